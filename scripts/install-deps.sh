@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package the system needs to build, run and test.
+# Runs as root directly, or through sudo for a normal user.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config git
+  libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev qt6-charts-dev qt6-serialport-dev libqt6svg6 qt6-qpa-plugins
+  postgresql-15 postgresql-client-15 libpq-dev
+  libssl-dev openssl libxml2-dev libxml2-utils libxmlsec1-dev xmlsec1
+  libcurl4-openssl-dev zlib1g-dev libqrencode-dev
+  poppler-utils zbar-tools faketime fonts-liberation2
+  xvfb xauth util-linux procps
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update
+$SUDO apt-get install -y --no-install-recommends "${missing[@]}"

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Sets up and starts the system on this machine: packages, build, and on first use a
+# private PostgreSQL cluster under var/ with the schema and the demo data.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+. "$root/scripts/pg_cluster.sh"
+
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh"
+
+var="${QVX_VAR_DIR:-$root/var}"
+if ! owner_can_use "$var/pgsql"; then
+  var="/var/lib/quorvix/$(echo "$root" | md5sum | cut -c1-12)"
+  echo "A pasta do projeto não é acessível ao usuário do banco; o banco de demonstração fica em $var."
+fi
+mkdir -p "$var"
+chmod 755 "$var"
+data="$var/pgsql"; sock="$var/sock"; port_file="$var/port"; pw_file="$var/db_password"
+
+if [ ! -f "$data/PG_VERSION" ]; then
+  umask 077
+  head -c 24 /dev/urandom | base64 | tr -d '/+=' > "$pw_file"
+  umask 022
+  tmp_pw="$(mktemp)"; cp "$pw_file" "$tmp_pw"; chmod 644 "$tmp_pw"
+  cluster_init "$data" scram-sha-256 "$tmp_pw"
+  rm -f "$tmp_pw"
+  free_port 54320 > "$port_file"
+  first_run=1
+fi
+port="$(cat "$port_file")"
+export PGPASSWORD="$(cat "$pw_file")"
+as_owner "$PG_BIN/pg_ctl" -D "$data" status >/dev/null 2>&1 || cluster_start "$data" "$port" "$sock" "$var/postgres.log"
+
+if [ "${first_run:-0}" = 1 ]; then
+  psql -X -q -h "$sock" -p "$port" -U postgres -d postgres -c 'create database "BRAVENTIX"' >/dev/null
+  load_sql_folder "$sock" "$port" BRAVENTIX "$root/db"
+  load_sql_folder "$sock" "$port" BRAVENTIX "$root/db/demo"
+  echo "Banco de demonstração criado em $data (porta $port)."
+fi
+
+bin="${QVX_BUILD_DIR:-$root/build}/src/app"
+exec "$bin/quorvix" "$@"

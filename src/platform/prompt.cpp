@@ -1,0 +1,103 @@
+#include "platform/prompt.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace qvx {
+namespace {
+
+std::unique_ptr<Prompt>& current()
+{
+    static std::unique_ptr<Prompt> p = std::make_unique<MessageBoxPrompt>();
+    return p;
+}
+
+QMessageBox::Icon toQt(PromptIcon icon)
+{
+    switch (icon) {
+    case PromptIcon::Informacao: return QMessageBox::Information;
+    case PromptIcon::Aviso: return QMessageBox::Warning;
+    case PromptIcon::Erro: return QMessageBox::Critical;
+    case PromptIcon::Pergunta: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButton toQt(PromptAnswer a)
+{
+    switch (a) {
+    case PromptAnswer::Sim: return QMessageBox::Yes;
+    case PromptAnswer::Nao: return QMessageBox::No;
+    case PromptAnswer::Cancelar: return QMessageBox::Cancel;
+    }
+    return QMessageBox::NoButton;
+}
+
+}  // namespace
+
+Prompt& prompt() { return *current(); }
+
+std::unique_ptr<Prompt> setPrompt(std::unique_ptr<Prompt> p)
+{
+    auto previous = std::move(current());
+    current() = p ? std::move(p) : std::make_unique<MessageBoxPrompt>();
+    return previous;
+}
+
+void informar(const QString& text, const QString& title) { prompt().show(text, title, PromptIcon::Informacao); }
+void avisar(const QString& text, const QString& title) { prompt().show(text, title, PromptIcon::Aviso); }
+void mostrarErro(const QString& text, const QString& title) { prompt().show(text, title, PromptIcon::Erro); }
+
+bool perguntarSimNao(const QString& text, const QString& title, bool defaultNo)
+{
+    return prompt().ask(text, title, PromptButtons::SimNao,
+                        defaultNo ? PromptAnswer::Nao : PromptAnswer::Sim, PromptIcon::Pergunta)
+           == PromptAnswer::Sim;
+}
+
+PromptAnswer perguntarSimNaoCancelar(const QString& text, const QString& title)
+{
+    return prompt().ask(text, title, PromptButtons::SimNaoCancelar, PromptAnswer::Sim, PromptIcon::Pergunta);
+}
+
+void MessageBoxPrompt::show(const QString& text, const QString& title, PromptIcon icon)
+{
+    QMessageBox box(toQt(icon), title, text, QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+}
+
+PromptAnswer MessageBoxPrompt::ask(const QString& text, const QString& title, PromptButtons buttons,
+                                   PromptAnswer defaultAnswer, PromptIcon icon)
+{
+    QMessageBox::StandardButtons set = QMessageBox::Yes | QMessageBox::No;
+    if (buttons == PromptButtons::SimNaoCancelar)
+        set |= QMessageBox::Cancel;
+    QMessageBox box(toQt(icon), title, text, set, QApplication::activeWindow());
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Não"));
+    if (buttons == PromptButtons::SimNaoCancelar)
+        box.button(QMessageBox::Cancel)->setText(QStringLiteral("Cancelar"));
+    box.setDefaultButton(toQt(defaultAnswer));
+    switch (box.exec()) {
+    case QMessageBox::Yes: return PromptAnswer::Sim;
+    case QMessageBox::No: return PromptAnswer::Nao;
+    default: return buttons == PromptButtons::SimNao ? PromptAnswer::Nao : PromptAnswer::Cancelar;
+    }
+}
+
+std::optional<QString> MessageBoxPrompt::input(const QString& title, const QString& label,
+                                               const QString& initial, bool secret)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(QApplication::activeWindow(), title, label,
+                                               secret ? QLineEdit::Password : QLineEdit::Normal,
+                                               initial, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+}  // namespace qvx

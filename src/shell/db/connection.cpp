@@ -1,0 +1,258 @@
+#include "shell/db/connection.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <libpq-fe.h>
+#include <vector>
+
+#include "platform/rounding.h"
+#include "shell/db/db_error.h"
+#include "shell/db/named_params.h"
+
+namespace qvx::db {
+namespace {
+
+Connection* g_main = nullptr;
+
+QString serverMessage(const PGconn* conn)
+{
+    return QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+}
+
+DbError errorFrom(const PGresult* res, const PGconn* conn)
+{
+    const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+    const char* primary = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    const char* detail = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_DETAIL) : nullptr;
+    QString message = primary ? QString::fromUtf8(primary) : serverMessage(conn);
+    return DbError(state ? QString::fromLatin1(state) : QString::fromLatin1(sqlstate::kConnectionFailure),
+                   message, detail ? QString::fromUtf8(detail) : QString());
+}
+
+bool isIdentifier(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(name).hasMatch();
+}
+
+}  // namespace
+
+QByteArray parameterText(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool: return value.toBool() ? QByteArrayLiteral("true") : QByteArrayLiteral("false");
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: return value.toString().toLatin1();
+    case QMetaType::Double:
+    case QMetaType::Float: return QByteArray::fromStdString(shortestDecimal(value.toDouble()));
+    case QMetaType::QDate: return value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+    case QMetaType::QTime: return value.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+    case QMetaType::QByteArray: return value.toByteArray();
+    default: return value.toString().toUtf8();
+    }
+}
+
+Connection::~Connection() { close(); }
+
+void Connection::open(const ConnectionSettings& settings)
+{
+    close();
+    settings_ = settings;
+    const QByteArray host = settings.host.toUtf8();
+    const QByteArray port = QByteArray::number(settings.port);
+    const QByteArray db = settings.database.toUtf8();
+    const QByteArray user = settings.user.toUtf8();
+    const QByteArray password = settings.password.toUtf8();
+    const QByteArray timeout = QByteArray::number(settings.connectTimeoutSeconds);
+    const char* keys[] = {"host", "port", "dbname", "user", "password", "connect_timeout",
+                          "client_encoding", "application_name", nullptr};
+    const char* values[] = {host.constData(), port.constData(), db.constData(), user.constData(),
+                            password.isEmpty() ? nullptr : password.constData(), timeout.constData(),
+                            "UTF8", "Quorvix", nullptr};
+    conn_ = PQconnectdbParams(keys, values, 0);
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        const QString message = serverMessage(conn_);
+        PQfinish(conn_);
+        conn_ = nullptr;
+        throw DbError(QString::fromLatin1(sqlstate::kConnectionFailure), message);
+    }
+    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+}
+
+void Connection::close()
+{
+    if (conn_)
+        PQfinish(conn_);
+    conn_ = nullptr;
+    transactionDepth_ = 0;
+    tables_.clear();
+    columns_.clear();
+}
+
+bool Connection::isOpen() const { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
+
+Result Connection::exec(const QString& sql, const Params& params)
+{
+    const auto translated = translateCached(sql);
+    QVariantList values;
+    values.reserve(translated->names.size());
+    for (const QString& name : translated->names) {
+        if (!params.contains(name))
+            throw DbError(QString::fromLatin1(sqlstate::kUndefinedParameter),
+                          QStringLiteral("Parâmetro \"%1\" sem valor.").arg(name));
+        values.append(params.value(name));
+    }
+    return run(translated->text, translated->names, values);
+}
+
+void Connection::execScript(const QString& sql)
+{
+    if (!conn_)
+        throw DbError(QString::fromLatin1(sqlstate::kConnectionFailure),
+                      QStringLiteral("Sem conexão com o banco de dados."));
+    PGresult* res = PQexec(conn_, sql.toUtf8().constData());
+    const ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        DbError error = errorFrom(res, conn_);
+        PQclear(res);
+        throw error;
+    }
+    PQclear(res);
+}
+
+Result Connection::execPositional(const QString& sql, const QVariantList& values)
+{
+    const auto translated = translateCached(sql);
+    if (values.size() < translated->names.size())
+        throw DbError(QString::fromLatin1(sqlstate::kUndefinedParameter),
+                      QStringLiteral("Parâmetro \"%1\" sem valor.").arg(translated->names.value(values.size())));
+    return run(translated->text, translated->names, values.mid(0, translated->names.size()));
+}
+
+Result Connection::run(const QByteArray& text, const QStringList& names, const QVariantList& values)
+{
+    if (!conn_)
+        throw DbError(QString::fromLatin1(sqlstate::kConnectionFailure),
+                      QStringLiteral("Sem conexão com o banco de dados."));
+    const int n = int(names.size());
+    std::vector<QByteArray> storage(n);
+    std::vector<const char*> pointers(n, nullptr);
+    std::vector<int> lengths(n, 0);
+    std::vector<int> formats(n, 0);
+    for (int i = 0; i < n; ++i) {
+        const QVariant& v = values[i];
+        if (v.isNull())
+            continue;
+        storage[i] = parameterText(v);
+        pointers[i] = storage[i].constData();
+        lengths[i] = int(storage[i].size());
+        formats[i] = v.typeId() == QMetaType::QByteArray ? 1 : 0;
+    }
+    PGresult* res = PQexecParams(conn_, text.constData(), n, nullptr, pointers.data(), lengths.data(),
+                                 formats.data(), 0);
+    const ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        DbError error = errorFrom(res, conn_);
+        PQclear(res);
+        throw error;
+    }
+    return Result(res);
+}
+
+void Connection::loadCatalog()
+{
+    tables_.clear();
+    columns_.clear();
+    const Result r = exec(QStringLiteral(
+        "select c.relname, a.attname from pg_class c "
+        " join pg_namespace n on n.oid = c.relnamespace "
+        " join pg_attribute a on a.attrelid = c.oid and a.attnum > 0 and not a.attisdropped "
+        "where c.relkind in ('r', 'v', 'p') and n.nspname = any (current_schemas(false))"));
+    for (int i = 0; i < r.rowCount(); ++i) {
+        tables_.insert(r.text(i, 0));
+        columns_.insert(r.text(i, 0) + QLatin1Char('.') + r.text(i, 1));
+    }
+}
+
+void Connection::requireTable(const QString& table)
+{
+    const QString key = table.toLower();
+    if (isIdentifier(table)) {
+        if (tables_.contains(key))
+            return;
+        loadCatalog();  // a table created since the list was read
+        if (tables_.contains(key))
+            return;
+    }
+    throw DbError(QString::fromLatin1(sqlstate::kInvalidName), QStringLiteral("Tabela não permitida: \"%1\".").arg(table));
+}
+
+void Connection::requireColumn(const QString& table, const QString& column)
+{
+    requireTable(table);
+    const QString key = table.toLower() + QLatin1Char('.') + column.toLower();
+    if (isIdentifier(column)) {
+        if (columns_.contains(key))
+            return;
+        loadCatalog();
+        if (columns_.contains(key))
+            return;
+    }
+    throw DbError(QString::fromLatin1(sqlstate::kInvalidName),
+                  QStringLiteral("Coluna não permitida: \"%1\" da tabela \"%2\".").arg(column, table));
+}
+
+Transaction::Transaction(Connection& connection) : connection_(connection), level_(connection.transactionDepth_ + 1)
+{
+    connection_.exec(level_ == 1 ? QStringLiteral("begin")
+                                 : QStringLiteral("savepoint qvx_sp_%1").arg(level_));
+    connection_.transactionDepth_ = level_;
+}
+
+Transaction::~Transaction()
+{
+    if (!done_) {
+        try {
+            rollback();
+        } catch (...) {
+            // The connection is gone; the server rolls the work back itself.
+        }
+    }
+}
+
+void Transaction::commit()
+{
+    done_ = true;
+    connection_.transactionDepth_ = level_ - 1;
+    connection_.exec(level_ == 1 ? QStringLiteral("commit")
+                                 : QStringLiteral("release savepoint qvx_sp_%1").arg(level_));
+}
+
+void Transaction::rollback()
+{
+    done_ = true;
+    connection_.transactionDepth_ = level_ - 1;
+    if (!connection_.isOpen())
+        return;
+    connection_.exec(level_ == 1 ? QStringLiteral("rollback")
+                                 : QStringLiteral("rollback to savepoint qvx_sp_%1").arg(level_));
+}
+
+Connection& mainConnection()
+{
+    if (!g_main)
+        throw DbError(QString::fromLatin1(sqlstate::kConnectionFailure),
+                      QStringLiteral("Sem conexão com o banco de dados."));
+    return *g_main;
+}
+
+void setMainConnection(Connection* connection) { g_main = connection; }
+
+}  // namespace qvx::db

@@ -1,0 +1,92 @@
+#pragma once
+// The program's connection to its PostgreSQL database, on libpq. Every statement is one
+// PQexecParams round trip with its values bound; the connection works in autocommit,
+// and Transaction groups statements that must land together.
+
+#include <QSet>
+#include <QString>
+#include <QVariantList>
+#include <memory>
+
+#include "shell/db/params.h"
+#include "shell/db/result.h"
+
+struct pg_conn;
+
+namespace qvx::db {
+
+struct ConnectionSettings {
+    QString host = QStringLiteral("localhost");  // name, address or socket folder
+    int port = 5432;
+    QString database = QStringLiteral("BRAVENTIX");
+    QString user = QStringLiteral("postgres");
+    QString password;  // never logged
+    int connectTimeoutSeconds = 10;
+};
+
+class Connection {
+public:
+    Connection() = default;
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Throws DbError (SQLSTATE 08006) when the server cannot be reached or refuses.
+    void open(const ConnectionSettings& settings);
+    void close();
+    bool isOpen() const;
+    const ConnectionSettings& settings() const { return settings_; }
+
+    // Runs one statement with named parameters (":name").
+    Result exec(const QString& sql, const Params& params = {});
+    // Runs several statements of program text with no parameters (schema scripts, fixtures).
+    void execScript(const QString& sql);
+    // Runs one statement binding values by position, in the order the names first appear.
+    Result execPositional(const QString& sql, const QVariantList& values);
+
+    // Table and column names that reach SQL text are checked against the schema's own
+    // list; anything else is refused with DbError 42602 before any statement runs.
+    void requireTable(const QString& table);
+    void requireColumn(const QString& table, const QString& column);
+
+    int transactionDepth() const { return transactionDepth_; }
+    pg_conn* raw() const { return conn_; }
+
+private:
+    friend class Transaction;
+    Result run(const QByteArray& text, const QStringList& names, const QVariantList& values);
+    void loadCatalog();
+
+    pg_conn* conn_ = nullptr;
+    ConnectionSettings settings_;
+    int transactionDepth_ = 0;
+    QSet<QString> tables_;
+    QSet<QString> columns_;  // "table.column"
+};
+
+// A unit of work: BEGIN on the outermost level, a SAVEPOINT inside another transaction.
+// Rolled back unless commit() was called, so an exception leaves nothing half written.
+class Transaction {
+public:
+    explicit Transaction(Connection& connection);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();
+    void rollback();
+
+private:
+    Connection& connection_;
+    int level_;
+    bool done_ = false;
+};
+
+// The connection of the main window, shared by every screen of the program.
+Connection& mainConnection();
+void setMainConnection(Connection* connection);
+
+// Converts one value to the text form the server reads for a parameter.
+QByteArray parameterText(const QVariant& value);
+
+}  // namespace qvx::db

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace qvx::db {
+
+// A failure of the database or of a statement, carrying the server's SQLSTATE
+// ("23503" for a foreign-key refusal, "23505" for a duplicate key, "08006" for a lost
+// connection). The message is the server's own text.
+class DbError : public std::runtime_error {
+public:
+    DbError(QString sqlstate, const QString& message, QString detail = {})
+        : std::runtime_error(message.toStdString()), sqlstate_(std::move(sqlstate)),
+          message_(message), detail_(std::move(detail))
+    {
+    }
+    const QString& sqlstate() const { return sqlstate_; }
+    const QString& message() const { return message_; }
+    const QString& detail() const { return detail_; }
+
+    bool isForeignKeyViolation() const { return sqlstate_ == QLatin1String("23503"); }
+    bool isUniqueViolation() const { return sqlstate_ == QLatin1String("23505"); }
+
+private:
+    QString sqlstate_;
+    QString message_;
+    QString detail_;
+};
+
+namespace sqlstate {
+inline constexpr const char* kConnectionFailure = "08006";
+inline constexpr const char* kInvalidName = "42602";
+inline constexpr const char* kUndefinedParameter = "42P02";
+}  // namespace sqlstate
+
+}  // namespace qvx::db
