@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QPageLayout>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
@@ -103,10 +104,12 @@ void paintAll(const std::vector<Page>& pages, QPrinter& printer)
     QPainter painter;
     if (!painter.begin(&printer))
         throw ReportError(QStringLiteral("Não foi possível iniciar a impressão em \"%1\".").arg(printer.printerName()));
+    // The preview records the pages as pictures on one paper.
+    const bool fixedPaper = printer.paintEngine() && printer.paintEngine()->type() == QPaintEngine::Picture;
     for (size_t i = 0; i < pages.size(); ++i) {
         if (i > 0) {
             const QPageLayout layout = pageLayout(pages[i]);
-            if (!samePaper(printer.pageLayout(), layout))
+            if (!fixedPaper && !samePaper(printer.pageLayout(), layout))
                 printer.setPageLayout(layout);
             printer.newPage();
         }

@@ -101,8 +101,9 @@ TEST(ReportLayout, HeadersTitlesColumnHeadersSummaryAndFootersFindTheirPages)
         EXPECT_EQ(page.count, 2);
         for (const Primitive& item : page.items) {
             const auto* t = std::get_if<TextItem>(&item);
-            if (t && t->lines.first().startsWith(QStringLiteral("Item")))
+            if (t && t->lines.first().startsWith(QStringLiteral("Item"))) {
                 EXPECT_LE(t->box.bottom(), 297 - 10 - 7 + 1e-9) << t->lines.first().toStdString();
+            }
         }
     }
 }
