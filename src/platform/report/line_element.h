@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QLineF>
+#include <memory>
 
 #include "platform/report/element.h"
 

@@ -5,13 +5,6 @@
 namespace qvx::report {
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
-
 class PagePainter {
 public:
     PagePainter(QPainter& painter, const Page& page, double dotsPerMm) : p_(painter), page_(page), k_(dotsPerMm) {}

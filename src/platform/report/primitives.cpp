@@ -1,16 +1,8 @@
 #include "platform/report/primitives.h"
 
+#include "platform/report/overloaded.h"
+
 namespace qvx::report {
-namespace {
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
-
-}  // namespace
 
 void translate(Primitive& item, QPointF offset)
 {

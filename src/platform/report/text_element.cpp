@@ -145,7 +145,9 @@ double TextElement::layout(const Context& context, double, std::vector<Primitive
     item.align = align_;
     item.rotation = rotation_;
     item.lineHeight = fitted.lineHeight;
-    item.clip = needed > frame.height() + growth + kTolerance || !fits(fitted, frame, false);
+    // A single line a little taller than its box is drawn whole rather than losing its descenders.
+    item.clip = !fits(fitted, frame, false) ||
+                (fitted.lines.size() > 1 && needed > frame.height() + growth + kTolerance);
     item.pageTokens = text.contains(QLatin1String("{pagina"));
     item.lines = std::move(fitted.lines);
     out.push_back(std::move(item));
