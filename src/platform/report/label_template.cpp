@@ -122,7 +122,8 @@ private:
         if (!ok || value < minimum)
             fail(QStringLiteral("valor \"%1\" inválido no atributo \"%2\" de <%3> (use um número%4).")
                      .arg(text, QLatin1String(name), xml_.name(),
-                          minimum > 0 ? QStringLiteral(" maior que zero") : QStringLiteral(" a partir de zero")));
+                          minimum == 0 ? QStringLiteral(" a partir de zero")
+                                       : QStringLiteral(" a partir de %1").arg(minimum)));
         return value;
     }
 
