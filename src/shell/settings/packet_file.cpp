@@ -36,6 +36,8 @@ void tellKeptAside(const QString& path, const QString& reason, const QString& ke
 
 QString keepAside(const QString& path)
 {
+    if (!QFileInfo(path).isFile() || QFileInfo(path).isSymLink())
+        return {};  // only a regular file is moved; anything else is left for a person to see
     const QString stem = path + QStringLiteral(".invalido-")
                          + environment::now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     for (int n = 1; n < 100; ++n) {

@@ -32,7 +32,8 @@ struct PacketFile {
 PacketFile openPacketFile(const QString& path, const QList<Field>& required);
 
 // Renames the file to "<name>.invalido-<yyyyMMdd-hhmmss>" (the terminal's clock; "-2", "-3"
-// when taken) and returns the new full path; empty when the rename failed.
+// when taken) and returns the new full path; empty when the rename failed or the path is
+// not a regular file.
 QString keepAside(const QString& path);
 
 }  // namespace qvx::settings

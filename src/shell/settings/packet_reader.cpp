@@ -33,7 +33,7 @@ QString strictUtf8(const QByteArray& bytes)
 bool isValidUtf8(const QByteArray& bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    (void)decoder(bytes);
+    const QString decoded = decoder(bytes);  // the decoder works when its result is taken
     return !decoder.hasError();
 }
 

@@ -111,8 +111,15 @@ void SettingsStore::setText(const QString& key, const QString& value)
     DataPacket& p = file_.packet;
     QString stored = p.fitted(columns_[kTexto], value);
     const int row = findOrAppend(key);
-    if (isSecretSetting(key) && !stored.isEmpty())
-        stored = protectSecret(stored, p.value(row, columns_[kNome]).toString());
+    if (isSecretSetting(key) && !stored.isEmpty()) {
+        try {
+            stored = protectSecret(stored, p.value(row, columns_[kNome]).toString());
+        } catch (const SecretError& e) {
+            throw SecretError(QStringLiteral("A configuração %1 não pôde ser gravada protegida: %2.")
+                                  .arg(key, QString::fromStdString(e.what()))
+                                  .toStdString());
+        }
+    }
     p.setValue(row, columns_[kTexto], stored);
 }
 
