@@ -26,30 +26,4 @@ QString decode(const QByteArray& bytes)
     return text;
 }
 
-QByteArray encode(const QString& text, char replacement)
-{
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (qsizetype k = 0; k < text.size(); ++k) {
-        const QChar ch = text[k];
-        if (ch.isHighSurrogate()) {  // a character beyond the 16-bit range: never in the page
-            bytes += replacement;
-            if (k + 1 < text.size() && text[k + 1].isLowSurrogate())
-                ++k;
-            continue;
-        }
-        const char16_t u = ch.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            bytes += static_cast<char>(u);
-            continue;
-        }
-        char out = replacement;
-        for (std::size_t i = 0; i < kHighControls.size(); ++i)
-            if (kHighControls[i] == u)
-                out = static_cast<char>(0x80 + i);
-        bytes += out;
-    }
-    return bytes;
-}
-
 }  // namespace qvx::windows1252

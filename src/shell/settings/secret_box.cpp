@@ -74,7 +74,11 @@ bool readKey(const QString& path, Key& key)
         fail("a chave de proteção desta máquina não pôde ser aberta");
     }
     struct stat st {};
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid();
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (regular && st.st_uid != geteuid()) {
+        ::close(fd);
+        fail("a chave de proteção desta máquina pertence a outro usuário");
+    }
     const bool sized = regular && st.st_size == kKeySize;
     const bool read = sized && ::read(fd, key.data(), kKeySize) == kKeySize;
     if (read && (st.st_mode & 077))
