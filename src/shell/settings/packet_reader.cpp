@@ -89,7 +89,7 @@ public:
                 readRows();
                 sawRows_ = true;
             } else {
-                fail(QStringLiteral("elemento inesperado \"%1\" na linha %2").arg(name.toString()).arg(xml_.lineNumber()));
+                failUnexpected();
             }
         }
         if (!sawMetadata)
@@ -106,6 +106,11 @@ public:
     }
 
 private:
+    [[noreturn]] void failUnexpected()
+    {
+        fail(QStringLiteral("elemento inesperado \"%1\" na linha %2").arg(xml_.name().toString()).arg(xml_.lineNumber()));
+    }
+
     void checkXmlError()
     {
         if (!xml_.hasError())
@@ -151,7 +156,7 @@ private:
     void expectNoChildren()
     {
         if (nextChild())
-            fail(QStringLiteral("elemento inesperado \"%1\" na linha %2").arg(xml_.name().toString()).arg(xml_.lineNumber()));
+            failUnexpected();
     }
 
     void readMetadata()
@@ -166,7 +171,7 @@ private:
                 changeLog_ = xml_.attributes().value(QLatin1String("CHANGE_LOG")).toString();
                 expectNoChildren();
             } else {
-                fail(QStringLiteral("elemento inesperado \"%1\" na linha %2").arg(name.toString()).arg(xml_.lineNumber()));
+                failUnexpected();
             }
         }
         if (!sawFields)
@@ -177,7 +182,7 @@ private:
     {
         while (nextChild()) {
             if (xml_.name() != QLatin1String("FIELD"))
-                fail(QStringLiteral("elemento inesperado \"%1\" na linha %2").arg(xml_.name().toString()).arg(xml_.lineNumber()));
+                failUnexpected();
             const auto attrs = xml_.attributes();
             Field field;
             field.name = attrs.value(QLatin1String("attrname")).toString();
@@ -206,7 +211,7 @@ private:
     {
         while (nextChild()) {
             if (xml_.name() != QLatin1String("ROW"))
-                fail(QStringLiteral("elemento inesperado \"%1\" na linha %2").arg(xml_.name().toString()).arg(xml_.lineNumber()));
+                failUnexpected();
             ParsedRow row;
             row.values.resize(fields_.size());
             row.present.resize(static_cast<qsizetype>(fields_.size()));

@@ -54,45 +54,42 @@ void SettingsFile::removeKey(const QString& nome)
         store.save();
 }
 
+void SettingsFile::store(const std::function<void(SettingsStore&)>& set)
+{
+    SettingsStore store(fileName_);
+    set(store);
+    store.save();
+}
+
 void SettingsFile::writeString(const QString& nome, const QString& valor)
 {
     if (valor.isEmpty())
         return removeKey(nome);
-    SettingsStore store(fileName_);
-    store.setText(nome, valor);
-    store.save();
+    store([&](SettingsStore& s) { s.setText(nome, valor); });
 }
 
 void SettingsFile::writeInteger(const QString& nome, int valor)
 {
     if (valor == 0)
         return removeKey(nome);
-    SettingsStore store(fileName_);
-    store.setNumber(nome, valor);
-    store.save();
+    store([&](SettingsStore& s) { s.setNumber(nome, valor); });
 }
 
 void SettingsFile::writeFloat(const QString& nome, double valor)
 {
     if (valor == 0.0)
         return removeKey(nome);
-    SettingsStore store(fileName_);
-    store.setNumber(nome, valor);
-    store.save();
+    store([&](SettingsStore& s) { s.setNumber(nome, valor); });
 }
 
 void SettingsFile::writeBoolean(const QString& nome, bool valor)
 {
-    SettingsStore store(fileName_);
-    store.setLogical(nome, valor);
-    store.save();
+    store([&](SettingsStore& s) { s.setLogical(nome, valor); });
 }
 
 void SettingsFile::writeDateTime(const QString& nome, const QDateTime& valor)
 {
-    SettingsStore store(fileName_);
-    store.setDateTime(nome, valor);
-    store.save();
+    store([&](SettingsStore& s) { s.setDateTime(nome, valor); });
 }
 
 }  // namespace qvx::settings

@@ -16,6 +16,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
 
 namespace qvx::settings {
 
@@ -48,6 +49,8 @@ private:
     // Opens the file for one reader; writes it empty when it did not exist.
     SettingsStore openForReading() const;
     void removeKey(const QString& nome);
+    // Opens the file, lets `set` change it and saves it.
+    void store(const std::function<void(SettingsStore&)>& set);
 
     QString fileName_;
 };
