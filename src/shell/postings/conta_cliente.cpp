@@ -33,10 +33,12 @@ void InserirMovimentoContaCliente(const MovimentoContaCliente& m)
            {{QStringLiteral("delta"), tipo == QLatin1String("E") ? m.valor : -m.valor},
             {QStringLiteral("cliente"), m.id_cliente},
             {QStringLiteral("emp"), m.id_empresa}});
+    // A receivable already cancelled keeps who cancelled it and when.
     if (m.gera_contas_receber && m.id_venda > 0) {
         c.exec(QStringLiteral("update creceber set id_situacao = :cancelado, data_cancelamento = localtimestamp(0), "
                               "  id_usuario_cancelamento = :usuario "
-                              "where id_venda = :venda and id_empresa = :emp and id_situacao is distinct from :pago"),
+                              "where id_venda = :venda and id_empresa = :emp "
+                              "  and coalesce(id_situacao, 0) not in (:pago, :cancelado)"),
                {{QStringLiteral("cancelado"), situacao::kCancelado},
                 {QStringLiteral("usuario"), m.id_usuario},
                 {QStringLiteral("venda"), m.id_venda},

@@ -22,7 +22,8 @@ struct MovimentoContaCliente {
 };
 
 // Inserts the movement and moves the balance; with gera_contas_receber the sale's
-// receivables that are not paid (7) are cancelled (2) by id_usuario at the server's time.
+// receivables that are neither paid (7) nor cancelled already are cancelled (2) by
+// id_usuario at the server's time.
 // All or nothing.
 void InserirMovimentoContaCliente(const MovimentoContaCliente& movimento);
 
