@@ -42,14 +42,28 @@ protected:
                                      "where id_composicao = :i and id_setor = :s and id_empresa = 1"),
                       {{"i", ingrediente}, {"s", setor}});
     }
-    static MovimentoProduto saida(int produto, double quantidade, int setor)
+    static MovimentoProduto movimento(const char* tipo, int produto, double quantidade, int setor = 0)
     {
         MovimentoProduto m;
         m.id_produto = produto;
         m.quantidade = quantidade;
-        m.tipo_mov = QStringLiteral("s");
+        m.tipo_mov = QString::fromLatin1(tipo);
         m.id_setor_movimento = setor;
         return m;
+    }
+    static MovimentoProduto saida(int produto, double quantidade, int setor) { return movimento("s", produto, quantidade, setor); }
+    static MovimentoProduto entradaIngrediente(int ingrediente, double quantidade, double custo)
+    {
+        MovimentoProduto m = movimento("E", ingrediente, quantidade);
+        m.tipo_item_mov = QStringLiteral("c");
+        m.valor_custo = custo;
+        return m;
+    }
+    // A column of a product of company 1.
+    static double doProduto(const char* coluna, int produto)
+    {
+        return numero(QStringLiteral("select %1 from materiais where mat_001 = :p and emp_001 = 1").arg(QLatin1String(coluna)),
+                      {{"p", produto}});
     }
 };
 
@@ -91,18 +105,14 @@ TEST_F(Estoque, FirstMovementCreatesTheBalanceThenUpdatesIt)
 {
     InserirMovimentoProduto(saida(2, 3, 1));
     EXPECT_DOUBLE_EQ(saldoProduto(2, 1), -3.0);
-    MovimentoProduto entrada = saida(2, 5, 1);
-    entrada.tipo_mov = QStringLiteral("e");
-    InserirMovimentoProduto(entrada);
+    InserirMovimentoProduto(movimento("e", 2, 5, 1));
     EXPECT_DOUBLE_EQ(saldoProduto(2, 1), 2.0);
     EXPECT_EQ(inteiro("select count(*) from setor_estoque_material"), 1);
     EXPECT_EQ(texto("select string_agg(tipo_movimento, '' order by id_movimento) from movimentoestoque"), "SE");
 
     // any code but "E" takes from stock; sector 0 is a balance of its own, the movement says NULL
     InserirMovimentoProduto(saida(2, 1, 0));
-    MovimentoProduto outro = saida(2, 1, 0);
-    outro.tipo_mov = QStringLiteral("X");
-    InserirMovimentoProduto(outro);
+    InserirMovimentoProduto(movimento("X", 2, 1, 0));
     EXPECT_DOUBLE_EQ(saldoProduto(2, 0), -2.0);
     EXPECT_EQ(inteiro("select count(*) from movimentoestoque where id_setor is null"), 2);
 }
@@ -143,30 +153,23 @@ TEST_F(Estoque, MissingDateTakesTheServersClockAGivenOneIsKept)
 
 TEST_F(Estoque, ManualEntryUpdatesCostPriceAndMargin)
 {
-    MovimentoProduto m;
-    m.id_produto = 2;
-    m.quantidade = 10;
-    m.tipo_mov = QStringLiteral("E");
+    MovimentoProduto m = movimento("E", 2, 10, 1);
     m.valor_custo = 8.00;
-    m.id_setor_movimento = 1;
     InserirMovimentoProduto(m);
-    EXPECT_DOUBLE_EQ(numero("select mat_012 from materiais where mat_001 = 2 and emp_001 = 1"), 8.0);
-    EXPECT_DOUBLE_EQ(numero("select mat_018 from materiais where mat_001 = 2 and emp_001 = 1"), 25.0);
-    EXPECT_DOUBLE_EQ(numero("select mat_008 from materiais where mat_001 = 2 and emp_001 = 1"), 10.0);
+    EXPECT_DOUBLE_EQ(doProduto("mat_012", 2), 8.0);
+    EXPECT_DOUBLE_EQ(doProduto("mat_018", 2), 25.0);
+    EXPECT_DOUBLE_EQ(doProduto("mat_008", 2), 10.0);
     EXPECT_DOUBLE_EQ(numero("select mat_012 from materiais where mat_001 = 1 and emp_001 = 2"), 1.0);  // other company
 }
 
 TEST_F(Estoque, EntryOfASaleKeepsTheMargin)
 {
     execSql(QStringLiteral("update materiais set mat_018 = 99 where mat_001 = 2"));
-    MovimentoProduto m;
-    m.id_produto = 2;
-    m.quantidade = 1;
-    m.tipo_mov = QStringLiteral("E");
+    MovimentoProduto m = movimento("E", 2, 1);
     m.id_venda = 15;
     m.valor_custo = 8.00;
     InserirMovimentoProduto(m);
-    EXPECT_DOUBLE_EQ(numero("select mat_018 from materiais where mat_001 = 2 and emp_001 = 1"), 99.0);
+    EXPECT_DOUBLE_EQ(doProduto("mat_018", 2), 99.0);
 }
 
 TEST_F(Estoque, SalePriceChangesOnlyWhenAskedAndAboveZero)
@@ -178,14 +181,11 @@ TEST_F(Estoque, SalePriceChangesOnlyWhenAskedAndAboveZero)
     } cases[] = {{true, 0.0, 10.0}, {false, 12.0, 10.0}, {true, 12.0, 12.0}};
     for (const Case& c : cases) {
         execSql(QStringLiteral("update materiais set mat_008 = 10 where mat_001 = 2 and emp_001 = 1"));
-        MovimentoProduto m;
-        m.id_produto = 2;
-        m.quantidade = 1;
-        m.tipo_mov = QStringLiteral("E");
+        MovimentoProduto m = movimento("E", 2, 1);
         m.valor_venda = c.valorVenda;
         m.atualiza_preco_venda = c.atualiza;
         InserirMovimentoProduto(m);
-        EXPECT_DOUBLE_EQ(numero("select mat_008 from materiais where mat_001 = 2 and emp_001 = 1"), c.precoFinal)
+        EXPECT_DOUBLE_EQ(doProduto("mat_008", 2), c.precoFinal)
             << c.atualiza << " " << c.valorVenda;
         EXPECT_DOUBLE_EQ(numero("select valor_venda from movimentoestoque order by id_movimento desc limit 1"),
                          c.valorVenda);
@@ -209,12 +209,7 @@ TEST_F(Estoque, IngredientEntryCostFollowsTheYield)
                                "update composicao set valor_custo = 4, rendimento = %2 where id_composicao = 10;"
                                "delete from movimento_estoque_composicao;")
                     .arg(c.consideraRendimento ? "true" : "false", c.rendimento));
-        MovimentoProduto m;
-        m.id_produto = 10;
-        m.tipo_item_mov = QStringLiteral("c");
-        m.quantidade = 5;
-        m.tipo_mov = QStringLiteral("E");
-        m.valor_custo = 10.00;
+        MovimentoProduto m = entradaIngrediente(10, 5, 10.00);
         m.id_setor_movimento = 5;
         InserirMovimentoProduto(m);
         EXPECT_DOUBLE_EQ(numero("select valor_custo from composicao where id_composicao = 10 and id_empresa = 1"),
@@ -232,36 +227,31 @@ TEST_F(Estoque, IngredientCostUpdatesTheRecipeCostAndMarginOfItsProducts)
                            "insert into materiais (mat_001, emp_001, mat_003, mat_006, mat_008, mat_012, mat_018) "
                            "values (3, 1, 'SEM PRECO', 7, 0, 0, 0);"
                            "insert into materiais_composicao values (3, 1, 10, 1.000);"));
-    MovimentoProduto m;
-    m.id_produto = 10;
-    m.tipo_item_mov = QStringLiteral("C");
-    m.quantidade = 1;
-    m.tipo_mov = QStringLiteral("E");
-    m.valor_custo = 12.00;
+    MovimentoProduto m = entradaIngrediente(10, 1, 12.00);
     InserirMovimentoProduto(m);
 
     EXPECT_DOUBLE_EQ(ObterCustoComposicao(1), 3.90);
-    EXPECT_DOUBLE_EQ(numero("select mat_006 from materiais where mat_001 = 1 and emp_001 = 1"), 3.90);
-    EXPECT_NEAR(numero("select mat_018 from materiais where mat_001 = 1 and emp_001 = 1"), (40 / 8.90 - 1) * 100, 1e-9);
+    EXPECT_DOUBLE_EQ(doProduto("mat_006", 1), 3.90);
+    EXPECT_NEAR(doProduto("mat_018", 1), (40 / 8.90 - 1) * 100, 1e-9);
     // a product without a price keeps its old recipe cost
-    EXPECT_DOUBLE_EQ(numero("select mat_006 from materiais where mat_001 = 3 and emp_001 = 1"), 7.0);
+    EXPECT_DOUBLE_EQ(doProduto("mat_006", 3), 7.0);
     EXPECT_DOUBLE_EQ(ObterCustoComposicao(2), 0.0);
 
     // with the switch off the products are left alone
     execSql(QStringLiteral("update empresas set b_atualiza_custo_material_composicao = false where emp_001 = 1"));
     m.valor_custo = 20.00;
     InserirMovimentoProduto(m);
-    EXPECT_DOUBLE_EQ(numero("select mat_006 from materiais where mat_001 = 1 and emp_001 = 1"), 3.90);
+    EXPECT_DOUBLE_EQ(doProduto("mat_006", 1), 3.90);
 }
 
 TEST_F(Estoque, MarginNeedsPriceAndCost)
 {
     execSql(QStringLiteral("update materiais set mat_012 = 0, mat_006 = 0, mat_018 = 33 where mat_001 = 2"));
     AtualizaMargemMaterial(2);
-    EXPECT_DOUBLE_EQ(numero("select mat_018 from materiais where mat_001 = 2 and emp_001 = 1"), 33.0);
+    EXPECT_DOUBLE_EQ(doProduto("mat_018", 2), 33.0);
     execSql(QStringLiteral("update materiais set mat_012 = 6, mat_006 = 2 where mat_001 = 2"));
     AtualizaMargemMaterial(2);
-    EXPECT_DOUBLE_EQ(numero("select mat_018 from materiais where mat_001 = 2 and emp_001 = 1"), 25.0);
+    EXPECT_DOUBLE_EQ(doProduto("mat_018", 2), 25.0);
     AtualizaMargemMaterial(99);  // no such product: nothing
 }
 
