@@ -6,7 +6,7 @@
 #include <QString>
 
 #include "shell/db/params.h"
-#include "support/print_qstring.h"
+#include "support/qt_print.h"
 
 namespace qvx::test {
 

@@ -4,6 +4,8 @@
 #include "platform/prompt.h"
 #include "shell/funcao_db.h"
 #include "shell/rec_proj.h"
+#include "shell/settings/config_routines.h"
+#include "shell/settings/terminal_settings.h"
 
 namespace qvx {
 
@@ -21,9 +23,9 @@ QString ChaveAvisoEstoqueMinimo(const QString& tipo_venda)
     return QStringLiteral("CKAVISAESTOQUEMINIMOPDV");
 }
 
-void AvisaEsoqueMinimo(int id_material, const QString& tipo_venda, double qtd_mov, const LerConfigBooleana& lerConfig)
+void AvisaEsoqueMinimo(int id_material, const QString& tipo_venda, double qtd_mov)
 {
-    if (!lerConfig || !lerConfig(ChaveAvisoEstoqueMinimo(tipo_venda), false))
+    if (!LerBooleanConfig(ChaveAvisoEstoqueMinimo(tipo_venda), settings::caminhoConfiguracaoTerminal(), false))
         return;
     // The quantity enters the comparison with at most three decimals, as typed.
     const db::Result r = db::mainConnection().exec(

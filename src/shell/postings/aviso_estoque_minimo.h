@@ -3,21 +3,17 @@
 // reaches its minimum stock. The entry goes on in any case.
 
 #include <QString>
-#include <functional>
 
 namespace qvx {
-
-// Reads a Boolean terminal setting by key with a default; the item-entry screens pass the
-// terminal settings store's reader.
-using LerConfigBooleana = std::function<bool(const QString& chave, bool padrao)>;
 
 // The terminal setting that turns the warning on for a sale kind: "M" table, "D"
 // delivery, "C" tab, "B" counter, any other the point of sale.
 QString ChaveAvisoEstoqueMinimo(const QString& tipo_venda);
 
-// With the sale kind's setting on: when the product's minimum (mat_014) is above 0 and
-// its balance in its own sector less qtd_mov is at or below it, shows the error box
-// "O produto ... atingiu seu estoque mínimo!" with the balance before the movement.
-void AvisaEsoqueMinimo(int id_material, const QString& tipo_venda, double qtd_mov, const LerConfigBooleana& lerConfig);
+// With the sale kind's terminal setting on (default off): when the product's minimum
+// (mat_014) is above 0 and its balance in its own sector less qtd_mov is at or below it,
+// shows the error box "O produto ... atingiu seu estoque mínimo!" with the balance before
+// the movement.
+void AvisaEsoqueMinimo(int id_material, const QString& tipo_venda, double qtd_mov);
 
 }  // namespace qvx

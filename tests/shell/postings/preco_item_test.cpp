@@ -3,8 +3,11 @@
 #include "shell/postings/aviso_estoque_minimo.h"
 #include "shell/postings/preco_item.h"
 #include "shell/rec_proj.h"
+#include "shell/settings/config_routines.h"
+#include "shell/settings/terminal_settings.h"
 #include "support/dados_negocio.h"
 #include "support/scripted_prompt.h"
+#include "support/temp_terminal.h"
 #include "support/test_database.h"
 
 namespace qvx {
@@ -83,15 +86,11 @@ TEST_F(PrecoNoBanco, MinimumStockMessage)
         "insert into materiais (mat_001, emp_001, mat_003, mat_014, id_setor) values "
         "  (1, 1, 'COCA LATA', 5, 2), (2, 1, 'SEM MINIMO', 0, 2), (3, 1, 'SEM SALDO', 1, 2);"
         "insert into setor_estoque_material values (1, 2, 1, 6), (1, 9, 1, 100), (2, 2, 1, -4);"));
-    QStringList chaves;
-    const LerConfigBooleana ligado = [&](const QString& chave, bool padrao) {
-        EXPECT_FALSE(padrao);
-        chaves << chave;
-        return true;
-    };
+    test::TempTerminal terminal;
+    GravaBooelanConfig(QStringLiteral("CKAVISAESTOQUEMINIMOPDV"), true, settings::caminhoConfiguracaoTerminal());
     test::PromptScope prompt;
 
-    AvisaEsoqueMinimo(1, "P", 1, ligado);  // 6 - 1 <= 5, the balance of the product's own sector
+    AvisaEsoqueMinimo(1, "P", 1);  // 6 - 1 <= 5, the balance of the product's own sector
     ASSERT_EQ(prompt->calls().size(), 1);
     EXPECT_EQ(prompt->calls()[0].text, QStringLiteral("O produto COCA LATA atingiu seu estoque mínimo!\r\n"
                                                       "Estoque atual: 6,000\r\nEstoque mínimo: 5,000"));
@@ -99,29 +98,39 @@ TEST_F(PrecoNoBanco, MinimumStockMessage)
     EXPECT_EQ(prompt->calls()[0].icon, PromptIcon::Erro);
 
     prompt->clear();
-    AvisaEsoqueMinimo(1, "P", 0.5, ligado);     // 5.5 stays above the minimum
-    AvisaEsoqueMinimo(1, "P", 0.9996, ligado);  // taken with three decimals: 1.000
-    AvisaEsoqueMinimo(2, "P", 100, ligado);     // minimum 0 never warns
-    AvisaEsoqueMinimo(3, "P", 1, ligado);       // no balance row: 0 - 1 <= 1
-    AvisaEsoqueMinimo(99, "P", 1, ligado);      // no such product
+    AvisaEsoqueMinimo(1, "P", 0.5);     // 5.5 stays above the minimum
+    AvisaEsoqueMinimo(1, "P", 0.9996);  // taken with three decimals: 1.000
+    AvisaEsoqueMinimo(2, "P", 100);     // minimum 0 never warns
+    AvisaEsoqueMinimo(3, "P", 1);       // no balance row: 0 - 1 <= 1
+    AvisaEsoqueMinimo(99, "P", 1);      // no such product
+    AvisaEsoqueMinimo(1, "M", 1);       // the table's setting is off
     EXPECT_EQ(prompt->texts(), QStringList({QStringLiteral("O produto COCA LATA atingiu seu estoque mínimo!\r\n"
                                                            "Estoque atual: 6,000\r\nEstoque mínimo: 5,000"),
                                             QStringLiteral("O produto SEM SALDO atingiu seu estoque mínimo!\r\n"
                                                            "Estoque atual: 0,000\r\nEstoque mínimo: 1,000")}));
-
-    prompt->clear();
-    AvisaEsoqueMinimo(1, "M", 1, [](const QString&, bool padrao) { return padrao; });  // setting off
-    EXPECT_TRUE(prompt->calls().isEmpty());
 }
 
-TEST(AvisoEstoqueMinimo, SettingKeyOfEachSaleKind)
+TEST_F(PrecoNoBanco, EachSaleKindHasItsOwnSetting)
 {
-    EXPECT_EQ(ChaveAvisoEstoqueMinimo("m"), "CKAVISAESTOQUEMINIMOMESA");
-    EXPECT_EQ(ChaveAvisoEstoqueMinimo("D"), "CKAVISAESTOQUEMINIMODELIVERY");
-    EXPECT_EQ(ChaveAvisoEstoqueMinimo("C"), "CKAVISAESTOQUEMINIMOCOMANDA");
-    EXPECT_EQ(ChaveAvisoEstoqueMinimo("B"), "CKAVISAESTOQUEMINIMOBALCAO");
-    EXPECT_EQ(ChaveAvisoEstoqueMinimo("P"), "CKAVISAESTOQUEMINIMOPDV");
-    EXPECT_EQ(ChaveAvisoEstoqueMinimo(""), "CKAVISAESTOQUEMINIMOPDV");
+    execSql(QStringLiteral("insert into materiais (mat_001, emp_001, mat_003, mat_014, id_setor) values "
+                           "  (1, 1, 'COCA LATA', 5, 2)"));
+    const struct {
+        const char* tipo;
+        const char* chave;
+    } cases[] = {
+        {"m", "CKAVISAESTOQUEMINIMOMESA"},   {"D", "CKAVISAESTOQUEMINIMODELIVERY"},
+        {"C", "CKAVISAESTOQUEMINIMOCOMANDA"}, {"B", "CKAVISAESTOQUEMINIMOBALCAO"},
+        {"P", "CKAVISAESTOQUEMINIMOPDV"},    {"", "CKAVISAESTOQUEMINIMOPDV"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ChaveAvisoEstoqueMinimo(c.tipo), c.chave);
+        test::TempTerminal terminal;
+        GravaBooelanConfig(QString::fromLatin1(c.chave), true, settings::caminhoConfiguracaoTerminal());
+        test::PromptScope prompt;
+        for (const char* tipo : {"M", "D", "C", "B", "P"})
+            AvisaEsoqueMinimo(1, tipo, 1);
+        EXPECT_EQ(prompt->calls().size(), 1) << c.chave;  // only the kind the key belongs to
+    }
 }
 
 }  // namespace
