@@ -157,15 +157,14 @@ void InserirMovimentoProduto(const MovimentoProduto& movimento)
 
     if (produto) {
         atualizarPrecosProduto(c, movimento);
-        somarSaldo(c, tabelas, movimento.id_produto, movimento.id_setor_movimento, delta);
     } else {
         double custo = movimento.valor_custo;
         if (chaves.consideraRendimentoEntrada && entrada)
             custo = custoPeloRendimento(c, movimento.id_produto, custo);
         if (custo > 0)
             atualizarCustoIngrediente(c, movimento.id_produto, custo);
-        somarSaldo(c, tabelas, movimento.id_produto, movimento.id_setor_movimento, delta);
     }
+    somarSaldo(c, tabelas, movimento.id_produto, movimento.id_setor_movimento, delta);
 
     if (chaves.atualizaCustoMaterialComposicao && !produto && entrada)
         AtualizaPrecoCustoMaterialPelaComposicao(movimento.id_produto);
