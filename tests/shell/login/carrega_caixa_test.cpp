@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/environment.h"
-#include "shell/funcao_db.h"
 #include "shell/login/carrega_caixa_usuario.h"
 #include "usuarios_fixture.h"
 
@@ -17,11 +16,6 @@ protected:
     void SetUp() override
     {
         test::limpaBase();
-        int tabelas = 0;
-        BuscaCampo(tabelas, "select count(*) from information_schema.tables where table_name = 'caixa'");
-        if (tabelas == 0)
-            GTEST_SKIP() << "the caixa table is not in this schema yet";
-        execSql("delete from caixa");
         test::insereUsuario({.id = 1, .nome = "Ana", .login = "ana", .senha = "a"});
         test::insereUsuario({.id = 2, .nome = "Bruno", .login = "bruno", .senha = "b"});
         environment::setComputerName("CAIXA01");

@@ -43,7 +43,7 @@ inline void insereUsuario(const NovoUsuario& u)
 inline void limpaBase(int empresas = 2)
 {
     testConnection();
-    execSql(QStringLiteral("delete from usuarios; delete from empresas;"));
+    execSql(QStringLiteral("truncate usuarios, empresas cascade"));
     for (int i = 1; i <= empresas; ++i)
         execSql(QStringLiteral("insert into empresas (emp_001, emp_002) values (%1, 'Empresa %1')").arg(i));
     RecProj = Projeto{};
