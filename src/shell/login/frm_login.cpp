@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFormLayout>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -67,7 +68,12 @@ TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     botoes->addStretch();
     botoes->addWidget(btnAcessar);
     botoes->addWidget(btnCancelar);
-    auto* coluna = new QVBoxLayout(this);
+    // Without a border of its own, the window draws one so that it stands out on the screen.
+    auto* moldura = new QFrame(this);
+    moldura->setFrameShape(QFrame::Box);
+    (new QVBoxLayout(this))->addWidget(moldura);
+    layout()->setContentsMargins(0, 0, 0, 0);
+    auto* coluna = new QVBoxLayout(moldura);
     auto* titulo = new QLabel(QStringLiteral("<b>Quorvix</b>"), this);
     titulo->setAlignment(Qt::AlignCenter);
     coluna->addWidget(titulo);
