@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "platform/prompt.h"
+#include "shell/users/campo_credencial.h"
 #include "shell/db/query.h"
 #include "shell/login/valida_usuario.h"
 #include "shell/ufuncoes.h"
@@ -20,7 +21,6 @@
 namespace qvx {
 namespace {
 
-constexpr int kTamanhoMaximo = 30;
 // Typed as it stands, this login may go on without choosing a company.
 const QString kLoginSemEmpresa = QStringLiteral("ADMIN");
 
@@ -38,13 +38,8 @@ TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     cbEmpresa->setEditable(false);
     cbEmpresa->installEventFilter(this);
 
-    edUsuario = new QLineEdit(this);
-    edUsuario->setObjectName(QStringLiteral("edUsuario"));
-    edUsuario->setMaxLength(kTamanhoMaximo);
-    edSenha = new QLineEdit(this);
-    edSenha->setObjectName(QStringLiteral("edSenha"));
-    edSenha->setMaxLength(kTamanhoMaximo);
-    edSenha->setEchoMode(QLineEdit::Password);
+    edUsuario = campoCredencial(QStringLiteral("edUsuario"), false, this);
+    edSenha = campoCredencial(QStringLiteral("edSenha"), true, this);
 
     btnAcessar = new QPushButton(QStringLiteral("Acessar"), this);
     btnAcessar->setObjectName(QStringLiteral("btnAcessar"));

@@ -11,16 +11,11 @@
 #include <QVBoxLayout>
 
 #include "platform/prompt.h"
+#include "shell/users/campo_credencial.h"
 #include "shell/db/query.h"
 #include "shell/rec_proj.h"
 
 namespace qvx {
-namespace {
-
-constexpr int kTamanhoMaximo = 30;
-
-}  // namespace
-
 TfrmConfirmacaoSenha::TfrmConfirmacaoSenha(const PedidoIdentificacao& pedido, QWidget* parent)
     : QDialog(parent), pedido_(pedido)
 {
@@ -31,13 +26,8 @@ TfrmConfirmacaoSenha::TfrmConfirmacaoSenha(const PedidoIdentificacao& pedido, QW
                                 QStringLiteral(" usuário e senha de administrador."),
                             this);
     lbMensagem->setObjectName(QStringLiteral("lbMensagem"));
-    edUsuario = new QLineEdit(this);
-    edUsuario->setObjectName(QStringLiteral("edUsuario"));
-    edUsuario->setMaxLength(kTamanhoMaximo);
-    edSenha = new QLineEdit(this);
-    edSenha->setObjectName(QStringLiteral("edSenha"));
-    edSenha->setMaxLength(kTamanhoMaximo);
-    edSenha->setEchoMode(QLineEdit::Password);
+    edUsuario = campoCredencial(QStringLiteral("edUsuario"), false, this);
+    edSenha = campoCredencial(QStringLiteral("edSenha"), true, this);
     for (QLineEdit* e : {edUsuario, edSenha})
         e->installEventFilter(this);
 
