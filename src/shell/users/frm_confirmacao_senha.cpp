@@ -16,6 +16,7 @@
 #include "shell/rec_proj.h"
 
 namespace qvx {
+
 TfrmConfirmacaoSenha::TfrmConfirmacaoSenha(const PedidoIdentificacao& pedido, QWidget* parent)
     : QDialog(parent), pedido_(pedido)
 {
