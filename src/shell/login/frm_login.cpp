@@ -13,10 +13,10 @@
 #include <QVBoxLayout>
 
 #include "platform/prompt.h"
-#include "shell/users/campo_credencial.h"
 #include "shell/db/query.h"
 #include "shell/login/valida_usuario.h"
 #include "shell/ufuncoes.h"
+#include "shell/users/campo_credencial.h"
 
 namespace qvx {
 namespace {
