@@ -1,0 +1,40 @@
+#include "platform/escpos/porta_arquivo.h"
+
+#include <cerrno>
+#include <fcntl.h>
+
+#include "platform/escpos/descritor.h"
+#include "platform/escpos/pos_erro.h"
+
+namespace qvx::escpos {
+
+PortaArquivo::PortaArquivo(QString nome, QString caminho)
+    : PortaImpressora(std::move(nome)), caminho_(std::move(caminho))
+{
+}
+
+void PortaArquivo::abrir()
+{
+    if (aberta())
+        return;
+    // Devices are never created: a missing /dev entry means the printer is not there.
+    const bool dispositivo = caminho_.startsWith(QLatin1String("/dev/"));
+    const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | (dispositivo ? 0 : O_CREAT | O_APPEND);
+    fd_ = ::open(caminho_.toLocal8Bit().constData(), flags, 0644);
+    if (fd_ < 0) {
+        const QString lugar = caminho_ == nome() ? QString() : QStringLiteral(" (%1)").arg(caminho_);
+        throw EPosPrinterErro(QStringLiteral("Não foi possível abrir a porta \"%1\"%2: %3")
+                                  .arg(nome(), lugar, descritor::textoDoErro(errno)));
+    }
+}
+
+void PortaArquivo::fechar() { descritor::fechar(fd_); }
+
+void PortaArquivo::escrever(const QByteArray& dados)
+{
+    if (!aberta())
+        throw EPosPrinterErro(QStringLiteral("A porta \"%1\" não está aberta").arg(nome()));
+    descritor::escreverTudo(fd_, dados, 30000, nome());
+}
+
+}  // namespace qvx::escpos
