@@ -68,7 +68,7 @@ std::unique_ptr<PortaImpressora> criarPorta(const QString& nomeDado, const Param
                                              parametros);
     if (const auto m = lpt.match(nome); m.hasMatch() && m.captured(1).toInt() > 0)
         return std::make_unique<PortaArquivo>(nome, QStringLiteral("/dev/lp%1").arg(m.captured(1).toInt() - 1));
-    if (nome.startsWith(QLatin1String("/dev/tty")))
+    if (nome.startsWith(QLatin1String("/dev/tty")) || nome.startsWith(QLatin1String("/dev/pts/")))
         return std::make_unique<PortaSerial>(nome, nome, parametros);
     const QString caminho = QDir::isAbsolutePath(nome) ? nome : environment::pathUnderBase(nome);
     return std::make_unique<PortaArquivo>(nome, caminho);

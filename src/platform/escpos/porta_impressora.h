@@ -3,7 +3,7 @@
 //
 // | port name                                   | kind                                    |
 // |---------------------------------------------|-----------------------------------------|
-// | "COM1".."COMn", "/dev/tty..."               | serial line (COMn is /dev/ttyS(n-1)),   |
+// | "COM1".."COMn", "/dev/tty...", "/dev/pts/n" | serial line (COMn is /dev/ttyS(n-1)),   |
 // |                                             | with the device's serial parameters     |
 // | "LPT1".."LPTn", "/dev/usb/lp0", any path    | device file (LPTn is /dev/lp(n-1)); a   |
 // |                                             | path outside /dev is a file, appended   |

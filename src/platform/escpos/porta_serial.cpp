@@ -44,6 +44,36 @@ tcflag_t bitsDeDados(int bits)
 
 }  // namespace
 
+bool preencherTermios(const ParametrosSerial& parametros, termios& t)
+{
+    ::cfmakeraw(&t);
+    t.c_cflag &= ~tcflag_t(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
+    t.c_cflag |= CLOCAL | CREAD | bitsDeDados(parametros.bitsDados);
+    switch (parametros.paridade) {
+    case Paridade::Nenhuma: break;
+    case Paridade::Impar: t.c_cflag |= PARENB | PARODD; break;
+    case Paridade::Par: t.c_cflag |= PARENB; break;
+    case Paridade::Marca: t.c_cflag |= PARENB | PARODD | CMSPAR; break;
+    case Paridade::Espaco: t.c_cflag |= PARENB | CMSPAR; break;
+    }
+    // 1.5 stop bits is what a UART sends for "two" with five data bits.
+    if (parametros.bitsParada != BitsParada::Um)
+        t.c_cflag |= CSTOPB;
+    if (parametros.hardFlow())
+        t.c_cflag |= CRTSCTS;
+    t.c_iflag &= ~tcflag_t(IXON | IXOFF | IXANY);
+    if (parametros.softFlow())
+        t.c_iflag |= IXON | IXOFF;
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    const auto velocidade = velocidadeTermios(parametros.velocidade);
+    if (velocidade) {
+        ::cfsetispeed(&t, *velocidade);
+        ::cfsetospeed(&t, *velocidade);
+    }
+    return velocidade.has_value();
+}
+
 PortaSerial::PortaSerial(QString nome, QString dispositivo, ParametrosSerial parametros)
     : PortaImpressora(std::move(nome)), dispositivo_(std::move(dispositivo)), parametros_(parametros)
 {
@@ -74,35 +104,11 @@ void PortaSerial::aplicarParametros()
     if (::tcgetattr(fd_, &t) != 0)
         throw EPosPrinterErro(QStringLiteral("A porta \"%1\" (%2) não é uma porta serial: %3")
                                   .arg(nome(), dispositivo_, descritor::textoDoErro(errno)));
-    ::cfmakeraw(&t);
-    t.c_cflag &= ~tcflag_t(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
-    t.c_cflag |= CLOCAL | CREAD | bitsDeDados(parametros_.bitsDados);
-    switch (parametros_.paridade) {
-    case Paridade::Nenhuma: break;
-    case Paridade::Impar: t.c_cflag |= PARENB | PARODD; break;
-    case Paridade::Par: t.c_cflag |= PARENB; break;
-    case Paridade::Marca: t.c_cflag |= PARENB | PARODD | CMSPAR; break;
-    case Paridade::Espaco: t.c_cflag |= PARENB | CMSPAR; break;
-    }
-    // 1.5 stop bits is what a UART sends for "two" with five data bits.
-    if (parametros_.bitsParada != BitsParada::Um)
-        t.c_cflag |= CSTOPB;
-    if (parametros_.hardFlow())
-        t.c_cflag |= CRTSCTS;
-    t.c_iflag &= ~tcflag_t(IXON | IXOFF | IXANY);
-    if (parametros_.softFlow())
-        t.c_iflag |= IXON | IXOFF;
-    t.c_cc[VMIN] = 0;
-    t.c_cc[VTIME] = 0;
-    const auto velocidade = velocidadeTermios(parametros_.velocidade);
-    if (velocidade) {
-        ::cfsetispeed(&t, *velocidade);
-        ::cfsetospeed(&t, *velocidade);
-    }
+    const bool velocidadeTabelada = preencherTermios(parametros_, t);
     if (::tcsetattr(fd_, TCSANOW, &t) != 0)
         throw EPosPrinterErro(QStringLiteral("A porta \"%1\" (%2) recusou os parâmetros seriais: %3")
                                   .arg(nome(), dispositivo_, descritor::textoDoErro(errno)));
-    if (!velocidade && !aplicarVelocidadeLivre(fd_, parametros_.velocidade))
+    if (!velocidadeTabelada && !aplicarVelocidadeLivre(fd_, parametros_.velocidade))
         throw EPosPrinterErro(QStringLiteral("A porta \"%1\" (%2) não aceita a velocidade %3")
                                   .arg(nome(), dispositivo_)
                                   .arg(parametros_.velocidade));

@@ -5,6 +5,8 @@
 
 #include "platform/escpos/porta_impressora.h"
 
+struct termios;
+
 namespace qvx::escpos {
 
 class PortaSerial final : public PortaImpressora {
@@ -28,6 +30,10 @@ private:
     ParametrosSerial parametros_;
     int fd_ = -1;
 };
+
+// The line settings of the parameters written into `t` (raw mode, framing, flow control,
+// speed when it has a B constant); false when the speed needs aplicarVelocidadeLivre.
+bool preencherTermios(const ParametrosSerial& parametros, termios& t);
 
 // Sets a speed that has no B constant; false when the device refuses it.
 bool aplicarVelocidadeLivre(int fd, int velocidade);
