@@ -32,6 +32,18 @@ struct PerfilImpressora {
     int FATORY = 0;
 };
 
+// What the profile editor shows for keys the file lacks; the print-time loader takes the
+// default-constructed values (0, empty, false) instead.
+PerfilImpressora PadraoEditorPerfilImpressora();
+
+// Reads a profile file; a key the file lacks takes its value from `padroes`. Throws
+// EPosPrinterErro when the file is missing ("Configuração do modo ESC/POS da impressora
+// <place> não encontrada!") or cannot be read; `impressora` names the place in the text.
+PerfilImpressora LerPerfilImpressora(const QString& caminho, const QString& impressora,
+                                     const PerfilImpressora& padroes = {});
+// Writes every key (a blank text key is removed) in one save. Throws SettingsError.
+void GravaPerfilImpressora(const QString& caminho, const PerfilImpressora& perfil);
+
 // Sets every property of the profile on an inactive printer. Throws EPosPrinterErro.
 void AplicaPerfilImpressora(const PerfilImpressora& perfil, TQvxPosPrinter& impressora);
 
