@@ -82,6 +82,8 @@ TFrmPosPrinterConfig::TFrmPosPrinterConfig(QWidget* owner, const QString& nome)
         mostrarErro(QString::fromUtf8(e.what()));
     }
     mostrarPerfil(perfil);
+    // The component mirrors the controls from the start, as every later change keeps it.
+    AplicaPerfilImpressora(PerfilDosControles(), impressora_);
 }
 
 TFrmPosPrinterConfig::~TFrmPosPrinterConfig() = default;
@@ -226,9 +228,13 @@ void TFrmPosPrinterConfig::montarTela()
 void TFrmPosPrinterConfig::mostrarPerfil(const PerfilImpressora& p)
 {
     carregando_ = true;
-    cbxModelo->setCurrentIndex(p.MODELO);
+    // An index outside the lists (a hand-edited file) shows the editor's default.
+    const PerfilImpressora padrao = PadraoEditorPerfilImpressora();
+    cbxModelo->setCurrentIndex(p.MODELO >= 0 && p.MODELO < cbxModelo->count() ? p.MODELO : padrao.MODELO);
     modeloMostrado_ = cbxModelo->currentIndex();
-    cbxPagCodigo->setCurrentIndex(p.PAGINADECODIGO);
+    cbxPagCodigo->setCurrentIndex(p.PAGINADECODIGO >= 0 && p.PAGINADECODIGO < cbxPagCodigo->count()
+                                      ? p.PAGINADECODIGO
+                                      : padrao.PAGINADECODIGO);
     if (!p.ARQLOG.isEmpty())
         edLog->setText(p.ARQLOG);
     cbControlePorta->setChecked(p.CONTROLEPORTA);
