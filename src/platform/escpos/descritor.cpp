@@ -79,3 +79,19 @@ void fechar(int& fd)
 }
 
 }  // namespace qvx::escpos::descritor
+
+namespace qvx::escpos {
+
+void PortaDescritor::escrever(const QByteArray& dados)
+{
+    if (!aberta())
+        throw EPosPrinterErro(QStringLiteral("A porta \"%1\" não está aberta").arg(nome()));
+    descritor::escreverTudo(fd_, dados, esperaEscritaMs_, nome());
+}
+
+QByteArray PortaDescritor::ler(int maximo, int esperaMs)
+{
+    return aberta() ? descritor::ler(fd_, maximo, esperaMs) : QByteArray();
+}
+
+}  // namespace qvx::escpos

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/escpos/porta_impressora.h"
+
 namespace qvx::escpos::descritor {
 
 // errno in Portuguese, for messages that the user reads.
@@ -16,3 +18,26 @@ QByteArray ler(int fd, int maximo, int esperaMs);
 void fechar(int& fd);
 
 }  // namespace qvx::escpos::descritor
+
+namespace qvx::escpos {
+
+// A port on a file descriptor: what is common to the serial line, the device file and the
+// socket once opened.
+class PortaDescritor : public PortaImpressora {
+public:
+    PortaDescritor(QString nome, int esperaEscritaMs) : PortaImpressora(std::move(nome)), esperaEscritaMs_(esperaEscritaMs) {}
+    ~PortaDescritor() override { descritor::fechar(fd_); }
+
+    void fechar() override { descritor::fechar(fd_); }
+    bool aberta() const override { return fd_ >= 0; }
+    void escrever(const QByteArray& dados) override;
+    QByteArray ler(int maximo, int esperaMs) override;
+
+protected:
+    int fd_ = -1;
+
+private:
+    int esperaEscritaMs_;
+};
+
+}  // namespace qvx::escpos

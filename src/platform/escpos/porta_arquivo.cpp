@@ -7,9 +7,14 @@
 #include "platform/escpos/pos_erro.h"
 
 namespace qvx::escpos {
+namespace {
+
+constexpr int kEsperaEscritaMs = 30000;
+
+}  // namespace
 
 PortaArquivo::PortaArquivo(QString nome, QString caminho)
-    : PortaImpressora(std::move(nome)), caminho_(std::move(caminho))
+    : PortaDescritor(std::move(nome), kEsperaEscritaMs), caminho_(std::move(caminho))
 {
 }
 
@@ -26,15 +31,6 @@ void PortaArquivo::abrir()
         throw EPosPrinterErro(QStringLiteral("Não foi possível abrir a porta \"%1\"%2: %3")
                                   .arg(nome(), lugar, descritor::textoDoErro(errno)));
     }
-}
-
-void PortaArquivo::fechar() { descritor::fechar(fd_); }
-
-void PortaArquivo::escrever(const QByteArray& dados)
-{
-    if (!aberta())
-        throw EPosPrinterErro(QStringLiteral("A porta \"%1\" não está aberta").arg(nome()));
-    descritor::escreverTudo(fd_, dados, 30000, nome());
 }
 
 }  // namespace qvx::escpos

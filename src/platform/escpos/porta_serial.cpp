@@ -75,7 +75,7 @@ bool preencherTermios(const ParametrosSerial& parametros, termios& t)
 }
 
 PortaSerial::PortaSerial(QString nome, QString dispositivo, ParametrosSerial parametros)
-    : PortaImpressora(std::move(nome)), dispositivo_(std::move(dispositivo)), parametros_(parametros)
+    : PortaDescritor(std::move(nome), kEsperaEscritaMs), dispositivo_(std::move(dispositivo)), parametros_(parametros)
 {
 }
 
@@ -112,20 +112,6 @@ void PortaSerial::aplicarParametros()
         throw EPosPrinterErro(QStringLiteral("A porta \"%1\" (%2) não aceita a velocidade %3")
                                   .arg(nome(), dispositivo_)
                                   .arg(parametros_.velocidade));
-}
-
-void PortaSerial::fechar() { descritor::fechar(fd_); }
-
-void PortaSerial::escrever(const QByteArray& dados)
-{
-    if (!aberta())
-        throw EPosPrinterErro(QStringLiteral("A porta \"%1\" não está aberta").arg(nome()));
-    descritor::escreverTudo(fd_, dados, kEsperaEscritaMs, nome());
-}
-
-QByteArray PortaSerial::ler(int maximo, int esperaMs)
-{
-    return aberta() ? descritor::ler(fd_, maximo, esperaMs) : QByteArray();
 }
 
 }  // namespace qvx::escpos

@@ -3,23 +3,17 @@
 // device's parameters. Speeds outside the classic termios table (14400, 56000) are set as
 // free speeds.
 
-#include "platform/escpos/porta_impressora.h"
+#include "platform/escpos/descritor.h"
 
 struct termios;
 
 namespace qvx::escpos {
 
-class PortaSerial final : public PortaImpressora {
+class PortaSerial final : public PortaDescritor {
 public:
     PortaSerial(QString nome, QString dispositivo, ParametrosSerial parametros);
-    ~PortaSerial() override { fechar(); }
-
     void abrir() override;
-    void fechar() override;
-    bool aberta() const override { return fd_ >= 0; }
-    void escrever(const QByteArray& dados) override;
     bool bidirecional() const override { return true; }
-    QByteArray ler(int maximo, int esperaMs) override;
 
     const QString& dispositivo() const { return dispositivo_; }
 
@@ -28,7 +22,6 @@ private:
 
     QString dispositivo_;
     ParametrosSerial parametros_;
-    int fd_ = -1;
 };
 
 // The line settings of the parameters written into `t` (raw mode, framing, flow control,

@@ -38,7 +38,7 @@ int conectar(int fd, const sockaddr* endereco, socklen_t tamanho)
 }  // namespace
 
 PortaTcp::PortaTcp(QString nome, QString host, int porta)
-    : PortaImpressora(std::move(nome)), host_(std::move(host)), porta_(porta)
+    : PortaDescritor(std::move(nome), kEsperaEscritaMs), host_(std::move(host)), porta_(porta)
 {
 }
 
@@ -76,21 +76,10 @@ void PortaTcp::abrir()
 
 void PortaTcp::fechar()
 {
+    // Tells the printer the job is complete before the socket goes.
     if (fd_ >= 0)
         ::shutdown(fd_, SHUT_WR);
-    descritor::fechar(fd_);
-}
-
-void PortaTcp::escrever(const QByteArray& dados)
-{
-    if (!aberta())
-        throw EPosPrinterErro(QStringLiteral("A porta \"%1\" não está aberta").arg(nome()));
-    descritor::escreverTudo(fd_, dados, kEsperaEscritaMs, nome());
-}
-
-QByteArray PortaTcp::ler(int maximo, int esperaMs)
-{
-    return aberta() ? descritor::ler(fd_, maximo, esperaMs) : QByteArray();
+    PortaDescritor::fechar();
 }
 
 }  // namespace qvx::escpos

@@ -11,6 +11,7 @@
 
 #include "shell/modal_dialog.h"
 #include "shell/printing/fr_configura_serial.h"
+#include "support/find_control.h"
 #include "shell/printing/frm_pos_printer_config.h"
 #include "shell/printing/impressora_pos.h"
 #include "shell/printing/locais_impressao.h"
@@ -22,13 +23,7 @@
 namespace qvx {
 namespace {
 
-template <class W>
-W* controle(QWidget& form, const char* nome)
-{
-    auto* w = form.findChild<W*>(QString::fromLatin1(nome));
-    EXPECT_NE(w, nullptr) << nome;
-    return w;
-}
+using test::controle;
 
 class Profiles : public ::testing::Test {
 protected:

@@ -6,17 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "shell/printing/fr_configura_serial.h"
+#include "support/find_control.h"
 
 namespace qvx {
 namespace {
 
-template <class W>
-W* controle(QWidget& form, const char* nome)
-{
-    auto* w = form.findChild<W*>(QString::fromLatin1(nome));
-    EXPECT_NE(w, nullptr) << nome;
-    return w;
-}
+using test::controle;
 
 TEST(SerialDialog, ShowsTheDeviceAndResolvesTheFlow)
 {
