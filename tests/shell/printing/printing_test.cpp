@@ -7,6 +7,7 @@
 #include "platform/beep.h"
 #include "shell/confirma.h"
 #include "shell/modal_dialog.h"
+#include "shell/printing/empresa_cupom_pos.h"
 #include "shell/printing/frm_visualiza_relatorio_texto.h"
 #include "shell/printing/impressora_pos.h"
 #include "shell/printing/locais_impressao.h"
@@ -17,6 +18,7 @@
 #include "support/fake_printer_port.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_terminal.h"
+#include "support/test_database.h"
 
 namespace qvx {
 namespace {
@@ -173,6 +175,22 @@ TEST_F(Printing, FailedSendIsReportedAndNotCountedAsPrinted)
     ASSERT_EQ(prompt->calls().size(), 1);
     EXPECT_EQ(prompt->calls()[0].text,
               QStringLiteral("Erro ao imprimir! Detalhes:\r\nErro ao enviar dados para a porta \"COM1\": teste"));
+}
+
+TEST(EmpresaCupom, CompanyLinesFromTheCompanyRow)
+{
+    test::execSql(QStringLiteral(
+        "insert into empresas (emp_001, emp_002, emp_003, emp_004, emp_007, emp_013, cep_003, cep_004) values "
+        "(7, 'Bom Sabor Ltda', 'BOM SABOR', '12.345.678/0001-95', '123', '(11) 3333-4444', 'CENTRO', "
+        "'RUA DAS FLORES')"));
+    const CupomPOSEmpresa e = CarregaEmpresaCupomPOS(test::testConnection(), 7);
+    EXPECT_EQ(e.emp_003, QStringLiteral("BOM SABOR"));
+    EXPECT_EQ(e.emp_004, QStringLiteral("12.345.678/0001-95"));
+    EXPECT_EQ(e.cep_004, QStringLiteral("RUA DAS FLORES"));
+    EXPECT_EQ(e.emp_007, QStringLiteral("123"));
+    EXPECT_EQ(e.cep_003, QStringLiteral("CENTRO"));
+    EXPECT_EQ(e.emp_013, QStringLiteral("(11) 3333-4444"));
+    EXPECT_TRUE(CarregaEmpresaCupomPOS(test::testConnection(), 8).emp_003.isEmpty());
 }
 
 TEST(ConfirmaComSom, TwoTonesThenTheQuestion)
