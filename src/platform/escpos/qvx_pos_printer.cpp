@@ -159,22 +159,13 @@ QByteArray TQvxPosPrinter::Codificar(const QString& texto, bool decodificarTags,
     PosConfiguracao c = configuracao();
     if (!codificarPagina)
         c.paginaCodigo = PosPaginaCodigo::pcUTF8;
-    const bool texto_ = modelo_ == PosModelo::ppTexto;
+    const bool modeloTexto = modelo_ == PosModelo::ppTexto;
     const bool traduzir = decodificarTags && TraduzirTags && !IgnorarTags;
     const QString plano = decodificarTags && IgnorarTags ? removerTags(texto) : texto;
-    if (texto_)
+    if (modeloTexto)
         return traduzir ? TextoCodificador(c).codificar(separarTags(plano)) : TextoCodificador(c).codificarTexto(plano);
     EscPosCodificador esc(c);
-    if (!traduzir)
-        return esc.codificarTexto(plano);
-    QList<PosToken> tokens = separarTags(plano);
-    // Tags the model has no command for: codes stay as text, the rest goes.
-    const QStringList naoSuportadas = tagsNaoSuportadas(modelo_);
-    for (PosToken& t : tokens)
-        if (t.tipo == PosToken::Tipo::Tag && naoSuportadas.contains(textoDaTag(t.tag)) &&
-            tagComConteudoVisivel(t.tag))
-            t = {PosToken::Tipo::Texto, t.conteudo, PosTag::Zera, {}};
-    return esc.codificar(tokens);
+    return traduzir ? esc.codificar(separarTags(plano)) : esc.codificarTexto(plano);
 }
 
 void TQvxPosPrinter::enviar(const QByteArray& dados)
@@ -240,7 +231,7 @@ void TQvxPosPrinter::AbrirGaveta(int gaveta)
     liberarPorta();
 }
 
-QByteArray TQvxPosPrinter::perguntar(const QByteArray& comando, int maximo, char terminador)
+QByteArray TQvxPosPrinter::perguntar(const QByteArray& comando, int maximo, std::optional<char> terminador)
 {
     porta_->escrever(comando);
     QByteArray resposta;
@@ -249,7 +240,7 @@ QByteArray TQvxPosPrinter::perguntar(const QByteArray& comando, int maximo, char
         if (parte.isEmpty())
             break;
         resposta += parte;
-        if (terminador != '\xFF' && resposta.contains(terminador))
+        if (terminador && resposta.contains(*terminador))
             break;
     }
     return resposta;
@@ -264,7 +255,7 @@ TQvxPosStatusSet TQvxPosPrinter::LerStatusImpressora()
     try {
         abrirPorta();
         for (int n = 1; n <= 4; ++n) {
-            const QByteArray r = perguntar(QByteArray(1, DLE) + EOT + char(n), 1, '\xFF');
+            const QByteArray r = perguntar(QByteArray(1, DLE) + EOT + char(n), 1, std::nullopt);
             if (r.isEmpty()) {
                 status |= stErroLeitura;
                 break;

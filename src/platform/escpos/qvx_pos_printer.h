@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/escpos/pos_configuracao.h"
 #include "platform/escpos/porta_impressora.h"
@@ -125,7 +126,8 @@ private:
     void abrirPorta();
     void liberarPorta();
     void enviar(const QByteArray& dados);
-    QByteArray perguntar(const QByteArray& comando, int maximo, char terminador);
+    // Sends a query and gathers the answer, up to `maximo` bytes or the terminator.
+    QByteArray perguntar(const QByteArray& comando, int maximo, std::optional<char> terminador);
     void gravarLog(const QString& linha) const;
 
     escpos::PosModelo modelo_ = escpos::PosModelo::ppTexto;
