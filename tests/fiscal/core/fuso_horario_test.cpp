@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -11,6 +12,10 @@
 #include "fiscal/core/pcn_auxiliar.h"
 
 namespace qvx {
+
+// Failure messages show the date-time as the documents write it.
+void PrintTo(const TDateTime& dataHora, std::ostream* os) { *os << DateTimeTodh(dataHora); }
+
 namespace {
 
 // The shared time-zone setting and the framework clock go back to their defaults, and the
