@@ -1,5 +1,5 @@
-#include "platform/modal.h"
 #include "shell/login/frm_login.h"
+#include "shell/modal_dialog.h"
 #include "shell/users/conversao_senhas.h"
 
 namespace qvx {
@@ -8,7 +8,7 @@ bool Chama_Login(QWidget* owner)
 {
     converteSenhasLegadas();
     TfrmLogin login(owner);
-    return execModal(login) == QDialog::Accepted;
+    return executarModal(login) == QDialog::Accepted;
 }
 
 }  // namespace qvx

@@ -1,7 +1,7 @@
 // The permission services that open a dialog, each through the modal-dialog helper.
 
-#include "platform/modal.h"
 #include "platform/prompt.h"
+#include "shell/modal_dialog.h"
 #include "shell/users/frm_confirmacao_senha.h"
 #include "shell/users/frm_memo.h"
 #include "shell/users/permissoes.h"
@@ -18,7 +18,7 @@ bool identifica(const QString& coluna, int& idUsuario, QWidget* owner)
         return false;
     }
     TfrmConfirmacaoSenha dialogo(*pedido, owner);
-    execModal(dialogo);
+    executarModal(dialogo);
     idUsuario = dialogo.Tag == 1 ? dialogo.idUsuario : 0;
     return dialogo.Tag == 1;
 }
@@ -39,7 +39,7 @@ bool ConfirmacaoSenhaSimples(QWidget* owner)
 QString Chama_Justificativa(const QString& caption, const QString& titulo, const QString& textoTitulo, QWidget* owner)
 {
     TfrmMemo dialogo(caption, titulo, textoTitulo, owner);
-    execModal(dialogo);
+    executarModal(dialogo);
     return dialogo.justificativa();
 }
 
