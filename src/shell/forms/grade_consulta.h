@@ -1,0 +1,54 @@
+#pragma once
+// What the list windows and the record picker share: the grid's model with its display
+// formats, the set-up of the grid after every opening (visible columns in their order,
+// captions, widths), and the search condition by the kind of the column searched.
+
+#include <QList>
+#include <QStringList>
+#include <optional>
+
+#include "shell/db/params.h"
+#include "shell/db/result_model.h"
+
+class QTableView;
+
+namespace qvx {
+
+// The rows of a list: read-only; floating-point columns shown as "#,##0.00", dates as
+// dd/mm/yyyy, date-times as dd/mm/yyyy hh:nn:ss.
+class GradeModel : public db::ResultModel {
+    Q_OBJECT
+public:
+    using db::ResultModel::ResultModel;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+};
+
+// Shows only the `visiveis` columns (positions in the query, in display order), captions
+// them when there is one caption per visible column, keeps every visible column at least
+// `larguraMinima` wide and sizes the first and the last visible ones to their content.
+void configuraGrade(QTableView& grade, GradeModel& modelo, const QList<int>& visiveis,
+                    const QStringList& descricoes, int larguraMinima = 0);
+
+enum class TipoColunaBusca { Numero, Texto, Outro };
+TipoColunaBusca tipoColunaBusca(unsigned typeOid);
+
+struct CondicaoBusca {
+    QString sql;  // " and ..." as its own line of the statement
+    db::Params params;
+};
+
+enum class ModoBuscaTexto { Contem, IniciaCom };
+
+// The condition of a search on `coluna` (a column name of the query, checked to be a plain
+// identifier). A number column takes the text as a Brazilian number, bound; nothing when
+// the text is not one. A text column compares upper-cased with like, the text bound with
+// "%" after it and, to find it anywhere, before it. Any other column compares with the
+// text bound as it stands (a dd/mm/yyyy text as that date), for the server to read as the
+// column's type.
+std::optional<CondicaoBusca> montaCondicaoBusca(const QString& coluna, TipoColunaBusca tipo, const QString& texto,
+                                                ModoBuscaTexto modo);
+
+// Column names that reach SQL text from a query's own columns must be plain identifiers.
+bool isIdentificadorSql(const QString& nome);
+
+}  // namespace qvx
