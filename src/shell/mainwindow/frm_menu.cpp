@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -50,7 +52,8 @@ QToolButton* botaoRibbon(const QString& name, const QString& caption, QWidget* p
     botao->setText(caption);
     botao->setToolButtonStyle(Qt::ToolButtonTextOnly);
     botao->setAutoRaise(true);
-    botao->setMinimumSize(84, 56);
+    botao->setMinimumSize(72, 52);
+    botao->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);  // never cut its caption
     return botao;
 }
 
@@ -137,9 +140,16 @@ void TfrmMenu::criaRibbon()
     dxRibbon1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
     for (const RibbonTab& aba : ribbonTabs()) {
-        auto* pagina = new QWidget(dxRibbon1);
+        // A tab wider than the screen scrolls instead of widening the window.
+        auto* rolagem = new QScrollArea(dxRibbon1);
+        rolagem->setFrameShape(QFrame::NoFrame);
+        rolagem->setWidgetResizable(true);
+        rolagem->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* pagina = new QWidget(rolagem);
         pagina->setObjectName(aba.name);
+        rolagem->setWidget(pagina);
         auto* linha = new QHBoxLayout(pagina);
+        linha->setContentsMargins(4, 2, 4, 2);
         QHash<QString, QGroupBox*> grupos;
         QHash<QString, QMenu*> menus;
         for (const RibbonCommand& comando : ribbonCommands()) {
@@ -171,7 +181,8 @@ void TfrmMenu::criaRibbon()
             connect(acao, &QAction::triggered, this, [this, alvo] { executaComando(*alvo); });
         }
         linha->addStretch();
-        dxRibbon1->addTab(pagina, aba.caption);
+        rolagem->setMinimumHeight(pagina->sizeHint().height() + rolagem->horizontalScrollBar()->sizeHint().height());
+        dxRibbon1->addTab(rolagem, aba.caption);
     }
     setAbaVisivel(kAbaGraficos, false);
 }
