@@ -7,6 +7,7 @@
 #include <QTableView>
 
 #include "platform/brformat.h"
+#include "platform/prompt.h"
 #include "shell/db/db_error.h"
 
 namespace qvx {
@@ -91,6 +92,14 @@ TipoColunaBusca tipoColunaBusca(unsigned typeOid)
     case kVarchar: return TipoColunaBusca::Texto;
     default: return TipoColunaBusca::Outro;
     }
+}
+
+void mostraErroBusca(const db::DbError& erro, const QString& campo)
+{
+    if (erro.sqlstate().startsWith(QLatin1String("22")))
+        avisar(QStringLiteral("O termo de busca não é válido para o campo \"%1\".").arg(campo));
+    else
+        mostrarErro(QStringLiteral("Não foi possível consultar os registros: %1").arg(erro.message()));
 }
 
 bool isIdentificadorSql(const QString& nome)

@@ -14,6 +14,10 @@ class QTableView;
 
 namespace qvx {
 
+namespace db {
+class DbError;
+}
+
 // The rows of a list: read-only; floating-point columns shown as "#,##0.00", dates as
 // dd/mm/yyyy, date-times as dd/mm/yyyy hh:nn:ss.
 class GradeModel : public db::ResultModel {
@@ -47,6 +51,11 @@ enum class ModoBuscaTexto { Contem, IniciaCom };
 // column's type.
 std::optional<CondicaoBusca> montaCondicaoBusca(const QString& coluna, TipoColunaBusca tipo, const QString& texto,
                                                 ModoBuscaTexto modo);
+
+// Tells the user why a search's statement failed: a search text that the column's type
+// cannot take (a date that is no date) is the user's to mend; anything else is shown as
+// the server's refusal.
+void mostraErroBusca(const db::DbError& erro, const QString& campo);
 
 // Column names that reach SQL text from a query's own columns must be plain identifiers.
 bool isIdentificadorSql(const QString& nome);
