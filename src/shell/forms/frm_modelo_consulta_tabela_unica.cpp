@@ -37,6 +37,8 @@ TfrmModeloConsultaTabelaUnica::TfrmModeloConsultaTabelaUnica(
     btPesquisar->setObjectName(QStringLiteral("btPesquisar"));
     btPesquisar->setAutoDefault(false);
     linhaBusca->layout()->addWidget(btPesquisar);
+    setTabOrder(cbCampoFiltro, btPesquisar);
+    setTabOrder(btPesquisar, cxGrid1);
     connect(btPesquisar, &QPushButton::clicked, this, &TfrmModeloConsultaTabelaUnica::Pesquisar);
 
     teclas_ = new TeclasConsulta(this, edBusca, cxGrid1, [this] { btPesquisar->click(); },
