@@ -13,7 +13,6 @@
 #include <cmath>
 
 #include "platform/prompt.h"
-#include "shell/db/db_error.h"
 #include "shell/forms/frm_modelo_consulta_tabela_unica.h"
 #include "shell/forms/grade_consulta.h"
 #include "shell/forms/teclas_consulta.h"
@@ -26,14 +25,6 @@ namespace qvx {
 namespace {
 
 constexpr int kLarguraMinimaColuna = 65;
-
-QPushButton* botao(const QString& nome, const QString& texto, QWidget* parent)
-{
-    auto* b = new QPushButton(texto, parent);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    return b;
-}
 
 }  // namespace
 
@@ -54,17 +45,12 @@ TfrmBuscaRegistro::TfrmBuscaRegistro(QWidget* sender, const QString& sql_consult
     cbCampoFiltro->setObjectName(QStringLiteral("cbCampoFiltro"));
     ckTermoParcialBusca = new QCheckBox(QStringLiteral("Busca por termo parcial"), this);
     ckTermoParcialBusca->setObjectName(QStringLiteral("ckTermoParcialBusca"));
-    btPesquisar = botao(QStringLiteral("btPesquisar"), QStringLiteral("Pesquisar"), this);
+    btPesquisar = criaBotao(QStringLiteral("btPesquisar"), QStringLiteral("Pesquisar"), this);
 
     cxGrid1 = new QTableView(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cxGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    cxGrid1->setAlternatingRowColors(true);
-    cxGrid1->verticalHeader()->hide();
     dsConsulta = new GradeModel(this);
-    cxGrid1->setModel(dsConsulta);
+    preparaGrade(*cxGrid1, dsConsulta);
 
     grTecladoTouch = new QGroupBox(this);
     grTecladoTouch->setObjectName(QStringLiteral("grTecladoTouch"));
@@ -74,8 +60,8 @@ TfrmBuscaRegistro::TfrmBuscaRegistro(QWidget* sender, const QString& sql_consult
     grTecladoTouch->setFixedHeight(kbTeclado->height() + 16);
     grTecladoTouch->setVisible(modo_touch);
 
-    btConfirma = botao(QStringLiteral("btConfirma"), QStringLiteral("Confirma"), this);
-    btCancelar = botao(QStringLiteral("btCancelar"), QStringLiteral("Cancelar"), this);
+    btConfirma = criaBotao(QStringLiteral("btConfirma"), QStringLiteral("Confirma"), this);
+    btCancelar = criaBotao(QStringLiteral("btCancelar"), QStringLiteral("Cancelar"), this);
 
     auto* busca = new QHBoxLayout;
     busca->addWidget(new QLabel(QStringLiteral("Termo de busca:"), this));
@@ -144,28 +130,11 @@ void TfrmBuscaRegistro::abreConsulta(const QString& condicao, const db::Params& 
 
 void TfrmBuscaRegistro::Pesquisar()
 {
-    if (cbCampoFiltro->currentIndex() < 0)
-        return;
-    const int coluna = cbCampoFiltro->currentData().toInt();
-    const db::Result& colunas = dsConsulta->result();
-    const QString nome = colunas.columnName(coluna);
     const ModoBuscaTexto modo = ckTermoParcialBusca->isChecked() ? ModoBuscaTexto::Contem : ModoBuscaTexto::IniciaCom;
-    try {
-        const auto condicao = montaCondicaoBusca(nome, tipoColunaBusca(colunas.columnType(coluna)), edBusca->text(), modo);
-        if (!condicao) {
-            edBusca->setFocus();
-            return;
-        }
-        abreConsulta(condicao->sql, condicao->params, nome);
-    } catch (const db::DbError& e) {
-        mostraErroBusca(e, cbCampoFiltro->currentText());
-        edBusca->setFocus();
-        return;
-    }
-    if (dsConsulta->rowCount() > 0)
-        cxGrid1->setFocus();
-    else
-        edBusca->setFocus();
+    pesquisaColuna(*cbCampoFiltro, *edBusca, *cxGrid1, dsConsulta->result(), modo,
+                   [this](const CondicaoBusca& condicao, const QString& coluna) {
+                       abreConsulta(condicao.sql, condicao.params, coluna);  // sorted by the column searched
+                   });
 }
 
 void TfrmBuscaRegistro::Confirma()

@@ -22,12 +22,10 @@ namespace {
 
 constexpr int kSituacaoInativo = 3;
 
-QPushButton* botao(const QString& nome, const QString& texto, QWidget* parent)
+QPushButton* botao(const QString& nome, const QString& texto, QWidget* strip)
 {
-    auto* b = new QPushButton(texto, parent);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    parent->layout()->addWidget(b);
+    QPushButton* b = criaBotao(nome, texto, strip);
+    strip->layout()->addWidget(b);
     return b;
 }
 

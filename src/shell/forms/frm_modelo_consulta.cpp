@@ -13,18 +13,6 @@
 #include "shell/forms/grade_consulta.h"
 
 namespace qvx {
-namespace {
-
-QPushButton* botao(const QString& nome, const QString& texto, QWidget* parent)
-{
-    auto* b = new QPushButton(texto, parent);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    return b;
-}
-
-}  // namespace
-
 TfrmModeloConsulta::TfrmModeloConsulta(QWidget* parent) : TfrmModelo(parent)
 {
     setObjectName(QStringLiteral("frmModeloConsulta"));
@@ -47,21 +35,16 @@ TfrmModeloConsulta::TfrmModeloConsulta(QWidget* parent) : TfrmModelo(parent)
 
     cxGrid1 = new QTableView(pnPrincipal);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cxGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    cxGrid1->setAlternatingRowColors(true);
-    cxGrid1->verticalHeader()->hide();
     dsConsulta = new GradeModel(this);
     dsConsulta->setObjectName(QStringLiteral("dsConsulta"));
-    cxGrid1->setModel(dsConsulta);
+    preparaGrade(*cxGrid1, dsConsulta);
 
     auto* conteudo = new QVBoxLayout(pnPrincipal);
     conteudo->addWidget(linhaBusca);
     conteudo->addWidget(cxGrid1, 1);
 
-    btNovo = botao(QStringLiteral("btNovo"), QStringLiteral("Novo"), pnBotoes);
-    btAbrirRegistro = botao(QStringLiteral("btAbrirRegistro"), QStringLiteral("Abrir"), pnBotoes);
+    btNovo = criaBotao(QStringLiteral("btNovo"), QStringLiteral("Novo"), pnBotoes);
+    btAbrirRegistro = criaBotao(QStringLiteral("btAbrirRegistro"), QStringLiteral("Abrir"), pnBotoes);
     btAbrirRegistro->setToolTip(QStringLiteral("Abrir registro"));
     pnBotoes->layout()->addWidget(btNovo);
     pnBotoes->layout()->addWidget(btAbrirRegistro);

@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QTableView>
 
-#include "shell/db/db_error.h"
 #include "shell/forms/grade_consulta.h"
 #include "shell/forms/teclas_consulta.h"
 
@@ -33,9 +32,7 @@ TfrmModeloConsultaTabelaUnica::TfrmModeloConsultaTabelaUnica(
       filtroWhere_(filtro_where)
 {
     setObjectName(QStringLiteral("frmModeloConsultaTabelaUnica"));
-    btPesquisar = new QPushButton(QStringLiteral("Pesquisar"), linhaBusca);
-    btPesquisar->setObjectName(QStringLiteral("btPesquisar"));
-    btPesquisar->setAutoDefault(false);
+    btPesquisar = criaBotao(QStringLiteral("btPesquisar"), QStringLiteral("Pesquisar"), linhaBusca);
     linhaBusca->layout()->addWidget(btPesquisar);
     setTabOrder(cbCampoFiltro, btPesquisar);
     setTabOrder(btPesquisar, cxGrid1);
@@ -88,28 +85,8 @@ void TfrmModeloConsultaTabelaUnica::preencheCamposFiltro()
 
 void TfrmModeloConsultaTabelaUnica::Pesquisar()
 {
-    if (cbCampoFiltro->currentIndex() < 0)
-        return;
-    const int coluna = cbCampoFiltro->currentData().toInt();
-    const db::Result& colunas = qrConsulta.result();
-    const QString nome = colunas.columnName(coluna);
-    try {
-        const auto condicao =
-            montaCondicaoBusca(nome, tipoColunaBusca(colunas.columnType(coluna)), edBusca->text(), ModoBuscaTexto::Contem);
-        if (!condicao) {
-            edBusca->setFocus();
-            return;
-        }
-        abreConsulta(condicao->sql, condicao->params);
-    } catch (const db::DbError& e) {
-        mostraErroBusca(e, cbCampoFiltro->currentText());
-        edBusca->setFocus();
-        return;
-    }
-    if (dsConsulta->rowCount() > 0)
-        cxGrid1->setFocus();
-    else
-        edBusca->setFocus();
+    pesquisaColuna(*cbCampoFiltro, *edBusca, *cxGrid1, dsConsulta->result(), ModoBuscaTexto::Contem,
+                   [this](const CondicaoBusca& condicao, const QString&) { abreConsulta(condicao.sql, condicao.params); });
 }
 
 void TfrmModeloConsultaTabelaUnica::showEvent(QShowEvent* event)

@@ -2,7 +2,10 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
 
@@ -32,6 +35,16 @@ QVariant GradeModel::data(const QModelIndex& index, int role) const
     case QMetaType::QDateTime: return br::dateTime(value.toDateTime());
     default: return value;
     }
+}
+
+void preparaGrade(QTableView& grade, GradeModel* modelo)
+{
+    grade.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grade.setSelectionBehavior(QAbstractItemView::SelectRows);
+    grade.setSelectionMode(QAbstractItemView::SingleSelection);
+    grade.setAlternatingRowColors(true);
+    grade.verticalHeader()->hide();
+    grade.setModel(modelo);
 }
 
 void configuraGrade(QTableView& grade, GradeModel& modelo, const QList<int>& visiveis, const QStringList& descricoes,
@@ -92,6 +105,39 @@ TipoColunaBusca tipoColunaBusca(unsigned typeOid)
     case kVarchar: return TipoColunaBusca::Texto;
     default: return TipoColunaBusca::Outro;
     }
+}
+
+void pesquisaColuna(const QComboBox& campo, QLineEdit& busca, QTableView& grade, const db::Result& colunas,
+                    ModoBuscaTexto modo, const std::function<void(const CondicaoBusca&, const QString&)>& abre)
+{
+    if (campo.currentIndex() < 0)
+        return;
+    const int coluna = campo.currentData().toInt();
+    const QString nome = colunas.columnName(coluna);
+    try {
+        const auto condicao = montaCondicaoBusca(nome, tipoColunaBusca(colunas.columnType(coluna)), busca.text(), modo);
+        if (!condicao) {
+            busca.setFocus();
+            return;
+        }
+        abre(*condicao, nome);
+    } catch (const db::DbError& e) {
+        mostraErroBusca(e, campo.currentText());
+        busca.setFocus();
+        return;
+    }
+    if (grade.model() && grade.model()->rowCount() > 0)
+        grade.setFocus();
+    else
+        busca.setFocus();
+}
+
+QPushButton* criaBotao(const QString& nome, const QString& texto, QWidget* parent)
+{
+    auto* b = new QPushButton(texto, parent);
+    b->setObjectName(nome);
+    b->setAutoDefault(false);
+    return b;
 }
 
 void mostraErroBusca(const db::DbError& erro, const QString& campo)

@@ -5,12 +5,17 @@
 
 #include <QList>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "shell/db/params.h"
 #include "shell/db/result_model.h"
 
+class QComboBox;
+class QLineEdit;
+class QPushButton;
 class QTableView;
+class QWidget;
 
 namespace qvx {
 
@@ -26,6 +31,9 @@ public:
     using db::ResultModel::ResultModel;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 };
+
+// A read-only grid of whole rows over `modelo`.
+void preparaGrade(QTableView& grade, GradeModel* modelo);
 
 // Shows only the `visiveis` columns (positions in the query, in display order), captions
 // them when there is one caption per visible column, keeps every visible column at least
@@ -51,6 +59,17 @@ enum class ModoBuscaTexto { Contem, IniciaCom };
 // column's type.
 std::optional<CondicaoBusca> montaCondicaoBusca(const QString& coluna, TipoColunaBusca tipo, const QString& texto,
                                                 ModoBuscaTexto modo);
+
+// "Pesquisar" of the lists and the picker: searches the column of the drop-down's current
+// entry (its item data is the column's position in `colunas`) for the edit's text, calling
+// `abre` with the condition and the column's name to open the statement. A number column
+// given text, or a statement the server refuses (the user is told), opens nothing. The
+// focus then goes to the grid when it has rows, otherwise to the search edit.
+void pesquisaColuna(const QComboBox& campo, QLineEdit& busca, QTableView& grade, const db::Result& colunas,
+                    ModoBuscaTexto modo, const std::function<void(const CondicaoBusca&, const QString&)>& abre);
+
+// A button of a form's button strip or search line, which Enter never presses by itself.
+QPushButton* criaBotao(const QString& nome, const QString& texto, QWidget* parent);
 
 // Tells the user why a search's statement failed: a search text that the column's type
 // cannot take (a date that is no date) is the user's to mend; anything else is shown as
