@@ -4,11 +4,14 @@
 
 namespace qvx::test {
 
-ModalScope::ModalScope() : previous_(setModalHandler([this](QDialog& d) { return run(d); })) {}
+ModalScope::ModalScope()
+{
+    setExecutorModal([this](QDialog& d) { return run(d); });
+}
 
 ModalScope::~ModalScope()
 {
-    setModalHandler(std::move(previous_));
+    resetExecutorModal();
     EXPECT_TRUE(answers_.empty()) << answers_.size() << " scripted dialog(s) never opened";
 }
 

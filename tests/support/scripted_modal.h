@@ -9,7 +9,7 @@
 #include <deque>
 #include <functional>
 
-#include "platform/modal.h"
+#include "shell/modal_dialog.h"
 
 namespace qvx::test {
 
@@ -46,7 +46,6 @@ private:
 
     std::deque<std::function<int(QDialog&)>> answers_;
     QStringList opened_;
-    ModalHandler previous_;
 };
 
 }  // namespace qvx::test

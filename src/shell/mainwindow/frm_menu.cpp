@@ -34,6 +34,7 @@ namespace {
 constexpr int kIntervaloStatus = 30000;
 constexpr int kIntervaloFilaImpressao = 15000;
 const QString kUndefinedTable = QStringLiteral("42P01");
+const QString kUndefinedColumn = QStringLiteral("42703");
 
 // Control names of the ribbon's drop-down buttons, by caption.
 QString nomeMenu(const QString& caption)
@@ -57,7 +58,8 @@ QToolButton* botaoRibbon(const QString& name, const QString& caption, QWidget* p
     return botao;
 }
 
-// The number of products that pass `filtro`; 0 while the product table does not exist.
+// The number of products that pass `filtro`; 0 while the product table (or its state
+// column) is not in the schema yet.
 int contaProdutos(db::Connection& conexao, const QString& filtro)
 {
     db::Query q(conexao);
@@ -65,7 +67,7 @@ int contaProdutos(db::Connection& conexao, const QString& filtro)
     try {
         q.open();
     } catch (const db::DbError& e) {
-        if (e.sqlstate() == kUndefinedTable)
+        if (e.sqlstate() == kUndefinedTable || e.sqlstate() == kUndefinedColumn)
             return 0;
         throw;
     }

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/modal.h"
 #include "platform/prompt.h"
+#include "shell/modal_dialog.h"
 
 namespace qvx {
 
@@ -44,7 +44,7 @@ std::optional<int> ScreenRegistry::open(const QString& name, QWidget* owner, con
     std::unique_ptr<QDialog> screen(entry.factory(owner, args));
     if (!screen)
         return std::nullopt;
-    return execModal(*screen);
+    return executarModal(*screen);
 }
 
 QString textoTelaIndisponivel(const QString& caption)

@@ -4,7 +4,7 @@
 // nobody registered yet tells the user plainly that the screen is not available.
 //
 // A window screen is created by its factory, owned by the caller's window, shown modally
-// through execModal and freed when it closes. A factory that refuses (no permission, no
+// through executarModal and freed when it closes. A factory that refuses (no permission, no
 // open cash session) shows its own message and returns null: nothing opens. An action is
 // a command without a window of its own (the backup, the scale export).
 

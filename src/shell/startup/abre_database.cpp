@@ -5,9 +5,9 @@
 #include <QFileInfo>
 
 #include "platform/environment.h"
-#include "platform/modal.h"
 #include "platform/prompt.h"
 #include "shell/db/db_error.h"
+#include "shell/modal_dialog.h"
 #include "shell/settings/settings_error.h"
 #include "shell/startup/arquivo_servidor.h"
 #include "shell/startup/frm_servidor.h"
@@ -34,7 +34,7 @@ bool conecta(db::Connection& conexao, db::ConnectionSettings parametros, const Q
 QString perguntaServidor(QWidget* dialogos)
 {
     TfrmServidor frm(dialogos);
-    if (execModal(frm) != QDialog::Accepted)
+    if (executarModal(frm) != QDialog::Accepted)
         return {};
     return frm.servidor();
 }
