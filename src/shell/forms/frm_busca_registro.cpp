@@ -102,10 +102,10 @@ TfrmBuscaRegistro::TfrmBuscaRegistro(QWidget* sender, const QString& sql_consult
     abreConsulta({}, {}, order_by.trimmed().isEmpty() ? QStringLiteral("1") : order_by);
     for (int i = 0; i < camposVisiveis_.size(); ++i) {
         const int coluna = camposVisiveis_[i];
-        if (coluna < 0 || coluna >= qrConsulta.fieldCount())
+        if (coluna < 0 || coluna >= dsConsulta->columnCount())
             continue;
         cbCampoFiltro->addItem(descricoes_.size() == camposVisiveis_.size() ? descricoes_[i]
-                                                                            : qrConsulta.result().columnName(coluna),
+                                                                            : dsConsulta->columnName(coluna),
                                coluna);
     }
     if (indice_padrao_filtro >= 0 && indice_padrao_filtro < cbCampoFiltro->count())
@@ -114,24 +114,22 @@ TfrmBuscaRegistro::TfrmBuscaRegistro(QWidget* sender, const QString& sql_consult
 
 void TfrmBuscaRegistro::abreConsulta(const QString& condicao, const db::Params& params, const QString& ordem)
 {
-    // Opened aside first: a statement the server refuses leaves the rows on screen.
-    db::Query consulta(qrConsulta.connection());
-    consulta.setSql(montaSqlConsulta(sqlConsulta_, filtroWhere_, condicao.isEmpty() ? QStringLiteral(" ") : condicao,
-                                     QStringLiteral("order by ") + ordem + QStringLiteral("\n limit 1000 ")));
-    consulta.params() = params;
-    consulta.open();
-    qrConsulta = consulta;
-    dsConsulta->setResult(qrConsulta.result());
+    dsConsulta->abre(db::mainConnection(),
+                     montaSqlConsulta(sqlConsulta_, filtroWhere_, condicao.isEmpty() ? QStringLiteral(" ") : condicao,
+                                      QStringLiteral("order by ") + ordem + QStringLiteral("\n limit 1000 ")),
+                     params);
     if (dsConsulta->rowCount() > 0)
         cxGrid1->setCurrentIndex(dsConsulta->index(0, 0));
     btConfirma->setEnabled(dsConsulta->rowCount() > 0);
     configuraGrade(*cxGrid1, *dsConsulta, camposVisiveis_, descricoes_, kLarguraMinimaColuna);
 }
 
+QString TfrmBuscaRegistro::sqlAtual() const { return dsConsulta->sql(); }
+
 void TfrmBuscaRegistro::Pesquisar()
 {
     const ModoBuscaTexto modo = ckTermoParcialBusca->isChecked() ? ModoBuscaTexto::Contem : ModoBuscaTexto::IniciaCom;
-    pesquisaColuna(*cbCampoFiltro, *edBusca, *cxGrid1, dsConsulta->result(), modo,
+    pesquisaColuna(*cbCampoFiltro, *edBusca, *cxGrid1, *dsConsulta, modo,
                    [this](const CondicaoBusca& condicao, const QString& coluna) {
                        abreConsulta(condicao.sql, condicao.params, coluna);  // sorted by the column searched
                    });
@@ -151,7 +149,7 @@ void TfrmBuscaRegistro::Confirma()
     const QModelIndex atual = cxGrid1->currentIndex();
     const int linha = atual.isValid() ? atual.row() : 0;
     const bool coluna = indiceCampoRetorno_ >= 0 && indiceCampoRetorno_ < dsConsulta->columnCount();
-    valor_retorno = coluna ? dsConsulta->result().value(linha, indiceCampoRetorno_) : QVariant();
+    valor_retorno = coluna ? dsConsulta->valor(linha, indiceCampoRetorno_) : QVariant();
     accept();
 }
 

@@ -13,7 +13,6 @@
 #include <QVariant>
 
 #include "shell/db/params.h"
-#include "shell/db/query.h"
 
 class QCheckBox;
 class QComboBox;
@@ -45,7 +44,6 @@ public:
     QPushButton* btPesquisar = nullptr;
     QTableView* cxGrid1 = nullptr;
     GradeModel* dsConsulta = nullptr;
-    db::Query qrConsulta;
     QPushButton* btConfirma = nullptr;
     QPushButton* btCancelar = nullptr;
     QGroupBox* grTecladoTouch = nullptr;
@@ -58,7 +56,7 @@ public:
     void Pesquisar();
     void Confirma();
 
-    QString sqlAtual() const { return qrConsulta.sql(); }
+    QString sqlAtual() const;
 
 protected:
     void showEvent(QShowEvent* event) override;

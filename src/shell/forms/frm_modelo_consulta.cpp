@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "shell/db/connection.h"
 #include "shell/forms/grade_consulta.h"
 
 namespace qvx {
@@ -74,15 +75,12 @@ int TfrmModeloConsulta::linhaAtual() const
 QVariant TfrmModeloConsulta::valorLinhaAtual(const QString& coluna) const
 {
     const int linha = linhaAtual();
-    const int indice = dsConsulta->result().columnIndex(coluna);
-    if (linha < 0 || indice < 0)
-        return {};
-    return dsConsulta->result().value(linha, indice);
+    return dsConsulta->valor(linha, dsConsulta->columnIndex(coluna));
 }
 
-void TfrmModeloConsulta::mostraConsulta()
+void TfrmModeloConsulta::abreGrade(const QString& sql, const db::Params& params)
 {
-    dsConsulta->setResult(qrConsulta.result());
+    dsConsulta->abre(db::mainConnection(), sql, params);
     if (dsConsulta->rowCount() > 0)
         cxGrid1->setCurrentIndex(dsConsulta->index(0, 0));
 }

@@ -1,10 +1,11 @@
 #pragma once
 // TfrmModeloConsulta: the list window. A search line (edBusca, "Termo de busca:"; the
 // field drop-down cbCampoFiltro, "Buscando por:"), the read-only grid cxGrid1 over the rows
-// of qrConsulta, and the buttons btNovo ("Novo") and btAbrirRegistro ("Abrir"). A derived
-// screen implements "Novo" and "Abrir"; a double click on a row presses "Abrir".
+// of dsConsulta (read from a server cursor as the grid needs them), and the buttons btNovo
+// ("Novo") and btAbrirRegistro ("Abrir"). A derived screen implements "Novo" and "Abrir";
+// a double click on a row presses "Abrir".
 
-#include "shell/db/query.h"
+#include "shell/db/params.h"
 #include "shell/forms/frm_modelo.h"
 
 class QComboBox;
@@ -25,7 +26,6 @@ public:
     QComboBox* cbCampoFiltro = nullptr;
     QTableView* cxGrid1 = nullptr;
     GradeModel* dsConsulta = nullptr;
-    db::Query qrConsulta;
     QPushButton* btNovo = nullptr;
     QPushButton* btAbrirRegistro = nullptr;
 
@@ -40,8 +40,9 @@ protected:
     virtual void btNovoClick() {}
     virtual void btAbrirRegistroClick() {}
 
-    // Shows the rows of qrConsulta in the grid, the cursor on the first.
-    void mostraConsulta();
+    // Opens the statement on the main connection into the grid, the cursor on the first
+    // row. Throws db::DbError; the rows on screen then stay.
+    void abreGrade(const QString& sql, const db::Params& params);
 
     QWidget* linhaBusca = nullptr;  // the search line, for derived windows to extend
 };

@@ -52,26 +52,18 @@ TfrmModeloConsultaTabelaUnica::TfrmModeloConsultaTabelaUnica(
     preencheCamposFiltro();
 }
 
-QString TfrmModeloConsultaTabelaUnica::sqlAtual() const { return qrConsulta.sql(); }
+QString TfrmModeloConsultaTabelaUnica::sqlAtual() const { return dsConsulta->sql(); }
 
 void TfrmModeloConsultaTabelaUnica::abreConsulta(const QString& condicao, const db::Params& params)
 {
-    // Opened aside first: a statement the server refuses leaves the rows on screen.
-    db::Query consulta(qrConsulta.connection());
-    consulta.setSql(montaSqlConsulta(sqlConsulta_, filtroWhere_, condicao, QStringLiteral(" limit 10000 ")));
-    consulta.params() = params;
-    consulta.open();
-    qrConsulta = consulta;
-    condicao_ = condicao;
-    paramsCondicao_ = params;
-    mostraConsulta();
+    abreGrade(montaSqlConsulta(sqlConsulta_, filtroWhere_, condicao, QStringLiteral(" limit 10000 ")), params);
     configuraGrade(*cxGrid1, *dsConsulta, camposVisiveis_, descricoes_);
 }
 
 void TfrmModeloConsultaTabelaUnica::preencheCamposFiltro()
 {
     cbCampoFiltro->clear();
-    const db::Result& colunas = qrConsulta.result();
+    const GradeModel& colunas = *dsConsulta;
     for (int i = 0; i < camposVisiveis_.size(); ++i) {
         const int coluna = camposVisiveis_[i];
         if (!camposFiltro_.contains(coluna) || coluna < 0 || coluna >= colunas.columnCount())
@@ -85,7 +77,7 @@ void TfrmModeloConsultaTabelaUnica::preencheCamposFiltro()
 
 void TfrmModeloConsultaTabelaUnica::Pesquisar()
 {
-    pesquisaColuna(*cbCampoFiltro, *edBusca, *cxGrid1, dsConsulta->result(), ModoBuscaTexto::Contem,
+    pesquisaColuna(*cbCampoFiltro, *edBusca, *cxGrid1, *dsConsulta, ModoBuscaTexto::Contem,
                    [this](const CondicaoBusca& condicao, const QString&) { abreConsulta(condicao.sql, condicao.params); });
 }
 

@@ -45,8 +45,6 @@ private:
     QStringList descricoes_;
     int indicePadraoFiltro_;
     QString filtroWhere_;
-    QString condicao_;
-    db::Params paramsCondicao_;
     TeclasConsulta* teclas_ = nullptr;
 };
 

@@ -1,7 +1,5 @@
 #include "shell/forms/grade_consulta.h"
 
-#include <QDate>
-#include <QDateTime>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -23,19 +21,6 @@ enum : unsigned {
 };
 
 }  // namespace
-
-QVariant GradeModel::data(const QModelIndex& index, int role) const
-{
-    const QVariant value = db::ResultModel::data(index, role);
-    if (role != Qt::DisplayRole || value.isNull())
-        return value;
-    switch (value.typeId()) {
-    case QMetaType::Double: return br::formatFloat(QStringLiteral("#,##0.00"), value.toDouble());
-    case QMetaType::QDate: return br::date(value.toDate());
-    case QMetaType::QDateTime: return br::dateTime(value.toDateTime());
-    default: return value;
-    }
-}
 
 void preparaGrade(QTableView& grade, GradeModel* modelo)
 {
@@ -107,7 +92,7 @@ TipoColunaBusca tipoColunaBusca(unsigned typeOid)
     }
 }
 
-void pesquisaColuna(const QComboBox& campo, QLineEdit& busca, QTableView& grade, const db::Result& colunas,
+void pesquisaColuna(const QComboBox& campo, QLineEdit& busca, QTableView& grade, const GradeModel& colunas,
                     ModoBuscaTexto modo, const std::function<void(const CondicaoBusca&, const QString&)>& abre)
 {
     if (campo.currentIndex() < 0)

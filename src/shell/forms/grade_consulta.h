@@ -1,7 +1,7 @@
 #pragma once
-// What the list windows and the record picker share: the grid's model with its display
-// formats, the set-up of the grid after every opening (visible columns in their order,
-// captions, widths), and the search condition by the kind of the column searched.
+// What the list windows and the record picker share: the set-up of the grid after every
+// opening (visible columns in their order, captions, widths), and the search condition by
+// the kind of the column searched.
 
 #include <QList>
 #include <QStringList>
@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "shell/db/params.h"
-#include "shell/db/result_model.h"
+#include "shell/forms/grade_model.h"
 
 class QComboBox;
 class QLineEdit;
@@ -23,14 +23,6 @@ namespace db {
 class DbError;
 }
 
-// The rows of a list: read-only; floating-point columns shown as "#,##0.00", dates as
-// dd/mm/yyyy, date-times as dd/mm/yyyy hh:nn:ss.
-class GradeModel : public db::ResultModel {
-    Q_OBJECT
-public:
-    using db::ResultModel::ResultModel;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-};
 
 // A read-only grid of whole rows over `modelo`.
 void preparaGrade(QTableView& grade, GradeModel* modelo);
@@ -61,11 +53,11 @@ std::optional<CondicaoBusca> montaCondicaoBusca(const QString& coluna, TipoColun
                                                 ModoBuscaTexto modo);
 
 // "Pesquisar" of the lists and the picker: searches the column of the drop-down's current
-// entry (its item data is the column's position in `colunas`) for the edit's text, calling
+// entry (its item data is the column's position in the grid's rows) for the edit's text, calling
 // `abre` with the condition and the column's name to open the statement. A number column
 // given text, or a statement the server refuses (the user is told), opens nothing. The
 // focus then goes to the grid when it has rows, otherwise to the search edit.
-void pesquisaColuna(const QComboBox& campo, QLineEdit& busca, QTableView& grade, const db::Result& colunas,
+void pesquisaColuna(const QComboBox& campo, QLineEdit& busca, QTableView& grade, const GradeModel& colunas,
                     ModoBuscaTexto modo, const std::function<void(const CondicaoBusca&, const QString&)>& abre);
 
 // A button of a form's button strip or search line, which Enter never presses by itself.

@@ -133,6 +133,37 @@ TEST_F(BaseForms, ListWithoutFixedConditionShowsEveryRow)
     EXPECT_TRUE(frm->sqlAtual().contains(QStringLiteral("\nwhere true\n")));
 }
 
+int cursoresAbertos()
+{
+    int n = -1;
+    BuscaCampo(n, QStringLiteral("select count(*) from pg_cursors where is_holdable"));
+    return n;
+}
+
+TEST_F(BaseForms, ListReadsFiftyRowsAtATimeUpToTenThousand)
+{
+    {
+        TfrmModeloConsultaTabelaUnica frm(nullptr, QStringLiteral("select g from generate_series(1, 12000) g"),
+                                          {0}, {0}, {QStringLiteral("Número")}, 0, QString());
+        GradeModel& linhas = *frm.dsConsulta;
+        EXPECT_EQ(linhas.rowCount(), 50);
+        ASSERT_TRUE(linhas.canFetchMore());
+        linhas.fetchMore();
+        EXPECT_EQ(linhas.rowCount(), 100);
+        EXPECT_EQ(linhas.valor(99, 0), QVariant(100));
+        EXPECT_EQ(cursoresAbertos(), 1);
+        while (linhas.canFetchMore())
+            linhas.fetchMore();
+        EXPECT_EQ(linhas.rowCount(), 10000);
+        EXPECT_EQ(cursoresAbertos(), 0) << "a cursor read to its end is closed";
+
+        frm.edBusca->setText(QStringLiteral("77"));
+        frm.btPesquisar->click();
+        EXPECT_EQ(linhas.rowCount(), 1);
+    }
+    EXPECT_EQ(cursoresAbertos(), 0);
+}
+
 TEST_F(BaseForms, QuoteInTheSearchTextIsBoundAndFound)
 {
     auto frm = lista();
