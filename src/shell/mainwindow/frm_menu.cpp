@@ -1,6 +1,7 @@
 #include "shell/mainwindow/frm_menu.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QDesktopServices>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -53,8 +54,8 @@ QToolButton* botaoRibbon(const QString& name, const QString& caption, QWidget* p
     botao->setText(caption);
     botao->setToolButtonStyle(Qt::ToolButtonTextOnly);
     botao->setAutoRaise(true);
-    botao->setMinimumSize(72, 52);
-    botao->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);  // never cut its caption
+    // Never narrower than its caption.
+    botao->setMinimumSize(std::max(56, botao->sizeHint().width()), 52);
     return botao;
 }
 
@@ -160,7 +161,9 @@ void TfrmMenu::criaRibbon()
             QGroupBox*& grupo = grupos[comando.group];
             if (!grupo) {
                 grupo = new QGroupBox(comando.group, pagina);
-                new QHBoxLayout(grupo);
+                auto* botoes = new QHBoxLayout(grupo);
+                botoes->setSpacing(0);
+                botoes->setContentsMargins(2, 2, 2, 2);
                 linha->addWidget(grupo);
             }
             const RibbonCommand* alvo = &comando;
