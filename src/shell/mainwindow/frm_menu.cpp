@@ -1,7 +1,6 @@
 #include "shell/mainwindow/frm_menu.h"
 
 #include <QCoreApplication>
-#include <algorithm>
 #include <QDesktopServices>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,6 +15,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "shell/db/db_error.h"
 #include "shell/mainwindow/menu_services.h"
