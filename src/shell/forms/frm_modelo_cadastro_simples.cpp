@@ -13,6 +13,7 @@
 
 #include "platform/brformat.h"
 #include "platform/prompt.h"
+#include "platform/rounding.h"
 #include "shell/db/db_error.h"
 #include "shell/forms/grade_consulta.h"
 #include "shell/rec_proj.h"
@@ -32,6 +33,21 @@ QPushButton* botao(const QString& nome, const QString& texto, QWidget* strip)
 bool vazio(const QVariant& valor)
 {
     return valor.isNull() || (valor.typeId() == QMetaType::QString && valor.toString().trimmed().isEmpty());
+}
+
+// A value as its line editor shows it; a number with every decimal it has, written with a
+// comma, so that saving the text unchanged stores the same number.
+QString textoEditor(const QVariant& valor)
+{
+    if (valor.isNull())
+        return {};
+    if (valor.typeId() == QMetaType::Double)
+        return QString::fromStdString(shortestDecimal(valor.toDouble())).replace(QLatin1Char('.'), QLatin1Char(','));
+    if (valor.typeId() == QMetaType::QDate)
+        return br::date(valor.toDate());
+    if (valor.typeId() == QMetaType::QDateTime)
+        return br::dateTime(valor.toDateTime());
+    return valor.toString();
 }
 
 QString textoErroGravacao(const db::DbError& e)
@@ -131,9 +147,7 @@ void TfrmModeloCadastroSimples::mostraValores()
     for (const Vinculo& v : vinculos_) {
         const QVariant valor = qrCadastro.valor(v.campo);
         if (auto* linha = qobject_cast<QLineEdit*>(v.editor)) {
-            const bool numero = tipoColunaBusca(qrCadastro.tipoCampo(v.campo)) == TipoColunaBusca::Numero
-                                && valor.typeId() == QMetaType::Double;
-            linha->setText(valor.isNull() ? QString() : numero ? br::number(valor.toDouble()) : valor.toString());
+            linha->setText(textoEditor(valor));
         } else if (auto* inteiro = qobject_cast<QSpinBox*>(v.editor)) {
             inteiro->setValue(valor.toInt());
         } else if (auto* decimal = qobject_cast<QDoubleSpinBox*>(v.editor)) {
@@ -170,8 +184,12 @@ bool TfrmModeloCadastroSimples::coletaValores()
                     return false;
                 }
                 valor = *numero;
-            } else
-                valor = texto;
+            } else if (const auto data = br::parseDate(texto.trimmed())) {
+                valor = *data;
+            } else {
+                const QDateTime momento = QDateTime::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+                valor = momento.isValid() ? QVariant(momento) : QVariant(texto);
+            }
         } else if (auto* inteiro = qobject_cast<QSpinBox*>(v.editor)) {
             valor = inteiro->value();
         } else if (auto* decimal = qobject_cast<QDoubleSpinBox*>(v.editor)) {

@@ -424,6 +424,25 @@ TEST_F(BaseForms, EditorsTakeTypingOnlyWhileEditing)
     EXPECT_TRUE(frm.qrCadastro.emEdicao()) << "nothing typed is lost";
 }
 
+TEST_F(BaseForms, SavingAnEditKeepsTheOtherFieldsAsTheyWere)
+{
+    FrmGrupo frm(1);
+    EXPECT_EQ(frm.edValor->text(), QStringLiteral("10,5"));
+    frm.btEditar->click();
+    frm.edDescricao->setText(QStringLiteral("ABC NOVO"));
+    frm.btSalvar->click();
+    ASSERT_TRUE(prompt_->calls().isEmpty()) << prompt_->texts().join(QLatin1Char('|')).toStdString();
+    QString descricao;
+    double valor = 0;
+    BuscaCampo(descricao, QStringLiteral("select grp_002 from tst_grupo where grp_001 = 1 and emp_001 = 1"));
+    BuscaCampo(valor, QStringLiteral("select grp_003 from tst_grupo where grp_001 = 1 and emp_001 = 1"));
+    EXPECT_EQ(descricao, QStringLiteral("ABC NOVO"));
+    EXPECT_DOUBLE_EQ(valor, 10.5);
+    int outraEmpresa = 0;
+    BuscaCampo(outraEmpresa, QStringLiteral("select count(*) from tst_grupo where emp_001 = 2 and grp_002 = 'ABC DA OUTRA'"));
+    EXPECT_EQ(outraEmpresa, 1);
+}
+
 TEST_F(BaseForms, DeleteRefusedByAReferenceOffersInactivationAndSetsState3)
 {
     FrmGrupo frm(1);
