@@ -9,9 +9,6 @@
 
 namespace qvx {
 
-// Terminal setting with the maker's web address shown under the system's banner.
-inline const QString kChaveSiteFabricante = QStringLiteral("SITEFABRICANTE");
-
 // Checks the credentials (autenticaUsuario); on success fills the user, his flags, the
 // mail account and the maker's banners into RecProj and returns true. On failure RecProj
 // is left as it was.
