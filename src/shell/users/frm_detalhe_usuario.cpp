@@ -2,12 +2,13 @@
 
 #include <QCheckBox>
 #include <QFormLayout>
-#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "platform/prompt.h"
@@ -85,29 +86,42 @@ TfrmDetalheUsuario::TfrmDetalheUsuario(QWidget* owner, int idUsuario)
 
     iniciaCadastro();
     aposMudancaDeEstado();
-    resize(900, 640);
+    resize(1100, 660);
 }
 
 QWidget* TfrmDetalheUsuario::criaGrupos()
 {
-    auto* painel = new QWidget(pnPrincipal);
-    auto* grade = new QGridLayout(painel);
-    grade->setContentsMargins(0, 0, 0, 0);
+    // Three columns of groups, balanced by their number of flags; a scroll bar on small screens.
+    auto* rolagem = new QScrollArea(pnPrincipal);
+    rolagem->setWidgetResizable(true);
+    rolagem->setFrameShape(QFrame::NoFrame);
+    auto* painel = new QWidget(rolagem);
+    auto* colunas = new QHBoxLayout(painel);
+    colunas->setContentsMargins(0, 0, 0, 0);
+    const QHash<QString, int> colunaDoGrupo = {
+        {QStringLiteral("Acesso às Vendas"), 0}, {QStringLiteral("Funções"), 0}, {QStringLiteral("Perfil"), 0},
+        {QStringLiteral("Sistema"), 1},          {QStringLiteral("Mesa / Comanda"), 2}, {QStringLiteral("Vendas"), 2}};
+    QList<QVBoxLayout*> pilhas;
+    for (int i = 0; i < 3; ++i) {
+        pilhas << new QVBoxLayout;
+        colunas->addLayout(pilhas.last(), 1);
+    }
     QHash<QString, QVBoxLayout*> grupos;
     for (const FlagUsuario& flag : flagsUsuario()) {
         if (!grupos.contains(flag.grupo)) {
             auto* caixa = new QGroupBox(flag.grupo, painel);
-            auto* linhas = new QVBoxLayout(caixa);
-            const int n = int(grupos.size());
-            grade->addWidget(caixa, n / 3, n % 3, Qt::AlignTop);
-            grupos.insert(flag.grupo, linhas);
+            grupos.insert(flag.grupo, new QVBoxLayout(caixa));
+            pilhas.value(colunaDoGrupo.value(flag.grupo, 2))->addWidget(caixa);
         }
         auto* marca = new QCheckBox(flag.legenda, painel);
         marca->setObjectName(flag.coluna);
         grupos.value(flag.grupo)->addWidget(marca);
         ckFlags.insert(flag.coluna, marca);
     }
-    return painel;
+    for (QVBoxLayout* pilha : pilhas)
+        pilha->addStretch();
+    rolagem->setWidget(painel);
+    return rolagem;
 }
 
 void TfrmDetalheUsuario::aposMudancaDeEstado()
