@@ -5,7 +5,6 @@
 #include <xmlsec/crypto.h>
 #include <xmlsec/errors.h>
 #include <xmlsec/xmlsec.h>
-#include <xmlsec/base64.h>
 
 #include <mutex>
 
@@ -65,7 +64,6 @@ void GarantirXmlSec()
         if (xmlSecInit() < 0 || xmlSecCheckVersion() != 1 || xmlSecCryptoAppInit(nullptr) < 0 || xmlSecCryptoInit() < 0)
             falha = "Não foi possível iniciar a biblioteca de assinatura XML (xmlsec1)";
         xmlSecErrorsSetCallback(ErroXmlSec);
-        xmlSecBase64SetDefaultLineSize(0);
     });
     if (!falha.empty())
         throw EQvxDFeException(falha);

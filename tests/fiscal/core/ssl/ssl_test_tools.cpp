@@ -1,0 +1,64 @@
+#include "ssl_test_tools.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace qvx::test {
+
+std::unique_ptr<TDFeSSL> facadeComCertificado()
+{
+    const TestPki& pki = TestPki::instance();
+    auto ssl = std::make_unique<TDFeSSL>();
+    ssl->SetSSLCryptLib(cryOpenSSL);
+    ssl->SetSSLHttpLib(httpOpenSSL);
+    ssl->SetSSLXmlSignLib(xsLibXml2);
+    ssl->SetArquivoPFX(pki.clienteP12);
+    ssl->SetSenha(pki.senha);
+    ssl->SetArquivoCA(pki.caPem);
+    return ssl;
+}
+
+namespace {
+
+struct PastaDoTeste {
+    std::filesystem::path caminho;
+    PastaDoTeste()
+    {
+        std::string modelo = (std::filesystem::temp_directory_path() / "qvx-ssl-XXXXXX").string();
+        if (mkdtemp(modelo.data()) == nullptr)
+            throw std::runtime_error("mkdtemp");
+        caminho = modelo;
+    }
+    ~PastaDoTeste()
+    {
+        std::error_code erro;
+        std::filesystem::remove_all(caminho, erro);
+    }
+};
+
+}  // namespace
+
+std::string arquivoTemporario(const std::string& nome, const std::string& conteudo)
+{
+    static PastaDoTeste pasta;
+    const std::string caminho = (pasta.caminho / nome).string();
+    std::ofstream(caminho, std::ios::binary) << conteudo;
+    return caminho;
+}
+
+int executar(const std::vector<std::string>& argumentos, std::string* saida)
+{
+    return runProgram(argumentos, saida, {"OPENSSL_CONF=/dev/null"});
+}
+
+std::string deHexa(const std::string& hexa)
+{
+    std::string r;
+    for (std::size_t i = 0; i + 1 < hexa.size(); i += 2)
+        r += static_cast<char>(std::stoi(hexa.substr(i, 2), nullptr, 16));
+    return r;
+}
+
+}  // namespace qvx::test
