@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "fiscal/core/dfe_ssl.h"
+#include "fiscal/core/assinatura_xml.h"
+#include "fiscal/core/texto_util.h"
 
 namespace qvx {
 

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <mutex>
 
-#include "fiscal/core/dfe_ssl_standins.h"
+#include "fiscal/core/qvx_dfe_exception.h"
 
 namespace qvx {
 
