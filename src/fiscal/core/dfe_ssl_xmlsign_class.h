@@ -42,6 +42,8 @@ public:
     TSSLDgst GetSignDigestAlgorithm(const std::string& SignatureNode);
 
 protected:
+    static std::string SemQuebrasDeLinha(std::string texto);
+
     TDFeSSL& FpDFeSSL;
 };
 

@@ -164,13 +164,6 @@ std::string Serializar(xmlDoc* doc, bool comDeclaracao)
     return r;
 }
 
-std::string SemQuebrasDeLinha(std::string texto)
-{
-    std::erase(texto, '\n');
-    std::erase(texto, '\r');
-    return texto;
-}
-
 }  // namespace
 
 TDFeSSLXmlSignLibXml2::TDFeSSLXmlSignLibXml2(TDFeSSL& ADFeSSL) : TDFeSSLXmlSignClass(ADFeSSL) { GarantirXmlSec(); }
