@@ -6,7 +6,6 @@
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
-#include <locale>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -166,17 +165,14 @@ protected:
         setenv("LOCPATH", pasta_.c_str(), 1);
         if (!std::setlocale(LC_ALL, "pt_BR.UTF-8"))
             GTEST_SKIP() << "o locale pt_BR gerado não pôde ser ativado";
-        std::locale::global(std::locale("pt_BR.UTF-8"));
         ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     }
 
     void TearDown() override
     {
-        if (!anterior_.empty()) {
-            std::setlocale(LC_ALL, anterior_.c_str());
-            std::locale::global(std::locale::classic());
-        }
         unsetenv("LOCPATH");
+        if (!anterior_.empty())
+            std::setlocale(LC_ALL, anterior_.c_str());
         std::filesystem::remove_all(pasta_);
     }
 
