@@ -187,22 +187,12 @@ public:
     std::string Email;  // element email
 };
 
-// The pick-up (retirada) and delivery (entrega) places.
-class TLocal {
+// The pick-up (retirada) and delivery (entrega) places: an address with its party; the
+// document sets no country in them.
+class TLocal : public TEndereco {
 public:
     std::string CNPJCPF;
     std::string xNome;
-    std::string xLgr;
-    std::string nro;
-    std::string xCpl;
-    std::string xBairro;
-    int cMun = 0;
-    std::string xMun;
-    std::string UF;
-    int CEP = 0;
-    int cPais = 0;
-    std::string xPais;
-    std::string fone;
     std::string Email;  // element email
     std::string IE;
 };
