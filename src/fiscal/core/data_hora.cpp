@@ -30,15 +30,15 @@ TDateTime EncodeDateTime(int ano, int mes, int dia, int hora, int minuto, int se
     if (hora < 0 || hora > 23 || minuto < 0 || minuto > 59 || segundo < 0 || segundo > 59 || milissegundo < 0
         || milissegundo > 999)
         throw std::invalid_argument("Hora inválida");
-    return TDateTime{local_days{ymd}} + hours{hora} + minutes{minuto} + seconds{segundo}
-           + milliseconds{milissegundo};
+    return TDateTime{TDateTime::Ponto{local_days{ymd}} + hours{hora} + minutes{minuto} + seconds{segundo}
+                     + milliseconds{milissegundo}};
 }
 
 PartesDataHora DecodeDateTime(TDateTime dataHora)
 {
-    const auto dia = floor<days>(dataHora);
+    const auto dia = floor<days>(dataHora.ponto());
     const year_month_day ymd{dia};
-    const hh_mm_ss hms{dataHora - dia};
+    const hh_mm_ss hms{dataHora.ponto() - dia};
     PartesDataHora p;
     p.ano = static_cast<int>(ymd.year());
     p.mes = static_cast<int>(static_cast<unsigned>(ymd.month()));
@@ -50,13 +50,13 @@ PartesDataHora DecodeDateTime(TDateTime dataHora)
     return p;
 }
 
-TDateTime DateOf(TDateTime dataHora) { return TDateTime{floor<days>(dataHora)}; }
+TDateTime DateOf(TDateTime dataHora) { return TDateTime{TDateTime::Ponto{floor<days>(dataHora.ponto())}}; }
 
-TDateTime IncDay(TDateTime dataHora, int dias) { return dataHora + days{dias}; }
+TDateTime IncDay(TDateTime dataHora, int dias) { return TDateTime{dataHora.ponto() + days{dias}}; }
 
 int DiaDaSemana(TDateTime dataHora)
 {
-    return static_cast<int>(weekday{floor<days>(dataHora)}.c_encoding());
+    return static_cast<int>(weekday{floor<days>(dataHora.ponto())}.c_encoding());
 }
 
 TDateTime HoraLocalDoSistema()

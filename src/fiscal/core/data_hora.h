@@ -7,11 +7,24 @@
 
 namespace qvx {
 
-using TDateTime = std::chrono::local_time<std::chrono::milliseconds>;
+class TDateTime {
+public:
+    using Ponto = std::chrono::local_time<std::chrono::milliseconds>;
 
-// 30/12/1899 00:00, the date-time origin: "not set" in the document models.
-inline constexpr TDateTime DataHoraOrigem{
-    std::chrono::local_days{std::chrono::year{1899} / std::chrono::December / 30}};
+    // 30/12/1899 00:00, the date-time origin: "not set" in the document models.
+    static constexpr Ponto kOrigem{std::chrono::local_days{std::chrono::year{1899} / std::chrono::December / 30}};
+
+    constexpr TDateTime() = default;
+    constexpr explicit TDateTime(Ponto ponto) : ponto_(ponto) {}
+    constexpr Ponto ponto() const { return ponto_; }
+
+    friend constexpr auto operator<=>(const TDateTime&, const TDateTime&) = default;
+
+private:
+    Ponto ponto_ = kOrigem;
+};
+
+inline constexpr TDateTime DataHoraOrigem{};
 
 struct PartesDataHora {
     int ano = 0;

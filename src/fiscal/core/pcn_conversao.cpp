@@ -578,48 +578,17 @@ constexpr std::string_view kNomesTipoImpressao[] = {
 
 }  // namespace
 
-std::string IndpagToStr(TpcnIndicadorPagamento t)
-{
-    return EnumeradoToStr<TpcnIndicadorPagamento>(t, kTpcnIndicadorPagamento);
-}
-TpcnIndicadorPagamento StrToIndpag(bool& ok, std::string_view s)
-{
-    return StrToEnumerado<TpcnIndicadorPagamento>(ok, s, kTpcnIndicadorPagamento);
-}
-std::string TpImpToStr(TpcnTipoImpressao t)
-{
-    return EnumeradoToStr<TpcnTipoImpressao>(t, kTpcnTipoImpressao);
-}
-TpcnTipoImpressao StrToTpImp(bool& ok, std::string_view s)
-{
-    return StrToEnumerado<TpcnTipoImpressao>(ok, s, kTpcnTipoImpressao);
-}
-std::string TpEmisToStr(TpcnTipoEmissao t) { return EnumeradoToStr<TpcnTipoEmissao>(t, kTpcnTipoEmissao); }
-TpcnTipoEmissao StrToTpEmis(bool& ok, std::string_view s)
-{
-    return StrToEnumerado<TpcnTipoEmissao>(ok, s, kTpcnTipoEmissao);
-}
-std::string TpAmbToStr(TpcnTipoAmbiente t) { return EnumeradoToStr<TpcnTipoAmbiente>(t, kTpcnTipoAmbiente); }
-TpcnTipoAmbiente StrToTpAmb(bool& ok, std::string_view s)
-{
-    return StrToEnumerado<TpcnTipoAmbiente>(ok, s, kTpcnTipoAmbiente);
-}
-std::string procEmiToStr(TpcnProcessoEmissao t)
-{
-    return EnumeradoToStr<TpcnProcessoEmissao>(t, kTpcnProcessoEmissao);
-}
-TpcnProcessoEmissao StrToprocEmi(bool& ok, std::string_view s)
-{
-    return StrToEnumerado<TpcnProcessoEmissao>(ok, s, kTpcnProcessoEmissao);
-}
-std::string OrigToStr(TpcnOrigemMercadoria t)
-{
-    return EnumeradoToStr<TpcnOrigemMercadoria>(t, kTpcnOrigemMercadoria);
-}
-TpcnOrigemMercadoria StrToOrig(bool& ok, std::string_view s)
-{
-    return StrToEnumerado<TpcnOrigemMercadoria>(ok, s, kTpcnOrigemMercadoria);
-}
+// The pair of converters of an enumeration, over the enumeration's one table.
+#define QVX_CONVERSORES(Enum, tabela, paraTexto, deTexto)                                           \
+    std::string paraTexto(Enum t) { return EnumeradoToStr<Enum>(t, tabela); }                        \
+    Enum deTexto(bool& ok, std::string_view s) { return StrToEnumerado<Enum>(ok, s, tabela); }
+
+QVX_CONVERSORES(TpcnIndicadorPagamento, kTpcnIndicadorPagamento, IndpagToStr, StrToIndpag)
+QVX_CONVERSORES(TpcnTipoImpressao, kTpcnTipoImpressao, TpImpToStr, StrToTpImp)
+QVX_CONVERSORES(TpcnTipoEmissao, kTpcnTipoEmissao, TpEmisToStr, StrToTpEmis)
+QVX_CONVERSORES(TpcnTipoAmbiente, kTpcnTipoAmbiente, TpAmbToStr, StrToTpAmb)
+QVX_CONVERSORES(TpcnProcessoEmissao, kTpcnProcessoEmissao, procEmiToStr, StrToprocEmi)
+QVX_CONVERSORES(TpcnOrigemMercadoria, kTpcnOrigemMercadoria, OrigToStr, StrToOrig)
 std::string CSOSNIcmsToStr(TpcnCSOSNIcms t) { return EnumeradoToStr<TpcnCSOSNIcms>(t, kCSOSNIcmsEscrita); }
 TpcnCSOSNIcms StrToCSOSNIcms(bool& ok, std::string_view s)
 {
@@ -630,194 +599,34 @@ TpcnCSTIcms StrToCSTICMS(bool& ok, std::string_view s)
 {
     return StrToEnumerado<TpcnCSTIcms>(ok, s, kCSTICMSLeitura);
 }
-std::string modBCToStr(TpcnDeterminacaoBaseIcms t)
-{
-    return EnumeradoToStr<TpcnDeterminacaoBaseIcms>(t, kTpcnDeterminacaoBaseIcms);
-}
-TpcnDeterminacaoBaseIcms StrTomodBC(bool& ok, std::string_view s)
-{
-    return StrToEnumerado<TpcnDeterminacaoBaseIcms>(ok, s, kTpcnDeterminacaoBaseIcms);
-}
-std::string modBCSTToStr(TpcnDeterminacaoBaseIcmsST t)
-{
-    return EnumeradoToStr<TpcnDeterminacaoBaseIcmsST>(t, kTpcnDeterminacaoBaseIcmsST);
-}
-TpcnDeterminacaoBaseIcmsST StrTomodBCST(bool& ok, std::string_view s)
-{
-    return StrToEnumerado<TpcnDeterminacaoBaseIcmsST>(ok, s, kTpcnDeterminacaoBaseIcmsST);
-}
-std::string motDesICMSToStr(TpcnMotivoDesoneracaoICMS t)
-{
-    return EnumeradoToStr<TpcnMotivoDesoneracaoICMS>(t, kTpcnMotivoDesoneracaoICMS);
-}
-TpcnMotivoDesoneracaoICMS StrTomotDesICMS(bool& ok, std::string_view s)
-{
-    return StrToEnumerado<TpcnMotivoDesoneracaoICMS>(ok, s, kTpcnMotivoDesoneracaoICMS);
-}
-std::string CSTIPIToStr(TpcnCstIpi t) { return EnumeradoToStr<TpcnCstIpi>(t, kTpcnCstIpi); }
-TpcnCstIpi StrToCSTIPI(bool& ok, std::string_view s)
-{
-    return StrToEnumerado<TpcnCstIpi>(ok, s, kTpcnCstIpi);
-}
-std::string CSTPISToStr(TpcnCstPis t) { return EnumeradoToStr<TpcnCstPis>(t, kTpcnCstPis); }
-TpcnCstPis StrToCSTPIS(bool& ok, std::string_view s)
-{
-    return StrToEnumerado<TpcnCstPis>(ok, s, kTpcnCstPis);
-}
-std::string CSTCOFINSToStr(TpcnCstCofins t) { return EnumeradoToStr<TpcnCstCofins>(t, kTpcnCstCofins); }
-TpcnCstCofins StrToCSTCOFINS(bool& ok, std::string_view s)
-{
-    return StrToEnumerado<TpcnCstCofins>(ok, s, kTpcnCstCofins);
-}
-std::string indProcToStr(TpcnIndicadorProcesso t)
-{
-    return EnumeradoToStr<TpcnIndicadorProcesso>(t, kTpcnIndicadorProcesso);
-}
-TpcnIndicadorProcesso StrToindProc(bool& ok, std::string_view s)
-{
-    return StrToEnumerado<TpcnIndicadorProcesso>(ok, s, kTpcnIndicadorProcesso);
-}
-std::string CRTToStr(TpcnCRT t) { return EnumeradoToStr<TpcnCRT>(t, kTpcnCRT); }
-TpcnCRT StrToCRT(bool& ok, std::string_view s) { return StrToEnumerado<TpcnCRT>(ok, s, kTpcnCRT); }
-std::string indTotToStr(TpcnIndicadorTotal t)
-{
-    return EnumeradoToStr<TpcnIndicadorTotal>(t, kTpcnIndicadorTotal);
-}
-TpcnIndicadorTotal StrToindTot(bool& ok, std::string_view s)
-{
-    return StrToEnumerado<TpcnIndicadorTotal>(ok, s, kTpcnIndicadorTotal);
-}
-std::string ECFModRefToStr(TpcnECFModRef t) { return EnumeradoToStr<TpcnECFModRef>(t, kTpcnECFModRef); }
-TpcnECFModRef StrToECFModRef(bool& ok, std::string_view s)
-{
-    return StrToEnumerado<TpcnECFModRef>(ok, s, kTpcnECFModRef);
-}
-std::string ISSQNcSitTribToStr(TpcnISSQNcSitTrib t)
-{
-    return EnumeradoToStr<TpcnISSQNcSitTrib>(t, kTpcnISSQNcSitTrib);
-}
-TpcnISSQNcSitTrib StrToISSQNcSitTrib(bool& ok, std::string_view s)
-{
-    return StrToEnumerado<TpcnISSQNcSitTrib>(ok, s, kTpcnISSQNcSitTrib);
-}
-std::string DestinoOperacaoToStr(TpcnDestinoOperacao t)
-{
-    return EnumeradoToStr<TpcnDestinoOperacao>(t, kTpcnDestinoOperacao);
-}
-TpcnDestinoOperacao StrToDestinoOperacao(bool& ok, std::string_view s)
-{
-    return StrToEnumerado<TpcnDestinoOperacao>(ok, s, kTpcnDestinoOperacao);
-}
-std::string ConsumidorFinalToStr(TpcnConsumidorFinal t)
-{
-    return EnumeradoToStr<TpcnConsumidorFinal>(t, kTpcnConsumidorFinal);
-}
-TpcnConsumidorFinal StrToConsumidorFinal(bool& ok, std::string_view s)
-{
-    return StrToEnumerado<TpcnConsumidorFinal>(ok, s, kTpcnConsumidorFinal);
-}
-std::string PresencaCompradorToStr(TpcnPresencaComprador t)
-{
-    return EnumeradoToStr<TpcnPresencaComprador>(t, kTpcnPresencaComprador);
-}
-TpcnPresencaComprador StrToPresencaComprador(bool& ok, std::string_view s)
-{
-    return StrToEnumerado<TpcnPresencaComprador>(ok, s, kTpcnPresencaComprador);
-}
-std::string FormaPagamentoToStr(TpcnFormaPagamento t)
-{
-    return EnumeradoToStr<TpcnFormaPagamento>(t, kTpcnFormaPagamento);
-}
-TpcnFormaPagamento StrToFormaPagamento(bool& ok, std::string_view s)
-{
-    return StrToEnumerado<TpcnFormaPagamento>(ok, s, kTpcnFormaPagamento);
-}
-std::string BandeiraCartaoToStr(TpcnBandeiraCartao t)
-{
-    return EnumeradoToStr<TpcnBandeiraCartao>(t, kTpcnBandeiraCartao);
-}
-TpcnBandeiraCartao StrToBandeiraCartao(bool& ok, std::string_view s)
-{
-    return StrToEnumerado<TpcnBandeiraCartao>(ok, s, kTpcnBandeiraCartao);
-}
-std::string RegTribToStr(TpcnRegTrib t) { return EnumeradoToStr<TpcnRegTrib>(t, kTpcnRegTrib); }
-TpcnRegTrib StrToRegTrib(bool& ok, std::string_view s)
-{
-    return StrToEnumerado<TpcnRegTrib>(ok, s, kTpcnRegTrib);
-}
-std::string RegTribISSQNToStr(TpcnRegTribISSQN t)
-{
-    return EnumeradoToStr<TpcnRegTribISSQN>(t, kTpcnRegTribISSQN);
-}
-TpcnRegTribISSQN StrToRegTribISSQN(bool& ok, std::string_view s)
-{
-    return StrToEnumerado<TpcnRegTribISSQN>(ok, s, kTpcnRegTribISSQN);
-}
-std::string indRatISSQNToStr(TpcnindRatISSQN t)
-{
-    return EnumeradoToStr<TpcnindRatISSQN>(t, kTpcnindRatISSQN);
-}
-TpcnindRatISSQN StrToindRatISSQN(bool& ok, std::string_view s)
-{
-    return StrToEnumerado<TpcnindRatISSQN>(ok, s, kTpcnindRatISSQN);
-}
-std::string indRegraToStr(TpcnindRegra t) { return EnumeradoToStr<TpcnindRegra>(t, kTpcnindRegra); }
-TpcnindRegra StrToindRegra(bool& ok, std::string_view s)
-{
-    return StrToEnumerado<TpcnindRegra>(ok, s, kTpcnindRegra);
-}
-std::string CodigoMPToStr(TpcnCodigoMP t) { return EnumeradoToStr<TpcnCodigoMP>(t, kTpcnCodigoMP); }
-TpcnCodigoMP StrToCodigoMP(bool& ok, std::string_view s)
-{
-    return StrToEnumerado<TpcnCodigoMP>(ok, s, kTpcnCodigoMP);
-}
-std::string indIEDestToStr(TpcnindIEDest t) { return EnumeradoToStr<TpcnindIEDest>(t, kTpcnindIEDest); }
-TpcnindIEDest StrToindIEDest(bool& ok, std::string_view s)
-{
-    return StrToEnumerado<TpcnindIEDest>(ok, s, kTpcnindIEDest);
-}
-std::string TipoViaTranspToStr(TpcnTipoViaTransp t)
-{
-    return EnumeradoToStr<TpcnTipoViaTransp>(t, kTpcnTipoViaTransp);
-}
-TpcnTipoViaTransp StrToTipoViaTransp(bool& ok, std::string_view s)
-{
-    return StrToEnumerado<TpcnTipoViaTransp>(ok, s, kTpcnTipoViaTransp);
-}
-std::string TipoIntermedioToStr(TpcnTipoIntermedio t)
-{
-    return EnumeradoToStr<TpcnTipoIntermedio>(t, kTpcnTipoIntermedio);
-}
-TpcnTipoIntermedio StrToTipoIntermedio(bool& ok, std::string_view s)
-{
-    return StrToEnumerado<TpcnTipoIntermedio>(ok, s, kTpcnTipoIntermedio);
-}
-std::string indISSToStr(TpcnindISS t) { return EnumeradoToStr<TpcnindISS>(t, kTpcnindISS); }
-TpcnindISS StrToindISS(bool& ok, std::string_view s)
-{
-    return StrToEnumerado<TpcnindISS>(ok, s, kTpcnindISS);
-}
-std::string indIncentivoToStr(TpcnindIncentivo t)
-{
-    return EnumeradoToStr<TpcnindIncentivo>(t, kTpcnindIncentivo);
-}
-TpcnindIncentivo StrToindIncentivo(bool& ok, std::string_view s)
-{
-    return StrToEnumerado<TpcnindIncentivo>(ok, s, kTpcnindIncentivo);
-}
-std::string TipoAutorToStr(TpcnTipoAutor t) { return EnumeradoToStr<TpcnTipoAutor>(t, kTpcnTipoAutor); }
-TpcnTipoAutor StrToTipoAutor(bool& ok, std::string_view s)
-{
-    return StrToEnumerado<TpcnTipoAutor>(ok, s, kTpcnTipoAutor);
-}
-std::string IndOperacaoToStr(TpcnIndOperacao t)
-{
-    return EnumeradoToStr<TpcnIndOperacao>(t, kTpcnIndOperacao);
-}
-TpcnIndOperacao StrToIndOperacao(bool& ok, std::string_view s)
-{
-    return StrToEnumerado<TpcnIndOperacao>(ok, s, kTpcnIndOperacao);
-}
+QVX_CONVERSORES(TpcnDeterminacaoBaseIcms, kTpcnDeterminacaoBaseIcms, modBCToStr, StrTomodBC)
+QVX_CONVERSORES(TpcnDeterminacaoBaseIcmsST, kTpcnDeterminacaoBaseIcmsST, modBCSTToStr, StrTomodBCST)
+QVX_CONVERSORES(TpcnMotivoDesoneracaoICMS, kTpcnMotivoDesoneracaoICMS, motDesICMSToStr, StrTomotDesICMS)
+QVX_CONVERSORES(TpcnCstIpi, kTpcnCstIpi, CSTIPIToStr, StrToCSTIPI)
+QVX_CONVERSORES(TpcnCstPis, kTpcnCstPis, CSTPISToStr, StrToCSTPIS)
+QVX_CONVERSORES(TpcnCstCofins, kTpcnCstCofins, CSTCOFINSToStr, StrToCSTCOFINS)
+QVX_CONVERSORES(TpcnIndicadorProcesso, kTpcnIndicadorProcesso, indProcToStr, StrToindProc)
+QVX_CONVERSORES(TpcnCRT, kTpcnCRT, CRTToStr, StrToCRT)
+QVX_CONVERSORES(TpcnIndicadorTotal, kTpcnIndicadorTotal, indTotToStr, StrToindTot)
+QVX_CONVERSORES(TpcnECFModRef, kTpcnECFModRef, ECFModRefToStr, StrToECFModRef)
+QVX_CONVERSORES(TpcnISSQNcSitTrib, kTpcnISSQNcSitTrib, ISSQNcSitTribToStr, StrToISSQNcSitTrib)
+QVX_CONVERSORES(TpcnDestinoOperacao, kTpcnDestinoOperacao, DestinoOperacaoToStr, StrToDestinoOperacao)
+QVX_CONVERSORES(TpcnConsumidorFinal, kTpcnConsumidorFinal, ConsumidorFinalToStr, StrToConsumidorFinal)
+QVX_CONVERSORES(TpcnPresencaComprador, kTpcnPresencaComprador, PresencaCompradorToStr, StrToPresencaComprador)
+QVX_CONVERSORES(TpcnFormaPagamento, kTpcnFormaPagamento, FormaPagamentoToStr, StrToFormaPagamento)
+QVX_CONVERSORES(TpcnBandeiraCartao, kTpcnBandeiraCartao, BandeiraCartaoToStr, StrToBandeiraCartao)
+QVX_CONVERSORES(TpcnRegTrib, kTpcnRegTrib, RegTribToStr, StrToRegTrib)
+QVX_CONVERSORES(TpcnRegTribISSQN, kTpcnRegTribISSQN, RegTribISSQNToStr, StrToRegTribISSQN)
+QVX_CONVERSORES(TpcnindRatISSQN, kTpcnindRatISSQN, indRatISSQNToStr, StrToindRatISSQN)
+QVX_CONVERSORES(TpcnindRegra, kTpcnindRegra, indRegraToStr, StrToindRegra)
+QVX_CONVERSORES(TpcnCodigoMP, kTpcnCodigoMP, CodigoMPToStr, StrToCodigoMP)
+QVX_CONVERSORES(TpcnindIEDest, kTpcnindIEDest, indIEDestToStr, StrToindIEDest)
+QVX_CONVERSORES(TpcnTipoViaTransp, kTpcnTipoViaTransp, TipoViaTranspToStr, StrToTipoViaTransp)
+QVX_CONVERSORES(TpcnTipoIntermedio, kTpcnTipoIntermedio, TipoIntermedioToStr, StrToTipoIntermedio)
+QVX_CONVERSORES(TpcnindISS, kTpcnindISS, indISSToStr, StrToindISS)
+QVX_CONVERSORES(TpcnindIncentivo, kTpcnindIncentivo, indIncentivoToStr, StrToindIncentivo)
+QVX_CONVERSORES(TpcnTipoAutor, kTpcnTipoAutor, TipoAutorToStr, StrToTipoAutor)
+QVX_CONVERSORES(TpcnIndOperacao, kTpcnIndOperacao, IndOperacaoToStr, StrToIndOperacao)
 TSituacaoDFe StrToSituacaoDFe(bool& ok, std::string_view s)
 {
     return StrToEnumerado<TSituacaoDFe>(ok, s, kTSituacaoDFe);
@@ -826,16 +635,10 @@ TpcteModal StrToTpModal(bool& ok, std::string_view s)
 {
     return StrToEnumerado<TpcteModal>(ok, s, kTpcteModal);
 }
-std::string tpIntegraToStr(TtpIntegra t) { return EnumeradoToStr<TtpIntegra>(t, kTtpIntegra); }
-TtpIntegra StrTotpIntegra(bool& ok, std::string_view s)
-{
-    return StrToEnumerado<TtpIntegra>(ok, s, kTtpIntegra);
-}
-std::string tpNFToStr(TpcnTipoNFe t) { return EnumeradoToStr<TpcnTipoNFe>(t, kTpcnTipoNFe); }
-TpcnTipoNFe StrToTpNF(bool& ok, std::string_view s)
-{
-    return StrToEnumerado<TpcnTipoNFe>(ok, s, kTpcnTipoNFe);
-}
+QVX_CONVERSORES(TtpIntegra, kTtpIntegra, tpIntegraToStr, StrTotpIntegra)
+QVX_CONVERSORES(TpcnTipoNFe, kTpcnTipoNFe, tpNFToStr, StrToTpNF)
+
+#undef QVX_CONVERSORES
 
 std::string CSOSNToStrTagPos(TpcnCSOSNIcms t) { return EnumeradoToStr<TpcnCSOSNIcms>(t, kCSOSNTagPos); }
 std::string CSOSNToStrID(TpcnCSOSNIcms t) { return EnumeradoToStr<TpcnCSOSNIcms>(t, kCSOSNID); }

@@ -49,6 +49,7 @@ enum TpcnOrigemMercadoria : int {
 std::string OrigToStr(TpcnOrigemMercadoria t);
 TpcnOrigemMercadoria StrToOrig(bool& ok, std::string_view s);
 
+// csosnVazio writes "0" but is read from the empty text; "0" reads as no member.
 enum TpcnCSOSNIcms : int {
     csosnVazio, csosn101, csosn102, csosn103, csosn201, csosn202, csosn203, csosn300, csosn400, csosn500,
     csosn900
@@ -56,6 +57,9 @@ enum TpcnCSOSNIcms : int {
 std::string CSOSNIcmsToStr(TpcnCSOSNIcms t);
 TpcnCSOSNIcms StrToCSOSNIcms(bool& ok, std::string_view s);
 
+// cstPart10, cstPart90, cstRep41, cstRep60 and cstICMSOutraUF write the code of their plain
+// situation and are read from "10part", "90part", "41rep", "60rep" and "91"; cstVazio writes
+// the empty text and is never read back.
 enum TpcnCSTIcms : int {
     cst00, cst10, cst20, cst30, cst40, cst41, cst45, cst50, cst51, cst60, cst70, cst80, cst81, cst90,
     cstPart10, cstPart90, cstRep41, cstVazio, cstICMSOutraUF, cstICMSSN, cstRep60
@@ -110,10 +114,12 @@ enum TpcnIndicadorProcesso : int { ipSEFAZ, ipJusticaFederal, ipJusticaEstadual,
 std::string indProcToStr(TpcnIndicadorProcesso t);
 TpcnIndicadorProcesso StrToindProc(bool& ok, std::string_view s);
 
+// crtRegimeNormal is read from "3" and from the empty text.
 enum TpcnCRT : int { crtSimplesNacional, crtSimplesExcessoReceita, crtRegimeNormal };
 std::string CRTToStr(TpcnCRT t);
 TpcnCRT StrToCRT(bool& ok, std::string_view s);
 
+// A text of no row reads as itNaoSomaTotalNFe.
 enum TpcnIndicadorTotal : int { itSomaTotalNFe, itNaoSomaTotalNFe };
 std::string indTotToStr(TpcnIndicadorTotal t);
 TpcnIndicadorTotal StrToindTot(bool& ok, std::string_view s);
@@ -159,10 +165,12 @@ enum TpcnBandeiraCartao : int {
 std::string BandeiraCartaoToStr(TpcnBandeiraCartao t);
 TpcnBandeiraCartao StrToBandeiraCartao(bool& ok, std::string_view s);
 
+// CF-e issuer regime; RTRegimeNormal is read from "0" and "3".
 enum TpcnRegTrib : int { RTSimplesNacional, RTRegimeNormal };
 std::string RegTribToStr(TpcnRegTrib t);
 TpcnRegTrib StrToRegTrib(bool& ok, std::string_view s);
 
+// A text of no row reads as RTISSNenhum.
 enum TpcnRegTribISSQN : int {
     RTISSMicroempresaMunicipal, RTISSEstimativa, RTISSSociedadeProfissionais, RTISSCooperativa, RTISSMEI,
     RTISSMEEPP, RTISSNenhum
@@ -219,9 +227,11 @@ enum TpcnIndOperacao : int { ioConsultaCSC, ioNovoCSC, ioRevogaCSC };
 std::string IndOperacaoToStr(TpcnIndOperacao t);
 TpcnIndOperacao StrToIndOperacao(bool& ok, std::string_view s);
 
+// Read only.
 enum TSituacaoDFe : int { snAutorizado, snDenegado, snCancelado, snEncerrado };
 TSituacaoDFe StrToSituacaoDFe(bool& ok, std::string_view s);
 
+// Read only.
 enum TpcteModal : int { mdRodoviario, mdAereo, mdAquaviario, mdFerroviario, mdDutoviario, mdMultimodal };
 TpcteModal StrToTpModal(bool& ok, std::string_view s);
 
@@ -232,6 +242,7 @@ TtpIntegra StrTotpIntegra(bool& ok, std::string_view s);
 enum TpcnTipoNFe : int { tnEntrada, tnSaida };
 std::string tpNFToStr(TpcnTipoNFe t);
 TpcnTipoNFe StrToTpNF(bool& ok, std::string_view s);
+
 // ---- Further converters ----------------------------------------------------------------
 
 // Suffix of the Simples Nacional ICMS group's tag ("ICMSSN" + it) and of its field ID ("N" + it).

@@ -115,9 +115,11 @@ std::string PrefixoGTIN(std::string_view numero)
     std::string gtin13;
     switch (numero.size()) {
     case 8: {
+        // GTIN-8 below 100 are velocity codes for internal use, 960-969 are issued as GTIN-8
+        // only, and the publication ranges have no GTIN-8.
         const int prefix = std::stoi(std::string(numero.substr(0, 3)));
-        // GTIN-8 numbers below 100 are velocity codes for internal use.
-        const bool issued = (prefix >= 100 && prefix < 977 && isIssuedPrefix(prefix)) || (prefix >= 960 && prefix <= 969);
+        const bool gtin8Only = prefix >= 960 && prefix <= 969;
+        const bool issued = gtin8Only || (prefix >= 100 && prefix < 977 && isIssuedPrefix(prefix));
         return issued ? std::string() : "Prefixo do GTIN inválido";
     }
     case 12: gtin13 = "0" + std::string(numero); break;

@@ -1,0 +1,223 @@
+#include "platform/report/document_layout.h"
+
+#include <cmath>
+#include <limits>
+
+#include "platform/report/report_fonts.h"
+#include "platform/report/text_metrics.h"
+
+namespace qvx::report {
+namespace {
+
+constexpr double kTolerance = 0.001;  // mm
+
+// A text as large as fits the area once turned by the angle.
+TextItem watermarkText(const Watermark& watermark, const QRectF& area)
+{
+    QFont font = watermark.font == QFont() ? report::font(kSans, 10, true) : watermark.font;
+    font.setHintingPreference(QFont::PreferNoHinting);
+    const double radians = watermark.angle * M_PI / 180.0;
+    const double c = std::abs(std::cos(radians)), s = std::abs(std::sin(radians));
+    auto fits = [&](double points) {
+        font.setPointSizeF(points);
+        const double w = textWidth(watermark.text, font), h = lineHeight(font);
+        return w * c + h * s <= area.width() && w * s + h * c <= area.height();
+    };
+    double low = 1, high = 400;
+    while (high - low > 0.5) {
+        const double middle = (low + high) / 2;
+        (fits(middle) ? low : high) = middle;
+    }
+    font.setPointSizeF(low);
+    TextItem item;
+    const QSizeF size(textWidth(watermark.text, font), lineHeight(font));
+    item.box = QRectF(area.center() - QPointF(size.width() / 2, size.height() / 2), size);
+    item.font = font;
+    item.color = watermark.color;
+    item.align = Qt::AlignCenter;
+    item.rotation = watermark.angle;
+    item.lines = QStringList{watermark.text};
+    item.lineHeight = size.height();
+    return item;
+}
+
+class Layouter {
+public:
+    explicit Layouter(const Document& document)
+        : document_(document), format_(document.pageFormat()), width_(format_.contentWidth())
+    {
+    }
+
+    std::vector<Page> run()
+    {
+        ensureFonts();
+        startPage();
+        for (const auto& title : document_.titles())
+            place(*title, Context{}, false);
+        for (const auto& detail : document_.details())
+            placeDetail(*detail, Context{});
+        for (const auto& summary : document_.summaries())
+            place(*summary, Context{}, false);
+        finishPage();
+        const int count = int(pages_.size());
+        for (int i = 0; i < count; ++i) {
+            pages_[size_t(i)].number = i + 1;
+            pages_[size_t(i)].count = count;
+        }
+        return std::move(pages_);
+    }
+
+private:
+    int pageNumber() const { return int(pages_.size()); }
+    Page& page() { return pages_.back(); }
+
+    void startPage()
+    {
+        pages_.emplace_back();
+        page().size = QSizeF(format_.width(), format_.height());
+        y_ = format_.margins().top;
+        bodyPlaced_ = false;
+        columnHeadersPlaced_ = false;
+        Context context;
+        context.page = pageNumber();
+        for (const auto& header : document_.pageHeaders())
+            if (header->isVisible(context))
+                put(header->layout(context, width_));
+        footers_.clear();
+        footerHeight_ = 0;
+        for (const auto& footer : document_.pageFooters()) {
+            if (!footer->isVisible(context))
+                continue;
+            footers_.push_back(footer->layout(context, width_));
+            footerHeight_ += footers_.back().height;
+        }
+        bottom_ = format_.unlimitedHeight() ? std::numeric_limits<double>::infinity()
+                                            : format_.height() - format_.margins().bottom - footerHeight_;
+    }
+
+    void finishPage()
+    {
+        const Margins& m = format_.margins();
+        if (!format_.unlimitedHeight())
+            y_ = format_.height() - m.bottom - footerHeight_;
+        for (Band::Layout& footer : footers_)
+            put(std::move(footer));
+        if (format_.unlimitedHeight())
+            page().size.setHeight(y_ + m.bottom);
+        if (const auto& watermark = document_.watermark())
+            addWatermark(*watermark);
+    }
+
+    void newPage()
+    {
+        finishPage();
+        startPage();
+    }
+
+    void addWatermark(const Watermark& watermark)
+    {
+        const Margins& m = format_.margins();
+        Context context;
+        context.page = pageNumber();
+        const QRectF area = watermark.area ? watermark.area(context)
+                                           : QRectF(m.left, m.top, width_, page().size.height() - m.top - m.bottom);
+        std::vector<Primitive> behind;
+        if (!watermark.image.isNull())
+            behind.push_back(ImageItem{area, watermark.image, true, Qt::AlignCenter, watermark.opacity});
+        if (!watermark.text.isEmpty() && area.width() > 0 && area.height() > 0)
+            behind.push_back(watermarkText(watermark, area));
+        page().items.insert(page().items.begin(), std::make_move_iterator(behind.begin()),
+                            std::make_move_iterator(behind.end()));
+    }
+
+    // Moves a laid-out band onto the page at the current position.
+    void put(Band::Layout layout)
+    {
+        for (Primitive& item : layout.items) {
+            translate(item, QPointF(format_.margins().left, y_));
+            page().items.push_back(std::move(item));
+        }
+        y_ += layout.height;
+    }
+
+    std::vector<Band::Layout> columnHeaders(const Context& context) const
+    {
+        std::vector<Band::Layout> headers;
+        for (const auto& header : document_.columnHeaders())
+            if (header->isVisible(context))
+                headers.push_back(header->layout(context, width_));
+        return headers;
+    }
+
+    static double totalHeight(const std::vector<Band::Layout>& layouts)
+    {
+        double total = 0;
+        for (const auto& l : layouts)
+            total += l.height;
+        return total;
+    }
+
+    // A band that does not fit the rest of the page goes to the next one; on a fresh page
+    // it is placed anyway, so that a band taller than the page cannot loop.
+    void place(const Band& band, Context context, bool detailRow)
+    {
+        context.page = pageNumber();
+        if (!band.isVisible(context))
+            return;
+        if (bodyPlaced_ && band.wantsNewPage(context)) {
+            newPage();
+            context.page = pageNumber();
+        }
+        Band::Layout layout = band.layout(context, width_);
+        std::vector<Band::Layout> headers;
+        if (detailRow && !columnHeadersPlaced_)
+            headers = columnHeaders(context);
+        if (bodyPlaced_ && y_ + totalHeight(headers) + layout.height > bottom_ + kTolerance) {
+            newPage();
+            context.page = pageNumber();
+            layout = band.layout(context, width_);
+            if (detailRow)
+                headers = columnHeaders(context);
+        }
+        if (detailRow && !columnHeadersPlaced_) {
+            for (Band::Layout& header : headers)
+                put(std::move(header));
+            columnHeadersPlaced_ = true;
+        }
+        put(std::move(layout));
+        bodyPlaced_ = true;
+    }
+
+    void placeDetail(const DetailBand& band, const Context& master)
+    {
+        Context rows = master;
+        rows.masterRow = master.row;
+        rows.row = -1;
+        rows.page = pageNumber();
+        const int count = band.rowCount(rows);
+        for (int row = 0; row < count; ++row) {
+            Context context = rows;
+            context.row = row;
+            place(band, context, true);
+            for (const auto& sub : band.subDetails())
+                placeDetail(*sub, context);
+        }
+    }
+
+    const Document& document_;
+    const PageFormat format_;
+    const double width_;
+    std::vector<Page> pages_;
+    std::vector<Band::Layout> footers_;
+    double footerHeight_ = 0;
+    double y_ = 0;
+    double bottom_ = 0;
+    bool bodyPlaced_ = false;
+    bool columnHeadersPlaced_ = false;
+};
+
+}  // namespace
+
+std::vector<Page> layoutDocument(const Document& document) { return Layouter(document).run(); }
+
+}  // namespace qvx::report

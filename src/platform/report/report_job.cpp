@@ -1,0 +1,224 @@
+#include "platform/report/report_job.h"
+
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSaveFile>
+
+#include "platform/prompt.h"
+#include "platform/report/document_layout.h"
+#include "platform/report/page_painter.h"
+#include "platform/report/report_error.h"
+
+namespace qvx::report {
+namespace {
+
+constexpr int kPdfResolution = 1200;
+
+QPageLayout pageLayout(const Page& page)
+{
+    const bool landscape = page.size.width() > page.size.height();
+    const QSizeF portrait = landscape ? page.size.transposed() : page.size;
+    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
+}
+
+QString xmlEscaped(const QString& text) { return text.toHtmlEscaped(); }
+
+// Document metadata for readers that look for the keywords in the PDF's XMP packet.
+QByteArray xmpMetadata(const QString& title, const QStringList& keywords)
+{
+    QString subjects;
+    for (const QString& keyword : keywords)
+        subjects += QStringLiteral("<rdf:li>%1</rdf:li>").arg(xmlEscaped(keyword));
+    const QString xmp =
+        QStringLiteral(
+            "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+            "<x:xmpmeta xmlns:x='adobe:ns:meta/'>\n"
+            "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
+            "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/' "
+            "xmlns:pdf='http://ns.adobe.com/pdf/1.3/' xmlns:xmp='http://ns.adobe.com/xap/1.0/'>\n"
+            "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>%1</rdf:li></rdf:Alt></dc:title>\n"
+            "<dc:subject><rdf:Bag>%2</rdf:Bag></dc:subject>\n"
+            "<pdf:Keywords>%3</pdf:Keywords>\n"
+            "<pdf:Producer>Quorvix</pdf:Producer>\n"
+            "<xmp:CreatorTool>Quorvix</xmp:CreatorTool>\n"
+            "</rdf:Description>\n"
+            "</rdf:RDF>\n"
+            "</x:xmpmeta>\n"
+            "<?xpacket end='w'?>")
+            .arg(xmlEscaped(title), subjects, xmlEscaped(keywords.join(QStringLiteral(", "))));
+    return xmp.toUtf8();
+}
+
+QPrinterInfo findPrinter(const QString& name)
+{
+    if (name.trimmed().isEmpty()) {
+        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+        if (info.isNull())
+            throw ReportError(QStringLiteral("Nenhuma impressora padrão configurada neste computador."));
+        return info;
+    }
+    const QPrinterInfo info = QPrinterInfo::printerInfo(name);
+    if (info.isNull())
+        throw ReportError(QStringLiteral("Impressora \"%1\" não encontrada neste computador.").arg(name));
+    return info;
+}
+
+bool samePaper(const QPageLayout& a, const QPageLayout& b)
+{
+    const QSizeF d = a.fullRect(QPageLayout::Millimeter).size() - b.fullRect(QPageLayout::Millimeter).size();
+    return std::abs(d.width()) < 0.5 && std::abs(d.height()) < 0.5;
+}
+
+// A printer that cannot change its paper in the middle of a job (the preview) gets the
+// page scaled down to fit the paper it has.
+void paintFitted(QPainter& painter, const Page& page, QPrinter& printer)
+{
+    const QSizeF paper = printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
+    const double dotsPerMm = printer.resolution() / 25.4;
+    const double scale = std::min(paper.width() / page.size.width(), paper.height() / page.size.height());
+    if (std::abs(scale - 1) < 0.005) {
+        paintPage(painter, page, dotsPerMm);
+        return;
+    }
+    painter.save();
+    painter.scale(scale, scale);
+    paintPage(painter, page, dotsPerMm);
+    painter.restore();
+}
+
+void paintAll(const std::vector<Page>& pages, QPrinter& printer)
+{
+    if (pages.empty())
+        return;
+    if (!printer.paintingActive()) {
+        printer.setFullPage(true);
+        printer.setPageLayout(pageLayout(pages.front()));
+    }
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw ReportError(QStringLiteral("Não foi possível iniciar a impressão em \"%1\".").arg(printer.printerName()));
+    // The preview records the pages as pictures on one paper.
+    const bool fixedPaper = printer.paintEngine() && printer.paintEngine()->type() == QPaintEngine::Picture;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (i > 0) {
+            const QPageLayout layout = pageLayout(pages[i]);
+            if (!fixedPaper && !samePaper(printer.pageLayout(), layout))
+                printer.setPageLayout(layout);
+            printer.newPage();
+        }
+        paintFitted(painter, pages[i], printer);
+    }
+    painter.end();
+}
+
+}  // namespace
+
+ReportJob::ReportJob() : pages_(std::make_shared<std::vector<Page>>()) {}
+
+ReportJob::ReportJob(const QString& title) : ReportJob() { title_ = title; }
+
+void ReportJob::add(const Document& document)
+{
+    std::vector<Page> pages = layoutDocument(document);
+    pages_->insert(pages_->end(), std::make_move_iterator(pages.begin()), std::make_move_iterator(pages.end()));
+}
+
+void ReportJob::writePdf(const QString& fileName) const
+{
+    if (pages_->empty())
+        throw ReportError(QStringLiteral("Não há páginas para gravar no PDF \"%1\".").arg(fileName));
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw ReportError(QStringLiteral("Não foi possível gravar o PDF \"%1\": %2").arg(fileName, file.errorString()));
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(kPdfResolution);
+        writer.setTitle(title_);
+        writer.setCreator(QStringLiteral("Quorvix"));
+        writer.setDocumentXmpMetadata(xmpMetadata(title_, keywords_));
+        writer.setPageLayout(pageLayout(pages_->front()));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw ReportError(QStringLiteral("Não foi possível gravar o PDF \"%1\".").arg(fileName));
+        const double dotsPerMm = kPdfResolution / 25.4;
+        for (size_t i = 0; i < pages_->size(); ++i) {
+            if (i > 0) {
+                writer.setPageLayout(pageLayout((*pages_)[i]));
+                writer.newPage();
+            }
+            paintPage(painter, (*pages_)[i], dotsPerMm);
+        }
+        painter.end();
+    }
+    if (!file.commit())
+        throw ReportError(QStringLiteral("Não foi possível gravar o PDF \"%1\": %2").arg(fileName, file.errorString()));
+}
+
+QImage ReportJob::renderPage(int index, int dpi) const
+{
+    const Page& p = page(index);
+    const double dotsPerMm = dpi / 25.4;
+    QImage image(qMax(1, qRound(p.size.width() * dotsPerMm)), qMax(1, qRound(p.size.height() * dotsPerMm)),
+                 QImage::Format_RGB32);
+    const int dotsPerMeter = qRound(dpi / 0.0254);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    paintPage(painter, p, dotsPerMm);
+    return image;
+}
+
+void ReportJob::print(const PrintSettings& settings) const
+{
+    const QPrinterInfo info = findPrinter(settings.printerName);
+    QPrinter printer(info, QPrinter::HighResolution);
+    printer.setDocName(title_);
+    printer.setCopyCount(std::max(1, settings.copies));
+    if (info.supportedDuplexModes().contains(QPrinter::DuplexNone))
+        printer.setDuplex(QPrinter::DuplexNone);
+    paintAll(*pages_, printer);
+}
+
+void ReportJob::printTo(QPrinter& printer) const { paintAll(*pages_, printer); }
+
+std::unique_ptr<QPrintPreviewDialog> ReportJob::createPreview(QWidget* parent, const PrintSettings& settings) const
+{
+    auto* printer = settings.printerName.trimmed().isEmpty()
+                        ? new QPrinter(QPrinter::HighResolution)
+                        : new QPrinter(findPrinter(settings.printerName), QPrinter::HighResolution);
+    printer->setDocName(title_);
+    printer->setCopyCount(std::max(1, settings.copies));
+    printer->setFullPage(true);
+    if (!pages_->empty())
+        printer->setPageLayout(pageLayout(pages_->front()));
+    auto dialog = std::make_unique<QPrintPreviewDialog>(printer, parent);
+    dialog->setWindowTitle(title_.isEmpty() ? QStringLiteral("Visualizar impressão")
+                                            : QStringLiteral("Visualizar impressão - %1").arg(title_));
+    QObject::connect(dialog.get(), &QObject::destroyed, [printer] { delete printer; });
+    QObject::connect(dialog.get(), &QPrintPreviewDialog::paintRequested,
+                     [pages = pages_](QPrinter* target) {
+                         // No exception may cross the dialog's event loop.
+                         try {
+                             paintAll(*pages, *target);
+                         } catch (const ReportError& error) {
+                             mostrarErro(error.message());
+                         }
+                     });
+    return dialog;
+}
+
+void ReportJob::preview(QWidget* parent, const PrintSettings& settings) const
+{
+    const auto dialog = createPreview(parent, settings);
+    dialog->exec();
+}
+
+}  // namespace qvx::report

@@ -1,0 +1,65 @@
+#pragma once
+// One print job: one or more documents laid out one after the other, each numbering its
+// own pages, sent to a printer, a print preview, a PDF file or pictures.
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "platform/report/document.h"
+#include "platform/report/page.h"
+
+class QPrinter;
+class QPrintPreviewDialog;
+class QWidget;
+
+namespace qvx::report {
+
+struct PrintSettings {
+    QString printerName;  // a CUPS queue; empty: the default printer
+    int copies = 1;
+};
+
+class ReportJob {
+public:
+    ReportJob();
+    explicit ReportJob(const QString& title);
+
+    // The job's name in the printer queue and the PDF's title.
+    void setTitle(const QString& title) { title_ = title; }
+    const QString& title() const { return title_; }
+    void setKeywords(const QStringList& keywords) { keywords_ = keywords; }
+    const QStringList& keywords() const { return keywords_; }
+
+    // Lays the document out now (its data sources are read during the call) and appends
+    // its pages. Throws ReportError when an element cannot be drawn.
+    void add(const Document& document);
+
+    int pageCount() const { return int(pages_->size()); }
+    const Page& page(int index) const { return pages_->at(size_t(index)); }
+    const std::vector<Page>& pages() const { return *pages_; }
+
+    // Written whole or not at all. Throws ReportError when there is nothing to write or the
+    // file cannot be written.
+    void writePdf(const QString& fileName) const;
+    // A page as a white picture at the given resolution.
+    QImage renderPage(int index, int dpi = 150) const;
+    // Throws ReportError when the printer does not exist or cannot be started.
+    void print(const PrintSettings& settings) const;
+    // Paints every page on a printer that is already set up (page sizes are set per page).
+    void printTo(QPrinter& printer) const;
+    // A print preview of the job; the dialog keeps its own copy of the pages.
+    std::unique_ptr<QPrintPreviewDialog> createPreview(QWidget* parent = nullptr,
+                                                       const PrintSettings& settings = {}) const;
+    // Shows the preview modally; the user may print from it.
+    void preview(QWidget* parent = nullptr, const PrintSettings& settings = {}) const;
+
+private:
+    QString title_;
+    QStringList keywords_;
+    std::shared_ptr<std::vector<Page>> pages_;
+};
+
+}  // namespace qvx::report
