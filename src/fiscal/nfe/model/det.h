@@ -40,10 +40,10 @@ using TAdiCollection = TListaPropria<TAdiCollectionItem>;
 class TDICollectionItem : public Atribuivel<TDICollectionItem> {
 public:
     std::string nDi;  // element nDI
-    TDateTime dDi = DataHoraOrigem;  // element dDI
+    TDateTime dDi;  // element dDI
     std::string xLocDesemb;
     std::string UFDesemb;
-    TDateTime dDesemb = DataHoraOrigem;
+    TDateTime dDesemb;
     TpcnTipoViaTransp tpViaTransp = tvMaritima;
     Amount vAFRMM;
     TpcnTipoIntermedio tpIntermedio = tiContaPropria;
@@ -67,8 +67,8 @@ class TRastroCollectionItem : public Atribuivel<TRastroCollectionItem> {
 public:
     std::string nLote;
     Amount qLote;
-    TDateTime dFab = DataHoraOrigem;
-    TDateTime dVal = DataHoraOrigem;
+    TDateTime dFab;
+    TDateTime dVal;
     std::string cAgreg;
 };
 using TRastroCollection = TListaPropria<TRastroCollectionItem>;
@@ -79,8 +79,8 @@ public:
     std::string xMotivoIsencao;
     std::string nLote;
     Amount qLote;
-    TDateTime dFab = DataHoraOrigem;
-    TDateTime dVal = DataHoraOrigem;
+    TDateTime dFab;
+    TDateTime dVal;
     Amount vPMC;
 };
 using TmedCollection = TListaPropria<TmedCollectionItem>;

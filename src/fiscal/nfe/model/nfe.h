@@ -7,8 +7,8 @@
 // Groups are members that live as long as their parent; lists own their items (one heap
 // object each, so a reference to an item survives the list's growth). Assign, or a copy,
 // makes a deep copy that shares nothing with its source. Amounts are fixed point with four
-// decimals, date-times hold DataHoraOrigem while not set, enumerations start at their first
-// member unless a default below says otherwise. The items are in det.h.
+// decimals, date-times hold DataHoraOrigem (their default) while not set, enumerations start
+// at their first member unless a default below says otherwise. The items are in det.h.
 
 #include <string>
 
@@ -103,9 +103,9 @@ public:
     int modelo = 0;  // element mod: 55 NF-e, 65 NFC-e
     int serie = 0;
     int nNF = 0;
-    TDateTime dEmi = DataHoraOrigem;     // dEmi or dhEmi by layout
-    TDateTime dSaiEnt = DataHoraOrigem;  // dSaiEnt or dhSaiEnt by layout
-    TDateTime hSaiEnt = DataHoraOrigem;  // hSaiEnt of layout 2.00
+    TDateTime dEmi;     // dEmi or dhEmi by layout
+    TDateTime dSaiEnt;  // dSaiEnt or dhSaiEnt by layout
+    TDateTime hSaiEnt;  // hSaiEnt of layout 2.00
     TpcnTipoNFe tpNF = tnEntrada;
     TpcnDestinoOperacao idDest = doInterna;
     int cMunFG = 0;
@@ -119,7 +119,7 @@ public:
     TpcnPresencaComprador indPres = pcNao;
     TpcnProcessoEmissao procEmi = peAplicativoContribuinte;
     std::string verProc;
-    TDateTime dhCont = DataHoraOrigem;
+    TDateTime dhCont;
     std::string xJust;
 };
 
@@ -168,10 +168,10 @@ public:
     std::string fone;
     std::string UF;
     std::string nDAR;
-    TDateTime dEmi = DataHoraOrigem;
+    TDateTime dEmi;
     Amount vDAR;
     std::string repEmi;
-    TDateTime dPag = DataHoraOrigem;
+    TDateTime dPag;
 };
 
 class TDest : public Atribuivel<TDest> {
@@ -243,7 +243,7 @@ public:
     Amount vISS;
     Amount vPIS;
     Amount vCOFINS;
-    TDateTime dCompet = DataHoraOrigem;
+    TDateTime dCompet;
     Amount vDeducao;
     Amount vOutro;
     Amount vDescIncond;
@@ -349,7 +349,7 @@ public:
 class TDupCollectionItem : public Atribuivel<TDupCollectionItem> {
 public:
     std::string nDup;
-    TDateTime dVenc = DataHoraOrigem;
+    TDateTime dVenc;
     Amount vDup;
 };
 using TDupCollection = TListaPropria<TDupCollectionItem>;

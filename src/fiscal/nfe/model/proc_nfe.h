@@ -46,7 +46,7 @@ public:
     TpcnTipoAmbiente tpAmb = taProducao;
     std::string verAplic;
     std::string chNFe;
-    TDateTime dhRecbto = DataHoraOrigem;
+    TDateTime dhRecbto;
     std::string nProt;
     std::string digVal;
     int cStat = 0;
