@@ -91,11 +91,11 @@ public:
         case GrupoCST::NT: abrir("NT", 4, v); break;
         case GrupoCST::SN: abrir("SN", 5, v); break;
         case GrupoCST::Outr: {
-            abrir("Outr", 6, v);
             const bool temValor = positivo(v.vBC + v.aliquota);
             const bool temQuantidade = positivo(v.qBCProd + v.vAliqProd);
             if (temValor && temQuantidade)
                 g_.wAlerta(id(6), std::string(l_.grupo) + "Outr", l_.descricaoOutr, l_.conflitoOutr);
+            abrir("Outr", 6, v);
             if (temQuantidade)
                 porQuantidade(v, 5);
             else
