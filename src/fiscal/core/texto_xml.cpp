@@ -6,23 +6,6 @@
 namespace qvx {
 namespace {
 
-std::string escapeXml(std::string_view texto)
-{
-    std::string out;
-    out.reserve(texto.size());
-    for (char c : texto) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out.push_back(c);
-        }
-    }
-    return out;
-}
-
 std::string collapseBlanks(std::string_view texto)
 {
     std::string out;
@@ -67,6 +50,23 @@ std::string decodeHexReference(std::string_view digitos)
 
 }  // namespace
 
+std::string EscaparTextoXML(std::string_view texto)
+{
+    std::string out;
+    out.reserve(texto.size());
+    for (char c : texto) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out.push_back(c);
+        }
+    }
+    return out;
+}
+
 std::string StringReplaceAll(std::string_view texto, std::string_view de, std::string_view para)
 {
     if (de.empty())
@@ -90,7 +90,7 @@ std::string FiltrarTextoXML(bool RetirarEspacos, std::string_view aTexto, bool R
                             bool SubstituirQuebrasLinha, std::string_view QuebraLinha)
 {
     std::string texto = RetirarAcentos ? TiraAcentos(aTexto) : std::string(aTexto);
-    texto = escapeXml(win1252::reduce(texto));
+    texto = EscaparTextoXML(win1252::reduce(texto));
     if (RetirarEspacos)
         texto = collapseBlanks(texto);
     if (SubstituirQuebrasLinha && !Trim(texto).empty())

@@ -14,6 +14,9 @@ namespace qvx {
 std::string FiltrarTextoXML(bool RetirarEspacos, std::string_view aTexto, bool RetirarAcentos,
                             bool SubstituirQuebrasLinha, std::string_view QuebraLinha);
 
+// "&", "<", ">", the double quote and the apostrophe escaped, nothing else changed.
+std::string EscaparTextoXML(std::string_view texto);
+
 // The five escapes turned back ("&amp;" first, so "&amp;lt;" ends as "<"), hexadecimal
 // character references read as Windows-1252 bytes, and the ends trimmed.
 std::string ReverterFiltroTextoXML(std::string_view aTexto);
