@@ -19,10 +19,6 @@ struct Recusa {
 
 using Verificacao = std::optional<Recusa>;
 
-// "O campo obrigatório <rótulo> não foi preenchido!"
-QString textoCampoObrigatorio(const QString& rotulo);
-Recusa campoObrigatorio(const QString& rotulo, const QString& campo);
-
 void mostraRecusa(const Recusa& recusa);
 
 }  // namespace qvx::cadastros

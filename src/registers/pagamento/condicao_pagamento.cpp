@@ -96,15 +96,9 @@ Verificacao geraParcelas(CondicaoPagamento& condicao)
 
 Verificacao verificaCondicaoPagamento(const CondicaoPagamento& condicao)
 {
-    if (condicao.descricao.trimmed().isEmpty())
-        return campoObrigatorio(QStringLiteral("Descrição"), QStringLiteral("edDescricao"));
-    if (!condicao.numero_parcelas)
-        return campoObrigatorio(QStringLiteral("Número de parcelas"), kCampoNumeroParcelas);
-    if (!condicao.periodicidade)
-        return campoObrigatorio(QStringLiteral("Periodicidade em dias para venc."), kCampoPeriodicidade);
     if (condicao.parcelas.isEmpty())
         return Recusa{QStringLiteral("Não foram informadas as parcelas da condição de pagamento!"), {}};
-    if (condicao.parcelas.size() != *condicao.numero_parcelas)
+    if (condicao.parcelas.size() != condicao.numero_parcelas.value_or(0))
         return Recusa{QStringLiteral("A quantidade de parcelas informada é diferente das pasrcelas geradas!"),
                       kCampoNumeroParcelas};
     return std::nullopt;

@@ -38,8 +38,8 @@ CondicaoPagamento novaCondicaoPagamento();
 // negative number or period is refused and the instalments stay as they were.
 Verificacao geraParcelas(CondicaoPagamento& condicao);
 
-// Before saving: the required fields, then instalments that are missing or whose count
-// differs from the number of instalments.
+// Before saving: instalments that are missing or whose count differs from the number of
+// instalments. (The register window has checked the required fields.)
 Verificacao verificaCondicaoPagamento(const CondicaoPagamento& condicao);
 
 std::optional<CondicaoPagamento> carregaCondicaoPagamento(int idCondicao, int idEmpresa);

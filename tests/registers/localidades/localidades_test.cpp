@@ -134,29 +134,18 @@ TEST_F(Localidades, ADistrictInUseMayBeInactivatedInstead)
 TEST_F(Localidades, ANewCityStartsInTheStateOfTheCompanysCity)
 {
     EXPECT_EQ(estadoPadraoNovaCidade(1), 26);  // no city of its own: São Paulo
-    EXPECT_EQ(novaCidade().est_001, 26);
     EXPECT_EQ(estadoPadraoNovaCidade(99), 26);  // nor a company row
+    EXPECT_EQ(texto(QStringLiteral("select est_003 from estados where est_001 = 26")), QStringLiteral("SP"));
 
     execSql(QStringLiteral("insert into cidades values (5, 'NITERÓI', '3303302', 19);"
                            "update empresas set cid_001 = 5 where emp_001 = 1;"));
-    EXPECT_EQ(novaCidade().est_001, 19);
-    EXPECT_EQ(estadoPadraoNovaCidade(2), 26);
-    EXPECT_EQ(texto(QStringLiteral("select est_003 from estados where est_001 = 26")), QStringLiteral("SP"));
-}
-
-TEST_F(Localidades, CitiesAreNumberedOverTheWholeTable)
-{
-    execSql(QStringLiteral("insert into cidades values (5, 'NITERÓI', '3303302', 19);"));
-    RecProj.iEmp = 2;
-    Cidade c = novaCidade();
-    EXPECT_EQ(c.cid_001, 6);
-    c.cid_002 = QStringLiteral("CAMPINAS");
-    c.cid_003 = QStringLiteral("3509502");
-    EXPECT_EQ(insereCidade(c), 6);
-    const auto lida = carregaCidade(6);
-    ASSERT_TRUE(lida);
-    EXPECT_EQ(lida->cid_002, QStringLiteral("CAMPINAS"));
-    EXPECT_EQ(lida->est_001, 26);
+    QVariantMap nova = valoresNovaCidade();
+    EXPECT_EQ(nova.value("est_001").toInt(), 19);
+    EXPECT_EQ(nova.value("cid_001").toInt(), 6);
+    RecProj.iEmp = 2;  // cities are numbered over the whole table
+    nova = valoresNovaCidade();
+    EXPECT_EQ(nova.value("est_001").toInt(), 26);
+    EXPECT_EQ(nova.value("cid_001").toInt(), 6);
 
     const QList<Estado> estados = estadosPorSigla();
     ASSERT_EQ(estados.size(), 27);
@@ -164,18 +153,8 @@ TEST_F(Localidades, CitiesAreNumberedOverTheWholeTable)
     EXPECT_EQ(estados.last().uf, QStringLiteral("TO"));
 }
 
-TEST_F(Localidades, ACityNeedsNameAndStateAndIsNeverInactivated)
+TEST_F(Localidades, ACityInUseIsOnlyReported)
 {
-    Cidade c = novaCidade();
-    auto v = verificaCidade(c);
-    ASSERT_TRUE(v);
-    EXPECT_EQ(v->mensagem, QStringLiteral("O campo obrigatório Cidade não foi preenchido!"));
-    c.cid_002 = QStringLiteral("SANTOS");
-    c.est_001.reset();
-    v = verificaCidade(c);
-    ASSERT_TRUE(v);
-    EXPECT_EQ(v->mensagem, QStringLiteral("O campo obrigatório UF não foi preenchido!"));
-
     execSql(QStringLiteral("insert into cidades values (5, 'NITERÓI', '3303302', 19);"
                            "update empresas set cid_001 = 5 where emp_001 = 1;"));
     test::PromptScope prompt;

@@ -128,11 +128,6 @@ TEST_F(CondicoesPagamento, InstalmentsThatDoNotMatchTheConditionBlockTheSave)
     EXPECT_EQ(v->mensagem, QStringLiteral("A quantidade de parcelas informada é diferente das pasrcelas geradas!"));
     EXPECT_EQ(v->campo, QStringLiteral("edNumeroParcelas"));
 
-    c.descricao.clear();
-    v = salvaCondicaoPagamento(c, true);
-    ASSERT_TRUE(v);
-    EXPECT_EQ(v->mensagem, QStringLiteral("O campo obrigatório Descrição não foi preenchido!"));
-
     EXPECT_EQ(inteiro(QStringLiteral("select count(*) from condicaopagamento where id_empresa = 1")), 1);
 }
 

@@ -3,7 +3,6 @@
 #include "registers/contas/conta.h"
 #include "registers/pagamento/forma_pagamento.h"
 #include "shell/db/db_error.h"
-#include "shell/rec_proj.h"
 #include "support/dados_negocio.h"
 #include "support/scripted_prompt.h"
 #include "support/test_database.h"
@@ -12,7 +11,6 @@ namespace qvx::cadastros {
 namespace {
 
 using test::execSql;
-using test::inteiro;
 using test::texto;
 
 class FormasPagamento : public ::testing::Test {
@@ -27,103 +25,53 @@ protected:
             "insert into formapgto (for_001, emp_001, for_002) values (1, 1, 'DINHEIRO'), (2, 1, 'PIX'), "
             "  (1, 2, 'DINHEIRO'), (2, 2, 'CHEQUE'), (3, 2, 'CARTAO');"));
     }
-
-    static FormaPagamento valida()
-    {
-        FormaPagamento f = novaFormaPagamento();
-        f.for_002 = QStringLiteral("CREDIÁRIO");
-        f.sfi_codigo = 5;
-        return f;
-    }
 };
 
 TEST_F(FormasPagamento, ANewFormStartsWithTheDefaultsAndTheCompanysNextNumber)
 {
-    const FormaPagamento f = novaFormaPagamento();
-    EXPECT_EQ(f.for_001, 3);  // company 2 has more forms; company 1 counts
-    EXPECT_EQ(f.emp_001, 1);
-    EXPECT_EQ(f.usu_001_1, 7);
-    EXPECT_TRUE(f.dat_001_1.isValid());
-    EXPECT_FALSE(f.sfi_codigo);
-    EXPECT_FALSE(f.b_fiado);
-    EXPECT_FALSE(f.b_devolucao);
-    EXPECT_FALSE(f.b_tef);
-    EXPECT_EQ(f.bandeira_cartao, QStringLiteral("O"));
-    EXPECT_EQ(f.codigo_ecf, 1);
-    EXPECT_EQ(f.sit_001, 4);
+    const QVariantMap f = valoresNovaFormaPagamento();
+    EXPECT_EQ(f.value("for_001").toInt(), 3);  // company 2 has more forms; company 1 counts
+    EXPECT_EQ(f.value("emp_001").toInt(), 1);
+    EXPECT_EQ(f.value("usu_001_1").toInt(), 7);
+    EXPECT_TRUE(f.value("dat_001_1").toDateTime().isValid());
+    EXPECT_FALSE(f.contains("sfi_codigo"));  // chosen by the user
+    EXPECT_FALSE(f.value("b_fiado").toBool());
+    EXPECT_FALSE(f.value("b_devolucao").toBool());
+    EXPECT_FALSE(f.value("b_tef").toBool());
+    EXPECT_EQ(f.value("bandeira_cartao").toString(), QStringLiteral("O"));
+    EXPECT_EQ(f.value("codigo_ecf").toInt(), 1);
+    EXPECT_EQ(f.value("sit_001").toInt(), 4);
 }
 
-TEST_F(FormasPagamento, SavingChecksTheFiscalTypeAndTheStoreCreditAccount)
+TEST_F(FormasPagamento, StoreCreditNeedsAnAccount)
 {
     struct Case {
-        const char* nome;
-        std::function<void(FormaPagamento&)> muda;
-        QString mensagem;  // empty: accepted
-        QString campo;
+        bool fiado;
+        QVariant conta;
+        bool recusa;
     } cases[] = {
-        {"sem tipo fiscal", [](FormaPagamento& f) { f.sfi_codigo.reset(); },
-         QStringLiteral("O campo obrigatório Tipo de forma de pagamento (SAT) não foi preenchido!"),
-         QStringLiteral("cbTipoSAT")},
-        {"sem descrição", [](FormaPagamento& f) { f.for_002 = QStringLiteral("  "); },
-         QStringLiteral("O campo obrigatório Descrição não foi preenchido!"), QStringLiteral("edDescricao")},
-        {"sem código ECF", [](FormaPagamento& f) { f.codigo_ecf.reset(); },
-         QStringLiteral("O campo obrigatório Código ECF não foi preenchido!"), QStringLiteral("edCodigoECF")},
-        {"fiado sem conta", [](FormaPagamento& f) { f.b_fiado = true; },
-         QStringLiteral("Informe o tipo de conta para Fiado!"), QStringLiteral("edCodConta")},
-        {"fiado com conta", [](FormaPagamento& f) { f.b_fiado = true; f.id_conta = 10; }, {}, {}},
-        {"conta mantida ao desmarcar fiado", [](FormaPagamento& f) { f.id_conta = 10; }, {}, {}},
-        {"pronta", [](FormaPagamento&) {}, {}, {}},
+        {true, QVariant(), true},
+        {true, QStringLiteral(" "), true},
+        {true, 10, false},
+        {false, QVariant(), false},
+        {false, 10, false},  // an account kept after unchecking store credit
     };
     for (const Case& c : cases) {
-        FormaPagamento f = valida();
-        c.muda(f);
-        const Verificacao v = verificaFormaPagamento(f);
-        if (c.mensagem.isEmpty()) {
-            EXPECT_FALSE(v) << c.nome;
+        const Verificacao v = verificaContaFiado(c.fiado, c.conta);
+        ASSERT_EQ(v.has_value(), c.recusa) << c.fiado << " " << c.conta.toString().toStdString();
+        if (!v)
             continue;
-        }
-        ASSERT_TRUE(v) << c.nome;
-        EXPECT_EQ(v->mensagem, c.mensagem) << c.nome;
-        EXPECT_EQ(v->campo, c.campo) << c.nome;
-        EXPECT_EQ(v->titulo, QStringLiteral("Atenção")) << c.nome;
+        EXPECT_EQ(v->mensagem, QStringLiteral("Informe o tipo de conta para Fiado!"));
+        EXPECT_EQ(v->titulo, QStringLiteral("Atenção"));
+        EXPECT_EQ(v->campo, QStringLiteral("edCodConta"));
     }
 }
 
-TEST_F(FormasPagamento, AStoredFormReadsBackWithItsNumberAndAccount)
+TEST_F(FormasPagamento, TheAccountOfAFormBelongsToItsCompany)
 {
-    FormaPagamento f = valida();
-    f.b_fiado = true;
-    f.id_conta = 10;
-    f.bandeira_cartao = QStringLiteral("V");
-    f.codigo_ecf = 4;
-    const int numero = insereFormaPagamento(f);
-    EXPECT_EQ(numero, 3);
-
-    auto lida = carregaFormaPagamento(numero, 1);
-    ASSERT_TRUE(lida);
-    EXPECT_EQ(lida->for_002, QStringLiteral("CREDIÁRIO"));
-    EXPECT_EQ(lida->sfi_codigo, 5);
-    EXPECT_TRUE(lida->b_fiado);
-    EXPECT_EQ(lida->id_conta, 10);
-    EXPECT_EQ(lida->bandeira_cartao, QStringLiteral("V"));
-    EXPECT_EQ(lida->codigo_ecf, 4);
-    EXPECT_EQ(lida->usu_001_1, 7);
-    EXPECT_EQ(lida->sit_001, 4);
-
-    lida->b_fiado = false;  // the account stays
-    atualizaFormaPagamento(*lida);
-    EXPECT_EQ(inteiro(QStringLiteral("select id_conta from formapgto where for_001 = 3 and emp_001 = 1")), 10);
-    EXPECT_EQ(texto(QStringLiteral("select for_002 from formapgto where for_001 = 3 and emp_001 = 2")),
-              QStringLiteral("CARTAO"));  // company 2's form of the same number untouched
-}
-
-TEST_F(FormasPagamento, AnotherCompanysAccountIsRefused)
-{
-    FormaPagamento f = valida();
-    f.b_fiado = true;
-    f.id_conta = 12;
+    execSql(QStringLiteral("update formapgto set b_fiado = true, id_conta = 10 where for_001 = 2 and emp_001 = 1"));
     try {
-        insereFormaPagamento(f);
+        execSql(QStringLiteral("update formapgto set id_conta = 12 where for_001 = 2 and emp_001 = 1"));
         FAIL() << "stored with another company's account";
     } catch (const db::DbError& e) {
         EXPECT_TRUE(e.isForeignKeyViolation());
@@ -146,9 +94,8 @@ TEST_F(FormasPagamento, OnlyActiveAccountsOfTheCompanyAreNamed)
 
 TEST_F(FormasPagamento, TheFiscalTypesComeWithTheInstallation)
 {
-    const QList<OpcaoCodigo> tipos = tiposPagamentoFiscal();
     QStringList textos;
-    for (const OpcaoCodigo& t : tipos)
+    for (const OpcaoCodigo& t : tiposPagamentoFiscal())
         textos << QString::number(t.codigo.toInt()) + QLatin1Char(' ') + t.descricao;
     EXPECT_EQ(textos, QStringList({"1 Dinheiro", "2 Cheque", "3 Cartao de Crédito", "4 Cartao de Débito",
                                    "5 Crédito Loja", "6 Vale Alimentação", "7 Vale Refeição", "8 Vale Presente",
