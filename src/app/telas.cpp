@@ -1,12 +1,16 @@
 #include "app/telas.h"
 
+#include "registers/comum/telas_cadastros.h"
+#include "shell/screens/screen_registry.h"
+
 namespace qvx {
 
 void registrarTelas()
 {
-    // Each library that builds screens adds its registration call here, for instance
-    // registers::registrarTelas(ScreenRegistry::instance()). None has screens yet: the
-    // ribbon's commands tell the user that their screen is not available.
+    // Each library that builds screens adds its registration call here; a command whose
+    // screen nobody registered tells the user that it is not available.
+    ScreenRegistry& registro = ScreenRegistry::instance();
+    cadastros::registrarTelasPagamentoLocalidades(registro);
 }
 
 }  // namespace qvx

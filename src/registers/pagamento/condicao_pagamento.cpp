@@ -57,18 +57,6 @@ void gravaParcelas(int idCondicao, int idEmpresa, const QList<ParcelaCondicao>& 
                 {QStringLiteral("dias"), p.dias_prazo}});
 }
 
-QList<ParcelaCondicao> carregaParcelas(int idCondicao, int idEmpresa)
-{
-    const db::Result r = db::mainConnection().exec(
-        QStringLiteral("select nro_parcela, dias_prazo from condicaopagamentoparcela "
-                       "where id_condicaopagamento = :condicao and id_empresa = :empresa order by nro_parcela"),
-        {{QStringLiteral("condicao"), idCondicao}, {QStringLiteral("empresa"), idEmpresa}});
-    QList<ParcelaCondicao> parcelas;
-    for (int i = 0; i < r.rowCount(); ++i)
-        parcelas.append(ParcelaCondicao{r.value(i, 0).toInt(), r.value(i, 1).toInt()});
-    return parcelas;
-}
-
 }  // namespace
 
 CondicaoPagamento novaCondicaoPagamento()
@@ -104,26 +92,16 @@ Verificacao verificaCondicaoPagamento(const CondicaoPagamento& condicao)
     return std::nullopt;
 }
 
-std::optional<CondicaoPagamento> carregaCondicaoPagamento(int idCondicao, int idEmpresa)
+QList<ParcelaCondicao> carregaParcelas(int idCondicao, int idEmpresa)
 {
     const db::Result r = db::mainConnection().exec(
-        QStringLiteral("select id_condicaopagamento, id_empresa, descricao, numero_parcelas, periodicidade, "
-                       "  periodicidade_inicio, possui_entrada, id_situacao from condicaopagamento "
-                       "where id_condicaopagamento = :condicao and id_empresa = :empresa"),
+        QStringLiteral("select nro_parcela, dias_prazo from condicaopagamentoparcela "
+                       "where id_condicaopagamento = :condicao and id_empresa = :empresa order by nro_parcela"),
         {{QStringLiteral("condicao"), idCondicao}, {QStringLiteral("empresa"), idEmpresa}});
-    if (r.rowCount() == 0)
-        return std::nullopt;
-    CondicaoPagamento c;
-    c.id_condicaopagamento = r.value(0, 0).toInt();
-    c.id_empresa = r.value(0, 1).toInt();
-    c.descricao = r.text(0, 2);
-    c.numero_parcelas = r.value(0, 3).toInt();
-    c.periodicidade = r.value(0, 4).toInt();
-    c.periodicidade_inicio = r.value(0, 5).toInt();
-    c.possui_entrada = r.value(0, 6).toBool();
-    c.id_situacao = r.value(0, 7).toInt();
-    c.parcelas = carregaParcelas(c.id_condicaopagamento, c.id_empresa);
-    return c;
+    QList<ParcelaCondicao> parcelas;
+    for (int i = 0; i < r.rowCount(); ++i)
+        parcelas.append(ParcelaCondicao{r.value(i, 0).toInt(), r.value(i, 1).toInt()});
+    return parcelas;
 }
 
 Verificacao salvaCondicaoPagamento(CondicaoPagamento& condicao, bool nova)

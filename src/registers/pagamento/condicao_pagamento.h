@@ -42,7 +42,8 @@ Verificacao geraParcelas(CondicaoPagamento& condicao);
 // instalments. (The register window has checked the required fields.)
 Verificacao verificaCondicaoPagamento(const CondicaoPagamento& condicao);
 
-std::optional<CondicaoPagamento> carregaCondicaoPagamento(int idCondicao, int idEmpresa);
+// The stored instalments of a condition, in their order.
+QList<ParcelaCondicao> carregaParcelas(int idCondicao, int idEmpresa);
 
 // Checks, then writes the condition with its instalments in one transaction: either both
 // are stored or neither is, and a database error comes back as the message to show (the

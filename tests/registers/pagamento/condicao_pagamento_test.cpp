@@ -139,18 +139,17 @@ TEST_F(CondicoesPagamento, AConditionIsStoredWithItsInstalments)
     EXPECT_EQ(c.id_condicaopagamento, 2);  // company 2 has number 3 already
     EXPECT_EQ(parcelasGravadas(2, 1), QStringLiteral("1:0,2:30,3:60"));
 
-    auto lida = carregaCondicaoPagamento(2, 1);
-    ASSERT_TRUE(lida);
-    EXPECT_EQ(lida->descricao, QStringLiteral("PLANO"));
-    EXPECT_EQ(lida->numero_parcelas, 3);
-    EXPECT_TRUE(lida->possui_entrada);
-    EXPECT_EQ(lida->parcelas, c.parcelas);
+    EXPECT_EQ(texto(QStringLiteral("select concat_ws('|', descricao, numero_parcelas, periodicidade, possui_entrada, "
+                                   "  id_situacao) from condicaopagamento where id_condicaopagamento = 2 "
+                                   "and id_empresa = 1")),
+              QStringLiteral("PLANO|3|30|t|4"));
+    EXPECT_EQ(carregaParcelas(2, 1), c.parcelas);
 
     // fewer instalments on an edit: the stored rows follow the list
-    lida->numero_parcelas = 2;
-    lida->possui_entrada = false;
-    geraParcelas(*lida);
-    ASSERT_FALSE(salvaCondicaoPagamento(*lida, false));
+    c.numero_parcelas = 2;
+    c.possui_entrada = false;
+    geraParcelas(c);
+    ASSERT_FALSE(salvaCondicaoPagamento(c, false));
     EXPECT_EQ(parcelasGravadas(2, 1), QStringLiteral("1:30,2:60"));
     EXPECT_EQ(parcelasGravadas(1, 1), QStringLiteral("1:30"));
 }
@@ -171,12 +170,11 @@ TEST_F(CondicoesPagamento, AnInstalmentWriteErrorIsReportedAndNothingIsWritten)
         ~RecusaParcelas() { execSql(QStringLiteral("drop function recusa_parcela() cascade")); }
     } recusa;
 
-    auto c = carregaCondicaoPagamento(1, 1);
-    ASSERT_TRUE(c);
-    c->descricao = QStringLiteral("30/60/90");
-    c->numero_parcelas = 3;
-    geraParcelas(*c);
-    Verificacao v = salvaCondicaoPagamento(*c, false);
+    CondicaoPagamento c = condicao(3, 30, false);
+    c.id_condicaopagamento = 1;
+    c.descricao = QStringLiteral("30/60/90");
+    geraParcelas(c);
+    Verificacao v = salvaCondicaoPagamento(c, false);
     ASSERT_TRUE(v);
     EXPECT_TRUE(v->mensagem.startsWith(QStringLiteral("Erro ao gravar as parcelas da condição de pagamento. "
                                                       "Nada foi gravado.\n")))
