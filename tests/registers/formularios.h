@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <ostream>
 
-#include "shell/modal_dialog.h"
 #include "support/dados_negocio.h"
+#include "support/scripted_modal.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_terminal.h"
 #include "support/test_database.h"
@@ -39,10 +39,10 @@ protected:
         test::execSql(QStringLiteral("truncate cidades, ncm cascade"));
         test::empresasLimpas();
     }
-    void TearDown() override { resetExecutorModal(); }
 
     test::TempTerminal terminal_;
     test::PromptScope prompt_;
+    test::ModalScope modal_;
 };
 
 }  // namespace qvx::cadastros::teste

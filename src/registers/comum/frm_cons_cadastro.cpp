@@ -1,5 +1,6 @@
 #include "registers/comum/frm_cons_cadastro.h"
 
+#include <QLineEdit>
 #include <QTableView>
 #include <memory>
 
@@ -19,8 +20,11 @@ TfrmConsCadastro::TfrmConsCadastro(QWidget* sender, DefinicaoConsulta definicao)
 
 void TfrmConsCadastro::Atualizar()
 {
-    qrConsulta.open();
-    mostraConsulta();
+    if (!edBusca->text().trimmed().isEmpty()) {
+        Pesquisar();
+        return;
+    }
+    abreGrade(montaSqlConsulta(definicao_.sql, definicao_.filtroWhere, {}, QStringLiteral(" limit 10000 ")), {});
     configuraGrade(*cxGrid1, *dsConsulta, definicao_.visiveis, definicao_.descricoes);
 }
 
@@ -28,7 +32,7 @@ void TfrmConsCadastro::btNovoClick() { abreCadastro(0, definicao_.atualizaAposNo
 
 void TfrmConsCadastro::btAbrirRegistroClick()
 {
-    if (!qrConsulta.isActive() || linhaAtual() < 0)
+    if (linhaAtual() < 0)
         return;
     abreCadastro(valorLinhaAtual(definicao_.colunaChave).toInt(), true);
 }

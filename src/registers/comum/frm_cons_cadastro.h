@@ -31,7 +31,7 @@ class TfrmConsCadastro : public TfrmModeloConsultaTabelaUnica {
 public:
     TfrmConsCadastro(QWidget* sender, DefinicaoConsulta definicao);
 
-    // Reads the rows again with the current search.
+    // Reads the rows again, with the search typed when there is one.
     void Atualizar();
 
 protected:

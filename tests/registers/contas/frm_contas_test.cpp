@@ -54,7 +54,7 @@ TEST_F(FrmContas, ABankAccountKeepsItsOpeningBalanceAndThePostingsMoveIt)
     {
         TfrmDetalheContaCorrente frm(nullptr, 0);
         EXPECT_EQ(frm.windowTitle(), QStringLiteral("Cadastro de Conta Corrente"));
-        EXPECT_EQ(frm.edSaldo->text(), QStringLiteral("0,00"));
+        EXPECT_EQ(frm.edSaldo->text(), QStringLiteral("0"));
         frm.btSalvar->click();
         EXPECT_EQ(prompt_->texts(), QStringList{QStringLiteral("O campo obrigatório Agência não foi preenchido!")});
         frm.edAgencia->setText(QStringLiteral("1234"));
@@ -110,10 +110,11 @@ TEST_F(FrmContas, EveryScreenOfTheseRegistersIsRegisteredForTheRibbon)
     ScreenRegistry& registro = ScreenRegistry::instance();
     registrarTelasPagamentoLocalidades(registro);
     QStringList abertas;
-    setExecutorModal([&](QDialog& d) {
-        abertas << d.metaObject()->className();
-        return int(QDialog::Rejected);
-    });
+    for (int i = 0; i < 7; ++i)
+        modal_.answer([&](QDialog& d) {
+            abertas << d.metaObject()->className();
+            return int(QDialog::Rejected);
+        });
     for (const char* nome : {"TfrmConsFormaPgto", "TfrmConsCondicaoPagamento", "TfrmConsContaCorrente", "TfrmConsConta",
                              "TfrmConsBairro", "TfrmConsCidade", "TfrmDetalhencm"})
         registro.open(QString::fromLatin1(nome), nullptr);

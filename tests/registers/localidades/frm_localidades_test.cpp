@@ -157,12 +157,14 @@ TEST_F(FrmLocalidades, TheCityListIsReadAgainOnlyAfterACityIsOpened)
     EXPECT_EQ(lista.cbCampoFiltro->currentText(), QStringLiteral("Cidade"));
     ASSERT_EQ(lista.dsConsulta->rowCount(), 1);
     EXPECT_EQ(lista.dsConsulta->data(lista.dsConsulta->index(0, 3)).toString(), QStringLiteral("RJ"));
-    setExecutorModal([](QDialog&) {
+    const auto outraCidade = [](QDialog&) {
         execSql(QStringLiteral("insert into cidades values ((select max(cid_001) + 1 from cidades), 'SANTOS', null, 26)"));
         return int(QDialog::Rejected);
-    });
+    };
+    modal_.answer(outraCidade);
     lista.btNovo->click();
     EXPECT_EQ(lista.dsConsulta->rowCount(), 1);
+    modal_.answer(outraCidade);
     lista.btAbrirRegistro->click();
     EXPECT_EQ(lista.dsConsulta->rowCount(), 3);
 }

@@ -119,13 +119,11 @@ TEST_F(FrmFormaPgto, ThePickerOffersTheCompanysActiveAccounts)
     TfrmDetalheFormaPgto frm(nullptr, 0);
     frm.ckFiado->setChecked(true);
     QStringList oferecidas;
-    setExecutorModal([&](QDialog& d) {
-        auto& busca = dynamic_cast<TfrmBuscaRegistro&>(d);
+    modal_.answerAs<TfrmBuscaRegistro>([&](TfrmBuscaRegistro& busca) {
         for (int r = 0; r < busca.dsConsulta->rowCount(); ++r)
             oferecidas << busca.dsConsulta->data(busca.dsConsulta->index(r, 1)).toString();
         EXPECT_EQ(busca.cbCampoFiltro->currentText(), QStringLiteral("Conta"));
         busca.Confirma();
-        return d.result();
     });
     frm.btBuscaConta->click();
     EXPECT_EQ(oferecidas, QStringList{QStringLiteral("VENDAS A PRAZO")});
@@ -143,18 +141,15 @@ TEST_F(FrmFormaPgto, TheListShowsTheCompanysFormsAndIsReadAgainAfterTheRegister)
     EXPECT_EQ(lista.cbCampoFiltro->currentText(), QStringLiteral("Descrição"));
 
     int aberto = -1;
-    setExecutorModal([&](QDialog& d) {
-        auto& frm = dynamic_cast<TfrmDetalheFormaPgto&>(d);
-        aberto = frm.edCodigo->text().toInt();
-        if (frm.qrCadastro.estado() == RegistroCadastro::Estado::Inserindo) {
-            frm.edDescricao->setText(QStringLiteral("PIX"));
-            frm.cbTipoSAT->setCurrentIndex(frm.cbTipoSAT->findText(QStringLiteral("Outros")));
-            frm.btSalvar->click();
-        }
-        return int(QDialog::Rejected);
-    });
+    modal_.answerAs<TfrmDetalheFormaPgto>([&](TfrmDetalheFormaPgto& frm) { aberto = frm.edCodigo->text().toInt(); });
     lista.btAbrirRegistro->click();
     EXPECT_EQ(aberto, 1);
+    modal_.answerAs<TfrmDetalheFormaPgto>([&](TfrmDetalheFormaPgto& frm) {
+        aberto = frm.edCodigo->text().toInt();
+        frm.edDescricao->setText(QStringLiteral("PIX"));
+        frm.cbTipoSAT->setCurrentIndex(frm.cbTipoSAT->findText(QStringLiteral("Outros")));
+        frm.btSalvar->click();
+    });
     lista.btNovo->click();
     EXPECT_EQ(aberto, 2);
     EXPECT_EQ(lista.dsConsulta->rowCount(), 2) << "the new form is listed";
