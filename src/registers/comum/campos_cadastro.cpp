@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
+#include "shell/forms/grade_consulta.h"
 #include "shell/forms/registro_cadastro.h"
 #include "shell/forms/teclas_consulta.h"
 
@@ -24,6 +25,15 @@ QLineEdit* criaEditCodigo(QWidget* parent)
     e->setReadOnly(true);
     e->setFocusPolicy(Qt::NoFocus);
     return e;
+}
+
+BotoesCadastro criaBotoesCadastro(QWidget* faixa)
+{
+    return {criaBotao(QStringLiteral("btNovo"), QStringLiteral("Novo"), faixa),
+            criaBotao(QStringLiteral("btEditar"), QStringLiteral("Editar"), faixa),
+            criaBotao(QStringLiteral("btExcluir"), QStringLiteral("Excluir"), faixa),
+            criaBotao(QStringLiteral("btSalvar"), QStringLiteral("Salvar"), faixa),
+            criaBotao(QStringLiteral("btCancelar"), QStringLiteral("Cancelar"), faixa)};
 }
 
 void aplicaValores(RegistroCadastro& registro, const QVariantMap& valores)

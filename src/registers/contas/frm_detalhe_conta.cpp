@@ -10,13 +10,12 @@
 namespace qvx::cadastros {
 
 TfrmDetalheConta::TfrmDetalheConta(QWidget* sender, int id_conta)
-    : TfrmModeloCadastroSimples(sender, QStringLiteral("id_conta"), QStringLiteral("id_situacao"), id_conta, true, true,
-                                true)
+    : TfrmCadastroCodigo(sender, QStringLiteral("id_conta"), QStringLiteral("id_situacao"), id_conta, valoresNovaConta,
+                         OrigemChave::Banco)
 {
     setObjectName(QStringLiteral("frmDetalheConta"));
     setWindowTitle(QStringLiteral("Cadastro de Contas"));
 
-    edCodigo = criaEditCodigo(pnPrincipal);
     edDescricao = criaControle<QLineEdit>(QStringLiteral("edDescricao"), pnPrincipal);
     edDescricao->setMaxLength(100);
     ckPagar = criaMarca(QStringLiteral("ckPagar"), QStringLiteral("Utiliza em contas a Pagar"), pnPrincipal);
@@ -34,24 +33,7 @@ TfrmDetalheConta::TfrmDetalheConta(QWidget* sender, int id_conta)
     vincula(ckPagar, QStringLiteral("b_pagar"), QStringLiteral("Utiliza em contas a Pagar"));
     vincula(ckReceber, QStringLiteral("b_receber"), QStringLiteral("Utiliza em contas a Receber"));
     campoObrigatorio(QStringLiteral("descricao"));
-
-    connect(&qrCadastro, &RegistroCadastro::estadoMudou, this,
-            [this] { edCodigo->setText(qrCadastro.valor(QStringLiteral("id_conta")).toString()); });
     iniciaCadastro();
-}
-
-void TfrmDetalheConta::novoRegistro()
-{
-    aplicaValores(qrCadastro, valoresNovaConta());
-    edCodigo->setText(qrCadastro.valor(QStringLiteral("id_conta")).toString());
-}
-
-bool TfrmDetalheConta::validaCadastro()
-{
-    // The proposal is only shown: the insert leaves the key to the database.
-    if (qrCadastro.estado() == RegistroCadastro::Estado::Inserindo)
-        qrCadastro.setValor(QStringLiteral("id_conta"), QVariant());
-    return true;
 }
 
 }  // namespace qvx::cadastros

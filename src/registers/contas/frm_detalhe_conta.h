@@ -3,26 +3,21 @@
 // account shows the proposed number while it is typed and is stored under the key the
 // database gives it.
 
-#include "shell/forms/frm_modelo_cadastro_simples.h"
+#include "registers/comum/frm_cadastro_codigo.h"
 
 class QCheckBox;
 class QLineEdit;
 
 namespace qvx::cadastros {
 
-class TfrmDetalheConta : public TfrmModeloCadastroSimples {
+class TfrmDetalheConta : public TfrmCadastroCodigo {
     Q_OBJECT
 public:
     TfrmDetalheConta(QWidget* sender, int id_conta);
 
-    QLineEdit* edCodigo = nullptr;
     QLineEdit* edDescricao = nullptr;
     QCheckBox* ckPagar = nullptr;
     QCheckBox* ckReceber = nullptr;
-
-protected:
-    void novoRegistro() override;
-    bool validaCadastro() override;
 };
 
 }  // namespace qvx::cadastros

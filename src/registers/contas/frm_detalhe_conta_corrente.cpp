@@ -9,13 +9,12 @@
 namespace qvx::cadastros {
 
 TfrmDetalheContaCorrente::TfrmDetalheContaCorrente(QWidget* sender, int id_contacorrente)
-    : TfrmModeloCadastroSimples(sender, QStringLiteral("id_contacorrente"), QStringLiteral("id_situacao"),
-                                id_contacorrente, true, true, true)
+    : TfrmCadastroCodigo(sender, QStringLiteral("id_contacorrente"), QStringLiteral("id_situacao"), id_contacorrente,
+                         valoresNovaContaCorrente, OrigemChave::Banco)
 {
     setObjectName(QStringLiteral("frmDetalheContaCorrente"));
     setWindowTitle(QStringLiteral("Cadastro de Conta Corrente"));
 
-    edCodigo = criaEditCodigo(pnPrincipal);
     edAgencia = criaControle<QLineEdit>(QStringLiteral("edAgencia"), pnPrincipal);
     edAgencia->setMaxLength(20);
     edConta = criaControle<QLineEdit>(QStringLiteral("edConta"), pnPrincipal);
@@ -46,23 +45,7 @@ TfrmDetalheContaCorrente::TfrmDetalheContaCorrente(QWidget* sender, int id_conta
     for (const QString& campo : {QStringLiteral("agencia"), QStringLiteral("conta"), QStringLiteral("banco")})
         campoObrigatorio(campo);
 
-    connect(&qrCadastro, &RegistroCadastro::estadoMudou, this,
-            [this] { edCodigo->setText(qrCadastro.valor(QStringLiteral("id_contacorrente")).toString()); });
     iniciaCadastro();
-}
-
-void TfrmDetalheContaCorrente::novoRegistro()
-{
-    aplicaValores(qrCadastro, valoresNovaContaCorrente());
-    edCodigo->setText(qrCadastro.valor(QStringLiteral("id_contacorrente")).toString());
-}
-
-bool TfrmDetalheContaCorrente::validaCadastro()
-{
-    // The proposal is only shown: the insert leaves the key to the database.
-    if (qrCadastro.estado() == RegistroCadastro::Estado::Inserindo)
-        qrCadastro.setValor(QStringLiteral("id_contacorrente"), QVariant());
-    return true;
 }
 
 }  // namespace qvx::cadastros

@@ -3,27 +3,22 @@
 // typed when the account is opened; the bank postings move it afterwards. A new account
 // is stored under the key the database gives it.
 
-#include "shell/forms/frm_modelo_cadastro_simples.h"
+#include "registers/comum/frm_cadastro_codigo.h"
 
 class QLineEdit;
 
 namespace qvx::cadastros {
 
-class TfrmDetalheContaCorrente : public TfrmModeloCadastroSimples {
+class TfrmDetalheContaCorrente : public TfrmCadastroCodigo {
     Q_OBJECT
 public:
     TfrmDetalheContaCorrente(QWidget* sender, int id_contacorrente);
 
-    QLineEdit* edCodigo = nullptr;
     QLineEdit* edAgencia = nullptr;
     QLineEdit* edConta = nullptr;
     QLineEdit* edBanco = nullptr;
     QLineEdit* edSaldo = nullptr;
     QLineEdit* edObservacao = nullptr;
-
-protected:
-    void novoRegistro() override;
-    bool validaCadastro() override;
 };
 
 }  // namespace qvx::cadastros

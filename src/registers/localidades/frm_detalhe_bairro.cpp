@@ -15,7 +15,7 @@
 
 namespace qvx::cadastros {
 
-TfrmDetalheBairro::TfrmDetalheBairro(QWidget* sender, int id_bairro) : TfrmModelo(sender)
+TfrmDetalheBairro::TfrmDetalheBairro(QWidget* sender, int id_bairro) : TfrmModelo(sender), BotoesCadastro(criaBotoesCadastro(pnBotoes))
 {
     setObjectName(QStringLiteral("frmDetalheBairro"));
     setWindowTitle(QStringLiteral("Cadastro de Bairros"));
@@ -30,11 +30,6 @@ TfrmDetalheBairro::TfrmDetalheBairro(QWidget* sender, int id_bairro) : TfrmModel
     campos->addRow(QStringLiteral("Bairro"), edBairro);
     campos->addRow(QStringLiteral("Taxa"), edTaxa);
 
-    btNovo = criaBotao(QStringLiteral("btNovo"), QStringLiteral("Novo"), pnBotoes);
-    btEditar = criaBotao(QStringLiteral("btEditar"), QStringLiteral("Editar"), pnBotoes);
-    btExcluir = criaBotao(QStringLiteral("btExcluir"), QStringLiteral("Excluir"), pnBotoes);
-    btSalvar = criaBotao(QStringLiteral("btSalvar"), QStringLiteral("Salvar"), pnBotoes);
-    btCancelar = criaBotao(QStringLiteral("btCancelar"), QStringLiteral("Cancelar"), pnBotoes);
     connect(btNovo, &QPushButton::clicked, this, &TfrmDetalheBairro::Novo);
     connect(btEditar, &QPushButton::clicked, this, &TfrmDetalheBairro::Editar);
     connect(btExcluir, &QPushButton::clicked, this, &TfrmDetalheBairro::Excluir);

@@ -6,14 +6,14 @@
 #include <optional>
 
 #include "registers/localidades/bairro.h"
+#include "registers/comum/campos_cadastro.h"
 #include "shell/forms/frm_modelo.h"
 
 class QLineEdit;
-class QPushButton;
 
 namespace qvx::cadastros {
 
-class TfrmDetalheBairro : public TfrmModelo {
+class TfrmDetalheBairro : public TfrmModelo, public BotoesCadastro {
     Q_OBJECT
 public:
     enum class Estado { Fechado, Navegando, Editando, Inserindo };
@@ -23,11 +23,6 @@ public:
     QLineEdit* edCodigo = nullptr;
     QLineEdit* edBairro = nullptr;
     QLineEdit* edTaxa = nullptr;
-    QPushButton* btNovo = nullptr;
-    QPushButton* btEditar = nullptr;
-    QPushButton* btExcluir = nullptr;
-    QPushButton* btSalvar = nullptr;
-    QPushButton* btCancelar = nullptr;
 
     void Novo();
     void Editar();

@@ -14,12 +14,11 @@
 namespace qvx::cadastros {
 
 TfrmDetalheCidade::TfrmDetalheCidade(QWidget* sender, int id_cidade)
-    : TfrmModeloCadastroSimples(sender, QStringLiteral("cid_001"), QString(), id_cidade, true, true, true)
+    : TfrmCadastroCodigo(sender, QStringLiteral("cid_001"), QString(), id_cidade, valoresNovaCidade)
 {
     setObjectName(QStringLiteral("frmDetalheCidade"));
     setWindowTitle(QStringLiteral("Cadastro de Cidade"));
 
-    edCodigo = criaEditCodigo(pnPrincipal);
     edCidade = criaControle<QLineEdit>(QStringLiteral("edCidade"), pnPrincipal);
     edCidade->setMaxLength(75);
     edCodigoIBGE = criaControle<QLineEdit>(QStringLiteral("edCodigoIBGE"), pnPrincipal);
@@ -44,15 +43,7 @@ TfrmDetalheCidade::TfrmDetalheCidade(QWidget* sender, int id_cidade)
 
     disconnect(btExcluir, &QPushButton::clicked, this, &TfrmModeloCadastroSimples::Excluir);
     connect(btExcluir, &QPushButton::clicked, this, &TfrmDetalheCidade::Excluir);
-    connect(&qrCadastro, &RegistroCadastro::estadoMudou, this,
-            [this] { edCodigo->setText(qrCadastro.valor(QStringLiteral("cid_001")).toString()); });
     iniciaCadastro();
-}
-
-void TfrmDetalheCidade::novoRegistro()
-{
-    aplicaValores(qrCadastro, valoresNovaCidade());
-    edCodigo->setText(qrCadastro.valor(QStringLiteral("cid_001")).toString());
 }
 
 void TfrmDetalheCidade::Excluir()

@@ -13,7 +13,7 @@
 
 namespace qvx::cadastros {
 
-TfrmDetalhencm::TfrmDetalhencm(QWidget* sender) : TfrmModelo(sender)
+TfrmDetalhencm::TfrmDetalhencm(QWidget* sender) : TfrmModelo(sender), BotoesCadastro(criaBotoesCadastro(pnBotoes))
 {
     setObjectName(QStringLiteral("frmDetalhencm"));
     setWindowTitle(QStringLiteral("CADASTRO DE NCM"));
@@ -26,11 +26,6 @@ TfrmDetalhencm::TfrmDetalhencm(QWidget* sender) : TfrmModelo(sender)
     campos->addRow(QStringLiteral("CÓDIGO"), edCodigo);
     campos->addRow(QStringLiteral("DESCRIÇÃO"), edDescricao);
 
-    btNovo = criaBotao(QStringLiteral("btNovo"), QStringLiteral("Novo"), pnBotoes);
-    btEditar = criaBotao(QStringLiteral("btEditar"), QStringLiteral("Editar"), pnBotoes);
-    btExcluir = criaBotao(QStringLiteral("btExcluir"), QStringLiteral("Excluir"), pnBotoes);
-    btSalvar = criaBotao(QStringLiteral("btSalvar"), QStringLiteral("Salvar"), pnBotoes);
-    btCancelar = criaBotao(QStringLiteral("btCancelar"), QStringLiteral("Cancelar"), pnBotoes);
     connect(btNovo, &QPushButton::clicked, this, &TfrmDetalhencm::Novo);
     connect(btEditar, &QPushButton::clicked, this, &TfrmDetalhencm::Novo);  // there is nothing else to edit
     connect(btExcluir, &QPushButton::clicked, this, &TfrmDetalhencm::Excluir);

@@ -3,25 +3,20 @@
 // buttons of its own. It never edits a stored code; "Excluir" deletes the code saved last
 // in this window.
 
+#include "registers/comum/campos_cadastro.h"
 #include "shell/forms/frm_modelo.h"
 
 class QLineEdit;
-class QPushButton;
 
 namespace qvx::cadastros {
 
-class TfrmDetalhencm : public TfrmModelo {
+class TfrmDetalhencm : public TfrmModelo, public BotoesCadastro {
     Q_OBJECT
 public:
     explicit TfrmDetalhencm(QWidget* sender = nullptr);
 
     QLineEdit* edCodigo = nullptr;
     QLineEdit* edDescricao = nullptr;
-    QPushButton* btNovo = nullptr;
-    QPushButton* btEditar = nullptr;
-    QPushButton* btExcluir = nullptr;
-    QPushButton* btSalvar = nullptr;
-    QPushButton* btCancelar = nullptr;
 
     void Novo();
     void Salvar();

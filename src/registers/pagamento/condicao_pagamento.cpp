@@ -59,13 +59,18 @@ void gravaParcelas(int idCondicao, int idEmpresa, const QList<ParcelaCondicao>& 
 
 }  // namespace
 
-CondicaoPagamento novaCondicaoPagamento()
+QVariantMap valoresNovaCondicaoPagamento()
 {
-    CondicaoPagamento c;
-    c.id_empresa = RecProj.iEmp;
-    c.id_condicaopagamento = NovoId(QStringLiteral("condicaopagamento"), QStringLiteral("id_condicaopagamento"),
-                                    c.id_empresa, QStringLiteral("id_empresa"));
-    return c;
+    const CondicaoPagamento padrao;
+    return {{QStringLiteral("id_condicaopagamento"), NovoId(QStringLiteral("condicaopagamento"),
+                                                            QStringLiteral("id_condicaopagamento"), RecProj.iEmp,
+                                                            QStringLiteral("id_empresa"))},
+            {QStringLiteral("id_empresa"), RecProj.iEmp},
+            {QStringLiteral("id_situacao"), padrao.id_situacao},
+            {QStringLiteral("numero_parcelas"), *padrao.numero_parcelas},
+            {QStringLiteral("periodicidade"), *padrao.periodicidade},
+            {QStringLiteral("periodicidade_inicio"), padrao.periodicidade_inicio},
+            {QStringLiteral("possui_entrada"), padrao.possui_entrada}};
 }
 
 Verificacao geraParcelas(CondicaoPagamento& condicao)

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 #include <optional>
 
 #include "registers/comum/recusa.h"
@@ -30,8 +31,9 @@ struct CondicaoPagamento {
     QList<ParcelaCondicao> parcelas;
 };
 
-// A new condition of the login company, with the proposed number and no instalments.
-CondicaoPagamento novaCondicaoPagamento();
+// The columns of a new condition of the login company: the proposed number, one
+// instalment every 30 days, no down payment.
+QVariantMap valoresNovaCondicaoPagamento();
 
 // "Gerar parcelas": replaces the instalments by numero_parcelas rows whose days start at 0
 // with a down payment (otherwise at the period) and grow by the period. An empty or

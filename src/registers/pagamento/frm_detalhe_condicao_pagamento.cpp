@@ -32,12 +32,12 @@ std::optional<int> inteiro(const QVariant& valor)
 }  // namespace
 
 TfrmDetalheCondicaoPagamento::TfrmDetalheCondicaoPagamento(QWidget* sender, int id_condicaopagamento)
-    : TfrmModeloCadastroSimples(sender, kChave, QStringLiteral("id_situacao"), id_condicaopagamento, true, true, true)
+    : TfrmCadastroCodigo(sender, kChave, QStringLiteral("id_situacao"), id_condicaopagamento,
+                         valoresNovaCondicaoPagamento)
 {
     setObjectName(QStringLiteral("frmDetalheCondicaoPagamento"));
     setWindowTitle(QStringLiteral("Condição de Pagamento"));
 
-    edCodigo = criaEditCodigo(pnPrincipal);
     edDescricao = criaControle<QLineEdit>(QStringLiteral("edDescricao"), pnPrincipal);
     edDescricao->setMaxLength(100);
     edNumeroParcelas = criaControle<QLineEdit>(QStringLiteral("edNumeroParcelas"), pnPrincipal);
@@ -91,22 +91,13 @@ TfrmDetalheCondicaoPagamento::TfrmDetalheCondicaoPagamento(QWidget* sender, int 
 
 void TfrmDetalheCondicaoPagamento::novoRegistro()
 {
-    const CondicaoPagamento nova = novaCondicaoPagamento();
-    qrCadastro.setValor(kChave, nova.id_condicaopagamento);
-    qrCadastro.setValor(QStringLiteral("id_empresa"), nova.id_empresa);
-    qrCadastro.setValor(QStringLiteral("id_situacao"), nova.id_situacao);
-    qrCadastro.setValor(QStringLiteral("numero_parcelas"), *nova.numero_parcelas);
-    qrCadastro.setValor(QStringLiteral("periodicidade"), *nova.periodicidade);
-    qrCadastro.setValor(QStringLiteral("periodicidade_inicio"), nova.periodicidade_inicio);
-    qrCadastro.setValor(QStringLiteral("possui_entrada"), nova.possui_entrada);
-    edCodigo->setText(QString::number(nova.id_condicaopagamento));
+    TfrmCadastroCodigo::novoRegistro();
     parcelas_.clear();
     mostraParcelas();
 }
 
 void TfrmDetalheCondicaoPagamento::registroMudou()
 {
-    edCodigo->setText(qrCadastro.valor(kChave).toString());
     btGerarParcelas->setEnabled(qrCadastro.emEdicao());
     if (qrCadastro.estado() == RegistroCadastro::Estado::Navegando || qrCadastro.estado() == RegistroCadastro::Estado::Inativo) {
         // a record read again shows its stored instalments

@@ -4,7 +4,7 @@
 // the condition when it is saved.
 
 #include "registers/pagamento/condicao_pagamento.h"
-#include "shell/forms/frm_modelo_cadastro_simples.h"
+#include "registers/comum/frm_cadastro_codigo.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -14,12 +14,11 @@ class QTableView;
 
 namespace qvx::cadastros {
 
-class TfrmDetalheCondicaoPagamento : public TfrmModeloCadastroSimples {
+class TfrmDetalheCondicaoPagamento : public TfrmCadastroCodigo {
     Q_OBJECT
 public:
     TfrmDetalheCondicaoPagamento(QWidget* sender, int id_condicaopagamento);
 
-    QLineEdit* edCodigo = nullptr;
     QLineEdit* edDescricao = nullptr;
     QLineEdit* edNumeroParcelas = nullptr;
     QLineEdit* edPeriodicidade = nullptr;

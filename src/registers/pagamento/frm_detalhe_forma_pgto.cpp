@@ -20,13 +20,12 @@
 namespace qvx::cadastros {
 
 TfrmDetalheFormaPgto::TfrmDetalheFormaPgto(QWidget* sender, int id_formapgto)
-    : TfrmModeloCadastroSimples(sender, QStringLiteral("for_001"), QStringLiteral("sit_001"), id_formapgto, true, true,
-                                true)
+    : TfrmCadastroCodigo(sender, QStringLiteral("for_001"), QStringLiteral("sit_001"), id_formapgto,
+                         valoresNovaFormaPagamento)
 {
     setObjectName(QStringLiteral("frmDetalheFormaPgto"));
     setWindowTitle(QStringLiteral("Cadastro de Forma de Pagamento"));
 
-    edCodigo = criaEditCodigo(pnPrincipal);
     edDescricao = criaControle<QLineEdit>(QStringLiteral("edDescricao"), pnPrincipal);
     editorMaiusculas(edDescricao, 40);
     cbTipoSAT = criaControle<QComboBox>(QStringLiteral("cbTipoSAT"), pnPrincipal);
@@ -94,8 +93,8 @@ TfrmDetalheFormaPgto::TfrmDetalheFormaPgto(QWidget* sender, int id_formapgto)
 
 void TfrmDetalheFormaPgto::novoRegistro()
 {
-    aplicaValores(qrCadastro, valoresNovaFormaPagamento());
-    mostraCodigoEData();
+    TfrmCadastroCodigo::novoRegistro();
+    mostraDataCadastro();
 }
 
 bool TfrmDetalheFormaPgto::validaCadastro()
@@ -110,16 +109,15 @@ bool TfrmDetalheFormaPgto::validaCadastro()
     return false;
 }
 
-void TfrmDetalheFormaPgto::mostraCodigoEData()
+void TfrmDetalheFormaPgto::mostraDataCadastro()
 {
-    edCodigo->setText(qrCadastro.valor(QStringLiteral("for_001")).toString());
     const QDateTime cadastro = qrCadastro.valor(QStringLiteral("dat_001_1")).toDateTime();
     edDataCadastro->setText(cadastro.isValid() ? br::dateTime(cadastro) : QString());
 }
 
 void TfrmDetalheFormaPgto::registroMudou()
 {
-    mostraCodigoEData();
+    mostraDataCadastro();
     habilitaConta();
     // A record read (or started) names its account again; an edit keeps what is shown.
     if (qrCadastro.estado() != RegistroCadastro::Estado::Editando) {

@@ -3,7 +3,7 @@
 // The account of a store-credit form is typed or picked only while "Tipo Fiado" is
 // checked; unchecking it keeps the account chosen.
 
-#include "shell/forms/frm_modelo_cadastro_simples.h"
+#include "registers/comum/frm_cadastro_codigo.h"
 
 class QCheckBox;
 class QComboBox;
@@ -13,12 +13,11 @@ class QPushButton;
 
 namespace qvx::cadastros {
 
-class TfrmDetalheFormaPgto : public TfrmModeloCadastroSimples {
+class TfrmDetalheFormaPgto : public TfrmCadastroCodigo {
     Q_OBJECT
 public:
     TfrmDetalheFormaPgto(QWidget* sender, int id_formapgto);
 
-    QLineEdit* edCodigo = nullptr;
     QLineEdit* edDescricao = nullptr;
     QComboBox* cbTipoSAT = nullptr;
     QCheckBox* ckFiado = nullptr;
@@ -40,7 +39,7 @@ protected:
 
 private:
     void registroMudou();
-    void mostraCodigoEData();
+    void mostraDataCadastro();
     void habilitaConta();
     // Names the account typed; while editing, a number that is not an active account of
     // the company is refused (the edit is emptied).

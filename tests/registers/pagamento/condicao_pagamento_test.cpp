@@ -43,7 +43,9 @@ protected:
 
     static CondicaoPagamento condicao(int numero, int periodo, bool entrada)
     {
-        CondicaoPagamento c = novaCondicaoPagamento();
+        CondicaoPagamento c;
+        c.id_condicaopagamento = valoresNovaCondicaoPagamento().value(QStringLiteral("id_condicaopagamento")).toInt();
+        c.id_empresa = 1;
         c.descricao = QStringLiteral("PLANO");
         c.numero_parcelas = numero;
         c.periodicidade = periodo;
@@ -54,15 +56,14 @@ protected:
 
 TEST_F(CondicoesPagamento, ANewConditionStartsWithOneInstalmentOfThirtyDays)
 {
-    const CondicaoPagamento c = novaCondicaoPagamento();
-    EXPECT_EQ(c.id_condicaopagamento, 2);
-    EXPECT_EQ(c.id_empresa, 1);
-    EXPECT_EQ(c.numero_parcelas, 1);
-    EXPECT_EQ(c.periodicidade, 30);
-    EXPECT_EQ(c.periodicidade_inicio, 0);
-    EXPECT_FALSE(c.possui_entrada);
-    EXPECT_EQ(c.id_situacao, 4);
-    EXPECT_TRUE(c.parcelas.isEmpty());
+    const QVariantMap c = valoresNovaCondicaoPagamento();
+    EXPECT_EQ(c.value("id_condicaopagamento").toInt(), 2);  // company 2's numbers do not count
+    EXPECT_EQ(c.value("id_empresa").toInt(), 1);
+    EXPECT_EQ(c.value("numero_parcelas").toInt(), 1);
+    EXPECT_EQ(c.value("periodicidade").toInt(), 30);
+    EXPECT_EQ(c.value("periodicidade_inicio").toInt(), 0);
+    EXPECT_FALSE(c.value("possui_entrada").toBool());
+    EXPECT_EQ(c.value("id_situacao").toInt(), 4);
 }
 
 TEST_F(CondicoesPagamento, InstalmentsAreGeneratedFromNumberPeriodAndDownPayment)
