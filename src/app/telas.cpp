@@ -1,16 +1,19 @@
 #include "app/telas.h"
 
 #include "registers/comum/telas_cadastros.h"
+#include "shell/login/servicos_login.h"
 #include "shell/screens/screen_registry.h"
+#include "shell/users/frm_cons_usuarios.h"
 
 namespace qvx {
 
 void registrarTelas()
 {
-    // Each library that builds screens adds its registration call here; a command whose
-    // screen nobody registered tells the user that it is not available.
-    ScreenRegistry& registro = ScreenRegistry::instance();
-    cadastros::registrarTelasPagamentoLocalidades(registro);
+    // Each library that builds screens adds its registration call here; the ribbon's other
+    // commands tell the user that their screen is not available.
+    registrarServicosLogin();
+    registrarTelasUsuarios(ScreenRegistry::instance());
+    cadastros::registrarTelasPagamentoLocalidades(ScreenRegistry::instance());
 }
 
 }  // namespace qvx
