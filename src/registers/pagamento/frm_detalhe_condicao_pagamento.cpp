@@ -85,7 +85,6 @@ TfrmDetalheCondicaoPagamento::TfrmDetalheCondicaoPagamento(QWidget* sender, int 
     connect(&qrCadastro, &RegistroCadastro::estadoMudou, this, &TfrmDetalheCondicaoPagamento::registroMudou);
     connect(btGerarParcelas, &QPushButton::clicked, this, &TfrmDetalheCondicaoPagamento::GerarParcelas);
     iniciaCadastro();
-    registroMudou();
     (new EnterComoTab(this))->observaControles();
 }
 

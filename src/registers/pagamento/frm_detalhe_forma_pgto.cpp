@@ -85,10 +85,9 @@ TfrmDetalheFormaPgto::TfrmDetalheFormaPgto(QWidget* sender, int id_formapgto)
 
     connect(&qrCadastro, &RegistroCadastro::estadoMudou, this, &TfrmDetalheFormaPgto::registroMudou);
     connect(ckFiado, &QCheckBox::toggled, this, &TfrmDetalheFormaPgto::habilitaConta);
-    connect(edCodConta, &QLineEdit::editingFinished, this, &TfrmDetalheFormaPgto::confereConta);
+    connect(edCodConta, &QLineEdit::editingFinished, this, [this] { confereConta(false); });
     connect(btBuscaConta, &QPushButton::clicked, this, &TfrmDetalheFormaPgto::BuscaConta);
     iniciaCadastro();
-    registroMudou();
 }
 
 void TfrmDetalheFormaPgto::novoRegistro()
@@ -120,10 +119,8 @@ void TfrmDetalheFormaPgto::registroMudou()
     mostraDataCadastro();
     habilitaConta();
     // A record read (or started) names its account again; an edit keeps what is shown.
-    if (qrCadastro.estado() != RegistroCadastro::Estado::Editando) {
-        contaConferida_ = QStringLiteral("-");
-        confereConta();
-    }
+    if (qrCadastro.estado() != RegistroCadastro::Estado::Editando)
+        confereConta(true);
 }
 
 void TfrmDetalheFormaPgto::habilitaConta()
@@ -133,10 +130,10 @@ void TfrmDetalheFormaPgto::habilitaConta()
     btBuscaConta->setEnabled(habilitada);
 }
 
-void TfrmDetalheFormaPgto::confereConta()
+void TfrmDetalheFormaPgto::confereConta(bool semprePergunta)
 {
     const QString texto = edCodConta->text().trimmed();
-    if (texto == contaConferida_)
+    if (texto == contaConferida_ && !semprePergunta)
         return;
     contaConferida_ = texto;
     if (texto.isEmpty()) {
@@ -165,7 +162,7 @@ void TfrmDetalheFormaPgto::BuscaConta()
     if (busca->Tag() != 1)
         return;
     edCodConta->setText(busca->valor_retorno.toString());
-    confereConta();
+    confereConta(false);
 }
 
 }  // namespace qvx::cadastros

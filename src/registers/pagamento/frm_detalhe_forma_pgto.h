@@ -41,9 +41,10 @@ private:
     void registroMudou();
     void mostraDataCadastro();
     void habilitaConta();
-    // Names the account typed; while editing, a number that is not an active account of
-    // the company is refused (the edit is emptied).
-    void confereConta();
+    // Names the account in the edit (unless it was named already, or `semprePergunta`);
+    // while editing, a number that is not an active account of the company is refused
+    // (the edit is emptied).
+    void confereConta(bool semprePergunta);
 
     QString contaConferida_;
 };

@@ -84,10 +84,12 @@ TEST_F(FrmFormaPgto, ANewFormNeedsItsFiscalTypeAndAStoreCreditFormItsAccount)
 
 TEST_F(FrmFormaPgto, AnAccountThatIsNotActiveInTheCompanyIsRefusedWhileEditing)
 {
+    execSql(QStringLiteral("update formapgto set b_fiado = true, id_conta = 11 where for_001 = 1 and emp_001 = 1"));
     TfrmDetalheFormaPgto frm(nullptr, 1);
+    EXPECT_EQ(prompt_->texts(), QStringList{QStringLiteral("Conta não encontrada(o)!")}) << "the account went inactive";
+    EXPECT_EQ(frm.edCodConta->text(), QStringLiteral("11")) << "kept while browsing";
     frm.btEditar->click();
-    frm.ckFiado->setChecked(true);
-    for (const char* conta : {"11", "12", "99"}) {
+    for (const char* conta : {"12", "99", "11"}) {
         prompt_->clear();
         frm.edCodConta->setText(QString::fromLatin1(conta));
         emit frm.edCodConta->editingFinished();
