@@ -1,11 +1,15 @@
 #include "registers/servicos_shell.h"
 
+#include <QDialog>
+
 #include "platform/prompt.h"
 
 namespace qvx {
 
 // Stand-ins until the shell's screen registry, record picker, main window and permission
 // services are part of this build.
+int abreModal(QDialog& dialog) { return dialog.exec(); }
+
 std::optional<int> abreTela(const QString& nome, QWidget*, const QVariantMap&, const QString& legenda)
 {
     informar(QStringLiteral("A tela \"%1\" ainda não está disponível nesta versão do sistema.")

@@ -9,9 +9,13 @@
 #include <QVariantMap>
 #include <optional>
 
+class QDialog;
 class QWidget;
 
 namespace qvx {
+
+// Shows a window of the registers modally; its result.
+int abreModal(QDialog& dialog);
 
 // Opens a screen by its name ("TfrmMovimentoEstoque", "TfrmDetalheCategoria", ...) modally;
 // its result, nothing when it did not open.
