@@ -39,4 +39,9 @@ if [ "${first_run:-0}" = 1 ]; then
 fi
 
 bin="${QVX_BUILD_DIR:-$root/build}/src/app"
+# Points the program at the demo cluster: CONF/SERVER.XML and the database settings beside
+# the executable, the password read from its owner-only file and stored protected with
+# this machine's key (never on the command line).
+"$bin/quorvix" --configurar-banco --servidor=127.0.0.1 --porta="$port" --banco=BRAVENTIX \
+  --usuario=postgres --senha-stdin < "$pw_file"
 exec "$bin/quorvix" "$@"
