@@ -16,6 +16,8 @@
 #include "registers/botao_painel.h"
 #include "registers/frm_detalhe_produto.h"
 #include "registers/servicos_shell.h"
+#include "shell/modal_dialog.h"
+#include "shell/screens/screen_registry.h"
 #include "shell/db/result_model.h"
 #include "shell/situacoes.h"
 
@@ -178,7 +180,7 @@ void TfrmConsProduto::abreRegistro(int id_material)
     modoAbertura_ = 0;
     std::unique_ptr<TfrmDetalheProduto> registro(TfrmDetalheProduto::Create(this, modo, id_material));
     if (registro)
-        abreModal(*registro);
+        executarModal(*registro);
 }
 
 void TfrmConsProduto::btNovoClick()
@@ -200,13 +202,13 @@ void TfrmConsProduto::btDuplicarClick()
 {
     if (modelo_->rowCount() == 0)
         return;
-    abreTela(s("TfrmDuplicaProduto"), this, {{s("id_material"), produtoSelecionado()}}, s("Duplicar produto"));
+    ScreenRegistry::instance().open(s("TfrmProdutoDuplicar"), this, {{s("id_material"), produtoSelecionado()}}, s("Duplicar produto"));
     releLista();
 }
 
 void TfrmConsProduto::btEtiquetaClick()
 {
-    abreTela(s("TfrmEtiquetaProduto"), this, {}, s("Etiquetas de produtos"));
+    ScreenRegistry::instance().open(s("TfrmEtiquetaProduto"), this, {}, s("Etiquetas de produtos"));
     releLista();
 }
 

@@ -21,6 +21,8 @@
 #include "registers/botao_painel.h"
 #include "registers/grafico_vendas.h"
 #include "registers/servicos_shell.h"
+#include "shell/modal_dialog.h"
+#include "shell/screens/screen_registry.h"
 #include "registers/tributos_produto.h"
 #include "registers/vinculo_registro.h"
 #include "shell/rec_proj.h"
@@ -215,12 +217,12 @@ QWidget* TfrmDetalheProduto::criaDadosCadastrais()
         v.habilitaEmEdicao(b);
     }
     connect(btIncluirCategoria, &QPushButton::clicked, this, [this] {
-        abreTela(s("TfrmDetalheCategoria"), this, {{s("id"), 0}}, s("Cadastro de Categoria"));
+        ScreenRegistry::instance().open(s("TfrmDetalheCategoria"), this, {{s("id"), 0}}, s("Cadastro de Categoria"));
         cadastro_.releListas();
         vinculo_->trocaItens(cbCategoria, cadastro_.categorias);
     });
     connect(btIncluirUnidade, &QPushButton::clicked, this, [this] {
-        abreTela(s("TfrmDetalheUnidade"), this, {{s("id"), 0}}, s("Cadastro de Unidade"));
+        ScreenRegistry::instance().open(s("TfrmDetalheUnidade"), this, {{s("id"), 0}}, s("Cadastro de Unidade"));
         cadastro_.releListas();
         vinculo_->trocaItens(cbUnidade, cadastro_.unidades);
     });
@@ -245,7 +247,7 @@ QWidget* TfrmDetalheProduto::criaDadosCadastrais()
             cadastro_.registro().setValor(s("id_fornecedor"), *id);
     });
     connect(btIncluirFornecedor, &QPushButton::clicked, this, [this] {
-        abreTela(s("TfrmDetalheFornecedor"), this, {{s("id"), 0}}, s("Cadastro de Fornecedor"));
+        ScreenRegistry::instance().open(s("TfrmDetalheFornecedor"), this, {{s("id"), 0}}, s("Cadastro de Fornecedor"));
     });
     auto* cbImpressora = cria<QComboBox>(pagina, "cbImpressoraProducao");
     v.lista(cbImpressora, s("mat_021"), kImpressoras);
@@ -635,7 +637,7 @@ void TfrmDetalheProduto::btEstoqueClick()
 {
     if (!btEstoque->isEnabled())
         return;
-    abreTela(s("TfrmMovimentoEstoque"), this,
+    ScreenRegistry::instance().open(s("TfrmMovimentoEstoque"), this,
              {{s("id_item"), cadastro_.idMaterial()}, {s("tipo"), s("M")}}, s("Movimentação de estoque"));
     cadastro_.abre(cadastro_.idMaterial());
     aposAbrir();

@@ -1,26 +1,31 @@
 #include "registers/servicos_shell.h"
 
-#include <QDialog>
-
-#include "platform/prompt.h"
+#include "shell/forms/frm_busca_registro.h"
+#include "shell/mainwindow/frm_menu.h"
+#include "shell/modal_dialog.h"
 
 namespace qvx {
 
-// Stand-ins until the shell's screen registry, record picker, main window and permission
-// services are part of this build.
-int abreModal(QDialog& dialog) { return dialog.exec(); }
-
-std::optional<int> abreTela(const QString& nome, QWidget*, const QVariantMap&, const QString& legenda)
+std::optional<QVariant> buscaRegistro(QWidget* owner, const BuscaRegistro& busca)
 {
-    informar(QStringLiteral("A tela \"%1\" ainda não está disponível nesta versão do sistema.")
-                 .arg(legenda.isEmpty() ? nome : legenda));
-    return std::nullopt;
+    QList<int> visiveis;
+    for (int i = 0; i < busca.descricoes.size(); ++i)
+        visiveis.append(i);
+    TfrmBuscaRegistro picker(owner, busca.sql, visiveis, busca.descricoes, busca.indiceRetorno, busca.indiceFiltro,
+                             busca.filtro);
+    executarModal(picker);
+    if (picker.Tag() != 1)
+        return std::nullopt;
+    return picker.valor_retorno;
 }
 
-std::optional<QVariant> buscaRegistro(QWidget*, const BuscaRegistro&) { return std::nullopt; }
+void atualizaContagemProdutos()
+{
+    if (frmMenu)
+        frmMenu->ExibirEstoqueProduto();
+}
 
-void atualizaContagemProdutos() {}
-
+// The login's permission services are not part of this build yet.
 bool permiteCadastroProdutos() { return true; }
 
 }  // namespace qvx
