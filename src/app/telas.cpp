@@ -1,15 +1,19 @@
 #include "app/telas.h"
 
 #include "registers/telas_registros.h"
+#include "shell/login/servicos_login.h"
 #include "shell/screens/screen_registry.h"
+#include "shell/users/frm_cons_usuarios.h"
 
 namespace qvx {
 
 void registrarTelas()
 {
     // Each library that builds screens adds its registration call here, for instance
-    // registers::registrarTelas(ScreenRegistry::instance()). None has screens yet: the
-    // ribbon's commands tell the user that their screen is not available.
+    // registers::registrarTelas(ScreenRegistry::instance()); the ribbon's other commands
+    // tell the user that their screen is not available.
+    registrarServicosLogin();
+    registrarTelasUsuarios(ScreenRegistry::instance());
     registers::registrarTelas(ScreenRegistry::instance());
 }
 

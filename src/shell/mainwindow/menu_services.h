@@ -2,8 +2,8 @@
 // What the main window's start-up and timers call that other parts of the system supply:
 // the login, the cash session lookup, the automatic backup, the kitchen print queue and
 // the restaurant forms kept hidden for the table screens. Each part sets its own entry
-// at start-up (src/app); an entry nobody set does nothing, except the login, whose
-// stand-in (login_provisorio.h) holds its place until the login window is built.
+// at start-up (src/app); an entry nobody set does nothing, except the login: without one
+// nobody gets in and the program ends.
 
 #include <functional>
 

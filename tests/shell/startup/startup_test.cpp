@@ -3,6 +3,7 @@
 // reset, the end of the start-up before its later steps, and the installation's
 // command-line set-up of the database settings.
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "shell/login/frm_login.h"
 #include "shell/mainwindow/frm_menu.h"
 #include "shell/mainwindow/menu_services.h"
 #include "shell/rec_proj.h"
@@ -26,9 +28,9 @@
 #include "shell/startup/arquivo_servidor.h"
 #include "shell/startup/configura_banco.h"
 #include "shell/startup/frm_servidor.h"
-#include "shell/startup/login_provisorio.h"
 #include "shell/startup/parametros_banco.h"
 #include "shell/startup/programa.h"
+#include "shell/users/senha_hash.h"
 #include "support/qt_print.h"
 #include "support/scripted_modal.h"
 #include "support/scripted_prompt.h"
@@ -94,6 +96,7 @@ protected:
             " on conflict do nothing"));
         RecProj = Projeto{};
         servicosAntes_ = servicosMenu();
+        contaLogins();
     }
 
     void TearDown() override
@@ -111,13 +114,23 @@ protected:
         gravarParametrosBanco(s);
     }
 
-    // Counts the logins the start-up asks for, logging in as the stand-in does.
+    // Counts the logins the start-up asks for; each one is the login window, filled in by
+    // a user of the test database who picks the company "TRES LTDA".
     int* contaLogins()
     {
+        test::testConnection().exec(
+            QStringLiteral("insert into usuarios (usu_001, usu_002, usu_003, usu_004) values (1, 'Maria', 'maria', :hash)"
+                           " on conflict do nothing"),
+            {{QStringLiteral("hash"), geraHashSenha(QStringLiteral("m"), 1000)}});
         auto* n = &logins_;
         servicosMenu().chamaLogin = [n](TfrmMenu& menu) {
             ++*n;
-            return loginProvisorio(menu);
+            TfrmLogin login(&menu);
+            login.cbEmpresa->setCurrentIndex(login.cbEmpresa->findText(QStringLiteral("TRES LTDA")));
+            login.edUsuario->setText(QStringLiteral("maria"));
+            login.edSenha->setText(QStringLiteral("m"));
+            login.btnAcessarClick();
+            return login.result() == QDialog::Accepted;
         };
         return n;
     }
@@ -150,7 +163,7 @@ TEST_F(Startup, FirstStartAsksForTheServerAndWritesTheServerFileAtExit)
     EXPECT_EQ(prompt_->texts(), QStringList{QStringLiteral("É necessário informar um Servidor.")});
     EXPECT_EQ(prompt_->calls().front().title, QStringLiteral("Atenção"));
     EXPECT_TRUE(menu->conexao.isOpen());
-    EXPECT_EQ(RecProj.iEmp, 3) << "the stand-in login takes the first company";
+    EXPECT_EQ(RecProj.iEmp, 3);
     EXPECT_EQ(RecProj.sEmp, QStringLiteral("TRES LTDA"));
     EXPECT_EQ(RecProj.sEmpFantasia, QStringLiteral("Tres"));
     EXPECT_EQ(RecProj.iVendedorIfood, 100);
