@@ -3,6 +3,7 @@
 #include "shell/forms/frm_busca_registro.h"
 #include "shell/mainwindow/frm_menu.h"
 #include "shell/modal_dialog.h"
+#include "shell/users/permissoes.h"
 
 namespace qvx {
 
@@ -25,7 +26,9 @@ void atualizaContagemProdutos()
         frmMenu->ExibirEstoqueProduto();
 }
 
-// The login's permission services are not part of this build yet.
-bool permiteCadastroProdutos() { return true; }
+bool permiteCadastroProdutos()
+{
+    return VerificaPermissaoAcesso(PermissaoUsuarioLogado(QStringLiteral("b_acesso_produtos")));
+}
 
 }  // namespace qvx

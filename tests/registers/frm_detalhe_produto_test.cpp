@@ -64,6 +64,13 @@ TEST_F(FrmDetalheProduto, ANewProductIsTypedAndSavedThroughTheControls)
     f->grab().save(QStringLiteral("frm_detalhe_produto.png"));
 }
 
+TEST_F(FrmDetalheProduto, OnlyAUserWithTheProductPermissionOpensTheRegister)
+{
+    execSql("update usuarios set b_acesso_produtos = false");
+    EXPECT_EQ(TfrmDetalheProduto::Create(nullptr, 0, 0), nullptr);
+    EXPECT_EQ(prompt_->texts(), QStringList{"Acesso negado para o usuário CAIXA!"});
+}
+
 TEST_F(FrmDetalheProduto, CategoryTaxModeShowsOnlyTheTaxPagesInEditState)
 {
     produto(1, "P1", "PIZZA", 2);
