@@ -87,7 +87,7 @@ alter table materiais
   add constraint materiais_unidade foreign key (uni_001, emp_001) references unidades (uni_001, emp_001),
   add constraint materiais_categoria foreign key (cat_001, emp_001) references categoria (cat_001, emp_001);
 
-create index materiais_codigo on materiais (emp_001, upper(mat_004));
+create index materiais_codigo on materiais (emp_001, upper(trim(mat_004)));
 create index materiais_descricao on materiais (emp_001, mat_003);
 create index materiais_categoria_idx on materiais (cat_001, emp_001);
 create index materiais_unidade_idx on materiais (uni_001, emp_001);

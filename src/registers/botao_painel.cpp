@@ -1,12 +1,13 @@
 #include "registers/botao_painel.h"
 
+#include "shell/forms/grade_consulta.h"
+
 namespace qvx {
 
 QPushButton* criaBotaoPainel(QWidget* parent, const char* nome, const QString& texto, const QColor& normal,
                              const QColor& realce)
 {
-    auto* botao = new QPushButton(texto, parent);
-    botao->setObjectName(QString::fromLatin1(nome));
+    QPushButton* botao = criaBotao(QString::fromLatin1(nome), texto, parent);
     botao->setMinimumSize(96, 36);
     botao->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; font-weight: bold; }"
                                         "QPushButton:hover { background: %2; }"

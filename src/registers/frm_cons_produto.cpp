@@ -100,11 +100,8 @@ TfrmConsProduto::TfrmConsProduto(QWidget* parent) : TfrmModelo(parent), modelo_(
     btEtiqueta = criaBotaoPainel(pnBotoes, "btEtiqueta", s("Etiqueta"), kVermelho, kVermelhoRealce);
     btTributosCategoria =
         criaBotaoPainel(pnBotoes, "btTributosCategoria", s("Tributos - Catgegoria"), kAzul, kAzulRealce);
-    for (QPushButton* b : {btNovo, btAbrir, btDuplicar, btEtiqueta, btTributosCategoria}) {
-        b->setAutoDefault(false);
+    for (QPushButton* b : {btNovo, btAbrir, btDuplicar, btEtiqueta, btTributosCategoria})
         pnBotoes->layout()->addWidget(b);
-    }
-    btPesquisar->setAutoDefault(false);
 
     connect(btPesquisar, &QPushButton::clicked, this, &TfrmConsProduto::btPesquisarClick);
     connect(btNovo, &QPushButton::clicked, this, &TfrmConsProduto::btNovoClick);

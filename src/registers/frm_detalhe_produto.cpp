@@ -25,6 +25,7 @@
 #include "shell/screens/screen_registry.h"
 #include "registers/tributos_produto.h"
 #include "registers/vinculo_registro.h"
+#include "shell/forms/grade_consulta.h"
 #include "shell/rec_proj.h"
 #include "shell/situacoes.h"
 
@@ -43,15 +44,13 @@ W* cria(QWidget* parent, const char* nome)
 
 QPushButton* botao(QWidget* parent, const char* nome, const QString& texto)
 {
-    auto* b = new QPushButton(texto, parent);
-    b->setObjectName(QString::fromLatin1(nome));
-    return b;
+    return criaBotao(QString::fromLatin1(nome), texto, parent);
 }
 
 QCheckBox* caixa(QWidget* parent, const char* nome, const QString& texto)
 {
-    auto* c = new QCheckBox(texto, parent);
-    c->setObjectName(QString::fromLatin1(nome));
+    auto* c = cria<QCheckBox>(parent, nome);
+    c->setText(texto);
     return c;
 }
 
@@ -111,10 +110,8 @@ TfrmDetalheProduto::TfrmDetalheProduto(QWidget* sender, int iTag, int id_materia
     btCancelar = criaBotaoPainel(barra, "btCancelar", s("Cancelar"), kVermelho, kVermelhoRealce);
     btEstoque = criaBotaoPainel(barra, "btEstoque", s("Estoque"), kAmarelo, kAmareloRealce);
     btExcluir = criaBotaoPainel(barra, "btExcluir", s("Excluir"), kVermelho, kVermelhoRealce);
-    for (QPushButton* b : {btNovo, btEditar, btSalvar, btCancelar, btEstoque, btExcluir}) {
-        b->setAutoDefault(false);
+    for (QPushButton* b : {btNovo, btEditar, btSalvar, btCancelar, btEstoque, btExcluir})
         linha->addWidget(b);
-    }
     linha->addStretch();
     connect(btNovo, &QPushButton::clicked, this, &TfrmDetalheProduto::btNovoClick);
     connect(btEditar, &QPushButton::clicked, this, &TfrmDetalheProduto::btEditarClick);
@@ -212,10 +209,8 @@ QWidget* TfrmDetalheProduto::criaDadosCadastrais()
     campo(grade, 1, 2, s("Unidade"), comBotoes(pagina, cbUnidade, {btIncluirUnidade}));
     campo(grade, 1, 3, s("Setor de estoque"), cbSetor);
     campo(grade, 1, 4, s("Estoque no Setor"), edEstoque);
-    for (QPushButton* b : {btIncluirCategoria, btIncluirUnidade}) {
-        b->setAutoDefault(false);
+    for (QPushButton* b : {btIncluirCategoria, btIncluirUnidade})
         v.habilitaEmEdicao(b);
-    }
     connect(btIncluirCategoria, &QPushButton::clicked, this, [this] {
         ScreenRegistry::instance().open(s("TfrmDetalheCategoria"), this, {{s("id"), 0}}, s("Cadastro de Categoria"));
         cadastro_.releListas();
@@ -234,10 +229,8 @@ QWidget* TfrmDetalheProduto::criaDadosCadastrais()
     btIncluirFornecedor->setToolTip(s("Incluir fornecedor"));
     auto* edNomeFornecedor = cria<QLineEdit>(pagina, "edNomeFornecedor");
     v.mostra(edNomeFornecedor, s("nome_fantasia"));
-    for (QPushButton* b : {btBuscaFornecedor, btIncluirFornecedor}) {
-        b->setAutoDefault(false);
+    for (QPushButton* b : {btBuscaFornecedor, btIncluirFornecedor})
         v.habilitaEmEdicao(b);
-    }
     connect(btBuscaFornecedor, &QPushButton::clicked, this, [this] {
         const auto id = buscaRegistro(
             this, {s("select id_fornecedor, nome_fantasia, razao_social from fornecedor"),
@@ -395,10 +388,8 @@ QWidget* TfrmDetalheProduto::criaInformacoesFiscais()
     campo(grade, 0, 0, s("NCM"), comBotoes(pagina, edNcm, {btBuscaNcm}));
     campo(grade, 0, 1, s("CEST"), comBotoes(pagina, edCest, {btBuscaCest}));
     campo(grade, 0, 2, s("Categoria"), cbCategoriaFiscal, 2);
-    for (QPushButton* b : {btBuscaNcm, btBuscaCest}) {
-        b->setAutoDefault(false);
+    for (QPushButton* b : {btBuscaNcm, btBuscaCest})
         v.habilitaEmEdicao(b);
-    }
     connect(btBuscaNcm, &QPushButton::clicked, this, [this] {
         if (const auto ncm = buscaRegistro(this, {s("select ncm, descricao from ibpt"), {}, {s("NCM"), s("Descrição")}}))
             cadastro_.registro().setValor(s("ncm"), *ncm);
@@ -468,7 +459,6 @@ QWidget* TfrmDetalheProduto::criaInformacoesFiscais()
                                                 ConfiguracaoFiscal::SubstituicaoTributaria};
     int i = 0;
     for (QPushButton* b : {btIsento, btTributado, btST}) {
-        b->setAutoDefault(false);
         gc->addWidget(b);
         v.habilitaEmEdicao(b);
         const int configuracao = int(configuracoes[i++]);
@@ -502,8 +492,6 @@ QWidget* TfrmDetalheProduto::criaComposicao()
     edQuantidade = cria<QLineEdit>(gbBusca, "edQuantidade");
     edQuantidade->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), edQuantidade));
     btInserirItem = botao(gbBusca, "btInserirItem", s("Inserir item"));
-    btInserirItem->setAutoDefault(false);
-    btBuscaIngrediente->setAutoDefault(false);
     campo(gb, 0, 0, s("Código"), comBotoes(gbBusca, edCodigoIngrediente, {btBuscaIngrediente}));
     campo(gb, 0, 1, s("Item"), edItem, 2);
     campo(gb, 0, 3, s("Unidade"), edUnidadeItem);

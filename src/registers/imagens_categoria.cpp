@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "registers/regras_cadastros.h"
+#include "shell/forms/grade_consulta.h"
 
 namespace qvx {
 namespace {
@@ -39,9 +40,7 @@ ImagensCategoria::ImagensCategoria(QWidget* parent) : QWidget(parent)
     lbObservacao = new QLabel(this);
     lbObservacao->setObjectName(QStringLiteral("lbObservacao"));
     lbObservacao->setWordWrap(true);
-    btAbrirPasta = new QPushButton(QStringLiteral("Abrir pasta de imagens"), this);
-    btAbrirPasta->setObjectName(QStringLiteral("btAbrirPasta"));
-    btAbrirPasta->setAutoDefault(false);
+    btAbrirPasta = criaBotao(QStringLiteral("btAbrirPasta"), QStringLiteral("Abrir pasta de imagens"), this);
 
     auto* lado = new QVBoxLayout();
     lado->addWidget(imPreview);
