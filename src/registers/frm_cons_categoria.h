@@ -1,6 +1,6 @@
 #pragma once
-// TfrmConsCategoria ("Categoria"): the company's product categories, on the single-table list; "Novo" and "Abrir" open
-// TfrmDetalheCategoria.
+// TfrmConsCategoria ("Categoria"): the company's product categories, on the single-table list;
+// "Novo" and "Abrir" open TfrmDetalheCategoria.
 
 #include "registers/frm_detalhe_categoria.h"
 #include "registers/lista_cadastro.h"

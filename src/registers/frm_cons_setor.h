@@ -1,6 +1,6 @@
 #pragma once
-// TfrmConsSetor ("Setores de Estoque"): the company's stock sectors, on the single-table list; "Novo" and "Abrir" open
-// TfrmDetalheSetor.
+// TfrmConsSetor ("Setores de Estoque"): the company's stock sectors, on the single-table list;
+// "Novo" and "Abrir" open TfrmDetalheSetor.
 
 #include "registers/frm_detalhe_setor.h"
 #include "registers/lista_cadastro.h"

@@ -1,6 +1,6 @@
 #pragma once
-// TfrmConsUnidade ("Unidades de Medida"): the company's units of measure, on the single-table list; "Novo" and "Abrir" open
-// TfrmDetalheUnidade.
+// TfrmConsUnidade ("Unidades de Medida"): the company's units of measure, on the single-table list;
+// "Novo" and "Abrir" open TfrmDetalheUnidade.
 
 #include "registers/frm_detalhe_unidade.h"
 #include "registers/lista_cadastro.h"
