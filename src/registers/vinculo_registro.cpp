@@ -135,12 +135,11 @@ void VinculoRegistro::lista(QComboBox* combo, const QString& campo, const Lista&
         if (registro_.emEdicao() && !mostrando_)
             registro_.setValor(campo, combo->itemData(i));
     });
-    combo->installEventFilter(new LimpaComDelete(combo, [this, combo, campo] {
+    combo->installEventFilter(new LimpaComDelete(combo, [this, campo] {
         if (!registro_.emEdicao())
             return;
         registro_.setValor(campo, QVariant());
         mostraCampo(campo);
-        Q_UNUSED(combo);
     }));
     registra(combo, campo,
              [this, combo, campo] { combo->setCurrentIndex(indiceDoCodigo(combo, registro_.valor(campo))); }, true);

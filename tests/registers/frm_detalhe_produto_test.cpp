@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <memory>
 
 #include "registers/cadastros_fixture.h"
@@ -62,6 +63,27 @@ TEST_F(FrmDetalheProduto, ANewProductIsTypedAndSavedThroughTheControls)
     EXPECT_FALSE(f->btSalvar->isEnabled());
     EXPECT_TRUE(controle<QLineEdit>(*f, "edDescricao")->isReadOnly());
     f->grab().save(QStringLiteral("frm_detalhe_produto.png"));
+}
+
+TEST_F(FrmDetalheProduto, DeleteClearsAListFieldAndTheMinusKeyIsIgnoredInPrices)
+{
+    produto(1, "P1", "PIZZA");
+    std::unique_ptr<TfrmDetalheProduto> f(TfrmDetalheProduto::Create(nullptr, 0, 1));
+    f->show();
+    f->btEditarClick();
+    auto* categoria = controle<QComboBox>(*f, "cbCategoria");
+    QTest::keyClick(categoria, Qt::Key_Delete);
+    EXPECT_TRUE(f->cadastro().registro().valor("cat_001").isNull());
+    EXPECT_EQ(categoria->currentIndex(), -1);
+
+    auto* custo = controle<QLineEdit>(*f, "edPrecoCusto");
+    custo->clear();
+    custo->setFocus();
+    QTest::keyClicks(custo, "-12,5");
+    EXPECT_EQ(custo->text(), "12,5");
+    QTest::keyClick(custo, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(f->cadastro().registro().numero("mat_012"), 12.5);
+    EXPECT_EQ(custo->text(), "12,50");
 }
 
 TEST_F(FrmDetalheProduto, OnlyAUserWithTheProductPermissionOpensTheRegister)
