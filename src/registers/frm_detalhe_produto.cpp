@@ -262,24 +262,12 @@ QWidget* TfrmDetalheProduto::criaDadosCadastrais()
     campo(grade, 3, 0, s("Estoque Mínimo"), edMinimo);
     campo(grade, 3, 1, s("Estoque Máximo"), edMaximo);
 
-    auto* gbPreco = cria<QGroupBox>(pagina, "gbComposicaoPreco");
-    gbPreco->setTitle(s("Composição do preço"));
-    auto* gp = new QGridLayout(gbPreco);
-    auto* edCusto = cria<QLineEdit>(gbPreco, "edPrecoCusto");
-    v.numero(edCusto, s("mat_012"));
-    auto* edLucro = cria<QLineEdit>(gbPreco, "edLucro");
-    v.numero(edLucro, s("mat_018"));
-    auto* edVenda = cria<QLineEdit>(gbPreco, "edPrecoVenda");
-    v.numero(edVenda, s("mat_008"));
-    auto* edCustoIngr = cria<QLineEdit>(gbPreco, "edCustoIngr");
-    v.mostra(edCustoIngr, s("mat_006"), 2);
+    QGroupBox* gbPreco = grupoComposicaoPreco(
+        pagina, "gbComposicaoPreco", {"edPrecoCusto", "edLucro", "edPrecoVenda", "edCustoIngr"},
+        {s("Preço de custo"), s("Lucro (%)"), s("Preço de venda"), s("Custo ingr.")});
     auto* edPrazo = cria<QLineEdit>(gbPreco, "edPrecoPrazo");
     v.numero(edPrazo, s("valor_tabela2"));
-    campo(gp, 0, 0, s("Preço de custo"), edCusto);
-    campo(gp, 0, 1, s("Custo ingr."), edCustoIngr);
-    campo(gp, 0, 2, s("Lucro (%)"), edLucro);
-    campo(gp, 0, 3, s("Preço de venda"), edVenda);
-    campo(gp, 0, 4, s("Preço a prazo"), edPrazo);
+    campo(static_cast<QGridLayout*>(gbPreco->layout()), 0, 4, s("Preço a prazo"), edPrazo);
     grade->addWidget(gbPreco, 8, 0, 1, 6);
 
     auto* gbAtacado = cria<QGroupBox>(pagina, "gbAtacado");
@@ -473,7 +461,6 @@ QWidget* TfrmDetalheProduto::criaComposicao()
 {
     auto* pagina = cria<QWidget>(pcProduto, "tsComposicao");
     auto* coluna = new QVBoxLayout(pagina);
-    VinculoRegistro& v = *vinculo_;
 
     auto* gbBusca = cria<QGroupBox>(pagina, "gbBuscaIngrediente");
     gbBusca->setTitle(s("Busca Ingrediente / Item de Composição"));
@@ -524,23 +511,31 @@ QWidget* TfrmDetalheProduto::criaComposicao()
     grReceita->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     coluna->addWidget(grReceita, 1);
 
-    auto* gbPreco = cria<QGroupBox>(pagina, "gbComposicaoPrecoReceita");
-    gbPreco->setTitle(s("Composição do preço"));
-    auto* gp = new QGridLayout(gbPreco);
-    auto* edCusto = cria<QLineEdit>(gbPreco, "edCustoComposicao");
-    v.numero(edCusto, s("mat_012"));
-    auto* edLucro = cria<QLineEdit>(gbPreco, "edLucroComposicao");
-    v.numero(edLucro, s("mat_018"));
-    auto* edVenda = cria<QLineEdit>(gbPreco, "edVendaComposicao");
-    v.numero(edVenda, s("mat_008"));
-    auto* edIngr = cria<QLineEdit>(gbPreco, "edCustoIngrComposicao");
-    v.mostra(edIngr, s("mat_006"), 2);
-    campo(gp, 0, 0, s("Valor de custo"), edCusto);
-    campo(gp, 0, 1, s("Lucro (%)"), edLucro);
-    campo(gp, 0, 2, s("Valor de venda"), edVenda);
-    campo(gp, 0, 3, s("Custo ingr. (composição)"), edIngr);
+    QGroupBox* gbPreco = grupoComposicaoPreco(
+        pagina, "gbComposicaoPrecoReceita",
+        {"edCustoComposicao", "edLucroComposicao", "edVendaComposicao", "edCustoIngrComposicao"},
+        {s("Valor de custo"), s("Lucro (%)"), s("Valor de venda"), s("Custo ingr. (composição)")});
     coluna->addWidget(gbPreco);
     return pagina;
+}
+
+QGroupBox* TfrmDetalheProduto::grupoComposicaoPreco(QWidget* pagina, const char* nome,
+                                                    const std::array<const char*, 4>& edicoes,
+                                                    const QStringList& rotulos)
+{
+    auto* grupo = cria<QGroupBox>(pagina, nome);
+    grupo->setTitle(s("Composição do preço"));
+    auto* grade = new QGridLayout(grupo);
+    const char* colunas[] = {"mat_012", "mat_018", "mat_008"};
+    for (int i = 0; i < 3; ++i) {
+        auto* edit = cria<QLineEdit>(grupo, edicoes[i]);
+        vinculo_->numero(edit, s(colunas[i]));
+        campo(grade, 0, i, rotulos[i], edit);
+    }
+    auto* custoReceita = cria<QLineEdit>(grupo, edicoes[3]);
+    vinculo_->mostra(custoReceita, s("mat_006"), 2);
+    campo(grade, 0, 3, rotulos[3], custoReceita);
+    return grupo;
 }
 
 QWidget* TfrmDetalheProduto::criaGrafico()

@@ -4,6 +4,8 @@
 // "Composição" (the recipe) and "Gráfico de vendas". Created for one product of the login
 // company (0: a new one) in normal or category tax mode; the caller shows it modally.
 
+#include <QStringList>
+#include <array>
 #include <optional>
 
 #include "registers/cadastro_produto.h"
@@ -50,6 +52,9 @@ private:
     QWidget* criaInformacoesFiscais();
     QWidget* criaComposicao();
     QWidget* criaGrafico();
+    // Cost, margin, price and recipe cost, the same on the first page and the recipe page.
+    QGroupBox* grupoComposicaoPreco(QWidget* pagina, const char* nome, const std::array<const char*, 4>& edicoes,
+                                    const QStringList& rotulos);
     void atualizaBotoes();
     void atualizaSituacao();
     void atualizaAtacado();
