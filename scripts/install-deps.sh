@@ -14,6 +14,7 @@ PACKAGES=(
   cups-client
   libqt6opengl6-dev
   xvfb xauth util-linux procps
+  locales
 )
 
 missing=()
