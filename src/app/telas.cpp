@@ -1,6 +1,7 @@
 #include "app/telas.h"
 
 #include "registers/comum/telas_cadastros.h"
+#include "registers/telas_registros.h"
 #include "shell/login/servicos_login.h"
 #include "shell/screens/screen_registry.h"
 #include "shell/users/frm_cons_usuarios.h"
@@ -14,6 +15,7 @@ void registrarTelas()
     registrarServicosLogin();
     registrarTelasUsuarios(ScreenRegistry::instance());
     cadastros::registrarTelasPagamentoLocalidades(ScreenRegistry::instance());
+    registers::registrarTelas(ScreenRegistry::instance());
 }
 
 }  // namespace qvx
