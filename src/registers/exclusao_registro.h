@@ -1,9 +1,12 @@
 #pragma once
-// "Excluir" of every register: a confirmed delete of the record, and when the database
-// refuses it because other rows still use the record, the offer to inactivate it instead.
+// "Excluir" of a register keyed by (key, login company): a confirmed delete of the record,
+// and when the database refuses it because other rows still use the record, the offer to
+// inactivate it instead. The questions and the delete live in registers/comum/exclusao.h.
 
 #include <QString>
 #include <QVariant>
+
+#include "registers/comum/exclusao.h"
 
 namespace qvx {
 
@@ -15,22 +18,12 @@ struct ChaveRegistro {
     QString campoStatus;    // set to 3 when the user accepts the inactivation
 };
 
-enum class ResultadoExclusao {
-    Desistiu,    // the user did not confirm the delete
-    Excluido,
-    Inativado,
-    Mantido      // the delete was refused and the user did not want it inactivated
-};
+using cadastros::ResultadoExclusao;
+inline const QString& kConfirmaExclusao = cadastros::kPerguntaExclusao;
+inline const QString& kOfereceInativacao = cadastros::kPerguntaInativar;
 
-inline const QString kConfirmaExclusao =
-    QStringLiteral("Confirma a exclusão do registro? Esta ação não pode ser desfeita");
-inline const QString kOfereceInativacao = QStringLiteral(
-    "Erro ao excluir o registro. A exclusão não é possível caso o item já tenha sido usado no sistema. "
-    "Gostaria de inativar o item?");
-
-// Asks, deletes by key and company, and on a refusal (a foreign key, SQLSTATE 23503)
-// offers the inactivation. Table and column names are checked against the schema; any
-// other database error reaches the caller.
+// Table and column names are checked against the schema; any database error other than
+// the refusal of a row in use reaches the caller.
 ResultadoExclusao ExcluiOuInativa(const ChaveRegistro& registro);
 
 }  // namespace qvx

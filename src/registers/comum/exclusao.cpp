@@ -31,7 +31,10 @@ Exclusao excluiRegistro(const QString& tabela, const ChaveRegistro& chave)
     db::Params params;
     const QString sql = QStringLiteral("delete from ") + tabela + condicaoChave(tabela, chave, params);
     try {
+        // Its own unit of work, so a refusal leaves the caller's transaction usable.
+        db::Transaction exclusao(db::mainConnection());
         db::mainConnection().exec(sql, params);
+        exclusao.commit();
         return Exclusao::Excluido;
     } catch (const db::DbError& e) {
         if (e.isForeignKeyViolation())
