@@ -131,7 +131,7 @@ TEST(Certificado, DocumentCnpjAgainstTheCertificate)
         {"11.222.333/0001-81", ""},
         {"11222333000262", ""},  // another branch of the same company
         {"12345678000195", "O CNPJ do Documento é diferente do CNPJ do Certificado Digital"},
-        {"11222333000100", "Erro CNPJ Documento: CNPJ inválido."},
+        {"11222333000100", "Erro CNPJ Documento: CNPJ inválido: dígito verificador incorreto"},
         {"52998224725", ""},  // a CPF: not compared
         {"", ""},
     };

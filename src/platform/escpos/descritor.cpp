@@ -1,0 +1,97 @@
+#include "platform/escpos/descritor.h"
+
+#include <cerrno>
+#include <poll.h>
+#include <unistd.h>
+
+#include "platform/escpos/pos_erro.h"
+
+namespace qvx::escpos::descritor {
+
+QString textoDoErro(int erro)
+{
+    switch (erro) {
+    case ENOENT: return QStringLiteral("arquivo ou dispositivo não encontrado");
+    case ENXIO:
+    case ENODEV: return QStringLiteral("dispositivo não disponível");
+    case EACCES:
+    case EPERM: return QStringLiteral("permissão negada");
+    case EBUSY: return QStringLiteral("dispositivo ocupado");
+    case EISDIR: return QStringLiteral("o caminho é uma pasta");
+    case ENOTDIR: return QStringLiteral("pasta inexistente no caminho");
+    case ECONNREFUSED: return QStringLiteral("conexão recusada");
+    case ETIMEDOUT: return QStringLiteral("tempo esgotado");
+    case EHOSTUNREACH:
+    case ENETUNREACH: return QStringLiteral("endereço inalcançável");
+    case EPIPE:
+    case ECONNRESET: return QStringLiteral("conexão encerrada pela impressora");
+    case EIO: return QStringLiteral("erro de entrada e saída");
+    case ENOSPC: return QStringLiteral("sem espaço no dispositivo");
+    case EINVAL: return QStringLiteral("parâmetro não aceito pelo dispositivo");
+    default: return QStringLiteral("erro %1 do sistema").arg(erro);
+    }
+}
+
+void escreverTudo(int fd, const QByteArray& dados, int esperaMs, const QString& porta)
+{
+    qsizetype enviados = 0;
+    while (enviados < dados.size()) {
+        const ssize_t n = ::write(fd, dados.constData() + enviados, size_t(dados.size() - enviados));
+        if (n > 0) {
+            enviados += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            throw EPosPrinterErro(
+                QStringLiteral("Erro ao enviar dados para a porta \"%1\": %2").arg(porta, textoDoErro(errno)));
+        pollfd p{fd, POLLOUT, 0};
+        const int pronto = ::poll(&p, 1, esperaMs);
+        if (pronto == 0)
+            throw EPosPrinterErro(
+                QStringLiteral("A impressora da porta \"%1\" não recebeu os dados: tempo esgotado").arg(porta));
+        if (pronto < 0 && errno != EINTR)
+            throw EPosPrinterErro(
+                QStringLiteral("Erro ao enviar dados para a porta \"%1\": %2").arg(porta, textoDoErro(errno)));
+    }
+}
+
+QByteArray ler(int fd, int maximo, int esperaMs)
+{
+    QByteArray out;
+    pollfd p{fd, POLLIN, 0};
+    while (out.size() < maximo && ::poll(&p, 1, out.isEmpty() ? esperaMs : 50) > 0) {
+        char buffer[256];
+        const ssize_t n = ::read(fd, buffer, std::min<size_t>(sizeof buffer, size_t(maximo - out.size())));
+        if (n <= 0)
+            break;
+        out.append(buffer, n);
+    }
+    return out;
+}
+
+void fechar(int& fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+}  // namespace qvx::escpos::descritor
+
+namespace qvx::escpos {
+
+void PortaDescritor::escrever(const QByteArray& dados)
+{
+    if (!aberta())
+        throw EPosPrinterErro(QStringLiteral("A porta \"%1\" não está aberta").arg(nome()));
+    descritor::escreverTudo(fd_, dados, esperaEscritaMs_, nome());
+}
+
+QByteArray PortaDescritor::ler(int maximo, int esperaMs)
+{
+    return aberta() ? descritor::ler(fd_, maximo, esperaMs) : QByteArray();
+}
+
+}  // namespace qvx::escpos

@@ -1,0 +1,43 @@
+#pragma once
+// File-descriptor plumbing shared by the serial, device-file and socket ports.
+
+#include <QByteArray>
+#include <QString>
+
+#include "platform/escpos/porta_impressora.h"
+
+namespace qvx::escpos::descritor {
+
+// errno in Portuguese, for messages that the user reads.
+QString textoDoErro(int erro);
+// Writes everything, waiting at most `esperaMs` each time the other side does not take
+// data. Throws EPosPrinterErro naming `porta`.
+void escreverTudo(int fd, const QByteArray& dados, int esperaMs, const QString& porta);
+// What arrives within `esperaMs`, up to `maximo` bytes.
+QByteArray ler(int fd, int maximo, int esperaMs);
+void fechar(int& fd);
+
+}  // namespace qvx::escpos::descritor
+
+namespace qvx::escpos {
+
+// A port on a file descriptor: what is common to the serial line, the device file and the
+// socket once opened.
+class PortaDescritor : public PortaImpressora {
+public:
+    PortaDescritor(QString nome, int esperaEscritaMs) : PortaImpressora(std::move(nome)), esperaEscritaMs_(esperaEscritaMs) {}
+    ~PortaDescritor() override { descritor::fechar(fd_); }
+
+    void fechar() override { descritor::fechar(fd_); }
+    bool aberta() const override { return fd_ >= 0; }
+    void escrever(const QByteArray& dados) override;
+    QByteArray ler(int maximo, int esperaMs) override;
+
+protected:
+    int fd_ = -1;
+
+private:
+    int esperaEscritaMs_;
+};
+
+}  // namespace qvx::escpos

@@ -1,0 +1,54 @@
+#pragma once
+// Where a receipt printer's bytes go. The port name of a profile chooses the kind:
+//
+// | port name                                   | kind                                    |
+// |---------------------------------------------|-----------------------------------------|
+// | "COM1".."COMn", "/dev/tty...", "/dev/pts/n" | serial line (COMn is /dev/ttyS(n-1)),   |
+// |                                             | with the device's serial parameters     |
+// | "LPT1".."LPTn", "/dev/usb/lp0", any path    | device file (LPTn is /dev/lp(n-1)); a   |
+// |                                             | path outside /dev is a file, appended   |
+// | "TCP:host[:port]", "a.b.c.d[:port]"         | raw TCP socket, port 9100 by default    |
+// | "CUPS:queue", "\\host\queue", "//host/queue"| CUPS queue, one "lp -o raw" job a print |
+//
+// Every failure throws EPosPrinterErro with a Portuguese text that names the port.
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+#include "platform/escpos/serial_parametros.h"
+
+namespace qvx::escpos {
+
+class PortaImpressora {
+public:
+    explicit PortaImpressora(QString nome) : nome_(std::move(nome)) {}
+    virtual ~PortaImpressora() = default;
+    PortaImpressora(const PortaImpressora&) = delete;
+    PortaImpressora& operator=(const PortaImpressora&) = delete;
+
+    virtual void abrir() = 0;
+    virtual void fechar() = 0;
+    virtual bool aberta() const = 0;
+    virtual void escrever(const QByteArray& dados) = 0;
+    // The end of one print job: what a port holds back goes out now.
+    virtual void concluirTrabalho() {}
+    // Ports that carry the printer's answers back (status, information).
+    virtual bool bidirecional() const { return false; }
+    // Up to `maximo` bytes that arrive within `esperaMs`; empty when none came.
+    virtual QByteArray ler(int maximo, int esperaMs);
+
+    // The name as the profile gives it.
+    const QString& nome() const { return nome_; }
+
+private:
+    QString nome_;
+};
+
+// The port for a profile's port name. Throws EPosPrinterErro for an empty or malformed name.
+std::unique_ptr<PortaImpressora> criarPorta(const QString& nome, const ParametrosSerial& parametros);
+
+// Serial devices present on this machine, as the profile editor lists them (at most 64).
+QStringList portasSeriaisDaMaquina();
+
+}  // namespace qvx::escpos

@@ -1,0 +1,85 @@
+#include "platform/escpos/porta_tcp.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "platform/escpos/descritor.h"
+#include "platform/escpos/pos_erro.h"
+
+namespace qvx::escpos {
+namespace {
+
+constexpr int kEsperaConexaoMs = 5000;
+constexpr int kEsperaEscritaMs = 15000;
+
+// Connects without blocking longer than the wait; the errno of the failure, 0 on success.
+int conectar(int fd, const sockaddr* endereco, socklen_t tamanho)
+{
+    if (::connect(fd, endereco, tamanho) == 0)
+        return 0;
+    if (errno != EINPROGRESS)
+        return errno;
+    pollfd p{fd, POLLOUT, 0};
+    const int pronto = ::poll(&p, 1, kEsperaConexaoMs);
+    if (pronto == 0)
+        return ETIMEDOUT;
+    if (pronto < 0)
+        return errno;
+    int erro = 0;
+    socklen_t len = sizeof erro;
+    ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &erro, &len);
+    return erro;
+}
+
+}  // namespace
+
+PortaTcp::PortaTcp(QString nome, QString host, int porta)
+    : PortaDescritor(std::move(nome), kEsperaEscritaMs), host_(std::move(host)), porta_(porta)
+{
+}
+
+void PortaTcp::abrir()
+{
+    if (aberta())
+        return;
+    addrinfo dicas{};
+    dicas.ai_family = AF_UNSPEC;
+    dicas.ai_socktype = SOCK_STREAM;
+    addrinfo* enderecos = nullptr;
+    const QByteArray servico = QByteArray::number(porta_);
+    if (::getaddrinfo(host_.toUtf8().constData(), servico.constData(), &dicas, &enderecos) != 0 || !enderecos)
+        throw EPosPrinterErro(QStringLiteral("Não foi possível abrir a porta \"%1\": endereço \"%2\" não encontrado")
+                                  .arg(nome(), host_));
+    int erro = 0;
+    for (addrinfo* a = enderecos; a; a = a->ai_next) {
+        fd_ = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd_ < 0) {
+            erro = errno;
+            continue;
+        }
+        erro = conectar(fd_, a->ai_addr, a->ai_addrlen);
+        if (erro == 0)
+            break;
+        descritor::fechar(fd_);
+    }
+    ::freeaddrinfo(enderecos);
+    if (fd_ < 0)
+        throw EPosPrinterErro(QStringLiteral("Não foi possível abrir a porta \"%1\" (%2:%3): %4")
+                                  .arg(nome(), host_)
+                                  .arg(porta_)
+                                  .arg(descritor::textoDoErro(erro)));
+}
+
+void PortaTcp::fechar()
+{
+    // Tells the printer the job is complete before the socket goes.
+    if (fd_ >= 0)
+        ::shutdown(fd_, SHUT_WR);
+    PortaDescritor::fechar();
+}
+
+}  // namespace qvx::escpos

@@ -1,0 +1,22 @@
+#pragma once
+// The one exception of the receipt-printer layer: a Portuguese text meant for the user,
+// shown by the callers after their own lead-in ("Erro ao iniciar a impressora! ...").
+
+#include <QString>
+#include <stdexcept>
+
+namespace qvx::escpos {
+
+class EPosPrinterErro : public std::runtime_error {
+public:
+    explicit EPosPrinterErro(const QString& mensagem)
+        : std::runtime_error(mensagem.toStdString()), mensagem_(mensagem)
+    {
+    }
+    const QString& mensagem() const { return mensagem_; }
+
+private:
+    QString mensagem_;
+};
+
+}  // namespace qvx::escpos

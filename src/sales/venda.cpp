@@ -1,0 +1,92 @@
+#include "sales/venda.h"
+
+#include "shell/funcao_db.h"
+#include "shell/postings/valores_sql.h"
+#include "shell/rec_proj.h"
+#include "shell/ufuncoes.h"
+
+namespace qvx {
+
+using postings::idOuNulo;
+
+int InsereVenda(const NovaVenda& v)
+{
+    Connection& c = db::mainConnection();
+    const QString terminal = v.terminal.isEmpty() ? NomeDoTerminal() : v.terminal;
+    return InsereComNovoId(QStringLiteral("venda"), QStringLiteral("ven_001"), RecProj.iEmp, QStringLiteral("emp_001"),
+                           [&](int id) {
+                               c.exec(QStringLiteral(
+                                          "insert into venda (ven_001, emp_001, ven_029, ven_004, dat_001_1, usu_001_1, "
+                                          "  ven_024, sit_001, ven_002, ven_023, cli_001, id_vendedor, "
+                                          "  id_caixa_abertura, terminal_abertura, b_taxa_entrega, id_orcamento, ven_008) "
+                                          "values (:id, :emp, :numero, localtimestamp, localtimestamp(0), :usuario, "
+                                          "  :tipo, :situacao, 0, 'N', :cliente, :vendedor, "
+                                          "  :caixa, :terminal, false, :orcamento, 0)"),
+                                      {{QStringLiteral("id"), id},
+                                       {QStringLiteral("emp"), RecProj.iEmp},
+                                       {QStringLiteral("numero"), v.nro_venda > 0 ? v.nro_venda : id},
+                                       {QStringLiteral("usuario"), v.id_usuario > 0 ? v.id_usuario : RecProj.iUsuario},
+                                       {QStringLiteral("tipo"), CodigoTipoVenda(v.tipo)},
+                                       {QStringLiteral("situacao"), CodigoSituacao(v.situacao)},
+                                       {QStringLiteral("cliente"), idOuNulo(v.cli_001)},
+                                       {QStringLiteral("vendedor"), idOuNulo(v.id_vendedor)},
+                                       {QStringLiteral("caixa"), v.id_caixa > 0 ? v.id_caixa : RecProj.iIDCaixa},
+                                       {QStringLiteral("terminal"), terminal},
+                                       {QStringLiteral("orcamento"), idOuNulo(v.id_orcamento)}});
+                           });
+}
+
+std::optional<int> VendaAbertaDoTerminal(const QString& terminal)
+{
+    int id = 0;
+    if (!BuscaCampo(id, QStringLiteral("select ven_001 from venda "
+                                       "where sit_001 = :situacao and emp_001 = :emp and terminal_abertura = :terminal "
+                                       "order by ven_001 limit 1"),
+                    {}, false,
+                    {{QStringLiteral("situacao"), CodigoSituacao(SituacaoVenda::EmDigitacao)},
+                     {QStringLiteral("emp"), RecProj.iEmp},
+                     {QStringLiteral("terminal"), terminal}}))
+        return std::nullopt;
+    return id;
+}
+
+double AtualizaTotalVenda(int id_venda)
+{
+    double total = 0.0;
+    BuscaCampo(total,
+               QStringLiteral("update venda set ven_009 = greatest(coalesce(fn_total_itens_venda(:venda, :emp), 0), 0) "
+                              "  + ven_008 - ven_007 "
+                              "where ven_001 = :venda and emp_001 = :emp returning ven_009"),
+               {}, false, {{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), RecProj.iEmp}});
+    return total;
+}
+
+double PercentualDescontoVenda(double ven_007, double ven_009)
+{
+    return ven_009 == 0.0 ? 0.0 : ven_007 / ven_009 * 100.0;
+}
+
+int NovoNumeroCupom(int id_venda)
+{
+    return InsereComNovoId(QStringLiteral("venda"), QStringLiteral("numero_cupom"), RecProj.iEmp,
+                           QStringLiteral("emp_001"), [&](int numero) {
+                               db::mainConnection().exec(
+                                   QStringLiteral("update venda set numero_cupom = :cupom "
+                                                  "where ven_001 = :venda and emp_001 = :emp"),
+                                   {{QStringLiteral("cupom"), numero},
+                                    {QStringLiteral("venda"), id_venda},
+                                    {QStringLiteral("emp"), RecProj.iEmp}});
+                           });
+}
+
+bool ExcluiVendaSemItens(int id_venda)
+{
+    return db::mainConnection()
+               .exec(QStringLiteral("delete from venda v where v.ven_001 = :venda and v.emp_001 = :emp "
+                                    "and not exists (select 1 from vendaitem i "
+                                    "                 where i.ven_001 = v.ven_001 and i.emp_001 = v.emp_001)"),
+                     {{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), RecProj.iEmp}})
+               .rowsAffected() > 0;
+}
+
+}  // namespace qvx

@@ -1,0 +1,47 @@
+#pragma once
+// The sale row (venda): its creation with the company's next number, the open sale of a
+// terminal, the running total, the receipt number and the removal of an empty sale.
+
+#include <QString>
+#include <optional>
+
+#include "sales/situacao_venda.h"
+#include "sales/tipo_venda.h"
+
+namespace qvx {
+
+struct NovaVenda {
+    TipoVenda tipo = TipoVenda::Pdv;
+    SituacaoVenda situacao = SituacaoVenda::EmDigitacao;
+    int id_usuario = 0;    // usu_001_1; 0: the logged user
+    int id_caixa = 0;      // id_caixa_abertura; 0: the cash session of the login state
+    QString terminal;      // terminal_abertura; empty: this computer's name
+    int cli_001 = 0;       // 0: anonymous (NULL)
+    int id_vendedor = 0;   // 0: none (NULL)
+    int id_orcamento = 0;  // 0: not made from a quote (NULL)
+    int nro_venda = 0;     // ven_029; 0: the same number as the sale id
+};
+
+// Inserts the sale with ven_001 = the company's highest plus one (1 for its first sale),
+// no two terminals taking the same number. Creation time and data_cadastro are the
+// server's. Returns ven_001.
+int InsereVenda(const NovaVenda& venda);
+
+// The sale in state 0 that this terminal left open, whatever its type (the oldest when
+// there are several).
+std::optional<int> VendaAbertaDoTerminal(const QString& terminal);
+
+// ven_009 = the live items' total + ven_008 - ven_007; returns the new total.
+double AtualizaTotalVenda(int id_venda);
+
+// The sale-level discount over the total, in percent; 0 when the total is 0.
+double PercentualDescontoVenda(double ven_007, double ven_009);
+
+// Gives the sale the company's next receipt number (1 for its first) and returns it.
+int NovoNumeroCupom(int id_venda);
+
+// Deletes the sale when it has no item row at all; true when it was deleted. A sale with
+// items is cancelled instead (CancelaVenda).
+bool ExcluiVendaSemItens(int id_venda);
+
+}  // namespace qvx

@@ -1,0 +1,56 @@
+#include "sales/venda_item.h"
+
+#include "sales/situacao_venda.h"
+#include "shell/funcao_db.h"
+#include "shell/postings/valores_sql.h"
+#include "shell/rec_proj.h"
+
+namespace qvx {
+
+int InsereItemVenda(const NovoItemVenda& i)
+{
+    Connection& c = db::mainConnection();
+    return InsereComNovoId(
+        QStringLiteral("vendaitem"), QStringLiteral("ite_001"), RecProj.iEmp, QStringLiteral("emp_001"),
+        [&](int numero) {
+            c.exec(QStringLiteral("insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, "
+                                  "  desconto, acrescimo, ite_005, sit_001, ite_006, tamanho, b_venda_tamanho, "
+                                  "  item_fracionado, ite_008, ite_011, ite_012, ite_013) "
+                                  "values (:emp, :venda, :numero, :produto, :quantidade, :unitario, "
+                                  "  :desconto, :acrescimo, :total, :situacao, :observacao, :tamanho, :por_tamanho, "
+                                  "  :fracao, 'N', 'N', 'N', :setor)"),
+                   {{QStringLiteral("emp"), RecProj.iEmp},
+                    {QStringLiteral("venda"), i.id_venda},
+                    {QStringLiteral("numero"), numero},
+                    {QStringLiteral("produto"), i.mat_001},
+                    {QStringLiteral("quantidade"), i.quantidade},
+                    {QStringLiteral("unitario"), i.valor_unitario},
+                    {QStringLiteral("desconto"), i.desconto},
+                    {QStringLiteral("acrescimo"), i.acrescimo},
+                    {QStringLiteral("total"), i.valor_total},
+                    {QStringLiteral("situacao"), CodigoSituacao(SituacaoItemVenda::Ativo)},
+                    {QStringLiteral("observacao"), i.observacao.isEmpty() ? QVariant() : QVariant(i.observacao)},
+                    {QStringLiteral("tamanho"), i.tamanho.isEmpty() ? QVariant() : QVariant(i.tamanho)},
+                    {QStringLiteral("por_tamanho"), !i.tamanho.isEmpty()},
+                    {QStringLiteral("fracao"), postings::idOuNulo(i.item_fracionado)},
+                    {QStringLiteral("setor"), i.setor_impressao}});
+        },
+        QStringLiteral("ven_001 = :venda"), {{QStringLiteral("venda"), i.id_venda}});
+}
+
+bool CancelaItemVenda(int id_venda, int ite_001, int id_usuario)
+{
+    return db::mainConnection()
+               .exec(QStringLiteral("update vendaitem set sit_001 = :cancelado, id_usuario_cancelamento = :usuario "
+                                    "where emp_001 = :emp and ven_001 = :venda and ite_001 = :item "
+                                    "  and sit_001 = :ativo"),
+                     {{QStringLiteral("cancelado"), CodigoSituacao(SituacaoItemVenda::Cancelado)},
+                      {QStringLiteral("usuario"), id_usuario},
+                      {QStringLiteral("emp"), RecProj.iEmp},
+                      {QStringLiteral("venda"), id_venda},
+                      {QStringLiteral("item"), ite_001},
+                      {QStringLiteral("ativo"), CodigoSituacao(SituacaoItemVenda::Ativo)}})
+               .rowsAffected() > 0;
+}
+
+}  // namespace qvx

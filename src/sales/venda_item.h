@@ -1,0 +1,30 @@
+#pragma once
+// Items of a sale (vendaitem). An item is never deleted: cancelling it keeps its row and
+// its number, so the next item still takes the highest number plus one.
+
+#include <QString>
+
+namespace qvx {
+
+struct NovoItemVenda {
+    int id_venda = 0;
+    int mat_001 = 0;
+    double quantidade = 0.0;      // ite_002, three decimals
+    double valor_unitario = 0.0;  // ite_003, the price actually charged
+    double desconto = 0.0;        // money
+    double acrescimo = 0.0;       // money
+    double valor_total = 0.0;     // ite_005
+    QString observacao;           // ite_006
+    int setor_impressao = 0;      // ite_013, production printer sector 0 to 5
+    QString tamanho;              // "P", "M", "G", "GG", "E"; empty when not sold by size
+    int item_fracionado = 0;      // fraction group; 0 for a whole item (NULL)
+};
+
+// Inserts a live item (4), not yet printed, queued or paid, with the sale's highest item
+// number plus one (cancelled items included). Returns ite_001.
+int InsereItemVenda(const NovoItemVenda& item);
+
+// Cancels a live item (2) recording who did it; false when there was no live item.
+bool CancelaItemVenda(int id_venda, int ite_001, int id_usuario);
+
+}  // namespace qvx

@@ -1,0 +1,16 @@
+#pragma once
+// Every modal dialog of the shell is run through here, so that a test can answer a dialog
+// (set its fields, press its buttons) instead of blocking in exec().
+
+#include <QDialog>
+#include <functional>
+
+namespace qvx {
+
+// Runs the dialog modally and returns its result.
+int executarModal(QDialog& dialogo);
+// Tests: the runner used instead of exec() until reset.
+void setExecutorModal(std::function<int(QDialog&)> executor);
+void resetExecutorModal();
+
+}  // namespace qvx

@@ -1,0 +1,111 @@
+#include "shell/postings/caixa_item.h"
+
+#include "shell/funcao_db.h"
+#include "shell/postings/valores_sql.h"
+#include "shell/rec_proj.h"
+#include "shell/situacoes.h"
+
+namespace qvx {
+namespace {
+
+using postings::idOuNulo;
+
+// Inserts into one session queue here, so terminals sharing a session never compute
+// the same line number; held until the surrounding transaction ends.
+void travarSessao(Connection& c, int empresa, int idCaixa)
+{
+    c.exec(QStringLiteral("select pg_advisory_xact_lock(hashtext('caixaitem:' || :emp::text), :caixa)"),
+           {{QStringLiteral("emp"), empresa}, {QStringLiteral("caixa"), idCaixa}});
+}
+
+int inserirLinha(Connection& c, int empresa, const CaixaItem& l, int itemEstornado)
+{
+    db::Transaction transacao(c);
+    travarSessao(c, empresa, l.id_caixa);
+    const db::Result r = c.exec(
+        QStringLiteral(
+            "insert into caixaitem (id_caixa, id_empresa, item, tipo_movimento, valor, data, hora, observacao, "
+            "  id_formapgto, id_venda, item_encerravenda, id_encerravenda, classificacao, antecipado, "
+            "  id_cpagar, id_creceber, item_estornado) "
+            "values (:caixa, :emp, "
+            "  (select coalesce(max(item), 0) + 1 from caixaitem where id_caixa = :caixa and id_empresa = :emp), "
+            "  :tipo, :valor, localtimestamp, localtime, :obs, :forma, :venda, :item_encerra, :encerra, "
+            "  :classificacao, :antecipado, :cpagar, :creceber, :estornado) "
+            "returning item"),
+        {{QStringLiteral("caixa"), l.id_caixa},
+         {QStringLiteral("emp"), empresa},
+         {QStringLiteral("tipo"), l.tipo_mov.toUpper()},
+         {QStringLiteral("valor"), l.valor},
+         {QStringLiteral("obs"), l.obs},
+         {QStringLiteral("forma"), l.id_formapgto ? QVariant(*l.id_formapgto) : QVariant()},
+         {QStringLiteral("venda"), idOuNulo(l.id_venda)},
+         {QStringLiteral("item_encerra"), idOuNulo(l.item_encerravenda)},
+         {QStringLiteral("encerra"), idOuNulo(l.id_encerravenda)},
+         {QStringLiteral("classificacao"), l.classificacao_mov},
+         {QStringLiteral("antecipado"), l.antecipado},
+         {QStringLiteral("cpagar"), idOuNulo(l.id_cpagar)},
+         {QStringLiteral("creceber"), idOuNulo(l.id_creceber)},
+         {QStringLiteral("estornado"), idOuNulo(itemEstornado)}});
+    transacao.commit();
+    return r.value(0, 0).toInt();
+}
+
+}  // namespace
+
+int InserirCaixaItem(const CaixaItem& linha)
+{
+    return inserirLinha(db::mainConnection(), RecProj.iEmp, linha, 0);
+}
+
+bool EstornoCaixaItem(int id_caixa, int caixaitem, int id_empresa)
+{
+    Connection& c = db::mainConnection();
+    db::Transaction transacao(c);
+    travarSessao(c, id_empresa, id_caixa);
+    Query q(c);
+    q.setSql(QStringLiteral(
+        "select ci.id_formapgto, ci.valor, ci.id_cpagar, ci.id_creceber, ci.item_encerravenda, "
+        "       ci.id_encerravenda, ci.antecipado, ci.tipo_movimento, ci.id_venda, ci.classificacao "
+        "  from caixaitem ci "
+        "  join caixa cx on cx.id_caixa = ci.id_caixa and cx.id_empresa = ci.id_empresa "
+        " where ci.id_caixa = :caixa and ci.item = :item and ci.id_empresa = :emp "
+        "   and cx.id_situacao = :aberto "
+        "   and ci.item_estornado is null "
+        "   and not exists (select 1 from caixaitem e "
+        "                    where e.id_caixa = ci.id_caixa and e.id_empresa = ci.id_empresa "
+        "                      and e.item_estornado = ci.item)"));
+    q.param(QStringLiteral("caixa"), id_caixa)
+        .param(QStringLiteral("item"), caixaitem)
+        .param(QStringLiteral("emp"), id_empresa)
+        .param(QStringLiteral("aberto"), situacao::kAtivo);
+    q.open();
+    if (q.isEmpty())
+        return false;
+
+    CaixaItem estorno;
+    estorno.id_caixa = id_caixa;
+    if (!q.fieldByName(QStringLiteral("id_formapgto")).isNull())
+        estorno.id_formapgto = q.fieldByName(QStringLiteral("id_formapgto")).asInteger();
+    estorno.valor = q.fieldByName(QStringLiteral("valor")).asFloat();
+    estorno.id_venda = q.fieldByName(QStringLiteral("id_venda")).asInteger();
+    estorno.id_encerravenda = q.fieldByName(QStringLiteral("id_encerravenda")).asInteger();
+    estorno.item_encerravenda = q.fieldByName(QStringLiteral("item_encerravenda")).asInteger();
+    estorno.antecipado = q.fieldByName(QStringLiteral("antecipado")).asBoolean();
+    estorno.id_cpagar = q.fieldByName(QStringLiteral("id_cpagar")).asInteger();
+    estorno.id_creceber = q.fieldByName(QStringLiteral("id_creceber")).asInteger();
+    estorno.obs = QStringLiteral("Estorno do movimento %1").arg(caixaitem);
+    if (q.fieldByName(QStringLiteral("tipo_movimento")).asString() == QLatin1String("S")) {
+        estorno.tipo_mov = QStringLiteral("E");
+        estorno.classificacao_mov = classificacao_caixa::kOutroCredito;
+    } else {
+        estorno.tipo_mov = QStringLiteral("S");
+        estorno.classificacao_mov = q.fieldByName(QStringLiteral("classificacao")).asString() == classificacao_caixa::kVenda
+                                        ? classificacao_caixa::kEstornoVenda
+                                        : classificacao_caixa::kOutroDebito;
+    }
+    inserirLinha(c, id_empresa, estorno, caixaitem);
+    transacao.commit();
+    return true;
+}
+
+}  // namespace qvx

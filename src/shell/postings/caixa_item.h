@@ -1,0 +1,47 @@
+#pragma once
+// Lines of a cash session (caixaitem) and their reversal. A line never changes after its
+// insert; a correction is a further line in the opposite direction, while the session
+// is open.
+
+#include <QString>
+#include <optional>
+
+namespace qvx {
+
+// Classification of a cash line.
+namespace classificacao_caixa {
+inline const QString kVenda = QStringLiteral("V");
+inline const QString kSuprimento = QStringLiteral("S");
+inline const QString kRetirada = QStringLiteral("R");
+inline const QString kOutroCredito = QStringLiteral("C");
+inline const QString kOutroDebito = QStringLiteral("D");
+inline const QString kEstornoVenda = QStringLiteral("E");
+}  // namespace classificacao_caixa
+
+struct CaixaItem {
+    int id_caixa = 0;
+    std::optional<int> id_formapgto;  // stored as given, 0 included; none: NULL
+    double valor = 0.0;               // always positive; the direction is in tipo_mov
+    QString tipo_mov;                 // "E" money in, "S" money out
+    QString obs;
+    int id_venda = 0;                 // 0: none (NULL), and so for the ids below
+    int id_encerravenda = 0;
+    int item_encerravenda = 0;
+    bool antecipado = false;          // advance payment of a table or tab
+    QString classificacao_mov;        // see classificacao_caixa
+    int id_cpagar = 0;
+    int id_creceber = 0;
+};
+
+// Inserts the line into the session of the login company with the next line number of
+// the session (1 for the first) and the server's date and time. Returns the line number.
+int InserirCaixaItem(const CaixaItem& linha);
+
+// Posts the opposite of line `caixaitem` of the session, into the same session, with the
+// observation "Estorno do movimento <item>": an "S" line is answered by "E"/"C", any
+// other by "S"/"D", or "S"/"E" for a sale line ("V"). False, and nothing posted, when
+// the line does not exist, its session is no longer open, it was already reversed or it
+// is itself a reversal.
+bool EstornoCaixaItem(int id_caixa, int caixaitem, int id_empresa);
+
+}  // namespace qvx

@@ -1,0 +1,170 @@
+#include "shell/postings/cancela_venda.h"
+
+#include "platform/prompt.h"
+#include "shell/funcao_db.h"
+#include "shell/postings/caixa_item.h"
+#include "shell/postings/conta_cliente.h"
+#include "shell/postings/movimento_produto.h"
+#include "shell/rec_proj.h"
+#include "shell/situacoes.h"
+
+namespace qvx {
+namespace {
+
+Params daVenda(int idVenda)
+{
+    return {{QStringLiteral("venda"), idVenda}, {QStringLiteral("emp"), RecProj.iEmp}};
+}
+
+QString pedirJustificativa(int idVenda, const ChamaJustificativa& chamaJustificativa)
+{
+    const QString janela = QStringLiteral("Justificativa da Inativação da Venda");
+    const QString titulo = QStringLiteral("Venda");
+    const QString corpo = QString::number(idVenda);
+    if (chamaJustificativa)
+        return chamaJustificativa(janela, titulo, corpo).trimmed();
+    return prompt().input(janela, titulo + QStringLiteral(": ") + corpo, {}, false).value_or(QString()).trimmed();
+}
+
+// False when no live row was there to cancel: another terminal got there first.
+bool marcarVendaCancelada(Connection& c, int idVenda, int idUsuario, const QString& justificativa)
+{
+    Params p = daVenda(idVenda);
+    p.set(QStringLiteral("cancelada"), situacao::kCancelado)
+        .set(QStringLiteral("usuario"), idUsuario)
+        .set(QStringLiteral("just"), justificativa);
+    // The observation keeps its 200 characters: a long title gives way at the end.
+    return c.exec(QStringLiteral(
+                      "update venda set sit_001 = :cancelada, "
+                      "  dat_001_2 = localtimestamp(0), dat_001_3 = localtimestamp(0), "
+                      "  usu_001_2 = :usuario, usu_001_3 = :usuario, "
+                      "  ven_027 = left(case when coalesce(ven_027, '') = '' then :just::text "
+                      "                      else ven_027 || ' ' || :just::text end, 200) "
+                      "where ven_001 = :venda and emp_001 = :emp and sit_001 <> :cancelada"),
+                  p)
+               .rowsAffected() > 0;
+}
+
+void cancelarRecebiveis(Connection& c, int idVenda, int idUsuario)
+{
+    Params p = daVenda(idVenda);
+    p.set(QStringLiteral("cancelado"), situacao::kCancelado)
+        .set(QStringLiteral("aberto"), situacao::kAtivo)
+        .set(QStringLiteral("usuario"), idUsuario);
+    c.exec(QStringLiteral("update creceber_parcela set id_situacao = :cancelado "
+                          "where id_situacao = :aberto and id_empresa = :emp "
+                          "  and id_creceber in (select id_creceber from creceber "
+                          "                       where id_venda = :venda and id_empresa = :emp)"),
+           p);
+    c.exec(QStringLiteral("update creceber set id_situacao = :cancelado, id_usuario_cancelamento = :usuario, "
+                          "  data_cancelamento = localtimestamp(0) "
+                          "where id_venda = :venda and id_empresa = :emp"),
+           p);
+}
+
+void estornarCaixa(Connection& c, int idVenda)
+{
+    // Lines of closed sessions stay as they are (EstornoCaixaItem refuses them).
+    const db::Result linhas = c.exec(QStringLiteral("select id_caixa, item from caixaitem "
+                                                    "where id_venda = :venda and id_empresa = :emp "
+                                                    "order by id_caixa, item"),
+                                     daVenda(idVenda));
+    for (int i = 0; i < linhas.rowCount(); ++i)
+        EstornoCaixaItem(linhas.value(i, 0).toInt(), linhas.value(i, 1).toInt(), RecProj.iEmp);
+}
+
+void estornarEstoque(Connection& c, int idVenda, int idUsuario)
+{
+    // The exits of the sale come back in, the ingredients through the current recipe.
+    const db::Result saidas = c.exec(QStringLiteral("select id_material, quantidade, observacao, id_vendaitem, id_setor "
+                                                    "from movimentoestoque "
+                                                    "where id_venda = :venda and id_empresa = :emp "
+                                                    "  and tipo_movimento <> 'E' "
+                                                    "order by id_movimento"),
+                                     daVenda(idVenda));
+    for (int i = 0; i < saidas.rowCount(); ++i) {
+        MovimentoProduto entrada;
+        entrada.id_produto = saidas.value(i, 0).toInt();
+        entrada.quantidade = saidas.value(i, 1).toDouble();
+        entrada.tipo_mov = QStringLiteral("E");
+        entrada.observacao = (QStringLiteral("ESTORNO DE VENDA ") + saidas.text(i, 2)).trimmed();
+        entrada.id_usuario = idUsuario;
+        entrada.id_venda = idVenda;
+        entrada.id_vendaitem = saidas.value(i, 3).toInt();
+        entrada.tipo_item_mov = QStringLiteral("M");
+        entrada.movimenta_composicao = true;
+        entrada.id_setor_movimento = saidas.value(i, 4).toInt();
+        InserirMovimentoProduto(entrada);
+    }
+}
+
+void estornarFiado(Connection& c, int idVenda)
+{
+    const db::Result debitos = c.exec(QStringLiteral("select id_cliente, valor from movimentocontacliente "
+                                                     "where id_venda = :venda and id_empresa = :emp "
+                                                     "  and tipo_movimento = 'S' "
+                                                     "order by id_movimento"),
+                                      daVenda(idVenda));
+    for (int i = 0; i < debitos.rowCount(); ++i) {
+        MovimentoContaCliente credito;
+        credito.id_empresa = RecProj.iEmp;
+        credito.id_cliente = debitos.value(i, 0).toInt();
+        credito.id_usuario = RecProj.iUsuario;
+        credito.valor = debitos.value(i, 1).toDouble();
+        credito.tipo_movimento = QStringLiteral("E");
+        credito.observacao = QStringLiteral("Estono de venda");
+        credito.id_venda = idVenda;
+        credito.gera_contas_receber = true;
+        InserirMovimentoContaCliente(credito);
+    }
+}
+
+}  // namespace
+
+bool CancelaVenda(int id_venda, int id_usuario, const QString& sJust, bool estorna_caixa, bool estorna_estoque,
+                  bool estorna_fiado, const ChamaJustificativa& chamaJustificativa)
+{
+    Connection& c = db::mainConnection();
+    int situacaoAtual = 0;
+    if (!BuscaCampo(situacaoAtual, QStringLiteral("select sit_001 from venda where ven_001 = :venda and emp_001 = :emp"),
+                    {}, false, daVenda(id_venda))) {
+        avisar(QStringLiteral("Venda %1 não encontrada!").arg(id_venda));
+        return false;
+    }
+    const QString jaCancelada = QStringLiteral("A venda %1 já está cancelada!").arg(id_venda);
+    if (situacaoAtual == situacao::kCancelado) {
+        avisar(jaCancelada);
+        return false;
+    }
+
+    QString justificativa = sJust.trimmed();
+    if (justificativa.isEmpty())
+        justificativa = pedirJustificativa(id_venda, chamaJustificativa);
+    if (justificativa.isEmpty()) {
+        informar(QStringLiteral("É necessário uma justificativa!"));
+        return false;
+    }
+
+    {
+        db::Transaction transacao(c);
+        if (!marcarVendaCancelada(c, id_venda, id_usuario, justificativa)) {
+            transacao.rollback();
+            avisar(jaCancelada);
+            return false;
+        }
+        cancelarRecebiveis(c, id_venda, id_usuario);
+        c.exec(QStringLiteral("update encerravenda set sit_001 = :cancelada where ven_001 = :venda and emp_001 = :emp"),
+               Params(daVenda(id_venda)).set(QStringLiteral("cancelada"), situacao::kCancelado));
+        if (estorna_caixa)
+            estornarCaixa(c, id_venda);
+        if (estorna_estoque)
+            estornarEstoque(c, id_venda, id_usuario);
+        if (estorna_fiado)
+            estornarFiado(c, id_venda);
+        transacao.commit();
+    }
+    informar(QStringLiteral("Venda cancelada com sucesso!"));
+    return true;
+}
+
+}  // namespace qvx

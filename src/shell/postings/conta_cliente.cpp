@@ -1,0 +1,67 @@
+#include "shell/postings/conta_cliente.h"
+
+#include "platform/rounding.h"
+#include "shell/funcao_db.h"
+#include "shell/postings/valores_sql.h"
+#include "shell/situacoes.h"
+
+namespace qvx {
+
+using postings::idOuNulo;
+using postings::momentoOuNulo;
+
+void InserirMovimentoContaCliente(const MovimentoContaCliente& m)
+{
+    Connection& c = db::mainConnection();
+    db::Transaction transacao(c);
+    const QString tipo = m.tipo_movimento.toUpper();
+    c.exec(QStringLiteral("insert into movimentocontacliente (id_empresa, id_cliente, id_usuario, valor, "
+                          "  tipo_movimento, observacao, data, id_venda, lancamento_manual) "
+                          "values (:emp, :cliente, :usuario, :valor, :tipo, :observacao, "
+                          "  coalesce(:data::timestamp, localtimestamp(0)), :venda, :manual)"),
+           {{QStringLiteral("emp"), m.id_empresa},
+            {QStringLiteral("cliente"), m.id_cliente},
+            {QStringLiteral("usuario"), m.id_usuario},
+            {QStringLiteral("valor"), m.valor},
+            {QStringLiteral("tipo"), tipo},
+            {QStringLiteral("observacao"), m.observacao},
+            {QStringLiteral("data"), momentoOuNulo(m.data)},
+            {QStringLiteral("venda"), idOuNulo(m.id_venda)},
+            {QStringLiteral("manual"), m.lancamento_manual}});
+    c.exec(QStringLiteral("update clientes set saldo_atual = coalesce(saldo_atual, 0.00) + :delta::numeric "
+                          "where cli_001 = :cliente and emp_001 = :emp"),
+           {{QStringLiteral("delta"), tipo == QLatin1String("E") ? m.valor : -m.valor},
+            {QStringLiteral("cliente"), m.id_cliente},
+            {QStringLiteral("emp"), m.id_empresa}});
+    // A receivable already cancelled keeps who cancelled it and when.
+    if (m.gera_contas_receber && m.id_venda > 0) {
+        c.exec(QStringLiteral("update creceber set id_situacao = :cancelado, data_cancelamento = localtimestamp(0), "
+                              "  id_usuario_cancelamento = :usuario "
+                              "where id_venda = :venda and id_empresa = :emp "
+                              "  and coalesce(id_situacao, 0) not in (:pago, :cancelado)"),
+               {{QStringLiteral("cancelado"), situacao::kCancelado},
+                {QStringLiteral("usuario"), m.id_usuario},
+                {QStringLiteral("venda"), m.id_venda},
+                {QStringLiteral("emp"), m.id_empresa},
+                {QStringLiteral("pago"), situacao::kPago}});
+    }
+    transacao.commit();
+}
+
+bool VerificaSaldoFiado(double& saldo, double& limite, int id_cliente, int id_empresa, double valor)
+{
+    const db::Result r = db::mainConnection().exec(
+        QStringLiteral("select coalesce(limite_credito, 0.00), coalesce(saldo_atual, 0.00), b_limite_fiado "
+                       "from clientes where cli_001 = :cliente and emp_001 = :emp"),
+        {{QStringLiteral("cliente"), id_cliente}, {QStringLiteral("emp"), id_empresa}});
+    if (r.rowCount() == 0)
+        return false;
+    limite = r.value(0, 0).toDouble();
+    saldo = r.value(0, 1).toDouble();
+    if (!r.value(0, 2).toBool())
+        return true;
+    // Compared in cents, so -80.10 - 119.90 meets a limit of 200.00 exactly.
+    return roundCents(saldo - valor) >= -roundCents(limite);
+}
+
+}  // namespace qvx

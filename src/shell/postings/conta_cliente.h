@@ -1,0 +1,35 @@
+#pragma once
+// The customer's current account: its movements and the running balance
+// clientes.saldo_atual (credits add, debits subtract; a store-credit sale makes it negative).
+
+#include <QDateTime>
+#include <QString>
+
+namespace qvx {
+
+struct MovimentoContaCliente {
+    int id_empresa = 0;
+    int id_cliente = 0;
+    int id_usuario = 0;
+    double valor = 0.0;               // positive; the direction is in tipo_movimento
+    QString tipo_movimento;           // "E" credit to the customer, "S" debit
+    QString observacao;
+    QDateTime data;                   // invalid: now, by the server's clock
+    int id_venda = 0;                 // 0: none
+    bool gera_contas_receber = false; // with a credit of a sale: cancel its unpaid receivables
+    int conta_formapag = 0;           // carried with the flag; not stored
+    bool lancamento_manual = false;   // typed in the customer form
+};
+
+// Inserts the movement and moves the balance; with gera_contas_receber the sale's
+// receivables that are neither paid (7) nor cancelled already are cancelled (2) by
+// id_usuario at the server's time.
+// All or nothing.
+void InserirMovimentoContaCliente(const MovimentoContaCliente& movimento);
+
+// Whether a store-credit sale of `valor` is allowed: with the customer's limit switch on,
+// the balance after the sale may go down to minus the limit, inclusive; without it, always.
+// False, and saldo and limite untouched, when the customer does not exist.
+bool VerificaSaldoFiado(double& saldo, double& limite, int id_cliente, int id_empresa, double valor);
+
+}  // namespace qvx

@@ -1,0 +1,68 @@
+#include "shell/postings/preco_item.h"
+
+#include "platform/rounding.h"
+#include "shell/funcao_db.h"
+#include "shell/rec_proj.h"
+#include "shell/situacoes.h"
+
+namespace qvx {
+namespace {
+
+// Products of prices and quantities carry a few decimals; the binary noise of the double
+// (2.675 arriving as 2.67499999...) is dropped before rounding to cents.
+double semRuido(double valor) { return roundDecimal(valor, 10); }
+
+QString colunaTipoVenda(const QString& tipoVenda)
+{
+    const QString t = tipoVenda.toUpper();
+    if (t == QLatin1String("M"))
+        return QStringLiteral("tipo_mesa");
+    if (t == QLatin1String("C"))
+        return QStringLiteral("tipo_comanda");
+    if (t == QLatin1String("D"))
+        return QStringLiteral("tipo_delivery");
+    if (t == QLatin1String("B"))
+        return QStringLiteral("tipo_balcao");
+    return QStringLiteral("tipo_pdv");
+}
+
+}  // namespace
+
+void CalculaDescontoItem(double desconto_percent, double quantidade, double valor_unitario, double acrescimo,
+                         double& desconto_valor, double& valor_total)
+{
+    const double bruto = semRuido(quantidade * valor_unitario);
+    const double desconto = roundCents(semRuido((bruto + acrescimo) * desconto_percent * 0.01));
+    const double total = roundCents(semRuido(acrescimo + (bruto - desconto)));
+    const double diferenca = semRuido(roundCents(total / quantidade) * quantidade - total);
+    if (diferenca >= 0.005 || diferenca <= -0.005) {
+        desconto_valor = semRuido(desconto - diferenca);
+        valor_total = semRuido(total + diferenca);
+    } else {
+        desconto_valor = desconto;
+        valor_total = total;
+    }
+}
+
+bool BuscaPromocao(const QString& tipo_venda, int id_categoria, double& desconto_percent)
+{
+    // The weekday is the server's (isodow: Monday 1 ... Sunday 7), in the same statement.
+    const QString sql = QStringLiteral(
+        "select desconto from promocao "
+        " where id_empresa = :emp and id_categoria = :categoria and id_situacao = :ativa "
+        "   and %1 "
+        "   and case extract(isodow from now()) "
+        "         when 1 then dia_seg when 2 then dia_ter when 3 then dia_qua when 4 then dia_qui "
+        "         when 5 then dia_sex when 6 then dia_sab else dia_dom end "
+        " order by id_promocao limit 1")
+                            .arg(colunaTipoVenda(tipo_venda));
+    const db::Result r = db::mainConnection().exec(sql, {{QStringLiteral("emp"), RecProj.iEmp},
+                                                         {QStringLiteral("categoria"), id_categoria},
+                                                         {QStringLiteral("ativa"), situacao::kAtivo}});
+    if (r.rowCount() == 0)
+        return false;
+    desconto_percent = r.value(0, 0).toDouble();
+    return true;
+}
+
+}  // namespace qvx

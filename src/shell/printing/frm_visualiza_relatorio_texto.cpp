@@ -1,0 +1,73 @@
+#include "shell/printing/frm_visualiza_relatorio_texto.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/escpos/pos_erro.h"
+#include "platform/prompt.h"
+#include "shell/printing/impressora_pos.h"
+#include "shell/printing/locais_impressao.h"
+#include "shell/printing/texto_visualizacao.h"
+#include "shell/settings/config_routines.h"
+
+namespace qvx {
+namespace {
+
+int colunasDaVisualizacao(const QString& impressora)
+{
+    const QString perfil = CaminhoPerfilImpressora(impressora);
+    return QFileInfo::exists(perfil) ? LerIntegerConfig(QStringLiteral("COLUNAS"), perfil, 0) : 48;
+}
+
+}  // namespace
+
+TfrmVisualizaRelatorioTexto::TfrmVisualizaRelatorioTexto(QWidget* owner, const QString& impressora,
+                                                         const QString& texto)
+    : QDialog(owner), impressora_(impressora.toUpper()), texto_(texto), colunas_(colunasDaVisualizacao(impressora_))
+{
+    setObjectName(QStringLiteral("frmVisualizaRelatorioTexto"));
+    setWindowTitle(QStringLiteral("Visualização do relatório"));
+    mmVisualizacao = new QPlainTextEdit(this);
+    mmVisualizacao->setObjectName(QStringLiteral("mmVisualizacao"));
+    mmVisualizacao->setReadOnly(true);
+    mmVisualizacao->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont fonte(QStringLiteral("Lucida Console"));
+    fonte.setStyleHint(QFont::TypeWriter);
+    mmVisualizacao->setFont(fonte);
+    QString visivel = TextoVisualizacao(texto_, colunas_);
+    visivel.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    mmVisualizacao->setPlainText(visivel);
+
+    btImprimir = new QPushButton(QStringLiteral("Imprimir"), this);
+    btImprimir->setObjectName(QStringLiteral("btImprimir"));
+    btSair = new QPushButton(QStringLiteral("Sair"), this);
+    btSair->setObjectName(QStringLiteral("btSair"));
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    botoes->addWidget(btImprimir);
+    botoes->addWidget(btSair);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(mmVisualizacao);
+    layout->addLayout(botoes);
+    resize(520, 640);
+
+    connect(btImprimir, &QPushButton::clicked, this, &TfrmVisualizaRelatorioTexto::imprimir);
+    connect(btSair, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmVisualizaRelatorioTexto::imprimir()
+{
+    if (ConfiguraImpressoraPOS(impressora_)) {
+        try {
+            QvxPosPrinter1().Imprimir(texto_);
+        } catch (const escpos::EPosPrinterErro& e) {
+            mostrarErro(QStringLiteral("Erro ao imprimir! Detalhes:\r\n") + e.mensagem());
+        }
+    }
+    accept();
+}
+
+}  // namespace qvx

@@ -1,0 +1,93 @@
+#include "shell/printing/impressora_pos.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include "platform/escpos/pos_erro.h"
+#include "platform/prompt.h"
+#include "shell/modal_dialog.h"
+#include "shell/printing/frm_visualiza_relatorio_texto.h"
+#include "shell/printing/locais_impressao.h"
+#include "shell/printing/perfil_impressora.h"
+#include "shell/printing/texto_cupom_pos.h"
+#include "shell/rec_proj.h"
+#include "shell/settings/config_routines.h"
+#include "shell/settings/terminal_settings.h"
+#include "shell/ufuncoes.h"
+
+namespace qvx {
+
+using escpos::EPosPrinterErro;
+
+TQvxPosPrinter& QvxPosPrinter1()
+{
+    static TQvxPosPrinter impressora;
+    return impressora;
+}
+
+bool ConfiguraImpressoraPOS(TQvxPosPrinter& impressora, const QString& nomeImpressora)
+{
+    const QString lugar = nomeImpressora.toUpper();
+    impressora.Desativar();
+    try {
+        const PerfilImpressora perfil = LerPerfilImpressora(CaminhoPerfilImpressora(lugar), lugar);
+        impressora.CortaPapel = true;
+        AplicaPerfilImpressora(perfil, impressora);
+        impressora.Ativar();
+        return true;
+    } catch (const std::exception& e) {
+        impressora.Desativar();
+        mostrarErro(QStringLiteral("Erro ao iniciar a impressora! Detalhes:\r\n") + QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+CupomPOSAmbiente AmbienteCupomPOS()
+{
+    return {RecProj.sUsuario, RecProj.sInfoDevSistema2, GetFileVersion(QCoreApplication::applicationFilePath())};
+}
+
+bool ImprimeCupomPOS(const CupomPOS& cupom, const OpcoesCupomPOS& opcoes, const QString& impressora,
+                     int numero_vias, bool pre_visualizar_relatorio)
+{
+    const int colunas = LerIntegerConfig(QStringLiteral("COLUNAS"), CaminhoPerfilImpressora(impressora), 48);
+    const QString texto = MontaTextoCupomPOS(cupom, opcoes, AmbienteCupomPOS(), colunas);
+    if (pre_visualizar_relatorio) {
+        TfrmVisualizaRelatorioTexto visualizacao(nullptr, impressora, texto);
+        executarModal(visualizacao);
+        return false;
+    }
+    if (!ConfiguraImpressoraPOS(impressora))
+        return false;
+    if (texto.isEmpty() || numero_vias <= 0)
+        return false;
+    try {
+        QvxPosPrinter1().Imprimir(texto, false, true, true, numero_vias);
+        return true;
+    } catch (const EPosPrinterErro& e) {
+        mostrarErro(QStringLiteral("Erro ao imprimir! Detalhes:\r\n") + e.mensagem());
+        return false;
+    }
+}
+
+bool AbrirGaveta(bool abortar_a_erro)
+{
+    TQvxPosPrinter& impressora = QvxPosPrinter1();
+    impressora.Desativar();
+    try {
+        const QString terminal = settings::caminhoConfiguracaoTerminal();
+        impressora.SetModelo(escpos::modeloDoIndice(LerIntegerConfig(QStringLiteral("CBMODELOIMPGAVETA"), terminal, 0)));
+        impressora.SetPorta(LerStringConfig(QStringLiteral("CBPORTAIMPGAVETA"), terminal, QString()));
+        impressora.Ativar();
+        impressora.AbrirGaveta(1);
+        impressora.Desativar();
+        return true;
+    } catch (const std::exception& e) {
+        impressora.Desativar();
+        avisar(QStringLiteral("Erro ao abrir a gaveta, verifique as configurações! Detalhes do erro:\r\n") +
+               QString::fromUtf8(e.what()));
+        return !abortar_a_erro;
+    }
+}
+
+}  // namespace qvx

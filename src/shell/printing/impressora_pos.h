@@ -1,0 +1,39 @@
+#pragma once
+// The main window's receipt printing: its one printer component, loading a place's profile
+// into it, the non-fiscal receipt and pre-bill, and the cash drawer.
+
+#include <QString>
+
+#include "platform/escpos/qvx_pos_printer.h"
+#include "shell/printing/cupom_pos.h"
+
+namespace qvx {
+
+// frmMenu.QvxPosPrinter1: shared by every print of the terminal.
+TQvxPosPrinter& QvxPosPrinter1();
+
+// Loads the profile CONF/IMP_<PLACE>.xml into the printer and activates it. On failure shows
+// "Erro ao iniciar a impressora! Detalhes:" and the reason (error icon, "Atenção") and
+// returns false; the printer is then inactive.
+bool ConfiguraImpressoraPOS(TQvxPosPrinter& impressora, const QString& nomeImpressora);
+inline bool ConfiguraImpressoraPOS(const QString& nomeImpressora)
+{
+    return ConfiguraImpressoraPOS(QvxPosPrinter1(), nomeImpressora);
+}
+
+// Builds the receipt or pre-bill in the layout of the place's column count (COLUNAS of its
+// profile, 48 without one) and shows it in the preview, or prints `numero_vias` copies at the
+// place. True only when every copy was sent (a preview counts as nothing sent).
+bool ImprimeCupomPOS(const CupomPOS& cupom, const OpcoesCupomPOS& opcoes, const QString& impressora,
+                     int numero_vias, bool pre_visualizar_relatorio);
+
+// Opens cash drawer 1 with the drawer's model and port of the terminal settings
+// (CBMODELOIMPGAVETA, CBPORTAIMPGAVETA) and leaves the printer inactive. On failure warns
+// and returns false when `abortar_a_erro` asks the caller to abandon its operation; true
+// otherwise.
+bool AbrirGaveta(bool abortar_a_erro);
+
+// What the receipt takes from the login state and the running program.
+CupomPOSAmbiente AmbienteCupomPOS();
+
+}  // namespace qvx

@@ -1,0 +1,16 @@
+#pragma once
+// Wrapping of an item's description in the columns of a receipt line.
+
+#include <QString>
+
+namespace qvx {
+
+// The first line is `texto_anterior`, the first `largura_ajuste` characters of the
+// description padded to that width, and `texto_posterior`. Each further slice of the
+// description follows on a line of its own (after CR LF), indented by as many blanks as
+// `texto_anterior` has characters, padded to the width and followed by as many blanks as
+// `texto_posterior` has. No CR LF at the end.
+QString QuebraLinhaItemCupom(const QString& texto_item, int largura_ajuste, const QString& texto_anterior,
+                             const QString& texto_posterior);
+
+}  // namespace qvx

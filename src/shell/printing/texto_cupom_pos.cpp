@@ -1,0 +1,387 @@
+#include "shell/printing/texto_cupom_pos.h"
+
+#include "platform/brformat.h"
+#include "platform/rounding.h"
+#include "shell/printing/quebra_linha_item_cupom.h"
+#include "shell/ufuncoes.h"
+
+namespace qvx {
+namespace {
+
+const QString kFim = QStringLiteral("\r\n");
+const QString kRegra = QStringLiteral("</linha_simples>\r\n");
+const QString kRetirada = QStringLiteral("RETIRADA NO BALCÃO");
+
+QString esq(const QString& x, int n) { return AcertaTexto(x, QStringLiteral("E"), n); }
+QString dir(const QString& x, int n) { return AcertaTexto(x, QStringLiteral("D"), n); }
+QString pontos(const QString& x, int n) { return AcertaTexto(x, QStringLiteral("E"), n, QStringLiteral(".")); }
+
+QString valor(double v) { return br::formatFloat(QStringLiteral("0.00"), v); }
+QString quantidade(double v) { return br::formatFloat(QStringLiteral("0.000"), v); }
+QString dataHora(const QDateTime& d) { return br::formatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), d); }
+// A count as the field gives it: "3", "2,5".
+QString contagem(double v) { return QString::fromStdString(shortestDecimal(v)).replace(QLatin1Char('.'), QLatin1Char(',')); }
+
+// What differs between the two layouts.
+struct Layout {
+    int colunas;
+    int ruaEmpresa, bairroEmpresa;
+    int complementoEntrega;
+    QString rotuloComplemento;
+    int bairroCidadeEntrega;
+    QString cabecalhoDescricaoPrimeiro, cabecalhoQuantidadePrimeiro;
+    int descricao, opcao;
+    QString tituloFracionado;
+    QString subtotal, descontoFechamento;
+    int rotuloTaxa;
+    QString tracoTotal;
+    bool totalExpandido;
+    int pagamento, troco;
+    QString cabecalhoParcelas;
+    int valorParcela;
+};
+
+const Layout kLayout48{48,
+                       40,
+                       48,
+                       63,
+                       QStringLiteral("<n>COMPL.:</n>"),
+                       40,
+                       QStringLiteral("Descrição do item          Valor  Qtde.    Total"),
+                       QStringLiteral("Qtde.  Descrição do item          Valor    Total"),
+                       23,
+                       44,
+                       QStringLiteral("</ce><n>---------------- Item Fracionado ---------------</n></ae>"),
+                       QStringLiteral("Sub total.............................:"),
+                       QStringLiteral("Desconto (-)..........................:"),
+                       38,
+                       AcertaTexto(QStringLiteral("_______________"), QStringLiteral("D"), 48),
+                       true,
+                       39,
+                       16,
+                       QStringLiteral("Documento         Vencimento               Valor"),
+                       20};
+
+const Layout kLayout42{42,
+                       34,
+                       40,
+                       10,
+                       QStringLiteral("<n>COMPL.: </n>"),
+                       38,
+                       QStringLiteral("Descrição do item   Valor   Qtde.  Total"),
+                       QStringLiteral("Qtde.  Descrição do item   Valor   Total"),
+                       17,
+                       40,
+                       QStringLiteral("</ce><n>------------- Item Fracionado ------------</n></ae>"),
+                       QStringLiteral("Sub total.....................:"),
+                       QStringLiteral("Desconto (-)...................:"),
+                       32,
+                       AcertaTexto(QStringLiteral("__________"), QStringLiteral("D"), 40),
+                       false,
+                       31,
+                       12,
+                       QStringLiteral("Documento         Vencimento         Valor"),
+                       14};
+
+constexpr int kOpcaoFracionado = 44;
+
+class Montagem {
+public:
+    Montagem(const CupomPOS& c, const OpcoesCupomPOS& o, const CupomPOSAmbiente& a, const Layout& l)
+        : c_(c), v_(c.venda), o_(o), a_(a), l_(l)
+    {
+    }
+
+    QString texto()
+    {
+        banner();
+        if (!o_.suprimir_cabecalho_rodape_cupom)
+            empresa();
+        cabecalho();
+        cliente();
+        colunas();
+        itens();
+        fracionados();
+        totais();
+        pagamentos();
+        if (!o_.Pre_Fechamento) {
+            troco();
+            parcelas();
+        }
+        mensagens();
+        rodape();
+        t_ += kFim + QStringLiteral("</corte_total>");
+        return t_;
+    }
+
+private:
+    bool mesaOuComanda() const { return v_.tipo_venda == QLatin1String("M") || v_.tipo_venda == QLatin1String("C"); }
+    bool entrega() const { return v_.tipo_venda == QLatin1String("D"); }
+    bool de48() const { return l_.colunas == 48; }
+    void linha(const QString& s) { t_ += s + kFim; }
+    void regra() { t_ += kRegra; }
+
+    void banner()
+    {
+        linha(QStringLiteral("</zera>"));
+        linha(QStringLiteral("</ce><n>*** CUPOM PARA SIMPLES CONFERENCIA ***"));
+        linha(QStringLiteral("</ce>*** NAO É DOCUMENTO FISCAL *** </n>"));
+    }
+
+    void empresa()
+    {
+        const CupomPOSEmpresa& e = c_.empresa;
+        linha(QStringLiteral("</ae>") + e.emp_003);
+        linha(QStringLiteral("CNPJ: ") + esq(e.emp_004, 40));
+        linha(esq(e.cep_004, l_.ruaEmpresa) + esq(e.emp_007, 8));
+        linha(esq(e.cep_003, l_.bairroEmpresa));
+        linha(QStringLiteral("FONE: ") + esq(e.emp_013, 40));
+        regra();
+    }
+
+    void cabecalho()
+    {
+        const QString abertura = dataHora(v_.data_abertura);
+        if (mesaOuComanda()) {
+            linha(QStringLiteral("<n>") + v_.descricao_mesa + QStringLiteral("</n>"));
+            if (!de48()) {
+                linha(QStringLiteral("Abertura: ") + abertura);
+                linha(QStringLiteral("Fechamento: ") + dataHora(v_.data_atual));
+            } else if (o_.Pre_Fechamento) {
+                linha(QStringLiteral("Cliente:    "));
+                linha(QStringLiteral("Abertura:   ") + abertura);
+                linha(QStringLiteral("Fechamento: ") + dataHora(v_.data_atual));
+                regra();
+            } else {
+                linha(QStringLiteral("Abertura: ") + abertura);
+                linha(QStringLiteral("Fechamento: ") + dataHora(v_.data_atual));
+                linha(QStringLiteral("Cupom: ") + v_.numero_cupom);
+                operador();
+                regra();
+            }
+        } else if (entrega()) {
+            if (o_.suprimir_cabecalho_rodape_cupom)
+                return;
+            linha(QStringLiteral("Venda: ") + v_.nro_venda);
+            linha(QStringLiteral("Data: ") + abertura);
+            linha(QStringLiteral("Cupom: ") + v_.numero_cupom);
+            if (de48()) {
+                operador();
+                regra();
+            }
+        } else if (v_.tipo_venda == QLatin1String("P")) {
+            linha(QStringLiteral("Venda:") + v_.nro_venda);
+            linha(QStringLiteral("Cupom: ") + v_.numero_cupom);
+            linha(QStringLiteral("Data: ") + abertura);
+            operador();
+            linha(QStringLiteral("Vendedor: ") + v_.nome_vendedor);
+            regra();
+        } else if (de48()) {
+            linha(QStringLiteral("Venda: ") + v_.nro_venda + QStringLiteral(" Cupom: ") + v_.numero_cupom);
+            linha(QStringLiteral("Data: ") + abertura);
+            operador();
+            regra();
+        } else {
+            linha(QStringLiteral("Cupom: ") + v_.numero_cupom);
+            operador();
+            regra();
+        }
+    }
+
+    void operador() { linha(QStringLiteral("Operador: ") + a_.operador); }
+
+    void cliente()
+    {
+        if (!c_.cliente)
+            return;
+        const CupomPOSCliente& k = *c_.cliente;
+        if (!entrega()) {
+            linha(QStringLiteral("Cliente:  ") + k.nome);
+            linha(QStringLiteral("Endereço: ") + k.endereco);
+            linha(QStringLiteral("Bairro:   ") + k.bairro);
+            linha(QStringLiteral("Cidade:   ") + k.cidade_desc);
+            linha(QStringLiteral("Telefone: ") + k.telefone1);
+            linha(QStringLiteral("CPF:      ") + k.cpf);
+            regra();
+            return;
+        }
+        // A delivery starts again: banner and the customer's address, no company or sale header.
+        const bool retirada = !v_.b_taxa_entrega;
+        t_.clear();
+        banner();
+        t_ += QStringLiteral("</ae>");
+        if (retirada)
+            linha(kRetirada);
+        regra();
+        linha(QStringLiteral("<n>CLIENTE: </n>") + v_.nome_cliente);
+        linha(QStringLiteral("<n>END.: </n>") + v_.endereco);
+        linha(QStringLiteral("<n>NRO.: </n>") + esq(k.endereco_numero, 10) + l_.rotuloComplemento +
+              esq(k.endereco_complemento, l_.complementoEntrega));
+        linha(QStringLiteral("<n>BAIRRO: </n>") + esq(k.bairro, l_.bairroCidadeEntrega));
+        linha(QStringLiteral("<n>CIDADE: </n>") + esq(k.cidade_desc, l_.bairroCidadeEntrega));
+        linha(QStringLiteral("<n>PONTO DE REFERÊNCIA: </n>") + k.endereco_referencia);
+        linha(QStringLiteral("<n>TELEFONES.: </n>"));
+        linha(esq(k.telefone1, 14) + QStringLiteral(" | ") + esq(k.telefone2, 14) + QStringLiteral(" | ") +
+              k.celular1);
+        t_ += QStringLiteral("<n>OBS.: ");
+        if (retirada)
+            linha(kRetirada);
+        t_ += v_.observacoes;
+        linha(QStringLiteral("</n></linha_simples>"));
+    }
+
+    bool descricaoPrimeiro() const { return o_.variacao_relatorio == 1; }
+
+    void colunas()
+    {
+        linha(descricaoPrimeiro() ? l_.cabecalhoDescricaoPrimeiro : l_.cabecalhoQuantidadePrimeiro);
+        regra();
+    }
+
+    // One item entry: the description wrapped, with price, quantity and total beside it.
+    void item(const QString& descricao, double unitario, const QString& qtde, double total)
+    {
+        if (descricaoPrimeiro())
+            linha(QuebraLinhaItemCupom(descricao, l_.descricao, QString(),
+                                       dir(valor(unitario), 9) + dir(qtde, 7) + dir(valor(total), 9)));
+        else
+            linha(QuebraLinhaItemCupom(descricao, l_.descricao, esq(qtde, 7),
+                                       dir(valor(unitario), 9) + dir(valor(total), 9)));
+    }
+
+    void opcoes(const QStringList& opcionais, int largura)
+    {
+        for (const QString& o : opcionais)
+            linha(QStringLiteral("<n>") + QuebraLinhaItemCupom(o, largura, QStringLiteral("    "), QString()) +
+                  QStringLiteral("</n>"));
+    }
+
+    void itens()
+    {
+        for (const CupomPOSItem& i : c_.itens) {
+            item(i.descricao_item, i.vlrvenda, quantidade(i.qtdevenda), i.valor_total);
+            opcoes(i.opcionais, l_.opcao);
+        }
+    }
+
+    void fracionados()
+    {
+        const auto& f = c_.itensFracionados;
+        if (f.isEmpty())
+            return;
+        regra();
+        for (qsizetype i = 0; i < f.size(); ++i) {
+            if (i == 0 || f[i].item_fracionado != f[i - 1].item_fracionado)
+                linha(l_.tituloFracionado);
+            item(f[i].descricao_item, f[i].vlrvenda, f[i].qtd_fracao, f[i].valor_total);
+            opcoes(f[i].opcionais, kOpcaoFracionado);
+            if (i + 1 < f.size() && f[i + 1].item_fracionado != f[i].item_fracionado)
+                regra();
+        }
+    }
+
+    void totais()
+    {
+        regra();
+        linha(l_.subtotal + dir(valor(v_.total_itens), 9));
+        linha(QStringLiteral("    Desconto nos itens: ") + valor(v_.valor_desconto_itens));
+        if (!o_.Pre_Fechamento)
+            linha(l_.descontoFechamento + dir(valor(v_.desconto), 9));
+        const QString rotuloTaxa = mesaOuComanda() ? QStringLiteral("Taxa de serviço (+)")
+                                   : entrega()     ? QStringLiteral("Taxa de Entrega (+)")
+                                                   : QStringLiteral("Acréscimos (+)");
+        linha(pontos(rotuloTaxa, l_.rotuloTaxa) + QStringLiteral(":") + dir(valor(v_.valor_tx), 9));
+        if (mesaOuComanda())
+            linha(pontos(o_.mensagem_couvert, l_.rotuloTaxa) + QStringLiteral(":") + dir(valor(v_.total_couvert), 9));
+        linha(l_.tracoTotal);
+        const QString total =
+            QStringLiteral("TOTAL PEDIDO") + dir(QStringLiteral("R$ ") + valor(v_.valor_total_venda), 12);
+        linha(l_.totalExpandido ? QStringLiteral("<n><e>") + total + QStringLiteral("</e></n>")
+                                : QStringLiteral("<n>") + total + QStringLiteral("</n>"));
+        regra();
+        linha(QStringLiteral("Qtde. de itens: ") + contagem(v_.nro_itens));
+        if (mesaOuComanda()) {
+            linha(QStringLiteral("Qtde. de pessoas: ") + contagem(v_.nro_pessoas));
+            linha(QStringLiteral("Total por pessoa: ") + QStringLiteral("R$") + valor(v_.valor_pessoa));
+        }
+        regra();
+    }
+
+    void pagamentos()
+    {
+        const QString prefixo = entrega() ? QStringLiteral("TOTAL EM ") : QString();
+        for (const CupomPOSPagamento& p : c_.pagamentos)
+            linha(esq(prefixo + p.desc_formapag, l_.pagamento) + dir(valor(p.valor), 9));
+    }
+
+    void troco()
+    {
+        const QString rotulo = entrega() ? QStringLiteral("TROCO SOLICITADO") : QStringLiteral("TROCO");
+        linha(QStringLiteral("<n><e>") + esq(rotulo, l_.troco) + dir(valor(v_.valor_troco), 8) +
+              QStringLiteral("</e></n>"));
+    }
+
+    void parcelas()
+    {
+        if (c_.parcelasFiado.isEmpty())
+            return;
+        regra();
+        linha(l_.cabecalhoParcelas);
+        for (const CupomPOSParcela& p : c_.parcelasFiado)
+            linha(pontos(p.documento, 18) + br::date(p.data_vencimento) +
+                  AcertaTexto(valor(p.valor), QStringLiteral("D"), l_.valorParcela, QStringLiteral(".")));
+        regra();
+        linha(QString());
+        linha(QString());
+        linha(QStringLiteral("</ce>") + QString(40, QLatin1Char('_')));
+        linha(QStringLiteral("Assinatura do Cliente"));
+        t_ += QStringLiteral("</zera>");
+    }
+
+    void mensagens()
+    {
+        if (!Empty(o_.mensagem_final)) {
+            regra();
+            linha(QStringLiteral("</ce><n>") + o_.mensagem_final + QStringLiteral("</n>"));
+        }
+        if (!o_.Pre_Fechamento && !Empty(o_.entregador_delivery)) {
+            regra();
+            linha(QStringLiteral("Entregador: ") + o_.entregador_delivery);
+        }
+    }
+
+    void rodape()
+    {
+        regra();
+        if (!o_.suprimir_cabecalho_rodape_cupom) {
+            linha(QStringLiteral("</ce>") + a_.bannerSistema);
+            linha(QStringLiteral("Versão ") + a_.versao);
+            regra();
+        }
+        if (!Empty(o_.mensagem_comanda)) {
+            t_ += kFim;
+            linha(QStringLiteral("<ce><e><n>") + o_.mensagem_comanda);
+        }
+    }
+
+    const CupomPOS& c_;
+    const CupomPOSVenda& v_;
+    const OpcoesCupomPOS& o_;
+    const CupomPOSAmbiente& a_;
+    const Layout& l_;
+    QString t_;
+};
+
+}  // namespace
+
+QString MontaTextoCupomPOS(const CupomPOS& cupom, const OpcoesCupomPOS& opcoes, const CupomPOSAmbiente& ambiente,
+                           int colunas)
+{
+    if (colunas == 48)
+        return Montagem(cupom, opcoes, ambiente, kLayout48).texto();
+    if (colunas == 42)
+        return Montagem(cupom, opcoes, ambiente, kLayout42).texto();
+    return {};
+}
+
+}  // namespace qvx

@@ -1,0 +1,37 @@
+#pragma once
+// The general readers and writers of settings files, used by every screen on the
+// terminal's CONF/CONFIGURACAO.XML (caminhoConfiguracaoTerminal()) and by the printer
+// profiles on their CONF/IMP_<place>.xml. `Campo` is the key, upper-cased here (letters
+// a to z only), `CaminhoXML` the full path of the file. Each call opens, reads or changes,
+// and closes the file: nothing is cached, so a change is seen by the next read.
+//
+// Readers return `Default` when the file or the key is missing, and the type's empty
+// value ("", 0, 0.0, false) when the key's row leaves the column null. They never create
+// a file. A damaged file is kept aside (the user is told) and the default is returned.
+// Secret keys come back unprotected.
+//
+// Writers create the file (and its folder) when missing, set only their own column and
+// save the whole file atomically. They throw SettingsError (a Portuguese message) when
+// the file cannot be written; the previous file is then intact.
+
+#include <QString>
+
+namespace qvx {
+
+// The key as the general routines store it: a-z upper-cased, anything else kept.
+QString chaveConfig(const QString& campo);
+
+QString LerStringConfig(const QString& Campo, const QString& CaminhoXML, const QString& Default);
+// NUMERO rounded to the nearest integer, halves to even (2.5 gives 2, 3.5 gives 4).
+int LerIntegerConfig(const QString& Campo, const QString& CaminhoXML, int Default);
+double LerFloatConfig(const QString& Campo, const QString& CaminhoXML, double Default);
+bool LerBooleanConfig(const QString& Campo, const QString& CaminhoXML, bool Default);
+
+// A value that is empty after trimming blanks deletes the key's row (and writes nothing
+// when there was none); any other value is stored untrimmed, cut to 500 characters.
+void GravaStringConfig(const QString& Campo, const QString& Valor, const QString& CaminhoXML);
+// 0 is stored like any other number.
+void GravaIntegerConfig(const QString& Campo, int Valor, const QString& CaminhoXML);
+void GravaBooelanConfig(const QString& Campo, bool Valor, const QString& CaminhoXML);
+
+}  // namespace qvx

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "fiscal/core/pcn_auxiliar.h"
+#include "fiscal/core/texto_util.h"
+#include "fiscal/core/texto_xml.h"
+#include "fiscal/core/win1252.h"
+
+namespace qvx {
+namespace {
+
+TEST(Textos, DigitsPaddingAndAccents)
+{
+    EXPECT_EQ(OnlyNumber("11.222.333/0001-81"), "11222333000181");
+    EXPECT_EQ(OnlyNumber("R$ ½ 1,5"), "15");
+    EXPECT_EQ(Poem_Zeros(35, 4), "0035");
+    EXPECT_EQ(Poem_Zeros(123456, 3), "123");  // keeps the leftmost digits
+    EXPECT_EQ(IntToStrZero(123456, 3), "456");  // keeps the rightmost digits
+    EXPECT_EQ(IntToStrZero(7, 2), "07");
+    EXPECT_EQ(PadLeft("ção", 5, U'*'), "**ção");
+    EXPECT_EQ(PadLeft("ação", 2), "aç");
+
+    EXPECT_EQ(TiraAcentos("Ação São João ÀÉÎÕÜ ñ ç"), "Acao Sao Joao AEIOU n c");
+    // Other characters outside ASCII become blanks; ASCII and line breaks pass.
+    EXPECT_EQ(TiraAcentos("Nº 10 – sala\r\n2"), "N  10   sala\r\n2");
+    EXPECT_EQ(Trim(" \t\r\n texto \n"), "texto");
+}
+
+TEST(Textos, Modulo11)
+{
+    // Weights from the right: 2, 3, ..., 9, then 2 again.
+    EXPECT_EQ(Modulo11("261533", 2, 9), "9");     // 6+9+20+5+36+14 = 90, remainder 2
+    EXPECT_EQ(Modulo11("123456789", 2, 9), "7");  // 18+24+28+30+30+28+24+18+2 = 202, remainder 4
+    EXPECT_EQ(Modulo11("0", 2, 9), "0");          // remainder 0
+    EXPECT_EQ(Modulo11("6", 2, 9), "0");          // remainder 1
+    EXPECT_EQ(Modulo11("5", 2, 9), "1");          // remainder 10
+    EXPECT_EQ(Modulo11("1A", 2, 9), "8");         // the letter counts 0 and takes weight 2
+    EXPECT_EQ(Modulo11("123", 1, 2), "3");        // 3*1+2*2+1*1 = 8: weights cycle 1, 2, 1
+}
+
+TEST(Textos, Windows1252)
+{
+    EXPECT_EQ(win1252::fromUtf8("Aé€"), std::string("A\xE9\x80"));
+    EXPECT_EQ(win1252::fromUtf8("日本"), "??");
+    EXPECT_EQ(win1252::toUtf8("\x80\xE7\x9F"), "€çŸ");
+    EXPECT_EQ(win1252::reduce("maçã 日"), "maçã ?");
+}
+
+TEST(TextoXML, Filter)
+{
+    EXPECT_EQ(FiltrarTextoXML(false, "Pão & Cia", false, false, ";"), "Pão &amp; Cia");
+    EXPECT_EQ(FiltrarTextoXML(false, "<a href=\"x\">'b'</a>", false, false, ";"),
+              "&lt;a href=&quot;x&quot;&gt;&#39;b&#39;&lt;/a&gt;");
+    EXPECT_EQ(FiltrarTextoXML(true, "  dois  espaços   aqui ", false, false, ";"), "dois espaços aqui");
+    EXPECT_EQ(FiltrarTextoXML(false, "dois  espaços", false, false, ";"), "dois  espaços");
+    EXPECT_EQ(FiltrarTextoXML(false, "linha 1\r\nlinha 2\rlinha 3\nlinha 4", false, true, ";"),
+              "linha 1;linha 2;linha 3;linha 4");
+    EXPECT_EQ(FiltrarTextoXML(false, "linha 1\r\nlinha 2", false, true, "\n"), "linha 1\nlinha 2");
+    EXPECT_EQ(FiltrarTextoXML(true, "Feijão  com\r\narroz", true, true, ";"), "Feijao com;arroz");
+    EXPECT_EQ(FiltrarTextoXML(false, "preço 日本", false, false, ";"), "preço ??");
+}
+
+TEST(TextoXML, Reverse)
+{
+    EXPECT_EQ(ReverterFiltroTextoXML("Pão &amp; Cia"), "Pão & Cia");
+    EXPECT_EQ(ReverterFiltroTextoXML("&amp;lt;"), "<");  // "&amp;" first, then "&lt;"
+    EXPECT_EQ(ReverterFiltroTextoXML("&quot;a&quot; &#39;b&#39; &gt;"), "\"a\" 'b' >");
+    EXPECT_EQ(ReverterFiltroTextoXML("&#x41;&#x42;"), "AB");
+    EXPECT_EQ(ReverterFiltroTextoXML("caf&#xE9; &#xE9;"), "café é");  // Windows-1252 bytes
+    EXPECT_EQ(ReverterFiltroTextoXML("&#x4142;"), "AB");
+    EXPECT_EQ(ReverterFiltroTextoXML("&#x414;"), "A");  // an odd last digit is ignored
+    EXPECT_EQ(ReverterFiltroTextoXML("&#xZZ;x"), "ZZx");  // not hexadecimal: the digits stay
+    EXPECT_EQ(ReverterFiltroTextoXML("fim &#x41"), "fim A");  // no ";": to the end of the text
+    EXPECT_EQ(ReverterFiltroTextoXML("  texto  "), "texto");
+}
+
+TEST(Auxiliar, AddressNumberListsAndPositions)
+{
+    EXPECT_EQ(ExecutarAjusteTagNro(true, " 7 "), "007");
+    EXPECT_EQ(ExecutarAjusteTagNro(true, "12"), "012");
+    EXPECT_EQ(ExecutarAjusteTagNro(true, "1234"), "1234");
+    EXPECT_EQ(ExecutarAjusteTagNro(true, "S/N"), "S/N");
+    EXPECT_EQ(ExecutarAjusteTagNro(false, " 7"), "7");
+
+    EXPECT_TRUE(SubStrEmSubStr("det nItem=\"1\"", "|det|prod|"));
+    EXPECT_TRUE(SubStrEmSubStr("infNFe|det", "|det|"));  // right after a "|"
+    EXPECT_FALSE(SubStrEmSubStr("xdet", "|det|"));
+    EXPECT_FALSE(SubStrEmSubStr("det", "||"));
+
+    EXPECT_EQ(RetornarPosEx("ab", "xxabxxab", 1), 3u);
+    EXPECT_EQ(RetornarPosEx("ab", "xxabxxab", 4), 7u);
+    EXPECT_EQ(RetornarPosEx("ab", "xxabxxab", 8), 0u);
+    EXPECT_EQ(IIf(true, std::string("sim"), std::string("não")), "sim");
+    EXPECT_EQ(IIf(false, 1, 2), 2);
+}
+
+}  // namespace
+}  // namespace qvx
