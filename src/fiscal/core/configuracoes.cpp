@@ -70,6 +70,21 @@ std::vector<std::string> Linhas(std::string_view texto)
 
 // ---- TGrupoConf
 
+namespace {
+
+// Stores a changed value and hands it to the facade, when there is one.
+template <class T, class Parametro>
+void MudarEEncaminhar(T& campo, const T& valor, TDFeSSL* ssl, void (TDFeSSL::*encaminhar)(Parametro))
+{
+    if (valor == campo)
+        return;
+    campo = valor;
+    if (ssl)
+        (ssl->*encaminhar)(valor);
+}
+
+}  // namespace
+
 TGrupoConf::TGrupoConf(TConfiguracoes& AOwner) : TQvxComponent(&AOwner), fpConfiguracoes(AOwner) {}
 
 TDFeSSL* TGrupoConf::SSL() const
@@ -186,66 +201,32 @@ int TWebServicesConf::AmbienteCodigo() const
 
 void TWebServicesConf::SetProxyHost(const std::string& AValue)
 {
-    if (AValue == FProxyHost)
-        return;
-    FProxyHost = AValue;
-    if (TDFeSSL* ssl = SSL())
-        ssl->SetProxyHost(AValue);
+    MudarEEncaminhar(FProxyHost, AValue, SSL(), &TDFeSSL::SetProxyHost);
 }
 
 void TWebServicesConf::SetProxyPort(const std::string& AValue)
 {
-    if (AValue == FProxyPort)
-        return;
-    FProxyPort = AValue;
-    if (TDFeSSL* ssl = SSL())
-        ssl->SetProxyPort(AValue);
+    MudarEEncaminhar(FProxyPort, AValue, SSL(), &TDFeSSL::SetProxyPort);
 }
 
 void TWebServicesConf::SetProxyUser(const std::string& AValue)
 {
-    if (AValue == FProxyUser)
-        return;
-    FProxyUser = AValue;
-    if (TDFeSSL* ssl = SSL())
-        ssl->SetProxyUser(AValue);
+    MudarEEncaminhar(FProxyUser, AValue, SSL(), &TDFeSSL::SetProxyUser);
 }
 
 void TWebServicesConf::SetProxyPass(const std::string& AValue)
 {
-    if (AValue == FProxyPass)
-        return;
-    FProxyPass = AValue;
-    if (TDFeSSL* ssl = SSL())
-        ssl->SetProxyPass(AValue);
+    MudarEEncaminhar(FProxyPass, AValue, SSL(), &TDFeSSL::SetProxyPass);
 }
 
-void TWebServicesConf::SetTimeOut(int AValue)
-{
-    if (AValue == FTimeOut)
-        return;
-    FTimeOut = AValue;
-    if (TDFeSSL* ssl = SSL())
-        ssl->SetTimeOut(AValue);
-}
+void TWebServicesConf::SetTimeOut(int AValue) { MudarEEncaminhar(FTimeOut, AValue, SSL(), &TDFeSSL::SetTimeOut); }
 
 void TWebServicesConf::SetTimeOutPorThread(bool AValue)
 {
-    if (AValue == FTimeOutPorThread)
-        return;
-    FTimeOutPorThread = AValue;
-    if (TDFeSSL* ssl = SSL())
-        ssl->SetTimeOutPorThread(AValue);
+    MudarEEncaminhar(FTimeOutPorThread, AValue, SSL(), &TDFeSSL::SetTimeOutPorThread);
 }
 
-void TWebServicesConf::SetSSLType(TSSLType AValue)
-{
-    if (AValue == FSSLType)
-        return;
-    FSSLType = AValue;
-    if (TDFeSSL* ssl = SSL())
-        ssl->SetSSLType(AValue);
-}
+void TWebServicesConf::SetSSLType(TSSLType AValue) { MudarEEncaminhar(FSSLType, AValue, SSL(), &TDFeSSL::SetSSLType); }
 
 void TWebServicesConf::LerParams()
 {
@@ -276,20 +257,12 @@ std::string TWebServicesConf::LerParamsInterno()
 
 void TCertificadosConf::SetArquivoPFX(const std::string& AValue)
 {
-    if (AValue == FArquivoPFX)
-        return;
-    FArquivoPFX = AValue;
-    if (TDFeSSL* ssl = SSL())
-        ssl->SetArquivoPFX(AValue);
+    MudarEEncaminhar(FArquivoPFX, AValue, SSL(), &TDFeSSL::SetArquivoPFX);
 }
 
 void TCertificadosConf::SetDadosPFX(const std::string& AValue)
 {
-    if (AValue == FDadosPFX)
-        return;
-    FDadosPFX = AValue;
-    if (TDFeSSL* ssl = SSL())
-        ssl->SetDadosPFX(AValue);
+    MudarEEncaminhar(FDadosPFX, AValue, SSL(), &TDFeSSL::SetDadosPFX);
 }
 
 void TCertificadosConf::SetNumeroSerie(const std::string& AValue)

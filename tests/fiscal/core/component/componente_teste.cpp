@@ -5,9 +5,20 @@
 #include <sstream>
 
 #include "fiscal/core/data_hora.h"
+#include "fiscal/core/qvx_dfe_exception.h"
 #include "fiscal/core/texto_util.h"
 
 namespace qvx::test {
+
+std::string mensagemDe(const std::function<void()>& acao)
+{
+    try {
+        acao();
+    } catch (const EQvxDFeException& e) {
+        return e.what();
+    }
+    return "(nada levantado)";
+}
 
 void PastaDoPrograma::SetUp()
 {
@@ -23,7 +34,6 @@ void PastaDoPrograma::TearDown()
     SetApplicationPath(anterior_);
     RelogioDFe::restaurar();
     std::error_code erro;
-    std::filesystem::permissions(pasta_, std::filesystem::perms::owner_all, erro);
     std::filesystem::remove_all(pasta_, erro);
 }
 

@@ -87,6 +87,9 @@ public:
     std::string Enviar(bool) override { return {}; }
 };
 
+// The message of the EQvxDFeException that `acao` raises, or "(nada levantado)".
+std::string mensagemDe(const std::function<void()>& acao);
+
 // A fresh program folder (ApplicationPath) per test, removed afterwards.
 class PastaDoPrograma : public ::testing::Test {
 protected:

@@ -12,17 +12,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::FakeIntegrador;
 using test::FakeMail;
+using test::mensagemDe;
 using test::TComponenteTeste;
-
-std::string mensagemDe(const std::function<void()>& acao)
-{
-    try {
-        acao();
-    } catch (const EQvxDFeException& e) {
-        return e.what();
-    }
-    return "(nada levantado)";
-}
 
 class ComponenteDFe : public test::PastaDoPrograma {
 protected:

@@ -11,17 +11,8 @@ namespace qvx {
 namespace {
 
 namespace fs = std::filesystem;
+using test::mensagemDe;
 using test::TComponenteTeste;
-
-std::string mensagemDe(const std::function<void()>& acao)
-{
-    try {
-        acao();
-    } catch (const EQvxDFeException& e) {
-        return e.what();
-    }
-    return "(nada levantado)";
-}
 
 struct Resolvido {
     std::string URL;
