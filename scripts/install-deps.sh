@@ -13,6 +13,7 @@ PACKAGES=(
   poppler-utils zbar-tools faketime fonts-liberation2
   cups-client
   xvfb xauth util-linux procps
+  locales
 )
 
 missing=()

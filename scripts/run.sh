@@ -35,8 +35,20 @@ if [ "${first_run:-0}" = 1 ]; then
   psql -X -q -h "$sock" -p "$port" -U postgres -d postgres -c 'create database "BRAVENTIX"' >/dev/null
   load_sql_folder "$sock" "$port" BRAVENTIX "$root/db"
   load_sql_folder "$sock" "$port" BRAVENTIX "$root/db/demo"
+  # The demo administrator: a generated password, stored only as its hash, shown once here.
+  admin_pw="$(head -c 18 /dev/urandom | base64 | tr -d '/+=' | cut -c1-12)"
+  admin_hash="$(printf '%s\n' "$admin_pw" | "${QVX_BUILD_DIR:-$root/build}/src/app/quorvix-hash-senha")"
+  psql -X -q -h "$sock" -p "$port" -U postgres -d BRAVENTIX -v ON_ERROR_STOP=1 --single-transaction \
+    -v hash="$admin_hash" -f "$root/scripts/demo_administrador.sql" >/dev/null
+  echo "Administrador de demonstração: usuário ADMIN, senha $admin_pw (mostrada só agora: anote-a)."
+  unset admin_pw admin_hash
   echo "Banco de demonstração criado em $data (porta $port)."
 fi
 
 bin="${QVX_BUILD_DIR:-$root/build}/src/app"
+# Points the program at the demo cluster: CONF/SERVER.XML and the database settings beside
+# the executable, the password read from its owner-only file and stored protected with
+# this machine's key (never on the command line).
+"$bin/quorvix" --configurar-banco --servidor=127.0.0.1 --porta="$port" --banco=BRAVENTIX \
+  --usuario=postgres --senha-stdin < "$pw_file"
 exec "$bin/quorvix" "$@"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fiscal/core/data_hora.h"
-#include "fiscal/core/dfe_ssl_tipos.h"
+#include "fiscal/core/ssl_types.h"
 #include "fiscal/core/fuso_horario.h"
 #include "fiscal/core/pcn_conversao.h"
 #include "fiscal/core/qvx_component.h"

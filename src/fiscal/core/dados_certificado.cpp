@@ -1,5 +1,7 @@
 #include "fiscal/core/dados_certificado.h"
 
+#include "fiscal/core/texto_util.h"
+#include "fiscal/core/validadores.h"
 namespace qvx {
 
 void TDadosCertificado::Clear() { *this = TDadosCertificado(); }

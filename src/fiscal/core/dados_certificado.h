@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "fiscal/core/dfe_ssl_standins.h"
-#include "fiscal/core/dfe_ssl_tipos.h"
+#include "fiscal/core/data_hora.h"
+#include "fiscal/core/qvx_dfe_exception.h"
+#include "fiscal/core/ssl_types.h"
 
 namespace qvx {
 

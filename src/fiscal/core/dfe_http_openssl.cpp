@@ -7,6 +7,7 @@
 
 #include "fiscal/core/dfe_ssl.h"
 #include "fiscal/core/ssl_util.h"
+#include "fiscal/core/texto_util.h"
 
 namespace qvx {
 

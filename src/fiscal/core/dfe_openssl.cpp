@@ -74,7 +74,7 @@ TDateTime DataLocalDe(const ASN1_TIME* tempo)
     using namespace std::chrono;
     const local_days dia{year{local.tm_year + 1900} / month{static_cast<unsigned>(local.tm_mon + 1)} /
                          day{static_cast<unsigned>(local.tm_mday)}};
-    return TDateTime{dia + hours{local.tm_hour} + minutes{local.tm_min} + seconds{local.tm_sec}};
+    return TDateTime{TDateTime::Ponto{dia + hours{local.tm_hour} + minutes{local.tm_min} + seconds{local.tm_sec}}};
 }
 
 std::string DERDe(X509* certificado)

@@ -10,6 +10,8 @@
 #include "fiscal/core/dfe_http_openssl.h"
 #include "fiscal/core/dfe_openssl.h"
 #include "fiscal/core/dfe_send_thread.h"
+#include "fiscal/core/texto_util.h"
+#include "fiscal/core/validador_documentos.h"
 #include "fiscal/core/dfe_ssl_xmlsign_libxml2.h"
 #include "fiscal/core/ssl_util.h"
 
@@ -241,7 +243,7 @@ void TDFeSSL::ValidarCNPJCertificado(const std::string& CNPJDocumento)
     const std::string certificado = OnlyNumber(CertCNPJ());
     if (certificado.size() != 14)
         return;
-    const std::string erro = MensagemValidacaoCNPJ(documento);
+    const std::string erro = validador::CNPJ(documento);
     if (!erro.empty())
         throw EQvxDFeException("Erro CNPJ Documento: " + erro);
     if (documento.compare(0, 8, certificado, 0, 8) != 0)

@@ -20,8 +20,9 @@
 #include "fiscal/core/dados_certificado.h"
 #include "fiscal/core/dfe_ssl_crypt_class.h"
 #include "fiscal/core/dfe_ssl_http_class.h"
-#include "fiscal/core/dfe_ssl_standins.h"
-#include "fiscal/core/dfe_ssl_tipos.h"
+#include "fiscal/core/data_hora.h"
+#include "fiscal/core/qvx_dfe_exception.h"
+#include "fiscal/core/ssl_types.h"
 #include "fiscal/core/dfe_ssl_xmlsign_class.h"
 #include "fiscal/core/senha_protegida.h"
 

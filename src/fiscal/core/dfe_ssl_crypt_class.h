@@ -9,7 +9,7 @@
 
 #include "fiscal/core/credencial_tls.h"
 #include "fiscal/core/dados_certificado.h"
-#include "fiscal/core/dfe_ssl_tipos.h"
+#include "fiscal/core/ssl_types.h"
 
 namespace qvx {
 

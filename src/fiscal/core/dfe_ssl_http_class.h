@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fiscal/core/credencial_tls.h"
-#include "fiscal/core/dfe_ssl_tipos.h"
+#include "fiscal/core/ssl_types.h"
 
 namespace qvx {
 

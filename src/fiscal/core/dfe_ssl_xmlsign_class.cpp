@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "fiscal/core/dfe_ssl.h"
+#include "fiscal/core/assinatura_xml.h"
+#include "fiscal/core/texto_util.h"
 
 namespace qvx {
 
@@ -48,12 +50,6 @@ std::string TDFeSSLXmlSignClass::AdicionarSignatureElement(const std::string& Co
 
 namespace {
 
-void removerQuebras(std::string& texto)
-{
-    std::erase(texto, '\n');
-    std::erase(texto, '\r');
-}
-
 void removerDeclaracaoNaoUTF8(std::string& texto)
 {
     if (texto.rfind("<?xml", 0) != 0)
@@ -68,11 +64,18 @@ void removerDeclaracaoNaoUTF8(std::string& texto)
 
 }  // namespace
 
+std::string TDFeSSLXmlSignClass::SemQuebrasDeLinha(std::string texto)
+{
+    std::erase(texto, '\n');
+    std::erase(texto, '\r');
+    return texto;
+}
+
 std::string TDFeSSLXmlSignClass::AjustarXMLAssinado(const std::string& ConteudoXML, const std::string& X509DER)
 {
     std::string xml = ConteudoXML;
     removerDeclaracaoNaoUTF8(xml);
-    removerQuebras(xml);
+    xml = SemQuebrasDeLinha(std::move(xml));
 
     const auto posSignatureValue = xml.rfind("<SignatureValue>");
     if (posSignatureValue == std::string::npos)

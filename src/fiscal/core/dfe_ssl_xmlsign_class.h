@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "fiscal/core/dfe_ssl_tipos.h"
+#include "fiscal/core/ssl_types.h"
 
 namespace qvx {
 
@@ -42,6 +42,8 @@ public:
     TSSLDgst GetSignDigestAlgorithm(const std::string& SignatureNode);
 
 protected:
+    static std::string SemQuebrasDeLinha(std::string texto);
+
     TDFeSSL& FpDFeSSL;
 };
 

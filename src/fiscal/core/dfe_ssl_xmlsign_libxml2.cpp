@@ -4,6 +4,7 @@
 #include <libxml/valid.h>
 #include <libxml/xmlsave.h>
 #include <libxml/xmlschemas.h>
+#include <openssl/x509.h>
 #include <xmlsec/crypto.h>
 #include <xmlsec/keysmngr.h>
 #include <xmlsec/openssl/evp.h>
@@ -11,7 +12,10 @@
 #include <xmlsec/xmldsig.h>
 #include <xmlsec/xmltree.h>
 
+#include <utility>
+
 #include "fiscal/core/dfe_ssl.h"
+#include "fiscal/core/ssl_util.h"
 #include "fiscal/core/xml_seguro.h"
 
 namespace qvx {
@@ -69,14 +73,17 @@ xmlNode* PrimeiroElemento(xmlNode* raiz, const std::string& nome)
     return achado;
 }
 
-// The element that closes last: the one before whose end tag the signature goes.
-xmlNode* UltimoElemento(xmlNode* raiz, const std::string& nome)
+// The element that closes last (its end tag is the last one of that name in the text).
+xmlNode* UltimoElemento(xmlNode* no, const std::string& nome)
 {
     xmlNode* achado = nullptr;
-    PercorrerElementos(raiz, [&](xmlNode* no) {
-        if (NomeLocal(no) == nome && (achado == nullptr || !xmlStrcmp(no->name, achado->name)))
-            achado = no;
-    });
+    for (; no; no = no->next)
+        if (no->type == XML_ELEMENT_NODE) {
+            if (xmlNode* interno = UltimoElemento(no->children, nome))
+                achado = interno;
+            if (NomeLocal(no) == nome)
+                achado = no;
+        }
     return achado;
 }
 
@@ -157,13 +164,6 @@ std::string Serializar(xmlDoc* doc, bool comDeclaracao)
     return r;
 }
 
-std::string SemQuebrasDeLinha(std::string texto)
-{
-    std::erase(texto, '\n');
-    std::erase(texto, '\r');
-    return texto;
-}
-
 }  // namespace
 
 TDFeSSLXmlSignLibXml2::TDFeSSLXmlSignLibXml2(TDFeSSL& ADFeSSL) : TDFeSSLXmlSignClass(ADFeSSL) { GarantirXmlSec(); }
@@ -174,6 +174,36 @@ TDFeSSLXmlSignLibXml2::~TDFeSSLXmlSignLibXml2()
         xmlSchemaFree(lido.schema);
     if (FGerenciadorChaves)
         xmlSecKeysMngrDestroy(FGerenciadorChaves);
+    for (auto& [certificado, chave] : FChavesVerificacao)
+        xmlSecKeyDestroy(chave);
+}
+
+xmlSecKeyPtr TDFeSSLXmlSignLibXml2::ChaveDoCertificado(const std::string& certificadoBase64)
+{
+    if (auto achada = FChavesVerificacao.find(certificadoBase64); achada != FChavesVerificacao.end())
+        return achada->second;
+    std::string der;
+    if (!DecodeBase64(certificadoBase64, der))
+        return nullptr;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(der.data());
+    X509* certificado = d2i_X509(nullptr, &p, static_cast<long>(der.size()));
+    if (certificado == nullptr)
+        return nullptr;
+    xmlSecKeyDataPtr publica = xmlSecOpenSSLX509CertGetKey(certificado);
+    X509_free(certificado);
+    xmlSecKeyPtr chave = publica ? xmlSecKeyCreate() : nullptr;
+    if (chave == nullptr || xmlSecKeySetValue(chave, publica) < 0) {
+        if (chave)
+            xmlSecKeyDestroy(chave);
+        else if (publica)
+            xmlSecKeyDataDestroy(publica);
+        return nullptr;
+    }
+    if (FChavesVerificacao.size() >= 16)  // a handful of issuers in practice
+        for (auto& [c, k] : std::exchange(FChavesVerificacao, {}))
+            xmlSecKeyDestroy(k);
+    FChavesVerificacao.emplace(certificadoBase64, chave);
+    return chave;
 }
 
 std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const std::string& docElement,
@@ -283,6 +313,15 @@ bool TDFeSSLXmlSignLibXml2::VerificarAssinatura(const std::string& ConteudoXML, 
         throw EQvxDFeException("Erro ao verificar a assinatura: contexto indisponível");
     // The signature is checked with the certificate it carries; who issued it is not judged here.
     ctx->keyInfoReadCtx.flags |= XMLSEC_KEYINFO_FLAGS_X509DATA_DONT_VERIFY_CERTS;
+    // One certificate, as the fiscal layouts carry: its key, decoded once (OpenSSL 3 takes far
+    // longer to decode a certificate than to check an RSA signature).
+    xmlNode* certificado = PrimeiroElemento(assinatura->children, "X509Certificate");
+    if (certificado && certificado == UltimoElemento(assinatura->children, "X509Certificate")) {
+        xmlChar* conteudo = xmlNodeGetContent(certificado);
+        if (xmlSecKeyPtr chave = ChaveDoCertificado(TextoDe(conteudo)))
+            ctx->signKey = xmlSecKeyDuplicate(chave);
+        xmlFree(conteudo);
+    }
     ctx->flags |= XMLSEC_DSIG_FLAGS_STORE_SIGNEDINFO_REFERENCES;
     RestringirAlgoritmos(ctx.get());
     if (xmlSecDSigCtxVerify(ctx.get(), assinatura) < 0) {

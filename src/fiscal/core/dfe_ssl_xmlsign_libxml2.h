@@ -11,6 +11,7 @@
 
 struct _xmlSchema;
 struct _xmlSecKeysMngr;
+struct _xmlSecKey;
 
 namespace qvx {
 
@@ -31,6 +32,9 @@ public:
 
 private:
     _xmlSchema* Schema(const std::string& ArqSchema);
+    // The public key of a certificate (Base64 DER), decoded once per certificate; none when
+    // the text is no certificate.
+    _xmlSecKey* ChaveDoCertificado(const std::string& certificadoBase64);
 
     struct SchemaLido {
         std::filesystem::file_time_type alteracao;
@@ -38,6 +42,7 @@ private:
     };
     std::map<std::string, SchemaLido> FSchemas;  // parsed once per file version
     _xmlSecKeysMngr* FGerenciadorChaves = nullptr;
+    std::map<std::string, _xmlSecKey*> FChavesVerificacao;
 };
 
 }  // namespace qvx

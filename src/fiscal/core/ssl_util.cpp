@@ -6,9 +6,8 @@
 
 #include <fstream>
 #include <iterator>
-#include <mutex>
 
-#include "fiscal/core/dfe_ssl_standins.h"
+#include "fiscal/core/qvx_dfe_exception.h"
 
 namespace qvx {
 
@@ -60,13 +59,21 @@ std::string ParaHexa(std::string_view dados)
 
 void GarantirProvedoresOpenSSL()
 {
-    static std::once_flag uma;
-    std::call_once(uma, [] {
-        // Loading one provider explicitly switches off the implicit default one: load both.
-        OSSL_PROVIDER_load(nullptr, "default");
-        OSSL_PROVIDER_load(nullptr, "legacy");
-        ERR_clear_error();
-    });
+    // Loading one provider explicitly switches off the implicit default one: load both. They
+    // are unloaded at program end, before OpenSSL's own clean-up.
+    struct Provedores {
+        OSSL_PROVIDER* padrao = OSSL_PROVIDER_load(nullptr, "default");
+        OSSL_PROVIDER* legado = OSSL_PROVIDER_load(nullptr, "legacy");
+        Provedores() { ERR_clear_error(); }
+        ~Provedores()
+        {
+            if (legado)
+                OSSL_PROVIDER_unload(legado);
+            if (padrao)
+                OSSL_PROVIDER_unload(padrao);
+        }
+    };
+    static Provedores provedores;
 }
 
 const char* NomeDigest(TSSLDgst Digest)

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "fiscal/core/dfe_ssl_tipos.h"
+#include "fiscal/core/ssl_types.h"
 
 namespace qvx {
 

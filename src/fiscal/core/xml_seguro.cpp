@@ -8,7 +8,7 @@
 
 #include <mutex>
 
-#include "fiscal/core/dfe_ssl_standins.h"
+#include "fiscal/core/qvx_dfe_exception.h"
 #include "fiscal/core/ssl_util.h"
 
 namespace qvx {

@@ -9,6 +9,7 @@ const QStringList& secretSettingKeys()
         QStringLiteral("EDSATREDECODIGO"),     QStringLiteral("EDSATREDEPROXYSENHA"),
         QStringLiteral("EDNFCESENHACERTIFICADO"), QStringLiteral("EDNFCEPROXYSENHA"),
         QStringLiteral("EDNFCETOKEN"),         QStringLiteral("EDTSMTPPASS"),
+        QStringLiteral("BANCO_SENHA"),
     };
     return keys;
 }

@@ -9,7 +9,8 @@
 namespace qvx::settings {
 
 // The SAT activation code, the SAT network's PPPoE, Wi-Fi and proxy passwords, the
-// certificate password, the NF-e proxy password, the NFC-e CSC and the SMTP password.
+// certificate password, the NF-e proxy password, the NFC-e CSC, the SMTP password and the
+// database password.
 const QStringList& secretSettingKeys();
 
 // Compared without regard to case, so a key written with another case is protected too.

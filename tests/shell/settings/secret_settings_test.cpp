@@ -83,7 +83,7 @@ TEST_F(Segredos, RoundTripWithoutClearTextInTheFile)
 
 TEST_F(Segredos, OnlyTheSecretKeysAreProtected)
 {
-    EXPECT_EQ(secretSettingKeys().size(), 8);
+    EXPECT_EQ(secretSettingKeys().size(), 9);  // with the database password
     for (const QString& key : secretSettingKeys())
         GravaStringConfig(key, kSenha, cfg);
     GravaStringConfig("EDTSMTPUSER", "usuario@loja.com.br", cfg);

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "fiscal/core/ssl_util.h"
+#include "fiscal/core/texto_util.h"
 #include "ssl_test_tools.h"
 
 namespace qvx {
@@ -54,8 +55,8 @@ TEST(Certificado, DescribedAsTheOpensslCommandSeesIt)
     std::tm local{};
     localtime_r(&fim, &local);
     using namespace std::chrono;
-    const TDateTime esperado{local_days{year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday} +
-                             hours{local.tm_hour} + minutes{local.tm_min} + seconds{local.tm_sec}};
+    const TDateTime esperado{TDateTime::Ponto{local_days{year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday} +
+                                              hours{local.tm_hour} + minutes{local.tm_min} + seconds{local.tm_sec}}};
     EXPECT_EQ(ssl->CertDataVenc(), esperado);
 
     std::string der;

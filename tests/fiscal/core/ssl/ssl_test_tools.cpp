@@ -1,9 +1,6 @@
 #include "ssl_test_tools.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <stdexcept>
 
 namespace qvx::test {
 
@@ -20,30 +17,9 @@ std::unique_ptr<TDFeSSL> facadeComCertificado()
     return ssl;
 }
 
-namespace {
-
-struct PastaDoTeste {
-    std::filesystem::path caminho;
-    PastaDoTeste()
-    {
-        std::string modelo = (std::filesystem::temp_directory_path() / "qvx-ssl-XXXXXX").string();
-        if (mkdtemp(modelo.data()) == nullptr)
-            throw std::runtime_error("mkdtemp");
-        caminho = modelo;
-    }
-    ~PastaDoTeste()
-    {
-        std::error_code erro;
-        std::filesystem::remove_all(caminho, erro);
-    }
-};
-
-}  // namespace
-
 std::string arquivoTemporario(const std::string& nome, const std::string& conteudo)
 {
-    static PastaDoTeste pasta;
-    const std::string caminho = (pasta.caminho / nome).string();
+    const std::string caminho = TestPki::instance().path(nome);  // a folder removed at exit
     std::ofstream(caminho, std::ios::binary) << conteudo;
     return caminho;
 }

@@ -14,7 +14,7 @@ namespace qvx::test {
 // OpenSSL, libcurl and xmlsec1 back ends, the client PKCS#12 file and the test authority.
 std::unique_ptr<TDFeSSL> facadeComCertificado();
 
-// A file in this binary's temporary folder (created on first use, removed at exit).
+// A file in the test PKI's temporary folder (removed at exit).
 std::string arquivoTemporario(const std::string& nome, const std::string& conteudo);
 
 // Runs a command; its status, with stdout and stderr in `saida`.

@@ -1,0 +1,18 @@
+#include "app/telas.h"
+
+#include "shell/login/servicos_login.h"
+#include "shell/screens/screen_registry.h"
+#include "shell/users/frm_cons_usuarios.h"
+
+namespace qvx {
+
+void registrarTelas()
+{
+    // Each library that builds screens adds its registration call here, for instance
+    // registers::registrarTelas(ScreenRegistry::instance()); the ribbon's other commands
+    // tell the user that their screen is not available.
+    registrarServicosLogin();
+    registrarTelasUsuarios(ScreenRegistry::instance());
+}
+
+}  // namespace qvx

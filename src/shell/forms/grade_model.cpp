@@ -1,0 +1,141 @@
+#include "shell/forms/grade_model.h"
+
+#include <QDate>
+#include <QDateTime>
+
+#include "platform/brformat.h"
+#include "platform/prompt.h"
+#include "shell/db/db_error.h"
+
+namespace qvx {
+namespace {
+
+QString novoNomeCursor()
+{
+    static int contador = 0;
+    return QStringLiteral("qvx_grade_%1").arg(++contador);
+}
+
+}  // namespace
+
+GradeModel::GradeModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+GradeModel::~GradeModel() { fechaCursor(); }
+
+db::Result GradeModel::le(db::Connection& conexao, const QString& cursor)
+{
+    return conexao.exec(QStringLiteral("fetch forward %1 from %2").arg(kLinhasPorLeitura).arg(cursor));
+}
+
+void GradeModel::abre(db::Connection& conexao, const QString& sql, const db::Params& params)
+{
+    const QString cursor = novoNomeCursor();
+    conexao.exec(QStringLiteral("declare %1 no scroll cursor with hold for %2").arg(cursor, sql), params);
+    db::Result primeiro;
+    try {
+        primeiro = le(conexao, cursor);
+    } catch (const db::DbError&) {
+        conexao.exec(QStringLiteral("close %1").arg(cursor));
+        throw;
+    }
+
+    beginResetModel();
+    fechaCursor();
+    conexao_ = &conexao;
+    cursor_ = cursor;
+    sql_ = sql;
+    colunas_ = primeiro;
+    blocos_ = {primeiro};
+    linhas_ = primeiro.rowCount();
+    fim_ = primeiro.rowCount() < kLinhasPorLeitura;
+    if (fim_)
+        fechaCursor();
+    endResetModel();
+}
+
+void GradeModel::fechaCursor()
+{
+    if (cursor_.isEmpty())
+        return;
+    const QString cursor = cursor_;
+    cursor_.clear();
+    fim_ = true;
+    if (!conexao_ || !conexao_->isOpen())
+        return;
+    try {
+        conexao_->exec(QStringLiteral("close %1").arg(cursor));
+    } catch (const db::DbError&) {
+        // gone with a rolled-back transaction: nothing left to close
+    }
+}
+
+bool GradeModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && !fim_; }
+
+void GradeModel::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    db::Result bloco;
+    try {
+        bloco = le(*conexao_, cursor_);
+    } catch (const db::DbError& e) {
+        fechaCursor();
+        mostrarErro(QStringLiteral("Não foi possível ler mais registros: %1").arg(e.message()));
+        return;
+    }
+    if (bloco.rowCount() > 0) {
+        beginInsertRows({}, linhas_, linhas_ + bloco.rowCount() - 1);
+        blocos_.append(bloco);
+        linhas_ += bloco.rowCount();
+        endInsertRows();
+    }
+    if (bloco.rowCount() < kLinhasPorLeitura)
+        fechaCursor();
+}
+
+void GradeModel::setCaptions(const QStringList& captions)
+{
+    captions_ = captions;
+    if (columnCount() > 0)
+        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
+QVariant GradeModel::valor(int row, int column) const
+{
+    if (row < 0 || row >= linhas_ || column < 0 || column >= columnCount())
+        return {};
+    const db::Result& bloco = blocos_[row / kLinhasPorLeitura];
+    return bloco.value(row % kLinhasPorLeitura, column);
+}
+
+int GradeModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : linhas_; }
+
+int GradeModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : colunas_.columnCount(); }
+
+QVariant GradeModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    const QVariant value = valor(index.row(), index.column());
+    if (role != Qt::DisplayRole || value.isNull())
+        return value;
+    switch (value.typeId()) {
+    case QMetaType::Double: return br::formatFloat(QStringLiteral("#,##0.00"), value.toDouble());
+    case QMetaType::QDate: return br::date(value.toDate());
+    case QMetaType::QDateTime: return br::dateTime(value.toDateTime());
+    default: return value;
+    }
+}
+
+QVariant GradeModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    if (section < captions_.size() && !captions_[section].isEmpty())
+        return captions_[section];
+    return colunas_.columnName(section);
+}
+
+}  // namespace qvx

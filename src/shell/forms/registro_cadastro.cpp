@@ -1,0 +1,167 @@
+#include "shell/forms/registro_cadastro.h"
+
+#include <stdexcept>
+
+#include "shell/db/db_error.h"
+
+namespace qvx {
+
+RegistroCadastro::RegistroCadastro(db::Connection& conexao, QObject* parent) : QObject(parent), conexao_(conexao) {}
+
+void RegistroCadastro::setTabela(const QString& tabela, const QStringList& colunasChave)
+{
+    conexao_.requireTable(tabela);
+    for (const QString& coluna : colunasChave)
+        conexao_.requireColumn(tabela, coluna);
+    tabela_ = tabela;
+    colunasChave_ = colunasChave;
+}
+
+void RegistroCadastro::abrir()
+{
+    linha_ = conexao_.exec(sql_, params_);
+    valores_.clear();
+    if (linha_.rowCount() > 0)
+        for (int c = 0; c < linha_.columnCount(); ++c)
+            valores_.insert(linha_.columnName(c), linha_.value(0, c));
+    originais_ = valores_;
+    setEstado(Estado::Navegando);
+}
+
+void RegistroCadastro::fechar()
+{
+    valores_.clear();
+    originais_.clear();
+    setEstado(Estado::Inativo);
+}
+
+QStringList RegistroCadastro::campos() const
+{
+    QStringList nomes;
+    for (int c = 0; c < linha_.columnCount(); ++c)
+        nomes << linha_.columnName(c);
+    return nomes;
+}
+
+bool RegistroCadastro::temCampo(const QString& campo) const { return linha_.columnIndex(campo) >= 0; }
+
+unsigned RegistroCadastro::tipoCampo(const QString& campo) const
+{
+    const int c = linha_.columnIndex(campo);
+    return c < 0 ? 0 : linha_.columnType(c);
+}
+
+QVariant RegistroCadastro::valor(const QString& campo) const
+{
+    const int c = linha_.columnIndex(campo);
+    return c < 0 ? QVariant() : valores_.value(linha_.columnName(c));
+}
+
+void RegistroCadastro::setValor(const QString& campo, const QVariant& valor)
+{
+    const int c = linha_.columnIndex(campo);
+    if (c < 0)
+        throw std::invalid_argument("campo desconhecido: " + campo.toStdString());
+    if (!emEdicao())
+        return;
+    valores_.insert(linha_.columnName(c), valor);
+}
+
+void RegistroCadastro::inserir()
+{
+    if (estado_ == Estado::Inativo)
+        abrir();
+    valores_.clear();
+    for (const QString& campo : campos())
+        valores_.insert(campo, QVariant());
+    originais_.clear();
+    setEstado(Estado::Inserindo);
+}
+
+void RegistroCadastro::editar()
+{
+    if (estado_ == Estado::Navegando && !isEmpty())
+        setEstado(Estado::Editando);
+}
+
+bool RegistroCadastro::colunaDaTabela(const QString& coluna)
+{
+    try {
+        conexao_.requireColumn(tabela_, coluna);
+        return true;
+    } catch (const db::DbError&) {
+        return false;  // a joined or computed column of the select
+    }
+}
+
+QString RegistroCadastro::condicaoChaves(db::Params& params) const
+{
+    QStringList partes;
+    for (int i = 0; i < colunasChave_.size(); ++i) {
+        const QString nome = QStringLiteral("chave_%1").arg(i);
+        partes << QStringLiteral("%1 = :%2").arg(colunasChave_[i], nome);
+        params.set(nome, originais_.value(colunasChave_[i]));
+    }
+    return partes.join(QStringLiteral(" and "));
+}
+
+QVariantMap RegistroCadastro::salvar()
+{
+    if (!emEdicao())
+        throw std::logic_error("registro fora de edição");
+    const QString retorno = QStringLiteral(" returning ") + colunasChave_.join(QStringLiteral(", "));
+    db::Params params;
+    QStringList colunas;
+    QStringList valores;
+    QString sql;
+    for (auto it = valores_.cbegin(); it != valores_.cend(); ++it) {
+        const bool escreve = estado_ == Estado::Inserindo ? !it.value().isNull() : it.value() != originais_.value(it.key());
+        if (!escreve || !colunaDaTabela(it.key()))
+            continue;
+        const QString nome = QStringLiteral("v%1").arg(colunas.size());
+        params.set(nome, it.value());
+        colunas << it.key();
+        valores << QLatin1Char(':') + nome;
+    }
+    if (estado_ == Estado::Inserindo) {
+        sql = colunas.isEmpty() ? QStringLiteral("insert into %1 default values").arg(tabela_)
+                                : QStringLiteral("insert into %1 (%2) values (%3)")
+                                      .arg(tabela_, colunas.join(QStringLiteral(", ")), valores.join(QStringLiteral(", ")));
+    } else {
+        if (colunas.isEmpty()) {
+            QVariantMap chaves;
+            for (const QString& chave : colunasChave_)
+                chaves.insert(chave, originais_.value(chave));
+            return chaves;
+        }
+        QStringList atribuicoes;
+        for (int i = 0; i < colunas.size(); ++i)
+            atribuicoes << colunas[i] + QStringLiteral(" = ") + valores[i];
+        sql = QStringLiteral("update %1 set %2 where %3")
+                  .arg(tabela_, atribuicoes.join(QStringLiteral(", ")), condicaoChaves(params));
+    }
+    const db::Result salvo = conexao_.exec(sql + retorno, params);
+    if (salvo.rowCount() == 0)
+        throw db::DbError(QStringLiteral("02000"),
+                          QStringLiteral("O registro não foi encontrado: ele pode ter sido excluído em outro computador."));
+    QVariantMap chaves;
+    for (int c = 0; c < salvo.columnCount(); ++c)
+        chaves.insert(salvo.columnName(c), salvo.value(0, c));
+    return chaves;
+}
+
+void RegistroCadastro::cancelar() { abrir(); }
+
+void RegistroCadastro::excluir()
+{
+    db::Params params;
+    conexao_.exec(QStringLiteral("delete from %1 where %2").arg(tabela_, condicaoChaves(params)), params);
+}
+
+void RegistroCadastro::setEstado(Estado estado)
+{
+    estado_ = estado;
+    emit estadoMudou();
+}
+
+}  // namespace qvx

@@ -1,0 +1,81 @@
+#pragma once
+// The record of a register window (qrCadastro): the row a select finds by its keys, put
+// in edit or insert, saved and deleted on its table. It writes only the table's own
+// columns (a select may carry joined or computed ones), inserts only the columns given a
+// value (the table's defaults fill the rest), updates only the changed ones, and finds
+// the row it updates or deletes by the key columns' values as they were read.
+//
+// States: Inativo (not open), Navegando (open, a row or none), Editando, Inserindo.
+
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
+
+#include "shell/db/connection.h"
+#include "shell/db/params.h"
+#include "shell/db/result.h"
+
+namespace qvx {
+
+class RegistroCadastro : public QObject {
+    Q_OBJECT
+public:
+    enum class Estado { Inativo, Navegando, Editando, Inserindo };
+
+    explicit RegistroCadastro(db::Connection& conexao = db::mainConnection(), QObject* parent = nullptr);
+
+    // The table written to (checked against the schema) and the key columns that name a
+    // row of it.
+    void setTabela(const QString& tabela, const QStringList& colunasChave);
+    const QString& tabela() const { return tabela_; }
+    const QStringList& colunasChave() const { return colunasChave_; }
+    // The select of one row, with its named parameters.
+    void setSql(const QString& sql) { sql_ = sql; }
+    db::Params& params() { return params_; }
+
+    void abrir();
+    void fechar();
+    Estado estado() const { return estado_; }
+    bool isEmpty() const { return valores_.isEmpty(); }
+    bool emEdicao() const { return estado_ == Estado::Editando || estado_ == Estado::Inserindo; }
+
+    // The select's columns; empty before the first opening.
+    QStringList campos() const;
+    bool temCampo(const QString& campo) const;
+    // The column's type OID in the select; 0 for an unknown column.
+    unsigned tipoCampo(const QString& campo) const;
+    QVariant valor(const QString& campo) const;
+    // Only while editing or inserting; an unknown column is a programming error (throws).
+    void setValor(const QString& campo, const QVariant& valor);
+
+    // Inserindo with every column empty (opening first when closed).
+    void inserir();
+    void editar();
+    // Writes the row and returns the key columns' values as stored; throws db::DbError.
+    // The record stays in its state until it is read again.
+    QVariantMap salvar();
+    // Drops the changes and reads the row again.
+    void cancelar();
+    // Deletes the row by its keys; throws db::DbError (23503 when other rows refer to it).
+    void excluir();
+
+signals:
+    void estadoMudou();
+
+private:
+    void setEstado(Estado estado);
+    bool colunaDaTabela(const QString& coluna);
+    QString condicaoChaves(db::Params& params) const;
+
+    db::Connection& conexao_;
+    QString tabela_;
+    QStringList colunasChave_;
+    QString sql_;
+    db::Params params_;
+    db::Result linha_;      // the row as read (its columns even when empty)
+    QVariantMap valores_;   // the current values, by column; empty without a row
+    QVariantMap originais_; // the values as read
+    Estado estado_ = Estado::Inativo;
+};
+
+}  // namespace qvx

@@ -1,0 +1,16 @@
+#include "shell/login/servicos_login.h"
+
+#include "shell/login/carrega_caixa_usuario.h"
+#include "shell/login/frm_login.h"
+#include "shell/mainwindow/frm_menu.h"
+#include "shell/mainwindow/menu_services.h"
+
+namespace qvx {
+
+void registrarServicosLogin()
+{
+    servicosMenu().chamaLogin = [](TfrmMenu& menu) { return Chama_Login(&menu); };
+    servicosMenu().carregaCaixaUsuario = [](TfrmMenu&) { carregaCaixaUsuario(); };
+}
+
+}  // namespace qvx

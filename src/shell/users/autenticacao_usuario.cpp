@@ -1,0 +1,54 @@
+#include "shell/users/autenticacao_usuario.h"
+
+#include "shell/db/query.h"
+#include "shell/rec_proj.h"
+#include "shell/users/senha_hash.h"
+
+namespace qvx {
+namespace {
+
+const QString kSelectUsuario = QStringLiteral(
+    "select usu_001, usu_002, usu_003, usu_004, b_perfil_administrador from usuarios ");
+const QString kAtivo = QStringLiteral(" sit_001 = 4 and dat_001_3 is null ");
+
+UsuarioAutenticado daLinha(const db::Query& q)
+{
+    return {q.fieldByName("usu_001").asInteger(), q.fieldByName("usu_002").asString(),
+            q.fieldByName("usu_003").asString(), q.fieldByName("b_perfil_administrador").asBoolean()};
+}
+
+}  // namespace
+
+std::optional<UsuarioAutenticado> autenticaUsuario(const QString& login, const QString& senha,
+                                                   db::Connection& connection)
+{
+    if (login.trimmed().isEmpty() || senha.isEmpty())
+        return std::nullopt;
+    db::Query q(connection);
+    q.setSql(kSelectUsuario + QStringLiteral("where upper(trim(usu_003)) = upper(trim(:login)) and") + kAtivo +
+             QStringLiteral("order by usu_001"));
+    q.param(QStringLiteral("login"), login);
+    q.open();
+    for (; !q.eof(); q.next())
+        if (confereSenha(senha, q.fieldByName("usu_004").asString()))
+            return daLinha(q);
+    return std::nullopt;
+}
+
+std::optional<UsuarioAutenticado> usuarioAtivo(int idUsuario, db::Connection& connection)
+{
+    db::Query q(connection);
+    q.setSql(kSelectUsuario + QStringLiteral("where usu_001 = :id and") + kAtivo);
+    q.param(QStringLiteral("id"), idUsuario);
+    q.open();
+    if (q.eof())
+        return std::nullopt;
+    return daLinha(q);
+}
+
+bool isLoginSuporte(const QString& loginArmazenado)
+{
+    return loginArmazenado.trimmed().toUpper() == kLoginSuporte;
+}
+
+}  // namespace qvx
