@@ -1,0 +1,78 @@
+// Signing and verifying an NFC-e of about 6 KB (SHA-1, the certificate of the test PKI) on one
+// thread, beside what the openssl command reports for bare RSA-2048 signatures in the same run:
+// the signature itself is the floor of what signing a document can cost.
+#include <benchmark/benchmark.h>
+
+#include <iostream>
+
+#include "fiscal/core/dfe_ssl.h"
+#include "support/nfce_sample.h"
+#include "support/test_pki.h"
+
+namespace {
+
+using namespace qvx;
+
+std::unique_ptr<TDFeSSL> facade()
+{
+    const test::TestPki& pki = test::TestPki::instance();
+    auto ssl = std::make_unique<TDFeSSL>();
+    ssl->SetSSLCryptLib(cryOpenSSL);
+    ssl->SetSSLXmlSignLib(xsLibXml2);
+    ssl->SetArquivoPFX(pki.clienteP12);
+    ssl->SetSenha(pki.senha);
+    ssl->CarregarCertificado();
+    return ssl;
+}
+
+void BM_AssinarNFCe(benchmark::State& state)
+{
+    auto ssl = facade();
+    const std::string nfce = test::nfceSample();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ssl->Assinar(nfce, "NFe", "infNFe"));
+    state.SetItemsProcessed(state.iterations());
+    state.counters["bytes_doc"] = static_cast<double>(nfce.size());
+}
+BENCHMARK(BM_AssinarNFCe)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+
+void BM_VerificarNFCe(benchmark::State& state)
+{
+    auto ssl = facade();
+    const std::string assinado = ssl->Assinar(test::nfceSample(), "NFe", "infNFe");
+    std::string msg;
+    for (auto _ : state)
+        if (!ssl->VerificarAssinatura(assinado, msg, "infNFe"))
+            state.SkipWithError(msg.c_str());
+    state.SetItemsProcessed(state.iterations());
+    state.counters["bytes_assinado"] = static_cast<double>(assinado.size());
+}
+BENCHMARK(BM_VerificarNFCe)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+
+void BM_AssinarEVerificarNFCe(benchmark::State& state)
+{
+    auto ssl = facade();
+    const std::string nfce = test::nfceSample();
+    std::string msg;
+    for (auto _ : state)
+        if (!ssl->VerificarAssinatura(ssl->Assinar(nfce, "NFe", "infNFe"), msg, "infNFe"))
+            state.SkipWithError(msg.c_str());
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_AssinarEVerificarNFCe)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    std::string saida;
+    qvx::test::runProgram({"openssl", "speed", "-seconds", "3", "rsa2048"}, &saida, {"OPENSSL_CONF=/dev/null"});
+    std::cout << "\nopenssl speed -seconds 3 rsa2048 (same machine, same run):\n";
+    const auto tabela = saida.find("                  sign");
+    std::cout << (tabela == std::string::npos ? saida : saida.substr(tabela)) << std::flush;
+    return 0;
+}

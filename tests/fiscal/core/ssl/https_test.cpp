@@ -1,0 +1,182 @@
+// SOAP over HTTPS through the libcurl back end, against a loopback TLS server that requires the
+// client certificate of the test PKI: replies, refusals, time-outs and the send thread.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "fiscal/core/dfe_send_thread.h"
+#include "ssl_test_tools.h"
+#include "support/tls_test_server.h"
+
+namespace qvx {
+namespace {
+
+using namespace std::chrono;
+using test::TestPki;
+using test::TlsTestServer;
+
+const std::string envelope =
+    "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body><nfeDadosMsg>"
+    "<consStatServ versao=\"4.00\"><tpAmb>2</tpAmb><cUF>35</cUF><xServ>STATUS</xServ></consStatServ>"
+    "</nfeDadosMsg></soap12:Body></soap12:Envelope>";
+const std::string resposta = "<retConsStatServ><cStat>107</cStat><xMotivo>Serviço em Operação</xMotivo></retConsStatServ>";
+const std::string acao = "http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4/nfeStatusServicoNF";
+
+std::unique_ptr<TlsTestServer> servidorConfiavel()
+{
+    const TestPki& pki = TestPki::instance();
+    return std::make_unique<TlsTestServer>(pki.servidorPem, pki.servidorKey, pki.caPem);
+}
+
+std::string erroDoEnvio(TDFeSSL& ssl, const std::string& url)
+{
+    try {
+        ssl.Enviar(envelope, url, acao);
+    } catch (const EQvxDFeException& e) {
+        return e.what();
+    }
+    return "(enviou)";
+}
+
+template <class F>
+bool aguardar(F&& condicao, milliseconds limite = seconds(10))
+{
+    const auto fim = steady_clock::now() + limite;
+    while (!condicao() && steady_clock::now() < fim)
+        std::this_thread::sleep_for(milliseconds(20));
+    return condicao();
+}
+
+TEST(Https, CannedReplyWithTheClientCertificate)
+{
+    auto servidor = servidorConfiavel();
+    servidor->answer(200, resposta);
+    auto ssl = test::facadeComCertificado();
+    EXPECT_EQ(ssl->Enviar(envelope, servidor->url("/ws/NFeStatusServico4.asmx"), acao), resposta);
+    EXPECT_EQ(ssl->HTTPResultCode(), 200);
+    EXPECT_EQ(ssl->InternalErrorCode(), 0);
+
+    const auto pedidos = servidor->requests();
+    ASSERT_EQ(pedidos.size(), 1u);
+    EXPECT_EQ(pedidos[0].method, "POST");
+    EXPECT_EQ(pedidos[0].path, "/ws/NFeStatusServico4.asmx");
+    EXPECT_EQ(pedidos[0].body, envelope);
+    EXPECT_NE(pedidos[0].clientSubject.find("CN=EMPRESA TESTE LTDA:" + TestPki::instance().cnpj), std::string::npos);
+    EXPECT_NE(pedidos[0].headers.find("Content-Type: application/soap+xml; charset=utf-8; action=\"" + acao + "\""),
+              std::string::npos)
+        << pedidos[0].headers;
+
+    // SOAP 1.1: the action goes in its own header.
+    ssl->Enviar(envelope, servidor->url(), acao, "text/xml; charset=utf-8");
+    EXPECT_NE(servidor->requests().back().headers.find("SOAPAction: \"" + acao + "\""), std::string::npos);
+}
+
+TEST(Https, Refusals)
+{
+    const TestPki& pki = TestPki::instance();
+    TlsTestServer estranho(pki.estranhoPem, pki.estranhoKey, pki.caPem);
+    estranho.answer(200, resposta);
+    auto ssl = test::facadeComCertificado();
+    const std::string naoConfiavel = erroDoEnvio(*ssl, estranho.url());
+    EXPECT_EQ(naoConfiavel.rfind("O certificado do servidor não é confiável: " + estranho.url(), 0), 0u) << naoConfiavel;
+    EXPECT_EQ(ssl->InternalErrorCode(), 60);
+    EXPECT_TRUE(estranho.requests().empty());
+
+    // Without the client certificate the server ends the handshake.
+    auto servidor = servidorConfiavel();
+    servidor->answer(200, resposta);
+    ssl->SetUseCertificateHTTP(false);
+    EXPECT_NE(erroDoEnvio(*ssl, servidor->url()), "(enviou)");
+    EXPECT_TRUE(servidor->requests().empty());
+    EXPECT_TRUE(aguardar([&] { return servidor->failedHandshakes() >= 1; }));
+    ssl->SetUseCertificateHTTP(true);
+
+    const std::pair<std::function<void()>, std::string> casos[] = {
+        {[&] { servidor->answer(500, "<soap:Fault>Falha</soap:Fault>"); }, "Erro HTTP: 500\r\n<soap:Fault>Falha</soap:Fault>"},
+        {[&] { ssl->SetProxyHost("127.0.0.1"), ssl->SetProxyPort("porta"); }, "Porta do proxy inválida: porta"},
+    };
+    for (const auto& [preparar, erro] : casos) {
+        preparar();
+        EXPECT_EQ(erroDoEnvio(*ssl, servidor->url()), erro);
+    }
+    ssl->SetProxyHost("");
+    EXPECT_EQ(erroDoEnvio(*ssl, "http://127.0.0.1:1/ws"), "Endereço do serviço inválido (use https://): http://127.0.0.1:1/ws");
+
+    TDFeSSL semCripto;
+    semCripto.SetSSLHttpLib(httpOpenSSL);
+    EXPECT_EQ(erroDoEnvio(semCripto, servidor->url()),
+              "Certificado digital não disponível para a conexão HTTPS: carregue o certificado com SSLCryptLib "
+              "cryOpenSSL.");
+}
+
+TEST(Https, SilentServerTimesOutWithinTheDeadline)
+{
+    auto servidor = servidorConfiavel();
+    servidor->silent();
+    auto ssl = test::facadeComCertificado();
+    ssl->CarregarCertificado();  // keep the PKCS#12 decoding out of the measure
+    for (bool porThread : {false, true}) {
+        ssl->SetTimeOutPorThread(porThread);
+        ssl->SetTimeOut(500);  // half a second: a deadline in milliseconds, not zero seconds
+        const auto inicio = steady_clock::now();
+        EXPECT_EQ(erroDoEnvio(*ssl, servidor->url()), "Timeout - Não foi possível obter a resposta do servidor");
+        const auto decorrido = duration_cast<milliseconds>(steady_clock::now() - inicio).count();
+        EXPECT_GE(decorrido, 450) << porThread;
+        EXPECT_LT(decorrido, 2000) << porThread;
+    }
+    EXPECT_TRUE(aguardar([&] { return servidor->abandonedConnections() >= 2; }));
+}
+
+TEST(Https, SendThreadDeliversTheReplyOrTheError)
+{
+    auto servidor = servidorConfiavel();
+    servidor->answer(200, resposta, "application/soap+xml; charset=utf-8", milliseconds(300));
+    auto ssl = test::facadeComCertificado();
+    ssl->SetTimeOutPorThread(true);
+    ssl->SetTimeOut(5000);
+    const auto inicio = steady_clock::now();
+    EXPECT_EQ(ssl->Enviar(envelope, servidor->url(), acao), resposta);
+    EXPECT_LT(duration_cast<milliseconds>(steady_clock::now() - inicio).count(), 3000);
+
+    const TestPki& pki = TestPki::instance();
+    TlsTestServer estranho(pki.estranhoPem, pki.estranhoKey, pki.caPem);
+    EXPECT_EQ(erroDoEnvio(*ssl, estranho.url()).rfind("Erro na thread de envio: O certificado do servidor não é confiável", 0),
+              0u);
+
+    EXPECT_THROW(TDFeSendThread::Iniciar(ssl.get(), ssl->SSLHttpClass(), "", servidor->url(), "", ""), EQvxDFeException);
+    EXPECT_THROW(TDFeSendThread::Iniciar(nullptr, ssl->SSLHttpClass(), envelope, servidor->url(), "", ""),
+                 EQvxDFeException);
+}
+
+TEST(Https, AbandonedSendSurvivesItsFacade)
+{
+    auto servidor = servidorConfiavel();
+    servidor->answer(200, resposta, "application/soap+xml; charset=utf-8", milliseconds(600));
+
+    // A send that times out is aborted, and the facade goes at once.
+    {
+        auto ssl = test::facadeComCertificado();
+        ssl->SetTimeOutPorThread(true);
+        ssl->SetTimeOut(100);
+        EXPECT_EQ(erroDoEnvio(*ssl, servidor->url()), "Timeout - Não foi possível obter a resposta do servidor");
+    }
+
+    // A send thread that runs on to its reply after the facade, its certificate and its lock's
+    // owner are gone.
+    std::shared_ptr<TDFeSendThread> envio;
+    {
+        auto ssl = test::facadeComCertificado();
+        ssl->CarregarCertificado();
+        envio = TDFeSendThread::Iniciar(ssl.get(), ssl->SSLHttpClass(), envelope, servidor->url(), acao,
+                                        "application/soap+xml; charset=utf-8");
+        ssl->DescarregarCertificado();
+    }
+    EXPECT_TRUE(envio->AguardarAte(steady_clock::now() + seconds(10)));
+    EXPECT_EQ(envio->ExceptMessage(), "");
+    EXPECT_EQ(envio->Response(), resposta);
+    EXPECT_NE(servidor->requests().back().clientSubject.find("EMPRESA TESTE LTDA"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qvx

@@ -1,0 +1,215 @@
+#include "support/tls_test_server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <poll.h>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <stdexcept>
+
+namespace qvx::test {
+
+TlsTestServer::TlsTestServer(const std::string& certPem, const std::string& keyPem, const std::string& clientCaPem)
+{
+    std::signal(SIGPIPE, SIG_IGN);  // a client that went away must not end the test binary
+    ctx_ = SSL_CTX_new(TLS_server_method());
+    if (!ctx_ || SSL_CTX_use_certificate_chain_file(ctx_, certPem.c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(ctx_, keyPem.c_str(), SSL_FILETYPE_PEM) != 1)
+        throw std::runtime_error("TlsTestServer: certificado ou chave inválidos");
+    if (!clientCaPem.empty()) {
+        if (SSL_CTX_load_verify_locations(ctx_, clientCaPem.c_str(), nullptr) != 1)
+            throw std::runtime_error("TlsTestServer: autoridade inválida");
+        SSL_CTX_set_verify(ctx_, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+        SSL_CTX_set_client_CA_list(ctx_, SSL_load_client_CA_file(clientCaPem.c_str()));
+    }
+
+    listenFd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    endereco.sin_port = 0;
+    socklen_t tamanho = sizeof endereco;
+    if (listenFd_ < 0 || bind(listenFd_, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) != 0 ||
+        listen(listenFd_, 16) != 0 || getsockname(listenFd_, reinterpret_cast<sockaddr*>(&endereco), &tamanho) != 0 ||
+        pipe(stopPipe_) != 0)
+        throw std::runtime_error("TlsTestServer: porta local indisponível");
+    port_ = ntohs(endereco.sin_port);
+    deadline_ = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    thread_ = std::thread([this] { run(); });
+}
+
+TlsTestServer::~TlsTestServer()
+{
+    stopping_ = true;
+    if (write(stopPipe_[1], "x", 1) < 0) {
+    }
+    thread_.join();
+    close(listenFd_);
+    close(stopPipe_[0]);
+    close(stopPipe_[1]);
+    SSL_CTX_free(ctx_);
+}
+
+std::string TlsTestServer::url(const std::string& path) const
+{
+    return "https://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+void TlsTestServer::answer(int status, std::string body, std::string contentType, std::chrono::milliseconds delay)
+{
+    std::lock_guard lock(mutex_);
+    silent_ = false;
+    status_ = status;
+    body_ = std::move(body);
+    contentType_ = std::move(contentType);
+    delay_ = delay;
+}
+
+void TlsTestServer::silent()
+{
+    std::lock_guard lock(mutex_);
+    silent_ = true;
+}
+
+std::vector<TlsTestServer::Request> TlsTestServer::requests() const
+{
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+// Waits until `fd` is ready; false when the server stops or its lifetime is over.
+bool TlsTestServer::waitFor(int fd, short events)
+{
+    while (!stopping_ && std::chrono::steady_clock::now() < deadline_) {
+        pollfd fds[2] = {{fd, events, 0}, {stopPipe_[0], POLLIN, 0}};
+        const int n = poll(fds, 2, 200);
+        if (n > 0 && fds[1].revents)
+            return false;
+        if (n > 0 && fds[0].revents)
+            return true;
+    }
+    return false;
+}
+
+void TlsTestServer::run()
+{
+    for (int count = 0; count < 1000 && waitFor(listenFd_, POLLIN); ++count) {
+        const int fd = accept(listenFd_, nullptr, nullptr);
+        if (fd < 0)
+            continue;
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        serve(fd);
+        close(fd);
+    }
+}
+
+void TlsTestServer::serve(int fd)
+{
+    SSL* ssl = SSL_new(ctx_);
+    SSL_set_fd(ssl, fd);
+    // Drives one non-blocking TLS call to its end; false on failure, stop or a closed peer.
+    auto drive = [&](auto&& call) -> int {
+        for (;;) {
+            const int r = call();
+            if (r > 0)
+                return r;
+            const int e = SSL_get_error(ssl, r);
+            if (e == SSL_ERROR_WANT_READ) {
+                if (!waitFor(fd, POLLIN))
+                    return -1;
+            } else if (e == SSL_ERROR_WANT_WRITE) {
+                if (!waitFor(fd, POLLOUT))
+                    return -1;
+            } else {
+                return 0;
+            }
+        }
+    };
+
+    if (drive([&] { return SSL_accept(ssl); }) <= 0) {
+        ++failedHandshakes_;
+        ERR_clear_error();
+        SSL_free(ssl);
+        return;
+    }
+
+    Request request;
+    if (X509* peer = SSL_get1_peer_certificate(ssl)) {
+        char texto[512];
+        X509_NAME_oneline(X509_get_subject_name(peer), texto, sizeof texto);
+        request.clientSubject = texto;
+        X509_free(peer);
+    }
+
+    std::string data;
+    std::size_t headerEnd = std::string::npos;
+    std::size_t expected = 0;
+    char buffer[8192];
+    for (;;) {
+        if (headerEnd != std::string::npos && data.size() >= headerEnd + 4 + expected)
+            break;
+        const int n = drive([&] { return SSL_read(ssl, buffer, sizeof buffer); });
+        if (n <= 0) {
+            ++abandoned_;
+            SSL_free(ssl);
+            return;
+        }
+        data.append(buffer, static_cast<std::size_t>(n));
+        if (headerEnd == std::string::npos && (headerEnd = data.find("\r\n\r\n")) != std::string::npos) {
+            request.headers = data.substr(0, headerEnd + 2);
+            std::string lower = request.headers;
+            for (char& c : lower)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            const auto cl = lower.find("content-length:");
+            if (cl != std::string::npos)
+                expected = std::stoul(lower.substr(cl + 15));
+        }
+    }
+    const auto firstSpace = data.find(' ');
+    request.method = data.substr(0, firstSpace);
+    request.path = data.substr(firstSpace + 1, data.find(' ', firstSpace + 1) - firstSpace - 1);
+    request.body = data.substr(headerEnd + 4, expected);
+
+    bool silent;
+    std::string reply;
+    std::chrono::milliseconds delay;
+    {
+        std::lock_guard lock(mutex_);
+        requests_.push_back(request);
+        silent = silent_;
+        delay = delay_;
+        reply = "HTTP/1.1 " + std::to_string(status_) + " Resposta\r\nContent-Type: " + contentType_ +
+                "\r\nContent-Length: " + std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_;
+    }
+    if (silent) {
+        // Until the client gives up (the socket reads as closed) or the server stops.
+        while (drive([&] { return SSL_read(ssl, buffer, sizeof buffer); }) > 0) {
+        }
+        ++abandoned_;
+        SSL_free(ssl);
+        return;
+    }
+    const auto until = std::chrono::steady_clock::now() + delay;
+    while (std::chrono::steady_clock::now() < until && !stopping_)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::size_t sent = 0;
+    while (sent < reply.size()) {
+        const int n = drive([&] { return SSL_write(ssl, reply.data() + sent, static_cast<int>(reply.size() - sent)); });
+        if (n <= 0) {
+            ++abandoned_;
+            break;
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+    drive([&] { return SSL_shutdown(ssl); });
+    ERR_clear_error();
+    SSL_free(ssl);
+}
+
+}  // namespace qvx::test

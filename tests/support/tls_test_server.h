@@ -1,0 +1,72 @@
+#pragma once
+// A small HTTPS server on 127.0.0.1 for tests of the fiscal web-service calls: OpenSSL with a
+// certificate of the test PKI, optionally requiring a client certificate from a given
+// authority; it records each request and answers a canned reply, or stays silent. One
+// connection at a time; it stops when destroyed, and by itself after five minutes.
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+typedef struct ssl_ctx_st SSL_CTX;
+
+namespace qvx::test {
+
+class TlsTestServer {
+public:
+    struct Request {
+        std::string method;
+        std::string path;
+        std::string headers;  // as received, lines ended by CR LF
+        std::string body;
+        std::string clientSubject;  // of the client certificate, empty without one
+    };
+
+    // `clientCaPem` empty: no client certificate asked.
+    TlsTestServer(const std::string& certPem, const std::string& keyPem, const std::string& clientCaPem);
+    ~TlsTestServer();
+    TlsTestServer(const TlsTestServer&) = delete;
+    TlsTestServer& operator=(const TlsTestServer&) = delete;
+
+    int port() const { return port_; }
+    std::string url(const std::string& path = "/ws") const;
+
+    // The reply to every request from now on, sent after `delay`.
+    void answer(int status, std::string body, std::string contentType = "application/soap+xml; charset=utf-8",
+                std::chrono::milliseconds delay = {});
+    // Reads each request and never answers (until the client goes or the server stops).
+    void silent();
+
+    std::vector<Request> requests() const;
+    // Handshakes that failed (no or untrusted client certificate, client refused us, ...).
+    int failedHandshakes() const { return failedHandshakes_; }
+    // Connections whose client went away before a reply was sent.
+    int abandonedConnections() const { return abandoned_; }
+
+private:
+    void run();
+    void serve(int fd);
+    bool waitFor(int fd, short events);
+
+    SSL_CTX* ctx_ = nullptr;
+    int listenFd_ = -1;
+    int stopPipe_[2] = {-1, -1};
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::atomic<int> failedHandshakes_{0};
+    std::atomic<int> abandoned_{0};
+    mutable std::mutex mutex_;
+    bool silent_ = false;
+    int status_ = 200;
+    std::string body_;
+    std::string contentType_;
+    std::chrono::milliseconds delay_{0};
+    std::vector<Request> requests_;
+    std::chrono::steady_clock::time_point deadline_;
+    std::thread thread_;
+};
+
+}  // namespace qvx::test
