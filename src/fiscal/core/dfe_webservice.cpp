@@ -2,7 +2,6 @@
 
 #include <cxxabi.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
@@ -32,23 +31,6 @@ void definirParametro(std::vector<std::string>& parametros, const std::string& n
             return;
         }
     parametros.push_back(chave + valor);
-}
-
-std::string dataHoraCompacta(TDateTime momento)
-{
-    const PartesDataHora p = DecodeDateTime(momento);
-    char texto[32];
-    std::snprintf(texto, sizeof texto, "%04d%02d%02d%02d%02d%02d", p.ano, p.mes, p.dia, p.hora, p.minuto,
-                  p.segundo);
-    return texto;
-}
-
-std::string dataBrasileira(TDateTime momento)
-{
-    const PartesDataHora p = DecodeDateTime(momento);
-    char texto[16];
-    std::snprintf(texto, sizeof texto, "%02d/%02d/%04d", p.dia, p.mes, p.ano);
-    return texto;
 }
 
 }  // namespace
@@ -179,7 +161,7 @@ std::string TDFeWebService::GerarUFSoap()
     return "<cUF>" + uf + "</cUF>";
 }
 
-std::string TDFeWebService::GerarPrefixoArquivo() { return dataHoraCompacta(RelogioDFe::agora()); }
+std::string TDFeWebService::GerarPrefixoArquivo() { return FormatarDataHora(RelogioDFe::agora(), "yyyymmddhhnnss"); }
 
 std::string TDFeWebService::GetUrlWsd() { return (FPDFeOwner ? FPDFeOwner->GetNameSpaceURI() : "") + "/wsdl/"; }
 
@@ -222,7 +204,7 @@ void TDFeWebService::VerificarValidadeDoCertificado()
         return;
     const TDateTime vencimento = FPDFeOwner->SSL().CertDataVenc();
     if (RelogioDFe::agora() > vencimento)
-        throw EQvxDFeException("Data de Validade do Certificado já expirou: " + dataBrasileira(vencimento));
+        throw EQvxDFeException("Data de Validade do Certificado já expirou: " + FormatarDataHora(vencimento, "dd/mm/yyyy"));
 }
 
 void TDFeWebService::EnviarDados()
