@@ -42,6 +42,18 @@ std::string zerosAEsquerda(std::string texto, int minimo)
     return texto;
 }
 
+std::string_view mascaraDataHora(TpcnTipoCampo tipo)
+{
+    switch (tipo) {
+    case tcDat: return "yyyy-mm-dd";
+    case tcDatCFe: return "yyyymmdd";
+    case tcDatHor: return "yyyy-mm-ddThh:nn:ss";
+    case tcDatVcto: return "dd/mm/yyyy";
+    case tcHor: return "hh:nn:ss";
+    default: return "hhnnss";
+    }
+}
+
 bool ehDataOrigem(TDateTime d) { return DateOf(d) == DataHoraOrigem; }
 
 bool ehMeiaNoite(TDateTime d)
@@ -176,13 +188,16 @@ TGerador::Conteudo TGerador::formatar(TpcnTipoCampo tipo, std::string_view ID, s
             wAlerta(ID, TAG, Descricao, kConteudoInvalido);
         return {texto, texto.empty()};
     }
-    case tcDat: return {FormatarDataHora(valor.AsDateTime(), "yyyy-mm-dd"), ehDataOrigem(valor.AsDateTime())};
-    case tcDatCFe: return {FormatarDataHora(valor.AsDateTime(), "yyyymmdd"), ehDataOrigem(valor.AsDateTime())};
+    case tcDat:
+    case tcDatCFe:
     case tcDatHor:
-        return {FormatarDataHora(valor.AsDateTime(), "yyyy-mm-ddThh:nn:ss"), ehDataOrigem(valor.AsDateTime())};
-    case tcDatVcto: return {FormatarDataHora(valor.AsDateTime(), "dd/mm/yyyy"), ehDataOrigem(valor.AsDateTime())};
-    case tcHor: return {FormatarDataHora(valor.AsDateTime(), "hh:nn:ss"), ehMeiaNoite(valor.AsDateTime())};
-    case tcHorCFe: return {FormatarDataHora(valor.AsDateTime(), "hhnnss"), ehMeiaNoite(valor.AsDateTime())};
+    case tcDatVcto:
+    case tcHor:
+    case tcHorCFe: {
+        const TDateTime d = valor.AsDateTime();
+        const bool soHora = tipo == tcHor || tipo == tcHorCFe;
+        return {FormatarDataHora(d, mascaraDataHora(tipo)), soHora ? ehMeiaNoite(d) : ehDataOrigem(d)};
+    }
     case tcBoolStr: return {valor.AsBoolean() ? "true" : "false", false};
     case tcDatHorCFe: return {"", false};
     case tcDe2:
