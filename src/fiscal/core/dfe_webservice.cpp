@@ -69,24 +69,24 @@ void TDFeWebService::Clear()
 
 bool TDFeWebService::TemIntegrador() const { return FPDFeOwner && FPDFeOwner->Integrador(); }
 
-void TDFeWebService::FazerLog(const std::string& Msg, bool Exibir)
+void TDFeWebService::FazerLog(const std::string& Mensagem, bool Exibir)
 {
-    if (Msg.empty())
+    if (Mensagem.empty())
         return;
     bool Tratado = false;
     if (FPDFeOwner)
-        FPDFeOwner->FazerLog(Msg, Tratado);
+        FPDFeOwner->FazerLog(Mensagem, Tratado);
     if (!Tratado && Exibir && FPConfiguracoes && FPConfiguracoes->WebServices().Visualizar)
-        ExibirMensagemDFe::exibir(Msg);
+        ExibirMensagemDFe::exibir(Mensagem);
 }
 
-void TDFeWebService::GerarException(const std::string& Msg, const std::exception* E)
+void TDFeWebService::GerarException(const std::string& Mensagem, const std::exception* E)
 {
     if (FPDFeOwner) {
-        FPDFeOwner->GerarException(Msg, E);
+        FPDFeOwner->GerarException(Mensagem, E);
         return;
     }
-    throw EQvxDFeException::CreateDef(E ? Msg + "\r\n" + E->what() : Msg);
+    throw EQvxDFeException::CreateDef(E ? Mensagem + "\r\n" + E->what() : Mensagem);
 }
 
 void TDFeWebService::Erro(const std::string& texto) { GerarException(texto); }

@@ -58,8 +58,8 @@ public:
     virtual std::string NomeClasse() const;
 
 protected:
-    virtual void FazerLog(const std::string& Msg, bool Exibir);
-    virtual void GerarException(const std::string& Msg, const std::exception* E = nullptr);
+    virtual void FazerLog(const std::string& Mensagem, bool Exibir);
+    virtual void GerarException(const std::string& Mensagem, const std::exception* E = nullptr);
     virtual void InicializarServico();
     virtual void DefinirServicoEAction();
     virtual void DefinirURL();
