@@ -12,6 +12,7 @@ PACKAGES=(
   libcurl4-openssl-dev zlib1g-dev libqrencode-dev
   poppler-utils zbar-tools faketime fonts-liberation2
   cups-client
+  libqt6opengl6-dev
   xvfb xauth util-linux procps
   locales
 )

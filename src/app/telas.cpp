@@ -1,5 +1,7 @@
 #include "app/telas.h"
 
+#include "registers/comum/telas_cadastros.h"
+#include "registers/telas_registros.h"
 #include "shell/login/servicos_login.h"
 #include "shell/screens/screen_registry.h"
 #include "shell/users/frm_cons_usuarios.h"
@@ -8,11 +10,12 @@ namespace qvx {
 
 void registrarTelas()
 {
-    // Each library that builds screens adds its registration call here, for instance
-    // registers::registrarTelas(ScreenRegistry::instance()); the ribbon's other commands
-    // tell the user that their screen is not available.
+    // Each library that builds screens adds its registration call here; the ribbon's other
+    // commands tell the user that their screen is not available.
     registrarServicosLogin();
     registrarTelasUsuarios(ScreenRegistry::instance());
+    cadastros::registrarTelasPagamentoLocalidades(ScreenRegistry::instance());
+    registers::registrarTelas(ScreenRegistry::instance());
 }
 
 }  // namespace qvx

@@ -1,0 +1,101 @@
+#include "fiscal/core/ini_file.h"
+
+#include "fiscal/core/texto_util.h"
+
+namespace qvx {
+
+void DocumentoIni::Carregar(std::string_view texto)
+{
+    secoes_.clear();
+    Secao* atual = nullptr;
+    while (!texto.empty()) {
+        const auto fim = texto.find('\n');
+        adicionarLinha(texto.substr(0, fim), atual);
+        if (fim == std::string_view::npos)
+            break;
+        texto.remove_prefix(fim + 1);
+    }
+}
+
+void DocumentoIni::Carregar(const std::vector<std::string>& linhas)
+{
+    secoes_.clear();
+    Secao* atual = nullptr;
+    for (const auto& linha : linhas)
+        adicionarLinha(linha, atual);
+}
+
+void DocumentoIni::adicionarLinha(std::string_view linhaBruta, Secao*& atual)
+{
+    constexpr std::string_view kMarcaUtf8 = "\xEF\xBB\xBF";  // files saved by some editors begin with it
+    if (linhaBruta.starts_with(kMarcaUtf8))
+        linhaBruta.remove_prefix(kMarcaUtf8.size());
+    const std::string linha = Trim(linhaBruta);  // also drops the CR of CR LF
+    if (linha.empty() || linha.front() == ';')
+        return;
+    if (linha.front() == '[' && linha.back() == ']') {
+        const std::string nome = Trim(std::string_view(linha).substr(1, linha.size() - 2));
+        for (auto& s : secoes_)
+            if (SameTextAscii(s.nome, nome)) {
+                atual = &s;
+                return;
+            }
+        secoes_.push_back({nome, {}});
+        atual = &secoes_.back();
+        return;
+    }
+    const auto igual = linha.find('=');
+    if (!atual || igual == std::string::npos)
+        return;
+    std::string chave = Trim(std::string_view(linha).substr(0, igual));
+    if (chave.empty())
+        return;
+    for (const auto& [existente, valor] : atual->valores)
+        if (SameTextAscii(existente, chave))
+            return;
+    atual->valores.emplace_back(std::move(chave), Trim(std::string_view(linha).substr(igual + 1)));
+}
+
+const DocumentoIni::Secao* DocumentoIni::acharSecao(std::string_view secao) const
+{
+    for (const auto& s : secoes_)
+        if (SameTextAscii(s.nome, secao))
+            return &s;
+    return nullptr;
+}
+
+bool DocumentoIni::ExisteSecao(std::string_view secao) const { return acharSecao(secao) != nullptr; }
+
+std::optional<std::string> DocumentoIni::Valor(std::string_view secao, std::string_view chave) const
+{
+    if (const Secao* s = acharSecao(secao))
+        for (const auto& [nome, valor] : s->valores)
+            if (SameTextAscii(nome, chave))
+                return valor;
+    return std::nullopt;
+}
+
+std::string DocumentoIni::Ler(std::string_view secao, std::string_view chave, std::string_view padrao) const
+{
+    auto valor = Valor(secao, chave);
+    return valor ? std::move(*valor) : std::string(padrao);
+}
+
+std::vector<std::string> DocumentoIni::Chaves(std::string_view secao) const
+{
+    std::vector<std::string> chaves;
+    if (const Secao* s = acharSecao(secao))
+        for (const auto& [nome, valor] : s->valores)
+            chaves.push_back(nome);
+    return chaves;
+}
+
+std::vector<std::string> DocumentoIni::Secoes() const
+{
+    std::vector<std::string> nomes;
+    for (const auto& s : secoes_)
+        nomes.push_back(s.nome);
+    return nomes;
+}
+
+}  // namespace qvx

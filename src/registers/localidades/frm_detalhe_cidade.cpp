@@ -1,0 +1,63 @@
+#include "registers/localidades/frm_detalhe_cidade.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "registers/comum/campos_cadastro.h"
+#include "registers/comum/exclusao.h"
+#include "platform/prompt.h"
+#include "registers/localidades/cidade.h"
+#include "shell/db/db_error.h"
+
+namespace qvx::cadastros {
+
+TfrmDetalheCidade::TfrmDetalheCidade(QWidget* sender, int id_cidade)
+    : TfrmCadastroCodigo(sender, QStringLiteral("cid_001"), QString(), id_cidade, valoresNovaCidade)
+{
+    setObjectName(QStringLiteral("frmDetalheCidade"));
+    setWindowTitle(QStringLiteral("Cadastro de Cidade"));
+
+    edCidade = criaControle<QLineEdit>(QStringLiteral("edCidade"), pnPrincipal);
+    edCidade->setMaxLength(75);
+    edCodigoIBGE = criaControle<QLineEdit>(QStringLiteral("edCodigoIBGE"), pnPrincipal);
+    edCodigoIBGE->setMaxLength(10);
+    cbUF = criaControle<QComboBox>(QStringLiteral("cbUF"), pnPrincipal);
+    for (const Estado& estado : estadosPorSigla())
+        cbUF->addItem(estado.uf, estado.id_estado);
+    auto* campos = new QFormLayout(pnPrincipal);
+    campos->addRow(QStringLiteral("Código"), edCodigo);
+    campos->addRow(QStringLiteral("Cidade"), edCidade);
+    campos->addRow(QStringLiteral("Código IBGE"), edCodigoIBGE);
+    campos->addRow(QStringLiteral("UF"), cbUF);
+
+    qrCadastro.setTabela(QStringLiteral("cidades"), {QStringLiteral("cid_001")});
+    qrCadastro.setSql(
+        QStringLiteral("select cid_001, cid_002, cid_003, est_001 from cidades where cid_001 = :cid_001"));
+    vincula(edCidade, QStringLiteral("cid_002"), QStringLiteral("Cidade"));
+    vincula(edCodigoIBGE, QStringLiteral("cid_003"), QStringLiteral("Código IBGE"));
+    vincula(cbUF, QStringLiteral("est_001"), QStringLiteral("UF"));
+    campoObrigatorio(QStringLiteral("cid_002"));
+    campoObrigatorio(QStringLiteral("est_001"));
+
+    disconnect(btExcluir, &QPushButton::clicked, this, &TfrmModeloCadastroSimples::Excluir);
+    connect(btExcluir, &QPushButton::clicked, this, &TfrmDetalheCidade::Excluir);
+    iniciaCadastro();
+}
+
+void TfrmDetalheCidade::Excluir()
+{
+    if (!btExcluir->isEnabled() || btExcluir->isHidden())
+        return;
+    const QVariant cidade = qrCadastro.valor(QStringLiteral("cid_001"));
+    try {
+        if (excluiOuInativa([&] { return excluiRegistro(QStringLiteral("cidades"), {{QStringLiteral("cid_001"), cidade}}); })
+            == ResultadoExclusao::Excluido)
+            qrCadastro.fechar();
+    } catch (const db::DbError& e) {
+        mostrarErro(QStringLiteral("Erro ao excluir o registro: %1").arg(e.message()));
+    }
+}
+
+}  // namespace qvx::cadastros

@@ -1,0 +1,140 @@
+#include "registers/pagamento/condicao_pagamento.h"
+
+#include "shell/funcao_db.h"
+#include "shell/rec_proj.h"
+
+namespace qvx::cadastros {
+namespace {
+
+const QString kCampoNumeroParcelas = QStringLiteral("edNumeroParcelas");
+const QString kCampoPeriodicidade = QStringLiteral("edPeriodicidade");
+
+db::Params parametros(const CondicaoPagamento& c, int numero)
+{
+    return {{QStringLiteral("id_condicaopagamento"), numero},
+            {QStringLiteral("id_empresa"), c.id_empresa},
+            {QStringLiteral("descricao"), c.descricao},
+            {QStringLiteral("numero_parcelas"), c.numero_parcelas.value_or(0)},
+            {QStringLiteral("periodicidade"), c.periodicidade.value_or(0)},
+            {QStringLiteral("periodicidade_inicio"), c.periodicidade_inicio},
+            {QStringLiteral("possui_entrada"), c.possui_entrada},
+            {QStringLiteral("id_situacao"), c.id_situacao}};
+}
+
+void insereCabecalho(const CondicaoPagamento& c, int numero)
+{
+    db::mainConnection().exec(
+        QStringLiteral("insert into condicaopagamento (id_condicaopagamento, id_empresa, descricao, numero_parcelas, "
+                       "  periodicidade, periodicidade_inicio, possui_entrada, id_situacao) "
+                       "values (:id_condicaopagamento, :id_empresa, :descricao, :numero_parcelas, :periodicidade, "
+                       "  :periodicidade_inicio, :possui_entrada, :id_situacao)"),
+        parametros(c, numero));
+}
+
+void atualizaCabecalho(const CondicaoPagamento& c)
+{
+    db::mainConnection().exec(
+        QStringLiteral("update condicaopagamento set descricao = :descricao, numero_parcelas = :numero_parcelas, "
+                       "  periodicidade = :periodicidade, periodicidade_inicio = :periodicidade_inicio, "
+                       "  possui_entrada = :possui_entrada, id_situacao = :id_situacao "
+                       "where id_condicaopagamento = :id_condicaopagamento and id_empresa = :id_empresa"),
+        parametros(c, c.id_condicaopagamento));
+}
+
+// The stored instalments become those of the list.
+void gravaParcelas(int idCondicao, int idEmpresa, const QList<ParcelaCondicao>& parcelas)
+{
+    Connection& c = db::mainConnection();
+    c.exec(QStringLiteral("delete from condicaopagamentoparcela "
+                          "where id_condicaopagamento = :condicao and id_empresa = :empresa"),
+           {{QStringLiteral("condicao"), idCondicao}, {QStringLiteral("empresa"), idEmpresa}});
+    for (const ParcelaCondicao& p : parcelas)
+        c.exec(QStringLiteral("insert into condicaopagamentoparcela (id_condicaopagamento, id_empresa, nro_parcela, "
+                              "  dias_prazo) values (:condicao, :empresa, :parcela, :dias)"),
+               {{QStringLiteral("condicao"), idCondicao},
+                {QStringLiteral("empresa"), idEmpresa},
+                {QStringLiteral("parcela"), p.nro_parcela},
+                {QStringLiteral("dias"), p.dias_prazo}});
+}
+
+}  // namespace
+
+QVariantMap valoresNovaCondicaoPagamento()
+{
+    const CondicaoPagamento padrao;
+    return {{QStringLiteral("id_condicaopagamento"), NovoId(QStringLiteral("condicaopagamento"),
+                                                            QStringLiteral("id_condicaopagamento"), RecProj.iEmp,
+                                                            QStringLiteral("id_empresa"))},
+            {QStringLiteral("id_empresa"), RecProj.iEmp},
+            {QStringLiteral("id_situacao"), padrao.id_situacao},
+            {QStringLiteral("numero_parcelas"), *padrao.numero_parcelas},
+            {QStringLiteral("periodicidade"), *padrao.periodicidade},
+            {QStringLiteral("periodicidade_inicio"), padrao.periodicidade_inicio},
+            {QStringLiteral("possui_entrada"), padrao.possui_entrada}};
+}
+
+Verificacao geraParcelas(CondicaoPagamento& condicao)
+{
+    if (!condicao.numero_parcelas || *condicao.numero_parcelas < 0)
+        return Recusa{QStringLiteral("Número de parcelas inválido!"), kCampoNumeroParcelas};
+    if (!condicao.periodicidade || *condicao.periodicidade < 0)
+        return Recusa{QStringLiteral("Periodicidade inválida!"), kCampoPeriodicidade};
+    const int periodo = *condicao.periodicidade;
+    int dias = condicao.possui_entrada ? 0 : periodo;
+    condicao.parcelas.clear();
+    for (int i = 1; i <= *condicao.numero_parcelas; ++i, dias += periodo)
+        condicao.parcelas.append(ParcelaCondicao{i, dias});
+    return std::nullopt;
+}
+
+Verificacao verificaCondicaoPagamento(const CondicaoPagamento& condicao)
+{
+    if (condicao.parcelas.isEmpty())
+        return Recusa{QStringLiteral("Não foram informadas as parcelas da condição de pagamento!"), {}};
+    if (condicao.parcelas.size() != condicao.numero_parcelas.value_or(0))
+        return Recusa{QStringLiteral("A quantidade de parcelas informada é diferente das pasrcelas geradas!"),
+                      kCampoNumeroParcelas};
+    return std::nullopt;
+}
+
+QList<ParcelaCondicao> carregaParcelas(int idCondicao, int idEmpresa)
+{
+    const db::Result r = db::mainConnection().exec(
+        QStringLiteral("select nro_parcela, dias_prazo from condicaopagamentoparcela "
+                       "where id_condicaopagamento = :condicao and id_empresa = :empresa order by nro_parcela"),
+        {{QStringLiteral("condicao"), idCondicao}, {QStringLiteral("empresa"), idEmpresa}});
+    QList<ParcelaCondicao> parcelas;
+    for (int i = 0; i < r.rowCount(); ++i)
+        parcelas.append(ParcelaCondicao{r.value(i, 0).toInt(), r.value(i, 1).toInt()});
+    return parcelas;
+}
+
+Verificacao salvaCondicaoPagamento(CondicaoPagamento& condicao, bool nova)
+{
+    if (auto recusa = verificaCondicaoPagamento(condicao))
+        return recusa;
+    Connection& c = db::mainConnection();
+    bool gravandoParcelas = false;
+    try {
+        db::Transaction transacao(c);
+        int numero = condicao.id_condicaopagamento;
+        if (nova)
+            numero = InsereComNovoId(QStringLiteral("condicaopagamento"), QStringLiteral("id_condicaopagamento"),
+                                     condicao.id_empresa, QStringLiteral("id_empresa"),
+                                     [&](int n) { insereCabecalho(condicao, n); });
+        else
+            atualizaCabecalho(condicao);
+        gravandoParcelas = true;
+        gravaParcelas(numero, condicao.id_empresa, condicao.parcelas);
+        transacao.commit();
+        condicao.id_condicaopagamento = numero;
+        return std::nullopt;
+    } catch (const db::DbError& e) {
+        const QString oQue = gravandoParcelas ? QStringLiteral("as parcelas da condição de pagamento")
+                                              : QStringLiteral("a condição de pagamento");
+        return Recusa{QStringLiteral("Erro ao gravar %1. Nada foi gravado.\n%2").arg(oQue, e.message()), {},
+                      kTituloAtencao, PromptIcon::Erro};
+    }
+}
+
+}  // namespace qvx::cadastros
