@@ -68,7 +68,8 @@ public:
     int CEP = 0;
 };
 
-class TEmit {
+// The issuer fields that the CF-e and its cancellation share.
+class TEmitBase {
 public:
     std::string CNPJ;
     std::string xNome;
@@ -76,6 +77,10 @@ public:
     TenderEmit EnderEmit;
     std::string IE;
     std::string IM;
+};
+
+class TEmit : public TEmitBase {
+public:
     TpcnRegTrib cRegTrib = RTSimplesNacional;
     TpcnRegTribISSQN cRegTribISSQN = RTISSNenhum;
     TpcnindRatISSQN indRatISSQN = irSim;

@@ -27,22 +27,13 @@ public:
     std::string chCanc;  // access key of the CF-e cancelled, as sent to the device
 };
 
-// The identification of the cancelled CF-e (without tpAmb), its address and observation
-// groups are the CF-e's.
+// The identification of the cancelled CF-e (without tpAmb), the issuer (without its tax
+// regimes) and the observation groups are the CF-e's.
 using Tide = cfe::TideBase;
+using TEmit = cfe::TEmitBase;
 using TenderEmit = cfe::TenderEmit;
 using TobsFiscoCollectionItem = cfe::TobsFiscoCollectionItem;
 using TobsFiscoCollection = cfe::TobsFiscoCollection;
-
-class TEmit {
-public:
-    std::string CNPJ;
-    std::string xNome;
-    std::string xFant;
-    TenderEmit EnderEmit;
-    std::string IE;
-    std::string IM;
-};
 
 class TDest {
 public:

@@ -92,18 +92,10 @@ void TCFeCancW::GerarEmit()
     Gerador.wGrupo("emit", "C01");
     if (!ApenasTagsAplicacao) {
         const TEmit& emit = CFeCanc.Emit;
-        const TenderEmit& ender = emit.EnderEmit;
         Gerador.wCampoCNPJCPF("C02", "C02", emit.CNPJ);
         Gerador.wCampo(tcStr, "C03", "xNome", 1, 60, 1, emit.xNome, "Razão social ou nome do emitente");
         Gerador.wCampo(tcStr, "C04", "xFant", 1, 60, 0, emit.xFant, "Nome fantasia");
-        Gerador.wGrupo("enderEmit", "C05");
-        Gerador.wCampo(tcStr, "C06", "xLgr", 2, 60, 1, ender.xLgr, "Logradouro");
-        Gerador.wCampo(tcStr, "C07", "nro", 1, 60, 1, ExecutarAjusteTagNro(Opcoes.AjustarTagNro, ender.nro), "Número");
-        Gerador.wCampo(tcStr, "C08", "xCpl", 1, 60, 0, ender.xCpl, "Complemento");
-        Gerador.wCampo(tcStr, "C09", "xBairro", 2, 60, 1, ender.xBairro, "Bairro");
-        Gerador.wCampo(tcStr, "C10", "xMun", 2, 60, 1, ender.xMun, "Município");
-        Gerador.wCampo(tcInt, "C11", "CEP", 8, 8, 1, ender.CEP, "CEP");
-        Gerador.wGrupo("/enderEmit");
+        cfe::GerarEnderEmit(Gerador, emit.EnderEmit, Opcoes.AjustarTagNro, true);
         Gerador.wCampo(tcStrOrig, "C12", "IE", 2, 14, 1, OnlyNumber(emit.IE), "Inscrição estadual");
         Gerador.wCampo(tcStr, "C13", "IM", 1, 15, 0, emit.IM, "Inscrição municipal");
     }

@@ -266,7 +266,7 @@ void TCFeW::GerarEmit()
     if (!ApenasTagsAplicacao) {
         Gerador.wCampo(tcStr, "C03", "xNome", 1, 60, 0, emit.xNome, "Razão social ou nome do emitente");
         Gerador.wCampo(tcStr, "C04", "xFant", 1, 60, 0, emit.xFant, "Nome fantasia");
-        GerarEnderEmit();
+        GerarEnderEmit(Gerador, emit.EnderEmit, Opcoes.AjustarTagNro, false);
     }
     Gerador.wCampo(tcStrOrig, "C12", "IE", 2, 14, 1, OnlyNumber(emit.IE), "Inscrição estadual");
     if (temIM)
@@ -281,19 +281,6 @@ void TCFeW::GerarEmit()
     Gerador.wCampo(tcStr, "C16", "indRatISSQN", 1, 1, 1, indRatISSQNToStr(emit.indRatISSQN),
                    "Indicador de rateio do desconto sobre subtotal entre itens sujeitos ao ISSQN");
     Gerador.wGrupo("/emit");
-}
-
-void TCFeW::GerarEnderEmit()
-{
-    const TenderEmit& ender = CFe.Emit.EnderEmit;
-    Gerador.wGrupo("enderEmit", "C05");
-    Gerador.wCampo(tcStr, "C06", "xLgr", 2, 60, 0, ender.xLgr, "Logradouro");
-    Gerador.wCampo(tcStr, "C07", "nro", 1, 60, 0, ExecutarAjusteTagNro(Opcoes.AjustarTagNro, ender.nro), "Número");
-    Gerador.wCampo(tcStr, "C08", "xCpl", 1, 60, 0, ender.xCpl, "Complemento");
-    Gerador.wCampo(tcStr, "C09", "xBairro", 2, 60, 0, ender.xBairro, "Bairro");
-    Gerador.wCampo(tcStr, "C10", "xMun", 2, 60, 0, ender.xMun, "Município");
-    Gerador.wCampo(tcInt, "C11", "CEP", 8, 8, 0, ender.CEP, "CEP");
-    Gerador.wGrupo("/enderEmit");
 }
 
 void TCFeW::GerarDest()

@@ -38,7 +38,6 @@ private:
     void GerarInfCFe();
     void GerarIde();
     void GerarEmit();
-    void GerarEnderEmit();
     void GerarDest();
     void GerarEntrega();
     void GerarDet();

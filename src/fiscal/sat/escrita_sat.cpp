@@ -1,5 +1,6 @@
 #include "fiscal/sat/escrita_sat.h"
 
+#include "fiscal/core/pcn_auxiliar.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/core/texto_xml.h"
 #include "fiscal/core/utf8.h"
@@ -37,6 +38,19 @@ bool deveAssinar(TpcnTagAssinatura quando, const TSignature& signature)
 std::string AtributoXml(std::string_view nome, std::string_view valor)
 {
     return " " + std::string(nome) + "=\"" + EscaparTextoXML(valor) + "\"";
+}
+
+void GerarEnderEmit(TGerador& Gerador, const TenderEmit& ender, bool AjustarTagNro, bool obrigatorio)
+{
+    const int ocorrencia = obrigatorio ? 1 : 0;
+    Gerador.wGrupo("enderEmit", "C05");
+    Gerador.wCampo(tcStr, "C06", "xLgr", 2, 60, ocorrencia, ender.xLgr, "Logradouro");
+    Gerador.wCampo(tcStr, "C07", "nro", 1, 60, ocorrencia, ExecutarAjusteTagNro(AjustarTagNro, ender.nro), "Número");
+    Gerador.wCampo(tcStr, "C08", "xCpl", 1, 60, 0, ender.xCpl, "Complemento");
+    Gerador.wCampo(tcStr, "C09", "xBairro", 2, 60, ocorrencia, ender.xBairro, "Bairro");
+    Gerador.wCampo(tcStr, "C10", "xMun", 2, 60, ocorrencia, ender.xMun, "Município");
+    Gerador.wCampo(tcInt, "C11", "CEP", 8, 8, ocorrencia, ender.CEP, "CEP");
+    Gerador.wGrupo("/enderEmit");
 }
 
 void GerarObsFisco(TGerador& Gerador, const TobsFiscoCollection& lista, const IdsObsFisco& ids)

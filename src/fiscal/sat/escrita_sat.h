@@ -33,6 +33,10 @@ inline constexpr std::string_view kIgnorarTagNivelCFe = "|?xml version|CFe xmlns
 // the tag it is written in.
 std::string AtributoXml(std::string_view nome, std::string_view valor);
 
+// The group enderEmit (C05). Only the complement is optional in the cancellation; in the
+// CF-e every field is (`obrigatorio` false).
+void GerarEnderEmit(TGerador& Gerador, const TenderEmit& ender, bool AjustarTagNro, bool obrigatorio);
+
 // The IDs of one list of observations for the tax authority: the list (its count alert),
 // the xCampo alerts of an entry, the entry's element and its xTexto.
 struct IdsObsFisco {
