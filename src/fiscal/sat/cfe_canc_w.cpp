@@ -4,6 +4,7 @@
 #include "fiscal/core/pcn_auxiliar.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/sat/documento_xml.h"
+#include "platform/rounding.h"
 
 namespace qvx::cfecanc {
 namespace {
@@ -54,7 +55,7 @@ void TCFeCancW::GerarInfCFe()
     }
     // The device's own cancellation separates these attributes by two blanks; the layout
     // is kept as the device writes it.
-    const std::string versao = Amount::fromDouble(inf.versao).toString(2);
+    const std::string versao = roundedDecimalText(inf.versao, 2, RoundingMode::HalfEven);
     Gerador.wGrupo("infCFe" + AtributoXml("versao", versao) + " " + AtributoXml("Id", inf.ID) + " "
                        + AtributoXml("chCanc", inf.chCanc),
                    "A01");

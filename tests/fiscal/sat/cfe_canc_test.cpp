@@ -196,7 +196,8 @@ TEST(Cancelamento, NomeDoArquivoEIndentacao)
     EXPECT_EQ(TCFeCancW(canc).ObterNomeArquivo(), std::string(test::kChaveCanc) + "-can-cfe.xml");
 
     canc.IdentarXML = true;
-    EXPECT_TRUE(canc.GerarXML(true).starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<CFeCanc>\r\n   <infCFe"));
+    EXPECT_TRUE(
+        canc.GerarXML(true).starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<CFeCanc>\r\n   <infCFe"));
 }
 
 }  // namespace

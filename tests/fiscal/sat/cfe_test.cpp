@@ -179,8 +179,8 @@ TEST_F(PastaTemporaria, ArquivoQueNaoSeLeNemSeGravaLevantaErro)
             try {
                 cfe.LoadFromFile(pasta_ / "nao-existe.xml");
             } catch (const EQvxDFeException& e) {
-                EXPECT_EQ(std::string(e.what()),
-                          "Arquivo não encontrado ou sem permissão de leitura: " + (pasta_ / "nao-existe.xml").string());
+                EXPECT_EQ(std::string(e.what()), "Arquivo não encontrado ou sem permissão de leitura: "
+                                                     + (pasta_ / "nao-existe.xml").string());
                 throw;
             }
         },

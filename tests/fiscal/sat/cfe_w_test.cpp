@@ -71,7 +71,8 @@ TEST(CFeEscrita, Layout008TrazCESTEObservacoesNoDocumento)
     test::CFeCompleto008(cfe);
     const std::string xml008 = cfe.GerarXML(false);
     EXPECT_NE(xml008.find("<CEST>0300700</CEST>"), std::string::npos);
-    EXPECT_NE(xml008.find("</infAdic><obsFisco xCampo=\"xCampoDoc\"><xTexto>Texto do fisco</xTexto></obsFisco></infCFe>"),
+    EXPECT_NE(xml008.find("</infAdic><obsFisco xCampo=\"xCampoDoc\"><xTexto>Texto do fisco</xTexto></obsFisco>"
+                          "</infCFe>"),
               std::string::npos);
     EXPECT_EQ(xml008.find("xCampoIgnorado"), std::string::npos);
 
@@ -244,7 +245,8 @@ TEST(CFeEscrita, NumeracaoZeradaFicaForaDoCupomCompleto)
                   "<ide><mod>59</mod><nserieSAT>900004019</nserieSAT><dEmi>20240115</dEmi><tpAmb>2</tpAmb>"),
               std::string::npos)
         << writer.Gerador.ArquivoFormatoXML;
-    EXPECT_TRUE(contem(writer.Gerador.ListaDeAlertas, "TAG:<CFe><ide> ID:B02/cUF(Código IBGE da UF) - Conteúdo inválido."))
+    EXPECT_TRUE(
+        contem(writer.Gerador.ListaDeAlertas, "TAG:<CFe><ide> ID:B02/cUF(Código IBGE da UF) - Conteúdo inválido."))
         << alertas(writer);
 }
 
