@@ -15,12 +15,12 @@
 #include "fiscal/core/amount.h"
 #include "fiscal/core/data_hora.h"
 #include "fiscal/core/pcn_conversao.h"
+#include "fiscal/core/signature.h"
 #include "fiscal/nfe/model/atribuivel.h"
 #include "fiscal/nfe/model/det.h"
 #include "fiscal/nfe/model/lista_propria.h"
 #include "fiscal/nfe/model/pcn_conversao_nfe.h"
 #include "fiscal/nfe/model/proc_nfe.h"
-#include "fiscal/nfe/model/signature.h"
 
 namespace qvx {
 
