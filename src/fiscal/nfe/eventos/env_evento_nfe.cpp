@@ -1,8 +1,5 @@
 #include "fiscal/nfe/eventos/env_evento_nfe.h"
 
-#include <filesystem>
-
-#include "fiscal/core/ini_file.h"
 #include "fiscal/core/leitor.h"
 #include "fiscal/core/pcn_auxiliar.h"
 #include "fiscal/core/texto_util.h"
@@ -164,11 +161,10 @@ void TEventoNFe::gerarEPEC(const TInfEvento& evento, const std::string& modelo)
     if (modelo == "55") {
         // The NF-e's recipient is always written and carries the amounts.
         Gerador.wGrupo("dest");
-        gerarIdentificacaoDestinatario(det.dest, "P29", "P28");
+        gerarIdentificacaoDestinatario(det.dest);
         if (!det.dest.IE.empty())
             Gerador.wCampo(tcStr, "P31", "IE", 2, 14, 1, det.dest.IE);
-        Gerador.wCampo(tcDe2, "P32", "vNF", 1, 15, 1, det.vNF, "Valor Total do DF-e");
-        Gerador.wCampo(tcDe2, "P33", "vICMS", 1, 15, 1, det.vICMS, "Valor do ICMS");
+        gerarValoresEPEC(det);
         Gerador.wCampo(tcDe2, "P34", "vST", 1, 15, 1, det.vST, "Valor TOTAL Icms substituição Tributária");
         Gerador.wGrupo("/dest");
         return;
@@ -176,15 +172,19 @@ void TEventoNFe::gerarEPEC(const TInfEvento& evento, const std::string& modelo)
     // An NFC-e names its consumer only when it has one.
     if (!det.dest.UF.empty() && (!det.dest.CNPJCPF.empty() || !det.dest.idEstrangeiro.empty())) {
         Gerador.wGrupo("dest");
-        gerarIdentificacaoDestinatario(det.dest, "P29", "P28");
+        gerarIdentificacaoDestinatario(det.dest);
         Gerador.wGrupo("/dest");
     }
+    gerarValoresEPEC(det);
+}
+
+void TEventoNFe::gerarValoresEPEC(const TDetEvento& det)
+{
     Gerador.wCampo(tcDe2, "P32", "vNF", 1, 15, 1, det.vNF, "Valor Total do DF-e");
     Gerador.wCampo(tcDe2, "P33", "vICMS", 1, 15, 1, det.vICMS, "Valor do ICMS");
 }
 
-void TEventoNFe::gerarIdentificacaoDestinatario(const TDestinatario& dest, std::string_view idCPF,
-                                                 std::string_view idCNPJ)
+void TEventoNFe::gerarIdentificacaoDestinatario(const TDestinatario& dest)
 {
     Gerador.wCampo(tcStr, "P27", "UF", 2, 2, 1, dest.UF);
     if (!dest.idEstrangeiro.empty() || dest.UF == "EX") {
@@ -193,13 +193,13 @@ void TEventoNFe::gerarIdentificacaoDestinatario(const TDestinatario& dest, std::
     }
     const std::string documento = OnlyNumber(dest.CNPJCPF);
     if (documento.size() == 11) {
-        Gerador.wCampo(tcStr, idCPF, "CPF", 11, 11, 1, documento);
+        Gerador.wCampo(tcStr, "P29", "CPF", 11, 11, 1, documento);
         if (!ValidarCPF(documento))
-            Gerador.wAlerta(idCPF, "CPF", "CPF", kConteudoInvalido);
+            Gerador.wAlerta("P29", "CPF", "CPF", kConteudoInvalido);
     } else if (documento.size() == 14) {
-        Gerador.wCampo(tcStr, idCNPJ, "CNPJ", 14, 14, 1, documento);
+        Gerador.wCampo(tcStr, "P28", "CNPJ", 14, 14, 1, documento);
         if (!ValidarCNPJ(documento))
-            Gerador.wAlerta(idCNPJ, "CNPJ", "CNPJ", kConteudoInvalido);
+            Gerador.wAlerta("P28", "CNPJ", "CNPJ", kConteudoInvalido);
     }
 }
 
@@ -217,37 +217,7 @@ bool TEventoNFe::LerXMLFromString(const std::string& AXML)
     const bool resultado = resposta.LerXml();
 
     TInfEventoCollectionItem& item = Evento.New();
-    const TInfEvento& lido = resposta.InfEvento;
-    TInfEvento& evento = item.InfEvento;
-    evento.id = lido.id;
-    evento.SetcOrgao(lido.cOrgao());
-    evento.tpAmb = lido.tpAmb;
-    evento.CNPJ = lido.CNPJ;
-    evento.chNFe = lido.chNFe;
-    evento.dhEvento = lido.dhEvento;
-    evento.tpEvento = lido.tpEvento;
-    evento.nSeqEvento = lido.nSeqEvento;
-    evento.versaoEvento = lido.versaoEvento;
-
-    const TDetEvento& origem = lido.detEvento;
-    TDetEvento& det = evento.detEvento;
-    det.descEvento = origem.descEvento;
-    det.xCorrecao = origem.xCorrecao;
-    det.SetxCondUso(origem.xCondUso());
-    det.nProt = origem.nProt;
-    det.xJust = origem.xJust;
-    det.chNFeRef = origem.chNFeRef;
-    det.cOrgaoAutor = origem.cOrgaoAutor;
-    det.tpAutor = origem.tpAutor;
-    det.verAplic = origem.verAplic;
-    det.dhEmi = origem.dhEmi;
-    det.tpNF = origem.tpNF;
-    det.IE = origem.IE;
-    det.dest = origem.dest;
-    det.vNF = origem.vNF;
-    det.vICMS = origem.vICMS;
-    det.vST = origem.vST;
-
+    item.InfEvento = resposta.InfEvento;  // the reply reader takes no prorogation items
     item.signature.Assign(resposta.signature);
 
     if (resposta.retEvento.Count() > 0) {

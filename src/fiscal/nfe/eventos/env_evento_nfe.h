@@ -49,7 +49,8 @@ private:
     void gerarAutor(const TInfEvento& evento);
     void gerarDetalhe(const TInfEvento& evento, const std::string& modelo);
     void gerarEPEC(const TInfEvento& evento, const std::string& modelo);
-    void gerarIdentificacaoDestinatario(const TDestinatario& dest, std::string_view idCPF, std::string_view idCNPJ);
+    void gerarValoresEPEC(const TDetEvento& det);
+    void gerarIdentificacaoDestinatario(const TDestinatario& dest);
     std::string dataHoraComFuso(TDateTime dataHora, int codigoUF) const;
 };
 
