@@ -44,8 +44,8 @@ bool TEventoNFe::LerFromIni(const std::string& AIniString, bool CCe)
     } catch (const std::runtime_error& e) {
         throw EventoException(e.what());
     }
-    Evento.Clear();
-    idLote = inteiroDoIni(ini, "EVENTO", "idLote", inteiroDoIni(ini, "CCE", "idLote", 0));
+    // Read aside, so that a bad value further down leaves the batch as it was.
+    TInfEventoCollection eventos;
 
     for (int numero = 1;; ++numero) {
         const std::string secao = secaoDoEvento(numero);
@@ -53,7 +53,7 @@ bool TEventoNFe::LerFromIni(const std::string& AIniString, bool CCe)
         if (chave == kFimDaLista || chave.empty())
             break;
 
-        TInfEvento& evento = Evento.New().InfEvento;
+        TInfEvento& evento = eventos.New().InfEvento;
         evento.chNFe = chave;
         evento.SetcOrgao(inteiroDoIni(ini, secao, "cOrgao", 0));
         evento.CNPJ = ini.Ler(secao, "CNPJ");
@@ -88,6 +88,8 @@ bool TEventoNFe::LerFromIni(const std::string& AIniString, bool CCe)
             det.chNFeRef = ini.Ler(secao, "chNFeRef");
         }
     }
+    Evento = std::move(eventos);
+    idLote = inteiroDoIni(ini, "EVENTO", "idLote", inteiroDoIni(ini, "CCE", "idLote", 0));
     return true;
 }
 

@@ -1,7 +1,6 @@
 #include "fiscal/nfe/eventos/ret_env_evento_nfe.h"
 
-#include <cstdio>
-
+#include "fiscal/core/texto_util.h"
 #include "fiscal/core/texto_xml.h"
 #include "fiscal/nfe/model/pcn_conversao_nfe.h"
 
@@ -26,14 +25,6 @@ Amount valorDe(const TLeitor& l, std::string_view tag)
     return Amount::parse(textoDe(l, tag)).value_or(Amount());
 }
 
-// "1.00" is kept as "1", "1.10" as "1.1".
-std::string versaoSemZeros(double versao)
-{
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.15g", versao);
-    return buffer;
-}
-
 }  // namespace
 
 bool TRetEventoNFe::LerXml()
@@ -46,7 +37,7 @@ bool TRetEventoNFe::LerXml()
         }
         if (lerResposta())
             resultado = true;
-    } catch (const std::exception&) {
+    } catch (...) {
         resultado = false;
     }
     return resultado;
@@ -77,7 +68,7 @@ void TRetEventoNFe::lerEvento()
     InfEvento.dhEvento = dataHoraDe(Leitor, "dhEvento");
     InfEvento.tpEvento = StrToTpEventoNFe(ok, textoDe(Leitor, "tpEvento"));
     InfEvento.nSeqEvento = inteiroDe(Leitor, "nSeqEvento");
-    InfEvento.versaoEvento = versaoSemZeros(Leitor.rCampo(tcDe2, "verEvento").AsFloat());
+    InfEvento.versaoEvento = DecimalMaisCurto(Leitor.rCampo(tcDe2, "verEvento").AsFloat());  // "1.00" is kept as "1"
 
     if (Leitor.rExtrai(3, "detEvento").empty())
         return;

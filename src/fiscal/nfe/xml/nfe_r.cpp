@@ -1,7 +1,6 @@
 #include "fiscal/nfe/xml/nfe_r.h"
 
 #include <cctype>
-#include <cstdio>
 #include <limits>
 #include <stdexcept>
 
@@ -150,13 +149,12 @@ void LeituraNFe::lerInicio()
     const std::string versaoInfNFe = Trim(L.rAtributo("versao", "infNFe"));
     double lida = 0;
     try {
-        std::size_t fim = 0;
-        lida = std::stod(versaoInfNFe, &fim);
-        if (fim != versaoInfNFe.size() || versaoInfNFe.find_first_not_of("0123456789.") != std::string::npos)
-            throw std::invalid_argument(versaoInfNFe);
-    } catch (const std::exception&) {
+        lida = ValorCampo(versaoInfNFe).AsFloat();
+    } catch (const std::invalid_argument&) {
         throw std::runtime_error("Não encontrei o atributo: versao");
     }
+    if (versaoInfNFe.empty())
+        throw std::runtime_error("Não encontrei o atributo: versao");
     N.infNFe.SetVersao(lida);
     versao = N.infNFe.GetVersao();
 }
@@ -418,11 +416,7 @@ void LeituraNFe::lerProd(TProd& prod)
     prod.vSeg = valor("vSeg");
     prod.vDesc = valor("vDesc");
     prod.vOutro = valor("vOutro");
-    {
-        char texto[32];
-        std::snprintf(texto, sizeof texto, "%.15g", real("indTot"));
-        prod.IndTot = codigo(StrToindTot, std::string(texto));
-    }
+    prod.IndTot = codigo(StrToindTot, DecimalMaisCurto(real("indTot")));  // "1.0" is code 1
     prod.xPed = str("xPed");
     prod.nItemPed = str("nItemPed");
     prod.nRECOPI = str("nRECOPI");

@@ -381,6 +381,13 @@ TEST(EventoNFeIni, FileNameIsReadAndBadTextsFailInPortuguese)
         }
         EXPECT_EQ(lote.Evento.Count(), 1) << "os eventos anteriores ficam quando o INI não carrega";
     }
+
+    // A malformed date-time in the second event: an error, and the batch as it was.
+    const std::string comDataRuim = "[EVENTO001]\nchNFe=" + chaveDeTeste(55, 5) + "\n[EVENTO002]\nchNFe=" +
+                                    chaveDeTeste(55, 6) + "\ndhEvento=31/02/2026 10:00:00\n";
+    EXPECT_THROW(lote.LerFromIni(comDataRuim, false), std::invalid_argument);
+    ASSERT_EQ(lote.Evento.Count(), 1);
+    EXPECT_EQ(lote.Evento[0].InfEvento.tpEvento, teManifDestCiencia);
 }
 
 TEST(InfEvento, Descriptions)
