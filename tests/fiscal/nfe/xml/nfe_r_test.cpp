@@ -348,6 +348,108 @@ TEST(NFeR, TransportVolumesSealsAndSugarCane)
     EXPECT_EQ(nfe.cana.deduc[0].xDed, "FRETE");
 }
 
+TEST(NFeR, ReferencedDocumentsShareTheFirstElementsOfTheirGroup)
+{
+    Documento d;
+    d.com("ide", "<ide><cUF>35</cUF><mod>55</mod><NFref><refNFe>" + kChave + "</refNFe></NFref>"
+                 "<NFref><refNF><cUF>35</cUF><AAMM>2405</AAMM><CNPJ>11222333000181</CNPJ><mod>01</mod><serie>1</serie>"
+                 "<nNF>100</nNF></refNF></NFref>"
+                 "<NFref><refNFP><cUF>35</cUF><AAMM>2405</AAMM><CPF>11144477735</CPF><IE>ISENTO</IE><mod>04</mod>"
+                 "<serie>0</serie><nNF>55</nNF></refNFP></NFref>"
+                 "<NFref><refECF><mod>2D</mod><nECF>005</nECF><nCOO>000123</nCOO></refECF></NFref></ide>");
+    TNFe antes;
+    antes.Ide.NFref.New().refNFe = "velha";
+    const TNFe nfe = lido(d.nfe(), antes);
+    const auto& refs = nfe.Ide.NFref;
+    ASSERT_EQ(refs.Count(), 4);
+    EXPECT_EQ(refs[0].refNFe, kChave);
+    EXPECT_EQ(refs[0].RefECF.modelo, ECFModRefVazio);
+    EXPECT_EQ(refs[1].RefNF.modelo, 1);
+    EXPECT_EQ(refs[1].RefNF.nNF, 100);
+    EXPECT_EQ(refs[1].RefNF.CNPJ, "11222333000181");
+    EXPECT_EQ(refs[2].RefNFP.modelo, "4");
+    EXPECT_EQ(refs[2].RefNFP.CNPJCPF, "11144477735");
+    EXPECT_EQ(refs[2].RefNFP.IE, "ISENTO");
+    EXPECT_EQ(refs[2].RefNF.nNF, 0);
+    EXPECT_EQ(refs[3].RefECF.modelo, ECFModRef2D);
+    EXPECT_EQ(refs[3].RefECF.nCOO, "000123");
+}
+
+TEST(NFeR, ItemDetailGroupsAndOtherTaxes)
+{
+    Documento d;
+    d.com("det",
+          "<det nItem=\"1\"><prod><cProd>C1</cProd><indEscala>S</indEscala><CNPJFab>11222333000181</CNPJFab>"
+          "<CFOP>5656</CFOP><indTot>0</indTot>"
+          "<NVE>AA0001</NVE><NVE>AB0002</NVE>"
+          "<detExport><nDraw>20190001</nDraw><exportInd><nRE>123456789012</nRE><chNFe>" + kChave +
+              "</chNFe><qExport>3.5</qExport></exportInd></detExport>"
+          "<rastro><nLote>L1</nLote><qLote>1.000</qLote><dFab>2019-01-02</dFab><dVal>2020-01-02</dVal></rastro>"
+          "<veicProd><tpOp>1</tpOp><chassi>9BWZZZ377VT004251</chassi><cilin>1600</cilin><anoMod>2019</anoMod>"
+          "<condVeic>2</condVeic><tpRest>9</tpRest></veicProd>"
+          "<med><cProdANVISA>1234567890123</cProdANVISA><vPMC>12.34</vPMC></med>"
+          "<arma><tpArma>1</tpArma><nSerie>S1</nSerie><descr>PISTOLA</descr></arma>"
+          "<comb><cProdANP>320102001</cProdANP><descANP>GASOLINA</descANP><CODIF>0001</CODIF><UFCons>SP</UFCons>"
+          "<CIDE><qBCProd>10.0000</qBCProd><vAliqProd>0.1000</vAliqProd><vCIDE>1.00</vCIDE></CIDE>"
+          "<encerrante><nBico>1</nBico><nTanque>2</nTanque><vEncIni>100.000</vEncIni><vEncFin>110.000</vEncFin>"
+          "</encerrante></comb></prod>"
+          "<imposto><vTotTrib>1.23</vTotTrib><ICMS><ICMS00><orig>2</orig><CST>00</CST></ICMS00></ICMS>"
+          "<ICMSUFDest><vBCUFDest>10.00</vBCUFDest><pICMSInter>12.00</pICMSInter></ICMSUFDest>"
+          "<II><vBC>100.00</vBC><vII>10.00</vII></II>"
+          "<PISST><vBC>5.00</vBC><pPIS>1.65</pPIS><vPIS>0.08</vPIS></PISST>"
+          "<COFINS><COFINSNT><CST>07</CST></COFINSNT></COFINS>"
+          "<COFINSST><vBC>5.00</vBC><vCOFINS>0.38</vCOFINS></COFINSST>"
+          "<ISSQN><vBC>50.00</vBC><vAliq>5.00</vAliq><cMunFG>3550308</cMunFG><cListServ>14.01</cListServ>"
+          "<indISS>1</indISS><indIncentivo>2</indIncentivo></ISSQN></imposto>"
+          "<impostoDevol><pDevol>50.00</pDevol><IPI><vIPIDevol>2.50</vIPIDevol></IPI></impostoDevol></det>")
+        .com("fim", "<exporta><UFSaidaPais>SP</UFSaidaPais><xLocExporta>SANTOS</xLocExporta></exporta>"
+                    "<infRespTec><CNPJ>11222333000181</CNPJ><xContato>Fulano</xContato><idCSRT>1</idCSRT>"
+                    "</infRespTec>")
+        .com("transp", "<transp><modFrete>9</modFrete></transp><cobr><fat><nFat>F1</nFat><vLiq>15.00</vLiq></fat>"
+                       "<dup><nDup>001</nDup><dVenc>2019-04-21</dVenc><vDup>7.50</vDup></dup><dup><nDup>002</nDup>"
+                       "</dup></cobr>");
+    const TNFe nfe = lido(d.nfe());
+    const TProd& p = nfe.Det[0].Prod;
+    EXPECT_EQ(p.indEscala, ieRelevante);
+    EXPECT_EQ(p.IndTot, itNaoSomaTotalNFe);
+    ASSERT_EQ(p.NVE.Count(), 2);
+    EXPECT_EQ(p.NVE[1].NVE, "AB0002");
+    ASSERT_EQ(p.detExport.Count(), 1);
+    EXPECT_EQ(p.detExport[0].qExport, Amount::fromRaw(35000));
+    EXPECT_EQ(p.rastro[0].dVal, EncodeDate(2020, 1, 2));
+    EXPECT_EQ(p.veicProd.Cilin, "1600");
+    EXPECT_EQ(p.veicProd.anoMod, 2019);
+    EXPECT_EQ(p.veicProd.tpRest, 9);
+    EXPECT_EQ(p.med[0].vPMC, Amount::fromRaw(123400));
+    EXPECT_EQ(p.arma[0].descr, "PISTOLA");
+    EXPECT_EQ(p.comb.cProdANP, 320102001);
+    EXPECT_EQ(p.comb.CODIF, "0001");
+    EXPECT_EQ(p.comb.UFcons, "SP");
+    EXPECT_EQ(p.comb.ICMSCons.UFcons, "SP");
+    EXPECT_EQ(p.comb.CIDE.vCIDE, Amount::fromRaw(10000));
+    EXPECT_EQ(p.comb.encerrante.nTanque, 2);
+    EXPECT_EQ(p.comb.encerrante.vEncFin, Amount::fromRaw(1100000));
+    const TImposto& i = nfe.Det[0].Imposto;
+    EXPECT_EQ(i.vTotTrib, Amount::fromRaw(12300));
+    EXPECT_EQ(i.ICMS.orig, oeEstrangeiraAdquiridaBrasil);
+    EXPECT_EQ(i.ICMSUFDest.pICMSInter, Amount::fromRaw(120000));
+    EXPECT_EQ(i.II.vBc, Amount::fromRaw(1000000));
+    EXPECT_EQ(i.PISST.pPis, Amount::fromRaw(16500));
+    EXPECT_EQ(i.COFINS.CST, cof07);
+    EXPECT_EQ(i.COFINSST.vCOFINS, Amount::fromRaw(3800));
+    EXPECT_EQ(i.ISSQN.cListServ, "14.01");
+    EXPECT_EQ(i.ISSQN.indIncentivo, iiNao);
+    EXPECT_EQ(nfe.Det[0].pDevol, Amount::fromRaw(500000));
+    EXPECT_EQ(nfe.Det[0].vIPIDevol, Amount::fromRaw(25000));
+    EXPECT_EQ(nfe.exporta.xLocExporta, "SANTOS");
+    EXPECT_EQ(nfe.infRespTec.xContato, "Fulano");
+    EXPECT_EQ(nfe.infRespTec.idCSRT, 1);
+    EXPECT_EQ(nfe.Cobr.Fat.vLiq, Amount::fromRaw(150000));
+    ASSERT_EQ(nfe.Cobr.Dup.Count(), 2);
+    EXPECT_EQ(nfe.Cobr.Dup[0].dVenc, EncodeDate(2019, 4, 21));
+    EXPECT_EQ(nfe.Cobr.Dup[1].nDup, "002");
+}
+
 // ---- failures leave the tree as it was
 
 TEST(NFeR, BadDocumentsFailAndLeaveTheTreeUntouched)
