@@ -89,6 +89,9 @@ private:
     void GerarDestEnderDest(std::string& UF);
     void GerarRetirada();
     void GerarEntrega();
+    // The pick-up or delivery place: one sequence of elements whose IDs begin with `letra`;
+    // the municipality is adjusted by the issuer's country only for the pick-up place.
+    void GerarLocal(const TLocal& local, std::string_view grupo, char letra, bool ajustarMunicipio);
     void GerarautXML();
     void AjustarMunicipioUF(std::string& xUF, std::string& xMun, int& cMun, int cPais, std::string_view vxUF,
                             std::string_view vxMun, int vcMun);
@@ -112,6 +115,8 @@ private:
     void GerarDetProdCombICMS(int i);
     void GerarDetProdCombICMSInter(int i);
     void GerarDetProdCombICMSCons(int i);
+    // "Conteúdo inválido" unless the validator accepted the value.
+    void AlertarSeInvalido(bool valido, std::string_view ID, std::string_view TAG, std::string_view Descricao);
     // An alert with the validator's reason when a GTIN is neither empty nor "SEM GTIN" and
     // fails its check.
     void ValidarGTINDoCampo(std::string_view ID, std::string_view TAG, std::string_view Descricao,

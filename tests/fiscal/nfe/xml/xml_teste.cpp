@@ -78,6 +78,32 @@ int ocorrencias(std::string_view xml, std::string_view trecho)
     return n;
 }
 
+void EscritorNFeTeste::SetUp()
+{
+    fusoAnterior_.Assign(TimeZoneConf());
+    TimeZoneConf().SetModoDeteccao(tzPCN);
+    RelogioDFe::definir([] { return EncodeDateTime(2024, 6, 14, 12, 0, 0); });
+}
+
+void EscritorNFeTeste::TearDown()
+{
+    RelogioDFe::restaurar();
+    TimeZoneConf().Assign(fusoAnterior_);
+}
+
+Escrita EscritorNFeTeste::escrever(TNFe& nfe, const std::function<void(TNFeW&)>& ajustar)
+{
+    TNFeW escritor(nfe);
+    if (ajustar)
+        ajustar(escritor);
+    Escrita escrita;
+    escrita.ok = escritor.GerarXml();
+    escrita.xml = escritor.Gerador.ArquivoFormatoXML;
+    escrita.alertas = escritor.Gerador.ListaDeAlertas;
+    EXPECT_BEM_FORMADO(escrita.xml);
+    return escrita;
+}
+
 int digitoVerificador(std::string_view chave43)
 {
     int soma = 0;

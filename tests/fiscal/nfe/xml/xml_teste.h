@@ -3,10 +3,15 @@
 // joined here into the writer's one-line form), the well-formedness check by xmllint, and
 // the pieces of a written document the fragment tests compare.
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include "fiscal/core/fuso_horario.h"
+#include "fiscal/nfe/xml/nfe_w.h"
 
 namespace qvx::test {
 
@@ -27,6 +32,28 @@ int ocorrencias(std::string_view xml, std::string_view trecho);
 // The check digit of the first 43 digits of a key (modulo 11, weights 2 to 9 from the right),
 // computed here on its own so that the writer's key is checked against a second opinion.
 int digitoVerificador(std::string_view chave43);
+
+// What one GerarXml gave.
+struct Escrita {
+    bool ok = false;
+    std::string xml;
+    std::vector<std::string> alertas;
+};
+
+// The writer's tests run with the offsets of the issuers' states and a clock on 14/06/2024
+// (the foreign-trade numbers are checked against the current year).
+class EscritorNFeTeste : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes the document with a new writer, after `ajustar` set its options, and checks that
+    // the output is well formed.
+    Escrita escrever(TNFe& nfe, const std::function<void(TNFeW&)>& ajustar = {});
+
+private:
+    TTimeZoneConf fusoAnterior_;
+};
 
 }  // namespace qvx::test
 
