@@ -66,6 +66,16 @@ private:
     double versao() const { return NFe.infNFe.GetVersao(); }
     bool ehNFe() const { return NFe.Ide.modelo == 55; }
 
+    // The writer's own alerts, besides the engine's size and presence alerts.
+    // "Conteúdo inválido" unless the validator accepted the value.
+    void AlertarSeInvalido(bool valido, std::string_view ID, std::string_view TAG, std::string_view Descricao);
+    // "Número de ocorrências maior que o máximo permitido - Máximo N" when quantidade > maximo;
+    // the groups are written all the same.
+    void AlertarOcorrencias(std::string_view ID, std::string_view TAG, std::string_view Descricao, int quantidade,
+                            int maximo);
+
+    // The frame.
+
     void GerarChave();
     void GerarInfNFe();
     void GerarInfNFeSupl();
@@ -115,15 +125,10 @@ private:
     void GerarDetProdCombICMS(int i);
     void GerarDetProdCombICMSInter(int i);
     void GerarDetProdCombICMSCons(int i);
-    // "Conteúdo inválido" unless the validator accepted the value.
-    void AlertarSeInvalido(bool valido, std::string_view ID, std::string_view TAG, std::string_view Descricao);
     // An alert with the validator's reason when a GTIN is neither empty nor "SEM GTIN" and
     // fails its check.
     void ValidarGTINDoCampo(std::string_view ID, std::string_view TAG, std::string_view Descricao,
                             std::string_view valor);
-    // "Número de ocorrências maior que o máximo permitido - Máximo N" when quantidade > maximo.
-    void AlertarOcorrencias(std::string_view ID, std::string_view TAG, std::string_view Descricao, int quantidade,
-                            int maximo);
 
     // The item's tax groups (nfe_w_impostos.cpp).
     void GerarDetImposto(int i);

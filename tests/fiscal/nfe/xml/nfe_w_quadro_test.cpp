@@ -251,8 +251,9 @@ TEST_F(QuadroNFe, QuandoAAssinaturaEEscrita)
             EXPECT_TRUE(e.xml.ends_with("</Signature></NFe>"));
             EXPECT_EQ(nfe.signature.URI, "#NFe35240611222333000181550020000045671876543213");
         }
-        if (caso.escrita && !caso.assinada)
+        if (caso.escrita && !caso.assinada) {
             EXPECT_NE(e.xml.find("<DigestValue></DigestValue>"), std::string::npos);
+        }
     }
 }
 
