@@ -6,10 +6,6 @@
 namespace qvx {
 namespace {
 
-constexpr std::string_view kXmlDsig = "http://www.w3.org/2000/09/xmldsig#";
-constexpr std::string_view kC14N = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
-constexpr std::string_view kEnveloped = "http://www.w3.org/2000/09/xmldsig#enveloped-signature";
-
 struct Algoritmos {
     std::string_view assinatura;
     std::string_view digest;
@@ -23,7 +19,7 @@ Algoritmos algoritmosDe(TSSLDgst digest)
     case dgstSHA512:
         return {"http://www.w3.org/2001/04/xmldsig-more#rsa-sha512", "http://www.w3.org/2001/04/xmlenc#sha512"};
     default:
-        return {"http://www.w3.org/2000/09/xmldsig#rsa-sha1", "http://www.w3.org/2000/09/xmldsig#sha1"};
+        return {kXmlDsigRsaSha1, kXmlDsigSha1};
     }
 }
 

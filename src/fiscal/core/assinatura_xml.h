@@ -9,6 +9,13 @@
 
 namespace qvx {
 
+// Namespace and algorithm identifiers of the enveloped XML signature.
+inline constexpr std::string_view kXmlDsig = "http://www.w3.org/2000/09/xmldsig#";
+inline constexpr std::string_view kC14N = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
+inline constexpr std::string_view kEnveloped = "http://www.w3.org/2000/09/xmldsig#enveloped-signature";
+inline constexpr std::string_view kXmlDsigRsaSha1 = "http://www.w3.org/2000/09/xmldsig#rsa-sha1";
+inline constexpr std::string_view kXmlDsigSha1 = "http://www.w3.org/2000/09/xmldsig#sha1";
+
 // True when the lower-cased XML contains "<signature".
 bool XmlEstaAssinado(std::string_view AXML);
 

@@ -6,21 +6,13 @@
 namespace qvx {
 namespace {
 
-std::string escapeXml(std::string_view texto)
+constexpr std::string_view kDeclaracaoUtf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+bool declaraUtf8(std::string_view xml)
 {
-    std::string out;
-    out.reserve(texto.size());
-    for (char c : texto) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out.push_back(c);
-        }
-    }
-    return out;
+    const std::string inicio = LowerCaseAscii(xml.substr(0, 50));
+    const auto encoding = inicio.find("encoding");
+    return encoding != std::string::npos && inicio.find("utf-8", encoding) != std::string::npos;
 }
 
 std::string collapseBlanks(std::string_view texto)
@@ -67,6 +59,23 @@ std::string decodeHexReference(std::string_view digitos)
 
 }  // namespace
 
+std::string EscaparTextoXML(std::string_view texto)
+{
+    std::string out;
+    out.reserve(texto.size());
+    for (char c : texto) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out.push_back(c);
+        }
+    }
+    return out;
+}
+
 std::string StringReplaceAll(std::string_view texto, std::string_view de, std::string_view para)
 {
     if (de.empty())
@@ -90,7 +99,7 @@ std::string FiltrarTextoXML(bool RetirarEspacos, std::string_view aTexto, bool R
                             bool SubstituirQuebrasLinha, std::string_view QuebraLinha)
 {
     std::string texto = RetirarAcentos ? TiraAcentos(aTexto) : std::string(aTexto);
-    texto = escapeXml(win1252::reduce(texto));
+    texto = EscaparTextoXML(win1252::reduce(texto));
     if (RetirarEspacos)
         texto = collapseBlanks(texto);
     if (SubstituirQuebrasLinha && !Trim(texto).empty())
@@ -115,6 +124,18 @@ std::string ReverterFiltroTextoXML(std::string_view aTexto)
         texto = StringReplaceAll(texto, referencia, resultado);
     }
     return Trim(texto);
+}
+
+std::string ConverteXMLtoUTF8(std::string xml)
+{
+    if (declaraUtf8(xml))
+        return xml;
+    if (xml.starts_with("<?xml")) {
+        const auto fim = xml.find("?>");
+        if (fim != std::string::npos)
+            xml.erase(0, fim + 2);
+    }
+    return std::string(kDeclaracaoUtf8) + xml;
 }
 
 }  // namespace qvx

@@ -165,7 +165,7 @@ std::string TProcNFe::protocoloDoRecibo()
     TLeitor leitor;
     leitor.Arquivo = *resposta;
     for (int item = 1;; ++item) {
-        const std::string protocolo = leitor.rExtrai(1, "protNFe", {}, item);
+        const std::string protocolo = leitor.rExtrai(1, "protNFe", "", item);
         if (protocolo.empty())
             return {};
         if (leitor.rCampo(tcStr, "chNFe").AsString() == chNFe)
