@@ -279,6 +279,20 @@ TEST_F(ItensNFe, NumeroDoItemEODoProduto)
     EXPECT_EQ(ocorrencias(e.xml, "<det "), 2);
 }
 
+TEST_F(ItensNFe, ValoresZeradosObrigatoriosSaoEscritosEOpcionaisNao)
+{
+    TNFe nfe;
+    preencherBaseItens(nfe, 4.00);
+    auto& p = novoItem(nfe, 1).Prod;
+    p.qCom = p.qTrib = p.vProd = Amount();
+    p.vUnCom = p.vUnTrib = 0;
+    const std::string xml = escrever(nfe).xml;
+    for (const char* escrito : {"<qCom>0.0000</qCom>", "<vUnCom>0.0000000000</vUnCom>", "<vProd>0.00</vProd>"})
+        EXPECT_NE(xml.find(escrito), std::string::npos) << escrito;
+    for (const char* ausente : {"<vFrete>", "<vSeg>", "<vDesc>", "<vOutro>"})
+        EXPECT_EQ(xml.find(ausente), std::string::npos) << ausente;
+}
+
 TEST_F(ItensNFe, DescricaoEmHomologacao)
 {
     struct Caso {
