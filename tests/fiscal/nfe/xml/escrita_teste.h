@@ -1,0 +1,34 @@
+#pragma once
+// A document tree with its engine and writer context, for tests of single group writers.
+
+#include <string>
+
+#include "fiscal/nfe/xml/escrita_nfe.h"
+
+namespace qvx::teste {
+
+struct DocumentoEmEscrita {
+    TNFe NFe;
+    TGerador Gerador;
+    EscritaNFe Escrita{Gerador, NFe};
+
+    // Layout version and model; the rate type follows the version as the writer sets it.
+    explicit DocumentoEmEscrita(double versao = 4.00, int modelo = 55)
+    {
+        NFe.infNFe.SetVersao(versao);
+        NFe.Ide.modelo = modelo;
+        Escrita.Usar_tcDe4 = versao >= 3.10;
+        Gerador.FIgnorarTagNivel = "obsCont|obsFisco|forDia";
+    }
+    TDetCollectionItem& item() { return NFe.Det.Count() == 0 ? NFe.Det.New() : NFe.Det[0]; }
+    const std::string& xml() const { return Gerador.ArquivoFormatoXML; }
+    std::string alertas() const
+    {
+        std::string todos;
+        for (const auto& a : Gerador.ListaDeAlertas)
+            todos += a + "\n";
+        return todos;
+    }
+};
+
+}  // namespace qvx::teste
