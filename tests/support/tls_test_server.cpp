@@ -71,6 +71,12 @@ void TlsTestServer::answer(int status, std::string body, std::string contentType
     delay_ = delay;
 }
 
+void TlsTestServer::enqueue(int status, std::string body, std::string contentType)
+{
+    std::lock_guard lock(mutex_);
+    queued_.push_back({status, std::move(body), std::move(contentType)});
+}
+
 void TlsTestServer::silent()
 {
     std::lock_guard lock(mutex_);
@@ -182,10 +188,18 @@ void TlsTestServer::serve(int fd)
     {
         std::lock_guard lock(mutex_);
         requests_.push_back(request);
+        Reply next{status_, body_, contentType_};
         silent = silent_;
         delay = delay_;
-        reply = "HTTP/1.1 " + std::to_string(status_) + " Resposta\r\nContent-Type: " + contentType_ +
-                "\r\nContent-Length: " + std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_;
+        if (!queued_.empty()) {
+            next = std::move(queued_.front());
+            queued_.pop_front();
+            silent = false;
+            delay = {};
+        }
+        reply = "HTTP/1.1 " + std::to_string(next.status) + " Resposta\r\nContent-Type: " + next.contentType +
+                "\r\nContent-Length: " + std::to_string(next.body.size()) + "\r\nConnection: close\r\n\r\n" +
+                next.body;
     }
     if (silent) {
         // Until the client gives up (the socket reads as closed) or the server stops.

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -37,6 +38,10 @@ public:
     // The reply to every request from now on, sent after `delay`.
     void answer(int status, std::string body, std::string contentType = "application/soap+xml; charset=utf-8",
                 std::chrono::milliseconds delay = {});
+    // Replies for the next requests, one each in the order queued, before the standing
+    // answer (or silence) takes over again: a first failure and then a success, a batch
+    // "in process" and then processed.
+    void enqueue(int status, std::string body, std::string contentType = "application/soap+xml; charset=utf-8");
     // Reads each request and never answers (until the client goes or the server stops).
     void silent();
 
@@ -64,6 +69,12 @@ private:
     std::string body_;
     std::string contentType_;
     std::chrono::milliseconds delay_{0};
+    struct Reply {
+        int status;
+        std::string body;
+        std::string contentType;
+    };
+    std::deque<Reply> queued_;
     std::vector<Request> requests_;
     std::chrono::steady_clock::time_point deadline_;
     std::thread thread_;

@@ -59,6 +59,40 @@ int DiaDaSemana(TDateTime dataHora)
     return static_cast<int>(weekday{floor<days>(dataHora.ponto())}.c_encoding());
 }
 
+std::string FormatarDataHora(TDateTime dataHora, std::string_view mascara)
+{
+    const PartesDataHora p = DecodeDateTime(dataHora);
+    const auto digitos = [](int valor, std::size_t largura) {
+        std::string texto = std::to_string(valor);
+        if (texto.size() < largura)
+            texto.insert(0, largura - texto.size(), '0');
+        return texto;
+    };
+    std::string resultado;
+    for (std::size_t i = 0; i < mascara.size();) {
+        const std::string_view resto = mascara.substr(i);
+        if (resto.starts_with("yyyy")) {
+            resultado += digitos(p.ano, 4);
+            i += 4;
+            continue;
+        }
+        const std::string_view par = resto.substr(0, 2);
+        const int valor = par == "mm" ? p.mes
+                          : par == "dd" ? p.dia
+                          : par == "hh" ? p.hora
+                          : par == "nn" ? p.minuto
+                          : par == "ss" ? p.segundo
+                                        : -1;
+        if (valor >= 0) {
+            resultado += digitos(valor, 2);
+            i += 2;
+        } else {
+            resultado += mascara[i++];
+        }
+    }
+    return resultado;
+}
+
 TDateTime HoraLocalDoSistema()
 {
     const auto agora = system_clock::now();

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
+#include <string_view>
 
 namespace qvx {
 
@@ -47,6 +49,11 @@ TDateTime DateOf(TDateTime dataHora);
 TDateTime IncDay(TDateTime dataHora, int dias);
 // 0 Sunday ... 6 Saturday.
 int DiaDaSemana(TDateTime dataHora);
+
+// The date-time by a mask in which "yyyy", "mm", "dd", "hh", "nn" and "ss" stand for the
+// zero-padded year, month, day, hour, minute and second; any other character is copied
+// ("yyyy-mm-ddThh:nn:ss", "dd/mm/yyyy", "yyyymmddhhnnss").
+std::string FormatarDataHora(TDateTime dataHora, std::string_view mascara);
 
 // The terminal's clock as the fiscal framework sees it: the machine's local time unless a
 // test or the program set another source.

@@ -1,7 +1,6 @@
 #include "fiscal/core/gerador.h"
 
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 
@@ -43,23 +42,25 @@ std::string zerosAEsquerda(std::string texto, int minimo)
     return texto;
 }
 
-std::string doisDigitos(int n)
+std::string_view mascaraDataHora(TpcnTipoCampo tipo)
 {
-    char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "%02d", n);
-    return buffer;
-}
-
-std::string dataISO(const PartesDataHora& p)
-{
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", p.ano, p.mes, p.dia);
-    return buffer;
+    switch (tipo) {
+    case tcDat: return "yyyy-mm-dd";
+    case tcDatCFe: return "yyyymmdd";
+    case tcDatHor: return "yyyy-mm-ddThh:nn:ss";
+    case tcDatVcto: return "dd/mm/yyyy";
+    case tcHor: return "hh:nn:ss";
+    default: return "hhnnss";
+    }
 }
 
 bool ehDataOrigem(TDateTime d) { return DateOf(d) == DataHoraOrigem; }
 
-bool ehMeiaNoite(const PartesDataHora& p) { return p.hora == 0 && p.minuto == 0 && p.segundo == 0; }
+bool ehMeiaNoite(TDateTime d)
+{
+    const PartesDataHora p = DecodeDateTime(d);
+    return p.hora == 0 && p.minuto == 0 && p.segundo == 0;
+}
 
 struct Decimal {
     std::string texto;
@@ -190,28 +191,12 @@ TGerador::Conteudo TGerador::formatar(TpcnTipoCampo tipo, std::string_view ID, s
     case tcDat:
     case tcDatCFe:
     case tcDatHor:
-    case tcDatVcto: {
-        const TDateTime d = valor.AsDateTime();
-        const PartesDataHora p = DecodeDateTime(d);
-        const std::string data = dataISO(p);
-        const std::string hora = doisDigitos(p.hora) + ":" + doisDigitos(p.minuto) + ":" + doisDigitos(p.segundo);
-        std::string texto;
-        if (tipo == tcDat)
-            texto = data;
-        else if (tipo == tcDatCFe)
-            texto = data.substr(0, 4) + data.substr(5, 2) + data.substr(8, 2);
-        else if (tipo == tcDatHor)
-            texto = data + "T" + hora;
-        else
-            texto = data.substr(8, 2) + "/" + data.substr(5, 2) + "/" + data.substr(0, 4);
-        return {texto, ehDataOrigem(d)};
-    }
+    case tcDatVcto:
     case tcHor:
     case tcHorCFe: {
-        const PartesDataHora p = DecodeDateTime(valor.AsDateTime());
-        const std::string separador = tipo == tcHor ? ":" : "";
-        return {doisDigitos(p.hora) + separador + doisDigitos(p.minuto) + separador + doisDigitos(p.segundo),
-                ehMeiaNoite(p)};
+        const TDateTime d = valor.AsDateTime();
+        const bool soHora = tipo == tcHor || tipo == tcHorCFe;
+        return {FormatarDataHora(d, mascaraDataHora(tipo)), soHora ? ehMeiaNoite(d) : ehDataOrigem(d)};
     }
     case tcBoolStr: return {valor.AsBoolean() ? "true" : "false", false};
     case tcDatHorCFe: return {"", false};
@@ -388,26 +373,26 @@ void TGerador::wCampoCNPJCPF(std::string_view ID1, std::string_view ID2, std::st
 
 void TGerador::wCampoCNPJ(std::string_view ID, std::string_view CNPJ, int cPais, bool obrigatorio)
 {
-    if (cPais != 1058) {
-        wCampo(tcStr, ID, "CNPJ", 0, 0, 1, "");
-        return;
-    }
-    const std::string digitos = OnlyNumber(Trim(CNPJ));
-    wCampo(tcEsp, ID, "CNPJ", 14, 14, obrigatorio ? 1 : 0, digitos, "CNPJ(MF)");
-    if (!ValidarCNPJ(digitos))
-        wAlerta(ID, "CNPJ", "CNPJ(MF)", kConteudoInvalido);
+    campoDeTamanhoFixo(ID, "CNPJ", CNPJ, cPais, obrigatorio, 14, "CNPJ(MF)", ValidarCNPJ);
 }
 
 void TGerador::wCampoCPF(std::string_view ID, std::string_view CPF, int cPais, bool obrigatorio)
 {
+    campoDeTamanhoFixo(ID, "CPF", CPF, cPais, obrigatorio, 11, "CPF", ValidarCPF);
+}
+
+void TGerador::campoDeTamanhoFixo(std::string_view ID, const std::string& TAG, std::string_view numero, int cPais,
+                                  bool obrigatorio, int tamanho, std::string_view Descricao,
+                                  bool (*valido)(std::string_view))
+{
     if (cPais != 1058) {
-        wCampo(tcStr, ID, "CPF", 0, 0, 1, "");
+        wCampo(tcStr, ID, TAG, 0, 0, 1, "");
         return;
     }
-    const std::string digitos = OnlyNumber(Trim(CPF));
-    wCampo(tcEsp, ID, "CPF", 11, 11, obrigatorio ? 1 : 0, digitos, "CPF");
-    if (!ValidarCPF(digitos))
-        wAlerta(ID, "CPF", "CPF", kConteudoInvalido);
+    const std::string digitos = OnlyNumber(Trim(numero));
+    wCampo(tcEsp, ID, TAG, tamanho, tamanho, obrigatorio ? 1 : 0, digitos, Descricao);
+    if (!valido(digitos))
+        wAlerta(ID, TAG, Descricao, kConteudoInvalido);
 }
 
 void TGerador::wGrupoNFSe(std::string_view TAG, std::string_view ID, bool Identar)

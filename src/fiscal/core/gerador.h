@@ -96,6 +96,10 @@ private:
     std::string elementoDeTexto(const std::string& conteudo, bool parseTextoXML) const;
     void escreverLinha(const std::string& texto);
     void removerDoCaminho(const std::string& nome);
+    // A Brazilian party's identifier of `tamanho` digits, or an empty element for a foreign one.
+    void campoDeTamanhoFixo(std::string_view ID, const std::string& TAG, std::string_view numero, int cPais,
+                            bool obrigatorio, int tamanho, std::string_view Descricao,
+                            bool (*valido)(std::string_view));
 
     std::string FTagNivel;  // the opening tags of the groups still open
 };

@@ -15,31 +15,6 @@
 namespace qvx {
 namespace {
 
-constexpr std::string_view kDeclaracaoUtf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
-
-// The first 50 characters, lower-cased, hold "encoding" and after it "utf-8".
-bool DeclaraUtf8(std::string_view xml)
-{
-    const std::string inicio = LowerCaseAscii(xml.substr(0, 50));
-    const auto encoding = inicio.find("encoding");
-    return encoding != std::string::npos && inicio.find("utf-8", encoding) != std::string::npos;
-}
-
-// The text with the UTF-8 declaration in front. Texts are UTF-8 throughout the program, so
-// only the declaration may be missing; another declaration gives way to it, so that the
-// file never carries two.
-std::string ComDeclaracaoUtf8(std::string xml)
-{
-    if (DeclaraUtf8(xml))
-        return xml;
-    if (xml.starts_with("<?xml")) {
-        const auto fim = xml.find("?>");
-        if (fim != std::string::npos)
-            xml.erase(0, fim + 2);
-    }
-    return std::string(kDeclaracaoUtf8) + xml;
-}
-
 // The text of a string list: every line followed by a line break.
 std::string TextoDasLinhas(const std::vector<std::string>& linhas)
 {
@@ -168,7 +143,7 @@ bool TQvxDFe::Gravar(const std::string& NomeArquivo, const std::string& Conteudo
             SoPath = Configuracoes().Arquivos().PathSalvar();
         SoPath = PathWithDelim(NaPastaDoPrograma(SoPath));
 
-        const std::string conteudo = ComDeclaracaoUtf8(StringReplaceAll(ConteudoXML, "<-><->", ""));
+        const std::string conteudo = ConverteXMLtoUTF8(StringReplaceAll(ConteudoXML, "<-><->", ""));
         CriarPastas(SoPath);
         GravarArquivo(SoPath + SoNome, conteudo);
         return true;

@@ -6,6 +6,15 @@
 namespace qvx {
 namespace {
 
+constexpr std::string_view kDeclaracaoUtf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+bool declaraUtf8(std::string_view xml)
+{
+    const std::string inicio = LowerCaseAscii(xml.substr(0, 50));
+    const auto encoding = inicio.find("encoding");
+    return encoding != std::string::npos && inicio.find("utf-8", encoding) != std::string::npos;
+}
+
 std::string collapseBlanks(std::string_view texto)
 {
     std::string out;
@@ -115,6 +124,18 @@ std::string ReverterFiltroTextoXML(std::string_view aTexto)
         texto = StringReplaceAll(texto, referencia, resultado);
     }
     return Trim(texto);
+}
+
+std::string ConverteXMLtoUTF8(std::string xml)
+{
+    if (declaraUtf8(xml))
+        return xml;
+    if (xml.starts_with("<?xml")) {
+        const auto fim = xml.find("?>");
+        if (fim != std::string::npos)
+            xml.erase(0, fim + 2);
+    }
+    return std::string(kDeclaracaoUtf8) + xml;
 }
 
 }  // namespace qvx

@@ -21,6 +21,12 @@ std::string EscaparTextoXML(std::string_view texto);
 // character references read as Windows-1252 bytes, and the ends trimmed.
 std::string ReverterFiltroTextoXML(std::string_view aTexto);
 
+// The XML text with the UTF-8 declaration in front. Texts are UTF-8 throughout the program,
+// so only the declaration may be missing: a text whose first 50 characters (in any letter
+// case) hold "encoding" and after it "utf-8" is returned as it is; another declaration gives
+// way to the UTF-8 one, so that a text never carries two.
+std::string ConverteXMLtoUTF8(std::string xml);
+
 // Every occurrence of `de` replaced by `para`, from left to right.
 std::string StringReplaceAll(std::string_view texto, std::string_view de, std::string_view para);
 

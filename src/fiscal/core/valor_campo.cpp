@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <stdexcept>
 
 #include "fiscal/core/texto_util.h"
@@ -68,14 +67,7 @@ std::string textoAmount(Amount valor)
     return texto;
 }
 
-std::string textoDataHora(TDateTime dataHora)
-{
-    const PartesDataHora p = DecodeDateTime(dataHora);
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", p.ano, p.mes, p.dia, p.hora, p.minuto,
-                  p.segundo);
-    return buffer;
-}
+std::string textoDataHora(TDateTime dataHora) { return FormatarDataHora(dataHora, "yyyy-mm-dd hh:nn:ss"); }
 
 }  // namespace
 

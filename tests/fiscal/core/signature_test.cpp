@@ -2,8 +2,11 @@
 
 #include <string>
 
+#include "fiscal/core/dfe_ssl.h"
 #include "fiscal/core/leitor.h"
 #include "fiscal/core/signature.h"
+#include "support/nfce_sample.h"
+#include "support/test_pki.h"
 
 namespace qvx {
 namespace {
@@ -68,6 +71,43 @@ TEST(Signature, CertificadoLongoDeixaAlertaQuePermanece)
     s.X509Certificate = "MIIBx";
     EXPECT_FALSE(s.GerarXML());
     EXPECT_EQ(s.Gerador.ListaDeAlertas.size(), 1u);
+}
+
+// The empty element is the template the signing back end fills: the document signed over
+// it verifies, and its four values read back into a signature.
+TEST(Signature, ModeloPreenchidoPeloAssinador)
+{
+    const test::TestPki& pki = test::TestPki::instance();
+    TDFeSSL ssl;
+    ssl.SetSSLCryptLib(cryOpenSSL);
+    ssl.SetSSLXmlSignLib(xsLibXml2);
+    ssl.SetArquivoPFX(pki.clienteP12);
+    ssl.SetSenha(pki.senha);
+
+    std::string nfce = test::nfceSample(1);
+    TLeitor leitor;
+    leitor.Arquivo = nfce;
+    leitor.rExtrai(1, "infNFe");
+    TSignature modelo;
+    modelo.URI = "#" + leitor.rAtributo("Id");
+    ASSERT_TRUE(modelo.GerarXML());
+    nfce.insert(nfce.rfind("</NFe>"), modelo.Gerador.ArquivoFormatoXML);
+
+    const std::string assinada = ssl.Assinar(nfce, "NFe", "infNFe");
+    std::string erro;
+    EXPECT_TRUE(ssl.VerificarAssinatura(assinada, erro, "infNFe")) << erro;
+
+    leitor.Arquivo = assinada;
+    leitor.rExtrai(1, "Signature");
+    TSignature lida;
+    lida.URI = leitor.rAtributo("URI");
+    lida.DigestValue = leitor.rCampo(tcStr, "DigestValue").AsString();
+    lida.SignatureValue = leitor.rCampo(tcStr, "SignatureValue").AsString();
+    lida.X509Certificate = leitor.rCampo(tcStr, "X509Certificate").AsString();
+    EXPECT_EQ(lida.URI, modelo.URI);
+    EXPECT_EQ(lida.DigestValue.size(), 28u);  // Base64 of a SHA-1
+    EXPECT_GT(lida.SignatureValue.size(), 300u);
+    EXPECT_EQ(lida.X509Certificate, ssl.DadosCertificado().DERBase64());
 }
 
 TEST(Signature, AssignEClear)

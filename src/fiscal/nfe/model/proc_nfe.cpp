@@ -9,10 +9,10 @@
 
 #include "fiscal/core/estados.h"
 #include "fiscal/core/fuso_horario.h"
+#include "fiscal/core/leitor.h"
 #include "fiscal/core/pcn_auxiliar.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/core/texto_xml.h"
-#include "fiscal/nfe/model/leitor_xml_simples.h"
 
 namespace qvx {
 namespace {
@@ -162,12 +162,14 @@ std::string TProcNFe::protocoloDoRecibo()
         FGerador.wAlerta("XR06", "PROTOCOLO", "PROTOCOLO", kArquivoNaoEncontrado);
         return {};
     }
+    TLeitor leitor;
+    leitor.Arquivo = *resposta;
     for (int item = 1;; ++item) {
-        const std::string protocolo = ExtrairGrupoXml(*resposta, "protNFe", item);
+        const std::string protocolo = leitor.rExtrai(1, "protNFe", "", item);
         if (protocolo.empty())
             return {};
-        if (LerCampoTextoXml(protocolo, "chNFe") == chNFe)
-            nProt = LerCampoTextoXml(protocolo, "nProt");
+        if (leitor.rCampo(tcStr, "chNFe").AsString() == chNFe)
+            nProt = leitor.rCampo(tcStr, "nProt").AsString();
         if (!Trim(nProt).empty()) {
             FGerador.ListaDeAlertas.clear();
             return protocolo;

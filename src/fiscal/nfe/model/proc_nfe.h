@@ -11,7 +11,7 @@
 
 #include "fiscal/core/data_hora.h"
 #include "fiscal/core/pcn_conversao.h"
-#include "fiscal/nfe/model/gerador_xml_simples.h"
+#include "fiscal/core/gerador.h"
 
 namespace qvx {
 
@@ -37,8 +37,8 @@ public:
     bool GerarXML();
 
     // The writer that receives the output and the alerts; callers set its options first.
-    GeradorXmlSimples& Gerador() { return FGerador; }
-    const GeradorXmlSimples& Gerador() const { return FGerador; }
+    TGerador& Gerador() { return FGerador; }
+    const TGerador& Gerador() const { return FGerador; }
 
     std::string PathNFe;
     std::string PathRetConsReciNFe;
@@ -64,7 +64,7 @@ private:
     std::string protocoloDosCampos() const;
     void montar();
 
-    GeradorXmlSimples FGerador;
+    TGerador FGerador;
 };
 
 }  // namespace qvx
