@@ -18,7 +18,7 @@ struct DocumentoEmEscrita {
         NFe.infNFe.SetVersao(versao);
         NFe.Ide.modelo = modelo;
         Escrita.Usar_tcDe4 = versao >= 3.10;
-        Gerador.FIgnorarTagNivel = "obsCont|obsFisco|forDia";
+        Gerador.FIgnorarTagNivel = "|obsCont|obsFisco|";  // as the writer sets it
     }
     TDetCollectionItem& item() { return NFe.Det.Count() == 0 ? NFe.Det.New() : NFe.Det[0]; }
     const std::string& xml() const { return Gerador.ArquivoFormatoXML; }
