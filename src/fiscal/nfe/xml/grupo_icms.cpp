@@ -1,8 +1,9 @@
 // The item's ICMS group. One model object serves every ICMS situation; the inner group and its
 // elements follow from the issuer's regime, the situation code, the layout version, the model
-// and the values filled in. Each inner group is a table of rows (element, type, occurrence,
-// condition) read against the layout's own tables; the conditions are the small functions
-// below.
+// and the values filled in. Each inner group is a list of blocks of rows (element, type,
+// occurrence, condition), read in order against the layout's own tables; blocks that several
+// groups share (the ST block, the FCP blocks, the relief pair) are written once. The
+// conditions are the small functions below.
 
 #include "fiscal/nfe/xml/grupo_icms.h"
 
@@ -210,62 +211,78 @@ constexpr Linha taxaFixa(std::string_view id, Elemento e, int occ, Condicao quan
 }
 
 using E = Elemento;
+using Bloco = std::span<const Linha>;
 
-constexpr Linha kICMS00[] = {
-    txt("N13", E::modBC, 1, 1, sempre),  val("N15", E::vBC, 1, sempre),     taxa("N16", E::pICMS, 1, sempre),
-    val("N17", E::vICMS, 1, sempre),     taxa("N17b", E::pFCP, 1, fcp00),   val("N17c", E::vFCP, 1, fcp00),
-};
+// Blocks that several groups share, in the order the groups write them.
 
-// ICMS10 and ICMSPart of cstPart10.
-constexpr Linha kICMS10[] = {
-    txt("N13", E::modBC, 1, 1, sempre),
-    val("N15", E::vBC, 1, sempre),
-    taxaFixa("N14", E::pRedBC, 0, particao10),
-    taxa("N16", E::pICMS, 1, sempre),
-    val("N17", E::vICMS, 1, sempre),
-    val("N17a", E::vBCFCP, 1, fcp400),
-    taxa("N17b", E::pFCP, 1, fcp400),
-    val("N17c", E::vFCP, 1, fcp400),
-    txt("N18", E::modBCST, 1, 1, sempre),
-    taxa("N19", E::pMVAST, 0, sempre),
-    taxa("N20", E::pRedBCST, 0, sempre),
-    val("N21", E::vBCST, 1, sempre),
-    taxa("N22", E::pICMSST, 1, sempre),
-    val("N23", E::vICMSST, 1, sempre),
-    val("N23a", E::vBCFCPST, 1, fcpST400),
-    taxa("N23b", E::pFCPST, 1, fcpST400),
-    val("N23d", E::vFCPST, 1, fcpST400),
-    taxa("N25", E::pBCOp, 1, particao10),
-    txt("N24", E::UFST, 2, 2, particao10),
-};
-
-constexpr Linha kICMS20[] = {
+// modBC, pRedBC, vBC, pICMS, vICMS (ICMS20, ICMS70).
+constexpr Linha kProprioComReducao[] = {
     txt("N13", E::modBC, 1, 1, sempre),
     taxa("N14", E::pRedBC, 1, sempre),
     val("N15", E::vBC, 1, sempre),
     taxa("N16", E::pICMS, 1, sempre),
     val("N17", E::vICMS, 1, sempre),
+};
+constexpr Linha kFCP400[] = {
     val("N17a", E::vBCFCP, 1, fcp400),
     taxa("N17b", E::pFCP, 1, fcp400),
     val("N17c", E::vFCP, 1, fcp400),
-    val("N27a", E::vICMSDeson, 1, desoneracao310),
-    txt("N28", E::motDesICMS, 1, 2, desoneracao310),
 };
-
-constexpr Linha kICMS30[] = {
+// The tax-substitution block, always written.
+constexpr Linha kST[] = {
     txt("N18", E::modBCST, 1, 1, sempre),
     taxa("N19", E::pMVAST, 0, sempre),
     taxa("N20", E::pRedBCST, 0, sempre),
     val("N21", E::vBCST, 1, sempre),
     taxa("N22", E::pICMSST, 1, sempre),
     val("N23", E::vICMSST, 1, sempre),
+};
+constexpr Linha kFCPST400[] = {
     val("N23a", E::vBCFCPST, 1, fcpST400),
     taxa("N23b", E::pFCPST, 1, fcpST400),
     val("N23d", E::vFCPST, 1, fcpST400),
+};
+// The same with only the non-zero members (ICMS90, ICMSSN201).
+constexpr Linha kFCPST400Opcional[] = {
+    val("N23a", E::vBCFCPST, 0, fcpST400),
+    taxa("N23b", E::pFCPST, 0, fcpST400),
+    val("N23d", E::vFCPST, 0, fcpST400),
+};
+constexpr Linha kDesoneracao310[] = {
     val("N27a", E::vICMSDeson, 1, desoneracao310),
     txt("N28", E::motDesICMS, 1, 2, desoneracao310),
 };
+// Own ICMS only when a base or a value is filled (ICMS90, ICMSSN900).
+constexpr Linha kProprioSeInformado[] = {
+    txt("N13", E::modBC, 1, 1, icmsProprio),
+    val("N15", E::vBC, 1, icmsProprio),
+    taxa("N14", E::pRedBC, 0, icmsProprio),
+    taxa("N16", E::pICMS, 1, icmsProprio),
+    val("N17", E::vICMS, 1, icmsProprio),
+};
+constexpr Linha kCreditoSN[] = {
+    taxa("N29", E::pCredSN, 1, sempre),
+    val("N30", E::vCredICMSSN, 1, sempre),
+};
 
+// Rows of one group only.
+
+constexpr Linha kICMS00[] = {
+    txt("N13", E::modBC, 1, 1, sempre),  val("N15", E::vBC, 1, sempre),     taxa("N16", E::pICMS, 1, sempre),
+    val("N17", E::vICMS, 1, sempre),     taxa("N17b", E::pFCP, 1, fcp00),   val("N17c", E::vFCP, 1, fcp00),
+};
+// ICMS10 and ICMSPart of cstPart10: pRedBC (two decimals) only with the partition.
+constexpr Linha kProprio10[] = {
+    txt("N13", E::modBC, 1, 1, sempre),
+    val("N15", E::vBC, 1, sempre),
+    taxaFixa("N14", E::pRedBC, 0, particao10),
+    taxa("N16", E::pICMS, 1, sempre),
+    val("N17", E::vICMS, 1, sempre),
+};
+constexpr Linha kParticao10[] = {
+    taxa("N25", E::pBCOp, 1, particao10),
+    txt("N24", E::UFST, 2, 2, particao10),
+};
 // Below 3.10 the relieved ICMS travels in vICMS, from 3.10 on in vICMSDeson.
 constexpr Linha kICMS40[] = {
     val("N17", E::vICMS, 0, antes310),
@@ -273,7 +290,6 @@ constexpr Linha kICMS40[] = {
     val("N13a", E::vICMSDeson, 1, desoneracao310),
     txt("N13b", E::motDesICMS, 1, 2, desoneracao310),
 };
-
 constexpr Linha kICMS51[] = {
     txt("N13", E::modBC, 1, 1, modBCInformado),
     taxa("N14", E::pRedBC, 1, sempre),
@@ -283,11 +299,7 @@ constexpr Linha kICMS51[] = {
     taxa("N16b", E::pDif, 1, sempre),
     val("N16c", E::vICMSDif, 1, sempre),
     val("N17", E::vICMS, 1, sempre),
-    val("N17a", E::vBCFCP, 1, fcp400),
-    taxa("N17b", E::pFCP, 1, fcp400),
-    val("N17c", E::vFCP, 1, fcp400),
 };
-
 constexpr Linha kICMS60[] = {
     val("N21", E::vBCST, 1, antes200),
     val("N23", E::vICMSST, 1, antes200),
@@ -303,54 +315,31 @@ constexpr Linha kICMS60[] = {
     taxa("N36", E::pICMSEfet, 1, efetivo60),
     val("N37", E::vICMSEfet, 1, efetivo60),
 };
-
-constexpr Linha kICMS70[] = {
-    txt("N13", E::modBC, 1, 1, sempre),
-    taxa("N14", E::pRedBC, 1, sempre),
-    val("N15", E::vBC, 1, sempre),
-    taxa("N16", E::pICMS, 1, sempre),
-    val("N17", E::vICMS, 1, sempre),
-    val("N17a", E::vBCFCP, 1, fcp400),
-    taxa("N17b", E::pFCP, 1, fcp400),
-    val("N17c", E::vFCP, 1, fcp400),
-    txt("N18", E::modBCST, 1, 1, sempre),
-    taxa("N19", E::pMVAST, 0, sempre),
-    taxa("N20", E::pRedBCST, 0, sempre),
-    val("N21", E::vBCST, 1, sempre),
-    taxa("N22", E::pICMSST, 1, sempre),
-    val("N23", E::vICMSST, 1, sempre),
-    val("N23a", E::vBCFCPST, 1, fcpST400),
-    taxa("N23b", E::pFCPST, 1, fcpST400),
-    val("N23d", E::vFCPST, 1, fcpST400),
+// A 3.00 document carries the relief here, unlike the other groups.
+constexpr Linha kDesoneracao70[] = {
     val("N27a", E::vICMSDeson, 1, desoneracao300),
     txt("N28", E::motDesICMS, 1, 2, desoneracao300),
 };
-
-// ICMS90 and ICMSPart of cstPart90.
-constexpr Linha kICMS90[] = {
-    txt("N13", E::modBC, 1, 1, icmsProprio),
-    val("N15", E::vBC, 1, icmsProprio),
-    taxa("N14", E::pRedBC, 0, icmsProprio),
-    taxa("N16", E::pICMS, 1, icmsProprio),
-    val("N17", E::vICMS, 1, icmsProprio),
+// ICMS90 and ICMSPart of cstPart90, after the own ICMS.
+constexpr Linha kFCP90[] = {
     val("N17a", E::vBCFCP, 0, fcp400),
     taxa("N17b", E::pFCP, 0, fcp400),
     val("N17c", E::vFCP, 0, fcp400),
+};
+constexpr Linha kST90[] = {
     txt("N18", E::modBCST, 1, 1, icmsST),
     taxaFixa("N19", E::pMVAST, 0, icmsST),
     taxa("N20", E::pRedBCST, 0, icmsST),
     val("N21", E::vBCST, 1, icmsST),
     taxa("N22", E::pICMSST, 1, icmsST),
     val("N23", E::vICMSST, 1, icmsST),
-    val("N23a", E::vBCFCPST, 0, fcpST400),
-    taxa("N23b", E::pFCPST, 0, fcpST400),
-    val("N23d", E::vFCPST, 0, fcpST400),
+};
+constexpr Linha kFim90[] = {
     val("N27a", E::vICMSDeson, 1, desoneracao90),
     txt("N28", E::motDesICMS, 1, 2, desoneracao90),
     taxa("N25", E::pBCOp, 1, particao90),
     txt("N24", E::UFST, 2, 2, particao90),
 };
-
 // The repass group (cstRep41, cstRep60).
 constexpr Linha kICMSST[] = {
     val("N26", E::vBCSTRet, 1, sempre, "BC do ICMS ST retido"),
@@ -367,38 +356,6 @@ constexpr Linha kICMSST[] = {
     taxa("N36", E::pICMSEfet, 1, efetivo),
     val("N37", E::vICMSEfet, 1, efetivo),
 };
-
-constexpr Linha kICMSSN101[] = {
-    taxa("N29", E::pCredSN, 1, sempre),
-    val("N30", E::vCredICMSSN, 1, sempre),
-};
-
-constexpr Linha kICMSSN201[] = {
-    txt("N18", E::modBCST, 1, 1, sempre),
-    taxa("N19", E::pMVAST, 0, sempre),
-    taxa("N20", E::pRedBCST, 0, sempre),
-    val("N21", E::vBCST, 1, sempre),
-    taxa("N22", E::pICMSST, 1, sempre),
-    val("N23", E::vICMSST, 1, sempre),
-    val("N23a", E::vBCFCPST, 0, fcpST400),
-    taxa("N23b", E::pFCPST, 0, fcpST400),
-    val("N23d", E::vFCPST, 0, fcpST400),
-    taxa("N29", E::pCredSN, 1, sempre),
-    val("N30", E::vCredICMSSN, 1, sempre),
-};
-
-constexpr Linha kICMSSN202[] = {
-    txt("N18", E::modBCST, 1, 1, sempre),
-    taxa("N19", E::pMVAST, 0, sempre),
-    taxa("N20", E::pRedBCST, 0, sempre),
-    val("N21", E::vBCST, 1, sempre),
-    taxa("N22", E::pICMSST, 1, sempre),
-    val("N23", E::vICMSST, 1, sempre),
-    val("N23a", E::vBCFCPST, 1, fcpST400),
-    taxa("N23b", E::pFCPST, 1, fcpST400),
-    val("N23d", E::vFCPST, 1, fcpST400),
-};
-
 constexpr Linha kICMSSN500[] = {
     val("N26", E::vBCSTRet, 1, retidoSN),
     taxa("N26.1", E::pST, 1, retidoSN400),
@@ -412,61 +369,72 @@ constexpr Linha kICMSSN500[] = {
     taxa("N36", E::pICMSEfet, 1, efetivo400),
     val("N37", E::vICMSEfet, 1, efetivo400),
 };
-
-constexpr Linha kICMSSN900[] = {
-    txt("N13", E::modBC, 1, 1, icmsProprio),
-    val("N15", E::vBC, 1, icmsProprio),
-    taxa("N14", E::pRedBC, 0, icmsProprio),
-    taxa("N16", E::pICMS, 1, icmsProprio),
-    val("N17", E::vICMS, 1, icmsProprio),
+constexpr Linha kST900[] = {
     txt("N18", E::modBCST, 1, 1, icmsST),
     taxa("N19", E::pMVAST, 0, icmsST),
     taxa("N20", E::pRedBCST, 0, icmsST),
     val("N21", E::vBCST, 1, icmsST),
     taxa("N22", E::pICMSST, 1, icmsST),
     val("N23", E::vICMSST, 1, icmsST),
-    val("N23a", E::vBCFCPST, 1, fcpST400),
-    taxa("N23b", E::pFCPST, 1, fcpST400),
-    val("N23d", E::vFCPST, 1, fcpST400),
+};
+constexpr Linha kCredito900[] = {
     taxa("N29", E::pCredSN, 1, creditoSN),
     val("N30", E::vCredICMSSN, 1, creditoSN),
 };
+
+// ---- Groups: their blocks in order ------------------------------------------------------
+
+constexpr Bloco kGrupo00[] = {kICMS00};
+constexpr Bloco kGrupo10[] = {kProprio10, kFCP400, kST, kFCPST400, kParticao10};
+constexpr Bloco kGrupo20[] = {kProprioComReducao, kFCP400, kDesoneracao310};
+constexpr Bloco kGrupo30[] = {kST, kFCPST400, kDesoneracao310};
+constexpr Bloco kGrupo40[] = {kICMS40};
+constexpr Bloco kGrupo51[] = {kICMS51, kFCP400};
+constexpr Bloco kGrupo60[] = {kICMS60};
+constexpr Bloco kGrupo70[] = {kProprioComReducao, kFCP400, kST, kFCPST400, kDesoneracao70};
+constexpr Bloco kGrupo90[] = {kProprioSeInformado, kFCP90, kST90, kFCPST400Opcional, kFim90};
+constexpr Bloco kGrupoST[] = {kICMSST};
+constexpr Bloco kGrupoSN101[] = {kCreditoSN};
+constexpr Bloco kGrupoSN201[] = {kST, kFCPST400Opcional, kCreditoSN};
+constexpr Bloco kGrupoSN202[] = {kST, kFCPST400};
+constexpr Bloco kGrupoSN500[] = {kICMSSN500};
+constexpr Bloco kGrupoSN900[] = {kProprioSeInformado, kST900, kFCPST400, kCredito900};
 
 // ---- Groups -----------------------------------------------------------------------------
 
 // The rows of the normal-regime group of a CST. Members without a branch of their own
 // (cst45, cst80, cst81, cstVazio, cstICMSOutraUF, cstICMSSN) hold orig and CST only.
-std::span<const Linha> linhasCST(TpcnCSTIcms cst)
+std::span<const Bloco> blocosCST(TpcnCSTIcms cst)
 {
     switch (cst) {
-    case cst00: return kICMS00;
+    case cst00: return kGrupo00;
     case cst10:
-    case cstPart10: return kICMS10;
-    case cst20: return kICMS20;
-    case cst30: return kICMS30;
+    case cstPart10: return kGrupo10;
+    case cst20: return kGrupo20;
+    case cst30: return kGrupo30;
     case cst40:
     case cst41:
-    case cst50: return kICMS40;
-    case cst51: return kICMS51;
-    case cst60: return kICMS60;
-    case cst70: return kICMS70;
+    case cst50: return kGrupo40;
+    case cst51: return kGrupo51;
+    case cst60: return kGrupo60;
+    case cst70: return kGrupo70;
     case cst90:
-    case cstPart90: return kICMS90;
+    case cstPart90: return kGrupo90;
     case cstRep41:
-    case cstRep60: return kICMSST;
+    case cstRep60: return kGrupoST;
     default: return {};
     }
 }
 
-std::span<const Linha> linhasCSOSN(TpcnCSOSNIcms csosn)
+std::span<const Bloco> blocosCSOSN(TpcnCSOSNIcms csosn)
 {
     switch (csosn) {
-    case csosn101: return kICMSSN101;
-    case csosn201: return kICMSSN201;
+    case csosn101: return kGrupoSN101;
+    case csosn201: return kGrupoSN201;
     case csosn202:
-    case csosn203: return kICMSSN202;
-    case csosn500: return kICMSSN500;
-    case csosn900: return kICMSSN900;
+    case csosn203: return kGrupoSN202;
+    case csosn500: return kGrupoSN500;
+    case csosn900: return kGrupoSN900;
     default: return {};  // ICMSSN102 and ICMSSN hold orig and CSOSN only
     }
 }
@@ -481,25 +449,27 @@ int ocorrenciasVICMSSubstituto(const EscritaNFe& e)
     }
 }
 
-void escreverLinhas(EscritaNFe& e, const TICMS& icms, std::span<const Linha> linhas)
+void escreverLinha(EscritaNFe& e, const TICMS& icms, const Linha& l)
+{
+    const NomeElemento& nome = kNomes[static_cast<std::size_t>(l.elemento)];
+    const std::string_view descricao = l.descricao.empty() ? nome.descricao : l.descricao;
+    const int occ = l.ocorrencias == F ? ocorrenciasVICMSSubstituto(e) : l.ocorrencias;
+    const ValorCampo valor = valorDe(icms, l.elemento);
+    switch (l.tipo) {
+    case Tipo::Texto: e.Gerador.wCampo(tcStr, l.id, nome.tag, l.min, l.max, occ, valor, descricao); break;
+    case Tipo::Valor: e.Gerador.wCampo(tcDe2, l.id, nome.tag, 1, 15, occ, valor, descricao); break;
+    case Tipo::TaxaFixa: e.Gerador.wCampo(tcDe2, l.id, nome.tag, 1, 5, occ, valor, descricao); break;
+    case Tipo::Taxa: e.wTaxa(l.id, nome.tag, occ, std::get<Amount>(valor.conteudo()), descricao); break;
+    }
+}
+
+void escreverBlocos(EscritaNFe& e, const TICMS& icms, std::span<const Bloco> blocos)
 {
     const Situacao s{icms, e.versao(), e.NFe.Ide.indFinal != cfConsumidorFinal && e.NFe.Ide.modelo == 55};
-    for (const Linha& l : linhas) {
-        if (!l.quando(s))
-            continue;
-        const NomeElemento& nome = kNomes[static_cast<std::size_t>(l.elemento)];
-        const std::string_view descricao = l.descricao.empty() ? nome.descricao : l.descricao;
-        const int occ = l.ocorrencias == F ? ocorrenciasVICMSSubstituto(e) : l.ocorrencias;
-        const ValorCampo valor = valorDe(icms, l.elemento);
-        switch (l.tipo) {
-        case Tipo::Texto: e.Gerador.wCampo(tcStr, l.id, nome.tag, l.min, l.max, occ, valor, descricao); break;
-        case Tipo::Valor: e.Gerador.wCampo(tcDe2, l.id, nome.tag, 1, 15, occ, valor, descricao); break;
-        case Tipo::TaxaFixa: e.Gerador.wCampo(tcDe2, l.id, nome.tag, 1, 5, occ, valor, descricao); break;
-        case Tipo::Taxa:
-            e.wTaxa(l.id, nome.tag, occ, std::get<Amount>(valor.conteudo()), descricao);
-            break;
-        }
-    }
+    for (const Bloco& bloco : blocos)
+        for (const Linha& l : bloco)
+            if (l.quando(s))
+                escreverLinha(e, icms, l);
 }
 
 }  // namespace
@@ -539,7 +509,7 @@ void GerarDetImpostoICMS(EscritaNFe& e, int i)
         g.wCampo(tcStr, "N11", "orig", 1, 1, 1, OrigToStr(icms.orig), "Origem da mercadoria");
         g.wCampo(tcStr, "N12a", "CSOSN", 3, 3, 1, CSOSNIcmsToStr(icms.CSOSN),
                  "Código de Situação da Operação – Simples Nacional");
-        escreverLinhas(e, icms, linhasCSOSN(icms.CSOSN));
+        escreverBlocos(e, icms, blocosCSOSN(icms.CSOSN));
         g.wGrupo("/" + grupo);
     } else {
         const std::string grupo = "ICMS" + BuscaTag(icms.CST, e.versao());
@@ -547,7 +517,7 @@ void GerarDetImpostoICMS(EscritaNFe& e, int i)
         g.wGrupo(grupo, icms.CST == cst90 ? std::string("N10") : "N" + CSTICMSToStrTagPos(icms.CST));
         g.wCampo(tcStr, "N11", "orig", 1, 1, 1, OrigToStr(icms.orig), "Origem da mercadoria");
         g.wCampo(tcStr, "N12", "CST", 2, 2, 1, CSTICMSToStr(icms.CST), "Código da situação tributária");
-        escreverLinhas(e, icms, linhasCST(icms.CST));
+        escreverBlocos(e, icms, blocosCST(icms.CST));
         g.wGrupo("/" + grupo);
     }
     g.wGrupo("/ICMS");

@@ -19,7 +19,7 @@ namespace {
 using teste::DocumentoEmEscrita;
 
 Amount A(double v) { return Amount::fromDouble(v); }
-bool contem(const std::string& texto, std::string_view parte) { return texto.find(parte) != std::string::npos; }
+using teste::contem;
 int ocorrencias(const std::string& texto, std::string_view parte)
 {
     int n = 0;
@@ -314,10 +314,7 @@ TEST_P(GrupoDeFechamento, Escreve)
     caso.preencher(doc.NFe, doc.Escrita);
     caso.escrever(doc.Escrita);
     EXPECT_EQ(doc.xml(), caso.xml);
-    if (caso.alerta.empty())
-        EXPECT_EQ(doc.alertas(), "");
-    else
-        EXPECT_TRUE(contem(doc.alertas(), caso.alerta)) << doc.alertas();
+    teste::esperarAlerta(doc, caso.alerta);
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, GrupoDeFechamento, testing::ValuesIn(kCasos),

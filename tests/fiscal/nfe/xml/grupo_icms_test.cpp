@@ -261,10 +261,7 @@ TEST_P(GrupoICMS, EscreveOGrupoDaSituacao)
     GerarDetImpostoICMS(doc.Escrita, 0);
 
     EXPECT_EQ(doc.xml(), "<ICMS><" + caso.grupo + ">" + caso.conteudo + "</" + caso.grupo + "></ICMS>");
-    if (caso.alerta.empty())
-        EXPECT_EQ(doc.alertas(), "");
-    else
-        EXPECT_NE(doc.alertas().find(caso.alerta), std::string::npos) << doc.alertas();
+    teste::esperarAlerta(doc, caso.alerta);
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, GrupoICMS, testing::ValuesIn(kCasos),

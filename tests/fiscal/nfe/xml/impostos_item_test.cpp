@@ -13,7 +13,7 @@ namespace {
 using teste::DocumentoEmEscrita;
 
 Amount A(double v) { return Amount::fromDouble(v); }
-bool contem(const std::string& texto, std::string_view parte) { return texto.find(parte) != std::string::npos; }
+using teste::contem;
 
 // ---- Frame ------------------------------------------------------------------------------
 
@@ -33,8 +33,9 @@ TEST(ImpostoItem, ItemDeServicoNaoTemICMSNemII)
         EXPECT_FALSE(contem(doc.xml(), "<II>"));
         const auto ipi = doc.xml().find("<IPI>");
         EXPECT_EQ(ipi == std::string::npos, versao < 3.00);
-        if (ipi != std::string::npos)
+        if (ipi != std::string::npos) {
             EXPECT_LT(ipi, doc.xml().find("<ISSQN>"));
+        }
     }
 }
 
@@ -300,12 +301,10 @@ TEST_P(GrupoDeImposto, Escreve)
     DocumentoEmEscrita doc(caso.versao, caso.modelo);
     caso.preencher(doc.item(), doc.Escrita.Opcoes);
     caso.escrever(doc.Escrita, 0);
-    if (!caso.xml.empty() || caso.alerta.empty())
+    if (!caso.xml.empty() || caso.alerta.empty()) {
         EXPECT_EQ(doc.xml(), caso.xml);
-    if (caso.alerta.empty())
-        EXPECT_EQ(doc.alertas(), "");
-    else
-        EXPECT_TRUE(contem(doc.alertas(), caso.alerta)) << doc.alertas();
+    }
+    teste::esperarAlerta(doc, caso.alerta);
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, GrupoDeImposto, testing::ValuesIn(kCasos),
