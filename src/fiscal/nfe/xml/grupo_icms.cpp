@@ -193,9 +193,9 @@ struct Linha {
     std::string_view descricao = {};  // where the group's own differs from the element's
 };
 
-constexpr Linha txt(std::string_view id, Elemento e, int min, int max, Condicao quando)
+constexpr Linha txt(std::string_view id, Elemento e, int min, int max, Condicao quando, int occ = 1)
 {
-    return {id, e, Tipo::Texto, min, max, 1, quando};
+    return {id, e, Tipo::Texto, min, max, occ, quando};
 }
 constexpr Linha val(std::string_view id, Elemento e, int occ, Condicao quando, std::string_view descricao = {})
 {
@@ -286,7 +286,7 @@ constexpr Linha kParticao10[] = {
 // Below 3.10 the relieved ICMS travels in vICMS, from 3.10 on in vICMSDeson.
 constexpr Linha kICMS40[] = {
     val("N17", E::vICMS, 0, antes310),
-    txt("N28", E::motDesICMS, 1, 1, motivoAntes310),
+    txt("N28", E::motDesICMS, 1, 1, motivoAntes310, 0),
     val("N13a", E::vICMSDeson, 1, desoneracao310),
     txt("N13b", E::motDesICMS, 1, 2, desoneracao310),
 };
