@@ -3,6 +3,7 @@
 
 #include "fiscal/nfe/xml/impostos_item.h"
 
+#include <stdexcept>
 #include <string>
 
 #include "fiscal/core/pcn_conversao.h"
