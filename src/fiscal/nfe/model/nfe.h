@@ -11,16 +11,17 @@
 // at their first member unless a default below says otherwise. The items are in det.h.
 
 #include <string>
+#include <string_view>
 
 #include "fiscal/core/amount.h"
 #include "fiscal/core/data_hora.h"
 #include "fiscal/core/pcn_conversao.h"
+#include "fiscal/core/signature.h"
 #include "fiscal/nfe/model/atribuivel.h"
 #include "fiscal/nfe/model/det.h"
 #include "fiscal/nfe/model/lista_propria.h"
 #include "fiscal/nfe/model/pcn_conversao_nfe.h"
 #include "fiscal/nfe/model/proc_nfe.h"
-#include "fiscal/nfe/model/signature.h"
 
 namespace qvx {
 
@@ -124,6 +125,11 @@ public:
 };
 
 // ---- Parties and places ------------------------------------------------------------------
+
+// The municipality code, municipality name and state written for an address abroad.
+inline constexpr int CMUN_EXTERIOR = 9999999;
+inline constexpr std::string_view XMUN_EXTERIOR = "EXTERIOR";
+inline constexpr std::string_view UF_EXTERIOR = "EX";
 
 // The address of the issuer (enderEmit) and of the recipient (enderDest). The document sets
 // Brazil in both; an address made on its own starts empty.

@@ -15,6 +15,9 @@
 
 namespace qvx {
 
+// The namespace of every NF-e and NFC-e document and of their messages.
+inline constexpr std::string_view kNameSpaceNFe = "http://www.portalfiscal.inf.br/nfe";
+
 // ---- Enumerations with converters ------------------------------------------------------
 
 enum TpcnFinalidadeNFe : int { fnNormal, fnComplementar, fnAjuste, fnDevolucao };

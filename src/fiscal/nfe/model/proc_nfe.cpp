@@ -13,12 +13,12 @@
 #include "fiscal/core/pcn_auxiliar.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/core/texto_xml.h"
+#include "fiscal/nfe/model/pcn_conversao_nfe.h"
 
 namespace qvx {
 namespace {
 
 constexpr std::string_view kDeclaracaoXml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
-constexpr std::string_view kNameSpaceNFe = "http://www.portalfiscal.inf.br/nfe";
 constexpr std::string_view kNenhumValor = "Nenhum valor informado";
 constexpr std::string_view kArquivoNaoEncontrado = "Arquivo não encontrado";
 

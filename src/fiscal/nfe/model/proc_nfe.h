@@ -10,8 +10,8 @@
 #include <string>
 
 #include "fiscal/core/data_hora.h"
-#include "fiscal/core/pcn_conversao.h"
 #include "fiscal/core/gerador.h"
+#include "fiscal/core/pcn_conversao.h"
 
 namespace qvx {
 

@@ -1,0 +1,149 @@
+#pragma once
+// The XML writer of an NF-e or NFC-e: turns one document tree (TNFe) into the XML of the
+// layout version the tree holds (2.00, 3.10 or 4.00), element by element through the
+// framework's XML engine. It computes the access key and writes it back into the tree. Bad
+// content never stops it: every problem becomes an alert line in the engine's list, and
+// GerarXml says whether that list stayed empty. The text it produces has no XML declaration.
+//
+// The class is one writer whose group writers live in several files: this one's .cpp holds
+// the frame (NFe, infNFe, infNFeSupl, the signature, nfeProc) and the identification with
+// its referenced documents; nfe_w_participantes.cpp the issuer, recipient, places and
+// authorised parties; nfe_w_itens.cpp the items with their product detail groups;
+// nfe_w_impostos.cpp the item's tax groups and nfe_w_fechamento.cpp the groups after the
+// items (totals to technical responsible).
+
+#include <string>
+#include <string_view>
+
+#include "fiscal/core/gerador.h"
+#include "fiscal/core/pcn_conversao.h"
+#include "fiscal/nfe/model/nfe.h"
+
+namespace qvx {
+
+class TNFeW {
+public:
+    // The writer's own options (the engine's are Gerador.Opcoes), with the values a new
+    // writer starts with.
+    struct TGeradorOpcoes {
+        bool AjustarTagNro = true;                // street numbers "7" and "12" written "007" and "012"
+        bool GerarTagIPIparaNaoTributado = true;  // read by the IPI group
+        bool GerarTXTSimultaneamente = false;     // fill the engine's TXT rendering while writing
+        bool NormatizarMunicipios = false;        // complete a municipality's missing code or name
+        std::string PathArquivoMunicipios;        // folder of the municipality tables
+        TpcnTagAssinatura GerarTagAssinatura = taSomenteSeAssinada;
+        bool ValidarInscricoes = false;           // alert on invalid state and SUFRAMA registrations
+        bool ValidarListaServicos = false;        // read by the ISSQN group
+        bool CamposFatObrigatorios = true;        // read by the fat group
+        TForcarGeracaoTag ForcarGerarTagRejeicao938 = fgtNunca;  // read by the ICMS group
+    };
+
+    // The writer keeps a reference to the tree, which outlives it.
+    explicit TNFeW(TNFe& AOwner);
+    TNFeW(const TNFeW&) = delete;
+    TNFeW& operator=(const TNFeW&) = delete;
+
+    // Writes the whole document into Gerador (ArquivoFormatoXML, ListaDeAlertas), starting
+    // from empty texts and an empty alert list. Changes the tree: infNFe.ID, Ide.cDV and
+    // Ide.cNF always, signature.URI when the signature is written, Dest.indIEDest below 3.10.
+    // True when no alert was raised.
+    bool GerarXml();
+
+    // The digits of infNFe.ID followed by "-nfe.xml".
+    std::string ObterNomeArquivo() const;
+
+    TGerador Gerador;
+    TNFe& NFe;
+    TGeradorOpcoes Opcoes;
+    bool Usar_tcDe4 = false;  // layout 3.10 or later: rates with four decimals
+    std::string Versao;       // "2.00", "3.10", "4.00": the text of the versao attribute
+    std::string ChaveNFe;     // the key computed by the last GerarXml
+    int IdCSRT = 0;           // the technical responsible's security code and its id
+    std::string CSRT;
+
+private:
+    // The layout version of the document being written (2.0 when the tree holds none).
+    double versao() const { return NFe.infNFe.GetVersao(); }
+    bool ehNFe() const { return NFe.Ide.modelo == 55; }
+
+    // The writer's own alerts, besides the engine's size and presence alerts.
+    // "Conteúdo inválido" unless the validator accepted the value.
+    void AlertarSeInvalido(bool valido, std::string_view ID, std::string_view TAG, std::string_view Descricao);
+    // "Número de ocorrências maior que o máximo permitido - Máximo N" when quantidade > maximo;
+    // the groups are written all the same.
+    void AlertarOcorrencias(std::string_view ID, std::string_view TAG, std::string_view Descricao, int quantidade,
+                            int maximo);
+
+    // The frame.
+
+    void GerarChave();
+    void GerarInfNFe();
+    void GerarInfNFeSupl();
+    void GerarAssinatura();
+    std::string ProtocoloNFe() const;
+
+    // Identification and referenced documents.
+    void GerarIde();
+    void GerarIdeNFref();
+    void GerarIdeNFrerefNFe(int i);
+    void GerarIdeNFrefRefNF(int i);
+    void GerarRefNFP(int i);
+    void GerarIdeNFrerefCTe(int i);
+    void GerarRefECF(int i);
+
+    // Parties and places.
+    void GerarEmit();
+    void GerarEmitEnderEmit();
+    void GerarAvulsa();
+    void GerarDest();
+    void GerarDestEnderDest(std::string& UF);
+    void GerarRetirada();
+    void GerarEntrega();
+    // The pick-up or delivery place: one sequence of elements whose IDs begin with `letra`;
+    // the municipality is adjusted by the issuer's country only for the pick-up place.
+    void GerarLocal(const TLocal& local, std::string_view grupo, char letra, bool ajustarMunicipio);
+    void GerarautXML();
+    void AjustarMunicipioUF(std::string& xUF, std::string& xMun, int& cMun, int cPais, std::string_view vxUF,
+                            std::string_view vxMun, int vcMun);
+    // The street number as written: trimmed, and widened to three digits with AjustarTagNro.
+    std::string nroAjustado(std::string_view nro) const;
+
+    // Items and their product detail groups.
+    void GerarDet();
+    void GerarDetProd(int i);
+    void GerarDetProdNVE(int i);
+    void GerarDetProdDI(int i);
+    void GerarDetProdDIadi(int i, int j);
+    void GerarDetProddetExport(int i);
+    void GerarDetProdRastro(int i);
+    void GerarDetProdVeicProd(int i);
+    void GerarDetProdMed(int i);
+    void GerarDetProdArma(int i);
+    void GerarDetProdComb(int i);
+    void GerarDetProdCombCIDE(int i);
+    void GerarDetProdCombencerrante(int i);
+    void GerarDetProdCombICMS(int i);
+    void GerarDetProdCombICMSInter(int i);
+    void GerarDetProdCombICMSCons(int i);
+    // An alert with the validator's reason when a GTIN is neither empty nor "SEM GTIN" and
+    // fails its check.
+    void ValidarGTINDoCampo(std::string_view ID, std::string_view TAG, std::string_view Descricao,
+                            std::string_view valor);
+
+    // The item's tax groups (nfe_w_impostos.cpp).
+    void GerarDetImposto(int i);
+    void GerarDetDevol(int i);
+
+    // The groups after the items (nfe_w_fechamento.cpp).
+    void GerarTotal();
+    void GerarTransp();
+    void GerarCobr();
+    void Gerarpag();
+    void GerarInfAdic();
+    void GerarExporta();
+    void GerarCompra();
+    void GerarCana();
+    void GerarinfRespTec();
+};
+
+}  // namespace qvx
