@@ -78,6 +78,10 @@ void preencherNFCe400(TNFe& nfe)
     segundo.Prod.vDesc = valor("1.5");
     segundo.infAdProd = "Sem gelo";
 
+    // Simples Nacional without ICMS credit.
+    for (int i = 0; i < nfe.Det.Count(); ++i)
+        nfe.Det[i].Imposto.ICMS.CSOSN = csosn102;
+
     nfe.infNFeSupl.qrCode =
         "https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=35240611222333000181650010000012341000123451|2|2|1|"
         "3C1F0A9D2B7E4C5A6F8E9D0C1B2A3F4E5D6C7B8A";
@@ -388,6 +392,8 @@ void preencherNFe200(TNFe& nfe)
     c.CIDE.qBCProd = valor("100");
     c.CIDE.vAliqProd = valor("0.05");
     c.CIDE.vCIDE = valor("5");
+    for (int i = 0; i < nfe.Det.Count(); ++i)
+        nfe.Det[i].Imposto.ICMS.CSOSN = csosn102;
 }
 
 void preencherBaseItens(TNFe& nfe, double versao)
