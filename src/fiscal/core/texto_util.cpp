@@ -189,6 +189,13 @@ long long StrToInt64Def(std::string_view texto, long long padrao)
     return value;
 }
 
+std::string DecimalMaisCurto(double numero)
+{
+    char texto[64];
+    const auto [fim, erro] = std::to_chars(texto, texto + sizeof texto, numero);
+    return erro == std::errc() ? std::string(texto, fim) : std::string("0");
+}
+
 std::string ApplicationPath()
 {
     auto& f = applicationFolder();

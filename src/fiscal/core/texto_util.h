@@ -44,6 +44,10 @@ std::size_t PosTexto(std::string_view sub, std::string_view texto, std::size_t i
 // (an optional sign followed by digits).
 long long StrToInt64Def(std::string_view texto, long long padrao);
 
+// The shortest decimal text that reads back as the number, with "." whatever the locale:
+// 1.0 gives "1", 1.10 gives "1.1".
+std::string DecimalMaisCurto(double numero);
+
 // The folder of the executable with a trailing "/", unless the program set another one
 // (the base folder of the terminal).
 std::string ApplicationPath();

@@ -25,6 +25,13 @@ TEST(Textos, DigitsPaddingAndAccents)
     EXPECT_EQ(Trim(" \t\r\n texto \n"), "texto");
 }
 
+TEST(Textos, ShortestDecimalIgnoresTheLocale)
+{
+    for (const auto& [numero, texto] : std::vector<std::pair<double, std::string>>{
+             {1.0, "1"}, {1.1, "1.1"}, {4.0, "4"}, {0.0, "0"}, {-2.5, "-2.5"}, {3.10, "3.1"}})
+        EXPECT_EQ(DecimalMaisCurto(numero), texto) << numero;
+}
+
 TEST(Textos, Modulo11)
 {
     // Weights from the right: 2, 3, ..., 9, then 2 again.

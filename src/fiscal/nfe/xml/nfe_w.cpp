@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "fiscal/core/assinatura_xml.h"
 #include "fiscal/core/pcn_auxiliar.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/core/texto_xml.h"
@@ -40,8 +39,8 @@ bool TNFeW::GerarXml()
 
     GerarChave();
 
-    // The TXT rendering fills only from a layout loaded into the engine; none is loaded here,
-    // so GerarTXTSimultaneamente renders nothing until the TXT layout is at hand.
+    // A TXT rendering written at the same time needs the TXT layout of the version, which this
+    // library does not hold yet: GerarTXTSimultaneamente renders nothing until it does.
     Gerador.LayoutArquivoTXT.clear();
     Gerador.ArquivoFormatoXML.clear();
     Gerador.ArquivoFormatoTXT.clear();
@@ -281,10 +280,7 @@ void TNFeW::GerarIdeNFref()
 
 void TNFeW::GerarIdeNFrerefNFe(int i)
 {
-    const std::string& chave = NFe.Ide.NFref[i].refNFe;
-    constexpr std::string_view descricao = "Chave de acesso das NF-e referenciadas";
-    Gerador.wCampo(tcEsp, "B13", "refNFe", 44, 44, 1, OnlyNumber(chave), descricao);
-    AlertarSeInvalido(ValidarChave(chave), "B13", "refNFe", descricao);
+    GerarChaveReferenciada("B13", "refNFe", NFe.Ide.NFref[i].refNFe, "Chave de acesso das NF-e referenciadas");
 }
 
 void TNFeW::GerarIdeNFrefRefNF(int i)
@@ -324,10 +320,14 @@ void TNFeW::GerarRefNFP(int i)
 
 void TNFeW::GerarIdeNFrerefCTe(int i)
 {
-    const std::string& chave = NFe.Ide.NFref[i].refCTe;
-    constexpr std::string_view descricao = "Chave de acesso do CT-e referenciado";
-    Gerador.wCampo(tcEsp, "B20i", "refCTe", 44, 44, 1, OnlyNumber(chave), descricao);
-    AlertarSeInvalido(ValidarChave(chave), "B20i", "refCTe", descricao);
+    GerarChaveReferenciada("B20i", "refCTe", NFe.Ide.NFref[i].refCTe, "Chave de acesso do CT-e referenciado");
+}
+
+void TNFeW::GerarChaveReferenciada(std::string_view ID, std::string_view TAG, std::string_view chave,
+                                   std::string_view Descricao)
+{
+    Gerador.wCampo(tcEsp, ID, TAG, 44, 44, 1, OnlyNumber(chave), Descricao);
+    AlertarSeInvalido(ValidarChave(chave), ID, TAG, Descricao);
 }
 
 void TNFeW::GerarRefECF(int i)

@@ -90,6 +90,9 @@ private:
     void GerarRefNFP(int i);
     void GerarIdeNFrerefCTe(int i);
     void GerarRefECF(int i);
+    // A referenced key: its digits, and "Conteúdo inválido" when it is no valid key.
+    void GerarChaveReferenciada(std::string_view ID, std::string_view TAG, std::string_view chave,
+                                std::string_view Descricao);
 
     // Parties and places.
     void GerarEmit();

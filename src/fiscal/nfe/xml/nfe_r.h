@@ -1,0 +1,33 @@
+#pragma once
+// Reader of the XML of one NF-e or NFC-e (layouts 2.00, 3.10 and 4.00), bare or processed
+// (nfeProc), into the document tree. It works on the text with the framework's reader:
+// each group is cut out by its tags and each element read by name, the first occurrence in
+// the group winning. It is lenient with what is missing and stops only on a document
+// without Id or version, or on a value that cannot be converted.
+
+#include <string>
+
+#include "fiscal/core/leitor.h"
+#include "fiscal/nfe/model/nfe.h"
+
+namespace qvx {
+
+class TNFeR {
+public:
+    explicit TNFeR(TNFe& AOwner) : FNFe(AOwner) {}
+
+    TLeitor Leitor;  // Leitor.Arquivo holds the text to read
+
+    TNFe& NFe() { return FNFe; }
+
+    // Reads Leitor.Arquivo into the tree; true. Failures raise (std::runtime_error for a
+    // missing Id or version, std::invalid_argument for a value that cannot be converted)
+    // and leave the tree exactly as it was before the call: the reading works on a copy
+    // that replaces the tree only when it is complete.
+    bool LerXml();
+
+private:
+    TNFe& FNFe;
+};
+
+}  // namespace qvx
