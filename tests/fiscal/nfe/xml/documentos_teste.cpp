@@ -6,6 +6,7 @@ namespace qvx::test {
 namespace {
 
 Amount valor(std::string_view texto) { return Amount::parse(texto).value(); }
+Amount valorDe(double v) { return Amount::fromDouble(v); }
 
 void emitenteSaoPaulo(TNFe& nfe)
 {
@@ -77,6 +78,10 @@ void preencherNFCe400(TNFe& nfe)
     produto(segundo.Prod, 2, "1002", "Refrigerante & Suco <lata>", "1", 6, "6");
     segundo.Prod.vDesc = valor("1.5");
     segundo.infAdProd = "Sem gelo";
+
+    // Simples Nacional without ICMS credit.
+    for (int i = 0; i < nfe.Det.Count(); ++i)
+        nfe.Det[i].Imposto.ICMS.CSOSN = csosn102;
 
     nfe.infNFeSupl.qrCode =
         "https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=35240611222333000181650010000012341000123451|2|2|1|"
@@ -388,6 +393,112 @@ void preencherNFe200(TNFe& nfe)
     c.CIDE.qBCProd = valor("100");
     c.CIDE.vAliqProd = valor("0.05");
     c.CIDE.vCIDE = valor("5");
+    for (int i = 0; i < nfe.Det.Count(); ++i)
+        nfe.Det[i].Imposto.ICMS.CSOSN = csosn102;
+}
+
+// The NFC-e of the golden files, as sent (no protocol), with its items' taxes and payments.
+void preencherNFCe400Completa(TNFe& nfe)
+{
+    preencherNFCe400(nfe);
+    nfe.procNFe.nProt.clear();
+    for (int i = 0; i < nfe.Det.Count(); ++i) {
+        TImposto& imp = nfe.Det[i].Imposto;
+        imp.vTotTrib = valorDe(2.1);
+        imp.ICMS.CSOSN = i == 0 ? csosn102 : csosn500;
+        imp.PIS.CST = pis49;
+        imp.COFINS.CST = cof49;
+    }
+    auto& t = nfe.Total.ICMSTot;
+    t.vProd = valorDe(31);
+    t.vDesc = valorDe(1.5);
+    t.vNF = valorDe(29.5);
+    t.vTotTrib = valorDe(4.2);
+    nfe.Transp.modFrete = mfSemFrete;
+    auto& dinheiro = nfe.pag.New();
+    dinheiro.tPag = fpDinheiro;
+    dinheiro.vPag = valorDe(20);
+    auto& cartao = nfe.pag.New();
+    cartao.tPag = fpCartaoDebito;
+    cartao.vPag = valorDe(9.5);
+    cartao.tpIntegra = tiPagNaoIntegrado;
+    nfe.InfAdic.infCpl = "Obrigado pela preferência";
+    nfe.infRespTec.CNPJ = "11222333000181";
+    nfe.infRespTec.xContato = "Suporte Quorvix";
+    nfe.infRespTec.email = "suporte@quorvix.com.br";
+    nfe.infRespTec.fone = "1130000000";
+}
+
+// The NF-e of the golden files with several items and taxes of the normal regime.
+void preencherNFe400Completa(TNFe& nfe)
+{
+    preencherNFe400(nfe);
+    nfe.procNFe.nProt.clear();
+    const TDetCollectionItem modelo = nfe.Det[0];
+    for (int n = 2; n <= 5; ++n) {
+        nfe.Det.New() = modelo;
+        nfe.Det[n - 1].Prod.nItem = n;
+    }
+    const TpcnCSTIcms situacoes[] = {cst00, cst10, cst20, cst60, cst90};
+    for (int i = 0; i < nfe.Det.Count(); ++i) {
+        TImposto& imp = nfe.Det[i].Imposto;
+        TICMS& icms = imp.ICMS;
+        icms.CST = situacoes[i % 5];
+        icms.vBC = nfe.Det[i].Prod.vProd;
+        icms.pICMS = valorDe(18);
+        icms.vICMS = valorDe(1.8);
+        icms.vBCFCP = icms.vBC;
+        icms.pFCP = valorDe(2);
+        icms.vFCP = valorDe(0.2);
+        icms.pRedBC = valorDe(10);
+        icms.vBCST = valorDe(12);
+        icms.pICMSST = valorDe(18);
+        icms.vICMSST = valorDe(0.36);
+        imp.IPI.CST = ipi50;
+        imp.IPI.vBC = valorDe(10);
+        imp.IPI.pIPI = valorDe(5);
+        imp.IPI.vIPI = valorDe(0.5);
+        imp.PIS.vBC = valorDe(10);
+        imp.PIS.pPIS = valorDe(1.65);
+        imp.PIS.vPIS = valorDe(0.17);
+        imp.COFINS.vBC = valorDe(10);
+        imp.COFINS.pCOFINS = valorDe(7.6);
+        imp.COFINS.vCOFINS = valorDe(0.76);
+        imp.ICMSUFDest.pICMSInterPart = valorDe(100);
+        imp.ICMSUFDest.pICMSInter = valorDe(12);
+        imp.ICMSUFDest.pICMSUFDest = valorDe(18);
+    }
+    nfe.Total.ICMSTot.vNF = valorDe(100);
+    nfe.Transp.modFrete = mfContaDestinatario;
+    nfe.Transp.Transporta.CNPJCPF = "11222333000181";
+    nfe.Transp.Transporta.xNome = "TRANSPORTES TESTE";
+    nfe.Transp.Transporta.UF = "SP";
+    auto& vol = nfe.Transp.Vol.New();
+    vol.qVol = 2;
+    vol.pesoB = valorDe(12.5);
+    nfe.Cobr.Fat.nFat = "4567";
+    nfe.Cobr.Fat.vOrig = valorDe(100);
+    nfe.Cobr.Fat.vLiq = valorDe(100);
+    auto& dup = nfe.Cobr.Dup.New();
+    dup.nDup = "001";
+    dup.dVenc = EncodeDate(2024, 7, 14);
+    dup.vDup = valorDe(100);
+    auto& boleto = nfe.pag.New();
+    boleto.indPag = ipPrazo;
+    boleto.tPag = fpBoletoBancario;
+    boleto.vPag = valorDe(100);
+    auto& obs = nfe.InfAdic.obsCont.New();
+    obs.xCampo = "Pedido";
+    obs.xTexto = "PED-123";
+    nfe.compra.xPed = "PED-123";
+    // The schema requires the signature element; its values are only shaped like real ones.
+    nfe.signature.DigestValue = "ZGlnZXN0";
+    nfe.signature.SignatureValue = "c2lnbmF0dXJl";
+    nfe.signature.X509Certificate = "Y2VydGlmaWNhZG8=";
+    nfe.infRespTec.CNPJ = "11222333000181";
+    nfe.infRespTec.xContato = "Suporte Quorvix";
+    nfe.infRespTec.email = "suporte@quorvix.com.br";
+    nfe.infRespTec.fone = "1130000000";
 }
 
 void preencherBaseItens(TNFe& nfe, double versao)

@@ -13,6 +13,12 @@ void preencherNFe400(TNFe& nfe);
 void preencherNFe310(TNFe& nfe);
 void preencherNFe200(TNFe& nfe);
 
+// Complete documents with taxes, totals, transport and payments, as sent (no protocol): the
+// NFC-e 4.00 above with its two items, and the NF-e 4.00 above with five items of several
+// ICMS situations.
+void preencherNFCe400Completa(TNFe& nfe);
+void preencherNFe400Completa(TNFe& nfe);
+
 // The smallest document the item tests add their items to: an NF-e of the given version in
 // production, issuer and recipient filled, no items.
 void preencherBaseItens(TNFe& nfe, double versao);

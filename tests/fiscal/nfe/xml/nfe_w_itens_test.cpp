@@ -286,7 +286,7 @@ TEST_F(ItensNFe, ValoresZeradosObrigatoriosSaoEscritosEOpcionaisNao)
     auto& p = novoItem(nfe, 1).Prod;
     p.qCom = p.qTrib = p.vProd = Amount();
     p.vUnCom = p.vUnTrib = 0;
-    const std::string xml = escrever(nfe).xml;
+    const std::string xml = elemento(escrever(nfe).xml, "prod");
     for (const char* escrito : {"<qCom>0.0000</qCom>", "<vUnCom>0.0000000000</vUnCom>", "<vProd>0.00</vProd>"})
         EXPECT_NE(xml.find(escrito), std::string::npos) << escrito;
     for (const char* ausente : {"<vFrete>", "<vSeg>", "<vDesc>", "<vOutro>"})
