@@ -7,7 +7,7 @@
 #include "fiscal/core/estados.h"
 #include "fiscal/core/horario_verao.h"
 #include "fiscal/core/texto_util.h"
-#include "fiscal/core/utf8.h"
+#include "platform/text/utf8.h"
 
 namespace qvx {
 namespace {

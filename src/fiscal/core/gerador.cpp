@@ -7,7 +7,7 @@
 #include "fiscal/core/pcn_auxiliar.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/core/texto_xml.h"
-#include "fiscal/core/utf8.h"
+#include "platform/text/utf8.h"
 #include "fiscal/core/validadores.h"
 #include "platform/rounding.h"
 

@@ -3,7 +3,7 @@
 #include <openssl/evp.h>
 
 #include "fiscal/core/qvx_dfe_exception.h"
-#include "fiscal/core/win1252.h"
+#include "platform/text/win1252.h"
 
 namespace qvx {
 

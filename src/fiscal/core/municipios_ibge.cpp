@@ -9,8 +9,8 @@
 #include "fiscal/core/estados.h"
 #include "fiscal/core/qvx_dfe_exception.h"
 #include "fiscal/core/texto_util.h"
-#include "fiscal/core/utf8.h"
-#include "fiscal/core/win1252.h"
+#include "platform/text/utf8.h"
+#include "platform/text/win1252.h"
 
 namespace qvx {
 namespace {

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <optional>
 
-#include "fiscal/core/utf8.h"
+#include "platform/text/utf8.h"
 
 namespace qvx {
 namespace {

@@ -1,7 +1,7 @@
 #include "fiscal/core/texto_xml.h"
 
 #include "fiscal/core/texto_util.h"
-#include "fiscal/core/win1252.h"
+#include "platform/text/win1252.h"
 
 namespace qvx {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
-// The Windows-1252 code page at the edges that need it: hashes computed over its bytes,
-// text files of other programs, and the reduction of XML content to the characters the
-// tax authorities' layouts accept.
+// The Windows-1252 code page at the edges that need it: legacy settings files, hashes
+// computed over its bytes, text files of other programs, and the reduction of XML content
+// to the characters the tax authorities' layouts accept.
 
 #include <string>
 #include <string_view>

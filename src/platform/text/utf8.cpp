@@ -1,4 +1,4 @@
-#include "fiscal/core/utf8.h"
+#include "platform/text/utf8.h"
 
 namespace qvx::utf8 {
 namespace {

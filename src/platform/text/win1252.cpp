@@ -1,8 +1,8 @@
-#include "fiscal/core/win1252.h"
+#include "platform/text/win1252.h"
 
 #include <array>
 
-#include "fiscal/core/utf8.h"
+#include "platform/text/utf8.h"
 
 namespace qvx::win1252 {
 namespace {
