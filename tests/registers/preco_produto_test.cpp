@@ -27,12 +27,14 @@ TEST(PrecoProduto, PriceFromMarginAndMarginFromPrice)
         SCOPED_TRACE(c.nome);
         const auto preco = precoPelaMargem(c.composicao);
         ASSERT_EQ(preco.has_value(), c.preco.has_value());
-        if (preco)
+        if (preco) {
             EXPECT_DOUBLE_EQ(*preco, *c.preco);
+        }
         const auto margem = margemPeloPreco(c.composicao);
         ASSERT_EQ(margem.has_value(), c.margem.has_value());
-        if (margem)
+        if (margem) {
             EXPECT_DOUBLE_EQ(*margem, *c.margem);
+        }
     }
 }
 

@@ -29,9 +29,11 @@ std::optional<QString> ScriptedPrompt::input(const QString& title, const QString
         ADD_FAILURE() << "unscripted input: " << label.toStdString();
         return std::nullopt;
     }
-    auto v = inputs_.front();
+    const ScriptedInput typed = inputs_.front();
     inputs_.pop_front();
-    return v;
+    if (typed.cancelled)
+        return std::nullopt;
+    return typed.text;
 }
 
 QStringList ScriptedPrompt::texts() const

@@ -30,7 +30,8 @@ public:
                                  bool secret) override;
 
     void answer(PromptAnswer a) { answers_.push_back(a); }
-    void type(std::optional<QString> text) { inputs_.push_back(std::move(text)); }
+    // Nothing stands for the user cancelling the input box.
+    void type(std::optional<QString> text) { inputs_.push_back({!text.has_value(), text.value_or(QString())}); }
 
     const QList<PromptCall>& calls() const { return calls_; }
     QStringList texts() const;
@@ -39,7 +40,11 @@ public:
 private:
     QList<PromptCall> calls_;
     std::deque<PromptAnswer> answers_;
-    std::deque<std::optional<QString>> inputs_;
+    struct ScriptedInput {
+        bool cancelled;
+        QString text;
+    };
+    std::deque<ScriptedInput> inputs_;
 };
 
 // Installs a scripted prompt for the lifetime of the object.
