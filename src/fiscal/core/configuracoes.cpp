@@ -267,11 +267,7 @@ void TCertificadosConf::SetDadosPFX(const std::string& AValue)
 
 void TCertificadosConf::SetNumeroSerie(const std::string& AValue)
 {
-    std::string semBrancos;
-    for (char c : AValue)
-        if (c != ' ')
-            semBrancos += c;
-    const std::string normalizado = Trim(UpperCaseAscii(semBrancos));
+    const std::string normalizado = NormalizarNumeroSerie(AValue);
     if (normalizado == FNumeroSerie)
         return;
     FNumeroSerie = normalizado;

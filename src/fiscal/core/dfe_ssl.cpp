@@ -164,13 +164,18 @@ void TDFeSSL::SetDadosPFX(const std::string& AValue)
     DescarregarCertificado();
 }
 
-void TDFeSSL::SetNumeroSerie(const std::string& AValue)
+std::string NormalizarNumeroSerie(const std::string& AValue)
 {
-    std::string normalizado;
+    std::string semBrancos;
     for (char c : AValue)
         if (c != ' ')
-            normalizado += c;
-    normalizado = Trim(UpperCaseAscii(normalizado));
+            semBrancos += c;
+    return Trim(UpperCaseAscii(semBrancos));
+}
+
+void TDFeSSL::SetNumeroSerie(const std::string& AValue)
+{
+    const std::string normalizado = NormalizarNumeroSerie(AValue);
     if (normalizado == FNumeroSerie)
         return;
     FNumeroSerie = normalizado;

@@ -34,6 +34,9 @@ using TDFeSSLAntesDeAssinar =
                        const std::string& SignatureNode, const std::string& SelectionNamespaces,
                        const std::string& IdSignature)>;
 
+// A certificate serial number as the settings keep it: blanks removed, upper-cased.
+std::string NormalizarNumeroSerie(const std::string& AValue);
+
 class TDFeSSL {
 public:
     TDFeSSL();
