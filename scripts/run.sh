@@ -21,7 +21,9 @@ if [ ! -f "$data/PG_VERSION" ]; then
   umask 077
   head -c 24 /dev/urandom | base64 | tr -d '/+=' > "$pw_file"
   umask 022
-  tmp_pw="$(mktemp)"; cp "$pw_file" "$tmp_pw"; chmod 644 "$tmp_pw"
+  # initdb reads the password as the cluster's owner; nobody else may read the copy.
+  tmp_pw="$(mktemp)"; cp "$pw_file" "$tmp_pw"; chmod 600 "$tmp_pw"
+  if [ "$(id -u)" -eq 0 ]; then chown postgres: "$tmp_pw"; fi
   cluster_init "$data" scram-sha-256 "$tmp_pw"
   rm -f "$tmp_pw"
   free_port 54320 > "$port_file"
