@@ -1,12 +1,12 @@
 #pragma once
 // "Excluir" of a register keyed by (key, login company): a confirmed delete of the record,
 // and when the database refuses it because other rows still use the record, the offer to
-// inactivate it instead. The questions and the delete live in registers/comum/exclusao.h.
+// inactivate it instead. The questions and the delete live in shell/forms/exclusao.h.
 
 #include <QString>
 #include <QVariant>
 
-#include "registers/comum/exclusao.h"
+#include "shell/forms/exclusao.h"
 
 namespace qvx {
 

@@ -8,7 +8,7 @@
 #include "platform/brformat.h"
 #include "platform/prompt.h"
 #include "registers/comum/campos_cadastro.h"
-#include "registers/comum/exclusao.h"
+#include "shell/forms/exclusao.h"
 #include "shell/db/db_error.h"
 #include "shell/forms/grade_consulta.h"
 #include "shell/rec_proj.h"

@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "registers/comum/campos_cadastro.h"
-#include "registers/comum/exclusao.h"
+#include "shell/forms/exclusao.h"
 #include "platform/prompt.h"
 #include "registers/localidades/cidade.h"
 #include "shell/db/db_error.h"

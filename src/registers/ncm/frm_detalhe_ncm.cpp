@@ -6,7 +6,7 @@
 
 #include "platform/prompt.h"
 #include "registers/comum/campos_cadastro.h"
-#include "registers/comum/exclusao.h"
+#include "shell/forms/exclusao.h"
 #include "registers/ncm/ncm.h"
 #include "shell/db/db_error.h"
 #include "shell/forms/grade_consulta.h"

@@ -15,6 +15,7 @@
 #include "platform/prompt.h"
 #include "platform/rounding.h"
 #include "shell/db/db_error.h"
+#include "shell/forms/exclusao.h"
 #include "shell/forms/grade_consulta.h"
 #include "shell/rec_proj.h"
 
@@ -275,28 +276,26 @@ void TfrmModeloCadastroSimples::Excluir()
 {
     if (!podeAgir(btExcluir))
         return;
-    if (!perguntarSimNao(QStringLiteral("Confirma a exclusão do registro? Esta ação não pode ser desfeita")))
-        return;
-    try {
-        qrCadastro.excluir();
-        qrCadastro.fechar();
-        return;
-    } catch (const db::DbError& e) {
-        if (!e.isForeignKeyViolation() || !qrCadastro.temCampo(campoStatus_)) {
-            mostrarErro(QStringLiteral("Erro ao excluir o registro: %1").arg(e.message()));
-            return;
-        }
-    }
-    const PromptAnswer inativar = prompt().ask(
-        QStringLiteral("Erro ao excluir o registro. A exclusão não é possível caso o item já tenha sido usado no "
-                       "sistema. Gostaria de inativar o item?"),
-        kTituloAtencao, PromptButtons::SimNao, PromptAnswer::Sim, PromptIcon::Erro);
-    if (inativar != PromptAnswer::Sim)
-        return;
-    qrCadastro.editar();
-    qrCadastro.setValor(campoStatus_, kSituacaoInativo);
-    if (!gravaERele())
-        qrCadastro.cancelar();
+    const bool temStatus = qrCadastro.temCampo(campoStatus_);
+    cadastros::excluiOuInativa(
+        [&] {
+            try {
+                qrCadastro.excluir();
+                qrCadastro.fechar();
+                return cadastros::Exclusao::Excluido;
+            } catch (const db::DbError& e) {
+                if (e.isForeignKeyViolation() && temStatus)
+                    return cadastros::Exclusao::EmUso;
+                mostrarErro(QStringLiteral("Erro ao excluir o registro: %1").arg(e.message()));
+                return cadastros::Exclusao::Falhou;
+            }
+        },
+        [&] {
+            qrCadastro.editar();
+            qrCadastro.setValor(campoStatus_, kSituacaoInativo);
+            if (!gravaERele())
+                qrCadastro.cancelar();
+        });
 }
 
 }  // namespace qvx

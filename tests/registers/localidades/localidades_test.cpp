@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "registers/comum/exclusao.h"
+#include "shell/forms/exclusao.h"
 #include "registers/localidades/bairro.h"
 #include "registers/localidades/cidade.h"
 #include "registers/ncm/ncm.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "registers/comum/exclusao.h"
+#include "shell/forms/exclusao.h"
 #include "registers/pagamento/condicao_pagamento.h"
 #include "support/dados_negocio.h"
 #include "support/test_database.h"

@@ -1,4 +1,4 @@
-#include "registers/comum/exclusao.h"
+#include "shell/forms/exclusao.h"
 
 #include <QStringList>
 
@@ -58,8 +58,11 @@ ResultadoExclusao excluiOuInativa(const std::function<Exclusao()>& excluir, cons
 {
     if (!perguntarSimNao(kPerguntaExclusao))
         return ResultadoExclusao::Desistiu;
-    if (excluir() == Exclusao::Excluido)
+    const Exclusao exclusao = excluir();
+    if (exclusao == Exclusao::Excluido)
         return ResultadoExclusao::Excluido;
+    if (exclusao == Exclusao::Falhou)
+        return ResultadoExclusao::Mantido;
     if (!inativar) {
         mostrarErro(kErroExclusaoEmUso);
         return ResultadoExclusao::Mantido;

@@ -1,6 +1,7 @@
 #pragma once
 // Deleting a register's record: the row is deleted, or, when other rows refer to it, the
-// user may set it inactive instead.
+// user may set it inactive instead. One flow for the base register window and every
+// register built beside it.
 
 #include <QList>
 #include <QPair>
@@ -22,7 +23,8 @@ inline const QString kErroExclusaoEmUso = QStringLiteral(
 // against the schema before they reach the statement.
 using ChaveRegistro = QList<QPair<QString, QVariant>>;
 
-enum class Exclusao { Excluido, EmUso };
+// Falhou: the delete failed for another reason, which the caller has already reported.
+enum class Exclusao { Excluido, EmUso, Falhou };
 
 // Deletes the row on the main connection. A refusal because other rows refer to it is
 // EmUso; any other error reaches the caller.
