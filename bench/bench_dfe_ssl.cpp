@@ -5,7 +5,7 @@
 
 #include <iostream>
 
-#include "fiscal/core/dfe_ssl.h"
+#include "fiscal/core/ssl/dfe_ssl.h"
 #include "support/nfce_sample.h"
 #include "support/test_pki.h"
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "fiscal/core/qvx_dfe_exception.h"
+#include "fiscal/core/component/qvx_dfe_exception.h"
 #include "fiscal/core/texto_util.h"
 
 namespace qvx {

@@ -5,7 +5,7 @@
 #include <openssl/rand.h>
 
 #include "fiscal/core/estados.h"
-#include "fiscal/core/qvx_dfe_exception.h"
+#include "fiscal/core/component/qvx_dfe_exception.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/core/validadores.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fiscal/core/estados.h"
-#include "fiscal/core/qvx_dfe_exception.h"
+#include "fiscal/core/component/qvx_dfe_exception.h"
 #include "fiscal/core/texto_util.h"
 #include "platform/text/utf8.h"
 #include "platform/text/win1252.h"

@@ -11,7 +11,7 @@
 #include "fiscal/core/estados.h"
 #include "fiscal/core/fuso_horario.h"
 #include "fiscal/core/horario_verao.h"
-#include "fiscal/core/texto_xml.h"
+#include "fiscal/core/xml/texto_xml.h"
 #include "fiscal/core/validadores.h"
 
 namespace qvx {

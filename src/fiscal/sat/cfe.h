@@ -17,7 +17,7 @@
 #include "fiscal/core/amount.h"
 #include "fiscal/core/lista_propria.h"
 #include "fiscal/core/pcn_conversao.h"
-#include "fiscal/core/signature.h"
+#include "fiscal/core/xml/signature.h"
 #include "fiscal/sat/data_emissao.h"
 #include "fiscal/sat/documento_sat.h"
 

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "fiscal/core/amount.h"
-#include "fiscal/core/signature.h"
+#include "fiscal/core/xml/signature.h"
 #include "fiscal/sat/cfe.h"
 #include "fiscal/sat/data_emissao.h"
 #include "fiscal/sat/documento_sat.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "fiscal/core/leitor.h"
+#include "fiscal/core/xml/leitor.h"
 #include "fiscal/sat/cfe_canc.h"
 
 namespace qvx::cfecanc {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "fiscal/core/gerador.h"
+#include "fiscal/core/xml/gerador.h"
 #include "fiscal/sat/cfe_canc.h"
 #include "fiscal/sat/escrita_sat.h"
 

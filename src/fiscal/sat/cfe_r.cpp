@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "fiscal/core/qvx_dfe_exception.h"
+#include "fiscal/core/component/qvx_dfe_exception.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/sat/leitura_sat.h"
 

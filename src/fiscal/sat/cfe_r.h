@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "fiscal/core/amount.h"
-#include "fiscal/core/leitor.h"
+#include "fiscal/core/xml/leitor.h"
 #include "fiscal/sat/cfe.h"
 
 namespace qvx::cfe {

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "fiscal/core/gerador.h"
+#include "fiscal/core/xml/gerador.h"
 #include "fiscal/sat/cfe.h"
 #include "fiscal/sat/escrita_sat.h"
 

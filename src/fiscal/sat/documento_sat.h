@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "fiscal/core/gerador.h"
-#include "fiscal/core/ssl_util.h"
+#include "fiscal/core/xml/gerador.h"
+#include "fiscal/core/ssl/ssl_util.h"
 #include "fiscal/sat/documento_xml.h"
 
 namespace qvx {

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "fiscal/core/gerador.h"
+#include "fiscal/core/xml/gerador.h"
 #include "fiscal/core/pcn_conversao.h"
-#include "fiscal/core/signature.h"
+#include "fiscal/core/xml/signature.h"
 #include "fiscal/sat/cfe.h"
 
 namespace qvx::cfe {

@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "fiscal/core/texto_util.h"
-#include "fiscal/core/texto_xml.h"
+#include "fiscal/core/xml/texto_xml.h"
 
 namespace qvx::cfe {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "fiscal/core/leitor.h"
-#include "fiscal/core/signature.h"
+#include "fiscal/core/xml/leitor.h"
+#include "fiscal/core/xml/signature.h"
 #include "fiscal/sat/cfe.h"
 
 namespace qvx::cfe {

@@ -1,7 +1,7 @@
 #include "fiscal/sat/rede.h"
 
 #include "fiscal/core/enumerado.h"
-#include "fiscal/core/ssl_util.h"
+#include "fiscal/core/ssl/ssl_util.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/sat/documento_xml.h"
 #include "fiscal/sat/rede_r.h"

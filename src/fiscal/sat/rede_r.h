@@ -2,7 +2,7 @@
 // The reader of the SAT network-configuration document: every field is read from the
 // element of its name, whatever the interface and address assignment say.
 
-#include "fiscal/core/leitor.h"
+#include "fiscal/core/xml/leitor.h"
 #include "fiscal/sat/rede.h"
 
 namespace qvx {

@@ -4,7 +4,7 @@
 // for. Text values go through the generator's filter (trimmed, escaped, accents and repeated
 // blanks removed by default).
 
-#include "fiscal/core/gerador.h"
+#include "fiscal/core/xml/gerador.h"
 #include "fiscal/sat/rede.h"
 
 namespace qvx {

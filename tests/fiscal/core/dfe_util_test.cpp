@@ -5,12 +5,12 @@
 #include <fstream>
 #include <string>
 
-#include "fiscal/core/assinatura_xml.h"
+#include "fiscal/core/ssl/assinatura_xml.h"
 #include "fiscal/core/comercio_exterior.h"
 #include "fiscal/core/data_hora.h"
-#include "fiscal/core/hash_csrt.h"
+#include "fiscal/core/ssl/hash_csrt.h"
 #include "fiscal/core/municipios_ibge.h"
-#include "fiscal/core/qvx_dfe_exception.h"
+#include "fiscal/core/component/qvx_dfe_exception.h"
 #include "fiscal/core/texto_util.h"
 
 namespace qvx {

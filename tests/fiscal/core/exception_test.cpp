@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "fiscal/core/qvx_dfe_exception.h"
+#include "fiscal/core/component/qvx_dfe_exception.h"
 
 namespace qvx {
 namespace {

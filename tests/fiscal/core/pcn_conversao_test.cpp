@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fiscal/core/pcn_conversao.h"
-#include "fiscal/core/schema_dfe.h"
+#include "fiscal/core/ssl/schema_dfe.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/core/tipo_evento.h"
 

@@ -2,7 +2,7 @@
 
 #include "fiscal/core/pcn_auxiliar.h"
 #include "fiscal/core/texto_util.h"
-#include "fiscal/core/texto_xml.h"
+#include "fiscal/core/xml/texto_xml.h"
 #include "platform/text/win1252.h"
 
 namespace qvx {

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "fiscal/core/fuso_horario.h"
-#include "fiscal/core/texto_xml.h"
+#include "fiscal/core/xml/texto_xml.h"
 #include "fiscal/nfe/model/proc_nfe.h"
 
 namespace qvx {

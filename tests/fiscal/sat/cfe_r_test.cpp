@@ -7,7 +7,7 @@
 
 #include "amostras_cfe.h"
 #include "fiscal/core/data_hora.h"
-#include "fiscal/core/qvx_dfe_exception.h"
+#include "fiscal/core/component/qvx_dfe_exception.h"
 #include "fiscal/sat/cfe.h"
 #include "fiscal/sat/cfe_w.h"
 

@@ -10,7 +10,7 @@
 
 #include "amostras_cfe.h"
 #include "fiscal/core/data_hora.h"
-#include "fiscal/core/qvx_dfe_exception.h"
+#include "fiscal/core/component/qvx_dfe_exception.h"
 #include "fiscal/sat/cfe.h"
 
 namespace qvx::cfe {

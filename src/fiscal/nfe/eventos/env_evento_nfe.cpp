@@ -1,6 +1,6 @@
 #include "fiscal/nfe/eventos/env_evento_nfe.h"
 
-#include "fiscal/core/leitor.h"
+#include "fiscal/core/xml/leitor.h"
 #include "fiscal/core/pcn_auxiliar.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/nfe/eventos/ret_env_evento_nfe.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "fiscal/core/gerador.h"
-#include "fiscal/core/signature.h"
+#include "fiscal/core/xml/gerador.h"
+#include "fiscal/core/xml/signature.h"
 #include "fiscal/nfe/eventos/evento_nfe.h"
 
 namespace qvx {

@@ -3,7 +3,7 @@
 
 #include "fiscal/core/pcn_conversao.h"
 #include "fiscal/core/texto_util.h"
-#include "fiscal/core/valor_campo.h"
+#include "fiscal/core/xml/valor_campo.h"
 #include "fiscal/nfe/eventos/env_evento_nfe.h"
 #include "fiscal/nfe/ini/ini_texto.h"
 #include "fiscal/nfe/model/pcn_conversao_nfe.h"

@@ -1,7 +1,7 @@
 #include "fiscal/nfe/eventos/ret_env_evento_nfe.h"
 
 #include "fiscal/core/texto_util.h"
-#include "fiscal/core/texto_xml.h"
+#include "fiscal/core/xml/texto_xml.h"
 #include "fiscal/nfe/model/pcn_conversao_nfe.h"
 
 namespace qvx {

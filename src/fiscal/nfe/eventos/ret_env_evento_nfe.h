@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "fiscal/core/leitor.h"
-#include "fiscal/core/signature.h"
+#include "fiscal/core/xml/leitor.h"
+#include "fiscal/core/xml/signature.h"
 #include "fiscal/nfe/eventos/evento_nfe.h"
 
 namespace qvx {

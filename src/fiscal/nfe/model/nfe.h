@@ -16,7 +16,7 @@
 #include "fiscal/core/amount.h"
 #include "fiscal/core/data_hora.h"
 #include "fiscal/core/pcn_conversao.h"
-#include "fiscal/core/signature.h"
+#include "fiscal/core/xml/signature.h"
 #include "fiscal/nfe/model/atribuivel.h"
 #include "fiscal/nfe/model/det.h"
 #include "fiscal/nfe/model/lista_propria.h"

@@ -9,10 +9,10 @@
 
 #include "fiscal/core/estados.h"
 #include "fiscal/core/fuso_horario.h"
-#include "fiscal/core/leitor.h"
+#include "fiscal/core/xml/leitor.h"
 #include "fiscal/core/pcn_auxiliar.h"
 #include "fiscal/core/texto_util.h"
-#include "fiscal/core/texto_xml.h"
+#include "fiscal/core/xml/texto_xml.h"
 #include "fiscal/nfe/model/pcn_conversao_nfe.h"
 
 namespace qvx {

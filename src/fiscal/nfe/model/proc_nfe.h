@@ -10,7 +10,7 @@
 #include <string>
 
 #include "fiscal/core/data_hora.h"
-#include "fiscal/core/gerador.h"
+#include "fiscal/core/xml/gerador.h"
 #include "fiscal/core/pcn_conversao.h"
 
 namespace qvx {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "fiscal/core/gerador.h"
+#include "fiscal/core/xml/gerador.h"
 #include "fiscal/core/pcn_conversao.h"
 #include "fiscal/nfe/model/nfe.h"
 

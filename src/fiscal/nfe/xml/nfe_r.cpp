@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "fiscal/core/texto_util.h"
-#include "fiscal/core/valor_campo.h"
+#include "fiscal/core/xml/valor_campo.h"
 
 namespace qvx {
 namespace {

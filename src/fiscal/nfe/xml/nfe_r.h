@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "fiscal/core/leitor.h"
+#include "fiscal/core/xml/leitor.h"
 #include "fiscal/nfe/model/nfe.h"
 
 namespace qvx {

@@ -4,7 +4,7 @@
 
 #include "fiscal/core/municipios_ibge.h"
 #include "fiscal/core/pcn_auxiliar.h"
-#include "fiscal/core/qvx_dfe_exception.h"
+#include "fiscal/core/component/qvx_dfe_exception.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/nfe/xml/nfe_w.h"
 

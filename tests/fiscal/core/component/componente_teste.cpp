@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "fiscal/core/data_hora.h"
-#include "fiscal/core/qvx_dfe_exception.h"
+#include "fiscal/core/component/qvx_dfe_exception.h"
 #include "fiscal/core/texto_util.h"
 
 namespace qvx::test {

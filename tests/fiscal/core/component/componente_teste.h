@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "fiscal/core/qvx_dfe.h"
+#include "fiscal/core/component/qvx_dfe.h"
 
 namespace qvx::test {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "componente_teste.h"
-#include "fiscal/core/configuracoes.h"
-#include "fiscal/core/qvx_dfe.h"
-#include "fiscal/core/qvx_dfe_exception.h"
+#include "fiscal/core/component/configuracoes.h"
+#include "fiscal/core/component/qvx_dfe.h"
+#include "fiscal/core/component/qvx_dfe_exception.h"
 
 namespace qvx {
 namespace {

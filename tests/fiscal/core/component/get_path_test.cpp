@@ -4,7 +4,7 @@
 
 #include "componente_teste.h"
 #include "fiscal/core/data_hora.h"
-#include "fiscal/core/qvx_dfe_exception.h"
+#include "fiscal/core/component/qvx_dfe_exception.h"
 
 namespace qvx {
 namespace {

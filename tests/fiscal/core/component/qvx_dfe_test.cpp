@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "componente_teste.h"
-#include "fiscal/core/qvx_dfe_exception.h"
+#include "fiscal/core/component/qvx_dfe_exception.h"
 
 namespace qvx {
 namespace {

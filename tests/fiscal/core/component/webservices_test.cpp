@@ -5,7 +5,7 @@
 
 #include "componente_teste.h"
 #include "fiscal/core/estados.h"
-#include "fiscal/core/qvx_dfe_exception.h"
+#include "fiscal/core/component/qvx_dfe_exception.h"
 
 namespace qvx {
 namespace {

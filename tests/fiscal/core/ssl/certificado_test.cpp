@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "fiscal/core/ssl_util.h"
+#include "fiscal/core/ssl/ssl_util.h"
 #include "fiscal/core/texto_util.h"
 #include "ssl_test_tools.h"
 

@@ -2,11 +2,11 @@
 // certificate-name rules and the text helpers of the signing back ends.
 #include <gtest/gtest.h>
 
-#include "fiscal/core/dados_certificado.h"
-#include "fiscal/core/dfe_http_openssl.h"
-#include "fiscal/core/dfe_openssl.h"
-#include "fiscal/core/dfe_ssl.h"
-#include "fiscal/core/dfe_ssl_xmlsign_libxml2.h"
+#include "fiscal/core/ssl/dados_certificado.h"
+#include "fiscal/core/ssl/dfe_http_openssl.h"
+#include "fiscal/core/ssl/dfe_openssl.h"
+#include "fiscal/core/ssl/dfe_ssl.h"
+#include "fiscal/core/ssl/dfe_ssl_xmlsign_libxml2.h"
 #include "ssl_test_tools.h"
 
 namespace qvx {

@@ -3,7 +3,7 @@
 
 #include <sstream>
 
-#include "fiscal/core/ssl_util.h"
+#include "fiscal/core/ssl/ssl_util.h"
 #include "fiscal/core/texto_util.h"
 #include "ssl_test_tools.h"
 

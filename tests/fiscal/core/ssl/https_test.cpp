@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "fiscal/core/dfe_send_thread.h"
+#include "fiscal/core/component/dfe_send_thread.h"
 #include "ssl_test_tools.h"
 #include "support/tls_test_server.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fiscal/core/dfe_ssl.h"
+#include "fiscal/core/ssl/dfe_ssl.h"
 #include "support/test_pki.h"
 
 namespace qvx::test {

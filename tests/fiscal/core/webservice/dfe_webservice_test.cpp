@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "../component/componente_teste.h"
-#include "fiscal/core/dfe_webservice.h"
-#include "fiscal/core/leitor.h"
-#include "fiscal/core/mensagem_dfe.h"
-#include "fiscal/core/qvx_dfe_exception.h"
-#include "fiscal/core/ssl_util.h"
+#include "fiscal/core/component/dfe_webservice.h"
+#include "fiscal/core/xml/leitor.h"
+#include "fiscal/core/component/mensagem_dfe.h"
+#include "fiscal/core/component/qvx_dfe_exception.h"
+#include "fiscal/core/ssl/ssl_util.h"
 #include "support/nfce_sample.h"
 #include "support/sefaz_test_server.h"
 #include "support/test_pki.h"

@@ -1,0 +1,387 @@
+#include "fiscal/core/ssl/dfe_ssl_xmlsign_libxml2.h"
+
+#include <libxml/parser.h>
+#include <libxml/valid.h>
+#include <libxml/xmlsave.h>
+#include <libxml/xmlschemas.h>
+#include <openssl/x509.h>
+#include <xmlsec/crypto.h>
+#include <xmlsec/keysmngr.h>
+#include <xmlsec/openssl/evp.h>
+#include <xmlsec/openssl/x509.h>
+#include <xmlsec/xmldsig.h>
+#include <xmlsec/xmltree.h>
+
+#include <utility>
+
+#include "fiscal/core/ssl/dfe_ssl.h"
+#include "fiscal/core/ssl/ssl_util.h"
+#include "fiscal/core/xml/xml_seguro.h"
+
+namespace qvx {
+
+namespace {
+
+const char* const NamespaceDSig = "http://www.w3.org/2000/09/xmldsig#";
+
+struct LiberaDSigCtx {
+    void operator()(xmlSecDSigCtx* c) const { xmlSecDSigCtxDestroy(c); }
+};
+using DSigCtxPtr = std::unique_ptr<xmlSecDSigCtx, LiberaDSigCtx>;
+
+std::string TextoDe(const xmlChar* texto) { return texto ? reinterpret_cast<const char*>(texto) : ""; }
+
+std::string Atributo(const xmlNode* no, const std::string& nome)
+{
+    xmlChar* valor = xmlGetNoNsProp(no, reinterpret_cast<const xmlChar*>(nome.c_str()));
+    std::string r = TextoDe(valor);
+    xmlFree(valor);
+    return r;
+}
+
+// The name of the signature element: "ds:Signature", "./Signature" and the like name "Signature".
+std::string NomeDaAssinatura(const std::string& SignatureNode)
+{
+    const auto corte = SignatureNode.find_last_of(":/");
+    std::string nome = corte == std::string::npos ? SignatureNode : SignatureNode.substr(corte + 1);
+    return nome.empty() ? "Signature" : nome;
+}
+
+bool EhAssinatura(const xmlNode* no, const std::string& nome)
+{
+    return no->type == XML_ELEMENT_NODE && NomeLocal(no) == nome && no->ns &&
+           TextoDe(no->ns->href) == NamespaceDSig;
+}
+
+template <class F>
+void PercorrerElementos(xmlNode* no, F&& visitar)
+{
+    for (; no; no = no->next)
+        if (no->type == XML_ELEMENT_NODE) {
+            visitar(no);
+            PercorrerElementos(no->children, visitar);
+        }
+}
+
+xmlNode* PrimeiroElemento(xmlNode* raiz, const std::string& nome)
+{
+    xmlNode* achado = nullptr;
+    PercorrerElementos(raiz, [&](xmlNode* no) {
+        if (!achado && NomeLocal(no) == nome)
+            achado = no;
+    });
+    return achado;
+}
+
+// The element that closes last (its end tag is the last one of that name in the text).
+xmlNode* UltimoElemento(xmlNode* no, const std::string& nome)
+{
+    xmlNode* achado = nullptr;
+    for (; no; no = no->next)
+        if (no->type == XML_ELEMENT_NODE) {
+            if (xmlNode* interno = UltimoElemento(no->children, nome))
+                achado = interno;
+            if (NomeLocal(no) == nome)
+                achado = no;
+        }
+    return achado;
+}
+
+xmlNode* AssinaturaFilha(xmlNode* pai, const std::string& nome)
+{
+    if (pai == nullptr)
+        return nullptr;
+    for (xmlNode* no = pai->children; no; no = no->next)
+        if (EhAssinatura(no, nome))
+            return no;
+    return nullptr;
+}
+
+// Declares the identifier attributes, so that "#Id" references find their element; the same
+// identifier twice is refused, since it would let a signature cover another element.
+bool RegistrarIds(xmlDoc* doc, const std::string& IdAttr, std::string& erro)
+{
+    const std::string nome = IdAttr.empty() ? "Id" : IdAttr;
+    bool ok = true;
+    PercorrerElementos(xmlDocGetRootElement(doc), [&](xmlNode* no) {
+        xmlAttr* atributo = xmlHasNsProp(no, reinterpret_cast<const xmlChar*>(nome.c_str()), nullptr);
+        if (!ok || atributo == nullptr)
+            return;
+        xmlChar* valor = xmlNodeListGetString(doc, atributo->children, 1);
+        if (valor && xmlGetID(doc, valor) != nullptr) {
+            erro = "Identificador " + nome + "=\"" + TextoDe(valor) + "\" repetido no XML";
+            ok = false;
+        } else if (valor) {
+            xmlAddID(nullptr, doc, valor, atributo);
+        }
+        xmlFree(valor);
+    });
+    return ok;
+}
+
+// Same-document references only, and only the transforms and algorithms of the fiscal layouts.
+void RestringirAlgoritmos(xmlSecDSigCtx* ctx)
+{
+    ctx->enabledReferenceUris =
+        static_cast<xmlSecTransformUriType>(xmlSecTransformUriTypeEmpty | xmlSecTransformUriTypeSameDocument);
+    for (auto id : {xmlSecTransformEnvelopedId, xmlSecTransformInclC14NId, xmlSecTransformInclC14NWithCommentsId,
+                    xmlSecTransformExclC14NId, xmlSecTransformExclC14NWithCommentsId, xmlSecTransformSha1Id,
+                    xmlSecTransformSha256Id, xmlSecTransformSha512Id})
+        xmlSecDSigCtxEnableReferenceTransform(ctx, id);
+    for (auto id : {xmlSecTransformInclC14NId, xmlSecTransformInclC14NWithCommentsId, xmlSecTransformExclC14NId,
+                    xmlSecTransformExclC14NWithCommentsId, xmlSecTransformRsaSha1Id, xmlSecTransformRsaSha256Id,
+                    xmlSecTransformRsaSha512Id})
+        xmlSecDSigCtxEnableSignatureTransform(ctx, id);
+}
+
+xmlSecKeyPtr ChaveDeAssinatura(const TCredencialTLS& credencial)
+{
+    xmlSecKeyPtr chave = xmlSecKeyCreate();
+    EVP_PKEY_up_ref(credencial.chavePrivada.get());
+    xmlSecKeyDataPtr valor = xmlSecOpenSSLEvpKeyAdopt(credencial.chavePrivada.get());
+    xmlSecKeyDataPtr x509 = chave && valor && xmlSecKeySetValue(chave, valor) == 0
+                                ? xmlSecKeyEnsureData(chave, xmlSecOpenSSLKeyDataX509Id)
+                                : nullptr;
+    X509_up_ref(credencial.certificado.get());
+    if (x509 == nullptr || xmlSecOpenSSLKeyDataX509AdoptCert(x509, credencial.certificado.get()) < 0) {
+        if (x509 == nullptr)
+            X509_free(credencial.certificado.get());
+        if (chave)
+            xmlSecKeyDestroy(chave);
+        throw EQvxDFeException("Erro ao preparar a chave do certificado para a assinatura XML");
+    }
+    return chave;
+}
+
+std::string Serializar(xmlDoc* doc, bool comDeclaracao)
+{
+    xmlBufferPtr buffer = xmlBufferCreate();
+    xmlSaveCtxtPtr save = xmlSaveToBuffer(buffer, "UTF-8", comDeclaracao ? 0 : XML_SAVE_NO_DECL);
+    xmlSaveDoc(save, doc);
+    xmlSaveClose(save);
+    std::string r(reinterpret_cast<const char*>(xmlBufferContent(buffer)), static_cast<std::size_t>(xmlBufferLength(buffer)));
+    xmlBufferFree(buffer);
+    return r;
+}
+
+}  // namespace
+
+TDFeSSLXmlSignLibXml2::TDFeSSLXmlSignLibXml2(TDFeSSL& ADFeSSL) : TDFeSSLXmlSignClass(ADFeSSL) { GarantirXmlSec(); }
+
+TDFeSSLXmlSignLibXml2::~TDFeSSLXmlSignLibXml2()
+{
+    for (auto& [arquivo, lido] : FSchemas)
+        xmlSchemaFree(lido.schema);
+    if (FGerenciadorChaves)
+        xmlSecKeysMngrDestroy(FGerenciadorChaves);
+    for (auto& [certificado, chave] : FChavesVerificacao)
+        xmlSecKeyDestroy(chave);
+}
+
+xmlSecKeyPtr TDFeSSLXmlSignLibXml2::ChaveDoCertificado(const std::string& certificadoBase64)
+{
+    if (auto achada = FChavesVerificacao.find(certificadoBase64); achada != FChavesVerificacao.end())
+        return achada->second;
+    std::string der;
+    if (!DecodeBase64(certificadoBase64, der))
+        return nullptr;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(der.data());
+    X509* certificado = d2i_X509(nullptr, &p, static_cast<long>(der.size()));
+    if (certificado == nullptr)
+        return nullptr;
+    xmlSecKeyDataPtr publica = xmlSecOpenSSLX509CertGetKey(certificado);
+    X509_free(certificado);
+    xmlSecKeyPtr chave = publica ? xmlSecKeyCreate() : nullptr;
+    if (chave == nullptr || xmlSecKeySetValue(chave, publica) < 0) {
+        if (chave)
+            xmlSecKeyDestroy(chave);
+        else if (publica)
+            xmlSecKeyDataDestroy(publica);
+        return nullptr;
+    }
+    if (FChavesVerificacao.size() >= 16)  // a handful of issuers in practice
+        for (auto& [c, k] : std::exchange(FChavesVerificacao, {}))
+            xmlSecKeyDestroy(k);
+    FChavesVerificacao.emplace(certificadoBase64, chave);
+    return chave;
+}
+
+std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const std::string& docElement,
+                                           const std::string& /*infElement*/, const std::string& SignatureNode,
+                                           const std::string& /*SelectionNamespaces*/, const std::string& IdSignature,
+                                           const std::string& IdAttr)
+{
+    FpDFeSSL.CarregarCertificadoSeNecessario();
+    const auto credencial = FpDFeSSL.SSLCryptClass().CredencialTLS();
+    if (!credencial)
+        throw EQvxDFeException("A assinatura XML precisa do certificado digital com a chave privada (SSLCryptLib "
+                               "cryOpenSSL)");
+
+    // The signed text goes out without line breaks (AjustarXMLAssinado), so none may be signed.
+    std::string xml = SemQuebrasDeLinha(ConteudoXML);
+    const bool comDeclaracao = xml.rfind("<?xml", 0) == 0;
+    const std::string nomeAssinatura = NomeDaAssinatura(SignatureNode);
+
+    ColetorErrosXml coletor;
+    std::string erro;
+    XmlDocPtr doc = LerXmlSeguro(xml, erro);
+    if (!doc)
+        throw EQvxDFeException("Erro ao assinar: " + erro);
+    auto elementoDoc = [&] {
+        xmlNode* raiz = xmlDocGetRootElement(doc.get());
+        return docElement.empty() ? raiz : UltimoElemento(raiz, docElement);
+    };
+    if (elementoDoc() == nullptr)
+        throw EQvxDFeException("Erro ao assinar: elemento " + docElement + " não encontrado no XML");
+    xmlNode* assinatura = AssinaturaFilha(elementoDoc(), nomeAssinatura);
+    if (assinatura == nullptr) {
+        xml = AdicionarSignatureElement(xml, true, docElement, IdSignature, IdAttr);
+        doc = LerXmlSeguro(xml, erro);
+        if (!doc)
+            throw EQvxDFeException("Erro ao assinar: " + erro);
+        assinatura = AssinaturaFilha(elementoDoc(), nomeAssinatura);
+        if (assinatura == nullptr)
+            throw EQvxDFeException("Erro ao assinar: elemento " + nomeAssinatura + " não encontrado em " + docElement);
+    }
+    if (!RegistrarIds(doc.get(), IdAttr, erro))
+        throw EQvxDFeException("Erro ao assinar: " + erro);
+
+    DSigCtxPtr ctx(xmlSecDSigCtxCreate(nullptr));
+    if (!ctx)
+        throw EQvxDFeException("Erro ao assinar: contexto de assinatura indisponível");
+    RestringirAlgoritmos(ctx.get());
+    ctx->signKey = ChaveDeAssinatura(*credencial);
+    if (xmlSecDSigCtxSign(ctx.get(), assinatura) < 0)
+        throw EQvxDFeException("Erro ao assinar o XML: " + coletor.Texto("motivo não informado pela biblioteca"));
+    ctx.reset();
+
+    return AjustarXMLAssinado(Serializar(doc.get(), comDeclaracao), FpDFeSSL.DadosCertificado().DERBase64());
+}
+
+bool TDFeSSLXmlSignLibXml2::VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,
+                                                const std::string& infElement, const std::string& SignatureNode,
+                                                const std::string& /*SelectionNamespaces*/,
+                                                const std::string& /*IdSignature*/, const std::string& IdAttr)
+{
+    MsgErro.clear();
+    ColetorErrosXml coletor;
+    XmlDocPtr doc = LerXmlSeguro(ConteudoXML, MsgErro);
+    if (!doc)
+        return false;
+    if (!RegistrarIds(doc.get(), IdAttr, MsgErro))
+        return false;
+
+    const std::string nomeAssinatura = NomeDaAssinatura(SignatureNode);
+    xmlNode* raiz = xmlDocGetRootElement(doc.get());
+    xmlNode* assinado = infElement.empty() ? nullptr : PrimeiroElemento(raiz, infElement);
+    if (!infElement.empty() && assinado == nullptr) {
+        MsgErro = "Elemento " + infElement + " não encontrado no XML";
+        return false;
+    }
+    xmlNode* assinatura = nullptr;
+    if (assinado)
+        assinatura = AssinaturaFilha(assinado->parent, nomeAssinatura);
+    else
+        PercorrerElementos(raiz, [&](xmlNode* no) {
+            if (!assinatura && EhAssinatura(no, nomeAssinatura))
+                assinatura = no;
+        });
+    if (assinatura == nullptr) {
+        MsgErro = "Assinatura não encontrada no XML";
+        return false;
+    }
+    if (assinado) {
+        xmlNode* referencia = PrimeiroElemento(assinatura->children, "Reference");
+        const std::string id = Atributo(assinado, IdAttr.empty() ? "Id" : IdAttr);
+        if (referencia == nullptr || id.empty() || Atributo(referencia, "URI") != "#" + id) {
+            MsgErro = "A assinatura não se refere ao elemento " + infElement;
+            return false;
+        }
+    }
+
+    if (FGerenciadorChaves == nullptr) {
+        FGerenciadorChaves = xmlSecKeysMngrCreate();
+        if (FGerenciadorChaves == nullptr || xmlSecCryptoAppDefaultKeysMngrInit(FGerenciadorChaves) < 0) {
+            if (FGerenciadorChaves)
+                xmlSecKeysMngrDestroy(FGerenciadorChaves);
+            FGerenciadorChaves = nullptr;
+            throw EQvxDFeException("Erro ao verificar a assinatura: gerenciador de chaves indisponível");
+        }
+    }
+    DSigCtxPtr ctx(xmlSecDSigCtxCreate(FGerenciadorChaves));
+    if (!ctx)
+        throw EQvxDFeException("Erro ao verificar a assinatura: contexto indisponível");
+    // The signature is checked with the certificate it carries; who issued it is not judged here.
+    ctx->keyInfoReadCtx.flags |= XMLSEC_KEYINFO_FLAGS_X509DATA_DONT_VERIFY_CERTS;
+    // One certificate, as the fiscal layouts carry: its key, decoded once (OpenSSL 3 takes far
+    // longer to decode a certificate than to check an RSA signature).
+    xmlNode* certificado = PrimeiroElemento(assinatura->children, "X509Certificate");
+    if (certificado && certificado == UltimoElemento(assinatura->children, "X509Certificate")) {
+        xmlChar* conteudo = xmlNodeGetContent(certificado);
+        if (xmlSecKeyPtr chave = ChaveDoCertificado(TextoDe(conteudo)))
+            ctx->signKey = xmlSecKeyDuplicate(chave);
+        xmlFree(conteudo);
+    }
+    ctx->flags |= XMLSEC_DSIG_FLAGS_STORE_SIGNEDINFO_REFERENCES;
+    RestringirAlgoritmos(ctx.get());
+    if (xmlSecDSigCtxVerify(ctx.get(), assinatura) < 0) {
+        MsgErro = "Erro ao verificar a assinatura: " + coletor.Texto("assinatura ilegível");
+        return false;
+    }
+    if (ctx->status == xmlSecDSigStatusSucceeded)
+        return true;
+
+    for (xmlSecSize i = 0; i < xmlSecPtrListGetSize(&ctx->signedInfoReferences); ++i) {
+        auto* referencia = static_cast<xmlSecDSigReferenceCtxPtr>(xmlSecPtrListGetItem(&ctx->signedInfoReferences, i));
+        if (referencia && referencia->status != xmlSecDSigStatusSucceeded) {
+            MsgErro = "Assinatura inválida: o conteúdo assinado foi alterado (DigestValue não confere)";
+            return false;
+        }
+    }
+    MsgErro = "Assinatura inválida: SignatureValue não confere com o certificado";
+    return false;
+}
+
+_xmlSchema* TDFeSSLXmlSignLibXml2::Schema(const std::string& ArqSchema)
+{
+    std::error_code erro;
+    const auto alteracao = std::filesystem::last_write_time(ArqSchema, erro);
+    auto lido = FSchemas.find(ArqSchema);
+    if (lido != FSchemas.end()) {
+        if (lido->second.alteracao == alteracao)
+            return lido->second.schema;
+        xmlSchemaFree(lido->second.schema);
+        FSchemas.erase(lido);
+    }
+    ColetorErrosXml coletor;
+    xmlSchemaParserCtxtPtr leitor = xmlSchemaNewParserCtxt(ArqSchema.c_str());
+    xmlSchemaPtr schema = leitor ? xmlSchemaParse(leitor) : nullptr;
+    xmlSchemaFreeParserCtxt(leitor);
+    if (schema == nullptr)
+        throw EQvxDFeException("Erro ao ler o Schema " + ArqSchema + ": " + coletor.Texto("arquivo inválido"));
+    FSchemas.emplace(ArqSchema, SchemaLido{alteracao, schema});
+    return schema;
+}
+
+bool TDFeSSLXmlSignLibXml2::Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro)
+{
+    MsgErro.clear();
+    xmlSchemaPtr schema = Schema(ArqSchema);
+    XmlDocPtr doc = LerXmlSeguro(ConteudoXML, MsgErro);
+    if (!doc)
+        return false;
+    ColetorErrosXml coletor;
+    xmlSchemaValidCtxtPtr validador = xmlSchemaNewValidCtxt(schema);
+    const int resultado = validador ? xmlSchemaValidateDoc(validador, doc.get()) : -1;
+    xmlSchemaFreeValidCtxt(validador);
+    if (resultado == 0)
+        return true;
+    MsgErro = "Erro na validação do XML pelo Schema " + std::filesystem::path(ArqSchema).filename().string() + ":";
+    if (coletor.Mensagens().empty())
+        MsgErro += "\r\nerro interno do validador";
+    for (const auto& mensagem : coletor.Mensagens())
+        MsgErro += "\r\n" + mensagem;
+    return false;
+}
+
+}  // namespace qvx

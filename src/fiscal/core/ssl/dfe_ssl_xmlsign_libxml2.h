@@ -1,0 +1,48 @@
+#pragma once
+// The XML-signing back end on libxml2 with xmlsec1 (OpenSSL): the enveloped signature of the
+// element with the identifier, in the SHA-1 or SHA-256 form of the facade's SSLDgst; schema
+// validation; signature verification with the certificate the signature carries.
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "fiscal/core/ssl/dfe_ssl_xmlsign_class.h"
+
+struct _xmlSchema;
+struct _xmlSecKeysMngr;
+struct _xmlSecKey;
+
+namespace qvx {
+
+class TDFeSSLXmlSignLibXml2 : public TDFeSSLXmlSignClass {
+public:
+    explicit TDFeSSLXmlSignLibXml2(TDFeSSL& ADFeSSL);
+    ~TDFeSSLXmlSignLibXml2() override;
+
+    const char* NomeClasse() const override { return "TDFeSSLXmlSignLibXml2"; }
+
+    std::string Assinar(const std::string& ConteudoXML, const std::string& docElement, const std::string& infElement,
+                        const std::string& SignatureNode, const std::string& SelectionNamespaces,
+                        const std::string& IdSignature, const std::string& IdAttr) override;
+    bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro) override;
+    bool VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro, const std::string& infElement,
+                             const std::string& SignatureNode, const std::string& SelectionNamespaces,
+                             const std::string& IdSignature, const std::string& IdAttr) override;
+
+private:
+    _xmlSchema* Schema(const std::string& ArqSchema);
+    // The public key of a certificate (Base64 DER), decoded once per certificate; none when
+    // the text is no certificate.
+    _xmlSecKey* ChaveDoCertificado(const std::string& certificadoBase64);
+
+    struct SchemaLido {
+        std::filesystem::file_time_type alteracao;
+        _xmlSchema* schema;
+    };
+    std::map<std::string, SchemaLido> FSchemas;  // parsed once per file version
+    _xmlSecKeysMngr* FGerenciadorChaves = nullptr;
+    std::map<std::string, _xmlSecKey*> FChavesVerificacao;
+};
+
+}  // namespace qvx

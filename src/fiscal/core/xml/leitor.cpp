@@ -1,0 +1,309 @@
+#include "fiscal/core/xml/leitor.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+#include "fiscal/core/component/qvx_dfe_exception.h"
+#include "fiscal/core/texto_util.h"
+#include "fiscal/core/xml/texto_xml.h"
+#include "platform/text/utf8.h"
+#include "platform/text/win1252.h"
+
+namespace qvx {
+namespace {
+
+constexpr std::size_t npos = std::string::npos;
+
+// UTF-16 code units (little or big endian) to UTF-8; a lone surrogate becomes U+FFFD.
+std::string utf16ParaUtf8(std::string_view bytes, bool bigEndian)
+{
+    std::u32string pontos;
+    const auto unidade = [&](std::size_t i) {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        return static_cast<char32_t>(bigEndian ? (a << 8 | b) : (b << 8 | a));
+    };
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const char32_t u = unidade(i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size()) {
+            const char32_t baixo = unidade(i + 2);
+            if (baixo >= 0xDC00 && baixo <= 0xDFFF) {
+                pontos.push_back(0x10000 + ((u - 0xD800) << 10) + (baixo - 0xDC00));
+                i += 2;
+                continue;
+            }
+        }
+        pontos.push_back(u >= 0xD800 && u <= 0xDFFF ? U'\uFFFD' : u);
+    }
+    return utf8::encode(pontos);
+}
+
+std::string textoDoArquivo(std::string bytes)
+{
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        return bytes.substr(3);
+    if (bytes.starts_with("\xFF\xFE"))
+        return utf16ParaUtf8(std::string_view(bytes).substr(2), false);
+    if (bytes.starts_with("\xFE\xFF"))
+        return utf16ParaUtf8(std::string_view(bytes).substr(2), true);
+    if (utf8::encode(utf8::decode(bytes)) == bytes)
+        return bytes;
+    return win1252::toUtf8(bytes);
+}
+
+std::string linhasComCRLF(std::string_view texto)
+{
+    std::string resultado;
+    std::size_t inicio = 0;
+    while (inicio < texto.size()) {
+        std::size_t fim = texto.find_first_of("\r\n", inicio);
+        if (fim == std::string_view::npos)
+            fim = texto.size();
+        resultado.append(texto.substr(inicio, fim - inicio));
+        resultado += "\r\n";
+        if (fim < texto.size() && texto[fim] == '\r' && fim + 1 < texto.size() && texto[fim + 1] == '\n')
+            ++fim;
+        inicio = fim + 1;
+    }
+    return resultado;
+}
+
+// A piece of a date or time: its digits, or the conversion error of a malformed date.
+int parte(std::string_view conteudo, std::size_t de, std::size_t tamanho)
+{
+    const std::string texto = de < conteudo.size() ? Trim(conteudo.substr(de, tamanho)) : std::string();
+    if (!StrIsNumber(texto))
+        throw std::invalid_argument("\"" + std::string(conteudo) + "\" não é uma data ou hora válida");
+    return std::stoi(texto);
+}
+
+TDateTime dataHoraDoConteudo(TpcnTipoCampo tipo, std::string_view c)
+{
+    switch (tipo) {
+    case tcDat: return EncodeDate(parte(c, 0, 4), parte(c, 5, 2), parte(c, 8, 2));
+    case tcDatCFe: return EncodeDate(parte(c, 0, 4), parte(c, 4, 2), parte(c, 6, 2));
+    case tcDatVcto: return EncodeDate(parte(c, 6, 4), parte(c, 3, 2), parte(c, 0, 2));
+    case tcHor: return EncodeDateTime(1899, 12, 30, parte(c, 0, 2), parte(c, 3, 2), parte(c, 6, 2));
+    case tcHorCFe: return EncodeDateTime(1899, 12, 30, parte(c, 0, 2), parte(c, 2, 2), parte(c, 4, 2));
+    case tcDatHorCFe:
+        return EncodeDateTime(parte(c, 0, 4), parte(c, 4, 2), parte(c, 6, 2), parte(c, 8, 2), parte(c, 10, 2),
+                              parte(c, 12, 2));
+    default: break;
+    }
+    // tcDatHor: "dd/mm/yyyy hh:nn:ss" or "yyyy-mm-ddThh:nn:ss" followed by an offset that is
+    // ignored; a date alone stands for its midnight.
+    if (c.find('/') != std::string_view::npos) {
+        if (c.size() <= 10)
+            return EncodeDate(parte(c, 6, 4), parte(c, 3, 2), parte(c, 0, 2));
+        const std::size_t h = c[10] == ' ' || c[10] == 'T' ? 11 : 10;
+        return EncodeDateTime(parte(c, 6, 4), parte(c, 3, 2), parte(c, 0, 2), parte(c, h, 2), parte(c, h + 3, 2),
+                              parte(c, h + 6, 2));
+    }
+    if (c.size() <= 10)
+        return EncodeDate(parte(c, 0, 4), parte(c, 5, 2), parte(c, 8, 2));
+    return EncodeDateTime(parte(c, 0, 4), parte(c, 5, 2), parte(c, 8, 2), parte(c, 11, 2), parte(c, 14, 2),
+                          parte(c, 17, 2));
+}
+
+}  // namespace
+
+bool TLeitor::CarregarArquivo(const std::string& CaminhoArquivo)
+{
+    std::ifstream arquivo(CaminhoArquivo, std::ios::binary);
+    if (!arquivo)
+        throw EQvxDFeException("Não foi possível abrir o arquivo: " + CaminhoArquivo);
+    std::string bytes{std::istreambuf_iterator<char>(arquivo), std::istreambuf_iterator<char>()};
+    Arquivo = linhasComCRLF(textoDoArquivo(std::move(bytes)));
+    return true;
+}
+
+bool TLeitor::CarregarArquivo(std::istream& Stream)
+{
+    std::ostringstream texto;
+    texto << Stream.rdbuf();
+    Arquivo = texto.str();
+    return true;
+}
+
+std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio_, std::string_view TagFim_, int item)
+{
+    if (nivel < 1 || nivel >= kNiveis)
+        throw std::out_of_range("Nível de leitura fora do intervalo de 1 a 10");
+    Nivel[0] = Arquivo;
+    const std::string TagInicio(TagInicio_);
+    const std::string TagFim = Trim(TagFim_).empty() ? TagInicio : std::string(TagFim_);
+    const std::string fecha = "</" + TagFim + ">";
+    const std::string fechaPrefixado = "</" + TagFim + ":";
+    Grupo.clear();
+
+    std::string_view texto = Nivel[nivel - 1];
+    for (int i = 1; i < item; ++i) {
+        const std::size_t fim = texto.find(fecha);
+        texto = fim == npos ? std::string_view() : texto.substr(fim + fecha.size());
+    }
+
+    // Only what lies up to the first closing tag (or the ":" of a prefixed one) can hold
+    // the group.
+    std::size_t fim = texto.find(fecha);
+    if (fim != npos) {
+        fim += fecha.size();
+    } else {
+        fim = texto.find(fechaPrefixado);
+        if (fim == npos)
+            return {};
+        fim += fechaPrefixado.size();
+    }
+    texto = texto.substr(0, fim);
+
+    std::size_t inicio = texto.find("<" + TagInicio + ">");
+    if (inicio == npos)
+        inicio = texto.find("<" + TagInicio + " ");
+    if (inicio == npos)
+        inicio = texto.find("<" + TagInicio + ":");
+    if (inicio == npos)
+        return {};
+
+    Grupo = TrimRight(texto.substr(inicio));
+    Nivel[nivel] = Grupo;
+    return Grupo;
+}
+
+std::string TLeitor::conteudoDoCampo(std::string_view tag, std::string_view tagParada) const
+{
+    const std::string grupo = UpperCaseAscii(Grupo);
+    const std::string abre = "<" + std::string(tag) + ">";
+    const std::string fecha = "</" + std::string(tag) + ">";
+    // 1-based positions, 0 when absent, so that "before" compares as the reading rule says.
+    const auto posicao = [&grupo](const std::string& procurado) {
+        const std::size_t p = grupo.find(procurado);
+        return p == npos ? std::size_t{0} : p + 1;
+    };
+    const std::size_t inicio = posicao(abre);
+    std::size_t parada = tagParada.empty() ? posicao(fecha) : posicao("<" + std::string(tagParada) + ">");
+    if (parada == 0 && !tagParada.empty())
+        parada = inicio;
+    if (parada < inicio)
+        return {};
+
+    const std::size_t fim = grupo.find(fecha);
+    if (fim == npos)
+        return {};
+    std::size_t inicioConteudo = 0;
+    if (inicio > 0) {
+        inicioConteudo = inicio - 1 + abre.size();
+    } else {
+        // A start tag with attributes: the content follows its ">".
+        const std::size_t maior = std::string_view(Grupo).substr(0, fim).rfind('>');
+        if (maior == npos)
+            return {};
+        inicioConteudo = maior + 1;
+    }
+    if (inicioConteudo > fim)
+        return {};
+    return Trim(std::string_view(Grupo).substr(inicioConteudo, fim - inicioConteudo));
+}
+
+ValorCampo TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string_view TAGparada) const
+{
+    const std::string tag = Trim(TAG);
+    const std::string conteudo = conteudoDoCampo(UpperCaseAscii(tag), UpperCaseAscii(Trim(TAGparada)));
+    switch (Tipo) {
+    case tcStr: return ReverterFiltroTextoXML(conteudo);
+    case tcEsp: return conteudo;
+    case tcInt: {
+        if (conteudo.empty())
+            return 0;
+        return StrToInt64Def(OnlyNumber(conteudo), 0);
+    }
+    case tcDe2:
+    case tcDe3:
+    case tcDe4:
+    case tcDe6:
+    case tcDe10: {
+        try {
+            return ValorCampo(conteudo).AsFloat();
+        } catch (const std::invalid_argument&) {
+            return 0.0;
+        }
+    }
+    case tcDat:
+    case tcDatHor:
+    case tcHor:
+    case tcDatCFe:
+    case tcHorCFe:
+    case tcDatVcto:
+    case tcDatHorCFe:
+        if (conteudo.empty())
+            return DataHoraOrigem;
+        return dataHoraDoConteudo(Tipo, conteudo);
+    case tcBoolStr:
+    case tcStrOrig:
+    case tcNumStr: break;
+    }
+    throw std::runtime_error("Tag <" + tag + "> com conteúdo inválido. " + conteudo);
+}
+
+std::string TLeitor::rCampoCNPJCPF(std::string_view TAGparada) const
+{
+    const std::string cnpj = rCampo(tcStr, "CNPJ", TAGparada).AsString();
+    if (!Trim(cnpj).empty())
+        return cnpj;
+    return rCampo(tcStr, "CPF", TAGparada).AsString();
+}
+
+std::string TLeitor::rAtributo(std::string_view Atributo_, std::string_view Tag_) const
+{
+    const std::string Atributo = Trim(Atributo_);
+    const std::string Tag = Trim(Tag_);
+    if (Atributo.empty())
+        return {};
+    const std::size_t posTag = Tag.empty() ? npos : Grupo.find(Tag);
+    const auto procurar = [&](const std::string& nome) {
+        std::size_t achado = Grupo.find(nome);
+        if (achado != npos && posTag != npos && achado < posTag)
+            achado = Grupo.find(nome, posTag);
+        return achado;
+    };
+
+    std::string nome = Atributo;
+    std::size_t achado = npos;
+    if (Atributo.ends_with('=')) {
+        achado = procurar(nome);
+    } else {
+        nome = Atributo + "=";
+        achado = procurar(nome);
+        if (achado == npos) {
+            nome = Atributo + " ";
+            achado = procurar(nome);
+        }
+    }
+    if (achado == npos)
+        return {};
+
+    const std::string resto = Trim(std::string_view(Grupo).substr(achado + nome.size()));
+    const std::size_t aspas = resto.find('"');
+    const std::size_t apostrofo = resto.find('\'');
+    const std::size_t abre = std::min(aspas, apostrofo);
+    if (abre == npos)
+        return {};
+    std::size_t inicio = abre + 1;
+    while (inicio < resto.size() && resto[inicio] == ' ')
+        ++inicio;
+    const std::size_t fecha = resto.find(resto[abre], inicio);
+    if (fecha == npos || fecha == inicio)
+        return {};
+    return ReverterFiltroTextoXML(std::string_view(resto).substr(inicio, fecha - inicio));
+}
+
+std::size_t TLeitor::PosLast(std::string_view SubStr, std::string_view S)
+{
+    if (SubStr.empty())
+        return 0;
+    const std::size_t p = S.rfind(SubStr);
+    return p == npos ? 0 : p + 1;
+}
+
+}  // namespace qvx

@@ -1,0 +1,56 @@
+#pragma once
+// The reader of fiscal documents and service replies. It works on the text, not on a parsed
+// tree: a group is cut out between its start tag and the first closing tag of its name into
+// one of eleven level buffers (level 0 is the whole document, level n the group last cut out
+// at level n), and fields and attributes are then picked out of the current group by tag
+// name and converted by the writer's field types. The document readers rely on exactly these
+// rules: the first closing tag ends a group (same-name nesting is not balanced), groups are
+// matched with letter case respected and fields without it, and anything absent reads as
+// empty.
+
+#include <array>
+#include <istream>
+#include <string>
+#include <string_view>
+
+#include "fiscal/core/pcn_conversao.h"
+#include "fiscal/core/xml/valor_campo.h"
+
+namespace qvx {
+
+class TLeitor {
+public:
+    static constexpr int kNiveis = 11;
+
+    std::string Arquivo;  // the whole document
+    std::string Grupo;    // the group cut out last
+    std::array<std::string, kNiveis> Nivel;
+
+    // The file's text with its lines joined by CR LF (and one after the last): UTF-8, or
+    // UTF-16 by its byte-order mark; a text that is not valid UTF-8 is read as Windows-1252.
+    // Raises EQvxDFeException when the file cannot be read.
+    bool CarregarArquivo(const std::string& CaminhoArquivo);
+    bool CarregarArquivo(std::istream& Stream);
+
+    // The `item`-th group (from 1) of level `nivel` - 1 into level `nivel` (1 to 10) and
+    // Grupo; empty, leaving the level as it was, when there is none.
+    std::string rExtrai(int nivel, std::string_view TagInicio, std::string_view TagFim = {}, int item = 1);
+
+    // The field `TAG` of Grupo converted by `Tipo`; with `TAGparada`, a field that lies after
+    // that tag reads as empty. Raises for the types that cannot be read (tcBoolStr,
+    // tcStrOrig, tcNumStr) and for malformed dates (std::invalid_argument).
+    ValorCampo rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string_view TAGparada = {}) const;
+    // The CNPJ of Grupo, or its CPF when there is no CNPJ.
+    std::string rCampoCNPJCPF(std::string_view TAGparada = {}) const;
+    // The value of the attribute in Grupo (after `Tag` when Tag occurs before it), with the
+    // XML escapes undone; empty when absent.
+    std::string rAtributo(std::string_view Atributo, std::string_view Tag = {}) const;
+
+    // 1-based position of the last `SubStr` in `S`, 0 when none.
+    static std::size_t PosLast(std::string_view SubStr, std::string_view S);
+
+private:
+    std::string conteudoDoCampo(std::string_view tag, std::string_view tagParada) const;
+};
+
+}  // namespace qvx
