@@ -147,12 +147,13 @@ void TQvxSAT::Notification(TQvxComponent* AComponent, TOperation Operation)
     TQvxComponent::Notification(AComponent, Operation);
     if (Operation != opRemove)
         return;
-    // Only addresses are compared: the other side is being destroyed.
-    if (AComponent == static_cast<TQvxComponent*>(FMAIL))
+    // Addresses only: the other side is already past its own destructor.
+    const void* indo = AComponent;
+    if (indo == static_cast<const void*>(FMAIL))
         FMAIL = nullptr;
-    if (AComponent == static_cast<TQvxComponent*>(FIntegrador))
+    if (indo == static_cast<const void*>(FIntegrador))
         FIntegrador = nullptr;
-    if (AComponent == static_cast<TQvxComponent*>(FExtrato))
+    if (indo == static_cast<const void*>(FExtrato))
         FExtrato = nullptr;
 }
 
