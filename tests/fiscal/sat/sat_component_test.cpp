@@ -179,6 +179,13 @@ TEST_F(StatusDoSAT, VersaoDoLayout)
     fake_.Responder("ConsultarStatusOperacional", comVersao("0.08"));
     EXPECT_DOUBLE_EQ(sat_->VerificarVersaoSAT(0.07), 0.08);
 
+    // Without a layout of its own the sale data take the device's, asked at once.
+    sat_->DesInicializar();
+    sat_->Config().infCFe_versaoDadosEnt = 0;
+    fake_.Responder("ConsultarStatusOperacional", comVersao("0.08"));
+    sat_->Inicializar();
+    EXPECT_DOUBLE_EQ(sat_->Config().infCFe_versaoDadosEnt, 0.08);
+
     struct Caso {
         std::string resposta;
         double exigida;
