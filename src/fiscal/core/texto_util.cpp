@@ -212,6 +212,29 @@ void SetApplicationPath(std::string_view pasta)
     f.folder = PathWithDelim(pasta);
 }
 
+std::string TextoDasLinhas(const std::vector<std::string>& linhas)
+{
+    std::string texto;
+    for (const auto& linha : linhas)
+        texto += linha + "\r\n";
+    return texto;
+}
+
+std::string SemMarcacaoHtml(std::string_view html)
+{
+    std::string texto;
+    bool dentroDeTag = false;
+    for (char c : html) {
+        if (c == '<')
+            dentroDeTag = true;
+        else if (c == '>' && dentroDeTag)
+            dentroDeTag = false;
+        else if (!dentroDeTag)
+            texto += c;
+    }
+    return texto;
+}
+
 std::string PathWithDelim(std::string_view pasta)
 {
     std::string out(pasta);

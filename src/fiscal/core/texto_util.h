@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qvx {
 
@@ -47,6 +48,11 @@ long long StrToInt64Def(std::string_view texto, long long padrao);
 // The shortest decimal text that reads back as the number, with "." whatever the locale:
 // 1.0 gives "1", 1.10 gives "1.1".
 std::string DecimalMaisCurto(double numero);
+
+// Every line followed by CR LF, as a mail body is built from its lines.
+std::string TextoDasLinhas(const std::vector<std::string>& linhas);
+// The text without its HTML tags (the plain-text body of a mail).
+std::string SemMarcacaoHtml(std::string_view html);
 
 // The folder of the executable with a trailing "/", unless the program set another one
 // (the base folder of the terminal).

@@ -15,31 +15,6 @@
 namespace qvx {
 namespace {
 
-// The text of a string list: every line followed by a line break.
-std::string TextoDasLinhas(const std::vector<std::string>& linhas)
-{
-    std::string texto;
-    for (const auto& linha : linhas)
-        texto += linha + "\r\n";
-    return texto;
-}
-
-// The text without its HTML tags.
-std::string SemMarcacaoHtml(std::string_view html)
-{
-    std::string texto;
-    bool dentroDeTag = false;
-    for (char c : html) {
-        if (c == '<')
-            dentroDeTag = true;
-        else if (c == '>' && dentroDeTag)
-            dentroDeTag = false;
-        else if (!dentroDeTag)
-            texto += c;
-    }
-    return texto;
-}
-
 bool TerminaComXsd(const std::string& nome) { return LowerCaseAscii(nome).ends_with(".xsd"); }
 
 }  // namespace
