@@ -5,6 +5,7 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <stdexcept>
 
 #include "shell/configuracao/chaves_configuracao.h"
 #include "shell/configuracao/edit_caminho.h"
@@ -100,11 +101,20 @@ void salvaSimNao(const GrupoOpcoes& grupo, const QString& chave, SettingsStore& 
         store.setLogical(chave, grupo.itemIndex() == kPosicaoSim);
 }
 
+const ChaveConfiguracao& linhaDe(const QWidget& controle)
+{
+    const ChaveConfiguracao* linha = chaveDoControle(controle);
+    if (!linha)
+        throw std::invalid_argument("control not built from the settings catalogue: " +
+                                    controle.objectName().toStdString());
+    return *linha;
+}
+
 }  // namespace
 
 void salvaValor(const QWidget& controle, SettingsStore& store)
 {
-    const ChaveConfiguracao& linha = *chaveDoControle(controle);
+    const ChaveConfiguracao& linha = linhaDe(controle);
     const QString& chave = linha.chave;
     switch (linha.tipo) {
     case TipoControle::CaixaMarcacao:
@@ -130,7 +140,7 @@ void salvaValor(const QWidget& controle, SettingsStore& store)
 
 void recuperaValor(QWidget& controle, const SettingsStore& store)
 {
-    const ChaveConfiguracao& linha = *chaveDoControle(controle);
+    const ChaveConfiguracao& linha = linhaDe(controle);
     const QString& chave = linha.chave;
     switch (linha.tipo) {
     case TipoControle::CaixaMarcacao:

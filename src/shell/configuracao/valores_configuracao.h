@@ -31,7 +31,8 @@ namespace qvx::configuracao {
 void SalvaValoresXML(const QWidget& raiz, settings::SettingsStore& store);
 void RecuperaValoresXML(QWidget& raiz, const settings::SettingsStore& store);
 
-// One control built by the control factory, marked or explicit.
+// One control built by the control factory, marked or explicit; any other widget is a
+// programming error (std::invalid_argument).
 void salvaValor(const QWidget& controle, settings::SettingsStore& store);
 void recuperaValor(QWidget& controle, const settings::SettingsStore& store);
 
