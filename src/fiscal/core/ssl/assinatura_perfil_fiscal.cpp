@@ -2,7 +2,6 @@
 
 #include <libxml/c14n.h>
 #include <libxml/valid.h>
-#include <openssl/err.h>
 
 #include <array>
 #include <functional>
@@ -121,20 +120,11 @@ void Canonizar(xmlDoc* doc, const Subarvore& subarvore, Consumidor consumir)
 struct LiberaMdCtx {
     void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
 };
-using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, LiberaMdCtx>;
-
-MdCtxPtr NovoContexto()
-{
-    MdCtxPtr ctx(EVP_MD_CTX_new());
-    if (!ctx)
-        throw EQvxDFeException("Erro ao preparar o digest: " + ErrosOpenSSL());
-    return ctx;
-}
 
 std::string DigestDaReferencia(xmlDoc* doc, const TPerfilAssinaturaFiscal& perfil, const xmlNode* alvo)
 {
-    MdCtxPtr ctx = NovoContexto();
-    if (EVP_DigestInit_ex(ctx.get(), perfil.digestReferencia, nullptr) != 1)
+    std::unique_ptr<EVP_MD_CTX, LiberaMdCtx> ctx(EVP_MD_CTX_new());
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), perfil.digestReferencia, nullptr) != 1)
         throw EQvxDFeException("Erro ao preparar o digest: " + ErrosOpenSSL());
     Canonizar(doc, {alvo, perfil.assinatura},
               [&](const char* dados, int n) { return EVP_DigestUpdate(ctx.get(), dados, static_cast<size_t>(n)) == 1; });
@@ -225,20 +215,9 @@ xmlNode* ElementoDoIdentificador(xmlDoc* doc, const std::string& id)
 void AssinarPerfilFiscal(xmlDoc* doc, const TPerfilAssinaturaFiscal& perfil, xmlNode* alvo, EVP_PKEY* chavePrivada)
 {
     DefinirTexto(perfil.digestValue, EncodeBase64(DigestDaReferencia(doc, perfil, alvo)));
-    const std::string signedInfo = SignedInfoCanonico(doc, perfil);
 
-    MdCtxPtr ctx = NovoContexto();
-    std::size_t tamanho = 0;
-    if (EVP_DigestSignInit(ctx.get(), nullptr, perfil.digestAssinatura, nullptr, chavePrivada) != 1 ||
-        EVP_DigestSign(ctx.get(), nullptr, &tamanho, reinterpret_cast<const unsigned char*>(signedInfo.data()),
-                       signedInfo.size()) != 1)
-        throw EQvxDFeException("Erro ao assinar o XML: " + ErrosOpenSSL());
-    std::string assinatura(tamanho, '\0');
-    if (EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(assinatura.data()), &tamanho,
-                       reinterpret_cast<const unsigned char*>(signedInfo.data()), signedInfo.size()) != 1)
-        throw EQvxDFeException("Erro ao assinar o XML: " + ErrosOpenSSL());
-    assinatura.resize(tamanho);
-    DefinirTexto(perfil.signatureValue, EncodeBase64(assinatura));
+    DefinirTexto(perfil.signatureValue,
+                 EncodeBase64(AssinarComChave(chavePrivada, perfil.digestAssinatura, SignedInfoCanonico(doc, perfil))));
 }
 
 std::optional<TResultadoVerificacao> VerificarPerfilFiscal(xmlDoc* doc, const TPerfilAssinaturaFiscal& perfil,
@@ -251,15 +230,9 @@ std::optional<TResultadoVerificacao> VerificarPerfilFiscal(xmlDoc* doc, const TP
     if (DigestDaReferencia(doc, perfil, alvo) != digestEscrito)
         return TResultadoVerificacao::DigestDiverge;
 
-    const std::string signedInfo = SignedInfoCanonico(doc, perfil);
-    MdCtxPtr ctx = NovoContexto();
-    if (EVP_DigestVerifyInit(ctx.get(), nullptr, perfil.digestAssinatura, nullptr, chavePublica) != 1)
-        throw EQvxDFeException("Erro ao verificar a assinatura: " + ErrosOpenSSL());
-    const int resultado =
-        EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(assinatura.data()), assinatura.size(),
-                         reinterpret_cast<const unsigned char*>(signedInfo.data()), signedInfo.size());
-    ERR_clear_error();
-    return resultado == 1 ? TResultadoVerificacao::Valida : TResultadoVerificacao::AssinaturaDiverge;
+    return ConfereAssinatura(chavePublica, perfil.digestAssinatura, assinatura, SignedInfoCanonico(doc, perfil))
+               ? TResultadoVerificacao::Valida
+               : TResultadoVerificacao::AssinaturaDiverge;
 }
 
 }  // namespace qvx

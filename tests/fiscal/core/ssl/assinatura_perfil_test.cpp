@@ -10,16 +10,8 @@ namespace qvx {
 namespace {
 
 using test::xmlsec1Sign;
+using test::trocar;
 using test::xmlsec1Verify;
-
-std::string trocar(std::string texto, const std::string& de, const std::string& para)
-{
-    const auto pos = texto.find(de);
-    EXPECT_NE(pos, std::string::npos) << de;
-    if (pos != std::string::npos)
-        texto.replace(pos, de.size(), para);
-    return texto;
-}
 
 // The text of the first `<nome>` element, blanks and line breaks left out.
 std::string valorDe(const std::string& xml, const std::string& nome)

@@ -1,5 +1,7 @@
 #include "ssl_test_tools.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -57,6 +59,15 @@ std::string xmlsec1Sign(const std::string& modelo, const std::string& elementoAs
     std::ostringstream texto;
     texto << arquivo.rdbuf();
     return texto.str();
+}
+
+std::string trocar(std::string texto, const std::string& de, const std::string& para)
+{
+    const auto pos = texto.find(de);
+    EXPECT_NE(pos, std::string::npos) << de;
+    if (pos != std::string::npos)
+        texto.replace(pos, de.size(), para);
+    return texto;
 }
 
 std::string deHexa(const std::string& hexa)

@@ -28,6 +28,9 @@ int xmlsec1Verify(const std::string& xml, const std::string& elementoAssinado, s
 // empty, with the command's output in `saida`, when it fails.
 std::string xmlsec1Sign(const std::string& modelo, const std::string& elementoAssinado, std::string* saida = nullptr);
 
+// `texto` with the first `de` replaced by `para`; a test failure when there is none.
+std::string trocar(std::string texto, const std::string& de, const std::string& para);
+
 // The bytes of the hexadecimal text.
 std::string deHexa(const std::string& hexa);
 

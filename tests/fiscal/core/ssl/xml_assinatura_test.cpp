@@ -11,16 +11,8 @@
 namespace qvx {
 namespace {
 
+using test::trocar;
 using test::xmlsec1Verify;
-
-std::string trocar(std::string texto, const std::string& de, const std::string& para)
-{
-    const auto pos = texto.find(de);
-    EXPECT_NE(pos, std::string::npos) << de;
-    if (pos != std::string::npos)
-        texto.replace(pos, de.size(), para);
-    return texto;
-}
 
 class AssinaturaXml : public ::testing::Test {
 protected:
