@@ -1,5 +1,7 @@
 #include "fiscal/core/ssl/origem_certificado.h"
 
+#include <utility>
+
 #include "fiscal/core/texto_util.h"
 
 namespace qvx {
@@ -13,34 +15,23 @@ std::string NormalizarNumeroSerie(const std::string& AValue)
     return Trim(UpperCaseAscii(semBrancos));
 }
 
-bool TOrigemCertificado::SetArquivoPFX(const std::string& AValue)
-{
-    if (AValue == FArquivoPFX)
-        return false;
-    FArquivoPFX = AValue;
-    FNumeroSerie.clear();
-    FDadosPFX.clear();
-    return true;
-}
+bool TOrigemCertificado::SetArquivoPFX(const std::string& AValue) { return Trocar(&TOrigemCertificado::FArquivoPFX, AValue); }
 
-bool TOrigemCertificado::SetDadosPFX(const std::string& AValue)
-{
-    if (AValue == FDadosPFX)
-        return false;
-    FDadosPFX = AValue;
-    FArquivoPFX.clear();
-    FNumeroSerie.clear();
-    return true;
-}
+bool TOrigemCertificado::SetDadosPFX(const std::string& AValue) { return Trocar(&TOrigemCertificado::FDadosPFX, AValue); }
 
 bool TOrigemCertificado::SetNumeroSerie(const std::string& AValue)
 {
-    const std::string normalizado = NormalizarNumeroSerie(AValue);
-    if (normalizado == FNumeroSerie)
+    return Trocar(&TOrigemCertificado::FNumeroSerie, NormalizarNumeroSerie(AValue));
+}
+
+bool TOrigemCertificado::Trocar(std::string TOrigemCertificado::*fonte, std::string valor)
+{
+    if (this->*fonte == valor)
         return false;
-    FNumeroSerie = normalizado;
     FArquivoPFX.clear();
     FDadosPFX.clear();
+    FNumeroSerie.clear();
+    this->*fonte = std::move(valor);
     return true;
 }
 

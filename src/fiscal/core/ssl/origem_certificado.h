@@ -33,6 +33,9 @@ public:
     bool Vazia() const { return FArquivoPFX.empty() && FDadosPFX.empty() && FNumeroSerie.empty(); }
 
 private:
+    // Makes `valor` the one source (a copy: it may be one of the three being cleared).
+    bool Trocar(std::string TOrigemCertificado::*fonte, std::string valor);
+
     std::string FArquivoPFX;
     std::string FDadosPFX;
     std::string FNumeroSerie;
