@@ -7,8 +7,9 @@
 //
 // Back ends on this platform: crypto on OpenSSL (cryOpenSSL; the Windows choices cryCapicom and
 // cryWinCrypt are served by it too), HTTPS on libcurl (httpOpenSSL; httpWinINet, httpWinHttp
-// and httpIndy are served by it too), XML signing on libxml2 with xmlsec1 (xsLibXml2; xsMsXml
-// and xsMsXmlCapicom are served by it too). The Windows certificate store does not exist here.
+// and httpIndy are served by it too), XML signing on libxml2 with xmlsec1, the fiscal documents'
+// own signature shape on libxml2's C14N and OpenSSL alone (xsLibXml2; xsMsXml and
+// xsMsXmlCapicom are served by it too). The Windows certificate store does not exist here.
 
 #include <functional>
 #include <istream>
