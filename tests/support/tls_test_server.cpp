@@ -65,6 +65,7 @@ void TlsTestServer::answer(int status, std::string body, std::string contentType
 {
     std::lock_guard lock(mutex_);
     silent_ = false;
+    endless_ = false;
     status_ = status;
     body_ = std::move(body);
     contentType_ = std::move(contentType);
@@ -81,6 +82,13 @@ void TlsTestServer::silent()
 {
     std::lock_guard lock(mutex_);
     silent_ = true;
+}
+
+void TlsTestServer::endless()
+{
+    std::lock_guard lock(mutex_);
+    silent_ = false;
+    endless_ = true;
 }
 
 std::vector<TlsTestServer::Request> TlsTestServer::requests() const
@@ -183,6 +191,7 @@ void TlsTestServer::serve(int fd)
     request.body = data.substr(headerEnd + 4, expected);
 
     bool silent;
+    bool endless;
     std::string reply;
     std::chrono::milliseconds delay;
     {
@@ -190,6 +199,7 @@ void TlsTestServer::serve(int fd)
         requests_.push_back(request);
         Reply next{status_, body_, contentType_};
         silent = silent_;
+        endless = endless_;
         delay = delay_;
         if (!queued_.empty()) {
             next = std::move(queued_.front());
@@ -200,12 +210,25 @@ void TlsTestServer::serve(int fd)
         reply = "HTTP/1.1 " + std::to_string(next.status) + " Resposta\r\nContent-Type: " + next.contentType +
                 "\r\nContent-Length: " + std::to_string(next.body.size()) + "\r\nConnection: close\r\n\r\n" +
                 next.body;
+        if (endless)  // no length: the body runs until the connection closes
+            reply = "HTTP/1.1 200 OK\r\nContent-Type: " + next.contentType + "\r\nConnection: close\r\n\r\n";
     }
     if (silent) {
         // Until the client gives up (the socket reads as closed) or the server stops.
         while (drive([&] { return SSL_read(ssl, buffer, sizeof buffer); }) > 0) {
         }
         ++abandoned_;
+        SSL_free(ssl);
+        return;
+    }
+    if (endless) {
+        // Until the client gives up or the server stops.
+        const std::string block(64 * 1024, 'x');
+        drive([&] { return SSL_write(ssl, reply.data(), static_cast<int>(reply.size())); });
+        while (drive([&] { return SSL_write(ssl, block.data(), static_cast<int>(block.size())); }) > 0) {
+        }
+        ++abandoned_;
+        ERR_clear_error();
         SSL_free(ssl);
         return;
     }

@@ -44,6 +44,8 @@ public:
     void enqueue(int status, std::string body, std::string contentType = "application/soap+xml; charset=utf-8");
     // Reads each request and never answers (until the client goes or the server stops).
     void silent();
+    // Answers 200 with a body that never ends (until the client goes or the server stops).
+    void endless();
 
     std::vector<Request> requests() const;
     // Handshakes that failed (no or untrusted client certificate, client refused us, ...).
@@ -65,6 +67,7 @@ private:
     std::atomic<int> abandoned_{0};
     mutable std::mutex mutex_;
     bool silent_ = false;
+    bool endless_ = false;
     int status_ = 200;
     std::string body_;
     std::string contentType_;

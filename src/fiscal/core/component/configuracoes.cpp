@@ -255,32 +255,42 @@ std::string TWebServicesConf::LerParamsInterno()
 
 // ---- TCertificadosConf
 
+const TOrigemCertificado& TCertificadosConf::Origem() const
+{
+    const TDFeSSL* ssl = SSL();
+    return ssl ? ssl->OrigemCertificado() : FOrigemSemComponente;
+}
+
 void TCertificadosConf::SetArquivoPFX(const std::string& AValue)
 {
-    MudarEEncaminhar(FArquivoPFX, AValue, SSL(), &TDFeSSL::SetArquivoPFX);
+    if (TDFeSSL* ssl = SSL())
+        ssl->SetArquivoPFX(AValue);
+    else
+        FOrigemSemComponente.SetArquivoPFX(AValue);
 }
 
 void TCertificadosConf::SetDadosPFX(const std::string& AValue)
 {
-    MudarEEncaminhar(FDadosPFX, AValue, SSL(), &TDFeSSL::SetDadosPFX);
+    if (TDFeSSL* ssl = SSL())
+        ssl->SetDadosPFX(AValue);
+    else
+        FOrigemSemComponente.SetDadosPFX(AValue);
 }
 
 void TCertificadosConf::SetNumeroSerie(const std::string& AValue)
 {
-    const std::string normalizado = NormalizarNumeroSerie(AValue);
-    if (normalizado == FNumeroSerie)
-        return;
-    FNumeroSerie = normalizado;
     if (TDFeSSL* ssl = SSL())
-        ssl->SetNumeroSerie(normalizado);
+        ssl->SetNumeroSerie(AValue);
+    else
+        FOrigemSemComponente.SetNumeroSerie(AValue);
 }
 
 void TCertificadosConf::SetSenha(const std::string& AValue)
 {
-    if (!FSenha.Definir(AValue))
-        return;
     if (TDFeSSL* ssl = SSL())
         ssl->SetSenha(AValue);
+    else
+        FOrigemSemComponente.SetSenha(AValue);
 }
 
 // ---- TArquivosConf

@@ -2,7 +2,8 @@
 // The configuration tree of a fiscal component: general behaviour, web services, the
 // certificate, files and folders and the technical responsible's code. Settings that concern
 // the component's security facade reach it the moment they are set, so the facade always
-// mirrors the configuration; a configuration without an owner keeps its values only.
+// mirrors the configuration (the certificate source is the facade's own, read through here);
+// a configuration without an owner keeps its values only.
 //
 // The NF-e component derives its own configuration and groups from these classes: the
 // groups are made by the virtual creators in AfterConstruction, so build a configuration
@@ -17,7 +18,7 @@
 #include "fiscal/core/fuso_horario.h"
 #include "fiscal/core/pcn_conversao.h"
 #include "fiscal/core/component/qvx_component.h"
-#include "fiscal/core/ssl/senha_protegida.h"
+#include "fiscal/core/ssl/origem_certificado.h"
 #include "fiscal/core/tipo_evento.h"
 
 namespace qvx {
@@ -164,28 +165,29 @@ class TCertificadosConf : public TGrupoConf {
 public:
     explicit TCertificadosConf(TConfiguracoes& AOwner) : TGrupoConf(AOwner) {}
 
-    // One of the three certificate sources: a PKCS#12 file, its bytes, or a serial number.
-    const std::string& ArquivoPFX() const { return FArquivoPFX; }
+    // One of the three certificate sources: a PKCS#12 file, its bytes, or a serial number
+    // (blanks removed, upper-cased); setting one clears the other two. Kept by the component's
+    // facade, the one owner: these read and write its settings.
+    const std::string& ArquivoPFX() const { return Origem().ArquivoPFX(); }
     void SetArquivoPFX(const std::string& AValue);
-    const std::string& DadosPFX() const { return FDadosPFX; }
+    const std::string& DadosPFX() const { return Origem().DadosPFX(); }
     void SetDadosPFX(const std::string& AValue);
-    const std::string& NumeroSerie() const { return FNumeroSerie; }
-    // Blanks removed, upper-cased.
+    const std::string& NumeroSerie() const { return Origem().NumeroSerie(); }
     void SetNumeroSerie(const std::string& AValue);
 
     // The password is held scrambled; GetSenha is the one way to the clear text, for the
     // moment it is handed to a back end.
     void SetSenha(const std::string& AValue);
-    std::string GetSenha() const { return FSenha.Texto(); }
+    std::string GetSenha() const { return Origem().GetSenha(); }
 
     // Refuse to call a web service with an expired certificate.
     bool VerificarValidade = true;
 
 private:
-    std::string FArquivoPFX;
-    std::string FDadosPFX;
-    std::string FNumeroSerie;
-    TSenhaProtegida FSenha;
+    const TOrigemCertificado& Origem() const;
+
+    // Only while the configuration has no component.
+    TOrigemCertificado FOrigemSemComponente;
 };
 
 enum TTagOrdenacaoPath : int { opNenhum, opCNPJ, opModelo, opData, opLiteral };

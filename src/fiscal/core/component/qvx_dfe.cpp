@@ -1,7 +1,5 @@
 #include "fiscal/core/component/qvx_dfe.h"
 
-#include <openssl/crypto.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
@@ -35,14 +33,8 @@ void TQvxDFe::AfterConstruction()
     FPConfiguracoes = CreateConfiguracoes();
     FPConfiguracoes->SetName("Configuracoes");
 
-    // The facade starts as a mirror of the configuration; the setters keep it so.
-    auto& certificados = FPConfiguracoes->Certificados();
-    FSSL->SetArquivoPFX(certificados.ArquivoPFX());
-    FSSL->SetDadosPFX(certificados.DadosPFX());
-    FSSL->SetNumeroSerie(certificados.NumeroSerie());
-    std::string senha = certificados.GetSenha();
-    FSSL->SetSenha(senha);
-    OPENSSL_cleanse(senha.data(), senha.size());
+    // The facade starts as a mirror of the configuration; the setters keep it so. The
+    // certificate source needs no copy: the configuration reads the facade's.
     FSSL->SetNameSpaceURI(GetNameSpaceURI());
 
     auto& webServices = FPConfiguracoes->WebServices();

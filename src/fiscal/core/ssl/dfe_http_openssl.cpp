@@ -19,9 +19,16 @@ void GarantirCurl()
     std::call_once(uma, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// Far above the largest reply of the tax authorities (a batch of 50 documents with their
+// protocols), and small enough that an endless reply cannot exhaust a terminal's memory.
+constexpr std::size_t kTamanhoMaximoResposta = 8 * 1024 * 1024;
+
 std::size_t AcumularResposta(char* dados, std::size_t tamanho, std::size_t n, void* destino)
 {
-    static_cast<std::string*>(destino)->append(dados, tamanho * n);
+    auto* resposta = static_cast<std::string*>(destino);
+    if (resposta->size() + tamanho * n > kTamanhoMaximoResposta)
+        return 0;  // libcurl ends the transfer with CURLE_WRITE_ERROR
+    resposta->append(dados, tamanho * n);
     return tamanho * n;
 }
 
@@ -42,9 +49,15 @@ CURLcode ConfigurarContextoTLS(CURL*, void* contexto, void* credencial)
 long VersaoTLS(TSSLType tipo)
 {
     switch (tipo) {
-    case LT_all: return CURL_SSLVERSION_DEFAULT;
-    case LT_TLSv1: return static_cast<long>(CURL_SSLVERSION_TLSv1_0) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_0);
-    case LT_TLSv1_1: return static_cast<long>(CURL_SSLVERSION_TLSv1_1) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_1);
+    // TLS 1.2 is the floor whatever the setting: the older versions are broken and the
+    // authorities refuse them.
+    case LT_all: return CURL_SSLVERSION_TLSv1_2;
+    case LT_TLSv1:
+        throw EQvxDFeException("Protocolo TLSv1.0 não é mais aceito: a versão mínima é TLS 1.2; use LT_TLSv1_2 ou "
+                               "LT_all");
+    case LT_TLSv1_1:
+        throw EQvxDFeException("Protocolo TLSv1.1 não é mais aceito: a versão mínima é TLS 1.2; use LT_TLSv1_2 ou "
+                               "LT_all");
     case LT_TLSv1_2: return static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2);
     case LT_SSLv2: throw EQvxDFeException("Protocolo SSLv2 não é suportado: use LT_TLSv1_2 ou LT_all");
     case LT_SSLv3: throw EQvxDFeException("Protocolo SSLv3 não é suportado: use LT_TLSv1_2 ou LT_all");
@@ -176,8 +189,10 @@ std::string TDFeHttpOpenSSL::Enviar(const std::string& ConteudoXML, const std::s
     FHTTPResultCode = static_cast<int>(http);
     FInternalErrorCode = codigo;
 
-    if (codigo != CURLE_OK)
+    if (codigo != CURLE_OK) {
+        std::string().swap(FResposta);  // a reply cut at the size limit holds megabytes
         throw EQvxDFeException(MensagemDeErro(codigo, parametros, AURL));
+    }
     if (FHTTPResultCode < 200 || FHTTPResultCode > 299)
         throw EQvxDFeException("Erro HTTP: " + std::to_string(FHTTPResultCode) +
                                (FResposta.empty() ? std::string() : "\r\n" + FResposta));
@@ -248,6 +263,9 @@ std::string TDFeHttpOpenSSL::MensagemDeErro(int codigo, const TParametrosHTTP& p
         return "O certificado digital não pôde ser usado na conexão HTTPS (" + detalhe + ")";
     case CURLE_SSL_CONNECT_ERROR:
         return "Falha na conexão segura com o servidor: " + url + " (" + detalhe + ")";
+    case CURLE_WRITE_ERROR:
+        return "Resposta do servidor maior que o limite de " + std::to_string(kTamanhoMaximoResposta / (1024 * 1024)) +
+               " MB: envio interrompido (" + url + ")";
     case CURLE_GOT_NOTHING:
         return "O servidor fechou a conexão sem responder: " + url;
     case CURLE_SEND_ERROR:

@@ -23,9 +23,6 @@ struct LiberaPKCS12 {
 struct LiberaBIO {
     void operator()(BIO* b) const { BIO_free(b); }
 };
-struct LiberaMDCtx {
-    void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
-};
 using BIOPtr = std::unique_ptr<BIO, LiberaBIO>;
 
 // The clear password for the moment the certificate is opened; wiped afterwards.
@@ -223,18 +220,7 @@ std::string TDFeOpenSSL::CalcHash(std::string_view dados, TSSLDgst Digest, bool 
     CarregarCertificadoSeNecessario();
     if (!FCredencial || !FCredencial->chavePrivada)
         throw EQvxDFeExceptionNoPrivateKey("Certificado sem chave privada: não é possível assinar.");
-    std::unique_ptr<EVP_MD_CTX, LiberaMDCtx> ctx(EVP_MD_CTX_new());
-    std::size_t tamanho = 0;
-    if (EVP_DigestSignInit(ctx.get(), nullptr, md, nullptr, FCredencial->chavePrivada.get()) != 1 ||
-        EVP_DigestSign(ctx.get(), nullptr, &tamanho, reinterpret_cast<const unsigned char*>(dados.data()),
-                       dados.size()) != 1)
-        throw EQvxDFeException("Erro ao assinar: " + ErrosOpenSSL());
-    std::string assinatura(tamanho, '\0');
-    if (EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(assinatura.data()), &tamanho,
-                       reinterpret_cast<const unsigned char*>(dados.data()), dados.size()) != 1)
-        throw EQvxDFeException("Erro ao assinar: " + ErrosOpenSSL());
-    assinatura.resize(tamanho);
-    return assinatura;
+    return AssinarComChave(FCredencial->chavePrivada.get(), md, dados);
 }
 
 bool TDFeOpenSSL::ValidarHash(std::string_view dados, TSSLDgst Digest, const std::string& Hash, bool Assinado)
@@ -246,14 +232,7 @@ bool TDFeOpenSSL::ValidarHash(std::string_view dados, TSSLDgst Digest, const std
     CarregarCertificadoSeNecessario();
     if (!FCredencial)
         throw EQvxDFeException("Certificado digital não carregado.");
-    std::unique_ptr<EVP_MD_CTX, LiberaMDCtx> ctx(EVP_MD_CTX_new());
-    EVP_PKEY* publica = X509_get0_pubkey(FCredencial->certificado.get());
-    if (publica == nullptr || EVP_DigestVerifyInit(ctx.get(), nullptr, md, nullptr, publica) != 1)
-        throw EQvxDFeException("Erro ao verificar a assinatura: " + ErrosOpenSSL());
-    const int r = EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(Hash.data()), Hash.size(),
-                                   reinterpret_cast<const unsigned char*>(dados.data()), dados.size());
-    ERR_clear_error();
-    return r == 1;
+    return ConfereAssinatura(X509_get0_pubkey(FCredencial->certificado.get()), md, Hash, dados);
 }
 
 }  // namespace qvx

@@ -146,47 +146,25 @@ TDFeSSLXmlSignClass& TDFeSSL::XmlSign()
 
 void TDFeSSL::SetArquivoPFX(const std::string& AValue)
 {
-    if (AValue == FArquivoPFX)
-        return;
-    FArquivoPFX = AValue;
-    FNumeroSerie.clear();
-    FDadosPFX.clear();
-    DescarregarCertificado();
+    if (FOrigemCertificado.SetArquivoPFX(AValue))
+        DescarregarCertificado();
 }
 
 void TDFeSSL::SetDadosPFX(const std::string& AValue)
 {
-    if (AValue == FDadosPFX)
-        return;
-    FDadosPFX = AValue;
-    FArquivoPFX.clear();
-    FNumeroSerie.clear();
-    DescarregarCertificado();
-}
-
-std::string NormalizarNumeroSerie(const std::string& AValue)
-{
-    std::string semBrancos;
-    for (char c : AValue)
-        if (c != ' ')
-            semBrancos += c;
-    return Trim(UpperCaseAscii(semBrancos));
+    if (FOrigemCertificado.SetDadosPFX(AValue))
+        DescarregarCertificado();
 }
 
 void TDFeSSL::SetNumeroSerie(const std::string& AValue)
 {
-    const std::string normalizado = NormalizarNumeroSerie(AValue);
-    if (normalizado == FNumeroSerie)
-        return;
-    FNumeroSerie = normalizado;
-    FArquivoPFX.clear();
-    FDadosPFX.clear();
-    DescarregarCertificado();
+    if (FOrigemCertificado.SetNumeroSerie(AValue))
+        DescarregarCertificado();
 }
 
 void TDFeSSL::SetSenha(const std::string& AValue)
 {
-    if (FSenha.Definir(AValue))
+    if (FOrigemCertificado.SetSenha(AValue))
         DescarregarCertificado();
 }
 

@@ -7,8 +7,9 @@
 //
 // Back ends on this platform: crypto on OpenSSL (cryOpenSSL; the Windows choices cryCapicom and
 // cryWinCrypt are served by it too), HTTPS on libcurl (httpOpenSSL; httpWinINet, httpWinHttp
-// and httpIndy are served by it too), XML signing on libxml2 with xmlsec1 (xsLibXml2; xsMsXml
-// and xsMsXmlCapicom are served by it too). The Windows certificate store does not exist here.
+// and httpIndy are served by it too), XML signing on libxml2 with xmlsec1, the fiscal documents'
+// own signature shape on libxml2's C14N and OpenSSL alone (xsLibXml2; xsMsXml and
+// xsMsXmlCapicom are served by it too). The Windows certificate store does not exist here.
 
 #include <functional>
 #include <istream>
@@ -19,12 +20,12 @@
 
 #include "fiscal/core/ssl/dados_certificado.h"
 #include "fiscal/core/ssl/dfe_ssl_crypt_class.h"
+#include "fiscal/core/ssl/origem_certificado.h"
 #include "fiscal/core/ssl/dfe_ssl_http_class.h"
 #include "fiscal/core/data_hora.h"
 #include "fiscal/core/component/qvx_dfe_exception.h"
 #include "fiscal/core/ssl/ssl_types.h"
 #include "fiscal/core/ssl/dfe_ssl_xmlsign_class.h"
-#include "fiscal/core/ssl/senha_protegida.h"
 
 namespace qvx {
 
@@ -33,9 +34,6 @@ using TDFeSSLAntesDeAssinar =
     std::function<void(std::string& ConteudoXML, const std::string& docElement, const std::string& infElement,
                        const std::string& SignatureNode, const std::string& SelectionNamespaces,
                        const std::string& IdSignature)>;
-
-// A certificate serial number as the settings keep it: blanks removed, upper-cased.
-std::string NormalizarNumeroSerie(const std::string& AValue);
 
 class TDFeSSL {
 public:
@@ -61,16 +59,19 @@ public:
     const std::string& StoreName() const { return FStoreName; }
     void SetStoreName(const std::string& v) { FStoreName = v; }
 
-    // One certificate source at a time: setting one clears the other two.
-    const std::string& ArquivoPFX() const { return FArquivoPFX; }
+    // One certificate source at a time: setting one clears the other two; a change lets go
+    // of the certificate read from the old source.
+    const TOrigemCertificado& OrigemCertificado() const { return FOrigemCertificado; }
+    const std::string& ArquivoPFX() const { return FOrigemCertificado.ArquivoPFX(); }
     void SetArquivoPFX(const std::string& AValue);
-    const std::string& DadosPFX() const { return FDadosPFX; }
+    const std::string& DadosPFX() const { return FOrigemCertificado.DadosPFX(); }
     void SetDadosPFX(const std::string& AValue);
-    const std::string& NumeroSerie() const { return FNumeroSerie; }
+    const std::string& NumeroSerie() const { return FOrigemCertificado.NumeroSerie(); }
+    // Blanks removed, upper-cased.
     void SetNumeroSerie(const std::string& AValue);
     void SetSenha(const std::string& AValue);
     // The clear password, for the back ends as they open the certificate.
-    std::string GetSenha() const { return FSenha.Texto(); }
+    std::string GetSenha() const { return FOrigemCertificado.GetSenha(); }
 
     const std::string& ProxyHost() const { return FProxyHost; }
     void SetProxyHost(const std::string& v) { FProxyHost = v; }
@@ -156,7 +157,7 @@ public:
     // The lock that serialises this facade's sends, shared with its send threads.
     std::shared_ptr<std::mutex> TravaEnvio() const { return FHttpSend; }
     // Keeps the bytes a back end read from `ArquivoPFX`, without changing the source.
-    void GuardarDadosPFXLidos(const std::string& dados) { FDadosPFX = dados; }
+    void GuardarDadosPFXLidos(const std::string& dados) { FOrigemCertificado.GuardarDadosPFXLidos(dados); }
 
 private:
     std::string EnviarPorThread(const std::string& ConteudoXML, const std::string& AURL,
@@ -170,10 +171,7 @@ private:
     TSSLDgst FSSLDgst = dgstSHA1;
     TSSLStoreLocation FStoreLocation = slCurrentUser;
     std::string FStoreName = "My";
-    std::string FArquivoPFX;
-    std::string FDadosPFX;
-    std::string FNumeroSerie;
-    TSenhaProtegida FSenha;
+    TOrigemCertificado FOrigemCertificado;
     std::string FProxyHost;
     std::string FProxyPort;
     std::string FProxyUser;

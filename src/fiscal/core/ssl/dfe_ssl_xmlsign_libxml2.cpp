@@ -5,6 +5,7 @@
 #include <libxml/xmlsave.h>
 #include <libxml/xmlschemas.h>
 #include <openssl/x509.h>
+#include <xmlsec/base64.h>
 #include <xmlsec/crypto.h>
 #include <xmlsec/keysmngr.h>
 #include <xmlsec/openssl/evp.h>
@@ -12,8 +13,11 @@
 #include <xmlsec/xmldsig.h>
 #include <xmlsec/xmltree.h>
 
+#include <mutex>
 #include <utility>
 
+#include "fiscal/core/ssl/assinatura_perfil_fiscal.h"
+#include "fiscal/core/ssl/assinatura_xml.h"
 #include "fiscal/core/ssl/dfe_ssl.h"
 #include "fiscal/core/ssl/ssl_util.h"
 #include "fiscal/core/xml/xml_seguro.h"
@@ -23,6 +27,8 @@ namespace qvx {
 namespace {
 
 const char* const NamespaceDSig = "http://www.w3.org/2000/09/xmldsig#";
+const char* const MensagemDigestDiverge = "Assinatura inválida: o conteúdo assinado foi alterado (DigestValue não confere)";
+const char* const MensagemAssinaturaDiverge = "Assinatura inválida: SignatureValue não confere com o certificado";
 
 struct LiberaDSigCtx {
     void operator()(xmlSecDSigCtx* c) const { xmlSecDSigCtxDestroy(c); }
@@ -153,6 +159,20 @@ xmlSecKeyPtr ChaveDeAssinatura(const TCredencialTLS& credencial)
     return chave;
 }
 
+// Appends the signature element `modelo` to `pai`, parsed in its place in the tree (the
+// document is not read again).
+xmlNode* AcrescentarAssinatura(xmlNode* pai, const std::string& modelo)
+{
+    xmlNode* lista = nullptr;
+    if (xmlParseInNodeContext(pai, modelo.data(), static_cast<int>(modelo.size()), XML_PARSE_NONET, &lista) !=
+            XML_ERR_OK ||
+        lista == nullptr) {
+        xmlFreeNodeList(lista);
+        return nullptr;
+    }
+    return xmlAddChild(pai, lista);
+}
+
 std::string Serializar(xmlDoc* doc, bool comDeclaracao)
 {
     xmlBufferPtr buffer = xmlBufferCreate();
@@ -166,7 +186,14 @@ std::string Serializar(xmlDoc* doc, bool comDeclaracao)
 
 }  // namespace
 
-TDFeSSLXmlSignLibXml2::TDFeSSLXmlSignLibXml2(TDFeSSL& ADFeSSL) : TDFeSSLXmlSignClass(ADFeSSL) { GarantirXmlSec(); }
+TDFeSSLXmlSignLibXml2::TDFeSSLXmlSignLibXml2(TDFeSSL& ADFeSSL) : TDFeSSLXmlSignClass(ADFeSSL)
+{
+    GarantirXmlSec();
+    // The signed text goes out without line breaks, so xmlsec1 may write none into the values
+    // it signs (a SHA-512 DigestValue is longer than its default line); it takes no zero.
+    static std::once_flag uma;
+    std::call_once(uma, [] { xmlSecBase64SetDefaultLineSize(1 << 20); });
+}
 
 TDFeSSLXmlSignLibXml2::~TDFeSSLXmlSignLibXml2()
 {
@@ -235,10 +262,10 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const
         throw EQvxDFeException("Erro ao assinar: elemento " + docElement + " não encontrado no XML");
     xmlNode* assinatura = AssinaturaFilha(elementoDoc(), nomeAssinatura);
     if (assinatura == nullptr) {
-        xml = AdicionarSignatureElement(xml, true, docElement, IdSignature, IdAttr);
-        doc = LerXmlSeguro(xml, erro);
-        if (!doc)
-            throw EQvxDFeException("Erro ao assinar: " + erro);
+        const std::string modelo =
+            SignatureElement(EncontrarURI(xml, docElement, IdAttr), true, IdSignature, FpDFeSSL.SSLDgst());
+        if (AcrescentarAssinatura(elementoDoc(), modelo) == nullptr)
+            throw EQvxDFeException("Erro ao assinar: " + coletor.Texto("modelo da assinatura inválido"));
         assinatura = AssinaturaFilha(elementoDoc(), nomeAssinatura);
         if (assinatura == nullptr)
             throw EQvxDFeException("Erro ao assinar: elemento " + nomeAssinatura + " não encontrado em " + docElement);
@@ -246,16 +273,37 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const
     if (!RegistrarIds(doc.get(), IdAttr, erro))
         throw EQvxDFeException("Erro ao assinar: " + erro);
 
+    const std::string certificadoBase64 = FpDFeSSL.DadosCertificado().DERBase64();
+    if (!AssinarPerfilFiscalSePossivel(doc.get(), assinatura, *credencial, certificadoBase64))
+        AssinarComXmlSec(assinatura, *credencial, coletor);
+    return AjustarXMLAssinado(Serializar(doc.get(), comDeclaracao), certificadoBase64);
+}
+
+bool TDFeSSLXmlSignLibXml2::AssinarPerfilFiscalSePossivel(xmlDoc* doc, xmlNode* assinatura,
+                                                          const TCredencialTLS& credencial,
+                                                          const std::string& certificadoBase64)
+{
+    // The certificate goes in as the finished text writes it; RSA keys only.
+    if (certificadoBase64.empty() || EVP_PKEY_base_id(credencial.chavePrivada.get()) != EVP_PKEY_RSA)
+        return false;
+    const auto perfil = LerPerfilAssinaturaFiscal(assinatura);
+    xmlNode* alvo = perfil ? ElementoDoIdentificador(doc, perfil->id) : nullptr;
+    if (alvo == nullptr)
+        return false;
+    AssinarPerfilFiscal(doc, *perfil, alvo, credencial.chavePrivada.get());
+    return true;
+}
+
+void TDFeSSLXmlSignLibXml2::AssinarComXmlSec(xmlNode* assinatura, const TCredencialTLS& credencial,
+                                             const ColetorErrosXml& coletor)
+{
     DSigCtxPtr ctx(xmlSecDSigCtxCreate(nullptr));
     if (!ctx)
         throw EQvxDFeException("Erro ao assinar: contexto de assinatura indisponível");
     RestringirAlgoritmos(ctx.get());
-    ctx->signKey = ChaveDeAssinatura(*credencial);
+    ctx->signKey = ChaveDeAssinatura(credencial);
     if (xmlSecDSigCtxSign(ctx.get(), assinatura) < 0)
         throw EQvxDFeException("Erro ao assinar o XML: " + coletor.Texto("motivo não informado pela biblioteca"));
-    ctx.reset();
-
-    return AjustarXMLAssinado(Serializar(doc.get(), comDeclaracao), FpDFeSSL.DadosCertificado().DERBase64());
 }
 
 bool TDFeSSLXmlSignLibXml2::VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,
@@ -299,6 +347,45 @@ bool TDFeSSLXmlSignLibXml2::VerificarAssinatura(const std::string& ConteudoXML, 
         }
     }
 
+    if (const auto resultado = VerificarPerfilFiscalSePossivel(doc.get(), assinatura)) {
+        switch (*resultado) {
+        case TResultadoVerificacao::Valida: return true;
+        case TResultadoVerificacao::DigestDiverge: MsgErro = MensagemDigestDiverge; return false;
+        case TResultadoVerificacao::AssinaturaDiverge: MsgErro = MensagemAssinaturaDiverge; return false;
+        }
+    }
+    return VerificarComXmlSec(assinatura, MsgErro, coletor);
+}
+
+std::optional<TResultadoVerificacao> TDFeSSLXmlSignLibXml2::VerificarPerfilFiscalSePossivel(xmlDoc* doc,
+                                                                                            xmlNode* assinatura)
+{
+    const auto perfil = LerPerfilAssinaturaFiscal(assinatura);
+    xmlNode* alvo = perfil ? ElementoDoIdentificador(doc, perfil->id) : nullptr;
+    xmlSecKeyPtr chave = alvo ? ChaveDaAssinatura(assinatura) : nullptr;
+    xmlSecKeyDataPtr valor = chave ? xmlSecKeyGetValue(chave) : nullptr;
+    EVP_PKEY* publica = valor ? xmlSecOpenSSLEvpKeyDataGetEvp(valor) : nullptr;
+    if (publica == nullptr || EVP_PKEY_base_id(publica) != EVP_PKEY_RSA)
+        return std::nullopt;
+    return VerificarPerfilFiscal(doc, *perfil, alvo, publica);
+}
+
+xmlSecKeyPtr TDFeSSLXmlSignLibXml2::ChaveDaAssinatura(xmlNode* assinatura)
+{
+    // One certificate, as the fiscal layouts carry: its key, decoded once (OpenSSL 3 takes far
+    // longer to decode a certificate than to check an RSA signature).
+    xmlNode* certificado = PrimeiroElemento(assinatura->children, "X509Certificate");
+    if (certificado == nullptr || certificado != UltimoElemento(assinatura->children, "X509Certificate"))
+        return nullptr;
+    xmlChar* conteudo = xmlNodeGetContent(certificado);
+    xmlSecKeyPtr chave = ChaveDoCertificado(TextoDe(conteudo));
+    xmlFree(conteudo);
+    return chave;
+}
+
+bool TDFeSSLXmlSignLibXml2::VerificarComXmlSec(xmlNode* assinatura, std::string& MsgErro,
+                                               const ColetorErrosXml& coletor)
+{
     if (FGerenciadorChaves == nullptr) {
         FGerenciadorChaves = xmlSecKeysMngrCreate();
         if (FGerenciadorChaves == nullptr || xmlSecCryptoAppDefaultKeysMngrInit(FGerenciadorChaves) < 0) {
@@ -313,15 +400,8 @@ bool TDFeSSLXmlSignLibXml2::VerificarAssinatura(const std::string& ConteudoXML, 
         throw EQvxDFeException("Erro ao verificar a assinatura: contexto indisponível");
     // The signature is checked with the certificate it carries; who issued it is not judged here.
     ctx->keyInfoReadCtx.flags |= XMLSEC_KEYINFO_FLAGS_X509DATA_DONT_VERIFY_CERTS;
-    // One certificate, as the fiscal layouts carry: its key, decoded once (OpenSSL 3 takes far
-    // longer to decode a certificate than to check an RSA signature).
-    xmlNode* certificado = PrimeiroElemento(assinatura->children, "X509Certificate");
-    if (certificado && certificado == UltimoElemento(assinatura->children, "X509Certificate")) {
-        xmlChar* conteudo = xmlNodeGetContent(certificado);
-        if (xmlSecKeyPtr chave = ChaveDoCertificado(TextoDe(conteudo)))
-            ctx->signKey = xmlSecKeyDuplicate(chave);
-        xmlFree(conteudo);
-    }
+    if (xmlSecKeyPtr chave = ChaveDaAssinatura(assinatura))
+        ctx->signKey = xmlSecKeyDuplicate(chave);
     ctx->flags |= XMLSEC_DSIG_FLAGS_STORE_SIGNEDINFO_REFERENCES;
     RestringirAlgoritmos(ctx.get());
     if (xmlSecDSigCtxVerify(ctx.get(), assinatura) < 0) {
@@ -334,11 +414,11 @@ bool TDFeSSLXmlSignLibXml2::VerificarAssinatura(const std::string& ConteudoXML, 
     for (xmlSecSize i = 0; i < xmlSecPtrListGetSize(&ctx->signedInfoReferences); ++i) {
         auto* referencia = static_cast<xmlSecDSigReferenceCtxPtr>(xmlSecPtrListGetItem(&ctx->signedInfoReferences, i));
         if (referencia && referencia->status != xmlSecDSigStatusSucceeded) {
-            MsgErro = "Assinatura inválida: o conteúdo assinado foi alterado (DigestValue não confere)";
+            MsgErro = MensagemDigestDiverge;
             return false;
         }
     }
-    MsgErro = "Assinatura inválida: SignatureValue não confere com o certificado";
+    MsgErro = MensagemAssinaturaDiverge;
     return false;
 }
 

@@ -1,12 +1,17 @@
 #pragma once
 // The XML-signing back end on libxml2 with xmlsec1 (OpenSSL): the enveloped signature of the
 // element with the identifier, in the SHA-1 or SHA-256 form of the facade's SSLDgst; schema
-// validation; signature verification with the certificate the signature carries.
+// validation; signature verification with the certificate the signature carries. The fiscal
+// documents' own signature shape is signed and checked by libxml2's C14N and OpenSSL alone
+// (assinatura_perfil_fiscal.h); xmlsec1 serves every other shape.
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 
+#include "fiscal/core/ssl/assinatura_perfil_fiscal.h"
+#include "fiscal/core/ssl/credencial_tls.h"
 #include "fiscal/core/ssl/dfe_ssl_xmlsign_class.h"
 
 struct _xmlSchema;
@@ -31,6 +36,15 @@ public:
                              const std::string& IdSignature, const std::string& IdAttr) override;
 
 private:
+    // False, with nothing changed, when the signature is not of the fiscal profile.
+    bool AssinarPerfilFiscalSePossivel(xmlDoc* doc, xmlNode* assinatura, const TCredencialTLS& credencial,
+                                       const std::string& certificadoBase64);
+    void AssinarComXmlSec(xmlNode* assinatura, const TCredencialTLS& credencial, const class ColetorErrosXml& coletor);
+    // None when the signature is not of the fiscal profile or carries no usable RSA key.
+    std::optional<TResultadoVerificacao> VerificarPerfilFiscalSePossivel(xmlDoc* doc, xmlNode* assinatura);
+    bool VerificarComXmlSec(xmlNode* assinatura, std::string& MsgErro, const class ColetorErrosXml& coletor);
+    // The key of the one certificate the signature carries; none for none or several.
+    _xmlSecKey* ChaveDaAssinatura(xmlNode* assinatura);
     _xmlSchema* Schema(const std::string& ArqSchema);
     // The public key of a certificate (Base64 DER), decoded once per certificate; none when
     // the text is no certificate.

@@ -5,6 +5,7 @@
 #include <openssl/provider.h>
 
 #include <fstream>
+#include <memory>
 #include <iterator>
 
 #include "fiscal/core/component/qvx_dfe_exception.h"
@@ -105,6 +106,42 @@ const EVP_MD* DigestOpenSSL(TSSLDgst Digest)
         throw EQvxDFeException(std::string("Digest \"") + NomeDigest(Digest) + "\" não suportado pelo OpenSSL");
     }
     return md;
+}
+
+namespace {
+
+struct LiberaMDCtx {
+    void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
+};
+using MDCtxPtr = std::unique_ptr<EVP_MD_CTX, LiberaMDCtx>;
+
+const unsigned char* Bytes(std::string_view texto) { return reinterpret_cast<const unsigned char*>(texto.data()); }
+
+}  // namespace
+
+std::string AssinarComChave(EVP_PKEY* chavePrivada, const EVP_MD* md, std::string_view dados)
+{
+    MDCtxPtr ctx(EVP_MD_CTX_new());
+    std::size_t tamanho = 0;
+    if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, md, nullptr, chavePrivada) != 1 ||
+        EVP_DigestSign(ctx.get(), nullptr, &tamanho, Bytes(dados), dados.size()) != 1)
+        throw EQvxDFeException("Erro ao assinar: " + ErrosOpenSSL());
+    std::string assinatura(tamanho, '\0');
+    if (EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(assinatura.data()), &tamanho, Bytes(dados),
+                       dados.size()) != 1)
+        throw EQvxDFeException("Erro ao assinar: " + ErrosOpenSSL());
+    assinatura.resize(tamanho);
+    return assinatura;
+}
+
+bool ConfereAssinatura(EVP_PKEY* chavePublica, const EVP_MD* md, std::string_view assinatura, std::string_view dados)
+{
+    MDCtxPtr ctx(EVP_MD_CTX_new());
+    if (!ctx || chavePublica == nullptr || EVP_DigestVerifyInit(ctx.get(), nullptr, md, nullptr, chavePublica) != 1)
+        throw EQvxDFeException("Erro ao verificar a assinatura: " + ErrosOpenSSL());
+    const int r = EVP_DigestVerify(ctx.get(), Bytes(assinatura), assinatura.size(), Bytes(dados), dados.size());
+    ERR_clear_error();
+    return r == 1;
 }
 
 std::string ErrosOpenSSL()

@@ -1,6 +1,7 @@
 #pragma once
 // Small OpenSSL helpers shared by the security facade and its back ends: Base64, hexadecimal,
-// the digest of each TSSLDgst, the library's last error as text, whole-file reading.
+// the digest of each TSSLDgst, signing and checking with a key, the library's last error as
+// text, whole-file reading.
 
 #include <openssl/types.h>
 
@@ -25,6 +26,13 @@ void GarantirProvedoresOpenSSL();
 // The digest of `Digest`; raises EQvxDFeException naming it when this OpenSSL has none.
 const EVP_MD* DigestOpenSSL(TSSLDgst Digest);
 const char* NomeDigest(TSSLDgst Digest);
+
+// The signature of `dados` with `chavePrivada` over the digest `md` (PKCS#1 v1.5 for RSA);
+// raises EQvxDFeException when OpenSSL refuses.
+std::string AssinarComChave(EVP_PKEY* chavePrivada, const EVP_MD* md, std::string_view dados);
+// Whether `assinatura` is the signature of `dados` by the key; raises EQvxDFeException when
+// the key or the digest cannot be used.
+bool ConfereAssinatura(EVP_PKEY* chavePublica, const EVP_MD* md, std::string_view assinatura, std::string_view dados);
 
 // The reasons queued by OpenSSL since the last call, joined by "; " (the queue is emptied).
 std::string ErrosOpenSSL();

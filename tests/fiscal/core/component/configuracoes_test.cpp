@@ -100,16 +100,23 @@ TEST_F(Configuracao, FacadeSettingsReachTheFacadeAtOnce)
     certificados.SetArquivoPFX("/certificados/loja.pfx");
     EXPECT_EQ(ssl().ArquivoPFX(), "/certificados/loja.pfx");
     EXPECT_EQ(ssl().NumeroSerie(), "");  // the facade holds one source at a time
+    EXPECT_EQ(certificados.NumeroSerie(), "");  // and the configuration reads the same one
     certificados.SetDadosPFX(std::string("\x30\x82\x00", 3));
     EXPECT_EQ(ssl().DadosPFX(), std::string("\x30\x82\x00", 3));
+    EXPECT_EQ(certificados.ArquivoPFX(), "");
+    // Set on the facade, seen by the configuration: there is no second copy to drift.
+    ssl().SetNumeroSerie(" 0a 1b ");
+    EXPECT_EQ(certificados.NumeroSerie(), "0A1B");
+    EXPECT_EQ(certificados.DadosPFX(), "");
 
     certificados.SetSenha("s3nh@");
     EXPECT_EQ(certificados.GetSenha(), "s3nh@");
     EXPECT_EQ(ssl().GetSenha(), "s3nh@");
-    // The password already held changes nothing, not even the facade's.
+    // One password, whichever side sets it.
     ssl().SetSenha("outra");
+    EXPECT_EQ(certificados.GetSenha(), "outra");
     certificados.SetSenha("s3nh@");
-    EXPECT_EQ(ssl().GetSenha(), "outra");
+    EXPECT_EQ(ssl().GetSenha(), "s3nh@");
     certificados.SetSenha("");
     EXPECT_EQ(ssl().GetSenha(), "");
 }
@@ -293,6 +300,10 @@ TEST_F(Configuracao, OwnerMustBeAFiscalComponentOrNone)
     auto solta = CriarComponente<TConfiguracoes>(nullptr);
     solta->WebServices().SetTimeOut(1);
     solta->Certificados().SetSenha("x");
+    EXPECT_EQ(solta->Certificados().GetSenha(), "x");
+    solta->Certificados().SetNumeroSerie("0a 1b");
+    solta->Certificados().SetArquivoPFX("/certificados/loja.pfx");
+    EXPECT_EQ(solta->Certificados().NumeroSerie(), "");
     solta->Geral().SetSSLLib(libOpenSSL);
     EXPECT_EQ(solta->Geral().SSLHttpLib(), httpOpenSSL);
     EXPECT_EQ(solta->Dono(), nullptr);

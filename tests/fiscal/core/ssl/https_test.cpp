@@ -1,5 +1,6 @@
 // SOAP over HTTPS through the libcurl back end, against a loopback TLS server that requires the
-// client certificate of the test PKI: replies, refusals, time-outs and the send thread.
+// client certificate of the test PKI: replies, refusals, time-outs, the send thread, and the
+// limits that hostile peers and settings meet (reply size, TLS version).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -176,6 +177,49 @@ TEST(Https, AbandonedSendSurvivesItsFacade)
     EXPECT_EQ(envio->ExceptMessage(), "");
     EXPECT_EQ(envio->Response(), resposta);
     EXPECT_NE(servidor->requests().back().clientSubject.find("EMPRESA TESTE LTDA"), std::string::npos);
+}
+
+TEST(Https, EndlessReplyEndsAtTheSizeLimit)
+{
+    auto servidor = servidorConfiavel();
+    servidor->endless();
+    auto ssl = test::facadeComCertificado();
+    ssl->SetTimeOut(60000);
+    const std::string erro = "Resposta do servidor maior que o limite de 8 MB: envio interrompido (" + servidor->url() + ")";
+    for (bool porThread : {false, true}) {
+        ssl->SetTimeOutPorThread(porThread);
+        const auto inicio = steady_clock::now();
+        EXPECT_EQ(erroDoEnvio(*ssl, servidor->url()), (porThread ? "Erro na thread de envio: " : "") + erro);
+        EXPECT_LT(duration_cast<seconds>(steady_clock::now() - inicio).count(), 30) << "ended by the time-out";
+    }
+    EXPECT_TRUE(aguardar([&] { return servidor->abandonedConnections() >= 2; }));
+
+    // The same connection serves a normal reply afterwards.
+    servidor->answer(200, resposta);
+    ssl->SetTimeOutPorThread(false);
+    EXPECT_EQ(ssl->Enviar(envelope, servidor->url(), acao), resposta);
+}
+
+TEST(Https, TlsBelowVersion12IsRefusedNotObeyed)
+{
+    auto servidor = servidorConfiavel();
+    servidor->answer(200, resposta);
+    auto ssl = test::facadeComCertificado();
+    const std::pair<TSSLType, std::string> casos[] = {
+        {LT_TLSv1, "Protocolo TLSv1.0 não é mais aceito: a versão mínima é TLS 1.2; use LT_TLSv1_2 ou LT_all"},
+        {LT_TLSv1_1, "Protocolo TLSv1.1 não é mais aceito: a versão mínima é TLS 1.2; use LT_TLSv1_2 ou LT_all"},
+    };
+    for (const auto& [versao, erro] : casos) {
+        ssl->SetSSLType(versao);
+        EXPECT_EQ(erroDoEnvio(*ssl, servidor->url()), erro);
+    }
+    EXPECT_TRUE(servidor->requests().empty());
+    EXPECT_EQ(servidor->failedHandshakes(), 0);  // not even a connection was tried
+
+    for (TSSLType versao : {LT_TLSv1_2, LT_all}) {
+        ssl->SetSSLType(versao);
+        EXPECT_EQ(ssl->Enviar(envelope, servidor->url(), acao), resposta) << versao;
+    }
 }
 
 }  // namespace

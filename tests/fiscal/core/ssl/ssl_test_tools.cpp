@@ -1,6 +1,9 @@
 #include "ssl_test_tools.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
+#include <sstream>
 
 namespace qvx::test {
 
@@ -27,6 +30,44 @@ std::string arquivoTemporario(const std::string& nome, const std::string& conteu
 int executar(const std::vector<std::string>& argumentos, std::string* saida)
 {
     return runProgram(argumentos, saida, {"OPENSSL_CONF=/dev/null"});
+}
+
+namespace {
+
+std::string idDoElemento(const std::string& elemento) { return "http://www.portalfiscal.inf.br/nfe:" + elemento; }
+
+}  // namespace
+
+int xmlsec1Verify(const std::string& xml, const std::string& elementoAssinado, std::string* saida)
+{
+    const std::string arquivo = arquivoTemporario("verificar.xml", xml);
+    return executar({"xmlsec1", "--verify", "--trusted-pem", TestPki::instance().caPem, "--id-attr:Id",
+                     idDoElemento(elementoAssinado), arquivo},
+                    saida);
+}
+
+std::string xmlsec1Sign(const std::string& modelo, const std::string& elementoAssinado, std::string* saida)
+{
+    const TestPki& pki = TestPki::instance();
+    const std::string entrada = arquivoTemporario("modelo.xml", modelo);
+    const std::string resultado = arquivoTemporario("assinado-xmlsec1.xml", "");
+    if (executar({"xmlsec1", "--sign", "--pkcs12", pki.clienteP12, "--pwd", pki.senha, "--id-attr:Id",
+                  idDoElemento(elementoAssinado), "--output", resultado, entrada},
+                 saida) != 0)
+        return {};
+    std::ifstream arquivo(resultado, std::ios::binary);
+    std::ostringstream texto;
+    texto << arquivo.rdbuf();
+    return texto.str();
+}
+
+std::string trocar(std::string texto, const std::string& de, const std::string& para)
+{
+    const auto pos = texto.find(de);
+    EXPECT_NE(pos, std::string::npos) << de;
+    if (pos != std::string::npos)
+        texto.replace(pos, de.size(), para);
+    return texto;
 }
 
 std::string deHexa(const std::string& hexa)

@@ -20,6 +20,17 @@ std::string arquivoTemporario(const std::string& nome, const std::string& conteu
 // Runs a command; its status, with stdout and stderr in `saida`.
 int executar(const std::vector<std::string>& argumentos, std::string* saida = nullptr);
 
+// xmlsec1's own verdict on the signature of the NF-e namespace's `elementoAssinado` (its Id
+// attribute declared), trusting the test authority; 0 when the signature holds.
+int xmlsec1Verify(const std::string& xml, const std::string& elementoAssinado, std::string* saida = nullptr);
+
+// The signature template in `modelo` filled by the xmlsec1 command with the client PKCS#12;
+// empty, with the command's output in `saida`, when it fails.
+std::string xmlsec1Sign(const std::string& modelo, const std::string& elementoAssinado, std::string* saida = nullptr);
+
+// `texto` with the first `de` replaced by `para`; a test failure when there is none.
+std::string trocar(std::string texto, const std::string& de, const std::string& para);
+
 // The bytes of the hexadecimal text.
 std::string deHexa(const std::string& hexa);
 

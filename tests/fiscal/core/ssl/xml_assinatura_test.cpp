@@ -11,27 +11,8 @@
 namespace qvx {
 namespace {
 
-using test::TestPki;
-
-const char* const NamespaceNFe = "http://www.portalfiscal.inf.br/nfe";
-
-// xmlsec1's own verdict, trusting the test authority; 0 when the signature holds.
-int xmlsec1Verify(const std::string& xml, const std::string& elementoAssinado, std::string* saida = nullptr)
-{
-    const std::string arquivo = test::arquivoTemporario("verificar.xml", xml);
-    return test::executar({"xmlsec1", "--verify", "--trusted-pem", TestPki::instance().caPem, "--id-attr:Id",
-                           std::string(NamespaceNFe) + ":" + elementoAssinado, arquivo},
-                          saida);
-}
-
-std::string trocar(std::string texto, const std::string& de, const std::string& para)
-{
-    const auto pos = texto.find(de);
-    EXPECT_NE(pos, std::string::npos) << de;
-    if (pos != std::string::npos)
-        texto.replace(pos, de.size(), para);
-    return texto;
-}
+using test::trocar;
+using test::xmlsec1Verify;
 
 class AssinaturaXml : public ::testing::Test {
 protected:

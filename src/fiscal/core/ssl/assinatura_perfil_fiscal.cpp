@@ -1,0 +1,238 @@
+#include "fiscal/core/ssl/assinatura_perfil_fiscal.h"
+
+#include <libxml/c14n.h>
+#include <libxml/valid.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "fiscal/core/component/qvx_dfe_exception.h"
+#include "fiscal/core/ssl/assinatura_xml.h"
+#include "fiscal/core/ssl/ssl_util.h"
+#include "fiscal/core/xml/xml_seguro.h"
+
+namespace qvx {
+
+namespace {
+
+constexpr std::string_view kRsaSha256 = "http://www.w3.org/2001/04/xmldsig-more#rsa-sha256";
+constexpr std::string_view kSha256 = "http://www.w3.org/2001/04/xmlenc#sha256";
+
+bool EhDSig(const xmlNode* no, std::string_view nome)
+{
+    return no && no->type == XML_ELEMENT_NODE && NomeLocal(no) == nome && no->ns && no->ns->href &&
+           std::string_view(reinterpret_cast<const char*>(no->ns->href)) == kXmlDsig;
+}
+
+// The next element among `no` and its following siblings; text and comments are skipped.
+xmlNode* ElementoDesde(xmlNode* no)
+{
+    while (no && no->type != XML_ELEMENT_NODE)
+        no = no->next;
+    return no;
+}
+
+xmlNode* ProximoElemento(xmlNode* no) { return no ? ElementoDesde(no->next) : nullptr; }
+
+std::string Atributo(const xmlNode* no, const char* nome)
+{
+    xmlChar* valor = xmlGetNoNsProp(no, reinterpret_cast<const xmlChar*>(nome));
+    std::string r = valor ? reinterpret_cast<const char*>(valor) : "";
+    xmlFree(valor);
+    return r;
+}
+
+// A method element (CanonicalizationMethod, Transform, ...) with nothing in it but its algorithm.
+bool EhMetodo(const xmlNode* no, std::string_view nome, std::string_view algoritmo)
+{
+    return EhDSig(no, nome) && ElementoDesde(no->children) == nullptr && Atributo(no, "Algorithm") == algoritmo;
+}
+
+const EVP_MD* DigestDoMetodo(const xmlNode* no, std::string_view nome, std::string_view sha1, std::string_view sha256)
+{
+    if (!EhDSig(no, nome) || ElementoDesde(no->children) != nullptr)
+        return nullptr;
+    const std::string algoritmo = Atributo(no, "Algorithm");
+    if (algoritmo == sha1)
+        return EVP_sha1();
+    if (algoritmo == sha256)
+        return EVP_sha256();
+    return nullptr;
+}
+
+// KeyInfo as the fiscal layouts write it: empty, or one X509Data holding certificates only.
+bool KeyInfoDoPerfil(xmlNode* keyInfo)
+{
+    xmlNode* x509Data = ElementoDesde(keyInfo->children);
+    if (x509Data == nullptr)
+        return true;
+    if (!EhDSig(x509Data, "X509Data") || ProximoElemento(x509Data) != nullptr)
+        return false;
+    for (xmlNode* c = ElementoDesde(x509Data->children); c; c = ProximoElemento(c))
+        if (!EhDSig(c, "X509Certificate"))
+            return false;
+    return true;
+}
+
+// The document subset of one element with its descendants, less the signature when the
+// signature lies inside it (the enveloped-signature transform).
+struct Subarvore {
+    const xmlNode* raiz;
+    const xmlNode* excluido;
+};
+
+int NoVisivel(void* dados, xmlNodePtr no, xmlNodePtr pai)
+{
+    const auto* s = static_cast<const Subarvore*>(dados);
+    // Namespace nodes are no tree nodes: their element is the parent handed in.
+    const xmlNode* n = no == nullptr || no->type == XML_NAMESPACE_DECL ? pai : no;
+    for (; n; n = n->parent) {
+        if (n == s->excluido)
+            return 0;
+        if (n == s->raiz)
+            return 1;
+    }
+    return 0;
+}
+
+using Consumidor = std::function<bool(const char*, int)>;
+
+int EscreverNoConsumidor(void* contexto, const char* dados, int tamanho)
+{
+    return (*static_cast<Consumidor*>(contexto))(dados, tamanho) ? tamanho : -1;
+}
+
+// Inclusive Canonical XML 1.0 without comments of the subset, handed out as it is made.
+void Canonizar(xmlDoc* doc, const Subarvore& subarvore, Consumidor consumir)
+{
+    xmlOutputBufferPtr saida = xmlOutputBufferCreateIO(EscreverNoConsumidor, nullptr, &consumir, nullptr);
+    if (saida == nullptr)
+        throw EQvxDFeException("Erro ao canonizar o XML: memória insuficiente");
+    const int resultado = xmlC14NExecute(doc, NoVisivel, const_cast<Subarvore*>(&subarvore), XML_C14N_1_0, nullptr, 0,
+                                         saida);
+    const int fechamento = xmlOutputBufferClose(saida);
+    if (resultado < 0 || fechamento < 0)
+        throw EQvxDFeException("Erro ao canonizar o XML para a assinatura");
+}
+
+struct LiberaMdCtx {
+    void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
+};
+
+std::string DigestDaReferencia(xmlDoc* doc, const TPerfilAssinaturaFiscal& perfil, const xmlNode* alvo)
+{
+    std::unique_ptr<EVP_MD_CTX, LiberaMdCtx> ctx(EVP_MD_CTX_new());
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), perfil.digestReferencia, nullptr) != 1)
+        throw EQvxDFeException("Erro ao preparar o digest: " + ErrosOpenSSL());
+    Canonizar(doc, {alvo, perfil.assinatura},
+              [&](const char* dados, int n) { return EVP_DigestUpdate(ctx.get(), dados, static_cast<size_t>(n)) == 1; });
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int tamanho = 0;
+    if (EVP_DigestFinal_ex(ctx.get(), digest.data(), &tamanho) != 1)
+        throw EQvxDFeException("Erro ao calcular o digest: " + ErrosOpenSSL());
+    return std::string(reinterpret_cast<const char*>(digest.data()), tamanho);
+}
+
+// The canonical SignedInfo, the text that RSA signs.
+std::string SignedInfoCanonico(xmlDoc* doc, const TPerfilAssinaturaFiscal& perfil)
+{
+    std::string texto;
+    Canonizar(doc, {perfil.signedInfo, nullptr}, [&](const char* dados, int n) {
+        texto.append(dados, static_cast<std::size_t>(n));
+        return true;
+    });
+    return texto;
+}
+
+void DefinirTexto(xmlNode* no, const std::string& texto)
+{
+    xmlNodeSetContent(no, reinterpret_cast<const xmlChar*>(texto.c_str()));
+}
+
+bool ConteudoBase64(xmlNode* no, std::string& dados)
+{
+    xmlChar* conteudo = xmlNodeGetContent(no);
+    const bool ok = DecodeBase64(conteudo ? reinterpret_cast<const char*>(conteudo) : "", dados);
+    xmlFree(conteudo);
+    return ok;
+}
+
+}  // namespace
+
+std::optional<TPerfilAssinaturaFiscal> LerPerfilAssinaturaFiscal(xmlNode* assinatura)
+{
+    TPerfilAssinaturaFiscal p;
+    p.assinatura = assinatura;
+    p.signedInfo = ElementoDesde(assinatura->children);
+    p.signatureValue = ProximoElemento(p.signedInfo);
+    xmlNode* keyInfo = ProximoElemento(p.signatureValue);
+    if (!EhDSig(p.signedInfo, "SignedInfo") || !EhDSig(p.signatureValue, "SignatureValue") ||
+        ElementoDesde(p.signatureValue->children) != nullptr)
+        return std::nullopt;
+    if (keyInfo && (!EhDSig(keyInfo, "KeyInfo") || ProximoElemento(keyInfo) != nullptr || !KeyInfoDoPerfil(keyInfo)))
+        return std::nullopt;
+
+    xmlNode* canonicalizacao = ElementoDesde(p.signedInfo->children);
+    xmlNode* metodo = ProximoElemento(canonicalizacao);
+    xmlNode* referencia = ProximoElemento(metodo);
+    if (!EhMetodo(canonicalizacao, "CanonicalizationMethod", kC14N) || !EhDSig(referencia, "Reference") ||
+        ProximoElemento(referencia) != nullptr)
+        return std::nullopt;
+    p.digestAssinatura = DigestDoMetodo(metodo, "SignatureMethod", kXmlDsigRsaSha1, kRsaSha256);
+
+    xmlNode* transforms = ElementoDesde(referencia->children);
+    xmlNode* digestMethod = ProximoElemento(transforms);
+    p.digestValue = ProximoElemento(digestMethod);
+    if (!p.digestAssinatura || !EhDSig(transforms, "Transforms") || !EhDSig(p.digestValue, "DigestValue") ||
+        ProximoElemento(p.digestValue) != nullptr || ElementoDesde(p.digestValue->children) != nullptr)
+        return std::nullopt;
+    p.digestReferencia = DigestDoMetodo(digestMethod, "DigestMethod", kXmlDsigSha1, kSha256);
+    xmlNode* envelopada = ElementoDesde(transforms->children);
+    xmlNode* c14n = ProximoElemento(envelopada);
+    if (!p.digestReferencia || !EhMetodo(envelopada, "Transform", kEnveloped) || !EhMetodo(c14n, "Transform", kC14N) ||
+        ProximoElemento(c14n) != nullptr)
+        return std::nullopt;
+
+    // One same-document reference by identifier, and no other attribute that could change it.
+    for (const xmlAttr* a = referencia->properties; a; a = a->next)
+        if (std::string_view(reinterpret_cast<const char*>(a->name)) != "URI" || a->ns != nullptr)
+            return std::nullopt;
+    const std::string uri = Atributo(referencia, "URI");
+    if (uri.size() < 2 || uri[0] != '#')
+        return std::nullopt;
+    p.id = uri.substr(1);
+    return p;
+}
+
+xmlNode* ElementoDoIdentificador(xmlDoc* doc, const std::string& id)
+{
+    xmlAttr* atributo = xmlGetID(doc, reinterpret_cast<const xmlChar*>(id.c_str()));
+    return atributo && atributo->parent && atributo->parent->type == XML_ELEMENT_NODE ? atributo->parent : nullptr;
+}
+
+void AssinarPerfilFiscal(xmlDoc* doc, const TPerfilAssinaturaFiscal& perfil, xmlNode* alvo, EVP_PKEY* chavePrivada)
+{
+    DefinirTexto(perfil.digestValue, EncodeBase64(DigestDaReferencia(doc, perfil, alvo)));
+
+    DefinirTexto(perfil.signatureValue,
+                 EncodeBase64(AssinarComChave(chavePrivada, perfil.digestAssinatura, SignedInfoCanonico(doc, perfil))));
+}
+
+std::optional<TResultadoVerificacao> VerificarPerfilFiscal(xmlDoc* doc, const TPerfilAssinaturaFiscal& perfil,
+                                                           xmlNode* alvo, EVP_PKEY* chavePublica)
+{
+    std::string digestEscrito;
+    std::string assinatura;
+    if (!ConteudoBase64(perfil.digestValue, digestEscrito) || !ConteudoBase64(perfil.signatureValue, assinatura))
+        return std::nullopt;
+    if (DigestDaReferencia(doc, perfil, alvo) != digestEscrito)
+        return TResultadoVerificacao::DigestDiverge;
+
+    return ConfereAssinatura(chavePublica, perfil.digestAssinatura, assinatura, SignedInfoCanonico(doc, perfil))
+               ? TResultadoVerificacao::Valida
+               : TResultadoVerificacao::AssinaturaDiverge;
+}
+
+}  // namespace qvx
