@@ -1,6 +1,7 @@
 #include "registers/consulta_produto.h"
 
 #include "shell/db/connection.h"
+#include "shell/db/like_pattern.h"
 #include "shell/rec_proj.h"
 
 namespace qvx {
@@ -10,7 +11,7 @@ FiltroProdutos filtroProdutos(CampoBuscaProduto campo, const QString& texto, boo
     const QString coluna = campo == CampoBuscaProduto::Descricao ? QStringLiteral("m.mat_003")
                            : campo == CampoBuscaProduto::Codigo  ? QStringLiteral("m.mat_004")
                                                                  : QStringLiteral("c.cat_002");
-    const QString padrao = (parcial ? QStringLiteral("%") : QString()) + texto.trimmed() + QStringLiteral("%");
+    const QString padrao = db::likePattern(texto.trimmed(), parcial ? db::LikeMatch::Contains : db::LikeMatch::Prefix);
     return {QStringLiteral(" and upper(%1) like upper(:padrao) ").arg(coluna), {{QStringLiteral("padrao"), padrao}}};
 }
 

@@ -16,9 +16,9 @@ struct FiltroProdutos {
     db::Params params;
 };
 
-// The search: the trimmed text, after a "%" when `parcial` (contains) and always before
-// one (starts with), compared upper-cased with like against the description, the code or
-// the category's name. The text is bound, never part of the statement; an empty text
+// The search: the trimmed text as typed (likePattern), found anywhere when `parcial` and
+// at the start otherwise, compared upper-cased with like against the description, the code
+// or the category's name. The text is bound, never part of the statement; an empty text
 // finds every row.
 FiltroProdutos filtroProdutos(CampoBuscaProduto campo, const QString& texto, bool parcial);
 
