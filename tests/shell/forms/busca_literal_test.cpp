@@ -9,6 +9,7 @@
 
 #include "shell/forms/frm_busca_registro.h"
 #include "shell/forms/frm_modelo_consulta_tabela_unica.h"
+#include "shell/forms/grade_model.h"
 #include "shell/rec_proj.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_terminal.h"
