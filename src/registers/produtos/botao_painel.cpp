@@ -1,8 +1,8 @@
-#include "registers/botao_painel.h"
+#include "registers/produtos/botao_painel.h"
 
 #include "shell/forms/grade_consulta.h"
 
-namespace qvx {
+namespace qvx::cadastros {
 
 QPushButton* criaBotaoPainel(QWidget* parent, const char* nome, const QString& texto, const QColor& normal,
                              const QColor& realce)
@@ -16,4 +16,4 @@ QPushButton* criaBotaoPainel(QWidget* parent, const char* nome, const QString& t
     return botao;
 }
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

@@ -5,7 +5,7 @@
 #include <QColor>
 #include <QPushButton>
 
-namespace qvx {
+namespace qvx::cadastros {
 
 QPushButton* criaBotaoPainel(QWidget* parent, const char* nome, const QString& texto, const QColor& normal,
                              const QColor& realce);
@@ -16,4 +16,4 @@ inline const QColor kVerde{0x72, 0xBD, 0x20}, kVerdeRealce{0x92, 0xDE, 0x3D};
 inline const QColor kVermelho{0xFF, 0x46, 0x50}, kVermelhoRealce{0xFF, 0x6C, 0x74};
 inline const QColor kAmarelo{0xFF, 0xC8, 0x00}, kAmareloRealce{0xFF, 0xCD, 0x20};
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

@@ -1,18 +1,17 @@
-#include "registers/cadastro_produto.h"
+#include "registers/produtos/cadastro_produto.h"
 
 #include "platform/prompt.h"
-#include "registers/exclusao_registro.h"
-#include "registers/tributos_produto.h"
+#include "registers/produtos/exclusao_registro.h"
+#include "registers/produtos/texto_utf8.h"
+#include "registers/produtos/tributos_produto.h"
 #include "shell/db/connection.h"
 #include "shell/funcao_db.h"
 #include "shell/postings/custo_material.h"
 #include "shell/rec_proj.h"
 #include "shell/situacoes.h"
 
-namespace qvx {
+namespace qvx::cadastros {
 namespace {
-
-QString s(const char* text) { return QString::fromLatin1(text); }
 
 // The columns the register writes; the rest of the row (the carried columns) is left as
 // it is in the database.
@@ -418,7 +417,7 @@ bool CadastroProduto::InsereItemReceita(const std::optional<IngredienteReceita>&
 {
     if (registro_.estado() != EstadoRegistro::Editando)
         return false;
-    const ResultadoItemReceita r = qvx::InsereItemReceita(registro_.inteiro(s("mat_001")), ingrediente, quantidade);
+    const ResultadoItemReceita r = cadastros::InsereItemReceita(registro_.inteiro(s("mat_001")), ingrediente, quantidade);
     if (r != ResultadoItemReceita::Inserido) {
         emit focaCampo(r == ResultadoItemReceita::SemIngrediente ? s("id_composicao") : s("quantidade"));
         return false;
@@ -432,7 +431,7 @@ bool CadastroProduto::InsereItemReceita(const std::optional<IngredienteReceita>&
 bool CadastroProduto::ExcluiItemReceita(int id_composicao)
 {
     if (registro_.estado() != EstadoRegistro::Editando ||
-        !qvx::ExcluiItemReceita(registro_.inteiro(s("mat_001")), id_composicao))
+        !cadastros::ExcluiItemReceita(registro_.inteiro(s("mat_001")), id_composicao))
         return false;
     CalculaMargem(QLatin1Char('C'));
     emit receitaAlterada();
@@ -506,4 +505,4 @@ void CadastroProduto::RegraNcm()
         registro_.setValor(s("cest"), cest);
 }
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

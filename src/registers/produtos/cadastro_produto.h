@@ -11,12 +11,12 @@
 #include <QVariantMap>
 #include <optional>
 
-#include "registers/listas_cadastro.h"
-#include "registers/preco_produto.h"
-#include "registers/receita_produto.h"
-#include "registers/registro.h"
+#include "registers/produtos/listas_cadastro.h"
+#include "registers/produtos/preco_produto.h"
+#include "registers/produtos/receita_produto.h"
+#include "shell/forms/registro.h"
 
-namespace qvx {
+namespace qvx::cadastros {
 
 class CadastroProduto : public QObject {
     Q_OBJECT
@@ -105,4 +105,4 @@ private:
     bool nomesTamanhoPendentes_ = false;
 };
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

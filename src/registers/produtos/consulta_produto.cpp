@@ -1,10 +1,10 @@
-#include "registers/consulta_produto.h"
+#include "registers/produtos/consulta_produto.h"
 
 #include "shell/db/connection.h"
 #include "shell/db/like_pattern.h"
 #include "shell/rec_proj.h"
 
-namespace qvx {
+namespace qvx::cadastros {
 
 FiltroProdutos filtroProdutos(CampoBuscaProduto campo, const QString& texto, bool parcial)
 {
@@ -31,4 +31,4 @@ db::Result ConsultaProdutos(const FiltroProdutos& filtro)
         params);
 }
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

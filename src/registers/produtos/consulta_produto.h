@@ -7,7 +7,7 @@
 #include "shell/db/params.h"
 #include "shell/db/result.h"
 
-namespace qvx {
+namespace qvx::cadastros {
 
 enum class CampoBuscaProduto { Descricao, Codigo, Categoria };
 
@@ -26,4 +26,4 @@ FiltroProdutos filtroProdutos(CampoBuscaProduto campo, const QString& texto, boo
 // emp_001, id_situacao.
 db::Result ConsultaProdutos(const FiltroProdutos& filtro = {});
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

@@ -1,14 +1,14 @@
-#include "registers/exclusao_registro.h"
+#include "registers/produtos/exclusao_registro.h"
 
 #include "shell/rec_proj.h"
 
-namespace qvx {
+namespace qvx::cadastros {
 
-ResultadoExclusao ExcluiOuInativa(const ChaveRegistro& r)
+ResultadoExclusao ExcluiOuInativa(const RegistroDaEmpresa& r)
 {
-    const cadastros::ChaveRegistro chave{{r.campoChave, r.chave}, {r.campoEmpresa, RecProj.iEmp}};
-    return cadastros::excluiOuInativa([&] { return cadastros::excluiRegistro(r.tabela, chave); },
-                                      [&] { cadastros::inativaRegistro(r.tabela, r.campoStatus, chave); });
+    const ChaveRegistro chave{{r.campoChave, r.chave}, {r.campoEmpresa, RecProj.iEmp}};
+    return excluiOuInativa([&] { return excluiRegistro(r.tabela, chave); },
+                            [&] { inativaRegistro(r.tabela, r.campoStatus, chave); });
 }
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

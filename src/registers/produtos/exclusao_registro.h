@@ -8,9 +8,9 @@
 
 #include "shell/forms/exclusao.h"
 
-namespace qvx {
+namespace qvx::cadastros {
 
-struct ChaveRegistro {
+struct RegistroDaEmpresa {
     QString tabela;
     QString campoChave;
     QVariant chave;
@@ -18,12 +18,11 @@ struct ChaveRegistro {
     QString campoStatus;    // set to 3 when the user accepts the inactivation
 };
 
-using cadastros::ResultadoExclusao;
-inline const QString& kConfirmaExclusao = cadastros::kPerguntaExclusao;
-inline const QString& kOfereceInativacao = cadastros::kPerguntaInativar;
+inline const QString& kConfirmaExclusao = kPerguntaExclusao;
+inline const QString& kOfereceInativacao = kPerguntaInativar;
 
 // Table and column names are checked against the schema; any database error other than
 // the refusal of a row in use reaches the caller.
-ResultadoExclusao ExcluiOuInativa(const ChaveRegistro& registro);
+ResultadoExclusao ExcluiOuInativa(const RegistroDaEmpresa& registro);
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

@@ -1,6 +1,6 @@
-#include "registers/frm_cons_categoria.h"
+#include "registers/produtos/frm_cons_categoria.h"
 
-namespace qvx {
+namespace qvx::cadastros {
 
 TfrmConsCategoria::TfrmConsCategoria(QWidget* sender)
     : ListaCadastro(sender, QStringLiteral("select cat_001,cat_002 from categoria"), {0, 1}, {0, 1},
@@ -10,4 +10,4 @@ TfrmConsCategoria::TfrmConsCategoria(QWidget* sender)
     setWindowTitle(QStringLiteral("Categoria"));
 }
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

@@ -2,10 +2,10 @@
 // TfrmConsCategoria ("Categoria"): the company's product categories, on the single-table list;
 // "Novo" and "Abrir" open TfrmDetalheCategoria.
 
-#include "registers/frm_detalhe_categoria.h"
-#include "registers/lista_cadastro.h"
+#include "registers/produtos/frm_detalhe_categoria.h"
+#include "registers/produtos/lista_cadastro.h"
 
-namespace qvx {
+namespace qvx::cadastros {
 
 class TfrmConsCategoria : public ListaCadastro<TfrmDetalheCategoria> {
     Q_OBJECT
@@ -13,4 +13,4 @@ public:
     explicit TfrmConsCategoria(QWidget* sender);
 };
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

@@ -1,6 +1,6 @@
-#include "registers/frm_cons_composicao.h"
+#include "registers/produtos/frm_cons_composicao.h"
 
-namespace qvx {
+namespace qvx::cadastros {
 
 TfrmConsComposicao::TfrmConsComposicao(QWidget* sender)
     : ListaCadastro(sender,
@@ -15,4 +15,4 @@ TfrmConsComposicao::TfrmConsComposicao(QWidget* sender)
     setWindowTitle(QStringLiteral("Consulta Ingrediente/Item de Composição"));
 }
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

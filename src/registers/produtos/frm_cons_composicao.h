@@ -2,10 +2,10 @@
 // TfrmConsComposicao ("Consulta Ingrediente/Item de Composição"): the company's ingredients, on the single-table list;
 // "Novo" and "Abrir" open TfrmDetalheComposicao.
 
-#include "registers/frm_detalhe_composicao.h"
-#include "registers/lista_cadastro.h"
+#include "registers/produtos/frm_detalhe_composicao.h"
+#include "registers/produtos/lista_cadastro.h"
 
-namespace qvx {
+namespace qvx::cadastros {
 
 class TfrmConsComposicao : public ListaCadastro<TfrmDetalheComposicao> {
     Q_OBJECT
@@ -13,4 +13,4 @@ public:
     explicit TfrmConsComposicao(QWidget* sender);
 };
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

@@ -1,4 +1,4 @@
-#include "registers/frm_cons_produto.h"
+#include "registers/produtos/frm_cons_produto.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -11,20 +11,18 @@
 #include <QTableView>
 #include <memory>
 
-#include "platform/brformat.h"
 #include "platform/prompt.h"
-#include "registers/botao_painel.h"
-#include "registers/frm_detalhe_produto.h"
+#include "registers/produtos/botao_painel.h"
+#include "registers/produtos/frm_detalhe_produto.h"
+#include "registers/produtos/texto_utf8.h"
 #include "registers/servicos_shell.h"
 #include "shell/modal_dialog.h"
 #include "shell/screens/screen_registry.h"
-#include "shell/db/result_model.h"
+#include "shell/forms/grade_model.h"
 #include "shell/situacoes.h"
 
-namespace qvx {
+namespace qvx::cadastros {
 namespace {
-
-QString s(const char* text) { return QString::fromUtf8(text); }
 
 constexpr int kColunaValor = 4;
 constexpr int kColunaMaterial = 7;
@@ -35,26 +33,19 @@ const QColor kZebraClara(0xFF, 0xFF, 0xFF), kZebraEscura(0xEE, 0xF3, 0xFA), kFun
 
 }  // namespace
 
-// The rows of the list: the price as money, alternating rows and inactive products on red.
-class GradeProdutos : public db::ResultModel {
+// The rows of the list: alternating rows and inactive products on red.
+class GradeProdutos : public GradeModel {
 public:
-    using db::ResultModel::ResultModel;
+    using GradeModel::GradeModel;
 
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (!index.isValid())
-            return {};
-        const db::Result& r = result();
-        if (role == Qt::BackgroundRole) {
-            if (r.value(index.row(), kColunaSituacao).toInt() == situacao::kInativo)
+        if (role == Qt::BackgroundRole && index.isValid()) {
+            if (valor(index.row(), kColunaSituacao).toInt() == situacao::kInativo)
                 return kFundoInativo;
             return index.row() % 2 ? kZebraEscura : kZebraClara;
         }
-        if (role == Qt::DisplayRole && index.column() == kColunaValor)
-            return r.isNull(index.row(), kColunaValor) ? QVariant() : QVariant(br::money(r.value(index.row(), kColunaValor).toDouble()));
-        if (role == Qt::TextAlignmentRole && index.column() == kColunaValor)
-            return int(Qt::AlignRight | Qt::AlignVCenter);
-        return db::ResultModel::data(index, role);
+        return GradeModel::data(index, role);
     }
 };
 
@@ -88,6 +79,7 @@ TfrmConsProduto::TfrmConsProduto(QWidget* parent) : TfrmModelo(parent), modelo_(
     cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGrid1->verticalHeader()->hide();
     cxGrid1->horizontalHeader()->setStretchLastSection(true);
+    modelo_->setColunaMoeda(kColunaValor);
     modelo_->setCaptions({s("Código"), s("Descrição"), s("Categoria"), s("Un. Medida"), s("Valor Venda"), s("NCM"),
                           s("Status")});
     auto* coluna = new QVBoxLayout(pnPrincipal);
@@ -152,7 +144,7 @@ void TfrmConsProduto::btPesquisarClick()
 
 void TfrmConsProduto::releLista()
 {
-    modelo_->setResult(ConsultaProdutos(filtro_));
+    modelo_->mostra(ConsultaProdutos(filtro_));
     for (int c = kColunasVisiveis; c < modelo_->columnCount(); ++c)
         cxGrid1->setColumnHidden(c, true);
     cxGrid1->resizeColumnToContents(0);
@@ -168,7 +160,7 @@ int TfrmConsProduto::produtoSelecionado() const
         return 0;
     const QModelIndex atual = cxGrid1->currentIndex();
     const int linha = atual.isValid() ? atual.row() : 0;
-    return modelo_->result().value(linha, kColunaMaterial).toInt();
+    return modelo_->valor(linha, kColunaMaterial).toInt();
 }
 
 void TfrmConsProduto::abreRegistro(int id_material)
@@ -221,4 +213,4 @@ void TfrmConsProduto::btTributosCategoriaClick()
     releLista();
 }
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

@@ -3,7 +3,7 @@
 // search, and the doors to the product register (new, open, category tax mode), the
 // duplication and the labels.
 
-#include "registers/consulta_produto.h"
+#include "registers/produtos/consulta_produto.h"
 #include "shell/forms/frm_modelo.h"
 
 class QCheckBox;
@@ -12,7 +12,7 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 
-namespace qvx {
+namespace qvx::cadastros {
 
 class GradeProdutos;
 
@@ -53,4 +53,4 @@ private:
     int modoAbertura_ = 0;
 };
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

@@ -1,6 +1,6 @@
-#include "registers/frm_cons_setor.h"
+#include "registers/produtos/frm_cons_setor.h"
 
-namespace qvx {
+namespace qvx::cadastros {
 
 TfrmConsSetor::TfrmConsSetor(QWidget* sender)
     : ListaCadastro(sender,
@@ -13,4 +13,4 @@ TfrmConsSetor::TfrmConsSetor(QWidget* sender)
     setWindowTitle(QStringLiteral("Setores de Estoque"));
 }
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

@@ -2,10 +2,10 @@
 // TfrmConsSetor ("Setores de Estoque"): the company's stock sectors, on the single-table list;
 // "Novo" and "Abrir" open TfrmDetalheSetor.
 
-#include "registers/frm_detalhe_setor.h"
-#include "registers/lista_cadastro.h"
+#include "registers/produtos/frm_detalhe_setor.h"
+#include "registers/produtos/lista_cadastro.h"
 
-namespace qvx {
+namespace qvx::cadastros {
 
 class TfrmConsSetor : public ListaCadastro<TfrmDetalheSetor> {
     Q_OBJECT
@@ -13,4 +13,4 @@ public:
     explicit TfrmConsSetor(QWidget* sender);
 };
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

@@ -1,6 +1,6 @@
-#include "registers/frm_cons_unidade.h"
+#include "registers/produtos/frm_cons_unidade.h"
 
-namespace qvx {
+namespace qvx::cadastros {
 
 TfrmConsUnidade::TfrmConsUnidade(QWidget* sender)
     : ListaCadastro(sender, QStringLiteral(" select uni_001,uni_002,uni_003 from unidades "), {0, 1, 2}, {0, 1, 2},
@@ -11,4 +11,4 @@ TfrmConsUnidade::TfrmConsUnidade(QWidget* sender)
     setWindowTitle(QStringLiteral("Unidades de Medida"));
 }
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

@@ -2,10 +2,10 @@
 // TfrmConsUnidade ("Unidades de Medida"): the company's units of measure, on the single-table list;
 // "Novo" and "Abrir" open TfrmDetalheUnidade.
 
-#include "registers/frm_detalhe_unidade.h"
-#include "registers/lista_cadastro.h"
+#include "registers/produtos/frm_detalhe_unidade.h"
+#include "registers/produtos/lista_cadastro.h"
 
-namespace qvx {
+namespace qvx::cadastros {
 
 class TfrmConsUnidade : public ListaCadastro<TfrmDetalheUnidade> {
     Q_OBJECT
@@ -13,4 +13,4 @@ public:
     explicit TfrmConsUnidade(QWidget* sender);
 };
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

@@ -1,4 +1,4 @@
-#include "registers/frm_detalhe_categoria.h"
+#include "registers/produtos/frm_detalhe_categoria.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -7,12 +7,12 @@
 #include <QVBoxLayout>
 
 #include "platform/environment.h"
-#include "registers/imagens_categoria.h"
+#include "registers/produtos/imagens_categoria.h"
 #include "shell/funcao_db.h"
 #include "shell/rec_proj.h"
 #include "shell/situacoes.h"
 
-namespace qvx {
+namespace qvx::cadastros {
 
 TfrmDetalheCategoria::TfrmDetalheCategoria(QWidget* sender, int id_categoria)
     : TfrmModeloCadastroSimples(sender, QStringLiteral("cat_001"), QStringLiteral("sit_001"), id_categoria, true, true,
@@ -48,18 +48,14 @@ TfrmDetalheCategoria::TfrmDetalheCategoria(QWidget* sender, int id_categoria)
 
     auto* campos = new QFormLayout();
     campos->addRow(QStringLiteral("Código"), edCodigo);
-    campos->addRow(QStringLiteral("Descrição"), edDescricao);
-    campos->addRow(QStringLiteral("Departamento (balança)"), edDepartamento);
+    campo(*campos, QStringLiteral("Descrição"), edDescricao, QStringLiteral("cat_002"));
+    campo(*campos, QStringLiteral("Departamento (balança)"), edDepartamento, QStringLiteral("codigo_departamento_balanca"));
     campos->addRow(QString(), ckExibirIcone);
-    campos->addRow(QStringLiteral("Imagem"), edArquivoImg);
+    campo(*campos, QStringLiteral("Imagem"), edArquivoImg, QStringLiteral("arquivo_img"));
     auto* coluna = new QVBoxLayout(pnPrincipal);
     coluna->addLayout(campos);
     coluna->addWidget(imagens, 1);
-
-    vincula(edDescricao, QStringLiteral("cat_002"), QStringLiteral("Descrição"));
     vincula(ckExibirIcone, QStringLiteral("b_exibir_icone"), QStringLiteral("Exibir Imagem"));
-    vincula(edDepartamento, QStringLiteral("codigo_departamento_balanca"), QStringLiteral("Departamento (balança)"));
-    vincula(edArquivoImg, QStringLiteral("arquivo_img"), QStringLiteral("Imagem"));
     campoObrigatorio(QStringLiteral("cat_002"));
 
     connect(imagens, &ImagensCategoria::imagemEscolhida, edArquivoImg, &QLineEdit::setText);
@@ -89,4 +85,4 @@ void TfrmDetalheCategoria::mostraRegistro()
     imagens->mostra(qrCadastro.valor(QStringLiteral("arquivo_img")).toString());
 }
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

@@ -8,7 +8,7 @@ class QCheckBox;
 class QLineEdit;
 class QSpinBox;
 
-namespace qvx {
+namespace qvx::cadastros {
 
 class ImagensCategoria;
 
@@ -31,4 +31,4 @@ private:
     void mostraRegistro();
 };
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

@@ -1,4 +1,4 @@
-#include "registers/frm_detalhe_composicao.h"
+#include "registers/produtos/frm_detalhe_composicao.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -7,15 +7,15 @@
 #include <QRegularExpressionValidator>
 
 #include "platform/brformat.h"
-#include "registers/listas_cadastro.h"
-#include "registers/regras_cadastros.h"
+#include "registers/produtos/listas_cadastro.h"
+#include "registers/produtos/regras_cadastros.h"
 #include "shell/forms/grade_consulta.h"
 #include "shell/funcao_db.h"
 #include "shell/rec_proj.h"
 #include "shell/screens/screen_registry.h"
 #include "shell/situacoes.h"
 
-namespace qvx {
+namespace qvx::cadastros {
 namespace {
 
 QLineEdit* edicao(QWidget* parent, const char* nome)
@@ -76,22 +76,14 @@ TfrmDetalheComposicao::TfrmDetalheComposicao(QWidget* sender, int id_composicao)
 
     auto* campos = new QFormLayout(pnPrincipal);
     campos->addRow(QStringLiteral("Código"), edCodigo);
-    campos->addRow(QStringLiteral("Descrição"), edDescricao);
-    campos->addRow(QStringLiteral("Valor Custo"), edValorCusto);
-    campos->addRow(QStringLiteral("Estoque Mínimo"), edEstoqueMinimo);
-    campos->addRow(QStringLiteral("Unidade de Medida"), cbUnidade);
-    campos->addRow(QStringLiteral("Rendimento %"), edRendimento);
-    campos->addRow(QStringLiteral("Código de Referência"), edCodigoRef);
-    campos->addRow(QStringLiteral("Setor de estoque"), cbSetor);
+    campo(*campos, QStringLiteral("Descrição"), edDescricao, QStringLiteral("descricao"));
+    campo(*campos, QStringLiteral("Valor Custo"), edValorCusto, QStringLiteral("valor_custo"));
+    campo(*campos, QStringLiteral("Estoque Mínimo"), edEstoqueMinimo, QStringLiteral("estoque_minimo"));
+    campo(*campos, QStringLiteral("Unidade de Medida"), cbUnidade, QStringLiteral("id_unidade"));
+    campo(*campos, QStringLiteral("Rendimento %"), edRendimento, QStringLiteral("rendimento"));
+    campo(*campos, QStringLiteral("Código de Referência"), edCodigoRef, QStringLiteral("codigo_ref"));
+    campo(*campos, QStringLiteral("Setor de estoque"), cbSetor, QStringLiteral("id_setor"));
     campos->addRow(QStringLiteral("Estoque no setor"), edEstoque);
-
-    vincula(edDescricao, QStringLiteral("descricao"), QStringLiteral("Descrição"));
-    vincula(edValorCusto, QStringLiteral("valor_custo"), QStringLiteral("Valor Custo"));
-    vincula(edEstoqueMinimo, QStringLiteral("estoque_minimo"), QStringLiteral("Estoque Mínimo"));
-    vincula(cbUnidade, QStringLiteral("id_unidade"), QStringLiteral("Unidade de Medida"));
-    vincula(edRendimento, QStringLiteral("rendimento"), QStringLiteral("Rendimento %"));
-    vincula(edCodigoRef, QStringLiteral("codigo_ref"), QStringLiteral("Código de Referência"));
-    vincula(cbSetor, QStringLiteral("id_setor"), QStringLiteral("Setor de estoque"));
     campoObrigatorio(QStringLiteral("id_unidade"));
     campoObrigatorio(QStringLiteral("id_setor"));
 
@@ -155,4 +147,4 @@ void TfrmDetalheComposicao::btMovEstoqueClick()
     qrCadastro.abrir();
 }
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

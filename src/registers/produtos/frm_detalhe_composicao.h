@@ -9,7 +9,7 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 
-namespace qvx {
+namespace qvx::cadastros {
 
 class TfrmDetalheComposicao : public TfrmModeloCadastroSimples {
     Q_OBJECT
@@ -34,4 +34,4 @@ private:
     bool salvando_ = false;
 };
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

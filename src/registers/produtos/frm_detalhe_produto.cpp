@@ -1,4 +1,4 @@
-#include "registers/frm_detalhe_produto.h"
+#include "registers/produtos/frm_detalhe_produto.h"
 
 #include <QBoxLayout>
 #include <QChart>
@@ -18,21 +18,20 @@
 #include <QTableWidget>
 
 #include "platform/brformat.h"
-#include "registers/botao_painel.h"
-#include "registers/grafico_vendas.h"
+#include "registers/produtos/botao_painel.h"
+#include "registers/produtos/grafico_vendas.h"
+#include "registers/produtos/texto_utf8.h"
 #include "registers/servicos_shell.h"
 #include "shell/modal_dialog.h"
 #include "shell/screens/screen_registry.h"
-#include "registers/tributos_produto.h"
-#include "registers/vinculo_registro.h"
+#include "registers/produtos/tributos_produto.h"
+#include "shell/forms/vinculo_registro.h"
 #include "shell/forms/grade_consulta.h"
 #include "shell/rec_proj.h"
 #include "shell/situacoes.h"
 
-namespace qvx {
+namespace qvx::cadastros {
 namespace {
-
-QString s(const char* text) { return QString::fromUtf8(text); }
 
 template <class W>
 W* cria(QWidget* parent, const char* nome)
@@ -768,4 +767,4 @@ void TfrmDetalheProduto::focaCampo(const QString& campo)
     controle->setFocus();
 }
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

@@ -8,7 +8,7 @@
 #include <array>
 #include <optional>
 
-#include "registers/cadastro_produto.h"
+#include "registers/produtos/cadastro_produto.h"
 #include "shell/forms/frm_padrao.h"
 
 class QChartView;
@@ -23,8 +23,11 @@ class QTableWidget;
 class QTabWidget;
 
 namespace qvx {
-
 class VinculoRegistro;
+}
+
+namespace qvx::cadastros {
+
 
 class TfrmDetalheProduto : public TfrmPadrao {
     Q_OBJECT
@@ -92,4 +95,4 @@ public:
     QChartView* chGraficoVendas;
 };
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

@@ -1,15 +1,15 @@
-#include "registers/frm_detalhe_setor.h"
+#include "registers/produtos/frm_detalhe_setor.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "registers/regras_cadastros.h"
+#include "registers/produtos/regras_cadastros.h"
 #include "shell/funcao_db.h"
 #include "shell/rec_proj.h"
 #include "shell/situacoes.h"
 
-namespace qvx {
+namespace qvx::cadastros {
 
 TfrmDetalheSetor::TfrmDetalheSetor(QWidget* sender, int id_setor)
     : TfrmModeloCadastroSimples(sender, QStringLiteral("id_setor"), QStringLiteral("id_situacao"), id_setor, true, true,
@@ -29,8 +29,7 @@ TfrmDetalheSetor::TfrmDetalheSetor(QWidget* sender, int id_setor)
     edDescricao->setMaxLength(50);
     auto* campos = new QFormLayout(pnPrincipal);
     campos->addRow(QStringLiteral("Código"), edCodigo);
-    campos->addRow(QStringLiteral("Descrição"), edDescricao);
-    vincula(edDescricao, QStringLiteral("descricao"), QStringLiteral("Descrição"));
+    campo(*campos, QStringLiteral("Descrição"), edDescricao, QStringLiteral("descricao"));
     campoObrigatorio(QStringLiteral("descricao"));
 
     // The reserved sector is checked before the register's own delete.
@@ -62,4 +61,4 @@ void TfrmDetalheSetor::novoRegistro()
     edCodigo->setText(qrCadastro.valor(QStringLiteral("id_setor")).toString());
 }
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

@@ -6,7 +6,7 @@
 
 class QLineEdit;
 
-namespace qvx {
+namespace qvx::cadastros {
 
 class TfrmDetalheSetor : public TfrmModeloCadastroSimples {
     Q_OBJECT
@@ -23,4 +23,4 @@ protected:
     void novoRegistro() override;
 };
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

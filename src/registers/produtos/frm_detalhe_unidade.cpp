@@ -1,4 +1,4 @@
-#include "registers/frm_detalhe_unidade.h"
+#include "registers/produtos/frm_detalhe_unidade.h"
 
 #include <QFormLayout>
 #include <QKeyEvent>
@@ -10,7 +10,7 @@
 #include "shell/rec_proj.h"
 #include "shell/situacoes.h"
 
-namespace qvx {
+namespace qvx::cadastros {
 
 TfrmDetalheUnidade::TfrmDetalheUnidade(QWidget* sender, int id_unidade)
     : TfrmModeloCadastroSimples(sender, QStringLiteral("uni_001"), QStringLiteral("sit_001"), id_unidade, true, true,
@@ -32,13 +32,10 @@ TfrmDetalheUnidade::TfrmDetalheUnidade(QWidget* sender, int id_unidade)
     edSigla->setMaxLength(3);
     auto* campos = new QFormLayout(pnPrincipal);
     campos->addRow(QStringLiteral("Código"), edCodigo);
-    campos->addRow(QStringLiteral("Unidade"), edUnidade);
-    campos->addRow(QStringLiteral("Sigla"), edSigla);
+    campo(*campos, QStringLiteral("Unidade"), edUnidade, QStringLiteral("uni_002"));
+    campo(*campos, QStringLiteral("Sigla"), edSigla, QStringLiteral("uni_003"));
     for (QLineEdit* e : {edUnidade, edSigla})
         e->installEventFilter(this);
-
-    vincula(edUnidade, QStringLiteral("uni_002"), QStringLiteral("Unidade"));
-    vincula(edSigla, QStringLiteral("uni_003"), QStringLiteral("Sigla"));
     campoObrigatorio(QStringLiteral("uni_002"));
     campoObrigatorio(QStringLiteral("uni_003"));
     connect(&qrCadastro, &RegistroCadastro::estadoMudou, this, [this] {
@@ -81,4 +78,4 @@ bool TfrmDetalheUnidade::eventFilter(QObject* watched, QEvent* event)
     return TfrmModeloCadastroSimples::eventFilter(watched, event);
 }
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

@@ -6,7 +6,7 @@
 
 class QLineEdit;
 
-namespace qvx {
+namespace qvx::cadastros {
 
 class TfrmDetalheUnidade : public TfrmModeloCadastroSimples {
     Q_OBJECT
@@ -23,4 +23,4 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

@@ -1,9 +1,9 @@
-#include "registers/grafico_vendas.h"
+#include "registers/produtos/grafico_vendas.h"
 
 #include "shell/db/connection.h"
 #include "shell/rec_proj.h"
 
-namespace qvx {
+namespace qvx::cadastros {
 
 QList<VendaMes> VendasPorMes(int id_material)
 {
@@ -25,4 +25,4 @@ QList<VendaMes> VendasPorMes(int id_material)
     return meses;
 }
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-namespace qvx {
+namespace qvx::cadastros {
 
 struct VendaMes {
     QString mes;        // "mm/yyyy" of the session's opening date
@@ -18,4 +18,4 @@ struct VendaMes {
 // month text, as the chart has always listed them.
 QList<VendaMes> VendasPorMes(int id_material);
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

@@ -1,4 +1,4 @@
-#include "registers/imagens_categoria.h"
+#include "registers/produtos/imagens_categoria.h"
 
 #include <QBoxLayout>
 #include <QDesktopServices>
@@ -9,10 +9,10 @@
 #include <QPushButton>
 #include <QUrl>
 
-#include "registers/regras_cadastros.h"
+#include "registers/produtos/regras_cadastros.h"
 #include "shell/forms/grade_consulta.h"
 
-namespace qvx {
+namespace qvx::cadastros {
 namespace {
 
 constexpr int kLado = 64;
@@ -91,4 +91,4 @@ void ImagensCategoria::clicada(QListWidgetItem* item)
     emit imagemEscolhida(caminho);
 }
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

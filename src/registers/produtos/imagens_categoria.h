@@ -10,7 +10,7 @@ class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 
-namespace qvx {
+namespace qvx::cadastros {
 
 class ImagensCategoria : public QWidget {
     Q_OBJECT
@@ -39,4 +39,4 @@ private:
     bool escolhaPermitida_ = false;
 };
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

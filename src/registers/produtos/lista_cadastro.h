@@ -11,7 +11,7 @@
 #include "shell/modal_dialog.h"
 #include "shell/rec_proj.h"
 
-namespace qvx {
+namespace qvx::cadastros {
 
 // The company condition of a list: " <coluna>=<company>".
 inline QString filtroEmpresa(const char* coluna)
@@ -47,4 +47,4 @@ private:
     }
 };
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

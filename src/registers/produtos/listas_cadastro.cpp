@@ -1,9 +1,9 @@
-#include "registers/listas_cadastro.h"
+#include "registers/produtos/listas_cadastro.h"
 
 #include "shell/db/connection.h"
 #include "shell/rec_proj.h"
 
-namespace qvx {
+namespace qvx::cadastros {
 namespace {
 
 // Rows of (code, text) into a list.
@@ -85,4 +85,4 @@ Lista listaFiscal(TabelaFiscal tabela)
     return lista;
 }
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

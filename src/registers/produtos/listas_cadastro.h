@@ -2,17 +2,11 @@
 // The choice lists of the product register: the company's units, categories and stock
 // sectors, the company's size names, and the global tax code tables.
 
-#include <QList>
 #include <QString>
-#include <QVariant>
 
-namespace qvx {
+#include "shell/forms/itens_lista.h"
 
-struct ItemLista {
-    QVariant codigo;  // null for "(Nenhum)"
-    QString texto;
-};
-using Lista = QList<ItemLista>;
+namespace qvx::cadastros {
 
 inline const QString kItemNenhum = QStringLiteral("(Nenhum)");
 
@@ -30,4 +24,4 @@ Lista listaTamanhos();
 enum class TabelaFiscal { Origem, CstIcms, Csosn, CstPis, CstCofins, Cfop };
 Lista listaFiscal(TabelaFiscal tabela);
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

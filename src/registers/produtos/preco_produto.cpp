@@ -1,6 +1,6 @@
-#include "registers/preco_produto.h"
+#include "registers/produtos/preco_produto.h"
 
-namespace qvx {
+namespace qvx::cadastros {
 
 std::optional<double> precoPelaMargem(const ComposicaoPreco& c)
 {
@@ -42,4 +42,4 @@ QString campoPrecoTamanho(const QString& tamanho)
     return {};
 }
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

@@ -6,7 +6,7 @@
 #include <QString>
 #include <optional>
 
-namespace qvx {
+namespace qvx::cadastros {
 
 struct ComposicaoPreco {
     double custo = 0.0;         // mat_012
@@ -38,4 +38,4 @@ double precoIfood(double preco, double porcentagemIfood);
 // "E"); empty for any other size.
 QString campoPrecoTamanho(const QString& tamanho);
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

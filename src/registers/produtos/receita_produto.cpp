@@ -1,10 +1,10 @@
-#include "registers/receita_produto.h"
+#include "registers/produtos/receita_produto.h"
 
 #include "platform/prompt.h"
 #include "shell/db/connection.h"
 #include "shell/rec_proj.h"
 
-namespace qvx {
+namespace qvx::cadastros {
 
 std::optional<IngredienteReceita> BuscaIngredienteReceita(int id_composicao)
 {
@@ -74,4 +74,4 @@ db::Result LinhasReceita(int id_material)
         {{QStringLiteral("material"), id_material}, {QStringLiteral("emp"), RecProj.iEmp}});
 }
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

@@ -7,7 +7,7 @@
 
 #include "shell/db/result.h"
 
-namespace qvx {
+namespace qvx::cadastros {
 
 struct IngredienteReceita {
     int id_composicao = 0;
@@ -39,4 +39,4 @@ bool ExcluiItemReceita(int id_material, int id_composicao);
 // custo_total (valor_custo x quantidade, 0 when empty).
 db::Result LinhasReceita(int id_material);
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

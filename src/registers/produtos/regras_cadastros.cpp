@@ -1,4 +1,4 @@
-#include "registers/regras_cadastros.h"
+#include "registers/produtos/regras_cadastros.h"
 
 #include <QDir>
 
@@ -9,7 +9,7 @@
 #include "shell/postings/custo_material.h"
 #include "shell/rec_proj.h"
 
-namespace qvx {
+namespace qvx::cadastros {
 
 bool PodeExcluirSetor(int id_setor)
 {
@@ -50,4 +50,4 @@ QStringList imagensCategoria()
         .entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);  // any case of the extension
 }
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace qvx {
+namespace qvx::cadastros {
 
 inline constexpr int kSetorReservado = 1;
 inline const QString kMensagemSetorReservado =
@@ -27,4 +27,4 @@ bool AposSalvarComposicao(int id_composicao);
 QString pastaImagensCategoria();
 QStringList imagensCategoria();
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

@@ -1,10 +1,10 @@
-#include "registers/tributos_produto.h"
+#include "registers/produtos/tributos_produto.h"
 
-#include "registers/registro.h"
+#include "shell/forms/registro.h"
 #include "shell/db/connection.h"
 #include "shell/rec_proj.h"
 
-namespace qvx {
+namespace qvx::cadastros {
 
 void aplicaConfiguracaoFiscal(Registro& registro, ConfiguracaoFiscal configuracao)
 {
@@ -61,4 +61,4 @@ int AtualizaTributosPorCategoria(int categoria, const QVariantMap& valores)
         .rowsAffected();
 }
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

@@ -7,8 +7,11 @@
 #include <QVariantMap>
 
 namespace qvx {
-
 class Registro;
+}
+
+namespace qvx::cadastros {
+
 
 enum class ConfiguracaoFiscal { Isento, Tributado, SubstituicaoTributaria };
 
@@ -25,4 +28,4 @@ const QStringList& colunasTributosCategoria();
 // nothing is written. Returns the number of products updated.
 int AtualizaTributosPorCategoria(int categoria, const QVariantMap& valores);
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

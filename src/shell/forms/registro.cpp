@@ -1,4 +1,4 @@
-#include "registers/registro.h"
+#include "shell/forms/registro.h"
 
 namespace qvx {
 

@@ -1,14 +1,19 @@
-#include "registers/vinculo_registro.h"
+#include "shell/forms/vinculo_registro.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
 
 #include "platform/brformat.h"
+#include "platform/rounding.h"
+#include "shell/forms/grade_consulta.h"
 
 namespace qvx {
 namespace {
@@ -42,16 +47,100 @@ int indiceDoCodigo(const QComboBox* combo, const QVariant& codigo)
     return -1;
 }
 
+// A value as its line editor shows it; a number with every decimal it has, written with a
+// comma, so that saving the text unchanged stores the same number.
+QString textoEditor(const QVariant& valor)
+{
+    if (valor.isNull())
+        return {};
+    if (valor.typeId() == QMetaType::Double)
+        return QString::fromStdString(shortestDecimal(valor.toDouble())).replace(QLatin1Char('.'), QLatin1Char(','));
+    if (valor.typeId() == QMetaType::QDate)
+        return br::date(valor.toDate());
+    if (valor.typeId() == QMetaType::QDateTime)
+        return br::dateTime(valor.toDateTime());
+    return valor.toString();
+}
+
+void mostraNoEditor(QWidget* editor, const QVariant& valor)
+{
+    if (auto* linha = qobject_cast<QLineEdit*>(editor)) {
+        linha->setText(textoEditor(valor));
+    } else if (auto* inteiro = qobject_cast<QSpinBox*>(editor)) {
+        inteiro->setValue(valor.toInt());
+    } else if (auto* decimal = qobject_cast<QDoubleSpinBox*>(editor)) {
+        decimal->setValue(valor.toDouble());
+    } else if (auto* marca = qobject_cast<QCheckBox*>(editor)) {
+        marca->setChecked(valor.toBool());
+    } else if (auto* data = qobject_cast<QDateTimeEdit*>(editor)) {
+        data->setDateTime(valor.toDateTime().isValid() ? valor.toDateTime() : QDateTime(valor.toDate(), QTime()));
+    } else if (auto* lista = qobject_cast<QComboBox*>(editor)) {
+        const int i = lista->findData(valor);
+        lista->setCurrentIndex(i >= 0 ? i : lista->findText(valor.toString()));
+    } else if (auto* texto = qobject_cast<QPlainTextEdit*>(editor)) {
+        texto->setPlainText(valor.toString());
+    }
+}
+
+// The editor's value for a column of type `tipoColuna`; `valido` false for a number column
+// whose text is no number.
+QVariant valorDoEditor(QWidget* editor, unsigned tipoColuna, bool& valido)
+{
+    if (auto* linha = qobject_cast<QLineEdit*>(editor)) {
+        const QString texto = linha->text();
+        const TipoColunaBusca tipo = tipoColunaBusca(tipoColuna);
+        if (tipo == TipoColunaBusca::Texto)
+            return texto;
+        if (texto.trimmed().isEmpty())
+            return {};
+        if (tipo == TipoColunaBusca::Numero) {
+            const auto numero = br::parseNumber(texto);
+            valido = numero.has_value();
+            return numero ? QVariant(*numero) : QVariant();
+        }
+        if (const auto data = br::parseDate(texto.trimmed()))
+            return *data;
+        const QDateTime momento = QDateTime::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        return momento.isValid() ? QVariant(momento) : QVariant(texto);
+    }
+    if (auto* inteiro = qobject_cast<QSpinBox*>(editor))
+        return inteiro->value();
+    if (auto* decimal = qobject_cast<QDoubleSpinBox*>(editor))
+        return decimal->value();
+    if (auto* marca = qobject_cast<QCheckBox*>(editor))
+        return marca->isChecked();
+    if (auto* data = qobject_cast<QDateTimeEdit*>(editor))
+        return data->displayFormat().contains(QLatin1Char('H')) || data->displayFormat().contains(QLatin1Char('h'))
+                   ? QVariant(data->dateTime())
+                   : QVariant(data->date());
+    if (auto* lista = qobject_cast<QComboBox*>(editor))
+        return lista->currentData().isValid() ? lista->currentData() : QVariant(lista->currentText());
+    if (auto* texto = qobject_cast<QPlainTextEdit*>(editor))
+        return texto->toPlainText();
+    return {};
+}
+
 }  // namespace
 
-VinculoRegistro::VinculoRegistro(Registro& registro, QObject* parent) : QObject(parent), registro_(registro)
+VinculoRegistro::VinculoRegistro(Registro& registro, QObject* parent)
+    : VinculoRegistro(
+          registro, [&registro](const QString& campo, const QVariant& valor) { registro.setValor(campo, valor); },
+          parent)
+{
+}
+
+VinculoRegistro::VinculoRegistro(const Registro& registro, Escrita escreve, QObject* parent)
+    : QObject(parent), registro_(registro), escreve_(std::move(escreve))
 {
     connect(&registro_, &Registro::valorAlterado, this, &VinculoRegistro::mostraCampo);
-    connect(&registro_, &Registro::estadoAlterado, this, [this] {
-        atualizaEstado();
-        for (auto it = mostradores_.cbegin(); it != mostradores_.cend(); ++it)
-            mostraCampo(it.key());
-    });
+    connect(&registro_, &Registro::estadoAlterado, this, &VinculoRegistro::atualiza);
+}
+
+void VinculoRegistro::atualiza()
+{
+    atualizaEstado();
+    for (const QString& campo : mostradores_.uniqueKeys())
+        mostraCampo(campo);
 }
 
 void VinculoRegistro::registra(QWidget* w, const QString& campo, std::function<void()> mostrar, bool editavel)
@@ -81,7 +170,7 @@ void VinculoRegistro::texto(QLineEdit* edit, const QString& campo, Texto tipo)
         if (!registro_.emEdicao() || mostrando_)
             return;
         const QString t = edit->text();
-        registro_.setValor(campo, t.isEmpty() ? QVariant() : QVariant(t));
+        escreve_(campo, t.isEmpty() ? QVariant() : QVariant(t));
     });
     registra(edit, campo, [this, edit, campo] { edit->setText(registro_.texto(campo)); }, true);
 }
@@ -101,7 +190,7 @@ void VinculoRegistro::numero(QLineEdit* edit, const QString& campo, int casas)
         QString t = edit->text();
         t.remove(QStringLiteral("R$")).remove(QLatin1Char(' '));
         if (t.isEmpty()) {
-            registro_.setValor(campo, QVariant());
+            escreve_(campo, QVariant());
             return;
         }
         const auto valor = br::parseNumber(t);
@@ -109,7 +198,7 @@ void VinculoRegistro::numero(QLineEdit* edit, const QString& campo, int casas)
             edit->setText(atual.isNull() ? QString() : br::number(atual.toDouble(), casas));
             return;
         }
-        registro_.setValor(campo, *valor);
+        escreve_(campo, *valor);
     });
     registra(edit, campo,
              [this, edit, campo, casas] {
@@ -123,7 +212,7 @@ void VinculoRegistro::inteiro(QSpinBox* spin, const QString& campo)
 {
     connect(spin, &QSpinBox::valueChanged, this, [this, campo](int v) {
         if (registro_.emEdicao() && !mostrando_)
-            registro_.setValor(campo, v);
+            escreve_(campo, v);
     });
     registra(spin, campo, [this, spin, campo] { spin->setValue(registro_.inteiro(campo)); }, true);
 }
@@ -133,12 +222,12 @@ void VinculoRegistro::lista(QComboBox* combo, const QString& campo, const Lista&
     trocaItens(combo, itens);
     connect(combo, &QComboBox::activated, this, [this, combo, campo](int i) {
         if (registro_.emEdicao() && !mostrando_)
-            registro_.setValor(campo, combo->itemData(i));
+            escreve_(campo, combo->itemData(i));
     });
     combo->installEventFilter(new LimpaComDelete(combo, [this, campo] {
         if (!registro_.emEdicao())
             return;
-        registro_.setValor(campo, QVariant());
+        escreve_(campo, QVariant());
         mostraCampo(campo);
     }));
     registra(combo, campo,
@@ -162,7 +251,7 @@ void VinculoRegistro::logico(QCheckBox* box, const QString& campo)
 {
     connect(box, &QCheckBox::clicked, this, [this, campo](bool marcado) {
         if (registro_.emEdicao() && !mostrando_)
-            registro_.setValor(campo, marcado);
+            escreve_(campo, marcado);
     });
     registra(box, campo, [this, box, campo] { box->setChecked(registro_.logico(campo)); }, true);
 }
@@ -179,6 +268,26 @@ void VinculoRegistro::mostra(QLineEdit* edit, const QString& campo, int casas)
                  edit->setText(v.isNull() ? QString() : casas >= 0 ? br::number(v.toDouble(), casas) : v.toString());
              },
              false);
+}
+
+void VinculoRegistro::editor(QWidget* editor, const QString& campo, std::function<unsigned()> tipoColuna)
+{
+    coletores_.append({editor, [this, editor, campo, tipoColuna] {
+                           bool valido = true;
+                           const QVariant valor = valorDoEditor(editor, tipoColuna(), valido);
+                           if (valido)
+                               escreve_(campo, valor);
+                           return valido;
+                       }});
+    registra(editor, campo, [this, editor, campo] { mostraNoEditor(editor, registro_.valor(campo)); }, true);
+}
+
+QWidget* VinculoRegistro::coleta()
+{
+    for (const auto& [editor, le] : coletores_)
+        if (!le())
+            return editor;
+    return nullptr;
 }
 
 void VinculoRegistro::confirmaEdicao()
@@ -206,6 +315,8 @@ void VinculoRegistro::atualizaEstado()
             continue;
         if (auto* edit = qobject_cast<QLineEdit*>(w.data()))
             edit->setReadOnly(!editando);
+        else if (auto* texto = qobject_cast<QPlainTextEdit*>(w.data()))
+            texto->setReadOnly(!editando);
         else
             w->setEnabled(editando);
     }

@@ -1,18 +1,20 @@
 #pragma once
 // Binds a register window's controls to the columns of its Registro: each control shows
 // its column and writes it back when the user leaves it (an edit), picks an entry (a list)
-// or ticks it (a box). The controls can be changed only while the record is in edit or
+// or ticks it (a box); an editor bound with `editor` gives its value back when the window
+// collects them (coleta). The controls can be changed only while the record is in edit or
 // insert state; read-only ones only show.
 
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <functional>
 
-#include "registers/listas_cadastro.h"
-#include "registers/registro.h"
+#include "shell/forms/itens_lista.h"
+#include "shell/forms/registro.h"
 
 class QCheckBox;
 class QComboBox;
@@ -26,6 +28,10 @@ class VinculoRegistro : public QObject {
     Q_OBJECT
 public:
     explicit VinculoRegistro(Registro& registro, QObject* parent = nullptr);
+    // Values written through `escreve`, for a record that checks what it is given
+    // (RegistroCadastro).
+    using Escrita = std::function<void(const QString& campo, const QVariant& valor)>;
+    VinculoRegistro(const Registro& registro, Escrita escreve, QObject* parent = nullptr);
 
     enum class Texto { Livre, Maiusculas, Digitos };
     // A text column; an emptied edit stores NULL.
@@ -39,6 +45,16 @@ public:
     void logico(QCheckBox* box, const QString& campo);
     // Shows the column, never edits it.
     void mostra(QLineEdit* edit, const QString& campo, int casas = -1);
+    // Any editor (line, number, check box, date, combo or text editor): shows the column as
+    // its value's type asks (a number with every decimal it has) and gives it back on coleta;
+    // a line edit's text is read by the column type `tipoColuna` names (a type OID).
+    void editor(QWidget* editor, const QString& campo, std::function<unsigned()> tipoColuna);
+    // Takes the values of the controls bound with `editor` into the record; the control of a
+    // number column whose text is no number stops it and is returned (null when all went in).
+    QWidget* coleta();
+
+    // Shows every column again and sets the controls for the record's state.
+    void atualiza();
 
     // New entries for a bound list (after a category or unit was added).
     void trocaItens(QComboBox* combo, const Lista& itens);
@@ -55,12 +71,15 @@ private:
     void atualizaEstado();
     void registra(QWidget* w, const QString& campo, std::function<void()> mostrar, bool editavel);
 
-    Registro& registro_;
+    const Registro& registro_;
     QHash<QString, QWidget*> controles_;
     QMultiHash<QString, std::function<void()>> mostradores_;
     QList<QPointer<QWidget>> editaveis_;
     QList<QPointer<QWidget>> emEdicao_;
     QHash<QLineEdit*, QString> edits_;
+    // The editors' readers, in binding order; false for a text that is not the column's type.
+    QList<QPair<QWidget*, std::function<bool()>>> coletores_;
+    Escrita escreve_;
     bool mostrando_ = false;
 };
 

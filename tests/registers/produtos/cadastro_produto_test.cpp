@@ -1,10 +1,10 @@
 #include <QSignalSpy>
 
-#include "registers/cadastro_produto.h"
-#include "registers/cadastros_fixture.h"
+#include "registers/produtos/cadastro_produto.h"
+#include "registers/produtos/cadastros_fixture.h"
 #include "shell/db/connection.h"
 
-namespace qvx {
+namespace qvx::cadastros {
 namespace {
 
 using test::execSql;
@@ -387,4 +387,4 @@ TEST_F(CadastroProdutoTeste, SizeNamesAreTheCompanysAndSavedWithAnEditedProduct)
 }
 
 }  // namespace
-}  // namespace qvx
+}  // namespace qvx::cadastros

@@ -1,10 +1,10 @@
-#include "registers/cadastros_fixture.h"
-#include "registers/exclusao_registro.h"
-#include "registers/listas_cadastro.h"
-#include "registers/regras_cadastros.h"
+#include "registers/produtos/cadastros_fixture.h"
+#include "registers/produtos/exclusao_registro.h"
+#include "registers/produtos/listas_cadastro.h"
+#include "registers/produtos/regras_cadastros.h"
 #include "shell/funcao_db.h"
 
-namespace qvx {
+namespace qvx::cadastros {
 namespace {
 
 using test::execSql;
@@ -107,4 +107,4 @@ TEST_F(CadastrosSimples, IngredientBalanceInItsSectorAndTheCategoryPicturesFolde
 }
 
 }  // namespace
-}  // namespace qvx
+}  // namespace qvx::cadastros

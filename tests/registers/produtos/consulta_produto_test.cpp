@@ -1,7 +1,7 @@
-#include "registers/cadastros_fixture.h"
-#include "registers/consulta_produto.h"
+#include "registers/produtos/cadastros_fixture.h"
+#include "registers/produtos/consulta_produto.h"
 
-namespace qvx {
+namespace qvx::cadastros {
 namespace {
 
 using test::execSql;
@@ -71,4 +71,4 @@ TEST_F(ConsultaProduto, SearchesByPrefixOrContainsOnDescriptionCodeAndCategory)
 }
 
 }  // namespace
-}  // namespace qvx
+}  // namespace qvx::cadastros

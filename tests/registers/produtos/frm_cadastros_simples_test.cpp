@@ -8,19 +8,19 @@
 #include <QTableView>
 #include <QTest>
 
-#include "registers/cadastros_fixture.h"
-#include "registers/frm_cons_categoria.h"
-#include "registers/frm_cons_produto.h"
-#include "registers/frm_detalhe_composicao.h"
-#include "registers/frm_detalhe_produto.h"
-#include "registers/frm_detalhe_setor.h"
-#include "registers/frm_detalhe_unidade.h"
-#include "registers/imagens_categoria.h"
-#include "registers/listas_cadastro.h"
+#include "registers/produtos/cadastros_fixture.h"
+#include "registers/produtos/frm_cons_categoria.h"
+#include "registers/produtos/frm_cons_produto.h"
+#include "registers/produtos/frm_detalhe_composicao.h"
+#include "registers/produtos/frm_detalhe_produto.h"
+#include "registers/produtos/frm_detalhe_setor.h"
+#include "registers/produtos/frm_detalhe_unidade.h"
+#include "registers/produtos/imagens_categoria.h"
+#include "registers/produtos/listas_cadastro.h"
 #include "support/scripted_modal.h"
 #include "support/temp_terminal.h"
 
-namespace qvx {
+namespace qvx::cadastros {
 namespace {
 
 using test::execSql;
@@ -174,4 +174,4 @@ TEST_F(FrmCadastrosSimples, ListsOpenTheirRecordWindowsAndTheProductListItsRegis
 }
 
 }  // namespace
-}  // namespace qvx
+}  // namespace qvx::cadastros

@@ -5,11 +5,11 @@
 #include <QTableView>
 #include <QTest>
 
-#include "registers/cadastros_fixture.h"
-#include "registers/frm_cons_produto.h"
+#include "registers/produtos/cadastros_fixture.h"
+#include "registers/produtos/frm_cons_produto.h"
 #include "support/find_control.h"
 
-namespace qvx {
+namespace qvx::cadastros {
 namespace {
 
 class FrmConsProduto : public test::CadastrosProduto {
@@ -78,4 +78,4 @@ TEST_F(FrmConsProduto, AnEmptyListOpensNothingAndANoLeavesTheOrdinaryMode)
 }
 
 }  // namespace
-}  // namespace qvx
+}  // namespace qvx::cadastros

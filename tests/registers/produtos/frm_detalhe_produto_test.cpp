@@ -7,11 +7,11 @@
 #include <QTest>
 #include <memory>
 
-#include "registers/cadastros_fixture.h"
-#include "registers/frm_detalhe_produto.h"
+#include "registers/produtos/cadastros_fixture.h"
+#include "registers/produtos/frm_detalhe_produto.h"
 #include "support/find_control.h"
 
-namespace qvx {
+namespace qvx::cadastros {
 namespace {
 
 using test::controle;
@@ -137,4 +137,4 @@ TEST_F(FrmDetalheProduto, TheRecipePageListsLinesAndIsHiddenForShops)
 }
 
 }  // namespace
-}  // namespace qvx
+}  // namespace qvx::cadastros

@@ -1,7 +1,7 @@
-#include "registers/cadastros_fixture.h"
-#include "registers/grafico_vendas.h"
+#include "registers/produtos/cadastros_fixture.h"
+#include "registers/produtos/grafico_vendas.h"
 
-namespace qvx {
+namespace qvx::cadastros {
 namespace {
 
 using test::execSql;
@@ -40,4 +40,4 @@ TEST_F(GraficoVendas, QuantitySoldPerMonthOfTheCashSessionOverTheLastYear)
 }
 
 }  // namespace
-}  // namespace qvx
+}  // namespace qvx::cadastros

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "registers/preco_produto.h"
+#include "registers/produtos/preco_produto.h"
 
-namespace qvx {
+namespace qvx::cadastros {
 namespace {
 
 struct CasoPreco {
@@ -55,4 +55,4 @@ TEST(PrecoProduto, PlatformPriceAndTheDefaultSizesColumn)
 }
 
 }  // namespace
-}  // namespace qvx
+}  // namespace qvx::cadastros

@@ -1,8 +1,8 @@
-#include "registers/cadastro_produto.h"
-#include "registers/cadastros_fixture.h"
-#include "registers/tributos_produto.h"
+#include "registers/produtos/cadastro_produto.h"
+#include "registers/produtos/cadastros_fixture.h"
+#include "registers/produtos/tributos_produto.h"
 
-namespace qvx {
+namespace qvx::cadastros {
 namespace {
 
 using test::execSql;
@@ -166,4 +166,4 @@ TEST_F(ReceitaTributos, TheCategoryUpdateNeedsACategoryAndAValue)
 }
 
 }  // namespace
-}  // namespace qvx
+}  // namespace qvx::cadastros
