@@ -1,27 +1,23 @@
 // The product list's search finds "%", "_" and "\" as typed, at the start and anywhere,
 // instead of taking them for wildcards.
 
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QTableView>
-
 #include "registers/produtos/cadastros_fixture.h"
-#include "registers/produtos/frm_cons_produto.h"
+#include "registers/produtos/consulta_produto.h"
 
 namespace qvx::cadastros {
 namespace {
 
-class BuscaLiteralProdutos : public test::CadastrosProduto {
-protected:
-    static QStringList linhas(TfrmConsProduto& f)
-    {
-        QStringList r;
-        auto* m = f.cxGrid1->model();
-        for (int i = 0; i < m->rowCount(); ++i)
-            r.append(m->index(i, 1).data().toString());
-        return r;
-    }
-};
+using BuscaLiteralProdutos = test::CadastrosProduto;
+
+// The descriptions the list shows for a search of the description.
+QStringList encontrados(const char* texto, bool parcial)
+{
+    const db::Result r = ConsultaProdutos(filtroProdutos(CampoBuscaProduto::Descricao, QString::fromUtf8(texto), parcial));
+    QStringList descricoes;
+    for (int i = 0; i < r.rowCount(); ++i)
+        descricoes << r.text(i, 1);
+    return descricoes;
+}
 
 TEST_F(BuscaLiteralProdutos, DescriptionSearchMatchesTheTextAsTyped)
 {
@@ -43,15 +39,10 @@ TEST_F(BuscaLiteralProdutos, DescriptionSearchMatchesTheTextAsTyped)
         {"c\\d", {"C\\D"}, {"C\\D"}},
         {"_", {}, {"A_B", "XA_B"}},
     };
-    TfrmConsProduto f;
     for (const Caso& c : casos) {
-        for (const bool parcial : {false, true}) {
-            SCOPED_TRACE(std::string(c.texto) + (parcial ? " em qualquer parte" : " no início"));
-            f.ckTermoParcialBusca->setChecked(parcial);
-            f.edBusca->setText(QString::fromUtf8(c.texto));
-            f.btPesquisarClick();
-            EXPECT_EQ(linhas(f), parcial ? c.emQualquerParte : c.noInicio);
-        }
+        SCOPED_TRACE(c.texto);
+        EXPECT_EQ(encontrados(c.texto, false), c.noInicio);
+        EXPECT_EQ(encontrados(c.texto, true), c.emQualquerParte);
     }
     EXPECT_TRUE(prompt_->calls().isEmpty());
 }
