@@ -1,6 +1,5 @@
 #include "app/telas.h"
 
-#include "registers/comum/telas_cadastros.h"
 #include "registers/telas_registros.h"
 #include "shell/login/servicos_login.h"
 #include "shell/screens/screen_registry.h"
@@ -14,8 +13,7 @@ void registrarTelas()
     // commands tell the user that their screen is not available.
     registrarServicosLogin();
     registrarTelasUsuarios(ScreenRegistry::instance());
-    cadastros::registrarTelasPagamentoLocalidades(ScreenRegistry::instance());
-    registers::registrarTelas(ScreenRegistry::instance());
+    cadastros::registrarTelas(ScreenRegistry::instance());
 }
 
 }  // namespace qvx

@@ -5,7 +5,7 @@
 #include "shell/modal_dialog.h"
 #include "shell/users/permissoes.h"
 
-namespace qvx {
+namespace qvx::cadastros {
 
 std::optional<QVariant> buscaRegistro(QWidget* owner, const BuscaRegistro& busca)
 {
@@ -31,4 +31,4 @@ bool permiteCadastroProdutos()
     return VerificaPermissaoAcesso(PermissaoUsuarioLogado(QStringLiteral("b_acesso_produtos")));
 }
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

@@ -9,7 +9,7 @@
 
 class QWidget;
 
-namespace qvx {
+namespace qvx::cadastros {
 
 struct BuscaRegistro {
     QString sql;             // the select, without where
@@ -28,4 +28,4 @@ void atualizaContagemProdutos();
 // message when refused).
 bool permiteCadastroProdutos();
 
-}  // namespace qvx
+}  // namespace qvx::cadastros

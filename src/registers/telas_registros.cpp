@@ -1,14 +1,21 @@
 #include "registers/telas_registros.h"
 
-#include "registers/frm_cons_categoria.h"
-#include "registers/frm_cons_composicao.h"
-#include "registers/frm_cons_produto.h"
-#include "registers/frm_cons_setor.h"
-#include "registers/frm_cons_unidade.h"
-#include "registers/frm_detalhe_produto.h"
+#include "registers/contas/frm_cons_conta.h"
+#include "registers/contas/frm_cons_conta_corrente.h"
+#include "registers/localidades/frm_cons_bairro.h"
+#include "registers/localidades/frm_cons_cidade.h"
+#include "registers/ncm/frm_detalhe_ncm.h"
+#include "registers/pagamento/frm_cons_condicao_pagamento.h"
+#include "registers/pagamento/frm_cons_forma_pgto.h"
+#include "registers/produtos/frm_cons_categoria.h"
+#include "registers/produtos/frm_cons_composicao.h"
+#include "registers/produtos/frm_cons_produto.h"
+#include "registers/produtos/frm_cons_setor.h"
+#include "registers/produtos/frm_cons_unidade.h"
+#include "registers/produtos/frm_detalhe_produto.h"
 #include "shell/screens/screen_registry.h"
 
-namespace qvx::registers {
+namespace qvx::cadastros {
 namespace {
 
 // A record window created with its key ("id"; 0 for a new record).
@@ -43,6 +50,13 @@ void registrarTelas(ScreenRegistry& registry)
     registry.registerScreen(QStringLiteral("TfrmDetalheSetor"), registroPorChave<TfrmDetalheSetor>());
     registry.registerScreen(QStringLiteral("TfrmConsComposicao"), lista<TfrmConsComposicao>());
     registry.registerScreen(QStringLiteral("TfrmDetalheComposicao"), registroPorChave<TfrmDetalheComposicao>());
+    registry.registerScreen(QStringLiteral("TfrmConsFormaPgto"), lista<TfrmConsFormaPgto>());
+    registry.registerScreen(QStringLiteral("TfrmConsCondicaoPagamento"), lista<TfrmConsCondicaoPagamento>());
+    registry.registerScreen(QStringLiteral("TfrmConsContaCorrente"), lista<TfrmConsContaCorrente>());
+    registry.registerScreen(QStringLiteral("TfrmConsConta"), lista<TfrmConsConta>());
+    registry.registerScreen(QStringLiteral("TfrmConsBairro"), lista<TfrmConsBairro>());
+    registry.registerScreen(QStringLiteral("TfrmConsCidade"), lista<TfrmConsCidade>());
+    registry.registerScreen(QStringLiteral("TfrmDetalhencm"), lista<TfrmDetalhencm>());
 }
 
-}  // namespace qvx::registers
+}  // namespace qvx::cadastros

@@ -22,14 +22,13 @@ TfrmDetalheConta::TfrmDetalheConta(QWidget* sender, int id_conta)
     ckReceber = criaMarca(QStringLiteral("ckReceber"), QStringLiteral("Utiliza em contas a Receber"), pnPrincipal);
     auto* campos = new QFormLayout(pnPrincipal);
     campos->addRow(QStringLiteral("Código"), edCodigo);
-    campos->addRow(QStringLiteral("Descrição"), edDescricao);
+    campo(*campos, QStringLiteral("Descrição"), edDescricao, QStringLiteral("descricao"));
     campos->addRow(QString(), ckPagar);
     campos->addRow(QString(), ckReceber);
 
     qrCadastro.setTabela(QStringLiteral("conta"), {QStringLiteral("id_conta"), QStringLiteral("id_empresa")});
     qrCadastro.setSql(QStringLiteral("select id_conta, id_empresa, descricao, b_pagar, b_receber, id_situacao from conta "
                                      "where id_conta = :id_conta and id_empresa = :id_empresa"));
-    vincula(edDescricao, QStringLiteral("descricao"), QStringLiteral("Descrição"));
     vincula(ckPagar, QStringLiteral("b_pagar"), QStringLiteral("Utiliza em contas a Pagar"));
     vincula(ckReceber, QStringLiteral("b_receber"), QStringLiteral("Utiliza em contas a Receber"));
     campoObrigatorio(QStringLiteral("descricao"));

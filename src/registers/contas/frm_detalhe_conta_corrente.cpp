@@ -26,22 +26,17 @@ TfrmDetalheContaCorrente::TfrmDetalheContaCorrente(QWidget* sender, int id_conta
     edObservacao->setMaxLength(100);
     auto* campos = new QFormLayout(pnPrincipal);
     campos->addRow(QStringLiteral("Código"), edCodigo);
-    campos->addRow(QStringLiteral("Agência"), edAgencia);
-    campos->addRow(QStringLiteral("Conta"), edConta);
-    campos->addRow(QStringLiteral("Banco"), edBanco);
-    campos->addRow(QStringLiteral("Saldo"), edSaldo);
-    campos->addRow(QStringLiteral("Observação"), edObservacao);
+    campo(*campos, QStringLiteral("Agência"), edAgencia, QStringLiteral("agencia"));
+    campo(*campos, QStringLiteral("Conta"), edConta, QStringLiteral("conta"));
+    campo(*campos, QStringLiteral("Banco"), edBanco, QStringLiteral("banco"));
+    campo(*campos, QStringLiteral("Saldo"), edSaldo, QStringLiteral("saldo"));
+    campo(*campos, QStringLiteral("Observação"), edObservacao, QStringLiteral("observacao"));
 
     qrCadastro.setTabela(QStringLiteral("contacorrente"),
                          {QStringLiteral("id_contacorrente"), QStringLiteral("id_empresa")});
     qrCadastro.setSql(QStringLiteral("select id_contacorrente, id_empresa, agencia, conta, banco, saldo, observacao, "
                                      "  id_situacao from contacorrente "
                                      "where id_contacorrente = :id_contacorrente and id_empresa = :id_empresa"));
-    vincula(edAgencia, QStringLiteral("agencia"), QStringLiteral("Agência"));
-    vincula(edConta, QStringLiteral("conta"), QStringLiteral("Conta"));
-    vincula(edBanco, QStringLiteral("banco"), QStringLiteral("Banco"));
-    vincula(edSaldo, QStringLiteral("saldo"), QStringLiteral("Saldo"));
-    vincula(edObservacao, QStringLiteral("observacao"), QStringLiteral("Observação"));
     for (const QString& campo : {QStringLiteral("agencia"), QStringLiteral("conta"), QStringLiteral("banco")})
         campoObrigatorio(campo);
 

@@ -28,16 +28,13 @@ TfrmDetalheCidade::TfrmDetalheCidade(QWidget* sender, int id_cidade)
         cbUF->addItem(estado.uf, estado.id_estado);
     auto* campos = new QFormLayout(pnPrincipal);
     campos->addRow(QStringLiteral("Código"), edCodigo);
-    campos->addRow(QStringLiteral("Cidade"), edCidade);
-    campos->addRow(QStringLiteral("Código IBGE"), edCodigoIBGE);
-    campos->addRow(QStringLiteral("UF"), cbUF);
+    campo(*campos, QStringLiteral("Cidade"), edCidade, QStringLiteral("cid_002"));
+    campo(*campos, QStringLiteral("Código IBGE"), edCodigoIBGE, QStringLiteral("cid_003"));
+    campo(*campos, QStringLiteral("UF"), cbUF, QStringLiteral("est_001"));
 
     qrCadastro.setTabela(QStringLiteral("cidades"), {QStringLiteral("cid_001")});
     qrCadastro.setSql(
         QStringLiteral("select cid_001, cid_002, cid_003, est_001 from cidades where cid_001 = :cid_001"));
-    vincula(edCidade, QStringLiteral("cid_002"), QStringLiteral("Cidade"));
-    vincula(edCodigoIBGE, QStringLiteral("cid_003"), QStringLiteral("Código IBGE"));
-    vincula(cbUF, QStringLiteral("est_001"), QStringLiteral("UF"));
     campoObrigatorio(QStringLiteral("cid_002"));
     campoObrigatorio(QStringLiteral("est_001"));
 

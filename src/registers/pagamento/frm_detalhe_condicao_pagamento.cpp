@@ -60,9 +60,9 @@ TfrmDetalheCondicaoPagamento::TfrmDetalheCondicaoPagamento(QWidget* sender, int 
 
     auto* campos = new QFormLayout;
     campos->addRow(QStringLiteral("Código"), edCodigo);
-    campos->addRow(QStringLiteral("Descrição"), edDescricao);
-    campos->addRow(QStringLiteral("Número de parcelas"), edNumeroParcelas);
-    campos->addRow(QStringLiteral("Periodicidade em dias para venc."), edPeriodicidade);
+    campo(*campos, QStringLiteral("Descrição"), edDescricao, QStringLiteral("descricao"));
+    campo(*campos, QStringLiteral("Número de parcelas"), edNumeroParcelas, QStringLiteral("numero_parcelas"));
+    campo(*campos, QStringLiteral("Periodicidade em dias para venc."), edPeriodicidade, QStringLiteral("periodicidade"));
     campos->addRow(QString(), ckPossuiEntrada);
     campos->addRow(QString(), btGerarParcelas);
     auto* conteudo = new QVBoxLayout(pnPrincipal);
@@ -74,9 +74,6 @@ TfrmDetalheCondicaoPagamento::TfrmDetalheCondicaoPagamento(QWidget* sender, int 
         "select id_condicaopagamento, id_empresa, descricao, numero_parcelas, periodicidade, periodicidade_inicio, "
         "  possui_entrada, id_situacao from condicaopagamento "
         "where id_condicaopagamento = :id_condicaopagamento and id_empresa = :id_empresa"));
-    vincula(edDescricao, QStringLiteral("descricao"), QStringLiteral("Descrição"));
-    vincula(edNumeroParcelas, QStringLiteral("numero_parcelas"), QStringLiteral("Número de parcelas"));
-    vincula(edPeriodicidade, QStringLiteral("periodicidade"), QStringLiteral("Periodicidade em dias para venc."));
     vincula(ckPossuiEntrada, QStringLiteral("possui_entrada"), QStringLiteral("Parcelamento com entrada?"));
     for (const QString& campo : {QStringLiteral("descricao"), QStringLiteral("numero_parcelas"),
                                  QStringLiteral("periodicidade")})
@@ -98,7 +95,7 @@ void TfrmDetalheCondicaoPagamento::novoRegistro()
 void TfrmDetalheCondicaoPagamento::registroMudou()
 {
     btGerarParcelas->setEnabled(qrCadastro.emEdicao());
-    if (qrCadastro.estado() == RegistroCadastro::Estado::Navegando || qrCadastro.estado() == RegistroCadastro::Estado::Inativo) {
+    if (qrCadastro.estado() == RegistroCadastro::Estado::Navegando || qrCadastro.estado() == RegistroCadastro::Estado::Fechado) {
         // a record read again shows its stored instalments
         parcelas_ = qrCadastro.isEmpty() ? QList<ParcelaCondicao>{}
                                          : carregaParcelas(qrCadastro.valor(kChave).toInt(),

@@ -55,13 +55,13 @@ TfrmDetalheFormaPgto::TfrmDetalheFormaPgto(QWidget* sender, int id_formapgto)
     conta->addWidget(lbConta, 1);
     auto* campos = new QFormLayout(pnPrincipal);
     campos->addRow(QStringLiteral("Código"), edCodigo);
-    campos->addRow(QStringLiteral("Descrição"), edDescricao);
-    campos->addRow(QStringLiteral("Tipo de forma de pagamento (SAT)"), cbTipoSAT);
+    campo(*campos, QStringLiteral("Descrição"), edDescricao, QStringLiteral("for_002"));
+    campo(*campos, QStringLiteral("Tipo de forma de pagamento (SAT)"), cbTipoSAT, QStringLiteral("sfi_codigo"));
     campos->addRow(QString(), ckFiado);
     campos->addRow(QStringLiteral("Conta"), conta);
     campos->addRow(QString(), ckDevolucao);
-    campos->addRow(QStringLiteral("Bandeira do cartão"), cbBandeira);
-    campos->addRow(QStringLiteral("Código ECF"), edCodigoECF);
+    campo(*campos, QStringLiteral("Bandeira do cartão"), cbBandeira, QStringLiteral("bandeira_cartao"));
+    campo(*campos, QStringLiteral("Código ECF"), edCodigoECF, QStringLiteral("codigo_ecf"));
     campos->addRow(QString(), ckTEF);
     campos->addRow(QStringLiteral("Data Cadastro"), edDataCadastro);
 
@@ -70,13 +70,9 @@ TfrmDetalheFormaPgto::TfrmDetalheFormaPgto(QWidget* sender, int id_formapgto)
         "select for_001, emp_001, for_002, sfi_codigo, b_fiado, id_conta, b_devolucao, bandeira_cartao, codigo_ecf, "
         "  b_tef, sit_001, dat_001_1, usu_001_1, dat_001_2, usu_001_2 "
         "from formapgto where for_001 = :for_001 and emp_001 = :id_empresa"));
-    vincula(edDescricao, QStringLiteral("for_002"), QStringLiteral("Descrição"));
-    vincula(cbTipoSAT, QStringLiteral("sfi_codigo"), QStringLiteral("Tipo de forma de pagamento (SAT)"));
     vincula(ckFiado, QStringLiteral("b_fiado"), QStringLiteral("Tipo Fiado"));
     vincula(edCodConta, QStringLiteral("id_conta"), QStringLiteral("Conta"));
     vincula(ckDevolucao, QStringLiteral("b_devolucao"), QStringLiteral("Tipo Devolução"));
-    vincula(cbBandeira, QStringLiteral("bandeira_cartao"), QStringLiteral("Bandeira do cartão"));
-    vincula(edCodigoECF, QStringLiteral("codigo_ecf"), QStringLiteral("Código ECF"));
     vincula(ckTEF, QStringLiteral("b_tef"), QStringLiteral("Utiliza TEF"));
     for (const QString& campo : {QStringLiteral("for_002"), QStringLiteral("sfi_codigo"), QStringLiteral("b_fiado"),
                                  QStringLiteral("b_devolucao"), QStringLiteral("codigo_ecf"), QStringLiteral("b_tef"),

@@ -1,19 +1,11 @@
 #include "shell/forms/frm_modelo_cadastro_simples.h"
 
-#include <QAbstractSpinBox>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDateTimeEdit>
-#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QFrame>
 #include <QLayout>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSpinBox>
 
-#include "platform/brformat.h"
 #include "platform/prompt.h"
-#include "platform/rounding.h"
 #include "shell/db/db_error.h"
 #include "shell/forms/exclusao.h"
 #include "shell/forms/grade_consulta.h"
@@ -36,21 +28,6 @@ bool vazio(const QVariant& valor)
     return valor.isNull() || (valor.typeId() == QMetaType::QString && valor.toString().trimmed().isEmpty());
 }
 
-// A value as its line editor shows it; a number with every decimal it has, written with a
-// comma, so that saving the text unchanged stores the same number.
-QString textoEditor(const QVariant& valor)
-{
-    if (valor.isNull())
-        return {};
-    if (valor.typeId() == QMetaType::Double)
-        return QString::fromStdString(shortestDecimal(valor.toDouble())).replace(QLatin1Char('.'), QLatin1Char(','));
-    if (valor.typeId() == QMetaType::QDate)
-        return br::date(valor.toDate());
-    if (valor.typeId() == QMetaType::QDateTime)
-        return br::dateTime(valor.toDateTime());
-    return valor.toString();
-}
-
 QString textoErroGravacao(const db::DbError& e)
 {
     if (e.isUniqueViolation())
@@ -68,7 +45,9 @@ TfrmModeloCadastroSimples::TfrmModeloCadastroSimples(QWidget* sender, const QStr
                                                      const QString& nome_campo_chave2, int id_tabela2)
     : TfrmModelo(sender), qrCadastro(db::mainConnection(), this), campoChave_(nome_campo_chave),
       campoStatus_(nome_campo_status), campoChave2_(nome_campo_chave2), permiteNovo_(permite_novo),
-      permiteEditar_(permite_editar), permiteExcluir_(permite_excluir), id_(id_tabela), id2_(id_tabela2)
+      permiteEditar_(permite_editar), permiteExcluir_(permite_excluir), id_(id_tabela), id2_(id_tabela2),
+      vinculo_(qrCadastro.registro(),
+               [this](const QString& campo, const QVariant& valor) { qrCadastro.setValor(campo, valor); }, this)
 {
     setObjectName(QStringLiteral("frmModeloCadastroSimples"));
     btNovo = botao(QStringLiteral("btNovo"), QStringLiteral("Novo"), pnBotoes);
@@ -101,9 +80,15 @@ void TfrmModeloCadastroSimples::iniciaCadastro()
 
 void TfrmModeloCadastroSimples::vincula(QWidget* editor, const QString& campo, const QString& rotulo)
 {
-    vinculos_.append({editor, campo, rotulo.isEmpty() ? campo : rotulo});
-    mostraValores();
-    atualizaEstado();
+    rotulos_.append({editor, campo, rotulo.isEmpty() ? campo : rotulo});
+    vinculo_.editor(editor, campo, [this, campo] { return qrCadastro.tipoCampo(campo); });
+}
+
+void TfrmModeloCadastroSimples::campo(QFormLayout& campos, const QString& rotulo, QWidget* editor,
+                                      const QString& coluna)
+{
+    campos.addRow(rotulo, editor);
+    vincula(editor, coluna, rotulo);
 }
 
 void TfrmModeloCadastroSimples::campoObrigatorio(const QString& campo)
@@ -114,9 +99,9 @@ void TfrmModeloCadastroSimples::campoObrigatorio(const QString& campo)
 
 QString TfrmModeloCadastroSimples::rotuloCampo(const QString& campo) const
 {
-    for (const Vinculo& v : vinculos_)
-        if (v.campo.compare(campo, Qt::CaseInsensitive) == 0)
-            return v.rotulo;
+    for (const Rotulo& r : rotulos_)
+        if (r.campo.compare(campo, Qt::CaseInsensitive) == 0)
+            return r.rotulo;
     return campo;
 }
 
@@ -132,83 +117,22 @@ void TfrmModeloCadastroSimples::atualizaEstado()
     btExcluir->setEnabled(estado == E::Navegando && !qrCadastro.isEmpty());
     btSalvar->setEnabled(edicao);
     btCancelar->setEnabled(edicao);
-    for (const Vinculo& v : vinculos_) {
-        if (auto* linha = qobject_cast<QLineEdit*>(v.editor))
-            linha->setReadOnly(!edicao);
-        else if (auto* texto = qobject_cast<QPlainTextEdit*>(v.editor))
-            texto->setReadOnly(!edicao);
-        else
-            v.editor->setEnabled(edicao);
-    }
-    mostraValores();
-}
-
-void TfrmModeloCadastroSimples::mostraValores()
-{
-    for (const Vinculo& v : vinculos_) {
-        const QVariant valor = qrCadastro.valor(v.campo);
-        if (auto* linha = qobject_cast<QLineEdit*>(v.editor)) {
-            linha->setText(textoEditor(valor));
-        } else if (auto* inteiro = qobject_cast<QSpinBox*>(v.editor)) {
-            inteiro->setValue(valor.toInt());
-        } else if (auto* decimal = qobject_cast<QDoubleSpinBox*>(v.editor)) {
-            decimal->setValue(valor.toDouble());
-        } else if (auto* marca = qobject_cast<QCheckBox*>(v.editor)) {
-            marca->setChecked(valor.toBool());
-        } else if (auto* data = qobject_cast<QDateTimeEdit*>(v.editor)) {
-            data->setDateTime(valor.toDateTime().isValid() ? valor.toDateTime() : QDateTime(valor.toDate(), QTime()));
-        } else if (auto* lista = qobject_cast<QComboBox*>(v.editor)) {
-            const int i = lista->findData(valor);
-            lista->setCurrentIndex(i >= 0 ? i : lista->findText(valor.toString()));
-        } else if (auto* texto = qobject_cast<QPlainTextEdit*>(v.editor)) {
-            texto->setPlainText(valor.toString());
-        }
-    }
+    vinculo_.atualiza();
 }
 
 bool TfrmModeloCadastroSimples::coletaValores()
 {
-    for (const Vinculo& v : vinculos_) {
-        QVariant valor;
-        if (auto* linha = qobject_cast<QLineEdit*>(v.editor)) {
-            const QString texto = linha->text();
-            const TipoColunaBusca tipo = tipoColunaBusca(qrCadastro.tipoCampo(v.campo));
-            if (tipo == TipoColunaBusca::Texto)
-                valor = texto;
-            else if (texto.trimmed().isEmpty())
-                valor = QVariant();
-            else if (tipo == TipoColunaBusca::Numero) {
-                const auto numero = br::parseNumber(texto);
-                if (!numero) {
-                    avisar(QStringLiteral("O campo %1 deve conter um número.").arg(v.rotulo));
-                    linha->setFocus();
-                    return false;
-                }
-                valor = *numero;
-            } else if (const auto data = br::parseDate(texto.trimmed())) {
-                valor = *data;
-            } else {
-                const QDateTime momento = QDateTime::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-                valor = momento.isValid() ? QVariant(momento) : QVariant(texto);
-            }
-        } else if (auto* inteiro = qobject_cast<QSpinBox*>(v.editor)) {
-            valor = inteiro->value();
-        } else if (auto* decimal = qobject_cast<QDoubleSpinBox*>(v.editor)) {
-            valor = decimal->value();
-        } else if (auto* marca = qobject_cast<QCheckBox*>(v.editor)) {
-            valor = marca->isChecked();
-        } else if (auto* data = qobject_cast<QDateTimeEdit*>(v.editor)) {
-            valor = data->displayFormat().contains(QLatin1Char('H')) || data->displayFormat().contains(QLatin1Char('h'))
-                        ? QVariant(data->dateTime())
-                        : QVariant(data->date());
-        } else if (auto* lista = qobject_cast<QComboBox*>(v.editor)) {
-            valor = lista->currentData().isValid() ? lista->currentData() : QVariant(lista->currentText());
-        } else if (auto* texto = qobject_cast<QPlainTextEdit*>(v.editor)) {
-            valor = texto->toPlainText();
+    QWidget* recusado = vinculo_.coleta();
+    if (!recusado)
+        return true;
+    for (const Rotulo& r : rotulos_) {
+        if (r.editor == recusado) {
+            avisar(QStringLiteral("O campo %1 deve conter um número.").arg(r.rotulo));
+            break;
         }
-        qrCadastro.setValor(v.campo, valor);
     }
-    return true;
+    recusado->setFocus();
+    return false;
 }
 
 bool TfrmModeloCadastroSimples::camposObrigatoriosPreenchidos()
@@ -229,7 +153,6 @@ void TfrmModeloCadastroSimples::Novo()
         return;
     qrCadastro.inserir();
     novoRegistro();
-    mostraValores();
 }
 
 void TfrmModeloCadastroSimples::Editar()

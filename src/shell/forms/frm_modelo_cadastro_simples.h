@@ -16,7 +16,9 @@
 
 #include "shell/forms/frm_modelo.h"
 #include "shell/forms/registro_cadastro.h"
+#include "shell/forms/vinculo_registro.h"
 
+class QFormLayout;
 class QPushButton;
 
 namespace qvx {
@@ -38,6 +40,9 @@ public:
     // Binds an editor (line, number, check box, date, combo or text editor) to a column;
     // `rotulo` names the field in messages (the column's name without one).
     void vincula(QWidget* editor, const QString& campo, const QString& rotulo = {});
+    // A row of `campos` with its label and editor, the editor bound to the column under the
+    // same label.
+    void campo(QFormLayout& campos, const QString& rotulo, QWidget* editor, const QString& coluna);
     // A column that must not be empty when the record is saved.
     void campoObrigatorio(const QString& campo);
 
@@ -58,14 +63,13 @@ protected:
     virtual bool validaCadastro() { return true; }
 
 private:
-    struct Vinculo {
+    struct Rotulo {
         QWidget* editor;
         QString campo;
         QString rotulo;
     };
 
     void atualizaEstado();
-    void mostraValores();
     // Takes the editors' values into the record; false (the user told) for a number field
     // that holds no number.
     bool coletaValores();
@@ -82,7 +86,8 @@ private:
     bool permiteExcluir_;
     int id_;
     int id2_;
-    QList<Vinculo> vinculos_;
+    VinculoRegistro vinculo_;
+    QList<Rotulo> rotulos_;
     QStringList obrigatorios_;
 };
 

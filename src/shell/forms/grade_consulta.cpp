@@ -10,6 +10,7 @@
 #include "platform/brformat.h"
 #include "platform/prompt.h"
 #include "shell/db/db_error.h"
+#include "shell/db/like_pattern.h"
 
 namespace qvx {
 namespace {
@@ -157,9 +158,10 @@ std::optional<CondicaoBusca> montaCondicaoBusca(const QString& coluna, TipoColun
         break;
     }
     case TipoColunaBusca::Texto: {
-        const QString antes = modo == ModoBuscaTexto::Contem ? QStringLiteral("%") : QString();
         condicao.sql = QStringLiteral(" and upper(%1) like upper(:texto) ").arg(coluna);
-        condicao.params.set(QStringLiteral("texto"), antes + texto + QLatin1Char('%'));
+        condicao.params.set(QStringLiteral("texto"),
+                            db::likePattern(texto, modo == ModoBuscaTexto::Contem ? db::LikeMatch::Contains
+                                                                                  : db::LikeMatch::Prefix));
         break;
     }
     case TipoColunaBusca::Outro:

@@ -45,8 +45,8 @@ enum class ModoBuscaTexto { Contem, IniciaCom };
 
 // The condition of a search on `coluna` (a column name of the query, checked to be a plain
 // identifier). A number column takes the text as a Brazilian number, bound; nothing when
-// the text is not one. A text column compares upper-cased with like, the text bound with
-// "%" after it and, to find it anywhere, before it. Any other column compares with the
+// the text is not one. A text column compares upper-cased with like, the text bound as
+// typed (likePattern), at the start or anywhere. Any other column compares with the
 // text bound as it stands (a dd/mm/yyyy text as that date), for the server to read as the
 // column's type.
 std::optional<CondicaoBusca> montaCondicaoBusca(const QString& coluna, TipoColunaBusca tipo, const QString& texto,

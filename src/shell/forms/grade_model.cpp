@@ -47,9 +47,22 @@ void GradeModel::abre(db::Connection& conexao, const QString& sql, const db::Par
     colunas_ = primeiro;
     blocos_ = {primeiro};
     linhas_ = primeiro.rowCount();
+    inteiro_ = false;
     fim_ = primeiro.rowCount() < kLinhasPorLeitura;
     if (fim_)
         fechaCursor();
+    endResetModel();
+}
+
+void GradeModel::mostra(const db::Result& linhas)
+{
+    beginResetModel();
+    fechaCursor();
+    sql_.clear();
+    colunas_ = linhas;
+    blocos_ = {linhas};
+    linhas_ = linhas.rowCount();
+    inteiro_ = true;
     endResetModel();
 }
 
@@ -100,12 +113,19 @@ void GradeModel::setCaptions(const QStringList& captions)
         emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
+void GradeModel::setColunaMoeda(int column)
+{
+    if (!colunasMoeda_.contains(column))
+        colunasMoeda_.append(column);
+}
+
 QVariant GradeModel::valor(int row, int column) const
 {
     if (row < 0 || row >= linhas_ || column < 0 || column >= columnCount())
         return {};
-    const db::Result& bloco = blocos_[row / kLinhasPorLeitura];
-    return bloco.value(row % kLinhasPorLeitura, column);
+    if (inteiro_)
+        return blocos_.front().value(row, column);
+    return blocos_[row / kLinhasPorLeitura].value(row % kLinhasPorLeitura, column);
 }
 
 int GradeModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : linhas_; }
@@ -114,11 +134,18 @@ int GradeModel::columnCount(const QModelIndex& parent) const { return parent.isV
 
 QVariant GradeModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!index.isValid())
+        return {};
+    const bool moeda = colunasMoeda_.contains(index.column());
+    if (role == Qt::TextAlignmentRole && moeda)
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     const QVariant value = valor(index.row(), index.column());
     if (role != Qt::DisplayRole || value.isNull())
         return value;
+    if (moeda)
+        return br::money(value.toDouble());
     switch (value.typeId()) {
     case QMetaType::Double: return br::formatFloat(QStringLiteral("#,##0.00"), value.toDouble());
     case QMetaType::QDate: return br::date(value.toDate());

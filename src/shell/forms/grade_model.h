@@ -1,7 +1,9 @@
 #pragma once
-// The rows of a list or picker, read from a server cursor 50 at a time as the grid asks
-// for them, so a long list never comes over the network whole. Read-only; floating-point
-// columns shown as "#,##0.00", dates as dd/mm/yyyy, date-times as dd/mm/yyyy hh:nn:ss.
+// The rows of a grid: a list's or picker's statement read from a server cursor 50 at a
+// time as the grid asks for them, so a long list never comes over the network whole, or a
+// result read whole. Read-only; headers are the captions given (the column name when
+// none); floating-point columns shown as "#,##0.00" (money columns as "R$ 1.234,56",
+// aligned right), dates as dd/mm/yyyy, date-times as dd/mm/yyyy hh:nn:ss.
 //
 // The cursor is declared WITH HOLD, so it outlives the statement's own transaction; it is
 // closed when another statement replaces it and when the model goes.
@@ -28,8 +30,12 @@ public:
     // before stay as they were.
     void abre(db::Connection& conexao, const QString& sql, const db::Params& params);
     const QString& sql() const { return sql_; }
+    // Shows the rows of a result read whole (closing the cursor of a statement opened before).
+    void mostra(const db::Result& linhas);
 
     void setCaptions(const QStringList& captions);
+    // Shows the column's numbers as money.
+    void setColunaMoeda(int column);
 
     QString columnName(int column) const { return colunas_.columnName(column); }
     // Case-insensitive; -1 when there is no such column.
@@ -55,8 +61,10 @@ private:
     db::Result colunas_;       // the first block: the columns even without rows
     QList<db::Result> blocos_;  // the rows read, kLinhasPorLeitura per block
     int linhas_ = 0;
+    bool inteiro_ = false;     // a result shown whole, in one block
     bool fim_ = true;
     QStringList captions_;
+    QList<int> colunasMoeda_;
 };
 
 }  // namespace qvx

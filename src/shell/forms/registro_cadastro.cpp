@@ -6,7 +6,10 @@
 
 namespace qvx {
 
-RegistroCadastro::RegistroCadastro(db::Connection& conexao, QObject* parent) : QObject(parent), conexao_(conexao) {}
+RegistroCadastro::RegistroCadastro(db::Connection& conexao, QObject* parent) : QObject(parent), conexao_(conexao)
+{
+    connect(&registro_, &Registro::estadoAlterado, this, &RegistroCadastro::estadoMudou);
+}
 
 void RegistroCadastro::setTabela(const QString& tabela, const QStringList& colunasChave)
 {
@@ -20,19 +23,14 @@ void RegistroCadastro::setTabela(const QString& tabela, const QStringList& colun
 void RegistroCadastro::abrir()
 {
     linha_ = conexao_.exec(sql_, params_);
-    valores_.clear();
-    if (linha_.rowCount() > 0)
-        for (int c = 0; c < linha_.columnCount(); ++c)
-            valores_.insert(linha_.columnName(c), linha_.value(0, c));
-    originais_ = valores_;
-    setEstado(Estado::Navegando);
+    registro_.carrega(linha_);
+    originais_ = registro_.valores();
 }
 
 void RegistroCadastro::fechar()
 {
-    valores_.clear();
     originais_.clear();
-    setEstado(Estado::Inativo);
+    registro_.fecha();
 }
 
 QStringList RegistroCadastro::campos() const
@@ -54,7 +52,7 @@ unsigned RegistroCadastro::tipoCampo(const QString& campo) const
 QVariant RegistroCadastro::valor(const QString& campo) const
 {
     const int c = linha_.columnIndex(campo);
-    return c < 0 ? QVariant() : valores_.value(linha_.columnName(c));
+    return c < 0 ? QVariant() : registro_.valor(linha_.columnName(c));
 }
 
 void RegistroCadastro::setValor(const QString& campo, const QVariant& valor)
@@ -64,24 +62,24 @@ void RegistroCadastro::setValor(const QString& campo, const QVariant& valor)
         throw std::invalid_argument("campo desconhecido: " + campo.toStdString());
     if (!emEdicao())
         return;
-    valores_.insert(linha_.columnName(c), valor);
+    registro_.setValor(linha_.columnName(c), valor);
 }
 
 void RegistroCadastro::inserir()
 {
-    if (estado_ == Estado::Inativo)
+    if (estado() == Estado::Fechado)
         abrir();
-    valores_.clear();
+    QVariantMap vazios;
     for (const QString& campo : campos())
-        valores_.insert(campo, QVariant());
+        vazios.insert(campo, QVariant());
     originais_.clear();
-    setEstado(Estado::Inserindo);
+    registro_.insere(vazios);
 }
 
 void RegistroCadastro::editar()
 {
-    if (estado_ == Estado::Navegando && !isEmpty())
-        setEstado(Estado::Editando);
+    if (estado() == Estado::Navegando && !isEmpty())
+        registro_.edita();
 }
 
 bool RegistroCadastro::colunaDaTabela(const QString& coluna)
@@ -114,8 +112,9 @@ QVariantMap RegistroCadastro::salvar()
     QStringList colunas;
     QStringList valores;
     QString sql;
-    for (auto it = valores_.cbegin(); it != valores_.cend(); ++it) {
-        const bool escreve = estado_ == Estado::Inserindo ? !it.value().isNull() : it.value() != originais_.value(it.key());
+    const QVariantMap& atuais = registro_.valores();
+    for (auto it = atuais.cbegin(); it != atuais.cend(); ++it) {
+        const bool escreve = estado() == Estado::Inserindo ? !it.value().isNull() : it.value() != originais_.value(it.key());
         if (!escreve || !colunaDaTabela(it.key()))
             continue;
         const QString nome = QStringLiteral("v%1").arg(colunas.size());
@@ -123,7 +122,7 @@ QVariantMap RegistroCadastro::salvar()
         colunas << it.key();
         valores << QLatin1Char(':') + nome;
     }
-    if (estado_ == Estado::Inserindo) {
+    if (estado() == Estado::Inserindo) {
         sql = colunas.isEmpty() ? QStringLiteral("insert into %1 default values").arg(tabela_)
                                 : QStringLiteral("insert into %1 (%2) values (%3)")
                                       .arg(tabela_, colunas.join(QStringLiteral(", ")), valores.join(QStringLiteral(", ")));
@@ -156,12 +155,6 @@ void RegistroCadastro::excluir()
 {
     db::Params params;
     conexao_.exec(QStringLiteral("delete from %1 where %2").arg(tabela_, condicaoChaves(params)), params);
-}
-
-void RegistroCadastro::setEstado(Estado estado)
-{
-    estado_ = estado;
-    emit estadoMudou();
 }
 
 }  // namespace qvx

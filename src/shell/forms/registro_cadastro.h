@@ -5,7 +5,9 @@
 // value (the table's defaults fill the rest), updates only the changed ones, and finds
 // the row it updates or deletes by the key columns' values as they were read.
 //
-// States: Inativo (not open), Navegando (open, a row or none), Editando, Inserindo.
+// The values and the state are a Registro (Fechado: not open; Navegando: open, a row or
+// none; Editando; Inserindo), so controls bound to it (VinculoRegistro) and the screen's
+// rules follow every change of a value.
 
 #include <QObject>
 #include <QStringList>
@@ -14,13 +16,14 @@
 #include "shell/db/connection.h"
 #include "shell/db/params.h"
 #include "shell/db/result.h"
+#include "shell/forms/registro.h"
 
 namespace qvx {
 
 class RegistroCadastro : public QObject {
     Q_OBJECT
 public:
-    enum class Estado { Inativo, Navegando, Editando, Inserindo };
+    using Estado = EstadoRegistro;
 
     explicit RegistroCadastro(db::Connection& conexao = db::mainConnection(), QObject* parent = nullptr);
 
@@ -35,9 +38,11 @@ public:
 
     void abrir();
     void fechar();
-    Estado estado() const { return estado_; }
-    bool isEmpty() const { return valores_.isEmpty(); }
-    bool emEdicao() const { return estado_ == Estado::Editando || estado_ == Estado::Inserindo; }
+    Estado estado() const { return registro_.estado(); }
+    bool isEmpty() const { return registro_.valores().isEmpty(); }
+    bool emEdicao() const { return registro_.emEdicao(); }
+    // The values and the state, announcing each change; values are set through setValor.
+    const Registro& registro() const { return registro_; }
 
     // The select's columns; empty before the first opening.
     QStringList campos() const;
@@ -63,7 +68,6 @@ signals:
     void estadoMudou();
 
 private:
-    void setEstado(Estado estado);
     bool colunaDaTabela(const QString& coluna);
     QString condicaoChaves(db::Params& params) const;
 
@@ -73,9 +77,8 @@ private:
     QString sql_;
     db::Params params_;
     db::Result linha_;      // the row as read (its columns even when empty)
-    QVariantMap valores_;   // the current values, by column; empty without a row
+    Registro registro_;     // the current values, by column (none without a row), and the state
     QVariantMap originais_; // the values as read
-    Estado estado_ = Estado::Inativo;
 };
 
 }  // namespace qvx

@@ -1,5 +1,7 @@
 #include "shell/users/flags_usuario.h"
 
+#include "shell/funcao_db.h"
+
 namespace qvx {
 
 const QList<FlagUsuario>& flagsUsuario()
@@ -74,6 +76,18 @@ std::optional<QString> colunaFlagUsuario(const QString& nome)
         if (flag.coluna.compare(procurado, Qt::CaseInsensitive) == 0)
             return flag.coluna;
     return std::nullopt;
+}
+
+std::optional<bool> flagDoUsuario(int idUsuario, const QString& nome)
+{
+    // The column passed the fixed list of flags; only then does it reach the statement.
+    const auto coluna = colunaFlagUsuario(nome);
+    if (!coluna)
+        return std::nullopt;
+    bool marcada = false;
+    BuscaCampo(marcada, QStringLiteral("select %1 from usuarios where usu_001 = :id").arg(*coluna), {}, false,
+               {{QStringLiteral("id"), idUsuario}});
+    return marcada;
 }
 
 }  // namespace qvx

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/prompt.h"
+#include "shell/db/like_pattern.h"
 #include "shell/forms/grade_consulta.h"
 #include "shell/forms/teclas_consulta.h"
 #include "shell/login/valida_usuario.h"
@@ -80,8 +81,8 @@ void TfrmConsUsuarios::Pesquisar()
     const QString termo = edBusca->text().trimmed();
     condicao_ = QStringLiteral("\nand upper(%1) like upper(:busca)").arg(coluna);
     paramsCondicao_ = {{QStringLiteral("busca"),
-                        (ckTermoParcialBusca->isChecked() ? QStringLiteral("%") : QString()) + termo +
-                            QStringLiteral("%")}};
+                        db::likePattern(termo, ckTermoParcialBusca->isChecked() ? db::LikeMatch::Contains
+                                                                                : db::LikeMatch::Prefix)}};
     abreConsulta();
     if (dsConsulta->rowCount() > 0)
         cxGrid1->setFocus();

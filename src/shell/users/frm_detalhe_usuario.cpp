@@ -62,8 +62,8 @@ TfrmDetalheUsuario::TfrmDetalheUsuario(QWidget* owner, int idUsuario)
 
     auto* campos = new QFormLayout;
     campos->addRow(QStringLiteral("Código"), lbCodigo);
-    campos->addRow(QStringLiteral("Nome"), edNome);
-    campos->addRow(QStringLiteral("Login"), edLogin);
+    campo(*campos, QStringLiteral("Nome"), edNome, QStringLiteral("usu_002"));
+    campo(*campos, QStringLiteral("Login"), edLogin, QStringLiteral("usu_003"));
     campos->addRow(QStringLiteral("Senha"), edSenha);
     auto* coluna = new QVBoxLayout(pnPrincipal);
     coluna->addLayout(campos);
@@ -77,9 +77,6 @@ TfrmDetalheUsuario::TfrmDetalheUsuario(QWidget* owner, int idUsuario)
     // Whatever the answers to its questions, a delete leaves the editor without a row.
     connect(btExcluir, &QPushButton::clicked, this, [this] { qrCadastro.fechar(); });
     connect(&qrCadastro, &RegistroCadastro::estadoMudou, this, &TfrmDetalheUsuario::aposMudancaDeEstado);
-
-    vincula(edNome, QStringLiteral("usu_002"), QStringLiteral("Nome"));
-    vincula(edLogin, QStringLiteral("usu_003"), QStringLiteral("Login"));
     for (const FlagUsuario& flag : flagsUsuario())
         vincula(ckFlags.value(flag.coluna), flag.coluna, flag.legenda);
     campoObrigatorio(QStringLiteral("usu_002"));

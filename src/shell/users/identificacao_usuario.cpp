@@ -1,6 +1,5 @@
 #include "shell/users/identificacao_usuario.h"
 
-#include "shell/funcao_db.h"
 #include "shell/rec_proj.h"
 #include "shell/users/autenticacao_usuario.h"
 #include "shell/users/flags_usuario.h"
@@ -26,12 +25,10 @@ ResultadoIdentificacao identificaUsuario(const PedidoIdentificacao& pedido, cons
 
     bool permitido = pedido.senhaPropria;
     if (!permitido) {
-        // The column passed the fixed list of flags; only then does it reach the statement.
-        const auto coluna = colunaFlagUsuario(pedido.coluna);
-        if (!coluna)
+        const auto flag = flagDoUsuario(usuario->id, pedido.coluna);
+        if (!flag)
             return {Situacao::Invalido, 0, {}};
-        BuscaCampo(permitido, QStringLiteral("select %1 from usuarios where usu_001 = :id").arg(*coluna), {}, false,
-                   {{QStringLiteral("id"), usuario->id}});
+        permitido = *flag;
     }
     if (!permitido)
         return {Situacao::NaoPermitido, 0, usuario->nome};

@@ -1,7 +1,6 @@
 #include "shell/users/permissoes.h"
 
 #include "platform/prompt.h"
-#include "shell/funcao_db.h"
 #include "shell/rec_proj.h"
 #include "shell/users/flags_usuario.h"
 
@@ -24,15 +23,12 @@ bool VerificaCaixaAberto()
 
 bool PermissaoUsuarioLogado(const QString& coluna)
 {
-    const auto flag = colunaFlagUsuario(coluna);
-    if (!flag) {
+    const auto permitido = flagDoUsuario(RecProj.iUsuario, coluna);
+    if (!permitido) {
         mostrarErro(mensagemPermissaoDesconhecida(coluna));
         return false;
     }
-    bool permitido = false;
-    BuscaCampo(permitido, QStringLiteral("select %1 from usuarios where usu_001 = :id").arg(*flag), {}, false,
-               {{QStringLiteral("id"), RecProj.iUsuario}});
-    return permitido;
+    return *permitido;
 }
 
 QString mensagemPermissaoDesconhecida(const QString& coluna)

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "registers/formularios.h"
-#include "registers/comum/telas_cadastros.h"
+#include "registers/telas_registros.h"
 #include "registers/contas/frm_cons_conta.h"
 #include "registers/contas/frm_cons_conta_corrente.h"
 #include "registers/contas/frm_detalhe_conta.h"
@@ -108,7 +108,7 @@ TEST_F(FrmContas, TheListsShowTheCompanysAccounts)
 TEST_F(FrmContas, EveryScreenOfTheseRegistersIsRegisteredForTheRibbon)
 {
     ScreenRegistry& registro = ScreenRegistry::instance();
-    registrarTelasPagamentoLocalidades(registro);
+    registrarTelas(registro);
     QStringList abertas;
     for (int i = 0; i < 7; ++i)
         modal_.answer([&](QDialog& d) {

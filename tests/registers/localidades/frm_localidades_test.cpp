@@ -146,7 +146,7 @@ TEST_F(FrmLocalidades, ACityInUseCannotBeDeletedNorInactivated)
     prompt_->answer(PromptAnswer::Sim);
     livre.btExcluir->click();
     EXPECT_EQ(prompt_->calls().size(), 1);
-    EXPECT_EQ(livre.qrCadastro.estado(), RegistroCadastro::Estado::Inativo);
+    EXPECT_EQ(livre.qrCadastro.estado(), RegistroCadastro::Estado::Fechado);
     EXPECT_EQ(inteiro(QStringLiteral("select count(*) from cidades")), 1);
 }
 

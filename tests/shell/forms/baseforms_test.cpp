@@ -481,7 +481,7 @@ TEST_F(BaseForms, DeleteOfAnUnreferencedRecordClosesIt)
     int restantes = -1;
     BuscaCampo(restantes, QStringLiteral("select count(*) from tst_grupo where grp_001 = 2"));
     EXPECT_EQ(restantes, 0);
-    EXPECT_EQ(frm.qrCadastro.estado(), RegistroCadastro::Estado::Inativo);
+    EXPECT_EQ(frm.qrCadastro.estado(), RegistroCadastro::Estado::Fechado);
     EXPECT_EQ(botoes(frm), (Botoes{true, false, false, false, false}));
 }
 

@@ -1,0 +1,70 @@
+#include "shell/forms/registro.h"
+
+namespace qvx {
+
+void Registro::carrega(const db::Result& result, int row)
+{
+    valores_.clear();
+    if (row < result.rowCount()) {
+        for (int c = 0; c < result.columnCount(); ++c)
+            valores_.insert(result.columnName(c), result.value(row, c));
+    }
+    mudaEstado(EstadoRegistro::Navegando);
+    for (auto it = valores_.cbegin(); it != valores_.cend(); ++it)
+        emit valorAlterado(it.key());
+}
+
+void Registro::insere(const QVariantMap& valores)
+{
+    valores_ = valores;
+    mudaEstado(EstadoRegistro::Inserindo);
+    for (auto it = valores_.cbegin(); it != valores_.cend(); ++it)
+        emit valorAlterado(it.key());
+}
+
+void Registro::edita()
+{
+    if (temRegistro())
+        mudaEstado(EstadoRegistro::Editando);
+}
+
+void Registro::fecha()
+{
+    valores_.clear();
+    mudaEstado(EstadoRegistro::Fechado);
+}
+
+double Registro::numero(const QString& campo) const
+{
+    const QVariant v = valores_.value(campo);
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+
+int Registro::inteiro(const QString& campo) const
+{
+    const QVariant v = valores_.value(campo);
+    return v.isNull() ? 0 : v.toInt();
+}
+
+bool Registro::vazio(const QString& campo) const
+{
+    const QVariant v = valores_.value(campo);
+    return v.isNull() || v.toString().trimmed().isEmpty();
+}
+
+void Registro::setValor(const QString& campo, const QVariant& valor)
+{
+    const QVariant anterior = valores_.value(campo);
+    const bool igual = anterior.isNull() == valor.isNull() && anterior == valor && valores_.contains(campo);
+    valores_.insert(campo, valor);
+    if (!igual)
+        emit valorAlterado(campo);
+}
+
+void Registro::mudaEstado(EstadoRegistro estado)
+{
+    estado_ = estado;
+    emit estadoAlterado(estado);
+}
+
+}  // namespace qvx
