@@ -68,16 +68,27 @@ TEST(TextoXML, Filter)
 
 TEST(TextoXML, Reverse)
 {
-    EXPECT_EQ(ReverterFiltroTextoXML("Pão &amp; Cia"), "Pão & Cia");
-    EXPECT_EQ(ReverterFiltroTextoXML("&amp;lt;"), "<");  // "&amp;" first, then "&lt;"
-    EXPECT_EQ(ReverterFiltroTextoXML("&quot;a&quot; &#39;b&#39; &gt;"), "\"a\" 'b' >");
-    EXPECT_EQ(ReverterFiltroTextoXML("&#x41;&#x42;"), "AB");
-    EXPECT_EQ(ReverterFiltroTextoXML("caf&#xE9; &#xE9;"), "café é");  // Windows-1252 bytes
-    EXPECT_EQ(ReverterFiltroTextoXML("&#x4142;"), "AB");
-    EXPECT_EQ(ReverterFiltroTextoXML("&#x414;"), "A");  // an odd last digit is ignored
-    EXPECT_EQ(ReverterFiltroTextoXML("&#xZZ;x"), "ZZx");  // not hexadecimal: the digits stay
-    EXPECT_EQ(ReverterFiltroTextoXML("fim &#x41"), "fim A");  // no ";": to the end of the text
-    EXPECT_EQ(ReverterFiltroTextoXML("  texto  "), "texto");
+    const struct {
+        std::string_view escrito;
+        std::string_view lido;
+    } casos[] = {
+        {"Pão &amp; Cia", "Pão & Cia"},
+        {"R&amp;lt;D", "R&lt;D"},  // each reference once
+        {"&quot;a&quot; &#39;b&#39; &gt; &apos;", "\"a\" 'b' > '"},
+        {"&#x41;&#66;", "AB"},
+        {"caf&#xE9; &#233;", "café é"},
+        {"&#x20AC; &#x1F600;", "€ 😀"},
+        {"&#x4142;", "䅂"},
+        // Not references: stay as written.
+        {"&#xZZ;x", "&#xZZ;x"},
+        {"fim &#x41", "fim &#x41"},
+        {"&#x; &#; &#X41; &nbsp; a & b", "&#x; &#; &#X41; &nbsp; a & b"},
+        {"&#0; &#xD800; &#x110000; &#x1;", "&#0; &#xD800; &#x110000; &#x1;"},
+        {"&&amp;;", "&&;"},
+        {"  texto  ", "texto"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(ReverterFiltroTextoXML(c.escrito), c.lido) << c.escrito;
 }
 
 TEST(Auxiliar, AddressNumberListsAndPositions)
