@@ -21,8 +21,9 @@ namespace qvx {
 class TLeitor {
 public:
     static constexpr int kNiveis = 11;
-    // Larger documents are refused: ten times a full document of the largest layout.
-    static constexpr std::size_t kTamanhoMaximo = 16 * 1024 * 1024;
+    // Larger documents are refused: a full NF-e of 990 items with their taxes takes about
+    // 1.6 MB.
+    static constexpr std::size_t kTamanhoMaximo = 10 * 1024 * 1024;
 
     std::string Arquivo;  // the whole document
     std::string Grupo;    // the group cut out last

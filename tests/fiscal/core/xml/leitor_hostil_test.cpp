@@ -114,7 +114,7 @@ TEST(LeituraHostil, LeituraContinuadaIgualALeituraNova)
 
 TEST(LeituraHostil, DocumentoAcimaDoLimiteRecusado)
 {
-    const std::string mensagem = "acima do limite de 16 MB";
+    const std::string mensagem = "acima do limite de 10 MB";
     std::string grande = "<NFe><infNFe>" + std::string(TLeitor::kTamanhoMaximo, 'x') + "</infNFe></NFe>";
 
     TLeitor leitor;
