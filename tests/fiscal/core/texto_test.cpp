@@ -66,6 +66,23 @@ TEST(TextoXML, Filter)
     EXPECT_EQ(FiltrarTextoXML(false, "preço 日本", false, false, ";"), "preço ??");
 }
 
+// The writer skips the filter for the texts it leaves alone; that shortcut must never take a
+// text the filter would change.
+TEST(TextoXML, ShortcutOnlyForTextsTheFilterLeavesAlone)
+{
+    for (const bool retirarEspacos : {true, false}) {
+        for (const std::string_view texto :
+             {"7891234567895", "123.45", "SP", "NF-e 4.00 (a/b)", "dois  espacos", " x", "x ", "a\tb", "a\nb",
+              "a\rb", "a&b", "a<b", "a>b", "a\"b", "a'b", "preço", "\x7f", "", " "}) {
+            if (TextoXMLInalterado(texto, retirarEspacos))
+                EXPECT_EQ(FiltrarTextoXML(retirarEspacos, texto, true, true, ";"), texto) << texto;
+        }
+        EXPECT_TRUE(TextoXMLInalterado("NF-e 4.00 (a/b)", retirarEspacos));
+    }
+    EXPECT_FALSE(TextoXMLInalterado("dois  espacos", true));
+    EXPECT_TRUE(TextoXMLInalterado("dois  espacos", false));
+}
+
 TEST(TextoXML, Reverse)
 {
     const struct {
