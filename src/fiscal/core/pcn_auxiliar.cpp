@@ -29,14 +29,24 @@ std::string ExecutarAjusteTagNro(bool Corrigir, std::string_view Nro)
 
 bool SubStrEmSubStr(std::string_view SubStr1, std::string_view SubStr2)
 {
-    const std::string alvo = "|" + std::string(SubStr1);
+    const auto comecaCom = [SubStr1](std::string_view item) {
+        for (std::size_t de = 0; de <= SubStr1.size();) {
+            if (SubStr1.substr(de).starts_with(item))
+                return true;
+            const std::size_t barra = SubStr1.find('|', de);
+            if (barra == std::string_view::npos)
+                return false;
+            de = barra + 1;
+        }
+        return false;
+    };
     std::size_t inicio = 0;
     while (inicio <= SubStr2.size()) {
         std::size_t fim = SubStr2.find('|', inicio);
         if (fim == std::string_view::npos)
             fim = SubStr2.size();
         const std::string_view item = SubStr2.substr(inicio, fim - inicio);
-        if (!item.empty() && alvo.find("|" + std::string(item)) != std::string::npos)
+        if (!item.empty() && comecaCom(item))
             return true;
         inicio = fim + 1;
     }

@@ -113,7 +113,9 @@ std::string TiraAcentos(std::string_view texto)
     return out;
 }
 
-std::string Trim(std::string_view texto)
+std::string Trim(std::string_view texto) { return std::string(TrimView(texto)); }
+
+std::string_view TrimView(std::string_view texto)
 {
     std::size_t begin = 0;
     std::size_t end = texto.size();
@@ -121,7 +123,7 @@ std::string Trim(std::string_view texto)
         ++begin;
     while (end > begin && isBlankOrControl(texto[end - 1]))
         --end;
-    return std::string(texto.substr(begin, end - begin));
+    return texto.substr(begin, end - begin);
 }
 
 std::string TrimRight(std::string_view texto)

@@ -25,6 +25,8 @@ std::string TiraAcentos(std::string_view texto);
 
 // Without the leading and trailing blanks and control characters.
 std::string Trim(std::string_view texto);
+// The same part of the text, without a copy.
+std::string_view TrimView(std::string_view texto);
 std::string TrimRight(std::string_view texto);
 
 // Letter case of the ASCII letters only; the codes of the fiscal layouts are ASCII.

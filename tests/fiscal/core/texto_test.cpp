@@ -66,18 +66,46 @@ TEST(TextoXML, Filter)
     EXPECT_EQ(FiltrarTextoXML(false, "preço 日本", false, false, ";"), "preço ??");
 }
 
+// The writer skips the filter for the texts it leaves alone; that shortcut must never take a
+// text the filter would change.
+TEST(TextoXML, ShortcutOnlyForTextsTheFilterLeavesAlone)
+{
+    for (const bool retirarEspacos : {true, false}) {
+        for (const std::string_view texto :
+             {"7891234567895", "123.45", "SP", "NF-e 4.00 (a/b)", "dois  espacos", " x", "x ", "a\tb", "a\nb",
+              "a\rb", "a&b", "a<b", "a>b", "a\"b", "a'b", "preço", "\x7f", "", " "}) {
+            if (TextoXMLInalterado(texto, retirarEspacos))
+                EXPECT_EQ(FiltrarTextoXML(retirarEspacos, texto, true, true, ";"), texto) << texto;
+        }
+        EXPECT_TRUE(TextoXMLInalterado("NF-e 4.00 (a/b)", retirarEspacos));
+    }
+    EXPECT_FALSE(TextoXMLInalterado("dois  espacos", true));
+    EXPECT_TRUE(TextoXMLInalterado("dois  espacos", false));
+}
+
 TEST(TextoXML, Reverse)
 {
-    EXPECT_EQ(ReverterFiltroTextoXML("Pão &amp; Cia"), "Pão & Cia");
-    EXPECT_EQ(ReverterFiltroTextoXML("&amp;lt;"), "<");  // "&amp;" first, then "&lt;"
-    EXPECT_EQ(ReverterFiltroTextoXML("&quot;a&quot; &#39;b&#39; &gt;"), "\"a\" 'b' >");
-    EXPECT_EQ(ReverterFiltroTextoXML("&#x41;&#x42;"), "AB");
-    EXPECT_EQ(ReverterFiltroTextoXML("caf&#xE9; &#xE9;"), "café é");  // Windows-1252 bytes
-    EXPECT_EQ(ReverterFiltroTextoXML("&#x4142;"), "AB");
-    EXPECT_EQ(ReverterFiltroTextoXML("&#x414;"), "A");  // an odd last digit is ignored
-    EXPECT_EQ(ReverterFiltroTextoXML("&#xZZ;x"), "ZZx");  // not hexadecimal: the digits stay
-    EXPECT_EQ(ReverterFiltroTextoXML("fim &#x41"), "fim A");  // no ";": to the end of the text
-    EXPECT_EQ(ReverterFiltroTextoXML("  texto  "), "texto");
+    const struct {
+        std::string_view escrito;
+        std::string_view lido;
+    } casos[] = {
+        {"Pão &amp; Cia", "Pão & Cia"},
+        {"R&amp;lt;D", "R&lt;D"},  // each reference once
+        {"&quot;a&quot; &#39;b&#39; &gt; &apos;", "\"a\" 'b' > '"},
+        {"&#x41;&#66;", "AB"},
+        {"caf&#xE9; &#233;", "café é"},
+        {"&#x20AC; &#x1F600;", "€ 😀"},
+        {"&#x4142;", "䅂"},
+        // Not references: stay as written.
+        {"&#xZZ;x", "&#xZZ;x"},
+        {"fim &#x41", "fim &#x41"},
+        {"&#x; &#; &#X41; &nbsp; a & b", "&#x; &#; &#X41; &nbsp; a & b"},
+        {"&#0; &#xD800; &#x110000; &#x1;", "&#0; &#xD800; &#x110000; &#x1;"},
+        {"&&amp;;", "&&;"},
+        {"  texto  ", "texto"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(ReverterFiltroTextoXML(c.escrito), c.lido) << c.escrito;
 }
 
 TEST(Auxiliar, AddressNumberListsAndPositions)

@@ -42,6 +42,32 @@ std::string zerosAEsquerda(std::string texto, int minimo)
     return texto;
 }
 
+// The same for a text that may be left where it is: padded into `espaco` only when short.
+std::string_view zerosAEsquerda(std::string_view texto, int minimo, std::string& espaco)
+{
+    const std::size_t tamanho = utf8::length(texto);
+    if (minimo <= 0 || tamanho >= static_cast<std::size_t>(minimo))
+        return texto;
+    std::string preenchido(static_cast<std::size_t>(minimo) - tamanho, '0');
+    preenchido += texto;
+    espaco = std::move(preenchido);
+    return espaco;
+}
+
+// The value's own text when it holds one, else its text made in `espaco`.
+std::string_view textoDe(const ValorCampo& valor, std::string& espaco)
+{
+    if (const auto* texto = std::get_if<std::string>(&valor.conteudo()))
+        return *texto;
+    espaco = valor.AsString();
+    return espaco;
+}
+
+// Output buffers given back by finished writers, so that the next writer on the thread
+// writes into memory already in use; a larger one than this goes back to the system.
+constexpr std::size_t kMaiorSaidaGuardada = 4 * 1024 * 1024;
+thread_local std::string saidaGuardada;
+
 std::string_view mascaraDataHora(TpcnTipoCampo tipo)
 {
     switch (tipo) {
@@ -156,34 +182,52 @@ bool contem(std::string_view texto, std::string_view parte) { return texto.find(
 
 }  // namespace
 
+TGerador::TGerador() { ArquivoFormatoXML.swap(saidaGuardada); }
+
+TGerador::~TGerador()
+{
+    if (ArquivoFormatoXML.capacity() > saidaGuardada.capacity()
+        && ArquivoFormatoXML.capacity() <= kMaiorSaidaGuardada) {
+        ArquivoFormatoXML.clear();
+        saidaGuardada.swap(ArquivoFormatoXML);
+    }
+}
+
+TGerador::TGerador(const TGerador&) = default;
+TGerador::TGerador(TGerador&&) noexcept = default;
+TGerador& TGerador::operator=(const TGerador&) = default;
+TGerador& TGerador::operator=(TGerador&&) noexcept = default;
+
 struct TGerador::Conteudo {
-    std::string texto;
+    std::string_view texto;
     bool vazio = false;
 };
 
 TGerador::Conteudo TGerador::formatar(TpcnTipoCampo tipo, std::string_view ID, std::string_view TAG, int min,
-                                      int ocorrencias, const ValorCampo& valor, std::string_view Descricao)
+                                      int ocorrencias, const ValorCampo& valor, std::string_view Descricao,
+                                      std::string& espaco)
 {
     const bool opcional = ocorrencias < 1;
     switch (tipo) {
     case tcStr: {
-        std::string texto = Trim(valor.AsString());
+        const std::string_view texto = TrimView(textoDe(valor, espaco));
         return {texto, texto.empty()};
     }
     case tcStrOrig: {
-        std::string texto = valor.AsString();
+        const std::string_view texto = textoDe(valor, espaco);
         return {texto, texto.empty()};
     }
     case tcNumStr: {
-        const std::string texto = Trim(valor.AsString());
-        return {zerosAEsquerda(texto, min), texto.empty()};
+        const std::string_view texto = TrimView(textoDe(valor, espaco));
+        return {zerosAEsquerda(texto, min, espaco), texto.empty()};
     }
     case tcInt: {
         const long long numero = inteiroOuZero(valor);
-        return {zerosAEsquerda(std::to_string(numero), min), numero == 0 && opcional};
+        espaco = zerosAEsquerda(std::to_string(numero), min);
+        return {espaco, numero == 0 && opcional};
     }
     case tcEsp: {
-        std::string texto = Trim(valor.AsString());
+        const std::string_view texto = TrimView(textoDe(valor, espaco));
         if (!StrIsNumber(texto))
             wAlerta(ID, TAG, Descricao, kConteudoInvalido);
         return {texto, texto.empty()};
@@ -196,7 +240,8 @@ TGerador::Conteudo TGerador::formatar(TpcnTipoCampo tipo, std::string_view ID, s
     case tcHorCFe: {
         const TDateTime d = valor.AsDateTime();
         const bool soHora = tipo == tcHor || tipo == tcHorCFe;
-        return {FormatarDataHora(d, mascaraDataHora(tipo)), soHora ? ehMeiaNoite(d) : ehDataOrigem(d)};
+        espaco = FormatarDataHora(d, mascaraDataHora(tipo));
+        return {espaco, soHora ? ehMeiaNoite(d) : ehDataOrigem(d)};
     }
     case tcBoolStr: return {valor.AsBoolean() ? "true" : "false", false};
     case tcDatHorCFe: return {"", false};
@@ -207,7 +252,8 @@ TGerador::Conteudo TGerador::formatar(TpcnTipoCampo tipo, std::string_view ID, s
     case tcDe10: {
         const Decimal d = formatarDecimal(valor, casasDecimais(tipo), Opcoes.DecimalChar, Opcoes.SuprimirDecimais);
         const int minimo = Opcoes.SuprimirDecimais ? min : min + 1;
-        return {zerosAEsquerda(d.texto, minimo), d.zero && opcional};
+        espaco = zerosAEsquerda(d.texto, minimo);
+        return {espaco, d.zero && opcional};
     }
     }
     return {};
@@ -217,17 +263,18 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID_, std::string_view
                       int ocorrencias, const ValorCampo& valor, std::string_view Descricao, bool ParseTextoXML,
                       std::string_view Atributo_)
 {
-    const std::string ID = Trim(ID_);
-    const std::string TAG = Trim(TAG_);
-    const std::string Atributo = Trim(Atributo_);
+    const std::string_view ID = TrimView(ID_);
+    const std::string_view TAG = TrimView(TAG_);
+    const std::string_view Atributo = TrimView(Atributo_);
     const bool obrigatorio = ocorrencias >= 1;
 
-    const Conteudo conteudo = formatar(Tipo, ID, TAG, min, ocorrencias, valor, Descricao);
+    std::string espaco;
+    const Conteudo conteudo = formatar(Tipo, ID, TAG, min, ocorrencias, valor, Descricao, espaco);
 
     // The separator counts as one more character of a decimal field.
     const int extra = ehDecimal(Tipo) && !Opcoes.SuprimirDecimais ? 1 : 0;
     const auto tamanho = static_cast<long long>(utf8::length(conteudo.texto));
-    std::string alerta;
+    std::string_view alerta;
     if (obrigatorio && conteudo.vazio && min > 0)
         alerta = kNenhumValor;
     else if (tamanho < min + extra && !conteudo.vazio)
@@ -235,47 +282,68 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID_, std::string_view
     if (tamanho > max + extra)
         alerta = kTamanhoMaior;
     if (!alerta.empty() && alerta != kNenhumValor && !conteudo.vazio)
-        alerta += " [" + valor.AsString() + "]";
-    wAlerta(ID, TAG, Descricao, alerta);
+        wAlerta(ID, TAG, Descricao, std::string(alerta) + " [" + valor.AsString() + "]");
+    else
+        wAlerta(ID, TAG, Descricao, alerta);
 
     if (Opcoes.SomenteValidar)
         return;
-    gtCampo(TAG, conteudo.vazio ? std::string() : conteudo.texto);
-    const std::string atributo = Atributo.empty() ? std::string() : " " + Atributo;
-    if (obrigatorio && conteudo.vazio) {
-        if (Opcoes.TagVaziaNoFormatoResumido)
-            escreverLinha("<" + TAG + atributo + "/>");
-        else
-            escreverLinha("<" + TAG + atributo + "></" + TAG + ">");
-    } else if (obrigatorio || !conteudo.vazio) {
-        escreverLinha("<" + TAG + atributo + ">" + elementoDeTexto(conteudo.texto, ParseTextoXML) + "</" + TAG + ">");
+    gtCampo(TAG, conteudo.vazio ? std::string_view() : conteudo.texto);
+    if (!obrigatorio && conteudo.vazio)
+        return;
+    iniciarLinha();
+    ArquivoFormatoXML += '<';
+    ArquivoFormatoXML += TAG;
+    if (!Atributo.empty()) {
+        ArquivoFormatoXML += ' ';
+        ArquivoFormatoXML += Atributo;
     }
+    if (conteudo.vazio && Opcoes.TagVaziaNoFormatoResumido) {
+        ArquivoFormatoXML += "/>";
+    } else {
+        ArquivoFormatoXML += '>';
+        if (!conteudo.vazio)
+            escreverConteudo(conteudo.texto, ParseTextoXML);
+        ArquivoFormatoXML += "</";
+        ArquivoFormatoXML += TAG;
+        ArquivoFormatoXML += '>';
+    }
+    terminarLinha();
 }
 
-std::string TGerador::elementoDeTexto(const std::string& conteudo, bool parseTextoXML) const
+void TGerador::escreverConteudo(std::string_view conteudo, bool parseTextoXML)
 {
-    if (parseTextoXML)
-        return FiltrarTextoXML(Opcoes.RetirarEspacos, conteudo, Opcoes.RetirarAcentos, true, ";");
-    // Unfiltered content is still escaped, so that no value can change the document's
-    // structure; a CDATA section is the caller's own way of quoting it.
-    return ehSecaoCDATA(conteudo) ? conteudo : EscaparTextoXML(conteudo);
-}
-
-void TGerador::escreverLinha(const std::string& texto)
-{
-    if (!Opcoes.IdentarXML) {
-        ArquivoFormatoXML += texto;
+    if (parseTextoXML) {
+        if (TextoXMLInalterado(conteudo, Opcoes.RetirarEspacos))
+            ArquivoFormatoXML += conteudo;
+        else
+            ArquivoFormatoXML += FiltrarTextoXML(Opcoes.RetirarEspacos, conteudo, Opcoes.RetirarAcentos, true, ";");
         return;
     }
-    const int brancos = Opcoes.TamanhoIdentacao * Opcoes.NivelIdentacao;
-    ArquivoFormatoXML.append(static_cast<std::size_t>(brancos > 0 ? brancos : 0), ' ');
-    ArquivoFormatoXML += texto;
-    ArquivoFormatoXML += kFimDeLinha;
+    // Unfiltered content is still escaped, so that no value can change the document's
+    // structure; a CDATA section is the caller's own way of quoting it.
+    if (ehSecaoCDATA(conteudo))
+        ArquivoFormatoXML += conteudo;
+    else
+        ArquivoFormatoXML += EscaparTextoXML(conteudo);
 }
 
-void TGerador::wGrupo(std::string_view TAG_, std::string_view ID, bool Identar)
+void TGerador::iniciarLinha()
 {
-    const std::string TAG(TAG_);
+    if (!Opcoes.IdentarXML)
+        return;
+    const int brancos = Opcoes.TamanhoIdentacao * Opcoes.NivelIdentacao;
+    ArquivoFormatoXML.append(static_cast<std::size_t>(brancos > 0 ? brancos : 0), ' ');
+}
+
+void TGerador::terminarLinha()
+{
+    if (Opcoes.IdentarXML)
+        ArquivoFormatoXML += kFimDeLinha;
+}
+
+void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar)
+{
     const bool fechamento = TAG.starts_with('/');
     const bool autoFechado = !fechamento && TAG.ends_with('/');
 
@@ -287,15 +355,18 @@ void TGerador::wGrupo(std::string_view TAG_, std::string_view ID, bool Identar)
             const std::size_t aspas2 = TAG.find('"', aspas1 + 1);
             const std::size_t branco = TAG.find(' ');
             const std::size_t igual = TAG.find('=');
-            if (aspas2 != std::string::npos && branco != std::string::npos && branco < igual)
+            if (aspas2 != std::string_view::npos && branco != std::string_view::npos && branco < igual)
                 gtCampo(TAG.substr(branco + 1, igual - branco - 1), TAG.substr(aspas1 + 1, aspas2 - aspas1 - 1));
         }
     }
 
     if (!SubStrEmSubStr(TAG, FIgnorarTagNivel)) {
         if (!fechamento) {
-            if (!autoFechado)
-                FTagNivel += "<" + TAG + ">";
+            if (!autoFechado) {
+                FTagNivel += '<';
+                FTagNivel += TAG;
+                FTagNivel += '>';
+            }
         } else if (TAG.starts_with("/det")) {
             const std::size_t det = FTagNivel.find("<det");
             if (det != std::string::npos)
@@ -308,8 +379,13 @@ void TGerador::wGrupo(std::string_view TAG_, std::string_view ID, bool Identar)
     const bool semIdentacao = SubStrEmSubStr(TAG, FIgnorarTagIdentacao);
     if (Identar && fechamento)
         --Opcoes.NivelIdentacao;
-    if (!Opcoes.SomenteValidar)
-        escreverLinha("<" + TAG + ">");
+    if (!Opcoes.SomenteValidar) {
+        iniciarLinha();
+        ArquivoFormatoXML += '<';
+        ArquivoFormatoXML += TAG;
+        ArquivoFormatoXML += '>';
+        terminarLinha();
+    }
     // Undone after writing, so that a self-closing element stands at its siblings' level.
     if (Identar && semIdentacao)
         --Opcoes.NivelIdentacao;
@@ -317,13 +393,24 @@ void TGerador::wGrupo(std::string_view TAG_, std::string_view ID, bool Identar)
         ++Opcoes.NivelIdentacao;
 }
 
+// The first "<nome" of the path followed by `depois`.
+std::size_t TGerador::entradaDoCaminho(std::string_view nome, char depois) const
+{
+    for (std::size_t p = FTagNivel.find(nome); p != std::string::npos; p = FTagNivel.find(nome, p + 1)) {
+        const std::size_t apos = p + nome.size();
+        if (p > 0 && FTagNivel[p - 1] == '<' && apos < FTagNivel.size() && FTagNivel[apos] == depois)
+            return p - 1;
+    }
+    return std::string::npos;
+}
+
 // The closing tag's opening entry leaves the path, whether it was written bare or with
 // attributes.
-void TGerador::removerDoCaminho(const std::string& nome)
+void TGerador::removerDoCaminho(std::string_view nome)
 {
-    std::size_t inicio = FTagNivel.find("<" + nome + ">");
+    std::size_t inicio = entradaDoCaminho(nome, '>');
     if (inicio == std::string::npos)
-        inicio = FTagNivel.find("<" + nome + " ");
+        inicio = entradaDoCaminho(nome, ' ');
     if (inicio == std::string::npos)
         return;
     const std::size_t fim = FTagNivel.find('>', inicio);
@@ -332,13 +419,13 @@ void TGerador::removerDoCaminho(const std::string& nome)
 
 void TGerador::wAlerta(std::string_view ID, std::string_view TAG, std::string_view Descricao, std::string_view Alerta)
 {
-    if (Trim(Alerta).empty())
+    if (TrimView(Alerta).empty())
         return;
     std::string texto = StringReplaceAll(Opcoes.FormatoAlerta, "%TAGNIVEL%", FTagNivel);
     texto = StringReplaceAll(texto, "%TAG%", TAG);
     texto = StringReplaceAll(texto, "%ID%", ID);
     texto = StringReplaceAll(texto, "%MSG%", Alerta);
-    texto = StringReplaceAll(texto, "%DESCRICAO%", Trim(Descricao));
+    texto = StringReplaceAll(texto, "%DESCRICAO%", TrimView(Descricao));
     ListaDeAlertas.push_back(std::move(texto));
 }
 

@@ -34,6 +34,14 @@ public:
 
 class TGerador {
 public:
+    // A new writer takes over the output buffer of the last one finished on its thread.
+    TGerador();
+    ~TGerador();
+    TGerador(const TGerador&);
+    TGerador(TGerador&&) noexcept;
+    TGerador& operator=(const TGerador&);
+    TGerador& operator=(TGerador&&) noexcept;
+
     // Alert messages.
     static constexpr std::string_view kNenhumValor = "Nenhum valor informado";
     static constexpr std::string_view kTamanhoMenor = "Tamanho menor que o mínimo permitido";
@@ -91,11 +99,15 @@ public:
 
 private:
     struct Conteudo;
+    // The field's text, viewing the value's own text or `espaco`, where a formatted one is made.
     Conteudo formatar(TpcnTipoCampo tipo, std::string_view ID, std::string_view TAG, int min, int ocorrencias,
-                      const ValorCampo& valor, std::string_view Descricao);
-    std::string elementoDeTexto(const std::string& conteudo, bool parseTextoXML) const;
-    void escreverLinha(const std::string& texto);
-    void removerDoCaminho(const std::string& nome);
+                      const ValorCampo& valor, std::string_view Descricao, std::string& espaco);
+    void escreverConteudo(std::string_view conteudo, bool parseTextoXML);
+    // The indentation before and the line break after an element of its own line.
+    void iniciarLinha();
+    void terminarLinha();
+    std::size_t entradaDoCaminho(std::string_view nome, char depois) const;
+    void removerDoCaminho(std::string_view nome);
     // A Brazilian party's identifier of `tamanho` digits, or an empty element for a foreign one.
     void campoDeTamanhoFixo(std::string_view ID, const std::string& TAG, std::string_view numero, int cPais,
                             bool obrigatorio, int tamanho, std::string_view Descricao,

@@ -1,9 +1,9 @@
 #include "fiscal/core/xml/leitor.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <stdexcept>
 
 #include "fiscal/core/component/qvx_dfe_exception.h"
@@ -16,6 +16,40 @@ namespace qvx {
 namespace {
 
 constexpr std::size_t npos = std::string::npos;
+
+void exigirTamanhoPermitido(std::size_t tamanho)
+{
+    if (tamanho > TLeitor::kTamanhoMaximo)
+        throw EQvxDFeException("Documento com " + std::to_string(tamanho) + " bytes, acima do limite de "
+                               + std::to_string(TLeitor::kTamanhoMaximo / (1024 * 1024)) + " MB ("
+                               + std::to_string(TLeitor::kTamanhoMaximo) + " bytes) para documentos fiscais");
+}
+
+// The document still looks like its mirror taken when the reading started over: the same
+// size and the same text at its ends and just before `ate`. Comparing it whole on each
+// item would make reading quadratic again.
+bool mesmoDocumento(std::string_view arquivo, std::string_view espelho, std::size_t ate)
+{
+    constexpr std::size_t janela = 256;
+    if (arquivo.size() != espelho.size() || ate > arquivo.size())
+        return false;
+    const auto igual = [&](std::size_t de, std::size_t tamanho) {
+        return arquivo.substr(de, tamanho) == espelho.substr(de, tamanho);
+    };
+    const std::size_t antes = ate > janela ? ate - janela : 0;
+    const std::size_t final = arquivo.size() > janela ? arquivo.size() - janela : 0;
+    return igual(0, janela) && igual(antes, ate - antes) && igual(final, janela);
+}
+
+char maiuscula(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// 1-based position of `procurado` (upper-case) in `texto` read in upper case, 0 when absent.
+std::size_t posicaoSemCaixa(std::string_view texto, std::string_view procurado)
+{
+    const auto igual = [](char a, char b) { return maiuscula(a) == b; };
+    const auto achado = std::search(texto.begin(), texto.end(), procurado.begin(), procurado.end(), igual);
+    return achado == texto.end() ? 0 : static_cast<std::size_t>(achado - texto.begin()) + 1;
+}
 
 // UTF-16 code units (little or big endian) to UTF-8; a lone surrogate becomes U+FFFD.
 std::string utf16ParaUtf8(std::string_view bytes, bool bigEndian)
@@ -115,35 +149,64 @@ bool TLeitor::CarregarArquivo(const std::string& CaminhoArquivo)
     std::ifstream arquivo(CaminhoArquivo, std::ios::binary);
     if (!arquivo)
         throw EQvxDFeException("Não foi possível abrir o arquivo: " + CaminhoArquivo);
+    std::error_code erro;
+    const auto tamanho = std::filesystem::file_size(CaminhoArquivo, erro);
+    if (!erro)
+        exigirTamanhoPermitido(tamanho);
     std::string bytes{std::istreambuf_iterator<char>(arquivo), std::istreambuf_iterator<char>()};
+    exigirTamanhoPermitido(bytes.size());
     Arquivo = linhasComCRLF(textoDoArquivo(std::move(bytes)));
     return true;
 }
 
 bool TLeitor::CarregarArquivo(std::istream& Stream)
 {
-    std::ostringstream texto;
-    texto << Stream.rdbuf();
-    Arquivo = texto.str();
+    // Read up to one byte past the limit, so that an endless stream is not held whole.
+    std::string texto;
+    char bloco[65536];
+    while (Stream.read(bloco, sizeof bloco) || Stream.gcount() > 0) {
+        texto.append(bloco, static_cast<std::size_t>(Stream.gcount()));
+        exigirTamanhoPermitido(texto.size());
+    }
+    Arquivo = std::move(texto);
     return true;
+}
+
+std::size_t TLeitor::inicioDoItem(int nivel, std::string_view origem, const std::string& fecha, int item)
+{
+    Cursor& cursor = cursores_[static_cast<std::size_t>(nivel)];
+    const unsigned geracao = geracoes_[static_cast<std::size_t>(nivel - 1)];
+    const bool mesmoTexto = nivel == 1 ? mesmoDocumento(origem, Nivel[0], cursor.deslocamento)
+                                       : cursor.dados == origem.data() && cursor.tamanho == origem.size();
+    const bool continua = mesmoTexto && cursor.geracao == geracao && cursor.fecha == fecha && cursor.pulados >= 0
+                          && cursor.pulados < item;
+    if (nivel == 1 && !continua && Nivel[0] != Arquivo) {
+        Nivel[0] = Arquivo;
+        ++geracoes_[0];
+    }
+    std::size_t de = continua ? cursor.deslocamento : 0;
+    for (int i = continua ? cursor.pulados + 1 : 1; i < item; ++i) {
+        const std::size_t fim = origem.find(fecha, de);
+        de = fim == npos ? origem.size() : fim + fecha.size();
+    }
+    cursor = {fecha, std::max(item - 1, 0), de, origem.data(), origem.size(),
+              geracoes_[static_cast<std::size_t>(nivel - 1)]};
+    return de;
 }
 
 std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio_, std::string_view TagFim_, int item)
 {
     if (nivel < 1 || nivel >= kNiveis)
         throw std::out_of_range("Nível de leitura fora do intervalo de 1 a 10");
-    Nivel[0] = Arquivo;
+    const std::string_view origem = nivel == 1 ? std::string_view(Arquivo) : std::string_view(Nivel[nivel - 1]);
+    exigirTamanhoPermitido(origem.size());
     const std::string TagInicio(TagInicio_);
     const std::string TagFim = Trim(TagFim_).empty() ? TagInicio : std::string(TagFim_);
     const std::string fecha = "</" + TagFim + ">";
     const std::string fechaPrefixado = "</" + TagFim + ":";
     Grupo.clear();
 
-    std::string_view texto = Nivel[nivel - 1];
-    for (int i = 1; i < item; ++i) {
-        const std::size_t fim = texto.find(fecha);
-        texto = fim == npos ? std::string_view() : texto.substr(fim + fecha.size());
-    }
+    std::string_view texto = origem.substr(inicioDoItem(nivel, origem, fecha, item));
 
     // Only what lies up to the first closing tag (or the ":" of a prefixed one) can hold
     // the group.
@@ -168,19 +231,17 @@ std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio_, std::string
 
     Grupo = TrimRight(texto.substr(inicio));
     Nivel[nivel] = Grupo;
+    ++geracoes_[static_cast<std::size_t>(nivel)];
     return Grupo;
 }
 
 std::string TLeitor::conteudoDoCampo(std::string_view tag, std::string_view tagParada) const
 {
-    const std::string grupo = UpperCaseAscii(Grupo);
+    exigirTamanhoPermitido(Grupo.size());
     const std::string abre = "<" + std::string(tag) + ">";
     const std::string fecha = "</" + std::string(tag) + ">";
     // 1-based positions, 0 when absent, so that "before" compares as the reading rule says.
-    const auto posicao = [&grupo](const std::string& procurado) {
-        const std::size_t p = grupo.find(procurado);
-        return p == npos ? std::size_t{0} : p + 1;
-    };
+    const auto posicao = [this](std::string_view procurado) { return posicaoSemCaixa(Grupo, procurado); };
     const std::size_t inicio = posicao(abre);
     std::size_t parada = tagParada.empty() ? posicao(fecha) : posicao("<" + std::string(tagParada) + ">");
     if (parada == 0 && !tagParada.empty())
@@ -188,9 +249,10 @@ std::string TLeitor::conteudoDoCampo(std::string_view tag, std::string_view tagP
     if (parada < inicio)
         return {};
 
-    const std::size_t fim = grupo.find(fecha);
-    if (fim == npos)
+    const std::size_t posFecha = tagParada.empty() ? parada : posicao(fecha);
+    if (posFecha == 0)
         return {};
+    const std::size_t fim = posFecha - 1;
     std::size_t inicioConteudo = 0;
     if (inicio > 0) {
         inicioConteudo = inicio - 1 + abre.size();
@@ -283,7 +345,8 @@ std::string TLeitor::rAtributo(std::string_view Atributo_, std::string_view Tag_
     if (achado == npos)
         return {};
 
-    const std::string resto = Trim(std::string_view(Grupo).substr(achado + nome.size()));
+    // Blanks around the value do not move the quotes it is found between.
+    const std::string_view resto = std::string_view(Grupo).substr(achado + nome.size());
     const std::size_t aspas = resto.find('"');
     const std::size_t apostrofo = resto.find('\'');
     const std::size_t abre = std::min(aspas, apostrofo);
@@ -295,7 +358,7 @@ std::string TLeitor::rAtributo(std::string_view Atributo_, std::string_view Tag_
     const std::size_t fecha = resto.find(resto[abre], inicio);
     if (fecha == npos || fecha == inicio)
         return {};
-    return ReverterFiltroTextoXML(std::string_view(resto).substr(inicio, fecha - inicio));
+    return ReverterFiltroTextoXML(resto.substr(inicio, fecha - inicio));
 }
 
 std::size_t TLeitor::PosLast(std::string_view SubStr, std::string_view S)

@@ -21,6 +21,9 @@ namespace qvx {
 class TLeitor {
 public:
     static constexpr int kNiveis = 11;
+    // Larger documents are refused: a full NF-e of 990 items with their taxes takes about
+    // 1.6 MB.
+    static constexpr std::size_t kTamanhoMaximo = 10 * 1024 * 1024;
 
     std::string Arquivo;  // the whole document
     std::string Grupo;    // the group cut out last
@@ -28,12 +31,13 @@ public:
 
     // The file's text with its lines joined by CR LF (and one after the last): UTF-8, or
     // UTF-16 by its byte-order mark; a text that is not valid UTF-8 is read as Windows-1252.
-    // Raises EQvxDFeException when the file cannot be read.
+    // Raises EQvxDFeException when the file cannot be read or is above kTamanhoMaximo.
     bool CarregarArquivo(const std::string& CaminhoArquivo);
     bool CarregarArquivo(std::istream& Stream);
 
     // The `item`-th group (from 1) of level `nivel` - 1 into level `nivel` (1 to 10) and
-    // Grupo; empty, leaving the level as it was, when there is none.
+    // Grupo; empty, leaving the level as it was, when there is none. Raises EQvxDFeException
+    // for a text above kTamanhoMaximo.
     std::string rExtrai(int nivel, std::string_view TagInicio, std::string_view TagFim = {}, int item = 1);
 
     // The field `TAG` of Grupo converted by `Tipo`; with `TAGparada`, a field that lies after
@@ -50,7 +54,26 @@ public:
     static std::size_t PosLast(std::string_view SubStr, std::string_view S);
 
 private:
+    // Where the last search of level `nivel` by item number left off, so that reading the
+    // items of a group one after another scans its text once. It holds while the text it
+    // was taken from is the same: a level by its buffer, size and generation, the document
+    // by its mirror in level 0.
+    struct Cursor {
+        std::string fecha;
+        int pulados = -1;  // closing tags skipped; -1 for none kept
+        std::size_t deslocamento = 0;
+        const char* dados = nullptr;
+        std::size_t tamanho = 0;
+        unsigned geracao = 0;
+    };
+
     std::string conteudoDoCampo(std::string_view tag, std::string_view tagParada) const;
+    // The position in `origem` after `item` - 1 closing tags, continued from the level's
+    // cursor when it still holds.
+    std::size_t inicioDoItem(int nivel, std::string_view origem, const std::string& fecha, int item);
+
+    std::array<Cursor, kNiveis> cursores_;
+    std::array<unsigned, kNiveis> geracoes_{};  // bumped whenever a level's text is replaced
 };
 
 }  // namespace qvx

@@ -1,6 +1,9 @@
 #include "fiscal/core/xml/texto_xml.h"
 
+#include <optional>
+
 #include "fiscal/core/texto_util.h"
+#include "platform/text/utf8.h"
 #include "platform/text/win1252.h"
 
 namespace qvx {
@@ -31,30 +34,60 @@ std::string replaceLineBreaks(std::string_view texto, std::string_view quebra)
     return quebra == "\n" ? lf : StringReplaceAll(lf, "\n", quebra);
 }
 
-int hexValue(char c)
+int digitValue(char c, int base)
 {
+    int valor = -1;
     if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+        valor = c - '0';
+    else if (c >= 'a' && c <= 'f')
+        valor = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+        valor = c - 'A' + 10;
+    return valor < base ? valor : -1;
 }
 
-// The hexadecimal digits read two by two as Windows-1252 bytes (an odd last digit is
-// ignored); the digits themselves when a pair is not hexadecimal.
-std::string decodeHexReference(std::string_view digitos)
+// The characters a document may hold; a reference to any other is no reference.
+bool isXmlChar(char32_t cp)
 {
-    std::string bytes;
-    for (std::size_t i = 0; i + 1 < digitos.size(); i += 2) {
-        const int alto = hexValue(digitos[i]);
-        const int baixo = hexValue(digitos[i + 1]);
-        if (alto < 0 || baixo < 0)
-            return std::string(digitos);
-        bytes.push_back(static_cast<char>(alto * 16 + baixo));
+    return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) || (cp >= 0xE000 && cp <= 0xFFFD)
+           || (cp >= 0x10000 && cp <= 0x10FFFF);
+}
+
+// The code point of "#65" or "#x41" (the text between "&" and ";"), or nothing.
+std::optional<char32_t> characterReference(std::string_view nome)
+{
+    if (nome.size() < 2 || nome[0] != '#')
+        return std::nullopt;
+    const bool hexadecimal = nome[1] == 'x';
+    const std::string_view digitos = nome.substr(hexadecimal ? 2 : 1);
+    const int base = hexadecimal ? 16 : 10;
+    if (digitos.empty())
+        return std::nullopt;
+    char32_t cp = 0;
+    for (char c : digitos) {
+        const int d = digitValue(c, base);
+        if (d < 0 || cp > 0x10FFFF)
+            return std::nullopt;
+        cp = cp * static_cast<char32_t>(base) + static_cast<char32_t>(d);
     }
-    return win1252::toUtf8(bytes);
+    if (!isXmlChar(cp))
+        return std::nullopt;
+    return cp;
+}
+
+std::optional<char> predefinedEntity(std::string_view nome)
+{
+    if (nome == "amp")
+        return '&';
+    if (nome == "lt")
+        return '<';
+    if (nome == "gt")
+        return '>';
+    if (nome == "quot")
+        return '"';
+    if (nome == "apos")
+        return '\'';
+    return std::nullopt;
 }
 
 }  // namespace
@@ -95,9 +128,26 @@ std::string StringReplaceAll(std::string_view texto, std::string_view de, std::s
     return out;
 }
 
+bool TextoXMLInalterado(std::string_view texto, bool RetirarEspacos)
+{
+    if (texto.empty() || texto.front() == ' ' || texto.back() == ' ')
+        return false;
+    char anterior = 0;
+    for (const char c : texto) {
+        if (c < ' ' || c > '~' || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'')
+            return false;
+        if (RetirarEspacos && c == ' ' && anterior == ' ')
+            return false;
+        anterior = c;
+    }
+    return true;
+}
+
 std::string FiltrarTextoXML(bool RetirarEspacos, std::string_view aTexto, bool RetirarAcentos,
                             bool SubstituirQuebrasLinha, std::string_view QuebraLinha)
 {
+    if (TextoXMLInalterado(aTexto, RetirarEspacos))
+        return std::string(aTexto);
     std::string texto = RetirarAcentos ? TiraAcentos(aTexto) : std::string(aTexto);
     texto = EscaparTextoXML(win1252::reduce(texto));
     if (RetirarEspacos)
@@ -109,20 +159,35 @@ std::string FiltrarTextoXML(bool RetirarEspacos, std::string_view aTexto, bool R
 
 std::string ReverterFiltroTextoXML(std::string_view aTexto)
 {
-    std::string texto = StringReplaceAll(aTexto, "&amp;", "&");
-    texto = StringReplaceAll(texto, "&lt;", "<");
-    texto = StringReplaceAll(texto, "&gt;", ">");
-    texto = StringReplaceAll(texto, "&quot;", "\"");
-    texto = StringReplaceAll(texto, "&#39;", "'");
-    // Each pass replaces a reference by fewer characters than it had, so the loop ends.
-    for (std::size_t inicio = texto.find("&#x"); inicio != std::string::npos; inicio = texto.find("&#x")) {
-        const std::size_t fim = texto.find(';', inicio);
-        const std::size_t tamanho = fim == std::string::npos ? texto.size() - inicio : fim - inicio + 1;
-        const std::string referencia = texto.substr(inicio, tamanho);
-        const std::size_t digitos = tamanho - 3 - (fim == std::string::npos ? 0 : 1);
-        const std::string resultado = decodeHexReference(std::string_view(referencia).substr(3, digitos));
-        texto = StringReplaceAll(texto, referencia, resultado);
+    std::string texto;
+    texto.reserve(aTexto.size());
+    std::size_t pos = 0;
+    // Searched forward only, so that a text of many "&" without ";" stays linear.
+    std::size_t pontoEVirgula = 0;
+    while (pos < aTexto.size()) {
+        const std::size_t amp = aTexto.find('&', pos);
+        if (amp == std::string_view::npos)
+            break;
+        texto.append(aTexto.substr(pos, amp - pos));
+        pos = amp + 1;
+        if (pontoEVirgula != std::string_view::npos && pontoEVirgula <= amp)
+            pontoEVirgula = aTexto.find(';', amp + 1);
+        if (pontoEVirgula == std::string_view::npos) {
+            texto.push_back('&');
+            continue;
+        }
+        const std::string_view nome = aTexto.substr(amp + 1, pontoEVirgula - amp - 1);
+        if (const auto c = predefinedEntity(nome)) {
+            texto.push_back(*c);
+            pos = pontoEVirgula + 1;
+        } else if (const auto cp = characterReference(nome)) {
+            utf8::append(texto, *cp);
+            pos = pontoEVirgula + 1;
+        } else {
+            texto.push_back('&');
+        }
     }
+    texto.append(aTexto.substr(pos));
     return Trim(texto);
 }
 

@@ -14,11 +14,17 @@ namespace qvx {
 std::string FiltrarTextoXML(bool RetirarEspacos, std::string_view aTexto, bool RetirarAcentos,
                             bool SubstituirQuebrasLinha, std::string_view QuebraLinha);
 
+// True for a text that FiltrarTextoXML returns unchanged because none of its steps applies:
+// printable ASCII without markup characters or blanks at its ends and, when runs of blanks
+// go, without two blanks together. Codes and numbers, most of a document, are such texts.
+bool TextoXMLInalterado(std::string_view texto, bool RetirarEspacos);
+
 // "&", "<", ">", the double quote and the apostrophe escaped, nothing else changed.
 std::string EscaparTextoXML(std::string_view texto);
 
-// The five escapes turned back ("&amp;" first, so "&amp;lt;" ends as "<"), hexadecimal
-// character references read as Windows-1252 bytes, and the ends trimmed.
+// The references turned back in one pass from left to right, each once ("&amp;lt;" ends as
+// "&lt;"): the five predefined entities and the decimal and hexadecimal character references
+// to their characters in UTF-8; anything else after "&" stays as written. The ends trimmed.
 std::string ReverterFiltroTextoXML(std::string_view aTexto);
 
 // The XML text with the UTF-8 declaration in front. Texts are UTF-8 throughout the program,
