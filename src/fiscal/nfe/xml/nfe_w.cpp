@@ -5,6 +5,7 @@
 #include "fiscal/core/pcn_auxiliar.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/core/xml/texto_xml.h"
+#include "fiscal/nfe/xml/fechamento_nfe.h"
 
 namespace qvx {
 namespace {
@@ -95,18 +96,18 @@ void TNFeW::GerarInfNFe()
         GerarEntrega();
     GerarautXML();
     GerarDet();
-    GerarTotal();
-    GerarTransp();
-    GerarCobr();
+    GerarTotal(*this);
+    GerarTransp(*this);
+    GerarCobr(*this);
     // Under 3.10 only the NFC-e carries its payments; from 4.00 on both models do.
     if ((v >= 3.00 && !ehNFe()) || v >= 4.00)
-        Gerarpag();
-    GerarInfAdic();
-    GerarExporta();
-    GerarCompra();
-    GerarCana();
+        Gerarpag(*this);
+    GerarInfAdic(*this);
+    GerarExporta(*this);
+    GerarCompra(*this);
+    GerarCana(*this);
     if (v >= 4.00)
-        GerarinfRespTec();
+        GerarinfRespTec(*this);
 }
 
 void TNFeW::GerarInfNFeSupl()
@@ -177,6 +178,15 @@ void TNFeW::AlertarSeInvalido(bool valido, std::string_view ID, std::string_view
 {
     if (!valido)
         Gerador.wAlerta(ID, TAG, Descricao, TGerador::kConteudoInvalido);
+}
+
+void TNFeW::wTaxa(std::string_view ID, std::string_view TAG, int ocorrencias, Amount valor,
+                  std::string_view Descricao)
+{
+    if (Usar_tcDe4)
+        Gerador.wCampo(tcDe4, ID, TAG, 1, 7, ocorrencias, valor, Descricao);
+    else
+        Gerador.wCampo(tcDe2, ID, TAG, 1, 5, ocorrencias, valor, Descricao);
 }
 
 void TNFeW::AlertarOcorrencias(std::string_view ID, std::string_view TAG, std::string_view Descricao, int quantidade,

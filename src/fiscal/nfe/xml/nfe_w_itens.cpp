@@ -5,6 +5,7 @@
 #include "fiscal/core/pcn_auxiliar.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/core/validador_documentos.h"
+#include "fiscal/nfe/xml/impostos_item.h"
 #include "fiscal/nfe/xml/nfe_w.h"
 
 namespace qvx {
@@ -28,9 +29,9 @@ void TNFeW::GerarDet()
         // The item number is the one the product holds, not its place in the list.
         Gerador.wGrupo("det nItem=\"" + std::to_string(item.Prod.nItem) + "\"", "H01");
         GerarDetProd(i);
-        GerarDetImposto(i);
+        GerarDetImposto(*this, i);
         if (item.pDevol > Amount())
-            GerarDetDevol(i);
+            GerarDetDevol(*this, i);
         Gerador.IDNivel = "H01";
         Gerador.wCampo(tcStr, "V01", "infAdProd", 1, 500, 0, item.infAdProd, "Informações adicionais do Produto");
         Gerador.wGrupo("/det");
