@@ -107,6 +107,11 @@ public:
     TDateTime dEmi;     // dEmi or dhEmi by layout
     TDateTime dSaiEnt;  // dSaiEnt or dhSaiEnt by layout
     TDateTime hSaiEnt;  // hSaiEnt of layout 2.00
+    // The offsets a document that was read stated for dhEmi, dhSaiEnt and dhCont ("-02:00");
+    // empty, the writer gives the state's offset at that moment.
+    std::string dEmiFuso;
+    std::string dSaiEntFuso;
+    std::string dhContFuso;
     TpcnTipoNFe tpNF = tnEntrada;
     TpcnDestinoOperacao idDest = doInterna;
     int cMunFG = 0;

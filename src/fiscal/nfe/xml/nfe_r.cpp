@@ -4,6 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "fiscal/core/fuso_horario.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/core/xml/valor_campo.h"
 
@@ -180,7 +181,9 @@ void LeituraNFe::lerIde()
         ide.hSaiEnt = hora("hSaiEnt");
     } else {
         ide.dEmi = dataHora("dhEmi");
+        ide.dEmiFuso = FusoDoTexto(str("dhEmi"));
         ide.dSaiEnt = dataHora("dhSaiEnt");
+        ide.dSaiEntFuso = FusoDoTexto(str("dhSaiEnt"));
     }
     ide.tpNF = codigo(StrToTpNF, str("tpNF"));
     if (versao >= 3.0)
@@ -198,6 +201,7 @@ void LeituraNFe::lerIde()
     ide.procEmi = codigo(StrToprocEmi, str("procEmi"));
     ide.verProc = str("verProc");
     ide.dhCont = dataHora("dhCont");
+    ide.dhContFuso = FusoDoTexto(str("dhCont"));
     ide.xJust = str("xJust");
     lerNFref();
 }
@@ -993,6 +997,7 @@ void LeituraNFe::lerSuplementoEProtocolo()
         p.verAplic = str("verAplic");
         p.chNFe = str("chNFe");
         p.dhRecbto = dataHora("dhRecbto");
+        p.dhRecbtoFuso = FusoDoTexto(str("dhRecbto"));
         p.nProt = str("nProt");
         p.digVal = str("digVal");
         p.cStat = inteiro("cStat");
