@@ -29,6 +29,7 @@ public:
     Amount versaoDadosEnt;  // layout of the sale data (0.07 unless the SAT settings say otherwise)
     int versaoSB = 0;       // version of the device's basic software
     std::string ID;         // access key, kept without its "CFe" prefix when read
+    std::string Id;         // the Id attribute as the device wrote it; empty for a CF-e not read
 };
 
 // The identification that the CF-e and its cancellation share; dhEmi with its dEmi / hEmi
@@ -135,8 +136,13 @@ public:
     TobsFiscoDetCollection obsFiscoDet;
 };
 
+// The inner ICMS group of an item. Nenhum: the writer chooses it by the issuer's regime and
+// the item's code, as for a new document; a document that was read keeps the one it carried.
+enum class TGrupoICMS { Nenhum, ICMS00, ICMS40, ICMSSN102, ICMSSN900 };
+
 class TICMS {
 public:
+    TGrupoICMS Grupo = TGrupoICMS::Nenhum;
     TpcnOrigemMercadoria orig = oeNacional;
     TpcnCSTIcms CST = cst00;
     TpcnCSOSNIcms CSOSN = csosnVazio;

@@ -215,7 +215,7 @@ void TCFeW::GerarInfCFe()
     tag += AtributoXml("versaoDadosEnt", inf.versaoDadosEnt.toString(2));
     if (!ApenasTagsAplicacao) {
         tag += AtributoXml("versaoSB", IntToStrZero(inf.versaoSB, 6));
-        tag += AtributoXml("Id", inf.ID);
+        tag += AtributoXml("Id", IdDoDocumento(inf.ID, inf.Id));
     }
     Gerador.wGrupo(tag, "A01");
 
@@ -376,31 +376,39 @@ void TCFeW::GerarDetImposto(const TImposto& Imposto)
     Gerador.wGrupo("/imposto");
 }
 
-void TCFeW::GerarDetImpostoICMS(const TICMS& ICMS)
+TGrupoICMS TCFeW::GrupoICMSPeloRegime(const TICMS& ICMS)
 {
-    enum class Grupo { Nenhum, ICMS00, ICMS40, ICMSSN102, ICMSSN900 };
-    Grupo grupo = Grupo::Nenhum;
     if (CFe.Emit.cRegTrib == RTRegimeNormal) {
+        // A Simples code under the normal regime is the caller's mistake: say so rather than
+        // turn it silently into another tax situation.
+        if (ICMS.CSOSN != csosnVazio)
+            Gerador.wAlerta("N10", "CSOSN", "Código de Situação da Operação no Simples Nacional",
+                            "CSOSN informado para emitente do regime normal: o grupo do ICMS segue o CST");
         switch (ICMS.CST) {
         case cst00:
         case cst20:
-        case cst90: grupo = Grupo::ICMS00; break;
+        case cst90: return TGrupoICMS::ICMS00;
         case cst40:
         case cst41:
         case cst50:
-        case cst60: grupo = Grupo::ICMS40; break;
-        default: break;
-        }
-    } else {
-        switch (ICMS.CSOSN) {
-        case csosn102:
-        case csosn300:
-        case csosn400:
-        case csosn500: grupo = Grupo::ICMSSN102; break;
-        case csosn900: grupo = Grupo::ICMSSN900; break;
-        default: break;
+        case cst60: return TGrupoICMS::ICMS40;
+        default: return TGrupoICMS::Nenhum;
         }
     }
+    switch (ICMS.CSOSN) {
+    case csosn102:
+    case csosn300:
+    case csosn400:
+    case csosn500: return TGrupoICMS::ICMSSN102;
+    case csosn900: return TGrupoICMS::ICMSSN900;
+    default: return TGrupoICMS::Nenhum;
+    }
+}
+
+void TCFeW::GerarDetImpostoICMS(const TICMS& ICMS)
+{
+    using Grupo = TGrupoICMS;
+    const Grupo grupo = ICMS.Grupo != Grupo::Nenhum ? ICMS.Grupo : GrupoICMSPeloRegime(ICMS);
 
     const auto origem = [&] {
         Gerador.wCampo(tcStr, "N06", "Orig", 1, 1, 1, OrigToStr(ICMS.orig), "Origem da mercadoria");
