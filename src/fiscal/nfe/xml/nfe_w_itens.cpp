@@ -132,8 +132,9 @@ void TNFeW::GerarDetProdDI(int i)
         const auto& di = lista[j];
         Gerador.wGrupo("DI", "I18");
         constexpr std::string_view descricaoDI = "Numero do Documento de Importação DI/DSI/DA";
-        Gerador.wCampo(tcStr, "I19", "nDI", 1, 12, 1, di.nDi, descricaoDI);
-        AlertarSeInvalido(ValidaDIRE(di.nDi) || ValidaDIDSI(di.nDi), "I19", "nDI", descricaoDI);
+        // The number is written as the declaration gives it ("21/1302780-0"): the layout asks
+        // only for its size, 15 characters from 4.00 on (room for a DUImp), 12 before.
+        Gerador.wCampo(tcStr, "I19", "nDI", 1, v >= 4.00 ? 15 : 12, 1, di.nDi, descricaoDI);
         Gerador.wCampo(tcDat, "I20", "dDI", 10, 10, 1, di.dDi, "Data de registro da DI/DSI/DA");
         Gerador.wCampo(tcStr, "I21", "xLocDesemb", 1, 60, 1, di.xLocDesemb, "Local de Desembaraço");
         constexpr std::string_view descricaoUF = "Sigla da UF onde ocorreu o Desembaraço Aduaneiro";
