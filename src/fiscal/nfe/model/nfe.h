@@ -514,6 +514,10 @@ public:
     TSignature signature;
     TProcNFe procNFe;
     TinfRespTec infRespTec;
+
+    // The text the reader last read into the tree, byte for byte; empty for a new document.
+    // An authorised document is kept and sent on in these bytes, never written again.
+    std::string XMLOriginal;
 };
 
 }  // namespace qvx

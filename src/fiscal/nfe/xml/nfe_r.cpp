@@ -1015,6 +1015,7 @@ bool TNFeR::LerXml()
     TNFe lido(FNFe);
     try {
         LeituraNFe(Leitor, lido).ler();
+        lido.XMLOriginal = documento;
     } catch (...) {
         Leitor.Arquivo = documento;
         throw;
