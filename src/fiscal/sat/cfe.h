@@ -17,6 +17,7 @@
 #include "fiscal/core/amount.h"
 #include "fiscal/core/lista_propria.h"
 #include "fiscal/core/pcn_conversao.h"
+#include "fiscal/core/presenca_lida.h"
 #include "fiscal/core/xml/signature.h"
 #include "fiscal/sat/data_emissao.h"
 #include "fiscal/sat/documento_sat.h"
@@ -133,6 +134,8 @@ public:
     Amount vItem;     // filled by the device
     Amount vRatDesc;  // filled by the device
     Amount vRatAcr;   // filled by the device
+    TPresencaLida vRatDescPresenca = TPresencaLida::Regra;
+    TPresencaLida vRatAcrPresenca = TPresencaLida::Regra;
     TobsFiscoDetCollection obsFiscoDet;
 };
 
@@ -204,6 +207,7 @@ public:
 class TImposto {
 public:
     Amount vItem12741;  // approximate tax burden of the item (Law 12.741/2012)
+    TPresencaLida vItem12741Presenca = TPresencaLida::Regra;
     TICMS ICMS;
     TPIS PIS;
     TPISST PISST;
@@ -256,6 +260,7 @@ class TTotal {
 public:
     Amount vCFe;
     Amount vCFeLei12741;
+    TPresencaLida vCFeLei12741Presenca = TPresencaLida::Regra;
     TICMSTot ICMSTot;
     TISSQNtot ISSQNtot;
     TDescAcrEntr DescAcrEntr;

@@ -183,7 +183,9 @@ void TCFeR::LerProd(TProd& Prod)
     Prod.vOutro = valor("vOutro");
     Prod.vItem = valor("vItem");
     Prod.vRatDesc = valor("vRatDesc");
+    Prod.vRatDescPresenca = PresencaNoGrupo(Leitor.Grupo, "vRatDesc");
     Prod.vRatAcr = valor("vRatAcr");
+    Prod.vRatAcrPresenca = PresencaNoGrupo(Leitor.Grupo, "vRatAcr");
     Prod.EhCombustivel = Prod.indRegra == irTruncamento;
     for (int i = 1; !Leitor.rExtrai(3, "obsFiscoDet", {}, i).empty(); ++i) {
         TobsFiscoDetCollectionItem& obs = Prod.obsFiscoDet.New();
@@ -214,6 +216,7 @@ void TCFeR::LerImposto(TImposto& Imposto)
         return;
     bool ok = false;
     Imposto.vItem12741 = valor("vItem12741");
+    Imposto.vItem12741Presenca = PresencaNoGrupo(Leitor.Grupo, "vItem12741");
     // The PIS and COFINS sub-groups (PISAliq, ...) are not looked at: what they lack reads as
     // 0. The ICMS one is kept, since the regime alone does not tell it.
     if (!Leitor.rExtrai(3, "ICMS").empty()) {
@@ -280,6 +283,7 @@ void TCFeR::LerTotal()
     TTotal& total = CFe.Total;
     total.vCFe = valor("vCFe");
     total.vCFeLei12741 = valor("vCFeLei12741");
+    total.vCFeLei12741Presenca = PresencaNoGrupo(Leitor.Grupo, "vCFeLei12741");
     if (!Leitor.rExtrai(2, "ICMSTot").empty()) {
         TICMSTot& t = total.ICMSTot;
         t.vICMS = valor("vICMS");

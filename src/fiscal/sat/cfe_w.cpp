@@ -347,8 +347,10 @@ void TCFeW::GerarDetProd(TProd& Prod)
     Gerador.wCampo(tcDe2, "I13", "vOutro", 3, 15, 0, Prod.vOutro, "Outras despesas acessórias");
     if (!ApenasTagsAplicacao) {
         Gerador.wCampo(tcDe2, "I14", "vItem", 3, 15, 1, Prod.vItem, "Valor líquido do item");
-        Gerador.wCampo(tcDe2, "I15", "vRatDesc", 3, 15, 0, Prod.vRatDesc, "Rateio do desconto sobre subtotal");
-        Gerador.wCampo(tcDe2, "I16", "vRatAcr", 3, 15, 0, Prod.vRatAcr, "Rateio do acréscimo sobre subtotal");
+        Gerador.wCampo(tcDe2, "I15", "vRatDesc", 3, 15, OcorrenciaLida(Prod.vRatDescPresenca, 0), Prod.vRatDesc,
+                       "Rateio do desconto sobre subtotal");
+        Gerador.wCampo(tcDe2, "I16", "vRatAcr", 3, 15, OcorrenciaLida(Prod.vRatAcrPresenca, 0), Prod.vRatAcr,
+                       "Rateio do acréscimo sobre subtotal");
     }
     for (int i = 0; i < Prod.obsFiscoDet.Count(); ++i) {
         const TobsFiscoDetCollectionItem& obs = Prod.obsFiscoDet[i];
@@ -363,7 +365,7 @@ void TCFeW::GerarDetImposto(const TImposto& Imposto)
 {
     const bool completo = !ApenasTagsAplicacao;
     Gerador.wGrupo("imposto", "M01");
-    Gerador.wCampo(tcDe2, "M02", "vItem12741", 3, 15, 0, Imposto.vItem12741,
+    Gerador.wCampo(tcDe2, "M02", "vItem12741", 3, 15, OcorrenciaLida(Imposto.vItem12741Presenca, 0), Imposto.vItem12741,
                    "Valor aproximado dos tributos do produto ou serviço");
     if (Imposto.ISSQN.cNatOp <= 0)
         GerarDetImpostoICMS(Imposto.ICMS);
@@ -527,7 +529,7 @@ void TCFeW::GerarTotal()
         Gerador.wCampo(tcDe2, "W21", "vAcresSubtot", 3, 15, 0, d.vAcresSubtot, "Acréscimo sobre subtotal");
         Gerador.wGrupo("/DescAcrEntr");
     }
-    Gerador.wCampo(tcDe2, "W22", "vCFeLei12741", 3, 15, 1, total.vCFeLei12741,
+    Gerador.wCampo(tcDe2, "W22", "vCFeLei12741", 3, 15, OcorrenciaLida(total.vCFeLei12741Presenca, 1), total.vCFeLei12741,
                    "Valor aproximado dos tributos do CF-e");
     Gerador.wGrupo("/total");
 }

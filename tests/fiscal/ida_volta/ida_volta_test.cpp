@@ -1,9 +1,11 @@
 // Documents read from outside and written back with the text-altering options off come back
 // with every element path and value they had: the ICMS group of a CF-e item whatever the
 // issuer's regime, the device's Id, the offsets of the date-times, the event version's text,
-// the keys of CPF issuers and import declarations with punctuation.
+// the keys of CPF issuers, import declarations with punctuation, and optional amounts stated
+// as zero or left out.
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -148,6 +150,68 @@ TEST_F(IdaEVolta, EventoDeEmissorPessoaFisicaComVersaoEFuso)
 TEST_F(IdaEVolta, CFeDeRegimeNormalComItensDoSimples)
 {
     const std::string original = fixture("cfe_regime_normal_itens_simples.xml");
+    cfe::TCFe lido;
+    lido.RetirarAcentos = false;
+    lido.RetirarEspacos = false;
+    lido.SetXMLString(original);
+    esperarMesmosCaminhos(original, lido.GerarXML(false));
+}
+
+// An NF-e of another issuer that states some optional amounts as 0.00 and leaves out zeros
+// that a new document would carry.
+std::string nfeComZerosDeclarados()
+{
+    TNFe nfe;
+    test::preencherBaseItens(nfe, 4.00);
+    nfe.Emit.CRT = crtSimplesNacional;
+    nfe.Ide.indFinal = cfNao;
+    auto& item = test::novoItem(nfe, 1);
+    item.Imposto.ICMS.CSOSN = csosn500;
+    item.Imposto.ICMSUFDest.pICMSInterPart = Amount::fromDouble(100);
+    auto& di = item.Prod.DI.New();
+    di.nDi = "2112345678";
+    di.dDi = EncodeDate(2021, 3, 1);
+    di.xLocDesemb = "Porto de Santos";
+    di.UFDesemb = "SP";
+    di.dDesemb = EncodeDate(2021, 3, 2);
+    di.tpViaTransp = tvRodoviaria;
+    di.cExportador = "EXP-01";
+    di.adi.New().cFabricante = "FAB-01";
+    nfe.pag.New().vPag = Amount::fromDouble(10);
+    std::string xml = escreverNFe(nfe, false);
+    const std::pair<const char*, const char*> edicoes[] = {
+        // left out: the retained ST of CSOSN 500 and the poverty fund of the partition
+        {"<vBCSTRet>0.00</vBCSTRet>|<pST>0.0000</pST>|<vICMSSTRet>0.00</vICMSSTRet>", ""},
+        {"<vBCFCPUFDest>0.00</vBCFCPUFDest>|<pFCPUFDest>0.0000</pFCPUFDest>|<vFCPUFDest>0.00</vFCPUFDest>", ""},
+        // stated as 0.00
+        {"<imposto>", "<imposto><vTotTrib>0.00</vTotTrib>"},
+        {"(<vNF>[0-9.]+</vNF>)", "$1<vTotTrib>0.00</vTotTrib>"},
+        {"(<vICMSDeson>0.00</vICMSDeson>)",
+         "$1<vFCPUFDest>0.00</vFCPUFDest><vICMSUFDest>0.00</vICMSUFDest><vICMSUFRemet>0.00</vICMSUFRemet>"},
+        {"</pag>", "<vTroco>0.00</vTroco></pag>"},
+        {"(<tpViaTransp>7</tpViaTransp>)", "$1<vAFRMM>0.00</vAFRMM>"},
+    };
+    for (const auto& [de, para] : edicoes) {
+        const std::string antes = xml;
+        xml = std::regex_replace(xml, std::regex(de), para);
+        EXPECT_NE(xml, antes) << "edição sem efeito: " << de;
+    }
+    return xml;
+}
+
+TEST_F(IdaEVolta, NFeComZerosDeclaradosEOmitidos)
+{
+    const std::string original = nfeComZerosDeclarados();
+    TNFe lida;
+    TNFeR leitor(lida);
+    leitor.Leitor.Arquivo = original;
+    ASSERT_TRUE(leitor.LerXml());
+    esperarMesmosCaminhos(original, escreverNFe(lida, false));
+}
+
+TEST_F(IdaEVolta, CFeComZerosDeclaradosEOmitidos)
+{
+    const std::string original = fixture("cfe_zeros_declarados.xml");
     cfe::TCFe lido;
     lido.RetirarAcentos = false;
     lido.RetirarEspacos = false;

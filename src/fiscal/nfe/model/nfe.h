@@ -245,6 +245,11 @@ public:
     Amount vOutro;
     Amount vNF;
     Amount vTotTrib;
+    // Of a document read: whether it stated these optional totals, zero included.
+    TPresencaLida vFCPUFDestPresenca = TPresencaLida::Regra;
+    TPresencaLida vICMSUFDestPresenca = TPresencaLida::Regra;
+    TPresencaLida vICMSUFRemetPresenca = TPresencaLida::Regra;
+    TPresencaLida vTotTribPresenca = TPresencaLida::Regra;
 };
 
 class TISSQNtot : public Atribuivel<TISSQNtot> {
@@ -390,6 +395,7 @@ public:
     using Atribuivel<TpagCollection>::Assign;
 
     Amount vTroco;
+    TPresencaLida vTrocoPresenca = TPresencaLida::Regra;
 };
 
 // ---- Additional information --------------------------------------------------------------

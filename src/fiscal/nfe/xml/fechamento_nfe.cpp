@@ -38,15 +38,16 @@ struct LinhaTotal {
     int ocorrencias;
     double desde;  // first layout that carries the element
     std::string_view descricao;
+    TPresencaLida Grupo::*presenca = nullptr;  // whether a document read stated it
 };
 
 constexpr LinhaTotal<TICMSTot> kICMSTot[] = {
     {"W03", "vBC", &TICMSTot::vBC, 1, 0, "Valor da BC do ICMS"},
     {"W04", "vICMS", &TICMSTot::vICMS, 1, 0, "Valor do ICMS"},
     {"W04a", "vICMSDeson", &TICMSTot::vICMSDeson, 1, 3.10, "Valor do ICMS Desoneração"},
-    {"W04c", "vFCPUFDest", &TICMSTot::vFCPUFDest, 0, 3.10, "Valor do ICMS"},
-    {"W04e", "vICMSUFDest", &TICMSTot::vICMSUFDest, 0, 3.10, "Valor do ICMS"},
-    {"W04g", "vICMSUFRemet", &TICMSTot::vICMSUFRemet, 0, 3.10, "Valor do ICMS"},
+    {"W04c", "vFCPUFDest", &TICMSTot::vFCPUFDest, 0, 3.10, "Valor do ICMS", &TICMSTot::vFCPUFDestPresenca},
+    {"W04e", "vICMSUFDest", &TICMSTot::vICMSUFDest, 0, 3.10, "Valor do ICMS", &TICMSTot::vICMSUFDestPresenca},
+    {"W04g", "vICMSUFRemet", &TICMSTot::vICMSUFRemet, 0, 3.10, "Valor do ICMS", &TICMSTot::vICMSUFRemetPresenca},
     {"W04h", "vFCP", &TICMSTot::vFCP, 1, 4.00, "Valor do ICMS relativo ao Fundo de Combate à Pobreza (FCP)"},
     {"W05", "vBCST", &TICMSTot::vBCST, 1, 0, "Valor da BC do ICMS ST"},
     {"W06", "vST", &TICMSTot::vST, 1, 0, "Valor TOTAL Icms substituição Tributária"},
@@ -63,7 +64,7 @@ constexpr LinhaTotal<TICMSTot> kICMSTot[] = {
     {"W14", "vCOFINS", &TICMSTot::vCOFINS, 1, 0, "Valor do COFINS"},
     {"W15", "vOutro", &TICMSTot::vOutro, 1, 0, "Outras Despesas Acessórias"},
     {"W16", "vNF", &TICMSTot::vNF, 1, 0, "Valor Total do DF-e"},
-    {"W16a", "vTotTrib", &TICMSTot::vTotTrib, 0, 0, "Valor Aproximado Total de Tributos"},
+    {"W16a", "vTotTrib", &TICMSTot::vTotTrib, 0, 0, "Valor Aproximado Total de Tributos", &TICMSTot::vTotTribPresenca},
 };
 
 // dCompet and cRegTrib stand between these rows and are written by hand.
@@ -99,7 +100,9 @@ void escreverTotais(TNFeW& w, const Grupo& grupo, const LinhaTotal<Grupo> (&linh
     const double v = w.versao();
     for (const auto& l : linhas)
         if (v >= l.desde)
-            w.Gerador.wCampo(tcDe2, l.id, l.tag, 1, 15, l.ocorrencias, grupo.*l.valor, l.descricao);
+            w.Gerador.wCampo(tcDe2, l.id, l.tag, 1, 15,
+                             l.presenca ? OcorrenciaLida(grupo.*l.presenca, l.ocorrencias) : l.ocorrencias,
+                             grupo.*l.valor, l.descricao);
 }
 
 template <typename Grupo, std::size_t N>
@@ -415,7 +418,8 @@ void Gerarpag(TNFeW& w)
             escreverPagamento(w, pag[i]);
             g.wGrupo("/detPag");
         }
-        g.wCampo(tcDe2, "YA09", "vTroco", 1, 15, 0, pag.vTroco, "Valor do Pagamento");
+        g.wCampo(tcDe2, "YA09", "vTroco", 1, 15, OcorrenciaLida(pag.vTrocoPresenca, 0), pag.vTroco,
+                 "Valor do Pagamento");
         g.wGrupo("/pag");
     } else {
         for (int i = 0; i < pag.Count(); ++i) {

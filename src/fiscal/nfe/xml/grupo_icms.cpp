@@ -168,8 +168,12 @@ bool modBCInformado(const Situacao& s) { return s.icms.modBC != dbiNenhum; }
 bool antes200(const Situacao& s) { return s.v < 2.00; }
 bool retidoST(const Situacao& s) { return s.v >= 2.00 && s.retidoSTAplica; }
 bool retidoST400(const Situacao& s) { return s.v >= 4.00 && s.retidoSTAplica; }
-bool retidoSN(const Situacao& s) { return s.retidoSTAplica; }
-bool retidoSN400(const Situacao& s) { return s.v >= 4.00 && s.retidoSTAplica; }
+// A document read keeps the retained-ST fields it stated and gets none it left out.
+bool retidoSN(const Situacao& s)
+{
+    return OcorrenciaLida(s.icms.retidoSTPresenca, s.retidoSTAplica ? 1 : 0) == 1;
+}
+bool retidoSN400(const Situacao& s) { return s.v >= 4.00 && retidoSN(s); }
 bool icmsProprio(const Situacao& s) { return positivo(s.icms.vBC) || positivo(s.icms.vICMS); }
 bool icmsST(const Situacao& s) { return positivo(s.icms.vBCST) || positivo(s.icms.vICMSST); }
 bool creditoSN(const Situacao& s) { return positivo(s.icms.pCredSN); }

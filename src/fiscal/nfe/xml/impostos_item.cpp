@@ -161,7 +161,8 @@ void GerarDetImposto(TNFeW& w, int i)
     const TImposto& imposto = w.NFe.Det[i].Imposto;
     TGerador& g = w.Gerador;
     g.wGrupo("imposto", "M01");
-    g.wCampo(tcDe2, "M02", "vTotTrib", 1, 15, 0, imposto.vTotTrib, "Valor Aproximado Total de Tributos");
+    g.wCampo(tcDe2, "M02", "vTotTrib", 1, 15, OcorrenciaLida(imposto.vTotTribPresenca, 0), imposto.vTotTrib,
+             "Valor Aproximado Total de Tributos");
     if (itemDeServico(w, imposto.ISSQN)) {
         if (w.versao() >= 3.00)
             GerarDetImpostoIPI(w, i);
@@ -331,12 +332,15 @@ void GerarDetImpostoICMSUFDest(TNFeW& w, int i)
     g.wGrupo("ICMSUFDest", "NA01");
     g.wCampo(tcDe2, "NA03", "vBCUFDest", 1, 15, 1, d.vBCUFDest, "Valor da BC do ICMS na UF do destinatário");
     if (w.versao() >= 4.00)
-        g.wCampo(tcDe2, "NA04", "vBCFCPUFDest", 1, 15, 1, d.vBCFCPUFDest, "Valor da BC do ICMS na UF do destinatário");
-    w.wTaxa("NA05", "pFCPUFDest", 1, d.pFCPUFDest, "Alíquota do ICMS realtivo ao Fundo de Combate à Pobreza");
+        g.wCampo(tcDe2, "NA04", "vBCFCPUFDest", 1, 15, OcorrenciaLida(d.vBCFCPUFDestPresenca, 1), d.vBCFCPUFDest,
+                 "Valor da BC do ICMS na UF do destinatário");
+    w.wTaxa("NA05", "pFCPUFDest", OcorrenciaLida(d.pFCPUFDestPresenca, 1), d.pFCPUFDest,
+            "Alíquota do ICMS realtivo ao Fundo de Combate à Pobreza");
     w.wTaxa("NA07", "pICMSUFDest", 1, d.pICMSUFDest, "Alíquota interna da UF do destinatário");
     g.wCampo(tcDe2, "NA09", "pICMSInter", 1, 5, 1, d.pICMSInter, "Alíquota interestadual das UF envolvidas");
     w.wTaxa("NA11", "pICMSInterPart", 1, d.pICMSInterPart, "Percentual provisório de partilha entre os Estados");
-    g.wCampo(tcDe2, "NA13", "vFCPUFDest", 1, 15, 1, d.vFCPUFDest, "Valor do ICMS realtivo ao Fundo de Combate à Pobreza");
+    g.wCampo(tcDe2, "NA13", "vFCPUFDest", 1, 15, OcorrenciaLida(d.vFCPUFDestPresenca, 1), d.vFCPUFDest,
+             "Valor do ICMS realtivo ao Fundo de Combate à Pobreza");
     g.wCampo(tcDe2, "NA15", "vICMSUFDest", 1, 15, 1, d.vICMSUFDest,
              "Valor do ICMS de partilha para a UF do destinatário");
     g.wCampo(tcDe2, "NA17", "vICMSUFRemet", 1, 15, 1, d.vICMSUFRemet, "Valor do ICMS de partilha para a UF do remetente");

@@ -28,6 +28,8 @@ private:
     // ---- groups: level 1 is "in the document", level n + 1 "in" the group at level n
     // A group not found empties its level, so that nothing below it is read from a group
     // of another item or occurrence.
+    // Whether the group being read states the element.
+    TPresencaLida presenca(std::string_view tag) const { return PresencaNoGrupo(L.Grupo, tag); }
     bool grupo(int nivel, std::string_view tag, int item = 1)
     {
         if (!L.rExtrai(nivel, tag, {}, item).empty())
@@ -476,6 +478,7 @@ void LeituraNFe::lerListasDoProd(TProd& prod)
         di.dDesemb = data("dDesemb");
         di.tpViaTransp = codigo(StrToTipoViaTransp, codigoInteiro("tpViaTransp"));
         di.vAFRMM = valor("vAFRMM");
+        di.vAFRMMPresenca = presenca("vAFRMM");
         di.tpIntermedio = codigo(StrToTipoIntermedio, codigoInteiro("tpIntermedio"));
         di.CNPJ = L.rCampoCNPJCPF();
         di.UFTerceiro = str("UFTerceiro");
@@ -581,6 +584,7 @@ void LeituraNFe::lerImposto(TDetCollectionItem& item)
     TImposto& imposto = item.Imposto;
     grupo(2, "imposto");
     imposto.vTotTrib = valor("vTotTrib");
+    imposto.vTotTribPresenca = presenca("vTotTrib");
     if (grupo(3, "ICMS"))
         lerICMS(imposto.ICMS);
     if (grupo(3, "ICMSUFDest")) {
@@ -594,6 +598,9 @@ void LeituraNFe::lerImposto(TDetCollectionItem& item)
         u.vFCPUFDest = valor("vFCPUFDest");
         u.vICMSUFDest = valor("vICMSUFDest");
         u.vICMSUFRemet = valor("vICMSUFRemet");
+        u.vBCFCPUFDestPresenca = presenca("vBCFCPUFDest");
+        u.pFCPUFDestPresenca = presenca("pFCPUFDest");
+        u.vFCPUFDestPresenca = presenca("vFCPUFDest");
     }
     if (grupo(3, "IPI")) {
         TIPI& ipi = imposto.IPI;
@@ -707,6 +714,7 @@ void LeituraNFe::lerICMS(TICMS& icms)
     icms.UFST = str("UFST");
     icms.pBCOp = valor("pBCOp");
     icms.vBCSTRet = valor("vBCSTRet");
+    icms.retidoSTPresenca = presenca("vBCSTRet");
     icms.vICMSSTRet = valor("vICMSSTRet");
     icms.vICMSDeson = valor("vICMSDeson");
     icms.vBCFCPSTRet = valor("vBCFCPSTRet");
@@ -751,6 +759,9 @@ void LeituraNFe::lerTotal()
         t.vFCPUFDest = valor("vFCPUFDest");
         t.vICMSUFDest = valor("vICMSUFDest");
         t.vICMSUFRemet = valor("vICMSUFRemet");
+        t.vFCPUFDestPresenca = presenca("vFCPUFDest");
+        t.vICMSUFDestPresenca = presenca("vICMSUFDest");
+        t.vICMSUFRemetPresenca = presenca("vICMSUFRemet");
         t.vFCP = valor("vFCP");
         t.vBCST = valor("vBCST");
         t.vST = valor("vST");
@@ -768,6 +779,7 @@ void LeituraNFe::lerTotal()
         t.vOutro = valor("vOutro");
         t.vNF = valor("vNF");
         t.vTotTrib = valor("vTotTrib");
+        t.vTotTribPresenca = presenca("vTotTrib");
     }
     if (grupo(2, "ISSQNtot")) {
         TISSQNtot& t = N.Total.ISSQNtot;
@@ -874,8 +886,10 @@ void LeituraNFe::lerPag()
     N.pag.Clear();
     std::string tagPag = "pag";
     if (versao >= 4.0) {
-        if (grupo(1, "pag"))
+        if (grupo(1, "pag")) {
             N.pag.vTroco = valor("vTroco");
+            N.pag.vTrocoPresenca = presenca("vTroco");
+        }
         tagPag = "detPag";
     }
     for (int i = 1; grupo(1, tagPag, i); ++i) {

@@ -145,7 +145,8 @@ void TNFeW::GerarDetProdDI(int i)
             Gerador.wCampo(tcStr, "I23a", "tpViaTransp", 1, 2, 1, TipoViaTranspToStr(di.tpViaTransp),
                            "Via de Transporte Internacional");
             // A maritime import always carries the merchant-navy charge, 0.00 included.
-            Gerador.wCampo(tcDe2, "I23b", "vAFRMM", 0, 15, di.tpViaTransp == tvMaritima ? 1 : 0, di.vAFRMM,
+            Gerador.wCampo(tcDe2, "I23b", "vAFRMM", 0, 15,
+                           OcorrenciaLida(di.vAFRMMPresenca, di.tpViaTransp == tvMaritima ? 1 : 0), di.vAFRMM,
                            "Valor da AFRMM");
             Gerador.wCampo(tcStr, "I23c", "tpIntermedio", 1, 1, 1, TipoIntermedioToStr(di.tpIntermedio),
                            "Forma de Importação");
