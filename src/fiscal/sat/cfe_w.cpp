@@ -365,8 +365,8 @@ void TCFeW::GerarDetImposto(const TImposto& Imposto)
 {
     const bool completo = !ApenasTagsAplicacao;
     Gerador.wGrupo("imposto", "M01");
-    Gerador.wCampo(tcDe2, "M02", "vItem12741", 3, 15, OcorrenciaLida(Imposto.vItem12741Presenca, 0), Imposto.vItem12741,
-                   "Valor aproximado dos tributos do produto ou serviço");
+    Gerador.wCampo(tcDe2, "M02", "vItem12741", 3, 15, OcorrenciaLida(Imposto.vItem12741Presenca, 0),
+                   Imposto.vItem12741, "Valor aproximado dos tributos do produto ou serviço");
     if (Imposto.ISSQN.cNatOp <= 0)
         GerarDetImpostoICMS(Imposto.ICMS);
     else
@@ -529,8 +529,8 @@ void TCFeW::GerarTotal()
         Gerador.wCampo(tcDe2, "W21", "vAcresSubtot", 3, 15, 0, d.vAcresSubtot, "Acréscimo sobre subtotal");
         Gerador.wGrupo("/DescAcrEntr");
     }
-    Gerador.wCampo(tcDe2, "W22", "vCFeLei12741", 3, 15, OcorrenciaLida(total.vCFeLei12741Presenca, 1), total.vCFeLei12741,
-                   "Valor aproximado dos tributos do CF-e");
+    Gerador.wCampo(tcDe2, "W22", "vCFeLei12741", 3, 15, OcorrenciaLida(total.vCFeLei12741Presenca, 1),
+                   total.vCFeLei12741, "Valor aproximado dos tributos do CF-e");
     Gerador.wGrupo("/total");
 }
 

@@ -20,6 +20,7 @@
 #include "fiscal/nfe/xml/nfe_r.h"
 #include "fiscal/nfe/xml/nfe_w.h"
 #include "fiscal/sat/cfe.h"
+#include "fiscal/sat/cfe_canc.h"
 #include "fiscal/sat/cfe_w.h"
 
 namespace qvx {
@@ -207,6 +208,16 @@ TEST_F(IdaEVolta, NFeComZerosDeclaradosEOmitidos)
     leitor.Leitor.Arquivo = original;
     ASSERT_TRUE(leitor.LerXml());
     esperarMesmosCaminhos(original, escreverNFe(lida, false));
+}
+
+TEST_F(IdaEVolta, CancelamentoDoEquipamentoGuardaOId)
+{
+    const std::string original = fixture("cfe_canc_do_equipamento.xml");
+    cfecanc::TCFeCanc lido;
+    lido.RetirarAcentos = false;
+    lido.RetirarEspacos = false;
+    lido.SetXMLString(original);
+    esperarMesmosCaminhos(original, lido.GerarXML(false));
 }
 
 TEST_F(IdaEVolta, CFeComZerosDeclaradosEOmitidos)
