@@ -135,6 +135,8 @@ bool ValidarAAMM(std::string_view AAMM)
     return mes >= 1 && mes <= 12;
 }
 
+bool SerieEmitidaPorCPF(int serie) { return serie >= 910 && serie <= 969; }
+
 bool ValidarChave(std::string_view chave)
 {
     const std::string d = OnlyNumber(chave);
@@ -146,7 +148,7 @@ bool ValidarChave(std::string_view chave)
     if (!ValidarCodigoUF(inteiro(digitos(d, 1, 2))) || !ValidarAAMM(digitos(d, 3, 4)))
         return false;
     const int serie = inteiro(digitos(d, 23, 3));
-    if (serie >= 920 && serie <= 969)
+    if (SerieEmitidaPorCPF(serie))
         return ValidarCPF(digitos(d, 10, 11));
     return ValidarCNPJ(digitos(d, 7, 14));
 }

@@ -43,9 +43,12 @@ void DefinirFonteAleatoriaDFe(FonteAleatoriaDFe fonte);
 // The digits in groups of four joined by single blanks ("3519 0612 ... 1234").
 std::string FormatarChaveAcesso(std::string_view AValue);
 
+// Series 910 to 969 are those of individuals issuing under their CPF: their keys carry
+// "000" + CPF where the CNPJ goes.
+bool SerieEmitidaPorCPF(int serie);
 // 44 digits (other characters ignored) with the right check digit, a valid state, a valid
-// year-month, and a valid issuer: the CPF in positions 10-20 for series 920 to 969, the CNPJ
-// in 7-20 otherwise.
+// year-month, and a valid issuer: the CPF in positions 10-20 for a CPF series, the CNPJ in
+// 7-20 otherwise.
 bool ValidarChave(std::string_view chave);
 // The check digit of exactly 43 digits (other characters ignored) into `Digito`; False for
 // fewer (Digito 0) or more (Digito from the first 43).

@@ -110,4 +110,21 @@ std::string GetUTC(std::string_view UF, TDateTime dataHora)
     return offsetText(estado->offsetMinutos + (IsHorarioDeVerao(uf, dataHora) ? 60 : 0));
 }
 
+std::string FusoDoTexto(std::string_view dataHora)
+{
+    if (dataHora.size() < 6)
+        return {};
+    const std::string_view fuso = dataHora.substr(dataHora.size() - 6);
+    const auto digito = [](char c) { return c >= '0' && c <= '9'; };
+    if ((fuso[0] != '+' && fuso[0] != '-') || !digito(fuso[1]) || !digito(fuso[2]) || fuso[3] != ':'
+        || !digito(fuso[4]) || !digito(fuso[5]))
+        return {};
+    return std::string(fuso);
+}
+
+std::string FusoLidoOuDoEstado(std::string_view fusoLido, std::string_view UF, TDateTime dataHora)
+{
+    return fusoLido.empty() ? GetUTC(UF, dataHora) : std::string(fusoLido);
+}
+
 }  // namespace qvx

@@ -46,6 +46,13 @@ TTimeZoneConf& TimeZoneConf();
 // tzManual its fixed text.
 std::string GetUTC(std::string_view UF, TDateTime dataHora);
 
+// The offset that ends a date-time text ("2021-03-10T09:00:00-02:00" gives "-02:00"), or
+// the empty text when it ends in none.
+std::string FusoDoTexto(std::string_view dataHora);
+// The offset a document stated for a date-time when it stated one, else GetUTC's: a date-time
+// read from a document is written back with the offset it carried.
+std::string FusoLidoOuDoEstado(std::string_view fusoLido, std::string_view UF, TDateTime dataHora);
+
 // The machine's offset now (daylight saving included when in force now), as "-03:00".
 std::string GetUTCSistema();
 

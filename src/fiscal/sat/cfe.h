@@ -17,6 +17,7 @@
 #include "fiscal/core/amount.h"
 #include "fiscal/core/lista_propria.h"
 #include "fiscal/core/pcn_conversao.h"
+#include "fiscal/core/presenca_lida.h"
 #include "fiscal/core/xml/signature.h"
 #include "fiscal/sat/data_emissao.h"
 #include "fiscal/sat/documento_sat.h"
@@ -29,6 +30,7 @@ public:
     Amount versaoDadosEnt;  // layout of the sale data (0.07 unless the SAT settings say otherwise)
     int versaoSB = 0;       // version of the device's basic software
     std::string ID;         // access key, kept without its "CFe" prefix when read
+    std::string Id;         // the Id attribute as the device wrote it; empty for a CF-e not read
 };
 
 // The identification that the CF-e and its cancellation share; dhEmi with its dEmi / hEmi
@@ -132,11 +134,18 @@ public:
     Amount vItem;     // filled by the device
     Amount vRatDesc;  // filled by the device
     Amount vRatAcr;   // filled by the device
+    TPresencaLida vRatDescPresenca = TPresencaLida::Regra;
+    TPresencaLida vRatAcrPresenca = TPresencaLida::Regra;
     TobsFiscoDetCollection obsFiscoDet;
 };
 
+// The inner ICMS group of an item. Nenhum: the writer chooses it by the issuer's regime and
+// the item's code, as for a new document; a document that was read keeps the one it carried.
+enum class TGrupoICMS { Nenhum, ICMS00, ICMS40, ICMSSN102, ICMSSN900 };
+
 class TICMS {
 public:
+    TGrupoICMS Grupo = TGrupoICMS::Nenhum;
     TpcnOrigemMercadoria orig = oeNacional;
     TpcnCSTIcms CST = cst00;
     TpcnCSOSNIcms CSOSN = csosnVazio;
@@ -198,6 +207,7 @@ public:
 class TImposto {
 public:
     Amount vItem12741;  // approximate tax burden of the item (Law 12.741/2012)
+    TPresencaLida vItem12741Presenca = TPresencaLida::Regra;
     TICMS ICMS;
     TPIS PIS;
     TPISST PISST;
@@ -250,6 +260,7 @@ class TTotal {
 public:
     Amount vCFe;
     Amount vCFeLei12741;
+    TPresencaLida vCFeLei12741Presenca = TPresencaLida::Regra;
     TICMSTot ICMSTot;
     TISSQNtot ISSQNtot;
     TDescAcrEntr DescAcrEntr;

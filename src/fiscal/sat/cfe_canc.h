@@ -24,6 +24,7 @@ class TInfCFe : public TDataEmissao {
 public:
     double versao = 0;
     std::string ID;      // access key of the cancellation, without the "CFe" prefix when read
+    std::string Id;      // the Id attribute as the device wrote it; empty for one not read
     std::string chCanc;  // access key of the CF-e cancelled, as sent to the device
 };
 

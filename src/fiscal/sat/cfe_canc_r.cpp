@@ -29,7 +29,8 @@ void TCFeCancR::LerInfCFe()
     if (Leitor.rExtrai(1, "infCFe").empty())
         return;
     TInfCFe& inf = CFeCanc.infCFe;
-    inf.ID = cfe::ChaveSemPrefixo(Leitor.rAtributo("Id"));
+    inf.Id = Leitor.rAtributo("Id");
+    inf.ID = cfe::ChaveSemPrefixo(inf.Id);
     try {
         inf.versao = ValorCampo(Leitor.rAtributo("versao")).AsFloat();
     } catch (const std::invalid_argument&) {

@@ -56,7 +56,8 @@ void TCFeCancW::GerarInfCFe()
     // The device's own cancellation separates these attributes by two blanks; the layout
     // is kept as the device writes it.
     const std::string versao = roundedDecimalText(inf.versao, 2, RoundingMode::HalfEven);
-    Gerador.wGrupo("infCFe" + AtributoXml("versao", versao) + " " + AtributoXml("Id", inf.ID) + " "
+    const std::string id = cfe::IdDoDocumento(inf.ID, inf.Id);
+    Gerador.wGrupo("infCFe" + AtributoXml("versao", versao) + " " + AtributoXml("Id", id) + " "
                        + AtributoXml("chCanc", inf.chCanc),
                    "A01");
     Gerador.wCampo(tcDatCFe, "A07", "dEmi", 10, 10, 0, inf.dEmi(), "Data de emissão do cancelamento");

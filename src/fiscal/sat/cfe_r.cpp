@@ -49,7 +49,8 @@ void TCFeR::LerInfCFe()
     if (Leitor.rExtrai(1, "infCFe").empty())
         return;
     TInfCFe& inf = CFe.infCFe;
-    inf.ID = ChaveSemPrefixo(Leitor.rAtributo("Id"));
+    inf.Id = Leitor.rAtributo("Id");
+    inf.ID = ChaveSemPrefixo(inf.Id);
     if (const auto versao = Amount::parse(Leitor.rAtributo("versao")))
         inf.versao = *versao;
     if (const auto versao = Amount::parse(Leitor.rAtributo("versaoDadosEnt")))
@@ -182,7 +183,9 @@ void TCFeR::LerProd(TProd& Prod)
     Prod.vOutro = valor("vOutro");
     Prod.vItem = valor("vItem");
     Prod.vRatDesc = valor("vRatDesc");
+    Prod.vRatDescPresenca = PresencaNoGrupo(Leitor.Grupo, "vRatDesc");
     Prod.vRatAcr = valor("vRatAcr");
+    Prod.vRatAcrPresenca = PresencaNoGrupo(Leitor.Grupo, "vRatAcr");
     Prod.EhCombustivel = Prod.indRegra == irTruncamento;
     for (int i = 1; !Leitor.rExtrai(3, "obsFiscoDet", {}, i).empty(); ++i) {
         TobsFiscoDetCollectionItem& obs = Prod.obsFiscoDet.New();
@@ -191,15 +194,34 @@ void TCFeR::LerProd(TProd& Prod)
     }
 }
 
+namespace {
+
+TGrupoICMS GrupoICMSDoTexto(std::string_view icms)
+{
+    constexpr std::pair<std::string_view, TGrupoICMS> kGrupos[] = {{"<ICMS00", TGrupoICMS::ICMS00},
+                                                                   {"<ICMS40", TGrupoICMS::ICMS40},
+                                                                   {"<ICMSSN102", TGrupoICMS::ICMSSN102},
+                                                                   {"<ICMSSN900", TGrupoICMS::ICMSSN900}};
+    for (const auto& [marca, grupo] : kGrupos)
+        if (icms.find(marca) != std::string_view::npos)
+            return grupo;
+    return TGrupoICMS::Nenhum;
+}
+
+}  // namespace
+
 void TCFeR::LerImposto(TImposto& Imposto)
 {
     if (Leitor.rExtrai(2, "imposto").empty())
         return;
     bool ok = false;
     Imposto.vItem12741 = valor("vItem12741");
-    // The sub-group (ICMS00, PISAliq, ...) is not looked at: what it lacks reads as 0.
+    Imposto.vItem12741Presenca = PresencaNoGrupo(Leitor.Grupo, "vItem12741");
+    // The PIS and COFINS sub-groups (PISAliq, ...) are not looked at: what they lack reads as
+    // 0. The ICMS one is kept, since the regime alone does not tell it.
     if (!Leitor.rExtrai(3, "ICMS").empty()) {
         TICMS& icms = Imposto.ICMS;
+        icms.Grupo = GrupoICMSDoTexto(Leitor.Grupo);
         icms.orig = StrToOrig(ok, texto("Orig"));
         icms.CST = StrToCSTICMS(ok, texto("CST"));
         icms.CSOSN = StrToCSOSNIcms(ok, texto("CSOSN"));
@@ -261,6 +283,7 @@ void TCFeR::LerTotal()
     TTotal& total = CFe.Total;
     total.vCFe = valor("vCFe");
     total.vCFeLei12741 = valor("vCFeLei12741");
+    total.vCFeLei12741Presenca = PresencaNoGrupo(Leitor.Grupo, "vCFeLei12741");
     if (!Leitor.rExtrai(2, "ICMSTot").empty()) {
         TICMSTot& t = total.ICMSTot;
         t.vICMS = valor("vICMS");

@@ -215,7 +215,7 @@ void TCFeW::GerarInfCFe()
     tag += AtributoXml("versaoDadosEnt", inf.versaoDadosEnt.toString(2));
     if (!ApenasTagsAplicacao) {
         tag += AtributoXml("versaoSB", IntToStrZero(inf.versaoSB, 6));
-        tag += AtributoXml("Id", inf.ID);
+        tag += AtributoXml("Id", IdDoDocumento(inf.ID, inf.Id));
     }
     Gerador.wGrupo(tag, "A01");
 
@@ -347,8 +347,10 @@ void TCFeW::GerarDetProd(TProd& Prod)
     Gerador.wCampo(tcDe2, "I13", "vOutro", 3, 15, 0, Prod.vOutro, "Outras despesas acessórias");
     if (!ApenasTagsAplicacao) {
         Gerador.wCampo(tcDe2, "I14", "vItem", 3, 15, 1, Prod.vItem, "Valor líquido do item");
-        Gerador.wCampo(tcDe2, "I15", "vRatDesc", 3, 15, 0, Prod.vRatDesc, "Rateio do desconto sobre subtotal");
-        Gerador.wCampo(tcDe2, "I16", "vRatAcr", 3, 15, 0, Prod.vRatAcr, "Rateio do acréscimo sobre subtotal");
+        Gerador.wCampo(tcDe2, "I15", "vRatDesc", 3, 15, OcorrenciaLida(Prod.vRatDescPresenca, 0), Prod.vRatDesc,
+                       "Rateio do desconto sobre subtotal");
+        Gerador.wCampo(tcDe2, "I16", "vRatAcr", 3, 15, OcorrenciaLida(Prod.vRatAcrPresenca, 0), Prod.vRatAcr,
+                       "Rateio do acréscimo sobre subtotal");
     }
     for (int i = 0; i < Prod.obsFiscoDet.Count(); ++i) {
         const TobsFiscoDetCollectionItem& obs = Prod.obsFiscoDet[i];
@@ -363,8 +365,8 @@ void TCFeW::GerarDetImposto(const TImposto& Imposto)
 {
     const bool completo = !ApenasTagsAplicacao;
     Gerador.wGrupo("imposto", "M01");
-    Gerador.wCampo(tcDe2, "M02", "vItem12741", 3, 15, 0, Imposto.vItem12741,
-                   "Valor aproximado dos tributos do produto ou serviço");
+    Gerador.wCampo(tcDe2, "M02", "vItem12741", 3, 15, OcorrenciaLida(Imposto.vItem12741Presenca, 0),
+                   Imposto.vItem12741, "Valor aproximado dos tributos do produto ou serviço");
     if (Imposto.ISSQN.cNatOp <= 0)
         GerarDetImpostoICMS(Imposto.ICMS);
     else
@@ -376,31 +378,39 @@ void TCFeW::GerarDetImposto(const TImposto& Imposto)
     Gerador.wGrupo("/imposto");
 }
 
-void TCFeW::GerarDetImpostoICMS(const TICMS& ICMS)
+TGrupoICMS TCFeW::GrupoICMSPeloRegime(const TICMS& ICMS)
 {
-    enum class Grupo { Nenhum, ICMS00, ICMS40, ICMSSN102, ICMSSN900 };
-    Grupo grupo = Grupo::Nenhum;
     if (CFe.Emit.cRegTrib == RTRegimeNormal) {
+        // A Simples code under the normal regime is the caller's mistake: say so rather than
+        // turn it silently into another tax situation.
+        if (ICMS.CSOSN != csosnVazio)
+            Gerador.wAlerta("N10", "CSOSN", "Código de Situação da Operação no Simples Nacional",
+                            "CSOSN informado para emitente do regime normal: o grupo do ICMS segue o CST");
         switch (ICMS.CST) {
         case cst00:
         case cst20:
-        case cst90: grupo = Grupo::ICMS00; break;
+        case cst90: return TGrupoICMS::ICMS00;
         case cst40:
         case cst41:
         case cst50:
-        case cst60: grupo = Grupo::ICMS40; break;
-        default: break;
-        }
-    } else {
-        switch (ICMS.CSOSN) {
-        case csosn102:
-        case csosn300:
-        case csosn400:
-        case csosn500: grupo = Grupo::ICMSSN102; break;
-        case csosn900: grupo = Grupo::ICMSSN900; break;
-        default: break;
+        case cst60: return TGrupoICMS::ICMS40;
+        default: return TGrupoICMS::Nenhum;
         }
     }
+    switch (ICMS.CSOSN) {
+    case csosn102:
+    case csosn300:
+    case csosn400:
+    case csosn500: return TGrupoICMS::ICMSSN102;
+    case csosn900: return TGrupoICMS::ICMSSN900;
+    default: return TGrupoICMS::Nenhum;
+    }
+}
+
+void TCFeW::GerarDetImpostoICMS(const TICMS& ICMS)
+{
+    using Grupo = TGrupoICMS;
+    const Grupo grupo = ICMS.Grupo != Grupo::Nenhum ? ICMS.Grupo : GrupoICMSPeloRegime(ICMS);
 
     const auto origem = [&] {
         Gerador.wCampo(tcStr, "N06", "Orig", 1, 1, 1, OrigToStr(ICMS.orig), "Origem da mercadoria");
@@ -519,8 +529,8 @@ void TCFeW::GerarTotal()
         Gerador.wCampo(tcDe2, "W21", "vAcresSubtot", 3, 15, 0, d.vAcresSubtot, "Acréscimo sobre subtotal");
         Gerador.wGrupo("/DescAcrEntr");
     }
-    Gerador.wCampo(tcDe2, "W22", "vCFeLei12741", 3, 15, 1, total.vCFeLei12741,
-                   "Valor aproximado dos tributos do CF-e");
+    Gerador.wCampo(tcDe2, "W22", "vCFeLei12741", 3, 15, OcorrenciaLida(total.vCFeLei12741Presenca, 1),
+                   total.vCFeLei12741, "Valor aproximado dos tributos do CF-e");
     Gerador.wGrupo("/total");
 }
 

@@ -43,6 +43,8 @@ private:
     void GerarDet();
     void GerarDetProd(TProd& Prod);
     void GerarDetImposto(const TImposto& Imposto);
+    // The group a new document's item gets from the issuer's regime and its code.
+    TGrupoICMS GrupoICMSPeloRegime(const TICMS& ICMS);
     void GerarDetImpostoICMS(const TICMS& ICMS);
     void GerarDetImpostoISSQN(const TISSQN& ISSQN);
     void GerarTotal();

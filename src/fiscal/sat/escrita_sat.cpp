@@ -1,5 +1,7 @@
 #include "fiscal/sat/escrita_sat.h"
 
+#include "fiscal/sat/leitura_sat.h"
+
 #include "fiscal/core/pcn_auxiliar.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/core/xml/texto_xml.h"
@@ -67,6 +69,11 @@ void GerarObsFisco(TGerador& Gerador, const TobsFiscoCollection& lista, const Id
         Gerador.wCampo(tcStr, ids.texto, "xTexto", 1, 60, 1, lista[i].xTexto, "Conteúdo do Campo");
         Gerador.wGrupo("/obsFisco");
     }
+}
+
+std::string IdDoDocumento(std::string_view ID, std::string_view IdLido)
+{
+    return !IdLido.empty() && ChaveSemPrefixo(IdLido) == ID ? std::string(IdLido) : std::string(ID);
 }
 
 void GerarAssinatura(TGerador& Gerador, TSignature& signature, TpcnTagAssinatura quando, std::string_view ID)

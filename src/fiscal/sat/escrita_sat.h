@@ -33,6 +33,10 @@ inline constexpr std::string_view kIgnorarTagNivelCFe = "|?xml version|CFe xmlns
 // the tag it is written in.
 std::string AtributoXml(std::string_view nome, std::string_view valor);
 
+// The infCFe/@Id to write: the attribute as the device wrote it ("CFe" + key) while the
+// tree still holds that key, else the key as the tree holds it.
+std::string IdDoDocumento(std::string_view ID, std::string_view IdLido);
+
 // The group enderEmit (C05). Only the complement is optional in the cancellation; in the
 // CF-e every field is (`obrigatorio` false).
 void GerarEnderEmit(TGerador& Gerador, const TenderEmit& ender, bool AjustarTagNro, bool obrigatorio);

@@ -27,9 +27,9 @@ std::string comDoisDigitosAoMenos(int numero)
 
 }  // namespace
 
-std::string TEventoNFe::dataHoraComFuso(TDateTime dataHora, int codigoUF) const
+std::string TEventoNFe::dataHoraComFuso(TDateTime dataHora, std::string_view fusoLido, int codigoUF) const
 {
-    return DateTimeTodh(dataHora) + GetUTC(CodigoParaUF(codigoUF), dataHora);
+    return DateTimeTodh(dataHora) + FusoLidoOuDoEstado(fusoLido, CodigoParaUF(codigoUF), dataHora);
 }
 
 bool TEventoNFe::GerarXML()
@@ -61,10 +61,11 @@ void TEventoNFe::gerarEvento(TInfEventoCollectionItem& item)
     Gerador.wCampo(tcStr, "HP12", "chNFe", 44, 44, 1, evento.chNFe);
     if (!ValidarChave(evento.chNFe))
         Gerador.wAlerta("HP12", "chNFe", "", "Chave de NFe inválida");
-    Gerador.wCampo(tcStr, "HP13", "dhEvento", 1, 50, 1, dataHoraComFuso(evento.dhEvento, evento.cOrgao()));
+    Gerador.wCampo(tcStr, "HP13", "dhEvento", 1, 50, 1,
+                   dataHoraComFuso(evento.dhEvento, evento.dhEventoFuso, evento.cOrgao()));
     Gerador.wCampo(tcInt, "HP14", "tpEvento", 6, 6, 1, StrToInt64Def(evento.TipoEvento(), 0));
     Gerador.wCampo(tcInt, "HP15", "nSeqEvento", 1, 2, 1, evento.nSeqEvento);
-    Gerador.wCampo(tcStr, "HP16", "verEvento", 1, 4, 1, Versao);
+    Gerador.wCampo(tcStr, "HP16", "verEvento", 1, 4, 1, evento.versaoEvento.empty() ? Versao : evento.versaoEvento);
 
     Gerador.wGrupo("detEvento versao=\"" + Versao + "\"");
     Gerador.wCampo(tcStr, "HP19", "descEvento", 4, 60, 1, evento.DescEvento());
@@ -85,9 +86,9 @@ void TEventoNFe::gerarAutor(const TInfEvento& evento)
     std::string autor = OnlyNumber(evento.CNPJ);
     if (autor.empty())
         autor = ExtrairCNPJChaveAcesso(evento.chNFe);
-    // An individual issuing with a series of 910 to 969 carries "000" + CPF in the key.
-    const int serie = ExtrairSerieChaveAcesso(evento.chNFe);
-    if (autor.size() == 14 && serie >= 910 && serie <= 969 && !ehManifestacaoDoDestinatario(evento.tpEvento))
+    // An individual issuing under a CPF series carries "000" + CPF in the key.
+    if (autor.size() == 14 && SerieEmitidaPorCPF(ExtrairSerieChaveAcesso(evento.chNFe))
+        && !ehManifestacaoDoDestinatario(evento.tpEvento))
         autor = autor.substr(3, 11);
 
     if (autor.size() == 11) {
@@ -154,7 +155,7 @@ void TEventoNFe::gerarEPEC(const TInfEvento& evento, const std::string& modelo)
     Gerador.wCampo(tcInt, "P20", "cOrgaoAutor", 1, 2, 1, det.cOrgaoAutor);
     Gerador.wCampo(tcStr, "P21", "tpAutor", 1, 1, 1, TipoAutorToStr(det.tpAutor));
     Gerador.wCampo(tcStr, "P22", "verAplic", 1, 20, 1, det.verAplic);
-    Gerador.wCampo(tcStr, "P23", "dhEmi", 1, 50, 1, dataHoraComFuso(det.dhEmi, det.cOrgaoAutor));
+    Gerador.wCampo(tcStr, "P23", "dhEmi", 1, 50, 1, dataHoraComFuso(det.dhEmi, {}, det.cOrgaoAutor));
     Gerador.wCampo(tcStr, "P24", "tpNF", 1, 1, 1, tpNFToStr(det.tpNF));
     Gerador.wCampo(tcStr, "P25", "IE", 2, 14, 1, det.IE);
 

@@ -51,7 +51,7 @@ private:
     void gerarEPEC(const TInfEvento& evento, const std::string& modelo);
     void gerarValoresEPEC(const TDetEvento& det);
     void gerarIdentificacaoDestinatario(const TDestinatario& dest);
-    std::string dataHoraComFuso(TDateTime dataHora, int codigoUF) const;
+    std::string dataHoraComFuso(TDateTime dataHora, std::string_view fusoLido, int codigoUF) const;
 };
 
 }  // namespace qvx

@@ -76,9 +76,10 @@ public:
     std::string CNPJ;
     std::string chNFe;
     TDateTime dhEvento;
+    std::string dhEventoFuso;  // the offset the event stated ("-02:00"); empty: the state's rules
     TpcnTpEvento tpEvento = teNaoMapeado;
     int nSeqEvento = 0;
-    std::string versaoEvento;
+    std::string versaoEvento;  // as written ("1.00"); empty: the batch's version
     TDetEvento detEvento;
 
     // The receiving body; when none was set, the state code at the head of the key (0 when

@@ -1,5 +1,6 @@
 #include "fiscal/nfe/eventos/ret_env_evento_nfe.h"
 
+#include "fiscal/core/fuso_horario.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/core/xml/texto_xml.h"
 #include "fiscal/nfe/model/pcn_conversao_nfe.h"
@@ -66,9 +67,10 @@ void TRetEventoNFe::lerEvento()
     }
     InfEvento.chNFe = textoDe(Leitor, "chNFe");
     InfEvento.dhEvento = dataHoraDe(Leitor, "dhEvento");
+    InfEvento.dhEventoFuso = FusoDoTexto(textoDe(Leitor, "dhEvento"));
     InfEvento.tpEvento = StrToTpEventoNFe(ok, textoDe(Leitor, "tpEvento"));
     InfEvento.nSeqEvento = inteiroDe(Leitor, "nSeqEvento");
-    InfEvento.versaoEvento = DecimalMaisCurto(Leitor.rCampo(tcDe2, "verEvento").AsFloat());  // "1.00" is kept as "1"
+    InfEvento.versaoEvento = textoDe(Leitor, "verEvento");  // "1.00" stays "1.00": the schema wants two decimals
 
     if (Leitor.rExtrai(3, "detEvento").empty())
         return;

@@ -12,6 +12,7 @@
 #include "fiscal/core/amount.h"
 #include "fiscal/core/data_hora.h"
 #include "fiscal/core/pcn_conversao.h"
+#include "fiscal/core/presenca_lida.h"
 #include "fiscal/nfe/model/atribuivel.h"
 #include "fiscal/nfe/model/lista_propria.h"
 #include "fiscal/nfe/model/pcn_conversao_nfe.h"
@@ -46,6 +47,7 @@ public:
     TDateTime dDesemb;
     TpcnTipoViaTransp tpViaTransp = tvMaritima;
     Amount vAFRMM;
+    TPresencaLida vAFRMMPresenca = TPresencaLida::Regra;  // of a document read; a new one follows the transport
     TpcnTipoIntermedio tpIntermedio = tiContaPropria;
     std::string CNPJ;
     std::string UFTerceiro;
@@ -252,6 +254,9 @@ public:
     std::string UFST;
     Amount pBCOp;
     Amount vBCSTRet;
+    // Whether a document read stated the retained-ST fields; a new document of the Simples'
+    // CSOSN 500 carries them whenever the operation is not to a final consumer.
+    TPresencaLida retidoSTPresenca = TPresencaLida::Regra;
     Amount vICMSSTRet;
     TpcnMotivoDesoneracaoICMS motDesICMS = mdiTaxi;
     Amount pCredSN;
@@ -374,11 +379,16 @@ public:
     Amount vFCPUFDest;
     Amount vICMSUFDest;
     Amount vICMSUFRemet;
+    // The poverty-fund fields of a document read; a new document always carries them.
+    TPresencaLida vBCFCPUFDestPresenca = TPresencaLida::Regra;
+    TPresencaLida pFCPUFDestPresenca = TPresencaLida::Regra;
+    TPresencaLida vFCPUFDestPresenca = TPresencaLida::Regra;
 };
 
 class TImposto : public Atribuivel<TImposto> {
 public:
     Amount vTotTrib;
+    TPresencaLida vTotTribPresenca = TPresencaLida::Regra;
     TICMS ICMS;
     TIPI IPI;
     TII II;

@@ -107,6 +107,11 @@ public:
     TDateTime dEmi;     // dEmi or dhEmi by layout
     TDateTime dSaiEnt;  // dSaiEnt or dhSaiEnt by layout
     TDateTime hSaiEnt;  // hSaiEnt of layout 2.00
+    // The offsets a document that was read stated for dhEmi, dhSaiEnt and dhCont ("-02:00");
+    // empty, the writer gives the state's offset at that moment.
+    std::string dEmiFuso;
+    std::string dSaiEntFuso;
+    std::string dhContFuso;
     TpcnTipoNFe tpNF = tnEntrada;
     TpcnDestinoOperacao idDest = doInterna;
     int cMunFG = 0;
@@ -240,6 +245,11 @@ public:
     Amount vOutro;
     Amount vNF;
     Amount vTotTrib;
+    // Of a document read: whether it stated these optional totals, zero included.
+    TPresencaLida vFCPUFDestPresenca = TPresencaLida::Regra;
+    TPresencaLida vICMSUFDestPresenca = TPresencaLida::Regra;
+    TPresencaLida vICMSUFRemetPresenca = TPresencaLida::Regra;
+    TPresencaLida vTotTribPresenca = TPresencaLida::Regra;
 };
 
 class TISSQNtot : public Atribuivel<TISSQNtot> {
@@ -385,6 +395,7 @@ public:
     using Atribuivel<TpagCollection>::Assign;
 
     Amount vTroco;
+    TPresencaLida vTrocoPresenca = TPresencaLida::Regra;
 };
 
 // ---- Additional information --------------------------------------------------------------
@@ -509,6 +520,10 @@ public:
     TSignature signature;
     TProcNFe procNFe;
     TinfRespTec infRespTec;
+
+    // The text the reader last read into the tree, byte for byte; empty for a new document.
+    // An authorised document is kept and sent on in these bytes, never written again.
+    std::string XMLOriginal;
 };
 
 }  // namespace qvx

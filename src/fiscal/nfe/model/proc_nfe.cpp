@@ -96,6 +96,7 @@ void TProcNFe::Assign(const TProcNFe& Source)
     verAplic = Source.verAplic;
     chNFe = Source.chNFe;
     dhRecbto = Source.dhRecbto;
+    dhRecbtoFuso = Source.dhRecbtoFuso;
     nProt = Source.nProt;
     digVal = Source.digVal;
     cStat = Source.cStat;
@@ -211,7 +212,7 @@ std::string TProcNFe::protocoloDosCampos() const
 
     std::string recebimento = DateTimeTodh(dhRecbto);
     if (Versao >= "3.10")
-        recebimento += GetUTC(uf, dhRecbto);
+        recebimento += FusoLidoOuDoEstado(dhRecbtoFuso, uf, dhRecbto);
 
     const std::string id = nProt.find("ID") != std::string::npos ? nProt : "ID" + nProt;
     return "<protNFe versao=\"" + escapado(Versao) + "\"><infProt Id=\"" + escapado(id) + "\">"

@@ -47,6 +47,7 @@ public:
     std::string verAplic;
     std::string chNFe;
     TDateTime dhRecbto;
+    std::string dhRecbtoFuso;  // the offset the protocol stated; empty: the authoriser's state's
     std::string nProt;
     std::string digVal;
     int cStat = 0;

@@ -38,15 +38,16 @@ struct LinhaTotal {
     int ocorrencias;
     double desde;  // first layout that carries the element
     std::string_view descricao;
+    TPresencaLida Grupo::*presenca = nullptr;  // whether a document read stated it
 };
 
 constexpr LinhaTotal<TICMSTot> kICMSTot[] = {
     {"W03", "vBC", &TICMSTot::vBC, 1, 0, "Valor da BC do ICMS"},
     {"W04", "vICMS", &TICMSTot::vICMS, 1, 0, "Valor do ICMS"},
     {"W04a", "vICMSDeson", &TICMSTot::vICMSDeson, 1, 3.10, "Valor do ICMS Desoneração"},
-    {"W04c", "vFCPUFDest", &TICMSTot::vFCPUFDest, 0, 3.10, "Valor do ICMS"},
-    {"W04e", "vICMSUFDest", &TICMSTot::vICMSUFDest, 0, 3.10, "Valor do ICMS"},
-    {"W04g", "vICMSUFRemet", &TICMSTot::vICMSUFRemet, 0, 3.10, "Valor do ICMS"},
+    {"W04c", "vFCPUFDest", &TICMSTot::vFCPUFDest, 0, 3.10, "Valor do ICMS", &TICMSTot::vFCPUFDestPresenca},
+    {"W04e", "vICMSUFDest", &TICMSTot::vICMSUFDest, 0, 3.10, "Valor do ICMS", &TICMSTot::vICMSUFDestPresenca},
+    {"W04g", "vICMSUFRemet", &TICMSTot::vICMSUFRemet, 0, 3.10, "Valor do ICMS", &TICMSTot::vICMSUFRemetPresenca},
     {"W04h", "vFCP", &TICMSTot::vFCP, 1, 4.00, "Valor do ICMS relativo ao Fundo de Combate à Pobreza (FCP)"},
     {"W05", "vBCST", &TICMSTot::vBCST, 1, 0, "Valor da BC do ICMS ST"},
     {"W06", "vST", &TICMSTot::vST, 1, 0, "Valor TOTAL Icms substituição Tributária"},
@@ -63,7 +64,7 @@ constexpr LinhaTotal<TICMSTot> kICMSTot[] = {
     {"W14", "vCOFINS", &TICMSTot::vCOFINS, 1, 0, "Valor do COFINS"},
     {"W15", "vOutro", &TICMSTot::vOutro, 1, 0, "Outras Despesas Acessórias"},
     {"W16", "vNF", &TICMSTot::vNF, 1, 0, "Valor Total do DF-e"},
-    {"W16a", "vTotTrib", &TICMSTot::vTotTrib, 0, 0, "Valor Aproximado Total de Tributos"},
+    {"W16a", "vTotTrib", &TICMSTot::vTotTrib, 0, 0, "Valor Aproximado Total de Tributos", &TICMSTot::vTotTribPresenca},
 };
 
 // dCompet and cRegTrib stand between these rows and are written by hand.
@@ -94,12 +95,14 @@ constexpr LinhaTotal<TretTrib> kRetTrib[] = {
 };
 
 template <typename Grupo, std::size_t N>
-void escreverTotais(EscritaNFe& e, const Grupo& grupo, const LinhaTotal<Grupo> (&linhas)[N])
+void escreverTotais(TNFeW& w, const Grupo& grupo, const LinhaTotal<Grupo> (&linhas)[N])
 {
-    const double v = e.versao();
+    const double v = w.versao();
     for (const auto& l : linhas)
         if (v >= l.desde)
-            e.Gerador.wCampo(tcDe2, l.id, l.tag, 1, 15, l.ocorrencias, grupo.*l.valor, l.descricao);
+            w.Gerador.wCampo(tcDe2, l.id, l.tag, 1, 15,
+                             l.presenca ? OcorrenciaLida(grupo.*l.presenca, l.ocorrencias) : l.ocorrencias,
+                             grupo.*l.valor, l.descricao);
 }
 
 template <typename Grupo, std::size_t N>
@@ -111,17 +114,17 @@ bool algumPositivo(const Grupo& grupo, const LinhaTotal<Grupo> (&linhas)[N])
     return false;
 }
 
-void GerarTotalISSQNtot(EscritaNFe& e)
+void GerarTotalISSQNtot(TNFeW& w)
 {
-    const TISSQNtot& t = e.NFe.Total.ISSQNtot;
+    const TISSQNtot& t = w.NFe.Total.ISSQNtot;
     if (!algumPositivo(t, kISSQNtot))
         return;
-    TGerador& g = e.Gerador;
+    TGerador& g = w.Gerador;
     g.wGrupo("ISSQNtot", "W17");
-    escreverTotais(e, t, kISSQNtot);
-    if (e.versao() >= 3.10) {
+    escreverTotais(w, t, kISSQNtot);
+    if (w.versao() >= 3.10) {
         g.wCampo(tcDat, "W22a", "dCompet", 10, 10, 1, t.dCompet, "Data da Prestação do Serviço");
-        escreverTotais(e, t, kISSQNtotDeducoes);
+        escreverTotais(w, t, kISSQNtotDeducoes);
         if (t.cRegTrib != RTISSNenhum)
             g.wCampo(tcStr, "W22g", "cRegTrib", 1, 1, 0, RegTribISSQNToStr(t.cRegTrib),
                      "Código do Regime Especial de Tributação");
@@ -129,32 +132,32 @@ void GerarTotalISSQNtot(EscritaNFe& e)
     g.wGrupo("/ISSQNtot");
 }
 
-void GerarTotalretTrib(EscritaNFe& e)
+void GerarTotalretTrib(TNFeW& w)
 {
-    const TretTrib& t = e.NFe.Total.retTrib;
+    const TretTrib& t = w.NFe.Total.retTrib;
     if (!algumPositivo(t, kRetTrib))
         return;
-    e.Gerador.wGrupo("retTrib", "W23");
-    escreverTotais(e, t, kRetTrib);
-    e.Gerador.wGrupo("/retTrib");
+    w.Gerador.wGrupo("retTrib", "W23");
+    escreverTotais(w, t, kRetTrib);
+    w.Gerador.wGrupo("/retTrib");
 }
 
 // ---- Transport --------------------------------------------------------------------------
 
-void GerarTranspTransporta(EscritaNFe& e)
+void GerarTranspTransporta(TNFeW& w)
 {
-    const TTransporta& t = e.NFe.Transp.Transporta;
+    const TTransporta& t = w.NFe.Transp.Transporta;
     if (!preenchido(t.CNPJCPF) && !preenchido(t.xNome) && !preenchido(t.IE) && !preenchido(t.xEnder)
         && !preenchido(t.xMun) && !preenchido(t.UF))
         return;
-    TGerador& g = e.Gerador;
+    TGerador& g = w.Gerador;
     g.wGrupo("transporta", "X03");
     if (preenchido(t.CNPJCPF))
         g.wCampoCNPJCPF("X04", "X05", t.CNPJCPF);
     g.wCampo(tcStr, "X06", "xNome", 1, 60, 0, t.xNome, "Razão Social ou Nome");
     if (Trim(t.IE) != "ISENTO") {
         g.wCampo(tcStr, "X07", "IE", 2, 14, 0, OnlyNumber(t.IE), "Inscrição Estadual");
-        if (e.Opcoes.ValidarInscricoes && !t.IE.empty() && !ValidarIE(t.IE, t.UF))
+        if (w.Opcoes.ValidarInscricoes && !t.IE.empty() && !ValidarIE(t.IE, t.UF))
             g.wAlerta("X07", "IE", "Inscrição Estadual", TGerador::kConteudoInvalido);
     } else {
         g.wCampo(tcStr, "X07", "IE", 2, 14, 0, t.IE, "Inscrição Estadual");
@@ -168,13 +171,13 @@ void GerarTranspTransporta(EscritaNFe& e)
     g.wGrupo("/transporta");
 }
 
-void GerarTranspRetTransp(EscritaNFe& e)
+void GerarTranspRetTransp(TNFeW& w)
 {
-    const TretTransp& r = e.NFe.Transp.retTransp;
+    const TretTransp& r = w.NFe.Transp.retTransp;
     if (!positivo(r.vServ) && !positivo(r.vBCRet) && !positivo(r.pICMSRet) && !positivo(r.vICMSRet)
         && !preenchido(r.CFOP) && r.cMunFG <= 0)
         return;
-    TGerador& g = e.Gerador;
+    TGerador& g = w.Gerador;
     g.wGrupo("retTransp", "X11");
     g.wCampo(tcDe2, "X12", "vServ", 1, 15, 1, r.vServ,
              "Valor total dos Serviços sob não incidência ou não Tributados pelo ICMS  / Valor do Serviço");
@@ -189,10 +192,10 @@ void GerarTranspRetTransp(EscritaNFe& e)
 }
 
 // veicTransp and each reboque.
-void escreverVeiculo(EscritaNFe& e, const TVeiculo& v, std::string_view grupo, std::string_view id,
+void escreverVeiculo(TNFeW& w, const TVeiculo& v, std::string_view grupo, std::string_view id,
                      std::string_view idPlaca, std::string_view idUF, std::string_view idRNTC)
 {
-    TGerador& g = e.Gerador;
+    TGerador& g = w.Gerador;
     g.wGrupo(grupo, id);
     g.wCampo(tcStr, idPlaca, "placa", 6, 7, 1, v.placa, "Placa do Veículo");
     g.wCampo(tcStr, idUF, "UF", 2, 2, 1, v.UF, "Sigla da UF");
@@ -201,35 +204,35 @@ void escreverVeiculo(EscritaNFe& e, const TVeiculo& v, std::string_view grupo, s
     g.wGrupo("/" + std::string(grupo));
 }
 
-void GerarTranspVeicTransp(EscritaNFe& e)
+void GerarTranspVeicTransp(TNFeW& w)
 {
-    const TveicTransp& v = e.NFe.Transp.veicTransp;
+    const TveicTransp& v = w.NFe.Transp.veicTransp;
     if (preenchido(v.placa) || preenchido(v.UF) || preenchido(v.RNTC))
-        escreverVeiculo(e, v, "veicTransp", "X18", "X19", "X20", "X21");
+        escreverVeiculo(w, v, "veicTransp", "X18", "X19", "X20", "X21");
 }
 
-void GerarTranspReboque(EscritaNFe& e)
+void GerarTranspReboque(TNFeW& w)
 {
-    const TreboqueCollection& reboques = e.NFe.Transp.Reboque;
-    e.AlertarOcorrencias("X22", "reboque", "Reboque", reboques.Count(), 5);
+    const TreboqueCollection& reboques = w.NFe.Transp.Reboque;
+    w.AlertarOcorrencias("X22", "reboque", "Reboque", reboques.Count(), 5);
     for (int i = 0; i < reboques.Count(); ++i)
-        escreverVeiculo(e, reboques[i], "reboque", "X22", "X23", "X24", "X25");
+        escreverVeiculo(w, reboques[i], "reboque", "X22", "X23", "X24", "X25");
 }
 
-void GerarTranspVolLacres(EscritaNFe& e, int i)
+void GerarTranspVolLacres(TNFeW& w, int i)
 {
-    const TLacresCollection& lacres = e.NFe.Transp.Vol[i].Lacres;
+    const TLacresCollection& lacres = w.NFe.Transp.Vol[i].Lacres;
     for (int j = 0; j < lacres.Count(); ++j) {
-        e.Gerador.wGrupo("lacres", "X33");
-        e.Gerador.wCampo(tcStr, "X34", "nLacre", 1, 60, 1, lacres[j].nLacre, "Número dos Lacres");
-        e.Gerador.wGrupo("/lacres");
+        w.Gerador.wGrupo("lacres", "X33");
+        w.Gerador.wCampo(tcStr, "X34", "nLacre", 1, 60, 1, lacres[j].nLacre, "Número dos Lacres");
+        w.Gerador.wGrupo("/lacres");
     }
 }
 
-void GerarTranspVol(EscritaNFe& e)
+void GerarTranspVol(TNFeW& w)
 {
-    TGerador& g = e.Gerador;
-    const TVolCollection& volumes = e.NFe.Transp.Vol;
+    TGerador& g = w.Gerador;
+    const TVolCollection& volumes = w.NFe.Transp.Vol;
     for (int i = 0; i < volumes.Count(); ++i) {
         const TVolCollectionItem& vol = volumes[i];
         g.wGrupo("vol", "X26");
@@ -239,7 +242,7 @@ void GerarTranspVol(EscritaNFe& e)
         g.wCampo(tcStr, "X30", "nVol", 1, 60, 0, vol.nVol, "Numeração dos volumes transportados");
         g.wCampo(tcDe3, "X31", "pesoL", 1, 15, 0, vol.pesoL, "Peso Líquido (em kg)");
         g.wCampo(tcDe3, "X32", "pesoB", 1, 15, 0, vol.pesoB, "Peso Bruto (em kg)");
-        GerarTranspVolLacres(e, i);
+        GerarTranspVolLacres(w, i);
         g.wGrupo("/vol");
     }
 }
@@ -251,13 +254,13 @@ bool fatPreenchida(const TFat& f)
     return preenchido(f.nFat) || positivo(f.vOrig) || positivo(f.vDesc) || positivo(f.vLiq);
 }
 
-void GerarCobrFat(EscritaNFe& e)
+void GerarCobrFat(TNFeW& w)
 {
-    const TFat& f = e.NFe.Cobr.Fat;
+    const TFat& f = w.NFe.Cobr.Fat;
     if (!fatPreenchida(f))
         return;
-    const int occ = e.Opcoes.CamposFatObrigatorios && e.versao() >= 4.00 ? 1 : 0;
-    TGerador& g = e.Gerador;
+    const int occ = w.Opcoes.CamposFatObrigatorios && w.versao() >= 4.00 ? 1 : 0;
+    TGerador& g = w.Gerador;
     g.wGrupo("fat", "Y02");
     g.wCampo(tcStr, "Y03", "nFat", 1, 60, occ, f.nFat, "Número da fatura");
     g.wCampo(tcDe2, "Y04", "vOrig", 1, 15, occ, f.vOrig, "Valor Original da Fatura");
@@ -266,11 +269,11 @@ void GerarCobrFat(EscritaNFe& e)
     g.wGrupo("/fat");
 }
 
-void GerarCobrDup(EscritaNFe& e)
+void GerarCobrDup(TNFeW& w)
 {
-    const TDupCollection& dups = e.NFe.Cobr.Dup;
-    const int occ = e.versao() >= 4.00 ? 1 : 0;
-    TGerador& g = e.Gerador;
+    const TDupCollection& dups = w.NFe.Cobr.Dup;
+    const int occ = w.versao() >= 4.00 ? 1 : 0;
+    TGerador& g = w.Gerador;
     for (int i = 0; i < dups.Count(); ++i) {
         g.wGrupo("dup", "Y07");
         g.wCampo(tcStr, "Y08", "nDup", 1, 60, occ, dups[i].nDup, "Número da duplicata");
@@ -278,14 +281,14 @@ void GerarCobrDup(EscritaNFe& e)
         g.wCampo(tcDe2, "Y10", "vDup", 1, 15, 1, dups[i].vDup, "Valor da duplicata");
         g.wGrupo("/dup");
     }
-    e.AlertarOcorrencias("Y07", "dup", "Numero do item", dups.Count(), 120);
+    w.AlertarOcorrencias("Y07", "dup", "Numero do item", dups.Count(), 120);
 }
 
 // ---- Payments ---------------------------------------------------------------------------
 
-void escreverPagamento(EscritaNFe& e, const TpagCollectionItem& p)
+void escreverPagamento(TNFeW& w, const TpagCollectionItem& p)
 {
-    TGerador& g = e.Gerador;
+    TGerador& g = w.Gerador;
     g.wCampo(tcStr, "YA02", "tPag", 2, 2, 1, FormaPagamentoToStr(p.tPag), "Forma de Pagamento");
     g.wCampo(tcDe2, "YA03", "vPag", 1, 15, 1, p.vPag, "Valor do Pagamento");
     const bool cartao = p.tPag == fpCartaoCredito || p.tPag == fpCartaoDebito;
@@ -306,12 +309,12 @@ void escreverPagamento(EscritaNFe& e, const TpagCollectionItem& p)
 // An observation field: the field name goes into the opening tag as the xCampo attribute,
 // escaped so that no value can break the document's markup.
 template <typename Lista>
-void escreverObservacoes(EscritaNFe& e, const Lista& lista, std::string_view grupo, std::string_view id,
+void escreverObservacoes(TNFeW& w, const Lista& lista, std::string_view grupo, std::string_view id,
                          std::string_view idCampo, std::string_view idTexto, std::string_view descricao,
                          bool aparar)
 {
-    TGerador& g = e.Gerador;
-    e.AlertarOcorrencias(id, grupo, descricao, lista.Count(), 10);
+    TGerador& g = w.Gerador;
+    w.AlertarOcorrencias(id, grupo, descricao, lista.Count(), 10);
     for (int i = 0; i < lista.Count(); ++i) {
         const std::string xCampo = aparar ? Trim(lista[i].xCampo) : lista[i].xCampo;
         g.wGrupo(std::string(grupo) + " xCampo=\"" + EscaparTextoXML(xCampo) + "\"", id);
@@ -325,10 +328,10 @@ void escreverObservacoes(EscritaNFe& e, const Lista& lista, std::string_view gru
     }
 }
 
-void GerarInfAdicProcRef(EscritaNFe& e)
+void GerarInfAdicProcRef(TNFeW& w)
 {
-    TGerador& g = e.Gerador;
-    const TprocRefCollection& refs = e.NFe.InfAdic.procRef;
+    TGerador& g = w.Gerador;
+    const TprocRefCollection& refs = w.NFe.InfAdic.procRef;
     for (int i = 0; i < refs.Count(); ++i) {
         g.wGrupo("procRef", "Z10");
         g.wCampo(tcStr, "Z11", "nProc", 1, 60, 1, refs[i].nProc, "Identificador do processo ou ato concessório");
@@ -339,118 +342,119 @@ void GerarInfAdicProcRef(EscritaNFe& e)
 
 // ---- Sugar cane -------------------------------------------------------------------------
 
-void GerarforDia(EscritaNFe& e)
+void GerarforDia(TNFeW& w)
 {
-    const TForDiaCollection& dias = e.NFe.cana.fordia;
-    e.AlertarOcorrencias("ZC04", "forDia", "Grupo de Fornecimento diário de cana", dias.Count(), 31);
+    const TForDiaCollection& dias = w.NFe.cana.fordia;
+    w.AlertarOcorrencias("ZC04", "forDia", "Grupo de Fornecimento diário de cana", dias.Count(), 31);
     for (int i = 0; i < dias.Count(); ++i) {
-        e.Gerador.wGrupo("forDia dia=\"" + std::to_string(dias[i].dia) + "\"", "ZC04");
-        e.Gerador.wCampo(tcDe10, "ZC06", "qtde", 11, 21, 1, dias[i].qtde, "Quantidade");
-        e.Gerador.wGrupo("/forDia");
+        w.Gerador.wGrupo("forDia dia=\"" + std::to_string(dias[i].dia) + "\"", "ZC04");
+        w.Gerador.wCampo(tcDe10, "ZC06", "qtde", 11, 21, 1, dias[i].qtde, "Quantidade");
+        w.Gerador.wGrupo("/forDia");
     }
 }
 
-void GerarDeduc(EscritaNFe& e)
+void GerarDeduc(TNFeW& w)
 {
-    const TDeducCollection& deducoes = e.NFe.cana.deduc;
-    e.AlertarOcorrencias("ZC10", "deduc", "Grupo de Deduções – Taxas e Contribuições", deducoes.Count(), 10);
+    const TDeducCollection& deducoes = w.NFe.cana.deduc;
+    w.AlertarOcorrencias("ZC10", "deduc", "Grupo de Deduções – Taxas e Contribuições", deducoes.Count(), 10);
     for (int i = 0; i < deducoes.Count(); ++i) {
-        e.Gerador.wGrupo("deduc", "ZC10");
-        e.Gerador.wCampo(tcStr, "ZC11", "xDed", 1, 60, 1, deducoes[i].xDed, "Descrição da Dedução");
-        e.Gerador.wCampo(tcDe2, "ZC12", "vDed", 1, 15, 1, deducoes[i].vDed, "Valor da Dedução");
-        e.Gerador.wGrupo("/deduc");
+        w.Gerador.wGrupo("deduc", "ZC10");
+        w.Gerador.wCampo(tcStr, "ZC11", "xDed", 1, 60, 1, deducoes[i].xDed, "Descrição da Dedução");
+        w.Gerador.wCampo(tcDe2, "ZC12", "vDed", 1, 15, 1, deducoes[i].vDed, "Valor da Dedução");
+        w.Gerador.wGrupo("/deduc");
     }
 }
 
 }  // namespace
 
-void GerarTotal(EscritaNFe& e)
+void GerarTotal(TNFeW& w)
 {
-    TGerador& g = e.Gerador;
+    TGerador& g = w.Gerador;
     g.wGrupo("total", "W01");
     g.wGrupo("ICMSTot", "W02");
-    escreverTotais(e, e.NFe.Total.ICMSTot, kICMSTot);
+    escreverTotais(w, w.NFe.Total.ICMSTot, kICMSTot);
     g.wGrupo("/ICMSTot");
-    GerarTotalISSQNtot(e);
-    GerarTotalretTrib(e);
+    GerarTotalISSQNtot(w);
+    GerarTotalretTrib(w);
     g.wGrupo("/total");
 }
 
-void GerarTransp(EscritaNFe& e)
+void GerarTransp(TNFeW& w)
 {
-    const TTransp& t = e.NFe.Transp;
-    TGerador& g = e.Gerador;
+    const TTransp& t = w.NFe.Transp;
+    TGerador& g = w.Gerador;
     g.wGrupo("transp", "X01");
     g.wCampo(tcStr, "X02", "modFrete", 1, 1, 1, modFreteToStr(t.modFrete), "Modalidade do Frete");
-    GerarTranspTransporta(e);
-    GerarTranspRetTransp(e);
-    GerarTranspVeicTransp(e);
-    GerarTranspReboque(e);
+    GerarTranspTransporta(w);
+    GerarTranspRetTransp(w);
+    GerarTranspVeicTransp(w);
+    GerarTranspReboque(w);
     g.wCampo(tcStr, "X25a", "vagao", 1, 20, 0, t.vagao, "Identificação do vagão");
     g.wCampo(tcStr, "X25b", "balsa", 1, 20, 0, t.balsa, "Identificação da balsa");
-    GerarTranspVol(e);
+    GerarTranspVol(w);
     g.wGrupo("/transp");
 }
 
-void GerarCobr(EscritaNFe& e)
+void GerarCobr(TNFeW& w)
 {
-    const TCobr& c = e.NFe.Cobr;
+    const TCobr& c = w.NFe.Cobr;
     if (!fatPreenchida(c.Fat) && c.Dup.Count() == 0)
         return;
-    e.Gerador.wGrupo("cobr", "Y01");
-    GerarCobrFat(e);
-    GerarCobrDup(e);
-    e.Gerador.wGrupo("/cobr");
+    w.Gerador.wGrupo("cobr", "Y01");
+    GerarCobrFat(w);
+    GerarCobrDup(w);
+    w.Gerador.wGrupo("/cobr");
 }
 
-void Gerarpag(EscritaNFe& e)
+void Gerarpag(TNFeW& w)
 {
-    TGerador& g = e.Gerador;
-    const TpagCollection& pag = e.NFe.pag;
-    if (e.versao() >= 4.00) {
+    TGerador& g = w.Gerador;
+    const TpagCollection& pag = w.NFe.pag;
+    if (w.versao() >= 4.00) {
         g.wGrupo("pag", "YA01");
         for (int i = 0; i < pag.Count(); ++i) {
             g.wGrupo("detPag", "YA01a");
             g.wCampo(tcStr, "YA01b", "indPag", 1, 1, 0, IndpagToStr(pag[i].indPag), "Indicador da forma de pagamento");
-            escreverPagamento(e, pag[i]);
+            escreverPagamento(w, pag[i]);
             g.wGrupo("/detPag");
         }
-        g.wCampo(tcDe2, "YA09", "vTroco", 1, 15, 0, pag.vTroco, "Valor do Pagamento");
+        g.wCampo(tcDe2, "YA09", "vTroco", 1, 15, OcorrenciaLida(pag.vTrocoPresenca, 0), pag.vTroco,
+                 "Valor do Pagamento");
         g.wGrupo("/pag");
     } else {
         for (int i = 0; i < pag.Count(); ++i) {
             g.wGrupo("pag", "YA01");
-            escreverPagamento(e, pag[i]);
+            escreverPagamento(w, pag[i]);
             g.wGrupo("/pag");
         }
     }
-    e.AlertarOcorrencias("YA01", "pag", "", pag.Count(), 100);
+    w.AlertarOcorrencias("YA01", "pag", "", pag.Count(), 100);
 }
 
-void GerarInfAdic(EscritaNFe& e)
+void GerarInfAdic(TNFeW& w)
 {
-    const TInfAdic& a = e.NFe.InfAdic;
+    const TInfAdic& a = w.NFe.InfAdic;
     if (!preenchido(a.infAdFisco) && !preenchido(a.infCpl) && a.obsCont.Count() == 0 && a.obsFisco.Count() == 0
         && a.procRef.Count() == 0)
         return;
-    TGerador& g = e.Gerador;
+    TGerador& g = w.Gerador;
     g.wGrupo("infAdic", "Z01");
     g.wCampo(tcStr, "Z02", "infAdFisco", 1, 2000, 0, a.infAdFisco, "Informações adicionais de interesse do Fisco");
     g.wCampo(tcStr, "Z03", "infCpl", 1, 5000, 0, a.infCpl, "Informações complementares de interesse do contribuinte");
-    escreverObservacoes(e, a.obsCont, "obsCont", "Z04", "Z05", "Z06", "Observações de interesse do contribuite",
+    escreverObservacoes(w, a.obsCont, "obsCont", "Z04", "Z05", "Z06", "Observações de interesse do contribuite",
                         false);
-    escreverObservacoes(e, a.obsFisco, "obsFisco", "Z07", "Z08", "Z09", "Observações de interesse do fisco", true);
-    GerarInfAdicProcRef(e);
+    escreverObservacoes(w, a.obsFisco, "obsFisco", "Z07", "Z08", "Z09", "Observações de interesse do fisco", true);
+    GerarInfAdicProcRef(w);
     g.wGrupo("/infAdic");
 }
 
-void GerarExporta(EscritaNFe& e)
+void GerarExporta(TNFeW& w)
 {
-    const TExporta& x = e.NFe.exporta;
-    TGerador& g = e.Gerador;
+    const TExporta& x = w.NFe.exporta;
+    TGerador& g = w.Gerador;
     constexpr std::string_view descUF = "Sigla da UF onde ocorrerá o embarque dos produtos";
     constexpr std::string_view descLocal = "Local onde ocorrerá o embarque dos produtos";
-    if (e.versao() < 3.10) {
+    if (w.versao() < 3.10) {
         if ((Trim(x.UFembarq) + Trim(x.xLocEmbarq)).empty())
             return;
         g.wGrupo("exporta", "ZA01");
@@ -469,12 +473,12 @@ void GerarExporta(EscritaNFe& e)
     g.wGrupo("/exporta");
 }
 
-void GerarCompra(EscritaNFe& e)
+void GerarCompra(TNFeW& w)
 {
-    const TCompra& c = e.NFe.compra;
+    const TCompra& c = w.NFe.compra;
     if ((Trim(c.xNEmp) + Trim(c.xPed) + Trim(c.xCont)).empty())
         return;
-    TGerador& g = e.Gerador;
+    TGerador& g = w.Gerador;
     g.wGrupo("compra", "ZB01");
     g.wCampo(tcStr, "ZB02", "xNEmp", 1, 22, 0, c.xNEmp, "Nota de Empenho");
     g.wCampo(tcStr, "ZB03", "xPed", 1, 60, 0, c.xPed, "Pedido");
@@ -482,41 +486,41 @@ void GerarCompra(EscritaNFe& e)
     g.wGrupo("/compra");
 }
 
-void GerarCana(EscritaNFe& e)
+void GerarCana(TNFeW& w)
 {
-    const TCana& c = e.NFe.cana;
+    const TCana& c = w.NFe.cana;
     if (!preenchido(c.safra) && !preenchido(c.ref) && c.fordia.Count() == 0 && c.deduc.Count() == 0)
         return;
-    TGerador& g = e.Gerador;
+    TGerador& g = w.Gerador;
     g.wGrupo("cana", "ZC01");
     g.wCampo(tcStr, "ZC02", "safra", 4, 9, 0, c.safra, "Identificação da safra");
     g.wCampo(tcStr, "ZC03", "ref", 4, 9, 0, c.ref, "Mês e ano de referência");
-    GerarforDia(e);
+    GerarforDia(w);
     g.wCampo(tcDe10, "ZC07", "qTotMes", 1, 21, 1, c.qTotMes, "Quantidade Total do Mês");
     g.wCampo(tcDe10, "ZC08", "qTotAnt", 1, 21, 1, c.qTotAnt, "Quantidade Total Anterior");
     g.wCampo(tcDe10, "ZC09", "qTotGer", 1, 21, 1, c.qTotGer, "Quantidade Total Geral");
-    GerarDeduc(e);
+    GerarDeduc(w);
     g.wCampo(tcDe2, "ZC13", "vFor", 1, 15, 1, c.vFor, "Valor dos Fornecimentos");
     g.wCampo(tcDe2, "ZC14", "vTotDed", 1, 15, 1, c.vTotDed, "Valor Total da Dedução");
     g.wCampo(tcDe2, "ZC15", "vLiqFor", 1, 15, 1, c.vLiqFor, "Valor Líquido dos Fornecimentos");
     g.wGrupo("/cana");
 }
 
-void GerarinfRespTec(EscritaNFe& e)
+void GerarinfRespTec(TNFeW& w)
 {
-    const TinfRespTec& r = e.NFe.infRespTec;
+    const TinfRespTec& r = w.NFe.infRespTec;
     if (r.CNPJ.empty())
         return;
-    TGerador& g = e.Gerador;
+    TGerador& g = w.Gerador;
     g.wGrupo("infRespTec", "#081");
     g.wCampoCNPJ("#082", r.CNPJ, 1058, true);
     g.wCampo(tcStr, "#083", "xContato", 2, 60, 1, r.xContato, "Nome do Contato");
     g.wCampo(tcStr, "#084", "email", 6, 60, 1, r.email, "Endereço de Email");
     g.wCampo(tcStr, "#085", "fone", 7, 12, 1, r.fone, "Telefone");
-    if (e.IdCSRT != 0 && !e.CSRT.empty()) {
-        g.wCampo(tcInt, "#086", "idCSRT", 2, 2, 1, IntToStrZero(e.IdCSRT, 2),
+    if (w.IdCSRT != 0 && !w.CSRT.empty()) {
+        g.wCampo(tcInt, "#086", "idCSRT", 2, 2, 1, IntToStrZero(w.IdCSRT, 2),
                  "Identificador CSRT - Código de Segurança do Responsável Técnico");
-        g.wCampo(tcStr, "#087", "hashCSRT", 28, 28, 1, CalcularHashCSRT(e.CSRT, e.ChaveNFe),
+        g.wCampo(tcStr, "#087", "hashCSRT", 28, 28, 1, CalcularHashCSRT(w.CSRT, w.ChaveNFe),
                  "Hash do CSRT - Código de Segurança do Responsável Técnico");
     }
     g.wGrupo("/infRespTec");

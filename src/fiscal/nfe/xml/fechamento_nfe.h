@@ -3,19 +3,19 @@
 // additional information, export, purchase, sugar cane and the technical responsible. They
 // write what the tree holds; no total is computed here.
 
-#include "fiscal/nfe/xml/escrita_nfe.h"
+#include "fiscal/nfe/xml/nfe_w.h"
 
 namespace qvx {
 
-void GerarTotal(EscritaNFe& e);
-void GerarTransp(EscritaNFe& e);
-void GerarCobr(EscritaNFe& e);
-void Gerarpag(EscritaNFe& e);
-void GerarInfAdic(EscritaNFe& e);
-void GerarExporta(EscritaNFe& e);
-void GerarCompra(EscritaNFe& e);
-void GerarCana(EscritaNFe& e);
+void GerarTotal(TNFeW& w);
+void GerarTransp(TNFeW& w);
+void GerarCobr(TNFeW& w);
+void Gerarpag(TNFeW& w);
+void GerarInfAdic(TNFeW& w);
+void GerarExporta(TNFeW& w);
+void GerarCompra(TNFeW& w);
+void GerarCana(TNFeW& w);
 // From layout 4.00; the caller decides.
-void GerarinfRespTec(EscritaNFe& e);
+void GerarinfRespTec(TNFeW& w);
 
 }  // namespace qvx

@@ -168,8 +168,12 @@ bool modBCInformado(const Situacao& s) { return s.icms.modBC != dbiNenhum; }
 bool antes200(const Situacao& s) { return s.v < 2.00; }
 bool retidoST(const Situacao& s) { return s.v >= 2.00 && s.retidoSTAplica; }
 bool retidoST400(const Situacao& s) { return s.v >= 4.00 && s.retidoSTAplica; }
-bool retidoSN(const Situacao& s) { return s.retidoSTAplica; }
-bool retidoSN400(const Situacao& s) { return s.v >= 4.00 && s.retidoSTAplica; }
+// A document read keeps the retained-ST fields it stated and gets none it left out.
+bool retidoSN(const Situacao& s)
+{
+    return OcorrenciaLida(s.icms.retidoSTPresenca, s.retidoSTAplica ? 1 : 0) == 1;
+}
+bool retidoSN400(const Situacao& s) { return s.v >= 4.00 && retidoSN(s); }
 bool icmsProprio(const Situacao& s) { return positivo(s.icms.vBC) || positivo(s.icms.vICMS); }
 bool icmsST(const Situacao& s) { return positivo(s.icms.vBCST) || positivo(s.icms.vICMSST); }
 bool creditoSN(const Situacao& s) { return positivo(s.icms.pCredSN); }
@@ -439,37 +443,37 @@ std::span<const Bloco> blocosCSOSN(TpcnCSOSNIcms csosn)
     }
 }
 
-int ocorrenciasVICMSSubstituto(const EscritaNFe& e)
+int ocorrenciasVICMSSubstituto(const TNFeW& w)
 {
-    switch (e.Opcoes.ForcarGerarTagRejeicao938) {
+    switch (w.Opcoes.ForcarGerarTagRejeicao938) {
     case fgtSempre: return 1;
-    case fgtSomenteProducao: return e.NFe.Ide.tpAmb == taProducao ? 1 : 0;
-    case fgtSomenteHomologacao: return e.NFe.Ide.tpAmb == taHomologacao ? 1 : 0;
+    case fgtSomenteProducao: return w.NFe.Ide.tpAmb == taProducao ? 1 : 0;
+    case fgtSomenteHomologacao: return w.NFe.Ide.tpAmb == taHomologacao ? 1 : 0;
     default: return 0;
     }
 }
 
-void escreverLinha(EscritaNFe& e, const TICMS& icms, const Linha& l)
+void escreverLinha(TNFeW& w, const TICMS& icms, const Linha& l)
 {
     const NomeElemento& nome = kNomes[static_cast<std::size_t>(l.elemento)];
     const std::string_view descricao = l.descricao.empty() ? nome.descricao : l.descricao;
-    const int occ = l.ocorrencias == F ? ocorrenciasVICMSSubstituto(e) : l.ocorrencias;
+    const int occ = l.ocorrencias == F ? ocorrenciasVICMSSubstituto(w) : l.ocorrencias;
     const ValorCampo valor = valorDe(icms, l.elemento);
     switch (l.tipo) {
-    case Tipo::Texto: e.Gerador.wCampo(tcStr, l.id, nome.tag, l.min, l.max, occ, valor, descricao); break;
-    case Tipo::Valor: e.Gerador.wCampo(tcDe2, l.id, nome.tag, 1, 15, occ, valor, descricao); break;
-    case Tipo::TaxaFixa: e.Gerador.wCampo(tcDe2, l.id, nome.tag, 1, 5, occ, valor, descricao); break;
-    case Tipo::Taxa: e.wTaxa(l.id, nome.tag, occ, std::get<Amount>(valor.conteudo()), descricao); break;
+    case Tipo::Texto: w.Gerador.wCampo(tcStr, l.id, nome.tag, l.min, l.max, occ, valor, descricao); break;
+    case Tipo::Valor: w.Gerador.wCampo(tcDe2, l.id, nome.tag, 1, 15, occ, valor, descricao); break;
+    case Tipo::TaxaFixa: w.Gerador.wCampo(tcDe2, l.id, nome.tag, 1, 5, occ, valor, descricao); break;
+    case Tipo::Taxa: w.wTaxa(l.id, nome.tag, occ, std::get<Amount>(valor.conteudo()), descricao); break;
     }
 }
 
-void escreverBlocos(EscritaNFe& e, const TICMS& icms, std::span<const Bloco> blocos)
+void escreverBlocos(TNFeW& w, const TICMS& icms, std::span<const Bloco> blocos)
 {
-    const Situacao s{icms, e.versao(), e.NFe.Ide.indFinal != cfConsumidorFinal && e.NFe.Ide.modelo == 55};
+    const Situacao s{icms, w.versao(), w.NFe.Ide.indFinal != cfConsumidorFinal && w.NFe.Ide.modelo == 55};
     for (const Bloco& bloco : blocos)
         for (const Linha& l : bloco)
             if (l.quando(s))
-                escreverLinha(e, icms, l);
+                escreverLinha(w, icms, l);
 }
 
 }  // namespace
@@ -498,26 +502,26 @@ std::string BuscaTag(TpcnCSTIcms t, double versao)
     }
 }
 
-void GerarDetImpostoICMS(EscritaNFe& e, int i)
+void GerarDetImpostoICMS(TNFeW& w, int i)
 {
-    const TICMS& icms = e.NFe.Det[i].Imposto.ICMS;
-    TGerador& g = e.Gerador;
+    const TICMS& icms = w.NFe.Det[i].Imposto.ICMS;
+    TGerador& g = w.Gerador;
     g.wGrupo("ICMS", "N01");
-    if (e.NFe.Emit.CRT == crtSimplesNacional) {
+    if (w.NFe.Emit.CRT == crtSimplesNacional) {
         const std::string grupo = "ICMSSN" + CSOSNToStrTagPos(icms.CSOSN);
         g.wGrupo(grupo, "N" + CSOSNToStrID(icms.CSOSN));
         g.wCampo(tcStr, "N11", "orig", 1, 1, 1, OrigToStr(icms.orig), "Origem da mercadoria");
         g.wCampo(tcStr, "N12a", "CSOSN", 3, 3, 1, CSOSNIcmsToStr(icms.CSOSN),
                  "Código de Situação da Operação – Simples Nacional");
-        escreverBlocos(e, icms, blocosCSOSN(icms.CSOSN));
+        escreverBlocos(w, icms, blocosCSOSN(icms.CSOSN));
         g.wGrupo("/" + grupo);
     } else {
-        const std::string grupo = "ICMS" + BuscaTag(icms.CST, e.versao());
+        const std::string grupo = "ICMS" + BuscaTag(icms.CST, w.versao());
         // The converter gives "12" for cst90, whose group is N10.
         g.wGrupo(grupo, icms.CST == cst90 ? std::string("N10") : "N" + CSTICMSToStrTagPos(icms.CST));
         g.wCampo(tcStr, "N11", "orig", 1, 1, 1, OrigToStr(icms.orig), "Origem da mercadoria");
         g.wCampo(tcStr, "N12", "CST", 2, 2, 1, CSTICMSToStr(icms.CST), "Código da situação tributária");
-        escreverBlocos(e, icms, blocosCST(icms.CST));
+        escreverBlocos(w, icms, blocosCST(icms.CST));
         g.wGrupo("/" + grupo);
     }
     g.wGrupo("/ICMS");

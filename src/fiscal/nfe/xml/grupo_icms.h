@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "fiscal/nfe/xml/escrita_nfe.h"
+#include "fiscal/nfe/xml/nfe_w.h"
 
 namespace qvx {
 
@@ -11,6 +11,6 @@ namespace qvx {
 std::string BuscaTag(TpcnCSTIcms t, double versao);
 
 // Writes the group ICMS of item i (0-based).
-void GerarDetImpostoICMS(EscritaNFe& e, int i);
+void GerarDetImpostoICMS(TNFeW& w, int i);
 
 }  // namespace qvx

@@ -81,19 +81,19 @@ Contribuicao contribuicao(const TCOFINS& c)
             c.qBCProd, c.vAliqProd};
 }
 
-void escreverContribuicao(EscritaNFe& e, const NomesContribuicao& n, const Contribuicao& c)
+void escreverContribuicao(TNFeW& w, const NomesContribuicao& n, const Contribuicao& c)
 {
     const bool tudoZero = c.vBC.isZero() && c.aliquota.isZero() && c.valor.isZero() && c.qBCProd.isZero()
                           && c.vAliqProd.isZero();
-    if (!e.ehNFe() && tudoZero && c.semGrupoNaNFCe)
+    if (!w.ehNFe() && tudoZero && c.semGrupoNaNFCe)
         return;
-    TGerador& g = e.Gerador;
+    TGerador& g = w.Gerador;
     const bool adValorem = positivo(c.vBC + c.aliquota);
     const bool porUnidade = positivo(c.qBCProd + c.vAliqProd);
     const auto cst = [&] { g.wCampo(tcStr, n.idCST, "CST", 2, 2, 1, c.cst, "Código da situação tributária"); };
     const auto formaAdValorem = [&] {
         g.wCampo(tcDe2, n.idBC, "vBC", 1, 15, 1, c.vBC, "Valor da BC do ICMS");
-        e.wTaxa(n.idAliq, n.tagAliq, 1, c.aliquota, n.descAliq);
+        w.wTaxa(n.idAliq, n.tagAliq, 1, c.aliquota, n.descAliq);
     };
     const auto formaPorUnidade = [&] {
         g.wCampo(tcDe4, n.idQtd, "qBCProd", 1, 16, 1, c.qBCProd, "BC da CIDE");
@@ -119,12 +119,12 @@ void escreverContribuicao(EscritaNFe& e, const NomesContribuicao& n, const Contr
 }
 
 // One substitution group per form that is filled; both when both are, after the alert.
-void escreverContribuicaoST(EscritaNFe& e, const NomesContribuicao& n, Amount vBC, Amount aliquota,
+void escreverContribuicaoST(TNFeW& w, const NomesContribuicao& n, Amount vBC, Amount aliquota,
                             Amount qBCProd, Amount vAliqProd, Amount valor)
 {
     if (!positivo(vBC) && !positivo(aliquota) && !positivo(qBCProd) && !positivo(vAliqProd) && !positivo(valor))
         return;
-    TGerador& g = e.Gerador;
+    TGerador& g = w.Gerador;
     const bool adValorem = positivo(vBC + aliquota);
     const bool porUnidade = positivo(qBCProd + vAliqProd);
     if (adValorem && porUnidade)
@@ -136,7 +136,7 @@ void escreverContribuicaoST(EscritaNFe& e, const NomesContribuicao& n, Amount vB
     if (adValorem) {
         g.wGrupo(n.grupoST, n.idST);
         g.wCampo(tcDe2, n.idSTBC, "vBC", 1, 15, 1, vBC, "Valor da BC do ICMS");
-        e.wTaxa(n.idSTAliq, n.tagAliq, 1, aliquota, n.descAliq);
+        w.wTaxa(n.idSTAliq, n.tagAliq, 1, aliquota, n.descAliq);
         fechar();
     }
     if (porUnidade) {
@@ -149,53 +149,54 @@ void escreverContribuicaoST(EscritaNFe& e, const NomesContribuicao& n, Amount vB
 
 bool ipiTributado(TpcnCstIpi cst) { return cst == ipi00 || cst == ipi49 || cst == ipi50 || cst == ipi99; }
 
-bool itemDeServico(const EscritaNFe& e, const TISSQN& issqn)
+bool itemDeServico(const TNFeW& w, const TISSQN& issqn)
 {
-    return issqn.cSitTrib != ISSQNcSitTribVazio || (e.versao() > 3.00 && !issqn.cListServ.empty());
+    return issqn.cSitTrib != ISSQNcSitTribVazio || (w.versao() > 3.00 && !issqn.cListServ.empty());
 }
 
 }  // namespace
 
-void GerarDetImposto(EscritaNFe& e, int i)
+void GerarDetImposto(TNFeW& w, int i)
 {
-    const TImposto& imposto = e.NFe.Det[i].Imposto;
-    TGerador& g = e.Gerador;
+    const TImposto& imposto = w.NFe.Det[i].Imposto;
+    TGerador& g = w.Gerador;
     g.wGrupo("imposto", "M01");
-    g.wCampo(tcDe2, "M02", "vTotTrib", 1, 15, 0, imposto.vTotTrib, "Valor Aproximado Total de Tributos");
-    if (itemDeServico(e, imposto.ISSQN)) {
-        if (e.versao() >= 3.00)
-            GerarDetImpostoIPI(e, i);
-        GerarDetImpostoISSQN(e, i);
+    g.wCampo(tcDe2, "M02", "vTotTrib", 1, 15, OcorrenciaLida(imposto.vTotTribPresenca, 0), imposto.vTotTrib,
+             "Valor Aproximado Total de Tributos");
+    if (itemDeServico(w, imposto.ISSQN)) {
+        if (w.versao() >= 3.00)
+            GerarDetImpostoIPI(w, i);
+        GerarDetImpostoISSQN(w, i);
     } else {
-        GerarDetImpostoICMS(e, i);
-        GerarDetImpostoIPI(e, i);
-        GerarDetImpostoII(e, i);
+        GerarDetImpostoICMS(w, i);
+        GerarDetImpostoIPI(w, i);
+        GerarDetImpostoII(w, i);
     }
-    GerarDetImpostoPIS(e, i);
-    GerarDetImpostoPISST(e, i);
-    GerarDetImpostoCOFINS(e, i);
-    GerarDetImpostoCOFINSST(e, i);
+    GerarDetImpostoPIS(w, i);
+    GerarDetImpostoPISST(w, i);
+    GerarDetImpostoCOFINS(w, i);
+    GerarDetImpostoCOFINSST(w, i);
     if (positivo(imposto.ICMSUFDest.pICMSInterPart))
-        GerarDetImpostoICMSUFDest(e, i);
+        GerarDetImpostoICMSUFDest(w, i);
     g.wGrupo("/imposto");
 }
 
-void GerarDetImpostoIPI(EscritaNFe& e, int i)
+void GerarDetImpostoIPI(TNFeW& w, int i)
 {
-    if (!e.ehNFe())
+    if (!w.ehNFe())
         return;
-    TIPI& ipi = e.NFe.Det[i].Imposto.IPI;
+    TIPI& ipi = w.NFe.Det[i].Imposto.IPI;
     const bool tributado = ipiTributado(ipi.CST);
-    if (!tributado && !e.Opcoes.GerarTagIPIparaNaoTributado)
+    if (!tributado && !w.Opcoes.GerarTagIPIparaNaoTributado)
         return;
     const bool intocado = ipi.cEnq.empty() && ipi.CST == ipi00 && ipi.vBC.isZero() && ipi.qUnid.isZero()
                           && ipi.vUnid.isZero() && ipi.pIPI.isZero() && ipi.vIPI.isZero();
     if (intocado)
         return;
 
-    TGerador& g = e.Gerador;
+    TGerador& g = w.Gerador;
     g.wGrupo("IPI", "O01");
-    if (e.versao() < 4.00)
+    if (w.versao() < 4.00)
         g.wCampo(tcStr, "O02", "clEnq", 1, 5, 0, ipi.clEnq, "Classe de enquadramento do IPI para Cigarros e Bebidas");
     g.wCampo(tcStr, "O03", "CNPJProd", 14, 14, 0, ipi.CNPJProd,
              "CNPJ do produtor da mercadoria, quando diferente do emitente");
@@ -223,7 +224,7 @@ void GerarDetImpostoIPI(EscritaNFe& e, int i)
             g.wCampo(tcDe4, "O12", "vUnid", 1, 15, 1, ipi.vUnid, "Valor por Unidade Tributável");
         } else {
             g.wCampo(tcDe2, "O10", "vBC", 1, 15, 1, ipi.vBC, "Valor da BC do ICMS");
-            e.wTaxa("O13", "pIPI", 1, ipi.pIPI, "Alíquota do IPI");
+            w.wTaxa("O13", "pIPI", 1, ipi.pIPI, "Alíquota do IPI");
         }
         g.wCampo(tcDe2, "O14", "vIPI", 1, 15, 1, ipi.vIPI, "Valor do Imposto sobre Produtos Industrializados");
         g.wGrupo("/IPITrib");
@@ -231,14 +232,14 @@ void GerarDetImpostoIPI(EscritaNFe& e, int i)
     g.wGrupo("/IPI");
 }
 
-void GerarDetImpostoII(EscritaNFe& e, int i)
+void GerarDetImpostoII(TNFeW& w, int i)
 {
-    const TDetCollectionItem& det = e.NFe.Det[i];
+    const TDetCollectionItem& det = w.NFe.Det[i];
     const TII& ii = det.Imposto.II;
     const bool importacao = det.Prod.CFOP.starts_with('3');
     if (!positivo(ii.vBc) && !positivo(ii.vDespAdu) && !positivo(ii.vII) && !positivo(ii.vIOF) && !importacao)
         return;
-    TGerador& g = e.Gerador;
+    TGerador& g = w.Gerador;
     g.wGrupo("II", "P01");
     g.wCampo(tcDe2, "P02", "vBC", 1, 15, 1, ii.vBc, "Valor da BC do ICMS");
     g.wCampo(tcDe2, "P03", "vDespAdu", 1, 15, 1, ii.vDespAdu, "Valor das despesas aduaneiras");
@@ -247,38 +248,38 @@ void GerarDetImpostoII(EscritaNFe& e, int i)
     g.wGrupo("/II");
 }
 
-void GerarDetImpostoPIS(EscritaNFe& e, int i)
+void GerarDetImpostoPIS(TNFeW& w, int i)
 {
-    escreverContribuicao(e, kPIS, contribuicao(e.NFe.Det[i].Imposto.PIS));
+    escreverContribuicao(w, kPIS, contribuicao(w.NFe.Det[i].Imposto.PIS));
 }
 
-void GerarDetImpostoCOFINS(EscritaNFe& e, int i)
+void GerarDetImpostoCOFINS(TNFeW& w, int i)
 {
-    escreverContribuicao(e, kCOFINS, contribuicao(e.NFe.Det[i].Imposto.COFINS));
+    escreverContribuicao(w, kCOFINS, contribuicao(w.NFe.Det[i].Imposto.COFINS));
 }
 
-void GerarDetImpostoPISST(EscritaNFe& e, int i)
+void GerarDetImpostoPISST(TNFeW& w, int i)
 {
-    const TPISST& p = e.NFe.Det[i].Imposto.PISST;
-    escreverContribuicaoST(e, kPIS, p.vBc, p.pPis, p.qBCProd, p.vAliqProd, p.vPIS);
+    const TPISST& p = w.NFe.Det[i].Imposto.PISST;
+    escreverContribuicaoST(w, kPIS, p.vBc, p.pPis, p.qBCProd, p.vAliqProd, p.vPIS);
 }
 
-void GerarDetImpostoCOFINSST(EscritaNFe& e, int i)
+void GerarDetImpostoCOFINSST(TNFeW& w, int i)
 {
-    const TCOFINSST& c = e.NFe.Det[i].Imposto.COFINSST;
-    escreverContribuicaoST(e, kCOFINS, c.vBC, c.pCOFINS, c.qBCProd, c.vAliqProd, c.vCOFINS);
+    const TCOFINSST& c = w.NFe.Det[i].Imposto.COFINSST;
+    escreverContribuicaoST(w, kCOFINS, c.vBC, c.pCOFINS, c.qBCProd, c.vAliqProd, c.vCOFINS);
 }
 
-void GerarDetImpostoISSQN(EscritaNFe& e, int i)
+void GerarDetImpostoISSQN(TNFeW& w, int i)
 {
-    const TISSQN& s = e.NFe.Det[i].Imposto.ISSQN;
+    const TISSQN& s = w.NFe.Det[i].Imposto.ISSQN;
     if (!positivo(s.vBC) && !positivo(s.vAliq) && !positivo(s.vISSQN) && s.cMunFG <= 0 && s.cListServ.empty())
         return;
-    TGerador& g = e.Gerador;
-    const double v = e.versao();
+    TGerador& g = w.Gerador;
+    const double v = w.versao();
     g.wGrupo("ISSQN", "U01");
     g.wCampo(tcDe2, "U02", "vBC", 1, 15, 1, s.vBC, "Valor da Base de Cálculo do ISSQN");
-    e.wTaxa("U03", "vAliq", 1, s.vAliq, "Alíquota");
+    w.wTaxa("U03", "vAliq", 1, s.vAliq, "Alíquota");
     g.wCampo(tcDe2, "U04", "vISSQN", 1, 15, 1, s.vISSQN, "Valor do Imposto sobre Serviço de Qualquer Natureza");
     g.wCampo(tcInt, "U05", "cMunFG", 7, 7, 1, s.cMunFG, "Código do Município FG");
     if (!ValidarMunicipio(s.cMunFG))
@@ -287,7 +288,7 @@ void GerarDetImpostoISSQN(EscritaNFe& e, int i)
     const bool listaAntiga = v < 3.10;
     g.wCampo(tcStr, "U06", "cListServ", listaAntiga ? 3 : 5, listaAntiga ? 4 : 5, 1, s.cListServ,
              "Lista Prestação de Serviços");
-    if (e.Opcoes.ValidarListaServicos && !s.cListServ.empty()) {
+    if (w.Opcoes.ValidarListaServicos && !s.cListServ.empty()) {
         // From 3.10 the item reads "01.07"; the check takes its digits "0107".
         const std::string codigo = listaAntiga ? s.cListServ
                                                : s.cListServ.substr(0, 2)
@@ -324,29 +325,32 @@ void GerarDetImpostoISSQN(EscritaNFe& e, int i)
     g.wGrupo("/ISSQN");
 }
 
-void GerarDetImpostoICMSUFDest(EscritaNFe& e, int i)
+void GerarDetImpostoICMSUFDest(TNFeW& w, int i)
 {
-    const TICMSUFDest& d = e.NFe.Det[i].Imposto.ICMSUFDest;
-    TGerador& g = e.Gerador;
+    const TICMSUFDest& d = w.NFe.Det[i].Imposto.ICMSUFDest;
+    TGerador& g = w.Gerador;
     g.wGrupo("ICMSUFDest", "NA01");
     g.wCampo(tcDe2, "NA03", "vBCUFDest", 1, 15, 1, d.vBCUFDest, "Valor da BC do ICMS na UF do destinatário");
-    if (e.versao() >= 4.00)
-        g.wCampo(tcDe2, "NA04", "vBCFCPUFDest", 1, 15, 1, d.vBCFCPUFDest, "Valor da BC do ICMS na UF do destinatário");
-    e.wTaxa("NA05", "pFCPUFDest", 1, d.pFCPUFDest, "Alíquota do ICMS realtivo ao Fundo de Combate à Pobreza");
-    e.wTaxa("NA07", "pICMSUFDest", 1, d.pICMSUFDest, "Alíquota interna da UF do destinatário");
+    if (w.versao() >= 4.00)
+        g.wCampo(tcDe2, "NA04", "vBCFCPUFDest", 1, 15, OcorrenciaLida(d.vBCFCPUFDestPresenca, 1), d.vBCFCPUFDest,
+                 "Valor da BC do ICMS na UF do destinatário");
+    w.wTaxa("NA05", "pFCPUFDest", OcorrenciaLida(d.pFCPUFDestPresenca, 1), d.pFCPUFDest,
+            "Alíquota do ICMS realtivo ao Fundo de Combate à Pobreza");
+    w.wTaxa("NA07", "pICMSUFDest", 1, d.pICMSUFDest, "Alíquota interna da UF do destinatário");
     g.wCampo(tcDe2, "NA09", "pICMSInter", 1, 5, 1, d.pICMSInter, "Alíquota interestadual das UF envolvidas");
-    e.wTaxa("NA11", "pICMSInterPart", 1, d.pICMSInterPart, "Percentual provisório de partilha entre os Estados");
-    g.wCampo(tcDe2, "NA13", "vFCPUFDest", 1, 15, 1, d.vFCPUFDest, "Valor do ICMS realtivo ao Fundo de Combate à Pobreza");
+    w.wTaxa("NA11", "pICMSInterPart", 1, d.pICMSInterPart, "Percentual provisório de partilha entre os Estados");
+    g.wCampo(tcDe2, "NA13", "vFCPUFDest", 1, 15, OcorrenciaLida(d.vFCPUFDestPresenca, 1), d.vFCPUFDest,
+             "Valor do ICMS realtivo ao Fundo de Combate à Pobreza");
     g.wCampo(tcDe2, "NA15", "vICMSUFDest", 1, 15, 1, d.vICMSUFDest,
              "Valor do ICMS de partilha para a UF do destinatário");
     g.wCampo(tcDe2, "NA17", "vICMSUFRemet", 1, 15, 1, d.vICMSUFRemet, "Valor do ICMS de partilha para a UF do remetente");
     g.wGrupo("/ICMSUFDest");
 }
 
-void GerarDetDevol(EscritaNFe& e, int i)
+void GerarDetDevol(TNFeW& w, int i)
 {
-    const TDetCollectionItem& det = e.NFe.Det[i];
-    TGerador& g = e.Gerador;
+    const TDetCollectionItem& det = w.NFe.Det[i];
+    TGerador& g = w.Gerador;
     g.wGrupo("impostoDevol", "U50");
     g.wCampo(tcDe2, "U51", "pDevol", 1, 5, 1, det.pDevol, "Percentual da Mercadoria Devolvida");
     g.wGrupo("IPI", "U60");

@@ -3,22 +3,22 @@
 // COFINS, COFINSST, ISSQN and the interstate partition ICMSUFDest; and the returned-goods
 // group impostoDevol. Each takes the item index i (0-based).
 
-#include "fiscal/nfe/xml/escrita_nfe.h"
+#include "fiscal/nfe/xml/nfe_w.h"
 
 namespace qvx {
 
 // The group imposto: which tax groups the item holds and in which order.
-void GerarDetImposto(EscritaNFe& e, int i);
+void GerarDetImposto(TNFeW& w, int i);
 
-void GerarDetImpostoIPI(EscritaNFe& e, int i);  // stores "999" into an empty IPI.cEnq
-void GerarDetImpostoII(EscritaNFe& e, int i);
-void GerarDetImpostoPIS(EscritaNFe& e, int i);
-void GerarDetImpostoPISST(EscritaNFe& e, int i);
-void GerarDetImpostoCOFINS(EscritaNFe& e, int i);
-void GerarDetImpostoCOFINSST(EscritaNFe& e, int i);
-void GerarDetImpostoISSQN(EscritaNFe& e, int i);
-void GerarDetImpostoICMSUFDest(EscritaNFe& e, int i);
+void GerarDetImpostoIPI(TNFeW& w, int i);  // stores "999" into an empty IPI.cEnq
+void GerarDetImpostoII(TNFeW& w, int i);
+void GerarDetImpostoPIS(TNFeW& w, int i);
+void GerarDetImpostoPISST(TNFeW& w, int i);
+void GerarDetImpostoCOFINS(TNFeW& w, int i);
+void GerarDetImpostoCOFINSST(TNFeW& w, int i);
+void GerarDetImpostoISSQN(TNFeW& w, int i);
+void GerarDetImpostoICMSUFDest(TNFeW& w, int i);
 // The group impostoDevol; the item loop calls it when the item's pDevol > 0.
-void GerarDetDevol(EscritaNFe& e, int i);
+void GerarDetDevol(TNFeW& w, int i);
 
 }  // namespace qvx

@@ -4,6 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "fiscal/core/fuso_horario.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/core/xml/valor_campo.h"
 
@@ -27,6 +28,8 @@ private:
     // ---- groups: level 1 is "in the document", level n + 1 "in" the group at level n
     // A group not found empties its level, so that nothing below it is read from a group
     // of another item or occurrence.
+    // Whether the group being read states the element.
+    TPresencaLida presenca(std::string_view tag) const { return PresencaNoGrupo(L.Grupo, tag); }
     bool grupo(int nivel, std::string_view tag, int item = 1)
     {
         if (!L.rExtrai(nivel, tag, {}, item).empty())
@@ -180,7 +183,9 @@ void LeituraNFe::lerIde()
         ide.hSaiEnt = hora("hSaiEnt");
     } else {
         ide.dEmi = dataHora("dhEmi");
+        ide.dEmiFuso = FusoDoTexto(str("dhEmi"));
         ide.dSaiEnt = dataHora("dhSaiEnt");
+        ide.dSaiEntFuso = FusoDoTexto(str("dhSaiEnt"));
     }
     ide.tpNF = codigo(StrToTpNF, str("tpNF"));
     if (versao >= 3.0)
@@ -198,6 +203,7 @@ void LeituraNFe::lerIde()
     ide.procEmi = codigo(StrToprocEmi, str("procEmi"));
     ide.verProc = str("verProc");
     ide.dhCont = dataHora("dhCont");
+    ide.dhContFuso = FusoDoTexto(str("dhCont"));
     ide.xJust = str("xJust");
     lerNFref();
 }
@@ -472,6 +478,7 @@ void LeituraNFe::lerListasDoProd(TProd& prod)
         di.dDesemb = data("dDesemb");
         di.tpViaTransp = codigo(StrToTipoViaTransp, codigoInteiro("tpViaTransp"));
         di.vAFRMM = valor("vAFRMM");
+        di.vAFRMMPresenca = presenca("vAFRMM");
         di.tpIntermedio = codigo(StrToTipoIntermedio, codigoInteiro("tpIntermedio"));
         di.CNPJ = L.rCampoCNPJCPF();
         di.UFTerceiro = str("UFTerceiro");
@@ -577,6 +584,7 @@ void LeituraNFe::lerImposto(TDetCollectionItem& item)
     TImposto& imposto = item.Imposto;
     grupo(2, "imposto");
     imposto.vTotTrib = valor("vTotTrib");
+    imposto.vTotTribPresenca = presenca("vTotTrib");
     if (grupo(3, "ICMS"))
         lerICMS(imposto.ICMS);
     if (grupo(3, "ICMSUFDest")) {
@@ -590,6 +598,9 @@ void LeituraNFe::lerImposto(TDetCollectionItem& item)
         u.vFCPUFDest = valor("vFCPUFDest");
         u.vICMSUFDest = valor("vICMSUFDest");
         u.vICMSUFRemet = valor("vICMSUFRemet");
+        u.vBCFCPUFDestPresenca = presenca("vBCFCPUFDest");
+        u.pFCPUFDestPresenca = presenca("pFCPUFDest");
+        u.vFCPUFDestPresenca = presenca("vFCPUFDest");
     }
     if (grupo(3, "IPI")) {
         TIPI& ipi = imposto.IPI;
@@ -703,6 +714,7 @@ void LeituraNFe::lerICMS(TICMS& icms)
     icms.UFST = str("UFST");
     icms.pBCOp = valor("pBCOp");
     icms.vBCSTRet = valor("vBCSTRet");
+    icms.retidoSTPresenca = presenca("vBCSTRet");
     icms.vICMSSTRet = valor("vICMSSTRet");
     icms.vICMSDeson = valor("vICMSDeson");
     icms.vBCFCPSTRet = valor("vBCFCPSTRet");
@@ -747,6 +759,9 @@ void LeituraNFe::lerTotal()
         t.vFCPUFDest = valor("vFCPUFDest");
         t.vICMSUFDest = valor("vICMSUFDest");
         t.vICMSUFRemet = valor("vICMSUFRemet");
+        t.vFCPUFDestPresenca = presenca("vFCPUFDest");
+        t.vICMSUFDestPresenca = presenca("vICMSUFDest");
+        t.vICMSUFRemetPresenca = presenca("vICMSUFRemet");
         t.vFCP = valor("vFCP");
         t.vBCST = valor("vBCST");
         t.vST = valor("vST");
@@ -764,6 +779,7 @@ void LeituraNFe::lerTotal()
         t.vOutro = valor("vOutro");
         t.vNF = valor("vNF");
         t.vTotTrib = valor("vTotTrib");
+        t.vTotTribPresenca = presenca("vTotTrib");
     }
     if (grupo(2, "ISSQNtot")) {
         TISSQNtot& t = N.Total.ISSQNtot;
@@ -870,8 +886,10 @@ void LeituraNFe::lerPag()
     N.pag.Clear();
     std::string tagPag = "pag";
     if (versao >= 4.0) {
-        if (grupo(1, "pag"))
+        if (grupo(1, "pag")) {
             N.pag.vTroco = valor("vTroco");
+            N.pag.vTrocoPresenca = presenca("vTroco");
+        }
         tagPag = "detPag";
     }
     for (int i = 1; grupo(1, tagPag, i); ++i) {
@@ -993,6 +1011,7 @@ void LeituraNFe::lerSuplementoEProtocolo()
         p.verAplic = str("verAplic");
         p.chNFe = str("chNFe");
         p.dhRecbto = dataHora("dhRecbto");
+        p.dhRecbtoFuso = FusoDoTexto(str("dhRecbto"));
         p.nProt = str("nProt");
         p.digVal = str("digVal");
         p.cStat = inteiro("cStat");
@@ -1010,6 +1029,7 @@ bool TNFeR::LerXml()
     TNFe lido(FNFe);
     try {
         LeituraNFe(Leitor, lido).ler();
+        lido.XMLOriginal = documento;
     } catch (...) {
         Leitor.Arquivo = documento;
         throw;

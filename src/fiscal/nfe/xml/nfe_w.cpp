@@ -5,6 +5,7 @@
 #include "fiscal/core/pcn_auxiliar.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/core/xml/texto_xml.h"
+#include "fiscal/nfe/xml/fechamento_nfe.h"
 
 namespace qvx {
 namespace {
@@ -95,18 +96,18 @@ void TNFeW::GerarInfNFe()
         GerarEntrega();
     GerarautXML();
     GerarDet();
-    GerarTotal();
-    GerarTransp();
-    GerarCobr();
+    GerarTotal(*this);
+    GerarTransp(*this);
+    GerarCobr(*this);
     // Under 3.10 only the NFC-e carries its payments; from 4.00 on both models do.
     if ((v >= 3.00 && !ehNFe()) || v >= 4.00)
-        Gerarpag();
-    GerarInfAdic();
-    GerarExporta();
-    GerarCompra();
-    GerarCana();
+        Gerarpag(*this);
+    GerarInfAdic(*this);
+    GerarExporta(*this);
+    GerarCompra(*this);
+    GerarCana(*this);
     if (v >= 4.00)
-        GerarinfRespTec();
+        GerarinfRespTec(*this);
 }
 
 void TNFeW::GerarInfNFeSupl()
@@ -157,7 +158,7 @@ std::string TNFeW::ProtocoloNFe() const
     const auto& p = NFe.procNFe;
     std::string recebimento = DateTimeTodh(p.dhRecbto);
     if (versao() >= 3.10)
-        recebimento += GetUTC(CodigoParaUF(NFe.Ide.cUF), p.dhRecbto);
+        recebimento += FusoLidoOuDoEstado(p.dhRecbtoFuso, CodigoParaUF(NFe.Ide.cUF), p.dhRecbto);
 
     std::string protocolo = "<protNFe " + NFe.infNFe.GetVersaoStr() + "><infProt>";
     protocolo += elemento("tpAmb", TpAmbToStr(p.tpAmb));
@@ -179,6 +180,15 @@ void TNFeW::AlertarSeInvalido(bool valido, std::string_view ID, std::string_view
         Gerador.wAlerta(ID, TAG, Descricao, TGerador::kConteudoInvalido);
 }
 
+void TNFeW::wTaxa(std::string_view ID, std::string_view TAG, int ocorrencias, Amount valor,
+                  std::string_view Descricao)
+{
+    if (Usar_tcDe4)
+        Gerador.wCampo(tcDe4, ID, TAG, 1, 7, ocorrencias, valor, Descricao);
+    else
+        Gerador.wCampo(tcDe2, ID, TAG, 1, 5, ocorrencias, valor, Descricao);
+}
+
 void TNFeW::AlertarOcorrencias(std::string_view ID, std::string_view TAG, std::string_view Descricao, int quantidade,
                                int maximo)
 {
@@ -193,9 +203,10 @@ void TNFeW::GerarIde()
 {
     const auto& ide = NFe.Ide;
     const double v = versao();
-    // dhEmi, dhSaiEnt and dhCont carry the offset of the issuer's state at that moment.
-    const auto comFuso = [&ide](TDateTime dataHora) {
-        return DateTimeTodh(dataHora) + GetUTC(CodigoParaUF(ide.cUF), dataHora);
+    // dhEmi, dhSaiEnt and dhCont carry the offset the document was read with, or else the
+    // offset of the issuer's state at that moment.
+    const auto comFuso = [&ide](TDateTime dataHora, const std::string& fusoLido) {
+        return DateTimeTodh(dataHora) + FusoLidoOuDoEstado(fusoLido, CodigoParaUF(ide.cUF), dataHora);
     };
 
     Gerador.wGrupo("ide", "B01");
@@ -216,9 +227,9 @@ void TNFeW::GerarIde()
             Gerador.wCampo(tcHor, "B10a", "hSaiEnt", 8, 8, 0, ide.hSaiEnt,
                            "Hora de saída ou entrada da mercadoria/produto");
     } else {
-        Gerador.wCampo(tcStr, "B09", "dhEmi", 25, 25, 1, comFuso(ide.dEmi), "Data de emissão");
+        Gerador.wCampo(tcStr, "B09", "dhEmi", 25, 25, 1, comFuso(ide.dEmi, ide.dEmiFuso), "Data de emissão");
         if (ehNFe() && ide.dSaiEnt != DataHoraOrigem)
-            Gerador.wCampo(tcStr, "B10", "dhSaiEnt", 25, 25, 0, comFuso(ide.dSaiEnt),
+            Gerador.wCampo(tcStr, "B10", "dhSaiEnt", 25, 25, 0, comFuso(ide.dSaiEnt, ide.dSaiEntFuso),
                            "Data de saída ou entrada da mercadoria/produto");
     }
     Gerador.wCampo(tcStr, "B11", "tpNF", 1, 1, 1, tpNFToStr(ide.tpNF), "Tipo do Documento Fiscal");
@@ -248,7 +259,7 @@ void TNFeW::GerarIde()
             Gerador.wCampo(tcStr, "B28", "dhCont", 19, 19, 1, DateTimeTodh(ide.dhCont),
                            "Data e Hora de entrada em contingencia");
         else
-            Gerador.wCampo(tcStr, "B28", "dhCont", 25, 25, 1, comFuso(ide.dhCont),
+            Gerador.wCampo(tcStr, "B28", "dhCont", 25, 25, 1, comFuso(ide.dhCont, ide.dhContFuso),
                            "Data e Hora de entrada em contingencia");
         Gerador.wCampo(tcStr, "B29", "xJust", 1, 256, 1, ide.xJust, "Justificativa de entrada em contingencia");
     }

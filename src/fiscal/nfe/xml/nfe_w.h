@@ -5,12 +5,13 @@
 // content never stops it: every problem becomes an alert line in the engine's list, and
 // GerarXml says whether that list stayed empty. The text it produces has no XML declaration.
 //
-// The class is one writer whose group writers live in several files: this one's .cpp holds
-// the frame (NFe, infNFe, infNFeSupl, the signature, nfeProc) and the identification with
-// its referenced documents; nfe_w_participantes.cpp the issuer, recipient, places and
-// authorised parties; nfe_w_itens.cpp the items with their product detail groups;
-// nfe_w_impostos.cpp the item's tax groups and nfe_w_fechamento.cpp the groups after the
-// items (totals to technical responsible).
+// The writer holds the state every group writer shares: the engine, the tree, the options,
+// the layout's rate type and the CSRT with the key it is hashed with. Its own .cpp holds the
+// frame (NFe, infNFe, infNFeSupl, the signature, nfeProc) and the identification with its
+// referenced documents; nfe_w_participantes.cpp the issuer, recipient, places and authorised
+// parties; nfe_w_itens.cpp the items with their product detail groups. The item's tax groups
+// (grupo_icms, impostos_item) and the groups after the items (fechamento_nfe) are free
+// functions that take the writer.
 
 #include <string>
 #include <string_view>
@@ -61,18 +62,22 @@ public:
     int IdCSRT = 0;           // the technical responsible's security code and its id
     std::string CSRT;
 
-private:
+    // What the group writers read and write through besides the fields above.
+
     // The layout version of the document being written (2.0 when the tree holds none).
     double versao() const { return NFe.infNFe.GetVersao(); }
     bool ehNFe() const { return NFe.Ide.modelo == 55; }
-
-    // The writer's own alerts, besides the engine's size and presence alerts.
-    // "Conteúdo inválido" unless the validator accepted the value.
-    void AlertarSeInvalido(bool valido, std::string_view ID, std::string_view TAG, std::string_view Descricao);
+    // A percentage written with the rate type: four decimals from layout 3.10, two before.
+    void wTaxa(std::string_view ID, std::string_view TAG, int ocorrencias, Amount valor, std::string_view Descricao);
     // "Número de ocorrências maior que o máximo permitido - Máximo N" when quantidade > maximo;
     // the groups are written all the same.
     void AlertarOcorrencias(std::string_view ID, std::string_view TAG, std::string_view Descricao, int quantidade,
                             int maximo);
+
+private:
+    // The writer's own alerts, besides the engine's size and presence alerts.
+    // "Conteúdo inválido" unless the validator accepted the value.
+    void AlertarSeInvalido(bool valido, std::string_view ID, std::string_view TAG, std::string_view Descricao);
 
     // The frame.
 
@@ -132,21 +137,6 @@ private:
     // fails its check.
     void ValidarGTINDoCampo(std::string_view ID, std::string_view TAG, std::string_view Descricao,
                             std::string_view valor);
-
-    // The item's tax groups (nfe_w_impostos.cpp).
-    void GerarDetImposto(int i);
-    void GerarDetDevol(int i);
-
-    // The groups after the items (nfe_w_fechamento.cpp).
-    void GerarTotal();
-    void GerarTransp();
-    void GerarCobr();
-    void Gerarpag();
-    void GerarInfAdic();
-    void GerarExporta();
-    void GerarCompra();
-    void GerarCana();
-    void GerarinfRespTec();
 };
 
 }  // namespace qvx

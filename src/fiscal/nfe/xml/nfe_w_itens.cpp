@@ -5,6 +5,7 @@
 #include "fiscal/core/pcn_auxiliar.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/core/validador_documentos.h"
+#include "fiscal/nfe/xml/impostos_item.h"
 #include "fiscal/nfe/xml/nfe_w.h"
 
 namespace qvx {
@@ -28,9 +29,9 @@ void TNFeW::GerarDet()
         // The item number is the one the product holds, not its place in the list.
         Gerador.wGrupo("det nItem=\"" + std::to_string(item.Prod.nItem) + "\"", "H01");
         GerarDetProd(i);
-        GerarDetImposto(i);
+        GerarDetImposto(*this, i);
         if (item.pDevol > Amount())
-            GerarDetDevol(i);
+            GerarDetDevol(*this, i);
         Gerador.IDNivel = "H01";
         Gerador.wCampo(tcStr, "V01", "infAdProd", 1, 500, 0, item.infAdProd, "Informações adicionais do Produto");
         Gerador.wGrupo("/det");
@@ -131,8 +132,9 @@ void TNFeW::GerarDetProdDI(int i)
         const auto& di = lista[j];
         Gerador.wGrupo("DI", "I18");
         constexpr std::string_view descricaoDI = "Numero do Documento de Importação DI/DSI/DA";
-        Gerador.wCampo(tcStr, "I19", "nDI", 1, 12, 1, di.nDi, descricaoDI);
-        AlertarSeInvalido(ValidaDIRE(di.nDi) || ValidaDIDSI(di.nDi), "I19", "nDI", descricaoDI);
+        // The number is written as the declaration gives it ("21/1302780-0"): the layout asks
+        // only for its size, 15 characters from 4.00 on (room for a DUImp), 12 before.
+        Gerador.wCampo(tcStr, "I19", "nDI", 1, v >= 4.00 ? 15 : 12, 1, di.nDi, descricaoDI);
         Gerador.wCampo(tcDat, "I20", "dDI", 10, 10, 1, di.dDi, "Data de registro da DI/DSI/DA");
         Gerador.wCampo(tcStr, "I21", "xLocDesemb", 1, 60, 1, di.xLocDesemb, "Local de Desembaraço");
         constexpr std::string_view descricaoUF = "Sigla da UF onde ocorreu o Desembaraço Aduaneiro";
@@ -143,7 +145,8 @@ void TNFeW::GerarDetProdDI(int i)
             Gerador.wCampo(tcStr, "I23a", "tpViaTransp", 1, 2, 1, TipoViaTranspToStr(di.tpViaTransp),
                            "Via de Transporte Internacional");
             // A maritime import always carries the merchant-navy charge, 0.00 included.
-            Gerador.wCampo(tcDe2, "I23b", "vAFRMM", 0, 15, di.tpViaTransp == tvMaritima ? 1 : 0, di.vAFRMM,
+            Gerador.wCampo(tcDe2, "I23b", "vAFRMM", 0, 15,
+                           OcorrenciaLida(di.vAFRMMPresenca, di.tpViaTransp == tvMaritima ? 1 : 0), di.vAFRMM,
                            "Valor da AFRMM");
             Gerador.wCampo(tcStr, "I23c", "tpIntermedio", 1, 1, 1, TipoIntermedioToStr(di.tpIntermedio),
                            "Forma de Importação");

@@ -184,7 +184,7 @@ TEST(EventoNFe, WrittenEpecReadsBackWithEveryField)
     EXPECT_EQ(e.CNPJ, test::kCNPJEmitente);
     EXPECT_EQ(e.tpEvento, teEPECNFe);
     EXPECT_EQ(e.dhEvento, EncodeDateTime(2026, 12, 15, 10, 30, 0));
-    EXPECT_EQ(e.versaoEvento, "1");
+    EXPECT_EQ(e.versaoEvento, "1.00");
     const TDetEvento& d = e.detEvento;
     EXPECT_EQ(d.descEvento, "EPEC");
     EXPECT_EQ(d.cOrgaoAutor, 35);

@@ -1,19 +1,19 @@
 #pragma once
-// A document tree with its engine and writer context, for tests of single group writers.
+// A document tree with its writer, for tests of single group writers.
 
 #include <string>
 #include <string_view>
 
 #include <gtest/gtest.h>
 
-#include "fiscal/nfe/xml/escrita_nfe.h"
+#include "fiscal/nfe/xml/nfe_w.h"
 
 namespace qvx::teste {
 
 struct DocumentoEmEscrita {
     TNFe NFe;
-    TGerador Gerador;
-    EscritaNFe Escrita{Gerador, NFe, {}, false, 0, {}, {}};
+    TNFeW Escrita{NFe};
+    TGerador& Gerador = Escrita.Gerador;
 
     // Layout version and model; the rate type follows the version as the writer sets it.
     explicit DocumentoEmEscrita(double versao = 4.00, int modelo = 55)

@@ -31,15 +31,15 @@ int ocorrencias(const std::string& texto, std::string_view parte)
 struct CasoFechamento {
     const char* nome;
     double versao;
-    void (*preencher)(TNFe&, EscritaNFe&);
-    void (*escrever)(EscritaNFe&);
+    void (*preencher)(TNFe&, TNFeW&);
+    void (*escrever)(TNFeW&);
     std::string xml;     // the whole output
     std::string alerta;  // a text the alerts must hold; empty: no alert
 };
 
 const CasoFechamento kCasos[] = {
     // ---- Totals ----
-    {"total_sem_servicos_400", 4.00, [](TNFe& n, EscritaNFe&) { n.Total.ICMSTot.vNF = A(10); }, GerarTotal,
+    {"total_sem_servicos_400", 4.00, [](TNFe& n, TNFeW&) { n.Total.ICMSTot.vNF = A(10); }, GerarTotal,
      "<total><ICMSTot><vBC>0.00</vBC><vICMS>0.00</vICMS><vICMSDeson>0.00</vICMSDeson><vFCP>0.00</vFCP>"
      "<vBCST>0.00</vBCST><vST>0.00</vST><vFCPST>0.00</vFCPST><vFCPSTRet>0.00</vFCPSTRet><vProd>0.00</vProd>"
      "<vFrete>0.00</vFrete><vSeg>0.00</vSeg><vDesc>0.00</vDesc><vII>0.00</vII><vIPI>0.00</vIPI>"
@@ -47,7 +47,7 @@ const CasoFechamento kCasos[] = {
      "</ICMSTot></total>",
      ""},
     {"total_200_interestaduais_e_tributos", 2.00,
-     [](TNFe& n, EscritaNFe&) {
+     [](TNFe& n, TNFeW&) {
          n.Total.ICMSTot.vICMSUFDest = A(1);
          n.Total.ICMSTot.vTotTrib = A(2.5);
      },
@@ -58,11 +58,11 @@ const CasoFechamento kCasos[] = {
      "</ICMSTot></total>",
      ""},
     {"issqntot_310_data_obrigatoria", 3.10,
-     [](TNFe& n, EscritaNFe&) {
+     [](TNFe& n, TNFeW&) {
          n.Total.ISSQNtot.vServ = A(50);
          n.Total.ISSQNtot.cRegTrib = RTISSNenhum;
      },
-     [](EscritaNFe& e) {
+     [](TNFeW& e) {
          GerarTotal(e);
          const auto p = e.Gerador.ArquivoFormatoXML.find("<ISSQNtot>");
          e.Gerador.ArquivoFormatoXML = e.Gerador.ArquivoFormatoXML.substr(p);
@@ -70,19 +70,19 @@ const CasoFechamento kCasos[] = {
      "<ISSQNtot><vServ>50.00</vServ><dCompet/></ISSQNtot></total>",
      "ID:W22a/dCompet(Data da Prestação do Serviço) - Nenhum valor informado"},
     {"issqntot_regime_especial", 4.00,
-     [](TNFe& n, EscritaNFe&) {
+     [](TNFe& n, TNFeW&) {
          n.Total.ISSQNtot.vISS = A(5);
          n.Total.ISSQNtot.dCompet = EncodeDate(2026, 12, 1);
          n.Total.ISSQNtot.cRegTrib = RTISSMEEPP;
      },
-     [](EscritaNFe& e) {
+     [](TNFeW& e) {
          GerarTotal(e);
          const auto p = e.Gerador.ArquivoFormatoXML.find("<ISSQNtot>");
          e.Gerador.ArquivoFormatoXML = e.Gerador.ArquivoFormatoXML.substr(p);
      },
      "<ISSQNtot><vISS>5.00</vISS><dCompet>2026-12-01</dCompet><cRegTrib>6</cRegTrib></ISSQNtot></total>", ""},
-    {"rettrib_so_irrf", 4.00, [](TNFe& n, EscritaNFe&) { n.Total.retTrib.vIRRF = A(1.5); },
-     [](EscritaNFe& e) {
+    {"rettrib_so_irrf", 4.00, [](TNFe& n, TNFeW&) { n.Total.retTrib.vIRRF = A(1.5); },
+     [](TNFeW& e) {
          GerarTotal(e);
          const auto p = e.Gerador.ArquivoFormatoXML.find("</ICMSTot>");
          e.Gerador.ArquivoFormatoXML = e.Gerador.ArquivoFormatoXML.substr(p);
@@ -90,12 +90,12 @@ const CasoFechamento kCasos[] = {
      "</ICMSTot><retTrib><vIRRF>1.50</vIRRF></retTrib></total>", ""},
 
     // ---- Transport ----
-    {"transp_so_modalidade", 4.00, [](TNFe& n, EscritaNFe&) { n.Transp.modFrete = mfSemFrete; }, GerarTransp,
+    {"transp_so_modalidade", 4.00, [](TNFe& n, TNFeW&) { n.Transp.modFrete = mfSemFrete; }, GerarTransp,
      "<transp><modFrete>9</modFrete></transp>", ""},
-    {"transportadora_so_nome", 4.00, [](TNFe& n, EscritaNFe&) { n.Transp.Transporta.xNome = "Rapido Sul"; },
+    {"transportadora_so_nome", 4.00, [](TNFe& n, TNFeW&) { n.Transp.Transporta.xNome = "Rapido Sul"; },
      GerarTransp, "<transp><modFrete>0</modFrete><transporta><xNome>Rapido Sul</xNome></transporta></transp>", ""},
     {"transportadora_isenta_e_ie_com_pontos", 4.00,
-     [](TNFe& n, EscritaNFe&) {
+     [](TNFe& n, TNFeW&) {
          n.Transp.Transporta.CNPJCPF = "11.222.333/0001-81";
          n.Transp.Transporta.IE = "  ISENTO  ";
          n.Transp.Transporta.UF = "SP";
@@ -106,12 +106,12 @@ const CasoFechamento kCasos[] = {
      "<transp><modFrete>0</modFrete><transporta><CNPJ>11222333000181</CNPJ><IE>ISENTO</IE><UF>SP</UF>"
      "</transporta><reboque><placa>ABC1234</placa><UF>XX</UF></reboque></transp>",
      "ID:X24/UF(Sigla da UF) - Conteúdo inválido"},
-    {"transportadora_ie_so_digitos", 4.00, [](TNFe& n, EscritaNFe&) { n.Transp.Transporta.IE = "110.042.490.114"; },
+    {"transportadora_ie_so_digitos", 4.00, [](TNFe& n, TNFeW&) { n.Transp.Transporta.IE = "110.042.490.114"; },
      GerarTransp, "<transp><modFrete>0</modFrete><transporta><IE>110042490114</IE></transporta></transp>", ""},
-    {"retencao_vazia_sem_grupo", 4.00, [](TNFe& n, EscritaNFe&) { n.Transp.vagao = "V1"; }, GerarTransp,
+    {"retencao_vazia_sem_grupo", 4.00, [](TNFe& n, TNFeW&) { n.Transp.vagao = "V1"; }, GerarTransp,
      "<transp><modFrete>0</modFrete><vagao>V1</vagao></transp>", ""},
     {"retencao_com_cfop", 4.00,
-     [](TNFe& n, EscritaNFe&) {
+     [](TNFe& n, TNFeW&) {
          n.Transp.retTransp.CFOP = "5.352";
          n.Transp.retTransp.cMunFG = 3550308;
          n.Transp.retTransp.pICMSRet = A(12);
@@ -120,10 +120,10 @@ const CasoFechamento kCasos[] = {
      "<transp><modFrete>0</modFrete><retTransp><vServ>0.00</vServ><vBCRet>0.00</vBCRet><pICMSRet>12.00</pICMSRet>"
      "<vICMSRet>0.00</vICMSRet><CFOP>5352</CFOP><cMunFG>3550308</cMunFG></retTransp></transp>",
      ""},
-    {"volume_zero", 4.00, [](TNFe& n, EscritaNFe&) { n.Transp.Vol.New().Lacres.New().nLacre = "L1"; }, GerarTransp,
+    {"volume_zero", 4.00, [](TNFe& n, TNFeW&) { n.Transp.Vol.New().Lacres.New().nLacre = "L1"; }, GerarTransp,
      "<transp><modFrete>0</modFrete><vol><qVol>0</qVol><lacres><nLacre>L1</nLacre></lacres></vol></transp>", ""},
     {"volume_com_pesos", 4.00,
-     [](TNFe& n, EscritaNFe&) {
+     [](TNFe& n, TNFeW&) {
          TVolCollectionItem& v = n.Transp.Vol.New();
          v.qVol = 2;
          v.esp = "CAIXA";
@@ -136,35 +136,35 @@ const CasoFechamento kCasos[] = {
      ""},
 
     // ---- Billing ----
-    {"cobr_vazia", 4.00, [](TNFe&, EscritaNFe&) {}, GerarCobr, "", ""},
+    {"cobr_vazia", 4.00, [](TNFe&, TNFeW&) {}, GerarCobr, "", ""},
     {"cobr_so_duplicatas_400", 4.00,
-     [](TNFe& n, EscritaNFe&) {
+     [](TNFe& n, TNFeW&) {
          n.Cobr.Dup.New().vDup = A(50);
          n.Cobr.Dup[0].nDup = "001";
          n.Cobr.Dup[0].dVenc = EncodeDate(2027, 1, 15);
      },
      GerarCobr, "<cobr><dup><nDup>001</nDup><dVenc>2027-01-15</dVenc><vDup>50.00</vDup></dup></cobr>", ""},
     {"fat_400_desconto_zero", 4.00,
-     [](TNFe& n, EscritaNFe&) {
+     [](TNFe& n, TNFeW&) {
          n.Cobr.Fat.nFat = "F1";
          n.Cobr.Fat.vOrig = A(100);
          n.Cobr.Fat.vLiq = A(100);
      },
      GerarCobr,
      "<cobr><fat><nFat>F1</nFat><vOrig>100.00</vOrig><vDesc>0.00</vDesc><vLiq>100.00</vLiq></fat></cobr>", ""},
-    {"fat_400_sem_numero", 4.00, [](TNFe& n, EscritaNFe&) { n.Cobr.Fat.vOrig = A(100); }, GerarCobr,
+    {"fat_400_sem_numero", 4.00, [](TNFe& n, TNFeW&) { n.Cobr.Fat.vOrig = A(100); }, GerarCobr,
      "<cobr><fat><nFat/><vOrig>100.00</vOrig><vDesc>0.00</vDesc><vLiq>0.00</vLiq></fat></cobr>",
      "ID:Y03/nFat(Número da fatura) - Nenhum valor informado"},
-    {"fat_310_opcional", 3.10, [](TNFe& n, EscritaNFe&) { n.Cobr.Fat.vOrig = A(100); }, GerarCobr,
+    {"fat_310_opcional", 3.10, [](TNFe& n, TNFeW&) { n.Cobr.Fat.vOrig = A(100); }, GerarCobr,
      "<cobr><fat><vOrig>100.00</vOrig></fat></cobr>", ""},
-    {"dup_310_sem_numero_nem_data", 3.10, [](TNFe& n, EscritaNFe&) { n.Cobr.Dup.New().vDup = A(5); }, GerarCobr,
+    {"dup_310_sem_numero_nem_data", 3.10, [](TNFe& n, TNFeW&) { n.Cobr.Dup.New().vDup = A(5); }, GerarCobr,
      "<cobr><dup><vDup>5.00</vDup></dup></cobr>", ""},
-    {"dup_400_sem_numero_nem_data", 4.00, [](TNFe& n, EscritaNFe&) { n.Cobr.Dup.New().vDup = A(5); }, GerarCobr,
+    {"dup_400_sem_numero_nem_data", 4.00, [](TNFe& n, TNFeW&) { n.Cobr.Dup.New().vDup = A(5); }, GerarCobr,
      "<cobr><dup><nDup/><dVenc/><vDup>5.00</vDup></dup></cobr>", "ID:Y09/dVenc(Data de vencimento)"},
 
     // ---- Payments ----
     {"pag_400_dois_com_troco", 4.00,
-     [](TNFe& n, EscritaNFe&) {
+     [](TNFe& n, TNFeW&) {
          n.pag.New().vPag = A(10);
          n.pag.New().tPag = fpCartaoCredito;
          n.pag[1].vPag = A(5);
@@ -175,26 +175,26 @@ const CasoFechamento kCasos[] = {
      "<pag><detPag><tPag>01</tPag><vPag>10.00</vPag></detPag><detPag><indPag>0</indPag><tPag>03</tPag>"
      "<vPag>5.00</vPag></detPag><vTroco>5.00</vTroco></pag>",
      ""},
-    {"pag_400_sem_pagamentos", 4.00, [](TNFe&, EscritaNFe&) {}, Gerarpag, "<pag></pag>", ""},
+    {"pag_400_sem_pagamentos", 4.00, [](TNFe&, TNFeW&) {}, Gerarpag, "<pag></pag>", ""},
     {"pag_310_dois_grupos", 3.10,
-     [](TNFe& n, EscritaNFe&) {
+     [](TNFe& n, TNFeW&) {
          n.pag.New().vPag = A(10);
          n.pag.New().vPag = A(2);
          n.pag.vTroco = A(1);
      },
      Gerarpag, "<pag><tPag>01</tPag><vPag>10.00</vPag></pag><pag><tPag>01</tPag><vPag>2.00</vPag></pag>", ""},
-    {"pag_310_sem_pagamentos", 3.10, [](TNFe&, EscritaNFe&) {}, Gerarpag, "", ""},
+    {"pag_310_sem_pagamentos", 3.10, [](TNFe&, TNFeW&) {}, Gerarpag, "", ""},
     {"cartao_nao_integrado_sem_cnpj", 4.00,
-     [](TNFe& n, EscritaNFe&) {
+     [](TNFe& n, TNFeW&) {
          n.pag.New().tPag = fpCartaoDebito;
          n.pag[0].tpIntegra = tiPagNaoIntegrado;
      },
      Gerarpag,
      "<pag><detPag><tPag>04</tPag><vPag>0.00</vPag><card><tpIntegra>2</tpIntegra></card></detPag></pag>", ""},
-    {"cartao_sem_cnpj_nem_integracao", 4.00, [](TNFe& n, EscritaNFe&) { n.pag.New().tPag = fpCartaoCredito; },
+    {"cartao_sem_cnpj_nem_integracao", 4.00, [](TNFe& n, TNFeW&) { n.pag.New().tPag = fpCartaoCredito; },
      Gerarpag, "<pag><detPag><tPag>03</tPag><vPag>0.00</vPag></detPag></pag>", ""},
     {"cartao_com_cnpj", 4.00,
-     [](TNFe& n, EscritaNFe&) {
+     [](TNFe& n, TNFeW&) {
          TpagCollectionItem& p = n.pag.New();
          p.tPag = fpCartaoCredito;
          p.tpIntegra = tiPagIntegrado;
@@ -206,12 +206,12 @@ const CasoFechamento kCasos[] = {
      "<pag><detPag><tPag>03</tPag><vPag>0.00</vPag><card><tpIntegra>1</tpIntegra><CNPJ>11222333000181</CNPJ>"
      "<tBand>02</tBand><cAut>A1</cAut></card></detPag></pag>",
      ""},
-    {"dinheiro_com_cnpj_sem_cartao", 4.00, [](TNFe& n, EscritaNFe&) { n.pag.New().CNPJ = "11222333000181"; },
+    {"dinheiro_com_cnpj_sem_cartao", 4.00, [](TNFe& n, TNFeW&) { n.pag.New().CNPJ = "11222333000181"; },
      Gerarpag, "<pag><detPag><tPag>01</tPag><vPag>0.00</vPag></detPag></pag>", ""},
 
     // ---- Additional information ----
     {"obscont_campo_longo_inalterado", 4.00,
-     [](TNFe& n, EscritaNFe&) {
+     [](TNFe& n, TNFeW&) {
          n.InfAdic.obsCont.New().xCampo = " Campo de vinte e cinco ";
          n.InfAdic.obsCont[0].xTexto = "T";
      },
@@ -219,7 +219,7 @@ const CasoFechamento kCasos[] = {
      "<infAdic><obsCont xCampo=\" Campo de vinte e cinco \"><xTexto>T</xTexto></obsCont></infAdic>",
      "ID:Z05/xCampo(Identificação do Campo) - Tamanho maior que o máximo permitido"},
     {"obsfisco_campo_aparado", 4.00,
-     [](TNFe& n, EscritaNFe&) {
+     [](TNFe& n, TNFeW&) {
          n.InfAdic.obsFisco.New().xCampo = "  Lei ";
          n.InfAdic.obsFisco[0].xTexto = "12.345";
          n.InfAdic.procRef.New().nProc = "P1";
@@ -229,41 +229,41 @@ const CasoFechamento kCasos[] = {
      "<infAdic><obsFisco xCampo=\"Lei\"><xTexto>12.345</xTexto></obsFisco><procRef><nProc>P1</nProc>"
      "<indProc>9</indProc></procRef></infAdic>",
      ""},
-    {"obs_campo_vazio", 4.00, [](TNFe& n, EscritaNFe&) { n.InfAdic.obsCont.New().xTexto = "T"; }, GerarInfAdic,
+    {"obs_campo_vazio", 4.00, [](TNFe& n, TNFeW&) { n.InfAdic.obsCont.New().xTexto = "T"; }, GerarInfAdic,
      "<infAdic><obsCont xCampo=\"\"><xTexto>T</xTexto></obsCont></infAdic>",
      "ID:Z05/xCampo(Identificação do Campo) - Nenhum valor informado"},
     {"obs_campo_com_aspas_escapado", 4.00,
-     [](TNFe& n, EscritaNFe&) {
+     [](TNFe& n, TNFeW&) {
          n.InfAdic.obsCont.New().xCampo = "a\"><x y=\"&";
          n.InfAdic.obsCont[0].xTexto = "T";
      },
      GerarInfAdic,
      "<infAdic><obsCont xCampo=\"a&quot;&gt;&lt;x y=&quot;&amp;\"><xTexto>T</xTexto></obsCont></infAdic>", ""},
-    {"infadic_vazio", 4.00, [](TNFe& n, EscritaNFe&) { n.InfAdic.infCpl = "   "; }, GerarInfAdic, "", ""},
+    {"infadic_vazio", 4.00, [](TNFe& n, TNFeW&) { n.InfAdic.infCpl = "   "; }, GerarInfAdic, "", ""},
 
     // ---- Export, purchase, sugar cane ----
     {"exporta_200", 2.00,
-     [](TNFe& n, EscritaNFe&) {
+     [](TNFe& n, TNFeW&) {
          n.exporta.UFembarq = "SP";
          n.exporta.xLocEmbarq = "Santos";
          n.exporta.UFSaidaPais = "RJ";
      },
      GerarExporta, "<exporta><UFEmbarq>SP</UFEmbarq><xLocEmbarq>Santos</xLocEmbarq></exporta>", ""},
     {"exporta_400", 4.00,
-     [](TNFe& n, EscritaNFe&) {
+     [](TNFe& n, TNFeW&) {
          n.exporta.UFSaidaPais = "PR";
          n.exporta.xLocExporta = "Paranagua";
          n.exporta.UFembarq = "SP";
      },
      GerarExporta, "<exporta><UFSaidaPais>PR</UFSaidaPais><xLocExporta>Paranagua</xLocExporta></exporta>", ""},
-    {"exporta_400_uf_invalida", 4.00, [](TNFe& n, EscritaNFe&) { n.exporta.xLocExporta = "Porto"; }, GerarExporta,
+    {"exporta_400_uf_invalida", 4.00, [](TNFe& n, TNFeW&) { n.exporta.xLocExporta = "Porto"; }, GerarExporta,
      "<exporta><UFSaidaPais/><xLocExporta>Porto</xLocExporta></exporta>",
      "ID:ZA02/UFSaidaPais(Sigla da UF onde ocorrerá o embarque dos produtos) - Conteúdo inválido"},
-    {"compra_so_pedido", 4.00, [](TNFe& n, EscritaNFe&) { n.compra.xPed = "PED-9"; }, GerarCompra,
+    {"compra_so_pedido", 4.00, [](TNFe& n, TNFeW&) { n.compra.xPed = "PED-9"; }, GerarCompra,
      "<compra><xPed>PED-9</xPed></compra>", ""},
-    {"compra_vazia", 4.00, [](TNFe& n, EscritaNFe&) { n.compra.xCont = "  "; }, GerarCompra, "", ""},
+    {"compra_vazia", 4.00, [](TNFe& n, TNFeW&) { n.compra.xCont = "  "; }, GerarCompra, "", ""},
     {"cana", 4.00,
-     [](TNFe& n, EscritaNFe&) {
+     [](TNFe& n, TNFeW&) {
          n.cana.safra = "2026/2027";
          n.cana.fordia.New().dia = 3;
          n.cana.fordia[0].qtde = A(12.5);
@@ -279,9 +279,9 @@ const CasoFechamento kCasos[] = {
      ""},
 
     // ---- Technical responsible ----
-    {"resptec_sem_cnpj", 4.00, [](TNFe& n, EscritaNFe&) { n.infRespTec.xContato = "Ana"; }, GerarinfRespTec, "", ""},
+    {"resptec_sem_cnpj", 4.00, [](TNFe& n, TNFeW&) { n.infRespTec.xContato = "Ana"; }, GerarinfRespTec, "", ""},
     {"resptec_sem_csrt", 4.00,
-     [](TNFe& n, EscritaNFe& e) {
+     [](TNFe& n, TNFeW& e) {
          n.infRespTec.CNPJ = "11222333000181";
          n.infRespTec.xContato = "Ana Souza";
          n.infRespTec.email = "ana@exemplo.com.br";
@@ -293,7 +293,7 @@ const CasoFechamento kCasos[] = {
      "<fone>1133334444</fone></infRespTec>",
      ""},
     {"resptec_cnpj_invalido", 4.00,
-     [](TNFe& n, EscritaNFe&) {
+     [](TNFe& n, TNFeW&) {
          n.infRespTec.CNPJ = "11222333000100";
          n.infRespTec.xContato = "Ana Souza";
          n.infRespTec.email = "ana@exemplo.com.br";

@@ -79,19 +79,19 @@ struct CasoGrupo {
     const char* nome;
     int modelo;
     double versao;
-    void (*preencher)(TDetCollectionItem&, OpcoesGruposNFe&);
-    void (*escrever)(EscritaNFe&, int);
+    void (*preencher)(TDetCollectionItem&, TNFeW::TGeradorOpcoes&);
+    void (*escrever)(TNFeW&, int);
     std::string xml;
     std::string alerta;
 };
 
 const CasoGrupo kCasos[] = {
-    {"ipi_nfce_nunca", 65, 4.00, [](TDetCollectionItem& i, OpcoesGruposNFe&) { i.Imposto.IPI.vIPI = A(5); },
+    {"ipi_nfce_nunca", 65, 4.00, [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) { i.Imposto.IPI.vIPI = A(5); },
      GerarDetImpostoIPI, "", ""},
-    {"ipi_intocado", 55, 4.00, [](TDetCollectionItem& i, OpcoesGruposNFe&) { i.Imposto.IPI.cSelo = "X1"; },
+    {"ipi_intocado", 55, 4.00, [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) { i.Imposto.IPI.cSelo = "X1"; },
      GerarDetImpostoIPI, "", ""},
     {"ipi_ad_valorem", 55, 4.00,
-     [](TDetCollectionItem& i, OpcoesGruposNFe&) {
+     [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) {
          i.Imposto.IPI.vBC = A(100);
          i.Imposto.IPI.pIPI = A(10);
          i.Imposto.IPI.vIPI = A(10);
@@ -102,16 +102,16 @@ const CasoGrupo kCasos[] = {
      "</IPITrib></IPI>",
      ""},
     {"ipi_nao_tributado", 55, 4.00,
-     [](TDetCollectionItem& i, OpcoesGruposNFe&) { i.Imposto.IPI.CST = ipi52; }, GerarDetImpostoIPI,
+     [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) { i.Imposto.IPI.CST = ipi52; }, GerarDetImpostoIPI,
      "<IPI><cEnq>999</cEnq><IPINT><CST>52</CST></IPINT></IPI>", ""},
     {"ipi_nao_tributado_opcao_desligada", 55, 4.00,
-     [](TDetCollectionItem& i, OpcoesGruposNFe& o) {
+     [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes& o) {
          i.Imposto.IPI.CST = ipi52;
          o.GerarTagIPIparaNaoTributado = false;
      },
      GerarDetImpostoIPI, "", ""},
     {"ipi_formas_em_conflito_unidade_vence", 55, 4.00,
-     [](TDetCollectionItem& i, OpcoesGruposNFe&) {
+     [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) {
          i.Imposto.IPI.vBC = A(100);
          i.Imposto.IPI.pIPI = A(5);
          i.Imposto.IPI.qUnid = A(2);
@@ -122,35 +122,35 @@ const CasoGrupo kCasos[] = {
      "</IPITrib></IPI>",
      "ID:O07/IPITrib(IPI Tributável) - As TAG <vBC> e <pIPI> não podem ser informadas em conjunto"},
     {"ipi_clEnq_em_310", 55, 3.10,
-     [](TDetCollectionItem& i, OpcoesGruposNFe&) {
+     [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) {
          i.Imposto.IPI.clEnq = "ABC";
          i.Imposto.IPI.CST = ipi53;
      },
      GerarDetImpostoIPI, "<IPI><clEnq>ABC</clEnq><cEnq>999</cEnq><IPINT><CST>53</CST></IPINT></IPI>", ""},
     {"ipi_clEnq_nunca_em_400", 55, 4.00,
-     [](TDetCollectionItem& i, OpcoesGruposNFe&) {
+     [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) {
          i.Imposto.IPI.clEnq = "ABC";
          i.Imposto.IPI.CST = ipi53;
      },
      GerarDetImpostoIPI, "<IPI><cEnq>999</cEnq><IPINT><CST>53</CST></IPINT></IPI>", ""},
-    {"ii_importacao_com_zeros", 55, 4.00, [](TDetCollectionItem& i, OpcoesGruposNFe&) { i.Prod.CFOP = "3102"; },
+    {"ii_importacao_com_zeros", 55, 4.00, [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) { i.Prod.CFOP = "3102"; },
      GerarDetImpostoII,
      "<II><vBC>0.00</vBC><vDespAdu>0.00</vDespAdu><vII>0.00</vII><vIOF>0.00</vIOF></II>", ""},
     {"ii_venda_interna_com_zeros", 55, 4.00,
-     [](TDetCollectionItem& i, OpcoesGruposNFe&) { i.Prod.CFOP = "5102"; }, GerarDetImpostoII, "", ""},
+     [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) { i.Prod.CFOP = "5102"; }, GerarDetImpostoII, "", ""},
 
     // ---- PIS, PISST, COFINS, COFINSST ----
-    {"pis01_nfce_zero_sem_grupo", 65, 4.00, [](TDetCollectionItem&, OpcoesGruposNFe&) {}, GerarDetImpostoPIS, "",
+    {"pis01_nfce_zero_sem_grupo", 65, 4.00, [](TDetCollectionItem&, TNFeW::TGeradorOpcoes&) {}, GerarDetImpostoPIS, "",
      ""},
-    {"pis01_nfe_zero", 55, 4.00, [](TDetCollectionItem&, OpcoesGruposNFe&) {}, GerarDetImpostoPIS,
+    {"pis01_nfe_zero", 55, 4.00, [](TDetCollectionItem&, TNFeW::TGeradorOpcoes&) {}, GerarDetImpostoPIS,
      "<PIS><PISAliq><CST>01</CST><vBC>0.00</vBC><pPIS>0.0000</pPIS><vPIS>0.00</vPIS></PISAliq></PIS>", ""},
-    {"pis07_nfce_zero", 65, 4.00, [](TDetCollectionItem& i, OpcoesGruposNFe&) { i.Imposto.PIS.CST = pis07; },
+    {"pis07_nfce_zero", 65, 4.00, [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) { i.Imposto.PIS.CST = pis07; },
      GerarDetImpostoPIS, "<PIS><PISNT><CST>07</CST></PISNT></PIS>", ""},
-    {"pis99_nfce_zero", 65, 4.00, [](TDetCollectionItem& i, OpcoesGruposNFe&) { i.Imposto.PIS.CST = pis99; },
+    {"pis99_nfce_zero", 65, 4.00, [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) { i.Imposto.PIS.CST = pis99; },
      GerarDetImpostoPIS,
      "<PIS><PISOutr><CST>99</CST><vBC>0.00</vBC><pPIS>0.0000</pPIS><vPIS>0.00</vPIS></PISOutr></PIS>", ""},
     {"pis03_quantidade", 55, 4.00,
-     [](TDetCollectionItem& i, OpcoesGruposNFe&) {
+     [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) {
          i.Imposto.PIS.CST = pis03;
          i.Imposto.PIS.qBCProd = A(10);
      },
@@ -159,7 +159,7 @@ const CasoGrupo kCasos[] = {
      "</PISQtde></PIS>",
      ""},
     {"pis49_por_unidade", 55, 4.00,
-     [](TDetCollectionItem& i, OpcoesGruposNFe&) {
+     [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) {
          i.Imposto.PIS.CST = pis49;
          i.Imposto.PIS.qBCProd = A(10);
          i.Imposto.PIS.vAliqProd = A(0.5);
@@ -168,11 +168,11 @@ const CasoGrupo kCasos[] = {
      "<PIS><PISOutr><CST>49</CST><qBCProd>10.0000</qBCProd><vAliqProd>0.5000</vAliqProd><vPIS>0.00</vPIS>"
      "</PISOutr></PIS>",
      ""},
-    {"pis_taxa_2_casas_em_200", 55, 2.00, [](TDetCollectionItem& i, OpcoesGruposNFe&) { i.Imposto.PIS.pPIS = A(1.65); },
+    {"pis_taxa_2_casas_em_200", 55, 2.00, [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) { i.Imposto.PIS.pPIS = A(1.65); },
      GerarDetImpostoPIS,
      "<PIS><PISAliq><CST>01</CST><vBC>0.00</vBC><pPIS>1.65</pPIS><vPIS>0.00</vPIS></PISAliq></PIS>", ""},
     {"pisst_dois_grupos", 55, 4.00,
-     [](TDetCollectionItem& i, OpcoesGruposNFe&) {
+     [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) {
          i.Imposto.PISST.vBc = A(100);
          i.Imposto.PISST.pPis = A(1.65);
          i.Imposto.PISST.qBCProd = A(10);
@@ -181,10 +181,10 @@ const CasoGrupo kCasos[] = {
      "<PISST><vBC>100.00</vBC><pPIS>1.6500</pPIS><vPIS>0.00</vPIS></PISST>"
      "<PISST><qBCProd>10.0000</qBCProd><vAliqProd>0.0000</vAliqProd><vPIS>0.00</vPIS></PISST>",
      "ID:R01/PISST(Grupo PIS outras operações)"},
-    {"pisst_so_valor", 55, 4.00, [](TDetCollectionItem& i, OpcoesGruposNFe&) { i.Imposto.PISST.vPIS = A(1); },
+    {"pisst_so_valor", 55, 4.00, [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) { i.Imposto.PISST.vPIS = A(1); },
      GerarDetImpostoPISST, "", ""},
     {"cofins02_nfe", 55, 3.10,
-     [](TDetCollectionItem& i, OpcoesGruposNFe&) {
+     [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) {
          i.Imposto.COFINS.CST = cof02;
          i.Imposto.COFINS.vBC = A(100);
          i.Imposto.COFINS.pCOFINS = A(7.6);
@@ -195,7 +195,7 @@ const CasoGrupo kCasos[] = {
      "</COFINSAliq></COFINS>",
      ""},
     {"cofins98_conflito", 55, 4.00,
-     [](TDetCollectionItem& i, OpcoesGruposNFe&) {
+     [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) {
          i.Imposto.COFINS.CST = cof98;
          i.Imposto.COFINS.vBC = A(100);
          i.Imposto.COFINS.vAliqProd = A(1);
@@ -204,15 +204,15 @@ const CasoGrupo kCasos[] = {
      "<COFINS><COFINSOutr><CST>98</CST><qBCProd>0.0000</qBCProd><vAliqProd>1.0000</vAliqProd>"
      "<vCOFINS>0.00</vCOFINS></COFINSOutr></COFINS>",
      "ID:S05/COFINSOutr(Grupo PIS outras operações)"},
-    {"cofins05_nfce_zero", 65, 4.00, [](TDetCollectionItem& i, OpcoesGruposNFe&) { i.Imposto.COFINS.CST = cof05; },
+    {"cofins05_nfce_zero", 65, 4.00, [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) { i.Imposto.COFINS.CST = cof05; },
      GerarDetImpostoCOFINS, "<COFINS><COFINSNT><CST>05</CST></COFINSNT></COFINS>", ""},
     {"cofinsst_ad_valorem", 55, 4.00,
-     [](TDetCollectionItem& i, OpcoesGruposNFe&) { i.Imposto.COFINSST.pCOFINS = A(3); }, GerarDetImpostoCOFINSST,
+     [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) { i.Imposto.COFINSST.pCOFINS = A(3); }, GerarDetImpostoCOFINSST,
      "<COFINSST><vBC>0.00</vBC><pCOFINS>3.0000</pCOFINS><vCOFINS>0.00</vCOFINS></COFINSST>", ""},
 
     // ---- ISSQN ----
     {"issqn_310_lista_valida", 55, 3.10,
-     [](TDetCollectionItem& i, OpcoesGruposNFe& o) {
+     [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes& o) {
          o.ValidarListaServicos = true;
          i.Imposto.ISSQN.cListServ = "14.01";
          i.Imposto.ISSQN.cMunFG = 3550308;
@@ -225,7 +225,7 @@ const CasoGrupo kCasos[] = {
      "<cListServ>14.01</cListServ><vISSRet>1.00</vISSRet><indISS>3</indISS><indIncentivo>2</indIncentivo></ISSQN>",
      ""},
     {"issqn_310_lista_de_quatro_caracteres", 55, 3.10,
-     [](TDetCollectionItem& i, OpcoesGruposNFe& o) {
+     [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes& o) {
          o.ValidarListaServicos = true;
          i.Imposto.ISSQN.cListServ = "1401";
          i.Imposto.ISSQN.cMunFG = 3550308;
@@ -233,7 +233,7 @@ const CasoGrupo kCasos[] = {
      GerarDetImpostoISSQN, "",
      "ID:U06/cListServ(Lista Prestação de Serviços) - Conteúdo inválido"},
     {"issqn_200_cSitTrib", 55, 2.00,
-     [](TDetCollectionItem& i, OpcoesGruposNFe&) {
+     [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) {
          i.Imposto.ISSQN.cSitTrib = ISSQNcSitTribRETIDA;
          i.Imposto.ISSQN.cListServ = "107";
          i.Imposto.ISSQN.cMunFG = 3550308;
@@ -244,7 +244,7 @@ const CasoGrupo kCasos[] = {
      "<cListServ>107</cListServ><cSitTrib>R</cSitTrib></ISSQN>",
      ""},
     {"issqn_300_sem_cSitTrib_nem_310", 55, 3.00,
-     [](TDetCollectionItem& i, OpcoesGruposNFe&) {
+     [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) {
          i.Imposto.ISSQN.cListServ = "107";
          i.Imposto.ISSQN.cMunFG = 3550308;
      },
@@ -253,7 +253,7 @@ const CasoGrupo kCasos[] = {
      "<cListServ>107</cListServ></ISSQN>",
      ""},
     {"issqn_municipio_zero", 55, 4.00,
-     [](TDetCollectionItem& i, OpcoesGruposNFe&) {
+     [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) {
          i.Imposto.ISSQN.vBC = A(10);
          i.Imposto.ISSQN.cListServ = "01.07";
      },
@@ -264,7 +264,7 @@ const CasoGrupo kCasos[] = {
 
     // ---- Interstate partition and returned goods ----
     {"icmsufdest_310", 55, 3.10,
-     [](TDetCollectionItem& i, OpcoesGruposNFe&) {
+     [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) {
          i.Imposto.ICMSUFDest.pICMSInterPart = A(100);
          i.Imposto.ICMSUFDest.pICMSInter = A(12);
      },
@@ -274,7 +274,7 @@ const CasoGrupo kCasos[] = {
      "<vICMSUFDest>0.00</vICMSUFDest><vICMSUFRemet>0.00</vICMSUFRemet></ICMSUFDest>",
      ""},
     {"icmsufdest_400", 55, 4.00,
-     [](TDetCollectionItem& i, OpcoesGruposNFe&) {
+     [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) {
          i.Imposto.ICMSUFDest.pICMSInterPart = A(100);
          i.Imposto.ICMSUFDest.pICMSInter = A(4);
          i.Imposto.ICMSUFDest.vBCFCPUFDest = A(50);
@@ -285,7 +285,7 @@ const CasoGrupo kCasos[] = {
      "<vFCPUFDest>0.00</vFCPUFDest><vICMSUFDest>0.00</vICMSUFDest><vICMSUFRemet>0.00</vICMSUFRemet></ICMSUFDest>",
      ""},
     {"devolucao_cem_por_cento", 55, 4.00,
-     [](TDetCollectionItem& i, OpcoesGruposNFe&) {
+     [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) {
          i.pDevol = A(100);
          i.vIPIDevol = A(3.5);
      },

@@ -443,8 +443,6 @@ TEST_F(ItensNFe, ConferenciasDosNumerosDoComercioExterior)
     const Caso casos[] = {
         {"NVE", [](TProd& p) { p.NVE.New().NVE = "A10001"; },
          prod + " ID:I05a/NVE(Nomenclatura de Valor Aduaneiro e Estatística) - Conteúdo inválido."},
-        {"número da DI", [](TProd& p) { declaracaoMaritima(p.DI.New()); p.DI[0].nDi = "990000001234"; },
-         prod + "<DI> ID:I19/nDI(Numero do Documento de Importação DI/DSI/DA) - Conteúdo inválido."},
         {"estado do desembaraço", [](TProd& p) { declaracaoMaritima(p.DI.New()); p.DI[0].UFDesemb = "ZZ"; },
          prod + "<DI> ID:I22/UFDesemb(Sigla da UF onde ocorreu o Desembaraço Aduaneiro) - Conteúdo inválido."},
         {"estado do terceiro", [](TProd& p) { declaracaoMaritima(p.DI.New()); p.DI[0].UFTerceiro = "ZZ"; },
