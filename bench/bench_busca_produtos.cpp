@@ -28,7 +28,7 @@ qvx::db::Connection& connection()
     return c;
 }
 
-// The company's products, numbered 1..n, codes zero-padded to 13 digits.
+// The company's products, numbered 1..n, with barcodes of 13 digits starting with 789.
 void products(int n)
 {
     static int current = -1;
@@ -38,20 +38,30 @@ void products(int n)
     db.execScript(QStringLiteral("insert into empresas (emp_001, emp_002) values (%1, 'Bancada') on conflict do nothing;"
                                  "delete from materiais where emp_001 = %1;"
                                  "insert into materiais (mat_001, emp_001, mat_004, mat_003) "
-                                 "  select n, %1, lpad(n::text, 13, '0'), 'PRODUTO ' || n || ' ' || md5(n::text) "
-                                 "    from generate_series(1, %2) n;"
-                                 "analyze materiais;")
+                                 "  select n, %1, '789' || translate(left(md5('codigo' || n), 10), 'abcdef', '123456'), "
+                                 "         'PRODUTO ' || n || ' ' || md5(n::text) "
+                                 "    from generate_series(1, %2) n;")
                       .arg(kEmpresa)
                       .arg(n));
+    db.execScript(QStringLiteral("vacuum analyze materiais"));  // as autovacuum would after a load
     qvx::RecProj.iEmp = kEmpresa;
     current = n;
+}
+
+// The code of the product in the middle.
+QString middleCode(int n)
+{
+    return connection()
+        .exec(QStringLiteral("select mat_004 from materiais where emp_001 = :emp and mat_001 = :n"),
+              {{QStringLiteral("emp"), kEmpresa}, {QStringLiteral("n"), n / 2}})
+        .text(0, 0);
 }
 
 void CodigoNoCaixa(benchmark::State& state)
 {
     products(int(state.range(0)));
     const qvx::db::Params params{{QStringLiteral("emp"), kEmpresa},
-                                 {QStringLiteral("codigo"), QString::number(state.range(0) / 2)}};
+                                 {QStringLiteral("codigo"), middleCode(int(state.range(0)))}};
     for (auto _ : state) {
         const qvx::db::Result r = connection().exec(
             QStringLiteral("select m.mat_001, m.mat_003, m.mat_008 from materiais m "
@@ -65,10 +75,11 @@ void Lista(benchmark::State& state, qvx::CampoBuscaProduto campo, bool parcial)
 {
     const int n = int(state.range(0));
     products(n);
-    // About ten rows at either size: a number whose first digits are those of n / 2.
+    // Descriptions: about ten rows at either size, those whose number starts with the first
+    // digits of n / 2. Codes: part of the middle product's code.
     const QString numero = QString::number(n / 2).left(QString::number(n).size() - 1);
-    const QString texto = campo == qvx::CampoBuscaProduto::Codigo && !parcial
-                              ? QString::number(n / 2).rightJustified(13, QLatin1Char('0')).chopped(1)
+    const QString texto = campo == qvx::CampoBuscaProduto::Codigo ? (parcial ? middleCode(n).mid(4, 5)
+                                                                             : middleCode(n).left(8))
                           : parcial ? numero + QLatin1Char(' ')
                                     : QStringLiteral("produto ") + numero;
     const qvx::FiltroProdutos filtro = qvx::filtroProdutos(campo, texto, parcial);

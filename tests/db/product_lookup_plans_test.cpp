@@ -48,14 +48,18 @@ protected:
     static void SetUpTestSuite()
     {
         test::empresasLimpas();
-        // Codes with leading zeros as on barcodes; a second company with the same codes.
+        // Barcodes of 13 digits starting with the country's 789; a second company with the
+        // same products.
         test::execSql(QStringLiteral(
             "insert into materiais (mat_001, emp_001, mat_004, mat_003) "
-            "  select n, e, lpad(n::text, 13, '0'), 'PRODUTO ' || n || ' ' || md5(n::text) "
+            "  select n, e, '789' || translate(left(md5('codigo' || n), 10), 'abcdef', '123456'), "
+            "         'PRODUTO ' || n || ' ' || md5(n::text) "
             "    from generate_series(1, %1) n, (values (1), (2)) as empresas (e) "
-            "   where e = 1 or n <= %1 / 10;"
-            "analyze materiais;")
+            "   where e = 1 or n <= %1 / 10;")
                           .arg(kProducts));
+        // As autovacuum would soon after such a load: the trigram indexes' pending entries
+        // merged and their statistics taken, which the planner weighs them by.
+        test::execSql(QStringLiteral("vacuum analyze materiais"));
     }
 };
 
@@ -93,7 +97,7 @@ TEST_F(PlanosDeBusca, EveryLookupOfTheProductsUsesAnIndex)
     } buscas[] = {
         {"descrição começando por", CampoBuscaProduto::Descricao, "produto 1234 ", false, descricao},
         {"descrição contendo", CampoBuscaProduto::Descricao, "1234 ", true, {"materiais_descricao_trigramas"}},
-        {"código começando por", CampoBuscaProduto::Codigo, "000000001234", false, codigo},
+        {"código começando por", CampoBuscaProduto::Codigo, "7891234", false, codigo},
         {"código contendo", CampoBuscaProduto::Codigo, "1234", true, {"materiais_codigo_trigramas"}},
     };
     for (const auto& busca : buscas) {
