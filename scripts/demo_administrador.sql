@@ -1,5 +1,6 @@
 -- The demo database's administrator, created once by run.sh with a generated password.
--- psql variables: hash (the stored form of the password, from quorvix-hash-senha).
+-- psql variables: hash (the stored form of the password, from quorvix-hash-senha), set by
+-- run.sh on psql's standard input ahead of this script.
 insert into usuarios (usu_001, usu_002, usu_003, usu_004, sit_001)
 values ((select coalesce(max(usu_001), 0) + 1 from usuarios), 'Administrador', 'ADMIN', :'hash', 4);
 

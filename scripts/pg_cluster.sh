@@ -61,7 +61,7 @@ load_sql_folder() {
   local sock="$1" port="$2" db="$3" folder="$4" f
   for f in "$folder"/*.sql; do
     [ -e "$f" ] || continue
-    PGPASSWORD="${PGPASSWORD:-}" psql -X -q -h "$sock" -p "$port" -U postgres -d "$db" \
+    psql -X -q -h "$sock" -p "$port" -U postgres -d "$db" \
       -v ON_ERROR_STOP=1 --single-transaction -f "$f" >/dev/null
   done
 }

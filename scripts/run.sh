@@ -30,18 +30,25 @@ if [ ! -f "$data/PG_VERSION" ]; then
   first_run=1
 fi
 port="$(cat "$port_file")"
-export PGPASSWORD="$(cat "$pw_file")"
+# psql reads the superuser's password from an owner-only password file named for each call
+# alone: no process of this script, the program included, has it in its environment or
+# on its command line.
+pgpass="$var/pgpass"
+(umask 077; printf '*:*:*:postgres:%s\n' "$(cat "$pw_file")" > "$pgpass")
 as_owner "$PG_BIN/pg_ctl" -D "$data" status >/dev/null 2>&1 || cluster_start "$data" "$port" "$sock" "$var/postgres.log"
 
 if [ "${first_run:-0}" = 1 ]; then
-  psql -X -q -h "$sock" -p "$port" -U postgres -d postgres -c 'create database "BRAVENTIX"' >/dev/null
-  load_sql_folder "$sock" "$port" BRAVENTIX "$root/db"
-  load_sql_folder "$sock" "$port" BRAVENTIX "$root/db/demo"
+  PGPASSFILE="$pgpass" psql -X -q -h "$sock" -p "$port" -U postgres -d postgres \
+    -c 'create database "BRAVENTIX"' >/dev/null
+  PGPASSFILE="$pgpass" load_sql_folder "$sock" "$port" BRAVENTIX "$root/db"
+  PGPASSFILE="$pgpass" load_sql_folder "$sock" "$port" BRAVENTIX "$root/db/demo"
   # The demo administrator: a generated password, stored only as its hash, shown once here.
+  # The hash reaches psql on its standard input, ahead of the script that uses it.
   admin_pw="$(head -c 18 /dev/urandom | base64 | tr -d '/+=' | cut -c1-12)"
   admin_hash="$(printf '%s\n' "$admin_pw" | "${QVX_BUILD_DIR:-$root/build}/src/app/quorvix-hash-senha")"
-  psql -X -q -h "$sock" -p "$port" -U postgres -d BRAVENTIX -v ON_ERROR_STOP=1 --single-transaction \
-    -v hash="$admin_hash" -f "$root/scripts/demo_administrador.sql" >/dev/null
+  { printf '%s\n' "\\set hash '$admin_hash'"; cat "$root/scripts/demo_administrador.sql"; } |
+    PGPASSFILE="$pgpass" psql -X -q -h "$sock" -p "$port" -U postgres -d BRAVENTIX -v ON_ERROR_STOP=1 \
+      --single-transaction -f - >/dev/null
   echo "Administrador de demonstração: usuário ADMIN, senha $admin_pw (mostrada só agora: anote-a)."
   unset admin_pw admin_hash
   echo "Banco de demonstração criado em $data (porta $port)."

@@ -249,7 +249,8 @@ void GravarLog(const QString& pasta, const QString& prefixo, const QString& text
                                      .toStdString());
     const QString line = br::formatDateTime(QStringLiteral("dd/mm/yyyy hh24:mm:ss"), now) + QStringLiteral("  ") +
                          AcertaTexto(prefixo, QStringLiteral("E"), 30, QStringLiteral(" ")) + texto + QLatin1Char('\n');
-    if (file.write(line.toUtf8()) < 0)
+    const QByteArray bytes = line.toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.flush())  // a full disk shows only at the flush
         throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo de log \"%1\": %2")
                                      .arg(name, file.errorString())
                                      .toStdString());

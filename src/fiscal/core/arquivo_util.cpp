@@ -6,6 +6,7 @@
 
 #include "fiscal/core/component/qvx_dfe_exception.h"
 #include "fiscal/core/texto_util.h"
+#include "platform/files/whole_file.h"
 
 namespace qvx {
 
@@ -37,12 +38,11 @@ std::string LerArquivo(const std::string& caminho)
 
 void GravarArquivo(const std::string& caminho, std::string_view conteudo)
 {
-    std::ofstream arquivo(caminho, std::ios::binary | std::ios::trunc);
-    if (arquivo)
-        arquivo.write(conteudo.data(), static_cast<std::streamsize>(conteudo.size()));
-    arquivo.close();
-    if (!arquivo)
-        throw EQvxDFeException("Não foi possível gravar o arquivo \"" + caminho + "\"");
+    try {
+        files::writeWholeFile(caminho, conteudo);
+    } catch (const files::WholeFileError& e) {
+        throw EQvxDFeException(e.what());
+    }
 }
 
 }  // namespace qvx

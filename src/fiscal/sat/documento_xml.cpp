@@ -1,8 +1,6 @@
 #include "fiscal/sat/documento_xml.h"
 
-#include <fstream>
-
-#include "fiscal/core/component/qvx_dfe_exception.h"
+#include "fiscal/core/arquivo_util.h"
 #include "fiscal/core/texto_util.h"
 
 namespace qvx {
@@ -30,13 +28,7 @@ std::string SemDeclaracaoXML(std::string_view xml)
 
 void GravarArquivoXML(const std::filesystem::path& arquivo, std::string_view bytes)
 {
-    std::ofstream saida(arquivo, std::ios::binary | std::ios::trunc);
-    if (!saida)
-        throw EQvxDFeException("Não foi possível criar o arquivo: " + arquivo.string());
-    saida.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    saida.close();
-    if (!saida)
-        throw EQvxDFeException("Erro ao gravar o arquivo: " + arquivo.string());
+    GravarArquivo(arquivo.string(), bytes);
 }
 
 }  // namespace qvx

@@ -1,5 +1,7 @@
 #include "platform/report/report_job.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPaintEngine>
@@ -8,8 +10,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 
+#include "platform/files/whole_file.h"
 #include "platform/prompt.h"
 #include "platform/report/document_layout.h"
 #include "platform/report/page_painter.h"
@@ -134,11 +136,11 @@ void ReportJob::writePdf(const QString& fileName) const
 {
     if (pages_->empty())
         throw ReportError(QStringLiteral("Não há páginas para gravar no PDF \"%1\".").arg(fileName));
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ReportError(QStringLiteral("Não foi possível gravar o PDF \"%1\": %2").arg(fileName, file.errorString()));
+    // Laid out in memory first, so that the file is written whole or not at all.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&pdf);
         writer.setResolution(kPdfResolution);
         writer.setTitle(title_);
         writer.setCreator(QStringLiteral("Quorvix"));
@@ -157,8 +159,13 @@ void ReportJob::writePdf(const QString& fileName) const
         }
         painter.end();
     }
-    if (!file.commit())
-        throw ReportError(QStringLiteral("Não foi possível gravar o PDF \"%1\": %2").arg(fileName, file.errorString()));
+    try {
+        files::writeWholeFile(QFile::encodeName(fileName).toStdString(),
+                              std::string_view(pdf.data().constData(), pdf.data().size()));
+    } catch (const files::WholeFileError& e) {
+        throw ReportError(
+            QStringLiteral("Não foi possível gravar o PDF \"%1\": %2.").arg(fileName, QString::fromStdString(e.reason())));
+    }
 }
 
 QImage ReportJob::renderPage(int index, int dpi) const

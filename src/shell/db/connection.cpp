@@ -36,6 +36,30 @@ bool isIdentifier(const QString& name)
     return re.match(name).hasMatch();
 }
 
+// The server's text holds neither a NUL (libpq would end the value there) nor half of a
+// surrogate pair (it would not survive the trip to UTF-8): refused rather than changed,
+// with SQLSTATE 22021 (character not in repertoire).
+void checkText(const QString& name, const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isNull())
+            throw DbError(QStringLiteral("22021"),
+                          QStringLiteral("O valor do parâmetro \"%1\" contém um caractere nulo, que o banco de "
+                                         "dados não aceita.")
+                              .arg(name));
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate())
+            throw DbError(QStringLiteral("22021"),
+                          QStringLiteral("O valor do parâmetro \"%1\" contém um caractere inválido (metade de um "
+                                         "par UTF-16).")
+                              .arg(name));
+    }
+}
+
 }  // namespace
 
 QByteArray parameterText(const QVariant& value)
@@ -150,6 +174,8 @@ Result Connection::run(const QByteArray& text, const QStringList& names, const Q
         const QVariant& v = values[i];
         if (v.isNull())
             continue;
+        if (v.typeId() != QMetaType::QByteArray)
+            checkText(names[i], v.toString());
         storage[i] = parameterText(v);
         pointers[i] = storage[i].constData();
         lengths[i] = int(storage[i].size());

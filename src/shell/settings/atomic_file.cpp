@@ -2,9 +2,10 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QFile>
 
 #include "platform/environment.h"
+#include "platform/files/whole_file.h"
 
 namespace qvx::settings {
 namespace {
@@ -22,16 +23,6 @@ std::function<void(const QString&)>& beforeRenameHook()
                              .toStdString());
 }
 
-QString reason(const QSaveFile& file)
-{
-    switch (file.error()) {
-    case QFileDevice::WriteError:
-    case QFileDevice::ResourceError: return QStringLiteral("falha ao escrever os dados (disco cheio?)");
-    case QFileDevice::RenameError: return QStringLiteral("o arquivo novo não pôde substituir o anterior");
-    default: return QStringLiteral("o arquivo não pôde ser aberto para gravação (permissões da pasta?)");
-    }
-}
-
 }  // namespace
 
 void writeFileAtomically(const QString& path, const QByteArray& content)
@@ -39,17 +30,15 @@ void writeFileAtomically(const QString& path, const QByteArray& content)
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         fail(path, QStringLiteral("a pasta não pôde ser criada"));
-
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);  // never write in place
-    if (!file.open(QIODevice::WriteOnly))
-        fail(path, reason(file));
-    if (file.write(content) != content.size())
-        fail(path, reason(file));
-    if (beforeRenameHook())
-        beforeRenameHook()(path);  // the QSaveFile destructor drops the temporary file should this throw
-    if (!file.commit())
-        fail(path, reason(file));
+    try {
+        files::writeWholeFile(QFile::encodeName(path).toStdString(), std::string_view(content.data(), content.size()),
+                              [&path] {
+                                  if (beforeRenameHook())
+                                      beforeRenameHook()(path);
+                              });
+    } catch (const files::WholeFileError& e) {
+        fail(path, QString::fromStdString(e.reason()));
+    }
 }
 
 void setBeforeRenameHookForTests(std::function<void(const QString& path)> hook)

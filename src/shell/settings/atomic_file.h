@@ -1,6 +1,6 @@
 #pragma once
-// Whole-file writes that never leave a half-written file behind: the content goes to a
-// temporary file in the same folder, is flushed to disk and then renamed over the target.
+// Whole-file writes of the settings files that never leave a half-written file behind
+// (platform/files/whole_file.h), with the message naming the file as the user knows it.
 
 #include <QByteArray>
 #include <QString>
@@ -17,7 +17,8 @@ public:
     using SettingsError::SettingsError;
 };
 
-// Creates the folder when missing. Throws FileWriteError; the previous file is then intact.
+// Creates the folder when missing. Throws FileWriteError (a full disk, a path that is a
+// symbolic link or not a regular file, ...); the previous file is then intact.
 void writeFileAtomically(const QString& path, const QByteArray& content);
 
 // Tests only: runs after the temporary file is complete and before the rename; an

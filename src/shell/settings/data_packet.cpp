@@ -47,6 +47,7 @@ void appendEscaped(QString& out, const QString& text)
         case U'\n': out += QLatin1String("&#10;"); break;
         case U'\t': out += QLatin1String("&#9;"); break;
         case U'\\': out += QLatin1String("&#92;"); break;
+        case U'\uFEFF': out += QLatin1String("&#65279;"); break;  // the XML reader drops it when written as is
         default:
             if (isXmlChar(c))
                 out += QString::fromUcs4(&c, 1);
@@ -165,8 +166,11 @@ QByteArray DataPacket::toXml() const
 DataPacket DataPacket::load(const QString& path)
 {
     QFile file(path);
-    if (!QFileInfo(path).isFile())
-        throw PacketError(QFileInfo::exists(path) ? "não é um arquivo comum" : "o arquivo não existe");
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        throw PacketError("é um link simbólico, não um arquivo comum");
+    if (!info.isFile())
+        throw PacketError(info.exists() ? "não é um arquivo comum" : "o arquivo não existe");
     if (!file.open(QIODevice::ReadOnly))
         throw PacketError("o arquivo não pôde ser aberto para leitura");
     const QByteArray bytes = file.readAll();

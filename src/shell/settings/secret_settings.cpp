@@ -14,6 +14,9 @@ const QStringList& secretSettingKeys()
     return keys;
 }
 
-bool isSecretSetting(const QString& key) { return secretSettingKeys().contains(key, Qt::CaseInsensitive); }
+bool isSecretSetting(const QString& key)
+{
+    return secretSettingKeys().contains(key.trimmed(), Qt::CaseInsensitive);
+}
 
 }  // namespace qvx::settings

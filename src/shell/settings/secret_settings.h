@@ -13,7 +13,8 @@ namespace qvx::settings {
 // database password.
 const QStringList& secretSettingKeys();
 
-// Compared without regard to case, so a key written with another case is protected too.
+// Compared without regard to case or surrounding blanks, so a key written with another
+// case or a stray blank is protected too.
 bool isSecretSetting(const QString& key);
 
 }  // namespace qvx::settings

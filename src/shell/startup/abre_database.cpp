@@ -8,6 +8,7 @@
 #include "platform/prompt.h"
 #include "shell/db/db_error.h"
 #include "shell/modal_dialog.h"
+#include "shell/settings/atomic_file.h"
 #include "shell/settings/settings_error.h"
 #include "shell/startup/arquivo_servidor.h"
 #include "shell/startup/frm_servidor.h"
@@ -46,19 +47,19 @@ bool restauraModeloServidor()
     const QString modelo = caminhoModeloServidor();
     if (!QFileInfo(modelo).isFile())
         return true;
-    const QString destino = ArquivoServidor::caminho();
-    const QString temporario = destino + QStringLiteral(".novo");
-    QFile::remove(temporario);
-    bool copiado = QFile::copy(modelo, temporario);
-    if (copiado) {
-        QFile::remove(destino);  // rename() does not replace a file
-        copiado = QFile::rename(temporario, destino);
-    }
-    if (!copiado) {
-        QFile::remove(temporario);
+    QFile origem(modelo);
+    try {
+        if (!origem.open(QIODevice::ReadOnly))
+            throw settings::FileWriteError("o modelo não pôde ser lido");
+        const QByteArray conteudo = origem.readAll();
+        if (origem.error() != QFileDevice::NoError)
+            throw settings::FileWriteError("o modelo não pôde ser lido");
+        settings::writeFileAtomically(ArquivoServidor::caminho(), conteudo);
+        return true;
+    } catch (const settings::FileWriteError&) {
         mostrarErro(QStringLiteral("Não foi possível copiar \"SERVER.XML\" sobre \"CONF/SERVER.XML\"."));
+        return false;
     }
-    return copiado;
 }
 
 void falhaConexao(const QString& servidor, ArquivoServidor& cdsConexao)

@@ -1,12 +1,12 @@
 #include "fiscal/core/xml/gerador.h"
 
 #include <cmath>
-#include <fstream>
 #include <stdexcept>
 
 #include "fiscal/core/pcn_auxiliar.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/core/xml/texto_xml.h"
+#include "platform/files/whole_file.h"
 #include "platform/text/utf8.h"
 #include "fiscal/core/validadores.h"
 #include "platform/rounding.h"
@@ -587,12 +587,12 @@ void TGerador::gtAjustarRegistros(std::string_view ID)
 
 bool TGerador::SalvarArquivo(const std::string& CaminhoArquivo, TpcnFormatoGravacao FormatoGravacao) const
 {
-    std::ofstream arquivo(CaminhoArquivo, std::ios::binary | std::ios::trunc);
-    if (!arquivo)
+    try {
+        files::writeWholeFile(CaminhoArquivo, FormatoGravacao == fgTXT ? ArquivoFormatoTXT : ArquivoFormatoXML);
+        return true;
+    } catch (const files::WholeFileError&) {
         return false;
-    const std::string& texto = FormatoGravacao == fgTXT ? ArquivoFormatoTXT : ArquivoFormatoXML;
-    arquivo.write(texto.data(), static_cast<std::streamsize>(texto.size()));
-    return static_cast<bool>(arquivo.flush());
+    }
 }
 
 }  // namespace qvx
