@@ -1,4 +1,4 @@
-// Entry point of every test binary: a QApplication (offscreen in the test runs) and GoogleTest.
+// Entry point of the test binaries on Qt: a QApplication (offscreen in the test runs) and GoogleTest.
 #include <QApplication>
 #include <gtest/gtest.h>
 
