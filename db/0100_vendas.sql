@@ -17,7 +17,7 @@ create table venda (
   usu_001_2 integer,
   dat_001_3 timestamp,
   usu_001_3 integer,
-  ven_024 varchar(1) not null,
+  ven_024 varchar(1) not null check (ven_024 in ('P', 'B', 'M', 'C', 'D')),
   sit_001 integer not null default 0,
   ven_002 integer not null default 0,         -- made from a quote
   ven_023 varchar(1) not null default 'N',

@@ -6,7 +6,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 . "$root/scripts/pg_cluster.sh"
 
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+# The program and its tools only; the tests are built by test.sh.
+"$root/scripts/build.sh" quorvix quorvix-hash-senha
 
 var="${QVX_VAR_DIR:-$root/var}"
 if ! owner_can_use "$var/pgsql"; then

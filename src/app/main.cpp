@@ -6,8 +6,8 @@
 #include "app/telas.h"
 #include "platform/prompt.h"
 #include "shell/mainwindow/frm_menu.h"
+#include "shell/mainwindow/programa.h"
 #include "shell/startup/configura_banco.h"
-#include "shell/startup/programa.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <QString>
 #include <optional>
 
-#include "sales/situacao_venda.h"
-#include "sales/tipo_venda.h"
+#include "shell/situacao_venda.h"
+#include "shell/tipo_venda.h"
 
 namespace qvx {
 

@@ -1,9 +1,9 @@
 #include "sales/venda_item.h"
 
-#include "sales/situacao_venda.h"
 #include "shell/funcao_db.h"
 #include "shell/postings/valores_sql.h"
 #include "shell/rec_proj.h"
+#include "shell/situacao_venda.h"
 
 namespace qvx {
 

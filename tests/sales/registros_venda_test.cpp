@@ -2,12 +2,12 @@
 
 #include "platform/environment.h"
 #include "sales/encerramento_venda.h"
-#include "sales/situacao_venda.h"
-#include "sales/tipo_venda.h"
 #include "sales/venda.h"
 #include "sales/venda_item.h"
 #include "shell/funcao_db.h"
 #include "shell/rec_proj.h"
+#include "shell/situacao_venda.h"
+#include "shell/tipo_venda.h"
 #include "support/dados_negocio.h"
 #include "support/test_database.h"
 
@@ -125,6 +125,15 @@ TEST_F(RegistrosVenda, TypeCodesRoundTrip)
         EXPECT_EQ(TextoTipoVenda(outro), "Outro");
     }
     EXPECT_EQ(CodigoTipoVenda(TipoVenda::Outro), "");
+}
+
+TEST_F(RegistrosVenda, TheDatabaseRefusesAnUnknownKind)
+{
+    for (const char* codigo : {"X", "", "p"})
+        EXPECT_ANY_THROW(execSql(QStringLiteral("insert into venda (ven_001, emp_001, ven_024) values (900, 1, '%1')")
+                                     .arg(QString::fromUtf8(codigo))))
+            << codigo;
+    EXPECT_EQ(inteiro("select count(*) from venda where ven_001 = 900"), 0);
 }
 
 TEST_F(RegistrosVenda, StateCodesRoundTrip)

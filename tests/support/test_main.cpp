@@ -1,11 +1,8 @@
-// Entry point of every test binary: a QApplication (offscreen in the test runs) and GoogleTest.
-#include <QApplication>
+// Entry point of the test binaries without Qt: GoogleTest alone, no application object.
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

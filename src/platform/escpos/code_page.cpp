@@ -4,6 +4,7 @@
 
 #include "platform/escpos/code_page_tables.h"
 #include "platform/escpos/pos_erro.h"
+#include "platform/text/win1252.h"
 
 namespace qvx::escpos {
 namespace {
@@ -18,6 +19,19 @@ public:
         for (int i = 0; i < 128; ++i)
             if ((*t)[i] != 0)
                 bytes_.insert((*t)[i], char(0x80 + i));
+    }
+
+    // Windows-1252 from the text library's table. Its five unassigned bytes, which that table
+    // keeps as the C1 controls of the same value, stay unused here as on the other pages.
+    static Codificador windows1252()
+    {
+        Codificador c(nullptr);
+        for (int b = 0x80; b <= 0xFF; ++b) {
+            const char32_t ponto = win1252::toCodePoint(static_cast<unsigned char>(b));
+            if (ponto > 0x9F)
+                c.bytes_.insert(static_cast<char16_t>(ponto), char(b));
+        }
+        return c;
     }
 
     std::optional<char> byte(char16_t c) const
@@ -41,7 +55,7 @@ const Codificador& codificador(PosPaginaCodigo pagina)
     static const Codificador c850(&tabelas::kCp850);
     static const Codificador c852(&tabelas::kCp852);
     static const Codificador c860(&tabelas::kCp860);
-    static const Codificador c1252(&tabelas::kCp1252);
+    static const Codificador c1252 = Codificador::windows1252();
     switch (pagina) {
     case PosPaginaCodigo::pc437: return c437;
     case PosPaginaCodigo::pc850: return c850;

@@ -7,6 +7,7 @@
 
 #include "platform/escpos/descritor.h"
 #include "platform/escpos/pos_erro.h"
+#include "platform/scope_guard.h"
 
 namespace qvx::escpos {
 namespace {
@@ -90,12 +91,8 @@ void PortaSerial::abrir()
     if (fd_ < 0)
         throw EPosPrinterErro(QStringLiteral("Não foi possível abrir a porta \"%1\" (%2): %3")
                                   .arg(nome(), dispositivo_, descritor::textoDoErro(errno)));
-    try {
-        aplicarParametros();
-    } catch (...) {
-        descritor::fechar(fd_);
-        throw;
-    }
+    const ScopeFail fecha([this] { descritor::fechar(fd_); });
+    aplicarParametros();
 }
 
 void PortaSerial::aplicarParametros()

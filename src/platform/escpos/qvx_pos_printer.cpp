@@ -10,6 +10,7 @@
 #include "platform/escpos/pos_erro.h"
 #include "platform/escpos/pos_tags.h"
 #include "platform/escpos/texto_codificador.h"
+#include "platform/scope_guard.h"
 
 namespace qvx {
 
@@ -219,16 +220,11 @@ void TQvxPosPrinter::AbrirGaveta(int gaveta)
     exigirAtivo();
     if (modelo_ == PosModelo::ppTexto)
         throw EPosPrinterErro(QStringLiteral("O modelo ppTexto não aciona gaveta; escolha um modelo ESC/POS"));
-    try {
-        abrirPorta();
-        porta_->escrever(EscPosCodificador::comandoGaveta(gaveta));
-        porta_->concluirTrabalho();
-        gravarLog(QStringLiteral("AbrirGaveta - %1").arg(gaveta));
-    } catch (...) {
-        liberarPorta();
-        throw;
-    }
-    liberarPorta();
+    const ScopeExit libera([this] { liberarPorta(); });
+    abrirPorta();
+    porta_->escrever(EscPosCodificador::comandoGaveta(gaveta));
+    porta_->concluirTrabalho();
+    gravarLog(QStringLiteral("AbrirGaveta - %1").arg(gaveta));
 }
 
 QByteArray TQvxPosPrinter::perguntar(const QByteArray& comando, int maximo, std::optional<char> terminador)
@@ -252,21 +248,16 @@ TQvxPosStatusSet TQvxPosPrinter::LerStatusImpressora()
     if (modelo_ == PosModelo::ppTexto || !porta_->bidirecional())
         return stNaoSerial;
     TQvxPosStatusSet status;
-    try {
-        abrirPorta();
-        for (int n = 1; n <= 4; ++n) {
-            const QByteArray r = perguntar(QByteArray(1, DLE) + EOT + char(n), 1, std::nullopt);
-            if (r.isEmpty()) {
-                status |= stErroLeitura;
-                break;
-            }
-            status |= statusDaResposta(n, static_cast<unsigned char>(r[0]));
+    const ScopeExit libera([this] { liberarPorta(); });
+    abrirPorta();
+    for (int n = 1; n <= 4; ++n) {
+        const QByteArray r = perguntar(QByteArray(1, DLE) + EOT + char(n), 1, std::nullopt);
+        if (r.isEmpty()) {
+            status |= stErroLeitura;
+            break;
         }
-    } catch (...) {
-        liberarPorta();
-        throw;
+        status |= statusDaResposta(n, static_cast<unsigned char>(r[0]));
     }
-    liberarPorta();
     return status;
 }
 
@@ -279,21 +270,16 @@ QString TQvxPosPrinter::LerInfoImpressora()
     static const std::pair<char, const char*> kPerguntas[] = {
         {66, "Fabricante"}, {67, "Modelo"}, {65, "Firmware"}, {68, "Número de série"}};
     QStringList linhas;
-    try {
-        abrirPorta();
-        for (const auto& [n, rotulo] : kPerguntas) {
-            QByteArray r = perguntar(QByteArray(1, GS) + 'I' + n, 80, '\0');
-            r.replace('\0', QByteArray());
-            if (r.startsWith('_'))
-                r.remove(0, 1);
-            linhas << QString::fromUtf8(rotulo) + QStringLiteral(": ") +
-                          (r.isEmpty() ? QStringLiteral("sem resposta") : QString::fromLatin1(r).trimmed());
-        }
-    } catch (...) {
-        liberarPorta();
-        throw;
+    const ScopeExit libera([this] { liberarPorta(); });
+    abrirPorta();
+    for (const auto& [n, rotulo] : kPerguntas) {
+        QByteArray r = perguntar(QByteArray(1, GS) + 'I' + n, 80, '\0');
+        r.replace('\0', QByteArray());
+        if (r.startsWith('_'))
+            r.remove(0, 1);
+        linhas << QString::fromUtf8(rotulo) + QStringLiteral(": ") +
+                      (r.isEmpty() ? QStringLiteral("sem resposta") : QString::fromLatin1(r).trimmed());
     }
-    liberarPorta();
     return linhas.join(QLatin1Char('\n'));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Hands the main window its login and cash-session lookup.
+// Hands the main window its login and cash-session lookup, and the user register the
+// refresh of the login state.
 
 namespace qvx {
 

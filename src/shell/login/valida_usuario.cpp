@@ -1,6 +1,6 @@
 #include "shell/login/valida_usuario.h"
 
-#include "shell/mainwindow/frm_menu.h"
+#include "shell/settings/chaves_configuracao.h"
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
 

@@ -21,6 +21,7 @@
 #include "shell/mainwindow/menu_services.h"
 #include "shell/rec_proj.h"
 #include "shell/screens/screen_registry.h"
+#include "shell/settings/chaves_configuracao.h"
 #include "shell/settings/terminal_settings.h"
 #include "shell/startup/abre_database.h"
 #include "shell/ufuncoes.h"

@@ -27,10 +27,6 @@ namespace qvx {
 
 class ClickablePanel;
 
-// The maker's web page, opened by the logo of the footer; an installation setting of the
-// terminal's settings file without a built-in value.
-inline const QString kChaveSiteFabricante = QStringLiteral("SITEFABRICANTE");
-
 inline const QColor kCorCaixaAberto{114, 189, 32};
 inline const QColor kCorCaixaFechado{255, 70, 80};
 

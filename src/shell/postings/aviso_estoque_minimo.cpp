@@ -6,20 +6,20 @@
 #include "shell/rec_proj.h"
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
+#include "shell/tipo_venda.h"
 
 namespace qvx {
 
 QString ChaveAvisoEstoqueMinimo(const QString& tipo_venda)
 {
-    const QString t = tipo_venda.toUpper();
-    if (t == QLatin1String("M"))
-        return QStringLiteral("CKAVISAESTOQUEMINIMOMESA");
-    if (t == QLatin1String("D"))
-        return QStringLiteral("CKAVISAESTOQUEMINIMODELIVERY");
-    if (t == QLatin1String("C"))
-        return QStringLiteral("CKAVISAESTOQUEMINIMOCOMANDA");
-    if (t == QLatin1String("B"))
-        return QStringLiteral("CKAVISAESTOQUEMINIMOBALCAO");
+    switch (TipoVendaDoCodigo(tipo_venda.toUpper())) {
+    case TipoVenda::Mesa: return QStringLiteral("CKAVISAESTOQUEMINIMOMESA");
+    case TipoVenda::Delivery: return QStringLiteral("CKAVISAESTOQUEMINIMODELIVERY");
+    case TipoVenda::Comanda: return QStringLiteral("CKAVISAESTOQUEMINIMOCOMANDA");
+    case TipoVenda::Balcao: return QStringLiteral("CKAVISAESTOQUEMINIMOBALCAO");
+    case TipoVenda::Pdv:
+    case TipoVenda::Outro: break;
+    }
     return QStringLiteral("CKAVISAESTOQUEMINIMOPDV");
 }
 

@@ -4,6 +4,7 @@
 #include "shell/funcao_db.h"
 #include "shell/rec_proj.h"
 #include "shell/situacoes.h"
+#include "shell/tipo_venda.h"
 
 namespace qvx {
 namespace {
@@ -14,15 +15,14 @@ double semRuido(double valor) { return roundDecimal(valor, 10); }
 
 QString colunaTipoVenda(const QString& tipoVenda)
 {
-    const QString t = tipoVenda.toUpper();
-    if (t == QLatin1String("M"))
-        return QStringLiteral("tipo_mesa");
-    if (t == QLatin1String("C"))
-        return QStringLiteral("tipo_comanda");
-    if (t == QLatin1String("D"))
-        return QStringLiteral("tipo_delivery");
-    if (t == QLatin1String("B"))
-        return QStringLiteral("tipo_balcao");
+    switch (TipoVendaDoCodigo(tipoVenda.toUpper())) {
+    case TipoVenda::Mesa: return QStringLiteral("tipo_mesa");
+    case TipoVenda::Comanda: return QStringLiteral("tipo_comanda");
+    case TipoVenda::Delivery: return QStringLiteral("tipo_delivery");
+    case TipoVenda::Balcao: return QStringLiteral("tipo_balcao");
+    case TipoVenda::Pdv:
+    case TipoVenda::Outro: break;
+    }
     return QStringLiteral("tipo_pdv");
 }
 

@@ -3,6 +3,7 @@
 #include "platform/brformat.h"
 #include "platform/rounding.h"
 #include "shell/printing/quebra_linha_item_cupom.h"
+#include "shell/tipo_venda.h"
 #include "shell/ufuncoes.h"
 
 namespace qvx {
@@ -115,8 +116,9 @@ public:
     }
 
 private:
-    bool mesaOuComanda() const { return v_.tipo_venda == QLatin1String("M") || v_.tipo_venda == QLatin1String("C"); }
-    bool entrega() const { return v_.tipo_venda == QLatin1String("D"); }
+    TipoVenda tipo() const { return TipoVendaDoCodigo(v_.tipo_venda); }
+    bool mesaOuComanda() const { return tipo() == TipoVenda::Mesa || tipo() == TipoVenda::Comanda; }
+    bool entrega() const { return tipo() == TipoVenda::Delivery; }
     bool de48() const { return l_.colunas == 48; }
     void linha(const QString& s) { t_ += s + kFim; }
     void regra() { t_ += kRegra; }
@@ -169,7 +171,7 @@ private:
                 operador();
                 regra();
             }
-        } else if (v_.tipo_venda == QLatin1String("P")) {
+        } else if (tipo() == TipoVenda::Pdv) {
             linha(QStringLiteral("Venda:") + v_.nro_venda);
             linha(QStringLiteral("Cupom: ") + v_.numero_cupom);
             linha(QStringLiteral("Data: ") + abertura);

@@ -12,11 +12,11 @@
 #include "shell/db/like_pattern.h"
 #include "shell/forms/grade_consulta.h"
 #include "shell/forms/teclas_consulta.h"
-#include "shell/login/valida_usuario.h"
 #include "shell/modal_dialog.h"
 #include "shell/rec_proj.h"
 #include "shell/screens/screen_registry.h"
 #include "shell/users/frm_detalhe_usuario.h"
+#include "shell/users/servicos_usuarios.h"
 
 namespace qvx {
 namespace {
@@ -98,7 +98,8 @@ void TfrmConsUsuarios::abreCadastro(int idUsuario)
     executarModal(*cadastro);
     cadastro.reset();
     abreConsulta();
-    recarregaUsuarioLogado();
+    if (const auto& recarrega = servicosUsuarios().recarregaUsuarioLogado)
+        recarrega();
 }
 
 void TfrmConsUsuarios::btNovoClick() { abreCadastro(0); }

@@ -4,6 +4,7 @@
 
 #include "platform/escpos/code_page.h"
 #include "platform/escpos/pos_erro.h"
+#include "platform/text/win1252.h"
 
 namespace qvx::escpos {
 namespace {
@@ -49,6 +50,18 @@ TEST(CodePage, AgreesWithIconv)
         ASSERT_TRUE(iconv.waitForFinished());
         ASSERT_EQ(iconv.exitCode(), 0) << nome << iconv.readAllStandardError().toStdString();
         EXPECT_EQ(converterTexto(texto, pagina).toHex(' '), iconv.readAllStandardOutput().toHex(' ')) << nome;
+    }
+}
+
+// Windows-1252 comes from the text library's table; the five bytes the page leaves
+// unassigned are never written, as the other pages' gaps.
+TEST(CodePage, Windows1252IsTheTextLibrarysPage)
+{
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        const char32_t ponto = win1252::toCodePoint(static_cast<unsigned char>(b));
+        const QByteArray esperado = ponto <= 0x9F ? QByteArray("?") : QByteArray(1, char(b));
+        EXPECT_EQ(converterTexto(QString(QChar(char16_t(ponto))), PosPaginaCodigo::pc1252).toHex(), esperado.toHex())
+            << std::hex << b;
     }
 }
 

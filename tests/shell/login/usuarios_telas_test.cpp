@@ -13,6 +13,7 @@
 #include "shell/forms/frm_busca_registro.h"
 #include "shell/forms/grade_consulta.h"
 #include "shell/funcao_db.h"
+#include "shell/login/servicos_login.h"
 #include "shell/screens/screen_registry.h"
 #include "shell/users/frm_confirmacao_senha.h"
 #include "shell/users/frm_cons_usuarios.h"
@@ -50,6 +51,7 @@ protected:
         RecProj.sUsuario = "Administrador";
         RecProj.sLoginUsuario = "admin";
         RecProj.isUsuarioAdmin = true;
+        registrarServicosLogin();
     }
     test::TempTerminal terminal;
     test::PromptScope prompt;

@@ -5,7 +5,7 @@
 
 #include "shell/funcao_db.h"
 #include "shell/login/valida_usuario.h"
-#include "shell/mainwindow/frm_menu.h"
+#include "shell/settings/chaves_configuracao.h"
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
 #include "shell/users/conversao_senhas.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The exception the fiscal framework raises for its own errors (subsystems 5 to 8). It
+// The exception the fiscal framework raises for its own errors (the fiscal core, NF-e, SAT). It
 // carries only its message, in Portuguese, unchanged.
 
 #include <stdexcept>

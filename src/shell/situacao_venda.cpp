@@ -1,4 +1,4 @@
-#include "sales/situacao_venda.h"
+#include "shell/situacao_venda.h"
 
 #include <array>
 

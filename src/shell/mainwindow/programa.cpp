@@ -1,4 +1,4 @@
-#include "shell/startup/programa.h"
+#include "shell/mainwindow/programa.h"
 
 #include <QGuiApplication>
 #include <QScreen>

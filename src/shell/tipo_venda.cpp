@@ -1,4 +1,4 @@
-#include "sales/tipo_venda.h"
+#include "shell/tipo_venda.h"
 
 #include <array>
 
