@@ -132,6 +132,8 @@ QString LinhaSerial::textoDoErro() const
     case QSerialPort::WriteError: return QStringLiteral("erro de escrita");
     case QSerialPort::ReadError: return QStringLiteral("erro de leitura");
     case QSerialPort::UnsupportedOperationError: return QStringLiteral("parâmetro não aceito pelo dispositivo");
+    // A wait that ended without a driver error ran out of time.
+    case QSerialPort::NoError:
     case QSerialPort::TimeoutError: return QStringLiteral("tempo esgotado");
     default: return QStringLiteral("erro %1 da porta serial").arg(int(porta_.error()));
     }

@@ -4,28 +4,18 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
-#include "platform/dispositivo_erro.h"
 #include "platform/dispositivos/qvx_bal.h"
 #include "platform/environment.h"
 #include "support/fake_balanca.h"
 #include "support/qt_print.h"
 #include "support/temp_terminal.h"
+#include "mensagem_erro.h"
 
 namespace qvx {
 namespace {
 
 using namespace dispositivos;
 using test::FakeBalanca;
-
-QString mensagemDe(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const EDispositivoErro& e) {
-        return e.mensagem();
-    }
-    return {};
-}
 
 class Balanca : public ::testing::Test {
 protected:

@@ -5,24 +5,14 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
-#include "platform/dispositivo_erro.h"
 #include "platform/dispositivos/identificador_chamada.h"
 #include "support/fake_identificador_chamada.h"
+#include "mensagem_erro.h"
 
 namespace qvx {
 namespace {
 
 using namespace dispositivos;
-
-QString mensagemDe(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const EDispositivoErro& e) {
-        return e.mensagem();
-    }
-    return {};
-}
 
 struct CasoChamada {
     const char* recebido;

@@ -4,25 +4,15 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
-#include "platform/dispositivo_erro.h"
 #include "platform/serial/linha_serial.h"
 #include "platform/serial/nome_porta_serial.h"
 #include "support/pseudo_terminal.h"
+#include "mensagem_erro.h"
 
 namespace qvx {
 namespace {
 
 using namespace serial;
-
-QString mensagemDe(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const EDispositivoErro& e) {
-        return e.mensagem();
-    }
-    return {};
-}
 
 struct CasoLinha {
     const char* parametros;
