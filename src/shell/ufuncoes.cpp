@@ -213,18 +213,6 @@ QString AcertaTexto(const QString& texto, const QString& direcao, int largura, c
     return out.left(std::max(largura, 0));
 }
 
-QString ConverteRespostaBalanca(const QString& resposta)
-{
-    QString out;
-    for (QChar ch : resposta) {
-        const char16_t c = ch.unicode();
-        const bool plain = c == u' ' || c == u'!' || (c >= u'#' && c <= u'&') || (c >= u'(' && c <= u'_') ||
-                           (c >= u'a' && c <= u'~');
-        out += plain ? QString(ch) + QLatin1Char(' ') : QStringLiteral("#%1 ").arg(int(c));
-    }
-    return out;
-}
-
 void criarDiretorio(const QString& pasta)
 {
     QDir().mkpath(pasta);

@@ -12,6 +12,8 @@
 #include <initializer_list>
 #include <optional>
 
+#include "platform/resposta_balanca.h"
+
 class QLabel;
 class QLineEdit;
 
@@ -85,7 +87,8 @@ QString ReplicarCaracter(const QString& caracter, int quantidade);
 // Direction "E" pads on the right, "D" on the left, "C" on both sides (the smaller half
 // first); the result is always cut to `largura` characters.
 QString AcertaTexto(const QString& texto, const QString& direcao, int largura, const QString& preenchimento = QStringLiteral(" "));
-QString ConverteRespostaBalanca(const QString& resposta);
+// A scale's raw answer as the settings form and the logs show it.
+using dispositivos::ConverteRespostaBalanca;
 
 // Creates the folder with its parents; throws when it still does not exist.
 void criarDiretorio(const QString& pasta);

@@ -18,7 +18,9 @@ qvx_camada(platform/rounding.cpp SEM_QT INCLUI platform/rounding.h)
 qvx_camada(platform/rounding.h SEM_QT INCLUI)
 qvx_camada(platform/scope_guard.h SEM_QT INCLUI)
 qvx_camada(platform/report/ INCLUI ${PLATFORM} platform/report/)
-qvx_camada(platform/escpos/ INCLUI ${PLATFORM} platform/escpos/)
+qvx_camada(platform/serial/ INCLUI ${PLATFORM} platform/serial/)
+qvx_camada(platform/escpos/ INCLUI ${PLATFORM} platform/serial/ platform/escpos/)
+qvx_camada(platform/dispositivos/ INCLUI ${PLATFORM} platform/serial/ platform/dispositivos/)
 set(PLATFORM_TODA platform/)
 
 # Shell, bottom up: the base, the forms, then start-up, users, the main window and the

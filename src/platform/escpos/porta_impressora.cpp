@@ -11,6 +11,7 @@
 #include "platform/escpos/porta_serial.h"
 #include "platform/escpos/porta_tcp.h"
 #include "platform/escpos/pos_erro.h"
+#include "platform/serial/nome_porta_serial.h"
 
 namespace qvx::escpos {
 namespace {
@@ -50,7 +51,6 @@ std::unique_ptr<PortaImpressora> criarPorta(const QString& nomeDado, const Param
     const QString nome = nomeDado.trimmed();
     if (nome.isEmpty())
         throw EPosPrinterErro(QStringLiteral("Porta da impressora não informada"));
-    static const QRegularExpression com(QStringLiteral("^COM(\\d+)$"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression lpt(QStringLiteral("^LPT(\\d+)$"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression ipv4(QStringLiteral("^\\d{1,3}(\\.\\d{1,3}){3}(:\\d+)?$"));
     const QString maiusculo = nome.toUpper();
@@ -63,13 +63,10 @@ std::unique_ptr<PortaImpressora> criarPorta(const QString& nomeDado, const Param
         return std::make_unique<PortaCups>(nome, nome.mid(5).trimmed(), QString());
     if (nome.startsWith(QLatin1String("\\\\")) || nome.startsWith(QLatin1String("//")))
         return portaCompartilhada(nome, nome);
-    if (const auto m = com.match(nome); m.hasMatch() && m.captured(1).toInt() > 0)
-        return std::make_unique<PortaSerial>(nome, QStringLiteral("/dev/ttyS%1").arg(m.captured(1).toInt() - 1),
-                                             parametros);
+    if (const QString dispositivo = serial::dispositivoSerial(nome); !dispositivo.isEmpty())
+        return std::make_unique<PortaSerial>(nome, dispositivo, parametros);
     if (const auto m = lpt.match(nome); m.hasMatch() && m.captured(1).toInt() > 0)
         return std::make_unique<PortaArquivo>(nome, QStringLiteral("/dev/lp%1").arg(m.captured(1).toInt() - 1));
-    if (nome.startsWith(QLatin1String("/dev/tty")) || nome.startsWith(QLatin1String("/dev/pts/")))
-        return std::make_unique<PortaSerial>(nome, nome, parametros);
     const QString caminho = QDir::isAbsolutePath(nome) ? nome : environment::pathUnderBase(nome);
     return std::make_unique<PortaArquivo>(nome, caminho);
 }

@@ -16,9 +16,15 @@
 #include <QString>
 #include <memory>
 
-#include "platform/escpos/serial_parametros.h"
+#include "platform/serial/parametros_serial.h"
 
 namespace qvx::escpos {
+
+// Serial printers take the line settings of every serial device.
+using serial::BitsParada;
+using serial::Handshake;
+using serial::Paridade;
+using serial::ParametrosSerial;
 
 class PortaImpressora {
 public:

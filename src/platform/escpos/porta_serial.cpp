@@ -84,9 +84,7 @@ void PortaSerial::abrir()
 {
     if (aberta())
         return;
-    if (parametros_.handshake() == Handshake::DtrDsr)
-        throw EPosPrinterErro(
-            QStringLiteral("Controle de fluxo DTR/DSR não é suportado pela porta serial \"%1\"").arg(nome()));
+    parametros_.exigirSuportado(nome());
     fd_ = ::open(dispositivo_.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0)
         throw EPosPrinterErro(QStringLiteral("Não foi possível abrir a porta \"%1\" (%2): %3")

@@ -1,22 +1,11 @@
 #pragma once
-// The one exception of the receipt-printer layer: a Portuguese text meant for the user,
-// shown by the callers after their own lead-in ("Erro ao iniciar a impressora! ...").
+// The receipt-printer layer raises the device layers' exception, so that a printer on a
+// serial line reports the line's failures the same way as its own.
 
-#include <QString>
-#include <stdexcept>
+#include "platform/dispositivo_erro.h"
 
 namespace qvx::escpos {
 
-class EPosPrinterErro : public std::runtime_error {
-public:
-    explicit EPosPrinterErro(const QString& mensagem)
-        : std::runtime_error(mensagem.toStdString()), mensagem_(mensagem)
-    {
-    }
-    const QString& mensagem() const { return mensagem_; }
-
-private:
-    QString mensagem_;
-};
+using EPosPrinterErro = EDispositivoErro;
 
 }  // namespace qvx::escpos

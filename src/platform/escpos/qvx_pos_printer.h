@@ -17,7 +17,6 @@
 
 #include "platform/escpos/pos_configuracao.h"
 #include "platform/escpos/porta_impressora.h"
-#include "platform/escpos/serial_parametros.h"
 
 namespace qvx {
 

@@ -3,12 +3,12 @@
 
 #include <QString>
 
+#include "platform/ean13_check_digit.h"
 #include "platform/report/bar_pattern.h"
 
 namespace qvx::report {
 
-// The check digit of the first twelve digits.
-int ean13CheckDigit(const QString& twelveDigits);
+using qvx::ean13CheckDigit;
 // The thirteen digits printed for a code of twelve (check digit appended) or thirteen
 // (check digit verified). Throws ReportError for anything else.
 QString ean13Digits(const QString& code);

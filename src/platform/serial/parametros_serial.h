@@ -1,13 +1,13 @@
 #pragma once
-// Line settings of a serial printer or drawer: speed, data bits, parity, stop bits and flow
-// control, with the text form the serial dialog copies in and out
-// ("BAUD=9600 DATA=8 PARITY=N STOP=1 HANDSHAKE=NENHUM HARDFLOW=0 SOFTFLOW=0").
+// Settings of a serial line (printer, drawer, scale, caller ID): speed, data bits, parity,
+// stop bits and flow control, with the text form the printer's serial dialog copies in and
+// out ("BAUD=9600 DATA=8 PARITY=N STOP=1 HANDSHAKE=NENHUM HARDFLOW=0 SOFTFLOW=0").
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-namespace qvx::escpos {
+namespace qvx::serial {
 
 enum class Paridade { Nenhuma, Impar, Par, Marca, Espaco };
 enum class BitsParada { Um, UmEMeio, Dois };
@@ -29,8 +29,11 @@ public:
     void setHardFlow(bool ligado);
     void setSoftFlow(bool ligado);
 
+    // No line here drives DTR/DSR flow control: throws EDispositivoErro naming `porta`.
+    void exigirSuportado(const QString& porta) const;
+
     QString paraTexto() const;
-    // Keys in any order and case; missing keys keep their defaults. Throws EPosPrinterErro
+    // Keys in any order and case; missing keys keep their defaults. Throws EDispositivoErro
     // naming the first value it cannot use.
     static ParametrosSerial deTexto(const QString& texto);
 
@@ -50,4 +53,4 @@ private:
     bool softFlow_ = false;
 };
 
-}  // namespace qvx::escpos
+}  // namespace qvx::serial

@@ -1,11 +1,11 @@
-#include "platform/escpos/serial_parametros.h"
+#include "platform/serial/parametros_serial.h"
 
 #include <QRegularExpression>
 #include <optional>
 
-#include "platform/escpos/pos_erro.h"
+#include "platform/dispositivo_erro.h"
 
-namespace qvx::escpos {
+namespace qvx::serial {
 namespace {
 
 const QStringList kCodigosParidade = {QStringLiteral("N"), QStringLiteral("O"), QStringLiteral("E"),
@@ -16,7 +16,7 @@ const QStringList kCodigosHandshake = {QStringLiteral("NENHUM"), QStringLiteral(
 
 [[noreturn]] void valorInvalido(const QString& chave, const QString& valor)
 {
-    throw EPosPrinterErro(QStringLiteral("Parâmetro da porta serial inválido: %1=%2").arg(chave, valor));
+    throw EDispositivoErro(QStringLiteral("Parâmetro da porta serial inválido: %1=%2").arg(chave, valor));
 }
 
 int indiceEm(const QStringList& codigos, const QString& chave, const QString& valor)
@@ -66,6 +66,12 @@ void ParametrosSerial::resolverHandshake()
     else if (!hardFlow_ && !softFlow_)
         handshake_ = Handshake::Nenhum;
     // Both on: the chosen handshake stays, with software flow beside it.
+}
+
+void ParametrosSerial::exigirSuportado(const QString& porta) const
+{
+    if (handshake_ == Handshake::DtrDsr)
+        throw EDispositivoErro(QStringLiteral("Controle de fluxo DTR/DSR não é suportado pela porta serial \"%1\"").arg(porta));
 }
 
 QString ParametrosSerial::paraTexto() const
@@ -138,4 +144,4 @@ QStringList ParametrosSerial::nomesHandshake()
     return {QStringLiteral("Nenhum"), QStringLiteral("XON/XOFF"), QStringLiteral("RTS/CTS"), QStringLiteral("DTR/DSR")};
 }
 
-}  // namespace qvx::escpos
+}  // namespace qvx::serial
