@@ -2,6 +2,7 @@
 
 #include "registers/comum/telas_cadastros.h"
 #include "registers/telas_registros.h"
+#include "shell/exportacao/acoes_exportacao.h"
 #include "shell/login/servicos_login.h"
 #include "shell/screens/screen_registry.h"
 #include "shell/users/frm_cons_usuarios.h"
@@ -16,6 +17,7 @@ void registrarTelas()
     registrarTelasUsuarios(ScreenRegistry::instance());
     cadastros::registrarTelasPagamentoLocalidades(ScreenRegistry::instance());
     registers::registrarTelas(ScreenRegistry::instance());
+    registrarAcoesExportacao(ScreenRegistry::instance());
 }
 
 }  // namespace qvx
