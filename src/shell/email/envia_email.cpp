@@ -47,6 +47,8 @@ bool EnviaEmailSSL(const email::ServidorSmtp& servidor, const QString& nome_reme
 
     std::optional<email::FalhaSmtp> resultado;
     try {
+        if (m.destinatarios.isEmpty())
+            throw std::runtime_error("nenhum destinatário informado");
         resultado = email::enviaSmtp(servidor, m.enderecoRemetente, m.destinatarios,
                                      email::montaMensagem(m, environment::now()));
     } catch (const std::runtime_error& erro) {

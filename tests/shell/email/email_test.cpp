@@ -149,6 +149,11 @@ TEST(EnviaEmail, aRefusedLoginIsAConnectionFailureAndNothingIsShownWithoutDialog
     EXPECT_FALSE(EnviaEmailSSL(servidor, {}, QStringLiteral("a@x.com"), QStringLiteral("s"), QStringLiteral("m"), {}, false));
     EXPECT_TRUE(prompt->calls().isEmpty());
     EXPECT_TRUE(smtp->mensagens().empty());
+
+    servidor.senha = q(kSenha);
+    EXPECT_FALSE(EnviaEmailSSL(servidor, {}, QStringLiteral(" , "), QStringLiteral("s"), QStringLiteral("m"), {}, true));
+    EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("Erro ao enviar a mensagem: nenhum destinatário informado")});
+    EXPECT_TRUE(smtp->mensagens().empty());
 }
 
 TEST(EnviaEmail, lineBreaksInHeaderValuesCannotAddHeadersOrRecipients)

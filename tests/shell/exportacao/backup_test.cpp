@@ -13,9 +13,12 @@
 
 #include "platform/environment.h"
 #include "shell/db/connection.h"
+#include "shell/exportacao/acoes_exportacao.h"
 #include "shell/exportacao/backup.h"
 #include "shell/exportacao/copia_pasta.h"
 #include "shell/exportacao/retencao_backup.h"
+#include "shell/mainwindow/menu_services.h"
+#include "shell/screens/screen_registry.h"
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
 #include "support/qt_print.h"
@@ -231,6 +234,26 @@ TEST_F(Backup, theAutomaticRunKeepsTheThreeNewestArchivesAndLogsBesideTheNewOne)
     EXPECT_EQ(nomes(pasta).filter(QStringLiteral(".zip")),
               (QStringList{QStringLiteral("BKP_01_03_2026_08_00.zip"), QStringLiteral("BKP_02_03_2026_08_00.zip"),
                            QStringLiteral("BKP_05_03_2026_18_30.zip"), QStringLiteral("BKP_20_03_2026_09_15.zip")}));
+}
+
+TEST_F(Backup, theRibbonCommandAsksFirstAndTheMainWindowRunsTheAutomaticBackup)
+{
+    ScreenRegistry registro;
+    registrarAcoesExportacao(registro);
+    EXPECT_TRUE(registro.isRegistered(QStringLiteral("ExportaArquivoBalanca")));
+    ASSERT_TRUE(servicosMenu().backupAutomatico);
+    test::PromptScope prompt;
+    prompt->answer(PromptAnswer::Nao);
+    registro.open(QStringLiteral("RealizarBackup"), nullptr);
+    ASSERT_EQ(prompt->calls().size(), 1);
+    EXPECT_EQ(prompt->calls()[0].text, QStringLiteral("Confirma a execução da rotina de backup?"));
+    EXPECT_EQ(prompt->calls()[0].title, QStringLiteral("Atenção"));
+    EXPECT_EQ(prompt->calls()[0].icon, PromptIcon::Pergunta);
+    EXPECT_FALSE(QFileInfo::exists(pasta));
+
+    prompt->answer(PromptAnswer::Sim);
+    registro.open(QStringLiteral("RealizarBackup"), nullptr);
+    EXPECT_EQ(nomes(pasta).size(), 2);
 }
 
 TEST(RegraBackupAutomatico, isDueFromSevenWholeDaysBeforeTodaysMidnight)
