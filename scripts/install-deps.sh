@@ -11,7 +11,7 @@ PACKAGES=(
   libssl-dev openssl libxml2-dev libxml2-utils libxmlsec1-dev xmlsec1
   libcurl4-openssl-dev zlib1g-dev libqrencode-dev
   poppler-utils zbar-tools faketime fonts-liberation2
-  cups-client
+  cups-client p7zip-full
   libqt6opengl6-dev
   xvfb xauth util-linux procps
   locales

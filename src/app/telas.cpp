@@ -1,6 +1,7 @@
 #include "app/telas.h"
 
 #include "registers/telas_registros.h"
+#include "shell/exportacao/acoes_exportacao.h"
 #include "shell/login/servicos_login.h"
 #include "shell/screens/screen_registry.h"
 #include "shell/users/frm_cons_usuarios.h"
@@ -14,6 +15,7 @@ void registrarTelas()
     registrarServicosLogin();
     registrarTelasUsuarios(ScreenRegistry::instance());
     cadastros::registrarTelas(ScreenRegistry::instance());
+    registrarAcoesExportacao(ScreenRegistry::instance());
 }
 
 }  // namespace qvx

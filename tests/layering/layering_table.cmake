@@ -40,6 +40,8 @@ qvx_camada(shell/users/ INCLUI ${PLATFORM} ${SHELL_FORMS} shell/users/)
 qvx_camada(shell/mainwindow/ INCLUI ${PLATFORM} ${SHELL_FORMS} shell/startup/ shell/mainwindow/)
 qvx_camada(shell/login/ INCLUI ${PLATFORM} ${SHELL_FORMS} shell/startup/ shell/users/ shell/mainwindow/
                                 shell/login/)
+qvx_camada(shell/email/ INCLUI ${PLATFORM} ${SHELL_FORMS} shell/email/)
+qvx_camada(shell/exportacao/ INCLUI ${PLATFORM} ${SHELL_FORMS} shell/mainwindow/ shell/exportacao/)
 qvx_camada(shell/configuracao/ INCLUI ${PLATFORM_TODA} ${SHELL_FORMS} shell/printing/ shell/configuracao/)
 
 # Above the shell: each business library on all the ones below it.

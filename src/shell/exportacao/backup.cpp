@@ -1,0 +1,181 @@
+#include "shell/exportacao/backup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include "platform/environment.h"
+#include "platform/prompt.h"
+#include "shell/db/connection.h"
+#include "shell/exportacao/copia_pasta.h"
+#include "shell/exportacao/processo_externo.h"
+#include "shell/exportacao/retencao_backup.h"
+#include "shell/settings/config_routines.h"
+#include "shell/settings/terminal_settings.h"
+
+namespace qvx {
+
+using namespace exportacao;
+
+namespace {
+
+const QString kTituloBackup = QStringLiteral("Backup");
+
+struct ConfigBackup {
+    QString pgDump;
+    QString pasta;   // ends with "/"
+    QString pasta2;  // empty: no copy
+    bool automatico = false;
+    bool excluirAntigos = false;
+};
+
+QString comBarraFinal(QString pasta)
+{
+    pasta.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!pasta.isEmpty() && !pasta.endsWith(QLatin1Char('/')))
+        pasta += QLatin1Char('/');
+    return pasta;
+}
+
+ConfigBackup lerConfigBackup()
+{
+    const QString arquivo = settings::caminhoConfiguracaoTerminal();
+    ConfigBackup c;
+    c.pgDump = LerStringConfig(QStringLiteral("EDCAMINHOPGDUMP"), arquivo, {}).trimmed();
+    c.pasta = comBarraFinal(LerStringConfig(QStringLiteral("EDREPOSITORIOBKP"), arquivo, {}).trimmed());
+    c.pasta2 = LerStringConfig(QStringLiteral("EDREPOSITORIOBKP2"), arquivo, {}).trimmed();
+    c.automatico = LerBooleanConfig(QStringLiteral("CKBACKUPAUTOMATICO"), arquivo, false);
+    c.excluirAntigos = LerBooleanConfig(QStringLiteral("CKBACKUPAUTOMATICOEXCLUIRANTIGOS"), arquivo, false);
+    return c;
+}
+
+bool pgDumpExiste(const ConfigBackup& c) { return !c.pgDump.isEmpty() && QFileInfo(c.pgDump).isFile(); }
+
+class CursorEspera {
+public:
+    CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
+    CursorEspera(const CursorEspera&) = delete;
+    CursorEspera& operator=(const CursorEspera&) = delete;
+};
+
+ResultadoPrograma executaDump(const ConfigBackup& c, const QString& dump, const QString& log)
+{
+    const db::ConnectionSettings& banco = db::mainConnection().settings();
+    ProgramaExterno p;
+    p.programa = c.pgDump;
+    p.argumentos = {QStringLiteral("--host"), banco.host, QStringLiteral("--port"), QString::number(banco.port),
+                    QStringLiteral("--username"), banco.user, QStringLiteral("--format"), QStringLiteral("tar"),
+                    QStringLiteral("--blobs"), QStringLiteral("--verbose"), QStringLiteral("--file"), dump,
+                    banco.database};
+    p.pastaTrabalho = environment::baseFolder();
+    p.ambiente.insert(QStringLiteral("PGPASSWORD"), banco.password);
+    p.arquivoErros = log;
+    return executaPrograma(p);
+}
+
+ResultadoPrograma compacta(const QString& programa, const QString& arquivo, const QString& dump)
+{
+    ProgramaExterno p;
+    p.programa = programa;
+    p.argumentos = {QStringLiteral("a"), QStringLiteral("-tzip"), QStringLiteral("-mx7"), arquivo, dump,
+                    environment::pathUnderBase(QStringLiteral("CONF"))};
+    p.pastaTrabalho = environment::baseFolder();
+    return executaPrograma(p);
+}
+
+}  // namespace
+
+QString programa7za()
+{
+    const QString local = environment::pathUnderBase(QStringLiteral("7za/7za"));
+    if (QFileInfo(local).isExecutable())
+        return local;
+    return QStandardPaths::findExecutable(QStringLiteral("7za"));
+}
+
+bool ExecutaBackup(bool exibe_alertas)
+{
+    const ConfigBackup c = lerConfigBackup();
+    const auto erro = [&](const QString& texto, const QString& titulo = kTituloBackup) {
+        if (exibe_alertas)
+            mostrarErro(texto, titulo);
+        return false;
+    };
+
+    if (c.pasta.isEmpty() || !QDir().mkpath(c.pasta))
+        return erro(QStringLiteral("Diretório \"%1\" não encontrado.").arg(c.pasta), kTituloAtencao);
+    if (!pgDumpExiste(c)) {
+        if (exibe_alertas)
+            avisar(QStringLiteral("Não foi possível acessar o aplicativo pg_dump no caminho:\r\n") + c.pgDump +
+                   QStringLiteral("!"));
+        return false;
+    }
+
+    const NomesBackup nomes = nomesBackup(environment::now());
+    const QString dump = c.pasta + nomes.dump;
+    const QString arquivo = c.pasta + nomes.arquivo;
+    const QString log = c.pasta + nomes.log;
+
+    const ResultadoPrograma resultadoDump = executaDump(c, dump, log);
+    if (!resultadoDump.iniciou)
+        return erro(QStringLiteral("Erro ao executar o backup!"));
+    if (!resultadoDump.ok()) {
+        // What a failed dump leaves is no backup: only its log stays, to say why.
+        QFile::remove(dump);
+        return erro(QStringLiteral("Erro ao executar o backup!\r\nDetalhes no arquivo:\r\n") + log);
+    }
+
+    const QString zip = programa7za();
+    if (!zip.isEmpty()) {
+        if (!compacta(zip, arquivo, dump).ok()) {
+            QFile::remove(arquivo);
+            return erro(QStringLiteral("Erro ao compactar o arquivo!"));
+        }
+        QFile::remove(dump);
+    }
+
+    if (!c.pasta2.isEmpty() && QFileInfo(c.pasta2).isDir()) {
+        try {
+            copiaArquivosDaPasta(c.pasta, c.pasta2);
+        } catch (const std::exception&) {
+            erro(QStringLiteral("Erro ao copiar ao diretório %1!").arg(c.pasta2));
+        }
+    }
+
+    if (exibe_alertas)
+        informar(QStringLiteral("Backup criado com sucesso no caminho:\r\n") + c.pasta);
+    return true;
+}
+
+void BackupAutomatico()
+{
+    const ConfigBackup c = lerConfigBackup();
+    if (!c.automatico || !pgDumpExiste(c))
+        return;
+    CursorEspera cursor;
+
+    if (!QFileInfo(c.pasta).isDir()) {
+        ExecutaBackup(true);
+        return;
+    }
+    const ConteudoPastaBackup antes = listaPastaBackup(c.pasta);
+    if (!backupDevido(antes, environment::now()))
+        return;
+    const bool retencao = c.excluirAntigos && antes.arquivos.size() >= 4;
+    // A failed run keeps every archive: the old ones may be the only good ones.
+    if (!ExecutaBackup(true) || !retencao)
+        return;
+    for (const QString& caminho : excedentes(antes.arquivos) + excedentes(antes.logs))
+        QFile::remove(caminho);
+}
+
+void RealizarBackup()
+{
+    if (perguntarSimNao(QStringLiteral("Confirma a execução da rotina de backup?")))
+        ExecutaBackup(true);
+}
+
+}  // namespace qvx

@@ -1,0 +1,323 @@
+// The backup with the real pg_dump (a role that logs in by password over 127.0.0.1) and the
+// real 7za: the archive's content, the arguments of the dump, failures that keep what was
+// there, the automatic backup's 7-day rule and retention, and the copy to the second folder.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QStandardPaths>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "platform/environment.h"
+#include "shell/db/connection.h"
+#include "shell/exportacao/acoes_exportacao.h"
+#include "shell/exportacao/backup.h"
+#include "shell/exportacao/copia_pasta.h"
+#include "shell/exportacao/retencao_backup.h"
+#include "shell/mainwindow/menu_services.h"
+#include "shell/screens/screen_registry.h"
+#include "shell/settings/config_routines.h"
+#include "shell/settings/terminal_settings.h"
+#include "support/qt_print.h"
+#include "support/scripted_prompt.h"
+#include "support/temp_terminal.h"
+#include "support/test_database.h"
+
+namespace qvx {
+namespace {
+
+using exportacao::ArquivoBackup;
+using exportacao::ConteudoPastaBackup;
+
+QString env(const char* nome) { return QString::fromLocal8Bit(qgetenv(nome)); }
+
+QString pgDumpReal()
+{
+    const QString debian = QStringLiteral("/usr/lib/postgresql/15/bin/pg_dump");
+    return QFileInfo(debian).isExecutable() ? debian : QStandardPaths::findExecutable(QStringLiteral("pg_dump"));
+}
+
+// Runs a program by its argument list; its exit code, with its output in `saida`.
+int executa(const QString& programa, const QStringList& argumentos, QString* saida = nullptr)
+{
+    QProcess p;
+    p.start(programa, argumentos);
+    p.waitForFinished(-1);
+    if (saida)
+        *saida = QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+void gravaExecutavel(const QString& caminho, const QByteArray& texto)
+{
+    test::writeFile(caminho, texto);
+    QFile::setPermissions(caminho, QFile::permissions(caminho) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+}
+
+QStringList nomes(const QString& pasta)
+{
+    return QDir(pasta).entryList(QDir::Files, QDir::Name);
+}
+
+class Backup : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (env("QVX_TEST_BACKUP_USER").isEmpty())
+            GTEST_SKIP() << "o teste de backup precisa do papel com senha criado por scripts/test.sh "
+                            "(QVX_TEST_BACKUP_USER, QVX_TEST_BACKUP_PASSWORD)";
+        ASSERT_FALSE(programa7za().isEmpty()) << "7za (p7zip-full) não instalado";
+        pasta = terminal.path(QStringLiteral("backups")) + QLatin1Char('/');
+        configura(QStringLiteral("EDCAMINHOPGDUMP"), pgDumpReal());
+        configura(QStringLiteral("EDREPOSITORIOBKP"), terminal.path(QStringLiteral("backups")));
+        conecta(env("QVX_TEST_BACKUP_PASSWORD"));
+        environment::setClock([] { return QDateTime(QDate(2026, 3, 5), QTime(18, 30, 12)); });
+    }
+    void TearDown() override { db::setMainConnection(&test::testConnection()); }
+
+    void configura(const QString& chave, const QString& valor)
+    {
+        GravaStringConfig(chave, valor, settings::caminhoConfiguracaoTerminal());
+    }
+
+    // The main connection as a terminal has it: by address, port and password.
+    void conecta(const QString& senha)
+    {
+        db::ConnectionSettings s = test::testDatabaseSettings();
+        s.host = QStringLiteral("127.0.0.1");
+        s.user = env("QVX_TEST_BACKUP_USER");
+        s.password = senha;
+        try {
+            conexao.open(s);
+        } catch (const std::exception&) {
+            // a refused password still leaves the connection's data for the dump
+        }
+        db::setMainConnection(&conexao);
+    }
+
+    test::TempTerminal terminal;
+    db::Connection conexao;
+    QString pasta;
+};
+
+TEST_F(Backup, dumpsByPasswordArchivesWithTheSettingsFolderAndCopiesToTheSecondFolder)
+{
+    // The real pg_dump behind a script that records the arguments it was given.
+    const QString registro = terminal.path(QStringLiteral("argumentos.txt"));
+    const QString pgDump = terminal.path(QStringLiteral("pg_dump"));
+    gravaExecutavel(pgDump, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + registro.toUtf8() + "'\nexec '" +
+                                pgDumpReal().toUtf8() + "' \"$@\"\n");
+    configura(QStringLiteral("EDCAMINHOPGDUMP"), pgDump);
+    const QString segunda = terminal.path(QStringLiteral("copia"));
+    QDir().mkpath(segunda);
+    configura(QStringLiteral("EDREPOSITORIOBKP2"), segunda);
+    test::PromptScope prompt;
+
+    ASSERT_TRUE(ExecutaBackup(true)) << prompt->texts().join(QLatin1Char('|')).toStdString();
+
+    EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("Backup criado com sucesso no caminho:\r\n") + pasta});
+    const QStringList esperados{QStringLiteral("BKP_05_03_2026_18_30.zip"), QStringLiteral("Log_05_03_2026_18_30.txt")};
+    EXPECT_EQ(nomes(pasta), esperados);
+    EXPECT_EQ(nomes(segunda), esperados);
+
+    const db::ConnectionSettings banco = conexao.settings();
+    const QStringList argumentos = QString::fromUtf8(test::readFile(registro)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(argumentos, (QStringList{QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+                                       QString::number(banco.port), QStringLiteral("--username"), banco.user,
+                                       QStringLiteral("--format"), QStringLiteral("tar"), QStringLiteral("--blobs"),
+                                       QStringLiteral("--verbose"), QStringLiteral("--file"),
+                                       pasta + QStringLiteral("BKP_05_03_2026_18_30.backup"), banco.database}));
+    EXPECT_FALSE(argumentos.join(QLatin1Char(' ')).contains(banco.password));
+
+    QString lista;
+    ASSERT_EQ(executa(programa7za(), {QStringLiteral("l"), pasta + esperados[0]}, &lista), 0) << lista.toStdString();
+    EXPECT_TRUE(lista.contains(QStringLiteral("BKP_05_03_2026_18_30.backup"))) << lista.toStdString();
+    EXPECT_TRUE(lista.contains(QStringLiteral("CONF/CONFIGURACAO.XML"))) << lista.toStdString();
+
+    const QString extraido = terminal.path(QStringLiteral("extraido"));
+    ASSERT_EQ(executa(programa7za(), {QStringLiteral("x"), QStringLiteral("-o") + extraido, pasta + esperados[0]}), 0);
+    QString conteudo;
+    ASSERT_EQ(executa(QFileInfo(pgDumpReal()).absolutePath() + QStringLiteral("/pg_restore"),
+                      {QStringLiteral("--list"), extraido + QStringLiteral("/BKP_05_03_2026_18_30.backup")}, &conteudo),
+              0)
+        << conteudo.toStdString();
+    EXPECT_TRUE(conteudo.contains(QStringLiteral("TABLE public materiais"))) << conteudo.toStdString();
+}
+
+TEST_F(Backup, aRefusedPasswordMakesNoArchiveAndTheAutomaticRunDeletesNothing)
+{
+    conecta(QStringLiteral("senha-errada"));
+    GravaBooelanConfig(QStringLiteral("CKBACKUPAUTOMATICO"), true, settings::caminhoConfiguracaoTerminal());
+    GravaBooelanConfig(QStringLiteral("CKBACKUPAUTOMATICOEXCLUIRANTIGOS"), true, settings::caminhoConfiguracaoTerminal());
+    QDir().mkpath(pasta);
+    QStringList antigos;
+    for (int dia = 1; dia <= 5; ++dia) {
+        antigos << QStringLiteral("BKP_0%1_01_2026_08_00.zip").arg(dia) << QStringLiteral("Log_0%1_01_2026_08_00.txt").arg(dia);
+        test::writeFile(pasta + antigos[antigos.size() - 2], "zip");
+        test::writeFile(pasta + antigos.last(), "log");
+    }
+    test::PromptScope prompt;
+
+    BackupAutomatico();
+
+    const QString log = pasta + QStringLiteral("Log_05_03_2026_18_30.txt");
+    ASSERT_EQ(prompt->calls().size(), 1);
+    EXPECT_EQ(prompt->calls()[0].text, QStringLiteral("Erro ao executar o backup!\r\nDetalhes no arquivo:\r\n") + log);
+    EXPECT_EQ(prompt->calls()[0].title, QStringLiteral("Backup"));
+    EXPECT_EQ(prompt->calls()[0].icon, PromptIcon::Erro);
+    QStringList esperados = antigos + QStringList{QStringLiteral("Log_05_03_2026_18_30.txt")};
+    esperados.sort();
+    EXPECT_EQ(nomes(pasta), esperados);
+    EXPECT_TRUE(test::readFile(log).contains("password authentication failed"));
+}
+
+TEST_F(Backup, aMissingDumpProgramOrAFailedArchiverAreToldAndKeepTheDump)
+{
+    configura(QStringLiteral("EDCAMINHOPGDUMP"), terminal.path(QStringLiteral("nao/pg_dump")));
+    {
+        test::PromptScope prompt;
+        EXPECT_FALSE(ExecutaBackup(false));
+        EXPECT_TRUE(prompt->calls().isEmpty());
+        EXPECT_FALSE(ExecutaBackup(true));
+        ASSERT_EQ(prompt->calls().size(), 1);
+        EXPECT_EQ(prompt->calls()[0].text, QStringLiteral("Não foi possível acessar o aplicativo pg_dump no caminho:\r\n") +
+                                               terminal.path(QStringLiteral("nao/pg_dump")) + QStringLiteral("!"));
+        EXPECT_EQ(prompt->calls()[0].icon, PromptIcon::Aviso);
+    }
+
+    configura(QStringLiteral("EDCAMINHOPGDUMP"), pgDumpReal());
+    // The program's own archiver comes first; this one fails.
+    gravaExecutavel(terminal.path(QStringLiteral("7za/7za")), "#!/bin/sh\nexit 2\n");
+    test::PromptScope prompt;
+    EXPECT_FALSE(ExecutaBackup(true));
+    EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("Erro ao compactar o arquivo!")});
+    EXPECT_EQ(nomes(pasta), (QStringList{QStringLiteral("BKP_05_03_2026_18_30.backup"),
+                                         QStringLiteral("Log_05_03_2026_18_30.txt")}));
+}
+
+TEST_F(Backup, theAutomaticRunKeepsTheThreeNewestArchivesAndLogsBesideTheNewOne)
+{
+    GravaBooelanConfig(QStringLiteral("CKBACKUPAUTOMATICO"), true, settings::caminhoConfiguracaoTerminal());
+    GravaBooelanConfig(QStringLiteral("CKBACKUPAUTOMATICOEXCLUIRANTIGOS"), true, settings::caminhoConfiguracaoTerminal());
+    QDir().mkpath(pasta);
+    // Four dated archives and one whose name holds no date: that one counts as the oldest.
+    const QStringList arquivos{QStringLiteral("BKP_10_02_2026_08_00.zip"), QStringLiteral("BKP_11_02_2026_08_00.zip"),
+                               QStringLiteral("BKP_12_02_2026_08_00.zip"), QStringLiteral("BKP_09_02_2026_08_00.zip"),
+                               QStringLiteral("BKP_copia_manual.zip")};
+    for (const QString& nome : arquivos) {
+        test::writeFile(pasta + nome, "zip");
+        test::writeFile(pasta + QString(nome).replace(QLatin1String("BKP"), QLatin1String("Log"))
+                                    .replace(QLatin1String(".zip"), QLatin1String(".txt")),
+                        "log");
+    }
+    test::PromptScope prompt;
+
+    BackupAutomatico();
+
+    EXPECT_EQ(nomes(pasta),
+              (QStringList{QStringLiteral("BKP_05_03_2026_18_30.zip"), QStringLiteral("BKP_10_02_2026_08_00.zip"),
+                           QStringLiteral("BKP_11_02_2026_08_00.zip"), QStringLiteral("BKP_12_02_2026_08_00.zip"),
+                           QStringLiteral("Log_05_03_2026_18_30.txt"), QStringLiteral("Log_10_02_2026_08_00.txt"),
+                           QStringLiteral("Log_11_02_2026_08_00.txt"), QStringLiteral("Log_12_02_2026_08_00.txt")}));
+
+    // Three archives before the run: nothing is deleted.
+    for (const QString& nome : nomes(pasta))
+        if (nome.startsWith(QLatin1String("BKP_1")) || nome.startsWith(QLatin1String("Log_1")))
+            QFile::remove(pasta + nome);
+    environment::setClock([] { return QDateTime(QDate(2026, 3, 20), QTime(9, 15)); });
+    test::writeFile(pasta + QStringLiteral("BKP_01_03_2026_08_00.zip"), "zip");
+    test::writeFile(pasta + QStringLiteral("BKP_02_03_2026_08_00.zip"), "zip");
+    BackupAutomatico();
+    EXPECT_EQ(nomes(pasta).filter(QStringLiteral(".zip")),
+              (QStringList{QStringLiteral("BKP_01_03_2026_08_00.zip"), QStringLiteral("BKP_02_03_2026_08_00.zip"),
+                           QStringLiteral("BKP_05_03_2026_18_30.zip"), QStringLiteral("BKP_20_03_2026_09_15.zip")}));
+}
+
+TEST_F(Backup, theRibbonCommandAsksFirstAndTheMainWindowRunsTheAutomaticBackup)
+{
+    ScreenRegistry registro;
+    registrarAcoesExportacao(registro);
+    EXPECT_TRUE(registro.isRegistered(QStringLiteral("ExportaArquivoBalanca")));
+    ASSERT_TRUE(servicosMenu().backupAutomatico);
+    test::PromptScope prompt;
+    prompt->answer(PromptAnswer::Nao);
+    registro.open(QStringLiteral("RealizarBackup"), nullptr);
+    ASSERT_EQ(prompt->calls().size(), 1);
+    EXPECT_EQ(prompt->calls()[0].text, QStringLiteral("Confirma a execução da rotina de backup?"));
+    EXPECT_EQ(prompt->calls()[0].title, QStringLiteral("Atenção"));
+    EXPECT_EQ(prompt->calls()[0].icon, PromptIcon::Pergunta);
+    EXPECT_FALSE(QFileInfo::exists(pasta));
+
+    prompt->answer(PromptAnswer::Sim);
+    registro.open(QStringLiteral("RealizarBackup"), nullptr);
+    EXPECT_EQ(nomes(pasta).size(), 2);
+}
+
+TEST(RegraBackupAutomatico, isDueFromSevenWholeDaysBeforeTodaysMidnight)
+{
+    const QDateTime agora(QDate(2026, 3, 12), QTime(10, 0));
+    const QDateTime meiaNoite(QDate(2026, 3, 12), QTime(0, 0));
+    auto pasta = [](QList<ArquivoBackup> arquivos, QList<ArquivoBackup> logs = {}) {
+        return ConteudoPastaBackup{std::move(arquivos), std::move(logs)};
+    };
+    const ArquivoBackup log{QStringLiteral("Log_01_03_2026_08_00.txt"), QDateTime(QDate(2026, 3, 11), QTime(8, 0))};
+    struct Caso {
+        const char* nome;
+        ConteudoPastaBackup conteudo;
+        bool devido;
+    } casos[] = {
+        {"7 dias e 1 hora", pasta({{QStringLiteral("a.zip"), meiaNoite.addDays(-7).addSecs(-3600)}}), true},
+        {"6 dias e 23 horas", pasta({{QStringLiteral("a.zip"), meiaNoite.addDays(-7).addSecs(3600)}}), false},
+        {"o mais recente conta", pasta({{QStringLiteral("a.zip"), meiaNoite.addDays(-30)},
+                                        {QStringLiteral("b.zip"), meiaNoite.addDays(-2)}}),
+         false},
+        {"pasta vazia", pasta({}), true},
+        {"só logs", pasta({}, {log}), true},
+        {"nome sem data", pasta({{QStringLiteral("BKP_manual.zip"), exportacao::momentoDoNome(QStringLiteral("BKP_manual.zip"))}}),
+         true},
+    };
+    for (const Caso& caso : casos)
+        EXPECT_EQ(exportacao::backupDevido(caso.conteudo, agora), caso.devido) << caso.nome;
+    EXPECT_EQ(exportacao::momentoDoNome(QStringLiteral("Log_05_03_2024_18_30.txt")),
+              QDateTime(QDate(2024, 3, 5), QTime(18, 30)));
+}
+
+TEST(CopiaPasta, copiesMissingAndChangedFilesButLeavesNewerSourcesAndSubfoldersOut)
+{
+    namespace fs = std::filesystem;
+    QTemporaryDir origem, destino;
+    const auto arquivo = [](const QTemporaryDir& pasta, const char* nome, const QByteArray& conteudo, int horasAtras) {
+        const QString caminho = pasta.filePath(QString::fromLatin1(nome));
+        test::writeFile(caminho, conteudo);
+        fs::last_write_time(caminho.toStdString(), fs::file_time_type::clock::now() - std::chrono::hours(horasAtras));
+    };
+    arquivo(origem, "falta.zip", "novo", 5);
+    arquivo(origem, "mais_nova.zip", "fonte", 1);
+    arquivo(destino, "mais_nova.zip", "copia antiga", 10);
+    arquivo(origem, "mais_velha.zip", "fonte velha", 20);
+    arquivo(destino, "mais_velha.zip", "copia", 10);
+    arquivo(origem, "igual.zip", "mesmo", 3);
+    QDir(origem.path()).mkdir(QStringLiteral("sub"));
+    arquivo(origem, "sub/dentro.zip", "x", 1);
+    fs::copy_file(origem.filePath(QStringLiteral("igual.zip")).toStdString(),
+                  destino.filePath(QStringLiteral("igual.zip")).toStdString());
+    fs::last_write_time(destino.filePath(QStringLiteral("igual.zip")).toStdString(),
+                        fs::last_write_time(origem.filePath(QStringLiteral("igual.zip")).toStdString()));
+
+    exportacao::copiaArquivosDaPasta(origem.path(), destino.path());
+
+    EXPECT_EQ(test::readFile(destino.filePath(QStringLiteral("falta.zip"))), "novo");
+    EXPECT_EQ(test::readFile(destino.filePath(QStringLiteral("mais_nova.zip"))), "copia antiga");
+    EXPECT_EQ(test::readFile(destino.filePath(QStringLiteral("mais_velha.zip"))), "fonte velha");
+    EXPECT_EQ(fs::last_write_time(destino.filePath(QStringLiteral("mais_velha.zip")).toStdString()),
+              fs::last_write_time(origem.filePath(QStringLiteral("mais_velha.zip")).toStdString()));
+    EXPECT_FALSE(QFileInfo::exists(destino.filePath(QStringLiteral("sub"))));
+    EXPECT_EQ(nomes(destino.path()), (QStringList{QStringLiteral("falta.zip"), QStringLiteral("igual.zip"),
+                                                  QStringLiteral("mais_nova.zip"), QStringLiteral("mais_velha.zip")}));
+}
+
+}  // namespace
+}  // namespace qvx

@@ -1,0 +1,63 @@
+#pragma once
+// A small SMTP server on 127.0.0.1 for the e-mail tests: OpenSSL with a certificate of the
+// test PKI, either STARTTLS on a plain connection, TLS from the first byte, or a plain
+// server that never offers STARTTLS (but would take a login in clear). It takes AUTH PLAIN
+// and LOGIN against one user and password, and records every command line and every
+// message that arrives. One connection at a time; it stops when destroyed.
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+typedef struct ssl_ctx_st SSL_CTX;
+
+namespace qvx::test {
+
+class SmtpTestServer {
+public:
+    enum class Modo { Starttls, Implicito, SemStarttls };
+
+    struct Mensagem {
+        std::string de;
+        std::vector<std::string> para;
+        std::string dados;  // as received, dot-stuffing undone, without the final "."
+    };
+
+    SmtpTestServer(Modo modo, const std::string& certPem, const std::string& keyPem, std::string usuario,
+                   std::string senha);
+    ~SmtpTestServer();
+    SmtpTestServer(const SmtpTestServer&) = delete;
+    SmtpTestServer& operator=(const SmtpTestServer&) = delete;
+
+    int port() const { return port_; }
+
+    std::vector<std::string> comandos() const;  // the first word of each command line, upper-cased
+    std::vector<Mensagem> mensagens() const;
+    bool viuAuth() const;         // some AUTH command arrived
+    bool autenticado() const;     // a login succeeded
+    int handshakesFalhos() const { return handshakesFalhos_; }
+
+private:
+    class Conexao;
+    void run();
+    void serve(int fd);
+
+    Modo modo_;
+    std::string usuario_;
+    std::string senha_;
+    SSL_CTX* ctx_ = nullptr;
+    int listenFd_ = -1;
+    int stopPipe_[2] = {-1, -1};
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::atomic<int> handshakesFalhos_{0};
+    mutable std::mutex mutex_;
+    std::vector<std::string> comandos_;
+    std::vector<Mensagem> mensagens_;
+    bool autenticado_ = false;
+    std::thread thread_;
+};
+
+}  // namespace qvx::test
