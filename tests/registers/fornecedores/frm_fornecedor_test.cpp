@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "registers/formularios.h"
+#include "registers/produtos/cadastros_fixture.h"
+#include "registers/produtos/frm_detalhe_produto.h"
+#include "registers/fornecedores/frm_busca_fornecedores.h"
 #include "registers/fornecedores/frm_cons_fornecedor.h"
 #include "registers/fornecedores/frm_detalhe_fornecedor.h"
 #include "registers/telas_registros.h"
@@ -162,6 +165,32 @@ TEST_F(FrmFornecedor, AnImportShapedRowInsertsAndOpens)
     EXPECT_EQ(frm.cbTipoPessoa->currentText(), QStringLiteral("Jurídica"));
 }
 
+TEST_F(FrmFornecedor, ThePickerRegistersASupplierAndComesBackAsItWas)
+{
+    execSql(QStringLiteral("insert into fornecedor (id_empresa, nome_fantasia) values (1, 'ATACADO')"));
+    TfrmBuscafornecedores busca(nullptr, QStringLiteral("select id_fornecedor, nome_fantasia from fornecedor"), {0, 1},
+                                {QStringLiteral("Código"), QStringLiteral("Fornecedor")}, 0, 1,
+                                QStringLiteral(" id_empresa=1"));
+    EXPECT_EQ(busca.windowTitle(), QStringLiteral("Pesquisa fornecedor"));
+    ASSERT_EQ(busca.dsConsulta->rowCount(), 1);
+    bool vazio = false;
+    modal_.answer([&](QDialog& d) {
+        auto& cadastro = dynamic_cast<TfrmDetalheFornecedor&>(d);
+        vazio = cadastro.qrCadastro.estado() == RegistroCadastro::Estado::Inserindo;
+        cadastro.edFornecedor->setText(QStringLiteral("NOVO"));
+        cadastro.edRazaoSocial->setText(QStringLiteral("NOVO LTDA"));
+        digita(cadastro.edCNPJ, kCnpj);
+        cadastro.btSalvar->click();
+        return int(QDialog::Accepted);
+    });
+    busca.btCadastraFornecedor->click();
+    EXPECT_TRUE(vazio);
+    EXPECT_EQ(inteiro(QStringLiteral("select count(*) from fornecedor")), 2);
+    EXPECT_EQ(busca.dsConsulta->rowCount(), 1) << "not read again";
+    busca.Pesquisar();
+    EXPECT_EQ(busca.dsConsulta->rowCount(), 2);
+}
+
 TEST_F(FrmFornecedor, TheSupplierScreensAreRegistered)
 {
     ScreenRegistry& registro = ScreenRegistry::instance();
@@ -175,6 +204,35 @@ TEST_F(FrmFornecedor, TheSupplierScreensAreRegistered)
     registro.open(QStringLiteral("TfrmConsFornecedor"), nullptr);
     registro.open(QStringLiteral("TfrmDetalheFornecedor"), nullptr);
     EXPECT_EQ(abertas, (QStringList{"qvx::cadastros::TfrmConsFornecedor", "qvx::cadastros::TfrmDetalheFornecedor"}));
+}
+
+class IncluirFornecedor : public test::CadastrosProduto {
+protected:
+    test::ModalScope modal_;
+};
+
+TEST_F(IncluirFornecedor, TheSupplierSavedFromTheProductBecomesTheProducts)
+{
+    registrarTelas(ScreenRegistry::instance());
+    std::unique_ptr<TfrmDetalheProduto> produto(TfrmDetalheProduto::Create(nullptr, 0, 0));
+    ASSERT_TRUE(produto);
+    modal_.answer([](QDialog& d) {
+        auto& cadastro = dynamic_cast<TfrmDetalheFornecedor&>(d);
+        cadastro.edFornecedor->setText(QStringLiteral("NOVO"));
+        cadastro.edRazaoSocial->setText(QStringLiteral("NOVO LTDA"));
+        cadastro.edCNPJ->setText(kCnpj);
+        cadastro.btSalvar->click();
+        return int(QDialog::Accepted);
+    });
+    produto->btIncluirFornecedor->click();
+    const int novo = inteiro(QStringLiteral("select id_fornecedor from fornecedor"));
+    EXPECT_GT(novo, 0);
+    EXPECT_EQ(produto->cadastro().registro().inteiro(QStringLiteral("id_fornecedor")), novo);
+
+    modal_.answer([](QDialog&) { return int(QDialog::Rejected); });
+    produto->btIncluirFornecedor->click();
+    EXPECT_EQ(produto->cadastro().registro().inteiro(QStringLiteral("id_fornecedor")), novo)
+        << "a window closed without a saved supplier changes nothing";
 }
 
 }  // namespace
