@@ -2,6 +2,8 @@
 
 #include "registers/contas/frm_cons_conta.h"
 #include "registers/contas/frm_cons_conta_corrente.h"
+#include "registers/fornecedores/frm_cons_fornecedor.h"
+#include "registers/fornecedores/frm_detalhe_fornecedor.h"
 #include "registers/localidades/frm_cons_bairro.h"
 #include "registers/localidades/frm_cons_cidade.h"
 #include "registers/ncm/frm_detalhe_ncm.h"
@@ -57,6 +59,8 @@ void registrarTelas(ScreenRegistry& registry)
     registry.registerScreen(QStringLiteral("TfrmConsBairro"), lista<TfrmConsBairro>());
     registry.registerScreen(QStringLiteral("TfrmConsCidade"), lista<TfrmConsCidade>());
     registry.registerScreen(QStringLiteral("TfrmDetalhencm"), lista<TfrmDetalhencm>());
+    registry.registerScreen(QStringLiteral("TfrmConsFornecedor"), lista<TfrmConsFornecedor>());
+    registry.registerScreen(QStringLiteral("TfrmDetalheFornecedor"), registroPorChave<TfrmDetalheFornecedor>());
 }
 
 }  // namespace qvx::cadastros

@@ -4,10 +4,16 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QVariantMap>
 #include <optional>
 
 #include "registers/comum/recusa.h"
 #include "shell/situacoes.h"
+
+namespace qvx {
+class Registro;
+class RegistroCadastro;
+}
 
 namespace qvx::cadastros {
 
@@ -26,7 +32,13 @@ Bairro novoBairro();
 // "Descrição não informada!", then "Taxa não informada!".
 Verificacao verificaBairro(const Bairro& bairro);
 std::optional<Bairro> carregaBairro(int idBairro, int idEmpresa);
-// A new district takes its number as it is stored (active); returns the stored number.
+// The district's columns, the fee rounded to cents (nothing typed stays empty).
+QVariantMap valoresBairro(const Bairro& bairro);
+Bairro bairroDoRegistro(const Registro& registro);
+// The district register's record: table bairro, one district of the company by bai_001 and
+// id_empresa, its number taken again as it is inserted.
+void preparaRegistroBairro(RegistroCadastro& registro);
+// A new district takes its number as it is stored; returns the stored number.
 int insereBairro(const Bairro& bairro);
 void atualizaBairro(const Bairro& bairro);
 

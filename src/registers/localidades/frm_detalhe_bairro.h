@@ -1,48 +1,30 @@
 #pragma once
 // TfrmDetalheBairro, "Cadastro de Bairros": one district of the company with its delivery
-// fee, on the plain form with buttons of its own. Opened with 0 it starts a new district;
-// the customer register may open it on a district and call Editar at once.
+// fee. Opened with 0 it starts a new district, whose number is taken again as it is stored;
+// the customer register may open it on a district and call Editar at once. The form holds
+// no district after Excluir, whatever the answers.
 
-#include <optional>
-
-#include "registers/localidades/bairro.h"
-#include "registers/comum/campos_cadastro.h"
-#include "shell/forms/frm_modelo.h"
+#include "registers/comum/frm_cadastro_codigo.h"
 
 class QLineEdit;
 
 namespace qvx::cadastros {
 
-class TfrmDetalheBairro : public TfrmModelo, public BotoesCadastro {
+class TfrmDetalheBairro : public TfrmCadastroCodigo {
     Q_OBJECT
 public:
-    enum class Estado { Fechado, Navegando, Editando, Inserindo };
+    using Estado = EstadoRegistro;
 
     TfrmDetalheBairro(QWidget* sender, int id_bairro);
 
-    QLineEdit* edCodigo = nullptr;
     QLineEdit* edBairro = nullptr;
     QLineEdit* edTaxa = nullptr;
 
-    void Novo();
-    void Editar();
+    Estado estado() const { return qrCadastro.estado(); }
     void Excluir();
-    void Salvar();
-    void Cancelar();
 
-    Estado estado() const { return estado_; }
-    // The district shown; nothing when the form holds none.
-    const std::optional<Bairro>& bairro() const { return bairro_; }
-
-private:
-    // Shows the company's district `id` (none when it does not exist) in browse state.
-    void abre(int id);
-    void setEstado(Estado estado);
-    void mostraBairro();
-
-    Estado estado_ = Estado::Fechado;
-    std::optional<Bairro> bairro_;
-    int idAberto_ = 0;
+protected:
+    bool validaCadastro() override;
 };
 
 }  // namespace qvx::cadastros

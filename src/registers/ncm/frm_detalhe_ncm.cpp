@@ -6,14 +6,15 @@
 
 #include "platform/prompt.h"
 #include "registers/comum/campos_cadastro.h"
-#include "shell/forms/exclusao.h"
 #include "registers/ncm/ncm.h"
 #include "shell/db/db_error.h"
+#include "shell/forms/exclusao.h"
 #include "shell/forms/grade_consulta.h"
 
 namespace qvx::cadastros {
 
-TfrmDetalhencm::TfrmDetalhencm(QWidget* sender) : TfrmModelo(sender), BotoesCadastro(criaBotoesCadastro(pnBotoes))
+TfrmDetalhencm::TfrmDetalhencm(QWidget* sender)
+    : TfrmModeloCadastroSimples(sender, QStringLiteral("ncm_codigo"), QString(), 0, true, true, true)
 {
     setObjectName(QStringLiteral("frmDetalhencm"));
     setWindowTitle(QStringLiteral("CADASTRO DE NCM"));
@@ -23,58 +24,70 @@ TfrmDetalhencm::TfrmDetalhencm(QWidget* sender) : TfrmModelo(sender), BotoesCada
     edDescricao = criaControle<QLineEdit>(QStringLiteral("edDescricao"), pnPrincipal);
     edDescricao->setMaxLength(500);
     auto* campos = new QFormLayout(pnPrincipal);
-    campos->addRow(QStringLiteral("CÓDIGO"), edCodigo);
-    campos->addRow(QStringLiteral("DESCRIÇÃO"), edDescricao);
+    campo(*campos, QStringLiteral("CÓDIGO"), edCodigo, QStringLiteral("ncm_codigo"));
+    campo(*campos, QStringLiteral("DESCRIÇÃO"), edDescricao, QStringLiteral("ncm_descricao"));
 
-    connect(btNovo, &QPushButton::clicked, this, &TfrmDetalhencm::Novo);
-    connect(btEditar, &QPushButton::clicked, this, &TfrmDetalhencm::Novo);  // there is nothing else to edit
-    connect(btExcluir, &QPushButton::clicked, this, &TfrmDetalhencm::Excluir);
-    connect(btSalvar, &QPushButton::clicked, this, &TfrmDetalhencm::Salvar);
-    connect(btCancelar, &QPushButton::clicked, this, &TfrmDetalhencm::Cancelar);
-
-    habilita(true, false, false, false, true, false);
+    preparaRegistroNcm(qrCadastro);
+    for (auto [botao, acao] : {std::pair{btEditar, &TfrmDetalhencm::Editar}, std::pair{btExcluir, &TfrmDetalhencm::Excluir},
+                               std::pair{btSalvar, &TfrmDetalhencm::Salvar}, std::pair{btCancelar, &TfrmDetalhencm::Cancelar}}) {
+        disconnect(botao, &QPushButton::clicked, this, nullptr);
+        connect(botao, &QPushButton::clicked, this, acao);
+    }
+    // the window opens on no code, not on a new one
+    qrCadastro.params().set(QStringLiteral("ncm_codigo"), QString());
+    qrCadastro.abrir();
 }
 
-void TfrmDetalhencm::habilita(bool novo, bool editar, bool excluir, bool salvar, bool cancelar, bool campos)
+void TfrmDetalhencm::habilitaBotoes()
 {
-    btNovo->setEnabled(novo);
-    btEditar->setEnabled(editar);
-    btExcluir->setEnabled(excluir);
-    btSalvar->setEnabled(salvar);
-    btCancelar->setEnabled(cancelar);
-    edCodigo->setEnabled(campos);
-    edDescricao->setEnabled(campos);
+    const bool edicao = qrCadastro.emEdicao();
+    const bool fechado = qrCadastro.estado() == EstadoRegistro::Fechado;
+    btNovo->setEnabled(!edicao);
+    btEditar->setEnabled(fechado);
+    btExcluir->setEnabled(fechado);
+    btSalvar->setEnabled(edicao);
+    btCancelar->setEnabled(!fechado);
+    edCodigo->setEnabled(edicao);
+    edDescricao->setEnabled(edicao);
 }
 
-void TfrmDetalhencm::Novo()
+void TfrmDetalhencm::Editar()
 {
-    edCodigo->clear();
-    edDescricao->clear();
-    habilita(false, false, false, true, true, true);
-    edCodigo->setFocus();
+    // a stored code is never edited: Editar starts a new one
+    if (!btEditar->isEnabled())
+        return;
+    Novo();
+}
+
+bool TfrmDetalhencm::validaCadastro()
+{
+    const QString codigo = qrCadastro.valor(QStringLiteral("ncm_codigo")).toString();
+    if (const Verificacao recusa = verificaNovoNcm(codigo, qrCadastro.valor(QStringLiteral("ncm_descricao")).toString())) {
+        mostraRecusa(*recusa);
+        (recusa->campo == edDescricao->objectName() ? edDescricao : edCodigo)->setFocus();
+        return false;
+    }
+    qrCadastro.setValor(QStringLiteral("ncm_codigo"), codigo.trimmed());
+    return true;
 }
 
 void TfrmDetalhencm::Salvar()
 {
     if (!btSalvar->isEnabled())
         return;
-    if (const Verificacao recusa = cadastraNcm(edCodigo->text(), edDescricao->text())) {
-        mostraRecusa(*recusa);
-        (recusa->campo == edDescricao->objectName() ? edDescricao : edCodigo)->setFocus();
+    TfrmModeloCadastroSimples::Salvar();
+    if (qrCadastro.emEdicao())
         return;
-    }
-    ncmGravado_ = edCodigo->text().trimmed();
+    ncmGravado_ = qrCadastro.valor(QStringLiteral("ncm_codigo")).toString();
     informar(QStringLiteral("NCM CADASTRADO COM SUCESSO"), kTituloAlertaNcm);
-    habilita(true, false, false, false, true, false);
 }
 
 void TfrmDetalhencm::Cancelar()
 {
     if (!btCancelar->isEnabled())
         return;
-    edCodigo->clear();
-    edDescricao->clear();
-    habilita(true, true, true, false, false, false);
+    btCancelar->setFocus();
+    qrCadastro.fechar();
 }
 
 void TfrmDetalhencm::Excluir()

@@ -1,16 +1,17 @@
 #pragma once
-// TfrmDetalhencm, "CADASTRO DE NCM": adds NCM codes, one at a time, on the plain form with
-// buttons of its own. It never edits a stored code; "Excluir" deletes the code saved last
-// in this window.
+// TfrmDetalhencm, "CADASTRO DE NCM": adds NCM codes, one at a time. It never edits a stored
+// code: "Editar" starts a new one as "Novo" does, and "Excluir" deletes the code saved last
+// in this window. Its buttons follow the record: on the code shown (none at first, or the
+// one just saved) Novo and Cancelar; while typing Salvar and Cancelar; Cancelar closes the
+// record, and closed it offers Novo, Editar and Excluir.
 
-#include "registers/comum/campos_cadastro.h"
-#include "shell/forms/frm_modelo.h"
+#include "shell/forms/frm_modelo_cadastro_simples.h"
 
 class QLineEdit;
 
 namespace qvx::cadastros {
 
-class TfrmDetalhencm : public TfrmModelo, public BotoesCadastro {
+class TfrmDetalhencm : public TfrmModeloCadastroSimples {
     Q_OBJECT
 public:
     explicit TfrmDetalhencm(QWidget* sender = nullptr);
@@ -18,14 +19,16 @@ public:
     QLineEdit* edCodigo = nullptr;
     QLineEdit* edDescricao = nullptr;
 
-    void Novo();
+    void Editar();
     void Salvar();
     void Cancelar();
     void Excluir();
 
-private:
-    void habilita(bool novo, bool editar, bool excluir, bool salvar, bool cancelar, bool campos);
+protected:
+    bool validaCadastro() override;
+    void habilitaBotoes() override;
 
+private:
     QString ncmGravado_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "shell/forms/registro_cadastro.h"
 #include "shell/funcao_db.h"
 
 namespace qvx::cadastros {
@@ -42,14 +43,24 @@ Verificacao verificaNovoNcm(const QString& codigo, const QString& descricao)
     return std::nullopt;
 }
 
+void preparaRegistroNcm(RegistroCadastro& registro)
+{
+    registro.setTabela(QStringLiteral("ncm"), {QStringLiteral("ncm_codigo")});
+    registro.setSql(QStringLiteral("select ncm_codigo, ncm_descricao from ncm where ncm_codigo = :ncm_codigo"));
+}
+
 Verificacao cadastraNcm(const QString& codigo, const QString& descricao)
 {
     if (auto recusa = verificaNovoNcm(codigo, descricao))
         return recusa;
+    RegistroCadastro registro;
+    preparaRegistroNcm(registro);
+    registro.params().set(QStringLiteral("ncm_codigo"), QString());
+    registro.inserir();
+    registro.setValor(QStringLiteral("ncm_codigo"), codigo.trimmed());
+    registro.setValor(QStringLiteral("ncm_descricao"), descricao);
     try {
-        db::mainConnection().exec(
-            QStringLiteral("insert into ncm (ncm_codigo, ncm_descricao) values (:ncm_codigo, :ncm_descricao)"),
-            {{QStringLiteral("ncm_codigo"), codigo.trimmed()}, {QStringLiteral("ncm_descricao"), descricao}});
+        registro.salvar();
     } catch (const db::DbError& e) {
         // another terminal stored the same code after the check
         if (e.isUniqueViolation())

@@ -6,6 +6,10 @@
 
 #include "registers/comum/recusa.h"
 
+namespace qvx {
+class RegistroCadastro;
+}
+
 namespace qvx::cadastros {
 
 inline const QString kTituloAlertaNcm = QStringLiteral("ALERTA");
@@ -15,6 +19,8 @@ inline constexpr int kTamanhoCodigoNcm = 10;
 // digits only (at most ten), an empty description, a code already stored. The code is
 // compared trimmed.
 Verificacao verificaNovoNcm(const QString& codigo, const QString& descricao);
+// The register's record: table ncm, one code by ncm_codigo.
+void preparaRegistroNcm(RegistroCadastro& registro);
 // Checks and stores the code; a refusal comes back and nothing is stored.
 Verificacao cadastraNcm(const QString& codigo, const QString& descricao);
 

@@ -23,6 +23,7 @@
 #include "registers/produtos/texto_utf8.h"
 #include "registers/servicos_shell.h"
 #include "shell/modal_dialog.h"
+#include "shell/forms/frm_modelo_cadastro_simples.h"
 #include "shell/screens/screen_registry.h"
 #include "registers/produtos/tributos_produto.h"
 #include "shell/forms/vinculo_registro.h"
@@ -239,7 +240,9 @@ QWidget* TfrmDetalheProduto::criaDadosCadastrais()
             cadastro_.registro().setValor(s("id_fornecedor"), *id);
     });
     connect(btIncluirFornecedor, &QPushButton::clicked, this, [this] {
-        ScreenRegistry::instance().open(s("TfrmDetalheFornecedor"), this, {{s("id"), 0}}, s("Cadastro de Fornecedor"));
+        // a supplier saved there becomes the product's
+        ScreenRegistry::instance().open(s("TfrmDetalheFornecedor"), this, {{s("id"), 0}}, s("Cadastro de Fornecedor"),
+                                        [this](QDialog& tela) { recebeFornecedor(tela); });
     });
     auto* cbImpressora = cria<QComboBox>(pagina, "cbImpressoraProducao");
     v.lista(cbImpressora, s("mat_021"), kImpressoras);
@@ -580,6 +583,16 @@ void TfrmDetalheProduto::showEvent(QShowEvent* event)
     }
     pcProduto->setCurrentWidget(tsDadosCadastrais);
     pcProduto->setTabVisible(pcProduto->indexOf(tsComposicao), !cadastro_.ocultaReceita());
+}
+
+void TfrmDetalheProduto::recebeFornecedor(QDialog& cadastroFornecedor)
+{
+    const auto* fornecedor = qobject_cast<TfrmModeloCadastroSimples*>(&cadastroFornecedor);
+    // a supplier still being typed holds only a proposed number
+    const bool salvo = fornecedor && !fornecedor->qrCadastro.emEdicao();
+    const int id = salvo ? fornecedor->qrCadastro.valor(s("id_fornecedor")).toInt() : 0;
+    if (id > 0 && cadastro_.registro().emEdicao())
+        cadastro_.registro().setValor(s("id_fornecedor"), id);
 }
 
 void TfrmDetalheProduto::btNovoClick()

@@ -51,6 +51,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The key of the supplier the "Incluir fornecedor" window saved, into the product.
+    void recebeFornecedor(QDialog& cadastroFornecedor);
     QWidget* criaDadosCadastrais();
     QWidget* criaInformacoesFiscais();
     QWidget* criaComposicao();

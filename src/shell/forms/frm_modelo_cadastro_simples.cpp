@@ -3,6 +3,7 @@
 #include <QFormLayout>
 #include <QFrame>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "platform/prompt.h"
@@ -91,6 +92,14 @@ void TfrmModeloCadastroSimples::campo(QFormLayout& campos, const QString& rotulo
     vincula(editor, coluna, rotulo);
 }
 
+void TfrmModeloCadastroSimples::campoValor(QFormLayout& campos, const QString& rotulo, QLineEdit* editor,
+                                           const QString& coluna, int casas)
+{
+    campos.addRow(rotulo, editor);
+    rotulos_.append({editor, coluna, rotulo});
+    vinculo_.numero(editor, coluna, casas);
+}
+
 void TfrmModeloCadastroSimples::campoObrigatorio(const QString& campo)
 {
     if (!obrigatorios_.contains(campo))
@@ -109,6 +118,12 @@ bool TfrmModeloCadastroSimples::podeAgir(const QPushButton* botao) { return bota
 
 void TfrmModeloCadastroSimples::atualizaEstado()
 {
+    habilitaBotoes();
+    vinculo_.atualiza();
+}
+
+void TfrmModeloCadastroSimples::habilitaBotoes()
+{
     using E = RegistroCadastro::Estado;
     const E estado = qrCadastro.estado();
     const bool edicao = qrCadastro.emEdicao();
@@ -117,7 +132,6 @@ void TfrmModeloCadastroSimples::atualizaEstado()
     btExcluir->setEnabled(estado == E::Navegando && !qrCadastro.isEmpty());
     btSalvar->setEnabled(edicao);
     btCancelar->setEnabled(edicao);
-    vinculo_.atualiza();
 }
 
 bool TfrmModeloCadastroSimples::coletaValores()

@@ -19,6 +19,7 @@
 #include "shell/forms/vinculo_registro.h"
 
 class QFormLayout;
+class QLineEdit;
 class QPushButton;
 
 namespace qvx {
@@ -43,6 +44,9 @@ public:
     // A row of `campos` with its label and editor, the editor bound to the column under the
     // same label.
     void campo(QFormLayout& campos, const QString& rotulo, QWidget* editor, const QString& coluna);
+    // A row with an amount edit bound to the column, shown with `casas` decimals.
+    void campoValor(QFormLayout& campos, const QString& rotulo, QLineEdit* editor, const QString& coluna,
+                    int casas = 2);
     // A column that must not be empty when the record is saved.
     void campoObrigatorio(const QString& campo);
 
@@ -61,6 +65,9 @@ protected:
     // The screen's own checks, after the required fields; false stops the save (the
     // screen tells the user why).
     virtual bool validaCadastro() { return true; }
+    // Enables the buttons for the record's state: Novo outside editing, Editar and Excluir
+    // on a record being browsed, Salvar and Cancelar while editing.
+    virtual void habilitaBotoes();
 
 private:
     struct Rotulo {

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "shell/db/db_error.h"
+#include "shell/funcao_db.h"
 
 namespace qvx {
 
@@ -18,6 +19,14 @@ void RegistroCadastro::setTabela(const QString& tabela, const QStringList& colun
         conexao_.requireColumn(tabela, coluna);
     tabela_ = tabela;
     colunasChave_ = colunasChave;
+}
+
+void RegistroCadastro::numeraAoInserir(const QString& colunaNumero, const QString& colunaEmpresa)
+{
+    conexao_.requireColumn(tabela_, colunaNumero);
+    conexao_.requireColumn(tabela_, colunaEmpresa);
+    colunaNumero_ = colunaNumero;
+    colunaEmpresa_ = colunaEmpresa;
 }
 
 void RegistroCadastro::abrir()
@@ -103,18 +112,41 @@ QString RegistroCadastro::condicaoChaves(db::Params& params) const
     return partes.join(QStringLiteral(" and "));
 }
 
+db::Result RegistroCadastro::insere(const QStringList& colunas, const QStringList& valores, db::Params& params,
+                                   const QString& retorno)
+{
+    const auto insert = [&](const QStringList& cols, const QStringList& vals) {
+        const QString sql = cols.isEmpty() ? QStringLiteral("insert into %1 default values").arg(tabela_)
+                                           : QStringLiteral("insert into %1 (%2) values (%3)")
+                                                 .arg(tabela_, cols.join(QStringLiteral(", ")), vals.join(QStringLiteral(", ")));
+        return conexao_.exec(sql + retorno, params);
+    };
+    if (colunaNumero_.isEmpty())
+        return insert(colunas, valores);
+    db::Result salvo;
+    InsereComNovoId(
+        tabela_, colunaNumero_, registro_.inteiro(colunaEmpresa_), colunaEmpresa_,
+        [&](int numero) {
+            params.set(QStringLiteral("numero"), numero);
+            salvo = insert(QStringList(colunas) << colunaNumero_, QStringList(valores) << QStringLiteral(":numero"));
+        },
+        {}, {}, conexao_);
+    return salvo;
+}
+
 QVariantMap RegistroCadastro::salvar()
 {
     if (!emEdicao())
         throw std::logic_error("registro fora de edição");
+    const bool inserindo = estado() == Estado::Inserindo;
     const QString retorno = QStringLiteral(" returning ") + colunasChave_.join(QStringLiteral(", "));
     db::Params params;
     QStringList colunas;
     QStringList valores;
-    QString sql;
     const QVariantMap& atuais = registro_.valores();
     for (auto it = atuais.cbegin(); it != atuais.cend(); ++it) {
-        const bool escreve = estado() == Estado::Inserindo ? !it.value().isNull() : it.value() != originais_.value(it.key());
+        const bool escreve = inserindo ? !it.value().isNull() && it.key() != colunaNumero_
+                                       : it.value() != originais_.value(it.key());
         if (!escreve || !colunaDaTabela(it.key()))
             continue;
         const QString nome = QStringLiteral("v%1").arg(colunas.size());
@@ -122,10 +154,9 @@ QVariantMap RegistroCadastro::salvar()
         colunas << it.key();
         valores << QLatin1Char(':') + nome;
     }
-    if (estado() == Estado::Inserindo) {
-        sql = colunas.isEmpty() ? QStringLiteral("insert into %1 default values").arg(tabela_)
-                                : QStringLiteral("insert into %1 (%2) values (%3)")
-                                      .arg(tabela_, colunas.join(QStringLiteral(", ")), valores.join(QStringLiteral(", ")));
+    db::Result salvo;
+    if (inserindo) {
+        salvo = insere(colunas, valores, params, retorno);
     } else {
         if (colunas.isEmpty()) {
             QVariantMap chaves;
@@ -136,10 +167,10 @@ QVariantMap RegistroCadastro::salvar()
         QStringList atribuicoes;
         for (int i = 0; i < colunas.size(); ++i)
             atribuicoes << colunas[i] + QStringLiteral(" = ") + valores[i];
-        sql = QStringLiteral("update %1 set %2 where %3")
-                  .arg(tabela_, atribuicoes.join(QStringLiteral(", ")), condicaoChaves(params));
+        const QString sql = QStringLiteral("update %1 set %2 where %3")
+                                .arg(tabela_, atribuicoes.join(QStringLiteral(", ")), condicaoChaves(params));
+        salvo = conexao_.exec(sql + retorno, params);
     }
-    const db::Result salvo = conexao_.exec(sql + retorno, params);
     if (salvo.rowCount() == 0)
         throw db::DbError(QStringLiteral("02000"),
                           QStringLiteral("O registro não foi encontrado: ele pode ter sido excluído em outro computador."));

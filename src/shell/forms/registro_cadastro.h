@@ -34,6 +34,11 @@ public:
     const QStringList& colunasChave() const { return colunasChave_; }
     // The select of one row, with its named parameters.
     void setSql(const QString& sql) { sql_ = sql; }
+    // A key numbered within its company as the row is stored: the insert takes the
+    // company's highest number plus one under InsereComNovoId's lock, and a number another
+    // terminal took first is taken again. Whatever the column held while typing is only a
+    // proposal.
+    void numeraAoInserir(const QString& colunaNumero, const QString& colunaEmpresa);
     db::Params& params() { return params_; }
 
     void abrir();
@@ -70,11 +75,15 @@ signals:
 private:
     bool colunaDaTabela(const QString& coluna);
     QString condicaoChaves(db::Params& params) const;
+    db::Result insere(const QStringList& colunas, const QStringList& valores, db::Params& params,
+                      const QString& retorno);
 
     db::Connection& conexao_;
     QString tabela_;
     QStringList colunasChave_;
     QString sql_;
+    QString colunaNumero_;
+    QString colunaEmpresa_;
     db::Params params_;
     db::Result linha_;      // the row as read (its columns even when empty)
     Registro registro_;     // the current values, by column (none without a row), and the state

@@ -175,6 +175,25 @@ void VinculoRegistro::texto(QLineEdit* edit, const QString& campo, Texto tipo)
     registra(edit, campo, [this, edit, campo] { edit->setText(registro_.texto(campo)); }, true);
 }
 
+bool VinculoRegistro::tomaNumero(QLineEdit* edit, const QString& campo, int casas)
+{
+    // An edit left as shown keeps the full value behind it.
+    const QVariant atual = registro_.valor(campo);
+    if (!atual.isNull() && edit->text() == br::number(atual.toDouble(), casas))
+        return true;
+    QString t = edit->text();
+    t.remove(QStringLiteral("R$")).remove(QLatin1Char(' '));
+    if (t.isEmpty()) {
+        escreve_(campo, QVariant());
+        return true;
+    }
+    const auto valor = br::parseNumber(t);
+    if (!valor)
+        return false;
+    escreve_(campo, *valor);
+    return true;
+}
+
 void VinculoRegistro::numero(QLineEdit* edit, const QString& campo, int casas)
 {
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,R$ ]*")), edit));
@@ -183,23 +202,11 @@ void VinculoRegistro::numero(QLineEdit* edit, const QString& campo, int casas)
     connect(edit, &QLineEdit::editingFinished, this, [this, edit, campo, casas] {
         if (!registro_.emEdicao() || mostrando_)
             return;
-        // An edit left as shown keeps the full value behind it.
-        const QVariant atual = registro_.valor(campo);
-        if (!atual.isNull() && edit->text() == br::number(atual.toDouble(), casas))
-            return;
-        QString t = edit->text();
-        t.remove(QStringLiteral("R$")).remove(QLatin1Char(' '));
-        if (t.isEmpty()) {
-            escreve_(campo, QVariant());
-            return;
-        }
-        const auto valor = br::parseNumber(t);
-        if (!valor) {
-            edit->setText(atual.isNull() ? QString() : br::number(atual.toDouble(), casas));
-            return;
-        }
-        escreve_(campo, *valor);
+        if (!tomaNumero(edit, campo, casas))
+            mostraCampo(campo);
     });
+    // a text set without the edit losing focus is taken when the values are collected
+    coletores_.append({edit, [this, edit, campo, casas] { return !registro_.emEdicao() || tomaNumero(edit, campo, casas); }});
     registra(edit, campo,
              [this, edit, campo, casas] {
                  const QVariant v = registro_.valor(campo);

@@ -37,6 +37,7 @@ public:
     // A text column; an emptied edit stores NULL.
     void texto(QLineEdit* edit, const QString& campo, Texto tipo = Texto::Livre);
     // A number shown with `casas` decimals in the Brazilian form; the minus key is ignored.
+    // Its text is also taken on coleta (a text that is no number stops it there).
     void numero(QLineEdit* edit, const QString& campo, int casas = 2);
     // A whole number.
     void inteiro(QSpinBox* spin, const QString& campo);
@@ -49,7 +50,7 @@ public:
     // its value's type asks (a number with every decimal it has) and gives it back on coleta;
     // a line edit's text is read by the column type `tipoColuna` names (a type OID).
     void editor(QWidget* editor, const QString& campo, std::function<unsigned()> tipoColuna);
-    // Takes the values of the controls bound with `editor` into the record; the control of a
+    // Takes the values of the controls bound with `editor` or `numero` into the record; the control of a
     // number column whose text is no number stops it and is returned (null when all went in).
     QWidget* coleta();
 
@@ -68,6 +69,9 @@ public:
 
 private:
     void mostraCampo(const QString& campo);
+    // The number typed in `edit` into its column; false, nothing written, for a text that is
+    // no number.
+    bool tomaNumero(QLineEdit* edit, const QString& campo, int casas);
     void atualizaEstado();
     void registra(QWidget* w, const QString& campo, std::function<void()> mostrar, bool editavel);
 

@@ -33,9 +33,10 @@ public:
 
     // Opens the screen or runs the action. Returns the dialog's result when a window was
     // shown, nothing when the name is not registered (the user is told, naming `caption`
-    // or else the screen), the factory refused, or the name is an action.
+    // or else the screen), the factory refused, or the name is an action. `aoFechar` reads
+    // what the closed window holds (the record it saved) before the window is freed.
     std::optional<int> open(const QString& name, QWidget* owner, const ScreenArgs& args = {},
-                            const QString& caption = {});
+                            const QString& caption = {}, const std::function<void(QDialog&)>& aoFechar = {});
 
 private:
     struct Entry {
