@@ -39,7 +39,7 @@ void TQvxIntegrador::DoLog(const std::string& AString)
         OnGravarLog(AString, Tratado);
     if (Tratado || ArqLOG.empty())
         return;
-    if (!AnexarLinhaLog(ArqLOG, RelogioDFe::agora(), AString))
+    if (!AnexarLinhaLog(ArqLOG, FComando->Agora(), AString))
         throw EIntegradorException("Não foi possível gravar o log do Integrador em \"" + ArqLOG + "\"");
 }
 
