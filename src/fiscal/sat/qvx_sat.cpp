@@ -2,15 +2,16 @@
 
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 
 #include "fiscal/core/arquivo_util.h"
 #include "fiscal/core/component/qvx_dfe_exception.h"
 #include "fiscal/core/ssl/ssl_util.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/sat/documento_xml.h"
+#include "fiscal/sat/linha_log.h"
 #include "fiscal/sat/qvx_sat_dinamico.h"
 #include "fiscal/sat/qvx_sat_erro.h"
+#include "fiscal/sat/qvx_sat_mfe_integrador.h"
 #include "platform/text/utf8.h"
 #include "platform/text/win1252.h"
 
@@ -69,15 +70,6 @@ double VersaoDoTexto(const std::string& texto)
     double valor = 0;
     const auto [fim, erro] = std::from_chars(t.data(), t.data() + t.size(), valor);
     return erro == std::errc() && fim == t.data() + t.size() && !t.empty() ? valor : -1;
-}
-
-std::string CarimboDoLog(TDateTime agora)
-{
-    const PartesDataHora p = DecodeDateTime(agora);
-    char texto[32];
-    std::snprintf(texto, sizeof texto, "%02d/%02d/%02d %02d:%02d:%02d:%03d", p.dia, p.mes, p.ano % 100, p.hora,
-                  p.minuto, p.segundo, p.milissegundo);
-    return texto;
 }
 
 std::vector<std::string> LinhasDoLog(const std::string& bytes)
@@ -174,8 +166,10 @@ void TQvxSAT::SetModelo(TQvxSATModelo AValue)
     case satDinamico_stdcall:
         FDriver = std::make_unique<TQvxSATDinamico>(this, AValue);
         break;
+    case mfe_Integrador_XML:
+        FDriver = std::make_unique<TQvxSATMFe_integrador_XML>(this);
+        break;
     default:
-        // The MF-e exchange through the Integrador is a driver of its own, not built yet.
         FDriver = std::make_unique<TQvxSATClass>(this);
         break;
     }
@@ -254,9 +248,7 @@ void TQvxSAT::DoLog(const std::string& AString)
         OnGravarLog(AString, Tratado);
     if (Tratado || ArqLOG.empty())
         return;
-    std::ofstream arquivo(ArqLOG, std::ios::binary | std::ios::app);
-    arquivo << win1252::fromUtf8(CarimboDoLog(RelogioDFe::agora()) + " - " + AString) << '\n';
-    if (!arquivo)
+    if (!AnexarLinhaLog(ArqLOG, RelogioDFe::agora(), AString))
         throw EQvxSATErro("Não foi possível gravar o log do SAT em \"" + ArqLOG + "\"");
 }
 

@@ -172,6 +172,9 @@ protected:
     void Notification(TQvxComponent* AComponent, TOperation Operation) override;
 
 private:
+    // Runs the payment-validator exchanges as commands of this component.
+    friend class TQvxSATMFe_integrador_XML;
+
     template <class Chamada>
     std::string Executar(const std::string& textoLog, Chamada&& chamada);
     void IniciaComando(const std::string& textoLog);
