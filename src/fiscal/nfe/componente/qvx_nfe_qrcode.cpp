@@ -21,7 +21,8 @@ std::string Hexa(const std::string& texto, int CUF)
     return HexaMinusculo(CUF) ? LowerCaseAscii(hexa) : hexa;
 }
 
-std::string DuasCasas(Amount valor) { return valor.toString(2, '.', RoundingMode::HalfUp); }
+// As the document writes its amounts.
+std::string DuasCasas(Amount valor) { return valor.toString(2, '.', RoundingMode::HalfEven); }
 
 // The decimal text of `numero` in exactly `largura` digits: zeros on the left, or its
 // rightmost digits.
@@ -73,6 +74,8 @@ std::string TQvxNFe::GetURLQRCode(int CUF, TpcnTipoAmbiente TipoAmbiente, const 
     const bool versao2 = AjustarVersaoQRCode(geral.VersaoQRCode, DblToVersaoDF(ok, Versao)) == veqr200;
     const std::string base = URLNFCe("URL-QRCode", CUF, TipoAmbiente, Versao);
 
+    // The offset follows this component's time-zone setting, as its documents do.
+    TimeZoneConf().Assign(Configuracoes().WebServices().TimeZoneConf());
     const std::string chave = OnlyNumber(AChaveNFe);
     const std::string destinatario = Trim(Destinatario);
     const std::string dataHora =
