@@ -174,5 +174,24 @@ TEST_F(ComponenteNFe, HooksReachThePrintoutAndTheBaseRefuses)
     EXPECT_EQ(base.PathPDF(), "/tmp/danfes/");
 }
 
+TEST_F(ComponenteNFe, EventMailAttachesTheEventPDF)
+{
+    FakeDANFe danfe;
+    FakeMail mail;
+    danfe.SetPathPDF(caminho("pdf"));
+    nfe->SetDANFE(&danfe);
+    nfe->SetMAIL(&mail);
+    nfe->EventoNFe().Evento.New().InfEvento.id = "ID1101113524061122233300018165001000001234100012345601";
+    nfe->EnviarEmailEvento("cliente@exemplo.com.br", "Cancelamento", {}, {}, {caminho("carta.pdf")});
+    EXPECT_EQ(danfe.chamadas, std::vector<std::string>{"ImprimirEVENTOPDF((todos))"});
+    const std::vector<std::string> anexos(mail.chamadas.end() - 3, mail.chamadas.end() - 1);
+    EXPECT_EQ(anexos, (std::vector<std::string>{
+                          "AddAttachment(" + caminho("carta.pdf") + ")",
+                          "AddAttachment(" + caminho("pdf/") +
+                              "1101113524061122233300018165001000001234100012345601-procEventoNFe.pdf)"}));
+    nfe->SetDANFE(nullptr);
+    nfe->SetMAIL(nullptr);
+}
+
 }  // namespace
 }  // namespace qvx::test
