@@ -1,5 +1,6 @@
 #include "fiscal/nfe/model/nfe.h"
 
+#include "fiscal/nfe/xml/nfe_r.h"
 #include "platform/rounding.h"
 
 namespace qvx {
@@ -23,6 +24,13 @@ TNFe::TNFe()
     Emit.EnderEmit.xPais = "BRASIL";
     Dest.EnderDest.cPais = 1058;
     Dest.EnderDest.xPais = "BRASIL";
+}
+
+void TNFe::SetXMLString(const std::string& AValue)
+{
+    TNFeR leitor(*this);
+    leitor.Leitor.Arquivo = AValue;
+    leitor.LerXml();
 }
 
 }  // namespace qvx

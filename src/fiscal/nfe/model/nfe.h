@@ -499,6 +499,10 @@ public:
     // Brazil (1058, "BRASIL") in the issuer's and the recipient's address.
     TNFe();
 
+    // Reads the document's XML (UTF-8) into this tree, which is not cleared first. The
+    // reader's errors reach the caller and leave the tree as it was.
+    void SetXMLString(const std::string& AValue);
+
     TInfNFe infNFe;
     TIde Ide;
     TEmit Emit;

@@ -1,0 +1,494 @@
+#include "fiscal/nfe/componente/notas_fiscais.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <stdexcept>
+
+#include "fiscal/core/arquivo_util.h"
+#include "fiscal/core/fuso_horario.h"
+#include "fiscal/core/texto_util.h"
+#include "fiscal/core/xml/leitor.h"
+#include "fiscal/core/xml/texto_xml.h"
+#include "fiscal/core/xml/xml_seguro.h"
+#include "fiscal/nfe/componente/qvx_nfe.h"
+
+namespace qvx {
+namespace {
+
+bool ContemAssinatura(const std::string& xml) { return LowerCaseAscii(xml).find("<signature") != std::string::npos; }
+
+std::string Juntar(const std::vector<std::string>& linhas)
+{
+    std::string texto;
+    for (const auto& linha : linhas) {
+        if (!texto.empty())
+            texto += '\n';
+        texto += linha;
+    }
+    return texto;
+}
+
+// The XML declaration at the head of the text, or nothing.
+std::string Declaracao(const std::string& xml)
+{
+    if (!xml.starts_with("<?xml"))
+        return {};
+    const auto fim = xml.find("?>");
+    return fim == std::string::npos ? std::string() : xml.substr(0, fim + 2);
+}
+
+std::string SemDeclaracao(const std::string& xml)
+{
+    const std::string declaracao = Declaracao(xml);
+    return declaracao.empty() ? xml : Trim(xml.substr(declaracao.size()));
+}
+
+// The end of the next document of the text: its processed wrapper when there is one.
+std::size_t FimDoDocumento(const std::string& resto)
+{
+    for (const std::string fecho : {"</nfeProc>", "</procNFe>", "</NFe>"}) {
+        const auto pos = resto.find(fecho);
+        if (pos != std::string::npos)
+            return pos + fecho.size();
+    }
+    return std::string::npos;
+}
+
+}  // namespace
+
+// ---- NotaFiscal
+
+NotaFiscal::NotaFiscal(TNotasFiscais& Collection)
+    : FColecao(Collection), FNFe(std::make_unique<TNFe>()), FNFeW(std::make_unique<TNFeW>(*FNFe)),
+      FNFeR(std::make_unique<TNFeR>(*FNFe))
+{
+    auto& configuracoes = Configuracoes();
+    auto& geral = configuracoes.Geral();
+    TNFe& nfe = *FNFe;
+    nfe.Ide.modelo = geral.ModeloDFCodigo();
+    nfe.infNFe.SetVersao(VersaoDFToDbl(geral.VersaoDF));
+    nfe.Ide.tpNF = tnSaida;
+    nfe.Ide.indPag = ipVista;
+    nfe.Ide.verProc = "QvxNFe";
+    nfe.Ide.tpAmb = configuracoes.WebServices().Ambiente();
+    nfe.Ide.tpEmis = geral.FormaEmissao();
+    if (const TQvxDFeDANFeReport* danfe = Componente().DANFE())
+        nfe.Ide.tpImp = danfe->TipoDANFE;
+    nfe.Emit.EnderEmit.xPais = "BRASIL";
+    nfe.Emit.EnderEmit.cPais = 1058;
+    nfe.Emit.EnderEmit.nro = "SEM NUMERO";
+    nfe.Dest.EnderDest.xPais = "BRASIL";
+    nfe.Dest.EnderDest.cPais = 1058;
+}
+
+TQvxNFe& NotaFiscal::Componente() const { return FColecao.QvxNFe(); }
+
+TConfiguracoesNFe& NotaFiscal::Configuracoes() { return FColecao.Configuracoes(); }
+
+void NotaFiscal::Assign(const NotaFiscal& Source)
+{
+    if (&Source == this)
+        return;
+    *FNFe = *Source.FNFe;
+    FXMLOriginal = Source.FXMLOriginal;
+    FXMLAssinado = Source.FXMLAssinado;
+    FAlertas = Source.FAlertas;
+    FErroValidacao = Source.FErroValidacao;
+    FErroValidacaoCompleto = Source.FErroValidacaoCompleto;
+    ErroRegrasdeNegocios = Source.ErroRegrasdeNegocios;
+    NomeArq = Source.NomeArq;
+}
+
+void NotaFiscal::SetXMLOriginal(const std::string& AValue)
+{
+    FXMLOriginal = ConverteXMLtoUTF8(AValue);
+    if (ContemAssinatura(FXMLOriginal))
+        FXMLAssinado = FXMLOriginal;
+    else
+        FXMLAssinado.clear();
+}
+
+const std::string& NotaFiscal::XMLAssinado()
+{
+    if (FXMLAssinado.empty())
+        Assinar();
+    return FXMLAssinado;
+}
+
+bool NotaFiscal::Confirmada() const { return TQvxNFe::CstatConfirmada(cStat()); }
+bool NotaFiscal::Processada() const { return TQvxNFe::CstatProcessado(cStat()); }
+bool NotaFiscal::Cancelada() const { return TQvxNFe::CstatCancelada(cStat()); }
+int NotaFiscal::cStat() const { return FNFe->procNFe.cStat; }
+std::string NotaFiscal::Msg() const { return FNFe->procNFe.xMotivo; }
+std::string NotaFiscal::NumID() const { return OnlyNumber(FNFe->infNFe.ID); }
+
+void NotaFiscal::CopiarOpcoesParaEscritor()
+{
+    auto& configuracoes = Configuracoes();
+    auto& geral = configuracoes.Geral();
+    auto& arquivos = configuracoes.Arquivos();
+    TGeradorOpcoes& xml = FNFeW->Gerador.Opcoes;
+    xml.FormatoAlerta = geral.FormatoAlerta();
+    xml.RetirarAcentos = geral.RetirarAcentos;
+    xml.RetirarEspacos = geral.RetirarEspacos;
+    xml.IdentarXML = geral.IdentarXML;
+    TNFeW::TGeradorOpcoes& nfe = FNFeW->Opcoes;
+    nfe.NormatizarMunicipios = arquivos.NormatizarMunicipios;
+    nfe.PathArquivoMunicipios = arquivos.PathArquivoMunicipios;
+    nfe.CamposFatObrigatorios = geral.CamposFatObrigatorios;
+    nfe.ForcarGerarTagRejeicao938 = geral.ForcarGerarTagRejeicao938;
+    nfe.GerarTXTSimultaneamente = false;
+    TimeZoneConf().Assign(configuracoes.WebServices().TimeZoneConf());
+    FNFeW->IdCSRT = configuracoes.RespTec().IdCSRT;
+    FNFeW->CSRT = configuracoes.RespTec().CSRT;
+}
+
+std::string NotaFiscal::GerarXML()
+{
+    const std::string idAnterior = FNFe->infNFe.ID;
+    CopiarOpcoesParaEscritor();
+    FNFeW->GerarXml();
+    SetXMLOriginal(FNFeW->Gerador.ArquivoFormatoXML);
+    if (!NomeArq.empty() && idAnterior != FNFe->infNFe.ID)
+        NomeArq = CalcularNomeArquivoCompleto({}, std::filesystem::path(NomeArq).parent_path().string());
+    FAlertas = Juntar(FNFeW->Gerador.ListaDeAlertas);
+    return FXMLOriginal;
+}
+
+void NotaFiscal::Assinar()
+{
+    TQvxNFe& componente = Componente();
+    TDFeSSL& ssl = componente.SSL();
+    TNFe& nfe = *FNFe;
+    if (!ssl.AntesDeAssinar)
+        ssl.ValidarCNPJCertificado(nfe.Emit.CNPJCPF);
+
+    const std::string assinado = ssl.Assinar(ConverteXMLtoUTF8(GerarXML()), "NFe", "infNFe");
+
+    TLeitor leitor;
+    leitor.Grupo = assinado;
+    TNFe lido = nfe;  // the signature goes into the tree only with everything that follows
+    lido.signature.URI = leitor.rAtributo("URI", "Reference");
+    lido.signature.DigestValue = leitor.rCampo(tcStr, "DigestValue").AsString();
+    lido.signature.SignatureValue = leitor.rCampo(tcStr, "SignatureValue").AsString();
+    lido.signature.X509Certificate = leitor.rCampo(tcStr, "X509Certificate").AsString();
+
+    std::string texto = assinado;
+    if (nfe.Ide.modelo == 65) {
+        const double versao = nfe.infNFe.GetVersao();
+        const std::string destinatario =
+            Trim(!lido.Dest.idEstrangeiro.empty() ? lido.Dest.idEstrangeiro : lido.Dest.CNPJCPF);
+        lido.infNFeSupl.qrCode = componente.GetURLQRCode(
+            nfe.Ide.cUF, nfe.Ide.tpAmb, OnlyNumber(nfe.infNFe.ID), destinatario, nfe.Ide.dEmi,
+            nfe.Total.ICMSTot.vNF, nfe.Total.ICMSTot.vICMS, lido.signature.DigestValue, versao);
+        if (versao >= 4.00)
+            lido.infNFeSupl.urlChave = componente.GetURLConsultaNFCe(nfe.Ide.cUF, nfe.Ide.tpAmb, versao);
+        nfe = lido;
+        texto = GerarXML();
+    } else {
+        nfe = lido;
+    }
+    SetXMLOriginal(texto);
+    FXMLAssinado = FXMLOriginal;
+
+    auto& arquivos = Configuracoes().Arquivos();
+    if (arquivos.Salvar && !arquivos.SalvarApenasNFeProcessadas)
+        componente.Gravar(NomeArq.empty() ? CalcularNomeArquivoCompleto() : NomeArq, FXMLAssinado);
+}
+
+std::string NotaFiscal::SomenteNFe() const
+{
+    const std::string& xml = FXMLAssinado.empty() ? FXMLOriginal : FXMLAssinado;
+    static constexpr std::string_view inicio = "<NFe xmlns";
+    const auto comeco = xml.find(inicio);
+    if (comeco == std::string::npos)
+        return xml;
+    const auto fim = xml.find("</NFe>", comeco);
+    const auto corpo = comeco + inicio.size();
+    return Declaracao(xml) + std::string(inicio) +
+           xml.substr(corpo, fim == std::string::npos ? std::string::npos : fim - corpo) + "</NFe>";
+}
+
+void NotaFiscal::Validar()
+{
+    TQvxNFe& componente = Componente();
+    const TNFe& nfe = *FNFe;
+    bool ok = false;
+    const double versao = nfe.infNFe.GetVersao();
+    const TpcnVersaoDF versaoDF = DblToVersaoDF(ok, versao);
+    const TpcnModeloDF modelo = nfe.Ide.modelo == 65 ? moNFCe : moNFe;
+    const TLayOut layout =
+        TQvxNFe::EhAutorizacao(versaoDF, modelo, nfe.Ide.cUF) ? LayNfeAutorizacao : LayNfeRecepcao;
+    const std::string schema = componente.GerarNomeArqSchema(layout, versao);
+
+    std::string erro;
+    if (componente.SSL().Validar(SomenteNFe(), schema, erro))
+        return;
+    FErroValidacao = "Falha na validação dos dados da nota: " + std::to_string(nfe.Ide.nNF) + "\n" + FAlertas;
+    FErroValidacaoCompleto = FErroValidacao + "\n" + erro;
+    throw EQvxNFeException(Configuracoes().Geral().ExibirErroSchema ? FErroValidacaoCompleto : FErroValidacao);
+}
+
+bool NotaFiscal::VerificarAssinatura()
+{
+    std::string erro;
+    if (Componente().SSL().VerificarAssinatura(SomenteNFe(), erro, "infNFe"))
+        return true;
+    FErroValidacao =
+        "Falha na validação da assinatura da nota: " + std::to_string(FNFe->Ide.nNF) + "\n" + erro;
+    return false;
+}
+
+bool NotaFiscal::LerXML(const std::string& AXML)
+{
+    const std::string texto = ConverteXMLtoUTF8(AXML);
+    std::string erro;
+    if (!LerXmlSeguro(texto, erro))
+        throw EQvxNFeException("XML da NF-e mal formado: " + erro);
+    FNFeR->Leitor.Arquivo = texto;
+    try {
+        FNFeR->LerXml();
+    } catch (const std::exception& e) {
+        throw EQvxNFeException(std::string("XML não é de uma NF-e legível: ") + e.what());
+    }
+    SetXMLOriginal(texto);
+    return true;
+}
+
+bool NotaFiscal::GravarXML(const std::string& NomeArquivo, const std::string& PathArquivo)
+{
+    if (FXMLOriginal.empty())
+        GerarXML();
+    NomeArq = CalcularNomeArquivoCompleto(NomeArquivo, PathArquivo);
+    return Componente().Gravar(NomeArq, FXMLOriginal);
+}
+
+bool NotaFiscal::GravarStream(std::ostream& AStream)
+{
+    if (FXMLOriginal.empty())
+        GerarXML();
+    AStream.write(FXMLOriginal.data(), static_cast<std::streamsize>(FXMLOriginal.size()));
+    return true;
+}
+
+void NotaFiscal::Imprimir()
+{
+    TQvxDFeDANFeReport* danfe = Componente().DANFE();
+    if (!danfe)
+        throw EQvxNFeException("Componente DA" + Componente().GetNomeModeloDFe() + " não associado.");
+    danfe->ImprimirDANFE(FNFe.get());
+}
+
+void NotaFiscal::ImprimirPDF()
+{
+    TQvxDFeDANFeReport* danfe = Componente().DANFE();
+    if (!danfe)
+        throw EQvxNFeException("Componente DA" + Componente().GetNomeModeloDFe() + " não associado.");
+    danfe->ImprimirDANFEPDF(FNFe.get());
+}
+
+void NotaFiscal::EnviarEmail(const std::string& sPara, const std::string& sAssunto,
+                             const std::vector<std::string>& sMensagem, bool EnviaPDF,
+                             const std::vector<std::string>& sCC, const std::vector<std::string>& Anexos,
+                             const std::vector<std::string>& sReplyTo)
+{
+    TQvxNFe& componente = Componente();
+    if (!componente.MAIL())
+        throw EQvxNFeException("Componente QvxMail não associado");
+    std::vector<std::string> anexos = Anexos;
+    std::stringstream xml;
+    GravarStream(xml);
+    if (EnviaPDF && componente.DANFE()) {
+        componente.DANFE()->ImprimirDANFEPDF(FNFe.get());
+        anexos.push_back(componente.DANFE()->PathPDF() + NumID() + "-nfe.pdf");
+    }
+    componente.EnviarEmail(sPara, sAssunto, sMensagem, sCC, anexos, &xml, NumID() + "-nfe.xml", sReplyTo);
+}
+
+std::string NotaFiscal::CalcularNomeArquivo() const
+{
+    const std::string id = NumID();
+    if (id.empty())
+        throw EQvxNFeException("ID Inválido. Impossível Salvar XML");
+    return id + "-nfe.xml";
+}
+
+std::string NotaFiscal::CalcularPathArquivo()
+{
+    auto& arquivos = Configuracoes().Arquivos();
+    const TDateTime data = arquivos.EmissaoPathNFe ? FNFe->Ide.dEmi : RelogioDFe::agora();
+    return PathWithDelim(arquivos.GetPathNFe(data, FNFe->Emit.CNPJCPF, FNFe->Ide.modelo));
+}
+
+std::string NotaFiscal::CalcularNomeArquivoCompleto(std::string NomeArquivo, std::string PathArquivo)
+{
+    if (NomeArquivo.empty())
+        NomeArquivo = CalcularNomeArquivo();
+    if (std::filesystem::path(NomeArquivo).has_parent_path())
+        return NomeArquivo;
+    PathArquivo = PathArquivo.empty() ? CalcularPathArquivo() : PathWithDelim(PathArquivo);
+    return PathArquivo + NomeArquivo;
+}
+
+bool NotaFiscal::ValidarConcatChave() const
+{
+    const TNFe& nfe = *FNFe;
+    const std::string chave = "NFe" + NumID();
+    // Characters from the 1-based position `inicio`, as the key holds them.
+    const auto parte = [&chave](std::size_t inicio, std::size_t tamanho) {
+        return inicio - 1 < chave.size() ? chave.substr(inicio - 1, tamanho) : std::string();
+    };
+    const PartesDataHora emissao = DecodeDateTime(nfe.Ide.dEmi);
+    return parte(4, 2) == Poem_Zeros(nfe.Ide.cUF, 2) && parte(6, 2) == Poem_Zeros(emissao.ano % 100, 2) &&
+           parte(8, 2) == Poem_Zeros(emissao.mes, 2) &&
+           parte(10, 14) == PadLeft(OnlyNumber(nfe.Emit.CNPJCPF), 14, U'0') &&
+           parte(24, 2) == Poem_Zeros(nfe.Ide.modelo, 2) && parte(26, 3) == Poem_Zeros(nfe.Ide.serie, 3) &&
+           parte(29, 9) == Poem_Zeros(nfe.Ide.nNF, 9) && parte(38, 1) == TpEmisToStr(nfe.Ide.tpEmis) &&
+           parte(39, 8) == Poem_Zeros(nfe.Ide.cNF, 8);
+}
+
+// ---- TNotasFiscais
+
+TNotasFiscais::TNotasFiscais(TQvxComponent* AOwner) : FQvxNFe(dynamic_cast<TQvxNFe*>(AOwner))
+{
+    if (!FQvxNFe)
+        throw EQvxNFeException("AOwner deve ser do tipo TQvxNFe");
+}
+
+TNotasFiscais::~TNotasFiscais() = default;
+
+TConfiguracoesNFe& TNotasFiscais::Configuracoes() const { return FQvxNFe->Configuracoes(); }
+
+std::size_t TNotasFiscais::posicao(int Index) const
+{
+    if (Index < 0 || Index >= Count())
+        throw std::out_of_range("Índice fora da lista: " + std::to_string(Index));
+    return static_cast<std::size_t>(Index);
+}
+
+NotaFiscal& TNotasFiscais::Add()
+{
+    FItens.push_back(std::make_unique<NotaFiscal>(*this));
+    return *FItens.back();
+}
+
+NotaFiscal& TNotasFiscais::Insert(int Index)
+{
+    if (Index < 0 || Index > Count())
+        throw std::out_of_range("Índice fora da lista: " + std::to_string(Index));
+    auto nova = FItens.insert(FItens.begin() + Index, std::make_unique<NotaFiscal>(*this));
+    return **nova;
+}
+
+NotaFiscal& TNotasFiscais::Items(int Index) { return *FItens[posicao(Index)]; }
+
+void TNotasFiscais::SetItem(int Index, const NotaFiscal& Value) { FItens[posicao(Index)]->Assign(Value); }
+
+void TNotasFiscais::Delete(int Index) { FItens.erase(FItens.begin() + static_cast<std::ptrdiff_t>(posicao(Index))); }
+
+void TNotasFiscais::GerarNFe()
+{
+    for (auto& item : FItens)
+        item->GerarXML();
+}
+
+void TNotasFiscais::Assinar()
+{
+    for (auto& item : FItens)
+        item->Assinar();
+}
+
+void TNotasFiscais::Validar()
+{
+    for (auto& item : FItens)
+        item->Validar();
+}
+
+bool TNotasFiscais::VerificarAssinatura(std::string& Erros)
+{
+    Erros.clear();
+    if (FItens.empty()) {
+        Erros = "Nenhuma " + FQvxNFe->GetNomeModeloDFe() + " carregada";
+        return false;
+    }
+    bool todas = true;
+    for (auto& item : FItens)
+        if (!item->VerificarAssinatura()) {
+            todas = false;
+            Erros += item->ErroValidacao() + "\n";
+        }
+    return todas;
+}
+
+namespace {
+
+TQvxDFeDANFeReport& DANFEDa(TQvxNFe& componente)
+{
+    if (!componente.DANFE())
+        throw EQvxNFeException("Componente DANFE não associado.");
+    return *componente.DANFE();
+}
+
+}  // namespace
+
+void TNotasFiscais::Imprimir() { DANFEDa(*FQvxNFe).ImprimirDANFE(); }
+void TNotasFiscais::ImprimirCancelado() { DANFEDa(*FQvxNFe).ImprimirDANFECancelado(); }
+void TNotasFiscais::ImprimirResumido() { DANFEDa(*FQvxNFe).ImprimirDANFEResumido(); }
+void TNotasFiscais::ImprimirPDF() { DANFEDa(*FQvxNFe).ImprimirDANFEPDF(); }
+void TNotasFiscais::ImprimirResumidoPDF() { DANFEDa(*FQvxNFe).ImprimirDANFEResumidoPDF(); }
+
+bool TNotasFiscais::LoadFromString(const std::string& AXMLString, bool AGerarNFe)
+{
+    std::string resto = SemDeclaracao(AXMLString);
+    const std::size_t antes = FItens.size();
+    try {
+        while (resto.find("</NFe>") != std::string::npos) {
+            const std::size_t fim = FimDoDocumento(resto);
+            const std::string documento = resto.substr(0, fim);
+            resto = Trim(resto.substr(fim));
+            NotaFiscal& item = Add();
+            item.LerXML(documento);
+            if (AGerarNFe)
+                item.GerarXML();
+        }
+    } catch (...) {
+        // All the documents of the text, or none of them.
+        FItens.resize(antes);
+        throw;
+    }
+    return !FItens.empty();
+}
+
+bool TNotasFiscais::LoadFromStream(std::istream& AStream, bool AGerarNFe)
+{
+    AStream.clear();
+    AStream.seekg(0);
+    std::ostringstream texto;
+    texto << AStream.rdbuf();
+    return LoadFromString(texto.str(), AGerarNFe);
+}
+
+bool TNotasFiscais::LoadFromFile(const std::string& CaminhoArquivo, bool AGerarNFe)
+{
+    const std::string texto = LerArquivo(CaminhoArquivo);
+    const std::size_t antes = FItens.size();
+    const bool ok = LoadFromString(texto, AGerarNFe);
+    if (ok)
+        for (std::size_t i = antes; i < FItens.size(); ++i)
+            FItens[i]->NomeArq = CaminhoArquivo;
+    return ok;
+}
+
+bool TNotasFiscais::GravarXML(const std::string& APathNomeArquivo)
+{
+    const std::filesystem::path caminho(APathNomeArquivo);
+    const std::string nome = caminho.filename().string();
+    const std::string pasta = caminho.parent_path().string();
+    for (auto& item : FItens)
+        if (!item->GravarXML(nome, pasta))
+            return false;
+    return true;
+}
+
+}  // namespace qvx

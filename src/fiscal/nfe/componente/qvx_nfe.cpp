@@ -1,0 +1,229 @@
+#include "fiscal/nfe/componente/qvx_nfe.h"
+
+#include "fiscal/core/component/webservices_table.h"
+#include "fiscal/core/texto_util.h"
+#include "fiscal/core/xml/leitor.h"
+
+namespace qvx {
+
+TQvxNFe::TQvxNFe(TQvxComponent* AOwner) : TQvxDFe(AOwner) {}
+
+TQvxNFe::~TQvxNFe()
+{
+    // The printout forgets this component through the free-notification; the items go first.
+    FNotasFiscais.reset();
+}
+
+void TQvxNFe::AfterConstruction()
+{
+    TQvxDFe::AfterConstruction();
+    FNotasFiscais = std::make_unique<TNotasFiscais>(this);
+    FCartaCorrecao = std::make_unique<TCartaCorrecao>();
+    FEventoNFe = std::make_unique<TEventoNFe>();
+}
+
+std::unique_ptr<TConfiguracoes> TQvxNFe::CreateConfiguracoes() { return CriarComponente<TConfiguracoesNFe>(this); }
+
+// ---- the printout link
+
+void TQvxNFe::SetDANFE(TQvxDFeDANFeReport* Value)
+{
+    if (Value == FDANFE)
+        return;
+    TQvxDFeDANFeReport* anterior = FDANFE;
+    if (anterior)
+        anterior->RemoveFreeNotification(this);
+    FDANFE = Value;
+    if (anterior && anterior->QvxNFe() == this)
+        anterior->SetQvxNFE(nullptr);
+    if (Value) {
+        Value->FreeNotification(this);
+        Value->SetQvxNFE(this);
+    }
+}
+
+void TQvxNFe::Notification(TQvxComponent* AComponent, TOperation Operation)
+{
+    TQvxDFe::Notification(AComponent, Operation);
+    // Only the address is compared: the printout is being destroyed.
+    if (Operation == opRemove && FDANFE && AComponent == FDANFE)
+        FDANFE = nullptr;
+}
+
+void TQvxNFe::SetStatus(TStatusQvxNFe stNewStatus)
+{
+    if (stNewStatus == FStatus)
+        return;
+    FStatus = stNewStatus;
+    if (OnStatusChange)
+        OnStatusChange(*this);
+}
+
+// ---- model, names and schemas
+
+std::string TQvxNFe::GetNomeModeloDFe() { return ModeloDFToPrefixo(Configuracoes().Geral().ModeloDF()); }
+
+std::string TQvxNFe::GetNameSpaceURI() { return std::string(kNameSpaceNFe); }
+
+bool TQvxNFe::CstatConfirmada(int AValue)
+{
+    switch (AValue) {
+    case 100: case 110: case 150: case 301: case 302: case 303: return true;
+    default: return false;
+    }
+}
+
+bool TQvxNFe::CstatProcessado(int AValue) { return CstatConfirmada(AValue); }
+
+bool TQvxNFe::CstatCancelada(int AValue)
+{
+    switch (AValue) {
+    case 101: case 135: case 151: case 155: return true;
+    default: return false;
+    }
+}
+
+bool TQvxNFe::EhAutorizacao(TpcnVersaoDF AVersao, TpcnModeloDF AModelo, int AUFCodigo)
+{
+    if (AVersao < ve310)
+        return false;
+    return !(AVersao == ve310 && AModelo == moNFCe && AUFCodigo == 13);
+}
+
+TSchemaNFe TQvxNFe::IdentificaSchema(const std::string& AXML)
+{
+    if (AXML.find("<infNFe") != std::string::npos)
+        return schNfe;
+    if (AXML.find("<infCanc") != std::string::npos)
+        return schcancNFe;
+    if (AXML.find("<infInut") != std::string::npos)
+        return schInutNFe;
+    if (AXML.find("<infEvento") == std::string::npos)
+        return schNfe;
+
+    TLeitor leitor;
+    leitor.Grupo = AXML;
+    const std::string tipo = Trim(leitor.rCampo(tcStr, "tpEvento").AsString());
+    if (tipo == "110111")
+        return schEnvEventoCancNFe;
+    if (tipo == "210200" || tipo == "210210" || tipo == "210220" || tipo == "210240")
+        return schEnvConfRecebto;
+    if (tipo == "110140")
+        return schEnvEPEC;
+    return schEnvCCe;
+}
+
+std::string TQvxNFe::NomeServicoToNomeSchema(const std::string& NomeServico)
+{
+    bool ok = false;
+    const TLayOut layout = ServicoToLayOut(ok, NomeServico);
+    return ok ? SchemaNFeToStr(LayOutToSchema(layout)) : std::string();
+}
+
+std::string TQvxNFe::GerarNomeArqSchema(TLayOut ALayOut, double VersaoServico)
+{
+    const std::string nomeSchema = NomeServicoToNomeSchema(LayOutToServico(ALayOut));
+    if (nomeSchema.empty())
+        return {};
+    std::string arquivo;
+    AchaArquivoSchema(nomeSchema, VersaoServico, arquivo);
+    return arquivo;
+}
+
+std::string TQvxNFe::GerarNomeArqSchemaEvento(TSchemaNFe ASchemaEventoNFe, double VersaoServico)
+{
+    if (VersaoServico == 0)
+        return {};
+    const std::string modelo = ASchemaEventoNFe == schEnvEPEC ? GetNomeModeloDFe() : std::string();
+    return PathWithDelim(Configuracoes().Arquivos().PathSchemas()) + SchemaEventoToStr(ASchemaEventoNFe) + modelo +
+           "_v" + FormatarVersao(VersaoServico) + ".xsd";
+}
+
+std::string TQvxNFe::LerVersaoDeParams(TLayOut LayOutServico)
+{
+    auto& configuracoes = Configuracoes();
+    const double versao = TQvxDFe::LerVersaoDeParams(
+        GetNomeModeloDFe(), configuracoes.WebServices().UF(), configuracoes.WebServices().Ambiente(),
+        LayOutToServico(LayOutServico), VersaoDFToDbl(configuracoes.Geral().VersaoDF));
+    return FormatarVersao(versao);
+}
+
+void TQvxNFe::LerServicoDeParams(TLayOut LayOutServico, double& Versao, std::string& URL, std::string& Servico,
+                                 std::string& SoapAction)
+{
+    auto& configuracoes = Configuracoes();
+    std::string uf;
+    switch (configuracoes.Geral().FormaEmissao()) {
+    case teSVCAN: uf = "SVC-AN"; break;
+    case teSVCRS: uf = "SVC-RS"; break;
+    default: uf = configuracoes.WebServices().UF(); break;
+    }
+    Versao = VersaoDFToDbl(configuracoes.Geral().VersaoDF);
+    URL.clear();
+    Servico.clear();
+    SoapAction.clear();
+    TQvxDFe::LerServicoDeParams(GetNomeModeloDFe(), uf, configuracoes.WebServices().Ambiente(),
+                                LayOutToServico(LayOutServico), Versao, URL, Servico, SoapAction);
+}
+
+// ---- printing and mail
+
+TQvxDFeDANFeReport* TQvxNFe::DANFEParaImprimir()
+{
+    if (!FDANFE)
+        GerarException("Componente DANFE não associado.");
+    return FDANFE;
+}
+
+void TQvxNFe::ImprimirEvento()
+{
+    if (auto* danfe = DANFEParaImprimir())
+        danfe->ImprimirEVENTO();
+}
+
+void TQvxNFe::ImprimirEventoPDF()
+{
+    if (auto* danfe = DANFEParaImprimir())
+        danfe->ImprimirEVENTOPDF();
+}
+
+void TQvxNFe::ImprimirInutilizacao()
+{
+    if (auto* danfe = DANFEParaImprimir())
+        danfe->ImprimirINUTILIZACAO();
+}
+
+void TQvxNFe::ImprimirInutilizacaoPDF()
+{
+    if (auto* danfe = DANFEParaImprimir())
+        danfe->ImprimirINUTILIZACAOPDF();
+}
+
+void TQvxNFe::EnviarEmail(const std::string& sPara, const std::string& sAssunto,
+                          const std::vector<std::string>& sMensagem, const std::vector<std::string>& sCC,
+                          const std::vector<std::string>& Anexos, std::istream* StreamNFe, const std::string& NomeArq,
+                          const std::vector<std::string>& sReplyTo)
+{
+    SetStatus(stNFeEmail);
+    try {
+        TQvxDFe::EnviarEmail(sPara, sAssunto, sMensagem, sCC, Anexos, StreamNFe, NomeArq, sReplyTo);
+    } catch (...) {
+        SetStatus(stIdle);
+        throw;
+    }
+    SetStatus(stIdle);
+}
+
+void TQvxNFe::EnviarEmailEvento(const std::string& sPara, const std::string& sAssunto,
+                                const std::vector<std::string>& sMensagem, const std::vector<std::string>& sCC,
+                                const std::vector<std::string>& Anexos, const std::vector<std::string>& sReplyTo)
+{
+    std::vector<std::string> anexos = Anexos;
+    ImprimirEventoPDF();
+    if (FDANFE && FEventoNFe->Evento.Count() > 0)
+        anexos.push_back(FDANFE->PathPDF() + OnlyNumber(FEventoNFe->Evento[0].InfEvento.id) +
+                         "-procEventoNFe.pdf");
+    EnviarEmail(sPara, sAssunto, sMensagem, sCC, anexos, nullptr, {}, sReplyTo);
+}
+
+}  // namespace qvx

@@ -1,0 +1,270 @@
+// The document collection: new items, signing with the test PKI (checked by xmlsec1 and the
+// official schema), validation, loading several documents, file names and key consistency.
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "documentos_componente.h"
+#include "fiscal/core/texto_util.h"
+#include "fiscal/core/xml/texto_xml.h"
+#include "fiscal/nfe/xml/documentos_teste.h"
+#include "fiscal/nfe/xml/nfe_w.h"
+#include "support/fake_danfe.h"
+
+namespace qvx::test {
+namespace {
+
+bool termina(const std::string& texto, const std::string& fim) { return texto.ends_with(fim); }
+bool contem(const std::string& texto, const std::string& trecho) { return texto.find(trecho) != std::string::npos; }
+
+// The writer's text of the document, without declaration.
+std::string escrito(TNFe documento)
+{
+    TNFeW escritor(documento);
+    escritor.GerarXml();
+    return escritor.Gerador.ArquivoFormatoXML;
+}
+
+using ColecaoNFe = ComponenteComCertificado;
+
+TEST_F(ColecaoNFe, NewNFCeItemHasTheComponentsDefaults)
+{
+    const TNFe& n = nfe->NotasFiscais().Add().NFe();
+    EXPECT_EQ(n.Ide.modelo, 65);
+    EXPECT_EQ(n.infNFe.GetVersao(), 4.0);
+    EXPECT_EQ(n.Ide.tpAmb, taHomologacao);
+    EXPECT_EQ(n.Ide.verProc, "QvxNFe");
+    EXPECT_EQ(n.Ide.tpNF, tnSaida);
+    EXPECT_EQ(n.Ide.tpEmis, teNormal);
+    EXPECT_EQ(n.Emit.EnderEmit.nro, "SEM NUMERO");
+    EXPECT_EQ(n.Emit.EnderEmit.cPais, 1058);
+    EXPECT_EQ(n.Dest.EnderDest.xPais, "BRASIL");
+}
+
+TEST_F(ColecaoNFe, SignedNFCeCarriesItsQRCodeAndPassesTheIndependentChecks)
+{
+    NotaFiscal& item = nfe->NotasFiscais().Add();
+    item.NFe() = nfceParaAssinar();
+    item.Assinar();
+
+    const TNFe& n = item.NFe();
+    EXPECT_TRUE(n.infNFeSupl.qrCode.starts_with(
+        "https://www.homologacao.nfce.fazenda.sp.gov.br/NFCeConsultaPublica/Paginas/ConsultaQRCode.aspx?p=" +
+        item.NumID() + "|2|2|1|"))
+        << n.infNFeSupl.qrCode;
+    EXPECT_EQ(n.infNFeSupl.urlChave, "https://www.homologacao.nfce.fazenda.sp.gov.br/consulta");
+    EXPECT_FALSE(n.signature.DigestValue.empty());
+    EXPECT_EQ(item.XMLAssinado(), item.XMLOriginal());
+    EXPECT_TRUE(contem(item.XMLOriginal(), "<infNFeSupl><qrCode>"));
+
+    const std::string arquivo = caminho("Docs/" + item.NumID() + "-nfe.xml");
+    ASSERT_EQ(arquivosGravados(), std::vector<std::string>{arquivo});
+    const std::string gravado = ler(arquivo);
+    EXPECT_EQ(gravado, item.XMLAssinado());
+    EXPECT_FALSE(contem(gravado, kCSCTeste));
+    EXPECT_EQ(assinaturaRecusada(arquivo), "");
+    EXPECT_TRUE(item.VerificarAssinatura()) << item.ErroValidacao();
+    if (pastaSchemas().empty())
+        GTEST_SKIP() << "Pasta dos schemas oficiais da NF-e ausente (QVX_SCHEMAS_DIR); validação não executada.";
+    EXPECT_EQ(schemaRecusado(arquivo), "");
+    EXPECT_NO_THROW(item.Validar());
+}
+
+TEST_F(ColecaoNFe, SignedNFeHasNoSupplementAndAnotherCompanysCertificateIsRefused)
+{
+    nfe->Configuracoes().Geral().SetModeloDF(moNFe);
+    NotaFiscal& nota = nfe->NotasFiscais().Add();
+    nota.NFe() = nfeParaAssinar();
+    nota.Assinar();
+    EXPECT_EQ(nota.NFe().infNFeSupl.qrCode, "");
+    EXPECT_FALSE(contem(nota.XMLAssinado(), "infNFeSupl"));
+    EXPECT_EQ(assinaturaRecusada(caminho("Docs/" + nota.NumID() + "-nfe.xml")), "");
+
+    NotaFiscal& outra = nfe->NotasFiscais().Add();
+    outra.NFe() = nfeParaAssinar();
+    outra.NFe().Emit.CNPJCPF = "92702067000196";
+    EXPECT_EQ(mensagemDe([&] { outra.Assinar(); }), "O CNPJ do Documento é diferente do CNPJ do Certificado Digital");
+    EXPECT_EQ(arquivosGravados().size(), 1u);
+}
+
+TEST_F(ColecaoNFe, OnlyProcessedDocumentsSavedMeansNothingAtSigning)
+{
+    nfe->Configuracoes().Arquivos().SalvarApenasNFeProcessadas = true;
+    NotaFiscal& item = nfe->NotasFiscais().Add();
+    item.NFe() = nfceParaAssinar();
+    item.Assinar();
+    EXPECT_FALSE(item.XMLAssinado().empty());
+    EXPECT_EQ(arquivosGravados(), std::vector<std::string>{});
+}
+
+TEST_F(ColecaoNFe, InvalidDocumentAndChangedSignatureAreReported)
+{
+    if (pastaSchemas().empty())
+        GTEST_SKIP() << "Pasta dos schemas oficiais da NF-e ausente (QVX_SCHEMAS_DIR); validação não executada.";
+    NotaFiscal& item = nfe->NotasFiscais().Add();
+    item.NFe() = nfceParaAssinar();
+    item.NFe().Emit.xNome.clear();
+    item.Assinar();
+    const std::string mensagem = mensagemDe([&] { nfe->NotasFiscais().Validar(); });
+    EXPECT_TRUE(mensagem.starts_with("Falha na validação dos dados da nota: 1234\n")) << mensagem;
+    EXPECT_TRUE(contem(mensagem, "xNome")) << mensagem;
+    EXPECT_TRUE(item.ErroValidacaoCompleto().starts_with(item.ErroValidacao()));
+
+    NotaFiscal& alterada = nfe->NotasFiscais().Add();
+    alterada.NFe() = nfceParaAssinar();
+    alterada.Assinar();
+    alterada.SetXMLAssinado(StringReplaceAll(alterada.XMLAssinado(), "<nNF>1234<", "<nNF>1235<"));
+    EXPECT_FALSE(alterada.VerificarAssinatura());
+    EXPECT_TRUE(alterada.ErroValidacao().starts_with("Falha na validação da assinatura da nota: 1234\n"))
+        << alterada.ErroValidacao();
+    std::string erros;
+    EXPECT_FALSE(nfe->NotasFiscais().VerificarAssinatura(erros));
+    EXPECT_TRUE(contem(erros, alterada.ErroValidacao()));
+
+    nfe->NotasFiscais().Clear();
+    EXPECT_FALSE(nfe->NotasFiscais().VerificarAssinatura(erros));
+    EXPECT_EQ(erros, "Nenhuma NFCe carregada");
+}
+
+TEST_F(ColecaoNFe, MailCarriesTheDocumentAndItsPDF)
+{
+    FakeMail mail;
+    FakeDANFe danfe;
+    danfe.SetPathPDF(caminho("pdf"));
+    nfe->SetMAIL(&mail);
+    nfe->SetDANFE(&danfe);
+    NotaFiscal& item = nfe->NotasFiscais().Add();
+    item.NFe() = nfceParaAssinar();
+    item.GerarXML();
+    item.EnviarEmail("cliente@exemplo.com.br", "NFC-e", {"Segue a nota."}, true);
+    EXPECT_EQ(danfe.chamadas, std::vector<std::string>{"ImprimirDANFEPDF(" + item.NumID() + ")"});
+    EXPECT_TRUE(contem(TextoDasLinhas(mail.chamadas),
+                       "AddAttachment(" + item.NumID() + "-nfe.xml: " + item.XMLOriginal() + ")"));
+    EXPECT_TRUE(contem(TextoDasLinhas(mail.chamadas), "AddAttachment(" + caminho("pdf/") + item.NumID() + "-nfe.pdf)"));
+    nfe->SetDANFE(nullptr);
+    nfe->SetMAIL(nullptr);
+}
+
+// ---- loading
+
+using CargaNFe = ComponenteComCertificado;
+
+TEST_F(CargaNFe, SeveralDocumentsInOneText)
+{
+    const std::string nfce = escrito(nfceParaAssinar());
+    const std::string nfe55 = escrito(nfeParaAssinar());
+    for (const std::string separador : {"\r\n", ""}) {
+        SCOPED_TRACE(separador.empty() ? "juntos" : "quebra de linha");
+        auto& notas = nfe->NotasFiscais();
+        notas.Clear();
+        ASSERT_TRUE(notas.LoadFromString("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + nfce + separador + nfe55));
+        ASSERT_EQ(notas.Count(), 2);
+        EXPECT_TRUE(termina(notas[0].XMLOriginal(), nfce));
+        EXPECT_TRUE(termina(notas[1].XMLOriginal(), nfe55));
+        EXPECT_EQ(notas[0].NFe().Ide.nNF, 1234);
+        EXPECT_EQ(notas[1].NFe().Ide.nNF, 4567);
+    }
+}
+
+TEST_F(CargaNFe, ProcessedDocumentIsKeptWhole)
+{
+    TNFe autorizada;
+    preencherNFCe400(autorizada);
+    const std::string processado = escrito(autorizada);
+    ASSERT_TRUE(processado.starts_with("<nfeProc"));
+    ASSERT_TRUE(nfe->NotasFiscais().LoadFromString(processado));
+    const NotaFiscal& item = nfe->NotasFiscais()[0];
+    EXPECT_TRUE(termina(item.XMLOriginal(), processado));
+    EXPECT_EQ(item.NFe().procNFe.nProt, autorizada.procNFe.nProt);
+    EXPECT_TRUE(item.Confirmada());
+}
+
+TEST_F(CargaNFe, LoadFromFileNamesOnlyTheItemsItAdded)
+{
+    auto& notas = nfe->NotasFiscais();
+    notas.LoadFromString(escrito(nfceParaAssinar()));
+    gravar("entrada/duas.xml", escrito(nfceParaAssinar()) + "\n" + escrito(nfeParaAssinar()));
+    ASSERT_TRUE(notas.LoadFromFile(caminho("entrada/duas.xml")));
+    ASSERT_EQ(notas.Count(), 3);
+    EXPECT_EQ(notas[0].NomeArq, "");
+    EXPECT_EQ(notas[1].NomeArq, caminho("entrada/duas.xml"));
+    EXPECT_EQ(notas[2].NomeArq, caminho("entrada/duas.xml"));
+
+    EXPECT_EQ(mensagemDe([&] { notas.LoadFromFile(caminho("falta.xml")); }),
+              "Não foi possível ler o arquivo \"" + caminho("falta.xml") + "\"");
+    EXPECT_EQ(notas.Count(), 3);
+}
+
+TEST_F(CargaNFe, BadTextsLoseNothing)
+{
+    auto& notas = nfe->NotasFiscais();
+    const std::string boa = escrito(nfceParaAssinar());
+    notas.LoadFromString(boa);
+    const std::string original = notas[0].XMLOriginal();
+
+    // No NF-e in it: nothing added (true only because the collection already holds one).
+    EXPECT_TRUE(notas.LoadFromString("<CFe><infCFe Id=\"CFe1\" versao=\"0.08\"/></CFe>"));
+    EXPECT_EQ(notas.Count(), 1);
+
+    const struct {
+        const char* caso;
+        std::string texto;
+        const char* inicio;
+    } ruins[] = {
+        {"sem Id", "<NFe><infNFe versao=\"4.00\"><ide><nNF>9</nNF></ide></infNFe></NFe>",
+         "XML não é de uma NF-e legível: "},
+        {"mal formado", "<NFe><infNFe Id=\"NFe1\" versao=\"4.00\"><ide></NFe>", "XML da NF-e mal formado: "},
+        // The second document spoils the whole text: the first is not kept either.
+        {"segundo ruim", boa + "<NFe><infNFe versao=\"4.00\"></infNFe></NFe>", "XML não é de uma NF-e legível: "},
+    };
+    for (const auto& ruim : ruins) {
+        SCOPED_TRACE(ruim.caso);
+        const std::string mensagem = mensagemDe([&] { notas.LoadFromString(ruim.texto); });
+        EXPECT_TRUE(mensagem.starts_with(ruim.inicio)) << mensagem;
+        EXPECT_EQ(notas.Count(), 1);
+        EXPECT_NE(mensagemDe([&] { notas[0].LerXML(ruim.texto); }), "(nada levantado)");
+        EXPECT_EQ(notas[0].NFe().Ide.nNF, 1234);
+        EXPECT_EQ(notas[0].XMLOriginal(), original);
+    }
+}
+
+TEST_F(CargaNFe, DocumentTreeReadsItsOwnXML)
+{
+    TNFe lida;
+    lida.SetXMLString(escrito(nfeParaAssinar()));
+    EXPECT_EQ(lida.Ide.nNF, 4567);
+    EXPECT_EQ(lida.Det.Count(), 5);
+
+    EXPECT_THROW(lida.SetXMLString("<NFe><infNFe versao=\"4.00\"></infNFe></NFe>"), std::exception);
+    EXPECT_EQ(lida.Ide.nNF, 4567);
+    EXPECT_EQ(lida.Det.Count(), 5);
+}
+
+// ---- names and key
+
+TEST_F(ColecaoNFe, FileNamesAndKeyConsistency)
+{
+    NotaFiscal& item = nfe->NotasFiscais().Add();
+    EXPECT_EQ(mensagemDe([&] { item.CalcularNomeArquivo(); }), "ID Inválido. Impossível Salvar XML");
+
+    item.NFe() = nfceParaAssinar();
+    item.GerarXML();
+    const std::string nome = item.NumID() + "-nfe.xml";
+    EXPECT_EQ(item.CalcularNomeArquivoCompleto("/outra/pasta/nota.xml", caminho("ignorada")), "/outra/pasta/nota.xml");
+    EXPECT_EQ(item.CalcularNomeArquivoCompleto("nota.xml", caminho("aqui")), caminho("aqui/nota.xml"));
+    EXPECT_EQ(item.CalcularNomeArquivoCompleto(), caminho("Docs/") + nome);
+
+    ASSERT_TRUE(item.GravarXML({}, caminho("saida")));
+    EXPECT_EQ(item.NomeArq, caminho("saida/") + nome);
+    EXPECT_EQ(ler(item.NomeArq), item.XMLOriginal());
+
+    EXPECT_TRUE(item.ValidarConcatChave());
+    item.NFe().Ide.cNF += 1;
+    EXPECT_FALSE(item.ValidarConcatChave());
+}
+
+}  // namespace
+}  // namespace qvx::test
