@@ -1,6 +1,8 @@
 #include "app/telas.h"
 
 #include "registers/telas_registros.h"
+#include "sales/devolucoes/telas_devolucoes.h"
+#include "sales/orcamentos/telas_orcamentos.h"
 #include "shell/login/servicos_login.h"
 #include "shell/screens/screen_registry.h"
 #include "shell/users/frm_cons_usuarios.h"
@@ -14,6 +16,8 @@ void registrarTelas()
     registrarServicosLogin();
     registrarTelasUsuarios(ScreenRegistry::instance());
     cadastros::registrarTelas(ScreenRegistry::instance());
+    orcamentos::registrarTelas(ScreenRegistry::instance());
+    devolucoes::registrarTelas(ScreenRegistry::instance());
 }
 
 }  // namespace qvx
