@@ -86,7 +86,8 @@ TfrmControleDevolucaoConsultaVenda::TfrmControleDevolucaoConsultaVenda(QWidget* 
     botoes->addStretch();
     botoes->addWidget(btConfirma);
     botoes->addWidget(btCancelar);
-    auto* layout = new QVBoxLayout(this);
+    // the base form's column, under its toolbar
+    auto* layout = qobject_cast<QVBoxLayout*>(this->layout());
     layout->addLayout(filtro);
     layout->addWidget(grVendas, 1);
     layout->addLayout(botoes);

@@ -100,7 +100,8 @@ TfrmControleDevolucaoDevolucaoItens::TfrmControleDevolucaoDevolucaoItens(QWidget
     botoes->addStretch();
     botoes->addWidget(btConfirma);
     botoes->addWidget(btCancelar);
-    auto* layout = new QVBoxLayout(this);
+    // the base form's column, under its toolbar
+    auto* layout = qobject_cast<QVBoxLayout*>(this->layout());
     layout->addWidget(grItens, 1);
     layout->addLayout(meio);
     layout->addWidget(grDevolucao, 1);

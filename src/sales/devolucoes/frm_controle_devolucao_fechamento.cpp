@@ -60,7 +60,8 @@ TfrmControleDevolucaoFechamento::TfrmControleDevolucaoFechamento(QWidget* sender
     botoes->addStretch();
     botoes->addWidget(btConfirma);
     botoes->addWidget(btCancelar);
-    auto* layout = new QVBoxLayout(this);
+    // the base form's column, under its toolbar
+    auto* layout = qobject_cast<QVBoxLayout*>(this->layout());
     layout->addLayout(form);
     layout->addLayout(botoes);
 

@@ -97,7 +97,8 @@ TfrmConsultaorcamento::TfrmConsultaorcamento(QWidget* sender, int situacao, cons
     rodape->addWidget(btAlterar);
     rodape->addWidget(btCancelarPedido);
     rodape->addWidget(btSair);
-    auto* layout = new QVBoxLayout(this);
+    // the base form's column, under its toolbar
+    auto* layout = qobject_cast<QVBoxLayout*>(this->layout());
     layout->addWidget(lbCabecalho);
     layout->addLayout(busca);
     layout->addWidget(grOrcamentos, 2);

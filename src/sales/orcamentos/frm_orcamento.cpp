@@ -225,7 +225,8 @@ void TfrmOrcamento::criaTela()
     btSair->setDefaultAction(acSair);
     botoes->addWidget(btSair);
 
-    auto* layout = new QVBoxLayout(this);
+    // the base form's column, under its toolbar
+    auto* layout = qobject_cast<QVBoxLayout*>(this->layout());
     layout->addLayout(botoes);
     layout->addLayout(grade);
     layout->addLayout(entrada);

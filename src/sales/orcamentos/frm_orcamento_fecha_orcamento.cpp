@@ -99,7 +99,8 @@ TfrmOrcamentofechaorcamento::TfrmOrcamentofechaorcamento(QWidget* sender, int id
     botoes->addStretch();
     botoes->addWidget(btConfirma);
     botoes->addWidget(btCancelar);
-    auto* layout = new QVBoxLayout(this);
+    // the base form's column, under its toolbar
+    auto* layout = qobject_cast<QVBoxLayout*>(this->layout());
     layout->addLayout(form);
     layout->addLayout(botoes);
 

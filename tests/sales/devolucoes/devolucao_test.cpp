@@ -103,7 +103,7 @@ TEST_F(DevolucaoTest, SearchListsClosedSalesWithSomethingReturnable)
     EXPECT_EQ(vendas(CampoBuscaVenda::Cupom, "11"), "1");
     EXPECT_EQ(vendas(CampoBuscaVenda::Cliente, "silva"), "1");
     EXPECT_EQ(vendas(CampoBuscaVenda::Cliente, "_100%"), "2");
-    EXPECT_EQ(vendas(CampoBuscaVenda::Cliente, "E_1"), "");  // "_" is no wildcard
+    EXPECT_EQ(vendas(CampoBuscaVenda::Cliente, "O_E"), "");  // "_" is no wildcard
     const db::Result r = VendasParaDevolucao(1, QDate(2026, 3, 11), QDate(2026, 3, 11), CampoBuscaVenda::Cliente, "");
     ASSERT_EQ(r.rowCount(), 1);
     EXPECT_EQ(r.text(0, r.columnIndex("tipo_venda")), "Balcão");

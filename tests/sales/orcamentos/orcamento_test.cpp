@@ -11,6 +11,7 @@
 #include "sales/orcamentos/relatorio_orcamento.h"
 #include "sales/orcamentos/texto_termico_orcamento.h"
 #include "sales/orcamentos/orcamentos_fixture.h"
+#include "support/scripted_prompt.h"
 #include "support/temp_terminal.h"
 
 namespace qvx::orcamentos {
@@ -249,6 +250,7 @@ TEST_F(TextoOrcamentoTest, NarrowProfilesKeepOneColumnOfDescription)
 TEST_F(TextoOrcamentoTest, ColumnCorrectionFromTheCashDeskProfile)
 {
     test::TempTerminal terminal;
+    test::PromptScope prompt;
     const QString perfil = terminal.path(QStringLiteral("CONF/IMP_CAIXA.xml"));
     EXPECT_EQ(CorrecaoColunasOrcamento(perfil), 0);  // no profile: 48 columns
     QDir().mkpath(terminal.path(QStringLiteral("CONF")));

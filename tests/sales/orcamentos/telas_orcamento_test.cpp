@@ -89,7 +89,7 @@ TEST_F(TelasOrcamentoTest, ClosingWithADiscountAndInstalments)
     EXPECT_EQ(prompt_->texts(), QStringList{"Não é possível aplicar desconto e acréscimo simultaneamente!"});
     EXPECT_EQ(prompt_->calls().at(0).icon, PromptIcon::Informacao);
     EXPECT_EQ(f.Tag(), 0);
-    EXPECT_EQ(estado(id), "0||0.00|0.00|0.00||");
+    EXPECT_EQ(estado(id), "0|0.00|0.00|0.00");  // no type, instalments or form yet
 
     f.edPercAcrescimo->setValue(0);
     f.AtualizaAcrescimo();
