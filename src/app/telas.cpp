@@ -1,6 +1,8 @@
 #include "app/telas.h"
 
 #include "registers/telas_registros.h"
+#include "sales/devolucoes/telas_devolucoes.h"
+#include "sales/orcamentos/telas_orcamentos.h"
 #include "shell/exportacao/acoes_exportacao.h"
 #include "shell/login/servicos_login.h"
 #include "shell/screens/screen_registry.h"
@@ -16,6 +18,8 @@ void registrarTelas()
     registrarTelasUsuarios(ScreenRegistry::instance());
     cadastros::registrarTelas(ScreenRegistry::instance());
     registrarAcoesExportacao(ScreenRegistry::instance());
+    orcamentos::registrarTelas(ScreenRegistry::instance());
+    devolucoes::registrarTelas(ScreenRegistry::instance());
 }
 
 }  // namespace qvx

@@ -1,0 +1,242 @@
+#include "sales/devolucoes/devolucao.h"
+
+#include "platform/brformat.h"
+#include "platform/rounding.h"
+#include "shell/db/connection.h"
+#include "shell/db/like_pattern.h"
+#include "shell/postings/caixa_item.h"
+#include "shell/postings/conta_cliente.h"
+#include "shell/postings/movimento_produto.h"
+
+namespace qvx::devolucoes {
+
+namespace {
+
+// Returned so far of one sale item.
+const QString kDevolvido = QStringLiteral(
+    "(select coalesce(sum(d.quantidade), 0) from devolucaoitem d where d.id_venda = i.ven_001 and "
+    "d.id_empresa = i.emp_001 and d.id_vendaitem = i.ite_001)");
+// Items that can be returned: neither being typed, cancelled nor inactivated.
+const QString kItemDevolvivel = QStringLiteral("i.sit_001 not in (0, 2, 3)");
+
+int numeroDoTermo(const QString& termo)
+{
+    bool ok = false;
+    const int numero = termo.trimmed().toInt(&ok);
+    return ok ? numero : 0;
+}
+
+double centesimos(double valor) { return roundDecimal(valor, 2); }
+
+QString tres(double valor) { return br::formatFloat(QStringLiteral("0.000"), valor); }
+
+}  // namespace
+
+db::Result VendasParaDevolucao(int idEmpresa, const QDate& inicio, const QDate& fim, CampoBuscaVenda campo,
+                               const QString& termo)
+{
+    db::Params params{{QStringLiteral("empresa"), idEmpresa},
+                      {QStringLiteral("inicio"), inicio},
+                      {QStringLiteral("fim"), fim.addDays(1)}};
+    QString condicao;
+    switch (campo) {
+    case CampoBuscaVenda::Cliente:
+        condicao = QStringLiteral("upper(coalesce(c.cli_002, '')) like upper(:termo)");
+        params.set(QStringLiteral("termo"), db::likePattern(termo, db::LikeMatch::Contains));
+        break;
+    case CampoBuscaVenda::NumeroVenda:
+    case CampoBuscaVenda::Cupom: {
+        const QString coluna = campo == CampoBuscaVenda::Cupom ? QStringLiteral("v.numero_cupom")
+                                                                : QStringLiteral("v.ven_029");
+        if (termo.trimmed().isEmpty()) {
+            condicao = coluna + QStringLiteral(" > 0");
+        } else {
+            condicao = coluna + QStringLiteral(" = :numero");
+            params.set(QStringLiteral("numero"), numeroDoTermo(termo));
+        }
+        break;
+    }
+    }
+    return db::mainConnection().exec(
+        QStringLiteral("select v.ven_029 as nro_venda, v.numero_cupom, v.ven_004 as data_venda, c.cli_002 as "
+                       "nome_cliente, v.ven_009 as valor_venda, case v.ven_024 when 'M' then 'Mesa' when 'B' then "
+                       "'Balcão' when 'C' then 'Comanda' when 'D' then 'Delivery' when 'P' then 'PDV' else 'Outro' "
+                       "end as tipo_venda, u.usu_002 as responsavel, v.ven_001 as id_venda, v.cli_001 as id_cliente "
+                       "from venda v join usuarios u on u.usu_001 = v.usu_001_1 "
+                       "left join clientes c on c.cli_001 = v.cli_001 and c.emp_001 = v.emp_001 "
+                       "where v.emp_001 = :empresa and v.sit_001 = 1 and v.ven_004 >= :inicio and v.ven_004 < :fim "
+                       "and exists (select 1 from vendaitem i where i.ven_001 = v.ven_001 and i.emp_001 = v.emp_001 "
+                       "and ") +
+            kItemDevolvivel + QStringLiteral(" and i.ite_002 - ") + kDevolvido + QStringLiteral(" > 0) and ") +
+            condicao + QStringLiteral(" order by v.ven_004 desc, v.ven_001 desc"),
+        params);
+}
+
+db::Result ItensVendaDevolucao(int idEmpresa, int idVenda)
+{
+    return db::mainConnection().exec(
+        QStringLiteral("select i.ite_001, m.mat_003, i.ite_002, i.ite_003, i.ite_006, i.desconto, i.ite_005, "
+                       "i.mat_001, i.item_fracionado, i.tamanho, ") +
+            kDevolvido + QStringLiteral(" as quantidade_devolvida, i.ite_002 - ") + kDevolvido +
+            QStringLiteral(" as quantidade_disponivel, m.id_setor, v.cli_001 from vendaitem i "
+                           "join venda v on v.ven_001 = i.ven_001 and v.emp_001 = i.emp_001 "
+                           "join materiais m on m.mat_001 = i.mat_001 and m.emp_001 = i.emp_001 "
+                           "where i.emp_001 = :empresa and i.ven_001 = :venda and ") +
+            kItemDevolvivel + QStringLiteral(" order by i.ite_001"),
+        {{QStringLiteral("empresa"), idEmpresa}, {QStringLiteral("venda"), idVenda}});
+}
+
+std::optional<int> FormaPagamentoDevolucao(int idEmpresa)
+{
+    const db::Result r = db::mainConnection().exec(
+        QStringLiteral("select for_001 from formapgto where emp_001=:empresa and b_devolucao order by for_001 limit 1"),
+        {{QStringLiteral("empresa"), idEmpresa}});
+    if (r.rowCount() == 0)
+        return std::nullopt;
+    return r.value(0, 0).toInt();
+}
+
+double ValorUnitarioDevolucao(double totalItem, double quantidadeVendida)
+{
+    return quantidadeVendida == 0 ? 0.0 : roundCents(totalItem / quantidadeVendida);
+}
+
+bool ListaDevolucao::seleciona(const db::Result& itens, int linha)
+{
+    const auto valor = [&](const char* coluna) { return itens.value(linha, itens.columnIndex(QLatin1String(coluna))); };
+    const int item = valor("ite_001").toInt();
+    for (const LinhaDevolucao& l : linhas_)
+        if (l.id_vendaitem == item)
+            return false;
+    LinhaDevolucao l;
+    l.id_vendaitem = item;
+    l.descricao = valor("mat_003").toString();
+    l.quantidade_devolucao = valor("quantidade_disponivel").toDouble();
+    l.quantidade_dev_anterior = valor("quantidade_devolvida").toDouble();
+    l.quantidade = valor("ite_002").toDouble();
+    l.valor_unitario = ValorUnitarioDevolucao(valor("ite_005").toDouble(), l.quantidade);
+    l.id_material = valor("mat_001").toInt();
+    l.id_setor = valor("id_setor").toInt();
+    l.valor_total = roundCents(l.quantidade_devolucao * l.valor_unitario);
+    linhas_ << l;
+    return true;
+}
+
+void ListaDevolucao::remove(int indice)
+{
+    if (indice >= 0 && indice < linhas_.size())
+        linhas_.removeAt(indice);
+}
+
+void ListaDevolucao::setQuantidade(int indice, double quantidade)
+{
+    if (indice < 0 || indice >= linhas_.size())
+        return;
+    LinhaDevolucao& l = linhas_[indice];
+    l.quantidade_devolucao = quantidade > 0 ? quantidade : centesimos(l.quantidade - l.quantidade_dev_anterior);
+    l.valor_total = roundCents(l.quantidade_devolucao * l.valor_unitario);
+}
+
+double ListaDevolucao::total() const
+{
+    double soma = 0;
+    for (const LinhaDevolucao& l : linhas_)
+        soma += l.valor_total;
+    return roundCents(soma);
+}
+
+namespace {
+
+std::optional<QString> excede(int item, double quantidade, double disponivel)
+{
+    if (centesimos(quantidade) <= centesimos(disponivel))
+        return std::nullopt;
+    return QStringLiteral("Não é possível fazer a devolução do item %1 pois a quantidade informada (%2) é maior que a "
+                          "disponível para devolução (%3)")
+        .arg(item)
+        .arg(tres(centesimos(quantidade)), tres(centesimos(disponivel)));
+}
+
+}  // namespace
+
+std::optional<QString> ListaDevolucao::confere() const
+{
+    if (linhas_.isEmpty())
+        return QStringLiteral("Nenhum item informado!");
+    for (const LinhaDevolucao& l : linhas_)
+        if (auto recusa = excede(l.id_vendaitem, l.quantidade_devolucao, l.quantidade - l.quantidade_dev_anterior))
+            return recusa;
+    return std::nullopt;
+}
+
+void EfetuaDevolucao(const Devolucao& d)
+{
+    db::Connection& c = db::mainConnection();
+    db::Transaction transacao(c);
+    const db::Params venda{{QStringLiteral("venda"), d.id_venda}, {QStringLiteral("empresa"), d.id_empresa}};
+    // a return of the same sale on another terminal waits here until this one ends
+    c.exec(QStringLiteral("select 1 from venda where ven_001 = :venda and emp_001 = :empresa for update"), venda);
+    const db::Result itens = ItensVendaDevolucao(d.id_empresa, d.id_venda);
+    for (const LinhaDevolucao& l : d.linhas) {
+        double disponivel = 0;
+        for (int i = 0; i < itens.rowCount(); ++i)
+            if (itens.value(i, 0).toInt() == l.id_vendaitem)
+                disponivel = itens.value(i, itens.columnIndex(QStringLiteral("quantidade_disponivel"))).toDouble();
+        if (auto recusa = excede(l.id_vendaitem, l.quantidade_devolucao, disponivel))
+            throw DevolucaoRecusada(*recusa);
+    }
+
+    double valor = 0;
+    for (const LinhaDevolucao& l : d.linhas)
+        valor += l.valor_total;
+    valor = roundCents(valor);
+    const QString observacao = d.observacao.trimmed().isEmpty()
+                                   ? QStringLiteral("Devolução de itens da venda ") + QString::number(d.id_venda)
+                                   : d.observacao.trimmed();
+    const QDateTime agora = QDateTime::currentDateTime();
+    if (d.credito_cliente) {
+        MovimentoContaCliente m;
+        m.id_empresa = d.id_empresa;
+        m.id_cliente = d.id_cliente;
+        m.id_usuario = d.id_usuario;
+        m.valor = valor;
+        m.tipo_movimento = QStringLiteral("E");
+        m.observacao = observacao;
+        m.data = agora;
+        m.id_venda = d.id_venda;
+        InserirMovimentoContaCliente(m);
+    } else {
+        CaixaItem linha;
+        linha.id_caixa = d.id_caixa;
+        linha.id_formapgto = d.id_formapgto_devolucao;
+        linha.valor = valor;
+        linha.tipo_mov = QStringLiteral("S");
+        linha.obs = observacao;
+        linha.classificacao_mov = classificacao_caixa::kOutroDebito;
+        InserirCaixaItem(linha);
+    }
+    for (const LinhaDevolucao& l : d.linhas) {
+        c.exec(QStringLiteral(" insert into devolucaoitem (id_venda, id_empresa, id_vendaitem, data, quantidade, "
+                              "id_usuario, id_caixa)  values (:venda, :empresa, :item, localtimestamp, :quant, "
+                              ":usuario, :id_caixa )"),
+               {{QStringLiteral("venda"), d.id_venda},
+                {QStringLiteral("empresa"), d.id_empresa},
+                {QStringLiteral("item"), l.id_vendaitem},
+                {QStringLiteral("quant"), l.quantidade_devolucao},
+                {QStringLiteral("usuario"), d.id_usuario},
+                {QStringLiteral("id_caixa"), d.id_caixa}});
+        MovimentoProduto m;
+        m.id_produto = l.id_material;
+        m.quantidade = l.quantidade_devolucao;
+        m.tipo_mov = QStringLiteral("E");
+        m.observacao = observacao;
+        m.id_usuario = d.id_usuario;
+        m.movimenta_composicao = true;
+        m.data_movimento = agora;
+        m.id_setor_movimento = l.id_setor;
+        InserirMovimentoProduto(m);
+    }
+    transacao.commit();
+}
+
+}  // namespace qvx::devolucoes
