@@ -9,13 +9,15 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
-#include "registers/consulta_produto.h"
+#include "registers/produtos/consulta_produto.h"
 #include "shell/db/connection.h"
 #include "support/dados_negocio.h"
 #include "support/test_database.h"
 
 namespace qvx {
 namespace {
+
+using cadastros::CampoBuscaProduto;
 
 constexpr int kProducts = 20000;
 
@@ -72,7 +74,7 @@ TEST_F(PlanosDeBusca, EveryLookupOfTheProductsUsesAnIndex)
         QSet<QString> indices;  // any of these will do
     };
     const auto lista = [](CampoBuscaProduto campo, const QString& texto, bool parcial) {
-        const FiltroProdutos filtro = filtroProdutos(campo, texto, parcial);
+        const cadastros::FiltroProdutos filtro = cadastros::filtroProdutos(campo, texto, parcial);
         db::Params params = filtro.params;
         params.set(QStringLiteral("emp"), 1);
         return std::pair{QStringLiteral("select m.mat_001 from materiais m where m.emp_001 = :emp") + filtro.sql
