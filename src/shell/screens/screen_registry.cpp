@@ -28,7 +28,7 @@ void ScreenRegistry::unregister(const QString& name) { entries_.remove(name); }
 bool ScreenRegistry::isRegistered(const QString& name) const { return entries_.contains(name); }
 
 std::optional<int> ScreenRegistry::open(const QString& name, QWidget* owner, const ScreenArgs& args,
-                                        const QString& caption)
+                                        const QString& caption, const std::function<void(QDialog&)>& closed)
 {
     const auto it = entries_.constFind(name);
     if (it == entries_.constEnd()) {
@@ -44,7 +44,10 @@ std::optional<int> ScreenRegistry::open(const QString& name, QWidget* owner, con
     std::unique_ptr<QDialog> screen(entry.factory(owner, args));
     if (!screen)
         return std::nullopt;
-    return executarModal(*screen);
+    const int result = executarModal(*screen);
+    if (closed)
+        closed(*screen);
+    return result;
 }
 
 QString textoTelaIndisponivel(const QString& caption)

@@ -33,9 +33,11 @@ public:
 
     // Opens the screen or runs the action. Returns the dialog's result when a window was
     // shown, nothing when the name is not registered (the user is told, naming `caption`
-    // or else the screen), the factory refused, or the name is an action.
+    // or else the screen), the factory refused, or the name is an action. `closed`, when
+    // given, reads the window after it closed and before it is freed (a record window
+    // opened with its key "id" shows the record it ended on in its property "id").
     std::optional<int> open(const QString& name, QWidget* owner, const ScreenArgs& args = {},
-                            const QString& caption = {});
+                            const QString& caption = {}, const std::function<void(QDialog&)>& closed = {});
 
 private:
     struct Entry {
