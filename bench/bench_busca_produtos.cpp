@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
-#include "registers/consulta_produto.h"
+#include "registers/produtos/consulta_produto.h"
 #include "shell/db/connection.h"
 #include "shell/rec_proj.h"
 
@@ -71,21 +71,21 @@ void CodigoNoCaixa(benchmark::State& state)
     }
 }
 
-void Lista(benchmark::State& state, qvx::CampoBuscaProduto campo, bool parcial)
+void Lista(benchmark::State& state, qvx::cadastros::CampoBuscaProduto campo, bool parcial)
 {
     const int n = int(state.range(0));
     products(n);
     // Descriptions: about ten rows at either size, those whose number starts with the first
     // digits of n / 2. Codes: part of the middle product's code.
     const QString numero = QString::number(n / 2).left(QString::number(n).size() - 1);
-    const QString texto = campo == qvx::CampoBuscaProduto::Codigo ? (parcial ? middleCode(n).mid(4, 5)
+    const QString texto = campo == qvx::cadastros::CampoBuscaProduto::Codigo ? (parcial ? middleCode(n).mid(4, 5)
                                                                              : middleCode(n).left(8))
                           : parcial ? numero + QLatin1Char(' ')
                                     : QStringLiteral("produto ") + numero;
-    const qvx::FiltroProdutos filtro = qvx::filtroProdutos(campo, texto, parcial);
+    const qvx::cadastros::FiltroProdutos filtro = qvx::cadastros::filtroProdutos(campo, texto, parcial);
     int64_t rows = 0;
     for (auto _ : state) {
-        const qvx::db::Result r = qvx::ConsultaProdutos(filtro);
+        const qvx::db::Result r = qvx::cadastros::ConsultaProdutos(filtro);
         rows = r.rowCount();
         benchmark::DoNotOptimize(rows);
     }
@@ -93,13 +93,13 @@ void Lista(benchmark::State& state, qvx::CampoBuscaProduto campo, bool parcial)
 }
 
 BENCHMARK(CodigoNoCaixa)->Arg(200)->Arg(20000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(Lista, DescricaoComecando, qvx::CampoBuscaProduto::Descricao, false)
+BENCHMARK_CAPTURE(Lista, DescricaoComecando, qvx::cadastros::CampoBuscaProduto::Descricao, false)
     ->Arg(200)->Arg(20000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(Lista, DescricaoContendo, qvx::CampoBuscaProduto::Descricao, true)
+BENCHMARK_CAPTURE(Lista, DescricaoContendo, qvx::cadastros::CampoBuscaProduto::Descricao, true)
     ->Arg(200)->Arg(20000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(Lista, CodigoComecando, qvx::CampoBuscaProduto::Codigo, false)
+BENCHMARK_CAPTURE(Lista, CodigoComecando, qvx::cadastros::CampoBuscaProduto::Codigo, false)
     ->Arg(200)->Arg(20000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(Lista, CodigoContendo, qvx::CampoBuscaProduto::Codigo, true)
+BENCHMARK_CAPTURE(Lista, CodigoContendo, qvx::cadastros::CampoBuscaProduto::Codigo, true)
     ->Arg(200)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

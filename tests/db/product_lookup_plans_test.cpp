@@ -9,13 +9,17 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
-#include "registers/consulta_produto.h"
+#include "registers/produtos/consulta_produto.h"
 #include "shell/db/connection.h"
 #include "support/dados_negocio.h"
 #include "support/test_database.h"
 
 namespace qvx {
 namespace {
+
+using cadastros::CampoBuscaProduto;
+using cadastros::FiltroProdutos;
+using cadastros::filtroProdutos;
 
 constexpr int kProducts = 20000;
 

@@ -74,8 +74,9 @@ TEST(TextoXML, ShortcutOnlyForTextsTheFilterLeavesAlone)
         for (const std::string_view texto :
              {"7891234567895", "123.45", "SP", "NF-e 4.00 (a/b)", "dois  espacos", " x", "x ", "a\tb", "a\nb",
               "a\rb", "a&b", "a<b", "a>b", "a\"b", "a'b", "preço", "\x7f", "", " "}) {
-            if (TextoXMLInalterado(texto, retirarEspacos))
+            if (TextoXMLInalterado(texto, retirarEspacos)) {
                 EXPECT_EQ(FiltrarTextoXML(retirarEspacos, texto, true, true, ";"), texto) << texto;
+            }
         }
         EXPECT_TRUE(TextoXMLInalterado("NF-e 4.00 (a/b)", retirarEspacos));
     }
