@@ -21,6 +21,13 @@ Params& Params::set(const QString& name, const QVariant& value)
     return *this;
 }
 
+Params& Params::setAll(const Params& others)
+{
+    for (const auto& [name, value] : others.values_)
+        set(name, value);
+    return *this;
+}
+
 bool Params::contains(const QString& name) const
 {
     const QString key = name.toUpper();

@@ -15,6 +15,8 @@ public:
     Params(std::initializer_list<QPair<QString, QVariant>> values);
 
     Params& set(const QString& name, const QVariant& value);
+    // Sets every value of `others`, replacing those of the same name.
+    Params& setAll(const Params& others);
     bool contains(const QString& name) const;
     QVariant value(const QString& name) const;
     bool isEmpty() const { return values_.isEmpty(); }

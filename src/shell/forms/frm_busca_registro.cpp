@@ -31,10 +31,11 @@ constexpr int kLarguraMinimaColuna = 65;
 TfrmBuscaRegistro::TfrmBuscaRegistro(QWidget* sender, const QString& sql_consulta,
                                      const QList<int>& campos_visiveis_grid, const QStringList& descricao_campos,
                                      int indice_campo_retorno, int indice_padrao_filtro, const QString& filtro_where,
-                                     int largura_janela, int altura_janela, bool modo_touch, const QString& order_by)
+                                     int largura_janela, int altura_janela, bool modo_touch, const QString& order_by,
+                                     const db::Params& filtro_params)
     : QDialog(sender), sqlConsulta_(sql_consulta), camposVisiveis_(campos_visiveis_grid),
       descricoes_(descricao_campos), indiceCampoRetorno_(indice_campo_retorno), filtroWhere_(filtro_where),
-      modoTouch_(modo_touch)
+      filtroParams_(filtro_params), modoTouch_(modo_touch)
 {
     setObjectName(QStringLiteral("frmBuscaRegistro"));
     setWindowTitle(QStringLiteral("Busca"));
@@ -117,7 +118,7 @@ void TfrmBuscaRegistro::abreConsulta(const QString& condicao, const db::Params& 
     dsConsulta->abre(db::mainConnection(),
                      montaSqlConsulta(sqlConsulta_, filtroWhere_, condicao.isEmpty() ? QStringLiteral(" ") : condicao,
                                       QStringLiteral("order by ") + ordem + QStringLiteral("\n limit 1000 ")),
-                     params);
+                     db::Params(filtroParams_).setAll(params));
     if (dsConsulta->rowCount() > 0)
         cxGrid1->setCurrentIndex(dsConsulta->index(0, 0));
     btConfirma->setEnabled(dsConsulta->rowCount() > 0);

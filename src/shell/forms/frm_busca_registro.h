@@ -32,11 +32,12 @@ inline const QString kChaveTermoParcialBusca = QStringLiteral("PRE_CKTERMOPARCIA
 class TfrmBuscaRegistro : public QDialog {
     Q_OBJECT
 public:
-    // CreateForm: `order_by` is the initial sort column (empty for the first column).
+    // CreateForm: `order_by` is the initial sort column (empty for the first column);
+    // `filtro_params` holds the values of the named parameters of `filtro_where`.
     TfrmBuscaRegistro(QWidget* sender, const QString& sql_consulta, const QList<int>& campos_visiveis_grid,
                       const QStringList& descricao_campos, int indice_campo_retorno, int indice_padrao_filtro,
                       const QString& filtro_where, int largura_janela = 0, int altura_janela = 0,
-                      bool modo_touch = false, const QString& order_by = {});
+                      bool modo_touch = false, const QString& order_by = {}, const db::Params& filtro_params = {});
 
     QLineEdit* edBusca = nullptr;
     QComboBox* cbCampoFiltro = nullptr;
@@ -71,6 +72,7 @@ private:
     QStringList descricoes_;
     int indiceCampoRetorno_;
     QString filtroWhere_;
+    db::Params filtroParams_;
     bool modoTouch_;
     TeclasConsulta* teclas_ = nullptr;
 };
