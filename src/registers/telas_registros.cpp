@@ -5,6 +5,7 @@
 #include "registers/localidades/frm_cons_bairro.h"
 #include "registers/localidades/frm_cons_cidade.h"
 #include "registers/ncm/frm_detalhe_ncm.h"
+#include "registers/opcionais/frm_cons_opcionais.h"
 #include "registers/pagamento/frm_cons_condicao_pagamento.h"
 #include "registers/pagamento/frm_cons_forma_pgto.h"
 #include "registers/produtos/frm_cons_categoria.h"
@@ -13,6 +14,8 @@
 #include "registers/produtos/frm_cons_setor.h"
 #include "registers/produtos/frm_cons_unidade.h"
 #include "registers/produtos/frm_detalhe_produto.h"
+#include "registers/promocoes/frm_cons_promocao.h"
+#include "registers/promocoes/frm_detalhe_promocao.h"
 #include "shell/screens/screen_registry.h"
 
 namespace qvx::cadastros {
@@ -57,6 +60,12 @@ void registrarTelas(ScreenRegistry& registry)
     registry.registerScreen(QStringLiteral("TfrmConsBairro"), lista<TfrmConsBairro>());
     registry.registerScreen(QStringLiteral("TfrmConsCidade"), lista<TfrmConsCidade>());
     registry.registerScreen(QStringLiteral("TfrmDetalhencm"), lista<TfrmDetalhencm>());
+    registry.registerScreen(QStringLiteral("TfrmConsOpcionais"), lista<TfrmConsOpcionais>());
+    registry.registerScreen(QStringLiteral("TfrmDetalheOpcional"), registroPorChave<TfrmDetalheOpcional>());
+    registry.registerScreen(QStringLiteral("TfrmConsPromocao"), lista<TfrmConsPromocao>());
+    registry.registerScreen(QStringLiteral("TfrmDetalhePromocao"), [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
+        return TfrmDetalhePromocao::Create(owner, args.value(QStringLiteral("id")).toInt());
+    });
 }
 
 }  // namespace qvx::cadastros

@@ -61,6 +61,9 @@ protected:
     // The screen's own checks, after the required fields; false stops the save (the
     // screen tells the user why).
     virtual bool validaCadastro() { return true; }
+    // Rows of other tables removed right before the record is deleted (they stay removed
+    // when the database then refuses the delete); throws db::DbError.
+    virtual void excluiDependentes() {}
 
 private:
     struct Rotulo {
