@@ -4,6 +4,8 @@
 #include "registers/contas/frm_cons_conta_corrente.h"
 #include "registers/localidades/frm_cons_bairro.h"
 #include "registers/localidades/frm_cons_cidade.h"
+#include "registers/mesas/frm_detalhe_mesa.h"
+#include "registers/mesas/frm_vinculacao_mesa_ambiente.h"
 #include "registers/ncm/frm_detalhe_ncm.h"
 #include "registers/opcionais/frm_cons_opcionais.h"
 #include "registers/pagamento/frm_cons_condicao_pagamento.h"
@@ -62,6 +64,8 @@ void registrarTelas(ScreenRegistry& registry)
     registry.registerScreen(QStringLiteral("TfrmDetalhencm"), lista<TfrmDetalhencm>());
     registry.registerScreen(QStringLiteral("TfrmConsOpcionais"), lista<TfrmConsOpcionais>());
     registry.registerScreen(QStringLiteral("TfrmDetalheOpcional"), registroPorChave<TfrmDetalheOpcional>());
+    registry.registerScreen(QStringLiteral("TfrmDetalhemesa"), lista<TfrmDetalhemesa>());
+    registry.registerScreen(QStringLiteral("TfrmVinculacaomesaeambiente"), lista<TfrmVinculacaomesaeambiente>());
     registry.registerScreen(QStringLiteral("TfrmConsPromocao"), lista<TfrmConsPromocao>());
     registry.registerScreen(QStringLiteral("TfrmDetalhePromocao"), [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
         return TfrmDetalhePromocao::Create(owner, args.value(QStringLiteral("id")).toInt());
