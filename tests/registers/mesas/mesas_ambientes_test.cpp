@@ -25,8 +25,7 @@ protected:
     {
         test::testConnection();
         test::empresasLimpas();
-        execSql("delete from mesa; delete from ambiente;"
-                "insert into ambiente (id_ambiente, id_empresa, descricao, id_situacao) values "
+        execSql("insert into ambiente (id_ambiente, id_empresa, descricao, id_situacao) values "
                 "  (7, 1, 'SALÃO', 4), (8, 1, 'VARANDA', 3), (9, 2, 'OUTRA', 4);"
                 // a table of another company keeps company 1's ids its own
                 "insert into mesa (mes_001, emp_001, mes_002, mes_003) values (40, 2, 'X', 1)");
@@ -64,7 +63,7 @@ TEST_F(MesasAmbientes, ARangeCreatesNamedNumberedFreeTables)
     f.edNumeroFinal->setValue(3);
     f.btSalvar->click();
     EXPECT_EQ(prompt_->texts(), QStringList{"MESAS CADASTRADAS COM SUCESSO!"});
-    EXPECT_EQ(mesas(), "5:BALCÃO:99:8:: 6:MESA 1:1:4:7:7 7:MESA 2:2:4:7:7 8:MESA 3:3:4:7:7");
+    EXPECT_EQ(mesas(), "5:BALCÃO:99:8 6:MESA 1:1:4:7:7 7:MESA 2:2:4:7:7 8:MESA 3:3:4:7:7");
     EXPECT_TRUE(f.btNovo->isEnabled() && f.btExcluir->isEnabled());
     EXPECT_FALSE(f.edPrefixo->isEnabled());
     EXPECT_EQ(f.edPrefixo->text(), "");
@@ -112,7 +111,7 @@ TEST_F(MesasAmbientes, EachCheckStopsWithItsMessageAndWritesNothing)
     prompt_->answer(PromptAnswer::Sim);
     f.btExcluir->click();
     EXPECT_EQ(prompt_->texts(), QStringList({"DESEJA REALMENTE EXCLUIR TODAS AS MESAS ?", "MESAS EXCLUIDAS COM SUCESSO"}));
-    EXPECT_EQ(mesas(), "2:MESA 9:9:8:: 3:MESA 10:10:19::");
+    EXPECT_EQ(mesas(), "2:MESA 9:9:8 3:MESA 10:10:19");
     EXPECT_EQ(f.result(), QDialog::Accepted);
 }
 
@@ -192,6 +191,7 @@ TEST_F(MesasAmbientes, TheLinkingScreenNamesTheEnvironmentsAndAssignsTheRanges)
     EXPECT_EQ(outra.edAmbiente[1]->text(), "VARANDA");
     EXPECT_EQ(outra.edDe[1]->value(), 11);
     EXPECT_EQ(outra.edA[1]->value(), 20);
+    outra.edA[0]->setValue(10);
     outra.edAmbiente[1]->setText("TERRAÇO");
     outra.Salvar();
     EXPECT_EQ(inteiro("select count(*) from ambiente where id_empresa = 1 and id_ambiente is null"), 1);

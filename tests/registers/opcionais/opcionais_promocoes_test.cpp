@@ -129,7 +129,6 @@ protected:
     void SetUp() override
     {
         CadastrosProduto::SetUp();
-        execSql("delete from opicional_produto; delete from opcional");
         produto(1, "P1", "PIZZA 50%");
         produto(2, "P2", "PIZZA 50 CM");
         produto(3, "C1", "COCA");
