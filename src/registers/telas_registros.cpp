@@ -16,6 +16,8 @@
 #include "registers/produtos/frm_cons_setor.h"
 #include "registers/produtos/frm_cons_unidade.h"
 #include "registers/produtos/frm_detalhe_produto.h"
+#include "registers/produtos/frm_produto_duplicar.h"
+#include "registers/produtos/frm_produto_reajuste_preco.h"
 #include "registers/promocoes/frm_cons_promocao.h"
 #include "registers/promocoes/frm_detalhe_promocao.h"
 #include "shell/screens/screen_registry.h"
@@ -47,6 +49,10 @@ void registrarTelas(ScreenRegistry& registry)
         return TfrmDetalheProduto::Create(owner, args.value(QStringLiteral("iTag")).toInt(),
                                           args.value(QStringLiteral("id_material")).toInt());
     });
+    registry.registerScreen(QStringLiteral("TfrmProdutoDuplicar"), [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
+        return TfrmProdutoDuplicar::Create(owner, args.value(QStringLiteral("id_material")).toInt());
+    });
+    registry.registerScreen(QStringLiteral("TfrmProdutoReajustePreco"), lista<TfrmProdutoReajustePreco>());
     registry.registerScreen(QStringLiteral("TfrmConsCategoria"), lista<TfrmConsCategoria>());
     registry.registerScreen(QStringLiteral("TfrmDetalheCategoria"), registroPorChave<TfrmDetalheCategoria>());
     registry.registerScreen(QStringLiteral("TfrmConsUnidade"), lista<TfrmConsUnidade>());
