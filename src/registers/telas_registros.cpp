@@ -16,6 +16,7 @@
 #include "registers/produtos/frm_cons_setor.h"
 #include "registers/produtos/frm_cons_unidade.h"
 #include "registers/produtos/frm_detalhe_produto.h"
+#include "registers/produtos/frm_etiqueta_produto.h"
 #include "registers/produtos/frm_produto_duplicar.h"
 #include "registers/produtos/frm_produto_reajuste_preco.h"
 #include "registers/promocoes/frm_cons_promocao.h"
@@ -53,6 +54,7 @@ void registrarTelas(ScreenRegistry& registry)
         return TfrmProdutoDuplicar::Create(owner, args.value(QStringLiteral("id_material")).toInt());
     });
     registry.registerScreen(QStringLiteral("TfrmProdutoReajustePreco"), lista<TfrmProdutoReajustePreco>());
+    registry.registerScreen(QStringLiteral("TfrmEtiquetaProduto"), lista<TfrmEtiquetaProduto>());
     registry.registerScreen(QStringLiteral("TfrmConsCategoria"), lista<TfrmConsCategoria>());
     registry.registerScreen(QStringLiteral("TfrmDetalheCategoria"), registroPorChave<TfrmDetalheCategoria>());
     registry.registerScreen(QStringLiteral("TfrmConsUnidade"), lista<TfrmConsUnidade>());
