@@ -100,8 +100,8 @@ protected:
 
     static QString precos()
     {
-        return texto("select string_agg(concat_ws(':', mat_012, mat_008, valor_tabela2, mat_018), ' ' order by mat_001) "
-                     " from materiais");
+        return texto("select string_agg(concat_ws(':', mat_012::float8, mat_008::float8, valor_tabela2::float8, "
+                     "  mat_018::float8), ' ' order by mat_001) from materiais");
     }
 
     static void filtra(TfrmProdutoReajustePreco& f, const QString& ajuste, TipoReajuste tipo)
@@ -163,7 +163,7 @@ TEST_F(Reajuste, ConfirmaWritesTheTickedRowsAllOrNone)
     prompt_->clear();
     f.btConfirma->click();
     EXPECT_EQ(prompt_->texts(), QStringList{"Valores atualizados com sucesso!"});
-    EXPECT_EQ(precos(), "10:22.0:18:50 0:5.5:6:0");
+    EXPECT_EQ(precos(), "10:22:18:50 0:5.5:6:0");
     EXPECT_EQ(f.gdProdutos->rowCount(), 0);
 }
 
@@ -190,7 +190,7 @@ TEST_F(Reajuste, AKindThatTouchesTheTermPriceRefusesARowWithoutOne)
     f.edMargem->setText("40");
     f.btSalvar->click();
     f.btConfirma->click();
-    EXPECT_EQ(precos(), "10:22.0:18:50 0:7:0:40");
+    EXPECT_EQ(precos(), "10:22:18:50 0:7:0:40");
 }
 
 class Etiquetas : public test::CadastrosProduto {
@@ -246,7 +246,7 @@ TEST_F(Etiquetas, CopiesOfTheTickedProductsPrintFromTheTemplate)
     QTemporaryDir pasta;
     const QString pdf = pasta.filePath("etiquetas.pdf");
     job.writePdf(pdf);
-    EXPECT_TRUE(report::testing::pdfPageText(pdf, 1).contains("R$ 22,00"));
+    EXPECT_TRUE(report::testing::pdfPageText(pdf, 2).contains("R$ 22,00"));
     EXPECT_TRUE(report::testing::decodeBarcodes(job.renderPage(1, 300)).contains("EAN-13:7891000100103"));
 
     f.btDesmarcarTodos->click();
@@ -263,6 +263,7 @@ TEST_F(Etiquetas, CopiesOfTheTickedProductsPrintFromTheTemplate)
 
 TEST_F(Etiquetas, ATemplateOrACodeTheEngineRefusesPrintsNothing)
 {
+    pastaEtiquetas();
     test::writeFile(terminal_.path("Relatorios/Etiquetas/ruim.xml"), "<etiqueta versao=\"1\"><pagina/></etiqueta>");
     execSql("update materiais set mat_004 = 'ABC' where mat_001 = 2");
     TfrmEtiquetaProduto f;
