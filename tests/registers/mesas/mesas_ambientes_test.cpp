@@ -57,17 +57,18 @@ TEST_F(MesasAmbientes, ARangeCreatesNamedNumberedFreeTables)
     EXPECT_FALSE(f.btExcluir->isEnabled() || f.btSalvar->isEnabled() || f.edPrefixo->isEnabled());
     f.btNovo->click();
     EXPECT_EQ(f.cbAmbiente->count(), 1);  // only the company's offered environments
-    EXPECT_EQ(f.cbAmbiente->currentText(), "SALÃO");
+    EXPECT_EQ(f.cbAmbiente->currentText(), QStringLiteral("SALÃO"));
     f.edPrefixo->setText("MESA");
     f.edNumeroInicial->setValue(1);
     f.edNumeroFinal->setValue(3);
     f.btSalvar->click();
     EXPECT_EQ(prompt_->texts(), QStringList{"MESAS CADASTRADAS COM SUCESSO!"});
-    EXPECT_EQ(mesas(), "5:BALCÃO:99:8 6:MESA 1:1:4:7:7 7:MESA 2:2:4:7:7 8:MESA 3:3:4:7:7");
+    EXPECT_EQ(mesas(), QStringLiteral("5:BALCÃO:99:8 6:MESA 1:1:4:7:7 7:MESA 2:2:4:7:7 8:MESA 3:3:4:7:7"));
     EXPECT_TRUE(f.btNovo->isEnabled() && f.btExcluir->isEnabled());
     EXPECT_FALSE(f.edPrefixo->isEnabled());
     EXPECT_EQ(f.edPrefixo->text(), "");
 
+    execSql("delete from mesa where emp_001 = 1 and mes_002 like 'MESA %'");
     cria(f, "BAR", 0, 5);
     EXPECT_EQ(inteiro("select count(*) from mesa where emp_001 = 1 and mes_002 like 'BAR %'"), 6);
     EXPECT_EQ(texto("select mes_002 from mesa where emp_001 = 1 and mes_003 = 0"), "BAR 0");
@@ -149,8 +150,9 @@ TEST_F(MesasAmbientes, RangesMustRiseWithoutOverlapping)
     for (const Caso& c : casos) {
         const auto recusa = validaFaixas(c.faixas);
         EXPECT_EQ(recusa ? recusa->mensagem : QString(), c.mensagem);
-        if (recusa)
+        if (recusa) {
             EXPECT_EQ(recusa->ambiente, c.ambiente);
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -75,7 +76,7 @@ TEST_F(OpcionaisPromocoes, APromotionAppliesOnItsDayAndKindOfSaleOnly)
     EXPECT_EQ(texto("select concat_ws('|', descricao, id_categoria, desconto, id_situacao, tipo_mesa) from promocao "
                     " where id_promocao = :id",
                     {{"id", id}}),
-              "PIZZA NA SEXTA|2|10.00|4|false");
+              "PIZZA NA SEXTA|2|10.00|4|f");
 
     double desconto = 0;
     EXPECT_TRUE(BuscaPromocao("D", 2, desconto));
@@ -200,7 +201,7 @@ TEST_F(Opcionais, DeletingAUsedOptionalRemovesItsLinksAndOffersToInactivateIt)
     execSql("insert into opcional (id_opcional, descricao, valor, id_empresa) values (5, 'BACON', 2, 1), "
             "  (6, 'OVO', 1, 1);"
             "insert into opicional_produto values (0, 1, 5, '0', '0', 1), (1, 2, 5, '0', '0', 1), (2, 1, 6, '0', '0', 1);"
-            "create temporary table item_opcional (id_opcional integer references opcional (id_opcional));"
+            "create table item_opcional (id_opcional integer references opcional (id_opcional));"
             "insert into item_opcional values (5)");
     TfrmDetalheOpcional f(nullptr, 5);
     EXPECT_EQ(f.gdAssociados->rowCount(), 2);
@@ -215,6 +216,7 @@ TEST_F(Opcionais, DeletingAUsedOptionalRemovesItsLinksAndOffersToInactivateIt)
     prompt_->answer(PromptAnswer::Sim);
     livre.btExcluir->click();
     EXPECT_EQ(inteiro("select count(*) from opcional where id_opcional = 6"), 0);
+    execSql("drop table item_opcional");
 }
 
 }  // namespace

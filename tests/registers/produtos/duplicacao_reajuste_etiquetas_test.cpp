@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -55,7 +56,7 @@ TEST_F(Duplicacao, TheMarginFollowsCostAndPriceAndTheCopyCarriesTheWholeProduct)
     EXPECT_EQ(texto("select concat_ws('|', mat_004, mat_003, cat_001, uni_001, id_setor, icms, ncm, valor_tam_g, "
                     "  b_venda_tamanho, mat_012, mat_008, mat_018, valor_tabela2, valor_atacado, usu_001_1) "
                     " from materiais where mat_001 = 3 and emp_001 = 1"),
-              "P9|PIZZA|2|1|1|12.00|19059090|40|true|20|30|50|18|0|7");
+              "P9|PIZZA|2|1|1|12.00|19059090|40|t|20|30|50|18|0|7");
     EXPECT_EQ(texto("select concat_ws('|', id_composicao, quantidade) from materiais_composicao where id_material = 3"),
               "1|2.500");
     EXPECT_DOUBLE_EQ(numero("select quantidade from setor_estoque_material where id_material = 3 and id_setor = 1"),
@@ -115,7 +116,10 @@ protected:
 TEST_F(Reajuste, TheSixKindsAreComputedByTheDatabase)
 {
     auto linha = [](TipoReajuste tipo, int i) {
-        return consultaReajuste({.percentual = 10, .tipo = tipo})[size_t(i)];
+        FiltroReajuste filtro;
+        filtro.percentual = 10;
+        filtro.tipo = tipo;
+        return consultaReajuste(filtro)[size_t(i)];
     };
     const LinhaReajuste a = linha(TipoReajuste::CustoMantendoMargem, 0);
     EXPECT_DOUBLE_EQ(a.valor_custo_reajustado, 11);
