@@ -21,7 +21,7 @@ std::optional<QString> buscaProdutoAtivo(QWidget* owner)
                 QStringLiteral("m.sit_001 = 4 and m.emp_001 = %1").arg(RecProj.iEmp),
                 {QStringLiteral("Código"), QStringLiteral("Produto"), QStringLiteral("Categoria"),
                  QStringLiteral("Qtd. Estoque"), QStringLiteral("Unidade"), QStringLiteral("Preço")},
-                0, 1});
+                0, 1, 800, 500});
     if (!codigo)
         return std::nullopt;
     return codigo->toString();

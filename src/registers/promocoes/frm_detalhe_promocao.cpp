@@ -198,7 +198,7 @@ void TfrmDetalhePromocao::buscaCategoria()
     const auto id = buscaRegistro(this, {QStringLiteral(" select cat_001, cat_002, fn_situacoes(sit_001) from categoria "),
                                          QStringLiteral("sit_001 = 4 and emp_001 = %1").arg(RecProj.iEmp),
                                          {QStringLiteral("Código"), QStringLiteral("Categoria"), QStringLiteral("Status")},
-                                         0, 1});
+                                         0, 1, 800, 500});
     if (id && qrCadastro.emEdicao())
         qrCadastro.setValor(kCategoria, *id);
 }
