@@ -13,7 +13,7 @@ std::optional<QVariant> buscaRegistro(QWidget* owner, const BuscaRegistro& busca
     for (int i = 0; i < busca.descricoes.size(); ++i)
         visiveis.append(i);
     TfrmBuscaRegistro picker(owner, busca.sql, visiveis, busca.descricoes, busca.indiceRetorno, busca.indiceFiltro,
-                             busca.filtro);
+                             busca.filtro, busca.largura, busca.altura);
     executarModal(picker);
     if (picker.Tag() != 1)
         return std::nullopt;

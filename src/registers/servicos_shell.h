@@ -17,6 +17,8 @@ struct BuscaRegistro {
     QStringList descricoes;  // captions of the columns, in the query's order; all shown
     int indiceRetorno = 0;   // column whose value is returned
     int indiceFiltro = 0;    // search column offered first
+    int largura = 0;         // window size; 0 for the picker's own
+    int altura = 0;
 };
 // The record picker; the chosen row's value, nothing when cancelled.
 std::optional<QVariant> buscaRegistro(QWidget* owner, const BuscaRegistro& busca);

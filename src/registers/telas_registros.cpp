@@ -6,7 +6,10 @@
 #include "registers/fornecedores/frm_detalhe_fornecedor.h"
 #include "registers/localidades/frm_cons_bairro.h"
 #include "registers/localidades/frm_cons_cidade.h"
+#include "registers/mesas/frm_detalhe_mesa.h"
+#include "registers/mesas/frm_vinculacao_mesa_ambiente.h"
 #include "registers/ncm/frm_detalhe_ncm.h"
+#include "registers/opcionais/frm_cons_opcionais.h"
 #include "registers/pagamento/frm_cons_condicao_pagamento.h"
 #include "registers/pagamento/frm_cons_forma_pgto.h"
 #include "registers/produtos/frm_cons_categoria.h"
@@ -15,6 +18,11 @@
 #include "registers/produtos/frm_cons_setor.h"
 #include "registers/produtos/frm_cons_unidade.h"
 #include "registers/produtos/frm_detalhe_produto.h"
+#include "registers/produtos/frm_etiqueta_produto.h"
+#include "registers/produtos/frm_produto_duplicar.h"
+#include "registers/produtos/frm_produto_reajuste_preco.h"
+#include "registers/promocoes/frm_cons_promocao.h"
+#include "registers/promocoes/frm_detalhe_promocao.h"
 #include "shell/screens/screen_registry.h"
 
 namespace qvx::cadastros {
@@ -44,6 +52,11 @@ void registrarTelas(ScreenRegistry& registry)
         return TfrmDetalheProduto::Create(owner, args.value(QStringLiteral("iTag")).toInt(),
                                           args.value(QStringLiteral("id_material")).toInt());
     });
+    registry.registerScreen(QStringLiteral("TfrmProdutoDuplicar"), [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
+        return TfrmProdutoDuplicar::Create(owner, args.value(QStringLiteral("id_material")).toInt());
+    });
+    registry.registerScreen(QStringLiteral("TfrmProdutoReajustePreco"), lista<TfrmProdutoReajustePreco>());
+    registry.registerScreen(QStringLiteral("TfrmEtiquetaProduto"), lista<TfrmEtiquetaProduto>());
     registry.registerScreen(QStringLiteral("TfrmConsCategoria"), lista<TfrmConsCategoria>());
     registry.registerScreen(QStringLiteral("TfrmDetalheCategoria"), registroPorChave<TfrmDetalheCategoria>());
     registry.registerScreen(QStringLiteral("TfrmConsUnidade"), lista<TfrmConsUnidade>());
@@ -61,6 +74,14 @@ void registrarTelas(ScreenRegistry& registry)
     registry.registerScreen(QStringLiteral("TfrmDetalhencm"), lista<TfrmDetalhencm>());
     registry.registerScreen(QStringLiteral("TfrmConsFornecedor"), lista<TfrmConsFornecedor>());
     registry.registerScreen(QStringLiteral("TfrmDetalheFornecedor"), registroPorChave<TfrmDetalheFornecedor>());
+    registry.registerScreen(QStringLiteral("TfrmConsOpcionais"), lista<TfrmConsOpcionais>());
+    registry.registerScreen(QStringLiteral("TfrmDetalheOpcional"), registroPorChave<TfrmDetalheOpcional>());
+    registry.registerScreen(QStringLiteral("TfrmDetalhemesa"), lista<TfrmDetalhemesa>());
+    registry.registerScreen(QStringLiteral("TfrmVinculacaomesaeambiente"), lista<TfrmVinculacaomesaeambiente>());
+    registry.registerScreen(QStringLiteral("TfrmConsPromocao"), lista<TfrmConsPromocao>());
+    registry.registerScreen(QStringLiteral("TfrmDetalhePromocao"), [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
+        return TfrmDetalhePromocao::Create(owner, args.value(QStringLiteral("id")).toInt());
+    });
 }
 
 }  // namespace qvx::cadastros

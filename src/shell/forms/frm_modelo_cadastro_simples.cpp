@@ -217,6 +217,7 @@ void TfrmModeloCadastroSimples::Excluir()
     cadastros::excluiOuInativa(
         [&] {
             try {
+                excluiDependentes();
                 qrCadastro.excluir();
                 qrCadastro.fechar();
                 return cadastros::Exclusao::Excluido;

@@ -68,6 +68,9 @@ protected:
     // Enables the buttons for the record's state: Novo outside editing, Editar and Excluir
     // on a record being browsed, Salvar and Cancelar while editing.
     virtual void habilitaBotoes();
+    // Rows of other tables removed right before the record is deleted (they stay removed
+    // when the database then refuses the delete); throws db::DbError.
+    virtual void excluiDependentes() {}
 
 private:
     struct Rotulo {
