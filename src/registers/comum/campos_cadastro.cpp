@@ -27,6 +27,15 @@ QLineEdit* criaEditCodigo(QWidget* parent)
     return e;
 }
 
+BotoesCadastro criaBotoesCadastro(QWidget* faixa)
+{
+    return {criaBotao(QStringLiteral("btNovo"), QStringLiteral("Novo"), faixa),
+            criaBotao(QStringLiteral("btEditar"), QStringLiteral("Editar"), faixa),
+            criaBotao(QStringLiteral("btExcluir"), QStringLiteral("Excluir"), faixa),
+            criaBotao(QStringLiteral("btSalvar"), QStringLiteral("Salvar"), faixa),
+            criaBotao(QStringLiteral("btCancelar"), QStringLiteral("Cancelar"), faixa)};
+}
+
 void aplicaValores(RegistroCadastro& registro, const QVariantMap& valores)
 {
     for (auto it = valores.cbegin(); it != valores.cend(); ++it)

@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QLineEdit;
+class QPushButton;
 
 namespace qvx {
 class RegistroCadastro;
@@ -26,6 +27,17 @@ W* criaControle(const QString& nome, QWidget* parent)
 QCheckBox* criaMarca(const QString& nome, const QString& texto, QWidget* parent);
 // The read-only edit "edCodigo" that shows a record's number; it takes no focus.
 QLineEdit* criaEditCodigo(QWidget* parent);
+
+// "Novo", "Editar", "Excluir", "Salvar" and "Cancelar" of a form with buttons of its own,
+// added to its button strip in that order.
+struct BotoesCadastro {
+    QPushButton* btNovo;
+    QPushButton* btEditar;
+    QPushButton* btExcluir;
+    QPushButton* btSalvar;
+    QPushButton* btCancelar;
+};
+BotoesCadastro criaBotoesCadastro(QWidget* faixa);
 
 // Puts each column's value on the record being inserted.
 void aplicaValores(RegistroCadastro& registro, const QVariantMap& valores);
