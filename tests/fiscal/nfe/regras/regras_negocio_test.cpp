@@ -309,6 +309,13 @@ const Caso kNFCe[] = {
     {"717", Base::NFCe, [](TNFe& n, C&) { n.Ide.indPres = pcNao; }, {std::string(m717)}},
     // No state is in the list of those refusing home delivery.
     {"785_nenhuma_UF_recusa", Base::NFCe, [](TNFe& n, C&) { entregaEmCasa(n); }, {}},
+    // Only the list's placeholder, which is no state, meets it.
+    {"785", Base::NFCe,
+     [](TNFe& n, C&) {
+         entregaEmCasa(n);
+         n.Emit.EnderEmit.UF = "XX";
+     },
+     {std::string(m271), std::string(m273), std::string(m209), std::string(m785)}},
     {"708", Base::NFCe, [](TNFe& n, C&) { n.Ide.NFref.New().refNFe = "35240511222333000181550010000000991135724685"; },
      {std::string(m708)}},
     {"718", Base::NFCe, [](TNFe& n, C&) { n.Emit.IEST = "123"; }, {std::string(m718)}},
