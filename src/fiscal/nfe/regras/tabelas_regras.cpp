@@ -79,8 +79,9 @@ const Regra<> kDocumento[] = {
     {502, kTodos,
      [](const Contexto& c) {
          const TNFe& n = c.nfe;
+         const int tpEmis = static_cast<int>(StrToInt64Def(TpEmisToStr(n.Ide.tpEmis), 0));
          return !ChaveConfereComCampos(n.infNFe.ID, n.Ide.cUF, n.Ide.dEmi, n.Emit.CNPJCPF, n.Ide.modelo, n.Ide.serie,
-                                       n.Ide.nNF, std::stoi(TpEmisToStr(n.Ide.tpEmis)), n.Ide.cNF);
+                                       n.Ide.nNF, tpEmis, n.Ide.cNF);
      },
      "502-Rejeição: Erro na Chave de Acesso - Campo Id não corresponde à concatenação dos campos correspondentes"},
     {897, kTodos, [](const Contexto& c) { return !ValidarCodigoDFe(ide(c).cNF, ide(c).nNF); },
