@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
-#include "registers/produtos/consulta_produto.h"
+#include "registers/consulta_produto.h"
 #include "shell/db/connection.h"
 #include "shell/rec_proj.h"
 

@@ -9,7 +9,7 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
-#include "registers/produtos/consulta_produto.h"
+#include "registers/consulta_produto.h"
 #include "shell/db/connection.h"
 #include "support/dados_negocio.h"
 #include "support/test_database.h"
