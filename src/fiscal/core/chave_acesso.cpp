@@ -60,6 +60,16 @@ int inteiro(std::string_view texto) { return static_cast<int>(StrToInt64Def(text
 
 bool ehCFe(std::string_view chave) { return ExtrairModeloChaveAcesso(chave) == "59"; }
 
+// The 43 digits of a key before its check digit.
+std::string camposChave(int AUF, TDateTime ADataEmissao, std::string_view ACNPJ, int AModelo, int ASerie,
+                        int ANumero, int AtpEmi, int ACodigo)
+{
+    const PartesDataHora emissao = DecodeDateTime(ADataEmissao);
+    return Poem_Zeros(AUF, 2) + Poem_Zeros(emissao.ano % 100, 2) + Poem_Zeros(emissao.mes, 2)
+           + PadLeft(OnlyNumber(ACNPJ), 14, U'0') + Poem_Zeros(AModelo, 2) + Poem_Zeros(ASerie, 3)
+           + Poem_Zeros(ANumero, 9) + Poem_Zeros(AtpEmi, 1) + Poem_Zeros(ACodigo, 8);
+}
+
 }  // namespace
 
 void DefinirFonteAleatoriaDFe(FonteAleatoriaDFe nova)
@@ -92,12 +102,15 @@ std::string GerarChaveAcesso(int AUF, TDateTime ADataEmissao, std::string_view A
         codigo = GerarCodigoDFe(ANumero);
     else if (codigo < 0)
         codigo = 0;
-    const PartesDataHora emissao = DecodeDateTime(ADataEmissao);
-    const std::string chave = Poem_Zeros(AUF, 2) + Poem_Zeros(emissao.ano % 100, 2) + Poem_Zeros(emissao.mes, 2)
-                              + PadLeft(OnlyNumber(ACNPJ), 14, U'0') + Poem_Zeros(AModelo, 2)
-                              + Poem_Zeros(ASerie, 3) + Poem_Zeros(ANumero, 9) + Poem_Zeros(AtpEmi, 1)
-                              + Poem_Zeros(codigo, 8);
+    const std::string chave = camposChave(AUF, ADataEmissao, ACNPJ, AModelo, ASerie, ANumero, AtpEmi, codigo);
     return chave + Modulo11(chave, 2, 9);
+}
+
+bool ChaveConfereComCampos(std::string_view chave, int AUF, TDateTime ADataEmissao, std::string_view ACNPJ,
+                           int AModelo, int ASerie, int ANumero, int AtpEmi, int ACodigo)
+{
+    const std::string campos = camposChave(AUF, ADataEmissao, ACNPJ, AModelo, ASerie, ANumero, AtpEmi, ACodigo);
+    return OnlyNumber(chave).substr(0, campos.size()) == campos;
 }
 
 std::string FormatarChaveAcesso(std::string_view AValue)

@@ -29,6 +29,11 @@ inline constexpr std::array<int, 20> CCodigosDFeInvalidos = {
 std::string GerarChaveAcesso(int AUF, TDateTime ADataEmissao, std::string_view ACNPJ, int ASerie, int ANumero,
                              int AtpEmi, int ACodigo, int AModelo);
 
+// The digits of `chave` (such as an Id "NFe3524...") agree, position by position, with the
+// fields given: state, year and month of issue, issuer CNPJ or CPF, model, series, number,
+// emission type code and numeric code. The check digit is not compared.
+bool ChaveConfereComCampos(std::string_view chave, int AUF, TDateTime ADataEmissao, std::string_view ACNPJ,
+                           int AModelo, int ASerie, int ANumero, int AtpEmi, int ACodigo);
 // A code from 0 to 99,999,998 that ValidarCodigoDFe accepts for the number, drawn from the
 // cryptographic random source.
 int GerarCodigoDFe(int AnDF);

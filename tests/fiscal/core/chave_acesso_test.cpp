@@ -48,6 +48,29 @@ private:
     std::deque<std::uint32_t> valores_;
 };
 
+// Each field of the tree against its place in the Id; the check digit is not the fields'.
+TEST(ChaveAcesso, KeyAgreesWithTheFieldsPositionByPosition)
+{
+    const TDateTime junho2018 = EncodeDateTime(2018, 6, 14, 10, 30);
+    const std::string id = "NFe41180678393592000146558900000006041028190697";
+    const auto confere = [&](std::string_view chave, int uf, TDateTime data, const char* cnpj, int modelo, int serie,
+                             int numero, int tpEmis, int codigo) {
+        return ChaveConfereComCampos(chave, uf, data, cnpj, modelo, serie, numero, tpEmis, codigo);
+    };
+    EXPECT_TRUE(confere(id, 41, junho2018, "78.393.592/0001-46", 55, 890, 604, 1, 2819069));
+    EXPECT_TRUE(confere(id.substr(0, id.size() - 1) + "0", 41, junho2018, "78393592000146", 55, 890, 604, 1, 2819069));
+    EXPECT_FALSE(confere(id, 35, junho2018, "78393592000146", 55, 890, 604, 1, 2819069));
+    EXPECT_FALSE(confere(id, 41, EncodeDate(2018, 7, 1), "78393592000146", 55, 890, 604, 1, 2819069));
+    EXPECT_FALSE(confere(id, 41, junho2018, "78393592000147", 55, 890, 604, 1, 2819069));
+    EXPECT_FALSE(confere(id, 41, junho2018, "78393592000146", 65, 890, 604, 1, 2819069));
+    EXPECT_FALSE(confere(id, 41, junho2018, "78393592000146", 55, 891, 604, 1, 2819069));
+    EXPECT_FALSE(confere(id, 41, junho2018, "78393592000146", 55, 890, 605, 1, 2819069));
+    EXPECT_FALSE(confere(id, 41, junho2018, "78393592000146", 55, 890, 604, 9, 2819069));
+    EXPECT_FALSE(confere(id, 41, junho2018, "78393592000146", 55, 890, 604, 1, 2819068));
+    EXPECT_FALSE(confere(id.substr(0, 30), 41, junho2018, "78393592000146", 55, 890, 604, 1, 2819069));
+    EXPECT_FALSE(confere("", 41, junho2018, "78393592000146", 55, 890, 604, 1, 2819069));
+}
+
 TEST(ChaveAcesso, BuildsTheFieldsAndTheCheckDigit)
 {
     const TDateTime junho2018 = EncodeDateTime(2018, 6, 14, 10, 30);

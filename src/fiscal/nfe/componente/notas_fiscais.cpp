@@ -6,12 +6,14 @@
 #include <stdexcept>
 
 #include "fiscal/core/arquivo_util.h"
+#include "fiscal/core/chave_acesso.h"
 #include "fiscal/core/fuso_horario.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/core/xml/leitor.h"
 #include "fiscal/core/xml/texto_xml.h"
 #include "fiscal/core/xml/xml_seguro.h"
 #include "fiscal/nfe/componente/qvx_nfe.h"
+#include "fiscal/nfe/regras/regras_negocio.h"
 
 namespace qvx {
 namespace {
@@ -334,18 +336,22 @@ std::string NotaFiscal::CalcularNomeArquivoCompleto(std::string NomeArquivo, std
 bool NotaFiscal::ValidarConcatChave() const
 {
     const TNFe& nfe = *FNFe;
-    const std::string chave = "NFe" + NumID();
-    // Characters from the 1-based position `inicio`, as the key holds them.
-    const auto parte = [&chave](std::size_t inicio, std::size_t tamanho) {
-        return inicio - 1 < chave.size() ? chave.substr(inicio - 1, tamanho) : std::string();
-    };
-    const PartesDataHora emissao = DecodeDateTime(nfe.Ide.dEmi);
-    return parte(4, 2) == Poem_Zeros(nfe.Ide.cUF, 2) && parte(6, 2) == Poem_Zeros(emissao.ano % 100, 2) &&
-           parte(8, 2) == Poem_Zeros(emissao.mes, 2) &&
-           parte(10, 14) == PadLeft(OnlyNumber(nfe.Emit.CNPJCPF), 14, U'0') &&
-           parte(24, 2) == Poem_Zeros(nfe.Ide.modelo, 2) && parte(26, 3) == Poem_Zeros(nfe.Ide.serie, 3) &&
-           parte(29, 9) == Poem_Zeros(nfe.Ide.nNF, 9) && parte(38, 1) == TpEmisToStr(nfe.Ide.tpEmis) &&
-           parte(39, 8) == Poem_Zeros(nfe.Ide.cNF, 8);
+    const int tpEmis = static_cast<int>(StrToInt64Def(TpEmisToStr(nfe.Ide.tpEmis), 0));
+    return ChaveConfereComCampos("NFe" + NumID(), nfe.Ide.cUF, nfe.Ide.dEmi, nfe.Emit.CNPJCPF, nfe.Ide.modelo,
+                                 nfe.Ide.serie, nfe.Ide.nNF, tpEmis, nfe.Ide.cNF);
+}
+
+namespace {
+ConfiguracaoRegrasNFe configuracaoRegras(TConfiguracoesNFe& configuracoes)
+{
+    return {configuracoes.WebServices().UFCodigo(), configuracoes.WebServices().Ambiente(),
+            configuracoes.Geral().FormaEmissao()};
+}
+}  // namespace
+
+bool NotaFiscal::ValidarRegrasdeNegocios()
+{
+    return qvx::ValidarRegrasdeNegocios(*FNFe, configuracaoRegras(Configuracoes()), ErroRegrasdeNegocios);
 }
 
 // ---- TNotasFiscais
@@ -418,6 +424,18 @@ bool TNotasFiscais::VerificarAssinatura(std::string& Erros)
             todas = false;
             Erros += item->ErroValidacao() + "\n";
         }
+    return todas;
+}
+
+bool TNotasFiscais::ValidarRegrasdeNegocios(std::string& Erros)
+{
+    std::vector<const TNFe*> notas;
+    for (const auto& item : FItens)
+        notas.push_back(&item->NFe());
+    std::vector<std::string> porNota;
+    const bool todas = qvx::ValidarRegrasdeNegocios(notas, configuracaoRegras(Configuracoes()), porNota, Erros);
+    for (std::size_t i = 0; i < FItens.size(); ++i)
+        FItens[i]->ErroRegrasdeNegocios = porNota[i];
     return todas;
 }
 

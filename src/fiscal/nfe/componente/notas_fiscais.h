@@ -90,6 +90,9 @@ public:
     std::string CalcularNomeArquivoCompleto(std::string NomeArquivo = {}, std::string PathArquivo = {});
     // Whether every part of the access key agrees with the tree.
     bool ValidarConcatChave() const;
+    // The authority's rejection rules checked here; the result text (empty when none is
+    // broken) is always kept in ErroRegrasdeNegocios.
+    bool ValidarRegrasdeNegocios();
 
 private:
     TQvxNFe& Componente() const;
@@ -136,6 +139,9 @@ public:
     void Validar();
     // False with the reasons in `Erros` when a signature fails or nothing is loaded.
     bool VerificarAssinatura(std::string& Erros);
+    // Every document, in order, none skipped: each keeps its own text and `Erros` gathers
+    // the failing ones'.
+    bool ValidarRegrasdeNegocios(std::string& Erros);
 
     // Every document through the linked printout; without one, "Componente DANFE não
     // associado.".

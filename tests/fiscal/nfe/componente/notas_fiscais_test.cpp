@@ -266,5 +266,27 @@ TEST_F(ColecaoNFe, FileNamesAndKeyConsistency)
     EXPECT_FALSE(item.ValidarConcatChave());
 }
 
+// The collection hands each document to the rule check with the component's settings and
+// keeps every document's own result, failing ones gathered in order.
+TEST_F(ColecaoNFe, BusinessRulesKeepEachDocumentsResult)
+{
+    std::string erros = "anterior";
+    EXPECT_TRUE(nfe->NotasFiscais().ValidarRegrasdeNegocios(erros));
+    EXPECT_EQ(erros, "");
+
+    NotaFiscal& primeira = nfe->NotasFiscais().Add();
+    NotaFiscal& segunda = nfe->NotasFiscais().Add();
+    primeira.NFe().Ide.nNF = 1;
+    segunda.NFe().Ide.nNF = 2;
+    EXPECT_FALSE(nfe->NotasFiscais().ValidarRegrasdeNegocios(erros));
+    const std::string textoPrimeira = primeira.ErroRegrasdeNegocios;
+    ASSERT_TRUE(textoPrimeira.starts_with("Erro(s) nas Regras de negócios da nota: 1")) << textoPrimeira;
+    ASSERT_TRUE(segunda.ErroRegrasdeNegocios.starts_with("Erro(s) nas Regras de negócios da nota: 2"));
+    EXPECT_EQ(erros, textoPrimeira + "\r\n" + segunda.ErroRegrasdeNegocios + "\r\n");
+
+    EXPECT_FALSE(primeira.ValidarRegrasdeNegocios());
+    EXPECT_EQ(primeira.ErroRegrasdeNegocios, textoPrimeira);
+}
+
 }  // namespace
 }  // namespace qvx::test
