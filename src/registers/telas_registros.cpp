@@ -1,5 +1,7 @@
 #include "registers/telas_registros.h"
 
+#include "registers/clientes/frm_cons_cliente.h"
+#include "registers/clientes/frm_detalhe_cliente.h"
 #include "registers/contas/frm_cons_conta.h"
 #include "registers/contas/frm_cons_conta_corrente.h"
 #include "registers/fornecedores/frm_cons_fornecedor.h"
@@ -61,6 +63,10 @@ void registrarTelas(ScreenRegistry& registry)
     registry.registerScreen(QStringLiteral("TfrmDetalhencm"), lista<TfrmDetalhencm>());
     registry.registerScreen(QStringLiteral("TfrmConsFornecedor"), lista<TfrmConsFornecedor>());
     registry.registerScreen(QStringLiteral("TfrmDetalheFornecedor"), registroPorChave<TfrmDetalheFornecedor>());
+    registry.registerScreen(QStringLiteral("TfrmConsCliente"), lista<TfrmConsCliente>());
+    registry.registerScreen(QStringLiteral("TfrmDetalheCliente"), [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
+        return TfrmDetalheCliente::Create(owner, args.value(QStringLiteral("id")).toInt());
+    });
 }
 
 }  // namespace qvx::cadastros
