@@ -406,9 +406,10 @@ void TfrmDetalheCliente::valorAlterado(const QString& campo)
 
 void TfrmDetalheCliente::regraTipoPessoa()
 {
-    if (qrCadastro.estado() != Estado::Inserindo)
+    const QString tipo = qrCadastro.valor(QStringLiteral("tipo_pessoa")).toString();
+    if (qrCadastro.estado() != Estado::Inserindo || tipo.isEmpty())
         return;
-    if (qrCadastro.valor(QStringLiteral("tipo_pessoa")).toString() == QLatin1String("J")) {
+    if (tipo == QLatin1String("J")) {
         qrCadastro.setValor(QStringLiteral("situacao_ie"), QStringLiteral("C"));
         qrCadastro.setValor(QStringLiteral("sexo"), QStringLiteral("N"));
         return;
