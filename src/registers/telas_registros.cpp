@@ -1,5 +1,7 @@
 #include "registers/telas_registros.h"
 
+#include "registers/clientes/frm_cons_cliente.h"
+#include "registers/clientes/frm_detalhe_cliente.h"
 #include "registers/contas/frm_cons_conta.h"
 #include "registers/contas/frm_cons_conta_corrente.h"
 #include "registers/fornecedores/frm_cons_fornecedor.h"
@@ -81,6 +83,9 @@ void registrarTelas(ScreenRegistry& registry)
     registry.registerScreen(QStringLiteral("TfrmConsPromocao"), lista<TfrmConsPromocao>());
     registry.registerScreen(QStringLiteral("TfrmDetalhePromocao"), [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
         return TfrmDetalhePromocao::Create(owner, args.value(QStringLiteral("id")).toInt());
+    registry.registerScreen(QStringLiteral("TfrmConsCliente"), lista<TfrmConsCliente>());
+    registry.registerScreen(QStringLiteral("TfrmDetalheCliente"), [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
+        return TfrmDetalheCliente::Create(owner, args.value(QStringLiteral("id")).toInt());
     });
 }
 

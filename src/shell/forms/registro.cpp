@@ -10,16 +10,14 @@ void Registro::carrega(const db::Result& result, int row)
             valores_.insert(result.columnName(c), result.value(row, c));
     }
     mudaEstado(EstadoRegistro::Navegando);
-    for (auto it = valores_.cbegin(); it != valores_.cend(); ++it)
-        emit valorAlterado(it.key());
+    anunciaTodos();
 }
 
 void Registro::insere(const QVariantMap& valores)
 {
     valores_ = valores;
     mudaEstado(EstadoRegistro::Inserindo);
-    for (auto it = valores_.cbegin(); it != valores_.cend(); ++it)
-        emit valorAlterado(it.key());
+    anunciaTodos();
 }
 
 void Registro::edita()
@@ -58,6 +56,14 @@ void Registro::setValor(const QString& campo, const QVariant& valor)
     const bool igual = anterior.isNull() == valor.isNull() && anterior == valor && valores_.contains(campo);
     valores_.insert(campo, valor);
     if (!igual)
+        emit valorAlterado(campo);
+}
+
+void Registro::anunciaTodos()
+{
+    // over a copy of the names: a rule that answers may set further values
+    const QStringList campos = valores_.keys();
+    for (const QString& campo : campos)
         emit valorAlterado(campo);
 }
 

@@ -5,6 +5,7 @@
 // follow it; a rule that changes further values announces those in turn.
 
 #include <QObject>
+#include <QStringList>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -50,6 +51,7 @@ signals:
 
 private:
     void mudaEstado(EstadoRegistro estado);
+    void anunciaTodos();
 
     QVariantMap valores_;
     EstadoRegistro estado_ = EstadoRegistro::Fechado;
