@@ -83,6 +83,7 @@ void registrarTelas(ScreenRegistry& registry)
     registry.registerScreen(QStringLiteral("TfrmConsPromocao"), lista<TfrmConsPromocao>());
     registry.registerScreen(QStringLiteral("TfrmDetalhePromocao"), [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
         return TfrmDetalhePromocao::Create(owner, args.value(QStringLiteral("id")).toInt());
+    });
     registry.registerScreen(QStringLiteral("TfrmConsCliente"), lista<TfrmConsCliente>());
     registry.registerScreen(QStringLiteral("TfrmDetalheCliente"), [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
         return TfrmDetalheCliente::Create(owner, args.value(QStringLiteral("id")).toInt());
