@@ -123,7 +123,10 @@ TfrmControleMesaItensAcoes::TfrmControleMesaItensAcoes(QWidget* owner, int id_ve
     pnBotoes->layout()->addWidget(btCancelar);
     connect(btConfirma, &QPushButton::clicked, this, &TfrmControleMesaItensAcoes::Confirma);
     connect(btCancelar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(grItens, &QTableWidget::currentCellChanged, this, [this] { mostraItemAtual(); });
+    connect(grItens, &QTableWidget::currentCellChanged, this, [this] {
+        if (!atualizandoGrade_)
+            mostraItemAtual();
+    });
 
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
@@ -274,7 +277,12 @@ ItemVendaAcao* TfrmControleMesaItensAcoes::itemAtual()
 
 void TfrmControleMesaItensAcoes::mostraItens()
 {
-    if (grItens->rowCount() != cdsVendaItem.size())
+    if (atualizandoGrade_)
+        return;
+    // rows removed move the current row: the editors follow once the grid is whole again
+    atualizandoGrade_ = true;
+    const bool outrasLinhas = grItens->rowCount() != cdsVendaItem.size();
+    if (outrasLinhas)
         grItens->setRowCount(int(cdsVendaItem.size()));
     for (int r = 0; r < cdsVendaItem.size(); ++r) {
         const ItemVendaAcao& i = cdsVendaItem.at(r);
@@ -289,6 +297,9 @@ void TfrmControleMesaItensAcoes::mostraItens()
                 celula->setText(valores.at(c));
         }
     }
+    atualizandoGrade_ = false;
+    if (outrasLinhas)
+        mostraItemAtual();
 }
 
 void TfrmControleMesaItensAcoes::mostraItemAtual()

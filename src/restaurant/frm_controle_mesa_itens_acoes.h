@@ -101,6 +101,7 @@ private:
     QString impressoraCaixa_;
     QList<OpcionalDisponivel> filtrados_;
     bool mostrando_ = false;
+    bool atualizandoGrade_ = false;
 };
 
 }  // namespace qvx::restaurante
