@@ -216,7 +216,9 @@ void TfrmVendaItemFracionado::InserirItem()
         edProduto->setFocus();
         return;
     }
-    const std::optional<double> valor = br::parseNumber(edValor->text());
+    // the price typed when the caller lets it be changed, the product's own otherwise
+    const std::optional<double> valor =
+        habilitaValorUnitario_ ? br::parseNumber(edValor->text()) : std::optional<double>(qrBuscaItem->valor_unit);
     if (!valor || *valor <= 0.0 || *valor > kValorUnitarioMaximo) {
         informar(QStringLiteral("Valor unitário inválido!"));
         edValor->setFocus();
