@@ -54,9 +54,7 @@ double AtualizaTotalVenda(int id_venda)
 {
     double total = 0.0;
     BuscaCampo(total,
-               QStringLiteral("update venda set ven_009 = greatest(coalesce(fn_total_itens_venda(:venda, :emp), 0), 0) "
-                              "  + ven_008 - ven_007 "
-                              "where ven_001 = :venda and emp_001 = :emp returning ven_009"),
+               QStringLiteral("select fn_calcula_total_venda(:venda, :emp)"),
                {}, false, {{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), RecProj.iEmp}});
     return total;
 }

@@ -31,7 +31,8 @@ int InsereVenda(const NovaVenda& venda);
 // there are several).
 std::optional<int> VendaAbertaDoTerminal(const QString& terminal);
 
-// ven_009 = the live items' total + ven_008 - ven_007; returns the new total.
+// ven_009 = the live items' total + ven_008 - ven_007, stored by the server function
+// fn_calcula_total_venda; returns the new total.
 double AtualizaTotalVenda(int id_venda);
 
 // The sale-level discount over the total, in percent; 0 when the total is 0.

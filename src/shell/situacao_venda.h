@@ -34,6 +34,11 @@ std::optional<SituacaoItemVenda> SituacaoItemVendaDoCodigo(int codigo);
 // Every state but 0, 1, 2 and 3 is a live sale: the cash closing lists such sales, and
 // the screens list and total only the items in such states.
 inline bool SituacaoEmAberto(int codigo) { return codigo < 0 || codigo > situacao::kInativo; }
+// The same rule as SQL over a state column of program text ("i.sit_001").
+inline QString CondicaoSituacaoEmAberto(const QString& coluna)
+{
+    return coluna + QStringLiteral(" not in (0, 1, 2, 3)");
+}
 
 // The state's display text, from the database.
 QString TextoSituacao(int codigo);

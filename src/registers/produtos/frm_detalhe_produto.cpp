@@ -29,6 +29,7 @@
 #include "shell/forms/vinculo_registro.h"
 #include "shell/forms/grade_consulta.h"
 #include "shell/rec_proj.h"
+#include "shell/situacao_restaurante.h"
 #include "shell/situacoes.h"
 
 namespace qvx::cadastros {
@@ -79,8 +80,13 @@ QWidget* comBotoes(QWidget* parent, QWidget* controle, std::initializer_list<QWi
     return w;
 }
 
-const Lista kImpressoras{{0, s("Nenhum")}, {1, s("Balcão")}, {2, s("Cozinha")},
-                         {3, s("Bar")},     {4, s("Salao")},  {5, s("Ambiente")}};
+Lista setoresImpressao()
+{
+    Lista setores;
+    for (int codigo = 0; codigo <= kSetorImpressaoMaximo; ++codigo)
+        setores.append({codigo, TextoSetorImpressao(codigo)});
+    return setores;
+}
 const Lista kTiposProducao{{s("P"), s("Próprio")}, {s("T"), s("Terceiros")}};
 const QStringList kColunasTamanho{s("tamanho_p"), s("tamanho_m"), s("tamanho_g"), s("tamanho_gg"),
                                   s("tamanho_extra")};
@@ -245,7 +251,7 @@ QWidget* TfrmDetalheProduto::criaDadosCadastrais()
                                         [this](QDialog& tela) { recebeFornecedor(tela); });
     });
     auto* cbImpressora = cria<QComboBox>(pagina, "cbImpressoraProducao");
-    v.lista(cbImpressora, s("mat_021"), kImpressoras);
+    v.lista(cbImpressora, s("mat_021"), setoresImpressao());
     auto* edTempo = cria<QSpinBox>(pagina, "edTempoPreparo");
     edTempo->setRange(0, 9999);
     v.inteiro(edTempo, s("tempo_producao"));
