@@ -1,6 +1,7 @@
 #include "app/telas.h"
 
 #include "registers/telas_registros.h"
+#include "sales/caixa/telas_caixa.h"
 #include "sales/devolucoes/telas_devolucoes.h"
 #include "sales/orcamentos/telas_orcamentos.h"
 #include "shell/exportacao/acoes_exportacao.h"
@@ -20,6 +21,7 @@ void registrarTelas()
     registrarAcoesExportacao(ScreenRegistry::instance());
     orcamentos::registrarTelas(ScreenRegistry::instance());
     devolucoes::registrarTelas(ScreenRegistry::instance());
+    caixa::registrarTelas(ScreenRegistry::instance());
 }
 
 }  // namespace qvx
