@@ -157,9 +157,10 @@ report::Document MontaRelatorioTabela(const DefinicaoRelatorio& definicao, const
 
     report::Band& colunas = doc.addColumnHeader(kLinha + 1);
     for (int k = 0; k < definicao.colunas.size(); ++k)
-        colunas.text(QRectF(d->posicoes[k], 0, d->larguras[k], kLinha), definicao.colunas[k].titulo)
+        colunas.text(QRectF(d->posicoes[k], 0, d->larguras[k] - 0.5, kLinha), definicao.colunas[k].titulo)
             .font(font(kFonte, true))
-            .align(alinhamento(definicao.colunas[k].formato));
+            .align(alinhamento(definicao.colunas[k].formato))
+            .shrinkToFit(5);
     colunas.rule(kLinha + 0.5);
 
     const double alturaLinha = definicao.linhaExtra ? 2 * kLinha : kLinha;
