@@ -1,11 +1,9 @@
 #include "sales/caixa/frm_caixa_status.h"
 
 #include <QDateEdit>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -316,7 +314,7 @@ int TfrmCaixaStatus::linhaAtual() const
 void TfrmCaixaStatus::SetLinhaAtual(int linha)
 {
     if (linha >= 0)
-        grCaixa->setCurrentIndex(dsCaixa->index(linha, kColunasLista.isEmpty() ? 0 : dsCaixa->columnIndex(kColunasLista[0])));
+        grCaixa->setCurrentIndex(dsCaixa->index(linha, dsCaixa->columnIndex(kColunasLista.front())));
     mostraFiguras();
 }
 

@@ -13,8 +13,10 @@
 #include "platform/environment.h"
 #include "sales/caixa/frm_caixa_status.h"
 #include "sales/caixa/status_caixa.h"
+#include "sales/caixa/telas_caixa.h"
 #include "shell/forms/grade_model.h"
 #include "shell/printing/frm_visualiza_relatorio_texto.h"
+#include "shell/screens/screen_registry.h"
 #include "support/scripted_modal.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_terminal.h"
@@ -164,12 +166,19 @@ TEST_F(StatusCaixaTest, PrinterOfTheSettingsAndUserColumnsForAdministrators)
     tela->hide();
 }
 
-TEST_F(StatusCaixaTest, UserWithoutCashAccessIsRefused)
+TEST_F(StatusCaixaTest, RegisteredForTheRibbonAndRefusedWithoutCashAccess)
 {
+    registrarTelas(ScreenRegistry::instance());
+    modais_.answer([](QDialog&) { return int(QDialog::Rejected); });
+    EXPECT_TRUE(ScreenRegistry::instance().open("TfrmCaixaStatus", nullptr).has_value());
+    EXPECT_EQ(modais_.opened(), QStringList{"frmCaixaStatus"});
+    prompt_->clear();
+
     RecProj.iUsuario = 8;
     RecProj.sUsuario = "SEM CAIXA";
-    EXPECT_FALSE(TfrmCaixaStatus::Cria(nullptr));
+    EXPECT_FALSE(ScreenRegistry::instance().open("TfrmCaixaStatus", nullptr).has_value());
     EXPECT_EQ(prompt_->texts(), QStringList{"Acesso negado para o usuário SEM CAIXA!"});
+    EXPECT_EQ(modais_.opened().size(), 1);
 }
 
 TEST_F(StatusCaixaTest, EmptyMonthAnswersEveryReportAndPrint)
