@@ -2,6 +2,7 @@
 
 #include "registers/telas_registros.h"
 #include "restaurant/servicos.h"
+#include "sales/caixa/telas_caixa.h"
 #include "sales/devolucoes/telas_devolucoes.h"
 #include "sales/orcamentos/telas_orcamentos.h"
 #include "shell/exportacao/acoes_exportacao.h"
@@ -21,6 +22,7 @@ void registrarTelas()
     registrarAcoesExportacao(ScreenRegistry::instance());
     orcamentos::registrarTelas(ScreenRegistry::instance());
     devolucoes::registrarTelas(ScreenRegistry::instance());
+    caixa::registrarTelas(ScreenRegistry::instance());
     restaurante::registrarServicos();
 }
 

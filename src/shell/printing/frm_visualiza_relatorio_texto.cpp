@@ -1,6 +1,5 @@
 #include "shell/printing/frm_visualiza_relatorio_texto.h"
 
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -11,22 +10,12 @@
 #include "shell/printing/impressora_pos.h"
 #include "shell/printing/locais_impressao.h"
 #include "shell/printing/texto_visualizacao.h"
-#include "shell/settings/config_routines.h"
 
 namespace qvx {
-namespace {
-
-int colunasDaVisualizacao(const QString& impressora)
-{
-    const QString perfil = CaminhoPerfilImpressora(impressora);
-    return QFileInfo::exists(perfil) ? LerIntegerConfig(QStringLiteral("COLUNAS"), perfil, 0) : 48;
-}
-
-}  // namespace
 
 TfrmVisualizaRelatorioTexto::TfrmVisualizaRelatorioTexto(QWidget* owner, const QString& impressora,
                                                          const QString& texto)
-    : QDialog(owner), impressora_(impressora.toUpper()), texto_(texto), colunas_(colunasDaVisualizacao(impressora_))
+    : QDialog(owner), impressora_(impressora.toUpper()), texto_(texto), colunas_(ColunasPerfilImpressora(impressora_))
 {
     setObjectName(QStringLiteral("frmVisualizaRelatorioTexto"));
     setWindowTitle(QStringLiteral("Visualização do relatório"));

@@ -1,6 +1,9 @@
 #include "shell/printing/locais_impressao.h"
 
+#include <QFileInfo>
+
 #include "platform/environment.h"
+#include "shell/settings/config_routines.h"
 
 namespace qvx {
 
@@ -37,6 +40,12 @@ std::optional<LocalImpressao> LocalDoSetor(int setor)
 QString CaminhoPerfilImpressora(const QString& impressora)
 {
     return environment::pathUnderBase(QStringLiteral("CONF/IMP_") + impressora.toUpper() + QStringLiteral(".xml"));
+}
+
+int ColunasPerfilImpressora(const QString& impressora)
+{
+    const QString perfil = CaminhoPerfilImpressora(impressora);
+    return QFileInfo::exists(perfil) ? LerIntegerConfig(QStringLiteral("COLUNAS"), perfil, 0) : 48;
 }
 
 }  // namespace qvx

@@ -26,5 +26,7 @@ std::optional<LocalImpressao> LocalDoSetor(int setor);
 
 // "CONF/IMP_" + the upper-cased place + ".xml", under the base folder.
 QString CaminhoPerfilImpressora(const QString& impressora);
+// COLUNAS of the place's profile: 0 when the profile lacks the key, 48 without a profile.
+int ColunasPerfilImpressora(const QString& impressora);
 
 }  // namespace qvx
