@@ -3,6 +3,7 @@
 #include "registers/telas_registros.h"
 #include "sales/devolucoes/telas_devolucoes.h"
 #include "sales/orcamentos/telas_orcamentos.h"
+#include "shell/configuracao/frm_configuracao.h"
 #include "shell/exportacao/acoes_exportacao.h"
 #include "shell/login/servicos_login.h"
 #include "shell/screens/screen_registry.h"
@@ -20,6 +21,7 @@ void registrarTelas()
     registrarAcoesExportacao(ScreenRegistry::instance());
     orcamentos::registrarTelas(ScreenRegistry::instance());
     devolucoes::registrarTelas(ScreenRegistry::instance());
+    configuracao::registrarTelasConfiguracao(ScreenRegistry::instance());
 }
 
 }  // namespace qvx
