@@ -462,6 +462,22 @@ TEST_F(FrmConfiguracao, AMissingPgDumpUnticksTheAutomaticBackup)
     EXPECT_TRUE(prompt_->calls().isEmpty());
 }
 
+TEST_F(FrmConfiguracao, TheCounterCopiesBoxesExcludeEachOther)
+{
+    auto frm = abre();
+    auto* duas = controle<QCheckBox>(*frm, "CKIMPRIMIRDUASVIASCUPOMBALCAO");
+    auto* varias = controle<QCheckBox>(*frm, "CKIMPRIMIRVARIASVIASCUPOMBALCAO");
+    duas->click();
+    varias->click();
+    EXPECT_FALSE(duas->isChecked());
+    EXPECT_TRUE(varias->isChecked());
+    duas->click();
+    EXPECT_TRUE(duas->isChecked());
+    EXPECT_FALSE(varias->isChecked());
+    duas->click();
+    EXPECT_FALSE(varias->isChecked()) << "unticking one leaves the other as it is";
+}
+
 TEST_F(FrmConfiguracao, TheTablesEnvironmentsOpenThroughTheScreenRegistry)
 {
     int aberta = 0;
