@@ -20,6 +20,7 @@
 #include "shell/configuracao/chaves_configuracao.h"
 #include "shell/configuracao/fabrica_controles.h"
 #include "shell/configuracao/frm_configuracao.h"
+#include "shell/configuracao/grupo_opcoes.h"
 #include "shell/db/connection.h"
 
 namespace qvx::configuracao {
@@ -408,6 +409,7 @@ void TfrmConfiguracao::criaPaginaMesa()
     QWidget* p = criaPagina(pcPrincipal, QStringLiteral("pgMesa"), QStringLiteral("Mesa"));
     QFormLayout* f = formularioDe(p);
     adicionaControles(QStringLiteral("pgMesa"), p, f);
+    controleComo<GrupoOpcoes>(QStringLiteral("TAXAADICIONAL"))->setTitle(s("Taxa de serviço (10%)"));
     logicoEmpresa(QStringLiteral("b_utiliza_controle_ambiente"), s("Utiliza controle de ambientes"), f);
     btVincularMesas = botao(f->parentWidget(), "btVincularMesas", QStringLiteral("Vincular mesas a ambientes"));
     f->addRow(btVincularMesas);
@@ -427,6 +429,7 @@ void TfrmConfiguracao::criaPaginaComanda()
     QWidget* p = criaPagina(pcPrincipal, QStringLiteral("pgComanda"), QStringLiteral("Comanda"));
     QFormLayout* f = formularioDe(p);
     adicionaControles(QStringLiteral("pgComanda"), p, f);
+    controleComo<GrupoOpcoes>(QStringLiteral("TAXAADICIONALCOMANDA"))->setTitle(s("Taxa de serviço (10%)"));
     inteiroEmpresa(QStringLiteral("numero_comanda_inicio"), s("Número inicial das comandas"), f);
     inteiroEmpresa(QStringLiteral("numero_comanda_fim"), s("Número final das comandas"), f);
 }

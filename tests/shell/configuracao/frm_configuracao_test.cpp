@@ -277,7 +277,7 @@ TEST_F(FrmConfiguracao, AnAcceptedConfirmWritesTheRowTheFileOnceAndTheLoginState
 {
     execSql(QStringLiteral("insert into conta (id_conta, id_empresa, descricao, b_pagar) values (5, 1, 'FORNECEDORES', true);"
                            "update empresas set numero_nfce = 40, numero_nfe = 7, campo_doc_cliente_cnoturna = 'R', "
-                           "usu_001_1 = 3 where emp_001 = 1"));
+                           "usu_001_1 = 3, emp_011 = '\\x00ff0a'::bytea where emp_001 = 1"));
     gravaConfiguracao([](settings::SettingsStore& s) {
         s.setText(QStringLiteral("CAMIMPCAIXA"), QStringLiteral("IMPRESSORA-DE-OUTRA-MAQUINA"));
     });
@@ -326,9 +326,10 @@ TEST_F(FrmConfiguracao, AnAcceptedConfirmWritesTheRowTheFileOnceAndTheLoginState
                   "b_utiliza_margem_preco_prazo, margem_preco_prazo, taxadeliverypadrao, tempo_espera_delivery, "
                   "comissao_vendedor, numero_comanda_inicio, numero_comanda_fim, numero_nfce, serie_nfce, numero_nfe, "
                   "id_conta_padrao_cpagar_nfe, cupom_nota_fiscal, ramo_atividade, porcentagem_ifood::float8, "
-                  "cnpj_contabil, campo_doc_cliente_cnoturna, usu_001_1) from empresas where emp_001 = 1")),
+                  "cnpj_contabil, campo_doc_cliente_cnoturna, usu_001_1, encode(emp_011, 'hex')) from empresas "
+                  "where emp_001 = 1")),
               QStringLiteral("EMPRESA UM LTDA|UM LANCHES|2|123.456.789-09|4133334444|3|t|t|7.50|6.00|45|2.50|1|300|41|2|9|"
-                             "5|1|1|15|11.222.333/0001-81|R|3"));
+                             "5|1|1|15|11.222.333/0001-81|R|3|00ff0a"));
     EXPECT_EQ(RecProj.iCupomNotaFiscal, 1);
     EXPECT_EQ(RecProj.sEmpFantasia, QStringLiteral("UM LANCHES"));
     EXPECT_EQ(RecProj.sCnpjContabil, QStringLiteral("11.222.333/0001-81"));
