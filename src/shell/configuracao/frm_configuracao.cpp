@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -14,7 +13,6 @@
 #include "shell/configuracao/chaves_configuracao.h"
 #include "shell/configuracao/edit_caminho.h"
 #include "shell/configuracao/empresa_configuracao.h"
-#include "shell/configuracao/fabrica_controles.h"
 #include "shell/configuracao/grupo_opcoes.h"
 #include "shell/configuracao/valores_configuracao.h"
 #include "shell/db/db_error.h"
