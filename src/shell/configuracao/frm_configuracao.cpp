@@ -94,6 +94,7 @@ TfrmConfiguracao::TfrmConfiguracao(QWidget* sender) : TfrmPadrao(sender), vincul
 
     criaPaginas();
     criaBotoes();
+    resize(980, 680);
     if (!RecProj.isUsuarioMaster)
         for (const QString& nome : kPaginasDoMaster)
             setTabVisivel(pagina(nome), false);

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QFrame>
+#include <QHash>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include "shell/configuracao/frm_configuracao.h"
 #include "shell/configuracao/grupo_opcoes.h"
 #include "shell/db/connection.h"
+#include "shell/printing/locais_impressao.h"
 
 namespace qvx::configuracao {
 namespace {
@@ -64,6 +66,32 @@ Lista itens(std::initializer_list<std::pair<int, const char*>> entradas)
     return l;
 }
 
+// The captions the window gives the catalogue's controls that have none of their own.
+QString legendaDaJanela(const QString& chave)
+{
+    static const QHash<QString, QString> legendas = [] {
+        QHash<QString, QString> h = {
+            {QStringLiteral("TAXAADICIONAL"), s("Taxa de serviço (10%)")},
+            {QStringLiteral("TAXAADICIONALCOMANDA"), s("Taxa de serviço (10%)")},
+            {QStringLiteral("CBMODELOIMPGAVETA"), s("Modelo da impressora")},
+            {QStringLiteral("CBBALANCAMODELO"), s("Modelo")},
+            {QStringLiteral("CBBALANCAPARITY"), s("Paridade")},
+            {QStringLiteral("CBBALANCASTOPBITS"), s("Stop bits")},
+            {QStringLiteral("CBBALANCAHANDSHAKING"), s("Handshaking")},
+            {QStringLiteral("EDEMAILFECHAMENTOCAIXA"), s("E-mail para o fechamento do caixa")},
+            {QStringLiteral("CBSATREDEPROXY"), s("Proxy")},
+            {QStringLiteral("EDNFCESHA256"), s("Texto do teste de assinatura")},
+            {QStringLiteral("EDNFCEPATHLOGS"), s("Diretório dos logs")},
+            {QStringLiteral("EDMENSAGEMCOUVERTMESA"), s("Mensagem do couvert")},
+            {QStringLiteral("EDMENSAGEMCOUVERTCOMANDA"), s("Mensagem do couvert")},
+        };
+        for (const LocalImpressao& local : LocaisImpressao())
+            h.insert(local.chaveModo, s("Modo de impressão - ") + local.descricao);
+        return h;
+    }();
+    return legendas.value(chave);
+}
+
 Lista regimesTributarios()
 {
     const db::Result r = db::mainConnection().exec(
@@ -102,10 +130,13 @@ QWidget* TfrmConfiguracao::adicionaControle(const QString& chave, QWidget* pai, 
 {
     const ChaveConfiguracao* l = chaveConfiguracao(chave);
     QWidget* w = criaControle(*l, formulario->parentWidget() ? formulario->parentWidget() : pai);
+    const QString legenda = l->legenda.isEmpty() ? legendaDaJanela(chave) : l->legenda;
+    if (auto* grupo = qobject_cast<GrupoOpcoes*>(w); grupo && grupo->title().isEmpty())
+        grupo->setTitle(legenda);
     if (semLegendaPropria(l->tipo))
         formulario->addRow(w);
     else
-        formulario->addRow(l->legenda, w);
+        formulario->addRow(legenda, w);
     controles_.insert(chave, w);
     return w;
 }
@@ -409,7 +440,6 @@ void TfrmConfiguracao::criaPaginaMesa()
     QWidget* p = criaPagina(pcPrincipal, QStringLiteral("pgMesa"), QStringLiteral("Mesa"));
     QFormLayout* f = formularioDe(p);
     adicionaControles(QStringLiteral("pgMesa"), p, f);
-    controleComo<GrupoOpcoes>(QStringLiteral("TAXAADICIONAL"))->setTitle(s("Taxa de serviço (10%)"));
     logicoEmpresa(QStringLiteral("b_utiliza_controle_ambiente"), s("Utiliza controle de ambientes"), f);
     btVincularMesas = botao(f->parentWidget(), "btVincularMesas", QStringLiteral("Vincular mesas a ambientes"));
     f->addRow(btVincularMesas);
@@ -429,7 +459,6 @@ void TfrmConfiguracao::criaPaginaComanda()
     QWidget* p = criaPagina(pcPrincipal, QStringLiteral("pgComanda"), QStringLiteral("Comanda"));
     QFormLayout* f = formularioDe(p);
     adicionaControles(QStringLiteral("pgComanda"), p, f);
-    controleComo<GrupoOpcoes>(QStringLiteral("TAXAADICIONALCOMANDA"))->setTitle(s("Taxa de serviço (10%)"));
     inteiroEmpresa(QStringLiteral("numero_comanda_inicio"), s("Número inicial das comandas"), f);
     inteiroEmpresa(QStringLiteral("numero_comanda_fim"), s("Número final das comandas"), f);
 }
