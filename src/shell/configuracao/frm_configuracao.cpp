@@ -204,6 +204,8 @@ void TfrmConfiguracao::abreEmpresa()
     chaveEmpresa_ = qrEmpresa.inteiro(QStringLiteral("emp_001"));
     numeroNfceAberto_ = qrEmpresa.valor(QStringLiteral("numero_nfce"));
     numeroNfeAberto_ = qrEmpresa.valor(QStringLiteral("numero_nfe"));
+    if (const int conta = qrEmpresa.inteiro(QStringLiteral("id_conta_padrao_cpagar_nfe")); conta > 0)
+        qrEmpresa.setValor(QStringLiteral("conta_descricao"), contaAPagar(conta, RecProj.iEmp).value_or(QString()));
     habilitaJuros();
 }
 

@@ -344,6 +344,10 @@ TEST_F(FrmConfiguracao, AnAcceptedConfirmWritesTheRowTheFileOnceAndTheLoginState
     EXPECT_EQ(lido.text(QStringLiteral("EDTCNPJCONTABIL")), QStringLiteral("11.222.333/0001-81"));
     EXPECT_EQ(lido.text(QStringLiteral("EDNFCETENTATIVAS")), QStringLiteral("5"));
     EXPECT_FALSE(lido.number(QStringLiteral("CBBALANCAMODELO"))) << "a list at its first entry is no key";
+
+    auto reaberto = abre();
+    EXPECT_EQ(qobject_cast<QLineEdit*>(reaberto->controleEmpresa("conta_descricao"))->text(), QStringLiteral("FORNECEDORES"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(reaberto->controleEmpresa("emp_004"))->text(), QStringLiteral("123.456.789-09"));
 }
 
 TEST_F(FrmConfiguracao, AFileThatCannotBeWrittenStaysWholeAndTheRowIsNotPosted)
