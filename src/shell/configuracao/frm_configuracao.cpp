@@ -294,9 +294,16 @@ bool TfrmConfiguracao::confereConfirmacao()
                 focaControle(qobject_cast<EditCaminho*>(controle(QString::fromLatin1(pasta)))->edit());
                 return false;
             }
-    // The row refuses these empty; said here, before anything is written.
-    for (const auto& [coluna, nome] : {std::pair{"emp_002", "a razão social"}, std::pair{"emp_004", "o documento"},
-                                       std::pair{"emp_012", "o tipo de documento"}})
+    // The row refuses these empty; said here, before anything is written. A blank amount
+    // is no amount: the row keeps 0.
+    for (const char* coluna : {"margem_preco_prazo", "comissao_vendedor", "taxa_juros", "juros_mora_valor",
+                               "juros_mora_percent", "porcentagem_ifood"})
+        if (qrEmpresa.valor(QString::fromLatin1(coluna)).isNull())
+            qrEmpresa.setValor(QString::fromLatin1(coluna), 0.0);
+    for (const auto& [coluna, nome] :
+         {std::pair{"emp_002", "a razão social"}, std::pair{"emp_004", "o documento"},
+          std::pair{"emp_012", "o tipo de documento"}, std::pair{"tipo_calculo_juros", "o tipo de cálculo dos juros"},
+          std::pair{"ramo_atividade", "o ramo de atividade"}, std::pair{"cupom_nota_fiscal", "o cupom nota fiscal"}})
         if (qrEmpresa.vazio(QString::fromLatin1(coluna))) {
             avisar(s("É necessário informar %1 da empresa!").arg(s(nome)));
             focaControle(controleEmpresa(QString::fromLatin1(coluna)));

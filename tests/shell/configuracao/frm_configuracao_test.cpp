@@ -3,8 +3,10 @@
 // written), an accepted confirm read back from both stores, a write of the file that fails,
 // the company-row lookups and the delivery-platform price recalculation.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -251,6 +253,12 @@ TEST_F(FrmConfiguracao, EveryConfirmCheckStopsWithItsMessageAndWritesNeitherFile
         {"MF-e without its output folder", mfeCom("/tmp/entrada", ""), mfe, "Atenção", "pgSATNFC"},
         {"company without its legal name", [](TfrmConfiguracao& f) { digita(f.controleEmpresa("emp_002"), ""); },
          "É necessário informar a razão social da empresa!", "Atenção", "pgEmpresa"},
+        {"line of business cleared",
+         [](TfrmConfiguracao& f) {
+             QKeyEvent apaga(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+             QApplication::sendEvent(f.controleEmpresa("ramo_atividade"), &apaga);
+         },
+         "É necessário informar o ramo de atividade da empresa!", "Atenção", "pgQuorvix"},
     };
     const QByteArray arquivo = test::readFile(cfg_);
     const QString linha = linhaEmpresa();
@@ -298,6 +306,7 @@ TEST_F(FrmConfiguracao, AnAcceptedConfirmWritesTheRowTheFileOnceAndTheLoginState
     digita(frm->controleEmpresa("taxadeliverypadrao"), QStringLiteral("6,00"));
     qobject_cast<QSpinBox*>(frm->controleEmpresa("tempo_espera_delivery"))->setValue(45);
     digita(frm->controleEmpresa("comissao_vendedor"), QStringLiteral("2,5"));
+    digita(frm->controleEmpresa("taxa_juros"), QString());  // a blank amount is 0
     qobject_cast<QSpinBox*>(frm->controleEmpresa("numero_comanda_fim"))->setValue(300);
     qobject_cast<QSpinBox*>(frm->controleEmpresa("serie_nfce"))->setValue(2);
     qobject_cast<QSpinBox*>(frm->controleEmpresa("numero_nfe"))->setValue(9);
@@ -324,11 +333,11 @@ TEST_F(FrmConfiguracao, AnAcceptedConfirmWritesTheRowTheFileOnceAndTheLoginState
     EXPECT_EQ(texto(QStringLiteral(
                   "select concat_ws('|', emp_002, emp_003, emp_012, emp_004, emp_013, crt_codigo, b_permite_troco_todas_formas, "
                   "b_utiliza_margem_preco_prazo, margem_preco_prazo, taxadeliverypadrao, tempo_espera_delivery, "
-                  "comissao_vendedor, numero_comanda_inicio, numero_comanda_fim, numero_nfce, serie_nfce, numero_nfe, "
+                  "comissao_vendedor, taxa_juros::float8, numero_comanda_inicio, numero_comanda_fim, numero_nfce, serie_nfce, numero_nfe, "
                   "id_conta_padrao_cpagar_nfe, cupom_nota_fiscal, ramo_atividade, porcentagem_ifood::float8, "
                   "cnpj_contabil, campo_doc_cliente_cnoturna, usu_001_1, encode(emp_011, 'hex')) from empresas "
                   "where emp_001 = 1")),
-              QStringLiteral("EMPRESA UM LTDA|UM LANCHES|2|123.456.789-09|4133334444|3|t|t|7.50|6.00|45|2.50|1|300|41|2|9|"
+              QStringLiteral("EMPRESA UM LTDA|UM LANCHES|2|123.456.789-09|4133334444|3|t|t|7.50|6.00|45|2.50|0|1|300|41|2|9|"
                              "5|1|1|15|11.222.333/0001-81|R|3|00ff0a"));
     EXPECT_EQ(RecProj.iCupomNotaFiscal, 1);
     EXPECT_EQ(RecProj.sEmpFantasia, QStringLiteral("UM LANCHES"));
