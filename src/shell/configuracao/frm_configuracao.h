@@ -159,7 +159,6 @@ private:
     QWidget* areaEcf_ = nullptr;
     QWidget* grupoGaveta_ = nullptr;
     QWidget* grupoBalanca_ = nullptr;
-    QLineEdit* edDescricaoConta_ = nullptr;
     int chaveEmpresa_ = 0;
     QVariant numeroNfceAberto_;
     QVariant numeroNfeAberto_;

@@ -395,7 +395,7 @@ void TfrmConfiguracao::criaPaginaNfe()
     empresa_.insert(QStringLiteral("id_conta_padrao_cpagar_nfe"), conta);
     btBuscaConta = botao(nfe->parentWidget(), "btBuscaConta", QStringLiteral("..."));
     linha(nfe, s("Conta padrão de contas a pagar"), conta, btBuscaConta);
-    edDescricaoConta_ = mostraEmpresa(QStringLiteral("conta_descricao"), QString(), nfe);
+    mostraEmpresa(QStringLiteral("conta_descricao"), QString(), nfe);
     logicoEmpresa(QStringLiteral("inserir_custos_impostos_importacao_nfe"),
                   s("Somar IPI e substituição tributária ao custo dos produtos na importação"), nfe);
 
