@@ -1,9 +1,11 @@
 #include "shell/forms/frm_padrao.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFrame>
@@ -100,6 +102,14 @@ void placeOverBuddy(QLabel* label)
     if (layout && layout->indexOf(label) >= 0)
         return;
     label->move(buddy->x(), buddy->y() - kLabelGap);
+}
+
+// The editor inside a spin box, a date editor or an editable list has no frame of its own:
+// it is typed into, not a display field.
+bool isInnerEditor(const QLineEdit* edit)
+{
+    const QObject* owner = edit->parent();
+    return qobject_cast<const QAbstractSpinBox*>(owner) || qobject_cast<const QComboBox*>(owner);
 }
 
 void showAsDisplayField(QLineEdit* edit)
@@ -238,7 +248,7 @@ void TfrmPadrao::Ajusta_Componentes()
             date->installEventFilter(dateKeys_);
         if (auto* group = qobject_cast<QGroupBox*>(c))
             group->setStyleSheet(QStringLiteral("QGroupBox::title { color: blue; }"));
-        if (auto* edit = qobject_cast<QLineEdit*>(c); edit && !edit->hasFrame())
+        if (auto* edit = qobject_cast<QLineEdit*>(c); edit && !edit->hasFrame() && !isInnerEditor(edit))
             showAsDisplayField(edit);
         Implementa_Ajusta_Componentes(idx);
     }

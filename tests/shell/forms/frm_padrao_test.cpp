@@ -3,7 +3,9 @@
 // and the form's own settings file.
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -226,6 +228,21 @@ TEST_F(BaseForm, AdjustmentsRunOnEveryComponentWhenShown)
     EXPECT_EQ(display->focusPolicy(), Qt::ClickFocus);  // not reached by Tab
     EXPECT_TRUE(display->font().bold());
     EXPECT_EQ(label->pos(), QPoint(100, 184));
+}
+
+TEST_F(BaseForm, TheEditorsInsideSpinBoxesAndListsStayEditable)
+{
+    auto* spin = new QDoubleSpinBox(&form);
+    auto* date = new QDateEdit(&form);
+    auto* list = new QComboBox(&form);
+    list->setEditable(true);
+    form.hide();
+    form.show();
+    for (QWidget* w : {static_cast<QWidget*>(spin), static_cast<QWidget*>(date), static_cast<QWidget*>(list)}) {
+        auto* inner = w->findChild<QLineEdit*>();
+        ASSERT_TRUE(inner);
+        EXPECT_FALSE(inner->isReadOnly()) << w->metaObject()->className();
+    }
 }
 
 TEST_F(BaseForm, OwnSettingsFileNamedAfterTheSuffix)

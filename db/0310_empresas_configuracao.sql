@@ -1,0 +1,35 @@
+-- The company row as the settings form edits it: the columns that earlier files did not
+-- add. Switches and numbers the form requires are not null with a default.
+alter table empresas
+  add column if not exists crt_codigo integer references regime_tributario (crt_codigo),
+  add column if not exists usu_001_1 integer,
+  add column if not exists usu_001_2 integer,
+  add column if not exists dat_001_1 timestamp,
+  add column if not exists dat_001_2 timestamp,
+  add column if not exists sit_001 integer not null default 4,
+  add column if not exists taxadeliverypadrao numeric(15, 2),
+  add column if not exists b_permite_fechamento_caixa_venda_aberta boolean,
+  add column if not exists b_permite_fechamento_caixa_outro_usuario boolean not null default false,
+  add column if not exists b_permite_fechamento_caixa_venda_pag_antecipado boolean not null default false,
+  add column if not exists b_permite_troco_todas_formas boolean not null default false,
+  add column if not exists b_buscar_valores_fechamento_caixa boolean not null default false,
+  add column if not exists b_micro_garcom boolean not null default false,
+  add column if not exists b_utiliza_controle_cliente boolean not null default false,
+  add column if not exists numero_comanda_inicio integer,
+  add column if not exists numero_comanda_fim integer,
+  add column if not exists numero_nfce integer not null default 0,
+  add column if not exists serie_nfce integer not null default 0,
+  add column if not exists numero_nfe integer not null default 0,
+  add column if not exists serie_nfe integer not null default 0,
+  add column if not exists comissao_vendedor numeric(15, 2) not null default 0,
+  add column if not exists taxa_juros numeric(15, 4) not null default 0,
+  -- 1 simple, 2 compound, 3 with a fixed daily late fee, 4 with a percentage one
+  add column if not exists tipo_calculo_juros integer not null default 0,
+  add column if not exists juros_mora_valor numeric(15, 2) not null default 0,
+  add column if not exists juros_mora_percent numeric(15, 4) not null default 0,
+  add column if not exists b_utiliza_controle_ambiente boolean not null default false,
+  add column if not exists id_conta_padrao_cpagar_nfe integer,
+  add column if not exists inserir_custos_impostos_importacao_nfe boolean,
+  add column if not exists ramo_atividade_ifood integer,
+  -- customer document of the nightclub module: 'C' CPF, 'R' RG
+  add column if not exists campo_doc_cliente_cnoturna varchar(1);

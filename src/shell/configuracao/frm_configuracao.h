@@ -1,0 +1,171 @@
+#pragma once
+// TfrmConfiguracao, "Configurações ": the window in which an administrator sets up the
+// terminal (CONF/CONFIGURACAO.XML, the controls of the key catalogue) and the login
+// company's row of empresas. Only the master user or an administrator opens it; for an
+// administrator who is not the master the SAT, ECF, TEF, server-reset and "Quorvix" pages
+// are hidden.
+//
+// The company row is held in edit the whole time and written only by "Confirmar", after
+// the checks and after the terminal's settings were saved in one write of the file: a
+// check that fails, or a file that cannot be written, leaves both stores as they were.
+
+#include <QHash>
+#include <QVariant>
+#include <functional>
+
+#include "shell/db/params.h"
+#include "shell/forms/frm_padrao.h"
+#include "shell/forms/registro.h"
+#include "shell/forms/vinculo_registro.h"
+
+class QCheckBox;
+class QComboBox;
+class QFormLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+
+namespace qvx {
+class ScreenRegistry;
+}
+namespace qvx::settings {
+class SettingsStore;
+}
+
+namespace qvx::configuracao {
+
+class GrupoOpcoes;
+
+class TfrmConfiguracao : public TfrmPadrao {
+    Q_OBJECT
+public:
+    // Null, after "Acesso negado!", for a user neither master nor administrator.
+    // `tab_visivel` is accepted and not used.
+    static TfrmConfiguracao* Create(QWidget* sender, int tab_visivel);
+
+    // The last percentage of a delivery-platform price recalculation in this run.
+    static double PorcentagemIfood;
+
+    Registro qrEmpresa;
+
+    QTabWidget* pcPrincipal = nullptr;
+    QTabWidget* pcConfigNFCEQVX = nullptr;
+    QTabWidget* pcEcf = nullptr;
+    QPushButton* btConfirmar = nullptr;
+    QPushButton* btCancelar = nullptr;
+    QPushButton* btVincularMesas = nullptr;
+    QPushButton* btRecalcularPreco = nullptr;
+    QPushButton* btBuscaCep = nullptr;
+    QPushButton* btBuscaCidade = nullptr;
+    QPushButton* btBuscaConta = nullptr;
+    QPushButton* btBuscaCfop = nullptr;
+
+    // The control of a company-row column: "db" + the column ("dbemp_002").
+    QWidget* controleEmpresa(const QString& coluna) const;
+    // The page (or sub-page) widget by its object name.
+    QWidget* pagina(const QString& nome) const;
+
+    void FormShow();
+    void btConfirmarClick();
+    void btCancelarClick();
+    void btRecalcularPrecoClick();
+    void btVincularMesasClick();
+    void BuscaCep();
+    void BuscaCidade();
+    void BuscaConta();
+    void BuscaCfop();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    TfrmConfiguracao(QWidget* sender);
+
+    // Building the window (frm_configuracao_paginas.cpp).
+    void criaPaginas();
+    QWidget* criaPagina(QTabWidget* pai, const QString& nome, const QString& legenda);
+    QFormLayout* formularioDe(QWidget* pagina);
+    // The catalogue's controls of `nomePagina` into `formulario`, but those of `fora`.
+    void adicionaControles(const QString& nomePagina, QWidget* pai, QFormLayout* formulario,
+                           const QStringList& fora = {});
+    QWidget* adicionaControle(const QString& chave, QWidget* pai, QFormLayout* formulario);
+    void criaPaginaGeral();
+    void criaPaginaEmpresa();
+    void criaPaginaSat();
+    void criaPaginaNfe();
+    void criaPaginaEcf();
+    void criaPaginaMesa();
+    void criaPaginaDelivery();
+    void criaPaginaComanda();
+    void criaPaginaSimples(const QString& nome, const QString& legenda);
+    void criaPaginaGaveta();
+    void criaPaginaBalanca();
+    void criaPaginaFinanceiro();
+    void criaPaginaQuorvix();
+    void criaPaginaIfood();
+    void criaBotoes();
+
+    // Company-row controls bound to qrEmpresa.
+    QLineEdit* textoEmpresa(const QString& coluna, const QString& legenda, QFormLayout* f, int tamanho = 0);
+    QLineEdit* numeroEmpresa(const QString& coluna, const QString& legenda, QFormLayout* f, int casas = 2);
+    QSpinBox* inteiroEmpresa(const QString& coluna, const QString& legenda, QFormLayout* f);
+    QCheckBox* logicoEmpresa(const QString& coluna, const QString& legenda, QFormLayout* f);
+    QComboBox* listaEmpresa(const QString& coluna, const QString& legenda, QFormLayout* f, const Lista& itens);
+    QLineEdit* mostraEmpresa(const QString& coluna, const QString& legenda, QFormLayout* f);
+
+    // Showing.
+    void carregaConfiguracao(const settings::SettingsStore& store);
+    void aplicaReservas(const QStringList& chaves);
+    void abreEmpresa();
+    void atualizaDependentes();
+
+    // The rules of the company row (frm_configuracao_empresa.cpp).
+    void valorEmpresaAlterado(const QString& campo);
+    void aplicaMascaraDocumento();
+    void aplicaCep();
+    void aplicaCidade();
+    void aplicaConta();
+    void habilitaJuros();
+    void habilitaMargem();
+    void verificaPgDump(bool marcado);
+    void escolhe(QWidget* foco, const QString& sql, const QList<int>& visiveis, const QStringList& captions,
+                 int retorno, const QString& filtro, const db::Params& params,
+                 const std::function<void(const QVariant&)>& aplica);
+
+    // Confirming.
+    bool confereConfirmacao();
+    bool confereEscPos();
+    void focaControle(QWidget* controle);
+    void gravaConfiguracao();
+    bool gravaEmpresaEditada();
+    void atualizaEstadoLogin();
+
+    QWidget* controle(const QString& chave) const;
+    template <class W>
+    W* controleComo(const QString& chave) const
+    {
+        return qobject_cast<W*>(controle(chave));
+    }
+
+    VinculoRegistro vinculo_;
+    QHash<QString, QWidget*> paginas_;
+    QHash<QString, QWidget*> controles_;  // the catalogue's, by key
+    QHash<QString, QWidget*> empresa_;
+    QList<QLabel*> obrigatorios_;
+    QWidget* areaSat_ = nullptr;
+    QWidget* areaNfe_ = nullptr;
+    QWidget* areaEcf_ = nullptr;
+    QWidget* grupoGaveta_ = nullptr;
+    QWidget* grupoBalanca_ = nullptr;
+    int chaveEmpresa_ = 0;
+    QVariant numeroNfceAberto_;
+    QVariant numeroNfeAberto_;
+    bool mostrado_ = false;
+};
+
+// "TfrmConfiguracao", its argument "empresa" standing for tab_visivel.
+void registrarTelasConfiguracao(ScreenRegistry& registro);
+
+}  // namespace qvx::configuracao
