@@ -368,7 +368,8 @@ void TfrmMovimentoEstoque::Confirma()
     lbFornecedor->clear();
     lbSetor->clear();
     precos_ = {};
-    mostraPrecos();
+    for (QLineEdit* e : {edValorCusto, edValorVenda, edMargem})
+        e->clear();
     edCodProduto->setFocus();
     edQuantidade->setValue(1.0);
 }

@@ -49,15 +49,15 @@ struct PrecosMovimento {
 
 struct Movimento {
     int idItem = 0;
-    QString tipoItem;  // "M" or "C"
+    QString tipoItem = {};  // "M" or "C"
     double quantidade = 0.0;
     bool saida = false;
-    QString observacao;
+    QString observacao = {};
     bool movimentaComposicao = false;
     int idFornecedor = 0;
     double custo = 0.0;
     double venda = 0.0;
-    QDate data;
+    QDate data = {};
     int idSetor = 0;
 };
 // One entry or exit, which also stores the sale price and the cost when above 0.

@@ -185,7 +185,7 @@ TEST_F(MovimentoEstoque, OneMovementAfterAnotherStartsAfreshAndTheSectorFollowsT
     f->btnConfirma->click();
     EXPECT_EQ(prompt_->texts(), QStringList{QStringLiteral("Movimento de estoque inserido com sucesso!")});
     EXPECT_DOUBLE_EQ(saldoDe(1, 3), 3.0);
-    for (QLineEdit* e : {f->edCodProduto, f->edFornecedor, f->edSetor})
+    for (QLineEdit* e : {f->edCodProduto, f->edFornecedor, f->edSetor, f->edValorCusto, f->edValorVenda, f->edMargem})
         EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
     EXPECT_TRUE(f->lbProduto->text().isEmpty());
     EXPECT_EQ(f->idProduto(), 0);
