@@ -18,6 +18,7 @@
 #include "platform/brformat.h"
 #include "platform/prompt.h"
 #include "registers/estoque/itens_estoque.h"
+#include "registers/produtos/texto_utf8.h"
 #include "shell/db/db_error.h"
 #include "shell/forms/grade_consulta.h"
 #include "shell/rec_proj.h"
@@ -25,8 +26,6 @@
 
 namespace qvx::cadastros {
 namespace {
-
-QString s(const char* texto) { return QString::fromUtf8(texto); }
 
 QRadioButton* opcao(const char* nome, const char* texto, QGroupBox* grupo, QButtonGroup* botoes, int id)
 {
@@ -43,13 +42,6 @@ QGroupBox* grupoOpcoes(const char* nome, const char* titulo, QWidget* pai)
     g->setTitle(s(titulo));
     new QHBoxLayout(g);
     return g;
-}
-
-QTableWidgetItem* celula(const QString& texto)
-{
-    auto* item = new QTableWidgetItem(texto);
-    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-    return item;
 }
 
 }  // namespace
@@ -281,10 +273,10 @@ void TfrmAjusteestoque::mostraLista()
     gdItens->setRowCount(int(lista_.size()));
     for (int i = 0; i < lista_.size(); ++i) {
         const LinhaAjuste& l = lista_[i];
-        gdItens->setItem(i, 0, celula(l.codigo));
-        gdItens->setItem(i, 1, celula(l.descricao));
-        gdItens->setItem(i, 2, celula(br::number(l.quantidade, 2)));
-        gdItens->setItem(i, 3, celula(l.setor));
+        gdItens->setItem(i, 0, celulaLista(l.codigo));
+        gdItens->setItem(i, 1, celulaLista(l.descricao));
+        gdItens->setItem(i, 2, celulaLista(br::number(l.quantidade, 2)));
+        gdItens->setItem(i, 3, celulaLista(l.setor));
         auto* excluir = criaBotao(s("btExcluirLinha"), s("Excluir"), gdItens);
         connect(excluir, &QPushButton::clicked, this, [this, i] { ExcluirLinha(i); });
         gdItens->setCellWidget(i, 4, excluir);
@@ -297,8 +289,7 @@ void TfrmAjusteestoque::ExcluirLinha(int linha)
 {
     if (linha < 0 || linha >= lista_.size())
         return;
-    if (prompt().ask(s("DESEJA REALMENTE EXCLUIR ESSE PRODUTO?"), kTituloAlerta, PromptButtons::SimNao,
-                     PromptAnswer::Sim, PromptIcon::Pergunta) == PromptAnswer::Sim) {
+    if (confirmaExclusaoLinha()) {
         lista_.removeAt(linha);
         mostraLista();
     }

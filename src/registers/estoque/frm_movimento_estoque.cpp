@@ -17,6 +17,7 @@
 #include "platform/brformat.h"
 #include "platform/prompt.h"
 #include "registers/estoque/itens_estoque.h"
+#include "registers/produtos/texto_utf8.h"
 #include "registers/fornecedores/frm_busca_fornecedores.h"
 #include "registers/servicos_shell.h"
 #include "shell/db/db_error.h"
@@ -28,8 +29,6 @@
 
 namespace qvx::cadastros {
 namespace {
-
-QString s(const char* texto) { return QString::fromUtf8(texto); }
 
 QLabel* rotuloNome(const char* nome, QWidget* pai)
 {

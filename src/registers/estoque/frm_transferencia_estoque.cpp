@@ -20,6 +20,7 @@
 #include "platform/brformat.h"
 #include "platform/prompt.h"
 #include "registers/estoque/itens_estoque.h"
+#include "registers/produtos/texto_utf8.h"
 #include "shell/db/db_error.h"
 #include "shell/forms/grade_consulta.h"
 #include "shell/funcao_db.h"
@@ -32,15 +33,6 @@
 
 namespace qvx::cadastros {
 namespace {
-
-QString s(const char* texto) { return QString::fromUtf8(texto); }
-
-QTableWidgetItem* celula(const QString& texto)
-{
-    auto* item = new QTableWidgetItem(texto);
-    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-    return item;
-}
 
 QTableWidget* grade(const char* nome, const QStringList& titulos, QWidget* pai)
 {
@@ -265,9 +257,9 @@ void TfrmTransferenciaestoque::carregaItensOrigem()
     itensOrigem_ = itensDoSetor(tipoEscolhido(), setorEscolhido(cbEstoqueOrigem));
     gdProdutosOrigem->setRowCount(int(itensOrigem_.size()));
     for (int i = 0; i < itensOrigem_.size(); ++i) {
-        gdProdutosOrigem->setItem(i, 0, celula(itensOrigem_[i].codigo_material));
-        gdProdutosOrigem->setItem(i, 1, celula(itensOrigem_[i].descricao_material));
-        gdProdutosOrigem->setItem(i, 2, celula(quantidade3(itensOrigem_[i].quantidade)));
+        gdProdutosOrigem->setItem(i, 0, celulaLista(itensOrigem_[i].codigo_material));
+        gdProdutosOrigem->setItem(i, 1, celulaLista(itensOrigem_[i].descricao_material));
+        gdProdutosOrigem->setItem(i, 2, celulaLista(quantidade3(itensOrigem_[i].quantidade)));
     }
     filtraCodigo();
 }
@@ -339,7 +331,7 @@ void TfrmTransferenciaestoque::mostraLista()
         const QString textos[] = {l.codigo, l.descricao, l.estoque_origem, l.estoque_destino,
                                   quantidade3(l.qtd_estoque_transferido), br::number(l.valor_total_produto, 2)};
         for (int c = 0; c < 6; ++c)
-            gdItens->setItem(i, c, celula(textos[c]));
+            gdItens->setItem(i, c, celulaLista(textos[c]));
         auto* excluir = criaBotao(s("btExcluirLinha"), s("Excluir"), gdItens);
         connect(excluir, &QPushButton::clicked, this, [this, i] { ExcluirLinha(i); });
         gdItens->setCellWidget(i, 6, excluir);
@@ -352,8 +344,7 @@ void TfrmTransferenciaestoque::ExcluirLinha(int linha)
 {
     if (linha < 0 || linha >= lista_.size())
         return;
-    if (prompt().ask(s("DESEJA REALMENTE EXCLUIR ESSE PRODUTO?"), kTituloAlerta, PromptButtons::SimNao,
-                     PromptAnswer::Sim, PromptIcon::Pergunta) == PromptAnswer::Sim) {
+    if (confirmaExclusaoLinha()) {
         lista_.removeAt(linha);
         mostraLista();
     }
@@ -429,7 +420,7 @@ void TfrmTransferenciaestoque::PesquisarHistorico()
         const QString textos[] = {br::date(h.momento.date()), h.momento.time().toString(s("HH:mm:ss")), h.origem,
                                   h.destino, h.usuario};
         for (int c = 0; c < 5; ++c)
-            gdHistorico->setItem(i, c, celula(textos[c]));
+            gdHistorico->setItem(i, c, celulaLista(textos[c]));
     }
     if (!historico_.isEmpty())
         gdHistorico->setCurrentCell(0, 0);
@@ -447,7 +438,7 @@ void TfrmTransferenciaestoque::mostraItensHistorico()
         const QString textos[] = {itens[i].codigo, itens[i].descricao, quantidade3(itens[i].quantidade),
                                   br::number(itens[i].valorTotal, 2)};
         for (int c = 0; c < 4; ++c)
-            gdHistoricoItens->setItem(i, c, celula(textos[c]));
+            gdHistoricoItens->setItem(i, c, celulaLista(textos[c]));
     }
 }
 

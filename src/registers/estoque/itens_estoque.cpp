@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QTableWidgetItem>
 #include <QValidator>
 
 #include "platform/brformat.h"
@@ -77,6 +78,19 @@ double quantidadeDigitada(const QLineEdit* editor)
     if (!editor->hasAcceptableInput())
         return 0.0;
     return br::parseNumber(editor->text()).value_or(0.0);
+}
+
+QTableWidgetItem* celulaLista(const QString& texto)
+{
+    auto* item = new QTableWidgetItem(texto);
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    return item;
+}
+
+bool confirmaExclusaoLinha()
+{
+    return prompt().ask(QStringLiteral("DESEJA REALMENTE EXCLUIR ESSE PRODUTO?"), kTituloAlerta, PromptButtons::SimNao,
+                        PromptAnswer::Sim, PromptIcon::Pergunta) == PromptAnswer::Sim;
 }
 
 void preencheSetoresAtivos(QComboBox* combo)

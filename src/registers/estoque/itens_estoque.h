@@ -11,6 +11,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QTableWidgetItem;
 class QWidget;
 
 namespace qvx::cadastros {
@@ -38,6 +39,11 @@ Verificacao verificaItemRepetido(const QList<ItemDaLista>& lista, const ItemDaLi
 // unacceptable text.
 void editorQuantidade(QLineEdit* editor, int decimais, double minimo, double maximo);
 double quantidadeDigitada(const QLineEdit* editor);
+
+// A cell of the lists, which the user reads but does not edit.
+QTableWidgetItem* celulaLista(const QString& texto);
+// "DESEJA REALMENTE EXCLUIR ESSE PRODUTO?", before a row leaves the list.
+bool confirmaExclusaoLinha();
 
 // The company's active sectors into the combo (id as item data); the first is chosen.
 void preencheSetoresAtivos(QComboBox* combo);
