@@ -70,9 +70,7 @@ TfrmAjusteestoque::TfrmAjusteestoque(QWidget* sender) : TfrmModelo(sender), ente
     rbEntrada = opcao("rbEntrada", "ENTRADA", rgTipoMovimento, tiposMovimento_, 0);
     rbSaida = opcao("rbSaida", "SAÍDA", rgTipoMovimento, tiposMovimento_, 1);
     cbSetor = criaControle<QComboBox>(s("cbSetor"), pnPrincipal);
-    dtpData = criaControle<QDateEdit>(s("dtpData"), pnPrincipal);
-    dtpData->setDisplayFormat(s("dd/MM/yyyy"));
-    dtpData->setCalendarPopup(true);
+    dtpData = criaEditData(s("dtpData"), pnPrincipal);
     edCodigo = criaControle<QLineEdit>(s("edCodigo"), pnPrincipal);
     btPesquisar = criaBotao(s("btPesquisar"), s("..."), pnPrincipal);
     lbDescricao = criaControle<QLabel>(s("lbDescricao"), pnPrincipal);

@@ -105,10 +105,7 @@ TfrmMovimentoEstoque::TfrmMovimentoEstoque(QWidget* sender, const QString& tipo)
     edMargem = criaControle<QLineEdit>(s("edMargem"), pnPrincipal);
     edMargem->setValidator(new QRegularExpressionValidator(
         QRegularExpression(s("-?[0-9.]{0,15}(,[0-9]{0,2})?")), edMargem));
-    dtpData = criaControle<QDateEdit>(s("dtpData"), pnPrincipal);
-    dtpData->setDisplayFormat(s("dd/MM/yyyy"));
-    dtpData->setCalendarPopup(true);
-    dtpData->setDate(QDate::currentDate());
+    dtpData = criaEditData(s("dtpData"), pnPrincipal);
     edObservacao = criaControle<QLineEdit>(s("edObservacao"), pnPrincipal);
     ckAtualizaItensComposicao = criaMarca(
         s("ckAtualizaItensComposicao"), s("Atualizar também estoque dos ingredientes (itens de composição)"), pnPrincipal);

@@ -143,9 +143,7 @@ void TfrmTransferenciaestoque::criaAbaTransferencia(QWidget* aba)
     rgTipoEstoque = escolhaTipo("rgTipoEstoque", aba, tipos_, rbProdutos, rbIngredientes, "");
     cbEstoqueOrigem = criaControle<QComboBox>(s("cbEstoqueOrigem"), aba);
     cbEstoqueDestino = criaControle<QComboBox>(s("cbEstoqueDestino"), aba);
-    dtpData = criaControle<QDateEdit>(s("dtpData"), aba);
-    dtpData->setDisplayFormat(s("dd/MM/yyyy"));
-    dtpData->setCalendarPopup(true);
+    dtpData = criaEditData(s("dtpData"), aba);
     dtpHora = criaControle<QTimeEdit>(s("dtpHora"), aba);
     dtpHora->setDisplayFormat(s("HH:mm:ss"));
     auto* grupoProdutos = new QGroupBox(s("PRODUTOS"), aba);
@@ -191,9 +189,7 @@ void TfrmTransferenciaestoque::criaAbaTransferencia(QWidget* aba)
 void TfrmTransferenciaestoque::criaAbaHistorico(QWidget* aba)
 {
     cbSetorHistorico = criaControle<QComboBox>(s("cbSetorHistorico"), aba);
-    dtpDataHistorico = criaControle<QDateEdit>(s("dtpDataHistorico"), aba);
-    dtpDataHistorico->setDisplayFormat(s("dd/MM/yyyy"));
-    dtpDataHistorico->setCalendarPopup(true);
+    dtpDataHistorico = criaEditData(s("dtpDataHistorico"), aba);
     rgTipoHistorico =
         escolhaTipo("rgTipoHistorico", aba, tiposHistorico_, rbProdutosHistorico, rbIngredientesHistorico, "Historico");
     btPesquisarHistorico = criaBotao(s("btPesquisarHistorico"), s("Pesquisar"), aba);

@@ -1,6 +1,7 @@
 #include "registers/estoque/itens_estoque.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTableWidgetItem>
@@ -78,6 +79,15 @@ double quantidadeDigitada(const QLineEdit* editor)
     if (!editor->hasAcceptableInput())
         return 0.0;
     return br::parseNumber(editor->text()).value_or(0.0);
+}
+
+QDateEdit* criaEditData(const QString& nome, QWidget* pai)
+{
+    auto* data = new QDateEdit(QDate::currentDate(), pai);
+    data->setObjectName(nome);
+    data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    data->setCalendarPopup(true);
+    return data;
 }
 
 QTableWidgetItem* celulaLista(const QString& texto)

@@ -10,6 +10,7 @@
 #include "registers/comum/recusa.h"
 
 class QComboBox;
+class QDateEdit;
 class QLineEdit;
 class QTableWidgetItem;
 class QWidget;
@@ -40,6 +41,8 @@ Verificacao verificaItemRepetido(const QList<ItemDaLista>& lista, const ItemDaLi
 void editorQuantidade(QLineEdit* editor, int decimais, double minimo, double maximo);
 double quantidadeDigitada(const QLineEdit* editor);
 
+// A date edit "dd/mm/yyyy" with its calendar, on today.
+QDateEdit* criaEditData(const QString& nome, QWidget* pai);
 // A cell of the lists, which the user reads but does not edit.
 QTableWidgetItem* celulaLista(const QString& texto);
 // "DESEJA REALMENTE EXCLUIR ESSE PRODUTO?", before a row leaves the list.

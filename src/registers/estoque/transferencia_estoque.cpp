@@ -108,7 +108,6 @@ QList<ItemOrigem> itensDoSetor(const QString& tipo, int idSetor)
                              "  from composicao c "
                              "  join setor_estoque_composicao s on s.id_composicao = c.id_composicao "
                              "   and s.id_empresa = c.id_empresa "
-                             "  left join unidades u on u.uni_001 = c.id_unidade and u.emp_001 = c.id_empresa "
                              " where c.id_empresa = :emp and c.id_situacao = 4 and s.id_setor = :setor "
                              " order by c.descricao");
     const db::Result r =
