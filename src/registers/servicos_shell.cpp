@@ -9,8 +9,8 @@ namespace qvx::cadastros {
 
 std::optional<QVariant> buscaRegistro(QWidget* owner, const BuscaRegistro& busca)
 {
-    QList<int> visiveis;
-    for (int i = 0; i < busca.descricoes.size(); ++i)
+    QList<int> visiveis = busca.visiveis;
+    for (int i = 0; visiveis.isEmpty() && i < busca.descricoes.size(); ++i)
         visiveis.append(i);
     TfrmBuscaRegistro picker(owner, busca.sql, visiveis, busca.descricoes, busca.indiceRetorno, busca.indiceFiltro,
                              busca.filtro, busca.largura, busca.altura);

@@ -14,11 +14,12 @@ namespace qvx::cadastros {
 struct BuscaRegistro {
     QString sql;             // the select, without where
     QString filtro;          // fixed condition (program text), empty for none
-    QStringList descricoes;  // captions of the columns, in the query's order; all shown
+    QStringList descricoes;  // captions of the columns shown, in the query's order
     int indiceRetorno = 0;   // column whose value is returned
     int indiceFiltro = 0;    // search column offered first
     int largura = 0;         // window size; 0 for the picker's own
     int altura = 0;
+    QList<int> visiveis = {};  // the query's columns shown; empty: all of them
 };
 // The record picker; the chosen row's value, nothing when cancelled.
 std::optional<QVariant> buscaRegistro(QWidget* owner, const BuscaRegistro& busca);

@@ -4,6 +4,9 @@
 #include "registers/clientes/frm_detalhe_cliente.h"
 #include "registers/contas/frm_cons_conta.h"
 #include "registers/contas/frm_cons_conta_corrente.h"
+#include "registers/estoque/frm_ajuste_estoque.h"
+#include "registers/estoque/frm_movimento_estoque.h"
+#include "registers/estoque/frm_transferencia_estoque.h"
 #include "registers/fornecedores/frm_cons_fornecedor.h"
 #include "registers/fornecedores/frm_detalhe_fornecedor.h"
 #include "registers/localidades/frm_cons_bairro.h"
@@ -87,6 +90,16 @@ void registrarTelas(ScreenRegistry& registry)
     registry.registerScreen(QStringLiteral("TfrmConsCliente"), lista<TfrmConsCliente>());
     registry.registerScreen(QStringLiteral("TfrmDetalheCliente"), [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
         return TfrmDetalheCliente::Create(owner, args.value(QStringLiteral("id")).toInt());
+    });
+    registry.registerScreen(QStringLiteral("TfrmMovimentoEstoque"), [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
+        return TfrmMovimentoEstoque::Create(owner, args.value(QStringLiteral("id_item")).toInt(),
+                                            args.value(QStringLiteral("tipo")).toString());
+    });
+    registry.registerScreen(QStringLiteral("TfrmAjusteestoque"), [](QWidget* owner, const ScreenArgs&) -> QDialog* {
+        return TfrmAjusteestoque::create(owner);
+    });
+    registry.registerScreen(QStringLiteral("TfrmTransferenciaestoque"), [](QWidget* owner, const ScreenArgs&) -> QDialog* {
+        return TfrmTransferenciaestoque::create(owner);
     });
 }
 

@@ -15,9 +15,9 @@ const QString kCustoReceita = QStringLiteral(" coalesce(sum(c.valor_custo * mc.q
 
 }  // namespace
 
-void AtualizaMargemMaterial(int id_material)
+void AtualizaMargemMaterial(int id_material, Connection& c)
 {
-    db::mainConnection().exec(
+    c.exec(
         QStringLiteral("update materiais "
                        "   set mat_018 = (mat_008 / (coalesce(mat_012, 0) + coalesce(mat_006, 0)) - 1) * 100 "
                        " where mat_001 = :id and emp_001 = :emp "
@@ -25,10 +25,10 @@ void AtualizaMargemMaterial(int id_material)
         {{QStringLiteral("id"), id_material}, {QStringLiteral("emp"), RecProj.iEmp}});
 }
 
-void AtualizaPrecoCustoMaterialPelaComposicao(int id_composicao)
+void AtualizaPrecoCustoMaterialPelaComposicao(int id_composicao, Connection& c)
 {
     // One statement: every product is recomputed from the same ingredient costs.
-    db::mainConnection().exec(
+    c.exec(
         QStringLiteral("update materiais m "
                        "   set mat_006 = r.custo, "
                        "       mat_018 = (m.mat_008 / (coalesce(m.mat_012, 0) + r.custo) - 1) * 100 "

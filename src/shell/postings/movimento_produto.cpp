@@ -140,9 +140,8 @@ QList<LinhaReceita> linhasReceita(Connection& c, int idMaterial, double quantida
 
 }  // namespace
 
-void InserirMovimentoProduto(const MovimentoProduto& movimento)
+void InserirMovimentoProduto(const MovimentoProduto& movimento, Connection& c)
 {
-    Connection& c = db::mainConnection();
     db::Transaction transacao(c);
 
     const QString tipo = movimento.tipo_mov.toUpper();
@@ -167,10 +166,10 @@ void InserirMovimentoProduto(const MovimentoProduto& movimento)
     somarSaldo(c, tabelas, movimento.id_produto, movimento.id_setor_movimento, delta);
 
     if (chaves.atualizaCustoMaterialComposicao && !produto && entrada)
-        AtualizaPrecoCustoMaterialPelaComposicao(movimento.id_produto);
+        AtualizaPrecoCustoMaterialPelaComposicao(movimento.id_produto, c);
     // A cancellation or a return brings stock back at the old cost: no new margin.
     if (produto && entrada && movimento.id_venda <= 0)
-        AtualizaMargemMaterial(movimento.id_produto);
+        AtualizaMargemMaterial(movimento.id_produto, c);
 
     // Only products have recipes; an ingredient's number names no recipe.
     if (movimento.movimenta_composicao && produto) {
@@ -187,7 +186,7 @@ void InserirMovimentoProduto(const MovimentoProduto& movimento)
             ingrediente.id_fornecedor = movimento.id_fornecedor;
             ingrediente.data_movimento = data;
             ingrediente.id_setor_movimento = linha.idSetor;
-            InserirMovimentoProduto(ingrediente);
+            InserirMovimentoProduto(ingrediente, c);
         }
     }
     transacao.commit();

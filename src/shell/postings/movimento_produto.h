@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include "shell/db/connection.h"
+
 namespace qvx {
 
 struct MovimentoProduto {
@@ -29,7 +31,8 @@ struct MovimentoProduto {
 // Writes the movement row and the sector balance, keeps sale price, cost, ingredient cost
 // and margins in step, and with movimenta_composicao posts one ingredient movement per
 // recipe line (one level deep, in each ingredient's own sector). All or nothing; runs
-// inside the caller's transaction when there is one. Database errors raise (DbError).
-void InserirMovimentoProduto(const MovimentoProduto& movimento);
+// inside the caller's transaction when there is one, on the given connection (another
+// terminal's in the tests of two terminals). Database errors raise (DbError).
+void InserirMovimentoProduto(const MovimentoProduto& movimento, db::Connection& c = db::mainConnection());
 
 }  // namespace qvx
