@@ -197,8 +197,14 @@ bool LerCampoIni(const SecaoLida& secao, const std::array<std::string_view, 3>& 
     // An integer takes the first key whose value is one; a strict integer the first present.
     const auto achado = primeiraPresente(secao, leitura, std::holds_alternative<int*>(campo) && !estrito);
     if (!achado && !padrao) {
-        if (estrito)
-            ValorInvalidoIni(secao.Nome(), leitura[0], "");
+        if (estrito) {
+            // Named as the writer writes it: the last of the keys read.
+            std::string_view chave = leitura[0];
+            for (const auto nome : leitura)
+                if (!nome.empty())
+                    chave = nome;
+            throw EQvxNFeException("Chave " + std::string(chave) + " não informada na seção [" + secao.Nome() + "].");
+        }
         return true;
     }
     const std::string& texto = achado ? achado->valor : *padrao;

@@ -139,7 +139,8 @@ std::optional<double> RealDoTexto(std::string_view texto);
 std::optional<int> InteiroDoTexto(std::string_view texto);
 
 // Reads one row into the object; returns False when a code is not in its converter's table.
-// A strict integer or a date that does not convert raises EQvxNFeException.
+// A strict integer or a date that does not convert, or a strict integer without default that
+// is missing, raises EQvxNFeException.
 bool LerCampoIni(const SecaoLida& secao, const std::array<std::string_view, 3>& leitura, CampoIni campo,
                  FormaIni forma, bool soQuandoDada, const std::optional<std::string>& padrao);
 std::string TextoDoCampoIni(const CampoIni& campo, FormaIni forma);

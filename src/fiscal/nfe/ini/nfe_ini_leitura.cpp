@@ -300,7 +300,9 @@ private:
 
     void lerExportacaoECompra()
     {
-        if (const SecaoLida s(ini_, "Exporta"); s.PrimeiraPresenteDada({"UFembarq", "UFSaidaPais"}))
+        // Either state, as the writer decides: a layout 4.00 document names only UFSaidaPais
+        // and writes UFembarq empty.
+        if (const SecaoLida s(ini_, "Exporta"); s.Dada("UFembarq") || s.Dada("UFSaidaPais"))
             LerChavesIni(s, kChavesExporta, nfe_, contexto_);
         if (const SecaoLida s(ini_, "Compra"); s.Dada("xNEmp") || s.Dada("xPed") || s.Dada("xCont"))
             LerChavesIni(s, kChavesCompra, nfe_, contexto_);
