@@ -1,6 +1,7 @@
 // Writing the tree as the INI form, section by section; the reader takes them in this order.
 #include "fiscal/core/texto_util.h"
 #include "fiscal/nfe/componente/qvx_nfe_exception.h"
+#include "fiscal/nfe/ini/ini_texto.h"
 #include "fiscal/nfe/ini/nfe_ini.h"
 #include "fiscal/nfe/ini/tabelas_item_ini.h"
 #include "fiscal/nfe/ini/tabelas_nfe_ini.h"
@@ -18,7 +19,7 @@ public:
 
     std::string Gerar()
     {
-        ini_.Escrever("infNFe", "ID", nfe_.infNFe.ID);
+        ini_.Escrever("infNFe", "ID", CodificarEscapesIni(nfe_.infNFe.ID));
         ini_.Escrever("infNFe", "Versao", TextoDoReal(nfe_.infNFe.GetVersao()));
         escrever("Identificacao", kChavesIdentificacao, nfe_);
         escreverReferencias();

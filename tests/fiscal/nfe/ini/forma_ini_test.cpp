@@ -86,6 +86,13 @@ TEST_F(FormaIni, AlternativeSectionsAndKeysFollowTheirPrecedence)
              EXPECT_EQ(n.Total.ISSQNtot.vServ, valor("10"));
              EXPECT_EQ(n.Total.ISSQNtot.vBC, valor("3"));
          }},
+        {"código desconhecido", "[Identificacao]\ntpNF=7\nindPres=1\n",
+         [](const TNFe& n) {
+             bool ok = true;
+             EXPECT_EQ(n.Ide.tpNF, StrToTpNF(ok, "7"));
+             EXPECT_FALSE(ok);
+             EXPECT_EQ(n.Ide.indPres, pcPresencial);
+         }},
         {"padrões de uma seção ausente", "[infNFe]\nversao=3.10\n",
          [](const TNFe& n) {
              EXPECT_EQ(n.infNFe.GetVersao(), 3.1);

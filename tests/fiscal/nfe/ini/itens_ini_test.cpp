@@ -153,7 +153,9 @@ TEST_F(ItensIni, SectionsWrittenUnderTheirConditions)
 {
     TNFe documento;
     preencherBaseItens(documento, 4.0);
-    auto& exportacoes = novoItem(documento, 1).Prod.detExport;
+    TDetCollectionItem& primeiro = novoItem(documento, 1);
+    primeiro.Prod.comb.cProdANP = 320102001;
+    auto& exportacoes = primeiro.Prod.detExport;
     exportacoes.New().nDraw = "A";
     exportacoes.New().nRE = "sem drawback";
     exportacoes.New().nDraw = "C";
@@ -176,6 +178,10 @@ TEST_F(ItensIni, SectionsWrittenUnderTheirConditions)
     EXPECT_FALSE(temSecao(ini, "IPI003"));
     for (const char* secao : {"Combustivel004", "CIDE004", "encerrante004", "ICMSComb004"})
         EXPECT_FALSE(temSecao(ini, secao)) << secao;
+    for (const char* secao : {"Combustivel001", "CIDE001", "encerrante001", "ICMSComb001"})
+        EXPECT_TRUE(temSecao(ini, secao)) << secao;
+    EXPECT_FALSE(temSecao(ini, "ICMSInter001"));
+    EXPECT_FALSE(temSecao(ini, "ICMSCons001"));
     EXPECT_FALSE(temSecao(ini, "impostoDevol001"));
     EXPECT_FALSE(temSecao(ini, "Veiculo001"));
     EXPECT_EQ(chaves(ini, "PIS005"), (std::vector<std::string>{"CST", "qBCProd", "vAliqProd", "vPIS"}));
