@@ -24,6 +24,47 @@ std::pair<std::string, std::string_view> secaoEChave(const std::string& secao, s
     return {secao, chave};
 }
 
+// Raises EQvxNFeException naming the section, the key and the value.
+[[noreturn]] void valorInvalido(std::string_view secao, std::string_view chave, std::string_view valor)
+{
+    throw EQvxNFeException("Valor inválido na seção [" + std::string(secao) + "], chave " + std::string(chave) +
+                           ": " + std::string(valor) + ".");
+}
+
+// Decimal digits, or hexadecimal after "0x".
+std::optional<int> inteiroDoTexto(std::string_view texto)
+{
+    const std::string numero = Trim(texto);
+    std::string_view digitos = numero;
+    bool negativo = false;
+    if (!digitos.empty() && (digitos.front() == '-' || digitos.front() == '+')) {
+        negativo = digitos.front() == '-';
+        digitos.remove_prefix(1);
+    }
+    int base = 10;
+    if (digitos.size() > 2 && digitos[0] == '0' && (digitos[1] == 'x' || digitos[1] == 'X')) {
+        base = 16;
+        digitos.remove_prefix(2);
+    }
+    long long valor = 0;
+    const auto [fim, erro] = std::from_chars(digitos.data(), digitos.data() + digitos.size(), valor, base);
+    if (digitos.empty() || erro != std::errc() || fim != digitos.data() + digitos.size())
+        return std::nullopt;
+    if (negativo)
+        valor = -valor;
+    if (valor < std::numeric_limits<int>::min() || valor > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(valor);
+}
+
+// "dd/mm/yyyy hh:nn:ss", the time left out at midnight; or the date alone.
+std::string textoDaDataHora(TDateTime valor, bool soData = false)
+{
+    if (soData || DateOf(valor) == valor)
+        return FormatarDataHora(valor, "dd/mm/yyyy");
+    return FormatarDataHora(valor, "dd/mm/yyyy hh:nn:ss");
+}
+
 struct ValorAchado {
     std::string_view chave;
     std::string valor;
@@ -36,7 +77,7 @@ std::optional<ValorAchado> primeiraPresente(const SecaoLida& secao, const std::a
         if (chave.empty())
             break;
         auto valor = secao.Valor(chave);
-        if (valor && (!soInteiro || InteiroDoTexto(*valor)))
+        if (valor && (!soInteiro || inteiroDoTexto(*valor)))
             return ValorAchado{chave, std::move(*valor)};
     }
     return std::nullopt;
@@ -98,11 +139,6 @@ std::string SecaoExistente(const DocumentoIni& ini, const std::string& preferido
     return ini.ExisteSecao(preferido) ? preferido : outro;
 }
 
-void ValorInvalidoIni(std::string_view secao, std::string_view chave, std::string_view valor)
-{
-    throw EQvxNFeException("Valor inválido na seção [" + std::string(secao) + "], chave " + std::string(chave) +
-                           ": " + std::string(valor) + ".");
-}
 
 std::string TextoDoValor(Amount valor)
 {
@@ -129,12 +165,6 @@ std::string TextoDoReal(double valor)
     return resultado == "-0" ? "0" : resultado;
 }
 
-std::string TextoDaDataHora(TDateTime valor, bool soData)
-{
-    if (soData || DateOf(valor) == valor)
-        return FormatarDataHora(valor, "dd/mm/yyyy");
-    return FormatarDataHora(valor, "dd/mm/yyyy hh:nn:ss");
-}
 
 Amount ValorDoTexto(std::string_view texto, Amount padrao)
 {
@@ -158,30 +188,6 @@ std::optional<double> RealDoTexto(std::string_view texto)
     return valor;
 }
 
-std::optional<int> InteiroDoTexto(std::string_view texto)
-{
-    const std::string numero = Trim(texto);
-    std::string_view digitos = numero;
-    bool negativo = false;
-    if (!digitos.empty() && (digitos.front() == '-' || digitos.front() == '+')) {
-        negativo = digitos.front() == '-';
-        digitos.remove_prefix(1);
-    }
-    int base = 10;
-    if (digitos.size() > 2 && digitos[0] == '0' && (digitos[1] == 'x' || digitos[1] == 'X')) {
-        base = 16;
-        digitos.remove_prefix(2);
-    }
-    long long valor = 0;
-    const auto [fim, erro] = std::from_chars(digitos.data(), digitos.data() + digitos.size(), valor, base);
-    if (digitos.empty() || erro != std::errc() || fim != digitos.data() + digitos.size())
-        return std::nullopt;
-    if (negativo)
-        valor = -valor;
-    if (valor < std::numeric_limits<int>::min() || valor > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return static_cast<int>(valor);
-}
 
 bool LerCampoIni(const SecaoLida& secao, const std::array<std::string_view, 3>& leitura, CampoIni campo,
                  FormaIni forma, bool soQuandoDada, const std::optional<std::string>& padrao)
@@ -224,12 +230,12 @@ bool LerCampoIni(const SecaoLida& secao, const std::array<std::string_view, 3>& 
         }
         bool operator()(int* c) const
         {
-            if (auto valor = InteiroDoTexto(texto))
+            if (auto valor = inteiroDoTexto(texto))
                 *c = *valor;
             else if (estrito)
-                ValorInvalidoIni(secao.Nome(), chave, texto);
+                valorInvalido(secao.Nome(), chave, texto);
             else
-                *c = InteiroDoTexto(padrao.value_or("")).value_or(0);
+                *c = inteiroDoTexto(padrao.value_or("")).value_or(0);
             return true;
         }
         bool operator()(Amount* c) const
@@ -247,7 +253,7 @@ bool LerCampoIni(const SecaoLida& secao, const std::array<std::string_view, 3>& 
             try {
                 *c = DataHoraDoIni(texto);
             } catch (const std::invalid_argument&) {
-                ValorInvalidoIni(secao.Nome(), chave, texto);
+                valorInvalido(secao.Nome(), chave, texto);
             }
             return true;
         }
@@ -264,7 +270,7 @@ std::string TextoDoCampoIni(const CampoIni& campo, FormaIni forma)
         std::string operator()(int* c) const { return std::to_string(*c); }
         std::string operator()(Amount* c) const { return TextoDoValor(*c); }
         std::string operator()(double* c) const { return TextoDoReal(*c); }
-        std::string operator()(TDateTime* c) const { return TextoDaDataHora(*c, forma == FormaIni::Data); }
+        std::string operator()(TDateTime* c) const { return textoDaDataHora(*c, forma == FormaIni::Data); }
         std::string operator()(const CampoCodigo& c) const { return c.paraTexto(c.campo); }
     };
     return std::visit(Escritor{forma}, campo);

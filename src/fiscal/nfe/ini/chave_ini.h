@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 #include "fiscal/core/amount.h"
@@ -51,7 +52,7 @@ struct ContextoIni {
     std::string emissaoPadrao = "1";
     // The layout version of the document being written (2.0 when not set).
     double versaoDocumento = 4.0;
-    int posicao = 0;       // the entry's 1-based position in its list (n, or k of an addition)
+    int posicao = 0;  // the entry's 1-based position in its list (n, or k of an addition)
 };
 
 enum class FormaIni : unsigned char {
@@ -103,8 +104,6 @@ public:
     SecaoLida(const DocumentoIni& ini, std::string nome) : ini_(ini), nome_(std::move(nome)) {}
 
     const std::string& Nome() const { return nome_; }
-    const DocumentoIni& Ini() const { return ini_; }
-    bool Existe() const { return ini_.ExisteSecao(nome_); }
     // The key's value; "[Other]key" looks in the section Other.
     std::optional<std::string> Valor(std::string_view chave) const;
     // Present with a value other than the end mark "FIM".
@@ -125,18 +124,13 @@ std::string SecaoNumerada(std::string_view base, int n, int m = 0, int k = 0);
 // `preferido` when that section exists, else `outro`.
 std::string SecaoExistente(const DocumentoIni& ini, const std::string& preferido, const std::string& outro);
 
-// Raises EQvxNFeException naming the section, the key and the value.
-[[noreturn]] void ValorInvalidoIni(std::string_view secao, std::string_view chave, std::string_view valor);
-
-// The value forms, shared with the keys written outside the tables.
+// The value forms of the keys written and read outside the tables: an amount, "12,5"; a
+// real with at most 15 significant digits; both read with "." or ",", 0 or nothing when the
+// text is no number.
 std::string TextoDoValor(Amount valor);
 std::string TextoDoReal(double valor);
-// "dd/mm/yyyy hh:nn:ss", the time left out at midnight; or the date alone.
-std::string TextoDaDataHora(TDateTime valor, bool soData = false);
 Amount ValorDoTexto(std::string_view texto, Amount padrao = {});
 std::optional<double> RealDoTexto(std::string_view texto);
-// Decimal digits, or hexadecimal after "0x".
-std::optional<int> InteiroDoTexto(std::string_view texto);
 
 // Reads one row into the object; returns False when a code is not in its converter's table.
 // A strict integer or a date that does not convert, or a strict integer without default that

@@ -131,7 +131,9 @@ private:
 
     void lerAutorizados()
     {
-        const auto digitos = [](const SecaoLida& s) { return OnlyNumber(s.PrimeiraPresente({"CNPJ", "CPF", "CNPJCPF"})); };
+        const auto digitos = [](const SecaoLida& s) {
+            return OnlyNumber(s.PrimeiraPresente({"CNPJ", "CPF", "CNPJCPF"}));
+        };
         porPosicao(
             numerada("autXML"), [&](const SecaoLida& s) { return !digitos(s).empty(); },
             [&](const SecaoLida& s, int) { nfe_.autXML.New().CNPJCPF = digitos(s); });
@@ -155,7 +157,9 @@ private:
     void lerDetalhesDoProduto(TDetCollectionItem& item, int n)
     {
         TProd& prod = item.Prod;
-        const auto doItem = [n](std::string_view base) { return [base, n](int m) { return SecaoNumerada(base, n, m); }; };
+        const auto doItem = [n](std::string_view base) {
+            return [base, n](int m) { return SecaoNumerada(base, n, m); };
+        };
         lerLista(prod.NVE, doItem("NVE"), dada("NVE"), kChavesNVE);
         lerLista(prod.rastro, doItem("rastro"), dada("nLote"), kChavesRastro);
         porPosicao(doItem("DI"), primeiraDada("NumeroDI", "nDi"), [&](const SecaoLida& s, int m) {

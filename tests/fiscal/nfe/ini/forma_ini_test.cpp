@@ -145,7 +145,8 @@ TEST_F(FormaIni, ListsEndAtTheFirstMissingPosition)
              ASSERT_EQ(n.Cobr.Dup.Count(), 2);
              EXPECT_EQ(n.Cobr.Dup[1].nDup, "2");
          }},
-        {"FIM conta como ausente", "[Duplicata001]\nnDup=FIM\n", [](const TNFe& n) { EXPECT_EQ(n.Cobr.Dup.Count(), 0); }},
+        {"FIM conta como ausente", "[Duplicata001]\nnDup=FIM\n",
+         [](const TNFe& n) { EXPECT_EQ(n.Cobr.Dup.Count(), 0); }},
         {"troco só no primeiro pagamento", "[pag001]\ntpag=01\nvPag=10\nvTroco=5\n[pag002]\ntpag=03\nvPag=5\n",
          [](const TNFe& n) {
              EXPECT_EQ(n.pag.Count(), 2);

@@ -141,7 +141,8 @@ TEST_F(IdaVoltaIni, ListBeyondThreeDigitPositionsIsRefusedOnExport)
     NotaFiscal& nota = notas().Add();
     nota.NFe() = documento;
     nota.GerarXML();
-    EXPECT_EQ(mensagemDe([&] { nota.GerarNFeIni(); }), "A lista Duplicata tem 1000 itens; o INI comporta no máximo 999.");
+    EXPECT_EQ(mensagemDe([&] { nota.GerarNFeIni(); }),
+              "A lista Duplicata tem 1000 itens; o INI comporta no máximo 999.");
 
     nota.NFe().Cobr.Dup.Delete(999);
     EXPECT_NE(nota.GerarNFeIni().find("[Duplicata999]"), std::string::npos);

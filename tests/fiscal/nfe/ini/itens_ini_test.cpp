@@ -89,7 +89,8 @@ TEST_F(ItensIni, ItemSectionsAreReadByTheirRules)
              EXPECT_EQ(adi[0].nSeqAdi, 7);
              EXPECT_EQ(adi[1].nSeqAdi, 2);
          }},
-        {"combustível pelo nome antigo", "[Produto001]\ncProd=1\n[comb001]\ncProdANP=210203001\n[encerrante001]\nnBico=3\n",
+        {"combustível pelo nome antigo",
+         "[Produto001]\ncProd=1\n[comb001]\ncProdANP=210203001\n[encerrante001]\nnBico=3\n",
          [](const TNFe& n) {
              EXPECT_EQ(n.Det[0].Prod.comb.cProdANP, 210203001);
              EXPECT_EQ(n.Det[0].Prod.comb.encerrante.nBico, 3);
