@@ -175,7 +175,8 @@ TEST_F(FormaIni, NumbersAndDatesReadInEitherForm)
     const TNFe n = lerTexto(
         "[Fatura]\nvOrig=12.5\nvDesc=12,5\nvLiq=1.234,5\n"
         "[cana]\nqTotMes=12.5\nqTotAnt= 12,5 \nqTotGer=1.234,5\n"
-        "[Identificacao]\nEmissao=0\ndEmi=10/06/2024\nSaida=14-06-2024 10:30\ndhCont=2024-06-14T10:30:00-03:00\n"
+        "[Identificacao]\nEmissao=0\ndEmi=10/06/2024\nSaida=14-06-2024 10:30\n"
+        "dhCont=2024-06-14T10:30:00-03:00\nhSaiEnt=08:15\n"
         "[Emitente]\nCEP=0x10\nCidadeCod=abc\n");
     EXPECT_EQ(n.Cobr.Fat.vOrig, valor("12.5"));
     EXPECT_EQ(n.Cobr.Fat.vDesc, valor("12.5"));
@@ -186,6 +187,7 @@ TEST_F(FormaIni, NumbersAndDatesReadInEitherForm)
     EXPECT_EQ(n.Ide.dEmi, DataHoraOrigem);
     EXPECT_EQ(n.Ide.dSaiEnt, EncodeDateTime(2024, 6, 14, 10, 30));
     EXPECT_EQ(n.Ide.dhCont, EncodeDateTime(2024, 6, 14, 10, 30));
+    EXPECT_EQ(n.Ide.hSaiEnt, EncodeDateTime(1899, 12, 30, 8, 15));
     EXPECT_EQ(n.Emit.EnderEmit.CEP, 16);
     EXPECT_EQ(n.Emit.EnderEmit.cMun, 0);
     EXPECT_EQ(mensagemDe([] { lerTexto("[Identificacao]\nEmissao=31/02/2024\n"); }),
