@@ -33,14 +33,14 @@ bool ehEscape(std::string_view texto, std::size_t i)
     throw std::invalid_argument("\"" + std::string(texto) + "\" não é uma data ou hora válida");
 }
 
-// The numbers of a date or time split at `separador`; every piece must be digits.
+// The numbers of a date or time split at `separador`; every piece must be one to four digits.
 std::vector<std::string_view> pedacos(std::string_view texto, char separador, std::string_view original)
 {
     std::vector<std::string_view> partes;
     while (true) {
         const auto fim = texto.find(separador);
         const std::string_view parte = texto.substr(0, fim);
-        if (parte.empty() || !StrIsNumber(parte))
+        if (parte.empty() || parte.size() > 4 || !StrIsNumber(parte))
             dataInvalida(original);
         partes.push_back(parte);
         if (fim == std::string_view::npos)
