@@ -2,6 +2,8 @@
 
 #include "fiscal/core/texto_util.h"
 
+#include <utility>
+
 namespace qvx {
 
 void DocumentoIni::Carregar(std::string_view texto)
@@ -64,6 +66,11 @@ const DocumentoIni::Secao* DocumentoIni::acharSecao(std::string_view secao) cons
     return nullptr;
 }
 
+DocumentoIni::Secao* DocumentoIni::acharSecao(std::string_view secao)
+{
+    return const_cast<Secao*>(std::as_const(*this).acharSecao(secao));
+}
+
 bool DocumentoIni::ExisteSecao(std::string_view secao) const { return acharSecao(secao) != nullptr; }
 
 std::optional<std::string> DocumentoIni::Valor(std::string_view secao, std::string_view chave) const
@@ -96,6 +103,32 @@ std::vector<std::string> DocumentoIni::Secoes() const
     for (const auto& s : secoes_)
         nomes.push_back(s.nome);
     return nomes;
+}
+
+void DocumentoIni::Escrever(std::string_view secao, std::string_view chave, std::string valor)
+{
+    Secao* s = acharSecao(secao);
+    if (!s) {
+        secoes_.push_back({std::string(secao), {}});
+        s = &secoes_.back();
+    }
+    for (auto& [nome, existente] : s->valores)
+        if (SameTextAscii(nome, chave)) {
+            existente = std::move(valor);
+            return;
+        }
+    s->valores.emplace_back(std::string(chave), std::move(valor));
+}
+
+std::string DocumentoIni::Texto() const
+{
+    std::string texto;
+    for (const auto& s : secoes_) {
+        texto += "[" + s.nome + "]\r\n";
+        for (const auto& [nome, valor] : s.valores)
+            texto += nome + "=" + valor + "\r\n";
+    }
+    return texto;
 }
 
 }  // namespace qvx

@@ -4,6 +4,7 @@
 // letter case; sections and keys keep the order in which they first appear. Names and values
 // are trimmed; a section met twice adds its keys to the first one; a repeated key keeps its
 // first value. Lines before the first section and lines without "=" are ignored.
+// A document can also be built key by key and rendered as text.
 
 #include <cstddef>
 #include <optional>
@@ -35,6 +36,12 @@ public:
     std::vector<std::string> Chaves(std::string_view secao) const;
     std::vector<std::string> Secoes() const;
 
+    // Sets the key, adding the section and the key at the end when they are new.
+    void Escrever(std::string_view secao, std::string_view chave, std::string valor);
+    // Each section's "[name]" line followed by its "key=value" lines, in the order of first
+    // writing, every line ended by CR LF; no empty lines.
+    std::string Texto() const;
+
 private:
     struct Secao {
         std::string nome;
@@ -42,6 +49,7 @@ private:
     };
 
     const Secao* acharSecao(std::string_view secao) const;
+    Secao* acharSecao(std::string_view secao);
     void adicionarLinha(std::string_view linha, Secao*& atual);
 
     std::string nome_;

@@ -78,6 +78,12 @@ public:
     // leaves tree and texts as they were.
     bool LerXML(const std::string& AXML);
     bool GravarXML(const std::string& NomeArquivo = {}, const std::string& PathArquivo = {});
+    // The INI form (its text, or the name of a file holding it) read into a copy of the tree,
+    // which then replaces the tree and is written as XML. Every failure raises
+    // EQvxNFeException and leaves the document as it was. In ini/notas_fiscais_ini.cpp.
+    bool LerArqIni(const std::string& AIniString);
+    // The INI form of the document, which must carry a valid access key in infNFe.ID.
+    std::string GerarNFeIni();
     bool GravarStream(std::ostream& AStream);
     void Imprimir();
     void ImprimirPDF();
@@ -161,6 +167,11 @@ public:
     // Every document under the name and folder of `APathNomeArquivo` (either may be empty);
     // stops at the first failure.
     bool GravarXML(const std::string& APathNomeArquivo = {});
+    // A new document read from the INI form; True when the collection holds a document. An
+    // import that fails removes the document it added and raises.
+    bool LoadFromIni(const std::string& AIniString);
+    // The INI form of the first document; empty for an empty collection.
+    std::string GerarIni();
 
 private:
     std::size_t posicao(int Index) const;
