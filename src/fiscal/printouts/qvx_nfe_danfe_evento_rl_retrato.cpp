@@ -157,18 +157,18 @@ report::Document TfrlDANFeEventoRLRetrato::RLEvento() const
     tituloFaixa(faixaEvento, titulo);
     yc = alturaTitulo;
     const double c = w / 7;
-    Caixa(faixaEvento, QRectF(0, yc, c * 0.6, h), QStringLiteral("ORGAO"), QString::number(evento.cOrgao()), estilo);
-    Caixa(faixaEvento, QRectF(c * 0.6, yc, c * 1.9, h), QStringLiteral("AMBIENTE"),
+    Caixa(faixaEvento, QRectF(0, yc, c * 0.5, h), QStringLiteral("ORGAO"), QString::number(evento.cOrgao()), estilo);
+    Caixa(faixaEvento, QRectF(c * 0.5, yc, c * 1.6, h), QStringLiteral("AMBIENTE"),
           evento.tpAmb == taProducao ? QStringLiteral("PRODUÇÃO") : QStringLiteral("HOMOLOGAÇÃO - SEM VALOR FISCAL"),
           estilo);
-    Caixa(faixaEvento, QRectF(c * 2.5, yc, c * 1.3, h), QStringLiteral("DATA / HORA DO EVENTO"),
+    Caixa(faixaEvento, QRectF(c * 2.1, yc, c * 1.2, h), QStringLiteral("DATA / HORA DO EVENTO"),
           dataHora(evento.dhEvento), estilo);
-    Caixa(faixaEvento, QRectF(c * 3.8, yc, c * 0.7, h), QStringLiteral("EVENTO"), q(evento.TipoEvento()), estilo);
-    Caixa(faixaEvento, QRectF(c * 4.5, yc, c * 1.3, h), QStringLiteral("DESCRIÇÃO DO EVENTO"), q(evento.DescEvento()),
+    Caixa(faixaEvento, QRectF(c * 3.3, yc, c * 0.6, h), QStringLiteral("EVENTO"), q(evento.TipoEvento()), estilo);
+    Caixa(faixaEvento, QRectF(c * 3.9, yc, c * 1.3, h), QStringLiteral("DESCRIÇÃO DO EVENTO"), q(evento.DescEvento()),
           estilo);
-    Caixa(faixaEvento, QRectF(c * 5.8, yc, c * 0.6, h), QStringLiteral("SEQUÊNCIA DO EVENTO"),
+    Caixa(faixaEvento, QRectF(c * 5.2, yc, c * 0.9, h), QStringLiteral("SEQUÊNCIA DO EVENTO"),
           QString::number(evento.nSeqEvento), estilo);
-    Caixa(faixaEvento, QRectF(c * 6.4, yc, w - c * 6.4, h), QStringLiteral("VERSÃO DO EVENTO"), q(evento.versaoEvento),
+    Caixa(faixaEvento, QRectF(c * 6.1, yc, w - c * 6.1, h), QStringLiteral("VERSÃO DO EVENTO"), q(evento.versaoEvento),
           estilo);
     yc += h;
     Caixa(faixaEvento, QRectF(0, yc, c * 3.8, h), QStringLiteral("STATUS"),
