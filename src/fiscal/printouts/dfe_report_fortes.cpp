@@ -73,7 +73,7 @@ bool TDFeReportFortes::CarregarLogo(QImage& ALogoImage, const std::string& ALogo
     if (logo.empty())
         return false;
     std::error_code erro;
-    if (logo.size() < 4096 && std::filesystem::is_regular_file(logo, erro))
+    if (std::filesystem::is_regular_file(logo, erro))
         ALogoImage.load(QString::fromStdString(logo));
     else
         ALogoImage.loadFromData(QByteArray::fromStdString(ALogo));

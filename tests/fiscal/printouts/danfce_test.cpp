@@ -174,6 +174,19 @@ TEST_F(ReciboNFCe, CancelledReceiptAndItsFileName)
     EXPECT_EQ(danfce.ArquivoPDF(), caminho("pdf/cancelada-1234.pdf"));
 }
 
+TEST_F(ReciboNFCe, LateralQRCodeWithTheIdentificationBesideIt)
+{
+    danfce.ImprimeQRCodeLateral = true;
+    nota.Dest.CNPJCPF = "12345678909";
+    nota.Dest.xNome = "FULANO DE TAL";
+    const std::string texto = imprimir(nota);
+    EXPECT_EQ(foraDeOrdem(texto, {"3524 0311", "CONSUMIDOR CPF: 123.456.789-09", "FULANO DE TAL", "NFC-e nº 000001234",
+                                  "Série 001", "14/03/2024 10:15:30", "Protocolo de Autorização: 135240000012345",
+                                  "Obrigado pela preferência"}),
+              "");
+    EXPECT_EQ(codigosLidos(paginaDoPdf(danfce.ArquivoPDF())), std::vector<std::string>{"QR-Code:" + nota.infNFeSupl.qrCode});
+}
+
 TEST_F(ReciboNFCe, ChangeFromTheComponentWhenTheDocumentHasNone)
 {
     danfce.vTroco = Amount::fromDouble(5);
@@ -186,6 +199,8 @@ TEST_F(ReciboNFCe, FailuresWriteNothing)
 {
     TQvxNFeDANFCeFortes semComponente;
     EXPECT_EQ(mensagemDe([&] { semComponente.ImprimirDANFEPDF(); }), "Componente QvxNFe não atribuído");
+    EXPECT_EQ(mensagemDe([&] { danfce.ImprimirINUTILIZACAOPDF(&nota); }),
+              "ImprimirINUTILIZACAOPDF não implementado em: TQvxNFeDANFCeFortes");
 
     danfce.ImprimirDANFEPDF(&nota);
     const std::string anterior = danfce.ArquivoPDF();
