@@ -11,6 +11,7 @@
 
 #include "fiscal/core/component/componente_teste.h"
 #include "fiscal/core/component/qvx_dfe_exception.h"
+#include "fiscal/core/documentos_formatados.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/nfe/componente/qvx_nfe.h"
 #include "fiscal/printouts/dfe_report_fortes.h"
@@ -135,6 +136,30 @@ TEST(TextosDoDocumento, ManterHelpers)
     EXPECT_EQ(r.ManterdvTotTrib(3.45), "0,00");
     EXPECT_EQ(r.TrataDocumento("11222333000181"), " CNPJ: 11.222.333/0001-81");
     EXPECT_EQ(r.TrataDocumento("12345678909"), " CPF: 123.456.789-09");
+}
+
+TEST(TextosDoDocumento, RegistrationNumbersTelephonesAndPostalCodes)
+{
+    EXPECT_EQ(FormatarCNPJouCPF("11.222.333/0001-81"), "11.222.333/0001-81");
+    EXPECT_EQ(FormatarCNPJouCPF("12345678909"), "123.456.789-09");
+    EXPECT_EQ(FormatarCNPJ("123"), "123") << "a number of the wrong length as it was given";
+    EXPECT_EQ(FormatarCEP(1001000), "01001-000");
+    const std::pair<const char*, const char*> fones[] = {{"33334444", "3333-4444"},
+                                                         {"933334444", "93333-4444"},
+                                                         {"1133334444", "(11)3333-4444"},
+                                                         {"(11) 93333-4444", "(11)93333-4444"},
+                                                         {"0800123", "0800123"}};
+    for (const auto& [fone, impresso] : fones)
+        EXPECT_EQ(FormatarFone(fone), impresso) << fone;
+    const struct {
+        const char* ie;
+        const char* uf;
+        const char* impressa;
+    } ies[] = {{"111111111111", "SP", "111.111.111.111"}, {"0623079040081", "mg", "062.307.904/0081"},
+               {"2243658792", "RS", "224/3658792"},      {"ISENTO", "SP", "ISENTO"},
+               {"11111111", "SP", "11111111"}};
+    for (const auto& c : ies)
+        EXPECT_EQ(FormatarIE(c.ie, c.uf), c.impressa) << c.ie << " " << c.uf;
 }
 
 TEST(TextosDoDocumento, InfAdFiscoJoinsTheComplementaryText)
