@@ -4,115 +4,10 @@
 #include <QStringList>
 #include <cmath>
 
+#include "platform/text/number_mask.h"
+
 namespace qvx::br {
 namespace {
-
-struct Separators {
-    QChar decimal;
-    QChar thousands;
-};
-
-struct NumberMask {
-    QString prefix;
-    QString suffix;
-    int minIntDigits = 0;
-    int minDecimals = 0;
-    int maxDecimals = 0;
-    bool grouping = false;
-};
-
-// Splits a mask section into the literal text around the digit placeholders and the
-// placeholder counts.
-NumberMask parseSection(const QString& section)
-{
-    NumberMask m;
-    bool seenDigit = false;
-    bool afterPoint = false;
-    QString pendingLiteral;
-    for (int i = 0; i < section.size(); ++i) {
-        const QChar c = section[i];
-        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            const int close = section.indexOf(c, i + 1);
-            const int end = close < 0 ? section.size() : close;
-            pendingLiteral += section.mid(i + 1, end - i - 1);
-            i = end;
-            continue;
-        }
-        const bool placeholder = c == QLatin1Char('0') || c == QLatin1Char('#');
-        if (placeholder || c == QLatin1Char('.') || (c == QLatin1Char(',') && !afterPoint)) {
-            if (!seenDigit) {
-                m.prefix += pendingLiteral;
-            }
-            pendingLiteral.clear();
-            seenDigit = seenDigit || placeholder;
-            if (c == QLatin1Char('.')) {
-                afterPoint = true;
-            } else if (c == QLatin1Char(',')) {
-                m.grouping = true;
-            } else if (afterPoint) {
-                ++m.maxDecimals;
-                if (c == QLatin1Char('0'))
-                    m.minDecimals = m.maxDecimals;
-            } else if (c == QLatin1Char('0') || m.minIntDigits > 0) {
-                ++m.minIntDigits;
-            }
-            continue;
-        }
-        pendingLiteral += c;
-    }
-    if (seenDigit)
-        m.suffix = pendingLiteral;
-    else
-        m.prefix += pendingLiteral;
-    return m;
-}
-
-QString applyMask(const NumberMask& m, double magnitude, bool negativeSign, Separators sep)
-{
-    const std::string text = roundedDecimalText(magnitude, m.maxDecimals, RoundingMode::HalfUp);
-    const auto point = text.find('.');
-    QString intDigits = QString::fromStdString(text.substr(0, point));
-    QString decimals = point == std::string::npos ? QString() : QString::fromStdString(text.substr(point + 1));
-    while (decimals.size() > m.minDecimals && decimals.endsWith(QLatin1Char('0')))
-        decimals.chop(1);
-    if (intDigits == QLatin1String("0") && m.minIntDigits == 0)
-        intDigits.clear();
-    while (intDigits.size() < m.minIntDigits)
-        intDigits.prepend(QLatin1Char('0'));
-    if (m.grouping) {
-        for (int pos = intDigits.size() - 3; pos > 0; pos -= 3)
-            intDigits.insert(pos, sep.thousands);
-    }
-    QString out = m.prefix + intDigits;
-    if (!decimals.isEmpty())
-        out += sep.decimal + decimals;
-    out += m.suffix;
-    if (negativeSign)
-        out.prepend(QLatin1Char('-'));
-    return out;
-}
-
-bool isZeroAfterRounding(double v, int decimals)
-{
-    const std::string t = roundedDecimalText(std::fabs(v), decimals, RoundingMode::HalfUp);
-    return t.find_first_not_of("0.") == std::string::npos;
-}
-
-QString format(const QString& mask, double value, Separators sep)
-{
-    if (!std::isfinite(value))
-        return QString();
-    const QStringList sections = mask.split(QLatin1Char(';'));
-    const NumberMask positive = parseSection(sections.value(0));
-    if (isZeroAfterRounding(value, positive.maxDecimals)) {
-        if (sections.size() > 2 && !sections[2].isEmpty())
-            return applyMask(parseSection(sections[2]), 0.0, false, sep);
-        return applyMask(positive, 0.0, false, sep);
-    }
-    if (value < 0 && sections.size() > 1 && !sections[1].isEmpty())
-        return applyMask(parseSection(sections[1]), -value, false, sep);
-    return applyMask(positive, std::fabs(value), value < 0, sep);
-}
 
 const QString kDayNames[] = {QStringLiteral("domingo"), QStringLiteral("segunda-feira"),
                              QStringLiteral("terça-feira"), QStringLiteral("quarta-feira"),
@@ -135,8 +30,14 @@ int runLength(const QString& s, int i)
 
 }  // namespace
 
-QString formatFloat(const QString& mask, double value) { return format(mask, value, {QLatin1Char(','), QLatin1Char('.')}); }
-QString formatFloatDot(const QString& mask, double value) { return format(mask, value, {QLatin1Char('.'), QLatin1Char(',')}); }
+QString formatFloat(const QString& mask, double value)
+{
+    return QString::fromStdString(text::formatNumberMask(mask.toStdString(), value, ',', '.'));
+}
+QString formatFloatDot(const QString& mask, double value)
+{
+    return QString::fromStdString(text::formatNumberMask(mask.toStdString(), value, '.', ','));
+}
 
 QString number(double value, int decimals)
 {

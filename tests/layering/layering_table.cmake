@@ -11,7 +11,7 @@
 # Platform: the plain parts (rounding, text) apart, so that the fiscal libraries use them.
 set(SEM_QT_PLATFORM platform/rounding.h platform/scope_guard.h platform/text/ platform/files/)
 set(PLATFORM platform/* platform/text/ platform/files/)
-qvx_camada(platform/text/ SEM_QT INCLUI platform/text/)
+qvx_camada(platform/text/ SEM_QT INCLUI platform/text/ platform/rounding.h)
 qvx_camada(platform/files/ SEM_QT INCLUI platform/files/ platform/scope_guard.h)
 qvx_camada(platform/* INCLUI ${PLATFORM})
 qvx_camada(platform/rounding.cpp SEM_QT INCLUI platform/rounding.h)

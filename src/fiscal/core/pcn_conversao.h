@@ -265,6 +265,9 @@ std::span<const std::string_view> NomesTipoImpressao();
 // ---- Enumerations without converters (their meaning belongs to the code that uses them) --
 
 enum TDetFormato : int { tdetInteger, tdetMascara };
+// How the printouts show the approximate tax burden, and where an item's additional text goes.
+enum TpcnTributos : int { trbNenhum, trbNormal, trbSeparadamente };
+enum TinfAdcProd : int { infNenhum, infDescricao, infSeparadamente };
 
 // Field types of the XML writer and reader.
 enum TpcnTipoCampo : int {

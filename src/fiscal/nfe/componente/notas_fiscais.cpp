@@ -76,7 +76,7 @@ NotaFiscal::NotaFiscal(TNotasFiscais& Collection)
     nfe.Ide.tpAmb = configuracoes.WebServices().Ambiente();
     nfe.Ide.tpEmis = geral.FormaEmissao();
     if (const TQvxDFeDANFeReport* danfe = Componente().DANFE())
-        nfe.Ide.tpImp = danfe->TipoDANFE;
+        nfe.Ide.tpImp = danfe->TipoDANFE();
     nfe.Emit.EnderEmit.xPais = "BRASIL";
     nfe.Emit.EnderEmit.cPais = 1058;
     nfe.Emit.EnderEmit.nro = "SEM NUMERO";

@@ -48,7 +48,7 @@ TEST_F(ComponenteNFe, PrintoutLinkIsMutualAndClearedWhenEitherSideGoes)
 TEST_F(ComponenteNFe, NewDocumentsTakeThePrintingFormOfTheLinkedPrintout)
 {
     FakeDANFe danfe;
-    danfe.TipoDANFE = tiNFCe;
+    danfe.SetTipoDANFE(tiNFCe);
     nfe->SetDANFE(&danfe);
     EXPECT_EQ(nfe->NotasFiscais().Add().NFe().Ide.tpImp, tiNFCe);
     nfe->SetDANFE(nullptr);
