@@ -151,33 +151,6 @@ std::string substituirPrimeiro(std::string texto, std::string_view de, std::stri
     return texto;
 }
 
-// Lines of a text broken at CR LF, CR or LF.
-std::vector<std::string> linhas(std::string_view texto)
-{
-    std::vector<std::string> resultado;
-    std::size_t inicio = 0;
-    while (inicio < texto.size()) {
-        const std::size_t fim = texto.find_first_of("\r\n", inicio);
-        if (fim == std::string_view::npos) {
-            resultado.emplace_back(texto.substr(inicio));
-            break;
-        }
-        resultado.emplace_back(texto.substr(inicio, fim - inicio));
-        inicio = fim + (texto[fim] == '\r' && fim + 1 < texto.size() && texto[fim + 1] == '\n' ? 2 : 1);
-    }
-    return resultado;
-}
-
-std::string juntarLinhas(const std::vector<std::string>& lista)
-{
-    std::string texto;
-    for (const auto& linha : lista) {
-        texto += linha;
-        texto += kFimDeLinha;
-    }
-    return texto;
-}
-
 bool contem(std::string_view texto, std::string_view parte) { return texto.find(parte) != std::string_view::npos; }
 
 }  // namespace
@@ -515,11 +488,13 @@ void TGerador::gtCampo(std::string_view Tag, std::string_view ConteudoProcessado
     const std::string marca = "<" + IDNivel + ">";
     const std::string procurado = "|" + UpperCaseAscii(Tag) + std::string(kMarcaCampoTXT);
     const std::string substituido = "|" + UpperCaseAscii(Trim(Tag)) + std::string(kMarcaCampoTXT);
-    std::vector<std::string> saida = linhas(ArquivoFormatoTXT);
+    // A value keeps to its record's line: its line breaks become ";", as in the XML.
+    const std::string valor = "|" + TrocarQuebrasDeLinha(ConteudoProcessado, ";");
+    std::vector<std::string> saida = LinhasDoTexto(ArquivoFormatoTXT);
     for (auto& linha : saida)
         if (contem(linha, marca) && contem(UpperCaseAscii(linha), procurado))
-            linha = substituirPrimeiro(linha, substituido, "|" + std::string(ConteudoProcessado));
-    ArquivoFormatoTXT = juntarLinhas(saida);
+            linha = substituirPrimeiro(linha, substituido, valor);
+    ArquivoFormatoTXT = TextoDasLinhas(saida);
 }
 
 void TGerador::gtAjustarRegistros(std::string_view ID)
@@ -528,12 +503,12 @@ void TGerador::gtAjustarRegistros(std::string_view ID)
         return;
     std::vector<std::string> modelo;
     for (const auto& linha : LayoutArquivoTXT)
-        for (auto& l : linhas(linha))
+        for (auto& l : LinhasDoTexto(linha))
             modelo.push_back(std::move(l));
 
     // Records of which no field was filled are dropped.
     std::vector<std::string> saida;
-    for (auto& linha : linhas(ArquivoFormatoTXT)) {
+    for (auto& linha : LinhasDoTexto(ArquivoFormatoTXT)) {
         bool vazio = false;
         if (contem(linha, kMarcaCampoTXT))
             for (const auto& m : modelo)
@@ -582,7 +557,7 @@ void TGerador::gtAjustarRegistros(std::string_view ID)
             linha = substituirPrimeiro(linha, registro, corrigido);
         }
     }
-    ArquivoFormatoTXT = juntarLinhas(saida);
+    ArquivoFormatoTXT = TextoDasLinhas(saida);
 }
 
 bool TGerador::SalvarArquivo(const std::string& CaminhoArquivo, TpcnFormatoGravacao FormatoGravacao) const
