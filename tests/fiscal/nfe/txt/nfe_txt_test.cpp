@@ -108,6 +108,14 @@ TEST_F(FormaTXT, CasesOfTheTemplates)
     const auto entregaNaEmpresa = [](TNFe& n) { n.Entrega.CNPJCPF = "33000167000101"; };
     const auto emitentePessoaFisica = [](TNFe& n) { n.Emit.CNPJCPF = "12345678909"; };
     const auto semLacres = [](TNFe& n) { n.Transp.Vol[0].Lacres.Clear(); };
+    const auto segundoItemPorUnidade = [](TNFe& n) {
+        TIPI& ipi = n.Det[1].Imposto.IPI;
+        ipi.vBC = Amount();
+        ipi.pIPI = Amount();
+        ipi.qUnid = Amount::fromDouble(3);
+        ipi.vUnid = Amount::fromDouble(0.25);
+        ipi.vIPI = Amount::fromDouble(0.75);
+    };
     const auto infCplEmLinhas = [](TNFe& n) { n.InfAdic.infCpl = "Primeira linha\r\nSegunda\nTerceira"; };
     const std::vector<Caso> casos = {
         {"1.10: header and A", 1.10, nada, "NOTA FISCAL|1\r\nA|1.10|NFe", {}, {}},
@@ -127,6 +135,10 @@ TEST_F(FormaTXT, CasesOfTheTemplates)
         {"no seal record, 3.10", 3.10, nada, "", {}, {"X33|"}},
         {"no seal record, 4.00", 4.00, nada, "", {}, {"X33|"}},
         {"no seal record without seals, 2.00", 2.00, semLacres, "", {}, {"X33|"}},
+        // The first item's O11 still had the places of qUnid and vUnid when the second wrote them,
+        // and the second's O10 those of vBC and pIPI when the third wrote them.
+        {"a place an earlier copy left open is filled there too", 4.00, segundoItemPorUnidade, "",
+         {"O11|3.0000|0.2500|0.50", "O11|3.0000|0.2500|0.75", "O10|10.00|5.0000|0.75", "O11|||0.50"}, {}},
         {"C02a restored", 4.00, emitentePessoaFisica, "", {"C02a|12345678909"}, {"C02|", "C02A|"}},
         {"line breaks of a value keep to its line", 4.00, infCplEmLinhas, "",
          {"Z|Regime especial 123/2024|Primeira linha;Segunda;Terceira"}, {"Segunda", "Terceira"}},
