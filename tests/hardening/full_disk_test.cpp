@@ -6,10 +6,6 @@
 #include <QRectF>
 #include <functional>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "fiscal/core/arquivo_util.h"
 #include "fiscal/core/xml/gerador.h"
@@ -20,48 +16,15 @@
 #include "shell/settings/settings_file.h"
 #include "shell/settings/terminal_settings.h"
 #include "shell/startup/arquivo_servidor.h"
+#include "support/disco_cheio.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_terminal.h"
 
 namespace qvx {
 namespace {
 
-constexpr rlim_t kFileSizeLimit = 64;  // bytes: less than any file below writes
-const std::string kFullDisk = "o arquivo passaria do tamanho máximo permitido (disco cheio?)";
-
-// Runs `write` in a child process whose files cannot grow past kFileSizeLimit, as on a
-// full disk. Returns the message of the exception it ended with; "(sem erro)" when it
-// returned normally.
-std::string messageUnderFullDisk(const std::function<void()>& write)
-{
-    int channel[2];
-    if (::pipe(channel) != 0)
-        return "(pipe falhou)";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        ::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead of killing the child
-        const rlimit limit{kFileSizeLimit, kFileSizeLimit};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        std::string message = "(sem erro)";
-        try {
-            write();
-        } catch (const std::exception& e) {
-            message = e.what();
-        }
-        (void)!::write(channel[1], message.data(), message.size());
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    std::string message;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-        message.append(buffer, static_cast<size_t>(n));
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return message;
-}
+using test::kLimiteDiscoCheio;
+using test::kMotivoDiscoCheio;
 
 QStringList folderEntries(const QString& folder)
 {
@@ -134,7 +97,8 @@ TEST(DiscoCheio, EveryWholeFileWriterFailsWithItsMessageAndKeepsTheOldFile)
              TGerador gerador;
              gerador.wCampo(tcStr, "X", "a", 1, 500, 1, std::to_string(g) + text);
              if (!gerador.SalvarArquivo(path.toStdString()))
-                 throw std::runtime_error("Não foi possível gravar o arquivo \"" + path.toStdString() + "\": " + kFullDisk);
+                 throw std::runtime_error("Não foi possível gravar o arquivo \"" + path.toStdString() + "\": "
+                                          + kMotivoDiscoCheio);
          },
          "Não foi possível gravar o arquivo \""},
     };
@@ -144,13 +108,13 @@ TEST(DiscoCheio, EveryWholeFileWriterFailsWithItsMessageAndKeepsTheOldFile)
         const QString path = terminal.path(writer.file);
         writer.write(path, 1);
         const QByteArray before = test::readFile(path);
-        ASSERT_GT(before.size(), qsizetype(kFileSizeLimit));
+        ASSERT_GT(before.size(), qsizetype(kLimiteDiscoCheio));
         const QStringList entries = folderEntries(QFileInfo(path).absolutePath());
 
-        const std::string message = messageUnderFullDisk([&] { writer.write(path, 2); });
+        const std::string message = test::mensagemComDiscoCheio([&] { writer.write(path, 2); });
 
         EXPECT_NE(message.find(writer.message), std::string::npos) << message;
-        EXPECT_NE(message.find(kFullDisk), std::string::npos) << message;
+        EXPECT_NE(message.find(kMotivoDiscoCheio), std::string::npos) << message;
         EXPECT_EQ(test::readFile(path), before);
         EXPECT_EQ(folderEntries(QFileInfo(path).absolutePath()), entries);
         // Without the limit the same write goes through.

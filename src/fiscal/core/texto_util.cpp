@@ -222,6 +222,22 @@ std::string TextoDasLinhas(const std::vector<std::string>& linhas)
     return texto;
 }
 
+std::vector<std::string> LinhasDoTexto(std::string_view texto)
+{
+    std::vector<std::string> resultado;
+    std::size_t inicio = 0;
+    while (inicio < texto.size()) {
+        const std::size_t fim = texto.find_first_of("\r\n", inicio);
+        if (fim == std::string_view::npos) {
+            resultado.emplace_back(texto.substr(inicio));
+            break;
+        }
+        resultado.emplace_back(texto.substr(inicio, fim - inicio));
+        inicio = fim + (texto[fim] == '\r' && fim + 1 < texto.size() && texto[fim + 1] == '\n' ? 2 : 1);
+    }
+    return resultado;
+}
+
 std::string SemMarcacaoHtml(std::string_view html)
 {
     std::string texto;

@@ -53,6 +53,8 @@ std::string DecimalMaisCurto(double numero);
 
 // Every line followed by CR LF, as a mail body is built from its lines.
 std::string TextoDasLinhas(const std::vector<std::string>& linhas);
+// The lines of a text broken at CR LF, CR or LF; a break at the end opens no further line.
+std::vector<std::string> LinhasDoTexto(std::string_view texto);
 // The text without its HTML tags (the plain-text body of a mail).
 std::string SemMarcacaoHtml(std::string_view html);
 

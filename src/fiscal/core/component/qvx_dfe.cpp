@@ -96,7 +96,7 @@ void TQvxDFe::Notification(TQvxComponent* AComponent, TOperation Operation)
 // ---- files, mail, log and errors
 
 bool TQvxDFe::Gravar(const std::string& NomeArquivo, const std::string& ConteudoXML, const std::string& aPath,
-                     bool /*ConteudoEhUTF8: texts are UTF-8 throughout*/)
+                     bool /*ConteudoEhUTF8: texts are UTF-8 throughout*/, TpcnFormatoGravacao Formato)
 {
     try {
         const std::filesystem::path caminho(NomeArquivo);
@@ -110,7 +110,8 @@ bool TQvxDFe::Gravar(const std::string& NomeArquivo, const std::string& Conteudo
             SoPath = Configuracoes().Arquivos().PathSalvar();
         SoPath = PathWithDelim(NaPastaDoPrograma(SoPath));
 
-        const std::string conteudo = ConverteXMLtoUTF8(StringReplaceAll(ConteudoXML, "<-><->", ""));
+        const std::string conteudo =
+            Formato == fgTXT ? ConteudoXML : ConverteXMLtoUTF8(StringReplaceAll(ConteudoXML, "<-><->", ""));
         CriarPastas(SoPath);
         GravarArquivo(SoPath + SoNome, conteudo);
         return true;

@@ -69,9 +69,10 @@ public:
 
     // ---- files, mail, log and errors
     // Saves the XML text as UTF-8 under `NomeArquivo`'s folder, else `aPath`, else
-    // Arquivos.PathSalvar; false when an error was handled by OnGerarLog.
+    // Arquivos.PathSalvar; false when an error was handled by OnGerarLog. With fgTXT the text is
+    // written as it is, a plain UTF-8 text without the XML declaration.
     bool Gravar(const std::string& NomeArquivo, const std::string& ConteudoXML, const std::string& aPath = {},
-                bool ConteudoEhUTF8 = true);
+                bool ConteudoEhUTF8 = true, TpcnFormatoGravacao Formato = fgXML);
     // Every argument after `sAssunto` may be left empty.
     virtual void EnviarEmail(const std::string& sPara, const std::string& sAssunto,
                              const std::vector<std::string>& sMensagem = {}, const std::vector<std::string>& sCC = {},

@@ -1,5 +1,6 @@
 #include "fiscal/core/xml/gerador.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -148,33 +149,6 @@ std::string substituirPrimeiro(std::string texto, std::string_view de, std::stri
     const std::size_t pos = texto.find(de);
     if (pos != std::string::npos && !de.empty())
         texto.replace(pos, de.size(), para);
-    return texto;
-}
-
-// Lines of a text broken at CR LF, CR or LF.
-std::vector<std::string> linhas(std::string_view texto)
-{
-    std::vector<std::string> resultado;
-    std::size_t inicio = 0;
-    while (inicio < texto.size()) {
-        const std::size_t fim = texto.find_first_of("\r\n", inicio);
-        if (fim == std::string_view::npos) {
-            resultado.emplace_back(texto.substr(inicio));
-            break;
-        }
-        resultado.emplace_back(texto.substr(inicio, fim - inicio));
-        inicio = fim + (texto[fim] == '\r' && fim + 1 < texto.size() && texto[fim + 1] == '\n' ? 2 : 1);
-    }
-    return resultado;
-}
-
-std::string juntarLinhas(const std::vector<std::string>& lista)
-{
-    std::string texto;
-    for (const auto& linha : lista) {
-        texto += linha;
-        texto += kFimDeLinha;
-    }
     return texto;
 }
 
@@ -497,29 +471,116 @@ void TGerador::wCampoNFSe(TpcnTipoCampo Tipo, std::string_view ID, std::string_v
     wCampo(Tipo, ID, Prefixo + Trim(TAG), min, max, ocorrencias, valor, Descricao, ParseTextoXML, Atributo);
 }
 
+namespace {
+
+// The identifier between "<" and ">" at the head of a template line.
+std::string_view tagDaLinha(std::string_view linha)
+{
+    const std::size_t fim = linha.find('>');
+    return linha.starts_with('<') && fim != std::string_view::npos ? linha.substr(1, fim - 1) : std::string_view();
+}
+
+}  // namespace
+
+void TGerador::indexarTXT()
+{
+    IndiceTXT indice;
+    const std::string_view texto = ArquivoFormatoTXT;
+    std::size_t inicio = 0;
+    while (inicio < texto.size()) {
+        const std::size_t fim = texto.find_first_of("\r\n", inicio);
+        const std::string_view linha = texto.substr(inicio, fim == std::string_view::npos ? fim : fim - inicio);
+        if (contem(linha, kMarcaCampoTXT))
+            indice.comLugar[std::string(tagDaLinha(linha))].push_back(indice.inicios.size());
+        indice.inicios.push_back(inicio);
+        if (fim == std::string_view::npos)
+            break;
+        inicio = fim + (texto[fim] == '\r' && fim + 1 < texto.size() && texto[fim + 1] == '\n' ? 2 : 1);
+    }
+    indice.tamanho = texto.size();
+    FIndiceTXT = std::move(indice);
+}
+
+void TGerador::terminarLinhasTXT()
+{
+    auto& inicios = FIndiceTXT.inicios;
+    const std::size_t primeira = FIndiceTXT.primeiraSemCRLF;
+    if (primeira < inicios.size()) {
+        std::string& texto = ArquivoFormatoTXT;
+        const std::size_t desde = inicios[primeira];
+        std::string cauda;
+        for (std::size_t k = primeira; k < inicios.size(); ++k) {
+            std::size_t fim = k + 1 < inicios.size() ? inicios[k + 1] : texto.size();
+            while (fim > inicios[k] && (texto[fim - 1] == '\r' || texto[fim - 1] == '\n'))
+                --fim;
+            const std::size_t inicio = inicios[k];
+            inicios[k] = desde + cauda.size();
+            cauda.append(texto, inicio, fim - inicio);
+            cauda += kFimDeLinha;
+        }
+        texto.replace(desde, std::string::npos, cauda);
+        FIndiceTXT.primeiraSemCRLF = inicios.size();
+    }
+    FIndiceTXT.tamanho = ArquivoFormatoTXT.size();
+}
+
 void TGerador::gtNivel(std::string_view ID)
 {
     IDNivel = UpperCaseAscii(ID);
     if (LayoutArquivoTXT.empty() || ID.empty())
         return;
+    if (FIndiceTXT.tamanho != ArquivoFormatoTXT.size())
+        indexarTXT();
     const std::string marca = "<" + IDNivel + ">";
-    for (const auto& linha : LayoutArquivoTXT)
-        if (contem(linha, marca))
-            ArquivoFormatoTXT += linha + "\r";
+    bool indiceValido = true;
+    for (const auto& linha : LayoutArquivoTXT) {
+        if (!contem(linha, marca))
+            continue;
+        if (contem(linha, "\r") || contem(linha, "\n"))
+            indiceValido = false;  // a template of several lines: the index is made again
+        if (contem(linha, kMarcaCampoTXT))
+            FIndiceTXT.comLugar[std::string(tagDaLinha(linha))].push_back(FIndiceTXT.inicios.size());
+        FIndiceTXT.inicios.push_back(ArquivoFormatoTXT.size());
+        ArquivoFormatoTXT += linha;
+        ArquivoFormatoTXT += '\r';
+    }
+    FIndiceTXT.tamanho = indiceValido ? ArquivoFormatoTXT.size() : std::string::npos;
 }
 
 void TGerador::gtCampo(std::string_view Tag, std::string_view ConteudoProcessado)
 {
     if (LayoutArquivoTXT.empty())
         return;
-    const std::string marca = "<" + IDNivel + ">";
-    const std::string procurado = "|" + UpperCaseAscii(Tag) + std::string(kMarcaCampoTXT);
-    const std::string substituido = "|" + UpperCaseAscii(Trim(Tag)) + std::string(kMarcaCampoTXT);
-    std::vector<std::string> saida = linhas(ArquivoFormatoTXT);
-    for (auto& linha : saida)
-        if (contem(linha, marca) && contem(UpperCaseAscii(linha), procurado))
-            linha = substituirPrimeiro(linha, substituido, "|" + std::string(ConteudoProcessado));
-    ArquivoFormatoTXT = juntarLinhas(saida);
+    if (FIndiceTXT.tamanho != ArquivoFormatoTXT.size())
+        indexarTXT();
+    terminarLinhasTXT();
+    const auto nivel = IDNivel.empty() ? FIndiceTXT.comLugar.end() : FIndiceTXT.comLugar.find(IDNivel);
+    if (nivel == FIndiceTXT.comLugar.end())
+        return;
+    const std::string lugar = "|" + UpperCaseAscii(Trim(Tag)) + std::string(kMarcaCampoTXT);
+    // A value keeps to its record's line: its line breaks become ";", as in the XML.
+    const std::string valor = "|" + TrocarQuebrasDeLinha(ConteudoProcessado, ";");
+    std::string& texto = ArquivoFormatoTXT;
+    auto& inicios = FIndiceTXT.inicios;
+    // Each line of the level gets the value in its first place of the field; a line left with
+    // no place leaves the level's list.
+    std::vector<std::size_t>& linhas = nivel->second;
+    std::size_t mantidas = 0;
+    for (const std::size_t k : linhas) {
+        const std::size_t inicio = inicios[k];
+        std::size_t fim = k + 1 < inicios.size() ? inicios[k + 1] : texto.size();
+        const std::size_t pos = std::string_view(texto).substr(inicio, fim - inicio).find(lugar);
+        if (pos != std::string_view::npos) {
+            texto.replace(inicio + pos, lugar.size(), valor);
+            for (std::size_t j = k + 1; j < inicios.size(); ++j)
+                inicios[j] = inicios[j] + valor.size() - lugar.size();
+            fim = fim + valor.size() - lugar.size();
+        }
+        if (std::string_view(texto).substr(inicio, fim - inicio).find(kMarcaCampoTXT) != std::string_view::npos)
+            linhas[mantidas++] = k;
+    }
+    linhas.resize(mantidas);
+    FIndiceTXT.tamanho = texto.size();
 }
 
 void TGerador::gtAjustarRegistros(std::string_view ID)
@@ -528,12 +589,12 @@ void TGerador::gtAjustarRegistros(std::string_view ID)
         return;
     std::vector<std::string> modelo;
     for (const auto& linha : LayoutArquivoTXT)
-        for (auto& l : linhas(linha))
+        for (auto& l : LinhasDoTexto(linha))
             modelo.push_back(std::move(l));
 
     // Records of which no field was filled are dropped.
     std::vector<std::string> saida;
-    for (auto& linha : linhas(ArquivoFormatoTXT)) {
+    for (auto& linha : LinhasDoTexto(ArquivoFormatoTXT)) {
         bool vazio = false;
         if (contem(linha, kMarcaCampoTXT))
             for (const auto& m : modelo)
@@ -563,9 +624,13 @@ void TGerador::gtAjustarRegistros(std::string_view ID)
             inicio = m.find('|', fim + kMarcaCampoTXT.size());
         }
     }
+    std::sort(marcadores.begin(), marcadores.end());
+    marcadores.erase(std::unique(marcadores.begin(), marcadores.end()), marcadores.end());
     for (auto& linha : saida)
-        for (const auto& marcador : marcadores)
-            linha = substituirPrimeiro(linha, marcador, "|");
+        if (contem(linha, kMarcaCampoTXT))
+            for (const auto& marcador : marcadores)
+                if (const std::size_t pos = linha.find(marcador); pos != std::string::npos)
+                    linha.replace(pos, marcador.size(), "|");
 
     // The group marker goes; the record name gets back the lower-case last letter that the
     // upper-cased template lost ("B12A" -> "B12a").
@@ -582,7 +647,8 @@ void TGerador::gtAjustarRegistros(std::string_view ID)
             linha = substituirPrimeiro(linha, registro, corrigido);
         }
     }
-    ArquivoFormatoTXT = juntarLinhas(saida);
+    ArquivoFormatoTXT = TextoDasLinhas(saida);
+    FIndiceTXT.tamanho = std::string::npos;
 }
 
 bool TGerador::SalvarArquivo(const std::string& CaminhoArquivo, TpcnFormatoGravacao FormatoGravacao) const

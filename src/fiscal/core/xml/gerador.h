@@ -6,6 +6,7 @@
 // do with them. The writer can also fill, in the same pass, a fixed-layout text rendering
 // of the document from a template.
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -114,6 +115,21 @@ private:
                             bool (*valido)(std::string_view));
 
     std::string FTagNivel;  // the opening tags of the groups still open
+
+    // Where the lines of the TXT rendering start and which of them, per group identifier, still
+    // hold a place to fill, so that a field visits the lines of its level alone instead of the
+    // whole text. It describes ArquivoFormatoTXT while the text keeps the size it was left
+    // with, and is made again from the text otherwise (a writer empties it between documents).
+    struct IndiceTXT {
+        std::vector<std::size_t> inicios;
+        std::map<std::string, std::vector<std::size_t>, std::less<>> comLugar;
+        std::size_t primeiraSemCRLF = 0;  // lines from here on may still end in a lone CR
+        std::size_t tamanho = 0;
+    };
+    IndiceTXT FIndiceTXT;
+    void indexarTXT();
+    // Every line ends in CR LF, as the rendering reads between two fields.
+    void terminarLinhasTXT();
 };
 
 }  // namespace qvx

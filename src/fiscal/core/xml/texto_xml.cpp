@@ -28,12 +28,6 @@ std::string collapseBlanks(std::string_view texto)
     return out;
 }
 
-std::string replaceLineBreaks(std::string_view texto, std::string_view quebra)
-{
-    std::string lf = StringReplaceAll(StringReplaceAll(texto, "\r\n", "\n"), "\r", "\n");
-    return quebra == "\n" ? lf : StringReplaceAll(lf, "\n", quebra);
-}
-
 int digitValue(char c, int base)
 {
     int valor = -1;
@@ -91,6 +85,12 @@ std::optional<char> predefinedEntity(std::string_view nome)
 }
 
 }  // namespace
+
+std::string TrocarQuebrasDeLinha(std::string_view texto, std::string_view quebra)
+{
+    std::string lf = StringReplaceAll(StringReplaceAll(texto, "\r\n", "\n"), "\r", "\n");
+    return quebra == "\n" ? lf : StringReplaceAll(lf, "\n", quebra);
+}
 
 std::string EscaparTextoXML(std::string_view texto)
 {
@@ -153,7 +153,7 @@ std::string FiltrarTextoXML(bool RetirarEspacos, std::string_view aTexto, bool R
     if (RetirarEspacos)
         texto = collapseBlanks(texto);
     if (SubstituirQuebrasLinha && !Trim(texto).empty())
-        texto = replaceLineBreaks(texto, QuebraLinha);
+        texto = TrocarQuebrasDeLinha(texto, QuebraLinha);
     return Trim(texto);
 }
 

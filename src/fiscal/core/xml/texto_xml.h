@@ -14,6 +14,9 @@ namespace qvx {
 std::string FiltrarTextoXML(bool RetirarEspacos, std::string_view aTexto, bool RetirarAcentos,
                             bool SubstituirQuebrasLinha, std::string_view QuebraLinha);
 
+// Every line break of the text (CR LF, CR or LF) replaced by `quebra`.
+std::string TrocarQuebrasDeLinha(std::string_view texto, std::string_view quebra);
+
 // True for a text that FiltrarTextoXML returns unchanged because none of its steps applies:
 // printable ASCII without markup characters or blanks at its ends and, when runs of blanks
 // go, without two blanks together. Codes and numbers, most of a document, are such texts.

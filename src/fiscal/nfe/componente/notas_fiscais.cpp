@@ -125,7 +125,7 @@ int NotaFiscal::cStat() const { return FNFe->procNFe.cStat; }
 std::string NotaFiscal::Msg() const { return FNFe->procNFe.xMotivo; }
 std::string NotaFiscal::NumID() const { return OnlyNumber(FNFe->infNFe.ID); }
 
-void NotaFiscal::CopiarOpcoesParaEscritor()
+void NotaFiscal::CopiarOpcoesParaEscritor(bool gerarTXT)
 {
     auto& configuracoes = Configuracoes();
     auto& geral = configuracoes.Geral();
@@ -140,22 +140,35 @@ void NotaFiscal::CopiarOpcoesParaEscritor()
     nfe.PathArquivoMunicipios = arquivos.PathArquivoMunicipios;
     nfe.CamposFatObrigatorios = geral.CamposFatObrigatorios;
     nfe.ForcarGerarTagRejeicao938 = geral.ForcarGerarTagRejeicao938;
-    nfe.GerarTXTSimultaneamente = false;
+    nfe.GerarTXTSimultaneamente = gerarTXT;
+    if (gerarTXT)
+        return;
     TimeZoneConf().Assign(configuracoes.WebServices().TimeZoneConf());
     FNFeW->IdCSRT = configuracoes.RespTec().IdCSRT;
     FNFeW->CSRT = configuracoes.RespTec().CSRT;
 }
 
-std::string NotaFiscal::GerarXML()
+void NotaFiscal::Gerar(bool gerarTXT)
 {
     const std::string idAnterior = FNFe->infNFe.ID;
-    CopiarOpcoesParaEscritor();
+    CopiarOpcoesParaEscritor(gerarTXT);
     FNFeW->GerarXml();
     SetXMLOriginal(FNFeW->Gerador.ArquivoFormatoXML);
     if (!NomeArq.empty() && idAnterior != FNFe->infNFe.ID)
         NomeArq = CalcularNomeArquivoCompleto({}, std::filesystem::path(NomeArq).parent_path().string());
     FAlertas = Juntar(FNFeW->Gerador.ListaDeAlertas);
+}
+
+std::string NotaFiscal::GerarXML()
+{
+    Gerar(false);
     return FXMLOriginal;
+}
+
+std::string NotaFiscal::GerarTXT()
+{
+    Gerar(true);
+    return FNFeW->Gerador.ArquivoFormatoTXT;
 }
 
 void NotaFiscal::Assinar()
@@ -264,6 +277,16 @@ bool NotaFiscal::GravarXML(const std::string& NomeArquivo, const std::string& Pa
         GerarXML();
     NomeArq = CalcularNomeArquivoCompleto(NomeArquivo, PathArquivo);
     return Componente().Gravar(NomeArq, FXMLOriginal);
+}
+
+bool NotaFiscal::GravarTXT(const std::string& NomeArquivo, const std::string& PathArquivo)
+{
+    // Written before the name is made, so that a document not written yet has its key for it
+    // and the name is that of the key the text holds.
+    const std::string txt = GerarTXT();
+    NomeArq = CalcularNomeArquivoCompleto(NomeArquivo, PathArquivo);
+    const std::string arquivo = std::filesystem::path(NomeArq).replace_extension(".txt").string();
+    return Componente().Gravar(arquivo, txt, {}, true, fgTXT);
 }
 
 bool NotaFiscal::GravarStream(std::ostream& AStream)
@@ -507,6 +530,22 @@ bool TNotasFiscais::GravarXML(const std::string& APathNomeArquivo)
         if (!item->GravarXML(nome, pasta))
             return false;
     return true;
+}
+
+bool TNotasFiscais::GravarTXT(const std::string& APathNomeArquivo)
+{
+    std::vector<std::string> linhas;
+    for (auto& item : FItens)
+        for (std::string& linha : LinhasDoTexto(item->GerarTXT()))
+            if (!linha.empty())
+                linhas.push_back(std::move(linha));
+    if (linhas.empty())
+        return false;
+    linhas.insert(linhas.begin(), "NOTA FISCAL|" + std::to_string(Count()));
+    const std::string arquivo = APathNomeArquivo.empty()
+                                    ? PathWithDelim(Configuracoes().Arquivos().PathSalvar()) + "NFe.TXT"
+                                    : APathNomeArquivo;
+    return FQvxNFe->Gravar(arquivo, TextoDasLinhas(linhas), {}, true, fgTXT);
 }
 
 }  // namespace qvx

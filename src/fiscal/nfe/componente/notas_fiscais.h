@@ -68,6 +68,10 @@ public:
 
     // Writes the tree; XMLOriginal and Alertas follow, and NomeArq follows a changed key.
     std::string GerarXML();
+    // The same writing with the TXT form on (without passing the time-zone and technical
+    // responsible settings); XMLOriginal still takes the XML. Returns the TXT text, empty for a
+    // version without a TXT layout.
+    std::string GerarTXT();
     // Checks the certificate against the issuer, writes, signs, fills the NFC-e QR code and
     // saves the signed text when the settings ask for it.
     void Assinar();
@@ -84,6 +88,9 @@ public:
     bool LerArqIni(const std::string& AIniString);
     // The INI form of the document, which must carry a valid access key in infNFe.ID.
     std::string GerarNFeIni();
+    // The TXT form under the complete name (as GravarXML's, which NomeArq takes) with the
+    // extension ".txt", as plain text.
+    bool GravarTXT(const std::string& NomeArquivo = {}, const std::string& PathArquivo = {});
     bool GravarStream(std::ostream& AStream);
     void Imprimir();
     void ImprimirPDF();
@@ -104,7 +111,8 @@ private:
     TQvxNFe& Componente() const;
     // The NFe element alone (with the declaration in front when the text has one).
     std::string SomenteNFe() const;
-    void CopiarOpcoesParaEscritor();
+    void CopiarOpcoesParaEscritor(bool gerarTXT);
+    void Gerar(bool gerarTXT);
 
     TNotasFiscais& FColecao;
     std::unique_ptr<TNFe> FNFe;
@@ -172,6 +180,10 @@ public:
     bool LoadFromIni(const std::string& AIniString);
     // The INI form of the first document; empty for an empty collection.
     std::string GerarIni();
+    // The TXT form of every document in one file: "NOTA FISCAL|" and the count first, no empty
+    // line; Arquivos.PathSalvar + "NFe.TXT" when no name is given. False, and nothing written,
+    // when the documents gave no line.
+    bool GravarTXT(const std::string& APathNomeArquivo = {});
 
 private:
     std::size_t posicao(int Index) const;

@@ -6,6 +6,7 @@
 #include "fiscal/core/texto_util.h"
 #include "fiscal/core/xml/texto_xml.h"
 #include "fiscal/nfe/xml/fechamento_nfe.h"
+#include "fiscal/nfe/xml/layout_txt.h"
 
 namespace qvx {
 namespace {
@@ -40,9 +41,10 @@ bool TNFeW::GerarXml()
 
     GerarChave();
 
-    // A TXT rendering written at the same time needs the TXT layout of the version, which this
-    // library does not hold yet: GerarTXTSimultaneamente renders nothing until it does.
+    // The TXT rendering, when asked for, fills the layout of the version as the XML is written.
     Gerador.LayoutArquivoTXT.clear();
+    if (Opcoes.GerarTXTSimultaneamente)
+        Gerador.LayoutArquivoTXT = LinhasDoTexto(CarregarLayoutTXT(Versao));
     Gerador.ArquivoFormatoXML.clear();
     Gerador.ArquivoFormatoTXT.clear();
     Gerador.Opcoes.NivelIdentacao = 0;

@@ -47,6 +47,8 @@ public:
     // Writes the whole document into Gerador (ArquivoFormatoXML, ListaDeAlertas), starting
     // from empty texts and an empty alert list. Changes the tree: infNFe.ID, Ide.cDV and
     // Ide.cNF always, signature.URI when the signature is written, Dest.indIEDest below 3.10.
+    // With Opcoes.GerarTXTSimultaneamente Gerador.ArquivoFormatoTXT receives the TXT form of the
+    // document in the layout of its version (layout_txt.h); the XML is the same either way.
     // True when no alert was raised.
     bool GerarXml();
 

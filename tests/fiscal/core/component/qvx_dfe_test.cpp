@@ -5,6 +5,7 @@
 
 #include "componente_teste.h"
 #include "fiscal/core/component/qvx_dfe_exception.h"
+#include "support/disco_cheio.h"
 
 namespace qvx {
 namespace {
@@ -168,6 +169,26 @@ TEST_F(ComponenteDFe, GravarErrors)
     registrarLog(true);
     EXPECT_FALSE(componente->Gravar("", "<a/>"));
     EXPECT_EQ(log, std::vector<std::string>{"ERRO: Erro ao salvar.\r\nNome de arquivo não informado"});
+}
+
+// Overwriting a document on a full disk fails with the writer's message and leaves the old
+// file whole, with no temporary file beside it.
+TEST_F(ComponenteDFe, AFailedGravarKeepsTheOldFile)
+{
+    const std::string arquivo = caminho("Docs/nota.xml");
+    ASSERT_TRUE(componente->Gravar("nota.xml", "<nota>" + std::string(300, 'a') + "</nota>"));
+    const std::string antes = ler(arquivo);
+
+    const std::string mensagem = test::mensagemComDiscoCheio(
+        [&] { componente->Gravar("nota.xml", "<nota>" + std::string(300, 'b') + "</nota>"); });
+
+    EXPECT_EQ(mensagem, "Erro ao salvar.\r\nNão foi possível gravar o arquivo \"" + arquivo + "\": "
+                            + test::kMotivoDiscoCheio + ".");
+    EXPECT_EQ(ler(arquivo), antes);
+    std::vector<std::string> nomes;
+    for (const auto& entrada : fs::directory_iterator(caminho("Docs")))
+        nomes.push_back(entrada.path().filename().string());
+    EXPECT_EQ(nomes, std::vector<std::string>{"nota.xml"});
 }
 
 TEST_F(ComponenteDFe, OnAntesDeAssinarIsTheFacadesHook)
