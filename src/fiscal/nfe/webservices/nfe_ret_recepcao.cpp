@@ -55,7 +55,8 @@ bool TNFeRetRecepcao::Executar()
     auto& webServices = ConfiguracoesNFe().WebServices();
     QvxNFe().SetStatus(stNFeRetRecepcao);
     try {
-        EsperaDFe::esperar(std::chrono::milliseconds(webServices.AguardarConsultaRet));
+        if (webServices.AguardarConsultaRet > 0)
+            EsperaDFe::esperar(std::chrono::milliseconds(webServices.AguardarConsultaRet));
         const std::chrono::milliseconds intervalo(std::max(1000u, webServices.IntervaloTentativas()));
         for (int tentativa = 0;; ++tentativa) {
             if (!TNFeConsultaRecibo::Executar() || tentativa >= webServices.Tentativas())
