@@ -14,23 +14,27 @@ const std::string kServicoWsdl = "http://www.portalfiscal.inf.br/nfe/wsdl/NFeAut
 // Every section the tests reach, each service at 4.00 and 3.10 on the loopback authority.
 std::string tabelaDeServicos(const std::string& url)
 {
-    std::string servicos;
-    for (const char* servico : {"NfeStatusServico", "NfeAutorizacao", "NfeRetAutorizacao", "NfeConsultaProtocolo",
-                                "NfeRecepcao", "NfeRetRecepcao"})
-        for (const char* versao : {"4.00", "3.10"})
-            servicos += std::string(servico) + "_" + versao + "=" + url + "/" + servico + "\n";
+    // The services of a section, at the section's own path.
+    auto servicosEm = [&](const std::string& secao) {
+        std::string servicos;
+        for (const char* servico : {"NfeStatusServico", "NfeAutorizacao", "NfeRetAutorizacao",
+                                    "NfeConsultaProtocolo", "NfeRecepcao", "NfeRetRecepcao"})
+            for (const char* versao : {"4.00", "3.10"})
+                servicos += std::string(servico) + "_" + versao + "=" + url + "/" + secao + "/" + servico + "\n";
+        return servicos;
+    };
     const std::string nfce = "URL-QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/NFCeConsultaPublica/"
                              "Paginas/ConsultaQRCode.aspx\n"
                              "URL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/consulta\n";
     std::string tabela;
     for (const char* uf : {"SP", "BA", "SVC-AN", "SVC-RS"}) {
-        tabela += "[NFe_" + std::string(uf) + "_H]\n" + servicos + "\n";
-        tabela += "[NFCe_" + std::string(uf) + "_H]\n" + servicos + nfce + "\n";
+        tabela += "[NFe_" + std::string(uf) + "_H]\n" + servicosEm(uf) + "\n";
+        tabela += "[NFCe_" + std::string(uf) + "_H]\n" + servicosEm(uf) + nfce + "\n";
     }
     // Production has the NFC-e addresses of the QR code only: nothing is sent there.
     tabela += "[NFCe_SP_P]\n" + nfce + "\n";
     // A state whose namespaces and actions come from the table itself.
-    tabela += "[NFe_RJ_H]\nWSDL=WSDL_RJ\nSoapAction=ACAO_RJ\n" + servicos + "\n";
+    tabela += "[NFe_RJ_H]\nWSDL=WSDL_RJ\nSoapAction=ACAO_RJ\n" + servicosEm("RJ") + "\n";
     tabela += "[WSDL_RJ]\nNfeStatusServico_4.00=http://rj.teste/wsdl/Status\n\n";
     tabela += "[ACAO_RJ]\nNfeStatusServico_4.00=http://rj.teste/wsdl/Status/consultar\n";
     return tabela;
