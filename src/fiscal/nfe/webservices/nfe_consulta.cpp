@@ -79,13 +79,7 @@ void TNFeConsulta::DefinirURL()
     double versao = VersaoDFToDbl(configuracoes.Geral().VersaoDF);
     TpAmb = FNotasFiscais && FNotasFiscais->Count() > 0 ? (*FNotasFiscais)[0].NFe().Ide.tpAmb
                                                         : configuracoes.WebServices().Ambiente();
-    std::string estado;
-    switch (configuracoes.Geral().FormaEmissao()) {
-    case teSVCAN: estado = "SVC-AN"; break;
-    case teSVCRS: estado = "SVC-RS"; break;
-    default: estado = CodigoParaUF(FcUFChave); break;
-    }
-    QvxNFe().TQvxDFe::LerServicoDeParams(ModeloDFToPrefixo(FModeloChave), estado, TpAmb, LayOutToServico(FPLayout),
+    QvxNFe().TQvxDFe::LerServicoDeParams(ModeloDFToPrefixo(FModeloChave), EstadoDaSecao(FcUFChave), TpAmb, LayOutToServico(FPLayout),
                                          versao, URL, Servico, SoapAction);
     VersaoServico = FormatarVersao(versao);
 }

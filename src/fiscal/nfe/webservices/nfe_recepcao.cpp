@@ -1,7 +1,5 @@
 #include "fiscal/nfe/webservices/nfe_recepcao.h"
 
-#include <regex>
-
 #include "fiscal/core/component/webservices_table.h"
 #include "fiscal/core/estados.h"
 #include "fiscal/core/ssl/gzip_util.h"
@@ -27,14 +25,30 @@ std::string somenteNFe(const std::string& xml)
     return "<NFe" + xml.substr(corpo, fim == std::string::npos ? std::string::npos : fim - corpo) + "</NFe>";
 }
 
-// The synchronous reply renamed so that the protocol-query reader takes it.
-std::string comoConsultaDeSituacao(const std::string& texto)
+// Every occurrence of `nome` (any letter case) replaced by `novo`; false when there is none.
+bool trocarNome(std::string& texto, std::string_view nome, std::string_view novo)
 {
-    static const std::regex envio("retEnviNFe", std::regex::icase);
-    static const std::regex recibo("retConsReciNFe", std::regex::icase);
-    if (std::regex_search(texto, envio))
-        return std::regex_replace(texto, envio, "retConsSitNFe");
-    return std::regex_replace(texto, recibo, "retConsSitNFe");
+    const std::string minusculo = LowerCaseAscii(texto);
+    const std::string procurado = LowerCaseAscii(nome);
+    std::string resultado;
+    std::size_t de = 0;
+    for (std::size_t pos = minusculo.find(procurado); pos != std::string::npos;
+         pos = minusculo.find(procurado, de)) {
+        resultado.append(texto, de, pos - de).append(novo);
+        de = pos + procurado.size();
+    }
+    if (de == 0)
+        return false;
+    texto = resultado.append(texto, de, std::string::npos);
+    return true;
+}
+
+// The synchronous reply renamed so that the protocol-query reader takes it.
+std::string comoConsultaDeSituacao(std::string texto)
+{
+    if (!trocarNome(texto, "retEnviNFe", "retConsSitNFe"))
+        trocarNome(texto, "retConsReciNFe", "retConsSitNFe");
+    return texto;
 }
 
 }  // namespace

@@ -67,6 +67,15 @@ void TNFeWebService::InicializarServico()
 
 bool TNFeWebService::SemCabecalhoSoap() const { return ConfiguracoesNFe().Geral().VersaoDF == ve400; }
 
+std::string TNFeWebService::EstadoDaSecao(int cUF) const
+{
+    switch (ConfiguracoesNFe().Geral().FormaEmissao()) {
+    case teSVCAN: return "SVC-AN";
+    case teSVCRS: return "SVC-RS";
+    default: return CodigoParaUF(cUF);
+    }
+}
+
 TpcnVersaoDF TNFeWebService::VersaoDoLote(TNotasFiscais& Notas) const
 {
     if (Notas.Count() == 0)
@@ -93,12 +102,7 @@ void TNFeWebService::DefinirURLDoLote(TNotasFiscais& Notas, TpcnVersaoDF VersaoD
     TpAmb = webServices.Ambiente();
     FPLayout = TQvxNFe::EhAutorizacao(VersaoDF, modelo, cUF) ? LayoutAutorizacao : LayoutRecepcao;
 
-    std::string estado;
-    switch (configuracoes.Geral().FormaEmissao()) {
-    case teSVCAN: estado = "SVC-AN"; break;
-    case teSVCRS: estado = "SVC-RS"; break;
-    default: estado = CodigoParaUF(cUF); break;
-    }
+    const std::string estado = EstadoDaSecao(cUF);
     VersaoServico.clear();
     URL.clear();
     Servico.clear();

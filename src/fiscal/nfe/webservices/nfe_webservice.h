@@ -47,6 +47,9 @@ protected:
     // authorisation layout or the older reception one. TpAmb becomes the configured one.
     void DefinirURLDoLote(TNotasFiscais& Notas, TpcnVersaoDF VersaoDF, TLayOut LayoutAutorizacao,
                           TLayOut LayoutRecepcao, TpcnTipoAmbiente& TpAmb);
+    // The state part of the endpoint section: "SVC-AN" or "SVC-RS" while issuing in those
+    // contingencies, else the two letters of `cUF`.
+    std::string EstadoDaSecao(int cUF) const;
     // The layout version of the batch's first document, or the configured one without any.
     TpcnVersaoDF VersaoDoLote(TNotasFiscais& Notas) const;
 

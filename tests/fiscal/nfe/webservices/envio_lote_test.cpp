@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "autoridade_teste.h"
+#include "fiscal/core/data_hora.h"
 #include "fiscal/core/ssl/gzip_util.h"
 #include "fiscal/core/ssl/ssl_util.h"
 #include "support/fake_danfe.h"
@@ -161,6 +162,23 @@ TEST_F(EnvioDeLote, AsynchronousBatchIsPolledUntilProcessed)
               "");
 }
 
+TEST_F(EnvioDeLote, StandAloneReceiptQueryRecordsNothing)
+{
+    RelogioDFe::definir([] { return EncodeDateTime(2024, 3, 14, 10, 20, 0); });
+    NotaFiscal& nota = adicionarNFCe(1);
+    assinar();
+    sefaz->enqueue(200, retConsReciNFe(104, "Lote processado", protNFe(nota, 100, "Autorizado o uso da NF-e")));
+    TNFeRecibo& recibo = nfe->WebServices().Recibo;
+    recibo.SetRecibo(kRecibo);
+
+    EXPECT_TRUE(recibo.Executar());
+    EXPECT_EQ(recibo.Msg, "Lote processado");
+    EXPECT_EQ(nota.cStat(), 0);
+    EXPECT_EQ(estados, (std::vector<TStatusQvxNFe>{stNFeRecibo, stIdle}));
+    EXPECT_TRUE(contem(ler(caminho("Docs/20240314102000-ped-rec.xml")), std::string("<nRec>") + kRecibo));
+    EXPECT_TRUE(contem(ler(caminho("Docs/20240314102000-pro-rec.xml")), "<cStat>104</cStat>"));
+}
+
 TEST_F(EnvioDeLote, OneRetryGivesTwoQueriesAndTheReasonOfTheLast)
 {
     nfe->Configuracoes().WebServices().SetTentativas(1);
@@ -202,16 +220,17 @@ TEST_F(EnvioDeLote, AuthorisedAndRejectedInOneBatch)
     NotaFiscal& rejeitada = adicionarNFCe(2);
     assinar();
     sefaz->enqueue(200, retEnviNFeRecebido());
+    const std::string motivo = "Rejeição: Duplicidade de NF-e, com diferença na Chave de Acesso";
     sefaz->enqueue(200, retConsReciNFe(104, "Lote processado",
                                        protNFe(autorizada, 100, "Autorizado o uso da NF-e") +
-                                           protNFe(rejeitada, 225, "Rejeição: Falha no Schema XML", "")));
+                                           protNFe(rejeitada, 539, motivo, "")));
+    sefaz->enqueue(200, retConsSitNFe(217, "Rejeição: NF-e não consta na base de dados da SEFAZ"));
 
     ASSERT_TRUE(nfe->Enviar("1"));
     EXPECT_TRUE(autorizada.Confirmada());
-    EXPECT_EQ(rejeitada.cStat(), 225);
+    EXPECT_EQ(rejeitada.cStat(), 539);
     EXPECT_EQ(arquivosTerminadosEm("-nfe.xml"), std::vector<std::string>{arquivoDoDocumento(autorizada)});
-    EXPECT_EQ(nfe->WebServices().Retorno.Msg,
-              "Nota(s) não confirmadas:\r\n2->225-Rejeição: Falha no Schema XML\r\n");
+    EXPECT_EQ(nfe->WebServices().Retorno.Msg, "Nota(s) não confirmadas:\r\n2->539-" + motivo + "\r\n");
     EXPECT_EQ(danfe->chamadas, std::vector<std::string>{"ImprimirDANFE(" + autorizada.NumID() + ")"});
 }
 
