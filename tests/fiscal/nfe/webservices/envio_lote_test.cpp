@@ -13,6 +13,7 @@
 #include "fiscal/core/ssl/gzip_util.h"
 #include "fiscal/core/ssl/ssl_util.h"
 #include "support/fake_danfe.h"
+#include "support/fake_integrador.h"
 #include "support/test_pki.h"
 
 namespace qvx::test {
@@ -21,6 +22,17 @@ namespace {
 using std::chrono::milliseconds;
 
 bool contem(const std::string& texto, const std::string& trecho) { return texto.find(trecho) != std::string::npos; }
+
+// A printout whose printer is out of paper.
+class DANFeSemPapel : public FakeDANFe {
+public:
+    using FakeDANFe::FakeDANFe;
+    void ImprimirDANFE(TNFe* NFe = nullptr) override
+    {
+        FakeDANFe::ImprimirDANFE(NFe);
+        throw EQvxNFeException("Impressora sem papel");
+    }
+};
 
 class EnvioDeLote : public AutoridadeDeTeste {
 protected:
@@ -294,6 +306,49 @@ TEST_F(EnvioDeLote, FileThatCannotBeWrittenLeavesTheAuthorisedDocumentWithItsPro
     EXPECT_TRUE(nota.Confirmada());
     EXPECT_EQ(nota.NFe().procNFe.nProt, "135240000001001");
     EXPECT_TRUE(contem(nota.XMLOriginal(), "<nfeProc"));
+}
+
+TEST_F(EnvioDeLote, PrintoutThatFailsIsReportedAfterTheDocumentsAreRecorded)
+{
+    auto semPapel = CriarComponente<DANFeSemPapel>();
+    nfe->SetDANFE(semPapel.get());
+    NotaFiscal& primeira = adicionarNFCe(1);
+    NotaFiscal& segunda = adicionarNFCe(2);
+    assinar();
+    sefaz->enqueue(200, retEnviNFeRecebido());
+    sefaz->enqueue(200, retConsReciNFe(104, "Lote processado",
+                                       protNFe(primeira, 100, "Autorizado o uso da NF-e") +
+                                           protNFe(segunda, 100, "Autorizado o uso da NF-e")));
+
+    const std::string falha = falhaDe([&] { nfe->Enviar("1"); });
+    EXPECT_EQ(falha, "Falha ao imprimir documento(s) autorizado(s):\r\n" + primeira.NumID() +
+                         ": Impressora sem papel\r\n" + segunda.NumID() + ": Impressora sem papel");
+    EXPECT_EQ(semPapel->chamadas.size(), 2u) << "the second is printed after the first failed";
+    EXPECT_TRUE(primeira.Confirmada());
+    EXPECT_TRUE(contem(ler(arquivoDoDocumento(segunda)), "<nfeProc"));
+    nfe->SetDANFE(danfe.get());
+}
+
+TEST_F(EnvioDeLote, NFCeBatchThroughTheIntegradorCarriesTheDocumentsData)
+{
+    FakeIntegradorEmProcesso integrador;
+    nfe->SetIntegrador(&integrador);
+    NotaFiscal& nota = adicionarNFCe(1);
+    assinar();
+    integrador.respostas.push_back(FakeIntegradorEmProcesso::respostaComRetorno(
+        retEnviNFeSincrono(protNFe(nota, 100, "Autorizado o uso da NF-e"), false)));
+
+    ASSERT_TRUE(nfe->Enviar("1", false, true));
+    nfe->SetIntegrador(nullptr);
+    EXPECT_TRUE(sefaz->requests().empty());
+    ASSERT_EQ(integrador.comandos.size(), 1u);
+    EXPECT_EQ(integrador.comandos[0].componente, "NFCE");
+    EXPECT_EQ(integrador.comandos[0].metodo, "HNfeAutorizacaoLote12");
+    EXPECT_EQ(integrador.parametro(0, "versaoDados"), "4.00");
+    EXPECT_EQ(integrador.parametro(0, "NumeroNFCe"), nota.NumID());
+    EXPECT_EQ(integrador.parametro(0, "DataHoraNFCeGerado"), "20240614101530");
+    EXPECT_EQ(integrador.parametro(0, "ValorNFCe"), "29.50");
+    EXPECT_TRUE(nota.Confirmada());
 }
 
 TEST_F(EnvioDeLote, ZippedBatchTravelsAsBase64OfGzip)
