@@ -3,6 +3,7 @@
 #include <ctime>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace qvx {
 namespace {
@@ -18,6 +19,17 @@ Relogio& relogio()
 {
     static Relogio r;
     return r;
+}
+
+struct Espera {
+    std::mutex mutex;
+    std::function<void(milliseconds)> pausa;
+};
+
+Espera& espera()
+{
+    static Espera e;
+    return e;
 }
 
 }  // namespace
@@ -121,5 +133,26 @@ void RelogioDFe::definir(std::function<TDateTime()> fonte)
 }
 
 void RelogioDFe::restaurar() { definir(nullptr); }
+
+void EsperaDFe::esperar(milliseconds duracao)
+{
+    std::function<void(milliseconds)> pausa;
+    {
+        std::lock_guard lock(espera().mutex);
+        pausa = espera().pausa;
+    }
+    if (pausa)
+        pausa(duracao);
+    else if (duracao > milliseconds::zero())
+        std::this_thread::sleep_for(duracao);
+}
+
+void EsperaDFe::definir(std::function<void(milliseconds)> pausa)
+{
+    std::lock_guard lock(espera().mutex);
+    espera().pausa = std::move(pausa);
+}
+
+void EsperaDFe::restaurar() { definir(nullptr); }
 
 }  // namespace qvx

@@ -64,6 +64,15 @@ public:
     static void restaurar();
 };
 
+// The framework's waits (between the receipt queries of a batch): the calling thread sleeps
+// unless a test or the program set another pause, which then receives each wait instead.
+class EsperaDFe {
+public:
+    static void esperar(std::chrono::milliseconds duracao);
+    static void definir(std::function<void(std::chrono::milliseconds)> pausa);
+    static void restaurar();
+};
+
 // The machine's local time now, read from the system clock and the process's time zone.
 TDateTime HoraLocalDoSistema();
 

@@ -163,6 +163,12 @@ std::string TDFeWebService::GerarUFSoap()
 
 std::string TDFeWebService::GerarPrefixoArquivo() { return FormatarDataHora(RelogioDFe::agora(), "yyyymmddhhnnss"); }
 
+void TDFeWebService::DefinirParametroIntegrador(const std::string& nome, const std::string& valor)
+{
+    if (TemIntegrador())
+        definirParametro(FPDFeOwner->Integrador()->Parametros, nome, valor);
+}
+
 std::string TDFeWebService::GetUrlWsd() { return (FPDFeOwner ? FPDFeOwner->GetNameSpaceURI() : "") + "/wsdl/"; }
 
 void TDFeWebService::Salvar(const std::string& nome, const std::string& conteudo, bool ehUTF8)

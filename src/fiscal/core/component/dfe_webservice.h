@@ -85,6 +85,8 @@ protected:
     virtual std::string GerarUFSoap();
     // The moment as "yyyymmddhhnnss" (the framework's clock, which tests may set).
     virtual std::string GerarPrefixoArquivo();
+    // Sets `nome`=`valor` among the linked Integrador's parameters, replacing that name's.
+    void DefinirParametroIntegrador(const std::string& nome, const std::string& valor);
 
     TQvxDFe* FPDFeOwner;
     TConfiguracoes* FPConfiguracoes;

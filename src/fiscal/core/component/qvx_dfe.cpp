@@ -162,7 +162,7 @@ void TQvxDFe::GerarException(const std::string& Msg, const std::exception* E)
 {
     std::string MsgErro = Msg;
     if (E)
-        MsgErro += "\r\n" + std::string(E->what());
+        MsgErro += (MsgErro.empty() ? "" : "\r\n") + std::string(E->what());
     bool Tratado = false;
     FazerLog("ERRO: " + MsgErro, Tratado);
     if (!Tratado)

@@ -70,6 +70,11 @@ void TConfiguracoesNFe::AfterConstruction()
 
 std::unique_ptr<TGeralConf> TConfiguracoesNFe::CreateGeralConf() { return std::make_unique<TGeralConfNFe>(*this); }
 
+std::unique_ptr<TWebServicesConf> TConfiguracoesNFe::CreateWebServicesConf()
+{
+    return std::make_unique<TWebServicesConfNFe>(*this);
+}
+
 std::unique_ptr<TArquivosConf> TConfiguracoesNFe::CreateArquivosConf()
 {
     return std::make_unique<TArquivosConfNFe>(*this);

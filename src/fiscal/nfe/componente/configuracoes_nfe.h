@@ -1,8 +1,9 @@
 #pragma once
-// The settings of the NF-e component: the framework's tree with the general and the files
-// groups replaced by NF-e ones (model, layout and QR-code versions, the NFC-e security code,
-// two writer switches; the folders of documents, voidings and events). Build it with
-// CriarComponente<TConfiguracoesNFe>(component), as the component does.
+// The settings of the NF-e component: the framework's tree with the general, web-service and
+// files groups replaced by NF-e ones (model, layout and QR-code versions, the NFC-e security
+// code, two writer switches; the virtual authoriser's host; the folders of documents,
+// voidings and events). Build it with CriarComponente<TConfiguracoesNFe>(component), as the
+// component does.
 
 #include <memory>
 #include <string>
@@ -43,6 +44,16 @@ private:
     std::string FCSC;
 };
 
+class TWebServicesConfNFe : public TWebServicesConf {
+public:
+    using TWebServicesConf::TWebServicesConf;
+
+    // The host of the shared virtual authoriser, which answers for the states without a
+    // service of their own: a status reply from an address holding it may carry a receipt
+    // time an hour off outside daylight saving, which the status service puts right.
+    std::string HostAutorizadorVirtual = "sefazvirtual.fazenda.gov.br";
+};
+
 class TArquivosConfNFe : public TArquivosConf {
 public:
     using TArquivosConf::TArquivosConf;
@@ -74,9 +85,14 @@ public:
 
     TGeralConfNFe& Geral() { return static_cast<TGeralConfNFe&>(TConfiguracoes::Geral()); }
     TArquivosConfNFe& Arquivos() { return static_cast<TArquivosConfNFe&>(TConfiguracoes::Arquivos()); }
+    TWebServicesConfNFe& WebServices()
+    {
+        return static_cast<TWebServicesConfNFe&>(TConfiguracoes::WebServices());
+    }
 
 protected:
     std::unique_ptr<TGeralConf> CreateGeralConf() override;
+    std::unique_ptr<TWebServicesConf> CreateWebServicesConf() override;
     std::unique_ptr<TArquivosConf> CreateArquivosConf() override;
 };
 

@@ -3,6 +3,7 @@
 #include "fiscal/core/component/webservices_table.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/core/xml/leitor.h"
+#include "fiscal/nfe/webservices/web_services.h"
 
 namespace qvx {
 
@@ -10,7 +11,9 @@ TQvxNFe::TQvxNFe(TQvxComponent* AOwner) : TQvxDFe(AOwner) {}
 
 TQvxNFe::~TQvxNFe()
 {
-    // The printout forgets this component through the free-notification; the items go first.
+    // The services hold the collection; the printout forgets this component through the
+    // free-notification; the items go first.
+    FWebServices.reset();
     FNotasFiscais.reset();
 }
 
@@ -20,6 +23,7 @@ void TQvxNFe::AfterConstruction()
     FNotasFiscais = std::make_unique<TNotasFiscais>(this);
     FCartaCorrecao = std::make_unique<TCartaCorrecao>();
     FEventoNFe = std::make_unique<TEventoNFe>();
+    FWebServices = std::make_unique<TWebServices>(*this);
 }
 
 std::unique_ptr<TConfiguracoes> TQvxNFe::CreateConfiguracoes() { return CriarComponente<TConfiguracoesNFe>(this); }
@@ -164,6 +168,70 @@ void TQvxNFe::LerServicoDeParams(TLayOut LayOutServico, double& Versao, std::str
     SoapAction.clear();
     TQvxDFe::LerServicoDeParams(GetNomeModeloDFe(), uf, configuracoes.WebServices().Ambiente(),
                                 LayOutToServico(LayOutServico), Versao, URL, Servico, SoapAction);
+}
+
+// ---- sending and queries
+
+bool TQvxNFe::Enviar(const std::string& ALote, bool Imprimir, bool Sincrono, bool Zipado)
+{
+    FWebServices->Enviar.Clear();
+    FWebServices->Retorno.Clear();
+
+    const int quantidade = FNotasFiscais->Count();
+    if (quantidade == 0) {
+        GerarException("ERRO: Nenhuma NF-e adicionada ao Lote");
+        return false;
+    }
+    if (quantidade > 50) {
+        GerarException("ERRO: Conjunto de NF-e transmitidas (máximo de 50 NF-e) excedido. Quantidade atual: " +
+                       std::to_string(quantidade));
+        return false;
+    }
+    FNotasFiscais->Assinar();
+    FNotasFiscais->Validar();
+
+    const bool resultado = FWebServices->Envia(ALote, Sincrono, Zipado);
+    if (!FDANFE || !Imprimir)
+        return resultado;
+    std::string falhas;
+    for (int i = 0; i < quantidade; ++i) {
+        NotaFiscal& nota = (*FNotasFiscais)[i];
+        if (!nota.Confirmada())
+            continue;
+        try {
+            nota.Imprimir();
+        } catch (const std::exception& e) {
+            falhas += (falhas.empty() ? "" : "\r\n") + nota.NumID() + ": " + e.what();
+        }
+    }
+    if (!falhas.empty())
+        GerarException("Falha ao imprimir documento(s) autorizado(s):\r\n" + falhas);
+    return resultado;
+}
+
+bool TQvxNFe::Enviar(int ALote, bool Imprimir, bool Sincrono, bool Zipado)
+{
+    return Enviar(std::to_string(ALote), Imprimir, Sincrono, Zipado);
+}
+
+bool TQvxNFe::Consultar(const std::string& AChave)
+{
+    if (FNotasFiscais->Count() == 0 && AChave.empty()) {
+        GerarException("ERRO: Nenhuma Nota Fiscal Eletrônica ou Chave Informada!");
+        return false;
+    }
+    TNFeConsulta& consulta = FWebServices->Consulta;
+    if (!AChave.empty()) {
+        FNotasFiscais->Clear();
+        consulta.SetNFeChave(AChave);
+        return consulta.Executar();
+    }
+    bool todas = true;
+    for (int i = 0; i < FNotasFiscais->Count(); ++i) {
+        consulta.SetNFeChave((*FNotasFiscais)[i].NumID());
+        todas = consulta.Executar() && todas;
+    }
+    return todas;
 }
 
 // ---- printing and mail

@@ -8,9 +8,9 @@
 // GerarException (EQvxDFeException unless OnGerarLog handled them); the collection raises
 // EQvxNFeException.
 //
-// The web services (status, sending and polling, queries, events, voiding, CSC
-// administration, distribution) and the operations that call them join this class with
-// their service container.
+// The tax-authority services live in WebServices: the status, the sending of a batch with
+// its receipt polling, the receipt and the protocol queries. Events, voiding, CSC
+// administration and distribution are not here yet.
 
 #include <memory>
 #include <string>
@@ -26,6 +26,8 @@
 #include "fiscal/nfe/model/pcn_conversao_nfe.h"
 
 namespace qvx {
+
+class TWebServices;
 
 // The correction letters waiting to be sent as events.
 class TCartaCorrecao {
@@ -45,6 +47,20 @@ public:
     TNotasFiscais& NotasFiscais() { return *FNotasFiscais; }
     TCartaCorrecao& CartaCorrecao() { return *FCartaCorrecao; }
     TEventoNFe& EventoNFe() { return *FEventoNFe; }
+    TWebServices& WebServices() { return *FWebServices; }
+
+    // ---- sending and queries
+    // Signs and validates the 1 to 50 loaded documents, sends them as batch `ALote` (and
+    // polls its receipt unless answered synchronously) and, with `Imprimir` and a linked
+    // printout, prints the confirmed ones. A document that was authorised keeps its protocol
+    // and processed text whatever fails after it: a file or a printout that fails is
+    // reported once everything else is done.
+    bool Enviar(const std::string& ALote, bool Imprimir = true, bool Sincrono = false, bool Zipado = false);
+    bool Enviar(int ALote, bool Imprimir = true, bool Sincrono = false, bool Zipado = false);
+    // The protocol query of `AChave` (the collection is emptied first), or of every loaded
+    // document when no key is given. False when any query said the document is neither
+    // authorised nor cancelled.
+    bool Consultar(const std::string& AChave = {});
 
     // ---- the printout link (not owned; mutual)
     TQvxDFeDANFeReport* DANFE() const { return FDANFE; }
@@ -124,6 +140,7 @@ private:
     std::unique_ptr<TNotasFiscais> FNotasFiscais;
     std::unique_ptr<TCartaCorrecao> FCartaCorrecao;
     std::unique_ptr<TEventoNFe> FEventoNFe;
+    std::unique_ptr<TWebServices> FWebServices;
 };
 
 }  // namespace qvx

@@ -1,0 +1,19 @@
+#pragma once
+// gzip on zlib, beside the Base64 helpers: the zipped requests of the authorisation service
+// and the compressed documents that the authority's replies carry in Base64.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace qvx {
+
+// The bytes as one gzip stream.
+std::string CompactarGZip(std::string_view dados);
+
+// The bytes of a gzip or zlib stream (told apart by its header). Outside data never expands
+// unchecked: a result above `limite` bytes is refused with EQvxDFeException, and so is a
+// stream that is damaged or cut short.
+std::string DescompactarGZip(std::string_view dados, std::size_t limite);
+
+}  // namespace qvx
