@@ -4,6 +4,7 @@
 #include "restaurant/servicos.h"
 #include "sales/devolucoes/telas_devolucoes.h"
 #include "sales/orcamentos/telas_orcamentos.h"
+#include "sales/pdv/telas_pdv.h"
 #include "shell/exportacao/acoes_exportacao.h"
 #include "shell/login/servicos_login.h"
 #include "shell/screens/screen_registry.h"
@@ -21,6 +22,7 @@ void registrarTelas()
     registrarAcoesExportacao(ScreenRegistry::instance());
     orcamentos::registrarTelas(ScreenRegistry::instance());
     devolucoes::registrarTelas(ScreenRegistry::instance());
+    pdv::registrarTelas(ScreenRegistry::instance());
     restaurante::registrarServicos();
 }
 
