@@ -125,6 +125,37 @@ TEST_F(EntradaItem, F12QuantityIsUsedOnceForThePlainCode)
     EXPECT_EQ(itens(f->id_venda()), "1:4:10:40 1:1:10:10");
 }
 
+TEST_F(EntradaItem, AnOpenPriceFieldWaitsForEnterUnlessTheCodeHadAQuantity)
+{
+    liga("CKALTERARVALORUNITARIOPDV");
+    execSql(QStringLiteral("update usuarios set b_alteracao_precou_venda = true where usu_001 = 7"));
+    auto f = pdv();
+    EXPECT_TRUE(f->edValorUnitario->isEnabled());
+    digita(*f, QStringLiteral("1234"));
+    EXPECT_EQ(itens(f->id_venda()), "");
+    EXPECT_EQ(f->lbDescricao->text(), "ARROZ");
+    f->edValorUnitario->setValue(12.5);
+    f->EntraValorUnitario();
+    digita(*f, QStringLiteral("2*1234"));
+    EXPECT_EQ(itens(f->id_venda()), "1:1:12.5:12.5 1:2:10:20");
+
+    // without the user's right only a product that demands it opens the field
+    execSql(QStringLiteral("update usuarios set b_alteracao_precou_venda = false where usu_001 = 7;"
+                           "update materiais set b_exige_alterar_preco_venda = true where mat_001 = 2"));
+    execSql(QStringLiteral("update venda set sit_001 = 1"));
+    auto g = pdv();
+    EXPECT_FALSE(g->edValorUnitario->isEnabled());
+    digita(*g, QStringLiteral("1234"));
+    digita(*g, QStringLiteral("5678"));
+    EXPECT_EQ(itens(g->id_venda()), "1:1:10:10");
+    g->edValorUnitario->setValue(0);
+    g->EntraValorUnitario();
+    EXPECT_EQ(mensagens(), QStringList{"Valor unitário inválido!"});
+    g->edValorUnitario->setValue(9.9);
+    g->EntraValorUnitario();
+    EXPECT_EQ(itens(g->id_venda()), "1:1:10:10 2:1:9.9:9.9");
+}
+
 TEST_F(EntradaItem, ProductsThatCannotBeSoldAreRefused)
 {
     auto f = pdv();

@@ -212,6 +212,7 @@ TEST_F(TelaPdv, ScreensOfOtherLibrariesSayTheyAreNotAvailable)
 
 TEST_F(TelaPdv, QuoteImportKeepsZeroItemsAndThePlatformImportSkipsThem)
 {
+    RecProj.iVendedorIfood = 100;  // as the login sets it
     for (auto [plataforma, usuario] : {std::pair{false, 7}, std::pair{true, 100}}) {
         execSql(QStringLiteral("delete from vendaitem; delete from venda; delete from orcamento_item; delete from orcamento;"));
         testConnection().exec(
