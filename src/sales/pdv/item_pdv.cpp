@@ -8,8 +8,8 @@
 namespace qvx::pdv {
 namespace {
 
-// The live quantity of each wholesale product of the sale, rounded to whole units, beside
-// its wholesale and list prices. `%1` compares it with the wholesale quantity.
+// Each wholesale product of the sale whose live quantity, rounded to whole units, stands
+// to its wholesale quantity as `%1` says gives its live items the price `%2`.
 const QString kSqlPrecoAtacado = QStringLiteral(
     "update vendaitem i set ite_003 = q.preco, ite_005 = fn_arredonda_centavos(i.ite_002 * q.preco) "
     "  from (select v.mat_001, %2 as preco "
