@@ -7,6 +7,8 @@
 #include "platform/dispositivos/modelo_balanca.h"
 #include "sales/pdv/codigo_pdv.h"
 #include "sales/pdv/regras_item_pdv.h"
+#include "sales/seletores/frm_venda_selecao_preco.h"
+#include "shell/forms/grade_model.h"
 #include "shell/postings/preco_item.h"
 #include "shell/users/frm_confirmacao_senha.h"
 #include "support/fake_balanca.h"
@@ -154,6 +156,22 @@ TEST_F(EntradaItem, AnOpenPriceFieldWaitsForEnterUnlessTheCodeHadAQuantity)
     g->edValorUnitario->setValue(9.9);
     g->EntraValorUnitario();
     EXPECT_EQ(itens(g->id_venda()), "1:1:10:10 2:1:9.9:9.9");
+}
+
+TEST_F(EntradaItem, TermPriceIsOfferedWhenItDiffersFromTheListPrice)
+{
+    liga("CKUTILIZAPRECOAPRAZOPDV");
+    execSql(QStringLiteral("update materiais set valor_tabela2 = 12 where mat_001 = 1;"
+                           "update materiais set valor_tabela2 = 8 where mat_001 = 2"));
+    auto f = pdv();
+    modal_.answerAs<TfrmVendaSelecaoPreco>([](TfrmVendaSelecaoPreco& d) {
+        d.cxGrid1->setCurrentIndex(d.dsGrade->index(1, 0));  // "A prazo"
+        d.Confirma();
+    });
+    digita(*f, QStringLiteral("2*1234"));
+    digita(*f, QStringLiteral("5678"));  // the same price twice: nothing to choose
+    EXPECT_EQ(modal_.opened().size(), 1);
+    EXPECT_EQ(itens(f->id_venda()), "1:2:12:24 2:1:8:8");
 }
 
 TEST_F(EntradaItem, ProductsThatCannotBeSoldAreRefused)
