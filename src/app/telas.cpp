@@ -5,6 +5,7 @@
 #include "sales/caixa/telas_caixa.h"
 #include "sales/devolucoes/telas_devolucoes.h"
 #include "sales/orcamentos/telas_orcamentos.h"
+#include "sales/pdv/telas_pdv.h"
 #include "shell/configuracao/frm_configuracao.h"
 #include "shell/exportacao/acoes_exportacao.h"
 #include "shell/login/servicos_login.h"
@@ -25,6 +26,7 @@ void registrarTelas()
     devolucoes::registrarTelas(ScreenRegistry::instance());
     caixa::registrarTelas(ScreenRegistry::instance());
     configuracao::registrarTelasConfiguracao(ScreenRegistry::instance());
+    pdv::registrarTelas(ScreenRegistry::instance());
     restaurante::registrarServicos();
 }
 

@@ -141,6 +141,7 @@ void Connection::execScript(const QString& sql)
     if (!conn_)
         throw DbError(QString::fromLatin1(sqlstate::kConnectionFailure),
                       QStringLiteral("Sem conexão com o banco de dados."));
+    ++roundTrips_;
     PGresult* res = PQexec(conn_, sql.toUtf8().constData());
     const ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
@@ -181,6 +182,7 @@ Result Connection::run(const QByteArray& text, const QStringList& names, const Q
         lengths[i] = int(storage[i].size());
         formats[i] = v.typeId() == QMetaType::QByteArray ? 1 : 0;
     }
+    ++roundTrips_;
     PGresult* res = PQexecParams(conn_, text.constData(), n, nullptr, pointers.data(), lengths.data(),
                                  formats.data(), 0);
     const ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;

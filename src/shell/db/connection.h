@@ -50,6 +50,8 @@ public:
     void requireColumn(const QString& table, const QString& column);
 
     int transactionDepth() const { return transactionDepth_; }
+    // Statements sent to the server so far (each one round trip), for the benchmarks.
+    quint64 roundTrips() const { return roundTrips_; }
     pg_conn* raw() const { return conn_; }
 
 private:
@@ -60,6 +62,7 @@ private:
     pg_conn* conn_ = nullptr;
     ConnectionSettings settings_;
     int transactionDepth_ = 0;
+    quint64 roundTrips_ = 0;
     QSet<QString> tables_;
     QSet<QString> columns_;  // "table.column"
 };

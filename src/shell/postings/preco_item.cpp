@@ -44,21 +44,26 @@ void CalculaDescontoItem(double desconto_percent, double quantidade, double valo
     }
 }
 
-bool BuscaPromocao(const QString& tipo_venda, int id_categoria, double& desconto_percent)
+QString SqlDescontoPromocao(const QString& tipo_venda, const QString& categoria)
 {
     // The weekday is the server's (isodow: Monday 1 ... Sunday 7), in the same statement.
-    const QString sql = QStringLiteral(
-        "select desconto from promocao "
-        " where id_empresa = :emp and id_categoria = :categoria and id_situacao = :ativa "
-        "   and %1 "
-        "   and case extract(isodow from now()) "
-        "         when 1 then dia_seg when 2 then dia_ter when 3 then dia_qua when 4 then dia_qui "
-        "         when 5 then dia_sex when 6 then dia_sab else dia_dom end "
-        " order by id_promocao limit 1")
-                            .arg(colunaTipoVenda(tipo_venda));
-    const db::Result r = db::mainConnection().exec(sql, {{QStringLiteral("emp"), RecProj.iEmp},
-                                                         {QStringLiteral("categoria"), id_categoria},
-                                                         {QStringLiteral("ativa"), situacao::kAtivo}});
+    return QStringLiteral(
+               "select desconto from promocao "
+               " where id_empresa = :emp and id_categoria = %1 and id_situacao = :ativa "
+               "   and %2 "
+               "   and case extract(isodow from now()) "
+               "         when 1 then dia_seg when 2 then dia_ter when 3 then dia_qua when 4 then dia_qui "
+               "         when 5 then dia_sex when 6 then dia_sab else dia_dom end "
+               " order by id_promocao limit 1")
+        .arg(categoria, colunaTipoVenda(tipo_venda));
+}
+
+bool BuscaPromocao(const QString& tipo_venda, int id_categoria, double& desconto_percent)
+{
+    const db::Result r = db::mainConnection().exec(SqlDescontoPromocao(tipo_venda, QStringLiteral(":categoria")),
+                                                   {{QStringLiteral("emp"), RecProj.iEmp},
+                                                    {QStringLiteral("categoria"), id_categoria},
+                                                    {QStringLiteral("ativa"), situacao::kAtivo}});
     if (r.rowCount() == 0)
         return false;
     desconto_percent = r.value(0, 0).toDouble();

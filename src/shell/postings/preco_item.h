@@ -18,4 +18,9 @@ void CalculaDescontoItem(double desconto_percent, double quantidade, double valo
 // left untouched, when none applies.
 bool BuscaPromocao(const QString& tipo_venda, int id_categoria, double& desconto_percent);
 
+// The select of that promotion's discount, for statements that bring it along with other
+// values: `categoria` is program text naming the category (a parameter or a column); it
+// binds :emp and :ativa (situacao::kAtivo).
+QString SqlDescontoPromocao(const QString& tipo_venda, const QString& categoria);
+
 }  // namespace qvx

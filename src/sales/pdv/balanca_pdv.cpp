@@ -1,0 +1,58 @@
+#include "sales/pdv/balanca_pdv.h"
+
+#include <QDate>
+#include <typeinfo>
+
+#include "platform/dispositivo_erro.h"
+#include "platform/dispositivos/qvx_bal.h"
+#include "platform/environment.h"
+#include "sales/pdv/regras_item_pdv.h"
+#include "shell/settings/config_routines.h"
+#include "shell/settings/terminal_settings.h"
+
+namespace qvx::pdv {
+
+BalancaPdv::BalancaPdv() : balanca_(std::make_unique<dispositivos::TQvxBAL>())
+{
+    const QString arquivo = settings::caminhoConfiguracaoTerminal();
+    balanca_->Modelo = LerIntegerConfig(QStringLiteral("CBBALANCAMODELO"), arquivo, 0);
+    balanca_->HandShaking = LerIntegerConfig(QStringLiteral("CBBALANCAHANDSHAKING"), arquivo, 0);
+    balanca_->Parity = LerIntegerConfig(QStringLiteral("CBBALANCAPARITY"), arquivo, 0);
+    balanca_->StopBits = LerIntegerConfig(QStringLiteral("CBBALANCASTOPBITS"), arquivo, 0);
+    balanca_->DataBits = LerStringConfig(QStringLiteral("CBBALANCADATABITS"), arquivo, QStringLiteral("8")).toInt();
+    balanca_->BaudRate = LerStringConfig(QStringLiteral("CBBALANCABAUD"), arquivo, QStringLiteral("9600")).toInt();
+    balanca_->Porta = LerStringConfig(QStringLiteral("CBBALANCAPORTASERIAL"), arquivo, QString());
+    balanca_->ArqLOG = dispositivos::TQvxBAL::ArquivoLogDoDia(environment::now().date());
+    timeOutMs_ = LerIntegerConfig(QStringLiteral("EDBALANCATIMEOUT"), arquivo, 0);
+}
+
+BalancaPdv::~BalancaPdv() = default;
+
+LeituraBalanca BalancaPdv::Le(double tara)
+{
+    try {
+        if (balanca_->Ativo())
+            balanca_->Desativar();
+        balanca_->Ativar();
+        const double peso = balanca_->LePeso(timeOutMs_);
+        balanca_->Desativar();
+        if (peso > 0)
+            return {QuantidadeLiquidaBalanca(peso, tara), {}};
+        return {0, TextoSemPesoBalanca(balanca_->UltimoPesoLido())};
+    } catch (const EDispositivoErro& e) {
+        return falha(e.mensagem(), QStringLiteral("EDispositivoErro"));
+    } catch (const std::exception& e) {
+        return falha(QString::fromUtf8(e.what()), QString::fromLatin1(typeid(e).name()));
+    }
+}
+
+LeituraBalanca BalancaPdv::falha(const QString& mensagem, const QString& classe)
+{
+    if (balanca_->Ativo())
+        balanca_->Desativar();
+    return {0, QStringLiteral("Erro ao obter o peso da balança! Verifique se a balança está ligada e conectada ao "
+                              "computador e se as configurações estão corretas.\r\n") +
+                   mensagem + QStringLiteral(" (") + classe + QStringLiteral(")")};
+}
+
+}  // namespace qvx::pdv

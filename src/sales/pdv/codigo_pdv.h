@@ -1,0 +1,48 @@
+#pragma once
+// What the cashier typed in the code field: a plain code, "quantity*code" or a weighed-item
+// label, and the label's mask. Plain functions, shared by the point of sale and the counter
+// sale.
+
+#include <QString>
+#include <optional>
+
+namespace qvx::pdv {
+
+// The weighed-item label settings of the terminal.
+struct ConfigEtiqueta {
+    int largura = 0;         // EDBALANCALARGURACODIGOBARRAS
+    int digitoInicial = 0;   // EDBALANCACODIGOBARRASDIGITOINICIAL
+    int larguraProduto = 0;  // EDBALANCALARGURACODIGOPRODUTO
+    QString codificacao;     // CODIFICACAOEAN
+
+    static ConfigEtiqueta doTerminal();
+};
+
+// CODIFICACAOEAN when set; else one character per label position built from the widths:
+// the first digit, `larguraProduto` "C" for the product code, "P" for the weight in grams
+// up to the check digit, which is skipped.
+QString MascaraEtiqueta(const ConfigEtiqueta& config);
+
+// The text's length is the label's and its first character the label's first digit.
+bool EhEtiquetaPesavel(const QString& texto, const ConfigEtiqueta& config);
+
+struct CodigoDigitado {
+    enum class Tipo { Simples, Multiplicado, Etiqueta };
+    Tipo tipo = Tipo::Simples;
+    QString codigo;           // as typed; a label keeps the whole label
+    double quantidade = 1.0;
+};
+
+// Nothing for an empty text. A quantity before "*" that is not a number in the Brazilian
+// format gives `erro` set ("Informações inválidas!"). `quantidadeF12` is the quantity typed
+// first with F12 (0: none), for a plain code.
+struct Interpretacao {
+    std::optional<CodigoDigitado> codigo;
+    QString erro;
+};
+Interpretacao InterpretaCodigo(const QString& texto, const ConfigEtiqueta& config, int quantidadeF12);
+
+// The code without its leading "0" characters, as the product lookup matches it.
+QString CodigoSemZeros(const QString& codigo);
+
+}  // namespace qvx::pdv

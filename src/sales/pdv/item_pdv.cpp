@@ -1,0 +1,75 @@
+#include "sales/pdv/item_pdv.h"
+
+#include "sales/venda.h"
+#include "shell/db/connection.h"
+#include "shell/rec_proj.h"
+#include "shell/situacoes.h"
+
+namespace qvx::pdv {
+namespace {
+
+// Each wholesale product of the sale whose live quantity, rounded to whole units, stands
+// to its wholesale quantity as `%1` says gives its live items the price `%2`.
+const QString kSqlPrecoAtacado = QStringLiteral(
+    "update vendaitem i set ite_003 = q.preco, ite_005 = fn_arredonda_centavos(i.ite_002 * q.preco) "
+    "  from (select v.mat_001, %2 as preco "
+    "          from vendaitem v join materiais m on m.mat_001 = v.mat_001 and m.emp_001 = v.emp_001 "
+    "         where v.emp_001 = :emp and v.ven_001 = :venda and v.sit_001 = :vivo and m.b_venda_atacado "
+    "         group by v.mat_001, m.quantidade_atacado, m.valor_atacado, m.mat_008 "
+    "        having round(sum(v.ite_002)) %1 m.quantidade_atacado) q "
+    " where i.emp_001 = :emp and i.ven_001 = :venda and i.sit_001 = :vivo and i.mat_001 = q.mat_001");
+
+double precoAtacado(int id_venda, const QString& comparacao, const QString& preco)
+{
+    db::Connection& c = db::mainConnection();
+    db::Transaction t(c);
+    c.exec(kSqlPrecoAtacado.arg(comparacao, preco), {{QStringLiteral("emp"), RecProj.iEmp},
+                                                     {QStringLiteral("venda"), id_venda},
+                                                     {QStringLiteral("vivo"), situacao::kAtivo}});
+    const double total = AtualizaTotalVenda(id_venda);
+    t.commit();
+    return total;
+}
+
+}  // namespace
+
+double InsereItemPdv(const ItemPdv& i)
+{
+    // The sale's function reads the items as they were before this statement: the new
+    // item's total is added to them.
+    const db::Result r = db::mainConnection().exec(
+        QStringLiteral(
+            "with novo as ("
+            "  insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, desconto, "
+            "    sit_001, ite_008, ite_011, ite_012, tamanho, b_venda_tamanho) "
+            "  values (:emp, :venda, :item, :produto, :quantidade, :unitario, :total, :desconto, "
+            "    :vivo, 'N', 'N', 'N', :tamanho, :por_tamanho) "
+            "  returning ite_005) "
+            "update venda v set ven_009 = greatest(coalesce(fn_total_itens_venda(v.ven_001, v.emp_001), 0) "
+            "                                      + fn_arredonda_centavos(n.ite_005), 0) + v.ven_008 - v.ven_007 "
+            "  from novo n where v.ven_001 = :venda and v.emp_001 = :emp returning v.ven_009"),
+        {{QStringLiteral("emp"), RecProj.iEmp},
+         {QStringLiteral("venda"), i.id_venda},
+         {QStringLiteral("item"), i.ite_001},
+         {QStringLiteral("produto"), i.id_material},
+         {QStringLiteral("quantidade"), i.quantidade},
+         {QStringLiteral("unitario"), i.valor_unit},
+         {QStringLiteral("total"), i.valor_total},
+         {QStringLiteral("desconto"), i.desconto},
+         {QStringLiteral("vivo"), situacao::kAtivo},
+         {QStringLiteral("tamanho"), i.tamanho.isEmpty() ? QVariant() : QVariant(i.tamanho)},
+         {QStringLiteral("por_tamanho"), i.b_venda_tamanho}});
+    return r.value(0, 0).toDouble();
+}
+
+double RepreficaAtacado(int id_venda)
+{
+    return precoAtacado(id_venda, QStringLiteral(">="), QStringLiteral("m.valor_atacado"));
+}
+
+double RestauraPrecoLista(int id_venda)
+{
+    return precoAtacado(id_venda, QStringLiteral("<"), QStringLiteral("coalesce(m.mat_008, 0)"));
+}
+
+}  // namespace qvx::pdv
