@@ -12,7 +12,7 @@ create or replace function fn_arredonda_centavos(p_valor numeric) returns numeri
 language sql immutable as $$
   select case
            when abs(p_valor * 100 - trunc(p_valor * 100)) = 0.5 and mod(trunc(p_valor * 100), 2) = 0
-             then trunc(p_valor * 100) / 100
+             then trunc(p_valor, 2)
            else round(p_valor, 2)
          end
 $$;

@@ -89,6 +89,14 @@ TEST_F(RegistrosRestaurante, ThreeStoredSharesOfTheHighestPriceMakeTheWholePrice
               QStringLiteral("3.3333 3.3333 3.3333"));
 }
 
+TEST_F(RegistrosRestaurante, CentsRoundExactHalvesToEvenAndKeepTwoDecimals)
+{
+    EXPECT_EQ(texto(QStringLiteral("select concat_ws(' ', fn_arredonda_centavos(15.025), fn_arredonda_centavos(15.035), "
+                                   "fn_arredonda_centavos(-15.025), fn_arredonda_centavos(15.0251), "
+                                   "fn_arredonda_centavos(15.0000))")),
+              QStringLiteral("15.02 15.04 -15.02 15.03 15.00"));
+}
+
 TEST_F(RegistrosRestaurante, TheAddOnTextListsTheItemsAddOns)
 {
     execSql(QStringLiteral(
