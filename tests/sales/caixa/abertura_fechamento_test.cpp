@@ -1,7 +1,7 @@
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDoubleSpinBox>
-#include <QComboBox>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/report/report_job.h"
+#include "platform/report/report_test_tools.h"
 #include "sales/caixa/frm_caixa_abertura_fechamento.h"
 #include "sales/caixa/frm_caixa_digita_valor.h"
 #include "sales/caixa/frm_caixa_lanca_movimento.h"
@@ -21,11 +22,11 @@
 #include "sales/caixa/rep_caixa_abertura_fechamento.h"
 #include "sales/caixa/telas_caixa.h"
 #include "sessao_fixture.h"
+#include "shell/db/db_error.h"
 #include "shell/email/envia_email.h"
 #include "shell/screens/screen_registry.h"
 #include "support/smtp_test_server.h"
 #include "support/test_pki.h"
-#include "platform/report/report_test_tools.h"
 
 namespace qvx::caixa {
 namespace {
@@ -203,16 +204,23 @@ TEST_F(AberturaFechamento, TwoConnectionsOpeningAtOnceGiveOneSession)
 {
     const auto corrida = [](NovaSessaoCaixa a, NovaSessaoCaixa b) {
         ResultadoAbertura resultados[2];
+        QString erros[2];
         std::latch largada(2);
         const auto abre = [&](int k, NovaSessaoCaixa s) {
             db::Connection c;
             c.open(qvx::test::testDatabaseSettings());
             largada.arrive_and_wait();
-            resultados[k] = AbreSessaoCaixa(c, s);
+            try {
+                resultados[k] = AbreSessaoCaixa(c, s);
+            } catch (const db::DbError& e) {
+                resultados[k] = Recusa{};
+                erros[k] = e.message();
+            }
         };
         std::thread t1(abre, 0, a), t2(abre, 1, b);
         t1.join();
         t2.join();
+        EXPECT_TRUE(erros[0].isEmpty() && erros[1].isEmpty()) << erros[0].toStdString() << erros[1].toStdString();
         return int(std::holds_alternative<CaixaAberto>(resultados[0])) +
                int(std::holds_alternative<CaixaAberto>(resultados[1]));
     };
