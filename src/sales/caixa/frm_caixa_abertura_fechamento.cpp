@@ -231,6 +231,7 @@ bool TfrmCaixaAberturaFechamento::preparaFechamento()
     }
     id_caixa_ = RecProj.iIDCaixa;
     carregaLista(true);
+    CarregaValoresMovimento(true);
     return true;
 }
 
@@ -266,7 +267,6 @@ void TfrmCaixaAberturaFechamento::carregaLista(bool comValorInicial)
     if (comValorInicial)
         PoeValorInicial(movimentos_);
     mostraLista();
-    CarregaValoresMovimento(true);
 }
 
 void TfrmCaixaAberturaFechamento::mostraLista()
@@ -333,6 +333,7 @@ void TfrmCaixaAberturaFechamento::LancaMovimento(const QString& tipo)
     if (movimento->Tag != 1)
         return;
     carregaLista(false);
+    CarregaValoresMovimento(true);
 }
 
 ValoresInformados TfrmCaixaAberturaFechamento::valoresDasEdicoes() const

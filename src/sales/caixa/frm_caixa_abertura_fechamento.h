@@ -78,6 +78,7 @@ private:
     bool preparaAbertura();
     bool preparaFechamento();
     void leConfiguracoes();
+    // The list of the form's session; the edits keep what they hold.
     void carregaLista(bool comValorInicial);
     void mostraLista();
     void linhaEditada(int linha, int coluna);

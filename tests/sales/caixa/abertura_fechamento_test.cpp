@@ -438,6 +438,9 @@ TEST_F(AberturaFechamento, TheAccumulatorAddsEachEnterIntoTheRow)
     f->btConfirmaClick();
     EXPECT_EQ(texto("select concat_ws('|', valor_informado_dinheiro, valor_informado_cartao) from caixa"),
               "15.50|7.25");
+    // the printout shows the counts, not the list read again after the closing
+    EXPECT_TRUE(impresso().contains("DINHEIRO:              15,50\nCARTAO:                 7,25\n"))
+        << impresso().toStdString();
 }
 
 TEST_F(AberturaFechamento, ASupplyFromTheClosingReloadsTheList)
