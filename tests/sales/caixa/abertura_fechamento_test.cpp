@@ -168,6 +168,31 @@ TEST_F(AberturaFechamento, AnOpeningOfZeroIsStoredWithItsOpeningLineAndPrinted)
     EXPECT_TRUE(prompt->calls().isEmpty()) << prompt->texts().join('\n').toStdString();
 }
 
+TEST_F(AberturaFechamento, WithoutTheTextModeThePrintoutIsThePageReportPreviewed)
+{
+    GravaIntegerConfig("CXMODOIMPCAIXA", 0, settings::caminhoConfiguracaoTerminal());
+    configura("CAMIMPCAIXA", QString());  // the default printer
+    bool previa = false;
+    modal.answer([&](QDialog& d) {
+        previa = qobject_cast<QPrintPreviewDialog*>(&d) != nullptr;
+        return int(QDialog::Rejected);
+    });
+    EXPECT_EQ(abre(10), 1);
+    EXPECT_TRUE(previa);
+    EXPECT_TRUE(impressora->jobs.isEmpty());
+    EXPECT_EQ(prompt->texts(), QStringList{"O caminho da impressora do caixa não está definido!"});
+
+    // a printer that is not there: told so, and the closing is stored all the same
+    configura("CAMIMPCAIXA", "CAIXA");
+    prompt->clear();
+    auto f = cria("F");
+    ASSERT_TRUE(f);
+    f->btConfirmaClick();
+    EXPECT_EQ(f->Tag, 1);
+    EXPECT_EQ(prompt->texts(), QStringList{"Impressora \"CAIXA\" não encontrada neste computador."});
+    EXPECT_EQ(inteiro("select id_situacao from caixa where id_caixa = 1"), 1);
+}
+
 TEST_F(AberturaFechamento, TheChecksOfCreationRefuseWithTheirMessages)
 {
     // no session: nothing to close
