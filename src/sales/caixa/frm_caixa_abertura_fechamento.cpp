@@ -378,7 +378,8 @@ void TfrmCaixaAberturaFechamento::confirmaAbertura()
 
 bool TfrmCaixaAberturaFechamento::enviaContingencia()
 {
-    const QVector<VendaContingencia> pendentes = VendasContingenciaPendentes(db::mainConnection(), id_caixa_, RecProj.iEmp);
+    const QVector<VendaContingencia> pendentes =
+        VendasContingenciaPendentes(db::mainConnection(), id_caixa_, RecProj.iEmp);
     if (pendentes.isEmpty())
         return true;
     const auto resultado = EnviaNFCeContingencia(pendentes);
@@ -392,8 +393,9 @@ void TfrmCaixaAberturaFechamento::confirmaFechamento()
 {
     if (!enviaContingencia())
         return;
-    if (!FechaSessaoCaixa(db::mainConnection(),
-                          {RecProj.iEmp, id_caixa_, id_usuario_caixa, cbPeriodo->currentIndex(), valoresDasEdicoes()})) {
+    const FechamentoSessaoCaixa fechamento{RecProj.iEmp, id_caixa_, id_usuario_caixa, cbPeriodo->currentIndex(),
+                                           valoresDasEdicoes()};
+    if (!FechaSessaoCaixa(db::mainConnection(), fechamento)) {
         avisar(QStringLiteral("Este caixa já foi fechado em outro terminal!"));
         carregaCaixaUsuario();
         Tag = 0;

@@ -40,13 +40,17 @@ report::Document RepCaixaAberturaFechamento(const ImpressaoAberturaFechamento& i
     double y = 7;
     const auto par = [&](const std::pair<QString, QString>& p, Qt::Alignment alinhamento) {
         titulo.text(QRectF(0, y, kRotulo, kLinha), p.first).font(font(7.5, true));
-        titulo.text(QRectF(kRotulo, y, w - kRotulo, kLinha), p.second).font(font(7.5)).align(alinhamento | Qt::AlignVCenter);
+        titulo.text(QRectF(kRotulo, y, w - kRotulo, kLinha), p.second)
+            .font(font(7.5))
+            .align(alinhamento | Qt::AlignVCenter);
         y += kLinha;
     };
     for (const auto& p : cabecalho)
         par(p, Qt::AlignLeft);
     titulo.rule(y + 0.5);
-    titulo.text(QRectF(0, y + 1, w, kLinha), QStringLiteral("VALOR INFORMADO")).font(font(8, true)).align(Qt::AlignCenter);
+    titulo.text(QRectF(0, y + 1, w, kLinha), QStringLiteral("VALOR INFORMADO"))
+        .font(font(8, true))
+        .align(Qt::AlignCenter);
     y += kLinha + 1.5;
     for (const auto& p : valores)
         par(p, Qt::AlignRight);

@@ -123,7 +123,8 @@ QVector<VendaEmAberto> VendasEmAberto(db::Connection& c, int id_empresa)
         QStringLiteral(
             "select v.ven_001, coalesce(u.usu_002, ''), coalesce(v.ven_025, 0), v.ven_009, v.ven_024, "
             "       coalesce((select sum(p.valor) from venda_pag_antecipado p "
-            "                  where p.id_empresa = v.emp_001 and p.id_venda = v.ven_001 and p.id_situacao = :ativo), 0) "
+            "                  where p.id_empresa = v.emp_001 and p.id_venda = v.ven_001 "
+            "                    and p.id_situacao = :ativo), 0) "
             "  from venda v left join usuarios u on u.usu_001 = v.usu_001_1 "
             " where v.emp_001 = :emp and v.sit_001 not in (0, 1, 2, 3) "
             " order by v.ven_001"),

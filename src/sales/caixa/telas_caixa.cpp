@@ -6,6 +6,11 @@
 #include "shell/screens/screen_registry.h"
 
 namespace qvx::caixa {
+namespace {
+
+QString modo(const ScreenArgs& args) { return args.value(QStringLiteral("modo")).toString(); }
+
+}  // namespace
 
 void registrarTelas(ScreenRegistry& registry)
 {
@@ -16,13 +21,13 @@ void registrarTelas(ScreenRegistry& registry)
     // "Abertura de caixa" ("A"), "Fechamento de caixa" ("F") and the cash panel without a session
     registry.registerScreen(QStringLiteral("TfrmCaixaAberturaFechamento"),
                             [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
-                                return TfrmCaixaAberturaFechamento::Cria(owner, args.value(QStringLiteral("modo")).toString())
-                                    .release();
+                                return TfrmCaixaAberturaFechamento::Cria(owner, modo(args)).release();
                             });
     // "Suprimento (Entrada)" ("E") and "Sangria (Saída)" ("S")
-    registry.registerScreen(QStringLiteral("TfrmCaixaLancaMovimento"), [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
-        return TfrmCaixaLancaMovimento::Cria(owner, args.value(QStringLiteral("modo")).toString()).release();
-    });
+    registry.registerScreen(QStringLiteral("TfrmCaixaLancaMovimento"),
+                            [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
+                                return TfrmCaixaLancaMovimento::Cria(owner, modo(args)).release();
+                            });
 }
 
 }  // namespace qvx::caixa

@@ -497,7 +497,11 @@ public:
     {
         RegistraReenvioContingencia([this, semFalhas](const QVector<VendaContingencia>& vendas) {
             for (const VendaContingencia& v : vendas)
-                enviadas << QStringLiteral("%1|%2|%3|%4").arg(v.id_venda).arg(v.sat_cancelado).arg(v.chave_acesso).arg(v.status_envio_sefaz);
+                enviadas << QStringLiteral("%1|%2|%3|%4")
+                                .arg(v.id_venda)
+                                .arg(v.sat_cancelado)
+                                .arg(v.chave_acesso)
+                                .arg(v.status_envio_sefaz);
             return ResultadoReenvioContingencia{semFalhas, int(vendas.size())};
         });
     }
