@@ -44,12 +44,13 @@ QString linhasCaixa(const char* tipo, const char* classificacoes, const char* te
              QLatin1String(primeira), QLatin1String(classificacoes));
 }
 
+// Item totals keep the fractions of a shared item; the reports show them summed to the cent.
 QString produtosVendidos(bool lucro, const QString& ordem)
 {
     return kVendasDoCaixa + QStringLiteral(
                "select vi.mat_001 as id_material, coalesce(mt.mat_003, '') as descricao_produto, "
                "       coalesce(cat.cat_002, '') as descricao_categoria, "
-               "       sum(vi.ite_002) as qtde_item, sum(vi.ite_005) as valor_total_item%1 "
+               "       sum(vi.ite_002) as qtde_item, fn_arredonda_centavos(sum(vi.ite_005)) as valor_total_item%1 "
                "  from vendas_caixa v "
                "  join vendaitem vi on vi.emp_001 = v.emp_001 and vi.ven_001 = v.ven_001 "
                "  join materiais mt on mt.mat_001 = vi.mat_001 and mt.emp_001 = vi.emp_001 "
@@ -57,8 +58,9 @@ QString produtosVendidos(bool lucro, const QString& ordem)
                " where vi.sit_001 not in (0, 1, 2, 3) "
                " group by vi.mat_001, mt.mat_003, cat.cat_002 "
                " order by %2")
-        .arg(lucro ? QStringLiteral(", sum(vi.ite_005 - (coalesce(mt.mat_012, 0) + coalesce(mt.mat_006, 0)) "
-                                    "* vi.ite_002) as total_lucro_item")
+        .arg(lucro ? QStringLiteral(", fn_arredonda_centavos(sum(vi.ite_005)) "
+                                    "- sum((coalesce(mt.mat_012, 0) + coalesce(mt.mat_006, 0)) * vi.ite_002) "
+                                    "as total_lucro_item")
                    : QString(),
              ordem);
 }
@@ -84,7 +86,8 @@ QString detalheVendas(bool taxaEntrega)
                "       coalesce(cl.cidade_desc, '') as cidade_desc, "
                "       case when v.b_taxa_entrega then 'Não' else 'Sim' end as retirada_balcao, "
                "       coalesce(mt.mat_004, '') as codigo, coalesce(mt.mat_003, '') as descricao_produto, "
-               "       vi.ite_003 as valor_unitario, sum(vi.ite_002) as qtde_item, sum(vi.ite_005) as valor_total_item "
+               "       vi.ite_003 as valor_unitario, sum(vi.ite_002) as qtde_item, "
+               "       fn_arredonda_centavos(sum(vi.ite_005)) as valor_total_item "
                "  from vendas_caixa v "
                "  join vendaitem vi on vi.emp_001 = v.emp_001 and vi.ven_001 = v.ven_001 "
                "  join materiais mt on mt.mat_001 = vi.mat_001 and mt.emp_001 = vi.emp_001 "
@@ -148,7 +151,7 @@ QString sql(ConsultaCaixa consulta)
                    "select * from ( "
                    "  select v.ven_001 as id_venda, v.ven_029 as numero_venda, v.numero_cupom, %1 as local_venda, "
                    "         v.ven_004 as data_venda, coalesce(mt.mat_003, '') as descricao_produto, "
-                   "         sum(vi.ite_002) as qtde_item, sum(vi.ite_005) as valor_total_item, "
+                   "         sum(vi.ite_002) as qtde_item, fn_arredonda_centavos(sum(vi.ite_005)) as valor_total_item, "
                    "         coalesce(vi.justificativa_cancelamento, '') as motivo, 'P' as tipo "
                    "    from venda v %2"
                    "    join vendaitem vi on vi.emp_001 = v.emp_001 and vi.ven_001 = v.ven_001 "
@@ -159,7 +162,7 @@ QString sql(ConsultaCaixa consulta)
                    "   group by v.ven_001, v.emp_001, m.mes_002, vi.mat_001, mt.mat_003, vi.justificativa_cancelamento "
                    "  union all "
                    "  select v.ven_001, v.ven_029, v.numero_cupom, %1, v.ven_004, coalesce(mt.mat_003, ''), "
-                   "         sum(vi.ite_002), sum(vi.ite_005), coalesce(v.ven_027, ''), 'V' "
+                   "         sum(vi.ite_002), fn_arredonda_centavos(sum(vi.ite_005)), coalesce(v.ven_027, ''), 'V' "
                    "    from venda v %2"
                    "    join vendaitem vi on vi.emp_001 = v.emp_001 and vi.ven_001 = v.ven_001 "
                    "    join materiais mt on mt.mat_001 = vi.mat_001 and mt.emp_001 = vi.emp_001 "

@@ -26,11 +26,11 @@ int inserirLinha(Connection& c, int empresa, const CaixaItem& l, int itemEstorna
         QStringLiteral(
             "insert into caixaitem (id_caixa, id_empresa, item, tipo_movimento, valor, data, hora, observacao, "
             "  id_formapgto, id_venda, item_encerravenda, id_encerravenda, classificacao, antecipado, "
-            "  id_cpagar, id_creceber, item_estornado) "
+            "  id_cpagar, id_creceber, item_estornado, id_usuario) "
             "values (:caixa, :emp, "
             "  (select coalesce(max(item), 0) + 1 from caixaitem where id_caixa = :caixa and id_empresa = :emp), "
             "  :tipo, :valor, localtimestamp, localtime, :obs, :forma, :venda, :item_encerra, :encerra, "
-            "  :classificacao, :antecipado, :cpagar, :creceber, :estornado) "
+            "  :classificacao, :antecipado, :cpagar, :creceber, :estornado, :usuario) "
             "returning item"),
         {{QStringLiteral("caixa"), l.id_caixa},
          {QStringLiteral("emp"), empresa},
@@ -45,7 +45,8 @@ int inserirLinha(Connection& c, int empresa, const CaixaItem& l, int itemEstorna
          {QStringLiteral("antecipado"), l.antecipado},
          {QStringLiteral("cpagar"), idOuNulo(l.id_cpagar)},
          {QStringLiteral("creceber"), idOuNulo(l.id_creceber)},
-         {QStringLiteral("estornado"), idOuNulo(itemEstornado)}});
+         {QStringLiteral("estornado"), idOuNulo(itemEstornado)},
+         {QStringLiteral("usuario"), idOuNulo(l.id_usuario)}});
     transacao.commit();
     return r.value(0, 0).toInt();
 }

@@ -31,6 +31,7 @@ struct CaixaItem {
     QString classificacao_mov;        // see classificacao_caixa
     int id_cpagar = 0;
     int id_creceber = 0;
+    int id_usuario = 0;               // who posted it, for the lines typed at the cash desk
 };
 
 // Inserts the line into the session of the login company with the next line number of

@@ -1,0 +1,468 @@
+#include "sales/caixa/frm_caixa_abertura_fechamento.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "platform/brformat.h"
+#include "platform/environment.h"
+#include "platform/escpos/pos_erro.h"
+#include "platform/prompt.h"
+#include "platform/report/report_error.h"
+#include "platform/report/report_job.h"
+#include "sales/caixa/campo_valor.h"
+#include "sales/caixa/frm_caixa_digita_valor.h"
+#include "sales/caixa/frm_caixa_lanca_movimento.h"
+#include "sales/caixa/impressao_abertura_fechamento.h"
+#include "sales/caixa/relatorios_caixa.h"
+#include "sales/caixa/rep_caixa_abertura_fechamento.h"
+#include "sales/caixa/status_caixa.h"
+#include "shell/email/envio_email_thread.h"
+#include "shell/funcao_db.h"
+#include "shell/login/carrega_caixa_usuario.h"
+#include "shell/modal_dialog.h"
+#include "shell/printing/impressora_pos.h"
+#include "shell/rec_proj.h"
+#include "shell/settings/config_routines.h"
+#include "shell/settings/terminal_settings.h"
+#include "shell/situacoes.h"
+#include "shell/ufuncoes.h"
+#include "shell/users/permissoes.h"
+
+namespace qvx::caixa {
+namespace {
+
+enum Coluna { ColunaForma = 0, ColunaTotal = 1 };
+
+QString chave(const char* nome) { return QLatin1String(nome); }
+
+}  // namespace
+
+std::unique_ptr<TfrmCaixaAberturaFechamento> TfrmCaixaAberturaFechamento::Cria(QWidget* sender,
+                                                                               const QString& tipomovimento)
+{
+    int autorizou = RecProj.iUsuario;
+    if (!(RecProj.isUsuarioMaster || RecProj.isUsuarioAdmin) &&
+        !ConfirmacaoSenha(QStringLiteral("b_acesso_abertura_caixa"), autorizou, sender))
+        return nullptr;
+    std::unique_ptr<TfrmCaixaAberturaFechamento> form(new TfrmCaixaAberturaFechamento(sender, tipomovimento));
+    form->id_usuario_caixa = autorizou;
+
+    const db::Result empresa = db::mainConnection().exec(
+        QStringLiteral("select coalesce(b_permite_fechamento_caixa_venda_aberta, false), "
+                       "       b_permite_fechamento_caixa_outro_usuario, "
+                       "       b_permite_fechamento_caixa_venda_pag_antecipado, b_buscar_valores_fechamento_caixa "
+                       "  from empresas where emp_001 = :emp"),
+        {{QStringLiteral("emp"), RecProj.iEmp}});
+    if (empresa.rowCount() > 0)
+        form->opcoes_ = {empresa.value(0, 0).toBool(), empresa.value(0, 1).toBool(), empresa.value(0, 2).toBool(),
+                         empresa.value(0, 3).toBool()};
+    BuscaCampo(form->nome_usuario_caixa, QStringLiteral("select usu_002 from usuarios where usu_001 = :usuario"), {},
+               false, {{QStringLiteral("usuario"), autorizou}});
+    form->edUsuario->setText(form->nome_usuario_caixa);
+    carregaCaixaUsuario();
+
+    if (!(form->abertura() ? form->preparaAbertura() : form->preparaFechamento()))
+        return nullptr;
+    const QDateTime agora = environment::now();
+    form->edData->setText(br::formatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), agora));
+    form->cbPeriodo->setCurrentIndex(PeriodoDaHora(agora.time().hour()));
+    form->leConfiguracoes();
+    return form;
+}
+
+TfrmCaixaAberturaFechamento::TfrmCaixaAberturaFechamento(QWidget* sender, const QString& tipomovimento)
+    : QDialog(sender), tmovimento(tipomovimento.toUpper())
+{
+    setObjectName(QStringLiteral("frmCaixaAberturaFechamento"));
+    montaTela();
+    const QString titulo = abertura() ? QStringLiteral("ABERTURA DE CAIXA") : QStringLiteral("FECHAMENTO DE CAIXA");
+    lbTitulo->setText(titulo);
+    setWindowTitle(titulo);
+}
+
+void TfrmCaixaAberturaFechamento::montaTela()
+{
+    const auto nomeado = [](auto* w, const char* nome) {
+        w->setObjectName(QLatin1String(nome));
+        return w;
+    };
+    lbTitulo = nomeado(new QLabel, "lbTitulo");
+    QFont fonte = lbTitulo->font();
+    fonte.setBold(true);
+    fonte.setPointSize(fonte.pointSize() + 4);
+    lbTitulo->setFont(fonte);
+    edValorDinheiro = CriaCampoValor("edValorDinheiro", this);
+    edValorCartao = CriaCampoValor("edValorCartao", this);
+    edValorCheque = CriaCampoValor("edValorCheque", this);
+    edValorOutros = CriaCampoValor("edValorOutros", this);
+    edValorFiado = CriaCampoValor("edValorFiado", this);
+    // only the cash is typed here; the others come from the list
+    for (QDoubleSpinBox* e : {edValorCartao, edValorCheque, edValorOutros, edValorFiado}) {
+        e->setEnabled(false);
+        e->setFocusPolicy(Qt::NoFocus);
+    }
+    edObservacao = nomeado(new QLineEdit, "edObservacao");
+    cbPeriodo = nomeado(new QComboBox, "cbPeriodo");
+    cbPeriodo->addItems({QStringLiteral("Manhã"), QStringLiteral("Tarde"), QStringLiteral("Noite")});
+    edData = nomeado(new QLineEdit, "edData");
+    edData->setReadOnly(true);
+    edUsuario = nomeado(new QLineEdit, "edUsuario");
+    edUsuario->setReadOnly(true);
+
+    grMovimentosForma = nomeado(new QTableWidget(0, 2), "grMovimentosForma");
+    grMovimentosForma->setHorizontalHeaderLabels({QStringLiteral("Forma"), QStringLiteral("Total")});
+    grMovimentosForma->horizontalHeader()->setSectionResizeMode(ColunaForma, QHeaderView::Stretch);
+    grMovimentosForma->verticalHeader()->hide();
+    grMovimentosForma->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grMovimentosForma->setSelectionMode(QAbstractItemView::SingleSelection);
+    grMovimentosForma->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    grMovimentosForma->setMinimumWidth(300);
+    connect(grMovimentosForma, &QTableWidget::cellDoubleClicked, this, [this](int linha, int coluna) {
+        if (coluna == ColunaTotal)
+            DigitaValorLinha(linha);
+    });
+    connect(grMovimentosForma, &QTableWidget::cellChanged, this, &TfrmCaixaAberturaFechamento::linhaEditada);
+
+    btConfirma = nomeado(new QPushButton(QStringLiteral("Confirma")), "btConfirma");
+    btCancelar = nomeado(new QPushButton(QStringLiteral("Cancelar")), "btCancelar");
+    btAbrirGaveta = nomeado(new QPushButton(QStringLiteral("Abrir Gaveta")), "btAbrirGaveta");
+    btSangria = nomeado(new QPushButton(QStringLiteral("Saída (Sangria)")), "btSangria");
+    btSuprimento = nomeado(new QPushButton(QStringLiteral("Entrada (Suprimento)")), "btSuprimento");
+    for (QPushButton* b : {btConfirma, btCancelar, btAbrirGaveta, btSangria, btSuprimento})
+        b->setAutoDefault(false);
+    connect(btConfirma, &QPushButton::clicked, this, &TfrmCaixaAberturaFechamento::btConfirmaClick);
+    connect(btCancelar, &QPushButton::clicked, this, [this] {
+        Tag = 0;
+        reject();
+    });
+    connect(btAbrirGaveta, &QPushButton::clicked, this, [] { AbrirGaveta(false); });
+    connect(btSangria, &QPushButton::clicked, this, [this] { LancaMovimento(QStringLiteral("S")); });
+    connect(btSuprimento, &QPushButton::clicked, this, [this] { LancaMovimento(QStringLiteral("E")); });
+
+    auto* campos = new QGridLayout;
+    int linha = 0;
+    const auto campo = [&](const QString& rotulo, QWidget* w) {
+        campos->addWidget(new QLabel(rotulo), linha, 0);
+        campos->addWidget(w, linha++, 1);
+    };
+    campo(QStringLiteral("Data/Hora:"), edData);
+    campo(QStringLiteral("Usuário:"), edUsuario);
+    campo(QStringLiteral("Período:"), cbPeriodo);
+    campo(QStringLiteral("Dinheiro:"), edValorDinheiro);
+    campo(QStringLiteral("Cartão:"), edValorCartao);
+    campo(QStringLiteral("Cheque:"), edValorCheque);
+    campo(QStringLiteral("Outros:"), edValorOutros);
+    campo(QStringLiteral("Fiados: "), edValorFiado);
+    campo(QStringLiteral("Observações:"), edObservacao);
+    auto* movimentos = new QHBoxLayout;
+    movimentos->addWidget(btSangria);
+    movimentos->addWidget(btSuprimento);
+    auto* lista = new QVBoxLayout;
+    lista->addWidget(grMovimentosForma, 1);
+    lista->addLayout(movimentos);
+    auto* corpo = new QHBoxLayout;
+    corpo->addLayout(campos);
+    corpo->addLayout(lista, 1);
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(btAbrirGaveta);
+    botoes->addStretch();
+    botoes->addWidget(btConfirma);
+    botoes->addWidget(btCancelar);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lbTitulo, 0, Qt::AlignHCenter);
+    layout->addLayout(corpo, 1);
+    layout->addLayout(botoes);
+}
+
+bool TfrmCaixaAberturaFechamento::preparaAbertura()
+{
+    const int largura = grMovimentosForma->minimumWidth();
+    for (QWidget* w : {static_cast<QWidget*>(grMovimentosForma), static_cast<QWidget*>(btSangria),
+                       static_cast<QWidget*>(btSuprimento)})
+        w->hide();
+    resize(sizeHint().width() - largura - 5, sizeHint().height());
+    if (RecProj.iIDCaixa > 0) {
+        avisar(MensagemCaixaJaAberto());
+        return false;
+    }
+    if (const auto terminal = TerminalCaixaAbertoUsuario(db::mainConnection(), RecProj.iEmp, id_usuario_caixa)) {
+        avisar(MensagemUsuarioComCaixa(*terminal));
+        return false;
+    }
+    return true;
+}
+
+bool TfrmCaixaAberturaFechamento::preparaFechamento()
+{
+    if (!VerificaCaixaAberto())
+        return false;
+    if (!opcoes_.outroUsuario) {
+        const bool proprio =
+            db::mainConnection()
+                .exec(QStringLiteral("select 1 from caixa where id_situacao = :aberto and id_empresa = :emp "
+                                     "   and id_usuario = :usuario and id_caixa = :caixa"),
+                      {{QStringLiteral("aberto"), situacao::kAtivo},
+                       {QStringLiteral("emp"), RecProj.iEmp},
+                       {QStringLiteral("usuario"), id_usuario_caixa},
+                       {QStringLiteral("caixa"), RecProj.iIDCaixa}})
+                .rowCount() > 0;
+        if (!proprio) {
+            avisar(QStringLiteral("Não é possível fechar o caixa, somente o usuário de abertura tem permissão para "
+                                  "fechar!\nUsuário de abertura: %1")
+                       .arg(RecProj.sUsuarioCaixa));
+            return false;
+        }
+    }
+    if (const auto recusa = RecusaVendasEmAberto(VendasEmAberto(db::mainConnection(), RecProj.iEmp),
+                                                 opcoes_.vendaAberta, opcoes_.vendaPagAntecipado)) {
+        avisar(*recusa);
+        return false;
+    }
+    id_caixa_ = RecProj.iIDCaixa;
+    carregaLista(true);
+    CarregaValoresMovimento(true);
+    return true;
+}
+
+void TfrmCaixaAberturaFechamento::leConfiguracoes()
+{
+    const QString configuracao = settings::caminhoConfiguracaoTerminal();
+    sCamImpCaixa = LerStringConfig(chave("CAMIMPCAIXA"), configuracao, QString());
+    if (sCamImpCaixa.trimmed().isEmpty())
+        avisar(QStringLiteral("O caminho da impressora do caixa não está definido!"));
+    btAbrirGaveta->setVisible(LerBooleanConfig(chave("CKUTILIZAGAVETA"), configuracao, false));
+    bFechamentoCaixaEmail = LerBooleanConfig(chave("CKFECHAMENTOCAIXAEMAIL"), configuracao, false);
+    sEmailFechamentoCaixa = LerStringConfig(chave("EDEMAILFECHAMENTOCAIXA"), configuracao, QString());
+}
+
+void TfrmCaixaAberturaFechamento::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    edValorDinheiro->setFocus();
+}
+
+void TfrmCaixaAberturaFechamento::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        focusNextChild();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TfrmCaixaAberturaFechamento::carregaLista(bool comValorInicial)
+{
+    movimentos_ = CarregaMovimentosForma(db::mainConnection(), opcoes_.buscarValores ? 1 : 0, id_caixa_, RecProj.iEmp);
+    if (comValorInicial)
+        PoeValorInicial(movimentos_);
+    mostraLista();
+}
+
+void TfrmCaixaAberturaFechamento::mostraLista()
+{
+    mostrando_ = true;
+    grMovimentosForma->setRowCount(int(movimentos_.size()));
+    for (int l = 0; l < movimentos_.size(); ++l) {
+        auto* forma = new QTableWidgetItem(movimentos_[l].desc_forma);
+        forma->setFlags(forma->flags() & ~Qt::ItemIsEditable);
+        grMovimentosForma->setItem(l, ColunaForma, forma);
+        auto* total = new QTableWidgetItem(br::money(movimentos_[l].total_forma));
+        total->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grMovimentosForma->setItem(l, ColunaTotal, total);
+    }
+    mostrando_ = false;
+}
+
+void TfrmCaixaAberturaFechamento::linhaEditada(int linha, int coluna)
+{
+    if (mostrando_ || coluna != ColunaTotal || linha < 0 || linha >= movimentos_.size())
+        return;
+    QString texto = grMovimentosForma->item(linha, coluna)->text().trimmed();
+    texto.remove(QStringLiteral("R$")).remove(QLatin1Char(' '));
+    const auto valor = br::parseNumber(texto);
+    if (!valor || *valor < 0)
+        avisar(QStringLiteral("Valor inválido!"));
+    else
+        movimentos_[linha].total_forma = *valor;
+    mostraLista();
+    CarregaValoresMovimento(true);
+}
+
+void TfrmCaixaAberturaFechamento::CarregaValoresMovimento(bool carrega_dinheiro)
+{
+    const ValoresInformados v = SomaPorGrupo(movimentos_);
+    edValorCartao->setValue(v.cartao);
+    edValorCheque->setValue(v.cheque);
+    edValorFiado->setValue(v.fiado);
+    edValorOutros->setValue(v.outros);
+    if (carrega_dinheiro)
+        edValorDinheiro->setValue(v.dinheiro);
+}
+
+void TfrmCaixaAberturaFechamento::DigitaValorLinha(int linha)
+{
+    if (linha < 0 || linha >= movimentos_.size())
+        return;
+    TfrmCaixaDigitaValor digita(this, movimentos_[linha].desc_forma);
+    executarModal(digita);
+    if (digita.Tag != 1)
+        return;
+    movimentos_[linha].total_forma = digita.valor_acumulado;
+    mostraLista();
+    grMovimentosForma->setCurrentCell(linha, ColunaTotal);
+    CarregaValoresMovimento(true);
+}
+
+void TfrmCaixaAberturaFechamento::LancaMovimento(const QString& tipo)
+{
+    const auto movimento = TfrmCaixaLancaMovimento::Cria(this, tipo);
+    if (!movimento)
+        return;
+    executarModal(*movimento);
+    if (movimento->Tag != 1)
+        return;
+    carregaLista(false);
+    CarregaValoresMovimento(true);
+}
+
+ValoresInformados TfrmCaixaAberturaFechamento::valoresDasEdicoes() const
+{
+    return {edValorDinheiro->value(), edValorCartao->value(), edValorCheque->value(), edValorOutros->value(),
+            edValorFiado->value()};
+}
+
+void TfrmCaixaAberturaFechamento::btConfirmaClick()
+{
+    if (abertura())
+        confirmaAbertura();
+    else
+        confirmaFechamento();
+}
+
+void TfrmCaixaAberturaFechamento::confirmaAbertura()
+{
+    carregaCaixaUsuario();
+    if (RecProj.iIDCaixa > 0) {
+        avisar(MensagemCaixaJaAberto());
+        return;
+    }
+    const ResultadoAbertura resultado =
+        AbreSessaoCaixa(db::mainConnection(), {RecProj.iEmp, id_usuario_caixa, edValorDinheiro->value(),
+                                               cbPeriodo->currentIndex(), NomeDoTerminal(), edObservacao->text()});
+    if (const auto* recusa = std::get_if<Recusa>(&resultado)) {
+        avisar(recusa->mensagem);
+        carregaCaixaUsuario();
+        return;
+    }
+    id_caixa_ = std::get<CaixaAberto>(resultado).id_caixa;
+    edValorDinheiro->setValue(0);
+    carregaLista(false);
+    carregaCaixaUsuario();
+    if (LerBooleanConfig(chave("CKUTILIZAGAVETA"), settings::caminhoConfiguracaoTerminal(), false))
+        AbrirGaveta(false);
+    imprime(false);
+    Tag = 1;
+    accept();
+}
+
+bool TfrmCaixaAberturaFechamento::enviaContingencia()
+{
+    const QVector<VendaContingencia> pendentes =
+        VendasContingenciaPendentes(db::mainConnection(), id_caixa_, RecProj.iEmp);
+    if (pendentes.isEmpty())
+        return true;
+    const auto resultado = EnviaNFCeContingencia(pendentes);
+    if (resultado && resultado->semFalhas)
+        return true;
+    return perguntarSimNao(QStringLiteral("Houve problemas ao enviar as NFCe's  em contingência! Gostaria de "
+                                          "continuar com  o fechamento do caixa mesmo assim?"));
+}
+
+void TfrmCaixaAberturaFechamento::confirmaFechamento()
+{
+    if (!enviaContingencia())
+        return;
+    const FechamentoSessaoCaixa fechamento{RecProj.iEmp, id_caixa_, id_usuario_caixa, cbPeriodo->currentIndex(),
+                                           valoresDasEdicoes()};
+    if (!FechaSessaoCaixa(db::mainConnection(), fechamento)) {
+        avisar(QStringLiteral("Este caixa já foi fechado em outro terminal!"));
+        carregaCaixaUsuario();
+        Tag = 0;
+        reject();
+        return;
+    }
+    enviaEmail();
+    carregaLista(false);
+    imprime(true);
+    carregaCaixaUsuario();
+    Tag = 1;
+    accept();
+}
+
+void TfrmCaixaAberturaFechamento::enviaEmail()
+{
+    if (!bFechamentoCaixaEmail || sEmailFechamentoCaixa.trimmed().isEmpty())
+        return;
+    const db::Result figuras = FigurasDoCaixa(id_caixa_, RecProj.iEmp);
+    if (figuras.rowCount() == 0)
+        return;
+    const StatusCaixa caixa = StatusCaixa::daLinha(figuras, 0);
+    const QString pasta = environment::pathUnderBase(QStringLiteral("tmp"));
+    QDir().mkpath(pasta);
+    const QString arquivo = QStringLiteral("%1/Caixa%2(cod-%3).pdf")
+                                .arg(pasta, caixa.data_abertura.date().toString(QStringLiteral("dd-MM-yyyy")))
+                                .arg(id_caixa_);
+    try {
+        report::ReportJob job(QStringLiteral("Fechamento de caixa"));
+        job.add(RepCaixa(caixa));
+        job.writePdf(arquivo);
+    } catch (const report::ReportError& e) {
+        mostrarErro(QStringLiteral("Não foi possível gerar o relatório do caixa para o e-mail! Detalhes:\n") +
+                    e.message());
+        return;
+    }
+    new TEnvioEmailThread(QStringLiteral("Quorvix"), sEmailFechamentoCaixa, QStringLiteral("Fechamento de caixa"),
+                          RecProj.sEmp + QStringLiteral(" - Fechamento de caixa (mensagem automática)"), arquivo, true,
+                          false);
+}
+
+void TfrmCaixaAberturaFechamento::imprime(bool fechamento)
+{
+    ImpressaoAberturaFechamento impressao = CarregaImpressaoAberturaFechamento(id_caixa_, RecProj.iEmp, fechamento);
+    impressao.terminal = NomeDoTerminal();
+    impressao.valores = valoresDasEdicoes();
+    impressao.valor_inicial = ValorInicialDaLista(movimentos_);
+    impressao.observacao = edObservacao->text();
+    impressao.agora = environment::now();
+    if (LerIntegerConfig(chave("CXMODOIMPCAIXA"), settings::caminhoConfiguracaoTerminal(), 0) == 1) {
+        if (!ConfiguraImpressoraPOS(QStringLiteral("CAIXA")))
+            return;
+        try {
+            QvxPosPrinter1().Imprimir(TextoCaixaAberturaFechamento(impressao), false, true, true, 1);
+        } catch (const escpos::EPosPrinterErro& e) {
+            mostrarErro(QStringLiteral("Erro ao imprimir! Detalhes:\r\n") + e.mensagem());
+        }
+        return;
+    }
+    try {
+        report::ReportJob job(impressao.titulo);
+        job.add(RepCaixaAberturaFechamento(impressao));
+        const auto previa = job.createPreview(this, {sCamImpCaixa, 1});
+        executarModal(*previa);
+    } catch (const report::ReportError& e) {
+        mostrarErro(e.message());
+    }
+}
+
+}  // namespace qvx::caixa

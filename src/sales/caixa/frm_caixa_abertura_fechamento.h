@@ -1,0 +1,98 @@
+#pragma once
+// TfrmCaixaAberturaFechamento: opens (mode "A") or closes (any other letter) the terminal's
+// cash session, with the counted amounts, the printout and, at closing, the e-mailed report.
+// Tag 1 when an opening or closing was stored.
+
+#include <QDialog>
+#include <QVector>
+#include <memory>
+
+#include "sales/caixa/movimentos_forma.h"
+
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace qvx::caixa {
+
+class TfrmCaixaAberturaFechamento : public QDialog {
+    Q_OBJECT
+public:
+    // Null, after the refusal's message, when the identification fails or a check of the
+    // mode refuses.
+    static std::unique_ptr<TfrmCaixaAberturaFechamento> Cria(QWidget* sender, const QString& tipomovimento);
+
+    void btConfirmaClick();
+    // Sums the list per group into the edits; the cash edit only when asked.
+    void CarregaValoresMovimento(bool carrega_dinheiro);
+    // The accumulator on the row's total (a double-click on its "Total" cell).
+    void DigitaValorLinha(int linha);
+    // "Entrada (Suprimento)" ("E") and "Saída (Sangria)" ("S").
+    void LancaMovimento(const QString& tipo);
+
+    const QVector<MovimentoForma>& cdsMovimentosForma() const { return movimentos_; }
+
+    int Tag = 0;
+    QString tmovimento;
+    int id_usuario_caixa = 0;
+    QString nome_usuario_caixa;
+    QString sCamImpCaixa;
+    bool bFechamentoCaixaEmail = false;
+    QString sEmailFechamentoCaixa;
+
+    QLabel* lbTitulo = nullptr;
+    QDoubleSpinBox* edValorDinheiro = nullptr;
+    QDoubleSpinBox* edValorCartao = nullptr;
+    QDoubleSpinBox* edValorCheque = nullptr;
+    QDoubleSpinBox* edValorOutros = nullptr;
+    QDoubleSpinBox* edValorFiado = nullptr;
+    QLineEdit* edObservacao = nullptr;
+    QComboBox* cbPeriodo = nullptr;
+    QLineEdit* edData = nullptr;
+    QLineEdit* edUsuario = nullptr;
+    QTableWidget* grMovimentosForma = nullptr;
+    QPushButton* btConfirma = nullptr;
+    QPushButton* btCancelar = nullptr;
+    QPushButton* btAbrirGaveta = nullptr;
+    QPushButton* btSangria = nullptr;
+    QPushButton* btSuprimento = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    struct Opcoes {
+        bool vendaAberta = false;
+        bool outroUsuario = false;
+        bool vendaPagAntecipado = false;
+        bool buscarValores = false;
+    };
+
+    TfrmCaixaAberturaFechamento(QWidget* sender, const QString& tipomovimento);
+    void montaTela();
+    bool abertura() const { return tmovimento == QLatin1String("A"); }
+    bool preparaAbertura();
+    bool preparaFechamento();
+    void leConfiguracoes();
+    // The list of the form's session; the edits keep what they hold.
+    void carregaLista(bool comValorInicial);
+    void mostraLista();
+    void linhaEditada(int linha, int coluna);
+    void confirmaAbertura();
+    void confirmaFechamento();
+    bool enviaContingencia();
+    void enviaEmail();
+    void imprime(bool fechamento);
+    ValoresInformados valoresDasEdicoes() const;
+
+    Opcoes opcoes_;
+    int id_caixa_ = 0;
+    QVector<MovimentoForma> movimentos_;
+    bool mostrando_ = false;
+};
+
+}  // namespace qvx::caixa

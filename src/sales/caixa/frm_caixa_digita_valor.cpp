@@ -1,0 +1,82 @@
+#include "sales/caixa/frm_caixa_digita_valor.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/brformat.h"
+#include "platform/prompt.h"
+
+namespace qvx::caixa {
+
+TfrmCaixaDigitaValor::TfrmCaixaDigitaValor(QWidget* sender, const QString& descricao_forma) : QDialog(sender)
+{
+    setObjectName(QStringLiteral("frmCaixaDigitaValor"));
+    setWindowTitle(QStringLiteral("Informe os valores"));
+    lbForma = new QLabel(descricao_forma);
+    lbForma->setObjectName(QStringLiteral("lbForma"));
+    lbValorAcumulado = new QLabel(QStringLiteral("Valor Acumulado: R$ 0,00"));
+    lbValorAcumulado->setObjectName(QStringLiteral("lbValorAcumulado"));
+    edValor = new QLineEdit;
+    edValor->setObjectName(QStringLiteral("edValor"));
+    edValor->installEventFilter(this);
+    btConfirma = new QPushButton(QStringLiteral("Confirma"));
+    btConfirma->setObjectName(QStringLiteral("btConfirma"));
+    btConfirma->setAutoDefault(false);
+    btCancelar = new QPushButton(QStringLiteral("Cancelar"));
+    btCancelar->setObjectName(QStringLiteral("btCancelar"));
+    btCancelar->setAutoDefault(false);
+    connect(btConfirma, &QPushButton::clicked, this, [this] {
+        Tag = 1;
+        accept();
+    });
+    connect(btCancelar, &QPushButton::clicked, this, [this] {
+        Tag = 0;
+        reject();
+    });
+
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    botoes->addWidget(btConfirma);
+    botoes->addWidget(btCancelar);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lbForma);
+    layout->addWidget(edValor);
+    layout->addWidget(lbValorAcumulado);
+    layout->addLayout(botoes);
+}
+
+void TfrmCaixaDigitaValor::AdicionaValor()
+{
+    if (!edValor->text().trimmed().isEmpty()) {
+        const auto valor = br::parseNumber(edValor->text().trimmed());
+        if (!valor || *valor < 0) {
+            avisar(QStringLiteral("Valor inválido!"));
+            edValor->selectAll();
+            return;
+        }
+        valor_acumulado += *valor;
+        lbValorAcumulado->setText(QStringLiteral("Valor Acumulado R$ ") +
+                                  br::formatFloat(QStringLiteral("0.00"), valor_acumulado));
+    }
+    edValor->clear();
+    edValor->setFocus();
+    edValor->selectAll();
+}
+
+bool TfrmCaixaDigitaValor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == edValor && event->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent*>(event)->key();
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+            AdicionaValor();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace qvx::caixa

@@ -1,0 +1,34 @@
+#pragma once
+// TfrmCaixaDigitaValor: "Informe os valores", the closing's accumulator. Each Enter in the
+// value edit adds the typed amount; the caller reads valor_acumulado after Tag 1.
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace qvx::caixa {
+
+class TfrmCaixaDigitaValor : public QDialog {
+    Q_OBJECT
+public:
+    TfrmCaixaDigitaValor(QWidget* sender, const QString& descricao_forma);
+
+    // Adds the edit's amount to the total, then clears and selects the edit.
+    void AdicionaValor();
+
+    double valor_acumulado = 0;
+    int Tag = 0;
+
+    QLabel* lbForma = nullptr;
+    QLabel* lbValorAcumulado = nullptr;
+    QLineEdit* edValor = nullptr;
+    QPushButton* btConfirma = nullptr;
+    QPushButton* btCancelar = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+}  // namespace qvx::caixa

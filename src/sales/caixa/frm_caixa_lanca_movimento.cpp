@@ -1,0 +1,185 @@
+#include "sales/caixa/frm_caixa_lanca_movimento.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "platform/brformat.h"
+#include "platform/environment.h"
+#include "platform/prompt.h"
+#include "sales/caixa/campo_valor.h"
+#include "shell/db/connection.h"
+#include "shell/postings/caixa_item.h"
+#include "shell/printing/impressora_pos.h"
+#include "shell/rec_proj.h"
+#include "shell/settings/config_routines.h"
+#include "shell/settings/terminal_settings.h"
+#include "shell/situacoes.h"
+#include "shell/users/permissoes.h"
+
+namespace qvx::caixa {
+
+std::unique_ptr<TfrmCaixaLancaMovimento> TfrmCaixaLancaMovimento::Cria(QWidget* sender, const QString& tipomovimento)
+{
+    int autorizou = RecProj.iUsuario;
+    if (!(RecProj.isUsuarioMaster || RecProj.isUsuarioAdmin) &&
+        !ConfirmacaoSenha(QStringLiteral("b_acesso_mov_caixa"), autorizou, sender))
+        return nullptr;
+    if (!VerificaCaixaAberto())
+        return nullptr;
+    std::unique_ptr<TfrmCaixaLancaMovimento> form(
+        new TfrmCaixaLancaMovimento(sender, tipomovimento == QLatin1String("S")));
+    form->id_usuario_caixa = autorizou;
+    if (!form->carregaFormas())
+        return nullptr;
+    const QString configuracao = settings::caminhoConfiguracaoTerminal();
+    form->sCamImpCaixa = LerStringConfig(QStringLiteral("CAMIMPCAIXA"), configuracao, QString());
+    if (form->sCamImpCaixa.trimmed().isEmpty())
+        avisar(QStringLiteral("O caminho da impressora do caixa não está definido!"));
+    form->btAbrirGaveta->setVisible(LerBooleanConfig(QStringLiteral("CKUTILIZAGAVETA"), configuracao, false));
+    return form;
+}
+
+TfrmCaixaLancaMovimento::TfrmCaixaLancaMovimento(QWidget* sender, bool retirada)
+    : QDialog(sender), retirada_(retirada)
+{
+    setObjectName(QStringLiteral("frmCaixaLancaMovimento"));
+    montaTela();
+    const QString titulo =
+        retirada ? QStringLiteral("MOVIMENTO DE CAIXA - RETIRADA") : QStringLiteral("MOVIMENTO DE CAIXA - SUPRIMENTO");
+    lbTitulo->setText(titulo);
+    setWindowTitle(titulo);
+    (retirada ? rbSaida : rbEntrada)->setChecked(true);
+    cbCategoria->addItems(retirada ? QStringList{QStringLiteral("Retirada/Sangria"), QStringLiteral("Outro débito")}
+                                   : QStringList{QStringLiteral("Suprimento"), QStringLiteral("Outro crédito")});
+    cbCategoria->setCurrentIndex(0);
+    lbUsuario->setText(RecProj.sUsuario);
+    lbData->setText(br::formatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), environment::now()));
+}
+
+void TfrmCaixaLancaMovimento::montaTela()
+{
+    const auto nomeado = [](auto* w, const char* nome) {
+        w->setObjectName(QLatin1String(nome));
+        return w;
+    };
+    lbTitulo = nomeado(new QLabel, "lbTitulo");
+    QFont fonte = lbTitulo->font();
+    fonte.setBold(true);
+    fonte.setPointSize(fonte.pointSize() + 3);
+    lbTitulo->setFont(fonte);
+    lbUsuario = nomeado(new QLabel, "lbUsuario");
+    lbData = nomeado(new QLabel, "lbData");
+    edValor = CriaCampoValor("edValor", this);
+    edObservacao = nomeado(new QLineEdit, "edObservacao");
+    cbFormapgto = nomeado(new QComboBox, "cbFormapgto");
+    cbCategoria = nomeado(new QComboBox, "cbCategoria");
+    auto* rgTipoMovimento = nomeado(new QGroupBox(QStringLiteral("Tipo de movimento")), "rgTipoMovimento");
+    rbSaida = nomeado(new QRadioButton(QStringLiteral("SAÍDA")), "rbSaida");
+    rbEntrada = nomeado(new QRadioButton(QStringLiteral("ENTRADA")), "rbEntrada");
+    auto* tipos = new QHBoxLayout(rgTipoMovimento);
+    tipos->addWidget(rbSaida);
+    tipos->addWidget(rbEntrada);
+    rgTipoMovimento->setEnabled(false);
+    btConfirma = nomeado(new QPushButton(QStringLiteral("Confirma")), "btConfirma");
+    btCancelar = nomeado(new QPushButton(QStringLiteral("Cancelar")), "btCancelar");
+    btAbrirGaveta = nomeado(new QPushButton(QStringLiteral("Abrir Gaveta")), "btAbrirGaveta");
+    for (QPushButton* b : {btConfirma, btCancelar, btAbrirGaveta})
+        b->setAutoDefault(false);
+    connect(btConfirma, &QPushButton::clicked, this, &TfrmCaixaLancaMovimento::btConfirmaClick);
+    connect(btCancelar, &QPushButton::clicked, this, [this] {
+        Tag = 0;
+        reject();
+    });
+    connect(btAbrirGaveta, &QPushButton::clicked, this, [] { AbrirGaveta(false); });
+
+    auto* campos = new QFormLayout;
+    campos->addRow(QStringLiteral("Usuário:"), lbUsuario);
+    campos->addRow(QStringLiteral("Data/Hora:"), lbData);
+    campos->addRow(QStringLiteral("Valor"), edValor);
+    campos->addRow(QStringLiteral("Forma de pagamento"), cbFormapgto);
+    campos->addRow(QStringLiteral("Categoria"), cbCategoria);
+    campos->addRow(QStringLiteral("Observações"), edObservacao);
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(btAbrirGaveta);
+    botoes->addStretch();
+    botoes->addWidget(btConfirma);
+    botoes->addWidget(btCancelar);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lbTitulo, 0, Qt::AlignHCenter);
+    layout->addLayout(campos);
+    layout->addWidget(rgTipoMovimento);
+    layout->addLayout(botoes);
+}
+
+bool TfrmCaixaLancaMovimento::carregaFormas()
+{
+    const db::Result r = db::mainConnection().exec(
+        QStringLiteral("select for_001, coalesce(for_002, ''), coalesce(sfi_codigo, 0) = 1 as dinheiro "
+                       "  from formapgto where emp_001 = :emp and sit_001 = :ativo "
+                       " order by for_001"),
+        {{QStringLiteral("emp"), RecProj.iEmp}, {QStringLiteral("ativo"), situacao::kAtivo}});
+    for (int l = 0; l < r.rowCount(); ++l)
+        if (!retirada_ || r.value(l, 2).toBool())
+            cbFormapgto->addItem(r.text(l, 1), r.value(l, 0).toInt());
+    if (cbFormapgto->count() > 0) {
+        cbFormapgto->setCurrentIndex(0);
+        return true;
+    }
+    // a line without its form would count as no money at all
+    avisar(retirada_ ? QStringLiteral("Não existe forma de pagamento em dinheiro ativa para a retirada!")
+                     : QStringLiteral("Não existe forma de pagamento ativa para o suprimento!"));
+    return false;
+}
+
+void TfrmCaixaLancaMovimento::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    edValor->setFocus();
+    edValor->selectAll();
+}
+
+void TfrmCaixaLancaMovimento::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        focusNextChild();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TfrmCaixaLancaMovimento::btConfirmaClick()
+{
+    if (edValor->value() <= 0) {
+        avisar(QStringLiteral("Valor inválido!"));
+        edValor->setFocus();
+        return;
+    }
+    if (!ConfirmacaoSenhaSimples(this))
+        return;
+    const bool saida = rbSaida->isChecked();
+    const bool outro = cbCategoria->currentIndex() == 1;
+    CaixaItem linha;
+    linha.id_caixa = RecProj.iIDCaixa;
+    linha.id_formapgto = cbFormapgto->currentData().toInt();
+    linha.valor = edValor->value();
+    linha.tipo_mov = saida ? QStringLiteral("S") : QStringLiteral("E");
+    linha.obs = edObservacao->text();
+    linha.classificacao_mov = saida ? (outro ? classificacao_caixa::kOutroDebito : classificacao_caixa::kRetirada)
+                                    : (outro ? classificacao_caixa::kOutroCredito : classificacao_caixa::kSuprimento);
+    linha.id_usuario = RecProj.iUsuario;
+    InserirCaixaItem(linha);
+    informar(QStringLiteral("Movimento de caixa inserido com sucessso!"));
+    Tag = 1;
+    accept();
+}
+
+}  // namespace qvx::caixa

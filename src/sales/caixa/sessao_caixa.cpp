@@ -1,0 +1,180 @@
+#include "sales/caixa/sessao_caixa.h"
+
+#include "platform/brformat.h"
+#include "shell/situacoes.h"
+#include "shell/tipo_venda.h"
+
+namespace qvx::caixa {
+namespace {
+
+const QString kEmp = QStringLiteral("emp");
+
+bool caixaAbertoNoTerminal(db::Connection& c, int id_empresa, const QString& terminal)
+{
+    return c.exec(QStringLiteral(
+                      "select 1 from caixa cx join empresas e on e.emp_001 = cx.id_empresa "
+                      " where cx.id_empresa = :emp and cx.id_situacao = :aberto "
+                      "   and (e.b_pdv_coletivo or cx.terminal = :terminal) limit 1"),
+                  {{kEmp, id_empresa}, {QStringLiteral("aberto"), situacao::kAtivo},
+                   {QStringLiteral("terminal"), terminal}})
+               .rowCount() > 0;
+}
+
+QString textoTipo(const QString& codigo)
+{
+    // the point of sale has no name of its own in this list
+    const TipoVenda tipo = TipoVendaDoCodigo(codigo);
+    return tipo == TipoVenda::Pdv ? TextoTipoVenda(TipoVenda::Outro) : TextoTipoVenda(tipo);
+}
+
+}  // namespace
+
+Periodo PeriodoDaHora(int hora)
+{
+    if (hora >= 6 && hora <= 11)
+        return Manha;
+    if (hora >= 12 && hora <= 18)
+        return Tarde;
+    return Noite;
+}
+
+std::optional<QString> TerminalCaixaAbertoUsuario(db::Connection& c, int id_empresa, int id_usuario)
+{
+    const db::Result r = c.exec(
+        QStringLiteral("select coalesce(terminal, '') from caixa "
+                       " where id_empresa = :emp and id_situacao = :aberto and id_usuario = :usuario "
+                       " order by data_abertura desc, hora_abertura desc limit 1"),
+        {{kEmp, id_empresa}, {QStringLiteral("aberto"), situacao::kAtivo}, {QStringLiteral("usuario"), id_usuario}});
+    if (r.rowCount() == 0)
+        return std::nullopt;
+    return r.text(0, 0);
+}
+
+QString MensagemCaixaJaAberto() { return QStringLiteral("O caixa já encontra-se aberto!"); }
+
+QString MensagemUsuarioComCaixa(const QString& terminal)
+{
+    return QStringLiteral("O usuário já possui um caixa aberto no terminal %1 !").arg(terminal);
+}
+
+ResultadoAbertura AbreSessaoCaixa(db::Connection& c, const NovaSessaoCaixa& s)
+{
+    db::Transaction transacao(c);
+    // one opening of the company at a time: the checks below stay true until the commit
+    c.exec(QStringLiteral("select pg_advisory_xact_lock(hashtext('caixa:abertura'), :emp)"), {{kEmp, s.id_empresa}});
+    if (caixaAbertoNoTerminal(c, s.id_empresa, s.terminal))
+        return Recusa{MensagemCaixaJaAberto()};
+    if (const auto terminal = TerminalCaixaAbertoUsuario(c, s.id_empresa, s.id_usuario))
+        return Recusa{MensagemUsuarioComCaixa(*terminal)};
+
+    const db::Result r = c.exec(
+        QStringLiteral(
+            "insert into caixa (id_caixa, id_empresa, data_abertura, hora_abertura, valor_inicial, id_usuario, "
+            "  id_situacao, periodo_abertura, terminal) "
+            "values ((select coalesce(max(id_caixa), 0) + 1 from caixa where id_empresa = :emp), :emp, "
+            "  localtimestamp, localtime, :valor, :usuario, :aberto, :periodo, :terminal) "
+            "returning id_caixa"),
+        {{kEmp, s.id_empresa},
+         {QStringLiteral("valor"), s.valor_inicial},
+         {QStringLiteral("usuario"), s.id_usuario},
+         {QStringLiteral("aberto"), situacao::kAtivo},
+         {QStringLiteral("periodo"), s.periodo},
+         {QStringLiteral("terminal"), s.terminal}});
+    const int id_caixa = r.value(0, 0).toInt();
+    // the opening amount is the session's first line, with no form, sale or user
+    c.exec(QStringLiteral("insert into caixaitem (id_caixa, id_empresa, item, tipo_movimento, valor, data, hora, "
+                          "  observacao) "
+                          "values (:caixa, :emp, 1, 'E', :valor, localtimestamp, localtime, :obs)"),
+           {{QStringLiteral("caixa"), id_caixa},
+            {kEmp, s.id_empresa},
+            {QStringLiteral("valor"), s.valor_inicial},
+            {QStringLiteral("obs"), s.observacao}});
+    transacao.commit();
+    return CaixaAberto{id_caixa};
+}
+
+bool FechaSessaoCaixa(db::Connection& c, const FechamentoSessaoCaixa& f)
+{
+    const db::Result r = c.exec(
+        QStringLiteral(
+            "update caixa set id_situacao = :fechado, valor_total = fn_saldo_caixa(id_caixa, id_empresa), "
+            "  data_fechamento = localtimestamp, hora_fechamento = localtime, "
+            "  valor_informado_dinheiro = :dinheiro, valor_informado_cartao = :cartao, "
+            "  valor_informado_cheque = :cheque, valor_informado_outros = :outros, "
+            "  valor_informado_fiado = :fiado, periodo_fechamento = :periodo, id_usuario_fechamento = :usuario "
+            " where id_empresa = :emp and id_caixa = :caixa and id_situacao = :aberto"),
+        {{QStringLiteral("fechado"), situacao::kFechado},
+         {QStringLiteral("dinheiro"), f.valores.dinheiro},
+         {QStringLiteral("cartao"), f.valores.cartao},
+         {QStringLiteral("cheque"), f.valores.cheque},
+         {QStringLiteral("outros"), f.valores.outros},
+         {QStringLiteral("fiado"), f.valores.fiado},
+         {QStringLiteral("periodo"), f.periodo},
+         {QStringLiteral("usuario"), f.id_usuario},
+         {kEmp, f.id_empresa},
+         {QStringLiteral("caixa"), f.id_caixa},
+         {QStringLiteral("aberto"), situacao::kAtivo}});
+    return r.rowsAffected() == 1;
+}
+
+QVector<VendaEmAberto> VendasEmAberto(db::Connection& c, int id_empresa)
+{
+    const db::Result r = c.exec(
+        QStringLiteral(
+            "select v.ven_001, coalesce(u.usu_002, ''), coalesce(v.ven_025, 0), v.ven_009, v.ven_024, "
+            "       coalesce((select sum(p.valor) from venda_pag_antecipado p "
+            "                  where p.id_empresa = v.emp_001 and p.id_venda = v.ven_001 "
+            "                    and p.id_situacao = :ativo), 0) "
+            "  from venda v left join usuarios u on u.usu_001 = v.usu_001_1 "
+            " where v.emp_001 = :emp and v.sit_001 not in (0, 1, 2, 3) "
+            " order by v.ven_001"),
+        {{kEmp, id_empresa}, {QStringLiteral("ativo"), situacao::kAtivo}});
+    QVector<VendaEmAberto> vendas;
+    for (int l = 0; l < r.rowCount(); ++l)
+        vendas.push_back({r.value(l, 0).toInt(), r.text(l, 1), r.value(l, 2).toInt(), r.value(l, 3).toDouble(),
+                          textoTipo(r.text(l, 4)), r.value(l, 5).toDouble()});
+    return vendas;
+}
+
+std::optional<QString> RecusaVendasEmAberto(const QVector<VendaEmAberto>& vendas, bool permiteVendaAberta,
+                                            bool permiteVendaPagAntecipado)
+{
+    if (vendas.isEmpty())
+        return std::nullopt;
+    bool antecipado = false;
+    QStringList linhas;
+    for (const VendaEmAberto& v : vendas) {
+        antecipado = antecipado || v.pago_antecipado > 0;
+        linhas << QStringLiteral("Venda: %1 | Resp.: %2 | Tipo: %3 | Valor: R$ %4 ")
+                      .arg(QString::number(v.id_venda), v.responsavel, v.tipo,
+                           br::formatFloat(QStringLiteral("0.00"), v.valor));
+    }
+    if (permiteVendaPagAntecipado)
+        antecipado = false;
+    if (permiteVendaAberta && !antecipado)
+        return std::nullopt;
+    QString mensagem = QStringLiteral("Não é possivel fechar este caixa pois existem vendas em aberto ");
+    if (antecipado)
+        mensagem += QStringLiteral("que já receberam pagamento (pagamento parcial)");
+    return mensagem + QStringLiteral(":\n") + linhas.join(QLatin1Char('\n')).trimmed();
+}
+
+QVector<VendaContingencia> VendasContingenciaPendentes(db::Connection& c, int id_caixa, int id_empresa)
+{
+    const db::Result r = c.exec(
+        QStringLiteral(
+            "select v.ven_001, v.sit_001 = 2, coalesce(v.ven_038, '') "
+            "  from venda v "
+            " where v.emp_001 = :emp and v.tipofiscal = 'NFCE' and v.nfce_contingencia "
+            "   and not v.nfce_contingencia_enviada "
+            "   and exists (select 1 from caixaitem ci where ci.id_empresa = v.emp_001 and ci.id_venda = v.ven_001 "
+            "                  and ci.id_caixa = :caixa) "
+            " order by v.ven_001"),
+        {{kEmp, id_empresa}, {QStringLiteral("caixa"), id_caixa}});
+    QVector<VendaContingencia> vendas;
+    for (int l = 0; l < r.rowCount(); ++l)
+        vendas.push_back({r.value(l, 0).toInt(), r.value(l, 1).toBool(), r.text(l, 2), 3});
+    return vendas;
+}
+
+}  // namespace qvx::caixa
