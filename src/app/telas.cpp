@@ -1,5 +1,6 @@
 #include "app/telas.h"
 
+#include "fiscal/issuing/acoes_fiscais.h"
 #include "registers/telas_registros.h"
 #include "restaurant/servicos.h"
 #include "sales/caixa/telas_caixa.h"
@@ -25,6 +26,7 @@ void registrarTelas()
     devolucoes::registrarTelas(ScreenRegistry::instance());
     caixa::registrarTelas(ScreenRegistry::instance());
     configuracao::registrarTelasConfiguracao(ScreenRegistry::instance());
+    issuing::instalaAcoesFiscaisConfiguracao();
     restaurante::registrarServicos();
 }
 
