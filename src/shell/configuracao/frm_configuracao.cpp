@@ -179,9 +179,9 @@ void TfrmConfiguracao::FormShow()
     atualizaRedeSat();
     habilitaBotoesCertificado();
     // the form's own NF-e component takes the library kind shown (a custom one keeps its own)
-    if (auto* ssl = controleComo<QComboBox>(QStringLiteral("CBNFCETIPOEMISSAOSSLLIB")); ssl->currentIndex() >= 0 &&
-                                                                                      ssl->currentIndex() != kSSLLibPersonalizada)
-        cbSSLLibChange(ssl->currentIndex());
+    const int sslLib = controleComo<QComboBox>(QStringLiteral("CBNFCETIPOEMISSAOSSLLIB"))->currentIndex();
+    if (acoesFiscais_ && sslLib >= 0 && sslLib != kSSLLibPersonalizada)
+        cbSSLLibChange(sslLib);
 }
 
 void TfrmConfiguracao::carregaConfiguracao(const settings::SettingsStore& store)
