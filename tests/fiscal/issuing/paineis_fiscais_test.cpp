@@ -23,6 +23,7 @@
 #include "fakesat/fakesat.h"
 #include "fiscal/core/ssl/ssl_util.h"
 #include "fiscal/issuing/acoes_fiscais.h"
+#include "fiscal/issuing/const_sat.h"
 #include "fiscal/issuing/frm_log_aparelho.h"
 #include "fiscal/issuing/frm_nfe_selecionar_certificado.h"
 #include "shell/configuracao/edit_caminho.h"
@@ -244,6 +245,52 @@ TEST_F(PaineisFiscais, MfeQueryReachesTheIntegradorThroughItsFolders)
     EXPECT_EQ(pedidos[0].metodo, "ConsultarMFe");
     EXPECT_EQ(prompt_->texts(), QStringList{QStringLiteral("MF-e em operacao")});
     EXPECT_TRUE(fake_.Chamadas().empty());
+}
+
+// ---- the SAT settings module
+
+TEST_F(PaineisFiscais, SettingsModuleDerivesTheModelAndItsFoldersUnderTheProgramsFolder)
+{
+    const QString base = terminal_.base() + QStringLiteral("/");
+    struct Caso {
+        int sistema, modelo;
+        const char *venda, *canc, *log;
+    };
+    for (const Caso c : {Caso{0, satDinamico_stdcall, "CFeVenda/", "CFeCanc/", "Log/SAT/"},
+                         Caso{1, mfe_Integrador_XML, "MFE/MFEVenda/", "MFE/MFECancelamento/", "Log/MFE/"}}) {
+        SCOPED_TRACE(c.sistema);
+        gravaSat([&](settings::SettingsStore& store) { store.setNumber(QStringLiteral("RGTIPOSISSAT"), c.sistema); });
+        const_sat::lerDadosConfig();
+        EXPECT_EQ(const_sat::MODELO_SAT, c.modelo);
+        EXPECT_EQ(const_sat::CODIGO_ATIVACAO_SAT, kCodigoSalvo);
+        EXPECT_EQ(const_sat::NOME_DLL, QString::fromStdString(test::CaminhoFakeSat()));
+        for (const auto& [pasta, esperada] : {std::pair{const_sat::PATH_CFE_VENDA, c.venda},
+                                              std::pair{const_sat::PATH_CFE_CANC, c.canc},
+                                              std::pair{const_sat::PATH_LOG, c.log},
+                                              std::pair{const_sat::PATH_LOG_QVX, "Log/LogQvx/"}}) {
+            EXPECT_EQ(pasta, base + QString::fromLatin1(esperada));
+            EXPECT_TRUE(QDir(pasta).exists()) << pasta.toStdString();
+        }
+        // the exchange's folders default under the program's folder
+        EXPECT_EQ(const_sat::MFE_INTEGRADOR_INPUT, base + QStringLiteral("Integrador/Input/"));
+        EXPECT_EQ(const_sat::MFE_INTEGRADOR_OUTPUT, base + QStringLiteral("Integrador/Output/"));
+        EXPECT_EQ(const_sat::MFE_TIMEOUT, 30);
+    }
+    EXPECT_TRUE(prompt_->calls().isEmpty());
+}
+
+TEST_F(PaineisFiscais, AFolderThatCannotBeMadeIsShownAndTheOthersStillEndWithTheDelimiter)
+{
+    gravaSat();
+    QDir().mkpath(terminal_.path(QStringLiteral("Log")));
+    test::writeFile(terminal_.path(QStringLiteral("Log/SAT")), "um arquivo no lugar da pasta");
+    const_sat::lerDadosConfig();
+    ASSERT_EQ(prompt_->calls().size(), 1);
+    EXPECT_EQ(prompt_->calls()[0].text,
+              QStringLiteral("Diretório \"%1\" não encontrado.").arg(terminal_.path(QStringLiteral("Log/SAT"))));
+    EXPECT_EQ(prompt_->calls()[0].icon, PromptIcon::Aviso);
+    EXPECT_TRUE(const_sat::PATH_LOG.endsWith(QLatin1Char('/')));
+    EXPECT_TRUE(const_sat::PATH_CFE_VENDA.endsWith(QLatin1Char('/')));
 }
 
 // ---- the security libraries and the certificate

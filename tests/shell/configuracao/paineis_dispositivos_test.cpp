@@ -374,6 +374,32 @@ TEST_F(ImportacaoIBPT, NoFileChosenOrAFileWithoutTheColumnsWritesNothing)
     EXPECT_EQ(linhas(), 0);
 }
 
+// ---- the SAT network panel
+
+TEST_F(PaineisDispositivos, SatNetworkGroupsFollowTheInterfaceTheNetworkKindAndTheProxy)
+{
+    const auto oculto = [this](const char* chave) { return frm_->findChild<QWidget*>(QString::fromLatin1(chave))->isHidden(); };
+    struct Caso {
+        int interface, rede, proxy;
+        bool wifi, pppoe, ipfix, comProxy;
+    };
+    for (const Caso c : {Caso{0, 0, 0, false, false, false, false}, Caso{1, 1, 1, true, true, false, true},
+                         Caso{0, 2, 2, false, false, true, true}}) {
+        SCOPED_TRACE(testing::Message() << c.interface << c.rede << c.proxy);
+        grupo(QStringLiteral("RGSATREDETIPOINTER"))->setItemIndex(c.interface);
+        grupo(QStringLiteral("RGSATREDETIPOLAN"))->setItemIndex(c.rede);
+        lista("CBSATREDEPROXY")->setCurrentIndex(c.proxy);
+        for (const char* chave : {"EDSATREDESSID", "CBSATREDESEG", "EDSATREDECODIGO"})
+            EXPECT_EQ(oculto(chave), !c.wifi) << chave;
+        for (const char* chave : {"EDSATREDEUSUARIO", "EDSATREDESENHA"})
+            EXPECT_EQ(oculto(chave), !c.pppoe) << chave;
+        for (const char* chave : {"EDSATREDEIP", "EDSATREDEMASK", "EDSATREDEGW", "EDSATREDEDNS1", "EDSATREDEDNS2"})
+            EXPECT_EQ(oculto(chave), !c.ipfix) << chave;
+        for (const char* chave : {"EDSATREDEPROXYIP", "EDSATREDEPROXYPORTA", "EDSATREDEPROXYUSER", "EDSATREDEPROXYSENHA"})
+            EXPECT_EQ(frm_->findChild<QWidget*>(QString::fromLatin1(chave))->isEnabled(), c.comProxy) << chave;
+    }
+}
+
 // ---- the server reset
 
 TEST_F(PaineisDispositivos, ServerResetCopiesTheTemplateOverTheServerFile)
