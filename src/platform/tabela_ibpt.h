@@ -43,12 +43,10 @@ public:
     int count() const { return int(linhas_.size()); }
     // Throws ErroTabelaIBPT for a line that lacks a column or whose number is not one.
     ItemIBPT item(int indice) const;
-    // The line of the file the item stands on (the header is line 1).
-    int linhaDoItem(int indice) const { return linhas_.at(indice).numero; }
 
 private:
     struct Linha {
-        int numero;
+        int numero;  // in the file, the header being line 1
         QString texto;
     };
     QVector<Linha> linhas_;

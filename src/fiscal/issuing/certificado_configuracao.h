@@ -25,13 +25,11 @@ public:
                               const QString& numeroSerie);
     QString SHA256RSA(const QString& texto, bool assinar, const QString& caminho, const QString& senha);
 
-    TQvxNFe& QvxNFe1() { return *nfe_; }
-
 private:
     // The component's certificate: the file at `caminho` opened with `senha`.
     void CarregaCertificado(const QString& caminho, const QString& senha);
 
-    std::unique_ptr<TQvxNFe> nfe_;
+    std::unique_ptr<TQvxNFe> nfe_;  // QvxNFe1
 };
 
 }  // namespace qvx::issuing

@@ -28,14 +28,12 @@ public:
     void ExtrairLog(const configuracao::EmitenteSat& emitente, QWidget* dono);
     QString TesteFimAFim(const configuracao::EmitenteSat& emitente);
 
-    TQvxSAT& QvxSAT() { return sat_; }
-
 private:
     // The test sale of the end-to-end test in the component's CF-e.
     void PreencheCFeTeste(bool regimeNormal);
 
     std::unique_ptr<TQvxIntegrador> integrador_;  // the MF-e's exchange, while that model is chosen
-    TQvxSAT sat_;
+    TQvxSAT sat_;  // QvxSAT
 };
 
 // The operational status in the component, one labelled line each.

@@ -128,8 +128,8 @@ TEST_F(PaineisFiscais, ActivationSendsSubCommandOneTheCompanyCnpjAndStateCode35W
     ASSERT_EQ(ativacoes.size(), 1u);
     EXPECT_EQ(argumentos(ativacoes[0]), "1|12345678|11222333000181|35");
     ASSERT_EQ(prompt_->calls().size(), 1);
-    EXPECT_TRUE(prompt_->calls()[0].text.startsWith(QStringLiteral("|04000|Ativado corretamente"))
-                || prompt_->calls()[0].text.contains(QStringLiteral("04000|Ativado corretamente")))
+    // the device's reply as it came, after its session number
+    EXPECT_TRUE(prompt_->calls()[0].text.endsWith(QStringLiteral("|04000|Ativado corretamente|||")))
         << prompt_->calls()[0].text.toStdString();
 }
 
