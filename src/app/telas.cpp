@@ -1,5 +1,6 @@
 #include "app/telas.h"
 
+#include "fiscal/issuing/acoes_fiscais.h"
 #include "registers/telas_registros.h"
 #include "restaurant/servicos.h"
 #include "sales/caixa/telas_caixa.h"
@@ -27,6 +28,7 @@ void registrarTelas()
     caixa::registrarTelas(ScreenRegistry::instance());
     configuracao::registrarTelasConfiguracao(ScreenRegistry::instance());
     pdv::registrarTelas(ScreenRegistry::instance());
+    issuing::instalaAcoesFiscaisConfiguracao();
     restaurante::registrarServicos();
 }
 

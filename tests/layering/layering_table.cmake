@@ -42,7 +42,8 @@ qvx_camada(shell/login/ INCLUI ${PLATFORM} ${SHELL_FORMS} shell/startup/ shell/u
                                 shell/login/)
 qvx_camada(shell/email/ INCLUI ${PLATFORM} ${SHELL_FORMS} shell/email/)
 qvx_camada(shell/exportacao/ INCLUI ${PLATFORM} ${SHELL_FORMS} shell/mainwindow/ shell/exportacao/)
-qvx_camada(shell/configuracao/ INCLUI ${PLATFORM_TODA} ${SHELL_FORMS} shell/printing/ shell/configuracao/)
+qvx_camada(shell/configuracao/ INCLUI ${PLATFORM_TODA} ${SHELL_FORMS} shell/printing/ shell/startup/
+                                       shell/configuracao/)
 
 # Above the shell: each business library on all the ones below it.
 set(SHELL shell/)

@@ -10,6 +10,7 @@
 
 #include "platform/brformat.h"
 #include "platform/prompt.h"
+#include "shell/configuracao/acoes_fiscais_configuracao.h"
 #include "shell/configuracao/chaves_configuracao.h"
 #include "shell/configuracao/edit_caminho.h"
 #include "shell/configuracao/empresa_configuracao.h"
@@ -29,6 +30,8 @@ namespace {
 QString s(const char* texto) { return QString::fromUtf8(texto); }
 
 const QString kTituloAlerta = QStringLiteral("ALERTA");
+// libCustom: the libraries stay as chosen one by one.
+constexpr int kSSLLibPersonalizada = 5;
 const QString kMascaraCnpj = QStringLiteral("99.999.999/9999-99");
 
 // The pages an administrator who is not the master does not see.
@@ -86,13 +89,16 @@ TfrmConfiguracao* TfrmConfiguracao::Create(QWidget* sender, int /*tab_visivel*/)
     return new TfrmConfiguracao(sender);
 }
 
-TfrmConfiguracao::TfrmConfiguracao(QWidget* sender) : TfrmPadrao(sender), vinculo_(qrEmpresa)
+TfrmConfiguracao::TfrmConfiguracao(QWidget* sender)
+    : TfrmPadrao(sender), acoesFiscais_(criaAcoesFiscais()), vinculo_(qrEmpresa)
 {
     setObjectName(QStringLiteral("frmConfiguracao"));
     setWindowTitle(QStringLiteral("Configurações "));
     setSufix(QStringLiteral("CONFIGURACAO"));
 
     criaPaginas();
+    criaPaineisFiscais();
+    criaPaineisDispositivos();
     criaBotoes();
     resize(980, 680);
     if (!RecProj.isUsuarioMaster)
@@ -129,6 +135,8 @@ TfrmConfiguracao::TfrmConfiguracao(QWidget* sender) : TfrmPadrao(sender), vincul
         cnpjContabil->setText(texto);
     });
 }
+
+TfrmConfiguracao::~TfrmConfiguracao() = default;
 
 QWidget* TfrmConfiguracao::controle(const QString& chave) const { return controles_.value(chave); }
 QWidget* TfrmConfiguracao::controleEmpresa(const QString& coluna) const { return empresa_.value(coluna); }
@@ -168,6 +176,12 @@ void TfrmConfiguracao::FormShow()
     areaSat_->setVisible(marcado(controle(QStringLiteral("CKUTILIZASAT"))));
     areaNfe_->setVisible(marcado(controle(QStringLiteral("CKUTILIZANFE"))));
     areaEcf_->setVisible(marcado(controle(QStringLiteral("CKUTILIZAECF"))));
+    atualizaRedeSat();
+    habilitaBotoesCertificado();
+    // the form's own NF-e component takes the library kind shown (a custom one keeps its own)
+    const int sslLib = controleComo<QComboBox>(QStringLiteral("CBNFCETIPOEMISSAOSSLLIB"))->currentIndex();
+    if (acoesFiscais_ && sslLib >= 0 && sslLib != kSSLLibPersonalizada)
+        cbSSLLibChange(sslLib);
 }
 
 void TfrmConfiguracao::carregaConfiguracao(const settings::SettingsStore& store)

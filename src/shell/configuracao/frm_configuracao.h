@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 #include "shell/db/params.h"
 #include "shell/forms/frm_padrao.h"
@@ -23,20 +24,32 @@ class QComboBox;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
 
 namespace qvx {
 class ScreenRegistry;
-}
+struct LocalImpressao;
+}  // namespace qvx
+namespace qvx::dispositivos {
+class LinhaIdentificadorChamada;
+class TQvxBAL;
+}  // namespace qvx::dispositivos
+namespace qvx::report {
+class ReportJob;
+struct PrintSettings;
+}  // namespace qvx::report
 namespace qvx::settings {
 class SettingsStore;
 }
 
 namespace qvx::configuracao {
 
+class AcoesFiscaisConfiguracao;
 class GrupoOpcoes;
+struct EmitenteSat;
 
 class TfrmConfiguracao : public TfrmPadrao {
     Q_OBJECT
@@ -44,6 +57,7 @@ public:
     // Null, after "Acesso negado!", for a user neither master nor administrator.
     // `tab_visivel` is accepted and not used.
     static TfrmConfiguracao* Create(QWidget* sender, int tab_visivel);
+    ~TfrmConfiguracao() override;
 
     // The last percentage of a delivery-platform price recalculation in this run.
     static double PorcentagemIfood;
@@ -62,6 +76,38 @@ public:
     QPushButton* btBuscaConta = nullptr;
     QPushButton* btBuscaCfop = nullptr;
 
+    // The device and fiscal panels.
+    QPushButton* btnAtivarSAT = nullptr;
+    QPushButton* btnAtualizacaoSW = nullptr;
+    QPushButton* btnConsultarSAT = nullptr;
+    QPushButton* btnStatusOperacional = nullptr;
+    QPushButton* btnExtrairLog = nullptr;
+    QPushButton* btnTesteFimAFim = nullptr;
+    QPushButton* btSelecionarCertificado = nullptr;
+    QPushButton* btCNPJ = nullptr;
+    QPushButton* btDataValidade = nullptr;
+    QPushButton* btNumSerie = nullptr;
+    QPushButton* btSubjectName = nullptr;
+    QPushButton* btSHA256 = nullptr;
+    QPushButton* btTestarGaveta = nullptr;
+    QPushButton* btTestarBalanca = nullptr;
+    QLineEdit* edPesoLido = nullptr;
+    QLineEdit* edRespostaBalanca = nullptr;
+    QLabel* lbMensagemBalanca = nullptr;
+    QPushButton* btTestarIdentificador = nullptr;
+    QLabel* lbIdentificador = nullptr;
+    QPushButton* btImportarIBPT = nullptr;
+    QProgressBar* pbIBPT = nullptr;
+    QLabel* lbIBPT = nullptr;
+    QPushButton* btRessetarServer = nullptr;
+    dispositivos::TQvxBAL* QvxBAL1 = nullptr;
+    dispositivos::LinhaIdentificadorChamada* ComPort1 = nullptr;
+
+    // Prints the page test on a printer; tests write the job elsewhere.
+    std::function<void(const report::ReportJob&, const report::PrintSettings&)> imprimeRelatorio;
+    // The IBPT file the user chooses; empty when none.
+    std::function<QString(QWidget*)> escolheArquivoIBPT;
+
     // The control of a company-row column: "db" + the column ("dbemp_002").
     QWidget* controleEmpresa(const QString& coluna) const;
     // The page (or sub-page) widget by its object name.
@@ -76,6 +122,24 @@ public:
     void BuscaCidade();
     void BuscaConta();
     void BuscaCfop();
+
+    void btnAtivarSATClick();
+    void btnAtualizacaoSWClick();
+    void btnConsultarSATClick();
+    void btnStatusOperacionalClick();
+    void btnExtrairLogClick();
+    void btnTesteFimAFimClick();
+    void cbSSLLibChange(int posicao);
+    void btSelecionarCertificadoClick();
+    void btSHA256Click();
+    void btConfigurarClick(const QString& local);
+    void btTestarImpressaoClick(const QString& local);
+    void btTestarGavetaClick();
+    void btTestarBalancaClick();
+    void btTestarIdentificadorClick();
+    void ComPort1RxChar(const QString& recebido);
+    void btImportarIBPTClick();
+    void btRessetarServerClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -106,6 +170,17 @@ private:
     void criaPaginaQuorvix();
     void criaPaginaIfood();
     void criaBotoes();
+
+    // The device and fiscal panels (frm_configuracao_fiscal.cpp, frm_configuracao_dispositivos.cpp).
+    void criaPaineisFiscais();
+    void criaPaineisDispositivos();
+    void atualizaRedeSat();
+    void habilitaBotoesCertificado();
+    EmitenteSat emitenteSat() const;
+    // Runs a fiscal action, showing its failure; nothing without the fiscal actions.
+    void executaFiscal(const std::function<void(AcoesFiscaisConfiguracao&)>& acao);
+    void mostraDadoCertificado(int dado);
+    const LocalImpressao& localImpressao(const QString& nome) const;
 
     // Company-row controls bound to qrEmpresa.
     QLineEdit* textoEmpresa(const QString& coluna, const QString& legenda, QFormLayout* f, int tamanho = 0);
@@ -149,6 +224,7 @@ private:
         return qobject_cast<W*>(controle(chave));
     }
 
+    std::unique_ptr<AcoesFiscaisConfiguracao> acoesFiscais_;
     VinculoRegistro vinculo_;
     QHash<QString, QWidget*> paginas_;
     QHash<QString, QWidget*> controles_;  // the catalogue's, by key

@@ -16,6 +16,10 @@ GrupoOpcoes::GrupoOpcoes(const QString& legenda, const QStringList& entradas, QW
         botoes_->addButton(botao, i);
         layout->addWidget(botao);
     }
+    connect(botoes_, &QButtonGroup::idToggled, this, [this](int, bool marcado) {
+        if (marcado || botoes_->checkedId() < 0)
+            emit itemIndexChanged(botoes_->checkedId());
+    });
 }
 
 int GrupoOpcoes::itemIndex() const { return botoes_->checkedId(); }

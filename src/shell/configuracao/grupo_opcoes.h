@@ -19,6 +19,10 @@ public:
     void setItemIndex(int posicao);
     int count() const;
 
+signals:
+    // Whenever the chosen position changes, by the user or by setItemIndex (-1: none).
+    void itemIndexChanged(int posicao);
+
 private:
     QButtonGroup* botoes_;
 };

@@ -72,12 +72,18 @@ bool ImprimeCupomPOS(const CupomPOS& cupom, const OpcoesCupomPOS& opcoes, const 
 
 bool AbrirGaveta(bool abortar_a_erro)
 {
+    const QString terminal = settings::caminhoConfiguracaoTerminal();
+    return AbrirGaveta(LerIntegerConfig(QStringLiteral("CBMODELOIMPGAVETA"), terminal, 0),
+                       LerStringConfig(QStringLiteral("CBPORTAIMPGAVETA"), terminal, QString()), abortar_a_erro);
+}
+
+bool AbrirGaveta(int modelo, const QString& porta, bool abortar_a_erro)
+{
     TQvxPosPrinter& impressora = QvxPosPrinter1();
     impressora.Desativar();
     try {
-        const QString terminal = settings::caminhoConfiguracaoTerminal();
-        impressora.SetModelo(escpos::modeloDoIndice(LerIntegerConfig(QStringLiteral("CBMODELOIMPGAVETA"), terminal, 0)));
-        impressora.SetPorta(LerStringConfig(QStringLiteral("CBPORTAIMPGAVETA"), terminal, QString()));
+        impressora.SetModelo(escpos::modeloDoIndice(modelo));
+        impressora.SetPorta(porta);
         impressora.Ativar();
         impressora.AbrirGaveta(1);
         impressora.Desativar();

@@ -32,6 +32,8 @@ bool ImprimeCupomPOS(const CupomPOS& cupom, const OpcoesCupomPOS& opcoes, const 
 // and returns false when `abortar_a_erro` asks the caller to abandon its operation; true
 // otherwise.
 bool AbrirGaveta(bool abortar_a_erro);
+// The same with the model (position of the settings form's list) and port given.
+bool AbrirGaveta(int modelo, const QString& porta, bool abortar_a_erro);
 
 // What the receipt takes from the login state and the running program.
 CupomPOSAmbiente AmbienteCupomPOS();

@@ -44,17 +44,10 @@ QString perguntaServidor(QWidget* dialogos)
 // false when the copy failed, which the user is told.
 bool restauraModeloServidor()
 {
-    const QString modelo = caminhoModeloServidor();
-    if (!QFileInfo(modelo).isFile())
+    if (!QFileInfo(caminhoModeloServidor()).isFile())
         return true;
-    QFile origem(modelo);
     try {
-        if (!origem.open(QIODevice::ReadOnly))
-            throw settings::FileWriteError("o modelo não pôde ser lido");
-        const QByteArray conteudo = origem.readAll();
-        if (origem.error() != QFileDevice::NoError)
-            throw settings::FileWriteError("o modelo não pôde ser lido");
-        settings::writeFileAtomically(ArquivoServidor::caminho(), conteudo);
+        copiaModeloServidor();
         return true;
     } catch (const settings::FileWriteError&) {
         mostrarErro(QStringLiteral("Não foi possível copiar \"SERVER.XML\" sobre \"CONF/SERVER.XML\"."));
@@ -97,6 +90,17 @@ QString textoFalhaConexao(const QString& servidor)
 }
 
 QString caminhoModeloServidor() { return environment::pathUnderBase(QStringLiteral("SERVER.XML")); }
+
+void copiaModeloServidor()
+{
+    QFile origem(caminhoModeloServidor());
+    if (!QFileInfo(origem.fileName()).isFile() || !origem.open(QIODevice::ReadOnly))
+        throw settings::FileWriteError("o modelo não pôde ser lido");
+    const QByteArray conteudo = origem.readAll();
+    if (origem.error() != QFileDevice::NoError)
+        throw settings::FileWriteError("o modelo não pôde ser lido");
+    settings::writeFileAtomically(ArquivoServidor::caminho(), conteudo);
+}
 
 bool AbreDATABASE(db::Connection& conexao, ArquivoServidor& cdsConexao, QWidget* dialogos)
 {

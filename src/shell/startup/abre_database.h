@@ -23,5 +23,8 @@ QString textoFalhaConexao(const QString& servidor);
 // The template the reset copies over CONF/SERVER.XML: SERVER.XML in the base folder,
 // beside CONF.
 QString caminhoModeloServidor();
+// Copies the template over CONF/SERVER.XML in one write; throws settings::FileWriteError
+// when the template is missing or unreadable or the file cannot be written.
+void copiaModeloServidor();
 
 }  // namespace qvx
