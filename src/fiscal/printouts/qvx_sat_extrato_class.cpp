@@ -50,6 +50,11 @@ std::string TQvxSATExtratoClass::CalcularConteudoQRCode(const std::string& ID, T
            Trim(CNPJCPF) + "|" + assinaturaQRCODE;
 }
 
+const cfe::TobsFiscoCollection& TQvxSATExtratoClass::ObservacoesFisco(const cfe::TCFe& ACFe)
+{
+    return ACFe.infCFe.versaoDadosEnt >= Amount::fromRaw(800) ? ACFe.obsFisco : ACFe.InfAdic.obsFisco;
+}
+
 std::string TQvxSATExtratoClass::GetSeparadorPathPDF(const std::string& aInitialPath)
 {
     return PathWithDelim(aInitialPath) + "SAT";

@@ -6,8 +6,9 @@
 #include <QImage>
 #include <string>
 
-#include "fiscal/core/data_hora.h"
 #include "fiscal/core/amount.h"
+#include "fiscal/core/data_hora.h"
+#include "fiscal/sat/cfe.h"
 #include "fiscal/sat/qvx_sat_extrato.h"
 
 namespace qvx {
@@ -51,6 +52,10 @@ public:
     // ID|yyyymmddhhmmss|value with two decimals and "."|CNPJ or CPF|signature.
     static std::string CalcularConteudoQRCode(const std::string& ID, TDateTime dEmi_hEmi, Amount Valor,
                                               const std::string& CNPJCPF, const std::string& assinaturaQRCODE);
+
+    // The tax observations the document carries: in infAdic up to layout 0.07, beside it
+    // from 0.08, as the CF-e's XML holds them.
+    static const cfe::TobsFiscoCollection& ObservacoesFisco(const cfe::TCFe& ACFe);
 
     // The folder with "SAT" after it.
     std::string GetSeparadorPathPDF(const std::string& aInitialPath) override;

@@ -216,7 +216,10 @@ void TQvxSATExtratoESCPOS::GerarCabecalho(bool ACancelamento)
             (temFantasia ? Trim(emissor.xFant) + "\n" : std::string()) + Trim(emissor.xNome) + "\n" + endereco;
         const std::vector<std::string> linhas = QuebraLinhas(texto, ColunasCondensada() / 2 - 2);
         const std::string destaque = temFantasia ? Trim(emissor.xFant) : Trim(emissor.xNome);
-        const std::string emitente = AplicarAtributoTexto(juntar(linhas), destaque, "<n>");
+        // Only the first occurrence: the legal name often repeats the trade name.
+        std::string emitente = juntar(linhas);
+        if (const auto pos = emitente.find(destaque); pos != std::string::npos && !destaque.empty())
+            emitente = emitente.substr(0, pos) + "<n>" + destaque + "</n>" + emitente.substr(pos + destaque.size());
         const int altura = std::max(Impressora().CalcularAlturaTexto(int(linhas.size())), kAlturaMinimaLogo);
         std::string avancos;
         for (std::size_t i = 1; i < linhas.size(); ++i)
@@ -364,20 +367,15 @@ void TQvxSATExtratoESCPOS::GerarPagamentos()
 void TQvxSATExtratoESCPOS::GerarObsFisco()
 {
     const cfe::TCFe& cupom = *CFe();
-    // Layout 0.07 carries the tax observations in infAdic, 0.08 beside it.
-    std::vector<const cfe::TobsFiscoCollectionItem*> observacoes;
-    for (int i = 0; i < cupom.InfAdic.obsFisco.Count(); ++i)
-        observacoes.push_back(&cupom.InfAdic.obsFisco[i]);
-    for (int i = 0; i < cupom.obsFisco.Count(); ++i)
-        observacoes.push_back(&cupom.obsFisco[i]);
+    const cfe::TobsFiscoCollection& observacoes = ObservacoesFisco(cupom);
     const bool simples = cupom.Emit.cRegTrib == RTSimplesNacional;
-    if (observacoes.empty() && !simples)
+    if (observacoes.Count() == 0 && !simples)
         return;
     Linha("</ae><c> ");
     if (simples)
         Linha("ICMS a ser recolhido conforme LC 123/2006 - Simples Nacional");
-    for (const auto* obs : observacoes)
-        Linha(obs->xCampo + "-" + obs->xTexto);
+    for (int i = 0; i < observacoes.Count(); ++i)
+        Linha(observacoes[i].xCampo + "-" + observacoes[i].xTexto);
 }
 
 void TQvxSATExtratoESCPOS::GerarDadosEntrega()

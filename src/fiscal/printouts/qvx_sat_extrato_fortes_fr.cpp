@@ -369,9 +369,9 @@ void TQvxSATExtratoFortesFr::ObsFisco(Bobina& b) const
     std::vector<std::string> linhas;
     if (FCFe.Emit.cRegTrib == RTSimplesNacional)
         linhas.push_back("ICMS a ser recolhido conforme LC 123/2006 - Simples Nacional");
-    for (const auto* obs : {&FCFe.InfAdic.obsFisco, &FCFe.obsFisco})
-        for (int i = 0; i < obs->Count(); ++i)
-            linhas.push_back((*obs)[i].xCampo + "-" + (*obs)[i].xTexto);
+    const cfe::TobsFiscoCollection& observacoes = TQvxSATExtratoClass::ObservacoesFisco(FCFe);
+    for (int i = 0; i < observacoes.Count(); ++i)
+        linhas.push_back(observacoes[i].xCampo + "-" + observacoes[i].xTexto);
     if (linhas.empty())
         return;
     b.espaco(1.5);
