@@ -111,9 +111,14 @@ void TQvxSATExtratoFortesFr::Emitente(Bobina& b) const
     if (FTemLogo && FExtrato.ImprimeLogoLateral) {
         x = std::min(larguraLogo + 1, b.largura() / 2);
     } else if (FTemLogo) {
-        report::Band& faixa = b.faixa(alturaLogo);
-        const double esquerda = FExtrato.LogoCenter ? (b.largura() - larguraLogo) / 2 : 0;
-        faixa.image(QRectF(esquerda, 0, larguraLogo, alturaLogo), FExtrato.PictureLogo).keepAspect(!FExtrato.LogoStretch);
+        // Auto-sized, the picture keeps its own size, as wide as the roll at most.
+        QSizeF tamanho(larguraLogo, alturaLogo);
+        if (FExtrato.LogoAutoSize)
+            tamanho = QSizeF(mm(FExtrato.PictureLogo.width()), mm(FExtrato.PictureLogo.height()))
+                          .scaled(QSizeF(b.largura(), mm(FExtrato.PictureLogo.height())), Qt::KeepAspectRatio);
+        report::Band& faixa = b.faixa(tamanho.height());
+        const double esquerda = FExtrato.LogoCenter ? (b.largura() - tamanho.width()) / 2 : 0;
+        faixa.image(QRectF(QPointF(esquerda, 0), tamanho), FExtrato.PictureLogo).keepAspect(!FExtrato.LogoStretch);
     }
     if (x > 0) {
         const double larguraTexto = b.largura() - x;

@@ -3,7 +3,7 @@
 // Code 128 C) and on the plain-text model (neither); the bytes that reach the fake port; the
 // QR text; the plain-text extract; and the errors.
 
-#include <QFile>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +15,7 @@
 #include "fiscal/sat/qvx_sat.h"
 #include "fiscal/sat/qvx_sat_erro.h"
 #include "platform/escpos/pos_erro.h"
+#include "platform/text/utf8.h"
 #include "support/fake_printer_port.h"
 
 namespace qvx::test {
@@ -157,6 +158,24 @@ TEST_F(ExtratoPOS, CancellationWithBothKeysAndQRCodes)
     EXPECT_NE(t.find("<code128c>" + std::string(kChaveCanc) + "</code128c>"), std::string::npos);
     EXPECT_EQ(t.find("*Valor aproximado"), std::string::npos);
     EXPECT_NE(t.find("</corte>"), std::string::npos);
+}
+
+TEST_F(ExtratoPOS, QuantityWholeOrByTheMask)
+{
+    const struct {
+        const char* quantidade;
+        const char* linha;
+    } casos[] = {{"2", " 2 UN X 12,90 (3,50) 25,80"}, {"1.5", " 1,50 UN X 12,90 (3,50) 25,80"},
+                 {"0.125", " 0,13 UN X 12,90 (3,50) 25,80"}};
+    for (const auto& c : casos) {
+        cfe007.Det[0].Prod.qCom = valor(c.quantidade);
+        const std::string t = texto([&] { extrato.ImprimirExtrato(&cfe007); });
+        const std::size_t fim = t.find(std::string(c.linha) + "\n");
+        ASSERT_NE(fim, std::string::npos) << c.quantidade;
+        const std::size_t inicio = t.rfind("</ae><c>001 ", fim) + std::strlen("</ae><c>");
+        EXPECT_EQ(utf8::length(t.substr(inicio, fim + std::strlen(c.linha) - inicio)), 64u)
+            << "the line fills the condensed columns";
+    }
 }
 
 // ---- bytes, copies and the QR text
