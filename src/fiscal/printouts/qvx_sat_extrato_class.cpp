@@ -5,6 +5,11 @@
 #include "fiscal/sat/qvx_sat_erro.h"
 
 namespace qvx {
+namespace {
+
+constexpr Amount kLayout008 = Amount::fromRaw(800);
+
+}  // namespace
 
 TQvxSATExtratoClass::TQvxSATExtratoClass(TQvxComponent* AOwner) : TQvxSATExtrato(AOwner) {}
 
@@ -52,7 +57,7 @@ std::string TQvxSATExtratoClass::CalcularConteudoQRCode(const std::string& ID, T
 
 const cfe::TobsFiscoCollection& TQvxSATExtratoClass::ObservacoesFisco(const cfe::TCFe& ACFe)
 {
-    return ACFe.infCFe.versaoDadosEnt >= Amount::fromRaw(800) ? ACFe.obsFisco : ACFe.InfAdic.obsFisco;
+    return ACFe.infCFe.versaoDadosEnt >= kLayout008 ? ACFe.obsFisco : ACFe.InfAdic.obsFisco;
 }
 
 std::string TQvxSATExtratoClass::GetSeparadorPathPDF(const std::string& aInitialPath)

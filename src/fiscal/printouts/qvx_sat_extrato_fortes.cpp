@@ -1,6 +1,7 @@
 #include "fiscal/printouts/qvx_sat_extrato_fortes.h"
 
 #include <QBuffer>
+#include <cctype>
 #include <filesystem>
 
 #include "fiscal/core/chave_acesso.h"
