@@ -3,6 +3,7 @@
 #include "fiscal/core/texto_util.h"
 #include "fiscal/sat/qvx_sat.h"
 #include "fiscal/sat/qvx_sat_erro.h"
+#include "platform/text/number_mask.h"
 
 namespace qvx {
 namespace {
@@ -53,6 +54,16 @@ std::string TQvxSATExtratoClass::CalcularConteudoQRCode(const std::string& ID, T
 {
     return ID + "|" + FormatarDataHora(dEmi_hEmi, "yyyymmddhhnnss") + "|" + Valor.toString(2, '.') + "|" +
            Trim(CNPJCPF) + "|" + assinaturaQRCODE;
+}
+
+std::string TQvxSATExtratoClass::FormatarSerieSAT(int ASerie)
+{
+    return text::formatNumberMask("000,000,000", ASerie, ',', '.');
+}
+
+std::string TQvxSATExtratoClass::FormatarDataHoraExtrato(TDateTime ADataHora)
+{
+    return FormatarDataHora(ADataHora, "dd/mm/yyyy - hh:nn:ss");
 }
 
 const cfe::TobsFiscoCollection& TQvxSATExtratoClass::ObservacoesFisco(const cfe::TCFe& ACFe)

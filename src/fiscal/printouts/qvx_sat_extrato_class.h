@@ -53,6 +53,11 @@ public:
     static std::string CalcularConteudoQRCode(const std::string& ID, TDateTime dEmi_hEmi, Amount Valor,
                                               const std::string& CNPJCPF, const std::string& assinaturaQRCODE);
 
+    // The SAT's serial number in three groups ("900.004.019") and an issue date and time
+    // ("15/01/2024 - 14:30:15"), as every extract prints them.
+    static std::string FormatarSerieSAT(int ASerie);
+    static std::string FormatarDataHoraExtrato(TDateTime ADataHora);
+
     // The tax observations the document carries: in infAdic up to layout 0.07, beside it
     // from 0.08, as the CF-e's XML holds them.
     static const cfe::TobsFiscoCollection& ObservacoesFisco(const cfe::TCFe& ACFe);

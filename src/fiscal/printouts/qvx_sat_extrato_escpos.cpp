@@ -32,10 +32,6 @@ std::string valor(Amount v, const char* mascara = ",0.00")
     return text::formatNumberMask(mascara, v.toDouble(), ',', '.');
 }
 
-std::string serieSAT(int serie) { return text::formatNumberMask("000,000,000", serie, ',', '.'); }
-
-std::string dataHora(TDateTime dh) { return FormatarDataHora(dh, "dd/mm/yyyy - hh:nn:ss"); }
-
 std::string regiao(int esquerda, int topo, int largura, int altura)
 {
     return "<mp_regiao>" + std::to_string(esquerda) + "," + std::to_string(topo) + "," + std::to_string(largura) +
@@ -263,7 +259,8 @@ void TQvxSATExtratoESCPOS::GerarCabecalho(bool ACancelamento)
     const std::string documento = consumidorFormatado(cupom.Dest.CNPJCPF);
     if (ImprimeCPFNaoInformado || !documento.empty()) {
         Linha("</ae><c></linha_simples>");
-        Linha("CPF/CNPJ do Consumidor: " + (documento.empty() ? std::string("CONSUMIDOR NÃO IDENTIFICADO") : documento));
+        Linha("CPF/CNPJ do Consumidor: " +
+              (documento.empty() ? std::string("CONSUMIDOR NÃO IDENTIFICADO") : documento));
         impresso = true;
     }
     if (!Trim(cupom.Dest.xNome).empty()) {
@@ -429,8 +426,8 @@ void TQvxSATExtratoESCPOS::GerarRodape(bool ACancelamento)
     } else {
         if (!ACancelamento)
             Linha("</fn></linha_simples>");
-        Linha("</ce></fn>SAT No. <n>" + serieSAT(cupom.ide.nserieSAT) + "</n>");
-        Linha(dataHora(cupom.ide.dhEmi));
+        Linha("</ce></fn>SAT No. <n>" + FormatarSerieSAT(cupom.ide.nserieSAT) + "</n>");
+        Linha(FormatarDataHoraExtrato(cupom.ide.dhEmi));
     }
 
     const std::string chave = FormatarChaveAcesso(cupom.infCFe.ID);
@@ -455,7 +452,8 @@ void TQvxSATExtratoESCPOS::GerarRodape(bool ACancelamento)
         nome = "CONSUMIDOR NÃO IDENTIFICADO";
     if (!documento.empty() || !nome.empty())
         lateralTexto += "Consumidor: " + documento + (!documento.empty() && !nome.empty() ? " - " : "") + nome + "\n";
-    lateralTexto += "No.Série do SAT:" + serieSAT(cupom.ide.nserieSAT) + "\n" + dataHora(cupom.ide.dhEmi) + "\n";
+    lateralTexto += "No.Série do SAT:" + FormatarSerieSAT(cupom.ide.nserieSAT) + "\n" +
+                    FormatarDataHoraExtrato(cupom.ide.dhEmi) + "\n";
     if (!MsgAppQRCode.empty())
         lateralTexto += "\n" + MsgAppQRCode + "\n";
     if (!ACancelamento)
@@ -470,8 +468,8 @@ void TQvxSATExtratoESCPOS::GerarDadosCancelamento()
     Linha("</fn></linha_simples>");
     Linha("</ce><n>DADOS DO CUPOM FISCAL ELETRÔNICO DE CANCELAMENTO</n>");
     if (!lateral) {
-        Linha("SAT No. <n>" + serieSAT(canc.ide.nserieSAT) + "</n>");
-        Linha(dataHora(canc.infCFe.dhEmi));
+        Linha("SAT No. <n>" + FormatarSerieSAT(canc.ide.nserieSAT) + "</n>");
+        Linha(FormatarDataHoraExtrato(canc.infCFe.dhEmi));
     }
     const std::string chave = FormatarChaveAcesso(canc.infCFe.ID);
     Linha("</ce><c>" + (largura(chave) > ColunasCondensada() ? canc.infCFe.ID : chave));
@@ -482,9 +480,9 @@ void TQvxSATExtratoESCPOS::GerarDadosCancelamento()
     const std::string conteudo = CalcularConteudoQRCode(canc.infCFe.ID, canc.infCFe.dhEmi, canc.Total.vCFe,
                                                         canc.Dest.CNPJCPF, canc.ide.assinaturaQRCODE);
     if (lateral) {
-        GerarQRCodeLateral(conteudo,
-                           "No.Série do SAT:" + serieSAT(canc.ide.nserieSAT) + "\n" + dataHora(canc.infCFe.dhEmi),
-                           {"No.Série do SAT:"});
+        const std::string lateralTexto =
+            "No.Série do SAT:" + FormatarSerieSAT(canc.ide.nserieSAT) + "\n" + FormatarDataHoraExtrato(canc.infCFe.dhEmi);
+        GerarQRCodeLateral(conteudo, lateralTexto, {"No.Série do SAT:"});
         return;
     }
     Linha(comandosQRCode(conteudo));

@@ -26,11 +26,10 @@ std::string valor(Amount v, const char* mascara = ",0.00")
     return text::formatNumberMask(mascara, v.toDouble(), ',', '.');
 }
 
+std::string serieSAT(int serie) { return TQvxSATExtratoClass::FormatarSerieSAT(serie); }
+std::string dataHora(TDateTime dh) { return TQvxSATExtratoClass::FormatarDataHoraExtrato(dh); }
+
 QFont fonte(double pontos = 8, bool negrito = false) { return report::font(report::kSans, pontos, negrito); }
-
-std::string serieSAT(int serie) { return text::formatNumberMask("000,000,000", serie, ',', '.'); }
-
-std::string dataHora(TDateTime dh) { return FormatarDataHora(dh, "dd/mm/yyyy - hh:nn:ss"); }
 
 std::string semPontoEVirgula(std::string texto)
 {
@@ -130,7 +129,10 @@ void TQvxSATExtratoFortesFr::Emitente(Bobina& b) const
         double y = 0;
         for (const Texto& t : textos) {
             const double h = Bobina::altura(t.texto, t.fonte, larguraTexto);
-            faixa.text(QRectF(x, y, larguraTexto, h), t.texto).font(t.fonte).align(Qt::AlignHCenter | Qt::AlignTop).wrap();
+            faixa.text(QRectF(x, y, larguraTexto, h), t.texto)
+                .font(t.fonte)
+                .align(Qt::AlignHCenter | Qt::AlignTop)
+                .wrap();
             y += h;
         }
     } else {
@@ -189,7 +191,8 @@ void TQvxSATExtratoFortesFr::Chave(Bobina& b, const std::string& AChave) const
 {
     b.linha(q(FormatarChaveAcesso(AChave)), fonte(7));
     const double altura = 8;
-    for (const std::string& parte : {AChave.substr(0, 22), AChave.size() > 22 ? AChave.substr(22, 22) : std::string()}) {
+    for (const std::string& parte :
+         {AChave.substr(0, 22), AChave.size() > 22 ? AChave.substr(22, 22) : std::string()}) {
         if (parte.empty())
             continue;
         report::Band& faixa = b.faixa(altura + 1);
@@ -297,7 +300,8 @@ void TQvxSATExtratoFortesFr::Itens(Bobina& b) const
         const std::string quantidade = FExtrato.FormatarQuantidade(p.qCom.toDouble(), false);
         QString texto;
         if (FExtrato.ImprimeEmUmaLinha) {
-            const QString modelo = q(codigo + " [DesProd] " + quantidade + " " + Trim(p.uCom) + " X " + unitario + tributos);
+            const QString modelo
+                = q(codigo + " [DesProd] " + quantidade + " " + Trim(p.uCom) + " X " + unitario + tributos);
             const int largura = std::max<int>(0, colunas - int(modelo.size()));
             texto = QString(modelo).replace(QStringLiteral("[DesProd]"),
                                             q(Trim(p.xProd)).left(largura).leftJustified(largura, QLatin1Char(' ')));
@@ -311,9 +315,14 @@ void TQvxSATExtratoFortesFr::Itens(Bobina& b) const
         const double altura = std::max(Bobina::altura(texto, f, larguraMemo), report::lineHeight(f) * 2);
         report::Band& faixa = b.faixa(altura);
         faixa.text(QRectF(0, 0, larguraNumero, report::lineHeight(f)), q(Poem_Zeros(det.nItem, 3))).font(f);
-        faixa.text(QRectF(larguraNumero, 0, larguraMemo, altura), texto).font(f).align(Qt::AlignLeft | Qt::AlignTop).wrap();
-        faixa.text(QRectF(b.largura() - larguraValor, altura - report::lineHeight(f), larguraValor, report::lineHeight(f)),
-                   bruto)
+        faixa.text(QRectF(larguraNumero, 0, larguraMemo, altura), texto)
+            .font(f)
+            .align(Qt::AlignLeft | Qt::AlignTop)
+            .wrap();
+        faixa
+            .text(
+                QRectF(b.largura() - larguraValor, altura - report::lineHeight(f), larguraValor, report::lineHeight(f)),
+                bruto)
             .font(f)
             .align(Qt::AlignRight | Qt::AlignTop);
 

@@ -227,7 +227,8 @@ TEST_F(ExtratoPOS, ErrorsSendNothing)
 {
     TQvxSATExtratoESCPOS semImpressora;
     EXPECT_EQ(mensagem([&] { semImpressora.ImprimirExtrato(&cfe007); }), "Componente PosPrinter não associado");
-    EXPECT_EQ(mensagem([&] { semImpressora.GerarImpressaoFiscalMFe(&cfe007); }), "Componente PosPrinter não associado");
+    EXPECT_EQ(mensagem([&] { semImpressora.GerarImpressaoFiscalMFe(&cfe007); }),
+              "Componente PosPrinter não associado");
     EXPECT_EQ(mensagem([&] { extrato.ImprimirExtrato(); }), "Componente QvxSAT não atribuído");
     EXPECT_EQ(mensagem([&] { extrato.ImprimirExtratoCancelamento(&cfe007); }), "Componente QvxSAT não atribuído");
 
