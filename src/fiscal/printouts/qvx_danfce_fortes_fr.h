@@ -7,6 +7,7 @@
 
 namespace qvx {
 
+class Bobina;
 class TQvxNFeDANFCeFortes;
 
 class TQvxNFeDANFCeFortesFr {
@@ -26,8 +27,6 @@ public:
     std::string TextoQRCode() const;
 
 private:
-    class Bobina;
-
     void Emitente(Bobina& b) const;
     void Mensagem(Bobina& b) const;
     void Itens(Bobina& b) const;

@@ -24,7 +24,7 @@ void TQvxSATExtrato::SetSAT(TQvxSAT* ASAT)
 
 void TQvxSATExtrato::Notification(TQvxComponent* AComponent, TOperation Operation)
 {
-    TQvxComponent::Notification(AComponent, Operation);
+    TQvxDFeReport::Notification(AComponent, Operation);
     // Addresses only: the SAT component is already past its own destructor.
     if (Operation == opRemove && static_cast<const void*>(AComponent) == static_cast<const void*>(FSAT))
         FSAT = nullptr;

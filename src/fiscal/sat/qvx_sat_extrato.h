@@ -1,10 +1,11 @@
 #pragma once
-// What the SAT component needs of a CF-e extract printer: the three printouts and the link
-// back to the component. The printers themselves live with the other printouts; this library
-// only declares them. The link is mutual and non-owning: setting it on either side sets the
+// What the SAT component needs of a CF-e extract printer: a printout (the settings every
+// printout of a fiscal document shares), the three printouts and the link back to the
+// component. The printers themselves live with the other printouts; this library only
+// declares them. The link is mutual and non-owning: setting it on either side sets the
 // other, and each side forgets the other when it is destroyed.
 
-#include "fiscal/core/component/qvx_component.h"
+#include "fiscal/core/component/qvx_dfe_report.h"
 
 namespace qvx {
 
@@ -17,9 +18,9 @@ namespace cfecanc {
 class TCFeCanc;
 }
 
-class TQvxSATExtrato : public TQvxComponent {
+class TQvxSATExtrato : public TQvxDFeReport {
 public:
-    using TQvxComponent::TQvxComponent;
+    using TQvxDFeReport::TQvxDFeReport;
 
     TQvxSAT* SAT() const { return FSAT; }
     // Detaches the previous SAT component and tells the new one its extract.
