@@ -23,6 +23,7 @@
 #include "fiscal/nfe/componente/qvx_dfe_danfe_report.h"
 #include "fiscal/nfe/componente/qvx_nfe_exception.h"
 #include "fiscal/nfe/eventos/env_evento_nfe.h"
+#include "fiscal/nfe/inutilizacao/inut_nfe.h"
 #include "fiscal/nfe/model/pcn_conversao_nfe.h"
 
 namespace qvx {
@@ -45,6 +46,8 @@ public:
     TNotasFiscais& NotasFiscais() { return *FNotasFiscais; }
     TCartaCorrecao& CartaCorrecao() { return *FCartaCorrecao; }
     TEventoNFe& EventoNFe() { return *FEventoNFe; }
+    // The voiding the printouts show.
+    TinutNFe& InutNFe() { return FInutNFe; }
 
     // ---- the printout link (not owned; mutual)
     TQvxDFeDANFeReport* DANFE() const { return FDANFE; }
@@ -124,6 +127,7 @@ private:
     std::unique_ptr<TNotasFiscais> FNotasFiscais;
     std::unique_ptr<TCartaCorrecao> FCartaCorrecao;
     std::unique_ptr<TEventoNFe> FEventoNFe;
+    TinutNFe FInutNFe;
 };
 
 }  // namespace qvx
