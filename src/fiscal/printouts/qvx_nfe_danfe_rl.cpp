@@ -4,16 +4,14 @@
 #include "fiscal/printouts/dfe_report_fortes.h"
 #include "fiscal/printouts/metadados_pdf.h"
 #include "fiscal/printouts/qvx_nfe_danfe_rl_class.h"
-#include "platform/report/report_job.h"
 
 namespace qvx {
 
 QString TfrlDANFeRL::TituloRelatorio() const { return QString::fromStdString(OnlyNumber(fpNFe.infNFe.ID)); }
 
-void TfrlDANFeRL::Imprimir(const TFabrica& ALayout, TQvxNFeDANFeRL& ADANFe, const std::vector<const TNFe*>& ANotas)
+report::ReportJob TfrlDANFeRL::Encadear(const TFabrica& ALayout, TQvxNFeDANFeRL& ADANFe,
+                                        const std::vector<const TNFe*>& ANotas)
 {
-    if (ANotas.empty())
-        return;
     report::ReportJob job;
     for (const TNFe* nota : ANotas) {
         const std::unique_ptr<TfrlDANFeRL> form = ALayout(ADANFe, *nota);
@@ -21,7 +19,13 @@ void TfrlDANFeRL::Imprimir(const TFabrica& ALayout, TQvxNFeDANFeRL& ADANFe, cons
             job.setTitle(form->TituloRelatorio());
         job.add(form->RLNFe());
     }
-    ImprimirRelatorio(job, ADANFe);
+    return job;
+}
+
+void TfrlDANFeRL::Imprimir(const TFabrica& ALayout, TQvxNFeDANFeRL& ADANFe, const std::vector<const TNFe*>& ANotas)
+{
+    if (!ANotas.empty())
+        ImprimirRelatorio(Encadear(ALayout, ADANFe, ANotas), ADANFe);
 }
 
 std::string TfrlDANFeRL::SalvarPDF(const TFabrica& ALayout, TQvxNFeDANFeRL& ADANFe, const TNFe& ANFe,

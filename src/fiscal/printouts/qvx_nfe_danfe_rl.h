@@ -12,6 +12,7 @@
 
 #include "fiscal/nfe/model/nfe.h"
 #include "platform/report/document.h"
+#include "platform/report/report_job.h"
 
 namespace qvx {
 
@@ -26,7 +27,10 @@ public:
     // Makes the chosen layout's form for one document.
     using TFabrica = std::function<std::unique_ptr<TfrlDANFeRL>(TQvxNFeDANFeRL&, const TNFe&)>;
 
-    // Every document in one job, each numbering its own pages; nothing without documents.
+    // Every document in one job, each numbering its own pages.
+    static report::ReportJob Encadear(const TFabrica& ALayout, TQvxNFeDANFeRL& ADANFe,
+                                      const std::vector<const TNFe*>& ANotas);
+    // The chained job to the preview or the printer; nothing without documents.
     static void Imprimir(const TFabrica& ALayout, TQvxNFeDANFeRL& ADANFe, const std::vector<const TNFe*>& ANotas);
     // One document's DANFE as the PDF AFile; the name written.
     static std::string SalvarPDF(const TFabrica& ALayout, TQvxNFeDANFeRL& ADANFe, const TNFe& ANFe,

@@ -255,7 +255,7 @@ void TfrlDANFeRLRetrato::AdicionarCanhoto(report::Document& doc, bool rodape) co
     if (barra) {
         const double yLinha = yCaixas + hCaixas + px(2);
         if (!chave.isEmpty())
-            canhoto.barcode(QRectF(px(2), yLinha, wEsquerda - px(4), px(24)), report::Symbology::Code128, chave);
+            canhoto.barcode(QRectF(px(2), yLinha, px(kLargChave - 12), px(24)), report::Symbology::Code128, chave);
         canhoto.text(QRectF(xDireita, px(4), wDireita, px(16)), QStringLiteral("NF-e"))
             .font(fpDANFe.Fonte().Criar(12, true))
             .align(Qt::AlignCenter)
