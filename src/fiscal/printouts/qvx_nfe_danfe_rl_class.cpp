@@ -5,7 +5,6 @@
 #include "fiscal/nfe/componente/qvx_nfe.h"
 #include "fiscal/printouts/qvx_nfe_da_inut_rl_retrato.h"
 #include "fiscal/printouts/qvx_nfe_danfe_evento_rl_retrato.h"
-#include "fiscal/printouts/qvx_nfe_danfe_rl_paisagem.h"
 #include "fiscal/printouts/qvx_nfe_danfe_rl_retrato.h"
 #include "fiscal/printouts/qvx_nfe_danfe_rl_simplificado.h"
 
@@ -18,14 +17,6 @@ std::unique_ptr<TfrlDANFeRL> criar(TQvxNFeDANFeRL& danfe, const TNFe& nfe)
     return std::make_unique<Layout>(danfe, nfe);
 }
 
-TfrlDANFeRL::TFabrica layoutDoTipo(TpcnTipoImpressao tipo)
-{
-    switch (tipo) {
-    case tiPaisagem: return criar<TfrlDANFeRLPaisagem>;
-    case tiSimplificado: return criar<TfrlDANFeRLSimplificado>;
-    default: return criar<TfrlDANFeRLRetrato>;
-    }
-}
 
 std::string juntarLinhas(const std::vector<std::string>& arquivos)
 {
@@ -49,6 +40,15 @@ void TQvxNFeDANFeRL::SetTipoDANFE(TpcnTipoImpressao AValue)
     TQvxNFeDANFEClass::SetTipoDANFE(AValue);
     if (TipoDANFE() == tiRetrato)
         FExibeEAN = false;
+}
+
+TfrlDANFeRL::TFabrica TQvxNFeDANFeRL::LayoutDoTipo() const
+{
+    switch (TipoDANFE()) {
+    case tiPaisagem: NaoImplementado("DANFE em paisagem");
+    case tiSimplificado: return criar<TfrlDANFeRLSimplificado>;
+    default: return criar<TfrlDANFeRLRetrato>;
+    }
 }
 
 TQvxNFe& TQvxNFeDANFeRL::NFeLigado() const
@@ -81,13 +81,13 @@ std::string TQvxNFeDANFeRL::ImprimirEVENTOPDFTipo(const std::string& AIdEvento)
 
 void TQvxNFeDANFeRL::ImprimirDANFE(TNFe* ANFe)
 {
-    TfrlDANFeRL::Imprimir(layoutDoTipo(TipoDANFE()), *this, Documentos(ANFe));
+    TfrlDANFeRL::Imprimir(LayoutDoTipo(), *this, Documentos(ANFe));
 }
 
 void TQvxNFeDANFeRL::ImprimirDANFEPDF(TNFe* ANFe)
 {
     SetArquivoPDF("");
-    const auto layout = layoutDoTipo(TipoDANFE());
+    const auto layout = LayoutDoTipo();
     std::vector<std::string> arquivos;
     for (const TNFe* nota : Documentos(ANFe))
         arquivos.push_back(TfrlDANFeRL::SalvarPDF(layout, *this, *nota, ImprimirDANFEPDFTipo(*nota)));

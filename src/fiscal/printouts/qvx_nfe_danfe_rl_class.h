@@ -12,10 +12,9 @@
 #include "fiscal/nfe/inutilizacao/inut_nfe.h"
 #include "fiscal/printouts/fonte_danfe.h"
 #include "fiscal/printouts/qvx_nfe_danfe_class.h"
+#include "fiscal/printouts/qvx_nfe_danfe_rl.h"
 
 namespace qvx {
-
-class TfrlDANFeRL;
 
 class TQvxNFeDANFeRL : public TQvxNFeDANFEClass {
 public:
@@ -54,6 +53,9 @@ public:
     std::string ClassName() const override { return "TQvxNFeDANFeRL"; }
 
 private:
+    // The layout TipoDANFE asks for: simplified, or portrait for any other type; landscape
+    // is refused ("DANFE em paisagem não implementado em: TQvxNFeDANFeRL").
+    TfrlDANFeRL::TFabrica LayoutDoTipo() const;
     TQvxNFe& NFeLigado() const;
     std::vector<const TNFe*> Documentos(TNFe* ANFe) const;
     // Each event with the document it prints with (possibly none).

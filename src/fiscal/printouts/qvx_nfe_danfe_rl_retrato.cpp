@@ -189,7 +189,7 @@ void TfrlDANFeRLRetrato::InicializarDados()
     fDado = f.Criar(f.TamanhoFonteDemaisCampos, f.Negrito);
     fItem = report::font(report::kSerif, 6);
     fMemo = courier ? f.Criar(7) : report::font(report::kSerif, 7);
-    fAutenticidade = f.Criar(courier ? 7 : 7);
+    fAutenticidade = f.Criar(7);
     alturaLinha = px(fpDANFe.AltLinhaComun);
     temLogo = TDFeReportFortes::CarregarLogo(logo, fpDANFe.Logo);
     totalLiquido = fpDANFe.ImprimeTotalLiquido && !fpDANFe.ImprimeDescPorPercentual;

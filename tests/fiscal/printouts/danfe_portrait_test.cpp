@@ -3,6 +3,9 @@
 // instalment boxes, the item columns, the additional data and its continuation.
 
 #include <algorithm>
+#include <variant>
+
+#include <QImage>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -331,6 +334,29 @@ TEST_F(Retrato, EveryFurtherVolumeAddsALineAndTheFrameGrows)
     const double um = inicioDosItens(1);
     const double tres = inicioDosItens(3);
     EXPECT_NEAR(tres - um, 2 * report::lineHeight(danfe.Fonte().Criar(8)), 0.2);
+}
+
+TEST_F(Retrato, WatermarkBehindEveryPage)
+{
+    QImage marca(20, 20, QImage::Format_RGB32);
+    marca.fill(Qt::gray);
+    ASSERT_TRUE(marca.save(QString::fromStdString(caminho("marca.png"))));
+    danfe.MarcadAgua = caminho("marca.png");
+    const TNFe nota = nfeAutorizada(kItensTresPaginas);
+    const report::ReportJob job = TfrlDANFeRL::Encadear(retrato, danfe, {&nota});
+    ASSERT_EQ(job.pageCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const auto* imagem = std::get_if<report::ImageItem>(&job.page(i).items.front());
+        ASSERT_NE(imagem, nullptr) << i;
+        // Page 1 centres it between the item captions and the footers, the others 300 px down.
+        if (i > 0)
+            EXPECT_NEAR(imagem->box.center().y(), danfe.MargemSuperior + px(450), 0.5);
+        else
+            EXPECT_GT(imagem->box.top(), 100);
+    }
+    danfe.MarcadAgua = caminho("nao-existe.png");
+    const report::ReportJob sem = TfrlDANFeRL::Encadear(retrato, danfe, {&nota});
+    EXPECT_EQ(std::get_if<report::ImageItem>(&sem.page(0).items.front()), nullptr);
 }
 
 TEST_F(Retrato, HomologationMark)
