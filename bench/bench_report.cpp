@@ -1,10 +1,13 @@
 // A ten-page A4 listing (300 detail rows with headers, footers and page numbers) laid out
-// and written to PDF, the work behind every page printout.
+// and written to PDF, the work behind every page printout; beside it a 100-item NF-e 4.00
+// as a portrait DANFE PDF.
 #include <QDir>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "fiscal/printouts/qvx_nfe_danfe_rl_class.h"
+#include "nfe_danfe.h"
 #include "platform/brformat.h"
 #include "platform/report/report_fonts.h"
 #include "platform/report/report_job.h"
@@ -81,6 +84,17 @@ void ListingToPdf(benchmark::State& state)
     state.counters["pages"] = pages;
 }
 BENCHMARK(ListingToPdf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void DanfeRetratoToPdf(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    qvx::TNFe nfe = qvx::test::nfeAutorizada(100);
+    qvx::TQvxNFeDANFeRL danfe;
+    danfe.SetPathPDF(dir.path().toStdString());
+    for (auto _ : state)
+        danfe.ImprimirDANFEPDF(&nfe);
+}
+BENCHMARK(DanfeRetratoToPdf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

@@ -23,6 +23,7 @@
 #include "fiscal/nfe/componente/qvx_dfe_danfe_report.h"
 #include "fiscal/nfe/componente/qvx_nfe_exception.h"
 #include "fiscal/nfe/eventos/env_evento_nfe.h"
+#include "fiscal/nfe/inutilizacao/inut_nfe.h"
 #include "fiscal/nfe/model/pcn_conversao_nfe.h"
 
 namespace qvx {
@@ -61,6 +62,9 @@ public:
     // document when no key is given. False when any query said the document is neither
     // authorised nor cancelled.
     bool Consultar(const std::string& AChave = {});
+
+    // The voiding the printouts show.
+    TinutNFe& InutNFe() { return FInutNFe; }
 
     // ---- the printout link (not owned; mutual)
     TQvxDFeDANFeReport* DANFE() const { return FDANFE; }
@@ -141,6 +145,7 @@ private:
     std::unique_ptr<TCartaCorrecao> FCartaCorrecao;
     std::unique_ptr<TEventoNFe> FEventoNFe;
     std::unique_ptr<TWebServices> FWebServices;
+    TinutNFe FInutNFe;
 };
 
 }  // namespace qvx
