@@ -232,6 +232,8 @@ void TNFeEnvEvento::DefinirDadosMsg()
 
     std::string assinados;
     for (const std::string& evento : elementos(eventos, "evento")) {
+        // A failure the log handled leaves nothing signed, never the previous event again.
+        DadosMsg.clear();
         AssinarXML(evento, "evento", "infEvento", "Falha ao assinar o Envio de Evento ");
         assinados += DadosMsg;
     }
