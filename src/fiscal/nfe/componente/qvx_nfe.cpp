@@ -234,6 +234,50 @@ bool TQvxNFe::Consultar(const std::string& AChave)
     return todas;
 }
 
+bool TQvxNFe::AdministrarCSC(const std::string& ARaizCNPJ, TpcnIndOperacao AIndOP, int AIdCSC,
+                             const std::string& ACodigoCSC)
+{
+    TAdministrarCSCNFCe& servico = FWebServices->AdministrarCSCNFCe;
+    servico.RaizCNPJ = ARaizCNPJ;
+    servico.indOP = AIndOP;
+    servico.idCsc = AIdCSC;
+    servico.codigoCsc = ACodigoCSC;
+    const bool resultado = servico.Executar();
+    if (!resultado)
+        GerarException(servico.Msg);
+    return resultado;
+}
+
+bool TQvxNFe::DistribuicaoDFe(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU,
+                              const std::string& ANSU, const std::string& AchNFe)
+{
+    TDistribuicaoDFe& servico = FWebServices->DistribuicaoDFe;
+    servico.cUFAutor = AcUFAutor;
+    servico.CNPJCPF = ACNPJCPF;
+    servico.ultNSU = AultNSU;
+    servico.NSU = ANSU;
+    servico.chNFe = AchNFe;
+    const bool resultado = servico.Executar();
+    if (!resultado)
+        GerarException(servico.Msg);
+    return resultado;
+}
+
+bool TQvxNFe::DistribuicaoDFePorUltNSU(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU)
+{
+    return DistribuicaoDFe(AcUFAutor, ACNPJCPF, AultNSU, {}, {});
+}
+
+bool TQvxNFe::DistribuicaoDFePorNSU(int AcUFAutor, const std::string& ACNPJCPF, const std::string& ANSU)
+{
+    return DistribuicaoDFe(AcUFAutor, ACNPJCPF, {}, ANSU, {});
+}
+
+bool TQvxNFe::DistribuicaoDFePorChaveNFe(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AchNFe)
+{
+    return DistribuicaoDFe(AcUFAutor, ACNPJCPF, {}, {}, AchNFe);
+}
+
 // ---- printing and mail
 
 TQvxDFeDANFeReport* TQvxNFe::DANFEParaImprimir()

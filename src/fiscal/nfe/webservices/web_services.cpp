@@ -10,6 +10,10 @@ TWebServices::TWebServices(TQvxNFe& AOwner)
       Retorno(AOwner, AOwner.NotasFiscais()),
       Recibo(AOwner, AOwner.NotasFiscais()),
       Consulta(AOwner, &AOwner.NotasFiscais()),
+      ConsultaCadastro(AOwner),
+      AdministrarCSCNFCe(AOwner),
+      DistribuicaoDFe(AOwner),
+      EnvioWebService(AOwner),
       FQvxNFe(AOwner)
 {
 }

@@ -4,7 +4,11 @@
 
 #include <string>
 
+#include "fiscal/nfe/webservices/administrar_csc_nfce.h"
+#include "fiscal/nfe/webservices/distribuicao_dfe.h"
 #include "fiscal/nfe/webservices/nfe_consulta.h"
+#include "fiscal/nfe/webservices/nfe_consulta_cadastro.h"
+#include "fiscal/nfe/webservices/nfe_envio_webservice.h"
 #include "fiscal/nfe/webservices/nfe_recepcao.h"
 #include "fiscal/nfe/webservices/nfe_recibo.h"
 #include "fiscal/nfe/webservices/nfe_ret_recepcao.h"
@@ -33,6 +37,10 @@ public:
     TNFeRetRecepcao Retorno;
     TNFeRecibo Recibo;
     TNFeConsulta Consulta;
+    TNFeConsultaCadastro ConsultaCadastro;
+    TAdministrarCSCNFCe AdministrarCSCNFCe;
+    TDistribuicaoDFe DistribuicaoDFe;
+    TNFeEnvioWebService EnvioWebService;
 
 private:
     TQvxNFe& FQvxNFe;
