@@ -262,6 +262,20 @@ bool TQvxNFe::EnviarEvento(int idLote)
     return resultado;
 }
 
+bool TQvxNFe::AdministrarCSC(const std::string& ARaizCNPJ, TpcnIndOperacao AIndOP, int AIdCSC,
+                             const std::string& ACodigoCSC)
+{
+    TAdministrarCSCNFCe& servico = FWebServices->AdministrarCSCNFCe;
+    servico.RaizCNPJ = ARaizCNPJ;
+    servico.indOP = AIndOP;
+    servico.idCsc = AIdCSC;
+    servico.codigoCsc = ACodigoCSC;
+    const bool resultado = servico.Executar();
+    if (!resultado)
+        GerarException(servico.Msg);
+    return resultado;
+}
+
 bool TQvxNFe::CompletarEvento(TInfEvento& evento)
 {
     if (evento.nSeqEvento == 0)
@@ -366,6 +380,36 @@ bool TQvxNFe::Inutilizar(const std::string& ACNPJ, const std::string& AJustifica
 {
     return FWebServices->Inutiliza(ACNPJ, AJustificativa, AAno, Configuracoes().Geral().ModeloDFCodigo(), ASerie,
                                    ANumInicial, ANumFinal);
+}
+
+bool TQvxNFe::DistribuicaoDFe(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU,
+                              const std::string& ANSU, const std::string& AchNFe)
+{
+    TDistribuicaoDFe& servico = FWebServices->DistribuicaoDFe;
+    servico.cUFAutor = AcUFAutor;
+    servico.CNPJCPF = ACNPJCPF;
+    servico.ultNSU = AultNSU;
+    servico.NSU = ANSU;
+    servico.chNFe = AchNFe;
+    const bool resultado = servico.Executar();
+    if (!resultado)
+        GerarException(servico.Msg);
+    return resultado;
+}
+
+bool TQvxNFe::DistribuicaoDFePorUltNSU(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU)
+{
+    return DistribuicaoDFe(AcUFAutor, ACNPJCPF, AultNSU, {}, {});
+}
+
+bool TQvxNFe::DistribuicaoDFePorNSU(int AcUFAutor, const std::string& ACNPJCPF, const std::string& ANSU)
+{
+    return DistribuicaoDFe(AcUFAutor, ACNPJCPF, {}, ANSU, {});
+}
+
+bool TQvxNFe::DistribuicaoDFePorChaveNFe(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AchNFe)
+{
+    return DistribuicaoDFe(AcUFAutor, ACNPJCPF, {}, {}, AchNFe);
 }
 
 // ---- printing and mail

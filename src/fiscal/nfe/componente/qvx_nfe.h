@@ -9,8 +9,9 @@
 // EQvxNFeException.
 //
 // The tax-authority services live in WebServices: the status, the sending of a batch with
-// its receipt polling, the receipt and the protocol queries, the voiding of numbers and the
-// registration of events.
+// its receipt polling, the receipt and the protocol queries, the voiding of numbers, the
+// registration of events, the taxpayer-registry query, the NFC-e CSC administration, the
+// distribution of documents and the generic send.
 
 #include <memory>
 #include <string>
@@ -64,6 +65,17 @@ public:
     // document when no key is given. False when any query said the document is neither
     // authorised nor cancelled.
     bool Consultar(const std::string& AChave = {});
+    // The CSC administration for the CNPJ's first eight digits; false from the authority
+    // fails through GerarException with its message.
+    bool AdministrarCSC(const std::string& ARaizCNPJ, TpcnIndOperacao AIndOP, int AIdCSC,
+                        const std::string& ACodigoCSC);
+    // The distribution by NSU, else by access key, else after the last NSU; false from the
+    // authority fails through GerarException with its message.
+    bool DistribuicaoDFe(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU,
+                         const std::string& ANSU, const std::string& AchNFe = {});
+    bool DistribuicaoDFePorUltNSU(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU);
+    bool DistribuicaoDFePorNSU(int AcUFAutor, const std::string& ACNPJCPF, const std::string& ANSU);
+    bool DistribuicaoDFePorChaveNFe(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AchNFe);
 
     // ---- events and voiding
     // Registers the 1 to 20 events of EventoNFe as batch `idLote`. Sequence 0 goes as 1 and

@@ -14,6 +14,10 @@ TWebServices::TWebServices(TQvxNFe& AOwner)
       Consulta(AOwner, &AOwner.NotasFiscais()),
       Inutilizacao(AOwner),
       EnvEvento(AOwner, AOwner.EventoNFe()),
+      ConsultaCadastro(AOwner),
+      AdministrarCSCNFCe(AOwner),
+      DistribuicaoDFe(AOwner),
+      EnvioWebService(AOwner),
       FQvxNFe(AOwner)
 {
 }

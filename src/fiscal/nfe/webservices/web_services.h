@@ -4,9 +4,13 @@
 
 #include <string>
 
+#include "fiscal/nfe/webservices/administrar_csc_nfce.h"
+#include "fiscal/nfe/webservices/distribuicao_dfe.h"
 #include "fiscal/nfe/webservices/nfe_consulta.h"
 #include "fiscal/nfe/webservices/nfe_env_evento.h"
 #include "fiscal/nfe/webservices/nfe_inutilizacao.h"
+#include "fiscal/nfe/webservices/nfe_consulta_cadastro.h"
+#include "fiscal/nfe/webservices/nfe_envio_webservice.h"
 #include "fiscal/nfe/webservices/nfe_recepcao.h"
 #include "fiscal/nfe/webservices/nfe_recibo.h"
 #include "fiscal/nfe/webservices/nfe_ret_recepcao.h"
@@ -43,6 +47,10 @@ public:
     TNFeConsulta Consulta;
     TNFeInutilizacao Inutilizacao;
     TNFeEnvEvento EnvEvento;
+    TNFeConsultaCadastro ConsultaCadastro;
+    TAdministrarCSCNFCe AdministrarCSCNFCe;
+    TDistribuicaoDFe DistribuicaoDFe;
+    TNFeEnvioWebService EnvioWebService;
 
 private:
     TQvxNFe& FQvxNFe;

@@ -18,7 +18,8 @@ std::string tabelaDeServicos(const std::string& url)
     auto servicosEm = [&](const std::string& secao) {
         std::string servicos;
         for (const char* servico : {"NfeStatusServico", "NfeAutorizacao", "NfeRetAutorizacao",
-                                    "NfeConsultaProtocolo", "NfeRecepcao", "NfeRetRecepcao", "NfeInutilizacao"})
+                                    "NfeConsultaProtocolo", "NfeRecepcao", "NfeRetRecepcao", "NfeInutilizacao",
+                                    "NfeConsultaCadastro"})
             for (const char* versao : {"4.00", "3.10"})
                 servicos += std::string(servico) + "_" + versao + "=" + url + "/" + secao + "/" + servico + "\n";
         for (const char* servico : {"RecepcaoEvento", "EventoEPEC"})
@@ -33,6 +34,10 @@ std::string tabelaDeServicos(const std::string& url)
         tabela += "[NFe_" + std::string(uf) + "_H]\n" + servicosEm(uf) + "\n";
         tabela += "[NFCe_" + std::string(uf) + "_H]\n" + servicosEm(uf) + nfce + "\n";
     }
+    // The CSC administration of the NFC-e, Mato Grosso's registry and the national distribution.
+    tabela += "[NFCe_SP_H]\nAdministrarCSCNFCe_1.00=" + url + "/SP/AdministrarCSCNFCe\n\n";
+    tabela += "[NFCe_MT_H]\n" + servicosEm("MT") + "\n";
+    tabela += "[NFe_AN_H]\nNFeDistribuicaoDFe_1.01=" + url + "/AN/NFeDistribuicaoDFe\n\n";
     // Production has the NFC-e addresses of the QR code only: nothing is sent there.
     tabela += "[NFCe_SP_P]\n" + nfce + "\n";
     // A state whose namespaces and actions come from the table itself.
