@@ -66,6 +66,12 @@ QString nomeDocumento(const QString& rota)
 
 void erroFiscal(const QString& texto) { mostrarErro(texto); }
 
+// Authorised, issued offline or sent without an answer: never undone under the issuer.
+bool documentoPodeExistir(EstadoEmissao estado)
+{
+    return estado == EstadoEmissao::Autorizada || estado == EstadoEmissao::Offline || estado == EstadoEmissao::Pendente;
+}
+
 }  // namespace
 
 TfrmPDVFechamento* TfrmPDVFechamento::Cria(QWidget* owner, int id_venda, bool modo_devolucao_pdv,
@@ -425,13 +431,12 @@ bool TfrmPDVFechamento::retomaFechamentoPendente()
         DesfazFechamento(cdsVenda.id_venda, pendente->enc_001);
         return false;
     }
-    const EstadoEmissao estado = emissor->Estado(cdsVenda.id_venda, RecProj.iEmp);
-    if (estado == EstadoEmissao::Nenhuma || estado == EstadoEmissao::Recusada) {
+    if (!documentoPodeExistir(emissor->Estado(cdsVenda.id_venda, RecProj.iEmp))) {
         DesfazFechamento(cdsVenda.id_venda, pendente->enc_001);
         return false;
     }
     if (!emiteDocumento(*emissor, pendente->rota)) {
-        if (emissor->estado != EstadoEmissao::Recusada)
+        if (documentoPodeExistir(emissor->Estado(cdsVenda.id_venda, RecProj.iEmp)))
             return true;
         DesfazFechamento(cdsVenda.id_venda, pendente->enc_001);
         return false;
@@ -554,7 +559,9 @@ bool TfrmPDVFechamento::confirmaPagamento()
         const FechamentoGravado g = GravaFechamento(d);
         cdsVenda.numero_cupom = g.numero_cupom;
         if (!emiteDocumento(*emissor, rota)) {
-            DesfazFechamento(d.id_venda, g.enc_001);
+            // a document that may exist keeps the rows it was made from for the next closing
+            if (!documentoPodeExistir(emissor->Estado(d.id_venda, RecProj.iEmp)))
+                DesfazFechamento(d.id_venda, g.enc_001);
             return false;
         }
         ConcluiFechamento(d.id_venda, d.valor_venda, d.acrescimos, d.descontos);

@@ -14,10 +14,10 @@
 namespace qvx::fechamento::test {
 
 struct RegistroEmissor {
-    enum class Resposta { Autoriza, Recusa, Lanca };
+    enum class Resposta { Autoriza, Recusa, Lanca, SemResposta };
     Resposta resposta = Resposta::Autoriza;
     QMap<int, EstadoEmissao> estados;  // per sale
-    int documentos = 0;                // documents issued
+    int documentos = 0;                // documents sent, each under its own key
     int chamadas = 0;
     QList<bool> contingencias;         // the flag of every call
     std::function<void()> aoAutorizar; // runs after the rows are read, before answering
@@ -45,18 +45,23 @@ public:
         if (registro_.aoAutorizar)
             registro_.aoAutorizar();
         switch (registro_.resposta) {
-        case RegistroEmissor::Resposta::Lanca:
-            registro_.estados[id_venda] = EstadoEmissao::Pendente;
+        case RegistroEmissor::Resposta::Lanca:  // before anything was sent
             throw std::runtime_error("Tempo esgotado na comunicação com a SEFAZ");
         case RegistroEmissor::Resposta::Recusa:
             codigoRet = 539;
             mensagem = QStringLiteral("Rejeição: Duplicidade de NF-e");
             estado = registro_.estados[id_venda] = EstadoEmissao::Recusada;
             return false;
+        case RegistroEmissor::Resposta::SemResposta:  // sent, the answer lost
+            if (estado != EstadoEmissao::Pendente)
+                ++registro_.documentos;
+            estado = registro_.estados[id_venda] = EstadoEmissao::Pendente;
+            throw std::runtime_error("Tempo esgotado aguardando o retorno da SEFAZ");
         case RegistroEmissor::Resposta::Autoriza:
             break;
         }
-        ++registro_.documentos;
+        if (estado != EstadoEmissao::Pendente)  // a pending one is resent under its key
+            ++registro_.documentos;
         estado = registro_.estados[id_venda] = emContingencia ? EstadoEmissao::Offline : EstadoEmissao::Autorizada;
         db::mainConnection().exec(QStringLiteral("update venda set tipofiscal = 'NFCE' where ven_001 = :venda and emp_001 = :emp"),
                                   {{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), id_empresa}});

@@ -1,9 +1,13 @@
 // The sale closing: its amounts and checks, the rows a closing writes and leaves after a
 // fiscal failure, an interrupted closing finished by the next one, and closings at once.
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QProcess>
 #include <QPushButton>
 #include <QThread>
 #include <QToolButton>
+#include <atomic>
+#include <thread>
 
 #include "sales/fechamento/calculo_fechamento_venda.h"
 #include "sales/fechamento/emissor_falso.h"
@@ -507,6 +511,228 @@ TEST_F(FechamentoVendaTest, CreationChecksAndTheRegisteredScreen)
                                      {QStringLiteral("desconto_atacado"), 0.0},
                                      {QStringLiteral("atacado"), false}});
     EXPECT_EQ(modal_.pending(), 0);
+}
+
+}  // namespace
+}  // namespace qvx::fechamento::test
+
+namespace qvx::fechamento::test {
+namespace {
+
+TEST_F(FechamentoFiscalTest, ADocumentSentWithoutAnswerKeepsItsRowsAndIsResentNextTime)
+{
+    const int venda = novaVenda(TipoVenda::Pdv, {{4, 1, 100}});
+    emissor_.resposta = RegistroEmissor::Resposta::SemResposta;
+    auto f = abre(venda);
+    pagamento(*f, 0, kDinheiro, 100);
+    f->Confirma();
+    EXPECT_EQ(prompt_->texts(),
+              QStringList{"Problema ao gerar NFCe. Detalhes do erro:\r\nTempo esgotado aguardando o retorno da SEFAZ"});
+    EXPECT_EQ(rastro(venda), "1|1|1|0|0");
+    emissor_.resposta = RegistroEmissor::Resposta::Autoriza;
+    f->Confirma();
+    EXPECT_EQ(f->Tag(), 1);
+    EXPECT_EQ(emissor_.documentos, 1);
+    EXPECT_EQ(rastro(venda), "1|1|1|0|1");
+}
+
+// Another terminal: this binary run again on the parent's database, closing one sale in cash.
+TEST(FechamentoNoutroTerminal, FechaAVendaDoAmbiente)
+{
+    const QByteArray venda = qgetenv("QVX_FECHAMENTO_VENDA");
+    if (venda.isEmpty())
+        GTEST_SKIP() << "só roda chamado por ClosingsAtOnceTakeDistinctNumbers";
+    db::ConnectionSettings s;
+    s.host = QString::fromLocal8Bit(qgetenv("QVX_TEST_PGHOST"));
+    s.port = qgetenv("QVX_TEST_PGPORT").toInt();
+    s.user = QString::fromLocal8Bit(qgetenv("QVX_TEST_PGUSER"));
+    s.database = QString::fromLocal8Bit(qgetenv("QVX_FECHAMENTO_BANCO"));
+    db::Connection c;
+    c.open(s);
+    db::setMainConnection(&c);
+    RecProj.iEmp = 1;
+    RecProj.iUsuario = 7;
+    RecProj.sUsuario = QStringLiteral("CAIXA");
+    qvx::test::TempTerminal terminal;
+    qvx::test::PromptScope prompt;
+    std::unique_ptr<TfrmPDVFechamento> f(TfrmPDVFechamento::Cria(nullptr, venda.toInt(), false, 0, 0, false, false));
+    ASSERT_TRUE(f);
+    pagamento(*f, 0, kDinheiro, 100);
+    f->Confirma();
+    EXPECT_EQ(prompt->texts(), QStringList{});
+    EXPECT_EQ(f->Tag(), 1);
+    db::setMainConnection(nullptr);
+}
+
+// Backends of this database other than `exceto` that wait on a lock.
+int esperando(db::Connection& c, const QList<int>& pids)
+{
+    int n = 0;
+    for (int pid : pids)
+        n += c.exec(QStringLiteral("select count(*) from pg_stat_activity where pid = :pid and wait_event_type = 'Lock'"),
+                    {{QStringLiteral("pid"), pid}})
+                 .value(0, 0)
+                 .toInt();
+    return n;
+}
+
+TEST_F(FechamentoVendaTest, ClosingsAtOnceTakeDistinctNumbers)
+{
+    const int a = novaVenda(TipoVenda::Balcao, {{4, 1, 100}});
+    const int b = novaVenda(TipoVenda::Balcao, {{4, 1, 100}});
+    // both closings stop inside their writes until the cash lines are free
+    db::Connection bloqueio;
+    bloqueio.open(qvx::test::testDatabaseSettings());
+    db::Transaction segura(bloqueio);
+    bloqueio.exec(QStringLiteral("lock table caixaitem in exclusive mode"));
+
+    QList<std::shared_ptr<QProcess>> terminais;
+    for (int venda : {a, b}) {
+        auto p = std::make_shared<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QVX_FECHAMENTO_VENDA"), QString::number(venda));
+        env.insert(QStringLiteral("QVX_FECHAMENTO_BANCO"), qvx::test::testDatabaseSettings().database);
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=FechamentoNoutroTerminal.FechaAVendaDoAmbiente")});
+        ASSERT_TRUE(p->waitForStarted());
+        terminais << p;
+    }
+    db::Connection observa;
+    observa.open(qvx::test::testDatabaseSettings());
+    bool ambos = false;
+    for (int i = 0; i < 1000 && !ambos; ++i) {
+        const db::Result r = observa.exec(
+            QStringLiteral("select pid from pg_stat_activity where datname = current_database() "
+                           "and wait_event_type = 'Lock'"));
+        ambos = r.rowCount() == 2;
+        if (!ambos)
+            QThread::msleep(20);
+    }
+    EXPECT_TRUE(ambos) << "os dois fechamentos não chegaram a esperar juntos";
+    segura.rollback();
+    for (const auto& p : terminais) {
+        ASSERT_TRUE(p->waitForFinished(60000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+    }
+    EXPECT_EQ(texto("select concat_ws('|', count(distinct e.enc_001), count(*), count(distinct v.numero_cupom)) "
+                    "from encerravenda e join venda v on v.ven_001 = e.ven_001 and v.emp_001 = e.emp_001 "
+                    "where e.ven_001 in (:a, :b) and v.sit_001 = 1",
+                    {{"a", a}, {"b", b}}),
+              "2|2|2");
+    EXPECT_EQ(texto("select string_agg(distinct item_encerravenda::text || ':' || id_encerravenda, ' ') "
+                    "from caixaitem where id_venda in (:a, :b)",
+                    {{"a", a}, {"b", b}}),
+              "1:1 1:2");
+}
+
+// Ends the closing's connection from another one as soon as it waits on the lock this one
+// holds on `tabela`; the lock goes with it.
+class FimDaConexao {
+public:
+    FimDaConexao(const QString& tabela, int pid)
+        : thread_([this, tabela, pid] {
+              db::Connection bloqueio;
+              bloqueio.open(qvx::test::testDatabaseSettings());
+              db::Transaction segura(bloqueio);
+              bloqueio.exec(QStringLiteral("lock table %1 in exclusive mode").arg(tabela));
+              pronto_ = true;
+              db::Connection observa;
+              observa.open(qvx::test::testDatabaseSettings());
+              for (int i = 0; i < 1500 && !terminou_; ++i) {
+                  if (esperando(observa, {pid}) > 0) {
+                      observa.exec(QStringLiteral("select pg_terminate_backend(:pid)"), {{QStringLiteral("pid"), pid}});
+                      terminou_ = true;
+                  } else {
+                      QThread::msleep(10);
+                  }
+              }
+          })
+    {
+        while (!pronto_)
+            QThread::msleep(5);
+    }
+    ~FimDaConexao()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+    bool terminou()
+    {
+        thread_.join();
+        return terminou_;
+    }
+
+private:
+    std::atomic<bool> pronto_{false};
+    std::atomic<bool> terminou_{false};
+    std::thread thread_;
+};
+
+TEST_F(FechamentoFiscalTest, AClosingWhoseConnectionEndsAtAnyWriteIsWholeOrAbsent)
+{
+    struct Ponto {
+        const char* tabela;
+        bool depoisDoDocumento;  // the lock is taken while the document is issued
+    };
+    for (const Ponto& ponto : {Ponto{"venda", false}, Ponto{"encerravenda", false}, Ponto{"encerravendaitem", false},
+                               Ponto{"caixaitem", false}, Ponto{"creceber", false}, Ponto{"clientes", false},
+                               Ponto{"movimentocontacliente", false}, Ponto{"venda", true},
+                               Ponto{"movimentoestoque", true}, Ponto{"vendaitem", true}}) {
+        SCOPED_TRACE(std::string(ponto.tabela) + (ponto.depoisDoDocumento ? " (depois do documento)" : ""));
+        execSql(QStringLiteral("update clientes set saldo_atual = 0 where cli_001 = 1"));
+        const int venda = novaVenda(TipoVenda::Pdv, {{4, 1, 100}}, 1);
+        emissor_ = RegistroEmissor{};
+        const int pid = numero("select pg_backend_pid()");
+        std::unique_ptr<FimDaConexao> fim;
+        if (ponto.depoisDoDocumento)
+            emissor_.aoAutorizar = [&] { fim = std::make_unique<FimDaConexao>(QString::fromLatin1(ponto.tabela), pid); };
+        else
+            fim = std::make_unique<FimDaConexao>(QString::fromLatin1(ponto.tabela), pid);
+        {
+            auto f = abre(venda);
+            ASSERT_TRUE(f);
+            pagamento(*f, 0, kFiado, 60);
+            pagamento(*f, 1, kDinheiro, 40);
+            parcelasConfirmadas();
+            prompt_->clear();
+            f->Confirma();
+            ASSERT_TRUE(fim);
+            EXPECT_TRUE(fim->terminou());
+            EXPECT_EQ(f->Tag(), 0);
+            ASSERT_EQ(prompt_->calls().size(), 1);
+            EXPECT_EQ(prompt_->calls()[0].icon, PromptIcon::Erro);
+        }
+        fim.reset();
+        qvx::test::testConnection().close();
+        qvx::test::testConnection().open(qvx::test::testDatabaseSettings());
+
+        // whole or absent: a closing with its two payments and their cash lines, three receivables
+        // and the customer's debit, or nothing of it; stock and state together
+        const QString rastroAgora = rastro(venda);
+        EXPECT_TRUE(rastroAgora == "0|0|0|0|0" || rastroAgora == "1|2|2|3|0") << rastroAgora.toStdString();
+        EXPECT_EQ(numero("select saldo_atual from clientes where cli_001 = 1"), rastroAgora == "0|0|0|0|0" ? 0 : -60);
+        EXPECT_EQ(numero("select count(*) from movimentoestoque where id_venda = :v", {{"v", venda}}), 0);
+
+        // the next closing finishes it with the one document, or closes it afresh
+        emissor_.aoAutorizar = nullptr;
+        auto g = abre(venda);
+        ASSERT_TRUE(g);
+        if (rastroAgora == "0|0|0|0|0") {
+            pagamento(*g, 0, kFiado, 60);
+            pagamento(*g, 1, kDinheiro, 40);
+            parcelasConfirmadas();
+        }
+        prompt_->clear();
+        g->Confirma();
+        EXPECT_EQ(prompt_->texts(), QStringList{});
+        EXPECT_EQ(g->Tag(), 1);
+        EXPECT_EQ(emissor_.documentos, 1);
+        EXPECT_EQ(rastro(venda), "1|2|2|3|1");
+        EXPECT_EQ(numero("select count(*) from movimentoestoque where id_venda = :v", {{"v", venda}}), 1);
+        EXPECT_EQ(numero("select saldo_atual from clientes where cli_001 = 1"), -60);
+    }
 }
 
 }  // namespace
