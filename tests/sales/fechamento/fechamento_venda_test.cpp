@@ -1,6 +1,7 @@
 // The sale closing: its amounts and checks, the rows a closing writes and leaves after a
 // fiscal failure, an interrupted closing finished by the next one, and closings at once.
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QCoreApplication>
 #include <QProcess>
 #include <QPushButton>
@@ -19,6 +20,8 @@
 #include "sales/seletores/frm_chama_fiscal.h"
 #include "shell/screens/screen_registry.h"
 #include "shell/situacoes.h"
+#include "shell/users/frm_confirmacao_senha.h"
+#include "shell/users/senha_hash.h"
 
 namespace qvx::fechamento::test {
 namespace {
@@ -305,6 +308,30 @@ TEST_F(FechamentoVendaTest, StoreCreditRefusals)
         EXPECT_EQ(modal_.pending(), 0);
     }
     EXPECT_EQ(rastro(venda), "0|0|0|0|0");
+}
+
+TEST_F(FechamentoVendaTest, OverdueInstalmentsReleasedByAnAllowedUser)
+{
+    qvx::test::testConnection().exec(
+        QStringLiteral("insert into usuarios (usu_001, usu_002, usu_003, usu_004, sit_001, b_libera_venda_conta_atraso) "
+                       "values (9, 'GERENTE', 'gerente', :hash, 4, true)"),
+        {{"hash", geraHashSenha("g", 1000)}});
+    execSql(QStringLiteral("update empresas set b_utiliza_controle_cliente = true where emp_001 = 1;"
+                           "insert into creceber (id_empresa, id_cliente, valor, data_vencimento, id_situacao) "
+                           "values (1, 1, 10, current_date - 5, 4)"));
+    const int venda = novaVenda(TipoVenda::Balcao, {{4, 1, 100}}, 1);
+    prompt_->answer(PromptAnswer::Sim);
+    modal_.answerAs<TfrmConfirmacaoSenha>([](TfrmConfirmacaoSenha& c) {
+        c.edUsuario->setText("gerente");
+        c.edSenha->setText("g");
+        c.btConfirmaClick();
+    });
+    parcelasConfirmadas();
+    auto f = abre(venda);
+    pagamento(*f, 0, kFiado, 100);
+    f->Confirma();
+    EXPECT_EQ(f->Tag(), 1);
+    EXPECT_EQ(rastro(venda), "1|1|1|3|1");
 }
 
 TEST_F(FechamentoVendaTest, StoreCreditWritesItsReceivablesAndDebitsTheAccount)
