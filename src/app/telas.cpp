@@ -2,6 +2,7 @@
 
 #include "registers/telas_registros.h"
 #include "restaurant/servicos.h"
+#include "sales/balcao/telas_balcao.h"
 #include "sales/caixa/telas_caixa.h"
 #include "sales/devolucoes/telas_devolucoes.h"
 #include "sales/orcamentos/telas_orcamentos.h"
@@ -27,6 +28,7 @@ void registrarTelas()
     caixa::registrarTelas(ScreenRegistry::instance());
     configuracao::registrarTelasConfiguracao(ScreenRegistry::instance());
     pdv::registrarTelas(ScreenRegistry::instance());
+    balcao::registrarTelas(ScreenRegistry::instance());
     restaurante::registrarServicos();
 }
 
