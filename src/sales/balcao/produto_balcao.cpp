@@ -3,6 +3,7 @@
 #include "shell/db/connection.h"
 #include "shell/postings/preco_item.h"
 #include "shell/rec_proj.h"
+#include "shell/situacoes.h"
 #include "shell/tipo_venda.h"
 
 namespace qvx::balcao {
@@ -40,7 +41,10 @@ std::optional<ProdutoBalcao> BuscaProdutoBalcao(const QString& codigo, int id_ve
             " order by m.mat_001 limit 1")
             .arg(SqlDescontoPromocao(CodigoTipoVenda(TipoVenda::Balcao), QStringLiteral("m.cat_001")));
     const db::Result r = db::mainConnection().exec(
-        sql, {{QStringLiteral("emp"), RecProj.iEmp}, {QStringLiteral("codigo"), codigo}, {QStringLiteral("venda"), id_venda}});
+        sql, {{QStringLiteral("emp"), RecProj.iEmp},
+              {QStringLiteral("codigo"), codigo},
+              {QStringLiteral("venda"), id_venda},
+              {QStringLiteral("ativa"), situacao::kAtivo}});
     if (r.rowCount() == 0)
         return std::nullopt;
     ProdutoBalcao p;

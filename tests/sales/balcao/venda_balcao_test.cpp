@@ -359,7 +359,7 @@ TEST_F(VendaBalcao, FractionalPartsAreNumberedFromTheBaseInTheNextGroup)
     EXPECT_EQ(texto("select string_agg(concat_ws(':', ite_001, mat_001, ite_005::float8, item_fracionado, tamanho, "
                     "b_venda_tamanho, ite_013, quantidade_impressao::float8), ' ' order by ite_001) "
                     "from vendaitem where item_fracionado = 5"),
-              "2:4:15:5:G:true:1:0.5 3:5:10:5:G:true:1:0.5");
+              "2:4:15:5:G:t:1:0.5 3:5:10:5:G:t:1:0.5");
     EXPECT_EQ(texto("select ven_009::text from venda"), "27.00");
 
     partes = {parte(1, 4, 30), parte(2, 5, 0)};  // the second part has no price
