@@ -3,6 +3,7 @@
 #include "fiscal/issuing/acoes_fiscais.h"
 #include "registers/telas_registros.h"
 #include "restaurant/servicos.h"
+#include "sales/balcao/telas_balcao.h"
 #include "sales/caixa/telas_caixa.h"
 #include "sales/devolucoes/telas_devolucoes.h"
 #include "sales/fechamento/telas_fechamento.h"
@@ -31,6 +32,7 @@ void registrarTelas()
     configuracao::registrarTelasConfiguracao(ScreenRegistry::instance());
     pdv::registrarTelas(ScreenRegistry::instance());
     issuing::instalaAcoesFiscaisConfiguracao();
+    balcao::registrarTelas(ScreenRegistry::instance());
     restaurante::registrarServicos();
 }
 
