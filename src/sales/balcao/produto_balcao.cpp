@@ -48,22 +48,7 @@ std::optional<ProdutoBalcao> BuscaProdutoBalcao(const QString& codigo, int id_ve
     if (r.rowCount() == 0)
         return std::nullopt;
     ProdutoBalcao p;
-    int c = 0;
-    p.id_material = r.value(0, c++).toInt();
-    p.descricao = r.value(0, c++).toString();
-    p.id_situacao = r.value(0, c++).toInt();
-    p.unidade = r.value(0, c++).toString();
-    p.valor_unit = r.value(0, c++).toDouble();
-    p.valor_unit_prazo = r.value(0, c++).toDouble();
-    p.cod_ref = r.value(0, c++).toString();
-    p.ultimo_item = r.value(0, c++).toInt();
-    p.cod_impressora = r.value(0, c++).toInt();
-    p.tamanho_padrao = r.value(0, c++).toString();
-    p.b_venda_tamanho = r.value(0, c++).toBool();
-    p.b_peso_balanca = r.value(0, c++).toBool();
-    p.tara_balanca = r.value(0, c++).toDouble();
-    p.id_categoria = r.value(0, c++).toInt();
-    p.b_exige_alterar_preco_venda = r.value(0, c++).toBool();
+    int c = pdv::LeColunasProduto(r, p);
     p.estoque = r.value(0, c++).toDouble();
     p.proibe_estoque_negativo = r.value(0, c++).toBool();
     const QVariant promocao = r.value(0, c++);

@@ -31,7 +31,7 @@ public:
     {
         ++registro_.chamadas;
         registro_.contingencias << emContingencia;
-        estado = registro_.estados.value(id_venda, EstadoEmissao::Nenhuma);
+        const EstadoEmissao estado = registro_.estados.value(id_venda, EstadoEmissao::Nenhuma);
         if (estado == EstadoEmissao::Autorizada || estado == EstadoEmissao::Offline)
             return true;
         // the document is made from the closing's rows: they must be there
@@ -50,19 +50,19 @@ public:
         case RegistroEmissor::Resposta::Recusa:
             codigoRet = 539;
             mensagem = QStringLiteral("Rejeição: Duplicidade de NF-e");
-            estado = registro_.estados[id_venda] = EstadoEmissao::Recusada;
+            registro_.estados[id_venda] = EstadoEmissao::Recusada;
             return false;
         case RegistroEmissor::Resposta::SemResposta:  // sent, the answer lost
             if (estado != EstadoEmissao::Pendente)
                 ++registro_.documentos;
-            estado = registro_.estados[id_venda] = EstadoEmissao::Pendente;
+            registro_.estados[id_venda] = EstadoEmissao::Pendente;
             throw std::runtime_error("Tempo esgotado aguardando o retorno da SEFAZ");
         case RegistroEmissor::Resposta::Autoriza:
             break;
         }
         if (estado != EstadoEmissao::Pendente)  // a pending one is resent under its key
             ++registro_.documentos;
-        estado = registro_.estados[id_venda] = emContingencia ? EstadoEmissao::Offline : EstadoEmissao::Autorizada;
+        registro_.estados[id_venda] = emContingencia ? EstadoEmissao::Offline : EstadoEmissao::Autorizada;
         db::mainConnection().exec(QStringLiteral("update venda set tipofiscal = 'NFCE' where ven_001 = :venda and emp_001 = :emp"),
                                   {{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), id_empresa}});
         return true;
