@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "app/telas.h"
+#include "fiscal/issuing/ambiente_fiscal.h"
 #include "platform/prompt.h"
 #include "shell/mainwindow/frm_menu.h"
 #include "shell/mainwindow/programa.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     identificaPrograma();
+    qvx::issuing::instalaAmbienteFiscal();
     qvx::registrarTelas();
     try {
         const auto frmMenu = qvx::iniciarPrograma();

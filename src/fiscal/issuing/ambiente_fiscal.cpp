@@ -1,0 +1,31 @@
+#include "fiscal/issuing/ambiente_fiscal.h"
+
+#include "fiscal/core/component/mensagem_dfe.h"
+#include "fiscal/core/data_hora.h"
+#include "fiscal/core/texto_util.h"
+#include "platform/environment.h"
+#include "platform/prompt.h"
+
+namespace qvx::issuing {
+namespace {
+
+// The same wall-clock moment in the fiscal libraries' date-time.
+TDateTime DataHoraFiscal(const QDateTime& momento)
+{
+    const QDate dia = momento.date();
+    const QTime hora = momento.time();
+    return EncodeDateTime(dia.year(), dia.month(), dia.day(), hora.hour(), hora.minute(), hora.second(),
+                          hora.msec());
+}
+
+}  // namespace
+
+void instalaAmbienteFiscal()
+{
+    SetApplicationPath(environment::baseFolder().toStdString());
+    // Read on every call, so a clock the shell is given later (a test's) reaches the documents.
+    RelogioDFe::definir([] { return DataHoraFiscal(environment::now()); });
+    ExibirMensagemDFe::definir([](const std::string& mensagem) { informar(QString::fromStdString(mensagem)); });
+}
+
+}  // namespace qvx::issuing
