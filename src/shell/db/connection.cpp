@@ -142,7 +142,9 @@ void Connection::execScript(const QString& sql)
         throw DbError(QString::fromLatin1(sqlstate::kConnectionFailure),
                       QStringLiteral("Sem conexão com o banco de dados."));
     ++roundTrips_;
+    const auto inicio = std::chrono::steady_clock::now();
     PGresult* res = PQexec(conn_, sql.toUtf8().constData());
+    waitTime_ += std::chrono::steady_clock::now() - inicio;
     const ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         DbError error = errorFrom(res, conn_);
@@ -183,8 +185,10 @@ Result Connection::run(const QByteArray& text, const QStringList& names, const Q
         formats[i] = v.typeId() == QMetaType::QByteArray ? 1 : 0;
     }
     ++roundTrips_;
+    const auto inicio = std::chrono::steady_clock::now();
     PGresult* res = PQexecParams(conn_, text.constData(), n, nullptr, pointers.data(), lengths.data(),
                                  formats.data(), 0);
+    waitTime_ += std::chrono::steady_clock::now() - inicio;
     const ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         DbError error = errorFrom(res, conn_);

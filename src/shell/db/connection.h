@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 #include <QVariantList>
+#include <chrono>
 #include <memory>
 
 #include "shell/db/params.h"
@@ -50,8 +51,10 @@ public:
     void requireColumn(const QString& table, const QString& column);
 
     int transactionDepth() const { return transactionDepth_; }
-    // Statements sent to the server so far (each one round trip), for the benchmarks.
+    // Statements sent to the server so far (each one round trip), and the time spent waiting
+    // for their replies, for the benchmarks.
     quint64 roundTrips() const { return roundTrips_; }
+    std::chrono::nanoseconds waitTime() const { return waitTime_; }
     pg_conn* raw() const { return conn_; }
 
 private:
@@ -63,6 +66,7 @@ private:
     ConnectionSettings settings_;
     int transactionDepth_ = 0;
     quint64 roundTrips_ = 0;
+    std::chrono::nanoseconds waitTime_{0};
     QSet<QString> tables_;
     QSet<QString> columns_;  // "table.column"
 };
