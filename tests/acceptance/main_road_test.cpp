@@ -20,6 +20,9 @@
 #include <unistd.h>
 
 #include "app/telas.h"
+#include "fiscal/core/component/mensagem_dfe.h"
+#include "fiscal/core/data_hora.h"
+#include "fiscal/core/texto_util.h"
 #include "fiscal/issuing/ambiente_fiscal.h"
 #include "platform/brformat.h"
 #include "platform/environment.h"
@@ -368,6 +371,20 @@ TEST_F(MainRoad, ADayAtTheCashRegisterLeavesTheSameRowsOnEveryFreshDatabase)
 
     const QString segundo = percorreDia(QStringLiteral("qvx_main_road_2_%1").arg(getpid()));
     EXPECT_EQ(primeiro.toStdString(), segundo.toStdString());
+}
+
+// The fiscal libraries see the terminal the shell sees: its folder, its clock, its prompt.
+TEST_F(MainRoad, TheFiscalLibrariesTakeTheShellsFolderClockAndPrompt)
+{
+    test::TempTerminal terminal;
+    test::PromptScope prompt;
+    environment::setClock([] { return QDateTime(QDate(2026, 3, 10), QTime(9, 15, 30, 250)); });
+    issuing::instalaAmbienteFiscal();
+    EXPECT_EQ(QString::fromStdString(ApplicationPath()), terminal.base() + QLatin1Char('/'));
+    EXPECT_EQ(FormatarDataHora(RelogioDFe::agora(), "dd/mm/yyyy hh:nn:ss"), "10/03/2026 09:15:30");
+    ExibirMensagemDFe::exibir("Lote recebido com sucesso");
+    EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("Lote recebido com sucesso")});
+    environment::resetClock();
 }
 
 // The program registers every screen a cashier's day goes through, so none of these ribbon
