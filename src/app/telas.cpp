@@ -9,6 +9,7 @@
 #include "sales/fechamento/telas_fechamento.h"
 #include "sales/orcamentos/telas_orcamentos.h"
 #include "sales/pdv/telas_pdv.h"
+#include "sales/reimpressao/telas_reimpressao.h"
 #include "shell/configuracao/frm_configuracao.h"
 #include "shell/exportacao/acoes_exportacao.h"
 #include "shell/login/servicos_login.h"
@@ -33,6 +34,7 @@ void registrarTelas()
     pdv::registrarTelas(ScreenRegistry::instance());
     issuing::instalaAcoesFiscaisConfiguracao();
     balcao::registrarTelas(ScreenRegistry::instance());
+    reimpressao::registrarTelas(ScreenRegistry::instance());
     restaurante::registrarServicos();
 }
 
