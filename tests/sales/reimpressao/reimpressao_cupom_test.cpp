@@ -489,5 +489,29 @@ TEST_F(ReimpressaoCupomTest, TheConversionReportsTheRefusalAndListsTheIssuedDocu
     EXPECT_EQ(campo(*f, linha, "tipofiscal").toString(), "NFCE");  // the list read again
 }
 
+TEST_F(ReimpressaoCupomTest, TheConversionOffersAnOfflineIssueAfterAFailureWhenSoSet)
+{
+    RecProj.iCupomNotaFiscal = 2;
+    fechamento::test::configura("CKNFCESUGERIRCONTINGENCIA", true);
+    const int venda = fechada(TipoVenda::Balcao, {{1, 1, 21.15}}, {{kDinheiro, 21.15}});
+    fechamento::test::RegistroEmissor registro;
+    registro.resposta = fechamento::test::RegistroEmissor::Resposta::Recusa;
+    registro.aoAutorizar = [&registro] {
+        if (registro.chamadas == 2)
+            registro.resposta = fechamento::test::RegistroEmissor::Resposta::Autoriza;
+    };
+    fechamento::test::EmissorRegistrado emissor(kRotaNfce, registro);
+    auto f = tela("I");
+    seleciona(*f, venda);
+    prompt_->answer(PromptAnswer::Sim);
+    f->ConverterNFE();
+    ASSERT_EQ(prompt_->calls().size(), 1);
+    EXPECT_TRUE(prompt_->calls()[0].text.startsWith("Problema ao gerar NFCe. Gostaria de tentar emitir em contingência?"));
+    EXPECT_TRUE(prompt_->calls()[0].text.endsWith(
+        "Código erro NFCe: 539\r\nRejeição: Duplicidade de NF-e\r\n\r\nEmitir em contingência?"));
+    EXPECT_EQ(registro.contingencias, (QList<bool>{false, true}));
+    EXPECT_EQ(registro.estados.value(venda), EstadoEmissao::Offline);
+}
+
 }  // namespace
 }  // namespace qvx::reimpressao::test
