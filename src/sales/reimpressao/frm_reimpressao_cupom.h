@@ -5,6 +5,7 @@
 // receipt and the NFC-e are the sale closing's; the cancel is CancelaVenda's.
 
 #include <QString>
+#include <optional>
 
 #include "sales/reimpressao/cancelamento_cupom.h"
 #include "shell/forms/frm_padrao.h"

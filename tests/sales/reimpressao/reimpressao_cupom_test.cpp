@@ -15,19 +15,16 @@
 #include "sales/fechamento/emissor_falso.h"
 #include "sales/fechamento/fechamento_fixture.h"
 #include "sales/fechamento/frm_venda_fiado_crediario.h"
+#include "sales/fechamento/impressora_caixa_falsa.h"
 #include "sales/reimpressao/cancelamento_cupom.h"
 #include "sales/reimpressao/frm_reimpressao_cupom.h"
 #include "sales/reimpressao/telas_reimpressao.h"
 #include "sales/seletores/rota_fiscal.h"
 #include "shell/forms/grade_model.h"
-#include "shell/printing/impressora_pos.h"
-#include "shell/printing/locais_impressao.h"
-#include "shell/printing/perfil_impressora.h"
 #include "shell/screens/screen_registry.h"
 #include "shell/users/frm_confirmacao_senha.h"
 #include "shell/users/frm_memo.h"
 #include "shell/users/senha_hash.h"
-#include "support/fake_printer_port.h"
 
 namespace qvx::reimpressao::test {
 namespace {
@@ -409,16 +406,7 @@ protected:
     void SetUp() override
     {
         ReimpressaoCupomTest::SetUp();
-        PerfilImpressora perfil;
-        perfil.MODELO = 1;
-        perfil.PORTA = QStringLiteral("COM1");
-        perfil.COLUNAS = 48;
-        perfil.PAGINADECODIGO = 2;
-        perfil.TRADUZIRTAGS = true;
-        GravaPerfilImpressora(CaminhoPerfilImpressora(QStringLiteral("CAIXA")), perfil);
-        GravaIntegerConfig(QStringLiteral("CXMODOIMPCAIXA"), 1, settings::caminhoConfiguracaoTerminal());
-        QvxPosPrinter1().Desativar();
-        porta_ = qvx::test::useFakePort(QvxPosPrinter1());
+        porta_ = fechamento::test::impressoraCaixaFalsa();
     }
     void TearDown() override { QvxPosPrinter1().Desativar(); }
 
