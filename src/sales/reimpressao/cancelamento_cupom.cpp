@@ -32,9 +32,9 @@ DecisaoCancelamento DecideCancelamento(const VendaListada& venda)
 
 QString AvisoCancelamentoEcf()
 {
-    return QStringLiteral("Esta venda foi emitida por meio de ECF. O ECF permite apenas o cancelamento do último cupom "
-                          "emitido, se este for o caso, para cancelar o cupom, entre nas configurações do Sistema, na "
-                          "aba ECF e acione o botão \"Cancelar Cupom\"");
+    return QStringLiteral("Esta venda foi emitida por meio de ECF. O ECF permite apenas o cancelamento do último "
+                          "cupom emitido, se este for o caso, para cancelar o cupom, entre nas configurações do "
+                          "Sistema, na aba ECF e acione o botão \"Cancelar Cupom\"");
 }
 
 }  // namespace qvx::reimpressao

@@ -66,7 +66,8 @@ QDateEdit* campoData(const char* nome, const QDate& valor)
     return e;
 }
 
-const QString kReimpressaoCancelada = QStringLiteral("Não é possível reimprimir este cupom pois a venda foi cancelada!");
+const QString kReimpressaoCancelada =
+    QStringLiteral("Não é possível reimprimir este cupom pois a venda foi cancelada!");
 
 }  // namespace
 
@@ -166,7 +167,9 @@ std::optional<VendaListada> TfrmReimpressaoCupom::vendaAtual() const
     const int linha = grVendas->currentIndex().row();
     if (linha < 0 || linha >= qrVendas->rowCount())
         return std::nullopt;
-    const auto valor = [&](const char* coluna) { return qrVendas->valor(linha, qrVendas->columnIndex(QLatin1String(coluna))); };
+    const auto valor = [&](const char* coluna) {
+        return qrVendas->valor(linha, qrVendas->columnIndex(QLatin1String(coluna)));
+    };
     VendaListada v;
     v.id_venda = valor("id_venda").toInt();
     v.cancelada = valor("venda_cancelada").toBool();

@@ -119,11 +119,14 @@ protected:
     {
         QStringList l;
         for (int i = 0; i < f.qrVendas->rowCount(); ++i)
-            l << QStringLiteral("%1|%2").arg(campo(f, i, "id_venda").toInt()).arg(campo(f, i, "situacao_caixa").toInt());
+            l << linha(campo(f, i, "id_venda").toInt(), campo(f, i, "situacao_caixa").toInt());
         return l;
     }
 
-    static QString linha(int venda, int situacao_caixa = 4) { return QStringLiteral("%1|%2").arg(venda).arg(situacao_caixa); }
+    static QString linha(int venda, int situacao_caixa = 4)
+    {
+        return QStringLiteral("%1|%2").arg(venda).arg(situacao_caixa);
+    }
 
     static int seleciona(TfrmReimpressaoCupom& f, int venda, int situacao_caixa = 4)
     {
@@ -323,7 +326,8 @@ TEST_F(ReimpressaoCupomTest, ATabSaleAsksTheTableFlagAndItsCancelReversesEveryth
     EXPECT_EQ(texto(QStringLiteral("select concat_ws('|', sit_001, usu_001_2, ven_027) from venda where ven_001 = :v"),
                     {{"v", venda}}),
               "2|9|CLIENTE DESISTIU");
-    EXPECT_EQ(inteiro(QStringLiteral("select count(*) from caixaitem where id_venda = :v and item_estornado is not null"),
+    EXPECT_EQ(inteiro(QStringLiteral("select count(*) from caixaitem "
+                                     "where id_venda = :v and item_estornado is not null"),
                       {{"v", venda}}),
               2);
     EXPECT_DOUBLE_EQ(numero(QStringLiteral("select coalesce(sum(quantidade), 0) from movimentoestoque "
@@ -494,7 +498,8 @@ TEST_F(ReimpressaoCupomTest, TheConversionOffersAnOfflineIssueAfterAFailureWhenS
     prompt_->answer(PromptAnswer::Sim);
     f->ConverterNFE();
     ASSERT_EQ(prompt_->calls().size(), 1);
-    EXPECT_TRUE(prompt_->calls()[0].text.startsWith("Problema ao gerar NFCe. Gostaria de tentar emitir em contingência?"));
+    EXPECT_TRUE(
+        prompt_->calls()[0].text.startsWith("Problema ao gerar NFCe. Gostaria de tentar emitir em contingência?"));
     EXPECT_TRUE(prompt_->calls()[0].text.endsWith(
         "Código erro NFCe: 539\r\nRejeição: Duplicidade de NF-e\r\n\r\nEmitir em contingência?"));
     EXPECT_EQ(registro.contingencias, (QList<bool>{false, true}));
