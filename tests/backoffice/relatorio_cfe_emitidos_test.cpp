@@ -9,6 +9,7 @@
 
 #include "backoffice/relatorio_cfe_emitidos.h"
 #include "fiscal/issuing/relatorio_cfe.h"
+#include "platform/report/report_job.h"
 #include "shell/rec_proj.h"
 #include "support/dados_negocio.h"
 #include "support/scripted_prompt.h"
@@ -99,6 +100,30 @@ TEST_F(RelatorioCFe, thePdfShowsTheListItsTotalAndTheCsosnTotalsAndAnEmptyMonthW
     EXPECT_FALSE(GeraRelatorioCFe(24, kInicio, kFim, QStringLiteral("MFE"), true, vazio, QStringLiteral("0")));
     EXPECT_FALSE(QFile::exists(vazio));
     EXPECT_TRUE(prompt->calls().isEmpty());
+}
+
+TEST_F(RelatorioCFe, aLongListRepeatsTheCouponCaptionsOnEveryPageAndTheCsosnSectionComesOnce)
+{
+    db::Connection& conexao = test::testConnection();
+    DadosCFeEmitidos dados{
+        conexao.exec(QStringLiteral("select n as nro_cupom, n as id_venda, timestamp '2025-12-01 10:00' as data_emissao,"
+                                    " 'CONSUMIDOR ' || n as nome_cliente, 1.00 as valor, 'P' as ven_024"
+                                    " from generate_series(1, 150) n")),
+        conexao.exec(QStringLiteral("select 102 as cso_codigo, 150.00 as total")),
+    };
+    report::ReportJob job;
+    job.add(DocumentoCFeEmitidos(QStringLiteral("RELATÓRIO DE CFe EMITIDOS (SAT)"), kInicio, kFim, dados));
+    ASSERT_GE(job.pageCount(), 3);
+    int secoesCsosn = 0;
+    for (int p = 0; p < job.pageCount(); ++p) {
+        const QString texto = report::testing::allText(job.page(p));
+        SCOPED_TRACE(p + 1);
+        EXPECT_TRUE(texto.contains(QStringLiteral("RELATÓRIO DE CFe EMITIDOS (SAT)")));
+        EXPECT_EQ(texto.contains(QStringLiteral("Nº CUPOM")), texto.contains(QStringLiteral("CONSUMIDOR ")));
+        secoesCsosn += int(texto.count(QStringLiteral("VALORES DE PRODUTOS POR CSOSN")));
+    }
+    EXPECT_EQ(secoesCsosn, 1);
+    EXPECT_TRUE(report::testing::allText(job.page(job.pageCount() - 1)).contains(QStringLiteral("150,00")));
 }
 
 TEST(RelatoriosRegistrados, theArchiveCanAskForTheCouponListsButNotYetForTheInvoiceLists)
