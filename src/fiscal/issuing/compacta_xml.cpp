@@ -15,7 +15,7 @@ constexpr zip_uint32_t kNivelCompressao = 7;
 
 QFileInfoList xmlDaPasta(const QString& pasta)
 {
-    return QDir(pasta).entryInfoList({QStringLiteral("*.xml")}, QDir::Files | QDir::Readable | QDir::Hidden,
+    return QDir(pasta).entryInfoList({QStringLiteral("*.xml")}, QDir::Files | QDir::Hidden,
                                      QDir::Name | QDir::IgnoreCase);
 }
 
