@@ -83,7 +83,7 @@ TEST_F(RelatorioCFe, theCancelledListHoldsTheDocumentsCancelledWithAKeyAndTotals
     EXPECT_TRUE(ConsultaCFeEmitidos(9, kInicio, kFim, QStringLiteral("NFCE")).dbCFeEmitidos.rowCount() == 0);
 }
 
-TEST_F(RelatorioCFe, thePdfShowsTheListItsTotalAndTheCsosnTotalsAndAnEmptyMonthWritesNothing)
+TEST_F(RelatorioCFe, thePdfShowsTheListItsTotalAndTheCsosnTotalsAndAnEmptyMonthGivesNone)
 {
     QTemporaryDir pasta;
     const QString pdf = pasta.filePath(QStringLiteral("CFeVenda/2025/12/Enviados_12_2025.pdf"));
@@ -100,6 +100,10 @@ TEST_F(RelatorioCFe, thePdfShowsTheListItsTotalAndTheCsosnTotalsAndAnEmptyMonthW
     EXPECT_FALSE(GeraRelatorioCFe(24, kInicio, kFim, QStringLiteral("MFE"), true, vazio, QStringLiteral("0")));
     EXPECT_FALSE(QFile::exists(vazio));
     EXPECT_TRUE(prompt->calls().isEmpty());
+
+    // Asked for on screen, an empty month says so instead of showing an empty preview.
+    EXPECT_FALSE(GeraRelatorioCFe(24, kInicio, kFim, QStringLiteral("MFE"), false, {}, QStringLiteral("0")));
+    EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("Sem dados no período selecionado!")});
 }
 
 TEST_F(RelatorioCFe, aLongListRepeatsTheCouponCaptionsOnEveryPageAndTheCsosnSectionComesOnce)

@@ -137,14 +137,25 @@ protected:
     ProdutorDeTeste produtor;
 };
 
-// unzip's listing of the archive: the names, sorted.
+// The names `unzip -l` lists in the archive, sorted: the lines between its two rules, the
+// name after the length, date and time.
 QStringList listaDoArquivo(const QString& arquivo)
 {
     QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), arquivo});
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-l"), arquivo});
     EXPECT_TRUE(unzip.waitForFinished(30000));
     EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAllStandardError().toStdString();
-    QStringList nomes = QString::fromUtf8(unzip.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList nomes;
+    bool dentro = false;
+    for (const QString& linha : QString::fromUtf8(unzip.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        if (linha.trimmed().startsWith(QLatin1String("---"))) {
+            if (dentro)
+                break;
+            dentro = true;
+        } else if (dentro) {
+            nomes << linha.simplified().section(QLatin1Char(' '), 3);
+        }
+    }
     nomes.sort();
     return nomes;
 }
