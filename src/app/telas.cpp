@@ -1,6 +1,8 @@
 #include "app/telas.h"
 
+#include "backoffice/relatorio_cfe_emitidos.h"
 #include "fiscal/issuing/acoes_fiscais.h"
+#include "fiscal/issuing/frm_envio_cfe.h"
 #include "registers/telas_registros.h"
 #include "restaurant/servicos.h"
 #include "sales/balcao/telas_balcao.h"
@@ -33,6 +35,8 @@ void registrarTelas()
     configuracao::registrarTelasConfiguracao(ScreenRegistry::instance());
     pdv::registrarTelas(ScreenRegistry::instance());
     issuing::instalaAcoesFiscaisConfiguracao();
+    issuing::registrarTelaEnvioCFe(ScreenRegistry::instance());
+    backoffice::registrarRelatoriosCFe();
     balcao::registrarTelas(ScreenRegistry::instance());
     reimpressao::registrarTelas(ScreenRegistry::instance());
     restaurante::registrarServicos();
