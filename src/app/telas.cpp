@@ -1,6 +1,8 @@
 #include "app/telas.h"
 
 #include "fiscal/issuing/acoes_fiscais.h"
+#include "fiscal/issuing/gerar_nfce.h"
+#include "fiscal/printouts/qvx_danfce_fortes.h"
 #include "registers/telas_registros.h"
 #include "restaurant/servicos.h"
 #include "sales/balcao/telas_balcao.h"
@@ -32,6 +34,11 @@ void registrarTelas()
     configuracao::registrarTelasConfiguracao(ScreenRegistry::instance());
     pdv::registrarTelas(ScreenRegistry::instance());
     issuing::instalaAcoesFiscaisConfiguracao();
+    issuing::RegistraEmissaoNFCe([] {
+        auto danfce = std::make_unique<TQvxNFeDANFCeFortes>();
+        danfce->LarguraBobina = 280;
+        return danfce;
+    });
     balcao::registrarTelas(ScreenRegistry::instance());
     restaurante::registrarServicos();
 }
