@@ -122,14 +122,14 @@ bool recusada(TQvxNFe& nfe, const NotaFiscal& nota)
     return naoAceita(nfe.WebServices().Enviar.cStat) || naoAceita(nota.cStat());
 }
 
-struct DadosSale {
+struct DadosFiscaisVenda {
     QDateTime emissao;
     QString chave;
     bool contingencia = false;
     bool enviada = false;
 };
 
-DadosSale dadosFiscaisDaVenda(int id_venda, int id_empresa)
+DadosFiscaisVenda dadosFiscaisDaVenda(int id_venda, int id_empresa)
 {
     const db::Result r = db::mainConnection().exec(
         QStringLiteral("select ven_037, coalesce(ven_038, ''), nfce_contingencia, nfce_contingencia_enviada"
@@ -424,7 +424,7 @@ bool GerarNFCe::TransmitirContingencia(int venda, int empresa)
     id_empresa = empresa;
     codigoRet = -1;
     mensagem.clear();
-    const DadosSale dados = dadosFiscaisDaVenda(venda, empresa);
+    const DadosFiscaisVenda dados = dadosFiscaisDaVenda(venda, empresa);
     TNFCe componente;
     ForcaConfiguracaoEnvio(*componente.nfe);
     componente.documentosEm(componente.pastas.venda);
@@ -477,7 +477,7 @@ bool GerarNFCe::Cancelar(int venda, int empresa, const QString& justificativa)
     id_empresa = empresa;
     codigoRet = -1;
     mensagem.clear();
-    const DadosSale dados = dadosFiscaisDaVenda(venda, empresa);
+    const DadosFiscaisVenda dados = dadosFiscaisDaVenda(venda, empresa);
     TNFCe componente;
     const QString caminho = CaminhoDocumentoNFCe(componente.pastas.venda, dados.emissao, dados.chave);
     if (!QFile::exists(caminho)) {
@@ -546,7 +546,7 @@ bool GerarNFCe::Imprimir(int venda, int empresa, bool imprimir_pdf, const QStrin
     codigoRet = -1;
     mensagem.clear();
     try {
-        const DadosSale dados = dadosFiscaisDaVenda(venda, empresa);
+        const DadosFiscaisVenda dados = dadosFiscaisDaVenda(venda, empresa);
         TNFCe componente;
         const bool pendente = dados.contingencia && !dados.enviada;
         const QString caminho = CaminhoDocumentoNFCe(pendente ? componente.pastas.contingencia : componente.pastas.venda,
