@@ -3,6 +3,8 @@
 #include "backoffice/relatorio_cfe_emitidos.h"
 #include "fiscal/issuing/acoes_fiscais.h"
 #include "fiscal/issuing/frm_envio_cfe.h"
+#include "fiscal/issuing/gerar_nfce.h"
+#include "fiscal/printouts/qvx_danfce_fortes.h"
 #include "registers/telas_registros.h"
 #include "restaurant/servicos.h"
 #include "sales/balcao/telas_balcao.h"
@@ -37,6 +39,11 @@ void registrarTelas()
     issuing::instalaAcoesFiscaisConfiguracao();
     issuing::registrarTelaEnvioCFe(ScreenRegistry::instance());
     backoffice::registrarRelatoriosCFe();
+    issuing::RegistraEmissaoNFCe([] {
+        auto danfce = std::make_unique<TQvxNFeDANFCeFortes>();
+        danfce->LarguraBobina = 280;
+        return danfce;
+    });
     balcao::registrarTelas(ScreenRegistry::instance());
     reimpressao::registrarTelas(ScreenRegistry::instance());
     restaurante::registrarServicos();
