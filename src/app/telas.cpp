@@ -1,6 +1,10 @@
 #include "app/telas.h"
 
+#include "backoffice/relatorio_cfe_emitidos.h"
 #include "fiscal/issuing/acoes_fiscais.h"
+#include "fiscal/issuing/frm_envio_cfe.h"
+#include "fiscal/issuing/gerar_nfce.h"
+#include "fiscal/printouts/qvx_danfce_fortes.h"
 #include "registers/telas_registros.h"
 #include "restaurant/servicos.h"
 #include "sales/balcao/telas_balcao.h"
@@ -9,6 +13,7 @@
 #include "sales/fechamento/telas_fechamento.h"
 #include "sales/orcamentos/telas_orcamentos.h"
 #include "sales/pdv/telas_pdv.h"
+#include "sales/reimpressao/telas_reimpressao.h"
 #include "shell/configuracao/frm_configuracao.h"
 #include "shell/exportacao/acoes_exportacao.h"
 #include "shell/login/servicos_login.h"
@@ -32,7 +37,15 @@ void registrarTelas()
     configuracao::registrarTelasConfiguracao(ScreenRegistry::instance());
     pdv::registrarTelas(ScreenRegistry::instance());
     issuing::instalaAcoesFiscaisConfiguracao();
+    issuing::registrarTelaEnvioCFe(ScreenRegistry::instance());
+    backoffice::registrarRelatoriosCFe();
+    issuing::RegistraEmissaoNFCe([] {
+        auto danfce = std::make_unique<TQvxNFeDANFCeFortes>();
+        danfce->LarguraBobina = 280;
+        return danfce;
+    });
     balcao::registrarTelas(ScreenRegistry::instance());
+    reimpressao::registrarTelas(ScreenRegistry::instance());
     restaurante::registrarServicos();
 }
 

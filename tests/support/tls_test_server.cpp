@@ -61,6 +61,12 @@ std::string TlsTestServer::url(const std::string& path) const
     return "https://127.0.0.1:" + std::to_string(port_) + path;
 }
 
+void TlsTestServer::respond(Responder responder)
+{
+    std::lock_guard lock(mutex_);
+    responder_ = std::move(responder);
+}
+
 void TlsTestServer::answer(int status, std::string body, std::string contentType, std::chrono::milliseconds delay)
 {
     std::lock_guard lock(mutex_);
@@ -70,24 +76,12 @@ void TlsTestServer::answer(int status, std::string body, std::string contentType
     body_ = std::move(body);
     contentType_ = std::move(contentType);
     delay_ = delay;
-    responder_ = nullptr;
 }
 
 void TlsTestServer::enqueue(int status, std::string body, std::string contentType)
 {
     std::lock_guard lock(mutex_);
     queued_.push_back({status, std::move(body), std::move(contentType)});
-}
-
-void TlsTestServer::respond(std::function<std::string(const Request&)> resposta)
-{
-    std::lock_guard lock(mutex_);
-    silent_ = false;
-    endless_ = false;
-    status_ = 200;
-    contentType_ = "application/soap+xml; charset=utf-8";
-    delay_ = {};
-    responder_ = std::move(resposta);
 }
 
 void TlsTestServer::silent()
@@ -207,7 +201,7 @@ void TlsTestServer::serve(int fd)
     std::string reply;
     std::chrono::milliseconds delay;
     {
-        std::unique_lock lock(mutex_);
+        std::lock_guard lock(mutex_);
         requests_.push_back(request);
         Reply next{status_, body_, contentType_};
         silent = silent_;
@@ -218,12 +212,11 @@ void TlsTestServer::serve(int fd)
             queued_.pop_front();
             silent = false;
             delay = {};
-        } else if (responder_ && !silent && !endless) {
-            // made outside the lock: the maker may look at the requests
-            const auto resposta = responder_;
-            lock.unlock();
-            next.body = resposta(request);
-            lock.lock();
+        } else if (responder_) {
+            if (auto resposta = responder_(request)) {
+                next = {resposta->first, std::move(resposta->second), "application/soap+xml; charset=utf-8"};
+                silent = false;
+            }
         }
         reply = "HTTP/1.1 " + std::to_string(next.status) + " Resposta\r\nContent-Type: " + next.contentType +
                 "\r\nContent-Length: " + std::to_string(next.body.size()) + "\r\nConnection: close\r\n\r\n" +
