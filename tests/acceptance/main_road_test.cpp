@@ -17,6 +17,10 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
+#include <filesystem>
+#include <optional>
+#include <regex>
 #include <unistd.h>
 
 #include "app/telas.h"
@@ -24,6 +28,7 @@
 #include "fiscal/core/data_hora.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/issuing/ambiente_fiscal.h"
+#include "fiscal/issuing/gerar_nfce.h"
 #include "platform/brformat.h"
 #include "platform/environment.h"
 #include "sales/caixa/frm_caixa_abertura_fechamento.h"
@@ -44,9 +49,11 @@
 #include "shell/users/frm_confirmacao_senha.h"
 #include "shell/users/senha_hash.h"
 #include "support/scripted_modal.h"
+#include "support/sefaz_test_server.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_terminal.h"
 #include "support/test_database.h"
+#include "support/test_pki.h"
 
 namespace qvx {
 namespace {
@@ -61,6 +68,98 @@ db::ConnectionSettings noBanco(const QString& nome)
     db::ConnectionSettings p = test::testDatabaseSettings();
     p.database = nome;
     return p;
+}
+
+std::string trecho(const std::string& texto, const char* padrao)
+{
+    std::smatch m;
+    return std::regex_search(texto, m, std::regex(padrao)) ? m[1].str() : std::string();
+}
+
+std::string pastaSchemas()
+{
+    const QByteArray pasta = qgetenv("QVX_SCHEMAS_DIR");
+    return !pasta.isEmpty() && std::filesystem::exists(std::filesystem::path(pasta.toStdString()) / "nfe_v4.00.xsd")
+               ? pasta.toStdString()
+               : std::string();
+}
+
+// The state's tax authority on the loopback, with the test PKI: it authorises every NFC-e it
+// receives (under its key and with its digest) and registers every cancellation.
+class Autoridade {
+public:
+    Autoridade() : servidor_(test::servidorSefazDeTeste())
+    {
+        servidor_->respond([this](const test::TlsTestServer::Request& r) { return responde(r); });
+    }
+    ~Autoridade() { servidor_->respond({}); }
+
+    std::string url() const { return servidor_->url("/ws"); }
+    // The keys of the documents it received, one per sending.
+    std::vector<std::string> recebidas() const
+    {
+        std::lock_guard lock(mutex_);
+        return recebidas_;
+    }
+
+private:
+    std::optional<std::pair<int, std::string>> responde(const test::TlsTestServer::Request& pedido)
+    {
+        const std::string& corpo = pedido.body;
+        if (corpo.find("<enviNFe") != std::string::npos)
+            return std::pair{200, autoriza(trecho(corpo, "Id=\"NFe([0-9]{44})\""),
+                                           trecho(corpo, "<DigestValue>([^<]+)</DigestValue>"))};
+        if (corpo.find("<envEvento") != std::string::npos)
+            return std::pair{200, cancela(trecho(corpo, "<chNFe>([0-9]{44})</chNFe>"))};
+        return std::nullopt;
+    }
+    std::string autoriza(const std::string& chave, const std::string& digest)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            recebidas_.push_back(chave);
+        }
+        return test::respostaSoap(
+            "http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4",
+            "<retEnviNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
+            "<verAplic>SP_NFCE_PL_009_V400</verAplic><cStat>104</cStat><xMotivo>Lote processado</xMotivo>"
+            "<cUF>35</cUF><dhRecbto>2026-03-10T09:15:31-03:00</dhRecbto><protNFe versao=\"4.00\"><infProt>"
+            "<tpAmb>2</tpAmb><verAplic>SP_NFCE_PL_009_V400</verAplic><chNFe>" + chave +
+                "</chNFe><dhRecbto>2026-03-10T09:15:31-03:00</dhRecbto><nProt>135260000000001</nProt><digVal>" +
+                digest + "</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt>"
+                         "</protNFe></retEnviNFe>");
+    }
+    static std::string cancela(const std::string& chave)
+    {
+        return test::respostaSoap(
+            "http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4",
+            "<retEnvEvento versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><idLote>1</idLote>"
+            "<tpAmb>2</tpAmb><verAplic>SP_NFCE_PL_009_V400</verAplic><cOrgao>35</cOrgao><cStat>128</cStat>"
+            "<xMotivo>Lote de evento processado</xMotivo><retEvento versao=\"1.00\"><infEvento "
+            "Id=\"ID135260000000099\"><tpAmb>2</tpAmb><verAplic>SP_NFCE_PL_009_V400</verAplic><cOrgao>35</cOrgao>"
+            "<cStat>135</cStat><xMotivo>Evento registrado e vinculado a NF-e</xMotivo><chNFe>" + chave +
+                "</chNFe><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>"
+                "2026-03-10T10:00:05-03:00</dhRegEvento><nProt>135260000000099</nProt></infEvento></retEvento>"
+                "</retEnvEvento>");
+    }
+
+    std::unique_ptr<test::TlsTestServer> servidor_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> recebidas_;
+};
+
+// The services of the state of the demo company (São Paulo, homologation) at `url`.
+std::string tabelaDeServicos(const std::string& url)
+{
+    std::string tabela = "[NFCe_SP_H]\n";
+    for (const char* servico : {"NfeStatusServico", "NfeAutorizacao", "NfeRetAutorizacao", "NfeConsultaProtocolo",
+                                "NfeInutilizacao"})
+        tabela += std::string(servico) + "_4.00=" + url + "/SP/" + servico + "\n";
+    tabela += "RecepcaoEvento_1.00=" + url + "/SP/RecepcaoEvento\n"
+              "URL-QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/NFCeConsultaPublica/Paginas/"
+              "ConsultaQRCode.aspx\n"
+              "URL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/consulta\n";
+    return tabela;
 }
 
 // A copy of the test template with the demo data of the run command, a cashier and a
@@ -79,6 +178,9 @@ public:
         const QDir demo(QStringLiteral(QVX_SOURCE_DIR "/db/demo"));
         for (const QString& arquivo : demo.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
             banco.execScript(QString::fromUtf8(test::readFile(demo.filePath(arquivo))));
+        // what an installation sets to issue NFC-e: the fiscal mode and the state registration
+        banco.execScript(QStringLiteral("update empresas set cupom_nota_fiscal = 1, emp_005 = '111111111111' "
+                                        "where emp_001 = 1"));
         banco.exec(QStringLiteral("insert into usuarios (usu_001, usu_002, usu_003, usu_004, b_acesso_venda_pdv, "
                                   "  b_acesso_abertura_caixa, b_acesso_mov_caixa, b_acesso_caixa) "
                                   "values (7, 'ANA CAIXA', 'ANA', :ana, true, true, true, true)"),
@@ -123,6 +225,7 @@ public:
     {
         environment::setComputerName(QString::fromLatin1("CAIXA01"));
         issuing::instalaAmbienteFiscal();
+        emiteNFCe();
         gravarParametrosBanco(banco.parametros());
         ArquivoServidor servidor;
         servidor.abrir();
@@ -138,6 +241,8 @@ public:
         GravaStringConfig(QStringLiteral("CAMIMPCAIXA"), QStringLiteral("CAIXA"), cfg);
         GravaIntegerConfig(QStringLiteral("CXMODOIMPCAIXA"), 1, cfg);
         GravaBooelanConfig(QStringLiteral("PRE_FECHAMENTOPDVCKIMPCUPOM"), true, cfg);
+        // two copies asked at each closing: the DANFCe and the receipt's ESC/POS copy
+        GravaBooelanConfig(QStringLiteral("CKIMPRIMIRVARIASVIASCUPOMPDV"), true, cfg);
         PerfilImpressora perfil;
         perfil.MODELO = 1;  // ESC/POS
         perfil.PORTA = porta_;
@@ -162,15 +267,42 @@ public:
         environment::resetComputerName();
     }
 
+    // The terminal's NFC-e settings of a real installation, on the test PKI's certificate (the
+    // demo company's CNPJ), the state's homologation services at the loopback authority and
+    // the official schemas in the program's folder.
+    void emiteNFCe()
+    {
+        const test::TestPki& pki = test::TestPki::instance();
+        const QString cfg = settings::caminhoConfiguracaoTerminal();
+        const auto texto = [&cfg](const char* chave, const std::string& valor) {
+            GravaStringConfig(QLatin1String(chave), QString::fromStdString(valor), cfg);
+        };
+        texto("EDNFCECAMINHOCERTIFICADO", pki.clienteP12);
+        texto("EDNFCESENHACERTIFICADO", pki.senha);
+        texto("CBNFCEUF", "SP");
+        texto("EDNFCEIDTOKEN", "1");
+        texto("EDNFCETOKEN", "CSC-DE-HOMOLOGACAO-0123456789");
+        texto("NFCE_ARQUIVO_CA", pki.caPem);
+        GravaIntegerConfig(QStringLiteral("RGNFCETIPOAMB"), 1, cfg);
+        GravaBooelanConfig(QStringLiteral("CKNFCESUGERIRCONTINGENCIA"), true, cfg);
+        const std::filesystem::path base = terminal_.base().toStdString();
+        std::filesystem::create_directories(base / "NFCe");
+        std::filesystem::create_directory_symlink(pastaSchemas(), base / "NFCe" / "Schemas");
+        test::writeFile(terminal_.path(QStringLiteral("QvxNFeServicos.ini")),
+                        QByteArray::fromStdString(tabelaDeServicos(autoridade_.url())));
+    }
+
     TfrmMenu& menu() { return *menu_; }
+    Autoridade& autoridade() { return autoridade_; }
+    QString caminho(const QString& relativo) const { return terminal_.path(relativo); }
     test::ScriptedPrompt& prompt() { return *prompt_; }
     test::ModalScope& modal() { return modal_; }
-    // The messages shown since the last call.
-    QStringList mensagens()
+    // The messages shown since the last call, one a line.
+    std::string mensagens()
     {
         const QStringList t = prompt_->texts();
         prompt_->clear();
-        return t;
+        return t.join(QLatin1Char('\n')).toStdString();
     }
     qsizetype impressos() const { return impresso().size(); }
     // What reached the printer from byte `inicio` on.
@@ -192,6 +324,7 @@ private:
     QByteArray impresso() const { return QFile::exists(porta_) ? test::readFile(porta_) : QByteArray(); }
 
     test::TempTerminal terminal_;
+    Autoridade autoridade_;
     test::PromptScope prompt_;
     test::ModalScope modal_;
     QString porta_;
@@ -234,6 +367,8 @@ QString retrato()
         s("select 'encerravenda', e.ven_001, e.enc_003, e.sit_001, i.ite_001, i.id_formapgto, i.ite_003, "
           "  i.troco_dinheiro from encerravenda e join encerravendaitem i using (enc_001, emp_001) "
           "order by e.ven_001, i.ite_001"),
+        s("select 'nfce', id_venda, serie, numero, length(chave), tp_emis, estado, gravada from nfce_emissao "
+          "order by id_venda"),
         s("select 'estoque', id_material, quantidade from setor_estoque_material order by id_material"),
         s("select 'movimento', id_material, quantidade, tipo_movimento, id_venda, id_vendaitem, id_setor "
           "from movimentoestoque order by id_venda, id_vendaitem, id_movimento"),
@@ -261,9 +396,48 @@ void abreCaixa(Terminal& t)
     });
     const qsizetype antes = t.impressos();
     t.aciona(QStringLiteral("Abertura de caixa"));
-    EXPECT_EQ(t.mensagens(), QStringList{});
+    EXPECT_EQ(t.mensagens(), "");
     EXPECT_GT(RecProj.iIDCaixa, 0);
     EXPECT_TRUE(t.impressoDesde(antes).contains("ABERTURA DE CAIXA"));
+}
+
+// The program's checks stand aside: the independent tools read what the sale left.
+std::string recusa(const std::vector<std::string>& comando)
+{
+    std::string saida;
+    return test::runProgram(comando, &saida, {"OPENSSL_CONF=/dev/null"}) == 0 ? std::string() : saida;
+}
+
+// The sale's NFC-e: authorised, its processed form valid and its signature sound, and the
+// DANFCe's QR code, as printed, the document's own.
+void confereNFCe(Terminal& t, int venda)
+{
+    EXPECT_EQ(texto(QStringLiteral("select concat_ws('|', tipofiscal, length(ven_038), estado, tp_emis) "
+                                   "from venda v join nfce_emissao e on e.id_venda = v.ven_001 "
+                                   "and e.id_empresa = v.emp_001 where v.ven_001 = %1").arg(venda)),
+              QStringLiteral("NFCE|44|autorizada|1"));
+    const QString chave = texto(QStringLiteral("select ven_038 from venda where ven_001 = %1").arg(venda));
+    const QString mes = texto(QStringLiteral("select to_char(ven_037, 'YYYYMM') from venda where ven_001 = %1").arg(venda));
+    const std::string arquivo =
+        t.caminho(QStringLiteral("NFCe/NFCeVenda/%1/%2-nfe.xml").arg(mes, chave)).toStdString();
+    const std::string xml = test::readFile(QString::fromStdString(arquivo)).toStdString();
+    ASSERT_NE(xml.find("<nfeProc"), std::string::npos) << arquivo;
+    EXPECT_NE(xml.find("<cStat>100</cStat>"), std::string::npos);
+    EXPECT_EQ(recusa({"xmllint", "--noout", "--nonet", "--schema", pastaSchemas() + "/procNFe_v4.00.xsd", arquivo}), "");
+    EXPECT_EQ(recusa({"xmlsec1", "--verify", "--trusted-pem", test::TestPki::instance().caPem, "--id-attr:Id",
+                      "http://www.portalfiscal.inf.br/nfe:infNFe", arquivo}),
+              "");
+
+    const QString pdf = t.caminho(QStringLiteral("danfce.pdf"));
+    issuing::GerarNFCe danfce;
+    ASSERT_TRUE(danfce.Imprimir(venda, 1, true, pdf)) << danfce.mensagem.toStdString();
+    const std::string imagem = t.caminho(QStringLiteral("danfce")).toStdString();
+    ASSERT_EQ(recusa({"pdftoppm", "-r", "200", "-png", "-singlefile", pdf.toStdString(), imagem}), "");
+    std::string lido;  // zbarimg's own complaints about the machine come first
+    EXPECT_EQ(test::runProgram({"zbarimg", "-q", "--raw", imagem + ".png"}, &lido), 0);
+    const std::string qrCode = trecho(xml, "<qrCode>(?:<!\\[CDATA\\[)?([^<\\]]+)");
+    EXPECT_FALSE(qrCode.empty());
+    EXPECT_TRUE(lido.ends_with("\n" + qrCode + "\n") || lido == qrCode + "\n") << lido;
 }
 
 // 2. On the point of sale three products come in (one as "2*code", one by its scale
@@ -277,31 +451,34 @@ void vendeNoPdv(Terminal& t)
         escaneia(pdv, QStringLiteral("2020010004506"));     // 0,450 kg of code 2001 at 49,90
         escaneia(pdv, QStringLiteral("7891000000045"));     // chocolate 6,75, removed below
         EXPECT_EQ(pdv.qrVendaItem->rowCount(), 4);
-        EXPECT_EQ(t.mensagens(), QStringList{});
+        EXPECT_EQ(t.mensagens(), "");
 
         pdv.grItens->setCurrentIndex(pdv.qrVendaItem->index(3, 0));
         t.prompt().answer(PromptAnswer::Sim);
         pdv.acCancelaItem->trigger();
-        EXPECT_EQ(t.mensagens(), QStringList{s("Confirma a exclusão do item?")});
+        EXPECT_EQ(t.mensagens(), "Confirma a exclusão do item?");
         EXPECT_EQ(pdv.qrVendaItem->rowCount(), 3);
         EXPECT_EQ(pdv.lbTotalVenda->text(), s("R$ 51,34"));  // 18,90 + 9,98 + 22,46
 
         t.modal().answerAs<fechamento::TfrmPDVFechamento>([&t](fechamento::TfrmPDVFechamento& f) {
             pagamento(f, 0, kCredito, 30);
             pagamento(f, 1, kDinheiro, 50);
+            t.prompt().type(QStringLiteral("2"));
             f.Confirma();
-            EXPECT_EQ(t.mensagens(), QStringList{});
+            EXPECT_EQ(t.mensagens(), "Número de vias:");
         });
         const qsizetype antes = t.impressos();
+        const int venda = pdv.id_venda();
         pdv.acFechamento->trigger();
         EXPECT_EQ(pdv.id_venda(), 0);
+        confereNFCe(t, venda);
         const QByteArray cupom = t.impressoDesde(antes);
         EXPECT_TRUE(cupom.contains("TORRADO"));
         EXPECT_TRUE(cupom.contains("TROCO              28,66"));
         pdv.reject();
     });
     t.aciona(QStringLiteral("PDV"));
-    EXPECT_EQ(t.mensagens(), QStringList{});
+    EXPECT_EQ(t.mensagens(), "");
 }
 
 // 6. The closing lists the day's money per group; what is counted is stored with the
@@ -325,7 +502,7 @@ void fechaCaixa(Terminal& t)
     });
     const qsizetype antes = t.impressos();
     t.aciona(QStringLiteral("Fechamento de caixa"));
-    EXPECT_EQ(t.mensagens(), QStringList{});
+    EXPECT_EQ(t.mensagens(), "");
     EXPECT_EQ(RecProj.iIDCaixa, 0);
     EXPECT_TRUE(t.impressoDesde(antes).contains("FECHAMENTO DE CAIXA"));
     EXPECT_EQ(texto(QStringLiteral("select valor_total = fn_saldo_caixa(id_caixa, id_empresa) from caixa")), "true");
@@ -363,6 +540,8 @@ private:
 
 TEST_F(MainRoad, ADayAtTheCashRegisterLeavesTheSameRowsOnEveryFreshDatabase)
 {
+    if (pastaSchemas().empty())
+        GTEST_SKIP() << "Pasta dos schemas oficiais da NF-e ausente (QVX_SCHEMAS_DIR): sem ela nenhuma NFC-e é emitida.";
     const QString primeiro = percorreDia(QStringLiteral("qvx_main_road_1_%1").arg(getpid()));
     const QString golden = QStringLiteral(QVX_SOURCE_DIR "/tests/acceptance/golden/main_road.txt");
     if (qEnvironmentVariableIntValue("QVX_UPDATE_GOLDEN") == 1)
