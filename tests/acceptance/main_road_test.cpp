@@ -288,8 +288,14 @@ public:
         const std::filesystem::path base = terminal_.base().toStdString();
         std::filesystem::create_directories(base / "NFCe");
         std::filesystem::create_directory_symlink(pastaSchemas(), base / "NFCe" / "Schemas");
+        autoridadeForaDoAr(false);
+    }
+
+    // The authority unreachable (its address refuses every connection) or back.
+    void autoridadeForaDoAr(bool fora)
+    {
         test::writeFile(terminal_.path(QStringLiteral("QvxNFeServicos.ini")),
-                        QByteArray::fromStdString(tabelaDeServicos(autoridade_.url())));
+                        QByteArray::fromStdString(tabelaDeServicos(fora ? "https://127.0.0.1:1/ws" : autoridade_.url())));
     }
 
     TfrmMenu& menu() { return *menu_; }
@@ -481,8 +487,44 @@ void vendeNoPdv(Terminal& t)
     EXPECT_EQ(t.mensagens(), "");
 }
 
-// 6. The closing lists the day's money per group; what is counted is stored with the
-// session's balance.
+// 3. With the authority unreachable the next sale is issued in offline contingency, as
+// the cashier accepts, and printed; it waits for the cash closing.
+void vendeSemAutoridade(Terminal& t)
+{
+    t.autoridadeForaDoAr(true);
+    t.modal().answerAs<pdv::TfrmPDV>([&t](pdv::TfrmPDV& pdv) {
+        pdv.show();
+        escaneia(pdv, QStringLiteral("7891000000014"));  // água 3,50
+        const int venda = pdv.id_venda();
+        t.modal().answerAs<fechamento::TfrmPDVFechamento>([&t](fechamento::TfrmPDVFechamento& f) {
+            pagamento(f, 0, kDinheiro, 10);
+            t.prompt().answer(PromptAnswer::Sim);
+            t.prompt().type(QStringLiteral("2"));
+            f.Confirma();
+            const std::string mensagens = t.mensagens();
+            EXPECT_TRUE(mensagens.starts_with("Número de vias:\nProblema ao gerar NFCe. Gostaria de tentar emitir em "
+                                              "contingência?"))
+                << mensagens;
+            EXPECT_NE(mensagens.find("Não foi possível conectar ao servidor"), std::string::npos) << mensagens;
+            EXPECT_TRUE(mensagens.ends_with("Emitir em contingência?")) << mensagens;
+        });
+        const qsizetype antes = t.impressos();
+        pdv.acFechamento->trigger();
+        EXPECT_EQ(pdv.id_venda(), 0);
+        EXPECT_TRUE(t.impressoDesde(antes).contains("TROCO               6,50"));
+        EXPECT_EQ(texto(QStringLiteral("select concat_ws('|', tp_emis, estado) from nfce_emissao where id_venda = %1")
+                            .arg(venda)),
+                  QStringLiteral("9|offline"));
+        pdv.reject();
+    });
+    t.aciona(QStringLiteral("PDV"));
+    EXPECT_EQ(t.mensagens(), "");
+    EXPECT_EQ(t.autoridade().recebidas().size(), 1u);  // the first sale's only
+    t.autoridadeForaDoAr(false);
+}
+
+// 6. The closing sends the offline documents first, lists the day's money per group, and
+// stores what is counted with the session's balance.
 void fechaCaixa(Terminal& t)
 {
     identificaCaixa(t.modal());
@@ -491,12 +533,13 @@ void fechaCaixa(Terminal& t)
         QStringList figuras;
         for (const caixa::MovimentoForma& m : f.cdsMovimentosForma())
             figuras << QStringLiteral("%1=%2").arg(m.desc_forma).arg(m.total_forma_db, 0, 'f', 2);
-        // 50,00 in cash less 28,66 of change; 30,00 on the card
-        EXPECT_EQ(figuras, (QStringList{s("CARTÃO DE CRÉDITO=30.00"), s("DINHEIRO=21.34"), s("VALOR INICIAL=100.00")}));
+        // 50,00 less 28,66 of change and 10,00 less 6,50 in cash; 30,00 on the card
+        EXPECT_EQ(figuras.join(QLatin1Char(' ')).toStdString(),
+                  "CARTÃO DE CRÉDITO=30.00 DINHEIRO=24.84 VALOR INICIAL=100.00");
         // the cashier counts each row's money into its "Total" cell
         for (int linha = 0; linha < f.grMovimentosForma->rowCount(); ++linha)
             f.grMovimentosForma->item(linha, 1)->setText(br::number(f.cdsMovimentosForma()[linha].total_forma_db));
-        EXPECT_DOUBLE_EQ(f.edValorDinheiro->value(), 21.34);  // the opening amount is a row of its own
+        EXPECT_DOUBLE_EQ(f.edValorDinheiro->value(), 24.84);  // the opening amount is a row of its own
         EXPECT_DOUBLE_EQ(f.edValorCartao->value(), 30);
         f.btConfirmaClick();
     });
@@ -506,6 +549,11 @@ void fechaCaixa(Terminal& t)
     EXPECT_EQ(RecProj.iIDCaixa, 0);
     EXPECT_TRUE(t.impressoDesde(antes).contains("FECHAMENTO DE CAIXA"));
     EXPECT_EQ(texto(QStringLiteral("select valor_total = fn_saldo_caixa(id_caixa, id_empresa) from caixa")), "true");
+    // the offline document went first, and was authorised
+    EXPECT_EQ(t.autoridade().recebidas().size(), 2u);
+    EXPECT_EQ(texto(QStringLiteral("select string_agg(concat_ws('/', tp_emis, estado), ' ' order by id_venda) "
+                                   "from nfce_emissao")),
+              QStringLiteral("1/autorizada 9/autorizada"));
 }
 
 QString percorreDia(const QString& nomeBanco)
@@ -515,6 +563,7 @@ QString percorreDia(const QString& nomeBanco)
     EXPECT_EQ(RecProj.sUsuario, QStringLiteral("ANA CAIXA"));
     abreCaixa(t);
     vendeNoPdv(t);
+    vendeSemAutoridade(t);
     fechaCaixa(t);
     EXPECT_EQ(t.modal().pending(), 0);
     return retrato();
