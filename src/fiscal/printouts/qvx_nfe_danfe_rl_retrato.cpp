@@ -11,6 +11,7 @@
 #include "fiscal/nfe/model/pcn_conversao_nfe.h"
 #include "fiscal/printouts/caixa_formulario.h"
 #include "fiscal/printouts/danfe_formatos.h"
+#include "fiscal/printouts/danfe_situacao.h"
 #include "fiscal/printouts/dfe_report_fortes.h"
 #include "fiscal/printouts/qvx_nfe_danfe_rl_class.h"
 #include "platform/report/report_fonts.h"
@@ -42,8 +43,6 @@ struct ColunasItens {
            vicms = 38, vipi = 36, aicms = 24, aipi = 24;
     double soma() const { return ncm + cst + cfop + unid + quant + vunit + total + desconto + bc + vicms + vipi + aicms + aipi; }
 };
-
-bool contingenciaFS(TpcnTipoEmissao t) { return t == teContingencia || t == teFSDA; }
 
 }  // namespace
 
@@ -105,81 +104,6 @@ report::TextElement& TfrlDANFeRLRetrato::Campo(report::Band& faixa, double x, do
         .align(alinhamento | Qt::AlignBottom);
 }
 
-bool TfrlDANFeRLRetrato::MostrarFaturaReal() const
-{
-    if (!fpDANFe.ExibeCampoFatura)
-        return false;
-    const bool temFatura = !fpNFe.Cobr.Fat.nFat.empty();
-    if (fpNFe.infNFe.GetVersao() >= 4.0)
-        return temFatura;
-    return fpNFe.Ide.indPag == ipVista || fpNFe.Ide.indPag == ipPrazo || temFatura;
-}
-
-bool TfrlDANFeRLRetrato::MostrarISSQN() const
-{
-    const TISSQNtot& iss = fpNFe.Total.ISSQNtot;
-    return fpDANFe.ExibeDadosISSQN ||
-           ((iss.vServ + iss.vBC + iss.vISS).toDouble() > 0 && !fpNFe.Emit.IM.empty());
-}
-
-void TfrlDANFeRLRetrato::DefinirStatus()
-{
-    const int cStat = fpNFe.procNFe.cStat;
-    const TpcnTipoEmissao tpEmis = fpNFe.Ide.tpEmis;
-    status.protocoloTitulo = QStringLiteral("PROTOCOLO DE AUTORIZAÇÃO DE USO");
-    if (fpDANFe.Cancelada) {
-        status.xMotivo = QStringLiteral("NF-e CANCELADA");
-        status.protocoloTitulo = QStringLiteral("PROTOCOLO DE HOMOLOGAÇÃO DE CANCELAMENTO");
-        status.faixaCancelada = QStringLiteral("NF-e CANCELADA");
-    } else if (cStat < 1) {
-        if (tpEmis == teNormal || tpEmis == teSCAN) {
-            status.xMotivo = QStringLiteral("NF-E NÃO ENVIADA PARA SEFAZ");
-            status.protocoloVisivel = false;
-        }
-    } else if (cStat == 100) {
-    } else if (cStat == 101 || cStat == 135 || cStat == 151 || cStat == 155) {
-        status.xMotivo = QStringLiteral("NF-e CANCELADA");
-        status.protocoloTitulo = QStringLiteral("PROTOCOLO DE HOMOLOGAÇÃO DE CANCELAMENTO");
-    } else if (cStat == 110 || cStat == 205 || cStat == 301 || cStat == 302) {
-        status.xMotivo = QStringLiteral("NF-e DENEGADA");
-        status.protocoloTitulo = QStringLiteral("PROTOCOLO DE DENEGAÇÃO DE USO");
-        status.faixaCancelada = QStringLiteral("NF-e DENEGADA");
-    } else {
-        status.xMotivo = q(fpNFe.procNFe.xMotivo);
-        status.protocoloVisivel = false;
-    }
-}
-
-void TfrlDANFeRLRetrato::DefinirCabecalhoDireita()
-{
-    const TpcnTipoEmissao tpEmis = fpNFe.Ide.tpEmis;
-    const TProcNFe& proc = fpNFe.procNFe;
-    if (tpEmis != teNormal)
-        status.faixaContingencia = QStringLiteral("DANFE em Contingência - Impresso em decorrência de problemas técnicos");
-    if (contingenciaFS(tpEmis)) {
-        status.protocoloTitulo = QStringLiteral("DADOS DA NF-E");
-        status.protocoloValor = q(FormatarChaveAcesso(TQvxNFe::GerarChaveContingencia(fpNFe)));
-        status.protocoloVisivel = true;
-        status.chaveContingencia = true;
-    } else if (tpEmis == teDPEC) {
-        status.autenticidade[0] = status.autenticidade[1] = true;
-        if (proc.nProt.empty()) {
-            status.faixaContingencia = QStringLiteral(
-                "DANFE impresso em contingência - DPEC regularmente recebida pela Receita Federal do Brasil");
-            status.protocoloTitulo = QStringLiteral("NÚMERO DE REGISTRO DO EPEC");
-            status.protocoloValor = q(fpDANFe.Protocolo);
-            status.protocoloVisivel = true;
-        } else {
-            status.faixaContingencia.clear();
-            status.protocoloValor = q(proc.nProt) + QLatin1Char(' ') + dataHora(proc.dhRecbto);
-        }
-    } else if (tpEmis != teOffLine) {
-        if (proc.cStat > 0)
-            status.autenticidade[0] = status.autenticidade[1] = status.autenticidade[2] = true;
-        status.protocoloValor = danfe::protocolo(fpDANFe.Protocolo, fpNFe);
-    }
-}
-
 void TfrlDANFeRLRetrato::InicializarDados()
 {
     const TFonte& f = fpDANFe.Fonte();
@@ -194,8 +118,7 @@ void TfrlDANFeRLRetrato::InicializarDados()
     temLogo = TDFeReportFortes::CarregarLogo(logo, fpDANFe.Logo);
     totalLiquido = fpDANFe.ImprimeTotalLiquido && !fpDANFe.ImprimeDescPorPercentual;
     fpQuantItens = fpNFe.Det.Count();
-    DefinirStatus();
-    DefinirCabecalhoDireita();
+    status = danfe::Situacao(fpDANFe, fpNFe);
 
     // The visible box's inner size; with ExpandirDadosAdicionaisAuto it grows instead.
     dadosAdicionais = crlf(q(fpDANFe.ManterInformacoesDadosAdicionais(fpNFe)));
@@ -470,7 +393,7 @@ void TfrlDANFeRLRetrato::AdicionarLocal(report::Document& doc, const TLocal& loc
 
 void TfrlDANFeRLRetrato::AdicionarFaturaReal(report::Document& doc) const
 {
-    if (!MostrarFaturaReal())
+    if (!danfe::MostrarFaturaReal(fpDANFe, fpNFe))
         return;
     const double t = px(kAltTitulo);
     const double wp = wPagina * 96 / 25.4;
@@ -816,7 +739,7 @@ void TfrlDANFeRLRetrato::AdicionarItens(report::Document& doc) const
 
 void TfrlDANFeRLRetrato::AdicionarISSQN(report::Document& doc) const
 {
-    if (!MostrarISSQN())
+    if (!danfe::MostrarISSQN(fpDANFe, fpNFe))
         return;
     const double t = px(kAltTitulo);
     const double wp = wPagina * 96 / 25.4;

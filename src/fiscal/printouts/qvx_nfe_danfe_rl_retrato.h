@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QImage>
 
+#include "fiscal/printouts/danfe_situacao.h"
 #include "fiscal/printouts/qvx_nfe_danfe_rl.h"
 
 namespace qvx {
@@ -26,20 +27,7 @@ public:
                                                     double altura);
 
 private:
-    struct Status {
-        QString xMotivo;          // the large status line; empty for none
-        QString protocoloTitulo;  // the protocol caption
-        QString protocoloValor;
-        bool protocoloVisivel = true;
-        QString faixaCancelada;   // "NF-e CANCELADA" / "NF-e DENEGADA" banner; empty for none
-        QString faixaContingencia;
-        bool autenticidade[3] = {false, false, false};
-        bool chaveContingencia = false;
-    };
-
     void InicializarDados();
-    void DefinirStatus();
-    void DefinirCabecalhoDireita();
 
     void AdicionarCanhoto(report::Document& doc, bool rodape) const;
     void AdicionarEmitente(report::Document& doc) const;
@@ -63,9 +51,6 @@ private:
     QString Numero() const;
     QString Serie() const;
 
-    bool MostrarFaturaReal() const;
-    bool MostrarISSQN() const;
-
     // Fonts by role.
     QFont fTitulo, fRotulo, fDado, fItem, fMemo, fAutenticidade;
     double wPagina = 0;  // mm between the margins
@@ -73,7 +58,7 @@ private:
     bool totalLiquido = true;
     QImage logo;
     bool temLogo = false;
-    Status status;
+    danfe::TSituacao status;
     QString dadosAdicionais, continuacao;
     double alturaDadosAdicionais = 0;
     double inicioItens = 0;  // mm from the page's top to the item caption row on page 1
