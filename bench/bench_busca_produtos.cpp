@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "registers/produtos/consulta_produto.h"
+#include "conexao_bench.h"
 #include "shell/db/connection.h"
 #include "shell/rec_proj.h"
 
@@ -14,19 +15,7 @@ namespace {
 
 constexpr int kEmpresa = 9001;
 
-qvx::db::Connection& connection()
-{
-    static qvx::db::Connection c;
-    if (!c.isOpen()) {
-        qvx::db::ConnectionSettings s;
-        s.host = QString::fromLocal8Bit(qgetenv("QVX_TEST_PGHOST"));
-        s.port = qEnvironmentVariableIntValue("QVX_TEST_PGPORT");
-        s.database = QString::fromLocal8Bit(qgetenv("QVX_BENCH_DB"));
-        c.open(s);
-        qvx::db::setMainConnection(&c);
-    }
-    return c;
-}
+qvx::db::Connection& connection() { return qvx::bench::conexaoBench(); }
 
 // The company's products, numbered 1..n, with barcodes of 13 digits starting with 789.
 void products(int n)

@@ -12,6 +12,7 @@
 
 #include "platform/environment.h"
 #include "sales/pdv/frm_pdv.h"
+#include "conexao_bench.h"
 #include "shell/db/connection.h"
 #include "shell/rec_proj.h"
 
@@ -19,19 +20,7 @@ namespace {
 
 constexpr int kEmpresa = 9002;
 
-qvx::db::Connection& connection()
-{
-    static qvx::db::Connection c;
-    if (!c.isOpen()) {
-        qvx::db::ConnectionSettings s;
-        s.host = QString::fromLocal8Bit(qgetenv("QVX_TEST_PGHOST"));
-        s.port = qEnvironmentVariableIntValue("QVX_TEST_PGPORT");
-        s.database = QString::fromLocal8Bit(qgetenv("QVX_BENCH_DB"));
-        c.open(s);
-        qvx::db::setMainConnection(&c);
-    }
-    return c;
-}
+qvx::db::Connection& connection() { return qvx::bench::conexaoBench(); }
 
 void limpa()
 {

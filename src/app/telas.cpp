@@ -3,8 +3,10 @@
 #include "fiscal/issuing/acoes_fiscais.h"
 #include "registers/telas_registros.h"
 #include "restaurant/servicos.h"
+#include "sales/balcao/telas_balcao.h"
 #include "sales/caixa/telas_caixa.h"
 #include "sales/devolucoes/telas_devolucoes.h"
+#include "sales/fechamento/telas_fechamento.h"
 #include "sales/orcamentos/telas_orcamentos.h"
 #include "sales/pdv/telas_pdv.h"
 #include "shell/configuracao/frm_configuracao.h"
@@ -26,9 +28,11 @@ void registrarTelas()
     orcamentos::registrarTelas(ScreenRegistry::instance());
     devolucoes::registrarTelas(ScreenRegistry::instance());
     caixa::registrarTelas(ScreenRegistry::instance());
+    fechamento::registrarTelas(ScreenRegistry::instance());
     configuracao::registrarTelasConfiguracao(ScreenRegistry::instance());
     pdv::registrarTelas(ScreenRegistry::instance());
     issuing::instalaAcoesFiscaisConfiguracao();
+    balcao::registrarTelas(ScreenRegistry::instance());
     restaurante::registrarServicos();
 }
 

@@ -1,5 +1,7 @@
 #include "sales/venda.h"
 
+#include "platform/prompt.h"
+#include "shell/db/db_error.h"
 #include "shell/funcao_db.h"
 #include "shell/postings/valores_sql.h"
 #include "shell/rec_proj.h"
@@ -9,9 +11,8 @@ namespace qvx {
 
 using postings::idOuNulo;
 
-int InsereVenda(const NovaVenda& v)
+int InsereVenda(const NovaVenda& v, db::Connection& c)
 {
-    Connection& c = db::mainConnection();
     const QString terminal = v.terminal.isEmpty() ? NomeDoTerminal() : v.terminal;
     return InsereComNovoId(QStringLiteral("venda"), QStringLiteral("ven_001"), RecProj.iEmp, QStringLiteral("emp_001"),
                            [&](int id) {
@@ -24,7 +25,8 @@ int InsereVenda(const NovaVenda& v)
                                           "  :caixa, :terminal, false, :orcamento, 0)"),
                                       {{QStringLiteral("id"), id},
                                        {QStringLiteral("emp"), RecProj.iEmp},
-                                       {QStringLiteral("numero"), v.nro_venda > 0 ? v.nro_venda : id},
+                                       {QStringLiteral("numero"), v.numero_balcao ? NovoNumeroVenda(c)
+                                                                   : v.nro_venda > 0 ? v.nro_venda : id},
                                        {QStringLiteral("usuario"), v.id_usuario > 0 ? v.id_usuario : RecProj.iUsuario},
                                        {QStringLiteral("tipo"), CodigoTipoVenda(v.tipo)},
                                        {QStringLiteral("situacao"), CodigoSituacao(v.situacao)},
@@ -33,7 +35,37 @@ int InsereVenda(const NovaVenda& v)
                                        {QStringLiteral("caixa"), v.id_caixa > 0 ? v.id_caixa : RecProj.iIDCaixa},
                                        {QStringLiteral("terminal"), terminal},
                                        {QStringLiteral("orcamento"), idOuNulo(v.id_orcamento)}});
-                           });
+                           },
+                           {}, {}, c);
+}
+
+int NovoNumeroVenda(db::Connection& c)
+{
+    const db::Result r = c.exec(QStringLiteral("select coalesce(ven_029, 0) + 1 from venda "
+                                               "where emp_001 = :emp and ven_024 = :tipo "
+                                               "order by ven_001 desc limit 1"),
+                                {{QStringLiteral("emp"), RecProj.iEmp},
+                                 {QStringLiteral("tipo"), CodigoTipoVenda(TipoVenda::Balcao)}});
+    return r.rowCount() == 0 ? 1 : r.value(0, 0).toInt();
+}
+
+bool GravaComVendaTravada(int id_venda, const std::function<void()>& gravar)
+{
+    Connection& c = db::mainConnection();
+    db::Transaction t(c);
+    try {
+        c.exec(QStringLiteral("select 1 from venda where ven_001 = :venda and emp_001 = :emp for update nowait"),
+               {{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), RecProj.iEmp}});
+    } catch (const db::DbError& e) {
+        if (!e.isLockNotAvailable())
+            throw;
+        t.rollback();
+        avisar(kVendaEmUsoOutroTerminal);
+        return false;
+    }
+    gravar();
+    t.commit();
+    return true;
 }
 
 std::optional<int> VendaAbertaDoTerminal(const QString& terminal)

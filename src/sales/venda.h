@@ -3,7 +3,10 @@
 // terminal, the running total, the receipt number and the removal of an empty sale.
 
 #include <QString>
+#include <functional>
 #include <optional>
+
+#include "shell/db/connection.h"
 
 #include "shell/situacao_venda.h"
 #include "shell/tipo_venda.h"
@@ -20,12 +23,25 @@ struct NovaVenda {
     int id_vendedor = 0;   // 0: none (NULL)
     int id_orcamento = 0;  // 0: not made from a quote (NULL)
     int nro_venda = 0;     // ven_029; 0: the same number as the sale id
+    bool numero_balcao = false;  // ven_029: the next counter-sale number (NovoNumeroVenda)
 };
 
 // Inserts the sale with ven_001 = the company's highest plus one (1 for its first sale),
 // no two terminals taking the same number. Creation time and data_cadastro are the
-// server's. Returns ven_001.
-int InsereVenda(const NovaVenda& venda);
+// server's. A counter-sale number is taken under the same lock as the id, so two terminals
+// never take one number either. Returns ven_001.
+int InsereVenda(const NovaVenda& venda, db::Connection& conexao = db::mainConnection());
+
+// The company's next counter-sale number: the ven_029 of its newest counter sale (by
+// ven_001, any state) plus one; 1 for its first.
+int NovoNumeroVenda(db::Connection& conexao = db::mainConnection());
+
+inline const QString kVendaEmUsoOutroTerminal =
+    QStringLiteral("Esta venda está sendo alterada em outro terminal. Aguarde um instante e tente novamente.");
+
+// Runs `gravar` in one transaction that holds the sale row's lock. When another terminal
+// holds it, says kVendaEmUsoOutroTerminal and returns false with nothing written.
+bool GravaComVendaTravada(int id_venda, const std::function<void()>& gravar);
 
 // The sale in state 0 that this terminal left open, whatever its type (the oldest when
 // there are several).

@@ -10,32 +10,37 @@ namespace qvx {
 int InsereItemVenda(const NovoItemVenda& i)
 {
     Connection& c = db::mainConnection();
-    return InsereComNovoId(
-        QStringLiteral("vendaitem"), QStringLiteral("ite_001"), RecProj.iEmp, QStringLiteral("emp_001"),
-        [&](int numero) {
-            c.exec(QStringLiteral("insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, "
-                                  "  desconto, acrescimo, ite_005, sit_001, ite_006, tamanho, b_venda_tamanho, "
-                                  "  item_fracionado, ite_008, ite_011, ite_012, ite_013) "
-                                  "values (:emp, :venda, :numero, :produto, :quantidade, :unitario, "
-                                  "  :desconto, :acrescimo, :total, :situacao, :observacao, :tamanho, :por_tamanho, "
-                                  "  :fracao, 'N', 'N', 'N', :setor)"),
-                   {{QStringLiteral("emp"), RecProj.iEmp},
-                    {QStringLiteral("venda"), i.id_venda},
-                    {QStringLiteral("numero"), numero},
-                    {QStringLiteral("produto"), i.mat_001},
-                    {QStringLiteral("quantidade"), i.quantidade},
-                    {QStringLiteral("unitario"), i.valor_unitario},
-                    {QStringLiteral("desconto"), i.desconto},
-                    {QStringLiteral("acrescimo"), i.acrescimo},
-                    {QStringLiteral("total"), i.valor_total},
-                    {QStringLiteral("situacao"), CodigoSituacao(SituacaoItemVenda::Ativo)},
-                    {QStringLiteral("observacao"), i.observacao.isEmpty() ? QVariant() : QVariant(i.observacao)},
-                    {QStringLiteral("tamanho"), i.tamanho.isEmpty() ? QVariant() : QVariant(i.tamanho)},
-                    {QStringLiteral("por_tamanho"), !i.tamanho.isEmpty()},
-                    {QStringLiteral("fracao"), postings::idOuNulo(i.item_fracionado)},
-                    {QStringLiteral("setor"), i.setor_impressao}});
-        },
-        QStringLiteral("ven_001 = :venda"), {{QStringLiteral("venda"), i.id_venda}});
+    auto insere = [&](int numero) {
+        c.exec(QStringLiteral("insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, "
+                              "  desconto, acrescimo, ite_005, sit_001, ite_006, tamanho, b_venda_tamanho, "
+                              "  item_fracionado, ite_008, ite_011, ite_012, ite_013, quantidade_impressao) "
+                              "values (:emp, :venda, :numero, :produto, :quantidade, :unitario, "
+                              "  :desconto, :acrescimo, :total, :situacao, :observacao, :tamanho, :por_tamanho, "
+                              "  :fracao, 'N', 'N', 'N', :setor, :impressao)"),
+               {{QStringLiteral("emp"), RecProj.iEmp},
+                {QStringLiteral("venda"), i.id_venda},
+                {QStringLiteral("numero"), numero},
+                {QStringLiteral("produto"), i.mat_001},
+                {QStringLiteral("quantidade"), i.quantidade},
+                {QStringLiteral("unitario"), i.valor_unitario},
+                {QStringLiteral("desconto"), i.desconto},
+                {QStringLiteral("acrescimo"), i.acrescimo},
+                {QStringLiteral("total"), i.valor_total},
+                {QStringLiteral("situacao"), CodigoSituacao(SituacaoItemVenda::Ativo)},
+                {QStringLiteral("observacao"), i.observacao.isEmpty() ? QVariant() : QVariant(i.observacao)},
+                {QStringLiteral("tamanho"), i.tamanho.isEmpty() ? QVariant() : QVariant(i.tamanho)},
+                {QStringLiteral("por_tamanho"), i.b_venda_tamanho.value_or(!i.tamanho.isEmpty())},
+                {QStringLiteral("fracao"), postings::idOuNulo(i.item_fracionado)},
+                {QStringLiteral("setor"), i.setor_impressao},
+                {QStringLiteral("impressao"), i.quantidade_impressao}});
+    };
+    if (i.ite_001 > 0) {
+        insere(i.ite_001);
+        return i.ite_001;
+    }
+    return InsereComNovoId(QStringLiteral("vendaitem"), QStringLiteral("ite_001"), RecProj.iEmp,
+                           QStringLiteral("emp_001"), insere, QStringLiteral("ven_001 = :venda"),
+                           {{QStringLiteral("venda"), i.id_venda}});
 }
 
 bool CancelaItemVenda(int id_venda, int ite_001, int id_usuario)

@@ -3,6 +3,7 @@
 // its number, so the next item still takes the highest number plus one.
 
 #include <QString>
+#include <optional>
 
 namespace qvx {
 
@@ -18,10 +19,13 @@ struct NovoItemVenda {
     int setor_impressao = 0;      // ite_013, production printer sector 0 to 5
     QString tamanho;              // "P", "M", "G", "GG", "E"; empty when not sold by size
     int item_fracionado = 0;      // fraction group; 0 for a whole item (NULL)
+    int ite_001 = 0;              // the item number; 0: the sale's highest plus one
+    std::optional<bool> b_venda_tamanho;  // sold by size; unset: whether tamanho is given
+    double quantidade_impressao = 0.0;    // what the production printers still have to print
 };
 
-// Inserts a live item (4), not yet printed, queued or paid, with the sale's highest item
-// number plus one (cancelled items included). Returns ite_001.
+// Inserts a live item (4), not yet printed, queued or paid, with its number or the sale's
+// highest item number plus one (cancelled items included). Returns ite_001.
 int InsereItemVenda(const NovoItemVenda& item);
 
 // Cancels a live item (2) recording who did it; false when there was no live item.

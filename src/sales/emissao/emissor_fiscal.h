@@ -39,7 +39,6 @@ public:
 
     int codigoRet = 0;   // the authority's or device's return code of the last call
     QString mensagem;    // its text
-    EstadoEmissao estado = EstadoEmissao::Nenhuma;  // outcome of the last Autorizar
 };
 
 using FabricaEmissorFiscal = std::function<std::unique_ptr<EmissorFiscal>()>;

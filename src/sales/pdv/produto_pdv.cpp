@@ -8,6 +8,27 @@
 
 namespace qvx::pdv {
 
+int LeColunasProduto(const db::Result& r, ProdutoPdv& p)
+{
+    int c = 0;
+    p.id_material = r.value(0, c++).toInt();
+    p.descricao = r.value(0, c++).toString();
+    p.id_situacao = r.value(0, c++).toInt();
+    p.unidade = r.value(0, c++).toString();
+    p.valor_unit = r.value(0, c++).toDouble();
+    p.valor_unit_prazo = r.value(0, c++).toDouble();
+    p.cod_ref = r.value(0, c++).toString();
+    p.ultimo_item = r.value(0, c++).toInt();
+    p.cod_impressora = r.value(0, c++).toInt();
+    p.tamanho_padrao = r.value(0, c++).toString();
+    p.b_venda_tamanho = r.value(0, c++).toBool();
+    p.b_peso_balanca = r.value(0, c++).toBool();
+    p.tara_balanca = r.value(0, c++).toDouble();
+    p.id_categoria = r.value(0, c++).toInt();
+    p.b_exige_alterar_preco_venda = r.value(0, c++).toBool();
+    return c;
+}
+
 std::optional<ProdutoPdv> BuscaProdutoPdv(const QString& codigo, int id_venda)
 {
     // The code is matched as the index materiais_codigo_sem_zeros is written; the sale's
@@ -46,22 +67,7 @@ std::optional<ProdutoPdv> BuscaProdutoPdv(const QString& codigo, int id_venda)
     if (r.rowCount() == 0)
         return std::nullopt;
     ProdutoPdv p;
-    int c = 0;
-    p.id_material = r.value(0, c++).toInt();
-    p.descricao = r.value(0, c++).toString();
-    p.id_situacao = r.value(0, c++).toInt();
-    p.unidade = r.value(0, c++).toString();
-    p.valor_unit = r.value(0, c++).toDouble();
-    p.valor_unit_prazo = r.value(0, c++).toDouble();
-    p.cod_ref = r.value(0, c++).toString();
-    p.ultimo_item = r.value(0, c++).toInt();
-    p.cod_impressora = r.value(0, c++).toInt();
-    p.tamanho_padrao = r.value(0, c++).toString();
-    p.b_venda_tamanho = r.value(0, c++).toBool();
-    p.b_peso_balanca = r.value(0, c++).toBool();
-    p.tara_balanca = r.value(0, c++).toDouble();
-    p.id_categoria = r.value(0, c++).toInt();
-    p.b_exige_alterar_preco_venda = r.value(0, c++).toBool();
+    int c = LeColunasProduto(r, p);
     p.b_venda_atacado = r.value(0, c++).toBool();
     p.quantidade_atacado = r.value(0, c++).toDouble();
     p.valor_atacado = r.value(0, c++).toDouble();

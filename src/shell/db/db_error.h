@@ -21,6 +21,8 @@ public:
 
     bool isForeignKeyViolation() const { return sqlstate_ == QLatin1String("23503"); }
     bool isUniqueViolation() const { return sqlstate_ == QLatin1String("23505"); }
+    // A row lock asked with NOWAIT that another session holds.
+    bool isLockNotAvailable() const { return sqlstate_ == QLatin1String("55P03"); }
 
 private:
     QString sqlstate_;

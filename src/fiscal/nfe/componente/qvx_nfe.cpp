@@ -23,6 +23,7 @@ void TQvxNFe::AfterConstruction()
     FNotasFiscais = std::make_unique<TNotasFiscais>(this);
     FCartaCorrecao = std::make_unique<TCartaCorrecao>();
     FEventoNFe = std::make_unique<TEventoNFe>();
+    FInutNFe = std::make_unique<TinutNFe>();
     FWebServices = std::make_unique<TWebServices>(*this);
 }
 
@@ -232,6 +233,183 @@ bool TQvxNFe::Consultar(const std::string& AChave)
         todas = consulta.Executar() && todas;
     }
     return todas;
+}
+
+// ---- events and voiding
+
+bool TQvxNFe::EnviarEvento(int idLote)
+{
+    TInfEventoCollection& eventos = FEventoNFe->Evento;
+    if (eventos.Count() < 1) {
+        GerarException("ERRO: Nenhum Evento adicionado ao Lote");
+        return false;
+    }
+    if (eventos.Count() > 20) {
+        GerarException("ERRO: Conjunto de Eventos transmitidos (máximo de 20) excedido. Quantidade atual: " +
+                       std::to_string(eventos.Count()));
+        return false;
+    }
+    TNFeEnvEvento& servico = FWebServices->EnvEvento;
+    servico.idLote = idLote;
+    for (int i = 0; i < eventos.Count(); ++i)
+        if (!CompletarEvento(eventos[i].InfEvento))
+            return false;
+
+    const bool resultado = servico.Executar();
+    // Without a reply the failure was reported already, by the call itself.
+    if (!resultado && servico.cStat != 0)
+        GerarException(servico.Msg);
+    return resultado;
+}
+
+bool TQvxNFe::AdministrarCSC(const std::string& ARaizCNPJ, TpcnIndOperacao AIndOP, int AIdCSC,
+                             const std::string& ACodigoCSC)
+{
+    TAdministrarCSCNFCe& servico = FWebServices->AdministrarCSCNFCe;
+    servico.RaizCNPJ = ARaizCNPJ;
+    servico.indOP = AIndOP;
+    servico.idCsc = AIdCSC;
+    servico.codigoCsc = ACodigoCSC;
+    const bool resultado = servico.Executar();
+    if (!resultado)
+        GerarException(servico.Msg);
+    return resultado;
+}
+
+bool TQvxNFe::CompletarEvento(TInfEvento& evento)
+{
+    if (evento.nSeqEvento == 0)
+        evento.nSeqEvento = 1;
+    evento.tpAmb = Configuracoes().WebServices().Ambiente();
+    if (FNotasFiscais->Count() == 0)
+        return true;
+
+    const std::string digitos = OnlyNumber(evento.chNFe);
+    NotaFiscal* nota = digitos.empty() ? &(*FNotasFiscais)[0] : nullptr;
+    for (int i = 0; !nota && i < FNotasFiscais->Count(); ++i)
+        if ((*FNotasFiscais)[i].NumID() == digitos)
+            nota = &(*FNotasFiscais)[i];
+    if (!nota) {
+        GerarException("Não existe NFe com a chave [" + digitos + "] carregada");
+        return false;
+    }
+    if (Trim(evento.CNPJ).empty())
+        evento.CNPJ = nota->NFe().Emit.CNPJCPF;
+    if (digitos.empty())
+        evento.chNFe = nota->NumID();
+    if (evento.tpEvento != teCancelamento || !Trim(evento.detEvento.nProt).empty())
+        return true;
+
+    evento.detEvento.nProt = nota->NFe().procNFe.nProt;
+    if (!Trim(evento.detEvento.nProt).empty())
+        return true;
+    TNFeConsulta& consulta = FWebServices->Consulta;
+    consulta.SetNFeChave(evento.chNFe);
+    if (!consulta.Executar()) {
+        GerarException(consulta.Msg);
+        return false;
+    }
+    evento.detEvento.nProt = consulta.Protocolo;
+    return true;
+}
+
+bool TQvxNFe::EnviarCartaCorrecao(int idLote)
+{
+    FEventoNFe->Evento.Clear();
+    const TInfEventoCollection& cartas = FCartaCorrecao->CCe.Evento;
+    for (int i = 0; i < cartas.Count(); ++i) {
+        const TInfEvento& carta = cartas[i].InfEvento;
+        TInfEvento& evento = FEventoNFe->Evento.New().InfEvento;
+        evento.id = carta.id;
+        evento.SetcOrgao(carta.cOrgao());
+        evento.tpAmb = carta.tpAmb;
+        evento.CNPJ = carta.CNPJ;
+        evento.chNFe = carta.chNFe;
+        evento.dhEvento = carta.dhEvento;
+        evento.dhEventoFuso = carta.dhEventoFuso;
+        evento.nSeqEvento = carta.nSeqEvento;
+        evento.versaoEvento = carta.versaoEvento;
+        evento.detEvento.versao = carta.detEvento.versao;
+        evento.detEvento.descEvento = carta.detEvento.descEvento;
+        evento.detEvento.SetxCondUso(carta.detEvento.xCondUso());
+        evento.detEvento.xCorrecao = carta.detEvento.xCorrecao;
+        evento.tpEvento = teCCe;
+    }
+    return EnviarEvento(idLote);
+}
+
+bool TQvxNFe::Cancelamento(const std::string& AJustificativa, int ALote)
+{
+    if (FNotasFiscais->Count() == 0) {
+        GerarException("ERRO: Nenhuma Nota Fiscal Eletrônica Informada!");
+        return false;
+    }
+    TNFeConsulta& consulta = FWebServices->Consulta;
+    for (int i = 0; i < FNotasFiscais->Count(); ++i) {
+        NotaFiscal& nota = (*FNotasFiscais)[i];
+        consulta.SetNFeChave(nota.NumID());
+        if (!consulta.Executar()) {
+            GerarException(consulta.Msg);
+            return false;
+        }
+        const std::string chave = consulta.NFeChave();
+        FEventoNFe->Evento.Clear();
+        TInfEvento& evento = FEventoNFe->Evento.New().InfEvento;
+        evento.CNPJ = nota.NFe().Emit.CNPJCPF;
+        evento.SetcOrgao(static_cast<int>(StrToInt64Def(chave.substr(0, 2), 0)));
+        evento.dhEvento = RelogioDFe::agora();
+        evento.tpEvento = teCancelamento;
+        evento.chNFe = chave;
+        evento.detEvento.nProt = consulta.Protocolo;
+        evento.detEvento.xJust = AJustificativa;
+        try {
+            if (!EnviarEvento(ALote))
+                return false;
+        } catch (const std::exception& e) {
+            // The message says why: the reply's reason when the authority answered (EnviarEvento
+            // raised it), else the error of the call itself.
+            GerarException(e.what());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TQvxNFe::Inutilizar(const std::string& ACNPJ, const std::string& AJustificativa, int AAno, int ASerie,
+                         int ANumInicial, int ANumFinal)
+{
+    return FWebServices->Inutiliza(ACNPJ, AJustificativa, AAno, Configuracoes().Geral().ModeloDFCodigo(), ASerie,
+                                   ANumInicial, ANumFinal);
+}
+
+bool TQvxNFe::DistribuicaoDFe(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU,
+                              const std::string& ANSU, const std::string& AchNFe)
+{
+    TDistribuicaoDFe& servico = FWebServices->DistribuicaoDFe;
+    servico.cUFAutor = AcUFAutor;
+    servico.CNPJCPF = ACNPJCPF;
+    servico.ultNSU = AultNSU;
+    servico.NSU = ANSU;
+    servico.chNFe = AchNFe;
+    const bool resultado = servico.Executar();
+    if (!resultado)
+        GerarException(servico.Msg);
+    return resultado;
+}
+
+bool TQvxNFe::DistribuicaoDFePorUltNSU(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU)
+{
+    return DistribuicaoDFe(AcUFAutor, ACNPJCPF, AultNSU, {}, {});
+}
+
+bool TQvxNFe::DistribuicaoDFePorNSU(int AcUFAutor, const std::string& ACNPJCPF, const std::string& ANSU)
+{
+    return DistribuicaoDFe(AcUFAutor, ACNPJCPF, {}, ANSU, {});
+}
+
+bool TQvxNFe::DistribuicaoDFePorChaveNFe(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AchNFe)
+{
+    return DistribuicaoDFe(AcUFAutor, ACNPJCPF, {}, {}, AchNFe);
 }
 
 // ---- printing and mail

@@ -9,8 +9,9 @@
 // EQvxNFeException.
 //
 // The tax-authority services live in WebServices: the status, the sending of a batch with
-// its receipt polling, the receipt and the protocol queries. Events, voiding, CSC
-// administration and distribution are not here yet.
+// its receipt polling, the receipt and the protocol queries, the voiding of numbers, the
+// registration of events, the taxpayer-registry query, the NFC-e CSC administration, the
+// distribution of documents and the generic send.
 
 #include <memory>
 #include <string>
@@ -48,6 +49,8 @@ public:
     TNotasFiscais& NotasFiscais() { return *FNotasFiscais; }
     TCartaCorrecao& CartaCorrecao() { return *FCartaCorrecao; }
     TEventoNFe& EventoNFe() { return *FEventoNFe; }
+    // A voiding of the caller's, for instance one loaded from its file to be printed.
+    TinutNFe& InutNFe() { return *FInutNFe; }
     TWebServices& WebServices() { return *FWebServices; }
 
     // ---- sending and queries
@@ -62,9 +65,35 @@ public:
     // document when no key is given. False when any query said the document is neither
     // authorised nor cancelled.
     bool Consultar(const std::string& AChave = {});
+    // The CSC administration for the CNPJ's first eight digits; false from the authority
+    // fails through GerarException with its message.
+    bool AdministrarCSC(const std::string& ARaizCNPJ, TpcnIndOperacao AIndOP, int AIdCSC,
+                        const std::string& ACodigoCSC);
+    // The distribution by NSU, else by access key, else after the last NSU; false from the
+    // authority fails through GerarException with its message.
+    bool DistribuicaoDFe(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU,
+                         const std::string& ANSU, const std::string& AchNFe = {});
+    bool DistribuicaoDFePorUltNSU(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU);
+    bool DistribuicaoDFePorNSU(int AcUFAutor, const std::string& ACNPJCPF, const std::string& ANSU);
+    bool DistribuicaoDFePorChaveNFe(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AchNFe);
 
-    // The voiding the printouts show.
-    TinutNFe& InutNFe() { return FInutNFe; }
+    // ---- events and voiding
+    // Registers the 1 to 20 events of EventoNFe as batch `idLote`. Sequence 0 goes as 1 and
+    // every event in the configured environment; with documents loaded, each event's key
+    // must be one of theirs (an event without a key takes the first document's), and a
+    // missing author CNPJ and cancellation protocol come from that document, the protocol
+    // from a protocol query when the document has none either. False, after GerarException,
+    // when the batch was not processed.
+    bool EnviarEvento(int idLote);
+    // The correction letters of CartaCorrecao as the event batch.
+    bool EnviarCartaCorrecao(int idLote);
+    // Cancels every loaded document: its protocol queried, then a cancellation event of it.
+    // The event service's result; a failure carries the reply's reason when the authority
+    // answered, else the error itself.
+    bool Cancelamento(const std::string& AJustificativa, int ALote = 0);
+    // WebServices.Inutiliza for the configured model.
+    bool Inutilizar(const std::string& ACNPJ, const std::string& AJustificativa, int AAno, int ASerie,
+                    int ANumInicial, int ANumFinal);
 
     // ---- the printout link (not owned; mutual)
     TQvxDFeDANFeReport* DANFE() const { return FDANFE; }
@@ -134,6 +163,9 @@ protected:
     void Notification(TQvxComponent* AComponent, TOperation Operation) override;
 
 private:
+    // The sequence, environment, key, author and cancellation protocol of an event sent
+    // with documents loaded; false when a failure was reported and handled.
+    bool CompletarEvento(TInfEvento& evento);
     // The linked printout; without one, GerarException (none when the log handled it).
     TQvxDFeDANFeReport* DANFEParaImprimir();
     // The entry of the endpoint table's NFC-e section for the QR version in use.
@@ -144,8 +176,8 @@ private:
     std::unique_ptr<TNotasFiscais> FNotasFiscais;
     std::unique_ptr<TCartaCorrecao> FCartaCorrecao;
     std::unique_ptr<TEventoNFe> FEventoNFe;
+    std::unique_ptr<TinutNFe> FInutNFe;
     std::unique_ptr<TWebServices> FWebServices;
-    TinutNFe FInutNFe;
 };
 
 }  // namespace qvx

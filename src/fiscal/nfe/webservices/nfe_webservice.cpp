@@ -141,13 +141,22 @@ void TNFeWebService::DefinirMetodoIntegrador(const std::string& Metodo)
 
 void TNFeWebService::EnviarDados()
 {
-    TQvxIntegradorBase* integrador = FPQvxNFe.Integrador();
-    if (!integrador || ConfiguracoesNFe().Geral().ModeloDF() != moNFe) {
+    // The Integrador serves NFC-e only: an NF-e call goes over HTTPS.
+    if (!FPQvxNFe.Integrador() || ConfiguracoesNFe().Geral().ModeloDF() != moNFe) {
         TDFeWebService::EnviarDados();
         return;
     }
-    // The Integrador serves NFC-e only: an NF-e call goes over HTTPS, and the link comes back
-    // whatever happens to the call.
+    EnviarSemIntegrador();
+}
+
+void TNFeWebService::EnviarSemIntegrador()
+{
+    TQvxIntegradorBase* integrador = FPQvxNFe.Integrador();
+    if (!integrador) {
+        TDFeWebService::EnviarDados();
+        return;
+    }
+    // The link comes back whatever happens to the call.
     FPQvxNFe.SetIntegrador(nullptr);
     try {
         TDFeWebService::EnviarDados();

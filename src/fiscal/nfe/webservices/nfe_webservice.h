@@ -33,6 +33,8 @@ protected:
     void DefinirURL() override;
     void DefinirDadosIntegrador() override;
     void EnviarDados() override;
+    // The call as EnviarDados makes it, but never through the MF-e Integrador.
+    void EnviarSemIntegrador();
     // The connection's settings put back and the component's Status back to stIdle.
     void FinalizarServico() override;
     std::string GerarVersaoDadosSoap() override;

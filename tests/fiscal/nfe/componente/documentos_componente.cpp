@@ -64,12 +64,12 @@ std::string ComponenteComCertificado::pastaSchemas()
     return pasta;
 }
 
-std::string ComponenteComCertificado::assinaturaRecusada(const std::string& arquivo)
+std::string ComponenteComCertificado::assinaturaRecusada(const std::string& arquivo, const std::string& elemento)
 {
     std::string saida;
     const int status =
         runProgram({"xmlsec1", "--verify", "--trusted-pem", TestPki::instance().caPem, "--id-attr:Id",
-                    "http://www.portalfiscal.inf.br/nfe:infNFe", arquivo},
+                    "http://www.portalfiscal.inf.br/nfe:" + elemento, arquivo},
                    &saida, {"OPENSSL_CONF=/dev/null"});
     return status == 0 ? std::string() : saida;
 }

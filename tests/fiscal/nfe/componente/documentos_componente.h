@@ -26,7 +26,8 @@ protected:
     static std::string pastaSchemas();
 
     // Empty when the checker accepts the file; else its complaint.
-    static std::string assinaturaRecusada(const std::string& arquivo);
+    // `elemento` is the signed element of the NF-e namespace.
+    static std::string assinaturaRecusada(const std::string& arquivo, const std::string& elemento = "infNFe");
     static std::string schemaRecusado(const std::string& arquivo);
 
     // Every regular file under the program folder.

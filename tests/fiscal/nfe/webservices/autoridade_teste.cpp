@@ -18,25 +18,34 @@ std::string tabelaDeServicos(const std::string& url)
     auto servicosEm = [&](const std::string& secao) {
         std::string servicos;
         for (const char* servico : {"NfeStatusServico", "NfeAutorizacao", "NfeRetAutorizacao",
-                                    "NfeConsultaProtocolo", "NfeRecepcao", "NfeRetRecepcao"})
+                                    "NfeConsultaProtocolo", "NfeRecepcao", "NfeRetRecepcao", "NfeInutilizacao",
+                                    "NfeConsultaCadastro"})
             for (const char* versao : {"4.00", "3.10"})
                 servicos += std::string(servico) + "_" + versao + "=" + url + "/" + secao + "/" + servico + "\n";
+        for (const char* servico : {"RecepcaoEvento", "EventoEPEC"})
+            servicos += std::string(servico) + "_1.00=" + url + "/" + secao + "/" + servico + "\n";
         return servicos;
     };
     const std::string nfce = "URL-QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/NFCeConsultaPublica/"
                              "Paginas/ConsultaQRCode.aspx\n"
                              "URL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/consulta\n";
     std::string tabela;
-    for (const char* uf : {"SP", "BA", "SVC-AN", "SVC-RS"}) {
+    for (const char* uf : {"SP", "BA", "AN", "SVC-AN", "SVC-RS"}) {
         tabela += "[NFe_" + std::string(uf) + "_H]\n" + servicosEm(uf) + "\n";
         tabela += "[NFCe_" + std::string(uf) + "_H]\n" + servicosEm(uf) + nfce + "\n";
     }
+    // The CSC administration of the NFC-e, Mato Grosso's registry and the national distribution.
+    tabela += "[NFCe_SP_H]\nAdministrarCSCNFCe_1.00=" + url + "/SP/AdministrarCSCNFCe\n\n";
+    tabela += "[NFCe_MT_H]\n" + servicosEm("MT") + "\n";
+    tabela += "[NFe_AN_H]\nNFeDistribuicaoDFe_1.01=" + url + "/AN/NFeDistribuicaoDFe\n\n";
     // Production has the NFC-e addresses of the QR code only: nothing is sent there.
     tabela += "[NFCe_SP_P]\n" + nfce + "\n";
     // A state whose namespaces and actions come from the table itself.
     tabela += "[NFe_RJ_H]\nWSDL=WSDL_RJ\nSoapAction=ACAO_RJ\n" + servicosEm("RJ") + "\n";
-    tabela += "[WSDL_RJ]\nNfeStatusServico_4.00=http://rj.teste/wsdl/Status\n\n";
-    tabela += "[ACAO_RJ]\nNfeStatusServico_4.00=http://rj.teste/wsdl/Status/consultar\n";
+    tabela += "[WSDL_RJ]\nNfeStatusServico_4.00=http://rj.teste/wsdl/Status\n"
+              "RecepcaoEvento_1.00=http://rj.teste/wsdl/Evento\n\n";
+    tabela += "[ACAO_RJ]\nNfeStatusServico_4.00=http://rj.teste/wsdl/Status/consultar\n"
+              "RecepcaoEvento_1.00=http://rj.teste/wsdl/Evento/registrar\n";
     return tabela;
 }
 

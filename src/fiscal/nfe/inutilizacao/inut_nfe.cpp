@@ -1,0 +1,155 @@
+#include "fiscal/nfe/inutilizacao/inut_nfe.h"
+
+#include "fiscal/core/estados.h"
+#include "fiscal/core/texto_util.h"
+#include "fiscal/core/validadores.h"
+#include "fiscal/nfe/model/pcn_conversao_nfe.h"
+
+namespace qvx {
+namespace {
+
+constexpr std::string_view kConteudoInvalido = "Conteúdo inválido";
+// Voiding identifiers name a 14-digit CNPJ: "ID" + 41 digits.
+constexpr std::size_t kTamanhoID = 43;
+
+std::string textoDe(const TLeitor& l, std::string_view tag) { return l.rCampo(tcStr, tag).AsString(); }
+
+int inteiroDe(const TLeitor& l, std::string_view tag) { return static_cast<int>(l.rCampo(tcInt, tag).AsInteger()); }
+
+TpcnTipoAmbiente ambienteDe(const TLeitor& l)
+{
+    bool ok = false;
+    return StrToTpAmb(ok, textoDe(l, "tpAmb"));
+}
+
+}  // namespace
+
+bool TRetInutNFe::LerXml()
+{
+    try {
+        if (!Leitor.rExtrai(1, "inutNFe").empty())
+            Id = Leitor.rAtributo("Id");
+        if (Leitor.rExtrai(1, "retInutNFe").empty() && Leitor.rExtrai(1, "infInut").empty())
+            return false;
+        versao = Leitor.rAtributo("versao");
+        tpAmb = ambienteDe(Leitor);
+        verAplic = textoDe(Leitor, "verAplic");
+        cStat = inteiroDe(Leitor, "cStat");
+        xMotivo = textoDe(Leitor, "xMotivo");
+        cUF = inteiroDe(Leitor, "cUF");
+        ano = inteiroDe(Leitor, "ano");
+        CNPJ = textoDe(Leitor, "CNPJ");
+        Modelo = inteiroDe(Leitor, "mod");
+        Serie = inteiroDe(Leitor, "serie");
+        nNFIni = inteiroDe(Leitor, "nNFIni");
+        nNFFin = inteiroDe(Leitor, "nNFFin");
+        dhRecbto = Leitor.rCampo(tcDatHor, "dhRecbto").AsDateTime();
+        nProt = textoDe(Leitor, "nProt");
+        // The justification is the request's: a processed voiding holds it first.
+        if (!Leitor.rExtrai(1, "infInut").empty())
+            xJust = textoDe(Leitor, "xJust");
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TinutNFe::GerarXML()
+{
+    const std::string cnpj = OnlyNumber(CNPJ);
+    ID = "ID" + Poem_Zeros(cUF, 2) + Poem_Zeros(ano % 100, 2) + cnpj + Poem_Zeros(modelo, 2) + Poem_Zeros(serie, 3) +
+         Poem_Zeros(nNFIni, 9) + Poem_Zeros(nNFFin, 9);
+    if (ano >= 2000)
+        ano -= 2000;
+
+    Gerador.ArquivoFormatoXML.clear();
+    Gerador.ListaDeAlertas.clear();
+    Gerador.wGrupo("inutNFe xmlns=\"" + std::string(kNameSpaceNFe) + "\" versao=\"" + Versao + "\"");
+    Gerador.wGrupo("infInut Id=\"" + ID + "\"");
+    if (ID.size() < kTamanhoID)
+        Gerador.wAlerta("DP04", "ID", "", "ID de inutilização inválido");
+    Gerador.wCampo(tcStr, "DP05", "tpAmb", 1, 1, 1, TpAmbToStr(tpAmb), "Identificação do Ambiente");
+    Gerador.wCampo(tcStr, "DP06", "xServ", 10, 10, 1, "INUTILIZAR", "Descrição do serviço");
+    Gerador.wCampo(tcInt, "DP07", "cUF", 2, 2, 1, cUF, "Código do UF (Unidade da Federação)");
+    if (!ValidarCodigoUF(cUF))
+        Gerador.wAlerta("DP07", "cUF", "Código do UF (Unidade da Federação)", kConteudoInvalido);
+    Gerador.wCampo(tcInt, "DP08", "ano", 2, 2, 1, ano, "Ano");
+    Gerador.wCampo(tcStr, "DP09", "CNPJ", 14, 14, 1, cnpj, "CNPJ(MF)");
+    if (!ValidarCNPJ(cnpj))
+        Gerador.wAlerta("DP09", "CNPJ", "CNPJ(MF)", kConteudoInvalido);
+    Gerador.wCampo(tcInt, "DP10", "mod", 2, 2, 1, modelo, "Modelo");
+    Gerador.wCampo(tcInt, "DP11", "serie", 1, 3, 1, serie, "Série do Documento Fiscal");
+    Gerador.wCampo(tcInt, "DP12", "nNFIni", 1, 9, 1, nNFIni, "Numero inicial");
+    Gerador.wCampo(tcInt, "DP13", "nNFFin", 1, 9, 1, nNFFin, "Numero final");
+    if (nNFFin < nNFIni)
+        Gerador.wAlerta("DP13", "nNFFin", "Numero final", "O numero final não pode ser menor que o inicial");
+    Gerador.wCampo(tcStr, "CP14", "xJust", 15, 255, 1, xJust, "Justificativa");
+    Gerador.wGrupo("/infInut");
+    // Only a request loaded from a signed file has a signature to write back.
+    if (!signature.URI.empty()) {
+        signature.Gerador.Opcoes.IdentarXML = Gerador.Opcoes.IdentarXML;
+        signature.GerarXML();
+        Gerador.wTexto(signature.Gerador.ArquivoFormatoXML);
+    }
+    Gerador.wGrupo("/inutNFe");
+    return Gerador.ListaDeAlertas.empty();
+}
+
+std::string TinutNFe::ObterNomeArquivo() const { return OnlyNumber(ID) + "-ped-inu.xml"; }
+
+bool TinutNFe::LerXML(const std::string& CaminhoArquivo)
+{
+    TLeitor arquivo;
+    arquivo.CarregarArquivo(CaminhoArquivo);
+    return LerXMLFromString(arquivo.Arquivo);
+}
+
+bool TinutNFe::LerXMLFromString(const std::string& AXML)
+{
+    Leitor.Arquivo = AXML;
+    if (!Leitor.rExtrai(1, "infInut").empty()) {
+        ID = Leitor.rAtributo("Id");
+        Versao = Leitor.rAtributo("versao");
+        tpAmb = ambienteDe(Leitor);
+        cUF = inteiroDe(Leitor, "cUF");
+        ano = inteiroDe(Leitor, "ano");
+        CNPJ = textoDe(Leitor, "CNPJ");
+        modelo = inteiroDe(Leitor, "mod");
+        serie = inteiroDe(Leitor, "serie");
+        nNFIni = inteiroDe(Leitor, "nNFIni");
+        nNFFin = inteiroDe(Leitor, "nNFFin");
+        xJust = textoDe(Leitor, "xJust");
+    }
+    if (!Leitor.rExtrai(1, "Signature").empty()) {
+        signature.URI = Leitor.rAtributo("URI", "Reference");
+        signature.DigestValue = textoDe(Leitor, "DigestValue");
+        signature.SignatureValue = textoDe(Leitor, "SignatureValue");
+        signature.X509Certificate = textoDe(Leitor, "X509Certificate");
+    }
+
+    TRetInutNFe leitura;
+    leitura.Leitor.Arquivo = AXML;
+    const bool resultado = leitura.LerXml();
+    if (ID.empty()) {
+        ID = leitura.Id;
+        tpAmb = leitura.tpAmb;
+    }
+    RetInutNFe.Id = leitura.Id;
+    RetInutNFe.tpAmb = leitura.tpAmb;
+    RetInutNFe.verAplic = leitura.verAplic;
+    RetInutNFe.cStat = leitura.cStat;
+    RetInutNFe.xMotivo = leitura.xMotivo;
+    RetInutNFe.cUF = leitura.cUF;
+    RetInutNFe.xJust = leitura.xJust;
+    RetInutNFe.ano = leitura.ano;
+    RetInutNFe.CNPJ = leitura.CNPJ;
+    RetInutNFe.Modelo = leitura.Modelo;
+    RetInutNFe.Serie = leitura.Serie;
+    RetInutNFe.nNFIni = leitura.nNFIni;
+    RetInutNFe.nNFFin = leitura.nNFFin;
+    RetInutNFe.dhRecbto = leitura.dhRecbto;
+    RetInutNFe.nProt = leitura.nProt;
+    return resultado;
+}
+
+}  // namespace qvx

@@ -1,0 +1,815 @@
+#include "sales/balcao/frm_venda_balcao.h"
+
+#include <QAction>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "platform/brformat.h"
+#include "platform/prompt.h"
+#include "platform/rounding.h"
+#include "sales/balcao/regras_balcao.h"
+#include "sales/item_fracionado.h"
+#include "sales/pdv/balanca_pdv.h"
+#include "sales/pdv/regras_item_pdv.h"
+#include "sales/seletores/frm_pdv_cliente.h"
+#include "sales/seletores/frm_pesquisavendabalcao1.h"
+#include "sales/seletores/frm_venda_selecao_preco.h"
+#include "sales/seletores/frm_venda_selecao_tamanho.h"
+#include "sales/seletores/frm_venda_selecao_vendedor.h"
+#include "sales/servicos_restaurante.h"
+#include "sales/venda.h"
+#include "sales/venda_item.h"
+#include "shell/forms/frm_busca_registro.h"
+#include "shell/forms/grade_model.h"
+#include "shell/modal_dialog.h"
+#include "shell/postings/aviso_estoque_minimo.h"
+#include "shell/postings/cancela_venda.h"
+#include "shell/printing/impressora_pos.h"
+#include "shell/rec_proj.h"
+#include "shell/screens/screen_registry.h"
+#include "shell/settings/config_routines.h"
+#include "shell/settings/terminal_settings.h"
+#include "shell/situacao_venda.h"
+#include "shell/tipo_venda.h"
+#include "shell/ufuncoes.h"
+#include "shell/users/permissoes.h"
+
+namespace qvx::balcao {
+namespace {
+
+const QString kPermissaoCancelamento = QStringLiteral("b_cancelamento_balcao");
+const QString kSemVenda = QStringLiteral("Não existe venda para ser fechada!, Por favor inicie uma venda");
+const QString kSemItens = QStringLiteral("Esta venda não possui itens!");
+
+QString tipoBalcao() { return CodigoTipoVenda(TipoVenda::Balcao); }
+
+db::Params chaveVenda(int id_venda)
+{
+    return {{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), RecProj.iEmp}};
+}
+
+}  // namespace
+
+ConfigBalcao ConfigBalcao::doTerminal()
+{
+    const QString arquivo = settings::caminhoConfiguracaoTerminal();
+    auto flag = [&](const char* chave) { return LerBooleanConfig(QString::fromLatin1(chave), arquivo, false); };
+    ConfigBalcao c;
+    c.exigeSenhaCancelamentoItens = flag("CKEXIGIRSENHACANCELAMENTOITENSBALCAO");
+    c.alteraValorUnitario = flag("CKALTERARVALORUNITARIOBALCAO");
+    c.permiteDescontoItem = flag("CKPERMITEDESCONTOITEMBALCAO");
+    c.solicitaClienteVenda = flag("CKSOLICITARCLIENTEVENDABALCAO");
+    c.utilizaPrecoPrazo = flag("CKUTILIZAPRECOAPRAZOBALCAO");
+    c.fracionadoMaiorValor = flag("CKFACIONADOMAIORVALORBALCAO");
+    c.exigeSenhaCancelamentoVenda = flag("CKEXIGIRSENHACANCELAMENTOVENDABALCAO");
+    c.utilizaGaveta = flag("CKUTILIZAGAVETA");
+    c.utilizaBalanca = flag("CKUTILIZABALANCA");
+    c.exigeVendedor = flag("CKEXIGEVENDEDORBALCAO");
+    c.naoImprimeCozinha = flag("CKNAOIMPRIMIRCOZINHABALCAO");
+    c.etiqueta = pdv::ConfigEtiqueta::doTerminal();
+    return c;
+}
+
+TfrmVendaBalcao* TfrmVendaBalcao::Create(QWidget* owner)
+{
+    const ConfigBalcao config = ConfigBalcao::doTerminal();
+    const bool alteraPreco = PermissaoUsuarioLogado(QStringLiteral("b_alteracao_precou_venda"));
+    if (!VerificaPermissaoAcesso(PermissaoUsuarioLogado(QStringLiteral("b_acesso_venda_balcao"))) ||
+        !VerificaCaixaAberto())
+        return nullptr;
+    return new TfrmVendaBalcao(owner, config, alteraPreco);
+}
+
+TfrmVendaBalcao::TfrmVendaBalcao(QWidget* owner, const ConfigBalcao& config, bool alteraPrecoUsuario)
+    : QDialog(owner), config_(config), alteraPreco_(config.alteraValorUnitario && alteraPrecoUsuario)
+{
+    setObjectName(QStringLiteral("frmVendaBalcao"));
+    setWindowTitle(QStringLiteral("Venda Balcão"));
+    setWindowState(Qt::WindowMaximized);
+    montaTela();
+    if (const std::optional<int> aberta = VendaAbertaDoTerminal(NomeDoTerminal()))
+        abreVenda(*aberta);
+    edValorUnitario->setEnabled(alteraPreco_);
+    if (config_.utilizaBalanca)
+        balanca_ = std::make_unique<pdv::BalancaPdv>();
+    ValidaAcoesVenda();
+}
+
+TfrmVendaBalcao::~TfrmVendaBalcao() = default;
+
+QAction* TfrmVendaBalcao::acao(const char* nome, const QString& texto, const QKeySequence& tecla,
+                               void (TfrmVendaBalcao::*metodo)())
+{
+    auto* a = new QAction(texto, this);
+    a->setObjectName(QString::fromLatin1(nome));
+    a->setShortcut(tecla);
+    a->setShortcutContext(Qt::WindowShortcut);
+    connect(a, &QAction::triggered, this, metodo);
+    addAction(a);
+    return a;
+}
+
+void TfrmVendaBalcao::montaTela()
+{
+    acAberturaVenda = acao("acAberturaVenda", QStringLiteral("Abertura [F1]"), {}, &TfrmVendaBalcao::AberturaVenda);
+    acPesquisarItem = acao("acPesquisarItem", QStringLiteral("Inserir item [F2]"), Qt::Key_F2,
+                           &TfrmVendaBalcao::PesquisarItem);
+    acCancelaItem = acao("acCancelaItem", QStringLiteral("Cancelar item [F3]"), Qt::Key_F3, &TfrmVendaBalcao::CancelaItem);
+    acAbreBuscaCliente = acao("acAbreBuscaCliente", QStringLiteral("Cliente/CPF [F4]"), Qt::Key_F4,
+                              &TfrmVendaBalcao::AbreBuscaCliente);
+    acFecharVenda = acao("acFecharVenda", QStringLiteral("&Finalizar venda [F6]"), Qt::Key_F6,
+                         &TfrmVendaBalcao::FecharVenda);
+    acConsultarProduto = acao("acConsultarProduto", QStringLiteral("Consultar Produto [F7]"), Qt::Key_F7,
+                              &TfrmVendaBalcao::ConsultarProduto);
+    acCancelarVenda = acao("acCancelarVenda", QStringLiteral("Cancelar venda [F8]"), Qt::Key_F8,
+                           &TfrmVendaBalcao::CancelarVenda);
+    acInsereProdutoFracionado = acao("acInsereProdutoFracionado", QStringLiteral("Inserir Fracionado [F11]"),
+                                     Qt::Key_F11, &TfrmVendaBalcao::InsereProdutoFracionado);
+    acDescontoItem = acao("acDescontoItem", QStringLiteral("Desconto no item [Ctrl+D]"),
+                          QKeySequence(Qt::CTRL | Qt::Key_D), &TfrmVendaBalcao::DescontoItem);
+    acObservacaoItem = acao("acObservacaoItem", QStringLiteral("Obs. no item [Ctrl+S]"),
+                            QKeySequence(Qt::CTRL | Qt::Key_S), &TfrmVendaBalcao::ObservacaoItem);
+    acOpcionaisItem = acao("acOpcionaisItem", QStringLiteral("Opcionais [Ctrl+O]"), QKeySequence(Qt::CTRL | Qt::Key_O),
+                           &TfrmVendaBalcao::OpcionaisItem);
+    acAbreGaveta = acao("acAbreGaveta", QString(), QKeySequence(Qt::CTRL | Qt::Key_G), &TfrmVendaBalcao::AbreGaveta);
+    acPdv = acao("acPdv", QStringLiteral("Buscar Venda"), {}, &TfrmVendaBalcao::BuscarVenda);
+    acMenu = acao("acMenu", QStringLiteral("Salvar Venda"), {}, &TfrmVendaBalcao::SalvarVenda);
+    acDelivery = acao("acDelivery", QStringLiteral("Delivery"), {}, &TfrmVendaBalcao::Delivery);
+
+    auto* layout = new QGridLayout(this);
+    QFont grande = font();
+    grande.setPointSize(20);
+    grande.setBold(true);
+    auto rotulo = [&](const char* nome, bool destaque) {
+        auto* l = new QLabel(this);
+        l->setObjectName(QString::fromLatin1(nome));
+        if (destaque)
+            l->setFont(grande);
+        return l;
+    };
+
+    grItens = new QTableView(this);
+    grItens->setObjectName(QStringLiteral("grItens"));
+    grItens->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grItens->setSelectionMode(QAbstractItemView::SingleSelection);
+    grItens->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grItens->setFocusPolicy(Qt::NoFocus);
+    grItens->verticalHeader()->hide();
+    qrVendaItem = new GradeModel(this);
+    grItens->setModel(qrVendaItem);
+    layout->addWidget(grItens, 0, 0);
+
+    auto* entrada = new QVBoxLayout;
+    auto campo = [&](const QString& titulo, QWidget* controle) {
+        entrada->addWidget(new QLabel(titulo, this));
+        entrada->addWidget(controle);
+    };
+    lbSenha = rotulo("lbSenha", true);
+    campo(QStringLiteral("Painel de senha"), lbSenha);
+    edCodigo = new QLineEdit(this);
+    edCodigo->setObjectName(QStringLiteral("edCodigo"));
+    edCodigo->installEventFilter(this);
+    auto* linhaCodigo = new QHBoxLayout;
+    linhaCodigo->addWidget(edCodigo);
+    auto* btBusca = new QPushButton(QStringLiteral("..."), this);
+    btBusca->setFocusPolicy(Qt::NoFocus);
+    connect(btBusca, &QPushButton::clicked, acPesquisarItem, &QAction::trigger);
+    linhaCodigo->addWidget(btBusca);
+    entrada->addWidget(new QLabel(QStringLiteral("Código do produto"), this));
+    entrada->addLayout(linhaCodigo);
+    lbDescricao = rotulo("lbDescricao", false);
+    campo(QStringLiteral("Produto"), lbDescricao);
+    edQuantidade = new QDoubleSpinBox(this);
+    edQuantidade->setObjectName(QStringLiteral("edQuantidade"));
+    edQuantidade->setDecimals(kDecimaisQuantidade);
+    edQuantidade->setRange(0, kQuantidadeCampoMaxima);
+    edQuantidade->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    edQuantidade->installEventFilter(this);
+    campo(QStringLiteral("Quantidade"), edQuantidade);
+    edValorUnitario = new QDoubleSpinBox(this);
+    edValorUnitario->setObjectName(QStringLiteral("edValorUnitario"));
+    edValorUnitario->setDecimals(2);
+    edValorUnitario->setRange(0, pdv::kValorDigitadoMaximo);
+    edValorUnitario->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    edValorUnitario->installEventFilter(this);
+    campo(QStringLiteral("Valor unitário"), edValorUnitario);
+    edObservacaoItem = new QLineEdit(this);
+    edObservacaoItem->setObjectName(QStringLiteral("edObservacaoItem"));
+    edObservacaoItem->setMaxLength(200);
+    edObservacaoItem->installEventFilter(this);
+    campo(QStringLiteral("Observação"), edObservacaoItem);
+    lbValorTotal = rotulo("lbValorTotal", false);
+    campo(QStringLiteral("Valor total"), lbValorTotal);
+    lbCliente = rotulo("lbCliente", false);
+    campo(QStringLiteral("Cliente"), lbCliente);
+    lbCpf = rotulo("lbCpf", false);
+    campo(QStringLiteral("CPF"), lbCpf);
+    lbVendedor = rotulo("lbVendedor", false);
+    campo(QStringLiteral("Vendedor"), lbVendedor);
+    lbTotalItens = rotulo("lbTotalItens", true);
+    campo(QStringLiteral("Total da venda"), lbTotalItens);
+    auto* botoes = new QGridLayout;
+    int n = 0;
+    for (QAction* a : actions()) {
+        if (a->text().isEmpty())
+            continue;
+        auto* b = new QPushButton(QString(a->text()).remove(QLatin1Char('&')), this);
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QPushButton::clicked, a, &QAction::trigger);
+        connect(a, &QAction::changed, b, [a, b] { b->setEnabled(a->isEnabled()); });
+        botoes->addWidget(b, n / 2, n % 2);
+        ++n;
+    }
+    auto* btSair = new QPushButton(QStringLiteral("Sair"), this);
+    btSair->setFocusPolicy(Qt::NoFocus);
+    connect(btSair, &QPushButton::clicked, this, &QDialog::reject);
+    botoes->addWidget(btSair, n / 2, n % 2);
+    entrada->addLayout(botoes);
+    entrada->addStretch();
+    layout->addLayout(entrada, 0, 1);
+    layout->setColumnStretch(0, 3);
+    layout->setColumnStretch(1, 1);
+}
+
+// ---- the sale ------------------------------------------------------------------------------
+
+void TfrmVendaBalcao::abreVenda(int id)
+{
+    const db::Result r = db::mainConnection().exec(
+        QStringLiteral("select coalesce(v.ven_009, 0), v.ven_029, coalesce(nullif(v.nome_cliente, ''), c.cli_002), "
+                       "       v.cpf_cliente, u.usu_002 "
+                       "  from venda v "
+                       "  left join clientes c on c.cli_001 = v.cli_001 and c.emp_001 = v.emp_001 "
+                       "  left join usuarios u on u.usu_001 = v.id_vendedor "
+                       " where v.ven_001 = :venda and v.emp_001 = :emp"),
+        chaveVenda(id));
+    if (r.rowCount() == 0) {
+        fechaVenda();
+        return;
+    }
+    id_venda_ = id;
+    lbTotalItens->setText(br::money(r.value(0, 0).toDouble()));
+    lbSenha->setText(r.value(0, 1).toString());
+    lbCliente->setText(r.value(0, 2).toString());
+    lbCpf->setText(r.value(0, 3).toString());
+    lbVendedor->setText(r.value(0, 4).toString());
+    atualizaItens();
+    ValidaAcoesVenda();
+}
+
+void TfrmVendaBalcao::fechaVenda()
+{
+    id_venda_ = 0;
+    clienteDevido_ = false;
+    qrVendaItem->mostra(db::Result());
+    for (QLabel* l : {lbTotalItens, lbSenha, lbCliente, lbCpf, lbVendedor})
+        l->clear();
+    limpaEntrada();
+    ValidaAcoesVenda();
+}
+
+void TfrmVendaBalcao::atualizaItens()
+{
+    qrVendaItem->mostra(db::mainConnection().exec(
+        QStringLiteral(
+            "select row_number() over (order by i.ite_001) as posicao, "
+            "       m.mat_003 || case when i.b_venda_tamanho then "
+            "         ' (' || coalesce(case i.tamanho when 'P' then d.tamanho_p when 'M' then d.tamanho_m "
+            "                   when 'G' then d.tamanho_g when 'GG' then d.tamanho_gg "
+            "                   when 'E' then d.tamanho_extra end, '') || ')' else '' end as descricao, "
+            "       i.ite_002 as quantidade, i.ite_003 as valor_unit, i.ite_005 as valor_total, "
+            "       i.desconto, concat_ws(E'\\n', "
+            "         'Observações: ' || nullif(i.ite_006, ''), "
+            "         (select string_agg('Opcional: ' || o.descricao || ' ' || to_char(o.valor, 'FM999999990.00'), "
+            "                            E'\\n' order by vo.id_opcional) "
+            "            from vendaitemopcional vo join opcional o on o.id_opcional = vo.id_opcional "
+            "           where vo.id_empresa = i.emp_001 and vo.id_venda = i.ven_001 "
+            "             and vo.id_vendaitem = i.ite_001)) as detalhes, "
+            "       i.ite_001 "
+            "  from vendaitem i "
+            "  join materiais m on m.mat_001 = i.mat_001 and m.emp_001 = i.emp_001 "
+            "  left join desc_tamanho_material d on d.id_empresa = i.emp_001 "
+            " where i.emp_001 = :emp and i.ven_001 = :venda and i.sit_001 not in (0, 1, 2, 3) "
+            " order by i.ite_001"),
+        chaveVenda(id_venda_)));
+    qrVendaItem->setCaptions({QStringLiteral("Item"), QStringLiteral("Produto"), QStringLiteral("Quantidade"),
+                              QStringLiteral("Unitário"), QStringLiteral("Total"), QStringLiteral("Desconto"),
+                              QStringLiteral("Detalhes")});
+    grItens->setColumnHidden(qrVendaItem->columnIndex(QStringLiteral("ite_001")), true);
+    if (qrVendaItem->rowCount() > 0)
+        grItens->setCurrentIndex(qrVendaItem->index(qrVendaItem->rowCount() - 1, 1));
+}
+
+void TfrmVendaBalcao::AtualizaTotalVenda()
+{
+    if (id_venda_ == 0)
+        return;
+    GravaComVendaTravada(id_venda_, [&] { qvx::AtualizaTotalVenda(id_venda_); });
+    abreVenda(id_venda_);
+}
+
+void TfrmVendaBalcao::ValidaAcoesVenda()
+{
+    const bool editando = id_venda_ > 0;
+    acAberturaVenda->setEnabled(!editando);
+    for (QAction* a : {acCancelaItem, acAbreBuscaCliente, acFecharVenda, acCancelarVenda, acDescontoItem,
+                       acObservacaoItem, acOpcionaisItem})
+        a->setEnabled(editando);
+}
+
+void TfrmVendaBalcao::limpaEntrada()
+{
+    produto_.reset();
+    produtoValido_ = false;
+    tamanho_.clear();
+    quantidade_ = 0;
+    edCodigo->clear();
+    edObservacaoItem->clear();
+    lbDescricao->clear();
+    lbValorTotal->clear();
+    edQuantidade->setValue(0);
+    edValorUnitario->setValue(0);
+    edQuantidade->setEnabled(true);
+    edValorUnitario->setEnabled(alteraPreco_);
+}
+
+bool TfrmVendaBalcao::possuiLinhasItem() const
+{
+    return db::mainConnection()
+               .exec(QStringLiteral("select 1 from vendaitem where ven_001 = :venda and emp_001 = :emp limit 1"),
+                     chaveVenda(id_venda_))
+               .rowCount() > 0;
+}
+
+void TfrmVendaBalcao::AberturaVenda()
+{
+    if (id_venda_ > 0) {
+        avisar(QStringLiteral("Venda já encontra-se aberta!"));
+        return;
+    }
+    NovoRegistro();
+}
+
+bool TfrmVendaBalcao::NovoRegistro()
+{
+    NovaVenda v;
+    v.tipo = TipoVenda::Balcao;
+    v.numero_balcao = true;
+    if (config_.exigeVendedor) {
+        std::unique_ptr<TfrmVendaSelecaoVendedor> seletor(TfrmVendaSelecaoVendedor::Create(this));
+        if (seletor && executarModal(*seletor) == QDialog::Accepted && seletor->Tag() == 1)
+            v.id_vendedor = seletor->id_usuario;
+        if (v.id_vendedor == 0) {
+            avisar(QStringLiteral("Para iniciar uma nova venda, é necessário informar o vendedor!"));
+            return false;
+        }
+    }
+    abreVenda(InsereVenda(v));
+    clienteDevido_ = config_.solicitaClienteVenda;
+    return id_venda_ > 0;
+}
+
+void TfrmVendaBalcao::AbreBuscaCliente()
+{
+    if (id_venda_ == 0)
+        return;
+    const db::Result r = db::mainConnection().exec(
+        QStringLiteral("select coalesce(v.cli_001, 0), v.cpf_cliente, coalesce(nullif(v.nome_cliente, ''), c.cli_002) "
+                       "  from venda v left join clientes c on c.cli_001 = v.cli_001 and c.emp_001 = v.emp_001 "
+                       " where v.ven_001 = :venda and v.emp_001 = :emp"),
+        chaveVenda(id_venda_));
+    TfrmPDVCliente dialogo(this, r.value(0, 0).toInt(), r.value(0, 1).toString(), r.value(0, 2).toString());
+    executarModal(dialogo);
+    if (dialogo.Tag() == 1) {
+        GravaComVendaTravada(id_venda_, [&] {
+            db::Params p = chaveVenda(id_venda_);
+            p.set(QStringLiteral("cliente"), dialogo.id_cliente);
+            p.set(QStringLiteral("cpf"), dialogo.cpf);
+            p.set(QStringLiteral("nome"), dialogo.nome_cliente.left(80));
+            db::mainConnection().exec(
+                QStringLiteral("update venda set cli_001 = nullif(:cliente, 0), cpf_cliente = :cpf, "
+                               "  nome_cliente = :nome where ven_001 = :venda and emp_001 = :emp"),
+                p);
+        });
+    }
+    abreVenda(id_venda_);
+}
+
+// ---- code entry and the item ------------------------------------------------------------------
+
+void TfrmVendaBalcao::SaiCodigo()
+{
+    const QString texto = edCodigo->text().trimmed();
+    if (texto.isEmpty())
+        return;
+    if (id_venda_ == 0 && !NovoRegistro())
+        return;
+    produtoValido_ = false;
+    const pdv::Interpretacao i = InterpretaCodigoBalcao(texto, config_.etiqueta);
+    if (!i.erro.isEmpty()) {
+        avisar(i.erro);
+        limpaEntrada();
+        return;
+    }
+    if (!buscaItem(*i.codigo))
+        return;
+    const bool etiqueta = i.codigo->tipo == pdv::CodigoDigitado::Tipo::Etiqueta;
+    double quantidade = i.codigo->quantidade;
+    if (produto_->b_peso_balanca && !etiqueta)
+        quantidade = quantidade_;
+    if (etiqueta)
+        quantidade = QuantidadeEtiqueta(quantidade, produto_->unidade);
+    produtoValido_ = true;
+    quantidade_ = quantidade;
+    edQuantidade->setValue(quantidade);
+    lbValorTotal->setText(br::number(quantidade * edValorUnitario->value()));
+    if (etiqueta || (!edQuantidade->isEnabled() && !edValorUnitario->isEnabled())) {
+        InsereVendaItem();
+        return;
+    }
+    (edQuantidade->isEnabled() ? static_cast<QWidget*>(edQuantidade) : edValorUnitario)->setFocus();
+}
+
+bool TfrmVendaBalcao::buscaItem(const pdv::CodigoDigitado& codigo)
+{
+    produto_ = BuscaProdutoBalcao(codigo.codigo, id_venda_);
+    if (!produto_) {
+        avisar(pdv::kProdutoNaoEncontrado);
+        limpaEntrada();
+        return false;
+    }
+    const ProdutoBalcao& p = *produto_;
+    const bool etiqueta = codigo.tipo == pdv::CodigoDigitado::Tipo::Etiqueta;
+    edValorUnitario->setEnabled(alteraPreco_ || p.b_exige_alterar_preco_venda);
+    edQuantidade->setEnabled(true);
+    QString descricao = p.descricao;
+    double preco = p.valor_unit;
+    tamanho_ = p.tamanho_padrao;
+    if (config_.utilizaPrecoPrazo) {
+        std::unique_ptr<TfrmVendaSelecaoPreco> seletor(TfrmVendaSelecaoPreco::Create(this, p.id_material));
+        if (seletor && executarModal(*seletor) == QDialog::Accepted && seletor->Tag() == 1)
+            preco = seletor->valor;
+    }
+    if (p.b_venda_tamanho) {
+        std::unique_ptr<TfrmVendaSelecaoTamanho> seletor(TfrmVendaSelecaoTamanho::Create(this, p.id_material));
+        if (seletor && executarModal(*seletor) == QDialog::Accepted && seletor->Tag() == 1) {
+            tamanho_ = seletor->tamanho;
+            if (const ProdutoBalcao::Tamanho* t = p.tamanho(tamanho_)) {
+                descricao = t->descricao;
+                preco = t->valor;
+            }
+        }
+    }
+    quantidade_ = 1;
+    if (p.b_peso_balanca && balanca_ && !etiqueta) {
+        edQuantidade->setEnabled(false);
+        const pdv::LeituraBalanca leitura = balanca_->Le(p.tara_balanca);
+        if (!leitura.erro.isEmpty())
+            mostrarErro(leitura.erro);
+        quantidade_ = leitura.quantidade;
+        if (quantidade_ <= 0) {
+            limpaEntrada();
+            edCodigo->setFocus();
+            return false;
+        }
+    }
+    lbDescricao->setText(descricao);
+    edValorUnitario->setValue(preco);
+    return true;
+}
+
+double TfrmVendaBalcao::quantidadeEntrada() const
+{
+    // The field shows the quantity; it holds what the cashier typed when it took input.
+    return edQuantidade->isEnabled() && edQuantidade->value() != roundDecimal(quantidade_, kDecimaisQuantidade)
+               ? edQuantidade->value()
+               : quantidade_;
+}
+
+void TfrmVendaBalcao::InsereVendaItem()
+{
+    if (id_venda_ == 0)
+        return;
+    if (!produto_) {
+        edCodigo->setFocus();
+        return;
+    }
+    if (!produtoValido_) {
+        avisar(QStringLiteral("Não foi informado nenhum item a adicionar!"));
+        edCodigo->setFocus();
+        return;
+    }
+    const ProdutoBalcao p = *produto_;
+    const double quantidade = quantidadeEntrada();
+    const double preco = edValorUnitario->value();
+    if (!pdv::QuantidadeValida(quantidade)) {
+        avisar(pdv::kQuantidadeInvalida);
+        (edQuantidade->isEnabled() ? static_cast<QWidget*>(edQuantidade) : edCodigo)->setFocus();
+        return;
+    }
+    if (!pdv::ValorUnitarioValido(preco)) {
+        avisar(pdv::kValorUnitarioInvalido);
+        (edValorUnitario->isEnabled() ? static_cast<QWidget*>(edValorUnitario) : edCodigo)->setFocus();
+        return;
+    }
+    if (!pdv::EstoquePermite(p, quantidade)) {
+        avisar(pdv::kEstoqueNegativo);
+        return;
+    }
+    const pdv::ValoresItem valores = pdv::ValoresDoItem(quantidade, preco, 0, p.desconto_promocao);
+    NovoItemVenda item;
+    item.id_venda = id_venda_;
+    item.mat_001 = p.id_material;
+    item.quantidade = quantidade;
+    item.valor_unitario = preco;
+    item.desconto = valores.desconto;
+    item.valor_total = valores.total;
+    item.observacao = edObservacaoItem->text();
+    item.setor_impressao = p.cod_impressora;
+    item.tamanho = tamanho_;
+    item.b_venda_tamanho = p.b_venda_tamanho;
+    item.quantidade_impressao = quantidade;
+    if (!GravaComVendaTravada(id_venda_, [&] {
+            InsereItemVenda(item);
+            qvx::AtualizaTotalVenda(id_venda_);
+        }))
+        return;
+    AvisaEsoqueMinimo(p.id_material, tipoBalcao(), quantidade);
+    if (clienteDevido_) {
+        clienteDevido_ = false;
+        AbreBuscaCliente();
+    }
+    abreVenda(id_venda_);
+    limpaEntrada();
+    edCodigo->setFocus();
+}
+
+void TfrmVendaBalcao::InsereProdutoFracionado()
+{
+    if (id_venda_ == 0 && !NovoRegistro())
+        return;
+    const std::optional<QList<ParteItemFracionado>> partes =
+        AbreItemFracionado(this, alteraPreco_, config_.fracionadoMaiorValor, false);
+    if (partes && !partes->isEmpty()) {
+        const int grupo = InsereItemFracionado(id_venda_, *partes, [](const ParteItemFracionado& parte) {
+            if (!pdv::QuantidadeValida(parte.quantidade))
+                return pdv::kQuantidadeInvalida;
+            if (!pdv::ValorUnitarioValido(parte.valor_unit))
+                return pdv::kValorUnitarioInvalido;
+            return QString();
+        });
+        if (grupo > 0)
+            for (const ParteItemFracionado& parte : *partes)
+                AvisaEsoqueMinimo(parte.id_material, tipoBalcao(), parte.quantidade);
+    }
+    AtualizaTotalVenda();
+}
+
+// ---- item actions ------------------------------------------------------------------------------
+
+void TfrmVendaBalcao::acaoItens(int modo, int usuario, bool atualizaTotal)
+{
+    AbreItensAcoes(this, {id_venda_, usuario, modo, false, false});
+    if (atualizaTotal)
+        AtualizaTotalVenda();
+    else
+        atualizaItens();
+}
+
+void TfrmVendaBalcao::CancelaItem()
+{
+    if (id_venda_ == 0)
+        return;
+    if (qrVendaItem->rowCount() == 0) {
+        informar(kSemItens);
+        return;
+    }
+    int usuario = RecProj.iUsuario;
+    if (config_.exigeSenhaCancelamentoItens && !ConfirmacaoSenha(kPermissaoCancelamento, usuario, this))
+        return;
+    acaoItens(3, usuario, true);
+}
+
+void TfrmVendaBalcao::DescontoItem()
+{
+    if (id_venda_ == 0)
+        return;
+    if (qrVendaItem->rowCount() == 0) {
+        informar(kSemItens);
+        return;
+    }
+    if (!config_.permiteDescontoItem) {
+        avisar(QStringLiteral("Ação não permitida!"));
+        return;
+    }
+    acaoItens(2, RecProj.iUsuario, true);
+}
+
+void TfrmVendaBalcao::ObservacaoItem()
+{
+    if (id_venda_ == 0)
+        return;
+    if (qrVendaItem->rowCount() == 0) {
+        informar(kSemItens);
+        return;
+    }
+    acaoItens(1, RecProj.iUsuario, false);
+}
+
+void TfrmVendaBalcao::OpcionaisItem()
+{
+    if (id_venda_ == 0)
+        return;
+    if (qrVendaItem->rowCount() == 0) {
+        informar(kSemItens);
+        return;
+    }
+    acaoItens(4, RecProj.iUsuario, true);
+}
+
+// ---- hold, resume, cancel, closing ---------------------------------------------------------------
+
+void TfrmVendaBalcao::SalvarVenda()
+{
+    if (id_venda_ == 0) {
+        prompt().show(kSemVenda, kTituloAtencao, PromptIcon::Pergunta);
+        return;
+    }
+    if (!perguntarSimNao(QStringLiteral("Deseja realmente colocar esta venda em espera?"), QStringLiteral("ATENÇÃO")))
+        return;
+    if (qrVendaItem->rowCount() == 0) {
+        prompt().show(kSemVenda, kTituloAtencao, PromptIcon::Pergunta);
+        return;
+    }
+    if (!GravaComVendaTravada(id_venda_, [&] {
+            db::Params p = chaveVenda(id_venda_);
+            p.set(QStringLiteral("espera"), CodigoSituacao(SituacaoVenda::PreFechada));
+            db::mainConnection().exec(
+                QStringLiteral("update venda set sit_001 = :espera where ven_001 = :venda and emp_001 = :emp"), p);
+        }))
+        return;
+    fechaVenda();
+    NovoRegistro();
+}
+
+void TfrmVendaBalcao::BuscarVenda()
+{
+    if (qrVendaItem->rowCount() > 0)
+        return;
+    TfrmPesquisavendabalcao1 pesquisa(this);
+    if (executarModal(pesquisa) != QDialog::Accepted || pesquisa.Tag() != 1 || pesquisa.ven_001() == 0)
+        return;
+    const int escolhida = pesquisa.ven_001();
+    fechaVenda();
+    abreVenda(escolhida);
+}
+
+bool TfrmVendaBalcao::cancelaVendaAtual()
+{
+    if (!possuiLinhasItem()) {
+        ExcluiVendaSemItens(id_venda_);
+        informar(QStringLiteral("Venda cancelada com sucesso!"));
+        fechaVenda();
+        return true;
+    }
+    int usuario = RecProj.iUsuario;
+    if ((config_.exigeSenhaCancelamentoVenda || !PermissaoUsuarioLogado(kPermissaoCancelamento)) &&
+        !ConfirmacaoSenha(kPermissaoCancelamento, usuario, this))
+        return false;
+    if (!CancelaVenda(id_venda_, usuario, QString(), true, true, true))
+        return false;
+    fechaVenda();
+    NovoRegistro();
+    return true;
+}
+
+void TfrmVendaBalcao::CancelarVenda()
+{
+    if (id_venda_ == 0)
+        return;
+    cancelaVendaAtual();
+}
+
+void TfrmVendaBalcao::FecharVenda()
+{
+    if (id_venda_ == 0)
+        return;
+    bool confirmado = false;
+    ScreenRegistry::instance().open(QStringLiteral("TfrmPDVFechamento"), this,
+                                    {{QStringLiteral("id_venda"), id_venda_},
+                                     {QStringLiteral("modo_devolucao_pdv"), false},
+                                     {QStringLiteral("valor_devolucao"), 0.0},
+                                     {QStringLiteral("valor_desconto_atacado"), 0.0},
+                                     {QStringLiteral("bAtingiuQtdeAtacado"), false},
+                                     {QStringLiteral("bReemprimirCupom"), false}},
+                                    QStringLiteral("Finalizar venda"),
+                                    [&](QDialog& tela) { confirmado = tela.result() == QDialog::Accepted; });
+    if (!confirmado) {
+        abreVenda(id_venda_);
+        return;
+    }
+    if (!config_.naoImprimeCozinha)
+        db::mainConnection().exec(QStringLiteral("update vendaitem set ite_011 = 'S' "
+                                                 "where ven_001 = :venda and emp_001 = :emp and ite_008 = 'N'"),
+                                  chaveVenda(id_venda_));
+    fechaVenda();
+    NovoRegistro();
+}
+
+void TfrmVendaBalcao::done(int result)
+{
+    if (id_venda_ > 0) {
+        if (ExcluiVendaSemItens(id_venda_)) {
+            fechaVenda();
+        } else {
+            if (!perguntarSimNao(QStringLiteral("A venda atual está em aberto, gostaria de cancelar?")))
+                return;
+            if (!cancelaVendaAtual()) {
+                abreVenda(id_venda_);
+                return;
+            }
+        }
+    }
+    QDialog::done(result);
+}
+
+// ---- searches and other screens ----------------------------------------------------------------
+
+void TfrmVendaBalcao::PesquisarItem() { buscaProduto(true); }
+void TfrmVendaBalcao::ConsultarProduto() { buscaProduto(false); }
+
+void TfrmVendaBalcao::buscaProduto(bool entraCodigo)
+{
+    TfrmBuscaRegistro busca(
+        this,
+        QStringLiteral(" SELECT MAT.MAT_001,  MAT.MAT_004,  MAT.MAT_003,  CAT.CAT_002,  UNI.UNI_002,  MAT.MAT_008 "
+                       " FROM MATERIAIS MAT "
+                       " LEFT OUTER JOIN UNIDADES UNI ON (UNI.EMP_001 = MAT.EMP_001) AND (UNI.UNI_001 = MAT.UNI_001) "
+                       " LEFT OUTER JOIN CATEGORIA CAT ON (CAT.EMP_001 = MAT.EMP_001) AND (CAT.CAT_001 = MAT.CAT_001)"),
+        {1, 2, 3, 4, 5},
+        {QStringLiteral("Código"), QStringLiteral("Produto"), QStringLiteral("Categoria"), QStringLiteral("Unidade"),
+         QStringLiteral("Preço")},
+        1, 1, QStringLiteral(" mat.sit_001=4 and MAT.emp_001=:emp_busca"), 800, 500, false, QString(),
+        {{QStringLiteral("emp_busca"), RecProj.iEmp}});
+    executarModal(busca);
+    if (!entraCodigo || busca.Tag() != 1)
+        return;
+    edCodigo->setText(busca.valor_retorno.toString());
+    SaiCodigo();
+}
+
+void TfrmVendaBalcao::AbreGaveta()
+{
+    if (config_.utilizaGaveta)
+        AbrirGaveta(false);
+}
+
+void TfrmVendaBalcao::Delivery()
+{
+    ScreenRegistry::instance().open(QStringLiteral("TfrmControleDelivery"), this, {}, QStringLiteral("Delivery"));
+}
+
+// ---- keyboard ------------------------------------------------------------------------------------
+
+bool TfrmVendaBalcao::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent*>(event)->key();
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+            if (watched == edCodigo) {
+                SaiCodigo();
+                return true;
+            }
+            if (watched == edObservacaoItem) {
+                InsereVendaItem();
+                return true;
+            }
+            if (watched == edQuantidade || watched == edValorUnitario) {
+                if (!produtoValido_ || id_venda_ == 0)
+                    edCodigo->setFocus();
+                else if (watched == edQuantidade && edValorUnitario->isEnabled())
+                    edValorUnitario->setFocus();
+                else
+                    edObservacaoItem->setFocus();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmVendaBalcao::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    edCodigo->setFocus();
+}
+
+}  // namespace qvx::balcao

@@ -1,0 +1,95 @@
+#include "sales/fechamento/calculo_fechamento_venda.h"
+
+#include "platform/rounding.h"
+
+namespace qvx::fechamento {
+
+TotaisFechamento CalculaTotais(double total_itens, TipoDescontoAcrescimo tipo, double valor,
+                               const std::array<double, 3>& pagamentos)
+{
+    TotaisFechamento t;
+    switch (tipo) {
+    case TipoDescontoAcrescimo::DescontoPercentual:
+        t.desconto = roundCents(total_itens * valor / 100.0);
+        break;
+    case TipoDescontoAcrescimo::DescontoValor:
+        t.desconto = valor;
+        break;
+    case TipoDescontoAcrescimo::AcrescimoPercentual:
+        t.acrescimo = roundCents(total_itens * valor / 100.0);
+        break;
+    case TipoDescontoAcrescimo::AcrescimoValor:
+        t.acrescimo = valor;
+        break;
+    }
+    t.valor_total_venda = roundCents(total_itens + t.acrescimo - t.desconto);
+    t.total_pago = pagamentos[0] + pagamentos[1] + pagamentos[2];
+    const double diferenca = roundCents(t.valor_total_venda - t.total_pago);
+    if (diferenca >= 0) {
+        t.valor_restante = diferenca;
+    } else {
+        t.valor_troco = -diferenca;
+    }
+    return t;
+}
+
+EscolhaTroco EscolheLinhaTroco(const LinhasPagamento& linhas, double troco, bool permiteTrocoTodasFormas)
+{
+    EscolhaTroco e;
+    if (troco <= 0)
+        return e;
+    int dinheiro = -1;
+    for (int i = 0; i < 3; ++i)
+        if (linhas[i].id_formapgto > 0 && linhas[i].dinheiro)
+            dinheiro = i;
+    if (dinheiro < 0 && !permiteTrocoTodasFormas) {
+        e.recusa = RecusaPagamento{QStringLiteral("O valor recebido é superior ao valor da venda!")};
+        return e;
+    }
+    if (dinheiro >= 0) {
+        if (linhas[dinheiro].valor >= troco) {
+            e.linha = dinheiro;
+            return e;
+        }
+        if (!permiteTrocoTodasFormas) {
+            e.recusa = RecusaPagamento{QStringLiteral(
+                "Não é possivel devolver troco pois o valor recebido em dinheiro é insuficiente!")};
+            return e;
+        }
+    }
+    for (int i = 0; i < 3; ++i)
+        if (linhas[i].valor > troco) {
+            e.linha = i;
+            return e;
+        }
+    e.recusa =
+        RecusaPagamento{QStringLiteral("Não é possivel devolver troco em nenhuma forma de pagamento informada!")};
+    return e;
+}
+
+std::optional<RecusaPagamento> VerificaFormasPagamento(const LinhasPagamento& linhas)
+{
+    const QString repetida = QStringLiteral("Forma de pagamento informada mais de uma vez!");
+    const int f1 = linhas[0].id_formapgto, f2 = linhas[1].id_formapgto, f3 = linhas[2].id_formapgto;
+    // line 1 is compared even when empty: an emptied line 1 beside an empty line is refused
+    if (f1 == f2)
+        return RecusaPagamento{repetida, 1};
+    if (f1 == f3)
+        return RecusaPagamento{repetida, 2};
+    if (f2 == f3 && f2 > 0)
+        return RecusaPagamento{repetida, 2};
+    for (int i = 0; i < 3; ++i)
+        if (linhas[i].valor > 0 && linhas[i].id_formapgto <= 0)
+            return RecusaPagamento{QStringLiteral("Forma de pagamento não informada!"), i};
+    return std::nullopt;
+}
+
+QList<PagamentoEncerramento> PagamentosEncerramento(const LinhasPagamento& linhas, int linhaTroco, double troco)
+{
+    QList<PagamentoEncerramento> pagamentos;
+    for (int i = 0; i < 3; ++i)
+        pagamentos.append({linhas[i].id_formapgto, linhas[i].valor, i == linhaTroco ? troco : 0.0});
+    return pagamentos;
+}
+
+}  // namespace qvx::fechamento

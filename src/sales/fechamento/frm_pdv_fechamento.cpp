@@ -1,0 +1,823 @@
+#include "sales/fechamento/frm_pdv_fechamento.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "platform/brformat.h"
+#include "platform/prompt.h"
+#include "platform/report/report_error.h"
+#include "platform/rounding.h"
+#include "sales/emissao/emissor_fiscal.h"
+#include "sales/fechamento/cupom_fechamento.h"
+#include "sales/fechamento/frm_venda_fiado_crediario.h"
+#include "sales/fechamento/gravacao_fechamento.h"
+#include "sales/seletores/frm_chama_fiscal.h"
+#include "shell/forms/frm_busca_registro.h"
+#include "shell/funcao_db.h"
+#include "shell/login/carrega_caixa_usuario.h"
+#include "shell/modal_dialog.h"
+#include "shell/postings/conta_cliente.h"
+#include "shell/printing/impressora_pos.h"
+#include "shell/rec_proj.h"
+#include "shell/settings/config_routines.h"
+#include "shell/settings/terminal_settings.h"
+#include "shell/situacoes.h"
+#include "shell/users/permissoes.h"
+
+namespace qvx::fechamento {
+
+namespace {
+
+template <class W>
+W* nomeado(W* w, const QString& nome)
+{
+    w->setObjectName(nome);
+    return w;
+}
+
+QString dinheiro(double valor) { return br::formatFloat(QStringLiteral("#,##0.00"), valor); }
+
+QString configTexto(const char* chave) { return LerStringConfig(QLatin1String(chave), settings::caminhoConfiguracaoTerminal(), {}); }
+bool configLogico(const char* chave) { return LerBooleanConfig(QLatin1String(chave), settings::caminhoConfiguracaoTerminal(), false); }
+
+const QString kChaveImprimirCupom = QStringLiteral("PRE_FECHAMENTOPDVCKIMPCUPOM");
+const QString kLugarCaixa = QStringLiteral("CAIXA");
+
+QString nomeDocumento(const QString& rota)
+{
+    if (rota == kRotaNfce)
+        return QStringLiteral("NFC-e");
+    if (rota == kRotaSat)
+        return QStringLiteral("CF-e SAT");
+    return QStringLiteral("cupom fiscal ECF");
+}
+
+void erroFiscal(const QString& texto) { mostrarErro(texto); }
+
+// Authorised, issued offline or sent without an answer: never undone under the issuer.
+bool documentoPodeExistir(EstadoEmissao estado)
+{
+    return estado == EstadoEmissao::Autorizada || estado == EstadoEmissao::Offline || estado == EstadoEmissao::Pendente;
+}
+
+}  // namespace
+
+TfrmPDVFechamento* TfrmPDVFechamento::Cria(QWidget* owner, int id_venda, bool modo_devolucao_pdv,
+                                           double valor_devolucao, double valor_desconto_atacado,
+                                           bool bAtingiuQtdeAtacado, bool bReemprimirCupom)
+{
+    carregaCaixaUsuario();
+    if (RecProj.iIDCaixa <= 0 && !bReemprimirCupom) {
+        informar(QStringLiteral("Não existe caixa aberto para o usuário ") + RecProj.sUsuario + QStringLiteral("!"));
+        return nullptr;
+    }
+    std::optional<VendaFechamento> venda = CarregaVendaFechamento(id_venda, RecProj.iIDCaixa, !bReemprimirCupom);
+    if (!venda) {
+        if (!bReemprimirCupom) {
+            informar(QStringLiteral("Não é possível encerrar esta venda!"));
+            return nullptr;
+        }
+        venda = VendaFechamento{};
+        venda->id_venda = id_venda;
+    }
+    return new TfrmPDVFechamento(owner, *venda, modo_devolucao_pdv, valor_devolucao, valor_desconto_atacado,
+                                 bAtingiuQtdeAtacado);
+}
+
+TfrmPDVFechamento::TfrmPDVFechamento(QWidget* owner, const VendaFechamento& venda, bool modo_devolucao_pdv,
+                                     double valor_devolucao, double valor_desconto_atacado, bool bAtingiuQtdeAtacado)
+    : TfrmPadrao(owner), cdsVenda(venda), devolucao_(modo_devolucao_pdv), descontoAtacado_(valor_desconto_atacado),
+      atingiuAtacado_(bAtingiuQtdeAtacado)
+{
+    setObjectName(QStringLiteral("frmPDVFechamento"));
+    setWindowTitle(QStringLiteral("Venda - Fechamento"));
+    criaControles();
+    carregaFormas();
+    leConfiguracao();
+    preparaValores(valor_devolucao);
+    defineCliente(cdsVenda.cli_001);
+    ckImprimirCupom->setChecked(LerBooleanConfig(kChaveImprimirCupom, settings::caminhoConfiguracaoTerminal(), false));
+}
+
+void TfrmPDVFechamento::criaControles()
+{
+    lbValorTotal = nomeado(new QLabel, QStringLiteral("lbValorTotal"));
+    lbValorPagar = nomeado(new QLabel, QStringLiteral("lbValorPagar"));
+    lbTotalPago = nomeado(new QLabel, QStringLiteral("lbTotalPago"));
+    lbTroco = nomeado(new QLabel, QStringLiteral("lbTroco"));
+    lbDataAtual = nomeado(new QLabel, QStringLiteral("lbDataAtual"));
+    lbCliente = nomeado(new QLabel, QStringLiteral("lbCliente"));
+    cbTipoDesconto = nomeado(new QComboBox, QStringLiteral("cbTipoDesconto"));
+    cbTipoDesconto->addItems({QStringLiteral("Desconto - %"), QStringLiteral("Desconto - R$"),
+                              QStringLiteral("Acréscimo - %"), QStringLiteral("Acréscimo - R$")});
+    edDescontoAcrescimo = nomeado(new QDoubleSpinBox, QStringLiteral("edDescontoAcrescimo"));
+    edDescontoAcrescimo->setDecimals(2);
+    edDescontoAcrescimo->setRange(0, 99999999);
+    auto* grade = new QGridLayout;
+    for (int i = 0; i < 3; ++i) {
+        cbFormaPag[i] = nomeado(new QComboBox, QStringLiteral("cbFormaPag%1").arg(i + 1));
+        edValorPag[i] = nomeado(new QDoubleSpinBox, QStringLiteral("edValorPag%1").arg(i + 1));
+        edValorPag[i]->setDecimals(2);
+        edValorPag[i]->setRange(0, 99999999);
+        edValorPag[i]->installEventFilter(this);
+        cbFormaPag[i]->installEventFilter(this);
+        grade->addWidget(cbFormaPag[i], i, 0);
+        grade->addWidget(edValorPag[i], i, 1);
+        connect(edValorPag[i], &QDoubleSpinBox::valueChanged, this, [this] { cdsVendaCalcFields(); });
+        connect(edValorPag[i], &QDoubleSpinBox::editingFinished, this, [this, i] { ValorPagamentoSaida(i); });
+    }
+    ckImprimirCupom = nomeado(new QCheckBox(QStringLiteral("IMPRIMIR CUPOM")), QStringLiteral("ckImprimirCupom"));
+    btConfirma = nomeado(new QPushButton(QStringLiteral("Confirma")), QStringLiteral("btConfirma"));
+    btCancelar = nomeado(new QPushButton(QStringLiteral("Cancelar")), QStringLiteral("btCancelar"));
+    btCliente = nomeado(new QPushButton(QStringLiteral("Cliente")), QStringLiteral("btCliente"));
+    menuCliente_ = new QMenu(this);
+    acAlterarCliente = menuCliente_->addAction(QStringLiteral("Alterar"));
+    acRemoverCliente = menuCliente_->addAction(QStringLiteral("Remover"));
+
+    auto* totais = new QFormLayout;
+    totais->addRow(QStringLiteral("VALOR TOTAL:"), lbValorTotal);
+    totais->addRow(QStringLiteral("VALOR A PAGAR"), lbValorPagar);
+    totais->addRow(QStringLiteral("TOTAL PAGO"), lbTotalPago);
+    totais->addRow(QStringLiteral("TROCO"), lbTroco);
+    auto* desconto = new QHBoxLayout;
+    desconto->addWidget(cbTipoDesconto);
+    desconto->addWidget(edDescontoAcrescimo);
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(btCliente);
+    botoes->addWidget(lbCliente, 1);
+    botoes->addWidget(ckImprimirCupom);
+    botoes->addWidget(btConfirma);
+    botoes->addWidget(btCancelar);
+    auto* layout = qobject_cast<QVBoxLayout*>(this->layout());
+    layout->addWidget(lbDataAtual);
+    layout->addLayout(totais);
+    layout->addLayout(desconto);
+    layout->addLayout(grade);
+    layout->addLayout(botoes);
+
+    connect(cbTipoDesconto, &QComboBox::currentIndexChanged, this, [this] { cdsVendaCalcFields(); });
+    connect(edDescontoAcrescimo, &QDoubleSpinBox::valueChanged, this, [this] { cdsVendaCalcFields(); });
+    connect(btConfirma, &QPushButton::clicked, this, &TfrmPDVFechamento::Confirma);
+    connect(btCancelar, &QPushButton::clicked, this, &TfrmPDVFechamento::Cancelar);
+    connect(btCliente, &QPushButton::clicked, this, &TfrmPDVFechamento::btClienteClick);
+    connect(acAlterarCliente, &QAction::triggered, this, &TfrmPDVFechamento::AlterarCliente);
+    connect(acRemoverCliente, &QAction::triggered, this, &TfrmPDVFechamento::RemoverCliente);
+    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this, [this] {
+        if (cfg_.utilizaGaveta)
+            AbrirGaveta(false);
+    });
+}
+
+void TfrmPDVFechamento::carregaFormas()
+{
+    const db::Result r = db::mainConnection().exec(
+        QStringLiteral("select for_001, for_002, b_devolucao, b_fiado, coalesce(sfi_codigo, 0) = 1, "
+                       "  coalesce(id_conta, 0) from formapgto where emp_001 = :emp and sit_001 = :ativo "
+                       "order by for_001"),
+        {{QStringLiteral("emp"), RecProj.iEmp}, {QStringLiteral("ativo"), situacao::kAtivo}});
+    for (int i = 0; i < r.rowCount(); ++i)
+        formas_.append({r.value(i, 0).toInt(), r.text(i, 1), r.value(i, 2).toBool(), r.value(i, 3).toBool(),
+                        r.value(i, 4).toBool(), r.value(i, 5).toInt()});
+    for (int linha = 0; linha < 3; ++linha) {
+        cbFormaPag[linha]->addItem(QString(), 0);
+        for (const FormaPagamento& f : formas_)
+            if (linha == 0 ? f.b_devolucao == devolucao_ : !f.b_devolucao)
+                cbFormaPag[linha]->addItem(f.for_002, f.for_001);
+    }
+}
+
+void TfrmPDVFechamento::leConfiguracao()
+{
+    cfg_.modoImpCaixa = LerIntegerConfig(QStringLiteral("CXMODOIMPCAIXA"), settings::caminhoConfiguracaoTerminal(), 0);
+    cfg_.impressoraCaixa = configTexto("CAMIMPCAIXA");
+    cfg_.utilizaGaveta = configLogico("CKUTILIZAGAVETA");
+    cfg_.nfceContingencia = configLogico("CKNFCEEMITIREMCONTINGENCIA");
+    cfg_.nfceSugerirContingencia = configLogico("CKNFCESUGERIRCONTINGENCIA");
+    if (cdsVenda.tipo_venda == QLatin1String("P")) {
+        cfg_.permiteDesconto = configLogico("CKPERMITEDESCONTOFECHAMENTOPDV");
+        cfg_.mensagemFinal = configTexto("EDMENSAGEMTXSERVICOPDV");
+        cfg_.variasVias = configLogico("CKIMPRIMIRVARIASVIASCUPOMPDV");
+        cfg_.emiteFiscal = true;
+    } else if (cdsVenda.tipo_venda == QLatin1String("B")) {
+        cfg_.permiteDesconto = configLogico("CKPERMITEDESCONTOFECHAMENTOBALCAO");
+        cfg_.mensagemFinal = configTexto("EDMENSAGEMTXSERVICOBALCAO");
+        cfg_.utilizaPainelSenha = configLogico("CKUTILIZAPAINELSENHABALCAO");
+        cfg_.emiteFiscal = configLogico("CKEMITEFISCALBALCAO");
+        cfg_.variasVias = configLogico("CKIMPRIMIRVARIASVIASCUPOMBALCAO");
+        cfg_.duasVias = configLogico("CKIMPRIMIRDUASVIASCUPOMBALCAO");
+    }
+    const db::Result e = db::mainConnection().exec(
+        QStringLiteral("select b_utiliza_controle_cliente, b_permite_troco_todas_formas from empresas "
+                       "where emp_001 = :emp"),
+        {{QStringLiteral("emp"), RecProj.iEmp}});
+    if (e.rowCount()) {
+        cfg_.utilizaControleCliente = e.value(0, 0).toBool();
+        cfg_.permiteTrocoTodasFormas = e.value(0, 1).toBool();
+    }
+}
+
+void TfrmPDVFechamento::preparaValores(double valor_devolucao)
+{
+    if (devolucao_) {
+        cdsVendaCalcFields();
+        // line 1 lists the return forms only when one exists
+        int indice = -1;
+        for (const FormaPagamento& f : formas_)
+            if (f.b_devolucao && indice < 0)
+                indice = cbFormaPag[0]->findData(f.for_001);
+        cbFormaPag[0]->setCurrentIndex(indice > 0 ? indice : std::min(1, cbFormaPag[0]->count() - 1));
+        edValorPag[0]->setValue(std::min(valor_devolucao, cdsVenda.valor_total_venda));
+        edValorPag[0]->setReadOnly(indice > 0);
+    } else {
+        const int indice = cdsVenda.id_formapgto_orcamento > 0
+                               ? cbFormaPag[0]->findData(cdsVenda.id_formapgto_orcamento)
+                               : -1;
+        cbFormaPag[0]->setCurrentIndex(indice > 0 ? indice : std::min(1, cbFormaPag[0]->count() - 1));
+    }
+    if (cdsVenda.desconto > 0) {
+        cbTipoDesconto->setCurrentIndex(int(TipoDescontoAcrescimo::DescontoValor));
+        edDescontoAcrescimo->setValue(cdsVenda.desconto);
+    } else if (cdsVenda.acrescimo > 0) {
+        cbTipoDesconto->setCurrentIndex(int(TipoDescontoAcrescimo::AcrescimoValor));
+        edDescontoAcrescimo->setValue(cdsVenda.acrescimo);
+    }
+    cdsVendaCalcFields();
+}
+
+void TfrmPDVFechamento::showEvent(QShowEvent* event)
+{
+    TfrmPadrao::showEvent(event);
+    cdsVendaCalcFields();
+    for (QComboBox* c : cbFormaPag)
+        if (c->isEnabled()) {
+            c->setFocus();
+            break;
+        }
+}
+
+bool TfrmPDVFechamento::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        for (int i = 0; i < 3; ++i) {
+            if (watched == edValorPag[i])
+                ValorPagamentoEntrada(i);
+            if (watched == cbFormaPag[i] && cbFormaPag[i]->currentIndex() <= 0 && cbFormaPag[i]->isVisible())
+                cbFormaPag[i]->showPopup();
+        }
+    }
+    return TfrmPadrao::eventFilter(watched, event);
+}
+
+void TfrmPDVFechamento::cdsVendaCalcFields()
+{
+    if (calculando_)
+        return;
+    calculando_ = true;
+    const TotaisFechamento t =
+        CalculaTotais(cdsVenda.total_itens, TipoDescontoAcrescimo(cbTipoDesconto->currentIndex()),
+                      edDescontoAcrescimo->value(), {edValorPag[0]->value(), edValorPag[1]->value(), edValorPag[2]->value()});
+    cdsVenda.desconto = t.desconto;
+    cdsVenda.acrescimo = t.acrescimo;
+    cdsVenda.valor_total_venda = t.valor_total_venda;
+    cdsVenda.total_pago = t.total_pago;
+    cdsVenda.valor_restante = t.valor_restante;
+    cdsVenda.valor_troco = t.valor_troco;
+    lbValorTotal->setText(dinheiro(t.valor_total_venda));
+    lbValorPagar->setText(dinheiro(t.valor_restante));
+    lbTotalPago->setText(dinheiro(t.total_pago));
+    lbTroco->setText(dinheiro(t.valor_troco));
+    lbDataAtual->setText(br::formatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), QDateTime::currentDateTime()));
+    calculando_ = false;
+}
+
+void TfrmPDVFechamento::ValorPagamentoEntrada(int linha)
+{
+    cdsVendaCalcFields();
+    if (cdsVenda.valor_restante > 0 && edValorPag[linha]->value() == 0 && !edValorPag[linha]->isReadOnly())
+        edValorPag[linha]->setValue(cdsVenda.valor_restante);
+}
+
+void TfrmPDVFechamento::ValorPagamentoSaida(int linha)
+{
+    cdsVendaCalcFields();
+    const bool quitado = cdsVenda.valor_restante <= 0;
+    const auto temValor = [this](int i) { return edValorPag[i]->value() > 0; };
+    const auto habilita = [this](int i, bool sim) {
+        cbFormaPag[i]->setEnabled(sim);
+        edValorPag[i]->setEnabled(sim);
+    };
+    if (linha == 0) {
+        if (quitado) {
+            habilita(1, temValor(1));
+            habilita(2, temValor(1) && temValor(2));
+            btConfirma->setFocus();
+        } else {
+            habilita(1, true);
+            habilita(2, temValor(1));
+            cbFormaPag[1]->setFocus();
+        }
+    } else if (linha == 1) {
+        habilita(2, !quitado);
+        (quitado ? static_cast<QWidget*>(btConfirma) : cbFormaPag[2])->setFocus();
+    } else {
+        (quitado ? static_cast<QWidget*>(btConfirma) : cbFormaPag[0])->setFocus();
+    }
+}
+
+const FormaPagamento* TfrmPDVFechamento::forma(int linha) const
+{
+    const int id = cbFormaPag[linha]->currentData().toInt();
+    for (const FormaPagamento& f : formas_)
+        if (f.for_001 == id)
+            return &f;
+    return nullptr;
+}
+
+LinhasPagamento TfrmPDVFechamento::linhas() const
+{
+    LinhasPagamento l;
+    for (int i = 0; i < 3; ++i) {
+        const FormaPagamento* f = forma(i);
+        l[i] = {f ? f->for_001 : 0, edValorPag[i]->value(), f && f->dinheiro, f && f->b_fiado};
+    }
+    return l;
+}
+
+void TfrmPDVFechamento::defineCliente(int id_cliente)
+{
+    cdsVenda.cli_001 = std::max(0, id_cliente);
+    cdsVenda.nome_cliente = cdsVenda.cli_001 > 0 ? NomeCliente(cdsVenda.cli_001) : QString();
+    lbCliente->setText(cdsVenda.nome_cliente);
+    // with a customer the button offers to change or remove him
+    btCliente->setMenu(cdsVenda.cli_001 > 0 ? menuCliente_ : nullptr);
+}
+
+int TfrmPDVFechamento::buscaCliente()
+{
+    TfrmBuscaRegistro busca(this,
+                            QStringLiteral(" select cli_001, cli_002, cli_012, saldo_atual, limite_credito, "
+                                           "fn_situacoes(sit_001) from clientes "),
+                            {0, 1, 2, 3, 4, 5},
+                            {QStringLiteral("Código"), QStringLiteral("Cliente"), QStringLiteral("Telefone 1"),
+                             QStringLiteral("Saldo Atual"), QStringLiteral("Limite Crédito"), QStringLiteral("Status")},
+                            0, 1, QStringLiteral(" sit_001=4 and emp_001=:emp"), 800, 500, false, {},
+                            {{QStringLiteral("emp"), RecProj.iEmp}});
+    executarModal(busca);
+    return busca.Tag() == 1 ? busca.valor_retorno.toInt() : 0;
+}
+
+void TfrmPDVFechamento::btClienteClick()
+{
+    if (cdsVenda.cli_001 <= 0)
+        AlterarCliente();
+}
+
+void TfrmPDVFechamento::AlterarCliente()
+{
+    if (const int id = buscaCliente(); id > 0)
+        defineCliente(id);
+}
+
+void TfrmPDVFechamento::RemoverCliente() { defineCliente(0); }
+
+void TfrmPDVFechamento::Cancelar()
+{
+    tag_ = 0;
+    reject();
+}
+
+void TfrmPDVFechamento::Confirma()
+{
+    btConfirma->setEnabled(false);
+    try {
+        if (!retomaFechamentoPendente() && !confirmaPagamento())
+            btConfirma->setEnabled(true);
+    } catch (const VendaJaEncerrada& e) {
+        informar(QString::fromUtf8(e.what()));
+        btConfirma->setEnabled(true);
+    } catch (const db::DbError& e) {
+        mostrarErro(QStringLiteral("Não foi possível gravar o fechamento da venda. Detalhes do erro:\r\n") +
+                    QString::fromUtf8(e.what()));
+        btConfirma->setEnabled(true);
+    }
+}
+
+// A closing written before its fiscal document by an attempt that did not finish: the
+// issuer's record of that attempt decides whether it is completed or undone.
+bool TfrmPDVFechamento::retomaFechamentoPendente()
+{
+    const std::optional<FechamentoPendente> pendente = FechamentoPendenteDaVenda(cdsVenda.id_venda);
+    if (!pendente)
+        return false;
+    std::unique_ptr<EmissorFiscal> emissor = CriaEmissorFiscal(pendente->rota);
+    if (!emissor) {
+        if (pendente->rota == kRotaNfce || pendente->rota == kRotaSat || pendente->rota == kRotaEcf) {
+            informar(QStringLiteral("A emissão de %1 não está disponível nesta versão do sistema!")
+                         .arg(nomeDocumento(pendente->rota)));
+            return true;
+        }
+        DesfazFechamento(cdsVenda.id_venda, pendente->enc_001);
+        return false;
+    }
+    if (!documentoPodeExistir(emissor->Estado(cdsVenda.id_venda, RecProj.iEmp))) {
+        DesfazFechamento(cdsVenda.id_venda, pendente->enc_001);
+        return false;
+    }
+    if (!emiteDocumento(*emissor, pendente->rota)) {
+        if (documentoPodeExistir(emissor->Estado(cdsVenda.id_venda, RecProj.iEmp)))
+            return true;
+        DesfazFechamento(cdsVenda.id_venda, pendente->enc_001);
+        return false;
+    }
+    ConcluiFechamento(cdsVenda.id_venda, pendente->valor_venda, pendente->acrescimos, pendente->descontos);
+    cdsVenda.valor_total_venda = pendente->valor_venda;
+    carregaPagamentosGravados();
+    concluiConfirmacao(true, false, 1);
+    return true;
+}
+
+bool TfrmPDVFechamento::confirmaPagamento()
+{
+    cdsVendaCalcFields();
+    if (cdsVenda.total_pago <= 0) {
+        informar(QStringLiteral("O valor total está zerado. Favor informar o valor!"));
+        return false;
+    }
+    if (!cfg_.permiteDesconto && cdsVenda.desconto > 0 && !atingiuAtacado_) {
+        informar(QStringLiteral("Não é permitido desconto na venda!"));
+        return false;
+    }
+    if (roundCents(cdsVenda.total_pago - cdsVenda.valor_total_venda) < -0.001) {
+        informar(QStringLiteral("O valor recebido é inferior ao valor da venda!"));
+        return false;
+    }
+    LinhasPagamento l = linhas();
+    const EscolhaTroco troco = EscolheLinhaTroco(l, cdsVenda.valor_troco, cfg_.permiteTrocoTodasFormas);
+    if (troco.recusa) {
+        informar(troco.recusa->mensagem);
+        return false;
+    }
+    if (const auto recusa = VerificaFormasPagamento(l)) {
+        informar(recusa->mensagem);
+        if (recusa->linha >= 0)
+            cbFormaPag[recusa->linha]->setFocus();
+        return false;
+    }
+
+    double valorFiado = 0;
+    int contaFiado = 0;
+    if (devolucao_) {
+        const db::Result f = db::mainConnection().exec(
+            QStringLiteral("select id_conta, for_001 from formapgto where b_fiado and emp_001 = :emp and sit_001 = :ativo "
+                           "order by for_001 limit 1"),
+            {{QStringLiteral("emp"), RecProj.iEmp}, {QStringLiteral("ativo"), situacao::kAtivo}});
+        if (!f.rowCount()) {
+            informar(QStringLiteral("Não foi encontrada uma forma de pagamento do tipo Fiado/Crediário!"));
+            return false;
+        }
+        contaFiado = f.value(0, 0).toInt();
+        l[0].id_formapgto = f.value(0, 1).toInt();
+        valorFiado = l[0].valor + (l[1].fiado ? l[1].valor : 0) + (l[2].fiado ? l[2].valor : 0);
+    } else {
+        for (int i = 0; i < 3; ++i)
+            if (l[i].valor > 0 && l[i].fiado) {
+                valorFiado = l[i].valor;
+                contaFiado = forma(i)->id_conta;
+                break;
+            }
+    }
+
+    QList<ParcelaFiado> parcelas;
+    int idCliente = cdsVenda.cli_001;
+    if (valorFiado > 0) {
+        if (!verificaCliente(idCliente, valorFiado))
+            return false;
+        TfrmVendaFiadoCrediario fiado(this, cdsVenda.id_venda, idCliente, valorFiado);
+        executarModal(fiado);
+        if (fiado.Tag() != 1)
+            return false;
+        idCliente = fiado.id_cliente();
+        parcelas = fiado.cdsParcelasFiado();
+        defineCliente(idCliente);
+    }
+
+    QString rota = kRotaNaoFiscal;
+    if (cfg_.emiteFiscal) {
+        TfrmChamaFiscal chama(this);
+        if (chama.Tag() != 1)
+            executarModal(chama);
+        if (chama.Tag() != 1 || chama.forma_selecionada.isEmpty())
+            return false;
+        rota = chama.forma_selecionada;
+    }
+    std::unique_ptr<EmissorFiscal> emissor;
+    if (rota != kRotaNaoFiscal) {
+        emissor = CriaEmissorFiscal(rota);
+        if (!emissor) {
+            informar(QStringLiteral("A emissão de %1 não está disponível nesta versão do sistema!").arg(nomeDocumento(rota)));
+            return false;
+        }
+    }
+    const int vias = numeroVias();
+
+    DadosFechamento d;
+    d.id_venda = cdsVenda.id_venda;
+    d.nro_venda = cdsVenda.nro_venda;
+    d.id_caixa = cdsVenda.id_caixa;
+    d.id_cliente = idCliente;
+    d.cpf = cdsVenda.cpf_cliente;
+    d.rota = rota;
+    d.valor_venda = cdsVenda.valor_total_venda;
+    d.acrescimos = cdsVenda.acrescimo;  // the couvert is not charged in this closing
+    d.descontos = cdsVenda.desconto;
+    d.linhas = l;
+    d.linhaTroco = troco.linha;
+    d.troco = cdsVenda.valor_troco;
+    d.valor_fiado = valorFiado;
+    d.id_conta_fiado = contaFiado;
+    d.parcelasFiado = parcelas;
+
+    if (!emissor) {
+        db::Transaction transacao(db::mainConnection());
+        const FechamentoGravado g = GravaFechamento(d);
+        ConcluiFechamento(d.id_venda, d.valor_venda, d.acrescimos, d.descontos);
+        transacao.commit();
+        cdsVenda.numero_cupom = g.numero_cupom;
+    } else {
+        const FechamentoGravado g = GravaFechamento(d);
+        cdsVenda.numero_cupom = g.numero_cupom;
+        if (!emiteDocumento(*emissor, rota)) {
+            // a document that may exist keeps the rows it was made from for the next closing
+            if (!documentoPodeExistir(emissor->Estado(d.id_venda, RecProj.iEmp)))
+                DesfazFechamento(d.id_venda, g.enc_001);
+            return false;
+        }
+        ConcluiFechamento(d.id_venda, d.valor_venda, d.acrescimos, d.descontos);
+    }
+    cdsParcelasPagamentos.clear();
+    for (int i = 0; i < 3; ++i)
+        if (l[i].valor > 0) {
+            const FormaPagamento* f = forma(i);
+            insereParcela(l[i].id_formapgto, f ? f->for_002 : QString(), l[i].valor, {}, l[i].dinheiro, false, l[i].fiado);
+        }
+    concluiConfirmacao(emissor != nullptr, valorFiado > 0, vias);
+    return true;
+}
+
+bool TfrmPDVFechamento::verificaCliente(int& idCliente, double valorFiado)
+{
+    if (idCliente <= 0)
+        idCliente = buscaCliente();
+    if (idCliente <= 0)
+        return false;
+    int spc = 1;
+    BuscaCampo(spc, QStringLiteral("select id_situacao_spc from clientes where cli_001 = :cliente and emp_001 = :emp"),
+               {}, false, {{QStringLiteral("cliente"), idCliente}, {QStringLiteral("emp"), RecProj.iEmp}});
+    static const char* const recusas[] = {nullptr, nullptr, "Cadastro em observação!", "Cadastro está inativo!",
+                                          "Cadastro está no SPC!", "Cadastro está no Bloqueado!"};
+    if (spc >= 2 && spc <= 5) {
+        informar(QStringLiteral("Não foi possível fazer a venda! ") + QString::fromUtf8(recusas[spc]));
+        return false;
+    }
+    if (cfg_.utilizaControleCliente &&
+        db::mainConnection()
+            .exec(QStringLiteral("select 1 from creceber where id_cliente = :cliente and id_empresa = :emp "
+                                 "and id_situacao = :aberto and data_vencimento < now() limit 1"),
+                  {{QStringLiteral("cliente"), idCliente},
+                   {QStringLiteral("emp"), RecProj.iEmp},
+                   {QStringLiteral("aberto"), situacao::kAtivo}})
+            .rowCount()) {
+        if (!perguntarSimNao(QStringLiteral("O cliente possui contas em atraso. Deseja fazer a venda mesmo com as "
+                                            "parcelas em atraso?   ")))
+            return false;
+        int liberador = 0;
+        if (!ConfirmacaoSenha(QStringLiteral("b_libera_venda_conta_atraso"), liberador, this))
+            return false;
+    }
+    double saldo = 0, limite = 0;
+    if (!VerificaSaldoFiado(saldo, limite, idCliente, RecProj.iEmp, valorFiado)) {
+        informar(QStringLiteral("O cliente %1 não possui saldo suficente!\r\nSaldo: %2\r\nLimite: %3")
+                     .arg(NomeCliente(idCliente), br::money(saldo), br::money(limite)));
+        return false;
+    }
+    return true;
+}
+
+int TfrmPDVFechamento::numeroVias()
+{
+    if (!ckImprimirCupom->isChecked())
+        return 1;
+    if (cfg_.duasVias)
+        return 2;
+    if (!cfg_.variasVias)
+        return 1;
+    for (;;) {
+        const std::optional<QString> texto =
+            prompt().input(QStringLiteral("Informe o número de vias a imprimir"), QStringLiteral("Número de vias:"),
+                           QStringLiteral("2"), false);
+        if (!texto)
+            return 1;
+        bool ok = false;
+        const int vias = texto->trimmed().toInt(&ok);
+        if (ok && vias >= 1 && vias <= 3)
+            return vias;
+        informar(QStringLiteral("Valor inválido! A quantidade de impressão deve ser de 1 até 3 vias!"));
+    }
+}
+
+bool TfrmPDVFechamento::emiteDocumento(EmissorFiscal& emissor, const QString& rota)
+{
+    const int venda = cdsVenda.id_venda;
+    if (rota == kRotaSat) {
+        try {
+            if (emissor.Autorizar(venda, RecProj.iEmp, false))
+                return true;
+            erroFiscal(QStringLiteral("Código erro SAT: %1\r\n%2").arg(emissor.codigoRet).arg(emissor.mensagem));
+        } catch (const std::exception& e) {
+            erroFiscal(QStringLiteral("Problema ao comunicar-se com o SAT. Detalhes do erro:\r\n") +
+                       QString::fromUtf8(e.what()));
+        }
+        return false;
+    }
+    if (rota == kRotaEcf) {
+        try {
+            if (emissor.Autorizar(venda, RecProj.iEmp, false))
+                return true;
+            erroFiscal(emissor.mensagem);
+        } catch (const std::exception& e) {
+            erroFiscal(QStringLiteral("Problema ao gerar cupom fiscal. Detalhes do erro:\r\n") +
+                       QString::fromUtf8(e.what()));
+        }
+        return false;
+    }
+    // NFC-e: after a failure the cashier may be offered an offline issue
+    const auto tenta = [&](bool contingencia, QString& detalhes) {
+        const bool mostra = contingencia || !cfg_.nfceSugerirContingencia;
+        try {
+            if (emissor.Autorizar(venda, RecProj.iEmp, contingencia))
+                return true;
+            detalhes = QStringLiteral("Código erro NFCe: %1\r\n%2").arg(emissor.codigoRet).arg(emissor.mensagem);
+            if (mostra)
+                erroFiscal(detalhes);
+        } catch (const std::exception& e) {
+            detalhes = QString::fromUtf8(e.what());
+            if (mostra)
+                erroFiscal(QStringLiteral("Problema ao gerar NFCe. Detalhes do erro:\r\n") + detalhes);
+        }
+        return false;
+    };
+    QString detalhes;
+    if (tenta(cfg_.nfceContingencia, detalhes))
+        return true;
+    if (cfg_.nfceContingencia || !cfg_.nfceSugerirContingencia)
+        return false;
+    const QString pergunta =
+        QStringLiteral("Problema ao gerar NFCe. Gostaria de tentar emitir em contingência?\r\n\r\nSe emitida em "
+                       "contingência, a NFCe deve ser enviada a SEFAZ em até 24 horas, certifique se que este tipo de "
+                       "erro não ocorrerá no envio definitivo. Detalhes do erro:\r\n\r\n") +
+        detalhes + QStringLiteral("\r\n\r\n") + QStringLiteral("Emitir em contingência?");
+    if (!perguntarSimNao(pergunta))
+        return false;
+    return tenta(true, detalhes);
+}
+
+void TfrmPDVFechamento::concluiConfirmacao(bool fiscal, bool fiado, int vias)
+{
+    if (atingiuAtacado_ && descontoAtacado_ > 0)
+        cdsVenda.valor_desconto_itens = descontoAtacado_;
+    if (ckImprimirCupom->isChecked()) {
+        const int copias = !fiscal ? vias : (fiado && vias == 1 ? 1 : vias - 1);
+        if (copias > 0)
+            ImprimeCupom(false, copias);
+    }
+    if (cfg_.utilizaPainelSenha)
+        ImprimePainelSenha();
+    if (cfg_.utilizaGaveta)
+        AbrirGaveta(false);
+    GravaBooelanConfig(kChaveImprimirCupom, ckImprimirCupom->isChecked(), settings::caminhoConfiguracaoTerminal());
+    tag_ = 1;
+    accept();
+}
+
+report::ReportJob TfrmPDVFechamento::TrabalhoCupom(bool relatorio2, int numero_vias)
+{
+    const CupomPOS cupom = MontaCupomFechamento(cdsVenda, cdsParcelasPagamentos);
+    VariaveisCupom v;
+    v.sNomeOperador = RecProj.sUsuario;
+    v.sMensagemTxServico = cfg_.mensagemFinal;
+    if (cdsVenda.tipo_venda == QLatin1String("B") && cfg_.utilizaPainelSenha)
+        v.sNroComanda = LinhaComanda(cdsVenda.nro_venda);
+    v.acrescimo = cdsVenda.acrescimo;
+    report::ReportJob job(QStringLiteral("Cupom da venda %1").arg(cdsVenda.nro_venda));
+    const report::Document doc = RelatorioCupomFechamento(cupom, v, relatorio2);
+    for (int i = 0; i < (relatorio2 ? 1 : numero_vias); ++i)
+        job.add(doc);
+    return job;
+}
+
+void TfrmPDVFechamento::ImprimeCupom(bool relatorio2, int numero_vias)
+{
+    if (cfg_.modoImpCaixa == 1) {
+        OpcoesCupomPOS opcoes;
+        opcoes.variacao_relatorio = relatorio2 ? 2 : 1;
+        opcoes.mensagem_final = cfg_.mensagemFinal;
+        if (cdsVenda.tipo_venda == QLatin1String("B") && cfg_.utilizaPainelSenha)
+            opcoes.mensagem_comanda = LinhaComanda(cdsVenda.nro_venda);
+        ImprimeCupomPOS(MontaCupomFechamento(cdsVenda, cdsParcelasPagamentos), opcoes, kLugarCaixa, numero_vias, false);
+        return;
+    }
+    try {
+        TrabalhoCupom(relatorio2, numero_vias).print({cfg_.impressoraCaixa, 1});
+    } catch (const report::ReportError& e) {
+        mostrarErro(QStringLiteral("Não foi possível imprimir o cupom. Detalhes do erro:\r\n") +
+                    QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmPDVFechamento::ImprimePainelSenha()
+{
+    if (cfg_.modoImpCaixa == 1) {
+        if (!ConfiguraImpressoraPOS(kLugarCaixa))
+            return;
+        try {
+            QvxPosPrinter1().Imprimir(TextoPainelSenha(RecProj.sEmpFantasia, cdsVenda.nro_venda), false, true);
+        } catch (const std::exception& e) {
+            mostrarErro(QStringLiteral("Não foi possível imprimir a senha. Detalhes do erro:\r\n") +
+                        QString::fromUtf8(e.what()));
+        }
+        return;
+    }
+    try {
+        report::ReportJob job(QStringLiteral("Senha da venda %1").arg(cdsVenda.nro_venda));
+        job.add(RelatorioPainelSenha(RecProj.sEmpFantasia, cdsVenda.nro_venda));
+        job.print({cfg_.impressoraCaixa, 1});
+    } catch (const report::ReportError& e) {
+        mostrarErro(QStringLiteral("Não foi possível imprimir a senha. Detalhes do erro:\r\n") +
+                    QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmPDVFechamento::carregaPagamentosGravados()
+{
+    const db::Result r = db::mainConnection().exec(
+        QStringLiteral("select i.id_formapgto, f.for_002, i.ite_003 + coalesce(i.troco_dinheiro, 0), "
+                       "  coalesce(i.troco_dinheiro, 0), coalesce(f.sfi_codigo, 0) = 1, f.b_fiado "
+                       "from encerravenda e "
+                       "join encerravendaitem i on i.enc_001 = e.enc_001 and i.emp_001 = e.emp_001 "
+                       "join formapgto f on f.for_001 = i.id_formapgto and f.emp_001 = i.emp_001 "
+                       "where e.ven_001 = :venda and e.emp_001 = :emp order by e.enc_001, i.ite_001"),
+        {{QStringLiteral("venda"), cdsVenda.id_venda}, {QStringLiteral("emp"), RecProj.iEmp}});
+    cdsParcelasPagamentos.clear();
+    double troco = 0;
+    for (int i = 0; i < r.rowCount(); ++i) {
+        insereParcela(r.value(i, 0).toInt(), r.text(i, 1), r.value(i, 2).toDouble(), {}, r.value(i, 4).toBool(), false,
+                      r.value(i, 5).toBool());
+        troco += r.value(i, 3).toDouble();
+    }
+    cdsVendaCalcFields();
+    cdsVenda.valor_troco = roundCents(troco);
+}
+
+void TfrmPDVFechamento::ReimpressaoCupom(int id_venda)
+{
+    if (RecProj.iIDCaixa <= 0 || cdsVenda.id_venda != id_venda || cdsVenda.nro_itens == 0) {
+        if (const auto venda = CarregaVendaFechamento(id_venda, RecProj.iIDCaixa, false))
+            cdsVenda = *venda;
+        preparaValores(0);
+    }
+    carregaPagamentosGravados();
+    ImprimeCupom(false, 1);
+}
+
+bool TfrmPDVFechamento::ConverterNFCe(int id_venda)
+{
+    std::unique_ptr<EmissorFiscal> emissor = CriaEmissorFiscal(kRotaNfce);
+    if (!emissor) {
+        informar(QStringLiteral("A emissão de %1 não está disponível nesta versão do sistema!").arg(nomeDocumento(kRotaNfce)));
+        return false;
+    }
+    const bool mostraRecusa = cfg_.nfceContingencia || !cfg_.nfceSugerirContingencia;
+    try {
+        if (emissor->Autorizar(id_venda, RecProj.iEmp, cfg_.nfceContingencia))
+            return true;
+        if (mostraRecusa)
+            erroFiscal(QStringLiteral("Código erro NFCe: %1\r\n%2").arg(emissor->codigoRet).arg(emissor->mensagem));
+    } catch (const std::exception& e) {
+        erroFiscal(QStringLiteral("Problema ao gerar NFCe. Detalhes do erro:\r\n") + QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+}  // namespace qvx::fechamento

@@ -1,0 +1,203 @@
+#include "sales/fechamento/gravacao_fechamento.h"
+
+#include "sales/encerramento_venda.h"
+#include "sales/venda.h"
+#include "shell/funcao_db.h"
+#include "shell/postings/caixa_item.h"
+#include "shell/postings/conta_cliente.h"
+#include "shell/postings/movimento_produto.h"
+#include "shell/postings/valores_sql.h"
+#include "shell/rec_proj.h"
+#include "shell/situacoes.h"
+
+namespace qvx::fechamento {
+
+namespace {
+
+Params daVenda(int id_venda)
+{
+    return {{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), RecProj.iEmp}};
+}
+
+void travaVendaAberta(Connection& c, int id_venda)
+{
+    const db::Result r = c.exec(QStringLiteral("select sit_001 from venda where ven_001 = :venda and emp_001 = :emp "
+                                               "for update"),
+                                daVenda(id_venda));
+    const bool aberta = r.rowCount() && r.value(0, 0).toInt() == situacao::kEmDigitacao;
+    if (!aberta || c.exec(QStringLiteral("select 1 from encerravenda where ven_001 = :venda and emp_001 = :emp"),
+                          daVenda(id_venda))
+                       .rowCount())
+        throw VendaJaEncerrada();
+}
+
+void gravaRecebiveis(Connection& c, const DadosFechamento& d)
+{
+    for (const ParcelaFiado& p : d.parcelasFiado) {
+        if (p.parcela_saldo_cliente)
+            continue;
+        c.exec(QStringLiteral("insert into creceber (id_empresa, data, id_cliente, id_conta, id_usuario, id_venda, "
+                              "  nota, descricao, valor_nota, valor, valor_pago, data_vencimento, id_situacao, "
+                              "  documento) "
+                              "values (:emp, localtimestamp, :cliente, :conta, :usuario, :venda, :venda, :descricao, "
+                              "  :valor_nota, :valor, 0, :vencimento, :aberto, :documento)"),
+               {{QStringLiteral("emp"), RecProj.iEmp},
+                {QStringLiteral("cliente"), d.id_cliente},
+                {QStringLiteral("conta"), postings::idOuNulo(d.id_conta_fiado)},
+                {QStringLiteral("usuario"), RecProj.iUsuario},
+                {QStringLiteral("venda"), d.id_venda},
+                {QStringLiteral("descricao"), QStringLiteral("Venda %1").arg(d.nro_venda)},
+                {QStringLiteral("valor_nota"), d.valor_fiado},
+                {QStringLiteral("valor"), p.valor},
+                {QStringLiteral("vencimento"), p.vencimento},
+                {QStringLiteral("aberto"), situacao::kAtivo},
+                {QStringLiteral("documento"), p.documento}});
+    }
+    MovimentoContaCliente m;
+    m.id_empresa = RecProj.iEmp;
+    m.id_cliente = d.id_cliente;
+    m.id_usuario = RecProj.iUsuario;
+    m.valor = d.valor_fiado;
+    m.tipo_movimento = QStringLiteral("S");
+    m.id_venda = d.id_venda;
+    m.conta_formapag = d.id_conta_fiado;
+    InserirMovimentoContaCliente(m);
+}
+
+}  // namespace
+
+FechamentoGravado GravaFechamento(const DadosFechamento& d)
+{
+    Connection& c = db::mainConnection();
+    db::Transaction transacao(c);
+    travaVendaAberta(c, d.id_venda);
+
+    FechamentoGravado g;
+    g.numero_cupom = NovoNumeroCupom(d.id_venda);
+    c.exec(QStringLiteral("update venda set cpf_cliente = :cpf, cli_001 = :cliente "
+                          "where ven_001 = :venda and emp_001 = :emp"),
+           daVenda(d.id_venda)
+               .set(QStringLiteral("cpf"), d.cpf.isEmpty() ? QVariant() : QVariant(d.cpf))
+               .set(QStringLiteral("cliente"), postings::idOuNulo(d.id_cliente)));
+
+    EncerramentoVenda e;
+    e.id_venda = d.id_venda;
+    e.valor = d.valor_venda;
+    e.acrescimos = d.acrescimos;
+    e.descontos = d.descontos;
+    e.cpf_consumidor = d.cpf;
+    e.pagamentos = PagamentosEncerramento(d.linhas, d.linhaTroco, d.troco);
+    g.enc_001 = InsereEncerramentoVenda(e);
+    c.exec(QStringLiteral("update encerravenda set rota_fiscal = :rota where enc_001 = :enc and emp_001 = :emp"),
+           {{QStringLiteral("rota"), d.rota}, {QStringLiteral("enc"), g.enc_001}, {QStringLiteral("emp"), RecProj.iEmp}});
+
+    int numero = 0;
+    for (const PagamentoEncerramento& p : e.pagamentos) {
+        if (p.valor <= 0)
+            continue;
+        CaixaItem linha;
+        linha.id_caixa = d.id_caixa;
+        linha.id_formapgto = p.id_formapgto;
+        linha.valor = p.valor - p.troco;
+        linha.tipo_mov = QStringLiteral("E");
+        linha.id_venda = d.id_venda;
+        linha.id_encerravenda = g.enc_001;
+        linha.item_encerravenda = ++numero;
+        linha.classificacao_mov = classificacao_caixa::kVenda;
+        InserirCaixaItem(linha);
+    }
+    if (d.valor_fiado > 0)
+        gravaRecebiveis(c, d);
+    transacao.commit();
+    return g;
+}
+
+void ConcluiFechamento(int id_venda, double valor_venda, double acrescimos, double descontos)
+{
+    Connection& c = db::mainConnection();
+    db::Transaction transacao(c);
+    const db::Result itens = c.exec(
+        QStringLiteral("select i.ite_001, i.mat_001, i.ite_002, m.id_setor from vendaitem i "
+                       "join materiais m on m.mat_001 = i.mat_001 and m.emp_001 = i.emp_001 "
+                       "where i.ven_001 = :venda and i.emp_001 = :emp and i.sit_001 not between 0 and 3 "
+                       "order by i.ite_001"),
+        daVenda(id_venda));
+    for (int i = 0; i < itens.rowCount(); ++i) {
+        MovimentoProduto m;
+        m.id_produto = itens.value(i, 1).toInt();
+        m.quantidade = itens.value(i, 2).toDouble();
+        m.tipo_mov = QStringLiteral("S");
+        m.id_usuario = RecProj.iUsuario;
+        m.id_venda = id_venda;
+        m.id_vendaitem = itens.value(i, 0).toInt();
+        m.movimenta_composicao = true;
+        m.id_setor_movimento = itens.value(i, 3).toInt();
+        InserirMovimentoProduto(m, c);
+    }
+    c.exec(QStringLiteral("update vendaitem set ite_012 = 'S' where emp_001 = :emp and ven_001 = :venda"),
+           daVenda(id_venda));
+    c.exec(QStringLiteral("update venda set sit_001 = :fechada, ven_009 = :valor, ven_008 = :acrescimos, "
+                          "  ven_007 = :descontos where emp_001 = :emp and ven_001 = :venda"),
+           daVenda(id_venda)
+               .set(QStringLiteral("fechada"), situacao::kFechado)
+               .set(QStringLiteral("valor"), valor_venda)
+               .set(QStringLiteral("acrescimos"), acrescimos)
+               .set(QStringLiteral("descontos"), descontos));
+    c.exec(QStringLiteral("update orcamento o set id_situacao = :fechado from venda v "
+                          "where v.ven_001 = :venda and v.emp_001 = :emp "
+                          "  and o.id_orcamento = v.id_orcamento and o.id_empresa = v.emp_001"),
+           daVenda(id_venda).set(QStringLiteral("fechado"), situacao::kFechado));
+    transacao.commit();
+}
+
+void DesfazFechamento(int id_venda, int enc_001)
+{
+    Connection& c = db::mainConnection();
+    db::Transaction transacao(c);
+    const Params encerramento{{QStringLiteral("enc"), enc_001}, {QStringLiteral("emp"), RecProj.iEmp}};
+    c.exec(QStringLiteral("delete from caixaitem where id_encerravenda = :enc and id_empresa = :emp and not antecipado"),
+           encerramento);
+    c.exec(QStringLiteral("update caixaitem set id_encerravenda = null, item_encerravenda = null "
+                          "where id_encerravenda = :enc and id_empresa = :emp and antecipado"),
+           encerramento);
+    c.exec(QStringLiteral("delete from encerravendaitem where enc_001 = :enc and emp_001 = :emp"), encerramento);
+    c.exec(QStringLiteral("delete from encerravenda where enc_001 = :enc and emp_001 = :emp"), encerramento);
+    c.exec(QStringLiteral("delete from creceber where id_venda = :venda and id_empresa = :emp"), daVenda(id_venda));
+    // the store-credit debit goes with its receivables: the account gets it back
+    const db::Result debitos = c.exec(
+        QStringLiteral("select id_cliente, sum(case when tipo_movimento = 'S' then valor else -valor end) "
+                       "from movimentocontacliente where id_venda = :venda and id_empresa = :emp "
+                       "  and not lancamento_manual group by id_cliente"),
+        daVenda(id_venda));
+    for (int i = 0; i < debitos.rowCount(); ++i) {
+        const double debito = debitos.value(i, 1).toDouble();
+        if (debito <= 0)
+            continue;
+        MovimentoContaCliente m;
+        m.id_empresa = RecProj.iEmp;
+        m.id_cliente = debitos.value(i, 0).toInt();
+        m.id_usuario = RecProj.iUsuario;
+        m.valor = debito;
+        m.tipo_movimento = QStringLiteral("E");
+        m.observacao = QStringLiteral("Estorno do fechamento da venda %1").arg(id_venda);
+        m.id_venda = id_venda;
+        InserirMovimentoContaCliente(m);
+    }
+    transacao.commit();
+}
+
+std::optional<FechamentoPendente> FechamentoPendenteDaVenda(int id_venda)
+{
+    const db::Result r = db::mainConnection().exec(
+        QStringLiteral("select e.enc_001, e.rota_fiscal, e.enc_003, e.enc_006, e.enc_007 from encerravenda e "
+                       "join venda v on v.ven_001 = e.ven_001 and v.emp_001 = e.emp_001 "
+                       "where e.ven_001 = :venda and e.emp_001 = :emp and v.sit_001 = :aberta "
+                       "order by e.enc_001 desc limit 1"),
+        daVenda(id_venda).set(QStringLiteral("aberta"), situacao::kEmDigitacao));
+    if (!r.rowCount())
+        return std::nullopt;
+    return FechamentoPendente{r.value(0, 0).toInt(), r.text(0, 1), r.value(0, 2).toDouble(), r.value(0, 3).toDouble(),
+                              r.value(0, 4).toDouble()};
+}
+
+}  // namespace qvx::fechamento

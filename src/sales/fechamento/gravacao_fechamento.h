@@ -1,0 +1,70 @@
+#pragma once
+// What a sale's closing writes, in its units of work: the closing with its payments, cash
+// lines, receivables and account debit (before the fiscal document, which reads them); the
+// stock, paid items and closed sale after it; and the undo of the first when the document
+// fails.
+
+#include <QList>
+#include <QString>
+#include <optional>
+#include <stdexcept>
+
+#include "sales/fechamento/calculo_fechamento_venda.h"
+#include "sales/fechamento/parcelas_fiado.h"
+
+namespace qvx::fechamento {
+
+// The sale is no longer open for closing (closed meanwhile by another terminal).
+class VendaJaEncerrada : public std::runtime_error {
+public:
+    VendaJaEncerrada() : std::runtime_error("Esta venda já foi encerrada!") {}
+};
+
+struct DadosFechamento {
+    int id_venda = 0;
+    int nro_venda = 0;
+    int id_caixa = 0;
+    int id_cliente = 0;  // 0: none
+    QString cpf;
+    QString rota;        // the fiscal route, kept so an interrupted closing can be finished
+    double valor_venda = 0;
+    double acrescimos = 0;
+    double descontos = 0;
+    LinhasPagamento linhas;
+    int linhaTroco = -1;
+    double troco = 0;
+    double valor_fiado = 0;  // 0: no store credit
+    int id_conta_fiado = 0;
+    QList<ParcelaFiado> parcelasFiado;
+};
+
+struct FechamentoGravado {
+    int enc_001 = 0;
+    int numero_cupom = 0;
+};
+
+// Locks the sale, checks it is still open with no closing (else VendaJaEncerrada), and
+// writes the receipt number, customer and CPF, the closing with its payment lines, one cash
+// line per payment, the store-credit receivables and the customer's debit. One unit of work
+// (inside the caller's transaction when there is one).
+FechamentoGravado GravaFechamento(const DadosFechamento& dados);
+
+// Posts the stock of the sale's items, marks them paid, closes the sale with its value,
+// surcharges and discounts, and marks its quote closed. One unit of work.
+void ConcluiFechamento(int id_venda, double valor_venda, double acrescimos, double descontos);
+
+// Removes what GravaFechamento wrote for the closing (cash lines, payment lines, closing,
+// receivables) and gives the customer back a store-credit debit. One unit of work.
+void DesfazFechamento(int id_venda, int enc_001);
+
+// A closing written for a sale still open: its route, id and values, to be finished or undone.
+struct FechamentoPendente {
+    int enc_001 = 0;
+    QString rota;
+    double valor_venda = 0;
+    double acrescimos = 0;
+    double descontos = 0;
+};
+std::optional<FechamentoPendente> FechamentoPendenteDaVenda(int id_venda);
+
+}  // namespace qvx::fechamento

@@ -1,0 +1,25 @@
+#pragma once
+// The write of a confirmed fractional item: every part becomes one live item of the sale,
+// all parts sharing one fraction group. The sale screens that compose fractional items
+// (counter, tables, delivery) write them through here.
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+#include "sales/servicos_restaurante.h"
+
+namespace qvx {
+
+inline const QString kObservacaoItemLonga =
+    QStringLiteral("A observação do item pode ter no máximo 200 caracteres!");
+
+// Each part is checked first, by `verifica` (its message, empty for a good part) and for
+// an observation that fits the item's; one refused part writes none and shows its message.
+// Under the sale's lock, the group is the sale's highest item_fracionado plus one and each
+// item number the sale's highest ite_001 plus the part's nro_item; all parts are written in
+// one transaction. Returns the group, 0 when nothing was written.
+int InsereItemFracionado(int id_venda, const QList<ParteItemFracionado>& partes,
+                         const std::function<QString(const ParteItemFracionado&)>& verifica);
+
+}  // namespace qvx
