@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 #include "fiscal/core/chave_acesso.h"
 #include "fiscal/core/documentos_formatados.h"
@@ -33,9 +32,6 @@ constexpr double kAltTitulo = 11;     // px: a block's title line
 constexpr double kAltCabItens = 22;   // px: the item caption row
 constexpr double kAltDadosAdicionais = 118;  // px: the additional-data box
 constexpr int kMaxDuplicatas = 60;
-const QString kPortal = QStringLiteral("www.nfe.fazenda.gov.br/portal");
-
-QString crlf(QString texto) { return texto.replace(QLatin1String("\r\n"), QLatin1String("\n")); }
 
 // The widths of the value columns of the item list, in px, left to right from the NCM.
 struct ColunasItens {
@@ -46,42 +42,7 @@ struct ColunasItens {
 
 }  // namespace
 
-TfrlDANFeRLRetrato::TfrlDANFeRLRetrato(TQvxNFeDANFeRL& ADANFe, const TNFe& ANFe) : TfrlDANFeRL(ADANFe, ANFe) {}
-
-QString TfrlDANFeRLRetrato::FraseRecebemos(const std::string& xNome)
-{
-    return QStringLiteral("RECEBEMOS DE %1 OS PRODUTOS / SERVIÇOS CONSTANTES DA NOTA FISCAL INDICADO AO LADO")
-        .arg(q(xNome));
-}
-
-std::pair<QString, QString> TfrlDANFeRLRetrato::DividirTexto(const QString& texto, const QFont& fonte, double largura,
-                                                             double altura)
-{
-    const double linha = report::lineHeight(fonte);
-    auto cabe = [&](const QString& parte) {
-        return report::breakLines(parte, fonte, largura, true).size() * linha <= altura + 0.01;
-    };
-    if (cabe(texto))
-        return {texto, QString()};
-    // Cutting the last word again and again until the rest fits ends at the longest prefix
-    // before a blank that fits; the blanks are searched by halves instead, for long texts.
-    std::vector<qsizetype> brancos;
-    for (qsizetype i = 0; i < texto.size(); ++i)
-        if (texto[i] == QLatin1Char(' '))
-            brancos.push_back(i);
-    qsizetype baixo = -1, alto = qsizetype(brancos.size());
-    while (alto - baixo > 1) {
-        const qsizetype meio = (baixo + alto) / 2;
-        if (cabe(texto.left(brancos[size_t(meio)])))
-            baixo = meio;
-        else
-            alto = meio;
-    }
-    if (baixo < 0)
-        return {QString(), texto};
-    const qsizetype corte = brancos[size_t(baixo)];
-    return {texto.left(corte), texto.mid(corte + 1)};
-}
+TfrlDANFeRLRetrato::TfrlDANFeRLRetrato(TQvxNFeDANFeRL& ADANFe, const TNFe& ANFe) : TfrlDANFeRLFolha(ADANFe, ANFe) {}
 
 QString TfrlDANFeRLRetrato::Numero() const
 {
@@ -96,14 +57,6 @@ report::Band& TfrlDANFeRLRetrato::Titulo(report::Band& faixa, const QString& tex
     return faixa;
 }
 
-report::TextElement& TfrlDANFeRLRetrato::Campo(report::Band& faixa, double x, double y, double w, const QString& rotulo,
-                                               const QString& valor, Qt::Alignment alinhamento) const
-{
-    const TEstiloCaixa estilo{fRotulo, fDado};
-    return Caixa(faixa, QRectF(px(x), y, px(w), alturaLinha), rotulo, valor, estilo)
-        .align(alinhamento | Qt::AlignBottom);
-}
-
 void TfrlDANFeRLRetrato::InicializarDados()
 {
     const TFonte& f = fpDANFe.Fonte();
@@ -114,20 +67,10 @@ void TfrlDANFeRLRetrato::InicializarDados()
     fItem = report::font(report::kSerif, 6);
     fMemo = courier ? f.Criar(7) : report::font(report::kSerif, 7);
     fAutenticidade = f.Criar(7);
-    alturaLinha = px(fpDANFe.AltLinhaComun);
-    temLogo = TDFeReportFortes::CarregarLogo(logo, fpDANFe.Logo);
-    totalLiquido = fpDANFe.ImprimeTotalLiquido && !fpDANFe.ImprimeDescPorPercentual;
-    fpQuantItens = fpNFe.Det.Count();
-    status = danfe::Situacao(fpDANFe, fpNFe);
-
+    PrepararDados();
     // The visible box's inner size; with ExpandirDadosAdicionaisAuto it grows instead.
-    dadosAdicionais = crlf(q(fpDANFe.ManterInformacoesDadosAdicionais(fpNFe)));
     alturaDadosAdicionais = px(kAltDadosAdicionais);
-    if (!fpDANFe.ExpandirDadosAdicionaisAuto) {
-        const double largura = wPagina - px(250) - 1.6;
-        const double altura = alturaDadosAdicionais - report::lineHeight(fRotulo) - 0.9;
-        std::tie(dadosAdicionais, continuacao) = DividirTexto(dadosAdicionais, fMemo, largura, altura);
-    }
+    DividirDadosAdicionais(wPagina - px(250) - 1.6, alturaDadosAdicionais - report::lineHeight(fRotulo) - 0.9);
 }
 
 void TfrlDANFeRLRetrato::AdicionarCanhoto(report::Document& doc, bool rodape) const
@@ -137,13 +80,7 @@ void TfrlDANFeRLRetrato::AdicionarCanhoto(report::Document& doc, bool rodape) co
     const bool resumo = fpDANFe.ExibeResumoCanhoto;
     const double w = wPagina;
     auto pagina1 = [](const report::Context& c) { return c.page == 1; };
-    QString textoResumo;
-    if (resumo)
-        textoResumo = !fpDANFe.TextoResumoCanhoto.empty()
-                          ? q(fpDANFe.TextoResumoCanhoto)
-                          : QStringLiteral("EMISSÃO: ") + danfe::data(fpNFe.Ide.dEmi) + QStringLiteral("  -  ") +
-                                QStringLiteral("DEST. / REM.: ") + q(fpNFe.Dest.xNome) + QStringLiteral("  -  ") +
-                                QStringLiteral("VALOR TOTAL: R$ ") + dinheiro(fpNFe.Total.ICMSTot.vNF);
+    const QString textoResumo = ResumoCanhoto();
 
     const double altura = barra ? px(resumo ? 85 : 65) : px((resumo ? 25 : 15) + 35);
     report::Band& canhoto = rodape ? doc.addPageFooter(altura) : doc.addPageHeader(altura);
@@ -212,18 +149,7 @@ void TfrlDANFeRLRetrato::AdicionarEmitente(report::Document& doc) const
         b.frame(QRectF(0, 0, wEmit, h1)).border(0.2);
         b.text(QRectF(px(3), px(1), wEmit - px(6), px(8)), QStringLiteral("IDENTIFICAÇAO DO EMITENTE")).font(fRotulo);
     }
-    const TenderEmit& e = fpNFe.Emit.EnderEmit;
-    std::string linha1 = Trim(e.xLgr) + (e.nro == "0" ? std::string() : ", " + e.nro) + " ";
-    if (!Trim(e.xCpl).empty())
-        linha1 += Trim(e.xCpl);
-    linha1 += " - " + Trim(e.xBairro) + " - CEP:" + FormatarCEP(e.CEP) + " - " + e.xMun + " - " + e.UF;
-    QString endereco = q(linha1) + QStringLiteral("\nTEL: ") + q(FormatarFone(e.fone));
-    if (!fpDANFe.Fax.empty())
-        endereco += QStringLiteral(" - FAX: ") + q(FormatarFone(fpDANFe.Fax));
-    if (!fpDANFe.Site.empty())
-        endereco += QLatin1Char('\n') + q(fpDANFe.Site);
-    if (!fpDANFe.Email.empty())
-        endereco += QLatin1Char('\n') + q(fpDANFe.Email);
+    const QString endereco = EnderecoEmitente(" - CEP:");
     const QFont fNome = fonte.Criar(fonte.TamanhoFonteRazaoSocial, true);
     const QFont fEndereco = fonte.Criar(fonte.TamanhoFonteEndereco < 1 ? 7 : fonte.TamanhoFonteEndereco);
     const QString nome = q(fpDANFe.ManterNomeImpresso(fpNFe.Emit.xNome, fpNFe.Emit.xFant));
@@ -312,7 +238,7 @@ void TfrlDANFeRLRetrato::AdicionarEmitente(report::Document& doc) const
         if (!dados.isEmpty())
             b.barcode(QRectF(xc + px(6), px(96), wc - px(12), px(32)), report::Symbology::Code128, dados);
     } else {
-        const QString linhas[3] = {QStringLiteral("Consulta de autenticidade no portal nacional da NF-e"), kPortal,
+        const QString linhas[3] = {QStringLiteral("Consulta de autenticidade no portal nacional da NF-e"), danfe::portalNacional(),
                                    QStringLiteral("ou no site da Sefaz Autorizadora")};
         for (int i = 0; i < 3; ++i)
             if (status.autenticidade[i])
@@ -349,24 +275,16 @@ void TfrlDANFeRLRetrato::AdicionarDestinatario(report::Document& doc) const
           q(d.idEstrangeiro.empty() ? FormatarCNPJouCPF(d.CNPJCPF) : d.idEstrangeiro));
     Campo(b, wp - 100, t, 100, QStringLiteral("DATA DA EMISSÃO"), danfe::data(ide.dEmi), Qt::AlignHCenter);
 
-    std::string endereco = danfe::comNumero(e.xLgr, e.nro);
-    if (!e.xCpl.empty())
-        endereco += " " + e.xCpl;
-    Campo(b, 0, t + a, wp - 340, QStringLiteral("ENDEREÇO"), q(endereco));
+    Campo(b, 0, t + a, wp - 340, QStringLiteral("ENDEREÇO"), EnderecoDestinatario());
     Campo(b, wp - 340, t + a, 150, QStringLiteral("BAIRRO / DISTRITO"), q(e.xBairro));
     Campo(b, wp - 190, t + a, 90, QStringLiteral("CEP"), e.CEP > 0 ? q(FormatarCEP(e.CEP)) : QString(), Qt::AlignHCenter);
     Campo(b, wp - 100, t + a, 100, QStringLiteral("DATA SAÍDA / ENTRADA"), danfe::data(ide.dSaiEnt), Qt::AlignHCenter);
 
-    const bool versao2 = fpNFe.infNFe.GetVersao() < 3.0;
-    const TDateTime hora = versao2 ? ide.hSaiEnt : ide.dSaiEnt;
-    QString textoHora;
-    if (hora != DataHoraOrigem && FormatarDataHora(hora, "hh:nn:ss") != "00:00:00")
-        textoHora = q(FormatarDataHora(hora, "hh:nn:ss"));
     Campo(b, 0, t + 2 * a, wp - 420, QStringLiteral("MUNICÍPIO"), q(e.xMun));
     Campo(b, wp - 420, t + 2 * a, 130, QStringLiteral("FONE / FAX"), q(FormatarFone(e.fone)));
     Campo(b, wp - 290, t + 2 * a, 40, QStringLiteral("UF"), q(e.UF), Qt::AlignHCenter);
     Campo(b, wp - 250, t + 2 * a, 150, QStringLiteral("INSCRIÇÃO ESTADUAL"), q(d.IE));
-    Campo(b, wp - 100, t + 2 * a, 100, QStringLiteral("HORA DA SAÍDA"), textoHora, Qt::AlignHCenter);
+    Campo(b, wp - 100, t + 2 * a, 100, QStringLiteral("HORA DA SAÍDA"), HoraSaida(), Qt::AlignHCenter);
 }
 
 void TfrlDANFeRLRetrato::AdicionarLocal(report::Document& doc, const TLocal& local, const QString& titulo) const
@@ -377,13 +295,10 @@ void TfrlDANFeRLRetrato::AdicionarLocal(report::Document& doc, const TLocal& loc
     const double wp = wPagina * 96 / 25.4;
     const double t = px(kAltTitulo);
     report::Band& b = Titulo(doc.addTitle(t + 3 * a + px(2)), titulo);
-    std::string endereco = danfe::comNumero(local.xLgr, local.nro);
-    if (!local.xCpl.empty())
-        endereco += " - " + local.xCpl;
     Campo(b, 0, t, wp - 300, QStringLiteral("NOME / RAZÃO SOCIAL"), q(local.xNome));
     Campo(b, wp - 300, t, 150, QStringLiteral("CNPJ / CPF"), q(FormatarCNPJouCPF(local.CNPJCPF)));
     Campo(b, wp - 150, t, 150, QStringLiteral("INSCRIÇÃO ESTADUAL"), q(local.IE));
-    Campo(b, 0, t + a, wp - 240, QStringLiteral("ENDEREÇO"), q(endereco));
+    Campo(b, 0, t + a, wp - 240, QStringLiteral("ENDEREÇO"), EnderecoLocal(local));
     Campo(b, wp - 240, t + a, 150, QStringLiteral("BAIRRO / DISTRITO"), q(local.xBairro));
     Campo(b, wp - 90, t + a, 90, QStringLiteral("CEP"), local.CEP > 0 ? q(FormatarCEP(local.CEP)) : QString());
     Campo(b, 0, t + 2 * a, wp - 190, QStringLiteral("MUNICÍPIO"), q(local.xMun));
@@ -398,14 +313,7 @@ void TfrlDANFeRLRetrato::AdicionarFaturaReal(report::Document& doc) const
     const double t = px(kAltTitulo);
     const double wp = wPagina * 96 / 25.4;
     report::Band& b = Titulo(doc.addTitle(t + alturaLinha + px(2)), QStringLiteral("FATURA"));
-    QString pagamento = QStringLiteral("DADOS DA FATURA");
-    if (fpNFe.infNFe.GetVersao() < 4.0) {
-        switch (fpNFe.Ide.indPag) {
-        case ipVista: pagamento = QStringLiteral("PAGAMENTO A VISTA"); break;
-        case ipPrazo: pagamento = QStringLiteral("PAGAMENTO A PRAZO"); break;
-        default: pagamento = QStringLiteral("OUTROS"); break;
-        }
-    }
+    const QString pagamento = PagamentoFatura(QStringLiteral("PAGAMENTO A VISTA"));
     const TFat& fat = fpNFe.Cobr.Fat;
     const bool temFatura = !fat.nFat.empty();
     auto quando = [temFatura](const QString& t) { return temFatura ? t : QString(); };
@@ -500,11 +408,7 @@ void TfrlDANFeRLRetrato::AdicionarTransporte(report::Document& doc) const
     const TTransporta& ta = tr.Transporta;
     const TveicTransp& v = tr.veicTransp;
     Campo(b, 0, t, wp - 450, QStringLiteral("RAZÃO SOCIAL"), q(ta.xNome));
-    Campo(b, wp - 450, t, 130, QStringLiteral("FRETE POR CONTA"),
-          q(modFreteToDesStr(tr.modFrete, [&] {
-              bool ok = true;
-              return DblToVersaoDF(ok, fpNFe.infNFe.GetVersao());
-          }())));
+    Campo(b, wp - 450, t, 130, QStringLiteral("FRETE POR CONTA"), FretePorConta());
     Campo(b, wp - 320, t, 80, QStringLiteral("CÓDIGO ANTT"), q(v.RNTC));
     Campo(b, wp - 240, t, 80, QStringLiteral("PLACA DO VEÍCULO"), q(v.placa));
     Campo(b, wp - 160, t, 30, QStringLiteral("UF"), q(v.UF), Qt::AlignHCenter);
@@ -524,16 +428,7 @@ void TfrlDANFeRLRetrato::AdicionarTransporte(report::Document& doc) const
         b.frame(QRectF(px(x), y, px(larguras[c]), a + extra)).border(0.2);
         b.text(QRectF(px(x) + 0.8, y + 0.3, px(larguras[c]) - 1.6, report::lineHeight(fRotulo)), rotulos[c]).font(fRotulo);
         for (int i = 0; i < volumes; ++i) {
-            const TVolCollectionItem& vol = tr.Vol[i];
-            QString valor;
-            switch (c) {
-            case 0: valor = vol.qVol > 0 ? QString::number(vol.qVol) : QString(); break;
-            case 1: valor = q(vol.esp); break;
-            case 2: valor = q(vol.marca); break;
-            case 3: valor = q(vol.nVol); break;
-            case 4: valor = vol.pesoB.toDouble() > 0 ? q(text::formatNumberMask(",0.000", vol.pesoB.toDouble(), ',', '.')) : QString(); break;
-            default: valor = vol.pesoL.toDouble() > 0 ? q(text::formatNumberMask(",0.000", vol.pesoL.toDouble(), ',', '.')) : QString(); break;
-            }
+            const QString valor = Volume(tr.Vol[i], c);
             b.text(QRectF(px(x) + 0.8, y + a - linhaVolume - 0.3 + i * linhaVolume, px(larguras[c]) - 1.6, linhaVolume), valor)
                 .font(fDado)
                 .align((c == 0 || c >= 4 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
@@ -542,84 +437,39 @@ void TfrlDANFeRLRetrato::AdicionarTransporte(report::Document& doc) const
     }
 }
 
-void TfrlDANFeRLRetrato::AdicionarAvisos(report::Document& doc) const
-{
-    if (!status.faixaCancelada.isEmpty()) {
-        report::Band& b = doc.addColumnHeader(px(40));
-        b.text(QRectF(0, 0, wPagina, px(40)), status.faixaCancelada)
-            .font(fpDANFe.Fonte().Criar(24, true))
-            .align(Qt::AlignCenter);
-    }
-    if (!status.faixaContingencia.isEmpty()) {
-        const TIde& ide = fpNFe.Ide;
-        const bool linha = ide.dhCont != DataHoraOrigem && !ide.xJust.empty();
-        report::Band& b = doc.addColumnHeader(px(linha ? 30 : 18));
-        b.text(QRectF(0, 0, wPagina, px(16)), status.faixaContingencia)
-            .font(fpDANFe.Fonte().Criar(10, true))
-            .align(Qt::AlignCenter);
-        if (linha)
-            b.text(QRectF(0, px(16), wPagina, px(12)),
-                   QStringLiteral("Data / Hora da entrada em contingência: ") + dataHora(ide.dhCont) +
-                       QStringLiteral(" Motivo contingência: ") + q(ide.xJust))
-                .font(fDado)
-                .align(Qt::AlignCenter);
-    }
-}
-
 void TfrlDANFeRLRetrato::AdicionarItens(report::Document& doc) const
 {
     TQvxNFeDANFeRL& d = fpDANFe;
     const double wp = wPagina * 96 / 25.4;
-    const bool mostraDesconto = d.ManterColunaDesconto(fpNFe.Total.ICMSTot.vDesc.toDouble());
     ColunasItens col;
     const double wCod = d.LarguraCodProd;
     const double wDesc = wp - wCod - col.soma();
-    if (!mostraDesconto) {
-        const double espaco = col.quant + col.vunit + col.total + col.desconto;
-        const double terco = std::round((espaco - 12) / 3);
-        col.quant = col.vunit = terco;
-        col.total = espaco - 2 * terco;
-        col.desconto = 0;
-    }
-    const bool percentual = d.ImprimeDescPorPercentual;
+    const TColunasValor valor = AplicarRegraDesconto({col.quant, col.vunit, col.total, col.desconto});
+    const TRotulosItens r = RotulosItens(wCod, wDesc, valor);
 
-    // Captions: the code and description by their widths, the value columns by theirs.
-    const QString cod = wCod < 91 ? QStringLiteral("CÓDIGO DO\nPROD. / SERV.")
-                        : wCod < 114 ? QStringLiteral("CÓDIGO DO PROD. / SERV.")
-                                     : QStringLiteral("CÓDIGO DO PRODUTO / SERVIÇO");
-    const QString desc = wDesc < 73 ? QStringLiteral("DESCR. PROD. / SERV.")
-                         : wDesc < 129 ? QStringLiteral("DESCRIÇÃO DO\nPRODUTO / SERVIÇO")
-                                       : QStringLiteral("DESCRIÇÃO DO PRODUTO / SERVIÇO");
-    const QString quant = col.quant < 48 ? QStringLiteral("QUANT.") : QStringLiteral("QUANTIDADE");
-    const QString vunit = col.vunit < 62 ? QStringLiteral("VALOR\nUNITÁRIO") : QStringLiteral("VALOR UNITÁRIO");
-    const QString baixoTotal = totalLiquido ? QStringLiteral("DESCONTO") : QStringLiteral("TOTAL");
-    const QString total = col.total < 53 ? QStringLiteral("VALOR\n") + baixoTotal : QStringLiteral("VALOR ") + baixoTotal;
-    const QString descCol = percentual     ? QStringLiteral("PERC.(%)\nDESCONTO")
-                            : totalLiquido ? QStringLiteral("VALOR\nLÍQUIDO")
-                                           : QStringLiteral("VALOR\nDESCONTO");
-    const QString cst = fpNFe.Emit.CRT == crtSimplesNacional ? QStringLiteral("CSOSN") : QStringLiteral("CST");
-
+    using T = TTextosItem;
     struct Coluna {
         double largura;
         QString rotulo;
         Qt::Alignment alinhamento;
+        QString T::*texto;
     };
     const Coluna colunas[] = {
-        {wCod, cod, Qt::AlignLeft},
-        {wDesc, desc, Qt::AlignLeft},
-        {col.ncm, QStringLiteral("NCM / SH"), Qt::AlignHCenter},
-        {col.cst, cst, Qt::AlignHCenter},
-        {col.cfop, QStringLiteral("CFOP"), Qt::AlignHCenter},
-        {col.unid, QStringLiteral("UNID."), Qt::AlignHCenter},
-        {col.quant, quant, Qt::AlignRight},
-        {col.vunit, vunit, Qt::AlignRight},
-        {col.total, total, Qt::AlignRight},
-        {col.desconto, descCol, Qt::AlignRight},
-        {col.bc, QStringLiteral("BASE\nCÁLC. ICMS"), Qt::AlignRight},
-        {col.vicms, QStringLiteral("VALOR\nI.C.M.S."), Qt::AlignRight},
-        {col.vipi, QStringLiteral("VALOR\nI.P.I."), Qt::AlignRight},
-        {col.aicms, QStringLiteral("ICMS"), Qt::AlignRight},
-        {col.aipi, QStringLiteral("IPI"), Qt::AlignRight},
+        {wCod, r.codigo, Qt::AlignLeft, &T::codigo},
+        {wDesc, r.descricao, Qt::AlignLeft, &T::xProd},
+        {col.ncm, QStringLiteral("NCM / SH"), Qt::AlignHCenter, &T::NCM},
+        {col.cst, r.cst, Qt::AlignHCenter, &T::CST},
+        {col.cfop, QStringLiteral("CFOP"), Qt::AlignHCenter, &T::CFOP},
+        {col.unid, QStringLiteral("UNID."), Qt::AlignHCenter, &T::unidade},
+        {valor.quantidade, r.quantidade, Qt::AlignRight, &T::quantidade},
+        {valor.valorUnitario, r.valorUnitario, Qt::AlignRight, &T::valorUnitario},
+        {valor.total, r.total, Qt::AlignRight, &T::total},
+        {valor.desconto, r.desconto, Qt::AlignRight, &T::desconto},
+        {col.bc, QStringLiteral("BASE\nCÁLC. ICMS"), Qt::AlignRight, &T::vBC},
+        {col.vicms, QStringLiteral("VALOR\nI.C.M.S."), Qt::AlignRight, &T::vICMS},
+        {col.vipi, QStringLiteral("VALOR\nI.P.I."), Qt::AlignRight, &T::vIPI},
+        {col.aicms, QStringLiteral("ICMS"), Qt::AlignRight, &T::pICMS},
+        {col.aipi, QStringLiteral("IPI"), Qt::AlignRight, &T::pIPI},
     };
     constexpr int kColunas = 15;
 
@@ -663,45 +513,7 @@ void TfrlDANFeRLRetrato::AdicionarItens(report::Document& doc) const
             .fill(fpCorDestaqueProdutos)
             .anchor(report::Anchor::Stretch)
             .visibleWhen([](const report::Context& c) { return c.row % 2 == 1; });
-    // The texts are worked out once per row and read by every column.
-    struct TextosItem {
-        QString v[kColunas];
-    };
-    auto textos = std::make_shared<std::vector<TextosItem>>(size_t(nfe.Det.Count()));
-    for (int i = 0; i < nfe.Det.Count(); ++i) {
-        const TProd& p = nfe.Det[i].Prod;
-        const TImposto& imp = nfe.Det[i].Imposto;
-        TextosItem& tx = (*textos)[size_t(i)];
-        tx.v[0] = q(d.ManterCodigo(p.cEAN, p.cProd));
-        tx.v[1] = crlf(q(d.ManterXProd(nfe, i)));
-        tx.v[2] = q(p.NCM);
-        tx.v[3] = danfe::situacaoTributaria(nfe, i);
-        tx.v[4] = q(p.CFOP);
-        const bool tributavel = d.ImprimeValor == iuTributavel;
-        const bool ambas = d.ImprimeValor == iuComercialETributavel && p.uCom != p.uTrib;
-        if (ambas) {
-            tx.v[5] = crlf(q(d.ManterUnidades(p.uCom, p.uTrib)));
-            tx.v[6] = crlf(q(d.ManterQuantidades(p.qCom.toDouble(), p.qTrib.toDouble())));
-            tx.v[7] = crlf(q(d.ManterValoresUnitarios(p.vUnCom, p.vUnTrib)));
-        } else {
-            tx.v[5] = q(tributavel ? p.uTrib : p.uCom);
-            tx.v[6] = q(d.FormatarQuantidade(tributavel ? p.qTrib.toDouble() : p.qCom.toDouble(), true));
-            tx.v[7] = q(d.FormatarValorUnitario(tributavel ? p.vUnTrib : p.vUnCom));
-        }
-        const double desconto = d.ManterVDesc(p.vDesc.toDouble(), p.vUnCom, p.qCom.toDouble());
-        if (totalLiquido) {
-            tx.v[8] = dinheiro(desconto);
-            tx.v[9] = dinheiro(p.vProd.toDouble() - desconto);
-        } else {
-            tx.v[8] = dinheiro(p.vProd);
-            tx.v[9] = dinheiro(desconto);
-        }
-        tx.v[10] = dinheiro(imp.ICMS.vBC);
-        tx.v[11] = dinheiro(imp.ICMS.vICMS);
-        tx.v[12] = dinheiro(imp.IPI.vIPI);
-        tx.v[13] = dinheiro(imp.ICMS.pICMS);
-        tx.v[14] = dinheiro(imp.IPI.pIPI);
-    }
+    const auto textos = TextosItens();
     x = 0;
     for (int i = 0; i < kColunas; ++i) {
         const Coluna& c = colunas[i];
@@ -709,7 +521,7 @@ void TfrlDANFeRLRetrato::AdicionarItens(report::Document& doc) const
             continue;
         const double largura = i == 1 ? c.largura - 24 : c.largura;
         linha.text(QRectF(px(x) + 0.3, 0.3, px(largura) - 0.6, hLinha - 0.3),
-                   [textos, i](const report::Context& ctx) { return (*textos)[size_t(ctx.row)].v[i]; })
+                   [textos, campo = c.texto](const report::Context& ctx) { return (*textos)[size_t(ctx.row)].*campo; })
             .font(fItem)
             .align(c.alinhamento | Qt::AlignTop)
             .grow();
@@ -718,23 +530,7 @@ void TfrlDANFeRLRetrato::AdicionarItens(report::Document& doc) const
     }
     linha.line(QLineF(wPagina, 0, wPagina, hLinha)).width(0.2).anchor(report::Anchor::Stretch);
     linha.line(QLineF(0, hLinha, wPagina, hLinha)).width(0.1).anchor(report::Anchor::Bottom);
-
-    // The item's own information on a full-width row of its own.
-    if (d.ExibeInforAdicProduto == infSeparadamente) {
-        auto infAd = std::make_shared<std::vector<QString>>();
-        for (int i = 0; i < nfe.Det.Count(); ++i)
-            infAd->push_back(crlf(q(Trim(nfe.Det[i].infAdProd)).replace(QLatin1Char(';'), QLatin1Char('\n'))));
-        report::DetailBand& sub = linha.addSubDetail(hLinha, [infAd](const report::Context& c) {
-            return (*infAd)[size_t(c.masterRow)].isEmpty() ? 0 : 1;
-        });
-        sub.text(QRectF(px(2), 0.3, wPagina - px(4), hLinha - 0.3),
-                 [infAd](const report::Context& c) { return (*infAd)[size_t(c.masterRow)]; })
-            .font(fItem)
-            .grow();
-        sub.line(QLineF(0, 0, 0, hLinha)).width(0.2).anchor(report::Anchor::Stretch);
-        sub.line(QLineF(wPagina, 0, wPagina, hLinha)).width(0.2).anchor(report::Anchor::Stretch);
-        sub.line(QLineF(0, hLinha, wPagina, hLinha)).width(0.1).anchor(report::Anchor::Bottom);
-    }
+    AdicionarInfAdSeparada(linha, hLinha);
 }
 
 void TfrlDANFeRLRetrato::AdicionarISSQN(report::Document& doc) const
@@ -787,24 +583,13 @@ void TfrlDANFeRLRetrato::AdicionarDadosAdicionais(report::Document& doc) const
             .align(Qt::AlignRight | Qt::AlignVCenter)
             .anchor(rodape);
 
-    if (continuacao.isEmpty())
-        return;
-    const bool primeiraPagina = fpDANFe.ImprimeContinuacaoDadosAdicionaisPrimeiraPagina;
-    report::Band& c = Titulo(doc.addSummary(t + report::lineHeight(fMemo) + 1.2),
-                             QStringLiteral("CONTINUAÇÃO DAS INFORMAÇÕES COMPLEMENTARES"));
-    c.newPageBefore([primeiraPagina](const report::Context& ctx) { return ctx.page == 1 && !primeiraPagina; });
-    c.frame(QRectF(0, t, wPagina, report::lineHeight(fMemo) + 1.2)).border(0.2).anchor(report::Anchor::Stretch);
-    c.text(QRectF(0.8, t + 0.6, wPagina - 1.6, report::lineHeight(fMemo)), continuacao).font(fMemo).grow();
+    AdicionarContinuacao(doc, t);
 }
 
 void TfrlDANFeRLRetrato::AdicionarMarcaDagua(report::Document& doc) const
 {
-    std::error_code erro;
-    const std::string& arquivo = fpDANFe.MarcadAgua;
-    if (arquivo.empty() || !std::filesystem::is_regular_file(arquivo, erro))
-        return;
     report::Watermark marca;
-    if (!marca.image.load(q(arquivo)))
+    if (!CarregarMarcaDagua(marca.image))
         return;
     const report::PageFormat& pagina = doc.pageFormat();
     const double inicio = inicioItens;

@@ -5,26 +5,15 @@
 // additional-data boxes at the foot of page 1, with the continuation of a long text after
 // the last item.
 
-#include <QFont>
-#include <QImage>
-
-#include "fiscal/printouts/danfe_situacao.h"
-#include "fiscal/printouts/qvx_nfe_danfe_rl.h"
+#include "fiscal/printouts/qvx_nfe_danfe_rl_folha.h"
 
 namespace qvx {
 
-class TfrlDANFeRLRetrato final : public TfrlDANFeRL {
+class TfrlDANFeRLRetrato final : public TfrlDANFeRLFolha {
 public:
     TfrlDANFeRLRetrato(TQvxNFeDANFeRL& ADANFe, const TNFe& ANFe);
 
     report::Document RLNFe() override;
-
-    // The stub sentence with the issuer's name.
-    static QString FraseRecebemos(const std::string& xNome);
-    // The text of the box as it fits the box's width and height, and the rest for the
-    // continuation band (empty when everything fits), cut at the last blank that fits.
-    static std::pair<QString, QString> DividirTexto(const QString& texto, const QFont& fonte, double largura,
-                                                    double altura);
 
 private:
     void InicializarDados();
@@ -37,29 +26,16 @@ private:
     void AdicionarFatura(report::Document& doc) const;
     void AdicionarImposto(report::Document& doc) const;
     void AdicionarTransporte(report::Document& doc) const;
-    void AdicionarAvisos(report::Document& doc) const;
     void AdicionarItens(report::Document& doc) const;
     void AdicionarISSQN(report::Document& doc) const;
     void AdicionarDadosAdicionais(report::Document& doc) const;
     void AdicionarMarcaDagua(report::Document& doc) const;
 
     report::Band& Titulo(report::Band& faixa, const QString& texto) const;
-    // Caption at the row's top, value on its bottom line.
-    report::TextElement& Campo(report::Band& faixa, double x, double y, double w, const QString& rotulo,
-                               const QString& valor, Qt::Alignment alinhamento = Qt::AlignLeft) const;
 
     QString Numero() const;
     QString Serie() const;
 
-    // Fonts by role.
-    QFont fTitulo, fRotulo, fDado, fItem, fMemo, fAutenticidade;
-    double wPagina = 0;  // mm between the margins
-    double alturaLinha = 0;
-    bool totalLiquido = true;
-    QImage logo;
-    bool temLogo = false;
-    danfe::TSituacao status;
-    QString dadosAdicionais, continuacao;
     double alturaDadosAdicionais = 0;
     double inicioItens = 0;  // mm from the page's top to the item caption row on page 1
     double alturaRodape = 0;
