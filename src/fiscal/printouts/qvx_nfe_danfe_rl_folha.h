@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QStringList>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -71,6 +72,51 @@ protected:
     };
     TRotulosItens RotulosItens(double wCodigo, double wDescricao, const TColunasValor& colunas) const;
 
+    // The blocks both layouts fill alike, from (x0, y0) over `largura`: x0 and the width
+    // in layout pixels, y0 in mm from the band's top.
+    // The issuer block `wEmit` × `altura` mm at the band's left: caption, logo (spread over
+    // `logoExpandido` with ExpandeLogoMarca), name and address.
+    void PreencherEmitente(report::Band& b, double wEmit, double altura, const QRectF& logoExpandido,
+                           bool logoEmCima, const char* antesDoCep) const;
+    // "DANFE", the entry/exit box, number, series and page, `wt` mm wide at `xt` mm.
+    void PreencherBlocoTitulo(report::Band& b, double xt, double wt, double altura, const QString& numero,
+                              const QString& serie, const QFont& fNumero) const;
+    // The key column from `xc` mm to the band's right edge (`wc` mm wide, `folga` mm narrower
+    // on a page with a side band): key barcode, the key in groups, the status line, and the
+    // authenticity lines (empty ones hidden) or the contingency barcode.
+    void PreencherChave(report::Band& b, double xc, double wc, double folga, double altura, const QStringList& autenticidade,
+                        const QFont& fChave) const;
+    // Nature of operation and protocol at `y` mm, the registrations under them, over `largura`
+    // px (`folga` px fewer on a page with a side band).
+    void PreencherNatureza(report::Band& b, double y, double largura, double folga, const QString& rotuloCNPJ) const;
+    void PreencherDestinatario(report::Band& b, double x0, double y0, double largura) const;
+    void PreencherLocal(report::Band& b, const TLocal& local, double x0, double y0, double largura) const;
+    // Its row `altura` mm high.
+    void PreencherFaturaReal(report::Band& b, double x0, double y0, double largura, double altura,
+                             const QString& aVista) const;
+    // Instalments in rows of `grupos`, at most `maximo`, each row `alturaLinha` pixels.
+    struct TGradeDuplicatas {
+        int grupos, maximo;
+        double alturaLinha;
+    };
+    // The instalments' frame height in mm.
+    double AlturaDuplicatas(const TGradeDuplicatas& grade) const;
+    void PreencherDuplicatas(report::Band& b, double x0, double y0, double largura, const TGradeDuplicatas& grade) const;
+    // The captions that differ by layout, and the width of the four ICMS fields with and
+    // without the approximate-tax field beside them.
+    struct TRotulosImposto {
+        QString baseST, valorST, tributos, outras;
+        double largura, larguraSemTributos;
+    };
+    void PreencherImposto(report::Band& b, double x0, double y0, double largura, const TRotulosImposto& r) const;
+    // Every volume after the first adds a line under the first (mm).
+    double AlturaVolumesExtras() const;
+    void PreencherTransporte(report::Band& b, double x0, double y0, double largura) const;
+    // The complementary information and the box reserved to the tax authority in `caixas`
+    // (mm), the homologation mark, and the print-date and credit lines under them across
+    // `larguraRodape` mm from the band's left.
+    void PreencherDadosAdicionais(report::Band& b, const QRectF& caixas, double larguraRodape) const;
+
     // The cancelled/denied and contingency banners over the whole width.
     void AdicionarAvisos(report::Document& doc) const;
     // The item's own information on a row of its own under the item.
@@ -79,6 +125,8 @@ protected:
     void AdicionarContinuacao(report::Document& doc, double alturaTitulo) const;
     // The watermark picture when MarcadAgua names a picture file.
     bool CarregarMarcaDagua(QImage& imagem) const;
+
+    static constexpr double kLargFisco = 250;  // px: the box reserved to the tax authority
 
     // Fonts by role.
     QFont fTitulo, fRotulo, fDado, fItem, fMemo, fAutenticidade;

@@ -6,7 +6,6 @@
 #include "fiscal/core/documentos_formatados.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/nfe/componente/qvx_nfe.h"
-#include "fiscal/printouts/caixa_formulario.h"
 #include "fiscal/printouts/danfe_formatos.h"
 #include "fiscal/printouts/dfe_report_fortes.h"
 #include "fiscal/printouts/qvx_nfe_danfe_rl_class.h"
@@ -26,18 +25,14 @@ namespace {
 constexpr double kAltSuperior = 132;   // px: the three columns of the issuer band
 constexpr double kLargEmitente = 460;  // px: the issuer block, room for a logo 450 wide
 constexpr double kLargTitulo = 128;    // px: the DANFE title block
-constexpr double kLargProtocolo = 318;  // px: the protocol field
-constexpr double kLargBarras = 306;    // px: the key barcode
 constexpr double kLargTituloBloco = 20;  // px: the turned title at a block's left
 constexpr double kAltTitulo = 11;      // px: a title line over the item captions
 constexpr double kAltCabItens = 35;    // px: the item caption row with its title
 constexpr double kAltDadosAdicionais = 80;  // px: the additional-data box
-constexpr double kLargFisco = 250;     // px: the box reserved to the tax authority
 constexpr double kLargDivisao = 10;    // px: the dotted strip between the stub and the bands
 constexpr double kLargEAN = 70;        // px
 constexpr double kAltNumeroCanhoto = 130;  // px: "NF-e", number and series at the stub's top
 constexpr int kMaxDuplicatas = 15;
-constexpr int kGruposDuplicata = 5;
 
 bool primeiraPagina(const report::Context& c) { return c.page == 1; }
 
@@ -144,326 +139,90 @@ void TfrlDANFeRLPaisagem::AdicionarCanhoto(report::Document& doc, report::Side l
 void TfrlDANFeRLPaisagem::AdicionarEmitente(report::Document& doc) const
 {
     // Designed for the whole width; on page 1 the key column and the wide fields give up
-    // the strip's width and what is centred in them keeps to their middle.
-    constexpr auto largo = HorizontalAnchor::Stretch;
-    constexpr auto meio = HorizontalAnchor::Centre;
+    // the strip's width.
     const double w = wPagina;
-    const double wp = w * 96 / 25.4;
     const double a = alturaLinha;
     const double h1 = px(kAltSuperior);
-    const bool continuo = fpDANFe.FormularioContinuo;
     const TFonte& fonte = fpDANFe.Fonte();
     const bool courier = fonte.Nome == nfCourierNew;
     report::Band& b = doc.addPageHeader(h1 + 2 * a + px(2));
 
-    // Issuer block.
+    // Issuer block, its logo at most 450 px wide, and title block.
     const double wEmit = px(kLargEmitente);
-    if (!continuo) {
-        b.frame(QRectF(0, 0, wEmit, h1)).border(0.2);
-        b.text(QRectF(px(3), px(1), wEmit - px(6), px(8)), QStringLiteral("IDENTIFICAÇAO DO EMITENTE")).font(fRotulo);
-    }
-    const QFont fNome = fonte.Criar(fonte.TamanhoFonteRazaoSocial, true);
-    const QFont fEndereco = fonte.Criar(fonte.TamanhoFonteEndereco < 1 ? 7 : fonte.TamanhoFonteEndereco);
-    const double topo = px(10);
-    QRectF areaTexto(px(3), topo, wEmit - px(6), h1 - topo - px(3));
-    if (temLogo && !continuo) {
-        if (fpDANFe.ExpandeLogoMarca) {
-            b.image(QRectF(px(5), topo, px(450), px(90)), logo).keepAspect(false);
-            areaTexto = QRectF();
-        } else {
-            b.image(QRectF(px(3), topo, px(90), px(90)), logo);
-            areaTexto = QRectF(px(96), topo, wEmit - px(99), h1 - topo - px(3));
-        }
-    }
-    if (!areaTexto.isEmpty()) {
-        const double hNome = report::lineHeight(fNome) * 2;
-        b.text(QRectF(areaTexto.x(), areaTexto.y(), areaTexto.width(), hNome),
-               q(fpDANFe.ManterNomeImpresso(fpNFe.Emit.xNome, fpNFe.Emit.xFant)))
-            .font(fNome)
-            .align(Qt::AlignHCenter | Qt::AlignVCenter)
-            .wrap();
-        b.text(QRectF(areaTexto.x(), areaTexto.y() + hNome, areaTexto.width(),
-                      std::max(0.0, h1 - px(15) - areaTexto.y() - hNome)),
-               EnderecoEmitente(" CEP:"))
-            .font(fEndereco)
-            .align(Qt::AlignHCenter | Qt::AlignTop)
-            .wrap();
-    }
-
-    // Title block.
+    PreencherEmitente(b, wEmit, h1, QRectF(px(5), px(10), px(450), px(90)), false, " CEP:");
     const double xt = wEmit;
     const double wt = px(kLargTitulo);
-    auto fixo = [&](const QRectF& r, const QString& t, const QFont& f) {
-        if (!continuo)
-            b.text(r, t).font(f).align(Qt::AlignCenter);
-    };
-    if (!continuo) {
-        b.frame(QRectF(xt, 0, wt, h1)).border(0.2);
-        b.frame(QRectF(xt + px(86), px(44), px(22), px(22))).border(0.2);
-    }
-    fixo(QRectF(xt, px(2), wt, px(18)), QStringLiteral("DANFE"), fonte.Criar(14, true));
-    fixo(QRectF(xt, px(20), wt, px(10)), QStringLiteral("DOCUMENTO AUXILIAR DA"), fRotulo);
-    fixo(QRectF(xt, px(30), wt, px(10)), QStringLiteral("NOTA FISCAL ELETRÔNICA"), fRotulo);
-    if (!continuo) {
-        b.text(QRectF(xt + px(8), px(44), px(70), px(10)), QStringLiteral("0 - ENTRADA")).font(fRotulo);
-        b.text(QRectF(xt + px(8), px(55), px(70), px(10)), QStringLiteral("1 - SAÍDA")).font(fRotulo);
-    }
-    b.text(QRectF(xt + px(86), px(44), px(22), px(22)), QString::number(int(fpNFe.Ide.tpNF)))
-        .font(fonte.Criar(12, true))
-        .align(Qt::AlignCenter);
     // With Courier New the number is two points smaller.
-    b.text(QRectF(xt, px(74), wt, px(14)), Numero()).font(fonte.Criar(courier ? 9 : 10, true)).align(Qt::AlignCenter);
-    b.text(QRectF(xt, px(90), wt, px(14)), Serie()).font(fonte.Criar(10, true)).align(Qt::AlignCenter);
-    b.text(QRectF(xt, px(106), wt, px(14)), QStringLiteral("FL. {pagina}/{paginas}"))
-        .font(fonte.Criar(8, true))
-        .align(Qt::AlignCenter);
+    PreencherBlocoTitulo(b, xt, wt, h1, Numero(), Serie(), fonte.Criar(courier ? 9 : 10, true));
 
-    // Key column, to the right edge.
-    const double xc = xt + wt;
-    const double wc = w - xc;
-    const double wcPrimeira = wc - px(wTira);
-    const QString chave = q(OnlyNumber(fpNFe.infNFe.ID));
-    const double xBarras = xc + (wc - px(kLargBarras)) / 2;
-    if (!continuo)
-        b.frame(QRectF(xc, 0, wc, px(44))).border(0.2).anchor(largo);
-    if (!chave.isEmpty())
-        b.barcode(QRectF(xBarras, px(4), px(kLargBarras), px(36)), report::Symbology::Code128, chave).anchor(meio);
-    if (!continuo) {
-        b.frame(QRectF(xc, px(44), wc, px(30))).border(0.2).anchor(largo);
-        b.text(QRectF(xc + px(3), px(45), wc - px(6), px(8)), QStringLiteral("CHAVE DE ACESSO")).font(fRotulo);
-    }
-    // The key keeps its size with Courier New too.
-    const QString chaveFormatada = q(FormatarChaveAcesso(OnlyNumber(fpNFe.infNFe.ID)));
-    const QFont fChave = TDFeReportFortes::DiminuirFonteSeNecessario(
-        chaveFormatada, fonte.Criar(courier ? 10 : 9, true), wcPrimeira - px(20), 4);
-    b.text(QRectF(xc + px(3), px(53), wc - px(6), px(20)), chaveFormatada)
-        .font(fChave)
-        .align(Qt::AlignCenter)
-        .anchor(largo);
-    b.frame(QRectF(xc, px(74), wc, h1 - px(74))).border(0.2).anchor(largo);
-    if (!status.xMotivo.isEmpty())
-        b.text(QRectF(xc + px(3), px(76), wc - px(6), px(18)), status.xMotivo)
-            .font(fonte.Criar(11, true))
-            .align(Qt::AlignCenter)
-            .shrinkToFit(5)
-            .anchor(largo);
-    if (status.chaveContingencia) {
-        const QString dados = q(TQvxNFe::GerarChaveContingencia(fpNFe));
-        if (!dados.isEmpty())
-            b.barcode(QRectF(xBarras, px(96), px(kLargBarras), px(32)), report::Symbology::Code128, dados)
-                .anchor(meio);
-    } else {
-        const QString linhas[2] = {QStringLiteral("Consulta de autenticidade no portal nacional da NF-e"),
-                                   danfe::portalNacional() + QStringLiteral(" ou no site da Sefaz autorizadora")};
-        for (int i = 0; i < 2; ++i)
-            if (status.autenticidade[i])
-                b.text(QRectF(xc + px(3), px(98 + 13 * i), wc - px(6), px(12)), linhas[i])
-                    .font(fAutenticidade)
-                    .align(Qt::AlignCenter)
-                    .anchor(largo);
-    }
-
-    // Operation nature and protocol; the registrations.
-    Campo(b, 0, h1, wp - kLargProtocolo, QStringLiteral("NATUREZA DE OPERAÇÃO"), q(fpNFe.Ide.natOp), Qt::AlignLeft,
-          largo);
-    if (status.protocoloVisivel)
-        Campo(b, wp - kLargProtocolo, h1, kLargProtocolo, status.protocoloTitulo, status.protocoloValor,
-              Qt::AlignHCenter, HorizontalAnchor::Right);
-    else
-        b.frame(QRectF(px(wp - kLargProtocolo), h1, px(kLargProtocolo), a))
-            .border(0.2)
-            .anchor(HorizontalAnchor::Right);
-    const double terco = (wp - wTira) / 3;
-    Campo(b, 0, h1 + a, terco, QStringLiteral("INSCRIÇÃO ESTADUAL"), q(fpNFe.Emit.IE));
-    Campo(b, terco, h1 + a, terco, QStringLiteral("INSCRIÇÃO ESTADUAL DO SUBST. TRIB."), q(fpNFe.Emit.IEST));
-    Campo(b, 2 * terco, h1 + a, wp - 2 * terco, QStringLiteral("CNPJ"), q(FormatarCNPJouCPF(fpNFe.Emit.CNPJCPF)),
-          Qt::AlignLeft, largo);
+    // Key column to the right edge; operation nature and protocol; the registrations.
+    const QStringList autenticidade = {
+        status.autenticidade[0] ? QStringLiteral("Consulta de autenticidade no portal nacional da NF-e") : QString(),
+        status.autenticidade[1] ? danfe::portalNacional() + QStringLiteral(" ou no site da Sefaz autorizadora")
+                                : QString()};
+    // The key keeps its size with Courier New.
+    PreencherChave(b, xt + wt, w - xt - wt, px(wTira), h1, autenticidade, fonte.Criar(courier ? 10 : 9, true));
+    PreencherNatureza(b, h1, w * 96 / 25.4, wTira, QStringLiteral("CNPJ"));
 }
 
 void TfrlDANFeRLPaisagem::AdicionarDestinatario(report::Document& doc) const
 {
-    const double a = alturaLinha;
-    const double L = kLargTituloBloco;
-    const double W = wPrimeira - L;
-    report::Band& b = doc.addTitle(3 * a + px(2));
-    TituloLateral(b, 0, 3 * a, QStringLiteral("DESTINATÁRIO\n/ REMETENTE"));
-    const TDest& d = fpNFe.Dest;
-    const TenderDest& e = d.EnderDest;
-    const TIde& ide = fpNFe.Ide;
-    Campo(b, L, 0, W - 250, QStringLiteral("NOME / RAZÃO SOCIAL"), q(d.xNome));
-    Campo(b, L + W - 250, 0, 150, QStringLiteral("CNPJ / CPF"),
-          q(d.idEstrangeiro.empty() ? FormatarCNPJouCPF(d.CNPJCPF) : d.idEstrangeiro));
-    Campo(b, L + W - 100, 0, 100, QStringLiteral("DATA DA EMISSÃO"), danfe::data(ide.dEmi), Qt::AlignHCenter);
-    Campo(b, L, a, W - 340, QStringLiteral("ENDEREÇO"), EnderecoDestinatario());
-    Campo(b, L + W - 340, a, 150, QStringLiteral("BAIRRO / DISTRITO"), q(e.xBairro));
-    Campo(b, L + W - 190, a, 90, QStringLiteral("CEP"), e.CEP > 0 ? q(FormatarCEP(e.CEP)) : QString(), Qt::AlignHCenter);
-    Campo(b, L + W - 100, a, 100, QStringLiteral("DATA SAÍDA / ENTRADA"), danfe::data(ide.dSaiEnt), Qt::AlignHCenter);
-    Campo(b, L, 2 * a, W - 420, QStringLiteral("MUNICÍPIO"), q(e.xMun));
-    Campo(b, L + W - 420, 2 * a, 130, QStringLiteral("FONE / FAX"), q(FormatarFone(e.fone)));
-    Campo(b, L + W - 290, 2 * a, 40, QStringLiteral("UF"), q(e.UF), Qt::AlignHCenter);
-    Campo(b, L + W - 250, 2 * a, 150, QStringLiteral("INSCRIÇÃO ESTADUAL"), q(d.IE));
-    Campo(b, L + W - 100, 2 * a, 100, QStringLiteral("HORA DA SAÍDA"), HoraSaida(), Qt::AlignHCenter);
+    const double h = 3 * alturaLinha;
+    report::Band& b = doc.addTitle(h + px(2));
+    TituloLateral(b, 0, h, QStringLiteral("DESTINATÁRIO\n/ REMETENTE"));
+    PreencherDestinatario(b, kLargTituloBloco, 0, wPrimeira - kLargTituloBloco);
 }
 
 void TfrlDANFeRLPaisagem::AdicionarLocal(report::Document& doc, const TLocal& local, const QString& titulo) const
 {
     if (local.xLgr.empty())
         return;
-    const double a = alturaLinha;
-    const double L = kLargTituloBloco;
-    const double W = wPrimeira - L;
-    report::Band& b = doc.addTitle(3 * a + px(2));
-    TituloLateral(b, 0, 3 * a, titulo);
-    Campo(b, L, 0, W - 300, QStringLiteral("NOME / RAZÃO SOCIAL"), q(local.xNome));
-    Campo(b, L + W - 300, 0, 150, QStringLiteral("CNPJ / CPF"), q(FormatarCNPJouCPF(local.CNPJCPF)));
-    Campo(b, L + W - 150, 0, 150, QStringLiteral("INSCRIÇÃO ESTADUAL"), q(local.IE));
-    Campo(b, L, a, W - 240, QStringLiteral("ENDEREÇO"), EnderecoLocal(local));
-    Campo(b, L + W - 240, a, 150, QStringLiteral("BAIRRO / DISTRITO"), q(local.xBairro));
-    Campo(b, L + W - 90, a, 90, QStringLiteral("CEP"), local.CEP > 0 ? q(FormatarCEP(local.CEP)) : QString());
-    Campo(b, L, 2 * a, W - 190, QStringLiteral("MUNICÍPIO"), q(local.xMun));
-    Campo(b, L + W - 190, 2 * a, 40, QStringLiteral("UF"), q(local.UF), Qt::AlignHCenter);
-    Campo(b, L + W - 150, 2 * a, 150, QStringLiteral("TELEFONE / FAX"), q(FormatarFone(local.fone)));
+    const double h = 3 * alturaLinha;
+    report::Band& b = doc.addTitle(h + px(2));
+    TituloLateral(b, 0, h, titulo);
+    PreencherLocal(b, local, kLargTituloBloco, 0, wPrimeira - kLargTituloBloco);
 }
 
 void TfrlDANFeRLPaisagem::AdicionarFaturaReal(report::Document& doc) const
 {
     if (!danfe::MostrarFaturaReal(fpDANFe, fpNFe))
         return;
-    const double L = kLargTituloBloco;
-    const double W = wPrimeira - L;
     const double h = alturaLinha + px(4);
     report::Band& b = doc.addTitle(h + px(2));
     TituloLateral(b, 0, h, QStringLiteral("FATURA"));
-    const TFat& fat = fpNFe.Cobr.Fat;
-    const bool temFatura = !fat.nFat.empty();
-    auto quando = [temFatura](const QString& t) { return temFatura ? t : QString(); };
-    const TEstiloCaixa estilo{fRotulo, fDado};
-    auto campo = [&](double x, double largura, const QString& rotulo, const QString& valor, Qt::Alignment alinhamento) {
-        Caixa(b, QRectF(px(L + x), 0, px(largura), h), rotulo, valor, estilo).align(alinhamento | Qt::AlignBottom);
-    };
-    const double c = W / 5;
-    campo(0, c, QStringLiteral("PAGAMENTO"), PagamentoFatura(QStringLiteral("PAGAMENTO À VISTA")), Qt::AlignLeft);
-    campo(c, c, quando(QStringLiteral("NÚMERO")), quando(q(fat.nFat)), Qt::AlignLeft);
-    campo(2 * c, c, quando(QStringLiteral("VALOR ORIGINAL")), quando(dinheiro(fat.vOrig)), Qt::AlignRight);
-    campo(3 * c, c, quando(QStringLiteral("VALOR DESCONTO")), quando(dinheiro(fat.vDesc)), Qt::AlignRight);
-    campo(4 * c, W - 4 * c, quando(QStringLiteral("VALOR LÍQUIDO")), quando(dinheiro(fat.vLiq)), Qt::AlignRight);
+    PreencherFaturaReal(b, kLargTituloBloco, 0, wPrimeira - kLargTituloBloco, h, QStringLiteral("PAGAMENTO À VISTA"));
 }
 
 void TfrlDANFeRLPaisagem::AdicionarFatura(report::Document& doc) const
 {
-    const TDupCollection& dups = fpNFe.Cobr.Dup;
-    if (dups.Count() == 0)
+    if (fpNFe.Cobr.Dup.Count() == 0)
         return;
-    const int n = std::min(dups.Count(), kMaxDuplicatas);
-    const int linhas = (n + kGruposDuplicata - 1) / kGruposDuplicata;
-    const double hFrame = px((linhas - 1) * 12 + 27);
-    const double L = px(kLargTituloBloco);
-    report::Band& b = doc.addTitle(hFrame + px(1));
-    // Too short for the whole word when one row is printed.
-    TituloLateral(b, 0, hFrame, dups.Count() < 6 ? QStringLiteral("DUPL") : QStringLiteral("DUPLICATA"));
-    const double w = px(wPrimeira) - L;
-    b.frame(QRectF(L, 0, w, hFrame)).border(0.2);
-    const double g = w / kGruposDuplicata;
-    const double c[3] = {g * 0.38, g * 0.3, g * 0.32};
-    const QString rotulos[3] = {QStringLiteral("Nº DUPLICATA"), QStringLiteral("VENC."), QStringLiteral("VALOR")};
-    for (int k = 0; k < kGruposDuplicata; ++k) {
-        double x = L + k * g;
-        for (int j = 0; j < 3; ++j) {
-            b.text(QRectF(x + px(2), px(1), c[j] - px(4), px(9)), rotulos[j])
-                .font(fRotulo)
-                .align(j == 2 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
-            x += c[j];
-        }
-        if (k > 0)
-            b.line(QLineF(L + k * g, 0, L + k * g, hFrame)).width(0.2);
-    }
-    for (int i = 0; i < n; ++i) {
-        const TDupCollectionItem& d = dups[i];
-        const double y = px(11 + 12 * (i / kGruposDuplicata));
-        const double x = L + (i % kGruposDuplicata) * g;
-        b.text(QRectF(x + px(2), y, c[0] - px(4), px(12)), q(d.nDup)).font(fDado);
-        b.text(QRectF(x + c[0] + px(2), y, c[1] - px(4), px(12)), danfe::data(d.dVenc)).font(fDado);
-        b.text(QRectF(x + c[0] + c[1] + px(2), y, c[2] - px(4), px(12)), dinheiro(d.vDup))
-            .font(fDado)
-            .align(Qt::AlignRight | Qt::AlignVCenter);
-    }
+    const TGradeDuplicatas grade{5, kMaxDuplicatas, 12};
+    const double h = AlturaDuplicatas(grade);
+    report::Band& b = doc.addTitle(h + px(1));
+    // The whole word does not fit the frame of one row.
+    TituloLateral(b, 0, h, fpNFe.Cobr.Dup.Count() < 6 ? QStringLiteral("DUPL") : QStringLiteral("DUPLICATA"));
+    PreencherDuplicatas(b, kLargTituloBloco, 0, wPrimeira - kLargTituloBloco, grade);
 }
 
 void TfrlDANFeRLPaisagem::AdicionarImposto(report::Document& doc) const
 {
-    const double a = alturaLinha;
-    const double L = kLargTituloBloco;
-    const double W = wPrimeira - L;
-    report::Band& b = doc.addTitle(2 * a + px(2));
-    TituloLateral(b, 0, 2 * a, QStringLiteral("CÁLCULO\nDO IMPOSTO"));
-    const TICMSTot& tot = fpNFe.Total.ICMSTot;
-    const bool tributos = tot.vTotTrib.toDouble() > 0;
-    const double l = tributos ? 151 : 189;
-    const double wBase = W - 4 * l - (tributos ? l : 0);
-    double x = L;
-    auto campo = [&](double largura, const QString& rotulo, const Amount& valor, double y) {
-        Campo(b, x, y, largura, rotulo, dinheiro(valor), Qt::AlignRight);
-        x += largura;
-    };
-    campo(wBase, QStringLiteral("BASE DE CÁLCULO DO ICMS"), tot.vBC, 0);
-    campo(l, QStringLiteral("VALOR DO ICMS"), tot.vICMS, 0);
-    campo(l, QStringLiteral("BASE CÁLC. ICMS SUBSTITUIÇÃO"), tot.vBCST, 0);
-    campo(l, QStringLiteral("VALOR DO ICMS SUBSTITUIÇÃO"), tot.vST, 0);
-    if (tributos)
-        campo(l, QStringLiteral("VALOR APROXIMADO DOS TRIBUTOS"), tot.vTotTrib, 0);
-    campo(L + W - x, QStringLiteral("VALOR TOTAL DOS PRODUTOS"), tot.vProd, 0);
-    x = L;
-    const double s = W / 6;
-    campo(s, QStringLiteral("VALOR DO FRETE"), tot.vFrete, a);
-    campo(s, QStringLiteral("VALOR DO SEGURO"), tot.vSeg, a);
-    campo(s, QStringLiteral("DESCONTO"), tot.vDesc, a);
-    campo(s, QStringLiteral("OUTRAS DESPESAS ACESSÓRIAS"), tot.vOutro, a);
-    campo(s, QStringLiteral("VALOR DO IPI"), tot.vIPI, a);
-    campo(L + W - x, QStringLiteral("VALOR TOTAL DA NOTA"), tot.vNF, a);
+    const double h = 2 * alturaLinha;
+    report::Band& b = doc.addTitle(h + px(2));
+    TituloLateral(b, 0, h, QStringLiteral("CÁLCULO\nDO IMPOSTO"));
+    const TRotulosImposto rotulos{QStringLiteral("BASE CÁLC. ICMS SUBSTITUIÇÃO"),
+                                  QStringLiteral("VALOR DO ICMS SUBSTITUIÇÃO"),
+                                  QStringLiteral("VALOR APROXIMADO DOS TRIBUTOS"),
+                                  QStringLiteral("OUTRAS DESPESAS ACESSÓRIAS"), 151, 189};
+    PreencherImposto(b, kLargTituloBloco, 0, wPrimeira - kLargTituloBloco, rotulos);
 }
 
 void TfrlDANFeRLPaisagem::AdicionarTransporte(report::Document& doc) const
 {
-    const double a = alturaLinha;
-    const double L = kLargTituloBloco;
-    const double W = wPrimeira - L;
-    const TTransp& tr = fpNFe.Transp;
-    const int volumes = tr.Vol.Count();
-    const double linhaVolume = report::lineHeight(fDado);
-    const double extra = volumes > 1 ? (volumes - 1) * linhaVolume : 0;
-    report::Band& b = doc.addTitle(3 * a + extra + px(2));
-    TituloLateral(b, 0, 3 * a + extra, QStringLiteral("TRANSPORTADOR\nVOL. TRANSP."));
-    const TTransporta& ta = tr.Transporta;
-    const TveicTransp& v = tr.veicTransp;
-    const std::string cnpj = Trim(ta.CNPJCPF);
-    Campo(b, L, 0, W - 450, QStringLiteral("RAZÃO SOCIAL"), q(ta.xNome));
-    Campo(b, L + W - 450, 0, 130, QStringLiteral("FRETE POR CONTA"), FretePorConta());
-    Campo(b, L + W - 320, 0, 80, QStringLiteral("CÓDIGO ANTT"), q(v.RNTC));
-    Campo(b, L + W - 240, 0, 80, QStringLiteral("PLACA DO VEÍCULO"), q(v.placa));
-    Campo(b, L + W - 160, 0, 30, QStringLiteral("UF"), q(v.UF), Qt::AlignHCenter);
-    Campo(b, L + W - 130, 0, 130, QStringLiteral("CNPJ / CPF"), cnpj.empty() ? QString() : q(FormatarCNPJouCPF(cnpj)));
-    Campo(b, L, a, W - 450, QStringLiteral("ENDEREÇO"), q(ta.xEnder));
-    Campo(b, L + W - 450, a, 290, QStringLiteral("MUNICÍPIO"), q(ta.xMun));
-    Campo(b, L + W - 160, a, 30, QStringLiteral("UF"), q(ta.UF), Qt::AlignHCenter);
-    Campo(b, L + W - 130, a, 130, QStringLiteral("INSCRIÇÃO ESTADUAL"), q(ta.IE));
-
-    // The volumes: the first on the row's line, each further one under the one before.
-    const double y = 2 * a;
-    const double larguras[6] = {90, 130, 130, W - 90 - 130 - 130 - 120 - 120, 120, 120};
-    const QString rotulos[6] = {QStringLiteral("QUANTIDADE"), QStringLiteral("ESPÉCIE"), QStringLiteral("MARCA"),
-                                QStringLiteral("NUMERAÇÃO"), QStringLiteral("PESO BRUTO"), QStringLiteral("PESO LÍQUIDO")};
-    double x = L;
-    for (int c = 0; c < 6; ++c) {
-        b.frame(QRectF(px(x), y, px(larguras[c]), a + extra)).border(0.2);
-        b.text(QRectF(px(x) + 0.8, y + 0.3, px(larguras[c]) - 1.6, report::lineHeight(fRotulo)), rotulos[c])
-            .font(fRotulo);
-        for (int i = 0; i < volumes; ++i)
-            b.text(QRectF(px(x) + 0.8, y + a - linhaVolume - 0.3 + i * linhaVolume, px(larguras[c]) - 1.6, linhaVolume),
-                   Volume(tr.Vol[i], c))
-                .font(fDado)
-                .align((c == 0 || c >= 4 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-        x += larguras[c];
-    }
+    const double h = 3 * alturaLinha + AlturaVolumesExtras();
+    report::Band& b = doc.addTitle(h + px(2));
+    TituloLateral(b, 0, h, QStringLiteral("TRANSPORTADOR\nVOL. TRANSP."));
+    PreencherTransporte(b, kLargTituloBloco, 0, wPrimeira - kLargTituloBloco);
 }
 
 void TfrlDANFeRLPaisagem::AdicionarItens(report::Document& doc) const
@@ -604,40 +363,13 @@ void TfrlDANFeRLPaisagem::AdicionarISSQN(report::Document& doc) const
 void TfrlDANFeRLPaisagem::AdicionarDadosAdicionais(report::Document& doc) const
 {
     const double h = alturaDadosAdicionais;
-    const double hRodape = px(10);
-    const bool expande = fpDANFe.ExpandirDadosAdicionaisAuto;
+    const double y = px(2);
     const double L = px(kLargTituloBloco);
     const double w = px(wPrimeira);
-    report::Band& b = doc.addPageFooter(px(2) + h + hRodape);
+    report::Band& b = doc.addPageFooter(y + h + px(10));
     b.visibleWhen(primeiraPagina);
-    const double y = px(2);
     TituloLateral(b, y, h, QStringLiteral("DADOS ADICIONAIS"));
-    const double wFisco = px(kLargFisco);
-    const double wInfo = w - L - wFisco;
-    const TEstiloCaixa estilo{fRotulo, fMemo};
-    Caixa(b, QRectF(L, y, wInfo, h), QStringLiteral("INFORMAÇÕES COMPLEMENTARES"), dadosAdicionais, estilo, expande)
-        .wrap();
-    b.frame(QRectF(L + wInfo, y, wFisco, h)).border(0.2).anchor(expande ? report::Anchor::Stretch : report::Anchor::Top);
-    b.text(QRectF(L + wInfo + 0.8, y + 0.3, wFisco - 1.6, report::lineHeight(fRotulo)),
-           QStringLiteral("RESERVADO AO FISCO"))
-        .font(fRotulo);
-    if (fpNFe.Ide.tpAmb == taHomologacao)
-        b.text(QRectF(L, y + h / 2 - px(12), wInfo, px(24)), QStringLiteral("AMBIENTE DE HOMOLOGAÇÃO - NF-E SEM VALOR FISCAL"))
-            .font(fpDANFe.Fonte().Criar(12, true))
-            .align(Qt::AlignCenter)
-            .color(QColor(0, 0, 0, 140));
-    const report::Anchor rodape = expande ? report::Anchor::Bottom : report::Anchor::Top;
-    if (!fpDANFe.Usuario.empty())
-        b.text(QRectF(0, y + h, w / 2, hRodape),
-               QStringLiteral("DATA / HORA DA IMPRESSÃO: ") + dataHora(RelogioDFe::agora()) + QStringLiteral(" - ") +
-                   q(fpDANFe.Usuario))
-            .font(fRotulo)
-            .anchor(rodape);
-    if (!fpDANFe.Sistema.empty())
-        b.text(QRectF(w / 2, y + h, w / 2, hRodape), q(fpDANFe.Sistema))
-            .font(fRotulo)
-            .align(Qt::AlignRight | Qt::AlignVCenter)
-            .anchor(rodape);
+    PreencherDadosAdicionais(b, QRectF(L, y, w - L, h), w);
     AdicionarContinuacao(doc, px(kAltTitulo));
 }
 

@@ -70,7 +70,7 @@ void TfrlDANFeRLRetrato::InicializarDados()
     PrepararDados();
     // The visible box's inner size; with ExpandirDadosAdicionaisAuto it grows instead.
     alturaDadosAdicionais = px(kAltDadosAdicionais);
-    DividirDadosAdicionais(wPagina - px(250) - 1.6, alturaDadosAdicionais - report::lineHeight(fRotulo) - 0.9);
+    DividirDadosAdicionais(wPagina - px(kLargFisco) - 1.6, alturaDadosAdicionais - report::lineHeight(fRotulo) - 0.9);
 }
 
 void TfrlDANFeRLRetrato::AdicionarCanhoto(report::Document& doc, bool rodape) const
@@ -137,173 +137,40 @@ void TfrlDANFeRLRetrato::AdicionarCanhoto(report::Document& doc, bool rodape) co
 void TfrlDANFeRLRetrato::AdicionarEmitente(report::Document& doc) const
 {
     const double w = wPagina;
-    const double a = alturaLinha;
     const double h1 = px(kAltSuperior);
-    const bool continuo = fpDANFe.FormularioContinuo;
     const TFonte& fonte = fpDANFe.Fonte();
-    report::Band& b = doc.addPageHeader(h1 + 2 * a + px(2));
+    report::Band& b = doc.addPageHeader(h1 + 2 * alturaLinha + px(2));
 
-    // Issuer block.
+    // Issuer block and title block.
     const double wEmit = w - px(kLargChave + kLargTitulo);
-    if (!continuo) {
-        b.frame(QRectF(0, 0, wEmit, h1)).border(0.2);
-        b.text(QRectF(px(3), px(1), wEmit - px(6), px(8)), QStringLiteral("IDENTIFICAÇAO DO EMITENTE")).font(fRotulo);
-    }
-    const QString endereco = EnderecoEmitente(" - CEP:");
-    const QFont fNome = fonte.Criar(fonte.TamanhoFonteRazaoSocial, true);
-    const QFont fEndereco = fonte.Criar(fonte.TamanhoFonteEndereco < 1 ? 7 : fonte.TamanhoFonteEndereco);
-    const QString nome = q(fpDANFe.ManterNomeImpresso(fpNFe.Emit.xNome, fpNFe.Emit.xFant));
-    const double topo = px(10);
-    QRectF areaTexto(px(3), topo, wEmit - px(6), h1 - topo - px(3));
-    if (temLogo && !continuo) {
-        if (fpDANFe.ExpandeLogoMarca) {
-            b.image(QRectF(px(2), topo, wEmit - px(4), h1 - topo - px(2)), logo).keepAspect(false);
-            areaTexto = QRectF();
-        } else if (fpDANFe.LogoemCima) {
-            b.image(QRectF(px(3), topo, wEmit - px(6), px(45)), logo);
-            areaTexto = QRectF(px(3), topo + px(47), wEmit - px(6), h1 - topo - px(50));
-        } else {
-            b.image(QRectF(px(3), topo, px(90), px(90)), logo);
-            areaTexto = QRectF(px(96), topo, wEmit - px(99), h1 - topo - px(3));
-        }
-    }
-    if (!areaTexto.isEmpty()) {
-        const double hNome = report::lineHeight(fNome) * 2;
-        b.text(QRectF(areaTexto.x(), areaTexto.y(), areaTexto.width(), hNome), nome)
-            .font(fNome)
-            .align(Qt::AlignHCenter | Qt::AlignVCenter)
-            .wrap();
-        // Down to 15 px above the frame's bottom.
-        b.text(QRectF(areaTexto.x(), areaTexto.y() + hNome, areaTexto.width(),
-                      std::max(0.0, h1 - px(15) - areaTexto.y() - hNome)),
-               endereco)
-            .font(fEndereco)
-            .align(Qt::AlignHCenter | Qt::AlignTop)
-            .wrap();
-    }
-
-    // Title block.
+    PreencherEmitente(b, wEmit, h1, QRectF(px(2), px(10), wEmit - px(4), h1 - px(12)), fpDANFe.LogoemCima, " - CEP:");
     const double xt = wEmit;
     const double wt = px(kLargTitulo);
-    auto fixo = [&](const QRectF& r, const QString& t, const QFont& f) {
-        if (!continuo)
-            b.text(r, t).font(f).align(Qt::AlignCenter);
-    };
-    if (!continuo)
-        b.frame(QRectF(xt, 0, wt, h1)).border(0.2);
-    fixo(QRectF(xt, px(2), wt, px(18)), QStringLiteral("DANFE"), fonte.Criar(14, true));
-    fixo(QRectF(xt, px(20), wt, px(10)), QStringLiteral("DOCUMENTO AUXILIAR DA"), fRotulo);
-    fixo(QRectF(xt, px(30), wt, px(10)), QStringLiteral("NOTA FISCAL ELETRÔNICA"), fRotulo);
-    b.text(QRectF(xt + px(8), px(44), px(70), px(10)), QStringLiteral("0 - ENTRADA"))
-        .font(fRotulo)
-        .visibleWhen([continuo](const report::Context&) { return !continuo; });
-    b.text(QRectF(xt + px(8), px(55), px(70), px(10)), QStringLiteral("1 - SAÍDA"))
-        .font(fRotulo)
-        .visibleWhen([continuo](const report::Context&) { return !continuo; });
-    if (!continuo)
-        b.frame(QRectF(xt + px(86), px(44), px(22), px(22))).border(0.2);
-    b.text(QRectF(xt + px(86), px(44), px(22), px(22)), QString::number(int(fpNFe.Ide.tpNF)))
-        .font(fonte.Criar(12, true))
-        .align(Qt::AlignCenter);
-    b.text(QRectF(xt, px(74), wt, px(14)), Numero()).font(fonte.Criar(10, true)).align(Qt::AlignCenter);
-    b.text(QRectF(xt, px(90), wt, px(14)), Serie()).font(fonte.Criar(10, true)).align(Qt::AlignCenter);
-    b.text(QRectF(xt, px(106), wt, px(14)), QStringLiteral("FL. {pagina}/{paginas}"))
-        .font(fonte.Criar(8, true))
-        .align(Qt::AlignCenter);
+    PreencherBlocoTitulo(b, xt, wt, h1, Numero(), Serie(), fonte.Criar(10, true));
 
-    // Key column.
-    const double xc = xt + wt;
-    const double wc = px(kLargChave);
-    const QString chave = q(OnlyNumber(fpNFe.infNFe.ID));
-    if (!continuo)
-        b.frame(QRectF(xc, 0, wc, px(44))).border(0.2);
-    if (!chave.isEmpty())
-        b.barcode(QRectF(xc + px(6), px(4), wc - px(12), px(36)), report::Symbology::Code128, chave);
-    if (!continuo) {
-        b.frame(QRectF(xc, px(44), wc, px(30))).border(0.2);
-        b.text(QRectF(xc + px(3), px(45), wc - px(6), px(8)), QStringLiteral("CHAVE DE ACESSO")).font(fRotulo);
-    }
-    const QString chaveFormatada = q(FormatarChaveAcesso(OnlyNumber(fpNFe.infNFe.ID)));
-    const QFont fChave = TDFeReportFortes::DiminuirFonteSeNecessario(chaveFormatada, fonte.Criar(9, true),
-                                                                      wc - px(20), 4);
-    b.text(QRectF(xc + px(3), px(53), wc - px(6), px(20)), chaveFormatada).font(fChave).align(Qt::AlignCenter);
-    b.frame(QRectF(xc, px(74), wc, h1 - px(74))).border(0.2);
-    if (!status.xMotivo.isEmpty())
-        b.text(QRectF(xc + px(3), px(76), wc - px(6), px(18)), status.xMotivo)
-            .font(fonte.Criar(11, true))
-            .align(Qt::AlignCenter)
-            .shrinkToFit(5);
-    if (status.chaveContingencia) {
-        const QString dados = q(TQvxNFe::GerarChaveContingencia(fpNFe));
-        if (!dados.isEmpty())
-            b.barcode(QRectF(xc + px(6), px(96), wc - px(12), px(32)), report::Symbology::Code128, dados);
-    } else {
-        const QString linhas[3] = {QStringLiteral("Consulta de autenticidade no portal nacional da NF-e"), danfe::portalNacional(),
-                                   QStringLiteral("ou no site da Sefaz Autorizadora")};
-        for (int i = 0; i < 3; ++i)
-            if (status.autenticidade[i])
-                b.text(QRectF(xc + px(3), px(96 + 11 * i), wc - px(6), px(11)), linhas[i])
-                    .font(fAutenticidade)
-                    .align(Qt::AlignCenter);
-    }
-
-    // Operation nature and protocol; the registrations.
-    const double wp = w * 96 / 25.4;
-    const double wProt = kLargChave;
-    Campo(b, 0, h1, wp - wProt, QStringLiteral("NATUREZA DE OPERAÇÃO"), q(fpNFe.Ide.natOp));
-    if (status.protocoloVisivel)
-        Campo(b, wp - wProt, h1, wProt, status.protocoloTitulo, status.protocoloValor, Qt::AlignHCenter);
-    else
-        b.frame(QRectF(px(wp - wProt), h1, px(wProt), a)).border(0.2);
-    const double terco = wp / 3;
-    Campo(b, 0, h1 + a, terco, QStringLiteral("INSCRIÇÃO ESTADUAL"), q(fpNFe.Emit.IE));
-    Campo(b, terco, h1 + a, terco, QStringLiteral("INSCRIÇÃO ESTADUAL DO SUBST. TRIB."), q(fpNFe.Emit.IEST));
-    Campo(b, 2 * terco, h1 + a, wp - 2 * terco, QStringLiteral("CNPJ / CPF"), q(FormatarCNPJouCPF(fpNFe.Emit.CNPJCPF)));
+    // Key column; operation nature and protocol; the registrations.
+    const QStringList autenticidade = {
+        status.autenticidade[0] ? QStringLiteral("Consulta de autenticidade no portal nacional da NF-e") : QString(),
+        status.autenticidade[1] ? danfe::portalNacional() : QString(),
+        status.autenticidade[2] ? QStringLiteral("ou no site da Sefaz Autorizadora") : QString()};
+    PreencherChave(b, xt + wt, px(kLargChave), 0, h1, autenticidade, fonte.Criar(9, true));
+    PreencherNatureza(b, h1, w * 96 / 25.4, 0, QStringLiteral("CNPJ / CPF"));
 }
 
 void TfrlDANFeRLRetrato::AdicionarDestinatario(report::Document& doc) const
 {
-    const double a = alturaLinha;
-    const double wp = wPagina * 96 / 25.4;
     const double t = px(kAltTitulo);
-    report::Band& b = Titulo(doc.addTitle(t + 3 * a + px(2)), QStringLiteral("DESTINATÁRIO / REMETENTE"));
-    const TDest& d = fpNFe.Dest;
-    const TenderDest& e = d.EnderDest;
-    const TIde& ide = fpNFe.Ide;
-    Campo(b, 0, t, wp - 250, QStringLiteral("NOME / RAZÃO SOCIAL"), q(d.xNome));
-    Campo(b, wp - 250, t, 150, QStringLiteral("CNPJ / CPF"),
-          q(d.idEstrangeiro.empty() ? FormatarCNPJouCPF(d.CNPJCPF) : d.idEstrangeiro));
-    Campo(b, wp - 100, t, 100, QStringLiteral("DATA DA EMISSÃO"), danfe::data(ide.dEmi), Qt::AlignHCenter);
-
-    Campo(b, 0, t + a, wp - 340, QStringLiteral("ENDEREÇO"), EnderecoDestinatario());
-    Campo(b, wp - 340, t + a, 150, QStringLiteral("BAIRRO / DISTRITO"), q(e.xBairro));
-    Campo(b, wp - 190, t + a, 90, QStringLiteral("CEP"), e.CEP > 0 ? q(FormatarCEP(e.CEP)) : QString(), Qt::AlignHCenter);
-    Campo(b, wp - 100, t + a, 100, QStringLiteral("DATA SAÍDA / ENTRADA"), danfe::data(ide.dSaiEnt), Qt::AlignHCenter);
-
-    Campo(b, 0, t + 2 * a, wp - 420, QStringLiteral("MUNICÍPIO"), q(e.xMun));
-    Campo(b, wp - 420, t + 2 * a, 130, QStringLiteral("FONE / FAX"), q(FormatarFone(e.fone)));
-    Campo(b, wp - 290, t + 2 * a, 40, QStringLiteral("UF"), q(e.UF), Qt::AlignHCenter);
-    Campo(b, wp - 250, t + 2 * a, 150, QStringLiteral("INSCRIÇÃO ESTADUAL"), q(d.IE));
-    Campo(b, wp - 100, t + 2 * a, 100, QStringLiteral("HORA DA SAÍDA"), HoraSaida(), Qt::AlignHCenter);
+    report::Band& b = Titulo(doc.addTitle(t + 3 * alturaLinha + px(2)), QStringLiteral("DESTINATÁRIO / REMETENTE"));
+    PreencherDestinatario(b, 0, t, wPagina * 96 / 25.4);
 }
 
 void TfrlDANFeRLRetrato::AdicionarLocal(report::Document& doc, const TLocal& local, const QString& titulo) const
 {
     if (local.xLgr.empty())
         return;
-    const double a = alturaLinha;
-    const double wp = wPagina * 96 / 25.4;
     const double t = px(kAltTitulo);
-    report::Band& b = Titulo(doc.addTitle(t + 3 * a + px(2)), titulo);
-    Campo(b, 0, t, wp - 300, QStringLiteral("NOME / RAZÃO SOCIAL"), q(local.xNome));
-    Campo(b, wp - 300, t, 150, QStringLiteral("CNPJ / CPF"), q(FormatarCNPJouCPF(local.CNPJCPF)));
-    Campo(b, wp - 150, t, 150, QStringLiteral("INSCRIÇÃO ESTADUAL"), q(local.IE));
-    Campo(b, 0, t + a, wp - 240, QStringLiteral("ENDEREÇO"), EnderecoLocal(local));
-    Campo(b, wp - 240, t + a, 150, QStringLiteral("BAIRRO / DISTRITO"), q(local.xBairro));
-    Campo(b, wp - 90, t + a, 90, QStringLiteral("CEP"), local.CEP > 0 ? q(FormatarCEP(local.CEP)) : QString());
-    Campo(b, 0, t + 2 * a, wp - 190, QStringLiteral("MUNICÍPIO"), q(local.xMun));
-    Campo(b, wp - 190, t + 2 * a, 40, QStringLiteral("UF"), q(local.UF), Qt::AlignHCenter);
-    Campo(b, wp - 150, t + 2 * a, 150, QStringLiteral("TELEFONE / FAX"), q(FormatarFone(local.fone)));
+    report::Band& b = Titulo(doc.addTitle(t + 3 * alturaLinha + px(2)), titulo);
+    PreencherLocal(b, local, 0, t, wPagina * 96 / 25.4);
 }
 
 void TfrlDANFeRLRetrato::AdicionarFaturaReal(report::Document& doc) const
@@ -311,130 +178,36 @@ void TfrlDANFeRLRetrato::AdicionarFaturaReal(report::Document& doc) const
     if (!danfe::MostrarFaturaReal(fpDANFe, fpNFe))
         return;
     const double t = px(kAltTitulo);
-    const double wp = wPagina * 96 / 25.4;
     report::Band& b = Titulo(doc.addTitle(t + alturaLinha + px(2)), QStringLiteral("FATURA"));
-    const QString pagamento = PagamentoFatura(QStringLiteral("PAGAMENTO A VISTA"));
-    const TFat& fat = fpNFe.Cobr.Fat;
-    const bool temFatura = !fat.nFat.empty();
-    auto quando = [temFatura](const QString& t) { return temFatura ? t : QString(); };
-    const double c = wp / 5;
-    Campo(b, 0, t, c, QStringLiteral("PAGAMENTO"), pagamento);
-    Campo(b, c, t, c, quando(QStringLiteral("NÚMERO")), quando(q(fat.nFat)));
-    Campo(b, 2 * c, t, c, quando(QStringLiteral("VALOR ORIGINAL")), quando(dinheiro(fat.vOrig)), Qt::AlignRight);
-    Campo(b, 3 * c, t, c, quando(QStringLiteral("VALOR DESCONTO")), quando(dinheiro(fat.vDesc)), Qt::AlignRight);
-    Campo(b, 4 * c, t, wp - 4 * c, quando(QStringLiteral("VALOR LÍQUIDO")), quando(dinheiro(fat.vLiq)), Qt::AlignRight);
+    PreencherFaturaReal(b, 0, t, wPagina * 96 / 25.4, alturaLinha, QStringLiteral("PAGAMENTO A VISTA"));
 }
 
 void TfrlDANFeRLRetrato::AdicionarFatura(report::Document& doc) const
 {
-    const TDupCollection& dups = fpNFe.Cobr.Dup;
-    if (dups.Count() == 0)
+    if (fpNFe.Cobr.Dup.Count() == 0)
         return;
-    const int n = std::min(dups.Count(), kMaxDuplicatas);
-    const int linhas = (n + 3) / 4;
+    const TGradeDuplicatas grade{4, kMaxDuplicatas, 13};
     const double t = px(kAltTitulo);
-    const double hFrame = px((linhas - 1) * 13 + 27);
-    report::Band& b = Titulo(doc.addTitle(hFrame + px(17)), QStringLiteral("DUPLICATAS"));
-    const double w = wPagina;
-    b.frame(QRectF(0, t, w, hFrame)).border(0.2);
-    const double g = w / 4;
-    const double c[3] = {g * 0.38, g * 0.3, g * 0.32};
-    for (int k = 0; k < 4; ++k) {
-        double x = k * g;
-        const QString rotulos[3] = {QStringLiteral("Nº DUPLICATA"), QStringLiteral("VENC."), QStringLiteral("VALOR")};
-        for (int j = 0; j < 3; ++j) {
-            b.text(QRectF(x + px(2), t + px(1), c[j] - px(4), px(9)), rotulos[j])
-                .font(fRotulo)
-                .align(j == 2 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
-            x += c[j];
-        }
-        if (k > 0)
-            b.line(QLineF(k * g, t, k * g, t + hFrame)).width(0.2);
-    }
-    for (int i = 0; i < n; ++i) {
-        const TDupCollectionItem& d = dups[i];
-        const double y = t + px(11 + 13 * (i / 4));
-        const double x = (i % 4) * g;
-        b.text(QRectF(x + px(2), y, c[0] - px(4), px(13)), q(d.nDup)).font(fDado);
-        b.text(QRectF(x + c[0] + px(2), y, c[1] - px(4), px(13)), danfe::data(d.dVenc)).font(fDado);
-        b.text(QRectF(x + c[0] + c[1] + px(2), y, c[2] - px(4), px(13)), dinheiro(d.vDup))
-            .font(fDado)
-            .align(Qt::AlignRight | Qt::AlignVCenter);
-    }
+    report::Band& b = Titulo(doc.addTitle(AlturaDuplicatas(grade) + px(17)), QStringLiteral("DUPLICATAS"));
+    PreencherDuplicatas(b, 0, t, wPagina * 96 / 25.4, grade);
 }
 
 void TfrlDANFeRLRetrato::AdicionarImposto(report::Document& doc) const
 {
     const double t = px(kAltTitulo);
-    const double a = alturaLinha;
-    const double wp = wPagina * 96 / 25.4;
-    report::Band& b = Titulo(doc.addTitle(t + 2 * a + px(2)), QStringLiteral("CÁLCULO DO IMPOSTO"));
-    const TICMSTot& tot = fpNFe.Total.ICMSTot;
-    const bool tributos = tot.vTotTrib.toDouble() > 0;
-    const double l = tributos ? 115 : 143;
-    const double wBase = wp - 4 * l - (tributos ? 115 : 0);
-    double x = 0;
-    auto campo = [&](double largura, const QString& rotulo, const Amount& valor, double y) {
-        Campo(b, x, y, largura, rotulo, dinheiro(valor), Qt::AlignRight);
-        x += largura;
-    };
-    campo(wBase, QStringLiteral("BASE DE CÁLCULO DO ICMS"), tot.vBC, t);
-    campo(l, QStringLiteral("VALOR DO ICMS"), tot.vICMS, t);
-    campo(l, QStringLiteral("BASE CÁLC. ICMS SUBST."), tot.vBCST, t);
-    campo(l, QStringLiteral("VALOR DO ICMS SUBST."), tot.vST, t);
-    if (tributos)
-        campo(115, QStringLiteral("VALOR APROX. DOS TRIBUTOS"), tot.vTotTrib, t);
-    campo(wp - x, QStringLiteral("VALOR TOTAL DOS PRODUTOS"), tot.vProd, t);
-    x = 0;
-    const double s = wp / 6;
-    campo(s, QStringLiteral("VALOR DO FRETE"), tot.vFrete, t + a);
-    campo(s, QStringLiteral("VALOR DO SEGURO"), tot.vSeg, t + a);
-    campo(s, QStringLiteral("DESCONTO"), tot.vDesc, t + a);
-    campo(s, QStringLiteral("OUTRAS DESP. ACESS."), tot.vOutro, t + a);
-    campo(s, QStringLiteral("VALOR DO IPI"), tot.vIPI, t + a);
-    campo(wp - x, QStringLiteral("VALOR TOTAL DA NOTA"), tot.vNF, t + a);
+    report::Band& b = Titulo(doc.addTitle(t + 2 * alturaLinha + px(2)), QStringLiteral("CÁLCULO DO IMPOSTO"));
+    const TRotulosImposto rotulos{QStringLiteral("BASE CÁLC. ICMS SUBST."), QStringLiteral("VALOR DO ICMS SUBST."),
+                                  QStringLiteral("VALOR APROX. DOS TRIBUTOS"), QStringLiteral("OUTRAS DESP. ACESS."),
+                                  115, 143};
+    PreencherImposto(b, 0, t, wPagina * 96 / 25.4, rotulos);
 }
 
 void TfrlDANFeRLRetrato::AdicionarTransporte(report::Document& doc) const
 {
     const double t = px(kAltTitulo);
-    const double a = alturaLinha;
-    const double wp = wPagina * 96 / 25.4;
-    const TTransp& tr = fpNFe.Transp;
-    const int volumes = tr.Vol.Count();
-    const double linhaVolume = report::lineHeight(fDado);
-    const double extra = volumes > 1 ? (volumes - 1) * linhaVolume : 0;
-    report::Band& b = Titulo(doc.addTitle(t + 3 * a + extra + px(2)), QStringLiteral("TRANSPORTADOR / VOLUMES TRANSPORTADOS"));
-    const TTransporta& ta = tr.Transporta;
-    const TveicTransp& v = tr.veicTransp;
-    Campo(b, 0, t, wp - 450, QStringLiteral("RAZÃO SOCIAL"), q(ta.xNome));
-    Campo(b, wp - 450, t, 130, QStringLiteral("FRETE POR CONTA"), FretePorConta());
-    Campo(b, wp - 320, t, 80, QStringLiteral("CÓDIGO ANTT"), q(v.RNTC));
-    Campo(b, wp - 240, t, 80, QStringLiteral("PLACA DO VEÍCULO"), q(v.placa));
-    Campo(b, wp - 160, t, 30, QStringLiteral("UF"), q(v.UF), Qt::AlignHCenter);
-    Campo(b, wp - 130, t, 130, QStringLiteral("CNPJ / CPF"), q(FormatarCNPJouCPF(ta.CNPJCPF)));
-    Campo(b, 0, t + a, wp - 450, QStringLiteral("ENDEREÇO"), q(ta.xEnder));
-    Campo(b, wp - 450, t + a, 290, QStringLiteral("MUNICÍPIO"), q(ta.xMun));
-    Campo(b, wp - 160, t + a, 30, QStringLiteral("UF"), q(ta.UF), Qt::AlignHCenter);
-    Campo(b, wp - 130, t + a, 130, QStringLiteral("INSCRIÇÃO ESTADUAL"), q(ta.IE));
-
-    // The volumes: the first on the row's line, each further one under the one before.
-    const double y = t + 2 * a;
-    const double larguras[6] = {90, 130, 130, (wp - 90 - 130 - 130 - 120 - 120), 120, 120};
-    const QString rotulos[6] = {QStringLiteral("QUANTIDADE"), QStringLiteral("ESPÉCIE"), QStringLiteral("MARCA"),
-                                QStringLiteral("NUMERAÇÃO"), QStringLiteral("PESO BRUTO"), QStringLiteral("PESO LÍQUIDO")};
-    double x = 0;
-    for (int c = 0; c < 6; ++c) {
-        b.frame(QRectF(px(x), y, px(larguras[c]), a + extra)).border(0.2);
-        b.text(QRectF(px(x) + 0.8, y + 0.3, px(larguras[c]) - 1.6, report::lineHeight(fRotulo)), rotulos[c]).font(fRotulo);
-        for (int i = 0; i < volumes; ++i) {
-            const QString valor = Volume(tr.Vol[i], c);
-            b.text(QRectF(px(x) + 0.8, y + a - linhaVolume - 0.3 + i * linhaVolume, px(larguras[c]) - 1.6, linhaVolume), valor)
-                .font(fDado)
-                .align((c == 0 || c >= 4 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-        }
-        x += larguras[c];
-    }
+    report::Band& b = Titulo(doc.addTitle(t + 3 * alturaLinha + AlturaVolumesExtras() + px(2)),
+                             QStringLiteral("TRANSPORTADOR / VOLUMES TRANSPORTADOS"));
+    PreencherTransporte(b, 0, t, wPagina * 96 / 25.4);
 }
 
 void TfrlDANFeRLRetrato::AdicionarItens(report::Document& doc) const
@@ -552,37 +325,9 @@ void TfrlDANFeRLRetrato::AdicionarISSQN(report::Document& doc) const
 void TfrlDANFeRLRetrato::AdicionarDadosAdicionais(report::Document& doc) const
 {
     const double t = px(kAltTitulo);
-    const double h = alturaDadosAdicionais;
-    const double hRodape = px(10);
-    const bool expande = fpDANFe.ExpandirDadosAdicionaisAuto;
-    report::Band& b = Titulo(doc.addPageFooter(t + h + hRodape), QStringLiteral("DADOS ADICIONAIS"));
+    report::Band& b = Titulo(doc.addPageFooter(t + alturaDadosAdicionais + px(10)), QStringLiteral("DADOS ADICIONAIS"));
     b.visibleWhen([](const report::Context& c) { return c.page == 1; });
-    const double wFisco = px(250);
-    const double wInfo = wPagina - wFisco;
-    const TEstiloCaixa estilo{fRotulo, fMemo};
-    Caixa(b, QRectF(0, t, wInfo, h), QStringLiteral("INFORMAÇÕES COMPLEMENTARES"), dadosAdicionais, estilo, expande)
-        .wrap();
-    b.frame(QRectF(wInfo, t, wFisco, h)).border(0.2).anchor(expande ? report::Anchor::Stretch : report::Anchor::Top);
-    b.text(QRectF(wInfo + 0.8, t + 0.3, wFisco - 1.6, report::lineHeight(fRotulo)), QStringLiteral("RESERVADO AO FISCO"))
-        .font(fRotulo);
-    if (fpNFe.Ide.tpAmb == taHomologacao)
-        b.text(QRectF(0, t + h / 2 - px(12), wInfo, px(24)), QStringLiteral("AMBIENTE DE HOMOLOGAÇÃO - NF-E SEM VALOR FISCAL"))
-            .font(fpDANFe.Fonte().Criar(12, true))
-            .align(Qt::AlignCenter)
-            .color(QColor(0, 0, 0, 140));
-    const report::Anchor rodape = expande ? report::Anchor::Bottom : report::Anchor::Top;
-    if (!fpDANFe.Usuario.empty())
-        b.text(QRectF(0, t + h, wPagina / 2, hRodape),
-               QStringLiteral("DATA / HORA DA IMPRESSÃO: ") + dataHora(RelogioDFe::agora()) + QStringLiteral(" - ") +
-                   q(fpDANFe.Usuario))
-            .font(fRotulo)
-            .anchor(rodape);
-    if (!fpDANFe.Sistema.empty())
-        b.text(QRectF(wPagina / 2, t + h, wPagina / 2, hRodape), q(fpDANFe.Sistema))
-            .font(fRotulo)
-            .align(Qt::AlignRight | Qt::AlignVCenter)
-            .anchor(rodape);
-
+    PreencherDadosAdicionais(b, QRectF(0, t, wPagina, alturaDadosAdicionais), wPagina);
     AdicionarContinuacao(doc, t);
 }
 
