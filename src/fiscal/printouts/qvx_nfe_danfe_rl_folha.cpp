@@ -690,6 +690,19 @@ void TfrlDANFeRLFolha::AdicionarContinuacao(report::Document& doc, double altura
         .anchor(largo);
 }
 
+void TfrlDANFeRLFolha::MedirItensPrimeiraPagina(const report::Document& doc)
+{
+    const report::PageFormat& pagina = doc.pageFormat();
+    inicioItens = pagina.margins().top;
+    for (const auto& b : doc.pageHeaders())
+        inicioItens += b->height();
+    for (const auto& b : doc.titles())
+        inicioItens += b->height();
+    alturaRodape = 0;
+    for (const auto& b : doc.pageFooters())
+        alturaRodape += b->height();
+}
+
 bool TfrlDANFeRLFolha::CarregarMarcaDagua(QImage& imagem) const
 {
     std::error_code erro;

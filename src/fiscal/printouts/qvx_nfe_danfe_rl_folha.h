@@ -123,6 +123,8 @@ protected:
     void AdicionarInfAdSeparada(report::DetailBand& linha, double altura) const;
     // What did not fit the additional-data box, once after the last item.
     void AdicionarContinuacao(report::Document& doc, double alturaTitulo) const;
+    // Where the item area of page 1 starts and ends, for the watermark: once every band is in.
+    void MedirItensPrimeiraPagina(const report::Document& doc);
     // The watermark picture when MarcadAgua names a picture file.
     bool CarregarMarcaDagua(QImage& imagem) const;
 
@@ -137,6 +139,8 @@ protected:
     bool temLogo = false;
     danfe::TSituacao status;
     QString dadosAdicionais, continuacao;
+    double inicioItens = 0;   // mm from the page's top to the item caption row on page 1
+    double alturaRodape = 0;  // mm of the footers of page 1
 };
 
 }  // namespace qvx

@@ -423,15 +423,7 @@ report::Document TfrlDANFeRLPaisagem::RLNFe()
     AdicionarISSQN(doc);
     AdicionarDadosAdicionais(doc);
 
-    const report::PageFormat& pagina = doc.pageFormat();
-    inicioItens = pagina.margins().top;
-    for (const auto& b : doc.pageHeaders())
-        inicioItens += b->height();
-    for (const auto& b : doc.titles())
-        inicioItens += b->height();
-    alturaRodape = 0;
-    for (const auto& b : doc.pageFooters())
-        alturaRodape += b->height();
+    MedirItensPrimeiraPagina(doc);
     AdicionarMarcaDagua(doc, lado);
     return doc;
 }

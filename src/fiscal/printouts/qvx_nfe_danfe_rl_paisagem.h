@@ -43,8 +43,6 @@ private:
     double wTira = 0;      // px: the stub strip and the dividing strip beside it, page 1 only
     double wPrimeira = 0;  // px: the bands' width on page 1
     double alturaDadosAdicionais = 0;
-    double inicioItens = 0;  // mm from the page's top to the item caption row on page 1
-    double alturaRodape = 0;
 };
 
 }  // namespace qvx

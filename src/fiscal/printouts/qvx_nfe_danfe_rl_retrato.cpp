@@ -384,16 +384,7 @@ report::Document TfrlDANFeRLRetrato::RLNFe()
         AdicionarCanhoto(doc, true);
     }
 
-    // Where the item area of page 1 starts and ends, for the watermark.
-    const report::PageFormat& pagina = doc.pageFormat();
-    inicioItens = pagina.margins().top;
-    for (const auto& b : doc.pageHeaders())
-        inicioItens += b->height();
-    for (const auto& b : doc.titles())
-        inicioItens += b->height();
-    alturaRodape = 0;
-    for (const auto& b : doc.pageFooters())
-        alturaRodape += b->height();
+    MedirItensPrimeiraPagina(doc);
     AdicionarMarcaDagua(doc);
     return doc;
 }

@@ -37,8 +37,6 @@ private:
     QString Serie() const;
 
     double alturaDadosAdicionais = 0;
-    double inicioItens = 0;  // mm from the page's top to the item caption row on page 1
-    double alturaRodape = 0;
 };
 
 }  // namespace qvx
