@@ -578,6 +578,16 @@ void TfrlDANFeRLFolha::PreencherTransporte(report::Band& b, double x0, double y0
     }
 }
 
+void TfrlDANFeRLFolha::PreencherISSQN(report::Band& b, double x0, double y0, double largura) const
+{
+    const TISSQNtot& iss = fpNFe.Total.ISSQNtot;
+    const double c = largura / 4;
+    Campo(b, x0, y0, c, QStringLiteral("INSCRIÇÃO MUNICIPAL"), q(fpNFe.Emit.IM));
+    Campo(b, x0 + c, y0, c, QStringLiteral("VALOR TOTAL DOS SERVIÇOS"), dinheiro(iss.vServ), Qt::AlignRight);
+    Campo(b, x0 + 2 * c, y0, c, QStringLiteral("BASE DE CÁLCULO DO ISSQN"), dinheiro(iss.vBC), Qt::AlignRight);
+    Campo(b, x0 + 3 * c, y0, largura - 3 * c, QStringLiteral("VALOR DO ISSQN"), dinheiro(iss.vISS), Qt::AlignRight);
+}
+
 void TfrlDANFeRLFolha::PreencherDadosAdicionais(report::Band& b, const QRectF& caixas, double larguraRodape) const
 {
     const bool expande = fpDANFe.ExpandirDadosAdicionaisAuto;

@@ -112,6 +112,7 @@ protected:
     // Every volume after the first adds a line under the first (mm).
     double AlturaVolumesExtras() const;
     void PreencherTransporte(report::Band& b, double x0, double y0, double largura) const;
+    void PreencherISSQN(report::Band& b, double x0, double y0, double largura) const;
     // The complementary information and the box reserved to the tax authority in `caixas`
     // (mm), the homologation mark, and the print-date and credit lines under them across
     // `larguraRodape` mm from the band's left.

@@ -1,11 +1,7 @@
 #include "fiscal/printouts/qvx_nfe_danfe_rl_paisagem.h"
 
-#include <algorithm>
+#include <utility>
 
-#include "fiscal/core/chave_acesso.h"
-#include "fiscal/core/documentos_formatados.h"
-#include "fiscal/core/texto_util.h"
-#include "fiscal/nfe/componente/qvx_nfe.h"
 #include "fiscal/printouts/danfe_formatos.h"
 #include "fiscal/printouts/dfe_report_fortes.h"
 #include "fiscal/printouts/qvx_nfe_danfe_rl_class.h"
@@ -15,8 +11,6 @@
 
 namespace qvx {
 
-using danfe::dataHora;
-using danfe::dinheiro;
 using danfe::q;
 using report::HorizontalAnchor;
 
@@ -352,12 +346,7 @@ void TfrlDANFeRLPaisagem::AdicionarISSQN(report::Document& doc) const
     report::Band& b = doc.addPageFooter(alturaLinha + px(2));
     b.visibleWhen(primeiraPagina);
     TituloLateral(b, 0, alturaLinha, QStringLiteral("ISSQN"));
-    const TISSQNtot& iss = fpNFe.Total.ISSQNtot;
-    const double c = W / 4;
-    Campo(b, L, 0, c, QStringLiteral("INSCRIÇÃO MUNICIPAL"), q(fpNFe.Emit.IM));
-    Campo(b, L + c, 0, c, QStringLiteral("VALOR TOTAL DOS SERVIÇOS"), dinheiro(iss.vServ), Qt::AlignRight);
-    Campo(b, L + 2 * c, 0, c, QStringLiteral("BASE DE CÁLCULO DO ISSQN"), dinheiro(iss.vBC), Qt::AlignRight);
-    Campo(b, L + 3 * c, 0, W - 3 * c, QStringLiteral("VALOR DO ISSQN"), dinheiro(iss.vISS), Qt::AlignRight);
+    PreencherISSQN(b, L, 0, W);
 }
 
 void TfrlDANFeRLPaisagem::AdicionarDadosAdicionais(report::Document& doc) const

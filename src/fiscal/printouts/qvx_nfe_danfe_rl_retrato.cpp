@@ -1,26 +1,16 @@
 #include "fiscal/printouts/qvx_nfe_danfe_rl_retrato.h"
 
-#include <algorithm>
-#include <cmath>
+#include <utility>
 
-#include "fiscal/core/chave_acesso.h"
-#include "fiscal/core/documentos_formatados.h"
 #include "fiscal/core/texto_util.h"
-#include "fiscal/nfe/componente/qvx_nfe.h"
-#include "fiscal/nfe/model/pcn_conversao_nfe.h"
-#include "fiscal/printouts/caixa_formulario.h"
 #include "fiscal/printouts/danfe_formatos.h"
-#include "fiscal/printouts/danfe_situacao.h"
 #include "fiscal/printouts/dfe_report_fortes.h"
 #include "fiscal/printouts/qvx_nfe_danfe_rl_class.h"
 #include "platform/report/report_fonts.h"
 #include "platform/report/text_metrics.h"
-#include "platform/text/number_mask.h"
 
 namespace qvx {
 
-using danfe::dataHora;
-using danfe::dinheiro;
 using danfe::q;
 
 namespace {
@@ -314,12 +304,7 @@ void TfrlDANFeRLRetrato::AdicionarISSQN(report::Document& doc) const
     const double wp = wPagina * 96 / 25.4;
     report::Band& b = Titulo(doc.addPageFooter(t + alturaLinha + px(2)), QStringLiteral("CÁLCULO DO ISSQN"));
     b.visibleWhen([](const report::Context& c) { return c.page == 1; });
-    const TISSQNtot& iss = fpNFe.Total.ISSQNtot;
-    const double c = wp / 4;
-    Campo(b, 0, t, c, QStringLiteral("INSCRIÇÃO MUNICIPAL"), q(fpNFe.Emit.IM));
-    Campo(b, c, t, c, QStringLiteral("VALOR TOTAL DOS SERVIÇOS"), dinheiro(iss.vServ), Qt::AlignRight);
-    Campo(b, 2 * c, t, c, QStringLiteral("BASE DE CÁLCULO DO ISSQN"), dinheiro(iss.vBC), Qt::AlignRight);
-    Campo(b, 3 * c, t, wp - 3 * c, QStringLiteral("VALOR DO ISSQN"), dinheiro(iss.vISS), Qt::AlignRight);
+    PreencherISSQN(b, 0, t, wp);
 }
 
 void TfrlDANFeRLRetrato::AdicionarDadosAdicionais(report::Document& doc) const
