@@ -62,6 +62,24 @@ std::pair<QString, QString> TfrlDANFeRLFolha::DividirTexto(const QString& texto,
     return {texto.left(corte), texto.mid(corte + 1)};
 }
 
+void TfrlDANFeRLFolha::AdicionarFaixas(report::Document& doc) const
+{
+    AdicionarEmitente(doc);
+    AdicionarDestinatario(doc);
+    if (!fpNFe.Retirada.xLgr.empty())
+        AdicionarLocal(doc, fpNFe.Retirada, true);
+    if (!fpNFe.Entrega.xLgr.empty())
+        AdicionarLocal(doc, fpNFe.Entrega, false);
+    AdicionarFaturaReal(doc);
+    AdicionarFatura(doc);
+    AdicionarImposto(doc);
+    AdicionarTransporte(doc);
+    AdicionarAvisos(doc);
+    AdicionarItens(doc);
+    AdicionarISSQN(doc);
+    AdicionarDadosAdicionais(doc);
+}
+
 void TfrlDANFeRLFolha::PrepararDados()
 {
     alturaLinha = px(fpDANFe.AltLinhaComun);

@@ -30,6 +30,21 @@ public:
 protected:
     TfrlDANFeRLFolha(TQvxNFeDANFeRL& ADANFe, const TNFe& ANFe) : TfrlDANFeRL(ADANFe, ANFe) {}
 
+    // The bands from the issuer block to the additional data, in print order; the places
+    // only when they have an address.
+    void AdicionarFaixas(report::Document& doc) const;
+    virtual void AdicionarEmitente(report::Document& doc) const = 0;
+    virtual void AdicionarDestinatario(report::Document& doc) const = 0;
+    // The pickup place, or the delivery place.
+    virtual void AdicionarLocal(report::Document& doc, const TLocal& local, bool retirada) const = 0;
+    virtual void AdicionarFaturaReal(report::Document& doc) const = 0;
+    virtual void AdicionarFatura(report::Document& doc) const = 0;
+    virtual void AdicionarImposto(report::Document& doc) const = 0;
+    virtual void AdicionarTransporte(report::Document& doc) const = 0;
+    virtual void AdicionarItens(report::Document& doc) const = 0;
+    virtual void AdicionarISSQN(report::Document& doc) const = 0;
+    virtual void AdicionarDadosAdicionais(report::Document& doc) const = 0;
+
     // Status, logo, the net-total rule, the item count and the additional data's text.
     void PrepararDados();
     // The additional data cut for a box of this inner size (mm), unless the box grows.

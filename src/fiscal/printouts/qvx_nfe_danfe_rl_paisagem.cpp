@@ -167,10 +167,9 @@ void TfrlDANFeRLPaisagem::AdicionarDestinatario(report::Document& doc) const
     PreencherDestinatario(b, kLargTituloBloco, 0, wPrimeira - kLargTituloBloco);
 }
 
-void TfrlDANFeRLPaisagem::AdicionarLocal(report::Document& doc, const TLocal& local, const QString& titulo) const
+void TfrlDANFeRLPaisagem::AdicionarLocal(report::Document& doc, const TLocal& local, bool retirada) const
 {
-    if (local.xLgr.empty())
-        return;
+    const QString titulo = retirada ? QStringLiteral("INFORMAÇÕES\nDE RETIRADA") : QStringLiteral("INFORMAÇÕES\nDE ENTREGA");
     const double h = 3 * alturaLinha;
     report::Band& b = doc.addTitle(h + px(2));
     TituloLateral(b, 0, h, titulo);
@@ -399,18 +398,7 @@ report::Document TfrlDANFeRLPaisagem::RLNFe()
     // At the left edge but with prRodape, which puts it at the right.
     const report::Side lado = fpDANFe.PosCanhoto == prRodape ? report::kRight : report::kLeft;
     AdicionarCanhoto(doc, lado);
-    AdicionarEmitente(doc);
-    AdicionarDestinatario(doc);
-    AdicionarLocal(doc, fpNFe.Retirada, QStringLiteral("INFORMAÇÕES\nDE RETIRADA"));
-    AdicionarLocal(doc, fpNFe.Entrega, QStringLiteral("INFORMAÇÕES\nDE ENTREGA"));
-    AdicionarFaturaReal(doc);
-    AdicionarFatura(doc);
-    AdicionarImposto(doc);
-    AdicionarTransporte(doc);
-    AdicionarAvisos(doc);
-    AdicionarItens(doc);
-    AdicionarISSQN(doc);
-    AdicionarDadosAdicionais(doc);
+    AdicionarFaixas(doc);
 
     MedirItensPrimeiraPagina(doc);
     AdicionarMarcaDagua(doc, lado);

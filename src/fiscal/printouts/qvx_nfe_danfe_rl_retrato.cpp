@@ -154,10 +154,9 @@ void TfrlDANFeRLRetrato::AdicionarDestinatario(report::Document& doc) const
     PreencherDestinatario(b, 0, t, wPagina * 96 / 25.4);
 }
 
-void TfrlDANFeRLRetrato::AdicionarLocal(report::Document& doc, const TLocal& local, const QString& titulo) const
+void TfrlDANFeRLRetrato::AdicionarLocal(report::Document& doc, const TLocal& local, bool retirada) const
 {
-    if (local.xLgr.empty())
-        return;
+    const QString titulo = retirada ? QStringLiteral("INFORMAÇÕES DO LOCAL DE RETIRADA") : QStringLiteral("INFORMAÇÕES DO LOCAL DE ENTREGA");
     const double t = px(kAltTitulo);
     report::Band& b = Titulo(doc.addTitle(t + 3 * alturaLinha + px(2)), titulo);
     PreencherLocal(b, local, 0, t, wPagina * 96 / 25.4);
@@ -352,18 +351,7 @@ report::Document TfrlDANFeRLRetrato::RLNFe()
         AdicionarCanhoto(doc, false);
         corte(doc.addPageHeader(px(10)));
     }
-    AdicionarEmitente(doc);
-    AdicionarDestinatario(doc);
-    AdicionarLocal(doc, fpNFe.Retirada, QStringLiteral("INFORMAÇÕES DO LOCAL DE RETIRADA"));
-    AdicionarLocal(doc, fpNFe.Entrega, QStringLiteral("INFORMAÇÕES DO LOCAL DE ENTREGA"));
-    AdicionarFaturaReal(doc);
-    AdicionarFatura(doc);
-    AdicionarImposto(doc);
-    AdicionarTransporte(doc);
-    AdicionarAvisos(doc);
-    AdicionarItens(doc);
-    AdicionarISSQN(doc);
-    AdicionarDadosAdicionais(doc);
+    AdicionarFaixas(doc);
     if (canhotoRodape) {
         corte(doc.addPageFooter(px(10)));
         AdicionarCanhoto(doc, true);

@@ -19,16 +19,16 @@ private:
     void InicializarDados();
 
     void AdicionarCanhoto(report::Document& doc, bool rodape) const;
-    void AdicionarEmitente(report::Document& doc) const;
-    void AdicionarDestinatario(report::Document& doc) const;
-    void AdicionarLocal(report::Document& doc, const TLocal& local, const QString& titulo) const;
-    void AdicionarFaturaReal(report::Document& doc) const;
-    void AdicionarFatura(report::Document& doc) const;
-    void AdicionarImposto(report::Document& doc) const;
-    void AdicionarTransporte(report::Document& doc) const;
-    void AdicionarItens(report::Document& doc) const;
-    void AdicionarISSQN(report::Document& doc) const;
-    void AdicionarDadosAdicionais(report::Document& doc) const;
+    void AdicionarEmitente(report::Document& doc) const override;
+    void AdicionarDestinatario(report::Document& doc) const override;
+    void AdicionarLocal(report::Document& doc, const TLocal& local, bool retirada) const override;
+    void AdicionarFaturaReal(report::Document& doc) const override;
+    void AdicionarFatura(report::Document& doc) const override;
+    void AdicionarImposto(report::Document& doc) const override;
+    void AdicionarTransporte(report::Document& doc) const override;
+    void AdicionarItens(report::Document& doc) const override;
+    void AdicionarISSQN(report::Document& doc) const override;
+    void AdicionarDadosAdicionais(report::Document& doc) const override;
     void AdicionarMarcaDagua(report::Document& doc) const;
 
     report::Band& Titulo(report::Band& faixa, const QString& texto) const;
