@@ -718,24 +718,33 @@ void TfrlDANFeRLFolha::AdicionarContinuacao(report::Document& doc, double altura
         .anchor(largo);
 }
 
-void TfrlDANFeRLFolha::MedirItensPrimeiraPagina(const report::Document& doc)
-{
-    const report::PageFormat& pagina = doc.pageFormat();
-    inicioItens = pagina.margins().top;
-    for (const auto& b : doc.pageHeaders())
-        inicioItens += b->height();
-    for (const auto& b : doc.titles())
-        inicioItens += b->height();
-    alturaRodape = 0;
-    for (const auto& b : doc.pageFooters())
-        alturaRodape += b->height();
-}
-
-bool TfrlDANFeRLFolha::CarregarMarcaDagua(QImage& imagem) const
+void TfrlDANFeRLFolha::AdicionarMarcaDagua(report::Document& doc, double recuo, double estreitamento) const
 {
     std::error_code erro;
     const std::string& arquivo = fpDANFe.MarcadAgua;
-    return !arquivo.empty() && std::filesystem::is_regular_file(arquivo, erro) && imagem.load(q(arquivo));
+    report::Watermark marca;
+    if (arquivo.empty() || !std::filesystem::is_regular_file(arquivo, erro) || !marca.image.load(q(arquivo)))
+        return;
+    const report::PageFormat& pagina = doc.pageFormat();
+    double inicio = pagina.margins().top;
+    for (const auto& b : doc.pageHeaders())
+        inicio += b->height();
+    for (const auto& b : doc.titles())
+        inicio += b->height();
+    double fim = pagina.height() - pagina.margins().bottom;
+    for (const auto& b : doc.pageFooters())
+        fim -= b->height();
+    const double esquerda = pagina.margins().left;
+    const double largura = wPagina;
+    marca.area = [=](const report::Context& c) {
+        const double altura = px(300);
+        const bool primeira = c.page == 1;
+        const double x = esquerda + (primeira ? recuo : 0);
+        const double w = primeira ? largura - estreitamento : largura;
+        const double centro = primeira ? (inicio + fim) / 2 : pagina.margins().top + px(300) + altura / 2;
+        return QRectF(x + w / 4, centro - altura / 2, w / 2, altura);
+    };
+    doc.setWatermark(std::move(marca));
 }
 
 }  // namespace qvx

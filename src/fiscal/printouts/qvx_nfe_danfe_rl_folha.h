@@ -139,10 +139,10 @@ protected:
     void AdicionarInfAdSeparada(report::DetailBand& linha, double altura) const;
     // What did not fit the additional-data box, once after the last item.
     void AdicionarContinuacao(report::Document& doc, double alturaTitulo) const;
-    // Where the item area of page 1 starts and ends, for the watermark: once every band is in.
-    void MedirItensPrimeiraPagina(const report::Document& doc);
-    // The watermark picture when MarcadAgua names a picture file.
-    bool CarregarMarcaDagua(QImage& imagem) const;
+    // The picture MarcadAgua names, when it is one, behind the item rows: on page 1 between
+    // the item captions and the footers, `recuo` mm from the left and `estreitamento` mm
+    // narrower (beside a side band), on later pages 300 px from the top. Once every band is in.
+    void AdicionarMarcaDagua(report::Document& doc, double recuo, double estreitamento) const;
 
     static constexpr double kLargFisco = 250;  // px: the box reserved to the tax authority
 
@@ -155,8 +155,6 @@ protected:
     bool temLogo = false;
     danfe::TSituacao status;
     QString dadosAdicionais, continuacao;
-    double inicioItens = 0;   // mm from the page's top to the item caption row on page 1
-    double alturaRodape = 0;  // mm of the footers of page 1
 };
 
 }  // namespace qvx

@@ -361,31 +361,6 @@ void TfrlDANFeRLPaisagem::AdicionarDadosAdicionais(report::Document& doc) const
     AdicionarContinuacao(doc, px(kAltTitulo));
 }
 
-void TfrlDANFeRLPaisagem::AdicionarMarcaDagua(report::Document& doc, report::Side lado) const
-{
-    report::Watermark marca;
-    if (!CarregarMarcaDagua(marca.image))
-        return;
-    // Centred on the item rows: on page 1 beside the strip, between the captions and the
-    // footers; from page 2 across the whole width, 300 px from the top.
-    const report::PageFormat& pagina = doc.pageFormat();
-    const double inicio = inicioItens;
-    const double fim = pagina.height() - pagina.margins().bottom - alturaRodape;
-    const double esquerda = pagina.margins().left;
-    const double largura = wPagina;
-    const double tira = px(wTira);
-    const bool tiraAEsquerda = lado == report::kLeft;
-    marca.area = [=](const report::Context& c) {
-        const double altura = px(300);
-        const bool primeira = c.page == 1;
-        const double x = esquerda + (primeira && tiraAEsquerda ? tira : 0);
-        const double w = primeira ? largura - tira : largura;
-        const double centro = primeira ? (inicio + fim) / 2 : pagina.margins().top + px(300) + altura / 2;
-        return QRectF(x + w / 4, centro - altura / 2, w / 2, altura);
-    };
-    doc.setWatermark(std::move(marca));
-}
-
 report::Document TfrlDANFeRLPaisagem::RLNFe()
 {
     report::Document doc(report::PageFormat::a4(report::PageFormat::Orientation::Landscape));
@@ -400,8 +375,8 @@ report::Document TfrlDANFeRLPaisagem::RLNFe()
     AdicionarCanhoto(doc, lado);
     AdicionarFaixas(doc);
 
-    MedirItensPrimeiraPagina(doc);
-    AdicionarMarcaDagua(doc, lado);
+    // Centred on the item rows, beside the strip on page 1.
+    AdicionarMarcaDagua(doc, lado == report::kLeft ? px(wTira) : 0, px(wTira));
     return doc;
 }
 

@@ -35,7 +35,6 @@ private:
     void AdicionarItens(report::Document& doc) const override;
     void AdicionarISSQN(report::Document& doc) const override;
     void AdicionarDadosAdicionais(report::Document& doc) const override;
-    void AdicionarMarcaDagua(report::Document& doc, report::Side lado) const;
 
     // The block's title turned at its left, as high as its box.
     void TituloLateral(report::Band& faixa, double y, double altura, const QString& texto) const;

@@ -315,24 +315,6 @@ void TfrlDANFeRLRetrato::AdicionarDadosAdicionais(report::Document& doc) const
     AdicionarContinuacao(doc, t);
 }
 
-void TfrlDANFeRLRetrato::AdicionarMarcaDagua(report::Document& doc) const
-{
-    report::Watermark marca;
-    if (!CarregarMarcaDagua(marca.image))
-        return;
-    const report::PageFormat& pagina = doc.pageFormat();
-    const double inicio = inicioItens;
-    const double fim = pagina.height() - pagina.margins().bottom - alturaRodape;
-    const double esquerda = pagina.margins().left;
-    const double largura = wPagina;
-    marca.area = [=](const report::Context& c) {
-        const double altura = px(300);
-        const double centro = c.page == 1 ? (inicio + fim) / 2 : pagina.margins().top + px(300) + altura / 2;
-        return QRectF(esquerda + largura / 4, centro - altura / 2, largura / 2, altura);
-    };
-    doc.setWatermark(std::move(marca));
-}
-
 report::Document TfrlDANFeRLRetrato::RLNFe()
 {
     report::Document doc(report::PageFormat::a4());
@@ -357,8 +339,7 @@ report::Document TfrlDANFeRLRetrato::RLNFe()
         AdicionarCanhoto(doc, true);
     }
 
-    MedirItensPrimeiraPagina(doc);
-    AdicionarMarcaDagua(doc);
+    AdicionarMarcaDagua(doc, 0, 0);
     return doc;
 }
 

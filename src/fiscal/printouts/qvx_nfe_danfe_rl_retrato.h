@@ -29,7 +29,6 @@ private:
     void AdicionarItens(report::Document& doc) const override;
     void AdicionarISSQN(report::Document& doc) const override;
     void AdicionarDadosAdicionais(report::Document& doc) const override;
-    void AdicionarMarcaDagua(report::Document& doc) const;
 
     report::Band& Titulo(report::Band& faixa, const QString& texto) const;
 

@@ -4,6 +4,7 @@
 
 #include <variant>
 
+#include <QImage>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -113,6 +114,25 @@ TEST_F(Paisagem, StubStripBesidePageOneOnlyAndTheFullWidthFromPageTwo)
         ASSERT_NE(findText(p1, item), nullptr);
         EXPECT_NE(findText(p2, QStringLiteral("CONTINUAÇÃO DOS DADOS DO PRODUTO / SERVIÇOS")), nullptr);
         EXPECT_EQ(findText(p2, QStringLiteral("DADOS ADICIONAIS")), nullptr);
+    }
+}
+
+TEST_F(Paisagem, WatermarkCentredOnTheItemRowsBesideTheStrip)
+{
+    QImage marca(20, 20, QImage::Format_RGB32);
+    marca.fill(Qt::gray);
+    ASSERT_TRUE(marca.save(QString::fromStdString(caminho("marca.png"))));
+    danfe.MarcadAgua = caminho("marca.png");
+    const TNFe nota = nfeAutorizada(kItensDuasPaginas);
+    const report::ReportJob job = paginas(nota);
+    ASSERT_EQ(job.pageCount(), 2);
+    const double largura = 297 - danfe.MargemEsquerda - danfe.MargemDireita;
+    const double centros[] = {danfe.MargemEsquerda + kLarguraTira + (largura - kLarguraTira) / 2,
+                              danfe.MargemEsquerda + largura / 2};
+    for (int i = 0; i < 2; ++i) {
+        const auto* imagem = std::get_if<report::ImageItem>(&job.page(i).items.front());
+        ASSERT_NE(imagem, nullptr) << i;
+        EXPECT_NEAR(imagem->box.center().x(), centros[i], 1e-6) << i;
     }
 }
 
