@@ -646,6 +646,80 @@ void TfrlDANFeRLFolha::PreencherDadosAdicionais(report::Band& b, const QRectF& c
             .anchor(rodape);
 }
 
+void TfrlDANFeRLFolha::AdicionarListaItens(report::Document& doc, const std::vector<TColunaItem>& colunas,
+                                           double alturaRotulos, double alturaLinha) const
+{
+    constexpr double kAltTitulo = 11;  // px
+    const double t = px(kAltTitulo);
+    const double hCab = px(alturaRotulos);
+    const size_t primeiraAliquota = colunas.size() - 2;
+    report::Band& cab = doc.addColumnHeader(t + hCab + px(1));
+    cab.text(QRectF(0, 0, wPagina, t), [](const report::Context& c) {
+           return c.page == 1 ? QStringLiteral("DADOS DO PRODUTO / SERVIÇOS")
+                              : QStringLiteral("CONTINUAÇÃO DOS DADOS DO PRODUTO / SERVIÇOS");
+       })
+        .font(fTitulo)
+        .align(Qt::AlignLeft | Qt::AlignBottom);
+    double x = 0;
+    for (size_t i = 0; i < colunas.size(); ++i) {
+        const TColunaItem& c = colunas[i];
+        if (c.largura <= 0)
+            continue;
+        const bool aliquota = i >= primeiraAliquota;
+        const double yc = aliquota ? t + hCab / 2 : t;
+        const double hc = aliquota ? hCab / 2 : hCab;
+        cab.frame(QRectF(px(x), yc, px(c.largura), hc)).border(0.2).anchor(c.acompanha);
+        cab.text(QRectF(px(x) + 0.3, yc, px(c.largura) - 0.6, hc), c.rotulo)
+            .font(c.fonteRotulo == QFont() ? fRotulo : c.fonteRotulo)
+            .align(Qt::AlignCenter)
+            .wrap()
+            .anchor(c.acompanha);
+        x += c.largura;
+    }
+    const double wAliquotas = colunas[primeiraAliquota].largura + colunas.back().largura;
+    const auto acompanhaAliquotas = colunas.back().acompanha;
+    cab.frame(QRectF(px(x - wAliquotas), t, px(wAliquotas), hCab / 2)).border(0.2).anchor(acompanhaAliquotas);
+    cab.text(QRectF(px(x - wAliquotas), t, px(wAliquotas), hCab / 2), QStringLiteral("ALÍQUOTAS"))
+        .font(fRotulo)
+        .align(Qt::AlignCenter)
+        .anchor(acompanhaAliquotas);
+
+    const double h = alturaLinha;
+    constexpr auto largo = report::HorizontalAnchor::Stretch;
+    report::DetailBand& linha = doc.addDetail(h, fpNFe.Det.Count());
+    // The 2nd, 4th, ... item.
+    if (fpDANFe.AlternaCoresProdutos)
+        linha.frame(QRectF(0, 0, wPagina, h))
+            .border(0)
+            .fill(fpCorDestaqueProdutos)
+            .anchor(report::Anchor::Stretch)
+            .anchor(largo)
+            .visibleWhen([](const report::Context& c) { return c.row % 2 == 1; });
+    const auto textos = TextosItens();
+    x = 0;
+    for (const TColunaItem& c : colunas) {
+        if (c.largura <= 0)
+            continue;
+        linha.text(QRectF(px(x) + 0.3, 0.3, px(c.largura - c.recuo) - 0.6, h - 0.3),
+                   [textos, campo = c.texto](const report::Context& ctx) { return (*textos)[size_t(ctx.row)].*campo; })
+            .font(fItem)
+            .align(c.alinhamento | Qt::AlignTop)
+            .grow()
+            .anchor(c.acompanha);
+        // The rule at a column's left keeps to the column before it.
+        const auto regra = c.acompanha == report::HorizontalAnchor::Right ? report::HorizontalAnchor::Right
+                                                                          : report::HorizontalAnchor::Left;
+        linha.line(QLineF(px(x), 0, px(x), h)).width(0.2).anchor(report::Anchor::Stretch).anchor(regra);
+        x += c.largura;
+    }
+    linha.line(QLineF(wPagina, 0, wPagina, h))
+        .width(0.2)
+        .anchor(report::Anchor::Stretch)
+        .anchor(report::HorizontalAnchor::Right);
+    linha.line(QLineF(0, h, wPagina, h)).width(0.1).anchor(report::Anchor::Bottom).anchor(largo);
+    AdicionarInfAdSeparada(linha, h);
+}
+
 void TfrlDANFeRLFolha::AdicionarAvisos(report::Document& doc) const
 {
     constexpr auto largo = report::HorizontalAnchor::Stretch;

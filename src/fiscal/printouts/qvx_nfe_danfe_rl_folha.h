@@ -133,6 +133,22 @@ protected:
     // `larguraRodape` mm from the band's left.
     void PreencherDadosAdicionais(report::Band& b, const QRectF& caixas, double larguraRodape) const;
 
+    // A column of the item list: the last two are the rates under "ALÍQUOTAS".
+    struct TColunaItem {
+        double largura;  // px; 0 leaves the column out
+        QString rotulo;
+        Qt::Alignment alinhamento;
+        QString TTextosItem::*texto;
+        report::HorizontalAnchor acompanha = report::HorizontalAnchor::Left;
+        double recuo = 0;  // px the row's text is narrower than its column
+        QFont fonteRotulo = QFont();  // the caption's font when not the captions' own
+    };
+    // The caption row (a title line and captions `alturaRotulos` px high) and the item rows,
+    // `alturaLinha` mm at least and growing with their texts, shaded by turns with
+    // AlternaCoresProdutos, each followed by its separate information row.
+    void AdicionarListaItens(report::Document& doc, const std::vector<TColunaItem>& colunas, double alturaRotulos,
+                             double alturaLinha) const;
+
     // The cancelled/denied and contingency banners over the whole width.
     void AdicionarAvisos(report::Document& doc) const;
     // The item's own information on a row of its own under the item.

@@ -222,118 +222,39 @@ void TfrlDANFeRLPaisagem::AdicionarItens(report::Document& doc) const
 {
     // Two panels designed for the whole width: code, GTIN and description at the left (the
     // description giving up the strip's width on page 1), the values kept to the right edge.
-    TQvxNFeDANFeRL& d = fpDANFe;
     const double wp = wPagina * 96 / 25.4;
-    const bool ean = d.ExibeEAN();
     ColunasItens col;
-    const double wCod = d.LarguraCodProd;
-    const double wEAN = ean ? kLargEAN : 0;
+    const double wCod = fpDANFe.LarguraCodProd;
+    const double wEAN = fpDANFe.ExibeEAN() ? kLargEAN : 0;
     const double wDesc = wp - wCod - wEAN - col.soma();
     const TColunasValor valor = AplicarRegraDesconto({col.quant, col.vunit, col.total, col.desconto});
     const TRotulosItens r = RotulosItens(wCod, wDesc - wTira, valor);
-
+    const TFonte& fonte = fpDANFe.Fonte();
     using T = TTextosItem;
-    struct Coluna {
-        double largura;
-        QString rotulo;
-        Qt::Alignment alinhamento;
-        QString T::*texto;
-        HorizontalAnchor acompanha;
-    };
     constexpr auto esquerda = HorizontalAnchor::Left;
-    constexpr auto direita = HorizontalAnchor::Right;
-    const Coluna colunas[] = {
+    constexpr auto d = HorizontalAnchor::Right;
+    const std::vector<TColunaItem> colunas = {
         {wCod, r.codigo, Qt::AlignLeft, &T::cProd, esquerda},
         {wEAN, QStringLiteral("EAN"), Qt::AlignLeft, &T::cEAN, esquerda},
         {wDesc, r.descricao, Qt::AlignLeft, &T::xProd, HorizontalAnchor::Stretch},
-        {col.ncm, QStringLiteral("NCM / SH"), Qt::AlignHCenter, &T::NCM, direita},
-        {col.cst, r.cst, Qt::AlignHCenter, &T::CST, direita},
-        {col.cfop, QStringLiteral("CFOP"), Qt::AlignHCenter, &T::CFOP, direita},
-        {col.unid, QStringLiteral("UNID."), Qt::AlignHCenter, &T::unidade, direita},
-        {valor.quantidade, r.quantidade, Qt::AlignRight, &T::quantidade, direita},
-        {valor.valorUnitario, r.valorUnitario, Qt::AlignRight, &T::valorUnitario, direita},
-        {valor.total, r.total, Qt::AlignRight, &T::total, direita},
-        {valor.desconto, r.desconto, Qt::AlignRight, &T::desconto, direita},
-        {col.bc, QStringLiteral("BASE\nCÁLC. ICMS"), Qt::AlignRight, &T::vBC, direita},
-        {col.vicms, QStringLiteral("VALOR\nI.C.M.S."), Qt::AlignRight, &T::vICMS, direita},
-        {col.bcst, QStringLiteral("BASE CALC\nICMS S.T."), Qt::AlignRight, &T::vBCST, direita},
-        {col.vicmsst, QStringLiteral("VALOR\nICMS S.T."), Qt::AlignRight, &T::vICMSST, direita},
-        {col.vipi, QStringLiteral("VALOR\nI.P.I."), Qt::AlignRight, &T::vIPI, direita},
-        {col.aicms, QStringLiteral("ICMS"), Qt::AlignRight, &T::pICMS, direita},
-        {col.aipi, QStringLiteral("IPI"), Qt::AlignRight, &T::pIPI, direita},
+        {col.ncm, QStringLiteral("NCM / SH"), Qt::AlignHCenter, &T::NCM, d},
+        {col.cst, r.cst, Qt::AlignHCenter, &T::CST, d, 0, fonte.Criar(r.cst == QStringLiteral("CST") ? 5 : 4)},
+        {col.cfop, QStringLiteral("CFOP"), Qt::AlignHCenter, &T::CFOP, d},
+        {col.unid, QStringLiteral("UNID."), Qt::AlignHCenter, &T::unidade, d},
+        {valor.quantidade, r.quantidade, Qt::AlignRight, &T::quantidade, d},
+        {valor.valorUnitario, r.valorUnitario, Qt::AlignRight, &T::valorUnitario, d},
+        {valor.total, r.total, Qt::AlignRight, &T::total, d},
+        {valor.desconto, r.desconto, Qt::AlignRight, &T::desconto, d},
+        {col.bc, QStringLiteral("BASE\nCÁLC. ICMS"), Qt::AlignRight, &T::vBC, d},
+        {col.vicms, QStringLiteral("VALOR\nI.C.M.S."), Qt::AlignRight, &T::vICMS, d},
+        {col.bcst, QStringLiteral("BASE CALC\nICMS S.T."), Qt::AlignRight, &T::vBCST, d},
+        {col.vicmsst, QStringLiteral("VALOR\nICMS S.T."), Qt::AlignRight, &T::vICMSST, d},
+        {col.vipi, QStringLiteral("VALOR\nI.P.I."), Qt::AlignRight, &T::vIPI, d},
+        {col.aicms, QStringLiteral("ICMS"), Qt::AlignRight, &T::pICMS, d},
+        {col.aipi, QStringLiteral("IPI"), Qt::AlignRight, &T::pIPI, d},
     };
-    constexpr int kColunas = 18;
-    constexpr int kCST = 4;
-    constexpr int kPrimeiraAliquota = 16;
-
-    // The caption row, the same height on every page.
-    const double t = px(kAltTitulo);
-    const double hCab = px(kAltCabItens - kAltTitulo);
-    report::Band& cab = doc.addColumnHeader(t + hCab);
-    cab.text(QRectF(0, 0, wPagina, t), [](const report::Context& c) {
-           return c.page == 1 ? QStringLiteral("DADOS DO PRODUTO / SERVIÇOS")
-                              : QStringLiteral("CONTINUAÇÃO DOS DADOS DO PRODUTO / SERVIÇOS");
-       })
-        .font(fTitulo)
-        .align(Qt::AlignLeft | Qt::AlignBottom);
-    const TFonte& fonte = fpDANFe.Fonte();
-    double x = 0;
-    for (int i = 0; i < kColunas; ++i) {
-        const Coluna& c = colunas[i];
-        if (c.largura <= 0)
-            continue;
-        const bool aliquota = i >= kPrimeiraAliquota;
-        const double yc = aliquota ? t + hCab / 2 : t;
-        const double hc = aliquota ? hCab / 2 : hCab;
-        cab.frame(QRectF(px(x), yc, px(c.largura), hc)).border(0.2).anchor(c.acompanha);
-        const QFont f = i == kCST ? fonte.Criar(r.cst == QStringLiteral("CST") ? 5 : 4) : fRotulo;
-        cab.text(QRectF(px(x) + 0.3, yc, px(c.largura) - 0.6, hc), c.rotulo)
-            .font(f)
-            .align(Qt::AlignCenter)
-            .wrap()
-            .anchor(c.acompanha);
-        x += c.largura;
-    }
-    const double xAliq = x - col.aicms - col.aipi;
-    cab.frame(QRectF(px(xAliq), t, px(col.aicms + col.aipi), hCab / 2)).border(0.2).anchor(direita);
-    cab.text(QRectF(px(xAliq), t, px(col.aicms + col.aipi), hCab / 2), QStringLiteral("ALÍQUOTAS"))
-        .font(fRotulo)
-        .align(Qt::AlignCenter)
-        .anchor(direita);
-
-    // The rows: at least 11 px (10 in Courier New), growing with the tallest text.
-    const double hLinha = px(fonte.Nome == nfCourierNew ? 10 : 11);
-    report::DetailBand& linha = doc.addDetail(hLinha, fpNFe.Det.Count());
-    if (d.AlternaCoresProdutos)
-        linha.frame(QRectF(0, 0, wPagina, hLinha))
-            .border(0)
-            .fill(fpCorDestaqueProdutos)
-            .anchor(report::Anchor::Stretch)
-            .anchor(HorizontalAnchor::Stretch)
-            .visibleWhen([](const report::Context& c) { return c.row % 2 == 1; });
-    const auto textos = TextosItens();
-    x = 0;
-    for (int i = 0; i < kColunas; ++i) {
-        const Coluna& c = colunas[i];
-        if (c.largura <= 0)
-            continue;
-        linha.text(QRectF(px(x) + 0.3, 0.3, px(c.largura) - 0.6, hLinha - 0.3),
-                   [textos, campo = c.texto](const report::Context& ctx) { return (*textos)[size_t(ctx.row)].*campo; })
-            .font(fItem)
-            .align(c.alinhamento | Qt::AlignTop)
-            .grow()
-            .anchor(c.acompanha);
-        // The rule at a column's left follows the column before it.
-        const HorizontalAnchor regra = c.acompanha == direita ? direita : esquerda;
-        linha.line(QLineF(px(x), 0, px(x), hLinha)).width(0.2).anchor(report::Anchor::Stretch).anchor(regra);
-        x += c.largura;
-    }
-    linha.line(QLineF(wPagina, 0, wPagina, hLinha)).width(0.2).anchor(report::Anchor::Stretch).anchor(direita);
-    linha.line(QLineF(0, hLinha, wPagina, hLinha))
-        .width(0.1)
-        .anchor(report::Anchor::Bottom)
-        .anchor(HorizontalAnchor::Stretch);
-    AdicionarInfAdSeparada(linha, hLinha);
+    // The caption row is 35 px on every page; the rows at least 11 px (10 in Courier New).
+    AdicionarListaItens(doc, colunas, kAltCabItens - kAltTitulo - 1, px(fonte.Nome == nfCourierNew ? 10 : 11));
 }
 
 void TfrlDANFeRLPaisagem::AdicionarISSQN(report::Document& doc) const

@@ -201,24 +201,18 @@ void TfrlDANFeRLRetrato::AdicionarTransporte(report::Document& doc) const
 
 void TfrlDANFeRLRetrato::AdicionarItens(report::Document& doc) const
 {
-    TQvxNFeDANFeRL& d = fpDANFe;
     const double wp = wPagina * 96 / 25.4;
     ColunasItens col;
-    const double wCod = d.LarguraCodProd;
+    const double wCod = fpDANFe.LarguraCodProd;
     const double wDesc = wp - wCod - col.soma();
     const TColunasValor valor = AplicarRegraDesconto({col.quant, col.vunit, col.total, col.desconto});
     const TRotulosItens r = RotulosItens(wCod, wDesc, valor);
-
     using T = TTextosItem;
-    struct Coluna {
-        double largura;
-        QString rotulo;
-        Qt::Alignment alinhamento;
-        QString T::*texto;
-    };
-    const Coluna colunas[] = {
+    constexpr auto esquerda = report::HorizontalAnchor::Left;
+    // The description's text is 24 px narrower than its column.
+    const std::vector<TColunaItem> colunas = {
         {wCod, r.codigo, Qt::AlignLeft, &T::codigo},
-        {wDesc, r.descricao, Qt::AlignLeft, &T::xProd},
+        {wDesc, r.descricao, Qt::AlignLeft, &T::xProd, esquerda, 24},
         {col.ncm, QStringLiteral("NCM / SH"), Qt::AlignHCenter, &T::NCM},
         {col.cst, r.cst, Qt::AlignHCenter, &T::CST},
         {col.cfop, QStringLiteral("CFOP"), Qt::AlignHCenter, &T::CFOP},
@@ -233,66 +227,7 @@ void TfrlDANFeRLRetrato::AdicionarItens(report::Document& doc) const
         {col.aicms, QStringLiteral("ICMS"), Qt::AlignRight, &T::pICMS},
         {col.aipi, QStringLiteral("IPI"), Qt::AlignRight, &T::pIPI},
     };
-    constexpr int kColunas = 15;
-
-    const double t = px(kAltTitulo);
-    const double hCab = px(kAltCabItens);
-    report::Band& cab = doc.addColumnHeader(t + hCab + px(1));
-    cab.text(QRectF(0, 0, wPagina, t), [](const report::Context& c) {
-           return c.page == 1 ? QStringLiteral("DADOS DO PRODUTO / SERVIÇOS")
-                              : QStringLiteral("CONTINUAÇÃO DOS DADOS DO PRODUTO / SERVIÇOS");
-       })
-        .font(fTitulo)
-        .align(Qt::AlignLeft | Qt::AlignBottom);
-    double x = 0;
-    for (int i = 0; i < kColunas; ++i) {
-        const Coluna& c = colunas[i];
-        if (c.largura <= 0)
-            continue;
-        const bool aliquota = i >= 13;
-        const double yc = aliquota ? t + hCab / 2 : t;
-        const double hc = aliquota ? hCab / 2 : hCab;
-        cab.frame(QRectF(px(x), yc, px(c.largura), hc)).border(0.2);
-        cab.text(QRectF(px(x) + 0.3, yc, px(c.largura) - 0.6, hc), c.rotulo)
-            .font(fRotulo)
-            .align(Qt::AlignCenter)
-            .wrap();
-        x += c.largura;
-    }
-    const double xAliq = x - col.aicms - col.aipi;
-    cab.frame(QRectF(px(xAliq), t, px(col.aicms + col.aipi), hCab / 2)).border(0.2);
-    cab.text(QRectF(px(xAliq), t, px(col.aicms + col.aipi), hCab / 2), QStringLiteral("ALÍQUOTAS"))
-        .font(fRotulo)
-        .align(Qt::AlignCenter);
-
-    // The rows.
-    const TNFe& nfe = fpNFe;
-    const double hLinha = report::lineHeight(fItem) + 0.6;
-    report::DetailBand& linha = doc.addDetail(hLinha, nfe.Det.Count());
-    if (d.AlternaCoresProdutos)
-        linha.frame(QRectF(0, 0, wPagina, hLinha))
-            .border(0)
-            .fill(fpCorDestaqueProdutos)
-            .anchor(report::Anchor::Stretch)
-            .visibleWhen([](const report::Context& c) { return c.row % 2 == 1; });
-    const auto textos = TextosItens();
-    x = 0;
-    for (int i = 0; i < kColunas; ++i) {
-        const Coluna& c = colunas[i];
-        if (c.largura <= 0)
-            continue;
-        const double largura = i == 1 ? c.largura - 24 : c.largura;
-        linha.text(QRectF(px(x) + 0.3, 0.3, px(largura) - 0.6, hLinha - 0.3),
-                   [textos, campo = c.texto](const report::Context& ctx) { return (*textos)[size_t(ctx.row)].*campo; })
-            .font(fItem)
-            .align(c.alinhamento | Qt::AlignTop)
-            .grow();
-        linha.line(QLineF(px(x), 0, px(x), hLinha)).width(0.2).anchor(report::Anchor::Stretch);
-        x += c.largura;
-    }
-    linha.line(QLineF(wPagina, 0, wPagina, hLinha)).width(0.2).anchor(report::Anchor::Stretch);
-    linha.line(QLineF(0, hLinha, wPagina, hLinha)).width(0.1).anchor(report::Anchor::Bottom);
-    AdicionarInfAdSeparada(linha, hLinha);
+    AdicionarListaItens(doc, colunas, kAltCabItens, report::lineHeight(fItem) + 0.6);
 }
 
 void TfrlDANFeRLRetrato::AdicionarISSQN(report::Document& doc) const
