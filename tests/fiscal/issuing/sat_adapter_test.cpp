@@ -228,9 +228,14 @@ TEST_F(AdaptadorSat, AcceptedCodesReachTheDeviceAsThemselves)
     };
     const std::vector<Caso> casos = {
         {"regime 2 como Simples", [](Json& p) { p["Emit_RegTrib"] = 2; }, "<CNPJ>08723218000186</CNPJ>"},
-        {"PIS 62", [](Json& p) { p["SecProdutos"][0]["PIS_CST"] = "62"; }, "<PISNT><CST>62</CST>"},
+        {"PIS 62", [](Json& p) { p["SecProdutos"][0]["PIS_CST"] = "62"; }, "<PISOutr><CST>62</CST>"},
         {"PIS 74", [](Json& p) { p["SecProdutos"][0]["PIS_CST"] = "74"; }, "<CST>74</CST>"},
-        {"CST 20", [](Json& p) { p["SecProdutos"][0]["ICMS_CSTCSOSN"] = "20"; }, "<CST>20</CST>"},
+        {"CST 20 no regime normal",
+         [](Json& p) {
+             p["Emit_RegTrib"] = 3;
+             p["SecProdutos"][0]["ICMS_CSTCSOSN"] = "20";
+         },
+         "<CST>20</CST>"},
         {"Ambiente ausente", [](Json& p) { p.erase("Ambiente"); }, "<numeroCaixa>001</numeroCaixa>"},
     };
     for (const Caso& c : casos) {
@@ -305,7 +310,9 @@ TEST_F(AdaptadorSat, ShortDeviceReplyIsTheMessageAndTheRefusedSaleIsKeptAside)
     const QByteArray recusada = test::readFile(arquivo("Log/LogQvx/CFe_autorizacao.xml"));
     EXPECT_TRUE(recusada.contains("<cProd>1</cProd>")) << recusada.toStdString();
     EXPECT_EQ(recusada.toStdString(), r["XML"].get<std::string>());
-    EXPECT_TRUE(test::readFile(arquivo("Log/SAT/ServerSAT_15012024.log")).contains("Comunicador        Retorno Ext06098"));
+    // every field of the reply on its own line
+    EXPECT_TRUE(test::readFile(arquivo("Log/SAT/ServerSAT_15012024.log"))
+                    .contains(QByteArray("Comunicador        Retorno Ext") + QByteArray::number(sessao) + "\n06098\n"));
 }
 
 TEST_F(AdaptadorSat, CancellationAfterMidnightOfANewMonthFindsTheSaleInItsOwnMonth)
