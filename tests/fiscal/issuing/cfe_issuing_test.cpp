@@ -90,7 +90,7 @@ protected:
         const_sat::iniciarModulo();
         const_sat::lerDadosConfig();
         const_sat::NUM_SERIE_EQUIP.clear();
-        printouts::InstalaExtratosCFeImpressos();
+        InstalaExtratosCFe([] { return std::make_unique<printouts::ExtratosCFeImpressos>(); });
 
         PerfilImpressora perfil;
         perfil.MODELO = 1;
