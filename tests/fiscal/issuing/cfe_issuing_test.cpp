@@ -316,6 +316,28 @@ TEST_F(EmissaoCFe, PrinterThatFailsAfterTheDeviceLeavesTheSaleRecorded)
     EXPECT_TRUE(prompt_->calls()[0].text.endsWith(QStringLiteral("Chave do CF-e: ") + QString::fromStdString(kChave)));
 }
 
+TEST_F(EmissaoCFe, WriteBackThatFailsIsShownAndLoggedWithTheKeyAndLeavesNothingHalfWritten)
+{
+    test::execSql(QStringLiteral(
+        "create function recusa_status() returns trigger language plpgsql as"
+        " $$ begin raise exception 'status recusado'; end $$;"
+        "create trigger recusa_status before update on encerravenda for each row execute function recusa_status();"));
+    EXPECT_TRUE(gerador_.Autorizar(kVenda, 1));
+    test::execSql(QStringLiteral("drop trigger recusa_status on encerravenda; drop function recusa_status();"));
+
+    // one transaction: the sale's situation went back with the failed step
+    EXPECT_TRUE(test::nulo(QStringLiteral("select ven_038 from venda where ven_001 = 5")));
+    ASSERT_EQ(prompt_->calls().size(), 1);
+    const QString aviso = prompt_->calls()[0].text;
+    EXPECT_TRUE(aviso.startsWith(QStringLiteral("AtualizarDadosVendaCFe erro => "))) << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains(QStringLiteral("status recusado")));
+    EXPECT_TRUE(aviso.endsWith(QStringLiteral("Chave do CF-e: ") + QString::fromStdString(kChave)));
+    EXPECT_TRUE(test::readFile(terminal_.path(QStringLiteral("Log/SAT/ServerSAT_15012024.log")))
+                    .contains(("Chave do CF-e: " + kChave).c_str()));
+    // the extract still printed: the device issued the document
+    EXPECT_EQ(porta_->jobs.size(), 1);
+}
+
 TEST_F(EmissaoCFe, PrinterThatDoesNotStartStopsBeforeTheDevice)
 {
     porta_->refuseOpen = true;
