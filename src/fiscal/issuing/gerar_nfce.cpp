@@ -108,13 +108,18 @@ QString caminhoDoRegistro(const PastasNFCe& pastas, const RegistroEmissaoNFCe& r
 }
 
 // The authority answered and did not take the document: its number can be given again.
-bool recusada(const TQvxNFe& nfe, const NotaFiscal& nota)
+// A synchronous reply leaves the document's status in the sending service; a polled one in
+// the document. A duplicate the query could not settle is no refusal: the document may
+// stand there.
+bool naoAceita(int cStat)
 {
-    const int lote = const_cast<TQvxNFe&>(nfe).WebServices().Enviar.cStat;
-    const int documento = nota.cStat();
-    if (lote != 0 && lote != 103 && lote != 104 && lote != 105)
-        return true;
-    return documento != 0 && !TQvxNFe::CstatConfirmada(documento) && documento != 204 && documento != 539;
+    return cStat != 0 && !TQvxNFe::CstatConfirmada(cStat) && cStat != 103 && cStat != 104 && cStat != 105
+           && cStat != 204 && cStat != 539;
+}
+
+bool recusada(TQvxNFe& nfe, const NotaFiscal& nota)
+{
+    return naoAceita(nfe.WebServices().Enviar.cStat) || naoAceita(nota.cStat());
 }
 
 struct DadosSale {
@@ -250,7 +255,7 @@ public:
         }
         mensagemDoRetorno();
         if (!nota.Confirmada()) {
-            const std::string motivo = "Rejeição " + std::to_string(nota.cStat()) + ": " + nota.Msg();
+            const std::string motivo = nota.Msg().empty() ? c_.nfe->WebServices().Enviar.xMotivo : nota.Msg();
             if (recusada(*c_.nfe, nota)) {
                 ApagaTentativa(con_, r);
                 QFile::remove(caminhoDoRegistro(c_.pastas, r));
@@ -431,13 +436,12 @@ bool GerarNFCe::TransmitirContingencia(int venda, int empresa)
         NotaFiscal& nota = componente.carrega(caminho);
         componente.nfe->Enviar("1", false, true, false);
         if (!nota.Confirmada())
-            throw std::runtime_error("Rejeição " + std::to_string(nota.cStat()) + ": " + nota.Msg());
+            throw std::runtime_error(nota.Msg().empty() ? componente.nfe->WebServices().Enviar.xMotivo : nota.Msg());
         Emissao(*this, componente).mensagemDoRetorno();
     } catch (const std::exception& e) {
         mensagem = QString::fromUtf8(e.what());
         // the number is held by the earlier online attempt: its key is the sale's document
-        const bool duplicado = componente.nfe->NotasFiscais().Count() > 0
-                               && componente.nfe->NotasFiscais()[0].cStat() == 539;
+        const bool duplicado = componente.nfe->WebServices().Enviar.cStat == 539;
         if (!duplicado || !registro || registro->chave_anterior.isEmpty())
             return false;
         const QString anterior = registro->chave_anterior;

@@ -128,6 +128,13 @@ void ConfiguraNFCe(TQvxNFe& nfe, const PerfilNFCe& p, const PastasNFCe& pastas)
     seDisponivel([&] { geral.SetSSLCryptLib(static_cast<TSSLCryptLib>(p.cryptLib)); });
     seDisponivel([&] { geral.SetSSLHttpLib(static_cast<TSSLHttpLib>(p.httpLib)); });
     seDisponivel([&] { geral.SetSSLXmlSignLib(static_cast<TSSLXmlSignLib>(p.xmlSignLib)); });
+    if (geral.SSLCryptLib() == cryNone)
+        geral.SetSSLCryptLib(cryOpenSSL);
+    if (geral.SSLHttpLib() == httpNone)
+        geral.SetSSLHttpLib(httpOpenSSL);
+    // a refused choice leaves the signer without a back end: the one the setting reads again
+    const TSSLXmlSignLib assinatura = geral.SSLXmlSignLib();
+    geral.SetSSLXmlSignLib(assinatura == xsNone || assinatura == xsXmlSec ? xsLibXml2 : assinatura);
 
     TCertificadosConf& certificados = c.Certificados();
     certificados.SetArquivoPFX(s(p.certificadoPFX));
@@ -144,7 +151,9 @@ void ConfiguraNFCe(TQvxNFe& nfe, const PerfilNFCe& p, const PastasNFCe& pastas)
     ws.AguardarConsultaRet = static_cast<unsigned>(p.aguardarMs);
     ws.SetIntervaloTentativas(static_cast<unsigned>(p.intervaloMs));
     ws.SetTentativas(p.tentativas);
-    ws.SetSSLType(static_cast<TSSLType>(p.sslType));
+    // SSL 2 and 3 and TLS before 1.2 are broken: such a setting gets TLS 1.2
+    const auto protocolo = static_cast<TSSLType>(p.sslType);
+    ws.SetSSLType(protocolo == LT_all || protocolo == LT_TLSv1_2 ? protocolo : LT_TLSv1_2);
     ws.SetProxyHost(s(p.proxyHost));
     ws.SetProxyPort(s(p.proxyPorta));
     ws.SetProxyUser(s(p.proxyUsuario));

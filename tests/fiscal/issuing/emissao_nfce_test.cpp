@@ -328,7 +328,7 @@ TEST_F(EmissaoNFCe, ARefusalFreesTheNumberAndALostReplyIsResentUnderTheSameKey)
     venda(13);
     autoridade.proxima = EmissaoNFCe::Autoridade::Proxima::Rejeita;
     GerarNFCe gerador;
-    EXPECT_EQ(falhaDe([&] { gerador.Autorizar(13, 1, false); }), "Rejeição 778: Rejeição: Informado NCM inexistente");
+    EXPECT_EQ(falhaDe([&] { gerador.Autorizar(13, 1, false); }), "Rejeição: Informado NCM inexistente");
     EXPECT_EQ(gerador.Estado(13, 1), EstadoEmissao::Nenhuma);
     EXPECT_TRUE(nulo("select ven_038 from venda where ven_001 = 13"));
     EXPECT_EQ(inteiro("select numero_nfce from empresas where emp_001 = 1"), 0);
