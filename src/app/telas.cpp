@@ -3,7 +3,9 @@
 #include "backoffice/relatorio_cfe_emitidos.h"
 #include "fiscal/issuing/acoes_fiscais.h"
 #include "fiscal/issuing/frm_envio_cfe.h"
+#include "fiscal/issuing/gerador_sat.h"
 #include "fiscal/issuing/gerar_nfce.h"
+#include "fiscal/printouts/extratos_cfe.h"
 #include "fiscal/printouts/qvx_danfce_fortes.h"
 #include "registers/telas_registros.h"
 #include "restaurant/servicos.h"
@@ -44,6 +46,7 @@ void registrarTelas()
         danfce->LarguraBobina = 280;
         return danfce;
     });
+    issuing::RegistraEmissaoCFe([] { return std::make_unique<printouts::ExtratosCFeImpressos>(); });
     balcao::registrarTelas(ScreenRegistry::instance());
     reimpressao::registrarTelas(ScreenRegistry::instance());
     restaurante::registrarServicos();
