@@ -1,6 +1,7 @@
 #include "app/telas.h"
 
 #include "fiscal/issuing/acoes_fiscais.h"
+#include "fiscal/issuing/emissor_ecf.h"
 #include "registers/telas_registros.h"
 #include "restaurant/servicos.h"
 #include "sales/balcao/telas_balcao.h"
@@ -34,6 +35,7 @@ void registrarTelas()
     pdv::registrarTelas(ScreenRegistry::instance());
     ecf::registrarTelas(ScreenRegistry::instance());
     issuing::instalaAcoesFiscaisConfiguracao();
+    issuing::RegistraEmissorECF();
     balcao::registrarTelas(ScreenRegistry::instance());
     restaurante::registrarServicos();
 }
