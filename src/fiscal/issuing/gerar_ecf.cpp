@@ -85,6 +85,7 @@ GerarECF::GerarECF() : FQvxECF(ecf::NovoECF()), FQvxTef(ecf::NovoTEFD())
     FQvxTef->SuportaSaque = LerBooleanConfig(QStringLiteral("CKTEFSUPORTASAQUE"), cfg, true);
     FQvxTef->SuportaDesconto = LerBooleanConfig(QStringLiteral("CKTEFSUPORTADESCONTO"), cfg, true);
     FQvxTef.tipo_tef = ecf::GerenciadorTEFTerminal();
+    FQvxTef->SetGPAtual(FQvxTef.tipo_tef);
     if (QWidget* janela = QApplication::activeWindow())
         FQvxTef->NomeAplicacao = janela->window()->windowTitle();
     FQvxTef->VersaoAplicacao = QCoreApplication::applicationVersion();

@@ -37,7 +37,7 @@ public:
     ecf::TQvxTEFD* operator->() const { return tef_.get(); }
     ecf::TQvxTEFD& operator*() const { return *tef_; }
 
-    ecf::GerenciadorTEF tipo_tef = ecf::GerenciadorTEF::gpTefDial;  // read, not applied
+    ecf::GerenciadorTEF tipo_tef = ecf::GerenciadorTEF::gpTefDial;  // the terminal's manager, made current
     bool b_cancelado = false;  // the operator asked to stop waiting
     QString msg_status;        // the current waiting text
     QStringList log;

@@ -185,7 +185,10 @@ TEST_F(GerarEcfBanco, DinheiroAntesDoCartaoEATransacaoConfirmadaNaSuaLinha)
 {
     // the card line comes first in the closing
     criaVenda(QStringLiteral("2, 1, 50.00"), QStringLiteral("1,2,30.00;2,1,20.00"));
+    GravaIntegerConfig(QStringLiteral("CBTEFGP"), 4, settings::caminhoConfiguracaoTerminal());
     ASSERT_TRUE(emite()) << gerador_->mensagem.toStdString();
+    EXPECT_EQ(tef_->GPAtual(), ecf::GerenciadorTEF::gpCliSiTef);
+    EXPECT_TRUE(tef_->chamadas.contains(QStringLiteral("Inicializar|4")));
 
     const QStringList pagamentos = comandosDe(QStringLiteral("EfetuaPagamento"));
     EXPECT_EQ(pagamentos, (QStringList{QStringLiteral("EfetuaPagamento|1|20.00"), QStringLiteral("EfetuaPagamento|2|30.00")}));
@@ -276,6 +279,13 @@ TEST_F(GerarEcfBanco, CancelaSoOUltimoCupomDoECF)
     EXPECT_TRUE(comandosDe(QStringLiteral("CancelaCupom")).isEmpty());
     EXPECT_TRUE(test::nulo(QStringLiteral("select ven_034 from venda where ven_001 = 5")));
 
+    // a sale without a coupon and a COO that cannot be read do not match
+    test::execSql(QStringLiteral("update venda set numero_cupom = null"));
+    ecf_->falharEm = QStringLiteral("NumCupom");
+    EXPECT_FALSE(gerador.Cancelar(5, 1));
+    EXPECT_TRUE(comandosDe(QStringLiteral("CancelaCupom")).isEmpty());
+
+    ecf_->falharEm.clear();
     test::execSql(QStringLiteral("update venda set numero_cupom = 100"));
     EXPECT_TRUE(gerador.Cancelar(5, 1));
     EXPECT_EQ(comandosDe(QStringLiteral("CancelaCupom")).size(), 1);
