@@ -13,6 +13,7 @@
 #include "fiscal/issuing/gerar_ecf.h"
 #include "platform/ecf/ecf_sem_driver.h"
 #include "platform/ecf/espera.h"
+#include "sales/ecf/respostas_tef.h"
 #include "sales/seletores/rota_fiscal.h"
 #include "shell/rec_proj.h"
 #include "shell/settings/config_routines.h"
@@ -223,6 +224,44 @@ TEST_F(GerarEcfBanco, TransacaoRecusadaCancelaOCupom)
     EXPECT_EQ(comandosDe(QStringLiteral("CancelaCupom")).size(), 1);
     EXPECT_EQ(ecf_->estado, ecf::EstadoECF::estLivre);
     EXPECT_TRUE(test::nulo(QStringLiteral("select numero_cupom from venda where ven_001 = 5")));
+}
+
+TEST_F(GerarEcfBanco, MensagensEEsperaDoGerenciador)
+{
+    GerarECF gerador;
+    ecf::TQvxTEFD& tef = *gerador.FQvxTef;
+    EXPECT_EQ(tef.OnExibeMsg(ecf::OperacaoMensagem::opmYesNo, ecf::kPerguntaOutrasFormasPagamento), PromptAnswer::Nao);
+    EXPECT_TRUE(prompt->calls().isEmpty());
+    prompt->answer(PromptAnswer::Sim);
+    EXPECT_EQ(tef.OnExibeMsg(ecf::OperacaoMensagem::opmYesNo, QStringLiteral("Reimprimir?")), PromptAnswer::Sim);
+    tef.OnExibeMsg(ecf::OperacaoMensagem::opmOK, QStringLiteral("Aprovada"));
+    ASSERT_EQ(prompt->calls().size(), 2);
+    EXPECT_EQ(prompt->calls()[1].icon, PromptIcon::Informacao);
+    EXPECT_EQ(prompt->calls()[1].title, u("Atenção"));
+
+    tef.OnExibeMsg(ecf::OperacaoMensagem::opmExibirMsgCliente, QStringLiteral("INSIRA O CARTAO"));
+    EXPECT_EQ(gerador.FQvxTef.log_cliente, QStringList{QStringLiteral("Mensagem: INSIRA O CARTAO")});
+    tef.OnExibeMsg(ecf::OperacaoMensagem::opmDestaqueVia, QStringLiteral("DESTAQUE"));
+    const QStringList& operador = gerador.FQvxTef.log_operador;
+    ASSERT_EQ(operador.size(), 16);  // the text, then every 200 ms for 3 s
+    EXPECT_EQ(operador.first(), QStringLiteral("Mensagem: DESTAQUE"));
+    EXPECT_EQ(operador[1], QStringLiteral("Mensagem: DESTAQUE 3"));
+    EXPECT_EQ(operador.last(), QStringLiteral("Mensagem: DESTAQUE 0"));
+
+    bool interromper = true;
+    tef.OnAguardaResp(QStringLiteral("intpos.sts"), 5, interromper);
+    EXPECT_EQ(gerador.FQvxTef.msg_status, QStringLiteral("Aguardando: intpos.sts 5"));
+    EXPECT_FALSE(interromper);
+    tef.SetGPAtual(ecf::GerenciadorTEF::gpCliSiTef);
+    gerador.FQvxTef.b_cancelado = true;
+    tef.OnAguardaResp(QStringLiteral("23"), 0, interromper);
+    EXPECT_EQ(gerador.FQvxTef.msg_status, QStringLiteral("Tecle \"ESC\" para cancelar."));
+    EXPECT_FALSE(interromper);
+
+    // a transaction cancelled with a report open closes the report
+    ecf_->estado = ecf::EstadoECF::estRelatorio;
+    tef.OnAntesCancelarTransacao();
+    EXPECT_EQ(comandosDe(QStringLiteral("FechaRelatorio")).size(), 1);
 }
 
 TEST_F(GerarEcfBanco, ErroDaImpressoraCancelaOCupomAbertoEDizOEstado)
