@@ -15,6 +15,7 @@
 #include "sales/ecf/respostas_tef.h"
 #include "shell/db/connection.h"
 #include "shell/funcao_db.h"
+#include "shell/mainwindow/frm_menu.h"
 #include "shell/rec_proj.h"
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
@@ -86,8 +87,8 @@ GerarECF::GerarECF() : FQvxECF(ecf::NovoECF()), FQvxTef(ecf::NovoTEFD())
     FQvxTef->SuportaDesconto = LerBooleanConfig(QStringLiteral("CKTEFSUPORTADESCONTO"), cfg, true);
     FQvxTef.tipo_tef = ecf::GerenciadorTEFTerminal();
     FQvxTef->SetGPAtual(FQvxTef.tipo_tef);
-    if (QWidget* janela = QApplication::activeWindow())
-        FQvxTef->NomeAplicacao = janela->window()->windowTitle();
+    if (frmMenu)
+        FQvxTef->NomeAplicacao = frmMenu->windowTitle();
     FQvxTef->VersaoAplicacao = QCoreApplication::applicationVersion();
     FQvxTef->RazaoSocial = RecProj.sEmp;
     FQvxTef->SoftwareHouse = RecProj.sSoftwareHouse;
