@@ -7,11 +7,13 @@
 #include "fiscal/issuing/gerar_nfce.h"
 #include "fiscal/printouts/extratos_cfe.h"
 #include "fiscal/printouts/qvx_danfce_fortes.h"
+#include "fiscal/issuing/emissor_ecf.h"
 #include "registers/telas_registros.h"
 #include "restaurant/servicos.h"
 #include "sales/balcao/telas_balcao.h"
 #include "sales/caixa/telas_caixa.h"
 #include "sales/devolucoes/telas_devolucoes.h"
+#include "sales/ecf/telas_ecf.h"
 #include "sales/fechamento/telas_fechamento.h"
 #include "sales/orcamentos/telas_orcamentos.h"
 #include "sales/pdv/telas_pdv.h"
@@ -38,6 +40,7 @@ void registrarTelas()
     fechamento::registrarTelas(ScreenRegistry::instance());
     configuracao::registrarTelasConfiguracao(ScreenRegistry::instance());
     pdv::registrarTelas(ScreenRegistry::instance());
+    ecf::registrarTelas(ScreenRegistry::instance());
     issuing::instalaAcoesFiscaisConfiguracao();
     issuing::registrarTelaEnvioCFe(ScreenRegistry::instance());
     backoffice::registrarRelatoriosCFe();
@@ -47,6 +50,7 @@ void registrarTelas()
         return danfce;
     });
     issuing::RegistraEmissaoCFe([] { return std::make_unique<printouts::ExtratosCFeImpressos>(); });
+    issuing::RegistraEmissorECF();
     balcao::registrarTelas(ScreenRegistry::instance());
     reimpressao::registrarTelas(ScreenRegistry::instance());
     restaurante::registrarServicos();
