@@ -1,0 +1,251 @@
+#include "fiscal/issuing/aritmetica_venda.h"
+
+#include <QStringList>
+#include <limits>
+#include <stdexcept>
+
+namespace qvx::issuing {
+namespace {
+
+__extension__ typedef __int128 Largo;
+
+constexpr Largo kEscala = Amount::kEscala;
+
+Largo potencia10(int n)
+{
+    Largo p = 1;
+    while (n-- > 0)
+        p *= 10;
+    return p;
+}
+
+// numerador ÷ denominador in raw units of Amount, rounded to `casas` decimals by `modo`.
+Amount Divide(Largo numerador, Largo denominador, int casas, RoundingMode modo)
+{
+    if (denominador == 0)
+        throw std::domain_error("divisão por zero");
+    if (denominador < 0) {
+        numerador = -numerador;
+        denominador = -denominador;
+    }
+    const Largo passo = potencia10(Amount::kCasas - casas);
+    const Largo unidade = denominador * passo;
+    const bool negativo = numerador < 0;
+    const Largo magnitude = negativo ? -numerador : numerador;
+    Largo quociente = magnitude / unidade;
+    const Largo resto = magnitude % unidade;
+    bool sobe = false;
+    switch (modo) {
+    case RoundingMode::Truncate: break;
+    case RoundingMode::Up: sobe = resto > 0; break;
+    case RoundingMode::HalfUp: sobe = resto * 2 >= unidade; break;
+    case RoundingMode::HalfEven: sobe = resto * 2 > unidade || (resto * 2 == unidade && quociente % 2 == 1); break;
+    }
+    if (sobe)
+        ++quociente;
+    const Largo bruto = quociente * passo;
+    if (bruto > std::numeric_limits<std::int64_t>::max())
+        throw std::overflow_error("Valor fora do intervalo do tipo monetário");
+    return Amount::fromRaw(static_cast<std::int64_t>(negativo ? -bruto : bruto));
+}
+
+Amount centavos(Amount valor, RoundingMode modo) { return valor.rounded(2, modo); }
+
+QString doisDigitos(const QString& codigo) { return QStringLiteral("%1").arg(codigo.toInt(), 2, 10, QLatin1Char('0')); }
+
+QString completaComPontos(const QString& texto)
+{
+    return texto.leftJustified(16, QLatin1Char('.'), true);
+}
+
+QString reais(Amount valor) { return QString::fromStdString(valor.toString(2, ',')); }
+
+// The remainder of an apportionment goes to the first line, unless that would make its share
+// negative: then to the first of the largest shares, which can always take it.
+void distribuiResto(QVector<LinhaProduto>& linhas, Amount LinhaProduto::*parcela, Amount resto)
+{
+    if (resto.isZero())
+        return;
+    int alvo = 0;
+    if (linhas[0].*parcela + resto < Amount()) {
+        for (int i = 1; i < linhas.size(); ++i)
+            if (linhas[i].*parcela > linhas[alvo].*parcela)
+                alvo = i;
+    }
+    linhas[alvo].*parcela += resto;
+}
+
+void confereItens(const DadosVenda& dados)
+{
+    if (dados.produtos.isEmpty())
+        throw std::runtime_error("A venda não tem itens ativos: não há documento fiscal a emitir.");
+    for (const ItemVenda& item : dados.produtos)
+        if (item.Quant.isZero())
+            throw std::runtime_error(QStringLiteral("O item %1 (%2) da venda está com quantidade zero: "
+                                                    "corrija o item antes de emitir o documento fiscal.")
+                                         .arg(item.nItem)
+                                         .arg(item.descricao)
+                                         .toStdString());
+    if (dados.cabecalho.total_venda <= Amount())
+        throw std::runtime_error("O total dos itens da venda é zero: não há documento fiscal a emitir.");
+}
+
+}  // namespace
+
+Amount Multiplica(Amount a, Amount b, RoundingMode modo)
+{
+    return Divide(Largo(a.raw()) * b.raw(), kEscala, Amount::kCasas, modo);
+}
+
+Amount Percentual(Amount percentual, Amount base, int casas, RoundingMode modo)
+{
+    return Divide(Largo(percentual.raw()) * base.raw(), 100 * kEscala, casas, modo);
+}
+
+Amount Proporcao(Amount parte, Amount todo, Amount valor, int casas, RoundingMode modo)
+{
+    return Divide(Largo(parte.raw()) * valor.raw(), todo.raw(), casas, modo);
+}
+
+ImpostoICMS CalcularICMS(const QString& cst, Amount aliquota, Amount base, Amount redBc, RoundingMode modo)
+{
+    static const QStringList kTributados{QStringLiteral("00"), QStringLiteral("20"), QStringLiteral("90"),
+                                         QStringLiteral("0"), QStringLiteral("101")};
+    if (!kTributados.contains(cst))
+        return {base, {}, {}};
+    const bool reduzida = cst == QLatin1String("20") || cst == QLatin1String("90");
+    const Amount cem = Amount::fromRaw(100 * Amount::kEscala);
+    const Amount tributada = reduzida ? Divide(Largo(base.raw()) * (cem - redBc).raw(), 100 * kEscala, Amount::kCasas, modo) : base;
+    Amount valor = Percentual(aliquota, tributada, Amount::kCasas, modo);
+    const Amount umCentavo = Amount::fromRaw(Amount::kEscala / 100);
+    if (valor > Amount() && valor < umCentavo)
+        valor = umCentavo;
+    return {centavos(tributada, modo), reduzida ? redBc : Amount(), centavos(valor, modo)};
+}
+
+ImpostoPisCofins CalcularPIS(const QString&, Amount aliquota, Amount base, RoundingMode modo)
+{
+    return {base, Percentual(aliquota, base, 2, modo)};
+}
+
+ImpostoPisCofins CalcularCOFINS(const QString& cst, Amount aliquota, Amount base, RoundingMode modo)
+{
+    return CalcularPIS(cst, aliquota, base, modo);
+}
+
+Amount VendaCalculada::TotalProdutos() const
+{
+    Amount total;
+    for (const LinhaProduto& p : produtos)
+        total += p.total_item;
+    return total;
+}
+
+DescontoAcrescimo CompensaDescontoAcrescimo(Amount desconto, Amount acrescimo)
+{
+    if (desconto <= Amount() || acrescimo <= Amount())
+        return {desconto, acrescimo};
+    if (desconto < acrescimo)
+        return {Amount(), acrescimo - desconto};
+    return {desconto - acrescimo, Amount()};
+}
+
+QString TextoRecebiveis(const QVector<ReceberVenda>& creceber)
+{
+    if (creceber.isEmpty())
+        return {};
+    QString texto = QStringLiteral("Documento    Vencimento    Valor;");
+    for (const ReceberVenda& r : creceber)
+        texto += completaComPontos(r.documento) + completaComPontos(r.data_vencimento.toString(QStringLiteral("dd/MM/yyyy")))
+                 + QStringLiteral("R$ ") + reais(r.valor) + QLatin1Char(';');
+    return texto + QStringLiteral(" ;");
+}
+
+QString TextoTributos(Amount federal, Amount estadual, Amount municipal)
+{
+    return QStringLiteral(" Federal R$ ") + reais(federal) + QStringLiteral(" ;Estadual R$ ") + reais(estadual)
+           + QStringLiteral(" ;Municipal R$ ") + reais(municipal);
+}
+
+VendaCalculada CalculaVenda(const DadosVenda& dados, RoundingMode modo)
+{
+    confereItens(dados);
+    const CabecalhoVenda& cab = dados.cabecalho;
+    const auto [D, A] = CompensaDescontoAcrescimo(cab.Descto, cab.Acresc);
+    const Amount T = cab.total_venda;
+
+    VendaCalculada v;
+    Amount somaD, somaA;
+    for (const ItemVenda& item : dados.produtos) {
+        LinhaProduto p;
+        p.nItem = item.nItem;
+        p.codigo = item.codigo;
+        p.EAN = item.EAN;
+        p.descricao = item.descricao;
+        p.NCM = item.NCM;
+        p.CFOP = item.CFOP;
+        p.CEST = item.CEST;
+        p.unidade = item.Unidade;
+        p.quantidade = item.Quant;
+        p.unitario = centavos(item.Unitario, modo);
+        p.total_item = centavos(Multiplica(item.Quant, p.unitario, modo), modo);
+        const Amount subtotal = p.total_item;
+        if (D > Amount())
+            p.descto = Proporcao(subtotal, T, D, 2, modo);
+        if (A > Amount())
+            p.outros = Proporcao(subtotal, T, A, 2, modo);
+        somaD += p.descto;
+        somaA += p.outros;
+
+        const Amount estadual = Percentual(item.ALIQESTADUAL, subtotal, 2, modo);
+        const Amount municipal = Percentual(item.ALIQMUNICIPAL, subtotal, 2, modo);
+        const Amount federal = Percentual(item.ALIQFEDERAL, subtotal, 2, modo);
+        v.vTribEst += estadual;
+        v.vTribMun += municipal;
+        v.vTribFed += federal;
+        p.vTrib12741 = centavos(estadual + municipal + federal, modo);
+        v.vLei12741 += p.vTrib12741;
+
+        p.ICMS_Origem = item.ICMS_Origem;
+        p.ICMS_CSTCSOSN = cab.Regime == 3 ? doisDigitos(item.ICMS_CST) : item.ICMS_CSOSN;
+        p.ICMS_Perc = centavos(item.ICMS_Perc, modo);
+        const ImpostoICMS icms = CalcularICMS(p.ICMS_CSTCSOSN, p.ICMS_Perc, subtotal, centavos(item.RedBc, modo), modo);
+        p.ICMS_vBC = icms.vBC;
+        p.ICMS_pRedBC = icms.pRedBC;
+        p.ICMS_Valor = icms.valor;
+
+        p.PIS_CST = doisDigitos(item.PIS_CST);
+        p.PIS_Perc = centavos(item.PIS_Perc, modo);
+        const ImpostoPisCofins pis = CalcularPIS(p.PIS_CST, p.PIS_Perc, subtotal, modo);
+        p.PIS_vBC = pis.vBC;
+        p.PIS_Valor = pis.valor;
+
+        p.COFINS_CST = doisDigitos(item.COFINS_CST);
+        p.COFINS_Perc = centavos(item.COFINS_Perc, modo);
+        const ImpostoPisCofins cofins = CalcularCOFINS(p.COFINS_CST, p.COFINS_Perc, subtotal, modo);
+        p.COFINS_vBC = cofins.vBC;
+        p.COFINS_vBCProd = cofins.vBC;
+        p.COFINS_Valor = cofins.valor;
+
+        p.RedBc = item.RedBc;
+        p.RedBcSt = item.RedBcSt;
+        p.codigo_anp = item.codigo_anp;
+        v.produtos << p;
+    }
+    distribuiResto(v.produtos, &LinhaProduto::descto, centavos(D - somaD, modo));
+    distribuiResto(v.produtos, &LinhaProduto::outros, centavos(A - somaA, modo));
+
+    v.descSubtotal = D;
+    v.acrescSubtotal = A;
+    v.totalVenda = T;
+    v.totalNota = T + A - D;
+    v.infAdicCFe = TextoRecebiveis(dados.creceber) + TextoTributos(v.vTribFed, v.vTribEst, v.vTribMun);
+
+    for (const PagamentoVenda& pg : dados.pagtos) {
+        v.pagamentos << LinhaPagamento{pg.formaPagto, pg.Valor, pg.admCartao, pg.nPagto};
+        v.totalTroco += pg.troco;
+    }
+    return v;
+}
+
+}  // namespace qvx::issuing

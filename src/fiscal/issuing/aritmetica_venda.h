@@ -1,0 +1,108 @@
+#pragma once
+// The figures of a consumer document computed from a sale: each live item with its price,
+// its share of the closing's discount and surcharge, its taxes and its approximate tax
+// burden, the payments with change, the totals and the additional-information text. Plain
+// functions over exact four-decimal amounts; cents by the shared half-even rule unless the
+// caller names another (the CF-e rounds halves away from zero).
+
+#include <QString>
+#include <QVector>
+
+#include "fiscal/core/amount.h"
+#include "fiscal/issuing/dados_venda.h"
+
+namespace qvx::issuing {
+
+// a × b, rounded to four decimals.
+Amount Multiplica(Amount a, Amount b, RoundingMode modo = RoundingMode::HalfEven);
+// percentual ÷ 100 × base, rounded to `casas` decimals.
+Amount Percentual(Amount percentual, Amount base, int casas, RoundingMode modo = RoundingMode::HalfEven);
+// parte ÷ todo × valor, rounded to `casas` decimals; todo must not be zero.
+Amount Proporcao(Amount parte, Amount todo, Amount valor, int casas, RoundingMode modo = RoundingMode::HalfEven);
+
+struct ImpostoICMS {
+    Amount vBC;     // the taxed base: reduced for CST 20 and 90
+    Amount pRedBC;  // the reduction applied, in percent
+    Amount valor;
+};
+// The item's ICMS: only the codes "00", "20", "90", "0" and "101" are taxed; a positive
+// value under one cent becomes one cent.
+ImpostoICMS CalcularICMS(const QString& cst, Amount aliquota, Amount base, Amount redBc,
+                         RoundingMode modo = RoundingMode::HalfEven);
+
+struct ImpostoPisCofins {
+    Amount vBC;
+    Amount valor;
+};
+// PIS and COFINS: rate ÷ 100 × base in cents, whatever the code.
+ImpostoPisCofins CalcularPIS(const QString& cst, Amount aliquota, Amount base,
+                             RoundingMode modo = RoundingMode::HalfEven);
+ImpostoPisCofins CalcularCOFINS(const QString& cst, Amount aliquota, Amount base,
+                                RoundingMode modo = RoundingMode::HalfEven);
+
+struct LinhaProduto {
+    int nItem = 0;  // the sale item's number, the key of the write-back
+    QString codigo, EAN, descricao, NCM, CFOP, CEST, unidade;
+    Amount quantidade;
+    Amount unitario;
+    QString arredTrunc = QStringLiteral("A");
+    Amount descto;
+    Amount outros;
+    Amount total_item;
+    Amount vTrib12741;
+    QString infAdic;
+    QString ICMS_Origem;
+    QString ICMS_CSTCSOSN;
+    Amount ICMS_vBC, ICMS_pRedBC, ICMS_Perc, ICMS_Valor;
+    QString PIS_CST;
+    Amount PIS_vBC, PIS_Perc, PIS_Valor, PIS_qBC, PIS_vAliqProd;
+    Amount PISST_vBC, PISST_Perc, PISST_Valor, PISST_qBC, PISST_vAliqProd;
+    QString COFINS_CST;
+    Amount COFINS_vBC, COFINS_Perc, COFINS_Valor, COFINS_qBC, COFINS_vBCProd, COFINS_vAliqProd;
+    Amount COFINSST_vBC, COFINSST_Perc, COFINSST_Valor, COFINSST_qBC, COFINSST_vAliqProd;
+    Amount RedBc, RedBcSt;  // the product's, written back to the sale item
+    QString codigo_anp;
+};
+
+struct LinhaPagamento {
+    int formaPagto = 0;
+    Amount valor;
+    int admCartao = 999;
+    int nPagto = 0;
+};
+
+struct VendaCalculada {
+    QVector<LinhaProduto> produtos;
+    QVector<LinhaPagamento> pagamentos;
+    Amount descSubtotal;
+    Amount acrescSubtotal;
+    Amount vLei12741;
+    Amount vTribEst;
+    Amount vTribFed;
+    Amount vTribMun;
+    Amount totalVenda;
+    Amount totalNota;  // totalVenda + acrescSubtotal - descSubtotal
+    Amount totalTroco;
+    QString infAdicCFe;
+
+    Amount TotalProdutos() const;
+};
+
+// The closing's discount and surcharge netted against each other: only the larger
+// difference is kept.
+struct DescontoAcrescimo {
+    Amount desconto;
+    Amount acrescimo;
+};
+DescontoAcrescimo CompensaDescontoAcrescimo(Amount desconto, Amount acrescimo);
+
+// "Documento    Vencimento    Valor;" with one entry per receivable and " ;", or empty.
+QString TextoRecebiveis(const QVector<ReceberVenda>& creceber);
+// " Federal R$ 1,23 ;Estadual R$ 0,00 ;Municipal R$ 0,00".
+QString TextoTributos(Amount federal, Amount estadual, Amount municipal);
+
+// All the figures of the sale. Throws std::runtime_error with a message for the operator
+// when the sale has no live item, its items total zero or an item has quantity zero.
+VendaCalculada CalculaVenda(const DadosVenda& dados, RoundingMode modo = RoundingMode::HalfEven);
+
+}  // namespace qvx::issuing
