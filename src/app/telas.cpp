@@ -1,14 +1,18 @@
 #include "app/telas.h"
 
 #include "fiscal/issuing/acoes_fiscais.h"
+#include "fiscal/issuing/gerador_sat.h"
+#include "fiscal/printouts/extratos_cfe.h"
 #include "registers/telas_registros.h"
 #include "restaurant/servicos.h"
 #include "sales/balcao/telas_balcao.h"
 #include "sales/caixa/telas_caixa.h"
 #include "sales/devolucoes/telas_devolucoes.h"
+#include "sales/emissao/emissor_fiscal.h"
 #include "sales/fechamento/telas_fechamento.h"
 #include "sales/orcamentos/telas_orcamentos.h"
 #include "sales/pdv/telas_pdv.h"
+#include "sales/seletores/rota_fiscal.h"
 #include "shell/configuracao/frm_configuracao.h"
 #include "shell/exportacao/acoes_exportacao.h"
 #include "shell/login/servicos_login.h"
@@ -16,6 +20,16 @@
 #include "shell/users/frm_cons_usuarios.h"
 
 namespace qvx {
+namespace {
+
+// The fiscal issuers of the closings, with the printouts they print through.
+void registrarEmissores()
+{
+    printouts::InstalaExtratosCFeImpressos();
+    RegistraEmissorFiscal(kRotaSat, [] { return std::make_unique<issuing::GerarCFe>(); });
+}
+
+}  // namespace
 
 void registrarTelas()
 {
@@ -34,6 +48,7 @@ void registrarTelas()
     issuing::instalaAcoesFiscaisConfiguracao();
     balcao::registrarTelas(ScreenRegistry::instance());
     restaurante::registrarServicos();
+    registrarEmissores();
 }
 
 }  // namespace qvx
