@@ -8,6 +8,7 @@
 #include "sales/balcao/telas_balcao.h"
 #include "sales/caixa/telas_caixa.h"
 #include "sales/devolucoes/telas_devolucoes.h"
+#include "sales/ecf/telas_ecf.h"
 #include "sales/emissao/emissor_fiscal.h"
 #include "sales/fechamento/telas_fechamento.h"
 #include "sales/orcamentos/telas_orcamentos.h"
@@ -45,6 +46,7 @@ void registrarTelas()
     fechamento::registrarTelas(ScreenRegistry::instance());
     configuracao::registrarTelasConfiguracao(ScreenRegistry::instance());
     pdv::registrarTelas(ScreenRegistry::instance());
+    ecf::registrarTelas(ScreenRegistry::instance());
     issuing::instalaAcoesFiscaisConfiguracao();
     balcao::registrarTelas(ScreenRegistry::instance());
     restaurante::registrarServicos();
