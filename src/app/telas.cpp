@@ -2,7 +2,9 @@
 
 #include "fiscal/issuing/acoes_fiscais.h"
 #include "fiscal/issuing/gerador_sat.h"
+#include "fiscal/issuing/gerar_nfce.h"
 #include "fiscal/printouts/extratos_cfe.h"
+#include "fiscal/printouts/qvx_danfce_fortes.h"
 #include "registers/telas_registros.h"
 #include "restaurant/servicos.h"
 #include "sales/balcao/telas_balcao.h"
@@ -48,6 +50,11 @@ void registrarTelas()
     pdv::registrarTelas(ScreenRegistry::instance());
     ecf::registrarTelas(ScreenRegistry::instance());
     issuing::instalaAcoesFiscaisConfiguracao();
+    issuing::RegistraEmissaoNFCe([] {
+        auto danfce = std::make_unique<TQvxNFeDANFCeFortes>();
+        danfce->LarguraBobina = 280;
+        return danfce;
+    });
     balcao::registrarTelas(ScreenRegistry::instance());
     restaurante::registrarServicos();
     registrarEmissores();

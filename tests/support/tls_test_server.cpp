@@ -61,6 +61,12 @@ std::string TlsTestServer::url(const std::string& path) const
     return "https://127.0.0.1:" + std::to_string(port_) + path;
 }
 
+void TlsTestServer::respond(Responder responder)
+{
+    std::lock_guard lock(mutex_);
+    responder_ = std::move(responder);
+}
+
 void TlsTestServer::answer(int status, std::string body, std::string contentType, std::chrono::milliseconds delay)
 {
     std::lock_guard lock(mutex_);
@@ -206,6 +212,11 @@ void TlsTestServer::serve(int fd)
             queued_.pop_front();
             silent = false;
             delay = {};
+        } else if (responder_) {
+            if (auto resposta = responder_(request)) {
+                next = {resposta->first, std::move(resposta->second), "application/soap+xml; charset=utf-8"};
+                silent = false;
+            }
         }
         reply = "HTTP/1.1 " + std::to_string(next.status) + " Resposta\r\nContent-Type: " + next.contentType +
                 "\r\nContent-Length: " + std::to_string(next.body.size()) + "\r\nConnection: close\r\n\r\n" +

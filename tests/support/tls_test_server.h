@@ -7,6 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <functional>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -42,6 +44,10 @@ public:
     // answer (or silence) takes over again: a first failure and then a success, a batch
     // "in process" and then processed.
     void enqueue(int status, std::string body, std::string contentType = "application/soap+xml; charset=utf-8");
+    // Replies written from the request itself (status and body), consulted after the queued
+    // replies and before the standing answer; nothing from it leaves the standing answer.
+    using Responder = std::function<std::optional<std::pair<int, std::string>>(const Request&)>;
+    void respond(Responder responder);
     // Reads each request and never answers (until the client goes or the server stops).
     void silent();
     // Answers 200 with a body that never ends (until the client goes or the server stops).
@@ -78,6 +84,7 @@ private:
         std::string contentType;
     };
     std::deque<Reply> queued_;
+    Responder responder_;
     std::vector<Request> requests_;
     std::chrono::steady_clock::time_point deadline_;
     std::thread thread_;

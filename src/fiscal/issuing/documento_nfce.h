@@ -1,0 +1,37 @@
+#pragma once
+// The NFC-e document of a sale: the figures of the arithmetic placed into the NF-e tree,
+// with the codes of the product register checked against the layout's lists.
+
+#include <QString>
+
+#include "fiscal/core/data_hora.h"
+#include "fiscal/core/pcn_conversao.h"
+#include "fiscal/issuing/aritmetica_venda.h"
+
+namespace qvx {
+class TNFe;
+}
+
+namespace qvx::issuing {
+
+struct IdentificacaoNFCe {
+    int numero = 0;
+    int serie = 0;
+    int cNF = 0;  // drawn so that it differs from the number
+    TDateTime emissao;
+    TpcnTipoAmbiente ambiente = taHomologacao;
+    bool contingencia = false;  // offline issue (tpEmis 9), with dhCont and xJust
+    QString justificativaContingencia;
+    QString respTecCNPJ, respTecContato, respTecEmail, respTecTelefone;
+};
+
+// The fiscal payment type (1 to 10) as the document's tPag: 1 to 9 their own, any other
+// value "others".
+TpcnFormaPagamento FormaPagamentoNFCe(int formaPagto);
+
+// Fills the new document. Throws std::runtime_error with a message naming the field when
+// an origin, a tax code, a postal code or a city code is not what the layout takes.
+void PreencheNFCe(TNFe& nfe, const CabecalhoVenda& cabecalho, const VendaCalculada& venda,
+                  const IdentificacaoNFCe& id);
+
+}  // namespace qvx::issuing

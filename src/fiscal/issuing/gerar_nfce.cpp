@@ -1,0 +1,603 @@
+// The web services' headers name a member "emit", which Qt defines as a keyword: they come
+// before any Qt header.
+#include "fiscal/nfe/webservices/web_services.h"
+
+#include "fiscal/issuing/gerar_nfce.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+#include <stdexcept>
+
+#include "fiscal/core/chave_acesso.h"
+#include "fiscal/core/data_hora.h"
+#include "fiscal/issuing/aritmetica_venda.h"
+#include "fiscal/issuing/dados_venda.h"
+#include "fiscal/issuing/documento_nfce.h"
+#include "fiscal/issuing/perfil_nfce.h"
+#include "fiscal/issuing/reenvio_contingencia_nfce.h"
+#include "fiscal/issuing/registro_emissao_nfce.h"
+#include "fiscal/nfe/componente/qvx_nfe.h"
+#include "shell/db/connection.h"
+#include "sales/seletores/rota_fiscal.h"
+#include "shell/rec_proj.h"
+
+namespace qvx::issuing {
+namespace {
+
+FabricaDANFCe& fabricaDANFCe()
+{
+    static FabricaDANFCe fabrica;
+    return fabrica;
+}
+
+std::string s(const QString& t) { return t.toStdString(); }
+QString q(const std::string& t) { return QString::fromStdString(t); }
+QString numerico(Amount a) { return QString::fromStdString(a.toString(4)); }
+
+QDateTime paraQt(TDateTime d)
+{
+    const PartesDataHora p = DecodeDateTime(d);
+    return {QDate(p.ano, p.mes, p.dia), QTime(p.hora, p.minuto, p.segundo)};
+}
+
+// The component of one operation (TNFCe): configured from the settings, with the DANFCe
+// the program registered linked to it.
+class TNFCe {
+public:
+    TNFCe() : perfil(LerPerfilNFCe()), pastas(CriaPastasNFCe()), nfe(CriarComponente<TQvxNFe>())
+    {
+        ConfiguraNFCe(*nfe, perfil, pastas);
+        if (fabricaDANFCe()) {
+            danfce = fabricaDANFCe()();
+            ConfiguraDANFCe(*danfce, perfil);
+            nfe->SetDANFE(danfce.get());
+        }
+    }
+    ~TNFCe()
+    {
+        if (danfce)
+            nfe->SetDANFE(nullptr);
+    }
+    TNFCe(const TNFCe&) = delete;
+    TNFCe& operator=(const TNFCe&) = delete;
+
+    // The DANFCe `numero_vias_impressao` times; a printer that fails ends the printing.
+    void imprime(NotaFiscal& nota)
+    {
+        for (int i = 0; i < perfil.numero_vias_impressao; ++i) {
+            try {
+                nota.Imprimir();
+            } catch (const std::exception&) {
+                return;
+            }
+        }
+    }
+
+    NotaFiscal& carrega(const QString& caminho)
+    {
+        nfe->NotasFiscais().Clear();
+        if (!nfe->NotasFiscais().LoadFromFile(s(caminho)) || nfe->NotasFiscais().Count() == 0)
+            throw std::runtime_error(s(QStringLiteral("Erro ao abrir o arquivo XML! Caminho: ") + caminho));
+        return nfe->NotasFiscais()[0];
+    }
+
+    // Where the signed document of an issue is stored.
+    void documentosEm(const QString& pasta) { nfe->Configuracoes().Arquivos().PathNFe = s(pasta); }
+
+    PerfilNFCe perfil;
+    PastasNFCe pastas;
+    std::unique_ptr<TQvxNFe> nfe;
+    std::unique_ptr<TQvxDFeDANFeReport> danfce;
+};
+
+void registraNoLog(const PastasNFCe& pastas, const QString& texto)
+{
+    QFile arquivo(pastas.logs + QStringLiteral("emissao_nfce.log"));
+    if (!arquivo.open(QIODevice::Append | QIODevice::Text))
+        return;
+    QTextStream(&arquivo) << QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) << " - "
+                          << texto << '\n';
+}
+
+QString caminhoDoRegistro(const PastasNFCe& pastas, const RegistroEmissaoNFCe& r)
+{
+    const bool naContingencia = r.contingencia && r.estado != EstadoEmissao::Autorizada;
+    return CaminhoDocumentoNFCe(naContingencia ? pastas.contingencia : pastas.venda, r.emissao, r.chave);
+}
+
+// The authority answered and did not take the document: its number can be given again.
+// A synchronous reply leaves the document's status in the sending service; a polled one in
+// the document. A duplicate the query could not settle is no refusal: the document may
+// stand there.
+bool naoAceita(int cStat)
+{
+    return cStat != 0 && !TQvxNFe::CstatConfirmada(cStat) && cStat != 103 && cStat != 104 && cStat != 105
+           && cStat != 204 && cStat != 539;
+}
+
+bool recusada(TQvxNFe& nfe, const NotaFiscal& nota)
+{
+    return naoAceita(nfe.WebServices().Enviar.cStat) || naoAceita(nota.cStat());
+}
+
+struct DadosSale {
+    QDateTime emissao;
+    QString chave;
+    bool contingencia = false;
+    bool enviada = false;
+};
+
+DadosSale dadosFiscaisDaVenda(int id_venda, int id_empresa)
+{
+    const db::Result r = db::mainConnection().exec(
+        QStringLiteral("select ven_037, coalesce(ven_038, ''), nfce_contingencia, nfce_contingencia_enviada"
+                       "  from venda where ven_001 = :venda and emp_001 = :empresa"),
+        {{QStringLiteral("venda"), id_venda}, {QStringLiteral("empresa"), id_empresa}});
+    if (r.rowCount() == 0)
+        throw std::runtime_error(s(QStringLiteral("Venda %1 não encontrada.").arg(id_venda)));
+    return {r.value(0, 0).toDateTime(), r.text(0, 1), r.value(0, 2).toBool(), r.value(0, 3).toBool()};
+}
+
+// One issue: the component, the sale, and the record of its attempt.
+class Emissao {
+public:
+    Emissao(GerarNFCe& gerador, TNFCe& componente) : g_(gerador), c_(componente), con_(db::mainConnection()) {}
+
+    // The sale rows: the counter raised to the number, the sale, its closing, items and
+    // payments and the record, all or nothing. False (with the message) when it failed.
+    bool gravaResultado(const TNFe& doc, RegistroEmissaoNFCe& r)
+    {
+        try {
+            db::Transaction t(con_);
+            gravaVenda(doc, r);
+            t.commit();
+            r.gravada = true;
+            return true;
+        } catch (const std::exception& e) {
+            g_.codigoRet = doc.procNFe.cStat;
+            g_.mensagem = QStringLiteral("A NFC-e de chave %1 foi %2, mas os dados da venda não foram gravados: %3\r\n"
+                                         "Eles serão gravados na próxima tentativa de fechamento da venda.")
+                              .arg(r.chave, r.contingencia ? QStringLiteral("emitida em contingência")
+                                                           : QStringLiteral("autorizada"),
+                                   QString::fromUtf8(e.what()));
+            registraNoLog(c_.pastas, g_.mensagem);
+            return false;
+        }
+    }
+
+    // The document of the sale under a new number, recorded as pending before anything is
+    // sent; the document's own errors record nothing.
+    NotaFiscal& constroi(bool contingencia, RegistroEmissaoNFCe* pendente, RegistroEmissaoNFCe& registro)
+    {
+        const DadosVenda dados = ObterDadosVenda(con_, g_.id_venda, g_.id_empresa);
+        const VendaCalculada venda = CalculaVenda(dados);
+        c_.nfe->NotasFiscais().Clear();
+        NotaFiscal& nota = c_.nfe->NotasFiscais().Add();
+        const auto preenche = [&](int numero) {
+            IdentificacaoNFCe id;
+            id.numero = numero;
+            id.serie = dados.cabecalho.SERIE_NFCE;
+            id.cNF = GerarCodigoDFe(numero);
+            id.emissao = RelogioDFe::agora();
+            id.ambiente = c_.perfil.iAmbiente == 1 ? taHomologacao : taProducao;
+            id.contingencia = contingencia;
+            id.justificativaContingencia = c_.perfil.justificativa_contingencia;
+            id.respTecCNPJ = c_.perfil.respTecCNPJ;
+            id.respTecContato = c_.perfil.respTecContato;
+            id.respTecEmail = c_.perfil.respTecEmail;
+            id.respTecTelefone = c_.perfil.respTecTelefone;
+            PreencheNFCe(nota.NFe(), dados.cabecalho, venda, id);
+            nota.GerarXML();
+            return DocumentoNumerado{q(nota.NumID()), paraQt(id.emissao)};
+        };
+        if (pendente) {
+            const DocumentoNumerado d = preenche(pendente->numero);
+            registro = *pendente;
+            registro.chave = d.chave;
+            registro.emissao = d.emissao;
+        } else {
+            registro = RegistraTentativa(con_, g_.id_venda, g_.id_empresa, dados.cabecalho.SERIE_NFCE, contingencia,
+                                         preenche);
+        }
+        if (c_.danfce) {
+            c_.danfce->vTribEst = venda.vTribEst;
+            c_.danfce->vTribFed = venda.vTribFed;
+            c_.danfce->vTribMun = venda.vTribMun;
+        }
+        return nota;
+    }
+
+    // Signed (and stored) and checked against the schemas; a failure means nothing was sent.
+    void assinaValida(NotaFiscal& nota, const RegistroEmissaoNFCe& registro, bool gravado)
+    {
+        try {
+            nota.Assinar();
+            nota.Validar();
+        } catch (...) {
+            if (gravado)
+                ApagaTentativa(con_, registro);
+            QFile::remove(caminhoDoRegistro(c_.pastas, registro));
+            throw;
+        }
+    }
+
+    bool emiteOffline(RegistroEmissaoNFCe* pendente)
+    {
+        c_.documentosEm(c_.pastas.contingencia);
+        RegistroEmissaoNFCe r;
+        NotaFiscal& nota = constroi(true, pendente, r);
+        r.contingencia = true;
+        r.estado = EstadoEmissao::Offline;
+        assinaValida(nota, r, pendente == nullptr);
+        if (pendente)
+            TrocaPorContingencia(con_, *pendente, r.chave, r.emissao);
+        MarcaEstado(con_, r, EstadoEmissao::Offline);
+        g_.codigoRet = 0;
+        g_.mensagem.clear();
+        const bool gravou = gravaResultado(nota.NFe(), r);
+        c_.imprime(nota);
+        return gravou;
+    }
+
+    bool envia(NotaFiscal& nota, RegistroEmissaoNFCe& r)
+    {
+        try {
+            c_.nfe->Enviar("1", false, true, false);
+        } catch (...) {
+            mensagemDoRetorno();
+            if (recusada(*c_.nfe, nota)) {
+                ApagaTentativa(con_, r);
+                QFile::remove(caminhoDoRegistro(c_.pastas, r));
+            }
+            throw;
+        }
+        mensagemDoRetorno();
+        if (!nota.Confirmada()) {
+            const std::string motivo = nota.Msg().empty() ? c_.nfe->WebServices().Enviar.xMotivo : nota.Msg();
+            if (recusada(*c_.nfe, nota)) {
+                ApagaTentativa(con_, r);
+                QFile::remove(caminhoDoRegistro(c_.pastas, r));
+            }
+            throw std::runtime_error(motivo);
+        }
+        MarcaEstado(con_, r, EstadoEmissao::Autorizada);
+        const bool gravou = gravaResultado(nota.NFe(), r);
+        c_.imprime(nota);
+        return gravou;
+    }
+
+    // Step 6 of every send: the batch-result reply's figures.
+    void mensagemDoRetorno()
+    {
+        const TNFeRetRecepcao& retorno = c_.nfe->WebServices().Retorno;
+        g_.mensagem = QStringLiteral("Motivo: ") + q(retorno.xMotivo) + QStringLiteral("\r\nMensagem: ") + q(retorno.xMsg)
+                      + QStringLiteral("(%1)").arg(retorno.cMsg) + QStringLiteral("\r\nProtocolo: ") + q(retorno.Protocolo);
+        g_.codigoRet = retorno.cStat;
+    }
+
+private:
+    void gravaVenda(const TNFe& doc, const RegistroEmissaoNFCe& r)
+    {
+        const db::Params venda{{QStringLiteral("venda"), g_.id_venda}, {QStringLiteral("empresa"), g_.id_empresa}};
+        db::Params p = venda;
+        p.set(QStringLiteral("numero"), r.numero);
+        con_.exec(QStringLiteral("update empresas set numero_nfce = greatest(coalesce(numero_nfce, 0), :numero)"
+                                 " where emp_001 = :empresa"),
+                  p);
+        p.set(QStringLiteral("chave"), r.chave)
+            .set(QStringLiteral("emissao"), r.emissao)
+            .set(QStringLiteral("contingencia"), r.contingencia)
+            .set(QStringLiteral("crt"), static_cast<int>(doc.Emit.CRT));
+        con_.exec(QStringLiteral("update venda set ven_036 = '', ven_038 = :chave, ven_037 = :emissao,"
+                                 " numero_cupom = :numero, nfce_contingencia = :contingencia, pdv_codigo = 1,"
+                                 " crt_codigo = :crt, tipofiscal = 'NFCE' where ven_001 = :venda and emp_001 = :empresa"),
+                  p);
+        con_.exec(QStringLiteral("update encerravenda set ven_satstatus = 23 where ven_001 = :venda and emp_001 = :empresa"),
+                  venda);
+        gravaItens(doc, venda);
+        con_.exec(QStringLiteral(
+                      "update encerravendaitem p set sfi_codigo = f.sfi_codigo from formapgto f"
+                      " where f.emp_001 = p.emp_001 and f.for_001 = p.id_formapgto and p.emp_001 = :empresa"
+                      "   and p.enc_001 = (select max(enc_001) from encerravenda where ven_001 = :venda and emp_001 = :empresa)"),
+                  venda);
+        con_.exec(QStringLiteral("update nfce_emissao set gravada = true where id_empresa = :empresa and id_venda = :venda"),
+                  venda);
+    }
+
+    // Item i of the document is the i-th live item of the sale, as it was read.
+    void gravaItens(const TNFe& doc, const db::Params& venda)
+    {
+        const db::Result itens = con_.exec(
+            QStringLiteral("select ite_001 from vendaitem where ven_001 = :venda and emp_001 = :empresa"
+                           " and sit_001 not in (0, 1, 2, 3) order by ite_001"),
+            venda);
+        const bool normal = doc.Emit.CRT == crtRegimeNormal;
+        for (int i = 0; i < doc.Det.Count() && i < itens.rowCount(); ++i) {
+            const TDetCollectionItem& det = const_cast<TNFe&>(doc).Det[i];
+            const TICMS& icms = det.Imposto.ICMS;
+            db::Params p = venda;
+            p.set(QStringLiteral("item"), itens.value(i, 0).toInt())
+                .set(QStringLiteral("origem"), q(OrigToStr(icms.orig)).toInt())
+                .set(QStringLiteral("cst"), normal ? QVariant(q(CSTICMSToStr(icms.CST)).toInt()) : QVariant())
+                .set(QStringLiteral("csosn"), normal ? QVariant() : QVariant(q(CSOSNIcmsToStr(icms.CSOSN)).toInt()))
+                .set(QStringLiteral("picms"), numerico(icms.pICMS))
+                .set(QStringLiteral("vicms"), numerico(icms.vICMS))
+                .set(QStringLiteral("pis"), q(CSTPISToStr(det.Imposto.PIS.CST)).toInt())
+                .set(QStringLiteral("ppis"), numerico(det.Imposto.PIS.pPIS))
+                .set(QStringLiteral("vpis"), numerico(det.Imposto.PIS.vPIS))
+                .set(QStringLiteral("cofins"), q(CSTCOFINSToStr(det.Imposto.COFINS.CST)).toInt())
+                .set(QStringLiteral("pcofins"), numerico(det.Imposto.COFINS.pCOFINS))
+                .set(QStringLiteral("vcofins"), numerico(det.Imposto.COFINS.vCOFINS))
+                .set(QStringLiteral("cfop"), q(det.Prod.CFOP));
+            con_.exec(QStringLiteral(
+                          "update vendaitem i set orm_codigo = :origem, cst_consumidor = :cst, cso_codigo = :csosn,"
+                          " icms_perc = :picms, icms_valor = :vicms, pis_codigo_saida = :pis, pis_perc = :ppis,"
+                          " pis_valor = :vpis, cof_codigo_saida = :cofins, cofins_perc = :pcofins,"
+                          " cofins_valor = :vcofins, mod_codigo = 0, cfop_consumidor = :cfop,"
+                          " redbasecalcicms = m.redbasecalcicms, redbasecalcst = m.redbasecalcst"
+                          " from materiais m where m.mat_001 = i.mat_001 and m.emp_001 = i.emp_001"
+                          "   and i.ven_001 = :venda and i.emp_001 = :empresa and i.ite_001 = :item"),
+                      p);
+        }
+    }
+
+    GerarNFCe& g_;
+    TNFCe& c_;
+    db::Connection& con_;
+};
+
+}  // namespace
+
+void RegistraDANFCe(FabricaDANFCe fabrica) { fabricaDANFCe() = std::move(fabrica); }
+
+void RegistraEmissaoNFCe(FabricaDANFCe danfce)
+{
+    RegistraDANFCe(std::move(danfce));
+    RegistraEmissorFiscal(kRotaNfce, [] { return std::make_unique<GerarNFCe>(); });
+    RegistraReenvioContingenciaNFCe();
+}
+
+EstadoEmissao GerarNFCe::Estado(int venda, int empresa)
+{
+    const auto r = LerRegistroEmissao(db::mainConnection(), venda, empresa);
+    return r ? r->estado : EstadoEmissao::Nenhuma;
+}
+
+bool GerarNFCe::Autorizar(int venda, int empresa, bool em_contingencia)
+{
+    id_venda = venda;
+    id_empresa = empresa;
+    codigoRet = -1;
+    mensagem = QStringLiteral("Erro desconhecido (Erro na função)");
+    db::Connection& con = db::mainConnection();
+    auto registro = LerRegistroEmissao(con, venda, empresa);
+
+    TNFCe componente;
+    Emissao emissao(*this, componente);
+    if (registro && registro->estado != EstadoEmissao::Pendente) {
+        // issued already: nothing is sent; a write-back that failed is done now
+        codigoRet = 0;
+        mensagem.clear();
+        if (registro->gravada)
+            return true;
+        NotaFiscal& nota = componente.carrega(caminhoDoRegistro(componente.pastas, *registro));
+        return emissao.gravaResultado(nota.NFe(), *registro);
+    }
+
+    ForcaConfiguracaoEnvio(*componente.nfe);
+    if (registro && !QFile::exists(caminhoDoRegistro(componente.pastas, *registro))) {
+        // never signed, so never sent: the attempt and its number are free
+        ApagaTentativa(con, *registro);
+        registro.reset();
+    }
+    if (registro && registro->contingencia) {
+        // signed offline, then interrupted before it was marked
+        NotaFiscal& nota = componente.carrega(caminhoDoRegistro(componente.pastas, *registro));
+        MarcaEstado(con, *registro, EstadoEmissao::Offline);
+        codigoRet = 0;
+        mensagem.clear();
+        return emissao.gravaResultado(nota.NFe(), *registro);
+    }
+    if (em_contingencia)
+        return emissao.emiteOffline(registro ? &*registro : nullptr);
+    if (registro) {
+        // sent before, outcome unknown: the same document again, a duplicate settled by query
+        NotaFiscal& nota = componente.carrega(caminhoDoRegistro(componente.pastas, *registro));
+        return emissao.envia(nota, *registro);
+    }
+    RegistroEmissaoNFCe novo;
+    componente.documentosEm(componente.pastas.venda);
+    NotaFiscal& nota = emissao.constroi(false, nullptr, novo);
+    emissao.assinaValida(nota, novo, true);
+    return emissao.envia(nota, novo);
+}
+
+bool GerarNFCe::TransmitirContingencia(int venda, int empresa)
+{
+    id_venda = venda;
+    id_empresa = empresa;
+    codigoRet = -1;
+    mensagem.clear();
+    const DadosSale dados = dadosFiscaisDaVenda(venda, empresa);
+    TNFCe componente;
+    ForcaConfiguracaoEnvio(*componente.nfe);
+    componente.documentosEm(componente.pastas.venda);
+    const QString caminho = CaminhoDocumentoNFCe(componente.pastas.contingencia, dados.emissao, dados.chave);
+    if (!QFile::exists(caminho)) {
+        mensagem = QStringLiteral("Arquivo XML não encontrado! Caminho: ") + caminho;
+        return false;
+    }
+    db::Connection& con = db::mainConnection();
+    auto registro = LerRegistroEmissao(con, venda, empresa);
+    const db::Params chave{{QStringLiteral("venda"), venda}, {QStringLiteral("empresa"), empresa}};
+    try {
+        NotaFiscal& nota = componente.carrega(caminho);
+        componente.nfe->Enviar("1", false, true, false);
+        if (!nota.Confirmada())
+            throw std::runtime_error(nota.Msg().empty() ? componente.nfe->WebServices().Enviar.xMotivo : nota.Msg());
+        Emissao(*this, componente).mensagemDoRetorno();
+    } catch (const std::exception& e) {
+        mensagem = QString::fromUtf8(e.what());
+        // the number is held by the earlier online attempt: its key is the sale's document
+        const bool duplicado = componente.nfe->WebServices().Enviar.cStat == 539;
+        if (!duplicado || !registro || registro->chave_anterior.isEmpty())
+            return false;
+        const QString anterior = registro->chave_anterior;
+        try {
+            if (!componente.nfe->Consultar(s(anterior)))
+                return false;
+        } catch (const std::exception& consulta) {
+            mensagem += QStringLiteral("\r\n") + QString::fromUtf8(consulta.what());
+            return false;
+        }
+        db::Params p = chave;
+        p.set(QStringLiteral("chave"), anterior);
+        con.exec(QStringLiteral("update venda set ven_038 = :chave where ven_001 = :venda and emp_001 = :empresa"), p);
+        TrocaChave(con, *registro, anterior, registro->emissao, false);
+        codigoRet = componente.nfe->WebServices().Consulta.cStat;
+        mensagem = q(componente.nfe->WebServices().Consulta.XMotivo);
+    }
+    con.exec(QStringLiteral("update venda set nfce_contingencia_enviada = true where ven_001 = :venda and emp_001 = :empresa"),
+             chave);
+    if (registro)
+        MarcaEstado(con, *registro, EstadoEmissao::Autorizada);
+    QFile::remove(caminho);
+    return true;
+}
+
+bool GerarNFCe::Cancelar(int venda, int empresa, const QString& justificativa)
+{
+    id_venda = venda;
+    id_empresa = empresa;
+    codigoRet = -1;
+    mensagem.clear();
+    const DadosSale dados = dadosFiscaisDaVenda(venda, empresa);
+    TNFCe componente;
+    const QString caminho = CaminhoDocumentoNFCe(componente.pastas.venda, dados.emissao, dados.chave);
+    if (!QFile::exists(caminho)) {
+        mensagem = QStringLiteral("Arquivo XML não encontrado! Caminho: ") + caminho;
+        return false;
+    }
+    componente.carrega(caminho);
+    TEventoNFe& lote = componente.nfe->EventoNFe();
+    lote.Evento.Clear();
+    lote.idLote = 1;
+    TInfEvento& evento = lote.Evento.New().InfEvento;
+    evento.chNFe = s(dados.chave);
+    evento.dhEvento = RelogioDFe::agora();
+    evento.tpEvento = teCancelamento;
+    evento.detEvento.xJust = s(justificativa);
+    try {
+        componente.nfe->EnviarEvento(1);
+    } catch (const std::exception& e) {
+        const TRetEventoNFe& r = componente.nfe->WebServices().EnvEvento.EventoRetorno();
+        if (r.retEvento.Count() == 0) {
+            mensagem = QString::fromUtf8(e.what());
+            return false;
+        }
+    }
+    TRetEventoNFe& retorno = componente.nfe->WebServices().EnvEvento.EventoRetorno();
+    if (retorno.retEvento.Count() == 0) {
+        mensagem = q(componente.nfe->WebServices().EnvEvento.xMotivo);
+        codigoRet = componente.nfe->WebServices().EnvEvento.cStat;
+        return false;
+    }
+    const TRetInfEvento& resultado = retorno.retEvento[0].RetInfEvento;
+    codigoRet = resultado.cStat;
+    mensagem = q(resultado.xMotivo);
+    if (codigoRet != 135)
+        return false;
+    try {
+        componente.nfe->ImprimirEvento();
+    } catch (const std::exception&) {
+        // the cancellation stands without its printout
+    }
+    const QString protocolo = q(resultado.nProt);
+    const QString arquivo = q(resultado.NomeArquivo);
+    if (!arquivo.isEmpty() && QFile::exists(arquivo)) {
+        const QString destino =
+            componente.pastas.cancelamento + paraQt(resultado.dhRegEvento).toString(QStringLiteral("yyyyMM")) + QLatin1Char('/');
+        QDir().mkpath(destino);
+        const QString copia = destino + QFileInfo(arquivo).fileName();
+        QFile::remove(copia);
+        if (QFile::copy(arquivo, copia))
+            QFile::remove(arquivo);
+    }
+    db::mainConnection().exec(
+        QStringLiteral("update venda set ven_036 = '', ven_034 = :protocolo where ven_001 = :venda and emp_001 = :empresa"),
+        {{QStringLiteral("protocolo"), protocolo}, {QStringLiteral("venda"), venda}, {QStringLiteral("empresa"), empresa}});
+    return true;
+}
+
+bool GerarNFCe::Imprimir(int venda, int empresa, bool imprimir_pdf, const QString& caminho_pdf)
+{
+    id_venda = venda;
+    id_empresa = empresa;
+    codigoRet = -1;
+    mensagem.clear();
+    try {
+        const DadosSale dados = dadosFiscaisDaVenda(venda, empresa);
+        TNFCe componente;
+        const bool pendente = dados.contingencia && !dados.enviada;
+        const QString caminho = CaminhoDocumentoNFCe(pendente ? componente.pastas.contingencia : componente.pastas.venda,
+                                                     dados.emissao, dados.chave);
+        if (!QFile::exists(caminho)) {
+            mensagem = QStringLiteral("Arquivo XML não encontrado! Caminho: ") + caminho;
+            return false;
+        }
+        NotaFiscal& nota = componente.carrega(caminho);
+        if (!componente.danfce)
+            throw std::runtime_error("Componente DANFCe não associado.");
+        if (imprimir_pdf) {
+            componente.danfce->SetPathPDF(s(QFileInfo(caminho_pdf).absolutePath() + QLatin1Char('/')));
+            componente.danfce->MostraPreview = false;
+            nota.ImprimirPDF();
+            const QString produzido = q(componente.danfce->ArquivoPDF());
+            if (produzido != caminho_pdf) {
+                QFile::remove(caminho_pdf);
+                if (!QFile::rename(produzido, caminho_pdf))
+                    throw std::runtime_error(s(QStringLiteral("Não foi possível gravar o PDF em ") + caminho_pdf));
+            }
+        } else {
+            componente.danfce->MostraPreview = true;
+            nota.Imprimir();
+        }
+        codigoRet = 1;
+        return true;
+    } catch (const std::exception& e) {
+        codigoRet = -1;
+        mensagem = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+bool GerarNFCe::Inutilizar(const QString& justificativa, int ano, int modelo, int serie, int numero_inicial,
+                           int numero_final)
+{
+    codigoRet = -1;
+    mensagem.clear();
+    try {
+        TNFCe componente;
+        id_empresa = RecProj.iEmp;
+        const db::Result r = db::mainConnection().exec(QStringLiteral("select emp_004 from empresas where emp_001 = :empresa"),
+                                                       {{QStringLiteral("empresa"), id_empresa}});
+        const QString cnpj = r.rowCount() ? r.text(0, 0) : QString();
+        TNFeInutilizacao& servico = componente.nfe->WebServices().Inutilizacao;
+        if (!componente.nfe->WebServices().Inutiliza(s(cnpj), s(justificativa), ano, modelo, serie, numero_inicial,
+                                                     numero_final)) {
+            mensagem = q(servico.xMotivo);
+            return false;
+        }
+        codigoRet = componente.nfe->WebServices().Inutilizacao.cStat;
+        mensagem = q(componente.nfe->WebServices().Inutilizacao.xMotivo);
+        return true;
+    } catch (const std::exception& e) {
+        codigoRet = -1;
+        mensagem = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+}  // namespace qvx::issuing

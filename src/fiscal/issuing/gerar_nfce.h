@@ -1,0 +1,53 @@
+#pragma once
+// GerarNFCe: the NFC-e of a sale issued, resent, cancelled, printed, or a number range
+// voided. Every call builds its own component from the terminal's settings, performs one
+// exchange with the tax authority and records the outcome in the sale's rows; codigoRet
+// and mensagem tell the last outcome.
+//
+// The attempt of a sale is recorded (nfce_emissao) before anything is sent, so a call for a
+// sale already issued sends nothing and answers from that record, finishing a write-back
+// that had failed; a pending one is resent under the same key.
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "sales/emissao/emissor_fiscal.h"
+
+namespace qvx {
+class TQvxDFeDANFeReport;
+}
+
+namespace qvx::issuing {
+
+// The DANFCe printout the program links to each component (printouts sit above issuing).
+using FabricaDANFCe = std::function<std::unique_ptr<TQvxDFeDANFeReport>()>;
+void RegistraDANFCe(FabricaDANFCe fabrica);
+
+// The NFC-e issuer on its route of the closings, its contingency resend, and the DANFCe.
+void RegistraEmissaoNFCe(FabricaDANFCe danfce);
+
+class GerarNFCe final : public EmissorFiscal {
+public:
+    // True when authorised (online) or signed, validated and printed (offline) and the sale
+    // rows were written. A write-back that fails leaves the document authorised: false, the
+    // message names the key, and the next call completes it. Other failures raise with
+    // their cause; a refusal frees the number, an unknown outcome keeps the attempt pending.
+    bool Autorizar(int id_venda, int id_empresa, bool em_contingencia) override;
+    EstadoEmissao Estado(int id_venda, int id_empresa) override;
+
+    // Sends the sale's offline document; true when authorised.
+    bool TransmitirContingencia(int id_venda, int id_empresa);
+    // Cancels the sale's authorised NFC-e; true when the event was registered (135).
+    bool Cancelar(int id_venda, int id_empresa, const QString& justificativa);
+    // The sale's DANFCe on paper, or as the PDF file `caminho_pdf`.
+    bool Imprimir(int id_venda, int id_empresa, bool imprimir_pdf, const QString& caminho_pdf);
+    // Voids a number range of the login company.
+    bool Inutilizar(const QString& justificativa, int ano, int modelo, int serie, int numero_inicial,
+                    int numero_final);
+
+    int id_venda = 0;
+    int id_empresa = 0;
+};
+
+}  // namespace qvx::issuing

@@ -1,0 +1,207 @@
+#include "fiscal/issuing/perfil_nfce.h"
+
+#include <QDir>
+
+#include "fiscal/nfe/componente/qvx_nfe.h"
+#include "platform/environment.h"
+#include "shell/rec_proj.h"
+#include "shell/settings/config_routines.h"
+#include "shell/settings/terminal_settings.h"
+
+namespace qvx::issuing {
+namespace {
+
+QString texto(const char* chave, const QString& padrao = {})
+{
+    return LerStringConfig(QLatin1String(chave), settings::caminhoConfiguracaoTerminal(), padrao);
+}
+int inteiro(const char* chave, int padrao)
+{
+    return LerIntegerConfig(QLatin1String(chave), settings::caminhoConfiguracaoTerminal(), padrao);
+}
+bool logico(const char* chave, bool padrao = false)
+{
+    return LerBooleanConfig(QLatin1String(chave), settings::caminhoConfiguracaoTerminal(), padrao);
+}
+std::string s(const QString& t) { return t.toStdString(); }
+
+QString pasta(const QString& relativa, bool cria)
+{
+    const QString caminho = environment::pathUnderBase(relativa) + QLatin1Char('/');
+    if (cria)
+        QDir().mkpath(caminho);
+    return caminho;
+}
+
+}  // namespace
+
+int MilissegundosDeEspera(const QString& texto)
+{
+    bool ok = false;
+    const int valor = texto.trimmed().toInt(&ok);
+    if (!ok)
+        return 1000;
+    return valor >= 1000 ? valor : valor * 1000;
+}
+
+PerfilNFCe LerPerfilNFCe()
+{
+    PerfilNFCe p;
+    p.tipoDanfe = inteiro("CBNFCETIPODANFE", 0);
+    p.impressora = texto("CAMIMPCAIXA");
+    p.sistema = RecProj.sInfoDevSistema1;
+    p.certificadoPFX = texto("EDNFCECAMINHOCERTIFICADO");
+    p.senhaCertificado = texto("EDNFCESENHACERTIFICADO");
+    p.numeroSerieCertificado = texto("EDNFCENUMSERIECERTIFICADO");
+    p.exibirErroSchema = logico("CKNFCEEXIBIRERROSCHEMA");
+    p.retirarAcentos = logico("CKNFCERETIRARACENTOS");
+    p.formatoAlerta = texto("EDNFCEFORMATOALERTA");
+    p.versaoDF = inteiro("CBNFCEVERSAODF", 0);
+    p.idCSC = texto("EDNFCEIDTOKEN");
+    p.csc = texto("EDNFCETOKEN");
+    p.salvar = logico("CKNFCESALVAR");
+    p.sslLib = inteiro("CBNFCETIPOEMISSAOSSLLIB", 1);
+    p.cryptLib = inteiro("CBNFCECRYPTLIB", 1);
+    p.httpLib = inteiro("CBNFCEHTTPLIB", 3);
+    p.xmlSignLib = inteiro("CBNFCEXMLSIGNLIB", 1);
+    p.uf = texto("CBNFCEUF");
+    p.iAmbiente = inteiro("RGNFCETIPOAMB", 0);
+    p.visualizar = logico("CKNCFEVISUALIZAR");
+    p.salvarSoap = logico("CKNCFESALVARSOAP");
+    p.ajustarAguardar = logico("CKNCFEAJUSTARAUT");
+    p.aguardarMs = MilissegundosDeEspera(texto("EDNFCEAGUARDAR", QStringLiteral("1000")));
+    p.intervaloMs = MilissegundosDeEspera(texto("EDNFCEINTERVALO", QStringLiteral("1000")));
+    bool ok = false;
+    const int tentativas = texto("EDNFCETENTATIVAS", QStringLiteral("5")).trimmed().toInt(&ok);
+    p.tentativas = ok && tentativas > 0 ? tentativas : 5;
+    p.sslType = inteiro("CBSSLTYPE", 1);
+    p.proxyHost = texto("EDNFCEPROXYHOST");
+    p.proxyPorta = texto("EDNFCEPROXYPORTA");
+    p.proxyUsuario = texto("EDNFCEPROXYUSER");
+    p.proxySenha = texto("EDNFCEPROXYSENHA");
+    p.arquivoCA = LerStringConfig(kChaveNFCeArquivoCA, settings::caminhoConfiguracaoTerminal(), {}).trimmed();
+    const QString justificativa = texto("EDNFCEJUSTIFICATIVACONTINGENCIA");
+    p.justificativa_contingencia = justificativa.trimmed().size() < 15 ? kJustificativaContingenciaPadrao : justificativa;
+    p.numero_vias_impressao = std::max(1, inteiro("EDNFCENUMEROVIAS", 1));
+    p.respTecCNPJ = texto("EDTRESPTECCNPJ");
+    p.respTecContato = texto("EDTRESPTECCONTATO");
+    p.respTecEmail = texto("EDTRESPTECEMAIL");
+    p.respTecTelefone = texto("EDTRESPTECTELEFONE");
+    return p;
+}
+
+PastasNFCe CriaPastasNFCe()
+{
+    return {pasta(QStringLiteral("NFCe/NFCeVenda"), true),        pasta(QStringLiteral("NFCe/NFCeInutilizacao"), true),
+            pasta(QStringLiteral("NFCe/NFCeEvento"), true),       pasta(QStringLiteral("NFCe/NFCeLogs"), true),
+            pasta(QStringLiteral("NFCe/NFCeCancelamento"), true), pasta(QStringLiteral("NFCe/NFCeContingencia"), true),
+            pasta(QStringLiteral("NFCe/Schemas"), false)};
+}
+
+QString CaminhoDocumentoNFCe(const QString& pasta, const QDateTime& emissao, const QString& chave)
+{
+    return pasta + emissao.toString(QStringLiteral("yyyyMM")) + QLatin1Char('/') + chave + QStringLiteral("-nfe.xml");
+}
+
+void ConfiguraNFCe(TQvxNFe& nfe, const PerfilNFCe& p, const PastasNFCe& pastas)
+{
+    TConfiguracoesNFe& c = nfe.Configuracoes();
+    TGeralConfNFe& geral = c.Geral();
+    geral.SetModeloDF(moNFCe);
+    geral.VersaoDF = static_cast<TpcnVersaoDF>(std::clamp(p.versaoDF, 0, 3));
+    geral.ExibirErroSchema = p.exibirErroSchema;
+    geral.RetirarAcentos = p.retirarAcentos;
+    geral.SetFormatoAlerta(s(p.formatoAlerta));
+    geral.SetFormaEmissao(teNormal);
+    geral.SetIdCSC(s(p.idCSC));
+    geral.SetCSC(s(p.csc));
+    geral.Salvar = p.salvar;
+    // A back end this build lacks (the settings may come from another terminal) keeps the
+    // one of the library's preset; every send forces its own anyway.
+    const auto seDisponivel = [](const auto& define) {
+        try {
+            define();
+        } catch (const std::exception&) {
+        }
+    };
+    seDisponivel([&] { geral.SetSSLLib(static_cast<TSSLLib>(p.sslLib)); });
+    seDisponivel([&] { geral.SetSSLCryptLib(static_cast<TSSLCryptLib>(p.cryptLib)); });
+    seDisponivel([&] { geral.SetSSLHttpLib(static_cast<TSSLHttpLib>(p.httpLib)); });
+    seDisponivel([&] { geral.SetSSLXmlSignLib(static_cast<TSSLXmlSignLib>(p.xmlSignLib)); });
+    if (geral.SSLCryptLib() == cryNone)
+        geral.SetSSLCryptLib(cryOpenSSL);
+    if (geral.SSLHttpLib() == httpNone)
+        geral.SetSSLHttpLib(httpOpenSSL);
+    // a refused choice leaves the signer without a back end: the one the setting reads again
+    const TSSLXmlSignLib assinatura = geral.SSLXmlSignLib();
+    geral.SetSSLXmlSignLib(assinatura == xsNone || assinatura == xsXmlSec ? xsLibXml2 : assinatura);
+
+    TCertificadosConf& certificados = c.Certificados();
+    certificados.SetArquivoPFX(s(p.certificadoPFX));
+    certificados.SetSenha(s(p.senhaCertificado));
+    certificados.SetNumeroSerie(s(p.numeroSerieCertificado));
+
+    TWebServicesConfNFe& ws = c.WebServices();
+    if (!p.uf.trimmed().isEmpty())
+        ws.SetUF(s(p.uf.trimmed()));
+    ws.SetAmbiente(p.iAmbiente == 1 ? taHomologacao : taProducao);
+    ws.Visualizar = p.visualizar;
+    ws.Salvar = p.salvarSoap;
+    ws.AjustaAguardaConsultaRet = p.ajustarAguardar;
+    ws.AguardarConsultaRet = static_cast<unsigned>(p.aguardarMs);
+    ws.SetIntervaloTentativas(static_cast<unsigned>(p.intervaloMs));
+    ws.SetTentativas(p.tentativas);
+    // SSL 2 and 3 and TLS before 1.2 are broken: such a setting gets TLS 1.2
+    const auto protocolo = static_cast<TSSLType>(p.sslType);
+    ws.SetSSLType(protocolo == LT_all || protocolo == LT_TLSv1_2 ? protocolo : LT_TLSv1_2);
+    ws.SetProxyHost(s(p.proxyHost));
+    ws.SetProxyPort(s(p.proxyPorta));
+    ws.SetProxyUser(s(p.proxyUsuario));
+    ws.SetProxyPass(s(p.proxySenha));
+    nfe.SSL().SetArquivoCA(s(p.arquivoCA));
+
+    TArquivosConfNFe& arquivos = c.Arquivos();
+    arquivos.Salvar = true;
+    arquivos.SetSepararPorMes(true);
+    arquivos.AdicionarLiteral = false;
+    arquivos.EmissaoPathNFe = true;
+    arquivos.SalvarEvento = true;
+    arquivos.SepararPorCNPJ = false;
+    arquivos.SepararPorModelo = false;
+    arquivos.SetPathSalvar(s(pastas.logs));
+    arquivos.SetPathSchemas(s(pastas.schemas));
+    arquivos.PathNFe = s(pastas.venda);
+    arquivos.PathInu = s(pastas.inutilizacao);
+    arquivos.PathEvento = s(pastas.evento);
+}
+
+void ConfiguraDANFCe(TQvxDFeDANFeReport& danfce, const PerfilNFCe& p)
+{
+    danfce.SetTipoDANFE(static_cast<TpcnTipoImpressao>(std::clamp(p.tipoDanfe, 0, 5)));
+    danfce.Impressora = s(p.impressora);
+    danfce.MostraPreview = false;
+    danfce.Sistema = s(p.sistema);
+    danfce.Site.clear();
+    danfce.ExibeTotalTributosItem = true;
+    danfce.MargemInferior = 2.0;
+    danfce.MargemSuperior = 1.0;
+    danfce.MargemEsquerda = 0.1;
+    danfce.MargemDireita = 0.6;
+}
+
+void ForcaConfiguracaoEnvio(TQvxNFe& nfe)
+{
+    TConfiguracoesNFe& c = nfe.Configuracoes();
+    TGeralConfNFe& geral = c.Geral();
+    geral.SetModeloDF(moNFCe);
+    geral.VersaoDF = ve400;
+    geral.SetSSLLib(libWinCrypt);
+    geral.SetSSLCryptLib(cryWinCrypt);
+    geral.SetSSLHttpLib(httpWinINet);
+    geral.SetSSLXmlSignLib(xsMsXml);
+    geral.Salvar = true;
+    geral.VersaoQRCode = veqr200;
+    c.WebServices().SetSSLType(LT_TLSv1_2);
+}
+
+}  // namespace qvx::issuing

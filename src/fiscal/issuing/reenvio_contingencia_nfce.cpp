@@ -1,0 +1,67 @@
+#include "fiscal/issuing/reenvio_contingencia_nfce.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QTextStream>
+#include <QUrl>
+
+#include "fiscal/issuing/gerar_nfce.h"
+#include "platform/environment.h"
+#include "platform/prompt.h"
+#include "shell/rec_proj.h"
+
+namespace qvx::issuing {
+
+ResultadoReenvioContingencia EnviaNFCeContingencia(const QVector<VendaContingencia>& vendas)
+{
+    ResultadoReenvioContingencia resultado;
+    QStringList linhas;
+    int falhas = 0;
+    for (const VendaContingencia& v : vendas) {
+        if (v.status_envio_sefaz != 3 || v.sat_cancelado)
+            continue;
+        GerarNFCe gerador;
+        bool ok = false;
+        try {
+            ok = gerador.TransmitirContingencia(v.id_venda, RecProj.iEmp);
+        } catch (const std::exception& e) {
+            gerador.mensagem = QString::fromUtf8(e.what());
+        }
+        if (ok)
+            linhas << QStringLiteral("Venda %1, Chave %2 . OK!").arg(v.id_venda).arg(v.chave_acesso);
+        else
+            linhas << QStringLiteral("Venda %1, Chave %2 . Erro : %3").arg(v.id_venda).arg(v.chave_acesso, gerador.mensagem);
+        falhas += ok ? 0 : 1;
+        ++resultado.qtdeNotas;
+    }
+    resultado.semFalhas = falhas == 0;
+    if (resultado.qtdeNotas == 0)
+        return resultado;
+
+    const QString pasta = environment::pathUnderBase(QStringLiteral("NFCe/NFCeContingencia"));
+    QDir().mkpath(pasta);
+    const QString log = pasta + QStringLiteral("/log_transmissao")
+                        + environment::now().toString(QStringLiteral("dd_MM_yyyy_HH_mm")) + QStringLiteral(".txt");
+    QFile arquivo(log);
+    if (arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        QTextStream saida(&arquivo);
+        for (const QString& linha : linhas)
+            saida << linha << '\n';
+    }
+    if (falhas > 0
+        && prompt().ask(QStringLiteral("Erros ao transmitir NFCe's. Foi criado um arquivo  de log contendo os erros "
+                                       "encontrados. Gostaria de abrir o arquivo a seguir?\r\n")
+                            + log,
+                        kTituloAtencao, PromptButtons::SimNao, PromptAnswer::Nao, PromptIcon::Aviso)
+               == PromptAnswer::Sim)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(log));
+    return resultado;
+}
+
+void RegistraReenvioContingenciaNFCe()
+{
+    RegistraReenvioContingencia([](const QVector<VendaContingencia>& vendas) { return issuing::EnviaNFCeContingencia(vendas); });
+}
+
+}  // namespace qvx::issuing

@@ -1,0 +1,138 @@
+#include "fiscal/issuing/registro_emissao_nfce.h"
+
+#include "shell/db/connection.h"
+
+namespace qvx::issuing {
+namespace {
+
+QString textoEstado(EstadoEmissao estado)
+{
+    switch (estado) {
+    case EstadoEmissao::Autorizada: return QStringLiteral("autorizada");
+    case EstadoEmissao::Offline: return QStringLiteral("offline");
+    default: return QStringLiteral("pendente");
+    }
+}
+
+EstadoEmissao estadoDe(const QString& texto)
+{
+    if (texto == QLatin1String("autorizada"))
+        return EstadoEmissao::Autorizada;
+    if (texto == QLatin1String("offline"))
+        return EstadoEmissao::Offline;
+    return EstadoEmissao::Pendente;
+}
+
+db::Params chaveDe(const RegistroEmissaoNFCe& r)
+{
+    return {{QStringLiteral("empresa"), r.id_empresa}, {QStringLiteral("venda"), r.id_venda}};
+}
+
+}  // namespace
+
+std::optional<RegistroEmissaoNFCe> LerRegistroEmissao(db::Connection& conexao, int id_venda, int id_empresa)
+{
+    const db::Result r = conexao.exec(
+        QStringLiteral("select serie, numero, chave, coalesce(chave_anterior, ''), emissao, tp_emis, estado, gravada"
+                       "  from nfce_emissao where id_empresa = :empresa and id_venda = :venda"),
+        {{QStringLiteral("empresa"), id_empresa}, {QStringLiteral("venda"), id_venda}});
+    if (r.rowCount() == 0)
+        return std::nullopt;
+    RegistroEmissaoNFCe e;
+    e.id_empresa = id_empresa;
+    e.id_venda = id_venda;
+    e.serie = r.value(0, 0).toInt();
+    e.numero = r.value(0, 1).toInt();
+    e.chave = r.text(0, 2);
+    e.chave_anterior = r.text(0, 3);
+    e.emissao = r.value(0, 4).toDateTime();
+    e.contingencia = r.value(0, 5).toInt() == 9;
+    e.estado = estadoDe(r.text(0, 6));
+    e.gravada = r.value(0, 7).toBool();
+    return e;
+}
+
+int ProximoNumeroNFCe(db::Connection& conexao, int id_empresa, int serie)
+{
+    const db::Params p{{QStringLiteral("empresa"), id_empresa}, {QStringLiteral("serie"), serie}};
+    const db::Result contador = conexao.exec(
+        QStringLiteral("select coalesce(numero_nfce, 0) from empresas where emp_001 = :empresa for update"), p);
+    if (contador.rowCount() == 0)
+        throw std::runtime_error(QStringLiteral("Empresa %1 não encontrada.").arg(id_empresa).toStdString());
+    const db::Result maior = conexao.exec(
+        QStringLiteral("select coalesce(max(numero), 0) from nfce_emissao where id_empresa = :empresa and serie = :serie"),
+        p);
+    return std::max(contador.value(0, 0).toInt(), maior.value(0, 0).toInt()) + 1;
+}
+
+RegistroEmissaoNFCe RegistraTentativa(db::Connection& conexao, int id_venda, int id_empresa, int serie,
+                                      bool contingencia,
+                                      const std::function<DocumentoNumerado(int numero)>& documento)
+{
+    db::Transaction t(conexao);
+    RegistroEmissaoNFCe r;
+    r.id_empresa = id_empresa;
+    r.id_venda = id_venda;
+    r.serie = serie;
+    r.numero = ProximoNumeroNFCe(conexao, id_empresa, serie);
+    const DocumentoNumerado d = documento(r.numero);
+    r.chave = d.chave;
+    r.emissao = d.emissao;
+    r.contingencia = contingencia;
+    r.estado = EstadoEmissao::Pendente;
+    conexao.exec(QStringLiteral("insert into nfce_emissao (id_empresa, id_venda, serie, numero, chave, emissao, tp_emis, estado)"
+                                " values (:empresa, :venda, :serie, :numero, :chave, :emissao, :tp, 'pendente')"),
+                 {{QStringLiteral("empresa"), id_empresa},
+                  {QStringLiteral("venda"), id_venda},
+                  {QStringLiteral("serie"), serie},
+                  {QStringLiteral("numero"), r.numero},
+                  {QStringLiteral("chave"), r.chave},
+                  {QStringLiteral("emissao"), r.emissao},
+                  {QStringLiteral("tp"), contingencia ? 9 : 1}});
+    t.commit();
+    return r;
+}
+
+void TrocaPorContingencia(db::Connection& conexao, RegistroEmissaoNFCe& registro, const QString& chave,
+                          const QDateTime& emissao)
+{
+    db::Params p = chaveDe(registro);
+    p.set(QStringLiteral("chave"), chave).set(QStringLiteral("anterior"), registro.chave).set(QStringLiteral("emissao"), emissao);
+    conexao.exec(QStringLiteral("update nfce_emissao set chave_anterior = :anterior, chave = :chave, emissao = :emissao,"
+                                " tp_emis = 9 where id_empresa = :empresa and id_venda = :venda"),
+                 p);
+    registro.chave_anterior = registro.chave;
+    registro.chave = chave;
+    registro.emissao = emissao;
+    registro.contingencia = true;
+}
+
+void MarcaEstado(db::Connection& conexao, RegistroEmissaoNFCe& registro, EstadoEmissao estado)
+{
+    db::Params p = chaveDe(registro);
+    p.set(QStringLiteral("estado"), textoEstado(estado));
+    conexao.exec(QStringLiteral("update nfce_emissao set estado = :estado where id_empresa = :empresa and id_venda = :venda"), p);
+    registro.estado = estado;
+}
+
+void TrocaChave(db::Connection& conexao, RegistroEmissaoNFCe& registro, const QString& chave,
+                const QDateTime& emissao, bool contingencia)
+{
+    db::Params p = chaveDe(registro);
+    p.set(QStringLiteral("chave"), chave).set(QStringLiteral("emissao"), emissao).set(QStringLiteral("tp"), contingencia ? 9 : 1);
+    conexao.exec(QStringLiteral("update nfce_emissao set chave = :chave, emissao = :emissao, tp_emis = :tp,"
+                                " chave_anterior = null where id_empresa = :empresa and id_venda = :venda"),
+                 p);
+    registro.chave = chave;
+    registro.emissao = emissao;
+    registro.contingencia = contingencia;
+    registro.chave_anterior.clear();
+}
+
+void ApagaTentativa(db::Connection& conexao, const RegistroEmissaoNFCe& registro)
+{
+    conexao.exec(QStringLiteral("delete from nfce_emissao where id_empresa = :empresa and id_venda = :venda"),
+                 chaveDe(registro));
+}
+
+}  // namespace qvx::issuing

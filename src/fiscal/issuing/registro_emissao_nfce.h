@@ -1,0 +1,59 @@
+#pragma once
+// The issuer's record of a sale's NFC-e attempt (table nfce_emissao): the number is taken
+// with the company row locked, in the short transaction that records the attempt, so two
+// terminals never give one number twice, and a sale is answered from its record.
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "sales/emissao/emissor_fiscal.h"
+
+namespace qvx::db {
+class Connection;
+}
+
+namespace qvx::issuing {
+
+struct RegistroEmissaoNFCe {
+    int id_empresa = 0;
+    int id_venda = 0;
+    int serie = 0;
+    int numero = 0;
+    QString chave;
+    QString chave_anterior;
+    QDateTime emissao;
+    bool contingencia = false;  // tpEmis 9
+    EstadoEmissao estado = EstadoEmissao::Nenhuma;
+    bool gravada = false;
+};
+
+std::optional<RegistroEmissaoNFCe> LerRegistroEmissao(db::Connection& conexao, int id_venda, int id_empresa);
+
+// The next number of the series: the greater of the company's counter and the numbers held,
+// plus one. Call inside a transaction: the company row stays locked until it ends.
+int ProximoNumeroNFCe(db::Connection& conexao, int id_empresa, int serie);
+
+// In one transaction: locks the company, takes the number, lets `documento` build the
+// document with it (returning its key and emission time) and records the attempt as
+// pending. The document's own errors leave nothing recorded.
+struct DocumentoNumerado {
+    QString chave;
+    QDateTime emissao;
+};
+RegistroEmissaoNFCe RegistraTentativa(db::Connection& conexao, int id_venda, int id_empresa, int serie,
+                                      bool contingencia,
+                                      const std::function<DocumentoNumerado(int numero)>& documento);
+
+// An offline issue of a pending attempt: the same number under the new key, the old key kept.
+void TrocaPorContingencia(db::Connection& conexao, RegistroEmissaoNFCe& registro, const QString& chave,
+                          const QDateTime& emissao);
+void MarcaEstado(db::Connection& conexao, RegistroEmissaoNFCe& registro, EstadoEmissao estado);
+// The key the authority holds for the number (a duplicate settled through the earlier key).
+void TrocaChave(db::Connection& conexao, RegistroEmissaoNFCe& registro, const QString& chave,
+                const QDateTime& emissao, bool contingencia);
+// The attempt is gone: refused, or certainly never sent. Its number is free again.
+void ApagaTentativa(db::Connection& conexao, const RegistroEmissaoNFCe& registro);
+
+}  // namespace qvx::issuing
