@@ -3,6 +3,7 @@
 #include "fiscal/issuing/acoes_fiscais.h"
 #include "fiscal/issuing/gerador_sat.h"
 #include "fiscal/issuing/gerar_nfce.h"
+#include "fiscal/issuing/telas_consulta_fiscal.h"
 #include "fiscal/printouts/extratos_cfe.h"
 #include "fiscal/printouts/qvx_danfce_fortes.h"
 #include "registers/telas_registros.h"
@@ -55,6 +56,7 @@ void registrarTelas()
         danfce->LarguraBobina = 280;
         return danfce;
     });
+    issuing::registrarTelaConsultaFiscal(ScreenRegistry::instance());
     balcao::registrarTelas(ScreenRegistry::instance());
     restaurante::registrarServicos();
     registrarEmissores();
