@@ -1,9 +1,7 @@
 #include "fiscal/issuing/frm_cons_venda_sat.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -14,7 +12,6 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTableWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "fiscal/issuing/perfil_nfce.h"

@@ -66,8 +66,9 @@ private:
     const VendaFiscal* vendaSelecionada();
     // The CF-e file of a SAT or MF-e sale; empty, after telling the user, when it is missing.
     QString arquivoCFe(const VendaFiscal& venda);
-    // Cancels by the document's kind; true when the sale was cancelled.
+    // The document's cancellation by its kind, then the sale's with every reversal.
     void cancela(const VendaFiscal& venda, int id_usuario, const QString& justificativa);
+    // CancelaVenda with the cash, stock and store-credit reversals; true when cancelled.
     bool cancelaVenda(const VendaFiscal& venda, int id_usuario, const QString& justificativa);
 
     std::unique_ptr<OperacoesFiscaisConsole> operacoes_;
