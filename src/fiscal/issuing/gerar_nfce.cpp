@@ -122,14 +122,14 @@ bool recusada(TQvxNFe& nfe, const NotaFiscal& nota)
     return naoAceita(nfe.WebServices().Enviar.cStat) || naoAceita(nota.cStat());
 }
 
-struct DadosSale {
+struct DadosFiscaisVenda {
     QDateTime emissao;
     QString chave;
     bool contingencia = false;
     bool enviada = false;
 };
 
-DadosSale dadosFiscaisDaVenda(int id_venda, int id_empresa)
+DadosFiscaisVenda dadosFiscaisDaVenda(int id_venda, int id_empresa)
 {
     const db::Result r = db::mainConnection().exec(
         QStringLiteral("select ven_037, coalesce(ven_038, ''), nfce_contingencia, nfce_contingencia_enviada"
@@ -373,15 +373,19 @@ bool GerarNFCe::Autorizar(int venda, int empresa, bool em_contingencia)
     mensagem = QStringLiteral("Erro desconhecido (Erro na função)");
     db::Connection& con = db::mainConnection();
     auto registro = LerRegistroEmissao(con, venda, empresa);
+    const bool emitida = registro && registro->estado != EstadoEmissao::Pendente;
+    if (emitida && registro->gravada) {
+        codigoRet = 0;
+        mensagem.clear();
+        return true;
+    }
 
     TNFCe componente;
     Emissao emissao(*this, componente);
-    if (registro && registro->estado != EstadoEmissao::Pendente) {
-        // issued already: nothing is sent; a write-back that failed is done now
+    if (emitida) {
+        // issued already: nothing is sent; the write-back that failed is done now
         codigoRet = 0;
         mensagem.clear();
-        if (registro->gravada)
-            return true;
         NotaFiscal& nota = componente.carrega(caminhoDoRegistro(componente.pastas, *registro));
         return emissao.gravaResultado(nota.NFe(), *registro);
     }
@@ -420,7 +424,7 @@ bool GerarNFCe::TransmitirContingencia(int venda, int empresa)
     id_empresa = empresa;
     codigoRet = -1;
     mensagem.clear();
-    const DadosSale dados = dadosFiscaisDaVenda(venda, empresa);
+    const DadosFiscaisVenda dados = dadosFiscaisDaVenda(venda, empresa);
     TNFCe componente;
     ForcaConfiguracaoEnvio(*componente.nfe);
     componente.documentosEm(componente.pastas.venda);
@@ -473,7 +477,7 @@ bool GerarNFCe::Cancelar(int venda, int empresa, const QString& justificativa)
     id_empresa = empresa;
     codigoRet = -1;
     mensagem.clear();
-    const DadosSale dados = dadosFiscaisDaVenda(venda, empresa);
+    const DadosFiscaisVenda dados = dadosFiscaisDaVenda(venda, empresa);
     TNFCe componente;
     const QString caminho = CaminhoDocumentoNFCe(componente.pastas.venda, dados.emissao, dados.chave);
     if (!QFile::exists(caminho)) {
@@ -509,12 +513,17 @@ bool GerarNFCe::Cancelar(int venda, int empresa, const QString& justificativa)
     mensagem = q(resultado.xMotivo);
     if (codigoRet != 135)
         return false;
+    // the cancellation is the sale's before anything else can fail; the printout and the
+    // file move only report their failures
+    const QString protocolo = q(resultado.nProt);
+    db::mainConnection().exec(
+        QStringLiteral("update venda set ven_036 = '', ven_034 = :protocolo where ven_001 = :venda and emp_001 = :empresa"),
+        {{QStringLiteral("protocolo"), protocolo}, {QStringLiteral("venda"), venda}, {QStringLiteral("empresa"), empresa}});
     try {
         componente.nfe->ImprimirEvento();
-    } catch (const std::exception&) {
-        // the cancellation stands without its printout
+    } catch (const std::exception& e) {
+        mensagem += QStringLiteral("\r\nFalha ao imprimir o cancelamento: ") + QString::fromUtf8(e.what());
     }
-    const QString protocolo = q(resultado.nProt);
     const QString arquivo = q(resultado.NomeArquivo);
     if (!arquivo.isEmpty() && QFile::exists(arquivo)) {
         const QString destino =
@@ -524,10 +533,9 @@ bool GerarNFCe::Cancelar(int venda, int empresa, const QString& justificativa)
         QFile::remove(copia);
         if (QFile::copy(arquivo, copia))
             QFile::remove(arquivo);
+        else
+            mensagem += QStringLiteral("\r\nO arquivo do cancelamento não foi copiado para ") + destino;
     }
-    db::mainConnection().exec(
-        QStringLiteral("update venda set ven_036 = '', ven_034 = :protocolo where ven_001 = :venda and emp_001 = :empresa"),
-        {{QStringLiteral("protocolo"), protocolo}, {QStringLiteral("venda"), venda}, {QStringLiteral("empresa"), empresa}});
     return true;
 }
 
@@ -538,7 +546,7 @@ bool GerarNFCe::Imprimir(int venda, int empresa, bool imprimir_pdf, const QStrin
     codigoRet = -1;
     mensagem.clear();
     try {
-        const DadosSale dados = dadosFiscaisDaVenda(venda, empresa);
+        const DadosFiscaisVenda dados = dadosFiscaisDaVenda(venda, empresa);
         TNFCe componente;
         const bool pendente = dados.contingencia && !dados.enviada;
         const QString caminho = CaminhoDocumentoNFCe(pendente ? componente.pastas.contingencia : componente.pastas.venda,

@@ -6,6 +6,8 @@
 
 #include "fiscal/issuing/aritmetica_venda.h"
 #include "fiscal/issuing/dados_venda.h"
+#include "fiscal/issuing/documento_nfce.h"
+#include "fiscal/nfe/model/nfe.h"
 #include "support/dados_negocio.h"
 #include "support/test_database.h"
 
@@ -205,6 +207,68 @@ TEST(AritmeticaVenda, ASaleThatCannotBeApportionedIsRefusedWithAMessage)
         SCOPED_TRACE(c.nome);
         try {
             CalculaVenda(c.dados);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.mensagem), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(DocumentoNFCe, TheFiguresGoIntoTheDocumentAndBadRegisterDataIsNamed)
+{
+    DadosVenda d = venda({item(1, "1", "10.00")});
+    d.produtos[0].ICMS_Origem = QStringLiteral("0");
+    d.cabecalho.EMIT_UF = QStringLiteral("SP");
+    d.cabecalho.EMIT_CEP = QStringLiteral("01001000");
+    d.cabecalho.EMIT_CODMUNICIP_IBGE = QStringLiteral("3550308");
+    d.pagtos = {{10, v("0"), v("10.00"), 999, 1}};
+    issuing::IdentificacaoNFCe id;
+    id.numero = 7;
+    id.emissao = EncodeDateTime(2026, 1, 31, 23, 59, 59);
+
+    TNFe nfe;
+    PreencheNFCe(nfe, d.cabecalho, CalculaVenda(d), id);
+    EXPECT_EQ(nfe.Ide.nNF, 7);
+    EXPECT_EQ(nfe.Ide.tpEmis, teNormal);
+    EXPECT_EQ(nfe.Det[0].Imposto.ICMS.CSOSN, csosn102);
+    EXPECT_TRUE(nfe.Det[0].Imposto.ICMS.vBC.isZero()) << "no ICMS, no base";
+    EXPECT_EQ(nfe.Det[0].Prod.cEAN, "SEM GTIN");
+    EXPECT_EQ(nfe.pag[0].tPag, fpOutro);
+    EXPECT_EQ(nfe.Emit.EnderEmit.CEP, 1001000);
+    EXPECT_EQ(nfe.Dest.EnderDest.UF, "SP") << "a consumer without a state takes the issuer's";
+
+    id.contingencia = true;
+    id.justificativaContingencia = QStringLiteral("Problemas com a conexão de internet");
+    TNFe offline;
+    PreencheNFCe(offline, d.cabecalho, CalculaVenda(d), id);
+    EXPECT_EQ(offline.Ide.tpEmis, teOffLine);
+    EXPECT_EQ(offline.Ide.xJust, "Problemas com a conexão de internet");
+
+    struct Caso {
+        const char* nome;
+        std::function<void(DadosVenda&)> altera;
+        const char* mensagem;
+    };
+    for (const Caso& c :
+         {Caso{"CEP", [](DadosVenda& x) { x.cabecalho.EMIT_CEP = QStringLiteral("01001-000"); },
+               "CEP do emitente inválido: \"01001-000\""},
+          Caso{"município", [](DadosVenda& x) { x.cabecalho.EMIT_CODMUNICIP_IBGE = QString(); },
+               "Código IBGE do município do emitente inválido: \"\""},
+          Caso{"município do consumidor", [](DadosVenda& x) { x.cabecalho.CODMUNICIP_IBGE = QStringLiteral("35A"); },
+               "Código IBGE do município do consumidor inválido: \"35A\""},
+          Caso{"origem", [](DadosVenda& x) { x.produtos[0].ICMS_Origem = QStringLiteral("9"); },
+               "Origem do Produto não cadastrado [9]."},
+          Caso{"CSOSN", [](DadosVenda& x) { x.produtos[0].ICMS_CSOSN = QStringLiteral("104"); },
+               "CST/CSOSN do Produto não cadastrado [104]."},
+          Caso{"PIS", [](DadosVenda& x) { x.produtos[0].PIS_CST = QString(); }, "PIS CST do Produto não cadastrado [00]."},
+          Caso{"COFINS", [](DadosVenda& x) { x.produtos[0].COFINS_CST = QStringLiteral("10"); },
+               "COFINS CST do Produto não cadastrado [10]."}}) {
+        SCOPED_TRACE(c.nome);
+        DadosVenda errado = d;
+        c.altera(errado);
+        TNFe documento;
+        try {
+            PreencheNFCe(documento, errado.cabecalho, CalculaVenda(errado), id);
             ADD_FAILURE() << "accepted";
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find(c.mensagem), std::string::npos) << e.what();

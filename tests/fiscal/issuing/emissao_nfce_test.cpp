@@ -272,8 +272,16 @@ TEST_F(EmissaoNFCe, AnOnlineIssueStoresTheAuthorisedDocumentWritesTheSaleAndIsAn
 TEST_F(EmissaoNFCe, TheReprintFindsTheDocumentOfItsEmissionMonthAndThePdfTakesTheNameAsked)
 {
     venda(11);
+    // built a second before midnight, recorded after it
+    auto leituras = std::make_shared<int>(0);
+    RelogioDFe::definir([leituras] {
+        return (*leituras)++ == 0 ? EncodeDateTime(2026, 1, 31, 23, 59, 59) : EncodeDateTime(2026, 2, 1, 0, 0, 1);
+    });
     GerarNFCe gerador;
     ASSERT_TRUE(gerador.Autorizar(11, 1, false)) << gerador.mensagem.toStdString();
+    EXPECT_GT(*leituras, 0);
+    EXPECT_EQ(momento("select ven_037 from venda where ven_001 = 11"), QDateTime(QDate(2026, 1, 31), QTime(23, 59, 59)));
+    ASSERT_TRUE(QFile::exists(t(arquivo("NFCeVenda", chaveDa(11)))));
     // the DANFCe of the program, to a PDF
     issuing::RegistraDANFCe([] {
         auto d = std::make_unique<TQvxNFeDANFCeFortes>();
