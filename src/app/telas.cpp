@@ -12,11 +12,9 @@
 #include "sales/caixa/telas_caixa.h"
 #include "sales/devolucoes/telas_devolucoes.h"
 #include "sales/ecf/telas_ecf.h"
-#include "sales/emissao/emissor_fiscal.h"
 #include "sales/fechamento/telas_fechamento.h"
 #include "sales/orcamentos/telas_orcamentos.h"
 #include "sales/pdv/telas_pdv.h"
-#include "sales/seletores/rota_fiscal.h"
 #include "shell/configuracao/frm_configuracao.h"
 #include "shell/exportacao/acoes_exportacao.h"
 #include "shell/login/servicos_login.h"
@@ -24,16 +22,6 @@
 #include "shell/users/frm_cons_usuarios.h"
 
 namespace qvx {
-namespace {
-
-// The fiscal issuers of the closings, with the printouts they print through.
-void registrarEmissores()
-{
-    printouts::InstalaExtratosCFeImpressos();
-    RegistraEmissorFiscal(kRotaSat, [] { return std::make_unique<issuing::GerarCFe>(); });
-}
-
-}  // namespace
 
 void registrarTelas()
 {
@@ -57,9 +45,9 @@ void registrarTelas()
         return danfce;
     });
     issuing::registrarTelaConsultaFiscal(ScreenRegistry::instance());
+    issuing::RegistraEmissaoCFe([] { return std::make_unique<printouts::ExtratosCFeImpressos>(); });
     balcao::registrarTelas(ScreenRegistry::instance());
     restaurante::registrarServicos();
-    registrarEmissores();
 }
 
 }  // namespace qvx

@@ -7,6 +7,7 @@
 #include "fiscal/issuing/const_sat.h"
 #include "fiscal/issuing/dados_venda.h"
 #include "platform/prompt.h"
+#include "sales/seletores/rota_fiscal.h"
 #include "shell/db/connection.h"
 #include "shell/db/result.h"
 #include "shell/ufuncoes.h"
@@ -146,6 +147,12 @@ void AtualizarDadosVendaCFe(db::Connection& conexao, const DadosVenda& dados, cf
 }
 
 }  // namespace
+
+void RegistraEmissaoCFe(FabricaExtratosCFe extratos)
+{
+    InstalaExtratosCFe(std::move(extratos));
+    RegistraEmissorFiscal(kRotaSat, [] { return std::make_unique<GerarCFe>(); });
+}
 
 VendaCalculada CalculaVendaCFe(const DadosVenda& dados)
 {

@@ -12,9 +12,14 @@
 #include <QString>
 
 #include "fiscal/issuing/aritmetica_venda.h"
+#include "fiscal/issuing/extrato_cfe.h"
 #include "sales/emissao/emissor_fiscal.h"
 
 namespace qvx::issuing {
+
+// The CF-e issuer on the SAT route of the closings, with the extract printers it prints
+// through (printouts sit above issuing).
+void RegistraEmissaoCFe(FabricaExtratosCFe extratos);
 
 class GerarCFe : public EmissorFiscal {
 public:

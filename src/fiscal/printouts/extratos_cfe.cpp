@@ -31,9 +31,4 @@ TQvxSATExtrato& ExtratosCFeImpressos::ExtratoPagina(const issuing::OpcoesExtrato
     return *pagina_;
 }
 
-void InstalaExtratosCFeImpressos()
-{
-    issuing::InstalaExtratosCFe([] { return std::make_unique<ExtratosCFeImpressos>(); });
-}
-
 }  // namespace qvx::printouts

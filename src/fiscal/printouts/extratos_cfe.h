@@ -1,6 +1,6 @@
 #pragma once
 // The CF-e extract printers the CF-e requests of issuing print with: the ESC/POS extract and
-// the page extract, installed into issuing by src/app.
+// the page extract, which src/app gives issuing's CF-e issuer.
 
 #include <memory>
 
@@ -19,8 +19,5 @@ private:
     std::unique_ptr<TQvxSATExtratoESCPOS> pos_;
     std::unique_ptr<TQvxSATExtratoFortes> pagina_;
 };
-
-// Installs ExtratosCFeImpressos as issuing's maker of extracts.
-void InstalaExtratosCFeImpressos();
 
 }  // namespace qvx::printouts

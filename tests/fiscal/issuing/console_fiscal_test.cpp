@@ -493,7 +493,7 @@ TEST_F(ConsoleFiscal, ReprintAndMailByTheKindOfDocument)
 TEST_F(ConsoleFiscal, MailedCFeIsThePageExtractOfTheFileOfItsMonth)
 {
     // the program's own operations and extract printers, on a CF-e the device issued
-    printouts::InstalaExtratosCFeImpressos();
+    issuing::InstalaExtratosCFe([] { return std::make_unique<printouts::ExtratosCFeImpressos>(); });
     const QString chaveCFe = QStringLiteral("35240108723218000186599000040190000011234567");
     venda(1, "SAT", QStringLiteral("'2026-11-30 23:00'"), "P", 1,
           QStringLiteral("update venda set ven_038 = '%1' where ven_001 = 1;").arg(chaveCFe));
