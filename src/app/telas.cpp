@@ -1,6 +1,7 @@
 #include "app/telas.h"
 
 #include "fiscal/issuing/acoes_fiscais.h"
+#include "fiscal/issuing/emissor_ecf.h"
 #include "fiscal/issuing/gerador_sat.h"
 #include "fiscal/issuing/gerar_nfce.h"
 #include "fiscal/issuing/telas_consulta_fiscal.h"
@@ -46,6 +47,7 @@ void registrarTelas()
     });
     issuing::registrarTelaConsultaFiscal(ScreenRegistry::instance());
     issuing::RegistraEmissaoCFe([] { return std::make_unique<printouts::ExtratosCFeImpressos>(); });
+    issuing::RegistraEmissorECF();
     balcao::registrarTelas(ScreenRegistry::instance());
     restaurante::registrarServicos();
 }

@@ -27,8 +27,8 @@ EcfVirtual::EcfVirtual()
 {
     aliquotas = {{QStringLiteral("01"), 'T', 18.00, 0}, {QStringLiteral("02"), 'T', 12.00, 0},
                  {QStringLiteral("03"), 'S', 5.00, 0}};
-    formas = {{QStringLiteral("01"), QStringLiteral("Dinheiro"), 0}, {QStringLiteral("02"), QStringLiteral("Cartao"), 0},
-              {QStringLiteral("03"), QStringLiteral("Cheque"), 0}};
+    formas = {{QStringLiteral("1"), QStringLiteral("Dinheiro"), 0}, {QStringLiteral("2"), QStringLiteral("Cartao"), 0},
+              {QStringLiteral("3"), QStringLiteral("Cheque"), 0}};
 }
 
 QStringList EcfVirtual::nomesComandos() const

@@ -14,15 +14,13 @@
 #include "platform/prompt.h"
 #include "platform/scope_guard.h"
 #include "sales/ecf/configuracao_ecf_terminal.h"
+#include "sales/ecf/respostas_tef.h"
 #include "shell/rec_proj.h"
 
 namespace qvx::ecf {
 namespace {
 
 QString s(const char* texto) { return QString::fromUtf8(texto); }
-
-// The manager's question that this window always answers No.
-const char* const kPerguntaOutrasFormas = "Gostaria de continuar a transação com outra(s) forma(s) de pagamento ?";
 
 }  // namespace
 
@@ -188,20 +186,14 @@ void TfrmPDVMenuFiscalECF::ligaEventosTEF()
             });
     };
     tef.OnComandaECFSubtotaliza = [this](double valor) {
-        return comandoImpressora(QStringLiteral("Subtotaliza: DescAcre: ") + QString::number(valor, 'f', 2), [&] {
-            if (naoFiscal())
-                QvxECF->SubtotalizaNaoFiscal(valor, RecProj.sInfoDevSistema1);
-            else
-                QvxECF->SubtotalizaCupom(valor, RecProj.sInfoDevSistema1);
-        });
+        return comandoImpressora(QStringLiteral("Subtotaliza: DescAcre: ") + QString::number(valor, 'f', 2),
+                                 [&] { SubtotalizaECF(*QvxECF, valor, RecProj.sInfoDevSistema1); });
     };
     tef.OnInfoECF = [this](InfoECF informacao) { return infoECF(informacao); };
     tef.OnExibeMsg = [this](OperacaoMensagem operacao, const QString& texto) {
         return exibeMensagem(operacao, texto);
     };
 }
-
-bool TfrmPDVMenuFiscalECF::naoFiscal() { return QvxECF->Estado() == EstadoECF::estNaoFiscal; }
 
 int TfrmPDVMenuFiscalECF::comandoImpressora(const QString& linha, const std::function<void()>& comando)
 {
@@ -219,81 +211,21 @@ int TfrmPDVMenuFiscalECF::comandoImpressora(const QString& linha, const std::fun
 
 int TfrmPDVMenuFiscalECF::comandaECF(OperacaoECF operacao)
 {
-    const QString& banner = RecProj.sInfoDevSistema1;
-    return comandoImpressora(QStringLiteral("ComandaECF: ") + NomeOperacaoECF(operacao), [&] {
-        switch (operacao) {
-        case OperacaoECF::opeAbreGerencial:
-            QvxECF->AbreRelatorioGerencial();
-            break;
-        case OperacaoECF::opeFechaGerencial:
-        case OperacaoECF::opeFechaVinculado:
-            QvxECF->FechaRelatorio();
-            break;
-        case OperacaoECF::opePulaLinhas:
-            QvxECF->PulaLinhas(QvxECF->LinhasEntreCupons());
-            QvxECF->CortaPapel();
-            Espera(200);
-            break;
-        case OperacaoECF::opeSubTotalizaCupom:
-            if (naoFiscal())
-                QvxECF->SubtotalizaNaoFiscal(0, banner);
-            else
-                QvxECF->SubtotalizaCupom(0, banner);
-            break;
-        case OperacaoECF::opeFechaCupom:
-            if (naoFiscal())
-                QvxECF->FechaNaoFiscal(banner);
-            else
-                QvxECF->FechaCupom(banner);
-            break;
-        case OperacaoECF::opeCancelaCupom:
-            if (naoFiscal())
-                QvxECF->CancelaNaoFiscal();
-            else
-                QvxECF->CancelaCupom();
-            break;
-        case OperacaoECF::opeImprimePagamentos:
-            break;
-        }
-    });
+    return comandoImpressora(QStringLiteral("ComandaECF: ") + NomeOperacaoECF(operacao),
+                             [&] { ExecutaOperacaoECF(*QvxECF, operacao, RecProj.sInfoDevSistema1); });
 }
 
 QString TfrmPDVMenuFiscalECF::infoECF(InfoECF informacao)
 {
     log_tef << QStringLiteral("InfoECF: %1").arg(static_cast<int>(informacao));
-    if (!QvxECF->Ativo()) {
-        try {
-            QvxECF->Ativar();
-        } catch (const std::exception&) {
-            const bool semEstado = tipo_tef == GerenciadorTEF::gpCliSiTef || tipo_tef == GerenciadorTEF::gpVeSPague;
-            if (!QvxTEFD->Inicializado(tipo_tef) && informacao == InfoECF::ineEstadoECF && semEstado)
-                return QStringLiteral("R");
-            throw;
-        }
-    }
-    switch (informacao) {
-    case InfoECF::ineSubTotal:
-        return QString::number(QvxECF->Subtotal() - QvxECF->TotalPago(), 'f', 2);
-    case InfoECF::ineTotalAPagar:
-        return QStringLiteral("0");
-    case InfoECF::ineEstadoECF:
-        break;
-    }
-    switch (QvxECF->Estado()) {
-    case EstadoECF::estLivre: return QStringLiteral("L");
-    case EstadoECF::estVenda: return QStringLiteral("V");
-    case EstadoECF::estPagamento: return QStringLiteral("P");
-    case EstadoECF::estRelatorio: return QStringLiteral("R");
-    case EstadoECF::estNaoFiscal: return QStringLiteral("N");
-    default: return QStringLiteral("O");
-    }
+    return RespondeInfoECF(*QvxECF, *QvxTEFD, tipo_tef, informacao);
 }
 
 PromptAnswer TfrmPDVMenuFiscalECF::exibeMensagem(OperacaoMensagem operacao, const QString& texto)
 {
     log_tef << QStringLiteral("ExibeMsg: ") + texto;
     if (operacao == OperacaoMensagem::opmYesNo) {
-        if (texto == s(kPerguntaOutrasFormas))
+        if (texto == kPerguntaOutrasFormasPagamento)
             return PromptAnswer::Nao;
         return perguntarSimNao(texto) ? PromptAnswer::Sim : PromptAnswer::Nao;
     }

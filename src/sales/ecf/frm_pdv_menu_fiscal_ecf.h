@@ -56,7 +56,6 @@ private:
     // afterwards in every case.
     void executa(const std::function<void()>& acao, bool ativaECF = true);
     IntervaloMF intervalo() const;
-    bool naoFiscal();
     int comandaECF(OperacaoECF operacao);
     int comandoImpressora(const QString& linha, const std::function<void()>& comando);
     QString infoECF(InfoECF informacao);

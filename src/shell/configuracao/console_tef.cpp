@@ -52,6 +52,7 @@ TConsoleTEF::TConsoleTEF(QWidget* parent, QComboBox* gp) : QWidget(parent), QvxT
         shGerenciadores << marcador;
         ++linha;
     }
+    grade->setColumnStretch(2, 1);
     l->addLayout(grade);
     auto* botoes = new QHBoxLayout;
     btInicializar = new QPushButton(QStringLiteral("Inicializar"), this);
