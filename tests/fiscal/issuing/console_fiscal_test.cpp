@@ -21,6 +21,9 @@
 #include "fiscal/issuing/frm_cons_venda_sat.h"
 #include "fiscal/issuing/frm_inutilizacao_nfce.h"
 #include "fiscal/printouts/extratos_cfe.h"
+#include "platform/ecf/espera.h"
+#include "platform/ecf/qvx_ecf.h"
+#include "platform/ecf/qvx_tefd.h"
 #include "platform/environment.h"
 #include "shell/email/frm_envio_email.h"
 #include "shell/rec_proj.h"
@@ -28,8 +31,10 @@
 #include "shell/users/frm_memo.h"
 #include "shell/users/senha_hash.h"
 #include "support/dados_negocio.h"
+#include "support/ecf_virtual.h"
 #include "support/scripted_modal.h"
 #include "support/scripted_prompt.h"
+#include "support/simulador_tef.h"
 #include "support/temp_terminal.h"
 #include "support/test_database.h"
 
@@ -368,7 +373,7 @@ TEST_F(ConsoleFiscal, CancelGoesToTheDocumentsOwnCancellationAndAFailureChangesN
         {"MFE", "MFE", QStringLiteral("CancelarCFe 1"), QStringLiteral("Código erro SAT/MFE: 1218\r\nRecusado")},
         {"NFCE", "NFCe", QStringLiteral("CancelarNFCe 1 ") + kJustificativa,
          QStringLiteral("Código erro NFCe: 1218\r\nRecusado")},
-        // an ECF coupon that is not the printer's last one
+        // the ECF's refusal is shown as its message alone
         {"ECF", "ECF", QStringLiteral("CancelarECF 1"), QStringLiteral("Recusado")},
     };
     for (const Caso& caso : casos) {
@@ -397,6 +402,40 @@ TEST_F(ConsoleFiscal, CancelGoesToTheDocumentsOwnCancellationAndAFailureChangesN
         EXPECT_EQ(situacao(1), 2);
         EXPECT_EQ(inteiro(QStringLiteral("select count(*) from caixaitem where id_venda = 1 and item_estornado = 1")), 1);
     }
+}
+
+TEST_F(ConsoleFiscal, ECFCouponIsCancelledOnlyWhenItIsThePrintersLast)
+{
+    // the program's own operations on the virtual fiscal printer, whose last coupon is 100
+    ecf::RegistraDriverECF([] { return std::make_unique<test::EcfVirtual>(); });
+    ecf::RegistraDriverTEFD([] { return std::make_unique<test::SimuladorTEF>(); });
+    ecf::SetEspera([](int) {});
+    venda(99, "ECF", QStringLiteral("'2026-12-10 08:00'"));
+    venda(100, "ECF", QStringLiteral("'2026-12-10 09:00'"));
+    execSql(QStringLiteral("update venda set numero_cupom = ven_001"));
+    auto form = std::make_unique<TfrmConsVendaSAT>(nullptr, CriaOperacoesFiscais());
+    form->show();
+    pesquisa(*form, "ECF");
+
+    seleciona(*form, 99);
+    autoriza(QStringLiteral("pedro"));
+    form->btCancelarCupom->click();
+    EXPECT_EQ(prompt->texts(),
+              QStringList{QStringLiteral("Não é possível cancelar pois o ECF permite apenas o cancelamento do último "
+                                         "cupom emitido, porém, esta venda não foi o último movimento no ECF.")});
+    EXPECT_EQ(situacao(99), 1);
+    EXPECT_TRUE(test::nulo(QStringLiteral("select ven_034 from venda where ven_001 = 99")));
+
+    seleciona(*form, 100);
+    autoriza(QStringLiteral("pedro"));
+    prompt->clear();
+    form->btCancelarCupom->click();
+    EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("Venda cancelada com sucesso!")});
+    EXPECT_EQ(situacao(100), 2);
+    EXPECT_EQ(test::texto(QStringLiteral("select ven_034 from venda where ven_001 = 100")), QStringLiteral("100"));
+    ecf::RegistraDriverECF({});
+    ecf::RegistraDriverTEFD({});
+    ecf::SetEspera({});
 }
 
 TEST_F(ConsoleFiscal, NeverSentOfflineNFCeIsCancelledHereAndItsPendingFileDeleted)
