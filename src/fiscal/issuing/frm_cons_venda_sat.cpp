@@ -222,8 +222,14 @@ void TfrmConsVendaSAT::btPesquisarClick()
             return;
         }
     }
+    filtro_ = filtro;
+    atualizaLista();
+}
+
+void TfrmConsVendaSAT::atualizaLista()
+{
     try {
-        vendas_ = ConsultaVendasFiscais(db::mainConnection(), filtro, RecProj.iEmp, linhaFiltro_);
+        vendas_ = ConsultaVendasFiscais(db::mainConnection(), filtro_, RecProj.iEmp, linhaFiltro_);
     } catch (const db::DbError& e) {
         mostrarErro(QStringLiteral("Erro ao pesquisar as vendas fiscais! Detalhes do erro:") + kCrLf +
                     QString::fromUtf8(e.what()));
@@ -320,7 +326,7 @@ void TfrmConsVendaSAT::btImprimirClick()
     } catch (const std::exception& e) {
         mostrarErro(QStringLiteral("Erro ao reimprimir o cupom! Detalhes do erro:") + kCrLf + QString::fromUtf8(e.what()));
     }
-    btPesquisarClick();
+    atualizaLista();
 }
 
 void TfrmConsVendaSAT::btEnviarEmailClick()
@@ -331,7 +337,7 @@ void TfrmConsVendaSAT::btEnviarEmailClick()
     const VendaFiscal v = *venda;
     if (v.sat_cancelado) {
         informar(QStringLiteral("Não é possível enviar pois este cupom foi cancelado!"));
-        btPesquisarClick();
+        atualizaLista();
         return;
     }
     const QString pasta = environment::pathUnderBase(QStringLiteral("tmp/"));
@@ -365,7 +371,7 @@ void TfrmConsVendaSAT::btEnviarEmailClick()
         executarModal(email);
         QFile::remove(pdf);
     }
-    btPesquisarClick();
+    atualizaLista();
 }
 
 void TfrmConsVendaSAT::btCancelarCupomClick()
@@ -390,7 +396,7 @@ void TfrmConsVendaSAT::btCancelarCupomClick()
         }
         cancela(venda, id_usuario, justificativa);
     }
-    btPesquisarClick();
+    atualizaLista();
 }
 
 void TfrmConsVendaSAT::cancela(const VendaFiscal& venda, int id_usuario, const QString& justificativa)
@@ -447,7 +453,7 @@ void TfrmConsVendaSAT::btEnviarContingenciaClick()
         informar(QStringLiteral("Nenhuma nota pendente para envio com esses critérios de busca!"));
     else if (resultado.semFalhas)
         informar(QStringLiteral("Notas enviadas à SEFAZ!"));
-    btPesquisarClick();
+    atualizaLista();
 }
 
 void TfrmConsVendaSAT::btInutilizacaoClick()

@@ -60,6 +60,8 @@ protected:
 
 private:
     void montaTela();
+    // The last search again, as the actions end.
+    void atualizaLista();
     void mostraVendas();
     void mostraChaves();
     // The selected row; null, after telling the user, without one.
@@ -72,6 +74,7 @@ private:
     bool cancelaVenda(const VendaFiscal& venda, int id_usuario, const QString& justificativa);
 
     std::unique_ptr<OperacoesFiscaisConsole> operacoes_;
+    FiltroVendasFiscais filtro_;
     QVector<VendaFiscal> vendas_;
     int linhaFiltro_ = -1;
     bool mostrado_ = false;

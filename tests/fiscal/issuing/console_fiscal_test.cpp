@@ -228,7 +228,7 @@ TEST_F(ConsoleFiscal, SendingStateOfEachDocumentByItsKindAndAge)
     EXPECT_FALSE(form->btEnviarContingencia->isEnabled());
 }
 
-TEST_F(ConsoleFiscal, ShowingListsTheMonthsNFCeAndLeavesSATChosen)
+TEST_F(ConsoleFiscal, ShowingListsTheMonthsNFCeLeavesSATChosenAndActionsRefreshThatList)
 {
     venda(1, "NFCE", QStringLiteral("'2026-12-01 08:00'"));
     venda(2, "NFCE", QStringLiteral("'2026-11-30 23:59'"));
@@ -239,6 +239,10 @@ TEST_F(ConsoleFiscal, ShowingListsTheMonthsNFCeAndLeavesSATChosen)
     EXPECT_EQ(ids(*form), std::set<int>{1});
     EXPECT_EQ(form->cbTipoFiscal->currentText(), QStringLiteral("SAT"));
     EXPECT_FALSE(form->btEnviarContingencia->isEnabled());
+    // an action refreshes the last search, not the one the filters now show
+    form->btImprimir->click();
+    EXPECT_EQ(ops->chamadas, QStringList{QStringLiteral("ImprimirNFCe 1 -")});
+    EXPECT_EQ(ids(*form), std::set<int>{1});
     form->cbTipoFiscal->setCurrentText(QStringLiteral("NFCe"));
     EXPECT_TRUE(form->btEnviarContingencia->isEnabled());
 }
