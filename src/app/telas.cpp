@@ -1,7 +1,9 @@
 #include "app/telas.h"
 
+#include "backoffice/relatorio_cfe_emitidos.h"
 #include "fiscal/issuing/acoes_fiscais.h"
 #include "fiscal/issuing/emissor_ecf.h"
+#include "fiscal/issuing/frm_envio_cfe.h"
 #include "fiscal/issuing/gerador_sat.h"
 #include "fiscal/issuing/gerar_nfce.h"
 #include "fiscal/issuing/telas_consulta_fiscal.h"
@@ -16,6 +18,7 @@
 #include "sales/fechamento/telas_fechamento.h"
 #include "sales/orcamentos/telas_orcamentos.h"
 #include "sales/pdv/telas_pdv.h"
+#include "sales/reimpressao/telas_reimpressao.h"
 #include "shell/configuracao/frm_configuracao.h"
 #include "shell/exportacao/acoes_exportacao.h"
 #include "shell/login/servicos_login.h"
@@ -40,6 +43,8 @@ void registrarTelas()
     pdv::registrarTelas(ScreenRegistry::instance());
     ecf::registrarTelas(ScreenRegistry::instance());
     issuing::instalaAcoesFiscaisConfiguracao();
+    issuing::registrarTelaEnvioCFe(ScreenRegistry::instance());
+    backoffice::registrarRelatoriosCFe();
     issuing::RegistraEmissaoNFCe([] {
         auto danfce = std::make_unique<TQvxNFeDANFCeFortes>();
         danfce->LarguraBobina = 280;
@@ -49,6 +54,7 @@ void registrarTelas()
     issuing::RegistraEmissaoCFe([] { return std::make_unique<printouts::ExtratosCFeImpressos>(); });
     issuing::RegistraEmissorECF();
     balcao::registrarTelas(ScreenRegistry::instance());
+    reimpressao::registrarTelas(ScreenRegistry::instance());
     restaurante::registrarServicos();
 }
 

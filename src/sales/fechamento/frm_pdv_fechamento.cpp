@@ -808,16 +808,9 @@ bool TfrmPDVFechamento::ConverterNFCe(int id_venda)
         informar(QStringLiteral("A emissão de %1 não está disponível nesta versão do sistema!").arg(nomeDocumento(kRotaNfce)));
         return false;
     }
-    const bool mostraRecusa = cfg_.nfceContingencia || !cfg_.nfceSugerirContingencia;
-    try {
-        if (emissor->Autorizar(id_venda, RecProj.iEmp, cfg_.nfceContingencia))
-            return true;
-        if (mostraRecusa)
-            erroFiscal(QStringLiteral("Código erro NFCe: %1\r\n%2").arg(emissor->codigoRet).arg(emissor->mensagem));
-    } catch (const std::exception& e) {
-        erroFiscal(QStringLiteral("Problema ao gerar NFCe. Detalhes do erro:\r\n") + QString::fromUtf8(e.what()));
-    }
-    return false;
+    // the same issue as a closing's: offline when so set, or offered offline after a failure
+    cdsVenda.id_venda = id_venda;
+    return emiteDocumento(*emissor, kRotaNfce);
 }
 
 }  // namespace qvx::fechamento

@@ -9,10 +9,7 @@
 #include "sales/fechamento/fechamento_fixture.h"
 #include "sales/fechamento/frm_venda_fiado_crediario.h"
 #include "sales/fechamento/gravacao_fechamento.h"
-#include "shell/printing/impressora_pos.h"
-#include "shell/printing/locais_impressao.h"
-#include "shell/printing/perfil_impressora.h"
-#include "support/fake_printer_port.h"
+#include "sales/fechamento/impressora_caixa_falsa.h"
 
 namespace qvx::fechamento::test {
 namespace {
@@ -78,16 +75,7 @@ TEST_F(CupomFechamentoTest, TheReprintShowsTheTenderedCashAndItsChange)
     const int venda = vendaFechada({{1, 2, 21.15}}, {LinhaPagamento{kDinheiro, 50}, {}, {}});
     // the reprint screen creates the form for printing only, on a terminal with no open session
     execSql(QStringLiteral("update caixa set id_situacao = 1"));
-    PerfilImpressora perfil;
-    perfil.MODELO = 1;
-    perfil.PORTA = QStringLiteral("COM1");
-    perfil.COLUNAS = 48;
-    perfil.PAGINADECODIGO = 2;
-    perfil.TRADUZIRTAGS = true;
-    GravaPerfilImpressora(CaminhoPerfilImpressora(QStringLiteral("CAIXA")), perfil);
-    GravaIntegerConfig(QStringLiteral("CXMODOIMPCAIXA"), 1, settings::caminhoConfiguracaoTerminal());
-    QvxPosPrinter1().Desativar();
-    const auto porta = qvx::test::useFakePort(QvxPosPrinter1());
+    const auto porta = impressoraCaixaFalsa();
 
     std::unique_ptr<TfrmPDVFechamento> f(TfrmPDVFechamento::Cria(nullptr, venda, false, 0, 0, false, true));
     ASSERT_TRUE(f);

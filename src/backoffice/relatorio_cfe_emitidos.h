@@ -1,0 +1,48 @@
+#pragma once
+// The report hub's lists of fiscal coupons issued and cancelled in a period (reports 6 to 9,
+// 23 and 24: SAT, NFC-e and MF-e), each a list of the documents with their total and the
+// products' totals per CSOSN, previewed or written as PDF. The monthly fiscal archive asks
+// for them through the registry of src/fiscal/issuing.
+
+#include <QDate>
+#include <QString>
+
+#include "platform/report/document.h"
+#include "shell/db/result.h"
+
+namespace qvx::backoffice {
+
+// The two datasets of a report, by the names the report's design reads.
+struct DadosCFeEmitidos {
+    db::Result dbCFeEmitidos;       // nro_cupom, id_venda, data_emissao, nome_cliente, valor, ven_024
+    db::Result dbCFeEmitidosItens;  // cso_codigo, total
+};
+
+// True for the report numbers built here.
+bool RelatorioCFeConstruido(int indice_rel);
+
+// The documents of the login company and `tipo_fiscal` issued from the first day at 00:00
+// to the end of the last: those still valid (issued reports) or cancelled with a
+// cancellation key (cancelled reports), and their live items' totals per CSOSN.
+DadosCFeEmitidos ConsultaCFeEmitidos(int indice_rel, const QDate& data_inicial, const QDate& data_final,
+                                     const QString& tipo_fiscal);
+
+// "RELATÓRIO DE CFe EMITIDOS (SAT)", "RELATÓRIO DE CFe CANCELADOS (SAT)", ...
+QString TituloRelatorioCFe(int indice_rel, const QString& tipo_fiscal);
+
+// The built-in design on A4.
+report::Document DocumentoCFeEmitidos(const QString& sTituloRep, const QDate& data_inicial, const QDate& data_final,
+                                      const DadosCFeEmitidos& dados);
+
+// Without rows: false, and nothing written or shown (a preview says "Sem dados no período
+// selecionado!"). With `exporta_pdf` the PDF goes to `caminho_pdf` (its folder made when
+// missing, an old file replaced whole) without any dialog; otherwise the preview shows.
+// `cfop_rep` filters the invoice reports only. Throws std::invalid_argument for a number
+// not built here, ReportError when the PDF cannot be written.
+bool GeraRelatorioCFe(int indice_rel, const QDate& data_inicial, const QDate& data_final, const QString& tipo_fiscal,
+                      bool exporta_pdf, const QString& caminho_pdf, const QString& cfop_rep);
+
+// Registers every report built here with the fiscal archive's registry.
+void registrarRelatoriosCFe();
+
+}  // namespace qvx::backoffice

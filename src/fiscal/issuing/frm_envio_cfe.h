@@ -1,0 +1,63 @@
+#pragma once
+// TfrmEnvioCFe ("Envio de documentos fiscais"): sends one month's fiscal documents of one
+// kind to the accountant in one e-mail: the month folders' XML files packed into zip
+// archives, with the PDF summaries of the issued and the cancelled documents. The recipients
+// are remembered for the next time (EDEMAILENVIOCFE).
+
+#include <QDate>
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace qvx {
+class ScreenRegistry;
+}
+
+namespace qvx::issuing {
+
+struct ArquivosEnvioCFe;
+
+inline const QString kChaveEmailEnvioCFe = QStringLiteral("EDEMAILENVIOCFE");
+
+class TfrmEnvioCFe : public QDialog {
+    Q_OBJECT
+public:
+    // Proposes the month before the terminal's today (December of last year in January).
+    explicit TfrmEnvioCFe(QWidget* owner = nullptr);
+
+    void btEnviarClick();
+    void btCancelarClick();
+
+    // "Arquivos de Cupom Fiscal <type> <mm>/<yyyy> - <company>", from the chosen period and type.
+    void AtualizaAssunto();
+
+    QComboBox* cbAno = nullptr;
+    QComboBox* cbMes = nullptr;
+    QComboBox* cbTipoFiscal = nullptr;
+    QLineEdit* edDestinatario = nullptr;
+    QLineEdit* edAssunto = nullptr;
+    QPlainTextEdit* meMensagem = nullptr;
+    QPushButton* btEnviar = nullptr;
+    QPushButton* btCancelar = nullptr;
+
+private:
+    void montaTela();
+    int ano() const;
+    int mes() const;
+    bool camposPreenchidos();
+    // Steps of the sending; each false has told the user why it stopped.
+    bool relatoriosDisponiveis(const ArquivosEnvioCFe& arquivos);
+    bool geraResumos(const ArquivosEnvioCFe& arquivos, const QDate& inicio, const QDate& fim);
+    bool compacta(const ArquivosEnvioCFe& arquivos);
+    void enviaEmail(const ArquivosEnvioCFe& arquivos);
+};
+
+// The ribbon's "Envio de documentos fiscais".
+void registrarTelaEnvioCFe(ScreenRegistry& registry);
+
+}  // namespace qvx::issuing

@@ -1,0 +1,28 @@
+#pragma once
+// The summaries of the fiscal documents (issued and cancelled per period) as the monthly
+// archive asks for them. The reports live in the back office, above this library, so they
+// arrive here through this registry: src/app registers each report number it builds at
+// start-up, and a number nobody registered gives no report.
+
+#include <QDate>
+#include <QString>
+#include <functional>
+
+namespace qvx::issuing {
+
+// GeraRelatorioCFe: report `indice_rel` of `tipo_fiscal` over [data_inicial, data_final];
+// with `exporta_pdf` it writes `caminho_pdf` instead of showing a preview. `cfop_rep` "0"
+// means no CFOP filter. True when the period has data (false writes no file). May throw
+// std::exception with a Portuguese text.
+using GeradorRelatorioCFe =
+    std::function<bool(int indice_rel, const QDate& data_inicial, const QDate& data_final, const QString& tipo_fiscal,
+                       bool exporta_pdf, const QString& caminho_pdf, const QString& cfop_rep)>;
+
+// Registering a number again replaces its report; an empty one removes it.
+void RegistraRelatorioCFe(int indice_rel, GeradorRelatorioCFe gerador);
+bool RelatorioCFeRegistrado(int indice_rel);
+// The registered report of `indice_rel`; false when none is registered.
+bool GeraRelatorioCFe(int indice_rel, const QDate& data_inicial, const QDate& data_final, const QString& tipo_fiscal,
+                      bool exporta_pdf, const QString& caminho_pdf, const QString& cfop_rep);
+
+}  // namespace qvx::issuing

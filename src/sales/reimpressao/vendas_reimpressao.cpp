@@ -1,0 +1,66 @@
+#include "sales/reimpressao/vendas_reimpressao.h"
+
+#include "shell/db/connection.h"
+#include "shell/rec_proj.h"
+#include "shell/situacoes.h"
+#include "shell/tipo_venda.h"
+
+namespace qvx::reimpressao {
+namespace {
+
+constexpr TipoVenda kTipos[] = {TipoVenda::Mesa, TipoVenda::Balcao, TipoVenda::Comanda, TipoVenda::Delivery,
+                                TipoVenda::Pdv};
+
+// The type's text as the other lists show it, the texts bound.
+QString textoTipoVenda(db::Params& params)
+{
+    QString sql = QStringLiteral("case v.ven_024");
+    for (TipoVenda tipo : kTipos) {
+        const QString codigo = CodigoTipoVenda(tipo);
+        sql += QStringLiteral(" when '%1' then :texto_%1::text").arg(codigo);
+        params.set(QStringLiteral("texto_") + codigo, TextoTipoVenda(tipo));
+    }
+    params.set(QStringLiteral("texto_outro"), TextoTipoVenda(TipoVenda::Outro));
+    return sql + QStringLiteral(" else :texto_outro::text end");
+}
+
+}  // namespace
+
+db::Result VendasReimpressao(const FiltroVendas& filtro)
+{
+    db::Params params{{QStringLiteral("emp"), RecProj.iEmp},
+                      {QStringLiteral("inicio"), filtro.inicio},
+                      {QStringLiteral("fim"), filtro.fim.addDays(1)},
+                      {QStringLiteral("cancelada"), situacao::kCancelado},
+                      {QStringLiteral("todas_situacoes"), filtro.situacao == SituacaoFiltro::Todas},
+                      {QStringLiteral("situacao"), filtro.situacao == SituacaoFiltro::Canceladas
+                                                       ? situacao::kCancelado
+                                                       : situacao::kFechado},
+                      {QStringLiteral("tipo"), filtro.tipo_venda}};
+    const QString tipo = textoTipoVenda(params);
+    return db::mainConnection().exec(
+        QStringLiteral(
+            "select distinct v.ven_001 as id_venda, v.emp_001 as id_empresa, e.enc_002::date as data_emissao, "
+            "  to_char(e.enc_002, 'HH24:MI') as hora_emissao, v.numero_cupom, v.ven_009 as valor, "
+            "  v.sit_001 = :cancelada as venda_cancelada, ") +
+            tipo +
+            QStringLiteral(
+                " as tipo_venda, c.cli_002 as nome_cliente, v.ven_038 as chave_acesso, "
+                "  v.ven_034 as chave_cancelamento, v.ven_024, cx.id_situacao as situacao_caixa, v.tipofiscal, "
+                "  left(case v.ven_024 when 'M' then coalesce(m.mes_002, '') "
+                "                      when 'C' then 'COMANDA ' || coalesce(v.ven_026::text, '') "
+                "                      else '' end, 40) as descricao_mesa_comanda "
+                "from venda v "
+                "join caixaitem ci on ci.id_venda = v.ven_001 and ci.id_empresa = v.emp_001 "
+                "join caixa cx on cx.id_caixa = ci.id_caixa and cx.id_empresa = ci.id_empresa "
+                "join encerravenda e on e.ven_001 = v.ven_001 and e.emp_001 = v.emp_001 "
+                "left join clientes c on c.cli_001 = v.cli_001 and c.emp_001 = v.emp_001 "
+                "left join mesa m on m.mes_001 = v.ven_025 and m.emp_001 = v.emp_001 "
+                "where v.emp_001 = :emp and v.ven_004 between :inicio and :fim "
+                "  and (:todas_situacoes or v.sit_001 = :situacao) "
+                "  and (:tipo = '' or v.ven_024 = :tipo) "
+                "order by id_venda, situacao_caixa"),
+        params);
+}
+
+}  // namespace qvx::reimpressao
