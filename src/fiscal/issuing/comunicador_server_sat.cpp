@@ -355,12 +355,6 @@ void CancelarCFe::Imprimir() { FQvxSAT.ImprimirExtratoCancelamento(); }
 
 // ---- the session query
 
-void ConsultarCFe::clear()
-{
-    Ambiente = QStringLiteral("H");
-    numSessao = 0;
-}
-
 bool ConsultarCFe::addGeral(const QString& ambiente, int sessao)
 {
     Ambiente = ambiente;

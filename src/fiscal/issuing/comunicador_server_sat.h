@@ -117,7 +117,6 @@ private:
 
 class ConsultarCFe {
 public:
-    void clear();
     bool addGeral(const QString& ambiente, int numSessao);
     Json gerarJson();
     // Always true: the outs say what the device answered.
