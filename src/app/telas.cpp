@@ -2,12 +2,13 @@
 
 #include "backoffice/relatorio_cfe_emitidos.h"
 #include "fiscal/issuing/acoes_fiscais.h"
+#include "fiscal/issuing/emissor_ecf.h"
 #include "fiscal/issuing/frm_envio_cfe.h"
 #include "fiscal/issuing/gerador_sat.h"
 #include "fiscal/issuing/gerar_nfce.h"
+#include "fiscal/issuing/telas_consulta_fiscal.h"
 #include "fiscal/printouts/extratos_cfe.h"
 #include "fiscal/printouts/qvx_danfce_fortes.h"
-#include "fiscal/issuing/emissor_ecf.h"
 #include "registers/telas_registros.h"
 #include "restaurant/servicos.h"
 #include "sales/balcao/telas_balcao.h"
@@ -49,6 +50,7 @@ void registrarTelas()
         danfce->LarguraBobina = 280;
         return danfce;
     });
+    issuing::registrarTelaConsultaFiscal(ScreenRegistry::instance());
     issuing::RegistraEmissaoCFe([] { return std::make_unique<printouts::ExtratosCFeImpressos>(); });
     issuing::RegistraEmissorECF();
     balcao::registrarTelas(ScreenRegistry::instance());

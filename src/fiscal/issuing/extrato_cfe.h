@@ -20,6 +20,7 @@ struct OpcoesExtratoCFe {
     bool ImprimeQRCode = true;
     bool ImprimeEmUmaLinha = true;  // the receipt printer's item layout
     int LarguraBobina = 280;        // the page layout's roll
+    bool GerarPDF = false;          // the page layout writes its NomeDocumento as a PDF instead
     std::string MsgAppQRCode;
 };
 

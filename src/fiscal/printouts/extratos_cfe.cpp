@@ -27,6 +27,7 @@ TQvxSATExtrato& ExtratosCFeImpressos::ExtratoPagina(const issuing::OpcoesExtrato
         pagina_ = std::make_unique<TQvxSATExtratoFortes>();
     aplica(*pagina_, opcoes);
     pagina_->LarguraBobina = opcoes.LarguraBobina;
+    pagina_->Filtro = opcoes.GerarPDF ? fiPDF : fiNenhum;
     return *pagina_;
 }
 
