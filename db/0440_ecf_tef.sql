@@ -5,6 +5,3 @@ alter table encerravendaitem
   add column if not exists tef_confirmacao varchar(100), -- the answer's header and id
   add column if not exists tef_rede varchar(60),         -- the card network
   add column if not exists tef_campo_11 varchar(60);     -- the manager's field 11
-
-alter table venda
-  add column if not exists ven_037 timestamp;            -- emission date and time of the document

@@ -58,8 +58,7 @@ protected:
         configura("CBNFCEUF", "SP");
         configura("NFCE_ARQUIVO_CA", pki.caPem);
         GravaIntegerConfig(QStringLiteral("RGNFCETIPOAMB"), 1, settings::caminhoConfiguracaoTerminal());
-        // layout 4.00: a voiding does not force the version the sending does
-        GravaIntegerConfig(QStringLiteral("CBNFCEVERSAODF"), 3, settings::caminhoConfiguracaoTerminal());
+        // the terminal's layout setting stays at its default (2.00): the voiding speaks 4.00
         environment::setClock([] { return QDateTime(QDate(2026, 12, 16), QTime(10, 0)); });
         testConnection();
         empresasLimpas();
