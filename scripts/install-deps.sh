@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-charts-dev qt6-serialport-dev libqt6svg6 qt6-qpa-plugins
   postgresql-15 postgresql-client-15 libpq-dev
   libssl-dev openssl libxml2-dev libxml2-utils libxmlsec1-dev xmlsec1
-  libcurl4-openssl-dev zlib1g-dev libqrencode-dev libzip-dev
+  libcurl4-openssl-dev zlib1g-dev libqrencode-dev nlohmann-json3-dev libzip-dev
   poppler-utils zbar-tools faketime fonts-liberation2
   cups-client p7zip-full unzip
   libqt6opengl6-dev

@@ -2,14 +2,19 @@
 
 #include "backoffice/relatorio_cfe_emitidos.h"
 #include "fiscal/issuing/acoes_fiscais.h"
+#include "fiscal/issuing/emissor_ecf.h"
 #include "fiscal/issuing/frm_envio_cfe.h"
+#include "fiscal/issuing/gerador_sat.h"
 #include "fiscal/issuing/gerar_nfce.h"
+#include "fiscal/issuing/telas_consulta_fiscal.h"
+#include "fiscal/printouts/extratos_cfe.h"
 #include "fiscal/printouts/qvx_danfce_fortes.h"
 #include "registers/telas_registros.h"
 #include "restaurant/servicos.h"
 #include "sales/balcao/telas_balcao.h"
 #include "sales/caixa/telas_caixa.h"
 #include "sales/devolucoes/telas_devolucoes.h"
+#include "sales/ecf/telas_ecf.h"
 #include "sales/fechamento/telas_fechamento.h"
 #include "sales/orcamentos/telas_orcamentos.h"
 #include "sales/pdv/telas_pdv.h"
@@ -36,6 +41,7 @@ void registrarTelas()
     fechamento::registrarTelas(ScreenRegistry::instance());
     configuracao::registrarTelasConfiguracao(ScreenRegistry::instance());
     pdv::registrarTelas(ScreenRegistry::instance());
+    ecf::registrarTelas(ScreenRegistry::instance());
     issuing::instalaAcoesFiscaisConfiguracao();
     issuing::registrarTelaEnvioCFe(ScreenRegistry::instance());
     backoffice::registrarRelatoriosCFe();
@@ -44,6 +50,9 @@ void registrarTelas()
         danfce->LarguraBobina = 280;
         return danfce;
     });
+    issuing::registrarTelaConsultaFiscal(ScreenRegistry::instance());
+    issuing::RegistraEmissaoCFe([] { return std::make_unique<printouts::ExtratosCFeImpressos>(); });
+    issuing::RegistraEmissorECF();
     balcao::registrarTelas(ScreenRegistry::instance());
     reimpressao::registrarTelas(ScreenRegistry::instance());
     restaurante::registrarServicos();

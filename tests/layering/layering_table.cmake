@@ -21,6 +21,7 @@ qvx_camada(platform/report/ INCLUI ${PLATFORM} platform/report/)
 qvx_camada(platform/serial/ INCLUI ${PLATFORM} platform/serial/)
 qvx_camada(platform/escpos/ INCLUI ${PLATFORM} platform/serial/ platform/escpos/)
 qvx_camada(platform/dispositivos/ INCLUI ${PLATFORM} platform/serial/ platform/dispositivos/)
+qvx_camada(platform/ecf/ INCLUI ${PLATFORM} platform/ecf/)
 set(PLATFORM_TODA platform/)
 
 # Shell, bottom up: the base, the forms, then start-up, users, the main window and the

@@ -85,6 +85,16 @@ bool criarDiretoriosBase()
     return criados;
 }
 
+void iniciarModulo()
+{
+    static bool iniciado = false;
+    if (iniciado)
+        return;
+    iniciado = true;
+    NUM_SERIE_EQUIP.clear();
+    lerDadosConfig();
+}
+
 void DefineModeloSAT(TQvxSAT& sat, TQvxSATModelo modelo, std::unique_ptr<TQvxIntegrador>& integrador)
 {
     if (modelo != mfe_Integrador_XML) {

@@ -59,6 +59,9 @@ void lerDadosConfig();
 // Creates PATH_LOG, PATH_CFE_VENDA, PATH_CFE_CANC and PATH_LOG_QVX; a folder that cannot be
 // made is shown and gives false. Either way each of the four ends with "/" afterwards.
 bool criarDiretoriosBase();
+// The module's start, run by the first SAT operation of the process: the serial number
+// forgotten and the settings loaded. Later calls keep what lerDadosConfig last loaded.
+void iniciarModulo();
 
 // Gives the SAT component its model. The MF-e first gets an Integrador exchange on
 // MFE_INTEGRADOR_INPUT, MFE_INTEGRADOR_OUTPUT and MFE_TIMEOUT, linked to the component and

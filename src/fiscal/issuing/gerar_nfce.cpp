@@ -588,6 +588,9 @@ bool GerarNFCe::Inutilizar(const QString& justificativa, int ano, int modelo, in
     mensagem.clear();
     try {
         TNFCe componente;
+        // The voiding speaks the layout the sending speaks, whatever the terminal's setting
+        // (its default, 2.00, has no voiding address).
+        ForcaConfiguracaoEnvio(*componente.nfe);
         id_empresa = RecProj.iEmp;
         const db::Result r = db::mainConnection().exec(QStringLiteral("select emp_004 from empresas where emp_001 = :empresa"),
                                                        {{QStringLiteral("empresa"), id_empresa}});

@@ -14,6 +14,8 @@ struct TEstiloCaixa {
     QFont rotulo;
     QFont valor;
     double pena = 0.2;  // frame width, mm
+    // How the box follows a band laid out wider or narrower than designed.
+    report::HorizontalAnchor acompanha = report::HorizontalAnchor::Left;
 };
 
 // The value's element, for its alignment or colour.

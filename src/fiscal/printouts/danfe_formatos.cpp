@@ -31,6 +31,8 @@ QString situacaoTributaria(const TNFe& nfe, int item)
     return q(OrigToStr(icms.orig) + codigo);
 }
 
+QString portalNacional() { return QStringLiteral("www.nfe.fazenda.gov.br/portal"); }
+
 QString protocolo(const std::string& protocoloComponente, const TNFe& nfe)
 {
     if (!protocoloComponente.empty())

@@ -21,6 +21,8 @@ QString dataHora(TDateTime dt);
 std::string comNumero(const std::string& xLgr, const std::string& nro);
 // Origin code followed by the CSOSN (Simples Nacional issuer) or CST code.
 QString situacaoTributaria(const TNFe& nfe, int item);
+// The national NF-e portal's address, for the authenticity lines.
+QString portalNacional();
 // The component's protocol when set, else the document's number and receipt time.
 QString protocolo(const std::string& protocoloComponente, const TNFe& nfe);
 

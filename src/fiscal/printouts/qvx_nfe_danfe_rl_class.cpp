@@ -5,6 +5,7 @@
 #include "fiscal/nfe/componente/qvx_nfe.h"
 #include "fiscal/printouts/qvx_nfe_da_inut_rl_retrato.h"
 #include "fiscal/printouts/qvx_nfe_danfe_evento_rl_retrato.h"
+#include "fiscal/printouts/qvx_nfe_danfe_rl_paisagem.h"
 #include "fiscal/printouts/qvx_nfe_danfe_rl_retrato.h"
 #include "fiscal/printouts/qvx_nfe_danfe_rl_simplificado.h"
 
@@ -16,7 +17,6 @@ std::unique_ptr<TfrlDANFeRL> criar(TQvxNFeDANFeRL& danfe, const TNFe& nfe)
 {
     return std::make_unique<Layout>(danfe, nfe);
 }
-
 
 std::string juntarLinhas(const std::vector<std::string>& arquivos)
 {
@@ -45,7 +45,7 @@ void TQvxNFeDANFeRL::SetTipoDANFE(TpcnTipoImpressao AValue)
 TfrlDANFeRL::TFabrica TQvxNFeDANFeRL::LayoutDoTipo() const
 {
     switch (TipoDANFE()) {
-    case tiPaisagem: NaoImplementado("DANFE em paisagem");
+    case tiPaisagem: return criar<TfrlDANFeRLPaisagem>;
     case tiSimplificado: return criar<TfrlDANFeRLSimplificado>;
     default: return criar<TfrlDANFeRLRetrato>;
     }

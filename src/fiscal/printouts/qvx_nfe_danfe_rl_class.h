@@ -53,8 +53,7 @@ public:
     std::string ClassName() const override { return "TQvxNFeDANFeRL"; }
 
 private:
-    // The layout TipoDANFE asks for: simplified, or portrait for any other type; landscape
-    // is refused ("DANFE em paisagem não implementado em: TQvxNFeDANFeRL").
+    // The layout TipoDANFE asks for: landscape, simplified, or portrait for any other type.
     TfrlDANFeRL::TFabrica LayoutDoTipo() const;
     TQvxNFe& NFeLigado() const;
     std::vector<const TNFe*> Documentos(TNFe* ANFe) const;

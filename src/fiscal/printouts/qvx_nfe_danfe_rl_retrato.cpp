@@ -1,26 +1,16 @@
 #include "fiscal/printouts/qvx_nfe_danfe_rl_retrato.h"
 
-#include <algorithm>
-#include <cmath>
-#include <filesystem>
+#include <utility>
 
-#include "fiscal/core/chave_acesso.h"
-#include "fiscal/core/documentos_formatados.h"
 #include "fiscal/core/texto_util.h"
-#include "fiscal/nfe/componente/qvx_nfe.h"
-#include "fiscal/nfe/model/pcn_conversao_nfe.h"
-#include "fiscal/printouts/caixa_formulario.h"
 #include "fiscal/printouts/danfe_formatos.h"
 #include "fiscal/printouts/dfe_report_fortes.h"
 #include "fiscal/printouts/qvx_nfe_danfe_rl_class.h"
 #include "platform/report/report_fonts.h"
 #include "platform/report/text_metrics.h"
-#include "platform/text/number_mask.h"
 
 namespace qvx {
 
-using danfe::dataHora;
-using danfe::dinheiro;
 using danfe::q;
 
 namespace {
@@ -32,9 +22,6 @@ constexpr double kAltTitulo = 11;     // px: a block's title line
 constexpr double kAltCabItens = 22;   // px: the item caption row
 constexpr double kAltDadosAdicionais = 118;  // px: the additional-data box
 constexpr int kMaxDuplicatas = 60;
-const QString kPortal = QStringLiteral("www.nfe.fazenda.gov.br/portal");
-
-QString crlf(QString texto) { return texto.replace(QLatin1String("\r\n"), QLatin1String("\n")); }
 
 // The widths of the value columns of the item list, in px, left to right from the NCM.
 struct ColunasItens {
@@ -43,46 +30,9 @@ struct ColunasItens {
     double soma() const { return ncm + cst + cfop + unid + quant + vunit + total + desconto + bc + vicms + vipi + aicms + aipi; }
 };
 
-bool contingenciaFS(TpcnTipoEmissao t) { return t == teContingencia || t == teFSDA; }
-
 }  // namespace
 
-TfrlDANFeRLRetrato::TfrlDANFeRLRetrato(TQvxNFeDANFeRL& ADANFe, const TNFe& ANFe) : TfrlDANFeRL(ADANFe, ANFe) {}
-
-QString TfrlDANFeRLRetrato::FraseRecebemos(const std::string& xNome)
-{
-    return QStringLiteral("RECEBEMOS DE %1 OS PRODUTOS / SERVIÇOS CONSTANTES DA NOTA FISCAL INDICADO AO LADO")
-        .arg(q(xNome));
-}
-
-std::pair<QString, QString> TfrlDANFeRLRetrato::DividirTexto(const QString& texto, const QFont& fonte, double largura,
-                                                             double altura)
-{
-    const double linha = report::lineHeight(fonte);
-    auto cabe = [&](const QString& parte) {
-        return report::breakLines(parte, fonte, largura, true).size() * linha <= altura + 0.01;
-    };
-    if (cabe(texto))
-        return {texto, QString()};
-    // Cutting the last word again and again until the rest fits ends at the longest prefix
-    // before a blank that fits; the blanks are searched by halves instead, for long texts.
-    std::vector<qsizetype> brancos;
-    for (qsizetype i = 0; i < texto.size(); ++i)
-        if (texto[i] == QLatin1Char(' '))
-            brancos.push_back(i);
-    qsizetype baixo = -1, alto = qsizetype(brancos.size());
-    while (alto - baixo > 1) {
-        const qsizetype meio = (baixo + alto) / 2;
-        if (cabe(texto.left(brancos[size_t(meio)])))
-            baixo = meio;
-        else
-            alto = meio;
-    }
-    if (baixo < 0)
-        return {QString(), texto};
-    const qsizetype corte = brancos[size_t(baixo)];
-    return {texto.left(corte), texto.mid(corte + 1)};
-}
+TfrlDANFeRLRetrato::TfrlDANFeRLRetrato(TQvxNFeDANFeRL& ADANFe, const TNFe& ANFe) : TfrlDANFeRLFolha(ADANFe, ANFe) {}
 
 QString TfrlDANFeRLRetrato::Numero() const
 {
@@ -97,89 +47,6 @@ report::Band& TfrlDANFeRLRetrato::Titulo(report::Band& faixa, const QString& tex
     return faixa;
 }
 
-report::TextElement& TfrlDANFeRLRetrato::Campo(report::Band& faixa, double x, double y, double w, const QString& rotulo,
-                                               const QString& valor, Qt::Alignment alinhamento) const
-{
-    const TEstiloCaixa estilo{fRotulo, fDado};
-    return Caixa(faixa, QRectF(px(x), y, px(w), alturaLinha), rotulo, valor, estilo)
-        .align(alinhamento | Qt::AlignBottom);
-}
-
-bool TfrlDANFeRLRetrato::MostrarFaturaReal() const
-{
-    if (!fpDANFe.ExibeCampoFatura)
-        return false;
-    const bool temFatura = !fpNFe.Cobr.Fat.nFat.empty();
-    if (fpNFe.infNFe.GetVersao() >= 4.0)
-        return temFatura;
-    return fpNFe.Ide.indPag == ipVista || fpNFe.Ide.indPag == ipPrazo || temFatura;
-}
-
-bool TfrlDANFeRLRetrato::MostrarISSQN() const
-{
-    const TISSQNtot& iss = fpNFe.Total.ISSQNtot;
-    return fpDANFe.ExibeDadosISSQN ||
-           ((iss.vServ + iss.vBC + iss.vISS).toDouble() > 0 && !fpNFe.Emit.IM.empty());
-}
-
-void TfrlDANFeRLRetrato::DefinirStatus()
-{
-    const int cStat = fpNFe.procNFe.cStat;
-    const TpcnTipoEmissao tpEmis = fpNFe.Ide.tpEmis;
-    status.protocoloTitulo = QStringLiteral("PROTOCOLO DE AUTORIZAÇÃO DE USO");
-    if (fpDANFe.Cancelada) {
-        status.xMotivo = QStringLiteral("NF-e CANCELADA");
-        status.protocoloTitulo = QStringLiteral("PROTOCOLO DE HOMOLOGAÇÃO DE CANCELAMENTO");
-        status.faixaCancelada = QStringLiteral("NF-e CANCELADA");
-    } else if (cStat < 1) {
-        if (tpEmis == teNormal || tpEmis == teSCAN) {
-            status.xMotivo = QStringLiteral("NF-E NÃO ENVIADA PARA SEFAZ");
-            status.protocoloVisivel = false;
-        }
-    } else if (cStat == 100) {
-    } else if (cStat == 101 || cStat == 135 || cStat == 151 || cStat == 155) {
-        status.xMotivo = QStringLiteral("NF-e CANCELADA");
-        status.protocoloTitulo = QStringLiteral("PROTOCOLO DE HOMOLOGAÇÃO DE CANCELAMENTO");
-    } else if (cStat == 110 || cStat == 205 || cStat == 301 || cStat == 302) {
-        status.xMotivo = QStringLiteral("NF-e DENEGADA");
-        status.protocoloTitulo = QStringLiteral("PROTOCOLO DE DENEGAÇÃO DE USO");
-        status.faixaCancelada = QStringLiteral("NF-e DENEGADA");
-    } else {
-        status.xMotivo = q(fpNFe.procNFe.xMotivo);
-        status.protocoloVisivel = false;
-    }
-}
-
-void TfrlDANFeRLRetrato::DefinirCabecalhoDireita()
-{
-    const TpcnTipoEmissao tpEmis = fpNFe.Ide.tpEmis;
-    const TProcNFe& proc = fpNFe.procNFe;
-    if (tpEmis != teNormal)
-        status.faixaContingencia = QStringLiteral("DANFE em Contingência - Impresso em decorrência de problemas técnicos");
-    if (contingenciaFS(tpEmis)) {
-        status.protocoloTitulo = QStringLiteral("DADOS DA NF-E");
-        status.protocoloValor = q(FormatarChaveAcesso(TQvxNFe::GerarChaveContingencia(fpNFe)));
-        status.protocoloVisivel = true;
-        status.chaveContingencia = true;
-    } else if (tpEmis == teDPEC) {
-        status.autenticidade[0] = status.autenticidade[1] = true;
-        if (proc.nProt.empty()) {
-            status.faixaContingencia = QStringLiteral(
-                "DANFE impresso em contingência - DPEC regularmente recebida pela Receita Federal do Brasil");
-            status.protocoloTitulo = QStringLiteral("NÚMERO DE REGISTRO DO EPEC");
-            status.protocoloValor = q(fpDANFe.Protocolo);
-            status.protocoloVisivel = true;
-        } else {
-            status.faixaContingencia.clear();
-            status.protocoloValor = q(proc.nProt) + QLatin1Char(' ') + dataHora(proc.dhRecbto);
-        }
-    } else if (tpEmis != teOffLine) {
-        if (proc.cStat > 0)
-            status.autenticidade[0] = status.autenticidade[1] = status.autenticidade[2] = true;
-        status.protocoloValor = danfe::protocolo(fpDANFe.Protocolo, fpNFe);
-    }
-}
-
 void TfrlDANFeRLRetrato::InicializarDados()
 {
     const TFonte& f = fpDANFe.Fonte();
@@ -190,21 +57,10 @@ void TfrlDANFeRLRetrato::InicializarDados()
     fItem = report::font(report::kSerif, 6);
     fMemo = courier ? f.Criar(7) : report::font(report::kSerif, 7);
     fAutenticidade = f.Criar(7);
-    alturaLinha = px(fpDANFe.AltLinhaComun);
-    temLogo = TDFeReportFortes::CarregarLogo(logo, fpDANFe.Logo);
-    totalLiquido = fpDANFe.ImprimeTotalLiquido && !fpDANFe.ImprimeDescPorPercentual;
-    fpQuantItens = fpNFe.Det.Count();
-    DefinirStatus();
-    DefinirCabecalhoDireita();
-
+    PrepararDados();
     // The visible box's inner size; with ExpandirDadosAdicionaisAuto it grows instead.
-    dadosAdicionais = crlf(q(fpDANFe.ManterInformacoesDadosAdicionais(fpNFe)));
     alturaDadosAdicionais = px(kAltDadosAdicionais);
-    if (!fpDANFe.ExpandirDadosAdicionaisAuto) {
-        const double largura = wPagina - px(250) - 1.6;
-        const double altura = alturaDadosAdicionais - report::lineHeight(fRotulo) - 0.9;
-        std::tie(dadosAdicionais, continuacao) = DividirTexto(dadosAdicionais, fMemo, largura, altura);
-    }
+    DividirDadosAdicionais(wPagina - px(kLargFisco) - 1.6, alturaDadosAdicionais - report::lineHeight(fRotulo) - 0.9);
 }
 
 void TfrlDANFeRLRetrato::AdicionarCanhoto(report::Document& doc, bool rodape) const
@@ -214,13 +70,7 @@ void TfrlDANFeRLRetrato::AdicionarCanhoto(report::Document& doc, bool rodape) co
     const bool resumo = fpDANFe.ExibeResumoCanhoto;
     const double w = wPagina;
     auto pagina1 = [](const report::Context& c) { return c.page == 1; };
-    QString textoResumo;
-    if (resumo)
-        textoResumo = !fpDANFe.TextoResumoCanhoto.empty()
-                          ? q(fpDANFe.TextoResumoCanhoto)
-                          : QStringLiteral("EMISSÃO: ") + danfe::data(fpNFe.Ide.dEmi) + QStringLiteral("  -  ") +
-                                QStringLiteral("DEST. / REM.: ") + q(fpNFe.Dest.xNome) + QStringLiteral("  -  ") +
-                                QStringLiteral("VALOR TOTAL: R$ ") + dinheiro(fpNFe.Total.ICMSTot.vNF);
+    const QString textoResumo = ResumoCanhoto();
 
     const double altura = barra ? px(resumo ? 85 : 65) : px((resumo ? 25 : 15) + 35);
     report::Band& canhoto = rodape ? doc.addPageFooter(altura) : doc.addPageHeader(altura);
@@ -277,623 +127,127 @@ void TfrlDANFeRLRetrato::AdicionarCanhoto(report::Document& doc, bool rodape) co
 void TfrlDANFeRLRetrato::AdicionarEmitente(report::Document& doc) const
 {
     const double w = wPagina;
-    const double a = alturaLinha;
     const double h1 = px(kAltSuperior);
-    const bool continuo = fpDANFe.FormularioContinuo;
     const TFonte& fonte = fpDANFe.Fonte();
-    report::Band& b = doc.addPageHeader(h1 + 2 * a + px(2));
+    report::Band& b = doc.addPageHeader(h1 + 2 * alturaLinha + px(2));
 
-    // Issuer block.
+    // Issuer block and title block.
     const double wEmit = w - px(kLargChave + kLargTitulo);
-    if (!continuo) {
-        b.frame(QRectF(0, 0, wEmit, h1)).border(0.2);
-        b.text(QRectF(px(3), px(1), wEmit - px(6), px(8)), QStringLiteral("IDENTIFICAÇAO DO EMITENTE")).font(fRotulo);
-    }
-    const TenderEmit& e = fpNFe.Emit.EnderEmit;
-    std::string linha1 = Trim(e.xLgr) + (e.nro == "0" ? std::string() : ", " + e.nro) + " ";
-    if (!Trim(e.xCpl).empty())
-        linha1 += Trim(e.xCpl);
-    linha1 += " - " + Trim(e.xBairro) + " - CEP:" + FormatarCEP(e.CEP) + " - " + e.xMun + " - " + e.UF;
-    QString endereco = q(linha1) + QStringLiteral("\nTEL: ") + q(FormatarFone(e.fone));
-    if (!fpDANFe.Fax.empty())
-        endereco += QStringLiteral(" - FAX: ") + q(FormatarFone(fpDANFe.Fax));
-    if (!fpDANFe.Site.empty())
-        endereco += QLatin1Char('\n') + q(fpDANFe.Site);
-    if (!fpDANFe.Email.empty())
-        endereco += QLatin1Char('\n') + q(fpDANFe.Email);
-    const QFont fNome = fonte.Criar(fonte.TamanhoFonteRazaoSocial, true);
-    const QFont fEndereco = fonte.Criar(fonte.TamanhoFonteEndereco < 1 ? 7 : fonte.TamanhoFonteEndereco);
-    const QString nome = q(fpDANFe.ManterNomeImpresso(fpNFe.Emit.xNome, fpNFe.Emit.xFant));
-    const double topo = px(10);
-    QRectF areaTexto(px(3), topo, wEmit - px(6), h1 - topo - px(3));
-    if (temLogo && !continuo) {
-        if (fpDANFe.ExpandeLogoMarca) {
-            b.image(QRectF(px(2), topo, wEmit - px(4), h1 - topo - px(2)), logo).keepAspect(false);
-            areaTexto = QRectF();
-        } else if (fpDANFe.LogoemCima) {
-            b.image(QRectF(px(3), topo, wEmit - px(6), px(45)), logo);
-            areaTexto = QRectF(px(3), topo + px(47), wEmit - px(6), h1 - topo - px(50));
-        } else {
-            b.image(QRectF(px(3), topo, px(90), px(90)), logo);
-            areaTexto = QRectF(px(96), topo, wEmit - px(99), h1 - topo - px(3));
-        }
-    }
-    if (!areaTexto.isEmpty()) {
-        const double hNome = report::lineHeight(fNome) * 2;
-        b.text(QRectF(areaTexto.x(), areaTexto.y(), areaTexto.width(), hNome), nome)
-            .font(fNome)
-            .align(Qt::AlignHCenter | Qt::AlignVCenter)
-            .wrap();
-        // Down to 15 px above the frame's bottom.
-        b.text(QRectF(areaTexto.x(), areaTexto.y() + hNome, areaTexto.width(),
-                      std::max(0.0, h1 - px(15) - areaTexto.y() - hNome)),
-               endereco)
-            .font(fEndereco)
-            .align(Qt::AlignHCenter | Qt::AlignTop)
-            .wrap();
-    }
-
-    // Title block.
+    PreencherEmitente(b, wEmit, h1, QRectF(px(2), px(10), wEmit - px(4), h1 - px(12)), fpDANFe.LogoemCima, " - CEP:");
     const double xt = wEmit;
     const double wt = px(kLargTitulo);
-    auto fixo = [&](const QRectF& r, const QString& t, const QFont& f) {
-        if (!continuo)
-            b.text(r, t).font(f).align(Qt::AlignCenter);
-    };
-    if (!continuo)
-        b.frame(QRectF(xt, 0, wt, h1)).border(0.2);
-    fixo(QRectF(xt, px(2), wt, px(18)), QStringLiteral("DANFE"), fonte.Criar(14, true));
-    fixo(QRectF(xt, px(20), wt, px(10)), QStringLiteral("DOCUMENTO AUXILIAR DA"), fRotulo);
-    fixo(QRectF(xt, px(30), wt, px(10)), QStringLiteral("NOTA FISCAL ELETRÔNICA"), fRotulo);
-    b.text(QRectF(xt + px(8), px(44), px(70), px(10)), QStringLiteral("0 - ENTRADA"))
-        .font(fRotulo)
-        .visibleWhen([continuo](const report::Context&) { return !continuo; });
-    b.text(QRectF(xt + px(8), px(55), px(70), px(10)), QStringLiteral("1 - SAÍDA"))
-        .font(fRotulo)
-        .visibleWhen([continuo](const report::Context&) { return !continuo; });
-    if (!continuo)
-        b.frame(QRectF(xt + px(86), px(44), px(22), px(22))).border(0.2);
-    b.text(QRectF(xt + px(86), px(44), px(22), px(22)), QString::number(int(fpNFe.Ide.tpNF)))
-        .font(fonte.Criar(12, true))
-        .align(Qt::AlignCenter);
-    b.text(QRectF(xt, px(74), wt, px(14)), Numero()).font(fonte.Criar(10, true)).align(Qt::AlignCenter);
-    b.text(QRectF(xt, px(90), wt, px(14)), Serie()).font(fonte.Criar(10, true)).align(Qt::AlignCenter);
-    b.text(QRectF(xt, px(106), wt, px(14)), QStringLiteral("FL. {pagina}/{paginas}"))
-        .font(fonte.Criar(8, true))
-        .align(Qt::AlignCenter);
+    PreencherBlocoTitulo(b, xt, wt, h1, Numero(), Serie(), fonte.Criar(10, true));
 
-    // Key column.
-    const double xc = xt + wt;
-    const double wc = px(kLargChave);
-    const QString chave = q(OnlyNumber(fpNFe.infNFe.ID));
-    if (!continuo)
-        b.frame(QRectF(xc, 0, wc, px(44))).border(0.2);
-    if (!chave.isEmpty())
-        b.barcode(QRectF(xc + px(6), px(4), wc - px(12), px(36)), report::Symbology::Code128, chave);
-    if (!continuo) {
-        b.frame(QRectF(xc, px(44), wc, px(30))).border(0.2);
-        b.text(QRectF(xc + px(3), px(45), wc - px(6), px(8)), QStringLiteral("CHAVE DE ACESSO")).font(fRotulo);
-    }
-    const QString chaveFormatada = q(FormatarChaveAcesso(OnlyNumber(fpNFe.infNFe.ID)));
-    const QFont fChave = TDFeReportFortes::DiminuirFonteSeNecessario(chaveFormatada, fonte.Criar(9, true),
-                                                                      wc - px(20), 4);
-    b.text(QRectF(xc + px(3), px(53), wc - px(6), px(20)), chaveFormatada).font(fChave).align(Qt::AlignCenter);
-    b.frame(QRectF(xc, px(74), wc, h1 - px(74))).border(0.2);
-    if (!status.xMotivo.isEmpty())
-        b.text(QRectF(xc + px(3), px(76), wc - px(6), px(18)), status.xMotivo)
-            .font(fonte.Criar(11, true))
-            .align(Qt::AlignCenter)
-            .shrinkToFit(5);
-    if (status.chaveContingencia) {
-        const QString dados = q(TQvxNFe::GerarChaveContingencia(fpNFe));
-        if (!dados.isEmpty())
-            b.barcode(QRectF(xc + px(6), px(96), wc - px(12), px(32)), report::Symbology::Code128, dados);
-    } else {
-        const QString linhas[3] = {QStringLiteral("Consulta de autenticidade no portal nacional da NF-e"), kPortal,
-                                   QStringLiteral("ou no site da Sefaz Autorizadora")};
-        for (int i = 0; i < 3; ++i)
-            if (status.autenticidade[i])
-                b.text(QRectF(xc + px(3), px(96 + 11 * i), wc - px(6), px(11)), linhas[i])
-                    .font(fAutenticidade)
-                    .align(Qt::AlignCenter);
-    }
-
-    // Operation nature and protocol; the registrations.
-    const double wp = w * 96 / 25.4;
-    const double wProt = kLargChave;
-    Campo(b, 0, h1, wp - wProt, QStringLiteral("NATUREZA DE OPERAÇÃO"), q(fpNFe.Ide.natOp));
-    if (status.protocoloVisivel)
-        Campo(b, wp - wProt, h1, wProt, status.protocoloTitulo, status.protocoloValor, Qt::AlignHCenter);
-    else
-        b.frame(QRectF(px(wp - wProt), h1, px(wProt), a)).border(0.2);
-    const double terco = wp / 3;
-    Campo(b, 0, h1 + a, terco, QStringLiteral("INSCRIÇÃO ESTADUAL"), q(fpNFe.Emit.IE));
-    Campo(b, terco, h1 + a, terco, QStringLiteral("INSCRIÇÃO ESTADUAL DO SUBST. TRIB."), q(fpNFe.Emit.IEST));
-    Campo(b, 2 * terco, h1 + a, wp - 2 * terco, QStringLiteral("CNPJ / CPF"), q(FormatarCNPJouCPF(fpNFe.Emit.CNPJCPF)));
+    // Key column; operation nature and protocol; the registrations.
+    const QStringList autenticidade = {
+        status.autenticidade[0] ? QStringLiteral("Consulta de autenticidade no portal nacional da NF-e") : QString(),
+        status.autenticidade[1] ? danfe::portalNacional() : QString(),
+        status.autenticidade[2] ? QStringLiteral("ou no site da Sefaz Autorizadora") : QString()};
+    PreencherChave(b, xt + wt, px(kLargChave), 0, h1, autenticidade, fonte.Criar(9, true));
+    PreencherNatureza(b, h1, w * 96 / 25.4, 0, QStringLiteral("CNPJ / CPF"));
 }
 
 void TfrlDANFeRLRetrato::AdicionarDestinatario(report::Document& doc) const
 {
-    const double a = alturaLinha;
-    const double wp = wPagina * 96 / 25.4;
     const double t = px(kAltTitulo);
-    report::Band& b = Titulo(doc.addTitle(t + 3 * a + px(2)), QStringLiteral("DESTINATÁRIO / REMETENTE"));
-    const TDest& d = fpNFe.Dest;
-    const TenderDest& e = d.EnderDest;
-    const TIde& ide = fpNFe.Ide;
-    Campo(b, 0, t, wp - 250, QStringLiteral("NOME / RAZÃO SOCIAL"), q(d.xNome));
-    Campo(b, wp - 250, t, 150, QStringLiteral("CNPJ / CPF"),
-          q(d.idEstrangeiro.empty() ? FormatarCNPJouCPF(d.CNPJCPF) : d.idEstrangeiro));
-    Campo(b, wp - 100, t, 100, QStringLiteral("DATA DA EMISSÃO"), danfe::data(ide.dEmi), Qt::AlignHCenter);
-
-    std::string endereco = danfe::comNumero(e.xLgr, e.nro);
-    if (!e.xCpl.empty())
-        endereco += " " + e.xCpl;
-    Campo(b, 0, t + a, wp - 340, QStringLiteral("ENDEREÇO"), q(endereco));
-    Campo(b, wp - 340, t + a, 150, QStringLiteral("BAIRRO / DISTRITO"), q(e.xBairro));
-    Campo(b, wp - 190, t + a, 90, QStringLiteral("CEP"), e.CEP > 0 ? q(FormatarCEP(e.CEP)) : QString(), Qt::AlignHCenter);
-    Campo(b, wp - 100, t + a, 100, QStringLiteral("DATA SAÍDA / ENTRADA"), danfe::data(ide.dSaiEnt), Qt::AlignHCenter);
-
-    const bool versao2 = fpNFe.infNFe.GetVersao() < 3.0;
-    const TDateTime hora = versao2 ? ide.hSaiEnt : ide.dSaiEnt;
-    QString textoHora;
-    if (hora != DataHoraOrigem && FormatarDataHora(hora, "hh:nn:ss") != "00:00:00")
-        textoHora = q(FormatarDataHora(hora, "hh:nn:ss"));
-    Campo(b, 0, t + 2 * a, wp - 420, QStringLiteral("MUNICÍPIO"), q(e.xMun));
-    Campo(b, wp - 420, t + 2 * a, 130, QStringLiteral("FONE / FAX"), q(FormatarFone(e.fone)));
-    Campo(b, wp - 290, t + 2 * a, 40, QStringLiteral("UF"), q(e.UF), Qt::AlignHCenter);
-    Campo(b, wp - 250, t + 2 * a, 150, QStringLiteral("INSCRIÇÃO ESTADUAL"), q(d.IE));
-    Campo(b, wp - 100, t + 2 * a, 100, QStringLiteral("HORA DA SAÍDA"), textoHora, Qt::AlignHCenter);
+    report::Band& b = Titulo(doc.addTitle(t + 3 * alturaLinha + px(2)), QStringLiteral("DESTINATÁRIO / REMETENTE"));
+    PreencherDestinatario(b, 0, t, wPagina * 96 / 25.4);
 }
 
-void TfrlDANFeRLRetrato::AdicionarLocal(report::Document& doc, const TLocal& local, const QString& titulo) const
+void TfrlDANFeRLRetrato::AdicionarLocal(report::Document& doc, const TLocal& local, bool retirada) const
 {
-    if (local.xLgr.empty())
-        return;
-    const double a = alturaLinha;
-    const double wp = wPagina * 96 / 25.4;
+    const QString titulo = retirada ? QStringLiteral("INFORMAÇÕES DO LOCAL DE RETIRADA") : QStringLiteral("INFORMAÇÕES DO LOCAL DE ENTREGA");
     const double t = px(kAltTitulo);
-    report::Band& b = Titulo(doc.addTitle(t + 3 * a + px(2)), titulo);
-    std::string endereco = danfe::comNumero(local.xLgr, local.nro);
-    if (!local.xCpl.empty())
-        endereco += " - " + local.xCpl;
-    Campo(b, 0, t, wp - 300, QStringLiteral("NOME / RAZÃO SOCIAL"), q(local.xNome));
-    Campo(b, wp - 300, t, 150, QStringLiteral("CNPJ / CPF"), q(FormatarCNPJouCPF(local.CNPJCPF)));
-    Campo(b, wp - 150, t, 150, QStringLiteral("INSCRIÇÃO ESTADUAL"), q(local.IE));
-    Campo(b, 0, t + a, wp - 240, QStringLiteral("ENDEREÇO"), q(endereco));
-    Campo(b, wp - 240, t + a, 150, QStringLiteral("BAIRRO / DISTRITO"), q(local.xBairro));
-    Campo(b, wp - 90, t + a, 90, QStringLiteral("CEP"), local.CEP > 0 ? q(FormatarCEP(local.CEP)) : QString());
-    Campo(b, 0, t + 2 * a, wp - 190, QStringLiteral("MUNICÍPIO"), q(local.xMun));
-    Campo(b, wp - 190, t + 2 * a, 40, QStringLiteral("UF"), q(local.UF), Qt::AlignHCenter);
-    Campo(b, wp - 150, t + 2 * a, 150, QStringLiteral("TELEFONE / FAX"), q(FormatarFone(local.fone)));
+    report::Band& b = Titulo(doc.addTitle(t + 3 * alturaLinha + px(2)), titulo);
+    PreencherLocal(b, local, 0, t, wPagina * 96 / 25.4);
 }
 
 void TfrlDANFeRLRetrato::AdicionarFaturaReal(report::Document& doc) const
 {
-    if (!MostrarFaturaReal())
+    if (!danfe::MostrarFaturaReal(fpDANFe, fpNFe))
         return;
     const double t = px(kAltTitulo);
-    const double wp = wPagina * 96 / 25.4;
     report::Band& b = Titulo(doc.addTitle(t + alturaLinha + px(2)), QStringLiteral("FATURA"));
-    QString pagamento = QStringLiteral("DADOS DA FATURA");
-    if (fpNFe.infNFe.GetVersao() < 4.0) {
-        switch (fpNFe.Ide.indPag) {
-        case ipVista: pagamento = QStringLiteral("PAGAMENTO A VISTA"); break;
-        case ipPrazo: pagamento = QStringLiteral("PAGAMENTO A PRAZO"); break;
-        default: pagamento = QStringLiteral("OUTROS"); break;
-        }
-    }
-    const TFat& fat = fpNFe.Cobr.Fat;
-    const bool temFatura = !fat.nFat.empty();
-    auto quando = [temFatura](const QString& t) { return temFatura ? t : QString(); };
-    const double c = wp / 5;
-    Campo(b, 0, t, c, QStringLiteral("PAGAMENTO"), pagamento);
-    Campo(b, c, t, c, quando(QStringLiteral("NÚMERO")), quando(q(fat.nFat)));
-    Campo(b, 2 * c, t, c, quando(QStringLiteral("VALOR ORIGINAL")), quando(dinheiro(fat.vOrig)), Qt::AlignRight);
-    Campo(b, 3 * c, t, c, quando(QStringLiteral("VALOR DESCONTO")), quando(dinheiro(fat.vDesc)), Qt::AlignRight);
-    Campo(b, 4 * c, t, wp - 4 * c, quando(QStringLiteral("VALOR LÍQUIDO")), quando(dinheiro(fat.vLiq)), Qt::AlignRight);
+    PreencherFaturaReal(b, 0, t, wPagina * 96 / 25.4, alturaLinha, QStringLiteral("PAGAMENTO A VISTA"));
 }
 
 void TfrlDANFeRLRetrato::AdicionarFatura(report::Document& doc) const
 {
-    const TDupCollection& dups = fpNFe.Cobr.Dup;
-    if (dups.Count() == 0)
+    if (fpNFe.Cobr.Dup.Count() == 0)
         return;
-    const int n = std::min(dups.Count(), kMaxDuplicatas);
-    const int linhas = (n + 3) / 4;
+    const TGradeDuplicatas grade{4, kMaxDuplicatas, 13};
     const double t = px(kAltTitulo);
-    const double hFrame = px((linhas - 1) * 13 + 27);
-    report::Band& b = Titulo(doc.addTitle(hFrame + px(17)), QStringLiteral("DUPLICATAS"));
-    const double w = wPagina;
-    b.frame(QRectF(0, t, w, hFrame)).border(0.2);
-    const double g = w / 4;
-    const double c[3] = {g * 0.38, g * 0.3, g * 0.32};
-    for (int k = 0; k < 4; ++k) {
-        double x = k * g;
-        const QString rotulos[3] = {QStringLiteral("Nº DUPLICATA"), QStringLiteral("VENC."), QStringLiteral("VALOR")};
-        for (int j = 0; j < 3; ++j) {
-            b.text(QRectF(x + px(2), t + px(1), c[j] - px(4), px(9)), rotulos[j])
-                .font(fRotulo)
-                .align(j == 2 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
-            x += c[j];
-        }
-        if (k > 0)
-            b.line(QLineF(k * g, t, k * g, t + hFrame)).width(0.2);
-    }
-    for (int i = 0; i < n; ++i) {
-        const TDupCollectionItem& d = dups[i];
-        const double y = t + px(11 + 13 * (i / 4));
-        const double x = (i % 4) * g;
-        b.text(QRectF(x + px(2), y, c[0] - px(4), px(13)), q(d.nDup)).font(fDado);
-        b.text(QRectF(x + c[0] + px(2), y, c[1] - px(4), px(13)), danfe::data(d.dVenc)).font(fDado);
-        b.text(QRectF(x + c[0] + c[1] + px(2), y, c[2] - px(4), px(13)), dinheiro(d.vDup))
-            .font(fDado)
-            .align(Qt::AlignRight | Qt::AlignVCenter);
-    }
+    report::Band& b = Titulo(doc.addTitle(AlturaDuplicatas(grade) + px(17)), QStringLiteral("DUPLICATAS"));
+    PreencherDuplicatas(b, 0, t, wPagina * 96 / 25.4, grade);
 }
 
 void TfrlDANFeRLRetrato::AdicionarImposto(report::Document& doc) const
 {
     const double t = px(kAltTitulo);
-    const double a = alturaLinha;
-    const double wp = wPagina * 96 / 25.4;
-    report::Band& b = Titulo(doc.addTitle(t + 2 * a + px(2)), QStringLiteral("CÁLCULO DO IMPOSTO"));
-    const TICMSTot& tot = fpNFe.Total.ICMSTot;
-    const bool tributos = tot.vTotTrib.toDouble() > 0;
-    const double l = tributos ? 115 : 143;
-    const double wBase = wp - 4 * l - (tributos ? 115 : 0);
-    double x = 0;
-    auto campo = [&](double largura, const QString& rotulo, const Amount& valor, double y) {
-        Campo(b, x, y, largura, rotulo, dinheiro(valor), Qt::AlignRight);
-        x += largura;
-    };
-    campo(wBase, QStringLiteral("BASE DE CÁLCULO DO ICMS"), tot.vBC, t);
-    campo(l, QStringLiteral("VALOR DO ICMS"), tot.vICMS, t);
-    campo(l, QStringLiteral("BASE CÁLC. ICMS SUBST."), tot.vBCST, t);
-    campo(l, QStringLiteral("VALOR DO ICMS SUBST."), tot.vST, t);
-    if (tributos)
-        campo(115, QStringLiteral("VALOR APROX. DOS TRIBUTOS"), tot.vTotTrib, t);
-    campo(wp - x, QStringLiteral("VALOR TOTAL DOS PRODUTOS"), tot.vProd, t);
-    x = 0;
-    const double s = wp / 6;
-    campo(s, QStringLiteral("VALOR DO FRETE"), tot.vFrete, t + a);
-    campo(s, QStringLiteral("VALOR DO SEGURO"), tot.vSeg, t + a);
-    campo(s, QStringLiteral("DESCONTO"), tot.vDesc, t + a);
-    campo(s, QStringLiteral("OUTRAS DESP. ACESS."), tot.vOutro, t + a);
-    campo(s, QStringLiteral("VALOR DO IPI"), tot.vIPI, t + a);
-    campo(wp - x, QStringLiteral("VALOR TOTAL DA NOTA"), tot.vNF, t + a);
+    report::Band& b = Titulo(doc.addTitle(t + 2 * alturaLinha + px(2)), QStringLiteral("CÁLCULO DO IMPOSTO"));
+    const TRotulosImposto rotulos{QStringLiteral("BASE CÁLC. ICMS SUBST."), QStringLiteral("VALOR DO ICMS SUBST."),
+                                  QStringLiteral("VALOR APROX. DOS TRIBUTOS"), QStringLiteral("OUTRAS DESP. ACESS."),
+                                  115, 143};
+    PreencherImposto(b, 0, t, wPagina * 96 / 25.4, rotulos);
 }
 
 void TfrlDANFeRLRetrato::AdicionarTransporte(report::Document& doc) const
 {
     const double t = px(kAltTitulo);
-    const double a = alturaLinha;
-    const double wp = wPagina * 96 / 25.4;
-    const TTransp& tr = fpNFe.Transp;
-    const int volumes = tr.Vol.Count();
-    const double linhaVolume = report::lineHeight(fDado);
-    const double extra = volumes > 1 ? (volumes - 1) * linhaVolume : 0;
-    report::Band& b = Titulo(doc.addTitle(t + 3 * a + extra + px(2)), QStringLiteral("TRANSPORTADOR / VOLUMES TRANSPORTADOS"));
-    const TTransporta& ta = tr.Transporta;
-    const TveicTransp& v = tr.veicTransp;
-    Campo(b, 0, t, wp - 450, QStringLiteral("RAZÃO SOCIAL"), q(ta.xNome));
-    Campo(b, wp - 450, t, 130, QStringLiteral("FRETE POR CONTA"),
-          q(modFreteToDesStr(tr.modFrete, [&] {
-              bool ok = true;
-              return DblToVersaoDF(ok, fpNFe.infNFe.GetVersao());
-          }())));
-    Campo(b, wp - 320, t, 80, QStringLiteral("CÓDIGO ANTT"), q(v.RNTC));
-    Campo(b, wp - 240, t, 80, QStringLiteral("PLACA DO VEÍCULO"), q(v.placa));
-    Campo(b, wp - 160, t, 30, QStringLiteral("UF"), q(v.UF), Qt::AlignHCenter);
-    Campo(b, wp - 130, t, 130, QStringLiteral("CNPJ / CPF"), q(FormatarCNPJouCPF(ta.CNPJCPF)));
-    Campo(b, 0, t + a, wp - 450, QStringLiteral("ENDEREÇO"), q(ta.xEnder));
-    Campo(b, wp - 450, t + a, 290, QStringLiteral("MUNICÍPIO"), q(ta.xMun));
-    Campo(b, wp - 160, t + a, 30, QStringLiteral("UF"), q(ta.UF), Qt::AlignHCenter);
-    Campo(b, wp - 130, t + a, 130, QStringLiteral("INSCRIÇÃO ESTADUAL"), q(ta.IE));
-
-    // The volumes: the first on the row's line, each further one under the one before.
-    const double y = t + 2 * a;
-    const double larguras[6] = {90, 130, 130, (wp - 90 - 130 - 130 - 120 - 120), 120, 120};
-    const QString rotulos[6] = {QStringLiteral("QUANTIDADE"), QStringLiteral("ESPÉCIE"), QStringLiteral("MARCA"),
-                                QStringLiteral("NUMERAÇÃO"), QStringLiteral("PESO BRUTO"), QStringLiteral("PESO LÍQUIDO")};
-    double x = 0;
-    for (int c = 0; c < 6; ++c) {
-        b.frame(QRectF(px(x), y, px(larguras[c]), a + extra)).border(0.2);
-        b.text(QRectF(px(x) + 0.8, y + 0.3, px(larguras[c]) - 1.6, report::lineHeight(fRotulo)), rotulos[c]).font(fRotulo);
-        for (int i = 0; i < volumes; ++i) {
-            const TVolCollectionItem& vol = tr.Vol[i];
-            QString valor;
-            switch (c) {
-            case 0: valor = vol.qVol > 0 ? QString::number(vol.qVol) : QString(); break;
-            case 1: valor = q(vol.esp); break;
-            case 2: valor = q(vol.marca); break;
-            case 3: valor = q(vol.nVol); break;
-            case 4: valor = vol.pesoB.toDouble() > 0 ? q(text::formatNumberMask(",0.000", vol.pesoB.toDouble(), ',', '.')) : QString(); break;
-            default: valor = vol.pesoL.toDouble() > 0 ? q(text::formatNumberMask(",0.000", vol.pesoL.toDouble(), ',', '.')) : QString(); break;
-            }
-            b.text(QRectF(px(x) + 0.8, y + a - linhaVolume - 0.3 + i * linhaVolume, px(larguras[c]) - 1.6, linhaVolume), valor)
-                .font(fDado)
-                .align((c == 0 || c >= 4 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-        }
-        x += larguras[c];
-    }
-}
-
-void TfrlDANFeRLRetrato::AdicionarAvisos(report::Document& doc) const
-{
-    if (!status.faixaCancelada.isEmpty()) {
-        report::Band& b = doc.addColumnHeader(px(40));
-        b.text(QRectF(0, 0, wPagina, px(40)), status.faixaCancelada)
-            .font(fpDANFe.Fonte().Criar(24, true))
-            .align(Qt::AlignCenter);
-    }
-    if (!status.faixaContingencia.isEmpty()) {
-        const TIde& ide = fpNFe.Ide;
-        const bool linha = ide.dhCont != DataHoraOrigem && !ide.xJust.empty();
-        report::Band& b = doc.addColumnHeader(px(linha ? 30 : 18));
-        b.text(QRectF(0, 0, wPagina, px(16)), status.faixaContingencia)
-            .font(fpDANFe.Fonte().Criar(10, true))
-            .align(Qt::AlignCenter);
-        if (linha)
-            b.text(QRectF(0, px(16), wPagina, px(12)),
-                   QStringLiteral("Data / Hora da entrada em contingência: ") + dataHora(ide.dhCont) +
-                       QStringLiteral(" Motivo contingência: ") + q(ide.xJust))
-                .font(fDado)
-                .align(Qt::AlignCenter);
-    }
+    report::Band& b = Titulo(doc.addTitle(t + 3 * alturaLinha + AlturaVolumesExtras() + px(2)),
+                             QStringLiteral("TRANSPORTADOR / VOLUMES TRANSPORTADOS"));
+    PreencherTransporte(b, 0, t, wPagina * 96 / 25.4);
 }
 
 void TfrlDANFeRLRetrato::AdicionarItens(report::Document& doc) const
 {
-    TQvxNFeDANFeRL& d = fpDANFe;
     const double wp = wPagina * 96 / 25.4;
-    const bool mostraDesconto = d.ManterColunaDesconto(fpNFe.Total.ICMSTot.vDesc.toDouble());
     ColunasItens col;
-    const double wCod = d.LarguraCodProd;
+    const double wCod = fpDANFe.LarguraCodProd;
     const double wDesc = wp - wCod - col.soma();
-    if (!mostraDesconto) {
-        const double espaco = col.quant + col.vunit + col.total + col.desconto;
-        const double terco = std::round((espaco - 12) / 3);
-        col.quant = col.vunit = terco;
-        col.total = espaco - 2 * terco;
-        col.desconto = 0;
-    }
-    const bool percentual = d.ImprimeDescPorPercentual;
-
-    // Captions: the code and description by their widths, the value columns by theirs.
-    const QString cod = wCod < 91 ? QStringLiteral("CÓDIGO DO\nPROD. / SERV.")
-                        : wCod < 114 ? QStringLiteral("CÓDIGO DO PROD. / SERV.")
-                                     : QStringLiteral("CÓDIGO DO PRODUTO / SERVIÇO");
-    const QString desc = wDesc < 73 ? QStringLiteral("DESCR. PROD. / SERV.")
-                         : wDesc < 129 ? QStringLiteral("DESCRIÇÃO DO\nPRODUTO / SERVIÇO")
-                                       : QStringLiteral("DESCRIÇÃO DO PRODUTO / SERVIÇO");
-    const QString quant = col.quant < 48 ? QStringLiteral("QUANT.") : QStringLiteral("QUANTIDADE");
-    const QString vunit = col.vunit < 62 ? QStringLiteral("VALOR\nUNITÁRIO") : QStringLiteral("VALOR UNITÁRIO");
-    const QString baixoTotal = totalLiquido ? QStringLiteral("DESCONTO") : QStringLiteral("TOTAL");
-    const QString total = col.total < 53 ? QStringLiteral("VALOR\n") + baixoTotal : QStringLiteral("VALOR ") + baixoTotal;
-    const QString descCol = percentual     ? QStringLiteral("PERC.(%)\nDESCONTO")
-                            : totalLiquido ? QStringLiteral("VALOR\nLÍQUIDO")
-                                           : QStringLiteral("VALOR\nDESCONTO");
-    const QString cst = fpNFe.Emit.CRT == crtSimplesNacional ? QStringLiteral("CSOSN") : QStringLiteral("CST");
-
-    struct Coluna {
-        double largura;
-        QString rotulo;
-        Qt::Alignment alinhamento;
+    const TColunasValor valor = AplicarRegraDesconto({col.quant, col.vunit, col.total, col.desconto});
+    const TRotulosItens r = RotulosItens(wCod, wDesc, valor);
+    using T = TTextosItem;
+    constexpr auto esquerda = report::HorizontalAnchor::Left;
+    // The description's text is 24 px narrower than its column.
+    const std::vector<TColunaItem> colunas = {
+        {wCod, r.codigo, Qt::AlignLeft, &T::codigo},
+        {wDesc, r.descricao, Qt::AlignLeft, &T::xProd, esquerda, 24},
+        {col.ncm, QStringLiteral("NCM / SH"), Qt::AlignHCenter, &T::NCM},
+        {col.cst, r.cst, Qt::AlignHCenter, &T::CST},
+        {col.cfop, QStringLiteral("CFOP"), Qt::AlignHCenter, &T::CFOP},
+        {col.unid, QStringLiteral("UNID."), Qt::AlignHCenter, &T::unidade},
+        {valor.quantidade, r.quantidade, Qt::AlignRight, &T::quantidade},
+        {valor.valorUnitario, r.valorUnitario, Qt::AlignRight, &T::valorUnitario},
+        {valor.total, r.total, Qt::AlignRight, &T::total},
+        {valor.desconto, r.desconto, Qt::AlignRight, &T::desconto},
+        {col.bc, QStringLiteral("BASE\nCÁLC. ICMS"), Qt::AlignRight, &T::vBC},
+        {col.vicms, QStringLiteral("VALOR\nI.C.M.S."), Qt::AlignRight, &T::vICMS},
+        {col.vipi, QStringLiteral("VALOR\nI.P.I."), Qt::AlignRight, &T::vIPI},
+        {col.aicms, QStringLiteral("ICMS"), Qt::AlignRight, &T::pICMS},
+        {col.aipi, QStringLiteral("IPI"), Qt::AlignRight, &T::pIPI},
     };
-    const Coluna colunas[] = {
-        {wCod, cod, Qt::AlignLeft},
-        {wDesc, desc, Qt::AlignLeft},
-        {col.ncm, QStringLiteral("NCM / SH"), Qt::AlignHCenter},
-        {col.cst, cst, Qt::AlignHCenter},
-        {col.cfop, QStringLiteral("CFOP"), Qt::AlignHCenter},
-        {col.unid, QStringLiteral("UNID."), Qt::AlignHCenter},
-        {col.quant, quant, Qt::AlignRight},
-        {col.vunit, vunit, Qt::AlignRight},
-        {col.total, total, Qt::AlignRight},
-        {col.desconto, descCol, Qt::AlignRight},
-        {col.bc, QStringLiteral("BASE\nCÁLC. ICMS"), Qt::AlignRight},
-        {col.vicms, QStringLiteral("VALOR\nI.C.M.S."), Qt::AlignRight},
-        {col.vipi, QStringLiteral("VALOR\nI.P.I."), Qt::AlignRight},
-        {col.aicms, QStringLiteral("ICMS"), Qt::AlignRight},
-        {col.aipi, QStringLiteral("IPI"), Qt::AlignRight},
-    };
-    constexpr int kColunas = 15;
-
-    const double t = px(kAltTitulo);
-    const double hCab = px(kAltCabItens);
-    report::Band& cab = doc.addColumnHeader(t + hCab + px(1));
-    cab.text(QRectF(0, 0, wPagina, t), [](const report::Context& c) {
-           return c.page == 1 ? QStringLiteral("DADOS DO PRODUTO / SERVIÇOS")
-                              : QStringLiteral("CONTINUAÇÃO DOS DADOS DO PRODUTO / SERVIÇOS");
-       })
-        .font(fTitulo)
-        .align(Qt::AlignLeft | Qt::AlignBottom);
-    double x = 0;
-    for (int i = 0; i < kColunas; ++i) {
-        const Coluna& c = colunas[i];
-        if (c.largura <= 0)
-            continue;
-        const bool aliquota = i >= 13;
-        const double yc = aliquota ? t + hCab / 2 : t;
-        const double hc = aliquota ? hCab / 2 : hCab;
-        cab.frame(QRectF(px(x), yc, px(c.largura), hc)).border(0.2);
-        cab.text(QRectF(px(x) + 0.3, yc, px(c.largura) - 0.6, hc), c.rotulo)
-            .font(fRotulo)
-            .align(Qt::AlignCenter)
-            .wrap();
-        x += c.largura;
-    }
-    const double xAliq = x - col.aicms - col.aipi;
-    cab.frame(QRectF(px(xAliq), t, px(col.aicms + col.aipi), hCab / 2)).border(0.2);
-    cab.text(QRectF(px(xAliq), t, px(col.aicms + col.aipi), hCab / 2), QStringLiteral("ALÍQUOTAS"))
-        .font(fRotulo)
-        .align(Qt::AlignCenter);
-
-    // The rows.
-    const TNFe& nfe = fpNFe;
-    const double hLinha = report::lineHeight(fItem) + 0.6;
-    report::DetailBand& linha = doc.addDetail(hLinha, nfe.Det.Count());
-    if (d.AlternaCoresProdutos)
-        linha.frame(QRectF(0, 0, wPagina, hLinha))
-            .border(0)
-            .fill(fpCorDestaqueProdutos)
-            .anchor(report::Anchor::Stretch)
-            .visibleWhen([](const report::Context& c) { return c.row % 2 == 1; });
-    // The texts are worked out once per row and read by every column.
-    struct TextosItem {
-        QString v[kColunas];
-    };
-    auto textos = std::make_shared<std::vector<TextosItem>>(size_t(nfe.Det.Count()));
-    for (int i = 0; i < nfe.Det.Count(); ++i) {
-        const TProd& p = nfe.Det[i].Prod;
-        const TImposto& imp = nfe.Det[i].Imposto;
-        TextosItem& tx = (*textos)[size_t(i)];
-        tx.v[0] = q(d.ManterCodigo(p.cEAN, p.cProd));
-        tx.v[1] = crlf(q(d.ManterXProd(nfe, i)));
-        tx.v[2] = q(p.NCM);
-        tx.v[3] = danfe::situacaoTributaria(nfe, i);
-        tx.v[4] = q(p.CFOP);
-        const bool tributavel = d.ImprimeValor == iuTributavel;
-        const bool ambas = d.ImprimeValor == iuComercialETributavel && p.uCom != p.uTrib;
-        if (ambas) {
-            tx.v[5] = crlf(q(d.ManterUnidades(p.uCom, p.uTrib)));
-            tx.v[6] = crlf(q(d.ManterQuantidades(p.qCom.toDouble(), p.qTrib.toDouble())));
-            tx.v[7] = crlf(q(d.ManterValoresUnitarios(p.vUnCom, p.vUnTrib)));
-        } else {
-            tx.v[5] = q(tributavel ? p.uTrib : p.uCom);
-            tx.v[6] = q(d.FormatarQuantidade(tributavel ? p.qTrib.toDouble() : p.qCom.toDouble(), true));
-            tx.v[7] = q(d.FormatarValorUnitario(tributavel ? p.vUnTrib : p.vUnCom));
-        }
-        const double desconto = d.ManterVDesc(p.vDesc.toDouble(), p.vUnCom, p.qCom.toDouble());
-        if (totalLiquido) {
-            tx.v[8] = dinheiro(desconto);
-            tx.v[9] = dinheiro(p.vProd.toDouble() - desconto);
-        } else {
-            tx.v[8] = dinheiro(p.vProd);
-            tx.v[9] = dinheiro(desconto);
-        }
-        tx.v[10] = dinheiro(imp.ICMS.vBC);
-        tx.v[11] = dinheiro(imp.ICMS.vICMS);
-        tx.v[12] = dinheiro(imp.IPI.vIPI);
-        tx.v[13] = dinheiro(imp.ICMS.pICMS);
-        tx.v[14] = dinheiro(imp.IPI.pIPI);
-    }
-    x = 0;
-    for (int i = 0; i < kColunas; ++i) {
-        const Coluna& c = colunas[i];
-        if (c.largura <= 0)
-            continue;
-        const double largura = i == 1 ? c.largura - 24 : c.largura;
-        linha.text(QRectF(px(x) + 0.3, 0.3, px(largura) - 0.6, hLinha - 0.3),
-                   [textos, i](const report::Context& ctx) { return (*textos)[size_t(ctx.row)].v[i]; })
-            .font(fItem)
-            .align(c.alinhamento | Qt::AlignTop)
-            .grow();
-        linha.line(QLineF(px(x), 0, px(x), hLinha)).width(0.2).anchor(report::Anchor::Stretch);
-        x += c.largura;
-    }
-    linha.line(QLineF(wPagina, 0, wPagina, hLinha)).width(0.2).anchor(report::Anchor::Stretch);
-    linha.line(QLineF(0, hLinha, wPagina, hLinha)).width(0.1).anchor(report::Anchor::Bottom);
-
-    // The item's own information on a full-width row of its own.
-    if (d.ExibeInforAdicProduto == infSeparadamente) {
-        auto infAd = std::make_shared<std::vector<QString>>();
-        for (int i = 0; i < nfe.Det.Count(); ++i)
-            infAd->push_back(crlf(q(Trim(nfe.Det[i].infAdProd)).replace(QLatin1Char(';'), QLatin1Char('\n'))));
-        report::DetailBand& sub = linha.addSubDetail(hLinha, [infAd](const report::Context& c) {
-            return (*infAd)[size_t(c.masterRow)].isEmpty() ? 0 : 1;
-        });
-        sub.text(QRectF(px(2), 0.3, wPagina - px(4), hLinha - 0.3),
-                 [infAd](const report::Context& c) { return (*infAd)[size_t(c.masterRow)]; })
-            .font(fItem)
-            .grow();
-        sub.line(QLineF(0, 0, 0, hLinha)).width(0.2).anchor(report::Anchor::Stretch);
-        sub.line(QLineF(wPagina, 0, wPagina, hLinha)).width(0.2).anchor(report::Anchor::Stretch);
-        sub.line(QLineF(0, hLinha, wPagina, hLinha)).width(0.1).anchor(report::Anchor::Bottom);
-    }
+    AdicionarListaItens(doc, colunas, kAltCabItens, report::lineHeight(fItem) + 0.6);
 }
 
 void TfrlDANFeRLRetrato::AdicionarISSQN(report::Document& doc) const
 {
-    if (!MostrarISSQN())
+    if (!danfe::MostrarISSQN(fpDANFe, fpNFe))
         return;
     const double t = px(kAltTitulo);
     const double wp = wPagina * 96 / 25.4;
     report::Band& b = Titulo(doc.addPageFooter(t + alturaLinha + px(2)), QStringLiteral("CÁLCULO DO ISSQN"));
     b.visibleWhen([](const report::Context& c) { return c.page == 1; });
-    const TISSQNtot& iss = fpNFe.Total.ISSQNtot;
-    const double c = wp / 4;
-    Campo(b, 0, t, c, QStringLiteral("INSCRIÇÃO MUNICIPAL"), q(fpNFe.Emit.IM));
-    Campo(b, c, t, c, QStringLiteral("VALOR TOTAL DOS SERVIÇOS"), dinheiro(iss.vServ), Qt::AlignRight);
-    Campo(b, 2 * c, t, c, QStringLiteral("BASE DE CÁLCULO DO ISSQN"), dinheiro(iss.vBC), Qt::AlignRight);
-    Campo(b, 3 * c, t, wp - 3 * c, QStringLiteral("VALOR DO ISSQN"), dinheiro(iss.vISS), Qt::AlignRight);
+    PreencherISSQN(b, 0, t, wp);
 }
 
 void TfrlDANFeRLRetrato::AdicionarDadosAdicionais(report::Document& doc) const
 {
     const double t = px(kAltTitulo);
-    const double h = alturaDadosAdicionais;
-    const double hRodape = px(10);
-    const bool expande = fpDANFe.ExpandirDadosAdicionaisAuto;
-    report::Band& b = Titulo(doc.addPageFooter(t + h + hRodape), QStringLiteral("DADOS ADICIONAIS"));
+    report::Band& b = Titulo(doc.addPageFooter(t + alturaDadosAdicionais + px(10)), QStringLiteral("DADOS ADICIONAIS"));
     b.visibleWhen([](const report::Context& c) { return c.page == 1; });
-    const double wFisco = px(250);
-    const double wInfo = wPagina - wFisco;
-    const TEstiloCaixa estilo{fRotulo, fMemo};
-    Caixa(b, QRectF(0, t, wInfo, h), QStringLiteral("INFORMAÇÕES COMPLEMENTARES"), dadosAdicionais, estilo, expande)
-        .wrap();
-    b.frame(QRectF(wInfo, t, wFisco, h)).border(0.2).anchor(expande ? report::Anchor::Stretch : report::Anchor::Top);
-    b.text(QRectF(wInfo + 0.8, t + 0.3, wFisco - 1.6, report::lineHeight(fRotulo)), QStringLiteral("RESERVADO AO FISCO"))
-        .font(fRotulo);
-    if (fpNFe.Ide.tpAmb == taHomologacao)
-        b.text(QRectF(0, t + h / 2 - px(12), wInfo, px(24)), QStringLiteral("AMBIENTE DE HOMOLOGAÇÃO - NF-E SEM VALOR FISCAL"))
-            .font(fpDANFe.Fonte().Criar(12, true))
-            .align(Qt::AlignCenter)
-            .color(QColor(0, 0, 0, 140));
-    const report::Anchor rodape = expande ? report::Anchor::Bottom : report::Anchor::Top;
-    if (!fpDANFe.Usuario.empty())
-        b.text(QRectF(0, t + h, wPagina / 2, hRodape),
-               QStringLiteral("DATA / HORA DA IMPRESSÃO: ") + dataHora(RelogioDFe::agora()) + QStringLiteral(" - ") +
-                   q(fpDANFe.Usuario))
-            .font(fRotulo)
-            .anchor(rodape);
-    if (!fpDANFe.Sistema.empty())
-        b.text(QRectF(wPagina / 2, t + h, wPagina / 2, hRodape), q(fpDANFe.Sistema))
-            .font(fRotulo)
-            .align(Qt::AlignRight | Qt::AlignVCenter)
-            .anchor(rodape);
-
-    if (continuacao.isEmpty())
-        return;
-    const bool primeiraPagina = fpDANFe.ImprimeContinuacaoDadosAdicionaisPrimeiraPagina;
-    report::Band& c = Titulo(doc.addSummary(t + report::lineHeight(fMemo) + 1.2),
-                             QStringLiteral("CONTINUAÇÃO DAS INFORMAÇÕES COMPLEMENTARES"));
-    c.newPageBefore([primeiraPagina](const report::Context& ctx) { return ctx.page == 1 && !primeiraPagina; });
-    c.frame(QRectF(0, t, wPagina, report::lineHeight(fMemo) + 1.2)).border(0.2).anchor(report::Anchor::Stretch);
-    c.text(QRectF(0.8, t + 0.6, wPagina - 1.6, report::lineHeight(fMemo)), continuacao).font(fMemo).grow();
-}
-
-void TfrlDANFeRLRetrato::AdicionarMarcaDagua(report::Document& doc) const
-{
-    std::error_code erro;
-    const std::string& arquivo = fpDANFe.MarcadAgua;
-    if (arquivo.empty() || !std::filesystem::is_regular_file(arquivo, erro))
-        return;
-    report::Watermark marca;
-    if (!marca.image.load(q(arquivo)))
-        return;
-    const report::PageFormat& pagina = doc.pageFormat();
-    const double inicio = inicioItens;
-    const double fim = pagina.height() - pagina.margins().bottom - alturaRodape;
-    const double esquerda = pagina.margins().left;
-    const double largura = wPagina;
-    marca.area = [=](const report::Context& c) {
-        const double altura = px(300);
-        const double centro = c.page == 1 ? (inicio + fim) / 2 : pagina.margins().top + px(300) + altura / 2;
-        return QRectF(esquerda + largura / 4, centro - altura / 2, largura / 2, altura);
-    };
-    doc.setWatermark(std::move(marca));
+    PreencherDadosAdicionais(b, QRectF(0, t, wPagina, alturaDadosAdicionais), wPagina);
+    AdicionarContinuacao(doc, t);
 }
 
 report::Document TfrlDANFeRLRetrato::RLNFe()
@@ -914,34 +268,13 @@ report::Document TfrlDANFeRLRetrato::RLNFe()
         AdicionarCanhoto(doc, false);
         corte(doc.addPageHeader(px(10)));
     }
-    AdicionarEmitente(doc);
-    AdicionarDestinatario(doc);
-    AdicionarLocal(doc, fpNFe.Retirada, QStringLiteral("INFORMAÇÕES DO LOCAL DE RETIRADA"));
-    AdicionarLocal(doc, fpNFe.Entrega, QStringLiteral("INFORMAÇÕES DO LOCAL DE ENTREGA"));
-    AdicionarFaturaReal(doc);
-    AdicionarFatura(doc);
-    AdicionarImposto(doc);
-    AdicionarTransporte(doc);
-    AdicionarAvisos(doc);
-    AdicionarItens(doc);
-    AdicionarISSQN(doc);
-    AdicionarDadosAdicionais(doc);
+    AdicionarFaixas(doc);
     if (canhotoRodape) {
         corte(doc.addPageFooter(px(10)));
         AdicionarCanhoto(doc, true);
     }
 
-    // Where the item area of page 1 starts and ends, for the watermark.
-    const report::PageFormat& pagina = doc.pageFormat();
-    inicioItens = pagina.margins().top;
-    for (const auto& b : doc.pageHeaders())
-        inicioItens += b->height();
-    for (const auto& b : doc.titles())
-        inicioItens += b->height();
-    alturaRodape = 0;
-    for (const auto& b : doc.pageFooters())
-        alturaRodape += b->height();
-    AdicionarMarcaDagua(doc);
+    AdicionarMarcaDagua(doc, 0, 0);
     return doc;
 }
 

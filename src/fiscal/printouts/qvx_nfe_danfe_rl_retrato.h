@@ -5,79 +5,37 @@
 // additional-data boxes at the foot of page 1, with the continuation of a long text after
 // the last item.
 
-#include <QFont>
-#include <QImage>
-
-#include "fiscal/printouts/qvx_nfe_danfe_rl.h"
+#include "fiscal/printouts/qvx_nfe_danfe_rl_folha.h"
 
 namespace qvx {
 
-class TfrlDANFeRLRetrato final : public TfrlDANFeRL {
+class TfrlDANFeRLRetrato final : public TfrlDANFeRLFolha {
 public:
     TfrlDANFeRLRetrato(TQvxNFeDANFeRL& ADANFe, const TNFe& ANFe);
 
     report::Document RLNFe() override;
 
-    // The stub sentence with the issuer's name.
-    static QString FraseRecebemos(const std::string& xNome);
-    // The text of the box as it fits the box's width and height, and the rest for the
-    // continuation band (empty when everything fits), cut at the last blank that fits.
-    static std::pair<QString, QString> DividirTexto(const QString& texto, const QFont& fonte, double largura,
-                                                    double altura);
-
 private:
-    struct Status {
-        QString xMotivo;          // the large status line; empty for none
-        QString protocoloTitulo;  // the protocol caption
-        QString protocoloValor;
-        bool protocoloVisivel = true;
-        QString faixaCancelada;   // "NF-e CANCELADA" / "NF-e DENEGADA" banner; empty for none
-        QString faixaContingencia;
-        bool autenticidade[3] = {false, false, false};
-        bool chaveContingencia = false;
-    };
-
     void InicializarDados();
-    void DefinirStatus();
-    void DefinirCabecalhoDireita();
 
     void AdicionarCanhoto(report::Document& doc, bool rodape) const;
-    void AdicionarEmitente(report::Document& doc) const;
-    void AdicionarDestinatario(report::Document& doc) const;
-    void AdicionarLocal(report::Document& doc, const TLocal& local, const QString& titulo) const;
-    void AdicionarFaturaReal(report::Document& doc) const;
-    void AdicionarFatura(report::Document& doc) const;
-    void AdicionarImposto(report::Document& doc) const;
-    void AdicionarTransporte(report::Document& doc) const;
-    void AdicionarAvisos(report::Document& doc) const;
-    void AdicionarItens(report::Document& doc) const;
-    void AdicionarISSQN(report::Document& doc) const;
-    void AdicionarDadosAdicionais(report::Document& doc) const;
-    void AdicionarMarcaDagua(report::Document& doc) const;
+    void AdicionarEmitente(report::Document& doc) const override;
+    void AdicionarDestinatario(report::Document& doc) const override;
+    void AdicionarLocal(report::Document& doc, const TLocal& local, bool retirada) const override;
+    void AdicionarFaturaReal(report::Document& doc) const override;
+    void AdicionarFatura(report::Document& doc) const override;
+    void AdicionarImposto(report::Document& doc) const override;
+    void AdicionarTransporte(report::Document& doc) const override;
+    void AdicionarItens(report::Document& doc) const override;
+    void AdicionarISSQN(report::Document& doc) const override;
+    void AdicionarDadosAdicionais(report::Document& doc) const override;
 
     report::Band& Titulo(report::Band& faixa, const QString& texto) const;
-    // Caption at the row's top, value on its bottom line.
-    report::TextElement& Campo(report::Band& faixa, double x, double y, double w, const QString& rotulo,
-                               const QString& valor, Qt::Alignment alinhamento = Qt::AlignLeft) const;
 
     QString Numero() const;
     QString Serie() const;
 
-    bool MostrarFaturaReal() const;
-    bool MostrarISSQN() const;
-
-    // Fonts by role.
-    QFont fTitulo, fRotulo, fDado, fItem, fMemo, fAutenticidade;
-    double wPagina = 0;  // mm between the margins
-    double alturaLinha = 0;
-    bool totalLiquido = true;
-    QImage logo;
-    bool temLogo = false;
-    Status status;
-    QString dadosAdicionais, continuacao;
     double alturaDadosAdicionais = 0;
-    double inicioItens = 0;  // mm from the page's top to the item caption row on page 1
-    double alturaRodape = 0;
 };
 
 }  // namespace qvx

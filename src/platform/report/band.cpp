@@ -72,7 +72,7 @@ Band& Band::newPageBefore(Condition condition)
     return *this;
 }
 
-Band::Layout Band::layout(const Context& context, double width) const
+Band::Layout Band::layout(const Context& context, double width, double widening) const
 {
     struct Placed {
         Anchor anchor;
@@ -85,7 +85,7 @@ Band::Layout Band::layout(const Context& context, double width) const
         if (!element->isVisible(context))
             continue;
         const size_t first = result.items.size();
-        growth = std::max(growth, element->layout(context, width, result.items));
+        growth = std::max(growth, element->layout(context, width, widening, result.items));
         if (element->anchor() != Anchor::Top)
             anchored.push_back({element->anchor(), first, result.items.size()});
     }

@@ -49,7 +49,9 @@ public:
         double height = 0;
         std::vector<Primitive> items;  // relative to the band's top left corner
     };
-    Layout layout(const Context& context, double width) const;
+    // Laid out `widening` mm wider than designed (narrower when negative), the elements
+    // follow their horizontal anchors.
+    Layout layout(const Context& context, double width, double widening = 0) const;
 
 private:
     template <class E>

@@ -18,7 +18,8 @@ public:
     BarcodeElement& showText(bool on = true, const QFont& font = {});
 
     // Throws ReportError when the value cannot be encoded.
-    double layout(const Context& context, double bandWidth, std::vector<Primitive>& out) const override;
+    double draw(const Context& context, const QRectF& rect, double bandWidth,
+                std::vector<Primitive>& out) const override;
 
 private:
     Symbology symbology_;

@@ -1,5 +1,7 @@
 #include "platform/report/document.h"
 
+#include <algorithm>
+
 namespace qvx::report {
 namespace {
 
@@ -28,6 +30,12 @@ DetailBand& Document::addDetail(double height, DetailBand::RowCount rows)
 DetailBand& Document::addDetail(double height, int rows)
 {
     return addDetail(height, [rows](const Context&) { return rows; });
+}
+
+Band& Document::addSideBand(Side side, double width)
+{
+    sideBands_.push_back({side == kRight ? kRight : kLeft, std::max(0.0, width), std::make_unique<Band>(0)});
+    return *sideBands_.back().band;
 }
 
 void Document::setWatermark(Watermark watermark) { watermark_ = std::move(watermark); }

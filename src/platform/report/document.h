@@ -7,6 +7,9 @@
 //   details         one band per data row, each row followed by its sub-details
 //   summaries       once, after the last row
 //   page footers    bottom of every page (right after the content on a roll)
+//   side bands      upright strips at the left or right edge of the pages where they are
+//                   visible (a receipt stub on page 1); the other bands of such a page are
+//                   laid out narrower by their width, beside them
 //
 // Texts may hold "{pagina}" and "{paginas}": the page number and the page count of this
 // document, as in "FL. {pagina}/{paginas}".
@@ -45,7 +48,8 @@ public:
     const PageFormat& pageFormat() const { return format_; }
     void setPageFormat(const PageFormat& format) { format_ = format; }
     void setMargins(const Margins& margins) { format_.setMargins(margins); }
-    // Width between the margins, the width of every band.
+    // Width between the margins, the width every band is designed for; on a page with side
+    // bands the others are that much narrower and follow their horizontal anchors.
     double contentWidth() const { return format_.contentWidth(); }
 
     Band& addPageHeader(double height);
@@ -55,6 +59,9 @@ public:
     DetailBand& addDetail(double height, int rows);
     Band& addSummary(double height);
     Band& addPageFooter(double height);
+    // A strip `width` mm wide from the top margin down, at the left (kLeft) or right (kRight)
+    // edge; its elements are placed from the strip's top left corner.
+    Band& addSideBand(Side side, double width);
 
     void setWatermark(Watermark watermark);
     const std::optional<Watermark>& watermark() const { return watermark_; }
@@ -66,11 +73,18 @@ public:
     const std::vector<std::unique_ptr<DetailBand>>& details() const { return details_; }
     const Bands& summaries() const { return summaries_; }
     const Bands& pageFooters() const { return pageFooters_; }
+    struct SideBand {
+        Side side;
+        double width;
+        std::unique_ptr<Band> band;
+    };
+    const std::vector<SideBand>& sideBands() const { return sideBands_; }
 
 private:
     PageFormat format_;
     Bands pageHeaders_, titles_, columnHeaders_, summaries_, pageFooters_;
     std::vector<std::unique_ptr<DetailBand>> details_;
+    std::vector<SideBand> sideBands_;
     std::optional<Watermark> watermark_;
 };
 

@@ -44,7 +44,8 @@ TextItem watermarkText(const Watermark& watermark, const QRectF& area)
 class Layouter {
 public:
     explicit Layouter(const Document& document)
-        : document_(document), format_(document.pageFormat()), width_(format_.contentWidth())
+        : document_(document), format_(document.pageFormat()), width_(format_.contentWidth()),
+          left_(format_.margins().left)
     {
     }
 
@@ -80,19 +81,45 @@ private:
         columnHeadersPlaced_ = false;
         Context context;
         context.page = pageNumber();
+        placeSideBands(context);
         for (const auto& header : document_.pageHeaders())
             if (header->isVisible(context))
-                put(header->layout(context, width_));
+                put(lay(*header, context));
         footers_.clear();
         footerHeight_ = 0;
         for (const auto& footer : document_.pageFooters()) {
             if (!footer->isVisible(context))
                 continue;
-            footers_.push_back(footer->layout(context, width_));
+            footers_.push_back(lay(*footer, context));
             footerHeight_ += footers_.back().height;
         }
         bottom_ = format_.unlimitedHeight() ? std::numeric_limits<double>::infinity()
                                             : format_.height() - format_.margins().bottom - footerHeight_;
+    }
+
+    // The page's side bands at its edges, and the width they leave to the other bands.
+    void placeSideBands(const Context& context)
+    {
+        const Margins& m = format_.margins();
+        double left = 0, right = 0;
+        for (const Document::SideBand& side : document_.sideBands()) {
+            if (!side.band->isVisible(context))
+                continue;
+            const double x = side.side == kRight ? m.left + format_.contentWidth() - right - side.width : m.left + left;
+            (side.side == kRight ? right : left) += side.width;
+            Band::Layout strip = side.band->layout(context, side.width);
+            for (Primitive& item : strip.items) {
+                translate(item, QPointF(x, m.top));
+                page().items.push_back(std::move(item));
+            }
+        }
+        left_ = m.left + left;
+        width_ = std::max(0.0, format_.contentWidth() - left - right);
+    }
+
+    Band::Layout lay(const Band& band, const Context& context) const
+    {
+        return band.layout(context, width_, width_ - format_.contentWidth());
     }
 
     void finishPage()
@@ -120,7 +147,8 @@ private:
         Context context;
         context.page = pageNumber();
         const QRectF area = watermark.area ? watermark.area(context)
-                                           : QRectF(m.left, m.top, width_, page().size.height() - m.top - m.bottom);
+                                           : QRectF(m.left, m.top, format_.contentWidth(),
+                                                    page().size.height() - m.top - m.bottom);
         std::vector<Primitive> behind;
         if (!watermark.image.isNull())
             behind.push_back(ImageItem{area, watermark.image, true, Qt::AlignCenter, watermark.opacity});
@@ -134,7 +162,7 @@ private:
     void put(Band::Layout layout)
     {
         for (Primitive& item : layout.items) {
-            translate(item, QPointF(format_.margins().left, y_));
+            translate(item, QPointF(left_, y_));
             page().items.push_back(std::move(item));
         }
         y_ += layout.height;
@@ -145,7 +173,7 @@ private:
         std::vector<Band::Layout> headers;
         for (const auto& header : document_.columnHeaders())
             if (header->isVisible(context))
-                headers.push_back(header->layout(context, width_));
+                headers.push_back(lay(*header, context));
         return headers;
     }
 
@@ -168,14 +196,14 @@ private:
             newPage();
             context.page = pageNumber();
         }
-        Band::Layout layout = band.layout(context, width_);
+        Band::Layout layout = lay(band, context);
         std::vector<Band::Layout> headers;
         if (detailRow && !columnHeadersPlaced_)
             headers = columnHeaders(context);
         if (bodyPlaced_ && y_ + totalHeight(headers) + layout.height > bottom_ + kTolerance) {
             newPage();
             context.page = pageNumber();
-            layout = band.layout(context, width_);
+            layout = lay(band, context);
             if (detailRow)
                 headers = columnHeaders(context);
         }
@@ -206,7 +234,8 @@ private:
 
     const Document& document_;
     const PageFormat format_;
-    const double width_;
+    double width_;  // of the bands on this page, beside its side bands
+    double left_;   // mm from the page's left edge to them
     std::vector<Page> pages_;
     std::vector<Band::Layout> footers_;
     double footerHeight_ = 0;

@@ -26,6 +26,11 @@ using TextSource = std::function<QString(const Context&)>;
 // taller with the band (frames and column rules), or it moves down with the band's bottom.
 enum class Anchor { Top, Stretch, Bottom };
 
+// How an element follows a band laid out wider or narrower than it was designed (a page
+// whose side band takes part of the width): it stays at the left, it widens with the band,
+// it moves with the band's right edge, or it keeps its place relative to the centre.
+enum class HorizontalAnchor { Left, Stretch, Right, Centre };
+
 class Element {
 public:
     explicit Element(const QRectF& rect) : rect_(rect) {}
@@ -37,14 +42,35 @@ public:
     Anchor anchor() const { return anchor_; }
     bool isVisible(const Context& context) const { return !visible_ || visible_(context); }
 
-    // Appends what the element draws, relative to the band, for a band of the given
-    // width; returns how much taller than its rectangle the content needs the element to be.
-    virtual double layout(const Context& context, double bandWidth, std::vector<Primitive>& out) const = 0;
+    // Appends what the element draws, relative to the band, for a band of the given width
+    // that is `widening` mm wider than designed (narrower when negative); returns how much
+    // taller than its rectangle the content needs the element to be.
+    double layout(const Context& context, double bandWidth, double widening, std::vector<Primitive>& out) const
+    {
+        return draw(context, placed(widening), bandWidth, out);
+    }
 
 protected:
+    // What the element draws in the rectangle its horizontal anchor gives it.
+    virtual double draw(const Context& context, const QRectF& rect, double bandWidth,
+                        std::vector<Primitive>& out) const = 0;
+
     QRectF rect_;
     Anchor anchor_ = Anchor::Top;
+    HorizontalAnchor across_ = HorizontalAnchor::Left;
     Condition visible_;
+
+private:
+    QRectF placed(double widening) const
+    {
+        switch (across_) {
+        case HorizontalAnchor::Left: break;
+        case HorizontalAnchor::Stretch: return rect_.adjusted(0, 0, widening, 0);
+        case HorizontalAnchor::Right: return rect_.translated(widening, 0);
+        case HorizontalAnchor::Centre: return rect_.translated(widening / 2, 0);
+        }
+        return rect_;
+    }
 };
 
 // The setters every element shares, returning the concrete element so that calls chain.
@@ -55,6 +81,11 @@ public:
     Derived& anchor(Anchor anchor)
     {
         anchor_ = anchor;
+        return static_cast<Derived&>(*this);
+    }
+    Derived& anchor(HorizontalAnchor anchor)
+    {
+        across_ = anchor;
         return static_cast<Derived&>(*this);
     }
     Derived& visibleWhen(Condition condition)

@@ -23,9 +23,9 @@ FrameElement& FrameElement::fill(const QColor& color)
     return *this;
 }
 
-double FrameElement::layout(const Context&, double, std::vector<Primitive>& out) const
+double FrameElement::draw(const Context&, const QRectF& rect, double, std::vector<Primitive>& out) const
 {
-    out.push_back(RectItem{rect_, penWidth_, penColor_, fill_, sides_});
+    out.push_back(RectItem{rect, penWidth_, penColor_, fill_, sides_});
     return 0;
 }
 

@@ -17,7 +17,8 @@ public:
     FrameElement& sides(int sides);
     FrameElement& fill(const QColor& color);
 
-    double layout(const Context& context, double bandWidth, std::vector<Primitive>& out) const override;
+    double draw(const Context& context, const QRectF& rect, double bandWidth,
+                std::vector<Primitive>& out) const override;
 
 private:
     double penWidth_ = 0.2;

@@ -22,12 +22,12 @@ ImageElement& ImageElement::opacity(double opacity)
     return *this;
 }
 
-double ImageElement::layout(const Context& context, double, std::vector<Primitive>& out) const
+double ImageElement::draw(const Context& context, const QRectF& rect, double, std::vector<Primitive>& out) const
 {
     QImage image = source_ ? source_(context) : QImage();
     if (image.isNull())
         return 0;
-    out.push_back(ImageItem{rect_, std::move(image), keepAspect_, align_, opacity_});
+    out.push_back(ImageItem{rect, std::move(image), keepAspect_, align_, opacity_});
     return 0;
 }
 

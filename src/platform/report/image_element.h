@@ -18,7 +18,8 @@ public:
     ImageElement& align(Qt::Alignment align);
     ImageElement& opacity(double opacity);
 
-    double layout(const Context& context, double bandWidth, std::vector<Primitive>& out) const override;
+    double draw(const Context& context, const QRectF& rect, double bandWidth,
+                std::vector<Primitive>& out) const override;
 
 private:
     ImageSource source_;

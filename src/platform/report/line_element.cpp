@@ -31,9 +31,15 @@ LineElement& LineElement::style(Qt::PenStyle style)
     return *this;
 }
 
-double LineElement::layout(const Context&, double bandWidth, std::vector<Primitive>& out) const
+double LineElement::draw(const Context&, const QRectF& rect, double bandWidth, std::vector<Primitive>& out) const
 {
-    QLineF line = line_;
+    QLineF line = line_.translated(rect.left() - rect_.left(), 0);
+    // Widened, a line gets longer at its right end; an upright one has no width to gain.
+    const double widening = rect.width() - rect_.width();
+    if (rect_.width() > 0 && line.x2() >= line.x1())
+        line.setP2(line.p2() + QPointF(widening, 0));
+    else if (rect_.width() > 0)
+        line.setP1(line.p1() + QPointF(widening, 0));
     if (spansBand_)
         line.setP2(QPointF(bandWidth, line.y2()));
     out.push_back(LineItem{line, width_, color_, style_});

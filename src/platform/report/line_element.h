@@ -19,7 +19,8 @@ public:
     LineElement& color(const QColor& color);
     LineElement& style(Qt::PenStyle style);
 
-    double layout(const Context& context, double bandWidth, std::vector<Primitive>& out) const override;
+    double draw(const Context& context, const QRectF& rect, double bandWidth,
+                std::vector<Primitive>& out) const override;
 
 private:
     QLineF line_;

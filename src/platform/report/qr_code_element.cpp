@@ -22,7 +22,7 @@ QrCodeElement& QrCodeElement::byteOrderMark(bool on)
     return *this;
 }
 
-double QrCodeElement::layout(const Context& context, double, std::vector<Primitive>& out) const
+double QrCodeElement::draw(const Context& context, const QRectF& rect, double, std::vector<Primitive>& out) const
 {
     QByteArray data = (text_ ? text_(context) : QString()).toUtf8();
     if (byteOrderMark_)
@@ -30,8 +30,8 @@ double QrCodeElement::layout(const Context& context, double, std::vector<Primiti
     const QrMatrix code = qrEncode(data, level_);
     // The quiet zone is part of the square, so that the code keeps it inside its box.
     const int side = code.size + 2 * quietZone_;
-    const double module = std::min(rect_.width(), rect_.height()) / side;
-    const QPointF centre = rect_.center();
+    const double module = std::min(rect.width(), rect.height()) / side;
+    const QPointF centre = rect.center();
     const double half = code.size * module / 2;
     out.push_back(MatrixItem{QRectF(centre.x() - half, centre.y() - half, 2 * half, 2 * half), code.size, code.dark});
     return 0;

@@ -17,7 +17,8 @@ public:
     QrCodeElement& byteOrderMark(bool on = true);
 
     // Throws ReportError when the text cannot be encoded.
-    double layout(const Context& context, double bandWidth, std::vector<Primitive>& out) const override;
+    double draw(const Context& context, const QRectF& rect, double bandWidth,
+                std::vector<Primitive>& out) const override;
 
 private:
     TextSource text_;

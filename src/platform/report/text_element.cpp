@@ -107,13 +107,13 @@ TextElement& TextElement::rotate(double degrees)
     return *this;
 }
 
-double TextElement::layout(const Context& context, double, std::vector<Primitive>& out) const
+double TextElement::draw(const Context& context, const QRectF& rect, double, std::vector<Primitive>& out) const
 {
     const QString text = source_ ? source_(context) : QString();
     if (text.isEmpty())
         return 0;
     const bool growing = grow_ && rotation_ == 0;
-    const QSizeF frame = quarterTurn(rotation_) ? rect_.size().transposed() : rect_.size();
+    const QSizeF frame = quarterTurn(rotation_) ? rect.size().transposed() : rect.size();
     // Wrapped text must fit the box; a single line only its width, as a memo cut at the bottom.
     const bool checkHeight = wrap_ || text.contains(QLatin1Char('\n'));
 
@@ -137,9 +137,9 @@ double TextElement::layout(const Context& context, double, std::vector<Primitive
     }
 
     const double needed = fitted.lines.size() * fitted.lineHeight;
-    const double growth = growing ? std::max(0.0, needed - rect_.height()) : 0.0;
+    const double growth = growing ? std::max(0.0, needed - rect.height()) : 0.0;
     TextItem item;
-    item.box = QRectF(rect_.topLeft(), QSizeF(rect_.width(), rect_.height() + growth));
+    item.box = QRectF(rect.topLeft(), QSizeF(rect.width(), rect.height() + growth));
     item.font = fitted.font;
     item.color = color_;
     item.align = align_;

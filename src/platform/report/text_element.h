@@ -31,7 +31,8 @@ public:
     // Degrees, counterclockwise as on paper: 90 reads upwards.
     TextElement& rotate(double degrees);
 
-    double layout(const Context& context, double bandWidth, std::vector<Primitive>& out) const override;
+    double draw(const Context& context, const QRectF& rect, double bandWidth,
+                std::vector<Primitive>& out) const override;
 
 private:
     TextSource source_;

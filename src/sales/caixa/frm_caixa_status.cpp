@@ -26,6 +26,7 @@
 #include "shell/printing/locais_impressao.h"
 #include "shell/rec_proj.h"
 #include "shell/users/permissoes.h"
+#include "shell/widgets/campo_data.h"
 
 namespace qvx::caixa {
 namespace {
@@ -93,15 +94,6 @@ QString textoCampo(const db::Result& r, int linha, const Campo& campo)
     case Tipo::Texto: break;
     }
     return v.toString();
-}
-
-QDateEdit* campoData(const char* nome, const QDate& valor)
-{
-    auto* e = new QDateEdit(valor);
-    e->setObjectName(QLatin1String(nome));
-    e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    e->setCalendarPopup(true);
-    return e;
 }
 
 // The list shows the two dates, and for the support user and administrators the two users.

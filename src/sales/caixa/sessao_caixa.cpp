@@ -165,8 +165,10 @@ QVector<VendaContingencia> VendasContingenciaPendentes(db::Connection& c, int id
         QStringLiteral(
             "select v.ven_001, v.sit_001 = 2, coalesce(v.ven_038, '') "
             "  from venda v "
-            " where v.emp_001 = :emp and v.tipofiscal = 'NFCE' and v.nfce_contingencia "
-            "   and not v.nfce_contingencia_enviada "
+            " where v.emp_001 = :emp and v.tipofiscal = 'NFCE' "
+            // offline, not yet sent and less than 24 hours old: what the authority still takes
+            "   and fn_status_envio_sefaz(v.sit_001, v.tipofiscal, v.nfce_contingencia, "
+            "                             v.nfce_contingencia_enviada, v.ven_037) = 3 "
             "   and exists (select 1 from caixaitem ci where ci.id_empresa = v.emp_001 and ci.id_venda = v.ven_001 "
             "                  and ci.id_caixa = :caixa) "
             " order by v.ven_001"),

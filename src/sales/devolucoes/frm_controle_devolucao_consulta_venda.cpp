@@ -16,21 +16,13 @@
 #include "shell/modal_dialog.h"
 #include "shell/rec_proj.h"
 #include "shell/users/permissoes.h"
+#include "shell/widgets/campo_data.h"
 
 namespace qvx::devolucoes {
 
 namespace {
 
 constexpr int kColunasVisiveis = 7;  // the id columns after them are hidden
-
-QDateEdit* campoData(const char* nome, const QDate& valor)
-{
-    auto* e = new QDateEdit(valor);
-    e->setObjectName(QLatin1String(nome));
-    e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    e->setCalendarPopup(true);
-    return e;
-}
 
 }  // namespace
 

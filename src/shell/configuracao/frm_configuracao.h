@@ -49,6 +49,8 @@ namespace qvx::configuracao {
 
 class AcoesFiscaisConfiguracao;
 class GrupoOpcoes;
+class TConsoleECF;
+class TConsoleTEF;
 struct EmitenteSat;
 
 class TfrmConfiguracao : public TfrmPadrao {
@@ -102,6 +104,9 @@ public:
     QPushButton* btRessetarServer = nullptr;
     dispositivos::TQvxBAL* QvxBAL1 = nullptr;
     dispositivos::LinhaIdentificadorChamada* ComPort1 = nullptr;
+    // The test consoles of the fiscal printer and of the card-payment managers.
+    TConsoleECF* consoleECF = nullptr;
+    TConsoleTEF* consoleTEF = nullptr;
 
     // Prints the page test on a printer; tests write the job elsewhere.
     std::function<void(const report::ReportJob&, const report::PrintSettings&)> imprimeRelatorio;

@@ -19,6 +19,8 @@
 #include <limits>
 
 #include "shell/configuracao/chaves_configuracao.h"
+#include "shell/configuracao/console_ecf.h"
+#include "shell/configuracao/console_tef.h"
 #include "shell/configuracao/fabrica_controles.h"
 #include "shell/configuracao/frm_configuracao.h"
 #include "shell/configuracao/grupo_opcoes.h"
@@ -247,10 +249,8 @@ void TfrmConfiguracao::criaPaginas()
     criaPagina(pcPrincipal, QStringLiteral("pgCasaNoturna"), QStringLiteral("Casa Noturna"));
     pcPrincipal->setTabVisible(pcPrincipal->count() - 1, false);
     criaPaginaSimples(QStringLiteral("pgTEF"), QStringLiteral("TEF"));
-    // the card-payment test console stands here
-    auto* consoleTef = new QFrame(pagina(QStringLiteral("pgTEF")));
-    consoleTef->setObjectName(QStringLiteral("pnConsoleTEF"));
-    pagina(QStringLiteral("pgTEF"))->layout()->addWidget(consoleTef);
+    consoleTEF = new TConsoleTEF(pagina(QStringLiteral("pgTEF")), controleComo<QComboBox>(QStringLiteral("CBXGP")));
+    pagina(QStringLiteral("pgTEF"))->layout()->addWidget(consoleTEF);
     criaPaginaFinanceiro();
     criaPagina(pcPrincipal, QStringLiteral("tsServer"), QStringLiteral("Ressetar Servidor"));
     criaPaginaQuorvix();
@@ -429,10 +429,9 @@ void TfrmConfiguracao::criaPaginaEcf()
     criaPagina(pcEcf, QStringLiteral("tsMenuFiscal"), QStringLiteral("Menu Fiscal"));
     criaPagina(pcEcf, QStringLiteral("tsTagsImpressao"), s("Tags de Impressão"));
     pcEcf->setTabVisible(pcEcf->count() - 1, false);
-    // the fiscal-printer test console stands here
-    auto* console = new QFrame(areaEcf_);
-    console->setObjectName(QStringLiteral("pnConsoleECF"));
-    areaEcf_->layout()->addWidget(console);
+    consoleECF = new TConsoleECF(areaEcf_, pagina(QStringLiteral("tsReducaoZ")), pagina(QStringLiteral("tsMenuFiscal")),
+                                 [this](const QString& chave) { return controle(chave); });
+    areaEcf_->layout()->addWidget(consoleECF);
 }
 
 void TfrmConfiguracao::criaPaginaMesa()

@@ -354,10 +354,6 @@ TEST_F(DANFEDoComponente, BadNamesAndAMissingLinkAreRefused)
               "Erro ao gerar PDF. Diretório: " + caminho("arquivo/sub") + " não pode ser criado");
     EXPECT_FALSE(std::filesystem::exists(caminho("pdf")));
 
-    danfe.SetTipoDANFE(tiPaisagem);
-    EXPECT_EQ(mensagemDe([&] { danfe.ImprimirDANFEPDF(); }), "DANFE em paisagem não implementado em: TQvxNFeDANFeRL");
-    EXPECT_EQ(danfe.ArquivoPDF(), "");
-
     TQvxNFeDANFeRL solto;
     EXPECT_EQ(mensagemDe([&] { solto.ImprimirDANFEPDF(); }), "Componente QvxNFe não atribuído");
     EXPECT_EQ(mensagemDe([&] { solto.ImprimirEVENTOPDF(); }), "Componente QvxNFe não atribuído");

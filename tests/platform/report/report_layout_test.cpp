@@ -140,6 +140,65 @@ TEST(ReportLayout, SubDetailRowsFollowTheirMasterRow)
     EXPECT_EQ(allText(pages[0]), QStringLiteral("Pedido 1\n1.1 X-Burguer\n1.2 Batata\nPedido 2\nPedido 3\n3.1 Suco"));
 }
 
+TEST(ReportLayout, SideBandNarrowsTheOtherBandsOfItsPagesAndTheyFollowTheirAnchors)
+{
+    for (const Side side : {kLeft, kRight}) {
+        SCOPED_TRACE(side == kLeft ? "left" : "right");
+        Document document;  // A4 portrait, 10 mm margins: 190 mm between them
+        Band& strip = document.addSideBand(side, 20);
+        strip.visibleWhen([](const Context& c) { return c.page == 1; });
+        strip.text(QRectF(2, 0, 16, 277), QStringLiteral("CANHOTO")).rotate(90);
+        Band& header = document.addPageHeader(20);
+        header.frame(QRectF(0, 0, 190, 20)).anchor(HorizontalAnchor::Stretch);
+        header.text(QRectF(0, 0, 40, 5), QStringLiteral("EMPRESA"));
+        header.text(QRectF(150, 0, 40, 5), QStringLiteral("FL. {pagina}")).anchor(HorizontalAnchor::Right);
+        header.text(QRectF(80, 5, 30, 5), QStringLiteral("CENTRO")).anchor(HorizontalAnchor::Centre);
+        header.text(QRectF(0, 10, 190, 5), kLongText).anchor(HorizontalAnchor::Stretch).grow();
+        header.line(QLineF(0, 19, 190, 19)).anchor(HorizontalAnchor::Stretch);
+        document.addDetail(10, 40).text(QRectF(0, 0, 190, 10), [](const Context& c) { return QStringLiteral("Item %1").arg(c.row + 1); });
+
+        const std::vector<Page> pages = layoutDocument(document);
+        ASSERT_EQ(pages.size(), 2u);
+        const double inset = side == kLeft ? 20 : 0;
+        const TextItem* stub = findText(pages[0], QStringLiteral("CANHOTO"));
+        ASSERT_NE(stub, nullptr);
+        EXPECT_DOUBLE_EQ(stub->box.left(), side == kLeft ? 12 : 182);
+        EXPECT_DOUBLE_EQ(stub->box.top(), 10);
+        EXPECT_EQ(findText(pages[1], QStringLiteral("CANHOTO")), nullptr);
+
+        // Page 1 is 20 mm narrower; page 2 has the whole width.
+        const struct {
+            double left, width;
+        } expected[] = {{10 + inset, 170}, {10, 190}};
+        for (int p = 0; p < 2; ++p) {
+            SCOPED_TRACE(p + 1);
+            const Page& page = pages[size_t(p)];
+            const auto& [left, width] = expected[p];
+            const RectItem* frame = nullptr;
+            const LineItem* line = nullptr;
+            for (const Primitive& item : page.items) {
+                if (!frame)
+                    frame = std::get_if<RectItem>(&item);
+                if (!line)
+                    line = std::get_if<LineItem>(&item);
+            }
+            ASSERT_TRUE(frame && line);
+            EXPECT_DOUBLE_EQ(frame->box.left(), left);
+            EXPECT_DOUBLE_EQ(frame->box.width(), width);
+            EXPECT_DOUBLE_EQ(line->line.length(), width);
+            EXPECT_DOUBLE_EQ(findText(page, QStringLiteral("EMPRESA"))->box.left(), left);
+            EXPECT_DOUBLE_EQ(findText(page, QStringLiteral("FL."))->box.right(), left + width);
+            EXPECT_DOUBLE_EQ(findText(page, QStringLiteral("CENTRO"))->box.center().x(), left + width / 2);
+            EXPECT_DOUBLE_EQ(findText(page, QStringLiteral("Item"))->box.left(), left);
+            // A stretched text is broken for the width it has on its page.
+            const TextItem* wrapped = findText(page, QStringLiteral("Pizza grande"));
+            ASSERT_NE(wrapped, nullptr);
+            EXPECT_DOUBLE_EQ(wrapped->box.width(), width);
+            EXPECT_EQ(wrapped->lines, breakLines(kLongText, wrapped->font, width, true));
+        }
+    }
+}
+
 TEST(ReportLayout, ReceiptRollsAreOnePageAsLongAsTheirContent)
 {
     for (const double width : {80.0, 58.0}) {

@@ -512,13 +512,16 @@ public:
 TEST_F(AberturaFechamento, PendingContingencyNotesAreSentFirstAndAFailureMayStopTheClosing)
 {
     sessao(1, 7, "CAIXA01", 0);
+    // 1 offline and unsent; 2 already sent; 3 issued online; 4 offline for 30 hours (too late)
     execSql("insert into venda (ven_001, emp_001, ven_024, sit_001, ven_009, tipofiscal, ven_038, nfce_contingencia, "
-            "  nfce_contingencia_enviada) values "
-            "  (1, 1, 'B', 1, 10, 'NFCE', 'CHAVE1', true, false), (2, 1, 'B', 1, 10, 'NFCE', 'CHAVE2', true, true),"
-            "  (3, 1, 'B', 1, 10, 'NFCE', 'CHAVE3', false, false);"
+            "  nfce_contingencia_enviada, ven_037) values "
+            "  (1, 1, 'B', 1, 10, 'NFCE', 'CHAVE1', true, false, localtimestamp - interval '1 hour'),"
+            "  (2, 1, 'B', 1, 10, 'NFCE', 'CHAVE2', true, true, localtimestamp - interval '1 hour'),"
+            "  (3, 1, 'B', 1, 10, 'NFCE', 'CHAVE3', false, false, localtimestamp - interval '1 hour'),"
+            "  (4, 1, 'B', 1, 10, 'NFCE', 'CHAVE4', true, false, localtimestamp - interval '30 hours');"
             "insert into caixaitem (id_caixa, id_empresa, item, tipo_movimento, valor, id_formapgto, id_venda, "
             "  classificacao) values (1, 1, 2, 'E', 6, 1, 1, 'V'), (1, 1, 3, 'E', 4, 2, 1, 'V'),"
-            "  (1, 1, 4, 'E', 10, 1, 2, 'V'), (1, 1, 5, 'E', 10, 1, 3, 'V')");
+            "  (1, 1, 4, 'E', 10, 1, 2, 'V'), (1, 1, 5, 'E', 10, 1, 3, 'V'), (1, 1, 6, 'E', 10, 1, 4, 'V')");
     const QString pergunta = "Houve problemas ao enviar as NFCe's  em contingência! Gostaria de continuar com  o "
                              "fechamento do caixa mesmo assim?";
     {

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <map>
 #include <stdexcept>
 
 namespace qvx::test {
@@ -16,6 +17,37 @@ F Funcao(void* biblioteca, const char* nome)
     return reinterpret_cast<F>(endereco);
 }
 
+// The library takes plain function pointers: one trampoline per function name, each
+// calling the generator the test gave for it.
+std::map<std::string, std::function<std::string(const std::string&)>>& geradores()
+{
+    static std::map<std::string, std::function<std::string(const std::string&)>> tabela;
+    return tabela;
+}
+
+template <const char* Nome>
+const char* trampolim(const char* chamada)
+{
+    static std::string resposta;
+    resposta = geradores().at(Nome)(chamada);
+    return resposta.c_str();
+}
+
+constexpr char kEnviarDadosVenda[] = "EnviarDadosVenda";
+constexpr char kCancelarUltimaVenda[] = "CancelarUltimaVenda";
+constexpr char kConsultarStatusOperacional[] = "ConsultarStatusOperacional";
+
+const char* (*trampolimDe(const std::string& funcao))(const char*)
+{
+    if (funcao == kEnviarDadosVenda)
+        return &trampolim<kEnviarDadosVenda>;
+    if (funcao == kCancelarUltimaVenda)
+        return &trampolim<kCancelarUltimaVenda>;
+    if (funcao == kConsultarStatusOperacional)
+        return &trampolim<kConsultarStatusOperacional>;
+    throw std::invalid_argument("fake SAT sem gerador para " + funcao);
+}
+
 }  // namespace
 
 std::string CaminhoFakeSat() { return QVX_FAKESAT; }
@@ -27,6 +59,7 @@ FakeSat::FakeSat(const std::string& caminho) : FBiblioteca(dlopen(caminho.c_str(
         throw std::runtime_error("fake SAT não carregado: " + caminho);
     FEnfileirar = Funcao<decltype(FEnfileirar)>(FBiblioteca, "fakesat_enfileirar");
     FLimpar = Funcao<decltype(FLimpar)>(FBiblioteca, "fakesat_limpar");
+    FGerar = Funcao<decltype(FGerar)>(FBiblioteca, "fakesat_gerar");
     FTotal = Funcao<decltype(FTotal)>(FBiblioteca, "fakesat_total_chamadas");
     FChamada = Funcao<decltype(FChamada)>(FBiblioteca, "fakesat_chamada");
     FLimpar();
@@ -45,6 +78,13 @@ std::vector<std::string> FakeSat::Chamadas() const
     for (int i = 0; i < FTotal(); ++i)
         chamadas.emplace_back(FChamada(i));
     return chamadas;
+}
+
+void FakeSat::Gerar(const std::string& funcao, std::function<std::string(const std::string& chamada)> gerador)
+{
+    const auto trampolim = trampolimDe(funcao);
+    geradores()[funcao] = std::move(gerador);
+    FGerar(funcao.c_str(), trampolim);
 }
 
 void FakeSat::Limpar() { FLimpar(); }

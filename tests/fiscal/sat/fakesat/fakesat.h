@@ -2,6 +2,7 @@
 // The test's side of the fake device library: the same shared object the SAT driver loads,
 // opened once more so that the test scripts its replies and reads its calls.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ public:
 
     // The next reply of `funcao`; "{sessao}" becomes the session number of the call.
     void Responder(const std::string& funcao, const std::string& resposta);
+    // With no reply queued, `funcao` answers what `gerador` makes of the call's text
+    // ("Funcao|numeroSessao|arg|arg..."); one generator per function, for this process.
+    void Gerar(const std::string& funcao, std::function<std::string(const std::string& chamada)> gerador);
     // Each call as "Funcao|numeroSessao|arg|arg...".
     std::vector<std::string> Chamadas() const;
     void Limpar();
@@ -28,6 +32,7 @@ private:
     void* FBiblioteca;
     void (*FEnfileirar)(const char*, const char*);
     void (*FLimpar)();
+    void (*FGerar)(const char*, const char* (*)(const char*));
     int (*FTotal)();
     const char* (*FChamada)(int);
 };

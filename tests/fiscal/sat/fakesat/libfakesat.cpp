@@ -1,7 +1,8 @@
 // A SAT device maker's library as the tests need it: the fifteen exports of the device, each
 // answering the next line the test queued for it (empty when none) and recording its call
 // with every argument, plus the exports through which the test scripts and reads it.
-// "{sessao}" in a queued line becomes the session number the call received.
+// "{sessao}" in a queued line becomes the session number the call received. With no line
+// queued, a generator the test set for the function answers from the call's text.
 // Built twice: the second build (FAKESAT_SEM_EXTRAIR_LOGS) lacks ExtrairLogs.
 #include <deque>
 #include <map>
@@ -10,7 +11,10 @@
 
 namespace {
 
+using Gerador = const char* (*)(const char* chamada);
+
 std::map<std::string, std::deque<std::string>> respostas;
+std::map<std::string, Gerador> geradores;
 std::vector<std::string> chamadas;
 std::string ultimaResposta;
 
@@ -29,6 +33,8 @@ const char* responder(const char* funcao, int numeroSessao, Args... args)
     if (!fila.empty()) {
         ultimaResposta = fila.front();
         fila.pop_front();
+    } else if (const auto gerador = geradores.find(funcao); gerador != geradores.end()) {
+        ultimaResposta = gerador->second(chamada.c_str());
     }
     const std::string marca = "{sessao}";
     for (auto pos = ultimaResposta.find(marca); pos != std::string::npos; pos = ultimaResposta.find(marca))
@@ -42,9 +48,11 @@ extern "C" {
 
 // ---- scripting
 void fakesat_enfileirar(const char* funcao, const char* resposta) { respostas[funcao].push_back(resposta); }
+void fakesat_gerar(const char* funcao, Gerador gerador) { geradores[funcao] = gerador; }
 void fakesat_limpar()
 {
     respostas.clear();
+    geradores.clear();
     chamadas.clear();
 }
 int fakesat_total_chamadas() { return static_cast<int>(chamadas.size()); }
