@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QTableView>
 #include <QTabWidget>
+#include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -28,6 +29,7 @@
 #include "fiscal/core/data_hora.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/issuing/ambiente_fiscal.h"
+#include "fiscal/issuing/frm_cons_venda_sat.h"
 #include "fiscal/issuing/gerar_nfce.h"
 #include "platform/brformat.h"
 #include "platform/environment.h"
@@ -47,6 +49,7 @@
 #include "shell/startup/arquivo_servidor.h"
 #include "shell/startup/parametros_banco.h"
 #include "shell/users/frm_confirmacao_senha.h"
+#include "shell/users/frm_memo.h"
 #include "shell/users/senha_hash.h"
 #include "support/scripted_modal.h"
 #include "support/sefaz_test_server.h"
@@ -207,6 +210,16 @@ public:
 private:
     db::ConnectionSettings parametros_;
 };
+
+// The manager's name and password in the identification dialog.
+void autorizaGerente(test::ModalScope& modal)
+{
+    modal.answerAs<TfrmConfirmacaoSenha>([](TfrmConfirmacaoSenha& c) {
+        c.edUsuario->setText(QStringLiteral("BRUNO"));
+        c.edSenha->setText(QStringLiteral("bruno-456"));
+        c.btConfirmaClick();
+    });
+}
 
 void identificaCaixa(test::ModalScope& modal)
 {
@@ -523,6 +536,59 @@ void vendeSemAutoridade(Terminal& t)
     t.autoridadeForaDoAr(false);
 }
 
+// 5. A sale authorised online is cancelled from the fiscal sales console ("Notas
+// Emitidas"): the manager's password and a justification; the authority registers the
+// cancellation (135), and the sale's stock and cash are reversed.
+void cancelaNoConsole(Terminal& t)
+{
+    int venda = 0;
+    t.modal().answerAs<pdv::TfrmPDV>([&t, &venda](pdv::TfrmPDV& pdv) {
+        pdv.show();
+        escaneia(pdv, QStringLiteral("7891000000045"));  // chocolate 6,75
+        venda = pdv.id_venda();
+        t.modal().answerAs<fechamento::TfrmPDVFechamento>([&t](fechamento::TfrmPDVFechamento& f) {
+            pagamento(f, 0, kDinheiro, 10);
+            t.prompt().type(QStringLiteral("2"));
+            f.Confirma();
+        });
+        pdv.acFechamento->trigger();
+        EXPECT_EQ(pdv.id_venda(), 0);
+        pdv.reject();
+    });
+    t.aciona(QStringLiteral("PDV"));
+    EXPECT_EQ(t.mensagens(), "Número de vias:");
+
+    t.modal().answerAs<issuing::TfrmConsVendaSAT>([&t, &venda](issuing::TfrmConsVendaSAT& c) {
+        c.show();
+        c.cbTipoFiscal->setCurrentIndex(static_cast<int>(issuing::TipoFiscalNota::NFCe));
+        c.btPesquisarClick();
+        int linha = -1;
+        for (int i = 0; i < c.vendas().size(); ++i)
+            if (c.vendas()[i].id_venda == venda)
+                linha = i;
+        ASSERT_GE(linha, 0) << "sale not listed";
+        c.gdVendas->setCurrentCell(linha, 0);
+        autorizaGerente(t.modal());
+        t.modal().answerAs<TfrmMemo>([](TfrmMemo& m) {
+            m.mmJustificativa->setPlainText(QStringLiteral("CLIENTE DESISTIU DA COMPRA"));
+            m.btConfirmaClick();
+        });
+        c.btCancelarCupomClick();
+        c.reject();
+    });
+    t.aciona(QStringLiteral("Notas Emitidas"));
+    EXPECT_EQ(t.mensagens(), "Venda cancelada com sucesso!");
+    EXPECT_EQ(texto(QStringLiteral("select concat_ws('|', sit_001, ven_034, usu_001_2) from venda where ven_001 = %1")
+                        .arg(venda)),
+              QStringLiteral("2|135260000000099|8"));
+    EXPECT_EQ(texto(QStringLiteral("select concat_ws('|', sum(quantidade), count(*)) from movimentoestoque "
+                                   "where id_venda = %1 and tipo_movimento = 'E'").arg(venda)),
+              QStringLiteral("1|1"));
+    EXPECT_EQ(texto(QStringLiteral("select sum(case when tipo_movimento = 'E' then valor else -valor end) "
+                                   "from caixaitem where id_venda = %1").arg(venda)),
+              QStringLiteral("0"));
+}
+
 // 6. The closing sends the offline documents first, lists the day's money per group, and
 // stores what is counted with the session's balance.
 void fechaCaixa(Terminal& t)
@@ -544,16 +610,17 @@ void fechaCaixa(Terminal& t)
         f.btConfirmaClick();
     });
     const qsizetype antes = t.impressos();
+    const std::size_t enviadas = t.autoridade().recebidas().size();
     t.aciona(QStringLiteral("Fechamento de caixa"));
     EXPECT_EQ(t.mensagens(), "");
     EXPECT_EQ(RecProj.iIDCaixa, 0);
     EXPECT_TRUE(t.impressoDesde(antes).contains("FECHAMENTO DE CAIXA"));
     EXPECT_EQ(texto(QStringLiteral("select valor_total = fn_saldo_caixa(id_caixa, id_empresa) from caixa")), "true");
     // the offline document went first, and was authorised
-    EXPECT_EQ(t.autoridade().recebidas().size(), 2u);
+    EXPECT_EQ(t.autoridade().recebidas().size(), enviadas + 1);
     EXPECT_EQ(texto(QStringLiteral("select string_agg(concat_ws('/', tp_emis, estado), ' ' order by id_venda) "
                                    "from nfce_emissao")),
-              QStringLiteral("1/autorizada 9/autorizada"));
+              QStringLiteral("1/autorizada 9/autorizada 1/autorizada"));
 }
 
 QString percorreDia(const QString& nomeBanco)
@@ -564,6 +631,7 @@ QString percorreDia(const QString& nomeBanco)
     abreCaixa(t);
     vendeNoPdv(t);
     vendeSemAutoridade(t);
+    cancelaNoConsole(t);
     fechaCaixa(t);
     EXPECT_EQ(t.modal().pending(), 0);
     return retrato();
