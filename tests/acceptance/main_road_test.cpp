@@ -29,6 +29,9 @@
 #include "fiscal/core/data_hora.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/issuing/ambiente_fiscal.h"
+#include "amostras_cfe.h"
+#include "fakesat/fakesat.h"
+#include "fiscal/issuing/const_sat.h"
 #include "fiscal/issuing/frm_cons_venda_sat.h"
 #include "fiscal/issuing/gerar_nfce.h"
 #include "platform/brformat.h"
@@ -36,6 +39,7 @@
 #include "sales/caixa/frm_caixa_abertura_fechamento.h"
 #include "sales/fechamento/frm_pdv_fechamento.h"
 #include "sales/pdv/frm_pdv.h"
+#include "sales/seletores/frm_chama_fiscal.h"
 #include "shell/login/frm_login.h"
 #include "shell/forms/grade_model.h"
 #include "shell/mainwindow/frm_menu.h"
@@ -45,6 +49,7 @@
 #include "shell/rec_proj.h"
 #include "shell/screens/screen_registry.h"
 #include "shell/settings/config_routines.h"
+#include "shell/settings/settings_store.h"
 #include "shell/settings/terminal_settings.h"
 #include "shell/startup/arquivo_servidor.h"
 #include "shell/startup/parametros_banco.h"
@@ -181,8 +186,9 @@ public:
         const QDir demo(QStringLiteral(QVX_SOURCE_DIR "/db/demo"));
         for (const QString& arquivo : demo.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
             banco.execScript(QString::fromUtf8(test::readFile(demo.filePath(arquivo))));
-        // what an installation sets to issue NFC-e: the fiscal mode and the state registration
-        banco.execScript(QStringLiteral("update empresas set cupom_nota_fiscal = 1, emp_005 = '111111111111' "
+        // what an installation sets to issue: the fiscal mode (NFC-e or the SAT's CF-e, the
+        // cashier chooses at each closing) and the state registration
+        banco.execScript(QStringLiteral("update empresas set cupom_nota_fiscal = 2, emp_005 = '111111111111' "
                                         "where emp_001 = 1"));
         banco.exec(QStringLiteral("insert into usuarios (usu_001, usu_002, usu_003, usu_004, b_acesso_venda_pdv, "
                                   "  b_acesso_abertura_caixa, b_acesso_mov_caixa, b_acesso_caixa) "
@@ -239,6 +245,7 @@ public:
         environment::setComputerName(QString::fromLatin1("CAIXA01"));
         issuing::instalaAmbienteFiscal();
         emiteNFCe();
+        usaSat();
         gravarParametrosBanco(banco.parametros());
         ArquivoServidor servidor;
         servidor.abrir();
@@ -311,6 +318,27 @@ public:
                         QByteArray::fromStdString(tabelaDeServicos(fora ? "https://127.0.0.1:1/ws" : autoridade_.url())));
     }
 
+    // The terminal's SAT, the fake device library of the tests, with its settings as the
+    // settings form saves them and read again by the SAT module.
+    void usaSat()
+    {
+        // the device's clock is the terminal's
+        sat_.Gerar("ConsultarStatusOperacional", [](const std::string&) {
+            return test::StatusOperacionalSat(environment::now().toString(QStringLiteral("yyyyMMddHHmmss")).toStdString());
+        });
+        sat_.Gerar("EnviarDadosVenda",
+                   [](const std::string& c) { return test::VendaCompletadaPeloSat(c, RTSimplesNacional, "4.99"); });
+        settings::SettingsStore store(settings::caminhoConfiguracaoTerminal());
+        store.setLogical(QStringLiteral("CKUTILIZASAT"), true);
+        store.setNumber(QStringLiteral("RGTIPOSISSAT"), 0);
+        store.setText(QStringLiteral("EDCAMINHODLLSAT"), QString::fromStdString(test::CaminhoFakeSat()));
+        store.setText(QStringLiteral("EDSATCODATIVACAO"), QStringLiteral("12345678"));
+        store.setText(QStringLiteral("EDASSSWH"), QString::fromLatin1(test::kSignAC));
+        store.setText(QStringLiteral("EDSWHCNPJ"), QStringLiteral("16716114000172"));
+        store.save();
+        const_sat::lerDadosConfig();
+    }
+
     TfrmMenu& menu() { return *menu_; }
     Autoridade& autoridade() { return autoridade_; }
     QString caminho(const QString& relativo) const { return terminal_.path(relativo); }
@@ -344,6 +372,7 @@ private:
 
     test::TempTerminal terminal_;
     Autoridade autoridade_;
+    test::FakeSat sat_;
     test::PromptScope prompt_;
     test::ModalScope modal_;
     QString porta_;
@@ -356,6 +385,12 @@ void escaneia(pdv::TfrmPDV& pdv, const QString& codigo)
     pdv.edCodigo->setFocus();
     QTest::keyClicks(pdv.edCodigo, codigo);
     QTest::keyClick(pdv.edCodigo, Qt::Key_Return);
+}
+
+// The document the cashier picks in the closing's chooser.
+void escolhe(test::ModalScope& modal, QToolButton* TfrmChamaFiscal::*painel)
+{
+    modal.answerAs<TfrmChamaFiscal>([painel](TfrmChamaFiscal& c) { (c.*painel)->click(); });
 }
 
 void pagamento(fechamento::TfrmPDVFechamento& f, int linha, const QString& forma, double valor)
@@ -483,6 +518,7 @@ void vendeNoPdv(Terminal& t)
             pagamento(f, 0, kCredito, 30);
             pagamento(f, 1, kDinheiro, 50);
             t.prompt().type(QStringLiteral("2"));
+            escolhe(t.modal(), &TfrmChamaFiscal::imgNFCe);
             f.Confirma();
             EXPECT_EQ(t.mensagens(), "Número de vias:");
         });
@@ -513,6 +549,7 @@ void vendeSemAutoridade(Terminal& t)
             pagamento(f, 0, kDinheiro, 10);
             t.prompt().answer(PromptAnswer::Sim);
             t.prompt().type(QStringLiteral("2"));
+            escolhe(t.modal(), &TfrmChamaFiscal::imgNFCe);
             f.Confirma();
             const std::string mensagens = t.mensagens();
             EXPECT_TRUE(mensagens.starts_with("Número de vias:\nProblema ao gerar NFCe. Gostaria de tentar emitir em "
@@ -536,6 +573,36 @@ void vendeSemAutoridade(Terminal& t)
     t.autoridadeForaDoAr(false);
 }
 
+// 4. The cashier picks the SAT for the next sale: its CF-e is issued by the device and its
+// extract printed on the receipt printer.
+void vendeComSat(Terminal& t)
+{
+    int venda = 0;
+    t.modal().answerAs<pdv::TfrmPDV>([&t, &venda](pdv::TfrmPDV& pdv) {
+        pdv.show();
+        escaneia(pdv, QStringLiteral("7891000000021"));  // biscoito 4,99
+        venda = pdv.id_venda();
+        t.modal().answerAs<fechamento::TfrmPDVFechamento>([&t](fechamento::TfrmPDVFechamento& f) {
+            pagamento(f, 0, kDinheiro, 5);
+            t.prompt().type(QStringLiteral("2"));
+            escolhe(t.modal(), &TfrmChamaFiscal::imgSAT);
+            f.Confirma();
+        });
+        const qsizetype antes = t.impressos();
+        pdv.acFechamento->trigger();
+        EXPECT_EQ(pdv.id_venda(), 0);
+        const QByteArray impresso = t.impressoDesde(antes);
+        EXPECT_TRUE(impresso.contains("SAT")) << impresso.toStdString();
+        EXPECT_TRUE(impresso.contains("BISCOITO RECHEADO"));
+        pdv.reject();
+    });
+    t.aciona(QStringLiteral("PDV"));
+    EXPECT_EQ(t.mensagens(), "Número de vias:");
+    EXPECT_EQ(texto(QStringLiteral("select concat_ws('|', tipofiscal, ven_038, numero_cupom) from venda "
+                                   "where ven_001 = %1").arg(venda)),
+              QStringLiteral("SAT|%1|77").arg(QString::fromLatin1(test::kChave1)));
+}
+
 // 5. A sale authorised online is cancelled from the fiscal sales console ("Notas
 // Emitidas"): the manager's password and a justification; the authority registers the
 // cancellation (135), and the sale's stock and cash are reversed.
@@ -549,6 +616,7 @@ void cancelaNoConsole(Terminal& t)
         t.modal().answerAs<fechamento::TfrmPDVFechamento>([&t](fechamento::TfrmPDVFechamento& f) {
             pagamento(f, 0, kDinheiro, 10);
             t.prompt().type(QStringLiteral("2"));
+            escolhe(t.modal(), &TfrmChamaFiscal::imgNFCe);
             f.Confirma();
         });
         pdv.acFechamento->trigger();
@@ -599,13 +667,14 @@ void fechaCaixa(Terminal& t)
         QStringList figuras;
         for (const caixa::MovimentoForma& m : f.cdsMovimentosForma())
             figuras << QStringLiteral("%1=%2").arg(m.desc_forma).arg(m.total_forma_db, 0, 'f', 2);
-        // 50,00 less 28,66 of change and 10,00 less 6,50 in cash; 30,00 on the card
+        // in cash 50,00 less 28,66 of change, 10,00 less 6,50 and 5,00 less 0,01 (the cancelled
+        // sale's money counts no more); 30,00 on the card
         EXPECT_EQ(figuras.join(QLatin1Char(' ')).toStdString(),
-                  "CARTÃO DE CRÉDITO=30.00 DINHEIRO=24.84 VALOR INICIAL=100.00");
+                  "CARTÃO DE CRÉDITO=30.00 DINHEIRO=29.83 VALOR INICIAL=100.00");
         // the cashier counts each row's money into its "Total" cell
         for (int linha = 0; linha < f.grMovimentosForma->rowCount(); ++linha)
             f.grMovimentosForma->item(linha, 1)->setText(br::number(f.cdsMovimentosForma()[linha].total_forma_db));
-        EXPECT_DOUBLE_EQ(f.edValorDinheiro->value(), 24.84);  // the opening amount is a row of its own
+        EXPECT_DOUBLE_EQ(f.edValorDinheiro->value(), 29.83);  // the opening amount is a row of its own
         EXPECT_DOUBLE_EQ(f.edValorCartao->value(), 30);
         f.btConfirmaClick();
     });
@@ -631,6 +700,7 @@ QString percorreDia(const QString& nomeBanco)
     abreCaixa(t);
     vendeNoPdv(t);
     vendeSemAutoridade(t);
+    vendeComSat(t);
     cancelaNoConsole(t);
     fechaCaixa(t);
     EXPECT_EQ(t.modal().pending(), 0);
@@ -689,7 +759,8 @@ TEST_F(MainRoad, TheScreensOfTheCashiersDayAreRegistered)
 {
     for (const char* tela : {"TfrmPDV", "TfrmPDVFechamento", "TfrmVendaBalcao", "TfrmCaixaStatus",
                              "TfrmCaixaAberturaFechamento", "TfrmCaixaLancaMovimento",
-                             "TfrmControleDevolucaoConsultaVenda", "TfrmConfiguracao"})
+                             "TfrmControleDevolucaoConsultaVenda", "TfrmReimpressaoCupom", "TfrmConsVendaSAT",
+                             "TfrmConfiguracao"})
         EXPECT_TRUE(ScreenRegistry::instance().isRegistered(QString::fromLatin1(tela))) << tela;
 }
 

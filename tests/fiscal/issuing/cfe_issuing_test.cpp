@@ -34,44 +34,6 @@ namespace {
 constexpr int kVenda = 5;
 const std::string kChave = test::kChave1;
 
-std::string status()
-{
-    return "{sessao}|10000|Resposta com Sucesso|||900004019|DHCP|10.0.0.5|00:11:22:33:44:55|255.255.255.0|"
-           "10.0.0.1|8.8.8.8|8.8.4.4|CONECTADO|ALTO|4 GB|1 MB|20240115143000|01.02.03|0.07|000001|" +
-           kChave + "|" + kChave + "|20240115090000|20240115090000|20230101000000|20280101000000|0";
-}
-
-// The device: the sale data it receives, completed with its key, number, date, the issuer's
-// regime of its records and the item taxes it computes (rate x item value).
-std::string completaVenda(const std::string& chamada, TpcnRegTrib regime)
-{
-    std::size_t inicio = 0;
-    for (int i = 0; i < 3; ++i)
-        inicio = chamada.find('|', inicio) + 1;
-    cfe::TCFe cfe;
-    cfe.SetXMLString(chamada.substr(inicio));
-    cfe.infCFe.ID = kChave;
-    cfe.infCFe.versao = test::valor("0.07");
-    cfe.ide.cUF = 35;
-    cfe.ide.modelo = 59;
-    cfe.ide.nserieSAT = 900004019;
-    cfe.ide.nCFe = 77;
-    cfe.ide.dhEmi = EncodeDateTime(2024, 1, 15, 14, 30, 15);
-    cfe.Emit.cRegTrib = regime;
-    for (int i = 0; i < cfe.Det.Count(); ++i) {
-        cfe::TDetCollectionItem& det = cfe.Det[i];
-        det.Prod.vProd = Amount::fromDouble(det.Prod.qCom.toDouble() * det.Prod.vUnCom);
-        const auto taxa = [&](Amount aliquota) {
-            return Amount::fromDouble(aliquota.toDouble() * det.Prod.vProd.toDouble() / 100).rounded(2, RoundingMode::HalfUp);
-        };
-        det.Imposto.ICMS.vICMS = taxa(det.Imposto.ICMS.pICMS);
-        det.Imposto.PIS.vPIS = taxa(det.Imposto.PIS.pPIS);
-        det.Imposto.COFINS.vCOFINS = taxa(det.Imposto.COFINS.pCOFINS);
-    }
-    return "{sessao}|06000|0000|Emitido com sucesso + conteudo notas.|||" + EncodeBase64(cfe.GerarXML(false)) +
-           "|20240115143015|CFe" + kChave + "|8.00||QRCODE";
-}
-
 class EmissaoCFe : public ::testing::Test {
 protected:
     void SetUp() override
@@ -102,8 +64,8 @@ protected:
         QvxPosPrinter1().Desativar();
         porta_ = test::useFakePort(QvxPosPrinter1());
 
-        fake_.Gerar("ConsultarStatusOperacional", [](const std::string&) { return status(); });
-        fake_.Gerar("EnviarDadosVenda", [this](const std::string& c) { return completaVenda(c, regimeDoSat_); });
+        fake_.Gerar("ConsultarStatusOperacional", [](const std::string&) { return test::StatusOperacionalSat(); });
+        fake_.Gerar("EnviarDadosVenda", [this](const std::string& c) { return test::VendaCompletadaPeloSat(c, regimeDoSat_); });
         semeiaVenda();
     }
     void TearDown() override

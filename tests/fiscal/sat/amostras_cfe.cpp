@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "fiscal/core/data_hora.h"
+#include "fiscal/core/ssl/ssl_util.h"
 
 namespace qvx::test {
 
@@ -299,6 +300,45 @@ TRede RedePPPoE()
     rede.proxy = 2;
     rede.proxy_ip = "10.0.0.3";
     return rede;
+}
+
+std::string StatusOperacionalSat(const std::string& dataHora)
+{
+    return "{sessao}|10000|Resposta com Sucesso|||900004019|DHCP|10.0.0.5|00:11:22:33:44:55|255.255.255.0|"
+           "10.0.0.1|8.8.8.8|8.8.4.4|CONECTADO|ALTO|4 GB|1 MB|" + dataHora + "|01.02.03|0.07|000001|" +
+           std::string(kChave1) + "|" + std::string(kChave1) +
+           "|20240115090000|20240115090000|20230101000000|20280101000000|0";
+}
+
+// The device: the sale data it receives, completed with its key, number, date, the issuer's
+// regime of its records and the item taxes it computes (rate x item value).
+std::string VendaCompletadaPeloSat(const std::string& chamada, TpcnRegTrib regime, const std::string& total)
+{
+    std::size_t inicio = 0;
+    for (int i = 0; i < 3; ++i)
+        inicio = chamada.find('|', inicio) + 1;
+    cfe::TCFe cfe;
+    cfe.SetXMLString(chamada.substr(inicio));
+    cfe.infCFe.ID = std::string(kChave1);
+    cfe.infCFe.versao = test::valor("0.07");
+    cfe.ide.cUF = 35;
+    cfe.ide.modelo = 59;
+    cfe.ide.nserieSAT = 900004019;
+    cfe.ide.nCFe = 77;
+    cfe.ide.dhEmi = EncodeDateTime(2024, 1, 15, 14, 30, 15);
+    cfe.Emit.cRegTrib = regime;
+    for (int i = 0; i < cfe.Det.Count(); ++i) {
+        cfe::TDetCollectionItem& det = cfe.Det[i];
+        det.Prod.vProd = Amount::fromDouble(det.Prod.qCom.toDouble() * det.Prod.vUnCom);
+        const auto taxa = [&](Amount aliquota) {
+            return Amount::fromDouble(aliquota.toDouble() * det.Prod.vProd.toDouble() / 100).rounded(2, RoundingMode::HalfUp);
+        };
+        det.Imposto.ICMS.vICMS = taxa(det.Imposto.ICMS.pICMS);
+        det.Imposto.PIS.vPIS = taxa(det.Imposto.PIS.pPIS);
+        det.Imposto.COFINS.vCOFINS = taxa(det.Imposto.COFINS.pCOFINS);
+    }
+    return "{sessao}|06000|0000|Emitido com sucesso + conteudo notas.|||" + EncodeBase64(cfe.GerarXML(false)) +
+           "|20240115143015|CFe" + std::string(kChave1) + "|" + total + "||QRCODE";
 }
 
 }  // namespace qvx::test

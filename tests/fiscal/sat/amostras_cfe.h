@@ -40,4 +40,12 @@ void CancelamentoCompleto007(cfecanc::TCFeCanc& canc);
 TRede RedeWifiIpFixo();
 TRede RedePPPoE();
 
+// The device's answers to the status query (serial 900004019, its clock at `dataHora`,
+// "yyyymmddhhnnss") and to a sale: the sale data it
+// receives completed into a CF-e with key kChave1, number 77, its date, the issuer's regime
+// of its records and the item taxes it computes (rate x item value); `total` is the reply's
+// total field.
+std::string StatusOperacionalSat(const std::string& dataHora = "20240115143000");
+std::string VendaCompletadaPeloSat(const std::string& chamada, TpcnRegTrib regime, const std::string& total = "8.00");
+
 }  // namespace qvx::test
