@@ -57,6 +57,7 @@
 #include "shell/users/frm_memo.h"
 #include "shell/users/senha_hash.h"
 #include "support/scripted_modal.h"
+#include "support/autoridade_nfce.h"
 #include "support/sefaz_test_server.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_terminal.h"
@@ -90,84 +91,6 @@ std::string pastaSchemas()
     return !pasta.isEmpty() && std::filesystem::exists(std::filesystem::path(pasta.toStdString()) / "nfe_v4.00.xsd")
                ? pasta.toStdString()
                : std::string();
-}
-
-// The state's tax authority on the loopback, with the test PKI: it authorises every NFC-e it
-// receives (under its key and with its digest) and registers every cancellation.
-class Autoridade {
-public:
-    Autoridade() : servidor_(test::servidorSefazDeTeste())
-    {
-        servidor_->respond([this](const test::TlsTestServer::Request& r) { return responde(r); });
-    }
-    ~Autoridade() { servidor_->respond({}); }
-
-    std::string url() const { return servidor_->url("/ws"); }
-    // The keys of the documents it received, one per sending.
-    std::vector<std::string> recebidas() const
-    {
-        std::lock_guard lock(mutex_);
-        return recebidas_;
-    }
-
-private:
-    std::optional<std::pair<int, std::string>> responde(const test::TlsTestServer::Request& pedido)
-    {
-        const std::string& corpo = pedido.body;
-        if (corpo.find("<enviNFe") != std::string::npos)
-            return std::pair{200, autoriza(trecho(corpo, "Id=\"NFe([0-9]{44})\""),
-                                           trecho(corpo, "<DigestValue>([^<]+)</DigestValue>"))};
-        if (corpo.find("<envEvento") != std::string::npos)
-            return std::pair{200, cancela(trecho(corpo, "<chNFe>([0-9]{44})</chNFe>"))};
-        return std::nullopt;
-    }
-    std::string autoriza(const std::string& chave, const std::string& digest)
-    {
-        {
-            std::lock_guard lock(mutex_);
-            recebidas_.push_back(chave);
-        }
-        return test::respostaSoap(
-            "http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4",
-            "<retEnviNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
-            "<verAplic>SP_NFCE_PL_009_V400</verAplic><cStat>104</cStat><xMotivo>Lote processado</xMotivo>"
-            "<cUF>35</cUF><dhRecbto>2026-03-10T09:15:31-03:00</dhRecbto><protNFe versao=\"4.00\"><infProt>"
-            "<tpAmb>2</tpAmb><verAplic>SP_NFCE_PL_009_V400</verAplic><chNFe>" + chave +
-                "</chNFe><dhRecbto>2026-03-10T09:15:31-03:00</dhRecbto><nProt>135260000000001</nProt><digVal>" +
-                digest + "</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt>"
-                         "</protNFe></retEnviNFe>");
-    }
-    static std::string cancela(const std::string& chave)
-    {
-        return test::respostaSoap(
-            "http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4",
-            "<retEnvEvento versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><idLote>1</idLote>"
-            "<tpAmb>2</tpAmb><verAplic>SP_NFCE_PL_009_V400</verAplic><cOrgao>35</cOrgao><cStat>128</cStat>"
-            "<xMotivo>Lote de evento processado</xMotivo><retEvento versao=\"1.00\"><infEvento "
-            "Id=\"ID135260000000099\"><tpAmb>2</tpAmb><verAplic>SP_NFCE_PL_009_V400</verAplic><cOrgao>35</cOrgao>"
-            "<cStat>135</cStat><xMotivo>Evento registrado e vinculado a NF-e</xMotivo><chNFe>" + chave +
-                "</chNFe><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>"
-                "2026-03-10T10:00:05-03:00</dhRegEvento><nProt>135260000000099</nProt></infEvento></retEvento>"
-                "</retEnvEvento>");
-    }
-
-    std::unique_ptr<test::TlsTestServer> servidor_;
-    mutable std::mutex mutex_;
-    std::vector<std::string> recebidas_;
-};
-
-// The services of the state of the demo company (São Paulo, homologation) at `url`.
-std::string tabelaDeServicos(const std::string& url)
-{
-    std::string tabela = "[NFCe_SP_H]\n";
-    for (const char* servico : {"NfeStatusServico", "NfeAutorizacao", "NfeRetAutorizacao", "NfeConsultaProtocolo",
-                                "NfeInutilizacao"})
-        tabela += std::string(servico) + "_4.00=" + url + "/SP/" + servico + "\n";
-    tabela += "RecepcaoEvento_1.00=" + url + "/SP/RecepcaoEvento\n"
-              "URL-QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/NFCeConsultaPublica/Paginas/"
-              "ConsultaQRCode.aspx\n"
-              "URL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/consulta\n";
-    return tabela;
 }
 
 // A copy of the test template with the demo data of the run command, a cashier and a
@@ -315,7 +238,7 @@ public:
     void autoridadeForaDoAr(bool fora)
     {
         test::writeFile(terminal_.path(QStringLiteral("QvxNFeServicos.ini")),
-                        QByteArray::fromStdString(tabelaDeServicos(fora ? "https://127.0.0.1:1/ws" : autoridade_.url())));
+                        QByteArray::fromStdString(test::TabelaDeServicosNFCeSP(fora ? "https://127.0.0.1:1/ws" : autoridade_.url())));
     }
 
     // The terminal's SAT, the fake device library of the tests, with its settings as the
@@ -340,7 +263,7 @@ public:
     }
 
     TfrmMenu& menu() { return *menu_; }
-    Autoridade& autoridade() { return autoridade_; }
+    test::AutoridadeNFCe& autoridade() { return autoridade_; }
     QString caminho(const QString& relativo) const { return terminal_.path(relativo); }
     test::ScriptedPrompt& prompt() { return *prompt_; }
     test::ModalScope& modal() { return modal_; }
@@ -371,7 +294,7 @@ private:
     QByteArray impresso() const { return QFile::exists(porta_) ? test::readFile(porta_) : QByteArray(); }
 
     test::TempTerminal terminal_;
-    Autoridade autoridade_;
+    test::AutoridadeNFCe autoridade_;
     test::FakeSat sat_;
     test::PromptScope prompt_;
     test::ModalScope modal_;

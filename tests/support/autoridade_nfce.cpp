@@ -1,0 +1,86 @@
+#include "support/autoridade_nfce.h"
+
+#include <regex>
+
+#include "support/sefaz_test_server.h"
+
+namespace qvx::test {
+namespace {
+
+std::string trecho(const std::string& texto, const char* padrao)
+{
+    std::smatch m;
+    return std::regex_search(texto, m, std::regex(padrao)) ? m[1].str() : std::string();
+}
+
+std::string cancela(const std::string& chave)
+{
+    return respostaSoap(
+        "http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4",
+        "<retEnvEvento versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><idLote>1</idLote>"
+        "<tpAmb>2</tpAmb><verAplic>SP_NFCE_PL_009_V400</verAplic><cOrgao>35</cOrgao><cStat>128</cStat>"
+        "<xMotivo>Lote de evento processado</xMotivo><retEvento versao=\"1.00\"><infEvento "
+        "Id=\"ID135260000000099\"><tpAmb>2</tpAmb><verAplic>SP_NFCE_PL_009_V400</verAplic><cOrgao>35</cOrgao>"
+        "<cStat>135</cStat><xMotivo>Evento registrado e vinculado a NF-e</xMotivo><chNFe>" + chave +
+            "</chNFe><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>"
+            "2026-03-10T10:00:05-03:00</dhRegEvento><nProt>135260000000099</nProt></infEvento></retEvento>"
+            "</retEnvEvento>");
+}
+
+}  // namespace
+
+AutoridadeNFCe::AutoridadeNFCe() : servidor_(servidorSefazDeTeste())
+{
+    servidor_->respond([this](const TlsTestServer::Request& r) { return responde(r); });
+}
+
+AutoridadeNFCe::~AutoridadeNFCe() { servidor_->respond({}); }
+
+std::vector<std::string> AutoridadeNFCe::recebidas() const
+{
+    std::lock_guard lock(mutex_);
+    return recebidas_;
+}
+
+std::optional<std::pair<int, std::string>> AutoridadeNFCe::responde(const TlsTestServer::Request& pedido)
+{
+    const std::string& corpo = pedido.body;
+    if (corpo.find("<enviNFe") != std::string::npos)
+        return std::pair{200, autoriza(trecho(corpo, "Id=\"NFe([0-9]{44})\""),
+                                       trecho(corpo, "<DigestValue>([^<]+)</DigestValue>"))};
+    if (corpo.find("<envEvento") != std::string::npos)
+        return std::pair{200, cancela(trecho(corpo, "<chNFe>([0-9]{44})</chNFe>"))};
+    return std::nullopt;
+}
+
+std::string AutoridadeNFCe::autoriza(const std::string& chave, const std::string& digest)
+{
+    {
+        std::lock_guard lock(mutex_);
+        recebidas_.push_back(chave);
+    }
+    return respostaSoap(
+        "http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4",
+        "<retEnviNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
+        "<verAplic>SP_NFCE_PL_009_V400</verAplic><cStat>104</cStat><xMotivo>Lote processado</xMotivo>"
+        "<cUF>35</cUF><dhRecbto>2026-03-10T09:15:31-03:00</dhRecbto><protNFe versao=\"4.00\"><infProt>"
+        "<tpAmb>2</tpAmb><verAplic>SP_NFCE_PL_009_V400</verAplic><chNFe>" + chave +
+            "</chNFe><dhRecbto>2026-03-10T09:15:31-03:00</dhRecbto><nProt>135260000000001</nProt><digVal>" +
+            digest + "</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt>"
+                     "</protNFe></retEnviNFe>");
+}
+
+std::string TabelaDeServicosNFCeSP(const std::string& url)
+{
+    std::string tabela = "[NFCe_SP_H]\n";
+    for (const char* servico : {"NfeStatusServico", "NfeAutorizacao", "NfeRetAutorizacao", "NfeConsultaProtocolo",
+                                "NfeInutilizacao"})
+        tabela += std::string(servico) + "_4.00=" + url + "/SP/" + servico + "\n";
+    tabela += "RecepcaoEvento_1.00=" + url + "/SP/RecepcaoEvento\n"
+              "URL-QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/NFCeConsultaPublica/Paginas/"
+              "ConsultaQRCode.aspx\n"
+              "URL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/consulta\n";
+    return tabela;
+}
+
+}  // namespace qvx::test

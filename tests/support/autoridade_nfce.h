@@ -1,0 +1,41 @@
+#pragma once
+// The state's tax authority on the loopback, with the test PKI, as the tests and benchmarks of
+// a sale's NFC-e meet it: it authorises every NFC-e it receives (under the document's key and
+// with its digest) and registers every cancellation (135); and the services table that points
+// the program at it.
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/tls_test_server.h"
+
+namespace qvx::test {
+
+class AutoridadeNFCe {
+public:
+    AutoridadeNFCe();
+    ~AutoridadeNFCe();
+    AutoridadeNFCe(const AutoridadeNFCe&) = delete;
+    AutoridadeNFCe& operator=(const AutoridadeNFCe&) = delete;
+
+    std::string url() const { return servidor_->url("/ws"); }
+    // The keys of the documents it received, one per sending.
+    std::vector<std::string> recebidas() const;
+
+private:
+    std::optional<std::pair<int, std::string>> responde(const TlsTestServer::Request& pedido);
+    std::string autoriza(const std::string& chave, const std::string& digest);
+
+    std::unique_ptr<TlsTestServer> servidor_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> recebidas_;
+};
+
+// QvxNFeServicos.ini for São Paulo's NFC-e services in homologation at `url`.
+std::string TabelaDeServicosNFCeSP(const std::string& url);
+
+}  // namespace qvx::test
