@@ -39,6 +39,7 @@
 #include "sales/caixa/frm_caixa_abertura_fechamento.h"
 #include "sales/fechamento/frm_pdv_fechamento.h"
 #include "sales/pdv/frm_pdv.h"
+#include "sales/reimpressao/frm_reimpressao_cupom.h"
 #include "sales/seletores/frm_chama_fiscal.h"
 #include "shell/login/frm_login.h"
 #include "shell/forms/grade_model.h"
@@ -526,6 +527,57 @@ void vendeComSat(Terminal& t)
               QStringLiteral("SAT|%1|77").arg(QString::fromLatin1(test::kChave1)));
 }
 
+// 5. A sale closed without a fiscal document is cancelled from "Cancelar cupom": the
+// manager's password and a justification; its stock and cash are reversed.
+void cancelaCupom(Terminal& t)
+{
+    int venda = 0;
+    t.modal().answerAs<pdv::TfrmPDV>([&t, &venda](pdv::TfrmPDV& pdv) {
+        pdv.show();
+        escaneia(pdv, QStringLiteral("7891000000038"));  // café 18,90
+        venda = pdv.id_venda();
+        t.modal().answerAs<fechamento::TfrmPDVFechamento>([&t](fechamento::TfrmPDVFechamento& f) {
+            pagamento(f, 0, kDinheiro, 20);
+            t.prompt().type(QStringLiteral("1"));
+            escolhe(t.modal(), &TfrmChamaFiscal::imgNaoFiscal);
+            f.Confirma();
+        });
+        pdv.acFechamento->trigger();
+        EXPECT_EQ(pdv.id_venda(), 0);
+        pdv.reject();
+    });
+    t.aciona(QStringLiteral("PDV"));
+    EXPECT_EQ(t.mensagens(), "Número de vias:");
+
+    t.modal().answerAs<reimpressao::TfrmReimpressaoCupom>([&t, &venda](reimpressao::TfrmReimpressaoCupom& f) {
+        f.show();
+        int linha = -1;
+        for (int i = 0; i < f.qrVendas->rowCount(); ++i)
+            if (f.qrVendas->valor(i, f.qrVendas->columnIndex(QStringLiteral("id_venda"))).toInt() == venda)
+                linha = i;
+        ASSERT_GE(linha, 0) << "sale not listed";
+        f.grVendas->setCurrentIndex(f.qrVendas->index(linha, 0));
+        autorizaGerente(t.modal());
+        t.modal().answerAs<TfrmMemo>([](TfrmMemo& m) {
+            m.mmJustificativa->setPlainText(QStringLiteral("CLIENTE DESISTIU"));
+            m.btConfirmaClick();
+        });
+        f.CancelarVenda();
+        f.reject();
+    });
+    t.aciona(QStringLiteral("Cancelar cupom"));
+    EXPECT_EQ(t.mensagens(), "Venda cancelada com sucesso!");
+    EXPECT_EQ(texto(QStringLiteral("select concat_ws('|', sit_001, usu_001_2, ven_027) from venda where ven_001 = %1")
+                        .arg(venda)),
+              QStringLiteral("2|8|CLIENTE DESISTIU"));
+    EXPECT_EQ(texto(QStringLiteral("select sum(case when tipo_movimento = 'E' then quantidade else -quantidade end) "
+                                   "from movimentoestoque where id_venda = %1").arg(venda)),
+              QStringLiteral("0"));
+    EXPECT_EQ(texto(QStringLiteral("select sum(case when tipo_movimento = 'E' then valor else -valor end) "
+                                   "from caixaitem where id_venda = %1").arg(venda)),
+              QStringLiteral("0"));
+}
+
 // 5. A sale authorised online is cancelled from the fiscal sales console ("Notas
 // Emitidas"): the manager's password and a justification; the authority registers the
 // cancellation (135), and the sale's stock and cash are reversed.
@@ -624,6 +676,7 @@ QString percorreDia(const QString& nomeBanco)
     vendeNoPdv(t);
     vendeSemAutoridade(t);
     vendeComSat(t);
+    cancelaCupom(t);
     cancelaNoConsole(t);
     fechaCaixa(t);
     EXPECT_EQ(t.modal().pending(), 0);
