@@ -527,6 +527,29 @@ void vendeComSat(Terminal& t)
               QStringLiteral("SAT|%1|77").arg(QString::fromLatin1(test::kChave1)));
 }
 
+// Cancels `venda` from "Cancelar cupom" with the manager's password and `justificativa`.
+void cancelaPeloCupom(Terminal& t, int venda, const QString& justificativa)
+{
+    t.modal().answerAs<reimpressao::TfrmReimpressaoCupom>([&t, venda,
+                                                           justificativa](reimpressao::TfrmReimpressaoCupom& f) {
+        f.show();
+        int linha = -1;
+        for (int i = 0; i < f.qrVendas->rowCount(); ++i)
+            if (f.qrVendas->valor(i, f.qrVendas->columnIndex(QStringLiteral("id_venda"))).toInt() == venda)
+                linha = i;
+        ASSERT_GE(linha, 0) << "sale not listed";
+        f.grVendas->setCurrentIndex(f.qrVendas->index(linha, 0));
+        autorizaGerente(t.modal());
+        t.modal().answerAs<TfrmMemo>([justificativa](TfrmMemo& m) {
+            m.mmJustificativa->setPlainText(justificativa);
+            m.btConfirmaClick();
+        });
+        f.CancelarVenda();
+        f.reject();
+    });
+    t.aciona(QStringLiteral("Cancelar cupom"));
+}
+
 // 5. A sale closed without a fiscal document is cancelled from "Cancelar cupom": the
 // manager's password and a justification; its stock and cash are reversed.
 void cancelaCupom(Terminal& t)
@@ -549,23 +572,7 @@ void cancelaCupom(Terminal& t)
     t.aciona(QStringLiteral("PDV"));
     EXPECT_EQ(t.mensagens(), "Número de vias:");
 
-    t.modal().answerAs<reimpressao::TfrmReimpressaoCupom>([&t, &venda](reimpressao::TfrmReimpressaoCupom& f) {
-        f.show();
-        int linha = -1;
-        for (int i = 0; i < f.qrVendas->rowCount(); ++i)
-            if (f.qrVendas->valor(i, f.qrVendas->columnIndex(QStringLiteral("id_venda"))).toInt() == venda)
-                linha = i;
-        ASSERT_GE(linha, 0) << "sale not listed";
-        f.grVendas->setCurrentIndex(f.qrVendas->index(linha, 0));
-        autorizaGerente(t.modal());
-        t.modal().answerAs<TfrmMemo>([](TfrmMemo& m) {
-            m.mmJustificativa->setPlainText(QStringLiteral("CLIENTE DESISTIU"));
-            m.btConfirmaClick();
-        });
-        f.CancelarVenda();
-        f.reject();
-    });
-    t.aciona(QStringLiteral("Cancelar cupom"));
+    cancelaPeloCupom(t, venda, QStringLiteral("CLIENTE DESISTIU"));
     EXPECT_EQ(t.mensagens(), "Venda cancelada com sucesso!");
     EXPECT_EQ(texto(QStringLiteral("select concat_ws('|', sit_001, usu_001_2, ven_027) from venda where ven_001 = %1")
                         .arg(venda)),
@@ -578,9 +585,9 @@ void cancelaCupom(Terminal& t)
               QStringLiteral("0"));
 }
 
-// 5. A sale authorised online is cancelled from the fiscal sales console ("Notas
-// Emitidas"): the manager's password and a justification; the authority registers the
-// cancellation (135), and the sale's stock and cash are reversed.
+// 5. A sale authorised online is cancelled from "Cancelar cupom", which reverses its stock
+// and cash, and its NFC-e then from the fiscal sales console ("Notas Emitidas"): the
+// manager's password and a justification; the authority registers the cancellation (135).
 void cancelaNoConsole(Terminal& t)
 {
     int venda = 0;
@@ -600,6 +607,8 @@ void cancelaNoConsole(Terminal& t)
     });
     t.aciona(QStringLiteral("PDV"));
     EXPECT_EQ(t.mensagens(), "Número de vias:");
+    cancelaPeloCupom(t, venda, QStringLiteral("CLIENTE DESISTIU DA COMPRA"));
+    EXPECT_EQ(t.mensagens(), "Venda cancelada com sucesso!");
 
     t.modal().answerAs<issuing::TfrmConsVendaSAT>([&t, &venda](issuing::TfrmConsVendaSAT& c) {
         c.show();
@@ -620,7 +629,7 @@ void cancelaNoConsole(Terminal& t)
         c.reject();
     });
     t.aciona(QStringLiteral("Notas Emitidas"));
-    EXPECT_EQ(t.mensagens(), "Venda cancelada com sucesso!");
+    EXPECT_EQ(t.mensagens(), "Documento fiscal da venda cancelado com sucesso!");
     EXPECT_EQ(texto(QStringLiteral("select concat_ws('|', sit_001, ven_034, usu_001_2) from venda where ven_001 = %1")
                         .arg(venda)),
               QStringLiteral("2|135260000000099|8"));

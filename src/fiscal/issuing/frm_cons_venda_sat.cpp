@@ -73,6 +73,14 @@ bool contingenciaNaoEnviada(const VendaFiscal& v)
     return v.tipofiscal == u"NFCE" && v.nfce_contingencia && !v.nfce_contingencia_enviada;
 }
 
+// A sale cancelled at "Cancelar cupom" keeps its NFC-e or CF-e, which only this console
+// cancels: without it the authority would hold a document of a sale that did not happen.
+bool documentoPorCancelar(const VendaFiscal& v)
+{
+    return v.status_envio_sefaz == kCancelada && v.chave_cancelamento.isEmpty() && !v.chave_acesso.isEmpty()
+           && (v.tipofiscal == u"NFCE" || ehCFe(v.tipofiscal)) && !contingenciaNaoEnviada(v);
+}
+
 // The sale's offline document waiting in the contingency folder.
 QString xmlContingencia(const VendaFiscal& v)
 {
@@ -380,7 +388,7 @@ void TfrmConsVendaSAT::btCancelarCupomClick()
     if (!selecionada)
         return;
     const VendaFiscal venda = *selecionada;
-    if (venda.status_envio_sefaz == kCancelada) {
+    if (venda.status_envio_sefaz == kCancelada && !documentoPorCancelar(venda)) {
         informar(QStringLiteral("Este cupom já foi cancelado!"));
     } else if (venda.situacao_caixa != 4) {
         informar(QStringLiteral("O caixa dessa venda não encontra-se aberto!"));
@@ -409,7 +417,7 @@ void TfrmConsVendaSAT::cancela(const VendaFiscal& venda, int id_usuario, const Q
         } else if (ehCFe(venda.tipofiscal)) {
             const RetornoFiscal r = operacoes_->CancelarCFe(venda.id_venda, venda.id_empresa);
             if (r.ok)
-                cancelaVenda(venda, id_usuario, justificativa);
+                concluiCancelamento(venda, id_usuario, justificativa);
             else
                 avisar(textoCodigo(QStringLiteral("Código erro SAT/MFE: "), r));
         } else if (contingenciaNaoEnviada(venda)) {
@@ -418,13 +426,13 @@ void TfrmConsVendaSAT::cancela(const VendaFiscal& venda, int id_usuario, const Q
         } else if (venda.tipofiscal == u"NFCE") {
             const RetornoFiscal r = operacoes_->CancelarNFCe(venda.id_venda, venda.id_empresa, justificativa);
             if (r.ok)
-                cancelaVenda(venda, id_usuario, justificativa);
+                concluiCancelamento(venda, id_usuario, justificativa);
             else
                 avisar(textoCodigo(QStringLiteral("Código erro NFCe: "), r));
         } else {
             const RetornoFiscal r = operacoes_->CancelarECF(venda.id_venda, venda.id_empresa);
             if (r.ok)
-                cancelaVenda(venda, id_usuario, justificativa);
+                concluiCancelamento(venda, id_usuario, justificativa);
             else
                 avisar(r.mensagem);
         }
@@ -436,6 +444,14 @@ void TfrmConsVendaSAT::cancela(const VendaFiscal& venda, int id_usuario, const Q
 bool TfrmConsVendaSAT::cancelaVenda(const VendaFiscal& venda, int id_usuario, const QString& justificativa)
 {
     return CancelaVenda(venda.id_venda, id_usuario, justificativa, true, true, true);
+}
+
+void TfrmConsVendaSAT::concluiCancelamento(const VendaFiscal& venda, int id_usuario, const QString& justificativa)
+{
+    if (venda.status_envio_sefaz == kCancelada)
+        informar(QStringLiteral("Documento fiscal da venda cancelado com sucesso!"));
+    else
+        cancelaVenda(venda, id_usuario, justificativa);
 }
 
 void TfrmConsVendaSAT::btEnviarContingenciaClick()

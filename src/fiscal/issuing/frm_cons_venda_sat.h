@@ -72,6 +72,8 @@ private:
     void cancela(const VendaFiscal& venda, int id_usuario, const QString& justificativa);
     // CancelaVenda with the cash, stock and store-credit reversals; true when cancelled.
     bool cancelaVenda(const VendaFiscal& venda, int id_usuario, const QString& justificativa);
+    // After the document's cancellation: the sale too, unless it was cancelled already.
+    void concluiCancelamento(const VendaFiscal& venda, int id_usuario, const QString& justificativa);
 
     std::unique_ptr<OperacoesFiscaisConsole> operacoes_;
     FiltroVendasFiscais filtro_;

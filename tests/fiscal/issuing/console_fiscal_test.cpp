@@ -308,7 +308,10 @@ TEST_F(ConsoleFiscal, CancelRefusesACancelledSaleAndAClosedCashSessionWhateverTh
         QString mensagem;
     };
     const std::vector<Caso> casos = {
-        {"NFCE", 1, QStringLiteral("update venda set sit_001 = 2 where ven_001 = 1;"),
+        {"NFCE", 1, QStringLiteral("update venda set sit_001 = 2, ven_034 = '135260000000007' where ven_001 = 1;"),
+         QStringLiteral("Este cupom já foi cancelado!")},
+        // cancelled at "Cancelar cupom": a fiscal printer's coupon is not cancelled here
+        {"ECF", 1, QStringLiteral("update venda set sit_001 = 2 where ven_001 = 1;"),
          QStringLiteral("Este cupom já foi cancelado!")},
         {"NFCE", 2, {}, QStringLiteral("O caixa dessa venda não encontra-se aberto!")},
         {"SAT", 2, {}, QStringLiteral("O caixa dessa venda não encontra-se aberto!")},
@@ -475,6 +478,30 @@ TEST_F(ConsoleFiscal, DocumentCancelledWhoseSaleWasNotGetsOnlyTheSaleCancelled)
         EXPECT_EQ(situacao(id), 2) << id;
     }
     EXPECT_TRUE(ops->chamadas.isEmpty());
+}
+
+TEST_F(ConsoleFiscal, SaleCancelledAtTheReceiptScreenGetsOnlyItsDocumentCancelled)
+{
+    const QString anular = QStringLiteral("update venda set sit_001 = 2 where ven_001 in (1, 2);");
+    venda(1, "NFCE", QStringLiteral("'2026-12-10 08:00'"));
+    venda(2, "SAT", QStringLiteral("'2026-12-10 09:00'"), "P", 1, anular);
+    auto form = abre();
+    for (const auto& [id, tipo] : {std::pair{1, "NFCe"}, std::pair{2, "SAT"}}) {
+        SCOPED_TRACE(tipo);
+        pesquisa(*form, tipo);
+        seleciona(*form, id);
+        ops->chamadas.clear();
+        prompt->clear();
+        autoriza(QStringLiteral("pedro"));
+        form->btCancelarCupom->click();
+        EXPECT_EQ(ops->chamadas.size(), 1);
+        EXPECT_TRUE(ops->chamadas.value(0).startsWith(id == 1 ? u"CancelarNFCe 1" : u"CancelarCFe 2"));
+        EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("Documento fiscal da venda cancelado com sucesso!")});
+        // the sale's reversals were made at its cancellation: none is made twice
+        EXPECT_EQ(inteiro(QStringLiteral("select count(*) from caixaitem where id_venda = :v and item_estornado = 1"),
+                          {{"v", id}}),
+                  0);
+    }
 }
 
 TEST_F(ConsoleFiscal, ReprintAndMailByTheKindOfDocument)
