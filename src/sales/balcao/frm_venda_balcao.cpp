@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QDoubleSpinBox>
+#include <QLocale>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -188,6 +189,7 @@ void TfrmVendaBalcao::montaTela()
     lbDescricao = rotulo("lbDescricao", false);
     campo(QStringLiteral("Produto"), lbDescricao);
     edQuantidade = new QDoubleSpinBox(this);
+    edQuantidade->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
     edQuantidade->setObjectName(QStringLiteral("edQuantidade"));
     edQuantidade->setDecimals(kDecimaisQuantidade);
     edQuantidade->setRange(0, kQuantidadeCampoMaxima);
@@ -195,6 +197,7 @@ void TfrmVendaBalcao::montaTela()
     edQuantidade->installEventFilter(this);
     campo(QStringLiteral("Quantidade"), edQuantidade);
     edValorUnitario = new QDoubleSpinBox(this);
+    edValorUnitario->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
     edValorUnitario->setObjectName(QStringLiteral("edValorUnitario"));
     edValorUnitario->setDecimals(2);
     edValorUnitario->setRange(0, pdv::kValorDigitadoMaximo);

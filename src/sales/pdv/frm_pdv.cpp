@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QDoubleSpinBox>
+#include <QLocale>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -180,6 +181,7 @@ void TfrmPDV::montaTela()
     edCodigo->installEventFilter(this);
     campo(QStringLiteral("Código"), edCodigo);
     edQuantidade = new QDoubleSpinBox(this);
+    edQuantidade->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
     edQuantidade->setObjectName(QStringLiteral("edQuantidade"));
     edQuantidade->setRange(0, kQuantidadeMaxima);
     edQuantidade->setDecimals(2);
@@ -188,6 +190,7 @@ void TfrmPDV::montaTela()
     edQuantidade->installEventFilter(this);
     campo(QStringLiteral("Quantidade"), edQuantidade);
     edValorUnitario = new QDoubleSpinBox(this);
+    edValorUnitario->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
     edValorUnitario->setObjectName(QStringLiteral("edValorUnitario"));
     edValorUnitario->setRange(0, kValorDigitadoMaximo);
     edValorUnitario->setDecimals(2);

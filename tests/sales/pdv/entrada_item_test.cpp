@@ -299,6 +299,7 @@ TEST_F(EntradaItem, WeighedLabelIsSplitAndInsertedAtOnce)
     // the label's weight as printed: no tare, no scale
     EXPECT_EQ(itens(f->id_venda()), "1:1.25:10:12.5");
     EXPECT_EQ(f->edQuantidade->decimals(), 3);
+    EXPECT_EQ(f->edQuantidade->text(), "1,250");
     digita(*f, doze + QString::number((ean13CheckDigit(doze) + 1) % 10));
     EXPECT_EQ(mensagens(), QStringList{"Digito verificador do código EAN13 inválido!"});
 }
