@@ -35,27 +35,29 @@ void registrarTelas()
     registrarTelasUsuarios(ScreenRegistry::instance());
     cadastros::registrarTelas(ScreenRegistry::instance());
     registrarAcoesExportacao(ScreenRegistry::instance());
+    configuracao::registrarTelasConfiguracao(ScreenRegistry::instance());
+    issuing::instalaAcoesFiscaisConfiguracao();
     orcamentos::registrarTelas(ScreenRegistry::instance());
     devolucoes::registrarTelas(ScreenRegistry::instance());
     caixa::registrarTelas(ScreenRegistry::instance());
-    fechamento::registrarTelas(ScreenRegistry::instance());
-    configuracao::registrarTelasConfiguracao(ScreenRegistry::instance());
     pdv::registrarTelas(ScreenRegistry::instance());
+    balcao::registrarTelas(ScreenRegistry::instance());
+    fechamento::registrarTelas(ScreenRegistry::instance());
+    reimpressao::registrarTelas(ScreenRegistry::instance());
     ecf::registrarTelas(ScreenRegistry::instance());
-    issuing::instalaAcoesFiscaisConfiguracao();
+    restaurante::registrarServicos();
+    issuing::registrarTelaConsultaFiscal(ScreenRegistry::instance());
     issuing::registrarTelaEnvioCFe(ScreenRegistry::instance());
     backoffice::registrarRelatoriosCFe();
+
+    // The fiscal issuers of the closings, each with the printouts it hands its documents to.
     issuing::RegistraEmissaoNFCe([] {
         auto danfce = std::make_unique<TQvxNFeDANFCeFortes>();
         danfce->LarguraBobina = 280;
         return danfce;
     });
-    issuing::registrarTelaConsultaFiscal(ScreenRegistry::instance());
     issuing::RegistraEmissaoCFe([] { return std::make_unique<printouts::ExtratosCFeImpressos>(); });
     issuing::RegistraEmissorECF();
-    balcao::registrarTelas(ScreenRegistry::instance());
-    reimpressao::registrarTelas(ScreenRegistry::instance());
-    restaurante::registrarServicos();
 }
 
 }  // namespace qvx
