@@ -31,24 +31,8 @@ alter table vendaitem
 alter table encerravendaitem
   add column if not exists sfi_codigo integer;
 
--- The company columns the issuer reads, where the settings form has not added them.
+-- The company's tax-burden rates of a product whose NCM has no IBPT row.
 alter table empresas
-  add column if not exists numero_nfce integer not null default 0,
-  add column if not exists serie_nfce integer not null default 0,
-  add column if not exists crt_codigo integer,
-  -- tax-burden rates of a product whose NCM has no IBPT row
   add column if not exists aliqmunicipalpadrao numeric(7, 2),
   add column if not exists aliqestadualpadrao numeric(7, 2),
   add column if not exists aliqfednacionalpadrao numeric(7, 2);
-
--- The consumer columns the issuer reads, where the customer register has not added them.
-alter table clientes
-  add column if not exists cli_002 varchar(80),
-  add column if not exists cli_004 text,
-  add column if not exists cep_004 varchar(125),
-  add column if not exists cli_008 text,
-  add column if not exists cli_009 varchar(100),
-  add column if not exists cep_003 varchar(125),
-  add column if not exists cid_001 integer,
-  add column if not exists cidade_desc varchar(100),
-  add column if not exists uf varchar(2);

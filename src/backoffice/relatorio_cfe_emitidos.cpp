@@ -100,14 +100,6 @@ void poeCabecalhoPagina(report::Document& doc, const QString& titulo, const QDat
 
 }  // namespace
 
-bool RelatorioCFeConstruido(int indice_rel)
-{
-    for (const RelatorioCFe& r : kRelatorios)
-        if (r.indice == indice_rel)
-            return true;
-    return false;
-}
-
 QString TituloRelatorioCFe(int indice_rel, const QString& tipo_fiscal)
 {
     return (situacaoDo(indice_rel) == Situacao::Emitidos ? QStringLiteral("RELATÓRIO DE CFe EMITIDOS (%1)")

@@ -18,9 +18,6 @@ struct DadosCFeEmitidos {
     db::Result dbCFeEmitidosItens;  // cso_codigo, total
 };
 
-// True for the report numbers built here.
-bool RelatorioCFeConstruido(int indice_rel);
-
 // The documents of the login company and `tipo_fiscal` issued from the first day at 00:00
 // to the end of the last: those still valid (issued reports) or cancelled with a
 // cancellation key (cancelled reports), and their live items' totals per CSOSN.

@@ -42,8 +42,6 @@ bool maisNovoQueAEntrada(zip_t* zip, zip_int64_t indice, const QFileInfo& arquiv
 
 }  // namespace
 
-bool PastaTemXml(const QString& pasta) { return !xmlDaPasta(pasta).isEmpty(); }
-
 int CompactaXmlDaPasta(const QString& pasta, const QString& arquivo)
 {
     const QFileInfoList arquivos = xmlDaPasta(pasta);

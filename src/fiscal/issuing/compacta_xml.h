@@ -11,9 +11,6 @@ struct ErroCompactacao : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// True when the folder holds at least one "*.xml" file (any letter case) of its own.
-bool PastaTemXml(const QString& pasta);
-
 // Packs the folder's "*.xml" files (not those of its subfolders) into `arquivo`. An existing
 // archive is updated as an archiver's "add" does: a file not yet in it is added, a file newer
 // than its entry replaces it, and every other entry stays. The archive is written to a

@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "fiscal/issuing/arquivos_envio_cfe.h"
 #include "fiscal/issuing/perfil_nfce.h"
 #include "fiscal/issuing/reenvio_contingencia_nfce.h"
 #include "platform/brformat.h"
@@ -300,12 +301,10 @@ const VendaFiscal* TfrmConsVendaSAT::vendaSelecionada()
 
 QString TfrmConsVendaSAT::arquivoCFe(const VendaFiscal& venda)
 {
-    const QString pasta = venda.tipofiscal == u"MFE" ? QStringLiteral("MFE/MFEVenda") : QStringLiteral("CFeVenda");
-    const QString arquivo = environment::pathUnderBase(QStringLiteral("%1/%2/%3/CFe%4.xml")
-                                                           .arg(pasta)
-                                                           .arg(venda.emissao.date().year())
-                                                           .arg(venda.emissao.date().month(), 2, 10, QLatin1Char('0'))
-                                                           .arg(venda.chave_acesso));
+    const QDate dia = venda.emissao.date();
+    // the month folder of the CF-e's own kind (SAT or MF-e), as the monthly archive reads it
+    const QString arquivo = ArquivosDoMes(venda.tipofiscal, dia.year(), dia.month())->pastaVenda
+                            + QStringLiteral("CFe%1.xml").arg(venda.chave_acesso);
     if (!QFile::exists(arquivo)) {
         informar(QStringLiteral("Não foi possível encontrar o arquivo do CFe!"));
         return {};

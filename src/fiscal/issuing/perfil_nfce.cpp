@@ -6,23 +6,35 @@
 #include "platform/environment.h"
 #include "shell/rec_proj.h"
 #include "shell/settings/config_routines.h"
+#include "shell/settings/settings_store.h"
 #include "shell/settings/terminal_settings.h"
 
 namespace qvx::issuing {
 namespace {
 
-QString texto(const char* chave, const QString& padrao = {})
-{
-    return LerStringConfig(QLatin1String(chave), settings::caminhoConfiguracaoTerminal(), padrao);
-}
-int inteiro(const char* chave, int padrao)
-{
-    return LerIntegerConfig(QLatin1String(chave), settings::caminhoConfiguracaoTerminal(), padrao);
-}
-bool logico(const char* chave, bool padrao = false)
-{
-    return LerBooleanConfig(QLatin1String(chave), settings::caminhoConfiguracaoTerminal(), padrao);
-}
+// The terminal's settings file, read once for the whole profile.
+class Configuracao {
+public:
+    Configuracao() : store_(settings::caminhoConfiguracaoTerminal()) {}
+
+    QString texto(const QString& chave, const QString& padrao = {}) const
+    {
+        return store_.text(chaveConfig(chave)).value_or(padrao);
+    }
+    int inteiro(const QString& chave, int padrao) const
+    {
+        const auto n = store_.number(chaveConfig(chave));
+        return n ? settings::numberAsInteger(*n) : padrao;
+    }
+    bool logico(const QString& chave, bool padrao = false) const
+    {
+        return store_.logical(chaveConfig(chave)).value_or(padrao);
+    }
+
+private:
+    const settings::SettingsStore store_;
+};
+
 std::string s(const QString& t) { return t.toStdString(); }
 
 QString pasta(const QString& relativa, bool cria)
@@ -46,47 +58,48 @@ int MilissegundosDeEspera(const QString& texto)
 
 PerfilNFCe LerPerfilNFCe()
 {
+    const Configuracao c;
     PerfilNFCe p;
-    p.tipoDanfe = inteiro("CBNFCETIPODANFE", 0);
-    p.impressora = texto("CAMIMPCAIXA");
+    p.tipoDanfe = c.inteiro("CBNFCETIPODANFE", 0);
+    p.impressora = c.texto("CAMIMPCAIXA");
     p.sistema = RecProj.sInfoDevSistema1;
-    p.certificadoPFX = texto("EDNFCECAMINHOCERTIFICADO");
-    p.senhaCertificado = texto("EDNFCESENHACERTIFICADO");
-    p.numeroSerieCertificado = texto("EDNFCENUMSERIECERTIFICADO");
-    p.exibirErroSchema = logico("CKNFCEEXIBIRERROSCHEMA");
-    p.retirarAcentos = logico("CKNFCERETIRARACENTOS");
-    p.formatoAlerta = texto("EDNFCEFORMATOALERTA");
-    p.versaoDF = inteiro("CBNFCEVERSAODF", 0);
-    p.idCSC = texto("EDNFCEIDTOKEN");
-    p.csc = texto("EDNFCETOKEN");
-    p.salvar = logico("CKNFCESALVAR");
-    p.sslLib = inteiro("CBNFCETIPOEMISSAOSSLLIB", 1);
-    p.cryptLib = inteiro("CBNFCECRYPTLIB", 1);
-    p.httpLib = inteiro("CBNFCEHTTPLIB", 3);
-    p.xmlSignLib = inteiro("CBNFCEXMLSIGNLIB", 1);
-    p.uf = texto("CBNFCEUF");
-    p.iAmbiente = inteiro("RGNFCETIPOAMB", 0);
-    p.visualizar = logico("CKNCFEVISUALIZAR");
-    p.salvarSoap = logico("CKNCFESALVARSOAP");
-    p.ajustarAguardar = logico("CKNCFEAJUSTARAUT");
-    p.aguardarMs = MilissegundosDeEspera(texto("EDNFCEAGUARDAR", QStringLiteral("1000")));
-    p.intervaloMs = MilissegundosDeEspera(texto("EDNFCEINTERVALO", QStringLiteral("1000")));
+    p.certificadoPFX = c.texto("EDNFCECAMINHOCERTIFICADO");
+    p.senhaCertificado = c.texto("EDNFCESENHACERTIFICADO");
+    p.numeroSerieCertificado = c.texto("EDNFCENUMSERIECERTIFICADO");
+    p.exibirErroSchema = c.logico("CKNFCEEXIBIRERROSCHEMA");
+    p.retirarAcentos = c.logico("CKNFCERETIRARACENTOS");
+    p.formatoAlerta = c.texto("EDNFCEFORMATOALERTA");
+    p.versaoDF = c.inteiro("CBNFCEVERSAODF", 0);
+    p.idCSC = c.texto("EDNFCEIDTOKEN");
+    p.csc = c.texto("EDNFCETOKEN");
+    p.salvar = c.logico("CKNFCESALVAR");
+    p.sslLib = c.inteiro("CBNFCETIPOEMISSAOSSLLIB", 1);
+    p.cryptLib = c.inteiro("CBNFCECRYPTLIB", 1);
+    p.httpLib = c.inteiro("CBNFCEHTTPLIB", 3);
+    p.xmlSignLib = c.inteiro("CBNFCEXMLSIGNLIB", 1);
+    p.uf = c.texto("CBNFCEUF");
+    p.iAmbiente = c.inteiro("RGNFCETIPOAMB", 0);
+    p.visualizar = c.logico("CKNCFEVISUALIZAR");
+    p.salvarSoap = c.logico("CKNCFESALVARSOAP");
+    p.ajustarAguardar = c.logico("CKNCFEAJUSTARAUT");
+    p.aguardarMs = MilissegundosDeEspera(c.texto("EDNFCEAGUARDAR", QStringLiteral("1000")));
+    p.intervaloMs = MilissegundosDeEspera(c.texto("EDNFCEINTERVALO", QStringLiteral("1000")));
     bool ok = false;
-    const int tentativas = texto("EDNFCETENTATIVAS", QStringLiteral("5")).trimmed().toInt(&ok);
+    const int tentativas = c.texto("EDNFCETENTATIVAS", QStringLiteral("5")).trimmed().toInt(&ok);
     p.tentativas = ok && tentativas > 0 ? tentativas : 5;
-    p.sslType = inteiro("CBSSLTYPE", 1);
-    p.proxyHost = texto("EDNFCEPROXYHOST");
-    p.proxyPorta = texto("EDNFCEPROXYPORTA");
-    p.proxyUsuario = texto("EDNFCEPROXYUSER");
-    p.proxySenha = texto("EDNFCEPROXYSENHA");
-    p.arquivoCA = LerStringConfig(kChaveNFCeArquivoCA, settings::caminhoConfiguracaoTerminal(), {}).trimmed();
-    const QString justificativa = texto("EDNFCEJUSTIFICATIVACONTINGENCIA");
+    p.sslType = c.inteiro("CBSSLTYPE", 1);
+    p.proxyHost = c.texto("EDNFCEPROXYHOST");
+    p.proxyPorta = c.texto("EDNFCEPROXYPORTA");
+    p.proxyUsuario = c.texto("EDNFCEPROXYUSER");
+    p.proxySenha = c.texto("EDNFCEPROXYSENHA");
+    p.arquivoCA = c.texto(kChaveNFCeArquivoCA).trimmed();
+    const QString justificativa = c.texto("EDNFCEJUSTIFICATIVACONTINGENCIA");
     p.justificativa_contingencia = justificativa.trimmed().size() < 15 ? kJustificativaContingenciaPadrao : justificativa;
-    p.numero_vias_impressao = std::max(1, inteiro("EDNFCENUMEROVIAS", 1));
-    p.respTecCNPJ = texto("EDTRESPTECCNPJ");
-    p.respTecContato = texto("EDTRESPTECCONTATO");
-    p.respTecEmail = texto("EDTRESPTECEMAIL");
-    p.respTecTelefone = texto("EDTRESPTECTELEFONE");
+    p.numero_vias_impressao = std::max(1, c.inteiro("EDNFCENUMEROVIAS", 1));
+    p.respTecCNPJ = c.texto("EDTRESPTECCNPJ");
+    p.respTecContato = c.texto("EDTRESPTECCONTATO");
+    p.respTecEmail = c.texto("EDTRESPTECEMAIL");
+    p.respTecTelefone = c.texto("EDTRESPTECTELEFONE");
     return p;
 }
 

@@ -163,7 +163,7 @@ QVector<VendaContingencia> VendasContingenciaPendentes(db::Connection& c, int id
 {
     const db::Result r = c.exec(
         QStringLiteral(
-            "select v.ven_001, v.sit_001 = 2, coalesce(v.ven_038, '') "
+            "select v.ven_001, coalesce(v.ven_038, '') "
             "  from venda v "
             " where v.emp_001 = :emp and v.tipofiscal = 'NFCE' "
             // offline, not yet sent and less than 24 hours old: what the authority still takes
@@ -175,7 +175,7 @@ QVector<VendaContingencia> VendasContingenciaPendentes(db::Connection& c, int id
         {{kEmp, id_empresa}, {QStringLiteral("caixa"), id_caixa}});
     QVector<VendaContingencia> vendas;
     for (int l = 0; l < r.rowCount(); ++l)
-        vendas.push_back({r.value(l, 0).toInt(), r.value(l, 1).toBool(), r.text(l, 2), 3});
+        vendas.push_back({r.value(l, 0).toInt(), false, r.text(l, 1), 3});
     return vendas;
 }
 

@@ -20,6 +20,7 @@
 #include "shell/rec_proj.h"
 #include "shell/tipo_venda.h"
 #include "shell/users/permissoes.h"
+#include "shell/widgets/campo_data.h"
 
 namespace qvx::reimpressao {
 namespace {
@@ -56,14 +57,6 @@ W* nomeado(W* w, const char* nome)
 {
     w->setObjectName(QLatin1String(nome));
     return w;
-}
-
-QDateEdit* campoData(const char* nome, const QDate& valor)
-{
-    auto* e = nomeado(new QDateEdit(valor), nome);
-    e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    e->setCalendarPopup(true);
-    return e;
 }
 
 const QString kReimpressaoCancelada =
