@@ -3,22 +3,11 @@
 #include "fiscal/core/component/mensagem_dfe.h"
 #include "fiscal/core/data_hora.h"
 #include "fiscal/core/texto_util.h"
+#include "fiscal/issuing/data_hora_qt.h"
 #include "platform/environment.h"
 #include "platform/prompt.h"
 
 namespace qvx::issuing {
-namespace {
-
-// The same wall-clock moment in the fiscal libraries' date-time.
-TDateTime DataHoraFiscal(const QDateTime& momento)
-{
-    const QDate dia = momento.date();
-    const QTime hora = momento.time();
-    return EncodeDateTime(dia.year(), dia.month(), dia.day(), hora.hour(), hora.minute(), hora.second(),
-                          hora.msec());
-}
-
-}  // namespace
 
 void instalaAmbienteFiscal()
 {

@@ -5,6 +5,7 @@
 #include "fiscal/core/ssl/ssl_util.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/issuing/const_sat.h"
+#include "fiscal/issuing/data_hora_qt.h"
 #include "platform/brformat.h"
 #include "platform/environment.h"
 #include "shell/ufuncoes.h"
@@ -22,25 +23,13 @@ QString qt(const std::string& texto) { return QString::fromStdString(texto); }
 void Log(const QString& prefixo, const std::string& texto) { GravarLog(const_sat::PATH_LOG, prefixo, qt(texto)); }
 void Log(const std::string& texto) { Log(kPrefixoLog, texto); }
 
-QDate Data(TDateTime dataHora)
-{
-    const PartesDataHora partes = DecodeDateTime(dataHora);
-    return QDate(partes.ano, partes.mes, partes.dia);
-}
-
-TDateTime DataHora(const QDateTime& d)
-{
-    return EncodeDateTime(d.date().year(), d.date().month(), d.date().day(), d.time().hour(), d.time().minute(),
-                          d.time().second());
-}
-
 // "dd/mm/yyyy hh:mm:ss", the system's date-time form.
 TDateTime DataHoraPedido(const std::string& texto)
 {
     const QDateTime d = QDateTime::fromString(qt(texto).trimmed(), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     if (!d.isValid())
         throw ErroPedidoSat("'" + texto + "' não é uma data e hora válida");
-    return DataHora(d);
+    return DataHoraFiscal(d);
 }
 
 QString PastaDoMes(const QString& pasta, int ano, int mes)
@@ -87,7 +76,7 @@ TNotaFiscal::TNotaFiscal()
     FQvxSat.ConsultarStatusOperacional();
     codigoStatus_ = FQvxSat.Resposta().codigoDeRetorno;
     mensagemStatus_ = CopiaMensagem();
-    dataSAT = Data(FQvxSat.Status().DH_ATUAL);
+    dataSAT = DataHoraQt(FQvxSat.Status().DH_ATUAL).date();
     // the month folders follow the device's date, not the computer's
     if (dataSAT.year() >= 1900) {
         caminhoAut = PastaDoMes(const_sat::PATH_CFE_VENDA, dataSAT.year(), dataSAT.month());

@@ -5,6 +5,7 @@
 
 #include "fiscal/core/texto_util.h"
 #include "fiscal/issuing/comunicador.h"
+#include "fiscal/issuing/data_hora_qt.h"
 #include "fiscal/sat/qvx_sat_extrato.h"
 #include "platform/environment.h"
 #include "platform/scope_guard.h"
@@ -55,12 +56,6 @@ void sePositivo(Json& objeto, const char* chave, Amount valor)
 {
     if (valor > Amount())
         objeto[chave] = valor.toDouble();
-}
-
-QDateTime QtDe(TDateTime dataHora)
-{
-    const PartesDataHora p = DecodeDateTime(dataHora);
-    return QDateTime(QDate(p.ano, p.mes, p.dia), QTime(p.hora, p.minuto, p.segundo));
 }
 
 // The document the device returned, through a file in the program's folder named after its
@@ -289,7 +284,7 @@ bool AutorizarCFe::transmitir(RetornoVenda& retorno)
     retorno.XML = qt(xml);
     CarregaPeloArquivo(FQvxSAT.CFe(), xml, retorno.Chave);
     retorno.numCFe = FQvxSAT.CFe().ide.nCFe;
-    retorno.DataHoraEmissao = QtDe(FQvxSAT.CFe().ide.dhEmi);
+    retorno.DataHoraEmissao = DataHoraQt(FQvxSAT.CFe().ide.dhEmi);
     return true;
 }
 

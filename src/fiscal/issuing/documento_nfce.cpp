@@ -5,6 +5,7 @@
 
 #include "fiscal/core/estados.h"
 #include "fiscal/core/validadores.h"
+#include "fiscal/issuing/pedido_sat.h"
 #include "fiscal/nfe/model/nfe.h"
 
 namespace qvx::issuing {
@@ -23,54 +24,15 @@ int numeroDe(const QString& texto, const QString& campo)
     return t.toInt();
 }
 
-TpcnOrigemMercadoria origem(const QString& texto)
-{
-    static const QStringList kOrigens{"0", "1", "2", "3", "4", "5", "6", "7", "8"};
-    if (!kOrigens.contains(texto))
-        recusa(QStringLiteral("Origem do Produto não cadastrado [%1].").arg(texto));
-    bool ok = false;
-    return StrToOrig(ok, s(texto));
-}
-
+// The product's codes by the lists the CF-e request is checked against: the same codes,
+// refused with the same messages.
 void situacaoICMS(TICMS& icms, const QString& codigo)
 {
-    static const QStringList kCST{"00", "10", "20", "30", "40", "41", "45", "50", "51", "60", "70", "80", "81", "90"};
-    static const QStringList kCSOSN{"101", "102", "103", "201", "202", "203", "300", "400", "500", "900"};
-    bool ok = false;
-    if (kCST.contains(codigo))
-        icms.CST = StrToCSTICMS(ok, s(codigo));
-    else if (kCSOSN.contains(codigo))
-        icms.CSOSN = StrToCSOSNIcms(ok, s(codigo));
+    const SituacaoICMSPedido situacao = SituacaoICMS(s(codigo));
+    if (situacao.csosn)
+        icms.CSOSN = situacao.CSOSN;
     else
-        recusa(QStringLiteral("CST/CSOSN do Produto não cadastrado [%1].").arg(codigo));
-}
-
-const QStringList& codigosPisCofins()
-{
-    static const QStringList kCodigos = [] {
-        QStringList c;
-        for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 49, 50, 51, 52, 53, 54, 55, 56, 60, 61, 62, 63, 64, 65, 66, 67,
-                      70, 71, 72, 73, 74, 75, 98, 99})
-            c << QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
-        return c;
-    }();
-    return kCodigos;
-}
-
-TpcnCstPis cstPIS(const QString& codigo)
-{
-    if (!codigosPisCofins().contains(codigo))
-        recusa(QStringLiteral("PIS CST do Produto não cadastrado [%1].").arg(codigo));
-    bool ok = false;
-    return StrToCSTPIS(ok, s(codigo));
-}
-
-TpcnCstCofins cstCOFINS(const QString& codigo)
-{
-    if (!codigosPisCofins().contains(codigo))
-        recusa(QStringLiteral("COFINS CST do Produto não cadastrado [%1].").arg(codigo));
-    bool ok = false;
-    return StrToCSTCOFINS(ok, s(codigo));
+        icms.CST = situacao.CST;
 }
 
 QString gtin(const QString& ean)
@@ -98,20 +60,20 @@ void preencheItem(TDetCollectionItem& det, int nItem, const LinhaProduto& p)
     TImposto& imp = det.Imposto;
     imp.vTotTrib = p.vTrib12741;
     TICMS& icms = imp.ICMS;
-    icms.orig = origem(p.ICMS_Origem);
+    icms.orig = OrigemPedido(s(p.ICMS_Origem));
     situacaoICMS(icms, p.ICMS_CSTCSOSN);
     icms.vBC = p.ICMS_Valor.isZero() ? Amount() : p.ICMS_vBC;
     icms.pRedBC = p.ICMS_pRedBC;
     icms.pICMS = p.ICMS_Perc;
     icms.vICMS = p.ICMS_Valor;
 
-    imp.PIS.CST = cstPIS(p.PIS_CST);
+    imp.PIS.CST = CSTPISPedido(s(p.PIS_CST));
     imp.PIS.vBC = p.PIS_vBC;
     imp.PIS.pPIS = p.PIS_Perc;
     imp.PIS.vPIS = p.PIS_Valor;
     imp.PIS.qBCProd = p.PIS_qBC;
     imp.PIS.vAliqProd = p.PIS_vAliqProd;
-    imp.COFINS.CST = cstCOFINS(p.COFINS_CST);
+    imp.COFINS.CST = CSTCOFINSPedido(s(p.COFINS_CST));
     imp.COFINS.vBC = p.COFINS_vBC;
     imp.COFINS.pCOFINS = p.COFINS_Perc;
     imp.COFINS.vCOFINS = p.COFINS_Valor;

@@ -14,6 +14,7 @@
 #include "fiscal/core/data_hora.h"
 #include "fiscal/issuing/aritmetica_venda.h"
 #include "fiscal/issuing/dados_venda.h"
+#include "fiscal/issuing/data_hora_qt.h"
 #include "fiscal/issuing/documento_nfce.h"
 #include "fiscal/issuing/perfil_nfce.h"
 #include "fiscal/issuing/reenvio_contingencia_nfce.h"
@@ -35,12 +36,6 @@ FabricaDANFCe& fabricaDANFCe()
 std::string s(const QString& t) { return t.toStdString(); }
 QString q(const std::string& t) { return QString::fromStdString(t); }
 QString numerico(Amount a) { return QString::fromStdString(a.toString(4)); }
-
-QDateTime paraQt(TDateTime d)
-{
-    const PartesDataHora p = DecodeDateTime(d);
-    return {QDate(p.ano, p.mes, p.dia), QTime(p.hora, p.minuto, p.segundo)};
-}
 
 // The component of one operation (TNFCe): configured from the settings, with the DANFCe
 // the program registered linked to it.
@@ -190,7 +185,7 @@ public:
             id.respTecTelefone = c_.perfil.respTecTelefone;
             PreencheNFCe(nota.NFe(), dados.cabecalho, venda, id);
             nota.GerarXML();
-            return DocumentoNumerado{q(nota.NumID()), paraQt(id.emissao)};
+            return DocumentoNumerado{q(nota.NumID()), DataHoraQt(id.emissao)};
         };
         if (pendente) {
             const DocumentoNumerado d = preenche(pendente->numero);
@@ -527,7 +522,7 @@ bool GerarNFCe::Cancelar(int venda, int empresa, const QString& justificativa)
     const QString arquivo = q(resultado.NomeArquivo);
     if (!arquivo.isEmpty() && QFile::exists(arquivo)) {
         const QString destino =
-            componente.pastas.cancelamento + paraQt(resultado.dhRegEvento).toString(QStringLiteral("yyyyMM")) + QLatin1Char('/');
+            componente.pastas.cancelamento + DataHoraQt(resultado.dhRegEvento).toString(QStringLiteral("yyyyMM")) + QLatin1Char('/');
         QDir().mkpath(destino);
         const QString copia = destino + QFileInfo(arquivo).fileName();
         QFile::remove(copia);
