@@ -10,4 +10,4 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${QVX_BUILD_TYPE:-Rele
   "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" ${QVX_CMAKE_ARGS:-}
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done
-cmake --build "$build" -j "$(nproc)" "${targets[@]}"
+cmake --build "$build" -j "${QVX_JOBS:-$(nproc)}" "${targets[@]}"
