@@ -158,9 +158,10 @@ VendaCalculada CalculaVendaCFe(const DadosVenda& dados)
 {
     VendaCalculada v = CalculaVenda(dados, RoundingMode::HalfUp);
     for (LinhaProduto& p : v.produtos) {
-        // the device applies the closing's discount and surcharge to the subtotal
-        p.descto = Amount();
-        p.outros = Amount();
+        // the device applies the closing's discount and surcharge to the subtotal; each item
+        // carries only its own, so that the device's total is what the sale charged
+        p.descto = p.descItem;
+        p.outros = p.acrescItem;
         if (p.ICMS_CSTCSOSN == QLatin1String("0"))
             p.ICMS_Valor = Amount();
         p.COFINS_vBCProd = Amount();

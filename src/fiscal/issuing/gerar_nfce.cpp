@@ -250,7 +250,12 @@ public:
         }
         mensagemDoRetorno();
         if (!nota.Confirmada()) {
-            const std::string motivo = nota.Msg().empty() ? c_.nfe->WebServices().Enviar.xMotivo : nota.Msg();
+            // a refusal is shown with the authority's code, the one its tables name it by
+            std::string motivo = nota.Msg().empty() ? c_.nfe->WebServices().Enviar.xMotivo : nota.Msg();
+            if (nota.cStat() > 0) {
+                g_.codigoRet = nota.cStat();
+                motivo = std::to_string(nota.cStat()) + " - " + motivo;
+            }
             if (recusada(*c_.nfe, nota)) {
                 ApagaTentativa(con_, r);
                 QFile::remove(caminhoDoRegistro(c_.pastas, r));

@@ -28,6 +28,7 @@
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
 #include "support/dados_negocio.h"
+#include "support/julgamento_nfe.h"
 #include "support/fake_danfe.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_terminal.h"
@@ -60,8 +61,8 @@ QString t(const std::string& s) { return QString::fromStdString(s); }
 
 class EmissaoNFCe : public AutoridadeDeTeste {
 protected:
-    // The authority: it keeps the documents it authorised and answers the sending, the
-    // protocol query and the cancellation from them.
+    // The authority: it judges each document as the state's does, keeps the documents it
+    // authorised and answers the sending, the protocol query and the cancellation from them.
     struct Autoridade {
         enum class Proxima { Autoriza, Rejeita, PerdeResposta };
         Proxima proxima = Proxima::Autoriza;
@@ -118,6 +119,8 @@ protected:
                 prot = protocolo(chave, 539, "Rejeição: Duplicidade de NF-e, com diferença na Chave de Acesso", "");
             } else if (agora == Proxima::Rejeita) {
                 prot = protocolo(chave, 778, "Rejeição: Informado NCM inexistente", "");
+            } else if (const Julgamento j = JulgaNFe(NFeDoLote(corpo)); !j.autorizada()) {
+                prot = protocolo(chave, j.cStat, j.xMotivo, "");
             } else {
                 autorizadas[chave] = digest;
                 numeros[numero] = chave;
@@ -336,7 +339,8 @@ TEST_F(EmissaoNFCe, ARefusalFreesTheNumberAndALostReplyIsResentUnderTheSameKey)
     venda(13);
     autoridade.proxima = EmissaoNFCe::Autoridade::Proxima::Rejeita;
     GerarNFCe gerador;
-    EXPECT_EQ(falhaDe([&] { gerador.Autorizar(13, 1, false); }), "Rejeição: Informado NCM inexistente");
+    EXPECT_EQ(falhaDe([&] { gerador.Autorizar(13, 1, false); }), "778 - Rejeição: Informado NCM inexistente");
+    EXPECT_EQ(gerador.codigoRet, 778);
     EXPECT_EQ(gerador.Estado(13, 1), EstadoEmissao::Nenhuma);
     EXPECT_TRUE(nulo("select ven_038 from venda where ven_001 = 13"));
     EXPECT_EQ(inteiro("select numero_nfce from empresas where emp_001 = 1"), 0);
