@@ -167,7 +167,7 @@ QString TextoTributos(Amount federal, Amount estadual, Amount municipal)
            + QStringLiteral(" ;Municipal R$ ") + reais(municipal);
 }
 
-VendaCalculada CalculaVenda(const DadosVenda& dados, RoundingMode modo)
+VendaCalculada CalculaVenda(const DadosVenda& dados, RoundingMode modo, bool rateiaFechamento)
 {
     confereItens(dados);
     const CabecalhoVenda& cab = dados.cabecalho;
@@ -233,6 +233,11 @@ VendaCalculada CalculaVenda(const DadosVenda& dados, RoundingMode modo)
     for (int i = 0; i < v.produtos.size(); ++i) {
         LinhaProduto& p = v.produtos[i];
         Amount parteD, parteA;
+        if (!rateiaFechamento) {
+            p.descto = p.descItem;
+            p.outros = p.acrescItem;
+            continue;
+        }
         if (D > Amount())
             parteD = Proporcao(liquidos[i], baseRateio, D, 2, modo);
         if (A > Amount())
@@ -242,8 +247,10 @@ VendaCalculada CalculaVenda(const DadosVenda& dados, RoundingMode modo)
         p.descto = p.descItem + parteD;
         p.outros = p.acrescItem + parteA;
     }
-    distribuiResto(v.produtos, &LinhaProduto::descto, centavos(D - somaD, modo));
-    distribuiResto(v.produtos, &LinhaProduto::outros, centavos(A - somaA, modo));
+    if (rateiaFechamento) {
+        distribuiResto(v.produtos, &LinhaProduto::descto, centavos(D - somaD, modo));
+        distribuiResto(v.produtos, &LinhaProduto::outros, centavos(A - somaA, modo));
+    }
 
     for (int i = 0; i < v.produtos.size(); ++i) {
         LinhaProduto& p = v.produtos[i];

@@ -106,6 +106,9 @@ QString TextoTributos(Amount federal, Amount estadual, Amount municipal);
 
 // All the figures of the sale. Throws std::runtime_error with a message for the operator
 // when the sale has no live item, its items total zero or an item has quantity zero.
-VendaCalculada CalculaVenda(const DadosVenda& dados, RoundingMode modo = RoundingMode::HalfEven);
+// Without `rateiaFechamento` the items carry only their own discounts and surcharges, and
+// their taxes leave the closing's out (a device that shares the closing itself).
+VendaCalculada CalculaVenda(const DadosVenda& dados, RoundingMode modo = RoundingMode::HalfEven,
+                            bool rateiaFechamento = true);
 
 }  // namespace qvx::issuing

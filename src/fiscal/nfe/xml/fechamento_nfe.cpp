@@ -419,7 +419,8 @@ void Gerarpag(TNFeW& w)
             escreverPagamento(w, pag[i]);
             g.wGrupo("/detPag");
         }
-        g.IDNivel = "YA01";  // the change goes on the payments' record
+        if (!pag.vTroco.isZero())
+            g.IDNivel = "YA01";  // the change goes on the payments' record
         g.wCampo(tcDe2, "YA09", "vTroco", 1, 15, OcorrenciaLida(pag.vTrocoPresenca, 0), pag.vTroco,
                  "Valor do Pagamento");
         g.wGrupo("/pag");

@@ -44,16 +44,16 @@ constexpr Modelo kModelos[] = {
     {"B12a", "B13", "refNFe", k110 | k200},
     {"B14", "B14", "cUF, AAMM, CNPJ, Mod, serie, nNF", k110 | k200},
     {"B20a", "B20a", "cUF, AAMM, IE, Mod, serie, nNF", k200},
-    {"B20d", "B20d", "CNPJ", k200},
-    {"B20e", "B20e", "CPF", k200},
-    {"B20i", "B20i", "refCTe", k200},
+    {"B20a", "B20d", "CNPJ", k200},
+    {"B20a", "B20e", "CPF", k200},
+    {"B12a", "B20i", "refCTe", k200},
     {"B20j", "B20j", "mod, nECF, nCOO", k200},
-    {"BA", "BA02", "refNFe", k310 | k400},
-    {"BA03", "BA03", "cUF, AAMM, CNPJ, Mod, serie, nNF", k310 | k400},
-    {"BA10", "BA10", "cUF, AAMM, IE, Mod, serie, nNF, refCTe", k310 | k400},
-    {"BA13", "BA13", "CNPJ", k310 | k400},
-    {"BA14", "BA14", "CPF", k310 | k400},
-    {"BA20", "BA20", "mod, nECF, nCOO", k310 | k400},
+    {"B12a", "BA02", "refNFe", k310 | k400},
+    {"B14", "BA03", "cUF, AAMM, CNPJ, Mod, serie, nNF", k310 | k400},
+    {"B20a", "BA10", "cUF, AAMM, IE, Mod, serie, nNF, refCTe", k310 | k400},
+    {"B20a", "BA13", "CNPJ", k310 | k400},
+    {"B20a", "BA14", "CPF", k310 | k400},
+    {"B20j", "BA20", "mod, nECF, nCOO", k310 | k400},
     {"C01", "C", "XNome, XFant, IE, IEST, IM, CNAE", k110},
     {"C01", "C", "XNome, XFant, IE, IEST, IM, CNAE, CRT", k200 | k310 | k400},
     {"C01", "C02", "CNPJ", kTodas},
@@ -89,7 +89,7 @@ constexpr Modelo kModelos[] = {
     {"I01", "I", "CProd, CEAN, XProd, NCM, CEST, indEscala, CNPJFab, cBenef, EXTIPI, CFOP, UCom, QCom, "
                  "VUnCom, VProd, CEANTrib, UTrib, QTrib, VUnTrib, VFrete, VSeg, VDesc, VOutro, indTot, "
                  "xPed, nItemPed, nFCI", k400},
-    {"I05A", "I05a", "NVE", k310 | k400},
+    {"I01", "I05a", "NVE", k310 | k400},
     {"I05c", "I05c", "CEST", k310},
     {"I05c", "I05c", "CEST, indEscala, CNPJFab", k400},
     {"I18", "I18", "NDI, DDI, XLocDesemb, UFDesemb, DDesemb, CExportador", k110 | k200},
@@ -122,7 +122,7 @@ constexpr Modelo kModelos[] = {
     {"L01", "LA", "cProdANP, descANP, pGLP, pGNn, pGNi, vPart, CODIF, qTemp, UFCons", k400},
     {"L105", "LA07", "QBCProd, VAliqProd, VCIDE", k310 | k400},
     {"LA11", "LA11", "nBico, nBomba, nTanque, vEncIni, vEncFin", k400},
-    {"I01", "LB", "nRECOPI", k310 | k400},
+    {"LB", "LB", "nRECOPI", k310 | k400},
     {"M01", "M", "VTotTrib", kTodas},
     {"N01", "N", "", kTodas},
     {"N02", "N02", "Orig, CST, ModBC, VBC, PICMS, VICMS", k110 | k200 | k310},
@@ -185,9 +185,9 @@ constexpr Modelo kModelos[] = {
                      "pICMSST, vICMSST, pCredSN, vCredICMSSN", k200 | k310},
     {"N10h", "N10h", "Orig, CSOSN, modBC, vBC, pRedBC, pICMS, vICMS, modBCST, pMVAST, pRedBCST, vBCST, "
                      "pICMSST, vICMSST, vBCFCPST, pFCPST, vFCPST, pCredSN, vCredICMSSN", k400},
-    {"NA", "NA", "vBCUFDest, pFCPUFDest, pICMSUFDest, pICMSInter, pICMSInterPart, vFCPUFDest, "
+    {"NA01", "NA", "vBCUFDest, pFCPUFDest, pICMSUFDest, pICMSInter, pICMSInterPart, vFCPUFDest, "
                  "vICMSUFDest, vICMSUFRemet", k310},
-    {"NA", "NA", "vBCUFDest, vBCFCPUFDest, pFCPUFDest, pICMSUFDest, pICMSInter, pICMSInterPart, "
+    {"NA01", "NA", "vBCUFDest, vBCFCPUFDest, pFCPUFDest, pICMSUFDest, pICMSInter, pICMSInterPart, "
                  "vFCPUFDest, vICMSUFDest, vICMSUFRemet", k400},
     {"O01", "O", "ClEnq, CNPJProd, CSelo, QSelo, CEnq", k110 | k200 | k310},
     {"O01", "O", "CNPJProd, CSelo, QSelo, CEnq", k400},
@@ -234,9 +234,9 @@ constexpr Modelo kModelos[] = {
     {"W02", "W02", "vBC, vICMS, vICMSDeson, vFCP, vFCPUFDest, vICMSUFDest, vICMSUFRemet, vBCST, vST, "
                    "vFCPST, vFCPSTRet, vProd, vFrete, vSeg, vDesc, vII, vIPI, vIPIDevol, vPIS, "
                    "vCOFINS, vOutro, vNF, vTotTrib", k400},
-    {"W02", "W04c", "vFCPUFDest", k310},
-    {"W02", "W04e", "vICMSUFDest", k310},
-    {"W02", "W04g", "vICMSUFRemet", k310},
+    {"W04c", "W04c", "vFCPUFDest", k310},
+    {"W04e", "W04e", "vICMSUFDest", k310},
+    {"W04g", "W04g", "vICMSUFRemet", k310},
     {"W17", "W17", "VServ, VBC, VISS, VPIS, VCOFINS", k110 | k200},
     {"W17", "W17", "VServ, VBC, VISS, VPIS, VCOFINS, dCompet, vDeducao, vOutro, vDescIncond, "
                    "vDescCond, vISSRet, cRegTrib", k310 | k400},

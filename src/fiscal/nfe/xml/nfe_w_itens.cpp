@@ -107,7 +107,6 @@ void TNFeW::GerarDetProd(int i)
     GerarDetProdMed(i);
     GerarDetProdArma(i);
     GerarDetProdComb(i);
-    Gerador.IDNivel = "I01";  // the RECOPI number is on the product's records
     Gerador.wCampo(tcStr, "L109", "nRECOPI", 20, 20, 0, p.nRECOPI, "Número do RECOPI");
     if (!Trim(p.nRECOPI).empty())
         AlertarSeInvalido(ValidaRECOPI(p.nRECOPI), "L109", "nRECOPI", "Número do RECOPI");
