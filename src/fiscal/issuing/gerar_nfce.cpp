@@ -240,6 +240,17 @@ public:
     {
         try {
             c_.nfe->Enviar("1", false, true, false);
+        } catch (const std::exception& e) {
+            mensagemDoRetorno();
+            if (!recusada(*c_.nfe, nota))
+                throw;
+            ApagaTentativa(con_, r);
+            QFile::remove(caminhoDoRegistro(c_.pastas, r));
+            // a refusal is shown with the authority's code, the one its tables name it by
+            if (nota.cStat() <= 0)
+                throw;
+            g_.codigoRet = nota.cStat();
+            throw std::runtime_error(std::to_string(nota.cStat()) + " - " + e.what());
         } catch (...) {
             mensagemDoRetorno();
             if (recusada(*c_.nfe, nota)) {
@@ -250,7 +261,6 @@ public:
         }
         mensagemDoRetorno();
         if (!nota.Confirmada()) {
-            // a refusal is shown with the authority's code, the one its tables name it by
             std::string motivo = nota.Msg().empty() ? c_.nfe->WebServices().Enviar.xMotivo : nota.Msg();
             if (nota.cStat() > 0) {
                 g_.codigoRet = nota.cStat();

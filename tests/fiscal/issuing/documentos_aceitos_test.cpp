@@ -97,7 +97,7 @@ void cadastros()
         "  on conflict do nothing;"
         "update empresas set emp_002 = 'EMPRESA TESTE LTDA', emp_003 = 'LOJA TESTE', emp_004 = '" +
         TestPki::instance().cnpj +
-        "', emp_005 = '111111111111', emp_006 = '123', cep_002 = '01001000', cep_004 = 'RUA DAS FLORES', emp_007 = '7', "
+        "', emp_005 = '110042490114', emp_006 = '123', cep_002 = '01001000', cep_004 = 'RUA DAS FLORES', emp_007 = '7', "
         "  cep_003 = 'CENTRO', cid_001 = 1, emp_013 = '1133334444', crt_codigo = 3, serie_nfce = 1 where emp_001 = 1;"
         "insert into ibpt (ncm, aliqfednacional, aliqestadual, aliqmunicipal) values ('21069090', 4.20, 18.00, 0);"
         "insert into unidades (uni_001, emp_001, uni_002, uni_003) values (1, 1, 'UNIDADE', 'UN'), (2, 1, 'QUILO', 'KG');"
@@ -267,11 +267,14 @@ TEST_F(DocumentosAceitosNFCe, ADocumentOneCentOffIsRefusedAndItsNumberIsUsedAgai
 {
     gravar("QvxNFeServicos.ini", TabelaDeServicosNFCeSP(autoridade.url()));
     NotaFiscal& nota = adicionarNFCe(7);
+    const TDateTime emissao = nota.NFe().Ide.dEmi;
+    RelogioDFe::definir([emissao] { return emissao; });
     TICMSTot& total = nota.NFe().Total.ICMSTot;
     const Amount certo = total.vNF;
     total.vNF = certo + v("0.01");
     nfe->NotasFiscais().Assinar();
-    nfe->Enviar("1", false, true, false);
+    const std::string falha = falhaDe([&] { nfe->Enviar("1", false, true, false); });
+    EXPECT_NE(falha.find("Total da NF difere"), std::string::npos) << falha;
     EXPECT_EQ(nota.cStat(), 610);
     EXPECT_EQ(nota.Msg(), "Rejeição: Total da NF difere do somatório dos Valores compõe o valor Total da NF.");
     ASSERT_FALSE(autoridade.julgamentos().empty());
