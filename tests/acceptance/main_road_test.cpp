@@ -495,6 +495,8 @@ void vendeSemAutoridade(Terminal& t)
     EXPECT_EQ(t.mensagens(), "");
     EXPECT_EQ(t.autoridade().recebidas().size(), 1u);  // the first sale's only
     t.autoridadeForaDoAr(false);
+    // São Paulo's rules refuse an NFC-e of offline contingency (712); its resend is the road's
+    t.autoridade().aceitaContingenciaOffLine(true);
 }
 
 // 4. The cashier picks the SAT for the next sale: its CF-e is issued by the device and its

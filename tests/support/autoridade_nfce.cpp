@@ -62,7 +62,7 @@ std::optional<std::pair<int, std::string>> AutoridadeNFCe::responde(const TlsTes
 
 std::string AutoridadeNFCe::autoriza(const std::string& chave, const std::string& digest, const std::string& nfe)
 {
-    const Julgamento julgamento = JulgaNFe(nfe);
+    const Julgamento julgamento = JulgaNFe(nfe, contingenciaOffLine_);
     {
         std::lock_guard lock(mutex_);
         recebidas_.push_back(chave);

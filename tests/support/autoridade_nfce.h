@@ -5,6 +5,7 @@
 // answers the rejection's code and text; it registers every cancellation (135); and the
 // services table that points the program at it.
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,6 +30,8 @@ public:
     std::vector<std::string> recebidas() const;
     // What it answered each of them, in the same order.
     std::vector<Julgamento> julgamentos() const;
+    // Lets São Paulo's refusal of offline contingency (712) through, for the resend.
+    void aceitaContingenciaOffLine(bool aceita) { contingenciaOffLine_ = aceita; }
 
 private:
     std::optional<std::pair<int, std::string>> responde(const TlsTestServer::Request& pedido);
@@ -38,6 +41,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::string> recebidas_;
     std::vector<Julgamento> julgamentos_;
+    std::atomic<bool> contingenciaOffLine_{false};
 };
 
 // QvxNFeServicos.ini for São Paulo's NFC-e services in homologation at `url`.

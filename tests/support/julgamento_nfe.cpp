@@ -72,14 +72,21 @@ private:
     xmlSchemaPtr schema_ = nullptr;
 };
 
-// "Erro(s) nas Regras de negócios da nota: 7\r\n610-Rejeição: ...\r\n": the first rule.
-Julgamento primeiraRegra(const std::string& erros)
+// "Erro(s) nas Regras de negócios da nota: 7\r\n610-Rejeição: ...\r\n": the first rule broken,
+// leaving out the refusal of offline contingency when it is let through.
+Julgamento primeiraRegra(const std::string& erros, bool contingenciaOffLineAceita)
 {
-    const std::size_t inicio = erros.find("\r\n") + 2;
-    const std::size_t fim = erros.find("\r\n", inicio);
-    const std::string linha = erros.substr(inicio, fim - inicio);
-    const std::size_t traco = linha.find('-');
-    return {std::atoi(linha.substr(0, traco).c_str()), linha.substr(traco + 1)};
+    std::size_t inicio = erros.find("\r\n") + 2;
+    while (inicio < erros.size()) {
+        const std::size_t fim = erros.find("\r\n", inicio);
+        const std::string linha = erros.substr(inicio, fim - inicio);
+        inicio = fim == std::string::npos ? erros.size() : fim + 2;
+        const std::size_t traco = linha.find('-');
+        const int codigo = std::atoi(linha.substr(0, traco).c_str());
+        if (!(contingenciaOffLineAceita && codigo == 712))
+            return {codigo, linha.substr(traco + 1)};
+    }
+    return {};
 }
 
 }  // namespace
@@ -93,7 +100,7 @@ std::string NFeDoLote(const std::string& lote)
     return lote.substr(inicio, fim + 6 - inicio);
 }
 
-Julgamento JulgaNFe(const std::string& xml)
+Julgamento JulgaNFe(const std::string& xml, bool contingenciaOffLineAceita)
 {
     const std::string falhaSchema = SchemaNFe::instancia().recusa(xml);
     if (!falhaSchema.empty())
@@ -119,7 +126,7 @@ Julgamento JulgaNFe(const std::string& xml)
 
     std::string erros;
     if (!ValidarRegrasdeNegocios(nfe, {nfe.Ide.cUF, nfe.Ide.tpAmb, nfe.Ide.tpEmis}, erros))
-        return primeiraRegra(erros);
+        return primeiraRegra(erros, contingenciaOffLineAceita);
     return {};
 }
 

@@ -14,8 +14,10 @@ struct Julgamento {
     bool autorizada() const { return cStat == 100; }
 };
 
-// `nfe`: the text of one <NFe> element, as it travels in the batch.
-Julgamento JulgaNFe(const std::string& nfe);
+// `nfe`: the text of one <NFe> element, as it travels in the batch. São Paulo's rules refuse
+// an NFC-e of offline contingency (712); `contingenciaOffLineAceita` lets it through, for the
+// tests of the contingency resend.
+Julgamento JulgaNFe(const std::string& nfe, bool contingenciaOffLineAceita = false);
 
 // The <NFe> element of a batch (enviNFe), or empty.
 std::string NFeDoLote(const std::string& lote);

@@ -247,10 +247,11 @@ public:
             ApagaTentativa(con_, r);
             QFile::remove(caminhoDoRegistro(c_.pastas, r));
             // a refusal is shown with the authority's code, the one its tables name it by
-            if (nota.cStat() <= 0)
+            const int codigo = nota.cStat() > 0 ? nota.cStat() : c_.nfe->WebServices().Enviar.cStat;
+            if (!naoAceita(codigo))
                 throw;
-            g_.codigoRet = nota.cStat();
-            throw std::runtime_error(std::to_string(nota.cStat()) + " - " + e.what());
+            g_.codigoRet = codigo;
+            throw std::runtime_error(std::to_string(codigo) + " - " + e.what());
         } catch (...) {
             mensagemDoRetorno();
             if (recusada(*c_.nfe, nota)) {

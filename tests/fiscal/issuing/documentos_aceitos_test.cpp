@@ -267,6 +267,7 @@ TEST_F(DocumentosAceitosNFCe, ADocumentOneCentOffIsRefusedAndItsNumberIsUsedAgai
 {
     gravar("QvxNFeServicos.ini", TabelaDeServicosNFCeSP(autoridade.url()));
     NotaFiscal& nota = adicionarNFCe(7);
+    nota.NFe().Emit.IE = "110042490114";
     const TDateTime emissao = nota.NFe().Ide.dEmi;
     RelogioDFe::definir([emissao] { return emissao; });
     TICMSTot& total = nota.NFe().Total.ICMSTot;
@@ -282,6 +283,7 @@ TEST_F(DocumentosAceitosNFCe, ADocumentOneCentOffIsRefusedAndItsNumberIsUsedAgai
 
     nfe->NotasFiscais().Clear();
     NotaFiscal& corrigida = adicionarNFCe(7);
+    corrigida.NFe().Emit.IE = "110042490114";
     nfe->NotasFiscais().Assinar();
     nfe->Enviar("2", false, true, false);
     EXPECT_EQ(corrigida.cStat(), 100) << corrigida.Msg();

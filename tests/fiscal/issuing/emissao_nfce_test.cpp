@@ -67,6 +67,7 @@ protected:
         enum class Proxima { Autoriza, Rejeita, PerdeResposta };
         Proxima proxima = Proxima::Autoriza;
         int statusCancelamento = 135;
+        bool contingenciaOffLineAceita = false;  // São Paulo's refusal of it (712) let through
         std::map<std::string, std::string> autorizadas;  // key -> digest
         std::map<int, std::string> numeros;              // number -> key authorised
         std::vector<std::string> documentosRecebidos;    // keys, one per sending
@@ -119,7 +120,7 @@ protected:
                 prot = protocolo(chave, 539, "Rejeição: Duplicidade de NF-e, com diferença na Chave de Acesso", "");
             } else if (agora == Proxima::Rejeita) {
                 prot = protocolo(chave, 778, "Rejeição: Informado NCM inexistente", "");
-            } else if (const Julgamento j = JulgaNFe(NFeDoLote(corpo)); !j.autorizada()) {
+            } else if (const Julgamento j = JulgaNFe(NFeDoLote(corpo), contingenciaOffLineAceita); !j.autorizada()) {
                 prot = protocolo(chave, j.cStat, j.xMotivo, "");
             } else {
                 autorizadas[chave] = digest;
@@ -392,6 +393,9 @@ TEST_F(EmissaoNFCe, AFailedWriteBackKeepsTheDocumentAuthorisedAndTheNextCallComp
 
 TEST_F(EmissaoNFCe, AnOfflineIssueIsPrintedFromTheContingencyFolderThenResentAndMoved)
 {
+    // São Paulo's rules refuse an NFC-e of offline contingency (712): the folders and the
+    // resend are what this test is about
+    autoridade.contingenciaOffLineAceita = true;
     configura("EDNFCEJUSTIFICATIVACONTINGENCIA", "Sem rede");  // too short: the standard text
     venda(15);
     venda(16);
