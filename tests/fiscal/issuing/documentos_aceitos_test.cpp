@@ -276,8 +276,9 @@ TEST_F(DocumentosAceitosNFCe, ADocumentOneCentOffIsRefusedAndItsNumberIsUsedAgai
     nfe->NotasFiscais().Assinar();
     const std::string falha = falhaDe([&] { nfe->Enviar("1", false, true, false); });
     EXPECT_NE(falha.find("Total da NF difere"), std::string::npos) << falha;
-    EXPECT_EQ(nota.cStat(), 610);
-    EXPECT_EQ(nota.Msg(), "Rejeição: Total da NF difere do somatório dos Valores compõe o valor Total da NF.");
+    EXPECT_EQ(nfe->WebServices().Enviar.cStat, 610);
+    EXPECT_EQ(nfe->WebServices().Enviar.xMotivo,
+              "Rejeição: Total da NF difere do somatório dos Valores compõe o valor Total da NF.");
     ASSERT_FALSE(autoridade.julgamentos().empty());
     EXPECT_EQ(autoridade.julgamentos().back().cStat, 610);
 
