@@ -22,6 +22,13 @@ TpcnTipoAmbiente ambienteDe(const TLeitor& l)
     return StrToTpAmb(ok, textoDe(l, "tpAmb"));
 }
 
+// The issuer's CNPJ, or the CPF an issuer without a CNPJ is identified by.
+std::string documentoDe(const TLeitor& l)
+{
+    const std::string cnpj = textoDe(l, "CNPJ");
+    return cnpj.empty() ? textoDe(l, "CPF") : cnpj;
+}
+
 }  // namespace
 
 bool TRetInutNFe::LerXml()
@@ -38,7 +45,7 @@ bool TRetInutNFe::LerXml()
         xMotivo = textoDe(Leitor, "xMotivo");
         cUF = inteiroDe(Leitor, "cUF");
         ano = inteiroDe(Leitor, "ano");
-        CNPJ = textoDe(Leitor, "CNPJ");
+        CNPJ = documentoDe(Leitor);
         Modelo = inteiroDe(Leitor, "mod");
         Serie = inteiroDe(Leitor, "serie");
         nNFIni = inteiroDe(Leitor, "nNFIni");
@@ -113,7 +120,7 @@ bool TinutNFe::LerXMLFromString(const std::string& AXML)
         tpAmb = ambienteDe(Leitor);
         cUF = inteiroDe(Leitor, "cUF");
         ano = inteiroDe(Leitor, "ano");
-        CNPJ = textoDe(Leitor, "CNPJ");
+        CNPJ = documentoDe(Leitor);
         modelo = inteiroDe(Leitor, "mod");
         serie = inteiroDe(Leitor, "serie");
         nNFIni = inteiroDe(Leitor, "nNFIni");
