@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,11 +15,13 @@
 namespace qvx::issuing {
 namespace {
 
+// By the bytes of the path, so that a name that is not UTF-8 is stored as it is.
 void gravar(const QByteArray& caminho, const QByteArray& conteudo)
 {
-    QFile arquivo(QFile::decodeName(caminho));
-    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
-    arquivo.write(conteudo);
+    const int fd = ::open(caminho.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0) << caminho.constData();
+    ASSERT_EQ(::write(fd, conteudo.constData(), size_t(conteudo.size())), ssize_t(conteudo.size()));
+    ::close(fd);
 }
 
 TEST(ArquivoMensalHostil, SoArquivosComunsDaPastaComNomesSeguros)

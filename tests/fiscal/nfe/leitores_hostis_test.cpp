@@ -21,6 +21,7 @@
 #include "fiscal/core/ini_file.h"
 #include "fiscal/core/ssl/gzip_util.h"
 #include "fiscal/core/ssl/ssl_util.h"
+#include "fiscal/core/texto_util.h"
 #include "fiscal/core/xml/leitor.h"
 #include "fiscal/nfe/ini/ini_texto.h"
 #include "fiscal/nfe/webservices/cons_stat_serv.h"
@@ -34,8 +35,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-bool contem(const std::string& texto, const std::string& trecho) { return texto.find(trecho) != std::string::npos; }
 
 std::string mensagemDe(const std::function<void()>& acao)
 {
@@ -114,7 +113,8 @@ TEST(LeitoresHostis, RespostaComCodigoQueNaoEhNumeroIlegivel)
         return lido ? std::optional<int>(retorno.cStat) : std::nullopt;
     };
     EXPECT_EQ(ler("107"), 107);
-    for (const char* hostil : {"-100", "1.00", "4294967396", "1OO"})
+    EXPECT_EQ(ler("-100"), -100);  // its sign kept: not the 100 of an authorisation
+    for (const char* hostil : {"1.00", "4294967396", "1OO", "10 0"})
         EXPECT_EQ(ler(hostil), std::nullopt) << hostil;
 }
 
@@ -137,8 +137,9 @@ TEST(LeitoresHostis, Base64SoComPreenchimentoNoFim)
         std::string dados = "(intacto)";
         const bool ok = DecodeBase64(texto, dados);
         EXPECT_EQ(ok, esperado.has_value()) << texto;
-        if (ok && esperado)
+        if (ok && esperado) {
             EXPECT_EQ(dados, *esperado) << texto;
+        }
     }
 }
 
@@ -181,7 +182,7 @@ TEST_F(ArquivoHostil, SoArquivoComumEhLidoENaoMaisQueOLimite)
 
     // The limit is on the bytes as stored: LF line ends made CR LF pass it and are still read.
     std::string linhas = "<a>";
-    while (linhas.size() + 5 <= TLeitor::kTamanhoMaximo)
+    while (linhas.size() + 2 + 4 <= TLeitor::kTamanhoMaximo)
         linhas += "\nx";
     linhas += "</a>";
     linhas.resize(TLeitor::kTamanhoMaximo, '\n');
@@ -189,7 +190,7 @@ TEST_F(ArquivoHostil, SoArquivoComumEhLidoENaoMaisQueOLimite)
     TLeitor leitor;
     ASSERT_TRUE(leitor.CarregarArquivo(caminho("lf.xml")));
     EXPECT_GT(leitor.Arquivo.size(), TLeitor::kTamanhoMaximo);
-    EXPECT_TRUE(leitor.rExtrai(1, "a").starts_with("<a>\r\nx\r\nx"));
+    EXPECT_EQ(leitor.rExtrai(1, "a").substr(0, 9), "<a>\r\nx\r\nx");
     fs::create_symlink(caminho("lf.xml"), caminho("link-comum.xml"));  // a link to a regular file is that file
     EXPECT_EQ(LerArquivo(caminho("link-comum.xml")), linhas);
 

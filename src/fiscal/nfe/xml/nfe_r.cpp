@@ -1029,10 +1029,11 @@ bool TNFeR::LerXml()
     TNFe lido(FNFe);
     {
         // The reading cuts the items into the reader's text; a failure gives the document back.
-        ScopeFail devolve([&] { Leitor.Arquivo = documento; });
-        LeituraNFe(Leitor, lido).ler();
-        lido.XMLOriginal = documento;
+        ScopeFail devolve([this, &documento] { Leitor.Arquivo = documento; });
+        LeituraNFe leitura(Leitor, lido);
+        leitura.ler();
     }
+    lido.XMLOriginal = documento;
     FNFe = lido;
     return true;
 }
