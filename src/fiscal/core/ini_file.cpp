@@ -8,7 +8,7 @@ namespace qvx {
 
 void DocumentoIni::Carregar(std::string_view texto)
 {
-    secoes_.clear();
+    Limpar();
     Secao* atual = nullptr;
     while (!texto.empty()) {
         const auto fim = texto.find('\n');
@@ -21,7 +21,7 @@ void DocumentoIni::Carregar(std::string_view texto)
 
 void DocumentoIni::Carregar(const std::vector<std::string>& linhas)
 {
-    secoes_.clear();
+    Limpar();
     Secao* atual = nullptr;
     for (const auto& linha : linhas)
         adicionarLinha(linha, atual);
@@ -36,14 +36,10 @@ void DocumentoIni::adicionarLinha(std::string_view linhaBruta, Secao*& atual)
     if (linha.empty() || linha.front() == ';')
         return;
     if (linha.front() == '[' && linha.back() == ']') {
-        const std::string nome = Trim(std::string_view(linha).substr(1, linha.size() - 2));
-        for (auto& s : secoes_)
-            if (SameTextAscii(s.nome, nome)) {
-                atual = &s;
-                return;
-            }
-        secoes_.push_back({nome, {}});
-        atual = &secoes_.back();
+        std::string nome = Trim(std::string_view(linha).substr(1, linha.size() - 2));
+        atual = acharSecao(nome);
+        if (!atual)
+            atual = &adicionarSecao(std::move(nome));
         return;
     }
     const auto igual = linha.find('=');
@@ -52,18 +48,34 @@ void DocumentoIni::adicionarLinha(std::string_view linhaBruta, Secao*& atual)
     std::string chave = Trim(std::string_view(linha).substr(0, igual));
     if (chave.empty())
         return;
-    for (const auto& [existente, valor] : atual->valores)
-        if (SameTextAscii(existente, chave))
-            return;
-    atual->valores.emplace_back(std::move(chave), Trim(std::string_view(linha).substr(igual + 1)));
+    atual->adicionar(std::move(chave), Trim(std::string_view(linha).substr(igual + 1)));
+}
+
+const std::string* DocumentoIni::Secao::valor(std::string_view chave) const
+{
+    const auto achado = indice.find(UpperCaseAscii(chave));
+    return achado == indice.end() ? nullptr : &valores[achado->second].second;
+}
+
+bool DocumentoIni::Secao::adicionar(std::string chave, std::string valor)
+{
+    if (!indice.try_emplace(UpperCaseAscii(chave), valores.size()).second)
+        return false;
+    valores.emplace_back(std::move(chave), std::move(valor));
+    return true;
 }
 
 const DocumentoIni::Secao* DocumentoIni::acharSecao(std::string_view secao) const
 {
-    for (const auto& s : secoes_)
-        if (SameTextAscii(s.nome, secao))
-            return &s;
-    return nullptr;
+    const auto achado = indice_.find(UpperCaseAscii(secao));
+    return achado == indice_.end() ? nullptr : &secoes_[achado->second];
+}
+
+DocumentoIni::Secao& DocumentoIni::adicionarSecao(std::string nome)
+{
+    indice_.emplace(UpperCaseAscii(nome), secoes_.size());
+    secoes_.push_back({std::move(nome), {}, {}});
+    return secoes_.back();
 }
 
 DocumentoIni::Secao* DocumentoIni::acharSecao(std::string_view secao)
@@ -76,9 +88,8 @@ bool DocumentoIni::ExisteSecao(std::string_view secao) const { return acharSecao
 std::optional<std::string> DocumentoIni::Valor(std::string_view secao, std::string_view chave) const
 {
     if (const Secao* s = acharSecao(secao))
-        for (const auto& [nome, valor] : s->valores)
-            if (SameTextAscii(nome, chave))
-                return valor;
+        if (const std::string* valor = s->valor(chave))
+            return *valor;
     return std::nullopt;
 }
 
@@ -108,16 +119,13 @@ std::vector<std::string> DocumentoIni::Secoes() const
 void DocumentoIni::Escrever(std::string_view secao, std::string_view chave, std::string valor)
 {
     Secao* s = acharSecao(secao);
-    if (!s) {
-        secoes_.push_back({std::string(secao), {}});
-        s = &secoes_.back();
-    }
-    for (auto& [nome, existente] : s->valores)
-        if (SameTextAscii(nome, chave)) {
-            existente = std::move(valor);
-            return;
-        }
-    s->valores.emplace_back(std::string(chave), std::move(valor));
+    if (!s)
+        s = &adicionarSecao(std::string(secao));
+    const auto achado = s->indice.find(UpperCaseAscii(chave));
+    if (achado != s->indice.end())
+        s->valores[achado->second].second = std::move(valor);
+    else
+        s->adicionar(std::string(chave), std::move(valor));
 }
 
 std::string DocumentoIni::Texto() const

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -25,7 +26,11 @@ public:
     // Replaces the content with the text (LF or CR LF line ends) or the lines.
     void Carregar(std::string_view texto);
     void Carregar(const std::vector<std::string>& linhas);
-    void Limpar() { secoes_.clear(); }
+    void Limpar()
+    {
+        secoes_.clear();
+        indice_.clear();
+    }
 
     bool ExisteSecao(std::string_view secao) const;
     // The value of the key, or nothing when the section or the key is missing.
@@ -43,17 +48,27 @@ public:
     std::string Texto() const;
 
 private:
+    // Names are looked up by their upper-case form, so that a document of many sections or
+    // keys is read and queried in time proportional to its size.
+    using Indice = std::unordered_map<std::string, std::size_t>;
     struct Secao {
         std::string nome;
         std::vector<std::pair<std::string, std::string>> valores;
+        Indice indice;  // key name -> position in valores
+
+        const std::string* valor(std::string_view chave) const;
+        // False, leaving the first value, when the key is already there.
+        bool adicionar(std::string chave, std::string valor);
     };
 
     const Secao* acharSecao(std::string_view secao) const;
     Secao* acharSecao(std::string_view secao);
+    Secao& adicionarSecao(std::string nome);
     void adicionarLinha(std::string_view linha, Secao*& atual);
 
     std::string nome_;
     std::vector<Secao> secoes_;
+    Indice indice_;  // section name -> position in secoes_
 };
 
 }  // namespace qvx

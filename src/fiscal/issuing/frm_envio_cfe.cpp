@@ -206,6 +206,9 @@ bool TfrmEnvioCFe::compacta(const ArquivosEnvioCFe& arquivos)
             continue;
         try {
             CompactaXmlDaPasta(etapa.pasta, etapa.arquivo);
+        } catch (const ArquivoRecusado& e) {
+            mostrarErro(etapa.erro + QLatin1Char('\n') + QString::fromStdString(e.what()), kTituloBackup);
+            return false;
         } catch (const ErroCompactacao&) {
             mostrarErro(etapa.erro, kTituloBackup);
             return false;

@@ -5,6 +5,7 @@
 #include "fiscal/core/component/qvx_dfe_exception.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/sat/leitura_sat.h"
+#include "platform/scope_guard.h"
 
 namespace qvx::cfe {
 namespace {
@@ -38,7 +39,7 @@ bool TCFeR::LerXml()
 
 std::string TCFeR::texto(std::string_view tag) const { return Leitor.rCampo(tcStr, tag).AsString(); }
 
-int TCFeR::inteiro(std::string_view tag) const { return static_cast<int>(Leitor.rCampo(tcInt, tag).AsInteger()); }
+int TCFeR::inteiro(std::string_view tag) const { return Leitor.rInteiro(tag); }
 
 Amount TCFeR::valor(std::string_view tag) const { return Leitor.rCampo(tcDe4, tag).AsAmount(); }
 
@@ -125,21 +126,16 @@ void TCFeR::LerDet()
     const auto total = documento.find("<total", inicio);
     std::string itens = documento.substr(inicio, total == std::string::npos ? std::string::npos : total - inicio);
 
-    // Each item is cut out of the remaining text and read on its own, so that an item's
-    // fields are never taken from another item.
-    for (auto p = itens.find(kInicioItem); p != std::string::npos; p = itens.find(kInicioItem)) {
+    // Each item is cut out and read on its own, so that an item's fields are never taken
+    // from another item; the reader holds the document again however the reading ends.
+    ScopeExit devolve([&] { Leitor.Arquivo = documento; });
+    for (auto p = itens.find(kInicioItem); p != std::string::npos;) {
         const auto fim = itens.find(kFimItem, p);
         const auto fimItem = fim == std::string::npos ? itens.size() : fim + kFimItem.size();
         const std::string item = itens.substr(p, fimItem - p);
-        itens.erase(p, fimItem - p);
-        try {
-            LerItem(item);
-        } catch (...) {
-            Leitor.Arquivo = documento;
-            throw;
-        }
+        p = itens.find(kInicioItem, fimItem);
+        LerItem(item);
     }
-    Leitor.Arquivo = documento;
 }
 
 void TCFeR::LerItem(const std::string& item)

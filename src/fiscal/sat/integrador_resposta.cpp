@@ -19,7 +19,7 @@ void TIntegradorResposta::LerResposta(std::string_view XML)
     if (leitor.rExtrai(1, "Integrador").empty())
         return;
     if (!leitor.rExtrai(2, "Identificador").empty())
-        Identificador = static_cast<int>(leitor.rCampo(tcInt, "Valor").AsInteger());
+        Identificador = leitor.rInteiro("Valor");
     if (!leitor.rExtrai(2, "IntegradorResposta").empty()) {
         Codigo = leitor.rCampo(tcStr, "Codigo").AsString();
         Valor = leitor.rCampo(tcStr, "Valor").AsString();

@@ -27,7 +27,7 @@ void LerIde(const TLeitor& Leitor, TideBase& ide)
 {
     const auto texto = [&Leitor](std::string_view tag) { return Leitor.rCampo(tcStr, tag).AsString(); };
     const auto inteiro = [&Leitor](std::string_view tag) {
-        return static_cast<int>(Leitor.rCampo(tcInt, tag).AsInteger());
+        return Leitor.rInteiro(tag);
     };
     ide.cUF = inteiro("cUF");
     ide.cNF = inteiro("cNF");
@@ -51,7 +51,7 @@ void LerEnderEmit(const TLeitor& Leitor, TenderEmit& ender)
     ender.xCpl = texto("xCpl");
     ender.xBairro = texto("xBairro");
     ender.xMun = texto("xMun");
-    ender.CEP = static_cast<int>(Leitor.rCampo(tcInt, "CEP").AsInteger());
+    ender.CEP = Leitor.rInteiro("CEP");
 }
 
 int LerObsFisco(TLeitor& Leitor, int nivel, TobsFiscoCollection& lista)

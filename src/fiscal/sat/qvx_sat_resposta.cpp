@@ -1,5 +1,7 @@
 #include "fiscal/sat/qvx_sat_resposta.h"
 
+#include <charconv>
+
 #include "fiscal/core/texto_util.h"
 
 namespace qvx {
@@ -18,7 +20,19 @@ std::vector<std::string> SepararCampos(std::string_view texto)
     }
 }
 
-int InteiroOuZero(std::string_view texto) { return static_cast<int>(StrToInt64Def(Trim(texto), 0)); }
+// A field that is not an int (a sign and digits within its range) is 0, which no return
+// code means: "4294973296" is not taken for 6000 cut to 32 bits.
+int InteiroOuZero(std::string_view texto)
+{
+    const std::string t = Trim(texto);
+    const char* inicio = t.data();
+    const char* fim = inicio + t.size();
+    if (inicio != fim && *inicio == '+')
+        ++inicio;
+    int numero = 0;
+    const auto [parada, erro] = std::from_chars(inicio, fim, numero);
+    return inicio != fim && erro == std::errc() && parada == fim ? numero : 0;
+}
 
 // An error code is exactly four digits; anything else in that place is a message.
 bool EhCodigoDeErro(std::string_view campo)

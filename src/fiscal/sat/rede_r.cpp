@@ -9,7 +9,7 @@ bool TRedeR::LerXml()
         return true;
     const auto texto = [this](std::string_view tag) { return Leitor.rCampo(tcStr, tag).AsString(); };
     const auto inteiro = [this](std::string_view tag) {
-        return static_cast<int>(Leitor.rCampo(tcInt, tag).AsInteger());
+        return Leitor.rInteiro(tag);
     };
     bool ok = false;
     Rede.tipoInter = StrToTipoInterface(ok, texto("tipoInter"));

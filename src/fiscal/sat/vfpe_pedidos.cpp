@@ -183,7 +183,7 @@ bool TEnviarPagamentoR::LerXml(const std::string& XML)
     TLeitor leitor;
     leitor.Arquivo = XML;
     leitor.Grupo = XML;
-    p.Identificador = static_cast<int>(leitor.rCampo(tcInt, "identificador").AsInteger());
+    p.Identificador = leitor.rInteiro("identificador");
     p.ChaveAcessoValidador = leitor.rCampo(tcStr, "chaveAcessoValidador").AsString();
     p.ChaveRequisicao = leitor.rCampo(tcStr, "chaveRequisicao").AsString();
     p.Estabelecimento = leitor.rCampo(tcStr, "Estabelecimento").AsString();

@@ -17,10 +17,7 @@ TLeitor LeitorDe(const std::string& XML)
 
 std::string Texto(const TLeitor& leitor, std::string_view tag) { return leitor.rCampo(tcStr, tag).AsString(); }
 
-int Inteiro(const TLeitor& leitor, std::string_view tag)
-{
-    return static_cast<int>(leitor.rCampo(tcInt, tag).AsInteger());
-}
+int Inteiro(const TLeitor& leitor, std::string_view tag) { return leitor.rInteiro(tag); }
 
 // A plain-text reply (no XML of the Integrador at all) is the answer itself.
 bool TextoSimples(const std::string& XML)
@@ -30,30 +27,6 @@ bool TextoSimples(const std::string& XML)
 }
 
 }  // namespace
-
-void TRespostaPagamento::SetXML(const std::string& AValue)
-{
-    FXML = AValue;
-    TRespostaPagamentoR(*this).LerXml(AValue);
-}
-
-void TRespostaStatusPagamento::SetXML(const std::string& AValue)
-{
-    FXML = AValue;
-    TRespostaStatusPagamentoR(*this).LerXml(AValue);
-}
-
-void TRespostaVerificarStatusValidador::SetXML(const std::string& AValue)
-{
-    FXML = AValue;
-    TRespostaVerificarStatusValidadorR(*this).LerXml(AValue);
-}
-
-void TRetornoRespostaFiscal::SetXML(const std::string& AValue)
-{
-    FXML = AValue;
-    TRetornoRespostaFiscalR(*this).LerXml(AValue);
-}
 
 bool TRespostaPagamentoR::LerXml(const std::string& XML)
 {

@@ -8,41 +8,48 @@
 
 namespace qvx::vfpe {
 
-class TRespostaPagamento {
+class TRespostaPagamentoR;
+class TRespostaStatusPagamentoR;
+class TRespostaVerificarStatusValidadorR;
+class TRetornoRespostaFiscalR;
+
+// What every reply holds and does: the Integrador's status block, and the raw text, which is
+// stored and read into the reply by its reader when it is set.
+template <typename Resposta, typename Leitor>
+class RespostaVfpe {
 public:
     TIntegradorResposta IntegradorResposta;
+
+    const std::string& XML() const { return FXML; }
+    // Stores the text and reads it.
+    void SetXML(const std::string& AValue)
+    {
+        FXML = AValue;
+        Leitor(static_cast<Resposta&>(*this)).LerXml(AValue);
+    }
+    const std::string& AsXMLString() const { return FXML; }
+    void SetAsXMLString(const std::string& AValue) { SetXML(AValue); }
+
+private:
+    std::string FXML;
+};
+
+class TRespostaPagamento : public RespostaVfpe<TRespostaPagamento, TRespostaPagamentoR> {
+public:
     int IDPagamento = 0;
     std::string Mensagem;
     std::string StatusPagamento;
     std::string Retorno;
-
-    const std::string& XML() const { return FXML; }
-    // Stores the text and reads it.
-    void SetXML(const std::string& AValue);
-    const std::string& AsXMLString() const { return FXML; }
-    void SetAsXMLString(const std::string& AValue) { SetXML(AValue); }
-
-private:
-    std::string FXML;
 };
 
-class TRespostaStatusPagamento {
+class TRespostaStatusPagamento : public RespostaVfpe<TRespostaStatusPagamento, TRespostaStatusPagamentoR> {
 public:
-    TIntegradorResposta IntegradorResposta;
     std::string Retorno;
-
-    const std::string& XML() const { return FXML; }
-    void SetXML(const std::string& AValue);
-    const std::string& AsXMLString() const { return FXML; }
-    void SetAsXMLString(const std::string& AValue) { SetXML(AValue); }
-
-private:
-    std::string FXML;
 };
 
-class TRespostaVerificarStatusValidador {
+class TRespostaVerificarStatusValidador
+    : public RespostaVfpe<TRespostaVerificarStatusValidador, TRespostaVerificarStatusValidadorR> {
 public:
-    TIntegradorResposta IntegradorResposta;
     std::string CodigoAutorizacao;
     std::string Bin;
     std::string DonoCartao;
@@ -55,28 +62,11 @@ public:
     int IDFila = 0;
     std::string Tipo;
     std::string Retorno;
-
-    const std::string& XML() const { return FXML; }
-    void SetXML(const std::string& AValue);
-    const std::string& AsXMLString() const { return FXML; }
-    void SetAsXMLString(const std::string& AValue) { SetXML(AValue); }
-
-private:
-    std::string FXML;
 };
 
-class TRetornoRespostaFiscal {
+class TRetornoRespostaFiscal : public RespostaVfpe<TRetornoRespostaFiscal, TRetornoRespostaFiscalR> {
 public:
-    TIntegradorResposta IntegradorResposta;
     std::string IdRespostaFiscal;
-
-    const std::string& XML() const { return FXML; }
-    void SetXML(const std::string& AValue);
-    const std::string& AsXMLString() const { return FXML; }
-    void SetAsXMLString(const std::string& AValue) { SetXML(AValue); }
-
-private:
-    std::string FXML;
 };
 
 // ---- readers: LerXml reads the reply's text into the message.

@@ -1,5 +1,7 @@
 #include "platform/dispositivos/identificador_chamada.h"
 
+#include <algorithm>
+
 #include "platform/dispositivo_erro.h"
 
 namespace qvx::dispositivos {
@@ -10,15 +12,39 @@ ChamadaIdentificada InterpretaChamada(const QString& recebido, bool ignorarDDD)
     const qsizetype fim = texto.indexOf(QLatin1Char('E'));
     const qsizetype inicio = ignorarDDD ? 2 : 0;
     const QString numero = fim > inicio ? texto.mid(inicio, fim - inicio).trimmed() : QString();
-    if (numero.isEmpty())
+    const qsizetype digitosDe = numero.startsWith(QLatin1Char('+')) ? 1 : 0;
+    const bool soDigitos = numero.size() > digitosDe && std::all_of(numero.begin() + digitosDe, numero.end(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
+    if (!soDigitos)
         return {kNumeroPrivado, false};
     return {numero, true};
 }
 
 LinhaIdentificadorChamada::LinhaIdentificadorChamada(QObject* parent) : QObject(parent)
 {
-    connect(&linha_, &serial::LinhaSerial::dadosRecebidos, this,
-            [this](const QByteArray& dados) { emit Recebido(QString::fromLatin1(dados)); });
+    silencio_.setSingleShot(true);
+    silencio_.setInterval(kSilencioMs);
+    connect(&silencio_, &QTimer::timeout, this, &LinhaIdentificadorChamada::TempoDeSilencio);
+    connect(&linha_, &serial::LinhaSerial::dadosRecebidos, this, &LinhaIdentificadorChamada::DadosRecebidos);
+}
+
+void LinhaIdentificadorChamada::DadosRecebidos(const QByteArray& dados)
+{
+    pendente_ += dados;
+    if (pendente_.size() > kMaximoPendente)
+        pendente_ = pendente_.right(kMaximoPendente);
+    silencio_.start();
+}
+
+void LinhaIdentificadorChamada::TempoDeSilencio()
+{
+    silencio_.stop();
+    if (pendente_.isEmpty())
+        return;
+    const QString texto = QString::fromLatin1(pendente_);
+    pendente_.clear();
+    emit Recebido(texto);
 }
 
 void LinhaIdentificadorChamada::Configurar(const QString& porta, const QString& baud, const QString& bitsDados,

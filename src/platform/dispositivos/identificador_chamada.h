@@ -1,11 +1,15 @@
 #pragma once
 // The caller-ID device: a modem on a serial line that announces each incoming call with
-// the caller's number followed by "E". The line is set from the terminal's settings texts
-// and raises Recebido once for each piece of text the line delivers; InterpretaChamada
-// turns that text into the number, the same for every screen that listens.
+// the caller's number followed by "E". The line is set from the terminal's settings texts.
+// A serial line delivers an announcement in as many pieces as it likes, so the pieces are
+// gathered until the line has been quiet for kSilencioMs and Recebido is raised once with the
+// whole announcement; InterpretaChamada turns that text into the number, the same for every
+// screen that listens.
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include "platform/serial/linha_serial.h"
 
@@ -21,12 +25,17 @@ struct ChamadaIdentificada {
 };
 
 // One announcement, trimmed: the text before the first "E", from its third character when
-// the two-digit area code is dropped.
+// the two-digit area code is dropped. Only digits, after an optional leading "+", make a
+// number; any other text is kNumeroPrivado.
 ChamadaIdentificada InterpretaChamada(const QString& recebido, bool ignorarDDD);
 
 class LinhaIdentificadorChamada : public QObject {
     Q_OBJECT
 public:
+    static constexpr int kSilencioMs = 200;
+    // Line noise that never pauses is not held without end: only the last characters stay.
+    static constexpr qsizetype kMaximoPendente = 1024;
+
     explicit LinhaIdentificadorChamada(QObject* parent = nullptr);
 
     // The settings' texts: baud ("9600"), data bits ("5".."8", any other 8), stop bits ("2",
@@ -44,11 +53,19 @@ public:
     bool Aberta() const { return linha_.aberta(); }
     const serial::LinhaSerial& Linha() const { return linha_; }
 
+    // A piece of text from the line: kept, and the quiet time starts again.
+    void DadosRecebidos(const QByteArray& dados);
+    // The quiet time's handler: the text gathered so far, if any, is raised as one announcement.
+    void TempoDeSilencio();
+    const QByteArray& Pendente() const { return pendente_; }
+
 signals:
     void Recebido(const QString& texto);
 
 private:
     serial::LinhaSerial linha_;
+    QTimer silencio_;
+    QByteArray pendente_;
     QString porta_ = QStringLiteral("COM1");
     serial::ParametrosSerial parametros_;
 };

@@ -24,7 +24,7 @@ void TQvxInStore::Desmembrar(const QString& etiquetaDada)
     if (Codificacao.size() < kTamanhoEan13)
         throw EDispositivoErro(QStringLiteral("Codificação inválida!"));
     const QString etiqueta = etiquetaDada.trimmed();
-    if (etiqueta.size() < kTamanhoEan13 || !soDigitos(etiqueta))
+    if (etiqueta.size() != kTamanhoEan13 || !soDigitos(etiqueta))
         throw EDispositivoErro(QStringLiteral("Código EAN13 inválido!"));
     if (etiqueta[kTamanhoEan13 - 1].digitValue() != ean13CheckDigit(etiqueta))
         throw EDispositivoErro(QStringLiteral("Digito verificador do código EAN13 inválido!"));

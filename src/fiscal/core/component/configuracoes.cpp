@@ -10,6 +10,7 @@
 #include "fiscal/core/component/qvx_dfe_exception.h"
 #include "fiscal/core/component/recursos_embutidos.h"
 #include "fiscal/core/texto_util.h"
+#include "platform/scope_guard.h"
 
 namespace qvx {
 namespace {
@@ -118,17 +119,18 @@ constexpr std::array<PresetSSL, 5> kPresetsSSL = {{
 void TGeralConf::SetSSLLib(TSSLLib AValue)
 {
     FRecalcularSSLLib = false;
-    try {
+    {
+        // A back end refused half-way leaves the choice named after what is really set.
+        ScopeFail recalcula([this] {
+            FRecalcularSSLLib = true;
+            RecalcularSSLLib();
+        });
         for (const auto& p : kPresetsSSL)
             if (p.lib == AValue) {
                 SetSSLCryptLib(p.crypt);
                 SetSSLHttpLib(p.http);
                 SetSSLXmlSignLib(p.xmlSign);
             }
-    } catch (...) {
-        FRecalcularSSLLib = true;
-        RecalcularSSLLib();
-        throw;
     }
     FRecalcularSSLLib = true;
     FSSLLib = AValue;

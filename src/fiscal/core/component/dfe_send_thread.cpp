@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fiscal/core/ssl/dfe_ssl.h"
+#include "platform/scope_guard.h"
 
 namespace qvx {
 
@@ -82,15 +83,13 @@ std::shared_ptr<TDFeSendThread> TDFeSendThread::Iniciar(TDFeSSL* ADFeSSL, const 
     auto envio = std::make_shared<TDFeSendThread>(AHttpClass.NovaInstancia(std::move(parametros)),
                                                   ADFeSSL->TravaEnvio(), ConteudoXML, AURL, ASoapAction, AMimeType);
     EnviosEmAndamento::instancia().iniciou(envio);
-    try {
+    {
+        ScopeFail semThread([] { EnviosEmAndamento::instancia().terminou(); });
         std::thread([envio]() mutable {
             envio->Executar();
             envio.reset();  // the last owner frees the back end here, before the count drops
             EnviosEmAndamento::instancia().terminou();
         }).detach();
-    } catch (...) {
-        EnviosEmAndamento::instancia().terminou();
-        throw;
     }
     return envio;
 }

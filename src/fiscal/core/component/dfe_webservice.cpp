@@ -13,6 +13,7 @@
 #include "fiscal/core/ssl/ssl_util.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/core/xml/texto_xml.h"
+#include "platform/scope_guard.h"
 
 namespace qvx {
 namespace {
@@ -244,15 +245,12 @@ void TDFeWebService::EnviarDados()
                 EnviarPeloIntegrador();
             } else {
                 TDFeSSL& ssl = FPDFeOwner->SSL();
-                try {
-                    RetornoWS = ssl.Enviar(EnvelopeSoap, URL, SoapAction, MimeType);
-                } catch (...) {
+                // The codes are kept whether or not the sending fails: the error handler reads them.
+                ScopeExit codigos([&] {
                     HTTPResultCode = ssl.HTTPResultCode();
                     InternalErrorCode = ssl.InternalErrorCode();
-                    throw;
-                }
-                HTTPResultCode = ssl.HTTPResultCode();
-                InternalErrorCode = ssl.InternalErrorCode();
+                });
+                RetornoWS = ssl.Enviar(EnvelopeSoap, URL, SoapAction, MimeType);
             }
         } catch (const std::exception&) {
             if (FPDFeOwner->OnTransmitError)

@@ -65,7 +65,7 @@ std::string DescompactarGZip(std::string_view dados, std::size_t limite)
         const std::size_t produzido = sizeof bloco - fluxo.avail_out;
         if (saida.size() + produzido > limite) {
             inflateEnd(&fluxo);
-            throw EQvxDFeException("Dados descompactados excedem o limite de " + std::to_string(limite) +
+            throw EQvxDFeLimiteDescompactado("Dados descompactados excedem o limite de " + std::to_string(limite) +
                                    " bytes.");
         }
         saida.append(bloco, produzido);

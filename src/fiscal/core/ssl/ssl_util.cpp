@@ -30,6 +30,11 @@ bool DecodeBase64(std::string_view texto, std::string& dados)
             limpo += c;
     if (limpo.size() % 4 != 0)
         return false;
+    // Padding only closes the text: an "=" inside would be taken as zero bits and a damaged
+    // text would decode into NUL bytes.
+    const std::size_t igual = limpo.find('=');
+    if (igual != std::string::npos && (igual + 2 < limpo.size() || limpo.find_first_not_of('=', igual) != std::string::npos))
+        return false;
     std::string r(limpo.size() / 4 * 3, '\0');
     const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(r.data()),
                                   reinterpret_cast<const unsigned char*>(limpo.data()), static_cast<int>(limpo.size()));

@@ -575,6 +575,14 @@ void TGerador::gtCampo(std::string_view Tag, std::string_view ConteudoProcessado
         std::size_t fim = k + 1 < inicios.size() ? inicios[k + 1] : texto.size();
         const std::size_t pos = std::string_view(texto).substr(inicio, fim - inicio).find(lugar);
         if (pos != std::string_view::npos) {
+            // "|" separates the fields of a record: a value holding it would shift every
+            // field after it.
+            if (valor.find('|', 1) != std::string::npos) {
+                if (ErroTXT.empty())
+                    ErroTXT = "Campo " + std::string(Trim(Tag))
+                              + " com \"|\", que separa os campos do arquivo TXT: o valor não pode ser gravado";
+                return;
+            }
             texto.replace(inicio + pos, lugar.size(), valor);
             for (std::size_t j = k + 1; j < inicios.size(); ++j)
                 inicios[j] = inicios[j] + valor.size() - lugar.size();

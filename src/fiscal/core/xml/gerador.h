@@ -51,6 +51,9 @@ public:
 
     std::string ArquivoFormatoXML;
     std::string ArquivoFormatoTXT;
+    // The first value the TXT form cannot hold (one with "|", its field separator), naming
+    // its field; the TXT is then not to be used. Empty when none.
+    std::string ErroTXT;
     std::vector<std::string> LayoutArquivoTXT;  // the TXT template; empty: no TXT output
     std::vector<std::string> ListaDeAlertas;
     std::string IDNivel;

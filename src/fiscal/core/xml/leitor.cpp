@@ -1,11 +1,11 @@
 #include "fiscal/core/xml/leitor.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <charconv>
+#include <limits>
 #include <stdexcept>
 
+#include "fiscal/core/arquivo_util.h"
 #include "fiscal/core/component/qvx_dfe_exception.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/core/xml/texto_xml.h"
@@ -17,9 +17,9 @@ namespace {
 
 constexpr std::size_t npos = std::string::npos;
 
-void exigirTamanhoPermitido(std::size_t tamanho)
+void exigirTamanhoPermitido(std::size_t tamanho, std::size_t carregado = 0)
 {
-    if (tamanho > TLeitor::kTamanhoMaximo)
+    if (tamanho > TLeitor::kTamanhoMaximo && tamanho > carregado)
         throw EQvxDFeException("Documento com " + std::to_string(tamanho) + " bytes, acima do limite de "
                                + std::to_string(TLeitor::kTamanhoMaximo / (1024 * 1024)) + " MB ("
                                + std::to_string(TLeitor::kTamanhoMaximo) + " bytes) para documentos fiscais");
@@ -105,6 +105,48 @@ std::string linhasComCRLF(std::string_view texto)
     return resultado;
 }
 
+// An optional sign and digits within the range of a long long: a code read any looser
+// ("-100" as 100, "4294967396" cut to 100) could turn a refusal into an authorisation.
+bool inteiroEstrito(std::string_view texto, long long& numero)
+{
+    const char* inicio = texto.data();
+    const char* fim = inicio + texto.size();
+    if (inicio != fim && *inicio == '+')
+        ++inicio;
+    const auto [parada, erro] = std::from_chars(inicio, fim, numero);
+    return inicio != fim && erro == std::errc() && parada == fim;
+}
+
+// An optional sign, digits and at most one decimal separator with digits on both sides.
+bool decimalEstrito(std::string_view texto)
+{
+    std::size_t i = !texto.empty() && (texto[0] == '+' || texto[0] == '-') ? 1 : 0;
+    const auto digitos = [&] {
+        const std::size_t de = i;
+        while (i < texto.size() && texto[i] >= '0' && texto[i] <= '9')
+            ++i;
+        return i > de;
+    };
+    if (!digitos())
+        return false;
+    if (i < texto.size() && (texto[i] == '.' || texto[i] == ',')) {
+        ++i;
+        if (!digitos())
+            return false;
+    }
+    return i == texto.size();
+}
+
+EQvxDFeException conteudoInvalido(std::string_view tag, std::string_view conteudo, std::string_view motivo)
+{
+    constexpr std::size_t kMostrado = 40;
+    std::string mostrado(conteudo.substr(0, kMostrado));
+    if (conteudo.size() > kMostrado)
+        mostrado += "...";
+    return EQvxDFeException("Tag <" + std::string(tag) + "> com conteúdo inválido: \"" + mostrado + "\" "
+                            + std::string(motivo));
+}
+
 // A piece of a date or time: its digits, or the conversion error of a malformed date.
 int parte(std::string_view conteudo, std::size_t de, std::size_t tamanho)
 {
@@ -146,16 +188,10 @@ TDateTime dataHoraDoConteudo(TpcnTipoCampo tipo, std::string_view c)
 
 bool TLeitor::CarregarArquivo(const std::string& CaminhoArquivo)
 {
-    std::ifstream arquivo(CaminhoArquivo, std::ios::binary);
-    if (!arquivo)
-        throw EQvxDFeException("Não foi possível abrir o arquivo: " + CaminhoArquivo);
-    std::error_code erro;
-    const auto tamanho = std::filesystem::file_size(CaminhoArquivo, erro);
-    if (!erro)
-        exigirTamanhoPermitido(tamanho);
-    std::string bytes{std::istreambuf_iterator<char>(arquivo), std::istreambuf_iterator<char>()};
-    exigirTamanhoPermitido(bytes.size());
-    Arquivo = linhasComCRLF(textoDoArquivo(std::move(bytes)));
+    Arquivo = linhasComCRLF(textoDoArquivo(LerArquivo(CaminhoArquivo, kTamanhoMaximo)));
+    // The limit holds for the file as stored: its line ends made CR LF, or its text made
+    // UTF-8, it may be larger and is still read.
+    tamanhoCarregado_ = Arquivo.size();
     return true;
 }
 
@@ -169,6 +205,7 @@ bool TLeitor::CarregarArquivo(std::istream& Stream)
         exigirTamanhoPermitido(texto.size());
     }
     Arquivo = std::move(texto);
+    tamanhoCarregado_ = 0;
     return true;
 }
 
@@ -199,7 +236,7 @@ std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio_, std::string
     if (nivel < 1 || nivel >= kNiveis)
         throw std::out_of_range("Nível de leitura fora do intervalo de 1 a 10");
     const std::string_view origem = nivel == 1 ? std::string_view(Arquivo) : std::string_view(Nivel[nivel - 1]);
-    exigirTamanhoPermitido(origem.size());
+    exigirTamanhoPermitido(origem.size(), tamanhoCarregado_);
     const std::string TagInicio(TagInicio_);
     const std::string TagFim = Trim(TagFim_).empty() ? TagInicio : std::string(TagFim_);
     const std::string fecha = "</" + TagFim + ">";
@@ -237,7 +274,7 @@ std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio_, std::string
 
 std::string TLeitor::conteudoDoCampo(std::string_view tag, std::string_view tagParada) const
 {
-    exigirTamanhoPermitido(Grupo.size());
+    exigirTamanhoPermitido(Grupo.size(), tamanhoCarregado_);
     const std::string abre = "<" + std::string(tag) + ">";
     const std::string fecha = "</" + std::string(tag) + ">";
     // 1-based positions, 0 when absent, so that "before" compares as the reading rule says.
@@ -278,18 +315,21 @@ ValorCampo TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string
     case tcInt: {
         if (conteudo.empty())
             return 0;
-        return StrToInt64Def(OnlyNumber(conteudo), 0);
+        long long numero = 0;
+        if (!inteiroEstrito(conteudo, numero))
+            throw conteudoInvalido(tag, conteudo, "não é um número inteiro");
+        return numero;
     }
     case tcDe2:
     case tcDe3:
     case tcDe4:
     case tcDe6:
     case tcDe10: {
-        try {
-            return ValorCampo(conteudo).AsFloat();
-        } catch (const std::invalid_argument&) {
+        if (conteudo.empty())
             return 0.0;
-        }
+        if (!decimalEstrito(conteudo))
+            throw conteudoInvalido(tag, conteudo, "não é um número");
+        return ValorCampo(conteudo).AsFloat();
     }
     case tcDat:
     case tcDatHor:
@@ -306,6 +346,14 @@ ValorCampo TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string
     case tcNumStr: break;
     }
     throw std::runtime_error("Tag <" + tag + "> com conteúdo inválido. " + conteudo);
+}
+
+int TLeitor::rInteiro(std::string_view TAG, std::string_view TAGparada) const
+{
+    const long long numero = rCampo(tcInt, TAG, TAGparada).AsInteger();
+    if (numero < std::numeric_limits<int>::min() || numero > std::numeric_limits<int>::max())
+        throw conteudoInvalido(Trim(TAG), std::to_string(numero), "fora do intervalo de um número inteiro");
+    return static_cast<int>(numero);
 }
 
 std::string TLeitor::rCampoCNPJCPF(std::string_view TAGparada) const

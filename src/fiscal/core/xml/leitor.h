@@ -31,7 +31,8 @@ public:
 
     // The file's text with its lines joined by CR LF (and one after the last): UTF-8, or
     // UTF-16 by its byte-order mark; a text that is not valid UTF-8 is read as Windows-1252.
-    // Raises EQvxDFeException when the file cannot be read or is above kTamanhoMaximo.
+    // Raises EQvxDFeException when the file cannot be read, is not a regular file or is
+    // above kTamanhoMaximo as stored.
     bool CarregarArquivo(const std::string& CaminhoArquivo);
     bool CarregarArquivo(std::istream& Stream);
 
@@ -43,7 +44,14 @@ public:
     // The field `TAG` of Grupo converted by `Tipo`; with `TAGparada`, a field that lies after
     // that tag reads as empty. Raises for the types that cannot be read (tcBoolStr,
     // tcStrOrig, tcNumStr) and for malformed dates (std::invalid_argument).
+    // A number field (tcInt, tcDe2 to tcDe10) reads as 0 when empty and raises
+    // EQvxDFeException naming the tag when its text is not a number: an optional sign and
+    // digits (with one decimal separator for the decimal types), a whole number within
+    // the range of a long long.
     ValorCampo rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string_view TAGparada = {}) const;
+    // The tcInt field `TAG` within the range of an int, which is where codes and counters
+    // are kept; outside it raises EQvxDFeException naming the tag.
+    int rInteiro(std::string_view TAG, std::string_view TAGparada = {}) const;
     // The CNPJ of Grupo, or its CPF when there is no CNPJ.
     std::string rCampoCNPJCPF(std::string_view TAGparada = {}) const;
     // The value of the attribute in Grupo (after `Tag` when Tag occurs before it), with the
@@ -74,6 +82,9 @@ private:
 
     std::array<Cursor, kNiveis> cursores_;
     std::array<unsigned, kNiveis> geracoes_{};  // bumped whenever a level's text is replaced
+    // The size of the text the last file became: a file within kTamanhoMaximo as stored
+    // stays readable after its line ends and encoding are converted.
+    std::size_t tamanhoCarregado_ = 0;
 };
 
 }  // namespace qvx

@@ -7,6 +7,7 @@
 
 #include "fiscal/core/arquivo_util.h"
 #include "fiscal/core/chave_acesso.h"
+#include "fiscal/core/component/qvx_dfe_exception.h"
 #include "fiscal/core/fuso_horario.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/core/xml/leitor.h"
@@ -168,6 +169,8 @@ std::string NotaFiscal::GerarXML()
 std::string NotaFiscal::GerarTXT()
 {
     Gerar(true);
+    if (!FNFeW->Gerador.ErroTXT.empty())
+        throw EQvxDFeException(FNFeW->Gerador.ErroTXT);
     return FNFeW->Gerador.ArquivoFormatoTXT;
 }
 

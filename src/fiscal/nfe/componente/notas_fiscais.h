@@ -70,7 +70,8 @@ public:
     std::string GerarXML();
     // The same writing with the TXT form on (without passing the time-zone and technical
     // responsible settings); XMLOriginal still takes the XML. Returns the TXT text, empty for a
-    // version without a TXT layout.
+    // version without a TXT layout. A value the TXT cannot hold (one with "|") raises
+    // EQvxDFeException naming its field.
     std::string GerarTXT();
     // Checks the certificate against the issuer, writes, signs, fills the NFC-e QR code and
     // saves the signed text when the settings ask for it.

@@ -15,7 +15,7 @@ std::string textoDe(const TLeitor& l, std::string_view tag, std::string_view par
 
 int inteiroDe(const TLeitor& l, std::string_view tag)
 {
-    return static_cast<int>(l.rCampo(tcInt, tag).AsInteger());
+    return l.rInteiro(tag);
 }
 
 TDateTime dataHoraDe(const TLeitor& l, std::string_view tag) { return l.rCampo(tcDatHor, tag).AsDateTime(); }

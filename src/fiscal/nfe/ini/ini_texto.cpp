@@ -63,6 +63,12 @@ DocumentoIni CarregarIniDeTextoOuArquivo(const std::string& AIniString)
     const auto contem = [&AIniString](char c) { return AIniString.find(c) != std::string::npos; };
     DocumentoIni ini;
     if (contem('[') && contem(']') && contem('=')) {
+        // The same limit as for a document read from a file.
+        if (AIniString.size() > TLeitor::kTamanhoMaximo)
+            throw std::runtime_error("String INI com " + std::to_string(AIniString.size())
+                                     + " bytes, acima do limite de "
+                                     + std::to_string(TLeitor::kTamanhoMaximo / (1024 * 1024)) + " MB ("
+                                     + std::to_string(TLeitor::kTamanhoMaximo) + " bytes)");
         ini.Carregar(AIniString);
         return ini;
     }

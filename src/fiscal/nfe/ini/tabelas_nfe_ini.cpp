@@ -24,7 +24,8 @@ std::string municipioDoEmitente(const TNFe& n, const ContextoIni&) { return std:
 bool comIdEstrangeiro(const TNFe& n, const ContextoIni&) { return !n.Dest.idEstrangeiro.empty(); }
 
 const ChaveIni<TNFe> identificacao[] = {
-    {CAMPO(Ide.cUF), "cUF", {}},
+    // The state and the town of the document go with the issuer, where they are read.
+    {CAMPO(Ide.cUF), "", {}},
     {CAMPO(Ide.cNF), "Codigo", {"Codigo", "cNF"}, "0"},
     {CAMPO(Ide.natOp), "natOp", {"NaturezaOperacao", "natOp"}},
     {CODIGO(Ide.indPag, IndpagToStr, StrToIndpag), "indPag", {"FormaPag", "indPag"}, "0"},
@@ -35,7 +36,7 @@ const ChaveIni<TNFe> identificacao[] = {
     {CAMPO(Ide.dSaiEnt), "dSaiEnt", {"Saida", "dSaiEnt", "dhSaiEnt"}},
     {CODIGO(Ide.tpNF, tpNFToStr, StrToTpNF), "tpNF", {"Tipo", "tpNF"}, "1"},
     {CODIGO(Ide.idDest, DestinoOperacaoToStr, StrToDestinoOperacao), "idDest", {"idDest"}, "1"},
-    {CAMPO(Ide.cMunFG), "cMunFG", {}},
+    {CAMPO(Ide.cMunFG), "", {}},
     {CODIGO(Ide.tpAmb, TpAmbToStr, StrToTpAmb), "tpAmb", {"tpAmb"}, ambienteConfigurado},
     {CODIGO(Ide.tpImp, TpImpToStr, StrToTpImp), "tpImp", {"tpImp"}, "1"},
     {CODIGO(Ide.tpEmis, TpEmisToStr, StrToTpEmis), "tpemis", {"tpEmis"}, emissaoConfigurada},
@@ -107,8 +108,8 @@ const ChaveIni<TNFe> emitente[] = {
     {CAMPO(Emit.EnderEmit.cPais), "cPais", {"PaisCod", "cPais"}, "1058"},
     {CAMPO(Emit.EnderEmit.xPais), "xPais", {"Pais", "xPais"}, "BRASIL"},
     {CAMPO(Emit.EnderEmit.fone), "Fone", {"Fone"}},
-    {CAMPO(Ide.cUF), "", {"cUF"}, estadoDoEmitente},
-    {CAMPO(Ide.cMunFG), "", {"CidadeCod", "cMunFG"}, municipioDoEmitente},
+    {CAMPO(Ide.cUF), "cUF", {"cUF"}, estadoDoEmitente},
+    {CAMPO(Ide.cMunFG), "cMunFG", {"CidadeCod", "cMunFG"}, municipioDoEmitente},
 };
 
 const ChaveIni<TNFe> avulsa[] = {

@@ -14,7 +14,7 @@ constexpr std::size_t kTamanhoID = 43;
 
 std::string textoDe(const TLeitor& l, std::string_view tag) { return l.rCampo(tcStr, tag).AsString(); }
 
-int inteiroDe(const TLeitor& l, std::string_view tag) { return static_cast<int>(l.rCampo(tcInt, tag).AsInteger()); }
+int inteiroDe(const TLeitor& l, std::string_view tag) { return l.rInteiro(tag); }
 
 TpcnTipoAmbiente ambienteDe(const TLeitor& l)
 {

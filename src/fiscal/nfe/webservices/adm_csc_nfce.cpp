@@ -32,13 +32,13 @@ bool TRetAdmCSCNFCe::LerXml()
         versao = Leitor.rAtributo("versao", "retAdmCscNFCe");
         tpAmb = StrToTpAmb(ok, Leitor.rCampo(tcStr, "tpAmb").AsString());
         indOP = StrToIndOperacao(ok, Leitor.rCampo(tcStr, "indOp").AsString());
-        cStat = static_cast<int>(Leitor.rCampo(tcInt, "cStat").AsInteger());
+        cStat = Leitor.rInteiro("cStat");
         xMotivo = Leitor.rCampo(tcStr, "xMotivo").AsString();
 
         dadosCsc.Clear();
         for (int n = 1; !Leitor.rExtrai(2, "dadosCsc", {}, n).empty(); ++n) {
             TRetdadosCscCollectionItem& item = dadosCsc.New();
-            item.idCsc = static_cast<int>(Leitor.rCampo(tcInt, "idCsc").AsInteger());
+            item.idCsc = Leitor.rInteiro("idCsc");
             item.codigoCsc = Leitor.rCampo(tcStr, "codigoCsc").AsString();
         }
         if (dadosCsc.Count() == 0)

@@ -7,7 +7,7 @@ namespace qvx {
 namespace {
 
 std::string texto(const TLeitor& l, std::string_view tag) { return l.rCampo(tcStr, tag).AsString(); }
-int inteiro(const TLeitor& l, std::string_view tag) { return static_cast<int>(l.rCampo(tcInt, tag).AsInteger()); }
+int inteiro(const TLeitor& l, std::string_view tag) { return l.rInteiro(tag); }
 
 // The registration number trimmed and, when not empty, left-filled with zeros to `tamanho`.
 std::string completado(const std::string& valor, int tamanho)

@@ -8,7 +8,7 @@ namespace qvx {
 namespace {
 
 std::string texto(const TLeitor& l, std::string_view tag) { return l.rCampo(tcStr, tag).AsString(); }
-int inteiro(const TLeitor& l, std::string_view tag) { return static_cast<int>(l.rCampo(tcInt, tag).AsInteger()); }
+int inteiro(const TLeitor& l, std::string_view tag) { return l.rInteiro(tag); }
 TDateTime dataHora(const TLeitor& l, std::string_view tag) { return l.rCampo(tcDatHor, tag).AsDateTime(); }
 
 TpcnTipoAmbiente ambiente(const TLeitor& l)

@@ -35,11 +35,11 @@ bool TRetConsStatServ::LerXml()
         versao = Leitor.rAtributo("versao", "retConsStatServ" + FtagGrupoMsg);
         tpAmb = StrToTpAmb(ok, Leitor.rCampo(tcStr, "tpAmb").AsString());
         verAplic = Leitor.rCampo(tcStr, "verAplic").AsString();
-        cStat = static_cast<int>(Leitor.rCampo(tcInt, "cStat").AsInteger());
+        cStat = Leitor.rInteiro("cStat");
         xMotivo = Leitor.rCampo(tcStr, "xMotivo").AsString();
-        cUF = static_cast<int>(Leitor.rCampo(tcInt, "cUF").AsInteger());
+        cUF = Leitor.rInteiro("cUF");
         dhRecbto = Leitor.rCampo(tcDatHor, "dhRecbto").AsDateTime();
-        tMed = static_cast<int>(Leitor.rCampo(tcInt, "tMed").AsInteger());
+        tMed = Leitor.rInteiro("tMed");
         dhRetorno = Leitor.rCampo(tcDatHor, "dhRetorno").AsDateTime();
         xObs = Leitor.rCampo(tcStr, "xObs").AsString();
         return true;

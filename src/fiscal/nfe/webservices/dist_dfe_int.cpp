@@ -15,7 +15,7 @@ namespace {
 constexpr std::string_view kDeclaracao = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
 std::string texto(const TLeitor& l, std::string_view tag) { return l.rCampo(tcStr, tag).AsString(); }
-int inteiro(const TLeitor& l, std::string_view tag) { return static_cast<int>(l.rCampo(tcInt, tag).AsInteger()); }
+int inteiro(const TLeitor& l, std::string_view tag) { return l.rInteiro(tag); }
 TDateTime dataHora(const TLeitor& l, std::string_view tag) { return l.rCampo(tcDatHor, tag).AsDateTime(); }
 
 TpcnTipoAmbiente ambiente(const TLeitor& l)
@@ -40,6 +40,13 @@ bool contem(const std::string& texto, const std::string& tag) { return texto.fin
 
 // The NSU as fifteen digits; a text that is not a number counts as 0.
 std::string nsuDe15(const std::string& nsu) { return Poem_Zeros(StrToInt64Def(Trim(nsu), 0), 15); }
+
+std::string motivoAcimaDoLimite()
+{
+    return "Resposta da distribuição de documentos acima do limite de "
+           + std::to_string(TRetDistDFeInt::kLimiteResposta / (1024 * 1024))
+           + " MB descompactados: nenhum documento dela foi aceito.";
+}
 
 }  // namespace
 
@@ -115,6 +122,7 @@ bool TRetDistDFeInt::LerXml()
         maxNSU = texto(Leitor, "maxNSU");
 
         docZip.Clear();
+        std::size_t restante = kLimiteResposta;
         for (int n = 1; !Leitor.rExtrai(2, "docZip", {}, n).empty(); ++n) {
             TdocZipCollectionItem& item = docZip.New();
             item.NSU = Leitor.rAtributo("NSU");
@@ -122,25 +130,33 @@ bool TRetDistDFeInt::LerXml()
             const std::string& grupo = Leitor.Grupo;
             const std::size_t inicio = grupo.find('>') + 1;
             item.InfZip = grupo.substr(inicio, grupo.find("</docZip", inicio) - inicio);
-            lerDocumento(item);
+            lerDocumento(item, restante);
         }
         return true;
     } catch (const std::exception& e) {
+        docZip.Clear();
         throw EQvxDFeException(e.what());
     }
 }
 
-void TRetDistDFeInt::lerDocumento(TdocZipCollectionItem& item)
+void TRetDistDFeInt::lerDocumento(TdocZipCollectionItem& item, std::size_t& restante)
 {
+    if (restante == 0)
+        throw EQvxDFeException(motivoAcimaDoLimite());
     std::string compactado;
     if (!DecodeBase64(Trim(item.InfZip), compactado))
         throw EQvxDFeException("Documento distribuído de NSU " + item.NSU + " inválido: conteúdo Base64 corrompido.");
     TLeitor documento;
     try {
-        documento.Arquivo = DescompactarGZip(compactado, kLimiteDocumento);
+        documento.Arquivo = DescompactarGZip(compactado, std::min(kLimiteDocumento, restante));
+    } catch (const EQvxDFeLimiteDescompactado& e) {
+        if (restante < kLimiteDocumento)
+            throw EQvxDFeException(motivoAcimaDoLimite());
+        throw EQvxDFeException("Documento distribuído de NSU " + item.NSU + " inválido: " + e.what());
     } catch (const std::exception& e) {
         throw EQvxDFeException("Documento distribuído de NSU " + item.NSU + " inválido: " + e.what());
     }
+    restante -= documento.Arquivo.size();
     lerResumoDocumento(documento, item);
     lerResumoEvento(documento, item);
     lerDocumentoProcessado(documento, item);

@@ -176,6 +176,9 @@ class TRetDistDFeInt {
 public:
     // Far above the 500 KB batch of the authority: a larger entry is refused, not inflated.
     static constexpr std::size_t kLimiteDocumento = 10 * 1024 * 1024;
+    // The entries of one reply together: a small reply of many entries each near the limit
+    // above would otherwise unpack into gigabytes.
+    static constexpr std::size_t kLimiteResposta = 50 * 1024 * 1024;
 
     explicit TRetDistDFeInt(std::string tpDFe);
 
@@ -193,12 +196,13 @@ public:
     TdocZipCollection docZip;
 
     // False when the reply group is missing. An entry that cannot be unpacked (Base64, gzip,
-    // above kLimiteDocumento) or of an unknown schema raises EQvxDFeException.
+    // above kLimiteDocumento), entries above kLimiteResposta together, or an unknown schema
+    // raise EQvxDFeException and leave docZip empty.
     bool LerXml();
     bool LerXMLFromFile(const std::string& CaminhoArquivo);
 
 private:
-    void lerDocumento(TdocZipCollectionItem& item);
+    void lerDocumento(TdocZipCollectionItem& item, std::size_t& restante);
     void lerResumoDocumento(TLeitor& documento, TdocZipCollectionItem& item) const;
     void lerResumoEvento(TLeitor& documento, TdocZipCollectionItem& item) const;
     void lerDocumentoProcessado(TLeitor& documento, TdocZipCollectionItem& item) const;

@@ -7,6 +7,7 @@
 #include "fiscal/core/fuso_horario.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/core/xml/valor_campo.h"
+#include "platform/scope_guard.h"
 
 namespace qvx {
 namespace {
@@ -42,11 +43,7 @@ private:
     // ---- elements of the current group
     std::string str(std::string_view tag) const { return L.rCampo(tcStr, tag).AsString(); }
     std::string esp(std::string_view tag) const { return L.rCampo(tcEsp, tag).AsString(); }
-    int inteiro(std::string_view tag) const
-    {
-        const long long n = L.rCampo(tcInt, tag).AsInteger();
-        return n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max() ? 0 : static_cast<int>(n);
-    }
+    int inteiro(std::string_view tag) const { return L.rInteiro(tag); }
     // The decimal text of an integer code ("04" becomes "4").
     std::string codigoInteiro(std::string_view tag) const { return std::to_string(inteiro(tag)); }
     // A text that must be an integer.
@@ -349,20 +346,26 @@ void LeituraNFe::lerItens()
         if (total != std::string::npos)
             itens = documento.substr(inicio, total - inicio);
     }
-    for (std::size_t p = itens.find("\r\n"); p != std::string::npos; p = itens.find("\r\n", p))
-        itens.erase(p, 2);
-
-    const auto proximoItem = [&](const std::string& texto) {
-        const std::size_t de = texto.find(kInicioItem);
-        if (de == std::string::npos)
-            return std::string();
-        const std::size_t ate = texto.find(kFimItem, de);
-        return ate == std::string::npos ? texto.substr(de) : texto.substr(de, ate + kFimItem.size() - de);
-    };
+    // Line breaks are dropped in one pass: erasing them one by one is quadratic on an item
+    // padded with millions of them.
+    std::size_t escrito = 0;
+    for (std::size_t i = 0; i < itens.size(); ++i) {
+        if (itens[i] == '\r' && i + 1 < itens.size() && itens[i + 1] == '\n') {
+            ++i;
+            continue;
+        }
+        itens[escrito++] = itens[i];
+    }
+    itens.resize(escrito);
 
     N.Det.Clear();
-    std::string itemTexto = proximoItem(itens);
-    while (itemTexto.find(kInicioItem) != std::string::npos) {
+    // Each item is read from its own text, so that its fields are never taken from another.
+    for (std::size_t de = itens.find(kInicioItem); de != std::string::npos;) {
+        const std::size_t ate = itens.find(kFimItem, de);
+        const std::size_t fimItem = ate == std::string::npos ? itens.size() : ate + kFimItem.size();
+        const std::string itemTexto = itens.substr(de, fimItem - de);
+        de = itens.find(kInicioItem, fimItem);
+
         L.Arquivo = itemTexto;
         // The number between the attribute's quotes; a number quoted otherwise is no number.
         const std::size_t numeroDe = itemTexto.find("nItem=") + 7;
@@ -370,9 +373,6 @@ void LeituraNFe::lerItens()
         const std::string numero =
             itemTexto.substr(numeroDe, numeroAte == std::string::npos ? std::string::npos : numeroAte - numeroDe);
         const int nItem = inteiroDoTexto(numero, "nItem");
-
-        itens.erase(itens.find(itemTexto), itemTexto.size());
-        itemTexto = proximoItem(itens);
 
         const std::string abertura = "det nItem=" + std::string(1, aspas) + std::to_string(nItem) + aspas;
         L.rExtrai(1, abertura, "det");
@@ -1027,13 +1027,13 @@ bool TNFeR::LerXml()
 {
     const std::string documento = Leitor.Arquivo;
     TNFe lido(FNFe);
-    try {
-        LeituraNFe(Leitor, lido).ler();
-        lido.XMLOriginal = documento;
-    } catch (...) {
-        Leitor.Arquivo = documento;
-        throw;
+    {
+        // The reading cuts the items into the reader's text; a failure gives the document back.
+        ScopeFail devolve([this, &documento] { Leitor.Arquivo = documento; });
+        LeituraNFe leitura(Leitor, lido);
+        leitura.ler();
     }
+    lido.XMLOriginal = documento;
     FNFe = lido;
     return true;
 }

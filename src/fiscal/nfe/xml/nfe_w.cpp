@@ -47,6 +47,7 @@ bool TNFeW::GerarXml()
         Gerador.LayoutArquivoTXT = LinhasDoTexto(CarregarLayoutTXT(Versao));
     Gerador.ArquivoFormatoXML.clear();
     Gerador.ArquivoFormatoTXT.clear();
+    Gerador.ErroTXT.clear();
     Gerador.Opcoes.NivelIdentacao = 0;
 
     const bool processado = !NFe.procNFe.nProt.empty();

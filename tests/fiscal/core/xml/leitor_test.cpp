@@ -100,8 +100,8 @@ TEST_F(Leitor, ConversaoPorTipo)
 {
     leitor.rExtrai(1, "ide");
     EXPECT_EQ(leitor.rCampo(tcInt, "cUF").AsInteger(), 35);
-    // Only the digits count.
-    EXPECT_EQ(leitor.rCampo(tcInt, "nNF").AsInteger(), 5);
+    // A number is read whole, with its sign.
+    EXPECT_EQ(leitor.rCampo(tcInt, "nNF").AsInteger(), -5);
     EXPECT_EQ(leitor.rCampo(tcInt, "ausente").AsInteger(), 0);
     // The offset after the seconds is ignored.
     EXPECT_EQ(leitor.rCampo(tcDatHor, "dhEmi").AsDateTime(), EncodeDateTime(2024, 2, 29, 13, 5, 9));
@@ -115,8 +115,9 @@ TEST_F(Leitor, ConversaoPorTipo)
     EXPECT_DOUBLE_EQ(leitor.rCampo(tcDe2, "vProd").AsFloat(), 1.5);
     leitor.rExtrai(1, "det", "", 2);
     EXPECT_EQ(leitor.rCampo(tcDe2, "vProd").AsAmount(), Amount::fromRaw(22500));
+    // An amount that is not a number makes the document unreadable, never 0.
     leitor.rExtrai(1, "det", "", 3);
-    EXPECT_DOUBLE_EQ(leitor.rCampo(tcDe2, "vProd").AsFloat(), 0.0);
+    EXPECT_THROW(leitor.rCampo(tcDe2, "vProd"), EQvxDFeException);
 }
 
 TEST(LeitorDatas, FormatosDosLayouts)
