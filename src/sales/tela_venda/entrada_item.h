@@ -7,15 +7,13 @@
 
 #include <QString>
 
+#include "shell/widgets/campo_numero.h"
+
 class QLabel;
 class QLineEdit;
 class QObject;
 class QVBoxLayout;
 class QWidget;
-
-namespace qvx {
-class CampoNumero;
-}
 
 namespace qvx::tela_venda {
 
