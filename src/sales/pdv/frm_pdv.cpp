@@ -135,9 +135,10 @@ void TfrmPDV::montaTela()
     entrada.campo(QStringLiteral("Valor total"), lbValorTotal);
     montaTotais(entrada, {"lbTotalVenda", 24, false});
     lbTotalVenda = totais_.lbTotal;
-    tela_venda::PainelAjuda(this, entrada.layout());
     entrada.layout()->addStretch();
     layout->addLayout(entrada.layout(), 2, 1);
+    // The keys under the items, three to a row, so that the screen fits 1024x768.
+    layout->addLayout(tela_venda::PainelAjuda(this, 3), 3, 0, 1, 2);
     layout->setColumnStretch(0, 3);
     layout->setColumnStretch(1, 1);
 }

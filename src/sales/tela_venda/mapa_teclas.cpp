@@ -1,6 +1,5 @@
 #include "sales/tela_venda/mapa_teclas.h"
 
-#include <QBoxLayout>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -18,11 +17,17 @@ QAction* NovaAcao(QWidget* tela, const char* nome, const QString& texto, const Q
     return a;
 }
 
-void PainelAjuda(QWidget* tela, QBoxLayout* coluna)
+QGridLayout* PainelAjuda(QWidget* tela, int colunas)
 {
-    for (QAction* a : tela->actions())
-        if (!a->text().isEmpty())
-            coluna->addWidget(new QLabel(a->text(), tela));
+    auto* ajuda = new QGridLayout;
+    int n = 0;
+    for (QAction* a : tela->actions()) {
+        if (a->text().isEmpty())
+            continue;
+        ajuda->addWidget(new QLabel(a->text(), tela), n / colunas, n % colunas);
+        ++n;
+    }
+    return ajuda;
 }
 
 QGridLayout* PainelBotoes(QWidget* tela, int& proxima)

@@ -7,7 +7,6 @@
 #include <QKeySequence>
 #include <QString>
 
-class QBoxLayout;
 class QGridLayout;
 class QWidget;
 
@@ -25,9 +24,9 @@ QAction* NovaAcao(Tela* tela, const char* nome, const QString& texto, const QKey
     return a;
 }
 
-// One label per action with a text, in the order the actions were made: the keys the
-// cashier has, for a screen driven by the keyboard alone.
-void PainelAjuda(QWidget* tela, QBoxLayout* coluna);
+// One label per action with a text, in the order the actions were made, `colunas` to a
+// row: the keys the cashier has, for a screen driven by the keyboard alone.
+QGridLayout* PainelAjuda(QWidget* tela, int colunas);
 
 // One button per action with a text, two to a row, enabled with its action ("&" of the
 // text dropped); the buttons take no focus, so the code field keeps it. Returns the grid,
