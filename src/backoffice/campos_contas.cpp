@@ -11,6 +11,7 @@
 #include "shell/db/connection.h"
 #include "shell/rec_proj.h"
 #include "platform/prompt.h"
+#include "shell/widgets/campo_numero.h"
 
 namespace qvx::backoffice {
 
@@ -24,12 +25,8 @@ const QString kSqlNomeContaCorrente = QStringLiteral(
 
 QDoubleSpinBox* campoValor(const char* nome, double maximo)
 {
-    auto* campo = new QDoubleSpinBox;
-    campo->setObjectName(QLatin1String(nome));
-    campo->setDecimals(2);
+    CampoNumero* campo = campoNumero(nome, 2, nullptr);
     campo->setRange(0, maximo);
-    campo->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    campo->setAlignment(Qt::AlignRight);
     return campo;
 }
 

@@ -22,7 +22,8 @@ W* nomeado(W* w, const char* nome)
     return w;
 }
 
-// An amount in Brazilian form ("1.234,56"), two decimals, not below 0.
+// An amount in Brazilian form ("1.234,56") on the system's number editor, two decimals,
+// not below 0.
 QDoubleSpinBox* campoValor(const char* nome, double maximo = 999999999.99);
 
 // A code field: digits only; leaving it looks the name up with `sql` (its :id the code,
