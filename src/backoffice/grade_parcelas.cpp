@@ -57,6 +57,7 @@ void preparaGradeParcelas(QTableWidget& grade)
 void mostraParcelas(QTableWidget& grade, const QList<ParcelaConta>& parcelas, int especie, const QString& texto_especie,
                     const QString& historico)
 {
+    const QSignalBlocker bloqueio(grade);  // no total of a half-filled row
     grade.setRowCount(0);
     grade.setRowCount(int(parcelas.size()));
     for (int l = 0; l < parcelas.size(); ++l) {
@@ -79,12 +80,14 @@ void mostraParcelas(QTableWidget& grade, const QList<ParcelaConta>& parcelas, in
 
 double valorParcela(const QTableWidget& grade, int linha)
 {
-    return grade.item(linha, kColValor)->data(Qt::EditRole).toDouble();
+    const QTableWidgetItem* item = grade.item(linha, kColValor);
+    return item ? item->data(Qt::EditRole).toDouble() : 0.0;
 }
 
 QDate vencimentoParcela(const QTableWidget& grade, int linha)
 {
-    return grade.item(linha, kColVencimento)->data(Qt::EditRole).toDate();
+    const QTableWidgetItem* item = grade.item(linha, kColVencimento);
+    return item ? item->data(Qt::EditRole).toDate() : QDate();
 }
 
 }  // namespace qvx::backoffice

@@ -221,7 +221,7 @@ TEST_F(ContasPagarTest, aCashPaymentMustMatchTheTotalAndPostsOneDebitLinePerPaya
     EXPECT_EQ(texto("select string_agg(concat_ws(';', ci.tipo_movimento, ci.classificacao, ci.valor, ci.id_cpagar, "
                     "  cp.itemcaixaitem = ci.item and cp.id_caixa = ci.id_caixa), ' ' order by ci.item) "
                     "from caixaitem ci join cpagar cp on cp.id_cpagar = ci.id_cpagar and cp.id_empresa = ci.id_empresa"),
-              QStringLiteral("S;D;50.00;%1;true S;D;50.00;%2;true S;D;50.00;%3;true").arg(ids[0]).arg(ids[1]).arg(ids[2]));
+              QStringLiteral("S;D;50.00;%1;t S;D;50.00;%2;t S;D;50.00;%3;t").arg(ids[0]).arg(ids[1]).arg(ids[2]));
     EXPECT_EQ(texto("select string_agg(distinct concat_ws(';', id_situacao, valor_pago, id_usuario_pagamento), ' ') "
                     "from cpagar"),
               QStringLiteral("7;50.00;7"));

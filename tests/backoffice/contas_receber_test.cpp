@@ -249,7 +249,8 @@ TEST_F(ContasReceberTest, theListRefusesAPaidAndAnOpenInstalmentTickedTogether)
     parcela(50.00, QDate(2024, 3, 20), QStringLiteral("500/2"));
     recebe(paga, 50.00);
     TfrmControleContasReceberFiado form(nullptr);
-    form.cbSituacaoConta->setCurrentIndex(0);
+    form.edInicio->setDate(QDate(2024, 3, 1));
+    form.edFim->setDate(QDate(2024, 3, 31));
     form.Filtrar();
     ASSERT_EQ(form.grParcelas->rowCount(), 2);
     form.grParcelas->item(0, 0)->setCheckState(Qt::Checked);
@@ -368,11 +369,11 @@ TEST_F(ContasReceberTest, theReceiptAsTagTextAndAsPageAndThePaymentsReport)
     const QString textoRelatorio = report::testing::pdfPageText(relatorio, 1);
     const auto posicao = [&](const char* t) { return textoRelatorio.indexOf(QString::fromUtf8(t)); };
     for (const char* esperado : {"RELATÓRIO DE CONTAS A RECEBER - PAGAMENTOS", "MARIA SILVA", "Limite de crédito: 500,00",
-                                 "Valor conta: 50,00", "Valor pago: 50,00", "Parcela: 1   20,00",
-                                 "Parcela: 2   30,00"})
+                                 "Valor conta: 50,00", "Valor pago: 50,00", "Parcela: 1 20,00",
+                                 "Parcela: 2 30,00"})
         EXPECT_GE(posicao(esperado), 0) << esperado << "\n" << textoRelatorio.toStdString();
-    EXPECT_LT(posicao("Valor conta: 50,00"), posicao("Parcela: 1   20,00"));
-    EXPECT_LT(posicao("Parcela: 1   20,00"), posicao("Parcela: 2   30,00"));
+    EXPECT_LT(posicao("Valor conta: 50,00"), posicao("Parcela: 1 20,00"));
+    EXPECT_LT(posicao("Parcela: 1 20,00"), posicao("Parcela: 2 30,00"));
 }
 
 }  // namespace
