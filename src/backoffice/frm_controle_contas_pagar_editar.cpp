@@ -38,7 +38,8 @@ TfrmControleContasPagarEditar::TfrmControleContasPagarEditar(QWidget* sender, in
     edConta = campoCodigo("edConta");
     lbConta = nomeado(new QLabel, "lbConta");
     cbEspecie = nomeado(new QComboBox, "cbEspecie");
-    cbEspecie->addItems(EspeciesContasPagar());
+    for (int i = 0; i < EspeciesContasPagar().size(); ++i)
+        cbEspecie->addItem(EspeciesContasPagar()[i], i);  // the kind is stored by its code
 
     auto* campos = new QFormLayout(pnPrincipal);
     campo(*campos, QStringLiteral("Data de Lançamento"), edData, QStringLiteral("data"));

@@ -2,6 +2,7 @@
 // cash and by bank with their ties both ways, reversals into the right place, the filters,
 // cancellation, all-or-nothing writes, two terminals on one payable, and the report's PDF.
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -14,6 +15,7 @@
 #include "backoffice/frm_contas_pagar_inclusao.h"
 #include "backoffice/frm_contas_pagar_pagamento.h"
 #include "backoffice/frm_controle_contas_pagar.h"
+#include "backoffice/frm_controle_contas_pagar_editar.h"
 #include "backoffice/grade_parcelas.h"
 #include "backoffice/regras_contas.h"
 #include "platform/report/report_job.h"
@@ -29,6 +31,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
+#include <QPushButton>
 #include <QRadioButton>
 
 namespace qvx::backoffice {
@@ -421,6 +424,31 @@ TEST_F(ContasPagarTest, theReportShowsItsTitleTheFilterTheFormBuiltAndTheTotal)
     form.Filtrar();
     EXPECT_FALSE(form.DocumentoRelatorio().has_value());
     EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("Sem dados para exibir no relatório!")});
+}
+
+TEST_F(ContasPagarTest, theEditFormChecksAmountAndDatesAndSavesTheOpenRow)
+{
+    const int id = tresContas().first();
+    TfrmControleContasPagarEditar form(nullptr, id);
+    form.Editar();
+    EXPECT_EQ(form.lbFornecedor->text(), QStringLiteral("DISTRIBUIDORA SUL"));
+    form.edValor->setValue(0);
+    form.btSalvar->click();
+    form.edValor->setValue(60.00);
+    form.edData->setDate(QDate(2024, 3, 11));  // after the due date
+    form.btSalvar->click();
+    EXPECT_EQ(prompt->texts(),
+              QStringList({QStringLiteral("Valor inválido!"),
+                           QStringLiteral("A data de vencimento não pode ser inferior à data do lançamento da conta!")}));
+    EXPECT_EQ(form.result(), 0);
+    form.edData->setDate(QDate(2024, 3, 1));
+    form.edHistorico->setText(QStringLiteral("COMPRA CORRIGIDA"));
+    form.btSalvar->click();
+    EXPECT_EQ(prompt->texts().size(), 2) << prompt->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(form.result(), int(QDialog::Accepted));
+    EXPECT_EQ(texto("select concat_ws(';', valor, descricao, id_situacao) from cpagar where id_cpagar = :id",
+                    {{QStringLiteral("id"), id}}),
+              QStringLiteral("60.00;COMPRA CORRIGIDA;4"));
 }
 
 }  // namespace
