@@ -1,6 +1,7 @@
 #include "app/telas.h"
 
 #include "backoffice/relatorio_cfe_emitidos.h"
+#include "backoffice/telas_backoffice.h"
 #include "fiscal/issuing/acoes_fiscais.h"
 #include "fiscal/issuing/emissor_ecf.h"
 #include "fiscal/issuing/frm_envio_cfe.h"
@@ -49,6 +50,7 @@ void registrarTelas()
     issuing::registrarTelaConsultaFiscal(ScreenRegistry::instance());
     issuing::registrarTelaEnvioCFe(ScreenRegistry::instance());
     backoffice::registrarRelatoriosCFe();
+    backoffice::registrarTelas(ScreenRegistry::instance());
 
     // The fiscal issuers of the closings, each with the printouts it hands its documents to.
     issuing::RegistraEmissaoNFCe([] {
