@@ -308,18 +308,16 @@ void TfrmJuncaoefechamentocomanda::PesquisaProduto()
     lote.id_venda = venda_principal;
     lote.id_garcom = RecProj.iUsuario;
     lote.agrupar_itens_iguais = config.b_agrupar_itens_iguais;
-    bool confirmado = false;
-    ScreenRegistry::instance().open(
+    const std::optional<int> r = ScreenRegistry::instance().open(
         QStringLiteral("TfrmVendaTouchInsercao"), this,
         {{QStringLiteral("id_venda"), venda_principal}, {QStringLiteral("id_garcom"), RecProj.iUsuario}}, {},
         [&](QDialog& d) {
-            const auto* inseridos = dynamic_cast<const ItensInseridos*>(&d);
-            if (d.result() != QDialog::Accepted || !inseridos)
-                return;
-            confirmado = true;
-            lote.itens = inseridos->cdsItensInseridos();
-            lote.opcionais = inseridos->cdsOpcionaisInseridos();
+            if (const auto* inseridos = dynamic_cast<const ItensInseridos*>(&d)) {
+                lote.itens = inseridos->cdsItensInseridos();
+                lote.opcionais = inseridos->cdsOpcionaisInseridos();
+            }
         });
+    const bool confirmado = r && *r == QDialog::Accepted;
     if (!confirmado || lote.itens.isEmpty())
         return;
     GravaLoteItens(lote);
@@ -347,15 +345,14 @@ void TfrmJuncaoefechamentocomanda::Transferencia()
     if (!ConfirmacaoSenha(QStringLiteral("b_permite_transferencia_item"), usuario, this))
         return;
     int destino = 0;
-    ScreenRegistry::instance().open(QStringLiteral("TfrmTransferenciaitem"), this,
-                                    {{QStringLiteral("id_venda"), venda_principal}}, {}, [&](QDialog& d) {
-                                        if (d.result() == QDialog::Accepted)
-                                            destino = d.property("id_venda_destino").toInt();
-                                    });
-    if (destino <= 0)
+    const std::optional<int> r = ScreenRegistry::instance().open(
+        QStringLiteral("TfrmTransferenciaitem"), this, {{QStringLiteral("id_venda"), venda_principal}}, {},
+        [&](QDialog& d) { destino = d.property("id_venda_destino").toInt(); });
+    if (!r || *r != QDialog::Accepted)
         return;
     AtualizaTotalVenda(venda_principal);
-    AtualizaTotalVenda(destino);
+    if (destino > 0)
+        AtualizaTotalVenda(destino);
     RecarregaVenda();
 }
 
