@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTreeWidget>
 
 #include "platform/brformat.h"
@@ -120,13 +119,8 @@ TfrmJuncaoefechamentocomanda::TfrmJuncaoefechamentocomanda(QWidget* owner, const
         b->setObjectName(nome);
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, acao);
-        if (tecla != Qt::Key_unknown) {
-            auto* atalho = new QShortcut(QKeySequence(tecla), this);
-            connect(atalho, &QShortcut::activated, b, [b] {
-                if (b->isEnabled())
-                    b->click();
-            });
-        }
+        if (tecla != Qt::Key_unknown)
+            teclas_.insert(tecla, b);
         botoes->addWidget(b, n / 4, n % 4);
         ++n;
         return b;
@@ -151,6 +145,16 @@ TfrmJuncaoefechamentocomanda::TfrmJuncaoefechamentocomanda(QWidget* owner, const
 
     Mostra();
     edComanda->setFocus();
+}
+
+void TfrmJuncaoefechamentocomanda::keyPressEvent(QKeyEvent* event)
+{
+    if (QPushButton* b = teclas_.value(event->key())) {
+        if (b->isEnabled())
+            b->click();
+        return;
+    }
+    TfrmModelo::keyPressEvent(event);
 }
 
 bool TfrmJuncaoefechamentocomanda::eventFilter(QObject* watched, QEvent* event)

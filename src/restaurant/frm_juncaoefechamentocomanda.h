@@ -6,6 +6,7 @@
 // The insertion, transfer and closing windows are opened by name through the screen
 // registry ("TfrmVendaTouchInsercao", "TfrmTransferenciaitem", "TfrmControleMesaFechamento").
 
+#include <QHash>
 #include <QList>
 
 #include "restaurant/juncao_comandas.h"
@@ -73,12 +74,16 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // F2 to F7 press their buttons while these are enabled.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void LimpaTela();
     void Mostra();
     bool semItens();
     QString descricaoComanda(int id_venda) const;
+
+    QHash<int, QPushButton*> teclas_;
 };
 
 }  // namespace qvx::restaurante

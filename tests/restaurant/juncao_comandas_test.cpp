@@ -367,7 +367,9 @@ TEST_F(Juncao, F2WritesTheBatchGrowingEqualLinesAndQueueingThem)
                              "7:3:1.000:7.00:2.00:0:S:N:1.000::3:7 "
                              "8:1:0.500:15.00:0.00:2:S:N:0.500::3:7 "
                              "9:2:0.500:15.00:0.00:2:S:N:0.500::3:7"));
-    EXPECT_EQ(opcionais(), QStringLiteral("7:3"));
+    EXPECT_EQ(texto(QStringLiteral("select string_agg(id_vendaitem || ':' || id_opcional, ' ') from vendaitemopcional "
+                                   "where id_venda = 10")),
+              QStringLiteral("7:3"));
     EXPECT_DOUBLE_EQ(test::numero(QStringLiteral("select ven_009 from venda where ven_001 = 10")), 188.66);
     EXPECT_EQ(d->lbProdutos->text(), QStringLiteral("R$ 188,66"));
 

@@ -52,8 +52,8 @@ protected:
         const QString arquivo = settings::caminhoConfiguracaoTerminal();
         GravaBooelanConfig(QStringLiteral("TAXAADICIONALCOMANDA"), true, arquivo);
         GravaBooelanConfig(QStringLiteral("CKCOUVERTCOMANDA"), true, arquivo);
-        GravaStringConfig(QStringLiteral("EDVALORCOUVERTMASCCOMANDA"), QStringLiteral("5"), arquivo);
-        GravaStringConfig(QStringLiteral("EDVALORCOUVERTFEMCOMANDA"), QStringLiteral("3"), arquivo);
+        GravaIntegerConfig(QStringLiteral("EDVALORCOUVERTMASCCOMANDA"), 5, arquivo);
+        GravaIntegerConfig(QStringLiteral("EDVALORCOUVERTFEMCOMANDA"), 3, arquivo);
         GravaBooelanConfig(QStringLiteral("CKAGRUPARITENSIGUAISIMPRESSAOCOMANDA"), true, arquivo);
         GravaStringConfig(QStringLiteral("EDMENSAGEMTXSERVICOCOMANDA"), QStringLiteral("TAXA DE SERVIÇO OPCIONAL"),
                           arquivo);
