@@ -12,6 +12,7 @@
 #include "fiscal/printouts/qvx_danfce_fortes.h"
 #include "registers/telas_registros.h"
 #include "restaurant/servicos.h"
+#include "restaurant/telas_restaurante.h"
 #include "sales/balcao/telas_balcao.h"
 #include "sales/caixa/telas_caixa.h"
 #include "sales/devolucoes/telas_devolucoes.h"
@@ -47,6 +48,7 @@ void registrarTelas()
     reimpressao::registrarTelas(ScreenRegistry::instance());
     ecf::registrarTelas(ScreenRegistry::instance());
     restaurante::registrarServicos();
+    restaurante::registrarTelas(ScreenRegistry::instance());
     issuing::registrarTelaConsultaFiscal(ScreenRegistry::instance());
     issuing::registrarTelaEnvioCFe(ScreenRegistry::instance());
     backoffice::registrarRelatoriosCFe();
