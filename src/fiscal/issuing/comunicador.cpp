@@ -8,6 +8,7 @@
 #include "fiscal/issuing/data_hora_qt.h"
 #include "platform/brformat.h"
 #include "platform/environment.h"
+#include "platform/scope_guard.h"
 #include "shell/ufuncoes.h"
 
 namespace qvx::issuing {
@@ -155,6 +156,11 @@ Json TNotaFiscal::autorizarSAT(const Json& dados)
         LerPagamentos(dados);
 
         Log("autorizarSAT    ENVIANDO...");
+        // the session the caller recorded before calling, so that it can ask for it later
+        const int sessao = InteiroPedido(dados, "numSessao", 0);
+        if (sessao > 0)
+            FQvxSat.OnGetNumeroSessao = [sessao](int& numero) { numero = sessao; };
+        const ScopeExit sorteio([&] { FQvxSat.OnGetNumeroSessao = nullptr; });
         FQvxSat.EnviarDadosVenda();
         if (FQvxSat.Resposta().codigoDeRetorno == kVendaAutorizada)
             cfe.SaveToFile(utf8(caminhoAut) + "CFe" + cfe.infCFe.ID + ".xml");
