@@ -420,7 +420,7 @@ TEST_F(EmissaoNFCe, AnOfflineIssueIsPrintedFromTheContingencyFolderThenResentAnd
         {{15, false, chave, 3}, {16, false, chaveDa(16), 3}, {17, false, QStringLiteral("X"), 4}, {18, true, QStringLiteral("Y"), 3}});
     EXPECT_FALSE(resultado.semFalhas);
     EXPECT_EQ(resultado.qtdeNotas, 2);
-    const std::string log = ler(caminho("NFCe/NFCeContingencia/log_transmissao01_02_2026_09_05.txt"));
+    const std::string log = ler(caminho("NFCe/NFCeContingencia/log_transmissao01_02_2026_09_05_00.txt"));
     EXPECT_EQ(log, "Venda 15, Chave " + chave.toStdString() + " . OK!\nVenda 16, Chave " + chaveDa(16).toStdString() +
                        " . Erro : Arquivo XML não encontrado! Caminho: " + arquivo("NFCeContingencia", chaveDa(16)) +
                        "\n");
