@@ -101,8 +101,11 @@ Json TNotaFiscal::Transmitir(Enum_Operacao operacao, const Json& dadosNota)
     const_sat::iniciarModulo();
     Log("Transmitir");
     TNotaFiscal adaptador;
-    if (!adaptador.DataConfere())
-        return adaptador.Retorno(trErro);
+    if (!adaptador.DataConfere()) {
+        Json recusa = adaptador.Retorno(trErro);
+        recusa["dispositivoChamado"] = false;
+        return recusa;
+    }
     switch (operacao) {
     case opAutorizar:
         return adaptador.autorizarSAT(dadosNota);
@@ -133,6 +136,7 @@ bool TNotaFiscal::DataConfere()
 Json TNotaFiscal::autorizarSAT(const Json& dados)
 {
     Json retorno;
+    bool dispositivoChamado = false;
     try {
         Log("autorizarSAT   " + dados.dump());
         LerEmitente(dados);
@@ -161,6 +165,7 @@ Json TNotaFiscal::autorizarSAT(const Json& dados)
         if (sessao > 0)
             FQvxSat.OnGetNumeroSessao = [sessao](int& numero) { numero = sessao; };
         const ScopeExit sorteio([&] { FQvxSat.OnGetNumeroSessao = nullptr; });
+        dispositivoChamado = true;
         FQvxSat.EnviarDadosVenda();
         if (FQvxSat.Resposta().codigoDeRetorno == kVendaAutorizada)
             cfe.SaveToFile(utf8(caminhoAut) + "CFe" + cfe.infCFe.ID + ".xml");
@@ -170,6 +175,8 @@ Json TNotaFiscal::autorizarSAT(const Json& dados)
     } catch (const std::exception& e) {
         mensagemErro = QString::fromUtf8(e.what());
         retorno = Retorno(trErro);
+        // whether the device may have issued the CF-e before the error
+        retorno["dispositivoChamado"] = dispositivoChamado;
     }
     Log("autorizarSAT    JSON RETORNO = " + retorno.dump());
     return retorno;

@@ -280,6 +280,8 @@ bool AutorizarCFe::transmitir(RetornoVenda& retorno)
     retorno = RetornoVenda();
     const Json resposta = TNotaFiscal::Transmitir(opAutorizar, gerarJson());
     static_cast<RetornoSAT&>(retorno) = LerRetorno(resposta);
+    if (const auto chamado = resposta.find("dispositivoChamado"); chamado != resposta.end() && chamado->is_boolean())
+        retorno.dispositivoChamado = chamado->get<bool>();
     if (retorno.codigoRetorno != kVendaAutorizada)
         return false;
     const std::string xml = TextoPedido(resposta, "XML");

@@ -58,6 +58,8 @@ public:
         int numCFe = 0;
         QDateTime DataHoraEmissao;
         QString XML;
+        // false when the adapter refused the sale before it called the device
+        bool dispositivoChamado = true;
     };
 
     AutorizarCFe();

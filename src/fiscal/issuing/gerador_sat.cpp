@@ -267,9 +267,10 @@ bool GerarCFe::Autorizar(int Ven_001, int Emp_001, bool)
         codigoRet = r.codigoRetorno;
         mensagem = r.Mensagem;
         if (!autorizada) {
-            // refused by the device (a code of its own): nothing was issued under the session;
-            // an adapter error (no code) may have left the call unanswered
-            if (r.codigoRetorno > 0)
+            // refused by the device (a code of its own) or by the adapter before the device:
+            // nothing was issued under the session; an error after the call may have left
+            // the device's answer unread
+            if (r.codigoRetorno > 0 || !r.dispositivoChamado)
                 esqueceSessao(conexao, Ven_001, Emp_001);
             return false;
         }

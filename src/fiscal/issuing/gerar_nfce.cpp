@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTextStream>
 #include <stdexcept>
 
@@ -22,6 +21,7 @@
 #include "fiscal/issuing/reenvio_contingencia_nfce.h"
 #include "fiscal/issuing/registro_emissao_nfce.h"
 #include "fiscal/nfe/componente/qvx_nfe.h"
+#include "platform/files/whole_file.h"
 #include "shell/db/connection.h"
 #include "sales/seletores/rota_fiscal.h"
 #include "shell/rec_proj.h"
@@ -114,10 +114,7 @@ void RestauraArquivo(const QString& caminho, const RegistroEmissaoNFCe& r)
     if (QFile::exists(caminho) || r.documento.empty())
         return;
     QDir().mkpath(QFileInfo(caminho).absolutePath());
-    QSaveFile arquivo(caminho);
-    const QByteArray bytes = QByteArray::fromStdString(r.documento);
-    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(bytes) != bytes.size() || !arquivo.commit())
-        throw std::runtime_error(s(QStringLiteral("Não foi possível gravar o arquivo XML da NFC-e em ") + caminho));
+    files::writeWholeFile(s(caminho), r.documento);
 }
 
 // The authority's protocol query of the key: true only when it answers that it does not

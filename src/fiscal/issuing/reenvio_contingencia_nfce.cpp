@@ -3,13 +3,13 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QTextStream>
 #include <QUrl>
 
 #include "fiscal/issuing/gerar_nfce.h"
 #include "sales/fechamento/trava_venda.h"
 #include "platform/environment.h"
+#include "platform/files/whole_file.h"
 #include "platform/prompt.h"
 #include "shell/rec_proj.h"
 
@@ -48,15 +48,15 @@ ResultadoReenvioContingencia EnviaNFCeContingencia(const QVector<VendaContingenc
     QDir().mkpath(pasta);
     const QString log = pasta + QStringLiteral("/log_transmissao")
                         + environment::now().toString(QStringLiteral("dd_MM_yyyy_HH_mm_ss")) + QStringLiteral(".txt");
-    QSaveFile arquivo(log);
     QByteArray texto;
     for (const QString& linha : linhas)
         texto += linha.toUtf8() + '\n';
-    const bool gravado = arquivo.open(QIODevice::WriteOnly) && arquivo.write(texto) == texto.size() && arquivo.commit();
-    if (!gravado) {
+    try {
+        files::writeWholeFile(log.toStdString(), std::string_view(texto.constData(), texto.size()));
+    } catch (const files::WholeFileError& e) {
         // the cashier is told what failed, never pointed at a log that is not there
         prompt().show(QStringLiteral("Não foi possível gravar o arquivo de log da transmissão das NFCe's (%1): %2\r\n\r\n")
-                              .arg(log, arquivo.errorString())
+                              .arg(log, QString::fromStdString(e.reason()))
                           + linhas.join(QStringLiteral("\r\n")),
                       kTituloAtencao, PromptIcon::Aviso);
         return resultado;

@@ -408,8 +408,10 @@ TEST_F(EmissaoNFCe, AnOfflineIssueIsPrintedFromTheContingencyFolderThenResentAnd
     ASSERT_TRUE(gerador.Imprimir(15, 1, false, {})) << gerador.mensagem.toStdString();
     EXPECT_EQ(*danfce, std::vector<std::string>{"ImprimirDANFE(" + chave.toStdString() + ")"});
 
-    // the console's list: sale 16 lost its file, a sale of 30 hours ago is not resent
+    // the console's list: sale 16 lost its file and its record the document (so no terminal
+    // has it), a sale of 30 hours ago is not resent
     QFile::remove(t(arquivo("NFCeContingencia", chaveDa(16))));
+    execSql(QStringLiteral("update nfce_emissao set documento = null where id_venda = 16"));
     environment::setClock([] { return QDateTime(QDate(2026, 2, 1), QTime(9, 5)); });
     const QString estado = QStringLiteral(
         "select fn_status_envio_sefaz(sit_001, tipofiscal, nfce_contingencia, nfce_contingencia_enviada, "

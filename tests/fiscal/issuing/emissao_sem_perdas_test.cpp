@@ -280,7 +280,6 @@ protected:
                     "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, sit_001) values "
                     "  (1, %1, 1, %3, 2, 12.5, 25, 4), (1, %1, 2, %4, 1, 6, 6, 4);")
                     .arg(id)
-                    .arg(id)
                     .arg(item1)
                     .arg(item2));
         fechamento::DadosFechamento d;
@@ -519,14 +518,15 @@ TEST_F(EmissaoSemPerdas, TheResendLogOfAFullDiskIsShownAndTwoResendsInAMinuteKee
 {
     vendaFechadaAte(60, kRotaNfce);
     environment::setClock([] { return QDateTime(QDate(2026, 2, 1), QTime(9, 5, 7)); });
-    const QVector<VendaContingencia> lista{{60, false, QStringLiteral("X"), 3}};
+    const QString chave = chaveDeTeste(60);
+    const QVector<VendaContingencia> lista{{60, false, chave, 3}};
     const std::string mensagem = mensagemComDiscoCheio([&] {
         prompt->clear();
         issuing::EnviaNFCeContingencia(lista);
         throw std::runtime_error(prompt->texts().join(QLatin1Char('|')).toStdString());
     });
     EXPECT_TRUE(contem(mensagem, "Não foi possível gravar o arquivo de log da transmissão das NFCe's")) << mensagem;
-    EXPECT_TRUE(contem(mensagem, "Venda 60, Chave X . Erro : ")) << mensagem;
+    EXPECT_TRUE(contem(mensagem, "Venda 60, Chave " + chave.toStdString() + " . Erro : ")) << mensagem;
     EXPECT_FALSE(contem(mensagem, "Gostaria de abrir o arquivo")) << mensagem;
 
     prompt->answer(PromptAnswer::Nao);

@@ -158,10 +158,14 @@ TEST_F(Backup, thePasswordGoesThroughAnOwnerOnlyFileAndTheArchiveAndLogAreTheOwn
                                 "'\nexec '" + pgDumpReal().toUtf8() + "' \"$@\"\n");
     configura(QStringLiteral("EDCAMINHOPGDUMP"), pgDump);
     qputenv("PGPASSWORD", "herdada-do-terminal");
+    // the test runner's own copy of the password stays out of what the child inherits
+    const QByteArray doTeste = qgetenv("QVX_TEST_BACKUP_PASSWORD");
+    qunsetenv("QVX_TEST_BACKUP_PASSWORD");
     test::PromptScope prompt;
 
     const bool feito = ExecutaBackup(true);
     qunsetenv("PGPASSWORD");
+    qputenv("QVX_TEST_BACKUP_PASSWORD", doTeste);
     ASSERT_TRUE(feito) << prompt->texts().join(QLatin1Char('|')).toStdString();
 
     const QString senha = conexao.settings().password;
