@@ -132,7 +132,7 @@ void ConcluiFechamento(int id_venda, double valor_venda, double acrescimos, doub
             QStringLiteral("select i.ite_001, i.mat_001, i.ite_002, m.id_setor from vendaitem i "
                            "join materiais m on m.mat_001 = i.mat_001 and m.emp_001 = i.emp_001 "
                            "where i.ven_001 = :venda and i.emp_001 = :emp and i.sit_001 not between 0 and 3 "
-                           "order by i.mat_001, i.ite_001"),
+                           "order by i.ite_001"),
             daVenda(id_venda));
         QList<int> produtos;
         for (int i = 0; i < itens.rowCount(); ++i)
