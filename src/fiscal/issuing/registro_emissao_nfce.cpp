@@ -33,8 +33,8 @@ db::Params chaveDe(const RegistroEmissaoNFCe& r)
 std::optional<RegistroEmissaoNFCe> LerRegistroEmissao(db::Connection& conexao, int id_venda, int id_empresa)
 {
     const db::Result r = conexao.exec(
-        QStringLiteral("select serie, numero, chave, coalesce(chave_anterior, ''), emissao, tp_emis, estado, gravada"
-                       "  from nfce_emissao where id_empresa = :empresa and id_venda = :venda"),
+        QStringLiteral("select serie, numero, chave, coalesce(chave_anterior, ''), emissao, tp_emis, estado, gravada,"
+                       "       coalesce(documento, '') from nfce_emissao where id_empresa = :empresa and id_venda = :venda"),
         {{QStringLiteral("empresa"), id_empresa}, {QStringLiteral("venda"), id_venda}});
     if (r.rowCount() == 0)
         return std::nullopt;
@@ -49,6 +49,7 @@ std::optional<RegistroEmissaoNFCe> LerRegistroEmissao(db::Connection& conexao, i
     e.contingencia = r.value(0, 5).toInt() == 9;
     e.estado = estadoDe(r.text(0, 6));
     e.gravada = r.value(0, 7).toBool();
+    e.documento = r.text(0, 8).toStdString();
     return e;
 }
 
@@ -127,6 +128,15 @@ void TrocaChave(db::Connection& conexao, RegistroEmissaoNFCe& registro, const QS
     registro.emissao = emissao;
     registro.contingencia = contingencia;
     registro.chave_anterior.clear();
+}
+
+void GuardaDocumento(db::Connection& conexao, RegistroEmissaoNFCe& registro, const std::string& documento)
+{
+    db::Params p = chaveDe(registro);
+    p.set(QStringLiteral("documento"), QString::fromStdString(documento));
+    conexao.exec(QStringLiteral("update nfce_emissao set documento = :documento where id_empresa = :empresa and id_venda = :venda"),
+                 p);
+    registro.documento = documento;
 }
 
 void ApagaTentativa(db::Connection& conexao, const RegistroEmissaoNFCe& registro)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "sales/emissao/emissor_fiscal.h"
 
@@ -27,6 +28,9 @@ struct RegistroEmissaoNFCe {
     bool contingencia = false;  // tpEmis 9
     EstadoEmissao estado = EstadoEmissao::Nenhuma;
     bool gravada = false;
+    // The signed document as it is sent (or, once authorised, the processed one): any
+    // terminal resends or prints it from here. Empty: it was never sent.
+    std::string documento;
 };
 
 std::optional<RegistroEmissaoNFCe> LerRegistroEmissao(db::Connection& conexao, int id_venda, int id_empresa);
@@ -53,6 +57,9 @@ void MarcaEstado(db::Connection& conexao, RegistroEmissaoNFCe& registro, EstadoE
 // The key the authority holds for the number (a duplicate settled through the earlier key).
 void TrocaChave(db::Connection& conexao, RegistroEmissaoNFCe& registro, const QString& chave,
                 const QDateTime& emissao, bool contingencia);
+// Keeps the document of the attempt (UTF-8 XML): called before the signed document is sent,
+// and again with the processed document once it is authorised.
+void GuardaDocumento(db::Connection& conexao, RegistroEmissaoNFCe& registro, const std::string& documento);
 // The attempt is gone: refused, or certainly never sent. Its number is free again.
 void ApagaTentativa(db::Connection& conexao, const RegistroEmissaoNFCe& registro);
 
