@@ -84,9 +84,9 @@ void difal(TDetCollectionItem& det, const AliquotasDIFAL& aliquotas, TotaisDIFAL
     totais.percentualPartilha = 100;
     const Amount diferenca = interna - interestadual;
     const Amount base = a(p.qTrib.toDouble() * p.vUnTrib) + p.vFrete + p.vSeg + p.vOutro - p.vDesc;
-    const Amount icmsDiferenca = a(a(base.toDouble() / 100).toDouble() * diferenca.toDouble());
-    const Amount fcp = a(a(base.toDouble() / 100).toDouble() * aliquotaFCP.toDouble());
-    const Amount destino = a(a(icmsDiferenca.toDouble() / 100).toDouble() * totais.percentualPartilha) + fcp;
+    const Amount icmsDiferenca = a(base.toDouble() / 100 * diferenca.toDouble());
+    const Amount fcp = a(base.toDouble() / 100 * aliquotaFCP.toDouble());
+    const Amount destino = a(icmsDiferenca.toDouble() / 100 * totais.percentualPartilha + fcp.toDouble());
     const Amount origem;
     d.vBCUFDest = base;
     d.vBCFCPUFDest = base;

@@ -341,7 +341,7 @@ protected:
             "  on conflict do nothing;"
             "update cidades set est_001 = 11 where cid_001 = 3106200;"
             "update empresas set emp_002 = 'EMPRESA TESTE LTDA', emp_003 = 'LOJA TESTE', emp_004 = '11222333000181',"
-            "  emp_005 = '0623079040081', cep_002 = '30.110-000', cep_004 = 'RUA DOS TUPIS', emp_007 = '100',"
+            "  emp_005 = '0623079040081', cep_002 = '30110-000', cep_004 = 'RUA DOS TUPIS', emp_007 = '100',"
             "  cep_003 = 'CENTRO', cid_001 = 3106200, emp_013 = '3133334444', crt_codigo = 3, serie_nfe = 1"
             "  where emp_001 = 1;"
             "insert into unidades (uni_001, emp_001, uni_002, uni_003) values (1, 1, 'UNIDADE', 'UN');"
@@ -438,8 +438,10 @@ TEST_F(NotaNoBanco, NoDifferenceInsideTheStateOrInTheSimplesAndABadStateOrMissin
     EXPECT_EQ(nfe.Det[0].Imposto.ICMS.vBC.toString(2), "105.00");
 
     execSql(QStringLiteral("update empresas set crt_codigo = 3 where emp_001 = 1;"
-                           "update clientes set uf = 'S''P' where cli_001 = 1"));
-    EXPECT_EQ(falhaDe([&] { monta(outroEstado); }), "Estado do cliente inválido para o cálculo do DIFAL: \"S'P\".");
+                           "update clientes set uf = 'X''' where cli_001 = 1"));
+    EXPECT_EQ(falhaDe([&] { monta(outroEstado); }), "Estado do cliente inválido para o cálculo do DIFAL: \"X'\".");
+    EXPECT_EQ(falhaDe([&] { LerAliquotasDIFAL(testConnection(), QStringLiteral("MG"), QStringLiteral("S'P")); }),
+              "Estado do cliente inválido para o cálculo do DIFAL: \"S'P\".");
 
     execSql(QStringLiteral("update clientes set uf = 'BA' where cli_001 = 1; delete from aliquotas where uf = 'BA'"));
     EXPECT_EQ(falhaDe([&] { monta(outroEstado); }),
