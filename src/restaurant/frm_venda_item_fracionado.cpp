@@ -31,7 +31,7 @@ constexpr double kValorUnitarioMaximo = 99999999.0;
 enum ColunaBusca { kId, kDescricao, kCodigo, kValor, kImpressora, kCategoria, kPorTamanho, kPadrao, kValoresTamanho };
 constexpr int kLegendasTamanho = kValoresTamanho + 5;
 
-enum ColunaGrade { kGradeItem, kGradeProduto, kGradeQuantidade, kGradeValor, kGradeTamanho, kGradeRemover };
+enum ColunaGradeFracionado { kGradeItem, kGradeProduto, kGradeQuantidade, kGradeValor, kGradeTamanho, kGradeRemover };
 
 }  // namespace
 

@@ -35,7 +35,7 @@
 namespace qvx::cadastros {
 namespace {
 
-enum Coluna { Marca, Codigo, Descricao, Venda, Prazo, NColunas };
+enum ColunaEtiqueta { kEtiquetaMarca, kEtiquetaCodigo, kEtiquetaDescricao, kEtiquetaVenda, kEtiquetaPrazo, kEtiquetaColunas };
 
 const QString kSemProdutos = QStringLiteral("Não existem Produtos para Imprimir Etiqueta!");
 
@@ -84,7 +84,7 @@ TfrmEtiquetaProduto::TfrmEtiquetaProduto(QWidget* sender) : TfrmModelo(sender), 
     btFiltrar = criaBotao(QStringLiteral("btFiltrar"), QStringLiteral("Filtrar"), pnPrincipal);
 
     gdProdutos = criaControle<QTableWidget>(QStringLiteral("gdProdutos"), pnPrincipal);
-    gdProdutos->setColumnCount(NColunas);
+    gdProdutos->setColumnCount(kEtiquetaColunas);
     gdProdutos->setHorizontalHeaderLabels({QString(), QStringLiteral("Código"), QStringLiteral("Descrição"),
                                            QStringLiteral("Valor Venda"), QStringLiteral("Valor Prazo")});
     gdProdutos->verticalHeader()->hide();
@@ -168,11 +168,11 @@ void TfrmEtiquetaProduto::Filtrar()
         auto* marca = new QTableWidgetItem;
         marca->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         marca->setCheckState(Qt::Checked);
-        gdProdutos->setItem(i, Marca, marca);
-        gdProdutos->setItem(i, Codigo, celula(r.value(i, 1).toString()));
-        gdProdutos->setItem(i, Descricao, celula(r.value(i, 2).toString()));
-        gdProdutos->setItem(i, Venda, celula(br::number(r.value(i, 3).toDouble(), 2)));
-        gdProdutos->setItem(i, Prazo, celula(br::number(r.value(i, 4).toDouble(), 2)));
+        gdProdutos->setItem(i, kEtiquetaMarca, marca);
+        gdProdutos->setItem(i, kEtiquetaCodigo, celula(r.value(i, 1).toString()));
+        gdProdutos->setItem(i, kEtiquetaDescricao, celula(r.value(i, 2).toString()));
+        gdProdutos->setItem(i, kEtiquetaVenda, celula(br::number(r.value(i, 3).toDouble(), 2)));
+        gdProdutos->setItem(i, kEtiquetaPrazo, celula(br::number(r.value(i, 4).toDouble(), 2)));
     }
 }
 
@@ -183,14 +183,14 @@ void TfrmEtiquetaProduto::marcaTodos(bool marcar)
         return;
     }
     for (int i = 0; i < gdProdutos->rowCount(); ++i)
-        gdProdutos->item(i, Marca)->setCheckState(marcar ? Qt::Checked : Qt::Unchecked);
+        gdProdutos->item(i, kEtiquetaMarca)->setCheckState(marcar ? Qt::Checked : Qt::Unchecked);
 }
 
 std::vector<report::LabelRecord> TfrmEtiquetaProduto::registros() const
 {
     std::vector<ProdutoEtiqueta> marcados;
     for (int i = 0; produtos_ && i < int(produtos_->size()); ++i)
-        if (gdProdutos->item(i, Marca)->checkState() == Qt::Checked)
+        if (gdProdutos->item(i, kEtiquetaMarca)->checkState() == Qt::Checked)
             marcados.push_back((*produtos_)[size_t(i)]);
     return registrosEtiqueta(marcados, edCopias->value());
 }

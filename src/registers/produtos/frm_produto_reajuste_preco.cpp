@@ -27,7 +27,7 @@ namespace {
 
 enum Coluna { Marca, Codigo, Descricao, Custo, Venda, Prazo, Margem, NovoCusto, NovoVenda, NovoPrazo, NColunas };
 
-QTableWidgetItem* celula(const QString& texto)
+QTableWidgetItem* celulaReajuste(const QString& texto)
 {
     auto* item = new QTableWidgetItem(texto);
     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
@@ -185,12 +185,12 @@ void TfrmProdutoReajustePreco::mostraLinhas()
         marca->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         marca->setCheckState(l.marcado ? Qt::Checked : Qt::Unchecked);
         gdProdutos->setItem(i, Marca, marca);
-        gdProdutos->setItem(i, Codigo, celula(l.cod_ref));
-        gdProdutos->setItem(i, Descricao, celula(l.descricao));
+        gdProdutos->setItem(i, Codigo, celulaReajuste(l.cod_ref));
+        gdProdutos->setItem(i, Descricao, celulaReajuste(l.descricao));
         const double valores[] = {l.valor_custo, l.valor_venda, l.valor_venda2, l.margem,
                                   l.valor_custo_reajustado, l.valor_venda_reajustado, l.valor_prazo_reajustado};
         for (int c = Custo; c < NColunas; ++c) {
-            QTableWidgetItem* item = celula(br::number(valores[c - Custo], 2));
+            QTableWidgetItem* item = celulaReajuste(br::number(valores[c - Custo], 2));
             if (c >= NovoCusto)
                 item->setBackground(QColor(Qt::yellow));
             gdProdutos->setItem(i, c, item);

@@ -34,7 +34,7 @@ W* nomeado(W* w, const char* nome)
     return w;
 }
 
-QString dinheiro(double valor) { return br::formatFloat(QStringLiteral("#,##0.00"), valor); }
+QString dinheiroFiado(double valor) { return br::formatFloat(QStringLiteral("#,##0.00"), valor); }
 
 }  // namespace
 
@@ -120,7 +120,7 @@ TfrmVendaFiadoCrediario::TfrmVendaFiadoCrediario(QWidget* sender, int id_venda, 
     edDocumento->setText(QString::number(nroVenda));
     edCliente->setEnabled(id_cliente <= 0);
     btBuscaCliente->setEnabled(id_cliente <= 0);
-    edValorCrediario->setText(dinheiro(valorFiado_));
+    edValorCrediario->setText(dinheiroFiado(valorFiado_));
     edLancamento->setText(br::date(hoje_));
     mostraCliente(id_cliente);
     selecionaCondicao();
@@ -243,7 +243,7 @@ void TfrmVendaFiadoCrediario::mostraPlano()
             grParcelas->setItem(i, k, celula);
         }
     }
-    lbValorParcelas->setText(dinheiro(totalParcelas()));
+    lbValorParcelas->setText(dinheiroFiado(totalParcelas()));
     btSalvar->setEnabled(false);
     mostrando_ = false;
 }
