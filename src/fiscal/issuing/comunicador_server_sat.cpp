@@ -23,7 +23,7 @@ const char* const kMensagemQRCode =
     "Consulte o QR Code pelo aplicativo  \"De olho na nota\" disponível na AppStore (Apple) e PlayStore (Android)";
 
 std::string utf8Sat(const QString& texto) { return texto.toStdString(); }
-QString qt(const std::string& texto) { return QString::fromStdString(texto); }
+QString qtSat(const std::string& texto) { return QString::fromStdString(texto); }
 
 QString configTexto(const char* chave)
 {
@@ -32,7 +32,7 @@ QString configTexto(const char* chave)
 
 // A null or unreadable number reads 0; a null text, the empty text.
 int numero(const Json& resposta, const char* chave) { return InteiroPedido(resposta, chave, 0); }
-QString texto(const Json& resposta, const char* chave) { return qt(TextoPedido(resposta, chave)); }
+QString texto(const Json& resposta, const char* chave) { return qtSat(TextoPedido(resposta, chave)); }
 
 RetornoSAT LerRetorno(const Json& resposta)
 {
@@ -63,7 +63,7 @@ void sePositivo(Json& objeto, const char* chave, Amount valor)
 template <class Documento>
 void CarregaPeloArquivo(Documento& documento, const std::string& xml, const QString& chave)
 {
-    const QString caminho = environment::pathUnderBase(qt(OnlyNumber(utf8Sat(chave))) + QStringLiteral(".xml"));
+    const QString caminho = environment::pathUnderBase(qtSat(OnlyNumber(utf8Sat(chave))) + QStringLiteral(".xml"));
     const ScopeExit apaga([&] { QFile::remove(caminho); });
     QFile arquivo(caminho);
     const QByteArray bytes = QByteArray::fromStdString(xml);
@@ -281,7 +281,7 @@ bool AutorizarCFe::transmitir(RetornoVenda& retorno)
     if (retorno.codigoRetorno != kSatVendaAutorizada)
         return false;
     const std::string xml = TextoPedido(resposta, "XML");
-    retorno.XML = qt(xml);
+    retorno.XML = qtSat(xml);
     CarregaPeloArquivo(FQvxSAT.CFe(), xml, retorno.Chave);
     retorno.numCFe = FQvxSAT.CFe().ide.nCFe;
     retorno.DataHoraEmissao = DataHoraQt(FQvxSAT.CFe().ide.dhEmi);

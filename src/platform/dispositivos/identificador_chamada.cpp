@@ -18,7 +18,7 @@ ChamadaIdentificada InterpretaChamada(const QString& recebido, bool ignorarDDD)
 LinhaIdentificadorChamada::LinhaIdentificadorChamada(QObject* parent) : QObject(parent)
 {
     connect(&linha_, &serial::LinhaSerial::dadosRecebidos, this,
-            [this](const QByteArray& dados) { emit Recebido(QString::fromLatin1(dados)); });
+            [this](const QByteArray& dados) { Q_EMIT Recebido(QString::fromLatin1(dados)); });
 }
 
 void LinhaIdentificadorChamada::Configurar(const QString& porta, const QString& baud, const QString& bitsDados,
