@@ -32,7 +32,7 @@ protected:
     static void digita(QLineEdit* edit, const QString& valor)
     {
         edit->setText(valor);
-        emit edit->editingFinished();
+        Q_EMIT edit->editingFinished();
     }
     static void escolheTipo(TfrmDetalheFornecedor& frm, const QString& tipo)
     {
