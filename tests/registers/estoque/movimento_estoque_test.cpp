@@ -267,7 +267,7 @@ protected:
     static void insere(TfrmAjusteestoque& f, const QString& codigo, const QString& quantidade)
     {
         f.edCodigo->setText(codigo);
-        emit f.edCodigo->editingFinished();
+        Q_EMIT f.edCodigo->editingFinished();
         f.edQuantidade->setText(quantidade);
         f.btInserir->click();
     }

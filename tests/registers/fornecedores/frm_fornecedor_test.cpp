@@ -37,7 +37,7 @@ protected:
     static void escolheTipo(TfrmDetalheFornecedor& frm, const QString& tipo)
     {
         frm.cbTipoPessoa->setCurrentIndex(frm.cbTipoPessoa->findText(tipo));
-        emit frm.cbTipoPessoa->activated(frm.cbTipoPessoa->currentIndex());
+        Q_EMIT frm.cbTipoPessoa->activated(frm.cbTipoPessoa->currentIndex());
     }
 };
 
