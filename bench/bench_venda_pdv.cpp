@@ -79,7 +79,7 @@ void loja()
         "  on conflict do nothing;"
         "insert into empresas (emp_001, emp_002, emp_003, emp_004, emp_005, cep_002, cep_003, cep_004, emp_007, "
         "  cid_001, emp_013, crt_codigo, serie_nfce, cupom_nota_fiscal) "
-        "  values (%1, 'BANCADA LTDA', 'Bancada', '%2', '111111111111', '01001000', 'SE', 'PRACA DA SE', '100', "
+        "  values (%1, 'BANCADA LTDA', 'Bancada', '%2', '110042490114', '01001000', 'SE', 'PRACA DA SE', '100', "
         "  %1, '1133334444', 1, 1, 1);"
         "insert into usuarios (usu_001, usu_002, usu_003, b_acesso_venda_pdv) values (%1, 'CAIXA BANCADA', 'bancada', true);"
         "insert into unidades (uni_001, emp_001, uni_002, uni_003) values (1, %1, 'UNIDADE', 'UN'), (2, %1, 'QUILO', 'KG');"

@@ -112,7 +112,7 @@ public:
             banco.execScript(QString::fromUtf8(test::readFile(demo.filePath(arquivo))));
         // what an installation sets to issue: the fiscal mode (NFC-e or the SAT's CF-e, the
         // cashier chooses at each closing) and the state registration
-        banco.execScript(QStringLiteral("update empresas set cupom_nota_fiscal = 2, emp_005 = '111111111111' "
+        banco.execScript(QStringLiteral("update empresas set cupom_nota_fiscal = 2, emp_005 = '110042490114' "
                                         "where emp_001 = 1"));
         banco.exec(QStringLiteral("insert into usuarios (usu_001, usu_002, usu_003, usu_004, b_acesso_venda_pdv, "
                                   "  b_acesso_abertura_caixa, b_acesso_mov_caixa, b_acesso_caixa) "
@@ -495,6 +495,8 @@ void vendeSemAutoridade(Terminal& t)
     EXPECT_EQ(t.mensagens(), "");
     EXPECT_EQ(t.autoridade().recebidas().size(), 1u);  // the first sale's only
     t.autoridadeForaDoAr(false);
+    // São Paulo's rules refuse an NFC-e of offline contingency (712); its resend is the road's
+    t.autoridade().aceitaContingenciaOffLine(true);
 }
 
 // 4. The cashier picks the SAT for the next sale: its CF-e is issued by the device and its

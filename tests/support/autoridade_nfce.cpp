@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "support/julgamento_nfe.h"
 #include "support/sefaz_test_server.h"
 
 namespace qvx::test {
@@ -42,23 +43,40 @@ std::vector<std::string> AutoridadeNFCe::recebidas() const
     return recebidas_;
 }
 
+std::vector<Julgamento> AutoridadeNFCe::julgamentos() const
+{
+    std::lock_guard lock(mutex_);
+    return julgamentos_;
+}
+
 std::optional<std::pair<int, std::string>> AutoridadeNFCe::responde(const TlsTestServer::Request& pedido)
 {
     const std::string& corpo = pedido.body;
     if (corpo.find("<enviNFe") != std::string::npos)
         return std::pair{200, autoriza(trecho(corpo, "Id=\"NFe([0-9]{44})\""),
-                                       trecho(corpo, "<DigestValue>([^<]+)</DigestValue>"))};
+                                       trecho(corpo, "<DigestValue>([^<]+)</DigestValue>"), NFeDoLote(corpo))};
     if (corpo.find("<envEvento") != std::string::npos)
         return std::pair{200, cancela(trecho(corpo, "<chNFe>([0-9]{44})</chNFe>"))};
     return std::nullopt;
 }
 
-std::string AutoridadeNFCe::autoriza(const std::string& chave, const std::string& digest)
+std::string AutoridadeNFCe::autoriza(const std::string& chave, const std::string& digest, const std::string& nfe)
 {
+    const Julgamento julgamento = JulgaNFe(nfe, contingenciaOffLine_);
     {
         std::lock_guard lock(mutex_);
         recebidas_.push_back(chave);
+        julgamentos_.push_back(julgamento);
     }
+    if (!julgamento.autorizada())
+        return respostaSoap(
+            "http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4",
+            "<retEnviNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
+            "<verAplic>SP_NFCE_PL_009_V400</verAplic><cStat>104</cStat><xMotivo>Lote processado</xMotivo>"
+            "<cUF>35</cUF><dhRecbto>2026-03-10T09:15:31-03:00</dhRecbto><protNFe versao=\"4.00\"><infProt>"
+            "<tpAmb>2</tpAmb><verAplic>SP_NFCE_PL_009_V400</verAplic><chNFe>" + chave +
+                "</chNFe><dhRecbto>2026-03-10T09:15:31-03:00</dhRecbto><cStat>" + std::to_string(julgamento.cStat) +
+                "</cStat><xMotivo>" + julgamento.xMotivo + "</xMotivo></infProt></protNFe></retEnviNFe>");
     return respostaSoap(
         "http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4",
         "<retEnviNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"

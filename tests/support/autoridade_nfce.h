@@ -1,9 +1,11 @@
 #pragma once
 // The state's tax authority on the loopback, with the test PKI, as the tests and benchmarks of
-// a sale's NFC-e meet it: it authorises every NFC-e it receives (under the document's key and
-// with its digest) and registers every cancellation (135); and the services table that points
-// the program at it.
+// a sale's NFC-e meet it: it judges each NFC-e it receives as the authority does (schema,
+// business rules, item values) and authorises it under the document's key with its digest, or
+// answers the rejection's code and text; it registers every cancellation (135); and the
+// services table that points the program at it.
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -11,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/julgamento_nfe.h"
 #include "support/tls_test_server.h"
 
 namespace qvx::test {
@@ -25,14 +28,20 @@ public:
     std::string url() const { return servidor_->url("/ws"); }
     // The keys of the documents it received, one per sending.
     std::vector<std::string> recebidas() const;
+    // What it answered each of them, in the same order.
+    std::vector<Julgamento> julgamentos() const;
+    // Lets São Paulo's refusal of offline contingency (712) through, for the resend.
+    void aceitaContingenciaOffLine(bool aceita) { contingenciaOffLine_ = aceita; }
 
 private:
     std::optional<std::pair<int, std::string>> responde(const TlsTestServer::Request& pedido);
-    std::string autoriza(const std::string& chave, const std::string& digest);
+    std::string autoriza(const std::string& chave, const std::string& digest, const std::string& nfe);
 
     std::unique_ptr<TlsTestServer> servidor_;
     mutable std::mutex mutex_;
     std::vector<std::string> recebidas_;
+    std::vector<Julgamento> julgamentos_;
+    std::atomic<bool> contingenciaOffLine_{false};
 };
 
 // QvxNFeServicos.ini for São Paulo's NFC-e services in homologation at `url`.

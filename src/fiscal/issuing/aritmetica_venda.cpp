@@ -167,15 +167,20 @@ QString TextoTributos(Amount federal, Amount estadual, Amount municipal)
            + QStringLiteral(" ;Municipal R$ ") + reais(municipal);
 }
 
-VendaCalculada CalculaVenda(const DadosVenda& dados, RoundingMode modo)
+VendaCalculada CalculaVenda(const DadosVenda& dados, RoundingMode modo, bool rateiaFechamento)
 {
     confereItens(dados);
     const CabecalhoVenda& cab = dados.cabecalho;
     const auto [D, A] = CompensaDescontoAcrescimo(cab.Descto, cab.Acresc);
     const Amount T = cab.total_venda;
 
+    // Every figure of an item is the authority's: vProd is quantity x vUnCom as written, what
+    // the sale charged apart from that is the item's vDesc or vOutro, so that the items add up
+    // to exactly what the sale stored.
     VendaCalculada v;
-    Amount somaD, somaA;
+    bool totaisGravados = true;
+    Amount somaLiquidos;
+    QVector<Amount> liquidos;
     for (const ItemVenda& item : dados.produtos) {
         LinhaProduto p;
         p.nItem = item.nItem;
@@ -187,58 +192,100 @@ VendaCalculada CalculaVenda(const DadosVenda& dados, RoundingMode modo)
         p.CEST = item.CEST;
         p.unidade = item.Unidade;
         p.quantidade = item.Quant;
-        p.unitario = centavos(item.Unitario, modo);
+        // the price charged when the sale stored both it and the total; else the total over
+        // the quantity the query gives
+        const bool comPreco = item.Total && item.Preco > Amount();
+        p.unitario = centavos(comPreco ? item.Preco : item.Unitario, modo);
         p.total_item = centavos(Multiplica(item.Quant, p.unitario, modo), modo);
-        const Amount subtotal = p.total_item;
-        if (D > Amount())
-            p.descto = Proporcao(subtotal, T, D, 2, modo);
-        if (A > Amount())
-            p.outros = Proporcao(subtotal, T, A, 2, modo);
-        somaD += p.descto;
-        somaA += p.outros;
+        const Amount liquido = item.Total ? centavos(*item.Total, modo) : p.total_item;
+        totaisGravados = totaisGravados && item.Total.has_value();
+        liquidos << liquido;
+        somaLiquidos += liquido;
 
-        const Amount estadual = Percentual(item.ALIQESTADUAL, subtotal, 2, modo);
-        const Amount municipal = Percentual(item.ALIQMUNICIPAL, subtotal, 2, modo);
-        const Amount federal = Percentual(item.ALIQFEDERAL, subtotal, 2, modo);
+        p.ICMS_Origem = item.ICMS_Origem;
+        p.ICMS_CSTCSOSN = cab.Regime == 3 ? doisDigitos(item.ICMS_CST) : item.ICMS_CSOSN;
+        p.ICMS_Perc = centavos(item.ICMS_Perc, modo);
+        p.PIS_CST = doisDigitos(item.PIS_CST);
+        p.PIS_Perc = centavos(item.PIS_Perc, modo);
+        p.COFINS_CST = doisDigitos(item.COFINS_CST);
+        p.COFINS_Perc = centavos(item.COFINS_Perc, modo);
+        p.RedBc = item.RedBc;
+        p.RedBcSt = item.RedBcSt;
+        p.codigo_anp = item.codigo_anp;
+        v.produtos << p;
+    }
+    // items stored with more than two decimals: their total in cents is the sale's, the
+    // first item takes the difference of rounding each one
+    const Amount totalItens = cab.total_itens.isZero() ? T : cab.total_itens;
+    if (totaisGravados && !totalItens.isZero())
+        liquidos[0] += totalItens - somaLiquidos;
+    for (int i = 0; i < v.produtos.size(); ++i) {
+        LinhaProduto& p = v.produtos[i];
+        const Amount diferenca = p.total_item - liquidos[i];
+        if (diferenca > Amount())
+            p.descItem = diferenca;
+        else
+            p.acrescItem = Amount() - diferenca;
+    }
+
+    const Amount baseRateio = totaisGravados ? totalItens : T;
+    Amount somaD, somaA;
+    for (int i = 0; i < v.produtos.size(); ++i) {
+        LinhaProduto& p = v.produtos[i];
+        Amount parteD, parteA;
+        if (!rateiaFechamento) {
+            p.descto = p.descItem;
+            p.outros = p.acrescItem;
+            continue;
+        }
+        if (D > Amount())
+            parteD = Proporcao(liquidos[i], baseRateio, D, 2, modo);
+        if (A > Amount())
+            parteA = Proporcao(liquidos[i], baseRateio, A, 2, modo);
+        somaD += parteD;
+        somaA += parteA;
+        p.descto = p.descItem + parteD;
+        p.outros = p.acrescItem + parteA;
+    }
+    if (rateiaFechamento) {
+        distribuiResto(v.produtos, &LinhaProduto::descto, centavos(D - somaD, modo));
+        distribuiResto(v.produtos, &LinhaProduto::outros, centavos(A - somaA, modo));
+    }
+
+    for (int i = 0; i < v.produtos.size(); ++i) {
+        LinhaProduto& p = v.produtos[i];
+        const ItemVenda& item = dados.produtos[i];
+        // what the item finally costs: an unconditional discount leaves the base, a
+        // surcharge enters it
+        const Amount base = p.total_item - p.descto + p.outros;
+
+        const Amount estadual = Percentual(item.ALIQESTADUAL, base, 2, modo);
+        const Amount municipal = Percentual(item.ALIQMUNICIPAL, base, 2, modo);
+        const Amount federal = Percentual(item.ALIQFEDERAL, base, 2, modo);
         v.vTribEst += estadual;
         v.vTribMun += municipal;
         v.vTribFed += federal;
         p.vTrib12741 = centavos(estadual + municipal + federal, modo);
         v.vLei12741 += p.vTrib12741;
 
-        p.ICMS_Origem = item.ICMS_Origem;
-        p.ICMS_CSTCSOSN = cab.Regime == 3 ? doisDigitos(item.ICMS_CST) : item.ICMS_CSOSN;
-        p.ICMS_Perc = centavos(item.ICMS_Perc, modo);
-        const ImpostoICMS icms = CalcularICMS(p.ICMS_CSTCSOSN, p.ICMS_Perc, subtotal, centavos(item.RedBc, modo), modo);
+        const ImpostoICMS icms = CalcularICMS(p.ICMS_CSTCSOSN, p.ICMS_Perc, base, centavos(item.RedBc, modo), modo);
         p.ICMS_vBC = icms.vBC;
         p.ICMS_pRedBC = icms.pRedBC;
         p.ICMS_Valor = icms.valor;
 
-        p.PIS_CST = doisDigitos(item.PIS_CST);
-        p.PIS_Perc = centavos(item.PIS_Perc, modo);
-        const ImpostoPisCofins pis = CalcularPIS(p.PIS_CST, p.PIS_Perc, subtotal, modo);
+        const ImpostoPisCofins pis = CalcularPIS(p.PIS_CST, p.PIS_Perc, base, modo);
         p.PIS_vBC = pis.vBC;
         p.PIS_Valor = pis.valor;
-
-        p.COFINS_CST = doisDigitos(item.COFINS_CST);
-        p.COFINS_Perc = centavos(item.COFINS_Perc, modo);
-        const ImpostoPisCofins cofins = CalcularCOFINS(p.COFINS_CST, p.COFINS_Perc, subtotal, modo);
+        const ImpostoPisCofins cofins = CalcularCOFINS(p.COFINS_CST, p.COFINS_Perc, base, modo);
         p.COFINS_vBC = cofins.vBC;
         p.COFINS_vBCProd = cofins.vBC;
         p.COFINS_Valor = cofins.valor;
-
-        p.RedBc = item.RedBc;
-        p.RedBcSt = item.RedBcSt;
-        p.codigo_anp = item.codigo_anp;
-        v.produtos << p;
     }
-    distribuiResto(v.produtos, &LinhaProduto::descto, centavos(D - somaD, modo));
-    distribuiResto(v.produtos, &LinhaProduto::outros, centavos(A - somaA, modo));
 
     v.descSubtotal = D;
     v.acrescSubtotal = A;
     v.totalVenda = T;
-    v.totalNota = T + A - D;
+    v.totalNota = (totaisGravados ? totalItens : T) + A - D;
     v.infAdicCFe = TextoRecebiveis(dados.creceber) + TextoTributos(v.vTribFed, v.vTribEst, v.vTribMun);
 
     for (const PagamentoVenda& pg : dados.pagtos) {

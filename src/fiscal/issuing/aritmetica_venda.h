@@ -1,7 +1,8 @@
 #pragma once
 // The figures of a consumer document computed from a sale: each live item with its price,
-// its share of the closing's discount and surcharge, its taxes and its approximate tax
-// burden, the payments with change, the totals and the additional-information text. Plain
+// its own discount (what its stored total is below quantity x price), its share of the
+// closing's discount and surcharge, its taxes on what it finally costs and its approximate
+// tax burden, the payments with change, the totals and the additional-information text. Plain
 // functions over exact four-decimal amounts; cents by the shared half-even rule unless the
 // caller names another (the CF-e rounds halves away from zero).
 
@@ -46,9 +47,11 @@ struct LinhaProduto {
     Amount quantidade;
     Amount unitario;
     QString arredTrunc = QStringLiteral("A");
-    Amount descto;
-    Amount outros;
-    Amount total_item;
+    Amount descto;      // the item's own discount and its share of the closing's
+    Amount outros;      // the same for surcharges
+    Amount descItem;    // the item's own part of descto: quantity x price above its stored total
+    Amount acrescItem;  // and of outros: quantity x price below it
+    Amount total_item;  // quantity x unitario in cents, the document's vProd
     Amount vTrib12741;
     QString infAdic;
     QString ICMS_Origem;
@@ -103,6 +106,9 @@ QString TextoTributos(Amount federal, Amount estadual, Amount municipal);
 
 // All the figures of the sale. Throws std::runtime_error with a message for the operator
 // when the sale has no live item, its items total zero or an item has quantity zero.
-VendaCalculada CalculaVenda(const DadosVenda& dados, RoundingMode modo = RoundingMode::HalfEven);
+// Without `rateiaFechamento` the items carry only their own discounts and surcharges, and
+// their taxes leave the closing's out (a device that shares the closing itself).
+VendaCalculada CalculaVenda(const DadosVenda& dados, RoundingMode modo = RoundingMode::HalfEven,
+                            bool rateiaFechamento = true);
 
 }  // namespace qvx::issuing

@@ -20,7 +20,7 @@ const QString kCabecalho = QStringLiteral(
     " c.cep_004 as logradouro, c.cli_008 as numero, c.cli_009 as complemento, c.cep_003 as bairro,"
     " c.cidade_desc as municipio, c.uf as estado, replace(cli_cid.cid_003, '.', '') as CODMUNICIP_IBGE,"
     " ev.enc_007 as Descto, ev.enc_006 as Acresc, ev.enc_001 as ENC_001,"
-    " %1 as total_venda"
+    " %1 as total_venda, fn_total_itens_venda(v.ven_001, v.emp_001) as total_itens"
     " from venda v"
     " join encerravenda ev on ev.ven_001 = v.ven_001 and ev.emp_001 = v.emp_001"
     " join empresas em on em.emp_001 = v.emp_001"
@@ -36,7 +36,7 @@ const QString kCabecalho = QStringLiteral(
 const QString kProdutos = QStringLiteral(
     "select m.mat_001 as codigo, i.ite_001 as nItem, null as EAN, m.mat_003 as descricao, m.ncm as NCM,"
     " m.cest as CEST, m.cfop_consumidor as CFOP, u.uni_003 as Unidade, i.ite_002 as Quant,"
-    " %1 as Unitario,"
+    " %1 as Unitario, i.ite_003 as Preco, i.ite_005 as Total,"
     " m.orm_codigo as ICMS_Origem, m.cst_consumidor as ICMS_CST, m.cso_codigo as ICMS_CSOSN,"
     " m.icms as ICMS_Perc, m.pis_codigo_saida as PIS_CST, m.pis as PIS_Perc,"
     " m.cof_codigo_saida as COFINS_CST, m.cofins as COFINS_Perc,"
@@ -52,8 +52,10 @@ const QString kProdutos = QStringLiteral(
     " where i.ven_001 = :VENDA and i.emp_001 = :EMPRESA and i.sit_001 not in (0, 1, 2, 3)"
     " order by i.ite_001");
 
+// The closings keep each line net of its change; the documents declare what was handed over.
 const QString kPagtos = QStringLiteral(
-    "select f.sfi_codigo as formaPagto, coalesce(p.troco_dinheiro, 0.00) as troco, %1 as Valor,"
+    "select f.sfi_codigo as formaPagto, coalesce(p.troco_dinheiro, 0.00) as troco,"
+    " p.ite_003 + coalesce(p.troco_dinheiro, 0.00) as Valor,"
     " 999 as admCartao, p.ite_001 as nPagto"
     " from encerravenda ev"
     " join encerravendaitem p on p.enc_001 = ev.enc_001 and p.emp_001 = ev.emp_001"
@@ -132,6 +134,7 @@ CabecalhoVenda lerCabecalho(const Linha& l)
     c.Acresc = l.valor("Acresc");
     c.ENC_001 = l.inteiro("ENC_001");
     c.total_venda = l.valor("total_venda");
+    c.total_itens = l.valor("total_itens");
     return c;
 }
 
@@ -148,6 +151,8 @@ ItemVenda lerItem(const Linha& l)
     i.Unidade = l.texto("Unidade");
     i.Quant = l.valor("Quant");
     i.Unitario = l.valor("Unitario");
+    i.Preco = l.valor("Preco");
+    i.Total = l.valor("Total");
     i.ICMS_Origem = l.texto("ICMS_Origem");
     i.ICMS_CST = l.texto("ICMS_CST");
     i.ICMS_CSOSN = l.texto("ICMS_CSOSN");
@@ -188,9 +193,7 @@ DadosVenda ObterDadosVenda(db::Connection& conexao, int id_venda, int id_empresa
 
     db::Params doFechamento = chave;
     doFechamento.set(QStringLiteral("ENC"), dados.cabecalho.ENC_001);
-    const db::Result pagtos = conexao.exec(
-        kPagtos.arg(nfce ? QStringLiteral("p.ite_003") : QStringLiteral("p.ite_003 + coalesce(p.troco_dinheiro, 0.00)")),
-        doFechamento);
+    const db::Result pagtos = conexao.exec(kPagtos, doFechamento);
     for (int r = 0; r < pagtos.rowCount(); ++r) {
         const Linha l(pagtos, r);
         dados.pagtos << PagamentoVenda{l.inteiro("formaPagto"), l.valor("troco"), l.valor("Valor"),

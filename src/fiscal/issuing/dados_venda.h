@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QString>
 #include <QVector>
+#include <optional>
 
 #include "fiscal/core/amount.h"
 
@@ -17,8 +18,8 @@ class Connection;
 namespace qvx::issuing {
 
 enum class DocumentoVenda {
-    NFCe,  // total of the live items, unit = item total over quantity, payment less change
-    CFe,   // the sale's stored total, the stored unit price, payment with its change
+    NFCe,  // total of the live items, unit = item total over quantity
+    CFe,   // the sale's stored total, the stored unit price
 };
 
 struct CabecalhoVenda {
@@ -53,6 +54,7 @@ struct CabecalhoVenda {
     Amount Acresc;
     int ENC_001 = 0;
     Amount total_venda;
+    Amount total_itens;  // the live items' stored totals, in cents
 };
 
 struct ItemVenda {
@@ -66,6 +68,8 @@ struct ItemVenda {
     QString Unidade;
     Amount Quant;
     Amount Unitario;  // three decimals
+    Amount Preco;     // the unit price charged, before the item's own discount
+    std::optional<Amount> Total;  // the item's stored total, when the sale has it
     QString ICMS_Origem;
     QString ICMS_CST;    // empty when the product has none
     QString ICMS_CSOSN;
@@ -85,7 +89,7 @@ struct ItemVenda {
 struct PagamentoVenda {
     int formaPagto = 0;  // fiscal payment type 1 to 10
     Amount troco;
-    Amount Valor;
+    Amount Valor;  // handed over: the stored amount plus its change
     int admCartao = 999;
     int nPagto = 0;
 };

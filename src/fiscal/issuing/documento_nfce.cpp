@@ -175,7 +175,8 @@ void PreencheNFCe(TNFe& nfe, const CabecalhoVenda& c, const VendaCalculada& v, c
     end.cPais = 1058;
     end.xPais = "BRASIL";
 
-    Amount bcIcms, icms, pis, cofins;
+    // every total is the sum of its items, as the authority adds them
+    Amount bcIcms, icms, pis, cofins, desconto, outros;
     for (int i = 0; i < v.produtos.size(); ++i) {
         const LinhaProduto& p = v.produtos[i];
         preencheItem(nfe.Det.New(), i + 1, p);
@@ -184,24 +185,26 @@ void PreencheNFCe(TNFe& nfe, const CabecalhoVenda& c, const VendaCalculada& v, c
         icms += p.ICMS_Valor;
         pis += p.PIS_Valor;
         cofins += p.COFINS_Valor;
+        desconto += p.descto;
+        outros += p.outros;
     }
 
     TICMSTot& t = nfe.Total.ICMSTot;
     t.vBC = bcIcms;
     t.vICMS = icms;
     t.vProd = v.TotalProdutos();
-    t.vDesc = v.descSubtotal;
+    t.vDesc = desconto;
     t.vPIS = pis;
     t.vCOFINS = cofins;
-    t.vOutro = v.acrescSubtotal;
-    t.vNF = v.totalNota;
+    t.vOutro = outros;
+    t.vNF = t.vProd - desconto + outros;
     t.vTotTrib = v.vLei12741;
     nfe.Transp.modFrete = mfSemFrete;
 
     for (const LinhaPagamento& pg : v.pagamentos) {
         TpagCollectionItem& pag = nfe.pag.New();
         pag.tPag = FormaPagamentoNFCe(pg.formaPagto);
-        pag.vPag = pg.valor;
+        pag.vPag = pg.valor;  // handed over: the change is vTroco
         pag.tpIntegra = tiPagNaoIntegrado;
     }
     nfe.pag.vTroco = v.totalTroco;

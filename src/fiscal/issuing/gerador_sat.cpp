@@ -156,11 +156,10 @@ void RegistraEmissaoCFe(FabricaExtratosCFe extratos)
 
 VendaCalculada CalculaVendaCFe(const DadosVenda& dados)
 {
-    VendaCalculada v = CalculaVenda(dados, RoundingMode::HalfUp);
+    // the device applies the closing's discount and surcharge to the subtotal; each item
+    // carries only its own, so that the device's total is what the sale charged
+    VendaCalculada v = CalculaVenda(dados, RoundingMode::HalfUp, false);
     for (LinhaProduto& p : v.produtos) {
-        // the device applies the closing's discount and surcharge to the subtotal
-        p.descto = Amount();
-        p.outros = Amount();
         if (p.ICMS_CSTCSOSN == QLatin1String("0"))
             p.ICMS_Valor = Amount();
         p.COFINS_vBCProd = Amount();

@@ -237,6 +237,18 @@ public:
     {
         try {
             c_.nfe->Enviar("1", false, true, false);
+        } catch (const std::exception& e) {
+            mensagemDoRetorno();
+            if (!recusada(*c_.nfe, nota))
+                throw;
+            ApagaTentativa(con_, r);
+            QFile::remove(caminhoDoRegistro(c_.pastas, r));
+            // a refusal is shown with the authority's code, the one its tables name it by
+            const int codigo = nota.cStat() > 0 ? nota.cStat() : c_.nfe->WebServices().Enviar.cStat;
+            if (!naoAceita(codigo))
+                throw;
+            g_.codigoRet = codigo;
+            throw std::runtime_error(std::to_string(codigo) + " - " + e.what());
         } catch (...) {
             mensagemDoRetorno();
             if (recusada(*c_.nfe, nota)) {
@@ -247,7 +259,11 @@ public:
         }
         mensagemDoRetorno();
         if (!nota.Confirmada()) {
-            const std::string motivo = nota.Msg().empty() ? c_.nfe->WebServices().Enviar.xMotivo : nota.Msg();
+            std::string motivo = nota.Msg().empty() ? c_.nfe->WebServices().Enviar.xMotivo : nota.Msg();
+            if (nota.cStat() > 0) {
+                g_.codigoRet = nota.cStat();
+                motivo = std::to_string(nota.cStat()) + " - " + motivo;
+            }
             if (recusada(*c_.nfe, nota)) {
                 ApagaTentativa(con_, r);
                 QFile::remove(caminhoDoRegistro(c_.pastas, r));

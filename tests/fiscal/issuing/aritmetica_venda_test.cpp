@@ -331,15 +331,18 @@ TEST_F(DadosVendaBanco, TheFourQueriesReadTheLiveItemsPaymentsAndReceivablesInOr
     EXPECT_EQ(d.pagtos[0].nPagto, 1);
     EXPECT_EQ(d.pagtos[0].formaPagto, 1);
     EXPECT_EQ(s(d.pagtos[0].troco), "0.50");
-    EXPECT_EQ(s(d.pagtos[0].Valor), "10.00");
+    EXPECT_EQ(s(d.pagtos[0].Valor), "10.50") << "what was handed over, its change included";
     EXPECT_EQ(d.pagtos[1].formaPagto, 5);
 
     ASSERT_EQ(d.creceber.size(), 2);
     EXPECT_EQ(d.creceber[0].documento, QStringLiteral("5-1"));
     EXPECT_EQ(d.creceber[1].documento, QStringLiteral("5-2"));
 
+    // 3 x 2.67 as charged; the half cent more the sale stored is the item's surcharge
     const VendaCalculada r = CalculaVenda(d);
-    EXPECT_EQ(s(r.produtos[0].total_item), "8.04");
+    EXPECT_EQ(s(r.produtos[0].total_item), "8.01");
+    EXPECT_EQ(s(r.produtos[0].outros), "0.01");
+    EXPECT_EQ(s(r.totalNota), "19.02");
     EXPECT_TRUE(r.infAdicCFe.endsWith(QStringLiteral(" Federal R$ 0,00 ;Estadual R$ 0,00 ;Municipal R$ 0,00")));
 
     // the CF-e reads the stored unit price and hands over the change with the payment

@@ -246,11 +246,15 @@ TEST_F(EmissaoCFe, DiscountAndSurchargeAreNettedOnTheSubtotalAndReceivablesLeadT
         const char* acrescimo;
         double desc;  // 0: not sent
         double acresc;
+        const char* total;  // the items' 11.00 and the closing's difference, paid in cash
     };
-    for (const Caso& c : {Caso{"5", "5", 0, 0}, Caso{"1", "3.5", 0, 2.5}, Caso{"0", "0", 0, 0}}) {
+    for (const Caso& c : {Caso{"5", "5", 0, 0, "11"}, Caso{"1", "3.5", 0, 2.5, "13.5"}, Caso{"0", "0", 0, 0, "11"}}) {
         SCOPED_TRACE(std::string(c.desconto) + " / " + c.acrescimo);
         semeiaVenda();
-        test::execSql(QStringLiteral("update encerravenda set enc_007 = %1, enc_006 = %2").arg(c.desconto, c.acrescimo));
+        test::execSql(QStringLiteral("update encerravenda set enc_007 = %1, enc_006 = %2;"
+                                     "update venda set ven_009 = %3;"
+                                     "update encerravendaitem set ite_003 = %3, troco_dinheiro = 0")
+                          .arg(c.desconto, c.acrescimo, c.total));
         test::execSql(QStringLiteral("insert into creceber (id_creceber, id_empresa, id_venda, documento, data_vencimento,"
                                      " valor) values (30, 1, 5, '5-1', '2024-02-15', 4)"));
         ASSERT_TRUE(gerador_.Autorizar(kVenda, 1)) << gerador_.mensagem.toStdString();

@@ -28,6 +28,7 @@
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
 #include "support/dados_negocio.h"
+#include "support/julgamento_nfe.h"
 #include "support/fake_danfe.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_terminal.h"
@@ -60,12 +61,13 @@ QString t(const std::string& s) { return QString::fromStdString(s); }
 
 class EmissaoNFCe : public AutoridadeDeTeste {
 protected:
-    // The authority: it keeps the documents it authorised and answers the sending, the
-    // protocol query and the cancellation from them.
+    // The authority: it judges each document as the state's does, keeps the documents it
+    // authorised and answers the sending, the protocol query and the cancellation from them.
     struct Autoridade {
         enum class Proxima { Autoriza, Rejeita, PerdeResposta };
         Proxima proxima = Proxima::Autoriza;
         int statusCancelamento = 135;
+        bool contingenciaOffLineAceita = false;  // São Paulo's refusal of it (712) let through
         std::map<std::string, std::string> autorizadas;  // key -> digest
         std::map<int, std::string> numeros;              // number -> key authorised
         std::vector<std::string> documentosRecebidos;    // keys, one per sending
@@ -118,6 +120,8 @@ protected:
                 prot = protocolo(chave, 539, "Rejeição: Duplicidade de NF-e, com diferença na Chave de Acesso", "");
             } else if (agora == Proxima::Rejeita) {
                 prot = protocolo(chave, 778, "Rejeição: Informado NCM inexistente", "");
+            } else if (const Julgamento j = JulgaNFe(NFeDoLote(corpo), contingenciaOffLineAceita); !j.autorizada()) {
+                prot = protocolo(chave, j.cStat, j.xMotivo, "");
             } else {
                 autorizadas[chave] = digest;
                 numeros[numero] = chave;
@@ -162,7 +166,7 @@ protected:
             "insert into cidades (cid_001, cid_002, cid_003, est_001) values (1, 'SAO PAULO', '3550308', 26) "
             "  on conflict do nothing;"
             "update empresas set emp_002 = 'EMPRESA TESTE LTDA', emp_003 = 'LOJA TESTE', emp_004 = '" + pki.cnpj +
-            "', emp_005 = '111111111111', cep_002 = '01001000', cep_004 = 'RUA DAS FLORES', emp_007 = '7', "
+            "', emp_005 = '110042490114', cep_002 = '01001000', cep_004 = 'RUA DAS FLORES', emp_007 = '7', "
             "  cep_003 = 'CENTRO', cid_001 = 1, emp_013 = '1133334444', crt_codigo = 3, serie_nfce = 1 "
             "  where emp_001 = 1;"
             "insert into unidades (uni_001, emp_001, uni_002, uni_003) values (1, 1, 'UNIDADE', 'UN');"
@@ -336,7 +340,8 @@ TEST_F(EmissaoNFCe, ARefusalFreesTheNumberAndALostReplyIsResentUnderTheSameKey)
     venda(13);
     autoridade.proxima = EmissaoNFCe::Autoridade::Proxima::Rejeita;
     GerarNFCe gerador;
-    EXPECT_EQ(falhaDe([&] { gerador.Autorizar(13, 1, false); }), "Rejeição: Informado NCM inexistente");
+    EXPECT_EQ(falhaDe([&] { gerador.Autorizar(13, 1, false); }), "778 - Rejeição: Informado NCM inexistente");
+    EXPECT_EQ(gerador.codigoRet, 778);
     EXPECT_EQ(gerador.Estado(13, 1), EstadoEmissao::Nenhuma);
     EXPECT_TRUE(nulo("select ven_038 from venda where ven_001 = 13"));
     EXPECT_EQ(inteiro("select numero_nfce from empresas where emp_001 = 1"), 0);
@@ -388,6 +393,9 @@ TEST_F(EmissaoNFCe, AFailedWriteBackKeepsTheDocumentAuthorisedAndTheNextCallComp
 
 TEST_F(EmissaoNFCe, AnOfflineIssueIsPrintedFromTheContingencyFolderThenResentAndMoved)
 {
+    // São Paulo's rules refuse an NFC-e of offline contingency (712): the folders and the
+    // resend are what this test is about
+    autoridade.contingenciaOffLineAceita = true;
     configura("EDNFCEJUSTIFICATIVACONTINGENCIA", "Sem rede");  // too short: the standard text
     venda(15);
     venda(16);

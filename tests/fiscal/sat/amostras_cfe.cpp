@@ -327,9 +327,19 @@ std::string VendaCompletadaPeloSat(const std::string& chamada, TpcnRegTrib regim
     cfe.ide.nCFe = 77;
     cfe.ide.dhEmi = EncodeDateTime(2024, 1, 15, 14, 30, 15);
     cfe.Emit.cRegTrib = regime;
+    const auto recusa = [](const std::string& motivo) { return "{sessao}|06010|1999|" + motivo + "||"; };
+    // the device's own sums: each item quantity x price rounded, less its discount, plus its
+    // surcharge; the subtotal's discount and surcharge; payments that cover the total
+    Amount vProd, vDesc, vOutro;
     for (int i = 0; i < cfe.Det.Count(); ++i) {
         cfe::TDetCollectionItem& det = cfe.Det[i];
-        det.Prod.vProd = Amount::fromDouble(det.Prod.qCom.toDouble() * det.Prod.vUnCom);
+        det.Prod.vProd = Amount::fromDouble(det.Prod.qCom.toDouble() * det.Prod.vUnCom).rounded(2, RoundingMode::HalfUp);
+        if (det.Prod.vDesc > det.Prod.vProd || det.Prod.vDesc < Amount() || det.Prod.vOutro < Amount())
+            return recusa("Rejeição: desconto do item " + std::to_string(i + 1) + " maior que o valor do item");
+        det.Prod.vItem = det.Prod.vProd - det.Prod.vDesc + det.Prod.vOutro;
+        vProd += det.Prod.vProd;
+        vDesc += det.Prod.vDesc;
+        vOutro += det.Prod.vOutro;
         const auto taxa = [&](Amount aliquota) {
             return Amount::fromDouble(aliquota.toDouble() * det.Prod.vProd.toDouble() / 100).rounded(2, RoundingMode::HalfUp);
         };
@@ -337,8 +347,24 @@ std::string VendaCompletadaPeloSat(const std::string& chamada, TpcnRegTrib regim
         det.Imposto.PIS.vPIS = taxa(det.Imposto.PIS.pPIS);
         det.Imposto.COFINS.vCOFINS = taxa(det.Imposto.COFINS.pCOFINS);
     }
+    const Amount itens = vProd - vDesc + vOutro;
+    const cfe::TDescAcrEntr& subtotal = cfe.Total.DescAcrEntr;
+    if (subtotal.vDescSubtot > itens)
+        return recusa("Rejeição: desconto sobre o subtotal maior que o total dos itens");
+    const Amount vCFe = itens - subtotal.vDescSubtot + subtotal.vAcresSubtot;
+    Amount pagos;
+    for (int i = 0; i < cfe.Pagto.Count(); ++i)
+        pagos += cfe.Pagto[i].vMP;
+    if (pagos < vCFe)
+        return recusa("Rejeição: total dos meios de pagamento menor que o total do CF-e");
+    cfe.Total.ICMSTot.vProd = vProd;
+    cfe.Total.ICMSTot.vDesc = vDesc;
+    cfe.Total.ICMSTot.vOutro = vOutro;
+    cfe.Total.vCFe = vCFe;
+    cfe.Pagto.vTroco = pagos - vCFe;
     return "{sessao}|06000|0000|Emitido com sucesso + conteudo notas.|||" + EncodeBase64(cfe.GerarXML(false)) +
-           "|20240115143015|CFe" + std::string(kChave1) + "|" + total + "||QRCODE";
+           "|20240115143015|CFe" + std::string(kChave1) + "|" + (total.empty() ? vCFe.toString(2) : total) +
+           "||QRCODE";
 }
 
 }  // namespace qvx::test

@@ -532,6 +532,10 @@ void TGerador::gtNivel(std::string_view ID)
     if (FIndiceTXT.tamanho != ArquivoFormatoTXT.size())
         indexarTXT();
     const std::string marca = "<" + IDNivel + ">";
+    // A new occurrence of the group fills its own copies: the places an earlier occurrence
+    // left open are not taken by the values of this one.
+    if (const auto anteriores = FIndiceTXT.comLugar.find(IDNivel); anteriores != FIndiceTXT.comLugar.end())
+        anteriores->second.clear();
     bool indiceValido = true;
     for (const auto& linha : LayoutArquivoTXT) {
         if (!contem(linha, marca))

@@ -237,7 +237,7 @@ bool TQvxNFe::Consultar(const std::string& AChave)
 
 // ---- events and voiding
 
-bool TQvxNFe::EnviarEvento(int idLote)
+bool TQvxNFe::EnviarEvento(std::int64_t idLote)
 {
     TInfEventoCollection& eventos = FEventoNFe->Evento;
     if (eventos.Count() < 1) {
@@ -313,7 +313,7 @@ bool TQvxNFe::CompletarEvento(TInfEvento& evento)
     return true;
 }
 
-bool TQvxNFe::EnviarCartaCorrecao(int idLote)
+bool TQvxNFe::EnviarCartaCorrecao(std::int64_t idLote)
 {
     FEventoNFe->Evento.Clear();
     const TInfEventoCollection& cartas = FCartaCorrecao->CCe.Evento;

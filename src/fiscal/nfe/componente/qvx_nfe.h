@@ -84,9 +84,9 @@ public:
     // missing author CNPJ and cancellation protocol come from that document, the protocol
     // from a protocol query when the document has none either. False, after GerarException,
     // when the batch was not processed.
-    bool EnviarEvento(int idLote);
+    bool EnviarEvento(std::int64_t idLote);
     // The correction letters of CartaCorrecao as the event batch.
-    bool EnviarCartaCorrecao(int idLote);
+    bool EnviarCartaCorrecao(std::int64_t idLote);
     // Cancels every loaded document: its protocol queried, then a cancellation event of it.
     // The event service's result; a failure carries the reply's reason when the authority
     // answered, else the error itself.

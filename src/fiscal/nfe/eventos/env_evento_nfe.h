@@ -2,6 +2,7 @@
 // A batch of NF-e events: writes the request envEvento, reads an event, a processed event or
 // a reply back into the batch, and fills itself from the INI form of the batch.
 
+#include <cstdint>
 #include <string>
 
 #include "fiscal/core/xml/gerador.h"
@@ -23,7 +24,7 @@ public:
     static constexpr std::string_view kNameSpaceNFe = "http://www.portalfiscal.inf.br/nfe";
 
     TGerador Gerador;
-    int idLote = 0;
+    std::int64_t idLote = 0;  // up to 15 digits
     TInfEventoCollection Evento;
     std::string Versao;  // of envEvento, evento, detEvento and verEvento
 

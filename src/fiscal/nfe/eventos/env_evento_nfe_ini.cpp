@@ -89,7 +89,7 @@ bool TEventoNFe::LerFromIni(const std::string& AIniString, bool CCe)
         }
     }
     Evento = std::move(eventos);
-    idLote = inteiroDoIni(ini, "EVENTO", "idLote", inteiroDoIni(ini, "CCE", "idLote", 0));
+    idLote = StrToInt64Def(Trim(ini.Ler("EVENTO", "idLote")), StrToInt64Def(Trim(ini.Ler("CCE", "idLote")), 0));
     return true;
 }
 

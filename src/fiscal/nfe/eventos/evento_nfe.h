@@ -115,6 +115,7 @@ public:
     std::string xMotivo;
     std::string chNFe;
     TpcnTpEvento tpEvento = teNaoMapeado;
+    std::string tpEventoLido;  // the code as the reply wrote it, one outside the list included
     std::string xEvento;
     int nSeqEvento = 0;
     std::string CNPJDest;

@@ -105,7 +105,7 @@ bool TRetEventoNFe::lerResposta()
     if (Leitor.rExtrai(1, "retEnvEvento").empty() && Leitor.rExtrai(1, "retEvento").empty())
         return false;
     versao = Leitor.rAtributo("versao");
-    idLote = inteiroDe(Leitor, "idLote");
+    idLote = Leitor.rCampo(tcInt, "idLote").AsInteger();
     bool ok = false;
     tpAmb = StrToTpAmb(ok, textoDe(Leitor, "tpAmb"));
     verAplic = textoDe(Leitor, "verAplic");
@@ -129,7 +129,8 @@ void TRetEventoNFe::lerItemDaResposta(TRetInfEvento& item)
     item.cStat = inteiroDe(Leitor, "cStat");
     item.xMotivo = textoDe(Leitor, "xMotivo");
     item.chNFe = textoDe(Leitor, "chNFe");
-    item.tpEvento = StrToTpEventoNFe(ok, textoDe(Leitor, "tpEvento"));
+    item.tpEventoLido = textoDe(Leitor, "tpEvento");
+    item.tpEvento = StrToTpEventoNFe(ok, item.tpEventoLido);
     item.xEvento = textoDe(Leitor, "xEvento");
     item.nSeqEvento = inteiroDe(Leitor, "nSeqEvento");
     item.CNPJDest = textoDe(Leitor, "CNPJDest");

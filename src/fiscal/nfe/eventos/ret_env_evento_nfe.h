@@ -2,6 +2,7 @@
 // Reader of the authority's reply to an event batch (retEnvEvento), of a single retEvento,
 // and of an event or processed event (procEventoNFe) read back from a file.
 
+#include <cstdint>
 #include <string>
 
 #include "fiscal/core/xml/leitor.h"
@@ -18,7 +19,7 @@ using TRetInfEventoCollection = TListaPropria<TRetInfEventoCollectionItem>;
 
 class TRetEventoNFe {
 public:
-    int idLote = 0;
+    std::int64_t idLote = 0;  // up to 15 digits
     std::string versao;
     TpcnTipoAmbiente tpAmb = taProducao;
     std::string verAplic;

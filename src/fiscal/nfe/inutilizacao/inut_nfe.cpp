@@ -17,6 +17,13 @@ using retorno::ambiente;
 using retorno::inteiro;
 using retorno::texto;
 
+// The issuer's CNPJ, or the CPF an issuer without a CNPJ is identified by.
+std::string documentoDe(const TLeitor& l)
+{
+    const std::string cnpj = texto(l, "CNPJ");
+    return cnpj.empty() ? texto(l, "CPF") : cnpj;
+}
+
 }  // namespace
 
 bool TRetInutNFe::LerXml()
@@ -33,7 +40,7 @@ bool TRetInutNFe::LerXml()
         xMotivo = texto(Leitor, "xMotivo");
         cUF = inteiro(Leitor, "cUF");
         ano = inteiro(Leitor, "ano");
-        CNPJ = texto(Leitor, "CNPJ");
+        CNPJ = documentoDe(Leitor);
         Modelo = inteiro(Leitor, "mod");
         Serie = inteiro(Leitor, "serie");
         nNFIni = inteiro(Leitor, "nNFIni");
@@ -108,7 +115,7 @@ bool TinutNFe::LerXMLFromString(const std::string& AXML)
         tpAmb = ambiente(Leitor);
         cUF = inteiro(Leitor, "cUF");
         ano = inteiro(Leitor, "ano");
-        CNPJ = texto(Leitor, "CNPJ");
+        CNPJ = documentoDe(Leitor);
         modelo = inteiro(Leitor, "mod");
         serie = inteiro(Leitor, "serie");
         nNFIni = inteiro(Leitor, "nNFIni");

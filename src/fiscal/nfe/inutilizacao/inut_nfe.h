@@ -25,7 +25,7 @@ public:
     std::string xJust;
     int cUF = 0;
     int ano = 0;
-    std::string CNPJ;
+    std::string CNPJ;  // or the CPF of an issuer that has no CNPJ
     int Modelo = 0;
     int Serie = 0;
     int nNFIni = 0;
@@ -48,7 +48,7 @@ public:
     TpcnTipoAmbiente tpAmb = taHomologacao;
     int cUF = 0;
     int ano = 0;
-    std::string CNPJ;
+    std::string CNPJ;  // or the CPF of an issuer that has no CNPJ
     int modelo = 0;
     int serie = 0;
     int nNFIni = 0;

@@ -175,7 +175,8 @@ void TRetDistDFeInt::lerResumoEvento(TLeitor& documento, TdocZipCollectionItem& 
     res.CNPJCPF = documento.rCampoCNPJCPF();
     res.chDFe = texto(documento, "ch" + FtpDFe);
     res.dhEvento = dataHora(documento, "dhEvento");
-    res.tpEvento = StrToTpEventoDFe(ok, texto(documento, "tpEvento"), FtpDFe);
+    res.tpEventoLido = texto(documento, "tpEvento");
+    res.tpEvento = StrToTpEventoDFe(ok, res.tpEventoLido, FtpDFe);
     res.nSeqEvento = static_cast<std::int8_t>(inteiro(documento, "nSeqEvento"));
     res.xEvento = texto(documento, "xEvento");
     res.dhRecbto = dataHora(documento, "dhRecbto");
@@ -242,7 +243,8 @@ void TRetDistDFeInt::lerEventoProcessado(TLeitor& documento, TdocZipCollectionIt
     proc.CNPJ = texto(documento, "CNPJ");
     proc.chDFe = texto(documento, "ch" + FtpDFe);
     proc.dhEvento = dataHora(documento, "dhEvento");
-    proc.tpEvento = StrToTpEventoDFe(ok, texto(documento, "tpEvento"), FtpDFe);
+    proc.tpEventoLido = texto(documento, "tpEvento");
+    proc.tpEvento = StrToTpEventoDFe(ok, proc.tpEventoLido, FtpDFe);
     proc.nSeqEvento = inteiro(documento, "nSeqEvento");
     proc.verEvento = texto(documento, "verEvento");
 
@@ -290,7 +292,8 @@ void TRetDistDFeInt::lerEventoProcessado(TLeitor& documento, TdocZipCollectionIt
     ret.cStat = inteiro(documento, "cStat");
     ret.xMotivo = texto(documento, "xMotivo");
     ret.chDFe = texto(documento, "ch" + FtpDFe);
-    ret.tpEvento = StrToTpEventoDFe(ok, texto(documento, "tpEvento"), FtpDFe);
+    ret.tpEventoLido = texto(documento, "tpEvento");
+    ret.tpEvento = StrToTpEventoDFe(ok, ret.tpEventoLido, FtpDFe);
     ret.xEvento = texto(documento, "xEvento");
     ret.nSeqEvento = inteiro(documento, "nSeqEvento");
     ret.CNPJDest = texto(documento, "CNPJDest");

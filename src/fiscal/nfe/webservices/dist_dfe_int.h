@@ -73,6 +73,7 @@ public:
     std::string chDFe;
     TDateTime dhEvento;
     TpcnTpEvento tpEvento = teNaoMapeado;
+    std::string tpEventoLido;  // the code as the reply wrote it, one outside the list included
     std::int8_t nSeqEvento = 0;
     std::string xEvento;
     TDateTime dhRecbto;
@@ -132,6 +133,7 @@ public:
     std::string xMotivo;
     std::string chDFe;
     TpcnTpEvento tpEvento = teNaoMapeado;
+    std::string tpEventoLido;  // the code as the reply wrote it, one outside the list included
     std::string xEvento;
     int nSeqEvento = 0;
     std::string CNPJDest;
@@ -150,6 +152,7 @@ public:
     std::string chDFe;
     TDateTime dhEvento;
     TpcnTpEvento tpEvento = teNaoMapeado;
+    std::string tpEventoLido;  // the code as the document wrote it, one outside the list included
     int nSeqEvento = 0;
     std::string verEvento;
     TprocEvento_DetEvento detEvento;

@@ -60,7 +60,8 @@ std::string TDistribuicaoDFe::NomeDoArquivo(const TdocZipCollectionItem& item)
     case schresNFe: return OnlyNumber(item.resDFe.chDFe) + "-resNFe.xml";
     case schresEvento: {
         const TresEvento& evento = item.resEvento;
-        return OnlyNumber(TpEventoToStr(evento.tpEvento) + evento.chDFe + Poem_Zeros(evento.nSeqEvento, 2)) +
+        const std::string tipo = evento.tpEventoLido.empty() ? TpEventoToStr(evento.tpEvento) : evento.tpEventoLido;
+        return OnlyNumber(tipo + evento.chDFe + Poem_Zeros(evento.nSeqEvento, 2)) +
                "-resEventoNFe.xml";
     }
     case schprocNFe: return OnlyNumber(item.resDFe.chDFe) + "-nfe.xml";

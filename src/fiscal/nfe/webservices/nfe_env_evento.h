@@ -5,6 +5,7 @@
 // every detail are checked against the official schemas before anything is sent, and each
 // registered event gets its processed form (procEventoNFe), saved under its Id.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -22,7 +23,7 @@ public:
 
     void Clear() override;
 
-    int idLote = 0;
+    std::int64_t idLote = 0;  // up to 15 digits
     TEventoNFe& Evento() const { return FEvento; }
     int cStat = 0;
     std::string xMotivo;

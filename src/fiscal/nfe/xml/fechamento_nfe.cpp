@@ -293,6 +293,7 @@ void escreverPagamento(TNFeW& w, const TpagCollectionItem& p)
     if (!cartao || (p.CNPJ.empty() && p.tpIntegra == tiNaoInformado))
         return;
     g.wGrupo("card", "YA04");
+    g.IDNivel = w.versao() >= 4.00 ? "YA01A" : "YA01";  // the card's values are on its payment's record
     g.wCampo(tcStr, "YA04a", "tpIntegra", 1, 1, 1, tpIntegraToStr(p.tpIntegra), "Tipo de Integração para pagamento");
     if (!p.CNPJ.empty()) {
         g.wCampo(tcStr, "YA05", "CNPJ", 14, 14, 0, p.CNPJ, "CNPJ(MF)");
@@ -416,6 +417,8 @@ void Gerarpag(TNFeW& w)
             escreverPagamento(w, pag[i]);
             g.wGrupo("/detPag");
         }
+        if (!pag.vTroco.isZero())
+            g.IDNivel = "YA01";  // the change goes on the payments' record
         g.wCampo(tcDe2, "YA09", "vTroco", 1, 15, OcorrenciaLida(pag.vTrocoPresenca, 0), pag.vTroco,
                  "Valor do Pagamento");
         g.wGrupo("/pag");
@@ -494,10 +497,12 @@ void GerarCana(TNFeW& w)
     g.wCampo(tcStr, "ZC02", "safra", 4, 9, 0, c.safra, "Identificação da safra");
     g.wCampo(tcStr, "ZC03", "ref", 4, 9, 0, c.ref, "Mês e ano de referência");
     GerarforDia(w);
+    g.IDNivel = "ZC01";  // the cane's record goes on after its days and deductions
     g.wCampo(tcDe10, "ZC07", "qTotMes", 1, 21, 1, c.qTotMes, "Quantidade Total do Mês");
     g.wCampo(tcDe10, "ZC08", "qTotAnt", 1, 21, 1, c.qTotAnt, "Quantidade Total Anterior");
     g.wCampo(tcDe10, "ZC09", "qTotGer", 1, 21, 1, c.qTotGer, "Quantidade Total Geral");
     GerarDeduc(w);
+    g.IDNivel = "ZC01";
     g.wCampo(tcDe2, "ZC13", "vFor", 1, 15, 1, c.vFor, "Valor dos Fornecimentos");
     g.wCampo(tcDe2, "ZC14", "vTotDed", 1, 15, 1, c.vTotDed, "Valor Total da Dedução");
     g.wCampo(tcDe2, "ZC15", "vLiqFor", 1, 15, 1, c.vLiqFor, "Valor Líquido dos Fornecimentos");

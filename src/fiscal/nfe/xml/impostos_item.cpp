@@ -351,6 +351,7 @@ void GerarDetDevol(TNFeW& w, int i)
     g.wGrupo("impostoDevol", "U50");
     g.wCampo(tcDe2, "U51", "pDevol", 1, 5, 1, det.pDevol, "Percentual da Mercadoria Devolvida");
     g.wGrupo("IPI", "U60");
+    g.IDNivel = "U50";  // the returned IPI is on the return's record
     g.wCampo(tcDe2, "U61", "vIPIDevol", 1, 15, 1, det.vIPIDevol, "Valor do IPI Devolvido");
     g.wGrupo("/IPI");
     g.wGrupo("/impostoDevol");

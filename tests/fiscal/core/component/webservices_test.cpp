@@ -210,9 +210,12 @@ TEST_F(TabelaEmbutida, EveryStateAndEnvironmentHasASectionAndRedirectsEndInAnAut
                     EXPECT_TRUE(URL.starts_with("https://")) << secao << " " << URL;
                 // Homologation never sends to a production host and the reverse.
                 if (!URL.empty()) {
-                    EXPECT_EQ(URL.find("homolog") != std::string::npos || URL.find("hom.") != std::string::npos ||
-                                  URL.find("hom1.") != std::string::npos,
-                              ambiente == taHomologacao)
+                    const bool homologacao = URL.find("homolog") != std::string::npos ||
+                                             URL.find("hom.") != std::string::npos ||
+                                             URL.find("hom1.") != std::string::npos ||
+                                             URL.find("//homnf") != std::string::npos ||
+                                             URL.find("//hnf") != std::string::npos;
+                    EXPECT_EQ(homologacao, ambiente == taHomologacao)
                         << secao << " " << URL;
                 }
             }
@@ -229,8 +232,9 @@ TEST_F(TabelaEmbutida, NationalServicesAndTheStateAddressesFilled)
     auto componente = componenteNFe();
     const std::tuple<const char*, const char*, TpcnTipoAmbiente, const char*, double, const char*> casos[] = {
         {"NFe", "SP", taProducao, "NfeAutorizacao", 4.00, "https://nfe.fazenda.sp.gov.br/ws/nfeautorizacao4.asmx"},
-        {"NFCe", "SP", taProducao, "URL-QRCode", 0,
+        {"NFCe", "SP", taProducao, "URL-QRCode", 1.00,
          "https://www.nfce.fazenda.sp.gov.br/NFCeConsultaPublica/Paginas/ConsultaQRCode.aspx"},
+        {"NFCe", "SP", taProducao, "URL-QRCode", 2.00, "https://www.nfce.fazenda.sp.gov.br/qrcode"},
         {"NFe", "SC", taProducao, "NfeAutorizacao", 4.00,
          "https://nfe.svrs.rs.gov.br/ws/NfeAutorizacao/NFeAutorizacao4.asmx"},
         {"NFCe", "SC", taHomologacao, "NfeAutorizacao", 4.00,
@@ -240,10 +244,43 @@ TEST_F(TabelaEmbutida, NationalServicesAndTheStateAddressesFilled)
         {"NFe", "AN", taProducao, "NFeDistribuicaoDFe", 1.01,
          "https://www1.nfe.fazenda.gov.br/NFeDistribuicaoDFe/NFeDistribuicaoDFe.asmx"},
         {"NFe", "SVC-AN", taHomologacao, "NfeAutorizacao", 4.00,
-         "https://hom.svc.fazenda.gov.br/NFeAutorizacao4/NFeAutorizacao4.asmx"},
+         "https://hom.sefazvirtual.fazenda.gov.br/NFeAutorizacao4/NFeAutorizacao4.asmx"},
     };
     for (const auto& [modelo, uf, ambiente, servico, versao, URL] : casos)
         EXPECT_EQ(componente->LerURLDeParams(modelo, uf, ambiente, servico, versao), URL) << modelo << uf << servico;
+}
+
+// Every state in both environments reaches, in its own section or the shared authoriser's,
+// each service a sale's documents use, and the NFC-e's QR-code and consultation addresses.
+TEST_F(TabelaEmbutida, EveryStateResolvesTheServicesOfBothModels)
+{
+    auto componente = componenteNFe();
+    std::vector<std::string> ufs;
+    for (int codigo = 11; codigo <= 53; ++codigo)
+        if (const EstadoIBGE* e = EstadoPorCodigo(codigo))
+            ufs.emplace_back(e->uf);
+    ASSERT_EQ(ufs.size(), 27u);
+    const std::pair<const char*, double> servicos[] = {
+        {"NfeAutorizacao", 4.00},       {"NfeStatusServico", 4.00}, {"NfeRetAutorizacao", 4.00},
+        {"NfeConsultaProtocolo", 4.00}, {"RecepcaoEvento", 4.00},   {"NfeInutilizacao", 4.00},
+    };
+    for (const char* modelo : {"NFe", "NFCe"})
+        for (const auto& uf : ufs)
+            for (TpcnTipoAmbiente ambiente : {taProducao, taHomologacao}) {
+                std::vector<std::pair<const char*, double>> todos(std::begin(servicos), std::end(servicos));
+                if (std::string(modelo) == "NFCe") {
+                    todos.emplace_back("URL-QRCode", 2.00);
+                    todos.emplace_back("URL-ConsultaNFCe", 2.00);
+                }
+                for (const auto& [servico, versao] : todos) {
+                    std::string URL;
+                    const std::string erro =
+                        mensagemDe([&] { URL = componente->LerURLDeParams(modelo, uf, ambiente, servico, versao); });
+                    EXPECT_FALSE(URL.empty()) << modelo << " " << uf << " " << servico << ": " << erro;
+                    EXPECT_TRUE(URL.find("://") != std::string::npos || URL.find('.') != std::string::npos)
+                        << modelo << " " << uf << " " << servico << " " << URL;
+                }
+            }
 }
 
 class ArquivosDeSchema : public TabelaDeServicos {};

@@ -132,13 +132,14 @@ TEST_F(FormaTXT, CasesOfTheTemplates)
         {"delivery to a company, 4.00", 4.00, entregaNaEmpresa, "", {"G02|33000167000101", "GA02|33000167000101"},
          {"G02a|", "GA03|"}},
         {"seals, 2.00", 2.00, nada, "", {"X33|LACRE-01", "X33|LACRE-02"}, {}},
-        {"no seal record, 3.10", 3.10, nada, "", {}, {"X33|"}},
-        {"no seal record, 4.00", 4.00, nada, "", {}, {"X33|"}},
+        {"seals, 3.10", 3.10, nada, "", {"X33|LACRE-01", "X33|LACRE-02"}, {}},
+        {"seals, 4.00", 4.00, nada, "", {"X33|LACRE-01", "X33|LACRE-02"}, {}},
         {"no seal record without seals, 2.00", 2.00, semLacres, "", {}, {"X33|"}},
-        // The first item's O11 still had the places of qUnid and vUnid when the second wrote them,
-        // and the second's O10 those of vBC and pIPI when the third wrote them.
-        {"a place an earlier copy left open is filled there too", 4.00, segundoItemPorUnidade, "",
-         {"O11|3.0000|0.2500|0.50", "O11|3.0000|0.2500|0.75", "O10|10.00|5.0000|0.75", "O11|||0.50"}, {}},
+        // The first item's O11 leaves the places of qUnid and vUnid open, the second's O10 those of
+        // vBC and pIPI: the next item's values stay on that item's own records.
+        {"each item fills only its own records", 4.00, segundoItemPorUnidade, "",
+         {"O11|3.0000|0.2500|0.75", "O10|||0.75", "O11|||0.50", "O10|10.00|5.0000|0.50"},
+         {"O11|3.0000|0.2500|0.50", "O10|10.00|5.0000|0.75"}},
         {"C02a restored", 4.00, emitentePessoaFisica, "", {"C02a|12345678909"}, {"C02|", "C02A|"}},
         {"line breaks of a value keep to its line", 4.00, infCplEmLinhas, "",
          {"Z|Regime especial 123/2024|Primeira linha;Segunda;Terceira"}, {"Segunda", "Terceira"}},

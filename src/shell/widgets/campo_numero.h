@@ -1,0 +1,49 @@
+#pragma once
+// The one number editor of the system: every money, quantity and percent field reads and
+// shows Brazilian numbers ("20,00", "1.234,56", "0,450") whatever the machine's locale.
+// It is a QDoubleSpinBox, so forms keep value(), setValue(), setDecimals() and setRange();
+// the text is read and written through qvx::br, the numeric keypad's decimal key gives the
+// comma, and a key that cannot make a number is refused with a message beside the field.
+
+#include <QDoubleSpinBox>
+
+namespace qvx {
+
+class CampoNumero : public QDoubleSpinBox {
+    Q_OBJECT
+
+public:
+    // Two decimals, from 0 up to a large amount, no arrows, right aligned.
+    explicit CampoNumero(QWidget* parent = nullptr);
+    CampoNumero(const char* nome, int decimais, QWidget* parent = nullptr);
+
+    QString textFromValue(double value) const override;
+    double valueFromText(const QString& text) const override;
+    QValidator::State validate(QString& text, int& pos) const override;
+    void fixup(QString& text) const override;
+
+    // The message shown when a typed key is refused ("2x"): empty while the text is a number.
+    QString mensagemRecusa() const { return mensagemRecusa_; }
+    static QString textoRecusa();
+
+    // The text editor inside, for forms that select or watch the typed text.
+    using QDoubleSpinBox::lineEdit;
+
+signals:
+    // A typed text that is not a number was refused; the field keeps its last number.
+    void textoRecusado(const QString& mensagem);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    void recusa();
+
+    QString mensagemRecusa_;
+};
+
+// Creates the editor with its object name (tests and settings find fields by it).
+CampoNumero* campoNumero(const char* nome, int decimais, QWidget* parent);
+
+}  // namespace qvx

@@ -1,0 +1,25 @@
+#pragma once
+// How the state's tax authority judges an NF-e or NFC-e it receives, for the loopback
+// authorities of the tests: the official schema of the layout 4.00 (from QVX_SCHEMAS_DIR,
+// skipped when the folder is absent), the project's business-rule validation, and the item's
+// value against its quantity and unit price. The first fault found is the answer.
+
+#include <string>
+
+namespace qvx::test {
+
+struct Julgamento {
+    int cStat = 100;
+    std::string xMotivo = "Autorizado o uso da NF-e";
+    bool autorizada() const { return cStat == 100; }
+};
+
+// `nfe`: the text of one <NFe> element, as it travels in the batch. São Paulo's rules refuse
+// an NFC-e of offline contingency (712); `contingenciaOffLineAceita` lets it through, for the
+// tests of the contingency resend.
+Julgamento JulgaNFe(const std::string& nfe, bool contingenciaOffLineAceita = false);
+
+// The <NFe> element of a batch (enviNFe), or empty.
+std::string NFeDoLote(const std::string& lote);
+
+}  // namespace qvx::test
