@@ -50,7 +50,7 @@ W* nomeado(W* w, const QString& nome)
     return w;
 }
 
-QString dinheiro(double valor) { return br::formatFloat(QStringLiteral("#,##0.00"), valor); }
+QString dinheiroFechamento(double valor) { return br::formatFloat(QStringLiteral("#,##0.00"), valor); }
 
 QString configTexto(const char* chave) { return LerStringConfig(QLatin1String(chave), settings::caminhoConfiguracaoTerminal(), {}); }
 bool configLogico(const char* chave) { return LerBooleanConfig(QLatin1String(chave), settings::caminhoConfiguracaoTerminal(), false); }
@@ -291,10 +291,10 @@ void TfrmPDVFechamento::cdsVendaCalcFields()
     cdsVenda.total_pago = t.total_pago;
     cdsVenda.valor_restante = t.valor_restante;
     cdsVenda.valor_troco = t.valor_troco;
-    lbValorTotal->setText(dinheiro(t.valor_total_venda));
-    lbValorPagar->setText(dinheiro(t.valor_restante));
-    lbTotalPago->setText(dinheiro(t.total_pago));
-    lbTroco->setText(dinheiro(t.valor_troco));
+    lbValorTotal->setText(dinheiroFechamento(t.valor_total_venda));
+    lbValorPagar->setText(dinheiroFechamento(t.valor_restante));
+    lbTotalPago->setText(dinheiroFechamento(t.total_pago));
+    lbTroco->setText(dinheiroFechamento(t.valor_troco));
     lbDataAtual->setText(br::formatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), QDateTime::currentDateTime()));
     calculando_ = false;
 }

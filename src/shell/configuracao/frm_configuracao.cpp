@@ -15,6 +15,7 @@
 #include "shell/configuracao/edit_caminho.h"
 #include "shell/configuracao/empresa_configuracao.h"
 #include "shell/configuracao/grupo_opcoes.h"
+#include "shell/configuracao/texto_utf8.h"
 #include "shell/configuracao/valores_configuracao.h"
 #include "shell/db/db_error.h"
 #include "shell/printing/locais_impressao.h"
@@ -26,8 +27,6 @@
 
 namespace qvx::configuracao {
 namespace {
-
-QString s(const char* texto) { return QString::fromUtf8(texto); }
 
 const QString kTituloAlerta = QStringLiteral("ALERTA");
 // libCustom: the libraries stay as chosen one by one.

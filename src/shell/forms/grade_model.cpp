@@ -110,7 +110,7 @@ void GradeModel::setCaptions(const QStringList& captions)
 {
     captions_ = captions;
     if (columnCount() > 0)
-        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+        Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
 void GradeModel::setColunaMoeda(int column)

@@ -4,9 +4,6 @@
 // rows, the reprint, the cancellation, refusals, a lost reply, a write-back that fails, the
 // contingency resend with its log, the numbers under concurrency and the profile's settings.
 
-// The web services' headers name a member "emit", a Qt keyword: they come first.
-#include "autoridade_teste.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -17,6 +14,7 @@
 #include <regex>
 #include <thread>
 
+#include "autoridade_teste.h"
 #include "fiscal/core/data_hora.h"
 #include "fiscal/issuing/gerar_nfce.h"
 #include "fiscal/issuing/perfil_nfce.h"
