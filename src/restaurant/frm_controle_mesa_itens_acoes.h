@@ -11,7 +11,6 @@
 #include "restaurant/itens_acoes.h"
 #include "shell/forms/frm_modelo.h"
 
-class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -19,6 +18,10 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
+
+namespace qvx {
+class CampoNumero;
+}
 
 namespace qvx::report {
 class ReportJob;
@@ -51,7 +54,7 @@ public:
     QTableWidget* grItens = nullptr;
     QGroupBox* pnAcao = nullptr;
     QPlainTextEdit* edObservacao = nullptr;
-    QDoubleSpinBox* edDescontoPerc = nullptr;
+    CampoNumero* edDescontoPerc = nullptr;
     QLineEdit* edDescontoValor = nullptr;
     QLabel* lbTotalItem = nullptr;
     QLineEdit* edJustificativa = nullptr;

@@ -9,11 +9,14 @@
 
 class QCheckBox;
 class QDateEdit;
-class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+
+namespace qvx {
+class CampoNumero;
+}
 
 namespace qvx::cadastros {
 
@@ -27,7 +30,7 @@ public:
     QLineEdit* edCodProduto;
     QPushButton* btPesquisarItem;
     QLabel* lbProduto;
-    QDoubleSpinBox* edQuantidade;
+    CampoNumero* edQuantidade;
     QRadioButton* rbEntrada;
     QRadioButton* rbSaida;
     QLineEdit* edFornecedor;

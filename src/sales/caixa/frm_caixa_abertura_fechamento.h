@@ -10,11 +10,14 @@
 #include "sales/caixa/movimentos_forma.h"
 
 class QComboBox;
-class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+
+namespace qvx {
+class CampoNumero;
+}
 
 namespace qvx::caixa {
 
@@ -44,11 +47,12 @@ public:
     QString sEmailFechamentoCaixa;
 
     QLabel* lbTitulo = nullptr;
-    QDoubleSpinBox* edValorDinheiro = nullptr;
-    QDoubleSpinBox* edValorCartao = nullptr;
-    QDoubleSpinBox* edValorCheque = nullptr;
-    QDoubleSpinBox* edValorOutros = nullptr;
-    QDoubleSpinBox* edValorFiado = nullptr;
+    QLabel* lbComoContar = nullptr;
+    CampoNumero* edValorDinheiro = nullptr;
+    CampoNumero* edValorCartao = nullptr;
+    CampoNumero* edValorCheque = nullptr;
+    CampoNumero* edValorOutros = nullptr;
+    CampoNumero* edValorFiado = nullptr;
     QLineEdit* edObservacao = nullptr;
     QComboBox* cbPeriodo = nullptr;
     QLineEdit* edData = nullptr;
@@ -82,6 +86,7 @@ private:
     void carregaLista(bool comValorInicial);
     void mostraLista();
     void linhaEditada(int linha, int coluna);
+    void carregaValoresDaLinha(int linha);
     void confirmaAbertura();
     void confirmaFechamento();
     bool enviaContingencia();
@@ -90,6 +95,7 @@ private:
     ValoresInformados valoresDasEdicoes() const;
 
     Opcoes opcoes_;
+    bool dinheiroDigitado_ = false;
     int id_caixa_ = 0;
     QVector<MovimentoForma> movimentos_;
     bool mostrando_ = false;

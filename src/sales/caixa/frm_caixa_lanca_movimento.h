@@ -6,11 +6,14 @@
 #include <memory>
 
 class QComboBox;
-class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+
+namespace qvx {
+class CampoNumero;
+}
 
 namespace qvx::caixa {
 
@@ -30,7 +33,7 @@ public:
     QLabel* lbTitulo = nullptr;
     QLabel* lbUsuario = nullptr;
     QLabel* lbData = nullptr;
-    QDoubleSpinBox* edValor = nullptr;
+    CampoNumero* edValor = nullptr;
     QLineEdit* edObservacao = nullptr;
     QComboBox* cbFormapgto = nullptr;
     QComboBox* cbCategoria = nullptr;

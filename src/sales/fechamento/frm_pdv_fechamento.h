@@ -17,12 +17,12 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
 class QLabel;
 class QMenu;
 class QPushButton;
 
 namespace qvx {
+class CampoNumero;
 class EmissorFiscal;
 }
 
@@ -102,9 +102,9 @@ public:
     QLabel* lbDataAtual = nullptr;
     QLabel* lbCliente = nullptr;
     QComboBox* cbTipoDesconto = nullptr;
-    QDoubleSpinBox* edDescontoAcrescimo = nullptr;
+    CampoNumero* edDescontoAcrescimo = nullptr;
     std::array<QComboBox*, 3> cbFormaPag{};
-    std::array<QDoubleSpinBox*, 3> edValorPag{};
+    std::array<CampoNumero*, 3> edValorPag{};
     QCheckBox* ckImprimirCupom = nullptr;
     QPushButton* btConfirma = nullptr;
     QPushButton* btCancelar = nullptr;

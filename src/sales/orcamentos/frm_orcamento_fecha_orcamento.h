@@ -9,12 +9,15 @@
 #include "shell/forms/frm_padrao.h"
 
 class QComboBox;
-class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+
+namespace qvx {
+class CampoNumero;
+}
 
 namespace qvx::orcamentos {
 
@@ -38,9 +41,9 @@ public:
     QLabel* lbOrcamento = nullptr;
     QLabel* lbCliente = nullptr;
     QLineEdit* edValorTotal = nullptr;
-    QDoubleSpinBox* edPercDesconto = nullptr;
+    CampoNumero* edPercDesconto = nullptr;
     QLineEdit* edValorDesconto = nullptr;
-    QDoubleSpinBox* edPercAcrescimo = nullptr;
+    CampoNumero* edPercAcrescimo = nullptr;
     QLineEdit* edValorAcrescimo = nullptr;
     QSpinBox* edParcelas = nullptr;
     QLabel* lbValorParcela = nullptr;
