@@ -10,6 +10,7 @@
 
 #include "restaurant/itens_acoes.h"
 #include "shell/forms/frm_modelo.h"
+#include "shell/widgets/campo_numero.h"
 
 class QGroupBox;
 class QLabel;
@@ -18,10 +19,6 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
-
-namespace qvx {
-class CampoNumero;
-}
 
 namespace qvx::report {
 class ReportJob;

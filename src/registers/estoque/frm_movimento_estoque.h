@@ -6,6 +6,7 @@
 #include "registers/comum/campos_cadastro.h"
 #include "registers/estoque/movimento_estoque.h"
 #include "shell/forms/frm_modelo.h"
+#include "shell/widgets/campo_numero.h"
 
 class QCheckBox;
 class QDateEdit;
@@ -13,10 +14,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-
-namespace qvx {
-class CampoNumero;
-}
 
 namespace qvx::cadastros {
 

@@ -1,10 +1,9 @@
 #pragma once
 // The amount edits of the cash forms: the system's number editor with two decimals and
-// nothing below 0; the whole text is selected on entering so that a new amount replaces the old.
+// nothing below 0; the whole text is selected on a click so that a new amount replaces the old.
 
-namespace qvx {
-class CampoNumero;
-}
+#include "shell/widgets/campo_numero.h"
+
 class QWidget;
 
 namespace qvx::caixa {

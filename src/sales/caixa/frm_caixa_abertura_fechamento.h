@@ -8,16 +8,13 @@
 #include <memory>
 
 #include "sales/caixa/movimentos_forma.h"
+#include "shell/widgets/campo_numero.h"
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
-
-namespace qvx {
-class CampoNumero;
-}
 
 namespace qvx::caixa {
 

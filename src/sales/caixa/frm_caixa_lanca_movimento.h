@@ -4,16 +4,13 @@
 
 #include <QDialog>
 #include <memory>
+#include "shell/widgets/campo_numero.h"
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-
-namespace qvx {
-class CampoNumero;
-}
 
 namespace qvx::caixa {
 

@@ -4,11 +4,13 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -250,15 +252,30 @@ void TfrmCaixaStatus::montaTela()
     relatorios->addStretch();
     connect(btRetiradas, &QPushButton::clicked, this, [this] { AbreRelatorio(RelatorioCaixa::Retiradas); });
 
-    auto* corpo = new QHBoxLayout;
+    // The figures and the reports scroll inside the window, which fits a 1024x768 screen.
+    auto* quadro = new QWidget;
+    auto* corpo = new QHBoxLayout(quadro);
     corpo->addLayout(lista, 1);
     corpo->addLayout(figuras, 3);
     corpo->addLayout(relatorios, 1);
+    auto* rolagem = new QScrollArea;
+    rolagem->setObjectName(QStringLiteral("sbCaixaStatus"));
+    rolagem->setWidgetResizable(true);
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setWidget(quadro);
+    btFechar = new QPushButton(QStringLiteral("Fechar [Esc]"));
+    btFechar->setObjectName(QStringLiteral("btFechar"));
+    btFechar->setAutoDefault(false);
+    connect(btFechar, &QPushButton::clicked, this, &QDialog::reject);
+    auto* rodape = new QHBoxLayout;
+    rodape->addStretch();
+    rodape->addWidget(btFechar);
     // the base form's column, under its toolbar
     auto* layout = qobject_cast<QVBoxLayout*>(this->layout());
     layout->addWidget(titulo, 0, Qt::AlignHCenter);
-    layout->addLayout(corpo, 1);
-    resize(1100, 680);
+    layout->addWidget(rolagem, 1);
+    layout->addLayout(rodape);
+    resize(1000, 700);
 
     connect(edData1, &QDateEdit::dateChanged, this, [this] { FiltraCaixaData(); });
     connect(edData2, &QDateEdit::dateChanged, this, [this] { FiltraCaixaData(); });
@@ -271,7 +288,16 @@ void TfrmCaixaStatus::showEvent(QShowEvent* event)
         return;
     for (const QString& coluna : kColunasUsuario)
         grCaixa->setColumnHidden(dsCaixa->columnIndex(coluna), false);
-    resize(width() + 250, height());
+}
+
+void TfrmCaixaStatus::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        reject();
+        return;
+    }
+    TfrmPadrao::keyPressEvent(event);
 }
 
 void TfrmCaixaStatus::FiltraCaixaData()

@@ -49,9 +49,12 @@ public:
     // the read-only figures, by the column they show
     QHash<QString, QLineEdit*> campos;
     QToolButton* btImprimir = nullptr;
+    QPushButton* btFechar = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // A window to look at: Esc closes it, as its "Fechar" button says.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     explicit TfrmCaixaStatus(QWidget* sender);

@@ -13,6 +13,7 @@
 #include "sales/fechamento/parcelas_pagamento.h"
 #include "sales/fechamento/venda_fechamento.h"
 #include "shell/forms/frm_padrao.h"
+#include "shell/widgets/campo_numero.h"
 
 class QAction;
 class QCheckBox;
@@ -22,7 +23,6 @@ class QMenu;
 class QPushButton;
 
 namespace qvx {
-class CampoNumero;
 class EmissorFiscal;
 }
 

@@ -7,6 +7,7 @@
 
 #include "sales/orcamentos/calculo_fechamento.h"
 #include "shell/forms/frm_padrao.h"
+#include "shell/widgets/campo_numero.h"
 
 class QComboBox;
 class QLabel;
@@ -14,10 +15,6 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
-
-namespace qvx {
-class CampoNumero;
-}
 
 namespace qvx::orcamentos {
 
