@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -15,6 +17,7 @@
 
 #include "app/telas.h"
 #include "registers/estoque/frm_movimento_estoque.h"
+#include "platform/environment.h"
 #include "sales/caixa/frm_caixa_abertura_fechamento.h"
 #include "sales/caixa/frm_caixa_lanca_movimento.h"
 #include "sales/orcamentos/frm_orcamento_fecha_orcamento.h"
@@ -33,6 +36,7 @@
 #include "shell/users/frm_confirmacao_senha.h"
 #include "shell/users/senha_hash.h"
 #include "shell/widgets/campo_numero.h"
+#include "shell/widgets/clickable_panel.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_terminal.h"
 #include "support/test_database.h"
@@ -107,6 +111,8 @@ protected:
 
     void SetUp() override
     {
+        // the terminal the sessions of this test are opened on
+        environment::setComputerName(QStringLiteral("CAIXA01"));
         carregaDemo();
         RecProj = Projeto{};
         RecProj.iEmp = 1;
@@ -116,6 +122,8 @@ protected:
         RecProj.isUsuarioAdmin = true;
         test::execSql(QStringLiteral("update caixa set id_situacao = 5 where id_situacao = 4"));
     }
+
+    void TearDown() override { environment::resetComputerName(); }
 
     // A session of the cashier opened with 10,00, as the opening screen leaves it.
     void abreCaixa()
@@ -287,11 +295,11 @@ bool dentro(QWidget& tela, QWidget& w)
     return w.isVisible() && tela.rect().contains(r);
 }
 
-// The key a button shows: "Fechar [Esc]", "Cancelar (F12)", "F10 - Sair".
+// The key a button shows: "Fechar [Esc]", "Cancelar (F6)", "F10 - Sair", "F12 (SAIR)".
 QKeySequence teclaMostrada(const QString& texto)
 {
     static const QRegularExpression tecla(
-        QStringLiteral("(?:\\[|\\()\\s*(Esc|F\\d{1,2})\\s*(?:\\]|\\))|^\\s*(Esc|F\\d{1,2})\\s*[-–]"),
+        QStringLiteral("(?:\\[|\\()\\s*(Esc|F\\d{1,2})\\s*(?:\\]|\\))|^\\s*(Esc|F\\d{1,2})\\s*[-–(]"),
         QRegularExpression::CaseInsensitiveOption);
     const auto m = tecla.match(texto);
     if (!m.hasMatch())
@@ -410,6 +418,7 @@ TEST_F(TelasDoDia, TheCashPanelFollowsTheOpeningAndTheClosingAtOnce)
         auto* abertura = qobject_cast<caixa::TfrmCaixaAberturaFechamento*>(&d);
         if (!abertura)
             return int(QDialog::Rejected);
+        abertura->show();
         digita(*abertura->edValorDinheiro, QStringLiteral("150,00"));
         QTest::keyClick(abertura->edValorDinheiro, Qt::Key_Return);
         return d.result();
@@ -442,11 +451,12 @@ TEST_F(TelasDoDia, TheCashPanelFollowsTheOpeningAndTheClosingAtOnce)
     };
     for (const RibbonCommand& c : ribbonCommands())
         if (c.screen == kTelaCaixaAberturaFechamento && c.args.value(s("modo")) == s("F"))
-            for (QObject* o : menu->findChildren<QObject*>(c.name))
+            for (QObject* o : menu->findChildren<QObject*>(c.name)) {
                 if (auto* b = qobject_cast<QAbstractButton*>(o))
                     b->click();
                 else if (auto* a = qobject_cast<QAction*>(o))
                     a->trigger();
+            }
     EXPECT_EQ(RecProj.iIDCaixa, 0) << prompt_->texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(menu->tpCaixaStatus->text(), s("CAIXA FECHADO"));
     EXPECT_EQ(texto(QStringLiteral("select string_agg(item || ':' || coalesce(id_usuario::text, '-'), ' ' order by item) "

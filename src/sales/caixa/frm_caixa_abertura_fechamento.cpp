@@ -244,7 +244,7 @@ void TfrmCaixaAberturaFechamento::keyPressEvent(QKeyEvent* event)
 {
     // The opening asks for one amount: Enter on it confirms.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && abertura() &&
-        edValorDinheiro->hasFocus()) {
+        focusWidget() == edValorDinheiro) {
         btConfirmaClick();
         return;
     }

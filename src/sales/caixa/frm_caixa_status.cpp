@@ -4,7 +4,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -263,10 +262,11 @@ void TfrmCaixaStatus::montaTela()
     rolagem->setWidgetResizable(true);
     rolagem->setFrameShape(QFrame::NoFrame);
     rolagem->setWidget(quadro);
-    btFechar = new QPushButton(QStringLiteral("Fechar [Esc]"));
+    btFechar = new QPushButton(QStringLiteral("Fechar"));
     btFechar->setObjectName(QStringLiteral("btFechar"));
     btFechar->setAutoDefault(false);
     connect(btFechar, &QPushButton::clicked, this, &QDialog::reject);
+    FechaComEsc(btFechar);
     auto* rodape = new QHBoxLayout;
     rodape->addStretch();
     rodape->addWidget(btFechar);
@@ -288,16 +288,6 @@ void TfrmCaixaStatus::showEvent(QShowEvent* event)
         return;
     for (const QString& coluna : kColunasUsuario)
         grCaixa->setColumnHidden(dsCaixa->columnIndex(coluna), false);
-}
-
-void TfrmCaixaStatus::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        reject();
-        return;
-    }
-    TfrmPadrao::keyPressEvent(event);
 }
 
 void TfrmCaixaStatus::FiltraCaixaData()

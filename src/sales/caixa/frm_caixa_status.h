@@ -53,8 +53,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // A window to look at: Esc closes it, as its "Fechar" button says.
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     explicit TfrmCaixaStatus(QWidget* sender);
