@@ -9,6 +9,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -18,7 +21,9 @@
 #include "app/telas.h"
 #include "registers/estoque/frm_movimento_estoque.h"
 #include "platform/environment.h"
+#include "sales/balcao/frm_venda_balcao.h"
 #include "sales/caixa/frm_caixa_abertura_fechamento.h"
+#include "sales/pdv/frm_pdv.h"
 #include "sales/caixa/frm_caixa_lanca_movimento.h"
 #include "sales/orcamentos/frm_orcamento_fecha_orcamento.h"
 #include "sales/orcamentos/orcamento.h"
@@ -80,6 +85,15 @@ void digita(CampoNumero& campo, const QString& texto)
     campo.setFocus();
     campo.selectAll();
     QTest::keyClicks(&campo, texto);
+}
+
+// With QVX_CAPTURA_TELAS set to a folder, the window is saved there as a PNG picture (the
+// README shows the ones in docs/).
+void capturaTela(QWidget& tela, const char* arquivo)
+{
+    const QString pasta = qEnvironmentVariable("QVX_CAPTURA_TELAS");
+    if (!pasta.isEmpty())
+        EXPECT_TRUE(tela.grab().save(QDir(pasta).filePath(QString::fromLatin1(arquivo))));
 }
 
 // The identification dialog answered as the cashier, every other child dialog refused, and
@@ -273,6 +287,7 @@ TEST_F(TelasDoDia, AClosingPaidTwentyOnSeventeenNinetyNineGivesTwoOneOfChange)
     EXPECT_DOUBLE_EQ(pago->value(), 20.0);
     EXPECT_TRUE(tela->findChild<QLabel*>(QStringLiteral("lbTroco"))->text().contains(QStringLiteral("2,01")))
         << tela->findChild<QLabel*>(QStringLiteral("lbTroco"))->text().toStdString();
+    capturaTela(*tela, "fechamento_venda_1024.png");
     tela->findChild<QPushButton*>(QStringLiteral("btConfirma"))->click();
     EXPECT_EQ(texto(QStringLiteral("select concat_ws(':', valor, troco) from encerravendaitem i "
                                    "join encerravenda e using (enc_001, emp_001) where e.ven_001 = %1")
@@ -281,6 +296,59 @@ TEST_F(TelasDoDia, AClosingPaidTwentyOnSeventeenNinetyNineGivesTwoOneOfChange)
     // the cash line holds what stayed in the drawer, net of the change
     EXPECT_EQ(texto(QStringLiteral("select string_agg(valor::text, ' ') from caixaitem where id_venda = %1").arg(venda)),
               QStringLiteral("17.99"));
+}
+
+TEST_F(TelasDoDia, ThePointOfSaleGridShowsItsColumnsAndWeighedQuantitiesAt1024)
+{
+    abreCaixa();
+    Dialogos dialogos;
+    QWidget dono;
+    auto tela = ScreenRegistry::instance().create(s("TfrmPDV"), &dono);
+    auto* pdv = qobject_cast<pdv::TfrmPDV*>(tela.get());
+    ASSERT_TRUE(pdv) << prompt_->texts().join(QLatin1Char('|')).toStdString();
+    pdv->resize(1024, 768);
+    pdv->show();
+    for (const char* codigo : {"0,450*2001", "7891000000038"}) {
+        pdv->edCodigo->setFocus();
+        QTest::keyClicks(pdv->edCodigo, QString::fromUtf8(codigo));
+        QTest::keyClick(pdv->edCodigo, Qt::Key_Return);
+    }
+    auto* grade = pdv->findChild<QTableView*>(QStringLiteral("grItens"));
+    ASSERT_EQ(grade->model()->rowCount(), 2) << prompt_->texts().join(QLatin1Char('|')).toStdString();
+    QApplication::processEvents();
+    int largura = 0;
+    QStringList titulos;
+    for (int c = 0; c < grade->model()->columnCount(); ++c) {
+        if (grade->isColumnHidden(c))
+            continue;
+        titulos << grade->model()->headerData(c, Qt::Horizontal).toString();
+        largura += grade->columnWidth(c);
+        // no number is cut
+        if (c != 1)
+            EXPECT_GE(grade->columnWidth(c), grade->sizeHintForColumn(c)) << c;
+    }
+    EXPECT_EQ(titulos, (QStringList{s("Item"), s("Produto"), s("Quantidade"), s("Unitário"), s("Total")}));
+    EXPECT_LE(largura, grade->viewport()->width());
+    EXPECT_FALSE(grade->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(grade->model()->index(0, 2).data().toString(), s("0,450"));
+    EXPECT_EQ(grade->model()->index(1, 2).data().toString(), s("1,000"));
+    capturaTela(*pdv, "pdv_1024.png");
+}
+
+TEST_F(TelasDoDia, TheCounterSaleTotalFollowsAChangedQuantity)
+{
+    abreCaixa();
+    Dialogos dialogos;
+    QWidget dono;
+    auto tela = ScreenRegistry::instance().create(kTelaVendaBalcao, &dono);
+    auto* balcao = qobject_cast<balcao::TfrmVendaBalcao*>(tela.get());
+    ASSERT_TRUE(balcao) << prompt_->texts().join(QLatin1Char('|')).toStdString();
+    balcao->show();
+    balcao->edCodigo->setText(QStringLiteral("7891000000038"));
+    balcao->SaiCodigo();
+    EXPECT_EQ(balcao->lbValorTotal->text(), s("18,90"));
+    digita(*balcao->edQuantidade, QStringLiteral("3"));
+    EXPECT_EQ(balcao->lbValorTotal->text(), s("56,70"));
 }
 
 // What a window shows and how it closes, on a 1024x768 terminal.
