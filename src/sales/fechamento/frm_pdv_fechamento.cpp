@@ -141,6 +141,7 @@ void TfrmPDVFechamento::criaControles()
     ckImprimirCupom = nomeado(new QCheckBox(QStringLiteral("IMPRIMIR CUPOM")), QStringLiteral("ckImprimirCupom"));
     btConfirma = nomeado(new QPushButton(QStringLiteral("Confirma")), QStringLiteral("btConfirma"));
     btCancelar = nomeado(new QPushButton(QStringLiteral("Cancelar")), QStringLiteral("btCancelar"));
+    FechaComEsc(btCancelar);
     btCliente = nomeado(new QPushButton(QStringLiteral("Cliente")), QStringLiteral("btCliente"));
     menuCliente_ = new QMenu(this);
     acAlterarCliente = menuCliente_->addAction(QStringLiteral("Alterar"));
