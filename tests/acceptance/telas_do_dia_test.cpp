@@ -93,8 +93,9 @@ void digita(CampoNumero& campo, const QString& texto)
 void capturaTela(QWidget& tela, const char* arquivo)
 {
     const QString pasta = qEnvironmentVariable("QVX_CAPTURA_TELAS");
-    if (!pasta.isEmpty())
+    if (!pasta.isEmpty()) {
         EXPECT_TRUE(tela.grab().save(QDir(pasta).filePath(QString::fromLatin1(arquivo))));
+    }
 }
 
 // The identification dialog answered as the cashier, every other child dialog refused, and
@@ -141,13 +142,15 @@ protected:
     void TearDown() override { environment::resetComputerName(); }
 
     // A session of the cashier opened with 10,00, as the opening screen leaves it.
-    void abreCaixa()
+    void abreCaixa(const QString& terminal = QStringLiteral("CAIXA01"))
     {
-        test::execSql(QStringLiteral(
+        environment::setComputerName(terminal);
+        test::testConnection().exec(QStringLiteral(
             "insert into caixa (id_caixa, id_empresa, valor_inicial, id_usuario, id_situacao, terminal, "
             "  data_abertura, hora_abertura) "
             "values ((select coalesce(max(id_caixa), 0) + 1 from caixa where id_empresa = 1), 1, 10, 70, 4, "
-            "  'CAIXA01', localtimestamp, localtime)"));
+            "  :terminal, localtimestamp, localtime)"),
+            {{QStringLiteral("terminal"), terminal}});
         RecProj.iIDCaixa = texto(QStringLiteral("select max(id_caixa) from caixa where id_situacao = 4")).toInt();
         RecProj.sUsuarioCaixa = QStringLiteral("ANA CAIXA");
     }
@@ -224,8 +227,9 @@ void confereCampos(QDialog& tela, const char* nome, bool exigeCampos = true)
         EXPECT_DOUBLE_EQ(campo->value(), 2.0);
         EXPECT_EQ(campo->mensagemRecusa(), CampoNumero::textoRecusa());
     }
-    if (exigeCampos)
+    if (exigeCampos) {
         EXPECT_GT(conferidos, 0) << "no number field to type in";
+    }
     tela.hide();
 }
 
@@ -439,13 +443,16 @@ bool fechaComEsc(QDialog& tela)
 QStringList confereTela(QDialog& tela)
 {
     QStringList falhas;
-    // a window shown maximized takes the whole 1024x768 screen
-    if (tela.windowState() & Qt::WindowMaximized) {
+    // a window shown maximized takes the whole 1024x768 screen, its frame included
+    const bool maximizada = tela.windowState() & Qt::WindowMaximized;
+    if (maximizada)
         tela.setWindowState(Qt::WindowNoState);
-        tela.resize(1024, 768);
-    }
     tela.show();
     QApplication::processEvents();
+    if (maximizada) {
+        tela.resize(QSize(1024, 768) - (tela.frameGeometry().size() - tela.geometry().size()));
+        QApplication::processEvents();
+    }
     const QSize moldura = tela.frameGeometry().size();
     if (moldura.width() > 1024 || moldura.height() > 768)
         falhas << QStringLiteral("moldura %1x%2").arg(moldura.width()).arg(moldura.height());
@@ -459,9 +466,10 @@ QStringList confereTela(QDialog& tela)
             continue;
         if (auto* p = qobject_cast<QPushButton*>(b); p && p->isDefault() && !dentro(tela, *p))
             falhas << QStringLiteral("botão padrão \"%1\" fora da tela").arg(p->text());
+        static const QRegularExpression teclaInicial(QStringLiteral("^\\s*F\\d{1,2}\\b|[()\\[\\]]"));
         const QString semTecla = QString(b->text()).remove(tecla);
-        const QString soTecla = QString(b->text()).remove(QRegularExpression(QStringLiteral("^\\s*F\\d{1,2}\\b")));
-        if (fechar.match(semTecla).hasMatch() || fechar.match(soTecla.remove(QRegularExpression(QStringLiteral("[()\\[\\]]")))).hasMatch())
+        const QString comoTexto = QString(b->text()).remove(teclaInicial);
+        if (fechar.match(semTecla).hasMatch() || fechar.match(comoTexto).hasMatch())
             fechamento << b;
     }
     for (QAbstractButton* b : fechamento)
@@ -489,7 +497,8 @@ QStringList confereTela(QDialog& tela)
 
 TEST_F(TelasDoDia, EveryScreenFitsTheTerminalAndClosesFromTheKeyboard)
 {
-    abreCaixa();
+    // a terminal of its own, with no sale left open by the other tests
+    abreCaixa(QStringLiteral("CAIXA02"));
     Dialogos dialogos;
     ScreenRegistry& telas = ScreenRegistry::instance();
     QWidget dono;
