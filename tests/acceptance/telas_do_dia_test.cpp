@@ -316,8 +316,9 @@ TEST_F(TelasDoDia, ThePointOfSaleGridShowsItsColumnsAndWeighedQuantitiesAt1024)
     auto tela = ScreenRegistry::instance().create(s("TfrmPDV"), &dono);
     auto* pdv = qobject_cast<pdv::TfrmPDV*>(tela.get());
     ASSERT_TRUE(pdv) << prompt_->texts().join(QLatin1Char('|')).toStdString();
-    pdv->resize(1024, 768);
+    pdv->setWindowState(Qt::WindowNoState);
     pdv->show();
+    pdv->resize(QSize(1024, 768) - (pdv->frameGeometry().size() - pdv->geometry().size()));
     for (const char* codigo : {"0,450*2001", "7891000000038"}) {
         pdv->edCodigo->setFocus();
         QTest::keyClicks(pdv->edCodigo, QString::fromUtf8(codigo));
