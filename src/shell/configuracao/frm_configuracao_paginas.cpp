@@ -534,6 +534,7 @@ void TfrmConfiguracao::criaBotoes()
     btCancelar = botao(faixa, "btCancelar", QStringLiteral("Cancelar"));
     h->addWidget(btConfirmar);
     h->addWidget(btCancelar);
+    FechaComEsc(btCancelar);
     layout()->addWidget(faixa);
 }
 
