@@ -183,14 +183,17 @@ TEST_F(ItemNotaSaida, TheProductFillsTheItemAndItsCfopFollowsThePurposeAndTheSta
     EXPECT_DOUBLE_EQ(form.edValorCofins->value(), 7.60);
     EXPECT_TRUE(form.edDescontoPerc->isReadOnly());
     EXPECT_LE(form.sizeHint().width(), 1024);
-    EXPECT_LE(form.sizeHint().height(), 768);
+    EXPECT_LE(form.sizeHint().height(), 740);
+    form.show();
+    EXPECT_LE(form.frameGeometry().width(), 1024);
+    EXPECT_LE(form.frameGeometry().height(), 768);
     form.btSalvar->click();
     EXPECT_TRUE(prompt->calls().isEmpty()) << prompt->texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(texto(QStringLiteral("select concat_ws('|', item, id_material, cst, csosn, cfop, quantidade, valor_total,"
                                    " valor_base_icms, valor_icms, valor_base_pis_cofins, valor_pis, valor_cofins, ncm,"
                                    " unidade, efetuar_calculos, id_situacao) from nota_saida_item")),
-              QStringLiteral("1|1|0|101|5102|2.000|100.00|100.00|18.00|100.00|1.65|7.60|21069090|UN|true|4"));
+              QStringLiteral("1|1|0|101|5102|2.000|100.00|100.00|18.00|100.00|1.65|7.60|21069090|UN|t|4"));
 }
 
 TEST_F(ItemNotaSaida, CodeLookupsWarnAndClearAndConsignmentCfopsSetTheUntaxedCodes)
