@@ -102,8 +102,8 @@ TEST(PedidosMesaRegras, WeighedLabelGivesProductAndQuantity)
 
 TEST(PedidosMesaRegras, WeightEqualToTheTareClearsTheEntry)
 {
-    EXPECT_DOUBLE_EQ(QuantidadeLiquidaBalanca(0.350, 0.350), 0.0);
-    EXPECT_NEAR(QuantidadeLiquidaBalanca(1.350, 0.350), 1.0, 1e-9);
+    EXPECT_DOUBLE_EQ(pdv::QuantidadeLiquidaBalanca(0.350, 0.350), 0.0);
+    EXPECT_NEAR(pdv::QuantidadeLiquidaBalanca(1.350, 0.350), 1.0, 1e-9);
 }
 
 TEST_F(PedidosMesa, LookupNeedsUnitAndSizeNamesAndProposesTheWaiter)
