@@ -228,7 +228,7 @@ TEST_F(PedidosMesa, TwoTerminalsWritingIntoOneTableKeepEveryItemAndAmount)
     EXPECT_EQ(a + b, 2 * kPorTerminal);
     // 8 writes of each terminal grow one line per product; the 7 + 7 others are rows of
     // their own.
-    EXPECT_EQ(texto(QStringLiteral("select string_agg(mat_001 || ':' || ite_002 || ':' || ite_005, ' ' "
+    EXPECT_EQ(texto(QStringLiteral("select string_agg(mat_001 || ':' || ite_002 || ':' || round(ite_005, 2), ' ' "
                                    "order by mat_001) from vendaitem where ven_001 = 10 and mat_001 in (1, 2)")),
               QStringLiteral("1:8.000:240.00 2:8.000:160.00"));
     EXPECT_DOUBLE_EQ(test::numero(QStringLiteral("select sum(ite_002) from vendaitem where ven_001 = 10")), 30.0);
