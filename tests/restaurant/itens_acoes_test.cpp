@@ -193,11 +193,9 @@ TEST_F(ItensAcoes, TheReasonAndTheTicketFollowTheSaleType)
     for (const Caso& c : {Caso{"M", false, true, true}, Caso{"M", true, false, true}, Caso{"C", false, true, true},
                           Caso{"B", false, true, false}, Caso{"P", false, true, false}, Caso{"D", false, false, false}}) {
         ++venda;
+        // A table holds one live sale: the earlier table cases move off table 5.
+        test::execSql(QStringLiteral("update venda set ven_025 = ven_001 where ven_024 = 'M'"));
         Restaurante::venda(venda, QString::fromLatin1(c.tipo));
-        // A table holds one live sale: each table case takes a table of its own.
-        test::testConnection().exec(
-            QStringLiteral("update venda set ven_025 = ven_001 where ven_001 = :venda and ven_024 = 'M'"),
-            {{QStringLiteral("venda"), venda}});
         test::testConnection().exec(
             QStringLiteral("insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005) "
                            "values (1, :venda, 1, 4, 1, 3.33, 3.33)"),
