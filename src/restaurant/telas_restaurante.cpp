@@ -1,5 +1,6 @@
 #include "restaurant/telas_restaurante.h"
 
+#include "restaurant/frm_controle_mesa.h"
 #include "restaurant/frm_juncaoefechamentocomanda.h"
 #include "shell/screens/screen_registry.h"
 
@@ -11,6 +12,10 @@ void registrarTelas(ScreenRegistry& registry)
                             [](QWidget* owner, const ScreenArgs&) -> QDialog* {
                                 return TfrmJuncaoefechamentocomanda::Create(owner);
                             });
+    // The ribbon's "Mesas" passes tipo "M", its "Comanda" tipo "C".
+    registry.registerScreen(QStringLiteral("TfrmControleMesa"), [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
+        return TfrmControleMesa::Create(owner, args.value(QStringLiteral("tipo")).toString());
+    });
 }
 
 }  // namespace qvx::restaurante

@@ -7,9 +7,8 @@
 
 namespace qvx {
 
-int InsereItemVenda(const NovoItemVenda& i)
+int InsereItemVenda(const NovoItemVenda& i, Connection& c)
 {
-    Connection& c = db::mainConnection();
     auto insere = [&](int numero) {
         c.exec(QStringLiteral("insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, "
                               "  desconto, acrescimo, ite_005, sit_001, ite_006, tamanho, b_venda_tamanho, "
@@ -45,7 +44,7 @@ int InsereItemVenda(const NovoItemVenda& i)
     }
     return InsereComNovoId(QStringLiteral("vendaitem"), QStringLiteral("ite_001"), RecProj.iEmp,
                            QStringLiteral("emp_001"), insere, QStringLiteral("ven_001 = :venda"),
-                           {{QStringLiteral("venda"), i.id_venda}});
+                           {{QStringLiteral("venda"), i.id_venda}}, c);
 }
 
 NumeracaoLoteVenda NumeracaoLoteVenda::daVenda(int id_venda, db::Connection& conexao)

@@ -34,7 +34,7 @@ struct NovoItemVenda {
 
 // Inserts a live item (4), not yet printed, queued or paid, with its number or the sale's
 // highest item number plus one (cancelled items included). Returns ite_001.
-int InsereItemVenda(const NovoItemVenda& item);
+int InsereItemVenda(const NovoItemVenda& item, db::Connection& conexao = db::mainConnection());
 
 // The numbers a batch of new items takes in a sale: one order number for the whole batch
 // and a new fraction group per group of the batch, each the sale's highest plus one. Read

@@ -193,6 +193,8 @@ TEST_F(ItensAcoes, TheReasonAndTheTicketFollowTheSaleType)
     for (const Caso& c : {Caso{"M", false, true, true}, Caso{"M", true, false, true}, Caso{"C", false, true, true},
                           Caso{"B", false, true, false}, Caso{"P", false, true, false}, Caso{"D", false, false, false}}) {
         ++venda;
+        // A table holds one live sale: the earlier table cases move off table 5.
+        test::execSql(QStringLiteral("update venda set ven_025 = ven_001 where ven_024 = 'M'"));
         Restaurante::venda(venda, QString::fromLatin1(c.tipo));
         test::testConnection().exec(
             QStringLiteral("insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005) "
