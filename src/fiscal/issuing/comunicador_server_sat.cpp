@@ -200,6 +200,8 @@ Json AutorizarCFe::gerarJson()
     Json j;
     j["NumeroCaixa"] = numeroCaixa;
     j["Ambiente"] = utf8(ambiente);
+    if (numSessao > 0)
+        j["numSessao"] = numSessao;
     seNaoVazio(j, "InfAdicCFe", infAdicCFe);
     seNaoVazio(j, "Dest_CNPJCPF", dest_CNPJCPF);
     seNaoVazio(j, "Dest_Nome", dest_Nome);
@@ -277,6 +279,23 @@ bool AutorizarCFe::transmitir(RetornoVenda& retorno)
 {
     retorno = RetornoVenda();
     const Json resposta = TNotaFiscal::Transmitir(opAutorizar, gerarJson());
+    static_cast<RetornoSAT&>(retorno) = LerRetorno(resposta);
+    if (const auto chamado = resposta.find("dispositivoChamado"); chamado != resposta.end() && chamado->is_boolean())
+        retorno.dispositivoChamado = chamado->get<bool>();
+    if (retorno.codigoRetorno != kVendaAutorizada)
+        return false;
+    const std::string xml = TextoPedido(resposta, "XML");
+    retorno.XML = qt(xml);
+    CarregaPeloArquivo(FQvxSAT.CFe(), xml, retorno.Chave);
+    retorno.numCFe = FQvxSAT.CFe().ide.nCFe;
+    retorno.DataHoraEmissao = DataHoraQt(FQvxSAT.CFe().ide.dhEmi);
+    return true;
+}
+
+bool AutorizarCFe::recuperar(const QString& ambiente_, int sessao, RetornoVenda& retorno)
+{
+    retorno = RetornoVenda();
+    const Json resposta = TNotaFiscal::Transmitir(opConsultar, Json{{"Ambiente", utf8(ambiente_)}, {"numSessao", sessao}});
     static_cast<RetornoSAT&>(retorno) = LerRetorno(resposta);
     if (retorno.codigoRetorno != kVendaAutorizada)
         return false;

@@ -23,8 +23,11 @@
 #include "sales/fechamento/cupom_fechamento.h"
 #include "sales/fechamento/frm_venda_fiado_crediario.h"
 #include "sales/fechamento/gravacao_fechamento.h"
+#include "sales/fechamento/retomada_fechamento.h"
+#include "sales/fechamento/trava_venda.h"
 #include "sales/seletores/frm_chama_fiscal.h"
 #include "shell/forms/frm_busca_registro.h"
+#include "shell/db/repeticao_transacao.h"
 #include "shell/funcao_db.h"
 #include "shell/login/carrega_caixa_usuario.h"
 #include "shell/modal_dialog.h"
@@ -65,12 +68,6 @@ QString nomeDocumento(const QString& rota)
 }
 
 void erroFiscal(const QString& texto) { mostrarErro(texto); }
-
-// Authorised, issued offline or sent without an answer: never undone under the issuer.
-bool documentoPodeExistir(EstadoEmissao estado)
-{
-    return estado == EstadoEmissao::Autorizada || estado == EstadoEmissao::Offline || estado == EstadoEmissao::Pendente;
-}
 
 }  // namespace
 
@@ -407,6 +404,9 @@ void TfrmPDVFechamento::Confirma()
     } catch (const VendaJaEncerrada& e) {
         informar(QString::fromUtf8(e.what()));
         btConfirma->setEnabled(true);
+    } catch (const VendaEmFinalizacao& e) {
+        informar(QString::fromUtf8(e.what()));
+        btConfirma->setEnabled(true);
     } catch (const db::DbError& e) {
         mostrarErro(QStringLiteral("Não foi possível gravar o fechamento da venda. Detalhes do erro:\r\n") +
                     QString::fromUtf8(e.what()));
@@ -414,35 +414,24 @@ void TfrmPDVFechamento::Confirma()
     }
 }
 
-// A closing written before its fiscal document by an attempt that did not finish: the
-// issuer's record of that attempt decides whether it is completed or undone.
+// A closing written before its fiscal document by an attempt that did not finish, here or
+// on another terminal: the recovery of src/sales/fechamento completes or undoes it.
 bool TfrmPDVFechamento::retomaFechamentoPendente()
 {
-    const std::optional<FechamentoPendente> pendente = FechamentoPendenteDaVenda(cdsVenda.id_venda);
-    if (!pendente)
+    const RetomadaFechamento r = fechamento::retomaFechamentoPendente(
+        cdsVenda.id_venda, [this](EmissorFiscal& emissor, const QString& rota) { return emiteDocumento(emissor, rota); });
+    switch (r.desfecho) {
+    case DesfechoRetomada::SemPendencia:
+    case DesfechoRetomada::Desfeita:
         return false;
-    std::unique_ptr<EmissorFiscal> emissor = CriaEmissorFiscal(pendente->rota);
-    if (!emissor) {
-        if (pendente->rota == kRotaNfce || pendente->rota == kRotaSat || pendente->rota == kRotaEcf) {
-            informar(QStringLiteral("A emissão de %1 não está disponível nesta versão do sistema!")
-                         .arg(nomeDocumento(pendente->rota)));
-            return true;
-        }
-        DesfazFechamento(cdsVenda.id_venda, pendente->enc_001);
-        return false;
+    case DesfechoRetomada::Mantida:
+        if (!r.aviso.isEmpty())
+            informar(r.aviso);
+        return true;
+    case DesfechoRetomada::Concluida:
+        break;
     }
-    if (!documentoPodeExistir(emissor->Estado(cdsVenda.id_venda, RecProj.iEmp))) {
-        DesfazFechamento(cdsVenda.id_venda, pendente->enc_001);
-        return false;
-    }
-    if (!emiteDocumento(*emissor, pendente->rota)) {
-        if (documentoPodeExistir(emissor->Estado(cdsVenda.id_venda, RecProj.iEmp)))
-            return true;
-        DesfazFechamento(cdsVenda.id_venda, pendente->enc_001);
-        return false;
-    }
-    ConcluiFechamento(cdsVenda.id_venda, pendente->valor_venda, pendente->acrescimos, pendente->descontos);
-    cdsVenda.valor_total_venda = pendente->valor_venda;
+    cdsVenda.valor_total_venda = r.pendente.valor_venda;
     carregaPagamentosGravados();
     concluiConfirmacao(true, false, 1);
     return true;
@@ -549,14 +538,19 @@ bool TfrmPDVFechamento::confirmaPagamento()
     d.id_conta_fiado = contaFiado;
     d.parcelasFiado = parcelas;
 
+    // one closing of the sale at a time, from its first write to its postings
+    const TravaVenda trava(d.id_venda, RecProj.iEmp);
     if (!emissor) {
-        db::Transaction transacao(db::mainConnection());
-        const FechamentoGravado g = GravaFechamento(d);
-        ConcluiFechamento(d.id_venda, d.valor_venda, d.acrescimos, d.descontos);
-        transacao.commit();
-        cdsVenda.numero_cupom = g.numero_cupom;
+        db::RepeteEmConflito(db::mainConnection(), [&] {
+            db::Transaction transacao(db::mainConnection());
+            const FechamentoGravado g = GravaFechamento(d);
+            ConcluiFechamento(d.id_venda, d.valor_venda, d.acrescimos, d.descontos);
+            transacao.commit();
+            cdsVenda.numero_cupom = g.numero_cupom;
+        });
     } else {
-        const FechamentoGravado g = GravaFechamento(d);
+        FechamentoGravado g;
+        db::RepeteEmConflito(db::mainConnection(), [&] { g = GravaFechamento(d); });
         cdsVenda.numero_cupom = g.numero_cupom;
         if (!emiteDocumento(*emissor, rota)) {
             // a document that may exist keeps the rows it was made from for the next closing

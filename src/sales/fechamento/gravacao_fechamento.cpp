@@ -1,11 +1,14 @@
 #include "sales/fechamento/gravacao_fechamento.h"
 
 #include "sales/encerramento_venda.h"
+#include "sales/fechamento/trava_venda.h"
 #include "sales/venda.h"
 #include "shell/funcao_db.h"
 #include "shell/postings/caixa_item.h"
 #include "shell/postings/conta_cliente.h"
+#include "shell/db/repeticao_transacao.h"
 #include "shell/postings/movimento_produto.h"
+#include "shell/postings/ordem_travas.h"
 #include "shell/postings/valores_sql.h"
 #include "shell/rec_proj.h"
 #include "shell/situacoes.h"
@@ -115,39 +118,53 @@ FechamentoGravado GravaFechamento(const DadosFechamento& d)
 void ConcluiFechamento(int id_venda, double valor_venda, double acrescimos, double descontos)
 {
     Connection& c = db::mainConnection();
-    db::Transaction transacao(c);
-    const db::Result itens = c.exec(
-        QStringLiteral("select i.ite_001, i.mat_001, i.ite_002, m.id_setor from vendaitem i "
-                       "join materiais m on m.mat_001 = i.mat_001 and m.emp_001 = i.emp_001 "
-                       "where i.ven_001 = :venda and i.emp_001 = :emp and i.sit_001 not between 0 and 3 "
-                       "order by i.ite_001"),
-        daVenda(id_venda));
-    for (int i = 0; i < itens.rowCount(); ++i) {
-        MovimentoProduto m;
-        m.id_produto = itens.value(i, 1).toInt();
-        m.quantidade = itens.value(i, 2).toDouble();
-        m.tipo_mov = QStringLiteral("S");
-        m.id_usuario = RecProj.iUsuario;
-        m.id_venda = id_venda;
-        m.id_vendaitem = itens.value(i, 0).toInt();
-        m.movimenta_composicao = true;
-        m.id_setor_movimento = itens.value(i, 3).toInt();
-        InserirMovimentoProduto(m, c);
-    }
-    c.exec(QStringLiteral("update vendaitem set ite_012 = 'S' where emp_001 = :emp and ven_001 = :venda"),
-           daVenda(id_venda));
-    c.exec(QStringLiteral("update venda set sit_001 = :fechada, ven_009 = :valor, ven_008 = :acrescimos, "
-                          "  ven_007 = :descontos where emp_001 = :emp and ven_001 = :venda"),
-           daVenda(id_venda)
-               .set(QStringLiteral("fechada"), situacao::kFechado)
-               .set(QStringLiteral("valor"), valor_venda)
-               .set(QStringLiteral("acrescimos"), acrescimos)
-               .set(QStringLiteral("descontos"), descontos));
-    c.exec(QStringLiteral("update orcamento o set id_situacao = :fechado from venda v "
-                          "where v.ven_001 = :venda and v.emp_001 = :emp "
-                          "  and o.id_orcamento = v.id_orcamento and o.id_empresa = v.emp_001"),
-           daVenda(id_venda).set(QStringLiteral("fechado"), situacao::kFechado));
-    transacao.commit();
+    const TravaVenda trava(id_venda, RecProj.iEmp);
+    // a deadlock or a serialisation failure undid everything: the whole unit runs again
+    db::RepeteEmConflito(c, [&] {
+        db::Transaction transacao(c);
+        // a terminal that finished the sale first has posted it: nothing is posted twice
+        const db::Result venda = c.exec(
+            QStringLiteral("select sit_001 from venda where ven_001 = :venda and emp_001 = :emp for update"),
+            daVenda(id_venda));
+        if (!venda.rowCount() || venda.value(0, 0).toInt() != situacao::kEmDigitacao)
+            throw VendaJaEncerrada();
+        const db::Result itens = c.exec(
+            QStringLiteral("select i.ite_001, i.mat_001, i.ite_002, m.id_setor from vendaitem i "
+                           "join materiais m on m.mat_001 = i.mat_001 and m.emp_001 = i.emp_001 "
+                           "where i.ven_001 = :venda and i.emp_001 = :emp and i.sit_001 not between 0 and 3 "
+                           "order by i.ite_001"),
+            daVenda(id_venda));
+        QList<int> produtos;
+        for (int i = 0; i < itens.rowCount(); ++i)
+            produtos << itens.value(i, 1).toInt();
+        postings::TravaEstoqueEmOrdem(c, produtos);
+        for (int i = 0; i < itens.rowCount(); ++i) {
+            MovimentoProduto m;
+            m.id_produto = itens.value(i, 1).toInt();
+            m.quantidade = itens.value(i, 2).toDouble();
+            m.tipo_mov = QStringLiteral("S");
+            m.id_usuario = RecProj.iUsuario;
+            m.id_venda = id_venda;
+            m.id_vendaitem = itens.value(i, 0).toInt();
+            m.movimenta_composicao = true;
+            m.id_setor_movimento = itens.value(i, 3).toInt();
+            InserirMovimentoProduto(m, c);
+        }
+        c.exec(QStringLiteral("update vendaitem set ite_012 = 'S' where emp_001 = :emp and ven_001 = :venda"),
+               daVenda(id_venda));
+        c.exec(QStringLiteral("update venda set sit_001 = :fechada, ven_009 = :valor, ven_008 = :acrescimos, "
+                              "  ven_007 = :descontos where emp_001 = :emp and ven_001 = :venda"),
+               daVenda(id_venda)
+                   .set(QStringLiteral("fechada"), situacao::kFechado)
+                   .set(QStringLiteral("valor"), valor_venda)
+                   .set(QStringLiteral("acrescimos"), acrescimos)
+                   .set(QStringLiteral("descontos"), descontos));
+        c.exec(QStringLiteral("update orcamento o set id_situacao = :fechado from venda v "
+                              "where v.ven_001 = :venda and v.emp_001 = :emp "
+                              "  and o.id_orcamento = v.id_orcamento and o.id_empresa = v.emp_001"),
+               daVenda(id_venda).set(QStringLiteral("fechado"), situacao::kFechado));
+        transacao.commit();
+    });
 }
 
 void DesfazFechamento(int id_venda, int enc_001)
