@@ -12,7 +12,6 @@ namespace qvx::restaurante::test {
 namespace {
 
 using fechamento::DeducaoTroco;
-using fechamento::LinhaPagamento;
 using fechamento::ParcelaPagamento;
 using fechamento::ParcelasPagamentos;
 
@@ -161,42 +160,44 @@ TEST(FechamentoValores, WhichRowsMerge)
     EXPECT_EQ(p.linhas().size(), 4);
 }
 
-QList<LinhaPagamento> linhasDe(const ParcelasPagamentos& p)
+ParcelaPagamento linha(int forma, double valor, bool dinheiro, bool antecipado = false)
 {
-    QList<LinhaPagamento> l;
-    for (const ParcelaPagamento& x : p.linhas())
-        l.append({x.id_formapgto, x.valor, x.dinheiro, x.fiado, x.antecipado});
-    return l;
+    ParcelaPagamento p;
+    p.id_formapgto = forma;
+    p.valor = valor;
+    p.dinheiro = dinheiro;
+    p.antecipado = antecipado;
+    return p;
 }
 
 TEST(FechamentoValores, TheChangeIsGivenBackOnce)
 {
     struct Caso {
         const char* nome;
-        QList<LinhaPagamento> linhas;
+        QList<ParcelaPagamento> linhas;
         double troco;
         bool todasFormas;
         int forma, deducao;
         double devolucao;
         QString recusa;
     };
-    const LinhaPagamento antecipadoDinheiro{kDinheiro, 100, true, false, true};
+    const ParcelaPagamento antecipadoDinheiro = linha(kDinheiro, 100, true, true);
     const QList<Caso> casos = {
-        {"cash covers", {{kDinheiro, 100, true}}, 2.10, false, 0, 0, 0, {}},
-        {"cheque with change on every form", {{kCheque, 120, false}}, 20, true, 0, 0, 0, {}},
-        {"cheque without", {{kCheque, 120, false}}, 20, false, -1, -1, 0,
+        {"cash covers", {linha(kDinheiro, 100, true)}, 2.10, false, 0, 0, 0, {}},
+        {"cheque with change on every form", {linha(kCheque, 120, false)}, 20, true, 0, 0, 0, {}},
+        {"cheque without", {linha(kCheque, 120, false)}, 20, false, -1, -1, 0,
          "O valor recebido é superior ao valor da venda!"},
-        {"cash short", {{kCartao, 50, false}, {kDinheiro, 5, true}}, 10, false, -1, -1, 0,
+        {"cash short", {linha(kCartao, 50, false), linha(kDinheiro, 5, true)}, 10, false, -1, -1, 0,
          "Não é possivel devolver troco pois o valor recebido em dinheiro é insuficiente!"},
-        {"cash short, another form", {{kCartao, 50, false}, {kDinheiro, 5, true}}, 10, true, 0, 0, 0, {}},
-        {"nothing covers", {{kCartao, 5, false}, {kCheque, 5, false}}, 5, true, -1, -1, 0,
+        {"cash short, another form", {linha(kCartao, 50, false), linha(kDinheiro, 5, true)}, 10, true, 0, 0, 0, {}},
+        {"nothing covers", {linha(kCartao, 5, false), linha(kCheque, 5, false)}, 5, true, -1, -1, 0,
          "Não é possivel devolver troco em nenhuma forma de pagamento informada!"},
         // the advance cash row names the form; the cash taken now carries the change
-        {"advance and cash now", {antecipadoDinheiro, {kDinheiro, 20, true}}, 15, false, 0, 1, 0, {}},
+        {"advance and cash now", {antecipadoDinheiro, linha(kDinheiro, 20, true)}, 15, false, 0, 1, 0, {}},
         // the cash taken now is short: one outgoing cash line gives the change back
-        {"advance and little cash", {antecipadoDinheiro, {kDinheiro, 5, true}}, 15, false, 0, -1, 15, {}},
+        {"advance and little cash", {antecipadoDinheiro, linha(kDinheiro, 5, true)}, 15, false, 0, -1, 15, {}},
         // two cheques of the change form: only the first that covers it
-        {"two cheques", {{kCheque, 10, false}, {kCheque, 60, false}, {kCheque, 60, false}}, 20, true, 1, 1, 0, {}},
+        {"two cheques", {linha(kCheque, 10, false), linha(kCheque, 60, false), linha(kCheque, 60, false)}, 20, true, 1, 1, 0, {}},
     };
     for (const Caso& c : casos) {
         const DeducaoTroco d = fechamento::DeduzTroco(c.linhas, c.troco, c.todasFormas);
@@ -215,7 +216,7 @@ TEST(FechamentoValores, TheChangeIsGivenBackOnce)
     ParcelasPagamentos p;
     p.insereParcela(kDinheiro, "Dinheiro", 100, {}, true, false, false);
     CalculaValorPago(v, p);
-    const DeducaoTroco d = fechamento::DeduzTroco(linhasDe(p), v.valor_troco, false);
+    const DeducaoTroco d = fechamento::DeduzTroco(p.linhas(), v.valor_troco, false);
     EXPECT_EQ(d.linhaDeducao, 0);
     EXPECT_DOUBLE_EQ(p.linhas()[0].valor - v.valor_troco, 97.90);
 }

@@ -35,11 +35,19 @@ TotaisFechamento CalculaTotais(double total_itens, TipoDescontoAcrescimo tipo, d
 
 EscolhaTroco EscolheLinhaTroco(const LinhasPagamento& linhas, double troco, bool permiteTrocoTodasFormas)
 {
-    return EscolheLinhaTroco(QList<LinhaPagamento>(linhas.begin(), linhas.end()), troco, permiteTrocoTodasFormas,
-                             LinhaDinheiro::Ultima);
+    QList<ParcelaPagamento> lista;
+    for (const LinhaPagamento& l : linhas) {
+        ParcelaPagamento p;
+        p.id_formapgto = l.id_formapgto;
+        p.valor = l.valor;
+        p.dinheiro = l.dinheiro;
+        p.fiado = l.fiado;
+        lista.append(p);
+    }
+    return EscolheLinhaTroco(lista, troco, permiteTrocoTodasFormas, LinhaDinheiro::Ultima);
 }
 
-EscolhaTroco EscolheLinhaTroco(const QList<LinhaPagamento>& linhas, double troco, bool permiteTrocoTodasFormas,
+EscolhaTroco EscolheLinhaTroco(const QList<ParcelaPagamento>& linhas, double troco, bool permiteTrocoTodasFormas,
                                LinhaDinheiro qual)
 {
     EscolhaTroco e;
@@ -74,7 +82,7 @@ EscolhaTroco EscolheLinhaTroco(const QList<LinhaPagamento>& linhas, double troco
     return e;
 }
 
-DeducaoTroco DeduzTroco(const QList<LinhaPagamento>& linhas, double troco, bool permiteTrocoTodasFormas)
+DeducaoTroco DeduzTroco(const QList<ParcelaPagamento>& linhas, double troco, bool permiteTrocoTodasFormas)
 {
     DeducaoTroco d;
     const EscolhaTroco e = EscolheLinhaTroco(linhas, troco, permiteTrocoTodasFormas);

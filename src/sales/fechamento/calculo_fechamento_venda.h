@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "sales/encerramento_venda.h"
+#include "sales/fechamento/parcelas_pagamento.h"
 
 namespace qvx::fechamento {
 
@@ -36,7 +37,6 @@ struct LinhaPagamento {
     double valor = 0;
     bool dinheiro = false;  // the form's fiscal type is cash
     bool fiado = false;     // a store-credit form
-    bool antecipado = false;  // taken before the closing, its cash line already posted
 };
 using LinhasPagamento = std::array<LinhaPagamento, 3>;
 
@@ -52,11 +52,11 @@ struct EscolhaTroco {
 };
 EscolhaTroco EscolheLinhaTroco(const LinhasPagamento& linhas, double troco, bool permiteTrocoTodasFormas);
 
-// The same rule over any number of payment lines in their order (the table closing's
-// list). Which cash line gives the cash amount: the sale closing's three slots take the
+// The same rule over a payment list in its order (the table closing's, where an advance
+// line's cash line was posted when it was taken). Which cash line gives the cash amount: the sale closing's three slots take the
 // last one filled, a payment list the first.
 enum class LinhaDinheiro { Primeira, Ultima };
-EscolhaTroco EscolheLinhaTroco(const QList<LinhaPagamento>& linhas, double troco, bool permiteTrocoTodasFormas,
+EscolhaTroco EscolheLinhaTroco(const QList<ParcelaPagamento>& linhas, double troco, bool permiteTrocoTodasFormas,
                                LinhaDinheiro qual = LinhaDinheiro::Primeira);
 
 // Where a payment list gives its change back, once. `linhaForma` is the line
@@ -72,7 +72,7 @@ struct DeducaoTroco {
     double devolucaoCaixa = 0;
     std::optional<RecusaPagamento> recusa;
 };
-DeducaoTroco DeduzTroco(const QList<LinhaPagamento>& linhas, double troco, bool permiteTrocoTodasFormas);
+DeducaoTroco DeduzTroco(const QList<ParcelaPagamento>& linhas, double troco, bool permiteTrocoTodasFormas);
 
 // A form chosen on two lines, or a line with a value and no form.
 std::optional<RecusaPagamento> VerificaFormasPagamento(const LinhasPagamento& linhas);

@@ -20,6 +20,23 @@ public:
     VendaJaEncerrada() : std::runtime_error("Esta venda já foi encerrada!") {}
 };
 
+// The sale's live items changed after the closing screen loaded them (an item added or
+// cancelled on another terminal): nothing is written, the cashier opens the closing again.
+class ItensAlteradosNoFechamento : public std::runtime_error {
+public:
+    ItensAlteradosNoFechamento()
+        : std::runtime_error("Os itens desta venda foram alterados depois de aberto o fechamento! "
+                             "Feche esta tela e abra o fechamento novamente.")
+    {
+    }
+};
+
+// The live items the closing screen showed, re-checked under the sale's lock.
+struct ItensCarregados {
+    long long quantidade = 0;
+    double total = 0;  // sum of ite_005
+};
+
 struct DadosFechamento {
     int id_venda = 0;
     int nro_venda = 0;
@@ -36,12 +53,31 @@ struct DadosFechamento {
     double valor_fiado = 0;  // 0: no store credit
     int id_conta_fiado = 0;
     QList<ParcelaFiado> parcelasFiado;
+
+    // The table, tab and counter closings: any number of payment lines in their order,
+    // used instead of `linhas` when not empty. An advance line's cash line was posted when it
+    // was taken and is linked to the closing, not posted again. `linhaTroco` is the line whose
+    // payment line records the change; `linhaDeducao` the line whose cash line is written
+    // less the change (-1: none), else `devolucaoCaixa` is one outgoing cash line of the
+    // change form giving it back.
+    QList<ParcelaPagamento> parcelas;
+    int linhaDeducao = -1;
+    double devolucaoCaixa = 0;
+    std::optional<ItensCarregados> itensCarregados;
+    bool numeroCupom = true;       // the receipt number now (false: the fiscal document numbers it)
+    bool aguardaLiberacao = false;  // ven_015: a closed table waits to be released
+    std::optional<QString> nome_cliente;
+    std::optional<double> valor_couvert_m, valor_couvert_f;
 };
 
 struct FechamentoGravado {
     int enc_001 = 0;
     int numero_cupom = 0;
 };
+
+// Open for closing: a table or tab ('M', 'C') open or pre-closed (8, 21), any other sale
+// being typed (0). An SQL condition on the sale `v`.
+QString CondicaoVendaAbertaFechamento();
 
 // Locks the sale, checks it is still open with no closing (else VendaJaEncerrada), and
 // writes the receipt number, customer and CPF, the closing with its payment lines, one cash
