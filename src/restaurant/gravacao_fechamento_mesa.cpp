@@ -143,6 +143,20 @@ ResultadoFechamentoMesa GravaFechamentoMesa(const FechamentoMesa& f, const Emite
     return r;
 }
 
+bool CedeTrocoGarcom(int id_caixa, int id_usuario, int id_venda, double valor)
+{
+    return db::mainConnection()
+               .exec(QStringLiteral("insert into trocogarcom (id_caixa, id_empresa, id_usuario, id_venda, valor) "
+                                    "values (:caixa, :emp, :usuario, :venda, :valor) "
+                                    "on conflict (id_empresa, id_venda) do nothing returning id_trocogarcom"),
+                     {{QStringLiteral("caixa"), id_caixa},
+                      {QStringLiteral("emp"), RecProj.iEmp},
+                      {QStringLiteral("usuario"), id_usuario},
+                      {QStringLiteral("venda"), id_venda},
+                      {QStringLiteral("valor"), valor}})
+               .rowCount() > 0;
+}
+
 bool EmiteDocumentoMesa(EmissorFiscal& emissor, const QString& rota, int id_venda, bool emContingencia,
                         bool sugerirContingencia)
 {

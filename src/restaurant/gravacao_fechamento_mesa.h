@@ -65,6 +65,10 @@ struct ResultadoFechamentoMesa {
 // fechamento::ItensAlteradosNoFechamento, VendaEmFinalizacao, DbError.
 ResultadoFechamentoMesa GravaFechamentoMesa(const FechamentoMesa& f, const fechamento::EmiteDocumentoRetomada& emite);
 
+// The change of a closed sale given up to the waiter `id_usuario`, once per sale: false when
+// the sale's change was already given up.
+bool CedeTrocoGarcom(int id_caixa, int id_usuario, int id_venda, double valor);
+
 // The screen's issue on a route, with its messages; the NFC-e offers the contingency when
 // `sugerirContingencia` and not already `emContingencia`. True when issued.
 bool EmiteDocumentoMesa(EmissorFiscal& emissor, const QString& rota, int id_venda, bool emContingencia,
