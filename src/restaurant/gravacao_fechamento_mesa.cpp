@@ -5,6 +5,7 @@
 #include "sales/seletores/rota_fiscal.h"
 #include "shell/db/connection.h"
 #include "shell/rec_proj.h"
+#include "shell/situacoes.h"
 
 namespace qvx::restaurante {
 
@@ -31,6 +32,8 @@ DadosFechamento restauranteDados(const FechamentoMesa& f, const DeducaoTroco& tr
     d.linhaDeducao = troco.linhaDeducao;
     d.devolucaoCaixa = troco.devolucaoCaixa;
     d.itensCarregados = f.itens;
+    if (f.tipo_venda == QLatin1Char('M') || f.tipo_venda == QLatin1Char('C'))
+        d.situacoesAbertas = {8, situacao::kPreFechada};
     d.aguardaLiberacao = f.aguardaLiberacao;
     d.nome_cliente = f.nome_cliente;
     d.valor_couvert_m = v.nro_couvert_m * v.couvert_m;

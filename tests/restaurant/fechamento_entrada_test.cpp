@@ -1,6 +1,7 @@
 // The closing entry dialog: which sale a number finds, the people and couvert counts it
 // writes, and what it hands back.
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTest>
 
 #include "restaurant/frm_fechamento_mesa_comanda.h"

@@ -62,7 +62,7 @@ protected:
         f.valores.valor_venda = 100;
         f.valores.valor_tx = taxa;
         f.valores.desconto = desconto;
-        f.itens = {4, 100};
+        f.itens = {2, 100};
         f.rota = rota;
         return f;
     }
@@ -97,7 +97,7 @@ protected:
     static QString caixa()
     {
         return texto(QStringLiteral(
-            "select coalesce(string_agg(concat_ws(':', tipo_mov, id_formapgto, valor, "
+            "select coalesce(string_agg(concat_ws(':', tipo_movimento, id_formapgto, valor, "
             "  coalesce(item_encerravenda::text, '-'), antecipado), ' ' order by item), '') "
             "from caixaitem where id_venda = 60"));
     }
@@ -124,7 +124,7 @@ TEST_F(FechamentoMesaTest, CashWithChangeOnTheNonFiscalRoute)
     EXPECT_EQ(venda60(), QStringLiteral("1:97.90:8.90:11.00:1"));
     EXPECT_EQ(texto(QStringLiteral("select concat_ws(':', enc_003, enc_006, enc_007, cli_001) from encerravenda")),
               QStringLiteral("97.90:8.90:11.00:0"));
-    EXPECT_EQ(inteiro(QStringLiteral("select count(*) from vendaitem where ven_001 = 60 and ite_012 = 'S'")), 4);
+    EXPECT_EQ(inteiro(QStringLiteral("select count(*) from vendaitem where ven_001 = 60 and ite_012 = 'S'")), 2);
     // the change given up to a waiter once
     EXPECT_TRUE(CedeTrocoGarcom(1, 8, kVenda, f.valores.valor_troco));
     EXPECT_FALSE(CedeTrocoGarcom(1, 8, kVenda, f.valores.valor_troco));
@@ -163,8 +163,8 @@ TEST_F(FechamentoMesaTest, AnAdvanceIsLinkedUnlinkedAfterAFailureAndKept)
 {
     // 30.00 paid in cash in advance, its cash line posted then; 75.00 cash now on 100.00
     execSql(QStringLiteral(
-        "insert into caixaitem (id_caixa, id_empresa, item, id_formapgto, valor, tipo_mov, id_venda, antecipado, "
-        "  classificacao_mov, data) values (1, 1, 1, 11, 30, 'E', 60, true, 'V', now())"));
+        "insert into caixaitem (id_caixa, id_empresa, item, id_formapgto, valor, tipo_movimento, id_venda, antecipado, "
+        "  classificacao, data) values (1, 1, 1, 11, 30, 'E', 60, true, 'V', now())"));
     RegistroEmissor registro;
     const EmissorRegistrado nfce(kRotaNfce, registro);
     FechamentoMesa f = fechamentoDe(0, 0, kRotaNfce);
@@ -194,8 +194,8 @@ TEST_F(FechamentoMesaTest, AnAdvanceIsLinkedUnlinkedAfterAFailureAndKept)
 TEST_F(FechamentoMesaTest, AdvanceCashAloneGivesTheChangeBackOnAnOutgoingLine)
 {
     execSql(QStringLiteral(
-        "insert into caixaitem (id_caixa, id_empresa, item, id_formapgto, valor, tipo_mov, id_venda, antecipado, "
-        "  classificacao_mov, data) values (1, 1, 1, 11, 110, 'E', 60, true, 'V', now())"));
+        "insert into caixaitem (id_caixa, id_empresa, item, id_formapgto, valor, tipo_movimento, id_venda, antecipado, "
+        "  classificacao, data) values (1, 1, 1, 11, 110, 'E', 60, true, 'V', now())"));
     FechamentoMesa f = fechamentoDe(0, 0);
     paga(f, kDinheiro, 110, true, true);
     fecha(f);

@@ -33,9 +33,12 @@ bool vendaAbertaTravada(Connection& c, int id_venda)
     return r.rowCount() && r.value(0, 0).toBool();
 }
 
-void travaVendaAberta(Connection& c, int id_venda)
+void travaVendaAberta(Connection& c, int id_venda, const QList<int>& situacoes)
 {
-    const bool aberta = vendaAbertaTravada(c, id_venda);
+    const db::Result r = c.exec(QStringLiteral("select sit_001 from venda where ven_001 = :venda and emp_001 = :emp "
+                                               "for update"),
+                                daVenda(id_venda));
+    const bool aberta = r.rowCount() && situacoes.contains(r.value(0, 0).toInt());
     if (!aberta || c.exec(QStringLiteral("select 1 from encerravenda where ven_001 = :venda and emp_001 = :emp"),
                           daVenda(id_venda))
                        .rowCount())
@@ -136,16 +139,14 @@ void gravaParcelas(Connection& c, const DadosFechamento& d, int enc_001)
 
 QString CondicaoVendaAbertaFechamento()
 {
-    return QStringLiteral("(case when v.ven_024 in ('M', 'C') then v.sit_001 in (8, %1) else v.sit_001 = %2 end)")
-        .arg(situacao::kPreFechada)
-        .arg(situacao::kEmDigitacao);
+    return QStringLiteral("(v.sit_001 in (%1, 8, %2))").arg(situacao::kEmDigitacao).arg(situacao::kPreFechada);
 }
 
 FechamentoGravado GravaFechamento(const DadosFechamento& d)
 {
     Connection& c = db::mainConnection();
     db::Transaction transacao(c);
-    travaVendaAberta(c, d.id_venda);
+    travaVendaAberta(c, d.id_venda, d.situacoesAbertas);
     if (d.itensCarregados)
         confereItens(c, d.id_venda, *d.itensCarregados);
 

@@ -64,6 +64,9 @@ struct DadosFechamento {
     int linhaDeducao = -1;
     double devolucaoCaixa = 0;
     std::optional<ItensCarregados> itensCarregados;
+    // The states the sale's kind is open for closing in: the sale closing's 0; a table or a
+    // tab 8 or 21.
+    QList<int> situacoesAbertas{0};
     bool numeroCupom = true;       // the receipt number now (false: the fiscal document numbers it)
     bool aguardaLiberacao = false;  // ven_015: a closed table waits to be released
     std::optional<QString> nome_cliente;
@@ -75,8 +78,9 @@ struct FechamentoGravado {
     int numero_cupom = 0;
 };
 
-// Open for closing: a table or tab ('M', 'C') open or pre-closed (8, 21), any other sale
-// being typed (0). An SQL condition on the sale `v`.
+// A sale not yet closed in any of the states a closing starts from (0 being typed, 8 an open
+// table or tab, 21 pre-closed): the states a written closing is finished or undone in. An
+// SQL condition on the sale `v`.
 QString CondicaoVendaAbertaFechamento();
 
 // Locks the sale, checks it is still open with no closing (else VendaJaEncerrada), and
