@@ -58,15 +58,6 @@ bool configLogico(const char* chave) { return LerBooleanConfig(QLatin1String(cha
 const QString kChaveImprimirCupom = QStringLiteral("PRE_FECHAMENTOPDVCKIMPCUPOM");
 const QString kLugarCaixa = QStringLiteral("CAIXA");
 
-QString nomeDocumento(const QString& rota)
-{
-    if (rota == kRotaNfce)
-        return QStringLiteral("NFC-e");
-    if (rota == kRotaSat)
-        return QStringLiteral("CF-e SAT");
-    return QStringLiteral("cupom fiscal ECF");
-}
-
 void erroFiscal(const QString& texto) { mostrarErro(texto); }
 
 }  // namespace
