@@ -1,6 +1,7 @@
 #include "app/telas.h"
 
 #include "backoffice/relatorio_cfe_emitidos.h"
+#include "backoffice/telas_backoffice.h"
 #include "fiscal/issuing/acoes_fiscais.h"
 #include "fiscal/issuing/emissor_ecf.h"
 #include "fiscal/issuing/frm_envio_cfe.h"
@@ -11,6 +12,7 @@
 #include "fiscal/printouts/qvx_danfce_fortes.h"
 #include "registers/telas_registros.h"
 #include "restaurant/servicos.h"
+#include "restaurant/telas_restaurante.h"
 #include "sales/balcao/telas_balcao.h"
 #include "sales/caixa/telas_caixa.h"
 #include "sales/devolucoes/telas_devolucoes.h"
@@ -46,9 +48,11 @@ void registrarTelas()
     reimpressao::registrarTelas(ScreenRegistry::instance());
     ecf::registrarTelas(ScreenRegistry::instance());
     restaurante::registrarServicos();
+    restaurante::registrarTelas(ScreenRegistry::instance());
     issuing::registrarTelaConsultaFiscal(ScreenRegistry::instance());
     issuing::registrarTelaEnvioCFe(ScreenRegistry::instance());
     backoffice::registrarRelatoriosCFe();
+    backoffice::registrarTelas(ScreenRegistry::instance());
 
     // The fiscal issuers of the closings, each with the printouts it hands its documents to.
     issuing::RegistraEmissaoNFCe([] {

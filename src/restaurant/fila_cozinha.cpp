@@ -8,6 +8,7 @@
 #include "platform/environment.h"
 #include "platform/prompt.h"
 #include "platform/scope_guard.h"
+#include "restaurant/frm_controle_mesa_relatorios.h"
 #include "restaurant/rep_impressao_cozinha.h"
 #include "shell/db/result.h"
 #include "shell/printing/impressora_pos.h"
@@ -422,9 +423,20 @@ void FilaCozinha::ImprimePrefechamentoMobile()
         QStringLiteral("select ven_001 as id_venda from venda "
                        " where emp_001 = :emp and sit_001 = 21 and imprimir_prefechamento_mobile order by ven_001"),
         {{QStringLiteral("emp"), RecProj.iEmp}});
+    if (pedidos.rowCount() == 0)
+        return;
+    std::unique_ptr<TfrmControleMesaRelatorios> relatorios;
     for (int i = 0; i < pedidos.rowCount(); ++i) {
         const int venda = filaInt(pedidos, i, "id_venda");
-        if (!imprimePreConta || !imprimePreConta(venda))
+        bool impresso = false;
+        if (imprimePreConta) {
+            impresso = imprimePreConta(venda);
+        } else {
+            if (!relatorios)
+                relatorios = std::make_unique<TfrmControleMesaRelatorios>();
+            impresso = relatorios->ImprimeVenda(venda, false);
+        }
+        if (!impresso)
             return;  // this request and the later ones wait for the next pass
         conexao_.exec(QStringLiteral("update venda set imprimir_prefechamento_mobile = false "
                                      " where ven_001 = :venda and emp_001 = :emp"),

@@ -77,7 +77,9 @@ public:
     // Where things go; tests put their own in.
     std::function<std::unique_ptr<TQvxPosPrinter>()> criaImpressora;
     std::function<void(const report::ReportJob&, const report::PrintSettings&)> imprimeRelatorio;
-    std::function<bool(int id_venda)> imprimePreConta;  // ImprimeVenda without preview
+    // The pre-bill of a sale, true when it was sent; unset, TfrmControleMesaRelatorios's
+    // ImprimeVenda without preview.
+    std::function<bool(int id_venda)> imprimePreConta;
 
 private:
     struct LinhaReservada {

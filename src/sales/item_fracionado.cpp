@@ -35,11 +35,10 @@ int InsereItemFracionado(int id_venda, const QList<ParteItemFracionado>& partes,
     int grupo = 0;
     GravaComVendaTravada(id_venda, [&] {
         const db::Result r = db::mainConnection().exec(
-            QStringLiteral("select coalesce(max(ite_001), 0), coalesce(max(item_fracionado), 0) + 1 "
-                           "  from vendaitem where ven_001 = :venda and emp_001 = :emp"),
+            QStringLiteral("select coalesce(max(ite_001), 0) from vendaitem where ven_001 = :venda and emp_001 = :emp"),
             {{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), RecProj.iEmp}});
         const int base = r.value(0, 0).toInt();
-        grupo = r.value(0, 1).toInt();
+        grupo = NumeracaoLoteVenda::daVenda(id_venda).grupo(1);
         for (const ParteItemFracionado& parte : partes) {
             NovoItemVenda item;
             item.id_venda = id_venda;

@@ -13,10 +13,11 @@ int InsereItemVenda(const NovoItemVenda& i)
     auto insere = [&](int numero) {
         c.exec(QStringLiteral("insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, "
                               "  desconto, acrescimo, ite_005, sit_001, ite_006, tamanho, b_venda_tamanho, "
-                              "  item_fracionado, ite_008, ite_011, ite_012, ite_013, quantidade_impressao) "
+                              "  item_fracionado, ite_008, ite_011, ite_012, ite_013, quantidade_impressao, gar_001, "
+                              "  numero_pedido, b_70pc_valor_unit) "
                               "values (:emp, :venda, :numero, :produto, :quantidade, :unitario, "
                               "  :desconto, :acrescimo, :total, :situacao, :observacao, :tamanho, :por_tamanho, "
-                              "  :fracao, 'N', 'N', 'N', :setor, :impressao)"),
+                              "  :fracao, 'N', 'N', 'N', :setor, :impressao, :garcom, :pedido, :setenta)"),
                {{QStringLiteral("emp"), RecProj.iEmp},
                 {QStringLiteral("venda"), i.id_venda},
                 {QStringLiteral("numero"), numero},
@@ -32,7 +33,10 @@ int InsereItemVenda(const NovoItemVenda& i)
                 {QStringLiteral("por_tamanho"), i.b_venda_tamanho.value_or(!i.tamanho.isEmpty())},
                 {QStringLiteral("fracao"), postings::idOuNulo(i.item_fracionado)},
                 {QStringLiteral("setor"), i.setor_impressao},
-                {QStringLiteral("impressao"), i.quantidade_impressao}});
+                {QStringLiteral("impressao"), i.quantidade_impressao},
+                {QStringLiteral("garcom"), postings::idOuNulo(i.id_garcom)},
+                {QStringLiteral("pedido"), postings::idOuNulo(i.numero_pedido)},
+                {QStringLiteral("setenta"), i.b_70pc_valor_unit}});
     };
     if (i.ite_001 > 0) {
         insere(i.ite_001);
@@ -41,6 +45,29 @@ int InsereItemVenda(const NovoItemVenda& i)
     return InsereComNovoId(QStringLiteral("vendaitem"), QStringLiteral("ite_001"), RecProj.iEmp,
                            QStringLiteral("emp_001"), insere, QStringLiteral("ven_001 = :venda"),
                            {{QStringLiteral("venda"), i.id_venda}});
+}
+
+NumeracaoLoteVenda NumeracaoLoteVenda::daVenda(int id_venda, db::Connection& conexao)
+{
+    const db::Result r = conexao.exec(
+        QStringLiteral("select coalesce(max(numero_pedido), 0) + 1, coalesce(max(item_fracionado), 0) "
+                       "  from vendaitem where ven_001 = :venda and emp_001 = :emp"),
+        {{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), RecProj.iEmp}});
+    NumeracaoLoteVenda n;
+    n.numero_pedido_ = r.value(0, 0).toInt();
+    n.maior_grupo_ = r.value(0, 1).toInt();
+    return n;
+}
+
+int NumeracaoLoteVenda::grupo(int grupo_origem, int origem)
+{
+    if (grupo_origem <= 0)
+        return 0;
+    const std::pair<int, int> chave{origem, grupo_origem};
+    auto it = grupos_.find(chave);
+    if (it == grupos_.end())
+        it = grupos_.insert(chave, maior_grupo_ + int(grupos_.size()) + 1);
+    return it.value();
 }
 
 bool CancelaItemVenda(int id_venda, int ite_001, int id_usuario)

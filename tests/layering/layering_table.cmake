@@ -50,6 +50,9 @@ qvx_camada(shell/configuracao/ INCLUI ${PLATFORM_TODA} ${SHELL_FORMS} shell/prin
 set(SHELL shell/)
 qvx_camada(registers/ INCLUI ${PLATFORM_TODA} ${SHELL} registers/)
 qvx_camada(sales/ INCLUI ${PLATFORM_TODA} ${SHELL} registers/ sales/)
+# The parts of the selling screens stand on the sale records and their pickers alone, below
+# the screens built from them.
+qvx_camada(sales/tela_venda/ INCLUI ${PLATFORM_TODA} ${SHELL} registers/ sales/* sales/seletores/ sales/tela_venda/)
 qvx_camada(restaurant/ INCLUI ${PLATFORM_TODA} ${SHELL} registers/ sales/ restaurant/)
 
 # The fiscal libraries: plain C++, no Qt, on the plain platform parts alone.

@@ -102,37 +102,16 @@ private:
 
 SmtpTestServer::SmtpTestServer(Modo modo, const std::string& certPem, const std::string& keyPem, std::string usuario,
                                std::string senha)
-    : modo_(modo), usuario_(std::move(usuario)), senha_(std::move(senha))
+    : modo_(modo), usuario_(std::move(usuario)), senha_(std::move(senha)), escuta_("SmtpTestServer", certPem, keyPem, 8)
 {
-    std::signal(SIGPIPE, SIG_IGN);
-    ctx_ = SSL_CTX_new(TLS_server_method());
-    if (!ctx_ || SSL_CTX_use_certificate_chain_file(ctx_, certPem.c_str()) != 1 ||
-        SSL_CTX_use_PrivateKey_file(ctx_, keyPem.c_str(), SSL_FILETYPE_PEM) != 1)
-        throw std::runtime_error("SmtpTestServer: certificado ou chave inválidos");
-
-    listenFd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t tamanho = sizeof local;
-    if (listenFd_ < 0 || bind(listenFd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-        listen(listenFd_, 8) != 0 || getsockname(listenFd_, reinterpret_cast<sockaddr*>(&local), &tamanho) != 0 ||
-        pipe(stopPipe_) != 0)
-        throw std::runtime_error("SmtpTestServer: porta local indisponível");
-    port_ = ntohs(local.sin_port);
     thread_ = std::thread([this] { run(); });
 }
 
 SmtpTestServer::~SmtpTestServer()
 {
     stopping_ = true;
-    if (write(stopPipe_[1], "x", 1) < 0) {
-    }
+    escuta_.acorda();
     thread_.join();
-    close(listenFd_);
-    close(stopPipe_[0]);
-    close(stopPipe_[1]);
-    SSL_CTX_free(ctx_);
 }
 
 std::vector<std::string> SmtpTestServer::comandos() const
@@ -162,10 +141,10 @@ bool SmtpTestServer::autenticado() const
 void SmtpTestServer::run()
 {
     while (!stopping_) {
-        pollfd fds[2] = {{listenFd_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+        pollfd fds[2] = {{escuta_.fd, POLLIN, 0}, {escuta_.stopPipe[0], POLLIN, 0}};
         if (poll(fds, 2, 500) <= 0 || fds[1].revents)
             continue;
-        const int fd = accept(listenFd_, nullptr, nullptr);
+        const int fd = accept(escuta_.fd, nullptr, nullptr);
         if (fd < 0)
             continue;
         // A client that stops talking frees the server after a while.
@@ -179,7 +158,7 @@ void SmtpTestServer::run()
 void SmtpTestServer::serve(int fd)
 {
     Conexao c(fd);
-    if (modo_ == Modo::Implicito && !c.iniciaTls(ctx_)) {
+    if (modo_ == Modo::Implicito && !c.iniciaTls(escuta_.ctx)) {
         ++handshakesFalhos_;
         return;
     }
@@ -203,7 +182,7 @@ void SmtpTestServer::serve(int fd)
             c.escreve(r + "250 8BITMIME\r\n");
         } else if (verbo == "STARTTLS" && modo_ == Modo::Starttls && !c.seguro()) {
             c.escreve("220 pronto para TLS\r\n");
-            if (!c.iniciaTls(ctx_)) {
+            if (!c.iniciaTls(escuta_.ctx)) {
                 ++handshakesFalhos_;
                 return;
             }

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-typedef struct ssl_ctx_st SSL_CTX;
+#include "support/tls_listener.h"
 
 namespace qvx::test {
 
@@ -31,7 +31,7 @@ public:
     SmtpTestServer(const SmtpTestServer&) = delete;
     SmtpTestServer& operator=(const SmtpTestServer&) = delete;
 
-    int port() const { return port_; }
+    int port() const { return escuta_.port; }
 
     std::vector<std::string> comandos() const;  // the first word of each command line, upper-cased
     std::vector<Mensagem> mensagens() const;
@@ -47,10 +47,7 @@ private:
     Modo modo_;
     std::string usuario_;
     std::string senha_;
-    SSL_CTX* ctx_ = nullptr;
-    int listenFd_ = -1;
-    int stopPipe_[2] = {-1, -1};
-    int port_ = 0;
+    TlsListener escuta_;
     std::atomic<bool> stopping_{false};
     std::atomic<int> handshakesFalhos_{0};
     mutable std::mutex mutex_;

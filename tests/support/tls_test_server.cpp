@@ -16,30 +16,15 @@
 namespace qvx::test {
 
 TlsTestServer::TlsTestServer(const std::string& certPem, const std::string& keyPem, const std::string& clientCaPem)
+    : escuta_("TlsTestServer", certPem, keyPem, 16)
 {
-    std::signal(SIGPIPE, SIG_IGN);  // a client that went away must not end the test binary
-    ctx_ = SSL_CTX_new(TLS_server_method());
-    if (!ctx_ || SSL_CTX_use_certificate_chain_file(ctx_, certPem.c_str()) != 1 ||
-        SSL_CTX_use_PrivateKey_file(ctx_, keyPem.c_str(), SSL_FILETYPE_PEM) != 1)
-        throw std::runtime_error("TlsTestServer: certificado ou chave inválidos");
     if (!clientCaPem.empty()) {
-        if (SSL_CTX_load_verify_locations(ctx_, clientCaPem.c_str(), nullptr) != 1)
+        if (SSL_CTX_load_verify_locations(escuta_.ctx, clientCaPem.c_str(), nullptr) != 1)
             throw std::runtime_error("TlsTestServer: autoridade inválida");
-        SSL_CTX_set_verify(ctx_, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
-        SSL_CTX_set_client_CA_list(ctx_, SSL_load_client_CA_file(clientCaPem.c_str()));
+        SSL_CTX_set_verify(escuta_.ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+        SSL_CTX_set_client_CA_list(escuta_.ctx, SSL_load_client_CA_file(clientCaPem.c_str()));
     }
 
-    listenFd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in endereco{};
-    endereco.sin_family = AF_INET;
-    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    endereco.sin_port = 0;
-    socklen_t tamanho = sizeof endereco;
-    if (listenFd_ < 0 || bind(listenFd_, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) != 0 ||
-        listen(listenFd_, 16) != 0 || getsockname(listenFd_, reinterpret_cast<sockaddr*>(&endereco), &tamanho) != 0 ||
-        pipe(stopPipe_) != 0)
-        throw std::runtime_error("TlsTestServer: porta local indisponível");
-    port_ = ntohs(endereco.sin_port);
     deadline_ = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     thread_ = std::thread([this] { run(); });
 }
@@ -47,18 +32,13 @@ TlsTestServer::TlsTestServer(const std::string& certPem, const std::string& keyP
 TlsTestServer::~TlsTestServer()
 {
     stopping_ = true;
-    if (write(stopPipe_[1], "x", 1) < 0) {
-    }
+    escuta_.acorda();
     thread_.join();
-    close(listenFd_);
-    close(stopPipe_[0]);
-    close(stopPipe_[1]);
-    SSL_CTX_free(ctx_);
 }
 
 std::string TlsTestServer::url(const std::string& path) const
 {
-    return "https://127.0.0.1:" + std::to_string(port_) + path;
+    return "https://127.0.0.1:" + std::to_string(escuta_.port) + path;
 }
 
 void TlsTestServer::respond(Responder responder)
@@ -107,7 +87,7 @@ std::vector<TlsTestServer::Request> TlsTestServer::requests() const
 bool TlsTestServer::waitFor(int fd, short events)
 {
     while (!stopping_ && std::chrono::steady_clock::now() < deadline_) {
-        pollfd fds[2] = {{fd, events, 0}, {stopPipe_[0], POLLIN, 0}};
+        pollfd fds[2] = {{fd, events, 0}, {escuta_.stopPipe[0], POLLIN, 0}};
         const int n = poll(fds, 2, 200);
         if (n > 0 && fds[1].revents)
             return false;
@@ -119,8 +99,8 @@ bool TlsTestServer::waitFor(int fd, short events)
 
 void TlsTestServer::run()
 {
-    for (int count = 0; count < 1000 && waitFor(listenFd_, POLLIN); ++count) {
-        const int fd = accept(listenFd_, nullptr, nullptr);
+    for (int count = 0; count < 1000 && waitFor(escuta_.fd, POLLIN); ++count) {
+        const int fd = accept(escuta_.fd, nullptr, nullptr);
         if (fd < 0)
             continue;
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -131,7 +111,7 @@ void TlsTestServer::run()
 
 void TlsTestServer::serve(int fd)
 {
-    SSL* ssl = SSL_new(ctx_);
+    SSL* ssl = SSL_new(escuta_.ctx);
     SSL_set_fd(ssl, fd);
     // Drives one non-blocking TLS call to its end; false on failure, stop or a closed peer.
     auto drive = [&](auto&& call) -> int {

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-typedef struct ssl_ctx_st SSL_CTX;
+#include "support/tls_listener.h"
 
 namespace qvx::test {
 
@@ -34,7 +34,7 @@ public:
     TlsTestServer(const TlsTestServer&) = delete;
     TlsTestServer& operator=(const TlsTestServer&) = delete;
 
-    int port() const { return port_; }
+    int port() const { return escuta_.port; }
     std::string url(const std::string& path = "/ws") const;
 
     // The reply to every request from now on, sent after `delay`.
@@ -64,10 +64,7 @@ private:
     void serve(int fd);
     bool waitFor(int fd, short events);
 
-    SSL_CTX* ctx_ = nullptr;
-    int listenFd_ = -1;
-    int stopPipe_[2] = {-1, -1};
-    int port_ = 0;
+    TlsListener escuta_;
     std::atomic<bool> stopping_{false};
     std::atomic<int> failedHandshakes_{0};
     std::atomic<int> abandoned_{0};

@@ -48,12 +48,11 @@ QGroupBox* grupoOpcoes(const char* nome, const char* titulo, QWidget* pai)
 
 TfrmAjusteestoque* TfrmAjusteestoque::create(QWidget* sender)
 {
-    int usuario = 0;
-    if (!RecProj.isUsuarioMaster && !RecProj.isUsuarioAdmin &&
-        !ConfirmacaoSenha(s("b_permite_transferencia_estoque"), usuario, sender))
+    const std::optional<int> usuario = ResponsavelEstoque(sender);
+    if (!usuario)
         return nullptr;
     auto* f = new TfrmAjusteestoque(sender);
-    f->idUsuario_ = usuario;
+    f->idUsuario_ = *usuario;
     return f;
 }
 
@@ -71,36 +70,12 @@ TfrmAjusteestoque::TfrmAjusteestoque(QWidget* sender) : TfrmModelo(sender), ente
     rbSaida = opcao("rbSaida", "SAÍDA", rgTipoMovimento, tiposMovimento_, 1);
     cbSetor = criaControle<QComboBox>(s("cbSetor"), pnPrincipal);
     dtpData = criaEditData(s("dtpData"), pnPrincipal);
-    edCodigo = criaControle<QLineEdit>(s("edCodigo"), pnPrincipal);
-    btPesquisar = criaBotao(s("btPesquisar"), s("..."), pnPrincipal);
-    lbDescricao = criaControle<QLabel>(s("lbDescricao"), pnPrincipal);
-    edQuantidade = criaControle<QLineEdit>(s("edQuantidade"), pnPrincipal);
-    editorQuantidade(edQuantidade, 2, 1.0, 9999999.0);
-    btInserir = criaBotao(s("btInserir"), s("INSERIR"), pnPrincipal);
-    gdItens = criaControle<QTableWidget>(s("gdItens"), pnPrincipal);
-    gdItens->setColumnCount(5);
-    gdItens->setHorizontalHeaderLabels({s("CÓDIGO"), s("DESCRIÇÃO"), s("QUANTIDADE"), s("SETOR"), QString()});
-    gdItens->setSelectionBehavior(QAbstractItemView::SelectRows);
-    gdItens->setSelectionMode(QAbstractItemView::SingleSelection);
-    gdItens->verticalHeader()->hide();
-    gdItens->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    montaEntrada(pnPrincipal, 2, 9999999.0, {s("CÓDIGO"), s("DESCRIÇÃO"), s("QUANTIDADE"), s("SETOR"), QString()});
 
     auto* grade = new QGridLayout;
     grade->addWidget(rgTipoEstoque, 0, 0, 1, 2);
     grade->addWidget(rgTipoMovimento, 0, 2, 1, 2);
-    grade->addWidget(new QLabel(s("SETOR"), pnPrincipal), 1, 0);
-    grade->addWidget(cbSetor, 1, 1);
-    grade->addWidget(new QLabel(s("DATA"), pnPrincipal), 1, 2);
-    grade->addWidget(dtpData, 1, 3);
-    grade->addWidget(new QLabel(s("CÓDIGO"), pnPrincipal), 2, 0);
-    auto* codigo = new QHBoxLayout;
-    codigo->addWidget(edCodigo);
-    codigo->addWidget(btPesquisar);
-    codigo->addWidget(lbDescricao, 1);
-    grade->addLayout(codigo, 2, 1, 1, 3);
-    grade->addWidget(new QLabel(s("QUANTIDADE"), pnPrincipal), 3, 0);
-    grade->addWidget(edQuantidade, 3, 1);
-    grade->addWidget(btInserir, 3, 3);
+    poeNaGrade(grade, pnPrincipal, {{s("SETOR"), cbSetor}, {s("DATA"), dtpData}});
     auto* coluna = new QVBoxLayout(pnPrincipal);
     coluna->addLayout(grade);
     coluna->addWidget(gdItens, 1);
@@ -268,30 +243,16 @@ void TfrmAjusteestoque::Inserir()
 
 void TfrmAjusteestoque::mostraLista()
 {
-    gdItens->setRowCount(int(lista_.size()));
-    for (int i = 0; i < lista_.size(); ++i) {
-        const LinhaAjuste& l = lista_[i];
-        gdItens->setItem(i, 0, celulaLista(l.codigo));
-        gdItens->setItem(i, 1, celulaLista(l.descricao));
-        gdItens->setItem(i, 2, celulaLista(br::number(l.quantidade, 2)));
-        gdItens->setItem(i, 3, celulaLista(l.setor));
-        auto* excluir = criaBotao(s("btExcluirLinha"), s("Excluir"), gdItens);
-        connect(excluir, &QPushButton::clicked, this, [this, i] { ExcluirLinha(i); });
-        gdItens->setCellWidget(i, 4, excluir);
-    }
-    if (!lista_.isEmpty())
-        gdItens->setCurrentCell(int(lista_.size()) - 1, 0);
+    QList<QStringList> linhas;
+    for (const LinhaAjuste& l : lista_)
+        linhas.append({l.codigo, l.descricao, br::number(l.quantidade, 2), l.setor});
+    mostraLinhas(linhas, [this](int linha) { ExcluirLinha(linha); });
 }
 
 void TfrmAjusteestoque::ExcluirLinha(int linha)
 {
-    if (linha < 0 || linha >= lista_.size())
-        return;
-    if (confirmaExclusaoLinha()) {
-        lista_.removeAt(linha);
+    if (excluiLinha(lista_, linha))
         mostraLista();
-    }
-    edCodigo->setFocus();
 }
 
 void TfrmAjusteestoque::Salvar()

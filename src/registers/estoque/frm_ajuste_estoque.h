@@ -5,22 +5,17 @@
 #include <QList>
 
 #include "registers/comum/campos_cadastro.h"
+#include "registers/estoque/itens_estoque.h"
 #include "registers/estoque/ajuste_estoque.h"
 #include "shell/forms/frm_modelo.h"
 
 class QButtonGroup;
-class QComboBox;
-class QDateEdit;
 class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class QRadioButton;
-class QTableWidget;
 
 namespace qvx::cadastros {
 
-class TfrmAjusteestoque : public TfrmModelo {
+class TfrmAjusteestoque : public TfrmModelo, public EntradaListaEstoque {
     Q_OBJECT
 public:
     // Null when the user, neither the support user nor an administrator, is not confirmed
@@ -35,12 +30,6 @@ public:
     QRadioButton* rbSaida;
     QComboBox* cbSetor;
     QDateEdit* dtpData;
-    QLineEdit* edCodigo;
-    QPushButton* btPesquisar;
-    QLabel* lbDescricao;
-    QLineEdit* edQuantidade;
-    QPushButton* btInserir;
-    QTableWidget* gdItens;
     QPushButton* btNovo;
     QPushButton* btCancelar;
     QPushButton* btSalvar;

@@ -36,14 +36,7 @@ namespace {
 
 QTableWidget* grade(const char* nome, const QStringList& titulos, QWidget* pai)
 {
-    auto* g = criaControle<QTableWidget>(s(nome), pai);
-    g->setColumnCount(int(titulos.size()));
-    g->setHorizontalHeaderLabels(titulos);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->hide();
-    g->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    return g;
+    return gradeLista(s(nome), titulos, pai);
 }
 
 QGroupBox* escolhaTipo(const char* nome, QWidget* pai, QButtonGroup* botoes, QRadioButton*& produtos,
@@ -77,11 +70,10 @@ QString quantidade3(double q) { return br::number(q, 3); }
 
 TfrmTransferenciaestoque* TfrmTransferenciaestoque::create(QWidget* sender)
 {
-    int usuario = 0;
-    if (!RecProj.isUsuarioMaster && !RecProj.isUsuarioAdmin &&
-        !ConfirmacaoSenha(s("b_permite_transferencia_estoque"), usuario, sender))
+    const std::optional<int> usuario = ResponsavelEstoque(sender);
+    if (!usuario)
         return nullptr;
-    return new TfrmTransferenciaestoque(sender, usuario != 0 ? usuario : RecProj.iUsuario);
+    return new TfrmTransferenciaestoque(sender, *usuario != 0 ? *usuario : RecProj.iUsuario);
 }
 
 TfrmTransferenciaestoque::TfrmTransferenciaestoque(QWidget* sender, int idResponsavel)
@@ -149,37 +141,18 @@ void TfrmTransferenciaestoque::criaAbaTransferencia(QWidget* aba)
     auto* grupoProdutos = new QGroupBox(s("PRODUTOS"), aba);
     gdProdutosOrigem = grade("gdProdutosOrigem", {s("CÓDIGO"), s("DESCRIÇÃO"), s("QUANTIDADE")}, grupoProdutos);
     (new QVBoxLayout(grupoProdutos))->addWidget(gdProdutosOrigem);
-    edCodigo = criaControle<QLineEdit>(s("edCodigo"), aba);
+    montaEntrada(aba, 3, 9999.0,
+                 {s("CÓDIGO"), s("DESCRIÇÃO"), s("ESTQ ORIGEM"), s("ESTQ DESTINO"), s("QTDE TRANSFERIDA"),
+                  s("VALOR TOTAL"), QString()});
     edCodigo->setMaxLength(40);
-    btPesquisar = criaBotao(s("btPesquisar"), s("..."), aba);
-    lbDescricao = criaControle<QLabel>(s("lbDescricao"), aba);
-    edQuantidade = criaControle<QLineEdit>(s("edQuantidade"), aba);
-    editorQuantidade(edQuantidade, 3, 1.0, 9999.0);
-    btInserir = criaBotao(s("btInserir"), s("INSERIR"), aba);
-    gdItens = grade("gdItens",
-                    {s("CÓDIGO"), s("DESCRIÇÃO"), s("ESTQ ORIGEM"), s("ESTQ DESTINO"), s("QTDE TRANSFERIDA"),
-                     s("VALOR TOTAL"), QString()},
-                    aba);
 
     auto* campos = new QGridLayout;
     campos->addWidget(rgTipoEstoque, 0, 0, 1, 4);
-    campos->addWidget(new QLabel(s("ESTOQUE ORIGEM"), aba), 1, 0);
-    campos->addWidget(cbEstoqueOrigem, 1, 1);
-    campos->addWidget(new QLabel(s("ESTOQUE DESTINO"), aba), 1, 2);
-    campos->addWidget(cbEstoqueDestino, 1, 3);
-    campos->addWidget(new QLabel(s("DATA"), aba), 2, 0);
-    campos->addWidget(dtpData, 2, 1);
-    campos->addWidget(new QLabel(s("HORÁRIO"), aba), 2, 2);
-    campos->addWidget(dtpHora, 2, 3);
-    campos->addWidget(new QLabel(s("CÓDIGO"), aba), 3, 0);
-    auto* codigo = new QHBoxLayout;
-    codigo->addWidget(edCodigo);
-    codigo->addWidget(btPesquisar);
-    codigo->addWidget(lbDescricao, 1);
-    campos->addLayout(codigo, 3, 1, 1, 3);
-    campos->addWidget(new QLabel(s("QUANTIDADE"), aba), 4, 0);
-    campos->addWidget(edQuantidade, 4, 1);
-    campos->addWidget(btInserir, 4, 3);
+    poeNaGrade(campos, aba,
+               {{s("ESTOQUE ORIGEM"), cbEstoqueOrigem},
+                {s("ESTOQUE DESTINO"), cbEstoqueDestino},
+                {s("DATA"), dtpData},
+                {s("HORÁRIO"), dtpHora}});
     auto* coluna = new QVBoxLayout(aba);
     coluna->addLayout(campos);
     coluna->addWidget(grupoProdutos, 1);
@@ -321,30 +294,17 @@ void TfrmTransferenciaestoque::Inserir()
 
 void TfrmTransferenciaestoque::mostraLista()
 {
-    gdItens->setRowCount(int(lista_.size()));
-    for (int i = 0; i < lista_.size(); ++i) {
-        const LinhaTransferencia& l = lista_[i];
-        const QString textos[] = {l.codigo, l.descricao, l.estoque_origem, l.estoque_destino,
-                                  quantidade3(l.qtd_estoque_transferido), br::number(l.valor_total_produto, 2)};
-        for (int c = 0; c < 6; ++c)
-            gdItens->setItem(i, c, celulaLista(textos[c]));
-        auto* excluir = criaBotao(s("btExcluirLinha"), s("Excluir"), gdItens);
-        connect(excluir, &QPushButton::clicked, this, [this, i] { ExcluirLinha(i); });
-        gdItens->setCellWidget(i, 6, excluir);
-    }
-    if (!lista_.isEmpty())
-        gdItens->setCurrentCell(int(lista_.size()) - 1, 0);
+    QList<QStringList> linhas;
+    for (const LinhaTransferencia& l : lista_)
+        linhas.append({l.codigo, l.descricao, l.estoque_origem, l.estoque_destino,
+                       quantidade3(l.qtd_estoque_transferido), br::number(l.valor_total_produto, 2)});
+    mostraLinhas(linhas, [this](int linha) { ExcluirLinha(linha); });
 }
 
 void TfrmTransferenciaestoque::ExcluirLinha(int linha)
 {
-    if (linha < 0 || linha >= lista_.size())
-        return;
-    if (confirmaExclusaoLinha()) {
-        lista_.removeAt(linha);
+    if (excluiLinha(lista_, linha))
         mostraLista();
-    }
-    edCodigo->setFocus();
 }
 
 void TfrmTransferenciaestoque::Confirmar()

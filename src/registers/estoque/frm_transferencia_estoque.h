@@ -6,24 +6,19 @@
 #include <QList>
 
 #include "registers/comum/campos_cadastro.h"
+#include "registers/estoque/itens_estoque.h"
 #include "registers/estoque/transferencia_estoque.h"
 #include "shell/forms/frm_modelo.h"
 
 class QButtonGroup;
-class QComboBox;
-class QDateEdit;
 class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class QRadioButton;
-class QTableWidget;
 class QTabWidget;
 class QTimeEdit;
 
 namespace qvx::cadastros {
 
-class TfrmTransferenciaestoque : public TfrmModelo {
+class TfrmTransferenciaestoque : public TfrmModelo, public EntradaListaEstoque {
     Q_OBJECT
 public:
     // Null when the user, neither the support user nor an administrator, is not confirmed
@@ -39,12 +34,6 @@ public:
     QDateEdit* dtpData;
     QTimeEdit* dtpHora;
     QTableWidget* gdProdutosOrigem;
-    QLineEdit* edCodigo;
-    QPushButton* btPesquisar;
-    QLabel* lbDescricao;
-    QLineEdit* edQuantidade;
-    QPushButton* btInserir;
-    QTableWidget* gdItens;
     QPushButton* btNovo;
     QPushButton* btConfirmar;
     QPushButton* btCancelar;

@@ -2,15 +2,24 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QRegularExpression>
 #include <QTableWidgetItem>
 #include <QValidator>
 
 #include "platform/brformat.h"
+#include "registers/comum/campos_cadastro.h"
 #include "registers/servicos_shell.h"
+#include "shell/forms/grade_consulta.h"
 #include "shell/db/connection.h"
 #include "shell/rec_proj.h"
+#include "shell/users/permissoes.h"
 
 namespace qvx::cadastros {
 
@@ -155,6 +164,74 @@ std::optional<QString> buscaItemDoSetor(QWidget* owner, const QString& tipo, int
     if (!codigo)
         return std::nullopt;
     return codigo->toString();
+}
+
+QTableWidget* gradeLista(const QString& nome, const QStringList& titulos, QWidget* pai)
+{
+    auto* g = criaControle<QTableWidget>(nome, pai);
+    g->setColumnCount(int(titulos.size()));
+    g->setHorizontalHeaderLabels(titulos);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->verticalHeader()->hide();
+    g->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    return g;
+}
+
+void EntradaListaEstoque::montaEntrada(QWidget* pai, int decimais, double maximo, const QStringList& titulos)
+{
+    edCodigo = criaControle<QLineEdit>(QStringLiteral("edCodigo"), pai);
+    btPesquisar = criaBotao(QStringLiteral("btPesquisar"), QStringLiteral("..."), pai);
+    lbDescricao = criaControle<QLabel>(QStringLiteral("lbDescricao"), pai);
+    edQuantidade = criaControle<QLineEdit>(QStringLiteral("edQuantidade"), pai);
+    editorQuantidade(edQuantidade, decimais, 1.0, maximo);
+    btInserir = criaBotao(QStringLiteral("btInserir"), QStringLiteral("INSERIR"), pai);
+    gdItens = gradeLista(QStringLiteral("gdItens"), titulos, pai);
+}
+
+std::optional<int> ResponsavelEstoque(QWidget* sender)
+{
+    int usuario = 0;
+    if (!RecProj.isUsuarioMaster && !RecProj.isUsuarioAdmin &&
+        !ConfirmacaoSenha(QStringLiteral("b_permite_transferencia_estoque"), usuario, sender))
+        return std::nullopt;
+    return usuario;
+}
+
+void EntradaListaEstoque::focaCodigo() const { edCodigo->setFocus(); }
+
+void EntradaListaEstoque::poeNaGrade(QGridLayout* grade, QWidget* pai,
+                                     const QList<QPair<QString, QWidget*>>& antes) const
+{
+    for (int i = 0; i < antes.size(); ++i) {
+        grade->addWidget(new QLabel(antes[i].first, pai), 1 + i / 2, (i % 2) * 2);
+        grade->addWidget(antes[i].second, 1 + i / 2, (i % 2) * 2 + 1);
+    }
+    const int linha = 1 + int(antes.size() + 1) / 2;
+    grade->addWidget(new QLabel(QStringLiteral("CÓDIGO"), pai), linha, 0);
+    auto* codigo = new QHBoxLayout;
+    codigo->addWidget(edCodigo);
+    codigo->addWidget(btPesquisar);
+    codigo->addWidget(lbDescricao, 1);
+    grade->addLayout(codigo, linha, 1, 1, 3);
+    grade->addWidget(new QLabel(QStringLiteral("QUANTIDADE"), pai), linha + 1, 0);
+    grade->addWidget(edQuantidade, linha + 1, 1);
+    grade->addWidget(btInserir, linha + 1, 3);
+}
+
+void EntradaListaEstoque::mostraLinhas(const QList<QStringList>& linhas, const std::function<void(int)>& excluir) const
+{
+    gdItens->setRowCount(int(linhas.size()));
+    for (int i = 0; i < linhas.size(); ++i) {
+        const QStringList& textos = linhas[i];
+        for (int c = 0; c < textos.size(); ++c)
+            gdItens->setItem(i, c, celulaLista(textos[c]));
+        auto* botao = criaBotao(QStringLiteral("btExcluirLinha"), QStringLiteral("Excluir"), gdItens);
+        QObject::connect(botao, &QPushButton::clicked, gdItens, [excluir, i] { excluir(i); });
+        gdItens->setCellWidget(i, int(textos.size()), botao);
+    }
+    if (!linhas.isEmpty())
+        gdItens->setCurrentCell(int(linhas.size()) - 1, 0);
 }
 
 }  // namespace qvx::cadastros

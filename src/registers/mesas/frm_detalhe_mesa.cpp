@@ -21,7 +21,7 @@ const QString kTitulo = QStringLiteral("ALERTA");
 }  // namespace
 
 TfrmDetalhemesa::TfrmDetalhemesa(QWidget* sender)
-    : TfrmModelo(sender), BotoesCadastro(criaBotoesCadastro(pnBotoes)), enterComoTab_(this)
+    : TfrmModelo(sender), BotoesCadastro(criaBotoesCadastro(pnBotoes)), vinculo_(faixa_), enterComoTab_(this)
 {
     setObjectName(QStringLiteral("frmDetalhemesa"));
     setWindowTitle(QStringLiteral("CADASTRO DE MESAS"));
@@ -47,15 +47,21 @@ TfrmDetalhemesa::TfrmDetalhemesa(QWidget* sender)
     connect(btExcluir, &QPushButton::clicked, this, &TfrmDetalhemesa::Excluir);
     enterComoTab_.observaControles();
 
+    for (QWidget* w : std::initializer_list<QWidget*>{edPrefixo, edNumeroInicial, edNumeroFinal, cbAmbiente})
+        vinculo_.habilitaEmEdicao(w);
+    connect(&faixa_, &Registro::estadoAlterado, this, &TfrmDetalhemesa::habilitaBotoes);
     limpaCampos();
-    btNovo->setEnabled(true);
-    btEditar->setEnabled(true);
+    habilitaBotoes();
 }
 
-void TfrmDetalhemesa::habilitaCampos(bool sim)
+void TfrmDetalhemesa::habilitaBotoes()
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{edPrefixo, edNumeroInicial, edNumeroFinal, cbAmbiente})
-        w->setEnabled(sim);
+    const bool digitando = faixa_.emEdicao();
+    btNovo->setEnabled(!digitando);
+    btEditar->setEnabled(!iniciado_);
+    btExcluir->setEnabled(faixa_.estado() == EstadoRegistro::Navegando);
+    btSalvar->setEnabled(digitando);
+    btCancelar->setEnabled(digitando);
 }
 
 void TfrmDetalhemesa::limpaCampos()
@@ -64,9 +70,6 @@ void TfrmDetalhemesa::limpaCampos()
     edPrefixo->clear();
     edNumeroInicial->setValue(0);
     edNumeroFinal->setValue(0);
-    habilitaCampos(false);
-    for (QPushButton* b : {btNovo, btEditar, btExcluir, btSalvar, btCancelar})
-        b->setEnabled(false);
 }
 
 void TfrmDetalhemesa::Novo()
@@ -79,12 +82,8 @@ void TfrmDetalhemesa::Novo()
     for (int i = 0; i < r.rowCount(); ++i)
         cbAmbiente->addItem(r.value(i, 2).toString(), r.value(i, 0));
     cbAmbiente->setCurrentIndex(r.rowCount() > 0 ? 0 : -1);
-    habilitaCampos(true);
-    btSalvar->setEnabled(true);
-    btCancelar->setEnabled(true);
-    btNovo->setEnabled(false);
-    btEditar->setEnabled(false);
-    btExcluir->setEnabled(false);
+    iniciado_ = true;
+    faixa_.insere({});
     edPrefixo->setFocus();
 }
 
@@ -127,8 +126,7 @@ void TfrmDetalhemesa::Salvar()
     }
     prompt().show(QStringLiteral("MESAS CADASTRADAS COM SUCESSO!"), kTitulo, PromptIcon::Informacao);
     limpaCampos();
-    btNovo->setEnabled(true);
-    btExcluir->setEnabled(true);
+    faixa_.carrega(db::Result());
 }
 
 void TfrmDetalhemesa::Cancelar()
@@ -136,7 +134,7 @@ void TfrmDetalhemesa::Cancelar()
     if (!btCancelar->isEnabled())
         return;
     limpaCampos();
-    btNovo->setEnabled(true);
+    faixa_.fecha();
 }
 
 void TfrmDetalhemesa::Excluir()

@@ -1,8 +1,16 @@
 #include "registers/produtos/busca_produto_ativo.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
 
+#include "registers/comum/campos_cadastro.h"
 #include "registers/servicos_shell.h"
+#include "shell/forms/grade_consulta.h"
 #include "shell/db/connection.h"
 #include "shell/funcao_db.h"
 #include "shell/rec_proj.h"
@@ -53,6 +61,69 @@ std::optional<int> categoriaEscolhida(const QComboBox* combo)
     if (combo->currentIndex() <= 0)
         return std::nullopt;
     return combo->currentData().toInt();
+}
+
+FiltroProdutos FiltroProdutos::Monta(QWidget* painel)
+{
+    FiltroProdutos f;
+    f.edCodigo = criaControle<QLineEdit>(QStringLiteral("edCodigo"), painel);
+    f.btBuscaProduto = criaBotao(QStringLiteral("btBuscaProduto"), QStringLiteral("..."), painel);
+    f.edDescricao = criaControle<QLineEdit>(QStringLiteral("edDescricao"), painel);
+    f.edDescricao->setReadOnly(true);
+    f.edDescricao->setFocusPolicy(Qt::NoFocus);
+    f.cbCategoria = criaControle<QComboBox>(QStringLiteral("cbCategoria"), painel);
+    preencheCategorias(f.cbCategoria);
+    f.ckSomenteAtivos = criaMarca(QStringLiteral("ckSomenteAtivos"), QStringLiteral("Somente Ativos"), painel);
+    f.ckSomenteAtivos->setChecked(true);
+    return f;
+}
+
+QHBoxLayout* FiltroProdutos::linhaProduto() const
+{
+    auto* linha = new QHBoxLayout;
+    linha->addWidget(edCodigo);
+    linha->addWidget(btBuscaProduto);
+    linha->addWidget(edDescricao, 1);
+    return linha;
+}
+
+void FiltroProdutos::liga(QWidget* dono) const
+{
+    QLineEdit* codigo = edCodigo;
+    QLineEdit* descricao = edDescricao;
+    QObject::connect(btBuscaProduto, &QPushButton::clicked, dono, [dono, codigo, descricao] {
+        if (const auto escolhido = buscaProdutoAtivo(dono)) {
+            codigo->setText(*escolhido);
+            descricao->setText(descricaoDoCodigo(*escolhido));
+        }
+    });
+    QObject::connect(codigo, &QLineEdit::editingFinished, dono,
+                     [codigo, descricao] { descricao->setText(descricaoDoCodigo(codigo->text())); });
+}
+
+QTableWidget* GradeProdutos(QWidget* painel, const QStringList& titulos)
+{
+    auto* grade = criaControle<QTableWidget>(QStringLiteral("gdProdutos"), painel);
+    grade->setColumnCount(int(titulos.size()));
+    grade->setHorizontalHeaderLabels(titulos);
+    grade->verticalHeader()->hide();
+    return grade;
+}
+
+QTableWidgetItem* celulaFixa(const QString& texto)
+{
+    auto* item = new QTableWidgetItem(texto);
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    return item;
+}
+
+QTableWidgetItem* celulaMarca(bool marcado, bool selecionavel)
+{
+    auto* marca = new QTableWidgetItem;
+    const Qt::ItemFlags escolha = selecionavel ? Qt::ItemIsSelectable : Qt::NoItemFlags;
+    marca->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | escolha);
+    marca->setCheckState(marcado ? Qt::Checked : Qt::Unchecked);
+    return marca;
 }
 
 }  // namespace qvx::cadastros

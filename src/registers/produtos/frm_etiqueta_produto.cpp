@@ -41,13 +41,6 @@ const QString kSemProdutos = QStringLiteral("Não existem Produtos para Imprimir
 
 void informa(const QString& texto) { prompt().show(texto, kTituloAtencao, PromptIcon::Informacao); }
 
-QTableWidgetItem* celula(const QString& texto)
-{
-    auto* item = new QTableWidgetItem(texto);
-    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-    return item;
-}
-
 }  // namespace
 
 TfrmEtiquetaProduto::TfrmEtiquetaProduto(QWidget* sender) : TfrmModelo(sender), enterComoTab_(this)
@@ -72,22 +65,16 @@ TfrmEtiquetaProduto::TfrmEtiquetaProduto(QWidget* sender) : TfrmModelo(sender), 
     rbPorProduto->setChecked(true);
     rbPorCategoria = new QRadioButton(QStringLiteral("Por Categoria"), pnPrincipal);
     rbPorCategoria->setObjectName(QStringLiteral("rbPorCategoria"));
-    edCodigo = criaControle<QLineEdit>(QStringLiteral("edCodigo"), pnPrincipal);
-    btBuscaProduto = criaBotao(QStringLiteral("btBuscaProduto"), QStringLiteral("..."), pnPrincipal);
-    edDescricao = criaControle<QLineEdit>(QStringLiteral("edDescricao"), pnPrincipal);
-    edDescricao->setReadOnly(true);
-    edDescricao->setFocusPolicy(Qt::NoFocus);
-    cbCategoria = criaControle<QComboBox>(QStringLiteral("cbCategoria"), pnPrincipal);
-    preencheCategorias(cbCategoria);
-    ckSomenteAtivos = criaMarca(QStringLiteral("ckSomenteAtivos"), QStringLiteral("Somente Ativos"), pnPrincipal);
-    ckSomenteAtivos->setChecked(true);
+    const FiltroProdutos filtroProdutos = FiltroProdutos::Monta(pnPrincipal);
+    edCodigo = filtroProdutos.edCodigo;
+    btBuscaProduto = filtroProdutos.btBuscaProduto;
+    edDescricao = filtroProdutos.edDescricao;
+    cbCategoria = filtroProdutos.cbCategoria;
+    ckSomenteAtivos = filtroProdutos.ckSomenteAtivos;
     btFiltrar = criaBotao(QStringLiteral("btFiltrar"), QStringLiteral("Filtrar"), pnPrincipal);
 
-    gdProdutos = criaControle<QTableWidget>(QStringLiteral("gdProdutos"), pnPrincipal);
-    gdProdutos->setColumnCount(NColunas);
-    gdProdutos->setHorizontalHeaderLabels({QString(), QStringLiteral("Código"), QStringLiteral("Descrição"),
-                                           QStringLiteral("Valor Venda"), QStringLiteral("Valor Prazo")});
-    gdProdutos->verticalHeader()->hide();
+    gdProdutos = GradeProdutos(pnPrincipal, {QString(), QStringLiteral("Código"), QStringLiteral("Descrição"),
+                                             QStringLiteral("Valor Venda"), QStringLiteral("Valor Prazo")});
     gdProdutos->horizontalHeader()->setStretchLastSection(true);
     btMarcarTodos = criaBotao(QStringLiteral("btMarcarTodos"), QStringLiteral("Marcar Todos"), pnPrincipal);
     btDesmarcarTodos = criaBotao(QStringLiteral("btDesmarcarTodos"), QStringLiteral("Desmarcar Todos"), pnPrincipal);
@@ -96,13 +83,9 @@ TfrmEtiquetaProduto::TfrmEtiquetaProduto(QWidget* sender) : TfrmModelo(sender), 
     ckVisualizar = criaMarca(QStringLiteral("ckVisualizar"), QStringLiteral("Visualizar"), pnPrincipal);
     ckVisualizar->setChecked(true);
 
-    auto* produto = new QHBoxLayout;
-    produto->addWidget(edCodigo);
-    produto->addWidget(btBuscaProduto);
-    produto->addWidget(edDescricao, 1);
     auto* filtro = new QGridLayout;
     filtro->addWidget(rbPorProduto, 0, 0);
-    filtro->addLayout(produto, 0, 1, 1, 2);
+    filtro->addLayout(filtroProdutos.linhaProduto(), 0, 1, 1, 2);
     filtro->addWidget(rbPorCategoria, 1, 0);
     filtro->addWidget(cbCategoria, 1, 1);
     filtro->addWidget(ckSomenteAtivos, 1, 2);
@@ -131,14 +114,7 @@ TfrmEtiquetaProduto::TfrmEtiquetaProduto(QWidget* sender) : TfrmModelo(sender), 
     connect(btSair, &QPushButton::clicked, this, &QDialog::reject);
     connect(btMarcarTodos, &QPushButton::clicked, this, [this] { marcaTodos(true); });
     connect(btDesmarcarTodos, &QPushButton::clicked, this, [this] { marcaTodos(false); });
-    connect(btBuscaProduto, &QPushButton::clicked, this, [this] {
-        if (const auto codigo = buscaProdutoAtivo(this)) {
-            edCodigo->setText(*codigo);
-            edDescricao->setText(descricaoDoCodigo(*codigo));
-        }
-    });
-    connect(edCodigo, &QLineEdit::editingFinished, this,
-            [this] { edDescricao->setText(descricaoDoCodigo(edCodigo->text())); });
+    filtroProdutos.liga(this);
     enterComoTab_.observaControles();
 }
 
@@ -165,14 +141,11 @@ void TfrmEtiquetaProduto::Filtrar()
     for (int i = 0; i < r.rowCount(); ++i) {
         produtos_->push_back({r.value(i, 0).toInt(), r.value(i, 1).toString(), r.value(i, 2).toString(),
                               r.value(i, 3).toDouble(), r.value(i, 5).toString()});
-        auto* marca = new QTableWidgetItem;
-        marca->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        marca->setCheckState(Qt::Checked);
-        gdProdutos->setItem(i, Marca, marca);
-        gdProdutos->setItem(i, Codigo, celula(r.value(i, 1).toString()));
-        gdProdutos->setItem(i, Descricao, celula(r.value(i, 2).toString()));
-        gdProdutos->setItem(i, Venda, celula(br::number(r.value(i, 3).toDouble(), 2)));
-        gdProdutos->setItem(i, Prazo, celula(br::number(r.value(i, 4).toDouble(), 2)));
+        gdProdutos->setItem(i, Marca, celulaMarca(true, false));
+        gdProdutos->setItem(i, Codigo, celulaFixa(r.value(i, 1).toString()));
+        gdProdutos->setItem(i, Descricao, celulaFixa(r.value(i, 2).toString()));
+        gdProdutos->setItem(i, Venda, celulaFixa(br::number(r.value(i, 3).toDouble(), 2)));
+        gdProdutos->setItem(i, Prazo, celulaFixa(br::number(r.value(i, 4).toDouble(), 2)));
     }
 }
 

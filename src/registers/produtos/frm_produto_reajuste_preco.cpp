@@ -27,28 +27,18 @@ namespace {
 
 enum Coluna { Marca, Codigo, Descricao, Custo, Venda, Prazo, Margem, NovoCusto, NovoVenda, NovoPrazo, NColunas };
 
-QTableWidgetItem* celula(const QString& texto)
-{
-    auto* item = new QTableWidgetItem(texto);
-    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-    return item;
-}
-
 }  // namespace
 
 TfrmProdutoReajustePreco::TfrmProdutoReajustePreco(QWidget* sender) : TfrmModelo(sender), enterComoTab_(this)
 {
     setObjectName(QStringLiteral("frmProdutoReajustePreco"));
     setWindowTitle(QStringLiteral("Reajuste de Preço"));
-    edCodigo = criaControle<QLineEdit>(QStringLiteral("edCodigo"), pnPrincipal);
-    btBuscaProduto = criaBotao(QStringLiteral("btBuscaProduto"), QStringLiteral("..."), pnPrincipal);
-    edDescricao = criaControle<QLineEdit>(QStringLiteral("edDescricao"), pnPrincipal);
-    edDescricao->setReadOnly(true);
-    edDescricao->setFocusPolicy(Qt::NoFocus);
-    cbCategoria = criaControle<QComboBox>(QStringLiteral("cbCategoria"), pnPrincipal);
-    preencheCategorias(cbCategoria);
-    ckSomenteAtivos = criaMarca(QStringLiteral("ckSomenteAtivos"), QStringLiteral("Somente Ativos"), pnPrincipal);
-    ckSomenteAtivos->setChecked(true);
+    const FiltroProdutos filtroProdutos = FiltroProdutos::Monta(pnPrincipal);
+    edCodigo = filtroProdutos.edCodigo;
+    btBuscaProduto = filtroProdutos.btBuscaProduto;
+    edDescricao = filtroProdutos.edDescricao;
+    cbCategoria = filtroProdutos.cbCategoria;
+    ckSomenteAtivos = filtroProdutos.ckSomenteAtivos;
     edAjuste = criaControle<QLineEdit>(QStringLiteral("edAjuste"), pnPrincipal);
     edAjuste->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("1000(,0{0,2})?|[0-9]{0,3}(,[0-9]{0,2})?")), edAjuste));
@@ -56,16 +46,13 @@ TfrmProdutoReajustePreco::TfrmProdutoReajustePreco(QWidget* sender) : TfrmModelo
     cbTipoAjuste->addItems(tiposReajuste());
     btFiltrar = criaBotao(QStringLiteral("btFiltrar"), QStringLiteral("Filtrar"), pnPrincipal);
 
-    gdProdutos = criaControle<QTableWidget>(QStringLiteral("gdProdutos"), pnPrincipal);
-    gdProdutos->setColumnCount(NColunas);
-    gdProdutos->setHorizontalHeaderLabels({QString(), QStringLiteral("Código"), QStringLiteral("Descrição"),
-                                           QStringLiteral("Valor Custo"), QStringLiteral("Valor Venda"),
-                                           QStringLiteral("Valor Prazo"), QStringLiteral("Margem"),
-                                           QStringLiteral("Novo Valor Custo"), QStringLiteral("Novo Valor Venda"),
-                                           QStringLiteral("Novo Valor Prazo")});
+    gdProdutos = GradeProdutos(pnPrincipal, {QString(), QStringLiteral("Código"), QStringLiteral("Descrição"),
+                                             QStringLiteral("Valor Custo"), QStringLiteral("Valor Venda"),
+                                             QStringLiteral("Valor Prazo"), QStringLiteral("Margem"),
+                                             QStringLiteral("Novo Valor Custo"), QStringLiteral("Novo Valor Venda"),
+                                             QStringLiteral("Novo Valor Prazo")});
     gdProdutos->setSelectionBehavior(QAbstractItemView::SelectRows);
     gdProdutos->setSelectionMode(QAbstractItemView::SingleSelection);
-    gdProdutos->verticalHeader()->hide();
 
     auto* grupoValores = new QGroupBox(QStringLiteral("Alterar Valores"), pnPrincipal);
     edMargem = criaControle<QLineEdit>(QStringLiteral("edMargem"), grupoValores);
@@ -95,12 +82,8 @@ TfrmProdutoReajustePreco::TfrmProdutoReajustePreco(QWidget* sender) : TfrmModelo
     valores->addWidget(btCancelar, 1, coluna);
 
     auto* filtro = new QGridLayout;
-    auto* produto = new QHBoxLayout;
-    produto->addWidget(edCodigo);
-    produto->addWidget(btBuscaProduto);
-    produto->addWidget(edDescricao, 1);
     filtro->addWidget(new QLabel(QStringLiteral("Produto:"), pnPrincipal), 0, 0);
-    filtro->addLayout(produto, 0, 1, 1, 3);
+    filtro->addLayout(filtroProdutos.linhaProduto(), 0, 1, 1, 3);
     filtro->addWidget(new QLabel(QStringLiteral("Categoria:"), pnPrincipal), 1, 0);
     filtro->addWidget(cbCategoria, 1, 1);
     filtro->addWidget(ckSomenteAtivos, 1, 2);
@@ -118,19 +101,14 @@ TfrmProdutoReajustePreco::TfrmProdutoReajustePreco(QWidget* sender) : TfrmModelo
     pnBotoes->layout()->addWidget(btConfirma);
     pnBotoes->layout()->addWidget(btSair);
 
+    filtroProdutos.liga(this);
+    // The filter and the list, the row's editing, then the window's own buttons.
     connect(btFiltrar, &QPushButton::clicked, this, &TfrmProdutoReajustePreco::Filtrar);
-    connect(btConfirma, &QPushButton::clicked, this, &TfrmProdutoReajustePreco::Confirma);
-    connect(btSair, &QPushButton::clicked, this, &QDialog::reject);
     connect(btEditar, &QPushButton::clicked, this, &TfrmProdutoReajustePreco::EditarLinha);
     connect(btSalvar, &QPushButton::clicked, this, &TfrmProdutoReajustePreco::SalvarLinha);
     connect(btCancelar, &QPushButton::clicked, this, &TfrmProdutoReajustePreco::CancelarLinha);
-    connect(btBuscaProduto, &QPushButton::clicked, this, [this] {
-        if (const auto codigo = buscaProdutoAtivo(this)) {
-            edCodigo->setText(*codigo);
-            localizaCodigo();
-        }
-    });
-    connect(edCodigo, &QLineEdit::editingFinished, this, &TfrmProdutoReajustePreco::localizaCodigo);
+    connect(btConfirma, &QPushButton::clicked, this, &TfrmProdutoReajustePreco::Confirma);
+    connect(btSair, &QPushButton::clicked, this, &QDialog::reject);
     connect(gdProdutos, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (linhas_ && item->column() == Marca && item->row() < int(linhas_->size()))
             (*linhas_)[size_t(item->row())].marcado = item->checkState() == Qt::Checked;
@@ -139,11 +117,6 @@ TfrmProdutoReajustePreco::TfrmProdutoReajustePreco(QWidget* sender) : TfrmModelo
     enterComoTab_.observaControles();
     mostraColunas();
     mostraEdicao();
-}
-
-void TfrmProdutoReajustePreco::localizaCodigo()
-{
-    edDescricao->setText(descricaoDoCodigo(edCodigo->text()));
 }
 
 void TfrmProdutoReajustePreco::Filtrar()
@@ -181,16 +154,13 @@ void TfrmProdutoReajustePreco::mostraLinhas()
     gdProdutos->setRowCount(int(linhas_->size()));
     for (int i = 0; i < int(linhas_->size()); ++i) {
         const LinhaReajuste& l = (*linhas_)[size_t(i)];
-        auto* marca = new QTableWidgetItem;
-        marca->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
-        marca->setCheckState(l.marcado ? Qt::Checked : Qt::Unchecked);
-        gdProdutos->setItem(i, Marca, marca);
-        gdProdutos->setItem(i, Codigo, celula(l.cod_ref));
-        gdProdutos->setItem(i, Descricao, celula(l.descricao));
+        gdProdutos->setItem(i, Marca, celulaMarca(l.marcado, true));
+        gdProdutos->setItem(i, Codigo, celulaFixa(l.cod_ref));
+        gdProdutos->setItem(i, Descricao, celulaFixa(l.descricao));
         const double valores[] = {l.valor_custo, l.valor_venda, l.valor_venda2, l.margem,
                                   l.valor_custo_reajustado, l.valor_venda_reajustado, l.valor_prazo_reajustado};
         for (int c = Custo; c < NColunas; ++c) {
-            QTableWidgetItem* item = celula(br::number(valores[c - Custo], 2));
+            QTableWidgetItem* item = celulaFixa(br::number(valores[c - Custo], 2));
             if (c >= NovoCusto)
                 item->setBackground(QColor(Qt::yellow));
             gdProdutos->setItem(i, c, item);

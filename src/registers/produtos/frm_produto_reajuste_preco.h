@@ -51,7 +51,6 @@ private:
     void mostraLinhas();
     void mostraColunas();
     void mostraEdicao();
-    void localizaCodigo();
     void limpaFiltro();
 
     std::optional<std::vector<LinhaReajuste>> linhas_;  // nothing before a filter

@@ -1,17 +1,13 @@
 #include "sales/balcao/frm_venda_balcao.h"
 
 #include <QAction>
-#include <QDoubleSpinBox>
-#include <QLocale>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
 
 #include "platform/brformat.h"
 #include "platform/prompt.h"
@@ -21,15 +17,15 @@
 #include "sales/item_fracionado.h"
 #include "sales/pdv/balanca_pdv.h"
 #include "sales/pdv/regras_item_pdv.h"
-#include "sales/seletores/frm_pdv_cliente.h"
 #include "sales/seletores/frm_pesquisavendabalcao1.h"
-#include "sales/seletores/frm_venda_selecao_preco.h"
 #include "sales/seletores/frm_venda_selecao_tamanho.h"
-#include "sales/seletores/frm_venda_selecao_vendedor.h"
 #include "sales/servicos_restaurante.h"
+#include "sales/tela_venda/config_tela_venda.h"
+#include "sales/tela_venda/grade_itens.h"
+#include "sales/tela_venda/mapa_teclas.h"
+#include "sales/tela_venda/passos_venda.h"
 #include "sales/venda.h"
 #include "sales/venda_item.h"
-#include "shell/forms/frm_busca_registro.h"
 #include "shell/forms/grade_model.h"
 #include "shell/modal_dialog.h"
 #include "shell/postings/aviso_estoque_minimo.h"
@@ -37,12 +33,11 @@
 #include "shell/printing/impressora_pos.h"
 #include "shell/rec_proj.h"
 #include "shell/screens/screen_registry.h"
-#include "shell/settings/config_routines.h"
-#include "shell/settings/terminal_settings.h"
 #include "shell/situacao_venda.h"
 #include "shell/tipo_venda.h"
 #include "shell/ufuncoes.h"
 #include "shell/users/permissoes.h"
+#include "shell/widgets/campo_numero.h"
 
 namespace qvx::balcao {
 namespace {
@@ -62,44 +57,24 @@ db::Params chaveVenda(int id_venda)
 
 ConfigBalcao ConfigBalcao::doTerminal()
 {
-    const QString arquivo = settings::caminhoConfiguracaoTerminal();
-    auto flag = [&](const char* chave) { return LerBooleanConfig(QString::fromLatin1(chave), arquivo, false); };
     ConfigBalcao c;
-    c.exigeSenhaCancelamentoItens = flag("CKEXIGIRSENHACANCELAMENTOITENSBALCAO");
-    c.alteraValorUnitario = flag("CKALTERARVALORUNITARIOBALCAO");
-    c.permiteDescontoItem = flag("CKPERMITEDESCONTOITEMBALCAO");
-    c.solicitaClienteVenda = flag("CKSOLICITARCLIENTEVENDABALCAO");
-    c.utilizaPrecoPrazo = flag("CKUTILIZAPRECOAPRAZOBALCAO");
-    c.fracionadoMaiorValor = flag("CKFACIONADOMAIORVALORBALCAO");
-    c.exigeSenhaCancelamentoVenda = flag("CKEXIGIRSENHACANCELAMENTOVENDABALCAO");
-    c.utilizaGaveta = flag("CKUTILIZAGAVETA");
-    c.utilizaBalanca = flag("CKUTILIZABALANCA");
-    c.exigeVendedor = flag("CKEXIGEVENDEDORBALCAO");
-    c.naoImprimeCozinha = flag("CKNAOIMPRIMIRCOZINHABALCAO");
+    static_cast<tela_venda::ConfigTelaVenda&>(c) = tela_venda::ConfigTelaVenda::doTerminal(QStringLiteral("BALCAO"));
+    c.fracionadoMaiorValor = flag(QStringLiteral("CKFACIONADOMAIORVALORBALCAO"));
+    c.naoImprimeCozinha = flag(QStringLiteral("CKNAOIMPRIMIRCOZINHABALCAO"));
     c.etiqueta = pdv::ConfigEtiqueta::doTerminal();
     return c;
 }
 
 TfrmVendaBalcao* TfrmVendaBalcao::Create(QWidget* owner)
 {
-    const ConfigBalcao config = ConfigBalcao::doTerminal();
-    const bool alteraPreco = PermissaoUsuarioLogado(QStringLiteral("b_alteracao_precou_venda"));
-    if (!VerificaPermissaoAcesso(PermissaoUsuarioLogado(QStringLiteral("b_acesso_venda_balcao"))) ||
-        !VerificaCaixaAberto())
-        return nullptr;
-    return new TfrmVendaBalcao(owner, config, alteraPreco);
+    return Cria<TfrmVendaBalcao, ConfigBalcao>(owner, QStringLiteral("b_acesso_venda_balcao"));
 }
 
 TfrmVendaBalcao::TfrmVendaBalcao(QWidget* owner, const ConfigBalcao& config, bool alteraPrecoUsuario)
-    : QDialog(owner), config_(config), alteraPreco_(config.alteraValorUnitario && alteraPrecoUsuario)
+    : TelaVenda(owner, "frmVendaBalcao", QStringLiteral("Venda Balcão"), config, alteraPrecoUsuario), config_(config)
 {
-    setObjectName(QStringLiteral("frmVendaBalcao"));
-    setWindowTitle(QStringLiteral("Venda Balcão"));
-    setWindowState(Qt::WindowMaximized);
     montaTela();
-    if (const std::optional<int> aberta = VendaAbertaDoTerminal(NomeDoTerminal()))
-        abreVenda(*aberta);
-    edValorUnitario->setEnabled(alteraPreco_);
+    retomaVenda();
     if (config_.utilizaBalanca)
         balanca_ = std::make_unique<pdv::BalancaPdv>();
     ValidaAcoesVenda();
@@ -107,20 +82,11 @@ TfrmVendaBalcao::TfrmVendaBalcao(QWidget* owner, const ConfigBalcao& config, boo
 
 TfrmVendaBalcao::~TfrmVendaBalcao() = default;
 
-QAction* TfrmVendaBalcao::acao(const char* nome, const QString& texto, const QKeySequence& tecla,
-                               void (TfrmVendaBalcao::*metodo)())
-{
-    auto* a = new QAction(texto, this);
-    a->setObjectName(QString::fromLatin1(nome));
-    a->setShortcut(tecla);
-    a->setShortcutContext(Qt::WindowShortcut);
-    connect(a, &QAction::triggered, this, metodo);
-    addAction(a);
-    return a;
-}
-
 void TfrmVendaBalcao::montaTela()
 {
+    const auto acao = [this](const char* nome, const QString& texto, const QKeySequence& tecla, auto metodo) {
+        return tela_venda::NovaAcao(this, nome, texto, tecla, metodo);
+    };
     acAberturaVenda = acao("acAberturaVenda", QStringLiteral("Abertura [F1]"), {}, &TfrmVendaBalcao::AberturaVenda);
     acPesquisarItem = acao("acPesquisarItem", QStringLiteral("Inserir item [F2]"), Qt::Key_F2,
                            &TfrmVendaBalcao::PesquisarItem);
@@ -147,98 +113,45 @@ void TfrmVendaBalcao::montaTela()
     acDelivery = acao("acDelivery", QStringLiteral("Delivery"), {}, &TfrmVendaBalcao::Delivery);
 
     auto* layout = new QGridLayout(this);
-    QFont grande = font();
-    grande.setPointSize(20);
-    grande.setBold(true);
-    auto rotulo = [&](const char* nome, bool destaque) {
-        auto* l = new QLabel(this);
-        l->setObjectName(QString::fromLatin1(nome));
-        if (destaque)
-            l->setFont(grande);
-        return l;
-    };
-
-    grItens = new QTableView(this);
-    grItens->setObjectName(QStringLiteral("grItens"));
-    grItens->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grItens->setSelectionMode(QAbstractItemView::SingleSelection);
-    grItens->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grItens->setFocusPolicy(Qt::NoFocus);
-    grItens->verticalHeader()->hide();
-    qrVendaItem = new GradeModel(this);
-    grItens->setModel(qrVendaItem);
+    montaGrade();
     layout->addWidget(grItens, 0, 0);
 
-    auto* entrada = new QVBoxLayout;
-    auto campo = [&](const QString& titulo, QWidget* controle) {
-        entrada->addWidget(new QLabel(titulo, this));
-        entrada->addWidget(controle);
-    };
-    lbSenha = rotulo("lbSenha", true);
-    campo(QStringLiteral("Painel de senha"), lbSenha);
-    edCodigo = new QLineEdit(this);
-    edCodigo->setObjectName(QStringLiteral("edCodigo"));
-    edCodigo->installEventFilter(this);
+    tela_venda::ColunaCampos entrada(this);
+    lbSenha = new QLabel(this);
+    lbSenha->setObjectName(QStringLiteral("lbSenha"));
+    lbSenha->setFont(tela_venda::FonteDestaque(this, 20));
+    entrada.campo(QStringLiteral("Painel de senha"), lbSenha);
+    montaEntrada({kDecimaisQuantidade, kQuantidadeCampoMaxima, pdv::kValorDigitadoMaximo, false});
+    // The code field with its search button, which takes no focus from it.
     auto* linhaCodigo = new QHBoxLayout;
     linhaCodigo->addWidget(edCodigo);
     auto* btBusca = new QPushButton(QStringLiteral("..."), this);
     btBusca->setFocusPolicy(Qt::NoFocus);
     connect(btBusca, &QPushButton::clicked, acPesquisarItem, &QAction::trigger);
     linhaCodigo->addWidget(btBusca);
-    entrada->addWidget(new QLabel(QStringLiteral("Código do produto"), this));
-    entrada->addLayout(linhaCodigo);
-    lbDescricao = rotulo("lbDescricao", false);
-    campo(QStringLiteral("Produto"), lbDescricao);
-    edQuantidade = new QDoubleSpinBox(this);
-    edQuantidade->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    edQuantidade->setObjectName(QStringLiteral("edQuantidade"));
-    edQuantidade->setDecimals(kDecimaisQuantidade);
-    edQuantidade->setRange(0, kQuantidadeCampoMaxima);
-    edQuantidade->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    edQuantidade->installEventFilter(this);
-    campo(QStringLiteral("Quantidade"), edQuantidade);
-    edValorUnitario = new QDoubleSpinBox(this);
-    edValorUnitario->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    edValorUnitario->setObjectName(QStringLiteral("edValorUnitario"));
-    edValorUnitario->setDecimals(2);
-    edValorUnitario->setRange(0, pdv::kValorDigitadoMaximo);
-    edValorUnitario->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    edValorUnitario->installEventFilter(this);
-    campo(QStringLiteral("Valor unitário"), edValorUnitario);
+    entrada.layout()->addWidget(new QLabel(QStringLiteral("Código do produto"), this));
+    entrada.layout()->addLayout(linhaCodigo);
+    entrada.campo(QStringLiteral("Produto"), lbDescricao);
+    entrada.campo(QStringLiteral("Quantidade"), edQuantidade);
+    entrada.campo(QStringLiteral("Valor unitário"), edValorUnitario);
     edObservacaoItem = new QLineEdit(this);
     edObservacaoItem->setObjectName(QStringLiteral("edObservacaoItem"));
     edObservacaoItem->setMaxLength(200);
     edObservacaoItem->installEventFilter(this);
-    campo(QStringLiteral("Observação"), edObservacaoItem);
-    lbValorTotal = rotulo("lbValorTotal", false);
-    campo(QStringLiteral("Valor total"), lbValorTotal);
-    lbCliente = rotulo("lbCliente", false);
-    campo(QStringLiteral("Cliente"), lbCliente);
-    lbCpf = rotulo("lbCpf", false);
-    campo(QStringLiteral("CPF"), lbCpf);
-    lbVendedor = rotulo("lbVendedor", false);
-    campo(QStringLiteral("Vendedor"), lbVendedor);
-    lbTotalItens = rotulo("lbTotalItens", true);
-    campo(QStringLiteral("Total da venda"), lbTotalItens);
-    auto* botoes = new QGridLayout;
+    entrada.campo(QStringLiteral("Observação"), edObservacaoItem);
+    entrada.campo(QStringLiteral("Valor total"), lbValorTotal);
+    montaTotais(entrada, {"lbTotalItens", 20, true});
+    lbCpf = totais_.lbCpf;
+    lbTotalItens = totais_.lbTotal;
     int n = 0;
-    for (QAction* a : actions()) {
-        if (a->text().isEmpty())
-            continue;
-        auto* b = new QPushButton(QString(a->text()).remove(QLatin1Char('&')), this);
-        b->setFocusPolicy(Qt::NoFocus);
-        connect(b, &QPushButton::clicked, a, &QAction::trigger);
-        connect(a, &QAction::changed, b, [a, b] { b->setEnabled(a->isEnabled()); });
-        botoes->addWidget(b, n / 2, n % 2);
-        ++n;
-    }
+    QGridLayout* botoes = tela_venda::PainelBotoes(this, n);
     auto* btSair = new QPushButton(QStringLiteral("Sair"), this);
     btSair->setFocusPolicy(Qt::NoFocus);
     connect(btSair, &QPushButton::clicked, this, &QDialog::reject);
     botoes->addWidget(btSair, n / 2, n % 2);
-    entrada->addLayout(botoes);
-    entrada->addStretch();
-    layout->addLayout(entrada, 0, 1);
+    entrada.layout()->addLayout(botoes);
+    entrada.layout()->addStretch();
+    layout->addLayout(entrada.layout(), 0, 1);
     layout->setColumnStretch(0, 3);
     layout->setColumnStretch(1, 1);
 }
@@ -260,7 +173,7 @@ void TfrmVendaBalcao::abreVenda(int id)
         return;
     }
     id_venda_ = id;
-    lbTotalItens->setText(br::money(r.value(0, 0).toDouble()));
+    totais_.mostraTotal(r.value(0, 0).toDouble());
     lbSenha->setText(r.value(0, 1).toString());
     lbCliente->setText(r.value(0, 2).toString());
     lbCpf->setText(r.value(0, 3).toString());
@@ -273,16 +186,16 @@ void TfrmVendaBalcao::fechaVenda()
 {
     id_venda_ = 0;
     clienteDevido_ = false;
-    qrVendaItem->mostra(db::Result());
-    for (QLabel* l : {lbTotalItens, lbSenha, lbCliente, lbCpf, lbVendedor})
-        l->clear();
+    grade_->limpa();
+    totais_.limpa();
+    lbSenha->clear();
     limpaEntrada();
     ValidaAcoesVenda();
 }
 
 void TfrmVendaBalcao::atualizaItens()
 {
-    qrVendaItem->mostra(db::mainConnection().exec(
+    grade_->mostra(db::mainConnection().exec(
         QStringLiteral(
             "select row_number() over (order by i.ite_001) as posicao, "
             "       m.mat_003 || case when i.b_venda_tamanho then "
@@ -303,13 +216,10 @@ void TfrmVendaBalcao::atualizaItens()
             "  left join desc_tamanho_material d on d.id_empresa = i.emp_001 "
             " where i.emp_001 = :emp and i.ven_001 = :venda and i.sit_001 not in (0, 1, 2, 3) "
             " order by i.ite_001"),
-        chaveVenda(id_venda_)));
-    qrVendaItem->setCaptions({QStringLiteral("Item"), QStringLiteral("Produto"), QStringLiteral("Quantidade"),
-                              QStringLiteral("Unitário"), QStringLiteral("Total"), QStringLiteral("Desconto"),
-                              QStringLiteral("Detalhes")});
-    grItens->setColumnHidden(qrVendaItem->columnIndex(QStringLiteral("ite_001")), true);
-    if (qrVendaItem->rowCount() > 0)
-        grItens->setCurrentIndex(qrVendaItem->index(qrVendaItem->rowCount() - 1, 1));
+        chaveVenda(id_venda_)),
+                   {QStringLiteral("Item"), QStringLiteral("Produto"), QStringLiteral("Quantidade"),
+                    QStringLiteral("Unitário"), QStringLiteral("Total"), QStringLiteral("Desconto"),
+                    QStringLiteral("Detalhes")});
 }
 
 void TfrmVendaBalcao::AtualizaTotalVenda()
@@ -335,12 +245,8 @@ void TfrmVendaBalcao::limpaEntrada()
     produtoValido_ = false;
     tamanho_.clear();
     quantidade_ = 0;
-    edCodigo->clear();
+    entrada_.limpa();
     edObservacaoItem->clear();
-    lbDescricao->clear();
-    lbValorTotal->clear();
-    edQuantidade->setValue(0);
-    edValorUnitario->setValue(0);
     edQuantidade->setEnabled(true);
     edValorUnitario->setEnabled(alteraPreco_);
 }
@@ -367,15 +273,8 @@ bool TfrmVendaBalcao::NovoRegistro()
     NovaVenda v;
     v.tipo = TipoVenda::Balcao;
     v.numero_balcao = true;
-    if (config_.exigeVendedor) {
-        std::unique_ptr<TfrmVendaSelecaoVendedor> seletor(TfrmVendaSelecaoVendedor::Create(this));
-        if (seletor && executarModal(*seletor) == QDialog::Accepted && seletor->Tag() == 1)
-            v.id_vendedor = seletor->id_usuario;
-        if (v.id_vendedor == 0) {
-            avisar(QStringLiteral("Para iniciar uma nova venda, é necessário informar o vendedor!"));
-            return false;
-        }
-    }
+    if (config_.exigeVendedor && !tela_venda::EscolheVendedor(this, v.id_vendedor))
+        return false;
     abreVenda(InsereVenda(v));
     clienteDevido_ = config_.solicitaClienteVenda;
     return id_venda_ > 0;
@@ -385,25 +284,8 @@ void TfrmVendaBalcao::AbreBuscaCliente()
 {
     if (id_venda_ == 0)
         return;
-    const db::Result r = db::mainConnection().exec(
-        QStringLiteral("select coalesce(v.cli_001, 0), v.cpf_cliente, coalesce(nullif(v.nome_cliente, ''), c.cli_002) "
-                       "  from venda v left join clientes c on c.cli_001 = v.cli_001 and c.emp_001 = v.emp_001 "
-                       " where v.ven_001 = :venda and v.emp_001 = :emp"),
-        chaveVenda(id_venda_));
-    TfrmPDVCliente dialogo(this, r.value(0, 0).toInt(), r.value(0, 1).toString(), r.value(0, 2).toString());
-    executarModal(dialogo);
-    if (dialogo.Tag() == 1) {
-        GravaComVendaTravada(id_venda_, [&] {
-            db::Params p = chaveVenda(id_venda_);
-            p.set(QStringLiteral("cliente"), dialogo.id_cliente);
-            p.set(QStringLiteral("cpf"), dialogo.cpf);
-            p.set(QStringLiteral("nome"), dialogo.nome_cliente.left(80));
-            db::mainConnection().exec(
-                QStringLiteral("update venda set cli_001 = nullif(:cliente, 0), cpf_cliente = :cpf, "
-                               "  nome_cliente = :nome where ven_001 = :venda and emp_001 = :emp"),
-                p);
-        });
-    }
+    if (const std::optional<tela_venda::ClienteVenda> escolhido = tela_venda::PerguntaCliente(this, id_venda_, false))
+        GravaComVendaTravada(id_venda_, [&] { tela_venda::GravaClienteVenda(id_venda_, *escolhido); });
     abreVenda(id_venda_);
 }
 
@@ -434,7 +316,7 @@ void TfrmVendaBalcao::SaiCodigo()
     produtoValido_ = true;
     quantidade_ = quantidade;
     edQuantidade->setValue(quantidade);
-    lbValorTotal->setText(br::number(quantidade * edValorUnitario->value()));
+    entrada_.mostraValor(quantidade, edValorUnitario->value());
     if (etiqueta || (!edQuantidade->isEnabled() && !edValorUnitario->isEnabled())) {
         InsereVendaItem();
         return;
@@ -458,9 +340,7 @@ bool TfrmVendaBalcao::buscaItem(const pdv::CodigoDigitado& codigo)
     double preco = p.valor_unit;
     tamanho_ = p.tamanho_padrao;
     if (config_.utilizaPrecoPrazo) {
-        std::unique_ptr<TfrmVendaSelecaoPreco> seletor(TfrmVendaSelecaoPreco::Create(this, p.id_material));
-        if (seletor && executarModal(*seletor) == QDialog::Accepted && seletor->Tag() == 1)
-            preco = seletor->valor;
+        preco = tela_venda::PrecoEscolhido(this, p.id_material, preco);
     }
     if (p.b_venda_tamanho) {
         std::unique_ptr<TfrmVendaSelecaoTamanho> seletor(TfrmVendaSelecaoTamanho::Create(this, p.id_material));
@@ -684,9 +564,9 @@ bool TfrmVendaBalcao::cancelaVendaAtual()
         fechaVenda();
         return true;
     }
-    int usuario = RecProj.iUsuario;
-    if ((config_.exigeSenhaCancelamentoVenda || !PermissaoUsuarioLogado(kPermissaoCancelamento)) &&
-        !ConfirmacaoSenha(kPermissaoCancelamento, usuario, this))
+    int usuario = 0;
+    if (!tela_venda::AutorizaCancelamentoVenda(this, config_.exigeSenhaCancelamentoVenda, kPermissaoCancelamento,
+                                               usuario))
         return false;
     if (!CancelaVenda(id_venda_, usuario, QString(), true, true, true))
         return false;
@@ -750,28 +630,8 @@ void TfrmVendaBalcao::ConsultarProduto() { buscaProduto(false); }
 
 void TfrmVendaBalcao::buscaProduto(bool entraCodigo)
 {
-    TfrmBuscaRegistro busca(
-        this,
-        QStringLiteral(" SELECT MAT.MAT_001,  MAT.MAT_004,  MAT.MAT_003,  CAT.CAT_002,  UNI.UNI_002,  MAT.MAT_008 "
-                       " FROM MATERIAIS MAT "
-                       " LEFT OUTER JOIN UNIDADES UNI ON (UNI.EMP_001 = MAT.EMP_001) AND (UNI.UNI_001 = MAT.UNI_001) "
-                       " LEFT OUTER JOIN CATEGORIA CAT ON (CAT.EMP_001 = MAT.EMP_001) AND (CAT.CAT_001 = MAT.CAT_001)"),
-        {1, 2, 3, 4, 5},
-        {QStringLiteral("Código"), QStringLiteral("Produto"), QStringLiteral("Categoria"), QStringLiteral("Unidade"),
-         QStringLiteral("Preço")},
-        1, 1, QStringLiteral(" mat.sit_001=4 and MAT.emp_001=:emp_busca"), 800, 500, false, QString(),
-        {{QStringLiteral("emp_busca"), RecProj.iEmp}});
-    executarModal(busca);
-    if (!entraCodigo || busca.Tag() != 1)
-        return;
-    edCodigo->setText(busca.valor_retorno.toString());
-    SaiCodigo();
-}
-
-void TfrmVendaBalcao::AbreGaveta()
-{
-    if (config_.utilizaGaveta)
-        AbrirGaveta(false);
+    if (pesquisaCodigo(entraCodigo, false))
+        SaiCodigo();
 }
 
 void TfrmVendaBalcao::Delivery()

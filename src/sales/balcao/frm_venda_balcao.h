@@ -5,55 +5,39 @@
 // printers. Each sale carries the company's next counter number, shown under "Painel de
 // senha". A sale can be put on hold and resumed later, here or at another terminal.
 
-#include <QDialog>
 #include <memory>
 #include <optional>
 
 #include "sales/balcao/produto_balcao.h"
 #include "sales/pdv/codigo_pdv.h"
+#include "sales/tela_venda/tela_venda.h"
 
 class QAction;
-class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
-class QTableView;
 
-namespace qvx {
-class GradeModel;
-namespace pdv {
+namespace qvx::pdv {
 class BalancaPdv;
 }
-}  // namespace qvx
 
 namespace qvx::balcao {
 
-// The terminal settings the screen reads when it is created.
-struct ConfigBalcao {
-    bool exigeSenhaCancelamentoItens = false;
-    bool alteraValorUnitario = false;
-    bool permiteDescontoItem = false;
-    bool solicitaClienteVenda = false;
-    bool utilizaPrecoPrazo = false;
-    bool fracionadoMaiorValor = false;
-    bool exigeSenhaCancelamentoVenda = false;
-    bool utilizaGaveta = false;
-    bool utilizaBalanca = false;
-    bool exigeVendedor = false;
-    bool naoImprimeCozinha = false;
+// The terminal settings the screen reads when it is created: the selling screens' own under
+// "BALCAO", and the counter's.
+struct ConfigBalcao : tela_venda::ConfigTelaVenda {
+    bool fracionadoMaiorValor = false;  // CKFACIONADOMAIORVALORBALCAO
+    bool naoImprimeCozinha = false;     // CKNAOIMPRIMIRCOZINHABALCAO
     pdv::ConfigEtiqueta etiqueta;
 
     static ConfigBalcao doTerminal();
 };
 
-class TfrmVendaBalcao : public QDialog {
+class TfrmVendaBalcao : public tela_venda::TelaVenda {
     Q_OBJECT
 public:
     // Null, after the permission's or the cash session's message, when refused.
     static TfrmVendaBalcao* Create(QWidget* owner);
     ~TfrmVendaBalcao() override;
-
-    // The sale being edited; 0 when none.
-    int id_venda() const { return id_venda_; }
 
     // The actions; tests call them directly.
     void AberturaVenda();            // "Abertura"
@@ -68,7 +52,6 @@ public:
     void DescontoItem();             // Ctrl+D
     void ObservacaoItem();           // Ctrl+S
     void OpcionaisItem();            // Ctrl+O
-    void AbreGaveta();               // Ctrl+G
     void BuscarVenda();              // "Buscar Venda"
     void SalvarVenda();              // "Salvar Venda"
     void Delivery();
@@ -78,19 +61,10 @@ public:
 
     void done(int result) override;
 
-    QLabel* lbDescricao = nullptr;
-    QLabel* lbValorTotal = nullptr;
     QLabel* lbTotalItens = nullptr;
-    QLabel* lbCliente = nullptr;
     QLabel* lbCpf = nullptr;
-    QLabel* lbVendedor = nullptr;
     QLabel* lbSenha = nullptr;
-    QLineEdit* edCodigo = nullptr;
-    QDoubleSpinBox* edQuantidade = nullptr;
-    QDoubleSpinBox* edValorUnitario = nullptr;
     QLineEdit* edObservacaoItem = nullptr;
-    QTableView* grItens = nullptr;
-    GradeModel* qrVendaItem = nullptr;
 
     QAction* acAberturaVenda = nullptr;
     QAction* acPesquisarItem = nullptr;
@@ -113,11 +87,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    friend class tela_venda::TelaVenda;
     TfrmVendaBalcao(QWidget* owner, const ConfigBalcao& config, bool alteraPrecoUsuario);
-    QAction* acao(const char* nome, const QString& texto, const QKeySequence& tecla, void (TfrmVendaBalcao::*metodo)());
     void montaTela();
 
-    void abreVenda(int id);
+    void abreVenda(int id) override;
     void fechaVenda();
     void atualizaItens();
     void AtualizaTotalVenda();
@@ -134,9 +108,7 @@ private:
     double quantidadeEntrada() const;
 
     ConfigBalcao config_;
-    bool alteraPreco_ = false;
     std::unique_ptr<pdv::BalancaPdv> balanca_;
-    int id_venda_ = 0;
     bool clienteDevido_ = false;
     std::optional<ProdutoBalcao> produto_;  // qrBuscaItem
     bool produtoValido_ = false;

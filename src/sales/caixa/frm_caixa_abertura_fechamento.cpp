@@ -51,10 +51,10 @@ QString chave(const char* nome) { return QLatin1String(nome); }
 std::unique_ptr<TfrmCaixaAberturaFechamento> TfrmCaixaAberturaFechamento::Cria(QWidget* sender,
                                                                                const QString& tipomovimento)
 {
-    int autorizou = RecProj.iUsuario;
-    if (!(RecProj.isUsuarioMaster || RecProj.isUsuarioAdmin) &&
-        !ConfirmacaoSenha(QStringLiteral("b_acesso_abertura_caixa"), autorizou, sender))
+    const std::optional<int> autorizado = AutorizaFormularioCaixa(QStringLiteral("b_acesso_abertura_caixa"), sender);
+    if (!autorizado)
         return nullptr;
+    const int autorizou = *autorizado;
     std::unique_ptr<TfrmCaixaAberturaFechamento> form(new TfrmCaixaAberturaFechamento(sender, tipomovimento));
     form->id_usuario_caixa = autorizou;
 
@@ -82,10 +82,11 @@ std::unique_ptr<TfrmCaixaAberturaFechamento> TfrmCaixaAberturaFechamento::Cria(Q
 }
 
 TfrmCaixaAberturaFechamento::TfrmCaixaAberturaFechamento(QWidget* sender, const QString& tipomovimento)
-    : QDialog(sender), tmovimento(tipomovimento.toUpper())
+    : FormularioCaixa(sender), tmovimento(tipomovimento.toUpper())
 {
     setObjectName(QStringLiteral("frmCaixaAberturaFechamento"));
     montaTela();
+    primeiroValor(edValorDinheiro, false);
     const QString titulo = abertura() ? QStringLiteral("ABERTURA DE CAIXA") : QStringLiteral("FECHAMENTO DE CAIXA");
     lbTitulo->setText(titulo);
     setWindowTitle(titulo);
@@ -97,11 +98,7 @@ void TfrmCaixaAberturaFechamento::montaTela()
         w->setObjectName(QLatin1String(nome));
         return w;
     };
-    lbTitulo = nomeado(new QLabel, "lbTitulo");
-    QFont fonte = lbTitulo->font();
-    fonte.setBold(true);
-    fonte.setPointSize(fonte.pointSize() + 4);
-    lbTitulo->setFont(fonte);
+    montaTitulo(4);
     edValorDinheiro = CriaCampoValor("edValorDinheiro", this);
     edValorCartao = CriaCampoValor("edValorCartao", this);
     edValorCheque = CriaCampoValor("edValorCheque", this);
@@ -112,7 +109,7 @@ void TfrmCaixaAberturaFechamento::montaTela()
         e->setEnabled(false);
         e->setFocusPolicy(Qt::NoFocus);
     }
-    edObservacao = nomeado(new QLineEdit, "edObservacao");
+    montaObservacao();
     cbPeriodo = nomeado(new QComboBox, "cbPeriodo");
     cbPeriodo->addItems({QStringLiteral("Manhã"), QStringLiteral("Tarde"), QStringLiteral("Noite")});
     edData = nomeado(new QLineEdit, "edData");
@@ -134,19 +131,12 @@ void TfrmCaixaAberturaFechamento::montaTela()
     });
     connect(grMovimentosForma, &QTableWidget::cellChanged, this, &TfrmCaixaAberturaFechamento::linhaEditada);
 
-    btConfirma = nomeado(new QPushButton(QStringLiteral("Confirma")), "btConfirma");
-    btCancelar = nomeado(new QPushButton(QStringLiteral("Cancelar")), "btCancelar");
-    btAbrirGaveta = nomeado(new QPushButton(QStringLiteral("Abrir Gaveta")), "btAbrirGaveta");
+    montaBotoes();
     btSangria = nomeado(new QPushButton(QStringLiteral("Saída (Sangria)")), "btSangria");
     btSuprimento = nomeado(new QPushButton(QStringLiteral("Entrada (Suprimento)")), "btSuprimento");
-    for (QPushButton* b : {btConfirma, btCancelar, btAbrirGaveta, btSangria, btSuprimento})
+    for (QPushButton* b : {btSangria, btSuprimento})
         b->setAutoDefault(false);
     connect(btConfirma, &QPushButton::clicked, this, &TfrmCaixaAberturaFechamento::btConfirmaClick);
-    connect(btCancelar, &QPushButton::clicked, this, [this] {
-        Tag = 0;
-        reject();
-    });
-    connect(btAbrirGaveta, &QPushButton::clicked, this, [] { AbrirGaveta(false); });
     connect(btSangria, &QPushButton::clicked, this, [this] { LancaMovimento(QStringLiteral("S")); });
     connect(btSuprimento, &QPushButton::clicked, this, [this] { LancaMovimento(QStringLiteral("E")); });
 
@@ -174,15 +164,10 @@ void TfrmCaixaAberturaFechamento::montaTela()
     auto* corpo = new QHBoxLayout;
     corpo->addLayout(campos);
     corpo->addLayout(lista, 1);
-    auto* botoes = new QHBoxLayout;
-    botoes->addWidget(btAbrirGaveta);
-    botoes->addStretch();
-    botoes->addWidget(btConfirma);
-    botoes->addWidget(btCancelar);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lbTitulo, 0, Qt::AlignHCenter);
     layout->addLayout(corpo, 1);
-    layout->addLayout(botoes);
+    layout->addLayout(linhaBotoes());
 }
 
 bool TfrmCaixaAberturaFechamento::preparaAbertura()
@@ -244,21 +229,6 @@ void TfrmCaixaAberturaFechamento::leConfiguracoes()
     btAbrirGaveta->setVisible(LerBooleanConfig(chave("CKUTILIZAGAVETA"), configuracao, false));
     bFechamentoCaixaEmail = LerBooleanConfig(chave("CKFECHAMENTOCAIXAEMAIL"), configuracao, false);
     sEmailFechamentoCaixa = LerStringConfig(chave("EDEMAILFECHAMENTOCAIXA"), configuracao, QString());
-}
-
-void TfrmCaixaAberturaFechamento::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    edValorDinheiro->setFocus();
-}
-
-void TfrmCaixaAberturaFechamento::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        focusNextChild();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void TfrmCaixaAberturaFechamento::carregaLista(bool comValorInicial)

@@ -7,18 +7,16 @@
 #include <QVector>
 #include <memory>
 
+#include "sales/caixa/formulario_caixa.h"
 #include "sales/caixa/movimentos_forma.h"
 
 class QComboBox;
 class QDoubleSpinBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class QTableWidget;
 
 namespace qvx::caixa {
 
-class TfrmCaixaAberturaFechamento : public QDialog {
+class TfrmCaixaAberturaFechamento : public FormularioCaixa {
     Q_OBJECT
 public:
     // Null, after the refusal's message, when the identification fails or a check of the
@@ -35,34 +33,22 @@ public:
 
     const QVector<MovimentoForma>& cdsMovimentosForma() const { return movimentos_; }
 
-    int Tag = 0;
     QString tmovimento;
-    int id_usuario_caixa = 0;
     QString nome_usuario_caixa;
-    QString sCamImpCaixa;
     bool bFechamentoCaixaEmail = false;
     QString sEmailFechamentoCaixa;
 
-    QLabel* lbTitulo = nullptr;
     QDoubleSpinBox* edValorDinheiro = nullptr;
     QDoubleSpinBox* edValorCartao = nullptr;
     QDoubleSpinBox* edValorCheque = nullptr;
     QDoubleSpinBox* edValorOutros = nullptr;
     QDoubleSpinBox* edValorFiado = nullptr;
-    QLineEdit* edObservacao = nullptr;
     QComboBox* cbPeriodo = nullptr;
     QLineEdit* edData = nullptr;
     QLineEdit* edUsuario = nullptr;
     QTableWidget* grMovimentosForma = nullptr;
-    QPushButton* btConfirma = nullptr;
-    QPushButton* btCancelar = nullptr;
-    QPushButton* btAbrirGaveta = nullptr;
     QPushButton* btSangria = nullptr;
     QPushButton* btSuprimento = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     struct Opcoes {

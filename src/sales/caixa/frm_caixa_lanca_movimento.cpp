@@ -29,15 +29,12 @@ namespace qvx::caixa {
 
 std::unique_ptr<TfrmCaixaLancaMovimento> TfrmCaixaLancaMovimento::Cria(QWidget* sender, const QString& tipomovimento)
 {
-    int autorizou = RecProj.iUsuario;
-    if (!(RecProj.isUsuarioMaster || RecProj.isUsuarioAdmin) &&
-        !ConfirmacaoSenha(QStringLiteral("b_acesso_mov_caixa"), autorizou, sender))
-        return nullptr;
-    if (!VerificaCaixaAberto())
+    const std::optional<int> autorizou = AutorizaFormularioCaixa(QStringLiteral("b_acesso_mov_caixa"), sender);
+    if (!autorizou || !VerificaCaixaAberto())
         return nullptr;
     std::unique_ptr<TfrmCaixaLancaMovimento> form(
         new TfrmCaixaLancaMovimento(sender, tipomovimento == QLatin1String("S")));
-    form->id_usuario_caixa = autorizou;
+    form->id_usuario_caixa = *autorizou;
     if (!form->carregaFormas())
         return nullptr;
     const QString configuracao = settings::caminhoConfiguracaoTerminal();
@@ -49,10 +46,11 @@ std::unique_ptr<TfrmCaixaLancaMovimento> TfrmCaixaLancaMovimento::Cria(QWidget* 
 }
 
 TfrmCaixaLancaMovimento::TfrmCaixaLancaMovimento(QWidget* sender, bool retirada)
-    : QDialog(sender), retirada_(retirada)
+    : FormularioCaixa(sender), retirada_(retirada)
 {
     setObjectName(QStringLiteral("frmCaixaLancaMovimento"));
     montaTela();
+    primeiroValor(edValor, true);
     const QString titulo =
         retirada ? QStringLiteral("MOVIMENTO DE CAIXA - RETIRADA") : QStringLiteral("MOVIMENTO DE CAIXA - SUPRIMENTO");
     lbTitulo->setText(titulo);
@@ -71,15 +69,11 @@ void TfrmCaixaLancaMovimento::montaTela()
         w->setObjectName(QLatin1String(nome));
         return w;
     };
-    lbTitulo = nomeado(new QLabel, "lbTitulo");
-    QFont fonte = lbTitulo->font();
-    fonte.setBold(true);
-    fonte.setPointSize(fonte.pointSize() + 3);
-    lbTitulo->setFont(fonte);
+    montaTitulo(3);
     lbUsuario = nomeado(new QLabel, "lbUsuario");
     lbData = nomeado(new QLabel, "lbData");
     edValor = CriaCampoValor("edValor", this);
-    edObservacao = nomeado(new QLineEdit, "edObservacao");
+    montaObservacao();
     cbFormapgto = nomeado(new QComboBox, "cbFormapgto");
     cbCategoria = nomeado(new QComboBox, "cbCategoria");
     auto* rgTipoMovimento = nomeado(new QGroupBox(QStringLiteral("Tipo de movimento")), "rgTipoMovimento");
@@ -89,17 +83,8 @@ void TfrmCaixaLancaMovimento::montaTela()
     tipos->addWidget(rbSaida);
     tipos->addWidget(rbEntrada);
     rgTipoMovimento->setEnabled(false);
-    btConfirma = nomeado(new QPushButton(QStringLiteral("Confirma")), "btConfirma");
-    btCancelar = nomeado(new QPushButton(QStringLiteral("Cancelar")), "btCancelar");
-    btAbrirGaveta = nomeado(new QPushButton(QStringLiteral("Abrir Gaveta")), "btAbrirGaveta");
-    for (QPushButton* b : {btConfirma, btCancelar, btAbrirGaveta})
-        b->setAutoDefault(false);
+    montaBotoes();
     connect(btConfirma, &QPushButton::clicked, this, &TfrmCaixaLancaMovimento::btConfirmaClick);
-    connect(btCancelar, &QPushButton::clicked, this, [this] {
-        Tag = 0;
-        reject();
-    });
-    connect(btAbrirGaveta, &QPushButton::clicked, this, [] { AbrirGaveta(false); });
 
     auto* campos = new QFormLayout;
     campos->addRow(QStringLiteral("Usuário:"), lbUsuario);
@@ -108,16 +93,11 @@ void TfrmCaixaLancaMovimento::montaTela()
     campos->addRow(QStringLiteral("Forma de pagamento"), cbFormapgto);
     campos->addRow(QStringLiteral("Categoria"), cbCategoria);
     campos->addRow(QStringLiteral("Observações"), edObservacao);
-    auto* botoes = new QHBoxLayout;
-    botoes->addWidget(btAbrirGaveta);
-    botoes->addStretch();
-    botoes->addWidget(btConfirma);
-    botoes->addWidget(btCancelar);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lbTitulo, 0, Qt::AlignHCenter);
     layout->addLayout(campos);
     layout->addWidget(rgTipoMovimento);
-    layout->addLayout(botoes);
+    layout->addLayout(linhaBotoes());
 }
 
 bool TfrmCaixaLancaMovimento::carregaFormas()
@@ -138,22 +118,6 @@ bool TfrmCaixaLancaMovimento::carregaFormas()
     avisar(retirada_ ? QStringLiteral("Não existe forma de pagamento em dinheiro ativa para a retirada!")
                      : QStringLiteral("Não existe forma de pagamento ativa para o suprimento!"));
     return false;
-}
-
-void TfrmCaixaLancaMovimento::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    edValor->setFocus();
-    edValor->selectAll();
-}
-
-void TfrmCaixaLancaMovimento::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        focusNextChild();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void TfrmCaixaLancaMovimento::btConfirmaClick()

@@ -5,16 +5,15 @@
 #include <QDialog>
 #include <memory>
 
+#include "sales/caixa/formulario_caixa.h"
+
 class QComboBox;
 class QDoubleSpinBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class QRadioButton;
 
 namespace qvx::caixa {
 
-class TfrmCaixaLancaMovimento : public QDialog {
+class TfrmCaixaLancaMovimento : public FormularioCaixa {
     Q_OBJECT
 public:
     // Null, after the refusal's message, when the identification fails, no session is open
@@ -23,26 +22,13 @@ public:
 
     void btConfirmaClick();
 
-    int Tag = 0;
-    int id_usuario_caixa = 0;
-    QString sCamImpCaixa;
-
-    QLabel* lbTitulo = nullptr;
     QLabel* lbUsuario = nullptr;
     QLabel* lbData = nullptr;
     QDoubleSpinBox* edValor = nullptr;
-    QLineEdit* edObservacao = nullptr;
     QComboBox* cbFormapgto = nullptr;
     QComboBox* cbCategoria = nullptr;
     QRadioButton* rbSaida = nullptr;
     QRadioButton* rbEntrada = nullptr;
-    QPushButton* btConfirma = nullptr;
-    QPushButton* btCancelar = nullptr;
-    QPushButton* btAbrirGaveta = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     TfrmCaixaLancaMovimento(QWidget* sender, bool retirada);

@@ -69,7 +69,9 @@ QList<ItemLido> itensDaVenda(int id_venda)
     return itens;
 }
 
-std::optional<CupomPOSCliente> clienteDaVenda(int id_cliente)
+}  // namespace
+
+std::optional<CupomPOSCliente> ClienteCupom(int id_cliente)
 {
     const db::Result r = db::mainConnection().exec(
         QStringLiteral("select cli_002, concat_ws(' ', cep_004, cli_008), cep_003, cidade_desc, cli_012, cli_004, "
@@ -82,7 +84,7 @@ std::optional<CupomPOSCliente> clienteDaVenda(int id_cliente)
                            r.text(0, 6), r.text(0, 7), r.text(0, 8), r.text(0, 9), r.text(0, 10)};
 }
 
-QList<CupomPOSParcela> parcelasDaVenda(int id_venda)
+QList<CupomPOSParcela> ParcelasFiadoCupom(int id_venda)
 {
     const db::Result r = db::mainConnection().exec(
         QStringLiteral("select documento, data_vencimento, valor from creceber "
@@ -94,7 +96,34 @@ QList<CupomPOSParcela> parcelasDaVenda(int id_venda)
     return parcelas;
 }
 
-}  // namespace
+QList<LinhaItemCupom> LinhasItensCupom(const CupomPOS& cupom, bool porGrupo)
+{
+    QList<LinhaItemCupom> linhas;
+    const auto item = [&](const QString& descricao, double qtde, const QString& qtdeTexto, double valor, double total,
+                          const QStringList& opcoes) {
+        linhas.append({descricao, qtdeTexto.isEmpty() ? br::formatFloat(QStringLiteral("0.###"), qtde) : qtdeTexto,
+                       dinheiro(valor), dinheiro(total)});
+        for (const QString& o : opcoes)
+            linhas.append({QStringLiteral("  ") + o, {}, {}, {}});
+    };
+    for (const CupomPOSItem& i : cupom.itens)
+        item(i.descricao_item, i.qtdevenda, {}, i.vlrvenda, i.valor_total, i.opcionais);
+    if (!porGrupo && !cupom.itensFracionados.isEmpty())
+        linhas.append({kCabecalhoItemFracionado, {}, {}, {}, true});
+    for (int k = 0; k < cupom.itensFracionados.size(); ++k) {
+        const CupomPOSItemFracionado& i = cupom.itensFracionados[k];
+        const bool novoGrupo = k == 0 || cupom.itensFracionados[k - 1].item_fracionado != i.item_fracionado;
+        if (porGrupo && novoGrupo)
+            linhas.append({kCabecalhoItemFracionado, {}, {}, {}, true});
+        item(i.descricao_item, 0, i.qtd_fracao, i.vlrvenda, i.valor_total, i.opcionais);
+        const bool fimGrupo = k + 1 == cupom.itensFracionados.size() ||
+                              cupom.itensFracionados[k + 1].item_fracionado != i.item_fracionado;
+        if (porGrupo && fimGrupo)
+            linhas.append({QStringLiteral("- - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -"), {},
+                           {}, {}, true});
+    }
+    return linhas;
+}
 
 QString TextoFracao(double quantidade)
 {
@@ -125,7 +154,7 @@ CupomPOS MontaCupomFechamento(const VendaFechamento& v, const ParcelasPagamentos
     c.venda.nro_itens = v.nro_itens;
     c.venda.valor_troco = v.valor_troco;
     if (v.cli_001 > 0)
-        c.cliente = clienteDaVenda(v.cli_001);
+        c.cliente = ClienteCupom(v.cli_001);
 
     const QList<ItemLido> itens = itensDaVenda(v.id_venda);
     for (int i = 0; i < itens.size(); ++i) {
@@ -153,32 +182,14 @@ CupomPOS MontaCupomFechamento(const VendaFechamento& v, const ParcelasPagamentos
     }
     for (const ParcelaPagamento& p : pagamentos.linhas())
         c.pagamentos.append({p.desc_formapag, p.valor});
-    c.parcelasFiado = parcelasDaVenda(v.id_venda);
+    c.parcelasFiado = ParcelasFiadoCupom(v.id_venda);
     return c;
 }
 
 report::Document RelatorioCupomFechamento(const CupomPOS& cupom, const VariaveisCupom& variaveis, bool relatorio2)
 {
     using report::font;
-    struct Linha {
-        QString descricao, quantidade, valor, total;
-        bool cabecalho = false;
-    };
-    auto linhas = std::make_shared<QList<Linha>>();
-    const auto item = [&](const QString& descricao, double qtde, const QString& qtdeTexto, double valor, double total,
-                          const QStringList& opcoes) {
-        linhas->append({descricao, qtdeTexto.isEmpty() ? br::formatFloat(QStringLiteral("0.###"), qtde) : qtdeTexto,
-                        dinheiro(valor), dinheiro(total)});
-        for (const QString& o : opcoes)
-            linhas->append({QStringLiteral("  ") + o, {}, {}, {}});
-    };
-    for (const CupomPOSItem& i : cupom.itens)
-        item(i.descricao_item, i.qtdevenda, {}, i.vlrvenda, i.valor_total, i.opcionais);
-    if (!cupom.itensFracionados.isEmpty())
-        linhas->append({QStringLiteral("- - - - - - - - - - - - - - Item Fracionado - - - - - - - - - - - - - -"), {},
-                        {}, {}, true});
-    for (const CupomPOSItemFracionado& i : cupom.itensFracionados)
-        item(i.descricao_item, 0, i.qtd_fracao, i.vlrvenda, i.valor_total, i.opcionais);
+    const auto linhas = std::make_shared<const QList<LinhaItemCupom>>(LinhasItensCupom(cupom));
 
     report::Document doc(report::PageFormat::roll(80));
     doc.setMargins({3, 3, 3, 3});

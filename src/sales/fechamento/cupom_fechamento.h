@@ -17,6 +17,23 @@ namespace qvx::fechamento {
 // fractional items with their fraction, the payments and the store-credit instalments.
 CupomPOS MontaCupomFechamento(const VendaFechamento& venda, const ParcelasPagamentos& pagamentos);
 
+// The customer lines of a receipt, nothing without a customer row; the store-credit
+// instalments of the sale by due date.
+std::optional<CupomPOSCliente> ClienteCupom(int id_cliente);
+QList<CupomPOSParcela> ParcelasFiadoCupom(int id_venda);
+
+// One line of a page receipt's item list: an item with its price columns, an option or
+// observation under it, or the header or footer of fractional items.
+struct LinhaItemCupom {
+    QString descricao, quantidade, valor, total;
+    bool cabecalho = false;
+};
+// The whole items, each followed by its option lines, then the fractional items: under one
+// header, or with `porGrupo` under a header per fraction group closed by a dashed line.
+QList<LinhaItemCupom> LinhasItensCupom(const CupomPOS& cupom, bool porGrupo = false);
+inline const QString kCabecalhoItemFracionado =
+    QStringLiteral("- - - - - - - - - - - - - - Item Fracionado - - - - - - - - - - - - - -");
+
 // "1/2", "1/3" or "1/4" for those quantities at three decimals, else empty.
 QString TextoFracao(double quantidade);
 

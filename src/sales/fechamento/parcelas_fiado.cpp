@@ -39,6 +39,27 @@ LinhaSaldo GeraParcelaSaldo(double valor_fiado, double saldo, const QDate& hoje)
     return l;
 }
 
+QList<double> DivideEmParcelas(double total, int quantidade)
+{
+    QList<double> valores;
+    if (quantidade < 1)
+        return valores;
+    const double valor = roundCents(total / quantidade);
+    const double correcao = roundCents(total - quantidade * valor);
+    for (int i = 0; i < quantidade; ++i)
+        valores.append(i == quantidade - 1 ? roundCents(valor + correcao) : valor);
+    return valores;
+}
+
+QList<ParcelaMensal> GeraParcelasMensais(double total, int quantidade, const QDate& emissao)
+{
+    QList<ParcelaMensal> parcelas;
+    const QList<double> valores = DivideEmParcelas(total, quantidade);
+    for (int i = 0; i < valores.size(); ++i)
+        parcelas.append({i + 1, emissao.addMonths(i + 1), valores[i]});  // addMonths holds to the month's end
+    return parcelas;
+}
+
 int DiaVencimentoValido(int dia) { return dia >= 0 && dia <= 31 ? dia : 0; }
 
 QList<ParcelaFiado> GeraParcelas(double restante, const QList<int>& diasPrazo, int diaVencimento,
@@ -47,9 +68,7 @@ QList<ParcelaFiado> GeraParcelas(double restante, const QList<int>& diasPrazo, i
     QList<ParcelaFiado> parcelas;
     if (restante <= 0)
         return parcelas;
-    const int n = std::max<int>(1, int(diasPrazo.size()));
-    const double valor = roundCents(restante / n);
-    const double correcao = roundCents(restante - n * valor);
+    const QList<double> valores = DivideEmParcelas(restante, int(diasPrazo.size()));
     QDate referencia;
     if (diaVencimento > 0) {
         referencia = diaDoMes(hoje, diaVencimento);
@@ -60,7 +79,7 @@ QList<ParcelaFiado> GeraParcelas(double restante, const QList<int>& diasPrazo, i
         ParcelaFiado p;
         p.documento = QStringLiteral("%1-%2").arg(documento).arg(i + 1);
         p.vencimento = diaVencimento > 0 ? referencia.addMonths(i) : hoje.addDays(diasPrazo[i]);
-        p.valor = i == n - 1 ? roundCents(valor + correcao) : valor;
+        p.valor = valores[i];
         parcelas.append(p);
     }
     return parcelas;

@@ -29,6 +29,21 @@ LinhaSaldo GeraParcelaSaldo(double valor_fiado, double saldo, const QDate& hoje)
 // The due day of a condition as the plan uses it: 0 to 31, anything else 0.
 int DiaVencimentoValido(int dia);
 
+// `total` split into `quantidade` amounts: each the quotient rounded half to even to cents,
+// the last taking the difference so that they add up to `total` exactly. Empty for a
+// count below 1.
+QList<double> DivideEmParcelas(double total, int quantidade);
+
+// One instalment a month: instalment i (1..quantidade) falls due i months after `emissao`,
+// on the same day or the month's last when it has no such day, each counted from `emissao`
+// itself; amounts as DivideEmParcelas.
+struct ParcelaMensal {
+    int numero = 0;
+    QDate vencimento;
+    double valor = 0;
+};
+QList<ParcelaMensal> GeraParcelasMensais(double total, int quantidade, const QDate& emissao);
+
 // One instalment per term row (`diasPrazo`, in their order) over `restante`: equal amounts
 // rounded half to even to cents, the difference on the last. With `diaVencimento` above 0
 // the due dates fall on that day of the month from the first such day not before `hoje`;

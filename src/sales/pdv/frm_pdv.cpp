@@ -1,15 +1,11 @@
 #include "sales/pdv/frm_pdv.h"
 
 #include <QAction>
-#include <QDoubleSpinBox>
-#include <QLocale>
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
-#include <QVBoxLayout>
 
 #include "platform/brformat.h"
 #include "platform/dispositivo_erro.h"
@@ -21,13 +17,13 @@
 #include "sales/pdv/balanca_pdv.h"
 #include "sales/pdv/item_pdv.h"
 #include "sales/pdv/regras_item_pdv.h"
-#include "sales/seletores/frm_pdv_cliente.h"
-#include "sales/seletores/frm_venda_selecao_preco.h"
-#include "sales/seletores/frm_venda_selecao_vendedor.h"
 #include "sales/servicos_restaurante.h"
+#include "sales/tela_venda/config_tela_venda.h"
+#include "sales/tela_venda/grade_itens.h"
+#include "sales/tela_venda/mapa_teclas.h"
+#include "sales/tela_venda/passos_venda.h"
 #include "sales/venda.h"
 #include "sales/venda_item.h"
-#include "shell/forms/frm_busca_registro.h"
 #include "shell/forms/grade_model.h"
 #include "shell/funcao_db.h"
 #include "shell/modal_dialog.h"
@@ -37,12 +33,11 @@
 #include "shell/printing/impressora_pos.h"
 #include "shell/rec_proj.h"
 #include "shell/screens/screen_registry.h"
-#include "shell/settings/config_routines.h"
-#include "shell/settings/terminal_settings.h"
 #include "shell/situacoes.h"
 #include "shell/tipo_venda.h"
 #include "shell/ufuncoes.h"
 #include "shell/users/permissoes.h"
+#include "shell/widgets/campo_numero.h"
 
 namespace qvx::pdv {
 namespace {
@@ -58,43 +53,24 @@ QString tipoPdv() { return CodigoTipoVenda(TipoVenda::Pdv); }
 
 ConfigPdv ConfigPdv::doTerminal()
 {
-    const QString arquivo = settings::caminhoConfiguracaoTerminal();
-    auto flag = [&](const char* chave) { return LerBooleanConfig(QString::fromLatin1(chave), arquivo, false); };
     ConfigPdv c;
-    c.exigeSenhaCancelamentoItens = flag("CKEXIGIRSENHACANCELAMENTOITENSPDV");
-    c.exigeSenhaCancelamentoVenda = flag("CKEXIGIRSENHACANCELAMENTOVENDAPDV");
-    c.alteraValorUnitario = flag("CKALTERARVALORUNITARIOPDV");
-    c.permiteDescontoItem = flag("CKPERMITEDESCONTOITEMPDV");
-    c.solicitaClienteVenda = flag("CKSOLICITARCLIENTEVENDAPDV");
-    c.utilizaPrecoPrazo = flag("CKUTILIZAPRECOAPRAZOPDV");
-    c.utilizaGaveta = flag("CKUTILIZAGAVETA");
-    c.utilizaBalanca = flag("CKUTILIZABALANCA");
-    c.exigeVendedor = flag("CKEXIGEVENDEDORPDV");
-    c.tresDecimaisBalanca = flag("CKPERMITEALTERARQUANTIDADEBALANCAPDV");
+    static_cast<tela_venda::ConfigTelaVenda&>(c) = tela_venda::ConfigTelaVenda::doTerminal(QStringLiteral("PDV"));
+    c.tresDecimaisBalanca = flag(QStringLiteral("CKPERMITEALTERARQUANTIDADEBALANCAPDV"));
     c.etiqueta = ConfigEtiqueta::doTerminal();
     return c;
 }
 
 TfrmPDV* TfrmPDV::Create(QWidget* owner)
 {
-    const ConfigPdv config = ConfigPdv::doTerminal();
-    const bool alteraPreco = PermissaoUsuarioLogado(QStringLiteral("b_alteracao_precou_venda"));
-    if (!VerificaPermissaoAcesso(PermissaoUsuarioLogado(QStringLiteral("b_acesso_venda_pdv"))) ||
-        !VerificaCaixaAberto())
-        return nullptr;
-    return new TfrmPDV(owner, config, alteraPreco);
+    return Cria<TfrmPDV, ConfigPdv>(owner, QStringLiteral("b_acesso_venda_pdv"));
 }
 
 TfrmPDV::TfrmPDV(QWidget* owner, const ConfigPdv& config, bool alteraPrecoUsuario)
-    : QDialog(owner), config_(config), alteraPreco_(config.alteraValorUnitario && alteraPrecoUsuario)
+    : TelaVenda(owner, "frmPDV", QStringLiteral("SISTEMA DE GERENCIAMENTO "), config, alteraPrecoUsuario),
+      config_(config)
 {
-    setObjectName(QStringLiteral("frmPDV"));
-    setWindowTitle(QStringLiteral("SISTEMA DE GERENCIAMENTO "));
-    setWindowState(Qt::WindowMaximized);
     montaTela();
-    if (const std::optional<int> aberta = VendaAbertaDoTerminal(NomeDoTerminal()))
-        abreVenda(*aberta);
-    edValorUnitario->setEnabled(alteraPreco_);
+    retomaVenda();
     if (config_.utilizaBalanca)
         balanca_ = std::make_unique<BalancaPdv>();
     atualizaEstado();
@@ -102,19 +78,11 @@ TfrmPDV::TfrmPDV(QWidget* owner, const ConfigPdv& config, bool alteraPrecoUsuari
 
 TfrmPDV::~TfrmPDV() = default;
 
-QAction* TfrmPDV::acao(const char* nome, const QString& texto, const QKeySequence& tecla, void (TfrmPDV::*metodo)())
-{
-    auto* a = new QAction(texto, this);
-    a->setObjectName(QString::fromLatin1(nome));
-    a->setShortcut(tecla);
-    a->setShortcutContext(Qt::WindowShortcut);
-    connect(a, &QAction::triggered, this, metodo);
-    addAction(a);
-    return a;
-}
-
 void TfrmPDV::montaTela()
 {
+    const auto acao = [this](const char* nome, const QString& texto, const QKeySequence& tecla, auto metodo) {
+        return tela_venda::NovaAcao(this, nome, texto, tecla, metodo);
+    };
     acNovaVenda = acao("acNovaVenda", QStringLiteral("Abertura [F1]"), Qt::Key_F1, &TfrmPDV::NovaVenda);
     acPesquisaProduto = acao("acPesquisaProduto", QStringLiteral("[F2] Pesquisar Produto"), Qt::Key_F2,
                              &TfrmPDV::PesquisaProduto);
@@ -146,76 +114,31 @@ void TfrmPDV::montaTela()
     acJuncaoComanda = acao("acJuncaoComanda", QString(), QKeySequence(Qt::CTRL | Qt::Key_C), &TfrmPDV::JuntaComandas);
 
     auto* layout = new QGridLayout(this);
+    const QFont grande = tela_venda::FonteDestaque(this, 24);
     lbStatus = new QLabel(this);
     lbStatus->setObjectName(QStringLiteral("lbStatus"));
     lbStatus->setAlignment(Qt::AlignCenter);
-    QFont grande = lbStatus->font();
-    grande.setPointSize(24);
-    grande.setBold(true);
     lbStatus->setFont(grande);
     layout->addWidget(lbStatus, 0, 0, 1, 2);
 
-    lbDescricao = new QLabel(this);
-    lbDescricao->setObjectName(QStringLiteral("lbDescricao"));
+    montaEntrada({2, kQuantidadeMaxima, kValorDigitadoMaximo, true});
     lbDescricao->setFont(grande);
     layout->addWidget(lbDescricao, 1, 0, 1, 2);
 
-    grItens = new QTableView(this);
-    grItens->setObjectName(QStringLiteral("grItens"));
-    grItens->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grItens->setSelectionMode(QAbstractItemView::SingleSelection);
-    grItens->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grItens->setFocusPolicy(Qt::NoFocus);
-    grItens->verticalHeader()->hide();
-    qrVendaItem = new GradeModel(this);
-    grItens->setModel(qrVendaItem);
+    montaGrade();
     layout->addWidget(grItens, 2, 0, 1, 1);
 
-    auto* entrada = new QVBoxLayout;
-    auto campo = [&](const QString& titulo, QWidget* controle) {
-        entrada->addWidget(new QLabel(titulo, this));
-        entrada->addWidget(controle);
-    };
-    edCodigo = new QLineEdit(this);
-    edCodigo->setObjectName(QStringLiteral("edCodigo"));
-    edCodigo->installEventFilter(this);
-    campo(QStringLiteral("Código"), edCodigo);
-    edQuantidade = new QDoubleSpinBox(this);
-    edQuantidade->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    edQuantidade->setObjectName(QStringLiteral("edQuantidade"));
-    edQuantidade->setRange(0, kQuantidadeMaxima);
-    edQuantidade->setDecimals(2);
-    edQuantidade->setReadOnly(true);
-    edQuantidade->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    edQuantidade->installEventFilter(this);
-    campo(QStringLiteral("Quantidade"), edQuantidade);
-    edValorUnitario = new QDoubleSpinBox(this);
-    edValorUnitario->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    edValorUnitario->setObjectName(QStringLiteral("edValorUnitario"));
-    edValorUnitario->setRange(0, kValorDigitadoMaximo);
-    edValorUnitario->setDecimals(2);
-    edValorUnitario->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    edValorUnitario->installEventFilter(this);
-    campo(QStringLiteral("Valor unitário"), edValorUnitario);
-    lbValorTotal = new QLabel(this);
-    lbValorTotal->setObjectName(QStringLiteral("lbValorTotal"));
-    campo(QStringLiteral("Valor total"), lbValorTotal);
-    lbCliente = new QLabel(this);
-    lbCliente->setObjectName(QStringLiteral("lbCliente"));
-    campo(QStringLiteral("Cliente"), lbCliente);
-    lbVendedor = new QLabel(this);
-    lbVendedor->setObjectName(QStringLiteral("lbVendedor"));
-    campo(QStringLiteral("Vendedor"), lbVendedor);
-    lbTotalVenda = new QLabel(this);
-    lbTotalVenda->setObjectName(QStringLiteral("lbTotalVenda"));
-    lbTotalVenda->setFont(grande);
-    campo(QStringLiteral("Total da venda"), lbTotalVenda);
-    // The help panel lists the keys of the actions.
-    for (QAction* a : actions())
-        if (!a->text().isEmpty())
-            entrada->addWidget(new QLabel(a->text(), this));
-    entrada->addStretch();
-    layout->addLayout(entrada, 2, 1);
+    tela_venda::ColunaCampos entrada(this);
+    entrada.campo(QStringLiteral("Código"), edCodigo);
+    entrada.campo(QStringLiteral("Quantidade"), edQuantidade);
+    entrada.campo(QStringLiteral("Valor unitário"), edValorUnitario);
+    entrada.campo(QStringLiteral("Valor total"), lbValorTotal);
+    montaTotais(entrada, {"lbTotalVenda", 24, false});
+    lbTotalVenda = totais_.lbTotal;
+    entrada.layout()->addStretch();
+    layout->addLayout(entrada.layout(), 2, 1);
+    // The keys under the items, three to a row, so that the screen fits 1024x768.
+    layout->addLayout(tela_venda::PainelAjuda(this, 3), 3, 0, 1, 2);
     layout->setColumnStretch(0, 3);
     layout->setColumnStretch(1, 1);
 }
@@ -256,33 +179,27 @@ void TfrmPDV::fechaVenda()
     id_cliente_devolucao = 0;
     produto_.reset();
     aguardaPreco_ = false;
-    qrVendaItem->mostra(db::Result());
-    lbCliente->clear();
-    lbVendedor->clear();
-    lbTotalVenda->clear();
+    grade_->limpa();
+    totais_.limpa();
     limpaEntrada();
     atualizaEstado();
 }
 
 void TfrmPDV::atualizaItens()
 {
-    qrVendaItem->mostra(db::mainConnection().exec(
+    grade_->mostra(db::mainConnection().exec(
         QStringLiteral("select row_number() over (order by i.ite_001) as ordem_item, m.mat_003 as descricao, "
                        "       i.ite_002 as quantidade, i.ite_003 as valor_unit, i.ite_005 as valor_total, "
                        "       i.ite_001, i.mat_001 "
                        "  from vendaitem i join materiais m on m.mat_001 = i.mat_001 and m.emp_001 = i.emp_001 "
                        " where i.emp_001 = :emp and i.ven_001 = :venda and i.sit_001 not in (0, 1, 2, 3) "
                        " order by i.ite_001"),
-        {{QStringLiteral("emp"), RecProj.iEmp}, {QStringLiteral("venda"), id_venda_}}));
-    qrVendaItem->setCaptions({QStringLiteral("Item"), QStringLiteral("Produto"), QStringLiteral("Quantidade"),
-                              QStringLiteral("Unitário"), QStringLiteral("Total")});
-    grItens->setColumnHidden(5, true);
-    grItens->setColumnHidden(6, true);
-    if (qrVendaItem->rowCount() > 0)
-        grItens->setCurrentIndex(qrVendaItem->index(qrVendaItem->rowCount() - 1, 1));
+        {{QStringLiteral("emp"), RecProj.iEmp}, {QStringLiteral("venda"), id_venda_}}),
+        {QStringLiteral("Item"), QStringLiteral("Produto"), QStringLiteral("Quantidade"), QStringLiteral("Unitário"),
+         QStringLiteral("Total")});
 }
 
-void TfrmPDV::mostraTotal(double total) { lbTotalVenda->setText(br::money(total)); }
+void TfrmPDV::mostraTotal(double total) { totais_.mostraTotal(total); }
 
 void TfrmPDV::atualizaEstado()
 {
@@ -299,11 +216,7 @@ void TfrmPDV::atualizaEstado()
 
 void TfrmPDV::limpaEntrada()
 {
-    edCodigo->clear();
-    lbDescricao->clear();
-    edQuantidade->setValue(0);
-    edValorUnitario->setValue(0);
-    lbValorTotal->clear();
+    entrada_.limpa();
     quantidadeF12_ = 0;
 }
 
@@ -318,15 +231,8 @@ void TfrmPDV::NovaVenda()
 
 bool TfrmPDV::NovoRegistro(int id_cliente, int id_orcamento, int id_vendedor)
 {
-    if (config_.exigeVendedor && id_vendedor == 0) {
-        std::unique_ptr<TfrmVendaSelecaoVendedor> seletor(TfrmVendaSelecaoVendedor::Create(this));
-        if (seletor && executarModal(*seletor) == QDialog::Accepted && seletor->Tag() == 1)
-            id_vendedor = seletor->id_usuario;
-        if (id_vendedor == 0) {
-            avisar(QStringLiteral("Para iniciar uma nova venda, é necessário informar o vendedor!"));
-            return false;
-        }
-    }
+    if (config_.exigeVendedor && id_vendedor == 0 && !tela_venda::EscolheVendedor(this, id_vendedor))
+        return false;
     qvx::NovaVenda v;
     v.tipo = TipoVenda::Pdv;
     v.cli_001 = possui_devolucao_pdv && id_cliente_devolucao > 0 ? id_cliente_devolucao : id_cliente;
@@ -342,24 +248,10 @@ void TfrmPDV::Cliente()
 {
     if (id_venda_ == 0)
         return;
-    const db::Result r = db::mainConnection().exec(
-        QStringLiteral("select coalesce(v.cli_001, 0), coalesce(nullif(v.cpf_cliente, ''), c.cli_004), "
-                       "       coalesce(nullif(v.nome_cliente, ''), c.cli_002) "
-                       "  from venda v left join clientes c on c.cli_001 = v.cli_001 and c.emp_001 = v.emp_001 "
-                       " where v.ven_001 = :venda and v.emp_001 = :emp"),
-        {{QStringLiteral("venda"), id_venda_}, {QStringLiteral("emp"), RecProj.iEmp}});
-    TfrmPDVCliente dialogo(this, r.value(0, 0).toInt(), r.value(0, 1).toString(), r.value(0, 2).toString());
-    executarModal(dialogo);
-    if (dialogo.Tag() != 1)
+    const std::optional<tela_venda::ClienteVenda> escolhido = tela_venda::PerguntaCliente(this, id_venda_, true);
+    if (!escolhido)
         return;
-    db::mainConnection().exec(
-        QStringLiteral("update venda set cli_001 = nullif(:cliente, 0), cpf_cliente = :cpf, nome_cliente = :nome "
-                       " where ven_001 = :venda and emp_001 = :emp"),
-        {{QStringLiteral("cliente"), dialogo.id_cliente},
-         {QStringLiteral("cpf"), dialogo.cpf},
-         {QStringLiteral("nome"), dialogo.nome_cliente.left(80)},
-         {QStringLiteral("venda"), id_venda_},
-         {QStringLiteral("emp"), RecProj.iEmp}});
+    tela_venda::GravaClienteVenda(id_venda_, *escolhido);
     abreVenda(id_venda_);
 }
 
@@ -378,9 +270,9 @@ bool TfrmPDV::cancelaVendaConfirmada()
         informar(QStringLiteral("Venda cancelada com sucesso!"));
         return true;
     }
-    int usuario = RecProj.iUsuario;
-    if ((config_.exigeSenhaCancelamentoVenda || !PermissaoUsuarioLogado(kPermissaoCancelamento)) &&
-        !ConfirmacaoSenha(kPermissaoCancelamento, usuario, this))
+    int usuario = 0;
+    if (!tela_venda::AutorizaCancelamentoVenda(this, config_.exigeSenhaCancelamentoVenda, kPermissaoCancelamento,
+                                               usuario))
         return false;
     if (!CancelaVenda(id_venda_, usuario, kJustificativaCancelamento, true, true, true)) {
         abreVenda(id_venda_);
@@ -596,9 +488,7 @@ void TfrmPDV::lancaCodigo(const CodigoDigitado& codigo)
     bool precoAberto = !etiqueta && (alteraPreco_ || p.b_exige_alterar_preco_venda);
     double preco = p.valor_unit;
     if (config_.utilizaPrecoPrazo && p.valor_unit_prazo > 0 && p.valor_unit_prazo != p.valor_unit) {
-        std::unique_ptr<TfrmVendaSelecaoPreco> seletor(TfrmVendaSelecaoPreco::Create(this, p.id_material));
-        if (seletor && executarModal(*seletor) == QDialog::Accepted && seletor->Tag() == 1)
-            preco = seletor->valor;
+        preco = tela_venda::PrecoEscolhido(this, p.id_material, preco);
     }
     if (p.b_peso_balanca && balanca_ && !etiqueta) {
         const LeituraBalanca leitura = balanca_->Le(p.tara_balanca);
@@ -621,7 +511,7 @@ void TfrmPDV::lancaCodigo(const CodigoDigitado& codigo)
     edQuantidade->setValue(quantidade);
     edValorUnitario->setEnabled(precoAberto);
     edValorUnitario->setValue(preco);
-    lbValorTotal->setText(br::number(quantidade * preco));
+    entrada_.mostraValor(quantidade, preco);
     quantidadeEntrada_ = quantidade;
     precoEntrada_ = preco;
     const bool imediato = !precoAberto || codigo.tipo == CodigoDigitado::Tipo::Multiplicado || etiqueta ||
@@ -687,7 +577,7 @@ void TfrmPDV::QuantidadePrimeiro()
     produto_.reset();
     aguardaPreco_ = false;
     edValorUnitario->setValue(0);
-    lbValorTotal->setText(br::number(0));
+    entrada_.mostraValor(0, 0);
     edCodigo->clear();
     edQuantidade->setDecimals(0);
     edQuantidade->setValue(0);
@@ -698,8 +588,7 @@ void TfrmPDV::QuantidadePrimeiro()
 
 int TfrmPDV::itemSelecionado() const
 {
-    const int linha = grItens->currentIndex().isValid() ? grItens->currentIndex().row() : qrVendaItem->rowCount() - 1;
-    return linha < 0 ? 0 : qrVendaItem->valor(linha, qrVendaItem->columnIndex(QStringLiteral("ite_001"))).toInt();
+    return grade_->doItemAtual(QStringLiteral("ite_001")).toInt();
 }
 
 void TfrmPDV::CancelaItem()
@@ -757,32 +646,8 @@ void TfrmPDV::ConsultaProduto() { buscaProduto(false); }
 
 void TfrmPDV::buscaProduto(bool entraCodigo)
 {
-    const QString sql = QStringLiteral(
-        "select mat.mat_001, mat.mat_004, mat.mat_003, cat.cat_002, uni.uni_002, mat.mat_008, "
-        "       coalesce(s.quantidade, 0) as estoque, fn_situacoes(mat.sit_001) as situacao "
-        "  from materiais mat "
-        "  left join categoria cat on cat.cat_001 = mat.cat_001 and cat.emp_001 = mat.emp_001 "
-        "  left join unidades uni on uni.uni_001 = mat.uni_001 and uni.emp_001 = mat.emp_001 "
-        "  left join setor_estoque_material s "
-        "    on s.id_material = mat.mat_001 and s.id_empresa = mat.emp_001 and s.id_setor = mat.id_setor ");
-    QStringList titulos{QStringLiteral("Código"), QStringLiteral("Produto"), QStringLiteral("Categoria"),
-                        QStringLiteral("Unidade"), QStringLiteral("Preço")};
-    QList<int> colunas{1, 2, 3, 4, 5, 6};
-    if (entraCodigo) {
-        titulos << QStringLiteral("Estoque") << QStringLiteral("Situação");
-        colunas << 7;
-    } else {
-        titulos << QStringLiteral("Estoque atual");
-    }
-    TfrmBuscaRegistro busca(this, sql, colunas, titulos, 1, 1,
-                            QStringLiteral(" mat.sit_001=4 and MAT.emp_001=:emp_busca"), 800, 500, false,
-                            entraCodigo ? QStringLiteral("MAT_003") : QString(),
-                            {{QStringLiteral("emp_busca"), RecProj.iEmp}});
-    executarModal(busca);
-    if (!entraCodigo || busca.Tag() != 1)
-        return;
-    edCodigo->setText(busca.valor_retorno.toString());
-    EntraCodigo();
+    if (pesquisaCodigo(entraCodigo, true))
+        EntraCodigo();
 }
 
 void TfrmPDV::abreTela(const QString& nome, const QString& caption, const QVariantMap& args)
@@ -793,12 +658,6 @@ void TfrmPDV::abreTela(const QString& nome, const QString& caption, const QVaria
 void TfrmPDV::RecebimentoClientes()
 {
     abreTela(QStringLiteral("TfrmControleContasReceberFiado"), QStringLiteral("Recebimento de Clientes"));
-}
-
-void TfrmPDV::AbreGaveta()
-{
-    if (config_.utilizaGaveta)
-        AbrirGaveta(false);
 }
 
 void TfrmPDV::MenuFiscal() { abreTela(QStringLiteral("TfrmPDVMenuFiscalECF"), QStringLiteral("Menu Fiscal ECF")); }

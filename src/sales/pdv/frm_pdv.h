@@ -5,53 +5,35 @@
 // label; the closing, the reprint, the fiscal screens and the receivables are other
 // screens, opened by name.
 
-#include <QDialog>
 #include <memory>
 #include <optional>
 
 #include "sales/pdv/codigo_pdv.h"
 #include "sales/pdv/produto_pdv.h"
+#include "sales/tela_venda/tela_venda.h"
 
 class QAction;
-class QDoubleSpinBox;
 class QLabel;
-class QLineEdit;
-class QTableView;
-
-namespace qvx {
-class GradeModel;
-}
 
 namespace qvx::pdv {
 
 class BalancaPdv;
 
-// The terminal settings the screen reads when it is created.
-struct ConfigPdv {
-    bool exigeSenhaCancelamentoItens = false;
-    bool exigeSenhaCancelamentoVenda = false;
-    bool alteraValorUnitario = false;
-    bool permiteDescontoItem = false;
-    bool solicitaClienteVenda = false;
-    bool utilizaPrecoPrazo = false;
-    bool utilizaGaveta = false;
-    bool utilizaBalanca = false;
-    bool exigeVendedor = false;
-    bool tresDecimaisBalanca = false;
+// The terminal settings the screen reads when it is created: the selling screens' own under
+// "PDV", and the point of sale's.
+struct ConfigPdv : tela_venda::ConfigTelaVenda {
+    bool tresDecimaisBalanca = false;  // CKPERMITEALTERARQUANTIDADEBALANCAPDV
     ConfigEtiqueta etiqueta;
 
     static ConfigPdv doTerminal();
 };
 
-class TfrmPDV : public QDialog {
+class TfrmPDV : public tela_venda::TelaVenda {
     Q_OBJECT
 public:
     // Null, after the permission's or the cash session's message, when refused.
     static TfrmPDV* Create(QWidget* owner);
     ~TfrmPDV() override;
-
-    // The open sale's ven_001; 0 when the cashier is free.
-    int id_venda() const { return id_venda_; }
 
     // Returns credited from this screen for the sale being typed.
     bool possui_devolucao_pdv = false;
@@ -73,7 +55,6 @@ public:
     void RecebimentoClientes();    // F10
     void QuantidadePrimeiro();     // F12
     void DescontoItem();           // Ctrl+D
-    void AbreGaveta();             // Ctrl+G
     void MenuFiscal();             // Ctrl+F
     void CancelaCupomFiscal();     // Ctrl+W
     void CancelaCupomNaoFiscal();  // Ctrl+Q
@@ -88,16 +69,7 @@ public:
     void done(int result) override;
 
     QLabel* lbStatus = nullptr;
-    QLabel* lbDescricao = nullptr;
     QLabel* lbTotalVenda = nullptr;
-    QLabel* lbCliente = nullptr;
-    QLabel* lbVendedor = nullptr;
-    QLabel* lbValorTotal = nullptr;
-    QLineEdit* edCodigo = nullptr;
-    QDoubleSpinBox* edQuantidade = nullptr;
-    QDoubleSpinBox* edValorUnitario = nullptr;
-    QTableView* grItens = nullptr;
-    GradeModel* qrVendaItem = nullptr;
 
     QAction* acNovaVenda = nullptr;
     QAction* acPesquisaProduto = nullptr;
@@ -123,11 +95,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    friend class tela_venda::TelaVenda;
     TfrmPDV(QWidget* owner, const ConfigPdv& config, bool alteraPrecoUsuario);
     void montaTela();
-    QAction* acao(const char* nome, const QString& texto, const QKeySequence& tecla, void (TfrmPDV::*metodo)());
 
-    void abreVenda(int id);
+    void abreVenda(int id) override;
     void fechaVenda();
     void atualizaItens();
     void mostraTotal(double total);
@@ -144,9 +116,7 @@ private:
     int itemSelecionado() const;
 
     ConfigPdv config_;
-    bool alteraPreco_ = false;
     std::unique_ptr<BalancaPdv> balanca_;
-    int id_venda_ = 0;
     int cli_001_ = 0;
     double desconto_venda_ = 0;
     int quantidadeF12_ = 0;

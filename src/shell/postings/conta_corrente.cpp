@@ -8,15 +8,15 @@ namespace qvx {
 using postings::idOuNulo;
 using postings::momentoOuNulo;
 
-void InserirMovimentoContaCorrente(const MovimentoContaCorrente& m)
+int InserirMovimentoContaCorrente(const MovimentoContaCorrente& m)
 {
     Connection& c = db::mainConnection();
     db::Transaction transacao(c);
     const QString tipo = m.tipo_movimento.toUpper();
-    c.exec(QStringLiteral("insert into movimentocontacorrente (id_empresa, id_contacorrente, id_cpagar, id_creceber, "
+    const db::Result r = c.exec(QStringLiteral("insert into movimentocontacorrente (id_empresa, id_contacorrente, id_cpagar, id_creceber, "
                           "  valor, tipo_movimento, id_usuario, observacao, data) "
                           "values (:emp, :conta, :cpagar, :creceber, :valor, :tipo, :usuario, :observacao, "
-                          "  coalesce(:data::timestamp, localtimestamp(0)))"),
+                          "  coalesce(:data::timestamp, localtimestamp(0))) returning id_movimento"),
            {{QStringLiteral("emp"), m.id_empresa},
             {QStringLiteral("conta"), m.id_contacorrente},
             {QStringLiteral("cpagar"), idOuNulo(m.id_cpagar)},
@@ -33,6 +33,7 @@ void InserirMovimentoContaCorrente(const MovimentoContaCorrente& m)
             {QStringLiteral("conta"), m.id_contacorrente},
             {QStringLiteral("emp"), m.id_empresa}});
     transacao.commit();
+    return r.value(0, 0).toInt();
 }
 
 }  // namespace qvx

@@ -18,7 +18,8 @@ struct MovimentoContaCorrente {
     int id_creceber = 0;     // 0: none
 };
 
-// Inserts the movement and moves the account balance, both or neither.
-void InserirMovimentoContaCorrente(const MovimentoContaCorrente& movimento);
+// Inserts the movement and moves the account balance, both or neither. Returns the
+// movement's key, so that a caller ties it to what it paid without reading it back.
+int InserirMovimentoContaCorrente(const MovimentoContaCorrente& movimento);
 
 }  // namespace qvx

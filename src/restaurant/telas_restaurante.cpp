@@ -1,0 +1,20 @@
+#include "restaurant/telas_restaurante.h"
+
+#include "restaurant/frm_juncaoefechamentocomanda.h"
+#include "restaurant/frm_monitor_preparo.h"
+#include "shell/screens/screen_registry.h"
+
+namespace qvx::restaurante {
+
+void registrarTelas(ScreenRegistry& registry)
+{
+    registry.registerScreen(QStringLiteral("TfrmJuncaoefechamentocomanda"),
+                            [](QWidget* owner, const ScreenArgs&) -> QDialog* {
+                                return TfrmJuncaoefechamentocomanda::Create(owner);
+                            });
+    registry.registerScreen(QStringLiteral("TfrmMonitorpreparo"), [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
+        return new TfrmMonitorpreparo(owner, args.value(QStringLiteral("tipo_exibicao"), 1).toInt());
+    });
+}
+
+}  // namespace qvx::restaurante

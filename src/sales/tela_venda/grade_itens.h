@@ -1,0 +1,45 @@
+#pragma once
+// The item grid of a selling screen: the sale's live items, one row each, read whole by
+// the screen's statement. The grid selects whole rows, is never edited and takes no focus
+// (the code field keeps it); after every refresh the cursor stands on the last item.
+//
+// Every selling screen shows its items through here, so what the lines look like (their
+// columns, formats, the lines under an item) is decided in this one place.
+
+#include <QStringList>
+#include <QVariant>
+
+class QTableView;
+class QWidget;
+
+namespace qvx {
+class GradeModel;
+namespace db {
+class Result;
+}
+}  // namespace qvx
+
+namespace qvx::tela_venda {
+
+class GradeItens {
+public:
+    // The grid (`grItens`) and its rows (`qrVendaItem`) on `tela`.
+    explicit GradeItens(QWidget* tela);
+
+    QTableView* grade() const { return grade_; }
+    GradeModel* itens() const { return itens_; }
+
+    // Shows the rows: the first columns take `titulos` in order, the columns after them
+    // are keys the screen reads (`ite_001`, ...) and stay hidden.
+    void mostra(const db::Result& linhas, const QStringList& titulos);
+    void limpa();
+    // The value of `coluna` on the current row, or on the last row when none is current;
+    // an empty value when the grid has no rows.
+    QVariant doItemAtual(const QString& coluna) const;
+
+private:
+    QTableView* grade_;
+    GradeModel* itens_;
+};
+
+}  // namespace qvx::tela_venda

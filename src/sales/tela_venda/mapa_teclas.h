@@ -1,0 +1,36 @@
+#pragma once
+// The keyboard map of a selling screen: each action is a QAction of the window, named for
+// the tests, with its key in the window's context, and the text that the screen's help
+// panel or button strip shows. The screens differ only in which actions they have.
+
+#include <QAction>
+#include <QKeySequence>
+#include <QString>
+
+class QGridLayout;
+class QWidget;
+
+namespace qvx::tela_venda {
+
+// The action, added to `tela`; `texto` empty keeps it off the help panel and the buttons.
+QAction* NovaAcao(QWidget* tela, const char* nome, const QString& texto, const QKeySequence& tecla);
+
+template <class Tela, class Dono>
+QAction* NovaAcao(Tela* tela, const char* nome, const QString& texto, const QKeySequence& tecla,
+                  void (Dono::*metodo)())
+{
+    QAction* a = NovaAcao(static_cast<QWidget*>(tela), nome, texto, tecla);
+    QObject::connect(a, &QAction::triggered, tela, metodo);
+    return a;
+}
+
+// One label per action with a text, in the order the actions were made, `colunas` to a
+// row: the keys the cashier has, for a screen driven by the keyboard alone.
+QGridLayout* PainelAjuda(QWidget* tela, int colunas);
+
+// One button per action with a text, two to a row, enabled with its action ("&" of the
+// text dropped); the buttons take no focus, so the code field keeps it. Returns the grid,
+// so the screen can add buttons of its own after them; `proxima` is the next free cell.
+QGridLayout* PainelBotoes(QWidget* tela, int& proxima);
+
+}  // namespace qvx::tela_venda
