@@ -133,7 +133,7 @@ int main(int argc, char** argv)
     connection();
     qvx::RecProj.iEmp = kEmpresa;
     QDir(terminal.path()).mkpath(QStringLiteral("CONF"));
-    GravaIntegerConfig(QStringLiteral("CXMODOIMPCOZINHA"), 1, qvx::settings::caminhoConfiguracaoTerminal());
+    qvx::GravaIntegerConfig(QStringLiteral("CXMODOIMPCOZINHA"), 1, qvx::settings::caminhoConfiguracaoTerminal());
     qvx::PerfilImpressora p;
     p.MODELO = 1;  // ESC/POS Epson
     p.PORTA = QString::fromStdString(loopback.nomePorta());

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QTimer>
 
 #include "restaurant/frm_monitor_preparo.h"
 #include "restaurante_fixture.h"
