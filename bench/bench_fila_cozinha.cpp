@@ -63,17 +63,21 @@ void FilaDeProducao(benchmark::State& state)
     const qvx::restaurante::ConfigFilaCozinha config = qvx::restaurante::LerConfigFilaCozinha();
     quint64 idas = 0;
     int64_t tickets = 0;
+    std::chrono::nanoseconds esperaServidor{0};
     for (auto _ : state) {
         state.PauseTiming();
         prepara();
         state.ResumeTiming();
         const quint64 antes = connection().roundTrips();
+        const auto espera = connection().waitTime();
         fila.ImprimePedidoProducao(config);
         idas += connection().roundTrips() - antes;
+        esperaServidor += connection().waitTime() - espera;
         tickets += kPedidos;
     }
     state.counters["tickets_por_s"] = benchmark::Counter(double(tickets), benchmark::Counter::kIsRate);
     idasPorTicket = double(idas) / double(tickets);
+    state.counters["espera_servidor_ms_por_ticket"] = double(esperaServidor.count()) / 1e6 / double(tickets);
     state.counters["idas_por_ticket"] = idasPorTicket;
 }
 
@@ -116,9 +120,9 @@ void IdasSimples(benchmark::State& state)
     state.counters["tickets_por_s"] = benchmark::Counter(double(tickets), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(FilaDeProducao)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(SomenteEnvio)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(IdasSimples)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(FilaDeProducao)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(SomenteEnvio)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(IdasSimples)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace
 
