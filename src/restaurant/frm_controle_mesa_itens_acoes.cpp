@@ -1,7 +1,6 @@
 #include "restaurant/frm_controle_mesa_itens_acoes.h"
 
 #include <QBoxLayout>
-#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -26,6 +25,7 @@
 #include "shell/rec_proj.h"
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
+#include "shell/widgets/campo_numero.h"
 
 namespace qvx::restaurante {
 namespace {
@@ -173,14 +173,13 @@ void TfrmControleMesaItensAcoes::criaPagina()
             });
         } else {
             linha->addWidget(rotulo(QStringLiteral("Desconto (%)"), pnAcao));
-            edDescontoPerc = criaControle<QDoubleSpinBox>(QStringLiteral("edDescontoPerc"), pnAcao);
+            edDescontoPerc = criaControle<CampoNumero>(QStringLiteral("edDescontoPerc"), pnAcao);
             edDescontoPerc->setRange(0.0, 100.0);
-            edDescontoPerc->setDecimals(2);
             linha->addWidget(edDescontoPerc);
             linha->addWidget(rotulo(QStringLiteral("Desconto (R$)"), pnAcao));
             edDescontoValor = criaControle<QLineEdit>(QStringLiteral("edDescontoValor"), pnAcao);
             linha->addWidget(edDescontoValor);
-            connect(edDescontoPerc, &QDoubleSpinBox::valueChanged, this, [this](double percentual) {
+            connect(edDescontoPerc, &CampoNumero::valueChanged, this, [this](double percentual) {
                 ItemVendaAcao* item = itemAtual();
                 if (mostrando_ || !item)
                     return;

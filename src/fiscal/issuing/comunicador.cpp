@@ -8,6 +8,7 @@
 #include "fiscal/issuing/data_hora_qt.h"
 #include "platform/brformat.h"
 #include "platform/environment.h"
+#include "platform/scope_guard.h"
 #include "shell/ufuncoes.h"
 
 namespace qvx::issuing {
@@ -100,8 +101,11 @@ Json TNotaFiscal::Transmitir(Enum_Operacao operacao, const Json& dadosNota)
     const_sat::iniciarModulo();
     Log("Transmitir");
     TNotaFiscal adaptador;
-    if (!adaptador.DataConfere())
-        return adaptador.Retorno(trErro);
+    if (!adaptador.DataConfere()) {
+        Json recusa = adaptador.Retorno(trErro);
+        recusa["dispositivoChamado"] = false;
+        return recusa;
+    }
     switch (operacao) {
     case opAutorizar:
         return adaptador.autorizarSAT(dadosNota);
@@ -132,6 +136,7 @@ bool TNotaFiscal::DataConfere()
 Json TNotaFiscal::autorizarSAT(const Json& dados)
 {
     Json retorno;
+    bool dispositivoChamado = false;
     try {
         Log("autorizarSAT   " + dados.dump());
         LerEmitente(dados);
@@ -155,6 +160,12 @@ Json TNotaFiscal::autorizarSAT(const Json& dados)
         LerPagamentos(dados);
 
         Log("autorizarSAT    ENVIANDO...");
+        // the session the caller recorded before calling, so that it can ask for it later
+        const int sessao = InteiroPedido(dados, "numSessao", 0);
+        if (sessao > 0)
+            FQvxSat.OnGetNumeroSessao = [sessao](int& numero) { numero = sessao; };
+        const ScopeExit sorteio([&] { FQvxSat.OnGetNumeroSessao = nullptr; });
+        dispositivoChamado = true;
         FQvxSat.EnviarDadosVenda();
         if (FQvxSat.Resposta().codigoDeRetorno == kVendaAutorizada)
             cfe.SaveToFile(utf8(caminhoAut) + "CFe" + cfe.infCFe.ID + ".xml");
@@ -164,6 +175,8 @@ Json TNotaFiscal::autorizarSAT(const Json& dados)
     } catch (const std::exception& e) {
         mensagemErro = QString::fromUtf8(e.what());
         retorno = Retorno(trErro);
+        // whether the device may have issued the CF-e before the error
+        retorno["dispositivoChamado"] = dispositivoChamado;
     }
     Log("autorizarSAT    JSON RETORNO = " + retorno.dump());
     return retorno;

@@ -58,6 +58,8 @@ public:
         int numCFe = 0;
         QDateTime DataHoraEmissao;
         QString XML;
+        // false when the adapter refused the sale before it called the device
+        bool dispositivoChamado = true;
     };
 
     AutorizarCFe();
@@ -73,15 +75,23 @@ public:
     bool addTotais(Amount descSubtotal, Amount acrescSubtotal, Amount vLei12741, Amount totalVenda);
     bool addFormasPagto(int formaPagto, Amount valor, int admCartao);
 
+    // The session number the device is called with, recorded by the caller before the call
+    // (0: the component draws one).
+    void defineSessao(int sessao) { numSessao = sessao; }
     Json gerarJson();
     // True only for 6000; the returned CF-e is then in CFe().
     bool transmitir(RetornoVenda& retorno);
+    // The device's answer for the sale sent under `sessao` (ConsultarNumeroSessao): true when
+    // it issued that CF-e, which is then in CFe() as transmitir leaves it. False leaves the
+    // device's code: 11003 for a session it does not know.
+    bool recuperar(const QString& ambiente, int sessao, RetornoVenda& retorno);
     // The extract of the CF-e transmitir loaded.
     void Imprimir();
     cfe::TCFe& CFe() { return FQvxSAT.CFe(); }
 
 private:
     int numeroCaixa = 0;
+    int numSessao = 0;
     QString ambiente;
     QString infAdicCFe;
     QString emit_CNPJ, emit_InscMun, emit_InscEst;

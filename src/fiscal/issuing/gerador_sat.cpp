@@ -1,6 +1,7 @@
 #include "fiscal/issuing/gerador_sat.h"
 
 #include <functional>
+#include <random>
 #include <stdexcept>
 
 #include "fiscal/issuing/comunicador_server_sat.h"
@@ -19,6 +20,8 @@ namespace {
 const QString kAmbiente = QStringLiteral("P");
 constexpr int kNumeroCaixa = 1;
 constexpr int kSatStatusEmitido = 23;
+// The device's answer to a session query for a session it never received.
+constexpr int kSessaoDesconhecida = 11003;
 
 const QString kDadosCFe = QStringLiteral(
     "select 'P' as Ambiente, v.ven_033 as Sessao, v.ven_034 as Chave, 1 as numCaixa, e.emp_004 as EmitCNPJ,"
@@ -53,7 +56,7 @@ const QString kImpostosItem = QStringLiteral(
 const QString kFormaFiscal = QStringLiteral(
     "update encerravendaitem set sfi_codigo = :FORMA where enc_001 = :ENC and emp_001 = :EMPRESA and ite_001 = :ITEM");
 
-QString qt(const std::string& texto) { return QString::fromStdString(texto); }
+QString qtGerador(const std::string& texto) { return QString::fromStdString(texto); }
 QString reais(Amount valor) { return QString::fromStdString(valor.toString(2, ',')); }
 QString decimal(Amount valor) { return QString::fromStdString(valor.toString()); }
 
@@ -97,7 +100,7 @@ void imprimeSemDesfazer(const QString& chave, const std::function<void()>& impri
     }
 }
 
-QVariant codigo(const std::string& texto) { return qt(texto).toInt(); }
+QVariant codigo(const std::string& texto) { return qtGerador(texto).toInt(); }
 
 void AtualizarDadosVendaCFe(db::Connection& conexao, const DadosVenda& dados, cfe::TCFe& cfe, const QString& tipo_fiscal,
                             int venda, int empresa)
@@ -131,7 +134,7 @@ void AtualizarDadosVendaCFe(db::Connection& conexao, const DadosVenda& dados, cf
         item.set(QStringLiteral("COFINS_PERC"), decimal(imposto.COFINS.pCOFINS));
         item.set(QStringLiteral("COFINS_VALOR"), decimal(imposto.COFINS.vCOFINS));
         item.set(QStringLiteral("MOD"), 0);
-        item.set(QStringLiteral("CFOP"), qt(det.Prod.CFOP));
+        item.set(QStringLiteral("CFOP"), qtGerador(det.Prod.CFOP));
         item.set(QStringLiteral("REDBC"), decimal(linha.RedBc));
         item.set(QStringLiteral("REDBCST"), decimal(linha.RedBcSt));
         conexao.exec(kImpostosItem, item);
@@ -173,10 +176,52 @@ VendaCalculada CalculaVendaCFe(const DadosVenda& dados)
 EstadoEmissao GerarCFe::Estado(int Ven_001, int Emp_001)
 {
     const db::Result r = db::mainConnection().exec(
-        QStringLiteral("select ven_038 from venda where ven_001 = :VENDA and emp_001 = :EMPRESA"),
+        QStringLiteral("select coalesce(v.ven_038, ''), coalesce(e.estado, '') from venda v"
+                       " left join cfe_emissao e on e.id_empresa = v.emp_001 and e.id_venda = v.ven_001"
+                       " where v.ven_001 = :VENDA and v.emp_001 = :EMPRESA"),
         chaveVenda(Ven_001, Emp_001));
-    return r.rowCount() > 0 && !r.text(0, 0).trimmed().isEmpty() ? EstadoEmissao::Autorizada : EstadoEmissao::Nenhuma;
+    if (r.rowCount() == 0)
+        return EstadoEmissao::Nenhuma;
+    if (!r.text(0, 0).trimmed().isEmpty())
+        return EstadoEmissao::Autorizada;
+    // called, answer not read back: the device may hold the CF-e
+    return r.text(0, 1) == QLatin1String("pendente") ? EstadoEmissao::Pendente : EstadoEmissao::Nenhuma;
 }
+
+namespace {
+
+// The session of the sale's attempt still pending, 0 when none.
+int sessaoPendente(db::Connection& conexao, int venda, int empresa)
+{
+    const db::Result r = conexao.exec(QStringLiteral("select sessao from cfe_emissao where id_empresa = :EMPRESA and"
+                                                     " id_venda = :VENDA and estado = 'pendente'"),
+                                      chaveVenda(venda, empresa));
+    return r.rowCount() ? r.value(0, 0).toInt() : 0;
+}
+
+// Recorded before the device is called: a closing interrupted after the device answered
+// asks the device for this session instead of sending the sale a second time.
+int registraSessao(db::Connection& conexao, int venda, int empresa)
+{
+    static std::mt19937 sorteio(std::random_device{}());
+    const int sessao = std::uniform_int_distribution<int>(100000, 999999)(sorteio);
+    db::Params p = chaveVenda(venda, empresa);
+    p.set(QStringLiteral("SESSAO"), sessao);
+    conexao.exec(QStringLiteral("insert into cfe_emissao (id_empresa, id_venda, sessao, estado)"
+                                " values (:EMPRESA, :VENDA, :SESSAO, 'pendente')"
+                                " on conflict (id_empresa, id_venda) do update set sessao = excluded.sessao,"
+                                " estado = 'pendente'"),
+                 p);
+    return sessao;
+}
+
+void esqueceSessao(db::Connection& conexao, int venda, int empresa)
+{
+    conexao.exec(QStringLiteral("delete from cfe_emissao where id_empresa = :EMPRESA and id_venda = :VENDA"),
+                 chaveVenda(venda, empresa));
+}
+
+}  // namespace
 
 bool GerarCFe::Autorizar(int Ven_001, int Emp_001, bool)
 {
@@ -206,11 +251,29 @@ bool GerarCFe::Autorizar(int Ven_001, int Emp_001, bool)
 
     codigoRet = -1;
     AutorizarCFe::RetornoVenda r;
-    const bool autorizada = requisicao.transmitir(r);
-    codigoRet = r.codigoRetorno;
-    mensagem = r.Mensagem;
-    if (!autorizada)
-        return false;
+    bool autorizada = false;
+    if (const int anterior = sessaoPendente(conexao, Ven_001, Emp_001); anterior > 0) {
+        // an earlier call whose answer was never read: the device says whether it issued it
+        autorizada = requisicao.recuperar(kAmbiente, anterior, r);
+        codigoRet = r.codigoRetorno;
+        mensagem = r.Mensagem;
+        if (!autorizada && r.codigoRetorno != kSessaoDesconhecida)
+            return false;  // no answer about the session: kept pending, nothing sent again
+    }
+    if (!autorizada) {
+        requisicao.defineSessao(registraSessao(conexao, Ven_001, Emp_001));
+        autorizada = requisicao.transmitir(r);
+        codigoRet = r.codigoRetorno;
+        mensagem = r.Mensagem;
+        if (!autorizada) {
+            // refused by the device (a code of its own) or by the adapter before the device:
+            // nothing was issued under the session; an error after the call may have left
+            // the device's answer unread
+            if (r.codigoRetorno > 0 || !r.dispositivoChamado)
+                esqueceSessao(conexao, Ven_001, Emp_001);
+            return false;
+        }
+    }
 
     try {
         db::Transaction transacao(conexao);
@@ -225,6 +288,9 @@ bool GerarCFe::Autorizar(int Ven_001, int Emp_001, bool)
         });
         etapa("AtualizarDadosVendaCFe erro => ",
               [&] { AtualizarDadosVendaCFe(conexao, dados, requisicao.CFe(), r.tipo_fiscal, Ven_001, Emp_001); });
+        conexao.exec(QStringLiteral("update cfe_emissao set estado = 'autorizada' where id_empresa = :EMPRESA and"
+                                    " id_venda = :VENDA"),
+                     chaveVenda(Ven_001, Emp_001));
         transacao.commit();
     } catch (const std::exception& e) {
         avisaDepoisDaEmissao(QString::fromUtf8(e.what()), r.Chave);

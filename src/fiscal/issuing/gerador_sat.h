@@ -8,6 +8,11 @@
 // The device's authorisation is never lost to what follows it: a write-back that fails is
 // shown and logged with the key, an extract that does not print is shown, and the sale
 // still counts as issued. A sale whose CF-e is recorded is not sent again.
+//
+// The session number of each call is recorded (cfe_emissao, pending) before the device is
+// called. A call whose answer was never written back (the process died, the write-back
+// failed) is settled by asking the device for that session: the CF-e it issued is written
+// back and printed; only a session the device does not know is sent again.
 
 #include <QString>
 
@@ -26,7 +31,7 @@ public:
     // True when the device authorised the sale (6000), now or before. False leaves the
     // device's code and message, or code 0 and the adapter's text.
     bool Autorizar(int Ven_001, int Emp_001, bool emContingencia = false) override;
-    // Autorizada once the sale holds its CF-e's key.
+    // Autorizada once the sale holds its CF-e's key; Pendente while a call's answer is unread.
     EstadoEmissao Estado(int Ven_001, int Emp_001) override;
     // True when the device cancelled the sale's CF-e (7000).
     bool Cancelar(int Ven_001, int Emp_001);

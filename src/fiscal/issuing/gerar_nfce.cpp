@@ -1,12 +1,9 @@
-// The web services' headers name a member "emit", which Qt defines as a keyword: they come
-// before any Qt header.
-#include "fiscal/nfe/webservices/web_services.h"
-
 #include "fiscal/issuing/gerar_nfce.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <stdexcept>
 
@@ -20,6 +17,8 @@
 #include "fiscal/issuing/reenvio_contingencia_nfce.h"
 #include "fiscal/issuing/registro_emissao_nfce.h"
 #include "fiscal/nfe/componente/qvx_nfe.h"
+#include "fiscal/nfe/webservices/web_services.h"
+#include "platform/files/whole_file.h"
 #include "shell/db/connection.h"
 #include "sales/seletores/rota_fiscal.h"
 #include "shell/rec_proj.h"
@@ -36,6 +35,8 @@ FabricaDANFCe& fabricaDANFCe()
 std::string s(const QString& t) { return t.toStdString(); }
 QString q(const std::string& t) { return QString::fromStdString(t); }
 QString numerico(Amount a) { return QString::fromStdString(a.toString(4)); }
+
+void RestauraArquivo(const QString& caminho, const RegistroEmissaoNFCe& r);
 
 // The component of one operation (TNFCe): configured from the settings, with the DANFCe
 // the program registered linked to it.
@@ -78,6 +79,13 @@ public:
         return nfe->NotasFiscais()[0];
     }
 
+    // The document kept in the attempt's record, as a file of this terminal's folders would be.
+    NotaFiscal& carregaDoRegistro(const RegistroEmissaoNFCe& r, const QString& caminho)
+    {
+        RestauraArquivo(caminho, r);
+        return carrega(caminho);
+    }
+
     // Where the signed document of an issue is stored.
     void documentosEm(const QString& pasta) { nfe->Configuracoes().Arquivos().PathNFe = s(pasta); }
 
@@ -94,6 +102,49 @@ void registraNoLog(const PastasNFCe& pastas, const QString& texto)
         return;
     QTextStream(&arquivo) << QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) << " - "
                           << texto << '\n';
+}
+
+// A terminal that did not issue the document has no file of it: the file is written from the
+// attempt's record, so every terminal prints, resends and cancels the same document.
+void RestauraArquivo(const QString& caminho, const RegistroEmissaoNFCe& r)
+{
+    if (QFile::exists(caminho) || r.documento.empty())
+        return;
+    QDir().mkpath(QFileInfo(caminho).absolutePath());
+    files::writeWholeFile(s(caminho), r.documento);
+}
+
+// The authority's protocol query of the key: true only when it answers that it does not
+// know it (217). Any other answer, or none, keeps the attempt.
+bool chaveDesconhecida(TQvxNFe& nfe, const QString& chave, QString& motivo)
+{
+    try {
+        nfe.Consultar(s(chave));
+    } catch (const std::exception& e) {
+        motivo = QString::fromUtf8(e.what());
+    }
+    const TNFeConsulta& consulta = nfe.WebServices().Consulta;
+    if (motivo.isEmpty())
+        motivo = q(consulta.XMotivo);
+    return consulta.cStat == 217;
+}
+
+// The key a duplicate's reply names ("... [chNFe:3526...]"), empty when it names none.
+QString chaveNaResposta(const std::string& motivo)
+{
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("(\\d{44})")).match(q(motivo));
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// A reply that authorises another document than the one sent is no authorisation of ours.
+void recusaOutraChave(TQvxNFe& nfe, const QString& chave)
+{
+    const QString outra = q(nfe.WebServices().Enviar.chNFe());
+    if (!outra.isEmpty() && outra != chave)
+        throw std::runtime_error(
+            s(QStringLiteral("A resposta da SEFAZ trata da chave %1, e não da chave enviada %2: a NFC-e não foi "
+                             "dada como autorizada e continua pendente.")
+                  .arg(outra, chave)));
 }
 
 QString caminhoDoRegistro(const PastasNFCe& pastas, const RegistroEmissaoNFCe& r)
@@ -228,6 +279,7 @@ public:
         assinaValida(nota, r, pendente == nullptr);
         if (pendente)
             TrocaPorContingencia(con_, *pendente, r.chave, r.emissao);
+        GuardaDocumento(con_, r, nota.XMLAssinado());
         MarcaEstado(con_, r, EstadoEmissao::Offline);
         g_.codigoRet = 0;
         g_.mensagem.clear();
@@ -254,6 +306,7 @@ public:
             throw std::runtime_error(std::to_string(codigo) + " - " + e.what());
         } catch (...) {
             mensagemDoRetorno();
+            recusaOutraChave(*c_.nfe, r.chave);
             if (recusada(*c_.nfe, nota)) {
                 ApagaTentativa(con_, r);
                 QFile::remove(caminhoDoRegistro(c_.pastas, r));
@@ -261,6 +314,7 @@ public:
             throw;
         }
         mensagemDoRetorno();
+        recusaOutraChave(*c_.nfe, r.chave);
         if (!nota.Confirmada()) {
             std::string motivo = nota.Msg().empty() ? c_.nfe->WebServices().Enviar.xMotivo : nota.Msg();
             if (nota.cStat() > 0) {
@@ -274,6 +328,7 @@ public:
             throw std::runtime_error(motivo);
         }
         MarcaEstado(con_, r, EstadoEmissao::Autorizada);
+        GuardaDocumento(con_, r, nota.XMLOriginal());
         const bool gravou = gravaResultado(nota.NFe(), r);
         c_.imprime(nota);
         return gravou;
@@ -397,19 +452,27 @@ bool GerarNFCe::Autorizar(int venda, int empresa, bool em_contingencia)
         // issued already: nothing is sent; the write-back that failed is done now
         codigoRet = 0;
         mensagem.clear();
-        NotaFiscal& nota = componente.carrega(caminhoDoRegistro(componente.pastas, *registro));
+        NotaFiscal& nota = componente.carregaDoRegistro(*registro, caminhoDoRegistro(componente.pastas, *registro));
         return emissao.gravaResultado(nota.NFe(), *registro);
     }
 
     ForcaConfiguracaoEnvio(*componente.nfe);
-    if (registro && !QFile::exists(caminhoDoRegistro(componente.pastas, *registro))) {
-        // never signed, so never sent: the attempt and its number are free
+    if (registro && registro->documento.empty()) {
+        // The document is kept before it is sent, so this one most likely never left; the
+        // number is freed only when the authority says it does not know the key.
+        QString motivo;
+        if (!chaveDesconhecida(*componente.nfe, registro->chave, motivo)) {
+            mensagem = QStringLiteral("A NFC-e de chave %1 continua pendente: a consulta à SEFAZ não confirmou que ela "
+                                      "não foi recebida.\r\n%2")
+                           .arg(registro->chave, motivo);
+            return false;
+        }
         ApagaTentativa(con, *registro);
         registro.reset();
     }
     if (registro && registro->contingencia) {
         // signed offline, then interrupted before it was marked
-        NotaFiscal& nota = componente.carrega(caminhoDoRegistro(componente.pastas, *registro));
+        NotaFiscal& nota = componente.carregaDoRegistro(*registro, caminhoDoRegistro(componente.pastas, *registro));
         MarcaEstado(con, *registro, EstadoEmissao::Offline);
         codigoRet = 0;
         mensagem.clear();
@@ -419,13 +482,15 @@ bool GerarNFCe::Autorizar(int venda, int empresa, bool em_contingencia)
         return emissao.emiteOffline(registro ? &*registro : nullptr);
     if (registro) {
         // sent before, outcome unknown: the same document again, a duplicate settled by query
-        NotaFiscal& nota = componente.carrega(caminhoDoRegistro(componente.pastas, *registro));
+        componente.documentosEm(componente.pastas.venda);
+        NotaFiscal& nota = componente.carregaDoRegistro(*registro, caminhoDoRegistro(componente.pastas, *registro));
         return emissao.envia(nota, *registro);
     }
     RegistroEmissaoNFCe novo;
     componente.documentosEm(componente.pastas.venda);
     NotaFiscal& nota = emissao.constroi(false, nullptr, novo);
     emissao.assinaValida(nota, novo, true);
+    GuardaDocumento(con, novo, nota.XMLAssinado());
     return emissao.envia(nota, novo);
 }
 
@@ -440,16 +505,19 @@ bool GerarNFCe::TransmitirContingencia(int venda, int empresa)
     ForcaConfiguracaoEnvio(*componente.nfe);
     componente.documentosEm(componente.pastas.venda);
     const QString caminho = CaminhoDocumentoNFCe(componente.pastas.contingencia, dados.emissao, dados.chave);
+    db::Connection& con = db::mainConnection();
+    auto registro = LerRegistroEmissao(con, venda, empresa);
+    if (registro && registro->chave == dados.chave)
+        RestauraArquivo(caminho, *registro);
     if (!QFile::exists(caminho)) {
         mensagem = QStringLiteral("Arquivo XML não encontrado! Caminho: ") + caminho;
         return false;
     }
-    db::Connection& con = db::mainConnection();
-    auto registro = LerRegistroEmissao(con, venda, empresa);
     const db::Params chave{{QStringLiteral("venda"), venda}, {QStringLiteral("empresa"), empresa}};
     try {
         NotaFiscal& nota = componente.carrega(caminho);
         componente.nfe->Enviar("1", false, true, false);
+        recusaOutraChave(*componente.nfe, dados.chave);
         if (!nota.Confirmada())
             throw std::runtime_error(nota.Msg().empty() ? componente.nfe->WebServices().Enviar.xMotivo : nota.Msg());
         Emissao(*this, componente).mensagemDoRetorno();
@@ -460,6 +528,14 @@ bool GerarNFCe::TransmitirContingencia(int venda, int empresa)
         if (!duplicado || !registro || registro->chave_anterior.isEmpty())
             return false;
         const QString anterior = registro->chave_anterior;
+        // the duplicate settles the sale only as the attempt's own earlier document
+        const QString naResposta = chaveNaResposta(componente.nfe->WebServices().Enviar.xMotivo);
+        if (!naResposta.isEmpty() && naResposta != anterior) {
+            mensagem += QStringLiteral("\r\nA SEFAZ tem a chave %1 para este número, que não é a chave anterior desta "
+                                       "venda (%2).")
+                            .arg(naResposta, anterior);
+            return false;
+        }
         try {
             if (!componente.nfe->Consultar(s(anterior)))
                 return false;
@@ -491,6 +567,9 @@ bool GerarNFCe::Cancelar(int venda, int empresa, const QString& justificativa)
     const DadosFiscaisVenda dados = dadosFiscaisDaVenda(venda, empresa);
     TNFCe componente;
     const QString caminho = CaminhoDocumentoNFCe(componente.pastas.venda, dados.emissao, dados.chave);
+    if (const auto registro = LerRegistroEmissao(db::mainConnection(), venda, empresa);
+        registro && registro->chave == dados.chave && registro->estado == EstadoEmissao::Autorizada)
+        RestauraArquivo(caminho, *registro);
     if (!QFile::exists(caminho)) {
         mensagem = QStringLiteral("Arquivo XML não encontrado! Caminho: ") + caminho;
         return false;

@@ -100,6 +100,10 @@ PerfilNFCe LerPerfilNFCe()
     p.respTecContato = c.texto("EDTRESPTECCONTATO");
     p.respTecEmail = c.texto("EDTRESPTECEMAIL");
     p.respTecTelefone = c.texto("EDTRESPTECTELEFONE");
+    p.tipoDanfeNFe = c.inteiro("CBNFETIPODANFE", 0);
+    p.formaEmissao = c.inteiro("CBNFCEFORMAEMISSAO", 0);
+    const QString timeOut = c.texto("EDNFCETIMEOUT");
+    p.timeOutMs = MilissegundosDeEspera(timeOut.trimmed().isEmpty() ? QStringLiteral("20000") : timeOut);
     return p;
 }
 

@@ -7,7 +7,9 @@
 #include <QUrl>
 
 #include "fiscal/issuing/gerar_nfce.h"
+#include "sales/fechamento/trava_venda.h"
 #include "platform/environment.h"
+#include "platform/files/whole_file.h"
 #include "platform/prompt.h"
 #include "shell/rec_proj.h"
 
@@ -24,6 +26,8 @@ ResultadoReenvioContingencia EnviaNFCeContingencia(const QVector<VendaContingenc
         GerarNFCe gerador;
         bool ok = false;
         try {
+            // the sale's lock: a closing finishing it on another terminal goes first
+            const fechamento::TravaVenda trava(v.id_venda, RecProj.iEmp);
             ok = gerador.TransmitirContingencia(v.id_venda, RecProj.iEmp);
         } catch (const std::exception& e) {
             gerador.mensagem = QString::fromUtf8(e.what());
@@ -39,15 +43,23 @@ ResultadoReenvioContingencia EnviaNFCeContingencia(const QVector<VendaContingenc
     if (resultado.qtdeNotas == 0)
         return resultado;
 
+    // seconds in the name: two resends in one minute keep both logs
     const QString pasta = environment::pathUnderBase(QStringLiteral("NFCe/NFCeContingencia"));
     QDir().mkpath(pasta);
     const QString log = pasta + QStringLiteral("/log_transmissao")
-                        + environment::now().toString(QStringLiteral("dd_MM_yyyy_HH_mm")) + QStringLiteral(".txt");
-    QFile arquivo(log);
-    if (arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        QTextStream saida(&arquivo);
-        for (const QString& linha : linhas)
-            saida << linha << '\n';
+                        + environment::now().toString(QStringLiteral("dd_MM_yyyy_HH_mm_ss")) + QStringLiteral(".txt");
+    QByteArray texto;
+    for (const QString& linha : linhas)
+        texto += linha.toUtf8() + '\n';
+    try {
+        files::writeWholeFile(log.toStdString(), std::string_view(texto.constData(), texto.size()));
+    } catch (const files::WholeFileError& e) {
+        // the cashier is told what failed, never pointed at a log that is not there
+        prompt().show(QStringLiteral("Não foi possível gravar o arquivo de log da transmissão das NFCe's (%1): %2\r\n\r\n")
+                              .arg(log, QString::fromStdString(e.reason()))
+                          + linhas.join(QStringLiteral("\r\n")),
+                      kTituloAtencao, PromptIcon::Aviso);
+        return resultado;
     }
     if (falhas > 0
         && prompt().ask(QStringLiteral("Erros ao transmitir NFCe's. Foi criado um arquivo  de log contendo os erros "

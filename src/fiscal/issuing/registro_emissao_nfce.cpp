@@ -33,8 +33,8 @@ db::Params chaveDe(const RegistroEmissaoNFCe& r)
 std::optional<RegistroEmissaoNFCe> LerRegistroEmissao(db::Connection& conexao, int id_venda, int id_empresa)
 {
     const db::Result r = conexao.exec(
-        QStringLiteral("select serie, numero, chave, coalesce(chave_anterior, ''), emissao, tp_emis, estado, gravada"
-                       "  from nfce_emissao where id_empresa = :empresa and id_venda = :venda"),
+        QStringLiteral("select serie, numero, chave, coalesce(chave_anterior, ''), emissao, tp_emis, estado, gravada,"
+                       "       coalesce(documento, '') from nfce_emissao where id_empresa = :empresa and id_venda = :venda"),
         {{QStringLiteral("empresa"), id_empresa}, {QStringLiteral("venda"), id_venda}});
     if (r.rowCount() == 0)
         return std::nullopt;
@@ -49,18 +49,24 @@ std::optional<RegistroEmissaoNFCe> LerRegistroEmissao(db::Connection& conexao, i
     e.contingencia = r.value(0, 5).toInt() == 9;
     e.estado = estadoDe(r.text(0, 6));
     e.gravada = r.value(0, 7).toBool();
+    e.documento = r.text(0, 8).toStdString();
     return e;
 }
 
-int ProximoNumeroNFCe(db::Connection& conexao, int id_empresa, int serie)
+int ProximoNumeroNFCe(db::Connection& conexao, int id_empresa, int serie, const QString& coluna_contador,
+                      const QString& tabela_numeros)
 {
+    // the names reach the SQL text: only the schema's own are taken
+    conexao.requireColumn(QStringLiteral("empresas"), coluna_contador);
+    conexao.requireColumn(tabela_numeros, QStringLiteral("numero"));
     const db::Params p{{QStringLiteral("empresa"), id_empresa}, {QStringLiteral("serie"), serie}};
     const db::Result contador = conexao.exec(
-        QStringLiteral("select coalesce(numero_nfce, 0) from empresas where emp_001 = :empresa for update"), p);
+        QStringLiteral("select coalesce(%1, 0) from empresas where emp_001 = :empresa for update").arg(coluna_contador), p);
     if (contador.rowCount() == 0)
         throw std::runtime_error(QStringLiteral("Empresa %1 não encontrada.").arg(id_empresa).toStdString());
     const db::Result maior = conexao.exec(
-        QStringLiteral("select coalesce(max(numero), 0) from nfce_emissao where id_empresa = :empresa and serie = :serie"),
+        QStringLiteral("select coalesce(max(numero), 0) from %1 where id_empresa = :empresa and serie = :serie")
+            .arg(tabela_numeros),
         p);
     return std::max(contador.value(0, 0).toInt(), maior.value(0, 0).toInt()) + 1;
 }
@@ -127,6 +133,15 @@ void TrocaChave(db::Connection& conexao, RegistroEmissaoNFCe& registro, const QS
     registro.emissao = emissao;
     registro.contingencia = contingencia;
     registro.chave_anterior.clear();
+}
+
+void GuardaDocumento(db::Connection& conexao, RegistroEmissaoNFCe& registro, const std::string& documento)
+{
+    db::Params p = chaveDe(registro);
+    p.set(QStringLiteral("documento"), QString::fromStdString(documento));
+    conexao.exec(QStringLiteral("update nfce_emissao set documento = :documento where id_empresa = :empresa and id_venda = :venda"),
+                 p);
+    registro.documento = documento;
 }
 
 void ApagaTentativa(db::Connection& conexao, const RegistroEmissaoNFCe& registro)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "sales/emissao/emissor_fiscal.h"
 
@@ -27,13 +28,21 @@ struct RegistroEmissaoNFCe {
     bool contingencia = false;  // tpEmis 9
     EstadoEmissao estado = EstadoEmissao::Nenhuma;
     bool gravada = false;
+    // The signed document as it is sent (or, once authorised, the processed one): any
+    // terminal resends or prints it from here. Empty: it was never sent.
+    std::string documento;
 };
 
 std::optional<RegistroEmissaoNFCe> LerRegistroEmissao(db::Connection& conexao, int id_venda, int id_empresa);
 
 // The next number of the series: the greater of the company's counter and the numbers held,
-// plus one. Call inside a transaction: the company row stays locked until it ends.
-int ProximoNumeroNFCe(db::Connection& conexao, int id_empresa, int serie);
+// plus one. Call inside a transaction: the company row stays locked until it ends. The
+// counter column of `empresas` and the table holding the numbers given out (with its
+// id_empresa, serie and numero) name the document kind: the NFC-e's by default, the
+// outgoing NF-e's with "numero_nfe" and "nota_saida".
+int ProximoNumeroNFCe(db::Connection& conexao, int id_empresa, int serie,
+                      const QString& coluna_contador = QStringLiteral("numero_nfce"),
+                      const QString& tabela_numeros = QStringLiteral("nfce_emissao"));
 
 // In one transaction: locks the company, takes the number, lets `documento` build the
 // document with it (returning its key and emission time) and records the attempt as
@@ -53,6 +62,9 @@ void MarcaEstado(db::Connection& conexao, RegistroEmissaoNFCe& registro, EstadoE
 // The key the authority holds for the number (a duplicate settled through the earlier key).
 void TrocaChave(db::Connection& conexao, RegistroEmissaoNFCe& registro, const QString& chave,
                 const QDateTime& emissao, bool contingencia);
+// Keeps the document of the attempt (UTF-8 XML): called before the signed document is sent,
+// and again with the processed document once it is authorised.
+void GuardaDocumento(db::Connection& conexao, RegistroEmissaoNFCe& registro, const std::string& documento);
 // The attempt is gone: refused, or certainly never sent. Its number is free again.
 void ApagaTentativa(db::Connection& conexao, const RegistroEmissaoNFCe& registro);
 

@@ -18,7 +18,6 @@
 namespace qvx {
 namespace {
 
-constexpr int kMaiorNumeroSessao = 999998;
 constexpr int kRetornoVenda = 6000;
 constexpr int kRetornoCancelamento = 7000;
 constexpr int kRetornoTesteFimAFim = 9000;

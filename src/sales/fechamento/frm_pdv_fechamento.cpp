@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -23,8 +22,11 @@
 #include "sales/fechamento/cupom_fechamento.h"
 #include "sales/fechamento/frm_venda_fiado_crediario.h"
 #include "sales/fechamento/gravacao_fechamento.h"
+#include "sales/fechamento/retomada_fechamento.h"
+#include "sales/fechamento/trava_venda.h"
 #include "sales/seletores/frm_chama_fiscal.h"
 #include "shell/forms/frm_busca_registro.h"
+#include "shell/db/repeticao_transacao.h"
 #include "shell/funcao_db.h"
 #include "shell/login/carrega_caixa_usuario.h"
 #include "shell/modal_dialog.h"
@@ -35,6 +37,7 @@
 #include "shell/settings/terminal_settings.h"
 #include "shell/situacoes.h"
 #include "shell/users/permissoes.h"
+#include "shell/widgets/campo_numero.h"
 
 namespace qvx::fechamento {
 
@@ -47,7 +50,7 @@ W* nomeado(W* w, const QString& nome)
     return w;
 }
 
-QString dinheiro(double valor) { return br::formatFloat(QStringLiteral("#,##0.00"), valor); }
+QString dinheiroFechamento(double valor) { return br::formatFloat(QStringLiteral("#,##0.00"), valor); }
 
 QString configTexto(const char* chave) { return LerStringConfig(QLatin1String(chave), settings::caminhoConfiguracaoTerminal(), {}); }
 bool configLogico(const char* chave) { return LerBooleanConfig(QLatin1String(chave), settings::caminhoConfiguracaoTerminal(), false); }
@@ -65,12 +68,6 @@ QString nomeDocumento(const QString& rota)
 }
 
 void erroFiscal(const QString& texto) { mostrarErro(texto); }
-
-// Authorised, issued offline or sent without an answer: never undone under the issuer.
-bool documentoPodeExistir(EstadoEmissao estado)
-{
-    return estado == EstadoEmissao::Autorizada || estado == EstadoEmissao::Offline || estado == EstadoEmissao::Pendente;
-}
 
 }  // namespace
 
@@ -122,25 +119,26 @@ void TfrmPDVFechamento::criaControles()
     cbTipoDesconto = nomeado(new QComboBox, QStringLiteral("cbTipoDesconto"));
     cbTipoDesconto->addItems({QStringLiteral("Desconto - %"), QStringLiteral("Desconto - R$"),
                               QStringLiteral("Acréscimo - %"), QStringLiteral("Acréscimo - R$")});
-    edDescontoAcrescimo = nomeado(new QDoubleSpinBox, QStringLiteral("edDescontoAcrescimo"));
+    edDescontoAcrescimo = nomeado(new CampoNumero, QStringLiteral("edDescontoAcrescimo"));
     edDescontoAcrescimo->setDecimals(2);
     edDescontoAcrescimo->setRange(0, 99999999);
     auto* grade = new QGridLayout;
     for (int i = 0; i < 3; ++i) {
         cbFormaPag[i] = nomeado(new QComboBox, QStringLiteral("cbFormaPag%1").arg(i + 1));
-        edValorPag[i] = nomeado(new QDoubleSpinBox, QStringLiteral("edValorPag%1").arg(i + 1));
+        edValorPag[i] = nomeado(new CampoNumero, QStringLiteral("edValorPag%1").arg(i + 1));
         edValorPag[i]->setDecimals(2);
         edValorPag[i]->setRange(0, 99999999);
         edValorPag[i]->installEventFilter(this);
         cbFormaPag[i]->installEventFilter(this);
         grade->addWidget(cbFormaPag[i], i, 0);
         grade->addWidget(edValorPag[i], i, 1);
-        connect(edValorPag[i], &QDoubleSpinBox::valueChanged, this, [this] { cdsVendaCalcFields(); });
-        connect(edValorPag[i], &QDoubleSpinBox::editingFinished, this, [this, i] { ValorPagamentoSaida(i); });
+        connect(edValorPag[i], &CampoNumero::valueChanged, this, [this] { cdsVendaCalcFields(); });
+        connect(edValorPag[i], &CampoNumero::editingFinished, this, [this, i] { ValorPagamentoSaida(i); });
     }
     ckImprimirCupom = nomeado(new QCheckBox(QStringLiteral("IMPRIMIR CUPOM")), QStringLiteral("ckImprimirCupom"));
     btConfirma = nomeado(new QPushButton(QStringLiteral("Confirma")), QStringLiteral("btConfirma"));
     btCancelar = nomeado(new QPushButton(QStringLiteral("Cancelar")), QStringLiteral("btCancelar"));
+    FechaComEsc(btCancelar);
     btCliente = nomeado(new QPushButton(QStringLiteral("Cliente")), QStringLiteral("btCliente"));
     menuCliente_ = new QMenu(this);
     acAlterarCliente = menuCliente_->addAction(QStringLiteral("Alterar"));
@@ -168,7 +166,7 @@ void TfrmPDVFechamento::criaControles()
     layout->addLayout(botoes);
 
     connect(cbTipoDesconto, &QComboBox::currentIndexChanged, this, [this] { cdsVendaCalcFields(); });
-    connect(edDescontoAcrescimo, &QDoubleSpinBox::valueChanged, this, [this] { cdsVendaCalcFields(); });
+    connect(edDescontoAcrescimo, &CampoNumero::valueChanged, this, [this] { cdsVendaCalcFields(); });
     connect(btConfirma, &QPushButton::clicked, this, &TfrmPDVFechamento::Confirma);
     connect(btCancelar, &QPushButton::clicked, this, &TfrmPDVFechamento::Cancelar);
     connect(btCliente, &QPushButton::clicked, this, &TfrmPDVFechamento::btClienteClick);
@@ -294,10 +292,10 @@ void TfrmPDVFechamento::cdsVendaCalcFields()
     cdsVenda.total_pago = t.total_pago;
     cdsVenda.valor_restante = t.valor_restante;
     cdsVenda.valor_troco = t.valor_troco;
-    lbValorTotal->setText(dinheiro(t.valor_total_venda));
-    lbValorPagar->setText(dinheiro(t.valor_restante));
-    lbTotalPago->setText(dinheiro(t.total_pago));
-    lbTroco->setText(dinheiro(t.valor_troco));
+    lbValorTotal->setText(dinheiroFechamento(t.valor_total_venda));
+    lbValorPagar->setText(dinheiroFechamento(t.valor_restante));
+    lbTotalPago->setText(dinheiroFechamento(t.total_pago));
+    lbTroco->setText(dinheiroFechamento(t.valor_troco));
     lbDataAtual->setText(br::formatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), QDateTime::currentDateTime()));
     calculando_ = false;
 }
@@ -407,6 +405,9 @@ void TfrmPDVFechamento::Confirma()
     } catch (const VendaJaEncerrada& e) {
         informar(QString::fromUtf8(e.what()));
         btConfirma->setEnabled(true);
+    } catch (const VendaEmFinalizacao& e) {
+        informar(QString::fromUtf8(e.what()));
+        btConfirma->setEnabled(true);
     } catch (const db::DbError& e) {
         mostrarErro(QStringLiteral("Não foi possível gravar o fechamento da venda. Detalhes do erro:\r\n") +
                     QString::fromUtf8(e.what()));
@@ -414,35 +415,24 @@ void TfrmPDVFechamento::Confirma()
     }
 }
 
-// A closing written before its fiscal document by an attempt that did not finish: the
-// issuer's record of that attempt decides whether it is completed or undone.
+// A closing written before its fiscal document by an attempt that did not finish, here or
+// on another terminal: the recovery of src/sales/fechamento completes or undoes it.
 bool TfrmPDVFechamento::retomaFechamentoPendente()
 {
-    const std::optional<FechamentoPendente> pendente = FechamentoPendenteDaVenda(cdsVenda.id_venda);
-    if (!pendente)
+    const RetomadaFechamento r = fechamento::retomaFechamentoPendente(
+        cdsVenda.id_venda, [this](EmissorFiscal& emissor, const QString& rota) { return emiteDocumento(emissor, rota); });
+    switch (r.desfecho) {
+    case DesfechoRetomada::SemPendencia:
+    case DesfechoRetomada::Desfeita:
         return false;
-    std::unique_ptr<EmissorFiscal> emissor = CriaEmissorFiscal(pendente->rota);
-    if (!emissor) {
-        if (pendente->rota == kRotaNfce || pendente->rota == kRotaSat || pendente->rota == kRotaEcf) {
-            informar(QStringLiteral("A emissão de %1 não está disponível nesta versão do sistema!")
-                         .arg(nomeDocumento(pendente->rota)));
-            return true;
-        }
-        DesfazFechamento(cdsVenda.id_venda, pendente->enc_001);
-        return false;
+    case DesfechoRetomada::Mantida:
+        if (!r.aviso.isEmpty())
+            informar(r.aviso);
+        return true;
+    case DesfechoRetomada::Concluida:
+        break;
     }
-    if (!documentoPodeExistir(emissor->Estado(cdsVenda.id_venda, RecProj.iEmp))) {
-        DesfazFechamento(cdsVenda.id_venda, pendente->enc_001);
-        return false;
-    }
-    if (!emiteDocumento(*emissor, pendente->rota)) {
-        if (documentoPodeExistir(emissor->Estado(cdsVenda.id_venda, RecProj.iEmp)))
-            return true;
-        DesfazFechamento(cdsVenda.id_venda, pendente->enc_001);
-        return false;
-    }
-    ConcluiFechamento(cdsVenda.id_venda, pendente->valor_venda, pendente->acrescimos, pendente->descontos);
-    cdsVenda.valor_total_venda = pendente->valor_venda;
+    cdsVenda.valor_total_venda = r.pendente.valor_venda;
     carregaPagamentosGravados();
     concluiConfirmacao(true, false, 1);
     return true;
@@ -549,14 +539,19 @@ bool TfrmPDVFechamento::confirmaPagamento()
     d.id_conta_fiado = contaFiado;
     d.parcelasFiado = parcelas;
 
+    // one closing of the sale at a time, from its first write to its postings
+    const TravaVenda trava(d.id_venda, RecProj.iEmp);
     if (!emissor) {
-        db::Transaction transacao(db::mainConnection());
-        const FechamentoGravado g = GravaFechamento(d);
-        ConcluiFechamento(d.id_venda, d.valor_venda, d.acrescimos, d.descontos);
-        transacao.commit();
-        cdsVenda.numero_cupom = g.numero_cupom;
+        db::RepeteEmConflito(db::mainConnection(), [&] {
+            db::Transaction transacao(db::mainConnection());
+            const FechamentoGravado g = GravaFechamento(d);
+            ConcluiFechamento(d.id_venda, d.valor_venda, d.acrescimos, d.descontos);
+            transacao.commit();
+            cdsVenda.numero_cupom = g.numero_cupom;
+        });
     } else {
-        const FechamentoGravado g = GravaFechamento(d);
+        FechamentoGravado g;
+        db::RepeteEmConflito(db::mainConnection(), [&] { g = GravaFechamento(d); });
         cdsVenda.numero_cupom = g.numero_cupom;
         if (!emiteDocumento(*emissor, rota)) {
             // a document that may exist keeps the rows it was made from for the next closing

@@ -1,11 +1,14 @@
 #include "sales/fechamento/gravacao_fechamento.h"
 
 #include "sales/encerramento_venda.h"
+#include "sales/fechamento/trava_venda.h"
 #include "sales/venda.h"
 #include "shell/funcao_db.h"
 #include "shell/postings/caixa_item.h"
 #include "shell/postings/conta_cliente.h"
+#include "shell/db/repeticao_transacao.h"
 #include "shell/postings/movimento_produto.h"
+#include "shell/postings/ordem_travas.h"
 #include "shell/postings/valores_sql.h"
 #include "shell/rec_proj.h"
 #include "shell/situacoes.h"
@@ -14,7 +17,7 @@ namespace qvx::fechamento {
 
 namespace {
 
-Params daVenda(int id_venda)
+Params paramsDaVenda(int id_venda)
 {
     return {{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), RecProj.iEmp}};
 }
@@ -23,10 +26,10 @@ void travaVendaAberta(Connection& c, int id_venda)
 {
     const db::Result r = c.exec(QStringLiteral("select sit_001 from venda where ven_001 = :venda and emp_001 = :emp "
                                                "for update"),
-                                daVenda(id_venda));
+                                paramsDaVenda(id_venda));
     const bool aberta = r.rowCount() && r.value(0, 0).toInt() == situacao::kEmDigitacao;
     if (!aberta || c.exec(QStringLiteral("select 1 from encerravenda where ven_001 = :venda and emp_001 = :emp"),
-                          daVenda(id_venda))
+                          paramsDaVenda(id_venda))
                        .rowCount())
         throw VendaJaEncerrada();
 }
@@ -76,7 +79,7 @@ FechamentoGravado GravaFechamento(const DadosFechamento& d)
     g.numero_cupom = NovoNumeroCupom(d.id_venda);
     c.exec(QStringLiteral("update venda set cpf_cliente = :cpf, cli_001 = :cliente "
                           "where ven_001 = :venda and emp_001 = :emp"),
-           daVenda(d.id_venda)
+           paramsDaVenda(d.id_venda)
                .set(QStringLiteral("cpf"), d.cpf.isEmpty() ? QVariant() : QVariant(d.cpf))
                .set(QStringLiteral("cliente"), postings::idOuNulo(d.id_cliente)));
 
@@ -115,39 +118,53 @@ FechamentoGravado GravaFechamento(const DadosFechamento& d)
 void ConcluiFechamento(int id_venda, double valor_venda, double acrescimos, double descontos)
 {
     Connection& c = db::mainConnection();
-    db::Transaction transacao(c);
-    const db::Result itens = c.exec(
-        QStringLiteral("select i.ite_001, i.mat_001, i.ite_002, m.id_setor from vendaitem i "
-                       "join materiais m on m.mat_001 = i.mat_001 and m.emp_001 = i.emp_001 "
-                       "where i.ven_001 = :venda and i.emp_001 = :emp and i.sit_001 not between 0 and 3 "
-                       "order by i.ite_001"),
-        daVenda(id_venda));
-    for (int i = 0; i < itens.rowCount(); ++i) {
-        MovimentoProduto m;
-        m.id_produto = itens.value(i, 1).toInt();
-        m.quantidade = itens.value(i, 2).toDouble();
-        m.tipo_mov = QStringLiteral("S");
-        m.id_usuario = RecProj.iUsuario;
-        m.id_venda = id_venda;
-        m.id_vendaitem = itens.value(i, 0).toInt();
-        m.movimenta_composicao = true;
-        m.id_setor_movimento = itens.value(i, 3).toInt();
-        InserirMovimentoProduto(m, c);
-    }
-    c.exec(QStringLiteral("update vendaitem set ite_012 = 'S' where emp_001 = :emp and ven_001 = :venda"),
-           daVenda(id_venda));
-    c.exec(QStringLiteral("update venda set sit_001 = :fechada, ven_009 = :valor, ven_008 = :acrescimos, "
-                          "  ven_007 = :descontos where emp_001 = :emp and ven_001 = :venda"),
-           daVenda(id_venda)
-               .set(QStringLiteral("fechada"), situacao::kFechado)
-               .set(QStringLiteral("valor"), valor_venda)
-               .set(QStringLiteral("acrescimos"), acrescimos)
-               .set(QStringLiteral("descontos"), descontos));
-    c.exec(QStringLiteral("update orcamento o set id_situacao = :fechado from venda v "
-                          "where v.ven_001 = :venda and v.emp_001 = :emp "
-                          "  and o.id_orcamento = v.id_orcamento and o.id_empresa = v.emp_001"),
-           daVenda(id_venda).set(QStringLiteral("fechado"), situacao::kFechado));
-    transacao.commit();
+    const TravaVenda trava(id_venda, RecProj.iEmp);
+    // a deadlock or a serialisation failure undid everything: the whole unit runs again
+    db::RepeteEmConflito(c, [&] {
+        db::Transaction transacao(c);
+        // a terminal that finished the sale first has posted it: nothing is posted twice
+        const db::Result venda = c.exec(
+            QStringLiteral("select sit_001 from venda where ven_001 = :venda and emp_001 = :emp for update"),
+            paramsDaVenda(id_venda));
+        if (!venda.rowCount() || venda.value(0, 0).toInt() != situacao::kEmDigitacao)
+            throw VendaJaEncerrada();
+        const db::Result itens = c.exec(
+            QStringLiteral("select i.ite_001, i.mat_001, i.ite_002, m.id_setor from vendaitem i "
+                           "join materiais m on m.mat_001 = i.mat_001 and m.emp_001 = i.emp_001 "
+                           "where i.ven_001 = :venda and i.emp_001 = :emp and i.sit_001 not between 0 and 3 "
+                           "order by i.ite_001"),
+            paramsDaVenda(id_venda));
+        QList<int> produtos;
+        for (int i = 0; i < itens.rowCount(); ++i)
+            produtos << itens.value(i, 1).toInt();
+        postings::TravaEstoqueEmOrdem(c, produtos);
+        for (int i = 0; i < itens.rowCount(); ++i) {
+            MovimentoProduto m;
+            m.id_produto = itens.value(i, 1).toInt();
+            m.quantidade = itens.value(i, 2).toDouble();
+            m.tipo_mov = QStringLiteral("S");
+            m.id_usuario = RecProj.iUsuario;
+            m.id_venda = id_venda;
+            m.id_vendaitem = itens.value(i, 0).toInt();
+            m.movimenta_composicao = true;
+            m.id_setor_movimento = itens.value(i, 3).toInt();
+            InserirMovimentoProduto(m, c);
+        }
+        c.exec(QStringLiteral("update vendaitem set ite_012 = 'S' where emp_001 = :emp and ven_001 = :venda"),
+               paramsDaVenda(id_venda));
+        c.exec(QStringLiteral("update venda set sit_001 = :fechada, ven_009 = :valor, ven_008 = :acrescimos, "
+                              "  ven_007 = :descontos where emp_001 = :emp and ven_001 = :venda"),
+               paramsDaVenda(id_venda)
+                   .set(QStringLiteral("fechada"), situacao::kFechado)
+                   .set(QStringLiteral("valor"), valor_venda)
+                   .set(QStringLiteral("acrescimos"), acrescimos)
+                   .set(QStringLiteral("descontos"), descontos));
+        c.exec(QStringLiteral("update orcamento o set id_situacao = :fechado from venda v "
+                              "where v.ven_001 = :venda and v.emp_001 = :emp "
+                              "  and o.id_orcamento = v.id_orcamento and o.id_empresa = v.emp_001"),
+               paramsDaVenda(id_venda).set(QStringLiteral("fechado"), situacao::kFechado));
+        transacao.commit();
+    });
 }
 
 void DesfazFechamento(int id_venda, int enc_001)
@@ -162,13 +179,13 @@ void DesfazFechamento(int id_venda, int enc_001)
            encerramento);
     c.exec(QStringLiteral("delete from encerravendaitem where enc_001 = :enc and emp_001 = :emp"), encerramento);
     c.exec(QStringLiteral("delete from encerravenda where enc_001 = :enc and emp_001 = :emp"), encerramento);
-    c.exec(QStringLiteral("delete from creceber where id_venda = :venda and id_empresa = :emp"), daVenda(id_venda));
+    c.exec(QStringLiteral("delete from creceber where id_venda = :venda and id_empresa = :emp"), paramsDaVenda(id_venda));
     // the store-credit debit goes with its receivables: the account gets it back
     const db::Result debitos = c.exec(
         QStringLiteral("select id_cliente, sum(case when tipo_movimento = 'S' then valor else -valor end) "
                        "from movimentocontacliente where id_venda = :venda and id_empresa = :emp "
                        "  and not lancamento_manual group by id_cliente"),
-        daVenda(id_venda));
+        paramsDaVenda(id_venda));
     for (int i = 0; i < debitos.rowCount(); ++i) {
         const double debito = debitos.value(i, 1).toDouble();
         if (debito <= 0)
@@ -193,7 +210,7 @@ std::optional<FechamentoPendente> FechamentoPendenteDaVenda(int id_venda)
                        "join venda v on v.ven_001 = e.ven_001 and v.emp_001 = e.emp_001 "
                        "where e.ven_001 = :venda and e.emp_001 = :emp and v.sit_001 = :aberta "
                        "order by e.enc_001 desc limit 1"),
-        daVenda(id_venda).set(QStringLiteral("aberta"), situacao::kEmDigitacao));
+        paramsDaVenda(id_venda).set(QStringLiteral("aberta"), situacao::kEmDigitacao));
     if (!r.rowCount())
         return std::nullopt;
     return FechamentoPendente{r.value(0, 0).toInt(), r.text(0, 1), r.value(0, 2).toDouble(), r.value(0, 3).toDouble(),

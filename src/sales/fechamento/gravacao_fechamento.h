@@ -49,8 +49,12 @@ struct FechamentoGravado {
 // (inside the caller's transaction when there is one).
 FechamentoGravado GravaFechamento(const DadosFechamento& dados);
 
-// Posts the stock of the sale's items, marks them paid, closes the sale with its value,
-// surcharges and discounts, and marks its quote closed. One unit of work.
+// Under the sale's lock (TravaVenda): posts the stock of the sale's items, marks them paid,
+// closes the sale with its value, surcharges and discounts, and marks its quote closed. One
+// unit of work, its stock rows locked in one order (products by id, then their ingredients
+// and sectors) and run again on a deadlock or a serialisation failure when it is a
+// transaction of its own. A sale no longer open (finished by another terminal) posts nothing
+// and raises VendaJaEncerrada.
 void ConcluiFechamento(int id_venda, double valor_venda, double acrescimos, double descontos);
 
 // Removes what GravaFechamento wrote for the closing (cash lines, payment lines, closing,

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
+#include <sys/stat.h>
 
 #include "platform/environment.h"
 #include "platform/prompt.h"
@@ -61,9 +63,51 @@ public:
     CursorEspera& operator=(const CursorEspera&) = delete;
 };
 
+// A field of a password file line: ':' and '\\' are escaped.
+QString campoSenha(QString campo)
+{
+    campo.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    campo.replace(QLatin1Char(':'), QStringLiteral("\\:"));
+    return campo;
+}
+
+// What the backup writes (dump, archive, log) is readable by its owner only, from the moment
+// it is created.
+class MascaraSoDono {
+public:
+    MascaraSoDono() : anterior_(::umask(077)) {}
+    ~MascaraSoDono() { ::umask(anterior_); }
+    MascaraSoDono(const MascaraSoDono&) = delete;
+    MascaraSoDono& operator=(const MascaraSoDono&) = delete;
+
+private:
+    mode_t anterior_;
+};
+
+void soDono(const QString& caminho)
+{
+    if (QFileInfo::exists(caminho))
+        QFile::setPermissions(caminho, QFile::ReadOwner | QFile::WriteOwner);
+}
+
 ResultadoPrograma executaDump(const ConfigBackup& c, const QString& dump, const QString& log)
 {
     const db::ConnectionSettings& banco = db::mainConnection().settings();
+    // The password reaches pg_dump through an owner-only password file named by PGPASSFILE:
+    // its environment carries the file's name only, its arguments no secret. The file serves
+    // this one run, so any host matches (a socket folder would not match by name).
+    QTemporaryFile senhas(QDir::tempPath() + QStringLiteral("/quorvix-pgpass-XXXXXX"));
+    if (!senhas.open())
+        return {};
+    senhas.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const QByteArray linha = QStringList{QStringLiteral("*"),
+                                         QString::number(banco.port), campoSenha(banco.database),
+                                         campoSenha(banco.user), campoSenha(banco.password)}
+                                 .join(QLatin1Char(':'))
+                                 .toUtf8() +
+                             '\n';
+    if (senhas.write(linha) != linha.size() || !senhas.flush())
+        return {};
     ProgramaExterno p;
     p.programa = c.pgDump;
     p.argumentos = {QStringLiteral("--host"), banco.host, QStringLiteral("--port"), QString::number(banco.port),
@@ -71,7 +115,8 @@ ResultadoPrograma executaDump(const ConfigBackup& c, const QString& dump, const 
                     QStringLiteral("--blobs"), QStringLiteral("--verbose"), QStringLiteral("--file"), dump,
                     banco.database};
     p.pastaTrabalho = environment::baseFolder();
-    p.ambiente.insert(QStringLiteral("PGPASSWORD"), banco.password);
+    p.ambiente.remove(QStringLiteral("PGPASSWORD"));
+    p.ambiente.insert(QStringLiteral("PGPASSFILE"), senhas.fileName());
     p.arquivoErros = log;
     return executaPrograma(p);
 }
@@ -119,7 +164,9 @@ bool ExecutaBackup(bool exibe_alertas)
     const QString arquivo = c.pasta + nomes.arquivo;
     const QString log = c.pasta + nomes.log;
 
+    const MascaraSoDono mascara;
     const ResultadoPrograma resultadoDump = executaDump(c, dump, log);
+    soDono(log);
     if (!resultadoDump.iniciou)
         return erro(QStringLiteral("Erro ao executar o backup!"));
     if (!resultadoDump.ok()) {
@@ -129,11 +176,13 @@ bool ExecutaBackup(bool exibe_alertas)
     }
 
     const QString zip = programa7za();
+    soDono(dump);
     if (!zip.isEmpty()) {
         if (!compacta(zip, arquivo, dump).ok()) {
             QFile::remove(arquivo);
             return erro(QStringLiteral("Erro ao compactar o arquivo!"));
         }
+        soDono(arquivo);
         QFile::remove(dump);
     }
 

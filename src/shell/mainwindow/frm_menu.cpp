@@ -388,6 +388,14 @@ bool TfrmMenu::LerBoolean(const QString& sNome, bool Default)
 
 void TfrmMenu::executaComando(const RibbonCommand& comando)
 {
+    abreTelaDoComando(comando);
+    // A screen may have opened or closed the cash session: the panel follows at once
+    // instead of at the timer's next tick.
+    tmStatusTimer();
+}
+
+void TfrmMenu::abreTelaDoComando(const RibbonCommand& comando)
+{
     ScreenRegistry& telas = ScreenRegistry::instance();
     switch (comando.kind) {
     case RibbonCommand::Kind::Exit:

@@ -22,6 +22,8 @@ int inserirLinha(Connection& c, int empresa, const CaixaItem& l, int itemEstorna
 {
     db::Transaction transacao(c);
     travarSessao(c, empresa, l.id_caixa);
+    // Every line of the day names who posted it: the one given, else the logged-in user.
+    const int usuario = l.id_usuario > 0 ? l.id_usuario : RecProj.iUsuario;
     const db::Result r = c.exec(
         QStringLiteral(
             "insert into caixaitem (id_caixa, id_empresa, item, tipo_movimento, valor, data, hora, observacao, "
@@ -46,7 +48,7 @@ int inserirLinha(Connection& c, int empresa, const CaixaItem& l, int itemEstorna
          {QStringLiteral("cpagar"), idOuNulo(l.id_cpagar)},
          {QStringLiteral("creceber"), idOuNulo(l.id_creceber)},
          {QStringLiteral("estornado"), idOuNulo(itemEstornado)},
-         {QStringLiteral("usuario"), idOuNulo(l.id_usuario)}});
+         {QStringLiteral("usuario"), idOuNulo(usuario)}});
     transacao.commit();
     return r.value(0, 0).toInt();
 }

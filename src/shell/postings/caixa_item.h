@@ -31,7 +31,7 @@ struct CaixaItem {
     QString classificacao_mov;        // see classificacao_caixa
     int id_cpagar = 0;
     int id_creceber = 0;
-    int id_usuario = 0;               // who posted it, for the lines typed at the cash desk
+    int id_usuario = 0;               // who posted it; 0: the logged-in user
 };
 
 // Inserts the line into the session of the login company with the next line number of

@@ -4,9 +4,6 @@
 // rows, the reprint, the cancellation, refusals, a lost reply, a write-back that fails, the
 // contingency resend with its log, the numbers under concurrency and the profile's settings.
 
-// The web services' headers name a member "emit", a Qt keyword: they come first.
-#include "autoridade_teste.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -17,6 +14,7 @@
 #include <regex>
 #include <thread>
 
+#include "autoridade_teste.h"
 #include "fiscal/core/data_hora.h"
 #include "fiscal/issuing/gerar_nfce.h"
 #include "fiscal/issuing/perfil_nfce.h"
@@ -416,8 +414,10 @@ TEST_F(EmissaoNFCe, AnOfflineIssueIsPrintedFromTheContingencyFolderThenResentAnd
     ASSERT_TRUE(gerador.Imprimir(15, 1, false, {})) << gerador.mensagem.toStdString();
     EXPECT_EQ(*danfce, std::vector<std::string>{"ImprimirDANFE(" + chave.toStdString() + ")"});
 
-    // the console's list: sale 16 lost its file, a sale of 30 hours ago is not resent
+    // the console's list: sale 16 lost its file and its record the document (so no terminal
+    // has it), a sale of 30 hours ago is not resent
     QFile::remove(t(arquivo("NFCeContingencia", chaveDa(16))));
+    execSql(QStringLiteral("update nfce_emissao set documento = null where id_venda = 16"));
     environment::setClock([] { return QDateTime(QDate(2026, 2, 1), QTime(9, 5)); });
     const QString estado = QStringLiteral(
         "select fn_status_envio_sefaz(sit_001, tipofiscal, nfce_contingencia, nfce_contingencia_enviada, "
@@ -428,7 +428,7 @@ TEST_F(EmissaoNFCe, AnOfflineIssueIsPrintedFromTheContingencyFolderThenResentAnd
         {{15, false, chave, 3}, {16, false, chaveDa(16), 3}, {17, false, QStringLiteral("X"), 4}, {18, true, QStringLiteral("Y"), 3}});
     EXPECT_FALSE(resultado.semFalhas);
     EXPECT_EQ(resultado.qtdeNotas, 2);
-    const std::string log = ler(caminho("NFCe/NFCeContingencia/log_transmissao01_02_2026_09_05.txt"));
+    const std::string log = ler(caminho("NFCe/NFCeContingencia/log_transmissao01_02_2026_09_05_00.txt"));
     EXPECT_EQ(log, "Venda 15, Chave " + chave.toStdString() + " . OK!\nVenda 16, Chave " + chaveDa(16).toStdString() +
                        " . Erro : Arquivo XML não encontrado! Caminho: " + arquivo("NFCeContingencia", chaveDa(16)) +
                        "\n");

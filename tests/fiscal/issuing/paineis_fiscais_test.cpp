@@ -308,7 +308,7 @@ TEST_F(PaineisFiscais, EachSslLibraryKindShowsTheLibrariesItDerives)
                          Caso{3, 2, 4, 3, false}, Caso{4, 3, 2, 4, true}, Caso{5, 3, 2, 4, true}}) {
         SCOPED_TRACE(tipo->itemText(c.posicao).toStdString());
         tipo->setCurrentIndex(c.posicao);
-        emit tipo->activated(c.posicao);
+        Q_EMIT tipo->activated(c.posicao);
         EXPECT_EQ(controle<QComboBox>(*frm, "CBNFCECRYPTLIB")->currentIndex(), c.crypt);
         EXPECT_EQ(controle<QComboBox>(*frm, "CBNFCEHTTPLIB")->currentIndex(), c.http);
         EXPECT_EQ(controle<QComboBox>(*frm, "CBNFCEXMLSIGNLIB")->currentIndex(), c.xmlSign);
@@ -353,7 +353,7 @@ protected:
     {
         auto* tipo = controle<QComboBox>(frm, "CBNFCETIPOEMISSAOSSLLIB");
         tipo->setCurrentIndex(1);
-        emit tipo->activated(1);
+        Q_EMIT tipo->activated(1);
         controle<EditCaminho>(frm, "EDNFCECAMINHOCERTIFICADO")->setText(caminho);
         controle<QLineEdit>(frm, "EDNFCESENHACERTIFICADO")->setText(QString::fromStdString(test::TestPki::instance().senha));
     }

@@ -37,12 +37,12 @@ protected:
     static void digita(QLineEdit* edit, const QString& valor)
     {
         edit->setText(valor);
-        emit edit->editingFinished();
+        Q_EMIT edit->editingFinished();
     }
     static void escolhe(QComboBox* combo, const QString& texto)
     {
         combo->setCurrentIndex(combo->findText(texto));
-        emit combo->activated(combo->currentIndex());
+        Q_EMIT combo->activated(combo->currentIndex());
     }
     static void cliente(int id, int empresa, const QString& nome, const QString& documento = {})
     {
@@ -79,7 +79,7 @@ TEST_F(FrmCliente, ANewCustomerTakesTheCompanysNextNumberItsDefaultsAndIsListed)
 
     prompt_->clear();
     QTest::keyClicks(frm->edNome, QStringLiteral("maria da silva"));
-    emit frm->edNome->editingFinished();
+    Q_EMIT frm->edNome->editingFinished();
     frm->btSalvar->click();
     EXPECT_TRUE(prompt_->calls().isEmpty()) << prompt_->texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(frm->qrCadastro.estado(), RegistroCadastro::Estado::Navegando);

@@ -32,12 +32,12 @@ protected:
     static void digita(QLineEdit* edit, const QString& valor)
     {
         edit->setText(valor);
-        emit edit->editingFinished();
+        Q_EMIT edit->editingFinished();
     }
     static void escolheTipo(TfrmDetalheFornecedor& frm, const QString& tipo)
     {
         frm.cbTipoPessoa->setCurrentIndex(frm.cbTipoPessoa->findText(tipo));
-        emit frm.cbTipoPessoa->activated(frm.cbTipoPessoa->currentIndex());
+        Q_EMIT frm.cbTipoPessoa->activated(frm.cbTipoPessoa->currentIndex());
     }
 };
 

@@ -147,6 +147,48 @@ TEST_F(Backup, dumpsByPasswordArchivesWithTheSettingsFolderAndCopiesToTheSecondF
     EXPECT_TRUE(conteudo.contains(QStringLiteral("TABLE public materiais"))) << conteudo.toStdString();
 }
 
+TEST_F(Backup, thePasswordGoesThroughAnOwnerOnlyFileAndTheArchiveAndLogAreTheOwnersOnly)
+{
+    // The real pg_dump behind a script that records its environment and its password file.
+    const QString ambiente = terminal.path(QStringLiteral("ambiente.txt"));
+    const QString arquivoSenha = terminal.path(QStringLiteral("pgpass.txt"));
+    const QString pgDump = terminal.path(QStringLiteral("pg_dump"));
+    gravaExecutavel(pgDump, "#!/bin/sh\nenv > '" + ambiente.toUtf8() + "'\nstat -c '%a' \"$PGPASSFILE\" > '" +
+                                arquivoSenha.toUtf8() + "'\ncat \"$PGPASSFILE\" >> '" + arquivoSenha.toUtf8() +
+                                "'\nexec '" + pgDumpReal().toUtf8() + "' \"$@\"\n");
+    configura(QStringLiteral("EDCAMINHOPGDUMP"), pgDump);
+    qputenv("PGPASSWORD", "herdada-do-terminal");
+    // the test runner's own copy of the password stays out of what the child inherits
+    const QByteArray doTeste = qgetenv("QVX_TEST_BACKUP_PASSWORD");
+    qunsetenv("QVX_TEST_BACKUP_PASSWORD");
+    test::PromptScope prompt;
+
+    const bool feito = ExecutaBackup(true);
+    qunsetenv("PGPASSWORD");
+    qputenv("QVX_TEST_BACKUP_PASSWORD", doTeste);
+    ASSERT_TRUE(feito) << prompt->texts().join(QLatin1Char('|')).toStdString();
+
+    const QString senha = conexao.settings().password;
+    const QString visto = QString::fromUtf8(test::readFile(ambiente));
+    EXPECT_FALSE(visto.contains(senha)) << "the child's environment carries no password";
+    EXPECT_FALSE(visto.contains(QStringLiteral("PGPASSWORD=")));
+    EXPECT_TRUE(visto.contains(QStringLiteral("PGPASSFILE=")));
+    const QStringList arquivo = QString::fromUtf8(test::readFile(arquivoSenha)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(arquivo.size(), 2);
+    EXPECT_EQ(arquivo[0], QStringLiteral("600"));
+    EXPECT_TRUE(arquivo[1].endsWith(QLatin1Char(':') + senha));
+    // the password file served the run and is gone
+    const QString nomeArquivo = visto.section(QStringLiteral("PGPASSFILE="), 1).section(QLatin1Char('\n'), 0, 0);
+    EXPECT_FALSE(QFileInfo::exists(nomeArquivo)) << nomeArquivo.toStdString();
+
+    for (const QString& nome : nomes(pasta))
+        EXPECT_EQ(QFile::permissions(pasta + nome) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup |
+                                                      QFile::WriteOther | QFile::ReadUser | QFile::WriteUser),
+                  QFile::ReadUser | QFile::WriteUser)
+            << nome.toStdString();
+    EXPECT_EQ(nomes(pasta).size(), 2);
+}
+
 TEST_F(Backup, aRefusedPasswordMakesNoArchiveAndTheAutomaticRunDeletesNothing)
 {
     conecta(QStringLiteral("senha-errada"));

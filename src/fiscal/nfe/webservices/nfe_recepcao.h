@@ -30,6 +30,8 @@ public:
     bool Zipado = false;
 
     std::string Recibo() const;  // trimmed
+    // The key the last synchronous reply's protocol names (it may not be the document's).
+    const std::string& chNFe() const { return FchNFe; }
     std::string versao;
     TpcnTipoAmbiente TpAmb = taHomologacao;
     std::string verAplic;

@@ -36,6 +36,7 @@ const char* trampolim(const char* chamada)
 constexpr char kEnviarDadosVenda[] = "EnviarDadosVenda";
 constexpr char kCancelarUltimaVenda[] = "CancelarUltimaVenda";
 constexpr char kConsultarStatusOperacional[] = "ConsultarStatusOperacional";
+constexpr char kConsultarNumeroSessao[] = "ConsultarNumeroSessao";
 
 const char* (*trampolimDe(const std::string& funcao))(const char*)
 {
@@ -45,6 +46,8 @@ const char* (*trampolimDe(const std::string& funcao))(const char*)
         return &trampolim<kCancelarUltimaVenda>;
     if (funcao == kConsultarStatusOperacional)
         return &trampolim<kConsultarStatusOperacional>;
+    if (funcao == kConsultarNumeroSessao)
+        return &trampolim<kConsultarNumeroSessao>;
     throw std::invalid_argument("fake SAT sem gerador para " + funcao);
 }
 

@@ -1,0 +1,66 @@
+#include "sales/fechamento/retomada_fechamento.h"
+
+#include "sales/fechamento/trava_venda.h"
+#include "sales/seletores/rota_fiscal.h"
+#include "shell/rec_proj.h"
+
+namespace qvx::fechamento {
+namespace {
+
+QString nomeDocumento(const QString& rota)
+{
+    if (rota == kRotaNfce)
+        return QStringLiteral("NFC-e");
+    if (rota == kRotaSat)
+        return QStringLiteral("CF-e SAT");
+    return QStringLiteral("cupom fiscal ECF");
+}
+
+}  // namespace
+
+bool documentoPodeExistir(EstadoEmissao estado)
+{
+    return estado == EstadoEmissao::Autorizada || estado == EstadoEmissao::Offline || estado == EstadoEmissao::Pendente;
+}
+
+RetomadaFechamento retomaFechamentoPendente(int id_venda, const EmiteDocumentoRetomada& emite)
+{
+    const TravaVenda trava(id_venda, RecProj.iEmp);
+    RetomadaFechamento r;
+    // read under the lock: a terminal that held it may have finished the sale meanwhile
+    const std::optional<FechamentoPendente> pendente = FechamentoPendenteDaVenda(id_venda);
+    if (!pendente)
+        return r;
+    r.pendente = *pendente;
+    std::unique_ptr<EmissorFiscal> emissor = CriaEmissorFiscal(pendente->rota);
+    if (!emissor) {
+        if (pendente->rota == kRotaNfce || pendente->rota == kRotaSat || pendente->rota == kRotaEcf) {
+            r.desfecho = DesfechoRetomada::Mantida;
+            r.aviso = QStringLiteral("A emissão de %1 não está disponível nesta versão do sistema!")
+                          .arg(nomeDocumento(pendente->rota));
+            return r;
+        }
+        DesfazFechamento(id_venda, pendente->enc_001);
+        r.desfecho = DesfechoRetomada::Desfeita;
+        return r;
+    }
+    if (!documentoPodeExistir(emissor->Estado(id_venda, RecProj.iEmp))) {
+        DesfazFechamento(id_venda, pendente->enc_001);
+        r.desfecho = DesfechoRetomada::Desfeita;
+        return r;
+    }
+    if (!emite(*emissor, pendente->rota)) {
+        if (documentoPodeExistir(emissor->Estado(id_venda, RecProj.iEmp))) {
+            r.desfecho = DesfechoRetomada::Mantida;
+            return r;
+        }
+        DesfazFechamento(id_venda, pendente->enc_001);
+        r.desfecho = DesfechoRetomada::Desfeita;
+        return r;
+    }
+    ConcluiFechamento(id_venda, pendente->valor_venda, pendente->acrescimos, pendente->descontos);
+    r.desfecho = DesfechoRetomada::Concluida;
+    return r;
+}
+
+}  // namespace qvx::fechamento

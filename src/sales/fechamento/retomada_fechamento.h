@@ -1,0 +1,47 @@
+#pragma once
+// Finishing a sale's closing that an earlier attempt left half-way (the process died, the
+// authority did not answer, the write-back failed), from any terminal and from any closing
+// screen: the closing rows were written for a fiscal route and the sale is still open. The
+// issuer's record of its attempt decides: a document that may exist (authorised, offline,
+// sent without an answer) is issued again by the issuer, which sends nothing twice, and the
+// closing is completed; one that cannot exist has its closing undone, and the screen closes
+// the sale anew.
+//
+// The whole recovery holds the sale's lock (TravaVenda): a second terminal waits its turn and
+// then finds the sale finished, or is told it is being finished elsewhere.
+
+#include <QString>
+#include <functional>
+
+#include "sales/emissao/emissor_fiscal.h"
+#include "sales/fechamento/gravacao_fechamento.h"
+
+namespace qvx::fechamento {
+
+// Authorised, issued offline or sent without an answer: never undone under the issuer.
+bool documentoPodeExistir(EstadoEmissao estado);
+
+enum class DesfechoRetomada {
+    SemPendencia,  // no closing was waiting: the screen closes the sale as usual
+    Concluida,     // the document stands and the closing was completed
+    Desfeita,      // no document can exist: the closing was undone, the sale is open again
+    Mantida,       // the document may exist but was not issued now: kept for the next closing
+};
+
+struct RetomadaFechamento {
+    DesfechoRetomada desfecho = DesfechoRetomada::SemPendencia;
+    FechamentoPendente pendente;  // the closing that was waiting (unless SemPendencia)
+    QString aviso;                // to be shown: kept without trying (the route is not available)
+};
+
+// Issues the sale's document on the route, telling the cashier what failed; true when issued.
+// The sale closing passes its own (with the offline question of the NFC-e), the other closings
+// theirs.
+using EmiteDocumentoRetomada = std::function<bool(EmissorFiscal& emissor, const QString& rota)>;
+
+// Under the sale's lock: reads the waiting closing of the login company's sale and finishes
+// or undoes it. Throws VendaEmFinalizacao when another terminal holds the sale, DbError on a
+// database failure (after ConcluiFechamento's repeats).
+RetomadaFechamento retomaFechamentoPendente(int id_venda, const EmiteDocumentoRetomada& emite);
+
+}  // namespace qvx::fechamento
