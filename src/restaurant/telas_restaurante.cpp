@@ -2,6 +2,7 @@
 
 #include "restaurant/frm_controle_mesa.h"
 #include "restaurant/frm_juncaoefechamentocomanda.h"
+#include "restaurant/frm_monitor_preparo.h"
 #include "shell/screens/screen_registry.h"
 
 namespace qvx::restaurante {
@@ -15,6 +16,9 @@ void registrarTelas(ScreenRegistry& registry)
     // The ribbon's "Mesas" passes tipo "M", its "Comanda" tipo "C".
     registry.registerScreen(QStringLiteral("TfrmControleMesa"), [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
         return TfrmControleMesa::Create(owner, args.value(QStringLiteral("tipo")).toString());
+    });
+    registry.registerScreen(QStringLiteral("TfrmMonitorpreparo"), [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
+        return new TfrmMonitorpreparo(owner, args.value(QStringLiteral("tipo_exibicao"), 1).toInt());
     });
 }
 

@@ -16,7 +16,7 @@ int InsereItemVenda(const NovoItemVenda& i, Connection& c)
                               "  numero_pedido, b_70pc_valor_unit) "
                               "values (:emp, :venda, :numero, :produto, :quantidade, :unitario, "
                               "  :desconto, :acrescimo, :total, :situacao, :observacao, :tamanho, :por_tamanho, "
-                              "  :fracao, 'N', :fila, 'N', :setor, :impressao, :garcom, :pedido, :setenta)"),
+                              "  :fracao, 'N', 'N', 'N', :setor, :impressao, :garcom, :pedido, :setenta)"),
                {{QStringLiteral("emp"), RecProj.iEmp},
                 {QStringLiteral("venda"), i.id_venda},
                 {QStringLiteral("numero"), numero},
@@ -33,7 +33,6 @@ int InsereItemVenda(const NovoItemVenda& i, Connection& c)
                 {QStringLiteral("fracao"), postings::idOuNulo(i.item_fracionado)},
                 {QStringLiteral("setor"), i.setor_impressao},
                 {QStringLiteral("impressao"), i.quantidade_impressao},
-                {QStringLiteral("fila"), i.enfileirado ? QStringLiteral("S") : QStringLiteral("N")},
                 {QStringLiteral("garcom"), postings::idOuNulo(i.id_garcom)},
                 {QStringLiteral("pedido"), postings::idOuNulo(i.numero_pedido)},
                 {QStringLiteral("setenta"), i.b_70pc_valor_unit}});

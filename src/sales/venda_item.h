@@ -29,7 +29,6 @@ struct NovoItemVenda {
     int id_garcom = 0;            // gar_001; 0: none (NULL)
     int numero_pedido = 0;        // the launch's order number; 0: none (NULL)
     bool b_70pc_valor_unit = false;
-    bool enfileirado = false;     // ite_011 'S': queued for the production printers
 };
 
 // Inserts a live item (4), not yet printed, queued or paid, with its number or the sale's

@@ -358,6 +358,7 @@ void TfrmMenu::AlternaLojaRestaurante()
                              || qrEmpresa.fieldByName(QStringLiteral("ramo_atividade")).asInteger() == 0;
     for (const QString& nome : {QStringLiteral("btVendaMesas"), QStringLiteral("btVendaComanda"),
                                 QStringLiteral("btVendaBalcao"), QStringLiteral("btVendaTouch"),
+                                QStringLiteral("btVendaMonitorPreparo"), QStringLiteral("btVendaMonitorEntrega"),
                                 QStringLiteral("btCadMesas")})
         if (auto* botao = dxRibbon1->findChild<QToolButton*>(nome))
             botao->setVisible(restaurante);
