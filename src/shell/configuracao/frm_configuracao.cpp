@@ -275,6 +275,8 @@ void TfrmConfiguracao::btConfirmarClick()
         mostrarErro(QString::fromStdString(e.what()));
         return;
     }
+    if (acoesFiscais_)
+        acoesFiscais_->ConfiguracaoGravada();
     if (!gravaEmpresaEditada())
         return;
     atualizaEstadoLogin();
