@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 
 #include "platform/brformat.h"
 #include "platform/environment.h"
@@ -417,8 +418,10 @@ void TfrmControleMesaItensAcoes::Confirma()
     if (!postaEdicao())
         return;
     if (modo_ == kModoCancelamento) {
-        if (!cancelaItem())
+        if (!cancelaItem()) {
+            grItens->setFocus();  // the cashier picks another item or fixes the reason
             return;
+        }
     } else if (!modoTemporario_) {
         try {
             switch (modo_) {
@@ -489,6 +492,14 @@ void TfrmControleMesaItensAcoes::imprimeCancelamento(const QList<ItemVendaAcao>&
 
 bool TfrmControleMesaItensAcoes::eventFilter(QObject* watched, QEvent* event)
 {
+    // In the cancel mode, leaving "Confirma" goes back to the items, not on to "Cancelar".
+    if (event->type() == QEvent::FocusOut && watched == btConfirma && modo_ == kModoCancelamento) {
+        const Qt::FocusReason motivo = static_cast<QFocusEvent*>(event)->reason();
+        // after Qt has finished moving the focus to the next control
+        if (motivo == Qt::TabFocusReason || motivo == Qt::BacktabFocusReason || motivo == Qt::OtherFocusReason)
+            QTimer::singleShot(0, grItens, [grade = grItens] { grade->setFocus(Qt::OtherFocusReason); });
+        return TfrmModelo::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::KeyPress)
         return TfrmModelo::eventFilter(watched, event);
     const int tecla = static_cast<QKeyEvent*>(event)->key();
