@@ -299,12 +299,18 @@ TEST_F(EmissaoNFCe, TheSchemasFolderComesFromItsSetting)
         EXPECT_TRUE(gerador.Autorizar(venda, 1, false)) << gerador.mensagem.toStdString();
     }
 
+    // a folder without schemas is the one looked in: nothing is sent
     configura("EDNFCEPATHSCHEMAS", caminho("vazia"));
     this->venda(++venda);
     GerarNFCe gerador;
-    EXPECT_FALSE(gerador.Autorizar(venda, 1, false));
-    EXPECT_TRUE(contem(gerador.mensagem.toStdString(), "Nenhum arquivo de Schema encontrado na pasta"))
-        << gerador.mensagem.toStdString();
+    std::string erro;
+    try {
+        gerador.Autorizar(venda, 1, false);
+        erro = gerador.mensagem.toStdString();
+    } catch (const std::exception& e) {
+        erro = e.what();
+    }
+    EXPECT_TRUE(contem(erro, "Nenhum arquivo de Schema encontrado na pasta: \r\n" + caminho("vazia/"))) << erro;
     EXPECT_EQ(documentosEnviados(), 2);
 }
 

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QSpinBox>
 #include <gtest/gtest.h>
 #include <memory>
@@ -198,6 +199,7 @@ TEST_F(GerarEcfBanco, OGerenciadorEscolhidoNaPaginaTEFChegaAoCupom)
     {
         std::unique_ptr<configuracao::TfrmConfiguracao> frm(configuracao::TfrmConfiguracao::Create(nullptr, -1));
         ASSERT_TRUE(frm);
+        frm->show();
         auto* gp = test::controle<QComboBox>(*frm, "CBTEFGP");
         auto* sts = test::controle<QSpinBox>(*frm, "EDTEFESPERASTS");
         auto* saque = test::controle<QCheckBox>(*frm, "CKTEFSUPORTASAQUE");

@@ -198,13 +198,8 @@ TEST_F(FrmFornecedor, ThePostalCodeAndCityPickersFillTheAddress)
     digita(frm.edCNPJ, kCnpj);
     frm.btSalvar->click();
     ASSERT_EQ(frm.qrCadastro.estado(), RegistroCadastro::Estado::Navegando) << prompt_->texts().join('|').toStdString();
-    bool abriu = false;
-    modal_.answerAs<TfrmBuscaRegistro>([&](TfrmBuscaRegistro& busca) {
-        abriu = true;
-        busca.Confirma();
-    });
-    frm.btBuscaCidade->click();
-    EXPECT_FALSE(abriu);
+    frm.btBuscaCidade->click();  // an unscripted dialog would fail the test
+    EXPECT_EQ(frm.edCidade->text(), QStringLiteral("2"));
 }
 
 TEST_F(FrmFornecedor, AnImportShapedRowInsertsAndOpens)

@@ -222,9 +222,9 @@ std::string TDFeHttpOpenSSL::Enviar(const std::string& ConteudoXML, const std::s
     if (FHTTPResultCode < 200 || FHTTPResultCode > 299) {
         std::string corpo;
         corpo.swap(FResposta);
-        throw EQvxDFeErroHTTP("Erro HTTP: " + std::to_string(FHTTPResultCode) +
-                                  (corpo.empty() ? std::string() : "\r\n" + InicioDaRespostaHTTP(corpo)),
-                              std::move(corpo));
+        const std::string mensagem = "Erro HTTP: " + std::to_string(FHTTPResultCode) +
+                                     (corpo.empty() ? std::string() : "\r\n" + InicioDaRespostaHTTP(corpo));
+        throw EQvxDFeErroHTTP(mensagem, std::move(corpo));
     }
     return FResposta;
 }
