@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 
 #include "platform/brformat.h"
 #include "platform/environment.h"
@@ -416,8 +417,10 @@ void TfrmControleMesaItensAcoes::Confirma()
     if (!postaEdicao())
         return;
     if (modo_ == kModoCancelamento) {
-        if (!cancelaItem())
+        if (!cancelaItem()) {
+            grItens->setFocus();  // the cashier picks another item or fixes the reason
             return;
+        }
     } else if (!modoTemporario_) {
         try {
             switch (modo_) {
@@ -488,6 +491,14 @@ void TfrmControleMesaItensAcoes::imprimeCancelamento(const QList<ItemVendaAcao>&
 
 bool TfrmControleMesaItensAcoes::eventFilter(QObject* watched, QEvent* event)
 {
+    // In the cancel mode, leaving "Confirma" goes back to the items, not on to "Cancelar".
+    if (event->type() == QEvent::FocusOut && watched == btConfirma && modo_ == kModoCancelamento) {
+        const Qt::FocusReason motivo = static_cast<QFocusEvent*>(event)->reason();
+        // after Qt has finished moving the focus to the next control
+        if (motivo == Qt::TabFocusReason || motivo == Qt::BacktabFocusReason || motivo == Qt::OtherFocusReason)
+            QTimer::singleShot(0, grItens, [grade = grItens] { grade->setFocus(Qt::OtherFocusReason); });
+        return TfrmModelo::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::KeyPress)
         return TfrmModelo::eventFilter(watched, event);
     const int tecla = static_cast<QKeyEvent*>(event)->key();

@@ -612,8 +612,21 @@ QVector<ChaveConfiguracao> tabela()
      .legenda = "Dias padrão para validade", .padraoLeitor = 30},
 
     // pgTEF
-    {.chave = "CBXGP", .pagina = "pgTEF", .tipo = T::ListaPorPosicao, .coluna = C::NumeroInteiro,
-     .legenda = "Selecionar o G.P.", .entradas = kGerenciadoresTEF},
+    // One key per setting: the coupon, the ECF menu and the page's console all read these.
+    {.chave = "CBTEFGP", .pagina = "pgTEF", .tipo = T::ListaPorPosicao, .coluna = C::NumeroInteiro,
+     .legenda = "Selecionar o G.P.", .entradas = kGerenciadoresTEF, .padraoLeitor = 1},
+    {.chave = "EDTEFESPERASLEEP", .pagina = "pgTEF", .tipo = T::SpinEdit, .coluna = C::NumeroInteiro,
+     .legenda = "Pausa entre leituras (ms)", .faixa = Faixa{0, 60000},
+     .padraoLeitor = 250},
+    {.chave = "EDTEFESPERASTS", .pagina = "pgTEF", .tipo = T::SpinEdit, .coluna = C::NumeroInteiro,
+     .legenda = "Espera pelo arquivo de status (s)", .faixa = Faixa{0, 600},
+     .padraoLeitor = 7},
+    {.chave = "EDTEFVALORMAXSAQUE", .pagina = "pgTEF", .tipo = T::EditNumero, .coluna = C::NumeroReal,
+     .legenda = "Valor máximo de saque"},
+    {.chave = "CKTEFSUPORTASAQUE", .pagina = "pgTEF", .tipo = T::CaixaMarcacao, .coluna = C::Logico,
+     .legenda = "Suporta saque", .padraoLeitor = true},
+    {.chave = "CKTEFSUPORTADESCONTO", .pagina = "pgTEF", .tipo = T::CaixaMarcacao, .coluna = C::Logico,
+     .legenda = "Suporta desconto", .padraoLeitor = true},
 
     // pgQuorvix
     {.chave = "EDCAMINHOPGDUMP", .pagina = "pgQuorvix", .tipo = T::EditArquivo, .coluna = C::Texto,

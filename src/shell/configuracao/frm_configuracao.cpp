@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <cmath>
 
@@ -43,6 +44,11 @@ const QStringList kReservasDispositivos = {QStringLiteral("CBBALANCAPORTASERIAL"
 const QStringList kReservasWebService = {QStringLiteral("EDNFCEAGUARDAR"), QStringLiteral("EDNFCETENTATIVAS"),
                                          QStringLiteral("EDNFCEINTERVALO"), QStringLiteral("EDNFCETIMEOUT"),
                                          QStringLiteral("EDSATVERSAOLAYOUT")};
+// Keys whose readers default to something other than empty, 0 or false: a missing key shows
+// that default, so confirming the form untouched keeps what the terminal already does.
+const QStringList kPadroesLeitorTEF = {QStringLiteral("CBTEFGP"), QStringLiteral("EDTEFESPERASLEEP"),
+                                       QStringLiteral("EDTEFESPERASTS"), QStringLiteral("CKTEFSUPORTASAQUE"),
+                                       QStringLiteral("CKTEFSUPORTADESCONTO")};
 
 // The places whose ESC/POS mode needs a printer profile, in the order they are checked.
 const QStringList kLocaisEscPosConferidos = {QStringLiteral("BALCAO"), QStringLiteral("COZINHA"),
@@ -161,6 +167,7 @@ void TfrmConfiguracao::FormShow()
     try {
         const settings::SettingsStore store(cdsCFG.fileName());
         carregaConfiguracao(store);
+        mostraPadroesLeitor(store, kPadroesLeitorTEF);
     } catch (const settings::SettingsError& e) {
         mostrarErro(QString::fromStdString(e.what()));
     }
@@ -190,6 +197,23 @@ void TfrmConfiguracao::carregaConfiguracao(const settings::SettingsStore& store)
         if (l.explicita)
             recuperaValor(*controle(l.chave), store);
     RecuperaValoresXML(*this, store);
+}
+
+void TfrmConfiguracao::mostraPadroesLeitor(const settings::SettingsStore& store, const QStringList& chaves)
+{
+    for (const QString& chave : chaves) {
+        const ChaveConfiguracao* linha = chaveConfiguracao(chave);
+        QWidget* w = controle(chave);
+        if (auto* caixa = qobject_cast<QCheckBox*>(w)) {
+            if (!store.logical(chave))
+                caixa->setChecked(linha->padraoLeitor.toBool());
+        } else if (!store.number(chave)) {
+            if (auto* spin = qobject_cast<QSpinBox*>(w))
+                spin->setValue(linha->padraoLeitor.toInt());
+            else if (auto* lista = qobject_cast<QComboBox*>(w))
+                lista->setCurrentIndex(linha->padraoLeitor.toInt());
+        }
+    }
 }
 
 void TfrmConfiguracao::aplicaReservas(const QStringList& chaves)
@@ -250,6 +274,8 @@ void TfrmConfiguracao::btConfirmarClick()
         mostrarErro(QString::fromStdString(e.what()));
         return;
     }
+    if (acoesFiscais_)
+        acoesFiscais_->ConfiguracaoGravada();
     if (!gravaEmpresaEditada())
         return;
     atualizaEstadoLogin();

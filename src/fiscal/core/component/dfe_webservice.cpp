@@ -252,7 +252,12 @@ void TDFeWebService::EnviarDados()
                 });
                 RetornoWS = ssl.Enviar(EnvelopeSoap, URL, SoapAction, MimeType);
             }
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            // the message carries the first lines of an error reply; the log keeps all of it
+            if (const auto* http = dynamic_cast<const EQvxDFeErroHTTP*>(&e); http && !http->RespostaCompleta.empty())
+                FazerLog("Resposta completa do erro HTTP " + std::to_string(HTTPResultCode) + ":\r\n" +
+                             http->RespostaCompleta,
+                         false);
             if (FPDFeOwner->OnTransmitError)
                 FPDFeOwner->OnTransmitError(HTTPResultCode, InternalErrorCode, URL, EnvelopeSoap, SoapAction, Tentar,
                                             Tratado);
