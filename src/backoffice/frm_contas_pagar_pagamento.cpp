@@ -28,7 +28,7 @@ namespace {
 
 QString valorTexto(double v) { return br::formatFloat(QStringLiteral("#,##0.00"), v); }
 
-QString listaIds(const QList<int>& ids)
+QString listaIdsPagamento(const QList<int>& ids)
 {
     QStringList partes;
     for (int id : ids)
@@ -137,7 +137,7 @@ void TfrmContasPagarPagamento::carrega(const QList<int>& ids)
             "join fornecedor f on f.id_fornecedor = cp.id_fornecedor and f.id_empresa = cp.id_empresa "
             "join conta c on c.id_conta = cp.id_conta and c.id_empresa = cp.id_empresa "
             "where cp.id_empresa = :emp and cp.id_cpagar = any(:ids::int[]) order by cp.data_vencimento, cp.id_cpagar"),
-        {{QStringLiteral("emp"), RecProj.iEmp}, {QStringLiteral("ids"), listaIds(ids)}});
+        {{QStringLiteral("emp"), RecProj.iEmp}, {QStringLiteral("ids"), listaIdsPagamento(ids)}});
     preenchendo_ = true;
     grContas->setRowCount(r.rowCount());
     for (int l = 0; l < r.rowCount(); ++l) {

@@ -10,14 +10,14 @@
 namespace qvx::restaurante {
 namespace {
 
-db::Params daVenda(int id_venda) { return {{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), RecProj.iEmp}}; }
+db::Params paramsLoteVenda(int id_venda) { return {{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), RecProj.iEmp}}; }
 
 bool vendaAberta(int id_venda)
 {
     return db::mainConnection()
                .exec(QStringLiteral("select 1 from venda where ven_001 = :venda and emp_001 = :emp "
                                     "  and sit_001 in (8, 21)"),
-                     daVenda(id_venda))
+                     paramsLoteVenda(id_venda))
                .rowCount() > 0;
 }
 
@@ -60,7 +60,7 @@ bool GravaLoteItens(const LoteItens& lote)
         if (!(aberta = vendaAberta(lote.id_venda)))
             return;
         db::Connection& c = db::mainConnection();
-        NumeracaoLoteVenda numeracao = NumeracaoLoteVenda::daVenda(lote.id_venda);
+        NumeracaoLoteVenda numeracao = NumeracaoLoteVenda::paramsLoteVenda(lote.id_venda);
         QList<int> escritos;
         for (const ItemInserido& item : lote.itens) {
             if (lote.agrupar_itens_iguais) {
@@ -108,7 +108,7 @@ bool GravaLoteItens(const LoteItens& lote)
         }
         if (lote.enfileirar)
             EnfileiraItensProducao(lote.id_venda, escritos, c);
-        c.exec(QStringLiteral("select fn_calcula_total_venda(:venda, :emp)"), daVenda(lote.id_venda));
+        c.exec(QStringLiteral("select fn_calcula_total_venda(:venda, :emp)"), paramsLoteVenda(lote.id_venda));
     });
     if (gravado && !aberta)
         avisar(kVendaNaoAberta);
