@@ -60,7 +60,7 @@ bool GravaLoteItens(const LoteItens& lote)
         if (!(aberta = vendaAberta(lote.id_venda)))
             return;
         db::Connection& c = db::mainConnection();
-        NumeracaoLoteVenda numeracao = NumeracaoLoteVenda::paramsLoteVenda(lote.id_venda);
+        NumeracaoLoteVenda numeracao = NumeracaoLoteVenda::daVenda(lote.id_venda);
         QList<int> escritos;
         for (const ItemInserido& item : lote.itens) {
             if (lote.agrupar_itens_iguais) {
