@@ -204,7 +204,7 @@ TEST_F(GerarEcfBanco, OGerenciadorEscolhidoNaPaginaTEFChegaAoCupom)
         auto* sts = test::controle<QSpinBox>(*frm, "EDTEFESPERASTS");
         auto* saque = test::controle<QCheckBox>(*frm, "CKTEFSUPORTASAQUE");
         // an empty settings file shows what the readers would take
-        EXPECT_EQ(gp->currentText(), QStringLiteral("gpTefDial"));
+        EXPECT_EQ(gp->currentText(), QStringLiteral("TEF Dial"));
         EXPECT_EQ(test::controle<QSpinBox>(*frm, "EDTEFESPERASLEEP")->value(), 250);
         EXPECT_EQ(sts->value(), 7);
         EXPECT_TRUE(saque->isChecked());

@@ -252,12 +252,9 @@ void TDFeWebService::EnviarDados()
                 });
                 RetornoWS = ssl.Enviar(EnvelopeSoap, URL, SoapAction, MimeType);
             }
-        } catch (const std::exception& e) {
-            // the message carries the first lines of an error reply; the log keeps all of it
-            if (const auto* http = dynamic_cast<const EQvxDFeErroHTTP*>(&e); http && !http->RespostaCompleta.empty())
-                FazerLog("Resposta completa do erro HTTP " + std::to_string(HTTPResultCode) + ":\r\n" +
-                             http->RespostaCompleta,
-                         false);
+        } catch (const std::exception&) {
+            // The message carries only the first lines of an error reply. The rest is not logged:
+            // an authority's error page may echo what the request carried (the CSC among it).
             if (FPDFeOwner->OnTransmitError)
                 FPDFeOwner->OnTransmitError(HTTPResultCode, InternalErrorCode, URL, EnvelopeSoap, SoapAction, Tentar,
                                             Tratado);

@@ -101,7 +101,7 @@ std::string InicioDaRespostaHTTP(const std::string& corpo)
     while (!inicio.empty() && (inicio.back() == '\n' || inicio.back() == '\r'))
         inicio.pop_back();
     if (fim < corpo.size())
-        inicio += "\r\n[... resposta de " + std::to_string(corpo.size()) + " bytes cortada; íntegra no log]";
+        inicio += "\r\n[... resposta de " + std::to_string(corpo.size()) + " bytes cortada]";
     return inicio;
 }
 

@@ -129,7 +129,7 @@ TEST(Https, AHugeErrorBodyIsShownCut)
         EXPECT_EQ(mensagem.rfind("Erro HTTP: 502\r\nlinha 1 da página de erro do servidor\n", 0), 0u);
         EXPECT_NE(mensagem.find("linha 10 da página"), std::string::npos);
         EXPECT_EQ(mensagem.find("linha 11 da página"), std::string::npos);
-        EXPECT_NE(mensagem.find("[... resposta de " + std::to_string(corpo.size()) + " bytes cortada; íntegra no log]"),
+        EXPECT_NE(mensagem.find("[... resposta de " + std::to_string(corpo.size()) + " bytes cortada]"),
                   std::string::npos);
         EXPECT_LT(mensagem.size(), 2200u);
         EXPECT_EQ(e.RespostaCompleta, corpo);
