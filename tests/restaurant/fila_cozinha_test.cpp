@@ -44,6 +44,16 @@ protected:
         GravaPerfilImpressora(CaminhoPerfilImpressora(lugar), p);
     }
 
+    // The queue tests keep several tables open at once: each sale on a table of its own.
+    static void venda(int id, const QString& tipo)
+    {
+        Restaurante::venda(id, tipo);
+        test::testConnection().exec(
+            QStringLiteral("update venda set ven_025 = ven_025 + :id - 1, ven_026 = ven_026 + :id - 1 "
+                           "where ven_001 = :id and emp_001 = 1"),
+            {{QStringLiteral("id"), id}});
+    }
+
     static void item(int venda, int ite, int mat, int setor, double qtd, bool fila = true, int sit = 4)
     {
         test::testConnection().exec(

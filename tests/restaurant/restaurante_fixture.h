@@ -49,14 +49,13 @@ protected:
         GravaBooelanConfig(chave, valor, settings::caminhoConfiguracaoTerminal());
     }
 
-    // A sale of the kind given, numbered 12 to the customer, on table 5 or tab 40 for sale 1
-    // and the next ones for the others: one live sale a table or tab, as the database keeps it.
+    // A sale of the kind given, numbered 12 to the customer, on table 5 or tab 40.
     static void venda(int id, const QString& tipo)
     {
         test::testConnection().exec(
             QStringLiteral("insert into venda (ven_001, emp_001, ven_024, sit_001, ven_029, ven_025, ven_026) "
-                           "values (:id, 1, :tipo::varchar, 8, 12, case when :tipo::varchar = 'M' then 4 + :id end, "
-                           "  case when :tipo::varchar = 'C' then 39 + :id end)"),
+                           "values (:id, 1, :tipo::varchar, 8, 12, case when :tipo::varchar = 'M' then 5 end, "
+                           "  case when :tipo::varchar = 'C' then 40 end)"),
             {{QStringLiteral("id"), id}, {QStringLiteral("tipo"), tipo}});
     }
 
