@@ -44,14 +44,15 @@ protected:
         GravaPerfilImpressora(CaminhoPerfilImpressora(lugar), p);
     }
 
-    // The queue tests keep several tables open at once: each sale on a table of its own.
+    // The queue tests keep several tables open at once: sale 1 on table 5 (tab 40) as the other
+    // restaurant tests have it, each next sale on the next table, one live sale a table.
     static void venda(int id, const QString& tipo)
     {
-        Restaurante::venda(id, tipo);
         test::testConnection().exec(
-            QStringLiteral("update venda set ven_025 = ven_025 + :id - 1, ven_026 = ven_026 + :id - 1 "
-                           "where ven_001 = :id and emp_001 = 1"),
-            {{QStringLiteral("id"), id}});
+            QStringLiteral("insert into venda (ven_001, emp_001, ven_024, sit_001, ven_029, ven_025, ven_026) "
+                           "values (:id, 1, :tipo::varchar, 8, 12, case when :tipo::varchar = 'M' then 4 + :id end, "
+                           "  case when :tipo::varchar = 'C' then 39 + :id end)"),
+            {{QStringLiteral("id"), id}, {QStringLiteral("tipo"), tipo}});
     }
 
     static void item(int venda, int ite, int mat, int setor, double qtd, bool fila = true, int sit = 4)
