@@ -1,7 +1,6 @@
 #include "backoffice/frm_contas_pagar_pagamento.h"
 
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -282,7 +281,7 @@ void TfrmContasPagarPagamento::EscolheRota(RotaPagamento rota)
 bool TfrmContasPagarPagamento::eventFilter(QObject* objeto, QEvent* evento)
 {
     if (evento->type() == QEvent::FocusIn && (objeto == edValorBanco || objeto == edValorCaixa))
-        static_cast<QDoubleSpinBox*>(objeto)->setValue(TotalPago());
+        static_cast<CampoNumero*>(objeto)->setValue(TotalPago());
     return QDialog::eventFilter(objeto, evento);
 }
 
