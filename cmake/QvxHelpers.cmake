@@ -2,11 +2,17 @@
 # GoogleTest's for the test binaries. Each kind is compiled once, by the first target of the
 # kind (the first library, the first library on Qt, the first test binary of each kind), and
 # the others reuse it: targets of one kind share their compiler flags.
-set(QVX_PCH_STD <algorithm> <array> <chrono> <filesystem> <fstream> <functional> <map> <memory>
-    <optional> <sstream> <stdexcept> <string> <string_view> <vector>)
-set(QVX_PCH_QT <QByteArray> <QCoreApplication> <QDateTime> <QDialog> <QDir> <QFileInfo> <QHash> <QList>
-    <QRegularExpression> <QString> <QStringList> <QVariant> <QWidget>)
-set(QVX_PCH_TEST <gtest/gtest.h>)
+set(QVX_PCH_STD <algorithm> <array> <atomic> <charconv> <chrono> <cmath> <cstdint> <deque>
+    <filesystem> <fstream> <functional> <limits> <map> <memory> <mutex> <optional> <set> <span>
+    <sstream> <stdexcept> <string> <string_view> <thread> <utility> <variant> <vector>)
+# The Qt headers most sources include, the widgets' among them: every library on Qt links the
+# widgets, and a header the precompiled one already holds costs a unit nothing to include.
+set(QVX_PCH_QT <QByteArray> <QCheckBox> <QComboBox> <QCoreApplication> <QDate> <QDateTime>
+    <QDialog> <QDir> <QFile> <QFileInfo> <QFormLayout> <QGridLayout> <QGroupBox> <QHBoxLayout>
+    <QHash> <QHeaderView> <QKeyEvent> <QLabel> <QLineEdit> <QList> <QPushButton>
+    <QRegularExpression> <QSpinBox> <QString> <QStringList> <QTableView> <QTableWidget>
+    <QTimer> <QVBoxLayout> <QVariant> <QWidget>)
+set(QVX_PCH_TEST <gtest/gtest.h> <gmock/gmock.h>)
 
 # qvx_pch(<target> <kind> <headers>...): the target compiles the kind's header or reuses it.
 function(qvx_pch target kind)

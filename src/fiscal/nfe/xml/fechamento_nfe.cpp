@@ -316,14 +316,19 @@ void escreverObservacoes(TNFeW& w, const Lista& lista, std::string_view grupo, s
     w.AlertarOcorrencias(id, grupo, descricao, lista.Count(), 10);
     for (int i = 0; i < lista.Count(); ++i) {
         const std::string xCampo = aparar ? Trim(lista[i].xCampo) : lista[i].xCampo;
-        g.wGrupo(std::string(grupo) + " xCampo=\"" + EscaparTextoXML(xCampo) + "\"", id);
+        // Appended in place: GCC 12 warns falsely (-Warray-bounds) on a chain of temporaries here.
+        std::string abertura(grupo);
+        abertura.append(" xCampo=\"").append(EscaparTextoXML(xCampo)).append("\"");
+        g.wGrupo(abertura, id);
         const std::size_t tamanho = Trim(lista[i].xCampo).size();
         if (tamanho > 20)
             g.wAlerta(idCampo, "xCampo", "Identificação do Campo", TGerador::kTamanhoMaior);
         else if (tamanho == 0)
             g.wAlerta(idCampo, "xCampo", "Identificação do Campo", TGerador::kNenhumValor);
         g.wCampo(tcStr, idTexto, "xTexto", 1, 60, 1, lista[i].xTexto, "Conteúdo do Campo");
-        g.wGrupo("/" + std::string(grupo));
+        std::string fecho("/");
+        fecho.append(grupo);
+        g.wGrupo(fecho);
     }
 }
 
