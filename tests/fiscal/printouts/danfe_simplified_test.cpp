@@ -56,7 +56,10 @@ TEST_F(Simplificado, BlocksInOrder)
               "");
     EXPECT_FALSE(contem(t, "HOMOLOGAÇÂO"));
     EXPECT_FALSE(contem(t, "DUPLICATAS"));
-    EXPECT_EQ(codigosLidos(paginaDoPdf(danfe.ArquivoPDF())), std::vector<std::string>{std::string("CODE-128:") + kChaveDanfe});
+    // Appended in place: GCC 12 warns falsely (-Warray-bounds) on the temporary's concatenation.
+    std::string codigo("CODE-128:");
+    codigo.append(kChaveDanfe);
+    EXPECT_EQ(codigosLidos(paginaDoPdf(danfe.ArquivoPDF())), std::vector<std::string>{codigo});
 
     nota.Total.ICMSTot.vNF = Amount();
     EXPECT_TRUE(contem(texto(), "Valor aprox. dos tributos: 3,00(0,00%)(Fonte: IBPT)"));
