@@ -1,6 +1,7 @@
 #include "restaurant/telas_restaurante.h"
 
 #include "restaurant/frm_controle_mesa.h"
+#include "restaurant/frm_controle_mesa_fechamento.h"
 #include "restaurant/frm_juncaoefechamentocomanda.h"
 #include "restaurant/frm_monitor_preparo.h"
 #include "shell/screens/screen_registry.h"
@@ -17,6 +18,14 @@ void registrarTelas(ScreenRegistry& registry)
     registry.registerScreen(QStringLiteral("TfrmControleMesa"), [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
         return TfrmControleMesa::Create(owner, args.value(QStringLiteral("tipo")).toString());
     });
+    // The table screen, the joining screens and the touch screens close a sale here; "touch"
+    // widens it by the keypad.
+    registry.registerScreen(QStringLiteral("TfrmControleMesaFechamento"),
+                            [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
+                                return TfrmControleMesaFechamento::Cria(owner,
+                                                                        args.value(QStringLiteral("id_venda")).toInt(),
+                                                                        args.value(QStringLiteral("touch")).toBool());
+                            });
     registry.registerScreen(QStringLiteral("TfrmMonitorpreparo"), [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
         return new TfrmMonitorpreparo(owner, args.value(QStringLiteral("tipo_exibicao"), 1).toInt());
     });
