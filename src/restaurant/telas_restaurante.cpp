@@ -2,6 +2,7 @@
 
 #include "restaurant/frm_controle_mesa.h"
 #include "restaurant/frm_controle_mesa_fechamento.h"
+#include "restaurant/frm_controle_mesa_pagamento_antecipado.h"
 #include "restaurant/frm_juncaoefechamentocomanda.h"
 #include "restaurant/frm_monitor_preparo.h"
 #include "shell/screens/screen_registry.h"
@@ -25,6 +26,13 @@ void registrarTelas(ScreenRegistry& registry)
                                 return TfrmControleMesaFechamento::Cria(owner,
                                                                         args.value(QStringLiteral("id_venda")).toInt(),
                                                                         args.value(QStringLiteral("touch")).toBool());
+                            });
+    // The table screens' advance payments; opened only for a user with the permission.
+    registry.registerScreen(QStringLiteral("TfrmControleMesaPagamentoAntecipado"),
+                            [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
+                                return TfrmControleMesaPagamentoAntecipado::Cria(
+                                    owner, args.value(QStringLiteral("id_venda")).toInt(),
+                                    args.value(QStringLiteral("touch")).toBool());
                             });
     registry.registerScreen(QStringLiteral("TfrmMonitorpreparo"), [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
         return new TfrmMonitorpreparo(owner, args.value(QStringLiteral("tipo_exibicao"), 1).toInt());
