@@ -33,6 +33,7 @@
 #include "sales/seletores/frm_chama_fiscal.h"
 #include "sales/seletores/rota_fiscal.h"
 #include "shell/db/connection.h"
+#include "shell/db/db_error.h"
 #include "shell/forms/frm_busca_registro.h"
 #include "shell/login/carrega_caixa_usuario.h"
 #include "shell/modal_dialog.h"
@@ -406,9 +407,9 @@ void TfrmControleMesaFechamento::criaControles()
                       conta);
     });
     const auto abreMenu = [](QPushButton* b, QMenu* m) { m->popup(b->mapToGlobal(QPoint(0, b->height()))); };
-    connect(btCredito, &QPushButton::clicked, this, [=] { abreMenu(btCredito, mnCredito); });
-    connect(btDebito, &QPushButton::clicked, this, [=] { abreMenu(btDebito, mnDebito); });
-    connect(btOutra, &QPushButton::clicked, this, [=] { abreMenu(btOutra, mnOutra); });
+    connect(btCredito, &QPushButton::clicked, this, [this, abreMenu] { abreMenu(btCredito, mnCredito); });
+    connect(btDebito, &QPushButton::clicked, this, [this, abreMenu] { abreMenu(btDebito, mnDebito); });
+    connect(btOutra, &QPushButton::clicked, this, [this, abreMenu] { abreMenu(btOutra, mnOutra); });
     connect(mnCredito, &QMenu::triggered, this, [this](QAction* a) { pagaMenu(a, QStringLiteral("Crédito ")); });
     connect(mnDebito, &QMenu::triggered, this, [this](QAction* a) { pagaMenu(a, QStringLiteral("Débito ")); });
     connect(mnOutra, &QMenu::triggered, this, [this](QAction* a) { pagaMenu(a, QString()); });

@@ -16,6 +16,7 @@
 #include "platform/report/report_error.h"
 #include "restaurant/rep_pag_antecipado.h"
 #include "shell/db/connection.h"
+#include "shell/db/db_error.h"
 #include "shell/modal_dialog.h"
 #include "shell/rec_proj.h"
 #include "shell/settings/config_routines.h"

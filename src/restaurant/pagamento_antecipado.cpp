@@ -5,6 +5,7 @@
 #include "platform/brformat.h"
 #include "platform/rounding.h"
 #include "shell/db/connection.h"
+#include "shell/db/db_error.h"
 #include "shell/postings/caixa_item.h"
 #include "shell/rec_proj.h"
 #include "shell/situacoes.h"

@@ -11,12 +11,15 @@
 #include <QTest>
 #include <memory>
 
+#include "platform/report/report_job.h"
+#include "platform/report/report_test_tools.h"
 #include "restaurant/frm_controle_mesa_fechamento.h"
 #include "restaurant/telas_restaurante.h"
 #include "restaurante_fixture.h"
 #include "sales/fechamento/frm_venda_fiado_crediario.h"
 #include "sales/seletores/frm_chama_fiscal.h"
 #include "sales/seletores/rota_fiscal.h"
+#include "sales/venda.h"
 #include "sales/venda_item.h"
 #include "shell/forms/frm_busca_registro.h"
 #include "shell/rec_proj.h"
@@ -46,10 +49,10 @@ protected:
             "insert into conta (id_conta, id_empresa, descricao) values (20, 1, 'VENDAS A PRAZO');"
             "insert into formapgto (for_001, emp_001, for_002, sfi_codigo, b_fiado, b_devolucao, id_conta, "
             "  bandeira_cartao) values "
-            "  (11, 1, 'DINHEIRO', 1, false, false, null, null), (12, 1, 'CHEQUE', 2, false, false, null, null),"
-            "  (13, 1, 'VISA CREDITO', 3, false, false, null, 'V'), (14, 1, 'FIADO', 5, true, false, 20, null),"
-            "  (15, 1, 'PIX', 10, false, false, null, null), (16, 1, 'VALE TROCA', 10, false, true, null, null),"
-            "  (17, 1, 'FIADO SEM CONTA', 5, true, false, null, null);"
+            "  (11, 1, 'DINHEIRO', 1, false, false, null, 'O'), (12, 1, 'CHEQUE', 2, false, false, null, 'O'),"
+            "  (13, 1, 'VISA CREDITO', 3, false, false, null, 'V'), (14, 1, 'FIADO', 5, true, false, 20, 'O'),"
+            "  (15, 1, 'PIX', 10, false, false, null, 'O'), (16, 1, 'VALE TROCA', 10, false, true, null, 'O'),"
+            "  (17, 1, 'FIADO SEM CONTA', 5, true, false, null, 'O');"
             "insert into clientes (cli_001, emp_001, cli_002, saldo_atual, limite_credito, b_limite_fiado, "
             "  id_situacao_spc) values (1, 1, 'MARIA SILVA', 0, 500, true, 1), (2, 1, 'JOSE NO SPC', 0, 500, true, 4);"
             "insert into condicaopagamento (id_condicaopagamento, id_empresa, descricao, periodicidade_inicio) "
@@ -83,7 +86,9 @@ protected:
         std::unique_ptr<TfrmControleMesaFechamento> f(TfrmControleMesaFechamento::Cria(nullptr, id_venda, touch));
         if (f)
             f->imprimeRelatorio = [this](const report::ReportJob& job, const report::PrintSettings&) {
-                paginasImpressas_ += job.pageCount();
+                // every copy prints the sale's description once
+                for (const report::Page& p : job.pages())
+                    paginasImpressas_ += report::testing::allText(p).count(f_descricao_);
             };
         return f;
     }
@@ -103,12 +108,8 @@ protected:
                      {{QStringLiteral("v"), venda}});
     }
 
-    static void configuraTexto(const QString& chave, const QString& valor)
-    {
-        GravaStringConfig(chave, valor, settings::caminhoConfiguracaoTerminal());
-    }
-
-    int paginasImpressas_ = 0;
+    int paginasImpressas_ = 0;  // copies printed
+    QString f_descricao_ = QStringLiteral("COMANDA");
 };
 
 TEST_F(FechamentoTelaTest, RefusedWithoutACashSessionAndRegisteredByName)
@@ -135,8 +136,8 @@ TEST_F(FechamentoTelaTest, OpensWithFeeCouvertAdvanceAndTheCompanysForms)
 {
     configura(QStringLiteral("TAXAADICIONAL"), true);
     configura(QStringLiteral("CKCOUVERTMESA"), true);
-    configuraTexto(QStringLiteral("EDVALORCOUVERTMASC"), QStringLiteral("5"));
-    configuraTexto(QStringLiteral("EDVALORCOUVERTFEM"), QStringLiteral("3"));
+    GravaIntegerConfig(QStringLiteral("EDVALORCOUVERTMASC"), 5, settings::caminhoConfiguracaoTerminal());
+    GravaIntegerConfig(QStringLiteral("EDVALORCOUVERTFEM"), 3, settings::caminhoConfiguracaoTerminal());
     execSql(QStringLiteral(
         "update venda set nro_couvert_m = 2, nro_couvert_f = 1, nro_pessoas = 3 where ven_001 = 60;"
         "insert into venda_pag_antecipado (id_venda, id_empresa, id_formapgto, valor) values (60, 1, 11, 20);"
@@ -301,6 +302,7 @@ TEST_F(FechamentoTelaTest, TheRouteChooserIsAskedOnlyWhereTheSaleIssues)
 
     // a counter sale that does not issue: never asks, closes on the non-fiscal route
     vendaComItens(61, QStringLiteral("B"));
+    execSql(QStringLiteral("update venda set sit_001 = 0 where ven_001 = 61"));  // a counter sale being typed
     auto b = abre(61);
     ASSERT_TRUE(b);
     EXPECT_EQ(b->lbDescricaoMesa->text(), QStringLiteral("BALCÃO"));
@@ -313,7 +315,7 @@ TEST_F(FechamentoTelaTest, TheRouteChooserIsAskedOnlyWhereTheSaleIssues)
 
 TEST_F(FechamentoTelaTest, ReceiptCopiesByRoute)
 {
-    configura(QStringLiteral("CKIMPRIMIRVARIASVIASCUPOMMESA"), true);
+    configura(QStringLiteral("CKIMPRIMIRVARIASVIASCUPOMCOMANDA"), true);
     RegistroEmissor registro;
     const EmissorRegistrado nfce(kRotaNfce, registro);
     struct Caso {
@@ -328,7 +330,6 @@ TEST_F(FechamentoTelaTest, ReceiptCopiesByRoute)
                           {"NFC-e, 1 via", kModoComDocumentoFiscal, "1", false, 0},
                           {"NFC-e, 1 via, fiado", kModoComDocumentoFiscal, "1", true, 1},
                           {"NFC-e, 3 vias", kModoComDocumentoFiscal, "3", false, 2}};
-    int paginasPorVia = 0;
     int venda = 80;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -336,6 +337,7 @@ TEST_F(FechamentoTelaTest, ReceiptCopiesByRoute)
         vendaComItens(venda, QStringLiteral("C"));
         execSql(QStringLiteral("update venda set ven_026 = %1, cli_001 = 1 where ven_001 = %1").arg(venda));
         RecProj.iCupomNotaFiscal = c.cupomNotaFiscal;
+        f_descricao_ = QStringLiteral("COMANDA %1").arg(venda);
         auto f = abre(venda);
         ASSERT_TRUE(f);
         f->ckImprimirCupom->setChecked(true);
@@ -349,11 +351,8 @@ TEST_F(FechamentoTelaTest, ReceiptCopiesByRoute)
         paginasImpressas_ = 0;
         f->btConfirmaClick();
         ASSERT_EQ(f->Tag(), 1) << mensagens().join(" | ").toStdString();
-        if (!paginasPorVia)
-            paginasPorVia = paginasImpressas_ / c.copias;
-        EXPECT_EQ(paginasImpressas_, c.copias * paginasPorVia);
+        EXPECT_EQ(paginasImpressas_, c.copias);
     }
-    EXPECT_GT(paginasPorVia, 0);
     EXPECT_EQ(registro.documentos, 3);
 }
 

@@ -4,6 +4,7 @@
 // receipt.
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -16,6 +17,7 @@
 #include "restaurant/frm_controle_mesa_pagamento_antecipado.h"
 #include "restaurant/pagamento_antecipado.h"
 #include "restaurante_fixture.h"
+#include "shell/db/db_error.h"
 #include "shell/rec_proj.h"
 #include "shell/users/frm_confirmacao_senha.h"
 #include "shell/users/senha_hash.h"
@@ -48,6 +50,15 @@ protected:
         RecProj.iIDCaixa = 1;
         venda(60, QStringLiteral("M"));
         execSql(QStringLiteral("update venda set ven_009 = 100 where ven_001 = 60"));
+    }
+
+    void TearDown() override
+    {
+        // the test database lives as long as the binary: the forced failures go with their test
+        execSql(QStringLiteral("drop trigger if exists teste_falha on venda_pag_antecipado;"
+                               "drop trigger if exists teste_outro_terminal on caixaitem;"
+                               "drop function if exists teste_falha(); drop function if exists teste_outro_terminal();"));
+        Restaurante::TearDown();
     }
 
     static NovoPagamentoAntecipado novo(double valor, int forma = kDinheiro)
@@ -127,6 +138,10 @@ TEST_F(PagamentoAntecipadoTest, WhatIsStillToPayIsTheMostAPaymentTakes)
     EXPECT_EQ(VerificaPagamentoAntecipado(70.01, t.valor_maximo(), kDinheiro), kPagamentoSuperiorVenda);
     EXPECT_EQ(VerificaPagamentoAntecipado(0, t.valor_maximo(), kDinheiro), QStringLiteral("Valor inválido!"));
     EXPECT_EQ(VerificaPagamentoAntecipado(10, t.valor_maximo(), 0), QStringLiteral("Selecione uma forma de pagamento!"));
+    // a session closed elsewhere takes nothing
+    execSql(QStringLiteral("update caixa set id_situacao = 1"));
+    EXPECT_EQ(recusa(novo(5)), QStringLiteral("Não existe caixa aberto para o usuário CAIXA!"));
+    execSql(QStringLiteral("update caixa set id_situacao = 4"));
     EXPECT_EQ(recusa(novo(70.01)), kPagamentoSuperiorVenda);  // re-checked when writing
     EXPECT_EQ(recusa(novo(70)), QString());
     EXPECT_EQ(linhas(), QStringLiteral("E:V:11:30.00:t E:V:11:70.00:t"));
@@ -140,11 +155,9 @@ TEST_F(PagamentoAntecipadoTest, WhatIsStillToPayIsTheMostAPaymentTakes)
     for (const auto& v : valores)
         EXPECT_DOUBLE_EQ(ValorDigitadoAntecipado(QString::fromUtf8(v.digitado)), v.valor) << v.digitado;
 
-    // a closed sale or a session closed elsewhere takes nothing
-    execSql(QStringLiteral("update caixa set id_situacao = 1"));
-    EXPECT_EQ(recusa(novo(5)).left(26), QStringLiteral("Não existe caixa aberto pa"));
-    execSql(QStringLiteral("update caixa set id_situacao = 4; update venda set sit_001 = 1 where ven_001 = 60"));
-    EXPECT_EQ(recusa(novo(5)), QStringLiteral("A venda não está aberta!"));
+    // a sale closed meanwhile takes nothing
+    execSql(QStringLiteral("update venda set sit_001 = 1 where ven_001 = 60"));
+    EXPECT_EQ(recusa(novo(0)), QStringLiteral("A venda não está aberta!"));
     EXPECT_EQ(inteiro(QStringLiteral("select count(*) from caixaitem")), 2);
 }
 

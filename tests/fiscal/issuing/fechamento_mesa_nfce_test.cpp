@@ -157,7 +157,7 @@ protected:
             "insert into cidades (cid_001, cid_002, cid_003, est_001) values (1, 'SAO PAULO', '3550308', 26) "
             "  on conflict do nothing;"
             "update empresas set emp_002 = 'EMPRESA TESTE LTDA', emp_003 = 'LOJA TESTE', emp_004 = '" + pki.cnpj +
-            "', emp_005 = '111111111111', cep_002 = '01001000', cep_004 = 'RUA DAS FLORES', emp_007 = '7', "
+            "', emp_005 = '110042490114', emp_006 = '123', cep_002 = '01001000', cep_004 = 'RUA DAS FLORES', emp_007 = '7', "
             "  cep_003 = 'CENTRO', cid_001 = 1, emp_013 = '1133334444', crt_codigo = 3, serie_nfce = 1 "
             "  where emp_001 = 1;"
             "insert into unidades (uni_001, emp_001, uni_002, uni_003) values (1, 1, 'UNIDADE', 'UN');"
@@ -178,6 +178,8 @@ protected:
 
     void TearDown() override
     {
+        if (!IsSkipped())
+            execSql(QStringLiteral("drop function if exists teste_fim_conexao() cascade"));
         issuing::RegistraDANFCe({});
         RegistraEmissorFiscal(kRotaNfce, {});
         if (sefaz)
