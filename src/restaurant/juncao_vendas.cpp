@@ -42,7 +42,7 @@ QStringList ColunasCopiadasItem(ModoCopiaItem modo)
         c << QStringLiteral("sit_001") << QStringLiteral("id_usuario_cancelamento")
           << QStringLiteral("data_hora_lancamento") << QStringLiteral("justificativa_cancelamento") << kColunasPedido;
         break;
-    case ModoCopiaItem::JuncaoMesas:
+    case ModoCopiaItem::Juncao:
         c << QStringLiteral("ite_012");
         break;
     case ModoCopiaItem::Transferencia:
@@ -63,7 +63,7 @@ ResultadoJuncao JuntaVendas(const VendaJuncao& principal, const QList<VendaJunca
                             db::Connection& c, ModoCopiaItem modo)
 {
     const QString colunas = juncaoVendasLista(ColunasCopiadasItem(modo));
-    const bool mesas = modo == ModoCopiaItem::JuncaoMesas;
+    const bool mesas = modo == ModoCopiaItem::Juncao;
     const int emp = RecProj.iEmp;
     QList<VendaJuncao> todas = juntadas;
     todas.append(principal);
@@ -285,7 +285,7 @@ ResultadoJuncao MoveVendaMesa(int id_venda, int mesa_origem, int mesa_destino, d
             return {false, QStringLiteral("A venda desta mesa foi alterada em outro terminal. Nada foi alterado.")};
         // the destination row locked: two moves to one table wait for each other
         const db::Result m = c.exec(QStringLiteral("select mes_003 from mesa where mes_001 = :destino and emp_001 = :emp "
-                                                   "and sit_001 in (4, 19) for update"),
+                                                   "and sit_001 = 4 for update"),
                                     p);
         if (!m.rowCount() || c.exec(QStringLiteral("select 1 from venda where emp_001 = :emp and ven_024 = 'M' "
                                                    "and ven_025 = :destino and sit_001 in (8, 19, 21)"),

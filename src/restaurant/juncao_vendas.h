@@ -24,7 +24,7 @@ struct ResultadoJuncao {
 // How items are copied from one sale into another: the tab joining copies every item with its
 // state; the table join copies the live items only (state 4) and leaves the ordering flags to
 // the database's defaults; the item transfer copies the live items with their ordering flags.
-enum class ModoCopiaItem { Comandas, JuncaoMesas, Transferencia };
+enum class ModoCopiaItem { Comandas, Juncao, Transferencia };
 
 // The columns an item copy takes as they stand (the key, the sale, the fraction group and,
 // in the tab joining, the paid flag are set by the copy), in the order they are written.
@@ -39,7 +39,7 @@ QStringList ColunasCopiadasItem(ModoCopiaItem modo);
 // old items and sales are deleted and the main sale's total refreshed. A sale closed,
 // cancelled or joined elsewhere meanwhile, or a database error, writes nothing; the
 // message names the sale or the error. Nothing is shown: the caller tells the user.
-// With ModoCopiaItem::JuncaoMesas only the live items pass and the cancelled ones go with
+// With ModoCopiaItem::Juncao only the live items pass and the cancelled ones go with
 // their sale.
 ResultadoJuncao JuntaVendas(const VendaJuncao& principal, const QList<VendaJuncao>& juntadas, const QString& tipo,
                             db::Connection& conexao = db::mainConnection(),
@@ -59,7 +59,7 @@ ResultadoJuncao TransfereItens(const VendaJuncao& origem, const VendaJuncao& des
 QString TextoTransferenciaAntecipado(double antecipado);
 
 // The open table sale `id_venda` passes from table `mesa_origem` to the free table
-// `mesa_destino` (its own state 4 or 19 and no live sale on it), in one transaction with
+// `mesa_destino` (its own state 4 and no live sale on it), in one transaction with
 // the sale and the destination table locked. A table taken or the sale changed meanwhile:
 // the message, nothing moved.
 ResultadoJuncao MoveVendaMesa(int id_venda, int mesa_origem, int mesa_destino,

@@ -5,6 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QComboBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <memory>
+
+#include "restaurant/frm_controle_mesa_juntar.h"
+#include "restaurant/frm_controle_mesa_juntar_transferir.h"
+#include "restaurant/frm_transferencia_item.h"
 #include "restaurant/juncao_vendas.h"
 #include "restaurante_fixture.h"
 #include "shell/rec_proj.h"
@@ -151,7 +159,7 @@ TEST_F(JuntarTransferirTest, AJoinRenumbersItemsAndGroupsAndTakesAddOnsAndAdvanc
 
     const ResultadoJuncao r = JuntaVendas({61, QStringLiteral("MESA 01")},
                                           {{63, QStringLiteral("MESA 03")}, {67, QStringLiteral("MESA 07")}},
-                                          QStringLiteral("M"), db::mainConnection(), ModoCopiaItem::JuncaoMesas);
+                                          QStringLiteral("M"), db::mainConnection(), ModoCopiaItem::Juncao);
     ASSERT_TRUE(r.gravada) << r.mensagem.toStdString();
     EXPECT_EQ(itensDe(61), QStringLiteral("1:4:4:3.33:2 2:4:4:3.33:2 3:4:4:3.33:0 4:4:4:3.33:0 5:4:4:3.33:0 "
                                           "6:1:4:15.00:3 7:2:4:10.00:3 8:9:4:28.00:0 9:5:4:20.00:4 10:6:4:20.00:4"));
@@ -218,7 +226,7 @@ TEST_F(JuntarTransferirTest, AFailureMidwayLeavesBothSalesAsTheyWere)
         "  return new; end $$;"
         "create trigger teste_falha_item before insert on vendaitem for each row execute function teste_falha_item();"));
     EXPECT_FALSE(JuntaVendas({60, QStringLiteral("MESA 01")}, {{63, QStringLiteral("MESA 03")}}, QStringLiteral("M"),
-                             db::mainConnection(), ModoCopiaItem::JuncaoMesas)
+                             db::mainConnection(), ModoCopiaItem::Juncao)
                      .gravada);
     mesa(61, 7);
     item(61, 1, 5, 20);
@@ -254,6 +262,66 @@ TEST_F(JuntarTransferirTest, TwoTerminalsTransferringOneItemLeaveItInOneSale)
     EXPECT_EQ((ra == 0) + (rb == 0), 1) << ra << " " << rb;
     EXPECT_EQ(inteiro(QStringLiteral("select count(*) from vendaitem where mat_001 = 1")), 1);
     EXPECT_EQ(itensDe(60), QStringLiteral("2:2:4:20.00:0"));
+}
+
+TEST_F(JuntarTransferirTest, TheDialogsRefuseWhatTheyCannotDoAndConfirmWhatTheyDo)
+{
+    execSql(QStringLiteral("update usuarios set b_transferencia_mesa = true where usu_001 = 7"));
+    // every other table occupied or reserved: no move
+    mesa(60, 1);
+    mesa(63, 3);
+    mesa(67, 7);
+    execSql(QStringLiteral("update mesa set sit_001 = 19 where mes_001 in (5, 8)"));
+    EXPECT_EQ(TfrmControleMesaJuntarTransferir::Cria(nullptr, 60, 1, 1, 0), nullptr);
+    EXPECT_EQ(mensagens(), QStringList{"Não existem mesas disponíveis para esta ação!"});
+    // a confirmed user without the permission
+    EXPECT_EQ(TfrmControleMesaJuntarTransferir::Cria(nullptr, 60, 1, 1, 8), nullptr);
+    EXPECT_EQ(mensagens(), QStringList{"Acesso negado para o usuário CAIXA!"});
+
+    execSql(QStringLiteral("update mesa set sit_001 = 4 where mes_001 = 8"));
+    std::unique_ptr<TfrmControleMesaJuntarTransferir> mover(TfrmControleMesaJuntarTransferir::Cria(nullptr, 60, 1, 1, 0));
+    ASSERT_TRUE(mover);
+    EXPECT_EQ(mover->cbMesaDestino->count(), 2);
+    EXPECT_FALSE(mover->btSalvar->isEnabled());
+    mover->cbMesaDestino->setCurrentIndex(1);
+    prompt_->answer(PromptAnswer::Sim);
+    mover->btSalvarClick();
+    EXPECT_EQ(mensagens(), (QStringList{"Deseja mesmo transferir a venda da mesa 1 para a mesa 8?",
+                                        "Venda transferida com sucesso!"}));
+    EXPECT_EQ(mover->id_mesa_destino, 8);
+    EXPECT_EQ(inteiro(QStringLiteral("select ven_025 from venda where ven_001 = 60")), 8);
+
+    // the join: nothing ticked, then table 7 into table 1's sale
+    item(63, 1, 1, 30);
+    item(67, 1, 2, 20);
+    std::unique_ptr<TfrmControleMesaJuntar> juntar(
+        TfrmControleMesaJuntar::Cria(nullptr, 63, QStringLiteral("M"), QStringLiteral("MESA 03"), 30));
+    ASSERT_TRUE(juntar);
+    ASSERT_EQ(juntar->grid->rowCount(), 2);
+    juntar->btConfirmaClick();
+    EXPECT_EQ(mensagens(), QStringList{"Nenhum item selecionado!"});
+    EXPECT_EQ(juntar->grid->item(0, 1)->text(), QStringLiteral("MESA 07"));  // by table number
+    EXPECT_EQ(juntar->grid->item(1, 1)->text(), QStringLiteral("MESA 08"));
+    juntar->grid->item(0, 0)->setCheckState(Qt::Checked);
+    prompt_->answer(PromptAnswer::Sim);
+    juntar->btConfirmaClick();
+    EXPECT_EQ(mensagens(), QStringList{"Deseja mesmo juntar as vendas selecionadas à MESA 03?"});
+    EXPECT_EQ(juntar->result(), QDialog::Accepted);
+    EXPECT_EQ(itensDe(63), QStringLiteral("1:1:4:30.00:0 2:2:4:20.00:0"));
+    EXPECT_EQ(inteiro(QStringLiteral("select count(*) from venda where ven_001 = 67")), 0);
+
+    // the transfer hands the destination to its caller
+    TfrmTransferenciaitem transferir(nullptr, 63);
+    ASSERT_EQ(transferir.grid->rowCount(), 2);
+    transferir.grid->item(1, 0)->setCheckState(Qt::Checked);
+    transferir.btConfirmarClick();
+    EXPECT_EQ(mensagens(), QStringList{"Selecione a mesa de destino!"});
+    transferir.cbDestino->setCurrentIndex(transferir.cbDestino->findData(60));
+    prompt_->answer(PromptAnswer::Sim);
+    transferir.btConfirmarClick();
+    EXPECT_EQ(transferir.property("id_venda_destino").toInt(), 60);
+    EXPECT_EQ(itensDe(60), QStringLiteral("1:2:4:20.00:0"));
+    EXPECT_EQ(itensDe(63), QStringLiteral("1:1:4:30.00:0"));
 }
 
 }  // namespace
