@@ -250,7 +250,8 @@ void TfrmControleMesaPagamentoAntecipado::btExcluirClick()
     if (perguntarSimNao(QStringLiteral("Confirma a exclusão do pagamento de valor %1?").arg(antecipadoReais(p.valor)))) {
         try {
             if (!ExcluiPagamentoAntecipado(p.id, usuario_, RecProj.iIDCaixa))
-                informar(QStringLiteral("Este pagamento já foi excluído ou o caixa não está aberto!"));
+                informar(QStringLiteral("Este pagamento não pode mais ser excluído: já foi excluído, a venda foi encerrada ou o "
+                                        "caixa não está aberto!"));
         } catch (const db::DbError& e) {
             mostrarErro(QStringLiteral("Não foi possível excluir o pagamento. Detalhes do erro:\r\n") +
                         QString::fromUtf8(e.what()));

@@ -156,6 +156,15 @@ bool ExcluiPagamentoAntecipado(int id, int id_usuario, int id_caixa_atual)
 {
     db::Connection& c = db::mainConnection();
     db::Transaction t(c);
+    // the sale first, as every writer of the sale takes it: a closing linking this payment's
+    // line, or a join moving it, is not crossed; a sale no longer open keeps its payments
+    const db::Result venda = c.exec(
+        QStringLiteral("select v.sit_001 from venda_pag_antecipado p "
+                       "join venda v on v.ven_001 = p.id_venda and v.emp_001 = p.id_empresa "
+                       "where p.id_venda_pag_antecipado = :id and p.id_empresa = :emp for update of v"),
+        {{QStringLiteral("id"), id}, {QStringLiteral("emp"), RecProj.iEmp}});
+    if (!venda.rowCount() || (venda.value(0, 0).toInt() != 8 && venda.value(0, 0).toInt() != situacao::kPreFechada))
+        return false;
     const db::Result r = c.exec(
         QStringLiteral("select p.id_caixa, p.id_caixaitem, coalesce(cx.id_situacao, 0) = :aberto "
                        "from venda_pag_antecipado p "

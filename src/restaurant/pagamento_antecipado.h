@@ -76,8 +76,8 @@ int GravaPagamentoAntecipado(const NovoPagamentoAntecipado& p);
 
 // Cancels the active payment `id`: the reversal of its cash line (into `id_caixa_atual`
 // when the line's session is closed) and state 2 with `id_usuario`, as one transaction.
-// False, nothing written, when the payment is no longer active or the reversal cannot be
-// posted.
+// False, nothing written, when the payment is no longer active, its sale no longer open (a
+// closing counted it) or the reversal cannot be posted.
 bool ExcluiPagamentoAntecipado(int id, int id_usuario, int id_caixa_atual);
 
 }  // namespace qvx::restaurante

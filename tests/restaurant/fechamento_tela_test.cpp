@@ -356,5 +356,31 @@ TEST_F(FechamentoTelaTest, ReceiptCopiesByRoute)
     EXPECT_EQ(registro.documentos, 3);
 }
 
+TEST_F(FechamentoTelaTest, ARefusedNfceOnStoreCreditLeavesTheAccountAsItWas)
+{
+    RegistroEmissor registro;
+    const EmissorRegistrado nfce(kRotaNfce, registro);
+    registro.resposta = RegistroEmissor::Resposta::Recusa;
+    RecProj.iCupomNotaFiscal = kModoComDocumentoFiscal;
+    execSql(QStringLiteral("update venda set cli_001 = 1, sit_001 = 21 where ven_001 = 60"));
+    const QString saldo = texto(QStringLiteral("select saldo_atual from clientes where cli_001 = 1"));
+    auto f = abre();
+    ASSERT_TRUE(f);
+    paga(*f, 100, f->btFiado);
+    modal_.answerAs<fechamento::TfrmVendaFiadoCrediario>([](fechamento::TfrmVendaFiadoCrediario& d) {
+        d.btGeraParcelasClick();
+        d.btConfirmaClick();
+    });
+    f->btConfirmaClick();
+    EXPECT_EQ(mensagens(), QStringList{"Código erro NFCe: 539\r\nRejeição: Duplicidade de NF-e"});
+    EXPECT_EQ(f->Tag(), 0);
+    EXPECT_TRUE(f->btConfirma->isEnabled());
+    EXPECT_EQ(inteiro(QStringLiteral("select count(*) from encerravenda")), 0);
+    EXPECT_EQ(inteiro(QStringLiteral("select count(*) from creceber")), 0);
+    EXPECT_EQ(inteiro(QStringLiteral("select count(*) from caixaitem")), 0);
+    EXPECT_EQ(inteiro(QStringLiteral("select sit_001 from venda where ven_001 = 60")), 21);
+    EXPECT_EQ(texto(QStringLiteral("select saldo_atual from clientes where cli_001 = 1")), saldo);
+}
+
 }  // namespace
 }  // namespace qvx::teste

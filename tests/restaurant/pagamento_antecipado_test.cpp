@@ -218,6 +218,12 @@ TEST_F(PagamentoAntecipadoTest, ACancellationPostsOneReversalEvenFromTwoTerminal
               QStringLiteral("2:7"));
     EXPECT_DOUBLE_EQ(TotaisAntecipados(60).total_antecipado, 0);
     EXPECT_FALSE(ExcluiPagamentoAntecipado(id, 7, 1));
+
+    // a payment a closing counted stays
+    const int contado = GravaPagamentoAntecipado(novo(10));
+    execSql(QStringLiteral("update venda set sit_001 = 1 where ven_001 = 60"));
+    EXPECT_FALSE(ExcluiPagamentoAntecipado(contado, 7, 1));
+    EXPECT_EQ(inteiro(QStringLiteral("select count(*) from caixaitem where tipo_movimento = 'S'")), 1);
 }
 
 TEST_F(PagamentoAntecipadoTest, TheListNeedsAPermittedUserAndTheEntryOffersNoCreditForms)

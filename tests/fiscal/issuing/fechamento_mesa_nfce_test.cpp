@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -83,6 +85,8 @@ protected:
         std::map<std::string, std::string> autorizadas;  // key -> digest
         std::vector<int> respostas;
         std::string ultimaNFe;
+        // the process killed right after its document was authorised: the answer never arrives
+        std::atomic<pid_t> matarAposAutorizar{0};
 
         static std::string protocolo(const std::string& chave, int cStat, const std::string& motivo,
                                      const std::string& digest)
@@ -111,6 +115,10 @@ protected:
                     respostas.push_back(j.cStat);
                     if (j.autorizada())
                         autorizadas[chave] = digest;
+                    if (const pid_t p = matarAposAutorizar.exchange(0); p > 0 && j.autorizada()) {
+                        ::kill(p, SIGKILL);
+                        return std::pair{502, std::string("Bad Gateway")};
+                    }
                     prot = protocolo(chave, j.cStat, j.xMotivo, j.autorizada() ? digest : "");
                 }
                 return std::pair{200, retEnviNFeSincrono(prot, false)};
@@ -369,6 +377,28 @@ TEST_F(FechamentoMesaNFCe, TwoProcessesConfirmingOneTableCloseItOnce)
     EXPECT_EQ(fechamentos(130), 1);
     EXPECT_EQ(linhasCaixa(130), 1);
     EXPECT_EQ(movimentos(130), 2);
+}
+
+TEST_F(FechamentoMesaNFCe, AnAttemptWhoseAnswerWasLostIsResentByItsKeyAndClosedOnce)
+{
+    const restaurante::FechamentoMesa f = mesaAberta(140);
+    const pid_t p = fechaEmOutroProcesso(f);
+    autoridade.matarAposAutorizar = p;
+    EXPECT_EQ(espera(p), -SIGKILL);
+    ASSERT_EQ(autorizacoes(), 1);
+    EXPECT_EQ(GerarNFCe().Estado(140, 1), EstadoEmissao::Pendente);
+    EXPECT_EQ(fechamentos(140), 1);  // kept for the next closing: its document may stand
+    EXPECT_NE(situacao(140), 1);
+    const std::string chave = autoridade.autorizadas.begin()->first;
+
+    const auto r = fecha(f);
+    EXPECT_EQ(r.desfecho, DesfechoFechamentoMesa::EncerradaAntes) << prompt->texts().join(" | ").toStdString();
+    EXPECT_EQ(autorizacoes(), 1);
+    EXPECT_EQ(texto(QStringLiteral("select ven_038 from venda where ven_001 = 140")).toStdString(), chave);
+    EXPECT_EQ(situacao(140), 1);
+    EXPECT_EQ(fechamentos(140), 1);
+    EXPECT_EQ(linhasCaixa(140), 1);
+    EXPECT_EQ(movimentos(140), 2);
 }
 
 }  // namespace
