@@ -15,12 +15,12 @@ namespace qvx::restaurante {
 namespace {
 
 // The columns every copy takes as they stand.
-const QStringList kColunasItemComuns{
+const QStringList kJuncaoColunasComuns{
     QStringLiteral("mat_001"),  QStringLiteral("ite_002"), QStringLiteral("ite_003"), QStringLiteral("ite_005"),
     QStringLiteral("ite_006"),  QStringLiteral("gar_001"), QStringLiteral("ite_013"), QStringLiteral("ite_011"),
     QStringLiteral("ite_008"),  QStringLiteral("tamanho"), QStringLiteral("b_venda_tamanho"),
     QStringLiteral("quantidade_impressao"), QStringLiteral("desconto"), QStringLiteral("acrescimo")};
-const QStringList kColunasPedido{QStringLiteral("b_70pc_valor_unit"), QStringLiteral("numero_pedido"),
+const QStringList kJuncaoColunasPedido{QStringLiteral("b_70pc_valor_unit"), QStringLiteral("numero_pedido"),
                                  QStringLiteral("b_producao"), QStringLiteral("b_entregue")};
 
 QString textoNaoAberta(const VendaJuncao& v)
@@ -36,17 +36,17 @@ QString juncaoVendasLista(const QStringList& colunas) { return colunas.join(QStr
 
 QStringList ColunasCopiadasItem(ModoCopiaItem modo)
 {
-    QStringList c = kColunasItemComuns;
+    QStringList c = kJuncaoColunasComuns;
     switch (modo) {
     case ModoCopiaItem::Comandas:
         c << QStringLiteral("sit_001") << QStringLiteral("id_usuario_cancelamento")
-          << QStringLiteral("data_hora_lancamento") << QStringLiteral("justificativa_cancelamento") << kColunasPedido;
+          << QStringLiteral("data_hora_lancamento") << QStringLiteral("justificativa_cancelamento") << kJuncaoColunasPedido;
         break;
     case ModoCopiaItem::Juncao:
         c << QStringLiteral("ite_012");
         break;
     case ModoCopiaItem::Transferencia:
-        c << QStringLiteral("ite_012") << QStringLiteral("sit_001") << kColunasPedido;
+        c << QStringLiteral("ite_012") << QStringLiteral("sit_001") << kJuncaoColunasPedido;
         break;
     }
     return c;
