@@ -166,7 +166,8 @@ bool ExcluiPagamentoAntecipado(int id, int id_usuario, int id_caixa_atual)
     if (!venda.rowCount() || (venda.value(0, 0).toInt() != 8 && venda.value(0, 0).toInt() != situacao::kPreFechada))
         return false;
     const db::Result r = c.exec(
-        QStringLiteral("select p.id_caixa, p.id_caixaitem, coalesce(cx.id_situacao, 0) = :aberto "
+        QStringLiteral("select p.id_caixa, p.id_caixaitem, coalesce(cx.id_situacao, 0) = :aberto, "
+                       "  coalesce(p.observacao, ''), p.id_venda "
                        "from venda_pag_antecipado p "
                        "left join caixa cx on cx.id_caixa = p.id_caixa and cx.id_empresa = p.id_empresa "
                        "where p.id_venda_pag_antecipado = :id and p.id_empresa = :emp and p.id_situacao = :aberto "
@@ -176,8 +177,11 @@ bool ExcluiPagamentoAntecipado(int id, int id_usuario, int id_caixa_atual)
         return false;
     const int caixa = r.value(0, 0).toInt();
     const bool sessaoAberta = r.value(0, 2).toBool();
+    const QString observacao = QStringLiteral("Estorno do pagamento antecipado ") +
+                               pagamentoAntecipadoVenda(c, r.value(0, 4).toInt(), false).totais.descricao +
+                               QStringLiteral(" ") + r.text(0, 3);
     if (!EstornoCaixaItem(caixa, r.value(0, 1).toInt(), RecProj.iEmp, id_usuario,
-                          sessaoAberta ? 0 : id_caixa_atual))
+                          sessaoAberta ? 0 : id_caixa_atual, observacao))
         return false;
     c.exec(QStringLiteral("update venda_pag_antecipado set id_situacao = :cancelado, id_usuario = :usuario "
                           "where id_venda_pag_antecipado = :id and id_empresa = :emp"),

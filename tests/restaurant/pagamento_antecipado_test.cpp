@@ -214,6 +214,8 @@ TEST_F(PagamentoAntecipadoTest, ACancellationPostsOneReversalEvenFromTwoTerminal
     EXPECT_EQ(std::count(codigos.begin(), codigos.end(), 0), 1);
     EXPECT_EQ(std::count(codigos.begin(), codigos.end(), 3), 1);
     EXPECT_EQ(linhas(), QStringLiteral("E:V:13:30.00:t S:E:13:30.00:t"));
+    EXPECT_EQ(texto(QStringLiteral("select observacao from caixaitem where tipo_movimento = 'S'")),
+              QStringLiteral("Estorno do pagamento antecipado MESA 05  - JOAO"));
     EXPECT_EQ(texto(QStringLiteral("select concat_ws(':', id_situacao, id_usuario) from venda_pag_antecipado")),
               QStringLiteral("2:7"));
     EXPECT_DOUBLE_EQ(TotaisAntecipados(60).total_antecipado, 0);
