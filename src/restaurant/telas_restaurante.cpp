@@ -1,6 +1,11 @@
 #include "restaurant/telas_restaurante.h"
 
 #include "restaurant/frm_controle_mesa.h"
+#include "restaurant/frm_controle_mesa_fechamento.h"
+#include "restaurant/frm_controle_mesa_juntar.h"
+#include "restaurant/frm_controle_mesa_juntar_transferir.h"
+#include "restaurant/frm_controle_mesa_pagamento_antecipado.h"
+#include "restaurant/frm_transferencia_item.h"
 #include "restaurant/frm_juncaoefechamentocomanda.h"
 #include "restaurant/frm_monitor_preparo.h"
 #include "shell/screens/screen_registry.h"
@@ -17,6 +22,43 @@ void registrarTelas(ScreenRegistry& registry)
     registry.registerScreen(QStringLiteral("TfrmControleMesa"), [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
         return TfrmControleMesa::Create(owner, args.value(QStringLiteral("tipo")).toString());
     });
+    // The table screen, the joining screens and the touch screens close a sale here; "touch"
+    // widens it by the keypad.
+    registry.registerScreen(QStringLiteral("TfrmControleMesaFechamento"),
+                            [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
+                                return TfrmControleMesaFechamento::Cria(owner,
+                                                                        args.value(QStringLiteral("id_venda")).toInt(),
+                                                                        args.value(QStringLiteral("touch")).toBool());
+                            });
+    // The table screens' advance payments; opened only for a user with the permission.
+    registry.registerScreen(QStringLiteral("TfrmControleMesaPagamentoAntecipado"),
+                            [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
+                                return TfrmControleMesaPagamentoAntecipado::Cria(
+                                    owner, args.value(QStringLiteral("id_venda")).toInt(),
+                                    args.value(QStringLiteral("touch")).toBool());
+                            });
+    // Moving a table's sale, joining tables or tabs and transferring items: the callers
+    // confirm the permission their settings ask for and refresh on Accepted.
+    registry.registerScreen(QStringLiteral("TfrmControleMesaJuntarTransferir"),
+                            [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
+                                return TfrmControleMesaJuntarTransferir::Cria(
+                                    owner, args.value(QStringLiteral("id_venda")).toInt(),
+                                    args.value(QStringLiteral("nro_mesa")).toInt(),
+                                    args.value(QStringLiteral("modo_tela"), 1).toInt(),
+                                    args.value(QStringLiteral("id_usuario")).toInt());
+                            });
+    registry.registerScreen(QStringLiteral("TfrmControleMesaJuntar"),
+                            [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
+                                return TfrmControleMesaJuntar::Cria(
+                                    owner, args.value(QStringLiteral("id_venda")).toInt(),
+                                    args.value(QStringLiteral("tipo_venda")).toString(),
+                                    args.value(QStringLiteral("descricao")).toString(),
+                                    args.value(QStringLiteral("valor")).toDouble());
+                            });
+    registry.registerScreen(QStringLiteral("TfrmTransferenciaitem"),
+                            [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
+                                return new TfrmTransferenciaitem(owner, args.value(QStringLiteral("id_venda")).toInt());
+                            });
     registry.registerScreen(QStringLiteral("TfrmMonitorpreparo"), [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
         return new TfrmMonitorpreparo(owner, args.value(QStringLiteral("tipo_exibicao"), 1).toInt());
     });

@@ -8,6 +8,7 @@ class ScreenRegistry;
 namespace qvx::restaurante {
 
 // "TfrmJuncaoefechamentocomanda": the ribbon's "Fechamento contas" and the point of sale;
+// "TfrmControleMesaFechamento" (id_venda, touch): the closing of a table, tab or counter sale;
 // "TfrmMonitorpreparo" (tipo_exibicao 1 or 2): "Monitor de preparo" and "Monitor de entrega".
 void registrarTelas(ScreenRegistry& registry);
 

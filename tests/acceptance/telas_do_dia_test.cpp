@@ -510,6 +510,41 @@ TEST_F(TelasDoDia, EveryScreenFitsTheTerminalAndClosesFromTheKeyboard)
         if (!c.screen.isEmpty() && !argumentos.count(c.screen))
             argumentos[c.screen] = c.args;
     argumentos[s("TfrmPDVFechamento")] = {{s("id_venda"), vendaDe(17.99)}};
+    // the table screens' dialogs on two open tables, with a third one free; made when the
+    // first of them comes, after the cash closing (which open sales hold back)
+    int mesas[2] = {};
+    const auto preparaMesas = [&] {
+        if (mesas[0])
+            return;
+        test::execSql(QStringLiteral(
+            "insert into mesa (mes_001, emp_001, mes_002, mes_003) values (901, 1, 'MESA 901', 901), "
+            "  (902, 1, 'MESA 902', 902), (903, 1, 'MESA 903', 903);"
+            "update usuarios set b_transferencia_mesa = true where usu_001 = 70;"));
+        for (int i = 0; i < 2; ++i) {
+            NovaVenda v;
+            v.tipo = TipoVenda::Mesa;
+            v.situacao = SituacaoVenda::Aberta;
+            v.id_caixa = RecProj.iIDCaixa;
+            v.id_mesa = 901 + i;
+            mesas[i] = InsereVenda(v);
+            NovoItemVenda n;
+            n.id_venda = mesas[i];
+            n.mat_001 = 5;
+            n.quantidade = 1;
+            n.valor_unitario = 10;
+            n.valor_total = 10;
+            InsereItemVenda(n);
+            AtualizaTotalVenda(mesas[i]);
+        }
+        argumentos[s("TfrmControleMesaFechamento")] = {{s("id_venda"), mesas[0]}, {s("touch"), true}};
+        argumentos[s("TfrmControleMesaJuntar")] = {
+            {s("id_venda"), mesas[0]}, {s("tipo_venda"), s("M")}, {s("descricao"), s("MESA 901")}, {s("valor"), 10}};
+        argumentos[s("TfrmControleMesaJuntarTransferir")] = {
+            {s("id_venda"), mesas[0]}, {s("nro_mesa"), 901}, {s("modo_tela"), 1}};
+        argumentos[s("TfrmTransferenciaitem")] = {{s("id_venda"), mesas[0]}};
+        argumentos[s("TfrmControleMesaPagamentoAntecipado")] = {{s("id_venda"), mesas[0]}};
+    };
+
     argumentos[kTelaCaixaAberturaFechamento] = {{s("modo"), s("F")}};
 
     QStringList conferidas, recusadas, falhas;
@@ -520,6 +555,8 @@ TEST_F(TelasDoDia, EveryScreenFitsTheTerminalAndClosesFromTheKeyboard)
             perguntas->answer(PromptAnswer::Sim);
             perguntas->type(std::nullopt);
         }
+        if (nome.startsWith(s("TfrmControleMesa")) || nome == s("TfrmTransferenciaitem"))
+            preparaMesas();
         std::unique_ptr<QDialog> tela = telas.create(nome, &dono, argumentos[nome]);
         if (!tela) {
             recusadas << nome + QStringLiteral(": ") + perguntas->texts().join(QLatin1Char('|'));
@@ -529,6 +566,11 @@ TEST_F(TelasDoDia, EveryScreenFitsTheTerminalAndClosesFromTheKeyboard)
         for (const QString& f : confereTela(*tela))
             falhas << nome + QStringLiteral(": ") + f;
     }
+    if (mesas[0])
+        test::execSql(QStringLiteral("update venda set sit_001 = %1 where ven_001 in (%2, %3)")
+                      .arg(CodigoSituacao(SituacaoVenda::Cancelada))
+                      .arg(mesas[0])
+                      .arg(mesas[1]));
     EXPECT_EQ(falhas.join(QLatin1Char('\n')).toStdString(), "");
     EXPECT_EQ(recusadas.join(QLatin1Char('\n')).toStdString(), "");
     EXPECT_GE(conferidas.size(), 20) << conferidas.join(QLatin1Char(' ')).toStdString();

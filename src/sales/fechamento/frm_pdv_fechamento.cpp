@@ -19,6 +19,7 @@
 #include "platform/report/report_error.h"
 #include "platform/rounding.h"
 #include "sales/emissao/emissor_fiscal.h"
+#include "sales/fechamento/cliente_fechamento.h"
 #include "sales/fechamento/cupom_fechamento.h"
 #include "sales/fechamento/frm_venda_fiado_crediario.h"
 #include "sales/fechamento/gravacao_fechamento.h"
@@ -353,19 +354,7 @@ void TfrmPDVFechamento::defineCliente(int id_cliente)
     btCliente->setMenu(cdsVenda.cli_001 > 0 ? menuCliente_ : nullptr);
 }
 
-int TfrmPDVFechamento::buscaCliente()
-{
-    TfrmBuscaRegistro busca(this,
-                            QStringLiteral(" select cli_001, cli_002, cli_012, saldo_atual, limite_credito, "
-                                           "fn_situacoes(sit_001) from clientes "),
-                            {0, 1, 2, 3, 4, 5},
-                            {QStringLiteral("Código"), QStringLiteral("Cliente"), QStringLiteral("Telefone 1"),
-                             QStringLiteral("Saldo Atual"), QStringLiteral("Limite Crédito"), QStringLiteral("Status")},
-                            0, 1, QStringLiteral(" sit_001=4 and emp_001=:emp"), 800, 500, false, {},
-                            {{QStringLiteral("emp"), RecProj.iEmp}});
-    executarModal(busca);
-    return busca.Tag() == 1 ? busca.valor_retorno.toInt() : 0;
-}
+int TfrmPDVFechamento::buscaCliente() { return BuscaClienteFechamento(this, false); }
 
 void TfrmPDVFechamento::btClienteClick()
 {
@@ -564,41 +553,13 @@ bool TfrmPDVFechamento::confirmaPagamento()
 
 bool TfrmPDVFechamento::verificaCliente(int& idCliente, double valorFiado)
 {
-    if (idCliente <= 0)
-        idCliente = buscaCliente();
-    if (idCliente <= 0)
-        return false;
-    int spc = 1;
-    BuscaCampo(spc, QStringLiteral("select id_situacao_spc from clientes where cli_001 = :cliente and emp_001 = :emp"),
-               {}, false, {{QStringLiteral("cliente"), idCliente}, {QStringLiteral("emp"), RecProj.iEmp}});
-    static const char* const recusas[] = {nullptr, nullptr, "Cadastro em observação!", "Cadastro está inativo!",
-                                          "Cadastro está no SPC!", "Cadastro está no Bloqueado!"};
-    if (spc >= 2 && spc <= 5) {
-        informar(QStringLiteral("Não foi possível fazer a venda! ") + QString::fromUtf8(recusas[spc]));
-        return false;
-    }
-    if (cfg_.utilizaControleCliente &&
-        db::mainConnection()
-            .exec(QStringLiteral("select 1 from creceber where id_cliente = :cliente and id_empresa = :emp "
-                                 "and id_situacao = :aberto and data_vencimento < now() limit 1"),
-                  {{QStringLiteral("cliente"), idCliente},
-                   {QStringLiteral("emp"), RecProj.iEmp},
-                   {QStringLiteral("aberto"), situacao::kAtivo}})
-            .rowCount()) {
-        if (!perguntarSimNao(QStringLiteral("O cliente possui contas em atraso. Deseja fazer a venda mesmo com as "
-                                            "parcelas em atraso?   ")))
-            return false;
-        int liberador = 0;
-        if (!ConfirmacaoSenha(QStringLiteral("b_libera_venda_conta_atraso"), liberador, this))
-            return false;
-    }
-    double saldo = 0, limite = 0;
-    if (!VerificaSaldoFiado(saldo, limite, idCliente, RecProj.iEmp, valorFiado)) {
-        informar(QStringLiteral("O cliente %1 não possui saldo suficente!\r\nSaldo: %2\r\nLimite: %3")
-                     .arg(NomeCliente(idCliente), br::money(saldo), br::money(limite)));
-        return false;
-    }
-    return true;
+    static const RecusasSituacaoCliente recusas{
+        QStringLiteral("Não foi possível fazer a venda! Cadastro em observação!"),
+        QStringLiteral("Não foi possível fazer a venda! Cadastro está inativo!"),
+        QStringLiteral("Não foi possível fazer a venda! Cadastro está no SPC!"),
+        QStringLiteral("Não foi possível fazer a venda! Cadastro está no Bloqueado!")};
+    return VerificaClienteFiado(this, idCliente, valorFiado, cfg_.utilizaControleCliente, recusas,
+                                [this] { return buscaCliente(); });
 }
 
 int TfrmPDVFechamento::numeroVias()
@@ -609,18 +570,7 @@ int TfrmPDVFechamento::numeroVias()
         return 2;
     if (!cfg_.variasVias)
         return 1;
-    for (;;) {
-        const std::optional<QString> texto =
-            prompt().input(QStringLiteral("Informe o número de vias a imprimir"), QStringLiteral("Número de vias:"),
-                           QStringLiteral("2"), false);
-        if (!texto)
-            return 1;
-        bool ok = false;
-        const int vias = texto->trimmed().toInt(&ok);
-        if (ok && vias >= 1 && vias <= 3)
-            return vias;
-        informar(QStringLiteral("Valor inválido! A quantidade de impressão deve ser de 1 até 3 vias!"));
-    }
+    return PerguntaNumeroVias();
 }
 
 bool TfrmPDVFechamento::emiteDocumento(EmissorFiscal& emissor, const QString& rota)

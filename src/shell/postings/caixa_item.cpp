@@ -61,7 +61,8 @@ int InserirCaixaItem(const CaixaItem& linha)
     return inserirLinha(db::mainConnection(), RecProj.iEmp, linha, 0);
 }
 
-bool EstornoCaixaItem(int id_caixa, int caixaitem, int id_empresa, int id_usuario, int id_caixa_estorno)
+bool EstornoCaixaItem(int id_caixa, int caixaitem, int id_empresa, int id_usuario, int id_caixa_estorno,
+                      const QString& observacao)
 {
     const int destino = id_caixa_estorno > 0 ? id_caixa_estorno : id_caixa;
     Connection& c = db::mainConnection();
@@ -103,6 +104,8 @@ bool EstornoCaixaItem(int id_caixa, int caixaitem, int id_empresa, int id_usuari
     estorno.obs = QStringLiteral("Estorno do movimento %1").arg(caixaitem);
     if (destino != id_caixa)
         estorno.obs += QStringLiteral(" do caixa %1").arg(id_caixa);
+    if (!observacao.isEmpty())
+        estorno.obs = observacao;
     if (q.fieldByName(QStringLiteral("tipo_movimento")).asString() == QLatin1String("S")) {
         estorno.tipo_mov = QStringLiteral("E");
         estorno.classificacao_mov = classificacao_caixa::kOutroCredito;

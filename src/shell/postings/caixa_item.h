@@ -45,7 +45,9 @@ int InserirCaixaItem(const CaixaItem& linha);
 // "Estorno do movimento <item> do caixa <session>", and the closed session stays as it
 // was. `id_usuario` (0: none) is recorded on the reversal. False, and nothing posted, when
 // the line does not exist, the session receiving the reversal is not open, the line was
-// already reversed (in any session) or it is itself a reversal.
-bool EstornoCaixaItem(int id_caixa, int caixaitem, int id_empresa, int id_usuario = 0, int id_caixa_estorno = 0);
+// already reversed (in any session) or it is itself a reversal. A non-empty `observacao`
+// is written instead of the standard one (the reversal of an advance payment names it).
+bool EstornoCaixaItem(int id_caixa, int caixaitem, int id_empresa, int id_usuario = 0, int id_caixa_estorno = 0,
+                      const QString& observacao = {});
 
 }  // namespace qvx
