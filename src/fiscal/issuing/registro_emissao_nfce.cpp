@@ -32,7 +32,7 @@ db::Params chaveDe(const RegistroEmissaoNFCe& r)
 
 std::optional<RegistroEmissaoNFCe> LerRegistroEmissao(db::Connection& conexao, int id_venda, int id_empresa)
 {
-    const db::Result r = conexao.exec(
+    const db::Result r = conexao.execPrepared(
         QStringLiteral("select serie, numero, chave, coalesce(chave_anterior, ''), emissao, tp_emis, estado, gravada,"
                        "       coalesce(documento, '') from nfce_emissao where id_empresa = :empresa and id_venda = :venda"),
         {{QStringLiteral("empresa"), id_empresa}, {QStringLiteral("venda"), id_venda}});
@@ -56,11 +56,11 @@ std::optional<RegistroEmissaoNFCe> LerRegistroEmissao(db::Connection& conexao, i
 int ProximoNumeroNFCe(db::Connection& conexao, int id_empresa, int serie)
 {
     const db::Params p{{QStringLiteral("empresa"), id_empresa}, {QStringLiteral("serie"), serie}};
-    const db::Result contador = conexao.exec(
+    const db::Result contador = conexao.execPrepared(
         QStringLiteral("select coalesce(numero_nfce, 0) from empresas where emp_001 = :empresa for update"), p);
     if (contador.rowCount() == 0)
         throw std::runtime_error(QStringLiteral("Empresa %1 não encontrada.").arg(id_empresa).toStdString());
-    const db::Result maior = conexao.exec(
+    const db::Result maior = conexao.execPrepared(
         QStringLiteral("select coalesce(max(numero), 0) from nfce_emissao where id_empresa = :empresa and serie = :serie"),
         p);
     return std::max(contador.value(0, 0).toInt(), maior.value(0, 0).toInt()) + 1;
@@ -81,7 +81,7 @@ RegistroEmissaoNFCe RegistraTentativa(db::Connection& conexao, int id_venda, int
     r.emissao = d.emissao;
     r.contingencia = contingencia;
     r.estado = EstadoEmissao::Pendente;
-    conexao.exec(QStringLiteral("insert into nfce_emissao (id_empresa, id_venda, serie, numero, chave, emissao, tp_emis, estado)"
+    conexao.execPrepared(QStringLiteral("insert into nfce_emissao (id_empresa, id_venda, serie, numero, chave, emissao, tp_emis, estado)"
                                 " values (:empresa, :venda, :serie, :numero, :chave, :emissao, :tp, 'pendente')"),
                  {{QStringLiteral("empresa"), id_empresa},
                   {QStringLiteral("venda"), id_venda},
@@ -99,7 +99,7 @@ void TrocaPorContingencia(db::Connection& conexao, RegistroEmissaoNFCe& registro
 {
     db::Params p = chaveDe(registro);
     p.set(QStringLiteral("chave"), chave).set(QStringLiteral("anterior"), registro.chave).set(QStringLiteral("emissao"), emissao);
-    conexao.exec(QStringLiteral("update nfce_emissao set chave_anterior = :anterior, chave = :chave, emissao = :emissao,"
+    conexao.execPrepared(QStringLiteral("update nfce_emissao set chave_anterior = :anterior, chave = :chave, emissao = :emissao,"
                                 " tp_emis = 9 where id_empresa = :empresa and id_venda = :venda"),
                  p);
     registro.chave_anterior = registro.chave;
@@ -112,7 +112,7 @@ void MarcaEstado(db::Connection& conexao, RegistroEmissaoNFCe& registro, EstadoE
 {
     db::Params p = chaveDe(registro);
     p.set(QStringLiteral("estado"), textoEstado(estado));
-    conexao.exec(QStringLiteral("update nfce_emissao set estado = :estado where id_empresa = :empresa and id_venda = :venda"), p);
+    conexao.execPrepared(QStringLiteral("update nfce_emissao set estado = :estado where id_empresa = :empresa and id_venda = :venda"), p);
     registro.estado = estado;
 }
 
@@ -121,7 +121,7 @@ void TrocaChave(db::Connection& conexao, RegistroEmissaoNFCe& registro, const QS
 {
     db::Params p = chaveDe(registro);
     p.set(QStringLiteral("chave"), chave).set(QStringLiteral("emissao"), emissao).set(QStringLiteral("tp"), contingencia ? 9 : 1);
-    conexao.exec(QStringLiteral("update nfce_emissao set chave = :chave, emissao = :emissao, tp_emis = :tp,"
+    conexao.execPrepared(QStringLiteral("update nfce_emissao set chave = :chave, emissao = :emissao, tp_emis = :tp,"
                                 " chave_anterior = null where id_empresa = :empresa and id_venda = :venda"),
                  p);
     registro.chave = chave;
@@ -134,14 +134,14 @@ void GuardaDocumento(db::Connection& conexao, RegistroEmissaoNFCe& registro, con
 {
     db::Params p = chaveDe(registro);
     p.set(QStringLiteral("documento"), QString::fromStdString(documento));
-    conexao.exec(QStringLiteral("update nfce_emissao set documento = :documento where id_empresa = :empresa and id_venda = :venda"),
+    conexao.execPrepared(QStringLiteral("update nfce_emissao set documento = :documento where id_empresa = :empresa and id_venda = :venda"),
                  p);
     registro.documento = documento;
 }
 
 void ApagaTentativa(db::Connection& conexao, const RegistroEmissaoNFCe& registro)
 {
-    conexao.exec(QStringLiteral("delete from nfce_emissao where id_empresa = :empresa and id_venda = :venda"),
+    conexao.execPrepared(QStringLiteral("delete from nfce_emissao where id_empresa = :empresa and id_venda = :venda"),
                  chaveDe(registro));
 }
 

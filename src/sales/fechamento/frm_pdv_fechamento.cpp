@@ -179,7 +179,7 @@ void TfrmPDVFechamento::criaControles()
 
 void TfrmPDVFechamento::carregaFormas()
 {
-    const db::Result r = db::mainConnection().exec(
+    const db::Result r = db::mainConnection().execPrepared(
         QStringLiteral("select for_001, for_002, b_devolucao, b_fiado, coalesce(sfi_codigo, 0) = 1, "
                        "  coalesce(id_conta, 0) from formapgto where emp_001 = :emp and sit_001 = :ativo "
                        "order by for_001"),
@@ -215,7 +215,7 @@ void TfrmPDVFechamento::leConfiguracao()
         cfg_.variasVias = configLogico("CKIMPRIMIRVARIASVIASCUPOMBALCAO");
         cfg_.duasVias = configLogico("CKIMPRIMIRDUASVIASCUPOMBALCAO");
     }
-    const db::Result e = db::mainConnection().exec(
+    const db::Result e = db::mainConnection().execPrepared(
         QStringLiteral("select b_utiliza_controle_cliente, b_permite_troco_todas_formas from empresas "
                        "where emp_001 = :emp"),
         {{QStringLiteral("emp"), RecProj.iEmp}});
@@ -468,7 +468,7 @@ bool TfrmPDVFechamento::confirmaPagamento()
     double valorFiado = 0;
     int contaFiado = 0;
     if (devolucao_) {
-        const db::Result f = db::mainConnection().exec(
+        const db::Result f = db::mainConnection().execPrepared(
             QStringLiteral("select id_conta, for_001 from formapgto where b_fiado and emp_001 = :emp and sit_001 = :ativo "
                            "order by for_001 limit 1"),
             {{QStringLiteral("emp"), RecProj.iEmp}, {QStringLiteral("ativo"), situacao::kAtivo}});
@@ -587,7 +587,7 @@ bool TfrmPDVFechamento::verificaCliente(int& idCliente, double valorFiado)
     }
     if (cfg_.utilizaControleCliente &&
         db::mainConnection()
-            .exec(QStringLiteral("select 1 from creceber where id_cliente = :cliente and id_empresa = :emp "
+            .execPrepared(QStringLiteral("select 1 from creceber where id_cliente = :cliente and id_empresa = :emp "
                                  "and id_situacao = :aberto and data_vencimento < now() limit 1"),
                   {{QStringLiteral("cliente"), idCliente},
                    {QStringLiteral("emp"), RecProj.iEmp},
@@ -765,7 +765,7 @@ void TfrmPDVFechamento::ImprimePainelSenha()
 
 void TfrmPDVFechamento::carregaPagamentosGravados()
 {
-    const db::Result r = db::mainConnection().exec(
+    const db::Result r = db::mainConnection().execPrepared(
         QStringLiteral("select i.id_formapgto, f.for_002, i.ite_003 + coalesce(i.troco_dinheiro, 0), "
                        "  coalesce(i.troco_dinheiro, 0), coalesce(f.sfi_codigo, 0) = 1, f.b_fiado "
                        "from encerravenda e "

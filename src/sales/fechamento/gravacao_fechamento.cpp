@@ -24,11 +24,11 @@ Params daVenda(int id_venda)
 
 void travaVendaAberta(Connection& c, int id_venda)
 {
-    const db::Result r = c.exec(QStringLiteral("select sit_001 from venda where ven_001 = :venda and emp_001 = :emp "
+    const db::Result r = c.execPrepared(QStringLiteral("select sit_001 from venda where ven_001 = :venda and emp_001 = :emp "
                                                "for update"),
                                 daVenda(id_venda));
     const bool aberta = r.rowCount() && r.value(0, 0).toInt() == situacao::kEmDigitacao;
-    if (!aberta || c.exec(QStringLiteral("select 1 from encerravenda where ven_001 = :venda and emp_001 = :emp"),
+    if (!aberta || c.execPrepared(QStringLiteral("select 1 from encerravenda where ven_001 = :venda and emp_001 = :emp"),
                           daVenda(id_venda))
                        .rowCount())
         throw VendaJaEncerrada();
@@ -39,7 +39,7 @@ void gravaRecebiveis(Connection& c, const DadosFechamento& d)
     for (const ParcelaFiado& p : d.parcelasFiado) {
         if (p.parcela_saldo_cliente)
             continue;
-        c.exec(QStringLiteral("insert into creceber (id_empresa, data, id_cliente, id_conta, id_usuario, id_venda, "
+        c.execPrepared(QStringLiteral("insert into creceber (id_empresa, data, id_cliente, id_conta, id_usuario, id_venda, "
                               "  nota, descricao, valor_nota, valor, valor_pago, data_vencimento, id_situacao, "
                               "  documento) "
                               "values (:emp, localtimestamp, :cliente, :conta, :usuario, :venda, :venda, :descricao, "
@@ -77,7 +77,7 @@ FechamentoGravado GravaFechamento(const DadosFechamento& d)
 
     FechamentoGravado g;
     g.numero_cupom = NovoNumeroCupom(d.id_venda);
-    c.exec(QStringLiteral("update venda set cpf_cliente = :cpf, cli_001 = :cliente "
+    c.execPrepared(QStringLiteral("update venda set cpf_cliente = :cpf, cli_001 = :cliente "
                           "where ven_001 = :venda and emp_001 = :emp"),
            daVenda(d.id_venda)
                .set(QStringLiteral("cpf"), d.cpf.isEmpty() ? QVariant() : QVariant(d.cpf))
@@ -91,7 +91,7 @@ FechamentoGravado GravaFechamento(const DadosFechamento& d)
     e.cpf_consumidor = d.cpf;
     e.pagamentos = PagamentosEncerramento(d.linhas, d.linhaTroco, d.troco);
     g.enc_001 = InsereEncerramentoVenda(e);
-    c.exec(QStringLiteral("update encerravenda set rota_fiscal = :rota where enc_001 = :enc and emp_001 = :emp"),
+    c.execPrepared(QStringLiteral("update encerravenda set rota_fiscal = :rota where enc_001 = :enc and emp_001 = :emp"),
            {{QStringLiteral("rota"), d.rota}, {QStringLiteral("enc"), g.enc_001}, {QStringLiteral("emp"), RecProj.iEmp}});
 
     int numero = 0;
@@ -123,12 +123,12 @@ void ConcluiFechamento(int id_venda, double valor_venda, double acrescimos, doub
     db::RepeteEmConflito(c, [&] {
         db::Transaction transacao(c);
         // a terminal that finished the sale first has posted it: nothing is posted twice
-        const db::Result venda = c.exec(
+        const db::Result venda = c.execPrepared(
             QStringLiteral("select sit_001 from venda where ven_001 = :venda and emp_001 = :emp for update"),
             daVenda(id_venda));
         if (!venda.rowCount() || venda.value(0, 0).toInt() != situacao::kEmDigitacao)
             throw VendaJaEncerrada();
-        const db::Result itens = c.exec(
+        const db::Result itens = c.execPrepared(
             QStringLiteral("select i.ite_001, i.mat_001, i.ite_002, m.id_setor from vendaitem i "
                            "join materiais m on m.mat_001 = i.mat_001 and m.emp_001 = i.emp_001 "
                            "where i.ven_001 = :venda and i.emp_001 = :emp and i.sit_001 not between 0 and 3 "
@@ -150,16 +150,16 @@ void ConcluiFechamento(int id_venda, double valor_venda, double acrescimos, doub
             m.id_setor_movimento = itens.value(i, 3).toInt();
             InserirMovimentoProduto(m, c);
         }
-        c.exec(QStringLiteral("update vendaitem set ite_012 = 'S' where emp_001 = :emp and ven_001 = :venda"),
+        c.execPrepared(QStringLiteral("update vendaitem set ite_012 = 'S' where emp_001 = :emp and ven_001 = :venda"),
                daVenda(id_venda));
-        c.exec(QStringLiteral("update venda set sit_001 = :fechada, ven_009 = :valor, ven_008 = :acrescimos, "
+        c.execPrepared(QStringLiteral("update venda set sit_001 = :fechada, ven_009 = :valor, ven_008 = :acrescimos, "
                               "  ven_007 = :descontos where emp_001 = :emp and ven_001 = :venda"),
                daVenda(id_venda)
                    .set(QStringLiteral("fechada"), situacao::kFechado)
                    .set(QStringLiteral("valor"), valor_venda)
                    .set(QStringLiteral("acrescimos"), acrescimos)
                    .set(QStringLiteral("descontos"), descontos));
-        c.exec(QStringLiteral("update orcamento o set id_situacao = :fechado from venda v "
+        c.execPrepared(QStringLiteral("update orcamento o set id_situacao = :fechado from venda v "
                               "where v.ven_001 = :venda and v.emp_001 = :emp "
                               "  and o.id_orcamento = v.id_orcamento and o.id_empresa = v.emp_001"),
                daVenda(id_venda).set(QStringLiteral("fechado"), situacao::kFechado));
@@ -172,16 +172,16 @@ void DesfazFechamento(int id_venda, int enc_001)
     Connection& c = db::mainConnection();
     db::Transaction transacao(c);
     const Params encerramento{{QStringLiteral("enc"), enc_001}, {QStringLiteral("emp"), RecProj.iEmp}};
-    c.exec(QStringLiteral("delete from caixaitem where id_encerravenda = :enc and id_empresa = :emp and not antecipado"),
+    c.execPrepared(QStringLiteral("delete from caixaitem where id_encerravenda = :enc and id_empresa = :emp and not antecipado"),
            encerramento);
-    c.exec(QStringLiteral("update caixaitem set id_encerravenda = null, item_encerravenda = null "
+    c.execPrepared(QStringLiteral("update caixaitem set id_encerravenda = null, item_encerravenda = null "
                           "where id_encerravenda = :enc and id_empresa = :emp and antecipado"),
            encerramento);
-    c.exec(QStringLiteral("delete from encerravendaitem where enc_001 = :enc and emp_001 = :emp"), encerramento);
-    c.exec(QStringLiteral("delete from encerravenda where enc_001 = :enc and emp_001 = :emp"), encerramento);
-    c.exec(QStringLiteral("delete from creceber where id_venda = :venda and id_empresa = :emp"), daVenda(id_venda));
+    c.execPrepared(QStringLiteral("delete from encerravendaitem where enc_001 = :enc and emp_001 = :emp"), encerramento);
+    c.execPrepared(QStringLiteral("delete from encerravenda where enc_001 = :enc and emp_001 = :emp"), encerramento);
+    c.execPrepared(QStringLiteral("delete from creceber where id_venda = :venda and id_empresa = :emp"), daVenda(id_venda));
     // the store-credit debit goes with its receivables: the account gets it back
-    const db::Result debitos = c.exec(
+    const db::Result debitos = c.execPrepared(
         QStringLiteral("select id_cliente, sum(case when tipo_movimento = 'S' then valor else -valor end) "
                        "from movimentocontacliente where id_venda = :venda and id_empresa = :emp "
                        "  and not lancamento_manual group by id_cliente"),
@@ -205,7 +205,7 @@ void DesfazFechamento(int id_venda, int enc_001)
 
 std::optional<FechamentoPendente> FechamentoPendenteDaVenda(int id_venda)
 {
-    const db::Result r = db::mainConnection().exec(
+    const db::Result r = db::mainConnection().execPrepared(
         QStringLiteral("select e.enc_001, e.rota_fiscal, e.enc_003, e.enc_006, e.enc_007 from encerravenda e "
                        "join venda v on v.ven_001 = e.ven_001 and v.emp_001 = e.emp_001 "
                        "where e.ven_001 = :venda and e.emp_001 = :emp and v.sit_001 = :aberta "
