@@ -56,6 +56,24 @@ function(qvx_library name)
   endif()
 endfunction()
 
+# qvx_test_code(<target>): the target is test code, compiled at -O1 in the optimised builds;
+# the program's libraries it tests stay at the build's level. The tests run as fast at -O1
+# and compile a quarter quicker.
+function(qvx_test_code target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
+endfunction()
+
+# qvx_test_library(<name> SOURCES ... DEPS ...)
+# A static library of test helpers that several test binaries share, compiled once; its
+# include root is tests/ (headers as "support/test_pki.h", "fiscal/sat/amostras_cfe.h").
+function(qvx_test_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  qvx_test_code(${name})
+endfunction()
+
 # qvx_test(<name> [PLAIN] SOURCES ... DEPS ... LABELS ...)
 # One test binary, one CTest test, labelled by area so that `ctest -L <area>` runs it alone.
 # PLAIN tests (those of the libraries without Qt) link the plain test support and start no
@@ -72,6 +90,7 @@ function(qvx_test name)
     set(environment "QT_QPA_PLATFORM=offscreen;LC_ALL=C")
     qvx_pch(${name} TEST_QT ${QVX_PCH_STD} ${QVX_PCH_QT} ${QVX_PCH_TEST})
   endif()
+  qvx_test_code(${name})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     LABELS "${ARG_LABELS}"

@@ -28,10 +28,10 @@ const QStringList kCodigosTamanho{QStringLiteral("P"), QStringLiteral("M"), QStr
                                   QStringLiteral("E")};
 constexpr double kValorUnitarioMaximo = 99999999.0;
 
-enum ColunaBusca { kId, kDescricao, kCodigo, kValor, kImpressora, kCategoria, kPorTamanho, kPadrao, kValoresTamanho };
-constexpr int kLegendasTamanho = kValoresTamanho + 5;
+enum ColunaBusca { kBuscaId, kBuscaDescricao, kBuscaCodigo, kBuscaValor, kBuscaImpressora, kBuscaCategoria, kBuscaPorTamanho, kBuscaPadrao, kBuscaValoresTamanho };
+constexpr int kLegendasTamanho = kBuscaValoresTamanho + 5;
 
-enum ColunaGrade { kGradeItem, kGradeProduto, kGradeQuantidade, kGradeValor, kGradeTamanho, kGradeRemover };
+enum ColunaGradeFracionado { kGradeItem, kGradeProduto, kGradeQuantidade, kGradeValor, kGradeTamanho, kGradeRemover };
 
 }  // namespace
 
@@ -123,16 +123,16 @@ std::optional<TfrmVendaItemFracionado::ProdutoBuscado> TfrmVendaItemFracionado::
     if (r.rowCount() == 0)
         return std::nullopt;
     ProdutoBuscado p;
-    p.id_material = r.value(0, kId).toInt();
-    p.descricao = r.text(0, kDescricao);
-    p.cod_ref = r.text(0, kCodigo);
-    p.valor_unit = r.value(0, kValor).toDouble();
-    p.cod_impressora = r.value(0, kImpressora).toInt();
-    p.id_categoria = r.value(0, kCategoria).toInt();
-    p.b_venda_tamanho = r.value(0, kPorTamanho).toBool();
-    p.tamanho_padrao = r.text(0, kPadrao);
+    p.id_material = r.value(0, kBuscaId).toInt();
+    p.descricao = r.text(0, kBuscaDescricao);
+    p.cod_ref = r.text(0, kBuscaCodigo);
+    p.valor_unit = r.value(0, kBuscaValor).toDouble();
+    p.cod_impressora = r.value(0, kBuscaImpressora).toInt();
+    p.id_categoria = r.value(0, kBuscaCategoria).toInt();
+    p.b_venda_tamanho = r.value(0, kBuscaPorTamanho).toBool();
+    p.tamanho_padrao = r.text(0, kBuscaPadrao);
     for (int k = 0; k < kCodigosTamanho.size(); ++k) {
-        p.valores_tamanho << r.value(0, kValoresTamanho + k).toDouble();
+        p.valores_tamanho << r.value(0, kBuscaValoresTamanho + k).toDouble();
         p.legendas_tamanho << r.text(0, kLegendasTamanho + k);
     }
     return p;

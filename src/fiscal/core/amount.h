@@ -51,4 +51,7 @@ private:
     std::int64_t valor_ = 0;
 };
 
+// Above zero: the test of the documents' optional groups, written only with a value.
+constexpr bool positivo(Amount valor) { return valor > Amount(); }
+
 }  // namespace qvx

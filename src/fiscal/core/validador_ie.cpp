@@ -9,14 +9,14 @@ namespace {
 
 enum class Result { Ok, Length, Format, CheckDigit };
 
-int digit(char c) { return c - '0'; }
+int digitoIE(char c) { return c - '0'; }
 
 int weightedSum(std::string_view d, std::initializer_list<int> weights, std::size_t from = 0)
 {
     int sum = 0;
     std::size_t i = from;
     for (int w : weights)
-        sum += digit(d[i++]) * w;
+        sum += digitoIE(d[i++]) * w;
     return sum;
 }
 
@@ -44,7 +44,7 @@ bool startsWithAny(std::string_view d, std::initializer_list<std::string_view> p
     return false;
 }
 
-Result checkLast(std::string_view d, int expected) { return digit(d.back()) == expected ? Result::Ok : Result::CheckDigit; }
+Result checkLast(std::string_view d, int expected) { return digitoIE(d.back()) == expected ? Result::Ok : Result::CheckDigit; }
 
 // Nine digits, weights 9 to 2 over the first eight, the common remainder rule.
 Result nineDigits(std::string_view d, std::initializer_list<std::string_view> prefixes = {})
@@ -65,7 +65,7 @@ Result thirteenTwoDigits(std::string_view d, std::initializer_list<std::string_v
         return Result::Format;
     const int dv1 = mod11(weightedSum(d, {4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}));
     const int dv2 = mod11(weightedSum(d, {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}));
-    return digit(d[11]) == dv1 && digit(d[12]) == dv2 ? Result::Ok : Result::CheckDigit;
+    return digitoIE(d[11]) == dv1 && digitoIE(d[12]) == dv2 ? Result::Ok : Result::CheckDigit;
 }
 
 // Sum times ten, modulo 11, with 10 giving 0 (AL and RN).
@@ -136,14 +136,14 @@ Result BA(std::string_view d)
     std::string withSecond(d.substr(0, body));
     int sum2 = 0;
     for (std::size_t i = 0; i < body; ++i)
-        sum2 += digit(d[i]) * static_cast<int>(body + 1 - i);
+        sum2 += digitoIE(d[i]) * static_cast<int>(body + 1 - i);
     const int dv2 = checkDigit(sum2);
     withSecond.push_back(static_cast<char>('0' + dv2));
     int sum1 = 0;
     for (std::size_t i = 0; i <= body; ++i)
-        sum1 += digit(withSecond[i]) * static_cast<int>(body + 2 - i);
+        sum1 += digitoIE(withSecond[i]) * static_cast<int>(body + 2 - i);
     const int dv1 = checkDigit(sum1);
-    return digit(d[body]) == dv1 && digit(d[body + 1]) == dv2 ? Result::Ok : Result::CheckDigit;
+    return digitoIE(d[body]) == dv1 && digitoIE(d[body + 1]) == dv2 ? Result::Ok : Result::CheckDigit;
 }
 
 Result DF(std::string_view d) { return thirteenTwoDigits(d, {"07", "08"}); }
@@ -184,12 +184,12 @@ Result MG(std::string_view d)
     const std::string first = std::string(d.substr(0, 3)) + "0" + std::string(d.substr(3, 8));
     int sum = 0;
     for (std::size_t i = 0; i < first.size(); ++i) {
-        const int product = digit(first[i]) * (i % 2 == 0 ? 1 : 2);
+        const int product = digitoIE(first[i]) * (i % 2 == 0 ? 1 : 2);
         sum += product / 10 + product % 10;
     }
     const int dv1 = (10 - sum % 10) % 10;
     const int dv2 = mod11(weightedSum(d, {3, 2, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2}));
-    return digit(d[11]) == dv1 && digit(d[12]) == dv2 ? Result::Ok : Result::CheckDigit;
+    return digitoIE(d[11]) == dv1 && digitoIE(d[12]) == dv2 ? Result::Ok : Result::CheckDigit;
 }
 
 Result PR(std::string_view d)
@@ -198,7 +198,7 @@ Result PR(std::string_view d)
         return Result::Length;
     const int dv1 = mod11(weightedSum(d, {3, 2, 7, 6, 5, 4, 3, 2}));
     const int dv2 = mod11(weightedSum(d, {4, 3, 2, 7, 6, 5, 4, 3, 2}));
-    return digit(d[8]) == dv1 && digit(d[9]) == dv2 ? Result::Ok : Result::CheckDigit;
+    return digitoIE(d[8]) == dv1 && digitoIE(d[9]) == dv2 ? Result::Ok : Result::CheckDigit;
 }
 
 Result PE(std::string_view d)
@@ -206,7 +206,7 @@ Result PE(std::string_view d)
     if (d.size() == 9) {
         const int dv1 = mod11(weightedSum(d, {8, 7, 6, 5, 4, 3, 2}));
         const int dv2 = mod11(weightedSum(d, {9, 8, 7, 6, 5, 4, 3, 2}));
-        return digit(d[7]) == dv1 && digit(d[8]) == dv2 ? Result::Ok : Result::CheckDigit;
+        return digitoIE(d[7]) == dv1 && digitoIE(d[8]) == dv2 ? Result::Ok : Result::CheckDigit;
     }
     if (d.size() == 14)  // the former fourteen-digit registration
         return checkLast(d, mod11MinusTen(weightedSum(d, {5, 4, 3, 2, 1, 9, 8, 7, 6, 5, 4, 3, 2})));
@@ -266,12 +266,12 @@ Result SP(std::string_view d)
     if (!StrIsNumber(digits))
         return Result::Format;
     const int dv1 = weightedSum(digits, {1, 3, 4, 5, 6, 7, 8, 10}) % 11 % 10;
-    if (digit(digits[8]) != dv1)
+    if (digitoIE(digits[8]) != dv1)
         return Result::CheckDigit;
     if (rural)
         return Result::Ok;
     const int dv2 = weightedSum(digits, {3, 2, 10, 9, 8, 7, 6, 5, 4, 3, 2}) % 11 % 10;
-    return digit(digits[11]) == dv2 ? Result::Ok : Result::CheckDigit;
+    return digitoIE(digits[11]) == dv2 ? Result::Ok : Result::CheckDigit;
 }
 
 Result TO(std::string_view d)

@@ -16,14 +16,14 @@
 namespace qvx::issuing {
 namespace {
 
-constexpr int kVendaAutorizada = 6000;
-constexpr int kCancelamentoRealizado = 7000;
+constexpr int kSatVendaAutorizada = 6000;
+constexpr int kSatCancelamentoRealizado = 7000;
 const QString kLugarCaixa = QStringLiteral("CAIXA");
 const char* const kMensagemQRCode =
     "Consulte o QR Code pelo aplicativo  \"De olho na nota\" disponível na AppStore (Apple) e PlayStore (Android)";
 
-std::string utf8(const QString& texto) { return texto.toStdString(); }
-QString qt(const std::string& texto) { return QString::fromStdString(texto); }
+std::string utf8Sat(const QString& texto) { return texto.toStdString(); }
+QString qtSat(const std::string& texto) { return QString::fromStdString(texto); }
 
 QString configTexto(const char* chave)
 {
@@ -32,7 +32,7 @@ QString configTexto(const char* chave)
 
 // A null or unreadable number reads 0; a null text, the empty text.
 int numero(const Json& resposta, const char* chave) { return InteiroPedido(resposta, chave, 0); }
-QString texto(const Json& resposta, const char* chave) { return qt(TextoPedido(resposta, chave)); }
+QString texto(const Json& resposta, const char* chave) { return qtSat(TextoPedido(resposta, chave)); }
 
 RetornoSAT LerRetorno(const Json& resposta)
 {
@@ -50,7 +50,7 @@ RetornoSAT LerRetorno(const Json& resposta)
 void seNaoVazio(Json& objeto, const char* chave, const QString& valor)
 {
     if (!valor.isEmpty())
-        objeto[chave] = utf8(valor);
+        objeto[chave] = utf8Sat(valor);
 }
 void sePositivo(Json& objeto, const char* chave, Amount valor)
 {
@@ -63,7 +63,7 @@ void sePositivo(Json& objeto, const char* chave, Amount valor)
 template <class Documento>
 void CarregaPeloArquivo(Documento& documento, const std::string& xml, const QString& chave)
 {
-    const QString caminho = environment::pathUnderBase(qt(OnlyNumber(utf8(chave))) + QStringLiteral(".xml"));
+    const QString caminho = environment::pathUnderBase(qtSat(OnlyNumber(utf8Sat(chave))) + QStringLiteral(".xml"));
     const ScopeExit apaga([&] { QFile::remove(caminho); });
     QFile arquivo(caminho);
     const QByteArray bytes = QByteArray::fromStdString(xml);
@@ -91,7 +91,7 @@ void RequisicaoImpressaCFe::PrepararImpressao()
     opcoes.MsgAppQRCode = kMensagemQRCode;
     if (LerIntegerConfig(QStringLiteral("CXMODOIMPCAIXA"), settings::caminhoConfiguracaoTerminal(), 0) == 1) {
         if (!ConfiguraImpressoraPOS(QvxPosPrinter1(), kLugarCaixa))
-            throw std::runtime_error(utf8(mensagemImpressora_));
+            throw std::runtime_error(utf8Sat(mensagemImpressora_));
         FQvxSAT.SetExtrato(&extratos_->ExtratoPOS(QvxPosPrinter1(), opcoes));
         return;
     }
@@ -102,7 +102,7 @@ void RequisicaoImpressaCFe::PrepararImpressao()
     extrato.MargemDireita = 2;
     extrato.MostraPreview = false;
     extrato.MostraSetup = false;
-    extrato.Impressora = utf8(configTexto("CAMIMPCAIXA"));
+    extrato.Impressora = utf8Sat(configTexto("CAMIMPCAIXA"));
     FQvxSAT.SetExtrato(&extrato);
 }
 
@@ -199,15 +199,15 @@ Json AutorizarCFe::gerarJson()
 {
     Json j;
     j["NumeroCaixa"] = numeroCaixa;
-    j["Ambiente"] = utf8(ambiente);
+    j["Ambiente"] = utf8Sat(ambiente);
     if (numSessao > 0)
         j["numSessao"] = numSessao;
     seNaoVazio(j, "InfAdicCFe", infAdicCFe);
     seNaoVazio(j, "Dest_CNPJCPF", dest_CNPJCPF);
     seNaoVazio(j, "Dest_Nome", dest_Nome);
-    j["Emit_CNPJ"] = utf8(emit_CNPJ);
+    j["Emit_CNPJ"] = utf8Sat(emit_CNPJ);
     seNaoVazio(j, "Emit_InscMun", emit_InscMun);
-    j["Emit_InscEst"] = utf8(emit_InscEst);
+    j["Emit_InscEst"] = utf8Sat(emit_InscEst);
     j["Emit_RegTrib"] = emit_RegTrib;
     seNaoVazio(j, "Logradouro", logradouro);
     seNaoVazio(j, "Numero", numero);
@@ -223,24 +223,24 @@ Json AutorizarCFe::gerarJson()
     Json produtos = Json::array();
     for (const LinhaProduto& p : aProdutos) {
         Json o;
-        o["Prod_Codigo"] = utf8(p.codigo);
+        o["Prod_Codigo"] = utf8Sat(p.codigo);
         seNaoVazio(o, "Prod_EAN", p.EAN);
-        o["Prod_Descricao"] = utf8(p.descricao);
-        o["Prod_NCM"] = utf8(p.NCM);
-        o["Prod_CFOP"] = utf8(p.CFOP);
-        o["Prod_Unidade"] = utf8(p.unidade);
+        o["Prod_Descricao"] = utf8Sat(p.descricao);
+        o["Prod_NCM"] = utf8Sat(p.NCM);
+        o["Prod_CFOP"] = utf8Sat(p.CFOP);
+        o["Prod_Unidade"] = utf8Sat(p.unidade);
         o["Prod_Quantidade"] = p.quantidade.toDouble();
         o["Prod_Unitario"] = p.unitario.toDouble();
-        o["Prod_ArredTrunc"] = utf8(p.arredTrunc);
+        o["Prod_ArredTrunc"] = utf8Sat(p.arredTrunc);
         sePositivo(o, "Prod_Descto", p.descto);
         sePositivo(o, "Prod_Outros", p.outros);
         sePositivo(o, "Prod_Trib12741", p.vTrib12741);
         seNaoVazio(o, "Prod_InfAdic", p.infAdic);
-        o["ICMS_Origem"] = utf8(p.ICMS_Origem);
-        o["ICMS_CSTCSOSN"] = utf8(p.ICMS_CSTCSOSN);
+        o["ICMS_Origem"] = utf8Sat(p.ICMS_Origem);
+        o["ICMS_CSTCSOSN"] = utf8Sat(p.ICMS_CSTCSOSN);
         sePositivo(o, "ICMS_Perc", p.ICMS_Perc);
         sePositivo(o, "ICMS_Valor", p.ICMS_Valor);
-        o["PIS_CST"] = utf8(p.PIS_CST);
+        o["PIS_CST"] = utf8Sat(p.PIS_CST);
         sePositivo(o, "PIS_vBC", p.PIS_vBC);
         sePositivo(o, "PIS_Perc", p.PIS_Perc);
         sePositivo(o, "PIS_Valor", p.PIS_Valor);
@@ -251,7 +251,7 @@ Json AutorizarCFe::gerarJson()
         sePositivo(o, "PISST_Valor", p.PISST_Valor);
         sePositivo(o, "PISST_qBC", p.PISST_qBC);
         sePositivo(o, "PISST_vAliqProd", p.PISST_vAliqProd);
-        o["COFINS_CST"] = utf8(p.COFINS_CST);
+        o["COFINS_CST"] = utf8Sat(p.COFINS_CST);
         sePositivo(o, "COFINS_vBC", p.COFINS_vBC);
         sePositivo(o, "COFINS_Perc", p.COFINS_Perc);
         sePositivo(o, "COFINS_Valor", p.COFINS_Valor);
@@ -263,7 +263,7 @@ Json AutorizarCFe::gerarJson()
         sePositivo(o, "COFINSST_Valor", p.COFINSST_Valor);
         sePositivo(o, "COFINSST_qBC", p.COFINSST_qBC);
         sePositivo(o, "COFINSST_vAliqProd", p.COFINSST_vAliqProd);
-        o["codigo_anp"] = utf8(p.codigo_anp);
+        o["codigo_anp"] = utf8Sat(p.codigo_anp);
         produtos.push_back(std::move(o));
     }
     j["SecProdutos"] = std::move(produtos);
@@ -282,10 +282,10 @@ bool AutorizarCFe::transmitir(RetornoVenda& retorno)
     static_cast<RetornoSAT&>(retorno) = LerRetorno(resposta);
     if (const auto chamado = resposta.find("dispositivoChamado"); chamado != resposta.end() && chamado->is_boolean())
         retorno.dispositivoChamado = chamado->get<bool>();
-    if (retorno.codigoRetorno != kVendaAutorizada)
+    if (retorno.codigoRetorno != kSatVendaAutorizada)
         return false;
     const std::string xml = TextoPedido(resposta, "XML");
-    retorno.XML = qt(xml);
+    retorno.XML = qtSat(xml);
     CarregaPeloArquivo(FQvxSAT.CFe(), xml, retorno.Chave);
     retorno.numCFe = FQvxSAT.CFe().ide.nCFe;
     retorno.DataHoraEmissao = DataHoraQt(FQvxSAT.CFe().ide.dhEmi);
@@ -295,12 +295,12 @@ bool AutorizarCFe::transmitir(RetornoVenda& retorno)
 bool AutorizarCFe::recuperar(const QString& ambiente_, int sessao, RetornoVenda& retorno)
 {
     retorno = RetornoVenda();
-    const Json resposta = TNotaFiscal::Transmitir(opConsultar, Json{{"Ambiente", utf8(ambiente_)}, {"numSessao", sessao}});
+    const Json resposta = TNotaFiscal::Transmitir(opConsultar, Json{{"Ambiente", utf8Sat(ambiente_)}, {"numSessao", sessao}});
     static_cast<RetornoSAT&>(retorno) = LerRetorno(resposta);
-    if (retorno.codigoRetorno != kVendaAutorizada)
+    if (retorno.codigoRetorno != kSatVendaAutorizada)
         return false;
     const std::string xml = TextoPedido(resposta, "XML");
-    retorno.XML = qt(xml);
+    retorno.XML = qtSat(xml);
     CarregaPeloArquivo(FQvxSAT.CFe(), xml, retorno.Chave);
     retorno.numCFe = FQvxSAT.CFe().ide.nCFe;
     retorno.DataHoraEmissao = DataHoraQt(FQvxSAT.CFe().ide.dhEmi);
@@ -345,12 +345,12 @@ bool CancelarCFe::addGeral(int numCaixa, const QString& ambiente, const QString&
 Json CancelarCFe::gerarJson()
 {
     Json j;
-    j["Ambiente"] = utf8(Ambiente);
+    j["Ambiente"] = utf8Sat(Ambiente);
     j["NumeroCaixa"] = NumeroCaixa;
-    j["Emit_CNPJ"] = utf8(Emit_CNPJ);
-    j["DataHoraEmissao"] = utf8(DataHoraEmissao);
-    j["ChaveAut"] = utf8(ChaveAut);
-    j["Dest_CNPJCPF"] = utf8(Dest_CNPJCPF);
+    j["Emit_CNPJ"] = utf8Sat(Emit_CNPJ);
+    j["DataHoraEmissao"] = utf8Sat(DataHoraEmissao);
+    j["ChaveAut"] = utf8Sat(ChaveAut);
+    j["Dest_CNPJCPF"] = utf8Sat(Dest_CNPJCPF);
     return j;
 }
 
@@ -358,7 +358,7 @@ bool CancelarCFe::transmitir(RetornoSAT& retorno)
 {
     const Json resposta = TNotaFiscal::Transmitir(opCancelar, gerarJson());
     retorno = LerRetorno(resposta);
-    if (retorno.codigoRetorno != kCancelamentoRealizado)
+    if (retorno.codigoRetorno != kSatCancelamentoRealizado)
         return false;
     FQvxSAT.CFe().SetXMLString(TextoPedido(resposta, "XML_Aut"));
     CarregaPeloArquivo(FQvxSAT.CFeCanc(), TextoPedido(resposta, "XML"), retorno.Chave);
@@ -376,7 +376,7 @@ bool ConsultarCFe::addGeral(const QString& ambiente, int sessao)
     return true;
 }
 
-Json ConsultarCFe::gerarJson() { return Json{{"Ambiente", utf8(Ambiente)}, {"numSessao", numSessao}}; }
+Json ConsultarCFe::gerarJson() { return Json{{"Ambiente", utf8Sat(Ambiente)}, {"numSessao", numSessao}}; }
 
 bool ConsultarCFe::transmitir(RetornoSAT& retorno)
 {

@@ -56,7 +56,7 @@ const QString kImpostosItem = QStringLiteral(
 const QString kFormaFiscal = QStringLiteral(
     "update encerravendaitem set sfi_codigo = :FORMA where enc_001 = :ENC and emp_001 = :EMPRESA and ite_001 = :ITEM");
 
-QString qt(const std::string& texto) { return QString::fromStdString(texto); }
+QString qtGerador(const std::string& texto) { return QString::fromStdString(texto); }
 QString reais(Amount valor) { return QString::fromStdString(valor.toString(2, ',')); }
 QString decimal(Amount valor) { return QString::fromStdString(valor.toString()); }
 
@@ -100,7 +100,7 @@ void imprimeSemDesfazer(const QString& chave, const std::function<void()>& impri
     }
 }
 
-QVariant codigo(const std::string& texto) { return qt(texto).toInt(); }
+QVariant codigo(const std::string& texto) { return qtGerador(texto).toInt(); }
 
 void AtualizarDadosVendaCFe(db::Connection& conexao, const DadosVenda& dados, cfe::TCFe& cfe, const QString& tipo_fiscal,
                             int venda, int empresa)
@@ -134,7 +134,7 @@ void AtualizarDadosVendaCFe(db::Connection& conexao, const DadosVenda& dados, cf
         item.set(QStringLiteral("COFINS_PERC"), decimal(imposto.COFINS.pCOFINS));
         item.set(QStringLiteral("COFINS_VALOR"), decimal(imposto.COFINS.vCOFINS));
         item.set(QStringLiteral("MOD"), 0);
-        item.set(QStringLiteral("CFOP"), qt(det.Prod.CFOP));
+        item.set(QStringLiteral("CFOP"), qtGerador(det.Prod.CFOP));
         item.set(QStringLiteral("REDBC"), decimal(linha.RedBc));
         item.set(QStringLiteral("REDBCST"), decimal(linha.RedBcSt));
         conexao.execPrepared(kImpostosItem, item);

@@ -1,7 +1,3 @@
-// The web services' headers name a member "emit", which Qt defines as a keyword: they come
-// before any Qt header.
-#include "fiscal/nfe/webservices/web_services.h"
-
 #include "fiscal/issuing/gerar_nfce.h"
 
 #include <QDir>
@@ -21,6 +17,7 @@
 #include "fiscal/issuing/reenvio_contingencia_nfce.h"
 #include "fiscal/issuing/registro_emissao_nfce.h"
 #include "fiscal/nfe/componente/qvx_nfe.h"
+#include "fiscal/nfe/webservices/web_services.h"
 #include "platform/files/whole_file.h"
 #include "shell/db/connection.h"
 #include "sales/seletores/rota_fiscal.h"

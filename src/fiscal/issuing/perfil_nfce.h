@@ -49,6 +49,11 @@ struct PerfilNFCe {
     int numero_vias_impressao = 1;
     // technical responsible
     QString respTecCNPJ, respTecContato, respTecEmail, respTecTelefone;
+    // What the outgoing NF-e's component adds to this profile: its DANFE kind, the emission
+    // form and the time-out (empty is 20000 ms; read as the waits are).
+    int tipoDanfeNFe = 0;
+    int formaEmissao = 0;
+    int timeOutMs = 20000;
 };
 
 // A wait of the settings: empty is 1000 ms; 1000 or more is milliseconds, less is seconds.

@@ -53,15 +53,20 @@ std::optional<RegistroEmissaoNFCe> LerRegistroEmissao(db::Connection& conexao, i
     return e;
 }
 
-int ProximoNumeroNFCe(db::Connection& conexao, int id_empresa, int serie)
+int ProximoNumeroNFCe(db::Connection& conexao, int id_empresa, int serie, const QString& coluna_contador,
+                      const QString& tabela_numeros)
 {
+    // the names reach the SQL text: only the schema's own are taken
+    conexao.requireColumn(QStringLiteral("empresas"), coluna_contador);
+    conexao.requireColumn(tabela_numeros, QStringLiteral("numero"));
     const db::Params p{{QStringLiteral("empresa"), id_empresa}, {QStringLiteral("serie"), serie}};
     const db::Result contador = conexao.execPrepared(
-        QStringLiteral("select coalesce(numero_nfce, 0) from empresas where emp_001 = :empresa for update"), p);
+        QStringLiteral("select coalesce(%1, 0) from empresas where emp_001 = :empresa for update").arg(coluna_contador), p);
     if (contador.rowCount() == 0)
         throw std::runtime_error(QStringLiteral("Empresa %1 não encontrada.").arg(id_empresa).toStdString());
     const db::Result maior = conexao.execPrepared(
-        QStringLiteral("select coalesce(max(numero), 0) from nfce_emissao where id_empresa = :empresa and serie = :serie"),
+        QStringLiteral("select coalesce(max(numero), 0) from %1 where id_empresa = :empresa and serie = :serie")
+            .arg(tabela_numeros),
         p);
     return std::max(contador.value(0, 0).toInt(), maior.value(0, 0).toInt()) + 1;
 }

@@ -36,8 +36,13 @@ struct RegistroEmissaoNFCe {
 std::optional<RegistroEmissaoNFCe> LerRegistroEmissao(db::Connection& conexao, int id_venda, int id_empresa);
 
 // The next number of the series: the greater of the company's counter and the numbers held,
-// plus one. Call inside a transaction: the company row stays locked until it ends.
-int ProximoNumeroNFCe(db::Connection& conexao, int id_empresa, int serie);
+// plus one. Call inside a transaction: the company row stays locked until it ends. The
+// counter column of `empresas` and the table holding the numbers given out (with its
+// id_empresa, serie and numero) name the document kind: the NFC-e's by default, the
+// outgoing NF-e's with "numero_nfe" and "nota_saida".
+int ProximoNumeroNFCe(db::Connection& conexao, int id_empresa, int serie,
+                      const QString& coluna_contador = QStringLiteral("numero_nfce"),
+                      const QString& tabela_numeros = QStringLiteral("nfce_emissao"));
 
 // In one transaction: locks the company, takes the number, lets `documento` build the
 // document with it (returning its key and emission time) and records the attempt as

@@ -8,7 +8,7 @@
 namespace qvx {
 namespace {
 
-QString q(const std::string& texto) { return QString::fromStdString(texto); }
+QString qInut(const std::string& texto) { return QString::fromStdString(texto); }
 
 // One pixel at 96 dpi: the width of every frame of this printout.
 constexpr double kPenaUmPixel = 25.4 / 96;
@@ -82,21 +82,21 @@ report::Document TfrmNFeDAInutRLRetrato::RLNFeInut() const
           QString::number(r.nNFIni) + QStringLiteral(" a ") + QString::number(r.nNFFin), estilo);
     y += h;
     Caixa(inutilizacao, QRectF(0, y, c * 3.5, h), QStringLiteral("STATUS"),
-          q(std::to_string(r.cStat) + " - " + r.xMotivo), estilo);
+          qInut(std::to_string(r.cStat) + " - " + r.xMotivo), estilo);
     Caixa(inutilizacao, QRectF(c * 3.5, y, w - c * 3.5, h), QStringLiteral("Nº PROTOCOLO"),
-          q(r.nProt + " " + FormatarDataHora(r.dhRecbto, "dd/mm/yyyy hh:nn:ss")), estilo);
+          qInut(r.nProt + " " + FormatarDataHora(r.dhRecbto, "dd/mm/yyyy hh:nn:ss")), estilo);
     y += h;
-    Caixa(inutilizacao, QRectF(0, y, w, h), QStringLiteral("JUSTIFICATIVA"), q(r.xJust), estilo, true);
+    Caixa(inutilizacao, QRectF(0, y, w, h), QStringLiteral("JUSTIFICATIVA"), qInut(r.xJust), estilo, true);
 
     // The issuer is not printed: its band stays hidden in this layout.
 
     report::Band& rodape = doc.addPageFooter(5);
     rodape.text(QRectF(0, 0, w / 2, 5),
                 QStringLiteral("DATA E HORA DA IMPRESSÃO: ") +
-                    q(FormatarDataHora(RelogioDFe::agora(), "dd/mm/yyyy hh:nn:ss")))
+                    qInut(FormatarDataHora(RelogioDFe::agora(), "dd/mm/yyyy hh:nn:ss")))
         .font(fpFonte.Criar(6))
         .align(Qt::AlignLeft | Qt::AlignVCenter);
-    rodape.text(QRectF(w / 2, 0, w / 2, 5), q(SistemaEUsuario(fpDANFe.Sistema, fpDANFe.Usuario)))
+    rodape.text(QRectF(w / 2, 0, w / 2, 5), qInut(SistemaEUsuario(fpDANFe.Sistema, fpDANFe.Usuario)))
         .font(fpFonte.Criar(6))
         .align(Qt::AlignRight | Qt::AlignVCenter);
     return doc;

@@ -13,14 +13,14 @@
 namespace qvx {
 namespace {
 
-QString q(const std::string& texto) { return QString::fromStdString(texto); }
+QString qEvento(const std::string& texto) { return QString::fromStdString(texto); }
 
 // Empty for a moment never set (an event not yet registered).
-QString dataHora(TDateTime dh) { return dh == DataHoraOrigem ? QString() : q(FormatarDataHora(dh, "dd/mm/yyyy hh:nn:ss")); }
+QString dataHoraEvento(TDateTime dh) { return dh == DataHoraOrigem ? QString() : qEvento(FormatarDataHora(dh, "dd/mm/yyyy hh:nn:ss")); }
 
 QString trocar(QString texto, const QString& de, const QString& para) { return texto.replace(de, para); }
 
-QString valorEPEC(Amount v) { return q(text::formatNumberMask("#,###,###,###,##0.00", v.toDouble(), ',', '.')); }
+QString valorEPEC(Amount v) { return qEvento(text::formatNumberMask("#,###,###,###,##0.00", v.toDouble(), ',', '.')); }
 
 // The characters `de` to `ate` (from 1) of the key.
 std::string trecho(const std::string& chave, std::size_t de, std::size_t ate)
@@ -139,17 +139,17 @@ report::Document TfrlDANFeEventoRLRetrato::RLEvento() const
     report::Band& nfe = doc.addTitle(alturaTitulo + 2 * h + 1);
     tituloFaixa(nfe, QStringLiteral("NOTA FISCAL ELETRÔNICA"));
     double yc = alturaTitulo;
-    Caixa(nfe, QRectF(0, yc, 18, h), QStringLiteral("MODELO"), q(trecho(chave, 21, 22)), estilo);
-    Caixa(nfe, QRectF(18, yc, 18, h), QStringLiteral("SÉRIE"), q(trecho(chave, 23, 25)), estilo);
+    Caixa(nfe, QRectF(0, yc, 18, h), QStringLiteral("MODELO"), qEvento(trecho(chave, 21, 22)), estilo);
+    Caixa(nfe, QRectF(18, yc, 18, h), QStringLiteral("SÉRIE"), qEvento(trecho(chave, 23, 25)), estilo);
     Caixa(nfe, QRectF(36, yc, 30, h), QStringLiteral("NÚMERO"),
-          q(trecho(chave, 26, 28) + "." + trecho(chave, 29, 31) + "." + trecho(chave, 32, 34)), estilo);
+          qEvento(trecho(chave, 26, 28) + "." + trecho(chave, 29, 31) + "." + trecho(chave, 32, 34)), estilo);
     Caixa(nfe, QRectF(66, yc, 34, h), QStringLiteral("MÊS / ANO DA EMISSÃO"),
-          q(trecho(chave, 5, 6) + "/" + trecho(chave, 3, 4)), estilo);
-    Caixa(nfe, QRectF(100, yc, w - 100, h), QStringLiteral("CHAVE DE ACESSO"), q(FormatarChaveAcesso(chave)), estilo);
+          qEvento(trecho(chave, 5, 6) + "/" + trecho(chave, 3, 4)), estilo);
+    Caixa(nfe, QRectF(100, yc, w - 100, h), QStringLiteral("CHAVE DE ACESSO"), qEvento(FormatarChaveAcesso(chave)), estilo);
     yc += h;
     nfe.frame(QRectF(0, yc, w, h)).border(0.2);
     if (!chave.empty())
-        nfe.barcode(QRectF(w / 2 - 50, yc + 0.5, 100, h - 1), report::Symbology::Code128, q(chave));
+        nfe.barcode(QRectF(w / 2 - 50, yc + 0.5, 100, h - 1), report::Symbology::Code128, qEvento(chave));
     y += nfe.height();
 
     // The event and the authority's answer.
@@ -162,28 +162,28 @@ report::Document TfrlDANFeEventoRLRetrato::RLEvento() const
           evento.tpAmb == taProducao ? QStringLiteral("PRODUÇÃO") : QStringLiteral("HOMOLOGAÇÃO - SEM VALOR FISCAL"),
           estilo);
     Caixa(faixaEvento, QRectF(c * 2.1, yc, c * 1.2, h), QStringLiteral("DATA / HORA DO EVENTO"),
-          dataHora(evento.dhEvento), estilo);
-    Caixa(faixaEvento, QRectF(c * 3.3, yc, c * 0.6, h), QStringLiteral("EVENTO"), q(evento.TipoEvento()), estilo);
-    Caixa(faixaEvento, QRectF(c * 3.9, yc, c * 1.3, h), QStringLiteral("DESCRIÇÃO DO EVENTO"), q(evento.DescEvento()),
+          dataHoraEvento(evento.dhEvento), estilo);
+    Caixa(faixaEvento, QRectF(c * 3.3, yc, c * 0.6, h), QStringLiteral("EVENTO"), qEvento(evento.TipoEvento()), estilo);
+    Caixa(faixaEvento, QRectF(c * 3.9, yc, c * 1.3, h), QStringLiteral("DESCRIÇÃO DO EVENTO"), qEvento(evento.DescEvento()),
           estilo);
     Caixa(faixaEvento, QRectF(c * 5.2, yc, c * 0.9, h), QStringLiteral("SEQUÊNCIA DO EVENTO"),
           QString::number(evento.nSeqEvento), estilo);
-    Caixa(faixaEvento, QRectF(c * 6.1, yc, w - c * 6.1, h), QStringLiteral("VERSÃO DO EVENTO"), q(evento.versaoEvento),
+    Caixa(faixaEvento, QRectF(c * 6.1, yc, w - c * 6.1, h), QStringLiteral("VERSÃO DO EVENTO"), qEvento(evento.versaoEvento),
           estilo);
     yc += h;
     Caixa(faixaEvento, QRectF(0, yc, c * 3.8, h), QStringLiteral("STATUS"),
-          q(std::to_string(resposta.cStat) + " - " + resposta.xMotivo), estilo);
-    Caixa(faixaEvento, QRectF(c * 3.8, yc, c * 1.7, h), QStringLiteral("PROTOCOLO"), q(resposta.nProt), estilo);
+          qEvento(std::to_string(resposta.cStat) + " - " + resposta.xMotivo), estilo);
+    Caixa(faixaEvento, QRectF(c * 3.8, yc, c * 1.7, h), QStringLiteral("PROTOCOLO"), qEvento(resposta.nProt), estilo);
     Caixa(faixaEvento, QRectF(c * 5.5, yc, w - c * 5.5, h), QStringLiteral("DATA / HORA DO REGISTRO"),
-          dataHora(resposta.dhRegEvento), estilo);
+          dataHoraEvento(resposta.dhRegEvento), estilo);
     y += faixaEvento.height();
 
     if (mostra(tipo, Quadro::Justificativa)) {
         QString justificativa;
         if (ehJustificativa(tipo))
-            justificativa = q(evento.detEvento.xJust);
+            justificativa = qEvento(evento.detEvento.xJust);
         else if (tipo == teCancSubst)
-            justificativa = q(evento.detEvento.xJust + "\r\n" + evento.detEvento.chNFeRef);
+            justificativa = qEvento(evento.detEvento.xJust + "\r\n" + evento.detEvento.chNFeRef);
         report::Band& faixa = doc.addTitle(h + 1);
         Caixa(faixa, QRectF(0, 1, w, h), QStringLiteral("JUSTIFICATIVA"), justificativa, estilo, true);
         y += faixa.height();
@@ -209,19 +209,19 @@ report::Document TfrlDANFeEventoRLRetrato::RLEvento() const
             report::Band& faixa = doc.addTitle(alturaTitulo + 3 * h);
             tituloFaixa(faixa, p.titulo);
             yc = alturaTitulo;
-            Caixa(faixa, QRectF(0, yc, w * 0.7, h), QStringLiteral("NOME / RAZÃO SOCIAL"), q(p.nome), estilo);
-            Caixa(faixa, QRectF(w * 0.7, yc, w * 0.3, h), QStringLiteral("CNPJ / CPF"), q(FormatarCNPJouCPF(p.documento)),
+            Caixa(faixa, QRectF(0, yc, w * 0.7, h), QStringLiteral("NOME / RAZÃO SOCIAL"), qEvento(p.nome), estilo);
+            Caixa(faixa, QRectF(w * 0.7, yc, w * 0.3, h), QStringLiteral("CNPJ / CPF"), qEvento(FormatarCNPJouCPF(p.documento)),
                   estilo);
             yc += h;
-            Caixa(faixa, QRectF(0, yc, w * 0.5, h), QStringLiteral("ENDEREÇO"), q(endereco), estilo);
-            Caixa(faixa, QRectF(w * 0.5, yc, w * 0.3, h), QStringLiteral("BAIRRO / DISTRITO"), q(e.xBairro), estilo);
+            Caixa(faixa, QRectF(0, yc, w * 0.5, h), QStringLiteral("ENDEREÇO"), qEvento(endereco), estilo);
+            Caixa(faixa, QRectF(w * 0.5, yc, w * 0.3, h), QStringLiteral("BAIRRO / DISTRITO"), qEvento(e.xBairro), estilo);
             Caixa(faixa, QRectF(w * 0.8, yc, w * 0.2, h), QStringLiteral("CEP"),
-                  e.CEP > 0 ? q(FormatarCEP(e.CEP)) : QString(), estilo);
+                  e.CEP > 0 ? qEvento(FormatarCEP(e.CEP)) : QString(), estilo);
             yc += h;
-            Caixa(faixa, QRectF(0, yc, w * 0.4, h), QStringLiteral("MUNICÍPIO"), q(e.xMun), estilo);
-            Caixa(faixa, QRectF(w * 0.4, yc, w * 0.25, h), QStringLiteral("FONE / FAX"), q(FormatarFone(e.fone)), estilo);
-            Caixa(faixa, QRectF(w * 0.65, yc, w * 0.1, h), QStringLiteral("UF"), q(e.UF), estilo);
-            Caixa(faixa, QRectF(w * 0.75, yc, w * 0.25, h), QStringLiteral("INSCRIÇÃO ESTADUAL"), q(p.ie), estilo);
+            Caixa(faixa, QRectF(0, yc, w * 0.4, h), QStringLiteral("MUNICÍPIO"), qEvento(e.xMun), estilo);
+            Caixa(faixa, QRectF(w * 0.4, yc, w * 0.25, h), QStringLiteral("FONE / FAX"), qEvento(FormatarFone(e.fone)), estilo);
+            Caixa(faixa, QRectF(w * 0.65, yc, w * 0.1, h), QStringLiteral("UF"), qEvento(e.UF), estilo);
+            Caixa(faixa, QRectF(w * 0.75, yc, w * 0.25, h), QStringLiteral("INSCRIÇÃO ESTADUAL"), qEvento(p.ie), estilo);
             y += faixa.height();
         }
     }
@@ -231,12 +231,12 @@ report::Document TfrlDANFeEventoRLRetrato::RLEvento() const
         QString rotulo = QStringLiteral("CONDIÇÕES DE USO");
         QString condicoes;
         if (tipo == teCCe) {
-            condicoes = trocar(trocar(q(evento.detEvento.xCondUso()), QStringLiteral(";"), QStringLiteral("\r\n")),
+            condicoes = trocar(trocar(qEvento(evento.detEvento.xCondUso()), QStringLiteral(";"), QStringLiteral("\r\n")),
                                QStringLiteral(": I"), QStringLiteral(":\r\nI"));
         } else if (tipo == teEPECNFe) {
             rotulo = QStringLiteral("DESCRIÇÃO");
             const TDetEvento& det = evento.detEvento;
-            condicoes = QStringLiteral("Destinatário    : ") + q(det.dest.CNPJCPF) + QStringLiteral("\r\nValor da Nota   : ") +
+            condicoes = QStringLiteral("Destinatário    : ") + qEvento(det.dest.CNPJCPF) + QStringLiteral("\r\nValor da Nota   : ") +
                         valorEPEC(det.vNF) + QStringLiteral("\r\nValor do ICMS   : ") + valorEPEC(det.vICMS) +
                         QStringLiteral("\r\nValor do ICMS ST: ") + valorEPEC(det.vST);
         }
@@ -253,7 +253,7 @@ report::Document TfrlDANFeEventoRLRetrato::RLEvento() const
     fimCorrecao = y;
     if (mostra(tipo, Quadro::Correcao)) {
         const QString correcao =
-            tipo == teCCe ? trocar(q(evento.detEvento.xCorrecao), QStringLiteral(";"), QStringLiteral("\r\n")) : QString();
+            tipo == teCCe ? trocar(qEvento(evento.detEvento.xCorrecao), QStringLiteral(";"), QStringLiteral("\r\n")) : QString();
         report::Band& faixa = doc.addSummary(h * 2);
         Caixa(faixa, QRectF(0, 0, w, h * 2), QString(), correcao, estilo, true);
         y += faixa.height();
@@ -263,11 +263,11 @@ report::Document TfrlDANFeEventoRLRetrato::RLEvento() const
     // Footer: the system at the right, the time of printing and the user at the left.
     report::Band& rodape = doc.addPageFooter(5);
     if (!fpDANFe.Sistema.empty())
-        rodape.text(QRectF(w / 2, 0, w / 2, 5), q(fpDANFe.Sistema)).font(fpFonte.Criar(6)).align(Qt::AlignRight | Qt::AlignVCenter);
+        rodape.text(QRectF(w / 2, 0, w / 2, 5), qEvento(fpDANFe.Sistema)).font(fpFonte.Criar(6)).align(Qt::AlignRight | Qt::AlignVCenter);
     if (!fpDANFe.Usuario.empty())
         rodape.text(QRectF(0, 0, w / 2, 5),
-                    QStringLiteral("DATA / HORA DA IMPRESSÃO: ") + dataHora(RelogioDFe::agora()) + QStringLiteral(" - ") +
-                        q(fpDANFe.Usuario))
+                    QStringLiteral("DATA / HORA DA IMPRESSÃO: ") + dataHoraEvento(RelogioDFe::agora()) + QStringLiteral(" - ") +
+                        qEvento(fpDANFe.Usuario))
             .font(fpFonte.Criar(6))
             .align(Qt::AlignLeft | Qt::AlignVCenter);
 
@@ -275,7 +275,7 @@ report::Document TfrlDANFeEventoRLRetrato::RLEvento() const
     std::error_code erro;
     if (!fpMarcaDagua.empty() && std::filesystem::is_regular_file(fpMarcaDagua, erro)) {
         report::Watermark marca;
-        marca.image.load(q(fpMarcaDagua));
+        marca.image.load(qEvento(fpMarcaDagua));
         const double fim = (tipo == teCCe || tipo == teEPECNFe) ? fimCorrecao : fimDestinatario;
         const report::Margins margens = doc.pageFormat().margins();
         marca.area = [=](const report::Context&) {

@@ -16,22 +16,22 @@ using report::HorizontalAnchor;
 
 namespace {
 
-constexpr double kAltSuperior = 132;   // px: the three columns of the issuer band
+constexpr double kAltSuperiorPaisagem = 132;   // px: the three columns of the issuer band
 constexpr double kLargEmitente = 460;  // px: the issuer block, room for a logo 450 wide
-constexpr double kLargTitulo = 128;    // px: the DANFE title block
+constexpr double kLargTituloPaisagem = 128;    // px: the DANFE title block
 constexpr double kLargTituloBloco = 20;  // px: the turned title at a block's left
-constexpr double kAltTitulo = 11;      // px: a title line over the item captions
-constexpr double kAltCabItens = 35;    // px: the item caption row with its title
-constexpr double kAltDadosAdicionais = 80;  // px: the additional-data box
+constexpr double kAltTituloPaisagem = 11;      // px: a title line over the item captions
+constexpr double kAltCabItensPaisagem = 35;    // px: the item caption row with its title
+constexpr double kAltDadosAdicionaisPaisagem = 80;  // px: the additional-data box
 constexpr double kLargDivisao = 10;    // px: the dotted strip between the stub and the bands
 constexpr double kLargEAN = 70;        // px
 constexpr double kAltNumeroCanhoto = 130;  // px: "NF-e", number and series at the stub's top
-constexpr int kMaxDuplicatas = 15;
+constexpr int kMaxDuplicatasPaisagem = 15;
 
 bool primeiraPagina(const report::Context& c) { return c.page == 1; }
 
 // The widths of the value columns of the item list, in px, left to right from the NCM.
-struct ColunasItens {
+struct ColunasItensPaisagem {
     double ncm = 45, cst = 24, cfop = 26, unid = 26, quant = 51, vunit = 62, total = 43, desconto = 50, bc = 50,
            vicms = 45, bcst = 50, vicmsst = 45, vipi = 40, aicms = 28, aipi = 28;
     double soma() const
@@ -72,7 +72,7 @@ void TfrlDANFeRLPaisagem::InicializarDados()
     fMemo = courier ? f.Criar(7) : report::font(report::kSerif, 7);
     fAutenticidade = f.Criar(7);
     PrepararDados();
-    alturaDadosAdicionais = px(kAltDadosAdicionais);
+    alturaDadosAdicionais = px(kAltDadosAdicionaisPaisagem);
     const double largura = px(wPrimeira - kLargTituloBloco - kLargFisco) - 1.6;
     DividirDadosAdicionais(largura, alturaDadosAdicionais - report::lineHeight(fRotulo) - 0.9);
 }
@@ -136,7 +136,7 @@ void TfrlDANFeRLPaisagem::AdicionarEmitente(report::Document& doc) const
     // the strip's width.
     const double w = wPagina;
     const double a = alturaLinha;
-    const double h1 = px(kAltSuperior);
+    const double h1 = px(kAltSuperiorPaisagem);
     const TFonte& fonte = fpDANFe.Fonte();
     const bool courier = fonte.Nome == nfCourierNew;
     report::Band& b = doc.addPageHeader(h1 + 2 * a + px(2));
@@ -145,7 +145,7 @@ void TfrlDANFeRLPaisagem::AdicionarEmitente(report::Document& doc) const
     const double wEmit = px(kLargEmitente);
     PreencherEmitente(b, wEmit, h1, QRectF(px(5), px(10), px(450), px(90)), false, " CEP:");
     const double xt = wEmit;
-    const double wt = px(kLargTitulo);
+    const double wt = px(kLargTituloPaisagem);
     // With Courier New the number is two points smaller.
     PreencherBlocoTitulo(b, xt, wt, h1, Numero(), Serie(), fonte.Criar(courier ? 9 : 10, true));
 
@@ -190,7 +190,7 @@ void TfrlDANFeRLPaisagem::AdicionarFatura(report::Document& doc) const
 {
     if (fpNFe.Cobr.Dup.Count() == 0)
         return;
-    const TGradeDuplicatas grade{5, kMaxDuplicatas, 12};
+    const TGradeDuplicatas grade{5, kMaxDuplicatasPaisagem, 12};
     const double h = AlturaDuplicatas(grade);
     report::Band& b = doc.addTitle(h + px(1));
     // The whole word does not fit the frame of one row.
@@ -223,7 +223,7 @@ void TfrlDANFeRLPaisagem::AdicionarItens(report::Document& doc) const
     // Two panels designed for the whole width: code, GTIN and description at the left (the
     // description giving up the strip's width on page 1), the values kept to the right edge.
     const double wp = wPagina * 96 / 25.4;
-    ColunasItens col;
+    ColunasItensPaisagem col;
     const double wCod = fpDANFe.LarguraCodProd;
     const double wEAN = fpDANFe.ExibeEAN() ? kLargEAN : 0;
     const double wDesc = wp - wCod - wEAN - col.soma();
@@ -254,7 +254,7 @@ void TfrlDANFeRLPaisagem::AdicionarItens(report::Document& doc) const
         {col.aipi, QStringLiteral("IPI"), Qt::AlignRight, &T::pIPI, d},
     };
     // The caption row is 35 px on every page; the rows at least 11 px (10 in Courier New).
-    AdicionarListaItens(doc, colunas, kAltCabItens - kAltTitulo - 1, px(fonte.Nome == nfCourierNew ? 10 : 11));
+    AdicionarListaItens(doc, colunas, kAltCabItensPaisagem - kAltTituloPaisagem - 1, px(fonte.Nome == nfCourierNew ? 10 : 11));
 }
 
 void TfrlDANFeRLPaisagem::AdicionarISSQN(report::Document& doc) const
@@ -279,7 +279,7 @@ void TfrlDANFeRLPaisagem::AdicionarDadosAdicionais(report::Document& doc) const
     b.visibleWhen(primeiraPagina);
     TituloLateral(b, y, h, QStringLiteral("DADOS ADICIONAIS"));
     PreencherDadosAdicionais(b, QRectF(L, y, w - L, h), w);
-    AdicionarContinuacao(doc, px(kAltTitulo));
+    AdicionarContinuacao(doc, px(kAltTituloPaisagem));
 }
 
 report::Document TfrlDANFeRLPaisagem::RLNFe()

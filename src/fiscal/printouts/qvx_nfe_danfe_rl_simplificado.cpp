@@ -19,7 +19,7 @@ using danfe::q;
 
 namespace {
 
-constexpr int kMaxDuplicatas = 15;
+constexpr int kMaxDuplicatasSimplificado = 15;
 
 bool contingenciaFS(TpcnTipoEmissao t) { return t == teContingencia || t == teFSDA; }
 
@@ -280,7 +280,7 @@ void TfrlDANFeRLSimplificado::AdicionarFatura(report::Document& doc) const
     const TDupCollection& dups = fpNFe.Cobr.Dup;
     if (dups.Count() == 0)
         return;
-    const int n = std::min(dups.Count(), kMaxDuplicatas);
+    const int n = std::min(dups.Count(), kMaxDuplicatasSimplificado);
     const double ln = report::lineHeight(fPequena);
     report::Band& b = doc.addSummary((n + 2) * ln + 1);
     b.rule(0);

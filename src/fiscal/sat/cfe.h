@@ -24,6 +24,10 @@
 
 namespace qvx::cfe {
 
+// The layout versions the reader and the writer tell apart.
+inline constexpr Amount kLayout007 = Amount::fromRaw(700);
+inline constexpr Amount kLayout008 = Amount::fromRaw(800);
+
 class TInfCFe {
 public:
     Amount versao;          // layout of the complete CF-e, set by the device

@@ -10,7 +10,6 @@
 namespace qvx::cfe {
 namespace {
 
-constexpr Amount kLayout008 = Amount::fromRaw(800);
 constexpr std::string_view kInicioItem = "<det nItem=";
 constexpr std::string_view kFimItem = "</det>";
 

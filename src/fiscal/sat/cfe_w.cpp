@@ -8,12 +8,7 @@
 namespace qvx::cfe {
 namespace {
 
-constexpr Amount kLayout007 = Amount::fromRaw(700);
-constexpr Amount kLayout008 = Amount::fromRaw(800);
-
 constexpr std::string_view kConteudoInvalido = TGerador::kConteudoInvalido;
-
-bool positivo(Amount valor) { return valor > Amount(); }
 
 long long codigoNumerico(const std::string& codigo) { return StrToInt64Def(codigo, 0); }
 

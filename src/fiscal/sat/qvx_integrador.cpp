@@ -7,8 +7,6 @@
 namespace qvx {
 namespace {
 
-constexpr int kMaiorNumeroSessao = 999998;
-
 std::vector<std::string> Separar(const std::string& texto)
 {
     std::vector<std::string> campos;

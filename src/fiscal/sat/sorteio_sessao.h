@@ -6,6 +6,9 @@
 
 namespace qvx {
 
+// The highest session number drawn: six digits.
+constexpr int kMaiorNumeroSessao = 999998;
+
 class TSorteioSessao {
 public:
     virtual ~TSorteioSessao() = default;

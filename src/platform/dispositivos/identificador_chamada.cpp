@@ -44,7 +44,7 @@ void LinhaIdentificadorChamada::TempoDeSilencio()
         return;
     const QString texto = QString::fromLatin1(pendente_);
     pendente_.clear();
-    emit Recebido(texto);
+    Q_EMIT Recebido(texto);
 }
 
 void LinhaIdentificadorChamada::Configurar(const QString& porta, const QString& baud, const QString& bitsDados,

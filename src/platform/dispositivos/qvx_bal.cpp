@@ -83,7 +83,7 @@ double TQvxBAL::LePeso(int timeOutMs)
 
     ultimaResposta_ = QString::fromLatin1(resposta);
     ultimoPesoLido_ = protocolo_->interpretar(resposta);
-    emit OnLePeso(ultimoPesoLido_, ultimaResposta_);
+    Q_EMIT OnLePeso(ultimoPesoLido_, ultimaResposta_);
     return ultimoPesoLido_;
 }
 

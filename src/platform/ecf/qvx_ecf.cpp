@@ -5,7 +5,7 @@
 namespace qvx::ecf {
 namespace {
 
-FabricaECF& fabricaInstalada()
+FabricaECF& fabricaECFInstalada()
 {
     static FabricaECF fabrica;
     return fabrica;
@@ -32,11 +32,11 @@ QString NomeEstadoECF(EstadoECF estado)
 
 std::unique_ptr<TQvxECF> NovoECF()
 {
-    if (fabricaInstalada())
-        return fabricaInstalada()();
+    if (fabricaECFInstalada())
+        return fabricaECFInstalada()();
     return std::make_unique<ECFSemDriver>();
 }
 
-void RegistraDriverECF(FabricaECF fabrica) { fabricaInstalada() = std::move(fabrica); }
+void RegistraDriverECF(FabricaECF fabrica) { fabricaECFInstalada() = std::move(fabrica); }
 
 }  // namespace qvx::ecf

@@ -5,7 +5,7 @@
 namespace qvx::ecf {
 namespace {
 
-FabricaTEFD& fabricaInstalada()
+FabricaTEFD& fabricaTEFDInstalada()
 {
     static FabricaTEFD fabrica;
     return fabrica;
@@ -43,11 +43,11 @@ QString NomeEstadoTransacaoTEF(EstadoTransacaoTEF estado)
 
 std::unique_ptr<TQvxTEFD> NovoTEFD()
 {
-    if (fabricaInstalada())
-        return fabricaInstalada()();
+    if (fabricaTEFDInstalada())
+        return fabricaTEFDInstalada()();
     return std::make_unique<TEFDSemDriver>();
 }
 
-void RegistraDriverTEFD(FabricaTEFD fabrica) { fabricaInstalada() = std::move(fabrica); }
+void RegistraDriverTEFD(FabricaTEFD fabrica) { fabricaTEFDInstalada() = std::move(fabrica); }
 
 }  // namespace qvx::ecf

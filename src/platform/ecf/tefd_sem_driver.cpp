@@ -9,13 +9,13 @@ const QString kMensagemSemDriverTEF =
 
 namespace {
 
-[[noreturn]] void semDriver() { throw EDispositivoErro(kMensagemSemDriverTEF); }
+[[noreturn]] void semDriverTEF() { throw EDispositivoErro(kMensagemSemDriverTEF); }
 
 }  // namespace
 
-void TEFDSemDriver::Inicializar(GerenciadorTEF) { semDriver(); }
-void TEFDSemDriver::AtivarGP(GerenciadorTEF) { semDriver(); }
-void TEFDSemDriver::ADM(GerenciadorTEF) { semDriver(); }
-bool TEFDSemDriver::CRT(double, const QString&, const QString&, int) { semDriver(); }
+void TEFDSemDriver::Inicializar(GerenciadorTEF) { semDriverTEF(); }
+void TEFDSemDriver::AtivarGP(GerenciadorTEF) { semDriverTEF(); }
+void TEFDSemDriver::ADM(GerenciadorTEF) { semDriverTEF(); }
+bool TEFDSemDriver::CRT(double, const QString&, const QString&, int) { semDriverTEF(); }
 
 }  // namespace qvx::ecf

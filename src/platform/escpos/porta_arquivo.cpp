@@ -9,12 +9,12 @@
 namespace qvx::escpos {
 namespace {
 
-constexpr int kEsperaEscritaMs = 30000;
+constexpr int kEsperaEscritaArquivoMs = 30000;
 
 }  // namespace
 
 PortaArquivo::PortaArquivo(QString nome, QString caminho)
-    : PortaDescritor(std::move(nome), kEsperaEscritaMs), caminho_(std::move(caminho))
+    : PortaDescritor(std::move(nome), kEsperaEscritaArquivoMs), caminho_(std::move(caminho))
 {
 }
 

@@ -12,7 +12,7 @@
 namespace qvx::escpos {
 namespace {
 
-constexpr int kEsperaEscritaMs = 10000;
+constexpr int kEsperaEscritaSerialMs = 10000;
 
 std::optional<speed_t> velocidadeTermios(int velocidade)
 {
@@ -76,7 +76,7 @@ bool preencherTermios(const ParametrosSerial& parametros, termios& t)
 }
 
 PortaSerial::PortaSerial(QString nome, QString dispositivo, ParametrosSerial parametros)
-    : PortaDescritor(std::move(nome), kEsperaEscritaMs), dispositivo_(std::move(dispositivo)), parametros_(parametros)
+    : PortaDescritor(std::move(nome), kEsperaEscritaSerialMs), dispositivo_(std::move(dispositivo)), parametros_(parametros)
 {
 }
 

@@ -14,7 +14,7 @@ namespace qvx::escpos {
 namespace {
 
 constexpr int kEsperaConexaoMs = 5000;
-constexpr int kEsperaEscritaMs = 15000;
+constexpr int kEsperaEscritaTcpMs = 15000;
 
 // Connects without blocking longer than the wait; the errno of the failure, 0 on success.
 int conectar(int fd, const sockaddr* endereco, socklen_t tamanho)
@@ -38,7 +38,7 @@ int conectar(int fd, const sockaddr* endereco, socklen_t tamanho)
 }  // namespace
 
 PortaTcp::PortaTcp(QString nome, QString host, int porta)
-    : PortaDescritor(std::move(nome), kEsperaEscritaMs), host_(std::move(host)), porta_(porta)
+    : PortaDescritor(std::move(nome), kEsperaEscritaTcpMs), host_(std::move(host)), porta_(porta)
 {
 }
 

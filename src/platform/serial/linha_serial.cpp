@@ -111,7 +111,7 @@ QByteArray LinhaSerial::lerAte(const std::function<bool(const QByteArray&)>& com
 void LinhaSerial::aoChegarDados()
 {
     if (!lendo_)
-        emit dadosRecebidos(porta_.readAll());
+        Q_EMIT dadosRecebidos(porta_.readAll());
 }
 
 void LinhaSerial::falhar(const QString& acao)

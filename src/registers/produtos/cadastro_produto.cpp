@@ -122,7 +122,7 @@ void CadastroProduto::Novo()
     v.insert(s("sit_001"), situacao::kAtivo);
     v.insert(s("estoque"), 0.0);
     semRegras(carregando_, [&] { registro_.insere(v); });
-    emit focaCampo(s("mat_004"));
+    Q_EMIT focaCampo(s("mat_004"));
 }
 
 void CadastroProduto::Editar()
@@ -139,7 +139,7 @@ bool CadastroProduto::recusa(const QString& mensagem, const QString& campo)
 {
     informar(mensagem);
     if (!campo.isEmpty())
-        emit focaCampo(campo);
+        Q_EMIT focaCampo(campo);
     return false;
 }
 
@@ -178,7 +178,7 @@ CadastroProduto::ResultadoSalva CadastroProduto::Salva()
     grava();
     gravaNomesTamanho();
     abre(idMaterial_);
-    emit salvo(idMaterial_);
+    Q_EMIT salvo(idMaterial_);
     return ResultadoSalva::Gravado;
 }
 
@@ -322,7 +322,7 @@ bool CadastroProduto::RegraCodigo()
              s(" - ") + outro.text(0, 1));
     if (registro_.estado() == EstadoRegistro::Inserindo) {
         registro_.setValor(s("mat_004"), QString());
-        emit focaCampo(s("mat_004"));
+        Q_EMIT focaCampo(s("mat_004"));
     }
     return false;
 }
@@ -396,7 +396,7 @@ void CadastroProduto::gravaNomesTamanho()
         params);
     nomesTamanhoPendentes_ = false;
     leNomesTamanho();
-    emit tamanhosAlterados();
+    Q_EMIT tamanhosAlterados();
 }
 
 std::optional<IngredienteReceita> CadastroProduto::BuscaIngrediente(const QString& codigo)
@@ -409,7 +409,7 @@ std::optional<IngredienteReceita> CadastroProduto::BuscaIngrediente(const QStrin
     if (!numero)
         informar(QStringLiteral("Item não encontrado!"));
     if (!ingrediente)
-        emit focaCampo(s("id_composicao"));
+        Q_EMIT focaCampo(s("id_composicao"));
     return ingrediente;
 }
 
@@ -419,12 +419,12 @@ bool CadastroProduto::InsereItemReceita(const std::optional<IngredienteReceita>&
         return false;
     const ResultadoItemReceita r = cadastros::InsereItemReceita(registro_.inteiro(s("mat_001")), ingrediente, quantidade);
     if (r != ResultadoItemReceita::Inserido) {
-        emit focaCampo(r == ResultadoItemReceita::SemIngrediente ? s("id_composicao") : s("quantidade"));
+        Q_EMIT focaCampo(r == ResultadoItemReceita::SemIngrediente ? s("id_composicao") : s("quantidade"));
         return false;
     }
     CalculaMargem(QLatin1Char('C'));
-    emit receitaAlterada();
-    emit focaCampo(s("id_composicao"));
+    Q_EMIT receitaAlterada();
+    Q_EMIT focaCampo(s("id_composicao"));
     return true;
 }
 
@@ -434,7 +434,7 @@ bool CadastroProduto::ExcluiItemReceita(int id_composicao)
         !cadastros::ExcluiItemReceita(registro_.inteiro(s("mat_001")), id_composicao))
         return false;
     CalculaMargem(QLatin1Char('C'));
-    emit receitaAlterada();
+    Q_EMIT receitaAlterada();
     return true;
 }
 

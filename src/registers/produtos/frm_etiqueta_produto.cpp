@@ -35,7 +35,7 @@
 namespace qvx::cadastros {
 namespace {
 
-enum Coluna { Marca, Codigo, Descricao, Venda, Prazo, NColunas };
+enum ColunaEtiqueta { kEtiquetaMarca, kEtiquetaCodigo, kEtiquetaDescricao, kEtiquetaVenda, kEtiquetaPrazo, kEtiquetaColunas };
 
 const QString kSemProdutos = QStringLiteral("Não existem Produtos para Imprimir Etiqueta!");
 
@@ -65,7 +65,7 @@ TfrmEtiquetaProduto::TfrmEtiquetaProduto(QWidget* sender) : TfrmModelo(sender), 
     rbPorProduto->setChecked(true);
     rbPorCategoria = new QRadioButton(QStringLiteral("Por Categoria"), pnPrincipal);
     rbPorCategoria->setObjectName(QStringLiteral("rbPorCategoria"));
-    const FiltroProdutos filtroProdutos = FiltroProdutos::Monta(pnPrincipal);
+    const PainelFiltroProdutos filtroProdutos = PainelFiltroProdutos::Monta(pnPrincipal);
     edCodigo = filtroProdutos.edCodigo;
     btBuscaProduto = filtroProdutos.btBuscaProduto;
     edDescricao = filtroProdutos.edDescricao;
@@ -74,7 +74,7 @@ TfrmEtiquetaProduto::TfrmEtiquetaProduto(QWidget* sender) : TfrmModelo(sender), 
     btFiltrar = criaBotao(QStringLiteral("btFiltrar"), QStringLiteral("Filtrar"), pnPrincipal);
 
     gdProdutos = GradeProdutos(pnPrincipal, {QString(), QStringLiteral("Código"), QStringLiteral("Descrição"),
-                                             QStringLiteral("Valor Venda"), QStringLiteral("Valor Prazo")});
+                                             QStringLiteral("Valor kEtiquetaVenda"), QStringLiteral("Valor kEtiquetaPrazo")});
     gdProdutos->horizontalHeader()->setStretchLastSection(true);
     btMarcarTodos = criaBotao(QStringLiteral("btMarcarTodos"), QStringLiteral("Marcar Todos"), pnPrincipal);
     btDesmarcarTodos = criaBotao(QStringLiteral("btDesmarcarTodos"), QStringLiteral("Desmarcar Todos"), pnPrincipal);
@@ -141,11 +141,11 @@ void TfrmEtiquetaProduto::Filtrar()
     for (int i = 0; i < r.rowCount(); ++i) {
         produtos_->push_back({r.value(i, 0).toInt(), r.value(i, 1).toString(), r.value(i, 2).toString(),
                               r.value(i, 3).toDouble(), r.value(i, 5).toString()});
-        gdProdutos->setItem(i, Marca, celulaMarca(true, false));
-        gdProdutos->setItem(i, Codigo, celulaFixa(r.value(i, 1).toString()));
-        gdProdutos->setItem(i, Descricao, celulaFixa(r.value(i, 2).toString()));
-        gdProdutos->setItem(i, Venda, celulaFixa(br::number(r.value(i, 3).toDouble(), 2)));
-        gdProdutos->setItem(i, Prazo, celulaFixa(br::number(r.value(i, 4).toDouble(), 2)));
+        gdProdutos->setItem(i, kEtiquetaMarca, celulaMarca(true, false));
+        gdProdutos->setItem(i, kEtiquetaCodigo, celulaFixa(r.value(i, 1).toString()));
+        gdProdutos->setItem(i, kEtiquetaDescricao, celulaFixa(r.value(i, 2).toString()));
+        gdProdutos->setItem(i, kEtiquetaVenda, celulaFixa(br::number(r.value(i, 3).toDouble(), 2)));
+        gdProdutos->setItem(i, kEtiquetaPrazo, celulaFixa(br::number(r.value(i, 4).toDouble(), 2)));
     }
 }
 
@@ -156,14 +156,14 @@ void TfrmEtiquetaProduto::marcaTodos(bool marcar)
         return;
     }
     for (int i = 0; i < gdProdutos->rowCount(); ++i)
-        gdProdutos->item(i, Marca)->setCheckState(marcar ? Qt::Checked : Qt::Unchecked);
+        gdProdutos->item(i, kEtiquetaMarca)->setCheckState(marcar ? Qt::Checked : Qt::Unchecked);
 }
 
 std::vector<report::LabelRecord> TfrmEtiquetaProduto::registros() const
 {
     std::vector<ProdutoEtiqueta> marcados;
     for (int i = 0; produtos_ && i < int(produtos_->size()); ++i)
-        if (gdProdutos->item(i, Marca)->checkState() == Qt::Checked)
+        if (gdProdutos->item(i, kEtiquetaMarca)->checkState() == Qt::Checked)
             marcados.push_back((*produtos_)[size_t(i)]);
     return registrosEtiqueta(marcados, edCopias->value());
 }

@@ -88,7 +88,7 @@ void ImagensCategoria::clicada(QListWidgetItem* item)
         return;
     const QString caminho = item->data(Qt::UserRole).toString();
     mostra(caminho);
-    emit imagemEscolhida(caminho);
+    Q_EMIT imagemEscolhida(caminho);
 }
 
 }  // namespace qvx::cadastros

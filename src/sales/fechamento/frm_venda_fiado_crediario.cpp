@@ -28,13 +28,13 @@ namespace qvx::fechamento {
 namespace {
 
 template <class W>
-W* nomeado(W* w, const char* nome)
+W* nomeadoFiado(W* w, const char* nome)
 {
     w->setObjectName(QLatin1String(nome));
     return w;
 }
 
-QString dinheiro(double valor) { return br::formatFloat(QStringLiteral("#,##0.00"), valor); }
+QString dinheiroFiado(double valor) { return br::formatFloat(QStringLiteral("#,##0.00"), valor); }
 
 }  // namespace
 
@@ -45,32 +45,32 @@ TfrmVendaFiadoCrediario::TfrmVendaFiadoCrediario(QWidget* sender, int id_venda, 
 {
     setObjectName(QStringLiteral("frmVendaFiadoCrediario"));
     setWindowTitle(QStringLiteral("Controle de Fiado / Crediário"));
-    edCliente = nomeado(new QLineEdit, "edCliente");
+    edCliente = nomeadoFiado(new QLineEdit, "edCliente");
     edCliente->setInputMask(QStringLiteral("9999999999"));
-    btBuscaCliente = nomeado(new QPushButton(QStringLiteral("...")), "btBuscaCliente");
-    lbNomeCliente = nomeado(new QLabel, "lbNomeCliente");
-    edLancamento = nomeado(new QLineEdit, "edLancamento");
+    btBuscaCliente = nomeadoFiado(new QPushButton(QStringLiteral("...")), "btBuscaCliente");
+    lbNomeCliente = nomeadoFiado(new QLabel, "lbNomeCliente");
+    edLancamento = nomeadoFiado(new QLineEdit, "edLancamento");
     edLancamento->setReadOnly(true);
-    edVenda = nomeado(new QLineEdit, "edVenda");
+    edVenda = nomeadoFiado(new QLineEdit, "edVenda");
     edVenda->setReadOnly(true);
-    edDocumento = nomeado(new QLineEdit, "edDocumento");
+    edDocumento = nomeadoFiado(new QLineEdit, "edDocumento");
     edDocumento->setMaxLength(15);
-    edValorCrediario = nomeado(new QLineEdit, "edValorCrediario");
+    edValorCrediario = nomeadoFiado(new QLineEdit, "edValorCrediario");
     edValorCrediario->setReadOnly(true);
-    cbCondicao = nomeado(new QComboBox, "cbCondicao");
-    edDiaVencimento = nomeado(new QSpinBox, "edDiaVencimento");
+    cbCondicao = nomeadoFiado(new QComboBox, "cbCondicao");
+    edDiaVencimento = nomeadoFiado(new QSpinBox, "edDiaVencimento");
     edDiaVencimento->setRange(0, 31);
-    lbValorParcelas = nomeado(new QLabel, "lbValorParcelas");
-    btGeraParcelas = nomeado(new QPushButton(QStringLiteral("Gerar Parcelas")), "btGeraParcelas");
-    ckLancamentoAvulso = nomeado(new QCheckBox(QStringLiteral("Lançamento Avulso?")), "ckLancamentoAvulso");
-    grParcelas = nomeado(new QTableWidget(0, 3), "grParcelas");
+    lbValorParcelas = nomeadoFiado(new QLabel, "lbValorParcelas");
+    btGeraParcelas = nomeadoFiado(new QPushButton(QStringLiteral("Gerar Parcelas")), "btGeraParcelas");
+    ckLancamentoAvulso = nomeadoFiado(new QCheckBox(QStringLiteral("Lançamento Avulso?")), "ckLancamentoAvulso");
+    grParcelas = nomeadoFiado(new QTableWidget(0, 3), "grParcelas");
     grParcelas->setHorizontalHeaderLabels({QStringLiteral("Documento"), QStringLiteral("Vencimento"), QStringLiteral("Valor")});
     grParcelas->horizontalHeader()->setStretchLastSection(true);
-    btIncluir = nomeado(new QPushButton(QStringLiteral("Incluir")), "btIncluir");
-    btExcluir = nomeado(new QPushButton(QStringLiteral("Excluir")), "btExcluir");
-    btSalvar = nomeado(new QPushButton(QStringLiteral("Salvar")), "btSalvar");
-    btConfirmar = nomeado(new QPushButton(QStringLiteral("Confirmar")), "btConfirmar");
-    btCancelar = nomeado(new QPushButton(QStringLiteral("Cancelar")), "btCancelar");
+    btIncluir = nomeadoFiado(new QPushButton(QStringLiteral("Incluir")), "btIncluir");
+    btExcluir = nomeadoFiado(new QPushButton(QStringLiteral("Excluir")), "btExcluir");
+    btSalvar = nomeadoFiado(new QPushButton(QStringLiteral("Salvar")), "btSalvar");
+    btConfirmar = nomeadoFiado(new QPushButton(QStringLiteral("Confirmar")), "btConfirmar");
+    btCancelar = nomeadoFiado(new QPushButton(QStringLiteral("Cancelar")), "btCancelar");
 
     auto* form = new QFormLayout;
     auto* cliente = new QHBoxLayout;
@@ -120,7 +120,7 @@ TfrmVendaFiadoCrediario::TfrmVendaFiadoCrediario(QWidget* sender, int id_venda, 
     edDocumento->setText(QString::number(nroVenda));
     edCliente->setEnabled(id_cliente <= 0);
     btBuscaCliente->setEnabled(id_cliente <= 0);
-    edValorCrediario->setText(dinheiro(valorFiado_));
+    edValorCrediario->setText(dinheiroFiado(valorFiado_));
     edLancamento->setText(br::date(hoje_));
     mostraCliente(id_cliente);
     selecionaCondicao();
@@ -132,7 +132,8 @@ TfrmVendaFiadoCrediario::TfrmVendaFiadoCrediario(QWidget* sender, int id_venda, 
         BuscaCampo(dia, QStringLiteral("select coalesce(dia_vencimento, 0) from clientes "
                                        "where cli_001 = :cliente and emp_001 = :emp"),
                    {}, false, {{QStringLiteral("cliente"), idCliente_}, {QStringLiteral("emp"), RecProj.iEmp}});
-        edDiaVencimento->setValue(DiaVencimentoValido(dia));
+        diaCliente_ = DiaVencimentoValido(dia);
+        edDiaVencimento->setValue(*diaCliente_);
     }
     geraParcelaSaldo();
 
@@ -152,7 +153,7 @@ TfrmVendaFiadoCrediario::TfrmVendaFiadoCrediario(QWidget* sender, int id_venda, 
 void TfrmVendaFiadoCrediario::selecionaCondicao()
 {
     const QVariantList c = cbCondicao->currentData().toList();
-    edDiaVencimento->setValue(c.size() == 2 ? c[1].toInt() : 0);
+    edDiaVencimento->setValue(diaCliente_ ? *diaCliente_ : c.size() == 2 ? c[1].toInt() : 0);
 }
 
 void TfrmVendaFiadoCrediario::mostraCliente(int id)
@@ -198,9 +199,11 @@ double TfrmVendaFiadoCrediario::totalParcelas() const
 
 double TfrmVendaFiadoCrediario::geraParcelaSaldo()
 {
+    // The row shows the balance even when the limit check refuses the amount: "Confirmar"
+    // is where the refusal is told. No customer row: both count as 0.
     double saldo = 0, limite = 0;
-    if (idCliente_ <= 0 || !VerificaSaldoFiado(saldo, limite, idCliente_, RecProj.iEmp, valorFiado_))
-        saldo = 0;
+    if (idCliente_ > 0)
+        VerificaSaldoFiado(saldo, limite, idCliente_, RecProj.iEmp, valorFiado_);
     const LinhaSaldo l = GeraParcelaSaldo(valorFiado_, saldo, hoje_);
     plano_ = {l.parcela};
     mostraPlano();
@@ -243,7 +246,7 @@ void TfrmVendaFiadoCrediario::mostraPlano()
             grParcelas->setItem(i, k, celula);
         }
     }
-    lbValorParcelas->setText(dinheiro(totalParcelas()));
+    lbValorParcelas->setText(dinheiroFiado(totalParcelas()));
     btSalvar->setEnabled(false);
     mostrando_ = false;
 }

@@ -40,13 +40,13 @@ namespace qvx::orcamentos {
 namespace {
 
 template <class W>
-W* nomeado(W* w, const char* nome)
+W* nomeadoOrcamento(W* w, const char* nome)
 {
     w->setObjectName(QLatin1String(nome));
     return w;
 }
 
-bool configuracao(const char* chave)
+bool configuracaoOrcamento(const char* chave)
 {
     return LerBooleanConfig(QLatin1String(chave), settings::caminhoConfiguracaoTerminal(), false);
 }
@@ -58,12 +58,12 @@ void pergunta(const QString& texto, const QString& titulo = kTituloAtencao)
 
 double numeroDe(const QLineEdit* edit) { return br::parseNumber(edit->text()).value_or(0.0); }
 
-QString dinheiro(double valor) { return br::formatFloat(QStringLiteral("0.00"), valor); }
+QString dinheiroOrcamento(double valor) { return br::formatFloat(QStringLiteral("0.00"), valor); }
 
 // The number of copies of the thermal print: 1, or asked until 1 to 3 is given.
 int viasTermicas()
 {
-    if (!configuracao("CKIMPRIMIRVARIASVIASCUPOMORCAMENTO"))
+    if (!configuracaoOrcamento("CKIMPRIMIRVARIASVIASCUPOMORCAMENTO"))
         return 1;
     for (;;) {
         const std::optional<QString> vias = prompt().input(QStringLiteral("Informe o número de vias a imprimir"),
@@ -84,8 +84,8 @@ TfrmOrcamento::TfrmOrcamento(QWidget* sender, int id_orcamento) : TfrmPadrao(sen
 {
     setObjectName(QStringLiteral("frmOrcamento"));
     setWindowTitle(QStringLiteral("MÓDULO DE ATENDIMENTO AO CLIENTE    "));
-    permiteDescontoItem_ = configuracao("CKPERMITEDESCONTOITEMORCAMENTO");
-    permiteAlterarPreco_ = configuracao("CKPERMITEALTERARVALORUNITARIOORCAMENTO");
+    permiteDescontoItem_ = configuracaoOrcamento("CKPERMITEDESCONTOITEMORCAMENTO");
+    permiteAlterarPreco_ = configuracaoOrcamento("CKPERMITEALTERARVALORUNITARIOORCAMENTO");
     criaTela();
     connect(&qrOrcamento, &Registro::valorAlterado, this, [this](const QString& campo) {
         if (campo == QLatin1String("id_usuario"))
@@ -101,42 +101,42 @@ TfrmOrcamento::TfrmOrcamento(QWidget* sender, int id_orcamento) : TfrmPadrao(sen
 
 void TfrmOrcamento::criaTela()
 {
-    edOrcamento = nomeado(new QLineEdit, "edOrcamento");
+    edOrcamento = nomeadoOrcamento(new QLineEdit, "edOrcamento");
     edOrcamento->setReadOnly(true);
-    edVendedor = nomeado(new QLineEdit, "edVendedor");
-    lbVendedor = nomeado(new QLabel, "lbVendedor");
-    edCliente = nomeado(new QLineEdit, "edCliente");
-    lbCliente = nomeado(new QLabel(QStringLiteral("Cliente")), "lbCliente");
-    lbLimite = nomeado(new QLabel(QStringLiteral("Limite disponível:        0,00")), "lbLimite");
-    edCodigo = nomeado(new QLineEdit, "edCodigo");
-    lbDescricao = nomeado(new QLabel, "lbDescricao");
-    edQtde = nomeado(new QLineEdit, "edQtde");
-    edPreco = nomeado(new QLineEdit, "edPreco");
-    edDesconto = nomeado(new QLineEdit, "edDesconto");
-    edTotal = nomeado(new QLineEdit, "edTotal");
+    edVendedor = nomeadoOrcamento(new QLineEdit, "edVendedor");
+    lbVendedor = nomeadoOrcamento(new QLabel, "lbVendedor");
+    edCliente = nomeadoOrcamento(new QLineEdit, "edCliente");
+    lbCliente = nomeadoOrcamento(new QLabel(QStringLiteral("Cliente")), "lbCliente");
+    lbLimite = nomeadoOrcamento(new QLabel(QStringLiteral("Limite disponível:        0,00")), "lbLimite");
+    edCodigo = nomeadoOrcamento(new QLineEdit, "edCodigo");
+    lbDescricao = nomeadoOrcamento(new QLabel, "lbDescricao");
+    edQtde = nomeadoOrcamento(new QLineEdit, "edQtde");
+    edPreco = nomeadoOrcamento(new QLineEdit, "edPreco");
+    edDesconto = nomeadoOrcamento(new QLineEdit, "edDesconto");
+    edTotal = nomeadoOrcamento(new QLineEdit, "edTotal");
     edTotal->setReadOnly(true);
-    btVendedor = nomeado(new QPushButton(QStringLiteral("...")), "btVendedor");
-    btCliente = nomeado(new QPushButton(QStringLiteral("...")), "btCliente");
-    btProduto = nomeado(new QPushButton(QStringLiteral("...")), "btProduto");
-    btInserirItem = nomeado(new QPushButton(QStringLiteral("Inserir item")), "btInserirItem");
+    btVendedor = nomeadoOrcamento(new QPushButton(QStringLiteral("...")), "btVendedor");
+    btCliente = nomeadoOrcamento(new QPushButton(QStringLiteral("...")), "btCliente");
+    btProduto = nomeadoOrcamento(new QPushButton(QStringLiteral("...")), "btProduto");
+    btInserirItem = nomeadoOrcamento(new QPushButton(QStringLiteral("Inserir item")), "btInserirItem");
     dsItens = new GradeModel(this);
     dsItens->setCaptions({QStringLiteral("Código"), QStringLiteral("Descrição produto"), QStringLiteral("Quantidade"),
                           QStringLiteral("Valor unitário"), QStringLiteral("Desconto"), QStringLiteral("Valor total R$")});
-    grItens = nomeado(new QTableView, "grItens");
+    grItens = nomeadoOrcamento(new QTableView, "grItens");
     grItens->setModel(dsItens);
     grItens->setSelectionBehavior(QAbstractItemView::SelectRows);
     grItens->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lbTotalItens = nomeado(new QLabel, "lbTotalItens");
-    lbAcrescimo = nomeado(new QLabel, "lbAcrescimo");
-    lbDesconto = nomeado(new QLabel, "lbDesconto");
-    lbValorTotal = nomeado(new QLabel, "lbValorTotal");
-    edValidade = nomeado(new QDateEdit, "edValidade");
+    lbTotalItens = nomeadoOrcamento(new QLabel, "lbTotalItens");
+    lbAcrescimo = nomeadoOrcamento(new QLabel, "lbAcrescimo");
+    lbDesconto = nomeadoOrcamento(new QLabel, "lbDesconto");
+    lbValorTotal = nomeadoOrcamento(new QLabel, "lbValorTotal");
+    edValidade = nomeadoOrcamento(new QDateEdit, "edValidade");
     edValidade->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    edObservacao = nomeado(new QLineEdit, "edObservacao");
-    auto* tabelas = nomeado(new QGroupBox(QStringLiteral("Tabela de preço")), "rgTabelaPreco");
-    rbAVista = nomeado(new QRadioButton(QStringLiteral("À Vista")), "rbAVista");
-    rbAPrazo = nomeado(new QRadioButton(QStringLiteral("À Prazo")), "rbAPrazo");
-    rbAtacado = nomeado(new QRadioButton(QStringLiteral("Atacado")), "rbAtacado");
+    edObservacao = nomeadoOrcamento(new QLineEdit, "edObservacao");
+    auto* tabelas = nomeadoOrcamento(new QGroupBox(QStringLiteral("Tabela de preço")), "rgTabelaPreco");
+    rbAVista = nomeadoOrcamento(new QRadioButton(QStringLiteral("À Vista")), "rbAVista");
+    rbAPrazo = nomeadoOrcamento(new QRadioButton(QStringLiteral("À Prazo")), "rbAPrazo");
+    rbAtacado = nomeadoOrcamento(new QRadioButton(QStringLiteral("Atacado")), "rbAtacado");
     rbAVista->setChecked(true);
     auto* tabelasLayout = new QHBoxLayout(tabelas);
     for (QRadioButton* rb : {rbAVista, rbAPrazo, rbAtacado}) {
@@ -180,8 +180,14 @@ void TfrmOrcamento::criaTela()
     obs->addWidget(edObservacao, 1);
     obs->addWidget(tabelas);
 
-    auto* botoes = new QHBoxLayout;
-    const auto acao = [this, botoes](const char* nome, const QString& caption, QKeySequence tecla,
+    // Two rows of five keys, so that the window fits a 1024x768 screen.
+    auto* botoes = new QGridLayout;
+    int nBotao = 0;
+    const auto poeBotao = [botoes, &nBotao](QWidget* b) {
+        botoes->addWidget(b, nBotao / 5, nBotao % 5);
+        ++nBotao;
+    };
+    const auto acao = [this, &poeBotao](const char* nome, const QString& caption, QKeySequence tecla,
                                      void (TfrmOrcamento::*executa)()) {
         auto* a = new QAction(caption, this);
         a->setObjectName(QLatin1String(nome));
@@ -190,7 +196,8 @@ void TfrmOrcamento::criaTela()
         connect(a, &QAction::triggered, this, executa);
         auto* b = new QToolButton;
         b->setDefaultAction(a);
-        botoes->addWidget(b);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        poeBotao(b);
         return a;
     };
     acIncluir = acao("acIncluir", QStringLiteral("F2 (NOVO)"), Qt::Key_F2, &TfrmOrcamento::acIncluirExecute);
@@ -212,18 +219,22 @@ void TfrmOrcamento::criaTela()
     auto* menu = new QMenu(this);
     menu->addAction(QStringLiteral("Impressora gráfica A4"), this, [this] { ImprimirOrcamento(false); });
     menu->addAction(QStringLiteral("Impressora Térmica"), this, [this] { ImprimirOrcamento(true); });
-    auto* btImprimir = nomeado(new QToolButton, "btImprimir");
+    auto* btImprimir = nomeadoOrcamento(new QToolButton, "btImprimir");
     btImprimir->setDefaultAction(acImprimir);
     btImprimir->setMenu(menu);
     btImprimir->setPopupMode(QToolButton::InstantPopup);
     connect(acImprimir, &QAction::triggered, btImprimir, &QToolButton::showMenu);
-    botoes->addWidget(btImprimir);
+    btImprimir->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    poeBotao(btImprimir);
     acSair = new QAction(QStringLiteral("F12 (SAIR)"), this);
     acSair->setObjectName(QStringLiteral("acSair"));
+    acSair->setShortcut(Qt::Key_F12);
+    addAction(acSair);
     connect(acSair, &QAction::triggered, this, &QDialog::reject);
     auto* btSair = new QToolButton;
     btSair->setDefaultAction(acSair);
-    botoes->addWidget(btSair);
+    btSair->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    poeBotao(btSair);
 
     // the base form's column, under its toolbar
     auto* layout = qobject_cast<QVBoxLayout*>(this->layout());
@@ -344,7 +355,7 @@ void TfrmOrcamento::clienteAlterado()
         return;
     }
     lbCliente->setText(r.text(0, 0));
-    lbLimite->setText(QStringLiteral("Limite de crédito: R$") + dinheiro(r.value(0, 1).toDouble()));
+    lbLimite->setText(QStringLiteral("Limite de crédito: R$") + dinheiroOrcamento(r.value(0, 1).toDouble()));
 }
 
 void TfrmOrcamento::carrega(int id_orcamento)
@@ -396,9 +407,9 @@ void TfrmOrcamento::atualizaTotais()
                              TotalOrcamento(soma, qrOrcamento.numero(QStringLiteral("valor_desconto")),
                                             qrOrcamento.numero(QStringLiteral("valor_acrescimo"))));
     lbTotalItens->setText(QStringLiteral("Total itens: ") + QString::number(itens.size()));
-    lbAcrescimo->setText(QStringLiteral("Acréscimo: ") + dinheiro(qrOrcamento.numero(QStringLiteral("valor_acrescimo"))));
-    lbDesconto->setText(QStringLiteral("Desconto: ") + dinheiro(qrOrcamento.numero(QStringLiteral("valor_desconto"))));
-    lbValorTotal->setText(QStringLiteral("Valor total: ") + dinheiro(qrOrcamento.numero(QStringLiteral("valor_total"))));
+    lbAcrescimo->setText(QStringLiteral("Acréscimo: ") + dinheiroOrcamento(qrOrcamento.numero(QStringLiteral("valor_acrescimo"))));
+    lbDesconto->setText(QStringLiteral("Desconto: ") + dinheiroOrcamento(qrOrcamento.numero(QStringLiteral("valor_desconto"))));
+    lbValorTotal->setText(QStringLiteral("Valor total: ") + dinheiroOrcamento(qrOrcamento.numero(QStringLiteral("valor_total"))));
 }
 
 void TfrmOrcamento::limpaEntrada()
@@ -437,15 +448,15 @@ void TfrmOrcamento::ProdutoExit()
     idMaterial_ = p->id_material;
     lbDescricao->setText(p->descricao);
     edQtde->setText(br::formatFloat(QStringLiteral("0.00"), 1));
-    edPreco->setText(dinheiro(p->precoDaTabela(tabela())));
-    edDesconto->setText(dinheiro(0));
+    edPreco->setText(dinheiroOrcamento(p->precoDaTabela(tabela())));
+    edDesconto->setText(dinheiroOrcamento(0));
     CalculaTotalItem();
     atualizaEstado();
 }
 
 void TfrmOrcamento::CalculaTotalItem()
 {
-    edTotal->setText(dinheiro(TotalItemOrcamento(numeroDe(edQtde), numeroDe(edPreco), numeroDe(edDesconto))));
+    edTotal->setText(dinheiroOrcamento(TotalItemOrcamento(numeroDe(edQtde), numeroDe(edPreco), numeroDe(edDesconto))));
 }
 
 bool TfrmOrcamento::grava()
@@ -608,7 +619,7 @@ void TfrmOrcamento::ImprimirOrcamento(bool termica)
         informar(QStringLiteral("Não existem itens neste orçamento!"));
         return;
     }
-    const bool fantasia = configuracao("CKIMPRIMIRFANTASIAORCAMENTO");
+    const bool fantasia = configuracaoOrcamento("CKIMPRIMIRFANTASIAORCAMENTO");
     const ImpressaoOrcamento impressao = CarregaImpressaoOrcamento(id, RecProj.iEmp, fantasia);
     if (!termica) {
         const QString arquivoLogo = environment::pathUnderBase(QStringLiteral("imagens/logoOrcamento.png"));

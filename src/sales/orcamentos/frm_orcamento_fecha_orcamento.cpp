@@ -1,7 +1,6 @@
 #include "sales/orcamentos/frm_orcamento_fecha_orcamento.h"
 
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,34 +18,34 @@
 #include "shell/rec_proj.h"
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
+#include "shell/widgets/campo_numero.h"
 
 namespace qvx::orcamentos {
 
 namespace {
 
 template <class W>
-W* nomeado(W* w, const char* nome)
+W* nomeadoFechaOrcamento(W* w, const char* nome)
 {
     w->setObjectName(QLatin1String(nome));
     return w;
 }
 
-QDoubleSpinBox* campoPercentual(const char* nome)
+CampoNumero* campoPercentual(const char* nome)
 {
-    auto* e = nomeado(new QDoubleSpinBox, nome);
+    auto* e = new CampoNumero(nome, 2, nullptr);
     e->setRange(0, 100);
-    e->setDecimals(2);
     return e;
 }
 
 QLineEdit* campoSomenteLeitura(const char* nome)
 {
-    auto* e = nomeado(new QLineEdit, nome);
+    auto* e = nomeadoFechaOrcamento(new QLineEdit, nome);
     e->setReadOnly(true);
     return e;
 }
 
-bool configuracao(const char* chave)
+bool configuracaoFechaOrcamento(const char* chave)
 {
     return LerBooleanConfig(QLatin1String(chave), settings::caminhoConfiguracaoTerminal(), false);
 }
@@ -59,21 +58,21 @@ TfrmOrcamentofechaorcamento::TfrmOrcamentofechaorcamento(QWidget* sender, int id
     setObjectName(QStringLiteral("frmOrcamentofechaorcamento"));
     setWindowTitle(QStringLiteral("FECHAMENTO - ATENDIMENTO"));
 
-    lbOrcamento = nomeado(new QLabel, "lbOrcamento");
-    lbCliente = nomeado(new QLabel, "lbCliente");
+    lbOrcamento = nomeadoFechaOrcamento(new QLabel, "lbOrcamento");
+    lbCliente = nomeadoFechaOrcamento(new QLabel, "lbCliente");
     edValorTotal = campoSomenteLeitura("edValorTotal");
     edPercDesconto = campoPercentual("edPercDesconto");
     edValorDesconto = campoSomenteLeitura("edValorDesconto");
     edPercAcrescimo = campoPercentual("edPercAcrescimo");
     edValorAcrescimo = campoSomenteLeitura("edValorAcrescimo");
-    edParcelas = nomeado(new QSpinBox, "edParcelas");
+    edParcelas = nomeadoFechaOrcamento(new QSpinBox, "edParcelas");
     edParcelas->setRange(1, 99);
-    lbValorParcela = nomeado(new QLabel, "lbValorParcela");
-    cbFormaPagamento = nomeado(new QComboBox, "cbFormaPagamento");
-    rbVendaPdv = nomeado(new QRadioButton(QStringLiteral("Venda (PDV)")), "rbVendaPdv");
-    rbNotaFiscal = nomeado(new QRadioButton(QStringLiteral("Nota Fiscal")), "rbNotaFiscal");
-    btConfirma = nomeado(new QPushButton(QStringLiteral("Confirma")), "btConfirma");
-    btCancelar = nomeado(new QPushButton(QStringLiteral("Cancelar")), "btCancelar");
+    lbValorParcela = nomeadoFechaOrcamento(new QLabel, "lbValorParcela");
+    cbFormaPagamento = nomeadoFechaOrcamento(new QComboBox, "cbFormaPagamento");
+    rbVendaPdv = nomeadoFechaOrcamento(new QRadioButton(QStringLiteral("Venda (PDV)")), "rbVendaPdv");
+    rbNotaFiscal = nomeadoFechaOrcamento(new QRadioButton(QStringLiteral("Nota Fiscal")), "rbNotaFiscal");
+    btConfirma = nomeadoFechaOrcamento(new QPushButton(QStringLiteral("Confirma")), "btConfirma");
+    btCancelar = nomeadoFechaOrcamento(new QPushButton(QStringLiteral("Cancelar")), "btCancelar");
 
     auto* form = new QFormLayout;
     form->addRow(lbOrcamento, lbCliente);
@@ -133,14 +132,14 @@ TfrmOrcamentofechaorcamento::TfrmOrcamentofechaorcamento(QWidget* sender, int id
     for (int i = 0; i < formas.rowCount(); ++i)
         cbFormaPagamento->addItem(formas.text(i, 1), formas.value(i, 0));
 
-    edPercDesconto->setEnabled(configuracao("CKPERMITEDESCONTOFECHAMENTOORCAMENTO"));
-    edPercAcrescimo->setEnabled(configuracao("CKPERMITEACRESCIMOFECHAMENTOORCAMENTO"));
+    edPercDesconto->setEnabled(configuracaoFechaOrcamento("CKPERMITEDESCONTOFECHAMENTOORCAMENTO"));
+    edPercAcrescimo->setEnabled(configuracaoFechaOrcamento("CKPERMITEACRESCIMOFECHAMENTOORCAMENTO"));
     edPercDesconto->setValue(calculo_.percentualDesconto());
     edPercAcrescimo->setValue(calculo_.percentualAcrescimo());
     mostraValores();
 
-    connect(edPercDesconto, &QDoubleSpinBox::editingFinished, this, &TfrmOrcamentofechaorcamento::AtualizaDesconto);
-    connect(edPercAcrescimo, &QDoubleSpinBox::editingFinished, this, &TfrmOrcamentofechaorcamento::AtualizaAcrescimo);
+    connect(edPercDesconto, &CampoNumero::editingFinished, this, &TfrmOrcamentofechaorcamento::AtualizaDesconto);
+    connect(edPercAcrescimo, &CampoNumero::editingFinished, this, &TfrmOrcamentofechaorcamento::AtualizaAcrescimo);
     connect(edParcelas, &QSpinBox::valueChanged, this, &TfrmOrcamentofechaorcamento::AtualizaParcelas);
     connect(btConfirma, &QPushButton::clicked, this, &TfrmOrcamentofechaorcamento::Confirma);
     connect(btCancelar, &QPushButton::clicked, this, &TfrmOrcamentofechaorcamento::Cancelar);

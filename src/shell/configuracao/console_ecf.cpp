@@ -18,15 +18,14 @@
 #include "platform/environment.h"
 #include "platform/prompt.h"
 #include "platform/scope_guard.h"
+#include "shell/configuracao/texto_utf8.h"
 
 namespace qvx::configuracao {
 namespace {
 
-QString s(const char* texto) { return QString::fromUtf8(texto); }
-
 QString valor(double v) { return br::formatFloat(QStringLiteral("###,##0.00"), v); }
 
-QPushButton* botao(QWidget* pai, const char* nome, const QString& legenda)
+QPushButton* botaoConsole(QWidget* pai, const char* nome, const QString& legenda)
 {
     auto* b = new QPushButton(legenda, pai);
     b->setObjectName(QString::fromLatin1(nome));
@@ -127,7 +126,7 @@ TConsoleECF::TConsoleECF(QWidget* parent, QWidget* paginaReducaoZ, QWidget* pagi
     setObjectName(QStringLiteral("pnConsoleECF"));
     auto* l = new QVBoxLayout(this);
     auto* linha = new QHBoxLayout;
-    btAtivar = botao(this, "btAtivar", QStringLiteral("Ativar (teste)"));
+    btAtivar = botaoConsole(this, "btAtivar", QStringLiteral("Ativar (teste)"));
     lbECFStatus = new QLabel(QStringLiteral("Desativado"), this);
     lbECFStatus->setObjectName(QStringLiteral("lbECFStatus"));
     lbECFUltimoComando = new QLabel(QStringLiteral("Nenhum"), this);
@@ -183,9 +182,9 @@ void TConsoleECF::criaPaginaReducaoZ(QWidget* pagina)
 {
     QVBoxLayout* l = layoutDe(pagina);
     auto* linha = new QHBoxLayout;
-    btLerDadosRZ = botao(pagina, "btLerDadosRZ", QStringLiteral("Ler Dados RZ"));
-    btLerDadosUltimaRZ = botao(pagina, "btLerDadosUltimaRZ", s("Ler Dados Última RZ"));
-    btReducaoZ = botao(pagina, "btReducaoZ", s("Efetuar Redução Z"));
+    btLerDadosRZ = botaoConsole(pagina, "btLerDadosRZ", QStringLiteral("Ler Dados RZ"));
+    btLerDadosUltimaRZ = botaoConsole(pagina, "btLerDadosUltimaRZ", s("Ler Dados Última RZ"));
+    btReducaoZ = botaoConsole(pagina, "btReducaoZ", s("Efetuar Redução Z"));
     for (QPushButton* b : {btLerDadosRZ, btLerDadosUltimaRZ, btReducaoZ})
         linha->addWidget(b);
     l->addLayout(linha);
@@ -200,10 +199,10 @@ void TConsoleECF::criaPaginaMenuFiscal(QWidget* pagina)
 {
     QVBoxLayout* l = layoutDe(pagina);
     auto* linha = new QHBoxLayout;
-    btLX = botao(pagina, "btLX", QStringLiteral("LX"));
-    btLMFC = botao(pagina, "btLMFC", QStringLiteral("LMFC"));
-    btLMFS = botao(pagina, "btLMFS", QStringLiteral("LMFS"));
-    btArqMF = botao(pagina, "btArqMF", QStringLiteral("Arq.MF (novo)"));
+    btLX = botaoConsole(pagina, "btLX", QStringLiteral("LX"));
+    btLMFC = botaoConsole(pagina, "btLMFC", QStringLiteral("LMFC"));
+    btLMFS = botaoConsole(pagina, "btLMFS", QStringLiteral("LMFS"));
+    btArqMF = botaoConsole(pagina, "btArqMF", QStringLiteral("Arq.MF (novo)"));
     for (QPushButton* b : {btLX, btLMFC, btLMFS, btArqMF})
         linha->addWidget(b);
     l->addLayout(linha);

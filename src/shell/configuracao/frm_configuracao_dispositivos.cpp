@@ -42,7 +42,7 @@ namespace {
 const QString kQuebra = QStringLiteral("\r\n");
 const QString kTituloAvisoImportante = QStringLiteral("Aviso Importante");
 
-QPushButton* botao(QWidget* pai, const QString& nome, const QString& texto)
+QPushButton* botaoDispositivos(QWidget* pai, const QString& nome, const QString& texto)
 {
     auto* b = new QPushButton(texto, pai);
     b->setObjectName(nome);
@@ -96,9 +96,9 @@ void TfrmConfiguracao::criaPaineisDispositivos()
         auto* faixa = new QWidget(impressao->parentWidget());
         auto* h = new QHBoxLayout(faixa);
         h->setContentsMargins(0, 0, 0, 0);
-        QPushButton* configurar = botao(faixa, QStringLiteral("btConfigurar") + local.nome, QStringLiteral("Configurar"));
+        QPushButton* configurar = botaoDispositivos(faixa, QStringLiteral("btConfigurar") + local.nome, QStringLiteral("Configurar"));
         QPushButton* testar =
-            botao(faixa, QStringLiteral("btTestarImpressao") + local.nome, QStringLiteral("Testar Impressão"));
+            botaoDispositivos(faixa, QStringLiteral("btTestarImpressao") + local.nome, QStringLiteral("Testar Impressão"));
         h->addWidget(configurar);
         h->addWidget(testar);
         h->addStretch();
@@ -108,7 +108,7 @@ void TfrmConfiguracao::criaPaineisDispositivos()
     }
 
     QFormLayout* gaveta = formularioDaPagina(grupoGaveta_);
-    btTestarGaveta = botao(gaveta->parentWidget(), QStringLiteral("btTestarGaveta"), QStringLiteral("Testar Abertura"));
+    btTestarGaveta = botaoDispositivos(gaveta->parentWidget(), QStringLiteral("btTestarGaveta"), QStringLiteral("Testar Abertura"));
     gaveta->addRow(btTestarGaveta);
     connect(btTestarGaveta, &QPushButton::clicked, this, &TfrmConfiguracao::btTestarGavetaClick);
 
@@ -116,7 +116,7 @@ void TfrmConfiguracao::criaPaineisDispositivos()
     QvxBAL1->setObjectName(QStringLiteral("QvxBAL1"));
     QFormLayout* balanca = formularioDaPagina(grupoBalanca_);
     QWidget* paiBalanca = balanca->parentWidget();
-    btTestarBalanca = botao(paiBalanca, QStringLiteral("btTestarBalanca"), QStringLiteral("Testar Leitura de Peso"));
+    btTestarBalanca = botaoDispositivos(paiBalanca, QStringLiteral("btTestarBalanca"), QStringLiteral("Testar Leitura de Peso"));
     edPesoLido = new QLineEdit(paiBalanca);
     edPesoLido->setObjectName(QStringLiteral("edPesoLido"));
     edRespostaBalanca = new QLineEdit(paiBalanca);
@@ -135,7 +135,7 @@ void TfrmConfiguracao::criaPaineisDispositivos()
     ComPort1->setObjectName(QStringLiteral("ComPort1"));
     QFormLayout* delivery = formularioDaPagina(pagina(QStringLiteral("pgDelivery")));
     btTestarIdentificador =
-        botao(delivery->parentWidget(), QStringLiteral("btTestarIdentificador"), QStringLiteral("Testar identificador"));
+        botaoDispositivos(delivery->parentWidget(), QStringLiteral("btTestarIdentificador"), QStringLiteral("Testar identificador"));
     lbIdentificador = new QLabel(delivery->parentWidget());
     lbIdentificador->setObjectName(QStringLiteral("lbIdentificador"));
     delivery->addRow(btTestarIdentificador);
@@ -144,7 +144,7 @@ void TfrmConfiguracao::criaPaineisDispositivos()
     connect(ComPort1, &dispositivos::LinhaIdentificadorChamada::Recebido, this, &TfrmConfiguracao::ComPort1RxChar);
 
     QFormLayout* quorvix = formularioDaPagina(pagina(QStringLiteral("pgQuorvix")));
-    btImportarIBPT = botao(quorvix->parentWidget(), QStringLiteral("btImportarIBPT"), QStringLiteral("Importar tabela IBPT"));
+    btImportarIBPT = botaoDispositivos(quorvix->parentWidget(), QStringLiteral("btImportarIBPT"), QStringLiteral("Importar tabela IBPT"));
     lbIBPT = new QLabel(QStringLiteral("Importando a tabela IBPT..."), quorvix->parentWidget());
     lbIBPT->setObjectName(QStringLiteral("lbIBPT"));
     pbIBPT = new QProgressBar(quorvix->parentWidget());
@@ -157,7 +157,7 @@ void TfrmConfiguracao::criaPaineisDispositivos()
     connect(btImportarIBPT, &QPushButton::clicked, this, &TfrmConfiguracao::btImportarIBPTClick);
 
     QWidget* servidor = pagina(QStringLiteral("tsServer"));
-    btRessetarServer = botao(servidor, QStringLiteral("btRessetarServer"), QStringLiteral("Ressetar Server"));
+    btRessetarServer = botaoDispositivos(servidor, QStringLiteral("btRessetarServer"), QStringLiteral("Ressetar Server"));
     servidor->layout()->addWidget(btRessetarServer);
     qobject_cast<QVBoxLayout*>(servidor->layout())->addStretch();
     connect(btRessetarServer, &QPushButton::clicked, this, &TfrmConfiguracao::btRessetarServerClick);

@@ -10,6 +10,7 @@
 #include "shell/configuracao/edit_caminho.h"
 #include "shell/configuracao/empresa_configuracao.h"
 #include "shell/configuracao/frm_configuracao.h"
+#include "shell/configuracao/texto_utf8.h"
 #include "shell/forms/frm_busca_registro.h"
 #include "shell/modal_dialog.h"
 #include "shell/rec_proj.h"
@@ -17,8 +18,6 @@
 
 namespace qvx::configuracao {
 namespace {
-
-QString s(const char* texto) { return QString::fromUtf8(texto); }
 
 // Document kinds of emp_012 and their masks.
 QString mascaraDoDocumento(int tipo)

@@ -25,7 +25,7 @@ constexpr int kSemProxy = 0;
 constexpr int kHttpWinHttp = 2;
 constexpr int kHttpOpenSSL = 3;
 
-QPushButton* botao(QWidget* pai, const char* nome, const QString& texto)
+QPushButton* botaoFiscal(QWidget* pai, const char* nome, const QString& texto)
 {
     auto* b = new QPushButton(texto, pai);
     b->setObjectName(QString::fromLatin1(nome));
@@ -57,12 +57,12 @@ void TfrmConfiguracao::criaPaineisFiscais()
 {
     auto* sat = pagina(QStringLiteral("pgSATNFC"))->findChild<QFormLayout*>();
     QWidget* paiSat = sat->parentWidget();
-    btnAtivarSAT = botao(paiSat, "btnAtivarSAT", QStringLiteral("Ativar SAT"));
-    btnAtualizacaoSW = botao(paiSat, "btnAtualizacaoSW", QStringLiteral("Atualizar SW Básico"));
-    btnConsultarSAT = botao(paiSat, "btnConsultarSAT", QStringLiteral("Consultar SAT"));
-    btnStatusOperacional = botao(paiSat, "btnStatusOperacional", QStringLiteral("Status Operacional"));
-    btnExtrairLog = botao(paiSat, "btnExtrairLog", QStringLiteral("Extrair Log"));
-    btnTesteFimAFim = botao(paiSat, "btnTesteFimAFim", QStringLiteral("Teste Fim a Fim"));
+    btnAtivarSAT = botaoFiscal(paiSat, "btnAtivarSAT", QStringLiteral("Ativar SAT"));
+    btnAtualizacaoSW = botaoFiscal(paiSat, "btnAtualizacaoSW", QStringLiteral("Atualizar SW Básico"));
+    btnConsultarSAT = botaoFiscal(paiSat, "btnConsultarSAT", QStringLiteral("Consultar SAT"));
+    btnStatusOperacional = botaoFiscal(paiSat, "btnStatusOperacional", QStringLiteral("Status Operacional"));
+    btnExtrairLog = botaoFiscal(paiSat, "btnExtrairLog", QStringLiteral("Extrair Log"));
+    btnTesteFimAFim = botaoFiscal(paiSat, "btnTesteFimAFim", QStringLiteral("Teste Fim a Fim"));
     for (QPushButton* b : {btnAtivarSAT, btnAtualizacaoSW, btnConsultarSAT, btnStatusOperacional, btnExtrairLog,
                            btnTesteFimAFim})
         sat->addRow(b);
@@ -80,12 +80,12 @@ void TfrmConfiguracao::criaPaineisFiscais()
 
     auto* cert = pagina(QStringLiteral("pgConfigNFCEQVXCertificado"))->findChild<QFormLayout*>();
     QWidget* paiCert = cert->parentWidget();
-    btSelecionarCertificado = botao(paiCert, "btSelecionarCertificado", QStringLiteral("Selecionar Certificado"));
-    btCNPJ = botao(paiCert, "btCNPJ", QStringLiteral("CNPJ"));
-    btDataValidade = botao(paiCert, "btDataValidade", QStringLiteral("Data de Validade"));
-    btNumSerie = botao(paiCert, "btNumSerie", QStringLiteral("Num.Série"));
-    btSubjectName = botao(paiCert, "btSubjectName", QStringLiteral("Subject Name"));
-    btSHA256 = botao(paiCert, "btSHA256", QStringLiteral("SHA256+RSA"));
+    btSelecionarCertificado = botaoFiscal(paiCert, "btSelecionarCertificado", QStringLiteral("Selecionar Certificado"));
+    btCNPJ = botaoFiscal(paiCert, "btCNPJ", QStringLiteral("CNPJ"));
+    btDataValidade = botaoFiscal(paiCert, "btDataValidade", QStringLiteral("Data de Validade"));
+    btNumSerie = botaoFiscal(paiCert, "btNumSerie", QStringLiteral("Num.Série"));
+    btSubjectName = botaoFiscal(paiCert, "btSubjectName", QStringLiteral("Subject Name"));
+    btSHA256 = botaoFiscal(paiCert, "btSHA256", QStringLiteral("SHA256+RSA"));
     for (QPushButton* b : {btSelecionarCertificado, btCNPJ, btDataValidade, btNumSerie, btSubjectName, btSHA256})
         cert->addRow(b);
     connect(btSelecionarCertificado, &QPushButton::clicked, this, &TfrmConfiguracao::btSelecionarCertificadoClick);

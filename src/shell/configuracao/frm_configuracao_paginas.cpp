@@ -24,13 +24,12 @@
 #include "shell/configuracao/fabrica_controles.h"
 #include "shell/configuracao/frm_configuracao.h"
 #include "shell/configuracao/grupo_opcoes.h"
+#include "shell/configuracao/texto_utf8.h"
 #include "shell/db/connection.h"
 #include "shell/printing/locais_impressao.h"
 
 namespace qvx::configuracao {
 namespace {
-
-QString s(const char* texto) { return QString::fromUtf8(texto); }
 
 // A switch of a page ("Utiliza ...") that shows or enables the rest of it.
 bool semLegendaPropria(TipoControle tipo) { return tipo == TipoControle::CaixaMarcacao || tipo == TipoControle::GrupoOpcoes; }
@@ -249,7 +248,7 @@ void TfrmConfiguracao::criaPaginas()
     criaPagina(pcPrincipal, QStringLiteral("pgCasaNoturna"), QStringLiteral("Casa Noturna"));
     pcPrincipal->setTabVisible(pcPrincipal->count() - 1, false);
     criaPaginaSimples(QStringLiteral("pgTEF"), QStringLiteral("TEF"));
-    consoleTEF = new TConsoleTEF(pagina(QStringLiteral("pgTEF")), controleComo<QComboBox>(QStringLiteral("CBXGP")));
+    consoleTEF = new TConsoleTEF(pagina(QStringLiteral("pgTEF")), controleComo<QComboBox>(QStringLiteral("CBTEFGP")));
     pagina(QStringLiteral("pgTEF"))->layout()->addWidget(consoleTEF);
     criaPaginaFinanceiro();
     criaPagina(pcPrincipal, QStringLiteral("tsServer"), QStringLiteral("Ressetar Servidor"));
@@ -535,6 +534,7 @@ void TfrmConfiguracao::criaBotoes()
     btCancelar = botao(faixa, "btCancelar", QStringLiteral("Cancelar"));
     h->addWidget(btConfirmar);
     h->addWidget(btCancelar);
+    FechaComEsc(btCancelar);
     layout()->addWidget(faixa);
 }
 

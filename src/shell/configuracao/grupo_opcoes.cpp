@@ -18,7 +18,7 @@ GrupoOpcoes::GrupoOpcoes(const QString& legenda, const QStringList& entradas, QW
     }
     connect(botoes_, &QButtonGroup::idToggled, this, [this](int, bool marcado) {
         if (marcado || botoes_->checkedId() < 0)
-            emit itemIndexChanged(botoes_->checkedId());
+            Q_EMIT itemIndexChanged(botoes_->checkedId());
     });
 }
 

@@ -110,7 +110,7 @@ void GradeModel::setCaptions(const QStringList& captions)
 {
     captions_ = captions;
     if (columnCount() > 0)
-        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+        Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
 void GradeModel::setColunaMoeda(int column)
@@ -118,6 +118,8 @@ void GradeModel::setColunaMoeda(int column)
     if (!colunasMoeda_.contains(column))
         colunasMoeda_.append(column);
 }
+
+void GradeModel::setDecimaisColuna(int column, int decimais) { decimaisColuna_.insert(column, decimais); }
 
 QVariant GradeModel::valor(int row, int column) const
 {
@@ -137,7 +139,9 @@ QVariant GradeModel::data(const QModelIndex& index, int role) const
     if (!index.isValid())
         return {};
     const bool moeda = colunasMoeda_.contains(index.column());
-    if (role == Qt::TextAlignmentRole && moeda)
+    const auto decimais = decimaisColuna_.constFind(index.column());
+    const bool comDecimais = decimais != decimaisColuna_.constEnd();
+    if (role == Qt::TextAlignmentRole && (moeda || comDecimais))
         return int(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
@@ -146,6 +150,8 @@ QVariant GradeModel::data(const QModelIndex& index, int role) const
         return value;
     if (moeda)
         return br::money(value.toDouble());
+    if (comDecimais)
+        return br::number(value.toDouble(), *decimais);
     switch (value.typeId()) {
     case QMetaType::Double: return br::formatFloat(QStringLiteral("#,##0.00"), value.toDouble());
     case QMetaType::QDate: return br::date(value.toDate());

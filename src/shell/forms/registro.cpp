@@ -56,7 +56,7 @@ void Registro::setValor(const QString& campo, const QVariant& valor)
     const bool igual = anterior.isNull() == valor.isNull() && anterior == valor && valores_.contains(campo);
     valores_.insert(campo, valor);
     if (!igual)
-        emit valorAlterado(campo);
+        Q_EMIT valorAlterado(campo);
 }
 
 void Registro::anunciaTodos()
@@ -64,13 +64,13 @@ void Registro::anunciaTodos()
     // over a copy of the names: a rule that answers may set further values
     const QStringList campos = valores_.keys();
     for (const QString& campo : campos)
-        emit valorAlterado(campo);
+        Q_EMIT valorAlterado(campo);
 }
 
 void Registro::mudaEstado(EstadoRegistro estado)
 {
     estado_ = estado;
-    emit estadoAlterado(estado);
+    Q_EMIT estadoAlterado(estado);
 }
 
 }  // namespace qvx

@@ -301,7 +301,7 @@ void VinculoRegistro::confirmaEdicao()
 {
     auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     if (edit && edits_.contains(edit))
-        emit edit->editingFinished();
+        Q_EMIT edit->editingFinished();
 }
 
 void VinculoRegistro::mostraCampo(const QString& campo)

@@ -29,7 +29,7 @@ using escpos::EPosPrinterErro;
 
 namespace {
 
-const QString kFim = QStringLiteral("\r\n");
+const QString kFimLinhaImpressora = QStringLiteral("\r\n");
 
 // "....+....1....+....2": a ruler of `colunas` characters.
 QString regua(int colunas)
@@ -194,7 +194,7 @@ void TFrmPosPrinterConfig::montarTela()
         {"btTagsInvalidas", "Teste de Tags Invalidas", [this] { acrescentar(AmostraTagsInvalidas()); }},
         {"btPaginaCodigo", "Teste de página de código", [this] { acrescentar(AmostraPaginaCodigo()); }},
         {"btLinhaLinha", "Teste Impressão Linha a Linha", [this] { imprimirLinhaALinha(); }},
-        {"btAjudaTags", "Ajuda - Tags Validas", [this] { acrescentar(impressora_.RetornarTags().join(kFim)); }},
+        {"btAjudaTags", "Ajuda - Tags Validas", [this] { acrescentar(impressora_.RetornarTags().join(kFimLinhaImpressora)); }},
         {"btLerInfo", "Leitura de Informações", [this] { lerInformacoes(); }},
         {"btLerStatus", "Leitura de Status", [this] { lerStatus(); }},
         {"btGaveta", "Abrir Gaveta", [this] { abrirGaveta(); }},
@@ -367,7 +367,7 @@ void TFrmPosPrinterConfig::spinMudou(const Spin& s)
 void TFrmPosPrinterConfig::acrescentar(const QString& texto)
 {
     QString t = texto;
-    t.replace(kFim, QStringLiteral("\n"));
+    t.replace(kFimLinhaImpressora, QStringLiteral("\n"));
     mImp->appendPlainText(t);
 }
 
@@ -385,13 +385,13 @@ void TFrmPosPrinterConfig::imprimir()
 {
     if (btAtivar->text() == QLatin1String("Ativar"))
         ativarOuDesativar();
-    comImpressora([this] { impressora_.Imprimir(mImp->toPlainText().replace(QLatin1Char('\n'), kFim)); });
+    comImpressora([this] { impressora_.Imprimir(mImp->toPlainText().replace(QLatin1Char('\n'), kFimLinhaImpressora)); });
 }
 
 void TFrmPosPrinterConfig::imprimirLinhaALinha()
 {
     comImpressora([this] {
-        for (const QString& linha : AmostraFormatacao().split(kFim))
+        for (const QString& linha : AmostraFormatacao().split(kFimLinhaImpressora))
             impressora_.ImprimirLinha(linha);
     });
 }
@@ -442,7 +442,7 @@ QString TFrmPosPrinterConfig::AmostraFormatacao() const
       << QStringLiteral("</fb>FONTE TIPO B")
       << QStringLiteral("</fa></fn>FONTE NORMAL")
       << QStringLiteral("</corte_total>");
-    return l.join(kFim);
+    return l.join(kFimLinhaImpressora);
 }
 
 QString TFrmPosPrinterConfig::AmostraAlinhamento() const
@@ -456,7 +456,7 @@ QString TFrmPosPrinterConfig::AmostraAlinhamento() const
           << QStringLiteral("</ad>") + a + n + QStringLiteral(" - DIREITA") + f;
     }
     l << QStringLiteral("</ae></corte>");
-    return l.join(kFim);
+    return l.join(kFimLinhaImpressora);
 }
 
 QString TFrmPosPrinterConfig::AmostraCodigoBarras()
@@ -478,7 +478,7 @@ QString TFrmPosPrinterConfig::AmostraCodigoBarras()
     for (const auto& [legenda, tag] : codigos)
         l << QString::fromUtf8(legenda) << QString::fromLatin1(tag);
     l << QStringLiteral("</ae></corte>");
-    return l.join(kFim);
+    return l.join(kFimLinhaImpressora);
 }
 
 QString TFrmPosPrinterConfig::AmostraQRCode()
@@ -488,7 +488,7 @@ QString TFrmPosPrinterConfig::AmostraQRCode()
                        QStringLiteral("</ce>QR Code centralizado"), QStringLiteral("</ce>") + qr,
                        QStringLiteral("</ad>QR Code à direita"), QStringLiteral("</ad>") + qr,
                        QStringLiteral("</ae></corte>")}
-        .join(kFim);
+        .join(kFimLinhaImpressora);
 }
 
 QString TFrmPosPrinterConfig::AmostraLogotipo() const
@@ -498,7 +498,7 @@ QString TFrmPosPrinterConfig::AmostraLogotipo() const
                        QStringLiteral("Logo: %1,%2").arg(l.KeyCode1).arg(l.KeyCode2) +
                            QStringLiteral(" - FatorX: %1").arg(l.FatorX) + QStringLiteral(" - FatorY: %1").arg(l.FatorY),
                        QStringLiteral("</ae></corte>")}
-        .join(kFim);
+        .join(kFimLinhaImpressora);
 }
 
 QString TFrmPosPrinterConfig::AmostraTagsInvalidas()
@@ -508,7 +508,7 @@ QString TFrmPosPrinterConfig::AmostraTagsInvalidas()
                        QStringLiteral("<ae>Tag indefinida: <xyz> e </xyz>"),
                        QStringLiteral("<n>Negrito sem fechamento <ean13>789 sem fechamento"),
                        QStringLiteral("</fn></ae></corte>")}
-        .join(kFim);
+        .join(kFimLinhaImpressora);
 }
 
 QString TFrmPosPrinterConfig::AmostraPaginaCodigo()
@@ -516,7 +516,7 @@ QString TFrmPosPrinterConfig::AmostraPaginaCodigo()
     return QStringList{QStringLiteral("</zera></linha_dupla>"), QStringLiteral("ÁÉÍÓÚ ÀÈÌÒÙ ÂÊÎÔÛ ÃÕ ÄËÏÖÜ Ç"),
                        QStringLiteral("áéíóú àèìòù âêîôû ãõ äëïöü ç"), QStringLiteral("</linha_dupla>"),
                        QStringLiteral("</corte>")}
-        .join(kFim);
+        .join(kFimLinhaImpressora);
 }
 
 }  // namespace qvx

@@ -133,7 +133,7 @@ void CampoNumero::recusa()
     mensagemRecusa_ = textoRecusa();
     if (isVisible())
         QToolTip::showText(mapToGlobal(QPoint(0, height())), mensagemRecusa_, this);
-    emit textoRecusado(mensagemRecusa_);
+    Q_EMIT textoRecusado(mensagemRecusa_);
 }
 
 CampoNumero* campoNumero(const char* nome, int decimais, QWidget* parent)

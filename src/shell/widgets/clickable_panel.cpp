@@ -37,7 +37,7 @@ QColor ClickablePanel::color() const { return palette().color(QPalette::Window);
 void ClickablePanel::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked();
+        Q_EMIT clicked();
     QFrame::mouseReleaseEvent(event);
 }
 

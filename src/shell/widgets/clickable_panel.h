@@ -20,7 +20,7 @@ public:
     QColor color() const;
 
     // What a click of the mouse does.
-    void click() { emit clicked(); }
+    void click() { Q_EMIT clicked(); }
 
 signals:
     void clicked();

@@ -4,15 +4,13 @@
 // does. Every one must be accepted and add up: the payments less the change, the items and
 // the totals, the sale's own total.
 
-// The web services' headers name a member "emit", a Qt keyword: they come first.
-#include "autoridade_teste.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <filesystem>
 
 #include "amostras_cfe.h"
+#include "autoridade_teste.h"
 #include "fakesat/fakesat.h"
 #include "fiscal/core/data_hora.h"
 #include "fiscal/core/ssl/ssl_util.h"

@@ -3,15 +3,13 @@
 // request whatever the NFC-e component's own model, and the authority's refusal comes back
 // with the component's code.
 
-// The web services' headers name a member "emit", a Qt keyword: they come first.
-#include "autoridade_teste.h"
-
 #include <gtest/gtest.h>
 
 #include <QPushButton>
 #include <QLineEdit>
 #include <filesystem>
 
+#include "autoridade_teste.h"
 #include "fiscal/issuing/frm_inutilizacao_nfce.h"
 #include "fiscal/issuing/operacoes_fiscais_console.h"
 #include "platform/environment.h"

@@ -66,7 +66,7 @@ protected:
     {
         edit->setText(valor);
         edit->setModified(true);
-        emit edit->editingFinished();
+        Q_EMIT edit->editingFinished();
     }
 
     // Fails every insert of a product movement that satisfies `condicao` (on new), until dropped.

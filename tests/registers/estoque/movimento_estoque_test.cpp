@@ -127,7 +127,7 @@ TEST_F(MovimentoEstoque, PricesFollowEachOtherWithoutRounding)
     digita(f->edValorCusto, QStringLiteral("3"));
     digita(f->edValorVenda, QStringLiteral("10"));
     EXPECT_EQ(f->edMargem->text(), QStringLiteral("233,33"));
-    emit f->edMargem->editingFinished();  // left untouched: the value stays whole
+    Q_EMIT f->edMargem->editingFinished();  // left untouched: the value stays whole
     digita(f->edValorCusto, QStringLiteral("6"));
     EXPECT_NEAR(f->precos().venda, 20.0, 1e-9);
 
@@ -267,7 +267,7 @@ protected:
     static void insere(TfrmAjusteestoque& f, const QString& codigo, const QString& quantidade)
     {
         f.edCodigo->setText(codigo);
-        emit f.edCodigo->editingFinished();
+        Q_EMIT f.edCodigo->editingFinished();
         f.edQuantidade->setText(quantidade);
         f.btInserir->click();
     }

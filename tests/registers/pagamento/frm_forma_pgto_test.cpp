@@ -73,7 +73,7 @@ TEST_F(FrmFormaPgto, ANewFormNeedsItsFiscalTypeAndAStoreCreditFormItsAccount)
 
     prompt_->clear();
     frm.edCodConta->setText(QStringLiteral("10"));
-    emit frm.edCodConta->editingFinished();
+    Q_EMIT frm.edCodConta->editingFinished();
     EXPECT_EQ(frm.lbConta->text(), QStringLiteral("VENDAS A PRAZO"));
     frm.btSalvar->click();
     EXPECT_TRUE(prompt_->calls().isEmpty()) << prompt_->texts().join('\n').toStdString();
@@ -92,7 +92,7 @@ TEST_F(FrmFormaPgto, AnAccountThatIsNotActiveInTheCompanyIsRefusedWhileEditing)
     for (const char* conta : {"12", "99", "11"}) {
         prompt_->clear();
         frm.edCodConta->setText(QString::fromLatin1(conta));
-        emit frm.edCodConta->editingFinished();
+        Q_EMIT frm.edCodConta->editingFinished();
         EXPECT_EQ(prompt_->texts(), QStringList{QStringLiteral("Conta não encontrada(o)!")}) << conta;
         EXPECT_EQ(frm.edCodConta->text(), QString()) << conta;
         EXPECT_EQ(frm.lbConta->text(), QString()) << conta;

@@ -212,7 +212,7 @@ protected:
     {
         QListWidgetItem* item = f.lbModelos->findItems(modelo, Qt::MatchExactly).value(0);
         ASSERT_TRUE(item);
-        emit f.lbModelos->itemClicked(item);
+        Q_EMIT f.lbModelos->itemClicked(item);
     }
 
     test::TempTerminal terminal_;

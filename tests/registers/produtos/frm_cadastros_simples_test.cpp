@@ -134,10 +134,10 @@ TEST_F(FrmCadastrosSimples, ACategoryTakesAPictureOfTheFolderOnlyWhileEdited)
                     "coalesce(arquivo_img, '')) from categoria"),
               "1|BEBIDAS|4|1|f|");
 
-    emit f.imagens->grImagens->itemClicked(f.imagens->grImagens->item(0));  // browse state: no choice
+    Q_EMIT f.imagens->grImagens->itemClicked(f.imagens->grImagens->item(0));  // browse state: no choice
     EXPECT_TRUE(f.edArquivoImg->text().isEmpty());
     f.btEditar->click();
-    emit f.imagens->grImagens->itemClicked(f.imagens->grImagens->item(0));
+    Q_EMIT f.imagens->grImagens->itemClicked(f.imagens->grImagens->item(0));
     f.btSalvar->click();
     EXPECT_EQ(texto("select arquivo_img from categoria"), terminal.path("Imagens/categoria/bebidas.png"));
 }

@@ -25,7 +25,7 @@ protected:
         auto* edit = controle<QLineEdit>(form, nome);
         edit->setFocus();
         edit->setText(valor);
-        emit edit->editingFinished();
+        Q_EMIT edit->editingFinished();
     }
     static void escolhe(QWidget& form, const char* nome, const QString& texto)
     {
@@ -33,7 +33,7 @@ protected:
         const int i = combo->findText(texto);
         ASSERT_GE(i, 0) << texto.toStdString();
         combo->setCurrentIndex(i);
-        emit combo->activated(i);
+        Q_EMIT combo->activated(i);
     }
 };
 

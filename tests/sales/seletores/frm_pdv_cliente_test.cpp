@@ -40,7 +40,7 @@ protected:
     static void sai(QLineEdit* campo, const QString& texto)
     {
         campo->setText(texto);
-        emit campo->editingFinished();
+        Q_EMIT campo->editingFinished();
     }
 
     static QStringList painel(const TfrmPDVCliente& d)

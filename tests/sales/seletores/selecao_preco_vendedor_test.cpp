@@ -114,7 +114,7 @@ TEST_F(SelecaoVendedor, TheActiveSellersAreListedFromTheLoggedUser)
 
     RecProj.iUsuario = 3;  // not a seller: the first row
     std::unique_ptr<TfrmVendaSelecaoVendedor> outro(TfrmVendaSelecaoVendedor::Create(nullptr));
-    emit outro->cxGrid1->doubleClicked(outro->dsGrade->index(0, 0));
+    Q_EMIT outro->cxGrid1->doubleClicked(outro->dsGrade->index(0, 0));
     EXPECT_EQ(outro->Tag(), 1);
     EXPECT_EQ(outro->id_usuario, outro->dsGrade->valor(0, 0).toInt());
 }

@@ -68,7 +68,7 @@ TEST_F(SelecaoTamanho, EverySizeIsListedWhateverItsPrice)
     EXPECT_EQ(linhas(*d), (QStringList{"P|Pequena|R$ 0,00", "M|Média|R$ 0,00", "G|Grande|R$ 0,00",
                                        "GG|Gigante|R$ 0,00", "E|Família|R$ 0,00"}));
     d->cxGrid1->setCurrentIndex(d->dsGrade->index(3, 0));
-    emit d->cxGrid1->doubleClicked(d->dsGrade->index(3, 0));
+    Q_EMIT d->cxGrid1->doubleClicked(d->dsGrade->index(3, 0));
     EXPECT_EQ(d->Tag(), 1);
     EXPECT_EQ(d->tamanho, QStringLiteral("GG"));
 }

@@ -72,14 +72,14 @@ protected:
         auto* edit = qobject_cast<QLineEdit*>(w);
         ASSERT_TRUE(edit) << w->objectName().toStdString();
         edit->setText(valor);
-        emit edit->editingFinished();
+        Q_EMIT edit->editingFinished();
     }
     static void escolhe(QWidget* w, const QVariant& codigo)
     {
         auto* combo = qobject_cast<QComboBox*>(w);
         ASSERT_TRUE(combo) << w->objectName().toStdString();
         combo->setCurrentIndex(combo->findData(codigo));
-        emit combo->activated(combo->currentIndex());
+        Q_EMIT combo->activated(combo->currentIndex());
     }
     static void marca(TfrmConfiguracao& frm, const char* nome, bool marcado)
     {

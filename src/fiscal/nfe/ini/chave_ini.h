@@ -23,6 +23,9 @@
 
 namespace qvx {
 
+// Three digits per position in a section's name ("Produto001"): entries beyond it cannot be named.
+constexpr int kMaiorPosicaoIni = 999;
+
 // A field of an enumeration, with the converters of its code.
 struct CampoCodigo {
     void* campo;

@@ -9,8 +9,6 @@
 namespace qvx {
 namespace {
 
-constexpr int kMaiorPosicao = 999;
-
 bool preenchido(const std::string& texto) { return !Trim(texto).empty(); }
 
 class EscritorNFeIni {
@@ -67,7 +65,7 @@ private:
     // A position has three digits: a longer list is refused rather than misnumbered.
     static void exigirPosicoes(int quantidade, std::string_view lista)
     {
-        if (quantidade > kMaiorPosicao)
+        if (quantidade > kMaiorPosicaoIni)
             throw EQvxNFeException("A lista " + std::string(lista) + " tem " + std::to_string(quantidade) +
                                    " itens; o INI comporta no máximo 999.");
     }

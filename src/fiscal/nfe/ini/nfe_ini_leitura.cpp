@@ -9,9 +9,6 @@
 namespace qvx {
 namespace {
 
-// Three digits per position: entries beyond it cannot be named.
-constexpr int kMaiorPosicao = 999;
-
 class LeitorNFeIni {
 public:
     LeitorNFeIni(const DocumentoIni& ini, TNFe& nfe, const ContextoIni& padroes)
@@ -57,7 +54,7 @@ private:
     void porPosicao(const std::function<std::string(int)>& nome, const Condicao& continua,
                     const std::function<void(const SecaoLida&, int)>& ler) const
     {
-        for (int posicao = 1; posicao <= kMaiorPosicao; ++posicao) {
+        for (int posicao = 1; posicao <= kMaiorPosicaoIni; ++posicao) {
             const SecaoLida secao(ini_, nome(posicao));
             if (!continua(secao))
                 return;

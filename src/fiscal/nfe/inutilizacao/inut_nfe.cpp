@@ -4,6 +4,7 @@
 #include "fiscal/core/texto_util.h"
 #include "fiscal/core/validadores.h"
 #include "fiscal/nfe/model/pcn_conversao_nfe.h"
+#include "fiscal/nfe/webservices/campos_retorno.h"
 
 namespace qvx {
 namespace {
@@ -12,21 +13,15 @@ constexpr std::string_view kConteudoInvalido = "Conteúdo inválido";
 // Voiding identifiers name a 14-digit CNPJ: "ID" + 41 digits.
 constexpr std::size_t kTamanhoID = 43;
 
-std::string textoDe(const TLeitor& l, std::string_view tag) { return l.rCampo(tcStr, tag).AsString(); }
-
-int inteiroDe(const TLeitor& l, std::string_view tag) { return l.rInteiro(tag); }
-
-TpcnTipoAmbiente ambienteDe(const TLeitor& l)
-{
-    bool ok = false;
-    return StrToTpAmb(ok, textoDe(l, "tpAmb"));
-}
+using retorno::ambiente;
+using retorno::inteiro;
+using retorno::texto;
 
 // The issuer's CNPJ, or the CPF an issuer without a CNPJ is identified by.
 std::string documentoDe(const TLeitor& l)
 {
-    const std::string cnpj = textoDe(l, "CNPJ");
-    return cnpj.empty() ? textoDe(l, "CPF") : cnpj;
+    const std::string cnpj = texto(l, "CNPJ");
+    return cnpj.empty() ? texto(l, "CPF") : cnpj;
 }
 
 }  // namespace
@@ -39,22 +34,22 @@ bool TRetInutNFe::LerXml()
         if (Leitor.rExtrai(1, "retInutNFe").empty() && Leitor.rExtrai(1, "infInut").empty())
             return false;
         versao = Leitor.rAtributo("versao");
-        tpAmb = ambienteDe(Leitor);
-        verAplic = textoDe(Leitor, "verAplic");
-        cStat = inteiroDe(Leitor, "cStat");
-        xMotivo = textoDe(Leitor, "xMotivo");
-        cUF = inteiroDe(Leitor, "cUF");
-        ano = inteiroDe(Leitor, "ano");
+        tpAmb = ambiente(Leitor);
+        verAplic = texto(Leitor, "verAplic");
+        cStat = inteiro(Leitor, "cStat");
+        xMotivo = texto(Leitor, "xMotivo");
+        cUF = inteiro(Leitor, "cUF");
+        ano = inteiro(Leitor, "ano");
         CNPJ = documentoDe(Leitor);
-        Modelo = inteiroDe(Leitor, "mod");
-        Serie = inteiroDe(Leitor, "serie");
-        nNFIni = inteiroDe(Leitor, "nNFIni");
-        nNFFin = inteiroDe(Leitor, "nNFFin");
+        Modelo = inteiro(Leitor, "mod");
+        Serie = inteiro(Leitor, "serie");
+        nNFIni = inteiro(Leitor, "nNFIni");
+        nNFFin = inteiro(Leitor, "nNFFin");
         dhRecbto = Leitor.rCampo(tcDatHor, "dhRecbto").AsDateTime();
-        nProt = textoDe(Leitor, "nProt");
+        nProt = texto(Leitor, "nProt");
         // The justification is the request's: a processed voiding holds it first.
         if (!Leitor.rExtrai(1, "infInut").empty())
-            xJust = textoDe(Leitor, "xJust");
+            xJust = texto(Leitor, "xJust");
         return true;
     } catch (...) {
         return false;
@@ -117,21 +112,21 @@ bool TinutNFe::LerXMLFromString(const std::string& AXML)
     if (!Leitor.rExtrai(1, "infInut").empty()) {
         ID = Leitor.rAtributo("Id");
         Versao = Leitor.rAtributo("versao");
-        tpAmb = ambienteDe(Leitor);
-        cUF = inteiroDe(Leitor, "cUF");
-        ano = inteiroDe(Leitor, "ano");
+        tpAmb = ambiente(Leitor);
+        cUF = inteiro(Leitor, "cUF");
+        ano = inteiro(Leitor, "ano");
         CNPJ = documentoDe(Leitor);
-        modelo = inteiroDe(Leitor, "mod");
-        serie = inteiroDe(Leitor, "serie");
-        nNFIni = inteiroDe(Leitor, "nNFIni");
-        nNFFin = inteiroDe(Leitor, "nNFFin");
-        xJust = textoDe(Leitor, "xJust");
+        modelo = inteiro(Leitor, "mod");
+        serie = inteiro(Leitor, "serie");
+        nNFIni = inteiro(Leitor, "nNFIni");
+        nNFFin = inteiro(Leitor, "nNFFin");
+        xJust = texto(Leitor, "xJust");
     }
     if (!Leitor.rExtrai(1, "Signature").empty()) {
         signature.URI = Leitor.rAtributo("URI", "Reference");
-        signature.DigestValue = textoDe(Leitor, "DigestValue");
-        signature.SignatureValue = textoDe(Leitor, "SignatureValue");
-        signature.X509Certificate = textoDe(Leitor, "X509Certificate");
+        signature.DigestValue = texto(Leitor, "DigestValue");
+        signature.SignatureValue = texto(Leitor, "SignatureValue");
+        signature.X509Certificate = texto(Leitor, "X509Certificate");
     }
 
     TRetInutNFe leitura;

@@ -62,7 +62,6 @@ bool digitosNaListaCFOP(const std::string& cfop)
     const std::string digitos = OnlyNumber(cfop);
     return !digitos.empty() && kCFOPsNFCe.find(digitos) != std::string_view::npos;
 }
-bool positivo(Amount a) { return a > Amount(); }
 
 // |vICMS - vBC x pICMS / 100|, rounded to 9 decimals so that the binary error of the product
 // does not count, is above 0.01.

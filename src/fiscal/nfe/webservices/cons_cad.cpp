@@ -2,12 +2,13 @@
 
 #include "fiscal/core/texto_util.h"
 #include "fiscal/nfe/model/pcn_conversao_nfe.h"
+#include "fiscal/nfe/webservices/campos_retorno.h"
 
 namespace qvx {
 namespace {
 
-std::string texto(const TLeitor& l, std::string_view tag) { return l.rCampo(tcStr, tag).AsString(); }
-int inteiro(const TLeitor& l, std::string_view tag) { return l.rInteiro(tag); }
+using retorno::texto;
+using retorno::inteiro;
 
 // The registration number trimmed and, when not empty, left-filled with zeros to `tamanho`.
 std::string completado(const std::string& valor, int tamanho)

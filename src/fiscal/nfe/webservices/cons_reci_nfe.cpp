@@ -2,18 +2,14 @@
 
 #include "fiscal/core/fuso_horario.h"
 #include "fiscal/core/texto_util.h"
+#include "fiscal/nfe/webservices/campos_retorno.h"
 
 namespace qvx {
 namespace {
 
-std::string texto(const TLeitor& l, std::string_view tag) { return l.rCampo(tcStr, tag).AsString(); }
-int inteiro(const TLeitor& l, std::string_view tag) { return l.rInteiro(tag); }
-
-TpcnTipoAmbiente ambiente(const TLeitor& l)
-{
-    bool ok = false;
-    return StrToTpAmb(ok, texto(l, "tpAmb"));
-}
+using retorno::texto;
+using retorno::inteiro;
+using retorno::ambiente;
 
 }  // namespace
 

@@ -8,21 +8,17 @@
 #include "fiscal/core/ssl/gzip_util.h"
 #include "fiscal/core/ssl/ssl_util.h"
 #include "fiscal/core/texto_util.h"
+#include "fiscal/nfe/webservices/campos_retorno.h"
 
 namespace qvx {
 namespace {
 
 constexpr std::string_view kDeclaracao = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
-std::string texto(const TLeitor& l, std::string_view tag) { return l.rCampo(tcStr, tag).AsString(); }
-int inteiro(const TLeitor& l, std::string_view tag) { return l.rInteiro(tag); }
-TDateTime dataHora(const TLeitor& l, std::string_view tag) { return l.rCampo(tcDatHor, tag).AsDateTime(); }
-
-TpcnTipoAmbiente ambiente(const TLeitor& l)
-{
-    bool ok = false;
-    return StrToTpAmb(ok, texto(l, "tpAmb"));
-}
+using retorno::texto;
+using retorno::inteiro;
+using retorno::dataHora;
+using retorno::ambiente;
 
 std::string comDeclaracao(const std::string& elemento)
 {

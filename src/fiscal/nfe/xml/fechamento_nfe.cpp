@@ -17,8 +17,6 @@
 namespace qvx {
 namespace {
 
-constexpr Amount zero{};
-bool positivo(Amount a) { return a > zero; }
 bool preenchido(std::string_view texto) { return !Trim(texto).empty(); }
 
 void alertarUF(TGerador& g, std::string_view ID, std::string_view TAG, std::string_view Descricao,

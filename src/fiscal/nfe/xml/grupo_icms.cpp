@@ -130,9 +130,6 @@ struct Situacao {
 
 using Condicao = bool (*)(const Situacao&);
 
-constexpr Amount zero{};
-bool positivo(Amount a) { return a > zero; }
-
 bool blocoFCP(const TICMS& c) { return positivo(c.vBCFCP) || positivo(c.pFCP) || positivo(c.vFCP); }
 bool blocoFCPST(const TICMS& c) { return positivo(c.vBCFCPST) || positivo(c.pFCPST) || positivo(c.vFCPST); }
 bool blocoFCPRetido(const TICMS& c)

@@ -13,9 +13,6 @@
 namespace qvx {
 namespace {
 
-constexpr Amount zero{};
-bool positivo(Amount a) { return a > zero; }
-
 // ---- PIS and COFINS ---------------------------------------------------------------------
 
 // A contribution's values, read from PIS or COFINS.

@@ -15,7 +15,7 @@ constexpr int kCodigoBrasil = 1058;
 constexpr std::string_view kIsento = "ISENTO";
 constexpr std::string_view kDescricaoIE = "Inscrição Estadual";
 constexpr std::string_view kDescricaoMunicipio = "Código do Município";
-constexpr std::string_view kDescricaoUF = "Sigla da UF";
+constexpr std::string_view kDescricaoSiglaUF = "Sigla da UF";
 constexpr std::string_view kDescricaoPais = "Código do País";
 constexpr std::string_view kXNomeHomologacao = "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
 
@@ -93,8 +93,8 @@ void TNFeW::GerarEmitEnderEmit()
     Gerador.wCampo(tcInt, "C10", "cMun", 1, 7, 1, cMun, kDescricaoMunicipio);
     AlertarSeInvalido(ValidarMunicipio(cMun), "C10", "cMun", kDescricaoMunicipio);
     Gerador.wCampo(tcStr, "C11", "xMun", 2, 60, 1, xMun, "Nome do Município");
-    Gerador.wCampo(tcStr, "C12", "UF", 2, 2, 1, UF, kDescricaoUF);
-    AlertarSeInvalido(ValidarUF(UF), "C12", "UF", kDescricaoUF);
+    Gerador.wCampo(tcStr, "C12", "UF", 2, 2, 1, UF, kDescricaoSiglaUF);
+    AlertarSeInvalido(ValidarUF(UF), "C12", "UF", kDescricaoSiglaUF);
     Gerador.wCampo(tcInt, "C13", "CEP", 8, 8, 1, e.CEP, "CEP");
     // The issuer is always in Brazil, whatever the tree holds.
     Gerador.wCampo(tcInt, "C14", "cPais", 4, 4, 0, kCodigoBrasil, kDescricaoPais);
@@ -114,8 +114,8 @@ void TNFeW::GerarAvulsa()
     Gerador.wCampo(tcStr, "D04", "matr", 1, 60, 1, a.matr, "Matrícula do agente");
     Gerador.wCampo(tcStr, "D05", "xAgente", 1, 60, 1, a.xAgente, "Nome do agente");
     Gerador.wCampo(tcStr, "D06", "fone", 6, 14, 0, OnlyNumber(a.fone), "Telefone");
-    Gerador.wCampo(tcStr, "D07", "UF", 2, 2, 1, a.UF, kDescricaoUF);
-    AlertarSeInvalido(ValidarUF(a.UF), "D07", "UF", kDescricaoUF);
+    Gerador.wCampo(tcStr, "D07", "UF", 2, 2, 1, a.UF, kDescricaoSiglaUF);
+    AlertarSeInvalido(ValidarUF(a.UF), "D07", "UF", kDescricaoSiglaUF);
     Gerador.wCampo(tcStr, "D08", "nDAR", 1, 60, 0, a.nDAR, "Número do Documento Arrecadação de Receita");
     Gerador.wCampo(tcDat, "D09", "dEmi", 10, 10, 0, a.dEmi, "Data de emissão");
     Gerador.wCampo(tcDe2, "D10", "vDAR", 1, 15, 0, a.vDAR,
@@ -188,8 +188,8 @@ void TNFeW::GerarDestEnderDest(std::string& UF)
     Gerador.wCampo(tcInt, "E10", "cMun", 1, 7, 1, cMun, kDescricaoMunicipio);
     AlertarSeInvalido(ValidarMunicipio(cMun), "E10", "cMun", kDescricaoMunicipio);
     Gerador.wCampo(tcStr, "E11", "xMun", 2, 60, 1, xMun, "Nome do Município");
-    Gerador.wCampo(tcStr, "E12", "UF", 2, 2, 1, UF, kDescricaoUF);
-    AlertarSeInvalido(ValidarUF(UF), "E12", "UF", kDescricaoUF);
+    Gerador.wCampo(tcStr, "E12", "UF", 2, 2, 1, UF, kDescricaoSiglaUF);
+    AlertarSeInvalido(ValidarUF(UF), "E12", "UF", kDescricaoSiglaUF);
     Gerador.wCampo(tcInt, "E13", "CEP", 8, 8, 0, e.CEP, "CEP");
     Gerador.wCampo(tcInt, "E14", "cPais", 2, 4, 0, e.cPais, kDescricaoPais);
     if (e.cPais > 0)
@@ -225,8 +225,8 @@ void TNFeW::GerarLocal(const TLocal& local, std::string_view grupo, char letra, 
     Gerador.wCampo(tcInt, id("07"), "cMun", 1, 7, 1, cMun, kDescricaoMunicipio);
     AlertarSeInvalido(ValidarMunicipio(cMun), id("07"), "cMun", kDescricaoMunicipio);
     Gerador.wCampo(tcStr, id("08"), "xMun", 2, 60, 1, xMun, "Nome do Município");
-    Gerador.wCampo(tcStr, id("09"), "UF", 2, 2, 1, UF, kDescricaoUF);
-    AlertarSeInvalido(ValidarUF(UF), id("09"), "UF", kDescricaoUF);
+    Gerador.wCampo(tcStr, id("09"), "UF", 2, 2, 1, UF, kDescricaoSiglaUF);
+    AlertarSeInvalido(ValidarUF(UF), id("09"), "UF", kDescricaoSiglaUF);
     Gerador.wCampo(tcInt, id("10"), "CEP", 8, 8, 0, local.CEP, "CEP");
     Gerador.wCampo(tcInt, id("11"), "cPais", 2, 4, 0, local.cPais, kDescricaoPais);
     if (local.cPais > 0)

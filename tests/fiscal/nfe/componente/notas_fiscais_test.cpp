@@ -52,10 +52,10 @@ TEST_F(ColecaoNFe, SignedNFCeCarriesItsQRCodeAndPassesTheIndependentChecks)
 
     const TNFe& n = item.NFe();
     EXPECT_TRUE(n.infNFeSupl.qrCode.starts_with(
-        "https://www.homologacao.nfce.fazenda.sp.gov.br/NFCeConsultaPublica/Paginas/ConsultaQRCode.aspx?p=" +
+        "https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=" +
         item.NumID() + "|2|2|1|"))
         << n.infNFeSupl.qrCode;
-    EXPECT_EQ(n.infNFeSupl.urlChave, "https://www.homologacao.nfce.fazenda.sp.gov.br/consulta");
+    EXPECT_EQ(n.infNFeSupl.urlChave, "https://www.homologacao.nfce.fazenda.sp.gov.br/NFCeConsultaPublica");
     EXPECT_FALSE(n.signature.DigestValue.empty());
     EXPECT_EQ(item.XMLAssinado(), item.XMLOriginal());
     EXPECT_TRUE(contem(item.XMLOriginal(), "<infNFeSupl><qrCode>"));

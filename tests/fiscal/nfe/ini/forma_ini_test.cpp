@@ -14,7 +14,7 @@
 namespace qvx::test {
 namespace {
 
-TNFe lerTexto(const std::string& texto, TNFe nfe = {})
+TNFe lerTextoForma(const std::string& texto, TNFe nfe = {})
 {
     DocumentoIni ini;
     ini.Carregar(texto);
@@ -22,7 +22,7 @@ TNFe lerTexto(const std::string& texto, TNFe nfe = {})
     return nfe;
 }
 
-Amount valor(std::string_view texto) { return Amount::parse(texto).value(); }
+Amount valorForma(std::string_view texto) { return Amount::parse(texto).value(); }
 
 // Section and key names turned by `trocar`, values untouched.
 std::string comNomes(const std::string& ini, int (*trocar)(int))
@@ -83,8 +83,8 @@ TEST_F(FormaIni, AlternativeSectionsAndKeysFollowTheirPrecedence)
          }},
         {"ISSQNtot pelos nomes antigos de [Total]", "[Total]\nValorServicos=10\n[ISSQNtot]\nvServ=20\nvBC=3\n",
          [](const TNFe& n) {
-             EXPECT_EQ(n.Total.ISSQNtot.vServ, valor("10"));
-             EXPECT_EQ(n.Total.ISSQNtot.vBC, valor("3"));
+             EXPECT_EQ(n.Total.ISSQNtot.vServ, valorForma("10"));
+             EXPECT_EQ(n.Total.ISSQNtot.vBC, valorForma("3"));
          }},
         {"código desconhecido", "[Identificacao]\ntpNF=7\nindPres=1\n",
          [](const TNFe& n) {
@@ -106,7 +106,7 @@ TEST_F(FormaIni, AlternativeSectionsAndKeysFollowTheirPrecedence)
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        caso.confere(lerTexto(caso.ini, comNumero));
+        caso.confere(lerTextoForma(caso.ini, comNumero));
     }
 }
 
@@ -166,20 +166,20 @@ TEST_F(FormaIni, ListsEndAtTheFirstMissingPosition)
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        caso.confere(lerTexto(caso.ini));
+        caso.confere(lerTextoForma(caso.ini));
     }
 }
 
 TEST_F(FormaIni, NumbersAndDatesReadInEitherForm)
 {
-    const TNFe n = lerTexto(
+    const TNFe n = lerTextoForma(
         "[Fatura]\nvOrig=12.5\nvDesc=12,5\nvLiq=1.234,5\n"
         "[cana]\nqTotMes=12.5\nqTotAnt= 12,5 \nqTotGer=1.234,5\n"
         "[Identificacao]\nEmissao=0\ndEmi=10/06/2024\nSaida=14-06-2024 10:30\n"
         "dhCont=2024-06-14T10:30:00-03:00\nhSaiEnt=08:15\n"
         "[Emitente]\nCEP=0x10\nCidadeCod=abc\n");
-    EXPECT_EQ(n.Cobr.Fat.vOrig, valor("12.5"));
-    EXPECT_EQ(n.Cobr.Fat.vDesc, valor("12.5"));
+    EXPECT_EQ(n.Cobr.Fat.vOrig, valorForma("12.5"));
+    EXPECT_EQ(n.Cobr.Fat.vDesc, valorForma("12.5"));
     EXPECT_EQ(n.Cobr.Fat.vLiq, Amount());
     EXPECT_EQ(n.cana.qTotMes, 12.5);
     EXPECT_EQ(n.cana.qTotAnt, 12.5);
@@ -190,7 +190,7 @@ TEST_F(FormaIni, NumbersAndDatesReadInEitherForm)
     EXPECT_EQ(n.Ide.hSaiEnt, EncodeDateTime(1899, 12, 30, 8, 15));
     EXPECT_EQ(n.Emit.EnderEmit.CEP, 16);
     EXPECT_EQ(n.Emit.EnderEmit.cMun, 0);
-    EXPECT_EQ(mensagemDe([] { lerTexto("[Identificacao]\nEmissao=31/02/2024\n"); }),
+    EXPECT_EQ(mensagemDe([] { lerTextoForma("[Identificacao]\nEmissao=31/02/2024\n"); }),
               "Valor inválido na seção [Identificacao], chave Emissao: 31/02/2024.");
 }
 
@@ -221,14 +221,14 @@ TEST_F(FormaIni, ReferencesOfEveryKindRoundTripButTheECFModel)
 TEST_F(FormaIni, ChangeGoesWithTheLastPaymentOnly)
 {
     TNFe documento = nfceParaIni();
-    documento.pag.vTroco = valor("5");
+    documento.pag.vTroco = valorForma("5");
     const std::string ini = iniDe(documento);
     EXPECT_EQ(ini.find("vTroco"), ini.rfind("vTroco"));
     EXPECT_NE(ini.find("[pag002]\r\ntPag=04\r\nvPag=9,5\r\nindPag=\r\ntpIntegra=2\r\nCNPJ=\r\ntBand=01\r\ncAut=\r\n"
                        "vTroco=5\r\n"),
               std::string::npos)
         << ini;
-    EXPECT_EQ(lida(ini).NFe().pag.vTroco, valor("5"));
+    EXPECT_EQ(lida(ini).NFe().pag.vTroco, valorForma("5"));
 
     documento.pag.Clear();
     EXPECT_EQ(iniDe(documento).find("vTroco"), std::string::npos);

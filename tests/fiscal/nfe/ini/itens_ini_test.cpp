@@ -13,7 +13,7 @@
 namespace qvx::test {
 namespace {
 
-TNFe lerTexto(const std::string& texto)
+TNFe lerTextoItens(const std::string& texto)
 {
     DocumentoIni ini;
     ini.Carregar(texto);
@@ -22,7 +22,7 @@ TNFe lerTexto(const std::string& texto)
     return nfe;
 }
 
-Amount valor(std::string_view texto) { return Amount::parse(texto).value(); }
+Amount valorItens(std::string_view texto) { return Amount::parse(texto).value(); }
 
 // The sections of the text in their order.
 std::vector<std::string> secoes(const std::string& texto)
@@ -73,13 +73,13 @@ TEST_F(ItensIni, ItemSectionsAreReadByTheirRules)
          "[Produto001]\nCodigo=1\nUnidade=KG\nQuantidade=2,5\nValorUnitario=3.5\nvUnTrib=abc\n",
          [](const TNFe& n) {
              const TProd& p = n.Det[0].Prod;
-             EXPECT_EQ(p.qCom, valor("2.5"));
-             EXPECT_EQ(p.qTrib, valor("2.5"));
+             EXPECT_EQ(p.qCom, valorItens("2.5"));
+             EXPECT_EQ(p.qTrib, valorItens("2.5"));
              EXPECT_EQ(p.uTrib, "KG");
              EXPECT_EQ(p.vUnTrib, 3.5);
          }},
         {"impostoDevol substitui o produto", "[Produto001]\ncProd=1\npDevol=10\n[impostoDevol001]\npDevol=20\n",
-         [](const TNFe& n) { EXPECT_EQ(n.Det[0].pDevol, valor("20")); }},
+         [](const TNFe& n) { EXPECT_EQ(n.Det[0].pDevol, valorItens("20")); }},
         {"nSeqAdi da chave ou da posição",
          "[Produto001]\ncProd=1\n[DI001001]\nnDi=D1\n[LADI001001001]\nnAdicao=1\nnSeqAdi=7\n"
          "[adi001001002]\nNumeroAdicao=1\n[LADI001001004]\nnAdicao=1\n",
@@ -98,15 +98,15 @@ TEST_F(ItensIni, ItemSectionsAreReadByTheirRules)
         {"PIS 07 lê a base", "[Produto001]\ncProd=1\n[PIS001]\nCST=07\nvBC=10\n",
          [](const TNFe& n) {
              EXPECT_EQ(n.Det[0].Imposto.PIS.CST, pis07);
-             EXPECT_EQ(n.Det[0].Imposto.PIS.vBC, valor("10"));
+             EXPECT_EQ(n.Det[0].Imposto.PIS.vBC, valorItens("10"));
          }},
         {"PISST por ValorBase", "[Produto001]\ncProd=1\n[PISST001]\nValorBase=10\npPis=2\n",
          [](const TNFe& n) {
-             EXPECT_EQ(n.Det[0].Imposto.PISST.vBc, valor("10"));
-             EXPECT_EQ(n.Det[0].Imposto.PISST.pPis, valor("2"));
+             EXPECT_EQ(n.Det[0].Imposto.PISST.vBc, valorItens("10"));
+             EXPECT_EQ(n.Det[0].Imposto.PISST.pPis, valorItens("2"));
          }},
         {"PISST por vBC", "[Produto001]\ncProd=1\n[PISST001]\nvBC=10\n",
-         [](const TNFe& n) { EXPECT_EQ(n.Det[0].Imposto.PISST.vBc, valor("10")); }},
+         [](const TNFe& n) { EXPECT_EQ(n.Det[0].Imposto.PISST.vBc, valorItens("10")); }},
         {"PISST sem as quatro chaves", "[Produto001]\ncProd=1\n[PISST001]\npPis=2\n[COFINSST001]\npCOFINS=2\n",
          [](const TNFe& n) {
              EXPECT_EQ(n.Det[0].Imposto.PISST.pPis, Amount());
@@ -119,7 +119,7 @@ TEST_F(ItensIni, ItemSectionsAreReadByTheirRules)
              const TICMS& icms = n.Det[0].Imposto.ICMS;
              EXPECT_EQ(icms.CSOSN, csosn102);
              EXPECT_EQ(icms.CST, cstVazio);
-             EXPECT_EQ(icms.vBC, valor("5"));
+             EXPECT_EQ(icms.vBC, valorItens("5"));
          }},
         {"IPI de código desconhecido", "[Produto001]\ncProd=1\n[IPI001]\nCST=77\ncEnq=999\nvIPI=3\n",
          [](const TNFe& n) {
@@ -131,7 +131,7 @@ TEST_F(ItensIni, ItemSectionsAreReadByTheirRules)
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        caso.confere(lerTexto(caso.ini));
+        caso.confere(lerTextoItens(caso.ini));
     }
 }
 
@@ -167,9 +167,9 @@ TEST_F(ItensIni, SectionsWrittenUnderTheirConditions)
     comb.descANP = "SEM CODIGO";
     auto& porQuantidade = novoItem(documento, 5).Imposto;
     porQuantidade.PIS.CST = pis03;
-    porQuantidade.PIS.vBC = valor("10");
+    porQuantidade.PIS.vBC = valorItens("10");
     porQuantidade.COFINS.CST = cof07;
-    porQuantidade.COFINS.vBC = valor("10");
+    porQuantidade.COFINS.vBC = valorItens("10");
     const std::string ini = iniDe(documento);
 
     EXPECT_TRUE(temSecao(ini, "detExport001001"));
@@ -208,10 +208,10 @@ TEST_F(ItensIni, MedicineOfAnOlderLayoutIsNotReadBack)
     auto& med = novoItem(documento, 1).Prod.med.New();
     med.cProdANVISA = "1234567890123";
     med.nLote = "L1";
-    med.qLote = valor("1");
+    med.qLote = valorItens("1");
     med.dFab = EncodeDate(2024, 1, 1);
     med.dVal = EncodeDate(2025, 1, 1);
-    med.vPMC = valor("9.9");
+    med.vPMC = valorItens("9.9");
     const std::string ini = iniDe(documento);
     EXPECT_EQ(chaves(ini, "Medicamento001001"), (std::vector<std::string>{"nLote", "qLote", "dFab", "dVal", "vPMC"}));
     EXPECT_NE(ini.find("\r\ndFab=01/01/2024\r\n"), std::string::npos);

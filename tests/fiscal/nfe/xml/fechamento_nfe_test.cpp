@@ -18,7 +18,7 @@ namespace {
 
 using teste::DocumentoEmEscrita;
 
-Amount A(double v) { return Amount::fromDouble(v); }
+Amount Af(double v) { return Amount::fromDouble(v); }
 using teste::contem;
 int ocorrencias(const std::string& texto, std::string_view parte)
 {
@@ -37,9 +37,9 @@ struct CasoFechamento {
     std::string alerta;  // a text the alerts must hold; empty: no alert
 };
 
-const CasoFechamento kCasos[] = {
+const CasoFechamento kCasosFechamento[] = {
     // ---- Totals ----
-    {"total_sem_servicos_400", 4.00, [](TNFe& n, TNFeW&) { n.Total.ICMSTot.vNF = A(10); }, GerarTotal,
+    {"total_sem_servicos_400", 4.00, [](TNFe& n, TNFeW&) { n.Total.ICMSTot.vNF = Af(10); }, GerarTotal,
      "<total><ICMSTot><vBC>0.00</vBC><vICMS>0.00</vICMS><vICMSDeson>0.00</vICMSDeson><vFCP>0.00</vFCP>"
      "<vBCST>0.00</vBCST><vST>0.00</vST><vFCPST>0.00</vFCPST><vFCPSTRet>0.00</vFCPSTRet><vProd>0.00</vProd>"
      "<vFrete>0.00</vFrete><vSeg>0.00</vSeg><vDesc>0.00</vDesc><vII>0.00</vII><vIPI>0.00</vIPI>"
@@ -48,8 +48,8 @@ const CasoFechamento kCasos[] = {
      ""},
     {"total_200_interestaduais_e_tributos", 2.00,
      [](TNFe& n, TNFeW&) {
-         n.Total.ICMSTot.vICMSUFDest = A(1);
-         n.Total.ICMSTot.vTotTrib = A(2.5);
+         n.Total.ICMSTot.vICMSUFDest = Af(1);
+         n.Total.ICMSTot.vTotTrib = Af(2.5);
      },
      GerarTotal,
      "<total><ICMSTot><vBC>0.00</vBC><vICMS>0.00</vICMS><vBCST>0.00</vBCST><vST>0.00</vST><vProd>0.00</vProd>"
@@ -59,7 +59,7 @@ const CasoFechamento kCasos[] = {
      ""},
     {"issqntot_310_data_obrigatoria", 3.10,
      [](TNFe& n, TNFeW&) {
-         n.Total.ISSQNtot.vServ = A(50);
+         n.Total.ISSQNtot.vServ = Af(50);
          n.Total.ISSQNtot.cRegTrib = RTISSNenhum;
      },
      [](TNFeW& e) {
@@ -71,7 +71,7 @@ const CasoFechamento kCasos[] = {
      "ID:W22a/dCompet(Data da Prestação do Serviço) - Nenhum valor informado"},
     {"issqntot_regime_especial", 4.00,
      [](TNFe& n, TNFeW&) {
-         n.Total.ISSQNtot.vISS = A(5);
+         n.Total.ISSQNtot.vISS = Af(5);
          n.Total.ISSQNtot.dCompet = EncodeDate(2026, 12, 1);
          n.Total.ISSQNtot.cRegTrib = RTISSMEEPP;
      },
@@ -81,7 +81,7 @@ const CasoFechamento kCasos[] = {
          e.Gerador.ArquivoFormatoXML = e.Gerador.ArquivoFormatoXML.substr(p);
      },
      "<ISSQNtot><vISS>5.00</vISS><dCompet>2026-12-01</dCompet><cRegTrib>6</cRegTrib></ISSQNtot></total>", ""},
-    {"rettrib_so_irrf", 4.00, [](TNFe& n, TNFeW&) { n.Total.retTrib.vIRRF = A(1.5); },
+    {"rettrib_so_irrf", 4.00, [](TNFe& n, TNFeW&) { n.Total.retTrib.vIRRF = Af(1.5); },
      [](TNFeW& e) {
          GerarTotal(e);
          const auto p = e.Gerador.ArquivoFormatoXML.find("</ICMSTot>");
@@ -114,7 +114,7 @@ const CasoFechamento kCasos[] = {
      [](TNFe& n, TNFeW&) {
          n.Transp.retTransp.CFOP = "5.352";
          n.Transp.retTransp.cMunFG = 3550308;
-         n.Transp.retTransp.pICMSRet = A(12);
+         n.Transp.retTransp.pICMSRet = Af(12);
      },
      GerarTransp,
      "<transp><modFrete>0</modFrete><retTransp><vServ>0.00</vServ><vBCRet>0.00</vBCRet><pICMSRet>12.00</pICMSRet>"
@@ -127,8 +127,8 @@ const CasoFechamento kCasos[] = {
          TVolCollectionItem& v = n.Transp.Vol.New();
          v.qVol = 2;
          v.esp = "CAIXA";
-         v.pesoL = A(1.5);
-         v.pesoB = A(1.75);
+         v.pesoL = Af(1.5);
+         v.pesoB = Af(1.75);
      },
      GerarTransp,
      "<transp><modFrete>0</modFrete><vol><qVol>2</qVol><esp>CAIXA</esp><pesoL>1.500</pesoL><pesoB>1.750</pesoB>"
@@ -139,7 +139,7 @@ const CasoFechamento kCasos[] = {
     {"cobr_vazia", 4.00, [](TNFe&, TNFeW&) {}, GerarCobr, "", ""},
     {"cobr_so_duplicatas_400", 4.00,
      [](TNFe& n, TNFeW&) {
-         n.Cobr.Dup.New().vDup = A(50);
+         n.Cobr.Dup.New().vDup = Af(50);
          n.Cobr.Dup[0].nDup = "001";
          n.Cobr.Dup[0].dVenc = EncodeDate(2027, 1, 15);
      },
@@ -147,29 +147,29 @@ const CasoFechamento kCasos[] = {
     {"fat_400_desconto_zero", 4.00,
      [](TNFe& n, TNFeW&) {
          n.Cobr.Fat.nFat = "F1";
-         n.Cobr.Fat.vOrig = A(100);
-         n.Cobr.Fat.vLiq = A(100);
+         n.Cobr.Fat.vOrig = Af(100);
+         n.Cobr.Fat.vLiq = Af(100);
      },
      GerarCobr,
      "<cobr><fat><nFat>F1</nFat><vOrig>100.00</vOrig><vDesc>0.00</vDesc><vLiq>100.00</vLiq></fat></cobr>", ""},
-    {"fat_400_sem_numero", 4.00, [](TNFe& n, TNFeW&) { n.Cobr.Fat.vOrig = A(100); }, GerarCobr,
+    {"fat_400_sem_numero", 4.00, [](TNFe& n, TNFeW&) { n.Cobr.Fat.vOrig = Af(100); }, GerarCobr,
      "<cobr><fat><nFat/><vOrig>100.00</vOrig><vDesc>0.00</vDesc><vLiq>0.00</vLiq></fat></cobr>",
      "ID:Y03/nFat(Número da fatura) - Nenhum valor informado"},
-    {"fat_310_opcional", 3.10, [](TNFe& n, TNFeW&) { n.Cobr.Fat.vOrig = A(100); }, GerarCobr,
+    {"fat_310_opcional", 3.10, [](TNFe& n, TNFeW&) { n.Cobr.Fat.vOrig = Af(100); }, GerarCobr,
      "<cobr><fat><vOrig>100.00</vOrig></fat></cobr>", ""},
-    {"dup_310_sem_numero_nem_data", 3.10, [](TNFe& n, TNFeW&) { n.Cobr.Dup.New().vDup = A(5); }, GerarCobr,
+    {"dup_310_sem_numero_nem_data", 3.10, [](TNFe& n, TNFeW&) { n.Cobr.Dup.New().vDup = Af(5); }, GerarCobr,
      "<cobr><dup><vDup>5.00</vDup></dup></cobr>", ""},
-    {"dup_400_sem_numero_nem_data", 4.00, [](TNFe& n, TNFeW&) { n.Cobr.Dup.New().vDup = A(5); }, GerarCobr,
+    {"dup_400_sem_numero_nem_data", 4.00, [](TNFe& n, TNFeW&) { n.Cobr.Dup.New().vDup = Af(5); }, GerarCobr,
      "<cobr><dup><nDup/><dVenc/><vDup>5.00</vDup></dup></cobr>", "ID:Y09/dVenc(Data de vencimento)"},
 
     // ---- Payments ----
     {"pag_400_dois_com_troco", 4.00,
      [](TNFe& n, TNFeW&) {
-         n.pag.New().vPag = A(10);
+         n.pag.New().vPag = Af(10);
          n.pag.New().tPag = fpCartaoCredito;
-         n.pag[1].vPag = A(5);
+         n.pag[1].vPag = Af(5);
          n.pag[1].indPag = ipVista;
-         n.pag.vTroco = A(5);
+         n.pag.vTroco = Af(5);
      },
      Gerarpag,
      "<pag><detPag><tPag>01</tPag><vPag>10.00</vPag></detPag><detPag><indPag>0</indPag><tPag>03</tPag>"
@@ -178,9 +178,9 @@ const CasoFechamento kCasos[] = {
     {"pag_400_sem_pagamentos", 4.00, [](TNFe&, TNFeW&) {}, Gerarpag, "<pag></pag>", ""},
     {"pag_310_dois_grupos", 3.10,
      [](TNFe& n, TNFeW&) {
-         n.pag.New().vPag = A(10);
-         n.pag.New().vPag = A(2);
-         n.pag.vTroco = A(1);
+         n.pag.New().vPag = Af(10);
+         n.pag.New().vPag = Af(2);
+         n.pag.vTroco = Af(1);
      },
      Gerarpag, "<pag><tPag>01</tPag><vPag>10.00</vPag></pag><pag><tPag>01</tPag><vPag>2.00</vPag></pag>", ""},
     {"pag_310_sem_pagamentos", 3.10, [](TNFe&, TNFeW&) {}, Gerarpag, "", ""},
@@ -266,10 +266,10 @@ const CasoFechamento kCasos[] = {
      [](TNFe& n, TNFeW&) {
          n.cana.safra = "2026/2027";
          n.cana.fordia.New().dia = 3;
-         n.cana.fordia[0].qtde = A(12.5);
+         n.cana.fordia[0].qtde = Af(12.5);
          n.cana.qTotMes = 12.5;
          n.cana.deduc.New().xDed = "Taxa";
-         n.cana.deduc[0].vDed = A(1);
+         n.cana.deduc[0].vDed = Af(1);
      },
      GerarCana,
      "<cana><safra>2026/2027</safra><forDia dia=\"3\"><qtde>12.5000000000</qtde></forDia>"
@@ -317,7 +317,7 @@ TEST_P(GrupoDeFechamento, Escreve)
     teste::esperarAlerta(doc, caso.alerta);
 }
 
-INSTANTIATE_TEST_SUITE_P(Casos, GrupoDeFechamento, testing::ValuesIn(kCasos),
+INSTANTIATE_TEST_SUITE_P(Casos, GrupoDeFechamento, testing::ValuesIn(kCasosFechamento),
                          [](const testing::TestParamInfo<CasoFechamento>& info) {
                              return std::string(info.param.nome);
                          });
@@ -340,7 +340,7 @@ TEST(LimitesDeOcorrencias, AlertaEGruposExcedentes)
 
     DocumentoEmEscrita pag(4.00);
     for (int i = 0; i < 101; ++i)
-        pag.NFe.pag.New().vPag = A(1);
+        pag.NFe.pag.New().vPag = Af(1);
     Gerarpag(pag.Escrita);
     EXPECT_EQ(ocorrencias(pag.xml(), "<detPag>"), 101);
     EXPECT_TRUE(contem(pag.alertas(), "ID:YA01/pag() - Número de ocorrências maior que o máximo permitido - Máximo 100"));

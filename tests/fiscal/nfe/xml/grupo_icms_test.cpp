@@ -26,7 +26,7 @@ struct CasoICMS {
 
 void cst(TNFe&, TICMS&) {}
 
-const CasoICMS kCasos[] = {
+const CasoICMS kCasosICMS[] = {
     // Normal regime: the group follows the CST.
     {"novo_item_400", crtRegimeNormal, 4.00, 55, cst, "ICMS00",
      "<orig>0</orig><CST>00</CST><modBC>0</modBC><vBC>0.00</vBC><pICMS>0.0000</pICMS><vICMS>0.00</vICMS>", ""},
@@ -264,7 +264,7 @@ TEST_P(GrupoICMS, EscreveOGrupoDaSituacao)
     teste::esperarAlerta(doc, caso.alerta);
 }
 
-INSTANTIATE_TEST_SUITE_P(Casos, GrupoICMS, testing::ValuesIn(kCasos),
+INSTANTIATE_TEST_SUITE_P(Casos, GrupoICMS, testing::ValuesIn(kCasosICMS),
                          [](const testing::TestParamInfo<CasoICMS>& info) { return std::string(info.param.nome); });
 
 // Members that share a group, and the repass member whose group name changes with the layout.

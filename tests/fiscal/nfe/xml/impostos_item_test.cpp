@@ -12,7 +12,7 @@ namespace {
 
 using teste::DocumentoEmEscrita;
 
-Amount A(double v) { return Amount::fromDouble(v); }
+Amount Ai(double v) { return Amount::fromDouble(v); }
 using teste::contem;
 
 // ---- Frame ------------------------------------------------------------------------------
@@ -24,9 +24,9 @@ TEST(ImpostoItem, ItemDeServicoNaoTemICMSNemII)
         TDetCollectionItem& item = doc.item();
         item.Prod.CFOP = "3102";
         item.Imposto.ISSQN.cSitTrib = ISSQNcSitTribNORMAL;
-        item.Imposto.ISSQN.vBC = A(100);
+        item.Imposto.ISSQN.vBC = Ai(100);
         item.Imposto.ISSQN.cMunFG = 3550308;
-        item.Imposto.IPI.vBC = A(10);
+        item.Imposto.IPI.vBC = Ai(10);
         GerarDetImposto(doc.Escrita, 0);
         SCOPED_TRACE(versao);
         EXPECT_FALSE(contem(doc.xml(), "<ICMS>"));
@@ -54,8 +54,8 @@ TEST(ImpostoItem, OrdemDosGruposEvTotTrib)
 {
     DocumentoEmEscrita doc(4.00);
     TImposto& imposto = doc.item().Imposto;
-    imposto.vTotTrib = A(3.21);
-    imposto.ICMSUFDest.pICMSInterPart = A(100);
+    imposto.vTotTrib = Ai(3.21);
+    imposto.ICMSUFDest.pICMSInterPart = Ai(100);
     GerarDetImposto(doc.Escrita, 0);
     const std::string& x = doc.xml();
     ASSERT_TRUE(x.starts_with("<imposto><vTotTrib>3.21</vTotTrib><ICMS>")) << x;
@@ -68,7 +68,7 @@ TEST(ImpostoItem, OrdemDosGruposEvTotTrib)
 TEST(ImpostoItem, PartilhaZeroDeixaICMSUFDestDeFora)
 {
     DocumentoEmEscrita doc(4.00);
-    doc.item().Imposto.ICMSUFDest.vICMSUFDest = A(5);
+    doc.item().Imposto.ICMSUFDest.vICMSUFDest = Ai(5);
     GerarDetImposto(doc.Escrita, 0);
     EXPECT_FALSE(contem(doc.xml(), "ICMSUFDest"));
 }
@@ -85,16 +85,16 @@ struct CasoGrupo {
     std::string alerta;
 };
 
-const CasoGrupo kCasos[] = {
-    {"ipi_nfce_nunca", 65, 4.00, [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) { i.Imposto.IPI.vIPI = A(5); },
+const CasoGrupo kCasosGrupo[] = {
+    {"ipi_nfce_nunca", 65, 4.00, [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) { i.Imposto.IPI.vIPI = Ai(5); },
      GerarDetImpostoIPI, "", ""},
     {"ipi_intocado", 55, 4.00, [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) { i.Imposto.IPI.cSelo = "X1"; },
      GerarDetImpostoIPI, "", ""},
     {"ipi_ad_valorem", 55, 4.00,
      [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) {
-         i.Imposto.IPI.vBC = A(100);
-         i.Imposto.IPI.pIPI = A(10);
-         i.Imposto.IPI.vIPI = A(10);
+         i.Imposto.IPI.vBC = Ai(100);
+         i.Imposto.IPI.pIPI = Ai(10);
+         i.Imposto.IPI.vIPI = Ai(10);
          i.Imposto.IPI.CST = ipi50;
      },
      GerarDetImpostoIPI,
@@ -112,9 +112,9 @@ const CasoGrupo kCasos[] = {
      GerarDetImpostoIPI, "", ""},
     {"ipi_formas_em_conflito_unidade_vence", 55, 4.00,
      [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) {
-         i.Imposto.IPI.vBC = A(100);
-         i.Imposto.IPI.pIPI = A(5);
-         i.Imposto.IPI.qUnid = A(2);
+         i.Imposto.IPI.vBC = Ai(100);
+         i.Imposto.IPI.pIPI = Ai(5);
+         i.Imposto.IPI.qUnid = Ai(2);
          i.Imposto.IPI.cEnq = "101";
      },
      GerarDetImpostoIPI,
@@ -152,7 +152,7 @@ const CasoGrupo kCasos[] = {
     {"pis03_quantidade", 55, 4.00,
      [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) {
          i.Imposto.PIS.CST = pis03;
-         i.Imposto.PIS.qBCProd = A(10);
+         i.Imposto.PIS.qBCProd = Ai(10);
      },
      GerarDetImpostoPIS,
      "<PIS><PISQtde><CST>03</CST><qBCProd>10.0000</qBCProd><vAliqProd>0.0000</vAliqProd><vPIS>0.00</vPIS>"
@@ -161,34 +161,34 @@ const CasoGrupo kCasos[] = {
     {"pis49_por_unidade", 55, 4.00,
      [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) {
          i.Imposto.PIS.CST = pis49;
-         i.Imposto.PIS.qBCProd = A(10);
-         i.Imposto.PIS.vAliqProd = A(0.5);
+         i.Imposto.PIS.qBCProd = Ai(10);
+         i.Imposto.PIS.vAliqProd = Ai(0.5);
      },
      GerarDetImpostoPIS,
      "<PIS><PISOutr><CST>49</CST><qBCProd>10.0000</qBCProd><vAliqProd>0.5000</vAliqProd><vPIS>0.00</vPIS>"
      "</PISOutr></PIS>",
      ""},
-    {"pis_taxa_2_casas_em_200", 55, 2.00, [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) { i.Imposto.PIS.pPIS = A(1.65); },
+    {"pis_taxa_2_casas_em_200", 55, 2.00, [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) { i.Imposto.PIS.pPIS = Ai(1.65); },
      GerarDetImpostoPIS,
      "<PIS><PISAliq><CST>01</CST><vBC>0.00</vBC><pPIS>1.65</pPIS><vPIS>0.00</vPIS></PISAliq></PIS>", ""},
     {"pisst_dois_grupos", 55, 4.00,
      [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) {
-         i.Imposto.PISST.vBc = A(100);
-         i.Imposto.PISST.pPis = A(1.65);
-         i.Imposto.PISST.qBCProd = A(10);
+         i.Imposto.PISST.vBc = Ai(100);
+         i.Imposto.PISST.pPis = Ai(1.65);
+         i.Imposto.PISST.qBCProd = Ai(10);
      },
      GerarDetImpostoPISST,
      "<PISST><vBC>100.00</vBC><pPIS>1.6500</pPIS><vPIS>0.00</vPIS></PISST>"
      "<PISST><qBCProd>10.0000</qBCProd><vAliqProd>0.0000</vAliqProd><vPIS>0.00</vPIS></PISST>",
      "ID:R01/PISST(Grupo PIS outras operações)"},
-    {"pisst_so_valor", 55, 4.00, [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) { i.Imposto.PISST.vPIS = A(1); },
+    {"pisst_so_valor", 55, 4.00, [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) { i.Imposto.PISST.vPIS = Ai(1); },
      GerarDetImpostoPISST, "", ""},
     {"cofins02_nfe", 55, 3.10,
      [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) {
          i.Imposto.COFINS.CST = cof02;
-         i.Imposto.COFINS.vBC = A(100);
-         i.Imposto.COFINS.pCOFINS = A(7.6);
-         i.Imposto.COFINS.vCOFINS = A(7.6);
+         i.Imposto.COFINS.vBC = Ai(100);
+         i.Imposto.COFINS.pCOFINS = Ai(7.6);
+         i.Imposto.COFINS.vCOFINS = Ai(7.6);
      },
      GerarDetImpostoCOFINS,
      "<COFINS><COFINSAliq><CST>02</CST><vBC>100.00</vBC><pCOFINS>7.6000</pCOFINS><vCOFINS>7.60</vCOFINS>"
@@ -197,8 +197,8 @@ const CasoGrupo kCasos[] = {
     {"cofins98_conflito", 55, 4.00,
      [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) {
          i.Imposto.COFINS.CST = cof98;
-         i.Imposto.COFINS.vBC = A(100);
-         i.Imposto.COFINS.vAliqProd = A(1);
+         i.Imposto.COFINS.vBC = Ai(100);
+         i.Imposto.COFINS.vAliqProd = Ai(1);
      },
      GerarDetImpostoCOFINS,
      "<COFINS><COFINSOutr><CST>98</CST><qBCProd>0.0000</qBCProd><vAliqProd>1.0000</vAliqProd>"
@@ -207,7 +207,7 @@ const CasoGrupo kCasos[] = {
     {"cofins05_nfce_zero", 65, 4.00, [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) { i.Imposto.COFINS.CST = cof05; },
      GerarDetImpostoCOFINS, "<COFINS><COFINSNT><CST>05</CST></COFINSNT></COFINS>", ""},
     {"cofinsst_ad_valorem", 55, 4.00,
-     [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) { i.Imposto.COFINSST.pCOFINS = A(3); }, GerarDetImpostoCOFINSST,
+     [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) { i.Imposto.COFINSST.pCOFINS = Ai(3); }, GerarDetImpostoCOFINSST,
      "<COFINSST><vBC>0.00</vBC><pCOFINS>3.0000</pCOFINS><vCOFINS>0.00</vCOFINS></COFINSST>", ""},
 
     // ---- ISSQN ----
@@ -216,7 +216,7 @@ const CasoGrupo kCasos[] = {
          o.ValidarListaServicos = true;
          i.Imposto.ISSQN.cListServ = "14.01";
          i.Imposto.ISSQN.cMunFG = 3550308;
-         i.Imposto.ISSQN.vISSRet = A(1);
+         i.Imposto.ISSQN.vISSRet = Ai(1);
          i.Imposto.ISSQN.indISS = iiIsencao;
          i.Imposto.ISSQN.indIncentivo = iiNao;
      },
@@ -237,7 +237,7 @@ const CasoGrupo kCasos[] = {
          i.Imposto.ISSQN.cSitTrib = ISSQNcSitTribRETIDA;
          i.Imposto.ISSQN.cListServ = "107";
          i.Imposto.ISSQN.cMunFG = 3550308;
-         i.Imposto.ISSQN.vDeducao = A(2);
+         i.Imposto.ISSQN.vDeducao = Ai(2);
      },
      GerarDetImpostoISSQN,
      "<ISSQN><vBC>0.00</vBC><vAliq>0.00</vAliq><vISSQN>0.00</vISSQN><cMunFG>3550308</cMunFG>"
@@ -254,7 +254,7 @@ const CasoGrupo kCasos[] = {
      ""},
     {"issqn_municipio_zero", 55, 4.00,
      [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) {
-         i.Imposto.ISSQN.vBC = A(10);
+         i.Imposto.ISSQN.vBC = Ai(10);
          i.Imposto.ISSQN.cListServ = "01.07";
      },
      GerarDetImpostoISSQN,
@@ -265,8 +265,8 @@ const CasoGrupo kCasos[] = {
     // ---- Interstate partition and returned goods ----
     {"icmsufdest_310", 55, 3.10,
      [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) {
-         i.Imposto.ICMSUFDest.pICMSInterPart = A(100);
-         i.Imposto.ICMSUFDest.pICMSInter = A(12);
+         i.Imposto.ICMSUFDest.pICMSInterPart = Ai(100);
+         i.Imposto.ICMSUFDest.pICMSInter = Ai(12);
      },
      GerarDetImpostoICMSUFDest,
      "<ICMSUFDest><vBCUFDest>0.00</vBCUFDest><pFCPUFDest>0.0000</pFCPUFDest><pICMSUFDest>0.0000</pICMSUFDest>"
@@ -275,9 +275,9 @@ const CasoGrupo kCasos[] = {
      ""},
     {"icmsufdest_400", 55, 4.00,
      [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) {
-         i.Imposto.ICMSUFDest.pICMSInterPart = A(100);
-         i.Imposto.ICMSUFDest.pICMSInter = A(4);
-         i.Imposto.ICMSUFDest.vBCFCPUFDest = A(50);
+         i.Imposto.ICMSUFDest.pICMSInterPart = Ai(100);
+         i.Imposto.ICMSUFDest.pICMSInter = Ai(4);
+         i.Imposto.ICMSUFDest.vBCFCPUFDest = Ai(50);
      },
      GerarDetImpostoICMSUFDest,
      "<ICMSUFDest><vBCUFDest>0.00</vBCUFDest><vBCFCPUFDest>50.00</vBCFCPUFDest><pFCPUFDest>0.0000</pFCPUFDest>"
@@ -286,8 +286,8 @@ const CasoGrupo kCasos[] = {
      ""},
     {"devolucao_cem_por_cento", 55, 4.00,
      [](TDetCollectionItem& i, TNFeW::TGeradorOpcoes&) {
-         i.pDevol = A(100);
-         i.vIPIDevol = A(3.5);
+         i.pDevol = Ai(100);
+         i.vIPIDevol = Ai(3.5);
      },
      GerarDetDevol, "<impostoDevol><pDevol>100.00</pDevol><IPI><vIPIDevol>3.50</vIPIDevol></IPI></impostoDevol>",
      ""},
@@ -307,14 +307,14 @@ TEST_P(GrupoDeImposto, Escreve)
     teste::esperarAlerta(doc, caso.alerta);
 }
 
-INSTANTIATE_TEST_SUITE_P(Casos, GrupoDeImposto, testing::ValuesIn(kCasos),
+INSTANTIATE_TEST_SUITE_P(Casos, GrupoDeImposto, testing::ValuesIn(kCasosGrupo),
                          [](const testing::TestParamInfo<CasoGrupo>& info) { return std::string(info.param.nome); });
 
 TEST(GrupoIPI, GuardaOEnquadramentoPadraoNaArvore)
 {
     DocumentoEmEscrita doc(4.00);
-    doc.item().Imposto.IPI.vBC = A(100);
-    doc.item().Imposto.IPI.pIPI = A(10);
+    doc.item().Imposto.IPI.vBC = Ai(100);
+    doc.item().Imposto.IPI.pIPI = Ai(10);
     GerarDetImpostoIPI(doc.Escrita, 0);
     EXPECT_EQ(doc.NFe.Det[0].Imposto.IPI.cEnq, "999");
 }
