@@ -7,6 +7,7 @@
 #include "fiscal/issuing/comunicador_server_sat.h"
 #include "fiscal/issuing/const_sat.h"
 #include "fiscal/issuing/dados_venda.h"
+#include "fiscal/issuing/impostos_itens_venda.h"
 #include "platform/prompt.h"
 #include "sales/seletores/rota_fiscal.h"
 #include "shell/db/connection.h"
@@ -47,12 +48,6 @@ const QString kDadosVenda = QStringLiteral(
     " where ven_001 = :VENDA and emp_001 = :EMPRESA");
 const QString kStatusFechamento = QStringLiteral(
     "update encerravenda set ven_satstatus = :STATUS where ven_001 = :VENDA and emp_001 = :EMPRESA");
-const QString kImpostosItem = QStringLiteral(
-    "update vendaitem set orm_codigo = :ORM, cst_consumidor = :CST, cso_codigo = :CSO, icms_perc = :ICMS_PERC,"
-    " icms_valor = :ICMS_VALOR, pis_codigo_saida = :PIS, pis_perc = :PIS_PERC, pis_valor = :PIS_VALOR,"
-    " cof_codigo_saida = :COFINS, cofins_perc = :COFINS_PERC, cofins_valor = :COFINS_VALOR, mod_codigo = :MOD,"
-    " cfop_consumidor = :CFOP, redbasecalcicms = :REDBC, redbasecalcst = :REDBCST"
-    " where ven_001 = :VENDA and emp_001 = :EMPRESA and ite_001 = :ITEM");
 const QString kFormaFiscal = QStringLiteral(
     "update encerravendaitem set sfi_codigo = :FORMA where enc_001 = :ENC and emp_001 = :EMPRESA and ite_001 = :ITEM");
 
@@ -116,29 +111,30 @@ void AtualizarDadosVendaCFe(db::Connection& conexao, const DadosVenda& dados, cf
     status.set(QStringLiteral("STATUS"), kSatStatusEmitido);
     conexao.execPrepared(kStatusFechamento, status);
 
+    // item i of the CF-e is the i-th live item of the sale, as dados read them
+    QList<ImpostosItemVenda> itens;
     for (int i = 0; i < cfe.Det.Count() && i < dados.produtos.size(); ++i) {
         const cfe::TDetCollectionItem& det = cfe.Det[i];
         const ItemVenda& linha = dados.produtos[i];
         const cfe::TImposto& imposto = det.Imposto;
-        db::Params item = chaveVenda(venda, empresa);
-        item.set(QStringLiteral("ITEM"), linha.nItem);
-        item.set(QStringLiteral("ORM"), codigo(OrigToStr(imposto.ICMS.orig)));
-        item.set(QStringLiteral("CST"), regimeNormal ? codigo(CSTICMSToStr(imposto.ICMS.CST)) : QVariant());
-        item.set(QStringLiteral("CSO"), regimeNormal ? QVariant() : codigo(CSOSNIcmsToStr(imposto.ICMS.CSOSN)));
-        item.set(QStringLiteral("ICMS_PERC"), decimal(imposto.ICMS.pICMS));
-        item.set(QStringLiteral("ICMS_VALOR"), decimal(imposto.ICMS.vICMS));
-        item.set(QStringLiteral("PIS"), codigo(CSTPISToStr(imposto.PIS.CST)));
-        item.set(QStringLiteral("PIS_PERC"), decimal(imposto.PIS.pPIS));
-        item.set(QStringLiteral("PIS_VALOR"), decimal(imposto.PIS.vPIS));
-        item.set(QStringLiteral("COFINS"), codigo(CSTCOFINSToStr(imposto.COFINS.CST)));
-        item.set(QStringLiteral("COFINS_PERC"), decimal(imposto.COFINS.pCOFINS));
-        item.set(QStringLiteral("COFINS_VALOR"), decimal(imposto.COFINS.vCOFINS));
-        item.set(QStringLiteral("MOD"), 0);
-        item.set(QStringLiteral("CFOP"), qtGerador(det.Prod.CFOP));
-        item.set(QStringLiteral("REDBC"), decimal(linha.RedBc));
-        item.set(QStringLiteral("REDBCST"), decimal(linha.RedBcSt));
-        conexao.execPrepared(kImpostosItem, item);
+        ImpostosItemVenda item;
+        item.origem = codigo(OrigToStr(imposto.ICMS.orig));
+        item.cst = regimeNormal ? codigo(CSTICMSToStr(imposto.ICMS.CST)) : QVariant();
+        item.csosn = regimeNormal ? QVariant() : codigo(CSOSNIcmsToStr(imposto.ICMS.CSOSN));
+        item.picms = decimal(imposto.ICMS.pICMS);
+        item.vicms = decimal(imposto.ICMS.vICMS);
+        item.pis = codigo(CSTPISToStr(imposto.PIS.CST)).toInt();
+        item.ppis = decimal(imposto.PIS.pPIS);
+        item.vpis = decimal(imposto.PIS.vPIS);
+        item.cofins = codigo(CSTCOFINSToStr(imposto.COFINS.CST)).toInt();
+        item.pcofins = decimal(imposto.COFINS.pCOFINS);
+        item.vcofins = decimal(imposto.COFINS.vCOFINS);
+        item.cfop = qtGerador(det.Prod.CFOP);
+        item.redbc = decimal(linha.RedBc);
+        item.redbcst = decimal(linha.RedBcSt);
+        itens.append(item);
     }
+    GravaImpostosItensVenda(conexao, venda, empresa, itens);
 
     for (int i = 0; i < cfe.Pagto.Count() && i < dados.pagtos.size(); ++i) {
         const PagamentoVenda& pagamento = dados.pagtos[i];

@@ -11,6 +11,7 @@
 #include "fiscal/core/data_hora.h"
 #include "fiscal/issuing/aritmetica_venda.h"
 #include "fiscal/issuing/dados_venda.h"
+#include "fiscal/issuing/impostos_itens_venda.h"
 #include "fiscal/issuing/data_hora_qt.h"
 #include "fiscal/issuing/documento_nfce.h"
 #include "fiscal/issuing/perfil_nfce.h"
@@ -362,7 +363,7 @@ private:
                   p);
         con_.execPrepared(QStringLiteral("update encerravenda set ven_satstatus = 23 where ven_001 = :venda and emp_001 = :empresa"),
                   venda);
-        gravaItens(doc, venda);
+        gravaItens(doc);
         con_.execPrepared(QStringLiteral(
                       "update encerravendaitem p set sfi_codigo = f.sfi_codigo from formapgto f"
                       " where f.emp_001 = p.emp_001 and f.for_001 = p.id_formapgto and p.emp_001 = :empresa"
@@ -373,40 +374,29 @@ private:
     }
 
     // Item i of the document is the i-th live item of the sale, as it was read.
-    void gravaItens(const TNFe& doc, const db::Params& venda)
+    void gravaItens(const TNFe& doc)
     {
-        const db::Result itens = con_.execPrepared(
-            QStringLiteral("select ite_001 from vendaitem where ven_001 = :venda and emp_001 = :empresa"
-                           " and sit_001 not in (0, 1, 2, 3) order by ite_001"),
-            venda);
         const bool normal = doc.Emit.CRT == crtRegimeNormal;
-        for (int i = 0; i < doc.Det.Count() && i < itens.rowCount(); ++i) {
+        QList<ImpostosItemVenda> itens;
+        for (int i = 0; i < doc.Det.Count(); ++i) {
             const TDetCollectionItem& det = const_cast<TNFe&>(doc).Det[i];
             const TICMS& icms = det.Imposto.ICMS;
-            db::Params p = venda;
-            p.set(QStringLiteral("item"), itens.value(i, 0).toInt())
-                .set(QStringLiteral("origem"), q(OrigToStr(icms.orig)).toInt())
-                .set(QStringLiteral("cst"), normal ? QVariant(q(CSTICMSToStr(icms.CST)).toInt()) : QVariant())
-                .set(QStringLiteral("csosn"), normal ? QVariant() : QVariant(q(CSOSNIcmsToStr(icms.CSOSN)).toInt()))
-                .set(QStringLiteral("picms"), numerico(icms.pICMS))
-                .set(QStringLiteral("vicms"), numerico(icms.vICMS))
-                .set(QStringLiteral("pis"), q(CSTPISToStr(det.Imposto.PIS.CST)).toInt())
-                .set(QStringLiteral("ppis"), numerico(det.Imposto.PIS.pPIS))
-                .set(QStringLiteral("vpis"), numerico(det.Imposto.PIS.vPIS))
-                .set(QStringLiteral("cofins"), q(CSTCOFINSToStr(det.Imposto.COFINS.CST)).toInt())
-                .set(QStringLiteral("pcofins"), numerico(det.Imposto.COFINS.pCOFINS))
-                .set(QStringLiteral("vcofins"), numerico(det.Imposto.COFINS.vCOFINS))
-                .set(QStringLiteral("cfop"), q(det.Prod.CFOP));
-            con_.execPrepared(QStringLiteral(
-                          "update vendaitem i set orm_codigo = :origem, cst_consumidor = :cst, cso_codigo = :csosn,"
-                          " icms_perc = :picms, icms_valor = :vicms, pis_codigo_saida = :pis, pis_perc = :ppis,"
-                          " pis_valor = :vpis, cof_codigo_saida = :cofins, cofins_perc = :pcofins,"
-                          " cofins_valor = :vcofins, mod_codigo = 0, cfop_consumidor = :cfop,"
-                          " redbasecalcicms = m.redbasecalcicms, redbasecalcst = m.redbasecalcst"
-                          " from materiais m where m.mat_001 = i.mat_001 and m.emp_001 = i.emp_001"
-                          "   and i.ven_001 = :venda and i.emp_001 = :empresa and i.ite_001 = :item"),
-                      p);
+            ImpostosItemVenda item;
+            item.origem = q(OrigToStr(icms.orig)).toInt();
+            item.cst = normal ? QVariant(q(CSTICMSToStr(icms.CST)).toInt()) : QVariant();
+            item.csosn = normal ? QVariant() : QVariant(q(CSOSNIcmsToStr(icms.CSOSN)).toInt());
+            item.picms = numerico(icms.pICMS);
+            item.vicms = numerico(icms.vICMS);
+            item.pis = q(CSTPISToStr(det.Imposto.PIS.CST)).toInt();
+            item.ppis = numerico(det.Imposto.PIS.pPIS);
+            item.vpis = numerico(det.Imposto.PIS.vPIS);
+            item.cofins = q(CSTCOFINSToStr(det.Imposto.COFINS.CST)).toInt();
+            item.pcofins = numerico(det.Imposto.COFINS.pCOFINS);
+            item.vcofins = numerico(det.Imposto.COFINS.vCOFINS);
+            item.cfop = q(det.Prod.CFOP);
+            itens.append(item);
         }
+        GravaImpostosItensVenda(con_, g_.id_venda, g_.id_empresa, itens);
     }
 
     GerarNFCe& g_;

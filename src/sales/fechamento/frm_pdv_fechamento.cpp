@@ -459,9 +459,10 @@ bool TfrmPDVFechamento::confirmaPagamento()
 
     double valorFiado = 0;
     int contaFiado = 0;
+    QString nomeFormaFiado;  // in return mode line 1 is recorded, and printed, as the store-credit form
     if (devolucao_) {
         const db::Result f = db::mainConnection().execPrepared(
-            QStringLiteral("select id_conta, for_001 from formapgto where b_fiado and emp_001 = :emp and sit_001 = :ativo "
+            QStringLiteral("select id_conta, for_001, for_002 from formapgto where b_fiado and emp_001 = :emp and sit_001 = :ativo "
                            "order by for_001 limit 1"),
             {{QStringLiteral("emp"), RecProj.iEmp}, {QStringLiteral("ativo"), situacao::kAtivo}});
         if (!f.rowCount()) {
@@ -470,6 +471,7 @@ bool TfrmPDVFechamento::confirmaPagamento()
         }
         contaFiado = f.value(0, 0).toInt();
         l[0].id_formapgto = f.value(0, 1).toInt();
+        nomeFormaFiado = f.value(0, 2).toString();
         valorFiado = l[0].valor + (l[1].fiado ? l[1].valor : 0) + (l[2].fiado ? l[2].valor : 0);
     } else {
         for (int i = 0; i < 3; ++i)
@@ -556,7 +558,8 @@ bool TfrmPDVFechamento::confirmaPagamento()
     for (int i = 0; i < 3; ++i)
         if (l[i].valor > 0) {
             const FormaPagamento* f = forma(i);
-            insereParcela(l[i].id_formapgto, f ? f->for_002 : QString(), l[i].valor, {}, l[i].dinheiro, false, l[i].fiado);
+            const QString nome = i == 0 && devolucao_ ? nomeFormaFiado : f ? f->for_002 : QString();
+            insereParcela(l[i].id_formapgto, nome, l[i].valor, {}, l[i].dinheiro, false, l[i].fiado);
         }
     concluiConfirmacao(emissor != nullptr, valorFiado > 0, vias);
     return true;

@@ -9,8 +9,7 @@
 #include "shell/postings/caixa_item.h"
 #include "shell/postings/conta_cliente.h"
 #include "shell/db/repeticao_transacao.h"
-#include "shell/postings/movimento_produto.h"
-#include "shell/postings/ordem_travas.h"
+#include "shell/postings/saida_venda.h"
 #include "shell/postings/valores_sql.h"
 #include "shell/rec_proj.h"
 #include "shell/situacoes.h"
@@ -217,41 +216,22 @@ void ConcluiFechamento(int id_venda, double valor_venda, double acrescimos, doub
         // a terminal that finished the sale first has posted it: nothing is posted twice
         if (!vendaAbertaTravada(c, id_venda))
             throw VendaJaEncerrada();
-        const db::Result itens = c.execPrepared(
-            QStringLiteral("select i.ite_001, i.mat_001, i.ite_002, m.id_setor from vendaitem i "
-                           "join materiais m on m.mat_001 = i.mat_001 and m.emp_001 = i.emp_001 "
-                           "where i.ven_001 = :venda and i.emp_001 = :emp and i.sit_001 not between 0 and 3 "
-                           "order by i.ite_001"),
-            paramsDaVenda(id_venda));
-        QList<int> produtos;
-        for (int i = 0; i < itens.rowCount(); ++i)
-            produtos << itens.value(i, 1).toInt();
-        postings::TravaEstoqueEmOrdem(c, produtos);
-        for (int i = 0; i < itens.rowCount(); ++i) {
-            MovimentoProduto m;
-            m.id_produto = itens.value(i, 1).toInt();
-            m.quantidade = itens.value(i, 2).toDouble();
-            m.tipo_mov = QStringLiteral("S");
-            m.id_usuario = RecProj.iUsuario;
-            m.id_venda = id_venda;
-            m.id_vendaitem = itens.value(i, 0).toInt();
-            m.movimenta_composicao = true;
-            m.id_setor_movimento = itens.value(i, 3).toInt();
-            InserirMovimentoProduto(m, c);
-        }
-        c.execPrepared(QStringLiteral("update vendaitem set ite_012 = 'S' where emp_001 = :emp and ven_001 = :venda"),
-               paramsDaVenda(id_venda));
-        c.execPrepared(QStringLiteral("update venda set sit_001 = :fechada, ven_009 = :valor, ven_008 = :acrescimos, "
-                              "  ven_007 = :descontos where emp_001 = :emp and ven_001 = :venda"),
-               paramsDaVenda(id_venda)
-                   .set(QStringLiteral("fechada"), situacao::kFechado)
-                   .set(QStringLiteral("valor"), valor_venda)
-                   .set(QStringLiteral("acrescimos"), acrescimos)
-                   .set(QStringLiteral("descontos"), descontos));
-        c.execPrepared(QStringLiteral("update orcamento o set id_situacao = :fechado from venda v "
-                              "where v.ven_001 = :venda and v.emp_001 = :emp "
-                              "  and o.id_orcamento = v.id_orcamento and o.id_empresa = v.emp_001"),
-               paramsDaVenda(id_venda).set(QStringLiteral("fechado"), situacao::kFechado));
+        postings::InserirSaidaEstoqueVenda(c, id_venda, RecProj.iUsuario);
+        // the items, the sale and its quotation in one statement: the sale row is locked
+        // above, the items' and the quotation's rows are taken in the order they always were
+        c.execPrepared(QStringLiteral("with itens as (update vendaitem set ite_012 = 'S' "
+                                      "                 where emp_001 = :emp and ven_001 = :venda), "
+                                      "     orcamento_fechado as (update orcamento o set id_situacao = :fechada "
+                                      "                 from venda v where v.ven_001 = :venda and v.emp_001 = :emp "
+                                      "                   and o.id_orcamento = v.id_orcamento "
+                                      "                   and o.id_empresa = v.emp_001) "
+                                      "update venda set sit_001 = :fechada, ven_009 = :valor, ven_008 = :acrescimos, "
+                                      "  ven_007 = :descontos where emp_001 = :emp and ven_001 = :venda"),
+                       paramsDaVenda(id_venda)
+                           .set(QStringLiteral("fechada"), situacao::kFechado)
+                           .set(QStringLiteral("valor"), valor_venda)
+                           .set(QStringLiteral("acrescimos"), acrescimos)
+                           .set(QStringLiteral("descontos"), descontos));
         transacao.commit();
     });
 }
