@@ -280,8 +280,7 @@ public:
         assinaValida(nota, r, pendente == nullptr);
         if (pendente)
             TrocaPorContingencia(con_, *pendente, r.chave, r.emissao);
-        GuardaDocumento(con_, r, nota.XMLAssinado());
-        MarcaEstado(con_, r, EstadoEmissao::Offline);
+        MarcaEstadoComDocumento(con_, r, EstadoEmissao::Offline, nota.XMLAssinado());
         g_.codigoRet = 0;
         g_.mensagem.clear();
         const bool gravou = gravaResultado(nota.NFe(), r);
@@ -328,8 +327,7 @@ public:
             }
             throw std::runtime_error(motivo);
         }
-        MarcaEstado(con_, r, EstadoEmissao::Autorizada);
-        GuardaDocumento(con_, r, nota.XMLOriginal());
+        MarcaEstadoComDocumento(con_, r, EstadoEmissao::Autorizada, nota.XMLOriginal());
         const bool gravou = gravaResultado(nota.NFe(), r);
         c_.imprime(nota);
         return gravou;

@@ -144,6 +144,18 @@ void GuardaDocumento(db::Connection& conexao, RegistroEmissaoNFCe& registro, con
     registro.documento = documento;
 }
 
+void MarcaEstadoComDocumento(db::Connection& conexao, RegistroEmissaoNFCe& registro, EstadoEmissao estado,
+                             const std::string& documento)
+{
+    db::Params p = chaveDe(registro);
+    p.set(QStringLiteral("estado"), textoEstado(estado)).set(QStringLiteral("documento"), QString::fromStdString(documento));
+    conexao.execPrepared(QStringLiteral("update nfce_emissao set estado = :estado, documento = :documento"
+                                        " where id_empresa = :empresa and id_venda = :venda"),
+                         p);
+    registro.estado = estado;
+    registro.documento = documento;
+}
+
 void ApagaTentativa(db::Connection& conexao, const RegistroEmissaoNFCe& registro)
 {
     conexao.execPrepared(QStringLiteral("delete from nfce_emissao where id_empresa = :empresa and id_venda = :venda"),

@@ -58,11 +58,12 @@ void InserirSaidaEstoqueVenda(db::Connection& c, int id_venda, int id_usuario)
             p);
 
     // A sector of 0 is stored as none on the movement and kept as 0 on the balance, as the
-    // one-item posting does; the rows go in item order.
+    // one-item posting does; the rows go in item order, their quantities without the
+    // trailing zeros of the items' scale (as the one-item posting stores them).
     c.execPrepared(sqlSaidaVenda(
         "insert into movimentoestoque (id_empresa, id_material, quantidade, id_usuario, observacao, tipo_movimento, "
         "  data, id_fornecedor, valor_venda, valor_custo, id_venda, id_vendaitem, id_setor, id_setor_destino) "
-        "select i.emp_001, i.mat_001, i.ite_002, :usuario, '', 'S', localtimestamp(0), null, 0, 0, i.ven_001, "
+        "select i.emp_001, i.mat_001, trim_scale(i.ite_002), :usuario, '', 'S', localtimestamp(0), null, 0, 0, i.ven_001, "
         "  i.ite_001, case when m.id_setor > 0 then m.id_setor end, null %1 %2 "
         "order by i.ite_001"),
         movimento);
@@ -80,7 +81,7 @@ void InserirSaidaEstoqueVenda(db::Connection& c, int id_venda, int id_usuario)
         "insert into movimento_estoque_composicao (id_empresa, id_composicao, quantidade, id_usuario, observacao, "
         "  tipo_movimento, data, id_fornecedor, valor_venda, valor_custo, id_venda, id_vendaitem, id_setor, "
         "  id_setor_destino) "
-        "select i.emp_001, mc.id_composicao, mc.quantidade * i.ite_002, :usuario, '', 'S', localtimestamp(0), null, "
+        "select i.emp_001, mc.id_composicao, trim_scale(mc.quantidade * i.ite_002), :usuario, '', 'S', localtimestamp(0), null, "
         "  0, 0, i.ven_001, i.ite_001, case when c.id_setor > 0 then c.id_setor end, null %1 "
         "join materiais_composicao mc on mc.id_material = i.mat_001 and mc.id_empresa = i.emp_001 "
         "join composicao c on c.id_composicao = mc.id_composicao and c.id_empresa = mc.id_empresa %2 "

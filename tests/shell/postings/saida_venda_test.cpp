@@ -119,7 +119,7 @@ TEST_F(SaidaVenda, WritesWhatTheItemByItemPostingWrites)
               "1:10,1:11,4:10,4:11");
     // the second posting moved each balance by as much again as the first
     EXPECT_NE(saldosAntes, saldosItemAItem);
-    EXPECT_EQ(saldos(), QStringLiteral("C|1|10|5|6.600;C|1|11|0|-7.000;M|1|1|2|-7.000;M|1|2|1|46.000;M|1|3|0|-2.500"));
+    EXPECT_EQ(saldos(), QStringLiteral("C|1|10|5|6.600000;C|1|11|0|-7.000000;M|1|1|2|-7.000;M|1|2|1|46.000;M|1|3|0|-2.500"));
     t.rollback();
 }
 
@@ -139,7 +139,7 @@ TEST_F(SaidaVenda, ASaleWithoutLiveItemsOrRecipesMovesOnlyWhatItHas)
     postaEmLote(3);
     // savepoint, the products' lock, the balances' lock, the movements, the balances, release
     EXPECT_EQ(idas() - antes, 6u);
-    EXPECT_EQ(movimentos("movimentoestoque", "id_material", 3), QStringLiteral("2|1|4.000|7||S|t|-|0|0|1|1|-"));
+    EXPECT_EQ(movimentos("movimentoestoque", "id_material", 3), QStringLiteral("2|1|4|7||S|t|-|0|0|1|1|-"));
     EXPECT_EQ(inteiro("select count(*) from setor_estoque_material where id_empresa = 2 and quantidade = -4"), 1);
     t.rollback();
 }

@@ -175,6 +175,17 @@ std::string NotaFiscal::GerarTXT()
     return FNFeW->Gerador.ArquivoFormatoTXT;
 }
 
+namespace {
+
+// Where the signature element of a signed document begins: the first after infNFe.
+std::string::size_type InicioDaAssinatura(const std::string& assinado)
+{
+    const auto fimInfNFe = assinado.find("</infNFe>");
+    return fimInfNFe == std::string::npos ? std::string::npos : assinado.find("<Signature", fimInfNFe);
+}
+
+}  // namespace
+
 void NotaFiscal::Assinar()
 {
     TQvxNFe& componente = Componente();
@@ -215,7 +226,7 @@ void NotaFiscal::Assinar()
         const std::string suplemento = escrito.substr(inicio, fim + std::strlen("</infNFeSupl>") - inicio);
         escrito.erase(inicio, suplemento.size());
         assinado = ssl.Assinar(escrito, "NFe", "infNFe");
-        const auto antesDaAssinatura = assinado.rfind("<Signature");
+        const auto antesDaAssinatura = InicioDaAssinatura(assinado);
         if (antesDaAssinatura == std::string::npos)
             throw EQvxNFeException("Erro ao assinar: assinatura não encontrada na NFC-e assinada");
         assinado.insert(antesDaAssinatura, suplemento);
@@ -225,7 +236,7 @@ void NotaFiscal::Assinar()
 
     // The values of the signature, read from its own element at the end of the text.
     TLeitor leitor;
-    const auto inicioAssinatura = assinado.rfind("<Signature");
+    const auto inicioAssinatura = InicioDaAssinatura(assinado);
     leitor.Grupo = inicioAssinatura == std::string::npos ? assinado : assinado.substr(inicioAssinatura);
     TNFe lido = nfe;  // the signature goes into the tree only with everything that follows
     lido.signature.URI = leitor.rAtributo("URI", "Reference");
