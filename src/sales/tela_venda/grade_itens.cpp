@@ -16,7 +16,8 @@ namespace qvx::tela_venda {
 namespace {
 
 // The rows as the grid draws them: an item's details under its description, an item with
-// a discount in the discount style. The rows and columns are the model's own.
+// a discount in the discount style. The rows and columns are the model's own; the columns
+// that matter are found once per statement shown (`colunas`), not at every cell drawn.
 class LinhasGradeItens final : public QIdentityProxyModel {
 public:
     LinhasGradeItens(GradeModel* itens, QObject* parent) : QIdentityProxyModel(parent), itens_(itens)
@@ -24,31 +25,38 @@ public:
         setSourceModel(itens);
     }
 
+    void colunas()
+    {
+        descricao_ = itens_->columnIndex(QStringLiteral("descricao"));
+        detalhes_ = itens_->columnIndex(QStringLiteral("detalhes"));
+        desconto_ = itens_->columnIndex(QStringLiteral("desconto"));
+    }
+    QString detalhes(int linha) const
+    {
+        return detalhes_ < 0 ? QString() : itens_->valor(linha, detalhes_).toString().trimmed();
+    }
+
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (!index.isValid())
             return {};
         const int linha = index.row();
-        if (role == Qt::DisplayRole && index.column() == coluna(QStringLiteral("descricao"))) {
+        if (role == Qt::DisplayRole && index.column() == descricao_ && detalhes_ >= 0) {
             const QString descricao = QIdentityProxyModel::data(index, role).toString();
-            const int detalhes = coluna(QStringLiteral("detalhes"));
-            const QString linhas = detalhes < 0 ? QString() : itens_->valor(linha, detalhes).toString().trimmed();
+            const QString linhas = detalhes(linha);
             return linhas.isEmpty() ? QVariant(descricao) : QVariant(descricao + QLatin1Char('\n') + linhas);
         }
-        if ((role == Qt::BackgroundRole || role == Qt::ForegroundRole) && comDesconto(linha))
+        if ((role == Qt::BackgroundRole || role == Qt::ForegroundRole) && desconto_ >= 0 &&
+            qAbs(itens_->valor(linha, desconto_).toDouble()) >= 0.005)
             return QBrush(role == Qt::BackgroundRole ? GradeItens::corFundoDesconto() : GradeItens::corTextoDesconto());
         return QIdentityProxyModel::data(index, role);
     }
 
 private:
-    int coluna(const QString& nome) const { return itens_->columnIndex(nome); }
-    bool comDesconto(int linha) const
-    {
-        const int desconto = coluna(QStringLiteral("desconto"));
-        return desconto >= 0 && qAbs(itens_->valor(linha, desconto).toDouble()) >= 0.005;
-    }
-
     GradeModel* itens_;
+    int descricao_ = -1;
+    int detalhes_ = -1;
+    int desconto_ = -1;
 };
 
 }  // namespace
@@ -71,6 +79,8 @@ void GradeItens::mostra(const db::Result& linhas, const QStringList& titulos)
 {
     itens_->mostra(linhas);
     itens_->setCaptions(titulos);
+    auto* desenho = static_cast<LinhasGradeItens*>(linhas_);
+    desenho->colunas();
     // Every titled column in sight without a scroll bar: the numbers as wide as they need,
     // the description the room left; weighed quantities with their three decimals.
     QHeaderView* cabecalho = grade_->horizontalHeader();
@@ -84,7 +94,11 @@ void GradeItens::mostra(const db::Result& linhas, const QStringList& titulos)
             cabecalho->setSectionResizeMode(coluna, nome == QLatin1String("descricao") ? QHeaderView::Stretch
                                                                                         : QHeaderView::ResizeToContents);
     }
-    grade_->resizeRowsToContents();
+    // only an item with details is taller than a line (measuring every row costs a scan
+    // at the point of sale more than its round trips)
+    for (int linha = 0; linha < itens_->rowCount(); ++linha)
+        if (!desenho->detalhes(linha).isEmpty())
+            grade_->resizeRowToContents(linha);
     if (itens_->rowCount() > 0)
         grade_->setCurrentIndex(linhas_->index(itens_->rowCount() - 1, 1));
 }
