@@ -23,7 +23,8 @@ QString verificaParte(const ParteItemFracionado& parte,
 }  // namespace
 
 int InsereItemFracionado(int id_venda, const QList<ParteItemFracionado>& partes,
-                         const std::function<QString(const ParteItemFracionado&)>& verifica)
+                         const std::function<QString(const ParteItemFracionado&)>& verifica,
+                         const std::function<void(const ParteItemFracionado&, NovoItemVenda&)>& ajusta)
 {
     for (const ParteItemFracionado& parte : partes) {
         const QString erro = verificaParte(parte, verifica);
@@ -52,6 +53,8 @@ int InsereItemFracionado(int id_venda, const QList<ParteItemFracionado>& partes,
             item.tamanho = parte.tamanho;
             item.item_fracionado = grupo;
             item.quantidade_impressao = parte.quantidade;
+            if (ajusta)
+                ajusta(parte, item);
             InsereItemVenda(item);
         }
     });

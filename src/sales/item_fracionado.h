@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "sales/servicos_restaurante.h"
+#include "sales/venda_item.h"
 
 namespace qvx {
 
@@ -18,8 +19,10 @@ inline const QString kObservacaoItemLonga =
 // an observation that fits the item's; one refused part writes none and shows its message.
 // Under the sale's lock, the group is the sale's highest item_fracionado plus one and each
 // item number the sale's highest ite_001 plus the part's nro_item; all parts are written in
-// one transaction. Returns the group, 0 when nothing was written.
+// one transaction. `ajusta`, when given, changes each part's row before it is written (the
+// counter's promotion). Returns the group, 0 when nothing was written.
 int InsereItemFracionado(int id_venda, const QList<ParteItemFracionado>& partes,
-                         const std::function<QString(const ParteItemFracionado&)>& verifica);
+                         const std::function<QString(const ParteItemFracionado&)>& verifica,
+                         const std::function<void(const ParteItemFracionado&, NovoItemVenda&)>& ajusta = {});
 
 }  // namespace qvx

@@ -133,10 +133,25 @@ int InsereComNovoId(const QString& tabela, const QString& campoChave, int idEmpr
     for (int attempt = 1;; ++attempt) {
         db::Transaction attemptScope(connection);
         // Terminals taking a key of the same table and company queue here until the
-        // holder's insert commits, so the next one sees the new maximum.
-        connection.exec(QStringLiteral("select pg_advisory_xact_lock(hashtext(:tabela), :empresa)"),
-                        {{QStringLiteral("tabela"), tabela.toLower()}, {QStringLiteral("empresa"), idEmpresa}});
-        const int id = NovoId(tabela, campoChave, idEmpresa, campoEmpresa, filtro, filtroParams, connection);
+        // holder's insert commits, so the next one sees the new maximum. Without a filter
+        // the server takes the lock and reads the maximum in one call.
+        int id = 0;
+        if (filtro.trimmed().isEmpty() && !isDigits(campoEmpresa)) {
+            connection.requireColumn(tabela, campoChave);
+            connection.requireColumn(tabela, campoEmpresa);
+            id = connection
+                     .execPrepared(QStringLiteral("select fn_novo_id_travado(:tabela, :chave, :coluna_empresa, :empresa)"),
+                                   {{QStringLiteral("tabela"), tabela.toLower()},
+                                    {QStringLiteral("chave"), campoChave},
+                                    {QStringLiteral("coluna_empresa"), campoEmpresa},
+                                    {QStringLiteral("empresa"), idEmpresa}})
+                     .value(0, 0)
+                     .toInt();
+        } else {
+            connection.exec(QStringLiteral("select pg_advisory_xact_lock(hashtext(:tabela), :empresa)"),
+                            {{QStringLiteral("tabela"), tabela.toLower()}, {QStringLiteral("empresa"), idEmpresa}});
+            id = NovoId(tabela, campoChave, idEmpresa, campoEmpresa, filtro, filtroParams, connection);
+        }
         try {
             inserir(id);
             attemptScope.commit();

@@ -178,14 +178,14 @@ DadosVenda ObterDadosVenda(db::Connection& conexao, int id_venda, int id_empresa
     const db::Params chave{{QStringLiteral("VENDA"), id_venda}, {QStringLiteral("EMPRESA"), id_empresa}};
     DadosVenda dados;
 
-    const db::Result cab = conexao.exec(
+    const db::Result cab = conexao.execPrepared(
         kCabecalho.arg(nfce ? QStringLiteral("fn_total_itens_venda(v.ven_001, v.emp_001)") : QStringLiteral("v.ven_009")),
         chave);
     if (cab.rowCount() == 0)
         throw std::runtime_error(QStringLiteral("Venda %1 não encontrada.").arg(id_venda).toStdString());
     dados.cabecalho = lerCabecalho(Linha(cab, 0));
 
-    const db::Result itens = conexao.exec(
+    const db::Result itens = conexao.execPrepared(
         kProdutos.arg(nfce ? QStringLiteral("round(i.ite_005 / nullif(i.ite_002, 0), 3)") : QStringLiteral("i.ite_003")),
         chave);
     for (int r = 0; r < itens.rowCount(); ++r)
@@ -193,14 +193,14 @@ DadosVenda ObterDadosVenda(db::Connection& conexao, int id_venda, int id_empresa
 
     db::Params doFechamento = chave;
     doFechamento.set(QStringLiteral("ENC"), dados.cabecalho.ENC_001);
-    const db::Result pagtos = conexao.exec(kPagtos, doFechamento);
+    const db::Result pagtos = conexao.execPrepared(kPagtos, doFechamento);
     for (int r = 0; r < pagtos.rowCount(); ++r) {
         const Linha l(pagtos, r);
         dados.pagtos << PagamentoVenda{l.inteiro("formaPagto"), l.valor("troco"), l.valor("Valor"),
                                        l.inteiro("admCartao"), l.inteiro("nPagto")};
     }
 
-    const db::Result receber = conexao.exec(kCReceber, chave);
+    const db::Result receber = conexao.execPrepared(kCReceber, chave);
     for (int r = 0; r < receber.rowCount(); ++r) {
         const Linha l(receber, r);
         dados.creceber << ReceberVenda{l.texto("documento"), l.data("data_vencimento"), l.valor("valor")};

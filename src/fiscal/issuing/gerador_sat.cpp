@@ -7,6 +7,7 @@
 #include "fiscal/issuing/comunicador_server_sat.h"
 #include "fiscal/issuing/const_sat.h"
 #include "fiscal/issuing/dados_venda.h"
+#include "fiscal/issuing/impostos_itens_venda.h"
 #include "platform/prompt.h"
 #include "sales/seletores/rota_fiscal.h"
 #include "shell/db/connection.h"
@@ -47,12 +48,6 @@ const QString kDadosVenda = QStringLiteral(
     " where ven_001 = :VENDA and emp_001 = :EMPRESA");
 const QString kStatusFechamento = QStringLiteral(
     "update encerravenda set ven_satstatus = :STATUS where ven_001 = :VENDA and emp_001 = :EMPRESA");
-const QString kImpostosItem = QStringLiteral(
-    "update vendaitem set orm_codigo = :ORM, cst_consumidor = :CST, cso_codigo = :CSO, icms_perc = :ICMS_PERC,"
-    " icms_valor = :ICMS_VALOR, pis_codigo_saida = :PIS, pis_perc = :PIS_PERC, pis_valor = :PIS_VALOR,"
-    " cof_codigo_saida = :COFINS, cofins_perc = :COFINS_PERC, cofins_valor = :COFINS_VALOR, mod_codigo = :MOD,"
-    " cfop_consumidor = :CFOP, redbasecalcicms = :REDBC, redbasecalcst = :REDBCST"
-    " where ven_001 = :VENDA and emp_001 = :EMPRESA and ite_001 = :ITEM");
 const QString kFormaFiscal = QStringLiteral(
     "update encerravendaitem set sfi_codigo = :FORMA where enc_001 = :ENC and emp_001 = :EMPRESA and ite_001 = :ITEM");
 
@@ -110,42 +105,43 @@ void AtualizarDadosVendaCFe(db::Connection& conexao, const DadosVenda& dados, cf
     p.set(QStringLiteral("CAIXA"), cfe.ide.numeroCaixa);
     p.set(QStringLiteral("CRT"), static_cast<int>(cfe.Emit.cRegTrib));
     p.set(QStringLiteral("TIPO"), tipo_fiscal);
-    conexao.exec(kDadosVenda, p);
+    conexao.execPrepared(kDadosVenda, p);
 
     db::Params status = chaveVenda(venda, empresa);
     status.set(QStringLiteral("STATUS"), kSatStatusEmitido);
-    conexao.exec(kStatusFechamento, status);
+    conexao.execPrepared(kStatusFechamento, status);
 
+    // item i of the CF-e is the i-th live item of the sale, as dados read them
+    QList<ImpostosItemVenda> itens;
     for (int i = 0; i < cfe.Det.Count() && i < dados.produtos.size(); ++i) {
         const cfe::TDetCollectionItem& det = cfe.Det[i];
         const ItemVenda& linha = dados.produtos[i];
         const cfe::TImposto& imposto = det.Imposto;
-        db::Params item = chaveVenda(venda, empresa);
-        item.set(QStringLiteral("ITEM"), linha.nItem);
-        item.set(QStringLiteral("ORM"), codigo(OrigToStr(imposto.ICMS.orig)));
-        item.set(QStringLiteral("CST"), regimeNormal ? codigo(CSTICMSToStr(imposto.ICMS.CST)) : QVariant());
-        item.set(QStringLiteral("CSO"), regimeNormal ? QVariant() : codigo(CSOSNIcmsToStr(imposto.ICMS.CSOSN)));
-        item.set(QStringLiteral("ICMS_PERC"), decimal(imposto.ICMS.pICMS));
-        item.set(QStringLiteral("ICMS_VALOR"), decimal(imposto.ICMS.vICMS));
-        item.set(QStringLiteral("PIS"), codigo(CSTPISToStr(imposto.PIS.CST)));
-        item.set(QStringLiteral("PIS_PERC"), decimal(imposto.PIS.pPIS));
-        item.set(QStringLiteral("PIS_VALOR"), decimal(imposto.PIS.vPIS));
-        item.set(QStringLiteral("COFINS"), codigo(CSTCOFINSToStr(imposto.COFINS.CST)));
-        item.set(QStringLiteral("COFINS_PERC"), decimal(imposto.COFINS.pCOFINS));
-        item.set(QStringLiteral("COFINS_VALOR"), decimal(imposto.COFINS.vCOFINS));
-        item.set(QStringLiteral("MOD"), 0);
-        item.set(QStringLiteral("CFOP"), qtGerador(det.Prod.CFOP));
-        item.set(QStringLiteral("REDBC"), decimal(linha.RedBc));
-        item.set(QStringLiteral("REDBCST"), decimal(linha.RedBcSt));
-        conexao.exec(kImpostosItem, item);
+        ImpostosItemVenda item;
+        item.origem = codigo(OrigToStr(imposto.ICMS.orig));
+        item.cst = regimeNormal ? codigo(CSTICMSToStr(imposto.ICMS.CST)) : QVariant();
+        item.csosn = regimeNormal ? QVariant() : codigo(CSOSNIcmsToStr(imposto.ICMS.CSOSN));
+        item.picms = decimal(imposto.ICMS.pICMS);
+        item.vicms = decimal(imposto.ICMS.vICMS);
+        item.pis = codigo(CSTPISToStr(imposto.PIS.CST)).toInt();
+        item.ppis = decimal(imposto.PIS.pPIS);
+        item.vpis = decimal(imposto.PIS.vPIS);
+        item.cofins = codigo(CSTCOFINSToStr(imposto.COFINS.CST)).toInt();
+        item.pcofins = decimal(imposto.COFINS.pCOFINS);
+        item.vcofins = decimal(imposto.COFINS.vCOFINS);
+        item.cfop = qtGerador(det.Prod.CFOP);
+        item.redbc = decimal(linha.RedBc);
+        item.redbcst = decimal(linha.RedBcSt);
+        itens.append(item);
     }
+    GravaImpostosItensVenda(conexao, venda, empresa, itens);
 
     for (int i = 0; i < cfe.Pagto.Count() && i < dados.pagtos.size(); ++i) {
         const PagamentoVenda& pagamento = dados.pagtos[i];
         db::Params forma{{QStringLiteral("ENC"), dados.cabecalho.ENC_001}, {QStringLiteral("EMPRESA"), empresa}};
         forma.set(QStringLiteral("ITEM"), pagamento.nPagto);
         forma.set(QStringLiteral("FORMA"), pagamento.formaPagto);
-        conexao.exec(kFormaFiscal, forma);
+        conexao.execPrepared(kFormaFiscal, forma);
     }
 }
 
@@ -175,7 +171,7 @@ VendaCalculada CalculaVendaCFe(const DadosVenda& dados)
 
 EstadoEmissao GerarCFe::Estado(int Ven_001, int Emp_001)
 {
-    const db::Result r = db::mainConnection().exec(
+    const db::Result r = db::mainConnection().execPrepared(
         QStringLiteral("select coalesce(v.ven_038, ''), coalesce(e.estado, '') from venda v"
                        " left join cfe_emissao e on e.id_empresa = v.emp_001 and e.id_venda = v.ven_001"
                        " where v.ven_001 = :VENDA and v.emp_001 = :EMPRESA"),
@@ -193,7 +189,7 @@ namespace {
 // The session of the sale's attempt still pending, 0 when none.
 int sessaoPendente(db::Connection& conexao, int venda, int empresa)
 {
-    const db::Result r = conexao.exec(QStringLiteral("select sessao from cfe_emissao where id_empresa = :EMPRESA and"
+    const db::Result r = conexao.execPrepared(QStringLiteral("select sessao from cfe_emissao where id_empresa = :EMPRESA and"
                                                      " id_venda = :VENDA and estado = 'pendente'"),
                                       chaveVenda(venda, empresa));
     return r.rowCount() ? r.value(0, 0).toInt() : 0;
@@ -207,7 +203,7 @@ int registraSessao(db::Connection& conexao, int venda, int empresa)
     const int sessao = std::uniform_int_distribution<int>(100000, 999999)(sorteio);
     db::Params p = chaveVenda(venda, empresa);
     p.set(QStringLiteral("SESSAO"), sessao);
-    conexao.exec(QStringLiteral("insert into cfe_emissao (id_empresa, id_venda, sessao, estado)"
+    conexao.execPrepared(QStringLiteral("insert into cfe_emissao (id_empresa, id_venda, sessao, estado)"
                                 " values (:EMPRESA, :VENDA, :SESSAO, 'pendente')"
                                 " on conflict (id_empresa, id_venda) do update set sessao = excluded.sessao,"
                                 " estado = 'pendente'"),
@@ -217,7 +213,7 @@ int registraSessao(db::Connection& conexao, int venda, int empresa)
 
 void esqueceSessao(db::Connection& conexao, int venda, int empresa)
 {
-    conexao.exec(QStringLiteral("delete from cfe_emissao where id_empresa = :EMPRESA and id_venda = :VENDA"),
+    conexao.execPrepared(QStringLiteral("delete from cfe_emissao where id_empresa = :EMPRESA and id_venda = :VENDA"),
                  chaveVenda(venda, empresa));
 }
 
@@ -284,11 +280,11 @@ bool GerarCFe::Autorizar(int Ven_001, int Emp_001, bool)
             p.set(QStringLiteral("CHAVE"), r.Chave);
             p.set(QStringLiteral("EMISSAO"), r.DataHoraEmissao);
             p.set(QStringLiteral("NUMERO"), r.numCFe);
-            conexao.exec(kSituacaoVenda, p);
+            conexao.execPrepared(kSituacaoVenda, p);
         });
         etapa("AtualizarDadosVendaCFe erro => ",
               [&] { AtualizarDadosVendaCFe(conexao, dados, requisicao.CFe(), r.tipo_fiscal, Ven_001, Emp_001); });
-        conexao.exec(QStringLiteral("update cfe_emissao set estado = 'autorizada' where id_empresa = :EMPRESA and"
+        conexao.execPrepared(QStringLiteral("update cfe_emissao set estado = 'autorizada' where id_empresa = :EMPRESA and"
                                     " id_venda = :VENDA"),
                      chaveVenda(Ven_001, Emp_001));
         transacao.commit();
@@ -306,7 +302,7 @@ bool GerarCFe::Cancelar(int Ven_001, int Emp_001)
     codigoRet = 0;
     mensagem.clear();
     db::Connection& conexao = db::mainConnection();
-    const db::Result dados = conexao.exec(kDadosCFe, chaveVenda(Ven_001, Emp_001));
+    const db::Result dados = conexao.execPrepared(kDadosCFe, chaveVenda(Ven_001, Emp_001));
     if (dados.rowCount() == 0)
         throw std::runtime_error(QStringLiteral("Venda %1 não encontrada.").arg(Ven_001).toStdString());
     const auto coluna = [&](const char* nome) { return dados.columnIndex(QString::fromLatin1(nome).toLower()); };
@@ -328,7 +324,7 @@ bool GerarCFe::Cancelar(int Ven_001, int Emp_001)
         p.set(QStringLiteral("SESSAO"), QString::number(r.numeroSessao));
         p.set(QStringLiteral("SERIE"), r.serieSAT);
         p.set(QStringLiteral("CANCELAMENTO"), r.Chave);
-        conexao.exec(kSituacaoCancelamento, p);
+        conexao.execPrepared(kSituacaoCancelamento, p);
     } catch (const std::exception& e) {
         avisaDepoisDaEmissao(QStringLiteral("AtualizarSituacaoCFe erro => ") + QString::fromUtf8(e.what()), r.Chave);
     }
@@ -340,7 +336,7 @@ void GerarCFe::Consultar(int Ven_001, int Emp_001)
 {
     iVen_001 = Ven_001;
     iEmp_001 = Emp_001;
-    const db::Result dados = db::mainConnection().exec(kDadosCFe, chaveVenda(Ven_001, Emp_001));
+    const db::Result dados = db::mainConnection().execPrepared(kDadosCFe, chaveVenda(Ven_001, Emp_001));
     if (dados.rowCount() == 0)
         throw std::runtime_error(QStringLiteral("Venda %1 não encontrada.").arg(Ven_001).toStdString());
     ConsultarCFe requisicao;

@@ -11,6 +11,7 @@
 #include "fiscal/core/data_hora.h"
 #include "fiscal/issuing/aritmetica_venda.h"
 #include "fiscal/issuing/dados_venda.h"
+#include "fiscal/issuing/impostos_itens_venda.h"
 #include "fiscal/issuing/data_hora_qt.h"
 #include "fiscal/issuing/documento_nfce.h"
 #include "fiscal/issuing/perfil_nfce.h"
@@ -177,7 +178,7 @@ struct DadosFiscaisVenda {
 
 DadosFiscaisVenda dadosFiscaisDaVenda(int id_venda, int id_empresa)
 {
-    const db::Result r = db::mainConnection().exec(
+    const db::Result r = db::mainConnection().execPrepared(
         QStringLiteral("select ven_037, coalesce(ven_038, ''), nfce_contingencia, nfce_contingencia_enviada"
                        "  from venda where ven_001 = :venda and emp_001 = :empresa"),
         {{QStringLiteral("venda"), id_venda}, {QStringLiteral("empresa"), id_empresa}});
@@ -279,8 +280,7 @@ public:
         assinaValida(nota, r, pendente == nullptr);
         if (pendente)
             TrocaPorContingencia(con_, *pendente, r.chave, r.emissao);
-        GuardaDocumento(con_, r, nota.XMLAssinado());
-        MarcaEstado(con_, r, EstadoEmissao::Offline);
+        MarcaEstadoComDocumento(con_, r, EstadoEmissao::Offline, nota.XMLAssinado());
         g_.codigoRet = 0;
         g_.mensagem.clear();
         const bool gravou = gravaResultado(nota.NFe(), r);
@@ -327,8 +327,7 @@ public:
             }
             throw std::runtime_error(motivo);
         }
-        MarcaEstado(con_, r, EstadoEmissao::Autorizada);
-        GuardaDocumento(con_, r, nota.XMLOriginal());
+        MarcaEstadoComDocumento(con_, r, EstadoEmissao::Autorizada, nota.XMLOriginal());
         const bool gravou = gravaResultado(nota.NFe(), r);
         c_.imprime(nota);
         return gravou;
@@ -349,64 +348,53 @@ private:
         const db::Params venda{{QStringLiteral("venda"), g_.id_venda}, {QStringLiteral("empresa"), g_.id_empresa}};
         db::Params p = venda;
         p.set(QStringLiteral("numero"), r.numero);
-        con_.exec(QStringLiteral("update empresas set numero_nfce = greatest(coalesce(numero_nfce, 0), :numero)"
+        con_.execPrepared(QStringLiteral("update empresas set numero_nfce = greatest(coalesce(numero_nfce, 0), :numero)"
                                  " where emp_001 = :empresa"),
                   p);
         p.set(QStringLiteral("chave"), r.chave)
             .set(QStringLiteral("emissao"), r.emissao)
             .set(QStringLiteral("contingencia"), r.contingencia)
             .set(QStringLiteral("crt"), static_cast<int>(doc.Emit.CRT));
-        con_.exec(QStringLiteral("update venda set ven_036 = '', ven_038 = :chave, ven_037 = :emissao,"
+        con_.execPrepared(QStringLiteral("update venda set ven_036 = '', ven_038 = :chave, ven_037 = :emissao,"
                                  " numero_cupom = :numero, nfce_contingencia = :contingencia, pdv_codigo = 1,"
                                  " crt_codigo = :crt, tipofiscal = 'NFCE' where ven_001 = :venda and emp_001 = :empresa"),
                   p);
-        con_.exec(QStringLiteral("update encerravenda set ven_satstatus = 23 where ven_001 = :venda and emp_001 = :empresa"),
+        con_.execPrepared(QStringLiteral("update encerravenda set ven_satstatus = 23 where ven_001 = :venda and emp_001 = :empresa"),
                   venda);
-        gravaItens(doc, venda);
-        con_.exec(QStringLiteral(
+        gravaItens(doc);
+        con_.execPrepared(QStringLiteral(
                       "update encerravendaitem p set sfi_codigo = f.sfi_codigo from formapgto f"
                       " where f.emp_001 = p.emp_001 and f.for_001 = p.id_formapgto and p.emp_001 = :empresa"
                       "   and p.enc_001 = (select max(enc_001) from encerravenda where ven_001 = :venda and emp_001 = :empresa)"),
                   venda);
-        con_.exec(QStringLiteral("update nfce_emissao set gravada = true where id_empresa = :empresa and id_venda = :venda"),
+        con_.execPrepared(QStringLiteral("update nfce_emissao set gravada = true where id_empresa = :empresa and id_venda = :venda"),
                   venda);
     }
 
     // Item i of the document is the i-th live item of the sale, as it was read.
-    void gravaItens(const TNFe& doc, const db::Params& venda)
+    void gravaItens(const TNFe& doc)
     {
-        const db::Result itens = con_.exec(
-            QStringLiteral("select ite_001 from vendaitem where ven_001 = :venda and emp_001 = :empresa"
-                           " and sit_001 not in (0, 1, 2, 3) order by ite_001"),
-            venda);
         const bool normal = doc.Emit.CRT == crtRegimeNormal;
-        for (int i = 0; i < doc.Det.Count() && i < itens.rowCount(); ++i) {
+        QList<ImpostosItemVenda> itens;
+        for (int i = 0; i < doc.Det.Count(); ++i) {
             const TDetCollectionItem& det = const_cast<TNFe&>(doc).Det[i];
             const TICMS& icms = det.Imposto.ICMS;
-            db::Params p = venda;
-            p.set(QStringLiteral("item"), itens.value(i, 0).toInt())
-                .set(QStringLiteral("origem"), q(OrigToStr(icms.orig)).toInt())
-                .set(QStringLiteral("cst"), normal ? QVariant(q(CSTICMSToStr(icms.CST)).toInt()) : QVariant())
-                .set(QStringLiteral("csosn"), normal ? QVariant() : QVariant(q(CSOSNIcmsToStr(icms.CSOSN)).toInt()))
-                .set(QStringLiteral("picms"), numerico(icms.pICMS))
-                .set(QStringLiteral("vicms"), numerico(icms.vICMS))
-                .set(QStringLiteral("pis"), q(CSTPISToStr(det.Imposto.PIS.CST)).toInt())
-                .set(QStringLiteral("ppis"), numerico(det.Imposto.PIS.pPIS))
-                .set(QStringLiteral("vpis"), numerico(det.Imposto.PIS.vPIS))
-                .set(QStringLiteral("cofins"), q(CSTCOFINSToStr(det.Imposto.COFINS.CST)).toInt())
-                .set(QStringLiteral("pcofins"), numerico(det.Imposto.COFINS.pCOFINS))
-                .set(QStringLiteral("vcofins"), numerico(det.Imposto.COFINS.vCOFINS))
-                .set(QStringLiteral("cfop"), q(det.Prod.CFOP));
-            con_.exec(QStringLiteral(
-                          "update vendaitem i set orm_codigo = :origem, cst_consumidor = :cst, cso_codigo = :csosn,"
-                          " icms_perc = :picms, icms_valor = :vicms, pis_codigo_saida = :pis, pis_perc = :ppis,"
-                          " pis_valor = :vpis, cof_codigo_saida = :cofins, cofins_perc = :pcofins,"
-                          " cofins_valor = :vcofins, mod_codigo = 0, cfop_consumidor = :cfop,"
-                          " redbasecalcicms = m.redbasecalcicms, redbasecalcst = m.redbasecalcst"
-                          " from materiais m where m.mat_001 = i.mat_001 and m.emp_001 = i.emp_001"
-                          "   and i.ven_001 = :venda and i.emp_001 = :empresa and i.ite_001 = :item"),
-                      p);
+            ImpostosItemVenda item;
+            item.origem = q(OrigToStr(icms.orig)).toInt();
+            item.cst = normal ? QVariant(q(CSTICMSToStr(icms.CST)).toInt()) : QVariant();
+            item.csosn = normal ? QVariant() : QVariant(q(CSOSNIcmsToStr(icms.CSOSN)).toInt());
+            item.picms = numerico(icms.pICMS);
+            item.vicms = numerico(icms.vICMS);
+            item.pis = q(CSTPISToStr(det.Imposto.PIS.CST)).toInt();
+            item.ppis = numerico(det.Imposto.PIS.pPIS);
+            item.vpis = numerico(det.Imposto.PIS.vPIS);
+            item.cofins = q(CSTCOFINSToStr(det.Imposto.COFINS.CST)).toInt();
+            item.pcofins = numerico(det.Imposto.COFINS.pCOFINS);
+            item.vcofins = numerico(det.Imposto.COFINS.vCOFINS);
+            item.cfop = q(det.Prod.CFOP);
+            itens.append(item);
         }
+        GravaImpostosItensVenda(con_, g_.id_venda, g_.id_empresa, itens);
     }
 
     GerarNFCe& g_;
@@ -545,12 +533,12 @@ bool GerarNFCe::TransmitirContingencia(int venda, int empresa)
         }
         db::Params p = chave;
         p.set(QStringLiteral("chave"), anterior);
-        con.exec(QStringLiteral("update venda set ven_038 = :chave where ven_001 = :venda and emp_001 = :empresa"), p);
+        con.execPrepared(QStringLiteral("update venda set ven_038 = :chave where ven_001 = :venda and emp_001 = :empresa"), p);
         TrocaChave(con, *registro, anterior, registro->emissao, false);
         codigoRet = componente.nfe->WebServices().Consulta.cStat;
         mensagem = q(componente.nfe->WebServices().Consulta.XMotivo);
     }
-    con.exec(QStringLiteral("update venda set nfce_contingencia_enviada = true where ven_001 = :venda and emp_001 = :empresa"),
+    con.execPrepared(QStringLiteral("update venda set nfce_contingencia_enviada = true where ven_001 = :venda and emp_001 = :empresa"),
              chave);
     if (registro)
         MarcaEstado(con, *registro, EstadoEmissao::Autorizada);
@@ -606,7 +594,7 @@ bool GerarNFCe::Cancelar(int venda, int empresa, const QString& justificativa)
     // the cancellation is the sale's before anything else can fail; the printout and the
     // file move only report their failures
     const QString protocolo = q(resultado.nProt);
-    db::mainConnection().exec(
+    db::mainConnection().execPrepared(
         QStringLiteral("update venda set ven_036 = '', ven_034 = :protocolo where ven_001 = :venda and emp_001 = :empresa"),
         {{QStringLiteral("protocolo"), protocolo}, {QStringLiteral("venda"), venda}, {QStringLiteral("empresa"), empresa}});
     try {
@@ -682,7 +670,7 @@ bool GerarNFCe::Inutilizar(const QString& justificativa, int ano, int modelo, in
         // (its default, 2.00, has no voiding address).
         ForcaConfiguracaoEnvio(*componente.nfe);
         id_empresa = RecProj.iEmp;
-        const db::Result r = db::mainConnection().exec(QStringLiteral("select emp_004 from empresas where emp_001 = :empresa"),
+        const db::Result r = db::mainConnection().execPrepared(QStringLiteral("select emp_004 from empresas where emp_001 = :empresa"),
                                                        {{QStringLiteral("empresa"), id_empresa}});
         const QString cnpj = r.rowCount() ? r.text(0, 0) : QString();
         TNFeInutilizacao& servico = componente.nfe->WebServices().Inutilizacao;

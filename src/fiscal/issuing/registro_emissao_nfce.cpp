@@ -32,7 +32,7 @@ db::Params chaveDe(const RegistroEmissaoNFCe& r)
 
 std::optional<RegistroEmissaoNFCe> LerRegistroEmissao(db::Connection& conexao, int id_venda, int id_empresa)
 {
-    const db::Result r = conexao.exec(
+    const db::Result r = conexao.execPrepared(
         QStringLiteral("select serie, numero, chave, coalesce(chave_anterior, ''), emissao, tp_emis, estado, gravada,"
                        "       coalesce(documento, '') from nfce_emissao where id_empresa = :empresa and id_venda = :venda"),
         {{QStringLiteral("empresa"), id_empresa}, {QStringLiteral("venda"), id_venda}});
@@ -60,11 +60,11 @@ int ProximoNumeroNFCe(db::Connection& conexao, int id_empresa, int serie, const 
     conexao.requireColumn(QStringLiteral("empresas"), coluna_contador);
     conexao.requireColumn(tabela_numeros, QStringLiteral("numero"));
     const db::Params p{{QStringLiteral("empresa"), id_empresa}, {QStringLiteral("serie"), serie}};
-    const db::Result contador = conexao.exec(
+    const db::Result contador = conexao.execPrepared(
         QStringLiteral("select coalesce(%1, 0) from empresas where emp_001 = :empresa for update").arg(coluna_contador), p);
     if (contador.rowCount() == 0)
         throw std::runtime_error(QStringLiteral("Empresa %1 não encontrada.").arg(id_empresa).toStdString());
-    const db::Result maior = conexao.exec(
+    const db::Result maior = conexao.execPrepared(
         QStringLiteral("select coalesce(max(numero), 0) from %1 where id_empresa = :empresa and serie = :serie")
             .arg(tabela_numeros),
         p);
@@ -86,7 +86,7 @@ RegistroEmissaoNFCe RegistraTentativa(db::Connection& conexao, int id_venda, int
     r.emissao = d.emissao;
     r.contingencia = contingencia;
     r.estado = EstadoEmissao::Pendente;
-    conexao.exec(QStringLiteral("insert into nfce_emissao (id_empresa, id_venda, serie, numero, chave, emissao, tp_emis, estado)"
+    conexao.execPrepared(QStringLiteral("insert into nfce_emissao (id_empresa, id_venda, serie, numero, chave, emissao, tp_emis, estado)"
                                 " values (:empresa, :venda, :serie, :numero, :chave, :emissao, :tp, 'pendente')"),
                  {{QStringLiteral("empresa"), id_empresa},
                   {QStringLiteral("venda"), id_venda},
@@ -104,7 +104,7 @@ void TrocaPorContingencia(db::Connection& conexao, RegistroEmissaoNFCe& registro
 {
     db::Params p = chaveDe(registro);
     p.set(QStringLiteral("chave"), chave).set(QStringLiteral("anterior"), registro.chave).set(QStringLiteral("emissao"), emissao);
-    conexao.exec(QStringLiteral("update nfce_emissao set chave_anterior = :anterior, chave = :chave, emissao = :emissao,"
+    conexao.execPrepared(QStringLiteral("update nfce_emissao set chave_anterior = :anterior, chave = :chave, emissao = :emissao,"
                                 " tp_emis = 9 where id_empresa = :empresa and id_venda = :venda"),
                  p);
     registro.chave_anterior = registro.chave;
@@ -117,7 +117,7 @@ void MarcaEstado(db::Connection& conexao, RegistroEmissaoNFCe& registro, EstadoE
 {
     db::Params p = chaveDe(registro);
     p.set(QStringLiteral("estado"), textoEstado(estado));
-    conexao.exec(QStringLiteral("update nfce_emissao set estado = :estado where id_empresa = :empresa and id_venda = :venda"), p);
+    conexao.execPrepared(QStringLiteral("update nfce_emissao set estado = :estado where id_empresa = :empresa and id_venda = :venda"), p);
     registro.estado = estado;
 }
 
@@ -126,7 +126,7 @@ void TrocaChave(db::Connection& conexao, RegistroEmissaoNFCe& registro, const QS
 {
     db::Params p = chaveDe(registro);
     p.set(QStringLiteral("chave"), chave).set(QStringLiteral("emissao"), emissao).set(QStringLiteral("tp"), contingencia ? 9 : 1);
-    conexao.exec(QStringLiteral("update nfce_emissao set chave = :chave, emissao = :emissao, tp_emis = :tp,"
+    conexao.execPrepared(QStringLiteral("update nfce_emissao set chave = :chave, emissao = :emissao, tp_emis = :tp,"
                                 " chave_anterior = null where id_empresa = :empresa and id_venda = :venda"),
                  p);
     registro.chave = chave;
@@ -139,14 +139,26 @@ void GuardaDocumento(db::Connection& conexao, RegistroEmissaoNFCe& registro, con
 {
     db::Params p = chaveDe(registro);
     p.set(QStringLiteral("documento"), QString::fromStdString(documento));
-    conexao.exec(QStringLiteral("update nfce_emissao set documento = :documento where id_empresa = :empresa and id_venda = :venda"),
+    conexao.execPrepared(QStringLiteral("update nfce_emissao set documento = :documento where id_empresa = :empresa and id_venda = :venda"),
                  p);
+    registro.documento = documento;
+}
+
+void MarcaEstadoComDocumento(db::Connection& conexao, RegistroEmissaoNFCe& registro, EstadoEmissao estado,
+                             const std::string& documento)
+{
+    db::Params p = chaveDe(registro);
+    p.set(QStringLiteral("estado"), textoEstado(estado)).set(QStringLiteral("documento"), QString::fromStdString(documento));
+    conexao.execPrepared(QStringLiteral("update nfce_emissao set estado = :estado, documento = :documento"
+                                        " where id_empresa = :empresa and id_venda = :venda"),
+                         p);
+    registro.estado = estado;
     registro.documento = documento;
 }
 
 void ApagaTentativa(db::Connection& conexao, const RegistroEmissaoNFCe& registro)
 {
-    conexao.exec(QStringLiteral("delete from nfce_emissao where id_empresa = :empresa and id_venda = :venda"),
+    conexao.execPrepared(QStringLiteral("delete from nfce_emissao where id_empresa = :empresa and id_venda = :venda"),
                  chaveDe(registro));
 }
 

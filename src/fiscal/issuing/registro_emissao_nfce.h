@@ -65,6 +65,9 @@ void TrocaChave(db::Connection& conexao, RegistroEmissaoNFCe& registro, const QS
 // Keeps the document of the attempt (UTF-8 XML): called before the signed document is sent,
 // and again with the processed document once it is authorised.
 void GuardaDocumento(db::Connection& conexao, RegistroEmissaoNFCe& registro, const std::string& documento);
+// Both at once: the state and the document that goes with it land together.
+void MarcaEstadoComDocumento(db::Connection& conexao, RegistroEmissaoNFCe& registro, EstadoEmissao estado,
+                             const std::string& documento);
 // The attempt is gone: refused, or certainly never sent. Its number is free again.
 void ApagaTentativa(db::Connection& conexao, const RegistroEmissaoNFCe& registro);
 

@@ -17,6 +17,7 @@
 #include "sales/item_fracionado.h"
 #include "sales/pdv/balanca_pdv.h"
 #include "sales/pdv/regras_item_pdv.h"
+#include "shell/postings/preco_item.h"
 #include "sales/seletores/frm_pesquisavendabalcao1.h"
 #include "sales/seletores/frm_venda_selecao_tamanho.h"
 #include "sales/servicos_restaurante.h"
@@ -114,6 +115,7 @@ void TfrmVendaBalcao::montaTela()
 
     auto* layout = new QGridLayout(this);
     montaGrade();
+    grade_->mostraFundo();
     layout->addWidget(grItens, 0, 0);
 
     tela_venda::ColunaCampos entrada(this);
@@ -218,8 +220,7 @@ void TfrmVendaBalcao::atualizaItens()
             " order by i.ite_001"),
         chaveVenda(id_venda_)),
                    {QStringLiteral("Item"), QStringLiteral("Produto"), QStringLiteral("Quantidade"),
-                    QStringLiteral("Unitário"), QStringLiteral("Total"), QStringLiteral("Desconto"),
-                    QStringLiteral("Detalhes")});
+                    QStringLiteral("Unitário"), QStringLiteral("Total"), QStringLiteral("Desconto")});
 }
 
 void TfrmVendaBalcao::AtualizaTotalVenda()
@@ -243,6 +244,7 @@ void TfrmVendaBalcao::limpaEntrada()
 {
     produto_.reset();
     produtoValido_ = false;
+    codigoConsultado_.clear();
     tamanho_.clear();
     quantidade_ = 0;
     entrada_.limpa();
@@ -294,6 +296,7 @@ void TfrmVendaBalcao::AbreBuscaCliente()
 void TfrmVendaBalcao::SaiCodigo()
 {
     const QString texto = edCodigo->text().trimmed();
+    codigoConsultado_ = texto;
     if (texto.isEmpty())
         return;
     if (id_venda_ == 0 && !NovoRegistro())
@@ -443,13 +446,24 @@ void TfrmVendaBalcao::InsereProdutoFracionado()
     const std::optional<QList<ParteItemFracionado>> partes =
         AbreItemFracionado(this, alteraPreco_, config_.fracionadoMaiorValor, false);
     if (partes && !partes->isEmpty()) {
-        const int grupo = InsereItemFracionado(id_venda_, *partes, [](const ParteItemFracionado& parte) {
+        const auto verifica = [](const ParteItemFracionado& parte) {
             if (!pdv::QuantidadeValida(parte.quantidade))
                 return pdv::kQuantidadeInvalida;
             if (!pdv::ValorUnitarioValido(parte.valor_unit))
                 return pdv::kValorUnitarioInvalido;
             return QString();
-        });
+        };
+        // each part is an item of the counter like any other: its category's promotion gives
+        // its discount and total
+        const auto promocao = [](const ParteItemFracionado& parte, NovoItemVenda& item) {
+            double percentual = 0;
+            if (!BuscaPromocao(tipoBalcao(), parte.id_categoria, percentual))
+                return;
+            const pdv::ValoresItem valores = pdv::ValoresDoItem(parte.quantidade, parte.valor_unit, 0, percentual);
+            item.desconto = valores.desconto;
+            item.valor_total = valores.total;
+        };
+        const int grupo = InsereItemFracionado(id_venda_, *partes, verifica, promocao);
         if (grupo > 0)
             for (const ParteItemFracionado& parte : *partes)
                 AvisaEsoqueMinimo(parte.id_material, tipoBalcao(), parte.quantidade);
@@ -643,6 +657,15 @@ void TfrmVendaBalcao::Delivery()
 
 bool TfrmVendaBalcao::eventFilter(QObject* watched, QEvent* event)
 {
+    // Leaving the code field for another field of the screen looks the code up; a window or
+    // menu taking the focus for a moment does not.
+    if (watched == edCodigo && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason motivo = static_cast<QFocusEvent*>(event)->reason();
+        if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason &&
+            edCodigo->text().trimmed() != codigoConsultado_)
+            SaiCodigo();
+        return QDialog::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::KeyPress) {
         const int tecla = static_cast<QKeyEvent*>(event)->key();
         if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {

@@ -112,6 +112,9 @@ private:
     bool clienteDevido_ = false;
     std::optional<ProdutoBalcao> produto_;  // qrBuscaItem
     bool produtoValido_ = false;
+    // The code the last lookup read, so that leaving the field looks up only a code typed
+    // since (the lookup itself moves the focus on).
+    QString codigoConsultado_;
     QString tamanho_;
     double quantidade_ = 0;
 };

@@ -43,7 +43,7 @@ bool VerificaClienteFiado(QWidget* owner, int& idCliente, double valor_fiado, bo
     }
     if (utiliza_controle_cliente &&
         db::mainConnection()
-            .exec(QStringLiteral("select 1 from creceber where id_cliente = :cliente and id_empresa = :emp "
+            .execPrepared(QStringLiteral("select 1 from creceber where id_cliente = :cliente and id_empresa = :emp "
                                  "and id_situacao = :aberto and data_vencimento < now() limit 1"),
                   {{QStringLiteral("cliente"), idCliente},
                    {QStringLiteral("emp"), RecProj.iEmp},

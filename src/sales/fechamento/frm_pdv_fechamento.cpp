@@ -172,7 +172,7 @@ void TfrmPDVFechamento::criaControles()
 
 void TfrmPDVFechamento::carregaFormas()
 {
-    const db::Result r = db::mainConnection().exec(
+    const db::Result r = db::mainConnection().execPrepared(
         QStringLiteral("select for_001, for_002, b_devolucao, b_fiado, coalesce(sfi_codigo, 0) = 1, "
                        "  coalesce(id_conta, 0) from formapgto where emp_001 = :emp and sit_001 = :ativo "
                        "order by for_001"),
@@ -208,7 +208,7 @@ void TfrmPDVFechamento::leConfiguracao()
         cfg_.variasVias = configLogico("CKIMPRIMIRVARIASVIASCUPOMBALCAO");
         cfg_.duasVias = configLogico("CKIMPRIMIRDUASVIASCUPOMBALCAO");
     }
-    const db::Result e = db::mainConnection().exec(
+    const db::Result e = db::mainConnection().execPrepared(
         QStringLiteral("select b_utiliza_controle_cliente, b_permite_troco_todas_formas from empresas "
                        "where emp_001 = :emp"),
         {{QStringLiteral("emp"), RecProj.iEmp}});
@@ -448,9 +448,10 @@ bool TfrmPDVFechamento::confirmaPagamento()
 
     double valorFiado = 0;
     int contaFiado = 0;
+    QString nomeFormaFiado;  // in return mode line 1 is recorded, and printed, as the store-credit form
     if (devolucao_) {
-        const db::Result f = db::mainConnection().exec(
-            QStringLiteral("select id_conta, for_001 from formapgto where b_fiado and emp_001 = :emp and sit_001 = :ativo "
+        const db::Result f = db::mainConnection().execPrepared(
+            QStringLiteral("select id_conta, for_001, for_002 from formapgto where b_fiado and emp_001 = :emp and sit_001 = :ativo "
                            "order by for_001 limit 1"),
             {{QStringLiteral("emp"), RecProj.iEmp}, {QStringLiteral("ativo"), situacao::kAtivo}});
         if (!f.rowCount()) {
@@ -459,6 +460,7 @@ bool TfrmPDVFechamento::confirmaPagamento()
         }
         contaFiado = f.value(0, 0).toInt();
         l[0].id_formapgto = f.value(0, 1).toInt();
+        nomeFormaFiado = f.value(0, 2).toString();
         valorFiado = l[0].valor + (l[1].fiado ? l[1].valor : 0) + (l[2].fiado ? l[2].valor : 0);
     } else {
         for (int i = 0; i < 3; ++i)
@@ -545,7 +547,8 @@ bool TfrmPDVFechamento::confirmaPagamento()
     for (int i = 0; i < 3; ++i)
         if (l[i].valor > 0) {
             const FormaPagamento* f = forma(i);
-            insereParcela(l[i].id_formapgto, f ? f->for_002 : QString(), l[i].valor, {}, l[i].dinheiro, false, l[i].fiado);
+            const QString nome = i == 0 && devolucao_ ? nomeFormaFiado : f ? f->for_002 : QString();
+            insereParcela(l[i].id_formapgto, nome, l[i].valor, {}, l[i].dinheiro, false, l[i].fiado);
         }
     concluiConfirmacao(emissor != nullptr, valorFiado > 0, vias);
     return true;
@@ -707,7 +710,7 @@ void TfrmPDVFechamento::ImprimePainelSenha()
 
 void TfrmPDVFechamento::carregaPagamentosGravados()
 {
-    const db::Result r = db::mainConnection().exec(
+    const db::Result r = db::mainConnection().execPrepared(
         QStringLiteral("select i.id_formapgto, f.for_002, i.ite_003 + coalesce(i.troco_dinheiro, 0), "
                        "  coalesce(i.troco_dinheiro, 0), coalesce(f.sfi_codigo, 0) = 1, f.b_fiado "
                        "from encerravenda e "

@@ -9,8 +9,7 @@
 #include "shell/postings/caixa_item.h"
 #include "shell/postings/conta_cliente.h"
 #include "shell/db/repeticao_transacao.h"
-#include "shell/postings/movimento_produto.h"
-#include "shell/postings/ordem_travas.h"
+#include "shell/postings/saida_venda.h"
 #include "shell/postings/valores_sql.h"
 #include "shell/rec_proj.h"
 #include "shell/situacoes.h"
@@ -26,7 +25,7 @@ Params paramsDaVenda(int id_venda)
 
 bool vendaAbertaTravada(Connection& c, int id_venda)
 {
-    const db::Result r = c.exec(QStringLiteral("select ") + CondicaoVendaAbertaFechamento() +
+    const db::Result r = c.execPrepared(QStringLiteral("select ") + CondicaoVendaAbertaFechamento() +
                                     QStringLiteral(" from venda v where v.ven_001 = :venda and v.emp_001 = :emp "
                                                    "for update"),
                                 paramsDaVenda(id_venda));
@@ -35,11 +34,11 @@ bool vendaAbertaTravada(Connection& c, int id_venda)
 
 void travaVendaAberta(Connection& c, int id_venda, const QList<int>& situacoes)
 {
-    const db::Result r = c.exec(QStringLiteral("select sit_001 from venda where ven_001 = :venda and emp_001 = :emp "
+    const db::Result r = c.execPrepared(QStringLiteral("select sit_001 from venda where ven_001 = :venda and emp_001 = :emp "
                                                "for update"),
                                 paramsDaVenda(id_venda));
     const bool aberta = r.rowCount() && situacoes.contains(r.value(0, 0).toInt());
-    if (!aberta || c.exec(QStringLiteral("select 1 from encerravenda where ven_001 = :venda and emp_001 = :emp"),
+    if (!aberta || c.execPrepared(QStringLiteral("select 1 from encerravenda where ven_001 = :venda and emp_001 = :emp"),
                           paramsDaVenda(id_venda))
                        .rowCount())
         throw VendaJaEncerrada();
@@ -50,7 +49,7 @@ void gravaRecebiveis(Connection& c, const DadosFechamento& d)
     for (const ParcelaFiado& p : d.parcelasFiado) {
         if (p.parcela_saldo_cliente)
             continue;
-        c.exec(QStringLiteral("insert into creceber (id_empresa, data, id_cliente, id_conta, id_usuario, id_venda, "
+        c.execPrepared(QStringLiteral("insert into creceber (id_empresa, data, id_cliente, id_conta, id_usuario, id_venda, "
                               "  nota, descricao, valor_nota, valor, valor_pago, data_vencimento, id_situacao, "
                               "  documento) "
                               "values (:emp, localtimestamp, :cliente, :conta, :usuario, :venda, :venda, :descricao, "
@@ -80,7 +79,7 @@ void gravaRecebiveis(Connection& c, const DadosFechamento& d)
 
 void confereItens(Connection& c, int id_venda, const ItensCarregados& carregados)
 {
-    const db::Result r = c.exec(QStringLiteral("select count(*), coalesce(sum(ite_005), 0) from vendaitem "
+    const db::Result r = c.execPrepared(QStringLiteral("select count(*), coalesce(sum(ite_005), 0) from vendaitem "
                                                "where ven_001 = :venda and emp_001 = :emp "
                                                "  and sit_001 not between 0 and 3"),
                                 paramsDaVenda(id_venda));
@@ -97,7 +96,7 @@ void gravaParcelas(Connection& c, const DadosFechamento& d, int enc_001)
         const ParcelaPagamento& p = d.parcelas[i];
         const int item = i + 1;
         if (p.antecipado) {
-            c.exec(QStringLiteral("update caixaitem set id_encerravenda = :enc, item_encerravenda = :item "
+            c.execPrepared(QStringLiteral("update caixaitem set id_encerravenda = :enc, item_encerravenda = :item "
                                   "where id_caixa = :caixa and id_empresa = :emp and id_formapgto = :forma "
                                   "  and id_venda = :venda and antecipado "
                                   "  and id_encerravenda is null and item_encerravenda is null"),
@@ -153,7 +152,7 @@ FechamentoGravado GravaFechamento(const DadosFechamento& d)
     FechamentoGravado g;
     if (d.numeroCupom)
         g.numero_cupom = NovoNumeroCupom(d.id_venda);
-    c.exec(QStringLiteral("update venda set cpf_cliente = :cpf, cli_001 = :cliente, ven_015 = :liberacao, "
+    c.execPrepared(QStringLiteral("update venda set cpf_cliente = :cpf, cli_001 = :cliente, ven_015 = :liberacao, "
                           "  nome_cliente = coalesce(:nome, nome_cliente), "
                           "  valor_couvert_m = coalesce(:couvert_m, valor_couvert_m), "
                           "  valor_couvert_f = coalesce(:couvert_f, valor_couvert_f) "
@@ -179,7 +178,7 @@ FechamentoGravado GravaFechamento(const DadosFechamento& d)
             e.pagamentos.append({d.parcelas[i].id_formapgto, d.parcelas[i].valor, i == d.linhaTroco ? d.troco : 0.0});
     }
     g.enc_001 = InsereEncerramentoVenda(e);
-    c.exec(QStringLiteral("update encerravenda set rota_fiscal = :rota where enc_001 = :enc and emp_001 = :emp"),
+    c.execPrepared(QStringLiteral("update encerravenda set rota_fiscal = :rota where enc_001 = :enc and emp_001 = :emp"),
            {{QStringLiteral("rota"), d.rota}, {QStringLiteral("enc"), g.enc_001}, {QStringLiteral("emp"), RecProj.iEmp}});
 
     int numero = 0;
@@ -217,41 +216,22 @@ void ConcluiFechamento(int id_venda, double valor_venda, double acrescimos, doub
         // a terminal that finished the sale first has posted it: nothing is posted twice
         if (!vendaAbertaTravada(c, id_venda))
             throw VendaJaEncerrada();
-        const db::Result itens = c.exec(
-            QStringLiteral("select i.ite_001, i.mat_001, i.ite_002, m.id_setor from vendaitem i "
-                           "join materiais m on m.mat_001 = i.mat_001 and m.emp_001 = i.emp_001 "
-                           "where i.ven_001 = :venda and i.emp_001 = :emp and i.sit_001 not between 0 and 3 "
-                           "order by i.ite_001"),
-            paramsDaVenda(id_venda));
-        QList<int> produtos;
-        for (int i = 0; i < itens.rowCount(); ++i)
-            produtos << itens.value(i, 1).toInt();
-        postings::TravaEstoqueEmOrdem(c, produtos);
-        for (int i = 0; i < itens.rowCount(); ++i) {
-            MovimentoProduto m;
-            m.id_produto = itens.value(i, 1).toInt();
-            m.quantidade = itens.value(i, 2).toDouble();
-            m.tipo_mov = QStringLiteral("S");
-            m.id_usuario = RecProj.iUsuario;
-            m.id_venda = id_venda;
-            m.id_vendaitem = itens.value(i, 0).toInt();
-            m.movimenta_composicao = true;
-            m.id_setor_movimento = itens.value(i, 3).toInt();
-            InserirMovimentoProduto(m, c);
-        }
-        c.exec(QStringLiteral("update vendaitem set ite_012 = 'S' where emp_001 = :emp and ven_001 = :venda"),
-               paramsDaVenda(id_venda));
-        c.exec(QStringLiteral("update venda set sit_001 = :fechada, ven_009 = :valor, ven_008 = :acrescimos, "
-                              "  ven_007 = :descontos where emp_001 = :emp and ven_001 = :venda"),
-               paramsDaVenda(id_venda)
-                   .set(QStringLiteral("fechada"), situacao::kFechado)
-                   .set(QStringLiteral("valor"), valor_venda)
-                   .set(QStringLiteral("acrescimos"), acrescimos)
-                   .set(QStringLiteral("descontos"), descontos));
-        c.exec(QStringLiteral("update orcamento o set id_situacao = :fechado from venda v "
-                              "where v.ven_001 = :venda and v.emp_001 = :emp "
-                              "  and o.id_orcamento = v.id_orcamento and o.id_empresa = v.emp_001"),
-               paramsDaVenda(id_venda).set(QStringLiteral("fechado"), situacao::kFechado));
+        postings::InserirSaidaEstoqueVenda(c, id_venda, RecProj.iUsuario);
+        // the items, the sale and its quotation in one statement: the sale row is locked
+        // above, the items' and the quotation's rows are taken in the order they always were
+        c.execPrepared(QStringLiteral("with itens as (update vendaitem set ite_012 = 'S' "
+                                      "                 where emp_001 = :emp and ven_001 = :venda), "
+                                      "     orcamento_fechado as (update orcamento o set id_situacao = :fechada "
+                                      "                 from venda v where v.ven_001 = :venda and v.emp_001 = :emp "
+                                      "                   and o.id_orcamento = v.id_orcamento "
+                                      "                   and o.id_empresa = v.emp_001) "
+                                      "update venda set sit_001 = :fechada, ven_009 = :valor, ven_008 = :acrescimos, "
+                                      "  ven_007 = :descontos where emp_001 = :emp and ven_001 = :venda"),
+                       paramsDaVenda(id_venda)
+                           .set(QStringLiteral("fechada"), situacao::kFechado)
+                           .set(QStringLiteral("valor"), valor_venda)
+                           .set(QStringLiteral("acrescimos"), acrescimos)
+                           .set(QStringLiteral("descontos"), descontos));
         transacao.commit();
     });
 }
@@ -261,17 +241,17 @@ void DesfazFechamento(int id_venda, int enc_001)
     Connection& c = db::mainConnection();
     db::Transaction transacao(c);
     const Params encerramento{{QStringLiteral("enc"), enc_001}, {QStringLiteral("emp"), RecProj.iEmp}};
-    c.exec(QStringLiteral("delete from caixaitem where id_encerravenda = :enc and id_empresa = :emp and not antecipado"),
+    c.execPrepared(QStringLiteral("delete from caixaitem where id_encerravenda = :enc and id_empresa = :emp and not antecipado"),
            encerramento);
-    c.exec(QStringLiteral("update caixaitem set id_encerravenda = null, item_encerravenda = null "
+    c.execPrepared(QStringLiteral("update caixaitem set id_encerravenda = null, item_encerravenda = null "
                           "where id_encerravenda = :enc and id_empresa = :emp and antecipado"),
            encerramento);
-    c.exec(QStringLiteral("delete from encerravendaitem where enc_001 = :enc and emp_001 = :emp"), encerramento);
-    c.exec(QStringLiteral("delete from encerravenda where enc_001 = :enc and emp_001 = :emp"), encerramento);
-    c.exec(QStringLiteral("delete from creceber where id_venda = :venda and id_empresa = :emp"), paramsDaVenda(id_venda));
-    c.exec(QStringLiteral("update venda set ven_015 = 0 where ven_001 = :venda and emp_001 = :emp"), paramsDaVenda(id_venda));
+    c.execPrepared(QStringLiteral("delete from encerravendaitem where enc_001 = :enc and emp_001 = :emp"), encerramento);
+    c.execPrepared(QStringLiteral("delete from encerravenda where enc_001 = :enc and emp_001 = :emp"), encerramento);
+    c.execPrepared(QStringLiteral("delete from creceber where id_venda = :venda and id_empresa = :emp"), paramsDaVenda(id_venda));
+    c.execPrepared(QStringLiteral("update venda set ven_015 = 0 where ven_001 = :venda and emp_001 = :emp"), paramsDaVenda(id_venda));
     // the store-credit debit goes with its receivables: the account gets it back
-    const db::Result debitos = c.exec(
+    const db::Result debitos = c.execPrepared(
         QStringLiteral("select id_cliente, sum(case when tipo_movimento = 'S' then valor else -valor end) "
                        "from movimentocontacliente where id_venda = :venda and id_empresa = :emp "
                        "  and not lancamento_manual group by id_cliente"),
@@ -295,7 +275,7 @@ void DesfazFechamento(int id_venda, int enc_001)
 
 std::optional<FechamentoPendente> FechamentoPendenteDaVenda(int id_venda)
 {
-    const db::Result r = db::mainConnection().exec(
+    const db::Result r = db::mainConnection().execPrepared(
         QStringLiteral("select e.enc_001, e.rota_fiscal, e.enc_003, e.enc_006, e.enc_007 from encerravenda e "
                        "join venda v on v.ven_001 = e.ven_001 and v.emp_001 = e.emp_001 "
                        "where e.ven_001 = :venda and e.emp_001 = :emp and ") +

@@ -8,7 +8,7 @@ namespace qvx::fechamento {
 
 std::optional<VendaFechamento> CarregaVendaFechamento(int id_venda, int id_caixa, bool exigeCaixa)
 {
-    const db::Result r = db::mainConnection().exec(
+    const db::Result r = db::mainConnection().execPrepared(
         QStringLiteral(
             "select v.ven_001, v.ven_029, v.ven_024, coalesce(v.cli_001, 0), v.cpf_cliente, "
             "  coalesce(v.numero_cupom, 0), coalesce(v.id_orcamento, 0), coalesce(v.ven_025, 0), m.mes_002, "

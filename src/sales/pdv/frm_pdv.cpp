@@ -147,7 +147,7 @@ void TfrmPDV::montaTela()
 
 void TfrmPDV::abreVenda(int id)
 {
-    const db::Result r = db::mainConnection().exec(
+    const db::Result r = db::mainConnection().execPrepared(
         QStringLiteral("select v.ven_009, v.ven_007, coalesce(v.cli_001, 0), "
                        "       coalesce(nullif(v.nome_cliente, ''), c.cli_002), u.usu_002 "
                        "  from venda v "
@@ -187,7 +187,7 @@ void TfrmPDV::fechaVenda()
 
 void TfrmPDV::atualizaItens()
 {
-    grade_->mostra(db::mainConnection().exec(
+    grade_->mostra(db::mainConnection().execPrepared(
         QStringLiteral("select row_number() over (order by i.ite_001) as ordem_item, m.mat_003 as descricao, "
                        "       i.ite_002 as quantidade, i.ite_003 as valor_unit, i.ite_005 as valor_total, "
                        "       i.ite_001, i.mat_001 "

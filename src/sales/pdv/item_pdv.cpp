@@ -23,7 +23,7 @@ double precoAtacado(int id_venda, const QString& comparacao, const QString& prec
 {
     db::Connection& c = db::mainConnection();
     db::Transaction t(c);
-    c.exec(kSqlPrecoAtacado.arg(comparacao, preco), {{QStringLiteral("emp"), RecProj.iEmp},
+    c.execPrepared(kSqlPrecoAtacado.arg(comparacao, preco), {{QStringLiteral("emp"), RecProj.iEmp},
                                                      {QStringLiteral("venda"), id_venda},
                                                      {QStringLiteral("vivo"), situacao::kAtivo}});
     const double total = AtualizaTotalVenda(id_venda);
@@ -37,7 +37,7 @@ double InsereItemPdv(const ItemPdv& i)
 {
     // The sale's function reads the items as they were before this statement: the new
     // item's total is added to them.
-    const db::Result r = db::mainConnection().exec(
+    const db::Result r = db::mainConnection().execPrepared(
         QStringLiteral(
             "with novo as ("
             "  insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, desconto, "

@@ -58,7 +58,7 @@ std::optional<ProdutoPdv> BuscaProdutoPdv(const QString& codigo, int id_venda)
             "   and m.sit_001 in (:ativa, :inativa) "
             " order by m.sit_001 desc, m.mat_001 limit 1")
             .arg(SqlDescontoPromocao(CodigoTipoVenda(TipoVenda::Pdv), QStringLiteral("m.cat_001")));
-    const db::Result r = db::mainConnection().exec(sql, {{QStringLiteral("emp"), RecProj.iEmp},
+    const db::Result r = db::mainConnection().execPrepared(sql, {{QStringLiteral("emp"), RecProj.iEmp},
                                                          {QStringLiteral("codigo"), codigo},
                                                          {QStringLiteral("venda"), id_venda},
                                                          {QStringLiteral("vivo"), situacao::kAtivo},

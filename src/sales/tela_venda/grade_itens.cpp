@@ -1,14 +1,68 @@
 #include "sales/tela_venda/grade_itens.h"
 
+#include <QBrush>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QPalette>
+#include <QPixmap>
 #include <QTableView>
 
+#include "platform/environment.h"
 #include "shell/db/result.h"
 #include "shell/forms/grade_model.h"
 
 namespace qvx::tela_venda {
 
-GradeItens::GradeItens(QWidget* tela) : grade_(new QTableView(tela)), itens_(new GradeModel(tela))
+namespace {
+
+// The rows as the grid draws them: an item's details under its description, an item with
+// a discount in the discount style. The rows and columns are the model's own; the columns
+// that matter are found once per statement shown (`colunas`), not at every cell drawn.
+class LinhasGradeItens final : public QIdentityProxyModel {
+public:
+    LinhasGradeItens(GradeModel* itens, QObject* parent) : QIdentityProxyModel(parent), itens_(itens)
+    {
+        setSourceModel(itens);
+    }
+
+    void colunas()
+    {
+        descricao_ = itens_->columnIndex(QStringLiteral("descricao"));
+        detalhes_ = itens_->columnIndex(QStringLiteral("detalhes"));
+        desconto_ = itens_->columnIndex(QStringLiteral("desconto"));
+    }
+    QString detalhes(int linha) const
+    {
+        return detalhes_ < 0 ? QString() : itens_->valor(linha, detalhes_).toString().trimmed();
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        const int linha = index.row();
+        if (role == Qt::DisplayRole && index.column() == descricao_ && detalhes_ >= 0) {
+            const QString descricao = QIdentityProxyModel::data(index, role).toString();
+            const QString linhas = detalhes(linha);
+            return linhas.isEmpty() ? QVariant(descricao) : QVariant(descricao + QLatin1Char('\n') + linhas);
+        }
+        if ((role == Qt::BackgroundRole || role == Qt::ForegroundRole) && desconto_ >= 0 &&
+            qAbs(itens_->valor(linha, desconto_).toDouble()) >= 0.005)
+            return QBrush(role == Qt::BackgroundRole ? GradeItens::corFundoDesconto() : GradeItens::corTextoDesconto());
+        return QIdentityProxyModel::data(index, role);
+    }
+
+private:
+    GradeModel* itens_;
+    int descricao_ = -1;
+    int detalhes_ = -1;
+    int desconto_ = -1;
+};
+
+}  // namespace
+
+GradeItens::GradeItens(QWidget* tela)
+    : grade_(new QTableView(tela)), itens_(new GradeModel(tela)), linhas_(new LinhasGradeItens(itens_, tela))
 {
     grade_->setObjectName(QStringLiteral("grItens"));
     grade_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -17,18 +71,22 @@ GradeItens::GradeItens(QWidget* tela) : grade_(new QTableView(tela)), itens_(new
     grade_->setFocusPolicy(Qt::NoFocus);
     grade_->verticalHeader()->hide();
     grade_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grade_->setModel(itens_);
+    grade_->setModel(linhas_);
+    grade_->setWordWrap(true);
 }
 
 void GradeItens::mostra(const db::Result& linhas, const QStringList& titulos)
 {
     itens_->mostra(linhas);
     itens_->setCaptions(titulos);
+    auto* desenho = static_cast<LinhasGradeItens*>(linhas_);
+    desenho->colunas();
     // Every titled column in sight without a scroll bar: the numbers as wide as they need,
     // the description the room left; weighed quantities with their three decimals.
     QHeaderView* cabecalho = grade_->horizontalHeader();
     for (int coluna = 0; coluna < itens_->columnCount(); ++coluna) {
-        grade_->setColumnHidden(coluna, coluna >= titulos.size());
+        // the details are lines under the item, never a column of their own
+        grade_->setColumnHidden(coluna, coluna >= titulos.size() || itens_->columnName(coluna) == QLatin1String("detalhes"));
         const QString nome = itens_->columnName(coluna);
         if (nome == QLatin1String("quantidade"))
             itens_->setDecimaisColuna(coluna, 3);
@@ -36,8 +94,23 @@ void GradeItens::mostra(const db::Result& linhas, const QStringList& titulos)
             cabecalho->setSectionResizeMode(coluna, nome == QLatin1String("descricao") ? QHeaderView::Stretch
                                                                                         : QHeaderView::ResizeToContents);
     }
+    // only an item with details is taller than a line (measuring every row costs a scan
+    // at the point of sale more than its round trips)
+    for (int linha = 0; linha < itens_->rowCount(); ++linha)
+        if (!desenho->detalhes(linha).isEmpty())
+            grade_->resizeRowToContents(linha);
     if (itens_->rowCount() > 0)
-        grade_->setCurrentIndex(itens_->index(itens_->rowCount() - 1, 1));
+        grade_->setCurrentIndex(linhas_->index(itens_->rowCount() - 1, 1));
+}
+
+void GradeItens::mostraFundo()
+{
+    const QPixmap fundo(environment::pathUnderBase(QStringLiteral("imagens/fundoVenda1.png")));
+    if (fundo.isNull())
+        return;
+    QPalette paleta = grade_->palette();
+    paleta.setBrush(QPalette::Base, QBrush(fundo));
+    grade_->setPalette(paleta);
 }
 
 void GradeItens::limpa() { itens_->mostra(db::Result()); }

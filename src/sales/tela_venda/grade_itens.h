@@ -6,9 +6,11 @@
 // Every selling screen shows its items through here, so what the lines look like (their
 // columns, formats, the lines under an item) is decided in this one place.
 
+#include <QColor>
 #include <QStringList>
 #include <QVariant>
 
+class QIdentityProxyModel;
 class QTableView;
 class QWidget;
 
@@ -30,16 +32,27 @@ public:
     GradeModel* itens() const { return itens_; }
 
     // Shows the rows: the first columns take `titulos` in order, the columns after them
-    // are keys the screen reads (`ite_001`, ...) and stay hidden.
+    // are keys the screen reads (`ite_001`, ...) and stay hidden. Two columns, titled or
+    // not, change how an item is drawn: `detalhes` (lines of text) goes under the item's
+    // `descricao`, one line each, and an item whose `desconto` is not 0 is drawn in the
+    // discount style.
     void mostra(const db::Result& linhas, const QStringList& titulos);
+    // The picture "imagens/fundoVenda1.png" under the program's folder behind the rows,
+    // when it exists; a missing or unreadable picture leaves the grid as it was.
+    void mostraFundo();
     void limpa();
     // The value of `coluna` on the current row, or on the last row when none is current;
     // an empty value when the grid has no rows.
     QVariant doItemAtual(const QString& coluna) const;
 
+    // The discount style of the selling screens ("Item C/ desconto ou Promoção").
+    static QColor corFundoDesconto() { return QColor(255, 228, 181); }
+    static QColor corTextoDesconto() { return QColor(128, 0, 0); }
+
 private:
     QTableView* grade_;
     GradeModel* itens_;
+    QIdentityProxyModel* linhas_;
 };
 
 }  // namespace qvx::tela_venda

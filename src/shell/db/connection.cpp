@@ -118,6 +118,8 @@ void Connection::close()
     transactionDepth_ = 0;
     tables_.clear();
     columns_.clear();
+    prepared_.clear();
+    preparedSession_ = 0;
 }
 
 bool Connection::isOpen() const { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
@@ -163,31 +165,54 @@ Result Connection::execPositional(const QString& sql, const QVariantList& values
     return run(translated->text, translated->names, values.mid(0, translated->names.size()));
 }
 
+namespace {
+
+// The values of one statement in the text form libpq sends; a null stays a null pointer.
+struct BoundValues {
+    std::vector<QByteArray> storage;
+    std::vector<const char*> pointers;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+
+    BoundValues(const QStringList& names, const QVariantList& values)
+        : storage(names.size()), pointers(names.size(), nullptr), lengths(names.size(), 0),
+          formats(names.size(), 0)
+    {
+        for (int i = 0; i < int(names.size()); ++i) {
+            const QVariant& v = values[i];
+            if (v.isNull())
+                continue;
+            if (v.typeId() != QMetaType::QByteArray)
+                checkText(names[i], v.toString());
+            storage[i] = parameterText(v);
+            pointers[i] = storage[i].constData();
+            lengths[i] = int(storage[i].size());
+            formats[i] = v.typeId() == QMetaType::QByteArray ? 1 : 0;
+        }
+    }
+    int count() const { return int(storage.size()); }
+};
+
+// The server forgot the statement (26000), or its result columns changed under it since it
+// was planned (0A000, "cached plan must not change result type"): prepare it afresh.
+bool preparedStatementStale(const PGresult* res)
+{
+    const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+    return state && (qstrcmp(state, "26000") == 0 || qstrcmp(state, "0A000") == 0);
+}
+
+}  // namespace
+
 Result Connection::run(const QByteArray& text, const QStringList& names, const QVariantList& values)
 {
     if (!conn_)
         throw DbError(QString::fromLatin1(sqlstate::kConnectionFailure),
                       QStringLiteral("Sem conexão com o banco de dados."));
-    const int n = int(names.size());
-    std::vector<QByteArray> storage(n);
-    std::vector<const char*> pointers(n, nullptr);
-    std::vector<int> lengths(n, 0);
-    std::vector<int> formats(n, 0);
-    for (int i = 0; i < n; ++i) {
-        const QVariant& v = values[i];
-        if (v.isNull())
-            continue;
-        if (v.typeId() != QMetaType::QByteArray)
-            checkText(names[i], v.toString());
-        storage[i] = parameterText(v);
-        pointers[i] = storage[i].constData();
-        lengths[i] = int(storage[i].size());
-        formats[i] = v.typeId() == QMetaType::QByteArray ? 1 : 0;
-    }
+    const BoundValues bound(names, values);
     ++roundTrips_;
     const auto inicio = std::chrono::steady_clock::now();
-    PGresult* res = PQexecParams(conn_, text.constData(), n, nullptr, pointers.data(), lengths.data(),
-                                 formats.data(), 0);
+    PGresult* res = PQexecParams(conn_, text.constData(), bound.count(), nullptr, bound.pointers.data(),
+                                 bound.lengths.data(), bound.formats.data(), 0);
     waitTime_ += std::chrono::steady_clock::now() - inicio;
     const ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
@@ -196,6 +221,85 @@ Result Connection::run(const QByteArray& text, const QStringList& names, const Q
         throw error;
     }
     return Result(res);
+}
+
+Result Connection::execPrepared(const QString& sql, const Params& params)
+{
+    const auto translated = translateCached(sql);
+    QVariantList values;
+    values.reserve(translated->names.size());
+    for (const QString& name : translated->names) {
+        if (!params.contains(name))
+            throw DbError(QString::fromLatin1(sqlstate::kUndefinedParameter),
+                          QStringLiteral("Parâmetro \"%1\" sem valor.").arg(name));
+        values.append(params.value(name));
+    }
+    return runPrepared(translated->text, translated->names, values);
+}
+
+QByteArray Connection::preparedName(const QString& sql)
+{
+    const auto translated = translateCached(sql);
+    return prepare(translated->text, int(translated->names.size()));
+}
+
+QByteArray Connection::prepare(const QByteArray& text, int parameterCount)
+{
+    if (!conn_)
+        throw DbError(QString::fromLatin1(sqlstate::kConnectionFailure),
+                      QStringLiteral("Sem conexão com o banco de dados."));
+    // Prepared statements live in one server process: after a reset the names mean nothing.
+    const int session = PQbackendPID(conn_);
+    if (session != preparedSession_) {
+        prepared_.clear();
+        preparedSession_ = session;
+    }
+    const auto found = prepared_.constFind(text);
+    if (found != prepared_.constEnd())
+        return found.value();
+    const QByteArray name = QByteArrayLiteral("qvx_p") + QByteArray::number(++preparedCounter_);
+    ++roundTrips_;
+    const auto inicio = std::chrono::steady_clock::now();
+    // No parameter types: the server infers them as it does for PQexecParams.
+    PGresult* res = PQprepare(conn_, name.constData(), text.constData(), parameterCount, nullptr);
+    waitTime_ += std::chrono::steady_clock::now() - inicio;
+    if (!res || PQresultStatus(res) != PGRES_COMMAND_OK) {
+        DbError error = errorFrom(res, conn_);
+        PQclear(res);
+        throw error;
+    }
+    PQclear(res);
+    ++preparations_;
+    prepared_.insert(text, name);
+    return name;
+}
+
+Result Connection::runPrepared(const QByteArray& text, const QStringList& names, const QVariantList& values)
+{
+    const BoundValues bound(names, values);
+    for (int attempt = 0;; ++attempt) {
+        const QByteArray name = prepare(text, bound.count());
+        ++roundTrips_;
+        const auto inicio = std::chrono::steady_clock::now();
+        PGresult* res = PQexecPrepared(conn_, name.constData(), bound.count(), bound.pointers.data(),
+                                       bound.lengths.data(), bound.formats.data(), 0);
+        waitTime_ += std::chrono::steady_clock::now() - inicio;
+        const ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+            return Result(res);
+        const bool stale = preparedStatementStale(res);
+        if (stale) {
+            prepared_.remove(text);
+            // Inside a transaction the failure already broke it off: the caller's to repeat.
+            if (attempt == 0 && PQtransactionStatus(conn_) == PQTRANS_IDLE) {
+                PQclear(res);
+                continue;
+            }
+        }
+        DbError error = errorFrom(res, conn_);
+        PQclear(res);
+        throw error;
+    }
 }
 
 void Connection::loadCatalog()

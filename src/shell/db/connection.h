@@ -1,8 +1,11 @@
 #pragma once
 // The program's connection to its PostgreSQL database, on libpq. Every statement is one
 // PQexecParams round trip with its values bound; the connection works in autocommit,
-// and Transaction groups statements that must land together.
+// and Transaction groups statements that must land together. The statements the cashier
+// waits on go through execPrepared: planned once per server session (PQprepare), then
+// run by name (PQexecPrepared), still one round trip with the same values and errors.
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QVariantList>
@@ -44,6 +47,15 @@ public:
     void execScript(const QString& sql);
     // Runs one statement binding values by position, in the order the names first appear.
     Result execPositional(const QString& sql, const QVariantList& values);
+    // As exec, for a statement of a hot path: the first call on this server session prepares
+    // it (one more round trip), the others run the prepared one. A new session (the
+    // connection opened again, or reset underneath) prepares it again; a session that lost
+    // its prepared statements (DEALLOCATE / DISCARD) gets them again outside a transaction.
+    Result execPrepared(const QString& sql, const Params& params = {});
+    // The server-side name of the prepared statement for `sql`, preparing it when needed
+    // (for EXPLAIN EXECUTE); and how many statements this connection has prepared so far.
+    QByteArray preparedName(const QString& sql);
+    quint64 preparations() const { return preparations_; }
 
     // Table and column names that reach SQL text are checked against the schema's own
     // list; anything else is refused with DbError 42602 before any statement runs.
@@ -60,6 +72,8 @@ public:
 private:
     friend class Transaction;
     Result run(const QByteArray& text, const QStringList& names, const QVariantList& values);
+    Result runPrepared(const QByteArray& text, const QStringList& names, const QVariantList& values);
+    QByteArray prepare(const QByteArray& text, int parameterCount);
     void loadCatalog();
 
     pg_conn* conn_ = nullptr;
@@ -69,6 +83,10 @@ private:
     std::chrono::nanoseconds waitTime_{0};
     QSet<QString> tables_;
     QSet<QString> columns_;  // "table.column"
+    QHash<QByteArray, QByteArray> prepared_;  // translated text -> statement name
+    int preparedSession_ = 0;                 // the server process the names belong to
+    quint64 preparedCounter_ = 0;
+    quint64 preparations_ = 0;
 };
 
 // A unit of work: BEGIN on the outermost level, a SAVEPOINT inside another transaction.

@@ -59,7 +59,7 @@ void Query::open()
 {
     result_ = Result();
     active_ = false;
-    result_ = connection_->exec(sql_, params_);
+    result_ = prepared_ ? connection_->execPrepared(sql_, params_) : connection_->exec(sql_, params_);
     row_ = 0;
     active_ = true;
 }

@@ -40,6 +40,9 @@ public:
     const QString& sql() const { return sql_; }
     Params& params() { return params_; }
     Query& param(const QString& name, const QVariant& value);
+    // A statement of a hot path: prepared once per server session, then run by name.
+    void setPrepared(bool prepared) { prepared_ = prepared; }
+    bool prepared() const { return prepared_; }
 
     // Runs the statement and keeps its rows; the cursor stands on the first row.
     void open();
@@ -70,6 +73,7 @@ private:
     Result result_;
     int row_ = 0;
     bool active_ = false;
+    bool prepared_ = false;
 };
 
 }  // namespace qvx::db

@@ -341,5 +341,30 @@ TEST_F(EmissaoCFe, CancellationWritesItsKeyAndKeepsTheStoredSerial)
         << porta_->jobs[0].toStdString();
 }
 
+// Consultar asks the device about the session the sale recorded and shows its code and
+// message; nothing of the sale changes.
+TEST_F(EmissaoCFe, ConsultarAsksAboutTheSalesSessionAndShowsTheDevicesAnswer)
+{
+    test::execSql(QStringLiteral("update venda set ven_033 = '41', ven_038 = '%1' where ven_001 = 5")
+                      .arg(QString::fromStdString(kChave)));
+    fake_.Responder("ConsultarNumeroSessao", "{sessao}|06000|0000|Emitido com sucesso + conteúdo notas.|||");
+    gerador_.Consultar(kVenda, 1);
+    EXPECT_EQ(gerador_.codigoRet, 6000);
+    EXPECT_EQ(prompt_->texts(), QStringList{QStringLiteral("6000\r\nEmitido com sucesso + conteúdo notas.")});
+    const auto chamadas = fake_.Chamadas();
+    const auto consulta = std::find_if(chamadas.begin(), chamadas.end(),
+                                       [](const std::string& c) { return c.starts_with("ConsultarNumeroSessao|"); });
+    ASSERT_NE(consulta, chamadas.end());
+    EXPECT_TRUE(consulta->ends_with("|41")) << *consulta;
+    EXPECT_EQ(test::texto(QStringLiteral("select ven_033 || ven_038 from venda where ven_001 = 5")),
+              QStringLiteral("41") + QString::fromStdString(kChave));
+    EXPECT_TRUE(porta_->jobs.empty());
+
+    // a sale the database does not have is told, and the device is not asked
+    fake_.Limpar();
+    EXPECT_THROW(gerador_.Consultar(999, 1), std::runtime_error);
+    EXPECT_TRUE(fake_.Chamadas().empty());
+}
+
 }  // namespace
 }  // namespace qvx::issuing

@@ -2,6 +2,13 @@
 // numbering, leaving, fractional items, the item actions, the lock on the sale row and the
 // closing with the production queue. Real database, offscreen, scripted answers.
 #include <QAction>
+#include <QBrush>
+#include <QDir>
+#include <QFile>
+#include <QFocusEvent>
+#include <QImage>
+#include <QPalette>
+#include <QTableView>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
@@ -15,6 +22,8 @@
 #include "platform/dispositivos/modelo_balanca.h"
 #include "platform/environment.h"
 #include "sales/balcao/frm_venda_balcao.h"
+#include "sales/tela_venda/grade_itens.h"
+#include "shell/postings/preco_item.h"
 #include "sales/seletores/frm_pesquisavendabalcao1.h"
 #include "sales/servicos_restaurante.h"
 #include "sales/venda.h"
@@ -366,6 +375,113 @@ TEST_F(VendaBalcao, FractionalPartsAreNumberedFromTheBaseInTheNextGroup)
     f->InsereProdutoFracionado();
     EXPECT_EQ(mensagens(), QStringList{"Valor unitário inválido!"});
     EXPECT_EQ(inteiro("select count(*) from vendaitem"), 3);
+}
+
+TEST_F(VendaBalcao, FractionalPartsTakeTheirCategorysPromotion)
+{
+    execSql(QStringLiteral(
+        "insert into categoria (cat_001, emp_001, cat_002) values (2, 1, 'PIZZAS');"
+        "insert into promocao (id_empresa, id_categoria, desconto, tipo_balcao, dia_seg, dia_ter, dia_qua, dia_qui, "
+        "  dia_sex, dia_sab, dia_dom) values (1, 2, 10, true, true, true, true, true, true, true, true);"));
+    auto parte = [](int nro, int material, int categoria, double unitario) {
+        ParteItemFracionado p;
+        p.nro_item = nro;
+        p.id_material = material;
+        p.id_categoria = categoria;
+        p.quantidade = 0.5;
+        p.valor_unit = unitario;
+        p.valor_fracionado = unitario / 2;
+        return p;
+    };
+    const QList<ParteItemFracionado> partes{parte(1, 4, 2, 30), parte(2, 5, 1, 20)};
+    servicosRestaurante().itemFracionado = [&](QWidget*, bool, bool, bool) { return std::optional(partes); };
+    auto f = abre();
+    f->InsereProdutoFracionado();
+    double desconto = 0, total = 0;
+    CalculaDescontoItem(10, 0.5, 30, 0, desconto, total);
+    // the pizzas' part is discounted, the other category's keeps its share
+    EXPECT_EQ(texto("select string_agg(concat_ws(':', mat_001, desconto::float8, ite_005::float8), ' ' order by ite_001) "
+                    "from vendaitem"),
+              QStringLiteral("4:%1:%2 5:0:10").arg(desconto).arg(total));
+}
+
+// The grid draws an item's observation and add-ons as lines under it and an item with a
+// discount in the discount style; there is no column of details.
+TEST_F(VendaBalcao, TheGridShowsDetailsUnderTheItemAndDiscountsInTheirStyle)
+{
+    auto f = abre();
+    lanca(*f, QStringLiteral("789"));
+    lanca(*f, QStringLiteral("123"));
+    const int venda = inteiro("select max(ven_001) from venda");
+    execSql(QStringLiteral(
+        "insert into opcional (id_opcional, descricao, valor, id_empresa) values (1, 'BORDA', 5, 1), (2, 'BACON', 3, 1);"
+        "update vendaitem set ite_006 = 'SEM CEBOLA', desconto = 1.50 where ite_001 = 2;"
+        "insert into vendaitemopcional (id_venda, id_empresa, id_vendaitem, id_opcional) values "
+        "  (%1, 1, 2, 2), (%1, 1, 2, 1);")
+                .arg(venda));
+    lanca(*f, QStringLiteral("456"));  // the grid is read again
+    QAbstractItemModel* linhas = f->grItens->model();
+    ASSERT_EQ(linhas->rowCount(), 3);
+    int descricao = -1;
+    for (int c = 0; c < linhas->columnCount(); ++c) {
+        EXPECT_TRUE(f->grItens->isColumnHidden(c) || linhas->headerData(c, Qt::Horizontal).toString() != "Detalhes");
+        if (f->qrVendaItem->columnName(c) == QLatin1String("descricao"))
+            descricao = c;
+        if (f->qrVendaItem->columnName(c) == QLatin1String("detalhes")) {
+            EXPECT_TRUE(f->grItens->isColumnHidden(c));
+        }
+    }
+    ASSERT_GE(descricao, 0);
+    EXPECT_EQ(linhas->data(linhas->index(0, descricao)).toString(), "PAO");
+    EXPECT_EQ(linhas->data(linhas->index(1, descricao)).toString(),
+              QStringLiteral("QUEIJO\nObservações: SEM CEBOLA\nOpcional: BORDA 5.00\nOpcional: BACON 3.00"));
+    EXPECT_GT(f->grItens->rowHeight(1), f->grItens->rowHeight(0));
+    EXPECT_FALSE(linhas->data(linhas->index(0, descricao), Qt::BackgroundRole).isValid());
+    EXPECT_EQ(linhas->data(linhas->index(1, 0), Qt::BackgroundRole).value<QBrush>().color(),
+              tela_venda::GradeItens::corFundoDesconto());
+    EXPECT_EQ(linhas->data(linhas->index(1, descricao), Qt::ForegroundRole).value<QBrush>().color(),
+              tela_venda::GradeItens::corTextoDesconto());
+}
+
+TEST_F(VendaBalcao, TheSalePictureIsTheGridsBackgroundWhenItExists)
+{
+    {
+        auto f = abre();
+        EXPECT_NE(f->grItens->palette().brush(QPalette::Base).style(), Qt::TexturePattern);
+    }
+    QImage imagem(8, 8, QImage::Format_RGB32);
+    imagem.fill(QColor(10, 20, 30));
+    ASSERT_TRUE(QDir().mkpath(environment::pathUnderBase(QStringLiteral("imagens"))));
+    ASSERT_TRUE(imagem.save(environment::pathUnderBase(QStringLiteral("imagens/fundoVenda1.png"))));
+    auto f = abre();
+    const QBrush fundo = f->grItens->palette().brush(QPalette::Base);
+    EXPECT_EQ(fundo.style(), Qt::TexturePattern);
+    EXPECT_EQ(fundo.texture().toImage().pixelColor(3, 3), QColor(10, 20, 30));
+    QFile::remove(environment::pathUnderBase(QStringLiteral("imagens/fundoVenda1.png")));
+}
+
+// Leaving the code field for another field looks the code up, once; a message box taking
+// the focus does not.
+TEST_F(VendaBalcao, LeavingTheCodeFieldLooksTheCodeUp)
+{
+    auto f = abre();
+    const auto sai = [&f](Qt::FocusReason motivo) {
+        QFocusEvent saida(QEvent::FocusOut, motivo);
+        QCoreApplication::sendEvent(f->edCodigo, &saida);
+    };
+    f->edCodigo->setText(QStringLiteral("3*123"));
+    sai(Qt::ActiveWindowFocusReason);
+    EXPECT_EQ(f->lbDescricao->text(), QString());
+    sai(Qt::TabFocusReason);
+    EXPECT_EQ(f->lbDescricao->text(), "QUEIJO");
+    EXPECT_DOUBLE_EQ(f->edQuantidade->value(), 3);
+    f->edQuantidade->setValue(2);
+    sai(Qt::MouseFocusReason);  // the same code: no second lookup resets the quantity
+    EXPECT_DOUBLE_EQ(f->edQuantidade->value(), 2);
+    f->edCodigo->setText(QStringLiteral("999"));
+    sai(Qt::TabFocusReason);
+    EXPECT_EQ(mensagens(), QStringList{"Produto não encontrado!"});
+    EXPECT_EQ(f->edCodigo->text(), QString());
 }
 
 TEST_F(VendaBalcao, ItemActionsReachTheDialogWithTheirModeAndUser)

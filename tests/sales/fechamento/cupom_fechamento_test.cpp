@@ -1,5 +1,6 @@
 // The closing receipt: its payment list, the fractional items, the reprint of a closed
 // sale, the two page layouts and the password ticket.
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -69,6 +70,30 @@ protected:
         return todo.simplified();
     }
 };
+
+// A counter closing with the password panel prints the ticket after the receipt on the
+// ESC/POS printer: the trade name and the sale's number, its tags translated.
+TEST_F(CupomFechamentoTest, TheCounterClosingPrintsThePasswordTicketOnTheEscPosPrinter)
+{
+    configura("CKUTILIZAPAINELSENHABALCAO", true);
+    const auto porta = impressoraCaixaFalsa();
+    const int venda = novaVenda(TipoVenda::Balcao, {{1, 1, 21.15}}, 1);
+    const int numero = qvx::test::inteiro("select ven_029 from venda where ven_001 = :v", {{"v", venda}});
+    auto f = abre(venda);
+    f->ckImprimirCupom->setChecked(true);
+    pagamento(*f, 0, kDinheiro, 21.15);
+    f->Confirma();
+    ASSERT_EQ(f->Tag(), 1);
+    EXPECT_EQ(prompt_->texts(), QStringList{});
+    ASSERT_EQ(porta->jobs.size(), 2);  // the receipt, then the ticket
+    const QByteArray senha = porta->jobs[1];
+    EXPECT_TRUE(senha.contains("LOJA EXEMPLO")) << senha.toStdString();
+    EXPECT_TRUE(senha.contains(QStringLiteral("COMANDA: %1").arg(numero).toLatin1())) << senha.toStdString();
+    EXPECT_FALSE(senha.contains("</")) << senha.toStdString();  // no tag left untranslated
+    // the receipt names the ticket's number too
+    EXPECT_TRUE(porta->jobs[0].contains(QStringLiteral("COMANDA: %1").arg(numero).toLatin1()));
+    QvxPosPrinter1().Desativar();
+}
 
 TEST_F(CupomFechamentoTest, TheReprintShowsTheTenderedCashAndItsChange)
 {

@@ -355,6 +355,25 @@ TEST_F(FechamentoVendaTest, StoreCreditWritesItsReceivablesAndDebitsTheAccount)
               "S:100.00");
 }
 
+// A return's credit is taken as store credit: its line is recorded, and named on the receipt,
+// as the store-credit form, not as the return form it was typed on.
+TEST_F(FechamentoVendaTest, AReturnCreditIsRecordedAndPrintedAsTheStoreCreditForm)
+{
+    const int venda = novaVenda(TipoVenda::Balcao, {{4, 1, 100}}, 1);
+    auto f = abre(venda, true, 30);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->cbFormaPag[0]->currentData().toInt(), kCreditoDevolucao);
+    pagamento(*f, 1, kDinheiro, 70);
+    parcelasConfirmadas();
+    f->Confirma();
+    ASSERT_EQ(f->Tag(), 1);
+    EXPECT_EQ(linhasPagas(venda), "3:30.00:0.00 1:70.00:0.00");
+    QStringList recibo;
+    for (const ParcelaPagamento& p : f->cdsParcelasPagamentos.linhas())
+        recibo << QStringLiteral("%1 %2 %3").arg(p.id_formapgto).arg(p.desc_formapag).arg(p.valor);
+    EXPECT_EQ(recibo, (QStringList{"3 FIADO 30", "1 DINHEIRO 70"}));
+}
+
 class FechamentoFiscalTest : public FechamentoVendaTest {
 protected:
     void SetUp() override

@@ -75,7 +75,7 @@ TEST_F(Telas1024, TheCounterSaleFitsWithASaleOnScreen)
     confere(*f,
             {f->edCodigo, f->edQuantidade, f->edValorUnitario, f->edObservacaoItem, f->lbValorTotal, f->lbTotalItens,
              f->lbSenha},
-            7, "tela_venda_balcao_1024.png");
+            6, "tela_venda_balcao_1024.png");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "fiscal/nfe/componente/notas_fiscais.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
@@ -174,6 +175,17 @@ std::string NotaFiscal::GerarTXT()
     return FNFeW->Gerador.ArquivoFormatoTXT;
 }
 
+namespace {
+
+// Where the signature element of a signed document begins: the first after infNFe.
+std::string::size_type InicioDaAssinatura(const std::string& assinado)
+{
+    const auto fimInfNFe = assinado.find("</infNFe>");
+    return fimInfNFe == std::string::npos ? std::string::npos : assinado.find("<Signature", fimInfNFe);
+}
+
+}  // namespace
+
 void NotaFiscal::Assinar()
 {
     TQvxNFe& componente = Componente();
@@ -182,10 +194,50 @@ void NotaFiscal::Assinar()
     if (!ssl.AntesDeAssinar)
         ssl.ValidarCNPJCertificado(nfe.Emit.CNPJCPF);
 
-    const std::string assinado = ssl.Assinar(ConverteXMLtoUTF8(GerarXML()), "NFe", "infNFe");
+    // The NFC-e's QR code goes into the document before it is written, so that the text is
+    // written once and signed as it stands; only a code that carries the signature's digest
+    // (a first-version code, an offline contingency) or an indented text is made after
+    // signing and written again.
+    const bool nfce = nfe.Ide.modelo == 65;
+    const double versao = nfe.infNFe.GetVersao();
+    const auto codigoQR = [&](const TNFe& doc, const std::string& digest) {
+        const std::string destinatario = Trim(!doc.Dest.idEstrangeiro.empty() ? doc.Dest.idEstrangeiro : doc.Dest.CNPJCPF);
+        return componente.GetURLQRCode(nfe.Ide.cUF, nfe.Ide.tpAmb, OnlyNumber(nfe.infNFe.ID), destinatario, nfe.Ide.dEmi,
+                                       nfe.Total.ICMSTot.vNF, nfe.Total.ICMSTot.vICMS, digest, versao);
+    };
+    std::string assinado;
+    bool qrAntes = false;
+    if (nfce && !Configuracoes().Geral().IdentarXML) {
+        FNFeW->GerarChave();
+        qrAntes = componente.QRCodeSemDigestValue(nfe.infNFe.ID, versao);
+    }
+    if (qrAntes) {
+        nfe.signature = TSignature();
+        nfe.infNFeSupl.qrCode = codigoQR(nfe, std::string());
+        nfe.infNFeSupl.urlChave =
+            versao >= 4.00 ? componente.GetURLConsultaNFCe(nfe.Ide.cUF, nfe.Ide.tpAmb, versao) : std::string();
+        std::string escrito = ConverteXMLtoUTF8(GerarXML());
+        // The signature covers infNFe alone; the supplement is kept aside as written (a parse
+        // would not keep its CDATA section) and goes back in before the signature.
+        const auto inicio = escrito.find("<infNFeSupl>");
+        const auto fim = escrito.find("</infNFeSupl>", inicio == std::string::npos ? 0 : inicio);
+        if (inicio == std::string::npos || fim == std::string::npos)
+            throw EQvxNFeException("Erro ao assinar: grupo infNFeSupl não gerado na NFC-e");
+        const std::string suplemento = escrito.substr(inicio, fim + std::strlen("</infNFeSupl>") - inicio);
+        escrito.erase(inicio, suplemento.size());
+        assinado = ssl.Assinar(escrito, "NFe", "infNFe");
+        const auto antesDaAssinatura = InicioDaAssinatura(assinado);
+        if (antesDaAssinatura == std::string::npos)
+            throw EQvxNFeException("Erro ao assinar: assinatura não encontrada na NFC-e assinada");
+        assinado.insert(antesDaAssinatura, suplemento);
+    } else {
+        assinado = ssl.Assinar(ConverteXMLtoUTF8(GerarXML()), "NFe", "infNFe");
+    }
 
+    // The values of the signature, read from its own element at the end of the text.
     TLeitor leitor;
-    leitor.Grupo = assinado;
+    const auto inicioAssinatura = InicioDaAssinatura(assinado);
+    leitor.Grupo = inicioAssinatura == std::string::npos ? assinado : assinado.substr(inicioAssinatura);
     TNFe lido = nfe;  // the signature goes into the tree only with everything that follows
     lido.signature.URI = leitor.rAtributo("URI", "Reference");
     lido.signature.DigestValue = leitor.rCampo(tcStr, "DigestValue").AsString();
@@ -193,13 +245,8 @@ void NotaFiscal::Assinar()
     lido.signature.X509Certificate = leitor.rCampo(tcStr, "X509Certificate").AsString();
 
     std::string texto = assinado;
-    if (nfe.Ide.modelo == 65) {
-        const double versao = nfe.infNFe.GetVersao();
-        const std::string destinatario =
-            Trim(!lido.Dest.idEstrangeiro.empty() ? lido.Dest.idEstrangeiro : lido.Dest.CNPJCPF);
-        lido.infNFeSupl.qrCode = componente.GetURLQRCode(
-            nfe.Ide.cUF, nfe.Ide.tpAmb, OnlyNumber(nfe.infNFe.ID), destinatario, nfe.Ide.dEmi,
-            nfe.Total.ICMSTot.vNF, nfe.Total.ICMSTot.vICMS, lido.signature.DigestValue, versao);
+    if (nfce && !qrAntes) {
+        lido.infNFeSupl.qrCode = codigoQR(lido, lido.signature.DigestValue);
         if (versao >= 4.00)
             lido.infNFeSupl.urlChave = componente.GetURLConsultaNFCe(nfe.Ide.cUF, nfe.Ide.tpAmb, versao);
         nfe = lido;

@@ -134,6 +134,9 @@ public:
     std::string GetURLQRCode(int CUF, TpcnTipoAmbiente TipoAmbiente, const std::string& AChaveNFe,
                              const std::string& Destinatario, TDateTime DataHoraEmissao, Amount ValorTotalNF,
                              Amount ValorTotalICMS, const std::string& DigestValue, double Versao);
+    // True when the code of the document of this key is made without the signature's digest
+    // (the second version's online code), so that it can go into the document before signing.
+    bool QRCodeSemDigestValue(const std::string& AChaveNFe, double Versao);
     // The 36 digits of a DANFE on security paper; fewer, with check digit 0, when data lack.
     static std::string GerarChaveContingencia(const TNFe& FNFe);
     using TQvxDFe::LerServicoDeParams;

@@ -58,6 +58,24 @@ std::string TQvxNFe::GetURLConsultaNFCe(int CUF, TpcnTipoAmbiente TipoAmbiente, 
     return URLNFCe("URL-ConsultaNFCe", CUF, TipoAmbiente, Versao);
 }
 
+namespace {
+
+// A key of tpEmis 9 (an NFC-e issued offline) carries the day, total and digest in its code.
+bool ChaveOfflineQRCode(const std::string& chave)
+{
+    return chave.size() >= 35 && ExtrairModeloChaveAcesso(chave) != "59" && chave[34] == '9';
+}
+
+}  // namespace
+
+bool TQvxNFe::QRCodeSemDigestValue(const std::string& AChaveNFe, double Versao)
+{
+    bool ok = false;
+    const bool versao2 =
+        AjustarVersaoQRCode(Configuracoes().Geral().VersaoQRCode, DblToVersaoDF(ok, Versao)) == veqr200;
+    return versao2 && !ChaveOfflineQRCode(OnlyNumber(AChaveNFe));
+}
+
 std::string TQvxNFe::GetURLQRCode(int CUF, TpcnTipoAmbiente TipoAmbiente, const std::string& AChaveNFe,
                                   const std::string& Destinatario, TDateTime DataHoraEmissao, Amount ValorTotalNF,
                                   Amount ValorTotalICMS, const std::string& DigestValue, double Versao)
@@ -87,8 +105,7 @@ std::string TQvxNFe::GetURLQRCode(int CUF, TpcnTipoAmbiente TipoAmbiente, const 
     std::string parametros;
     if (versao2) {
         parametros = chave + "|2|" + ambiente + "|";
-        const bool offline = chave.size() >= 35 && ExtrairModeloChaveAcesso(chave) != "59" && chave[34] == '9';
-        if (offline)
+        if (ChaveOfflineQRCode(chave))
             parametros += Poem_Zeros(DecodeDateTime(DataHoraEmissao).dia, 2) + "|" + total + "|" +
                           Hexa(DigestValue, CUF) + "|";
     } else {

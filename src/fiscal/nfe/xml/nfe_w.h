@@ -75,6 +75,9 @@ public:
     // the groups are written all the same.
     void AlertarOcorrencias(std::string_view ID, std::string_view TAG, std::string_view Descricao, int quantidade,
                             int maximo);
+    // The access key of the document's fields into infNFe.ID (with cDV and the numeric code
+    // drawn once), as the writing does first: the NFC-e's QR code needs it before the write.
+    void GerarChave();
 
 private:
     // The writer's own alerts, besides the engine's size and presence alerts.
@@ -83,7 +86,6 @@ private:
 
     // The frame.
 
-    void GerarChave();
     void GerarInfNFe();
     void GerarInfNFeSupl();
     void GerarAssinatura();

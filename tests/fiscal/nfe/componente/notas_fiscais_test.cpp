@@ -1,6 +1,7 @@
 // The document collection: new items, signing with the test PKI (checked by xmlsec1 and the
 // official schema), validation, loading several documents, file names and key consistency.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -71,6 +72,32 @@ TEST_F(ColecaoNFe, SignedNFCeCarriesItsQRCodeAndPassesTheIndependentChecks)
         GTEST_SKIP() << "Pasta dos schemas oficiais da NF-e ausente (QVX_SCHEMAS_DIR); validação não executada.";
     EXPECT_EQ(schemaRecusado(arquivo), "");
     EXPECT_NO_THROW(item.Validar());
+}
+
+// The QR code goes in before the document is written, so the signed text is the writer's
+// text of the signed document, byte for byte, its code in CDATA; an offline NFC-e, whose code
+// carries the digest, gets it after signing and passes the same checks.
+TEST_F(ColecaoNFe, TheSignedNFCeIsTheWritersTextOfTheSignedDocumentOnlineAndOffline)
+{
+    for (const TpcnTipoEmissao emissao : {teNormal, teOffLine}) {
+        nfe->NotasFiscais().Clear();
+        NotaFiscal& item = nfe->NotasFiscais().Add();
+        item.NFe() = nfceParaAssinar();
+        item.NFe().Ide.tpEmis = emissao;
+        if (emissao == teOffLine) {
+            item.NFe().Ide.dhCont = item.NFe().Ide.dEmi;
+            item.NFe().Ide.xJust = "SEM COMUNICACAO COM A SEFAZ DO ESTADO";
+        }
+        item.Assinar();
+        const std::string assinado = item.XMLAssinado();
+        EXPECT_EQ(assinado, ConverteXMLtoUTF8(item.GerarXML())) << emissao;
+        EXPECT_TRUE(contem(assinado, "<infNFeSupl><qrCode><![CDATA[https://")) << assinado;
+        EXPECT_LT(assinado.find("</infNFe><infNFeSupl>"), assinado.find("</infNFeSupl><Signature"));
+        // an offline code also carries the day, the total and the digest
+        const std::string& qr = item.NFe().infNFeSupl.qrCode;
+        EXPECT_EQ(std::count(qr.begin(), qr.end(), '|'), emissao == teOffLine ? 7 : 4) << qr;
+        EXPECT_TRUE(item.VerificarAssinatura()) << emissao << " " << item.ErroValidacao();
+    }
 }
 
 TEST_F(ColecaoNFe, SignedNFeHasNoSupplementAndAnotherCompanysCertificateIsRefused)
