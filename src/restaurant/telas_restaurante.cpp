@@ -3,6 +3,9 @@
 #include "restaurant/frm_controle_mesa.h"
 #include "restaurant/frm_juncaoefechamentocomanda.h"
 #include "restaurant/frm_monitor_preparo.h"
+#include "restaurant/frm_venda_item_fracionado_touch.h"
+#include "restaurant/frm_venda_touch.h"
+#include "restaurant/frm_venda_touch_insercao.h"
 #include "shell/screens/screen_registry.h"
 
 namespace qvx::restaurante {
@@ -17,6 +20,23 @@ void registrarTelas(ScreenRegistry& registry)
     registry.registerScreen(QStringLiteral("TfrmControleMesa"), [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
         return TfrmControleMesa::Create(owner, args.value(QStringLiteral("tipo")).toString());
     });
+    // The ribbon's "Touch".
+    registry.registerScreen(QStringLiteral("TfrmVendaTouch"), [](QWidget* owner, const ScreenArgs&) -> QDialog* {
+        return TfrmVendaTouch::Create(owner);
+    });
+    // The touch ordering and the tab joining read the batch back through ItensInseridos.
+    registry.registerScreen(QStringLiteral("TfrmVendaTouchInsercao"),
+                            [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
+                                return TfrmVendaTouchInsercao::Create(owner, args.value(QStringLiteral("id_venda")).toInt(),
+                                                                      args.value(QStringLiteral("id_garcom")).toInt());
+                            });
+    // The insertion screen's fractional item; the caller reads it through FracionadoTouch.
+    registry.registerScreen(QStringLiteral("TfrmVendaItemFracionadoTouch"),
+                            [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
+                                return new TfrmVendaItemFracionadoTouch(
+                                    owner, args.value(QStringLiteral("b_item_maior_valor")).toBool(),
+                                    args.value(QStringLiteral("b_70pc_categoria_diferente")).toBool());
+                            });
     registry.registerScreen(QStringLiteral("TfrmMonitorpreparo"), [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
         return new TfrmMonitorpreparo(owner, args.value(QStringLiteral("tipo_exibicao"), 1).toInt());
     });
