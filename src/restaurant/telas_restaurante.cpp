@@ -3,9 +3,11 @@
 #include "restaurant/frm_controle_mesa.h"
 #include "restaurant/frm_juncaoefechamentocomanda.h"
 #include "restaurant/frm_monitor_preparo.h"
+#include "restaurant/frm_venda_balcao_touch.h"
 #include "restaurant/frm_venda_item_fracionado_touch.h"
 #include "restaurant/frm_venda_touch.h"
 #include "restaurant/frm_venda_touch_insercao.h"
+#include "shell/mainwindow/ribbon_commands.h"
 #include "shell/screens/screen_registry.h"
 
 namespace qvx::restaurante {
@@ -37,6 +39,10 @@ void registrarTelas(ScreenRegistry& registry)
                                     owner, args.value(QStringLiteral("b_item_maior_valor")).toBool(),
                                     args.value(QStringLiteral("b_70pc_categoria_diferente")).toBool());
                             });
+    // The ribbon's "Balcão" with CKBALCAOMODOTOUCH, and the table screen's counter action.
+    registry.registerScreen(kTelaVendaBalcaoTouch, [](QWidget* owner, const ScreenArgs&) -> QDialog* {
+        return TfrmVendaBalcaoTouch::Create(owner);
+    });
     registry.registerScreen(QStringLiteral("TfrmMonitorpreparo"), [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
         return new TfrmMonitorpreparo(owner, args.value(QStringLiteral("tipo_exibicao"), 1).toInt());
     });

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include "restaurant/frm_observacao_touch.h"
 #include "restaurant/frm_venda_touch_insercao.h"
 #include "restaurant/insercao_touch.h"
 #include "restaurante_fixture.h"
@@ -338,6 +339,33 @@ TEST_F(InsercaoTouch, AFractionalItemThroughItsScreen)
     tela->Confirmar();
     EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Nenhum item foi selecionado!")});
     EXPECT_EQ(tela->result(), QDialog::Rejected);
+}
+
+TEST_F(InsercaoTouch, TheNextItemsObservationAndComplementDialogs)
+{
+    TfrmObservacaoTouch obs(nullptr, QStringLiteral("sem sal"));
+    EXPECT_EQ(obs.observacao(), QStringLiteral("SEM SAL"));
+    obs.edObservacao->insertPlainText(QStringLiteral(" e gelo"));
+    EXPECT_EQ(obs.observacao(), QStringLiteral("SEM SAL E GELO"));
+
+    const QList<OpcionalEscolhidoTouch> escolhidos = {{1, QStringLiteral("BACON"), 3}, {3, QStringLiteral("CHEDDAR"), 2}};
+    TfrmVendaComplementoTouch d(nullptr, escolhidos);
+    QStringList oferecidos;
+    for (const OpcionalPadTouch& o : d.qrOpcional())
+        oferecidos << o.descricao;
+    // The company's active complements, whatever the product.
+    EXPECT_EQ(oferecidos, (QStringList{QStringLiteral("BACON"), QStringLiteral("CATUPIRY"), QStringLiteral("CHEDDAR")}));
+    EXPECT_EQ(d.cdsOpcionaisSelecionados().size(), 2);
+    d.TocaOpcional(2);
+    d.AdicionarComplemento();
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Opcional já adicionado!")});
+    d.TocaOpcional(1);
+    d.AdicionarComplemento();
+    EXPECT_DOUBLE_EQ(d.total_opcionais(), 7.5);
+    d.RemoverComplemento(0);
+    ASSERT_EQ(d.cdsOpcionaisSelecionados().size(), 2);
+    EXPECT_EQ(d.cdsOpcionaisSelecionados()[0].descricao, QStringLiteral("CHEDDAR"));
+    EXPECT_EQ(d.cdsOpcionaisSelecionados()[1].descricao, QStringLiteral("CATUPIRY"));
 }
 
 }  // namespace
