@@ -246,14 +246,15 @@ void TfrmVendaBalcaoTouch::montaTela()
     connect(btGravar, &QPushButton::clicked, this, &T::GravarProduto);
     coluna.layout()->addLayout(linhaProximo);
     montaTotais(coluna, {"lbTotalItens", 14, true});
+    // The action buttons under the keyboard, so the screen keeps within 768 lines.
     int n = 0;
     QGridLayout* botoes = tela_venda::PainelBotoes(this, n);
-    auto* btSair = new QPushButton(QStringLiteral("Sair"), this);
+    auto* btSair = new QPushButton(QStringLiteral("Sair [Esc]"), this);
     btSair->setObjectName(QStringLiteral("btSair"));
     btSair->setFocusPolicy(Qt::NoFocus);
     connect(btSair, &QPushButton::clicked, this, &QDialog::reject);
     botoes->addWidget(btSair, n / 2, n % 2);
-    coluna.layout()->addLayout(botoes);
+    esquerda->addLayout(botoes);
     raiz->addLayout(coluna.layout(), 2);
 }
 

@@ -69,7 +69,6 @@ TfrmVendaTouch::TfrmVendaTouch(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("TfrmVendaTouch"));
     setWindowTitle(kVendaTouchCaption);
-    setWindowState(windowState() | Qt::WindowMaximized);
     const db::Result r = db::mainConnection().exec(
         QStringLiteral("select coalesce(numero_comanda_inicio, 0), coalesce(numero_comanda_fim, 0) from empresas "
                        "where emp_001 = :emp"),
@@ -80,6 +79,7 @@ TfrmVendaTouch::TfrmVendaTouch(QWidget* owner) : QDialog(owner)
     }
     relatorios_ = std::make_unique<TfrmControleMesaRelatorios>();
     montaTela();
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 TfrmVendaTouch::~TfrmVendaTouch() = default;
@@ -89,7 +89,6 @@ QAction* TfrmVendaTouch::acao(const char* nome) const { return findChild<QAction
 void TfrmVendaTouch::montaTela()
 {
     using tela_venda::NovaAcao;
-    resize(1024, 740);
     NovaAcao(this, "acAberturaDeMesa", QStringLiteral("Abertura [F1]"), Qt::Key_F1, &TfrmVendaTouch::AberturaDeMesa);
     NovaAcao(this, "acPesquisarItem", QStringLiteral("Inserir item"), {}, &TfrmVendaTouch::PesquisarItem);
     NovaAcao(this, "acCancelaItem", QStringLiteral("Cancelar item [F3]"), Qt::Key_F3, &TfrmVendaTouch::CancelaItem);

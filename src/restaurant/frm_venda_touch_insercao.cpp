@@ -89,13 +89,13 @@ TfrmVendaTouchInsercao::TfrmVendaTouchInsercao(QWidget* owner, int venda, int ga
     montaTela();
     lbCabecalho_->setText(QStringLiteral("%1    Garçom: %2").arg(nomeMesa, nomeGarcom));
     carregaCategorias();
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 TfrmVendaTouchInsercao::~TfrmVendaTouchInsercao() = default;
 
 void TfrmVendaTouchInsercao::montaTela()
 {
-    resize(1024, 740);
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(4, 4, 4, 4);
     lbCabecalho_ = new QLabel(this);
