@@ -17,7 +17,9 @@
 #include "shell/rec_proj.h"
 #include "shell/screens/screen_registry.h"
 #include "shell/ufuncoes.h"
+#include "platform/dispositivos/modelo_balanca.h"
 #include "shell/widgets/campo_numero.h"
+#include "support/fake_balanca.h"
 
 namespace qvx::teste {
 namespace {
@@ -302,6 +304,73 @@ TEST_F(BalcaoTouch, NumbersStockPromotionAndWhatARefusalKeeps)
     EXPECT_TRUE(t->opcionaisProximo().isEmpty());
     EXPECT_TRUE(t->observacaoProximo().isEmpty());
     EXPECT_EQ(texto(QStringLiteral("select ven_009 from venda where ven_001 = %1").arg(v)), QStringLiteral("14.00"));
+}
+
+// A scale on a pseudo-terminal: the weight less the tare, a weight equal to it dropped, one
+// below it taken whole, and the reason of every reading that gave no weight.
+class BalancaBalcaoTouch : public BalcaoTouch {
+protected:
+    void SetUp() override
+    {
+        BalcaoTouch::SetUp();
+        const QString arquivo = settings::caminhoConfiguracaoTerminal();
+        configura(QStringLiteral("CKUTILIZABALANCA"), true);
+        GravaIntegerConfig(QStringLiteral("CBBALANCAMODELO"), int(dispositivos::ModeloBalanca::balFilizola), arquivo);
+        GravaIntegerConfig(QStringLiteral("EDBALANCATIMEOUT"), 300, arquivo);
+        GravaStringConfig(QStringLiteral("CBBALANCAPORTASERIAL"), QString::fromStdString(balanca_.porta()), arquivo);
+    }
+    // Touches SALADA on the LANCHES pad and records it when the scale gave a weight.
+    void pesa(TfrmVendaBalcaoTouch& t, const std::string& resposta)
+    {
+        balanca_.responder(resposta);
+        t.TocaCategoria(indice(t.categorias(), QStringLiteral("LANCHES")));
+        t.TocaProduto(2);
+        if (t.produto() && t.produto()->quantidade > 0)
+            t.GravarProduto();
+    }
+    test::FakeBalanca balanca_;
+};
+
+TEST_F(BalancaBalcaoTouch, WeightsAndTheReasonsOfNone)
+{
+    // A line setting that is not a number keeps the screen closed, saying which.
+    const QString arquivo = settings::caminhoConfiguracaoTerminal();
+    GravaStringConfig(QStringLiteral("CBBALANCADATABITS"), QStringLiteral("oito"), arquivo);
+    EXPECT_FALSE(TfrmVendaBalcaoTouch::Create(nullptr));
+    ASSERT_FALSE(prompt_->texts().isEmpty());
+    EXPECT_TRUE(prompt_->texts().join(QLatin1Char(' ')).contains(QStringLiteral("CBBALANCADATABITS")));
+    prompt_->clear();
+    GravaStringConfig(QStringLiteral("CBBALANCADATABITS"), QStringLiteral("8"), arquivo);
+    GravaStringConfig(QStringLiteral("CBBALANCABAUD"), QStringLiteral("9600"), arquivo);
+
+    std::unique_ptr<TfrmVendaBalcaoTouch> t = abre();
+    ASSERT_TRUE(t);
+    pesa(*t, test::FakeBalanca::peso(350));
+    const int v = t->id_venda();
+    pesa(*t, test::FakeBalanca::peso(20));  // the tare itself: nothing to sell
+    pesa(*t, test::FakeBalanca::peso(10));  // below the tare: the weight as read
+    EXPECT_EQ(itensDe(v), QStringLiteral("1:22:4:0.330:39.90:0.00:0.00:13.17::N 2:22:4:0.010:39.90:0.00:0.00:0.40::N"));
+    EXPECT_TRUE(mensagens().isEmpty());
+
+    const QString lead = QStringLiteral("Não foi possível obter o peso da balança. Detalhes:\r\n");
+    struct Caso {
+        std::string resposta;
+        QString texto;
+    };
+    const Caso casos[] = {
+        {{}, QStringLiteral("Time out. A balança não respondeu a tempo ou não foi detectado peso (peso zero)")},
+        {test::FakeBalanca::quadro("IIIII"), QStringLiteral("Peso instável. Faça outra leitura")},
+        {test::FakeBalanca::quadro("NNNNN"), QStringLiteral("Peso negativo")},
+        {test::FakeBalanca::quadro("SSSSS"), QStringLiteral("Sobrepeso")},
+    };
+    for (const Caso& c : casos) {
+        pesa(*t, c.resposta);
+        ASSERT_EQ(prompt_->calls().size(), 1) << qPrintable(c.texto);
+        EXPECT_EQ(prompt_->calls().first().text, lead + c.texto);
+        EXPECT_EQ(prompt_->calls().first().icon, PromptIcon::Aviso);
+        prompt_->clear();
+    }
+    EXPECT_EQ(inteiro(QStringLiteral("select count(*) from vendaitem where ven_001 = %1").arg(v)), 2);
 }
 
 }  // namespace
