@@ -171,7 +171,7 @@ void TfrmVendaBalcaoTouch::montaTela()
     lbProdutosLocalizados = new QLabel(this);
     lbProdutosLocalizados->setObjectName(QStringLiteral("lbProdutosLocalizados"));
     esquerda->addWidget(lbProdutosLocalizados);
-    auto* teclado = new TecladoLetrasTouch([this] { return ultimoCampo_ ? ultimoCampo_ : edCodigo; }, this);
+    auto* teclado = new TecladoLetrasTouch([this] { return ultimoCampo_ ? ultimoCampo_ : edCodigo; }, this, true);
     teclado->setVisible(!config_.ocultaObsTeclado);
     esquerda->addWidget(teclado);
     raiz->addLayout(esquerda, 3);

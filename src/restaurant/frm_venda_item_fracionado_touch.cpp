@@ -128,7 +128,7 @@ TfrmVendaItemFracionadoTouch::TfrmVendaItemFracionadoTouch(QWidget* owner, bool 
                              return edCodigo->hasFocus() ? static_cast<QWidget*>(edCodigo)
                                                          : static_cast<QWidget*>(edObservacao);
                          },
-                         this),
+                         this, true),
                      1);
     btConfirmar_ = new QPushButton(QStringLiteral("Confirmar [F6]"), this);
     btConfirmar_->setObjectName(QStringLiteral("btConfirmar"));

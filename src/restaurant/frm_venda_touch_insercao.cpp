@@ -134,6 +134,7 @@ void TfrmVendaTouchInsercao::montaTela()
     grProdutos_ = new GradePadsTouch("grProdutos", 110, 56, this);
     grProdutos_->setColunasFixas(3);
     connect(grProdutos_, &GradePadsTouch::tocado, this, &TfrmVendaTouchInsercao::TocaProduto);
+    connect(grProdutos_, &GradePadsTouch::duploToque, this, &TfrmVendaTouchInsercao::AdicionarProduto);
     colProd->addWidget(grProdutos_, 2);
     colProd->addWidget(new QLabel(QStringLiteral("Opcionais e Sabores"), this));
     grOpcionais_ = new GradePadsTouch("grOpcionais", 110, 44, this);

@@ -6,6 +6,8 @@
 
 #include <thread>
 
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -19,6 +21,7 @@
 #include "shell/ufuncoes.h"
 #include "platform/dispositivos/modelo_balanca.h"
 #include "shell/widgets/campo_numero.h"
+#include "shell/widgets/kit_touch.h"
 #include "support/fake_balanca.h"
 
 namespace qvx::teste {
@@ -263,6 +266,18 @@ TEST_F(BalcaoTouch, CodeEntry)
     EXPECT_TRUE(t->ValidaInsercaoProduto(QStringLiteral("2000120000509")));  // 0,050 kg
     EXPECT_EQ(texto(QStringLiteral("select ite_002 from vendaitem where ven_001 = %1 and ite_001 = 4").arg(v)),
               QStringLiteral("0.050"));
+
+    // The same entry typed on the on-screen keyboard and its "ENTER".
+    QFocusEvent foco(QEvent::FocusIn);
+    QCoreApplication::sendEvent(t->edCodigo, &foco);
+    auto* teclado = t->findChild<TecladoLetrasTouch*>(QStringLiteral("tecladoLetras"));
+    ASSERT_TRUE(teclado);
+    for (const QString& tecla : {QStringLiteral("2"), QStringLiteral(","), QStringLiteral("5")})
+        teclado->tecla(tecla);
+    t->edCodigo->insert(QStringLiteral("*789"));
+    teclado->tecla(QStringLiteral("ENTER"));
+    ASSERT_TRUE(t->produto());
+    EXPECT_DOUBLE_EQ(t->produto()->quantidade, 2.5);
 }
 
 TEST_F(BalcaoTouch, NumbersStockPromotionAndWhatARefusalKeeps)

@@ -1,6 +1,8 @@
 #include "shell/widgets/kit_touch.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QHash>
 #include <QLineEdit>
@@ -19,6 +21,7 @@ constexpr int kKitTouchLarguraImagem = 64;
 const QString kKitTouchBackspace = QStringLiteral("⬅ BACKSPACE");
 const QString kKitTouchLimpar = QStringLiteral("LIMPAR");
 const QString kKitTouchEspaco = QStringLiteral("ESPAÇO");
+const QString kKitTouchEnter = QStringLiteral("ENTER");
 
 }  // namespace
 
@@ -230,12 +233,13 @@ TeclaTouch TeclaNumericaTouch(const CampoTouch& campo, QChar tecla, RegraDigitoT
     return r;
 }
 
-TecladoLetrasTouch::TecladoLetrasTouch(std::function<QWidget*()> alvo, QWidget* parent)
+TecladoLetrasTouch::TecladoLetrasTouch(std::function<QWidget*()> alvo, QWidget* parent, bool comDigitos)
     : QWidget(parent), alvo_(std::move(alvo))
 {
     setObjectName(QStringLiteral("tecladoLetras"));
-    const QStringList linhas = {QStringLiteral("QWERTYUIOP"), QStringLiteral("ASDFGHJKLÇ"),
-                                QStringLiteral("ZXCVBNM,.;")};
+    QStringList linhas = {QStringLiteral("QWERTYUIOP"), QStringLiteral("ASDFGHJKLÇ"), QStringLiteral("ZXCVBNM,.;")};
+    if (comDigitos)
+        linhas.prepend(QStringLiteral("1234567890"));
     auto* grade = new QGridLayout(this);
     grade->setSpacing(2);
     grade->setContentsMargins(0, 0, 0, 0);
@@ -250,9 +254,12 @@ TecladoLetrasTouch::TecladoLetrasTouch(std::function<QWidget*()> alvo, QWidget* 
     for (int l = 0; l < linhas.size(); ++l)
         for (int c = 0; c < linhas[l].size(); ++c)
             adiciona(linhas[l].mid(c, 1), l, c, 1);
-    adiciona(kKitTouchLimpar, 3, 0, 2);
-    adiciona(kKitTouchEspaco, 3, 2, 5);
-    adiciona(kKitTouchBackspace, 3, 7, 3);
+    const int ultima = int(linhas.size());
+    adiciona(kKitTouchLimpar, ultima, 0, 2);
+    adiciona(kKitTouchEspaco, ultima, 2, comDigitos ? 3 : 5);
+    adiciona(kKitTouchBackspace, ultima, comDigitos ? 5 : 7, 3);
+    if (comDigitos)
+        adiciona(kKitTouchEnter, ultima, 8, 2);
 }
 
 void TecladoLetrasTouch::tecla(const QString& tecla)
@@ -260,7 +267,12 @@ void TecladoLetrasTouch::tecla(const QString& tecla)
     QWidget* alvo = alvo_ ? alvo_() : nullptr;
     if (!alvo)
         return;
-    if (tecla == kKitTouchBackspace)
+    if (tecla == kKitTouchEnter) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(alvo, &press);
+        QCoreApplication::sendEvent(alvo, &release);
+    } else if (tecla == kKitTouchBackspace)
         ApagaAntesDoCursorTouch(alvo);
     else if (tecla == kKitTouchLimpar)
         LimpaCampoTouch(alvo);

@@ -102,11 +102,12 @@ struct TeclaTouch {
 TeclaTouch TeclaNumericaTouch(const CampoTouch& campo, QChar tecla, RegraDigitoTouch regra, int decimais);
 
 // The letter keyboard of the touch screens (letters, "Ç", ",", ".", ";", space, "⬅ BACKSPACE",
-// "LIMPAR"): each key acts on the widget `alvo` gives at the moment of the touch.
+// "LIMPAR"; `comDigitos` adds a row of digits and "ENTER", which presses Enter on the target):
+// each key acts on the widget `alvo` gives at the moment of the touch.
 class TecladoLetrasTouch : public QWidget {
     Q_OBJECT
 public:
-    TecladoLetrasTouch(std::function<QWidget*()> alvo, QWidget* parent = nullptr);
+    TecladoLetrasTouch(std::function<QWidget*()> alvo, QWidget* parent = nullptr, bool comDigitos = false);
     void tecla(const QString& tecla);
 
 private:
