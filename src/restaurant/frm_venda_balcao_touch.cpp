@@ -309,21 +309,32 @@ void TfrmVendaBalcaoTouch::atualizaItens()
                 "    (select string_agg('Opcional: ' || o.descricao, E'\\n' order by vo.id_opcional) "
                 "       from vendaitemopcional vo join opcional o on o.id_opcional = vo.id_opcional "
                 "      where vo.id_empresa = i.emp_001 and vo.id_venda = i.ven_001 and vo.id_vendaitem = i.ite_001)) "
-                "    as detalhes, i.ite_001 "
+                "    as detalhes, '' as remover, i.ite_001 "
                 "from vendaitem i join materiais m on m.mat_001 = i.mat_001 and m.emp_001 = i.emp_001 "
                 "left join desc_tamanho_material d on d.id_empresa = i.emp_001 "
                 "where i.emp_001 = :emp and i.ven_001 = :venda and i.sit_001 not in (0, 1, 2, 3) "
                 "order by i.ite_001"),
             balcaoTouchTelaChave(id_venda_)),
         {QStringLiteral("Item"), QStringLiteral("Produto"), QStringLiteral("Qtde."), QStringLiteral("Valor Unit."),
-         QStringLiteral("Valor Total"), QStringLiteral("Desconto"), QStringLiteral("Detalhes")});
+         QStringLiteral("Valor Total"), QStringLiteral("Desconto"), QStringLiteral("Detalhes"), QString()});
+    // Each row's own remove button, on the column kept for it.
+    QAbstractItemModel* m = grItens->model();
+    for (int linha = 0; m && linha < m->rowCount(); ++linha) {
+        const int ite_001 = m->index(linha, 8).data().toInt();
+        auto* b = new QPushButton(QStringLiteral("X"), grItens);
+        b->setObjectName(QStringLiteral("btRemover_%1").arg(ite_001));
+        b->setFocusPolicy(Qt::NoFocus);
+        // queued: reading the list again replaces the button that was pressed
+        connect(b, &QPushButton::clicked, this, [this, ite_001] { RemoverItem(ite_001); }, Qt::QueuedConnection);
+        grItens->setIndexWidget(m->index(linha, 7), b);
+    }
 }
 
-void TfrmVendaBalcaoTouch::atualizaTotal()
+void TfrmVendaBalcaoTouch::AtualizaTotalVenda()
 {
     if (id_venda_ == 0)
         return;
-    GravaComVendaTravada(id_venda_, [&] { AtualizaTotalVenda(id_venda_); });
+    GravaComVendaTravada(id_venda_, [&] { qvx::AtualizaTotalVenda(id_venda_); });
     abreVenda(id_venda_);
 }
 
@@ -661,7 +672,7 @@ void TfrmVendaBalcaoTouch::RemoverItem(int ite_001)
         if (!config_.exigeSenhaCancelamentoItens || ConfirmacaoSenha(kBalcaoTouchPermissao, usuario, this))
             RemoveItemBalcaoTouch(id_venda_, ite_001, usuario);
     }
-    atualizaTotal();
+    AtualizaTotalVenda();
 }
 
 void TfrmVendaBalcaoTouch::CancelaItem()
@@ -672,7 +683,7 @@ void TfrmVendaBalcaoTouch::CancelaItem()
     if (config_.exigeSenhaCancelamentoItens && !ConfirmacaoSenha(kBalcaoTouchPermissao, usuario, this))
         return;
     AbreItensAcoes(this, {id_venda_, usuario, 3, false, false});
-    atualizaTotal();
+    AtualizaTotalVenda();
 }
 
 void TfrmVendaBalcaoTouch::DescontoItem()
@@ -684,7 +695,7 @@ void TfrmVendaBalcaoTouch::DescontoItem()
         return;
     }
     AbreItensAcoes(this, {id_venda_, RecProj.iUsuario, 2, false, false});
-    atualizaTotal();
+    AtualizaTotalVenda();
 }
 
 void TfrmVendaBalcaoTouch::ObservacaoItem()
@@ -700,7 +711,7 @@ void TfrmVendaBalcaoTouch::OpcionaisItem()
     if (semItens())
         return;
     AbreItensAcoes(this, {id_venda_, RecProj.iUsuario, 4, false, false});
-    atualizaTotal();
+    AtualizaTotalVenda();
 }
 
 void TfrmVendaBalcaoTouch::InsereProdutoFracionado()
@@ -721,7 +732,7 @@ void TfrmVendaBalcaoTouch::InsereProdutoFracionado()
             for (const ParteItemFracionado& parte : *partes)
                 AvisaEsoqueMinimo(parte.id_material, QStringLiteral("B"), parte.quantidade);
     }
-    atualizaTotal();
+    AtualizaTotalVenda();
 }
 
 void TfrmVendaBalcaoTouch::ConsultarProduto() { pesquisaCodigo(false, false); }

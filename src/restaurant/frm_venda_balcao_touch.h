@@ -71,6 +71,8 @@ public:
     void BuscarVenda();
     void CancelarVenda();
     void FecharVenda();
+    // The sale's total taken again and the sale read again, after any change of its items.
+    void AtualizaTotalVenda();
     void done(int result) override;
 
     const ConfigBalcaoTouch& config() const { return config_; }
@@ -106,7 +108,6 @@ private:
     void montaTela();
     void fechaVenda();
     void atualizaItens();
-    void atualizaTotal();
     void validaAcoes();
     void limpaEntrada();
     void carregaProduto(const ProdutoTouch& p, double quantidade);

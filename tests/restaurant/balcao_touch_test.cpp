@@ -10,6 +10,7 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QPlainTextEdit>
 
 #include "restaurant/balcao_touch.h"
@@ -166,8 +167,12 @@ TEST_F(BalcaoTouch, RemovingOnePartCancelsItsGroup)
     item(v, 1, 4);
     item(v, 2, 4, 1);
     item(v, 3, 4, 1);
+    t->AtualizaTotalVenda();
+    auto* remover = t->findChild<QPushButton*>(QStringLiteral("btRemover_3"));
+    ASSERT_TRUE(remover);  // the row's own button
     prompt_->answer(PromptAnswer::Sim);
-    t->RemoverItem(3);
+    remover->click();
+    QCoreApplication::processEvents();
     EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Este item faz parte de uma composição (item fracionado), "
                                                       "todos os itens serão removidos. Deseja continuar?")});
     EXPECT_EQ(texto(QStringLiteral("select string_agg(concat_ws(':', ite_001, sit_001, coalesce(ite_006, ''), "
