@@ -41,7 +41,8 @@ bool estadosMesaViva(int sit)
 
 }  // namespace
 
-int AbreVendaMesa(const QString& tipo, int comanda, int id_mesa, int situacaoMapa, db::Connection& c)
+int AbreVendaMesa(const QString& tipo, int comanda, int id_mesa, int situacaoMapa, db::Connection& c,
+                  const PessoasAbertura& pessoas)
 {
     const bool mesa = tipo == QLatin1String("M");
     if (mesa && situacaoMapa == CodigoSituacao(SituacaoMesa::Reservada) &&
@@ -68,10 +69,19 @@ int AbreVendaMesa(const QString& tipo, int comanda, int id_mesa, int situacaoMap
     v.situacao = SituacaoVenda::Aberta;
     v.id_mesa = id_mesa;
     v.comanda = comanda;
+    v.nro_pessoas = pessoas.nro_pessoas;
+    v.id_garcom = pessoas.id_garcom;
     int id = 0;
     try {
         db::Transaction t(c);
         id = InsereVenda(v, c);
+        if (pessoas.nro_pessoas > 0)
+            c.exec(QStringLiteral("update venda set nro_couvert_m = :m, nro_couvert_f = :f "
+                                  "where ven_001 = :venda and emp_001 = :emp"),
+                   {{QStringLiteral("m"), pessoas.nro_couvert_m},
+                    {QStringLiteral("f"), pessoas.nro_couvert_f},
+                    {QStringLiteral("venda"), id},
+                    {QStringLiteral("emp"), RecProj.iEmp}});
         if (mesa)
             c.exec(QStringLiteral("update mesa set sit_001 = 4, nome_reserva = null, telefone_reserva = null, "
                                   "data_reserva = null, hora_reserva = null where mes_001 = :mesa and emp_001 = :emp"),
@@ -169,7 +179,7 @@ bool LiberaVendaMesa(int id_venda, const QString& tipo)
     return true;
 }
 
-bool CancelaVendaMesa(int id_venda, const std::function<bool(int& idUsuario)>& guarda)
+bool CancelaVendaMesa(int id_venda, const std::function<bool(int& idUsuario)>& guarda, const QString& pergunta)
 {
     db::Connection& c = db::mainConnection();
     if (!estadosMesaViva(estadosMesaSituacao(id_venda, c))) {
@@ -183,7 +193,7 @@ bool CancelaVendaMesa(int id_venda, const std::function<bool(int& idUsuario)>& g
         informar(QStringLiteral("A venda não pode ser cancelada pois já recebeu pagamento!"));
         return false;
     }
-    if (!perguntarSimNao(QStringLiteral("Deseja cancelar esta mesa?")))
+    if (!perguntarSimNao(pergunta))
         return false;
     const bool temItens =
         c.exec(QStringLiteral("select 1 from vendaitem where ven_001 = :venda and emp_001 = :emp limit 1"),

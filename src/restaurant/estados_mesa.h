@@ -17,13 +17,22 @@ inline const QString kVendaJaAtiva = QStringLiteral("Impossível abrir a venda. 
 inline const QString kSituacaoVendaMudou =
     QStringLiteral("A situação desta venda foi alterada em outro terminal. O mapa foi atualizado.");
 
+// What the opening records of the people at the table, when the screen asked (the touch
+// ordering's identification dialog): couverts, people and the waiter who opened it.
+struct PessoasAbertura {
+    int nro_pessoas = 0;   // 0: not given
+    int nro_couvert_m = 0;
+    int nro_couvert_f = 0;
+    int id_garcom = 0;     // 0: none
+};
+
 // Opens the sale of a table ("M", `id_mesa`) or a tab (any other type, `comanda`). A
 // reserved table (map state 19) asks first; a live sale of the table or tab refuses with
 // kVendaJaAtiva, also when another terminal opens it at the same moment. The reservation
 // of the table is cleared in the same transaction as the sale is written. Returns the new
 // sale, 0 when nothing was opened.
 int AbreVendaMesa(const QString& tipo, int comanda, int id_mesa, int situacaoMapa,
-                  db::Connection& conexao = db::mainConnection());
+                  db::Connection& conexao = db::mainConnection(), const PessoasAbertura& pessoas = {});
 
 // Prints a sale's pre-bill (`imprime`) and sets it pre-closed (21). Only an open or
 // pre-closed sale: otherwise kSituacaoVendaMudou and false.
@@ -49,6 +58,8 @@ bool LiberaVendaMesa(int id_venda, const QString& tipo);
 // Cancels an open or pre-closed sale: refused with an active advance payment; after
 // "Deseja cancelar esta mesa?" a sale that never had an item is deleted, any other is
 // cancelled with its justification (`guarda` gives the confirming user, false: stop).
-bool CancelaVendaMesa(int id_venda, const std::function<bool(int& idUsuario)>& guarda);
+// `pergunta` is the screen's own question.
+bool CancelaVendaMesa(int id_venda, const std::function<bool(int& idUsuario)>& guarda,
+                      const QString& pergunta = QStringLiteral("Deseja cancelar esta mesa?"));
 
 }  // namespace qvx::restaurante

@@ -28,8 +28,10 @@ bool temOpcionais(const LoteItens& lote, int nro_item)
 }
 
 // The live whole line the item grows, 0 when there is none: an item with an observation or
-// add-ons keeps a line of its own, or the kitchen and the receipts would lose them.
-int linhaParaAgrupar(const LoteItens& lote, const ItemInserido& item)
+// add-ons keeps a line of its own, or the kitchen and the receipts would lose them. Only a
+// line the sale had before the batch grows (`novas` are the batch's own): the waiter who
+// touched a product twice in one order sees two lines, as he entered them.
+int linhaParaAgrupar(const LoteItens& lote, const ItemInserido& item, const QList<int>& novas)
 {
     if (item.item_fracionado > 0 || !item.observacao.trimmed().isEmpty() || item.desconto != 0 ||
         item.acrescimo != 0 || temOpcionais(lote, item.nro_item))
@@ -42,13 +44,16 @@ int linhaParaAgrupar(const LoteItens& lote, const ItemInserido& item)
                        "  and coalesce(trim(i.ite_006), '') = '' "
                        "  and not exists (select 1 from vendaitemopcional o where o.id_venda = i.ven_001 "
                        "                    and o.id_empresa = i.emp_001 and o.id_vendaitem = i.ite_001) "
-                       "order by i.ite_001 limit 1"),
+                       "order by i.ite_001"),
         {{QStringLiteral("venda"), lote.id_venda},
          {QStringLiteral("emp"), RecProj.iEmp},
          {QStringLiteral("produto"), item.id_material},
          {QStringLiteral("unitario"), item.valor_unitario},
          {QStringLiteral("tamanho"), item.tamanho}});
-    return r.rowCount() ? r.value(0, 0).toInt() : 0;
+    for (int i = 0; i < r.rowCount(); ++i)
+        if (!novas.contains(r.value(i, 0).toInt()))
+            return r.value(i, 0).toInt();
+    return 0;
 }
 
 }  // namespace
@@ -62,9 +67,10 @@ bool GravaLoteItens(const LoteItens& lote)
         db::Connection& c = db::mainConnection();
         NumeracaoLoteVenda numeracao = NumeracaoLoteVenda::daVenda(lote.id_venda);
         QList<int> escritos;
+        QList<int> novas;
         for (const ItemInserido& item : lote.itens) {
             if (lote.agrupar_itens_iguais) {
-                if (const int linha = linhaParaAgrupar(lote, item)) {
+                if (const int linha = linhaParaAgrupar(lote, item, novas)) {
                     c.exec(QStringLiteral("update vendaitem set ite_002 = ite_002 + :quantidade, "
                                           "  quantidade_impressao = quantidade_impressao + :quantidade, "
                                           "  ite_005 = ite_005 + :total, ite_008 = 'N' "
@@ -97,6 +103,7 @@ bool GravaLoteItens(const LoteItens& lote)
             novo.b_70pc_valor_unit = item.b_70pc_valor_unit;
             const int ite_001 = InsereItemVenda(novo);
             escritos << ite_001;
+            novas << ite_001;
             for (const OpcionalInserido& o : lote.opcionais)
                 if (o.nro_item == item.nro_item)
                     c.exec(QStringLiteral("insert into vendaitemopcional (id_venda, id_empresa, id_vendaitem, "

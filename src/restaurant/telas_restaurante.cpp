@@ -8,6 +8,11 @@
 #include "restaurant/frm_transferencia_item.h"
 #include "restaurant/frm_juncaoefechamentocomanda.h"
 #include "restaurant/frm_monitor_preparo.h"
+#include "restaurant/frm_venda_balcao_touch.h"
+#include "restaurant/frm_venda_item_fracionado_touch.h"
+#include "restaurant/frm_venda_touch.h"
+#include "restaurant/frm_venda_touch_insercao.h"
+#include "shell/mainwindow/ribbon_commands.h"
 #include "shell/screens/screen_registry.h"
 
 namespace qvx::restaurante {
@@ -59,6 +64,27 @@ void registrarTelas(ScreenRegistry& registry)
                             [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
                                 return new TfrmTransferenciaitem(owner, args.value(QStringLiteral("id_venda")).toInt());
                             });
+    // The ribbon's "Touch".
+    registry.registerScreen(QStringLiteral("TfrmVendaTouch"), [](QWidget* owner, const ScreenArgs&) -> QDialog* {
+        return TfrmVendaTouch::Create(owner);
+    });
+    // The touch ordering and the tab joining read the batch back through ItensInseridos.
+    registry.registerScreen(QStringLiteral("TfrmVendaTouchInsercao"),
+                            [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
+                                return TfrmVendaTouchInsercao::Create(owner, args.value(QStringLiteral("id_venda")).toInt(),
+                                                                      args.value(QStringLiteral("id_garcom")).toInt());
+                            });
+    // The insertion screen's fractional item; the caller reads it through FracionadoTouch.
+    registry.registerScreen(QStringLiteral("TfrmVendaItemFracionadoTouch"),
+                            [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
+                                return new TfrmVendaItemFracionadoTouch(
+                                    owner, args.value(QStringLiteral("b_item_maior_valor")).toBool(),
+                                    args.value(QStringLiteral("b_70pc_categoria_diferente")).toBool());
+                            });
+    // The ribbon's "Balcão" with CKBALCAOMODOTOUCH, and the table screen's counter action.
+    registry.registerScreen(kTelaVendaBalcaoTouch, [](QWidget* owner, const ScreenArgs&) -> QDialog* {
+        return TfrmVendaBalcaoTouch::Create(owner);
+    });
     registry.registerScreen(QStringLiteral("TfrmMonitorpreparo"), [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
         return new TfrmMonitorpreparo(owner, args.value(QStringLiteral("tipo_exibicao"), 1).toInt());
     });

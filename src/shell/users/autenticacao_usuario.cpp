@@ -46,6 +46,17 @@ std::optional<UsuarioAutenticado> usuarioAtivo(int idUsuario, db::Connection& co
     return daLinha(q);
 }
 
+bool VerificaSenhaUsuario(int idUsuario, const QString& senha, db::Connection& connection)
+{
+    if (senha.isEmpty() || !usuarioAtivo(idUsuario, connection))
+        return false;
+    db::Query q(connection);
+    q.setSql(QStringLiteral("select usu_004 from usuarios where usu_001 = :id"));
+    q.param(QStringLiteral("id"), idUsuario);
+    q.open();
+    return !q.eof() && confereSenha(senha, q.fieldByName("usu_004").asString());
+}
+
 bool isLoginSuporte(const QString& loginArmazenado)
 {
     return loginArmazenado.trimmed().toUpper() == kLoginSuporte;

@@ -23,6 +23,11 @@ std::optional<UsuarioAutenticado> autenticaUsuario(const QString& login, const Q
 // The user's row when it is still active and not cancelled.
 std::optional<UsuarioAutenticado> usuarioAtivo(int idUsuario, db::Connection& connection = db::mainConnection());
 
+// Whether `senha` is the password of the active user `idUsuario`, as the touch screens ask
+// when a waiter picks his name on a pad: the row through usuarioAtivo, the stored hash
+// through confereSenha. An empty stored password never matches, and nothing is logged.
+bool VerificaSenhaUsuario(int idUsuario, const QString& senha, db::Connection& connection = db::mainConnection());
+
 // The support user is recognised by his stored login alone.
 bool isLoginSuporte(const QString& loginArmazenado);
 
