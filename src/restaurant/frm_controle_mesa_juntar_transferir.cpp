@@ -136,6 +136,8 @@ void TfrmControleMesaJuntarTransferir::btSalvarClick()
     }
     informar(QStringLiteral("Venda transferida com sucesso!"));
     id_mesa_destino = destino;
+    // Callers that opened the dialog by name read the destination as a property.
+    setProperty("id_mesa_destino", destino);
     accept();
 }
 
