@@ -107,13 +107,20 @@ Amount Proporcao(Amount parte, Amount todo, Amount valor, int casas, RoundingMod
     return Divide(Largo(parte.raw()) * valor.raw(), todo.raw(), casas, modo);
 }
 
-ImpostoICMS CalcularICMS(const QString& cst, Amount aliquota, Amount base, Amount redBc, RoundingMode modo)
+const CodigosICMS& CodigosICMSNFCe()
 {
-    static const QStringList kTributados{QStringLiteral("00"), QStringLiteral("20"), QStringLiteral("90"),
-                                         QStringLiteral("0"), QStringLiteral("101")};
-    if (!kTributados.contains(cst))
+    static const CodigosICMS codigos{
+        {QStringLiteral("00"), QStringLiteral("20"), QStringLiteral("90"), QStringLiteral("0"), QStringLiteral("101")},
+        {QStringLiteral("20"), QStringLiteral("90")}};
+    return codigos;
+}
+
+ImpostoICMS CalcularICMS(const CodigosICMS& codigos, const QString& cst, Amount aliquota, Amount base, Amount redBc,
+                         RoundingMode modo)
+{
+    if (!codigos.tributados.contains(cst))
         return {base, {}, {}};
-    const bool reduzida = cst == QLatin1String("20") || cst == QLatin1String("90");
+    const bool reduzida = codigos.reduzidos.contains(cst);
     const Amount cem = Amount::fromRaw(100 * Amount::kEscala);
     const Amount tributada = reduzida ? Divide(Largo(base.raw()) * (cem - redBc).raw(), 100 * kEscala, Amount::kCasas, modo) : base;
     Amount valor = Percentual(aliquota, tributada, Amount::kCasas, modo);
@@ -121,6 +128,11 @@ ImpostoICMS CalcularICMS(const QString& cst, Amount aliquota, Amount base, Amoun
     if (valor > Amount() && valor < umCentavo)
         valor = umCentavo;
     return {centavos(tributada, modo), reduzida ? redBc : Amount(), centavos(valor, modo)};
+}
+
+ImpostoICMS CalcularICMS(const QString& cst, Amount aliquota, Amount base, Amount redBc, RoundingMode modo)
+{
+    return CalcularICMS(CodigosICMSNFCe(), cst, aliquota, base, redBc, modo);
 }
 
 ImpostoPisCofins CalcularPIS(const QString&, Amount aliquota, Amount base, RoundingMode modo)

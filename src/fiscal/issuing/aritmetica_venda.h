@@ -7,6 +7,7 @@
 // caller names another (the CF-e rounds halves away from zero).
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include "fiscal/core/amount.h"
@@ -26,8 +27,19 @@ struct ImpostoICMS {
     Amount pRedBC;  // the reduction applied, in percent
     Amount valor;
 };
-// The item's ICMS: only the codes "00", "20", "90", "0" and "101" are taxed; a positive
-// value under one cent becomes one cent.
+// Which ICMS codes a document taxes, and on which of them the base is reduced.
+struct CodigosICMS {
+    QStringList tributados;
+    QStringList reduzidos;
+};
+// The consumer document's: "00", "20", "90", "0" and "101" taxed, "20" and "90" reduced.
+const CodigosICMS& CodigosICMSNFCe();
+
+// The item's ICMS: only the taxed codes compute a value; a positive value under one cent
+// becomes one cent. Any other code gives the base unchanged and no value.
+ImpostoICMS CalcularICMS(const CodigosICMS& codigos, const QString& cst, Amount aliquota, Amount base,
+                         Amount redBc, RoundingMode modo = RoundingMode::HalfEven);
+// The same on the consumer document's codes.
 ImpostoICMS CalcularICMS(const QString& cst, Amount aliquota, Amount base, Amount redBc,
                          RoundingMode modo = RoundingMode::HalfEven);
 

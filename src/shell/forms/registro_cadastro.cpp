@@ -21,8 +21,11 @@ void RegistroCadastro::setTabela(const QString& tabela, const QStringList& colun
     colunasChave_ = colunasChave;
 }
 
-void RegistroCadastro::numeraAoInserir(const QString& colunaNumero, const QString& colunaEmpresa)
+void RegistroCadastro::numeraAoInserir(const QString& colunaNumero, const QString& colunaEmpresa, const QString& filtro,
+                                       const db::Params& filtroParams)
 {
+    filtroNumero_ = filtro;
+    filtroNumeroParams_ = filtroParams;
     conexao_.requireColumn(tabela_, colunaNumero);
     conexao_.requireColumn(tabela_, colunaEmpresa);
     colunaNumero_ = colunaNumero;
@@ -130,7 +133,7 @@ db::Result RegistroCadastro::insere(const QStringList& colunas, const QStringLis
             params.set(QStringLiteral("numero"), numero);
             salvo = insert(QStringList(colunas) << colunaNumero_, QStringList(valores) << QStringLiteral(":numero"));
         },
-        {}, {}, conexao_);
+        filtroNumero_, filtroNumeroParams_, conexao_);
     return salvo;
 }
 
@@ -138,6 +141,17 @@ QVariantMap RegistroCadastro::salvar()
 {
     if (!emEdicao())
         throw std::logic_error("registro fora de edição");
+    if (!verificaAoGravar_)
+        return gravaLinha();
+    db::Transaction transacao(conexao_);
+    verificaAoGravar_(conexao_);
+    const QVariantMap chaves = gravaLinha();
+    transacao.commit();
+    return chaves;
+}
+
+QVariantMap RegistroCadastro::gravaLinha()
+{
     const bool inserindo = estado() == Estado::Inserindo;
     const QString retorno = QStringLiteral(" returning ") + colunasChave_.join(QStringLiteral(", "));
     db::Params params;

@@ -9,6 +9,8 @@
 // none; Editando; Inserindo), so controls bound to it (VinculoRegistro) and the screen's
 // rules follow every change of a value.
 
+#include <functional>
+
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
@@ -38,7 +40,14 @@ public:
     // company's highest number plus one under InsereComNovoId's lock, and a number another
     // terminal took first is taken again. Whatever the column held while typing is only a
     // proposal.
-    void numeraAoInserir(const QString& colunaNumero, const QString& colunaEmpresa);
+    // `filtro` (program text, its values in `filtroParams`) narrows the highest number to one
+    // parent, for rows numbered within it.
+    void numeraAoInserir(const QString& colunaNumero, const QString& colunaEmpresa, const QString& filtro = {},
+                         const db::Params& filtroParams = {});
+    // Runs in the save's transaction right before the row is written, so a condition it
+    // checks under its locks still holds when the row is stored; it throws db::DbError to
+    // refuse, and nothing is written.
+    void verificaAoGravar(std::function<void(db::Connection&)> verifica) { verificaAoGravar_ = std::move(verifica); }
     db::Params& params() { return params_; }
 
     void abrir();
@@ -75,6 +84,7 @@ signals:
 private:
     bool colunaDaTabela(const QString& coluna);
     QString condicaoChaves(db::Params& params) const;
+    QVariantMap gravaLinha();
     db::Result insere(const QStringList& colunas, const QStringList& valores, db::Params& params,
                       const QString& retorno);
 
@@ -84,6 +94,9 @@ private:
     QString sql_;
     QString colunaNumero_;
     QString colunaEmpresa_;
+    QString filtroNumero_;
+    db::Params filtroNumeroParams_;
+    std::function<void(db::Connection&)> verificaAoGravar_;
     db::Params params_;
     db::Result linha_;      // the row as read (its columns even when empty)
     Registro registro_;     // the current values, by column (none without a row), and the state

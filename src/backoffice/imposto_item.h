@@ -1,0 +1,59 @@
+#pragma once
+// The outgoing invoice item's record calculation: subtotal, discount percentage, item total
+// and, when the item computes its own taxes, the ICMS, PIS and COFINS bases and values. Plain
+// functions over exact four-decimal amounts, cents half to even; no window and no database,
+// so the item editor and the incoming editor compute alike.
+
+#include <QString>
+
+#include "fiscal/core/amount.h"
+#include "fiscal/issuing/aritmetica_venda.h"
+
+namespace qvx::backoffice {
+
+// The invoice an item belongs to, as the editor reads it once.
+struct ContextoNotaItem {
+    int regime_empresa = 0;  // the company's CRT code: 3 normal regime, 1 and 2 Simples Nacional
+    QString cfop_nota;
+    int finalidade_nota = 0;
+    bool mesma_uf_cliente = true;
+};
+
+// The columns of an item the calculation reads and writes.
+struct CalculoItemNota {
+    // typed or copied from the product
+    Amount quantidade, valor_unitario, valor_desconto, valor_despesas;
+    int cst = 0, csosn = 0, cst_pis = 0, cst_cofins = 0;
+    QString cfop;
+    Amount icms_aliq, icms_aliq_reducao, pis_aliq, cofins_aliq;
+    bool efetuar_calculos = true;
+    // computed (kept as they are when the item does not compute its taxes)
+    Amount valor_subtotal, valor_desconto_perc, valor_total;
+    Amount valor_base_icms, valor_icms, valor_base_pis_cofins, valor_pis, valor_cofins;
+};
+
+// The ICMS codes an outgoing invoice taxes: CST 00, 10, 20, 70 and 90 and CSOSN 101; the base
+// is reduced under 20, 70 and 90. The ST part of 10 and 70 is typed, not computed.
+const issuing::CodigosICMS& CodigosICMSNotaSaida();
+
+// The code the calculation taxes by: the CST with two digits under the normal regime (3),
+// else the CSOSN with three.
+QString CodigoICMSItem(int regime, int cst, int csosn);
+
+// The CFOPs "1917" and "2917" (consignment) carry no ICMS.
+bool CfopSemICMS(const QString& cfop);
+
+// The row with its computed columns. The ICMS base is the reduced one under a reduced code,
+// so that base × rate is the value; the PIS/COFINS base is the item total.
+CalculoItemNota CalculaItemNota(CalculoItemNota linha, int regime);
+
+// The product's CFOPs the item chooses from.
+struct CfopsProduto {
+    QString consumidor, venda_outra_uf, devolucao, devolucao_outra_uf, garantia, garantia_outra_uf;
+};
+// The item's CFOP for the invoice's purpose and the client's state: 0 a sale, 3 a
+// devolution, 9 a warranty take the product's CFOP for the state; 7, 8 and any other purpose
+// keep `atual`. An empty result takes the invoice's CFOP.
+QString CfopItemNota(const ContextoNotaItem& contexto, const CfopsProduto& produto, const QString& atual);
+
+}  // namespace qvx::backoffice
