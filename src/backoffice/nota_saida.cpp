@@ -87,7 +87,10 @@ int TravaNotaSaida(db::Connection& conexao, int id_nota_saida, int id_empresa)
 
 NotaSaidaSalva SalvaNotaSaida(db::Connection& conexao, int id_empresa, int id_nota_saida, QVariantMap campos)
 {
-    nsVerificaCabecalho(campos);
+    QVariantMap verificados = campos;
+    if (id_nota_saida != 0 && !verificados.contains(QStringLiteral("finalidade")))
+        verificados.insert(QStringLiteral("finalidade"), nsFinalidade(conexao, id_nota_saida, id_empresa));
+    nsVerificaCabecalho(verificados);
     for (const QString& k : {QStringLiteral("id_nota_saida"), QStringLiteral("id_empresa"), QStringLiteral("numero"),
                              QStringLiteral("id_situacao"), QStringLiteral("chave_autorizacao"),
                              QStringLiteral("chave_envio"), QStringLiteral("emissao_envio")})
@@ -351,6 +354,48 @@ void RegistraCartaCorrecaoNFe(db::Connection& conexao, int id_nota_saida, int id
                                 " where id_nota_saida = :id and id_empresa = :empresa"),
                  p);
     t.commit();
+}
+
+}  // namespace qvx::backoffice
+
+namespace qvx::backoffice {
+
+db::Result ConsultaNotasSaida(db::Connection& conexao, int id_empresa, const FiltroNotaSaida& filtro)
+{
+    static const char* const colunasData[] = {"ns.data_emissao", "ns.data_saida", "ns.data_cancelamento"};
+    const int tipo = filtro.tipo_data >= 0 && filtro.tipo_data <= 2 ? filtro.tipo_data : 0;
+    db::Params p{{QStringLiteral("empresa"), id_empresa},
+                 {QStringLiteral("de"), filtro.de},
+                 {QStringLiteral("ate"), filtro.ate.addDays(1)}};
+    QString where = QStringLiteral("ns.id_empresa = :empresa and %1 >= :de and %1 < :ate")
+                        .arg(QLatin1String(colunasData[tipo]));
+    if (filtro.cod_cliente != 0) {
+        where += QStringLiteral(" and ns.id_cliente = :cliente");
+        p.set(QStringLiteral("cliente"), filtro.cod_cliente);
+    }
+    if (filtro.situacao >= 0) {
+        where += QStringLiteral(" and ns.id_situacao = :situacao");
+        p.set(QStringLiteral("situacao"), filtro.situacao);
+    }
+    if (!filtro.cfop.trimmed().isEmpty()) {
+        where += QStringLiteral(" and ns.cfop = :cfop");
+        p.set(QStringLiteral("cfop"), filtro.cfop.trimmed());
+    }
+    if (filtro.finalidade != 99) {
+        where += QStringLiteral(" and ns.finalidade = :finalidade");
+        p.set(QStringLiteral("finalidade"), filtro.finalidade);
+    }
+    return conexao.exec(
+        QStringLiteral("select ns.id_nota_saida, ns.numero, ns.serie, ns.data_emissao, c.cli_002 as cliente, ns.cfop,"
+                       " ns.valor_total, ns.valor_desconto, ns.valor_base_icms, ns.valor_icms,"
+                       " case ns.id_situacao when 0 then 'EM DIGITAÇÃO' when 11 then 'AUTORIZADA'"
+                       "   when 2 then 'CANCELADA' else '' end as status,"
+                       " ns.id_situacao, ns.finalidade, ns.chave_autorizacao, ns.id_cliente, c.email as email_cliente"
+                       " from nota_saida ns"
+                       " left join clientes c on c.cli_001 = ns.id_cliente and c.emp_001 = ns.id_empresa"
+                       " where %1 order by ns.numero")
+            .arg(where),
+        p);
 }
 
 }  // namespace qvx::backoffice

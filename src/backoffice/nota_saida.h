@@ -12,6 +12,8 @@
 #include <QVariantMap>
 #include <stdexcept>
 
+#include "shell/db/result.h"
+
 namespace qvx::db {
 class Connection;
 }
@@ -86,5 +88,25 @@ void RegistraCancelamentoNFe(db::Connection& conexao, int id_nota_saida, int id_
 // Records the last correction letter of the authorised invoice.
 void RegistraCartaCorrecaoNFe(db::Connection& conexao, int id_nota_saida, int id_empresa, int sequencia,
                               const QString& correcao);
+
+}  // namespace qvx::backoffice
+
+namespace qvx::backoffice {
+
+// The list's filter: the date column (0 emission, 1 exit, 2 cancellation) from `de` to `ate`
+// inclusive, the state (-1 every one), the client (0 any), the CFOP (blank any) and the
+// purpose (99 any). Every value is bound.
+struct FiltroNotaSaida {
+    int tipo_data = 0;
+    QDate de, ate;
+    int situacao = -1;
+    int cod_cliente = 0;
+    QString cfop;
+    int finalidade = 99;
+};
+// The company's invoices by number: id_nota_saida, numero, serie, data_emissao, cliente,
+// cfop, valor_total, valor_desconto, valor_base_icms, valor_icms, status (the state's text),
+// id_situacao, finalidade, chave_autorizacao, id_cliente, email_cliente.
+db::Result ConsultaNotasSaida(db::Connection& conexao, int id_empresa, const FiltroNotaSaida& filtro);
 
 }  // namespace qvx::backoffice

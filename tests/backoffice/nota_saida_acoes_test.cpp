@@ -203,3 +203,56 @@ TEST(AcoesNotaSaida, EachActionInEachState)
 
 }  // namespace
 }  // namespace qvx::test
+
+namespace qvx::test {
+namespace {
+
+TEST_F(NotaSaidaAcoes, TheListFiltersByDateKindStateClientCfopAndPurposeInItsCompany)
+{
+    db::Connection& c = testConnection();
+    execSql(QStringLiteral("insert into clientes (cli_001, emp_001, cli_002) values (2, 1, 'OUTRO'), (1, 2, 'DOIS')"));
+    const int a = nota(0);  // emitted 2026-01-20
+    const int b = nota(8);
+    AutorizaNFE(c, b, 1, kChave, QDate(2026, 1, 31), QDate(2026, 2, 3), 7);
+    const int d = nota(0);
+    SalvaNotaSaida(c, 1, d, {{QStringLiteral("id_cliente"), 2}, {QStringLiteral("cfop"), QStringLiteral("6108")},
+                             {QStringLiteral("data_emissao"), QDate(2026, 2, 1)}});
+    execSql(QStringLiteral("insert into nota_saida (id_empresa, id_cliente, id_usuario, numero, cfop, data_emissao)"
+                           " values (2, 1, 7, 1, '5102', '2026-01-20')"));
+
+    auto ids = [&](const FiltroNotaSaida& f) {
+        const db::Result r = ConsultaNotasSaida(c, 1, f);
+        QList<int> v;
+        for (int i = 0; i < r.rowCount(); ++i)
+            v << r.value(i, 0).toInt();
+        return v;
+    };
+    FiltroNotaSaida janeiro;
+    janeiro.de = QDate(2026, 1, 1);
+    janeiro.ate = QDate(2026, 1, 31);
+    EXPECT_EQ(ids(janeiro), (QList<int>{a, b})) << "to-date inclusive, the other company left out";
+    FiltroNotaSaida f = janeiro;
+    f.situacao = 11;
+    EXPECT_EQ(ids(f), (QList<int>{b}));
+    f = janeiro;
+    f.finalidade = 0;
+    EXPECT_EQ(ids(f), (QList<int>{a}));
+    f = janeiro;
+    f.tipo_data = 1;  // exit dates: b left on 3 February
+    f.ate = QDate(2026, 2, 28);
+    EXPECT_EQ(ids(f), (QList<int>{b}));
+    f = janeiro;
+    f.ate = QDate(2026, 2, 28);
+    f.cod_cliente = 2;
+    EXPECT_EQ(ids(f), (QList<int>{d}));
+    f.cod_cliente = 0;
+    f.cfop = QStringLiteral(" 6108 ");
+    EXPECT_EQ(ids(f), (QList<int>{d}));
+    f.cfop = QStringLiteral("5102' or '1'='1");
+    EXPECT_EQ(ids(f), QList<int>{});
+    const db::Result r = ConsultaNotasSaida(c, 1, janeiro);
+    EXPECT_EQ(r.text(1, r.columnIndex(QStringLiteral("status"))), QStringLiteral("AUTORIZADA"));
+}
+
+}  // namespace
+}  // namespace qvx::test
