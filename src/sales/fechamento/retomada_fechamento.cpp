@@ -7,7 +7,7 @@
 namespace qvx::fechamento {
 namespace {
 
-QString nomeDocumento(const QString& rota)
+QString rfNomeDocumento(const QString& rota)
 {
     if (rota == kRotaNfce)
         return QStringLiteral("NFC-e");
@@ -37,7 +37,7 @@ RetomadaFechamento retomaFechamentoPendente(int id_venda, const EmiteDocumentoRe
         if (pendente->rota == kRotaNfce || pendente->rota == kRotaSat || pendente->rota == kRotaEcf) {
             r.desfecho = DesfechoRetomada::Mantida;
             r.aviso = QStringLiteral("A emissão de %1 não está disponível nesta versão do sistema!")
-                          .arg(nomeDocumento(pendente->rota));
+                          .arg(rfNomeDocumento(pendente->rota));
             return r;
         }
         DesfazFechamento(id_venda, pendente->enc_001);
