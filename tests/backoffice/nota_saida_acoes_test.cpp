@@ -195,7 +195,7 @@ TEST(AcoesNotaSaida, EachActionInEachState)
               QStringLiteral("É necessário uma justificativa com  mais 15 caracteres!"));
     EXPECT_EQ(RecusaJustificativa(A::CartaCorrecao, QStringLiteral("14 caracteres!")),
               QStringLiteral("É necessário uma correção com  mais 15 caracteres!"));
-    EXPECT_EQ(RecusaJustificativa(A::Cancelar, QStringLiteral("  15 caracteres!  ")), QString());
+    EXPECT_EQ(RecusaJustificativa(A::Cancelar, QStringLiteral("  quinze letras!!  ")), QString()) << "15 after trimming";
     EXPECT_EQ(TextoSituacaoNotaSaida(0), QStringLiteral("EM DIGITAÇÃO"));
     EXPECT_EQ(TextoSituacaoNotaSaida(11), QStringLiteral("AUTORIZADA"));
     EXPECT_EQ(TextoSituacaoNotaSaida(2), QStringLiteral("CANCELADA"));
