@@ -58,15 +58,23 @@ TfrmDetalheNotaSaidaItem::TfrmDetalheNotaSaidaItem(QWidget* sender, int item, in
     const auto texto = [](const char* nome, int tamanho, bool digitos = false) {
         auto* e = nomeado(new QLineEdit, nome);
         e->setMaxLength(tamanho);
+        if (tamanho <= 10)
+            e->setMaximumWidth(90);
         if (digitos)
             e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
         return e;
     };
-    const auto numero = [](const char* nome, int casas) { return new CampoNumero(nome, casas); };
+    const auto numero = [](const char* nome, int casas) {
+        auto* c = new CampoNumero(nome, casas);
+        c->setMaximumWidth(120);
+        return c;
+    };
     const auto rotulo = [](const char* nome) {
         auto* l = nomeado(new QLabel, nome);
-        l->setMinimumWidth(140);
+        // long code descriptions wrap within the column instead of widening the window
         l->setWordWrap(true);
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        l->setMinimumWidth(90);
         return l;
     };
 
