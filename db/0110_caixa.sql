@@ -48,10 +48,13 @@ create table caixaitem (
   id_cpagar integer,
   id_creceber integer,
   item_estornado integer,                     -- on a reversal: the line it reverses
+  caixa_estornado integer,                    -- its session, when not this one (a sale
+                                              -- cancelled after that session closed)
   primary key (id_caixa, id_empresa, item),
-  foreign key (id_caixa, id_empresa) references caixa (id_caixa, id_empresa),
-  -- a line is reversed at most once
-  unique (id_caixa, id_empresa, item_estornado)
+  foreign key (id_caixa, id_empresa) references caixa (id_caixa, id_empresa)
 );
+-- a line is reversed at most once, in its own session or in a later one
+create unique index caixaitem_estornado
+  on caixaitem (coalesce(caixa_estornado, id_caixa), id_empresa, item_estornado);
 create index caixaitem_venda on caixaitem (id_venda, id_empresa);
 create index caixaitem_encerravenda on caixaitem (id_encerravenda, id_empresa);

@@ -56,12 +56,13 @@ free_port() {
 }
 
 # load_sql_folder SOCKET_DIR PORT DATABASE FOLDER: every *.sql of the folder, in name order,
-# each file in one transaction, stopping at the first error.
+# each file in one transaction, stopping at the first error. The server's notices ("already
+# exists, skipping") are kept quiet; warnings and errors still show.
 load_sql_folder() {
   local sock="$1" port="$2" db="$3" folder="$4" f
   for f in "$folder"/*.sql; do
     [ -e "$f" ] || continue
-    psql -X -q -h "$sock" -p "$port" -U postgres -d "$db" \
+    PGOPTIONS="${PGOPTIONS:-} -c client_min_messages=warning" psql -X -q -h "$sock" -p "$port" -U postgres -d "$db" \
       -v ON_ERROR_STOP=1 --single-transaction -f "$f" >/dev/null
   done
 }

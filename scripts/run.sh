@@ -50,8 +50,7 @@ if [ "${first_run:-0}" = 1 ]; then
   { printf '%s\n' "\\set hash '$admin_hash'"; cat "$root/scripts/demo_administrador.sql"; } |
     PGPASSFILE="$pgpass" psql -X -q -h "$sock" -p "$port" -U postgres -d BRAVENTIX -v ON_ERROR_STOP=1 \
       --single-transaction -f - >/dev/null
-  echo "Administrador de demonstração: usuário ADMIN, senha $admin_pw (mostrada só agora: anote-a)."
-  unset admin_pw admin_hash
+  unset admin_hash
   echo "Banco de demonstração criado em $data (porta $port)."
 fi
 
@@ -61,4 +60,12 @@ bin="${QVX_BUILD_DIR:-$root/build}/src/app"
 # this machine's key (never on the command line).
 "$bin/quorvix" --configurar-banco --servidor=127.0.0.1 --porta="$port" --banco=BRAVENTIX \
   --usuario=postgres --senha-stdin < "$pw_file"
+# The one-time password comes last, after every other line of the setup, so it is not lost
+# in the scroll.
+if [ -n "${admin_pw:-}" ]; then
+  echo
+  echo "Administrador de demonstração: usuário ADMIN, senha $admin_pw (mostrada só agora: anote-a)."
+  echo
+  unset admin_pw
+fi
 exec "$bin/quorvix" "$@"

@@ -1,6 +1,5 @@
 #include "backoffice/campos_contas.h"
 
-#include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,7 +22,7 @@ const QString kSqlNomeContaCorrente = QStringLiteral(
     " select cast(concat('AG: ', agencia,  ' | CC: ',conta, ' | ', banco) as varchar(100))  from contacorrente "
     "where id_situacao = 4 and id_contacorrente = :id and id_empresa = :emp");
 
-QDoubleSpinBox* campoValor(const char* nome, double maximo)
+CampoNumero* campoValor(const char* nome, double maximo)
 {
     CampoNumero* campo = campoNumero(nome, 2, nullptr);
     campo->setRange(0, maximo);

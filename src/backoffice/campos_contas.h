@@ -6,8 +6,8 @@
 #include <QString>
 
 #include "shell/db/result.h"
+#include "shell/widgets/campo_numero.h"
 
-class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
@@ -24,7 +24,7 @@ W* nomeado(W* w, const char* nome)
 
 // An amount in Brazilian form ("1.234,56") on the system's number editor, two decimals,
 // not below 0.
-QDoubleSpinBox* campoValor(const char* nome, double maximo = 999999999.99);
+CampoNumero* campoValor(const char* nome, double maximo = 999999999.99);
 
 // A code field: digits only; leaving it looks the name up with `sql` (its :id the code,
 // :emp the login company) into `rotulo`; an unknown code warns "<registro> não

@@ -20,7 +20,7 @@
 namespace qvx::backoffice {
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
+std::string textoNfeSaida(const QString& t) { return t.toStdString(); }
 
 QString pasta(const QString& relativa, bool cria)
 {
@@ -101,11 +101,11 @@ void ComponenteNFeSaida::aplicaPerfil()
     TQvxNFeDANFeRL& danfe = *danfe_;
     danfe.SetTipoDANFE(static_cast<TpcnTipoImpressao>(std::clamp(perfil.tipoDanfeNFe, 0, 5)));
     danfe.MostraPreview = true;
-    danfe.Sistema = s(perfil.sistema);
+    danfe.Sistema = textoNfeSaida(perfil.sistema);
     danfe.Site.clear();
     danfe.ExibeTotalTributosItem = true;
     const QString logo = environment::pathUnderBase(QStringLiteral("Imagens/logodanfe.png"));
-    danfe.Logo = QFileInfo(logo).isFile() ? s(logo) : std::string();
+    danfe.Logo = QFileInfo(logo).isFile() ? textoNfeSaida(logo) : std::string();
 }
 
 bool ComponenteNFeSaida::ConfiguraQVXNFE()

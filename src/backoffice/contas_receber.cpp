@@ -23,7 +23,7 @@ namespace {
 
 using namespace situacao_conta;
 
-qint64 centavos(double valor) { return std::llround(roundCents(valor) * 100.0); }
+qint64 centavosReceber(double valor) { return std::llround(roundCents(valor) * 100.0); }
 
 const QString kTipoVenda = QStringLiteral(
     "case v.ven_024 when 'M' then 'Mesa' when 'B' then 'Balcão' when 'C' then 'Comanda' "
@@ -204,7 +204,7 @@ void RecalculaParcela(ParcelaRecebimento& p, int tipo_calculo_juros)
     p.taxa = std::max(0.0, p.taxa);
     p.juros = CalculaJuros(tipo_calculo_juros, p.taxa, p.valor, p.dias_atraso, p.meses_atraso);
     p.restante = RestanteParcela(p.valor, p.ja_pago, p.desconto, p.acrescimo, p.juros);
-    if (centavos(p.pagamento) == centavos(restanteAnterior))
+    if (centavosReceber(p.pagamento) == centavosReceber(restanteAnterior))
         p.pagamento = p.restante;
 }
 
@@ -269,11 +269,11 @@ std::optional<QString> VerificaRecebimento(const QList<ParcelaRecebimento>& parc
 {
     qint64 soma = 0;
     for (const ParcelaRecebimento& p : parcelas)
-        soma += centavos(p.pagamento);
-    if (soma != centavos(total_informado))
+        soma += centavosReceber(p.pagamento);
+    if (soma != centavosReceber(total_informado))
         return QStringLiteral("O valor informado para pagamento é diferente do total informado nas contas a receber!");
     for (int i = 0; i < parcelas.size(); ++i) {
-        if (centavos(parcelas[i].pagamento) > centavos(parcelas[i].restante))
+        if (centavosReceber(parcelas[i].pagamento) > centavosReceber(parcelas[i].restante))
             return QStringLiteral("O valor de pagamento informado do item %1 é superior ao valor da conta!").arg(i + 1);
         if (parcelas[i].pagamento < 0)
             return QStringLiteral("O valor de pagamento informado do item %1 é inváilido!").arg(i + 1);
@@ -287,7 +287,7 @@ int RecebeParcelas(const QList<ParcelaRecebimento>& parcelas, int id_caixa, int 
     db::Transaction transacao(c);
     int recebidas = 0;
     for (const ParcelaRecebimento& p : parcelas) {
-        if (centavos(p.pagamento) <= 0)
+        if (centavosReceber(p.pagamento) <= 0)
             continue;
         const db::Params chave{{QStringLiteral("id"), p.id_creceber},
                                {QStringLiteral("emp"), RecProj.iEmp},
@@ -311,7 +311,7 @@ int RecebeParcelas(const QList<ParcelaRecebimento>& parcelas, int id_caixa, int 
             QStringLiteral("select coalesce(sum(valor), 0) from creceber_parcela "
                            "where id_creceber = :id and id_empresa = :emp and id_situacao = :valida"),
             chave);
-        if (centavos(validos.value(0, 0).toDouble()) != centavos(p.ja_pago))
+        if (centavosReceber(validos.value(0, 0).toDouble()) != centavosReceber(p.ja_pago))
             throw ErroContas(outroTerminal);
         const int numero = pagos.value(0, 0).toInt();
         c.exec(QStringLiteral("insert into creceber_parcela (parcela, id_creceber, id_empresa, valor, data, id_situacao, "
@@ -331,7 +331,7 @@ int RecebeParcelas(const QList<ParcelaRecebimento>& parcelas, int id_caixa, int 
                {{QStringLiteral("usuario"), RecProj.iUsuario},
                 {QStringLiteral("observacao"), p.observacao.left(150)},
                 {QStringLiteral("pago"), soma},
-                {QStringLiteral("situacao"), centavos(soma) == centavos(devido) ? kPaga : kAberta},
+                {QStringLiteral("situacao"), centavosReceber(soma) == centavosReceber(devido) ? kPaga : kAberta},
                 {QStringLiteral("juros"), p.juros},
                 {QStringLiteral("total"), devido},
                 {QStringLiteral("desconto"), p.desconto},

@@ -8,7 +8,7 @@
 namespace qvx::backoffice {
 namespace {
 
-[[noreturn]] void recusa(const QString& mensagem) { throw std::runtime_error(mensagem.toStdString()); }
+[[noreturn]] void recusaDadosNfe(const QString& mensagem) { throw std::runtime_error(mensagem.toStdString()); }
 
 // One row read by column name.
 class Linha {
@@ -75,7 +75,7 @@ NotaSaidaNFe LerNotaSaidaNFe(db::Connection& conexao, int id_nota_saida, int id_
             " where ns.id_nota_saida = :nota and ns.id_empresa = :empresa"),
         chaveNota(id_nota_saida, id_empresa));
     if (r.rowCount() == 0)
-        recusa(QStringLiteral("Nota fiscal de saída %1 não encontrada!").arg(id_nota_saida));
+        recusaDadosNfe(QStringLiteral("Nota fiscal de saída %1 não encontrada!").arg(id_nota_saida));
     const Linha l(r, 0);
     NotaSaidaNFe n;
     n.id_nota_saida = l.inteiro("id_nota_saida");
@@ -154,7 +154,7 @@ EmpresaNFe LerEmpresaNFe(db::Connection& conexao, int id_empresa)
                        " where e.emp_001 = :empresa"),
         {{QStringLiteral("empresa"), id_empresa}});
     if (r.rowCount() == 0)
-        recusa(QStringLiteral("Empresa %1 não encontrada ou sem cidade cadastrada!").arg(id_empresa));
+        recusaDadosNfe(QStringLiteral("Empresa %1 não encontrada ou sem cidade cadastrada!").arg(id_empresa));
     const Linha l(r, 0);
     EmpresaNFe e;
     e.cnpj = l.texto("cnpj");
@@ -278,7 +278,7 @@ AliquotasDIFAL LerAliquotasDIFAL(db::Connection& conexao, const QString& uf_emit
     const db::Result estado = conexao.exec(QStringLiteral("select est_003 from estados where est_003 = :uf"),
                                            {{QStringLiteral("uf"), destino}});
     if (estado.rowCount() == 0)
-        recusa(QStringLiteral("Estado do cliente inválido para o cálculo do DIFAL: \"%1\".").arg(uf_destino));
+        recusaDadosNfe(QStringLiteral("Estado do cliente inválido para o cálculo do DIFAL: \"%1\".").arg(uf_destino));
     const QString coluna = QStringLiteral("c") + destino.toLower();
     conexao.requireColumn(QStringLiteral("aliquotas"), coluna);
     const auto aliquota = [&](const QString& linha) {
@@ -286,10 +286,10 @@ AliquotasDIFAL LerAliquotasDIFAL(db::Connection& conexao, const QString& uf_emit
             conexao.exec(QStringLiteral("select %1 from aliquotas where upper(uf) = :uf").arg(coluna),
                          {{QStringLiteral("uf"), linha.trimmed().toUpper()}});
         if (r.rowCount() == 0)
-            recusa(QStringLiteral("O estado %1 não está cadastrado na tabela de alíquotas de ICMS (aliquotas)!")
+            recusaDadosNfe(QStringLiteral("O estado %1 não está cadastrado na tabela de alíquotas de ICMS (aliquotas)!")
                        .arg(linha.trimmed().toUpper()));
         if (r.isNull(0, 0))
-            recusa(QStringLiteral("A alíquota de ICMS para %1 não está cadastrada na linha do estado %2 da tabela de "
+            recusaDadosNfe(QStringLiteral("A alíquota de ICMS para %1 não está cadastrada na linha do estado %2 da tabela de "
                                   "alíquotas (aliquotas)!")
                        .arg(destino, linha.trimmed().toUpper()));
         return r.value(0, 0).toDouble();

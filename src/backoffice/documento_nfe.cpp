@@ -13,10 +13,10 @@
 namespace qvx::backoffice {
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
+std::string textoDocNfe(const QString& t) { return t.toStdString(); }
 Amount a(double valor) { return Amount::fromDouble(valor); }
 
-[[noreturn]] void recusa(const QString& mensagem) { throw std::runtime_error(s(mensagem)); }
+[[noreturn]] void recusa(const QString& mensagem) { throw std::runtime_error(textoDocNfe(mensagem)); }
 
 bool soDigitos(const QString& t)
 {
@@ -52,9 +52,9 @@ void situacaoICMS(TICMS& icms, const EmpresaNFe& empresa, const ItemNotaSaidaNFe
                                                  : QString::number(i.csosn);
     bool ok = false;
     if (em(codigo, {"00", "10", "20", "30", "40", "41", "45", "50", "51", "60", "70", "80", "81", "90"}))
-        icms.CST = StrToCSTICMS(ok, s(codigo));
+        icms.CST = StrToCSTICMS(ok, textoDocNfe(codigo));
     else if (em(codigo, {"101", "102", "103", "201", "202", "203", "300", "400", "500", "900"}))
-        icms.CSOSN = StrToCSOSNIcms(ok, s(codigo));
+        icms.CSOSN = StrToCSOSNIcms(ok, textoDocNfe(codigo));
     else
         recusa(QStringLiteral("CST/CSOSN do Produto não cadastrado [%1].").arg(codigo));
 }
@@ -107,13 +107,13 @@ void preencheItem(TDetCollectionItem& det, const ItemNotaSaidaNFe& i, const Dado
 {
     TProd& prod = det.Prod;
     prod.nItem = i.item;
-    prod.cProd = s(i.codigo_material);
-    prod.cEAN = prod.cEANTrib = s(gtin(i.codigo_material));
-    prod.xProd = s(i.descricao_material);
-    prod.NCM = s(i.ncm);
+    prod.cProd = textoDocNfe(i.codigo_material);
+    prod.cEAN = prod.cEANTrib = textoDocNfe(gtin(i.codigo_material));
+    prod.xProd = textoDocNfe(i.descricao_material);
+    prod.NCM = textoDocNfe(i.ncm);
     prod.EXTIPI.clear();
-    prod.CFOP = s(i.cfop);
-    prod.uCom = prod.uTrib = s(i.unidade);
+    prod.CFOP = textoDocNfe(i.cfop);
+    prod.uCom = prod.uTrib = textoDocNfe(i.unidade);
     prod.qCom = prod.qTrib = a(i.quantidade);
     prod.vUnCom = prod.vUnTrib = i.valor_unitario;
     prod.vProd = a(i.valor_total - i.valor_despesas + i.valor_desconto);
@@ -121,15 +121,15 @@ void preencheItem(TDetCollectionItem& det, const ItemNotaSaidaNFe& i, const Dado
     prod.vFrete = a(i.valor_frete);
     prod.vSeg = a(i.valor_seguro);
     prod.vDesc = a(i.valor_desconto);
-    prod.CEST = s(i.cest);
-    det.infAdProd = s(i.complemento_descricao);
+    prod.CEST = textoDocNfe(i.cest);
+    det.infAdProd = textoDocNfe(i.complemento_descricao);
 
     TImposto& imp = det.Imposto;
     TICMS& icms = imp.ICMS;
     if (i.icms_origem.size() != 1 || i.icms_origem < QLatin1String("0") || i.icms_origem > QLatin1String("8"))
         recusa(QStringLiteral("Origem do Produto não cadastrada [%1].").arg(i.icms_origem));
     bool ok = false;
-    icms.orig = StrToOrig(ok, s(i.icms_origem));
+    icms.orig = StrToOrig(ok, textoDocNfe(i.icms_origem));
     situacaoICMS(icms, dados.empresa, i);
     icms.modBC = dbiValorOperacao;
     icms.vBC = a(i.valor_base_icms);
@@ -150,7 +150,7 @@ void preencheItem(TDetCollectionItem& det, const ItemNotaSaidaNFe& i, const Dado
 
     if (!cstPisCofinsValido(i.cst_pis))
         recusa(QStringLiteral("PIS CST do Produto não cadastrado [%1].").arg(i.cst_pis));
-    imp.PIS.CST = StrToCSTPIS(ok, s(i.cst_pis));
+    imp.PIS.CST = StrToCSTPIS(ok, textoDocNfe(i.cst_pis));
     imp.PIS.vBC = a(i.valor_base_pis_cofins);
     imp.PIS.pPIS = a(i.pis_aliq);
     imp.PIS.vPIS = a(i.valor_pis);
@@ -159,7 +159,7 @@ void preencheItem(TDetCollectionItem& det, const ItemNotaSaidaNFe& i, const Dado
 
     if (!cstPisCofinsValido(i.cst_cofins))
         recusa(QStringLiteral("COFINS CST do Produto não cadastrado [%1].").arg(i.cst_cofins));
-    imp.COFINS.CST = StrToCSTCOFINS(ok, s(i.cst_cofins));
+    imp.COFINS.CST = StrToCSTCOFINS(ok, textoDocNfe(i.cst_cofins));
     imp.COFINS.vBC = a(i.valor_base_pis_cofins);
     imp.COFINS.pCOFINS = a(i.cofins_aliq);
     imp.COFINS.vCOFINS = a(i.valor_cofins);
@@ -172,7 +172,7 @@ void preencheItem(TDetCollectionItem& det, const ItemNotaSaidaNFe& i, const Dado
     const QString anp = i.codigo_anp.trimmed();
     if (!anp.isEmpty() && soDigitos(anp) && anp.size() <= 9) {
         prod.comb.cProdANP = anp.toInt();
-        prod.comb.UFcons = s(dados.nota.estado_cliente.value_or(QString()));
+        prod.comb.UFcons = textoDocNfe(dados.nota.estado_cliente.value_or(QString()));
     }
 }
 
@@ -233,7 +233,7 @@ void PreencheNFe(TNFe& nfe, const DadosNFe& dados, const IdentificacaoNFe& id)
     TIde& ide = nfe.Ide;
     ide.tpNF = n.finalidade == 7 || n.finalidade == 8 ? tnEntrada : tnSaida;
     ide.cNF = id.cNF;
-    ide.natOp = s(n.cfop_descricao.left(60));
+    ide.natOp = textoDocNfe(n.cfop_descricao.left(60));
     ide.indPag = n.tipo_pagamento == 1 ? ipPrazo : ipVista;
     ide.modelo = 55;
     ide.serie = n.serie;
@@ -242,8 +242,8 @@ void PreencheNFe(TNFe& nfe, const DadosNFe& dados, const IdentificacaoNFe& id)
     ide.hSaiEnt = id.agora;
     ide.tpEmis = id.tpEmis;
     ide.tpAmb = id.tpAmb;
-    ide.verProc = s(id.verProc.trimmed());
-    ide.cUF = UFtoCUF(s(e.emit_uf));
+    ide.verProc = textoDocNfe(id.verProc.trimmed());
+    ide.cUF = UFtoCUF(textoDocNfe(e.emit_uf));
     const int cMunEmitente = numeroDe(e.emit_codmunicip_ibge, QStringLiteral("Código IBGE do município do emitente"));
     ide.cMunFG = cMunEmitente;
     ide.finNFe = n.finalidade == 0 || n.finalidade == 8 || n.finalidade == 9 ? fnNormal : fnDevolucao;
@@ -259,23 +259,23 @@ void PreencheNFe(TNFe& nfe, const DadosNFe& dados, const IdentificacaoNFe& id)
 
     // an empty accountant's CNPJ would be an empty entry, which the schema refuses
     if (!id.cnpjContabil.trimmed().isEmpty())
-        nfe.autXML.New().CNPJCPF = s(id.cnpjContabil.trimmed());
+        nfe.autXML.New().CNPJCPF = textoDocNfe(id.cnpjContabil.trimmed());
 
     TEmit& emitente = nfe.Emit;
-    emitente.CNPJCPF = s(e.cnpj);
-    emitente.IE = s(e.ie);
-    emitente.xNome = s(e.razao_social);
-    emitente.xFant = s(e.nome_fantasia);
+    emitente.CNPJCPF = textoDocNfe(e.cnpj);
+    emitente.IE = textoDocNfe(e.ie);
+    emitente.xNome = textoDocNfe(e.razao_social);
+    emitente.xFant = textoDocNfe(e.nome_fantasia);
     TenderEmit& ender = emitente.EnderEmit;
-    ender.fone = s(e.telefone);
+    ender.fone = textoDocNfe(e.telefone);
     ender.CEP = numeroDe(e.emit_cep, QStringLiteral("CEP do emitente"));
-    ender.xLgr = s(e.emit_logradouro);
-    ender.nro = s(e.emit_end_numero);
-    ender.xCpl = s(e.emit_end_complemento);
-    ender.xBairro = s(e.emit_bairro);
+    ender.xLgr = textoDocNfe(e.emit_logradouro);
+    ender.nro = textoDocNfe(e.emit_end_numero);
+    ender.xCpl = textoDocNfe(e.emit_end_complemento);
+    ender.xBairro = textoDocNfe(e.emit_bairro);
     ender.cMun = cMunEmitente;
-    ender.xMun = s(e.emit_cidade);
-    ender.UF = s(e.emit_uf);
+    ender.xMun = textoDocNfe(e.emit_cidade);
+    ender.UF = textoDocNfe(e.emit_uf);
     ender.cPais = 1058;
     ender.xPais = "BRASIL";
     emitente.IEST.clear();
@@ -285,15 +285,15 @@ void PreencheNFe(TNFe& nfe, const DadosNFe& dados, const IdentificacaoNFe& id)
 
     TDest& dest = nfe.Dest;
     if (n.situacao_ie == QLatin1String("C")) {
-        dest.IE = s(n.ie);
+        dest.IE = textoDocNfe(n.ie);
         dest.indIEDest = inContribuinte;
     } else {
         dest.IE.clear();
         dest.indIEDest = n.situacao_ie == QLatin1String("I") ? inIsento : inNaoContribuinte;
     }
-    dest.CNPJCPF = s(n.cpfcnpj_cliente);
+    dest.CNPJCPF = textoDocNfe(n.cpfcnpj_cliente);
     dest.ISUF.clear();
-    dest.xNome = s(n.nome_cliente);
+    dest.xNome = textoDocNfe(n.nome_cliente);
     QString faltas;
     const auto confere = [&faltas](const std::optional<QString>& valor, const char* linha) {
         if (faltando(valor))
@@ -309,13 +309,13 @@ void PreencheNFe(TNFe& nfe, const DadosNFe& dados, const IdentificacaoNFe& id)
         recusa(QStringLiteral("Dados de endereço do cliente inválidos ou insuficientes:\n") + faltas);
     TenderDest& end = dest.EnderDest;
     end.fone.clear();
-    end.xLgr = s(*n.logradouro_cliente);
-    end.nro = s(*n.numero_end_cliente);
-    end.xCpl = s(n.complemento_end_cliente);
-    end.xBairro = s(*n.bairro_cliente);
+    end.xLgr = textoDocNfe(*n.logradouro_cliente);
+    end.nro = textoDocNfe(*n.numero_end_cliente);
+    end.xCpl = textoDocNfe(n.complemento_end_cliente);
+    end.xBairro = textoDocNfe(*n.bairro_cliente);
     end.cMun = numeroDe(*n.codmunicip_ibge_cliente, QStringLiteral("Código IBGE do município do cliente"));
-    end.xMun = s(*n.municipio_cliente);
-    end.UF = s(*n.estado_cliente);
+    end.xMun = textoDocNfe(*n.municipio_cliente);
+    end.UF = textoDocNfe(*n.estado_cliente);
     end.cPais = 1058;
     end.xPais = "BRASIL";
     // the digits of the postal code, however it was typed
@@ -357,7 +357,7 @@ void PreencheNFe(TNFe& nfe, const DadosNFe& dados, const IdentificacaoNFe& id)
     for (const DocReferenciadoNFe& d : dados.documentos) {
         TNFrefCollectionItem& ref = ide.NFref.New();
         if (d.tipo_doc == QLatin1String("NFE")) {
-            ref.refNFe = s(d.chave_nfe);
+            ref.refNFe = textoDocNfe(d.chave_nfe);
         } else {
             ref.RefECF.modelo = ECFModRef2D;
             ref.RefECF.nECF = std::to_string(d.numero_ecf);
@@ -372,33 +372,33 @@ void PreencheNFe(TNFe& nfe, const DadosNFe& dados, const IdentificacaoNFe& id)
     case 2: transp.modFrete = mfContaTerceiros; break;
     default: transp.modFrete = mfSemFrete; break;
     }
-    transp.Transporta.CNPJCPF = s(n.transp_cnpj);
-    transp.Transporta.xNome = s(n.transp_nome);
-    transp.Transporta.IE = s(n.transp_ie);
-    transp.Transporta.xEnder = s(n.transp_endereco);
-    transp.Transporta.xMun = s(n.transp_cidade);
-    transp.Transporta.UF = s(n.transp_uf);
+    transp.Transporta.CNPJCPF = textoDocNfe(n.transp_cnpj);
+    transp.Transporta.xNome = textoDocNfe(n.transp_nome);
+    transp.Transporta.IE = textoDocNfe(n.transp_ie);
+    transp.Transporta.xEnder = textoDocNfe(n.transp_endereco);
+    transp.Transporta.xMun = textoDocNfe(n.transp_cidade);
+    transp.Transporta.UF = textoDocNfe(n.transp_uf);
     TVolCollectionItem& vol = transp.Vol.New();
     vol.qVol = n.transp_quantidade_volumes;
-    vol.esp = s(n.transp_especie);
-    vol.marca = s(n.transp_marca);
-    vol.nVol = s(n.transp_numero_volumes);
+    vol.esp = textoDocNfe(n.transp_especie);
+    vol.marca = textoDocNfe(n.transp_marca);
+    vol.nVol = textoDocNfe(n.transp_numero_volumes);
     vol.pesoL = a(n.transp_peso_liquido);
     vol.pesoB = a(n.transp_peso_bruto);
-    transp.veicTransp.placa = s(n.transp_placa_numero);
-    transp.veicTransp.UF = s(n.transp_placa_uf);
-    transp.veicTransp.RNTC = s(n.transp_rntc);
+    transp.veicTransp.placa = textoDocNfe(n.transp_placa_numero);
+    transp.veicTransp.UF = textoDocNfe(n.transp_placa_uf);
+    transp.veicTransp.RNTC = textoDocNfe(n.transp_rntc);
 
     if (n.numero_fatura) {
         TFat& fat = nfe.Cobr.Fat;
-        fat.nFat = s(*n.numero_fatura);
+        fat.nFat = textoDocNfe(*n.numero_fatura);
         fat.vOrig = a(n.valor_total);
         fat.vDesc = Amount();
         fat.vLiq = a(n.valor_total);
     }
     for (const DuplicataNFe& d : dados.duplicatas) {
         TDupCollectionItem& dup = nfe.Cobr.Dup.New();
-        dup.nDup = s(d.numero_duplicata);
+        dup.nDup = textoDocNfe(d.numero_duplicata);
         dup.dVenc = EncodeDate(d.data_vencimento.year(), d.data_vencimento.month(), d.data_vencimento.day());
         dup.vDup = a(d.valor);
     }
@@ -411,17 +411,17 @@ void PreencheNFe(TNFe& nfe, const DadosNFe& dados, const IdentificacaoNFe& id)
     pag.vPag = pag.tPag == fpSemPagamento ? Amount() : a(n.valor_total).rounded(2);
 
     TinfRespTec& resp = nfe.infRespTec;
-    resp.CNPJ = s(id.respTecCNPJ);
-    resp.xContato = s(id.respTecContato);
-    resp.email = s(id.respTecEmail);
-    resp.fone = s(id.respTecTelefone);
+    resp.CNPJ = textoDocNfe(id.respTecCNPJ);
+    resp.xContato = textoDocNfe(id.respTecContato);
+    resp.email = textoDocNfe(id.respTecEmail);
+    resp.fone = textoDocNfe(id.respTecTelefone);
     if (em(e.emit_uf.toUpper(), {"BA", "AM", "MS", "PE", "PR", "SC", "TO"})) {
         resp.idCSRT = 0;
         resp.hashCSRT.clear();
     }
 
     nfe.InfAdic.infAdFisco.clear();
-    nfe.InfAdic.infCpl = s(n.info_complementar + QStringLiteral(";** EC 87/2015 DIFAL ")
+    nfe.InfAdic.infCpl = textoDocNfe(n.info_complementar + QStringLiteral(";** EC 87/2015 DIFAL ")
                            + QStringLiteral("valor GNRE UF destinatário ")
                            + br::formatFloat(QStringLiteral("#0.00"), difal.percentualPartilha) + QStringLiteral("% R$ ")
                            + br::formatFloat(QStringLiteral("####,##0.00"), difal.destino.toDouble())

@@ -5,10 +5,10 @@
 #include <QDialog>
 
 #include "backoffice/contas_pagar.h"
+#include "shell/widgets/campo_numero.h"
 
 class QComboBox;
 class QDateEdit;
-class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -35,7 +35,7 @@ public:
     QLabel* lbConta = nullptr;
     QLineEdit* edNota = nullptr;
     QLineEdit* edHistorico = nullptr;
-    QDoubleSpinBox* edValor = nullptr;
+    CampoNumero* edValor = nullptr;
     QSpinBox* edParcelas = nullptr;
     QComboBox* cbEspecie = nullptr;
     QPushButton* btGerar = nullptr;

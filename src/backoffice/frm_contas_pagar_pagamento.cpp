@@ -1,7 +1,6 @@
 #include "backoffice/frm_contas_pagar_pagamento.h"
 
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -28,7 +27,7 @@ namespace {
 
 QString valorTexto(double v) { return br::formatFloat(QStringLiteral("#,##0.00"), v); }
 
-QString listaIds(const QList<int>& ids)
+QString listaIdsPagamento(const QList<int>& ids)
 {
     QStringList partes;
     for (int id : ids)
@@ -137,7 +136,7 @@ void TfrmContasPagarPagamento::carrega(const QList<int>& ids)
             "join fornecedor f on f.id_fornecedor = cp.id_fornecedor and f.id_empresa = cp.id_empresa "
             "join conta c on c.id_conta = cp.id_conta and c.id_empresa = cp.id_empresa "
             "where cp.id_empresa = :emp and cp.id_cpagar = any(:ids::int[]) order by cp.data_vencimento, cp.id_cpagar"),
-        {{QStringLiteral("emp"), RecProj.iEmp}, {QStringLiteral("ids"), listaIds(ids)}});
+        {{QStringLiteral("emp"), RecProj.iEmp}, {QStringLiteral("ids"), listaIdsPagamento(ids)}});
     preenchendo_ = true;
     grContas->setRowCount(r.rowCount());
     for (int l = 0; l < r.rowCount(); ++l) {
@@ -282,7 +281,7 @@ void TfrmContasPagarPagamento::EscolheRota(RotaPagamento rota)
 bool TfrmContasPagarPagamento::eventFilter(QObject* objeto, QEvent* evento)
 {
     if (evento->type() == QEvent::FocusIn && (objeto == edValorBanco || objeto == edValorCaixa))
-        static_cast<QDoubleSpinBox*>(objeto)->setValue(TotalPago());
+        static_cast<CampoNumero*>(objeto)->setValue(TotalPago());
     return QDialog::eventFilter(objeto, evento);
 }
 

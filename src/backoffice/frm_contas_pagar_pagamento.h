@@ -8,9 +8,9 @@
 
 #include "backoffice/contas_pagar.h"
 #include "backoffice/regras_contas.h"
+#include "shell/widgets/campo_numero.h"
 
 class QComboBox;
-class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -41,9 +41,9 @@ public:
     QRadioButton* rbCaixa = nullptr;
     QLineEdit* edContaCorrente = nullptr;
     QLabel* lbContaCorrente = nullptr;
-    QDoubleSpinBox* edValorBanco = nullptr;
+    CampoNumero* edValorBanco = nullptr;
     QComboBox* cbFormaPagamento = nullptr;
-    QDoubleSpinBox* edValorCaixa = nullptr;
+    CampoNumero* edValorCaixa = nullptr;
     QLineEdit* edObservacao = nullptr;
     QLabel* lbTotais = nullptr;
     QPushButton* btConfirma = nullptr;

@@ -1,7 +1,6 @@
 #include "backoffice/frm_contas_receber_fiado_pagamento.h"
 
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -108,7 +107,7 @@ TfrmContasReceberFiadoPagamento::TfrmContasReceberFiadoPagamento(QWidget* owner,
         if (!preenchendo_)
             AlteraCelula(item->row(), item->column(), item->data(Qt::EditRole));
     });
-    connect(edValorPagamento, &QDoubleSpinBox::editingFinished, this, [this] {
+    connect(edValorPagamento, &CampoNumero::editingFinished, this, [this] {
         // with one instalment the total typed is its payment
         if (dados_.parcelas.size() == 1 && std::llround(edValorPagamento->value() * 100) != std::llround(SomaPagamentos() * 100))
             AlteraCelula(0, kColPagamento, edValorPagamento->value());

@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "backoffice/contas_receber.h"
+#include "shell/widgets/campo_numero.h"
 
 class QComboBox;
-class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -39,7 +39,7 @@ public:
     const QList<ParcelaRecebimento>& Parcelas() const { return dados_.parcelas; }
 
     QTableWidget* grParcelas = nullptr;
-    QDoubleSpinBox* edValorPagamento = nullptr;
+    CampoNumero* edValorPagamento = nullptr;
     QComboBox* cbFormaPagamento = nullptr;
     QLabel* lbCliente = nullptr;
     QPushButton* btConfirma = nullptr;

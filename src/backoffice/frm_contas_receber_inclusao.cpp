@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -29,7 +28,7 @@ const QString kSqlNomeCliente =
     QStringLiteral("select cli_002 from clientes where cli_001 = :id and emp_001 = :emp and sit_001 = 4");
 const QString kSqlNomeContaReceber = QStringLiteral(
     "select descricao from conta where b_receber and id_situacao = 4 and id_conta = :id and id_empresa = :emp");
-const QStringList kEspecies{QStringLiteral("Boleto"), QStringLiteral("Local"), QStringLiteral("Cheque"),
+const QStringList kEspeciesReceber{QStringLiteral("Boleto"), QStringLiteral("Local"), QStringLiteral("Cheque"),
                             QStringLiteral("Crediário")};
 
 }  // namespace
@@ -49,7 +48,7 @@ TfrmContasareceberinclusao::TfrmContasareceberinclusao(QWidget* owner) : QDialog
     edParcelas->setRange(0, 360);
     edParcelas->setValue(1);
     cbEspecie = nomeado(new QComboBox, "cbEspecie");
-    cbEspecie->addItems(kEspecies);
+    cbEspecie->addItems(kEspeciesReceber);
     edHistorico = nomeado(new QLineEdit, "edHistorico");
     edHistorico->setMaxLength(150);
     edData = nomeado(new QDateTimeEdit(DataServer()), "edData");

@@ -6,10 +6,10 @@
 #include <QDialog>
 
 #include "backoffice/contas_receber.h"
+#include "shell/widgets/campo_numero.h"
 
 class QComboBox;
 class QDateTimeEdit;
-class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -32,7 +32,7 @@ public:
     QLineEdit* edConta = nullptr;
     QLabel* lbConta = nullptr;
     QLineEdit* edNota = nullptr;
-    QDoubleSpinBox* edValorNota = nullptr;
+    CampoNumero* edValorNota = nullptr;
     QSpinBox* edParcelas = nullptr;
     QComboBox* cbEspecie = nullptr;
     QLineEdit* edHistorico = nullptr;

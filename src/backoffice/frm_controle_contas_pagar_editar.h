@@ -4,10 +4,10 @@
 // the changes and closes.
 
 #include "shell/forms/frm_modelo_cadastro_simples.h"
+#include "shell/widgets/campo_numero.h"
 
 class QComboBox;
 class QDateEdit;
-class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 
@@ -26,7 +26,7 @@ public:
     QLineEdit* edHistorico = nullptr;
     QDateEdit* edVencimento = nullptr;
     QLineEdit* edDocumento = nullptr;
-    QDoubleSpinBox* edValor = nullptr;
+    CampoNumero* edValor = nullptr;
     QLineEdit* edFornecedor = nullptr;
     QLabel* lbFornecedor = nullptr;
     QLineEdit* edConta = nullptr;

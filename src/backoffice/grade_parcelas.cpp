@@ -1,7 +1,6 @@
 #include "backoffice/grade_parcelas.h"
 
 #include <QDateEdit>
-#include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QTableWidget>
 
@@ -13,19 +12,19 @@ namespace qvx::backoffice {
 
 QWidget* DelegadoValor::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const
 {
-    QDoubleSpinBox* campo = campoValor("edValorParcela");
+    CampoNumero* campo = campoValor("edValorParcela");
     campo->setParent(parent);
     return campo;
 }
 
 void DelegadoValor::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
-    static_cast<QDoubleSpinBox*>(editor)->setValue(index.data(Qt::EditRole).toDouble());
+    static_cast<CampoNumero*>(editor)->setValue(index.data(Qt::EditRole).toDouble());
 }
 
 void DelegadoValor::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
-    auto* campo = static_cast<QDoubleSpinBox*>(editor);
+    auto* campo = static_cast<CampoNumero*>(editor);
     campo->interpretText();
     model->setData(index, campo->value(), Qt::EditRole);
 }

@@ -9,8 +9,8 @@
 namespace qvx::backoffice {
 namespace {
 
-constexpr double kLinha = 4.5;
-constexpr double kFonte = 8;
+constexpr double kLinhaContas = 4.5;
+constexpr double kFonteContas = 8;
 
 Qt::Alignment alinhamento(FormatoColuna f)
 {
@@ -49,49 +49,49 @@ report::Document DocumentoListaContas(const QString& titulo, const QString& subt
 
     report::Band& cabecalho = doc.addPageHeader(13);
     cabecalho.text(QRectF(0, 0, largura, 6), titulo).font(report::font(11, true)).align(Qt::AlignCenter);
-    cabecalho.text(QRectF(0, 6.5, largura, kLinha), subtitulo).font(report::font(kFonte)).align(Qt::AlignCenter);
+    cabecalho.text(QRectF(0, 6.5, largura, kLinhaContas), subtitulo).font(report::font(kFonteContas)).align(Qt::AlignCenter);
     cabecalho.rule(12);
 
-    report::Band& legendas = doc.addColumnHeader(kLinha + 1);
+    report::Band& legendas = doc.addColumnHeader(kLinhaContas + 1);
     for (int i = 0; i < colunas.size(); ++i)
-        legendas.text(QRectF(xs[i], 0, colunas[i].largura - 1, kLinha), colunas[i].titulo)
-            .font(report::font(kFonte, true))
+        legendas.text(QRectF(xs[i], 0, colunas[i].largura - 1, kLinhaContas), colunas[i].titulo)
+            .font(report::font(kFonteContas, true))
             .align(alinhamento(colunas[i].formato));
-    legendas.rule(kLinha + 0.5);
+    legendas.rule(kLinhaContas + 0.5);
 
-    report::DetailBand& detalhe = doc.addDetail(kLinha, linhas.rowCount());
+    report::DetailBand& detalhe = doc.addDetail(kLinhaContas, linhas.rowCount());
     for (int i = 0; i < colunas.size(); ++i) {
         const int indice = indices[i];
         const FormatoColuna formato = colunas[i].formato;
-        detalhe.text(QRectF(xs[i], 0, colunas[i].largura - 1, kLinha),
+        detalhe.text(QRectF(xs[i], 0, colunas[i].largura - 1, kLinhaContas),
                      [dados, indice, formato](const report::Context& c) {
                          return TextoCampo(*dados, c.row, indice, formato);
                      })
-            .font(report::font(kFonte))
+            .font(report::font(kFonteContas))
             .align(alinhamento(formato))
             .shrinkToFit(6);
     }
 
-    report::Band& total = doc.addSummary(kLinha + 2);
+    report::Band& total = doc.addSummary(kLinhaContas + 2);
     total.rule(0.5);
-    total.text(QRectF(0, 1, 30, kLinha), QStringLiteral("TOTAL")).font(report::font(kFonte, true));
+    total.text(QRectF(0, 1, 30, kLinhaContas), QStringLiteral("TOTAL")).font(report::font(kFonteContas, true));
     for (int i = 0; i < colunas.size(); ++i) {
         if (!colunas[i].totaliza)
             continue;
         double soma = 0;
         for (int l = 0; l < linhas.rowCount(); ++l)
             soma += indices[i] >= 0 ? linhas.value(l, indices[i]).toDouble() : 0.0;
-        total.text(QRectF(xs[i], 1, colunas[i].largura - 1, kLinha),
+        total.text(QRectF(xs[i], 1, colunas[i].largura - 1, kLinhaContas),
                    br::formatFloat(QStringLiteral("#,##0.00"), soma))
-            .font(report::font(kFonte, true))
+            .font(report::font(kFonteContas, true))
             .align(Qt::AlignRight | Qt::AlignVCenter);
     }
 
-    report::Band& rodape = doc.addPageFooter(kLinha + 1);
+    report::Band& rodape = doc.addPageFooter(kLinhaContas + 1);
     rodape.rule(0);
-    rodape.text(QRectF(0, 1, largura / 2, kLinha), QStringLiteral("Página {pagina} / {paginas}"))
+    rodape.text(QRectF(0, 1, largura / 2, kLinhaContas), QStringLiteral("Página {pagina} / {paginas}"))
         .font(report::font(7));
-    rodape.text(QRectF(largura / 2, 1, largura / 2, kLinha), br::dateTime(environment::now()))
+    rodape.text(QRectF(largura / 2, 1, largura / 2, kLinhaContas), br::dateTime(environment::now()))
         .font(report::font(7))
         .align(Qt::AlignRight | Qt::AlignVCenter);
     return doc;

@@ -1,7 +1,6 @@
 #include "restaurant/frm_controle_mesa_itens_acoes.h"
 
 #include <QBoxLayout>
-#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -11,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 
 #include "platform/brformat.h"
 #include "platform/environment.h"
@@ -26,6 +26,7 @@
 #include "shell/rec_proj.h"
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
+#include "shell/widgets/campo_numero.h"
 
 namespace qvx::restaurante {
 namespace {
@@ -173,14 +174,13 @@ void TfrmControleMesaItensAcoes::criaPagina()
             });
         } else {
             linha->addWidget(rotulo(QStringLiteral("Desconto (%)"), pnAcao));
-            edDescontoPerc = criaControle<QDoubleSpinBox>(QStringLiteral("edDescontoPerc"), pnAcao);
+            edDescontoPerc = criaControle<CampoNumero>(QStringLiteral("edDescontoPerc"), pnAcao);
             edDescontoPerc->setRange(0.0, 100.0);
-            edDescontoPerc->setDecimals(2);
             linha->addWidget(edDescontoPerc);
             linha->addWidget(rotulo(QStringLiteral("Desconto (R$)"), pnAcao));
             edDescontoValor = criaControle<QLineEdit>(QStringLiteral("edDescontoValor"), pnAcao);
             linha->addWidget(edDescontoValor);
-            connect(edDescontoPerc, &QDoubleSpinBox::valueChanged, this, [this](double percentual) {
+            connect(edDescontoPerc, &CampoNumero::valueChanged, this, [this](double percentual) {
                 ItemVendaAcao* item = itemAtual();
                 if (mostrando_ || !item)
                     return;
@@ -417,8 +417,10 @@ void TfrmControleMesaItensAcoes::Confirma()
     if (!postaEdicao())
         return;
     if (modo_ == kModoCancelamento) {
-        if (!cancelaItem())
+        if (!cancelaItem()) {
+            grItens->setFocus();  // the cashier picks another item or fixes the reason
             return;
+        }
     } else if (!modoTemporario_) {
         try {
             switch (modo_) {
@@ -489,6 +491,14 @@ void TfrmControleMesaItensAcoes::imprimeCancelamento(const QList<ItemVendaAcao>&
 
 bool TfrmControleMesaItensAcoes::eventFilter(QObject* watched, QEvent* event)
 {
+    // In the cancel mode, leaving "Confirma" goes back to the items, not on to "Cancelar".
+    if (event->type() == QEvent::FocusOut && watched == btConfirma && modo_ == kModoCancelamento) {
+        const Qt::FocusReason motivo = static_cast<QFocusEvent*>(event)->reason();
+        // after Qt has finished moving the focus to the next control
+        if (motivo == Qt::TabFocusReason || motivo == Qt::BacktabFocusReason || motivo == Qt::OtherFocusReason)
+            QTimer::singleShot(0, grItens, [grade = grItens] { grade->setFocus(Qt::OtherFocusReason); });
+        return TfrmModelo::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::KeyPress)
         return TfrmModelo::eventFilter(watched, event);
     const int tecla = static_cast<QKeyEvent*>(event)->key();

@@ -10,8 +10,8 @@
 
 #include "restaurant/itens_acoes.h"
 #include "shell/forms/frm_modelo.h"
+#include "shell/widgets/campo_numero.h"
 
-class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -51,7 +51,7 @@ public:
     QTableWidget* grItens = nullptr;
     QGroupBox* pnAcao = nullptr;
     QPlainTextEdit* edObservacao = nullptr;
-    QDoubleSpinBox* edDescontoPerc = nullptr;
+    CampoNumero* edDescontoPerc = nullptr;
     QLineEdit* edDescontoValor = nullptr;
     QLabel* lbTotalItem = nullptr;
     QLineEdit* edJustificativa = nullptr;

@@ -33,7 +33,7 @@ namespace qvx::restaurante {
 namespace {
 
 const QString kSemItens = QStringLiteral("Esta venda não possui itens!");
-const QString kLugarCaixa = QStringLiteral("CAIXA");
+const QString kLugarCaixaJuncao = QStringLiteral("CAIXA");
 
 QString reais(double valor) { return QStringLiteral("R$ ") + br::formatFloat(QStringLiteral("0.00"), valor); }
 
@@ -50,7 +50,7 @@ ConfigJuncao ConfigJuncao::doTerminal()
     c.b_exige_senha_cancelamento_item_comanda =
         LerBooleanConfig(QStringLiteral("CKEXIGIRSENHACANCELAMENTOITENSCOMANDA"), arquivo, false);
     c.mensagem_taxa_cupom = LerStringConfig(QStringLiteral("EDMENSAGEMTXSERVICOCOMANDA"), arquivo, {});
-    c.numero_colunas_impressora = ColunasConta(ColunasPerfilImpressora(kLugarCaixa));
+    c.numero_colunas_impressora = ColunasConta(ColunasPerfilImpressora(kLugarCaixaJuncao));
     return c;
 }
 
@@ -371,7 +371,7 @@ void TfrmJuncaoefechamentocomanda::SolicitacaoConta()
 {
     if (semItens())
         return;
-    TfrmVisualizaRelatorioTexto visualizacao(this, kLugarCaixa, TextoConta());
+    TfrmVisualizaRelatorioTexto visualizacao(this, kLugarCaixaJuncao, TextoConta());
     executarModal(visualizacao);
 }
 

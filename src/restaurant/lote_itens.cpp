@@ -1,6 +1,7 @@
 #include "restaurant/lote_itens.h"
 
 #include "platform/prompt.h"
+#include "sales/fila_producao.h"
 #include "sales/venda.h"
 #include "sales/venda_item.h"
 #include "shell/db/connection.h"
@@ -9,14 +10,14 @@
 namespace qvx::restaurante {
 namespace {
 
-db::Params daVenda(int id_venda) { return {{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), RecProj.iEmp}}; }
+db::Params paramsLoteVenda(int id_venda) { return {{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), RecProj.iEmp}}; }
 
 bool vendaAberta(int id_venda)
 {
     return db::mainConnection()
                .exec(QStringLiteral("select 1 from venda where ven_001 = :venda and emp_001 = :emp "
                                     "  and sit_001 in (8, 21)"),
-                     daVenda(id_venda))
+                     paramsLoteVenda(id_venda))
                .rowCount() > 0;
 }
 
@@ -60,20 +61,20 @@ bool GravaLoteItens(const LoteItens& lote)
             return;
         db::Connection& c = db::mainConnection();
         NumeracaoLoteVenda numeracao = NumeracaoLoteVenda::daVenda(lote.id_venda);
-        const QString fila = lote.enfileirar ? QStringLiteral("S") : QStringLiteral("N");
+        QList<int> escritos;
         for (const ItemInserido& item : lote.itens) {
             if (lote.agrupar_itens_iguais) {
                 if (const int linha = linhaParaAgrupar(lote, item)) {
                     c.exec(QStringLiteral("update vendaitem set ite_002 = ite_002 + :quantidade, "
                                           "  quantidade_impressao = quantidade_impressao + :quantidade, "
-                                          "  ite_005 = ite_005 + :total, ite_011 = :fila, ite_008 = 'N' "
+                                          "  ite_005 = ite_005 + :total, ite_008 = 'N' "
                                           "where ven_001 = :venda and emp_001 = :emp and ite_001 = :item"),
                            {{QStringLiteral("quantidade"), item.quantidade},
                             {QStringLiteral("total"), item.valor_total},
-                            {QStringLiteral("fila"), fila},
                             {QStringLiteral("venda"), lote.id_venda},
                             {QStringLiteral("emp"), RecProj.iEmp},
                             {QStringLiteral("item"), linha}});
+                    escritos << linha;
                     continue;
                 }
             }
@@ -94,8 +95,8 @@ bool GravaLoteItens(const LoteItens& lote)
             novo.id_garcom = lote.id_garcom;
             novo.numero_pedido = numeracao.numero_pedido();
             novo.b_70pc_valor_unit = item.b_70pc_valor_unit;
-            novo.enfileirado = lote.enfileirar;
             const int ite_001 = InsereItemVenda(novo);
+            escritos << ite_001;
             for (const OpcionalInserido& o : lote.opcionais)
                 if (o.nro_item == item.nro_item)
                     c.exec(QStringLiteral("insert into vendaitemopcional (id_venda, id_empresa, id_vendaitem, "
@@ -105,7 +106,9 @@ bool GravaLoteItens(const LoteItens& lote)
                             {QStringLiteral("item"), ite_001},
                             {QStringLiteral("opcional"), o.id_opcional}});
         }
-        c.exec(QStringLiteral("select fn_calcula_total_venda(:venda, :emp)"), daVenda(lote.id_venda));
+        if (lote.enfileirar)
+            EnfileiraItensProducao(lote.id_venda, escritos, c);
+        c.exec(QStringLiteral("select fn_calcula_total_venda(:venda, :emp)"), paramsLoteVenda(lote.id_venda));
     });
     if (gravado && !aberta)
         avisar(kVendaNaoAberta);

@@ -47,8 +47,9 @@ struct LoteItens {
     QList<OpcionalInserido> opcionais;
     // Equal whole items grow the sale's line instead of making a new one.
     bool agrupar_itens_iguais = false;
-    // New and grown lines are queued for the production printers ('S'); a screen with a
-    // send action of its own leaves them unqueued ('N') and queues them when it sends.
+    // New and grown lines are queued for the production printers (EnfileiraItensProducao);
+    // a screen with a send action of its own leaves them as they are and queues them when
+    // it sends.
     bool enfileirar = true;
 };
 

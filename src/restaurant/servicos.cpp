@@ -1,8 +1,11 @@
 #include "restaurant/servicos.h"
 
 #include "restaurant/frm_controle_mesa_itens_acoes.h"
+#include "restaurant/fila_cozinha.h"
 #include "restaurant/frm_venda_item_fracionado.h"
 #include "sales/servicos_restaurante.h"
+#include "shell/mainwindow/frm_menu.h"
+#include "shell/mainwindow/menu_services.h"
 #include "shell/modal_dialog.h"
 
 namespace qvx::restaurante {
@@ -24,6 +27,11 @@ void registrarServicos()
         if (dialogo.Tag() != 1)
             return std::nullopt;
         return dialogo.cdsItens;
+    };
+    // One queue per program: it remembers which places' failures were already told.
+    servicosMenu().filaImpressao = [](TfrmMenu& menu) {
+        static FilaCozinha fila;
+        fila.TmImpMobileTimer(menu.TmImpMobile);
     };
 }
 

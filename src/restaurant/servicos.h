@@ -3,8 +3,8 @@
 
 namespace qvx::restaurante {
 
-// Sets the item actions and the fractional item into the sales' entries; called at
-// start-up by the program.
+// Sets the item actions and the fractional item into the sales' entries and the kitchen
+// print queue into the main window's timer; called at start-up by the program.
 void registrarServicos();
 
 }  // namespace qvx::restaurante

@@ -1,6 +1,8 @@
 #include "restaurant/telas_restaurante.h"
 
+#include "restaurant/frm_controle_mesa.h"
 #include "restaurant/frm_juncaoefechamentocomanda.h"
+#include "restaurant/frm_monitor_preparo.h"
 #include "shell/screens/screen_registry.h"
 
 namespace qvx::restaurante {
@@ -11,6 +13,13 @@ void registrarTelas(ScreenRegistry& registry)
                             [](QWidget* owner, const ScreenArgs&) -> QDialog* {
                                 return TfrmJuncaoefechamentocomanda::Create(owner);
                             });
+    // The ribbon's "Mesas" passes tipo "M", its "Comanda" tipo "C".
+    registry.registerScreen(QStringLiteral("TfrmControleMesa"), [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
+        return TfrmControleMesa::Create(owner, args.value(QStringLiteral("tipo")).toString());
+    });
+    registry.registerScreen(QStringLiteral("TfrmMonitorpreparo"), [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
+        return new TfrmMonitorpreparo(owner, args.value(QStringLiteral("tipo_exibicao"), 1).toInt());
+    });
 }
 
 }  // namespace qvx::restaurante

@@ -7,7 +7,8 @@ class ScreenRegistry;
 
 namespace qvx::restaurante {
 
-// "TfrmJuncaoefechamentocomanda": the ribbon's "Fechamento contas" and the point of sale.
+// "TfrmJuncaoefechamentocomanda": the ribbon's "Fechamento contas" and the point of sale;
+// "TfrmMonitorpreparo" (tipo_exibicao 1 or 2): "Monitor de preparo" and "Monitor de entrega".
 void registrarTelas(ScreenRegistry& registry);
 
 }  // namespace qvx::restaurante

@@ -19,10 +19,12 @@ int InsereVenda(const NovaVenda& v, db::Connection& c)
                                c.exec(QStringLiteral(
                                           "insert into venda (ven_001, emp_001, ven_029, ven_004, dat_001_1, usu_001_1, "
                                           "  ven_024, sit_001, ven_002, ven_023, cli_001, id_vendedor, "
-                                          "  id_caixa_abertura, terminal_abertura, b_taxa_entrega, id_orcamento, ven_008) "
+                                          "  id_caixa_abertura, terminal_abertura, b_taxa_entrega, id_orcamento, ven_008, "
+                                          "  ven_025, ven_026, nro_pessoas, id_garcom_abertura) "
                                           "values (:id, :emp, :numero, localtimestamp, localtimestamp(0), :usuario, "
                                           "  :tipo, :situacao, 0, 'N', :cliente, :vendedor, "
-                                          "  :caixa, :terminal, false, :orcamento, 0)"),
+                                          "  :caixa, :terminal, false, :orcamento, 0, "
+                                          "  :mesa, :comanda, :pessoas, :garcom)"),
                                       {{QStringLiteral("id"), id},
                                        {QStringLiteral("emp"), RecProj.iEmp},
                                        {QStringLiteral("numero"), v.numero_balcao ? NovoNumeroVenda(c)
@@ -34,7 +36,11 @@ int InsereVenda(const NovaVenda& v, db::Connection& c)
                                        {QStringLiteral("vendedor"), idOuNulo(v.id_vendedor)},
                                        {QStringLiteral("caixa"), v.id_caixa > 0 ? v.id_caixa : RecProj.iIDCaixa},
                                        {QStringLiteral("terminal"), terminal},
-                                       {QStringLiteral("orcamento"), idOuNulo(v.id_orcamento)}});
+                                       {QStringLiteral("orcamento"), idOuNulo(v.id_orcamento)},
+                                       {QStringLiteral("mesa"), idOuNulo(v.id_mesa)},
+                                       {QStringLiteral("comanda"), idOuNulo(v.comanda)},
+                                       {QStringLiteral("pessoas"), idOuNulo(v.nro_pessoas)},
+                                       {QStringLiteral("garcom"), idOuNulo(v.id_garcom)}});
                            },
                            {}, {}, c);
 }
@@ -49,9 +55,8 @@ int NovoNumeroVenda(db::Connection& c)
     return r.rowCount() == 0 ? 1 : r.value(0, 0).toInt();
 }
 
-bool GravaComVendaTravada(int id_venda, const std::function<void()>& gravar)
+bool GravaComVendaTravada(int id_venda, const std::function<void()>& gravar, Connection& c)
 {
-    Connection& c = db::mainConnection();
     db::Transaction t(c);
     try {
         c.exec(QStringLiteral("select 1 from venda where ven_001 = :venda and emp_001 = :emp for update nowait"),
@@ -82,13 +87,11 @@ std::optional<int> VendaAbertaDoTerminal(const QString& terminal)
     return id;
 }
 
-double AtualizaTotalVenda(int id_venda)
+double AtualizaTotalVenda(int id_venda, Connection& c)
 {
-    double total = 0.0;
-    BuscaCampo(total,
-               QStringLiteral("select fn_calcula_total_venda(:venda, :emp)"),
-               {}, false, {{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), RecProj.iEmp}});
-    return total;
+    const db::Result r = c.exec(QStringLiteral("select fn_calcula_total_venda(:venda, :emp)"),
+                                {{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), RecProj.iEmp}});
+    return r.rowCount() == 0 ? 0.0 : r.value(0, 0).toDouble();
 }
 
 double PercentualDescontoVenda(double ven_007, double ven_009)

@@ -24,6 +24,10 @@ struct NovaVenda {
     int id_orcamento = 0;  // 0: not made from a quote (NULL)
     int nro_venda = 0;     // ven_029; 0: the same number as the sale id
     bool numero_balcao = false;  // ven_029: the next counter-sale number (NovoNumeroVenda)
+    int id_mesa = 0;       // ven_025, the table of a table sale; 0: none (NULL)
+    int comanda = 0;       // ven_026, the tab number of a tab sale; 0: none (NULL)
+    int nro_pessoas = 0;   // 0: not given (NULL)
+    int id_garcom = 0;     // id_garcom_abertura; 0: none (NULL)
 };
 
 // Inserts the sale with ven_001 = the company's highest plus one (1 for its first sale),
@@ -41,7 +45,8 @@ inline const QString kVendaEmUsoOutroTerminal =
 
 // Runs `gravar` in one transaction that holds the sale row's lock. When another terminal
 // holds it, says kVendaEmUsoOutroTerminal and returns false with nothing written.
-bool GravaComVendaTravada(int id_venda, const std::function<void()>& gravar);
+bool GravaComVendaTravada(int id_venda, const std::function<void()>& gravar,
+                          db::Connection& conexao = db::mainConnection());
 
 // The sale in state 0 that this terminal left open, whatever its type (the oldest when
 // there are several).
@@ -49,7 +54,7 @@ std::optional<int> VendaAbertaDoTerminal(const QString& terminal);
 
 // ven_009 = the live items' total + ven_008 - ven_007, stored by the server function
 // fn_calcula_total_venda; returns the new total.
-double AtualizaTotalVenda(int id_venda);
+double AtualizaTotalVenda(int id_venda, db::Connection& conexao = db::mainConnection());
 
 // The sale-level discount over the total, in percent; 0 when the total is 0.
 double PercentualDescontoVenda(double ven_007, double ven_009);

@@ -7,9 +7,8 @@
 
 namespace qvx {
 
-int InsereItemVenda(const NovoItemVenda& i)
+int InsereItemVenda(const NovoItemVenda& i, Connection& c)
 {
-    Connection& c = db::mainConnection();
     auto insere = [&](int numero) {
         c.exec(QStringLiteral("insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, "
                               "  desconto, acrescimo, ite_005, sit_001, ite_006, tamanho, b_venda_tamanho, "
@@ -17,7 +16,7 @@ int InsereItemVenda(const NovoItemVenda& i)
                               "  numero_pedido, b_70pc_valor_unit) "
                               "values (:emp, :venda, :numero, :produto, :quantidade, :unitario, "
                               "  :desconto, :acrescimo, :total, :situacao, :observacao, :tamanho, :por_tamanho, "
-                              "  :fracao, 'N', :fila, 'N', :setor, :impressao, :garcom, :pedido, :setenta)"),
+                              "  :fracao, 'N', 'N', 'N', :setor, :impressao, :garcom, :pedido, :setenta)"),
                {{QStringLiteral("emp"), RecProj.iEmp},
                 {QStringLiteral("venda"), i.id_venda},
                 {QStringLiteral("numero"), numero},
@@ -34,7 +33,6 @@ int InsereItemVenda(const NovoItemVenda& i)
                 {QStringLiteral("fracao"), postings::idOuNulo(i.item_fracionado)},
                 {QStringLiteral("setor"), i.setor_impressao},
                 {QStringLiteral("impressao"), i.quantidade_impressao},
-                {QStringLiteral("fila"), i.enfileirado ? QStringLiteral("S") : QStringLiteral("N")},
                 {QStringLiteral("garcom"), postings::idOuNulo(i.id_garcom)},
                 {QStringLiteral("pedido"), postings::idOuNulo(i.numero_pedido)},
                 {QStringLiteral("setenta"), i.b_70pc_valor_unit}});
@@ -45,7 +43,7 @@ int InsereItemVenda(const NovoItemVenda& i)
     }
     return InsereComNovoId(QStringLiteral("vendaitem"), QStringLiteral("ite_001"), RecProj.iEmp,
                            QStringLiteral("emp_001"), insere, QStringLiteral("ven_001 = :venda"),
-                           {{QStringLiteral("venda"), i.id_venda}});
+                           {{QStringLiteral("venda"), i.id_venda}}, c);
 }
 
 NumeracaoLoteVenda NumeracaoLoteVenda::daVenda(int id_venda, db::Connection& conexao)

@@ -29,12 +29,11 @@ struct NovoItemVenda {
     int id_garcom = 0;            // gar_001; 0: none (NULL)
     int numero_pedido = 0;        // the launch's order number; 0: none (NULL)
     bool b_70pc_valor_unit = false;
-    bool enfileirado = false;     // ite_011 'S': queued for the production printers
 };
 
 // Inserts a live item (4), not yet printed, queued or paid, with its number or the sale's
 // highest item number plus one (cancelled items included). Returns ite_001.
-int InsereItemVenda(const NovoItemVenda& item);
+int InsereItemVenda(const NovoItemVenda& item, db::Connection& conexao = db::mainConnection());
 
 // The numbers a batch of new items takes in a sale: one order number for the whole batch
 // and a new fraction group per group of the batch, each the sale's highest plus one. Read

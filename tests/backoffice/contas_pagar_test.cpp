@@ -173,9 +173,9 @@ TEST_F(ContasPagarTest, theEntryFormRefusesAnEditedSumABlankOrBadNumberAndRecord
 {
     TfrmContasPagarInclusao form(nullptr, 7);
     form.edFornecedor->setText(QStringLiteral("1"));
-    emit form.edFornecedor->editingFinished();
+    Q_EMIT form.edFornecedor->editingFinished();
     form.edConta->setText(QStringLiteral("1"));
-    emit form.edConta->editingFinished();
+    Q_EMIT form.edConta->editingFinished();
     form.edData->setDate(QDate(2024, 1, 31));
     form.edValor->setValue(100.00);
     form.edParcelas->setValue(3);
@@ -238,7 +238,7 @@ TEST_F(ContasPagarTest, theAmountPaidTypedInTheGridBecomesTheDiscountOrTheSurcha
     form.grContas->item(1, TfrmContasPagarPagamento::kColValorPago)->setData(Qt::EditRole, 55.00);
     EXPECT_DOUBLE_EQ(form.TotalPago(), 100.00);
     form.edContaCorrente->setText(QStringLiteral("1"));
-    emit form.edContaCorrente->editingFinished();
+    Q_EMIT form.edContaCorrente->editingFinished();
     form.edValorBanco->setValue(100.00);
     prompt->answer(PromptAnswer::Sim);
     form.Confirma();

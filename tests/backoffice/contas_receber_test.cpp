@@ -145,9 +145,9 @@ protected:
     {
         auto form = std::make_unique<TfrmContasareceberinclusao>(nullptr);
         form->edCliente->setText(QStringLiteral("7"));
-        emit form->edCliente->editingFinished();
+        Q_EMIT form->edCliente->editingFinished();
         form->edConta->setText(QStringLiteral("2"));
-        emit form->edConta->editingFinished();
+        Q_EMIT form->edConta->editingFinished();
         form->edNota->setText(QStringLiteral("900"));
         form->edValorNota->setValue(100.00);
         form->edParcelas->setValue(3);

@@ -1,6 +1,7 @@
 // The item actions on a real database: discounts, quantities, cancellation with its reason
 // and ticket, add-ons on fraction groups, temporary mode and a confirmation that fails.
 
+#include <QApplication>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "platform/report/report_job.h"
 #include "platform/report/report_test_tools.h"
@@ -193,6 +195,8 @@ TEST_F(ItensAcoes, TheReasonAndTheTicketFollowTheSaleType)
     for (const Caso& c : {Caso{"M", false, true, true}, Caso{"M", true, false, true}, Caso{"C", false, true, true},
                           Caso{"B", false, true, false}, Caso{"P", false, true, false}, Caso{"D", false, false, false}}) {
         ++venda;
+        // A table holds one live sale: the earlier table cases move off table 5.
+        test::execSql(QStringLiteral("update venda set ven_025 = ven_001 where ven_024 = 'M'"));
         Restaurante::venda(venda, QString::fromLatin1(c.tipo));
         test::testConnection().exec(
             QStringLiteral("insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005) "
@@ -221,6 +225,35 @@ TEST_F(ItensAcoes, TheReasonAndTheTicketFollowTheSaleType)
         EXPECT_EQ(texto(situacao, params), QStringLiteral("2")) << c.tipo;
         EXPECT_EQ(impressos, c.imprime ? 1 : 0) << c.tipo << (c.touch ? " touch" : "");
     }
+}
+
+// In the cancel mode the cashier comes back to the items: after a refused "Confirma" and
+// when leaving the button with Tab.
+TEST_F(ItensAcoes, InTheCancelModeFocusReturnsToTheGridAfterConfirma)
+{
+    configura(QStringLiteral("CKEXIGEJUSTIFICATIVACANCITEMMESA"), true);
+    TfrmControleMesaItensAcoes d(nullptr, 1, 8, restaurante::kModoCancelamento, false, false);
+    d.show();
+    QApplication::setActiveWindow(&d);
+    d.btConfirma->setFocus();
+    d.btConfirma->click();
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Informe o motivo do cancelamento para continuar!")});
+    EXPECT_EQ(d.result(), 0);
+    EXPECT_TRUE(d.grItens->hasFocus());
+
+    d.btConfirma->setFocus();
+    QTest::keyClick(d.btConfirma, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_TRUE(d.grItens->hasFocus());
+
+    // other modes keep the ordinary tab order
+    TfrmControleMesaItensAcoes o(nullptr, 1, 8, restaurante::kModoObservacao, false, false);
+    o.show();
+    QApplication::setActiveWindow(&o);
+    o.btConfirma->setFocus();
+    QTest::keyClick(o.btConfirma, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_FALSE(o.grItens->hasFocus());
 }
 
 TEST_F(ItensAcoes, AnAddOnGoesOnceOnEveryPartOfTheGroup)

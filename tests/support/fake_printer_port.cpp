@@ -1,5 +1,7 @@
 #include "support/fake_printer_port.h"
 
+#include <new>
+
 #include "platform/escpos/pos_erro.h"
 
 namespace qvx::test {
@@ -36,6 +38,8 @@ void FakePrinterPort::escrever(const QByteArray& dados)
 {
     if (!open_ || log_->refuseWrite)
         throw escpos::EPosPrinterErro(QStringLiteral("Erro ao enviar dados para a porta \"%1\": teste").arg(nome()));
+    if (log_->failForeign)
+        throw std::bad_alloc();
     log_->pending += dados;
 }
 

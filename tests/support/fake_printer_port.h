@@ -19,6 +19,7 @@ struct FakePrinterLog {
     int closes = 0;
     bool refuseOpen = false;
     bool refuseWrite = false;
+    bool failForeign = false;  // the write raises something other than the printer's error
 
     QByteArray all() const;
 };

@@ -1,6 +1,7 @@
 #include "fiscal/issuing/acoes_fiscais.h"
 
 #include "fiscal/issuing/certificado_configuracao.h"
+#include "fiscal/issuing/const_sat.h"
 #include "fiscal/issuing/sat_configuracao.h"
 #include "shell/configuracao/acoes_fiscais_configuracao.h"
 
@@ -29,6 +30,7 @@ public:
     {
         return certificado_.DadoDoCertificado(dado, caminho, senha, numeroSerie);
     }
+    void ConfiguracaoGravada() override { const_sat::lerDadosConfig(); }
     QString SHA256RSA(const QString& texto, bool assinar, const QString& caminho, const QString& senha) override
     {
         return certificado_.SHA256RSA(texto, assinar, caminho, senha);

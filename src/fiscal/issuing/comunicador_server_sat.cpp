@@ -285,7 +285,7 @@ bool AutorizarCFe::transmitir(RetornoVenda& retorno)
     if (retorno.codigoRetorno != kSatVendaAutorizada)
         return false;
     const std::string xml = TextoPedido(resposta, "XML");
-    retorno.XML = qt(xml);
+    retorno.XML = qtSat(xml);
     CarregaPeloArquivo(FQvxSAT.CFe(), xml, retorno.Chave);
     retorno.numCFe = FQvxSAT.CFe().ide.nCFe;
     retorno.DataHoraEmissao = DataHoraQt(FQvxSAT.CFe().ide.dhEmi);

@@ -1,6 +1,7 @@
 #include "fiscal/issuing/frm_envio_cfe.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -177,6 +178,11 @@ bool TfrmEnvioCFe::relatoriosDisponiveis(const ArquivosEnvioCFe& arquivos)
 bool TfrmEnvioCFe::geraResumos(const ArquivosEnvioCFe& arquivos, const QDate& inicio, const QDate& fim)
 {
     const QString tipo = cbTipoFiscal->currentText();
+    // A summary an earlier sending of the month left must not go with this one: only what
+    // this sending produces is attached.
+    for (const QString& resumo : {arquivos.resumoVendas, arquivos.resumoCancelamentos})
+        if (!resumo.isEmpty())
+            QFile::remove(resumo);
     if (!GeraRelatorioCFe(arquivos.relatorioVendas, inicio, fim, tipo, true, arquivos.resumoVendas, kSemFiltroCfop)) {
         avisar(QStringLiteral("Sem dados no período!"), kTituloBackup);
         return false;

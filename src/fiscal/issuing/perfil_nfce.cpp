@@ -45,6 +45,20 @@ QString pasta(const QString& relativa, bool cria)
     return caminho;
 }
 
+// The folder of the settings form's "Diretórios com os arquivos XSD(Schemas)"; blank: the
+// one under the base folder. A relative folder stands under the base folder.
+QString pastaSchemas()
+{
+    QString escolhida = Configuracao().texto("EDNFCEPATHSCHEMAS").trimmed();
+    if (escolhida.isEmpty())
+        return pasta(QStringLiteral("NFCe/Schemas"), false);
+    escolhida.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QString caminho = QDir::isAbsolutePath(escolhida) ? escolhida : environment::pathUnderBase(escolhida);
+    if (!caminho.endsWith(QLatin1Char('/')))
+        caminho += QLatin1Char('/');
+    return caminho;
+}
+
 }  // namespace
 
 int MilissegundosDeEspera(const QString& texto)
@@ -112,7 +126,7 @@ PastasNFCe CriaPastasNFCe()
     return {pasta(QStringLiteral("NFCe/NFCeVenda"), true),        pasta(QStringLiteral("NFCe/NFCeInutilizacao"), true),
             pasta(QStringLiteral("NFCe/NFCeEvento"), true),       pasta(QStringLiteral("NFCe/NFCeLogs"), true),
             pasta(QStringLiteral("NFCe/NFCeCancelamento"), true), pasta(QStringLiteral("NFCe/NFCeContingencia"), true),
-            pasta(QStringLiteral("NFCe/Schemas"), false)};
+            pastaSchemas()};
 }
 
 QString CaminhoDocumentoNFCe(const QString& pasta, const QDateTime& emissao, const QString& chave)

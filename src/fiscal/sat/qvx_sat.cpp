@@ -33,7 +33,13 @@ std::string NaPaginaDeCodigo(const std::string& retorno, std::uint16_t pagina)
 {
     if (pagina != 65001)
         return win1252::reduce(retorno);
-    return win1252::reduce(utf8::encode(utf8::decode(win1252::fromUtf8(retorno))));
+    // A device library hands UTF-8 bytes over as code-page characters; the MF-e's reply file
+    // was already read in the encoding it declares, and its bytes in the code page are then
+    // no UTF-8 at all: decoding them again would turn every accent into "?".
+    const std::string bytes = win1252::fromUtf8(retorno);
+    if (utf8::encode(utf8::decode(bytes)) != bytes)
+        return win1252::reduce(retorno);
+    return win1252::reduce(bytes);
 }
 
 // The sale or cancellation data as the device takes them: UTF-8 declared in front.

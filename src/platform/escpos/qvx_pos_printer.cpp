@@ -195,6 +195,8 @@ void TQvxPosPrinter::Imprimir(const QString& texto, bool pularLinha, bool decodi
     exigirAtivo();
     const QByteArray dados =
         Codificar(pularLinha ? texto + QStringLiteral("\r\n") : texto, decodificarTags, codificarPagina);
+    // whatever leaves the loop, the port is given back for the next printout
+    const ScopeExit libera([this] { liberarPorta(); });
     try {
         for (int i = 0; i < copias; ++i) {
             enviar(dados);
@@ -202,10 +204,8 @@ void TQvxPosPrinter::Imprimir(const QString& texto, bool pularLinha, bool decodi
         }
     } catch (const EPosPrinterErro& e) {
         gravarLog(QStringLiteral("Erro - %1").arg(e.mensagem()));
-        liberarPorta();
         throw;
     }
-    liberarPorta();
 }
 
 void TQvxPosPrinter::Imprimir()

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -26,6 +25,7 @@
 #include "shell/rec_proj.h"
 #include "shell/screens/screen_registry.h"
 #include "shell/users/permissoes.h"
+#include "shell/widgets/campo_numero.h"
 
 namespace qvx::cadastros {
 namespace {
@@ -77,11 +77,9 @@ TfrmMovimentoEstoque::TfrmMovimentoEstoque(QWidget* sender, const QString& tipo)
     edCodProduto = criaControle<QLineEdit>(s("edCodProduto"), pnPrincipal);
     btPesquisarItem = criaBotao(s("btPesquisarItem"), s("Inserir item [F2]"), pnPrincipal);
     lbProduto = rotuloNome("lbProduto", pnPrincipal);
-    edQuantidade = criaControle<QDoubleSpinBox>(s("edQuantidade"), pnPrincipal);
-    edQuantidade->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    edQuantidade = criaControle<CampoNumero>(s("edQuantidade"), pnPrincipal);
     edQuantidade->setDecimals(3);
     edQuantidade->setRange(0.0, 9999999.999);
-    edQuantidade->setButtonSymbols(QAbstractSpinBox::NoButtons);
     edQuantidade->setValue(1.0);
     auto* grupoTipo = new QGroupBox(pnPrincipal);
     rbEntrada = criaControle<QRadioButton>(s("rbEntrada"), grupoTipo);

@@ -6,10 +6,10 @@
 #include "registers/comum/campos_cadastro.h"
 #include "registers/estoque/movimento_estoque.h"
 #include "shell/forms/frm_modelo.h"
+#include "shell/widgets/campo_numero.h"
 
 class QCheckBox;
 class QDateEdit;
-class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -27,7 +27,7 @@ public:
     QLineEdit* edCodProduto;
     QPushButton* btPesquisarItem;
     QLabel* lbProduto;
-    QDoubleSpinBox* edQuantidade;
+    CampoNumero* edQuantidade;
     QRadioButton* rbEntrada;
     QRadioButton* rbSaida;
     QLineEdit* edFornecedor;

@@ -2,13 +2,17 @@
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 #include "platform/brformat.h"
 #include "platform/prompt.h"
 #include "registers/comum/campos_cadastro.h"
+#include "shell/forms/frm_busca_registro.h"
 #include "shell/funcao_db.h"
+#include "shell/modal_dialog.h"
 #include "shell/rec_proj.h"
 #include "shell/situacoes.h"
 #include "shell/ufuncoes.h"
@@ -87,7 +91,24 @@ TfrmDetalheFornecedor::TfrmDetalheFornecedor(QWidget* sender, int id_fornecedor)
         else
             edit->setMaxLength(t.tamanho);
         *t.edit = edit;
-        campo(*campos, QString::fromUtf8(t.rotulo), edit, QString::fromLatin1(t.coluna));
+        if (t.edit == &edCEP || t.edit == &edCidade) {
+            // the postal code and the city have their pickers beside them
+            auto* linha = new QWidget(pnPrincipal);
+            auto* caixa = new QHBoxLayout(linha);
+            caixa->setContentsMargins(0, 0, 0, 0);
+            auto* busca = criaControle<QPushButton>(t.edit == &edCEP ? QStringLiteral("btBuscaCep")
+                                                                      : QStringLiteral("btBuscaCidade"),
+                                                    linha);
+            busca->setText(QStringLiteral("..."));
+            busca->setFocusPolicy(Qt::NoFocus);
+            caixa->addWidget(edit);
+            caixa->addWidget(busca);
+            (t.edit == &edCEP ? btBuscaCep : btBuscaCidade) = busca;
+            campos->addRow(QString::fromUtf8(t.rotulo), linha);
+            vincula(edit, QString::fromLatin1(t.coluna), QString::fromUtf8(t.rotulo));
+        } else {
+            campo(*campos, QString::fromUtf8(t.rotulo), edit, QString::fromLatin1(t.coluna));
+        }
         if (t.edit == &edFornecedor) {
             // the person type sits before the documents it governs
             cbTipoPessoa = criaControle<QComboBox>(QStringLiteral("cbTipoPessoa"), pnPrincipal);
@@ -105,6 +126,9 @@ TfrmDetalheFornecedor::TfrmDetalheFornecedor(QWidget* sender, int id_fornecedor)
     edDataCadastro->setReadOnly(true);
     edDataCadastro->setFocusPolicy(Qt::NoFocus);
     campos->addRow(QStringLiteral("Data de cadastro"), edDataCadastro);
+
+    connect(btBuscaCep, &QPushButton::clicked, this, &TfrmDetalheFornecedor::BuscaCep);
+    connect(btBuscaCidade, &QPushButton::clicked, this, &TfrmDetalheFornecedor::BuscaCidade);
 
     qrCadastro.setTabela(QStringLiteral("fornecedor"), {QStringLiteral("id_fornecedor"), QStringLiteral("id_empresa")});
     qrCadastro.setSql(QStringLiteral(
@@ -221,6 +245,39 @@ void TfrmDetalheFornecedor::aplicaCidade()
     }
     qrCadastro.setValor(QStringLiteral("endereco_cidade"), encontrada->cidade);
     qrCadastro.setValor(QStringLiteral("endereco_uf"), encontrada->uf);
+}
+
+void TfrmDetalheFornecedor::escolhe(QLineEdit* edit, const QString& coluna, const QString& sql,
+                                    const QList<int>& visiveis, const QStringList& captions, int retorno)
+{
+    // only a record being edited or inserted takes a picked value
+    if (!qrCadastro.emEdicao())
+        return;
+    edit->setFocus();
+    TfrmBuscaRegistro busca(this, sql, visiveis, captions, retorno, visiveis.first(), QString());
+    executarModal(busca);
+    if (busca.Tag() == 1)
+        qrCadastro.setValor(coluna, busca.valor_retorno);
+}
+
+void TfrmDetalheFornecedor::BuscaCep()
+{
+    escolhe(edCEP, QStringLiteral("endereco_cep"),
+            QStringLiteral("select c.cep_001, c.cep_002, c.cep_004, c.cep_003, d.cid_002, e.est_003, p.pai_002 from ceps c "
+                           "left join cidades d on d.cid_001 = c.cid_001 left join estados e on e.est_001 = d.est_001 "
+                           "left join paises p on p.pai_001 = e.pai_001"),
+            {1, 2, 3, 4, 5, 6},
+            {QStringLiteral("CEP"), QStringLiteral("Endereço"), QStringLiteral("Bairro"), QStringLiteral("Cidade"),
+             QStringLiteral("Estado"), QStringLiteral("Pais")},
+            1);
+}
+
+void TfrmDetalheFornecedor::BuscaCidade()
+{
+    escolhe(edCidade, QStringLiteral("id_cidade"),
+            QStringLiteral("select d.cid_001, d.cid_002, e.est_003, p.pai_002 from cidades d "
+                           "join estados e on e.est_001 = d.est_001 left join paises p on p.pai_001 = e.pai_001"),
+            {1, 2, 3}, {QStringLiteral("Cidade"), QStringLiteral("Estado"), QStringLiteral("Pais")}, 0);
 }
 
 bool TfrmDetalheFornecedor::validaCadastro()

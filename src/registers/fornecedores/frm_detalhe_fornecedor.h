@@ -11,6 +11,7 @@
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 
 namespace qvx::cadastros {
 
@@ -32,6 +33,13 @@ public:
     QLineEdit* edUF = nullptr;
     QLineEdit* edDataCadastro = nullptr;
     QPlainTextEdit* edObservacoes = nullptr;
+    QPushButton* btBuscaCep = nullptr;
+    QPushButton* btBuscaCidade = nullptr;
+
+    // The pickers of the postal code and the city, while the record is being edited: the
+    // chosen value goes into the field and runs its lookup.
+    void BuscaCep();
+    void BuscaCidade();
 
 protected:
     bool validaCadastro() override;
@@ -43,6 +51,8 @@ private:
     void verificaDocumento(Documento documento);
     void aplicaCep();
     void aplicaCidade();
+    void escolhe(QLineEdit* edit, const QString& coluna, const QString& sql, const QList<int>& visiveis,
+                 const QStringList& captions, int retorno);
     // The edit's text goes into its column as it is left, so its rule runs at once.
     void gravaAoSair(QLineEdit* edit, const QString& coluna);
 };

@@ -63,9 +63,9 @@ std::optional<int> categoriaEscolhida(const QComboBox* combo)
     return combo->currentData().toInt();
 }
 
-FiltroProdutos FiltroProdutos::Monta(QWidget* painel)
+PainelFiltroProdutos PainelFiltroProdutos::Monta(QWidget* painel)
 {
-    FiltroProdutos f;
+    PainelFiltroProdutos f;
     f.edCodigo = criaControle<QLineEdit>(QStringLiteral("edCodigo"), painel);
     f.btBuscaProduto = criaBotao(QStringLiteral("btBuscaProduto"), QStringLiteral("..."), painel);
     f.edDescricao = criaControle<QLineEdit>(QStringLiteral("edDescricao"), painel);
@@ -78,7 +78,7 @@ FiltroProdutos FiltroProdutos::Monta(QWidget* painel)
     return f;
 }
 
-QHBoxLayout* FiltroProdutos::linhaProduto() const
+QHBoxLayout* PainelFiltroProdutos::linhaProduto() const
 {
     auto* linha = new QHBoxLayout;
     linha->addWidget(edCodigo);
@@ -87,7 +87,7 @@ QHBoxLayout* FiltroProdutos::linhaProduto() const
     return linha;
 }
 
-void FiltroProdutos::liga(QWidget* dono) const
+void PainelFiltroProdutos::liga(QWidget* dono) const
 {
     QLineEdit* codigo = edCodigo;
     QLineEdit* descricao = edDescricao;

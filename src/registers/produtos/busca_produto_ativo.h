@@ -32,14 +32,14 @@ std::optional<int> categoriaEscolhida(const QComboBox* combo);
 
 // The filter of both windows: the code with its picker button and the read-only
 // description, the categories and "Somente Ativos" (checked).
-struct FiltroProdutos {
+struct PainelFiltroProdutos {
     QLineEdit* edCodigo = nullptr;
     QPushButton* btBuscaProduto = nullptr;
     QLineEdit* edDescricao = nullptr;
     QComboBox* cbCategoria = nullptr;
     QCheckBox* ckSomenteAtivos = nullptr;
 
-    static FiltroProdutos Monta(QWidget* painel);
+    static PainelFiltroProdutos Monta(QWidget* painel);
     // Code, button and description on one line, the description stretched.
     QHBoxLayout* linhaProduto() const;
     // The description follows the code: a product picked with the button, or a code typed

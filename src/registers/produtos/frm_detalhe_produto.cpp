@@ -116,9 +116,13 @@ TfrmDetalheProduto::TfrmDetalheProduto(QWidget* sender, int iTag, int id_materia
     btCancelar = criaBotaoPainel(barra, "btCancelar", s("Cancelar"), kVermelho, kVermelhoRealce);
     btEstoque = criaBotaoPainel(barra, "btEstoque", s("Estoque"), kAmarelo, kAmareloRealce);
     btExcluir = criaBotaoPainel(barra, "btExcluir", s("Excluir"), kVermelho, kVermelhoRealce);
+    btFechar = criaBotaoPainel(barra, "btFechar", s("Fechar"), kVermelho, kVermelhoRealce);
     for (QPushButton* b : {btNovo, btEditar, btSalvar, btCancelar, btEstoque, btExcluir})
         linha->addWidget(b);
     linha->addStretch();
+    linha->addWidget(btFechar);
+    connect(btFechar, &QPushButton::clicked, this, &QDialog::reject);
+    FechaComEsc(btFechar);
     connect(btNovo, &QPushButton::clicked, this, &TfrmDetalheProduto::btNovoClick);
     connect(btEditar, &QPushButton::clicked, this, &TfrmDetalheProduto::btEditarClick);
     connect(btSalvar, &QPushButton::clicked, this, &TfrmDetalheProduto::btSalvarClick);

@@ -79,6 +79,7 @@ private:
 
 public:
     QPushButton *btNovo, *btEditar, *btSalvar, *btCancelar, *btEstoque, *btExcluir;
+    QPushButton* btFechar = nullptr;
     QTabWidget* pcProduto;
     QWidget *tsDadosCadastrais, *tsInformacoesFiscais, *tsComposicao, *tsGraficoVendas;
     QCheckBox* ckSituacao;

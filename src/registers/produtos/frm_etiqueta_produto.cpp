@@ -65,7 +65,7 @@ TfrmEtiquetaProduto::TfrmEtiquetaProduto(QWidget* sender) : TfrmModelo(sender), 
     rbPorProduto->setChecked(true);
     rbPorCategoria = new QRadioButton(QStringLiteral("Por Categoria"), pnPrincipal);
     rbPorCategoria->setObjectName(QStringLiteral("rbPorCategoria"));
-    const FiltroProdutos filtroProdutos = FiltroProdutos::Monta(pnPrincipal);
+    const PainelFiltroProdutos filtroProdutos = PainelFiltroProdutos::Monta(pnPrincipal);
     edCodigo = filtroProdutos.edCodigo;
     btBuscaProduto = filtroProdutos.btBuscaProduto;
     edDescricao = filtroProdutos.edDescricao;

@@ -33,7 +33,7 @@ TfrmProdutoReajustePreco::TfrmProdutoReajustePreco(QWidget* sender) : TfrmModelo
 {
     setObjectName(QStringLiteral("frmProdutoReajustePreco"));
     setWindowTitle(QStringLiteral("Reajuste de Preço"));
-    const FiltroProdutos filtroProdutos = FiltroProdutos::Monta(pnPrincipal);
+    const PainelFiltroProdutos filtroProdutos = PainelFiltroProdutos::Monta(pnPrincipal);
     edCodigo = filtroProdutos.edCodigo;
     btBuscaProduto = filtroProdutos.btBuscaProduto;
     edDescricao = filtroProdutos.edDescricao;

@@ -13,6 +13,7 @@
 #include "platform/prompt.h"
 #include "platform/rounding.h"
 #include "sales/balcao/regras_balcao.h"
+#include "sales/fila_producao.h"
 #include "sales/item_fracionado.h"
 #include "sales/pdv/balanca_pdv.h"
 #include "sales/pdv/regras_item_pdv.h"
@@ -600,9 +601,7 @@ void TfrmVendaBalcao::FecharVenda()
         return;
     }
     if (!config_.naoImprimeCozinha)
-        db::mainConnection().exec(QStringLiteral("update vendaitem set ite_011 = 'S' "
-                                                 "where ven_001 = :venda and emp_001 = :emp and ite_008 = 'N'"),
-                                  chaveVenda(id_venda_));
+        EnfileiraVendaProducao(id_venda_);
     fechaVenda();
     NovoRegistro();
 }

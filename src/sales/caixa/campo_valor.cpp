@@ -1,14 +1,16 @@
 #include "sales/caixa/campo_valor.h"
 
-#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QLineEdit>
 #include <QTimer>
 
+#include "shell/widgets/campo_numero.h"
+
 namespace qvx::caixa {
 namespace {
 
-class SelecionaAoClicar : public QObject {
+// A click puts the cursor where the mouse is; the cash forms want the whole amount selected.
+class SelecionaValorAoClicar : public QObject {
 public:
     using QObject::QObject;
 
@@ -16,7 +18,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::MouseButtonRelease)
-            if (auto* campo = qobject_cast<QDoubleSpinBox*>(watched->parent()))
+            if (auto* campo = qobject_cast<CampoNumero*>(watched->parent()))
                 QTimer::singleShot(0, campo, [campo] { campo->selectAll(); });
         return false;
     }
@@ -24,16 +26,10 @@ protected:
 
 }  // namespace
 
-QDoubleSpinBox* CriaCampoValor(const char* nome, QWidget* parent)
+CampoNumero* CriaCampoValor(const char* nome, QWidget* parent)
 {
-    auto* campo = new QDoubleSpinBox(parent);
-    campo->setObjectName(QLatin1String(nome));
-    campo->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    campo->setDecimals(2);
-    campo->setRange(0, 999999999.99);
-    campo->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    campo->setAlignment(Qt::AlignRight);
-    campo->findChild<QLineEdit*>()->installEventFilter(new SelecionaAoClicar(campo));
+    auto* campo = new CampoNumero(nome, 2, parent);
+    campo->lineEdit()->installEventFilter(new SelecionaValorAoClicar(campo));
     return campo;
 }
 

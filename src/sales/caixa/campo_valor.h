@@ -1,12 +1,13 @@
 #pragma once
-// The amount edits of the cash forms: two decimals with a comma, nothing below 0, and the
-// whole text selected on a click so that a new amount replaces the old.
+// The amount edits of the cash forms: the system's number editor with two decimals and
+// nothing below 0; the whole text is selected on a click so that a new amount replaces the old.
 
-class QDoubleSpinBox;
+#include "shell/widgets/campo_numero.h"
+
 class QWidget;
 
 namespace qvx::caixa {
 
-QDoubleSpinBox* CriaCampoValor(const char* nome, QWidget* parent);
+CampoNumero* CriaCampoValor(const char* nome, QWidget* parent);
 
 }  // namespace qvx::caixa

@@ -1,7 +1,6 @@
 #include "sales/caixa/formulario_caixa.h"
 
 #include <QDialog>
-#include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -57,7 +56,7 @@ void FormularioCaixa::showEvent(QShowEvent* event)
         primeiroValor_->selectAll();
 }
 
-void FormularioCaixa::primeiroValor(QDoubleSpinBox* campo, bool seleciona)
+void FormularioCaixa::primeiroValor(CampoNumero* campo, bool seleciona)
 {
     primeiroValor_ = campo;
     selecionaPrimeiro_ = seleciona;

@@ -8,7 +8,8 @@
 #include <QString>
 #include <optional>
 
-class QDoubleSpinBox;
+#include "shell/widgets/campo_numero.h"
+
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -40,7 +41,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     // The first amount takes the focus when the form shows, its text selected when asked.
     void showEvent(QShowEvent* event) override;
-    void primeiroValor(QDoubleSpinBox* campo, bool seleciona);
+    void primeiroValor(CampoNumero* campo, bool seleciona);
 
     // The bold title, `aumento` points above the form's type.
     void montaTitulo(int aumento);
@@ -52,7 +53,7 @@ protected:
     QHBoxLayout* linhaBotoes() const;
 
 private:
-    QDoubleSpinBox* primeiroValor_ = nullptr;
+    CampoNumero* primeiroValor_ = nullptr;
     bool selecionaPrimeiro_ = false;
 };
 

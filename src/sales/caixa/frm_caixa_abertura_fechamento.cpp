@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -38,6 +37,7 @@
 #include "shell/situacoes.h"
 #include "shell/ufuncoes.h"
 #include "shell/users/permissoes.h"
+#include "shell/widgets/campo_numero.h"
 
 namespace qvx::caixa {
 namespace {
@@ -105,10 +105,18 @@ void TfrmCaixaAberturaFechamento::montaTela()
     edValorOutros = CriaCampoValor("edValorOutros", this);
     edValorFiado = CriaCampoValor("edValorFiado", this);
     // only the cash is typed here; the others come from the list
-    for (QDoubleSpinBox* e : {edValorCartao, edValorCheque, edValorOutros, edValorFiado}) {
+    for (CampoNumero* e : {edValorCartao, edValorCheque, edValorOutros, edValorFiado}) {
         e->setEnabled(false);
         e->setFocusPolicy(Qt::NoFocus);
     }
+    // A cash count typed by the cashier stays until the cashier changes it, whatever else
+    // is counted or posted meanwhile.
+    connect(edValorDinheiro->lineEdit(), &QLineEdit::textEdited, this, [this] { dinheiroDigitado_ = true; });
+    lbComoContar = nomeado(new QLabel(QStringLiteral(
+                               "Digite o dinheiro contado. Cartão, cheque, outros e fiados somam a lista ao lado: "
+                               "dê dois cliques no total de uma forma, ou digite nele, para informar a contagem.")),
+                           "lbComoContar");
+    lbComoContar->setWordWrap(true);
     montaObservacao();
     cbPeriodo = nomeado(new QComboBox, "cbPeriodo");
     cbPeriodo->addItems({QStringLiteral("Manhã"), QStringLiteral("Tarde"), QStringLiteral("Noite")});
@@ -167,6 +175,7 @@ void TfrmCaixaAberturaFechamento::montaTela()
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lbTitulo, 0, Qt::AlignHCenter);
     layout->addLayout(corpo, 1);
+    layout->addWidget(lbComoContar);
     layout->addLayout(linhaBotoes());
 }
 
@@ -174,7 +183,7 @@ bool TfrmCaixaAberturaFechamento::preparaAbertura()
 {
     const int largura = grMovimentosForma->minimumWidth();
     for (QWidget* w : {static_cast<QWidget*>(grMovimentosForma), static_cast<QWidget*>(btSangria),
-                       static_cast<QWidget*>(btSuprimento)})
+                       static_cast<QWidget*>(btSuprimento), static_cast<QWidget*>(lbComoContar)})
         w->hide();
     resize(sizeHint().width() - largura - 5, sizeHint().height());
     if (RecProj.iIDCaixa > 0) {
@@ -231,6 +240,17 @@ void TfrmCaixaAberturaFechamento::leConfiguracoes()
     sEmailFechamentoCaixa = LerStringConfig(chave("EDEMAILFECHAMENTOCAIXA"), configuracao, QString());
 }
 
+void TfrmCaixaAberturaFechamento::keyPressEvent(QKeyEvent* event)
+{
+    // The opening asks for one amount: Enter on it confirms.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && abertura() &&
+        focusWidget() == edValorDinheiro) {
+        btConfirmaClick();
+        return;
+    }
+    FormularioCaixa::keyPressEvent(event);
+}
+
 void TfrmCaixaAberturaFechamento::carregaLista(bool comValorInicial)
 {
     movimentos_ = CarregaMovimentosForma(db::mainConnection(), opcoes_.buscarValores ? 1 : 0, id_caixa_, RecProj.iEmp);
@@ -266,7 +286,7 @@ void TfrmCaixaAberturaFechamento::linhaEditada(int linha, int coluna)
     else
         movimentos_[linha].total_forma = *valor;
     mostraLista();
-    CarregaValoresMovimento(true);
+    carregaValoresDaLinha(linha);
 }
 
 void TfrmCaixaAberturaFechamento::CarregaValoresMovimento(bool carrega_dinheiro)
@@ -280,6 +300,16 @@ void TfrmCaixaAberturaFechamento::CarregaValoresMovimento(bool carrega_dinheiro)
         edValorDinheiro->setValue(v.dinheiro);
 }
 
+void TfrmCaixaAberturaFechamento::carregaValoresDaLinha(int linha)
+{
+    // A count on a cash row of the list is the new cash count; another form's count leaves
+    // the typed cash as it stands.
+    const bool dinheiro = movimentos_[linha].sfi_codigo == 1;
+    if (dinheiro)
+        dinheiroDigitado_ = false;
+    CarregaValoresMovimento(dinheiro || !dinheiroDigitado_);
+}
+
 void TfrmCaixaAberturaFechamento::DigitaValorLinha(int linha)
 {
     if (linha < 0 || linha >= movimentos_.size())
@@ -291,7 +321,7 @@ void TfrmCaixaAberturaFechamento::DigitaValorLinha(int linha)
     movimentos_[linha].total_forma = digita.valor_acumulado;
     mostraLista();
     grMovimentosForma->setCurrentCell(linha, ColunaTotal);
-    CarregaValoresMovimento(true);
+    carregaValoresDaLinha(linha);
 }
 
 void TfrmCaixaAberturaFechamento::LancaMovimento(const QString& tipo)
@@ -303,7 +333,7 @@ void TfrmCaixaAberturaFechamento::LancaMovimento(const QString& tipo)
     if (movimento->Tag != 1)
         return;
     carregaLista(false);
-    CarregaValoresMovimento(true);
+    CarregaValoresMovimento(!dinheiroDigitado_);
 }
 
 ValoresInformados TfrmCaixaAberturaFechamento::valoresDasEdicoes() const

@@ -9,9 +9,12 @@
 
 #include "sales/caixa/formulario_caixa.h"
 #include "sales/caixa/movimentos_forma.h"
+#include "shell/widgets/campo_numero.h"
 
 class QComboBox;
-class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 class QTableWidget;
 
 namespace qvx::caixa {
@@ -38,17 +41,21 @@ public:
     bool bFechamentoCaixaEmail = false;
     QString sEmailFechamentoCaixa;
 
-    QDoubleSpinBox* edValorDinheiro = nullptr;
-    QDoubleSpinBox* edValorCartao = nullptr;
-    QDoubleSpinBox* edValorCheque = nullptr;
-    QDoubleSpinBox* edValorOutros = nullptr;
-    QDoubleSpinBox* edValorFiado = nullptr;
+    QLabel* lbComoContar = nullptr;
+    CampoNumero* edValorDinheiro = nullptr;
+    CampoNumero* edValorCartao = nullptr;
+    CampoNumero* edValorCheque = nullptr;
+    CampoNumero* edValorOutros = nullptr;
+    CampoNumero* edValorFiado = nullptr;
     QComboBox* cbPeriodo = nullptr;
     QLineEdit* edData = nullptr;
     QLineEdit* edUsuario = nullptr;
     QTableWidget* grMovimentosForma = nullptr;
     QPushButton* btSangria = nullptr;
     QPushButton* btSuprimento = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     struct Opcoes {
@@ -68,6 +75,7 @@ private:
     void carregaLista(bool comValorInicial);
     void mostraLista();
     void linhaEditada(int linha, int coluna);
+    void carregaValoresDaLinha(int linha);
     void confirmaAbertura();
     void confirmaFechamento();
     bool enviaContingencia();
@@ -76,6 +84,7 @@ private:
     ValoresInformados valoresDasEdicoes() const;
 
     Opcoes opcoes_;
+    bool dinheiroDigitado_ = false;
     int id_caixa_ = 0;
     QVector<MovimentoForma> movimentos_;
     bool mostrando_ = false;

@@ -1,7 +1,6 @@
 #include "sales/caixa/frm_caixa_lanca_movimento.h"
 
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,6 +23,7 @@
 #include "shell/settings/terminal_settings.h"
 #include "shell/situacoes.h"
 #include "shell/users/permissoes.h"
+#include "shell/widgets/campo_numero.h"
 
 namespace qvx::caixa {
 

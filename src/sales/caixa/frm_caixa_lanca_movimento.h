@@ -6,9 +6,12 @@
 #include <memory>
 
 #include "sales/caixa/formulario_caixa.h"
+#include "shell/widgets/campo_numero.h"
 
 class QComboBox;
-class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 class QRadioButton;
 
 namespace qvx::caixa {
@@ -24,7 +27,7 @@ public:
 
     QLabel* lbUsuario = nullptr;
     QLabel* lbData = nullptr;
-    QDoubleSpinBox* edValor = nullptr;
+    CampoNumero* edValor = nullptr;
     QComboBox* cbFormapgto = nullptr;
     QComboBox* cbCategoria = nullptr;
     QRadioButton* rbSaida = nullptr;

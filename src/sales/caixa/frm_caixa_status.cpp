@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -250,15 +251,31 @@ void TfrmCaixaStatus::montaTela()
     relatorios->addStretch();
     connect(btRetiradas, &QPushButton::clicked, this, [this] { AbreRelatorio(RelatorioCaixa::Retiradas); });
 
-    auto* corpo = new QHBoxLayout;
+    // The figures and the reports scroll inside the window, which fits a 1024x768 screen.
+    auto* quadro = new QWidget;
+    auto* corpo = new QHBoxLayout(quadro);
     corpo->addLayout(lista, 1);
     corpo->addLayout(figuras, 3);
     corpo->addLayout(relatorios, 1);
+    auto* rolagem = new QScrollArea;
+    rolagem->setObjectName(QStringLiteral("sbCaixaStatus"));
+    rolagem->setWidgetResizable(true);
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setWidget(quadro);
+    btFechar = new QPushButton(QStringLiteral("Fechar"));
+    btFechar->setObjectName(QStringLiteral("btFechar"));
+    btFechar->setAutoDefault(false);
+    connect(btFechar, &QPushButton::clicked, this, &QDialog::reject);
+    FechaComEsc(btFechar);
+    auto* rodape = new QHBoxLayout;
+    rodape->addStretch();
+    rodape->addWidget(btFechar);
     // the base form's column, under its toolbar
     auto* layout = qobject_cast<QVBoxLayout*>(this->layout());
     layout->addWidget(titulo, 0, Qt::AlignHCenter);
-    layout->addLayout(corpo, 1);
-    resize(1100, 680);
+    layout->addWidget(rolagem, 1);
+    layout->addLayout(rodape);
+    resize(1000, 700);
 
     connect(edData1, &QDateEdit::dateChanged, this, [this] { FiltraCaixaData(); });
     connect(edData2, &QDateEdit::dateChanged, this, [this] { FiltraCaixaData(); });
@@ -271,7 +288,6 @@ void TfrmCaixaStatus::showEvent(QShowEvent* event)
         return;
     for (const QString& coluna : kColunasUsuario)
         grCaixa->setColumnHidden(dsCaixa->columnIndex(coluna), false);
-    resize(width() + 250, height());
 }
 
 void TfrmCaixaStatus::FiltraCaixaData()

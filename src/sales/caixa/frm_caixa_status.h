@@ -49,6 +49,7 @@ public:
     // the read-only figures, by the column they show
     QHash<QString, QLineEdit*> campos;
     QToolButton* btImprimir = nullptr;
+    QPushButton* btFechar = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -81,11 +81,12 @@ ResultadoAbertura AbreSessaoCaixa(db::Connection& c, const NovaSessaoCaixa& s)
          {QStringLiteral("periodo"), s.periodo},
          {QStringLiteral("terminal"), s.terminal}});
     const int id_caixa = r.value(0, 0).toInt();
-    // the opening amount is the session's first line, with no form, sale or user
+    // the opening amount is the session's first line, with no form or sale, posted by who opened
     c.exec(QStringLiteral("insert into caixaitem (id_caixa, id_empresa, item, tipo_movimento, valor, data, hora, "
-                          "  observacao) "
-                          "values (:caixa, :emp, 1, 'E', :valor, localtimestamp, localtime, :obs)"),
+                          "  observacao, id_usuario) "
+                          "values (:caixa, :emp, 1, 'E', :valor, localtimestamp, localtime, :obs, :usuario)"),
            {{QStringLiteral("caixa"), id_caixa},
+            {QStringLiteral("usuario"), s.id_usuario > 0 ? QVariant(s.id_usuario) : QVariant()},
             {kEmp, s.id_empresa},
             {QStringLiteral("valor"), s.valor_inicial},
             {QStringLiteral("obs"), s.observacao}});

@@ -56,6 +56,7 @@ TfrmControleDevolucaoConsultaVenda::TfrmControleDevolucaoConsultaVenda(QWidget* 
     btConfirma->setObjectName(QStringLiteral("btConfirma"));
     btCancelar = new QPushButton(QStringLiteral("Cancelar"));
     btCancelar->setObjectName(QStringLiteral("btCancelar"));
+    FechaComEsc(btCancelar);
     qrVendasCliente = new GradeModel(this);
     qrVendasCliente->setCaptions({QStringLiteral("Nro. Venda"), QStringLiteral("Cupom"), QStringLiteral("Data / Hora"),
                                   QStringLiteral("Cliente"), QStringLiteral("Valor Venda"), QStringLiteral("Tipo Venda"),

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -95,6 +96,31 @@ TfrmControleDevolucaoDevolucaoItens::TfrmControleDevolucaoDevolucaoItens(QWidget
     meio->addWidget(btSelecionar);
     meio->addWidget(btRemover);
     meio->addStretch();
+    // the current row of the return list, field by field
+    auto* atual = new QHBoxLayout;
+    const struct {
+        QLineEdit** edit;
+        const char* nome;
+        const char* legenda;
+    } campos[] = {
+        {&edItemAtual, "edItemAtual", "Item"},
+        {&edQtdeVendaAtual, "edQtdeVendaAtual", "Qtde. Venda"},
+        {&edValorUnitAtual, "edValorUnitAtual", "Valor Unit. "},
+        {&edValorDevAtual, "edValorDevAtual", "Valor Dev. "},
+        {&edQtdeDevAtual, "edQtdeDevAtual", "Qtde. Dev."},
+    };
+    for (const auto& c : campos) {
+        auto* legenda = new QLabel(QString::fromUtf8(c.legenda));
+        auto* edit = new QLineEdit;
+        edit->setObjectName(QString::fromLatin1(c.nome));
+        edit->setReadOnly(true);
+        edit->setFocusPolicy(Qt::NoFocus);
+        edit->setAlignment(Qt::AlignRight);
+        legenda->setBuddy(edit);
+        atual->addWidget(legenda);
+        atual->addWidget(edit);
+        *c.edit = edit;
+    }
     auto* botoes = new QHBoxLayout;
     botoes->addWidget(lbTotal);
     botoes->addStretch();
@@ -105,12 +131,14 @@ TfrmControleDevolucaoDevolucaoItens::TfrmControleDevolucaoDevolucaoItens(QWidget
     layout->addWidget(grItens, 1);
     layout->addLayout(meio);
     layout->addWidget(grDevolucao, 1);
+    layout->addLayout(atual);
     layout->addLayout(botoes);
 
     connect(btSelecionar, &QPushButton::clicked, this, &TfrmControleDevolucaoDevolucaoItens::Selecionar);
     connect(btRemover, &QPushButton::clicked, this, &TfrmControleDevolucaoDevolucaoItens::Remover);
     connect(btConfirma, &QPushButton::clicked, this, &TfrmControleDevolucaoDevolucaoItens::Confirma);
     connect(btCancelar, &QPushButton::clicked, this, &TfrmControleDevolucaoDevolucaoItens::Cancelar);
+    connect(grDevolucao, &QTableWidget::currentCellChanged, this, [this] { mostraLinhaAtual(); });
     connect(grDevolucao, &QTableWidget::cellChanged, this, [this](int linha, int coluna) {
         if (mostrando_ || coluna != kQtdeDevolucao)
             return;
@@ -141,7 +169,23 @@ void TfrmControleDevolucaoDevolucaoItens::mostraLista()
         }
     }
     lbTotal->setText(QStringLiteral("Total Devolução: ") + dinheiro(lista_.total()));
+    if (grDevolucao->currentRow() < 0 && !linhas.isEmpty())
+        grDevolucao->setCurrentCell(0, kProduto);
     mostrando_ = false;
+    mostraLinhaAtual();
+}
+
+void TfrmControleDevolucaoDevolucaoItens::mostraLinhaAtual()
+{
+    const QList<LinhaDevolucao>& linhas = lista_.linhas();
+    const int linha = grDevolucao->currentRow();
+    const bool ha = linha >= 0 && linha < linhas.size();
+    const LinhaDevolucao l = ha ? linhas[linha] : LinhaDevolucao{};
+    edItemAtual->setText(ha ? QString::number(l.id_vendaitem) : QString());
+    edQtdeVendaAtual->setText(ha ? br::formatFloat(QStringLiteral("0.000"), l.quantidade) : QString());
+    edValorUnitAtual->setText(ha ? dinheiro(l.valor_unitario) : QString());
+    edValorDevAtual->setText(ha ? dinheiro(l.valor_total) : QString());
+    edQtdeDevAtual->setText(ha ? br::formatFloat(QStringLiteral("0.000"), l.quantidade_devolucao) : QString());
 }
 
 void TfrmControleDevolucaoDevolucaoItens::Selecionar()

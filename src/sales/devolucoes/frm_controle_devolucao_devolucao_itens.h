@@ -8,6 +8,7 @@
 #include "shell/forms/frm_padrao.h"
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTableView;
 class QTableWidget;
@@ -45,6 +46,13 @@ public:
     QPushButton* btConfirma = nullptr;
     QPushButton* btCancelar = nullptr;
     GradeModel* dsItens = nullptr;
+    // The current row of the return list: "Item", "Qtde. Venda", "Valor Unit. ",
+    // "Valor Dev. ", "Qtde. Dev.".
+    QLineEdit* edItemAtual = nullptr;
+    QLineEdit* edQtdeVendaAtual = nullptr;
+    QLineEdit* edValorUnitAtual = nullptr;
+    QLineEdit* edValorDevAtual = nullptr;
+    QLineEdit* edQtdeDevAtual = nullptr;
 
     const ListaDevolucao& lista() const { return lista_; }
 
@@ -52,6 +60,7 @@ private:
     TfrmControleDevolucaoDevolucaoItens(QWidget* sender, int id_usuario_dev, int id_venda, int id_formapgto,
                                         const db::Result& itens);
     void mostraLista();
+    void mostraLinhaAtual();
 
     int idUsuario_;
     int idVenda_;

@@ -35,12 +35,27 @@ TotaisFechamento CalculaTotais(double total_itens, TipoDescontoAcrescimo tipo, d
 
 EscolhaTroco EscolheLinhaTroco(const LinhasPagamento& linhas, double troco, bool permiteTrocoTodasFormas)
 {
+    QList<ParcelaPagamento> lista;
+    for (const LinhaPagamento& l : linhas) {
+        ParcelaPagamento p;
+        p.id_formapgto = l.id_formapgto;
+        p.valor = l.valor;
+        p.dinheiro = l.dinheiro;
+        p.fiado = l.fiado;
+        lista.append(p);
+    }
+    return EscolheLinhaTroco(lista, troco, permiteTrocoTodasFormas, LinhaDinheiro::Ultima);
+}
+
+EscolhaTroco EscolheLinhaTroco(const QList<ParcelaPagamento>& linhas, double troco, bool permiteTrocoTodasFormas,
+                               LinhaDinheiro qual)
+{
     EscolhaTroco e;
     if (troco <= 0)
         return e;
     int dinheiro = -1;
-    for (int i = 0; i < 3; ++i)
-        if (linhas[i].id_formapgto > 0 && linhas[i].dinheiro)
+    for (int i = 0; i < linhas.size(); ++i)
+        if (linhas[i].id_formapgto > 0 && linhas[i].dinheiro && (dinheiro < 0 || qual == LinhaDinheiro::Ultima))
             dinheiro = i;
     if (dinheiro < 0 && !permiteTrocoTodasFormas) {
         e.recusa = RecusaPagamento{QStringLiteral("O valor recebido é superior ao valor da venda!")};
@@ -57,7 +72,7 @@ EscolhaTroco EscolheLinhaTroco(const LinhasPagamento& linhas, double troco, bool
             return e;
         }
     }
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < linhas.size(); ++i)
         if (linhas[i].valor > troco) {
             e.linha = i;
             return e;
@@ -65,6 +80,24 @@ EscolhaTroco EscolheLinhaTroco(const LinhasPagamento& linhas, double troco, bool
     e.recusa =
         RecusaPagamento{QStringLiteral("Não é possivel devolver troco em nenhuma forma de pagamento informada!")};
     return e;
+}
+
+DeducaoTroco DeduzTroco(const QList<ParcelaPagamento>& linhas, double troco, bool permiteTrocoTodasFormas)
+{
+    DeducaoTroco d;
+    const EscolhaTroco e = EscolheLinhaTroco(linhas, troco, permiteTrocoTodasFormas);
+    d.recusa = e.recusa;
+    d.linhaForma = e.linha;
+    if (e.linha < 0)
+        return d;
+    d.id_forma_troco = linhas[e.linha].id_formapgto;
+    for (int i = 0; i < linhas.size(); ++i)
+        if (linhas[i].id_formapgto == d.id_forma_troco && !linhas[i].antecipado && linhas[i].valor >= troco) {
+            d.linhaDeducao = i;
+            return d;
+        }
+    d.devolucaoCaixa = troco;
+    return d;
 }
 
 std::optional<RecusaPagamento> VerificaFormasPagamento(const LinhasPagamento& linhas)

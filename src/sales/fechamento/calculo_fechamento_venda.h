@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "sales/encerramento_venda.h"
+#include "sales/fechamento/parcelas_pagamento.h"
 
 namespace qvx::fechamento {
 
@@ -50,6 +51,28 @@ struct EscolhaTroco {
     std::optional<RecusaPagamento> recusa;
 };
 EscolhaTroco EscolheLinhaTroco(const LinhasPagamento& linhas, double troco, bool permiteTrocoTodasFormas);
+
+// The same rule over a payment list in its order (the table closing's, where an advance
+// line's cash line was posted when it was taken). Which cash line gives the cash amount: the sale closing's three slots take the
+// last one filled, a payment list the first.
+enum class LinhaDinheiro { Primeira, Ultima };
+EscolhaTroco EscolheLinhaTroco(const QList<ParcelaPagamento>& linhas, double troco, bool permiteTrocoTodasFormas,
+                               LinhaDinheiro qual = LinhaDinheiro::Primeira);
+
+// Where a payment list gives its change back, once. `linhaForma` is the line
+// EscolheLinhaTroco chose, whose form gives the change. The change is deducted from the
+// first line of that form not paid in advance that covers it (`linhaDeducao`); when none
+// does (the form's money came in advance), `devolucaoCaixa` is the change one outgoing
+// cash line of that form gives back, so the cash lines add up to the money received less
+// the change.
+struct DeducaoTroco {
+    int linhaForma = -1;
+    int linhaDeducao = -1;
+    int id_forma_troco = 0;
+    double devolucaoCaixa = 0;
+    std::optional<RecusaPagamento> recusa;
+};
+DeducaoTroco DeduzTroco(const QList<ParcelaPagamento>& linhas, double troco, bool permiteTrocoTodasFormas);
 
 // A form chosen on two lines, or a line with a value and no form.
 std::optional<RecusaPagamento> VerificaFormasPagamento(const LinhasPagamento& linhas);

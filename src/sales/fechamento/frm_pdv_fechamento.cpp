@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -38,6 +37,7 @@
 #include "shell/settings/terminal_settings.h"
 #include "shell/situacoes.h"
 #include "shell/users/permissoes.h"
+#include "shell/widgets/campo_numero.h"
 
 namespace qvx::fechamento {
 
@@ -57,15 +57,6 @@ bool configLogico(const char* chave) { return LerBooleanConfig(QLatin1String(cha
 
 const QString kChaveImprimirCupom = QStringLiteral("PRE_FECHAMENTOPDVCKIMPCUPOM");
 const QString kLugarCaixa = QStringLiteral("CAIXA");
-
-QString nomeDocumento(const QString& rota)
-{
-    if (rota == kRotaNfce)
-        return QStringLiteral("NFC-e");
-    if (rota == kRotaSat)
-        return QStringLiteral("CF-e SAT");
-    return QStringLiteral("cupom fiscal ECF");
-}
 
 void erroFiscal(const QString& texto) { mostrarErro(texto); }
 
@@ -119,25 +110,26 @@ void TfrmPDVFechamento::criaControles()
     cbTipoDesconto = nomeado(new QComboBox, QStringLiteral("cbTipoDesconto"));
     cbTipoDesconto->addItems({QStringLiteral("Desconto - %"), QStringLiteral("Desconto - R$"),
                               QStringLiteral("Acréscimo - %"), QStringLiteral("Acréscimo - R$")});
-    edDescontoAcrescimo = nomeado(new QDoubleSpinBox, QStringLiteral("edDescontoAcrescimo"));
+    edDescontoAcrescimo = nomeado(new CampoNumero, QStringLiteral("edDescontoAcrescimo"));
     edDescontoAcrescimo->setDecimals(2);
     edDescontoAcrescimo->setRange(0, 99999999);
     auto* grade = new QGridLayout;
     for (int i = 0; i < 3; ++i) {
         cbFormaPag[i] = nomeado(new QComboBox, QStringLiteral("cbFormaPag%1").arg(i + 1));
-        edValorPag[i] = nomeado(new QDoubleSpinBox, QStringLiteral("edValorPag%1").arg(i + 1));
+        edValorPag[i] = nomeado(new CampoNumero, QStringLiteral("edValorPag%1").arg(i + 1));
         edValorPag[i]->setDecimals(2);
         edValorPag[i]->setRange(0, 99999999);
         edValorPag[i]->installEventFilter(this);
         cbFormaPag[i]->installEventFilter(this);
         grade->addWidget(cbFormaPag[i], i, 0);
         grade->addWidget(edValorPag[i], i, 1);
-        connect(edValorPag[i], &QDoubleSpinBox::valueChanged, this, [this] { cdsVendaCalcFields(); });
-        connect(edValorPag[i], &QDoubleSpinBox::editingFinished, this, [this, i] { ValorPagamentoSaida(i); });
+        connect(edValorPag[i], &CampoNumero::valueChanged, this, [this] { cdsVendaCalcFields(); });
+        connect(edValorPag[i], &CampoNumero::editingFinished, this, [this, i] { ValorPagamentoSaida(i); });
     }
     ckImprimirCupom = nomeado(new QCheckBox(QStringLiteral("IMPRIMIR CUPOM")), QStringLiteral("ckImprimirCupom"));
     btConfirma = nomeado(new QPushButton(QStringLiteral("Confirma")), QStringLiteral("btConfirma"));
     btCancelar = nomeado(new QPushButton(QStringLiteral("Cancelar")), QStringLiteral("btCancelar"));
+    FechaComEsc(btCancelar);
     btCliente = nomeado(new QPushButton(QStringLiteral("Cliente")), QStringLiteral("btCliente"));
     menuCliente_ = new QMenu(this);
     acAlterarCliente = menuCliente_->addAction(QStringLiteral("Alterar"));
@@ -165,7 +157,7 @@ void TfrmPDVFechamento::criaControles()
     layout->addLayout(botoes);
 
     connect(cbTipoDesconto, &QComboBox::currentIndexChanged, this, [this] { cdsVendaCalcFields(); });
-    connect(edDescontoAcrescimo, &QDoubleSpinBox::valueChanged, this, [this] { cdsVendaCalcFields(); });
+    connect(edDescontoAcrescimo, &CampoNumero::valueChanged, this, [this] { cdsVendaCalcFields(); });
     connect(btConfirma, &QPushButton::clicked, this, &TfrmPDVFechamento::Confirma);
     connect(btCancelar, &QPushButton::clicked, this, &TfrmPDVFechamento::Cancelar);
     connect(btCliente, &QPushButton::clicked, this, &TfrmPDVFechamento::btClienteClick);

@@ -13,11 +13,11 @@
 #include "sales/fechamento/parcelas_pagamento.h"
 #include "sales/fechamento/venda_fechamento.h"
 #include "shell/forms/frm_padrao.h"
+#include "shell/widgets/campo_numero.h"
 
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -102,9 +102,9 @@ public:
     QLabel* lbDataAtual = nullptr;
     QLabel* lbCliente = nullptr;
     QComboBox* cbTipoDesconto = nullptr;
-    QDoubleSpinBox* edDescontoAcrescimo = nullptr;
+    CampoNumero* edDescontoAcrescimo = nullptr;
     std::array<QComboBox*, 3> cbFormaPag{};
-    std::array<QDoubleSpinBox*, 3> edValorPag{};
+    std::array<CampoNumero*, 3> edValorPag{};
     QCheckBox* ckImprimirCupom = nullptr;
     QPushButton* btConfirma = nullptr;
     QPushButton* btCancelar = nullptr;

@@ -132,7 +132,8 @@ TfrmVendaFiadoCrediario::TfrmVendaFiadoCrediario(QWidget* sender, int id_venda, 
         BuscaCampo(dia, QStringLiteral("select coalesce(dia_vencimento, 0) from clientes "
                                        "where cli_001 = :cliente and emp_001 = :emp"),
                    {}, false, {{QStringLiteral("cliente"), idCliente_}, {QStringLiteral("emp"), RecProj.iEmp}});
-        edDiaVencimento->setValue(DiaVencimentoValido(dia));
+        diaCliente_ = DiaVencimentoValido(dia);
+        edDiaVencimento->setValue(*diaCliente_);
     }
     geraParcelaSaldo();
 
@@ -152,7 +153,7 @@ TfrmVendaFiadoCrediario::TfrmVendaFiadoCrediario(QWidget* sender, int id_venda, 
 void TfrmVendaFiadoCrediario::selecionaCondicao()
 {
     const QVariantList c = cbCondicao->currentData().toList();
-    edDiaVencimento->setValue(c.size() == 2 ? c[1].toInt() : 0);
+    edDiaVencimento->setValue(diaCliente_ ? *diaCliente_ : c.size() == 2 ? c[1].toInt() : 0);
 }
 
 void TfrmVendaFiadoCrediario::mostraCliente(int id)
@@ -198,9 +199,11 @@ double TfrmVendaFiadoCrediario::totalParcelas() const
 
 double TfrmVendaFiadoCrediario::geraParcelaSaldo()
 {
+    // The row shows the balance even when the limit check refuses the amount: "Confirmar"
+    // is where the refusal is told. No customer row: both count as 0.
     double saldo = 0, limite = 0;
-    if (idCliente_ <= 0 || !VerificaSaldoFiado(saldo, limite, idCliente_, RecProj.iEmp, valorFiado_))
-        saldo = 0;
+    if (idCliente_ > 0)
+        VerificaSaldoFiado(saldo, limite, idCliente_, RecProj.iEmp, valorFiado_);
     const LinhaSaldo l = GeraParcelaSaldo(valorFiado_, saldo, hoje_);
     plano_ = {l.parcela};
     mostraPlano();

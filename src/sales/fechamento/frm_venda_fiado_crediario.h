@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QList>
+#include <optional>
 
 #include "sales/fechamento/parcelas_fiado.h"
 #include "shell/forms/frm_padrao.h"
@@ -70,6 +71,9 @@ private:
 
     int idVenda_;
     int idCliente_ = 0;
+    // The customer's own due day, when the company keeps one per customer: it stands over
+    // every condition chosen in the dialog.
+    std::optional<int> diaCliente_;
     double valorFiado_;
     QDate hoje_;
     QList<ParcelaFiado> plano_;

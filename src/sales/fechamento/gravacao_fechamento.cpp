@@ -1,5 +1,7 @@
 #include "sales/fechamento/gravacao_fechamento.h"
 
+#include <cmath>
+
 #include "sales/encerramento_venda.h"
 #include "sales/fechamento/trava_venda.h"
 #include "sales/venda.h"
@@ -22,12 +24,21 @@ Params paramsDaVenda(int id_venda)
     return {{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), RecProj.iEmp}};
 }
 
-void travaVendaAberta(Connection& c, int id_venda)
+bool vendaAbertaTravada(Connection& c, int id_venda)
+{
+    const db::Result r = c.exec(QStringLiteral("select ") + CondicaoVendaAbertaFechamento() +
+                                    QStringLiteral(" from venda v where v.ven_001 = :venda and v.emp_001 = :emp "
+                                                   "for update"),
+                                paramsDaVenda(id_venda));
+    return r.rowCount() && r.value(0, 0).toBool();
+}
+
+void travaVendaAberta(Connection& c, int id_venda, const QList<int>& situacoes)
 {
     const db::Result r = c.exec(QStringLiteral("select sit_001 from venda where ven_001 = :venda and emp_001 = :emp "
                                                "for update"),
                                 paramsDaVenda(id_venda));
-    const bool aberta = r.rowCount() && r.value(0, 0).toInt() == situacao::kEmDigitacao;
+    const bool aberta = r.rowCount() && situacoes.contains(r.value(0, 0).toInt());
     if (!aberta || c.exec(QStringLiteral("select 1 from encerravenda where ven_001 = :venda and emp_001 = :emp"),
                           paramsDaVenda(id_venda))
                        .rowCount())
@@ -67,21 +78,93 @@ void gravaRecebiveis(Connection& c, const DadosFechamento& d)
     InserirMovimentoContaCliente(m);
 }
 
+void confereItens(Connection& c, int id_venda, const ItensCarregados& carregados)
+{
+    const db::Result r = c.exec(QStringLiteral("select count(*), coalesce(sum(ite_005), 0) from vendaitem "
+                                               "where ven_001 = :venda and emp_001 = :emp "
+                                               "  and sit_001 not between 0 and 3"),
+                                paramsDaVenda(id_venda));
+    if (r.value(0, 0).toLongLong() != carregados.quantidade ||
+        std::abs(r.value(0, 1).toDouble() - carregados.total) > 0.001)
+        throw ItensAlteradosNoFechamento();
+}
+
+// The payment lines of a list closing; the cash lines of the lines taken now, the advance
+// lines' own cash lines linked, and the change given back once.
+void gravaParcelas(Connection& c, const DadosFechamento& d, int enc_001)
+{
+    for (int i = 0; i < d.parcelas.size(); ++i) {
+        const ParcelaPagamento& p = d.parcelas[i];
+        const int item = i + 1;
+        if (p.antecipado) {
+            c.exec(QStringLiteral("update caixaitem set id_encerravenda = :enc, item_encerravenda = :item "
+                                  "where id_caixa = :caixa and id_empresa = :emp and id_formapgto = :forma "
+                                  "  and id_venda = :venda and antecipado "
+                                  "  and id_encerravenda is null and item_encerravenda is null"),
+                   paramsDaVenda(d.id_venda)
+                       .set(QStringLiteral("enc"), enc_001)
+                       .set(QStringLiteral("item"), item)
+                       .set(QStringLiteral("caixa"), d.id_caixa)
+                       .set(QStringLiteral("forma"), p.id_formapgto));
+            continue;
+        }
+        CaixaItem linha;
+        linha.id_caixa = d.id_caixa;
+        linha.id_formapgto = p.id_formapgto;
+        linha.valor = i == d.linhaDeducao ? p.valor - d.troco : p.valor;
+        linha.tipo_mov = QStringLiteral("E");
+        linha.obs = p.nro_autorizacao;
+        linha.id_venda = d.id_venda;
+        linha.id_encerravenda = enc_001;
+        linha.item_encerravenda = item;
+        linha.classificacao_mov = classificacao_caixa::kVenda;
+        InserirCaixaItem(linha);
+    }
+    if (d.devolucaoCaixa > 0 && d.linhaTroco >= 0) {
+        CaixaItem volta;
+        volta.id_caixa = d.id_caixa;
+        volta.id_formapgto = d.parcelas[d.linhaTroco].id_formapgto;
+        volta.valor = d.devolucaoCaixa;
+        volta.tipo_mov = QStringLiteral("S");
+        volta.obs = QStringLiteral("Troco");
+        volta.id_venda = d.id_venda;
+        volta.id_encerravenda = enc_001;
+        volta.item_encerravenda = d.linhaTroco + 1;
+        volta.classificacao_mov = classificacao_caixa::kVenda;
+        InserirCaixaItem(volta);
+    }
+}
+
 }  // namespace
+
+QString CondicaoVendaAbertaFechamento()
+{
+    return QStringLiteral("(v.sit_001 in (%1, 8, %2))").arg(situacao::kEmDigitacao).arg(situacao::kPreFechada);
+}
 
 FechamentoGravado GravaFechamento(const DadosFechamento& d)
 {
     Connection& c = db::mainConnection();
     db::Transaction transacao(c);
-    travaVendaAberta(c, d.id_venda);
+    travaVendaAberta(c, d.id_venda, d.situacoesAbertas);
+    if (d.itensCarregados)
+        confereItens(c, d.id_venda, *d.itensCarregados);
 
     FechamentoGravado g;
-    g.numero_cupom = NovoNumeroCupom(d.id_venda);
-    c.exec(QStringLiteral("update venda set cpf_cliente = :cpf, cli_001 = :cliente "
+    if (d.numeroCupom)
+        g.numero_cupom = NovoNumeroCupom(d.id_venda);
+    c.exec(QStringLiteral("update venda set cpf_cliente = :cpf, cli_001 = :cliente, ven_015 = :liberacao, "
+                          "  nome_cliente = coalesce(:nome, nome_cliente), "
+                          "  valor_couvert_m = coalesce(:couvert_m, valor_couvert_m), "
+                          "  valor_couvert_f = coalesce(:couvert_f, valor_couvert_f) "
                           "where ven_001 = :venda and emp_001 = :emp"),
            paramsDaVenda(d.id_venda)
                .set(QStringLiteral("cpf"), d.cpf.isEmpty() ? QVariant() : QVariant(d.cpf))
-               .set(QStringLiteral("cliente"), postings::idOuNulo(d.id_cliente)));
+               .set(QStringLiteral("cliente"), postings::idOuNulo(d.id_cliente))
+               .set(QStringLiteral("liberacao"), d.aguardaLiberacao ? 1 : 0)
+               .set(QStringLiteral("nome"), d.nome_cliente ? QVariant(*d.nome_cliente) : QVariant())
+               .set(QStringLiteral("couvert_m"), d.valor_couvert_m ? QVariant(*d.valor_couvert_m) : QVariant())
+               .set(QStringLiteral("couvert_f"), d.valor_couvert_f ? QVariant(*d.valor_couvert_f) : QVariant()));
 
     EncerramentoVenda e;
     e.id_venda = d.id_venda;
@@ -89,25 +172,34 @@ FechamentoGravado GravaFechamento(const DadosFechamento& d)
     e.acrescimos = d.acrescimos;
     e.descontos = d.descontos;
     e.cpf_consumidor = d.cpf;
-    e.pagamentos = PagamentosEncerramento(d.linhas, d.linhaTroco, d.troco);
+    if (d.parcelas.isEmpty()) {
+        e.pagamentos = PagamentosEncerramento(d.linhas, d.linhaTroco, d.troco);
+    } else {
+        for (int i = 0; i < d.parcelas.size(); ++i)
+            e.pagamentos.append({d.parcelas[i].id_formapgto, d.parcelas[i].valor, i == d.linhaTroco ? d.troco : 0.0});
+    }
     g.enc_001 = InsereEncerramentoVenda(e);
     c.exec(QStringLiteral("update encerravenda set rota_fiscal = :rota where enc_001 = :enc and emp_001 = :emp"),
            {{QStringLiteral("rota"), d.rota}, {QStringLiteral("enc"), g.enc_001}, {QStringLiteral("emp"), RecProj.iEmp}});
 
     int numero = 0;
-    for (const PagamentoEncerramento& p : e.pagamentos) {
-        if (p.valor <= 0)
-            continue;
-        CaixaItem linha;
-        linha.id_caixa = d.id_caixa;
-        linha.id_formapgto = p.id_formapgto;
-        linha.valor = p.valor - p.troco;
-        linha.tipo_mov = QStringLiteral("E");
-        linha.id_venda = d.id_venda;
-        linha.id_encerravenda = g.enc_001;
-        linha.item_encerravenda = ++numero;
-        linha.classificacao_mov = classificacao_caixa::kVenda;
-        InserirCaixaItem(linha);
+    if (!d.parcelas.isEmpty()) {
+        gravaParcelas(c, d, g.enc_001);
+    } else {
+        for (const PagamentoEncerramento& p : e.pagamentos) {
+            if (p.valor <= 0)
+                continue;
+            CaixaItem linha;
+            linha.id_caixa = d.id_caixa;
+            linha.id_formapgto = p.id_formapgto;
+            linha.valor = p.valor - p.troco;
+            linha.tipo_mov = QStringLiteral("E");
+            linha.id_venda = d.id_venda;
+            linha.id_encerravenda = g.enc_001;
+            linha.item_encerravenda = ++numero;
+            linha.classificacao_mov = classificacao_caixa::kVenda;
+            InserirCaixaItem(linha);
+        }
     }
     if (d.valor_fiado > 0)
         gravaRecebiveis(c, d);
@@ -123,10 +215,7 @@ void ConcluiFechamento(int id_venda, double valor_venda, double acrescimos, doub
     db::RepeteEmConflito(c, [&] {
         db::Transaction transacao(c);
         // a terminal that finished the sale first has posted it: nothing is posted twice
-        const db::Result venda = c.exec(
-            QStringLiteral("select sit_001 from venda where ven_001 = :venda and emp_001 = :emp for update"),
-            paramsDaVenda(id_venda));
-        if (!venda.rowCount() || venda.value(0, 0).toInt() != situacao::kEmDigitacao)
+        if (!vendaAbertaTravada(c, id_venda))
             throw VendaJaEncerrada();
         const db::Result itens = c.exec(
             QStringLiteral("select i.ite_001, i.mat_001, i.ite_002, m.id_setor from vendaitem i "
@@ -180,6 +269,7 @@ void DesfazFechamento(int id_venda, int enc_001)
     c.exec(QStringLiteral("delete from encerravendaitem where enc_001 = :enc and emp_001 = :emp"), encerramento);
     c.exec(QStringLiteral("delete from encerravenda where enc_001 = :enc and emp_001 = :emp"), encerramento);
     c.exec(QStringLiteral("delete from creceber where id_venda = :venda and id_empresa = :emp"), paramsDaVenda(id_venda));
+    c.exec(QStringLiteral("update venda set ven_015 = 0 where ven_001 = :venda and emp_001 = :emp"), paramsDaVenda(id_venda));
     // the store-credit debit goes with its receivables: the account gets it back
     const db::Result debitos = c.exec(
         QStringLiteral("select id_cliente, sum(case when tipo_movimento = 'S' then valor else -valor end) "
@@ -208,9 +298,9 @@ std::optional<FechamentoPendente> FechamentoPendenteDaVenda(int id_venda)
     const db::Result r = db::mainConnection().exec(
         QStringLiteral("select e.enc_001, e.rota_fiscal, e.enc_003, e.enc_006, e.enc_007 from encerravenda e "
                        "join venda v on v.ven_001 = e.ven_001 and v.emp_001 = e.emp_001 "
-                       "where e.ven_001 = :venda and e.emp_001 = :emp and v.sit_001 = :aberta "
-                       "order by e.enc_001 desc limit 1"),
-        paramsDaVenda(id_venda).set(QStringLiteral("aberta"), situacao::kEmDigitacao));
+                       "where e.ven_001 = :venda and e.emp_001 = :emp and ") +
+            CondicaoVendaAbertaFechamento() + QStringLiteral(" order by e.enc_001 desc limit 1"),
+        paramsDaVenda(id_venda));
     if (!r.rowCount())
         return std::nullopt;
     return FechamentoPendente{r.value(0, 0).toInt(), r.text(0, 1), r.value(0, 2).toDouble(), r.value(0, 3).toDouble(),

@@ -20,6 +20,23 @@ public:
     VendaJaEncerrada() : std::runtime_error("Esta venda já foi encerrada!") {}
 };
 
+// The sale's live items changed after the closing screen loaded them (an item added or
+// cancelled on another terminal): nothing is written, the cashier opens the closing again.
+class ItensAlteradosNoFechamento : public std::runtime_error {
+public:
+    ItensAlteradosNoFechamento()
+        : std::runtime_error("Os itens desta venda foram alterados depois de aberto o fechamento! "
+                             "Feche esta tela e abra o fechamento novamente.")
+    {
+    }
+};
+
+// The live items the closing screen showed, re-checked under the sale's lock.
+struct ItensCarregados {
+    long long quantidade = 0;
+    double total = 0;  // sum of ite_005
+};
+
 struct DadosFechamento {
     int id_venda = 0;
     int nro_venda = 0;
@@ -36,12 +53,35 @@ struct DadosFechamento {
     double valor_fiado = 0;  // 0: no store credit
     int id_conta_fiado = 0;
     QList<ParcelaFiado> parcelasFiado;
+
+    // The table, tab and counter closings: any number of payment lines in their order,
+    // used instead of `linhas` when not empty. An advance line's cash line was posted when it
+    // was taken and is linked to the closing, not posted again. `linhaTroco` is the line whose
+    // payment line records the change; `linhaDeducao` the line whose cash line is written
+    // less the change (-1: none), else `devolucaoCaixa` is one outgoing cash line of the
+    // change form giving it back.
+    QList<ParcelaPagamento> parcelas;
+    int linhaDeducao = -1;
+    double devolucaoCaixa = 0;
+    std::optional<ItensCarregados> itensCarregados;
+    // The states the sale's kind is open for closing in: the sale closing's 0; a table or a
+    // tab 8 or 21.
+    QList<int> situacoesAbertas{0};
+    bool numeroCupom = true;       // the receipt number now (false: the fiscal document numbers it)
+    bool aguardaLiberacao = false;  // ven_015: a closed table waits to be released
+    std::optional<QString> nome_cliente;
+    std::optional<double> valor_couvert_m, valor_couvert_f;
 };
 
 struct FechamentoGravado {
     int enc_001 = 0;
     int numero_cupom = 0;
 };
+
+// A sale not yet closed in any of the states a closing starts from (0 being typed, 8 an open
+// table or tab, 21 pre-closed): the states a written closing is finished or undone in. An
+// SQL condition on the sale `v`.
+QString CondicaoVendaAbertaFechamento();
 
 // Locks the sale, checks it is still open with no closing (else VendaJaEncerrada), and
 // writes the receipt number, customer and CPF, the closing with its payment lines, one cash

@@ -15,18 +15,25 @@ struct ParcelaPagamento {
     bool dinheiro = false;
     bool antecipado = false;
     bool fiado = false;
+    int id_conta = 0;  // store-credit lines: the payment form's account
 };
 
 class ParcelasPagamentos {
 public:
-    // insereParcela: "Valor inválido!" and nothing added for a value of 0 or less; a cash
-    // payment is added to a line of its form that is not an advance payment.
+    // insereParcela: the value rounded to cents; "Valor inválido!" and nothing added for a
+    // value of 0 or less; a cash payment is added to a line of its form that is not an
+    // advance payment, a store-credit payment to any line of its form (one account, one
+    // receivable plan). Other forms always get a line of their own: two cheques are two.
     void insereParcela(int id_formapgto, const QString& desc_formapgto, double valor, const QString& nro_autorizacao,
-                       bool flag_dinheiro, bool flag_antecipado, bool flag_fiado);
+                       bool flag_dinheiro, bool flag_antecipado, bool flag_fiado, int id_conta = 0);
     void clear() { linhas_.clear(); }
+    // Removes line `i`; an advance payment was taken before the closing and stays: false.
+    bool removeParcela(int i);
 
     const QList<ParcelaPagamento>& linhas() const { return linhas_; }
     double total_pagamento() const;
+    // ValorPagoAntecipado: the lines taken before the closing.
+    double total_antecipado() const;
 
 private:
     QList<ParcelaPagamento> linhas_;

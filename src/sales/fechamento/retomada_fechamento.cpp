@@ -5,7 +5,6 @@
 #include "shell/rec_proj.h"
 
 namespace qvx::fechamento {
-namespace {
 
 QString rfNomeDocumento(const QString& rota)
 {
@@ -15,8 +14,6 @@ QString rfNomeDocumento(const QString& rota)
         return QStringLiteral("CF-e SAT");
     return QStringLiteral("cupom fiscal ECF");
 }
-
-}  // namespace
 
 bool documentoPodeExistir(EstadoEmissao estado)
 {

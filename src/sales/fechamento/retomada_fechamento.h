@@ -21,6 +21,9 @@ namespace qvx::fechamento {
 // Authorised, issued offline or sent without an answer: never undone under the issuer.
 bool documentoPodeExistir(EstadoEmissao estado);
 
+// The document a fiscal route issues, as the messages name it ("NFC-e", "CF-e SAT", ...).
+QString nomeDocumento(const QString& rota);
+
 enum class DesfechoRetomada {
     SemPendencia,  // no closing was waiting: the screen closes the sale as usual
     Concluida,     // the document stands and the closing was completed

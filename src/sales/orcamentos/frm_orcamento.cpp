@@ -180,8 +180,14 @@ void TfrmOrcamento::criaTela()
     obs->addWidget(edObservacao, 1);
     obs->addWidget(tabelas);
 
-    auto* botoes = new QHBoxLayout;
-    const auto acao = [this, botoes](const char* nome, const QString& caption, QKeySequence tecla,
+    // Two rows of five keys, so that the window fits a 1024x768 screen.
+    auto* botoes = new QGridLayout;
+    int nBotao = 0;
+    const auto poeBotao = [botoes, &nBotao](QWidget* b) {
+        botoes->addWidget(b, nBotao / 5, nBotao % 5);
+        ++nBotao;
+    };
+    const auto acao = [this, &poeBotao](const char* nome, const QString& caption, QKeySequence tecla,
                                      void (TfrmOrcamento::*executa)()) {
         auto* a = new QAction(caption, this);
         a->setObjectName(QLatin1String(nome));
@@ -190,7 +196,8 @@ void TfrmOrcamento::criaTela()
         connect(a, &QAction::triggered, this, executa);
         auto* b = new QToolButton;
         b->setDefaultAction(a);
-        botoes->addWidget(b);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        poeBotao(b);
         return a;
     };
     acIncluir = acao("acIncluir", QStringLiteral("F2 (NOVO)"), Qt::Key_F2, &TfrmOrcamento::acIncluirExecute);
@@ -217,13 +224,17 @@ void TfrmOrcamento::criaTela()
     btImprimir->setMenu(menu);
     btImprimir->setPopupMode(QToolButton::InstantPopup);
     connect(acImprimir, &QAction::triggered, btImprimir, &QToolButton::showMenu);
-    botoes->addWidget(btImprimir);
+    btImprimir->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    poeBotao(btImprimir);
     acSair = new QAction(QStringLiteral("F12 (SAIR)"), this);
     acSair->setObjectName(QStringLiteral("acSair"));
+    acSair->setShortcut(Qt::Key_F12);
+    addAction(acSair);
     connect(acSair, &QAction::triggered, this, &QDialog::reject);
     auto* btSair = new QToolButton;
     btSair->setDefaultAction(acSair);
-    botoes->addWidget(btSair);
+    btSair->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    poeBotao(btSair);
 
     // the base form's column, under its toolbar
     auto* layout = qobject_cast<QVBoxLayout*>(this->layout());

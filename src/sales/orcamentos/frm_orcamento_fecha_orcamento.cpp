@@ -1,7 +1,6 @@
 #include "sales/orcamentos/frm_orcamento_fecha_orcamento.h"
 
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,6 +18,7 @@
 #include "shell/rec_proj.h"
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
+#include "shell/widgets/campo_numero.h"
 
 namespace qvx::orcamentos {
 
@@ -31,11 +31,10 @@ W* nomeadoFechaOrcamento(W* w, const char* nome)
     return w;
 }
 
-QDoubleSpinBox* campoPercentual(const char* nome)
+CampoNumero* campoPercentual(const char* nome)
 {
-    auto* e = nomeadoFechaOrcamento(new QDoubleSpinBox, nome);
+    auto* e = new CampoNumero(nome, 2, nullptr);
     e->setRange(0, 100);
-    e->setDecimals(2);
     return e;
 }
 
@@ -139,8 +138,8 @@ TfrmOrcamentofechaorcamento::TfrmOrcamentofechaorcamento(QWidget* sender, int id
     edPercAcrescimo->setValue(calculo_.percentualAcrescimo());
     mostraValores();
 
-    connect(edPercDesconto, &QDoubleSpinBox::editingFinished, this, &TfrmOrcamentofechaorcamento::AtualizaDesconto);
-    connect(edPercAcrescimo, &QDoubleSpinBox::editingFinished, this, &TfrmOrcamentofechaorcamento::AtualizaAcrescimo);
+    connect(edPercDesconto, &CampoNumero::editingFinished, this, &TfrmOrcamentofechaorcamento::AtualizaDesconto);
+    connect(edPercAcrescimo, &CampoNumero::editingFinished, this, &TfrmOrcamentofechaorcamento::AtualizaAcrescimo);
     connect(edParcelas, &QSpinBox::valueChanged, this, &TfrmOrcamentofechaorcamento::AtualizaParcelas);
     connect(btConfirma, &QPushButton::clicked, this, &TfrmOrcamentofechaorcamento::Confirma);
     connect(btCancelar, &QPushButton::clicked, this, &TfrmOrcamentofechaorcamento::Cancelar);

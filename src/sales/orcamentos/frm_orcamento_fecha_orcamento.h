@@ -7,9 +7,9 @@
 
 #include "sales/orcamentos/calculo_fechamento.h"
 #include "shell/forms/frm_padrao.h"
+#include "shell/widgets/campo_numero.h"
 
 class QComboBox;
-class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -38,9 +38,9 @@ public:
     QLabel* lbOrcamento = nullptr;
     QLabel* lbCliente = nullptr;
     QLineEdit* edValorTotal = nullptr;
-    QDoubleSpinBox* edPercDesconto = nullptr;
+    CampoNumero* edPercDesconto = nullptr;
     QLineEdit* edValorDesconto = nullptr;
-    QDoubleSpinBox* edPercAcrescimo = nullptr;
+    CampoNumero* edPercAcrescimo = nullptr;
     QLineEdit* edValorAcrescimo = nullptr;
     QSpinBox* edParcelas = nullptr;
     QLabel* lbValorParcela = nullptr;

@@ -19,8 +19,22 @@ BalancaPdv::BalancaPdv() : balanca_(std::make_unique<dispositivos::TQvxBAL>())
     balanca_->HandShaking = LerIntegerConfig(QStringLiteral("CBBALANCAHANDSHAKING"), arquivo, 0);
     balanca_->Parity = LerIntegerConfig(QStringLiteral("CBBALANCAPARITY"), arquivo, 0);
     balanca_->StopBits = LerIntegerConfig(QStringLiteral("CBBALANCASTOPBITS"), arquivo, 0);
-    balanca_->DataBits = LerStringConfig(QStringLiteral("CBBALANCADATABITS"), arquivo, QStringLiteral("8")).toInt();
-    balanca_->BaudRate = LerStringConfig(QStringLiteral("CBBALANCABAUD"), arquivo, QStringLiteral("9600")).toInt();
+    const auto numero = [&](const char* chave, int padrao) {
+        const QString nome = QString::fromLatin1(chave);
+        const QString texto = LerStringConfig(nome, arquivo, QString());
+        bool ok = false;
+        const int valor = texto.trimmed().toInt(&ok);
+        if (ok && valor > 0)
+            return valor;
+        avisos_ << QStringLiteral("A configuração da balança %1 está %2; será usado o valor %3.")
+                       .arg(nome,
+                            texto.isEmpty() ? QStringLiteral("vazia")
+                                            : QStringLiteral("com o valor \"%1\", que não é um número").arg(texto))
+                       .arg(padrao);
+        return padrao;
+    };
+    balanca_->DataBits = numero("CBBALANCADATABITS", 8);
+    balanca_->BaudRate = numero("CBBALANCABAUD", 9600);
     balanca_->Porta = LerStringConfig(QStringLiteral("CBBALANCAPORTASERIAL"), arquivo, QString());
     balanca_->ArqLOG = dispositivos::TQvxBAL::ArquivoLogDoDia(environment::now().date());
     timeOutMs_ = LerIntegerConfig(QStringLiteral("EDBALANCATIMEOUT"), arquivo, 0);

@@ -3,6 +3,7 @@
 // each weighed product.
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace qvx::dispositivos {
@@ -22,6 +23,12 @@ public:
     BalancaPdv();
     ~BalancaPdv();
 
+    // A missing or non-numeric CBBALANCADATABITS or CBBALANCABAUD, one message per key
+    // naming it and its text; the scale then takes 8 data bits or 9600 baud. Screens that
+    // cannot work on a guessed line refuse to open while there is any.
+    const QStringList& avisosConfiguracao() const { return avisos_; }
+    bool configuracaoValida() const { return avisos_.isEmpty(); }
+
     // Activates the scale anew, reads one weight and deactivates it.
     LeituraBalanca Le(double tara);
 
@@ -31,6 +38,7 @@ private:
 
     std::unique_ptr<dispositivos::TQvxBAL> balanca_;
     int timeOutMs_ = 0;
+    QStringList avisos_;
 };
 
 }  // namespace qvx::pdv

@@ -105,6 +105,7 @@ void TfrmReimpressaoCupom::criaControles()
     btCancelarVenda = criaBotao(QStringLiteral("btCancelarVenda"), QStringLiteral("Cancelar Venda"), this);
     btConverterNFE = criaBotao(QStringLiteral("btConverterNFE"), QStringLiteral("Converter NFE"), this);
     btSair = criaBotao(QStringLiteral("btSair"), QStringLiteral("Sair"), this);
+    FechaComEsc(btSair);
 
     auto* filtros = new QHBoxLayout;
     filtros->addWidget(new QLabel(QStringLiteral("Situação")));

@@ -41,6 +41,13 @@ EntradaItem EntradaItem::Monta(QWidget* tela, QObject* filtro, const FormatoEntr
     e.edValorUnitario = campoEntrada(tela, filtro, "edValorUnitario", 2, formato.valorMaximo);
     e.lbValorTotal = new QLabel(tela);
     e.lbValorTotal->setObjectName(QStringLiteral("lbValorTotal"));
+    // Once an item shows its total, the total follows a quantity or price the cashier changes.
+    const auto acompanha = [q = e.edQuantidade, p = e.edValorUnitario, total = e.lbValorTotal] {
+        if (!total->text().isEmpty())
+            total->setText(br::number(q->value() * p->value()));
+    };
+    QObject::connect(e.edQuantidade, &CampoNumero::valueChanged, tela, acompanha);
+    QObject::connect(e.edValorUnitario, &CampoNumero::valueChanged, tela, acompanha);
     return e;
 }
 

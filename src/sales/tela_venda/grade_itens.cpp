@@ -16,6 +16,7 @@ GradeItens::GradeItens(QWidget* tela) : grade_(new QTableView(tela)), itens_(new
     grade_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grade_->setFocusPolicy(Qt::NoFocus);
     grade_->verticalHeader()->hide();
+    grade_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grade_->setModel(itens_);
 }
 
@@ -23,8 +24,18 @@ void GradeItens::mostra(const db::Result& linhas, const QStringList& titulos)
 {
     itens_->mostra(linhas);
     itens_->setCaptions(titulos);
-    for (int coluna = 0; coluna < itens_->columnCount(); ++coluna)
+    // Every titled column in sight without a scroll bar: the numbers as wide as they need,
+    // the description the room left; weighed quantities with their three decimals.
+    QHeaderView* cabecalho = grade_->horizontalHeader();
+    for (int coluna = 0; coluna < itens_->columnCount(); ++coluna) {
         grade_->setColumnHidden(coluna, coluna >= titulos.size());
+        const QString nome = itens_->columnName(coluna);
+        if (nome == QLatin1String("quantidade"))
+            itens_->setDecimaisColuna(coluna, 3);
+        if (coluna < titulos.size())
+            cabecalho->setSectionResizeMode(coluna, nome == QLatin1String("descricao") ? QHeaderView::Stretch
+                                                                                        : QHeaderView::ResizeToContents);
+    }
     if (itens_->rowCount() > 0)
         grade_->setCurrentIndex(itens_->index(itens_->rowCount() - 1, 1));
 }

@@ -62,6 +62,10 @@ public:
                                       const QString& numeroSerie) = 0;
     // SHA-256 of the text in Windows-1252, signed with the certificate when `assinar`, Base64.
     virtual QString SHA256RSA(const QString& texto, bool assinar, const QString& caminho, const QString& senha) = 0;
+
+    // The settings file was just written by the confirm: the process-wide values read from
+    // it are read again, so the next document uses them without a restart.
+    virtual void ConfiguracaoGravada() {}
 };
 
 using FabricaAcoesFiscais = std::function<std::unique_ptr<AcoesFiscaisConfiguracao>()>;

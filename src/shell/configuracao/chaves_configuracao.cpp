@@ -23,27 +23,30 @@ const QStringList kTpcnVersaoDF = {"ve200", "ve300", "ve310", "ve400"};
 const QStringList kTpcnTipoImpressao = {"tiSemGeracao",  "tiRetrato", "tiPaisagem",
                                         "tiSimplificado", "tiNFCe",   "tiMsgEletronica"};
 // The first entry is the automatic detection.
-const QStringList kModelosECF = {"Procurar",    "ecfNaoFiscal", "ecfBematech", "ecfSweda",     "ecfDaruma",
-                                 "ecfSchalter", "ecfMecaf",     "ecfYanco",    "ecfDataRegis", "ecfUrano",
-                                 "ecfICash",    "ecfQuattro",   "ecfFiscNET",  "ecfEpson",     "ecfNCR",
-                                 "ecfSwedaSTX", "ecfEscECF",    "ecfECFVirtual"};
-const QStringList kGerenciadoresTEF = {"Todos",       "gpTefDial",   "gpTefDisc",  "gpHiperTef",  "gpCliSiTef",
-                                       "gpTefGpu",    "gpVeSPague",  "gpBanese",   "gpTefAuttar", "gpGoodCard",
-                                       "gpFoxWin",    "gpCliDTEF",   "gpPetrocard", "gpCrediShop", "gpTicketCar",
-                                       "gpConvCard",  "gpCappta"};
-const QStringList kModelosImpressora = {"ppTexto",     "ppEscPosEpson", "ppEscBematech", "ppEscDaruma",
-                                        "ppEscVox",    "ppEscDiebold",  "ppEscEpsonP2",  "ppCustomPos",
-                                        "ppEscPosStar", "ppEscZJiang",  "ppEscGPrinter"};
-const QStringList kModelosBalanca = {"balNenhum",          "balFilizola",        "balToledo",
-                                     "balToledo2090",      "balToledo2180",      "balUrano",
-                                     "balLucasTec",        "balMagna",           "balDigitron",
-                                     "balMagellan",        "balUranoPOP",        "balLider",
-                                     "balRinnert",         "balMuller",          "balSaturno",
-                                     "balAFTS",            "balGenerica",        "balLibratek",
-                                     "balMicheletti",      "balAlfa",            "balToledo9091_8530_8540",
-                                     "balWeightechWT1000", "balMarelCG62XL",     "balWeightechWT3000_ABS",
-                                     "balToledo2090N",     "balToledoBCS21",     "balPrecision",
-                                     "balDigitron_UL"};
+// The lists stored by position show the models' names; the position is what is kept, so the
+// captions are the user's words, never the drivers' internal names. The first entry of the
+// fiscal printers is the automatic detection.
+const QStringList kModelosECF = {"Procurar",  "Não fiscal", "Bematech",   "Sweda",   "Daruma",
+                                 "Schalter",  "Mecaf",      "Yanco",      "DataRegis", "Urano",
+                                 "ICash",     "Quattro",    "FiscNET",    "Epson",   "NCR",
+                                 "Sweda STX", "Esc ECF",    "ECF Virtual"};
+const QStringList kGerenciadoresTEF = {"Todos",       "TEF Dial",    "TEF Disc",   "HiperTEF",   "CliSiTef",
+                                       "TEF GPU",     "VeSPague",    "Banese",     "TEF Auttar", "GoodCard",
+                                       "FoxWin",      "CliDTEF",     "Petrocard",  "CrediShop",  "TicketCar",
+                                       "ConvCard",    "Cappta"};
+const QStringList kModelosImpressora = {"Texto",         "ESC/POS Epson",  "ESC/POS Bematech", "ESC/POS Daruma",
+                                        "ESC/POS Vox",   "ESC/POS Diebold", "ESC/POS Epson P2", "POS personalizada",
+                                        "ESC/POS Star",  "ESC/POS ZJiang", "ESC/POS GPrinter"};
+const QStringList kModelosBalanca = {"Nenhuma",            "Filizola",           "Toledo",
+                                     "Toledo 2090",        "Toledo 2180",        "Urano",
+                                     "LucasTec",           "Magna",              "Digitron",
+                                     "Magellan",           "Urano POP",          "Líder",
+                                     "Rinnert",            "Muller",             "Saturno",
+                                     "AFTS",               "Genérica",           "Libratek",
+                                     "Micheletti",         "Alfa",               "Toledo 9091/8530/8540",
+                                     "Weightech WT1000",   "Marel CG62XL",       "Weightech WT3000 ABS",
+                                     "Toledo 2090N",       "Toledo BCS21",       "Precision",
+                                     "Digitron UL"};
 
 const QStringList kModosImpressao = {"Modo gráfico", "ESC/POS (Serial)", "Monitor de Produção"};
 const QStringList kSimNao = {"Sim", "Não"};
@@ -81,9 +84,9 @@ QVector<ChaveConfiguracao> tabela()
     {.chave = "CBBALANCAMODELO", .pagina = "pgBalanca", .tipo = T::ListaPorPosicao, .coluna = C::NumeroInteiro,
      .entradas = kModelosBalanca, .explicita = true},
     {.chave = "CBBALANCAPARITY", .pagina = "pgBalanca", .tipo = T::ListaPorPosicao, .coluna = C::NumeroInteiro,
-     .entradas = {"none", "odd", "even", "mark", "space"}, .explicita = true},
+     .entradas = {"Nenhuma", "Ímpar", "Par", "Marca", "Espaço"}, .explicita = true},
     {.chave = "CBBALANCASTOPBITS", .pagina = "pgBalanca", .tipo = T::ListaPorPosicao, .coluna = C::NumeroInteiro,
-     .entradas = {"s1", "s1,5", "s2", ""}, .explicita = true},
+     .entradas = {"1", "1,5", "2", ""}, .explicita = true},
     {.chave = "CBBALANCAHANDSHAKING", .pagina = "pgBalanca", .tipo = T::ListaPorPosicao, .coluna = C::NumeroInteiro,
      .entradas = kControlesFluxo, .explicita = true},
 
@@ -609,8 +612,21 @@ QVector<ChaveConfiguracao> tabela()
      .legenda = "Dias padrão para validade", .padraoLeitor = 30},
 
     // pgTEF
-    {.chave = "CBXGP", .pagina = "pgTEF", .tipo = T::ListaPorPosicao, .coluna = C::NumeroInteiro,
-     .legenda = "Selecionar o G.P.", .entradas = kGerenciadoresTEF},
+    // One key per setting: the coupon, the ECF menu and the page's console all read these.
+    {.chave = "CBTEFGP", .pagina = "pgTEF", .tipo = T::ListaPorPosicao, .coluna = C::NumeroInteiro,
+     .legenda = "Selecionar o G.P.", .entradas = kGerenciadoresTEF, .padraoLeitor = 1},
+    {.chave = "EDTEFESPERASLEEP", .pagina = "pgTEF", .tipo = T::SpinEdit, .coluna = C::NumeroInteiro,
+     .legenda = "Pausa entre leituras (ms)", .faixa = Faixa{0, 60000},
+     .padraoLeitor = 250},
+    {.chave = "EDTEFESPERASTS", .pagina = "pgTEF", .tipo = T::SpinEdit, .coluna = C::NumeroInteiro,
+     .legenda = "Espera pelo arquivo de status (s)", .faixa = Faixa{0, 600},
+     .padraoLeitor = 7},
+    {.chave = "EDTEFVALORMAXSAQUE", .pagina = "pgTEF", .tipo = T::EditNumero, .coluna = C::NumeroReal,
+     .legenda = "Valor máximo de saque"},
+    {.chave = "CKTEFSUPORTASAQUE", .pagina = "pgTEF", .tipo = T::CaixaMarcacao, .coluna = C::Logico,
+     .legenda = "Suporta saque", .padraoLeitor = true},
+    {.chave = "CKTEFSUPORTADESCONTO", .pagina = "pgTEF", .tipo = T::CaixaMarcacao, .coluna = C::Logico,
+     .legenda = "Suporta desconto", .padraoLeitor = true},
 
     // pgQuorvix
     {.chave = "EDCAMINHOPGDUMP", .pagina = "pgQuorvix", .tipo = T::EditArquivo, .coluna = C::Texto,

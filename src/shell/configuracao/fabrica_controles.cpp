@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QLocale>
 #include <QSpinBox>
@@ -11,6 +10,7 @@
 #include "shell/configuracao/chaves_configuracao.h"
 #include "shell/configuracao/edit_caminho.h"
 #include "shell/configuracao/grupo_opcoes.h"
+#include "shell/widgets/campo_numero.h"
 
 namespace qvx::configuracao {
 namespace {
@@ -28,13 +28,10 @@ QLineEdit* criaEdit(const ChaveConfiguracao& linha, QWidget* pai)
     return edit;
 }
 
-QDoubleSpinBox* criaEditNumero(QWidget* pai)
+CampoNumero* criaEditNumero(QWidget* pai)
 {
-    auto* edit = new QDoubleSpinBox(pai);
-    edit->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    edit->setDecimals(2);
+    auto* edit = new CampoNumero(pai);
     edit->setRange(0.0, kMaiorValor);
-    edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
     return edit;
 }
 

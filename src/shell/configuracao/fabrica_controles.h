@@ -6,7 +6,7 @@
 //   CaixaMarcacao   QCheckBox with the caption
 //   Edit            QLineEdit; EditMascarado hides what is typed
 //   EditArquivo, EditPasta   EditCaminho
-//   EditNumero      QDoubleSpinBox, two decimals in the Brazilian format, never negative
+//   EditNumero      CampoNumero, two decimals in the Brazilian format, never negative
 //   SpinEdit        QSpinBox within the range
 //   GrupoOpcoes     GrupoOpcoes with the caption
 //   ListaPorPosicao QComboBox at its first entry

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <cmath>
 
@@ -43,6 +44,11 @@ const QStringList kReservasDispositivos = {QStringLiteral("CBBALANCAPORTASERIAL"
 const QStringList kReservasWebService = {QStringLiteral("EDNFCEAGUARDAR"), QStringLiteral("EDNFCETENTATIVAS"),
                                          QStringLiteral("EDNFCEINTERVALO"), QStringLiteral("EDNFCETIMEOUT"),
                                          QStringLiteral("EDSATVERSAOLAYOUT")};
+// Keys whose readers default to something other than empty, 0 or false: a missing key shows
+// that default, so confirming the form untouched keeps what the terminal already does.
+const QStringList kPadroesLeitorTEF = {QStringLiteral("CBTEFGP"), QStringLiteral("EDTEFESPERASLEEP"),
+                                       QStringLiteral("EDTEFESPERASTS"), QStringLiteral("CKTEFSUPORTASAQUE"),
+                                       QStringLiteral("CKTEFSUPORTADESCONTO")};
 
 // The places whose ESC/POS mode needs a printer profile, in the order they are checked.
 const QStringList kLocaisEscPosConferidos = {QStringLiteral("BALCAO"), QStringLiteral("COZINHA"),
@@ -161,6 +167,7 @@ void TfrmConfiguracao::FormShow()
     try {
         const settings::SettingsStore store(cdsCFG.fileName());
         carregaConfiguracao(store);
+        mostraPadroesLeitor(store, kPadroesLeitorTEF);
     } catch (const settings::SettingsError& e) {
         mostrarErro(QString::fromStdString(e.what()));
     }
@@ -190,6 +197,23 @@ void TfrmConfiguracao::carregaConfiguracao(const settings::SettingsStore& store)
         if (l.explicita)
             recuperaValor(*controle(l.chave), store);
     RecuperaValoresXML(*this, store);
+}
+
+void TfrmConfiguracao::mostraPadroesLeitor(const settings::SettingsStore& store, const QStringList& chaves)
+{
+    for (const QString& chave : chaves) {
+        const ChaveConfiguracao* linha = chaveConfiguracao(chave);
+        QWidget* w = controle(chave);
+        if (auto* caixa = qobject_cast<QCheckBox*>(w)) {
+            if (!store.logical(chave))
+                caixa->setChecked(linha->padraoLeitor.toBool());
+        } else if (!store.number(chave)) {
+            if (auto* spin = qobject_cast<QSpinBox*>(w))
+                spin->setValue(linha->padraoLeitor.toInt());
+            else if (auto* lista = qobject_cast<QComboBox*>(w))
+                lista->setCurrentIndex(linha->padraoLeitor.toInt());
+        }
+    }
 }
 
 void TfrmConfiguracao::aplicaReservas(const QStringList& chaves)
@@ -236,8 +260,8 @@ void TfrmConfiguracao::btConfirmarClick()
     btConfirmar->setFocus();  // the edit being typed in gives up its text
     vinculo_.confirmaEdicao();
     if (QWidget* recusado = vinculo_.coleta()) {
-        avisar(QStringLiteral("O valor informado não é um número válido."));
         focaControle(recusado);
+        avisar(QStringLiteral("O valor informado não é um número válido."));
         return;
     }
     if (!perguntarSimNao(QStringLiteral("Confirma as alterações?"), QStringLiteral("ATENÇÃO")))
@@ -250,6 +274,8 @@ void TfrmConfiguracao::btConfirmarClick()
         mostrarErro(QString::fromStdString(e.what()));
         return;
     }
+    if (acoesFiscais_)
+        acoesFiscais_->ConfiguracaoGravada();
     if (!gravaEmpresaEditada())
         return;
     atualizaEstadoLogin();
@@ -271,16 +297,16 @@ bool TfrmConfiguracao::confereConfirmacao()
 {
     if (qrEmpresa.inteiro(QStringLiteral("numero_comanda_inicio")) >=
         qrEmpresa.inteiro(QStringLiteral("numero_comanda_fim"))) {
-        avisar(s("O número final das comandas deve ser maior que o número inicial!"));
         focaControle(controleEmpresa(QStringLiteral("numero_comanda_fim")));
+        avisar(s("O número final das comandas deve ser maior que o número inicial!"));
         return false;
     }
     for (const auto& [couvert, mensagem] : {std::pair{"CKCOUVERTCOMANDA", "EDMENSAGEMCOUVERTCOMANDA"},
                                             std::pair{"CKCOUVERTMESA", "EDMENSAGEMCOUVERTMESA"}})
         if (marcado(controle(QString::fromLatin1(couvert))) &&
             textoDoControle(controle(QString::fromLatin1(mensagem))).trimmed().isEmpty()) {
-            avisar(s("É necessário informar a mensagem do couvert!"));
             focaControle(controle(QString::fromLatin1(mensagem)));
+            avisar(s("É necessário informar a mensagem do couvert!"));
             return false;
         }
     if (qrEmpresa.logico(QStringLiteral("b_pdv_coletivo")) && qrEmpresa.logico(QStringLiteral("b_micro_garcom"))) {
@@ -303,8 +329,8 @@ bool TfrmConfiguracao::confereConfirmacao()
         qobject_cast<GrupoOpcoes*>(controle(QStringLiteral("RGTIPOSISSAT")))->itemIndex() == 1)
         for (const char* pasta : {"EDMFEINPUT", "EDMFEOUTPUT"})
             if (textoDoControle(controle(QString::fromLatin1(pasta))).trimmed().isEmpty()) {
-                avisar(s("Dados do integrador MFE não informados!"));
                 focaControle(qobject_cast<EditCaminho*>(controle(QString::fromLatin1(pasta)))->edit());
+                avisar(s("Dados do integrador MFE não informados!"));
                 return false;
             }
     // The row refuses these empty; said here, before anything is written. A blank amount
@@ -318,8 +344,8 @@ bool TfrmConfiguracao::confereConfirmacao()
           std::pair{"emp_012", "o tipo de documento"}, std::pair{"tipo_calculo_juros", "o tipo de cálculo dos juros"},
           std::pair{"ramo_atividade", "o ramo de atividade"}, std::pair{"cupom_nota_fiscal", "o cupom nota fiscal"}})
         if (qrEmpresa.vazio(QString::fromLatin1(coluna))) {
-            avisar(s("É necessário informar %1 da empresa!").arg(s(nome)));
             focaControle(controleEmpresa(QString::fromLatin1(coluna)));
+            avisar(s("É necessário informar %1 da empresa!").arg(s(nome)));
             return false;
         }
     return true;
@@ -383,8 +409,8 @@ void TfrmConfiguracao::btRecalcularPrecoClick()
 {
     vinculo_.confirmaEdicao();
     if (QWidget* recusado = vinculo_.coleta()) {
-        avisar(QStringLiteral("O valor informado não é um número válido."));
         focaControle(recusado);
+        avisar(QStringLiteral("O valor informado não é um número válido."));
         return;
     }
     if (!perguntarSimNao(QStringLiteral("Deseja realmente recalcular o valor dos produtos?")))

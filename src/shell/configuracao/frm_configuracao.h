@@ -198,6 +198,7 @@ private:
     // Showing.
     void carregaConfiguracao(const settings::SettingsStore& store);
     void aplicaReservas(const QStringList& chaves);
+    void mostraPadroesLeitor(const settings::SettingsStore& store, const QStringList& chaves);
     void abreEmpresa();
     void atualizaDependentes();
 

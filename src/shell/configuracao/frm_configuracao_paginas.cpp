@@ -248,7 +248,7 @@ void TfrmConfiguracao::criaPaginas()
     criaPagina(pcPrincipal, QStringLiteral("pgCasaNoturna"), QStringLiteral("Casa Noturna"));
     pcPrincipal->setTabVisible(pcPrincipal->count() - 1, false);
     criaPaginaSimples(QStringLiteral("pgTEF"), QStringLiteral("TEF"));
-    consoleTEF = new TConsoleTEF(pagina(QStringLiteral("pgTEF")), controleComo<QComboBox>(QStringLiteral("CBXGP")));
+    consoleTEF = new TConsoleTEF(pagina(QStringLiteral("pgTEF")), controleComo<QComboBox>(QStringLiteral("CBTEFGP")));
     pagina(QStringLiteral("pgTEF"))->layout()->addWidget(consoleTEF);
     criaPaginaFinanceiro();
     criaPagina(pcPrincipal, QStringLiteral("tsServer"), QStringLiteral("Ressetar Servidor"));
@@ -534,6 +534,7 @@ void TfrmConfiguracao::criaBotoes()
     btCancelar = botao(faixa, "btCancelar", QStringLiteral("Cancelar"));
     h->addWidget(btConfirmar);
     h->addWidget(btCancelar);
+    FechaComEsc(btCancelar);
     layout()->addWidget(faixa);
 }
 

@@ -1,5 +1,6 @@
 #include "shell/forms/frm_padrao.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -256,6 +257,13 @@ void TfrmPadrao::Ajusta_Componentes()
 
 void TfrmPadrao::Implementa_Ajusta_Componentes(int idx) { (void)idx; }
 
+void TfrmPadrao::FechaComEsc(QAbstractButton* botao)
+{
+    botaoEsc_ = botao;
+    if (botao && !botao->text().endsWith(QLatin1String(" [Esc]")))
+        botao->setText(botao->text() + QStringLiteral(" [Esc]"));
+}
+
 void TfrmPadrao::enterAsTab()
 {
     QWidget* active = focusWidget();
@@ -291,6 +299,11 @@ void TfrmPadrao::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (botaoEsc_ && botaoEsc_->isVisible() && botaoEsc_->isEnabled()) {
+            event->accept();
+            botaoEsc_->click();
+            return;
+        }
         focusPreviousChild();
         event->accept();
         return;

@@ -9,7 +9,8 @@
 //   name is in IgnoraEnter2Tab(); the control still receives the key. The dialog's default
 //   button is not pressed by an Enter that moved the focus.
 // - Esc that no control takes moves the focus to the previous control; it does not close
-//   the form.
+//   the form, unless the form names the button Esc presses (FechaComEsc), which then shows
+//   the key on its caption.
 // - Alt+F4, where the key reaches the program (the window manager usually takes it), is
 //   remembered, and the next close request is refused once, silently.
 // - When shown, the form is centred on the screen and adjusts its components
@@ -23,6 +24,7 @@
 
 #include "shell/settings/settings_file.h"
 
+class QAbstractButton;
 class QAction;
 class QDateTimeEdit;
 class QFrame;
@@ -68,6 +70,10 @@ public:
     // whether the key was one of them; the key is never consumed.
     static bool KeyDown_IncDay(QDateTimeEdit* editor, int key, Qt::KeyboardModifiers modifiers);
 
+    // Esc presses `botao` (the form's "Cancelar", "Sair" or "Fechar"), and its caption shows
+    // " [Esc]": the window closes from the keyboard by the key it shows.
+    void FechaComEsc(QAbstractButton* botao);
+
     // Runs the adjustments on every component of the form, in creation order.
     void Ajusta_Componentes();
 
@@ -104,6 +110,7 @@ private:
     void centreOnScreen();
 
     QObject* dateKeys_ = nullptr;
+    QAbstractButton* botaoEsc_ = nullptr;
     bool settingsBound_ = false;
     bool enterMovedFocus_ = false;
     bool centred_ = false;

@@ -119,6 +119,8 @@ void GradeModel::setColunaMoeda(int column)
         colunasMoeda_.append(column);
 }
 
+void GradeModel::setDecimaisColuna(int column, int decimais) { decimaisColuna_.insert(column, decimais); }
+
 QVariant GradeModel::valor(int row, int column) const
 {
     if (row < 0 || row >= linhas_ || column < 0 || column >= columnCount())
@@ -137,7 +139,9 @@ QVariant GradeModel::data(const QModelIndex& index, int role) const
     if (!index.isValid())
         return {};
     const bool moeda = colunasMoeda_.contains(index.column());
-    if (role == Qt::TextAlignmentRole && moeda)
+    const auto decimais = decimaisColuna_.constFind(index.column());
+    const bool comDecimais = decimais != decimaisColuna_.constEnd();
+    if (role == Qt::TextAlignmentRole && (moeda || comDecimais))
         return int(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
@@ -146,6 +150,8 @@ QVariant GradeModel::data(const QModelIndex& index, int role) const
         return value;
     if (moeda)
         return br::money(value.toDouble());
+    if (comDecimais)
+        return br::number(value.toDouble(), *decimais);
     switch (value.typeId()) {
     case QMetaType::Double: return br::formatFloat(QStringLiteral("#,##0.00"), value.toDouble());
     case QMetaType::QDate: return br::date(value.toDate());

@@ -9,6 +9,7 @@
 // closed when another statement replaces it and when the model goes.
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 
@@ -36,6 +37,8 @@ public:
     void setCaptions(const QStringList& captions);
     // Shows the column's numbers as money.
     void setColunaMoeda(int column);
+    // Shows the column's numbers with `decimais` places ("0,450"), right aligned.
+    void setDecimaisColuna(int column, int decimais);
 
     QString columnName(int column) const { return colunas_.columnName(column); }
     // Case-insensitive; -1 when there is no such column.
@@ -65,6 +68,7 @@ private:
     bool fim_ = true;
     QStringList captions_;
     QList<int> colunasMoeda_;
+    QHash<int, int> decimaisColuna_;
 };
 
 }  // namespace qvx

@@ -358,6 +358,7 @@ void TfrmMenu::AlternaLojaRestaurante()
                              || qrEmpresa.fieldByName(QStringLiteral("ramo_atividade")).asInteger() == 0;
     for (const QString& nome : {QStringLiteral("btVendaMesas"), QStringLiteral("btVendaComanda"),
                                 QStringLiteral("btVendaBalcao"), QStringLiteral("btVendaTouch"),
+                                QStringLiteral("btVendaMonitorPreparo"), QStringLiteral("btVendaMonitorEntrega"),
                                 QStringLiteral("btCadMesas")})
         if (auto* botao = dxRibbon1->findChild<QToolButton*>(nome))
             botao->setVisible(restaurante);
@@ -386,6 +387,14 @@ bool TfrmMenu::LerBoolean(const QString& sNome, bool Default)
 }
 
 void TfrmMenu::executaComando(const RibbonCommand& comando)
+{
+    abreTelaDoComando(comando);
+    // A screen may have opened or closed the cash session: the panel follows at once
+    // instead of at the timer's next tick.
+    tmStatusTimer();
+}
+
+void TfrmMenu::abreTelaDoComando(const RibbonCommand& comando)
 {
     ScreenRegistry& telas = ScreenRegistry::instance();
     switch (comando.kind) {

@@ -63,7 +63,7 @@ public:
     QString LerString(const QString& sNome, const QString& Default);
     bool LerBoolean(const QString& sNome, bool Default);
 
-    // What a ribbon command does.
+    // What a ribbon command does; the cash panel is brought up to date once it is done.
     void executaComando(const RibbonCommand& comando);
     // The cash panel's click: the cash opening without an open session, else the status.
     void tpCaixaStatusClick();
@@ -95,6 +95,7 @@ private:
     int indiceAba(const QString& caption) const;
     void setAbaVisivel(const QString& caption, bool visivel);
     void abreSiteFabricante();
+    void abreTelaDoComando(const RibbonCommand& comando);
 
     db::Connection* conexaoAnterior_ = nullptr;
 };

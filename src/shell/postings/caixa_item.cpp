@@ -18,19 +18,21 @@ void travarSessao(Connection& c, int empresa, int idCaixa)
            {{QStringLiteral("emp"), empresa}, {QStringLiteral("caixa"), idCaixa}});
 }
 
-int inserirLinha(Connection& c, int empresa, const CaixaItem& l, int itemEstornado)
+int inserirLinha(Connection& c, int empresa, const CaixaItem& l, int itemEstornado, int caixaEstornado = 0)
 {
     db::Transaction transacao(c);
     travarSessao(c, empresa, l.id_caixa);
+    // Every line of the day names who posted it: the one given, else the logged-in user.
+    const int usuario = l.id_usuario > 0 ? l.id_usuario : RecProj.iUsuario;
     const db::Result r = c.exec(
         QStringLiteral(
             "insert into caixaitem (id_caixa, id_empresa, item, tipo_movimento, valor, data, hora, observacao, "
             "  id_formapgto, id_venda, item_encerravenda, id_encerravenda, classificacao, antecipado, "
-            "  id_cpagar, id_creceber, item_estornado, id_usuario) "
+            "  id_cpagar, id_creceber, item_estornado, caixa_estornado, id_usuario) "
             "values (:caixa, :emp, "
             "  (select coalesce(max(item), 0) + 1 from caixaitem where id_caixa = :caixa and id_empresa = :emp), "
             "  :tipo, :valor, localtimestamp, localtime, :obs, :forma, :venda, :item_encerra, :encerra, "
-            "  :classificacao, :antecipado, :cpagar, :creceber, :estornado, :usuario) "
+            "  :classificacao, :antecipado, :cpagar, :creceber, :estornado, :caixa_estornado, :usuario) "
             "returning item"),
         {{QStringLiteral("caixa"), l.id_caixa},
          {QStringLiteral("emp"), empresa},
@@ -46,7 +48,8 @@ int inserirLinha(Connection& c, int empresa, const CaixaItem& l, int itemEstorna
          {QStringLiteral("cpagar"), idOuNulo(l.id_cpagar)},
          {QStringLiteral("creceber"), idOuNulo(l.id_creceber)},
          {QStringLiteral("estornado"), idOuNulo(itemEstornado)},
-         {QStringLiteral("usuario"), idOuNulo(l.id_usuario)}});
+         {QStringLiteral("caixa_estornado"), idOuNulo(caixaEstornado)},
+         {QStringLiteral("usuario"), idOuNulo(usuario)}});
     transacao.commit();
     return r.value(0, 0).toInt();
 }
@@ -58,24 +61,26 @@ int InserirCaixaItem(const CaixaItem& linha)
     return inserirLinha(db::mainConnection(), RecProj.iEmp, linha, 0);
 }
 
-bool EstornoCaixaItem(int id_caixa, int caixaitem, int id_empresa)
+bool EstornoCaixaItem(int id_caixa, int caixaitem, int id_empresa, int id_usuario, int id_caixa_estorno)
 {
+    const int destino = id_caixa_estorno > 0 ? id_caixa_estorno : id_caixa;
     Connection& c = db::mainConnection();
     db::Transaction transacao(c);
-    travarSessao(c, id_empresa, id_caixa);
+    travarSessao(c, id_empresa, destino);
     Query q(c);
     q.setSql(QStringLiteral(
         "select ci.id_formapgto, ci.valor, ci.id_cpagar, ci.id_creceber, ci.item_encerravenda, "
         "       ci.id_encerravenda, ci.antecipado, ci.tipo_movimento, ci.id_venda, ci.classificacao "
         "  from caixaitem ci "
-        "  join caixa cx on cx.id_caixa = ci.id_caixa and cx.id_empresa = ci.id_empresa "
+        "  join caixa cx on cx.id_caixa = :destino and cx.id_empresa = ci.id_empresa "
         " where ci.id_caixa = :caixa and ci.item = :item and ci.id_empresa = :emp "
         "   and cx.id_situacao = :aberto "
         "   and ci.item_estornado is null "
         "   and not exists (select 1 from caixaitem e "
-        "                    where e.id_caixa = ci.id_caixa and e.id_empresa = ci.id_empresa "
-        "                      and e.item_estornado = ci.item)"));
+        "                    where coalesce(e.caixa_estornado, e.id_caixa) = ci.id_caixa "
+        "                      and e.id_empresa = ci.id_empresa and e.item_estornado = ci.item)"));
     q.param(QStringLiteral("caixa"), id_caixa)
+        .param(QStringLiteral("destino"), destino)
         .param(QStringLiteral("item"), caixaitem)
         .param(QStringLiteral("emp"), id_empresa)
         .param(QStringLiteral("aberto"), situacao::kAtivo);
@@ -84,7 +89,8 @@ bool EstornoCaixaItem(int id_caixa, int caixaitem, int id_empresa)
         return false;
 
     CaixaItem estorno;
-    estorno.id_caixa = id_caixa;
+    estorno.id_caixa = destino;
+    estorno.id_usuario = id_usuario;
     if (!q.fieldByName(QStringLiteral("id_formapgto")).isNull())
         estorno.id_formapgto = q.fieldByName(QStringLiteral("id_formapgto")).asInteger();
     estorno.valor = q.fieldByName(QStringLiteral("valor")).asFloat();
@@ -95,6 +101,8 @@ bool EstornoCaixaItem(int id_caixa, int caixaitem, int id_empresa)
     estorno.id_cpagar = q.fieldByName(QStringLiteral("id_cpagar")).asInteger();
     estorno.id_creceber = q.fieldByName(QStringLiteral("id_creceber")).asInteger();
     estorno.obs = QStringLiteral("Estorno do movimento %1").arg(caixaitem);
+    if (destino != id_caixa)
+        estorno.obs += QStringLiteral(" do caixa %1").arg(id_caixa);
     if (q.fieldByName(QStringLiteral("tipo_movimento")).asString() == QLatin1String("S")) {
         estorno.tipo_mov = QStringLiteral("E");
         estorno.classificacao_mov = classificacao_caixa::kOutroCredito;
@@ -104,7 +112,7 @@ bool EstornoCaixaItem(int id_caixa, int caixaitem, int id_empresa)
                                         ? classificacao_caixa::kEstornoVenda
                                         : classificacao_caixa::kOutroDebito;
     }
-    inserirLinha(c, id_empresa, estorno, caixaitem);
+    inserirLinha(c, id_empresa, estorno, caixaitem, destino != id_caixa ? id_caixa : 0);
     transacao.commit();
     return true;
 }

@@ -31,7 +31,7 @@ struct CaixaItem {
     QString classificacao_mov;        // see classificacao_caixa
     int id_cpagar = 0;
     int id_creceber = 0;
-    int id_usuario = 0;               // who posted it, for the lines typed at the cash desk
+    int id_usuario = 0;               // who posted it; 0: the logged-in user
 };
 
 // Inserts the line into the session of the login company with the next line number of
@@ -40,9 +40,12 @@ int InserirCaixaItem(const CaixaItem& linha);
 
 // Posts the opposite of line `caixaitem` of the session, into the same session, with the
 // observation "Estorno do movimento <item>": an "S" line is answered by "E"/"C", any
-// other by "S"/"D", or "S"/"E" for a sale line ("V"). False, and nothing posted, when
-// the line does not exist, its session is no longer open, it was already reversed or it
-// is itself a reversal.
-bool EstornoCaixaItem(int id_caixa, int caixaitem, int id_empresa);
+// other by "S"/"D", or "S"/"E" for a sale line ("V"). With `id_caixa_estorno`, the
+// opposite goes into that session instead (a line of a session already closed), observed
+// "Estorno do movimento <item> do caixa <session>", and the closed session stays as it
+// was. `id_usuario` (0: none) is recorded on the reversal. False, and nothing posted, when
+// the line does not exist, the session receiving the reversal is not open, the line was
+// already reversed (in any session) or it is itself a reversal.
+bool EstornoCaixaItem(int id_caixa, int caixaitem, int id_empresa, int id_usuario = 0, int id_caixa_estorno = 0);
 
 }  // namespace qvx

@@ -1,5 +1,7 @@
 #include "shell/postings/cancela_venda.h"
 
+#include <algorithm>
+
 #include "platform/prompt.h"
 #include "shell/funcao_db.h"
 #include "shell/postings/caixa_item.h"
@@ -62,15 +64,37 @@ void cancelarRecebiveis(Connection& c, int idVenda, int idUsuario)
            p);
 }
 
-void estornarCaixa(Connection& c, int idVenda)
+// False when some line could not be reversed: the sale has lines but none of its sessions
+// is open any more.
+bool estornarCaixa(Connection& c, int idVenda, int idUsuario)
 {
-    // Lines of closed sessions stay as they are (EstornoCaixaItem refuses them).
-    const db::Result linhas = c.exec(QStringLiteral("select id_caixa, item from caixaitem "
-                                                    "where id_venda = :venda and id_empresa = :emp "
-                                                    "order by id_caixa, item"),
-                                     daVenda(idVenda));
+    Params p = daVenda(idVenda);
+    p.set(QStringLiteral("aberto"), situacao::kAtivo);
+    // Lines of a session closed since the sale are answered in the sale's session still
+    // open, the closed one left as it was counted.
+    const db::Result linhas = c.exec(QStringLiteral("select ci.id_caixa, ci.item, cx.id_situacao = :aberto "
+                                                    "from caixaitem ci "
+                                                    "join caixa cx on cx.id_caixa = ci.id_caixa "
+                                                    "  and cx.id_empresa = ci.id_empresa "
+                                                    "where ci.id_venda = :venda and ci.id_empresa = :emp "
+                                                    "  and ci.item_estornado is null "
+                                                    "order by ci.id_caixa, ci.item"),
+                                     p);
+    int aberto = 0;
     for (int i = 0; i < linhas.rowCount(); ++i)
-        EstornoCaixaItem(linhas.value(i, 0).toInt(), linhas.value(i, 1).toInt(), RecProj.iEmp);
+        if (linhas.value(i, 2).toBool())
+            aberto = std::max(aberto, linhas.value(i, 0).toInt());
+    bool todas = true;
+    for (int i = 0; i < linhas.rowCount(); ++i) {
+        const int caixa = linhas.value(i, 0).toInt();
+        const bool daSessaoAberta = linhas.value(i, 2).toBool();
+        if (!daSessaoAberta && aberto == 0) {
+            todas = false;
+            continue;
+        }
+        EstornoCaixaItem(caixa, linhas.value(i, 1).toInt(), RecProj.iEmp, idUsuario, daSessaoAberta ? 0 : aberto);
+    }
+    return todas;
 }
 
 void estornarEstoque(Connection& c, int idVenda, int idUsuario)
@@ -98,7 +122,7 @@ void estornarEstoque(Connection& c, int idVenda, int idUsuario)
     }
 }
 
-void estornarFiado(Connection& c, int idVenda)
+void estornarFiado(Connection& c, int idVenda, int idUsuario)
 {
     const db::Result debitos = c.exec(QStringLiteral("select id_cliente, valor from movimentocontacliente "
                                                      "where id_venda = :venda and id_empresa = :emp "
@@ -109,7 +133,7 @@ void estornarFiado(Connection& c, int idVenda)
         MovimentoContaCliente credito;
         credito.id_empresa = RecProj.iEmp;
         credito.id_cliente = debitos.value(i, 0).toInt();
-        credito.id_usuario = RecProj.iUsuario;
+        credito.id_usuario = idUsuario;  // who confirmed the cancel, not who is logged in
         credito.valor = debitos.value(i, 1).toDouble();
         credito.tipo_movimento = QStringLiteral("E");
         credito.observacao = QStringLiteral("Estono de venda");
@@ -145,6 +169,7 @@ bool CancelaVenda(int id_venda, int id_usuario, const QString& sJust, bool estor
         return false;
     }
 
+    bool caixaEstornado = true;
     {
         db::Transaction transacao(c);
         if (!marcarVendaCancelada(c, id_venda, id_usuario, justificativa)) {
@@ -156,14 +181,17 @@ bool CancelaVenda(int id_venda, int id_usuario, const QString& sJust, bool estor
         c.exec(QStringLiteral("update encerravenda set sit_001 = :cancelada where ven_001 = :venda and emp_001 = :emp"),
                Params(daVenda(id_venda)).set(QStringLiteral("cancelada"), situacao::kCancelado));
         if (estorna_caixa)
-            estornarCaixa(c, id_venda);
+            caixaEstornado = estornarCaixa(c, id_venda, id_usuario);
         if (estorna_estoque)
             estornarEstoque(c, id_venda, id_usuario);
         if (estorna_fiado)
-            estornarFiado(c, id_venda);
+            estornarFiado(c, id_venda, id_usuario);
         transacao.commit();
     }
     informar(QStringLiteral("Venda cancelada com sucesso!"));
+    if (!caixaEstornado)
+        avisar(QStringLiteral("Os lançamentos de caixa da venda %1 estão em caixas já fechados e não foram estornados.")
+                   .arg(id_venda));
     return true;
 }
 

@@ -20,15 +20,15 @@ bool VerificaContasReceber(int iVenda)
                          {QStringLiteral("id_venda"), QStringLiteral("id_empresa")}, {iVenda, RecProj.iEmp});
 }
 
-void MudaStatusVendaImpresso(int iVenda)
+bool MudaStatusVendaImpresso(int iVenda)
 {
-    db::mainConnection().exec(
+    return db::mainConnection().exec(
         QStringLiteral("update venda set sit_001 = :situacao, dat_001_2 = localtimestamp(0), usu_001_2 = :usuario "
-                       "where ven_001 = :venda and emp_001 = :emp"),
+                       "where ven_001 = :venda and emp_001 = :emp and sit_001 in (8, :situacao)"),
         {{QStringLiteral("situacao"), situacao::kPreFechada},
          {QStringLiteral("usuario"), RecProj.iUsuario},
          {QStringLiteral("venda"), iVenda},
-         {QStringLiteral("emp"), RecProj.iEmp}});
+         {QStringLiteral("emp"), RecProj.iEmp}}).rowsAffected() > 0;
 }
 
 }  // namespace qvx

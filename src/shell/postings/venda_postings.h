@@ -10,7 +10,9 @@ double TotalItensVenda(int iVenda);
 bool VerificaContasReceber(int iVenda);
 
 // After a table's or tab's pre-bill is printed: the sale becomes pre-closed (21), with the
-// server's time and the logged user as its last state change.
-void MudaStatusVendaImpresso(int iVenda);
+// server's time and the logged user as its last state change. Only an open (8) or
+// pre-closed (21) sale changes, so a sale another terminal closed or cancelled meanwhile
+// keeps its state; returns whether the sale changed.
+bool MudaStatusVendaImpresso(int iVenda);
 
 }  // namespace qvx

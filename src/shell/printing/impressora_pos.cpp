@@ -25,7 +25,7 @@ TQvxPosPrinter& QvxPosPrinter1()
     return impressora;
 }
 
-bool ConfiguraImpressoraPOS(TQvxPosPrinter& impressora, const QString& nomeImpressora)
+QString CarregaImpressoraPOS(TQvxPosPrinter& impressora, const QString& nomeImpressora)
 {
     const QString lugar = nomeImpressora.toUpper();
     impressora.Desativar();
@@ -34,12 +34,20 @@ bool ConfiguraImpressoraPOS(TQvxPosPrinter& impressora, const QString& nomeImpre
         impressora.CortaPapel = true;
         AplicaPerfilImpressora(perfil, impressora);
         impressora.Ativar();
-        return true;
+        return {};
     } catch (const std::exception& e) {
         impressora.Desativar();
-        mostrarErro(QStringLiteral("Erro ao iniciar a impressora! Detalhes:\r\n") + QString::fromUtf8(e.what()));
-        return false;
+        return QStringLiteral("Erro ao iniciar a impressora! Detalhes:\r\n") + QString::fromUtf8(e.what());
     }
+}
+
+bool ConfiguraImpressoraPOS(TQvxPosPrinter& impressora, const QString& nomeImpressora)
+{
+    const QString erro = CarregaImpressoraPOS(impressora, nomeImpressora);
+    if (erro.isEmpty())
+        return true;
+    mostrarErro(erro);
+    return false;
 }
 
 CupomPOSAmbiente AmbienteCupomPOS()

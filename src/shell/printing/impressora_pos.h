@@ -16,6 +16,10 @@ TQvxPosPrinter& QvxPosPrinter1();
 // "Erro ao iniciar a impressora! Detalhes:" and the reason (error icon, "Atenção") and
 // returns false; the printer is then inactive.
 bool ConfiguraImpressoraPOS(TQvxPosPrinter& impressora, const QString& nomeImpressora);
+// The same load without the message: the text ConfiguraImpressoraPOS would show ("Erro ao
+// iniciar a impressora! Detalhes:" and the reason), empty when the printer is active. For
+// callers that tell the user once per outage rather than once per attempt.
+QString CarregaImpressoraPOS(TQvxPosPrinter& impressora, const QString& nomeImpressora);
 inline bool ConfiguraImpressoraPOS(const QString& nomeImpressora)
 {
     return ConfiguraImpressoraPOS(QvxPosPrinter1(), nomeImpressora);

@@ -27,6 +27,25 @@ void ScreenRegistry::unregister(const QString& name) { entries_.remove(name); }
 
 bool ScreenRegistry::isRegistered(const QString& name) const { return entries_.contains(name); }
 
+QStringList ScreenRegistry::screenNames() const
+{
+    QStringList nomes;
+    for (auto it = entries_.constBegin(); it != entries_.constEnd(); ++it)
+        if (it->factory)
+            nomes << it.key();
+    nomes.sort();
+    return nomes;
+}
+
+std::unique_ptr<QDialog> ScreenRegistry::create(const QString& name, QWidget* owner, const ScreenArgs& args) const
+{
+    const auto it = entries_.constFind(name);
+    if (it == entries_.constEnd() || !it->factory)
+        return nullptr;
+    const ScreenFactory factory = it->factory;
+    return std::unique_ptr<QDialog>(factory(owner, args));
+}
+
 std::optional<int> ScreenRegistry::open(const QString& name, QWidget* owner, const ScreenArgs& args,
                                         const QString& caption, const std::function<void(QDialog&)>& aoFechar)
 {

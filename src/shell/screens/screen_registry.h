@@ -11,8 +11,10 @@
 #include <QDialog>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace qvx {
@@ -30,6 +32,11 @@ public:
     void registerAction(const QString& name, ScreenAction action);
     void unregister(const QString& name);
     bool isRegistered(const QString& name) const;
+    // The window screens registered, by name in order (the actions left out).
+    QStringList screenNames() const;
+    // Creates the window screen without showing it: null when the name is not a window
+    // screen or its factory refused. Lets a check walk every screen as it would be shown.
+    std::unique_ptr<QDialog> create(const QString& name, QWidget* owner, const ScreenArgs& args = {}) const;
 
     // Opens the screen or runs the action. Returns the dialog's result when a window was
     // shown, nothing when the name is not registered (the user is told, naming `caption`

@@ -271,6 +271,47 @@ TEST_F(EmissaoNFCe, AnOnlineIssueStoresTheAuthorisedDocumentWritesTheSaleAndIsAn
     EXPECT_EQ(inteiro("select count(*) from nfce_emissao"), 1);
 }
 
+// The schemas folder of the settings form is the one the issue validates against; without
+// the setting it is NFCe/Schemas under the base folder.
+TEST_F(EmissaoNFCe, TheSchemasFolderComesFromItsSetting)
+{
+    EXPECT_EQ(issuing::CriaPastasNFCe().schemas, t(caminho("NFCe/Schemas/")));
+    std::filesystem::remove(pasta_ / "NFCe" / "Schemas");
+    std::filesystem::create_directories(pasta_ / "vazia");
+    const struct {
+        std::string setting;
+        std::string pasta;
+    } casos[] = {
+        {pastaSchemas(), pastaSchemas() + "/"},
+        {"outros\\schemas", caminho("outros/schemas/")},
+    };
+    std::filesystem::create_directories(pasta_ / "outros");
+    std::filesystem::create_directory_symlink(pastaSchemas(), pasta_ / "outros" / "schemas");
+    int venda = 20;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.setting);
+        configura("EDNFCEPATHSCHEMAS", c.setting);
+        EXPECT_EQ(issuing::CriaPastasNFCe().schemas, t(c.pasta));
+        this->venda(++venda);
+        GerarNFCe gerador;
+        EXPECT_TRUE(gerador.Autorizar(venda, 1, false)) << gerador.mensagem.toStdString();
+    }
+
+    // a folder without schemas is the one looked in: nothing is sent
+    configura("EDNFCEPATHSCHEMAS", caminho("vazia"));
+    this->venda(++venda);
+    GerarNFCe gerador;
+    std::string erro;
+    try {
+        gerador.Autorizar(venda, 1, false);
+        erro = gerador.mensagem.toStdString();
+    } catch (const std::exception& e) {
+        erro = e.what();
+    }
+    EXPECT_TRUE(contem(erro, "Nenhum arquivo de Schema encontrado na pasta: \r\n" + caminho("vazia/"))) << erro;
+    EXPECT_EQ(documentosEnviados(), 2);
+}
+
 TEST_F(EmissaoNFCe, TheReprintFindsTheDocumentOfItsEmissionMonthAndThePdfTakesTheNameAsked)
 {
     venda(11);

@@ -323,6 +323,38 @@ TEST_F(EnvioCFe, aMonthWithoutCancellationsAttachesNeitherTheirArchiveNorTheirSu
     EXPECT_EQ(anexosEnviados(), QStringList({QStringLiteral("Enviados_12_2025.zip"), QStringLiteral("Enviados_12_2025.pdf")}));
 }
 
+// The month sent twice: the second time the report finds no cancellations, and the summary
+// the first sending left in the folder does not go with the second message.
+TEST_F(EnvioCFe, eachSendingAttachesOnlyTheSummariesItMade)
+{
+    xml(QStringLiteral("CFeVenda/2025/12"), QStringLiteral("AD1.xml"));
+    xml(QStringLiteral("CFeCanc/2025/12"), QStringLiteral("ADC2.xml"));
+    test::PromptScope prompt;
+    produtor.comDados = {{6, true}, {7, true}};
+    formulario(QStringLiteral("SAT"))->btEnviarClick();
+    produtor.comDados = {{6, true}, {7, false}};
+    formulario(QStringLiteral("SAT"))->btEnviarClick();
+
+    const auto mensagens = smtp->mensagens();
+    ASSERT_EQ(mensagens.size(), 2u);
+    const auto anexos = [](const std::string& dados) {
+        QStringList nomes;
+        const std::string marca = "filename=\"";
+        for (size_t p = dados.find(marca); p != std::string::npos; p = dados.find(marca, p + 1)) {
+            const size_t inicio = p + marca.size();
+            nomes << q(dados.substr(inicio, dados.find('"', inicio) - inicio));
+        }
+        return nomes;
+    };
+    EXPECT_EQ(anexos(mensagens[0].dados),
+              QStringList({QStringLiteral("Enviados_12_2025.zip"), QStringLiteral("Cancelados_12_2025.zip"),
+                           QStringLiteral("Enviados_12_2025.pdf"), QStringLiteral("Cancelados_12_2025.pdf")}));
+    EXPECT_EQ(anexos(mensagens[1].dados),
+              QStringList({QStringLiteral("Enviados_12_2025.zip"), QStringLiteral("Cancelados_12_2025.zip"),
+                           QStringLiteral("Enviados_12_2025.pdf")}));
+    EXPECT_FALSE(QFile::exists(terminal.path(QStringLiteral("CFeCanc/2025/12/Cancelados_12_2025.pdf"))));
+}
+
 TEST_F(EnvioCFe, everyStopBeforeTheMailSendsNothing)
 {
     struct Caso {

@@ -4,8 +4,12 @@
 // consumer, the record of the COO (and a COO that cannot be recorded) and the cancel of the
 // last coupon only.
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QSpinBox>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -15,11 +19,13 @@
 #include "platform/ecf/espera.h"
 #include "sales/ecf/respostas_tef.h"
 #include "sales/seletores/rota_fiscal.h"
+#include "shell/configuracao/frm_configuracao.h"
 #include "shell/rec_proj.h"
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
 #include "support/dados_negocio.h"
 #include "support/ecf_virtual.h"
+#include "support/find_control.h"
 #include "support/scripted_prompt.h"
 #include "support/simulador_tef.h"
 #include "support/temp_terminal.h"
@@ -180,6 +186,47 @@ TEST_F(GerarEcfBanco, DescontoEAcrescimoSeCompensamNoSubtotal)
     EXPECT_EQ(comandosDe(QStringLiteral("FechaCupom")), QStringList{QStringLiteral("FechaCupom|Obrigado")});
     EXPECT_TRUE(ecf_->rodape.imposto.modoCompacto);
     EXPECT_EQ(ecf_->rodape.imposto.fonte, QStringLiteral("IBPT/FECOMERCIO (sPf1J7)"));
+}
+
+// The manager and the timings chosen on the settings form's TEF page are the ones the
+// coupon gives the card component: one key per setting, written by the confirm.
+TEST_F(GerarEcfBanco, OGerenciadorEscolhidoNaPaginaTEFChegaAoCupom)
+{
+    test::execSql(QStringLiteral("update empresas set numero_comanda_inicio = 1, numero_comanda_fim = 100 "
+                                 "where emp_001 = 1"));
+    RecProj.isUsuarioMaster = true;
+    RecProj.iEmp = 1;
+    {
+        std::unique_ptr<configuracao::TfrmConfiguracao> frm(configuracao::TfrmConfiguracao::Create(nullptr, -1));
+        ASSERT_TRUE(frm);
+        frm->show();
+        auto* gp = test::controle<QComboBox>(*frm, "CBTEFGP");
+        auto* sts = test::controle<QSpinBox>(*frm, "EDTEFESPERASTS");
+        auto* saque = test::controle<QCheckBox>(*frm, "CKTEFSUPORTASAQUE");
+        // an empty settings file shows what the readers would take
+        EXPECT_EQ(gp->currentText(), QStringLiteral("TEF Dial"));
+        EXPECT_EQ(test::controle<QSpinBox>(*frm, "EDTEFESPERASLEEP")->value(), 250);
+        EXPECT_EQ(sts->value(), 7);
+        EXPECT_TRUE(saque->isChecked());
+        EXPECT_TRUE(test::controle<QCheckBox>(*frm, "CKTEFSUPORTADESCONTO")->isChecked());
+
+        gp->setCurrentIndex(4);
+        sts->setValue(9);
+        saque->setChecked(false);
+        prompt->answer(PromptAnswer::Sim);
+        frm->btConfirmar->click();
+        ASSERT_EQ(frm->result(), QDialog::Accepted) << prompt->texts().join(QLatin1Char('|')).toStdString();
+    }
+    RecProj.isUsuarioMaster = false;
+
+    criaVenda(QStringLiteral("2, 1, 50.00"), QStringLiteral("1,2,50.00"));
+    ASSERT_TRUE(emite()) << gerador_->mensagem.toStdString();
+    EXPECT_EQ(tef_->GPAtual(), ecf::GerenciadorTEF::gpCliSiTef);
+    EXPECT_TRUE(tef_->chamadas.contains(QStringLiteral("Inicializar|4")));
+    EXPECT_EQ(tef_->EsperaSTS, 9);
+    EXPECT_EQ(tef_->EsperaSleep, 250);
+    EXPECT_FALSE(tef_->SuportaSaque);
+    EXPECT_TRUE(tef_->SuportaDesconto);
 }
 
 TEST_F(GerarEcfBanco, DinheiroAntesDoCartaoEATransacaoConfirmadaNaSuaLinha)

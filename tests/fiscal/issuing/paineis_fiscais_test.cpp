@@ -26,6 +26,7 @@
 #include "fiscal/issuing/const_sat.h"
 #include "fiscal/issuing/frm_log_aparelho.h"
 #include "fiscal/issuing/frm_nfe_selecionar_certificado.h"
+#include "platform/text/win1252.h"
 #include "shell/configuracao/edit_caminho.h"
 #include "shell/configuracao/frm_configuracao.h"
 #include "shell/configuracao/grupo_opcoes.h"
@@ -245,6 +246,52 @@ TEST_F(PaineisFiscais, MfeQueryReachesTheIntegradorThroughItsFolders)
     EXPECT_EQ(pedidos[0].metodo, "ConsultarMFe");
     EXPECT_EQ(prompt_->texts(), QStringList{QStringLiteral("MF-e em operacao")});
     EXPECT_TRUE(fake_.Chamadas().empty());
+}
+
+// An accented reply comes back as written, whether the Integrador wrote it in UTF-8 or in
+// the Windows code page it declares.
+TEST_F(PaineisFiscais, AnAccentedMfeReplyIsReadInTheEncodingItDeclares)
+{
+    QTemporaryDir pastas;
+    const QString entrada = pastas.filePath(QStringLiteral("entrada/"));
+    const QString saida = pastas.filePath(QStringLiteral("saida/"));
+    QDir().mkpath(entrada);
+    QDir().mkpath(saida);
+    gravaSat([&](settings::SettingsStore& store) {
+        store.setNumber(QStringLiteral("RGTIPOSISSAT"), 1);
+        store.setText(QStringLiteral("EDMFEINPUT"), entrada);
+        store.setText(QStringLiteral("EDMFEOUTPUT"), saida);
+        store.setNumber(QStringLiteral("EDMFETIMEOUT"), 30);
+    });
+    test::FakeIntegradorDePastas integrador(entrada.toStdString(), saida.toStdString());
+    const std::string corpo = "<Identificador><Valor>{sessao}</Valor></Identificador>"
+                              "<IntegradorResposta><Codigo>AP</Codigo><Valor>Arquivo processado</Valor>"
+                              "</IntegradorResposta><Resposta><retorno>{sessao}|08000|MF-e em operação||"
+                              "</retorno></Resposta></Integrador>";
+    integrador.ResponderTexto("ConsultarMFe", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Integrador>" + corpo);
+    integrador.ResponderTexto("ConsultarMFe", win1252::fromUtf8("<?xml version=\"1.0\" encoding=\"windows-1252\"?>"
+                                                                "<Integrador>" + corpo));
+    auto frm = abre();
+    frm->btnConsultarSAT->click();
+    frm->btnConsultarSAT->click();
+    EXPECT_EQ(prompt_->texts(), (QStringList{QStringLiteral("MF-e em operação"), QStringLiteral("MF-e em operação")}));
+}
+
+// A SAT setting confirmed on the form reaches the next SAT operation of the same process.
+TEST_F(PaineisFiscais, AConfirmedSatSettingIsUsedWithoutARestart)
+{
+    gravaSat();
+    const_sat::iniciarModulo();
+    const_sat::lerDadosConfig();
+    EXPECT_EQ(const_sat::CNPJ_SOFTHOUSE, QStringLiteral("16716114000172"));
+    {
+        auto frm = abre();
+        controle<QLineEdit>(*frm, "EDSWHCNPJ")->setText(QStringLiteral("08723218000186"));
+        prompt_->answer(PromptAnswer::Sim);
+        frm->btConfirmar->click();
+        ASSERT_EQ(frm->result(), QDialog::Accepted) << prompt_->texts().join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_EQ(const_sat::CNPJ_SOFTHOUSE, QStringLiteral("08723218000186"));
 }
 
 // ---- the SAT settings module

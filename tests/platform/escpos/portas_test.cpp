@@ -18,6 +18,7 @@
 #include "platform/escpos/porta_tcp.h"
 #include "platform/escpos/pos_erro.h"
 #include "platform/escpos/qvx_pos_printer.h"
+#include "support/impressora_loopback.h"
 
 namespace qvx {
 namespace {
@@ -224,52 +225,43 @@ TEST_F(PseudoTerminal, UnsupportedFlowControlIsRefusedByName)
     EXPECT_FALSE(printer.Ativo());
 }
 
-class TcpListener {
-public:
-    TcpListener()
-    {
-        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(fd, 4);
-        socklen_t len = sizeof a;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-    }
-    ~TcpListener() { ::close(fd); }
-    QByteArray acceptAndReadAll()
-    {
-        const int c = ::accept(fd, nullptr, nullptr);
-        const QByteArray out = lerFd(c, 1000);
-        ::close(c);
-        return out;
-    }
-    int fd = -1;
-    int port = 0;
-};
-
 TEST(TcpPort, RawJobReachesTheListener)
 {
-    TcpListener listener;
+    test::ImpressoraLoopback listener;
     TQvxPosPrinter printer;
     printer.SetModelo(PosModelo::ppEscPosEpson);
-    printer.SetPorta(QStringLiteral("TCP:127.0.0.1:%1").arg(listener.port));
+    printer.SetPorta(QString::fromStdString(listener.nomePorta()));
     printer.Ativar();
     printer.Imprimir(kTexto);
     printer.AbrirGaveta();
     printer.Desativar();
-    EXPECT_EQ(listener.acceptAndReadAll().toHex(' '),
+    ASSERT_TRUE(listener.esperaTrabalhos(1, 2000));
+    EXPECT_EQ(QByteArray::fromStdString(listener.trabalhos().at(0)).toHex(' '),
               (printer.Codificar(kTexto) + QByteArray::fromHex("1b700032fa")).toHex(' '));
+}
+
+TEST(TcpPort, APrinterSwitchedOffRefusesThenTakesTheNextJob)
+{
+    test::ImpressoraLoopback listener;
+    TQvxPosPrinter printer;
+    printer.ControlePorta = true;
+    printer.SetPorta(QString::fromStdString(listener.nomePorta()));
+    listener.recusar();
+    EXPECT_TRUE(mensagemDe([&] { printer.Ativar(); }).contains(QStringLiteral("conexão recusada")));
+    listener.aceitar();
+    printer.Ativar();
+    printer.Imprimir(QStringLiteral("um"));
+    printer.Imprimir(QStringLiteral("dois"));
+    ASSERT_TRUE(listener.esperaTrabalhos(2, 2000));
+    EXPECT_EQ(listener.trabalhos(), (std::vector<std::string>{"um", "dois"}));
 }
 
 TEST(TcpPort, RefusedConnectionNamesThePort)
 {
     int porta = 0;
     {
-        TcpListener fechado;
-        porta = fechado.port;
+        test::ImpressoraLoopback fechado;
+        porta = fechado.porta();
     }
     TQvxPosPrinter printer;
     const QString nome = QStringLiteral("127.0.0.1:%1").arg(porta);

@@ -86,6 +86,28 @@ TEST_F(PosPrinter, PortControlOpensThePortOnlyToPrint)
     EXPECT_EQ(log->jobs.size(), 1);
 }
 
+// Whatever the port raises, the next printout finds the port free again.
+TEST_F(PosPrinter, ThePortIsReleasedAfterAnyError)
+{
+    printer.ControlePorta = true;
+    printer.Ativar();
+    for (const bool estrangeiro : {false, true}) {
+        SCOPED_TRACE(estrangeiro);
+        log->refuseWrite = !estrangeiro;
+        log->failForeign = estrangeiro;
+        const int fechados = log->closes;
+        if (estrangeiro)
+            EXPECT_THROW(printer.Imprimir(QStringLiteral("A")), std::bad_alloc);
+        else
+            EXPECT_THROW(printer.Imprimir(QStringLiteral("A")), EPosPrinterErro);
+        EXPECT_EQ(log->closes, fechados + 1);
+    }
+    log->failForeign = false;
+    printer.Imprimir(QStringLiteral("B"));
+    EXPECT_EQ(log->jobs.size(), 1);
+    EXPECT_EQ(log->opens, log->closes);
+}
+
 TEST_F(PosPrinter, DrawerPulse)
 {
     printer.Ativar();

@@ -2,6 +2,7 @@
 // rule, the CPF/CNPJ question, the postal code, the account movements with the credit
 // limit, delete or inactivate, points, the history and two terminals saving at once.
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include "registers/clientes/frm_detalhe_cliente_movimento_conta.h"
 #include "registers/formularios.h"
 #include "shell/db/connection.h"
+#include "shell/forms/frm_busca_registro.h"
 #include "shell/forms/grade_model.h"
 #include "shell/users/frm_memo.h"
 
@@ -128,6 +130,51 @@ TEST_F(FrmCliente, ButtonsFollowTheRecordsState)
     prompt_->clear();
     EXPECT_EQ(TfrmDetalheCliente::Create(nullptr, 1), nullptr);
     EXPECT_EQ(prompt_->texts(), QStringList{QStringLiteral("Acesso negado para o usuário CAIXA!")});
+}
+
+// The keys of the window, typed where a cashier types them: F2 is Novo or, on the postal
+// code, city and district fields, their pickers; F3 Editar, F5 Salvar, F6 Cancelar, F4
+// Excluir; Enter moves to the next field.
+TEST_F(FrmCliente, TheFunctionKeysAndEnter)
+{
+    cliente(1, 1, QStringLiteral("ANA"));
+    TfrmDetalheCliente frm(nullptr, 1);
+    frm.show();
+    QApplication::setActiveWindow(&frm);
+    QTest::keyClick(frm.edNome, Qt::Key_F3);
+    EXPECT_EQ(frm.qrCadastro.estado(), RegistroCadastro::Estado::Editando);
+    frm.edNome->setFocus();
+    QTest::keyClick(frm.edNome, Qt::Key_Return);
+    EXPECT_NE(QApplication::focusWidget(), frm.edNome);
+
+    // F2 on the city field opens the city picker, not a new record
+    int pickers = 0;
+    modal_.answerAs<TfrmBuscaRegistro>([&](TfrmBuscaRegistro& busca) {
+        ++pickers;
+        busca.reject();
+    });
+    frm.edIDCidade->setFocus();
+    QTest::keyClick(frm.edIDCidade, Qt::Key_F2);
+    EXPECT_EQ(pickers, 1);
+    EXPECT_EQ(frm.qrCadastro.estado(), RegistroCadastro::Estado::Editando);
+
+    digita(frm.edNome, QStringLiteral("ANA MARIA"));
+    QTest::keyClick(frm.edNome, Qt::Key_F5);
+    EXPECT_EQ(frm.qrCadastro.estado(), RegistroCadastro::Estado::Navegando) << prompt_->texts().join('|').toStdString();
+    EXPECT_EQ(texto(QStringLiteral("select cli_002 from clientes where cli_001 = 1 and emp_001 = 1")),
+              QStringLiteral("ANA MARIA"));
+
+    QTest::keyClick(frm.edNome, Qt::Key_F2);
+    EXPECT_EQ(frm.qrCadastro.estado(), RegistroCadastro::Estado::Inserindo);
+    QTest::keyClick(frm.edNome, Qt::Key_F6);
+    EXPECT_EQ(frm.qrCadastro.estado(), RegistroCadastro::Estado::Navegando);
+    EXPECT_EQ(frm.edNome->text(), QStringLiteral("ANA MARIA"));
+
+    // F4 asks before deleting; answered No, the customer stays
+    prompt_->answer(PromptAnswer::Nao);
+    QTest::keyClick(frm.edNome, Qt::Key_F4);
+    EXPECT_FALSE(prompt_->calls().isEmpty());
+    EXPECT_EQ(test::inteiro(QStringLiteral("select count(*) from clientes where cli_001 = 1 and emp_001 = 1")), 1);
 }
 
 TEST_F(FrmCliente, ThePersonTypeSetsTaxpayerAndSexOnlyWhileInserting)

@@ -14,6 +14,7 @@
 #include "registers/fornecedores/frm_cons_fornecedor.h"
 #include "registers/fornecedores/frm_detalhe_fornecedor.h"
 #include "registers/telas_registros.h"
+#include "shell/forms/frm_busca_registro.h"
 #include "shell/forms/grade_model.h"
 #include "shell/screens/screen_registry.h"
 
@@ -150,6 +151,55 @@ TEST_F(FrmFornecedor, APostalCodeFillsOnlyEmptyFieldsAndACityOverwrites)
     EXPECT_EQ(prompt_->texts(), QStringList{QStringLiteral("Cidade não encontrada(o)!")});
     EXPECT_EQ(frm.edCidade->text(), QString());
     EXPECT_EQ(frm.edNomeCidade->text(), QStringLiteral("SANTOS"));
+}
+
+// The pickers beside the postal code and the city: the chosen value goes into its field and
+// runs its lookup; a record that is only being browsed takes nothing.
+TEST_F(FrmFornecedor, ThePostalCodeAndCityPickersFillTheAddress)
+{
+    execSql(QStringLiteral("insert into cidades values (1, 'NITERÓI', '3303302', 19), (2, 'SANTOS', null, 26);"
+                           "insert into ceps (cep_002, cep_003, cep_004, cid_001) values "
+                           "  ('24020-000', 'CENTRO', 'RUA DA CONCEIÇÃO', 1);"));
+    TfrmDetalheFornecedor frm(nullptr, 0);
+    QStringList titulos;
+    modal_.answerAs<TfrmBuscaRegistro>([&](TfrmBuscaRegistro& busca) {
+        for (int c = 0; c < busca.dsConsulta->columnCount(); ++c)
+            if (!busca.cxGrid1->isColumnHidden(c))
+                titulos << busca.dsConsulta->headerData(c, Qt::Horizontal).toString();
+        busca.Confirma();
+    });
+    frm.btBuscaCep->click();
+    EXPECT_EQ(titulos, (QStringList{"CEP", "Endereço", "Bairro", "Cidade", "Estado", "Pais"}));
+    EXPECT_EQ(frm.edCEP->text(), QStringLiteral("24020-000"));
+    EXPECT_EQ(frm.edEndereco->text(), QStringLiteral("RUA DA CONCEIÇÃO"));
+    EXPECT_EQ(frm.edBairro->text(), QStringLiteral("CENTRO"));
+    EXPECT_EQ(frm.edCidade->text(), QStringLiteral("1"));
+    EXPECT_EQ(frm.edUF->text(), QStringLiteral("RJ"));
+
+    titulos.clear();
+    modal_.answerAs<TfrmBuscaRegistro>([&](TfrmBuscaRegistro& busca) {
+        for (int c = 0; c < busca.dsConsulta->columnCount(); ++c)
+            if (!busca.cxGrid1->isColumnHidden(c))
+                titulos << busca.dsConsulta->headerData(c, Qt::Horizontal).toString();
+        for (int r = 0; r < busca.dsConsulta->rowCount(); ++r)
+            if (busca.dsConsulta->data(busca.dsConsulta->index(r, 1)).toString() == QLatin1String("SANTOS"))
+                busca.cxGrid1->setCurrentIndex(busca.dsConsulta->index(r, 1));
+        busca.Confirma();
+    });
+    frm.btBuscaCidade->click();
+    EXPECT_EQ(titulos, (QStringList{"Cidade", "Estado", "Pais"}));
+    EXPECT_EQ(frm.edCidade->text(), QStringLiteral("2"));
+    EXPECT_EQ(frm.edNomeCidade->text(), QStringLiteral("SANTOS"));
+    EXPECT_EQ(frm.edUF->text(), QStringLiteral("SP"));
+
+    // saved and browsed: the pickers do not open
+    frm.edFornecedor->setText(QStringLiteral("PEÇAS"));
+    frm.edRazaoSocial->setText(QStringLiteral("PEÇAS LTDA"));
+    digita(frm.edCNPJ, kCnpj);
+    frm.btSalvar->click();
+    ASSERT_EQ(frm.qrCadastro.estado(), RegistroCadastro::Estado::Navegando) << prompt_->texts().join('|').toStdString();
+    frm.btBuscaCidade->click();  // an unscripted dialog would fail the test
+    EXPECT_EQ(frm.edCidade->text(), QStringLiteral("2"));
 }
 
 TEST_F(FrmFornecedor, AnImportShapedRowInsertsAndOpens)

@@ -159,7 +159,7 @@ TEST_F(AberturaFechamento, AnOpeningOfZeroIsStoredWithItsOpeningLineAndPrinted)
     EXPECT_EQ(texto("select concat_ws('|', item, tipo_movimento, valor, observacao, "
                     "  coalesce(id_formapgto::text, '-'), coalesce(classificacao, '-'), coalesce(id_venda::text, '-'), "
                     "  coalesce(id_usuario::text, '-')) from caixaitem where id_caixa = 1"),
-              "1|E|0.00|TROCO NA GAVETA|-|-|-|-");
+              "1|E|0.00|TROCO NA GAVETA|-|-|-|7");  // the opening line names who opened
     ASSERT_EQ(impressora->jobs.size(), 1);
     for (const char* linha : {"ABERTURA DE CAIXA", "USUARIO ABERTURA:   CAIXA\n", "TERMINAL:           CAIXA01\n",
                               "DINHEIRO:               0,00\n", "TROCO NA GAVETA", "DATA: 10/03/2026 19:30\n"})

@@ -310,6 +310,39 @@ TEST_F(DevolucaoTest, ItemsDialogReturnsThroughTheClosingChoice)
     EXPECT_DOUBLE_EQ(numero("select saldo_atual from clientes where cli_001 = 8 and emp_001 = 1"), 10.0);
 }
 
+// Under the return list, the current row field by field; it follows the row chosen and the
+// quantity typed.
+TEST_F(DevolucaoTest, TheCurrentReturnRowIsShownUnderTheList)
+{
+    test::PromptScope prompt;
+    auto itens = TfrmControleDevolucaoDevolucaoItens::Cria(nullptr, 7, 1);
+    ASSERT_NE(itens, nullptr);
+    const auto painel = [&] {
+        return QStringList{itens->edItemAtual->text(), itens->edQtdeVendaAtual->text(), itens->edValorUnitAtual->text(),
+                           itens->edValorDevAtual->text(), itens->edQtdeDevAtual->text()}
+            .join(QLatin1Char('|'));
+    };
+    EXPECT_EQ(painel(), "||||");
+    QStringList legendas;
+    for (QLineEdit* e : {itens->edItemAtual, itens->edQtdeVendaAtual, itens->edValorUnitAtual, itens->edValorDevAtual,
+                         itens->edQtdeDevAtual})
+        for (QLabel* l : itens->findChildren<QLabel*>())
+            if (l->buddy() == e)
+                legendas << l->text();
+    EXPECT_EQ(legendas, (QStringList{"Item", "Qtde. Venda", "Valor Unit. ", "Valor Dev. ", "Qtde. Dev."}));
+
+    itens->Selecionar();
+    itens->grItens->setCurrentIndex(itens->dsItens->index(1, 0));
+    itens->Selecionar();
+    EXPECT_EQ(painel(), "1|3,000|3,33|9,99|3,000");
+    itens->grDevolucao->setCurrentCell(1, 1);
+    EXPECT_EQ(painel(), "2|1,500|20,00|30,00|1,500");
+    itens->grDevolucao->item(1, 2)->setText(QStringLiteral("0,5"));
+    EXPECT_EQ(painel(), "2|1,500|20,00|10,00|0,500");
+    itens->Remover();
+    EXPECT_EQ(painel().section(QLatin1Char('|'), 0, 0), "1");
+}
+
 TEST_F(DevolucaoTest, CashRefundNeedsAnOpenCashSession)
 {
     test::PromptScope prompt;

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "sales/fechamento/calculo_fechamento_venda.h"
-#include "sales/fechamento/emissor_falso.h"
+#include "support/emissor_falso.h"
 #include "sales/fechamento/fechamento_fixture.h"
 #include "sales/fechamento/frm_venda_fiado_crediario.h"
 #include "sales/fechamento/gravacao_fechamento.h"

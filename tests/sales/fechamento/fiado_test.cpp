@@ -189,6 +189,34 @@ TEST_F(FiadoTest, TheCustomersDueDayAndManualRows)
     EXPECT_TRUE(d->cdsParcelasFiado().first().parcela_saldo_cliente);
 }
 
+// The customer's due day stands whichever condition is chosen afterwards; a credit the limit
+// check refuses still shows on the balance row, and "Confirmar" tells the refusal.
+TEST_F(FiadoTest, TheCustomersDueDayOutlivesTheConditionAndTheBalanceShowsUnderARefusal)
+{
+    execSql(QStringLiteral("update empresas set b_utiliza_controle_cliente = true where emp_001 = 1;"
+                           "update clientes set dia_vencimento = 12, saldo_atual = 30 where cli_001 = 1"));
+    const int venda = novaVenda(TipoVenda::Balcao, {{4, 1, 600}}, 1);
+    auto d = dialogo(venda, 1, 600);
+    ASSERT_GE(d->cbCondicao->count(), 2);
+    EXPECT_EQ(d->edDiaVencimento->value(), 12);
+    for (int i = d->cbCondicao->count() - 1; i >= 0; --i) {
+        d->cbCondicao->setCurrentIndex(i);
+        EXPECT_EQ(d->edDiaVencimento->value(), 12) << d->cbCondicao->currentText().toStdString();
+    }
+    ASSERT_EQ(d->cdsParcelasFiado().size(), 1);
+    EXPECT_EQ(plano(d->cdsParcelasFiado()), "Saldo do cliente 2026-03-10 30.00");
+    d->btConfirmaClick();
+    EXPECT_EQ(prompt_->texts(),
+              QStringList{"O cliente MARIA SILVA não possui saldo suficente!\r\nSaldo: R$ 30,00\r\nLimite: R$ 500,00"});
+    EXPECT_EQ(d->Tag(), 0);
+
+    // without the company's customer control the condition's own day is shown
+    execSql(QStringLiteral("update empresas set b_utiliza_controle_cliente = false where emp_001 = 1"));
+    auto semControle = dialogo(venda, 1, 600);
+    semControle->cbCondicao->setCurrentIndex(semControle->cbCondicao->findText("SEM PRAZOS"));
+    EXPECT_NE(semControle->edDiaVencimento->value(), 12);
+}
+
 TEST_F(FiadoTest, TheClosingWritesOneReceivablePerInstalmentAndDebitsTheAccount)
 {
     execSql(QStringLiteral("update clientes set saldo_atual = 30 where cli_001 = 1"));

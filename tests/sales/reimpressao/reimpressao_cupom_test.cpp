@@ -12,7 +12,7 @@
 #include <QRegularExpression>
 #include <QTableView>
 
-#include "sales/fechamento/emissor_falso.h"
+#include "support/emissor_falso.h"
 #include "sales/fechamento/fechamento_fixture.h"
 #include "sales/fechamento/frm_venda_fiado_crediario.h"
 #include "sales/fechamento/impressora_caixa_falsa.h"

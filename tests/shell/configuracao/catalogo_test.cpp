@@ -74,7 +74,7 @@ const ChaveConfiguracao& linha(const char* chave)
 TEST(CatalogoChaves, EveryKeyOnceOnItsPageWithItsKindAndColumn)
 {
     const QHash<QString, Esperada> esperadas = chavesEsperadas();
-    ASSERT_EQ(esperadas.size(), 266);
+    ASSERT_EQ(esperadas.size(), 271);
 
     QSet<QString> vistas;
     int marcadas = 0;
@@ -96,7 +96,7 @@ TEST(CatalogoChaves, EveryKeyOnceOnItsPageWithItsKindAndColumn)
         EXPECT_EQ(c.explicita, e.explicita);
     }
     EXPECT_EQ(vistas.size(), esperadas.size());
-    EXPECT_EQ(marcadas, 252);
+    EXPECT_EQ(marcadas, 257);
     EXPECT_EQ(chavesConfiguracao().size() - marcadas, 14);
     EXPECT_EQ(chaveConfiguracao("EDTSMTPHOST")->nomeControle, "edtSmtpHost");
     EXPECT_EQ(chaveConfiguracao("edtSmtpHost"), nullptr);  // keys are stored upper-case
@@ -120,12 +120,12 @@ TEST(CatalogoChaves, ListsKeepTheOrderOfTheirStoredPositions)
         {"CBNFCETIPODANFE", 6, 4, "tiNFCe"},
         {"CBNFETIPODANFE", 6, 1, "tiRetrato"},
         {"CBECFMODELO", 18, 0, "Procurar"},
-        {"CBECFMODELO", 18, 17, "ecfECFVirtual"},
-        {"CBXGP", 17, 0, "Todos"},
-        {"CBXGP", 17, 16, "gpCappta"},
-        {"CBMODELOIMPGAVETA", 11, 10, "ppEscGPrinter"},
-        {"CBBALANCAMODELO", 28, 27, "balDigitron_UL"},
-        {"CBBALANCAMODELO", 28, 20, "balToledo9091_8530_8540"},
+        {"CBECFMODELO", 18, 17, "ECF Virtual"},
+        {"CBTEFGP", 17, 0, "Todos"},
+        {"CBTEFGP", 17, 16, "Cappta"},
+        {"CBMODELOIMPGAVETA", 11, 10, "ESC/POS GPrinter"},
+        {"CBBALANCAMODELO", 28, 27, "Digitron UL"},
+        {"CBBALANCAMODELO", 28, 20, "Toledo 9091/8530/8540"},
         {"CBBALANCASTOPBITS", 4, 3, ""},
         {"CBECFSTOPBITS", 3, 1, "1,5"},
         {"CBSTOPIDCHAMADA", 3, 1, "1.5"},
@@ -206,7 +206,8 @@ TEST(CatalogoChaves, RangesLimitsAndReaderDefaults)
         {"EDECFLINBUF", Faixa{0, 1000}},            {"EDECFPAGINACODIGO", Faixa{0, 9999999}},
         {"EDBALANCATIMEOUT", Faixa{0, 5000}},       {"EDBALANCALARGURACODIGOBARRAS", Faixa{12, 150}},
         {"EDBALANCACODIGOBARRASDIGITOINICIAL", Faixa{0, 9}}, {"EDBALANCALARGURACODIGOPRODUTO", Faixa{4, 6}},
-        {"EDORCAMENTODIASVALIDADE", std::nullopt},
+        {"EDORCAMENTODIASVALIDADE", std::nullopt},  {"EDTEFESPERASLEEP", Faixa{0, 60000}},
+        {"EDTEFESPERASTS", Faixa{0, 600}},
     };
     int nSpins = 0;
     for (const ChaveConfiguracao& c : chavesConfiguracao())
@@ -236,7 +237,9 @@ TEST(CatalogoChaves, RangesLimitsAndReaderDefaults)
     EXPECT_EQ(limitadas, QStringList({"EDMENSAGEMTXSERVICO=40", "EDMENSAGEMCOUVERTMESA=40",
                                       "EDMENSAGEMCUPOMDELIVERY=40", "EDMENSAGEMTXSERVICOCOMANDA=40",
                                       "EDMENSAGEMCOUVERTCOMANDA=40"}));
-    EXPECT_EQ(comPadrao, QStringList({"EDTSMTPPORT=587", "EDORCAMENTODIASVALIDADE=30"}));
+    EXPECT_EQ(comPadrao, QStringList({"EDTSMTPPORT=587", "EDORCAMENTODIASVALIDADE=30", "CBTEFGP=1",
+                                      "EDTEFESPERASLEEP=250", "EDTEFESPERASTS=7", "CKTEFSUPORTASAQUE=true",
+                                      "CKTEFSUPORTADESCONTO=true"}));
     EXPECT_EQ(digitaveis, QStringList({"CBECFPORTA", "CBPORTAIMPGAVETA", "CBBALANCAPORTASERIAL"}));
     EXPECT_TRUE(linha("CBNFCEFORMAEMISSAO").desabilitado);
 }

@@ -577,7 +577,7 @@ TEST(ConsolesNoFormulario, FicamNasPaginasEcfETefELeemOsControlesDaPagina)
     EXPECT_EQ(drivers.ecf->Modelo, 5);
     EXPECT_EQ(frm->consoleECF->lbECFStatus->text(), QStringLiteral("Livre"));
 
-    test::controle<QComboBox>(*frm, "CBXGP")->setCurrentIndex(4);
+    test::controle<QComboBox>(*frm, "CBTEFGP")->setCurrentIndex(4);
     EXPECT_EQ(drivers.tef->GPAtual(), GerenciadorTEF::gpCliSiTef);
     frm.reset();
     RecProj.isUsuarioMaster = false;

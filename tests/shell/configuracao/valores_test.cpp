@@ -266,7 +266,7 @@ TEST_F(ValoresConfiguracao, ExplicitKeysAreTheConfirmsOwn)
 
     // The form loads and writes them one by one, with the same rules.
     recuperaValor(modelo, SettingsStore(cfg));
-    EXPECT_EQ(qobject_cast<QComboBox*>(&modelo)->currentText(), "balDigitron_UL");
+    EXPECT_EQ(qobject_cast<QComboBox*>(&modelo)->currentText(), "Digitron UL");
     recuperaValor(taxa, SettingsStore(cfg));
     EXPECT_EQ(taxa.itemIndex(), 1);  // "Não" while the key is missing
     taxa.setItemIndex(0);

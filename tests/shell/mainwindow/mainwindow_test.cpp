@@ -64,6 +64,8 @@ QList<Esperado> ribbonDoSistema()
         {v, venda, s("Orçamento"), s("TfrmOrcamento"), {{s("id_orcamento"), 0}}},
         {v, venda, s("Touch"), s("TfrmVendaTouch")},
         {v, venda, s("Fechamento contas"), s("TfrmJuncaoefechamentocomanda")},
+        {v, venda, s("Monitor de preparo"), s("TfrmMonitorpreparo"), {{s("tipo_exibicao"), 1}}},
+        {v, venda, s("Monitor de entrega"), s("TfrmMonitorpreparo"), {{s("tipo_exibicao"), 2}}},
         {v, cupons, s("Notas Emitidas"), s("TfrmConsVendaSAT")},
         {v, cupons, s("Cancelar cupom"), s("TfrmReimpressaoCupom"), modo("C")},
         {v, cupons, s("Devolução de venda"), s("TfrmControleDevolucaoConsultaVenda"), {{s("devolucao_na_venda"), false}}},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/funcao_db.h"
+#include "shell/postings/caixa_item.h"
 #include "shell/postings/cancela_venda.h"
 #include "shell/postings/movimento_produto.h"
 #include "shell/rec_proj.h"
@@ -135,23 +136,48 @@ TEST_F(CancelaVendaTest, FullCancellationUndoesEveryPosting)
     EXPECT_EQ(texto("select string_agg(quantidade::float8::text, ';' order by id_composicao) from setor_estoque_composicao"),
               "0;0");
 
-    // the store credit is credited back by the logged user
+    // the store credit is credited back in the name of who confirmed the cancel, not of the
+    // logged user (7)
     EXPECT_EQ(texto("select concat_ws('|', id_cliente, tipo_movimento, valor, observacao, id_usuario, id_venda, "
                     "lancamento_manual) from movimentocontacliente where tipo_movimento = 'E'"),
-              "5|E|50.00|Estono de venda|7|1|f");
+              "5|E|50.00|Estono de venda|9|1|f");
+    EXPECT_EQ(texto("select string_agg(coalesce(id_usuario::text, '-'), ';' order by item) from caixaitem where item > 4"),
+              "9;9");
     EXPECT_DOUBLE_EQ(numero("select saldo_atual from clientes where cli_001 = 5 and emp_001 = 1"), 0.0);
 }
 
-TEST_F(CancelaVendaTest, ALineOfAClosedSessionIsNotReversed)
+// The sale's cash lies in two sessions, the second closed since: its line is answered in
+// the open session, the closed one stays as counted, and each reversal bears who confirmed.
+TEST_F(CancelaVendaTest, ALineOfAClosedSessionIsReversedInTheOpenOne)
 {
     execSql(QStringLiteral("update caixaitem set id_caixa = 2 where item = 3"));
+    const QString fechado = texto("select string_agg(md5(ci::text), ';' order by item) from caixaitem ci where id_caixa = 2");
+    RecProj.iUsuario = 7;
     test::PromptScope prompt;
     ASSERT_TRUE(CancelaVenda(1, 9, QStringLiteral("Erro"), true, false, false));
-    EXPECT_EQ(texto("select string_agg(id_caixa || '.' || item || ':' || observacao, ';' order by id_caixa, item) "
+    EXPECT_EQ(texto("select string_agg(concat_ws('|', id_caixa || '.' || item, tipo_movimento, valor, observacao, "
+                    "item_estornado, coalesce(caixa_estornado::text, '-'), id_usuario), ';' order by id_caixa, item) "
                     "from caixaitem where observacao like 'Estorno%'"),
-              "1.5:Estorno do movimento 2");
-    EXPECT_EQ(inteiro("select count(*) from caixaitem where id_caixa = 2"), 1);
+              "1.5|S|50.00|Estorno do movimento 2|2|-|9;1.6|S|50.00|Estorno do movimento 3 do caixa 2|3|2|9");
+    EXPECT_EQ(texto("select string_agg(md5(ci::text), ';' order by item) from caixaitem ci where id_caixa = 2"), fechado);
     EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("Venda cancelada com sucesso!")});
+
+    // a line is reversed once, wherever its reversal went
+    EXPECT_FALSE(EstornoCaixaItem(2, 3, 1, 9, 1));
+    EXPECT_FALSE(EstornoCaixaItem(2, 3, 1));  // its own session is closed
+}
+
+// None of the sale's sessions is open any more: the cancel goes through and says so.
+TEST_F(CancelaVendaTest, CashOnlyInClosedSessionsIsReportedNotHidden)
+{
+    execSql(QStringLiteral("update caixaitem set id_caixa = 2 where id_venda = 1"));
+    test::PromptScope prompt;
+    ASSERT_TRUE(CancelaVenda(1, 9, QStringLiteral("Erro"), true, false, false));
+    EXPECT_EQ(inteiro("select count(*) from caixaitem where observacao like 'Estorno%'"), 0);
+    EXPECT_EQ(prompt->texts(),
+              (QStringList{QStringLiteral("Venda cancelada com sucesso!"),
+                           QStringLiteral("Os lançamentos de caixa da venda 1 estão em caixas já fechados e não foram "
+                                          "estornados.")}));
 }
 
 TEST_F(CancelaVendaTest, WithoutReversalsOnlyTheRecordsAreCancelled)

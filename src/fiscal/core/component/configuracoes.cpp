@@ -161,6 +161,26 @@ void TGeralConf::SetSSLXmlSignLib(TSSLXmlSignLib AValue)
     RecalcularSSLLib();
 }
 
+void TGeralConf::Assign(const TGeralConf& Source)
+{
+    if (&Source == this)
+        return;
+    // the back ends one by one, then the name of the choice as the source has it
+    SetSSLCryptLib(Source.FSSLCryptLib);
+    SetSSLHttpLib(Source.FSSLHttpLib);
+    SetSSLXmlSignLib(Source.FSSLXmlSignLib);
+    FSSLLib = Source.FSSLLib;
+    FRecalcularSSLLib = Source.FRecalcularSSLLib;
+    FFormaEmissao = Source.FFormaEmissao;
+    FFormatoAlerta = Source.FFormatoAlerta;
+    Salvar = Source.Salvar;
+    ExibirErroSchema = Source.ExibirErroSchema;
+    RetirarAcentos = Source.RetirarAcentos;
+    RetirarEspacos = Source.RetirarEspacos;
+    IdentarXML = Source.IdentarXML;
+    ValidarDigest = Source.ValidarDigest;
+}
+
 void TGeralConf::RecalcularSSLLib()
 {
     if (!FRecalcularSSLLib)
@@ -230,6 +250,32 @@ void TWebServicesConf::SetTimeOutPorThread(bool AValue)
 
 void TWebServicesConf::SetSSLType(TSSLType AValue) { MudarEEncaminhar(FSSLType, AValue, SSL(), &TDFeSSL::SetSSLType); }
 
+void TWebServicesConf::Assign(const TWebServicesConf& Source)
+{
+    if (&Source == this)
+        return;
+    ResourceName = Source.ResourceName;
+    Visualizar = Source.Visualizar;
+    FUF = Source.FUF;
+    FUFCodigo = Source.FUFCodigo;
+    FAmbiente = Source.FAmbiente;
+    SetProxyHost(Source.FProxyHost);
+    SetProxyPort(Source.FProxyPort);
+    SetProxyUser(Source.FProxyUser);
+    SetProxyPass(Source.FProxyPass);
+    AguardarConsultaRet = Source.AguardarConsultaRet;
+    FTentativas = Source.FTentativas;
+    FIntervaloTentativas = Source.FIntervaloTentativas;
+    AjustaAguardaConsultaRet = Source.AjustaAguardaConsultaRet;
+    Salvar = Source.Salvar;
+    FParams = Source.FParams;
+    SetTimeOut(Source.FTimeOut);
+    SetTimeOutPorThread(Source.FTimeOutPorThread);
+    SetSSLType(Source.FSSLType);
+    QuebradeLinha = Source.QuebradeLinha;
+    FTimeZoneConf.Assign(Source.FTimeZoneConf);
+}
+
 void TWebServicesConf::LerParams()
 {
     std::string texto = LerParamsIniServicos();
@@ -295,6 +341,21 @@ void TCertificadosConf::SetSenha(const std::string& AValue)
         FOrigemSemComponente.SetSenha(AValue);
 }
 
+void TCertificadosConf::Assign(const TCertificadosConf& Source)
+{
+    if (&Source == this)
+        return;
+    // one source is set at a time; setting it clears the other two
+    if (!Source.NumeroSerie().empty())
+        SetNumeroSerie(Source.NumeroSerie());
+    else if (!Source.DadosPFX().empty())
+        SetDadosPFX(Source.DadosPFX());
+    else
+        SetArquivoPFX(Source.ArquivoPFX());
+    SetSenha(Source.GetSenha());
+    VerificarValidade = Source.VerificarValidade;
+}
+
 // ---- TArquivosConf
 
 std::string TOrdenacaoPathItem::GetDisplayName() const
@@ -318,6 +379,24 @@ std::string TArquivosConf::IniServicos() const
     if (FIniServicos.empty())
         FIniServicos = ApplicationPath() + fpConfiguracoes.WebServices().ResourceName + ".ini";
     return FIniServicos;
+}
+
+void TArquivosConf::Assign(const TArquivosConf& Source)
+{
+    if (&Source == this)
+        return;
+    FPathSalvar = Source.FPathSalvar;
+    FPathSchemas = Source.FPathSchemas;
+    FIniServicos = Source.FIniServicos;
+    Salvar = Source.Salvar;
+    AdicionarLiteral = Source.AdicionarLiteral;
+    SepararPorCNPJ = Source.SepararPorCNPJ;
+    SepararPorModelo = Source.SepararPorModelo;
+    SepararPorAno = Source.SepararPorAno;
+    FSepararPorMes = Source.FSepararPorMes;
+    FSepararPorDia = Source.FSepararPorDia;
+    FOrdenacaoPath = Source.FOrdenacaoPath;
+    FDownloadDFe = Source.FDownloadDFe;
 }
 
 void TArquivosConf::SetSepararPorMes(bool AValue)
@@ -455,6 +534,19 @@ void TConfiguracoes::AfterConstruction()
     FArquivos->SetName("ArquivosConf");
     FRespTec = CreateRespTecConf();
     FRespTec->SetName("RespTecConf");
+}
+
+void TConfiguracoes::Assign(const TConfiguracoes& Source)
+{
+    if (&Source == this)
+        return;
+    FGeral->Assign(*Source.FGeral);
+    FWebServices->Assign(*Source.FWebServices);
+    FCertificados->Assign(*Source.FCertificados);
+    FArquivos->Assign(*Source.FArquivos);
+    FRespTec->Assign(*Source.FRespTec);
+    SessaoIni = Source.SessaoIni;
+    ChaveCryptINI = Source.ChaveCryptINI;
 }
 
 std::unique_ptr<TGeralConf> TConfiguracoes::CreateGeralConf() { return std::make_unique<TGeralConf>(*this); }

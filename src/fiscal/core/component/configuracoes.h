@@ -41,6 +41,9 @@ protected:
 class TGeralConf : public TGrupoConf {
 public:
     explicit TGeralConf(TConfiguracoes& AOwner) : TGrupoConf(AOwner) {}
+    // Copies every setting of `Source`, the library choices through their setters so the
+    // facade follows. Groups of a derived kind copy their own settings too.
+    virtual void Assign(const TGeralConf& Source);
 
     TSSLLib SSLLib() const { return FSSLLib; }
     // Sets the three back ends of the preset (libCustom keeps them as they are).
@@ -82,6 +85,8 @@ private:
 
 class TWebServicesConf : public TGrupoConf {
 public:
+    // Copies every setting of `Source`, the endpoint table and the time zone included.
+    virtual void Assign(const TWebServicesConf& Source);
     explicit TWebServicesConf(TConfiguracoes& AOwner) : TGrupoConf(AOwner) {}
 
     // Name of the embedded endpoint table and stem of the file that replaces it.
@@ -164,6 +169,9 @@ private:
 class TCertificadosConf : public TGrupoConf {
 public:
     explicit TCertificadosConf(TConfiguracoes& AOwner) : TGrupoConf(AOwner) {}
+    // Copies the certificate source (the one set of the three), the password and the
+    // validity switch.
+    void Assign(const TCertificadosConf& Source);
 
     // One of the three certificate sources: a PKCS#12 file, its bytes, or a serial number
     // (blanks removed, upper-cased); setting one clears the other two. Kept by the component's
@@ -206,6 +214,8 @@ struct TDownloadConf {
 class TArquivosConf : public TGrupoConf {
 public:
     explicit TArquivosConf(TConfiguracoes& AOwner) : TGrupoConf(AOwner) {}
+    // Copies every setting of `Source`: folders, switches, folder order and downloads.
+    virtual void Assign(const TArquivosConf& Source);
 
     // Base folder of saved XML; "Docs" beside the program when empty. Read trimmed and with
     // a trailing "/".
@@ -262,6 +272,11 @@ private:
 class TRespTecConf : public TGrupoConf {
 public:
     explicit TRespTecConf(TConfiguracoes& AOwner) : TGrupoConf(AOwner) {}
+    void Assign(const TRespTecConf& Source)
+    {
+        IdCSRT = Source.IdCSRT;
+        CSRT = Source.CSRT;
+    }
 
     // The identifier and the code the tax authority gives the software's technical
     // responsible.
@@ -285,6 +300,15 @@ public:
     TCertificadosConf& Certificados() { return *FCertificados; }
     TArquivosConf& Arquivos() { return *FArquivos; }
     TRespTecConf& RespTec() { return *FRespTec; }
+    const TGeralConf& Geral() const { return *FGeral; }
+    const TWebServicesConf& WebServices() const { return *FWebServices; }
+    const TCertificadosConf& Certificados() const { return *FCertificados; }
+    const TArquivosConf& Arquivos() const { return *FArquivos; }
+    const TRespTecConf& RespTec() const { return *FRespTec; }
+
+    // A whole copy of `Source`: each of the five groups by its own Assign (the groups stay
+    // this configuration's own objects), the settings section and its key.
+    void Assign(const TConfiguracoes& Source);
 
     std::string SessaoIni;
     std::string ChaveCryptINI;

@@ -253,6 +253,8 @@ void TDFeWebService::EnviarDados()
                 RetornoWS = ssl.Enviar(EnvelopeSoap, URL, SoapAction, MimeType);
             }
         } catch (const std::exception&) {
+            // The message carries only the first lines of an error reply. The rest is not logged:
+            // an authority's error page may echo what the request carried (the CSC among it).
             if (FPDFeOwner->OnTransmitError)
                 FPDFeOwner->OnTransmitError(HTTPResultCode, InternalErrorCode, URL, EnvelopeSoap, SoapAction, Tentar,
                                             Tratado);

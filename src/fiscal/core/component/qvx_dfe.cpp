@@ -308,9 +308,10 @@ void TQvxDFe::AchaArquivoSchema(const std::string& NomeSchema, double& AVersao, 
         }
 
     if (achado.empty() && AVersao > 0) {
-        const std::string prefixo = NomeSchema + FPSeparadorVersaoSchema;
+        // the folder may hold "Nfe_v3.10.xsd" for the schema "nfe": names compare without case
+        const std::string prefixo = LowerCaseAscii(NomeSchema + FPSeparadorVersaoSchema);
         for (const auto& nome : FListaDeSchemas) {
-            if (!nome.starts_with(prefixo))
+            if (!LowerCaseAscii(nome).starts_with(prefixo))
                 continue;
             const double versao = VersaoSchemaStringToDouble(ExtrairVersaoNomeArquivoSchema(nome));
             const long long centesimos = VersaoEmCentesimos(versao);

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace qvx {
 
@@ -20,6 +21,17 @@ public:
 class EQvxDFeExceptionNoPrivateKey : public EQvxDFeException {
 public:
     using EQvxDFeException::EQvxDFeException;
+};
+
+// A reply outside 2xx: the message shows its first lines, RespostaCompleta keeps the whole
+// body (up to the transfer's limit) for the log.
+class EQvxDFeErroHTTP : public EQvxDFeException {
+public:
+    EQvxDFeErroHTTP(const std::string& msg, std::string resposta)
+        : EQvxDFeException(msg), RespostaCompleta(std::move(resposta))
+    {
+    }
+    std::string RespostaCompleta;
 };
 
 }  // namespace qvx

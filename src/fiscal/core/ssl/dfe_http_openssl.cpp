@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <openssl/ssl.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "fiscal/core/ssl/dfe_ssl.h"
@@ -77,6 +78,31 @@ long PortaDoProxy(const std::string& texto)
 bool ContemTexto(std::string texto, const std::string& parte)
 {
     return LowerCaseAscii(texto).find(parte) != std::string::npos;
+}
+
+
+// What an error message shows of a reply body: its first lines, never more than a screen.
+// The whole body goes with the exception, for the log.
+constexpr std::size_t kLinhasRespostaHTTP = 10;
+constexpr std::size_t kCaracteresRespostaHTTP = 2000;
+
+std::string InicioDaRespostaHTTP(const std::string& corpo)
+{
+    std::size_t fim = 0;
+    for (std::size_t linhas = 0; fim < corpo.size() && linhas < kLinhasRespostaHTTP; ++linhas) {
+        const std::size_t quebra = corpo.find('\n', fim);
+        fim = quebra == std::string::npos ? corpo.size() : quebra + 1;
+    }
+    fim = std::min(fim, kCaracteresRespostaHTTP);
+    // never cut a UTF-8 character in two
+    while (fim < corpo.size() && fim > 0 && (static_cast<unsigned char>(corpo[fim]) & 0xC0) == 0x80)
+        --fim;
+    std::string inicio = corpo.substr(0, fim);
+    while (!inicio.empty() && (inicio.back() == '\n' || inicio.back() == '\r'))
+        inicio.pop_back();
+    if (fim < corpo.size())
+        inicio += "\r\n[... resposta de " + std::to_string(corpo.size()) + " bytes cortada]";
+    return inicio;
 }
 
 }  // namespace
@@ -193,9 +219,13 @@ std::string TDFeHttpOpenSSL::Enviar(const std::string& ConteudoXML, const std::s
         std::string().swap(FResposta);  // a reply cut at the size limit holds megabytes
         throw EQvxDFeException(MensagemDeErro(codigo, parametros, AURL));
     }
-    if (FHTTPResultCode < 200 || FHTTPResultCode > 299)
-        throw EQvxDFeException("Erro HTTP: " + std::to_string(FHTTPResultCode) +
-                               (FResposta.empty() ? std::string() : "\r\n" + FResposta));
+    if (FHTTPResultCode < 200 || FHTTPResultCode > 299) {
+        std::string corpo;
+        corpo.swap(FResposta);
+        const std::string mensagem = "Erro HTTP: " + std::to_string(FHTTPResultCode) +
+                                     (corpo.empty() ? std::string() : "\r\n" + InicioDaRespostaHTTP(corpo));
+        throw EQvxDFeErroHTTP(mensagem, std::move(corpo));
+    }
     return FResposta;
 }
 

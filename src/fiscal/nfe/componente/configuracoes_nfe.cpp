@@ -29,7 +29,48 @@ void TGeralConfNFe::SetCSC(const std::string& AValue)
     FCSC = Trim(AValue);
 }
 
+void TGeralConfNFe::Assign(const TGeralConf& Source)
+{
+    TGeralConf::Assign(Source);
+    const auto* nfe = dynamic_cast<const TGeralConfNFe*>(&Source);
+    if (!nfe || nfe == this)
+        return;
+    SetModeloDF(nfe->FModeloDF);
+    VersaoDF = nfe->VersaoDF;
+    SetIdCSC(nfe->FIdCSC);
+    SetCSC(nfe->FCSC);
+    AtualizarXMLCancelado = nfe->AtualizarXMLCancelado;
+    VersaoQRCode = nfe->VersaoQRCode;
+    CamposFatObrigatorios = nfe->CamposFatObrigatorios;
+    ForcarGerarTagRejeicao938 = nfe->ForcarGerarTagRejeicao938;
+}
+
+// ---- TWebServicesConfNFe
+
+void TWebServicesConfNFe::Assign(const TWebServicesConf& Source)
+{
+    TWebServicesConf::Assign(Source);
+    if (const auto* nfe = dynamic_cast<const TWebServicesConfNFe*>(&Source))
+        HostAutorizadorVirtual = nfe->HostAutorizadorVirtual;
+}
+
 // ---- TArquivosConfNFe
+
+void TArquivosConfNFe::Assign(const TArquivosConf& Source)
+{
+    TArquivosConf::Assign(Source);
+    const auto* nfe = dynamic_cast<const TArquivosConfNFe*>(&Source);
+    if (!nfe || nfe == this)
+        return;
+    EmissaoPathNFe = nfe->EmissaoPathNFe;
+    SalvarEvento = nfe->SalvarEvento;
+    SalvarApenasNFeProcessadas = nfe->SalvarApenasNFeProcessadas;
+    NormatizarMunicipios = nfe->NormatizarMunicipios;
+    PathNFe = nfe->PathNFe;
+    PathInu = nfe->PathInu;
+    PathEvento = nfe->PathEvento;
+    PathArquivoMunicipios = nfe->PathArquivoMunicipios;
+}
 
 std::string TArquivosConfNFe::GetPathNFe(TDateTime Data, const std::string& CNPJ, int Modelo)
 {

@@ -16,6 +16,9 @@ namespace qvx {
 class TGeralConfNFe : public TGeralConf {
 public:
     using TGeralConf::TGeralConf;
+    // The base settings, then model, layout and code through their setters (so the model
+    // code and the normalised id follow) and the other four.
+    void Assign(const TGeralConf& Source) override;
 
     TpcnModeloDF ModeloDF() const { return FModeloDF; }
     // ModeloDFCodigo follows: 55 or 65.
@@ -47,6 +50,7 @@ private:
 class TWebServicesConfNFe : public TWebServicesConf {
 public:
     using TWebServicesConf::TWebServicesConf;
+    void Assign(const TWebServicesConf& Source) override;
 
     // The host of the shared virtual authoriser, which answers for the states without a
     // service of their own: a status reply from an address holding it may carry a receipt
@@ -57,6 +61,8 @@ public:
 class TArquivosConfNFe : public TArquivosConf {
 public:
     using TArquivosConf::TArquivosConf;
+    // The base settings, then the four switches and the four folders.
+    void Assign(const TArquivosConf& Source) override;
 
     // Dated folders of documents follow their emission date instead of today.
     bool EmissaoPathNFe = false;

@@ -288,7 +288,7 @@ class ArquivosDeSchema : public TabelaDeServicos {};
 TEST_F(ArquivosDeSchema, ExactVersionOrTheHighestBelowIt)
 {
     schemas({"consStatServ_v3.10.xsd", "consStatServ_v4.00.xsd", "consStatServTeste_v9.00.xsd", "leiauteNFe.xsd",
-             "leia-me.txt"});
+             "leia-me.txt", "nfe_v3.10.xsd"});
     const std::string pasta = caminho("Schemas/");
     const std::tuple<const char*, double, std::string, double> casos[] = {
         {"consStatServ", 4.00, pasta + "consStatServ_v4.00.xsd", 4.00},
@@ -298,6 +298,9 @@ TEST_F(ArquivosDeSchema, ExactVersionOrTheHighestBelowIt)
         {"consStatServ", 3.00, "", 0},
         {"leiauteNFe", 0, pasta + "leiauteNFe.xsd", 0},
         {"inutNFe", 4.00, "", 0},
+        // the fallback to a lower version ignores the letter case as the exact match does
+        {"CONSSTATSERV", 3.50, pasta + "consStatServ_v3.10.xsd", 3.10},
+        {"Nfe", 4.00, pasta + "nfe_v3.10.xsd", 3.10},
     };
     for (const auto& [nome, pedida, arquivo, versao] : casos) {
         double v = pedida;
@@ -308,7 +311,7 @@ TEST_F(ArquivosDeSchema, ExactVersionOrTheHighestBelowIt)
     }
     EXPECT_EQ(componente->ListaDeSchemas(),
               (std::vector<std::string>{"consStatServ_v3.10.xsd", "consStatServ_v4.00.xsd",
-                                        "consStatServTeste_v9.00.xsd", "leiauteNFe.xsd"}));
+                                        "consStatServTeste_v9.00.xsd", "leiauteNFe.xsd", "nfe_v3.10.xsd"}));
 
     double v = 4.00;
     std::string arq = "anterior";

@@ -111,6 +111,31 @@ TEST(Https, Refusals)
               "cryOpenSSL.");
 }
 
+// A 1 MB error page: the message shows its first lines and says it was cut; the exception
+// still holds the whole body for the log.
+TEST(Https, AHugeErrorBodyIsShownCut)
+{
+    auto servidor = servidorConfiavel();
+    std::string corpo;
+    for (int i = 1; corpo.size() < 1024 * 1024; ++i)
+        corpo += "linha " + std::to_string(i) + " da página de erro do servidor\n";
+    servidor->answer(502, corpo);
+    auto ssl = test::facadeComCertificado();
+    try {
+        ssl->Enviar(envelope, servidor->url(), acao);
+        FAIL() << "enviou";
+    } catch (const EQvxDFeErroHTTP& e) {
+        const std::string mensagem = e.what();
+        EXPECT_EQ(mensagem.rfind("Erro HTTP: 502\r\nlinha 1 da página de erro do servidor\n", 0), 0u);
+        EXPECT_NE(mensagem.find("linha 10 da página"), std::string::npos);
+        EXPECT_EQ(mensagem.find("linha 11 da página"), std::string::npos);
+        EXPECT_NE(mensagem.find("[... resposta de " + std::to_string(corpo.size()) + " bytes cortada]"),
+                  std::string::npos);
+        EXPECT_LT(mensagem.size(), 2200u);
+        EXPECT_EQ(e.RespostaCompleta, corpo);
+    }
+}
+
 TEST(Https, SilentServerTimesOutWithinTheDeadline)
 {
     auto servidor = servidorConfiavel();

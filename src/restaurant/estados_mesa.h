@@ -1,0 +1,54 @@
+#pragma once
+// The state operations of a table or tab sale: opening, pre-closing, closing, reopening,
+// releasing and cancelling. Each one applies only from the state it starts from, checked
+// by the statement that changes the sale, so a sale another terminal changed meanwhile
+// keeps its state and the caller gets a message and refreshes its map.
+
+#include <QString>
+#include <functional>
+
+#include "shell/db/connection.h"
+
+class QWidget;
+
+namespace qvx::restaurante {
+
+inline const QString kVendaJaAtiva = QStringLiteral("Impossível abrir a venda. A venda já encontra-se ativa!");
+inline const QString kSituacaoVendaMudou =
+    QStringLiteral("A situação desta venda foi alterada em outro terminal. O mapa foi atualizado.");
+
+// Opens the sale of a table ("M", `id_mesa`) or a tab (any other type, `comanda`). A
+// reserved table (map state 19) asks first; a live sale of the table or tab refuses with
+// kVendaJaAtiva, also when another terminal opens it at the same moment. The reservation
+// of the table is cleared in the same transaction as the sale is written. Returns the new
+// sale, 0 when nothing was opened.
+int AbreVendaMesa(const QString& tipo, int comanda, int id_mesa, int situacaoMapa,
+                  db::Connection& conexao = db::mainConnection());
+
+// Prints a sale's pre-bill (`imprime`) and sets it pre-closed (21). Only an open or
+// pre-closed sale: otherwise kSituacaoVendaMudou and false.
+using ImprimePreConta = std::function<void(int id_venda)>;
+bool PreFechaVendaMesa(int id_venda, const ImprimePreConta& imprime);
+
+// What the closing does before the closing screen: the sale must be open or pre-closed
+// and hold a live item ("Esta venda não possui itens!"); with `exigePreFechamento` a sale
+// not yet pre-closed gets its pre-bill and state 21 first. Then the total is recomputed.
+// True when the closing screen may open.
+bool PreparaFechamentoMesa(int id_venda, bool exigePreFechamento, const ImprimePreConta& imprime);
+
+// Opens the closing screen of the sale by name; true when it was confirmed.
+bool AbreFechamentoMesa(int id_venda, QWidget* owner);
+
+// A pre-closed sale back to open, after "A <mesa|comanda> encontra-se fechada, deseja
+// reabrir a <mesa|comanda> selecionada?". `guarda` is the password check (true: go on).
+bool ReabreVendaMesa(int id_venda, const QString& tipo, const std::function<bool()>& guarda = {});
+
+// A closed sale awaiting cleaning leaves the map, after "Deseja liberar esta <mesa|comanda>?".
+bool LiberaVendaMesa(int id_venda, const QString& tipo);
+
+// Cancels an open or pre-closed sale: refused with an active advance payment; after
+// "Deseja cancelar esta mesa?" a sale that never had an item is deleted, any other is
+// cancelled with its justification (`guarda` gives the confirming user, false: stop).
+bool CancelaVendaMesa(int id_venda, const std::function<bool(int& idUsuario)>& guarda);
+
+}  // namespace qvx::restaurante

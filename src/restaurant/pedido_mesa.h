@@ -1,0 +1,126 @@
+#pragma once
+// Ordering on the table screen without the window: the product lookup of a typed code,
+// the launch list of waiter mode (kept on the screen, written at sending) and the direct
+// writes of an item, a grouped item and the parts of a fractional item.
+
+#include <QAbstractTableModel>
+#include <QDateTime>
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "shell/db/connection.h"
+
+namespace qvx::restaurante {
+
+// One code's product with what the entry needs: sizes, weight, flags, the sale's last item
+// number and the waiter it proposes. The product's unit and the company's size names are
+// required rows: without them the product is not found.
+struct ProdutoMesa {
+    int id_material = 0;
+    QString descricao, descricao_old;
+    QString descricao_p, descricao_m, descricao_g, descricao_gg, descricao_extra;
+    QString unidade;
+    int situacao = 0;
+    double valor_unit = 0;      // the default size's price when sold by size
+    double valor_unit_old = 0;  // the base price
+    QString cod_ref;
+    double quantidade = 1.0;
+    int ultimo_item = 0;
+    int id_garcom = 0;
+    QString nome_garcom;
+    int cod_impressora = 0;
+    QString tamanho_padrao;
+    bool b_venda_tamanho = false;
+    double valor_tam_p = 0, valor_tam_m = 0, valor_tam_g = 0, valor_tam_gg = 0, valor_tam_extra = 0;
+    bool b_peso_balanca = false;
+    double tara_balanca = 0;
+    int id_categoria = 0;
+    bool b_exige_alterar_preco_venda = false;
+    bool b_exige_70pc_valor_unit = false;
+
+    double valor_total() const { return quantidade * valor_unit; }
+    // Takes size "P", "M", "G", "GG" or "E" with its name and price; another code keeps
+    // the price and takes the plain name.
+    void escolheTamanho(const QString& tamanho);
+};
+
+// The product of the code (mat_004) in state 3 or 4 of the login company, for the sale.
+std::optional<ProdutoMesa> BuscaProdutoMesa(const QString& codigo, int id_venda,
+                                            db::Connection& conexao = db::mainConnection());
+
+// An item as the entry gives it, for the launch list or the database.
+struct ItemPedidoMesa {
+    int id_material = 0;
+    QString descricao;
+    double quantidade = 0;
+    double valor_unit = 0;
+    double valor_total = 0;
+    double desconto = 0;
+    QString observacao;
+    int setor = 0;
+    QString tamanho;
+    bool b_venda_tamanho = false;
+    int id_garcom = 0;
+    bool b_70pc_valor_unit = false;
+    int id_categoria = 0;
+};
+
+// The sale type's promotion for the item's category, applied to its discount and total.
+void AplicaPromocaoMesa(const QString& tipoVenda, ItemPedidoMesa& item);
+
+// Whether an item may grow an existing line, and a line be grown: a whole item without
+// observation or discount, of the same product, price and size.
+bool AgrupaveisMesa(const ItemPedidoMesa& novo, const ItemPedidoMesa& linha);
+
+// Writes an item of an open sale at once, in one transaction that holds the sale's lock:
+// the sale is checked open (8, "A venda não está aberta!"); with `agrupar` an equal live
+// line grows by the quantity and its own total (read in the same statement, so two
+// waiters growing it at once both count) and its kitchen print covers only the added
+// quantity; else a new item takes the highest number plus one. The sale's total is then
+// recomputed. False, nothing written, when refused.
+bool GravaItemMesa(int id_venda, const ItemPedidoMesa& item, bool agrupar,
+                   db::Connection& conexao = db::mainConnection());
+
+// The parts of one fractional item, numbered after the sale's highest item and put in a
+// new fraction group, in one transaction as above.
+bool GravaFracionadoMesa(int id_venda, const std::vector<ItemPedidoMesa>& partes,
+                         db::Connection& conexao = db::mainConnection());
+
+// One row of the launch list of waiter mode.
+struct ItemLancamento {
+    ItemPedidoMesa item;
+    int nro_item = 0;
+    int item_fracionado = 0;  // 0: a whole item
+    double quantidade_impressao = 0;
+    QDateTime data_lancamento;
+};
+
+// The launch list: the items a waiter collects for one table before they are sent. It
+// writes nothing; the sending writes it through the batch writer.
+class LancamentoMesa : public QAbstractTableModel {
+public:
+    enum Coluna { kProduto, kValor, kQtde, kTotal, kGarcom, kNumColunas };
+
+    explicit LancamentoMesa(QObject* parent = nullptr);
+
+    const std::vector<ItemLancamento>& itens() const { return itens_; }
+    bool pendente() const { return !itens_.empty(); }
+    // The item grows an equal row when `agrupar`, else it is appended numbered after
+    // `ultimoItem` (the sale's last item) and the list's own last one.
+    void adiciona(const ItemPedidoMesa& item, bool agrupar, int ultimoItem);
+    // The parts of one fractional item under the list's next group.
+    void adicionaFracionado(const std::vector<ItemPedidoMesa>& partes, int ultimoItem);
+    void limpa();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    int proximoNumero(int ultimoItem) const;
+    std::vector<ItemLancamento> itens_;
+};
+
+}  // namespace qvx::restaurante

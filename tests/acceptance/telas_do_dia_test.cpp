@@ -1,0 +1,614 @@
+// The everyday screens as a cashier meets them on a 1024x768 terminal: the program's own
+// screen registrations on the demo data, numbers typed key by key into every money,
+// quantity and percent field, every registered screen shown, checked and closed from the
+// keyboard, and the cash panel following the session as it opens and closes.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <functional>
+#include <map>
+
+#include "app/telas.h"
+#include "registers/estoque/frm_movimento_estoque.h"
+#include "platform/environment.h"
+#include "sales/balcao/frm_venda_balcao.h"
+#include "sales/caixa/frm_caixa_abertura_fechamento.h"
+#include "sales/pdv/frm_pdv.h"
+#include "sales/caixa/frm_caixa_lanca_movimento.h"
+#include "sales/orcamentos/frm_orcamento_fecha_orcamento.h"
+#include "sales/orcamentos/orcamento.h"
+#include "sales/venda.h"
+#include "sales/venda_item.h"
+#include "shell/configuracao/frm_configuracao.h"
+#include "shell/login/frm_login.h"
+#include "shell/mainwindow/frm_menu.h"
+#include "shell/mainwindow/menu_services.h"
+#include "shell/mainwindow/ribbon_commands.h"
+#include "shell/modal_dialog.h"
+#include "shell/rec_proj.h"
+#include "shell/screens/screen_registry.h"
+#include "shell/startup/arquivo_servidor.h"
+#include "shell/startup/parametros_banco.h"
+#include "shell/users/frm_confirmacao_senha.h"
+#include "shell/users/senha_hash.h"
+#include "shell/widgets/campo_numero.h"
+#include "shell/widgets/clickable_panel.h"
+#include "support/scripted_prompt.h"
+#include "support/temp_terminal.h"
+#include "support/test_database.h"
+
+namespace qvx {
+namespace {
+
+QString s(const char* texto) { return QString::fromUtf8(texto); }
+
+QString texto(const QString& sql)
+{
+    const db::Result r = db::mainConnection().exec(sql);
+    return r.rowCount() ? r.value(0, 0).toString() : QString();
+}
+
+// The demo data as the run command loads it, and a cashier with every right.
+void carregaDemo()
+{
+    static bool carregado = false;
+    if (carregado)
+        return;
+    carregado = true;
+    db::Connection& banco = test::testConnection();
+    const QDir demo(QStringLiteral(QVX_SOURCE_DIR "/db/demo"));
+    for (const QString& arquivo : demo.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+        banco.execScript(QString::fromUtf8(test::readFile(demo.filePath(arquivo))));
+    banco.exec(QStringLiteral("insert into usuarios (usu_001, usu_002, usu_003, usu_004) "
+                              "values (70, 'ANA CAIXA', 'ANA', :hash)"),
+               {{QStringLiteral("hash"), geraHashSenha(QStringLiteral("ana-123"), 1000)}});
+    banco.execScript(QStringLiteral(
+        "do $$ declare flag text; begin "
+        "  for flag in select column_name from information_schema.columns "
+        "    where table_name = 'usuarios' and column_name like 'b\\_%' and data_type = 'boolean' loop "
+        "    execute format('update usuarios set %I = true where usu_001 = 70', flag); "
+        "  end loop; end $$;"));
+}
+
+// Types the text as a cashier does, one key at a time, over what the field holds.
+void digita(CampoNumero& campo, const QString& texto)
+{
+    campo.setFocus();
+    campo.selectAll();
+    QTest::keyClicks(&campo, texto);
+}
+
+// With QVX_CAPTURA_TELAS set to a folder, the window is saved there as a PNG picture (the
+// README shows the ones in docs/).
+void capturaTela(QWidget& tela, const char* arquivo)
+{
+    const QString pasta = qEnvironmentVariable("QVX_CAPTURA_TELAS");
+    if (!pasta.isEmpty()) {
+        EXPECT_TRUE(tela.grab().save(QDir(pasta).filePath(QString::fromLatin1(arquivo))));
+    }
+}
+
+// The identification dialog answered as the cashier, every other child dialog refused, and
+// their names kept.
+struct Dialogos {
+    Dialogos()
+    {
+        setExecutorModal([this](QDialog& d) {
+            abertos << d.objectName();
+            if (auto* senha = qobject_cast<TfrmConfirmacaoSenha*>(&d)) {
+                senha->edUsuario->setText(QStringLiteral("ANA"));
+                senha->edSenha->setText(QStringLiteral("ana-123"));
+                senha->btConfirmaClick();
+                return d.result();
+            }
+            if (resposta)
+                return resposta(d);
+            return int(QDialog::Rejected);
+        });
+    }
+    ~Dialogos() { resetExecutorModal(); }
+    QStringList abertos;
+    std::function<int(QDialog&)> resposta;
+};
+
+class TelasDoDia : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { registrarTelas(); }
+
+    void SetUp() override
+    {
+        // the terminal the sessions of this test are opened on
+        environment::setComputerName(QStringLiteral("CAIXA01"));
+        carregaDemo();
+        RecProj = Projeto{};
+        RecProj.iEmp = 1;
+        RecProj.iUsuario = 70;
+        RecProj.sUsuario = QStringLiteral("ANA CAIXA");
+        RecProj.sLoginUsuario = QStringLiteral("ANA");
+        RecProj.isUsuarioAdmin = true;
+        test::execSql(QStringLiteral("update caixa set id_situacao = 5 where id_situacao = 4"));
+    }
+
+    void TearDown() override { environment::resetComputerName(); }
+
+    // A session of the cashier opened with 10,00, as the opening screen leaves it.
+    void abreCaixa(const QString& terminal = QStringLiteral("CAIXA01"))
+    {
+        environment::setComputerName(terminal);
+        test::testConnection().exec(QStringLiteral(
+            "insert into caixa (id_caixa, id_empresa, valor_inicial, id_usuario, id_situacao, terminal, "
+            "  data_abertura, hora_abertura) "
+            "values ((select coalesce(max(id_caixa), 0) + 1 from caixa where id_empresa = 1), 1, 10, 70, 4, "
+            "  :terminal, localtimestamp, localtime)"),
+            {{QStringLiteral("terminal"), terminal}});
+        RecProj.iIDCaixa = texto(QStringLiteral("select max(id_caixa) from caixa where id_situacao = 4")).toInt();
+        RecProj.sUsuarioCaixa = QStringLiteral("ANA CAIXA");
+    }
+
+    // A sale of the session with one item of the demo's water at the price given.
+    int vendaDe(double preco)
+    {
+        NovaVenda v;
+        v.tipo = TipoVenda::Pdv;
+        v.id_caixa = RecProj.iIDCaixa;
+        const int id = InsereVenda(v);
+        NovoItemVenda n;
+        n.id_venda = id;
+        n.mat_001 = 5;
+        n.quantidade = 1;
+        n.valor_unitario = preco;
+        n.valor_total = preco;
+        InsereItemVenda(n);
+        AtualizaTotalVenda(id);
+        return id;
+    }
+
+    // A quote of the demo customer and seller, one item of 100,00.
+    static int orcamentoDe100()
+    {
+        QVariantMap o = orcamentos::NovoOrcamento(1, QDateTime::currentDateTime(), 30);
+        o[QStringLiteral("id_cliente")] = 1;
+        o[QStringLiteral("id_usuario")] =
+            texto(QStringLiteral("select usu_001 from usuarios where usu_002 = 'VENDEDOR DEMONSTRAÇÃO'")).toInt();
+        orcamentos::GravaOrcamento(o);
+        const int id = o[QStringLiteral("id_orcamento")].toInt();
+        orcamentos::ItemOrcamento item;
+        item.id_orcamento = id;
+        item.id_empresa = 1;
+        item.id_material = 5;
+        item.quantidade = 1;
+        item.valor_unitario = 100;
+        item.valor_total = 100;
+        orcamentos::InsereItemOrcamento(item);
+        return id;
+    }
+
+    test::TempTerminal terminal_;
+    test::PromptScope prompt_;
+};
+
+// Every money, quantity and percent field of a window: the one number editor, reading
+// Brazilian numbers typed key by key and refusing what is not a number.
+void confereCampos(QDialog& tela, const char* nome, bool exigeCampos = true)
+{
+    SCOPED_TRACE(nome);
+    tela.show();
+    QApplication::processEvents();
+    int conferidos = 0;
+    for (QDoubleSpinBox* spin : tela.findChildren<QDoubleSpinBox*>()) {
+        auto* campo = qobject_cast<CampoNumero*>(spin);
+        ASSERT_TRUE(campo) << spin->objectName().toStdString() << " is not the number editor";
+        if (!campo->isVisible() || !campo->isEnabled() || campo->isReadOnly())
+            continue;
+        SCOPED_TRACE(campo->objectName().toStdString());
+        ++conferidos;
+        struct Caso {
+            const char* digitado;
+            double valor;
+        };
+        for (const Caso& c : {Caso{"20,00", 20.0}, Caso{"1.234,56", 1234.56}, Caso{"0,450", 0.450}}) {
+            if (c.valor > campo->maximum())
+                continue;  // a percent field stops at 100
+            digita(*campo, QString::fromUtf8(c.digitado));
+            // a two-decimal field takes "0,45" and refuses the last key: the same number
+            EXPECT_NEAR(campo->value(), c.valor, 0.0005) << c.digitado;
+        }
+        digita(*campo, QStringLiteral("2x"));
+        EXPECT_DOUBLE_EQ(campo->value(), 2.0);
+        EXPECT_EQ(campo->mensagemRecusa(), CampoNumero::textoRecusa());
+    }
+    if (exigeCampos) {
+        EXPECT_GT(conferidos, 0) << "no number field to type in";
+    }
+    tela.hide();
+}
+
+TEST_F(TelasDoDia, EveryNumberFieldReadsBrazilianNumbersTypedKeyByKey)
+{
+    abreCaixa();
+    Dialogos dialogos;
+    ScreenRegistry& telas = ScreenRegistry::instance();
+    QWidget dono;
+
+    struct Tela {
+        const char* nome;
+        std::function<std::unique_ptr<QDialog>()> cria;
+        // the point of sale's quantity and price open once a code is read, the quote's
+        // percents with the closing kind that allows them: their editor is still checked
+        bool exigeCampos = true;
+    };
+    const int venda = vendaDe(17.99);
+    const QList<Tela> lista = {
+        {"fechamento da venda",
+         [&] { return telas.create(s("TfrmPDVFechamento"), &dono, {{s("id_venda"), venda}}); }},
+        {"PDV", [&] { return telas.create(s("TfrmPDV"), &dono); }, false},
+        {"venda balcão", [&] { return telas.create(kTelaVendaBalcao, &dono); }},
+        {"fechamento de caixa",
+         [&] { return telas.create(kTelaCaixaAberturaFechamento, &dono, {{s("modo"), s("F")}}); }},
+        {"suprimento",
+         [&] { return std::unique_ptr<QDialog>(caixa::TfrmCaixaLancaMovimento::Cria(&dono, s("E")).release()); }},
+        {"sangria",
+         [&] { return std::unique_ptr<QDialog>(caixa::TfrmCaixaLancaMovimento::Cria(&dono, s("S")).release()); }},
+        {"movimento de estoque",
+         [&] { return std::unique_ptr<QDialog>(cadastros::TfrmMovimentoEstoque::Create(&dono, 5, s("M"))); }},
+        {"fechamento do orçamento",
+         [&] {
+             return std::unique_ptr<QDialog>(
+                 new orcamentos::TfrmOrcamentofechaorcamento(&dono, orcamentoDe100(), orcamentos::kFecharComoVenda));
+         },
+         false},
+    };
+    for (const Tela& t : lista) {
+        auto tela = t.cria();
+        ASSERT_TRUE(tela) << t.nome << ": " << prompt_->texts().join(QLatin1Char('|')).toStdString();
+        confereCampos(*tela, t.nome, t.exigeCampos);
+    }
+
+    // The cash opening, with no session open.
+    test::execSql(QStringLiteral("update caixa set id_situacao = 5 where id_situacao = 4"));
+    RecProj.iIDCaixa = 0;
+    auto abertura = telas.create(kTelaCaixaAberturaFechamento, &dono, {{s("modo"), s("A")}});
+    ASSERT_TRUE(abertura) << prompt_->texts().join(QLatin1Char('|')).toStdString();
+    confereCampos(*abertura, "abertura de caixa");
+}
+
+TEST_F(TelasDoDia, AClosingPaidTwentyOnSeventeenNinetyNineGivesTwoOneOfChange)
+{
+    abreCaixa();
+    Dialogos dialogos;
+    QWidget dono;
+    const int venda = vendaDe(17.99);
+    auto tela = ScreenRegistry::instance().create(s("TfrmPDVFechamento"), &dono, {{s("id_venda"), venda}});
+    ASSERT_TRUE(tela);
+    tela->show();
+    auto* pago = tela->findChild<CampoNumero*>(QStringLiteral("edValorPag1"));
+    ASSERT_TRUE(pago);
+    digita(*pago, QStringLiteral("20,00"));
+    EXPECT_DOUBLE_EQ(pago->value(), 20.0);
+    EXPECT_TRUE(tela->findChild<QLabel*>(QStringLiteral("lbTroco"))->text().contains(QStringLiteral("2,01")))
+        << tela->findChild<QLabel*>(QStringLiteral("lbTroco"))->text().toStdString();
+    capturaTela(*tela, "fechamento_venda_1024.png");
+    tela->findChild<QPushButton*>(QStringLiteral("btConfirma"))->click();
+    EXPECT_EQ(texto(QStringLiteral("select concat_ws(':', ite_003, troco_dinheiro) from encerravendaitem i "
+                                   "join encerravenda e using (enc_001, emp_001) where e.ven_001 = %1")
+                        .arg(venda)),
+              QStringLiteral("17.99:2.01"));
+    // the cash line holds what stayed in the drawer, net of the change
+    EXPECT_EQ(texto(QStringLiteral("select string_agg(valor::text, ' ') from caixaitem where id_venda = %1").arg(venda)),
+              QStringLiteral("17.99"));
+}
+
+TEST_F(TelasDoDia, ThePointOfSaleGridShowsItsColumnsAndWeighedQuantitiesAt1024)
+{
+    abreCaixa();
+    Dialogos dialogos;
+    QWidget dono;
+    auto tela = ScreenRegistry::instance().create(s("TfrmPDV"), &dono);
+    auto* pdv = qobject_cast<pdv::TfrmPDV*>(tela.get());
+    ASSERT_TRUE(pdv) << prompt_->texts().join(QLatin1Char('|')).toStdString();
+    pdv->setWindowState(Qt::WindowNoState);
+    pdv->show();
+    pdv->resize(QSize(1024, 768) - (pdv->frameGeometry().size() - pdv->geometry().size()));
+    for (const char* codigo : {"0,450*2001", "7891000000038"}) {
+        pdv->edCodigo->setFocus();
+        QTest::keyClicks(pdv->edCodigo, QString::fromUtf8(codigo));
+        QTest::keyClick(pdv->edCodigo, Qt::Key_Return);
+    }
+    auto* grade = pdv->findChild<QTableView*>(QStringLiteral("grItens"));
+    const int linhas = grade->model()->rowCount();
+    ASSERT_GE(linhas, 2) << prompt_->texts().join(QLatin1Char('|')).toStdString();
+    QApplication::processEvents();
+    int largura = 0;
+    QStringList titulos;
+    for (int c = 0; c < grade->model()->columnCount(); ++c) {
+        if (grade->isColumnHidden(c))
+            continue;
+        titulos << grade->model()->headerData(c, Qt::Horizontal).toString();
+        largura += grade->columnWidth(c);
+        // no number is cut
+        for (int l = 0; c != 1 && l < grade->model()->rowCount(); ++l)
+            EXPECT_GT(grade->columnWidth(c),
+                      grade->fontMetrics().horizontalAdvance(grade->model()->index(l, c).data().toString()))
+                << c;
+    }
+    EXPECT_EQ(titulos, (QStringList{s("Item"), s("Produto"), s("Quantidade"), s("Unitário"), s("Total")}));
+    EXPECT_LE(largura, grade->viewport()->width());
+    EXPECT_FALSE(grade->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(grade->model()->index(linhas - 2, 2).data().toString(), s("0,450"));
+    EXPECT_EQ(grade->model()->index(linhas - 1, 2).data().toString(), s("1,000"));
+    capturaTela(*pdv, "pdv_1024.png");
+}
+
+TEST_F(TelasDoDia, TheCounterSaleTotalFollowsAChangedQuantity)
+{
+    abreCaixa();
+    Dialogos dialogos;
+    QWidget dono;
+    auto tela = ScreenRegistry::instance().create(kTelaVendaBalcao, &dono);
+    auto* balcao = qobject_cast<balcao::TfrmVendaBalcao*>(tela.get());
+    ASSERT_TRUE(balcao) << prompt_->texts().join(QLatin1Char('|')).toStdString();
+    balcao->show();
+    balcao->edCodigo->setText(QStringLiteral("7891000000038"));
+    balcao->SaiCodigo();
+    EXPECT_EQ(balcao->lbValorTotal->text(), s("18,90"));
+    digita(*balcao->edQuantidade, QStringLiteral("3"));
+    EXPECT_EQ(balcao->lbValorTotal->text(), s("56,70"));
+}
+
+TEST_F(TelasDoDia, TheDemoSettingsAreConfirmedAsShippedAndARefusedCheckOpensItsPage)
+{
+    Dialogos dialogos;
+    QWidget dono;
+    ScreenRegistry& telas = ScreenRegistry::instance();
+    const auto abre = [&] {
+        std::unique_ptr<QDialog> tela = telas.create(s("TfrmConfiguracao"), &dono);
+        EXPECT_TRUE(tela) << prompt_->texts().join(QLatin1Char('|')).toStdString();
+        if (tela)
+            tela->show();
+        return std::unique_ptr<configuracao::TfrmConfiguracao>(
+            qobject_cast<configuracao::TfrmConfiguracao*>(tela.release()));
+    };
+
+    auto demo = abre();
+    ASSERT_TRUE(demo);
+    prompt_->clear();
+    prompt_->answer(PromptAnswer::Sim);
+    demo->btConfirmar->click();
+    EXPECT_EQ(prompt_->texts(), QStringList{s("Confirma as alterações?")});
+    EXPECT_EQ(demo->result(), int(QDialog::Accepted));
+
+    test::execSql(QStringLiteral("update empresas set numero_comanda_fim = 0 where emp_001 = 1"));
+    auto recusada = abre();
+    ASSERT_TRUE(recusada);
+    recusada->pcPrincipal->setCurrentIndex(0);
+    prompt_->clear();
+    prompt_->answer(PromptAnswer::Sim);
+    recusada->btConfirmar->click();
+    EXPECT_EQ(prompt_->texts(), (QStringList{s("Confirma as alterações?"),
+                                             s("O número final das comandas deve ser maior que o número inicial!")}));
+    EXPECT_NE(recusada->result(), int(QDialog::Accepted));
+    // the page that holds the range is in front, its field focused
+    QWidget* foco = recusada->focusWidget();
+    ASSERT_TRUE(foco);
+    EXPECT_NE(recusada->pcPrincipal->currentIndex(), 0);
+    EXPECT_TRUE(recusada->pcPrincipal->currentWidget()->isAncestorOf(foco))
+        << recusada->pcPrincipal->tabText(recusada->pcPrincipal->currentIndex()).toStdString();
+    test::execSql(QStringLiteral("update empresas set numero_comanda_fim = 999 where emp_001 = 1"));
+}
+
+// What a window shows and how it closes, on a 1024x768 terminal.
+struct Conferencia {
+    QString tela;
+    QStringList falhas;
+};
+
+bool dentro(QWidget& tela, QWidget& w)
+{
+    const QRect r(w.mapTo(&tela, QPoint(0, 0)), w.size());
+    return w.isVisible() && tela.rect().contains(r);
+}
+
+// The key a button shows: "Fechar [Esc]", "Cancelar (F6)", "F10 - Sair", "F12 (SAIR)".
+QKeySequence teclaMostrada(const QString& texto)
+{
+    static const QRegularExpression tecla(
+        QStringLiteral("(?:\\[|\\()\\s*(Esc|F\\d{1,2})\\s*(?:\\]|\\))|^\\s*(Esc|F\\d{1,2})\\s*[-–(]"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto m = tecla.match(texto);
+    if (!m.hasMatch())
+        return {};
+    const QString nome = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+    return QKeySequence(nome.compare(QLatin1String("Esc"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Esc") : nome);
+}
+
+bool fechaComEsc(QDialog& tela)
+{
+    QWidget* alvo = QApplication::focusWidget() && QApplication::focusWidget()->window() == &tela
+                        ? QApplication::focusWidget()
+                        : static_cast<QWidget*>(&tela);
+    QTest::keyClick(alvo, Qt::Key_Escape);
+    QApplication::processEvents();
+    return !tela.isVisible();
+}
+
+QStringList confereTela(QDialog& tela)
+{
+    QStringList falhas;
+    // a window shown maximized takes the whole 1024x768 screen, its frame included
+    const bool maximizada = tela.windowState() & Qt::WindowMaximized;
+    if (maximizada)
+        tela.setWindowState(Qt::WindowNoState);
+    tela.show();
+    QApplication::processEvents();
+    if (maximizada) {
+        tela.resize(QSize(1024, 768) - (tela.frameGeometry().size() - tela.geometry().size()));
+        QApplication::processEvents();
+    }
+    const QSize moldura = tela.frameGeometry().size();
+    if (moldura.width() > 1024 || moldura.height() > 768)
+        falhas << QStringLiteral("moldura %1x%2").arg(moldura.width()).arg(moldura.height());
+    // a closing button's caption, its shown key aside: "Sair", "Cancelar [Esc]", "F12 (SAIR)"
+    static const QRegularExpression tecla(QStringLiteral("\\[[^]]*\\]|\\([^)]*\\)|^\\s*F\\d{1,2}\\b"));
+    static const QRegularExpression fechar(QStringLiteral("^\\W*(Cancelar|Fechar|Sair|Voltar)\\W*$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QList<QAbstractButton*> fechamento;
+    for (QAbstractButton* b : tela.findChildren<QAbstractButton*>()) {
+        if (b->isHidden() || !b->isVisibleTo(&tela))
+            continue;
+        if (auto* p = qobject_cast<QPushButton*>(b); p && p->isDefault() && !dentro(tela, *p))
+            falhas << QStringLiteral("botão padrão \"%1\" fora da tela").arg(p->text());
+        static const QRegularExpression teclaInicial(QStringLiteral("^\\s*F\\d{1,2}\\b|[()\\[\\]]"));
+        const QString semTecla = QString(b->text()).remove(tecla);
+        const QString comoTexto = QString(b->text()).remove(teclaInicial);
+        if (fechar.match(semTecla).hasMatch() || fechar.match(comoTexto).hasMatch())
+            fechamento << b;
+    }
+    for (QAbstractButton* b : fechamento)
+        if (!dentro(tela, *b))
+            falhas << QStringLiteral("botão \"%1\" fora da tela").arg(b->text());
+    if (fechaComEsc(tela))
+        return falhas;
+    // Esc has another meaning here: the window shows its own key.
+    for (QAbstractButton* b : fechamento) {
+        const QKeySequence tecla = teclaMostrada(b->text());
+        if (tecla.isEmpty() || !tela.isVisible())
+            continue;
+        QWidget* alvo = QApplication::focusWidget() && QApplication::focusWidget()->window() == &tela
+                            ? QApplication::focusWidget()
+                            : static_cast<QWidget*>(&tela);
+        QTest::keySequence(alvo, tecla);
+        QApplication::processEvents();
+    }
+    if (tela.isVisible()) {
+        falhas << QStringLiteral("não fecha pelo teclado");
+        tela.hide();
+    }
+    return falhas;
+}
+
+TEST_F(TelasDoDia, EveryScreenFitsTheTerminalAndClosesFromTheKeyboard)
+{
+    // a terminal of its own, with no sale left open by the other tests
+    abreCaixa(QStringLiteral("CAIXA02"));
+    Dialogos dialogos;
+    ScreenRegistry& telas = ScreenRegistry::instance();
+    QWidget dono;
+
+    // A screen's arguments as the ribbon or the point of sale passes them.
+    std::map<QString, ScreenArgs> argumentos;
+    for (const RibbonCommand& c : ribbonCommands())
+        if (!c.screen.isEmpty() && !argumentos.count(c.screen))
+            argumentos[c.screen] = c.args;
+    argumentos[s("TfrmPDVFechamento")] = {{s("id_venda"), vendaDe(17.99)}};
+    argumentos[kTelaCaixaAberturaFechamento] = {{s("modo"), s("F")}};
+
+    QStringList conferidas, recusadas, falhas;
+    for (const QString& nome : telas.screenNames()) {
+        // the cashier agrees to leave a screen with a sale open, and gives up an input
+        test::PromptScope perguntas;
+        for (int i = 0; i < 3; ++i) {
+            perguntas->answer(PromptAnswer::Sim);
+            perguntas->type(std::nullopt);
+        }
+        std::unique_ptr<QDialog> tela = telas.create(nome, &dono, argumentos[nome]);
+        if (!tela) {
+            recusadas << nome + QStringLiteral(": ") + perguntas->texts().join(QLatin1Char('|'));
+            continue;
+        }
+        conferidas << nome;
+        for (const QString& f : confereTela(*tela))
+            falhas << nome + QStringLiteral(": ") + f;
+    }
+    EXPECT_EQ(falhas.join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(recusadas.join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_GE(conferidas.size(), 20) << conferidas.join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(TelasDoDia, TheCashPanelFollowsTheOpeningAndTheClosingAtOnce)
+{
+    gravarParametrosBanco(test::testDatabaseSettings());
+    ArquivoServidor servidor;
+    servidor.abrir();
+    servidor.setServidor(test::testDatabaseSettings().host);
+    servidor.gravar();
+    const ServicosMenu antes = servicosMenu();
+    servicosMenu().chamaLogin = [](TfrmMenu&) {
+        RecProj.iEmp = 1;
+        RecProj.iUsuario = 70;
+        RecProj.sUsuario = QStringLiteral("ANA CAIXA");
+        RecProj.isUsuarioAdmin = true;
+        return true;
+    };
+    auto menu = std::make_unique<TfrmMenu>();
+    ASSERT_TRUE(menu->FormCreate());
+    ASSERT_TRUE(menu->FormShow());
+    EXPECT_EQ(menu->tpCaixaStatus->text(), s("CAIXA FECHADO"));
+
+    Dialogos dialogos;
+    // the opening: the amount typed and Enter, from the amount field
+    dialogos.resposta = [](QDialog& d) {
+        auto* abertura = qobject_cast<caixa::TfrmCaixaAberturaFechamento*>(&d);
+        if (!abertura)
+            return int(QDialog::Rejected);
+        abertura->show();
+        digita(*abertura->edValorDinheiro, QStringLiteral("150,00"));
+        QTest::keyClick(abertura->edValorDinheiro, Qt::Key_Return);
+        return d.result();
+    };
+    menu->tpCaixaStatusClick();
+    EXPECT_EQ(menu->tpCaixaStatus->text(), s("CAIXA ABERTO")) << prompt_->texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_GT(RecProj.iIDCaixa, 0);
+    EXPECT_EQ(texto(QStringLiteral("select concat_ws(':', valor_inicial, id_usuario) from caixa where id_caixa = %1")
+                        .arg(RecProj.iIDCaixa)),
+              QStringLiteral("150.00:70"));
+    const int sessao = RecProj.iIDCaixa;
+
+    // a supply from the closing's window, then the closing, each line naming its user
+    dialogos.resposta = [](QDialog& d) {
+        if (auto* movimento = qobject_cast<caixa::TfrmCaixaLancaMovimento*>(&d)) {
+            digita(*movimento->edValor, QStringLiteral("5,50"));
+            movimento->btConfirma->click();
+            return d.result();
+        }
+        auto* fechamento = qobject_cast<caixa::TfrmCaixaAberturaFechamento*>(&d);
+        if (!fechamento)
+            return int(QDialog::Rejected);
+        fechamento->show();
+        digita(*fechamento->edValorDinheiro, QStringLiteral("155,50"));
+        fechamento->btSuprimento->click();
+        // the typed cash count stays after another posting
+        EXPECT_EQ(fechamento->edValorDinheiro->text(), QStringLiteral("155,50"));
+        fechamento->btConfirma->click();
+        return d.result();
+    };
+    for (const RibbonCommand& c : ribbonCommands())
+        if (c.screen == kTelaCaixaAberturaFechamento && c.args.value(s("modo")) == s("F"))
+            for (QObject* o : menu->findChildren<QObject*>(c.name)) {
+                if (auto* b = qobject_cast<QAbstractButton*>(o))
+                    b->click();
+                else if (auto* a = qobject_cast<QAction*>(o))
+                    a->trigger();
+            }
+    EXPECT_EQ(RecProj.iIDCaixa, 0) << prompt_->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(menu->tpCaixaStatus->text(), s("CAIXA FECHADO"));
+    EXPECT_EQ(texto(QStringLiteral("select string_agg(item || ':' || coalesce(id_usuario::text, '-'), ' ' order by item) "
+                                   "from caixaitem where id_caixa = %1")
+                        .arg(sessao)),
+              QStringLiteral("1:70 2:70"));
+    menu.reset();
+    servicosMenu() = antes;
+    db::setMainConnection(&test::testConnection());
+}
+
+}  // namespace
+}  // namespace qvx

@@ -1,0 +1,128 @@
+#include "support/impressora_loopback.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <netinet/in.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace qvx::test {
+
+ImpressoraLoopback::ImpressoraLoopback()
+{
+    escuta();
+    thread_ = std::thread([this] { serve(); });
+}
+
+ImpressoraLoopback::~ImpressoraLoopback()
+{
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        parar_ = true;
+    }
+    thread_.join();
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+std::string ImpressoraLoopback::nomePorta() const { return "TCP:127.0.0.1:" + std::to_string(porta_); }
+
+void ImpressoraLoopback::escuta()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int sim = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &sim, sizeof sim);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(uint16_t(porta_));
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 64) != 0) {
+        ::close(fd);
+        throw std::runtime_error("loopback printer: cannot listen");
+    }
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    porta_ = ntohs(a.sin_port);
+    std::lock_guard<std::mutex> l(mutex_);
+    fd_ = fd;
+}
+
+void ImpressoraLoopback::recusar()
+{
+    std::lock_guard<std::mutex> l(mutex_);
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+void ImpressoraLoopback::aceitar()
+{
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        if (fd_ >= 0)
+            return;
+    }
+    escuta();
+}
+
+void ImpressoraLoopback::serve()
+{
+    for (;;) {
+        int fd = -1;
+        {
+            std::lock_guard<std::mutex> l(mutex_);
+            if (parar_)
+                return;
+            fd = fd_;
+        }
+        if (fd < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 20) <= 0)
+            continue;
+        const int c = ::accept(fd, nullptr, nullptr);
+        if (c < 0)
+            continue;
+        std::string job;
+        char buf[8192];
+        for (;;) {
+            pollfd pc{c, POLLIN, 0};
+            if (::poll(&pc, 1, 5000) <= 0)
+                break;
+            const ssize_t n = ::read(c, buf, sizeof buf);
+            if (n <= 0)
+                break;
+            job.append(buf, size_t(n));
+        }
+        ::close(c);
+        if (job.empty())
+            continue;  // a connection that only tried the printer (a port opened and closed)
+        std::lock_guard<std::mutex> l(mutex_);
+        trabalhos_.push_back(std::move(job));
+        chegou_.notify_all();
+    }
+}
+
+std::vector<std::string> ImpressoraLoopback::trabalhos() const
+{
+    std::lock_guard<std::mutex> l(mutex_);
+    return trabalhos_;
+}
+
+bool ImpressoraLoopback::esperaTrabalhos(size_t n, int ms) const
+{
+    std::unique_lock<std::mutex> l(mutex_);
+    return chegou_.wait_for(l, std::chrono::milliseconds(ms), [&] { return trabalhos_.size() >= n; });
+}
+
+void ImpressoraLoopback::limpa()
+{
+    std::lock_guard<std::mutex> l(mutex_);
+    trabalhos_.clear();
+}
+
+}  // namespace qvx::test

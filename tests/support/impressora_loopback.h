@@ -1,0 +1,50 @@
+#pragma once
+// A network receipt printer on 127.0.0.1: it records the bytes of each connection that
+// sent any as one job
+// (a printer profile with CONTROLEPORTA opens a connection per print), and it can refuse
+// connections for a while (as a printer switched off) and accept them again on the same
+// port. Plain C++, one thread serving the connections one after the other.
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qvx::test {
+
+class ImpressoraLoopback {
+public:
+    ImpressoraLoopback();
+    ~ImpressoraLoopback();
+    ImpressoraLoopback(const ImpressoraLoopback&) = delete;
+    ImpressoraLoopback& operator=(const ImpressoraLoopback&) = delete;
+
+    int porta() const { return porta_; }
+    // "TCP:127.0.0.1:<port>", as a profile names it.
+    std::string nomePorta() const;
+
+    // Connections are refused until aceitar().
+    void recusar();
+    void aceitar();
+
+    // The jobs completed so far, in arrival order.
+    std::vector<std::string> trabalhos() const;
+    // Waits until at least `n` jobs arrived, at most `ms`; whether they did.
+    bool esperaTrabalhos(size_t n, int ms) const;
+    void limpa();
+
+private:
+    void escuta();
+    void serve();
+
+    int porta_ = 0;
+    int fd_ = -1;
+    bool parar_ = false;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable chegou_;
+    std::vector<std::string> trabalhos_;
+    std::thread thread_;
+};
+
+}  // namespace qvx::test
