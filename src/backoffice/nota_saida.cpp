@@ -2,10 +2,10 @@
 
 #include <QStringList>
 
+#include "backoffice/estoque_nota.h"
 #include "backoffice/numero_nfe.h"
 #include "backoffice/regras_nota_saida.h"
 #include "shell/db/connection.h"
-#include "shell/postings/movimento_produto.h"
 
 namespace qvx::backoffice {
 namespace {
@@ -33,23 +33,21 @@ void nsExigeTabelaFilha(const QString& tabela)
 void nsLancarEstoque(db::Connection& conexao, int id_nota_saida, int id_empresa, const QString& movimento,
                      int id_usuario)
 {
-    const db::Result itens = conexao.exec(
+    const db::Result linhas = conexao.exec(
         QStringLiteral("select i.id_material, i.quantidade, coalesce(m.id_setor, 0)"
                        " from nota_saida_item i"
                        " join materiais m on m.mat_001 = i.id_material and m.emp_001 = i.id_empresa"
                        " where i.id_nota_saida = :id and i.id_empresa = :empresa order by i.item"),
         nsChave(id_nota_saida, id_empresa));
-    for (int r = 0; r < itens.rowCount(); ++r) {
-        MovimentoProduto m;
-        m.id_produto = itens.value(r, 0).toInt();
-        m.quantidade = itens.value(r, 1).toDouble();
-        m.tipo_mov = movimento;
-        m.observacao = QStringLiteral("Nota: %1").arg(id_nota_saida);
-        m.id_usuario = id_usuario;
-        m.tipo_item_mov = QStringLiteral("M");
-        m.id_setor_movimento = itens.value(r, 2).toInt();
-        InserirMovimentoProduto(m, conexao);
+    std::vector<ItemEstoqueNota> itens;
+    for (int r = 0; r < linhas.rowCount(); ++r) {
+        ItemEstoqueNota i;
+        i.id_item = linhas.value(r, 0).toInt();
+        i.quantidade = linhas.value(r, 1).toDouble();
+        i.id_setor = linhas.value(r, 2).toInt();
+        itens.push_back(i);
     }
+    LancarEstoque(conexao, itens, movimento, id_usuario, QStringLiteral("Nota: %1").arg(id_nota_saida), false);
 }
 
 int nsFinalidade(db::Connection& conexao, int id_nota_saida, int id_empresa)

@@ -8,8 +8,9 @@
 namespace qvx::backoffice {
 
 std::vector<CotaRateio> RateiaFreteSeguro(const std::vector<ItemRateio>& itens, double frete, double seguro,
-                                          double valor_produtos)
+                                          double valor_produtos, Rateio modo)
 {
+    const auto arredonda = [modo](double v) { return modo == Rateio::Centavos ? roundCents(v) : v; };
     std::vector<CotaRateio> cotas;
     if (itens.empty())
         return cotas;
@@ -22,16 +23,16 @@ std::vector<CotaRateio> RateiaFreteSeguro(const std::vector<ItemRateio>& itens, 
         const ItemRateio& i = itens[k];
         CotaRateio c;
         c.item = i.item;
-        c.frete = roundCents(peso > 0 ? frete * i.peso_bruto / peso : frete * i.valor_total / produtos);
-        c.seguro = roundCents(seguro * i.valor_total / produtos);
+        c.frete = arredonda(peso > 0 ? frete * i.peso_bruto / peso : frete * i.valor_total / produtos);
+        c.seguro = arredonda(seguro * i.valor_total / produtos);
         somaFrete += c.frete;
         somaSeguro += c.seguro;
         if (i.item == 1)
             primeiro = k;
         cotas.push_back(c);
     }
-    cotas[primeiro].frete = roundCents(cotas[primeiro].frete + roundCents(frete - somaFrete));
-    cotas[primeiro].seguro = roundCents(cotas[primeiro].seguro + roundCents(seguro - somaSeguro));
+    cotas[primeiro].frete = arredonda(cotas[primeiro].frete + arredonda(frete - somaFrete));
+    cotas[primeiro].seguro = arredonda(cotas[primeiro].seguro + arredonda(seguro - somaSeguro));
     return cotas;
 }
 

@@ -25,9 +25,11 @@ struct CotaRateio {
 // value (products 0 read as 0.01). Each share is rounded to cents (half to even), since the
 // document carries them in cents and the items' shares must add up to the header; item 1
 // (the first when none is numbered 1) takes what rounding left over. In the items' order;
-// empty for no item.
+// empty for no item. The incoming invoice keeps its shares unrounded (Rateio::SemArredondar):
+// it is no document, and the supplier's own shares need not be in cents.
+enum class Rateio { Centavos, SemArredondar };
 std::vector<CotaRateio> RateiaFreteSeguro(const std::vector<ItemRateio>& itens, double frete, double seguro,
-                                          double valor_produtos);
+                                          double valor_produtos, Rateio modo = Rateio::Centavos);
 
 // ---- totals ----------------------------------------------------------------------------
 

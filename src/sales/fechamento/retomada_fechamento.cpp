@@ -6,7 +6,7 @@
 
 namespace qvx::fechamento {
 
-QString rfNomeDocumento(const QString& rota)
+QString nomeDocumento(const QString& rota)
 {
     if (rota == kRotaNfce)
         return QStringLiteral("NFC-e");
@@ -34,7 +34,7 @@ RetomadaFechamento retomaFechamentoPendente(int id_venda, const EmiteDocumentoRe
         if (pendente->rota == kRotaNfce || pendente->rota == kRotaSat || pendente->rota == kRotaEcf) {
             r.desfecho = DesfechoRetomada::Mantida;
             r.aviso = QStringLiteral("A emissão de %1 não está disponível nesta versão do sistema!")
-                          .arg(rfNomeDocumento(pendente->rota));
+                          .arg(nomeDocumento(pendente->rota));
             return r;
         }
         DesfazFechamento(id_venda, pendente->enc_001);
