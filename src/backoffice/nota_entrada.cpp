@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "backoffice/estoque_nota.h"
+#include "backoffice/item_nota_saida.h"
 #include "backoffice/regras_nota_entrada.h"
 #include "backoffice/regras_nota_saida.h"
 #include "platform/rounding.h"
@@ -396,6 +397,53 @@ double RestanteDuplicatasEntrada(db::Connection& conexao, int id_nota_entrada, i
 bool PodeAdicionarDuplicataEntrada(db::Connection& conexao, int id_nota_entrada, int id_empresa)
 {
     return RestanteDuplicatasEntrada(conexao, id_nota_entrada, id_empresa) > 0;
+}
+
+ItemEscolhidoNotaEntrada EscolheItemNotaEntrada(db::Connection& conexao, const QString& tipo_item, int id,
+                                                int id_empresa)
+{
+    ItemEscolhidoNotaEntrada e;
+    if (tipo_item == QLatin1String("C")) {
+        const db::Result r = conexao.exec(
+            QStringLiteral("select c.descricao, c.valor_custo, sc.quantidade, u.uni_003, c.id_situacao"
+                           " from composicao c"
+                           " left join unidades u on u.uni_001 = c.id_unidade and u.emp_001 = c.id_empresa"
+                           " left join setor_estoque_composicao sc on sc.id_composicao = c.id_composicao"
+                           "   and sc.id_empresa = c.id_empresa and sc.id_setor = c.id_setor"
+                           " where c.id_composicao = :id and c.id_empresa = :empresa"),
+            {{QStringLiteral("id"), id}, {QStringLiteral("empresa"), id_empresa}});
+        if (r.rowCount() == 0)
+            throw ErroNotaEntrada(QStringLiteral("Item não encontrado!"));
+        if (r.value(0, 4).toInt() == 3)
+            throw ErroNotaEntrada(kItemNotaEntradaInativo);
+        e.codigo_material = QString::number(id);
+        e.descricao = r.value(0, 0).toString();
+        e.valor_unitario = r.value(0, 1).toDouble();
+        e.estoque = r.value(0, 2).toDouble();
+        e.unidade = r.value(0, 3).toString();
+        return e;
+    }
+    const std::optional<ProdutoNotaItem> p = LeProdutoNotaItem(conexao, id, id_empresa);
+    if (!p)
+        throw ErroNotaEntrada(QStringLiteral("Produto não encontrado!"));
+    if (p->id_situacao == 3)
+        throw ErroNotaEntrada(kItemNotaEntradaInativo);
+    e.codigo_material = p->codigo_material;
+    e.descricao = p->descricao_material;
+    e.estoque = p->estoque;
+    e.unidade = p->unidade;
+    e.ncm = p->ncm;
+    e.cest = p->cest;
+    e.cst = p->cst;
+    e.csosn = p->csosn;
+    e.cst_pis = p->cst_pis;
+    e.cst_cofins = p->cst_cofins;
+    e.icms_aliq = p->icms_aliq;
+    e.ipi_aliq = p->ipi_aliq;
+    e.pis_aliq = p->pis_aliq;
+    e.cofins_aliq = p->cofins_aliq;
+    e.valor_unitario = p->valor_unitario;
+    return e;
 }
 
 void ConfiguraRegistroFilhoNotaEntrada(RegistroCadastro& registro, const QString& tabela, int id_nota_entrada,

@@ -100,6 +100,22 @@ void RemoveLinhaNotaEntrada(db::Connection& conexao, const QString& tabela, int 
 double RestanteDuplicatasEntrada(db::Connection& conexao, int id_nota_entrada, int id_empresa);
 bool PodeAdicionarDuplicataEntrada(db::Connection& conexao, int id_nota_entrada, int id_empresa);
 
+// The product ('M') or raw material ('C') an item is filled from, in the company: its code
+// (the product's mat_004, the raw material's key), description, balance in its own sector,
+// unit, and for a product its fiscal codes and rates; the unit value is the product's price
+// or the raw material's cost. ErroNotaEntrada "Produto não encontrado!" / "Item não
+// encontrado!", or the inactive message for status 3.
+struct ItemEscolhidoNotaEntrada {
+    QString codigo_material, descricao, unidade, ncm, cest;
+    double estoque = 0, valor_unitario = 0;
+    QVariant cst, csosn, cst_pis, cst_cofins;
+    double icms_aliq = 0, ipi_aliq = 0, pis_aliq = 0, cofins_aliq = 0;
+};
+ItemEscolhidoNotaEntrada EscolheItemNotaEntrada(db::Connection& conexao, const QString& tipo_item, int id,
+                                                int id_empresa);
+inline const QString kItemNotaEntradaInativo =
+    QStringLiteral("Não é possível adicionar este item pois o produto encontra-se inativo!");
+
 // The record of one child row (`item` and the invoice as its keys, the company's): a new row
 // takes the invoice's highest item + 1 under the numbering lock, and every write locks the
 // invoice and checks it is still being typed.
