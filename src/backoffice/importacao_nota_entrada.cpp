@@ -34,9 +34,12 @@ int imCodigoDoisDigitos(const std::string& texto)
     return ok && n >= 1 && n <= 99 ? n : 0;
 }
 
+// A barcode of 8 to 13 characters is used to match and as a created product's code. "SEM
+// GTIN" is the document's own word for no barcode, and has 8 characters: taken as a code,
+// every item without one would match the first product created for one of them.
 bool imEanUtil(const QString& ean)
 {
-    return ean.size() >= 8 && ean.size() <= 13;
+    return ean.size() >= 8 && ean.size() <= 13 && ean != QLatin1String("SEM GTIN");
 }
 
 QVariant imNulo(const QVariant& v)
