@@ -4,6 +4,7 @@
 #include "backoffice/frm_controle_contas_receber_fiado.h"
 #include "backoffice/frm_controle_nota_fiscal_entrada.h"
 #include "backoffice/frm_controle_nota_fiscal_entrada_importacao.h"
+#include "backoffice/frm_detalhe_nota_fiscal_entrada.h"
 #include "shell/screens/screen_registry.h"
 
 namespace qvx::backoffice {
@@ -27,6 +28,13 @@ void registrarTelas(ScreenRegistry& registry)
                                 if (!usuario)
                                     return nullptr;
                                 return new TfrmControleNotaFiscalEntrada(owner, *usuario);
+                            });
+    // the incoming invoice list's "Incluir" and "Alterar"
+    registry.registerScreen(QStringLiteral("TfrmDetalheNotaFiscalEntrada"),
+                            [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
+                                return new TfrmDetalheNotaFiscalEntrada(
+                                    owner, args.value(QStringLiteral("id_usuario_nota")).toInt(),
+                                    args.value(QStringLiteral("id_nota_entrada")).toInt());
                             });
     // the incoming invoice list's "Importar XML" and the stock movement's "NFE Entrada varios itens"
     registry.registerScreen(QStringLiteral("TfrmControleNotaFiscalEntradaImportacao"),

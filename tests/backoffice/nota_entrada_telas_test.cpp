@@ -8,11 +8,16 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
 #include "backoffice/frm_controle_nota_fiscal_entrada.h"
 #include "backoffice/frm_controle_nota_fiscal_entrada_importacao.h"
+#include "backoffice/frm_detalhe_nota_entrada_filhos.h"
+#include "backoffice/frm_detalhe_nota_fiscal_entrada.h"
+#include "backoffice/nota_entrada.h"
+#include "shell/widgets/campo_numero.h"
 #include "backoffice/telas_backoffice.h"
 #include "support/temp_terminal.h"
 #include "shell/db/connection.h"
@@ -166,6 +171,52 @@ TEST_F(NotaEntradaTelas, TheImportScreenShowsWhyAFileCannotBeLoaded)
     EXPECT_EQ(inteiro(QStringLiteral("select count(*) from nota_entrada")), 0);
     EXPECT_LE(tela.width(), 1024);
     EXPECT_LE(tela.height(), 768);
+}
+
+TEST_F(NotaEntradaTelas, TheEditorSavesTheHeaderBeforeItsItemsAndOpensALaunchedInvoiceReadOnly)
+{
+    PromptScope prompt;
+    ModalScope modal;
+    TfrmDetalheNotaFiscalEntrada tela(nullptr, 7, 0);
+    tela.edFornecedor->setText(QStringLiteral("3"));
+    Q_EMIT tela.edFornecedor->editingFinished();
+    tela.edNumero->setText(QStringLiteral("55"));
+    tela.edCFOP->setText(QStringLiteral("5102"));
+    Q_EMIT tela.edCFOP->editingFinished();
+    tela.edValorFrete->setValue(4);
+
+    prompt->answer(PromptAnswer::Sim);
+    modal.answerAs<TfrmDetalheNotaEntradaItem>([](TfrmDetalheNotaEntradaItem& f) {
+        f.edMaterial->setText(QStringLiteral("1"));
+        Q_EMIT f.edMaterial->editingFinished();
+        f.edQuantidade->setValue(3);
+        f.edValorUnitario->setValue(2);
+        Q_EMIT f.edValorUnitario->editingFinished();
+        f.btSalvar->click();
+    });
+    tela.Adicionar(QStringLiteral("nota_entrada_item"));
+    EXPECT_EQ(prompt->texts().value(0),
+              QStringLiteral("A nota atual deve ser salva para poder inserir os itens, gostaria de salvar agora?"));
+    ASSERT_NE(tela.id_nota_entrada, 0);
+    EXPECT_EQ(texto(QStringLiteral("select item || ':' || quantidade || ':' || valor_total || ':' || cfop ||"
+                                   " ':' || valor_frete::numeric(15,2) from nota_entrada_item")),
+              QStringLiteral("1:3.000:6.00:5102:4.00"))
+        << "the item computed, the header's CFOP taken and the freight spread";
+    EXPECT_EQ(numero(QStringLiteral("select valor_total from nota_entrada")), 10.0);
+    EXPECT_EQ(tela.grItens->rowCount(), 1);
+
+    ASSERT_TRUE(LancarNota(testConnection(), tela.id_nota_entrada, 1, 7).lancada);
+    TfrmDetalheNotaFiscalEntrada lancada(nullptr, 7, tela.id_nota_entrada);
+    EXPECT_TRUE(lancada.somente_leitura);
+    EXPECT_FALSE(lancada.btSalvar->isEnabled());
+    for (QPushButton* b : lancada.botoesFilhos)
+        EXPECT_FALSE(b->isEnabled());
+    // the editor opened before the launch cannot write
+    tela.edNumero->setText(QStringLiteral("56"));
+    prompt->clear();
+    EXPECT_FALSE(tela.SalvaCabecalho());
+    EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("Esta nota já foi lançada!")});
+    EXPECT_EQ(inteiro(QStringLiteral("select numero from nota_entrada")), 55);
 }
 
 }  // namespace
