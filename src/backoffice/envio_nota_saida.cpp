@@ -2,12 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "backoffice/nota_saida.h"
 #include "backoffice/regras_nota_saida.h"
 #include "fiscal/issuing/data_hora_qt.h"
 #include "fiscal/nfe/componente/qvx_nfe.h"
 #include "fiscal/nfe/webservices/web_services.h"
+#include "fiscal/nfe/eventos/ret_env_evento_nfe.h"
 #include <QDebug>
 
 namespace qvx::backoffice {
@@ -144,6 +146,129 @@ ResultadoEnvioNFe EnviarNotaSaida(db::Connection& conexao, TQvxNFe& nfe, int id,
     return {DesfechoEnvioNFe::SemResposta, chave, 0,
             QStringLiteral("Sem resposta da SEFAZ (chave %1): %2\r\nO próximo envio consultará esta NF-e.")
                 .arg(chave, falha)};
+}
+
+ResultadoCancelamentoNFe CancelarNotaSaida(db::Connection& conexao, TQvxNFe& nfe, int id, int empresa, int usuario,
+                                           const QString& justificativa, const QString& arquivo_xml,
+                                           const std::function<void(const QDate&)>& imprimir)
+{
+    {
+        db::Transaction t(conexao);
+        const QString recusa = RecusaAcaoNotaSaida(AcaoNotaSaida::Cancelar, TravaNotaSaida(conexao, id, empresa));
+        if (!recusa.isEmpty())
+            throw ErroNotaSaida(recusa);
+        t.commit();
+    }
+    const QString texto = RecusaJustificativa(AcaoNotaSaida::Cancelar, justificativa);
+    if (!texto.isEmpty())
+        throw ErroNotaSaida(texto);
+    if (!QFile::exists(arquivo_xml))
+        throw ErroNotaSaida(QStringLiteral("O XML da NF-e autorizada não foi encontrado: %1").arg(arquivo_xml));
+
+    ResultadoCancelamentoNFe r;
+    TNotasFiscais& notas = nfe.NotasFiscais();
+    notas.Clear();
+    try {
+        notas.LoadFromFile(arquivo_xml.toStdString(), false);
+        nfe.Cancelamento(justificativa.trimmed().toStdString());
+    } catch (const std::exception& e) {
+        r.mensagem = QString::fromUtf8(e.what());
+    }
+    const TRetEventoNFe& retorno = nfe.WebServices().EnvEvento.EventoRetorno();
+    if (retorno.retEvento.Count() == 0) {
+        if (r.mensagem.isEmpty())
+            r.mensagem = QStringLiteral("A SEFAZ não respondeu ao cancelamento.");
+        return r;
+    }
+    const TRetInfEvento& evento = retorno.retEvento[0].RetInfEvento;
+    r.cStat = evento.cStat;
+    if (evento.cStat != 135 && evento.cStat != 155) {
+        r.mensagem = QStringLiteral("%1 - %2").arg(evento.cStat).arg(QString::fromStdString(evento.xMotivo));
+        return r;
+    }
+    // recorded as soon as the authority registered it, whatever the printout does next
+    const QString arquivo = QString::fromStdString(evento.NomeArquivo);
+    r.chave_cancelamento =
+        arquivo.isEmpty() ? QString::fromStdString(evento.nProt) : QFileInfo(arquivo).completeBaseName();
+    r.data_cancelamento = issuing::DataHoraQt(evento.dhRegEvento).date();
+    RegistraCancelamentoNFe(conexao, id, empresa, r.chave_cancelamento, r.data_cancelamento, usuario);
+    r.cancelada = true;
+    r.mensagem = QString::fromStdString(evento.xMotivo);
+    if (imprimir) {
+        try {
+            imprimir(r.data_cancelamento);
+        } catch (const std::exception& e) {
+            r.falha_impressao = QString::fromUtf8(e.what());
+        }
+    }
+    return r;
+}
+
+ResultadoCartaCorrecaoNFe CartaCorrecaoNotaSaida(db::Connection& conexao, TQvxNFe& nfe, int id, int empresa,
+                                                 const QString& correcao,
+                                                 const std::function<void(const QDate&)>& imprimir)
+{
+    QString chave;
+    int sequencia = 1;
+    {
+        db::Transaction t(conexao);
+        const QString recusa = RecusaAcaoNotaSaida(AcaoNotaSaida::CartaCorrecao, TravaNotaSaida(conexao, id, empresa));
+        if (!recusa.isEmpty())
+            throw ErroNotaSaida(recusa);
+        const db::Result r = conexao.exec(
+            QStringLiteral("select chave_autorizacao, coalesce(carta_correcao_sequencial, 0) + 1 from nota_saida"
+                           " where id_nota_saida = :id and id_empresa = :empresa"),
+            {{QStringLiteral("id"), id}, {QStringLiteral("empresa"), empresa}});
+        chave = r.value(0, 0).toString();
+        sequencia = r.value(0, 1).toInt();
+        t.commit();
+    }
+    const QString texto = RecusaJustificativa(AcaoNotaSaida::CartaCorrecao, correcao);
+    if (!texto.isEmpty())
+        throw ErroNotaSaida(texto);
+
+    ResultadoCartaCorrecaoNFe r;
+    r.sequencia = sequencia;
+    TEventoNFe& cce = nfe.CartaCorrecao().CCe;
+    cce.Evento.Clear();
+    TInfEvento& evento = cce.Evento.New().InfEvento;
+    evento.chNFe = chave.toStdString();
+    evento.CNPJ = chave.mid(6, 14).toStdString();
+    evento.SetcOrgao(chave.left(2).toInt());
+    evento.tpAmb = nfe.Configuracoes().WebServices().Ambiente();
+    evento.dhEvento = RelogioDFe::agora();
+    evento.nSeqEvento = sequencia;
+    evento.tpEvento = teCCe;
+    evento.detEvento.xCorrecao = correcao.trimmed().toStdString();
+    try {
+        nfe.EnviarCartaCorrecao(id);
+    } catch (const std::exception& e) {
+        r.mensagem = QString::fromUtf8(e.what());
+    }
+    const TRetEventoNFe& retorno = nfe.WebServices().EnvEvento.EventoRetorno();
+    if (retorno.retEvento.Count() == 0) {
+        if (r.mensagem.isEmpty())
+            r.mensagem = QStringLiteral("A SEFAZ não respondeu à carta de correção.");
+        return r;
+    }
+    const TRetInfEvento& ret = retorno.retEvento[0].RetInfEvento;
+    r.cStat = ret.cStat;
+    if (ret.cStat != 135) {
+        r.mensagem = QStringLiteral("%1 - %2").arg(ret.cStat).arg(QString::fromStdString(ret.xMotivo));
+        return r;
+    }
+    RegistraCartaCorrecaoNFe(conexao, id, empresa, sequencia, correcao.trimmed());
+    r.registrada = true;
+    r.data_registro = issuing::DataHoraQt(ret.dhRegEvento).date();
+    r.mensagem = QString::fromStdString(ret.xMotivo);
+    if (imprimir) {
+        try {
+            imprimir(r.data_registro);
+        } catch (const std::exception& e) {
+            r.falha_impressao = QString::fromUtf8(e.what());
+        }
+    }
+    return r;
 }
 
 }  // namespace qvx::backoffice

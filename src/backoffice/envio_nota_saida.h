@@ -7,6 +7,7 @@
 // AutorizaNFE's one transaction; a failure there is reported with the key and settled by the
 // next send.
 
+#include <QDate>
 #include <QString>
 #include <functional>
 
@@ -37,6 +38,40 @@ struct ResultadoEnvioNFe {
 // flight. Refuses (ErroNotaSaida) an invoice that is no longer unsent.
 ResultadoEnvioNFe EnviarNotaSaida(db::Connection& conexao, TQvxNFe& nfe, int id_nota_saida, int id_empresa,
                                   int id_usuario, const std::function<void()>& gerar, const QString& pasta_xml);
+
+// Cancels the authorised invoice whose authorised XML is `arquivo_xml`: the justification
+// checked, the authority's event sent, and on 135 (or 155, registered late) the cancellation
+// recorded at once (state 2, the event's key and registration date, the reverse stock, one
+// transaction); only then `imprimir` runs with the registration date (the month folder the
+// printout is found in), its failure reported apart in `falha_impressao`. Any other answer
+// changes nothing. Refusals of the state or the text are ErroNotaSaida.
+struct ResultadoCancelamentoNFe {
+    bool cancelada = false;
+    int cStat = 0;
+    QString chave_cancelamento;
+    QDate data_cancelamento;
+    QString mensagem;
+    QString falha_impressao;
+};
+ResultadoCancelamentoNFe CancelarNotaSaida(db::Connection& conexao, TQvxNFe& nfe, int id_nota_saida, int id_empresa,
+                                           int id_usuario, const QString& justificativa, const QString& arquivo_xml,
+                                           const std::function<void(const QDate&)>& imprimir);
+
+// Sends a correction letter for the authorised invoice: the text checked (15 characters at
+// least), the next sequence of the invoice, and on 135 the letter recorded at once
+// (RegistraCartaCorrecaoNFe); only then `imprimir` runs, its failure reported apart. Any
+// other answer changes nothing. Refusals of the state or the text are ErroNotaSaida.
+struct ResultadoCartaCorrecaoNFe {
+    bool registrada = false;
+    int cStat = 0;
+    int sequencia = 0;
+    QDate data_registro;
+    QString mensagem;
+    QString falha_impressao;
+};
+ResultadoCartaCorrecaoNFe CartaCorrecaoNotaSaida(db::Connection& conexao, TQvxNFe& nfe, int id_nota_saida,
+                                                 int id_empresa, const QString& correcao,
+                                                 const std::function<void(const QDate&)>& imprimir);
 
 // The file of the signed XML of the send in flight with that key.
 QString ArquivoEnvioNFe(const QString& pasta_xml, const QString& chave);

@@ -90,6 +90,10 @@ protected:
                 digest_ = trecho(r.body, "<DigestValue>([^<]+)</DigestValue>");
                 return std::pair{200, retEnviNFeSincrono(protocolo(chave_, digest_, cStat, motivo), false)};
             }
+            if (r.body.find("<envEvento") != std::string::npos) {
+                std::lock_guard trava(mutex_);
+                return std::pair{200, retEnvEvento(trecho(r.body, "<chNFe>([0-9]{44})</chNFe>"), eventoCStat_)};
+            }
             if (r.body.find("<consSitNFe") != std::string::npos) {
                 std::lock_guard trava(mutex_);
                 return std::pair{200, retConsSitNFe(100, "Autorizado o uso da NF-e",
@@ -107,8 +111,23 @@ protected:
         chave_ = nfe->NotasFiscais()[0].NumID();
         digest_ = nfe->NotasFiscais()[0].NFe().signature.DigestValue;
     }
+    static std::string retEnvEvento(const std::string& chave, int cStat)
+    {
+        const std::string motivo = cStat == 135 ? "Evento registrado e vinculado a NF-e" : "Rejeição: Duplicidade de evento";
+        return respostaSoap(
+            "http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4",
+            "<retEnvEvento versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><idLote>1</idLote>"
+            "<tpAmb>2</tpAmb><verAplic>SP_NFE_PL_009_V4</verAplic><cOrgao>35</cOrgao><cStat>128</cStat>"
+            "<xMotivo>Lote de evento processado</xMotivo><retEvento versao=\"1.00\"><infEvento "
+            "Id=\"ID135260000000099\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL_009_V4</verAplic><cOrgao>35</cOrgao>"
+            "<cStat>" + std::to_string(cStat) + "</cStat><xMotivo>" + motivo + "</xMotivo><chNFe>" + chave +
+                "</chNFe><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>"
+                "2026-03-02T10:00:05-03:00</dhRegEvento><nProt>135260000000099</nProt></infEvento></retEvento>"
+                "</retEnvEvento>");
+    }
     std::mutex mutex_;
     std::string chave_, digest_;
+    int eventoCStat_ = 135;
     int envios() const
     {
         int n = 0;
@@ -200,6 +219,73 @@ TEST_F(EnvioNotaSaida, AFailingRecordShowsTheKeyAndTheNextSendSettlesIt)
     EXPECT_EQ(envios(), 1);
     EXPECT_EQ(construcoes, 1);
     EXPECT_EQ(movimentos(), QStringLiteral("1:2:S:9"));
+}
+
+TEST_F(EnvioNotaSaida, ACancellationIsRecordedAtOnceWithTheReverseStockEvenWhenThePrintFails)
+{
+    autoriza();
+    const ResultadoEnvioNFe envio = envia();
+    ASSERT_EQ(envio.desfecho, DesfechoEnvioNFe::Autorizada) << envio.mensagem.toStdString();
+    const QString xml = ArquivoEnvioNFe(QString::fromStdString(pasta), envio.chave);
+    const QString justificativa = QStringLiteral("Cliente desistiu da compra");
+    QList<QDate> impressas;
+    const auto imprime = [&impressas](const QDate& data) {
+        impressas << data;
+        throw std::runtime_error("impressora desligada");
+    };
+
+    // another answer changes nothing
+    eventoCStat_ = 573;
+    const ResultadoCancelamentoNFe recusado =
+        CancelarNotaSaida(testConnection(), *nfe, id, 1, 9, justificativa, xml, imprime);
+    EXPECT_FALSE(recusado.cancelada);
+    EXPECT_EQ(recusado.cStat, 573);
+    EXPECT_TRUE(linha().startsWith(QStringLiteral("11|")));
+    EXPECT_EQ(movimentos(), QStringLiteral("1:2:S:9"));
+    EXPECT_TRUE(impressas.isEmpty());
+
+    eventoCStat_ = 135;
+    const ResultadoCancelamentoNFe r = CancelarNotaSaida(testConnection(), *nfe, id, 1, 9, justificativa, xml, imprime);
+    EXPECT_TRUE(r.cancelada) << r.mensagem.toStdString();
+    EXPECT_EQ(r.data_cancelamento, QDate(2026, 3, 2)) << "the registration's date";
+    EXPECT_TRUE(r.falha_impressao.contains(QStringLiteral("impressora"))) << "reported apart";
+    EXPECT_EQ(texto(QStringLiteral("select id_situacao || '|' || data_cancelamento || '|' ||"
+                                   " (chave_cancelamento <> '') from nota_saida where id_nota_saida = :id"),
+                    {{QStringLiteral("id"), id}}),
+              QStringLiteral("2|2026-03-02|true"));
+    EXPECT_EQ(movimentos(), QStringLiteral("1:2:S:9 1:2:E:9")) << "the stock back, the print failing";
+    EXPECT_EQ(impressas, QList<QDate>{QDate(2026, 3, 2)}) << "printed under the cancellation's month, not January's";
+
+    EXPECT_THROW(CancelarNotaSaida(testConnection(), *nfe, id, 1, 9, justificativa, xml, imprime), ErroNotaSaida)
+        << "a cancelled invoice is not cancelled again";
+    EXPECT_THROW(
+        CancelarNotaSaida(testConnection(), *nfe, id, 1, 9, QStringLiteral("curta"), xml, imprime), ErroNotaSaida);
+}
+
+TEST_F(EnvioNotaSaida, CorrectionLettersAreNumberedAndRecordedOnlyWhenRegistered)
+{
+    autoriza();
+    ASSERT_EQ(envia().desfecho, DesfechoEnvioNFe::Autorizada);
+    const QString correcao = QStringLiteral("Corrige o endereço do destinatário para Rua B, 10");
+    const ResultadoCartaCorrecaoNFe primeira = CartaCorrecaoNotaSaida(testConnection(), *nfe, id, 1, correcao, {});
+    EXPECT_TRUE(primeira.registrada) << primeira.mensagem.toStdString();
+    EXPECT_EQ(primeira.sequencia, 1);
+    eventoCStat_ = 573;
+    const ResultadoCartaCorrecaoNFe recusada =
+        CartaCorrecaoNotaSaida(testConnection(), *nfe, id, 1, QStringLiteral("Outra correção qualquer aqui"), {});
+    EXPECT_FALSE(recusada.registrada);
+    eventoCStat_ = 135;
+    const ResultadoCartaCorrecaoNFe segunda =
+        CartaCorrecaoNotaSaida(testConnection(), *nfe, id, 1, QStringLiteral("Corrige a marca dos volumes: QVX"),
+                               [](const QDate&) { throw std::runtime_error("sem papel"); });
+    EXPECT_TRUE(segunda.registrada);
+    EXPECT_EQ(segunda.sequencia, 2) << "the refused letter took no number";
+    EXPECT_EQ(segunda.falha_impressao, QStringLiteral("sem papel"));
+    EXPECT_EQ(texto(QStringLiteral("select carta_correcao_sequencial || '|' || carta_correcao from nota_saida"
+                                   " where id_nota_saida = :id"),
+                    {{QStringLiteral("id"), id}}),
+              QStringLiteral("2|Corrige a marca dos volumes: QVX"));
+    EXPECT_THROW(CartaCorrecaoNotaSaida(testConnection(), *nfe, id, 1, QStringLiteral("curta"), {}), ErroNotaSaida);
 }
 
 }  // namespace
