@@ -2,6 +2,9 @@
 
 #include "backoffice/frm_controle_contas_pagar.h"
 #include "backoffice/frm_controle_contas_receber_fiado.h"
+#include "backoffice/frm_controle_nota_fiscal_entrada.h"
+#include "backoffice/frm_controle_nota_fiscal_entrada_importacao.h"
+#include "backoffice/frm_detalhe_nota_fiscal_entrada.h"
 #include "shell/screens/screen_registry.h"
 
 namespace qvx::backoffice {
@@ -17,6 +20,30 @@ void registrarTelas(ScreenRegistry& registry)
     registry.registerScreen(QStringLiteral("TfrmControleContasReceberFiado"),
                             [](QWidget* owner, const ScreenArgs&) -> QDialog* {
                                 return new TfrmControleContasReceberFiado(owner);
+                            });
+    // the ribbon's "NFE de entrada"
+    registry.registerScreen(QStringLiteral("TfrmControleNotaFiscalEntrada"),
+                            [](QWidget* owner, const ScreenArgs&) -> QDialog* {
+                                const std::optional<int> usuario = AcessoNotaFiscalEntrada(owner);
+                                if (!usuario)
+                                    return nullptr;
+                                return new TfrmControleNotaFiscalEntrada(owner, *usuario);
+                            });
+    // the incoming invoice list's "Incluir" and "Alterar"
+    registry.registerScreen(QStringLiteral("TfrmDetalheNotaFiscalEntrada"),
+                            [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
+                                return new TfrmDetalheNotaFiscalEntrada(
+                                    owner, args.value(QStringLiteral("id_usuario_nota")).toInt(),
+                                    args.value(QStringLiteral("id_nota_entrada")).toInt());
+                            });
+    // the incoming invoice list's "Importar XML" and the stock movement's "NFE Entrada varios itens"
+    registry.registerScreen(QStringLiteral("TfrmControleNotaFiscalEntradaImportacao"),
+                            [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
+                                const std::optional<int> usuario = AcessoImportacaoNotaEntrada(owner);
+                                if (!usuario)
+                                    return nullptr;
+                                return new TfrmControleNotaFiscalEntradaImportacao(
+                                    owner, args.value(QStringLiteral("id_usuario")).toInt(), *usuario);
                             });
 }
 

@@ -1,0 +1,150 @@
+#pragma once
+// The supplier NF-e XML import without a window: the file read through a file-only NF-e
+// component into four plain datasets (header, items, referenced documents, instalments), the
+// matching of supplier, carrier and items against the company's registers, margin and sale
+// price, the pending master data and their creation, and the import itself: header, items,
+// references, instalments and the launch in one transaction. Every value of the file reaches
+// SQL bound, never spliced into the text.
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <stdexcept>
+#include <vector>
+
+#include "shell/db/connection.h"
+
+namespace qvx::backoffice {
+
+class ErroImportacaoNFe : public std::runtime_error {
+public:
+    explicit ErroImportacaoNFe(const QString& mensagem)
+        : std::runtime_error(mensagem.toStdString()), mensagem_(mensagem) {}
+    const QString& mensagem() const { return mensagem_; }
+
+private:
+    QString mensagem_;
+};
+
+struct CabecalhoImportacao {
+    int numero = 0, serie = 0;
+    QDateTime data_emissao;
+    QString cfop, natureza_operacao, chave_autorizacao;
+    double valor_icms = 0, valor_base_icms = 0, valor_icms_sub = 0, valor_base_icms_sub = 0, valor_frete = 0,
+           valor_seguro = 0, valor_ipi = 0, valor_despesas = 0, valor_desconto = 0, valor_total = 0,
+           valor_produtos = 0, valor_pis = 0, valor_cofins = 0;
+    QString info_complementar, numero_fatura;
+    int tipo_pagamento = 0;
+    QString fornecedor_cnpj, fornecedor_razao, fornecedor_nome_fantasia, fornecedor_ie, fornecedor_telefone,
+        fornecedor_cep, fornecedor_logradouro, fornecedor_end_numero, fornecedor_end_complemento, fornecedor_bairro;
+    int fornecedor_cod_ibge = 0;
+    QString fornecedor_cidade, fornecedor_uf;
+    QString cnpj_destinatario;
+    QString transportador_cnpj, transportador_razao, transportador_ie, transportador_endereco,
+        transportador_cidade, transportador_uf;
+    int transp_modalidade = 9, transp_quantidade_volumes = 0;
+    QString transp_numero_volumes, transp_especie, transp_marca;
+    double transp_peso_liquido = 0, transp_peso_bruto = 0;
+    QString transp_placa, transp_placa_uf, transp_rntc;
+    QVariant id_fornecedor_interno, id_transportador_interno;  // null when not found
+};
+
+struct ItemImportacao {
+    int item = 0;
+    QString codigo, codigo_ean, descricao, ncm, cfop, unidade;
+    double quantidade = 0, valor_unitario = 0, valor_total = 0, valor_despesas = 0, valor_seguro = 0,
+           valor_desconto = 0, valor_frete = 0;
+    QString cest, complemento_descricao;
+    int icms_origem = 0;
+    QVariant cst_icms, csosn;  // one of them, by the supplier's regime; the other null
+    double icms_aliq = 0, icms_aliq_reducao = 0, valor_base_icms = 0, valor_icms = 0, mvast = 0, icms_aliq_sub = 0,
+           valor_base_icms_sub = 0, valor_icms_sub = 0, ipi_aliq = 0, valor_base_ipi = 0, valor_ipi = 0;
+    int cst_pis = 0, cst_cofins = 0;
+    double pis_aliq = 0, cofins_aliq = 0, valor_base_pis_cofins = 0, valor_pis = 0, valor_cofins = 0;
+    // the user's choices
+    QString tipo_item = QStringLiteral("M");
+    QVariant id_categoria;
+    double margem = 0, valor_venda = 0;
+    // the matching
+    QVariant cod_ref_interno, id_produto_interno;
+    QString descricao_interna;
+    bool flag_encontrado = false;
+};
+
+struct DocRefImportacao {
+    QString tipo_doc, chave_nfe;
+    QVariant numero_ecf, numero_cupom_ecf;
+};
+struct DuplicataImportacao {
+    QString numero_duplicata;
+    QDate data_vencimento;
+    double valor = 0;
+};
+
+struct NotaImportacao {
+    bool carregada = false;
+    CabecalhoImportacao cabecalho;
+    std::vector<ItemImportacao> itens;
+    std::vector<DocRefImportacao> documentos;
+    std::vector<DuplicataImportacao> duplicatas;
+};
+
+// Reads the file's first NF-e through a component that only reads files (no certificate, no
+// network, no entities) and copies it into the datasets. Any failure throws
+// ErroImportacaoNFe with "Não foi possível carregar este arquivo, …" and the reason; nothing
+// is half filled, since the result is only returned whole.
+NotaImportacao CarregaNotaXML(const QString& caminho);
+inline const QString kFalhaCarregarXML =
+    QStringLiteral("Não foi possível carregar este arquivo, certifique-se de que o XML é de uma nota válida!\r\n"
+                   "Detalhes do erro: \r\n");
+
+// The published ICMS codes: the CST under the normal regime (any other value 0), the CSOSN
+// under the Simples (101 for 101 and for none).
+int CstImportacao(int tpcn_cst);
+int CsosnImportacao(int tpcn_csosn);
+
+// Supplier and carrier by CNPJ in the company (an empty CNPJ never matches).
+void VerificaFornecedores(db::Connection& conexao, int id_empresa, NotaImportacao& nota);
+// Every item by a barcode of 8 to 13 characters, else (a product of a known supplier) by the
+// supplier's code link; found rows already matched are left when `ignora_preenchido`.
+void VerificaProdutos(db::Connection& conexao, int id_empresa, NotaImportacao& nota, bool ignora_preenchido);
+// The internal code set on an item (typed, chosen or matched): found, the product or raw
+// material's description, key and margin; null or not found, the item is cleared.
+void DefineCodigoInterno(db::Connection& conexao, int id_empresa, ItemImportacao& item, const QVariant& codigo);
+
+// Margin and sale price follow each other: empty when applied, else the message (the typed
+// value stays, the other is not recomputed). A unit value of 0 leaves the margin as it is.
+QString MudaMargem(ItemImportacao& item, double margem);
+QString MudaValorVenda(ItemImportacao& item, double valor_venda);
+// The current row's margin on every row; 0 applies nothing.
+void AplicaMargemTodos(NotaImportacao& nota, double margem);
+
+struct PendenciasImportacao {
+    bool fornecedor = false, transportador = false, produtos = false;
+    bool algum() const { return fornecedor || transportador || produtos; }
+};
+PendenciasImportacao CadastrosPendentes(db::Connection& conexao, int id_empresa, NotaImportacao& nota);
+
+// The unit cost stored: with the company setting, IPI and ST per unit added and rounded to
+// cents; without, the unit value as it is.
+double CustoUnitarioImportacao(const ItemImportacao& item, bool custos_impostos);
+
+// Creates the pending supplier, carrier and products (units, raw materials, products with
+// their supplier link), each record in a transaction of its own with its key taken under the
+// numbering lock, then matches everything again. Created records stay whatever comes next.
+void ImportaCadastros(db::Connection& conexao, int id_empresa, int id_usuario, NotaImportacao& nota,
+                      bool custos_impostos);
+
+// Stores the invoice and launches it, all or nothing; answers its key. Refusals (no invoice,
+// pending master data, already stored) are ErroImportacaoNFe with the text to show; the
+// duplicate check runs again inside the transaction under a lock on company and supplier.
+struct ImportacaoConcluida {
+    int id_nota_entrada = 0;
+    bool sem_conta_padrao = false;
+};
+ImportacaoConcluida ImportaNFe(db::Connection& conexao, int id_empresa, int id_usuario, NotaImportacao& nota,
+                               bool custos_impostos);
+inline const QString kNotaJaCadastrada = QStringLiteral("Esta nota já foi cadastrada!");
+
+}  // namespace qvx::backoffice

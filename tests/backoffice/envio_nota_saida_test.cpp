@@ -1,0 +1,292 @@
+// The outgoing invoice's send against the loopback authority with the test PKI: an
+// authorisation recorded with the document's own dates, stock and the user; a rejection that
+// leaves the invoice unsent without its XML; a time-out settled by the next send's query
+// with one document and one stock posting; a failing record settled the same way; and an
+// invoice another terminal authorised, which is not sent again.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <mutex>
+#include <regex>
+
+#include "backoffice/envio_nota_saida.h"
+#include "backoffice/nota_saida.h"
+#include "fiscal/nfe/webservices/autoridade_teste.h"
+#include "shell/db/connection.h"
+#include "shell/rec_proj.h"
+#include "support/dados_negocio.h"
+#include "support/test_database.h"
+
+namespace qvx::test {
+namespace {
+
+using namespace backoffice;
+
+class EnvioNotaSaida : public AutoridadeDeTeste {
+protected:
+    void SetUp() override
+    {
+        AutoridadeDeTeste::SetUp();
+        if (IsSkipped())
+            return;
+        testConnection();
+        empresasLimpas();
+        execSql(QStringLiteral(
+            "insert into usuarios (usu_001, usu_002) values (7, 'CAIXA'), (9, 'GERENTE') on conflict do nothing;"
+            "insert into clientes (cli_001, emp_001, cli_002) values (1, 1, 'CLIENTE');"
+            "insert into unidades (uni_001, emp_001, uni_002, uni_003) values (1, 1, 'UNIDADE', 'UN');"
+            "insert into materiais (mat_001, emp_001, mat_003, mat_004, uni_001, ncm, orm_codigo, id_setor) values"
+            "  (1, 1, 'PRODUTO UM', 'P1', 1, '21069090', 0, 1);"));
+        RecProj.iEmp = 1;
+        const QVariantMap h{{QStringLiteral("id_cliente"), 1}, {QStringLiteral("id_usuario"), 7},
+                            {QStringLiteral("cfop"), QStringLiteral("5102")}, {QStringLiteral("finalidade"), 0},
+                            {QStringLiteral("data_emissao"), QDate(2026, 1, 20)}};
+        id = SalvaNotaSaida(testConnection(), 1, 0, h).id_nota_saida;
+        execSql(QStringLiteral("insert into nota_saida_item (id_nota_saida, id_empresa, item, id_material, cst, csosn,"
+                               "  quantidade, valor_unitario, valor_total, cst_pis, cst_cofins, ncm, unidade)"
+                               " values (%1, 1, 1, 1, 0, 102, 2, 5, 10, 1, 1, '', 'UN')")
+                    .arg(id));
+        pasta = caminho("NFe/NFeVenda");
+    }
+
+    // The document built 23:59:59 on 31 January 2026.
+    std::function<void()> gerador()
+    {
+        return [this] {
+            ++construcoes;
+            NotaFiscal& n = adicionarNFCe(41);
+            n.NFe().Ide.dEmi = EncodeDateTime(2026, 1, 31, 23, 59, 59);
+            n.NFe().Ide.dSaiEnt = DataHoraOrigem;
+        };
+    }
+    ResultadoEnvioNFe envia()
+    {
+        return EnviarNotaSaida(testConnection(), *nfe, id, 1, 9, gerador(), QString::fromStdString(pasta));
+    }
+    // The authority authorises every document sent and answers each query with it, by the key
+    // and digest of the documents it received (or that the test hands it, for one it swallowed).
+    static std::string trecho(const std::string& texto, const char* padrao)
+    {
+        std::smatch m;
+        return std::regex_search(texto, m, std::regex(padrao)) ? m[1].str() : std::string();
+    }
+    static std::string protocolo(const std::string& chave, const std::string& digest, int cStat, const std::string& motivo)
+    {
+        return "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>" + std::string(kVerAplic) +
+               "</verAplic><chNFe>" + chave + "</chNFe><dhRecbto>" + kRecebimento + "</dhRecbto>" +
+               (cStat == 100 ? "<nProt>135260000001041</nProt>" : "") + "<digVal>" + digest + "</digVal><cStat>" +
+               std::to_string(cStat) + "</cStat><xMotivo>" + motivo + "</xMotivo></infProt></protNFe>";
+    }
+    void responde(int cStat, const std::string& motivo)
+    {
+        sefaz->respond([this, cStat, motivo](const TlsTestServer::Request& r)
+                           -> std::optional<std::pair<int, std::string>> {
+            if (r.body.find("<enviNFe") != std::string::npos) {
+                std::lock_guard trava(mutex_);
+                chave_ = trecho(r.body, "Id=\"NFe([0-9]{44})\"");
+                digest_ = trecho(r.body, "<DigestValue>([^<]+)</DigestValue>");
+                return std::pair{200, retEnviNFeSincrono(protocolo(chave_, digest_, cStat, motivo), false)};
+            }
+            if (r.body.find("<envEvento") != std::string::npos) {
+                std::lock_guard trava(mutex_);
+                return std::pair{200, retEnvEvento(trecho(r.body, "<chNFe>([0-9]{44})</chNFe>"), eventoCStat_)};
+            }
+            if (r.body.find("<consSitNFe") != std::string::npos) {
+                std::lock_guard trava(mutex_);
+                return std::pair{200, retConsSitNFe(100, "Autorizado o uso da NF-e",
+                                                    "<chNFe>" + chave_ + "</chNFe>" +
+                                                        protocolo(chave_, digest_, 100, "Autorizado o uso da NF-e"))};
+            }
+            return std::nullopt;
+        });
+    }
+    void autoriza() { responde(100, "Autorizado o uso da NF-e"); }
+    // The document the silent authority received, as it would have recorded it.
+    void recebeu()
+    {
+        std::lock_guard trava(mutex_);
+        chave_ = nfe->NotasFiscais()[0].NumID();
+        digest_ = nfe->NotasFiscais()[0].NFe().signature.DigestValue;
+    }
+    static std::string retEnvEvento(const std::string& chave, int cStat)
+    {
+        const std::string motivo = cStat == 135 ? "Evento registrado e vinculado a NF-e" : "Rejeição: Duplicidade de evento";
+        return respostaSoap(
+            "http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4",
+            "<retEnvEvento versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><idLote>1</idLote>"
+            "<tpAmb>2</tpAmb><verAplic>SP_NFE_PL_009_V4</verAplic><cOrgao>35</cOrgao><cStat>128</cStat>"
+            "<xMotivo>Lote de evento processado</xMotivo><retEvento versao=\"1.00\"><infEvento "
+            "Id=\"ID135260000000099\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL_009_V4</verAplic><cOrgao>35</cOrgao>"
+            "<cStat>" + std::to_string(cStat) + "</cStat><xMotivo>" + motivo + "</xMotivo><chNFe>" + chave +
+                "</chNFe><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>"
+                "2026-03-02T10:00:05-03:00</dhRegEvento><nProt>135260000000099</nProt></infEvento></retEvento>"
+                "</retEnvEvento>");
+    }
+    std::mutex mutex_;
+    std::string chave_, digest_;
+    int eventoCStat_ = 135;
+    int envios() const
+    {
+        int n = 0;
+        for (const std::string& c : corpos())
+            n += c.find("<enviNFe") != std::string::npos;
+        return n;
+    }
+    QString linha() const
+    {
+        return texto(QStringLiteral("select id_situacao || '|' || coalesce(chave_autorizacao, '') || '|' ||"
+                                    " coalesce(data_emissao::text, '') || '|' || coalesce(data_saida::text, '') || '|'"
+                                    " || coalesce(chave_envio, '') from nota_saida where id_nota_saida = :id"),
+                     {{QStringLiteral("id"), id}});
+    }
+    static QString movimentos()
+    {
+        return texto(QStringLiteral("select coalesce(string_agg(id_material || ':' || quantidade::numeric(15,0) || ':'"
+                                    " || tipo_movimento || ':' || id_usuario, ' ' order by id_movimento), '')"
+                                    " from movimentoestoque"));
+    }
+
+    int id = 0;
+    int construcoes = 0;
+    std::string pasta;
+};
+
+TEST_F(EnvioNotaSaida, AnAuthorisationIsRecordedWithTheDocumentsDatesStockAndTheUser)
+{
+    RelogioServidor relogio(QDateTime(QDate(2026, 2, 1), QTime(0, 0, 5)));
+    autoriza();
+    const ResultadoEnvioNFe r = envia();
+    ASSERT_EQ(r.desfecho, DesfechoEnvioNFe::Autorizada) << r.mensagem.toStdString();
+    EXPECT_EQ(r.chave.size(), 44);
+    EXPECT_EQ(linha(), QStringLiteral("11|%1|2026-01-31|2026-01-31|").arg(r.chave))
+        << "the document's dates, not the server's day";
+    EXPECT_EQ(movimentos(), QStringLiteral("1:2:S:9"));
+    EXPECT_THROW(envia(), ErroNotaSaida) << "an authorised invoice is not sent again";
+    EXPECT_EQ(envios(), 1);
+}
+
+TEST_F(EnvioNotaSaida, ARejectionLeavesTheInvoiceUnsentWithoutItsXml)
+{
+    responde(610, "Rejeição: Total da NF difere do somatório dos Valores compõe o valor Total da NF.");
+    const ResultadoEnvioNFe r = envia();
+    EXPECT_EQ(r.desfecho, DesfechoEnvioNFe::Rejeitada) << r.mensagem.toStdString();
+    EXPECT_EQ(r.cStat, 610);
+    EXPECT_TRUE(r.mensagem.contains(QStringLiteral("Total da NF difere"))) << r.mensagem.toStdString();
+    EXPECT_EQ(linha(), QStringLiteral("0||2026-01-20||"));
+    EXPECT_FALSE(QFile::exists(ArquivoEnvioNFe(QString::fromStdString(pasta), r.chave)));
+    EXPECT_EQ(movimentos(), QString());
+}
+
+TEST_F(EnvioNotaSaida, ATimeOutWhoseDocumentWasAuthorisedIsSettledByTheNextSendsQuery)
+{
+    nfe->Configuracoes().WebServices().SetTimeOut(300);
+    sefaz->silent();
+    const ResultadoEnvioNFe primeiro = envia();
+    ASSERT_EQ(primeiro.desfecho, DesfechoEnvioNFe::SemResposta);
+    EXPECT_TRUE(primeiro.mensagem.contains(primeiro.chave));
+    EXPECT_TRUE(QFile::exists(ArquivoEnvioNFe(QString::fromStdString(pasta), primeiro.chave))) << "kept";
+    EXPECT_TRUE(linha().startsWith(QStringLiteral("0|")));
+    EXPECT_TRUE(linha().endsWith(primeiro.chave));
+
+    // the authority had received and authorised it
+    recebeu();
+    sefaz->answer(500, "");
+    autoriza();
+    const ResultadoEnvioNFe segundo = envia();
+    ASSERT_EQ(segundo.desfecho, DesfechoEnvioNFe::AutorizadaPorConsulta) << segundo.mensagem.toStdString();
+    EXPECT_EQ(segundo.chave, primeiro.chave);
+    EXPECT_EQ(construcoes, 1) << "no second document built";
+    EXPECT_EQ(envios(), 1) << "nor sent";
+    EXPECT_EQ(linha(), QStringLiteral("11|%1|2026-01-31|2026-01-31|").arg(primeiro.chave));
+    EXPECT_EQ(movimentos(), QStringLiteral("1:2:S:9")) << "one stock posting";
+}
+
+TEST_F(EnvioNotaSaida, AFailingRecordShowsTheKeyAndTheNextSendSettlesIt)
+{
+    autoriza();
+    execSql(QStringLiteral("alter table movimentoestoque add constraint falha_teste check (quantidade < 0) not valid"));
+    const ResultadoEnvioNFe r = envia();
+    execSql(QStringLiteral("alter table movimentoestoque drop constraint falha_teste"));
+    ASSERT_EQ(r.desfecho, DesfechoEnvioNFe::FalhaRegistro);
+    EXPECT_TRUE(r.mensagem.contains(r.chave)) << r.mensagem.toStdString();
+    EXPECT_TRUE(linha().startsWith(QStringLiteral("0|"))) << "nothing half recorded";
+
+    const ResultadoEnvioNFe depois = envia();
+    EXPECT_EQ(depois.desfecho, DesfechoEnvioNFe::AutorizadaPorConsulta) << depois.mensagem.toStdString();
+    EXPECT_EQ(envios(), 1);
+    EXPECT_EQ(construcoes, 1);
+    EXPECT_EQ(movimentos(), QStringLiteral("1:2:S:9"));
+}
+
+TEST_F(EnvioNotaSaida, ACancellationIsRecordedAtOnceWithTheReverseStockEvenWhenThePrintFails)
+{
+    autoriza();
+    const ResultadoEnvioNFe envio = envia();
+    ASSERT_EQ(envio.desfecho, DesfechoEnvioNFe::Autorizada) << envio.mensagem.toStdString();
+    const QString xml = ArquivoEnvioNFe(QString::fromStdString(pasta), envio.chave);
+    const QString justificativa = QStringLiteral("Cliente desistiu da compra");
+    QList<QDate> impressas;
+    const auto imprime = [&impressas](const QDate& data) {
+        impressas << data;
+        throw std::runtime_error("impressora desligada");
+    };
+
+    // another answer changes nothing
+    eventoCStat_ = 573;
+    const ResultadoCancelamentoNFe recusado =
+        CancelarNotaSaida(testConnection(), *nfe, id, 1, 9, justificativa, xml, imprime);
+    EXPECT_FALSE(recusado.cancelada);
+    EXPECT_EQ(recusado.cStat, 573);
+    EXPECT_TRUE(linha().startsWith(QStringLiteral("11|")));
+    EXPECT_EQ(movimentos(), QStringLiteral("1:2:S:9"));
+    EXPECT_TRUE(impressas.isEmpty());
+
+    eventoCStat_ = 135;
+    const ResultadoCancelamentoNFe r = CancelarNotaSaida(testConnection(), *nfe, id, 1, 9, justificativa, xml, imprime);
+    EXPECT_TRUE(r.cancelada) << r.mensagem.toStdString();
+    EXPECT_EQ(r.data_cancelamento, QDate(2026, 3, 2)) << "the registration's date";
+    EXPECT_TRUE(r.falha_impressao.contains(QStringLiteral("impressora"))) << "reported apart";
+    EXPECT_EQ(texto(QStringLiteral("select id_situacao || '|' || data_cancelamento || '|' ||"
+                                   " (chave_cancelamento <> '') from nota_saida where id_nota_saida = :id"),
+                    {{QStringLiteral("id"), id}}),
+              QStringLiteral("2|2026-03-02|true"));
+    EXPECT_EQ(movimentos(), QStringLiteral("1:2:S:9 1:2:E:9")) << "the stock back, the print failing";
+    EXPECT_EQ(impressas, QList<QDate>{QDate(2026, 3, 2)}) << "printed under the cancellation's month, not January's";
+
+    EXPECT_THROW(CancelarNotaSaida(testConnection(), *nfe, id, 1, 9, justificativa, xml, imprime), ErroNotaSaida)
+        << "a cancelled invoice is not cancelled again";
+    EXPECT_THROW(
+        CancelarNotaSaida(testConnection(), *nfe, id, 1, 9, QStringLiteral("curta"), xml, imprime), ErroNotaSaida);
+}
+
+TEST_F(EnvioNotaSaida, CorrectionLettersAreNumberedAndRecordedOnlyWhenRegistered)
+{
+    autoriza();
+    ASSERT_EQ(envia().desfecho, DesfechoEnvioNFe::Autorizada);
+    const QString correcao = QStringLiteral("Corrige o endereço do destinatário para Rua B, 10");
+    const ResultadoCartaCorrecaoNFe primeira = CartaCorrecaoNotaSaida(testConnection(), *nfe, id, 1, correcao, {});
+    EXPECT_TRUE(primeira.registrada) << primeira.mensagem.toStdString();
+    EXPECT_EQ(primeira.sequencia, 1);
+    eventoCStat_ = 573;
+    const ResultadoCartaCorrecaoNFe recusada =
+        CartaCorrecaoNotaSaida(testConnection(), *nfe, id, 1, QStringLiteral("Outra correção qualquer aqui"), {});
+    EXPECT_FALSE(recusada.registrada);
+    eventoCStat_ = 135;
+    const ResultadoCartaCorrecaoNFe segunda =
+        CartaCorrecaoNotaSaida(testConnection(), *nfe, id, 1, QStringLiteral("Corrige a marca dos volumes: QVX"),
+                               [](const QDate&) { throw std::runtime_error("sem papel"); });
+    EXPECT_TRUE(segunda.registrada);
+    EXPECT_EQ(segunda.sequencia, 2) << "the refused letter took no number";
+    EXPECT_EQ(segunda.falha_impressao, QStringLiteral("sem papel"));
+    EXPECT_EQ(texto(QStringLiteral("select carta_correcao_sequencial || '|' || carta_correcao from nota_saida"
+                                   " where id_nota_saida = :id"),
+                    {{QStringLiteral("id"), id}}),
+              QStringLiteral("2|Corrige a marca dos volumes: QVX"));
+    EXPECT_THROW(CartaCorrecaoNotaSaida(testConnection(), *nfe, id, 1, QStringLiteral("curta"), {}), ErroNotaSaida);
+}
+
+}  // namespace
+}  // namespace qvx::test
