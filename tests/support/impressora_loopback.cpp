@@ -12,7 +12,8 @@ namespace qvx::test {
 
 ImpressoraLoopback::ImpressoraLoopback()
 {
-    escuta();
+    if (!escuta())
+        throw std::runtime_error("loopback printer: cannot listen");
     thread_ = std::thread([this] { serve(); });
 }
 
@@ -29,7 +30,8 @@ ImpressoraLoopback::~ImpressoraLoopback()
 
 std::string ImpressoraLoopback::nomePorta() const { return "TCP:127.0.0.1:" + std::to_string(porta_); }
 
-void ImpressoraLoopback::escuta()
+// Listens on porta_ (any free port the first time); false when the port cannot be taken.
+bool ImpressoraLoopback::escuta()
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int sim = 1;
@@ -40,31 +42,24 @@ void ImpressoraLoopback::escuta()
     a.sin_port = htons(uint16_t(porta_));
     if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 64) != 0) {
         ::close(fd);
-        throw std::runtime_error("loopback printer: cannot listen");
+        return false;
     }
     socklen_t len = sizeof a;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
     porta_ = ntohs(a.sin_port);
-    std::lock_guard<std::mutex> l(mutex_);
     fd_ = fd;
+    return true;
 }
 
-void ImpressoraLoopback::recusar()
-{
-    std::lock_guard<std::mutex> l(mutex_);
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
-}
+void ImpressoraLoopback::recusar() { aplica(false); }
 
-void ImpressoraLoopback::aceitar()
+void ImpressoraLoopback::aceitar() { aplica(true); }
+
+void ImpressoraLoopback::aplica(bool aceitando)
 {
-    {
-        std::lock_guard<std::mutex> l(mutex_);
-        if (fd_ >= 0)
-            return;
-    }
-    escuta();
+    std::unique_lock<std::mutex> l(mutex_);
+    aceitando_ = aceitando;
+    aplicado_.wait(l, [&] { return (fd_ >= 0) == aceitando_; });
 }
 
 void ImpressoraLoopback::serve()
@@ -75,6 +70,14 @@ void ImpressoraLoopback::serve()
             std::lock_guard<std::mutex> l(mutex_);
             if (parar_)
                 return;
+            if (!aceitando_ && fd_ >= 0) {
+                ::close(fd_);
+                fd_ = -1;
+            } else if (aceitando_ && fd_ < 0) {
+                escuta();  // the port freed a moment ago may need another try
+            }
+            if ((fd_ >= 0) == aceitando_)
+                aplicado_.notify_all();
             fd = fd_;
         }
         if (fd < 0) {

@@ -3,7 +3,9 @@
 // sent any as one job
 // (a printer profile with CONTROLEPORTA opens a connection per print), and it can refuse
 // connections for a while (as a printer switched off) and accept them again on the same
-// port. Plain C++, one thread serving the connections one after the other.
+// port. Plain C++, one thread serving the connections one after the other. That thread alone
+// opens and closes the listening socket: closed from another thread while it polls, the
+// socket would live on until the poll returns and take one more connection.
 
 #include <condition_variable>
 #include <mutex>
@@ -24,7 +26,8 @@ public:
     // "TCP:127.0.0.1:<port>", as a profile names it.
     std::string nomePorta() const;
 
-    // Connections are refused until aceitar().
+    // Connections are refused until aceitar(); each returns once the socket is closed or
+    // listening again.
     void recusar();
     void aceitar();
 
@@ -35,14 +38,17 @@ public:
     void limpa();
 
 private:
-    void escuta();
+    bool escuta();
     void serve();
+    void aplica(bool aceitando);
 
     int porta_ = 0;
     int fd_ = -1;
     bool parar_ = false;
+    bool aceitando_ = true;  // what the test asked for; fd_ follows it in the serving thread
     mutable std::mutex mutex_;
     mutable std::condition_variable chegou_;
+    std::condition_variable aplicado_;
     std::vector<std::string> trabalhos_;
     std::thread thread_;
 };
