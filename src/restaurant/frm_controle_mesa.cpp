@@ -264,14 +264,14 @@ void TfrmControleMesa::montaTela()
     edNumero->installEventFilter(this);
     esquerda->addWidget(edNumero);
     auto* botoes = new QWidget(this);
-    botoes->setFixedWidth(250);
+    botoes->setFixedWidth(290);
     int proxima = 0;
     auto* grade = tela_venda::PainelBotoes(this, proxima);
     botoes->setLayout(grade);
     esquerda->addWidget(botoes);
     lbLegenda_ = new QLabel(this);
     lbLegenda_->setWordWrap(true);
-    lbLegenda_->setMaximumWidth(250);
+    lbLegenda_->setMaximumWidth(290);
     esquerda->addWidget(lbLegenda_);
     esquerda->addStretch();
 
@@ -291,7 +291,7 @@ void TfrmControleMesa::montaTela()
 
     // right: entry, items, totals
     auto* direita = new QWidget(this);
-    direita->setFixedWidth(380);
+    direita->setFixedWidth(360);
     montaEntrada(direita);
     corpo->addWidget(direita);
 }
@@ -428,11 +428,18 @@ bool TfrmControleMesa::SelecionaLinha(int nroMesa, const QString& tipo)
 
 bool TfrmControleMesa::MudaLinha(int indice)
 {
-    if (indice == atual_)
-        return true;
+    if (indice == atual_ || indice < 0 || indice >= int(linhas_.size()))
+        return indice == atual_;
+    // Sending the pending launch first refreshes the map: the row is found again by its
+    // number and type.
+    const int nro = linhas_[size_t(indice)].nro_mesa;
+    const QString tipo = linhas_[size_t(indice)].tipo_venda;
     if (!SaiDaLinha())
         return false;
-    atual_ = indice;
+    const std::optional<size_t> i = LocalizaLinhaMapa(linhas_, nro, tipo);
+    if (!i)
+        return false;
+    atual_ = int(*i);
     chegaNaLinha();
     return true;
 }
@@ -639,7 +646,7 @@ void TfrmControleMesa::NumeroExit()
     }
     const std::optional<size_t> i = LocalizaLinhaMapa(linhas_, numero, modo_);
     if (i) {
-        if (!MudaLinha(int(*i)))
+        if (!MudaLinha(int(*i)) || !linhaAtual())
             return;
         const int s = linhaAtual()->status;
         if (s == 19)
@@ -877,7 +884,7 @@ void TfrmControleMesa::Inserir()
         entrada.edCodigo->setFocus();
         return;
     }
-    produto_->quantidade = entrada.edQuantidade->value();
+    // the lookup holds the quantity: a weighed label may carry more than the field shows
     const QString erro = ValidaQuantidadePreco(produto_->quantidade, produto_->valor_unit);
     if (!erro.isEmpty()) {
         informar(erro);
