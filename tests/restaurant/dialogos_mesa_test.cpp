@@ -194,7 +194,7 @@ TEST_F(DialogosMesa, APrintedItemTickedAgainIsQueuedAndTheNoneSectorNeverPrints)
     GravaImpressaoCozinha(10, d.itens());
     EXPECT_EQ(texto(QStringLiteral("select string_agg(concat_ws(':', ite_001, ite_011, ite_008, ite_013, "
                                    "quantidade_impressao, b_producao, b_entregue), ' ' order by ite_001) from vendaitem")),
-              QStringLiteral("1:S:N:2:2.000:true:false 2:S:N:0:1.000:true:false"));
+              QStringLiteral("1:S:N:2:2.000:t:f 2:S:N:0:1.000:t:f"));
 
     // the print pass takes item 1 and never item 2 of no sector
     GravaIntegerConfig(QStringLiteral("CXMODOIMPCOZINHA"), 1, settings::caminhoConfiguracaoTerminal());

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <latch>
 #include <thread>
 
 #include "controle_mesa_fixture.h"
@@ -319,6 +321,7 @@ TEST_F(EnvioMesa, TwoWaitersLaunchingIntoOneTableAtOnceAreBothStoredWhole)
 {
     item(1, 1, 1, 30);
     execSql(QStringLiteral("update usuarios set b_funcao_garcom = true where usu_001 = 7"));
+    std::latch prontos(2);
     const auto garcom = [&](int id, int produto, int& tentativas) {
         db::Connection c;
         c.open(test::testDatabaseSettings());
@@ -329,8 +332,12 @@ TEST_F(EnvioMesa, TwoWaitersLaunchingIntoOneTableAtOnceAreBothStoredWhole)
         l.adicionaFracionado({pedido(1, 0.5, 30, id), pedido(2, 0.5, 20, id)}, 1);
         // an add-on on the launch's first new item, which renumbering must follow
         QList<OpcionalLancamento> opcionais = l.opcionais();
-        opcionais << OpcionalLancamento{l.itens()[1].nro_item, id == 7 ? 1 : 3, 1, QString()};
+        const auto primeiroNovo = std::find_if(l.itens().begin(), l.itens().end(),
+                                               [](const ItemLancamento& i) { return !i.gravado; });
+        opcionais << OpcionalLancamento{primeiroNovo->nro_item, id == 7 ? 1 : 3, 1, QString()};
         l.substituiOpcionais(opcionais);
+        // both launches were taken from the same sale before either is sent
+        prontos.arrive_and_wait();
         for (;;) {
             ++tentativas;
             const ResultadoEnvioMesa r = GravaLancamentoMesa(10, l, true, c);
