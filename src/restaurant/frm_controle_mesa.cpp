@@ -516,8 +516,12 @@ void TfrmControleMesa::mostraTotais()
 
 void TfrmControleMesa::desenhaMapa()
 {
+    // A panel's own click redraws the map: the old panels go once their signal is over.
     while (QLayoutItem* item = gradeLayout_->takeAt(0)) {
-        delete item->widget();
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
     const int colunas = std::max(1, grade_->width() / kControleMesaLarguraPainel);
@@ -542,6 +546,7 @@ void TfrmControleMesa::desenhaMapa()
             entrada.edCodigo->clear();
             entrada.edCodigo->setFocus();
         });
+        b->installEventFilter(this);
         gradeLayout_->addWidget(b, int(i) / colunas, int(i) % colunas);
     }
 }
@@ -1143,7 +1148,7 @@ void TfrmControleMesa::estadoPreFechar()
     const LinhaMapa* l = linhaAtual();
     int usuario = 0;
     if (LerConfigMesaBool(ConfigMesa::SenhaPreFechamento, l->tipo_venda) &&
-        !ConfirmacaoSenha(QStringLiteral("b_prefechamento_mesa"), usuario, this))
+        !ConfirmacaoSenha(QStringLiteral("b_permite_prefechamento_mesa_comanda"), usuario, this))
         return;
     TfrmControleMesaRelatorios relatorios;
     PreFechaVendaMesa(l->id_venda, [&](int id) { relatorios.ImprimeVenda(id, false); });
@@ -1155,6 +1160,10 @@ void TfrmControleMesa::estadoFechar()
     if (vendaSelecionada() <= 0 || !SaiDaLinha())
         return;
     const LinhaMapa* l = linhaAtual();
+    int usuario = 0;
+    if (LerConfigMesaBool(ConfigMesa::SenhaFechamento, l->tipo_venda) &&
+        !ConfirmacaoSenha(QStringLiteral("b_permite_fechamento_mesa_comanda"), usuario, this))
+        return;
     TfrmControleMesaRelatorios relatorios;
     if (PreparaFechamentoMesa(l->id_venda, LerConfigMesaBool(ConfigMesa::ExigePreFechamento, l->tipo_venda),
                               [&](int id) { relatorios.ImprimeVenda(id, false); }))
@@ -1366,6 +1375,12 @@ void TfrmControleMesa::reject()
 
 bool TfrmControleMesa::eventFilter(QObject* watched, QEvent* event)
 {
+    // a double click on a panel releases its table when the release is offered
+    if (event->type() == QEvent::MouseButtonDblClick && watched->parent() == grade_) {
+        if (QAction* a = acao("acLimparMesa"); a && a->isEnabled())
+            QTimer::singleShot(0, a, &QAction::trigger);
+        return true;
+    }
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     const int tecla = static_cast<QKeyEvent*>(event)->key();
