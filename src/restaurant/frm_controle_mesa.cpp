@@ -54,6 +54,10 @@ constexpr int kControleMesaLarguraPainel = 128;
 constexpr int kControleMesaAlturaPainel = 112;
 constexpr int kControleMesaRefreshMs = 20000;
 const QString kControleMesaTitulo = QStringLiteral("Controle de Mesas / Comandas");
+// Columns of the item statement: the entry time is shown on request, `ordem` tells an item
+// (0) from its observation (1) and add-on (2) rows.
+constexpr int kColunaDataHoraControleMesa = 5;
+constexpr int kColunaOrdemControleMesa = 7;
 
 bool controleMesaConfig(const char* chave)
 {
@@ -97,7 +101,7 @@ QString controleMesaLegenda(bool mesa)
 }
 
 const QString kSqlItensControleMesa = QStringLiteral(R"(
-select descricao, valor, quantidade, total, garcom, ite_001, ordem, desconto, data_hora_lancamento, b_70pc_valor_unit
+select descricao, valor, quantidade, total, garcom, data_hora_lancamento, ite_001, ordem, desconto, b_70pc_valor_unit
 from (
   select i.ite_001, 0 as ordem, 0 as sub,
     m.mat_003 || case when coalesce(i.b_venda_tamanho, false) then coalesce(' (' || case i.tamanho
@@ -287,6 +291,10 @@ void TfrmControleMesa::montaTela()
     gradeLayout_ = new QGridLayout(grade_);
     gradeLayout_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     rolagem->setWidget(grade_);
+    // the map's pop-up menu
+    for (const char* nome : {"acTranferenciaMesa", "acPagamentoAntecipado", "acAlterarTituloMesa", "acLimparMesa"})
+        grade_->addAction(acao(nome));
+    grade_->setContextMenuPolicy(Qt::ActionsContextMenu);
     corpo->addWidget(rolagem, 1);
 
     // right: entry, items, totals
@@ -354,6 +362,14 @@ void TfrmControleMesa::montaEntrada(QWidget* painel)
 
     itens_ = std::make_unique<tela_venda::GradeItens>(painel);
     coluna->addWidget(itens_->grade(), 1);
+    auto* dataHora = new QAction(QStringLiteral("Mostrar/Ocultar data e hora de lançamento"), itens_->grade());
+    dataHora->setObjectName(QStringLiteral("acMostrarDataHora"));
+    connect(dataHora, &QAction::triggered, this, [this] {
+        mostraDataHora_ = !mostraDataHora_;
+        mostraItens();
+    });
+    itens_->grade()->addAction(dataHora);
+    itens_->grade()->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* totais = new QGridLayout;
     const auto rotulo = [&](const QString& texto, int linha, QLabel*& valor, const char* nome) {
         totais->addWidget(new QLabel(texto, painel), linha, 0);
@@ -496,11 +512,13 @@ void TfrmControleMesa::mostraItens()
     const db::Result r = db::mainConnection().exec(
         kSqlItensControleMesa, {{QStringLiteral("venda"), venda}, {QStringLiteral("emp"), RecProj.iEmp}});
     for (int k = 0; k < r.rowCount(); ++k)
-        if (r.value(k, 6).toInt() == 0)
+        if (r.value(k, kColunaOrdemControleMesa).toInt() == 0)
             ++itensDaVenda_;
-    if (!modoGarcom())
+    if (!modoGarcom()) {
         itens_->mostra(r, {QStringLiteral("Produto"), QStringLiteral("Valor"), QStringLiteral("Qtde."),
-                           QStringLiteral("Total"), QStringLiteral("Garçom")});
+                           QStringLiteral("Total"), QStringLiteral("Garçom"), QStringLiteral("Lançamento")});
+        itens_->grade()->setColumnHidden(kColunaDataHoraControleMesa, !mostraDataHora_);
+    }
 }
 
 void TfrmControleMesa::mostraTotais()

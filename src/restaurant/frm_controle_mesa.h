@@ -171,6 +171,7 @@ private:
     bool itensAbertos_ = false;
     int itensDaVenda_ = 0;
     bool ajustandoQuantidade_ = false;
+    bool mostraDataHora_ = false;
 
     QLabel* lbMesa_ = nullptr;
     QLabel* lbLegenda_ = nullptr;

@@ -8,6 +8,8 @@
 #include <latch>
 #include <thread>
 
+#include <QTableView>
+
 #include "controle_mesa_fixture.h"
 #include "restaurant/envio_mesa.h"
 #include "restaurant/frm_controle_mesa_itens_acoes.h"
@@ -367,6 +369,46 @@ TEST_F(EnvioMesa, TwoWaitersLaunchingIntoOneTableAtOnceAreBothStoredWhole)
     EXPECT_EQ(inteiro(QStringLiteral("select count(*) from vendaitem where ite_011 = 'S'")), 11);
     EXPECT_NEAR(test::numero(QStringLiteral("select ven_009 from venda where ven_001 = 10")),
                 30 + 2 * (3 * 20 + 15 + 10), 0.001);
+}
+
+TEST_F(EnvioMesa, TheGridShowsObservationAndAddOnRowsAndTheLeavingRowNoDropsTheLaunch)
+{
+    execSql(QStringLiteral("insert into mesa (mes_001, emp_001, mes_002, mes_003) values (6, 1, 'MESA 06', 6);"
+                           "insert into venda (ven_001, emp_001, ven_024, sit_001, ven_029, ven_025) "
+                           "values (11, 1, 'M', 8, 13, 6)"));
+    item(1, 1, 1, 30);
+    execSql(QStringLiteral("update vendaitem set ite_006 = 'SEM CEBOLA' where ite_001 = 1;"
+                           "insert into vendaitemopcional (id_venda, id_empresa, id_vendaitem, id_opcional) "
+                           "values (10, 1, 1, 1)"));
+    const auto linhasGrade = [](TfrmControleMesa& t) {
+        QStringList r;
+        const QAbstractItemModel* m = t.grItens()->model();
+        for (int k = 0; k < m->rowCount(); ++k)
+            r << m->index(k, 0).data().toString();
+        return r.join(QLatin1Char('|'));
+    };
+    {
+        auto direto = tela();
+        ASSERT_TRUE(direto);
+        EXPECT_EQ(linhasGrade(*direto), QStringLiteral("CALABRESA|Obs: SEM CEBOLA|Opc: BACON"));
+    }
+    configura(QStringLiteral("CKEXIGIRGARCOMLANCARITEM"), true);
+    auto t = tela();
+    ASSERT_TRUE(t);
+    EXPECT_EQ(linhasGrade(*t), QStringLiteral("CALABRESA|Obs: SEM CEBOLA|Opc: BACON"));
+    t->lancamento().adiciona(pedido(2, 1, 20), false, 1);
+    EXPECT_EQ(linhasGrade(*t), QStringLiteral("CALABRESA|Obs: SEM CEBOLA|Opc: BACON|P2"));
+
+    prompt_->answer(PromptAnswer::Cancelar);
+    EXPECT_FALSE(t->MudaLinha(1));
+    EXPECT_EQ(t->vendaSelecionada(), 10);
+    EXPECT_TRUE(t->lancamento().pendente());
+    prompt_->answer(PromptAnswer::Nao);
+    EXPECT_TRUE(t->MudaLinha(1));
+    EXPECT_EQ(t->vendaSelecionada(), 11);
+    EXPECT_FALSE(t->lancamento().pendente());
+    EXPECT_EQ(inteiro(QStringLiteral("select count(*) from vendaitem")), 1);
+    EXPECT_EQ(passosImpressao_, 0);
 }
 
 }  // namespace
