@@ -551,6 +551,7 @@ TfrmControleMesaImpressaoCozinha::TfrmControleMesaImpressaoCozinha(QWidget* owne
     setWindowTitle(QStringLiteral("Controle Mesa - Impressão à Cozinha"));
     resize(900, 500);
     itens_ = temporario && lancamento ? ImpressaoCozinhaDoLancamento(*lancamento) : CarregaImpressaoCozinha(id_venda);
+    originais_ = itens_;
     auto* l = new QVBoxLayout(this);
     grItens = new QTableWidget(int(itens_.size()), kIcImprimir + 1, this);
     grItens->setObjectName(QStringLiteral("grItens"));
@@ -610,17 +611,24 @@ void TfrmControleMesaImpressaoCozinha::MarcaImprimir(int linha, bool imprimir)
 
 QList<ItemImpressaoCozinha> TfrmControleMesaImpressaoCozinha::itens() const
 {
-    QList<ItemImpressaoCozinha> r = itens_;
-    for (int k = 0; k < r.size(); ++k) {
-        ItemImpressaoCozinha& i = r[k];
+    // Only the rows changed here go back: an untouched item keeps its place on the
+    // production monitor.
+    QList<ItemImpressaoCozinha> r;
+    for (int k = 0; k < itens_.size(); ++k) {
+        ItemImpressaoCozinha i = itens_.at(k);
         if (QTableWidgetItem* o = grItens->item(k, kIcObservacao))
             i.observacao = o->text();
         if (QTableWidgetItem* q = grItens->item(k, kIcQtdeImprimir))
             i.quantidade_impressao = q->data(Qt::UserRole).toDouble();
         if (auto* s = qobject_cast<QComboBox*>(grItens->cellWidget(k, kIcImpressora)))
             i.ite_013 = s->currentIndex();
+        const ItemImpressaoCozinha& o = originais_.at(k);
+        if (i.observacao == o.observacao && i.quantidade_impressao == o.quantidade_impressao &&
+            i.ite_013 == o.ite_013 && i.ite_011 == o.ite_011 && i.ite_008 == o.ite_008)
+            continue;
         i.b_producao = true;
         i.b_entregue = false;
+        r << i;
     }
     return r;
 }

@@ -167,7 +167,7 @@ struct ItemImpressaoCozinha {
 QList<ItemImpressaoCozinha> CarregaImpressaoCozinha(int id_venda, db::Connection& conexao = db::mainConnection());
 // The launch list's live rows the same way.
 QList<ItemImpressaoCozinha> ImpressaoCozinhaDoLancamento(const LancamentoMesa& lancamento);
-// The rows handed back written to the sale in one transaction: observation, quantity to
+// The changed rows handed back written to the sale in one transaction: observation, quantity to
 // print, sector, the two flags, and back to production's first view.
 void GravaImpressaoCozinha(int id_venda, const QList<ItemImpressaoCozinha>& itens,
                            db::Connection& conexao = db::mainConnection());
@@ -180,7 +180,7 @@ public:
     // `temporario`: the rows come from `lancamento` (items still being launched).
     TfrmControleMesaImpressaoCozinha(QWidget* owner, int id_venda, bool temporario, const LancamentoMesa* lancamento);
     int Tag() const { return result() == QDialog::Accepted ? 1 : 0; }
-    // The rows as edited, every one back to production (b_producao true, b_entregue false).
+    // The rows changed here, each back to production (b_producao true, b_entregue false).
     QList<ItemImpressaoCozinha> itens() const;
     // Ticking "Imprimir" sets the item not printed, so it prints again.
     void MarcaImprimir(int linha, bool imprimir);
@@ -191,6 +191,7 @@ public:
 
 private:
     QList<ItemImpressaoCozinha> itens_;
+    QList<ItemImpressaoCozinha> originais_;
     bool montando_ = false;
 };
 

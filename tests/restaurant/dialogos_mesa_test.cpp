@@ -181,9 +181,10 @@ TEST_F(DialogosMesa, APrintedItemTickedAgainIsQueuedAndTheNoneSectorNeverPrints)
     execSql(QStringLiteral("insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, "
                            "  sit_001, ite_008, ite_011, ite_013, quantidade_impressao, b_producao, b_entregue) values "
                            "  (1, 10, 1, 1, 2, 30, 60, 4, 'S', 'S', 2, 0, false, true),"
-                           "  (1, 10, 2, 2, 1, 20, 20, 4, 'N', 'N', 2, 1, false, false)"));
+                           "  (1, 10, 2, 2, 1, 20, 20, 4, 'N', 'N', 2, 1, false, false),"
+                           "  (1, 10, 3, 3, 1, 20, 20, 4, 'S', 'S', 3, 1, false, true)"));  // delivered, untouched
     TfrmControleMesaImpressaoCozinha d(nullptr, 10, false, nullptr);
-    ASSERT_EQ(d.grItens->rowCount(), 2);
+    ASSERT_EQ(d.grItens->rowCount(), 3);
     EXPECT_EQ(d.grItens->item(0, 6)->checkState(), Qt::Unchecked);  // printed
     EXPECT_EQ(d.grItens->item(1, 6)->checkState(), Qt::Checked);
     EXPECT_EQ(d.grItens->item(0, 4)->text(), QStringLiteral("2,000"));  // nothing left to print: the quantity
@@ -194,7 +195,7 @@ TEST_F(DialogosMesa, APrintedItemTickedAgainIsQueuedAndTheNoneSectorNeverPrints)
     GravaImpressaoCozinha(10, d.itens());
     EXPECT_EQ(texto(QStringLiteral("select string_agg(concat_ws(':', ite_001, ite_011, ite_008, ite_013, "
                                    "quantidade_impressao, b_producao, b_entregue), ' ' order by ite_001) from vendaitem")),
-              QStringLiteral("1:S:N:2:2.000:t:f 2:S:N:0:1.000:t:f"));
+              QStringLiteral("1:S:N:2:2.000:t:f 2:S:N:0:1.000:t:f 3:S:S:3:1.000:f:t"));
 
     // the print pass takes item 1 and never item 2 of no sector
     GravaIntegerConfig(QStringLiteral("CXMODOIMPCOZINHA"), 1, settings::caminhoConfiguracaoTerminal());
@@ -211,7 +212,7 @@ TEST_F(DialogosMesa, APrintedItemTickedAgainIsQueuedAndTheNoneSectorNeverPrints)
     EXPECT_TRUE(ticket.contains(QStringLiteral("CALABRESA")));
     EXPECT_FALSE(ticket.contains(QStringLiteral("MUSSARELA")));
     EXPECT_EQ(texto(QStringLiteral("select string_agg(ite_001 || ite_008, ' ' order by ite_001) from vendaitem")),
-              QStringLiteral("1S 2N"));
+              QStringLiteral("1S 2N 3S"));
 }
 
 }  // namespace
