@@ -58,6 +58,10 @@ const QString kControleMesaTitulo = QStringLiteral("Controle de Mesas / Comandas
 // (0) from its observation (1) and add-on (2) rows.
 constexpr int kColunaDataHoraControleMesa = 5;
 constexpr int kColunaOrdemControleMesa = 7;
+constexpr int kColunaDescontoControleMesa = 8;
+constexpr int kColuna70pcControleMesa = 9;
+const QColor kCorDescontoControleMesa(255, 236, 170);
+const QColor kCor70pcControleMesa(200, 240, 200);
 
 bool controleMesaConfig(const char* chave)
 {
@@ -362,6 +366,17 @@ void TfrmControleMesa::montaEntrada(QWidget* painel)
 
     itens_ = std::make_unique<tela_venda::GradeItens>(painel);
     coluna->addWidget(itens_->grade(), 1);
+    // a discounted item and one priced by the 70 % rule stand out
+    itens_->itens()->setCorLinha([modelo = itens_->itens()](int linha) {
+        if (modelo->valor(linha, kColunaDescontoControleMesa).toDouble() > 0)
+            return kCorDescontoControleMesa;
+        if (modelo->valor(linha, kColuna70pcControleMesa).toBool())
+            return kCor70pcControleMesa;
+        return QColor();
+    });
+    auto* legendaItens = new QLabel(QStringLiteral("Item C/ desconto ou Promoção"), painel);
+    legendaItens->setStyleSheet(QStringLiteral("background-color: %1;").arg(kCorDescontoControleMesa.name()));
+    coluna->addWidget(legendaItens);
     auto* dataHora = new QAction(QStringLiteral("Mostrar/Ocultar data e hora de lançamento"), itens_->grade());
     dataHora->setObjectName(QStringLiteral("acMostrarDataHora"));
     connect(dataHora, &QAction::triggered, this, [this] {

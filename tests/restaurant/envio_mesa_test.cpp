@@ -391,6 +391,12 @@ TEST_F(EnvioMesa, TheGridShowsObservationAndAddOnRowsAndTheLeavingRowNoDropsTheL
         auto direto = tela();
         ASSERT_TRUE(direto);
         EXPECT_EQ(linhasGrade(*direto), QStringLiteral("CALABRESA|Obs: SEM CEBOLA|Opc: BACON"));
+        // a discounted item stands out, its detail rows do not
+        execSql(QStringLiteral("update vendaitem set desconto = 5, ite_005 = 25 where ite_001 = 1"));
+        direto->AtualizaMapa();
+        const QAbstractItemModel* m = direto->grItens()->model();
+        EXPECT_TRUE(m->index(0, 0).data(Qt::BackgroundRole).value<QColor>().isValid());
+        EXPECT_FALSE(m->index(1, 0).data(Qt::BackgroundRole).isValid());
     }
     configura(QStringLiteral("CKEXIGIRGARCOMLANCARITEM"), true);
     auto t = tela();
