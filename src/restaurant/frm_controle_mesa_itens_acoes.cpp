@@ -1,5 +1,7 @@
 #include "restaurant/frm_controle_mesa_itens_acoes.h"
 
+#include "restaurant/config_mesa.h"
+
 #include <QBoxLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -18,6 +20,7 @@
 #include "platform/report/report_error.h"
 #include "platform/report/report_job.h"
 #include "registers/comum/campos_cadastro.h"
+#include "restaurant/config_mesa.h"
 #include "restaurant/rep_item_cancelado.h"
 #include "shell/db/db_error.h"
 #include "shell/forms/grade_consulta.h"
@@ -37,17 +40,15 @@ constexpr int kTamanhoTexto = 200;  // ite_006 and justificativa_cancelamento
 
 enum ColunaGrade { kItem, kProduto, kQtde, kValor, kDescPerc, kTotal, kObservacao };
 
+// The counter sale and the point of sale have a reason key of their own and print no
+// ticket; tables and tabs read their pairs; a delivery asks nothing.
 struct ConfiguracaoCancelamento {
     const char* tipo;
-    const char* imprime;      // nullptr: never prints a ticket
-    const char* justificativa;  // nullptr: never asks a reason
+    const char* justificativa;
 };
-constexpr ConfiguracaoCancelamento kConfiguracoes[] = {
-    {"M", "CKIMPRIMIRCUPOMCANCELAMENTOITEMMESA", "CKEXIGEJUSTIFICATIVACANCITEMMESA"},
-    {"C", "CKIMPRIMIRCUPOMCANCELAMENTOITEMCOMANDA", "CKEXIGEJUSTIFICATIVACANCITEMCOMANDA"},
-    {"B", nullptr, "CKEXIGEJUSTIFICATIVACANCITEMBALCAO"},
-    {"P", nullptr, "CKEXIGEJUSTIFICATIVACANCITEMPDV"},
-    {"D", nullptr, nullptr},
+constexpr ConfiguracaoCancelamento kConfiguracoesItensAcoes[] = {
+    {"B", "CKEXIGEJUSTIFICATIVACANCITEMBALCAO"},
+    {"P", "CKEXIGEJUSTIFICATIVACANCITEMPDV"},
 };
 
 bool leChave(const char* chave)
@@ -244,11 +245,14 @@ void TfrmControleMesaItensAcoes::carregaConfiguracao(const QString& tipo_venda)
 {
     imprimeCancelamento_ = false;
     exigeJustificativa_ = false;
-    for (const ConfiguracaoCancelamento& c : kConfiguracoes)
-        if (tipo_venda == QLatin1String(c.tipo)) {
-            imprimeCancelamento_ = leChave(c.imprime);
+    if (tipo_venda == QLatin1String("M") || tipo_venda == QLatin1String("C")) {
+        imprimeCancelamento_ = LerConfigMesaBool(ConfigMesa::ImprimirCupomCancItem, tipo_venda);
+        exigeJustificativa_ = LerConfigMesaBool(ConfigMesa::JustificativaCancItem, tipo_venda);
+        return;
+    }
+    for (const ConfiguracaoCancelamento& c : kConfiguracoesItensAcoes)
+        if (tipo_venda == QLatin1String(c.tipo))
             exigeJustificativa_ = leChave(c.justificativa);
-        }
 }
 
 void TfrmControleMesaItensAcoes::VinculaCDSVendaItem(const QList<ItemVendaAcao>& itens)
@@ -453,6 +457,7 @@ bool TfrmControleMesaItensAcoes::cancelaItem()
         return false;
     }
     item_exclusao = item->item_fracionado.value_or(item->nro_item);
+    flag_exclusao_fracionado = item->item_fracionado.has_value();
     const QList<int> grupo = ItensDoGrupo(cdsVendaItem, *item);
     QList<ItemVendaAcao> cancelados;
     for (ItemVendaAcao& i : cdsVendaItem)

@@ -41,6 +41,7 @@ public:
 
     int Tag() const { return result() == QDialog::Accepted ? 1 : 0; }
     int item_exclusao = 0;
+    bool flag_exclusao_fracionado = false;  // item_exclusao names a fraction group
     QList<ItemVendaAcao> cdsVendaItem;
     QList<OpcionalItemVenda> cdsVendaItemOpcional;
     QList<OpcionalDisponivel> qrOpcional;

@@ -2,6 +2,7 @@
 
 #include "platform/prompt.h"
 #include "platform/report/report_error.h"
+#include "restaurant/config_mesa.h"
 #include "restaurant/dados_conta.h"
 #include "restaurant/relatorio_conta.h"
 #include "sales/fechamento/cupom_fechamento.h"
@@ -17,20 +18,17 @@ namespace {
 
 const QString kLugarCaixa = QStringLiteral("CAIXA");
 
-ConfigContaMesa leConfig(const QString& arquivo, bool comanda)
+// The pre-bill's settings of the sale type, through the table/tab pairs.
+ConfigContaMesa leConfigContaMesa(const QString& tipo)
 {
-    const auto chave = [&](const char* mesa, const char* tab) {
-        return QString::fromLatin1(comanda ? tab : mesa);
-    };
     ConfigContaMesa c;
-    c.taxa = LerBooleanConfig(chave("TAXAADICIONAL", "TAXAADICIONALCOMANDA"), arquivo, false);
-    c.couvert = LerBooleanConfig(chave("CKCOUVERTMESA", "CKCOUVERTCOMANDA"), arquivo, false);
-    c.couvert_masc = LerFloatConfig(chave("EDVALORCOUVERTMASC", "EDVALORCOUVERTMASCCOMANDA"), arquivo, 0);
-    c.couvert_fem = LerFloatConfig(chave("EDVALORCOUVERTFEM", "EDVALORCOUVERTFEMCOMANDA"), arquivo, 0);
-    c.sMensagemTxServico = LerStringConfig(chave("EDMENSAGEMTXSERVICO", "EDMENSAGEMTXSERVICOCOMANDA"), arquivo, {});
-    c.sMensagemCouvert = LerStringConfig(chave("EDMENSAGEMCOUVERTMESA", "EDMENSAGEMCOUVERTCOMANDA"), arquivo, {});
-    c.agrupar_itens = LerBooleanConfig(
-        chave("CKAGRUPARITENSIGUAISIMPRESSAOMESA", "CKAGRUPARITENSIGUAISIMPRESSAOCOMANDA"), arquivo, false);
+    c.taxa = LerConfigMesaBool(ConfigMesa::TaxaAdicional, tipo);
+    c.couvert = LerConfigMesaBool(ConfigMesa::Couvert, tipo);
+    c.couvert_masc = LerConfigMesaNumero(ConfigMesa::ValorCouvertMasc, tipo);
+    c.couvert_fem = LerConfigMesaNumero(ConfigMesa::ValorCouvertFem, tipo);
+    c.sMensagemTxServico = LerConfigMesaTexto(ConfigMesa::MensagemTxServico, tipo);
+    c.sMensagemCouvert = LerConfigMesaTexto(ConfigMesa::MensagemCouvert, tipo);
+    c.agrupar_itens = LerConfigMesaBool(ConfigMesa::AgruparItensImpressao, tipo);
     return c;
 }
 
@@ -59,8 +57,8 @@ bool imprimePagina(const report::Document& doc, const QString& titulo, int copia
 TfrmControleMesaRelatorios::TfrmControleMesaRelatorios()
 {
     const QString arquivo = settings::caminhoConfiguracaoTerminal();
-    configMesa = leConfig(arquivo, false);
-    configComanda = leConfig(arquivo, true);
+    configMesa = leConfigContaMesa(QStringLiteral("M"));
+    configComanda = leConfigContaMesa(QStringLiteral("C"));
     modoImpCaixa = LerIntegerConfig(QStringLiteral("CXMODOIMPCAIXA"), arquivo, 0);
     impressoraCaixa = LerStringConfig(QStringLiteral("CAMIMPCAIXA"), arquivo, {});
 }

@@ -247,6 +247,19 @@ void GravaOpcionais(int id_venda, const QList<OpcionalItemVenda>& opcionais)
                         {QStringLiteral("emp"), RecProj.iEmp},
                         {QStringLiteral("item"), o.id_vendaitem},
                         {QStringLiteral("opcional"), o.id_opcional}});
+    // The add-ons are charged: each live item's surcharge is its quantity times the sum of
+    // its add-ons' prices, and its total follows, in the same transaction.
+    conexao().exec(QStringLiteral(
+                       "update vendaitem i set acrescimo = a.acrescimo, "
+                       "  ite_005 = round(i.ite_002 * i.ite_003 + a.acrescimo - coalesce(i.desconto, 0), 2) "
+                       "from (select v.ite_001, round(v.ite_002 * coalesce((select sum(o.valor) "
+                       "        from vendaitemopcional vo join opcional o on o.id_opcional = vo.id_opcional "
+                       "        where vo.id_venda = v.ven_001 and vo.id_empresa = v.emp_001 "
+                       "          and vo.id_vendaitem = v.ite_001), 0), 2) as acrescimo "
+                       "      from vendaitem v where v.ven_001 = :venda and v.emp_001 = :emp "
+                       "        and v.sit_001 not in (0, 1, 2, 3)) a "
+                       "where i.ven_001 = :venda and i.emp_001 = :emp and i.ite_001 = a.ite_001"),
+                   {{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), RecProj.iEmp}});
     transacao.commit();
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/brformat.h"
 #include "platform/prompt.h"
+#include "platform/rounding.h"
 #include "sales/venda.h"
 #include "sales/venda_item.h"
 #include "shell/postings/preco_item.h"
@@ -246,16 +247,51 @@ int LancamentoMesa::proximoNumero(int ultimoItem) const
     return n + 1;
 }
 
+std::vector<const ItemLancamento*> LancamentoMesa::itensVivos() const
+{
+    std::vector<const ItemLancamento*> vivos;
+    for (const ItemLancamento& l : itens_)
+        if (l.cod_status == 4)
+            vivos.push_back(&l);
+    return vivos;
+}
+
+void LancamentoMesa::remonta()
+{
+    beginResetModel();
+    linhas_.clear();
+    for (size_t i = 0; i < itens_.size(); ++i) {
+        const ItemLancamento& l = itens_[i];
+        if (l.cod_status != 4)
+            continue;
+        linhas_.push_back({i, -1});
+        if (!l.item.observacao.trimmed().isEmpty())
+            linhas_.push_back({i, 0});
+        int n = 0;
+        for (const OpcionalLancamento& o : opcionais_) {
+            ++n;
+            if (o.id_vendaitem == l.nro_item)
+                linhas_.push_back({i, n});
+        }
+    }
+    endResetModel();
+}
+
 void LancamentoMesa::adiciona(const ItemPedidoMesa& item, bool agrupar, int ultimoItem)
 {
+    pendente_ = true;
     if (agrupar)
-        for (size_t i = 0; i < itens_.size(); ++i) {
-            ItemLancamento& l = itens_[i];
-            if (l.item_fracionado == 0 && AgrupaveisMesa(item, l.item)) {
+        for (ItemLancamento& l : itens_) {
+            const bool semOpcionais = std::none_of(opcionais_.begin(), opcionais_.end(),
+                                                   [&](const OpcionalLancamento& o) { return o.id_vendaitem == l.nro_item; });
+            if (l.cod_status == 4 && l.item_fracionado == 0 && semOpcionais && AgrupaveisMesa(item, l.item)) {
                 l.item.quantidade += item.quantidade;
                 l.quantidade_impressao += item.quantidade;
                 l.item.valor_total += item.valor_total;
-                Q_EMIT dataChanged(index(int(i), 0), index(int(i), kNumColunas - 1));
+                // the kitchen prints the added quantity again
+                l.ite_011 = l.ite_008 = QStringLiteral("N");
+                l.alterado = true;
+                remonta();
                 return;
             }
         }
@@ -264,9 +300,8 @@ void LancamentoMesa::adiciona(const ItemPedidoMesa& item, bool agrupar, int ulti
     l.nro_item = proximoNumero(ultimoItem);
     l.quantidade_impressao = item.quantidade;
     l.data_lancamento = QDateTime::currentDateTime();
-    beginInsertRows({}, int(itens_.size()), int(itens_.size()));
     itens_.push_back(l);
-    endInsertRows();
+    remonta();
 }
 
 void LancamentoMesa::adicionaFracionado(const std::vector<ItemPedidoMesa>& partes, int ultimoItem)
@@ -283,27 +318,145 @@ void LancamentoMesa::adicionaFracionado(const std::vector<ItemPedidoMesa>& parte
         l.item_fracionado = grupo;
         l.quantidade_impressao = parte.quantidade;
         l.data_lancamento = QDateTime::currentDateTime();
-        beginInsertRows({}, int(itens_.size()), int(itens_.size()));
         itens_.push_back(l);
-        endInsertRows();
     }
+    pendente_ = pendente_ || !partes.empty();
+    remonta();
+}
+
+void LancamentoMesa::carrega(int id_venda, db::Connection& c)
+{
+    itens_.clear();
+    opcionais_.clear();
+    pendente_ = opcionaisAlterados_ = false;
+    if (id_venda > 0) {
+        const db::Params p{{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), RecProj.iEmp}};
+        const db::Result r = c.exec(QStringLiteral(R"(
+select i.ite_001, i.mat_001,
+  m.mat_003 || case when coalesce(i.b_venda_tamanho, false) then coalesce(' (' || case i.tamanho
+    when 'P' then d.tamanho_p when 'M' then d.tamanho_m when 'G' then d.tamanho_g
+    when 'GG' then d.tamanho_gg when 'E' then d.tamanho_extra end || ')', '') else '' end as descricao,
+  i.ite_002, i.ite_003, i.ite_005, coalesce(i.desconto, 0) as desconto, coalesce(i.ite_006, '') as ite_006,
+  coalesce(i.ite_013, 0) as ite_013, coalesce(i.tamanho, '') as tamanho, coalesce(i.b_venda_tamanho, false) as por_tamanho,
+  coalesce(i.gar_001, 0) as gar_001, coalesce(i.b_70pc_valor_unit, false) as setenta, coalesce(m.cat_001, 0) as cat_001,
+  coalesce(i.item_fracionado, 0) as item_fracionado, coalesce(i.quantidade_impressao, 0) as impressao,
+  i.data_hora_lancamento, coalesce(i.ite_011, 'N') as ite_011, coalesce(i.ite_008, 'N') as ite_008,
+  coalesce(i.acrescimo, 0) as acrescimo
+from vendaitem i
+join materiais m on m.mat_001 = i.mat_001 and m.emp_001 = i.emp_001
+left join desc_tamanho_material d on d.id_empresa = i.emp_001
+where i.ven_001 = :venda and i.emp_001 = :emp and i.sit_001 = 4
+order by i.ite_001)"),
+                                    p);
+        for (int k = 0; k < r.rowCount(); ++k) {
+            ItemLancamento l;
+            l.gravado = true;
+            l.nro_item = r.value(k, 0).toInt();
+            l.item.id_material = r.value(k, 1).toInt();
+            l.item.descricao = r.text(k, 2);
+            l.item.quantidade = r.value(k, 3).toDouble();
+            l.item.valor_unit = r.value(k, 4).toDouble();
+            l.item.valor_total = r.value(k, 5).toDouble();
+            l.item.desconto = r.value(k, 6).toDouble();
+            l.item.observacao = r.text(k, 7);
+            l.item.setor = r.value(k, 8).toInt();
+            l.item.tamanho = r.text(k, 9);
+            l.item.b_venda_tamanho = r.value(k, 10).toBool();
+            l.item.id_garcom = r.value(k, 11).toInt();
+            l.item.b_70pc_valor_unit = r.value(k, 12).toBool();
+            l.item.id_categoria = r.value(k, 13).toInt();
+            l.item_fracionado = r.value(k, 14).toInt();
+            l.quantidade_impressao = r.value(k, 15).toDouble();
+            l.data_lancamento = r.value(k, 16).toDateTime();
+            l.ite_011 = r.text(k, 17);
+            l.ite_008 = r.text(k, 18);
+            l.acrescimo = r.value(k, 19).toDouble();
+            itens_.push_back(l);
+        }
+        const db::Result o = c.exec(QStringLiteral(
+                                        "select vo.id_vendaitem, vo.id_opcional, coalesce(o.valor, 0), o.descricao "
+                                        "from vendaitemopcional vo join opcional o on o.id_opcional = vo.id_opcional "
+                                        "where vo.id_venda = :venda and vo.id_empresa = :emp "
+                                        "order by vo.id_vendaitem, o.descricao"),
+                                    p);
+        for (int k = 0; k < o.rowCount(); ++k)
+            opcionais_ << OpcionalLancamento{o.value(k, 0).toInt(), o.value(k, 1).toInt(), o.value(k, 2).toDouble(),
+                                             o.text(k, 3)};
+    }
+    remonta();
 }
 
 void LancamentoMesa::limpa()
 {
-    beginResetModel();
     itens_.clear();
-    endResetModel();
+    opcionais_.clear();
+    pendente_ = opcionaisAlterados_ = false;
+    remonta();
 }
 
-int LancamentoMesa::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(itens_.size()); }
+bool LancamentoMesa::altera(int nro_item, const std::function<void(ItemLancamento&)>& altera)
+{
+    for (ItemLancamento& l : itens_)
+        if (l.nro_item == nro_item) {
+            altera(l);
+            l.alterado = true;
+            pendente_ = true;
+            remonta();
+            return true;
+        }
+    return false;
+}
+
+void LancamentoMesa::substituiOpcionais(const QList<OpcionalLancamento>& opcionais)
+{
+    opcionais_ = opcionais;
+    opcionaisAlterados_ = true;
+    pendente_ = true;
+    remonta();
+}
+
+void LancamentoMesa::recalculaTotais()
+{
+    for (ItemLancamento& l : itens_) {
+        if (l.cod_status != 4)
+            continue;
+        double soma = 0;
+        for (const OpcionalLancamento& o : opcionais_)
+            if (o.id_vendaitem == l.nro_item)
+                soma += o.valor;
+        const double acrescimo = roundCents(l.item.quantidade * soma);
+        const double total = roundCents(acrescimo + l.item.quantidade * l.item.valor_unit - l.item.desconto);
+        if (acrescimo != l.acrescimo || total != l.item.valor_total) {
+            l.acrescimo = acrescimo;
+            l.item.valor_total = total;
+            l.alterado = true;
+        }
+    }
+    remonta();
+}
+
+const ItemLancamento* LancamentoMesa::itemDaLinha(int linha) const
+{
+    return linha >= 0 && linha < int(linhas_.size()) ? &itens_[linhas_[size_t(linha)].item] : nullptr;
+}
+
+int LancamentoMesa::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(linhas_.size()); }
 int LancamentoMesa::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kNumColunas; }
 
 QVariant LancamentoMesa::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || role != Qt::DisplayRole || index.row() >= int(itens_.size()))
+    if (!index.isValid() || role != Qt::DisplayRole || index.row() >= int(linhas_.size()))
         return {};
-    const ItemLancamento& l = itens_[size_t(index.row())];
+    const LinhaGrade& g = linhas_[size_t(index.row())];
+    const ItemLancamento& l = itens_[g.item];
+    if (g.detalhe == 0)
+        return index.column() == kProduto ? QVariant(QStringLiteral("Obs: ") + l.item.observacao.trimmed()) : QVariant();
+    if (g.detalhe > 0) {
+        const OpcionalLancamento& o = opcionais_.at(g.detalhe - 1);
+        if (index.column() == kProduto)
+            return QStringLiteral("Opc: ") + o.descricao;
+        return index.column() == kValor ? QVariant(br::number(o.valor, 2)) : QVariant();
+    }
     switch (index.column()) {
     case kProduto: return l.item.descricao;
     case kValor: return br::number(l.item.valor_unit, 2);

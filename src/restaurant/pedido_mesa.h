@@ -5,7 +5,9 @@
 
 #include <QAbstractTableModel>
 #include <QDateTime>
+#include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -87,17 +89,34 @@ bool GravaItemMesa(int id_venda, const ItemPedidoMesa& item, bool agrupar,
 bool GravaFracionadoMesa(int id_venda, const std::vector<ItemPedidoMesa>& partes,
                          db::Connection& conexao = db::mainConnection());
 
-// One row of the launch list of waiter mode.
+// One row of the launch list of waiter mode: a live item of the sale loaded with the list
+// (`gravado`) or one entered since.
 struct ItemLancamento {
     ItemPedidoMesa item;
     int nro_item = 0;
     int item_fracionado = 0;  // 0: a whole item
     double quantidade_impressao = 0;
     QDateTime data_lancamento;
+    bool gravado = false;     // the sale holds this row: sending updates it while still live
+    bool alterado = false;    // changed on the list since it was loaded
+    int cod_status = 4;       // 2 once cancelled on the list
+    QString ite_011 = QStringLiteral("N");
+    QString ite_008 = QStringLiteral("N");
+    double acrescimo = 0;
+    QString justificativa_cancelamento;
 };
 
-// The launch list: the items a waiter collects for one table before they are sent. It
-// writes nothing; the sending writes it through the batch writer.
+// An add-on of a launch row (id_vendaitem is the row's nro_item), with its price and name.
+struct OpcionalLancamento {
+    int id_vendaitem = 0;
+    int id_opcional = 0;
+    double valor = 0;
+    QString descricao;
+};
+
+// The launch list: a copy of the sale's live items that a waiter extends and changes for
+// one table before it is sent. It writes nothing; the sending writes it whole. Under each
+// item the grid shows its observation ("Obs: ") and its add-ons ("Opc: ").
 class LancamentoMesa : public QAbstractTableModel {
 public:
     enum Coluna { kProduto, kValor, kQtde, kTotal, kGarcom, kNumColunas };
@@ -105,22 +124,49 @@ public:
     explicit LancamentoMesa(QObject* parent = nullptr);
 
     const std::vector<ItemLancamento>& itens() const { return itens_; }
-    bool pendente() const { return !itens_.empty(); }
+    // The rows still live on the list (cancelled ones leave it).
+    std::vector<const ItemLancamento*> itensVivos() const;
+    const QList<OpcionalLancamento>& opcionais() const { return opcionais_; }
+    // Whether the add-ons were replaced on the list: only then does sending rewrite them.
+    bool opcionaisAlterados() const { return opcionaisAlterados_; }
+    // Items entered or changed and not sent yet.
+    bool pendente() const { return pendente_; }
     // The item grows an equal row when `agrupar`, else it is appended numbered after
     // `ultimoItem` (the sale's last item) and the list's own last one.
     void adiciona(const ItemPedidoMesa& item, bool agrupar, int ultimoItem);
     // The parts of one fractional item under the list's next group.
     void adicionaFracionado(const std::vector<ItemPedidoMesa>& partes, int ultimoItem);
+    // The sale's live items and their add-ons, not pending; a sale of 0 empties the list.
+    void carrega(int id_venda, db::Connection& conexao = db::mainConnection());
     void limpa();
+
+    // Changes made by the item actions: `altera` runs on the row of the item number, which
+    // is then marked changed and the launch pending.
+    bool altera(int nro_item, const std::function<void(ItemLancamento&)>& altera);
+    void substituiOpcionais(const QList<OpcionalLancamento>& opcionais);
+    // acrescimo = quantity × its add-ons' prices, valor_total = acrescimo + quantity ×
+    // price − discount, in cents half to even, for every live row.
+    void recalculaTotais();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // The launch row shown on a grid row (its detail rows give their item), or nothing.
+    const ItemLancamento* itemDaLinha(int linha) const;
 
 private:
+    struct LinhaGrade {
+        size_t item;
+        int detalhe;  // -1 the item; 0 its observation; 1 + n its n-th add-on
+    };
     int proximoNumero(int ultimoItem) const;
+    void remonta();
     std::vector<ItemLancamento> itens_;
+    QList<OpcionalLancamento> opcionais_;
+    std::vector<LinhaGrade> linhas_;
+    bool pendente_ = false;
+    bool opcionaisAlterados_ = false;
 };
 
 }  // namespace qvx::restaurante

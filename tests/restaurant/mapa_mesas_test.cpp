@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QRadioButton>
+
 #include "restaurant/config_mesa.h"
 #include "restaurant/mapa_mesas.h"
 #include "restaurant/regras_mesa.h"
+#include "controle_mesa_fixture.h"
 #include "restaurante_fixture.h"
 #include "sales/pdv/balanca_pdv.h"
 #include "shell/settings/config_routines.h"
@@ -165,6 +169,79 @@ TEST_F(MapaMesas, ScaleLineSettingsThatAreNotNumbersAreReported)
               QStringList{QStringLiteral("A configuração da balança CBBALANCADATABITS está vazia; será usado o valor 8.")});
     GravaStringConfig(QStringLiteral("CBBALANCADATABITS"), QStringLiteral("8"), arquivo);
     EXPECT_TRUE(pdv::BalancaPdv().configuracaoValida());
+}
+
+class MapaNaTela : public ControleMesa {
+protected:
+    void SetUp() override
+    {
+        ControleMesa::SetUp();
+        execSql(QStringLiteral(
+            "insert into mesa (mes_001, emp_001, mes_002, mes_003) values (6, 1, 'MESA 06', 6), (3, 1, 'MESA 03', 3),"
+            "  (9, 1, 'MESA 09', 9);"
+            "update mesa set sit_001 = 3 where mes_001 = 9;"
+            "insert into venda (ven_001, emp_001, ven_024, sit_001, ven_029, ven_025) values "
+            "  (10, 1, 'M', 8, 1, 5), (11, 1, 'M', 8, 2, 6)"));
+    }
+};
+
+TEST_F(MapaNaTela, TheRefreshFindsTheRowAgainAndWaitsForAPendingLaunch)
+{
+    auto t = tela();
+    ASSERT_TRUE(t);
+    ASSERT_TRUE(t->SelecionaLinha(6, QStringLiteral("M")));
+    // another terminal opens table 3, which comes first on the map
+    execSql(QStringLiteral("insert into venda (ven_001, emp_001, ven_024, sit_001, ven_029, ven_025) "
+                           "values (12, 1, 'M', 8, 3, 3)"));
+    EXPECT_TRUE(t->AtualizaMapa());
+    ASSERT_EQ(t->linhas().size(), 3u);
+    EXPECT_EQ(t->linhaAtual()->nro_mesa, 6);
+    EXPECT_EQ(t->vendaSelecionada(), 11);
+
+    ItemPedidoMesa i;
+    i.id_material = 1;
+    i.quantidade = 1;
+    t->lancamento().adiciona(i, false, 0);
+    execSql(QStringLiteral("update venda set sit_001 = 21 where ven_001 = 11"));
+    EXPECT_FALSE(t->AtualizaMapa());
+    EXPECT_EQ(t->linhaAtual()->status, 8);  // as shown before: nothing refreshed
+}
+
+TEST_F(MapaNaTela, ATypedNumberOfNoActiveTableIsRefused)
+{
+    auto t = tela();
+    ASSERT_TRUE(t);
+    t->edNumero->setText(QStringLiteral("9"));  // inactive
+    t->NumeroExit();
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Mesa inexistente!")});
+    EXPECT_EQ(t->vendaSelecionada(), 10);  // the map did not jump
+    EXPECT_TRUE(t->edNumero->text().isEmpty());
+}
+
+TEST_F(MapaNaTela, AModeTheUserMayNotUseKeepsTheMap)
+{
+    execSql(QStringLiteral("update usuarios set b_acesso_venda_comanda = false where usu_001 = 7"));
+    auto t = tela();
+    ASSERT_TRUE(t);
+    EXPECT_FALSE(t->MudaModo(QStringLiteral("C")));
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Acesso negado para o usuário ") + RecProj.sUsuario +
+                                       QStringLiteral("!")});
+    EXPECT_EQ(t->modo(), QStringLiteral("M"));
+    EXPECT_TRUE(t->rbMesa->isChecked());
+    EXPECT_EQ(t->linhas().size(), 2u);
+}
+
+TEST_F(MapaNaTela, ABadBaudRateIsToldAndTheScreenStillOpens)
+{
+    configura(QStringLiteral("CKUTILIZABALANCA"), true);
+    GravaStringConfig(QStringLiteral("CBBALANCADATABITS"), QStringLiteral("8"), settings::caminhoConfiguracaoTerminal());
+    GravaStringConfig(QStringLiteral("CBBALANCABAUD"), QStringLiteral("x"), settings::caminhoConfiguracaoTerminal());
+    auto t = tela();
+    ASSERT_TRUE(t);
+    const QStringList m = mensagens();
+    ASSERT_EQ(m.size(), 1);
+    EXPECT_TRUE(m[0].contains(QStringLiteral("CBBALANCABAUD")));
+    EXPECT_TRUE(m[0].contains(QStringLiteral("9600")));
 }
 
 }  // namespace

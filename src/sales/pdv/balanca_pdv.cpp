@@ -60,6 +60,31 @@ LeituraBalanca BalancaPdv::Le(double tara)
     }
 }
 
+int TimeOutTesteBalanca(int configuradoMs) { return configuradoMs <= 1000 ? 2000 : configuradoMs; }
+
+LeituraTesteBalanca BalancaPdv::LeTeste()
+{
+    const QString lead = QStringLiteral("Erro ao executar o teste, verifique as configurações! Detalhes do erro:\r\n");
+    try {
+        if (balanca_->Ativo())
+            balanca_->Desativar();
+        balanca_->Ativar();
+        LeituraTesteBalanca r;
+        r.peso = balanca_->LePeso(TimeOutTesteBalanca(timeOutMs_));
+        r.resposta = balanca_->UltimaResposta();
+        balanca_->Desativar();
+        return r;
+    } catch (const EDispositivoErro& e) {
+        if (balanca_->Ativo())
+            balanca_->Desativar();
+        return {0, balanca_->UltimaResposta(), lead + e.mensagem()};
+    } catch (const std::exception& e) {
+        if (balanca_->Ativo())
+            balanca_->Desativar();
+        return {0, balanca_->UltimaResposta(), lead + QString::fromUtf8(e.what())};
+    }
+}
+
 LeituraBalanca BalancaPdv::falha(const QString& mensagem, const QString& classe)
 {
     if (balanca_->Ativo())

@@ -17,6 +17,17 @@ struct LeituraBalanca {
     QString erro;           // what to show when no weight came
 };
 
+// The scale test's reading: the weight, the device's answer, and what went wrong.
+struct LeituraTesteBalanca {
+    double peso = 0;
+    QString resposta;
+    QString erro;  // empty when the reading ran
+};
+
+// The scale test waits at least 2 000 ms: a configured time-out of 1 000 ms or less is
+// too short for a device being checked.
+int TimeOutTesteBalanca(int configuradoMs);
+
 class BalancaPdv {
 public:
     // Model, line settings, port, time-out and the day's log from the terminal's settings.
@@ -31,6 +42,9 @@ public:
 
     // Activates the scale anew, reads one weight and deactivates it.
     LeituraBalanca Le(double tara);
+    // One reading for the scale test, with the test's time-out.
+    LeituraTesteBalanca LeTeste();
+    int timeOutMs() const { return timeOutMs_; }
 
 private:
     // An exception of the scale: its message and class name after the lead-in.

@@ -40,7 +40,10 @@ QGridLayout* PainelBotoes(QWidget* tela, int& proxima)
         auto* b = new QPushButton(QString(a->text()).remove(QLatin1Char('&')), tela);
         b->setFocusPolicy(Qt::NoFocus);
         QObject::connect(b, &QPushButton::clicked, a, &QAction::trigger);
-        QObject::connect(a, &QAction::changed, b, [a, b] { b->setEnabled(a->isEnabled()); });
+        QObject::connect(a, &QAction::changed, b, [a, b] {
+            b->setEnabled(a->isEnabled());
+            b->setText(QString(a->text()).remove(QLatin1Char('&')));  // a screen's mode renames its actions
+        });
         botoes->addWidget(b, proxima / 2, proxima % 2);
         ++proxima;
     }

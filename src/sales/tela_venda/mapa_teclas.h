@@ -28,8 +28,8 @@ QAction* NovaAcao(Tela* tela, const char* nome, const QString& texto, const QKey
 // row: the keys the cashier has, for a screen driven by the keyboard alone.
 QGridLayout* PainelAjuda(QWidget* tela, int colunas);
 
-// One button per action with a text, two to a row, enabled with its action ("&" of the
-// text dropped); the buttons take no focus, so the code field keeps it. Returns the grid,
+// One button per action with a text, two to a row, enabled and captioned with its action
+// ("&" of the text dropped); the buttons take no focus, so the code field keeps it. Returns the grid,
 // so the screen can add buttons of its own after them; `proxima` is the next free cell.
 QGridLayout* PainelBotoes(QWidget* tela, int& proxima);
 

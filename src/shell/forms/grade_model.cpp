@@ -143,6 +143,10 @@ QVariant GradeModel::data(const QModelIndex& index, int role) const
     const bool comDecimais = decimais != decimaisColuna_.constEnd();
     if (role == Qt::TextAlignmentRole && (moeda || comDecimais))
         return int(Qt::AlignRight | Qt::AlignVCenter);
+    if (role == Qt::BackgroundRole && corLinha_) {
+        const QColor cor = corLinha_(index.row());
+        return cor.isValid() ? QVariant(cor) : QVariant();
+    }
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     const QVariant value = valor(index.row(), index.column());

@@ -9,9 +9,11 @@
 // closed when another statement replaces it and when the model goes.
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QHash>
 #include <QList>
 #include <QStringList>
+#include <functional>
 
 #include "shell/db/connection.h"
 #include "shell/db/params.h"
@@ -39,6 +41,8 @@ public:
     void setColunaMoeda(int column);
     // Shows the column's numbers with `decimais` places ("0,450"), right aligned.
     void setDecimaisColuna(int column, int decimais);
+    // The background of a row (an invalid colour: the grid's own), for rows a screen marks.
+    void setCorLinha(std::function<QColor(int row)> cor) { corLinha_ = std::move(cor); }
 
     QString columnName(int column) const { return colunas_.columnName(column); }
     // Case-insensitive; -1 when there is no such column.
@@ -69,6 +73,7 @@ private:
     QStringList captions_;
     QList<int> colunasMoeda_;
     QHash<int, int> decimaisColuna_;
+    std::function<QColor(int row)> corLinha_;
 };
 
 }  // namespace qvx
