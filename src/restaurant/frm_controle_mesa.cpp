@@ -1287,9 +1287,9 @@ void TfrmControleMesa::JuntarMesas()
     const int venda = l->id_venda;
     if (abreTela(QStringLiteral("TfrmControleMesaJuntar"), QStringLiteral("Juntar mesas"),
                  {{QStringLiteral("id_venda"), venda},
-                  {QStringLiteral("tipo"), l->tipo_venda},
-                  {QStringLiteral("descricao_mesa"), l->descricao_mesa},
-                  {QStringLiteral("valor_venda"), l->valor_venda}}))
+                  {QStringLiteral("tipo_venda"), l->tipo_venda},
+                  {QStringLiteral("descricao"), l->descricao_mesa},
+                  {QStringLiteral("valor"), l->valor_venda}}))
         AtualizaTotalVenda(venda);
     AtualizaMapa();
     mostraItens();
