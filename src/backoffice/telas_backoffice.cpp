@@ -2,6 +2,7 @@
 
 #include "backoffice/frm_controle_contas_pagar.h"
 #include "backoffice/frm_controle_contas_receber_fiado.h"
+#include "backoffice/relatorios/telas_relatorios.h"
 #include "shell/screens/screen_registry.h"
 
 namespace qvx::backoffice {
@@ -18,6 +19,7 @@ void registrarTelas(ScreenRegistry& registry)
                             [](QWidget* owner, const ScreenArgs&) -> QDialog* {
                                 return new TfrmControleContasReceberFiado(owner);
                             });
+    registrarTelasRelatorios(registry);
 }
 
 }  // namespace qvx::backoffice
