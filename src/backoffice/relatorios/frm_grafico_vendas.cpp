@@ -103,7 +103,8 @@ void TfrmGraficoVendas::montaTela()
     botoes->addStretch();
     botoes->addWidget(btImprimir);
     botoes->addWidget(btSair);
-    auto* layout = new QVBoxLayout(this);
+    CoolBar1->hide();
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
     layout->addLayout(controles);
     layout->addLayout(opcoes);
     layout->addWidget(chGrafico, 1);

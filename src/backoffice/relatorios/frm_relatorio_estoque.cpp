@@ -117,7 +117,8 @@ void TfrmRelatorioEstoque::montaTela()
     botoes->addStretch();
     botoes->addWidget(btConfirma);
     botoes->addWidget(btCancelar);
-    auto* layout = new QVBoxLayout(this);
+    CoolBar1->hide();
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
     layout->addWidget(new QLabel(QStringLiteral("Relatório"), this));
     layout->addWidget(cbRelatorio);
     layout->addLayout(periodo);

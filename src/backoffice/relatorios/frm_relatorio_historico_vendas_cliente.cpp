@@ -136,7 +136,8 @@ void TfrmRelatorioHistoricoVendasCliente::montaTela()
     botoes->addStretch();
     botoes->addWidget(btImprimir);
     botoes->addWidget(btSair);
-    auto* layout = new QVBoxLayout(this);
+    CoolBar1->hide();
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
     layout->addLayout(topo);
     layout->addWidget(grVendas, 3);
     layout->addWidget(grItens, 2);

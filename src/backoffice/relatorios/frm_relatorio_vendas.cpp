@@ -152,7 +152,8 @@ void TfrmRelatorioVendas::montaTela()
     botoes->addStretch();
     botoes->addWidget(btImprimir);
     botoes->addWidget(btCancelar);
-    auto* layout = new QVBoxLayout(this);
+    CoolBar1->hide();
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
     layout->addLayout(grade);
     layout->addLayout(opcoes);
     layout->addWidget(gbFiltroNFe);

@@ -86,7 +86,8 @@ TfrmRelatorioMovimentoContaCliente::TfrmRelatorioMovimentoContaCliente(QWidget* 
     cliente->addWidget(edCodCliente);
     cliente->addWidget(btCliente);
     cliente->addWidget(lbCliente, 1);
-    auto* layout = new QVBoxLayout(this);
+    CoolBar1->hide();
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
     layout->addLayout(cliente);
     layout->addLayout(linhaPeriodo(this, dtpDataInicial, dtpDataFinal));
     layout->addStretch();
@@ -126,7 +127,8 @@ TfrmRelatorioAniversariantes::TfrmRelatorioAniversariantes(QWidget* sender) : Tf
     auto* mes = new QHBoxLayout;
     mes->addWidget(new QLabel(QStringLiteral("Mês"), this));
     mes->addWidget(cbMes, 1);
-    auto* layout = new QVBoxLayout(this);
+    CoolBar1->hide();
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
     layout->addLayout(mes);
     layout->addStretch();
     layout->addLayout(linhaBotoes({}, {btImprimir, btSair}));
@@ -175,7 +177,8 @@ TfrmRelatorioABC::TfrmRelatorioABC(QWidget* sender) : TfrmPadrao(sender)
     auto* opcoes = new QHBoxLayout;
     opcoes->addWidget(rgAnalise);
     opcoes->addWidget(rgAgrupar);
-    auto* layout = new QVBoxLayout(this);
+    CoolBar1->hide();
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
     layout->addLayout(linhaPeriodo(this, dtpDataInicial, dtpDataFinal));
     layout->addLayout(opcoes);
     layout->addWidget(grRelatorio, 1);
@@ -225,7 +228,8 @@ TfrmRelatorioABCPagamentos::TfrmRelatorioABCPagamentos(QWidget* sender) : TfrmPa
     connect(btFiltrar, &QPushButton::clicked, this, [this] { btFiltrarClick(); });
     connect(btImprimir, &QPushButton::clicked, this, [this] { btImprimirClick(); });
     connect(btSair, &QPushButton::clicked, this, [this] { reject(); });
-    auto* layout = new QVBoxLayout(this);
+    CoolBar1->hide();
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
     layout->addLayout(linhaPeriodo(this, dtpDataInicial, dtpDataFinal));
     layout->addWidget(grRelatorio, 1);
     layout->addLayout(linhaBotoes({btFiltrar}, {btImprimir, btSair}));
