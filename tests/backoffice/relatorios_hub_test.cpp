@@ -387,5 +387,26 @@ TEST_F(RelatoriosHub, theArchiveExportsTheInvoiceListsAsPdfAndAnEmptyMonthWrites
     EXPECT_TRUE(prompt->calls().isEmpty());
 }
 
+// The purchase invoices run once the incoming invoices' tables are in the schema.
+TEST_F(RelatoriosHub, purchaseInvoicesAreTheLaunchedOnesEnteredInThePeriod)
+{
+    if (test::nulo(QStringLiteral("select to_regclass('nota_entrada')")))
+        GTEST_SKIP() << "as tabelas de notas de entrada ainda não existem neste esquema";
+    test::execSql(QStringLiteral(
+        "insert into nota_entrada (id_nota_entrada, id_empresa, id_fornecedor, id_usuario, id_situacao, numero, serie,"
+        "  data_emissao, data_entrada, cfop, valor_total) values"
+        "  (1, 1, 1, 101, 1, 500, 1, '2024-03-30', '2024-03-31', '1102', 50.00),"
+        "  (2, 1, 1, 101, 1, 501, 1, '2024-03-31', '2024-04-01', '1102', 30.00),"
+        "  (3, 1, 1, 101, 0, 502, 1, '2024-03-10', '2024-03-10', '1102', 10.00),"
+        "  (4, 2, 1, 101, 1, 900, 1, '2024-03-10', '2024-03-10', '1102', 777.77);"));
+    test::PromptScope prompt;
+    CapturaRelatorios captura;
+    ASSERT_TRUE(ImprimeRelatorioVendas(26, marco(), false, QString()));
+    const QString texto = captura.textoPdf(captura.exibidos.at(0).job);
+    EXPECT_TRUE(texto.contains(QStringLiteral("LISTAGEM DE NOTAS DE COMPRAS")));
+    EXPECT_TRUE(CapturaRelatorios::linha(texto, QStringLiteral("TOTAL")).contains(QStringLiteral("50,00"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("QUANTIDADE: 1")));
+}
+
 }  // namespace
 }  // namespace qvx::backoffice
