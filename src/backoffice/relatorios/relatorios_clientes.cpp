@@ -1,6 +1,7 @@
 #include "backoffice/relatorios/relatorios_clientes.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <memory>
 
 #include "backoffice/relatorios/relatorios_vendas.h"
@@ -235,15 +236,16 @@ report::Document DocumentoHistoricoVendas(const FiltroHistoricoVendas& f, const 
         return doc;
 
     // "Detalhado": each sale's items under it.
-    const auto dadosVendas = std::make_shared<const db::Result>(vendas);
     const auto dadosItens = std::make_shared<const db::Result>(itens);
     const int vVenda = vendas.columnIndex(QStringLiteral("ven_001"));
     const int iVenda = itens.columnIndex(QStringLiteral("ven_001"));
+    // The items of each sale by one pass over them: a year of sales has hundreds of thousands.
+    QHash<QString, std::vector<int>> porVenda;
+    for (int i = 0; i < itens.rowCount(); ++i)
+        porVenda[itens.text(i, iVenda)].push_back(i);
     auto linhasDaVenda = std::make_shared<std::vector<std::vector<int>>>(size_t(vendas.rowCount()));
     for (int v = 0; v < vendas.rowCount(); ++v)
-        for (int i = 0; i < itens.rowCount(); ++i)
-            if (itens.text(i, iVenda) == vendas.text(v, vVenda))
-                (*linhasDaVenda)[size_t(v)].push_back(i);
+        (*linhasDaVenda)[size_t(v)] = porVenda.value(vendas.text(v, vVenda));
     const double largura = doc.contentWidth();
     report::DetailBand& sub = doc.details().front()->addSubDetail(
         4, [linhasDaVenda](const report::Context& c) { return int((*linhasDaVenda)[size_t(c.masterRow)].size()); });
