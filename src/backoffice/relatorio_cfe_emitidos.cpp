@@ -6,6 +6,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "backoffice/relatorios/relatorios_vendas.h"
+#include "backoffice/relatorios/saida_relatorio.h"
 #include "fiscal/issuing/relatorio_cfe.h"
 #include "platform/brformat.h"
 #include "platform/prompt.h"
@@ -29,8 +31,17 @@ struct RelatorioCFe {
 constexpr RelatorioCFe kRelatorios[] = {
     {6, Situacao::Emitidos}, {7, Situacao::Cancelados},   // SAT
     {8, Situacao::Emitidos}, {9, Situacao::Cancelados},   // NFC-e
+    {10, Situacao::Emitidos}, {11, Situacao::Cancelados}, // ECF
     {23, Situacao::Emitidos}, {24, Situacao::Cancelados}, // MF-e
 };
+
+bool ehListaCupons(int indice_rel)
+{
+    for (const RelatorioCFe& r : kRelatorios)
+        if (r.indice == indice_rel)
+            return true;
+    return false;
+}
 
 Situacao situacaoDo(int indice_rel)
 {
@@ -102,8 +113,13 @@ void poeCabecalhoPagina(report::Document& doc, const QString& titulo, const QDat
 
 QString TituloRelatorioCFe(int indice_rel, const QString& tipo_fiscal)
 {
-    return (situacaoDo(indice_rel) == Situacao::Emitidos ? QStringLiteral("RELATÓRIO DE CFe EMITIDOS (%1)")
-                                                          : QStringLiteral("RELATÓRIO DE CFe CANCELADOS (%1)"))
+    const bool emitidos = situacaoDo(indice_rel) == Situacao::Emitidos;
+    // The fiscal printer's documents are coupons, not CF-e.
+    if (indice_rel == 10 || indice_rel == 11)
+        return (emitidos ? QStringLiteral("RELATÓRIO DE CUPONS FISCAIS EMITIDOS (%1)")
+                         : QStringLiteral("RELATÓRIO DE CUPONS FISCAIS CANCELADOS (%1)"))
+            .arg(tipo_fiscal);
+    return (emitidos ? QStringLiteral("RELATÓRIO DE CFe EMITIDOS (%1)") : QStringLiteral("RELATÓRIO DE CFe CANCELADOS (%1)"))
         .arg(tipo_fiscal);
 }
 
@@ -209,8 +225,12 @@ report::Document DocumentoCFeEmitidos(const QString& sTituloRep, const QDate& da
 }
 
 bool GeraRelatorioCFe(int indice_rel, const QDate& data_inicial, const QDate& data_final, const QString& tipo_fiscal,
-                      bool exporta_pdf, const QString& caminho_pdf, const QString& /*cfop_rep*/)
+                      bool exporta_pdf, const QString& caminho_pdf, const QString& cfop_rep)
 {
+    // Every number that is not a coupon list is the outgoing invoices' (16 the cancelled).
+    if (!ehListaCupons(indice_rel))
+        return GeraRelatorioNotasSaida(indice_rel == 16 ? 16 : 15, data_inicial, data_final, 0, cfop_rep, exporta_pdf,
+                                       caminho_pdf);
     const DadosCFeEmitidos dados = ConsultaCFeEmitidos(indice_rel, data_inicial, data_final, tipo_fiscal);
     if (dados.dbCFeEmitidos.rowCount() == 0) {
         if (!exporta_pdf)
@@ -221,7 +241,7 @@ bool GeraRelatorioCFe(int indice_rel, const QDate& data_inicial, const QDate& da
     report::ReportJob job(titulo);
     job.add(DocumentoCFeEmitidos(titulo, data_inicial, data_final, dados));
     if (!exporta_pdf) {
-        job.preview();
+        ExibeRelatorio(job);
         return true;
     }
     QDir().mkpath(QFileInfo(caminho_pdf).absolutePath());
@@ -233,6 +253,8 @@ void registrarRelatoriosCFe()
 {
     for (const RelatorioCFe& r : kRelatorios)
         issuing::RegistraRelatorioCFe(r.indice, &GeraRelatorioCFe);
+    for (int indice : {15, 16})
+        issuing::RegistraRelatorioCFe(indice, &GeraRelatorioCFe);
 }
 
 }  // namespace qvx::backoffice

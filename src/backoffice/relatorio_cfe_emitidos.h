@@ -1,6 +1,6 @@
 #pragma once
-// The report hub's lists of fiscal coupons issued and cancelled in a period (reports 6 to 9,
-// 23 and 24: SAT, NFC-e and MF-e), each a list of the documents with their total and the
+// The report hub's lists of fiscal coupons issued and cancelled in a period (reports 6 to 11,
+// 23 and 24: SAT, NFC-e, ECF and MF-e), each a list of the documents with their total and the
 // products' totals per CSOSN, previewed or written as PDF. The monthly fiscal archive asks
 // for them through the registry of src/fiscal/issuing.
 
@@ -34,12 +34,13 @@ report::Document DocumentoCFeEmitidos(const QString& sTituloRep, const QDate& da
 // Without rows: false, and nothing written or shown (a preview says "Sem dados no período
 // selecionado!"). With `exporta_pdf` the PDF goes to `caminho_pdf` (its folder made when
 // missing, an old file replaced whole) without any dialog; otherwise the preview shows.
-// `cfop_rep` filters the invoice reports only. Throws std::invalid_argument for a number
-// not built here, ReportError when the PDF cannot be written.
+// Any other number is the outgoing invoices' list (16 the cancelled ones, else the
+// authorised), which `cfop_rep` filters ("0": every CFOP). Throws ReportError when the PDF
+// cannot be written.
 bool GeraRelatorioCFe(int indice_rel, const QDate& data_inicial, const QDate& data_final, const QString& tipo_fiscal,
                       bool exporta_pdf, const QString& caminho_pdf, const QString& cfop_rep);
 
-// Registers every report built here with the fiscal archive's registry.
+// Registers the coupon lists and the invoice lists (15, 16) with the fiscal archive's registry.
 void registrarRelatoriosCFe();
 
 }  // namespace qvx::backoffice

@@ -5,6 +5,7 @@
 #include "backoffice/frm_controle_nota_fiscal_entrada.h"
 #include "backoffice/frm_controle_nota_fiscal_entrada_importacao.h"
 #include "backoffice/frm_detalhe_nota_fiscal_entrada.h"
+#include "backoffice/relatorios/telas_relatorios.h"
 #include "shell/screens/screen_registry.h"
 
 namespace qvx::backoffice {
@@ -45,6 +46,7 @@ void registrarTelas(ScreenRegistry& registry)
                                 return new TfrmControleNotaFiscalEntradaImportacao(
                                     owner, args.value(QStringLiteral("id_usuario")).toInt(), *usuario);
                             });
+    registrarTelasRelatorios(registry);
 }
 
 }  // namespace qvx::backoffice

@@ -130,12 +130,12 @@ TEST_F(RelatorioCFe, aLongListRepeatsTheCouponCaptionsOnEveryPageAndTheCsosnSect
     EXPECT_TRUE(report::testing::allText(job.page(job.pageCount() - 1)).contains(QStringLiteral("150,00")));
 }
 
-TEST(RelatoriosRegistrados, theArchiveCanAskForTheCouponListsButNotYetForTheInvoiceLists)
+TEST(RelatoriosRegistrados, theArchiveCanAskForTheCouponListsAndTheInvoiceLists)
 {
     registrarRelatoriosCFe();
-    for (int indice : {6, 7, 8, 9, 23, 24})
+    for (int indice : {6, 7, 8, 9, 10, 11, 15, 16, 23, 24})
         EXPECT_TRUE(issuing::RelatorioCFeRegistrado(indice)) << indice;
-    for (int indice : {10, 11, 15, 16})
+    for (int indice : {0, 12, 19})
         EXPECT_FALSE(issuing::RelatorioCFeRegistrado(indice)) << indice;
     EXPECT_EQ(TituloRelatorioCFe(9, QStringLiteral("NFCE")), QStringLiteral("RELATÓRIO DE CFe CANCELADOS (NFCE)"));
 }

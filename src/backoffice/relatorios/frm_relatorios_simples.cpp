@@ -1,0 +1,258 @@
+#include "backoffice/relatorios/frm_relatorios_simples.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "backoffice/relatorios/campos_relatorio.h"
+#include "backoffice/relatorios/saida_relatorio.h"
+#include "platform/environment.h"
+#include "platform/prompt.h"
+#include "shell/configuracao/grupo_opcoes.h"
+#include "shell/forms/grade_model.h"
+#include "shell/widgets/campo_data.h"
+
+namespace qvx::backoffice {
+namespace {
+
+const QString kSemDadosABC = QStringLiteral("Sem dados no período selecionado!");
+
+// The period's row of a form, under the form's other fields.
+QHBoxLayout* linhaPeriodo(QWidget* pai, QDateEdit* inicio, QDateEdit* fim)
+{
+    auto* linha = new QHBoxLayout;
+    linha->addWidget(new QLabel(QStringLiteral("Início"), pai));
+    linha->addWidget(inicio);
+    linha->addWidget(new QLabel(QStringLiteral("Fim"), pai));
+    linha->addWidget(fim);
+    linha->addStretch();
+    return linha;
+}
+
+QHBoxLayout* linhaBotoes(std::initializer_list<QPushButton*> esquerda, std::initializer_list<QPushButton*> direita)
+{
+    auto* linha = new QHBoxLayout;
+    for (QPushButton* b : esquerda)
+        linha->addWidget(b);
+    linha->addStretch();
+    for (QPushButton* b : direita)
+        linha->addWidget(b);
+    return linha;
+}
+
+void imprimeLista(const QString& titulo, const DesenhoLista& desenho, const db::Result& linhas, QWidget* owner)
+{
+    report::ReportJob job(titulo);
+    job.add(DocumentoLista(desenho, linhas));
+    ExibeRelatorio(job, {}, owner);
+}
+
+}  // namespace
+
+// ---- Customer account movements ----------------------------------------------------------
+
+TfrmRelatorioMovimentoContaCliente::TfrmRelatorioMovimentoContaCliente(QWidget* sender) : TfrmPadrao(sender)
+{
+    setObjectName(QStringLiteral("frmRelatorioMovimentoContaCliente"));
+    setWindowTitle(QStringLiteral("Relatório de movimento de conta cliente"));
+    dtpDataInicial = campoData("dtpDataInicial", QDate());
+    dtpDataFinal = campoData("dtpDataFinal", QDate());
+    periodoDoMes(dtpDataInicial, dtpDataFinal);
+    edCodCliente = campoCodigoCliente(this);
+    auto* btCliente = botaoRelatorio("btPesquisaCliente", QStringLiteral("..."), this);
+    btCliente->setFixedWidth(30);
+    lbCliente = new QLabel(this);
+    lbCliente->setObjectName(QStringLiteral("lbCliente"));
+    connect(edCodCliente, &QLineEdit::editingFinished, this,
+            [this] { lbCliente->setText(nomeClienteEmpresa(edCodCliente->text().toInt())); });
+    connect(btCliente, &QPushButton::clicked, this, [this] {
+        if (const int id = pesquisaCliente(this); id > 0) {
+            edCodCliente->setText(QString::number(id));
+            lbCliente->setText(nomeClienteEmpresa(id));
+        }
+    });
+    btImprimir = botaoRelatorio("btImprimir", QStringLiteral("Imprimir"), this);
+    btSair = botaoRelatorio("btSair", QStringLiteral("Sair"), this);
+    connect(btImprimir, &QPushButton::clicked, this, [this] { btImprimirClick(); });
+    connect(btSair, &QPushButton::clicked, this, [this] { reject(); });
+    auto* cliente = new QHBoxLayout;
+    cliente->addWidget(new QLabel(QStringLiteral("Cliente"), this));
+    cliente->addWidget(edCodCliente);
+    cliente->addWidget(btCliente);
+    cliente->addWidget(lbCliente, 1);
+    CoolBar1->hide();
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    layout->addLayout(cliente);
+    layout->addLayout(linhaPeriodo(this, dtpDataInicial, dtpDataFinal));
+    layout->addStretch();
+    layout->addLayout(linhaBotoes({}, {btImprimir, btSair}));
+    FechaComEsc(btSair);
+    resize(560, 200);
+}
+
+bool TfrmRelatorioMovimentoContaCliente::btImprimirClick()
+{
+    const db::Result linhas = ConsultaMovimentoContaCliente(dtpDataInicial->date(), dtpDataFinal->date(),
+                                                            edCodCliente->text().trimmed().toInt());
+    if (linhas.rowCount() == 0) {
+        informar(QStringLiteral("Sem dados para exibir!"));
+        return false;
+    }
+    imprimeLista(windowTitle(), DesenhoMovimentoContaCliente(dtpDataInicial->date(), dtpDataFinal->date()), linhas,
+                 this);
+    return true;
+}
+
+// ---- Birthdays ---------------------------------------------------------------------------
+
+TfrmRelatorioAniversariantes::TfrmRelatorioAniversariantes(QWidget* sender) : TfrmPadrao(sender)
+{
+    setObjectName(QStringLiteral("frmRelatorioAniversariantes"));
+    setWindowTitle(QStringLiteral("Relatório de Aniversariantes"));
+    cbMes = new QComboBox(this);
+    cbMes->setObjectName(QStringLiteral("cbMes"));
+    for (int m = 1; m <= 12; ++m)
+        cbMes->addItem(NomeMes(m));
+    cbMes->setCurrentIndex(environment::now().date().month() - 1);
+    btImprimir = botaoRelatorio("btImprimir", QStringLiteral("Imprimir"), this);
+    btSair = botaoRelatorio("btSair", QStringLiteral("Sair"), this);
+    connect(btImprimir, &QPushButton::clicked, this, [this] { btImprimirClick(); });
+    connect(btSair, &QPushButton::clicked, this, [this] { reject(); });
+    auto* mes = new QHBoxLayout;
+    mes->addWidget(new QLabel(QStringLiteral("Mês"), this));
+    mes->addWidget(cbMes, 1);
+    CoolBar1->hide();
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    layout->addLayout(mes);
+    layout->addStretch();
+    layout->addLayout(linhaBotoes({}, {btImprimir, btSair}));
+    FechaComEsc(btSair);
+    resize(400, 150);
+}
+
+bool TfrmRelatorioAniversariantes::btImprimirClick()
+{
+    const int mes = cbMes->currentIndex() + 1;
+    const db::Result linhas = ConsultaAniversariantes(mes);
+    if (linhas.rowCount() == 0) {
+        informar(QStringLiteral("Nenhum registro encontrado!"));
+        return false;
+    }
+    imprimeLista(windowTitle(), DesenhoAniversariantes(mes), linhas, this);
+    return true;
+}
+
+// ---- ABC of products ---------------------------------------------------------------------
+
+TfrmRelatorioABC::TfrmRelatorioABC(QWidget* sender) : TfrmPadrao(sender)
+{
+    setObjectName(QStringLiteral("frmRelatorioABC"));
+    setWindowTitle(QStringLiteral("Relatório Curva ABC"));
+    dtpDataInicial = campoData("dtpDataInicial", QDate());
+    dtpDataFinal = campoData("dtpDataFinal", QDate());
+    periodoDoMes(dtpDataInicial, dtpDataFinal);
+    rgAnalise = new configuracao::GrupoOpcoes(
+        QStringLiteral("Análise por"),
+        {QStringLiteral("Quantidade"), QStringLiteral("Lucro"), QStringLiteral("Valor de venda")}, this);
+    rgAnalise->setObjectName(QStringLiteral("rgAnalise"));
+    rgAnalise->setItemIndex(0);
+    rgAgrupar = new configuracao::GrupoOpcoes(QStringLiteral("Agrupar"),
+                                              {QStringLiteral("Produto"), QStringLiteral("Categoria")}, this);
+    rgAgrupar->setObjectName(QStringLiteral("rgAgrupar"));
+    rgAgrupar->setItemIndex(0);
+    dsRelatorioProdutos = new GradeModel(this);
+    grRelatorio = gradeRelatorio("grRelatorio", dsRelatorioProdutos, this);
+    btFiltrar = botaoRelatorio("btFiltrar", QStringLiteral("Filtrar"), this);
+    btImprimir = botaoRelatorio("btImprimir", QStringLiteral("Imprimir"), this);
+    btSair = botaoRelatorio("btSair", QStringLiteral("Sair"), this);
+    connect(btFiltrar, &QPushButton::clicked, this, [this] { btFiltrarClick(); });
+    connect(btImprimir, &QPushButton::clicked, this, [this] { btImprimirClick(); });
+    connect(btSair, &QPushButton::clicked, this, [this] { reject(); });
+    auto* opcoes = new QHBoxLayout;
+    opcoes->addWidget(rgAnalise);
+    opcoes->addWidget(rgAgrupar);
+    CoolBar1->hide();
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    layout->addLayout(linhaPeriodo(this, dtpDataInicial, dtpDataFinal));
+    layout->addLayout(opcoes);
+    layout->addWidget(grRelatorio, 1);
+    layout->addLayout(linhaBotoes({btFiltrar}, {btImprimir, btSair}));
+    FechaComEsc(btSair);
+    resize(900, 600);
+}
+
+db::Result TfrmRelatorioABC::btFiltrarClick()
+{
+    const db::Result linhas = ConsultaABCProdutos(dtpDataInicial->date(), dtpDataFinal->date(),
+                                                  AnaliseABC(std::max(0, rgAnalise->itemIndex())),
+                                                  AgrupamentoABC(std::max(0, rgAgrupar->itemIndex())));
+    dsRelatorioProdutos->mostra(linhas);
+    return linhas;
+}
+
+bool TfrmRelatorioABC::btImprimirClick()
+{
+    const db::Result linhas = btFiltrarClick();
+    if (linhas.rowCount() == 0) {
+        informar(kSemDadosABC);
+        return false;
+    }
+    imprimeLista(windowTitle(),
+                 DesenhoABCProdutos(dtpDataInicial->date(), dtpDataFinal->date(),
+                                    AnaliseABC(std::max(0, rgAnalise->itemIndex())),
+                                    AgrupamentoABC(std::max(0, rgAgrupar->itemIndex()))),
+                 linhas, this);
+    return true;
+}
+
+// ---- ABC of payment forms ----------------------------------------------------------------
+
+TfrmRelatorioABCPagamentos::TfrmRelatorioABCPagamentos(QWidget* sender) : TfrmPadrao(sender)
+{
+    setObjectName(QStringLiteral("frmRelatorioABCPagamentos"));
+    setWindowTitle(QStringLiteral("Relatório Curva ABC de Pagamentos"));
+    dtpDataInicial = campoData("dtpDataInicial", QDate());
+    dtpDataFinal = campoData("dtpDataFinal", QDate());
+    periodoDoMes(dtpDataInicial, dtpDataFinal);
+    dsRelatorio = new GradeModel(this);
+    grRelatorio = gradeRelatorio("grRelatorio", dsRelatorio, this);
+    btFiltrar = botaoRelatorio("btFiltrar", QStringLiteral("Filtrar"), this);
+    btImprimir = botaoRelatorio("btImprimir", QStringLiteral("Imprimir"), this);
+    btSair = botaoRelatorio("btSair", QStringLiteral("Sair"), this);
+    connect(btFiltrar, &QPushButton::clicked, this, [this] { btFiltrarClick(); });
+    connect(btImprimir, &QPushButton::clicked, this, [this] { btImprimirClick(); });
+    connect(btSair, &QPushButton::clicked, this, [this] { reject(); });
+    CoolBar1->hide();
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    layout->addLayout(linhaPeriodo(this, dtpDataInicial, dtpDataFinal));
+    layout->addWidget(grRelatorio, 1);
+    layout->addLayout(linhaBotoes({btFiltrar}, {btImprimir, btSair}));
+    FechaComEsc(btSair);
+    resize(700, 500);
+}
+
+db::Result TfrmRelatorioABCPagamentos::btFiltrarClick()
+{
+    const db::Result linhas = ConsultaABCPagamentos(dtpDataInicial->date(), dtpDataFinal->date());
+    dsRelatorio->mostra(linhas);
+    return linhas;
+}
+
+bool TfrmRelatorioABCPagamentos::btImprimirClick()
+{
+    const db::Result linhas = btFiltrarClick();
+    if (linhas.rowCount() == 0) {
+        informar(kSemDadosABC);
+        return false;
+    }
+    imprimeLista(windowTitle(), DesenhoABCPagamentos(dtpDataInicial->date(), dtpDataFinal->date()), linhas, this);
+    return true;
+}
+
+}  // namespace qvx::backoffice

@@ -1,0 +1,68 @@
+#pragma once
+// The report hub's 29 reports ("Relatórios"): each a query of the login company over a
+// period, by the dataset columns its design and templates read, and a built-in design.
+// The fiscal-coupon lists (6 to 11, 23, 24) and the outgoing invoices (15, 16) go through
+// GeraRelatorioCFe, which the monthly archive calls too.
+//
+// Every period is half-open: from the first day at 00:00 up to, not including, the day
+// after the last, so a sale of 23:59 of the last day is in and one of 00:00 of the next
+// day is not, on timestamps and dates alike.
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+
+#include "backoffice/relatorios/desenho_lista.h"
+#include "shell/db/result.h"
+
+class QWidget;
+
+namespace qvx::backoffice {
+
+inline constexpr int kQuantidadeRelatoriosVendas = 29;
+
+struct FiltroRelatorioVendas {
+    QDate inicio;
+    QDate fim;
+    QString tipoVenda;                   // venda.ven_024, empty for every type (0 to 4)
+    QVariant categoria;                  // cat_001, null for "(TODAS)" (0 to 2, 20)
+    QString fornecedor;                  // the supplier edit as typed (3)
+    int cliente = 0;                     // 0 for every customer (15, 16)
+    QString cfop = QStringLiteral("0");  // "0" for every CFOP (15, 16)
+};
+
+// "Produtos vendidos", ... in the order of the report list.
+QString NomeRelatorioVendas(int indice);
+// The fiscal type of a coupon list ("SAT", "NFCE", "ECF", "MFE"), empty for the others.
+QString TipoFiscalRelatorioVendas(int indice);
+// The outgoing invoices' lists (15, 16).
+bool RelatorioNotasSaida(int indice);
+// "Sem dados no período selecionado!" or "Sem dados para exibir!".
+QString MensagemSemDadosVendas(int indice);
+
+// The rows of a report other than the coupon lists. Throws std::invalid_argument for an
+// index outside 0 to 28 or a coupon list, std::invalid_argument with the supplier message for a supplier that is not
+// a number (3).
+db::Result ConsultaRelatorioVendas(int indice, const FiltroRelatorioVendas& filtro);
+
+// The design of a report's rows; `termica` leaves the title out and lays it on the roll.
+DesenhoLista DesenhoRelatorioVendas(int indice, const FiltroRelatorioVendas& filtro, bool termica);
+
+// The outgoing invoices (15 authorised, 16 cancelled) of the login company issued in the
+// period, optionally of one customer and one CFOP ("0": any).
+db::Result ConsultaNotasSaida(int indice, const QDate& inicio, const QDate& fim, int cliente, const QString& cfop);
+report::Document DocumentoNotasSaida(int indice, const QDate& inicio, const QDate& fim, const QString& cfop,
+                                     const db::Result& notas);
+// As GeraRelatorioCFe for 15 and 16, with the customer filter of the hub.
+bool GeraRelatorioNotasSaida(int indice, const QDate& inicio, const QDate& fim, int cliente, const QString& cfop,
+                             bool exporta_pdf, const QString& caminho_pdf, QWidget* owner = nullptr);
+
+// "Imprimir": the report previewed (the thermal variants on `impressoraTermica`), or its
+// message when it has no rows; false then. Refusals are shown and give false.
+bool ImprimeRelatorioVendas(int indice, const FiltroRelatorioVendas& filtro, bool termica,
+                            const QString& impressoraTermica, QWidget* owner = nullptr);
+
+// "%s a %s" of the two dates.
+QString PeriodoRelatorio(const QDate& inicio, const QDate& fim);
+
+}  // namespace qvx::backoffice

@@ -1,0 +1,26 @@
+#include "backoffice/relatorios/saida_relatorio.h"
+
+namespace qvx::backoffice {
+namespace {
+
+ExibicaoRelatorio& exibicaoAtual()
+{
+    static ExibicaoRelatorio exibicao;
+    return exibicao;
+}
+
+}  // namespace
+
+void ExibeRelatorio(const report::ReportJob& job, const report::PrintSettings& impressora, QWidget* owner)
+{
+    if (exibicaoAtual()) {
+        exibicaoAtual()(job, impressora, owner);
+        return;
+    }
+    job.preview(owner, impressora);
+}
+
+void setExibicaoRelatorio(ExibicaoRelatorio exibicao) { exibicaoAtual() = std::move(exibicao); }
+void resetExibicaoRelatorio() { exibicaoAtual() = nullptr; }
+
+}  // namespace qvx::backoffice
