@@ -14,7 +14,7 @@ using test::texto;
 
 class EntregaEntregadorTest : public Entrega {
 protected:
-    // "state:driver:left set:delivered set:left = delivered"
+    // "state:driver:left set:delivered set:left = delivered" (t or f; the last only when both are set)
     static QString entrega()
     {
         return texto(QStringLiteral(
@@ -33,11 +33,11 @@ TEST_F(EntregaEntregadorTest, TheDriverChoicePutsALiveOrderOnTheRoadOnly)
     EXPECT_EQ(lista[1].id_usuario, 12);
 
     ASSERT_TRUE(SelecionaEntregador(kEntVenda, kEntEntregador));
-    EXPECT_EQ(entrega(), QStringLiteral("6:9:true:false:"));
+    EXPECT_EQ(entrega(), QStringLiteral("6:9:t:f"));
     const QString saida = texto(QStringLiteral("select data_saida::text from venda where ven_001 = 70"));
     // a second choice replaces the driver and the departure
     ASSERT_TRUE(SelecionaEntregador(kEntVenda, 12));
-    EXPECT_EQ(entrega(), QStringLiteral("6:12:true:false:"));
+    EXPECT_EQ(entrega(), QStringLiteral("6:12:t:f"));
     EXPECT_NE(texto(QStringLiteral("select data_saida::text from venda where ven_001 = 70")), saida);
 
     // a scheduled one leaves too; a finished, cancelled or inactivated one never returns to the road
@@ -63,7 +63,7 @@ TEST_F(EntregaEntregadorTest, TheDeliveryTimeIsWrittenWhateverTheClosingDid)
 {
     // never left: departure and delivery are the same moment
     GravaFinalizacaoEntrega(kEntVenda, QStringLiteral("PORTAO AZUL"), 0);
-    EXPECT_EQ(entrega(), QStringLiteral("8:0:true:true:true"));
+    EXPECT_EQ(entrega(), QStringLiteral("8:0:t:t:t"));
     EXPECT_EQ(texto(QStringLiteral("select ven_027 from venda where ven_001 = 70")), QStringLiteral("PORTAO AZUL"));
 
     // on the road, its NFC-e refused: still on the road, with its delivery time, and finished later
@@ -86,7 +86,7 @@ TEST_F(EntregaEntregadorTest, TheDeliveryTimeIsWrittenWhateverTheClosingDid)
     };
     EXPECT_EQ(FinalizaEntrega(f, emite).desfecho, DesfechoFechamentoMesa::Falhou);
     GravaFinalizacaoEntrega(kEntVenda, {}, kEntEntregador);
-    EXPECT_EQ(entrega(), QStringLiteral("6:9:true:true:false"));
+    EXPECT_EQ(entrega(), QStringLiteral("6:9:t:t:f"));
     mensagens();
 
     registro.estados.clear();

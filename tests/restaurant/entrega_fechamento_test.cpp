@@ -86,7 +86,8 @@ TEST_F(EntregaFechamentoTest, AnnouncedCashWithChangeIsChargedOnceAtFinishing)
     ASSERT_TRUE(SelecionaEntregador(kEntVenda, kEntEntregador));
     const ResultadoFechamentoMesa r = finaliza(kRotaNaoFiscal);
     EXPECT_EQ(r.desfecho, DesfechoFechamentoMesa::Encerrada);
-    EXPECT_EQ(pagamentos(), QStringLiteral("1:11:50.00:8.00"));
+    // the payment line records what stays (50.00 less 8.00) and the change beside it
+    EXPECT_EQ(pagamentos(), QStringLiteral("1:11:42.00:8.00"));
     EXPECT_EQ(caixa(), QStringLiteral("E:11:42.00:1"));
     EXPECT_EQ(situacao(), 1);
     EXPECT_EQ(texto(QStringLiteral("select concat_ws(':', enc_003, enc_006, enc_007) from encerravenda")),
@@ -148,7 +149,7 @@ TEST_F(EntregaFechamentoTest, PaymentChecksAndWhereCashJoins)
     execSql(QStringLiteral("delete from venda_pag_antecipado"));
     ASSERT_EQ(finaliza(kRotaNaoFiscal, {{kEntDinheiro, 10}, {kEntDinheiro, 40}}).desfecho,
               DesfechoFechamentoMesa::Encerrada);
-    EXPECT_EQ(pagamentos(), QStringLiteral("1:11:10.00:8.00 2:11:40.00:0.00"));
+    EXPECT_EQ(pagamentos(), QStringLiteral("1:11:2.00:8.00 2:11:40.00:0.00"));
     EXPECT_EQ(caixa(), QStringLiteral("E:11:2.00:1 E:11:40.00:2"));
 
     // a planned line may be deleted in the delivery's list; an advance of a table may not
@@ -179,8 +180,8 @@ TEST_F(EntregaFechamentoTest, StoreCreditChecks)
     // over the limit: the balance and the limit in the message
     execSql(QStringLiteral("update clientes set saldo_atual = -80 where cli_001 = 1"));
     EXPECT_FALSE(VerificaFiadoEntrega(1, 20.01));
-    EXPECT_EQ(mensagens(), QStringList{"O cliente MARIA SILVA não possui saldo suficente!\r\nSaldo: -80,00\r\n"
-                                       "Limite: 100,00"});
+    EXPECT_EQ(mensagens(), QStringList{"O cliente MARIA SILVA não possui saldo suficente!\r\nSaldo: -R$ 80,00\r\n"
+                                       "Limite: R$ 100,00"});
     EXPECT_TRUE(VerificaFiadoEntrega(1, 20));
 
     // an overdue receivable with customer control: the question, then a user who may release it
@@ -233,7 +234,7 @@ TEST_F(EntregaFechamentoTest, AFailedSatLeavesNothingAndFinishingAgainPostsOnce)
     registro.resposta = RegistroEmissor::Resposta::Autoriza;
     registro.aoAutorizar = {};
     EXPECT_EQ(finaliza(kRotaSat, {}, fiado).desfecho, DesfechoFechamentoMesa::Encerrada);
-    EXPECT_EQ(pagamentos(), QStringLiteral("1:14:20.00:0.00 2:11:30.00:8.00"));
+    EXPECT_EQ(pagamentos(), QStringLiteral("1:14:20.00:0.00 2:11:22.00:8.00"));
     EXPECT_EQ(caixa(), QStringLiteral("E:14:20.00:1 E:11:22.00:2"));
     EXPECT_EQ(inteiro(QStringLiteral("select count(*) from creceber where id_venda = 70")), 1);
     EXPECT_DOUBLE_EQ(numero(QStringLiteral("select saldo_atual from clientes where cli_001 = 1")), -20.0);

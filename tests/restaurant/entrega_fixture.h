@@ -22,6 +22,7 @@ protected:
         Restaurante::SetUp();
         test::execSql(QStringLiteral(
             "delete from usuarios where usu_001 = 9;"
+            "update empresas set b_pdv_coletivo = true where emp_001 = 1;"
             "insert into usuarios (usu_001, usu_002, sit_001, b_funcao_entregador) values (9, 'ZECA MOTO', 4, true);"
             "insert into conta (id_conta, id_empresa, descricao) values (20, 1, 'VENDAS A PRAZO');"
             "insert into formapgto (for_001, emp_001, for_002, sfi_codigo, b_fiado, b_devolucao, id_conta) values "

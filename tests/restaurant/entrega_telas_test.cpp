@@ -2,12 +2,15 @@
 // announced plan with its change on the ticket (page and ESC/POS), the ticket after finishing
 // by route, the driver choice, and the finishing dialog with its payment change, the driver
 // rule and the delivery time after a failed NFC-e.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include "entrega_fixture.h"
 #include "platform/report/report_job.h"
@@ -170,7 +173,7 @@ TEST_F(EntregaTelasTest, TheTicketAfterFinishingFollowsTheRouteAndStoreCredit)
         capturaPaginas(f.imprimeRelatorio);
         if (c.fiado) {
             f.pagaFiado();
-            modal_.answerAs<TfrmVendaFiadoCrediario>([](TfrmVendaFiadoCrediario& d) {
+            modal_.answerAs<fechamento::TfrmVendaFiadoCrediario>([](fechamento::TfrmVendaFiadoCrediario& d) {
                 EXPECT_FALSE(d.edCliente->isEnabled());
                 d.btGeraParcelasClick();
                 d.btConfirmaClick();
@@ -263,10 +266,10 @@ TEST_F(EntregaTelasTest, FinishingAfterChangingThePayment)
     EXPECT_EQ(mensagens(), QStringList{"Confirmar a finalização da venda?"});
     EXPECT_EQ(d.Tag(), 1);
     EXPECT_EQ(situacao(), 1);
-    EXPECT_EQ(pagamentos(), QStringLiteral("1:11:60.00:18.00"));
+    EXPECT_EQ(pagamentos(), QStringLiteral("1:11:42.00:18.00"));
     EXPECT_EQ(texto(QStringLiteral("select concat_ws(':', id_entregador, data_saida = data_entrega) from venda "
                                    "where ven_001 = 70")),
-              QStringLiteral("9:true"));
+              QStringLiteral("9:t"));
 }
 
 TEST_F(EntregaTelasTest, AFailedNfceKeepsTheOrderOnTheRoadWithItsDeliveryTime)
@@ -284,7 +287,7 @@ TEST_F(EntregaTelasTest, AFailedNfceKeepsTheOrderOnTheRoadWithItsDeliveryTime)
     EXPECT_EQ(d.Tag(), 1);
     EXPECT_EQ(texto(QStringLiteral("select concat_ws(':', sit_001, data_entrega is not null) from venda "
                                    "where ven_001 = 70")),
-              QStringLiteral("6:true"));
+              QStringLiteral("6:t"));
     EXPECT_EQ(inteiro(QStringLiteral("select count(*) from encerravenda")), 0);
     mensagens();
 
