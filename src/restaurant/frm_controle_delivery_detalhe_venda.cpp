@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QTableWidget>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -40,10 +41,6 @@ TfrmControleDeliveryDetalheVenda* TfrmControleDeliveryDetalheVenda::Create(QWidg
         informar(QStringLiteral("Não existe caixa aberto para o usuário ") + RecProj.sUsuario + QStringLiteral("!"));
         return nullptr;
     }
-    if (id_venda <= 0 && id_cliente <= 0) {
-        informar(QStringLiteral("Não foi informado o cliente!"));
-        return nullptr;
-    }
     return new TfrmControleDeliveryDetalheVenda(owner, id_venda, id_cliente, visualizar, editar);
 }
 
@@ -59,6 +56,16 @@ TfrmControleDeliveryDetalheVenda::TfrmControleDeliveryDetalheVenda(QWidget* owne
     lbCliente->setObjectName(QStringLiteral("lbCliente"));
     lbCliente->setWordWrap(true);
     principal->addWidget(lbCliente);
+    auto* cliente = new QHBoxLayout;
+    edCliente = new QLineEdit(this);
+    edCliente->setObjectName(QStringLiteral("edCliente"));
+    edCliente->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edCliente));
+    edCliente->setMaxLength(9);
+    cliente->addWidget(new QLabel(QStringLiteral("Cliente"), this));
+    cliente->addWidget(edCliente);
+    cliente->addStretch();
+    principal->addLayout(cliente);
+    connect(edCliente, &QLineEdit::returnPressed, this, [this] { DefineCliente(edCliente->text().toInt()); });
     ckRetirada = new QCheckBox(QStringLiteral("Não cobrar taxa de entrega (RETIRADA NO BALCÃO)"), this);
     ckRetirada->setObjectName(QStringLiteral("ckRetirada"));
     principal->addWidget(ckRetirada);
@@ -148,7 +155,7 @@ TfrmControleDeliveryDetalheVenda::TfrmControleDeliveryDetalheVenda(QWidget* owne
     if (editar && !visualizar_)
         Editar();
     estadoBotoes();
-    edCodigo->setFocus();
+    (idCliente_ > 0 ? edCodigo : edCliente)->setFocus();
 }
 
 void TfrmControleDeliveryDetalheVenda::carrega()
@@ -166,6 +173,7 @@ void TfrmControleDeliveryDetalheVenda::carrega()
     situacao_ = v.value(0, 0).toInt();
     idCliente_ = v.value(0, 1).toInt();
     ckRetirada->setChecked(!v.value(0, 2).toBool());
+    edCliente->setText(idCliente_ > 0 ? QString::number(idCliente_) : QString());
     lbCliente->setText(QStringLiteral("Pedido %1 - %2\n%3, %4 - %5   %6")
                            .arg(v.value(0, 5).toInt())
                            .arg(v.text(0, 6), v.text(0, 7), v.text(0, 8), v.text(0, 9), v.text(0, 10)));
@@ -215,6 +223,7 @@ void TfrmControleDeliveryDetalheVenda::estadoBotoes()
     btInserir->setEnabled(pode && editando_);
     edCodigo->setEnabled(pode && editando_);
     ckRetirada->setEnabled(pode && editando_);
+    edCliente->setEnabled(pode && editando_);
 }
 
 void TfrmControleDeliveryDetalheVenda::InsereCodigo(const QString& texto)
@@ -306,6 +315,27 @@ void TfrmControleDeliveryDetalheVenda::ExcluiItem(int ite_001)
         return;
     ExcluiItemEntrega(idVenda_, ite_001);
     carrega();
+}
+
+void TfrmControleDeliveryDetalheVenda::DefineCliente(int id_cliente)
+{
+    if (!editando_ || visualizar_)
+        return;
+    const db::Result r = db::mainConnection().exec(
+        QStringLiteral("update venda v set cli_001 = c.cli_001, "
+                       "  cpf_cliente = coalesce(nullif(v.cpf_cliente, ''), nullif(c.cli_004, '')) "
+                       "from clientes c where c.cli_001 = :cliente and c.emp_001 = v.emp_001 "
+                       "  and v.ven_001 = :venda and v.emp_001 = :emp returning v.ven_001"),
+        {{QStringLiteral("cliente"), id_cliente}, {QStringLiteral("venda"), idVenda_}, {QStringLiteral("emp"), RecProj.iEmp}});
+    if (!r.rowCount()) {
+        informar(QStringLiteral("Cliente não encontrado!"));
+        carrega();
+        return;
+    }
+    idCliente_ = id_cliente;
+    AplicaTaxaEntrega(idVenda_, idCliente_, ckRetirada->isChecked());
+    carrega();
+    edCodigo->setFocus();
 }
 
 void TfrmControleDeliveryDetalheVenda::RetiradaAlterada(bool retirada)

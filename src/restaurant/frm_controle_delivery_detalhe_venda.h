@@ -27,7 +27,7 @@ class TfrmControleDeliveryDetalheVenda : public QDialog {
     Q_OBJECT
 public:
     // Null, after its message, without an open cash register. `id_venda` 0 opens a new order
-    // for `id_cliente`; `editar` starts an existing one in edit mode.
+    // for `id_cliente` (0: typed in the window); `editar` starts an existing one in edit mode.
     static TfrmControleDeliveryDetalheVenda* Create(QWidget* owner, int id_venda, int id_cliente, bool visualizar,
                                                     bool editar);
     TfrmControleDeliveryDetalheVenda(QWidget* owner, int id_venda, int id_cliente, bool visualizar, bool editar);
@@ -37,6 +37,8 @@ public:
 
     // The product line: the code typed ("qty*code", a weighed label or a code), then the item.
     void InsereCodigo(const QString& texto);
+    // The customer typed: his fee and CPF; "Cliente não encontrado!" otherwise.
+    void DefineCliente(int id_cliente);
     void InsereItem();
     void ExcluiItem(int ite_001);
     void RetiradaAlterada(bool retirada);
@@ -47,6 +49,7 @@ public:
     void Excluir();
 
     QLabel* lbCliente;
+    QLineEdit* edCliente;
     QLabel* lbTotais;
     QCheckBox* ckRetirada;
     QLineEdit* edCodigo;

@@ -1,6 +1,12 @@
 // The delivery order's writes: the fee by district, company or none and the pick-up box,
 // the numbering by sale id or per cash session, the scheduled state of the first confirmation
 // and the deletion that falls back to inactivating.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "restaurant/frm_controle_delivery_detalhe_venda.h"
+#include "restaurant/frm_controle_delivery_fechamento.h"
 #include "restaurant/painel_entrega.h"
 #include "restaurant/regras_mesa.h"
 #include "sales/balcao/regras_balcao.h"
@@ -248,6 +254,69 @@ TEST_F(PedidoEntregaTest, CancellingAnEditRestoresExactlyOrNotAtAll)
               QStringLiteral("SNN"));
     EXPECT_DOUBLE_EQ(test::numero(QStringLiteral("select ven_009 from venda where ven_001 = %1").arg(p.id_venda)),
                      28.33);
+}
+
+TEST_F(PedidoEntregaTest, TheOrderWindowTypesConfirmsAndKeepsAnUnpaidOrderOpen)
+{
+    execSql(QStringLiteral("insert into formapgto (for_001, emp_001, for_002, sfi_codigo, b_fiado, b_devolucao) "
+                           "values (11, 1, 'DINHEIRO', 1, false, false);"
+                           "insert into unidades (uni_001, emp_001, uni_002, uni_003) values (1, 1, 'UNIDADE', 'UN');"
+                           "update materiais set uni_001 = 1 where emp_001 = 1;"));
+    std::unique_ptr<TfrmControleDeliveryDetalheVenda> f(TfrmControleDeliveryDetalheVenda::Create(nullptr, 0, 1, false, false));
+    ASSERT_TRUE(f);
+    const int venda = f->id_venda();
+    EXPECT_TRUE(f->editando());
+    f->InsereCodigo(QStringLiteral("3*102"));
+    f->InsereCodigo(QStringLiteral("a*102"));
+    EXPECT_EQ(mensagens(), QStringList{"Informações inválidas!"});
+    f->InsereCodigo(QStringLiteral("999"));
+    EXPECT_EQ(mensagens(), QStringList{"Produto não encontrado!"});
+    EXPECT_EQ(itensDe(venda), QStringLiteral("1:2:3:20.00:0.00:60.00:0: | "));
+    f->ckRetirada->click();
+    EXPECT_EQ(texto(QStringLiteral("select concat_ws(':', ven_008, ven_009) from venda where ven_001 = %1").arg(venda)),
+              QStringLiteral("0.00:60.00"));
+
+    // closing the window: Yes saves, but the payment step closed without "Confirma" keeps the
+    // order here, in state 0, the window open
+    prompt_->answer(PromptAnswer::Sim);
+    modal_.answer([](QDialog&) { return int(QDialog::Rejected); });
+    f->show();
+    f->reject();
+    EXPECT_EQ(mensagens(), QStringList{"Esta venda não foi salva, gostaria de salvá-la?"});
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(inteiro(QStringLiteral("select sit_001 from venda where ven_001 = %1").arg(venda)), 0);
+
+    // confirmed with the payment announced: in the kitchen
+    modal_.answerAs<TfrmControleDeliveryFechamento>([](TfrmControleDeliveryFechamento& p) {
+        p.pagaDinheiro();
+        p.Confirma();
+    });
+    EXPECT_TRUE(f->Confirmar());
+    EXPECT_EQ(inteiro(QStringLiteral("select sit_001 from venda where ven_001 = %1").arg(venda)), 8);
+    EXPECT_EQ(texto(QStringLiteral("select string_agg(concat_ws(':', id_formapgto, valor), ' ') from "
+                                   "venda_pag_antecipado where id_venda = %1")
+                        .arg(venda)),
+              QStringLiteral("11:60.00"));
+
+    // edited, then cancelled: the items as they were
+    std::unique_ptr<TfrmControleDeliveryDetalheVenda> e(
+        TfrmControleDeliveryDetalheVenda::Create(nullptr, venda, 0, false, true));
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(e->editando());
+    e->InsereCodigo(QStringLiteral("101"));
+    EXPECT_EQ(inteiro(QStringLiteral("select count(*) from vendaitem where ven_001 = %1").arg(venda)), 2);
+    e->Cancelar();
+    EXPECT_EQ(itensDe(venda), QStringLiteral("1:2:3:20.00:0.00:60.00:0: | "));
+
+    // a new order cancelled leaves nothing
+    std::unique_ptr<TfrmControleDeliveryDetalheVenda> n(TfrmControleDeliveryDetalheVenda::Create(nullptr, 0, 2, false, false));
+    ASSERT_TRUE(n);
+    const int nova = n->id_venda();
+    n->InsereCodigo(QStringLiteral("101"));
+    prompt_->answer(PromptAnswer::Nao);
+    n->reject();
+    mensagens();
+    EXPECT_EQ(inteiro(QStringLiteral("select count(*) from venda where ven_001 = %1").arg(nova)), 0);
 }
 
 }  // namespace
