@@ -365,7 +365,8 @@ void TfrmControleDeliveryFechamento::Confirma()
     btConfirma->setEnabled(false);
     desfecho_ = confirma();
     btConfirma->setEnabled(true);
-    if (desfecho_ == DesfechoConfirmaEntrega::Parou)
+    // a check that stopped, or the route chooser closed without a choice: nothing more happens
+    if (desfecho_ == DesfechoConfirmaEntrega::Parou || desfecho_ == DesfechoConfirmaEntrega::SemRota)
         return;
     GravaBooelanConfig(kPreImprimirCupomDelivery, ckImprimirCupom->isChecked(),
                        settings::caminhoConfiguracaoTerminal());

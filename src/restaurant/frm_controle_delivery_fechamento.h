@@ -43,7 +43,7 @@ QList<FormaEntrega> FormasPagamentoEntrega();
 enum class DesfechoConfirmaEntrega {
     Parou,     // a check stopped it (its message shown); nothing written
     Anunciada, // announce mode: the plan recorded
-    SemRota,   // finish mode: the route chooser closed without a choice
+    SemRota,   // finish mode: the route chooser closed without a choice (the form stays, Tag 0)
     Falhou,    // finish mode: the document failed (or may exist and was kept)
     Encerrada, // finish mode: the order closed
 };

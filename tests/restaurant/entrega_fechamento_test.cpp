@@ -7,6 +7,7 @@
 #include "sales/seletores/rota_fiscal.h"
 #include "shell/users/frm_confirmacao_senha.h"
 #include "support/emissor_falso.h"
+#include "support/fim_da_conexao.h"
 
 namespace qvx::teste {
 namespace {
@@ -297,6 +298,95 @@ TEST_F(EntregaFechamentoTest, AnOrderNoLongerOnItsWayIsNotFinished)
     // a scheduled one is
     execSql(QStringLiteral("update venda set sit_001 = 19 where ven_001 = 70"));
     EXPECT_EQ(finaliza(kRotaNaoFiscal, {{kEntDinheiro, 42}}).desfecho, DesfechoFechamentoMesa::Encerrada);
+}
+
+TEST_F(EntregaFechamentoTest, AFinishingWhoseConnectionEndsAtAnyWriteIsWholeOrUntouched)
+{
+    RegistroEmissor registro;
+    const EmissorRegistrado nfce(kRotaNfce, registro);
+    struct Ponto {
+        const char* tabela;
+        bool depoisDoDocumento;  // the lock is taken while the document is issued
+    };
+    int venda = 100;
+    for (const Ponto& ponto : {Ponto{"venda", false}, Ponto{"encerravenda", false}, Ponto{"encerravendaitem", false},
+                               Ponto{"caixaitem", false}, Ponto{"creceber", false},
+                               Ponto{"movimentocontacliente", false}, Ponto{"venda", true},
+                               Ponto{"movimentoestoque", true}, Ponto{"vendaitem", true}}) {
+        SCOPED_TRACE(std::string(ponto.tabela) + (ponto.depoisDoDocumento ? " (depois do documento)" : ""));
+        ++venda;
+        // an order on the road: 20.00 on store credit and 30.00 cash on 42.00
+        execSql(QStringLiteral(
+                    "update clientes set saldo_atual = 0 where cli_001 = 1;"
+                    "insert into venda (ven_001, emp_001, ven_024, sit_001, ven_029, cli_001, b_taxa_entrega) "
+                    "values (%1, 1, 'D', 6, %1, 1, true);"
+                    "insert into vendaitem (ven_001, emp_001, ite_001, mat_001, ite_002, ite_003, ite_005, sit_001) "
+                    "values (%1, 1, 1, 1, 1, 30, 30, 4), (%1, 1, 2, 9, 1, 12, 12, 4);"
+                    "insert into venda_pag_antecipado (id_venda, id_empresa, valor, id_formapgto) values "
+                    "  (%1, 1, 20, 14), (%1, 1, 30, 11);")
+                    .arg(venda));
+        const auto finalizaVenda = [&] {
+            FinalizacaoEntrega f;
+            f.resumo = *CarregaResumoEntrega(venda, 1);
+            const ParcelasPagamentos p = ParcelasDoPlano(venda);
+            f.valores = f.resumo.valores();
+            CalculaValorPago(f.valores, p);
+            f.parcelas = p.linhas();
+            f.parcelasFiado = {{QStringLiteral("D1"), QDate::currentDate().addDays(30), 20, false}};
+            f.rota = kRotaNfce;
+            return FinalizaEntrega(f, [&](EmissorFiscal& e, const QString& r) {
+                return EmiteDocumentoMesa(e, r, venda, false, false);
+            });
+        };
+        // "closings:payment lines:cash lines:receivables:closed"
+        const auto rastro = [&] {
+            return texto(QStringLiteral(
+                             "select concat_ws('|', (select count(*) from encerravenda where ven_001 = %1), "
+                             "  (select count(*) from encerravendaitem i join encerravenda e on e.enc_001 = i.enc_001 "
+                             "   and e.emp_001 = i.emp_001 where e.ven_001 = %1), "
+                             "  (select count(*) from caixaitem where id_venda = %1), "
+                             "  (select count(*) from creceber where id_venda = %1), "
+                             "  (select count(*) from venda where ven_001 = %1 and sit_001 = 1))")
+                             .arg(venda));
+        };
+        registro = RegistroEmissor{};
+        const int pid = inteiro(QStringLiteral("select pg_backend_pid()"));
+        std::unique_ptr<test::FimDaConexao> fim;
+        if (ponto.depoisDoDocumento)
+            registro.aoAutorizar = [&] {
+                fim = std::make_unique<test::FimDaConexao>(QString::fromLatin1(ponto.tabela), pid);
+            };
+        else
+            fim = std::make_unique<test::FimDaConexao>(QString::fromLatin1(ponto.tabela), pid);
+        try {
+            finalizaVenda();
+        } catch (const std::exception&) {
+            // the connection went away
+        }
+        ASSERT_TRUE(fim);
+        EXPECT_TRUE(fim->terminou());
+        fim.reset();
+        test::testConnection().close();
+        test::testConnection().open(test::testDatabaseSettings());
+        mensagens();
+
+        // whole (the document may stand) or untouched, the account with it
+        const QString agora = rastro();
+        EXPECT_TRUE(agora == "0|0|0|0|0" || agora == "1|2|2|1|0" || agora == "1|2|2|1|1") << agora.toStdString();
+        EXPECT_DOUBLE_EQ(numero(QStringLiteral("select saldo_atual from clientes where cli_001 = 1")),
+                         agora == "0|0|0|0|0" ? 0.0 : -20.0);
+
+        // finished again: closed with the one document and one set of cash lines
+        registro.aoAutorizar = {};
+        if (agora != "1|2|2|1|1")
+            EXPECT_NE(finalizaVenda().desfecho, DesfechoFechamentoMesa::Falhou);
+        EXPECT_TRUE(mensagens().isEmpty());
+        EXPECT_EQ(rastro(), QStringLiteral("1|2|2|1|1"));
+        EXPECT_EQ(registro.documentos, 1);
+        EXPECT_DOUBLE_EQ(numero(QStringLiteral("select saldo_atual from clientes where cli_001 = 1")), -20.0);
+        // the stock of the two items posted once
+        EXPECT_EQ(inteiro(QStringLiteral("select count(*) from movimentoestoque where id_venda = %1").arg(venda)), 2);
+    }
 }
 
 }  // namespace
