@@ -510,10 +510,11 @@ TEST_F(TelasDoDia, EveryScreenFitsTheTerminalAndClosesFromTheKeyboard)
         if (!c.screen.isEmpty() && !argumentos.count(c.screen))
             argumentos[c.screen] = c.args;
     argumentos[s("TfrmPDVFechamento")] = {{s("id_venda"), vendaDe(17.99)}};
-    // the delivery order entry looks at an order of the demo customer in the kitchen
+    // the delivery order entry looks at a finished order of the demo customer (an open one
+    // would keep the cash session from closing)
     NovaVenda entrega;
     entrega.tipo = TipoVenda::Delivery;
-    entrega.situacao = SituacaoVenda::Aberta;
+    entrega.situacao = SituacaoVenda::Fechada;
     entrega.cli_001 = 1;
     argumentos[s("TfrmControleDeliveryDetalheVenda")] = {{s("id_venda"), InsereVenda(entrega)},
                                                           {s("somente_visualizar"), true}};

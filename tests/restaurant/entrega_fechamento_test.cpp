@@ -378,8 +378,9 @@ TEST_F(EntregaFechamentoTest, AFinishingWhoseConnectionEndsAtAnyWriteIsWholeOrUn
 
         // finished again: closed with the one document and one set of cash lines
         registro.aoAutorizar = {};
-        if (agora != "1|2|2|1|1")
+        if (agora != "1|2|2|1|1") {
             EXPECT_NE(finalizaVenda().desfecho, DesfechoFechamentoMesa::Falhou);
+        }
         EXPECT_TRUE(mensagens().isEmpty());
         EXPECT_EQ(rastro(), QStringLiteral("1|2|2|1|1"));
         EXPECT_EQ(registro.documentos, 1);
