@@ -1,7 +1,12 @@
 // A delivery's closing: the plan announced and loaded back, the payment checks and merges, the
 // store-credit checks, the finishing on the closing recorder with its failures, retries and
 // the change given up to the driver once.
+#include <cstdio>
+
+#include <QCoreApplication>
+#include <QProcess>
 #include <QPushButton>
+#include <QThread>
 
 #include "entrega_fixture.h"
 #include "sales/seletores/rota_fiscal.h"
@@ -388,6 +393,94 @@ TEST_F(EntregaFechamentoTest, AFinishingWhoseConnectionEndsAtAnyWriteIsWholeOrUn
         // the stock of the two items posted once
         EXPECT_EQ(inteiro(QStringLiteral("select count(*) from movimentoestoque where id_venda = %1").arg(venda)), 2);
     }
+}
+
+// Another terminal: this binary run again on the parent's database, finishing the order in cash
+// on the non-fiscal route; it prints how it ended.
+TEST(FinalizacaoNoutroTerminal, FinalizaOPedidoDoAmbiente)
+{
+    const QByteArray venda = qgetenv("QVX_ENTREGA_VENDA");
+    if (venda.isEmpty())
+        GTEST_SKIP() << "só roda chamado por TwoTerminalsFinishingOneOrderMakeOneClosing";
+    db::ConnectionSettings s;
+    s.host = QString::fromLocal8Bit(qgetenv("QVX_TEST_PGHOST"));
+    s.port = qgetenv("QVX_TEST_PGPORT").toInt();
+    s.user = QString::fromLocal8Bit(qgetenv("QVX_TEST_PGUSER"));
+    s.database = QString::fromLocal8Bit(qgetenv("QVX_ENTREGA_BANCO"));
+    db::Connection c;
+    c.open(s);
+    db::setMainConnection(&c);
+    RecProj.iEmp = 1;
+    RecProj.iUsuario = 7;
+    RecProj.iIDCaixa = 1;
+    test::TempTerminal terminal;
+    test::PromptScope prompt;
+    FinalizacaoEntrega f;
+    f.resumo = *CarregaResumoEntrega(venda.toInt(), 1);
+    const ParcelasPagamentos p = ParcelasDoPlano(venda.toInt());
+    f.valores = f.resumo.valores();
+    CalculaValorPago(f.valores, p);
+    f.parcelas = p.linhas();
+    f.rota = kRotaNaoFiscal;
+    try {
+        const ResultadoFechamentoMesa r = FinalizaEntrega(f, {});
+        std::printf("DESFECHO:%d\n", static_cast<int>(r.desfecho));
+    } catch (const fechamento::VendaJaEncerrada&) {
+        std::printf("DESFECHO:JA_ENCERRADA\n");
+    }
+    std::fflush(stdout);
+    db::setMainConnection(nullptr);
+}
+
+TEST_F(EntregaFechamentoTest, TwoTerminalsFinishingOneOrderMakeOneClosing)
+{
+    anuncia({{kEntDinheiro, 50}});
+    // both finishings stop inside their writes until the cash lines are free
+    db::Connection bloqueio;
+    bloqueio.open(test::testDatabaseSettings());
+    db::Transaction segura(bloqueio);
+    bloqueio.exec(QStringLiteral("lock table caixaitem in exclusive mode"));
+    QList<std::shared_ptr<QProcess>> terminais;
+    for (int i = 0; i < 2; ++i) {
+        auto p = std::make_shared<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QVX_ENTREGA_VENDA"), QString::number(kEntVenda));
+        env.insert(QStringLiteral("QVX_ENTREGA_BANCO"), test::testDatabaseSettings().database);
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=FinalizacaoNoutroTerminal.FinalizaOPedidoDoAmbiente")});
+        ASSERT_TRUE(p->waitForStarted());
+        terminais << p;
+    }
+    // one holds the order and waits on the cash lines; the other waits for the order
+    db::Connection observa;
+    observa.open(test::testDatabaseSettings());
+    bool esperando = false;
+    for (int i = 0; i < 1000 && !esperando; ++i) {
+        esperando = observa
+                        .exec(QStringLiteral("select 1 from pg_stat_activity where datname = current_database() "
+                                             "and wait_event_type = 'Lock' and pid <> pg_backend_pid()"))
+                        .rowCount() > 0;
+        if (!esperando)
+            QThread::msleep(20);
+    }
+    EXPECT_TRUE(esperando);
+    QThread::msleep(500);
+    segura.rollback();
+    QStringList desfechos;
+    for (const auto& p : terminais) {
+        ASSERT_TRUE(p->waitForFinished(60000));
+        EXPECT_EQ(p->exitCode(), 0);
+        const QString saida = QString::fromLocal8Bit(p->readAll());
+        const qsizetype k = saida.indexOf(QStringLiteral("DESFECHO:"));
+        desfechos << (k >= 0 ? saida.mid(k + 9).section(QLatin1Char('\n'), 0, 0).trimmed() : saida);
+    }
+    desfechos.sort();
+    EXPECT_EQ(desfechos, (QStringList{QString::number(int(DesfechoFechamentoMesa::Encerrada)), "JA_ENCERRADA"}));
+    EXPECT_EQ(inteiro(QStringLiteral("select count(*) from encerravenda where ven_001 = 70")), 1);
+    EXPECT_EQ(caixa(), QStringLiteral("E:11:42.00:1"));
+    EXPECT_EQ(situacao(), 1);
 }
 
 }  // namespace
