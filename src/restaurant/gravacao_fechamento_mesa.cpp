@@ -34,6 +34,8 @@ DadosFechamento restauranteDados(const FechamentoMesa& f, const DeducaoTroco& tr
     d.itensCarregados = f.itens;
     if (f.tipo_venda == QLatin1Char('M') || f.tipo_venda == QLatin1Char('C'))
         d.situacoesAbertas = {8, situacao::kPreFechada};
+    else if (f.tipo_venda == QLatin1Char('D'))
+        d.situacoesAbertas = {6, 8, 19};
     d.aguardaLiberacao = f.aguardaLiberacao;
     d.nome_cliente = f.nome_cliente;
     d.valor_couvert_m = v.nro_couvert_m * v.couvert_m;

@@ -14,6 +14,7 @@ using postings::idOuNulo;
 int InsereVenda(const NovaVenda& v, db::Connection& c)
 {
     const QString terminal = v.terminal.isEmpty() ? NomeDoTerminal() : v.terminal;
+    const int caixa = v.id_caixa > 0 ? v.id_caixa : RecProj.iIDCaixa;
     return InsereComNovoId(QStringLiteral("venda"), QStringLiteral("ven_001"), RecProj.iEmp, QStringLiteral("emp_001"),
                            [&](int id) {
                                c.exec(QStringLiteral(
@@ -23,18 +24,22 @@ int InsereVenda(const NovaVenda& v, db::Connection& c)
                                           "  ven_025, ven_026, nro_pessoas, id_garcom_abertura) "
                                           "values (:id, :emp, :numero, localtimestamp, localtimestamp(0), :usuario, "
                                           "  :tipo, :situacao, 0, 'N', :cliente, :vendedor, "
-                                          "  :caixa, :terminal, false, :orcamento, 0, "
+                                          "  :caixa, :terminal, :taxa, :orcamento, 0, "
                                           "  :mesa, :comanda, :pessoas, :garcom)"),
                                       {{QStringLiteral("id"), id},
                                        {QStringLiteral("emp"), RecProj.iEmp},
-                                       {QStringLiteral("numero"), v.numero_balcao ? NovoNumeroVenda(c)
-                                                                   : v.nro_venda > 0 ? v.nro_venda : id},
+                                       {QStringLiteral("numero"),
+                                        v.numero_balcao          ? NovoNumeroVenda(c)
+                                        : v.numero_entrega_caixa ? NovoNumeroEntregaCaixa(caixa, c)
+                                        : v.nro_venda > 0        ? v.nro_venda
+                                                                 : id},
+                                       {QStringLiteral("taxa"), v.b_taxa_entrega},
                                        {QStringLiteral("usuario"), v.id_usuario > 0 ? v.id_usuario : RecProj.iUsuario},
                                        {QStringLiteral("tipo"), CodigoTipoVenda(v.tipo)},
                                        {QStringLiteral("situacao"), CodigoSituacao(v.situacao)},
                                        {QStringLiteral("cliente"), idOuNulo(v.cli_001)},
                                        {QStringLiteral("vendedor"), idOuNulo(v.id_vendedor)},
-                                       {QStringLiteral("caixa"), v.id_caixa > 0 ? v.id_caixa : RecProj.iIDCaixa},
+                                       {QStringLiteral("caixa"), caixa},
                                        {QStringLiteral("terminal"), terminal},
                                        {QStringLiteral("orcamento"), idOuNulo(v.id_orcamento)},
                                        {QStringLiteral("mesa"), idOuNulo(v.id_mesa)},
@@ -53,6 +58,18 @@ int NovoNumeroVenda(db::Connection& c)
                                 {{QStringLiteral("emp"), RecProj.iEmp},
                                  {QStringLiteral("tipo"), CodigoTipoVenda(TipoVenda::Balcao)}});
     return r.rowCount() == 0 ? 1 : r.value(0, 0).toInt();
+}
+
+int NovoNumeroEntregaCaixa(int id_caixa, db::Connection& c)
+{
+    return c
+        .exec(QStringLiteral("select coalesce(max(ven_029), 0) + 1 from venda "
+                             "where emp_001 = :emp and ven_024 = :tipo and id_caixa_abertura = :caixa"),
+              {{QStringLiteral("emp"), RecProj.iEmp},
+               {QStringLiteral("tipo"), CodigoTipoVenda(TipoVenda::Delivery)},
+               {QStringLiteral("caixa"), id_caixa}})
+        .value(0, 0)
+        .toInt();
 }
 
 bool GravaComVendaTravada(int id_venda, const std::function<void()>& gravar, Connection& c)

@@ -24,6 +24,8 @@ struct NovaVenda {
     int id_orcamento = 0;  // 0: not made from a quote (NULL)
     int nro_venda = 0;     // ven_029; 0: the same number as the sale id
     bool numero_balcao = false;  // ven_029: the next counter-sale number (NovoNumeroVenda)
+    bool numero_entrega_caixa = false;  // ven_029: the next delivery number of the cash session
+    bool b_taxa_entrega = false;  // a delivery charging its fee (false: none, or a pick-up)
     int id_mesa = 0;       // ven_025, the table of a table sale; 0: none (NULL)
     int comanda = 0;       // ven_026, the tab number of a tab sale; 0: none (NULL)
     int nro_pessoas = 0;   // 0: not given (NULL)
@@ -39,6 +41,10 @@ int InsereVenda(const NovaVenda& venda, db::Connection& conexao = db::mainConnec
 // The company's next counter-sale number: the ven_029 of its newest counter sale (by
 // ven_001, any state) plus one; 1 for its first.
 int NovoNumeroVenda(db::Connection& conexao = db::mainConnection());
+
+// A delivery number counted per cash session: 1 + the highest ven_029 of the company's
+// deliveries opened in that session; 1 for its first.
+int NovoNumeroEntregaCaixa(int id_caixa, db::Connection& conexao = db::mainConnection());
 
 inline const QString kVendaEmUsoOutroTerminal =
     QStringLiteral("Esta venda está sendo alterada em outro terminal. Aguarde um instante e tente novamente.");

@@ -545,6 +545,14 @@ TEST_F(TelasDoDia, EveryScreenFitsTheTerminalAndClosesFromTheKeyboard)
         argumentos[s("TfrmControleMesaPagamentoAntecipado")] = {{s("id_venda"), mesas[0]}};
     };
 
+    // the delivery order entry looks at a finished order of the demo customer (an open one
+    // would keep the cash session from closing)
+    NovaVenda entrega;
+    entrega.tipo = TipoVenda::Delivery;
+    entrega.situacao = SituacaoVenda::Fechada;
+    entrega.cli_001 = 1;
+    argumentos[s("TfrmControleDeliveryDetalheVenda")] = {{s("id_venda"), InsereVenda(entrega)},
+                                                          {s("somente_visualizar"), true}};
     argumentos[kTelaCaixaAberturaFechamento] = {{s("modo"), s("F")}};
 
     QStringList conferidas, recusadas, falhas;

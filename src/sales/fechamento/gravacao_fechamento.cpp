@@ -138,7 +138,10 @@ void gravaParcelas(Connection& c, const DadosFechamento& d, int enc_001)
 
 QString CondicaoVendaAbertaFechamento()
 {
-    return QStringLiteral("(v.sit_001 in (%1, 8, %2))").arg(situacao::kEmDigitacao).arg(situacao::kPreFechada);
+    // a delivery is finished from the kitchen (8), the road (6) or its schedule (19)
+    return QStringLiteral("(v.sit_001 in (%1, 8, %2) or (v.ven_024 = 'D' and v.sit_001 in (6, 19)))")
+        .arg(situacao::kEmDigitacao)
+        .arg(situacao::kPreFechada);
 }
 
 FechamentoGravado GravaFechamento(const DadosFechamento& d)

@@ -65,7 +65,7 @@ struct DadosFechamento {
     double devolucaoCaixa = 0;
     std::optional<ItensCarregados> itensCarregados;
     // The states the sale's kind is open for closing in: the sale closing's 0; a table or a
-    // tab 8 or 21.
+    // tab 8 or 21; a delivery 6, 8 or 19.
     QList<int> situacoesAbertas{0};
     bool numeroCupom = true;       // the receipt number now (false: the fiscal document numbers it)
     bool aguardaLiberacao = false;  // ven_015: a closed table waits to be released
@@ -79,8 +79,8 @@ struct FechamentoGravado {
 };
 
 // A sale not yet closed in any of the states a closing starts from (0 being typed, 8 an open
-// table or tab, 21 pre-closed): the states a written closing is finished or undone in. An
-// SQL condition on the sale `v`.
+// table, tab or delivery, 21 pre-closed, and a delivery's 6 on the road or 19 scheduled): the
+// states a written closing is finished or undone in. An SQL condition on the sale `v`.
 QString CondicaoVendaAbertaFechamento();
 
 // Locks the sale, checks it is still open with no closing (else VendaJaEncerrada), and

@@ -16,7 +16,7 @@ void ParcelasPagamentos::insereParcela(int id_formapgto, const QString& desc_for
     }
     if (flag_dinheiro) {
         for (ParcelaPagamento& p : linhas_)
-            if (p.id_formapgto == id_formapgto && !p.antecipado) {
+            if (p.id_formapgto == id_formapgto && p.antecipado == (regra_ == RegraParcelas::PlanoEntrega)) {
                 p.valor = roundCents(p.valor + valor);
                 return;
             }
@@ -34,7 +34,7 @@ void ParcelasPagamentos::insereParcela(int id_formapgto, const QString& desc_for
 
 bool ParcelasPagamentos::removeParcela(int i)
 {
-    if (i < 0 || i >= linhas_.size() || linhas_[i].antecipado)
+    if (i < 0 || i >= linhas_.size() || (linhas_[i].antecipado && regra_ == RegraParcelas::AntecipadoFixo))
         return false;
     linhas_.removeAt(i);
     return true;

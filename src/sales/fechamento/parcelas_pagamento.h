@@ -18,8 +18,15 @@ struct ParcelaPagamento {
     int id_conta = 0;  // store-credit lines: the payment form's account
 };
 
+// Which line a cash payment joins. The sale and table closings keep their advance payments
+// apart (their cash lines were posted when taken); a delivery's plan is what the customer
+// said he would pay, so more cash of a form grows the planned line and any line may go.
+enum class RegraParcelas { AntecipadoFixo, PlanoEntrega };
+
 class ParcelasPagamentos {
 public:
+    explicit ParcelasPagamentos(RegraParcelas regra = RegraParcelas::AntecipadoFixo) : regra_(regra) {}
+
     // insereParcela: the value rounded to cents; "Valor inválido!" and nothing added for a
     // value of 0 or less; a cash payment is added to a line of its form that is not an
     // advance payment, a store-credit payment to any line of its form (one account, one
@@ -27,7 +34,10 @@ public:
     void insereParcela(int id_formapgto, const QString& desc_formapgto, double valor, const QString& nro_autorizacao,
                        bool flag_dinheiro, bool flag_antecipado, bool flag_fiado, int id_conta = 0);
     void clear() { linhas_.clear(); }
-    // Removes line `i`; an advance payment was taken before the closing and stays: false.
+    // Under PlanoEntrega a cash payment joins the planned line of its form instead, else it
+    // gets a line of its own.
+    // Removes line `i`; an advance payment was taken before the closing and stays: false
+    // (a delivery's planned line may go).
     bool removeParcela(int i);
 
     const QList<ParcelaPagamento>& linhas() const { return linhas_; }
@@ -36,6 +46,7 @@ public:
     double total_antecipado() const;
 
 private:
+    RegraParcelas regra_;
     QList<ParcelaPagamento> linhas_;
 };
 

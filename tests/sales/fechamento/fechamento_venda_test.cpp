@@ -12,6 +12,7 @@
 
 #include "sales/fechamento/calculo_fechamento_venda.h"
 #include "support/emissor_falso.h"
+#include "support/fim_da_conexao.h"
 #include "sales/fechamento/fechamento_fixture.h"
 #include "sales/fechamento/frm_venda_fiado_crediario.h"
 #include "sales/fechamento/gravacao_fechamento.h"
@@ -610,17 +611,7 @@ TEST(FechamentoNoutroTerminal, FechaAVendaDoAmbiente)
     db::setMainConnection(nullptr);
 }
 
-// Backends of this database other than `exceto` that wait on a lock.
-int esperando(db::Connection& c, const QList<int>& pids)
-{
-    int n = 0;
-    for (int pid : pids)
-        n += c.exec(QStringLiteral("select count(*) from pg_stat_activity where pid = :pid and wait_event_type = 'Lock'"),
-                    {{QStringLiteral("pid"), pid}})
-                 .value(0, 0)
-                 .toInt();
-    return n;
-}
+using qvx::test::esperando;
 
 TEST_F(FechamentoVendaTest, ClosingsAtOnceTakeDistinctNumbers)
 {
@@ -673,48 +664,7 @@ TEST_F(FechamentoVendaTest, ClosingsAtOnceTakeDistinctNumbers)
               "1:1 1:2");
 }
 
-// Ends the closing's connection from another one as soon as it waits on the lock this one
-// holds on `tabela`; the lock goes with it.
-class FimDaConexao {
-public:
-    FimDaConexao(const QString& tabela, int pid)
-        : thread_([this, tabela, pid] {
-              db::Connection bloqueio;
-              bloqueio.open(qvx::test::testDatabaseSettings());
-              db::Transaction segura(bloqueio);
-              bloqueio.exec(QStringLiteral("lock table %1 in exclusive mode").arg(tabela));
-              pronto_ = true;
-              db::Connection observa;
-              observa.open(qvx::test::testDatabaseSettings());
-              for (int i = 0; i < 1500 && !terminou_; ++i) {
-                  if (esperando(observa, {pid}) > 0) {
-                      observa.exec(QStringLiteral("select pg_terminate_backend(:pid)"), {{QStringLiteral("pid"), pid}});
-                      terminou_ = true;
-                  } else {
-                      QThread::msleep(10);
-                  }
-              }
-          })
-    {
-        while (!pronto_)
-            QThread::msleep(5);
-    }
-    ~FimDaConexao()
-    {
-        if (thread_.joinable())
-            thread_.join();
-    }
-    bool terminou()
-    {
-        thread_.join();
-        return terminou_;
-    }
-
-private:
-    std::atomic<bool> pronto_{false};
-    std::atomic<bool> terminou_{false};
-    std::thread thread_;
-};
+using qvx::test::FimDaConexao;
 
 TEST_F(FechamentoFiscalTest, AClosingWhoseConnectionEndsAtAnyWriteIsWholeOrAbsent)
 {

@@ -1,0 +1,451 @@
+#include "restaurant/frm_controle_delivery_detalhe_venda.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTableWidget>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "platform/brformat.h"
+#include "platform/prompt.h"
+#include "restaurant/frm_controle_delivery_fechamento.h"
+#include "restaurant/pedido_mesa.h"
+#include "restaurant/regras_mesa.h"
+#include "sales/balcao/regras_balcao.h"
+#include "sales/pdv/codigo_pdv.h"
+#include "sales/seletores/frm_venda_selecao_tamanho.h"
+#include "shell/db/connection.h"
+#include "shell/modal_dialog.h"
+#include "shell/rec_proj.h"
+#include "shell/settings/config_routines.h"
+#include "shell/settings/terminal_settings.h"
+#include "shell/widgets/campo_numero.h"
+
+namespace qvx::restaurante {
+
+TfrmControleDeliveryDetalheVenda* TfrmControleDeliveryDetalheVenda::Create(QWidget* owner, int id_venda,
+                                                                           int id_cliente, bool visualizar,
+                                                                           bool editar)
+{
+    if (RecProj.iIDCaixa <= 0) {
+        informar(QStringLiteral("Não existe caixa aberto para o usuário ") + RecProj.sUsuario + QStringLiteral("!"));
+        return nullptr;
+    }
+    return new TfrmControleDeliveryDetalheVenda(owner, id_venda, id_cliente, visualizar, editar);
+}
+
+TfrmControleDeliveryDetalheVenda::TfrmControleDeliveryDetalheVenda(QWidget* owner, int id_venda, int id_cliente,
+                                                                   bool visualizar, bool editar)
+    : QDialog(owner), idVenda_(id_venda), idCliente_(id_cliente), visualizar_(visualizar)
+{
+    setWindowTitle(QStringLiteral("Venda"));
+    setObjectName(QStringLiteral("TfrmControleDeliveryDetalheVenda"));
+    resize(980, 680);
+    auto* principal = new QVBoxLayout(this);
+    lbCliente = new QLabel(this);
+    lbCliente->setObjectName(QStringLiteral("lbCliente"));
+    lbCliente->setWordWrap(true);
+    principal->addWidget(lbCliente);
+    auto* cliente = new QHBoxLayout;
+    edCliente = new QLineEdit(this);
+    edCliente->setObjectName(QStringLiteral("edCliente"));
+    edCliente->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edCliente));
+    edCliente->setMaxLength(9);
+    cliente->addWidget(new QLabel(QStringLiteral("Cliente"), this));
+    cliente->addWidget(edCliente);
+    cliente->addStretch();
+    principal->addLayout(cliente);
+    connect(edCliente, &QLineEdit::returnPressed, this, [this] { DefineCliente(edCliente->text().toInt()); });
+    ckRetirada = new QCheckBox(QStringLiteral("Não cobrar taxa de entrega (RETIRADA NO BALCÃO)"), this);
+    ckRetirada->setObjectName(QStringLiteral("ckRetirada"));
+    principal->addWidget(ckRetirada);
+    connect(ckRetirada, &QCheckBox::clicked, this, &TfrmControleDeliveryDetalheVenda::RetiradaAlterada);
+
+    auto* linha = new QGridLayout;
+    edCodigo = new QLineEdit(this);
+    edCodigo->setObjectName(QStringLiteral("edCodigo"));
+    edCodigo->setMaxLength(60);
+    edQuantidade = new CampoNumero("edQuantidade", 3, this);
+    edValor = new CampoNumero("edValor", 2, this);
+    edValor->setEnabled(false);
+    edObservacao = new QLineEdit(this);
+    edObservacao->setObjectName(QStringLiteral("edObservacao"));
+    edObservacao->setMaxLength(200);
+    btInserir = new QPushButton(QStringLiteral("Inserir item"), this);
+    btInserir->setAutoDefault(false);
+    linha->addWidget(new QLabel(QStringLiteral("Produto"), this), 0, 0);
+    linha->addWidget(new QLabel(QStringLiteral("Qtde."), this), 0, 1);
+    linha->addWidget(new QLabel(QStringLiteral("Valor"), this), 0, 2);
+    linha->addWidget(new QLabel(QStringLiteral("Observações"), this), 0, 3);
+    linha->addWidget(edCodigo, 1, 0);
+    linha->addWidget(edQuantidade, 1, 1);
+    linha->addWidget(edValor, 1, 2);
+    linha->addWidget(edObservacao, 1, 3);
+    linha->addWidget(btInserir, 1, 4);
+    principal->addLayout(linha);
+    connect(edCodigo, &QLineEdit::returnPressed, this, [this] { InsereCodigo(edCodigo->text()); });
+    connect(btInserir, &QPushButton::clicked, this, &TfrmControleDeliveryDetalheVenda::InsereItem);
+
+    grItens = new QTableWidget(0, 9, this);
+    grItens->setObjectName(QStringLiteral("grItens"));
+    grItens->setHorizontalHeaderLabels({QStringLiteral("Item"), QStringLiteral("Produto"), QStringLiteral("Tamanho"),
+                                        QStringLiteral("Qtde."), QStringLiteral("Valor Unit."),
+                                        QStringLiteral("Acréscimo"), QStringLiteral("Desconto"),
+                                        QStringLiteral("Valor Total"), QString()});
+    grItens->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    grItens->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    principal->addWidget(grItens, 1);
+    lbTotais = new QLabel(this);
+    lbTotais->setObjectName(QStringLiteral("lbTotais"));
+    principal->addWidget(lbTotais);
+
+    auto* agenda = new QHBoxLayout;
+    ckAgendar = new QCheckBox(QStringLiteral("Agendar"), this);
+    edDiaAgendamento = new QDateEdit(QDate::currentDate(), this);
+    edDiaAgendamento->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    edHorario = new QTimeEdit(QTime(19, 0), this);
+    edHorario->setDisplayFormat(QStringLiteral("HH:mm"));
+    edObsAgendamento = new QLineEdit(this);
+    edObsAgendamento->setMaxLength(200);
+    agenda->addWidget(ckAgendar);
+    agenda->addWidget(new QLabel(QStringLiteral("DIA DO AGENDAMENTO"), this));
+    agenda->addWidget(edDiaAgendamento);
+    agenda->addWidget(new QLabel(QStringLiteral("HORÁRIO"), this));
+    agenda->addWidget(edHorario);
+    agenda->addWidget(new QLabel(QStringLiteral("OBSERVAÇÕES"), this));
+    agenda->addWidget(edObsAgendamento, 1);
+    principal->addLayout(agenda);
+
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    btEditar = new QPushButton(QStringLiteral("Editar"), this);
+    btExcluir = new QPushButton(QStringLiteral("Excluir"), this);
+    btConfirmar = new QPushButton(QStringLiteral("Confirmar (F6)"), this);
+    btCancelar = new QPushButton(QStringLiteral("Cancelar (Esc)"), this);
+    for (QPushButton* b : {btEditar, btExcluir, btConfirmar, btCancelar}) {
+        b->setAutoDefault(false);
+        botoes->addWidget(b);
+    }
+    principal->addLayout(botoes);
+    connect(btEditar, &QPushButton::clicked, this, &TfrmControleDeliveryDetalheVenda::Editar);
+    connect(btExcluir, &QPushButton::clicked, this, &TfrmControleDeliveryDetalheVenda::Excluir);
+    connect(btConfirmar, &QPushButton::clicked, this, [this] { Confirmar(); });
+    connect(btCancelar, &QPushButton::clicked, this, &TfrmControleDeliveryDetalheVenda::reject);
+
+    const QString arquivo = settings::caminhoConfiguracaoTerminal();
+    numeroPorCaixa_ = LerBooleanConfig(QStringLiteral("CKNUMEROVENDAPORCAIXADELIVERY"), arquivo, false);
+    regra70_ = LerBooleanConfig(QStringLiteral("CKEXIGIR70PCVALORUNITDELIVERY"), arquivo, false);
+    edQuantidade->setValue(1);
+
+    if (idVenda_ <= 0) {
+        idVenda_ = CriaPedidoEntrega(idCliente_, numeroPorCaixa_).id_venda;
+        editando_ = true;
+    }
+    carrega();
+    if (editar && !visualizar_)
+        Editar();
+    estadoBotoes();
+    (idCliente_ > 0 ? edCodigo : edCliente)->setFocus();
+}
+
+void TfrmControleDeliveryDetalheVenda::carrega()
+{
+    db::Connection& c = db::mainConnection();
+    const db::Result v = c.exec(
+        QStringLiteral("select v.sit_001, coalesce(v.cli_001, 0), v.b_taxa_entrega, coalesce(v.ven_008, 0), "
+                       "  coalesce(v.ven_009, 0), coalesce(v.ven_029, v.ven_001), c.cli_002, c.cep_004, c.cli_008, "
+                       "  c.cep_003, c.cli_012, v.data_agendamento, v.hora_agendamento, v.ven_027 "
+                       "from venda v left join clientes c on c.cli_001 = v.cli_001 and c.emp_001 = v.emp_001 "
+                       "where v.ven_001 = :venda and v.emp_001 = :emp"),
+        {{QStringLiteral("venda"), idVenda_}, {QStringLiteral("emp"), RecProj.iEmp}});
+    if (!v.rowCount())
+        return;
+    situacao_ = v.value(0, 0).toInt();
+    idCliente_ = v.value(0, 1).toInt();
+    ckRetirada->setChecked(!v.value(0, 2).toBool());
+    edCliente->setText(idCliente_ > 0 ? QString::number(idCliente_) : QString());
+    lbCliente->setText(QStringLiteral("Pedido %1 - %2\n%3, %4 - %5   %6")
+                           .arg(v.value(0, 5).toInt())
+                           .arg(v.text(0, 6), v.text(0, 7), v.text(0, 8), v.text(0, 9), v.text(0, 10)));
+    if (!v.value(0, 11).isNull()) {
+        ckAgendar->setChecked(true);
+        edDiaAgendamento->setDate(v.value(0, 11).toDate());
+        edHorario->setTime(v.value(0, 12).toTime());
+    }
+    edObsAgendamento->setText(v.text(0, 13));
+    const db::Result i = c.exec(
+        QStringLiteral("select i.ite_001, m.mat_003, coalesce(i.tamanho, ''), i.ite_002, i.ite_003, "
+                       "  coalesce(i.acrescimo, 0), coalesce(i.desconto, 0), i.ite_005 "
+                       "from vendaitem i join materiais m on m.mat_001 = i.mat_001 and m.emp_001 = i.emp_001 "
+                       "where i.ven_001 = :venda and i.emp_001 = :emp and i.sit_001 not in (0, 1, 2, 3) "
+                       "order by i.ite_001"),
+        {{QStringLiteral("venda"), idVenda_}, {QStringLiteral("emp"), RecProj.iEmp}});
+    itens_ = i.rowCount();
+    grItens->setRowCount(itens_);
+    double total = 0;
+    for (int r = 0; r < itens_; ++r) {
+        const QStringList textos{QString::number(r + 1), i.text(r, 1), i.text(r, 2),
+                                 br::formatFloat(QStringLiteral("0.###"), i.value(r, 3).toDouble()),
+                                 br::money(i.value(r, 4).toDouble()), br::money(i.value(r, 5).toDouble()),
+                                 br::money(i.value(r, 6).toDouble()), br::money(i.value(r, 7).toDouble())};
+        for (int k = 0; k < textos.size(); ++k)
+            grItens->setItem(r, k, new QTableWidgetItem(textos[k]));
+        total += i.value(r, 7).toDouble();
+        const int numero = i.value(r, 0).toInt();
+        auto* excluir = new QPushButton(QStringLiteral("Excluir"), grItens);
+        excluir->setAutoDefault(false);
+        excluir->setEnabled(editando_ && !visualizar_);
+        connect(excluir, &QPushButton::clicked, this, [this, numero] { ExcluiItem(numero); });
+        grItens->setCellWidget(r, 8, excluir);
+    }
+    lbTotais->setText(QStringLiteral("Total de %1 itens   Itens: %2   Taxa de entrega: %3   Total: %4")
+                          .arg(itens_)
+                          .arg(br::money(total), br::money(v.value(0, 3).toDouble()), br::money(v.value(0, 4).toDouble())));
+}
+
+void TfrmControleDeliveryDetalheVenda::estadoBotoes()
+{
+    const bool pode = !visualizar_;
+    btEditar->setEnabled(pode && !editando_);
+    btExcluir->setEnabled(pode && !editando_);
+    btConfirmar->setEnabled(pode && editando_);
+    btCancelar->setEnabled(true);
+    btInserir->setEnabled(pode && editando_);
+    edCodigo->setEnabled(pode && editando_);
+    ckRetirada->setEnabled(pode && editando_);
+    edCliente->setEnabled(pode && editando_);
+}
+
+void TfrmControleDeliveryDetalheVenda::InsereCodigo(const QString& texto)
+{
+    linha_.reset();
+    const QString t = texto.trimmed();
+    if (t.isEmpty() || visualizar_ || !editando_)
+        return;
+    const pdv::Interpretacao lido = balcao::InterpretaCodigoBalcao(t, pdv::ConfigEtiqueta::doTerminal());
+    if (!lido.erro.isEmpty() || !lido.codigo) {
+        informar(lido.erro.isEmpty() ? QStringLiteral("Informações inválidas!") : lido.erro);
+        return;
+    }
+    std::optional<ProdutoMesa> produto = BuscaProdutoMesa(lido.codigo->codigo, idVenda_);
+    if (!produto || produto->situacao != 4) {
+        informar(QStringLiteral("Produto não encontrado!"));
+        return;
+    }
+    const bool comQuantidade = lido.codigo->tipo != pdv::CodigoDigitado::Tipo::Simples;
+    double quantidade = comQuantidade ? lido.codigo->quantidade : edQuantidade->value();
+    if (lido.codigo->tipo == pdv::CodigoDigitado::Tipo::Etiqueta)
+        quantidade = balcao::QuantidadeEtiqueta(quantidade, produto->unidade);
+    if (produto->b_venda_tamanho) {
+        std::unique_ptr<TfrmVendaSelecaoTamanho> selecao(TfrmVendaSelecaoTamanho::Create(this, produto->id_material));
+        if (!selecao)
+            return;
+        executarModal(*selecao);
+        produto->escolheTamanho(selecao->Tag() == 1 ? selecao->tamanho : QString());
+        if (selecao->Tag() == 1)
+            produto->tamanho_padrao = selecao->tamanho;
+    }
+    ItemPedidoEntrega item;
+    item.mat_001 = produto->id_material;
+    item.quantidade = quantidade;
+    item.valor_unitario = produto->b_venda_tamanho ? produto->valor_unit : produto->valor_unit_old;
+    item.tamanho = produto->b_venda_tamanho ? produto->tamanho_padrao : QString();
+    item.setor_impressao = produto->cod_impressora;
+    item.id_categoria = produto->id_categoria;
+    // the 70 % minimum: a small quantity costs 70 % of one unit
+    if (regra70_ && produto->b_exige_70pc_valor_unit)
+        if (const std::optional<double> preco = PrecoRegra70(quantidade, item.valor_unitario)) {
+            item.valor_unitario = *preco;
+            item.regra70 = true;
+        }
+    linha_ = item;
+    edQuantidade->setValue(quantidade);
+    edValor->setValue(item.valor_unitario);
+    InsereItem();
+}
+
+void TfrmControleDeliveryDetalheVenda::InsereItem()
+{
+    if (!editando_ || visualizar_)
+        return;
+    if (!linha_) {
+        informar(QStringLiteral("Não foi informado nenhum item a adicionar!"));
+        edCodigo->setFocus();
+        return;
+    }
+    ItemPedidoEntrega item = *linha_;
+    item.observacao = edObservacao->text().trimmed();
+    const ResultadoItemEntrega r = InsereItemEntrega(idVenda_, item);
+    if (r.recusa && *r.recusa != kPedidoEntregaEncerrado)
+        informar(*r.recusa);
+    if (r.recusa)
+        return;
+    linha_.reset();
+    edCodigo->clear();
+    edObservacao->clear();
+    edQuantidade->setValue(1);
+    edValor->setValue(0);
+    carrega();
+    edCodigo->setFocus();
+}
+
+void TfrmControleDeliveryDetalheVenda::ExcluiItem(int ite_001)
+{
+    if (!editando_ || visualizar_)
+        return;
+    if (!perguntarSimNao(QStringLiteral("Deseja exluir o registro? Esta ação não pode ser desfeita")))
+        return;
+    const db::Result g = db::mainConnection().exec(
+        QStringLiteral("select coalesce(item_fracionado, 0) from vendaitem where ven_001 = :venda and emp_001 = :emp "
+                       "and ite_001 = :item"),
+        {{QStringLiteral("venda"), idVenda_}, {QStringLiteral("emp"), RecProj.iEmp}, {QStringLiteral("item"), ite_001}});
+    if (g.rowCount() && g.value(0, 0).toInt() > 0 &&
+        !perguntarSimNao(QStringLiteral("Este item faz parte de uma composição (item fracionado), todos os itens serão "
+                                        "removidos. Deseja continuar?")))
+        return;
+    ExcluiItemEntrega(idVenda_, ite_001);
+    carrega();
+}
+
+void TfrmControleDeliveryDetalheVenda::DefineCliente(int id_cliente)
+{
+    if (!editando_ || visualizar_)
+        return;
+    const db::Result r = db::mainConnection().exec(
+        QStringLiteral("update venda v set cli_001 = c.cli_001, "
+                       "  cpf_cliente = coalesce(nullif(v.cpf_cliente, ''), nullif(c.cli_004, '')) "
+                       "from clientes c where c.cli_001 = :cliente and c.emp_001 = v.emp_001 "
+                       "  and v.ven_001 = :venda and v.emp_001 = :emp returning v.ven_001"),
+        {{QStringLiteral("cliente"), id_cliente}, {QStringLiteral("venda"), idVenda_}, {QStringLiteral("emp"), RecProj.iEmp}});
+    if (!r.rowCount()) {
+        informar(QStringLiteral("Cliente não encontrado!"));
+        carrega();
+        return;
+    }
+    idCliente_ = id_cliente;
+    AplicaTaxaEntrega(idVenda_, idCliente_, ckRetirada->isChecked());
+    carrega();
+    edCodigo->setFocus();
+}
+
+void TfrmControleDeliveryDetalheVenda::RetiradaAlterada(bool retirada)
+{
+    if (!editando_)
+        return;
+    AplicaTaxaEntrega(idVenda_, idCliente_, retirada);
+    carrega();
+}
+
+void TfrmControleDeliveryDetalheVenda::Editar()
+{
+    if (visualizar_ || editando_)
+        return;
+    copia_ = CopiaItensEntrega(idVenda_);
+    editando_ = true;
+    carrega();
+    estadoBotoes();
+}
+
+bool TfrmControleDeliveryDetalheVenda::Confirmar()
+{
+    if (!editando_ || visualizar_)
+        return false;
+    if (itens_ == 0) {
+        informar(QStringLiteral("Não foi informado nenhum item!"));
+        return false;
+    }
+    if (idCliente_ <= 0) {
+        informar(QStringLiteral("Não foi informado o cliente!"));
+        return false;
+    }
+    GravaAgendamentoEntrega(idVenda_, ckAgendar->isChecked() ? edDiaAgendamento->date() : QDate(),
+                            ckAgendar->isChecked() ? edHorario->time() : QTime(), edObsAgendamento->text().trimmed());
+    {
+        TfrmControleDeliveryFechamento pagamento(this, idVenda_, false);
+        executarModal(pagamento);
+        // the payment step closed without "Confirma": the order stays open here, unchanged
+        if (pagamento.Tag() != 1) {
+            carrega();
+            return false;
+        }
+    }
+    situacao_ = ConfirmaPedidoEntrega(idVenda_);
+    editando_ = false;
+    accept();
+    return true;
+}
+
+void TfrmControleDeliveryDetalheVenda::Cancelar()
+{
+    if (editando_ && !visualizar_) {
+        if (situacao_ == 0) {
+            // a new order never confirmed goes with its items
+            GravaComVendaTravada(idVenda_, [this] {
+                db::Connection& c = db::mainConnection();
+                const db::Params p{{QStringLiteral("venda"), idVenda_}, {QStringLiteral("emp"), RecProj.iEmp}};
+                c.exec(QStringLiteral("delete from vendaitemopcional where id_venda = :venda and id_empresa = :emp"), p);
+                c.exec(QStringLiteral("delete from vendaitem where ven_001 = :venda and emp_001 = :emp"), p);
+            });
+            if (!ExcluiPedidoEntrega(idVenda_))
+                InativaPedidoEntrega(idVenda_);
+        } else if (!RestauraItensEntrega(idVenda_, copia_)) {
+            return;
+        }
+    }
+    editando_ = false;
+    QDialog::reject();
+}
+
+void TfrmControleDeliveryDetalheVenda::Excluir()
+{
+    if (visualizar_ || editando_)
+        return;
+    if (!perguntarSimNao(QStringLiteral("Confirma a exclusão do registro? Esta ação não pode ser desfeita")))
+        return;
+    if (!ExcluiPedidoEntrega(idVenda_) && perguntarSimNao(kPerguntaInativarPedido))
+        InativaPedidoEntrega(idVenda_);
+    QDialog::reject();
+}
+
+void TfrmControleDeliveryDetalheVenda::reject()
+{
+    if (!editando_ || visualizar_) {
+        QDialog::reject();
+        return;
+    }
+    switch (perguntarSimNaoCancelar(QStringLiteral("Esta venda não foi salva, gostaria de salvá-la?"))) {
+    case PromptAnswer::Sim:
+        Confirmar();  // a payment step closed without "Confirma" keeps the form open
+        return;
+    case PromptAnswer::Nao:
+        Cancelar();
+        return;
+    default:
+        return;
+    }
+}
+
+void TfrmControleDeliveryDetalheVenda::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F6) {
+        Confirmar();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        focusNextChild();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+}  // namespace qvx::restaurante

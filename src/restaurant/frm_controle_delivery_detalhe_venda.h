@@ -1,0 +1,92 @@
+#pragma once
+// TfrmControleDeliveryDetalheVenda ("Venda"): a delivery order typed, changed or looked at.
+// Every write is the order entry's (pedido_entrega.h): the new order with its number and fee,
+// each item under the sale's lock, the pick-up box, the schedule; "Confirmar" hands over to the
+// delivery closing's announce mode and only then puts the order in 8 or 19.
+
+#include <QDialog>
+#include <optional>
+
+#include "restaurant/pedido_entrega.h"
+
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QTimeEdit;
+
+namespace qvx {
+class CampoNumero;
+}
+
+namespace qvx::restaurante {
+
+class TfrmControleDeliveryDetalheVenda : public QDialog {
+    Q_OBJECT
+public:
+    // Null, after its message, without an open cash register. `id_venda` 0 opens a new order
+    // for `id_cliente` (0: typed in the window); `editar` starts an existing one in edit mode.
+    static TfrmControleDeliveryDetalheVenda* Create(QWidget* owner, int id_venda, int id_cliente, bool visualizar,
+                                                    bool editar);
+    TfrmControleDeliveryDetalheVenda(QWidget* owner, int id_venda, int id_cliente, bool visualizar, bool editar);
+
+    int id_venda() const { return idVenda_; }
+    bool editando() const { return editando_; }
+
+    // The product line: the code typed ("qty*code", a weighed label or a code), then the item.
+    void InsereCodigo(const QString& texto);
+    // The customer typed: his fee and CPF; "Cliente não encontrado!" otherwise.
+    void DefineCliente(int id_cliente);
+    void InsereItem();
+    void ExcluiItem(int ite_001);
+    void RetiradaAlterada(bool retirada);
+    void Editar();
+    // True when the order was confirmed (the payment step recorded) and the form closed.
+    bool Confirmar();
+    void Cancelar();
+    void Excluir();
+
+    QLabel* lbCliente;
+    QLineEdit* edCliente;
+    QLabel* lbTotais;
+    QCheckBox* ckRetirada;
+    QLineEdit* edCodigo;
+    CampoNumero* edQuantidade;
+    CampoNumero* edValor;
+    QLineEdit* edObservacao;
+    QPushButton* btInserir;
+    QTableWidget* grItens;
+    QDateEdit* edDiaAgendamento;
+    QTimeEdit* edHorario;
+    QLineEdit* edObsAgendamento;
+    QCheckBox* ckAgendar;
+    QPushButton* btEditar;
+    QPushButton* btExcluir;
+    QPushButton* btConfirmar;
+    QPushButton* btCancelar;
+
+public Q_SLOTS:
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void carrega();
+    void estadoBotoes();
+
+    int idVenda_ = 0;
+    int idCliente_ = 0;
+    int situacao_ = 0;
+    bool visualizar_ = false;
+    bool editando_ = false;
+    bool numeroPorCaixa_ = false;
+    bool regra70_ = false;
+    int itens_ = 0;
+    std::optional<ItemPedidoEntrega> linha_;
+    CopiaItensPedido copia_;
+};
+
+}  // namespace qvx::restaurante
