@@ -24,6 +24,7 @@
 #include "sales/balcao/regras_balcao.h"
 #include "sales/pdv/codigo_pdv.h"
 #include "sales/seletores/frm_venda_selecao_tamanho.h"
+#include "sales/venda.h"
 #include "shell/db/connection.h"
 #include "shell/modal_dialog.h"
 #include "shell/rec_proj.h"
