@@ -1,5 +1,5 @@
 #pragma once
-// The back office's screens in the registry: payables and receivables.
+// The back office's screens in the registry: payables, receivables and the invoices.
 
 namespace qvx {
 class ScreenRegistry;
