@@ -20,6 +20,7 @@
 #include "backoffice/campos_contas.h"
 #include "backoffice/componente_nfe_saida.h"
 #include "backoffice/envio_nota_saida.h"
+#include "backoffice/importacao_orcamento_nfe.h"
 #include "backoffice/nota_saida.h"
 #include "backoffice/regras_nota_saida.h"
 #include "fiscal/issuing/frm_inutilizacao_nfce.h"
@@ -30,6 +31,7 @@
 #include "platform/environment.h"
 #include "platform/prompt.h"
 #include "sales/orcamentos/consulta_orcamento.h"
+#include "sales/orcamentos/frm_consulta_orcamento.h"
 #include "shell/db/db_error.h"
 #include "shell/email/frm_envio_email.h"
 #include "shell/forms/frm_busca_registro.h"
@@ -37,6 +39,8 @@
 #include "shell/modal_dialog.h"
 #include "shell/rec_proj.h"
 #include "shell/screens/screen_registry.h"
+#include "shell/settings/config_routines.h"
+#include "shell/settings/terminal_settings.h"
 #include "shell/users/permissoes.h"
 #include "shell/widgets/campo_data.h"
 
@@ -732,7 +736,30 @@ void TfrmControleNotaFiscalSaida::EditarCliente()
 
 void TfrmControleNotaFiscalSaida::ImportarOrcamento()
 {
-    informar(QStringLiteral("A importação de orçamentos ainda não está disponível nesta versão."));
+    const orcamentos::ModoConsultaOrcamento modo = orcamentos::ModoFechadosNotaFiscal();
+    int id_orcamento = 0;
+    ScreenRegistry::instance().open(
+        QStringLiteral("TfrmConsultaorcamento"), this,
+        {{QStringLiteral("situacao"), modo.situacao},
+         {QStringLiteral("tipo_finalizacao"), modo.tipo_finalizacao},
+         {QStringLiteral("vendedorIfood"), modo.vendedorIfood}},
+        QStringLiteral("Importar Orçamento"), [&id_orcamento](QDialog& d) {
+            if (auto* consulta = qobject_cast<orcamentos::TfrmConsultaorcamento*>(&d))
+                id_orcamento = consulta->id_orcamentoretorno;
+        });
+    if (id_orcamento <= 0)
+        return;
+    {
+        CursorEspera cursor;
+        try {
+            ImportaOrcamentoNotaSaida(
+                db::mainConnection(), id_orcamento, RecProj.iEmp, id_usuario_nota,
+                LerStringConfig(QStringLiteral("EDNFECFOPSAIDAPADRAO"), settings::caminhoConfiguracaoTerminal(), {}));
+        } catch (const std::exception& e) {
+            informar(cnsMensagem(e));
+        }
+    }
+    Filtrar();
 }
 
 }  // namespace qvx::backoffice

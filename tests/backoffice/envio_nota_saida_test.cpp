@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateEdit>
 #include <QDir>
+#include <QPlainTextEdit>
 #include <QFile>
 #include <QTemporaryDir>
 #include <mutex>
 #include <regex>
 
+#include "backoffice/componente_nfe_saida.h"
 #include "backoffice/envio_nota_saida.h"
 #include "backoffice/frm_controle_nota_fiscal_saida.h"
 #include "backoffice/nota_saida.h"
@@ -327,7 +330,7 @@ protected:
             m.btConfirmaClick();
         });
     }
-    QString ultima() const { return prompt_->texts().isEmpty() ? QString() : prompt_->texts().last(); }
+    QString ultima() { return prompt_->texts().isEmpty() ? QString() : prompt_->texts().last(); }
 
     PromptScope prompt_;
     ModalScope modal_;
