@@ -121,9 +121,11 @@ TEST_F(ImportacaoOrcamentoNFe, TwoTerminalsImportingOneQuoteGetOneInvoice)
     for (auto& t : ts)
         t.join();
     EXPECT_EQ(std::count_if(ids.begin(), ids.end(), [](int id) { return id > 0; }), 1);
-    for (const QString& f : falhas)
-        if (!f.isEmpty())
+    for (const QString& f : falhas) {
+        if (!f.isEmpty()) {
             EXPECT_EQ(f, QStringLiteral("Já foi gerada a nota 41 para o orçamento selecionado!"));
+        }
+    }
     EXPECT_EQ(texto(QStringLiteral("select count(*) from nota_saida")), QStringLiteral("1"));
     EXPECT_EQ(numeroNfe(), QStringLiteral("41"));
 }
