@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QDateEdit>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QFile>
@@ -21,7 +23,9 @@
 #include "fiscal/nfe/webservices/autoridade_teste.h"
 #include "shell/db/connection.h"
 #include "shell/rec_proj.h"
+#include "shell/email/frm_envio_email.h"
 #include "shell/users/frm_memo.h"
+#include "fiscal/printouts/qvx_nfe_danfe_rl.h"
 #include "support/scripted_modal.h"
 #include "support/scripted_prompt.h"
 #include "support/dados_negocio.h"
@@ -464,6 +468,40 @@ TEST_F(TelaNotaSaida, ACorrectionLetterIsNumberedAndTheScreenFitsTheScreen)
     EXPECT_LE(tela->frameGeometry().width(), 1024);
     EXPECT_LE(tela->frameGeometry().height(), 768);
     EXPECT_EQ(tela->windowTitle(), QStringLiteral("NFe 4.0"));
+}
+
+
+TEST_F(TelaNotaSaida, TheEmailCarriesTheDanfePdfAndTheXmlAndThePdfGoesAfterwards)
+{
+    tela->EnviarPorEmail();
+    EXPECT_EQ(ultima(), QStringLiteral("Essa nota não foi autorizada, não será possível o envio!"));
+    autoriza();
+    tela->Enviar();
+    execSql(QStringLiteral("update clientes set email = 'cliente@exemplo.com.br' where cli_001 = 1"));
+    tela->Filtrar();
+    // the DANFE of the form's own component writes the PDF
+    nfe->SetDANFE(&tela->componente().QvxNFeDANFeRL1());
+    QStringList anexos;
+    bool pdfExistia = false;
+    modal_.answerAs<TfrmEnvioEmail>([&](TfrmEnvioEmail& e) {
+        EXPECT_EQ(e.edtDestinatario->text(), QStringLiteral("cliente@exemplo.com.br"));
+        EXPECT_EQ(e.edtAssunto->text(), QStringLiteral("Envio de Nota fiscal Eletrônica"));
+        EXPECT_TRUE(e.memMensagem->toPlainText().contains(QStringLiteral("Segue anexo o arquivo Danfe da nota fiscal  1")));
+        for (int i = 0; i < e.lvAnexos->count(); ++i)
+            anexos << e.lvAnexos->item(i)->text();
+        pdfExistia = !anexos.isEmpty() && QFile::exists(QString::fromStdString(pasta_.string()) + "/tmp/" + anexos[0]);
+        e.done(QDialog::Rejected);
+    });
+    prompt_->clear();
+    tela->EnviarPorEmail();
+    nfe->SetDANFE(nullptr);
+    EXPECT_TRUE(prompt_->texts().isEmpty()) << prompt_->texts().join(QStringLiteral(" | ")).toStdString();
+    ASSERT_EQ(anexos.size(), 2) << anexos.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(anexos[0].endsWith(QStringLiteral("-nfe.pdf"))) << anexos[0].toStdString();
+    EXPECT_TRUE(anexos[1].endsWith(QStringLiteral("-nfe.xml"))) << anexos[1].toStdString();
+    EXPECT_TRUE(pdfExistia);
+    EXPECT_TRUE(QDir(QString::fromStdString(pasta_.string()) + "/tmp").entryList(QDir::Files).isEmpty())
+        << "the PDF is deleted once the dialog closes";
 }
 
 }  // namespace
