@@ -428,9 +428,25 @@ void TfrmControleNotaFiscalSaida::Enviar()
         return;
     }
     CursorEspera cursor;
-    // the signed document waits in the month it is built in; once authorised it is filed
-    // under the month of its own emission date, where printing and cancelling look for it
-    const QString pasta_envio = QDir(pasta_nfe).filePath(cnsMes(DataServer().date()));
+    // the signed document waits in the month it was built in (a send still unanswered keeps
+    // the month of its first build); once authorised it is filed under the month of its own
+    // emission date, where printing and cancelling look for it
+    const QDate hoje = DataServer().date();
+    QString pasta_envio = QDir(pasta_nfe).filePath(cnsMes(hoje));
+    const EnvioPendenteNFe pendente = LeEnvioPendenteNFe(db::mainConnection(), id, RecProj.iEmp);
+    if (!pendente.chave.isEmpty()) {
+        QList<QDate> meses{hoje.addMonths(-1)};
+        if (pendente.emissao.isValid())
+            meses.prepend(pendente.emissao.date());
+        for (const QDate& mes : meses) {
+            const QString pasta = QDir(pasta_nfe).filePath(cnsMes(mes));
+            if (QFile::exists(ArquivoEnvioNFe(pasta, pendente.chave)) &&
+                !QFile::exists(ArquivoEnvioNFe(pasta_envio, pendente.chave))) {
+                pasta_envio = pasta;
+                break;
+            }
+        }
+    }
     QString erro_geracao;
     ResultadoEnvioNFe r;
     try {

@@ -5,6 +5,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -319,6 +320,22 @@ void TfrmDetalheNotaSaida::criaControles()
         });
     connect(btSalvar, &QPushButton::clicked, this, &TfrmDetalheNotaSaida::Salvar);
     connect(btCancelar, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmDetalheNotaSaida::keyPressEvent(QKeyEvent* event)
+{
+    // Enter moves on, except inside the complementary text, where it breaks the line; from the
+    // CFOP it goes to the items' "Adicionar"
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && focusWidget() != mmInfo) {
+        if (focusWidget() == edCFOP && !botoesFilhos.isEmpty()) {
+            pcPaginas->setCurrentIndex(0);
+            botoesFilhos.first()->setFocus();
+        } else {
+            focusNextChild();
+        }
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TfrmDetalheNotaSaida::carrega()

@@ -110,6 +110,9 @@ public:
     QPushButton* btCancelar = nullptr;
     QList<QPushButton*> botoesFilhos;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void criaControles();
     void carrega();

@@ -504,5 +504,34 @@ TEST_F(TelaNotaSaida, TheEmailCarriesTheDanfePdfAndTheXmlAndThePdfGoesAfterwards
         << "the PDF is deleted once the dialog closes";
 }
 
+
+TEST_F(TelaNotaSaida, ATimeOutBeforeMidnightIsSettledAfterItAndTheXmlFiledUnderItsMonth)
+{
+    nfe->Configuracoes().WebServices().SetTimeOut(300);
+    sefaz->silent();
+    {
+        RelogioServidor relogio(QDateTime(QDate(2026, 1, 31), QTime(23, 59, 58)));
+        tela->Enviar();
+    }
+    ASSERT_EQ(prompt_->calls().size(), 1);
+    EXPECT_TRUE(ultima().startsWith(QStringLiteral("Erro ao transmitir NFe!"))) << ultima().toStdString();
+    EXPECT_TRUE(linha().startsWith(QStringLiteral("0|")));
+
+    recebeu();
+    sefaz->answer(500, "");
+    autoriza();
+    prompt_->clear();
+    RelogioServidor relogio(QDateTime(QDate(2026, 2, 1), QTime(0, 0, 30)));
+    tela->Enviar();
+    EXPECT_TRUE(prompt_->texts().isEmpty()) << prompt_->texts().join(QStringLiteral(" | ")).toStdString();
+    const QString chave = tela->qrNotas.value(0, tela->qrNotas.columnIndex(QStringLiteral("chave_autorizacao"))).toString();
+    EXPECT_EQ(linha(), QStringLiteral("11|%1|2026-01-31|2026-01-31|").arg(chave));
+    EXPECT_EQ(envios(), 1) << "settled by the query, not sent again";
+    EXPECT_EQ(construcoes, 1);
+    EXPECT_TRUE(QFile::exists(ArquivoNFeAutorizada(tela->pasta_nfe, QDate(2026, 1, 31), chave)));
+    tela->Imprimir();
+    EXPECT_EQ(danfes, 2) << "printed after the authorisation and again from the list";
+}
+
 }  // namespace
 }  // namespace qvx::test
