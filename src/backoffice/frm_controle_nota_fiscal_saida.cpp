@@ -485,6 +485,9 @@ void TfrmControleNotaFiscalSaida::Enviar()
             QFile::rename(origem, destino);
         }
         try {
+            // an authorisation found by query may have left the collection without its document
+            if (nfe().NotasFiscais().Count() == 0 && QFile::exists(destino))
+                nfe().NotasFiscais().LoadFromFile(destino.toStdString(), false);
             if (imprimeDanfe && nfe().NotasFiscais().Count() > 0)
                 imprimeDanfe(nfe());
         } catch (const std::exception& e) {

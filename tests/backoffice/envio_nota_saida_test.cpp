@@ -25,7 +25,7 @@
 #include "shell/rec_proj.h"
 #include "shell/email/frm_envio_email.h"
 #include "shell/users/frm_memo.h"
-#include "fiscal/printouts/qvx_nfe_danfe_rl.h"
+#include "fiscal/printouts/qvx_nfe_danfe_rl_class.h"
 #include "support/scripted_modal.h"
 #include "support/scripted_prompt.h"
 #include "support/dados_negocio.h"
@@ -482,6 +482,7 @@ TEST_F(TelaNotaSaida, TheEmailCarriesTheDanfePdfAndTheXmlAndThePdfGoesAfterwards
     // the DANFE of the form's own component writes the PDF
     nfe->SetDANFE(&tela->componente().QvxNFeDANFeRL1());
     QStringList anexos;
+    QString pdf;
     bool pdfExistia = false;
     modal_.answerAs<TfrmEnvioEmail>([&](TfrmEnvioEmail& e) {
         EXPECT_EQ(e.edtDestinatario->text(), QStringLiteral("cliente@exemplo.com.br"));
@@ -489,7 +490,10 @@ TEST_F(TelaNotaSaida, TheEmailCarriesTheDanfePdfAndTheXmlAndThePdfGoesAfterwards
         EXPECT_TRUE(e.memMensagem->toPlainText().contains(QStringLiteral("Segue anexo o arquivo Danfe da nota fiscal  1")));
         for (int i = 0; i < e.lvAnexos->count(); ++i)
             anexos << e.lvAnexos->item(i)->text();
-        pdfExistia = !anexos.isEmpty() && QFile::exists(QString::fromStdString(pasta_.string()) + "/tmp/" + anexos[0]);
+        if (!e.anexos().rows.isEmpty()) {
+            pdf = e.anexos().rows[0].value(0).toString();
+            pdfExistia = QFile::exists(pdf);
+        }
         e.done(QDialog::Rejected);
     });
     prompt_->clear();
@@ -499,9 +503,9 @@ TEST_F(TelaNotaSaida, TheEmailCarriesTheDanfePdfAndTheXmlAndThePdfGoesAfterwards
     ASSERT_EQ(anexos.size(), 2) << anexos.join(QStringLiteral(", ")).toStdString();
     EXPECT_TRUE(anexos[0].endsWith(QStringLiteral("-nfe.pdf"))) << anexos[0].toStdString();
     EXPECT_TRUE(anexos[1].endsWith(QStringLiteral("-nfe.xml"))) << anexos[1].toStdString();
-    EXPECT_TRUE(pdfExistia);
-    EXPECT_TRUE(QDir(QString::fromStdString(pasta_.string()) + "/tmp").entryList(QDir::Files).isEmpty())
-        << "the PDF is deleted once the dialog closes";
+    EXPECT_TRUE(pdfExistia) << pdf.toStdString();
+    EXPECT_TRUE(pdf.contains(QStringLiteral("/tmp/"))) << pdf.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf)) << "the PDF is deleted once the dialog closes";
 }
 
 
