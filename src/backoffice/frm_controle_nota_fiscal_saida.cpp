@@ -77,6 +77,19 @@ QString cnsMensagem(const std::exception& e)
     return QString::fromUtf8(e.what());
 }
 
+// "Código do erro: " + the event's status + line break + its reason (the service's text starts
+// with the status too)
+QString cnsCodigoErro(int cStat, const QString& mensagem)
+{
+    if (cStat <= 0)
+        return mensagem;
+    QString motivo = mensagem;
+    const QString prefixo = QStringLiteral("%1 - ").arg(cStat);
+    if (motivo.startsWith(prefixo))
+        motivo = motivo.mid(prefixo.size());
+    return QStringLiteral("Código do erro: %1\r\n%2").arg(cStat).arg(motivo);
+}
+
 QString cnsMes(const QDate& data)
 {
     return data.toString(QStringLiteral("yyyyMM"));
@@ -563,8 +576,7 @@ void TfrmControleNotaFiscalSaida::Cancelar()
             });
         if (!r.cancelada) {
             avisar(cnsDetalhe(QStringLiteral("Erro ao cancelar NFe!"),
-                              r.cStat > 0 ? QStringLiteral("Código do erro: %1\r\n%2").arg(r.cStat).arg(r.mensagem)
-                                          : r.mensagem));
+                              cnsCodigoErro(r.cStat, r.mensagem)));
             return;
         }
         if (!r.falha_impressao.isEmpty())
@@ -608,8 +620,7 @@ void TfrmControleNotaFiscalSaida::CartaCorrecao()
             });
         if (!r.registrada) {
             avisar(cnsDetalhe(QStringLiteral("Erro ao emitir carta de correção!"),
-                              r.cStat > 0 ? QStringLiteral("Código do erro: %1\r\n%2").arg(r.cStat).arg(r.mensagem)
-                                          : r.mensagem));
+                              cnsCodigoErro(r.cStat, r.mensagem)));
             return;
         }
         if (!r.falha_impressao.isEmpty())

@@ -408,6 +408,14 @@ TEST_F(TelaNotaSaida, SendPrintCancelAndPrintAgainFromTheList)
     tela->Cancelar();
     EXPECT_EQ(ultima(), QStringLiteral("É necessário uma justificativa com  mais 15 caracteres!"));
     EXPECT_TRUE(linha().startsWith(QStringLiteral("11|")));
+    // another answer of the authority changes nothing and shows its status and reason
+    eventoCStat_ = 573;
+    justifica(QStringLiteral("123456789012345"));
+    tela->Cancelar();
+    EXPECT_EQ(ultima(), QStringLiteral("Erro ao cancelar NFe! Detalhes do erro:\r\nCódigo do erro: 573\r\n"
+                                       "Rejeição: Duplicidade de evento"));
+    EXPECT_TRUE(linha().startsWith(QStringLiteral("11|")));
+    eventoCStat_ = 135;
     falhaImpressao = true;
     prompt_->clear();
     justifica(QStringLiteral("123456789012345"));
