@@ -53,22 +53,6 @@ int nfeInteiro(const QLineEdit* e)
     return e->text().trimmed().toInt();
 }
 
-// Closes the register form once its row is stored, and on Cancelar.
-void nfeFechaAoSalvar(TfrmModeloCadastroSimples& f)
-{
-    QObject::connect(f.btSalvar, &QPushButton::clicked, &f, [&f] {
-        if (!f.qrCadastro.emEdicao())
-            f.accept();
-    });
-    QObject::connect(f.btCancelar, &QPushButton::clicked, &f, [&f] { f.reject(); });
-}
-
-void nfeAbre(TfrmModeloCadastroSimples& f, int id_tabela)
-{
-    if (id_tabela != 0 && !f.qrCadastro.isEmpty())
-        f.qrCadastro.editar();
-}
-
 }  // namespace
 
 // ---- item ------------------------------------------------------------------------------
@@ -229,11 +213,11 @@ TfrmDetalheNotaEntradaItem::TfrmDetalheNotaEntradaItem(QWidget* sender, int id_n
         qrCadastro.inserir();
         novoRegistro();
     }
-    nfeAbre(*this, id_tabela);
+    AbreFilhoNota(*this, id_tabela);
     kind();
     flag_calcula_bases = false;
     Calcula();
-    nfeFechaAoSalvar(*this);
+    FechaAoSalvarFilhoNota(*this);
 }
 
 void TfrmDetalheNotaEntradaItem::novoRegistro()
@@ -353,128 +337,19 @@ bool TfrmDetalheNotaEntradaItem::validaCadastro()
     return true;
 }
 
-// ---- referenced document ---------------------------------------------------------------
+// ---- the shared editors ----------------------------------------------------------------
 
-TfrmDetalheNotaEntradaDocReferenciado::TfrmDetalheNotaEntradaDocReferenciado(QWidget* sender, int id_nota,
-                                                                             int id_tabela)
-    : TfrmModeloCadastroSimples(sender, QStringLiteral("item"), QStringLiteral("id_situacao"), id_tabela, false, false,
-                                false, QStringLiteral("id_nota_entrada"), id_nota)
+FamiliaNota FamiliaNotaEntrada()
 {
-    setObjectName(QStringLiteral("frmDetalheNotaEntradaDocReferenciado"));
-    setWindowTitle(QStringLiteral("Nota Fiscal de Entrada - Documento Referenciado"));
-    cbTipoDoc = nomeado(new QComboBox, "cbTipoDoc");
-    cbTipoDoc->addItem(QStringLiteral("SAT / NFe"), QStringLiteral("NFE"));
-    cbTipoDoc->addItem(QStringLiteral("Cupom fiscal (ECF)"), QStringLiteral("ECF"));
-    edChave = nfeTexto("edChave", 44, true);
-    edChave->setMaximumWidth(400);
-    edNumeroEcf = nfeTexto("edNumeroEcf", 9, true);
-    edNumeroCupom = nfeTexto("edNumeroCupom", 9, true);
-    auto* f = new QFormLayout(pnPrincipal);
-    campo(*f, QStringLiteral("Tipo de documento refrenciado"), cbTipoDoc, QStringLiteral("tipo_doc"));
-    campo(*f, QStringLiteral("Chave SAT / NFe / NFCe"), edChave, QStringLiteral("chave_nfe"));
-    campo(*f, QStringLiteral("Número do ECF"), edNumeroEcf, QStringLiteral("numero_ecf"));
-    campo(*f, QStringLiteral("Número do Cupom (COO)"), edNumeroCupom, QStringLiteral("numero_cupom_ecf"));
-    resize(600, 220);
-    ConfiguraRegistroFilhoNotaEntrada(qrCadastro, QStringLiteral("nota_entrada_doc_referenciado"), id_nota,
-                                      RecProj.iEmp);
-    campoObrigatorio(QStringLiteral("tipo_doc"));
-    iniciaCadastro();
-    if (id_tabela == 0 && !qrCadastro.emEdicao()) {
-        qrCadastro.inserir();
-        novoRegistro();
-    }
-    nfeAbre(*this, id_tabela);
-    nfeFechaAoSalvar(*this);
-}
-
-void TfrmDetalheNotaEntradaDocReferenciado::novoRegistro()
-{
-    const QVariant nota = qrCadastro.params().value(QStringLiteral("id_nota_entrada"));
-    qrCadastro.setValor(QStringLiteral("id_nota_entrada"), nota);
-    qrCadastro.setValor(QStringLiteral("id_empresa"), RecProj.iEmp);
-    qrCadastro.setValor(QStringLiteral("id_situacao"), 4);
-    qrCadastro.setValor(QStringLiteral("tipo_doc"), QStringLiteral("NFE"));
-    qrCadastro.setValor(QStringLiteral("item"),
-                        NovoId(QStringLiteral("nota_entrada_doc_referenciado"), QStringLiteral("item"), RecProj.iEmp,
-                               QStringLiteral("id_empresa"), QStringLiteral("id_nota_entrada = :nota_da_linha"),
-                               {{QStringLiteral("nota_da_linha"), nota}}));
-}
-
-bool TfrmDetalheNotaEntradaDocReferenciado::validaCadastro()
-{
-    if (cbTipoDoc->currentData().toString() == QLatin1String("NFE")) {
-        if (edChave->text().trimmed().size() < 44) {
-            avisar(QStringLiteral("A chave da NFe/SAT é inválida!"));
-            edChave->setFocus();
-            return false;
-        }
-        return true;
-    }
-    if (nfeInteiro(edNumeroEcf) <= 0) {
-        avisar(QStringLiteral("Informe o número do ECF!"));
-        edNumeroEcf->setFocus();
-        return false;
-    }
-    if (nfeInteiro(edNumeroCupom) <= 0) {
-        avisar(QStringLiteral("Informe o número do cupom!"));
-        edNumeroCupom->setFocus();
-        return false;
-    }
-    return true;
-}
-
-// ---- instalment ------------------------------------------------------------------------
-
-TfrmDetalheNotaEntradaDuplicata::TfrmDetalheNotaEntradaDuplicata(QWidget* sender, int id_nota, int id_tabela)
-    : TfrmModeloCadastroSimples(sender, QStringLiteral("item"), QStringLiteral("id_situacao"), id_tabela, false, false,
-                                false, QStringLiteral("id_nota_entrada"), id_nota)
-{
-    setObjectName(QStringLiteral("frmDetalheNotaEntradaDuplicata"));
-    setWindowTitle(QStringLiteral("Nota Fiscal de Entrada - Duplicata"));
-    edNumero = nfeTexto("edNumero", 50);
-    edNumero->setMaximumWidth(300);
-    edVencimento = campoData("edVencimento", DataServer().date());
-    edValor = backoffice::campoValor("edValor");
-    auto* f = new QFormLayout(pnPrincipal);
-    campo(*f, QStringLiteral("Número Duplicata"), edNumero, QStringLiteral("numero_duplicata"));
-    campo(*f, QStringLiteral("Data Vencimento"), edVencimento, QStringLiteral("data_vencimento"));
-    campo(*f, QStringLiteral("Valor"), edValor, QStringLiteral("valor"));
-    resize(480, 200);
-    ConfiguraRegistroFilhoNotaEntrada(qrCadastro, QStringLiteral("nota_entrada_duplicata"), id_nota, RecProj.iEmp);
-    for (const char* c : {"numero_duplicata", "data_vencimento", "valor"})
-        campoObrigatorio(QLatin1String(c));
-    iniciaCadastro();
-    if (id_tabela == 0 && !qrCadastro.emEdicao()) {
-        qrCadastro.inserir();
-        novoRegistro();
-    }
-    nfeAbre(*this, id_tabela);
-    nfeFechaAoSalvar(*this);
-}
-
-void TfrmDetalheNotaEntradaDuplicata::novoRegistro()
-{
-    const QVariant nota = qrCadastro.params().value(QStringLiteral("id_nota_entrada"));
-    qrCadastro.setValor(QStringLiteral("id_nota_entrada"), nota);
-    qrCadastro.setValor(QStringLiteral("id_empresa"), RecProj.iEmp);
-    qrCadastro.setValor(QStringLiteral("id_situacao"), 4);
-    qrCadastro.setValor(QStringLiteral("data_vencimento"), DataServer().date());
-    qrCadastro.setValor(QStringLiteral("valor"),
-                        RestanteDuplicatasEntrada(db::mainConnection(), nota.toInt(), RecProj.iEmp));
-    qrCadastro.setValor(QStringLiteral("item"),
-                        NovoId(QStringLiteral("nota_entrada_duplicata"), QStringLiteral("item"), RecProj.iEmp,
-                               QStringLiteral("id_empresa"), QStringLiteral("id_nota_entrada = :nota_da_linha"),
-                               {{QStringLiteral("nota_da_linha"), nota}}));
-}
-
-bool TfrmDetalheNotaEntradaDuplicata::validaCadastro()
-{
-    if (edValor->value() <= 0) {
-        avisar(QStringLiteral("Valor inválido"));
-        edValor->setFocus();
-        return false;
-    }
-    return true;
+    FamiliaNota f;
+    f.coluna_nota = QStringLiteral("id_nota_entrada");
+    f.tabela_doc = QStringLiteral("nota_entrada_doc_referenciado");
+    f.tabela_duplicata = QStringLiteral("nota_entrada_duplicata");
+    f.titulo = QStringLiteral("Nota Fiscal de Entrada");
+    f.prefixo_objeto = QStringLiteral("frmDetalheNotaEntrada");
+    f.configura = &ConfiguraRegistroFilhoNotaEntrada;
+    f.restante = &RestanteDuplicatasEntrada;
+    return f;
 }
 
 }  // namespace qvx::backoffice

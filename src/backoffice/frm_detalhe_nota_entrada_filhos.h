@@ -5,6 +5,7 @@
 // within its invoice under the numbering lock as it is stored, and every write locks the
 // invoice and refuses one already launched.
 
+#include "backoffice/filhos_nota.h"
 #include "backoffice/imposto_item.h"
 #include "shell/forms/frm_modelo_cadastro_simples.h"
 
@@ -84,31 +85,19 @@ protected:
     bool validaCadastro() override;
 };
 
-class TfrmDetalheNotaEntradaDocReferenciado : public TfrmModeloCadastroSimples {
-    Q_OBJECT
-public:
-    TfrmDetalheNotaEntradaDocReferenciado(QWidget* sender, int id_nota, int id_tabela);
-    QComboBox* cbTipoDoc = nullptr;
-    QLineEdit* edChave = nullptr;
-    QLineEdit* edNumeroEcf = nullptr;
-    QLineEdit* edNumeroCupom = nullptr;
+// The incoming invoice's rows of the shared editors.
+FamiliaNota FamiliaNotaEntrada();
 
-protected:
-    void novoRegistro() override;
-    bool validaCadastro() override;
+class TfrmDetalheNotaEntradaDocReferenciado : public TfrmDetalheNotaDocReferenciado {
+public:
+    TfrmDetalheNotaEntradaDocReferenciado(QWidget* sender, int id_nota, int id_tabela)
+        : TfrmDetalheNotaDocReferenciado(sender, FamiliaNotaEntrada(), id_nota, id_tabela) {}
 };
 
-class TfrmDetalheNotaEntradaDuplicata : public TfrmModeloCadastroSimples {
-    Q_OBJECT
+class TfrmDetalheNotaEntradaDuplicata : public TfrmDetalheNotaDuplicata {
 public:
-    TfrmDetalheNotaEntradaDuplicata(QWidget* sender, int id_nota, int id_tabela);
-    QLineEdit* edNumero = nullptr;
-    QDateEdit* edVencimento = nullptr;
-    CampoNumero* edValor = nullptr;
-
-protected:
-    void novoRegistro() override;
-    bool validaCadastro() override;
+    TfrmDetalheNotaEntradaDuplicata(QWidget* sender, int id_nota, int id_tabela)
+        : TfrmDetalheNotaDuplicata(sender, FamiliaNotaEntrada(), id_nota, id_tabela) {}
 };
 
 }  // namespace qvx::backoffice

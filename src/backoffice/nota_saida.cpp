@@ -5,7 +5,10 @@
 #include "backoffice/estoque_nota.h"
 #include "backoffice/numero_nfe.h"
 #include "backoffice/regras_nota_saida.h"
+#include "platform/rounding.h"
 #include "shell/db/connection.h"
+#include "shell/db/db_error.h"
+#include "shell/forms/registro_cadastro.h"
 
 namespace qvx::backoffice {
 namespace {
@@ -144,6 +147,35 @@ NotaSaidaSalva SalvaNotaSaida(db::Connection& conexao, int id_empresa, int id_no
                        .toInt();
     t.commit();
     return salva;
+}
+
+void ConfiguraRegistroFilhoNotaSaida(RegistroCadastro& registro, const QString& tabela, int id_nota_saida,
+                                     int id_empresa)
+{
+    nsExigeTabelaFilha(tabela);
+    registro.setTabela(tabela, {QStringLiteral("item"), QStringLiteral("id_nota_saida"), QStringLiteral("id_empresa")});
+    registro.setSql(QStringLiteral("select * from %1 "
+                                   "where item = :item and id_nota_saida = :id_nota_saida and id_empresa = :id_empresa")
+                        .arg(tabela));
+    registro.numeraAoInserir(QStringLiteral("item"), QStringLiteral("id_empresa"),
+                             QStringLiteral("id_nota_saida = :nota_da_linha"),
+                             {{QStringLiteral("nota_da_linha"), id_nota_saida}});
+    registro.verificaAoGravar([id_nota_saida, id_empresa](db::Connection& conexao) {
+        const QString recusa =
+            RecusaAcaoNotaSaida(AcaoNotaSaida::Salvar, TravaNotaSaida(conexao, id_nota_saida, id_empresa));
+        if (!recusa.isEmpty())
+            throw db::DbError(QStringLiteral("P0001"), recusa);
+    });
+}
+
+double RestanteDuplicatasSaida(db::Connection& conexao, int id_nota_saida, int id_empresa)
+{
+    const db::Result r = conexao.exec(
+        QStringLiteral("select coalesce(ns.valor_total, 0) - coalesce((select sum(valor) from nota_saida_duplicata d"
+                       "   where d.id_nota_saida = ns.id_nota_saida and d.id_empresa = ns.id_empresa), 0)"
+                       " from nota_saida ns where ns.id_nota_saida = :id and ns.id_empresa = :empresa"),
+        nsChave(id_nota_saida, id_empresa));
+    return r.rowCount() ? roundCents(r.value(0, 0).toDouble()) : 0.0;
 }
 
 void AtualizaTotalNota(db::Connection& conexao, int id_nota_saida, int id_empresa)

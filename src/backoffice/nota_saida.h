@@ -14,6 +14,9 @@
 
 #include "shell/db/result.h"
 
+namespace qvx {
+class RegistroCadastro;
+}
 namespace qvx::db {
 class Connection;
 }
@@ -55,6 +58,14 @@ void ReordenaItensNf(db::Connection& conexao, const QString& tabela, int id_nota
 // transaction on an unsent invoice.
 void RemoveLinhaNotaSaida(db::Connection& conexao, const QString& tabela, int id_nota_saida, int id_empresa,
                           int item);
+
+// The record of a referenced document or an instalment (`item`, the invoice and the company as
+// its keys): a new row takes the invoice's highest item + 1 under the numbering lock, and every
+// write locks the invoice and refuses one no longer unsent.
+void ConfiguraRegistroFilhoNotaSaida(RegistroCadastro& registro, const QString& tabela, int id_nota_saida,
+                                     int id_empresa);
+// The invoice's total less its instalments (what the next instalment proposes), in cents.
+double RestanteDuplicatasSaida(db::Connection& conexao, int id_nota_saida, int id_empresa);
 
 // Deletes an unsent invoice and its children, all or nothing.
 void ExcluiNotaSaida(db::Connection& conexao, int id_nota_saida, int id_empresa);

@@ -4,8 +4,11 @@
 #include "backoffice/frm_controle_contas_receber_fiado.h"
 #include "backoffice/frm_controle_nota_fiscal_entrada.h"
 #include "backoffice/frm_controle_nota_fiscal_entrada_importacao.h"
+#include "backoffice/frm_controle_nota_fiscal_saida.h"
+#include "backoffice/frm_detalhe_nota_saida.h"
 #include "backoffice/frm_detalhe_nota_fiscal_entrada.h"
 #include "backoffice/relatorios/telas_relatorios.h"
+#include "shell/rec_proj.h"
 #include "shell/screens/screen_registry.h"
 
 namespace qvx::backoffice {
@@ -21,6 +24,18 @@ void registrarTelas(ScreenRegistry& registry)
     registry.registerScreen(QStringLiteral("TfrmControleContasReceberFiado"),
                             [](QWidget* owner, const ScreenArgs&) -> QDialog* {
                                 return new TfrmControleContasReceberFiado(owner);
+                            });
+    // the ribbon's "NFe": the invoices and the stock they post are the login user's
+    registry.registerScreen(QStringLiteral("TfrmControleNotaFiscalSaida"),
+                            [](QWidget* owner, const ScreenArgs&) -> QDialog* {
+                                return new TfrmControleNotaFiscalSaida(owner, RecProj.iUsuario);
+                            });
+    // the outgoing invoice list's "Incluir" and "Alterar"
+    registry.registerScreen(QStringLiteral("TfrmDetalheNotaSaida"),
+                            [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
+                                return new TfrmDetalheNotaSaida(owner,
+                                                                args.value(QStringLiteral("id_nota_saida")).toInt(),
+                                                                args.value(QStringLiteral("id_usuario_nota")).toInt());
                             });
     // the ribbon's "NFE de entrada"
     registry.registerScreen(QStringLiteral("TfrmControleNotaFiscalEntrada"),

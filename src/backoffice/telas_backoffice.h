@@ -1,5 +1,6 @@
 #pragma once
-// The back office's screens in the registry: payables, receivables and the report forms.
+// The back office's screens in the registry: payables, receivables, the invoices and the
+// report forms.
 
 namespace qvx {
 class ScreenRegistry;

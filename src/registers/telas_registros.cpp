@@ -88,8 +88,12 @@ void registrarTelas(ScreenRegistry& registry)
         return TfrmDetalhePromocao::Create(owner, args.value(QStringLiteral("id")).toInt());
     });
     registry.registerScreen(QStringLiteral("TfrmConsCliente"), lista<TfrmConsCliente>());
+    // "editar": opened with its edit button already pressed (the invoice list's "Editar cliente")
     registry.registerScreen(QStringLiteral("TfrmDetalheCliente"), [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
-        return TfrmDetalheCliente::Create(owner, args.value(QStringLiteral("id")).toInt());
+        TfrmDetalheCliente* f = TfrmDetalheCliente::Create(owner, args.value(QStringLiteral("id")).toInt());
+        if (f && args.value(QStringLiteral("editar")).toBool())
+            f->Editar();
+        return f;
     });
     registry.registerScreen(QStringLiteral("TfrmMovimentoEstoque"), [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
         return TfrmMovimentoEstoque::Create(owner, args.value(QStringLiteral("id_item")).toInt(),

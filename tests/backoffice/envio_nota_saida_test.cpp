@@ -6,17 +6,28 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QDir>
+#include <QPlainTextEdit>
 #include <QFile>
 #include <QTemporaryDir>
 #include <mutex>
 #include <regex>
 
+#include "backoffice/componente_nfe_saida.h"
 #include "backoffice/envio_nota_saida.h"
+#include "backoffice/frm_controle_nota_fiscal_saida.h"
 #include "backoffice/nota_saida.h"
 #include "fiscal/nfe/webservices/autoridade_teste.h"
 #include "shell/db/connection.h"
 #include "shell/rec_proj.h"
+#include "shell/email/frm_envio_email.h"
+#include "shell/users/frm_memo.h"
+#include "fiscal/printouts/qvx_nfe_danfe_rl_class.h"
+#include "support/scripted_modal.h"
+#include "support/scripted_prompt.h"
 #include "support/dados_negocio.h"
 #include "support/test_database.h"
 
@@ -286,6 +297,252 @@ TEST_F(EnvioNotaSaida, CorrectionLettersAreNumberedAndRecordedOnlyWhenRegistered
                     {{QStringLiteral("id"), id}}),
               QStringLiteral("2|Corrige a marca dos volumes: QVX"));
     EXPECT_THROW(CartaCorrecaoNotaSaida(testConnection(), *nfe, id, 1, QStringLiteral("curta"), {}), ErroNotaSaida);
+}
+
+
+// The list screen offscreen on the same authority: each action's guard and text, the send,
+// the print, the cancellation and the correction through the form's own flow.
+class TelaNotaSaida : public EnvioNotaSaida {
+protected:
+    void SetUp() override
+    {
+        EnvioNotaSaida::SetUp();
+        if (IsSkipped())
+            return;
+        tela = std::make_unique<TfrmControleNotaFiscalSaida>(nullptr, 9);
+        tela->usaComponente(nfe.get(), [this](int) { gerador()(); });
+        tela->imprimeDanfe = [this](TQvxNFe&) { ++danfes; };
+        tela->imprimeEvento = [this](TQvxNFe&) {
+            ++eventos;
+            if (falhaImpressao)
+                throw std::runtime_error("impressora desligada");
+        };
+        tela->dtpDataInicial->setDate(QDate(2026, 1, 1));
+        tela->dtpDataFinal->setDate(QDate(2026, 12, 31));
+        tela->Filtrar();
+        prompt_->clear();
+    }
+    void TearDown() override
+    {
+        tela.reset();
+        EnvioNotaSaida::TearDown();
+    }
+    void justifica(const QString& texto)
+    {
+        modal_.answerAs<TfrmMemo>([texto](TfrmMemo& m) {
+            m.mmJustificativa->setPlainText(texto);
+            m.btConfirmaClick();
+        });
+    }
+    QString ultima() { return prompt_->texts().isEmpty() ? QString() : prompt_->texts().last(); }
+
+    PromptScope prompt_;
+    ModalScope modal_;
+    std::unique_ptr<TfrmControleNotaFiscalSaida> tela;
+    int danfes = 0, eventos = 0;
+    bool falhaImpressao = false;
+};
+
+TEST_F(TelaNotaSaida, AnEmptyListAndAWrongConfigurationStopEveryActionWithItsText)
+{
+    using Acao = void (TfrmControleNotaFiscalSaida::*)();
+    // a component whose settings failed sends, cancels, corrects and prints nothing
+    tela->componente().b_config_nfe_ok = false;
+    for (const Acao a : {&TfrmControleNotaFiscalSaida::Enviar, &TfrmControleNotaFiscalSaida::Cancelar,
+                         &TfrmControleNotaFiscalSaida::CartaCorrecao, &TfrmControleNotaFiscalSaida::Imprimir}) {
+        prompt_->clear();
+        (tela.get()->*a)();
+        ASSERT_EQ(prompt_->calls().size(), 1);
+        EXPECT_TRUE(ultima().startsWith(QStringLiteral("As configurações da NFE não estão corretas")));
+        EXPECT_EQ(prompt_->calls()[0].title, QStringLiteral("Atenção"));
+    }
+    EXPECT_EQ(envios(), 0);
+
+    execSql(QStringLiteral("delete from nota_saida_item; delete from nota_saida;"));
+    tela->Filtrar();
+    for (const Acao a : {&TfrmControleNotaFiscalSaida::Enviar, &TfrmControleNotaFiscalSaida::Cancelar,
+                         &TfrmControleNotaFiscalSaida::CartaCorrecao, &TfrmControleNotaFiscalSaida::Imprimir,
+                         &TfrmControleNotaFiscalSaida::Excluir, &TfrmControleNotaFiscalSaida::Alterar}) {
+        prompt_->clear();
+        (tela.get()->*a)();
+        EXPECT_EQ(prompt_->texts(), QStringList{QStringLiteral("Nenhuma nota selecionada!")});
+    }
+    prompt_->clear();
+    tela->EnviarPorEmail();
+    EXPECT_EQ(prompt_->texts(), QStringList{QStringLiteral("Não existem notas para o envio!")});
+    prompt_->clear();
+    tela->EditarCliente();
+    EXPECT_TRUE(prompt_->texts().isEmpty()) << "the client edit does nothing";
+}
+
+TEST_F(TelaNotaSaida, SendPrintCancelAndPrintAgainFromTheList)
+{
+    RelogioServidor relogio(QDateTime(QDate(2026, 2, 1), QTime(0, 0, 5)));
+    autoriza();
+    // an unsent invoice cannot be cancelled, corrected or printed
+    tela->Cancelar();
+    EXPECT_EQ(ultima(), QStringLiteral("Não é possível cancelar esta nota pois a mesma ainda não foi enviada à SEFAZ!"));
+    tela->Imprimir();
+    EXPECT_EQ(ultima(), QStringLiteral("Não é possível imprimir esta nota pois a mesma não foi enviada à SEFAZ!"));
+    prompt_->clear();
+
+    tela->Enviar();
+    EXPECT_TRUE(prompt_->texts().isEmpty()) << prompt_->texts().join(QStringLiteral(" | ")).toStdString();
+    ASSERT_EQ(tela->qrNotas.rowCount(), 1);
+    const QString chave = tela->qrNotas.value(0, tela->qrNotas.columnIndex(QStringLiteral("chave_autorizacao"))).toString();
+    EXPECT_EQ(linha(), QStringLiteral("11|%1|2026-01-31|2026-01-31|").arg(chave));
+    EXPECT_EQ(danfes, 1) << "the DANFE of the authorised document";
+    EXPECT_TRUE(QFile::exists(ArquivoNFeAutorizada(tela->pasta_nfe, QDate(2026, 1, 31), chave)))
+        << "filed under the month of its own emission, built in January, recorded in February";
+
+    tela->Enviar();
+    EXPECT_EQ(ultima(), QStringLiteral("Esta nota já foi enviada à SEFAZ, não será possível refazer o envio!"));
+    tela->Excluir();
+    EXPECT_EQ(ultima(), QStringLiteral("Esta nota já foi enviada à SEFAZ, não será possível sua exclusão!"));
+    EXPECT_EQ(envios(), 1);
+    tela->Imprimir();
+    EXPECT_EQ(danfes, 2);
+
+    // 14 characters are refused, 15 go
+    justifica(QStringLiteral("  12345678901234  "));
+    tela->Cancelar();
+    EXPECT_EQ(ultima(), QStringLiteral("É necessário uma justificativa com  mais 15 caracteres!"));
+    EXPECT_TRUE(linha().startsWith(QStringLiteral("11|")));
+    // another answer of the authority changes nothing and shows its status and reason
+    eventoCStat_ = 573;
+    justifica(QStringLiteral("123456789012345"));
+    tela->Cancelar();
+    EXPECT_EQ(ultima(), QStringLiteral("Erro ao cancelar NFe! Detalhes do erro:\r\nCódigo do erro: 573\r\n"
+                                       "Rejeição: Duplicidade de evento"));
+    EXPECT_TRUE(linha().startsWith(QStringLiteral("11|")));
+    eventoCStat_ = 135;
+    falhaImpressao = true;
+    prompt_->clear();
+    justifica(QStringLiteral("123456789012345"));
+    tela->Cancelar();
+    EXPECT_TRUE(linha().startsWith(QStringLiteral("2|"))) << "recorded although the print failed";
+    EXPECT_EQ(movimentos(), QStringLiteral("1:2:S:9 1:2:E:9"));
+    ASSERT_EQ(prompt_->texts().size(), 1);
+    EXPECT_TRUE(ultima().contains(QStringLiteral("impressora desligada"))) << ultima().toStdString();
+    EXPECT_EQ(eventos, 1);
+
+    // the cancellation printed again, found under the month it was registered in (March)
+    falhaImpressao = false;
+    prompt_->clear();
+    tela->Imprimir();
+    EXPECT_TRUE(prompt_->texts().isEmpty()) << prompt_->texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(eventos, 2);
+    tela->Cancelar();
+    EXPECT_EQ(ultima(), QStringLiteral("Esta nota já foi cancelada!"));
+}
+
+TEST_F(TelaNotaSaida, ARejectionIsShownWithTheAuthoritysReasonAndTheInvoiceStaysUnsent)
+{
+    responde(610, "Rejeição: Total da NF difere do somatório dos Valores compõe o valor Total da NF.");
+    tela->Enviar();
+    ASSERT_EQ(prompt_->calls().size(), 1);
+    EXPECT_TRUE(ultima().startsWith(QStringLiteral("Erro ao transmitir NFe! Detalhes do erro:\r\n610")))
+        << ultima().toStdString();
+    EXPECT_EQ(prompt_->calls()[0].icon, PromptIcon::Aviso);
+    EXPECT_EQ(linha(), QStringLiteral("0||2026-01-20||"));
+    EXPECT_EQ(danfes, 0);
+
+    // an unsent invoice is deleted after the question; its number is not given back
+    prompt_->clear();
+    prompt_->answer(PromptAnswer::Sim);
+    tela->Excluir();
+    EXPECT_EQ(ultima(), QStringLiteral("Nota excluída com sucesso!"));
+    EXPECT_EQ(tela->qrNotas.rowCount(), 0);
+    EXPECT_EQ(texto(QStringLiteral("select numero_nfe from empresas where emp_001 = 1")), QStringLiteral("1"));
+}
+
+TEST_F(TelaNotaSaida, ACorrectionLetterIsNumberedAndTheScreenFitsTheScreen)
+{
+    autoriza();
+    tela->Enviar();
+    justifica(QStringLiteral("Corrige o endereço do destinatário"));
+    prompt_->clear();
+    tela->CartaCorrecao();
+    EXPECT_TRUE(prompt_->texts().isEmpty()) << prompt_->texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(texto(QStringLiteral("select carta_correcao_sequencial from nota_saida where id_nota_saida = :id"),
+                    {{QStringLiteral("id"), id}}),
+              QStringLiteral("1"));
+    EXPECT_EQ(eventos, 1);
+    justifica(QStringLiteral("curta"));
+    tela->CartaCorrecao();
+    EXPECT_EQ(ultima(), QStringLiteral("É necessário uma correção com  mais 15 caracteres!"));
+
+    tela->show();
+    EXPECT_LE(tela->frameGeometry().width(), 1024);
+    EXPECT_LE(tela->frameGeometry().height(), 768);
+    EXPECT_EQ(tela->windowTitle(), QStringLiteral("NFe 4.0"));
+}
+
+
+TEST_F(TelaNotaSaida, TheEmailCarriesTheDanfePdfAndTheXmlAndThePdfGoesAfterwards)
+{
+    tela->EnviarPorEmail();
+    EXPECT_EQ(ultima(), QStringLiteral("Essa nota não foi autorizada, não será possível o envio!"));
+    autoriza();
+    tela->Enviar();
+    execSql(QStringLiteral("update clientes set email = 'cliente@exemplo.com.br' where cli_001 = 1"));
+    tela->Filtrar();
+    // the DANFE of the form's own component writes the PDF
+    nfe->SetDANFE(&tela->componente().QvxNFeDANFeRL1());
+    QStringList anexos;
+    QString pdf;
+    bool pdfExistia = false;
+    modal_.answerAs<TfrmEnvioEmail>([&](TfrmEnvioEmail& e) {
+        EXPECT_EQ(e.edtDestinatario->text(), QStringLiteral("cliente@exemplo.com.br"));
+        EXPECT_EQ(e.edtAssunto->text(), QStringLiteral("Envio de Nota fiscal Eletrônica"));
+        EXPECT_TRUE(e.memMensagem->toPlainText().contains(QStringLiteral("Segue anexo o arquivo Danfe da nota fiscal  1")));
+        for (int i = 0; i < e.lvAnexos->count(); ++i)
+            anexos << e.lvAnexos->item(i)->text();
+        if (!e.anexos().rows.isEmpty()) {
+            pdf = e.anexos().rows[0].value(0).toString();
+            pdfExistia = QFile::exists(pdf);
+        }
+        e.done(QDialog::Rejected);
+    });
+    prompt_->clear();
+    tela->EnviarPorEmail();
+    nfe->SetDANFE(nullptr);
+    EXPECT_TRUE(prompt_->texts().isEmpty()) << prompt_->texts().join(QStringLiteral(" | ")).toStdString();
+    ASSERT_EQ(anexos.size(), 2) << anexos.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(anexos[0].endsWith(QStringLiteral("-nfe.pdf"))) << anexos[0].toStdString();
+    EXPECT_TRUE(anexos[1].endsWith(QStringLiteral("-nfe.xml"))) << anexos[1].toStdString();
+    EXPECT_TRUE(pdfExistia) << pdf.toStdString();
+    EXPECT_TRUE(pdf.contains(QStringLiteral("/tmp/"))) << pdf.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf)) << "the PDF is deleted once the dialog closes";
+}
+
+
+TEST_F(TelaNotaSaida, ATimeOutBeforeMidnightIsSettledAfterItAndTheXmlFiledUnderItsMonth)
+{
+    nfe->Configuracoes().WebServices().SetTimeOut(300);
+    sefaz->silent();
+    {
+        RelogioServidor relogio(QDateTime(QDate(2026, 1, 31), QTime(23, 59, 58)));
+        tela->Enviar();
+    }
+    ASSERT_EQ(prompt_->calls().size(), 1);
+    EXPECT_TRUE(ultima().startsWith(QStringLiteral("Erro ao transmitir NFe!"))) << ultima().toStdString();
+    EXPECT_TRUE(linha().startsWith(QStringLiteral("0|")));
+
+    recebeu();
+    sefaz->answer(500, "");
+    autoriza();
+    prompt_->clear();
+    RelogioServidor relogio(QDateTime(QDate(2026, 2, 1), QTime(0, 0, 30)));
+    tela->Enviar();
+    EXPECT_TRUE(prompt_->texts().isEmpty()) << prompt_->texts().join(QStringLiteral(" | ")).toStdString();
+    const QString chave = tela->qrNotas.value(0, tela->qrNotas.columnIndex(QStringLiteral("chave_autorizacao"))).toString();
+    EXPECT_EQ(linha(), QStringLiteral("11|%1|2026-01-31|2026-01-31|").arg(chave));
+    EXPECT_EQ(envios(), 1) << "settled by the query, not sent again";
+    EXPECT_EQ(construcoes, 1);
+    EXPECT_TRUE(QFile::exists(ArquivoNFeAutorizada(tela->pasta_nfe, QDate(2026, 1, 31), chave)));
+    tela->Imprimir();
+    EXPECT_EQ(danfes, 2) << "printed after the authorisation and again from the list";
 }
 
 }  // namespace

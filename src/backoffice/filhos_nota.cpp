@@ -1,0 +1,173 @@
+#include "backoffice/filhos_nota.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+#include "backoffice/campos_contas.h"
+#include "backoffice/regras_nota_saida.h"
+#include "platform/prompt.h"
+#include "shell/funcao_db.h"
+#include "shell/rec_proj.h"
+#include "shell/widgets/campo_data.h"
+#include "shell/widgets/campo_numero.h"
+
+namespace qvx::backoffice {
+
+namespace {
+
+QLineEdit* fnTexto(const char* nome, int tamanho, bool digitos = false)
+{
+    auto* e = nomeado(new QLineEdit, nome);
+    e->setMaxLength(tamanho);
+    if (tamanho <= 10)
+        e->setMaximumWidth(90);
+    if (digitos)
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+    return e;
+}
+
+int fnInteiro(const QLineEdit* e)
+{
+    return e->text().trimmed().toInt();
+}
+
+QVariant fnProximoItem(const FamiliaNota& familia, const QString& tabela, const QVariant& nota)
+{
+    return NovoId(tabela, QStringLiteral("item"), RecProj.iEmp, QStringLiteral("id_empresa"),
+                  familia.coluna_nota + QStringLiteral(" = :nota_da_linha"), {{QStringLiteral("nota_da_linha"), nota}});
+}
+
+}  // namespace
+
+void FechaAoSalvarFilhoNota(TfrmModeloCadastroSimples& f)
+{
+    QObject::connect(f.btSalvar, &QPushButton::clicked, &f, [&f] {
+        if (!f.qrCadastro.emEdicao())
+            f.accept();
+    });
+    QObject::connect(f.btCancelar, &QPushButton::clicked, &f, [&f] { f.reject(); });
+}
+
+void AbreFilhoNota(TfrmModeloCadastroSimples& f, int id_tabela)
+{
+    if (id_tabela != 0 && !f.qrCadastro.isEmpty())
+        f.qrCadastro.editar();
+}
+
+// ---- referenced document ---------------------------------------------------------------
+
+TfrmDetalheNotaDocReferenciado::TfrmDetalheNotaDocReferenciado(QWidget* sender, const FamiliaNota& familia,
+                                                               int id_nota, int id_tabela)
+    : TfrmModeloCadastroSimples(sender, QStringLiteral("item"), QStringLiteral("id_situacao"), id_tabela, false, false,
+                                false, familia.coluna_nota, id_nota),
+      familia_(familia)
+{
+    setObjectName(familia.prefixo_objeto + QStringLiteral("DocReferenciado"));
+    setWindowTitle(familia.titulo + QStringLiteral(" - Documento Referenciado"));
+    cbTipoDoc = nomeado(new QComboBox, "cbTipoDoc");
+    cbTipoDoc->addItem(QStringLiteral("SAT / NFe"), QStringLiteral("NFE"));
+    cbTipoDoc->addItem(QStringLiteral("Cupom fiscal (ECF)"), QStringLiteral("ECF"));
+    edChave = fnTexto("edChave", 44, true);
+    edChave->setMaximumWidth(400);
+    edNumeroEcf = fnTexto("edNumeroEcf", 9, true);
+    edNumeroCupom = fnTexto("edNumeroCupom", 9, true);
+    auto* f = new QFormLayout(pnPrincipal);
+    campo(*f, QStringLiteral("Tipo de documento refrenciado"), cbTipoDoc, QStringLiteral("tipo_doc"));
+    campo(*f, QStringLiteral("Chave SAT / NFe / NFCe"), edChave, QStringLiteral("chave_nfe"));
+    campo(*f, QStringLiteral("Número do ECF"), edNumeroEcf, QStringLiteral("numero_ecf"));
+    campo(*f, QStringLiteral("Número do Cupom (COO)"), edNumeroCupom, QStringLiteral("numero_cupom_ecf"));
+    resize(600, 220);
+    familia.configura(qrCadastro, familia.tabela_doc, id_nota, RecProj.iEmp);
+    campoObrigatorio(QStringLiteral("tipo_doc"));
+    iniciaCadastro();
+    if (id_tabela == 0 && !qrCadastro.emEdicao()) {
+        qrCadastro.inserir();
+        novoRegistro();
+    }
+    AbreFilhoNota(*this, id_tabela);
+    FechaAoSalvarFilhoNota(*this);
+}
+
+void TfrmDetalheNotaDocReferenciado::novoRegistro()
+{
+    const QVariant nota = qrCadastro.params().value(familia_.coluna_nota);
+    qrCadastro.setValor(familia_.coluna_nota, nota);
+    qrCadastro.setValor(QStringLiteral("id_empresa"), RecProj.iEmp);
+    qrCadastro.setValor(QStringLiteral("id_situacao"), 4);
+    qrCadastro.setValor(QStringLiteral("tipo_doc"), QStringLiteral("NFE"));
+    qrCadastro.setValor(QStringLiteral("item"), fnProximoItem(familia_, familia_.tabela_doc, nota));
+}
+
+bool TfrmDetalheNotaDocReferenciado::validaCadastro()
+{
+    const QString recusa = RecusaDocReferenciado(cbTipoDoc->currentData().toString(), edChave->text().trimmed(),
+                                                 fnInteiro(edNumeroEcf), fnInteiro(edNumeroCupom));
+    if (recusa.isEmpty())
+        return true;
+    avisar(recusa);
+    if (cbTipoDoc->currentData().toString() == QLatin1String("NFE"))
+        edChave->setFocus();
+    else if (fnInteiro(edNumeroEcf) <= 0)
+        edNumeroEcf->setFocus();
+    else
+        edNumeroCupom->setFocus();
+    return false;
+}
+
+// ---- instalment ------------------------------------------------------------------------
+
+TfrmDetalheNotaDuplicata::TfrmDetalheNotaDuplicata(QWidget* sender, const FamiliaNota& familia, int id_nota,
+                                                   int id_tabela)
+    : TfrmModeloCadastroSimples(sender, QStringLiteral("item"), QStringLiteral("id_situacao"), id_tabela, false, false,
+                                false, familia.coluna_nota, id_nota),
+      familia_(familia)
+{
+    setObjectName(familia.prefixo_objeto + QStringLiteral("Duplicata"));
+    setWindowTitle(familia.titulo + QStringLiteral(" - Duplicata"));
+    edNumero = fnTexto("edNumero", 50);
+    edNumero->setMaximumWidth(300);
+    edVencimento = campoData("edVencimento", DataServer().date());
+    edValor = backoffice::campoValor("edValor");
+    auto* f = new QFormLayout(pnPrincipal);
+    campo(*f, QStringLiteral("Número Duplicata"), edNumero, QStringLiteral("numero_duplicata"));
+    campo(*f, QStringLiteral("Data Vencimento"), edVencimento, QStringLiteral("data_vencimento"));
+    campo(*f, QStringLiteral("Valor"), edValor, QStringLiteral("valor"));
+    resize(480, 200);
+    familia.configura(qrCadastro, familia.tabela_duplicata, id_nota, RecProj.iEmp);
+    for (const char* c : {"numero_duplicata", "data_vencimento", "valor"})
+        campoObrigatorio(QLatin1String(c));
+    iniciaCadastro();
+    if (id_tabela == 0 && !qrCadastro.emEdicao()) {
+        qrCadastro.inserir();
+        novoRegistro();
+    }
+    AbreFilhoNota(*this, id_tabela);
+    FechaAoSalvarFilhoNota(*this);
+}
+
+void TfrmDetalheNotaDuplicata::novoRegistro()
+{
+    const QVariant nota = qrCadastro.params().value(familia_.coluna_nota);
+    qrCadastro.setValor(familia_.coluna_nota, nota);
+    qrCadastro.setValor(QStringLiteral("id_empresa"), RecProj.iEmp);
+    qrCadastro.setValor(QStringLiteral("id_situacao"), 4);
+    qrCadastro.setValor(QStringLiteral("data_vencimento"), DataServer().date());
+    qrCadastro.setValor(QStringLiteral("valor"), familia_.restante(db::mainConnection(), nota.toInt(), RecProj.iEmp));
+    qrCadastro.setValor(QStringLiteral("item"), fnProximoItem(familia_, familia_.tabela_duplicata, nota));
+}
+
+bool TfrmDetalheNotaDuplicata::validaCadastro()
+{
+    const QString recusa = RecusaDuplicata(edValor->value());
+    if (recusa.isEmpty())
+        return true;
+    avisar(recusa);
+    edValor->setFocus();
+    return false;
+}
+
+}  // namespace qvx::backoffice

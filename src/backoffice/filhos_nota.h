@@ -1,0 +1,78 @@
+#pragma once
+// The referenced-document and instalment editors both invoices share, register forms on the
+// record engine: one row keyed by `item` within its invoice, numbered under the numbering
+// lock as it is stored; every write locks the invoice and refuses one no longer open. What
+// differs between the incoming and the outgoing invoice (its key column, tables, captions,
+// the record's lock and the instalments' remainder) comes in a FamiliaNota.
+
+#include <QString>
+#include <functional>
+
+#include "shell/forms/frm_modelo_cadastro_simples.h"
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+
+namespace qvx {
+class CampoNumero;
+class RegistroCadastro;
+namespace db {
+class Connection;
+}
+}  // namespace qvx
+
+namespace qvx::backoffice {
+
+struct FamiliaNota {
+    QString coluna_nota;       // "id_nota_entrada" or "id_nota_saida"
+    QString tabela_doc;        // its referenced documents' table
+    QString tabela_duplicata;  // its instalments' table
+    QString titulo;            // "Nota Fiscal de Entrada", "Nota Fiscal de Saída"
+    QString prefixo_objeto;    // "frmDetalheNotaEntrada", "frmDetalheNotaSaida"
+    // The child row's record (keys, numbering, the invoice's lock on every write).
+    std::function<void(RegistroCadastro&, const QString& tabela, int id_nota, int id_empresa)> configura;
+    // What the instalments still lack of the invoice's total.
+    std::function<double(db::Connection&, int id_nota, int id_empresa)> restante;
+};
+
+class TfrmDetalheNotaDocReferenciado : public TfrmModeloCadastroSimples {
+    Q_OBJECT
+public:
+    // Item 0 starts a new row of the invoice; any other opens that row in edit.
+    TfrmDetalheNotaDocReferenciado(QWidget* sender, const FamiliaNota& familia, int id_nota, int id_tabela);
+    QComboBox* cbTipoDoc = nullptr;
+    QLineEdit* edChave = nullptr;
+    QLineEdit* edNumeroEcf = nullptr;
+    QLineEdit* edNumeroCupom = nullptr;
+
+protected:
+    void novoRegistro() override;
+    bool validaCadastro() override;
+
+private:
+    FamiliaNota familia_;
+};
+
+class TfrmDetalheNotaDuplicata : public TfrmModeloCadastroSimples {
+    Q_OBJECT
+public:
+    TfrmDetalheNotaDuplicata(QWidget* sender, const FamiliaNota& familia, int id_nota, int id_tabela);
+    QLineEdit* edNumero = nullptr;
+    QDateEdit* edVencimento = nullptr;
+    CampoNumero* edValor = nullptr;
+
+protected:
+    void novoRegistro() override;
+    bool validaCadastro() override;
+
+private:
+    FamiliaNota familia_;
+};
+
+// Closes a child register form once its row is stored, and on Cancelar; opens an existing row
+// in edit.
+void FechaAoSalvarFilhoNota(TfrmModeloCadastroSimples& f);
+void AbreFilhoNota(TfrmModeloCadastroSimples& f, int id_tabela);
+
+}  // namespace qvx::backoffice
