@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include "backoffice/campos_contas.h"
+#include "backoffice/item_nota_saida.h"
 #include "backoffice/nota_entrada.h"
 #include "backoffice/regras_nota_entrada.h"
 #include "platform/brformat.h"
@@ -307,6 +308,7 @@ TfrmDetalheNotaEntradaItem::TfrmDetalheNotaEntradaItem(QWidget* sender, int id_n
     }
     nfeAbre(*this, id_tabela);
     kind();
+    mostraItem();
     for (const CodigoNotaEntrada& c : codigos_)
         DescricaoCodigo(c.editor, false);
     flag_calcula_bases = false;
@@ -404,6 +406,39 @@ void TfrmDetalheNotaEntradaItem::Calcula()
     edValorCofins->setValue(c.valor_cofins.toDouble());
     edBaseIcms->setValue(c.valor_base_icms.toDouble());
     edBasePisCofins->setValue(c.valor_base_pis_cofins.toDouble());
+}
+
+void TfrmDetalheNotaEntradaItem::mostraItem()
+{
+    const bool produto = cbTipoItem->currentData().toString() != QLatin1String("C");
+    const int id = nfeInteiro(produto ? edMaterial : edComposicao);
+    if (id == 0)
+        return;
+    QString codigo, descricao;
+    double estoque = 0;
+    if (produto) {
+        const std::optional<ProdutoNotaItem> p = LeProdutoNotaItem(db::mainConnection(), id, RecProj.iEmp);
+        if (!p)
+            return;
+        codigo = p->codigo_material;
+        descricao = p->descricao_material;
+        estoque = p->estoque;
+    } else {
+        const db::Result r = db::mainConnection().exec(
+            QStringLiteral("select c.descricao, sc.quantidade from composicao c"
+                           " left join setor_estoque_composicao sc on sc.id_composicao = c.id_composicao"
+                           "   and sc.id_empresa = c.id_empresa and sc.id_setor = c.id_setor"
+                           " where c.id_composicao = :id and c.id_empresa = :empresa"),
+            {{QStringLiteral("id"), id}, {QStringLiteral("empresa"), RecProj.iEmp}});
+        if (r.rowCount() == 0)
+            return;
+        codigo = QString::number(id);
+        descricao = r.value(0, 0).toString();
+        estoque = r.value(0, 1).toDouble();
+    }
+    const QString fornecedor = qrCadastro.valor(QStringLiteral("descricao_fornecedor")).toString().trimmed();
+    lbDescricao->setText(codigo + QStringLiteral(" - ") + (fornecedor.isEmpty() ? descricao : fornecedor));
+    lbEstoque->setText(br::number(estoque, 3));
 }
 
 void TfrmDetalheNotaEntradaItem::DescricaoCodigo(QLineEdit* editor, bool avisar)

@@ -114,6 +114,9 @@ private:
         bool inteiro;
     };
     // Opens the record picker; true with the chosen value written into `destino`.
+    // The product or raw material of an item opened again: its code, description (the
+    // supplier's when the item carries one) and balance, without a warning.
+    void mostraItem();
     bool busca(QLineEdit* destino, const QString& sql, const QList<int>& visiveis, const QStringList& titulos,
                int retorno, const QString& filtro = {}, const db::Params& filtro_params = {}, int largura = 0,
                int altura = 0);

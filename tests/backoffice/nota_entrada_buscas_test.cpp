@@ -211,11 +211,12 @@ TEST_F(NotaEntradaBuscas, TheItemPickersFillTheirFieldsWithTheirDescriptions)
     EXPECT_EQ(modal.pending(), 0);
     EXPECT_TRUE(prompt->calls().isEmpty()) << prompt->texts().join(QStringLiteral(" | ")).toStdString();
 
-    // an item opened again shows its codes' descriptions without a word
+    // an item opened again shows its raw material and its codes' descriptions without a word
     f.edCst->setText(QStringLiteral("20"));
     f.btSalvar->click();
     ASSERT_EQ(inteiro(QStringLiteral("select count(*) from nota_entrada_item")), 1);
     TfrmDetalheNotaEntradaItem aberto(nullptr, inteiro(QStringLiteral("select id_nota_entrada from nota_entrada")), 1);
+    EXPECT_EQ(aberto.lbDescricao->text(), QStringLiteral("5 - FARINHA"));
     EXPECT_EQ(aberto.lbCst->text(), QStringLiteral("Com redução de base de cálculo"));
     EXPECT_EQ(aberto.lbCfop->text(), QStringLiteral("Compra para comercialização"));
     EXPECT_TRUE(prompt->calls().isEmpty());
