@@ -79,7 +79,7 @@ protected:
             "insert into composicao (id_composicao, id_empresa, descricao, valor_custo, id_unidade, id_situacao,"
             "  codigo_ref) values (5, 1, 'FARINHA', 2, 1, 4, 'FAR'), (6, 1, 'VELHA', 2, 1, 3, 'VEL');"
             "insert into cest (cest_codigo, ncm_codigo, cest_descricao)"
-            "  values ('1700100', '21069090', 'Chocolate branco');"
+            "  values ('1700100', '21069090', 'Chocolate branco') on conflict do nothing;"
             "update empresas set crt_codigo = 3 where emp_001 = 1;"));
         RecProj.iEmp = 1;
         RecProj.iUsuario = 7;
