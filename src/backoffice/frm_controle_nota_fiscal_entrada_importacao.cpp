@@ -1,9 +1,11 @@
 #include "backoffice/frm_controle_nota_fiscal_entrada_importacao.h"
 
+#include <QEvent>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -11,12 +13,15 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "backoffice/campos_contas.h"
 #include "backoffice/regras_nota_entrada.h"
 #include "platform/brformat.h"
 #include "platform/prompt.h"
 #include "shell/db/db_error.h"
+#include "shell/forms/frm_busca_registro.h"
+#include "shell/modal_dialog.h"
 #include "shell/rec_proj.h"
 #include "shell/users/permissoes.h"
 #include "shell/widgets/campo_numero.h"
@@ -111,6 +116,11 @@ void TfrmControleNotaFiscalEntradaImportacao::criaControles()
     edValorVenda = campoNumero("edValorVenda", 4, nullptr);
     edValorVenda->setRange(0, 999999999);
     btAplicarMargem = nomeado(new QPushButton(QStringLiteral("Aplicar Margem para todos os Itens")), "btAplicarMargem");
+    btBuscaCodInterno = nomeado(new QPushButton(QStringLiteral("Pesquisar Cód. Interno (F2)")), "btBuscaCodInterno");
+    btBuscaCategoria = nomeado(new QPushButton(QStringLiteral("Pesquisar Categoria (F2)")), "btBuscaCategoria");
+    for (QPushButton* b : {btAplicarMargem, btBuscaCodInterno, btBuscaCategoria})
+        b->setAutoDefault(false);
+    grItens->installEventFilter(this);
     auto* paginaItens = new QWidget;
     auto* li = new QVBoxLayout(paginaItens);
     li->addWidget(grItens, 1);
@@ -121,6 +131,8 @@ void TfrmControleNotaFiscalEntradaImportacao::criaControles()
     margens->addWidget(edValorVenda);
     margens->addWidget(btAplicarMargem);
     margens->addStretch();
+    margens->addWidget(btBuscaCodInterno);
+    margens->addWidget(btBuscaCategoria);
     li->addLayout(margens);
 
     grDocRef = nomeado(new QTableWidget, "grDocRef");
@@ -208,6 +220,8 @@ void TfrmControleNotaFiscalEntradaImportacao::criaControles()
     connect(btVerificarCadastros, &QPushButton::clicked, this,
             &TfrmControleNotaFiscalEntradaImportacao::VerificarImportarCadastros);
     connect(btAplicarMargem, &QPushButton::clicked, this, &TfrmControleNotaFiscalEntradaImportacao::AplicarMargemTodos);
+    connect(btBuscaCodInterno, &QPushButton::clicked, this, &TfrmControleNotaFiscalEntradaImportacao::BuscaCodigoInterno);
+    connect(btBuscaCategoria, &QPushButton::clicked, this, &TfrmControleNotaFiscalEntradaImportacao::BuscaCategoria);
     connect(btSair, &QPushButton::clicked, this, &QDialog::reject);
     connect(grItens, &QTableWidget::currentCellChanged, this, [this] { mostraItemAtual(); });
     connect(grItens, &QTableWidget::cellChanged, this, &TfrmControleNotaFiscalEntradaImportacao::itemEditado);
@@ -387,25 +401,111 @@ void TfrmControleNotaFiscalEntradaImportacao::itemEditado(int linha, int coluna)
         } else if (coluna == kColCodInterno) {
             DefineCodigoInterno(db::mainConnection(), RecProj.iEmp, i,
                                 texto.isEmpty() ? QVariant() : QVariant(texto));
+            // a typed code that names nothing is said so (the row is cleared as the matching does)
+            if (!texto.isEmpty() && !i.flag_encontrado)
+                avisar(i.tipo_item == QLatin1String("C") ? QStringLiteral("Matéria prima não encontrada!")
+                                                         : QStringLiteral("Produto não encontrado!"));
         } else if (coluna == kColCategoria) {
-            bool ok = false;
-            const int categoria = texto.toInt(&ok);
-            const db::Result r = db::mainConnection().exec(
-                QStringLiteral("select cat_001 from categoria where emp_001 = :emp_001 and sit_001 = 4"
-                               " and cat_001 = :codigo"),
-                {{QStringLiteral("emp_001"), RecProj.iEmp}, {QStringLiteral("codigo"), ok ? categoria : -1}});
-            if (!texto.isEmpty() && r.rowCount() == 0) {
-                avisar(QStringLiteral("CATEGORIA NÃO CADASTRADA, POR FAVOR INFORMAR UMA CATEGORIA CADASTRADA"),
-                       QStringLiteral("ALTERTA"));
-                i.id_categoria = QVariant();
-            } else {
-                i.id_categoria = texto.isEmpty() ? QVariant() : QVariant(categoria);
-            }
+            DefineCategoria(linha, texto);
+            return;
         }
     } catch (const std::exception& e) {
         nxMostraFalha(e);
     }
     mostraItens();
+}
+
+void TfrmControleNotaFiscalEntradaImportacao::DefineCategoria(int linha, const QString& texto)
+{
+    if (linha < 0 || linha >= int(nota.itens.size()))
+        return;
+    ItemImportacao& i = nota.itens[linha];
+    try {
+        bool ok = false;
+        const int categoria = texto.trimmed().toInt(&ok);
+        const db::Result r = db::mainConnection().exec(
+            QStringLiteral("select cat_001, cat_002 from categoria where emp_001 = :emp_001 and sit_001 = 4"
+                           " and cat_001 = :codigo"),
+            {{QStringLiteral("emp_001"), RecProj.iEmp}, {QStringLiteral("codigo"), ok ? categoria : -1}});
+        if (!texto.trimmed().isEmpty() && r.rowCount() == 0) {
+            i.id_categoria = QVariant();
+            mostraItens();
+            avisar(QStringLiteral("CATEGORIA NÃO CADASTRADA, POR FAVOR INFORMAR UMA CATEGORIA CADASTRADA"),
+                   QStringLiteral("ALTERTA"));
+            return;
+        }
+        i.id_categoria = texto.trimmed().isEmpty() ? QVariant() : QVariant(categoria);
+    } catch (const std::exception& e) {
+        nxMostraFalha(e);
+    }
+    mostraItens();
+}
+
+void TfrmControleNotaFiscalEntradaImportacao::BuscaCodigoInterno()
+{
+    const int l = grItens->currentRow();
+    if (l < 0 || l >= int(nota.itens.size()))
+        return;
+    const bool composicao = nota.itens[l].tipo_item == QLatin1String("C");
+    const db::Params empresa{{QStringLiteral("empresa_busca"), RecProj.iEmp}};
+    std::unique_ptr<TfrmBuscaRegistro> busca;
+    if (composicao)
+        busca = std::make_unique<TfrmBuscaRegistro>(
+            this,
+            QStringLiteral(" select c.id_composicao,   c.descricao,     u.uni_003,   c.valor_custo,  c.codigo_ref"
+                           " from composicao c  join unidades u on u.uni_001=c.id_unidade and u.emp_001=c.id_empresa "),
+            QList<int>{0, 1, 2, 3, 4},
+            QStringList{QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Unidade"),
+                        QStringLiteral("Valor Custo"), QStringLiteral("Código referência")},
+            4, 1, QStringLiteral(" c.id_situacao=4 and c.id_empresa=:empresa_busca "), 0, 0, false, QString(), empresa);
+    else
+        busca = std::make_unique<TfrmBuscaRegistro>(
+            this,
+            QStringLiteral(" SELECT MAT.MAT_001, MAT.MAT_004, MAT.MAT_003,  CAT.CAT_002,  UNI.UNI_002, MAT.MAT_008"
+                           "  FROM MATERIAIS MAT "
+                           " LEFT OUTER JOIN UNIDADES UNI ON (UNI.EMP_001 = MAT.EMP_001) AND (UNI.UNI_001 = MAT.UNI_001) "
+                           " LEFT OUTER JOIN CATEGORIA CAT ON (CAT.EMP_001 = MAT.EMP_001) AND (CAT.CAT_001 = MAT.CAT_001)"),
+            QList<int>{1, 2, 3, 4, 5},
+            QStringList{QStringLiteral("Código"), QStringLiteral("Produto"), QStringLiteral("Categoria"),
+                        QStringLiteral("Unidade"), QStringLiteral("Preço")},
+            1, 1, QStringLiteral(" mat.sit_001=4 and MAT.emp_001=:empresa_busca "), 800, 500, false, QString(), empresa);
+    executarModal(*busca);
+    if (busca->Tag() != 1 || busca->valor_retorno.toString().trimmed().isEmpty())
+        return;
+    // through the cell, as a typed code: the lookup and the margin follow
+    grItens->item(l, kColCodInterno)->setText(busca->valor_retorno.toString());
+}
+
+void TfrmControleNotaFiscalEntradaImportacao::BuscaCategoria()
+{
+    const int l = grItens->currentRow();
+    if (l < 0 || l >= int(nota.itens.size()))
+        return;
+    TfrmBuscaRegistro busca(this, QStringLiteral("select cat_001, cat_002,fn_situacoes(sit_001) from categoria "),
+                            {0, 1, 2},
+                            {QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Situação")}, 0, 1,
+                            QStringLiteral(" sit_001=4 and emp_001=:empresa_busca "), 0, 0, false, {},
+                            {{QStringLiteral("empresa_busca"), RecProj.iEmp}});
+    executarModal(busca);
+    if (busca.Tag() != 1)
+        return;
+    grItens->item(l, kColCategoria)->setText(busca.valor_retorno.toString());
+}
+
+bool TfrmControleNotaFiscalEntradaImportacao::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (objeto == grItens && evento->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(evento)->key() == Qt::Key_F2) {
+        if (grItens->currentColumn() == kColCodInterno) {
+            BuscaCodigoInterno();
+            return true;
+        }
+        if (grItens->currentColumn() == kColCategoria) {
+            BuscaCategoria();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(objeto, evento);
 }
 
 void TfrmControleNotaFiscalEntradaImportacao::AplicarMargemTodos()

@@ -38,9 +38,18 @@ public:
 
     // "Selecionar" after the file dialog: loads the file, or shows why it cannot.
     bool CarregaArquivo(const QString& caminho);
+    // Shows `nota` (what a load or a registration left in it) on every page.
+    void mostraNota();
     void VerificarImportarCadastros();
     void ImportarNFe();
     void AplicarMargemTodos();
+    // The searches of the current item's internal code (products or raw materials, by its
+    // kind) and category (also F2 on their cells): a confirmed choice is set as a typed one.
+    void BuscaCodigoInterno();
+    void BuscaCategoria();
+    // A category typed or chosen for item row `linha`: an active one of the company, else
+    // the "ALTERTA" box and the category cleared.
+    void DefineCategoria(int linha, const QString& texto);
 
     QLineEdit* edArquivo = nullptr;
     QPushButton* btSelecionar = nullptr;
@@ -59,6 +68,8 @@ public:
     CampoNumero* edMargem = nullptr;
     CampoNumero* edValorVenda = nullptr;
     QPushButton* btAplicarMargem = nullptr;
+    QPushButton* btBuscaCodInterno = nullptr;
+    QPushButton* btBuscaCategoria = nullptr;
     QTableWidget* grDocRef = nullptr;
     QLabel* lbFatura = nullptr;
     QTableWidget* grDuplicatas = nullptr;
@@ -78,10 +89,12 @@ public:
     bool inserir_custos_impostos_importacao_nfe = false;
     int Tag = 0;
 
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
 private:
     void criaControles();
     void selecionar();
-    void mostraNota();
     void mostraItens();
     void mostraItemAtual();
     void itemEditado(int linha, int coluna);

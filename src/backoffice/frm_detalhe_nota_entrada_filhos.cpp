@@ -2,21 +2,28 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScopeGuard>
+#include <QToolButton>
 
 #include "backoffice/campos_contas.h"
+#include "backoffice/item_nota_saida.h"
 #include "backoffice/nota_entrada.h"
 #include "backoffice/regras_nota_entrada.h"
 #include "platform/brformat.h"
 #include "platform/prompt.h"
+#include "shell/forms/frm_busca_registro.h"
 #include "shell/funcao_db.h"
+#include "shell/modal_dialog.h"
 #include "shell/rec_proj.h"
 #include "shell/widgets/campo_data.h"
 #include "shell/widgets/campo_numero.h"
@@ -47,6 +54,21 @@ Amount nfeValor(const CampoNumero* c)
 {
     return Amount::fromDouble(c->value());
 }
+
+QLabel* nfeRotulo(const char* nome)
+{
+    auto* l = nomeado(new QLabel, nome);
+    // long code descriptions wrap within the column instead of widening the window
+    l->setWordWrap(true);
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    l->setMinimumWidth(90);
+    return l;
+}
+
+const QString kNotaEntradaItemSqlBuscaProduto = QStringLiteral(
+    " SELECT MAT.MAT_001, MAT.MAT_004, MAT.MAT_003,  CAT.CAT_002,  UNI.UNI_002, MAT.MAT_008  FROM MATERIAIS MAT "
+    " LEFT OUTER JOIN UNIDADES UNI ON (UNI.EMP_001 = MAT.EMP_001) AND (UNI.UNI_001 = MAT.UNI_001) "
+    " LEFT OUTER JOIN CATEGORIA CAT ON (CAT.EMP_001 = MAT.EMP_001) AND (CAT.CAT_001 = MAT.CAT_001)");
 
 int nfeInteiro(const QLineEdit* e)
 {
@@ -114,12 +136,41 @@ TfrmDetalheNotaEntradaItem::TfrmDetalheNotaEntradaItem(QWidget* sender, int id_n
         c->setFocusPolicy(Qt::ClickFocus);
     }
 
+    lbCst = nfeRotulo("lbCst");
+    lbCsosn = nfeRotulo("lbCsosn");
+    lbCfop = nfeRotulo("lbCfop");
+    lbCest = nfeRotulo("lbCest");
+    lbCstPis = nfeRotulo("lbCstPis");
+    lbCstCofins = nfeRotulo("lbCstCofins");
+    // a code field with its search button ("..." or F2) and, for a code, its description
+    const auto comBusca = [this](QFormLayout& campos, const QString& rotulo, QLineEdit* codigo, const QString& coluna,
+                                 void (TfrmDetalheNotaEntradaItem::*buscar)(), QLabel* descricao) {
+        auto* linha = new QHBoxLayout;
+        linha->addWidget(codigo);
+        auto* botao = new QToolButton;
+        botao->setText(QStringLiteral("..."));
+        botao->setObjectName(QStringLiteral("bt") + codigo->objectName().mid(2));
+        botao->setToolTip(QStringLiteral("Pesquisar (F2)"));
+        botao->setFocusPolicy(Qt::NoFocus);
+        connect(botao, &QToolButton::clicked, this, buscar);
+        linha->addWidget(botao);
+        if (descricao)
+            linha->addWidget(descricao, 1);
+        else
+            linha->addStretch();
+        campos.addRow(rotulo, linha);
+        vincula(codigo, coluna, rotulo);
+        codigo->installEventFilter(this);
+    };
+
     auto* grade = new QGridLayout(pnPrincipal);
     auto* gbProduto = new QGroupBox(QStringLiteral("Item"));
     auto* fProduto = new QFormLayout(gbProduto);
     campo(*fProduto, QStringLiteral("Tipo de Item"), cbTipoItem, QStringLiteral("tipo_item"));
-    campo(*fProduto, QStringLiteral("Produto"), edMaterial, QStringLiteral("id_material"));
-    campo(*fProduto, QStringLiteral("Matéria prima"), edComposicao, QStringLiteral("id_composicao"));
+    comBusca(*fProduto, QStringLiteral("Produto"), edMaterial, QStringLiteral("id_material"),
+             &TfrmDetalheNotaEntradaItem::BuscaProduto, nullptr);
+    comBusca(*fProduto, QStringLiteral("Matéria prima"), edComposicao, QStringLiteral("id_composicao"),
+             &TfrmDetalheNotaEntradaItem::BuscaComposicao, nullptr);
     fProduto->addRow(QStringLiteral("Descrição"), lbDescricao);
     fProduto->addRow(QStringLiteral("Estoque"), lbEstoque);
     campo(*fProduto, QStringLiteral("Quantidade"), edQuantidade, QStringLiteral("quantidade"));
@@ -131,13 +182,16 @@ TfrmDetalheNotaEntradaItem::TfrmDetalheNotaEntradaItem(QWidget* sender, int id_n
     campo(*fProduto, QStringLiteral("Valor Total"), edTotal, QStringLiteral("valor_total"));
     campo(*fProduto, QStringLiteral("Unidade"), edUnidade, QStringLiteral("unidade"));
     campo(*fProduto, QStringLiteral("NCM"), edNcm, QStringLiteral("ncm"));
-    campo(*fProduto, QStringLiteral("CEST"), edCest, QStringLiteral("cest"));
-    campo(*fProduto, QStringLiteral("CFOP"), edCfop, QStringLiteral("cfop"));
+    comBusca(*fProduto, QStringLiteral("CEST"), edCest, QStringLiteral("cest"), &TfrmDetalheNotaEntradaItem::BuscaCest,
+             lbCest);
+    comBusca(*fProduto, QStringLiteral("CFOP"), edCfop, QStringLiteral("cfop"), &TfrmDetalheNotaEntradaItem::BuscaCfop,
+             lbCfop);
 
     auto* gbIcms = new QGroupBox(QStringLiteral("ICMS / IPI"));
     auto* fIcms = new QFormLayout(gbIcms);
-    campo(*fIcms, QStringLiteral("CST"), edCst, QStringLiteral("cst"));
-    campo(*fIcms, QStringLiteral("CSOSN"), edCsosn, QStringLiteral("csosn"));
+    comBusca(*fIcms, QStringLiteral("CST"), edCst, QStringLiteral("cst"), &TfrmDetalheNotaEntradaItem::BuscaCst, lbCst);
+    comBusca(*fIcms, QStringLiteral("CSOSN"), edCsosn, QStringLiteral("csosn"), &TfrmDetalheNotaEntradaItem::BuscaCsosn,
+             lbCsosn);
     campo(*fIcms, QStringLiteral("Alíquota ICMS %"), edIcmsAliq, QStringLiteral("icms_aliq"));
     campo(*fIcms, QStringLiteral("Redução Base %"), edIcmsReducao, QStringLiteral("icms_aliq_reducao"));
     campo(*fIcms, QStringLiteral("Base ICMS"), edBaseIcms, QStringLiteral("valor_base_icms"));
@@ -153,8 +207,10 @@ TfrmDetalheNotaEntradaItem::TfrmDetalheNotaEntradaItem(QWidget* sender, int id_n
 
     auto* gbPis = new QGroupBox(QStringLiteral("PIS / COFINS e outros"));
     auto* fPis = new QFormLayout(gbPis);
-    campo(*fPis, QStringLiteral("CST PIS"), edCstPis, QStringLiteral("cst_pis"));
-    campo(*fPis, QStringLiteral("CST COFINS"), edCstCofins, QStringLiteral("cst_cofins"));
+    comBusca(*fPis, QStringLiteral("CST PIS"), edCstPis, QStringLiteral("cst_pis"),
+             &TfrmDetalheNotaEntradaItem::BuscaCstPis, lbCstPis);
+    comBusca(*fPis, QStringLiteral("CST COFINS"), edCstCofins, QStringLiteral("cst_cofins"),
+             &TfrmDetalheNotaEntradaItem::BuscaCstCofins, lbCstCofins);
     campo(*fPis, QStringLiteral("Alíquota PIS %"), edPisAliq, QStringLiteral("pis_aliq"));
     campo(*fPis, QStringLiteral("Alíquota COFINS %"), edCofinsAliq, QStringLiteral("cofins_aliq"));
     campo(*fPis, QStringLiteral("Base PIS/COFINS"), edBasePisCofins, QStringLiteral("valor_base_pis_cofins"));
@@ -195,8 +251,29 @@ TfrmDetalheNotaEntradaItem::TfrmDetalheNotaEntradaItem(QWidget* sender, int id_n
     connect(edComposicao, &QLineEdit::editingFinished, this, &TfrmDetalheNotaEntradaItem::EscolheItem);
     for (CampoNumero* c : {edQuantidade, edDesconto, edDespesas, edIcmsAliq, edIcmsReducao, edPisAliq, edCofinsAliq})
         connect(c, &QAbstractSpinBox::editingFinished, this, &TfrmDetalheNotaEntradaItem::Calcula);
-    for (QLineEdit* e : {edCst, edCsosn, edCstPis, edCstCofins})
-        connect(e, &QLineEdit::editingFinished, this, &TfrmDetalheNotaEntradaItem::Calcula);
+    codigos_ = {
+        {edCst, QStringLiteral("select icm_descricao from cst_icms where icm_codigo = :codigo"), QStringLiteral("CST"),
+         lbCst, true},
+        {edCsosn, QStringLiteral("select cso_descricao from csosn_icms where cso_codigo = :codigo"),
+         QStringLiteral("CSOSN"), lbCsosn, true},
+        {edCstPis, QStringLiteral("select pis_descricao from cst_pis where pis_codigo = :codigo"),
+         QStringLiteral("CST PIS"), lbCstPis, true},
+        {edCstCofins, QStringLiteral("select cof_descricao from cst_cofins where cof_codigo = :codigo"),
+         QStringLiteral("CST COFINS"), lbCstCofins, true},
+        {edCfop, QStringLiteral("select cfop_descricao from cfop where cfop_codigo = :codigo"), QStringLiteral("CFOP"),
+         lbCfop, false},
+        {edCest, QStringLiteral("select cest_descricao from cest where cest_codigo = :codigo"), QStringLiteral("CEST"),
+         lbCest, false},
+    };
+    // a code not found is cleared before the taxes are computed, so it counts as none
+    for (QLineEdit* e : {edCst, edCsosn, edCstPis, edCstCofins, edCfop, edCest})
+        connect(e, &QLineEdit::editingFinished, this, [this, e] {
+            if (!qrCadastro.emEdicao())
+                return;
+            DescricaoCodigo(e, true);
+            if (e != edCfop && e != edCest)
+                Calcula();
+        });
     // the unit value makes the bases follow the total again; a base typed by hand stops them
     connect(edValorUnitario, &QAbstractSpinBox::editingFinished, this, [this] {
         flag_calcula_bases = true;
@@ -215,6 +292,9 @@ TfrmDetalheNotaEntradaItem::TfrmDetalheNotaEntradaItem(QWidget* sender, int id_n
     }
     AbreFilhoNota(*this, id_tabela);
     kind();
+    mostraItem();
+    for (const CodigoNotaEntrada& c : codigos_)
+        DescricaoCodigo(c.editor, false);
     flag_calcula_bases = false;
     Calcula();
     FechaAoSalvarFilhoNota(*this);
@@ -267,6 +347,9 @@ void TfrmDetalheNotaEntradaItem::EscolheItem()
         }
         if (edCfop->text().trimmed().isEmpty())
             edCfop->setText(cfop_nota);
+        // the codes copied from the register are looked up as typed ones are
+        for (const CodigoNotaEntrada& c : codigos_)
+            DescricaoCodigo(c.editor, true);
         flag_calcula_bases = true;
         Calcula();
     } catch (const ErroNotaEntrada& e) {
@@ -307,6 +390,178 @@ void TfrmDetalheNotaEntradaItem::Calcula()
     edValorCofins->setValue(c.valor_cofins.toDouble());
     edBaseIcms->setValue(c.valor_base_icms.toDouble());
     edBasePisCofins->setValue(c.valor_base_pis_cofins.toDouble());
+}
+
+void TfrmDetalheNotaEntradaItem::mostraItem()
+{
+    const bool produto = cbTipoItem->currentData().toString() != QLatin1String("C");
+    const int id = nfeInteiro(produto ? edMaterial : edComposicao);
+    if (id == 0)
+        return;
+    QString codigo, descricao;
+    double estoque = 0;
+    if (produto) {
+        const std::optional<ProdutoNotaItem> p = LeProdutoNotaItem(db::mainConnection(), id, RecProj.iEmp);
+        if (!p)
+            return;
+        codigo = p->codigo_material;
+        descricao = p->descricao_material;
+        estoque = p->estoque;
+    } else {
+        const db::Result r = db::mainConnection().exec(
+            QStringLiteral("select c.descricao, sc.quantidade from composicao c"
+                           " left join setor_estoque_composicao sc on sc.id_composicao = c.id_composicao"
+                           "   and sc.id_empresa = c.id_empresa and sc.id_setor = c.id_setor"
+                           " where c.id_composicao = :id and c.id_empresa = :empresa"),
+            {{QStringLiteral("id"), id}, {QStringLiteral("empresa"), RecProj.iEmp}});
+        if (r.rowCount() == 0)
+            return;
+        codigo = QString::number(id);
+        descricao = r.value(0, 0).toString();
+        estoque = r.value(0, 1).toDouble();
+    }
+    const QString fornecedor = qrCadastro.valor(QStringLiteral("descricao_fornecedor")).toString().trimmed();
+    lbDescricao->setText(codigo + QStringLiteral(" - ") + (fornecedor.isEmpty() ? descricao : fornecedor));
+    lbEstoque->setText(br::number(estoque, 3));
+}
+
+void TfrmDetalheNotaEntradaItem::DescricaoCodigo(QLineEdit* editor, bool avisar)
+{
+    for (const CodigoNotaEntrada& c : codigos_) {
+        if (c.editor != editor)
+            continue;
+        const QString texto = editor->text().trimmed();
+        if (texto.isEmpty()) {
+            c.descricao->clear();
+            return;
+        }
+        bool numero = true;
+        const int codigo = texto.toInt(&numero);
+        QVariant descricao;
+        const bool achado =
+            (!c.inteiro || numero)
+            && BuscaCampo(descricao, c.sql, c.rotulo, false,
+                          {{QStringLiteral("codigo"), c.inteiro ? QVariant(codigo) : QVariant(texto)}});
+        if (achado) {
+            c.descricao->setText(descricao.toString());
+            return;
+        }
+        c.descricao->clear();
+        if (avisar) {
+            qvx::avisar(c.rotulo + QStringLiteral(" não encontrada(o)!"));
+            editor->clear();
+        }
+        return;
+    }
+}
+
+bool TfrmDetalheNotaEntradaItem::busca(QLineEdit* destino, const QString& sql, const QList<int>& visiveis,
+                                       const QStringList& titulos, int retorno, const QString& filtro,
+                                       const db::Params& filtro_params, int largura, int altura)
+{
+    if (!qrCadastro.emEdicao() || !destino->isEnabled())
+        return false;
+    TfrmBuscaRegistro escolha(this, sql, visiveis, titulos, retorno, 1, filtro, largura, altura, false, {},
+                              filtro_params);
+    executarModal(escolha);
+    if (escolha.Tag() != 1)
+        return false;
+    destino->setText(escolha.valor_retorno.toString());
+    return true;
+}
+
+void TfrmDetalheNotaEntradaItem::BuscaProduto()
+{
+    if (busca(edMaterial, kNotaEntradaItemSqlBuscaProduto, {1, 2, 3, 4, 5},
+              {QStringLiteral("Código"), QStringLiteral("Produto"), QStringLiteral("Categoria"),
+               QStringLiteral("Unidade"), QStringLiteral("Preço")},
+              0, QStringLiteral(" mat.sit_001=4 and MAT.emp_001=:empresa_busca "),
+              {{QStringLiteral("empresa_busca"), RecProj.iEmp}}, 800, 500))
+        EscolheItem();
+}
+
+void TfrmDetalheNotaEntradaItem::BuscaComposicao()
+{
+    if (busca(edComposicao,
+              QStringLiteral(" select id_composicao, descricao, valor_custo,  u.uni_003 as unidade  from composicao c"
+                             " join unidades u on c.id_unidade = u.uni_001 and c.id_empresa=u.emp_001 "),
+              {0, 1, 2, 3},
+              {QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Valor"),
+               QStringLiteral("Unidade")},
+              0, QStringLiteral(" c.id_situacao=4 and c.id_empresa=:empresa_busca "),
+              {{QStringLiteral("empresa_busca"), RecProj.iEmp}}))
+        EscolheItem();
+}
+
+void TfrmDetalheNotaEntradaItem::BuscaCst()
+{
+    if (busca(edCst, QStringLiteral("select icm_codigo, icm_descricao from cst_icms"), {0, 1},
+              {QStringLiteral("CST"), QStringLiteral("Descrição")}, 0)) {
+        DescricaoCodigo(edCst, true);
+        Calcula();
+    }
+}
+
+void TfrmDetalheNotaEntradaItem::BuscaCsosn()
+{
+    if (busca(edCsosn, QStringLiteral("select cso_codigo, cso_descricao from csosn_icms"), {0, 1},
+              {QStringLiteral("CSOSN"), QStringLiteral("Descrição")}, 0)) {
+        DescricaoCodigo(edCsosn, true);
+        Calcula();
+    }
+}
+
+void TfrmDetalheNotaEntradaItem::BuscaCstPis()
+{
+    if (busca(edCstPis, QStringLiteral("select pis_codigo, pis_descricao from cst_pis"), {0, 1},
+              {QStringLiteral("CST PIS"), QStringLiteral("Descrição")}, 0)) {
+        DescricaoCodigo(edCstPis, true);
+        Calcula();
+    }
+}
+
+void TfrmDetalheNotaEntradaItem::BuscaCstCofins()
+{
+    if (busca(edCstCofins, QStringLiteral("select cof_codigo, cof_descricao from cst_cofins"), {0, 1},
+              {QStringLiteral("CST COFINS"), QStringLiteral("Descrição")}, 0)) {
+        DescricaoCodigo(edCstCofins, true);
+        Calcula();
+    }
+}
+
+void TfrmDetalheNotaEntradaItem::BuscaCfop()
+{
+    if (busca(edCfop, QStringLiteral("select cfop_codigo, cfop_descricao from cfop"), {0, 1},
+              {QStringLiteral("CFOP"), QStringLiteral("Descrição")}, 0))
+        DescricaoCodigo(edCfop, true);
+}
+
+void TfrmDetalheNotaEntradaItem::BuscaCest()
+{
+    if (busca(edCest, QStringLiteral("select cest_codigo, ncm_codigo, cest_descricao from cest"), {0, 1, 2},
+              {QStringLiteral("CEST"), QStringLiteral("NCM"), QStringLiteral("Descrição")}, 0))
+        DescricaoCodigo(edCest, true);
+}
+
+bool TfrmDetalheNotaEntradaItem::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (evento->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(evento)->key() == Qt::Key_F2) {
+        const std::pair<QObject*, void (TfrmDetalheNotaEntradaItem::*)()> buscas[] = {
+            {edMaterial, &TfrmDetalheNotaEntradaItem::BuscaProduto},
+            {edComposicao, &TfrmDetalheNotaEntradaItem::BuscaComposicao},
+            {edCst, &TfrmDetalheNotaEntradaItem::BuscaCst},
+            {edCsosn, &TfrmDetalheNotaEntradaItem::BuscaCsosn},
+            {edCstPis, &TfrmDetalheNotaEntradaItem::BuscaCstPis},
+            {edCstCofins, &TfrmDetalheNotaEntradaItem::BuscaCstCofins},
+            {edCfop, &TfrmDetalheNotaEntradaItem::BuscaCfop},
+            {edCest, &TfrmDetalheNotaEntradaItem::BuscaCest}};
+        for (const auto& [campo, buscar] : buscas)
+            if (objeto == campo) {
+                (this->*buscar)();
+                return true;
+            }
+    }
+    return TfrmModeloCadastroSimples::eventFilter(objeto, evento);
 }
 
 bool TfrmDetalheNotaEntradaItem::validaCadastro()

@@ -7,6 +7,7 @@
 
 #include "backoffice/filhos_nota.h"
 #include "backoffice/imposto_item.h"
+#include "shell/db/params.h"
 #include "shell/forms/frm_modelo_cadastro_simples.h"
 
 class QComboBox;
@@ -44,10 +45,14 @@ public:
     CampoNumero* edDespesas = nullptr;
     CampoNumero* edTotal = nullptr;
     QLineEdit* edCst = nullptr;
+    QLabel* lbCst = nullptr;
     QLineEdit* edCsosn = nullptr;
+    QLabel* lbCsosn = nullptr;
     QLineEdit* edCfop = nullptr;
+    QLabel* lbCfop = nullptr;
     QLineEdit* edNcm = nullptr;
     QLineEdit* edCest = nullptr;
+    QLabel* lbCest = nullptr;
     QLineEdit* edUnidade = nullptr;
     CampoNumero* edIcmsAliq = nullptr;
     CampoNumero* edIcmsReducao = nullptr;
@@ -62,7 +67,9 @@ public:
     CampoNumero* edBaseIpi = nullptr;
     CampoNumero* edValorIpi = nullptr;
     QLineEdit* edCstPis = nullptr;
+    QLabel* lbCstPis = nullptr;
     QLineEdit* edCstCofins = nullptr;
+    QLabel* lbCstCofins = nullptr;
     CampoNumero* edPisAliq = nullptr;
     CampoNumero* edCofinsAliq = nullptr;
     CampoNumero* edBasePisCofins = nullptr;
@@ -79,10 +86,42 @@ public:
     // A product or raw material chosen by its code (typed): filled from its register, or
     // refused with its message and the code cleared.
     void EscolheItem();
+    // The description of the code in `editor` (CST, CSOSN, CST PIS, CST COFINS, CFOP or
+    // CEST) from its table; with `avisar` a code not found is warned of and cleared.
+    void DescricaoCodigo(QLineEdit* editor, bool avisar);
+
+    // The searches, only while the item is edited (also F2 on the field): a confirmed choice
+    // goes into the field and is handled as when it is typed.
+    void BuscaProduto();
+    void BuscaComposicao();
+    void BuscaCst();
+    void BuscaCsosn();
+    void BuscaCstPis();
+    void BuscaCstCofins();
+    void BuscaCfop();
+    void BuscaCest();
 
 protected:
     void novoRegistro() override;
     bool validaCadastro() override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+    struct CodigoNotaEntrada {
+        QLineEdit* editor;
+        QString sql;
+        QString rotulo;
+        QLabel* descricao;
+        bool inteiro;
+    };
+    // Opens the record picker; true with the chosen value written into `destino`.
+    // The product or raw material of an item opened again: its code, description (the
+    // supplier's when the item carries one) and balance, without a warning.
+    void mostraItem();
+    bool busca(QLineEdit* destino, const QString& sql, const QList<int>& visiveis, const QStringList& titulos,
+               int retorno, const QString& filtro = {}, const db::Params& filtro_params = {}, int largura = 0,
+               int altura = 0);
+    QList<CodigoNotaEntrada> codigos_;
 };
 
 // The incoming invoice's rows of the shared editors.

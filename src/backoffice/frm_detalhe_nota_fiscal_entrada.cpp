@@ -2,9 +2,11 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -20,7 +22,9 @@
 #include "backoffice/regras_nota_entrada.h"
 #include "platform/brformat.h"
 #include "platform/prompt.h"
+#include "registers/fornecedores/frm_busca_fornecedores.h"
 #include "shell/db/db_error.h"
+#include "shell/forms/frm_busca_registro.h"
 #include "shell/funcao_db.h"
 #include "shell/modal_dialog.h"
 #include "shell/rec_proj.h"
@@ -63,6 +67,25 @@ QVariant dneInteiroOuNulo(const QLineEdit* e)
     return ok ? QVariant(n) : QVariant();
 }
 
+QPushButton* dneBotaoBusca(const char* nome)
+{
+    auto* b = nomeado(new QPushButton(QStringLiteral("...")), nome);
+    b->setToolTip(QStringLiteral("Pesquisar (F2)"));
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setMaximumWidth(32);
+    return b;
+}
+
+// A code field followed by its search button.
+QHBoxLayout* dneComBusca(QWidget* codigo, QPushButton* botao)
+{
+    auto* l = new QHBoxLayout;
+    l->addWidget(codigo);
+    l->addWidget(botao);
+    return l;
+}
+
 }  // namespace
 
 TfrmDetalheNotaFiscalEntrada::TfrmDetalheNotaFiscalEntrada(QWidget* sender, int id_usuario, int id_nota)
@@ -78,10 +101,12 @@ TfrmDetalheNotaFiscalEntrada::TfrmDetalheNotaFiscalEntrada(QWidget* sender, int 
 void TfrmDetalheNotaFiscalEntrada::criaControles()
 {
     edFornecedor = dneTexto("edFornecedor", 9, true);
+    btBuscaFornecedor = dneBotaoBusca("btBuscaFornecedor");
     lbFornecedor = nomeado(new QLabel, "lbFornecedor");
     lbFornecedor->setWordWrap(true);
     lbChave = nomeado(new QLabel, "lbChave");
     edCFOP = dneTexto("edCFOP", 4, true);
+    btBuscaCFOP = dneBotaoBusca("btBuscaCFOP");
     lbCFOP = nomeado(new QLabel, "lbCFOP");
     edNumero = dneTexto("edNumero", 9, true);
     edDataEmissao = campoData("edDataEmissao", DataServer().date());
@@ -141,6 +166,7 @@ void TfrmDetalheNotaFiscalEntrada::criaControles()
     fatura->addWidget(cbTipoPagamento);
     mmInfo = nomeado(new QPlainTextEdit, "mmInfo");
     edTransportador = dneTexto("edTransportador", 9, true);
+    btBuscaTransportador = dneBotaoBusca("btBuscaTransportador");
     lbTransportador = nomeado(new QLabel, "lbTransportador");
     cbModalidade = nomeado(new QComboBox, "cbModalidade");
     cbModalidade->addItem(QStringLiteral("Por conta do emitente"), 0);
@@ -158,7 +184,7 @@ void TfrmDetalheNotaFiscalEntrada::criaControles()
     edRntc = dneTexto("edRntc", 20);
     auto* transporte = new QWidget;
     auto* ft = new QFormLayout(transporte);
-    ft->addRow(QStringLiteral("Transportador"), edTransportador);
+    ft->addRow(QStringLiteral("Transportador"), dneComBusca(edTransportador, btBuscaTransportador));
     ft->addRow(QString(), lbTransportador);
     ft->addRow(QStringLiteral("Modalidade do frete"), cbModalidade);
     ft->addRow(QStringLiteral("Quantidade de volumes"), edQuantidadeVolumes);
@@ -187,12 +213,12 @@ void TfrmDetalheNotaFiscalEntrada::criaControles()
 
     auto* cab = new QGridLayout;
     cab->addWidget(new QLabel(QStringLiteral("Fornecedor")), 0, 0);
-    cab->addWidget(edFornecedor, 0, 1);
+    cab->addLayout(dneComBusca(edFornecedor, btBuscaFornecedor), 0, 1);
     cab->addWidget(lbFornecedor, 0, 2, 1, 4);
     cab->addWidget(new QLabel(QStringLiteral("Chave de autorização")), 1, 0);
     cab->addWidget(lbChave, 1, 1, 1, 3);
     cab->addWidget(new QLabel(QStringLiteral("CFOP")), 2, 0);
-    cab->addWidget(edCFOP, 2, 1);
+    cab->addLayout(dneComBusca(edCFOP, btBuscaCFOP), 2, 1);
     cab->addWidget(lbCFOP, 2, 2, 1, 4);
     cab->addWidget(new QLabel(QStringLiteral("Número")), 3, 0);
     cab->addWidget(edNumero, 3, 1);
@@ -220,6 +246,11 @@ void TfrmDetalheNotaFiscalEntrada::criaControles()
     connect(edTransportador, &QLineEdit::editingFinished, this, &TfrmDetalheNotaFiscalEntrada::saiTransportador);
     connect(edCFOP, &QLineEdit::editingFinished, this, &TfrmDetalheNotaFiscalEntrada::saiCFOP);
     connect(edNumero, &QLineEdit::editingFinished, this, &TfrmDetalheNotaFiscalEntrada::VerificaNumero);
+    connect(btBuscaFornecedor, &QPushButton::clicked, this, &TfrmDetalheNotaFiscalEntrada::BuscaFornecedor);
+    connect(btBuscaTransportador, &QPushButton::clicked, this, &TfrmDetalheNotaFiscalEntrada::BuscaTransportador);
+    connect(btBuscaCFOP, &QPushButton::clicked, this, &TfrmDetalheNotaFiscalEntrada::BuscaCFOP);
+    for (QLineEdit* e : {edFornecedor, edTransportador, edCFOP})
+        e->installEventFilter(this);
     // freight and insurance are spread again as they change
     for (CampoNumero* c : {edValorFrete, edValorSeguro})
         connect(c, &QAbstractSpinBox::editingFinished, this, [this] {
@@ -289,6 +320,8 @@ void TfrmDetalheNotaFiscalEntrada::carrega()
     // a launched invoice is shown only
     btSalvar->setEnabled(!somente_leitura);
     for (QPushButton* b : botoesFilhos)
+        b->setEnabled(!somente_leitura);
+    for (QPushButton* b : {btBuscaFornecedor, btBuscaTransportador, btBuscaCFOP})
         b->setEnabled(!somente_leitura);
     carregaFilhos();
 }
@@ -384,7 +417,7 @@ void TfrmDetalheNotaFiscalEntrada::saiCFOP()
     }
     const QString d = DescricaoCfopNotaEntrada(db::mainConnection(), edCFOP->text());
     if (d.isEmpty()) {
-        avisar(QStringLiteral("CFOP não encontrado!"));
+        avisar(QStringLiteral("CFOP não encontrada(o)!"));
         edCFOP->clear();
     }
     lbCFOP->setText(d);
@@ -401,6 +434,76 @@ void TfrmDetalheNotaFiscalEntrada::VerificaNumero()
         avisar(kNotaEntradaNumeroRepetido);
         edNumero->setFocus();
     }
+}
+
+void TfrmDetalheNotaFiscalEntrada::BuscaFornecedor()
+{
+    if (somente_leitura)
+        return;
+    cadastros::TfrmBuscafornecedores busca(
+        this,
+        QStringLiteral("select id_fornecedor, nome_fantasia, razao_social, cnpj,"
+                       " fn_situacoes(id_situacao) as status from fornecedor"),
+        {0, 1, 2, 3, 4},
+        {QStringLiteral("Código"), QStringLiteral("Nome Fantasia"), QStringLiteral("Razão social"),
+         QStringLiteral("CNPJ"), QStringLiteral("Status")},
+        0, 1, QStringLiteral(" id_situacao=4 and id_empresa=:empresa_busca "), 800, 500,
+        {{QStringLiteral("empresa_busca"), RecProj.iEmp}});
+    executarModal(busca);
+    if (busca.Tag() != 1)
+        return;
+    edFornecedor->setText(busca.valor_retorno.toString());
+    saiFornecedor();
+}
+
+void TfrmDetalheNotaFiscalEntrada::BuscaTransportador()
+{
+    if (somente_leitura)
+        return;
+    TfrmBuscaRegistro busca(
+        this,
+        QStringLiteral("select id_fornecedor, nome_fantasia, razao_social,"
+                       "  cast(case when tipo_pessoa='J' then 'Jurídica' else 'Física' end as varchar(10)) as tipo_p,"
+                       "  cast(fn_situacoes(id_situacao) as varchar(100)) as situacao from fornecedor"),
+        {0, 1, 2, 3, 4},
+        {QStringLiteral("Código"), QStringLiteral("Fornecedor"), QStringLiteral("Razão Social"),
+         QStringLiteral("Tipo"), QStringLiteral("Status")},
+        0, 1, QStringLiteral(" id_situacao=4 and id_empresa=:empresa_busca "), 800, 500, false, {},
+        {{QStringLiteral("empresa_busca"), RecProj.iEmp}});
+    executarModal(busca);
+    if (busca.Tag() != 1)
+        return;
+    edTransportador->setText(busca.valor_retorno.toString());
+    saiTransportador();
+}
+
+void TfrmDetalheNotaFiscalEntrada::BuscaCFOP()
+{
+    if (somente_leitura)
+        return;
+    TfrmBuscaRegistro busca(this, QStringLiteral("select cfop_codigo, cfop_descricao from cfop"), {0, 1},
+                            {QStringLiteral("CFOP"), QStringLiteral("Descrição")}, 0, 1, QString());
+    executarModal(busca);
+    if (busca.Tag() != 1)
+        return;
+    edCFOP->setText(busca.valor_retorno.toString());
+    saiCFOP();
+}
+
+bool TfrmDetalheNotaFiscalEntrada::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (evento->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(evento)->key() == Qt::Key_F2) {
+        if (objeto == edFornecedor)
+            BuscaFornecedor();
+        else if (objeto == edTransportador)
+            BuscaTransportador();
+        else if (objeto == edCFOP)
+            BuscaCFOP();
+        else
+            return QDialog::eventFilter(objeto, evento);
+        return true;
+    }
+    return QDialog::eventFilter(objeto, evento);
 }
 
 bool TfrmDetalheNotaFiscalEntrada::SalvaCabecalho()

@@ -39,15 +39,23 @@ public:
     void Remover(const QString& tabela);
     // The supplier-number warning (only a warning).
     void VerificaNumero();
+    // The searches of the supplier, the carrier and the CFOP, only while the invoice is
+    // being typed (also F2 on the field): a confirmed choice goes into the field and is
+    // handled as when the field is left.
+    void BuscaFornecedor();
+    void BuscaTransportador();
+    void BuscaCFOP();
 
     int id_usuario_nota = 0;
     int id_nota_entrada = 0;
     bool somente_leitura = false;
 
     QLineEdit* edFornecedor = nullptr;
+    QPushButton* btBuscaFornecedor = nullptr;
     QLabel* lbFornecedor = nullptr;
     QLabel* lbChave = nullptr;
     QLineEdit* edCFOP = nullptr;
+    QPushButton* btBuscaCFOP = nullptr;
     QLabel* lbCFOP = nullptr;
     QLineEdit* edNumero = nullptr;
     QDateEdit* edDataEmissao = nullptr;
@@ -63,6 +71,7 @@ public:
     QComboBox* cbTipoPagamento = nullptr;
     QPlainTextEdit* mmInfo = nullptr;
     QLineEdit* edTransportador = nullptr;
+    QPushButton* btBuscaTransportador = nullptr;
     QLabel* lbTransportador = nullptr;
     QComboBox* cbModalidade = nullptr;
     QLineEdit* edQuantidadeVolumes = nullptr;
@@ -77,6 +86,9 @@ public:
     QPushButton* btSalvar = nullptr;
     QPushButton* btCancelar = nullptr;
     QList<QPushButton*> botoesFilhos;
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     void criaControles();

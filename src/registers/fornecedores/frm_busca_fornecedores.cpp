@@ -13,9 +13,9 @@ TfrmBuscafornecedores::TfrmBuscafornecedores(QWidget* sender, const QString& sql
                                              const QList<int>& campos_visiveis_grid,
                                              const QStringList& descricao_campos, int indice_campo_retorno,
                                              int indice_padrao_filtro, const QString& filtro_where,
-                                             int largura_janela, int altura_janela)
+                                             int largura_janela, int altura_janela, const db::Params& filtro_params)
     : TfrmBuscaRegistro(sender, sql_consulta, campos_visiveis_grid, descricao_campos, indice_campo_retorno,
-                        indice_padrao_filtro, filtro_where, largura_janela, altura_janela)
+                        indice_padrao_filtro, filtro_where, largura_janela, altura_janela, false, {}, filtro_params)
 {
     setObjectName(QStringLiteral("frmBuscafornecedores"));
     setWindowTitle(QStringLiteral("Pesquisa fornecedor"));
