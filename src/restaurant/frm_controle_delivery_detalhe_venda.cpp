@@ -515,6 +515,7 @@ void TfrmControleDeliveryDetalheVenda::DefineCliente(int id_cliente)
     idCliente_ = id_cliente;
     AplicaTaxaEntrega(idVenda_, idCliente_, ckRetirada->isChecked());
     carrega();
+    estadoBotoes();
     edCodigo->setFocus();
 }
 
