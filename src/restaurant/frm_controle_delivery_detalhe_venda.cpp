@@ -14,22 +14,31 @@
 #include <QTableWidget>
 #include <QTimeEdit>
 #include <QVBoxLayout>
+#include <cmath>
 #include <memory>
 
 #include "platform/brformat.h"
 #include "platform/prompt.h"
+#include "registers/clientes/frm_detalhe_cliente.h"
 #include "restaurant/frm_controle_delivery_fechamento.h"
+#include "restaurant/frm_controle_delivery_venda_anterior.h"
 #include "restaurant/pedido_mesa.h"
 #include "restaurant/regras_mesa.h"
 #include "sales/balcao/regras_balcao.h"
+#include "sales/pdv/balanca_pdv.h"
 #include "sales/pdv/codigo_pdv.h"
 #include "sales/seletores/frm_venda_selecao_tamanho.h"
+#include "sales/servicos_restaurante.h"
 #include "sales/venda.h"
 #include "shell/db/connection.h"
+#include "shell/forms/frm_busca_registro.h"
+#include "shell/funcao_db.h"
 #include "shell/modal_dialog.h"
+#include "shell/postings/aviso_estoque_minimo.h"
 #include "shell/rec_proj.h"
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
+#include "shell/users/permissoes.h"
 #include "shell/widgets/campo_numero.h"
 
 namespace qvx::restaurante {
@@ -84,6 +93,8 @@ TfrmControleDeliveryDetalheVenda::TfrmControleDeliveryDetalheVenda(QWidget* owne
     edObservacao->setMaxLength(200);
     btInserir = new QPushButton(QStringLiteral("Inserir item"), this);
     btInserir->setAutoDefault(false);
+    btPesquisa = new QPushButton(QStringLiteral("Pesquisar (F2)"), this);
+    btPesquisa->setAutoDefault(false);
     linha->addWidget(new QLabel(QStringLiteral("Produto"), this), 0, 0);
     linha->addWidget(new QLabel(QStringLiteral("Qtde."), this), 0, 1);
     linha->addWidget(new QLabel(QStringLiteral("Valor"), this), 0, 2);
@@ -92,9 +103,12 @@ TfrmControleDeliveryDetalheVenda::TfrmControleDeliveryDetalheVenda(QWidget* owne
     linha->addWidget(edQuantidade, 1, 1);
     linha->addWidget(edValor, 1, 2);
     linha->addWidget(edObservacao, 1, 3);
-    linha->addWidget(btInserir, 1, 4);
+    linha->addWidget(btPesquisa, 1, 4);
+    linha->addWidget(btInserir, 1, 5);
     principal->addLayout(linha);
     connect(edCodigo, &QLineEdit::returnPressed, this, [this] { InsereCodigo(edCodigo->text()); });
+    connect(btPesquisa, &QPushButton::clicked, this, &TfrmControleDeliveryDetalheVenda::PesquisarProduto);
+    connect(edQuantidade, &CampoNumero::valueChanged, this, [this] { quantidadeAlterada(); });
     connect(btInserir, &QPushButton::clicked, this, &TfrmControleDeliveryDetalheVenda::InsereItem);
 
     grItens = new QTableWidget(0, 9, this);
@@ -129,16 +143,20 @@ TfrmControleDeliveryDetalheVenda::TfrmControleDeliveryDetalheVenda(QWidget* owne
 
     auto* botoes = new QHBoxLayout;
     botoes->addStretch();
+    btEditarCliente = new QPushButton(QStringLiteral("Editar Cliente"), this);
+    btVendasAnteriores = new QPushButton(QStringLiteral("Vendas Anteriores (F8)"), this);
     btEditar = new QPushButton(QStringLiteral("Editar"), this);
     btExcluir = new QPushButton(QStringLiteral("Excluir"), this);
     btConfirmar = new QPushButton(QStringLiteral("Confirmar (F6)"), this);
     btCancelar = new QPushButton(QStringLiteral("Cancelar (Esc)"), this);
-    for (QPushButton* b : {btEditar, btExcluir, btConfirmar, btCancelar}) {
+    for (QPushButton* b : {btEditarCliente, btVendasAnteriores, btEditar, btExcluir, btConfirmar, btCancelar}) {
         b->setAutoDefault(false);
         botoes->addWidget(b);
     }
     principal->addLayout(botoes);
     connect(btEditar, &QPushButton::clicked, this, &TfrmControleDeliveryDetalheVenda::Editar);
+    connect(btEditarCliente, &QPushButton::clicked, this, &TfrmControleDeliveryDetalheVenda::EditarCliente);
+    connect(btVendasAnteriores, &QPushButton::clicked, this, &TfrmControleDeliveryDetalheVenda::VendasAnteriores);
     connect(btExcluir, &QPushButton::clicked, this, &TfrmControleDeliveryDetalheVenda::Excluir);
     connect(btConfirmar, &QPushButton::clicked, this, [this] { Confirmar(); });
     connect(btCancelar, &QPushButton::clicked, this, &TfrmControleDeliveryDetalheVenda::reject);
@@ -146,7 +164,20 @@ TfrmControleDeliveryDetalheVenda::TfrmControleDeliveryDetalheVenda(QWidget* owne
     const QString arquivo = settings::caminhoConfiguracaoTerminal();
     numeroPorCaixa_ = LerBooleanConfig(QStringLiteral("CKNUMEROVENDAPORCAIXADELIVERY"), arquivo, false);
     regra70_ = LerBooleanConfig(QStringLiteral("CKEXIGIR70PCVALORUNITDELIVERY"), arquivo, false);
+    alteraPreco_ = LerBooleanConfig(QStringLiteral("CKHABILITARALTERARVALORUNITARIODL"), arquivo, false) &&
+                   PermissaoUsuarioLogado(QStringLiteral("b_alteracao_precou_venda"));
+    fracionadoMaiorValor_ = LerBooleanConfig(QStringLiteral("CKFACIONADOMAIORVALORDELIVERY"), arquivo, false);
+    fracionado70Categoria_ = LerBooleanConfig(QStringLiteral("CKFRACIONADO70PCCATDIFFDELIVERY"), arquivo, false);
+    utilizaBalanca_ = LerBooleanConfig(QStringLiteral("CKUTILIZABALANCA"), arquivo, false);
+    if (utilizaBalanca_) {
+        // the window opens on a line setting the scale had to guess, after saying which
+        balanca_ = std::make_unique<pdv::BalancaPdv>();
+        for (const QString& aviso : balanca_->avisosConfiguracao())
+            avisar(aviso);
+    }
+    ajustando_ = true;
     edQuantidade->setValue(1);
+    ajustando_ = false;
 
     if (idVenda_ <= 0) {
         idVenda_ = CriaPedidoEntrega(idCliente_, numeroPorCaixa_).id_venda;
@@ -158,6 +189,8 @@ TfrmControleDeliveryDetalheVenda::TfrmControleDeliveryDetalheVenda(QWidget* owne
     estadoBotoes();
     (idCliente_ > 0 ? edCodigo : edCliente)->setFocus();
 }
+
+TfrmControleDeliveryDetalheVenda::~TfrmControleDeliveryDetalheVenda() = default;
 
 void TfrmControleDeliveryDetalheVenda::carrega()
 {
@@ -222,9 +255,42 @@ void TfrmControleDeliveryDetalheVenda::estadoBotoes()
     btConfirmar->setEnabled(pode && editando_);
     btCancelar->setEnabled(true);
     btInserir->setEnabled(pode && editando_);
+    btPesquisa->setEnabled(pode && editando_);
+    btVendasAnteriores->setEnabled(pode && editando_);
+    btEditarCliente->setEnabled(pode && idCliente_ > 0);
     edCodigo->setEnabled(pode && editando_);
     ckRetirada->setEnabled(pode && editando_);
     edCliente->setEnabled(pode && editando_);
+}
+
+void TfrmControleDeliveryDetalheVenda::limpaLinha()
+{
+    linha_.reset();
+    ajustando_ = true;
+    edCodigo->clear();
+    edObservacao->clear();
+    edQuantidade->setValue(1);
+    edQuantidade->setEnabled(true);
+    edValor->setValue(0);
+    edValor->setEnabled(false);
+    ajustando_ = false;
+    precoLista_ = 0;
+    exige70_ = false;
+}
+
+// The 70 % minimum follows the quantity typed: below 0.7 of a unit the line costs 70 % of one.
+void TfrmControleDeliveryDetalheVenda::quantidadeAlterada()
+{
+    if (ajustando_ || !linha_)
+        return;
+    linha_->quantidade = edQuantidade->value();
+    if (!(regra70_ && exige70_))
+        return;
+    const std::optional<double> preco = PrecoRegra70(linha_->quantidade, precoLista_);
+    linha_->valor_unitario = preco.value_or(precoLista_);
+    ajustando_ = true;
+    edValor->setValue(linha_->valor_unitario);
+    ajustando_ = false;
 }
 
 void TfrmControleDeliveryDetalheVenda::InsereCodigo(const QString& texto)
@@ -244,7 +310,7 @@ void TfrmControleDeliveryDetalheVenda::InsereCodigo(const QString& texto)
         return;
     }
     const bool comQuantidade = lido.codigo->tipo != pdv::CodigoDigitado::Tipo::Simples;
-    double quantidade = comQuantidade ? lido.codigo->quantidade : edQuantidade->value();
+    double quantidade = comQuantidade ? lido.codigo->quantidade : 1.0;
     if (lido.codigo->tipo == pdv::CodigoDigitado::Tipo::Etiqueta)
         quantidade = balcao::QuantidadeEtiqueta(quantidade, produto->unidade);
     if (produto->b_venda_tamanho) {
@@ -256,6 +322,20 @@ void TfrmControleDeliveryDetalheVenda::InsereCodigo(const QString& texto)
         if (selecao->Tag() == 1)
             produto->tamanho_padrao = selecao->tamanho;
     }
+    const bool precoEditavel = alteraPreco_ || produto->b_exige_alterar_preco_venda;
+    bool quantidadeEditavel = true;
+    // a weighed product whose quantity did not come with the code is weighed now
+    if (produto->b_peso_balanca && !comQuantidade && utilizaBalanca_ && balanca_) {
+        quantidadeEditavel = false;
+        const pdv::LeituraBalanca leitura = balanca_->Le(produto->tara_balanca);
+        if (!leitura.erro.isEmpty())
+            avisar(leitura.erro);
+        if (leitura.quantidade <= 0) {
+            limpaLinha();
+            return;
+        }
+        quantidade = leitura.quantidade;
+    }
     ItemPedidoEntrega item;
     item.mat_001 = produto->id_material;
     item.quantidade = quantidade;
@@ -263,16 +343,21 @@ void TfrmControleDeliveryDetalheVenda::InsereCodigo(const QString& texto)
     item.tamanho = produto->b_venda_tamanho ? produto->tamanho_padrao : QString();
     item.setor_impressao = produto->cod_impressora;
     item.id_categoria = produto->id_categoria;
-    // the 70 % minimum: a small quantity costs 70 % of one unit
-    if (regra70_ && produto->b_exige_70pc_valor_unit)
-        if (const std::optional<double> preco = PrecoRegra70(quantidade, item.valor_unitario)) {
-            item.valor_unitario = *preco;
-            item.regra70 = true;
-        }
+    precoLista_ = item.valor_unitario;
+    exige70_ = produto->b_exige_70pc_valor_unit;
     linha_ = item;
+    ajustando_ = true;
+    edQuantidade->setEnabled(quantidadeEditavel);
+    edValor->setEnabled(precoEditavel);
     edQuantidade->setValue(quantidade);
     edValor->setValue(item.valor_unitario);
-    InsereItem();
+    ajustando_ = false;
+    quantidadeAlterada();
+    if (comQuantidade || (!precoEditavel && !quantidadeEditavel)) {
+        InsereItem();
+        return;
+    }
+    (precoEditavel ? static_cast<QWidget*>(edValor) : static_cast<QWidget*>(edQuantidade))->setFocus();
 }
 
 void TfrmControleDeliveryDetalheVenda::InsereItem()
@@ -285,19 +370,113 @@ void TfrmControleDeliveryDetalheVenda::InsereItem()
         return;
     }
     ItemPedidoEntrega item = *linha_;
+    // what the line's fields hold when they could be typed; the looked-up values otherwise (a
+    // weight or a 70 % price may carry more decimals than the fields show)
+    if (edValor->isEnabled() && std::abs(edValor->value() - item.valor_unitario) >= 0.005)
+        item.valor_unitario = edValor->value();
+    item.regra70 = regra70_ && exige70_ && item.quantidade > 0 && item.quantidade < 0.7;
     item.observacao = edObservacao->text().trimmed();
+    // selling into negative stock, when the company forbids it: the last unit too
+    if (ConfigEstoqueMenorZero(db::mainConnection(), RecProj.iEmp) &&
+        !(LocalizaEstoque(db::mainConnection(), item.mat_001) - item.quantidade > 0)) {
+        informar(QStringLiteral("Produto com estoque negativo, verifique..."));
+        return;
+    }
     const ResultadoItemEntrega r = InsereItemEntrega(idVenda_, item);
     if (r.recusa && *r.recusa != kPedidoEntregaEncerrado)
         informar(*r.recusa);
     if (r.recusa)
         return;
-    linha_.reset();
-    edCodigo->clear();
-    edObservacao->clear();
-    edQuantidade->setValue(1);
-    edValor->setValue(0);
+    AvisaEsoqueMinimo(item.mat_001, QStringLiteral("D"), item.quantidade);
+    limpaLinha();
     carrega();
     edCodigo->setFocus();
+}
+
+void TfrmControleDeliveryDetalheVenda::PesquisarProduto()
+{
+    if (visualizar_ || !editando_)
+        return;
+    TfrmBuscaRegistro busca(this,
+                            QStringLiteral("select mat.mat_001, mat.mat_004, mat.mat_003, cat.cat_002, uni.uni_002, "
+                                           "mat.mat_008 from materiais mat left outer join unidades uni on "
+                                           "(uni.emp_001 = mat.emp_001) and (uni.uni_001 = mat.uni_001) left outer "
+                                           "join categoria cat on (cat.emp_001 = mat.emp_001) and (cat.cat_001 = "
+                                           "mat.cat_001)"),
+                            {1, 2, 3, 4, 5},
+                            {QStringLiteral("Código"), QStringLiteral("Produto"), QStringLiteral("Categoria"),
+                             QStringLiteral("Unidade"), QStringLiteral("Preço")},
+                            1, 2, QStringLiteral(" mat.sit_001=4 and mat.emp_001=:emp"), 800, 500, false, {},
+                            {{QStringLiteral("emp"), RecProj.iEmp}});
+    executarModal(busca);
+    if (busca.Tag() != 1)
+        return;
+    edCodigo->setText(busca.valor_retorno.toString());
+    InsereCodigo(edCodigo->text());
+}
+
+void TfrmControleDeliveryDetalheVenda::AcaoItem(int modo)
+{
+    // the discount works on any order with items; add-ons and observations only while editing
+    if (modo != 2 && (visualizar_ || !editando_))
+        return;
+    if (itens_ == 0) {
+        informar(QStringLiteral("Esta venda não possui itens!"));
+        return;
+    }
+    PedidoItensAcoes pedido;
+    pedido.id_venda = idVenda_;
+    pedido.id_usuario = RecProj.iUsuario;
+    pedido.modoTela = modo;
+    if (AbreItensAcoes(this, pedido).Tag != 1)
+        return;
+    if (modo != 1)
+        AtualizaTotalVenda(idVenda_);
+    carrega();
+}
+
+void TfrmControleDeliveryDetalheVenda::InsereFracionado()
+{
+    if (visualizar_ || !editando_)
+        return;
+    const std::optional<QList<ParteItemFracionado>> partes =
+        AbreItemFracionado(this, alteraPreco_, fracionadoMaiorValor_, fracionado70Categoria_);
+    if (!partes || partes->isEmpty())
+        return;
+    if (InsereFracionadoEntrega(idVenda_, *partes) > 0)
+        for (const ParteItemFracionado& parte : *partes)
+            AvisaEsoqueMinimo(parte.id_material, QStringLiteral("D"), parte.quantidade);
+    carrega();
+}
+
+void TfrmControleDeliveryDetalheVenda::VendasAnteriores()
+{
+    if (visualizar_ || !editando_)
+        return;
+    std::unique_ptr<TfrmControleDeliveryVendaAnterior> anteriores(
+        TfrmControleDeliveryVendaAnterior::Create(this, idVenda_, idCliente_));
+    if (!anteriores)
+        return;
+    executarModal(*anteriores);
+    if (anteriores->Tag() != 1)
+        return;
+    CopiaItensAnteriores(idVenda_, anteriores->ItensSelecionadosFracionados + anteriores->ItensSelecionados);
+    carrega();
+}
+
+void TfrmControleDeliveryDetalheVenda::EditarCliente()
+{
+    if (visualizar_ || idCliente_ <= 0)
+        return;
+    std::unique_ptr<cadastros::TfrmDetalheCliente> cadastro(cadastros::TfrmDetalheCliente::Create(this, idCliente_));
+    if (!cadastro)
+        return;
+    executarModal(*cadastro);
+    // his district (fee) or document may have changed
+    if (editando_)
+        DefineCliente(idCliente_);
+    else
+        carrega();
 }
 
 void TfrmControleDeliveryDetalheVenda::ExcluiItem(int ite_001)
@@ -336,6 +515,7 @@ void TfrmControleDeliveryDetalheVenda::DefineCliente(int id_cliente)
     idCliente_ = id_cliente;
     AplicaTaxaEntrega(idVenda_, idCliente_, ckRetirada->isChecked());
     carrega();
+    estadoBotoes();
     edCodigo->setFocus();
 }
 
@@ -438,9 +618,19 @@ void TfrmControleDeliveryDetalheVenda::reject()
 
 void TfrmControleDeliveryDetalheVenda::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_F6) {
-        Confirmar();
+    const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
+    if (ctrl && event->key() == Qt::Key_D) {
+        AcaoItem(2);
         return;
+    }
+    switch (event->key()) {
+    case Qt::Key_F2: PesquisarProduto(); return;
+    case Qt::Key_F4: AcaoItem(4); return;
+    case Qt::Key_F5: AcaoItem(1); return;
+    case Qt::Key_F6: Confirmar(); return;
+    case Qt::Key_F8: VendasAnteriores(); return;
+    case Qt::Key_F11: InsereFracionado(); return;
+    default: break;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         focusNextChild();

@@ -5,6 +5,7 @@
 // delivery closing's announce mode and only then puts the order in 8 or 19.
 
 #include <QDialog>
+#include <memory>
 #include <optional>
 
 #include "restaurant/pedido_entrega.h"
@@ -20,6 +21,9 @@ class QTimeEdit;
 namespace qvx {
 class CampoNumero;
 }
+namespace qvx::pdv {
+class BalancaPdv;
+}
 
 namespace qvx::restaurante {
 
@@ -31,6 +35,7 @@ public:
     static TfrmControleDeliveryDetalheVenda* Create(QWidget* owner, int id_venda, int id_cliente, bool visualizar,
                                                     bool editar);
     TfrmControleDeliveryDetalheVenda(QWidget* owner, int id_venda, int id_cliente, bool visualizar, bool editar);
+    ~TfrmControleDeliveryDetalheVenda() override;
 
     int id_venda() const { return idVenda_; }
     bool editando() const { return editando_; }
@@ -43,6 +48,16 @@ public:
     void ExcluiItem(int ite_001);
     void RetiradaAlterada(bool retirada);
     void Editar();
+    // F2: the product search, its code then typed into the line.
+    void PesquisarProduto();
+    // The item actions on the order: Ctrl+D discount (2), F4 add-ons (4), F5 observation (1).
+    void AcaoItem(int modo);
+    // F11: a fractional item composed and written as one group.
+    void InsereFracionado();
+    // F8, "Vendas Anteriores": items of the customer's earlier orders copied in.
+    void VendasAnteriores();
+    // "Editar Cliente": the customer's register, then his fee and CPF again.
+    void EditarCliente();
     // True when the order was confirmed (the payment step recorded) and the form closed.
     bool Confirmar();
     void Cancelar();
@@ -62,6 +77,9 @@ public:
     QTimeEdit* edHorario;
     QLineEdit* edObsAgendamento;
     QCheckBox* ckAgendar;
+    QPushButton* btPesquisa;
+    QPushButton* btVendasAnteriores;
+    QPushButton* btEditarCliente;
     QPushButton* btEditar;
     QPushButton* btExcluir;
     QPushButton* btConfirmar;
@@ -76,6 +94,8 @@ protected:
 private:
     void carrega();
     void estadoBotoes();
+    void quantidadeAlterada();
+    void limpaLinha();
 
     int idVenda_ = 0;
     int idCliente_ = 0;
@@ -84,6 +104,14 @@ private:
     bool editando_ = false;
     bool numeroPorCaixa_ = false;
     bool regra70_ = false;
+    bool alteraPreco_ = false;  // CKHABILITARALTERARVALORUNITARIODL and the user's right
+    bool fracionadoMaiorValor_ = false;
+    bool fracionado70Categoria_ = false;
+    bool utilizaBalanca_ = false;
+    std::unique_ptr<pdv::BalancaPdv> balanca_;
+    double precoLista_ = 0;   // the line's price before the 70 % minimum
+    bool exige70_ = false;    // the line's product takes the 70 % minimum
+    bool ajustando_ = false;  // the line's fields being set, not typed
     int itens_ = 0;
     std::optional<ItemPedidoEntrega> linha_;
     CopiaItensPedido copia_;

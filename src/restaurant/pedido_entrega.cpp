@@ -3,6 +3,7 @@
 #include "platform/prompt.h"
 #include "restaurant/regras_mesa.h"
 #include "restaurant/valores_fechamento_mesa.h"
+#include "sales/item_fracionado.h"
 #include "sales/venda.h"
 #include "sales/venda_item.h"
 #include "shell/postings/preco_item.h"
@@ -302,6 +303,47 @@ bool RestauraItensEntrega(int id_venda, const CopiaItensPedido& copia)
                     QString::fromUtf8(e.what()));
         return false;
     }
+}
+
+}  // namespace qvx::restaurante
+
+namespace qvx::restaurante {
+
+namespace {
+
+// Thrown inside the sale's lock when the order is no longer open: the parts already written
+// in that transaction go back with it.
+struct PedidoEntregaFechadoNoFracionado {};
+
+}  // namespace
+
+int InsereFracionadoEntrega(int id_venda, const QList<ParteItemFracionado>& partes)
+{
+    const auto verifica = [](const ParteItemFracionado& parte) {
+        return ValidaQuantidadePreco(parte.quantidade, parte.valor_unit);
+    };
+    bool conferido = false;
+    // each part is an item of the order like any other: the delivery promotion of its category
+    const auto ajusta = [&](const ParteItemFracionado& parte, NovoItemVenda& item) {
+        if (!conferido) {
+            if (!pedidoAberto(db::mainConnection(), id_venda))
+                throw PedidoEntregaFechadoNoFracionado{};
+            conferido = true;
+        }
+        double percentual = 0;
+        if (BuscaPromocao(QStringLiteral("D"), parte.id_categoria, percentual) && percentual > 0)
+            CalculaDescontoItem(percentual, parte.quantidade, parte.valor_unit, 0, item.desconto, item.valor_total);
+    };
+    int grupo = 0;
+    try {
+        grupo = InsereItemFracionado(id_venda, partes, verifica, ajusta);
+    } catch (const PedidoEntregaFechadoNoFracionado&) {
+        informar(kPedidoEntregaEncerrado);
+        return 0;
+    }
+    if (grupo > 0)
+        AtualizaTotalVenda(id_venda);
+    return grupo;
 }
 
 }  // namespace qvx::restaurante

@@ -11,6 +11,8 @@
 #include <QVariantMap>
 #include <optional>
 
+#include "sales/servicos_restaurante.h"
+
 namespace qvx::restaurante {
 
 // The customer's district fee (bairro.bai_003), else the company's default
@@ -70,6 +72,12 @@ struct ResultadoItemEntrega {
     std::optional<QString> recusa;
 };
 ResultadoItemEntrega InsereItemEntrega(int id_venda, const ItemPedidoEntrega& item);
+
+// A confirmed fractional item: its parts as one group of the order by the sales' fractional
+// writer (group and numbers under the sale's lock), each with the delivery promotion of its
+// category. Returns the group; 0 with its message when a part is refused or the order is no
+// longer open, nothing written.
+int InsereFracionadoEntrega(int id_venda, const QList<ParteItemFracionado>& partes);
 
 // Deletes the item and, for a part of a fraction group, its whole group with their add-ons.
 // False with the refusal shown when the order is no longer open.

@@ -303,7 +303,10 @@ TEST_F(PedidoEntregaTest, TheOrderWindowTypesConfirmsAndKeepsAnUnpaidOrderOpen)
         TfrmControleDeliveryDetalheVenda::Create(nullptr, venda, 0, false, true));
     ASSERT_TRUE(e);
     EXPECT_TRUE(e->editando());
+    // a plain code waits on the quantity field; "Inserir item" writes it
     e->InsereCodigo(QStringLiteral("101"));
+    EXPECT_EQ(inteiro(QStringLiteral("select count(*) from vendaitem where ven_001 = %1").arg(venda)), 1);
+    e->InsereItem();
     EXPECT_EQ(inteiro(QStringLiteral("select count(*) from vendaitem where ven_001 = %1").arg(venda)), 2);
     e->Cancelar();
     EXPECT_EQ(itensDe(venda), QStringLiteral("1:2:3:20.00:0.00:60.00:0: | "));
@@ -313,6 +316,7 @@ TEST_F(PedidoEntregaTest, TheOrderWindowTypesConfirmsAndKeepsAnUnpaidOrderOpen)
     ASSERT_TRUE(n);
     const int nova = n->id_venda();
     n->InsereCodigo(QStringLiteral("101"));
+    n->InsereItem();
     prompt_->answer(PromptAnswer::Nao);
     n->reject();
     mensagens();

@@ -4,203 +4,15 @@
 // closed by the next closing with one authorisation or nothing of the attempt left; and two
 // processes confirming one table at once, which close it once.
 
-// The web services' headers name a member "emit", a Qt keyword: they come first.
-#include "autoridade_teste.h"
-
-#include <gtest/gtest.h>
-
-#include <atomic>
-#include <csignal>
-#include <filesystem>
-#include <map>
-#include <mutex>
-#include <regex>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include "fiscal/core/data_hora.h"
-#include "fiscal/issuing/gerar_nfce.h"
-#include "platform/environment.h"
-#include "restaurant/gravacao_fechamento_mesa.h"
-#include "sales/fechamento/trava_venda.h"
-#include "sales/seletores/rota_fiscal.h"
-#include "shell/rec_proj.h"
-#include "shell/settings/config_routines.h"
-#include "shell/settings/terminal_settings.h"
-#include "support/dados_negocio.h"
-#include "support/fake_danfe.h"
-#include "support/julgamento_nfe.h"
-#include "support/scripted_prompt.h"
-#include "support/temp_terminal.h"
-#include "support/test_database.h"
-#include "support/test_pki.h"
+#include "fechamento_nfce_fixture.h"
 
 namespace qvx::test {
 namespace {
 
-using issuing::GerarNFCe;
 using restaurante::DesfechoFechamentoMesa;
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-
-std::string achado(const std::string& texto, const char* padrao)
-{
-    std::smatch m;
-    return std::regex_search(texto, m, std::regex(padrao)) ? m[1].str() : std::string();
-}
-
-// Ends the connection of the session that set qvx.morte to the table (and operation) being
-// written, inside the write: the closing's statement fails there and its connection is gone.
-const char* const kFimDaConexao = R"SQL(
-create function teste_fim_conexao() returns trigger language plpgsql as $$
-declare
-  alvo text := coalesce(current_setting('qvx.morte', true), '');
-  aqui text := tg_table_name || ':' || tg_op;
-begin
-  if tg_table_name = 'venda' then
-    aqui := case when new.sit_001 = 1 then 'venda:fim' else 'venda:inicio' end;
-  end if;
-  if alvo <> '' and (alvo = aqui or alvo = tg_table_name) then
-    perform pg_terminate_backend(pg_backend_pid());
-    perform pg_sleep(10);
-  end if;
-  return null;
-end $$;
-create trigger teste_fim_conexao after update on venda for each row execute function teste_fim_conexao();
-create trigger teste_fim_conexao after insert on encerravenda for each row execute function teste_fim_conexao();
-create trigger teste_fim_conexao after insert on encerravendaitem for each row execute function teste_fim_conexao();
-create trigger teste_fim_conexao after insert on caixaitem for each row execute function teste_fim_conexao();
-create trigger teste_fim_conexao after insert or update on nfce_emissao for each row
-  execute function teste_fim_conexao();
-create trigger teste_fim_conexao after insert on movimentoestoque for each row execute function teste_fim_conexao();
-create trigger teste_fim_conexao after update on vendaitem for each row execute function teste_fim_conexao();
-)SQL";
-
-class FechamentoMesaNFCe : public AutoridadeDeTeste {
+class FechamentoMesaNFCe : public FechamentoNFCe {
 protected:
-    // Judges each document; a key it authorised is a duplicate when sent again, and its
-    // protocol is what the query of that key answers.
-    struct Autoridade {
-        std::mutex mutex;
-        std::map<std::string, std::string> autorizadas;  // key -> digest
-        std::vector<int> respostas;
-        std::string ultimaNFe;
-        // the process killed right after its document was authorised: the answer never arrives
-        std::atomic<pid_t> matarAposAutorizar{0};
-
-        static std::string protocolo(const std::string& chave, int cStat, const std::string& motivo,
-                                     const std::string& digest)
-        {
-            return "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>" + std::string(kVerAplic) +
-                   "</verAplic><chNFe>" + chave + "</chNFe><dhRecbto>" + kRecebimento + "</dhRecbto>" +
-                   (cStat == 100 ? "<nProt>135260000000001</nProt>" : "") +
-                   (digest.empty() ? "" : "<digVal>" + digest + "</digVal>") + "<cStat>" + std::to_string(cStat) +
-                   "</cStat><xMotivo>" + motivo + "</xMotivo></infProt></protNFe>";
-        }
-
-        std::optional<std::pair<int, std::string>> responde(const TlsTestServer::Request& pedido)
-        {
-            const std::string& corpo = pedido.body;
-            std::lock_guard trava(mutex);
-            if (corpo.find("<enviNFe") != std::string::npos) {
-                const std::string chave = achado(corpo, "Id=\"NFe([0-9]{44})\"");
-                const std::string digest = achado(corpo, "<DigestValue>([^<]+)</DigestValue>");
-                std::string prot;
-                if (autorizadas.count(chave)) {
-                    respostas.push_back(204);
-                    prot = protocolo(chave, 204, "Rejeição: Duplicidade de NF-e", "");
-                } else {
-                    ultimaNFe = NFeDoLote(corpo);
-                    const Julgamento j = JulgaNFe(ultimaNFe);
-                    respostas.push_back(j.cStat);
-                    if (j.autorizada())
-                        autorizadas[chave] = digest;
-                    if (const pid_t p = matarAposAutorizar.exchange(0); p > 0 && j.autorizada()) {
-                        ::kill(p, SIGKILL);
-                        return std::pair{502, std::string("Bad Gateway")};
-                    }
-                    prot = protocolo(chave, j.cStat, j.xMotivo, j.autorizada() ? digest : "");
-                }
-                return std::pair{200, retEnviNFeSincrono(prot, false)};
-            }
-            if (corpo.find("<consSitNFe") != std::string::npos) {
-                const std::string chave = achado(corpo, "<chNFe>([0-9]{44})</chNFe>");
-                if (!autorizadas.count(chave))
-                    return std::pair{200, retConsSitNFe(217, "Rejeição: NF-e não consta na base de dados da SEFAZ")};
-                return std::pair{200, retConsSitNFe(100, "Autorizado o uso da NF-e",
-                                                    "<chNFe>" + chave + "</chNFe>" +
-                                                        protocolo(chave, 100, "Autorizado o uso da NF-e",
-                                                                  autorizadas[chave]))};
-            }
-            return std::nullopt;
-        }
-    };
-
-    void SetUp() override
-    {
-        AutoridadeDeTeste::SetUp();
-        if (IsSkipped())
-            return;
-        sefaz->respond([this](const TlsTestServer::Request& r) { return autoridade.responde(r); });
-        terminal = std::make_unique<TempTerminal>();
-        pasta = qs(pasta_.string());
-        environment::setBaseFolder(pasta);
-        std::filesystem::create_directories(pasta_ / "NFCe");
-        std::filesystem::create_directory_symlink(pastaSchemas(), pasta_ / "NFCe" / "Schemas");
-        const TestPki& pki = TestPki::instance();
-        configura("EDNFCECAMINHOCERTIFICADO", pki.clienteP12);
-        configura("EDNFCESENHACERTIFICADO", pki.senha);
-        configura("CBNFCEUF", "SP");
-        configura("EDNFCEIDTOKEN", "1");
-        configura("EDNFCETOKEN", kCSCTeste);
-        configura("NFCE_ARQUIVO_CA", pki.caPem);
-        GravaIntegerConfig(QStringLiteral("RGNFCETIPOAMB"), 1, settings::caminhoConfiguracaoTerminal());
-        RelogioDFe::definir([] { return EncodeDateTime(2026, 1, 31, 12, 0, 0); });
-        issuing::RegistraDANFCe([] { return std::make_unique<FakeDANFe>(); });
-        RegistraEmissorFiscal(kRotaNfce, [] { return std::make_unique<GerarNFCe>(); });
-
-        testConnection();
-        empresasLimpas();
-        execSql(QString::fromStdString(
-            "insert into cidades (cid_001, cid_002, cid_003, est_001) values (1, 'SAO PAULO', '3550308', 26) "
-            "  on conflict do nothing;"
-            "update empresas set emp_002 = 'EMPRESA TESTE LTDA', emp_003 = 'LOJA TESTE', emp_004 = '" + pki.cnpj +
-            "', emp_005 = '110042490114', emp_006 = '123', cep_002 = '01001000', cep_004 = 'RUA DAS FLORES', emp_007 = '7', "
-            "  cep_003 = 'CENTRO', cid_001 = 1, emp_013 = '1133334444', crt_codigo = 3, serie_nfce = 1 "
-            "  where emp_001 = 1;"
-            "insert into unidades (uni_001, emp_001, uni_002, uni_003) values (1, 1, 'UNIDADE', 'UN');"
-            "insert into materiais (mat_001, emp_001, mat_003, uni_001, ncm, cfop_consumidor, orm_codigo, "
-            "  cst_consumidor, icms, pis_codigo_saida, cof_codigo_saida) values "
-            "  (1, 1, 'PIZZA CALABRESA', 1, '21069090', '5102', 0, 0, 18, 49, 49),"
-            "  (2, 1, 'REFRIGERANTE', 1, '22021000', '5102', 0, 40, 0, 49, 49);"
-            "insert into formapgto (for_001, emp_001, for_002, sfi_codigo) values (1, 1, 'DINHEIRO', 1);"
-            "insert into usuarios (usu_001, usu_002, usu_003) values (7, 'CAIXA', 'CAIXA') on conflict do nothing;"
-            "insert into caixa (id_caixa, id_empresa, valor_inicial, id_usuario, id_situacao, terminal) values "
-            "  (1, 1, 0, 7, 4, 'CAIXA01');"
-            "insert into mesa (mes_001, emp_001, mes_002, mes_003) "
-            "  select n, 1, 'MESA ' || n, n from generate_series(1, 40) n;"));
-        RecProj.iEmp = 1;
-        RecProj.iUsuario = 7;
-        RecProj.iIDCaixa = 1;
-    }
-
-    void TearDown() override
-    {
-        if (!IsSkipped())
-            execSql(QStringLiteral("drop function if exists teste_fim_conexao() cascade"));
-        issuing::RegistraDANFCe({});
-        RegistraEmissorFiscal(kRotaNfce, {});
-        if (sefaz)
-            sefaz->respond({});
-        terminal.reset();
-        AutoridadeDeTeste::TearDown();
-    }
-
-    static void configura(const char* chave, const std::string& valor)
-    {
-        GravaStringConfig(QLatin1String(chave), qs(valor), settings::caminhoConfiguracaoTerminal());
-    }
-
     // An open table (the sale's own table) of a pizza of 80.00 and a soft drink of 9.00; the
     // fee 8.90 gives 97.90, paid with 100.00 in cash.
     static restaurante::FechamentoMesa mesaAberta(int id)
@@ -264,35 +76,8 @@ protected:
         ::_exit(codigo);
     }
 
-    static int espera(pid_t pid)
-    {
-        int estado = 0;
-        ::waitpid(pid, &estado, 0);
-        return WIFEXITED(estado) ? WEXITSTATUS(estado) : -WTERMSIG(estado);
-    }
-
-    int autorizacoes()
-    {
-        std::lock_guard trava(autoridade.mutex);
-        return static_cast<int>(autoridade.autorizadas.size());
-    }
-    static int conta(const char* sql, int venda) { return inteiro(QString::fromLatin1(sql).arg(venda)); }
-    static int fechamentos(int v) { return conta("select count(*) from encerravenda where ven_001 = %1", v); }
-    static int linhasPagamento(int v)
-    {
-        return conta("select count(*) from encerravendaitem i join encerravenda e using (enc_001, emp_001) "
-                     "where e.ven_001 = %1",
-                     v);
-    }
-    static int linhasCaixa(int v) { return conta("select count(*) from caixaitem where id_venda = %1", v); }
-    static int movimentos(int v) { return conta("select count(*) from movimentoestoque where id_venda = %1", v); }
-    static int situacao(int v) { return conta("select sit_001 from venda where ven_001 = %1", v); }
-
-    Autoridade autoridade;
-    std::unique_ptr<TempTerminal> terminal;
-    QString pasta;
-    PromptScope prompt;
 };
+
 
 TEST_F(FechamentoMesaNFCe, ATableIsAuthorisedWithTheCashReceivedAndTheChange)
 {
