@@ -1,5 +1,6 @@
 #include "restaurant/telas_restaurante.h"
 
+#include "restaurant/dialogos_mesa.h"
 #include "restaurant/frm_controle_delivery.h"
 #include "restaurant/frm_controle_delivery_detalhe_venda.h"
 #include "restaurant/frm_controle_mesa.h"
@@ -61,6 +62,11 @@ void registrarTelas(ScreenRegistry& registry)
                                     args.value(QStringLiteral("tipo_venda")).toString(),
                                     args.value(QStringLiteral("descricao")).toString(),
                                     args.value(QStringLiteral("valor")).toDouble());
+                            });
+    // A sale's title, from the touch ordering (the table screen opens the dialog itself).
+    registry.registerScreen(QStringLiteral("TfrmControleMesaRenomear"),
+                            [](QWidget* owner, const ScreenArgs& args) -> QDialog* {
+                                return new TfrmControleMesaRenomear(owner, args.value(QStringLiteral("id_venda")).toInt());
                             });
     registry.registerScreen(QStringLiteral("TfrmTransferenciaitem"),
                             [](QWidget* owner, const ScreenArgs& args) -> QDialog* {

@@ -13,7 +13,8 @@ namespace qvx::restaurante {
 // "TfrmVendaTouch": the ribbon's "Touch"; "TfrmVendaTouchInsercao" (id_venda, id_garcom): the
 // touch insertion screen of the touch ordering and the tab joining;
 // "TfrmVendaItemFracionadoTouch" (b_item_maior_valor, b_70pc_categoria_diferente): its
-// fractional item; kTelaVendaBalcaoTouch: the touch counter sale.
+// fractional item; kTelaVendaBalcaoTouch: the touch counter sale; "TfrmControleMesaRenomear"
+// (id_venda): a sale's title.
 void registrarTelas(ScreenRegistry& registry);
 
 }  // namespace qvx::restaurante
