@@ -3,9 +3,12 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QTableWidget>
+#include <QVBoxLayout>
 
 #include "backoffice/campos_contas.h"
 #include "backoffice/regras_nota_saida.h"
@@ -16,6 +19,42 @@
 #include "shell/widgets/campo_numero.h"
 
 namespace qvx::backoffice {
+
+QTableWidget* GradeFilhaNota(const char* nome, const QStringList& titulos)
+{
+    auto* g = nomeado(new QTableWidget, nome);
+    g->setColumnCount(titulos.size());
+    g->setHorizontalHeaderLabels(titulos);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return g;
+}
+
+QWidget* PaginaFilhaNota(QObject* contexto, QTableWidget* grade, const QString& tabela, QLayout* antes,
+                         const AcoesFilhaNota& acoes, QList<QPushButton*>& botoes)
+{
+    auto* w = new QWidget;
+    auto* l = new QVBoxLayout(w);
+    if (antes)
+        l->addLayout(antes);
+    l->addWidget(grade, 1);
+    auto* b = new QHBoxLayout;
+    for (const auto& [texto, acao] : {std::pair<QString, std::function<void(const QString&)>>{
+                                          QStringLiteral("Adicionar"), acoes.adicionar},
+                                      {QStringLiteral("Remover"), acoes.remover},
+                                      {QStringLiteral("Alterar"), acoes.alterar}}) {
+        auto* botao = new QPushButton(texto);
+        botao->setObjectName(QStringLiteral("bt%1_%2").arg(texto, tabela));
+        botao->setAutoDefault(false);
+        QObject::connect(botao, &QPushButton::clicked, contexto, [acao, tabela] { acao(tabela); });
+        botoes << botao;
+        b->addWidget(botao);
+    }
+    b->addStretch();
+    l->addLayout(b);
+    return w;
+}
 
 namespace {
 

@@ -12,7 +12,11 @@
 
 class QComboBox;
 class QDateEdit;
+class QLayout;
 class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QWidget;
 
 namespace qvx {
 class CampoNumero;
@@ -23,6 +27,23 @@ class Connection;
 }  // namespace qvx
 
 namespace qvx::backoffice {
+
+// An invoice editor's grid of child rows (items, referenced documents, instalments): whole
+// rows, one at a time, read only.
+QTableWidget* GradeFilhaNota(const char* nome, const QStringList& titulos);
+
+// What a child page's buttons do with the page's table ("itens", "docref", "duplicatas").
+struct AcoesFilhaNota {
+    std::function<void(const QString& tabela)> adicionar;
+    std::function<void(const QString& tabela)> remover;
+    std::function<void(const QString& tabela)> alterar;
+};
+
+// A child page: what stands before the grid, the grid, and its "Adicionar", "Remover" and
+// "Alterar" buttons (named "bt<Texto>_<tabela>"), which are appended to `botoes` so the editor
+// can turn them off together.
+QWidget* PaginaFilhaNota(QObject* contexto, QTableWidget* grade, const QString& tabela, QLayout* antes,
+                         const AcoesFilhaNota& acoes, QList<QPushButton*>& botoes);
 
 struct FamiliaNota {
     QString coluna_nota;       // "id_nota_entrada" or "id_nota_saida"

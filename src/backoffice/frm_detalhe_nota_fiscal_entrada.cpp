@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "backoffice/campos_contas.h"
+#include "backoffice/filhos_nota.h"
 #include "backoffice/frm_detalhe_nota_entrada_filhos.h"
 #include "backoffice/nota_entrada.h"
 #include "backoffice/regras_nota_entrada.h"
@@ -116,45 +117,19 @@ void TfrmDetalheNotaFiscalEntrada::criaControles()
     lbValores = nomeado(new QLabel, "lbValores");
     lbValores->setWordWrap(true);
 
-    const auto gradeFilha = [](const char* nome, const QStringList& titulos) {
-        auto* g = nomeado(new QTableWidget, nome);
-        g->setColumnCount(titulos.size());
-        g->setHorizontalHeaderLabels(titulos);
-        g->setSelectionBehavior(QAbstractItemView::SelectRows);
-        g->setSelectionMode(QAbstractItemView::SingleSelection);
-        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        return g;
-    };
-    grItens = gradeFilha("grItens", {QStringLiteral("Item"), QStringLiteral("Código"), QStringLiteral("Produto"),
+    grItens = GradeFilhaNota("grItens", {QStringLiteral("Item"), QStringLiteral("Código"), QStringLiteral("Produto"),
                                      QStringLiteral("CST"), QStringLiteral("CFOP"), QStringLiteral("Quantidade"),
                                      QStringLiteral("Peso"), QStringLiteral("Valor Unitário"), QStringLiteral("Subtotal"),
                                      QStringLiteral("Desconto"), QStringLiteral("Total"), QStringLiteral("ICMS"),
                                      QStringLiteral("IPI"), QStringLiteral("Tipo Item")});
-    grDocRef = gradeFilha("grDocRef", {QStringLiteral("Item"), QStringLiteral("Tipo"), QStringLiteral("Chave"),
+    grDocRef = GradeFilhaNota("grDocRef", {QStringLiteral("Item"), QStringLiteral("Tipo"), QStringLiteral("Chave"),
                                        QStringLiteral("Número ECF"), QStringLiteral("Cupom")});
-    grDuplicatas = gradeFilha("grDuplicatas", {QStringLiteral("Item"), QStringLiteral("Número Duplicata"),
+    grDuplicatas = GradeFilhaNota("grDuplicatas", {QStringLiteral("Item"), QStringLiteral("Número Duplicata"),
                                                QStringLiteral("Data Vencimento"), QStringLiteral("Valor")});
-    const auto pagina = [this](QTableWidget* g, const QString& tabela, QLayout* antes = nullptr) {
-        auto* w = new QWidget;
-        auto* l = new QVBoxLayout(w);
-        if (antes)
-            l->addLayout(antes);
-        l->addWidget(g, 1);
-        auto* b = new QHBoxLayout;
-        for (const auto& [texto, acao] : {std::pair<const char*, void (TfrmDetalheNotaFiscalEntrada::*)(const QString&)>{
-                                              "Adicionar", &TfrmDetalheNotaFiscalEntrada::Adicionar},
-                                          {"Remover", &TfrmDetalheNotaFiscalEntrada::Remover},
-                                          {"Alterar", &TfrmDetalheNotaFiscalEntrada::Alterar}}) {
-            auto* botao = new QPushButton(QString::fromUtf8(texto));
-            botao->setObjectName(QStringLiteral("bt%1_%2").arg(QString::fromUtf8(texto), tabela));
-            botao->setAutoDefault(false);
-            connect(botao, &QPushButton::clicked, this, [this, acao, tabela] { (this->*acao)(tabela); });
-            botoesFilhos << botao;
-            b->addWidget(botao);
-        }
-        b->addStretch();
-        l->addLayout(b);
-        return w;
+    const AcoesFilhaNota acoes{[this](const QString& t) { Adicionar(t); }, [this](const QString& t) { Remover(t); },
+                               [this](const QString& t) { Alterar(t); }};
+    const auto pagina = [this, acoes](QTableWidget* g, const QString& tabela, QLayout* antes = nullptr) {
+        return PaginaFilhaNota(this, g, tabela, antes, acoes, botoesFilhos);
     };
     edNumeroFatura = dneTexto("edNumeroFatura", 50);
     cbTipoPagamento = nomeado(new QComboBox, "cbTipoPagamento");
