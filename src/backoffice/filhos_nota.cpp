@@ -13,12 +13,30 @@
 #include "backoffice/campos_contas.h"
 #include "backoffice/regras_nota_saida.h"
 #include "platform/prompt.h"
+#include "shell/db/db_error.h"
+#include "shell/forms/registro_cadastro.h"
 #include "shell/funcao_db.h"
 #include "shell/rec_proj.h"
 #include "shell/widgets/campo_data.h"
 #include "shell/widgets/campo_numero.h"
 
 namespace qvx::backoffice {
+
+void ConfiguraRegistroFilho(RegistroCadastro& registro, const QString& tabela, const QString& coluna_nota,
+                            int id_nota, const std::function<QString(db::Connection&)>& recusa)
+{
+    registro.setTabela(tabela, {QStringLiteral("item"), coluna_nota, QStringLiteral("id_empresa")});
+    registro.setSql(QStringLiteral("select * from %1 where item = :item and %2 = :%2 and id_empresa = :id_empresa")
+                        .arg(tabela, coluna_nota));
+    registro.numeraAoInserir(QStringLiteral("item"), QStringLiteral("id_empresa"),
+                             QStringLiteral("%1 = :nota_da_linha").arg(coluna_nota),
+                             {{QStringLiteral("nota_da_linha"), id_nota}});
+    registro.verificaAoGravar([recusa](db::Connection& conexao) {
+        const QString texto = recusa(conexao);
+        if (!texto.isEmpty())
+            throw db::DbError(QStringLiteral("P0001"), texto);
+    });
+}
 
 QTableWidget* GradeFilhaNota(const char* nome, const QStringList& titulos)
 {

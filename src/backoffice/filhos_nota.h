@@ -45,6 +45,12 @@ struct AcoesFilhaNota {
 QWidget* PaginaFilhaNota(QObject* contexto, QTableWidget* grade, const QString& tabela, QLayout* antes,
                          const AcoesFilhaNota& acoes, QList<QPushButton*>& botoes);
 
+// The record of an invoice's child row in `tabela`: keyed by `item`, the invoice's column and
+// the company, numbered under the numbering lock as it is stored. `recusa` runs on every write,
+// on the write's connection (it locks the invoice); a text it returns refuses the write.
+void ConfiguraRegistroFilho(RegistroCadastro& registro, const QString& tabela, const QString& coluna_nota,
+                            int id_nota, const std::function<QString(db::Connection&)>& recusa);
+
 struct FamiliaNota {
     QString coluna_nota;       // "id_nota_entrada" or "id_nota_saida"
     QString tabela_doc;        // its referenced documents' table

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "backoffice/estoque_nota.h"
+#include "backoffice/filhos_nota.h"
 #include "backoffice/item_nota_saida.h"
 #include "backoffice/regras_nota_entrada.h"
 #include "backoffice/regras_nota_saida.h"
@@ -450,17 +451,12 @@ void ConfiguraRegistroFilhoNotaEntrada(RegistroCadastro& registro, const QString
                                        int id_empresa)
 {
     neExigeTabelaFilha(tabela);
-    registro.setTabela(tabela, {QStringLiteral("item"), QStringLiteral("id_nota_entrada"), QStringLiteral("id_empresa")});
-    registro.setSql(QStringLiteral("select * from %1 "
-                                   "where item = :item and id_nota_entrada = :id_nota_entrada and id_empresa = :id_empresa")
-                        .arg(tabela));
-    registro.numeraAoInserir(QStringLiteral("item"), QStringLiteral("id_empresa"),
-                             QStringLiteral("id_nota_entrada = :nota_da_linha"),
-                             {{QStringLiteral("nota_da_linha"), id_nota_entrada}});
-    registro.verificaAoGravar([id_nota_entrada, id_empresa](db::Connection& conexao) {
-        if (TravaNotaEntrada(conexao, id_nota_entrada, id_empresa) != kNotaEntradaEmDigitacao)
-            throw db::DbError(QStringLiteral("P0001"), kMsgNotaEntradaLancada);
-    });
+    ConfiguraRegistroFilho(registro, tabela, QStringLiteral("id_nota_entrada"), id_nota_entrada,
+                           [id_nota_entrada, id_empresa](db::Connection& conexao) {
+                               return TravaNotaEntrada(conexao, id_nota_entrada, id_empresa) != kNotaEntradaEmDigitacao
+                                          ? kMsgNotaEntradaLancada
+                                          : QString();
+                           });
 }
 
 }  // namespace qvx::backoffice

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "backoffice/estoque_nota.h"
+#include "backoffice/filhos_nota.h"
 #include "backoffice/numero_nfe.h"
 #include "backoffice/regras_nota_saida.h"
 #include "platform/rounding.h"
@@ -153,19 +154,11 @@ void ConfiguraRegistroFilhoNotaSaida(RegistroCadastro& registro, const QString& 
                                      int id_empresa)
 {
     nsExigeTabelaFilha(tabela);
-    registro.setTabela(tabela, {QStringLiteral("item"), QStringLiteral("id_nota_saida"), QStringLiteral("id_empresa")});
-    registro.setSql(QStringLiteral("select * from %1 "
-                                   "where item = :item and id_nota_saida = :id_nota_saida and id_empresa = :id_empresa")
-                        .arg(tabela));
-    registro.numeraAoInserir(QStringLiteral("item"), QStringLiteral("id_empresa"),
-                             QStringLiteral("id_nota_saida = :nota_da_linha"),
-                             {{QStringLiteral("nota_da_linha"), id_nota_saida}});
-    registro.verificaAoGravar([id_nota_saida, id_empresa](db::Connection& conexao) {
-        const QString recusa =
-            RecusaAcaoNotaSaida(AcaoNotaSaida::Salvar, TravaNotaSaida(conexao, id_nota_saida, id_empresa));
-        if (!recusa.isEmpty())
-            throw db::DbError(QStringLiteral("P0001"), recusa);
-    });
+    ConfiguraRegistroFilho(registro, tabela, QStringLiteral("id_nota_saida"), id_nota_saida,
+                           [id_nota_saida, id_empresa](db::Connection& conexao) {
+                               return RecusaAcaoNotaSaida(AcaoNotaSaida::Salvar,
+                                                          TravaNotaSaida(conexao, id_nota_saida, id_empresa));
+                           });
 }
 
 double RestanteDuplicatasSaida(db::Connection& conexao, int id_nota_saida, int id_empresa)
