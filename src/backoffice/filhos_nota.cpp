@@ -49,6 +49,16 @@ QTableWidget* GradeFilhaNota(const char* nome, const QStringList& titulos)
     return g;
 }
 
+std::optional<int> ItemSelecionadoFilha(QTableWidget* grade)
+{
+    const int linha = grade->currentRow();
+    if (linha < 0 || linha >= grade->rowCount() || !grade->item(linha, 0)) {
+        informar(QStringLiteral("Nenhum item selecionado!"));
+        return std::nullopt;
+    }
+    return grade->item(linha, 0)->text().toInt();
+}
+
 QWidget* PaginaFilhaNota(QObject* contexto, QTableWidget* grade, const QString& tabela, QLayout* antes,
                          const AcoesFilhaNota& acoes, QList<QPushButton*>& botoes)
 {

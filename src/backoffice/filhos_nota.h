@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "shell/forms/frm_modelo_cadastro_simples.h"
 
@@ -31,6 +32,10 @@ namespace qvx::backoffice {
 // An invoice editor's grid of child rows (items, referenced documents, instalments): whole
 // rows, one at a time, read only.
 QTableWidget* GradeFilhaNota(const char* nome, const QStringList& titulos);
+
+// The `item` of the child grid's current row (its first column); none, after saying
+// "Nenhum item selecionado!", when no row is current.
+std::optional<int> ItemSelecionadoFilha(QTableWidget* grade);
 
 // What a child page's buttons do with the page's table ("itens", "docref", "duplicatas").
 struct AcoesFilhaNota {

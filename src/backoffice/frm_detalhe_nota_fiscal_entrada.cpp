@@ -573,14 +573,12 @@ void TfrmDetalheNotaFiscalEntrada::Adicionar(const QString& tabela)
 
 void TfrmDetalheNotaFiscalEntrada::Alterar(const QString& tabela)
 {
-    QTableWidget* g = grade(tabela);
-    const int l = g->currentRow();
-    if (somente_leitura || l < 0 || l >= g->rowCount()) {
-        if (!somente_leitura)
-            informar(QStringLiteral("Nenhum item selecionado!"));
+    if (somente_leitura)
         return;
-    }
-    const int item = g->item(l, 0)->text().toInt();
+    const std::optional<int> selecionado = ItemSelecionadoFilha(grade(tabela));
+    if (!selecionado)
+        return;
+    const int item = *selecionado;
     if (tabela == QLatin1String("nota_entrada_item")) {
         TfrmDetalheNotaEntradaItem f(this, id_nota_entrada, item);
         executarModal(f);
@@ -602,13 +600,10 @@ void TfrmDetalheNotaFiscalEntrada::Remover(const QString& tabela)
 {
     if (somente_leitura)
         return;
-    QTableWidget* g = grade(tabela);
-    const int l = g->currentRow();
-    if (l < 0 || l >= g->rowCount()) {
-        informar(QStringLiteral("Nenhum item selecionado!"));
+    const std::optional<int> selecionado = ItemSelecionadoFilha(grade(tabela));
+    if (!selecionado)
         return;
-    }
-    const int item = g->item(l, 0)->text().toInt();
+    const int item = *selecionado;
     if (!perguntarSimNao(QStringLiteral("Confirma a exclusão do item %1?").arg(item)))
         return;
     try {

@@ -668,13 +668,10 @@ void TfrmDetalheNotaSaida::Alterar(const QString& tabela)
 {
     if (somente_leitura)
         return;
-    QTableWidget* g = grade(tabela);
-    const int l = g->currentRow();
-    if (l < 0 || l >= g->rowCount()) {
-        informar(QStringLiteral("Nenhum item selecionado!"));
+    const std::optional<int> selecionado = ItemSelecionadoFilha(grade(tabela));
+    if (!selecionado)
         return;
-    }
-    const int item = g->item(l, 0)->text().toInt();
+    const int item = *selecionado;
     if (tabela == kTabelaItens) {
         TfrmDetalheNotaSaidaItem f(this, item, id_nota_saida);
         executarModal(f);
@@ -696,13 +693,10 @@ void TfrmDetalheNotaSaida::Remover(const QString& tabela)
 {
     if (somente_leitura)
         return;
-    QTableWidget* g = grade(tabela);
-    const int l = g->currentRow();
-    if (l < 0 || l >= g->rowCount()) {
-        informar(QStringLiteral("Nenhum item selecionado!"));
+    const std::optional<int> selecionado = ItemSelecionadoFilha(grade(tabela));
+    if (!selecionado)
         return;
-    }
-    const int item = g->item(l, 0)->text().toInt();
+    const int item = *selecionado;
     if (!perguntarSimNao(QStringLiteral("Confirma a exclusão do item %1?").arg(item)))
         return;
     try {
