@@ -9,11 +9,15 @@
 #include <QRegularExpressionValidator>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "backoffice/campos_contas.h"
 #include "backoffice/regras_nota_saida.h"
+#include "platform/brformat.h"
 #include "platform/prompt.h"
+#include "shell/db/connection.h"
 #include "shell/db/db_error.h"
+#include "shell/db/result.h"
 #include "shell/forms/registro_cadastro.h"
 #include "shell/funcao_db.h"
 #include "shell/rec_proj.h"
@@ -47,6 +51,24 @@ QTableWidget* GradeFilhaNota(const char* nome, const QStringList& titulos)
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     return g;
+}
+
+void MostraGradeFilha(QTableWidget* grade, const db::Result& linhas, std::initializer_list<int> tres_casas)
+{
+    grade->setRowCount(linhas.rowCount());
+    for (int l = 0; l < linhas.rowCount(); ++l)
+        for (int col = 0; col < grade->columnCount() && col < linhas.columnCount(); ++col) {
+            const QVariant v = linhas.value(l, col);
+            QString texto = v.toString();
+            if (v.typeId() == QMetaType::Double) {
+                const bool tres = std::find(tres_casas.begin(), tres_casas.end(), col) != tres_casas.end();
+                texto = br::number(v.toDouble(), tres ? 3 : 2);
+            } else if (v.typeId() == QMetaType::QDate) {
+                texto = br::date(v.toDate());
+            }
+            grade->setItem(l, col, new QTableWidgetItem(texto));
+        }
+    grade->resizeColumnsToContents();
 }
 
 std::optional<int> ItemSelecionadoFilha(QTableWidget* grade)

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 #include "shell/forms/frm_modelo_cadastro_simples.h"
@@ -24,6 +25,7 @@ class CampoNumero;
 class RegistroCadastro;
 namespace db {
 class Connection;
+class Result;
 }
 }  // namespace qvx
 
@@ -32,6 +34,10 @@ namespace qvx::backoffice {
 // An invoice editor's grid of child rows (items, referenced documents, instalments): whole
 // rows, one at a time, read only.
 QTableWidget* GradeFilhaNota(const char* nome, const QStringList& titulos);
+
+// Fills a child grid with `linhas`, column by column: amounts with two decimals, the columns
+// named in `tres_casas` (quantity and weight) with three, dates as dd/mm/yyyy.
+void MostraGradeFilha(QTableWidget* grade, const db::Result& linhas, std::initializer_list<int> tres_casas = {});
 
 // The `item` of the child grid's current row (its first column); none, after saying
 // "Nenhum item selecionado!", when no row is current.

@@ -428,21 +428,9 @@ void TfrmDetalheNotaSaida::carregaFilhos()
     duplicatas_ = c.exec(QStringLiteral("select item, numero_duplicata, data_vencimento, valor from nota_saida_duplicata"
                                         " where id_nota_saida = :id and id_empresa = :empresa order by item"),
                          chave);
-    for (const auto& [g, r] : {std::pair<QTableWidget*, const db::Result*>{grItens, &itens_}, {grDocRef, &docs_},
-                               {grDuplicatas, &duplicatas_}}) {
-        g->setRowCount(r->rowCount());
-        for (int l = 0; l < r->rowCount(); ++l)
-            for (int col = 0; col < g->columnCount() && col < r->columnCount(); ++col) {
-                const QVariant v = r->value(l, col);
-                QString texto = v.toString();
-                if (v.typeId() == QMetaType::Double)
-                    texto = br::number(v.toDouble(), g == grItens && (col == 5 || col == 6) ? 3 : 2);
-                else if (v.typeId() == QMetaType::QDate)
-                    texto = br::date(v.toDate());
-                g->setItem(l, col, new QTableWidgetItem(texto));
-            }
-        g->resizeColumnsToContents();
-    }
+    MostraGradeFilha(grItens, itens_, {5, 6});
+    MostraGradeFilha(grDocRef, docs_);
+    MostraGradeFilha(grDuplicatas, duplicatas_);
 }
 
 void TfrmDetalheNotaSaida::saiCliente()
