@@ -224,13 +224,8 @@ void TfrmVendaItemFracionado::InserirItem()
         edValor->setFocus();
         return;
     }
-    for (const ParteItemFracionado& p : cdsItens)
-        if (p.id_material == qrBuscaItem->id_material) {
-            informar(QStringLiteral("Item já informado!"));
-            return;
-        }
-    if (cdsItens.size() >= kMaximoPartes) {
-        informar(QStringLiteral("Não é possível informar mais itens!"));
+    if (const QString recusa = RecusaNovaParte(cdsItens, qrBuscaItem->id_material); !recusa.isEmpty()) {
+        informar(recusa);
         return;
     }
     ParteItemFracionado parte;

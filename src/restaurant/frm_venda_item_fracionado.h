@@ -22,7 +22,7 @@ namespace qvx::restaurante {
 class TfrmVendaItemFracionado : public TfrmModelo {
     Q_OBJECT
 public:
-    static constexpr int kMaximoPartes = 4;
+    static constexpr int kMaximoPartes = kMaximoPartesFracionado;
     static constexpr int kTamanhoObservacao = 200;  // what the item's observation holds
 
     TfrmVendaItemFracionado(QWidget* owner, bool habilita_valor_unitario, bool b_item_maior_valor,

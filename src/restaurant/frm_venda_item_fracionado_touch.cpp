@@ -262,13 +262,8 @@ void TfrmVendaItemFracionadoTouch::AdicionarProduto()
         informar(QStringLiteral("Valor unitário inválido!"));
         return;
     }
-    for (const ParteItemFracionado& p : cdsItens)
-        if (p.id_material == produto_->id_material) {
-            informar(QStringLiteral("Item já informado!"));
-            return;
-        }
-    if (cdsItens.size() >= kMaximoPartes) {
-        informar(QStringLiteral("Não é possível informar mais itens!"));
+    if (const QString recusa = RecusaNovaParte(cdsItens, produto_->id_material); !recusa.isEmpty()) {
+        informar(recusa);
         return;
     }
     ParteItemFracionado parte;

@@ -27,7 +27,7 @@ namespace qvx::restaurante {
 class TfrmVendaItemFracionadoTouch : public QDialog, public FracionadoTouch {
     Q_OBJECT
 public:
-    static constexpr int kMaximoPartes = 4;
+    static constexpr int kMaximoPartes = kMaximoPartesFracionado;
     static constexpr int kTamanhoObservacao = 100;
 
     TfrmVendaItemFracionadoTouch(QWidget* owner, bool b_item_maior_valor, bool b_70pc_categoria_diferente);

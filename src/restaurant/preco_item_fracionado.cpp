@@ -58,4 +58,14 @@ double RecalculaItemFracionado(QList<ParteItemFracionado>& partes, const QString
     return valor;
 }
 
+QString RecusaNovaParte(const QList<ParteItemFracionado>& partes, int id_material)
+{
+    for (const ParteItemFracionado& p : partes)
+        if (p.id_material == id_material)
+            return QStringLiteral("Item já informado!");
+    if (partes.size() >= kMaximoPartesFracionado)
+        return QStringLiteral("Não é possível informar mais itens!");
+    return {};
+}
+
 }  // namespace qvx::restaurante

@@ -14,6 +14,13 @@ struct RegrasItemFracionado {
     bool b_70pc_categoria_diferente = false;  // 70 % of each whole price across categories
 };
 
+// A fractional item has at most this many parts.
+inline constexpr int kMaximoPartesFracionado = 4;
+
+// Why a part of `id_material` cannot join `partes` ("Item já informado!" or "Não é possível
+// informar mais itens!"); empty when it can.
+QString RecusaNovaParte(const QList<ParteItemFracionado>& partes, int id_material);
+
 // Renumbers the parts, gives each its share, the composition's size and its price, and
 // returns the composition price (0 for no part). Unit prices start again from the parts'
 // reference prices, so it may run after any change of the list.
