@@ -11,7 +11,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QTableWidget>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 #include <cmath>
@@ -29,9 +30,11 @@
 #include "sales/pdv/codigo_pdv.h"
 #include "sales/seletores/frm_venda_selecao_tamanho.h"
 #include "sales/servicos_restaurante.h"
+#include "sales/tela_venda/grade_itens.h"
 #include "sales/venda.h"
 #include "shell/db/connection.h"
 #include "shell/forms/frm_busca_registro.h"
+#include "shell/forms/grade_model.h"
 #include "shell/funcao_db.h"
 #include "shell/modal_dialog.h"
 #include "shell/postings/aviso_estoque_minimo.h"
@@ -62,104 +65,161 @@ TfrmControleDeliveryDetalheVenda::TfrmControleDeliveryDetalheVenda(QWidget* owne
     setObjectName(QStringLiteral("TfrmControleDeliveryDetalheVenda"));
     resize(980, 680);
     auto* principal = new QVBoxLayout(this);
-    lbCliente = new QLabel(this);
-    lbCliente->setObjectName(QStringLiteral("lbCliente"));
-    lbCliente->setWordWrap(true);
-    principal->addWidget(lbCliente);
+    pcPrincipal = new QTabWidget(this);
+    pcPrincipal->setObjectName(QStringLiteral("pcPrincipal"));
+    tsDelivery = new QWidget(pcPrincipal);
+    tsDelivery->setObjectName(QStringLiteral("tsDelivery"));
+    tsAgendamento = new QWidget(pcPrincipal);
+    tsAgendamento->setObjectName(QStringLiteral("tsAgendamento"));
+    pcPrincipal->addTab(tsDelivery, QStringLiteral("DELIVERY"));
+    pcPrincipal->addTab(tsAgendamento, QStringLiteral("AGENDAMENTO"));
+    principal->addWidget(pcPrincipal, 1);
+
+    // DELIVERY: the customer, the fee, the product line, the items and their totals
+    auto* entrega = new QVBoxLayout(tsDelivery);
     auto* cliente = new QHBoxLayout;
-    edCliente = new QLineEdit(this);
+    edCliente = new QLineEdit(tsDelivery);
     edCliente->setObjectName(QStringLiteral("edCliente"));
     edCliente->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edCliente));
     edCliente->setMaxLength(9);
-    cliente->addWidget(new QLabel(QStringLiteral("Cliente"), this));
+    edCliente->setMaximumWidth(110);
+    btBuscaCliente = new QPushButton(QStringLiteral("Buscar cliente"), tsDelivery);
+    btBuscaCliente->setObjectName(QStringLiteral("btBuscaCliente"));
+    btBuscaCliente->setAutoDefault(false);
+    cliente->addWidget(new QLabel(QStringLiteral("Cliente"), tsDelivery));
     cliente->addWidget(edCliente);
-    cliente->addStretch();
-    principal->addLayout(cliente);
-    connect(edCliente, &QLineEdit::returnPressed, this, [this] { DefineCliente(edCliente->text().toInt()); });
-    ckRetirada = new QCheckBox(QStringLiteral("Não cobrar taxa de entrega (RETIRADA NO BALCÃO)"), this);
+    cliente->addWidget(btBuscaCliente);
+    lbCliente = new QLabel(tsDelivery);
+    lbCliente->setObjectName(QStringLiteral("lbCliente"));
+    lbCliente->setWordWrap(true);
+    cliente->addWidget(lbCliente, 1);
+    entrega->addLayout(cliente);
+    connect(edCliente, &QLineEdit::editingFinished, this, [this] {
+        // typed, not the same customer shown again
+        const int id = edCliente->text().toInt();
+        if (id != idCliente_)
+            DefineCliente(id);
+    });
+    connect(btBuscaCliente, &QPushButton::clicked, this, &TfrmControleDeliveryDetalheVenda::BuscaCliente);
+
+    auto* taxa = new QHBoxLayout;
+    ckRetirada = new QCheckBox(QStringLiteral("Não cobrar taxa de entrega (RETIRADA NO BALCÃO)"), tsDelivery);
     ckRetirada->setObjectName(QStringLiteral("ckRetirada"));
-    principal->addWidget(ckRetirada);
+    edTaxa = new CampoNumero("edTaxa", 2, tsDelivery);
+    edTaxa->setMaximumWidth(120);
+    edTaxa->setReadOnly(true);
+    taxa->addWidget(ckRetirada);
+    taxa->addStretch();
+    taxa->addWidget(new QLabel(QStringLiteral("Taxa de entrega"), tsDelivery));
+    taxa->addWidget(edTaxa);
+    entrega->addLayout(taxa);
     connect(ckRetirada, &QCheckBox::clicked, this, &TfrmControleDeliveryDetalheVenda::RetiradaAlterada);
+    connect(edTaxa, &CampoNumero::editingFinished, this, &TfrmControleDeliveryDetalheVenda::TaxaDigitada);
 
     auto* linha = new QGridLayout;
-    edCodigo = new QLineEdit(this);
+    edCodigo = new QLineEdit(tsDelivery);
     edCodigo->setObjectName(QStringLiteral("edCodigo"));
     edCodigo->setMaxLength(60);
-    edQuantidade = new CampoNumero("edQuantidade", 3, this);
-    edValor = new CampoNumero("edValor", 2, this);
+    edQuantidade = new CampoNumero("edQuantidade", 3, tsDelivery);
+    edValor = new CampoNumero("edValor", 2, tsDelivery);
     edValor->setEnabled(false);
-    edObservacao = new QLineEdit(this);
+    edObservacao = new QLineEdit(tsDelivery);
     edObservacao->setObjectName(QStringLiteral("edObservacao"));
     edObservacao->setMaxLength(200);
-    btInserir = new QPushButton(QStringLiteral("Inserir item"), this);
+    btInserir = new QPushButton(QStringLiteral("Inserir item"), tsDelivery);
     btInserir->setAutoDefault(false);
-    btPesquisa = new QPushButton(QStringLiteral("Pesquisar (F2)"), this);
+    btPesquisa = new QPushButton(QStringLiteral("Pesquisar (F2)"), tsDelivery);
     btPesquisa->setAutoDefault(false);
-    linha->addWidget(new QLabel(QStringLiteral("Produto"), this), 0, 0);
-    linha->addWidget(new QLabel(QStringLiteral("Qtde."), this), 0, 1);
-    linha->addWidget(new QLabel(QStringLiteral("Valor"), this), 0, 2);
-    linha->addWidget(new QLabel(QStringLiteral("Observações"), this), 0, 3);
+    linha->addWidget(new QLabel(QStringLiteral("Produto"), tsDelivery), 0, 0);
+    linha->addWidget(new QLabel(QStringLiteral("Qtde."), tsDelivery), 0, 1);
+    linha->addWidget(new QLabel(QStringLiteral("Valor"), tsDelivery), 0, 2);
+    linha->addWidget(new QLabel(QStringLiteral("Observações"), tsDelivery), 0, 3);
     linha->addWidget(edCodigo, 1, 0);
     linha->addWidget(edQuantidade, 1, 1);
     linha->addWidget(edValor, 1, 2);
     linha->addWidget(edObservacao, 1, 3);
     linha->addWidget(btPesquisa, 1, 4);
     linha->addWidget(btInserir, 1, 5);
-    principal->addLayout(linha);
+    entrega->addLayout(linha);
     connect(edCodigo, &QLineEdit::returnPressed, this, [this] { InsereCodigo(edCodigo->text()); });
     connect(btPesquisa, &QPushButton::clicked, this, &TfrmControleDeliveryDetalheVenda::PesquisarProduto);
     connect(edQuantidade, &CampoNumero::valueChanged, this, [this] { quantidadeAlterada(); });
     connect(btInserir, &QPushButton::clicked, this, &TfrmControleDeliveryDetalheVenda::InsereItem);
 
-    grItens = new QTableWidget(0, 9, this);
-    grItens->setObjectName(QStringLiteral("grItens"));
-    grItens->setHorizontalHeaderLabels({QStringLiteral("Item"), QStringLiteral("Produto"), QStringLiteral("Tamanho"),
-                                        QStringLiteral("Qtde."), QStringLiteral("Valor Unit."),
-                                        QStringLiteral("Acréscimo"), QStringLiteral("Desconto"),
-                                        QStringLiteral("Valor Total"), QString()});
-    grItens->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    grItens->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    principal->addWidget(grItens, 1);
-    lbTotais = new QLabel(this);
+    // the selling screens' item grid: each item's observation and add-ons in lines under it
+    grade_ = std::make_unique<tela_venda::GradeItens>(tsDelivery);
+    grItens = grade_->grade();
+    entrega->addWidget(grItens, 1);
+
+    auto* rodape = new QGridLayout;
+    lbNroVendas = new QLabel(tsDelivery);
+    lbNroVendas->setObjectName(QStringLiteral("lbNroVendas"));
+    lbPontos = new QLabel(tsDelivery);
+    lbPontos->setObjectName(QStringLiteral("lbPontos"));
+    lbTotalItens = new QLabel(tsDelivery);
+    lbTotalItens->setObjectName(QStringLiteral("lbTotalItens"));
+    lbTotais = new QLabel(tsDelivery);
     lbTotais->setObjectName(QStringLiteral("lbTotais"));
-    principal->addWidget(lbTotais);
+    lbDesconto = new QLabel(tsDelivery);
+    lbDesconto->setObjectName(QStringLiteral("lbDesconto"));
+    lbDescontoPercent = new QLabel(tsDelivery);
+    lbDescontoPercent->setObjectName(QStringLiteral("lbDescontoPercent"));
+    rodape->addWidget(lbNroVendas, 0, 0);
+    rodape->addWidget(lbPontos, 0, 1);
+    rodape->addWidget(lbTotalItens, 0, 2);
+    rodape->addWidget(lbTotais, 1, 0, 1, 2);
+    auto* desconto = new QHBoxLayout;
+    desconto->addWidget(new QLabel(QStringLiteral("Desconto na venda:"), tsDelivery));
+    desconto->addWidget(lbDesconto);
+    desconto->addWidget(lbDescontoPercent);
+    desconto->addStretch();
+    rodape->addLayout(desconto, 1, 2);
+    entrega->addLayout(rodape);
 
-    auto* agenda = new QHBoxLayout;
-    ckAgendar = new QCheckBox(QStringLiteral("Agendar"), this);
-    edDiaAgendamento = new QDateEdit(QDate::currentDate(), this);
+    // AGENDAMENTO: a day ticked makes the first confirmation a scheduled order
+    auto* agenda = new QFormLayout(tsAgendamento);
+    ckAgendar = new QCheckBox(QStringLiteral("DIA DO AGENDAMENTO"), tsAgendamento);
+    ckAgendar->setObjectName(QStringLiteral("ckAgendar"));
+    edDiaAgendamento = new QDateEdit(QDate::currentDate(), tsAgendamento);
+    edDiaAgendamento->setObjectName(QStringLiteral("edDiaAgendamento"));
     edDiaAgendamento->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    edHorario = new QTimeEdit(QTime(19, 0), this);
+    edDiaAgendamento->setCalendarPopup(true);
+    edHorario = new QTimeEdit(QTime(19, 0), tsAgendamento);
+    edHorario->setObjectName(QStringLiteral("edHorario"));
     edHorario->setDisplayFormat(QStringLiteral("HH:mm"));
-    edObsAgendamento = new QLineEdit(this);
+    edObsAgendamento = new QLineEdit(tsAgendamento);
+    edObsAgendamento->setObjectName(QStringLiteral("edObsAgendamento"));
     edObsAgendamento->setMaxLength(200);
-    agenda->addWidget(ckAgendar);
-    agenda->addWidget(new QLabel(QStringLiteral("DIA DO AGENDAMENTO"), this));
-    agenda->addWidget(edDiaAgendamento);
-    agenda->addWidget(new QLabel(QStringLiteral("HORÁRIO"), this));
-    agenda->addWidget(edHorario);
-    agenda->addWidget(new QLabel(QStringLiteral("OBSERVAÇÕES"), this));
-    agenda->addWidget(edObsAgendamento, 1);
-    principal->addLayout(agenda);
+    agenda->addRow(ckAgendar, edDiaAgendamento);
+    agenda->addRow(QStringLiteral("HORÁRIO"), edHorario);
+    agenda->addRow(QStringLiteral("OBSERVAÇÕES"), edObsAgendamento);
+    connect(ckAgendar, &QCheckBox::toggled, this, [this] { estadoBotoes(); });
 
+    // right to left: Cancelar, Confirmar, Excluir, Editar, Novo, Agendar, Vendas Anteriores, Editar Cliente
     auto* botoes = new QHBoxLayout;
     botoes->addStretch();
     btEditarCliente = new QPushButton(QStringLiteral("Editar Cliente"), this);
     btVendasAnteriores = new QPushButton(QStringLiteral("Vendas Anteriores (F8)"), this);
+    btAgendar = new QPushButton(QStringLiteral("Agendar"), this);
+    btNovo = new QPushButton(QStringLiteral("Novo"), this);
     btEditar = new QPushButton(QStringLiteral("Editar"), this);
     btExcluir = new QPushButton(QStringLiteral("Excluir"), this);
     btConfirmar = new QPushButton(QStringLiteral("Confirmar (F6)"), this);
-    btCancelar = new QPushButton(QStringLiteral("Cancelar (Esc)"), this);
-    for (QPushButton* b : {btEditarCliente, btVendasAnteriores, btEditar, btExcluir, btConfirmar, btCancelar}) {
+    btCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+    for (QPushButton* b : {btEditarCliente, btVendasAnteriores, btAgendar, btNovo, btEditar, btExcluir, btConfirmar,
+                           btCancelar}) {
         b->setAutoDefault(false);
         botoes->addWidget(b);
     }
     principal->addLayout(botoes);
     connect(btEditar, &QPushButton::clicked, this, &TfrmControleDeliveryDetalheVenda::Editar);
+    connect(btNovo, &QPushButton::clicked, this, &TfrmControleDeliveryDetalheVenda::Novo);
+    connect(btAgendar, &QPushButton::clicked, this, &TfrmControleDeliveryDetalheVenda::Agendar);
     connect(btEditarCliente, &QPushButton::clicked, this, &TfrmControleDeliveryDetalheVenda::EditarCliente);
     connect(btVendasAnteriores, &QPushButton::clicked, this, &TfrmControleDeliveryDetalheVenda::VendasAnteriores);
     connect(btExcluir, &QPushButton::clicked, this, &TfrmControleDeliveryDetalheVenda::Excluir);
     connect(btConfirmar, &QPushButton::clicked, this, [this] { Confirmar(); });
-    connect(btCancelar, &QPushButton::clicked, this, &TfrmControleDeliveryDetalheVenda::reject);
+    connect(btCancelar, &QPushButton::clicked, this, &TfrmControleDeliveryDetalheVenda::Cancelar);
 
     const QString arquivo = settings::caminhoConfiguracaoTerminal();
     numeroPorCaixa_ = LerBooleanConfig(QStringLiteral("CKNUMEROVENDAPORCAIXADELIVERY"), arquivo, false);
@@ -168,6 +228,7 @@ TfrmControleDeliveryDetalheVenda::TfrmControleDeliveryDetalheVenda(QWidget* owne
                    PermissaoUsuarioLogado(QStringLiteral("b_alteracao_precou_venda"));
     fracionadoMaiorValor_ = LerBooleanConfig(QStringLiteral("CKFACIONADOMAIORVALORDELIVERY"), arquivo, false);
     fracionado70Categoria_ = LerBooleanConfig(QStringLiteral("CKFRACIONADO70PCCATDIFFDELIVERY"), arquivo, false);
+    permiteTaxa_ = LerBooleanConfig(QStringLiteral("CKPERMITEALTERARTAXADELIVERY"), arquivo, false);
     utilizaBalanca_ = LerBooleanConfig(QStringLiteral("CKUTILIZABALANCA"), arquivo, false);
     if (utilizaBalanca_) {
         // the window opens on a line setting the scale had to guess, after saying which
@@ -187,6 +248,7 @@ TfrmControleDeliveryDetalheVenda::TfrmControleDeliveryDetalheVenda(QWidget* owne
     if (editar && !visualizar_)
         Editar();
     estadoBotoes();
+    pcPrincipal->setCurrentWidget(tsDelivery);
     (idCliente_ > 0 ? edCodigo : edCliente)->setFocus();
 }
 
@@ -197,70 +259,153 @@ void TfrmControleDeliveryDetalheVenda::carrega()
     db::Connection& c = db::mainConnection();
     const db::Result v = c.exec(
         QStringLiteral("select v.sit_001, coalesce(v.cli_001, 0), v.b_taxa_entrega, coalesce(v.ven_008, 0), "
-                       "  coalesce(v.ven_009, 0), coalesce(v.ven_029, v.ven_001), c.cli_002, c.cep_004, c.cli_008, "
-                       "  c.cep_003, c.cli_012, v.data_agendamento, v.hora_agendamento, v.ven_027 "
-                       "from venda v left join clientes c on c.cli_001 = v.cli_001 and c.emp_001 = v.emp_001 "
-                       "where v.ven_001 = :venda and v.emp_001 = :emp"),
+                       "  coalesce(v.ven_009, 0), coalesce(v.ven_029, v.ven_001), coalesce(v.ven_007, 0), "
+                       "  coalesce(v.ven_024, 'D'), v.data_agendamento, v.hora_agendamento, v.ven_027 "
+                       "from venda v where v.ven_001 = :venda and v.emp_001 = :emp"),
         {{QStringLiteral("venda"), idVenda_}, {QStringLiteral("emp"), RecProj.iEmp}});
-    if (!v.rowCount())
+    vendaCarregada_ = v.rowCount() > 0;
+    if (!vendaCarregada_) {
+        // no order (deleted here, or gone): an empty window that can start a new one
+        editando_ = false;
+        ajustando_ = true;
+        edTaxa->setValue(0);
+        ajustando_ = false;
+        lbTotais->clear();
+        lbDesconto->clear();
+        lbDescontoPercent->clear();
+        grade_->limpa();
+        itens_ = 0;
+        lbTotalItens->setText(QStringLiteral("Total de %1 itens").arg(0));
+        clienteCarregado_ = false;
+        lbCliente->clear();
+        lbNroVendas->setText(QStringLiteral("Esta é a %1ª compra do cliente").arg(0));
+        lbPontos->setText(QStringLiteral("O cliente possui %1 pontos").arg(0));
         return;
+    }
     situacao_ = v.value(0, 0).toInt();
     idCliente_ = v.value(0, 1).toInt();
+    tipoVenda_ = v.text(0, 7).toUpper();
     ckRetirada->setChecked(!v.value(0, 2).toBool());
     edCliente->setText(idCliente_ > 0 ? QString::number(idCliente_) : QString());
-    lbCliente->setText(QStringLiteral("Pedido %1 - %2\n%3, %4 - %5   %6")
-                           .arg(v.value(0, 5).toInt())
-                           .arg(v.text(0, 6), v.text(0, 7), v.text(0, 8), v.text(0, 9), v.text(0, 10)));
-    if (!v.value(0, 11).isNull()) {
-        ckAgendar->setChecked(true);
-        edDiaAgendamento->setDate(v.value(0, 11).toDate());
-        edHorario->setTime(v.value(0, 12).toTime());
+    ajustando_ = true;
+    edTaxa->setValue(v.value(0, 3).toDouble());
+    ajustando_ = false;
+    ckAgendar->setChecked(!v.value(0, 8).isNull());
+    if (!v.value(0, 8).isNull()) {
+        edDiaAgendamento->setDate(v.value(0, 8).toDate());
+        edHorario->setTime(v.value(0, 9).toTime());
     }
-    edObsAgendamento->setText(v.text(0, 13));
-    const db::Result i = c.exec(
-        QStringLiteral("select i.ite_001, m.mat_003, coalesce(i.tamanho, ''), i.ite_002, i.ite_003, "
-                       "  coalesce(i.acrescimo, 0), coalesce(i.desconto, 0), i.ite_005 "
-                       "from vendaitem i join materiais m on m.mat_001 = i.mat_001 and m.emp_001 = i.emp_001 "
-                       "where i.ven_001 = :venda and i.emp_001 = :emp and i.sit_001 not in (0, 1, 2, 3) "
-                       "order by i.ite_001"),
-        {{QStringLiteral("venda"), idVenda_}, {QStringLiteral("emp"), RecProj.iEmp}});
-    itens_ = i.rowCount();
-    grItens->setRowCount(itens_);
-    double total = 0;
+    edObsAgendamento->setText(v.text(0, 10));
+    mostraCliente();
+    mostraItens();
+    const double desconto = v.value(0, 6).toDouble();
+    const double total = v.value(0, 4).toDouble();
+    lbTotais->setText(QStringLiteral("Pedido %1   Taxa de entrega: %2   Total: %3")
+                          .arg(v.value(0, 5).toInt())
+                          .arg(br::money(v.value(0, 3).toDouble()), br::money(total)));
+    lbDesconto->setText(br::money(desconto));
+    lbDescontoPercent->setText(br::formatFloat(QStringLiteral("##0.00%"), PercentualDescontoVenda(desconto, total)));
+}
+
+// The customer panel, the purchase count and the points; empty without a customer.
+void TfrmControleDeliveryDetalheVenda::mostraCliente()
+{
+    const std::optional<ClientePedidoEntrega> k =
+        idCliente_ > 0 ? CarregaClienteEntrega(idCliente_) : std::optional<ClientePedidoEntrega>();
+    clienteCarregado_ = k.has_value();
+    lbNroVendas->setText(QStringLiteral("Esta é a %1ª compra do cliente").arg(k ? k->nro_vendas : 0));
+    lbPontos->setText(QStringLiteral("O cliente possui %1 pontos").arg(k ? k->pontos_atuais : 0));
+    if (!k) {
+        lbCliente->clear();
+        return;
+    }
+    const auto junta = [](const QStringList& partes, const QString& separador) {
+        QStringList cheias;
+        for (const QString& p : partes)
+            if (!p.trimmed().isEmpty())
+                cheias << p.trimmed();
+        return cheias.join(separador);
+    };
+    QStringList linhas{k->nome,
+                       junta({k->telefone1, k->telefone2, k->celular1, k->celular2, k->celular3}, QStringLiteral(" / ")),
+                       junta({junta({k->endereco, k->endereco_numero}, QStringLiteral(", ")), k->endereco_complemento,
+                              k->bairro, k->cidade, k->cep},
+                             QStringLiteral(" - "))};
+    if (!k->endereco_referencia.trimmed().isEmpty())
+        linhas << QStringLiteral("Ponto de refrência: ") + k->endereco_referencia.trimmed();
+    lbCliente->setText(junta(linhas, QStringLiteral("\n")));
+}
+
+// The live items through the selling screens' grid, a delete button on each.
+void TfrmControleDeliveryDetalheVenda::mostraItens()
+{
+    grade_->mostra(
+        db::mainConnection().exec(
+            QStringLiteral(
+                "select row_number() over (order by i.ite_001) as posicao, m.mat_003 as descricao, "
+                "  coalesce(case i.tamanho when 'P' then d.tamanho_p when 'M' then d.tamanho_m "
+                "    when 'G' then d.tamanho_g when 'GG' then d.tamanho_gg when 'E' then d.tamanho_extra end, '') "
+                "    as tamanho, "
+                "  i.ite_002 as quantidade, i.ite_003 as valor_unit, coalesce(i.acrescimo, 0) as acrescimo, "
+                "  coalesce(i.desconto, 0) as desconto, i.ite_005 as valor_total, '' as excluir, "
+                "  concat_ws(E'\\n', 'Observações: ' || nullif(i.ite_006, ''), "
+                "    (select string_agg('Opcional: ' || o.descricao || ' ' || "
+                "       translate(to_char(coalesce(o.valor, 0), 'FM999,999,990.00'), ',.', '.,'), E'\\n' "
+                "       order by vo.id_opcional) "
+                "       from vendaitemopcional vo join opcional o on o.id_opcional = vo.id_opcional "
+                "      where vo.id_empresa = i.emp_001 and vo.id_venda = i.ven_001 and vo.id_vendaitem = i.ite_001)) "
+                "    as detalhes, i.ite_001 "
+                "from vendaitem i join materiais m on m.mat_001 = i.mat_001 and m.emp_001 = i.emp_001 "
+                "left join desc_tamanho_material d on d.id_empresa = i.emp_001 "
+                "where i.ven_001 = :venda and i.emp_001 = :emp and i.sit_001 not in (0, 1, 2, 3) "
+                "order by i.ite_001"),
+            {{QStringLiteral("venda"), idVenda_}, {QStringLiteral("emp"), RecProj.iEmp}}),
+        {QStringLiteral("Item"), QStringLiteral("Produto"), QStringLiteral("Tamanho"), QStringLiteral("Qtde."),
+         QStringLiteral("Valor Unit."), QStringLiteral("Acréscimo"), QStringLiteral("Desconto"),
+         QStringLiteral("Valor Total"), QString()});
+    QAbstractItemModel* m = grItens->model();
+    itens_ = m ? m->rowCount() : 0;
+    lbTotalItens->setText(QStringLiteral("Total de %1 itens").arg(itens_));
     for (int r = 0; r < itens_; ++r) {
-        const QStringList textos{QString::number(r + 1), i.text(r, 1), i.text(r, 2),
-                                 br::formatFloat(QStringLiteral("0.###"), i.value(r, 3).toDouble()),
-                                 br::money(i.value(r, 4).toDouble()), br::money(i.value(r, 5).toDouble()),
-                                 br::money(i.value(r, 6).toDouble()), br::money(i.value(r, 7).toDouble())};
-        for (int k = 0; k < textos.size(); ++k)
-            grItens->setItem(r, k, new QTableWidgetItem(textos[k]));
-        total += i.value(r, 7).toDouble();
-        const int numero = i.value(r, 0).toInt();
+        const int numero = grade_->itens()->valor(r, 10).toInt();
         auto* excluir = new QPushButton(QStringLiteral("Excluir"), grItens);
+        excluir->setObjectName(QStringLiteral("btExcluirItem_%1").arg(numero));
         excluir->setAutoDefault(false);
+        excluir->setFocusPolicy(Qt::NoFocus);
         excluir->setEnabled(editando_ && !visualizar_);
-        connect(excluir, &QPushButton::clicked, this, [this, numero] { ExcluiItem(numero); });
-        grItens->setCellWidget(r, 8, excluir);
+        // queued: showing the items again replaces the button that was pressed
+        connect(excluir, &QPushButton::clicked, this, [this, numero] { ExcluiItem(numero); }, Qt::QueuedConnection);
+        grItens->setIndexWidget(m->index(r, 8), excluir);
     }
-    lbTotais->setText(QStringLiteral("Total de %1 itens   Itens: %2   Taxa de entrega: %3   Total: %4")
-                          .arg(itens_)
-                          .arg(br::money(total), br::money(v.value(0, 3).toDouble()), br::money(v.value(0, 4).toDouble())));
 }
 
 void TfrmControleDeliveryDetalheVenda::estadoBotoes()
 {
+    // view-only: nothing; no order: only Novo; an order shown: Novo, Editar, Excluir, Agendar;
+    // an order being typed: Confirmar, Cancelar, Inserir, Agendar, Vendas Anteriores
     const bool pode = !visualizar_;
-    btEditar->setEnabled(pode && !editando_);
-    btExcluir->setEnabled(pode && !editando_);
-    btConfirmar->setEnabled(pode && editando_);
-    btCancelar->setEnabled(true);
-    btInserir->setEnabled(pode && editando_);
-    btPesquisa->setEnabled(pode && editando_);
-    btVendasAnteriores->setEnabled(pode && editando_);
-    btEditarCliente->setEnabled(pode && idCliente_ > 0);
-    edCodigo->setEnabled(pode && editando_);
-    ckRetirada->setEnabled(pode && editando_);
-    edCliente->setEnabled(pode && editando_);
+    const bool mostrada = pode && vendaCarregada_ && !editando_;
+    const bool digitando = pode && vendaCarregada_ && editando_;
+    btNovo->setEnabled(pode && !editando_);
+    btEditar->setEnabled(mostrada);
+    btExcluir->setEnabled(mostrada);
+    btAgendar->setEnabled(mostrada || digitando);
+    btAgendar->setVisible(tipoVenda_ == QLatin1String("D"));
+    btConfirmar->setEnabled(digitando);
+    btCancelar->setEnabled(digitando);
+    btInserir->setEnabled(digitando);
+    btVendasAnteriores->setEnabled(digitando);
+    btEditarCliente->setEnabled(pode && clienteCarregado_);
+    btPesquisa->setEnabled(digitando);
+    btBuscaCliente->setEnabled(digitando);
+    edCodigo->setEnabled(digitando);
+    ckRetirada->setEnabled(digitando);
+    edCliente->setEnabled(digitando);
+    edTaxa->setReadOnly(!(digitando && permiteTaxa_));
+    ckAgendar->setEnabled(digitando);
+    edDiaAgendamento->setEnabled(digitando && ckAgendar->isChecked());
+    edHorario->setEnabled(digitando && ckAgendar->isChecked());
+    edObsAgendamento->setEnabled(digitando);
 }
 
 void TfrmControleDeliveryDetalheVenda::limpaLinha()
@@ -501,22 +646,65 @@ void TfrmControleDeliveryDetalheVenda::DefineCliente(int id_cliente)
 {
     if (!editando_ || visualizar_)
         return;
-    const db::Result r = db::mainConnection().exec(
-        QStringLiteral("update venda v set cli_001 = c.cli_001, "
-                       "  cpf_cliente = coalesce(nullif(v.cpf_cliente, ''), nullif(c.cli_004, '')) "
-                       "from clientes c where c.cli_001 = :cliente and c.emp_001 = v.emp_001 "
-                       "  and v.ven_001 = :venda and v.emp_001 = :emp returning v.ven_001"),
-        {{QStringLiteral("cliente"), id_cliente}, {QStringLiteral("venda"), idVenda_}, {QStringLiteral("emp"), RecProj.iEmp}});
-    if (!r.rowCount()) {
-        informar(QStringLiteral("Cliente não encontrado!"));
-        carrega();
-        return;
-    }
-    idCliente_ = id_cliente;
-    AplicaTaxaEntrega(idVenda_, idCliente_, ckRetirada->isChecked());
+    const bool achou = DefineClienteEntrega(idVenda_, id_cliente, ckRetirada->isChecked());
     carrega();
     estadoBotoes();
-    edCodigo->setFocus();
+    if (id_cliente > 0 && !achou) {
+        informar(QStringLiteral("Cliente não encontrado!"));
+        edCliente->setFocus();
+        return;
+    }
+    (achou ? edCodigo : edCliente)->setFocus();
+}
+
+void TfrmControleDeliveryDetalheVenda::BuscaCliente()
+{
+    if (!editando_ || visualizar_)
+        return;
+    TfrmBuscaRegistro busca(
+        this,
+        QStringLiteral("select c.cli_001, c.emp_001, c.cli_002, c.cli_012, coalesce(c.cidade_desc, d.cid_002) as "
+                       "cidade from clientes c left join cidades d on c.cid_001 = d.cid_001"),
+        {2, 3, 4}, {QStringLiteral("Nome"), QStringLiteral("Telefone"), QStringLiteral("Cidade")}, 0, 0,
+        QStringLiteral(" c.sit_001=4 and c.emp_001=:emp_busca"), 0, 0, false, {},
+        {{QStringLiteral("emp_busca"), RecProj.iEmp}});
+    executarModal(busca);
+    if (busca.Tag() != 1)
+        return;
+    edCliente->setText(busca.valor_retorno.toString());
+    DefineCliente(busca.valor_retorno.toInt());
+}
+
+void TfrmControleDeliveryDetalheVenda::TaxaDigitada()
+{
+    if (!editando_ || visualizar_ || !permiteTaxa_ || ajustando_)
+        return;
+    // an emptied field is no fee
+    const QString digitado = edTaxa->lineEdit()->text().trimmed();
+    GravaTaxaDigitada(idVenda_, digitado.isEmpty() ? std::nullopt : std::optional<double>(edTaxa->value()));
+    carrega();
+}
+
+void TfrmControleDeliveryDetalheVenda::Novo()
+{
+    if (visualizar_ || editando_)
+        return;
+    idVenda_ = CriaPedidoEntrega(idCliente_, numeroPorCaixa_).id_venda;
+    editando_ = true;
+    copia_ = {};
+    limpaLinha();
+    carrega();
+    estadoBotoes();
+    pcPrincipal->setCurrentWidget(tsDelivery);
+    (idCliente_ > 0 ? edCodigo : edCliente)->setFocus();
+}
+
+void TfrmControleDeliveryDetalheVenda::Agendar()
+{
+    if (visualizar_ || !vendaCarregada_ || tipoVenda_ != QLatin1String("D"))
+        return;
+    pcPrincipal->setCurrentWidget(tsAgendamento);
+    ckAgendar->setFocus();
 }
 
 void TfrmControleDeliveryDetalheVenda::RetiradaAlterada(bool retirada)
@@ -589,13 +777,21 @@ void TfrmControleDeliveryDetalheVenda::Cancelar()
 
 void TfrmControleDeliveryDetalheVenda::Excluir()
 {
-    if (visualizar_ || editando_)
+    if (visualizar_ || editando_ || !vendaCarregada_)
         return;
     if (!perguntarSimNao(QStringLiteral("Confirma a exclusão do registro? Esta ação não pode ser desfeita")))
         return;
     if (!ExcluiPedidoEntrega(idVenda_) && perguntarSimNao(kPerguntaInativarPedido))
         InativaPedidoEntrega(idVenda_);
-    QDialog::reject();
+    // the order's view closes: "Novo" may start another, Esc closes the window
+    vendaCarregada_ = false;
+    clienteCarregado_ = false;
+    grade_->limpa();
+    itens_ = 0;
+    lbCliente->clear();
+    lbTotais->clear();
+    lbTotalItens->setText(QStringLiteral("Total de %1 itens").arg(0));
+    estadoBotoes();
 }
 
 void TfrmControleDeliveryDetalheVenda::reject()

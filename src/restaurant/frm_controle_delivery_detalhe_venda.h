@@ -15,7 +15,8 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
+class QTabWidget;
+class QTableView;
 class QTimeEdit;
 
 namespace qvx {
@@ -23,6 +24,9 @@ class CampoNumero;
 }
 namespace qvx::pdv {
 class BalancaPdv;
+}
+namespace qvx::tela_venda {
+class GradeItens;
 }
 
 namespace qvx::restaurante {
@@ -39,11 +43,22 @@ public:
 
     int id_venda() const { return idVenda_; }
     bool editando() const { return editando_; }
+    // False once the order was deleted here: only "Novo" is left.
+    bool vendaCarregada() const { return vendaCarregada_; }
 
     // The product line: the code typed ("qty*code", a weighed label or a code), then the item.
     void InsereCodigo(const QString& texto);
-    // The customer typed: his fee and CPF; "Cliente não encontrado!" otherwise.
+    // The customer typed: his fee and CPF; "Cliente não encontrado!" and no customer otherwise;
+    // 0 takes the customer off.
     void DefineCliente(int id_cliente);
+    // The customer search: the company's active customers, the one picked typed in.
+    void BuscaCliente();
+    // The fee typed (CKPERMITEALTERARTAXADELIVERY): none or a negative one is 0.
+    void TaxaDigitada();
+    // "Novo": another order for the same customer, as the opening creates one.
+    void Novo();
+    // "Agendar": the scheduling page.
+    void Agendar();
     void InsereItem();
     void ExcluiItem(int ite_001);
     void RetiradaAlterada(bool retirada);
@@ -63,16 +78,26 @@ public:
     void Cancelar();
     void Excluir();
 
+    QTabWidget* pcPrincipal;
+    QWidget* tsDelivery;
+    QWidget* tsAgendamento;
     QLabel* lbCliente;
     QLineEdit* edCliente;
+    QPushButton* btBuscaCliente;
     QLabel* lbTotais;
+    QLabel* lbNroVendas;
+    QLabel* lbPontos;
+    QLabel* lbTotalItens;
+    QLabel* lbDesconto;
+    QLabel* lbDescontoPercent;
     QCheckBox* ckRetirada;
+    CampoNumero* edTaxa;
     QLineEdit* edCodigo;
     CampoNumero* edQuantidade;
     CampoNumero* edValor;
     QLineEdit* edObservacao;
     QPushButton* btInserir;
-    QTableWidget* grItens;
+    QTableView* grItens;
     QDateEdit* edDiaAgendamento;
     QTimeEdit* edHorario;
     QLineEdit* edObsAgendamento;
@@ -80,6 +105,8 @@ public:
     QPushButton* btPesquisa;
     QPushButton* btVendasAnteriores;
     QPushButton* btEditarCliente;
+    QPushButton* btAgendar;
+    QPushButton* btNovo;
     QPushButton* btEditar;
     QPushButton* btExcluir;
     QPushButton* btConfirmar;
@@ -96,12 +123,18 @@ private:
     void estadoBotoes();
     void quantidadeAlterada();
     void limpaLinha();
+    void mostraCliente();
+    void mostraItens();
 
     int idVenda_ = 0;
     int idCliente_ = 0;
     int situacao_ = 0;
     bool visualizar_ = false;
     bool editando_ = false;
+    bool vendaCarregada_ = false;
+    bool clienteCarregado_ = false;
+    QString tipoVenda_ = QStringLiteral("D");
+    bool permiteTaxa_ = false;  // CKPERMITEALTERARTAXADELIVERY
     bool numeroPorCaixa_ = false;
     bool regra70_ = false;
     bool alteraPreco_ = false;  // CKHABILITARALTERARVALORUNITARIODL and the user's right
@@ -109,6 +142,7 @@ private:
     bool fracionado70Categoria_ = false;
     bool utilizaBalanca_ = false;
     std::unique_ptr<pdv::BalancaPdv> balanca_;
+    std::unique_ptr<tela_venda::GradeItens> grade_;
     double precoLista_ = 0;   // the line's price before the 70 % minimum
     bool exige70_ = false;    // the line's product takes the 70 % minimum
     bool ajustando_ = false;  // the line's fields being set, not typed

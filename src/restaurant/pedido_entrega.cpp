@@ -69,6 +69,62 @@ double AplicaTaxaEntrega(int id_venda, int id_cliente, bool retirada)
     return taxa;
 }
 
+bool DefineClienteEntrega(int id_venda, int id_cliente, bool retirada)
+{
+    db::Connection& c = db::mainConnection();
+    db::Transaction transacao(c);
+    const db::Result r = c.exec(
+        QStringLiteral("update venda v set cli_001 = c.cli_001, "
+                       "  cpf_cliente = case when c.cli_001 is null then v.cpf_cliente "
+                       "    else coalesce(nullif(v.cpf_cliente, ''), nullif(c.cli_004, '')) end "
+                       "from venda o left join clientes c on c.cli_001 = :cliente and c.emp_001 = o.emp_001 "
+                       "where o.ven_001 = v.ven_001 and o.emp_001 = v.emp_001 "
+                       "  and v.ven_001 = :venda and v.emp_001 = :emp returning v.cli_001"),
+        pedidoParams(id_venda).set(QStringLiteral("cliente"), id_cliente));
+    const bool achou = r.rowCount() > 0 && !r.value(0, 0).isNull();
+    const double taxa = !retirada && achou ? TaxaEntregaCliente(id_cliente) : 0.0;
+    c.exec(QStringLiteral("update venda set b_taxa_entrega = :cobra, ven_008 = :taxa "
+                          "where ven_001 = :venda and emp_001 = :emp"),
+           pedidoParams(id_venda).set(QStringLiteral("cobra"), !retirada).set(QStringLiteral("taxa"), taxa));
+    AtualizaTotalVenda(id_venda, c);
+    transacao.commit();
+    return achou;
+}
+
+double GravaTaxaDigitada(int id_venda, std::optional<double> taxa)
+{
+    const double valor = taxa && *taxa > 0 ? *taxa : 0.0;
+    db::Connection& c = db::mainConnection();
+    db::Transaction transacao(c);
+    c.exec(QStringLiteral("update venda set ven_008 = round(:taxa::numeric, 2) where ven_001 = :venda and emp_001 = :emp"),
+           pedidoParams(id_venda).set(QStringLiteral("taxa"), valor));
+    AtualizaTotalVenda(id_venda, c);
+    transacao.commit();
+    return valor;
+}
+
+std::optional<ClientePedidoEntrega> CarregaClienteEntrega(int id_cliente)
+{
+    const db::Result r = db::mainConnection().exec(
+        QStringLiteral("select c.cli_002, c.cli_012, c.cli_013, c.celular1, c.celular2, c.cli_014, c.cep_004, "
+                       "  c.cli_008, c.cli_009, c.cep_003, c.cidade_desc, c.cep_002, c.cli_007, c.pontos_atuais, "
+                       "  1 + (select count(*) from venda v where v.cli_001 = c.cli_001 and v.emp_001 = c.emp_001 "
+                       "       and v.sit_001 = 1) "
+                       "from clientes c where c.cli_001 = :cliente and c.emp_001 = :emp"),
+        {{QStringLiteral("cliente"), id_cliente}, {QStringLiteral("emp"), RecProj.iEmp}});
+    if (!r.rowCount())
+        return std::nullopt;
+    ClientePedidoEntrega k;
+    QString* textos[] = {&k.nome,     &k.telefone1,       &k.telefone2,           &k.celular1, &k.celular2,
+                         &k.celular3, &k.endereco,        &k.endereco_numero,     &k.endereco_complemento,
+                         &k.bairro,   &k.cidade,          &k.cep,                 &k.endereco_referencia};
+    for (int i = 0; i < 13; ++i)
+        *textos[i] = r.text(0, i);
+    k.pontos_atuais = r.value(0, 13).toInt();
+    k.nro_vendas = r.value(0, 14).toInt();
+    return k;
+}
+
 void GravaAgendamentoEntrega(int id_venda, const QDate& dia, const QTime& hora, const QString& observacao)
 {
     db::mainConnection().exec(

@@ -32,6 +32,25 @@ PedidoEntrega CriaPedidoEntrega(int id_cliente, bool numeroPorCaixa);
 // Writes b_taxa_entrega, ven_008 and ven_009. Returns the fee.
 double AplicaTaxaEntrega(int id_venda, int id_cliente, bool retirada);
 
+// The customer typed into the order, 0 for none. A customer of the company gives the order
+// his CPF when it has none; an id of no customer leaves the order without one. Then the fee
+// rule (his fee unless a pick-up, 0 without a customer) and the total. False when the id
+// names no customer.
+bool DefineClienteEntrega(int id_venda, int id_cliente, bool retirada);
+
+// The fee typed over the rule's (CKPERMITEALTERARTAXADELIVERY): none or a negative one is 0;
+// the total again. Returns the fee written.
+double GravaTaxaDigitada(int id_venda, std::optional<double> taxa);
+
+// What the order window shows of its customer.
+struct ClientePedidoEntrega {
+    QString nome, telefone1, telefone2, celular1, celular2, celular3;
+    QString endereco, endereco_numero, endereco_complemento, bairro, cidade, cep, endereco_referencia;
+    int pontos_atuais = 0;
+    int nro_vendas = 0;  // this order's place among his purchases: 1 + his closed sales
+};
+std::optional<ClientePedidoEntrega> CarregaClienteEntrega(int id_cliente);
+
 // The order's scheduled day and time and its observations.
 void GravaAgendamentoEntrega(int id_venda, const QDate& dia, const QTime& hora, const QString& observacao);
 
