@@ -1,18 +1,27 @@
 // The delivery order window's product line and its dialogs, offscreen on a real database:
 // typed prices, the 70 % minimum as the quantity changes, the stock checks, the scale, the
 // item action keys, fractional items, the previous orders and the customer's register, and
-// two connections writing into one order.
+// two connections writing into one order; the buttons by the order's state, the scheduling
+// page, the customer search and change, the typed fee, the item detail lines and the labels.
 #include <QApplication>
-#include <QSet>
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimeEdit>
 #include <QTreeWidget>
 
 #include "platform/dispositivos/modelo_balanca.h"
 #include "registers/clientes/frm_detalhe_cliente.h"
 #include "restaurant/frm_controle_delivery_detalhe_venda.h"
+#include "restaurant/frm_controle_delivery_fechamento.h"
 #include "restaurant/frm_controle_delivery_venda_anterior.h"
 #include "restaurant/frm_controle_mesa_itens_acoes.h"
 #include "restaurant/frm_venda_item_fracionado.h"
@@ -21,6 +30,8 @@
 #include "restaurante_fixture.h"
 #include "sales/venda.h"
 #include "sales/venda_item.h"
+#include "shell/forms/frm_busca_registro.h"
+#include "shell/forms/grade_model.h"
 #include "shell/postings/aviso_estoque_minimo.h"
 #include "shell/rec_proj.h"
 #include "shell/widgets/campo_numero.h"
@@ -329,6 +340,307 @@ TEST_F(PedidoEntregaTela, TwoConnectionsAddingToOneOrderGetDistinctNumbers)
                                    "where ven_001 = %1")
                         .arg(p.id_venda)),
               QStringLiteral("1 2"));
+}
+
+// The names of the enabled buttons among the ones the order's state decides.
+QStringList habilitados(const TfrmControleDeliveryDetalheVenda& f)
+{
+    QStringList nomes;
+    for (QPushButton* b : {f.btNovo, f.btEditar, f.btExcluir, f.btConfirmar, f.btCancelar, f.btInserir, f.btAgendar,
+                           f.btEditarCliente, f.btVendasAnteriores})
+        if (b->isEnabled())
+            nomes << QString(b->text()).remove(QRegularExpression(QStringLiteral(" \\(.*\\)$")));
+    return nomes;
+}
+
+TEST_F(PedidoEntregaTela, TheButtonsFollowTheOrdersState)
+{
+    const PedidoEntrega confirmado = CriaPedidoEntrega(2, false);
+    ConfirmaPedidoEntrega(confirmado.id_venda);
+    const QStringList digitando{"Confirmar", "Cancelar", "Inserir item", "Agendar", "Editar Cliente",
+                                "Vendas Anteriores"};
+    struct Caso {
+        const char* situacao;
+        int venda, cliente;
+        bool visualizar, editar, excluida;
+        QStringList esperados;
+    };
+    const QList<Caso> casos{
+        {"sendo inserida", 0, 2, false, false, false, digitando},
+        {"sendo inserida sem cliente", 0, 0, false, false, false,
+         {"Confirmar", "Cancelar", "Inserir item", "Agendar", "Vendas Anteriores"}},
+        {"sendo editada", confirmado.id_venda, 0, false, true, false, digitando},
+        {"mostrada", confirmado.id_venda, 0, false, false, false, {"Novo", "Editar", "Excluir", "Agendar", "Editar Cliente"}},
+        {"somente visualizar", confirmado.id_venda, 0, true, false, false, {}},
+        {"sem venda", confirmado.id_venda, 0, false, false, true, {"Novo"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.situacao);
+        std::unique_ptr<TfrmControleDeliveryDetalheVenda> f(
+            TfrmControleDeliveryDetalheVenda::Create(nullptr, c.venda, c.cliente, c.visualizar, c.editar));
+        ASSERT_TRUE(f);
+        if (c.excluida) {
+            prompt_->answer(PromptAnswer::Sim);
+            f->btExcluir->click();
+            EXPECT_EQ(mensagens(), QStringList{"Confirma a exclusão do registro? Esta ação não pode ser desfeita"});
+            EXPECT_FALSE(f->vendaCarregada());
+            // the empty window starts another order for the same customer
+            ASSERT_EQ(habilitados(*f), c.esperados);
+            f->btNovo->click();
+            EXPECT_TRUE(f->editando());
+            EXPECT_EQ(texto(QStringLiteral("select concat_ws(':', cli_001, sit_001, ven_024) from venda "
+                                           "where ven_001 = %1")
+                                .arg(f->id_venda())),
+                      QStringLiteral("2:0:D"));
+            EXPECT_EQ(habilitados(*f), digitando);
+            continue;
+        }
+        EXPECT_EQ(habilitados(*f), c.esperados);
+        EXPECT_FALSE(f->btAgendar->isHidden());
+        EXPECT_EQ(f->pcPrincipal->currentWidget(), f->tsDelivery);
+    }
+    EXPECT_TRUE(mensagens().isEmpty());
+}
+
+TEST_F(PedidoEntregaTela, AgendarShowsTheSchedulingPageAndTheConfirmedOrderIsScheduled)
+{
+    execSql(QStringLiteral("insert into formapgto (for_001, emp_001, for_002, sfi_codigo, b_fiado, b_devolucao) "
+                           "values (11, 1, 'DINHEIRO', 1, false, false)"));
+    auto f = novo();
+    const int v = f->id_venda();
+    f->InsereCodigo(QStringLiteral("1*101"));
+    EXPECT_FALSE(f->edDiaAgendamento->isEnabled());
+    f->btAgendar->click();
+    EXPECT_EQ(f->pcPrincipal->currentWidget(), f->tsAgendamento);
+    EXPECT_EQ(f->pcPrincipal->tabText(0), QStringLiteral("DELIVERY"));
+    EXPECT_EQ(f->pcPrincipal->tabText(1), QStringLiteral("AGENDAMENTO"));
+    EXPECT_EQ(f->edObsAgendamento->maxLength(), 200);
+    f->ckAgendar->setChecked(true);
+    ASSERT_TRUE(f->edDiaAgendamento->isEnabled());
+    const QDate amanha = QDate::currentDate().addDays(1);
+    f->edDiaAgendamento->setDate(amanha);
+    f->edHorario->setTime(QTime(20, 30));
+    f->edObsAgendamento->setText(QStringLiteral("ANIVERSARIO, INTERFONE 12"));
+    modal_.answerAs<TfrmControleDeliveryFechamento>([](TfrmControleDeliveryFechamento& p) {
+        p.pagaDinheiro();
+        p.Confirma();
+    });
+    ASSERT_TRUE(f->Confirmar());
+    EXPECT_EQ(texto(QStringLiteral("select concat_ws(':', sit_001, data_agendamento, to_char(hora_agendamento, "
+                                   "  'HH24.MI'), ven_027) from venda where ven_001 = %1")
+                        .arg(v)),
+              QStringLiteral("19:%1:20.30:ANIVERSARIO, INTERFONE 12").arg(amanha.toString(Qt::ISODate)));
+    EXPECT_TRUE(mensagens().isEmpty());
+}
+
+TEST_F(PedidoEntregaTela, TheCustomerIsSearchedOrTypedAndTakesHisFeeAndCpf)
+{
+    execSql(QStringLiteral(
+        "insert into clientes (cli_001, emp_001, cli_002, cli_003, bai_001, cli_004, cli_012, cidade_desc, cep_004, "
+        "  cli_008, cep_003) values "
+        "  (1, 1, 'ANA CENTRO', 'ANA CENTRO', 1, '390.533.447-05', '11 3333-4444', 'SAO PAULO', 'RUA A', '12', "
+        "   'CENTRO'),"
+        "  (4, 1, 'BETO', 'BETO', 1, '111.444.777-35', null, null, null, null, null);"
+        "insert into clientes (cli_001, emp_001, cli_002, cli_003, sit_001) values (3, 1, 'INATIVO', 'INATIVO', 3);"
+        "insert into clientes (cli_001, emp_001, cli_002, cli_003) values (5, 2, 'OUTRA EMPRESA', 'OUTRA EMPRESA');"));
+    const auto venda = [](int v) {
+        return texto(QStringLiteral("select concat_ws(':', coalesce(cli_001, 0), ven_008, ven_009, "
+                                    "  coalesce(cpf_cliente, '')) from venda where ven_001 = %1")
+                         .arg(v));
+    };
+    auto f = novo(0);
+    const int v = f->id_venda();
+    f->InsereCodigo(QStringLiteral("1*102"));
+
+    // the search: the company's active customers by name, phone and city; the one picked typed in
+    QStringList listados, titulos;
+    modal_.answerAs<TfrmBuscaRegistro>([&](TfrmBuscaRegistro& b) {
+        for (int c = 2; c <= 4; ++c)
+            titulos << b.dsConsulta->headerData(c, Qt::Horizontal).toString();
+        for (int r = 0; r < b.dsConsulta->rowCount(); ++r) {
+            listados << b.dsConsulta->valor(r, 2).toString();
+            if (b.dsConsulta->valor(r, 0).toInt() == 1)
+                b.cxGrid1->setCurrentIndex(b.dsConsulta->index(r, 2));
+        }
+        b.Confirma();
+    });
+    f->btBuscaCliente->click();
+    EXPECT_EQ(titulos, (QStringList{"Nome", "Telefone", "Cidade"}));
+    listados.sort();
+    EXPECT_EQ(listados, (QStringList{"ANA CENTRO", "BETO", "SEM BAIRRO"}));
+    EXPECT_EQ(f->edCliente->text(), QStringLiteral("1"));
+    EXPECT_EQ(venda(v), QStringLiteral("1:7.50:27.50:390.533.447-05"));
+    EXPECT_TRUE(f->lbCliente->text().startsWith(QStringLiteral("ANA CENTRO\n11 3333-4444\nRUA A, 12 - CENTRO - SAO PAULO")))
+        << f->lbCliente->text().toStdString();
+    EXPECT_TRUE(f->btEditarCliente->isEnabled());
+
+    // another customer: his fee, the order's CPF kept
+    f->edCliente->setText(QStringLiteral("4"));
+    Q_EMIT f->edCliente->editingFinished();
+    EXPECT_EQ(venda(v), QStringLiteral("4:7.50:27.50:390.533.447-05"));
+
+    // not found: no customer, no fee, the panel empty
+    f->DefineCliente(999);
+    EXPECT_EQ(mensagens(), QStringList{"Cliente não encontrado!"});
+    EXPECT_EQ(venda(v), QStringLiteral("0:0.00:20.00:390.533.447-05"));
+    EXPECT_EQ(f->edCliente->text(), QString());
+    EXPECT_EQ(f->lbCliente->text(), QString());
+    EXPECT_FALSE(f->btEditarCliente->isEnabled());
+    // one of another company is not found either
+    f->DefineCliente(5);
+    EXPECT_EQ(mensagens(), QStringList{"Cliente não encontrado!"});
+
+    // a pick-up: the customer found charges nothing; then the field emptied takes him off quietly
+    f->ckRetirada->click();
+    f->DefineCliente(1);
+    EXPECT_EQ(venda(v), QStringLiteral("1:0.00:20.00:390.533.447-05"));
+    f->edCliente->clear();
+    Q_EMIT f->edCliente->editingFinished();
+    EXPECT_EQ(venda(v), QStringLiteral("0:0.00:20.00:390.533.447-05"));
+    EXPECT_EQ(f->lbCliente->text(), QString());
+    EXPECT_TRUE(mensagens().isEmpty());
+    // and without a customer the order is not confirmed
+    EXPECT_FALSE(f->Confirmar());
+    EXPECT_EQ(mensagens(), QStringList{"Não foi informado o cliente!"});
+}
+
+TEST_F(PedidoEntregaTela, TheFeeIsTypedOnlyWithTheSettingAndNeverNegative)
+{
+    execSql(QStringLiteral("update empresas set taxadeliverypadrao = 5 where emp_001 = 1"));
+    const auto taxaTotal = [](int v) {
+        return texto(QStringLiteral("select concat_ws(':', ven_008, ven_009) from venda where ven_001 = %1").arg(v));
+    };
+    {
+        auto f = novo();
+        f->InsereCodigo(QStringLiteral("1*102"));
+        EXPECT_TRUE(f->edTaxa->isReadOnly());
+        f->edTaxa->setValue(9);
+        f->TaxaDigitada();
+        EXPECT_EQ(taxaTotal(f->id_venda()), QStringLiteral("5.00:25.00"));
+    }
+    configura(QStringLiteral("CKPERMITEALTERARTAXADELIVERY"), true);
+    auto f = novo();
+    const int v = f->id_venda();
+    f->InsereCodigo(QStringLiteral("1*102"));
+    ASSERT_FALSE(f->edTaxa->isReadOnly());
+    f->edTaxa->setValue(12.5);
+    Q_EMIT f->edTaxa->editingFinished();
+    EXPECT_EQ(taxaTotal(v), QStringLiteral("12.50:32.50"));
+    EXPECT_NE(f->lbTotais->text().indexOf(QStringLiteral("R$ 32,50")), -1) << f->lbTotais->text().toStdString();
+    // an emptied field, and a negative fee, are no fee
+    f->edTaxa->lineEdit()->clear();
+    f->TaxaDigitada();
+    EXPECT_EQ(taxaTotal(v), QStringLiteral("0.00:20.00"));
+    EXPECT_DOUBLE_EQ(GravaTaxaDigitada(v, -3.0), 0.0);
+    EXPECT_DOUBLE_EQ(GravaTaxaDigitada(v, std::nullopt), 0.0);
+    EXPECT_EQ(taxaTotal(v), QStringLiteral("0.00:20.00"));
+    // the pick-up box applies the rule again over the typed fee
+    f->edTaxa->setValue(8);
+    f->TaxaDigitada();
+    f->ckRetirada->click();
+    f->ckRetirada->click();
+    EXPECT_EQ(taxaTotal(v), QStringLiteral("5.00:25.00"));
+    // view-only: read-only whatever the setting
+    std::unique_ptr<TfrmControleDeliveryDetalheVenda> ver(TfrmControleDeliveryDetalheVenda::Create(nullptr, v, 0, true, false));
+    ASSERT_TRUE(ver);
+    EXPECT_TRUE(ver->edTaxa->isReadOnly());
+    EXPECT_TRUE(mensagens().isEmpty());
+}
+
+TEST_F(PedidoEntregaTela, EachItemShowsItsObservationAndAddOnsUnderIt)
+{
+    auto f = novo();
+    const int v = f->id_venda();
+    execSql(QStringLiteral(
+                "insert into vendaitem (ven_001, emp_001, ite_001, mat_001, ite_002, ite_003, ite_005, sit_001, ite_006, "
+                "  tamanho, b_venda_tamanho) values "
+                "  (%1, 1, 1, 1, 1, 30, 30, 4, 'SEM CEBOLA', null, false), (%1, 1, 2, 2, 1, 20, 20, 4, null, null, false), "
+                "  (%1, 1, 3, 5, 1, 45, 45, 4, null, 'G', true), (%1, 1, 4, 4, 1, 3.33, 3.33, 2, 'CANCELADO', null, false);"
+                "update opcional set valor = 1234.5 where id_opcional = 2;"
+                "insert into vendaitemopcional (id_venda, id_empresa, id_vendaitem, id_opcional) values "
+                "  (%1, 1, 1, 2), (%1, 1, 1, 1), (%1, 1, 3, 3);")
+                .arg(v));
+    f->InsereCodigo(QStringLiteral("1*301"));  // any write shows the items again
+    QAbstractItemModel* m = f->grItens->model();
+    ASSERT_EQ(m->rowCount(), 4);
+    QStringList produtos, tamanhos;
+    for (int r = 0; r < m->rowCount(); ++r) {
+        produtos << m->index(r, 1).data().toString();
+        tamanhos << m->index(r, 2).data().toString();
+    }
+    EXPECT_EQ(produtos, (QStringList{"CALABRESA\nObservações: SEM CEBOLA\nOpcional: BACON 3,00\nOpcional: CATUPIRY 1.234,50",
+                                     "MUSSARELA", "PORTUGUESA\nOpcional: CHEDDAR 2,00", "REFRIGERANTE"}));
+    EXPECT_EQ(tamanhos, (QStringList{"", "", "Grande", ""}));
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Produto"));
+    EXPECT_EQ(f->lbTotalItens->text(), QStringLiteral("Total de 4 itens"));
+}
+
+TEST_F(PedidoEntregaTela, TheLabelsCountThePurchasesPointsItemsAndTheDiscount)
+{
+    execSql(QStringLiteral("update clientes set pontos_atuais = 40 where cli_001 = 2;"
+                           "insert into venda (ven_001, emp_001, ven_024, sit_001, cli_001) values "
+                           "  (80, 1, 'B', 1, 2), (81, 1, 'D', 1, 2), (82, 1, 'D', 2, 2), (83, 1, 'D', 8, 2);"));
+    auto f = novo();
+    const int v = f->id_venda();
+    EXPECT_EQ(f->lbNroVendas->text(), QStringLiteral("Esta é a 3ª compra do cliente"));
+    EXPECT_EQ(f->lbPontos->text(), QStringLiteral("O cliente possui 40 pontos"));
+    EXPECT_EQ(f->lbTotalItens->text(), QStringLiteral("Total de 0 itens"));
+    EXPECT_EQ(f->lbDescontoPercent->text(), QStringLiteral("0,00%"));
+    f->InsereCodigo(QStringLiteral("3*102"));
+    EXPECT_EQ(f->lbTotalItens->text(), QStringLiteral("Total de 1 itens"));
+
+    // the stored discount, shown with its share of the total
+    execSql(QStringLiteral("update venda set ven_007 = 6 where ven_001 = %1").arg(v));
+    AtualizaTotalVenda(v);
+    std::unique_ptr<TfrmControleDeliveryDetalheVenda> ver(TfrmControleDeliveryDetalheVenda::Create(nullptr, v, 0, true, false));
+    ASSERT_TRUE(ver);
+    EXPECT_EQ(ver->lbDesconto->text(), QStringLiteral("R$ 6,00"));
+    EXPECT_EQ(ver->lbDescontoPercent->text(), QStringLiteral("11,11%"));
+
+    // without a customer: nothing counted
+    auto sem = novo(0);
+    EXPECT_EQ(sem->lbNroVendas->text(), QStringLiteral("Esta é a 0ª compra do cliente"));
+    EXPECT_EQ(sem->lbPontos->text(), QStringLiteral("O cliente possui 0 pontos"));
+}
+
+TEST_F(PedidoEntregaTela, F2AndF11ReachTheProductSearchAndTheFractionalItem)
+{
+    auto f = novo();
+    const int v = f->id_venda();
+    QStringList codigos;
+    modal_.answerAs<TfrmBuscaRegistro>([&](TfrmBuscaRegistro& b) {
+        for (int r = 0; r < b.dsConsulta->rowCount(); ++r) {
+            codigos << b.dsConsulta->valor(r, 1).toString();
+            if (b.dsConsulta->valor(r, 1).toString() == QLatin1String("102"))
+                b.cxGrid1->setCurrentIndex(b.dsConsulta->index(r, 1));
+        }
+        b.Confirma();
+    });
+    tecla(*f, Qt::Key_F2);
+    EXPECT_FALSE(codigos.contains(QStringLiteral("106"))) << "an inactive product is not offered";
+    EXPECT_TRUE(codigos.contains(QStringLiteral("101")));
+    // the code picked waits on its quantity
+    EXPECT_EQ(linhas(v), QString());
+    f->edQuantidade->setValue(2);
+    f->InsereItem();
+    EXPECT_EQ(linhas(v), QStringLiteral("1:2:2.000:20.00:40.00:f"));
+
+    modal_.answerAs<TfrmVendaItemFracionado>([](TfrmVendaItemFracionado& d) {
+        for (const char* codigo : {"101", "102"}) {
+            d.edProduto->setText(QString::fromLatin1(codigo));
+            d.ProdutoExit();
+            d.InserirItem();
+        }
+        d.btConfirmar->click();
+    });
+    tecla(*f, Qt::Key_F11);
+    EXPECT_EQ(texto(QStringLiteral("select string_agg(concat_ws(':', ite_001, mat_001, ite_002, "
+                                   "  coalesce(item_fracionado, 0)), ' ' order by ite_001) from vendaitem "
+                                   "where ven_001 = %1")
+                        .arg(v)),
+              QStringLiteral("1:2:2.000:0 2:1:0.500:1 3:2:0.500:1"));
+    EXPECT_EQ(f->lbTotalItens->text(), QStringLiteral("Total de 3 itens"));
+    EXPECT_TRUE(mensagens().isEmpty());
 }
 
 }  // namespace
