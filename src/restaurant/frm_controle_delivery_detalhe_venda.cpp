@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "platform/brformat.h"
 #include "platform/prompt.h"
@@ -100,6 +101,9 @@ TfrmControleDeliveryDetalheVenda::TfrmControleDeliveryDetalheVenda(QWidget* owne
         if (id != idCliente_)
             DefineCliente(id);
     });
+    // Enter on the customer and on the code puts the focus where their steps say, not on
+    // the next field
+    connect(edCliente, &QLineEdit::returnPressed, this, [this] { focoPosto_ = true; });
     connect(btBuscaCliente, &QPushButton::clicked, this, &TfrmControleDeliveryDetalheVenda::BuscaCliente);
 
     auto* taxa = new QHBoxLayout;
@@ -141,7 +145,10 @@ TfrmControleDeliveryDetalheVenda::TfrmControleDeliveryDetalheVenda(QWidget* owne
     linha->addWidget(btPesquisa, 1, 4);
     linha->addWidget(btInserir, 1, 5);
     entrega->addLayout(linha);
-    connect(edCodigo, &QLineEdit::returnPressed, this, [this] { InsereCodigo(edCodigo->text()); });
+    connect(edCodigo, &QLineEdit::returnPressed, this, [this] {
+        focoPosto_ = true;
+        InsereCodigo(edCodigo->text());
+    });
     connect(btPesquisa, &QPushButton::clicked, this, &TfrmControleDeliveryDetalheVenda::PesquisarProduto);
     connect(edQuantidade, &CampoNumero::valueChanged, this, [this] { quantidadeAlterada(); });
     connect(btInserir, &QPushButton::clicked, this, &TfrmControleDeliveryDetalheVenda::InsereItem);
@@ -829,7 +836,8 @@ void TfrmControleDeliveryDetalheVenda::keyPressEvent(QKeyEvent* event)
     default: break;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        focusNextChild();
+        if (!std::exchange(focoPosto_, false))
+            focusNextChild();
         return;
     }
     QDialog::keyPressEvent(event);

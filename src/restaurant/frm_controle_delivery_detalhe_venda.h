@@ -146,6 +146,7 @@ private:
     double precoLista_ = 0;   // the line's price before the 70 % minimum
     bool exige70_ = false;    // the line's product takes the 70 % minimum
     bool ajustando_ = false;  // the line's fields being set, not typed
+    bool focoPosto_ = false;  // the Enter just handled by a field that placed the focus itself
     int itens_ = 0;
     std::optional<ItemPedidoEntrega> linha_;
     CopiaItensPedido copia_;

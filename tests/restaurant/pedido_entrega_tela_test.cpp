@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTabWidget>
+#include <QTest>
 #include <QTableView>
 #include <QTimeEdit>
 #include <QTreeWidget>
@@ -474,9 +475,19 @@ TEST_F(PedidoEntregaTela, TheCustomerIsSearchedOrTypedAndTakesHisFeeAndCpf)
         << f->lbCliente->text().toStdString();
     EXPECT_TRUE(f->btEditarCliente->isEnabled());
 
-    // another customer: his fee, the order's CPF kept
-    f->edCliente->setText(QStringLiteral("4"));
-    Q_EMIT f->edCliente->editingFinished();
+    // another customer typed, Enter: his fee, the order's CPF kept, the product code next
+    f->show();
+    QApplication::setActiveWindow(f.get());
+    f->edCliente->setFocus();
+    f->edCliente->selectAll();
+    QTest::keyClicks(f->edCliente, QStringLiteral("4"));
+    QTest::keyClick(f->edCliente, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), f->edCodigo);
+    // a code with its quantity written at once, the code ready for the next
+    QTest::keyClicks(f->edCodigo, QStringLiteral("1*301"));
+    QTest::keyClick(f->edCodigo, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), f->edCodigo);
+    ASSERT_TRUE(ExcluiItemEntrega(v, 2));
     EXPECT_EQ(venda(v), QStringLiteral("4:7.50:27.50:390.533.447-05"));
 
     // not found: no customer, no fee, the panel empty
