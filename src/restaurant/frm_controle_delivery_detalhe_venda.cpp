@@ -369,7 +369,7 @@ void TfrmControleDeliveryDetalheVenda::mostraItens()
             {{QStringLiteral("venda"), idVenda_}, {QStringLiteral("emp"), RecProj.iEmp}}),
         {QStringLiteral("Item"), QStringLiteral("Produto"), QStringLiteral("Tamanho"), QStringLiteral("Qtde."),
          QStringLiteral("Valor Unit."), QStringLiteral("Acréscimo"), QStringLiteral("Desconto"),
-         QStringLiteral("Valor Total"), QString()});
+         QStringLiteral("Valor Total"), QStringLiteral(" ")});  // the delete buttons' column, untitled
     QAbstractItemModel* m = grItens->model();
     itens_ = m ? m->rowCount() : 0;
     lbTotalItens->setText(QStringLiteral("Total de %1 itens").arg(itens_));
