@@ -307,9 +307,12 @@ void TfrmControleDeliveryDetalheVenda::carrega()
     mostraItens();
     const double desconto = v.value(0, 6).toDouble();
     const double total = v.value(0, 4).toDouble();
-    lbTotais->setText(QStringLiteral("Pedido %1   Taxa de entrega: %2   Total: %3")
+    double totalItens = 0;
+    for (int r = 0; r < itens_; ++r)
+        totalItens += grade_->itens()->valor(r, 7).toDouble();
+    lbTotais->setText(QStringLiteral("Pedido %1   Itens: %2   Taxa de entrega: %3   Total: %4")
                           .arg(v.value(0, 5).toInt())
-                          .arg(br::money(v.value(0, 3).toDouble()), br::money(total)));
+                          .arg(br::money(totalItens), br::money(v.value(0, 3).toDouble()), br::money(total)));
     lbDesconto->setText(br::money(desconto));
     lbDescontoPercent->setText(br::formatFloat(QStringLiteral("##0.00%"), PercentualDescontoVenda(desconto, total)));
 }

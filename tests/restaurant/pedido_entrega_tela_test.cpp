@@ -537,7 +537,8 @@ TEST_F(PedidoEntregaTela, TheFeeIsTypedOnlyWithTheSettingAndNeverNegative)
     f->edTaxa->setValue(12.5);
     Q_EMIT f->edTaxa->editingFinished();
     EXPECT_EQ(taxaTotal(v), QStringLiteral("12.50:32.50"));
-    EXPECT_NE(f->lbTotais->text().indexOf(QStringLiteral("R$ 32,50")), -1) << f->lbTotais->text().toStdString();
+    EXPECT_TRUE(f->lbTotais->text().endsWith(QStringLiteral("Itens: R$ 20,00   Taxa de entrega: R$ 12,50   Total: R$ 32,50")))
+        << f->lbTotais->text().toStdString();
     // an emptied field, and a negative fee, are no fee
     f->edTaxa->lineEdit()->clear();
     f->TaxaDigitada();
