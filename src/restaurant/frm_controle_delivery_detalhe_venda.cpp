@@ -656,9 +656,12 @@ void TfrmControleDeliveryDetalheVenda::DefineCliente(int id_cliente)
 {
     if (!editando_ || visualizar_)
         return;
-    const bool achou = DefineClienteEntrega(idVenda_, id_cliente, ckRetirada->isChecked());
+    const std::optional<bool> escrito = DefineClienteEntrega(idVenda_, id_cliente, ckRetirada->isChecked());
     carrega();
     estadoBotoes();
+    if (!escrito)
+        return;  // the order was finished or cancelled elsewhere: said so, nothing changed
+    const bool achou = *escrito;
     if (id_cliente > 0 && !achou) {
         informar(QStringLiteral("Cliente não encontrado!"));
         edCliente->setFocus();

@@ -22,6 +22,40 @@ db::Params pedidoParams(int id_venda)
 
 }  // namespace
 
+namespace {
+
+// Inside the sale's lock: the order is still one whose items may change.
+bool pedidoAberto(db::Connection& c, int id_venda)
+{
+    return c
+        .exec(QStringLiteral("select 1 from venda where ven_001 = :venda and emp_001 = :emp and ven_024 = 'D' "
+                             "  and sit_001 in (0, 8, 19)"),
+              pedidoParams(id_venda))
+        .rowCount() > 0;
+}
+
+// Runs `gravar` under the sale's lock once the order is found open; the refusal shown
+// otherwise. False when nothing was written.
+bool gravaPedido(int id_venda, const std::function<void(db::Connection&)>& gravar)
+{
+    db::Connection& c = db::mainConnection();
+    bool aberto = true;
+    const bool gravou = GravaComVendaTravada(id_venda, [&] {
+        aberto = pedidoAberto(c, id_venda);
+        if (aberto)
+            gravar(c);
+    });
+    if (!aberto)
+        informar(kPedidoEntregaEncerrado);
+    return gravou && aberto;
+}
+
+const QString kPedidoColunasItem = QStringLiteral(
+    "ite_001, mat_001, ite_002, ite_003, desconto, acrescimo, ite_005, ite_006, ite_008, ite_011, ite_012, ite_013, "
+    "sit_001, tamanho, b_venda_tamanho, item_fracionado, quantidade_impressao, b_70pc_valor_unit");
+
+}  // namespace
+
 double TaxaEntregaCliente(int id_cliente)
 {
     const db::Result r = db::mainConnection().exec(
@@ -56,51 +90,56 @@ PedidoEntrega CriaPedidoEntrega(int id_cliente, bool numeroPorCaixa)
     return p;
 }
 
-double AplicaTaxaEntrega(int id_venda, int id_cliente, bool retirada)
+namespace {
+
+// The fee rule inside the order's lock: the customer's fee while charging, else 0; the total again.
+double pedidoEntregaAplicaTaxa(db::Connection& c, int id_venda, int id_cliente, bool retirada)
 {
     const double taxa = !retirada && id_cliente > 0 ? TaxaEntregaCliente(id_cliente) : 0.0;
-    db::Connection& c = db::mainConnection();
-    db::Transaction transacao(c);
     c.exec(QStringLiteral("update venda set b_taxa_entrega = :cobra, ven_008 = :taxa "
                           "where ven_001 = :venda and emp_001 = :emp"),
            pedidoParams(id_venda).set(QStringLiteral("cobra"), !retirada).set(QStringLiteral("taxa"), taxa));
     AtualizaTotalVenda(id_venda, c);
-    transacao.commit();
     return taxa;
 }
 
-bool DefineClienteEntrega(int id_venda, int id_cliente, bool retirada)
+}  // namespace
+
+double AplicaTaxaEntrega(int id_venda, int id_cliente, bool retirada)
 {
-    db::Connection& c = db::mainConnection();
-    db::Transaction transacao(c);
-    const db::Result r = c.exec(
-        QStringLiteral("update venda v set cli_001 = c.cli_001, "
-                       "  cpf_cliente = case when c.cli_001 is null then v.cpf_cliente "
-                       "    else coalesce(nullif(v.cpf_cliente, ''), nullif(c.cli_004, '')) end "
-                       "from venda o left join clientes c on c.cli_001 = :cliente and c.emp_001 = o.emp_001 "
-                       "where o.ven_001 = v.ven_001 and o.emp_001 = v.emp_001 "
-                       "  and v.ven_001 = :venda and v.emp_001 = :emp returning v.cli_001"),
-        pedidoParams(id_venda).set(QStringLiteral("cliente"), id_cliente));
-    const bool achou = r.rowCount() > 0 && !r.value(0, 0).isNull();
-    const double taxa = !retirada && achou ? TaxaEntregaCliente(id_cliente) : 0.0;
-    c.exec(QStringLiteral("update venda set b_taxa_entrega = :cobra, ven_008 = :taxa "
-                          "where ven_001 = :venda and emp_001 = :emp"),
-           pedidoParams(id_venda).set(QStringLiteral("cobra"), !retirada).set(QStringLiteral("taxa"), taxa));
-    AtualizaTotalVenda(id_venda, c);
-    transacao.commit();
-    return achou;
+    double taxa = 0;
+    gravaPedido(id_venda, [&](db::Connection& c) { taxa = pedidoEntregaAplicaTaxa(c, id_venda, id_cliente, retirada); });
+    return taxa;
 }
 
-double GravaTaxaDigitada(int id_venda, std::optional<double> taxa)
+std::optional<bool> DefineClienteEntrega(int id_venda, int id_cliente, bool retirada)
+{
+    bool achou = false;
+    const bool gravou = gravaPedido(id_venda, [&](db::Connection& c) {
+        const db::Result r = c.exec(
+            QStringLiteral("update venda v set cli_001 = c.cli_001, "
+                           "  cpf_cliente = case when c.cli_001 is null then v.cpf_cliente "
+                           "    else coalesce(nullif(v.cpf_cliente, ''), nullif(c.cli_004, '')) end "
+                           "from venda o left join clientes c on c.cli_001 = :cliente and c.emp_001 = o.emp_001 "
+                           "where o.ven_001 = v.ven_001 and o.emp_001 = v.emp_001 "
+                           "  and v.ven_001 = :venda and v.emp_001 = :emp returning v.cli_001"),
+            pedidoParams(id_venda).set(QStringLiteral("cliente"), id_cliente));
+        achou = r.rowCount() > 0 && !r.value(0, 0).isNull();
+        pedidoEntregaAplicaTaxa(c, id_venda, achou ? id_cliente : 0, retirada);
+    });
+    return gravou ? std::optional<bool>(achou) : std::nullopt;
+}
+
+std::optional<double> GravaTaxaDigitada(int id_venda, std::optional<double> taxa)
 {
     const double valor = taxa && *taxa > 0 ? *taxa : 0.0;
-    db::Connection& c = db::mainConnection();
-    db::Transaction transacao(c);
-    c.exec(QStringLiteral("update venda set ven_008 = round(:taxa::numeric, 2) where ven_001 = :venda and emp_001 = :emp"),
-           pedidoParams(id_venda).set(QStringLiteral("taxa"), valor));
-    AtualizaTotalVenda(id_venda, c);
-    transacao.commit();
-    return valor;
+    const bool gravou = gravaPedido(id_venda, [&](db::Connection& c) {
+        c.exec(QStringLiteral("update venda set ven_008 = round(:taxa::numeric, 2) "
+                              "where ven_001 = :venda and emp_001 = :emp"),
+               pedidoParams(id_venda).set(QStringLiteral("taxa"), valor));
+        AtualizaTotalVenda(id_venda, c);
+    });
+    return gravou ? std::optional<double>(valor) : std::nullopt;
 }
 
 std::optional<ClientePedidoEntrega> CarregaClienteEntrega(int id_cliente)
@@ -165,40 +204,6 @@ void InativaPedidoEntrega(int id_venda)
     db::mainConnection().exec(QStringLiteral("update venda set sit_001 = 3 where ven_001 = :venda and emp_001 = :emp"),
                               pedidoParams(id_venda));
 }
-
-namespace {
-
-// Inside the sale's lock: the order is still one whose items may change.
-bool pedidoAberto(db::Connection& c, int id_venda)
-{
-    return c
-        .exec(QStringLiteral("select 1 from venda where ven_001 = :venda and emp_001 = :emp and ven_024 = 'D' "
-                             "  and sit_001 in (0, 8, 19)"),
-              pedidoParams(id_venda))
-        .rowCount() > 0;
-}
-
-// Runs `gravar` under the sale's lock once the order is found open; the refusal shown
-// otherwise. False when nothing was written.
-bool gravaPedido(int id_venda, const std::function<void(db::Connection&)>& gravar)
-{
-    db::Connection& c = db::mainConnection();
-    bool aberto = true;
-    const bool gravou = GravaComVendaTravada(id_venda, [&] {
-        aberto = pedidoAberto(c, id_venda);
-        if (aberto)
-            gravar(c);
-    });
-    if (!aberto)
-        informar(kPedidoEntregaEncerrado);
-    return gravou && aberto;
-}
-
-const QString kPedidoColunasItem = QStringLiteral(
-    "ite_001, mat_001, ite_002, ite_003, desconto, acrescimo, ite_005, ite_006, ite_008, ite_011, ite_012, ite_013, "
-    "sit_001, tamanho, b_venda_tamanho, item_fracionado, quantidade_impressao, b_70pc_valor_unit");
-
-}  // namespace
 
 ResultadoItemEntrega InsereItemEntrega(int id_venda, const ItemPedidoEntrega& item)
 {

@@ -29,18 +29,21 @@ struct PedidoEntrega {
 PedidoEntrega CriaPedidoEntrega(int id_cliente, bool numeroPorCaixa);
 
 // The fee rule: the customer's fee while charging (not a pick-up), else 0; the total again.
-// Writes b_taxa_entrega, ven_008 and ven_009. Returns the fee.
+// Writes b_taxa_entrega, ven_008 and ven_009 under the order's lock, unless the order was
+// finished or cancelled meanwhile (kPedidoEntregaEncerrado shown). Returns the fee.
 double AplicaTaxaEntrega(int id_venda, int id_cliente, bool retirada);
 
 // The customer typed into the order, 0 for none. A customer of the company gives the order
 // his CPF when it has none; an id of no customer leaves the order without one. Then the fee
-// rule (his fee unless a pick-up, 0 without a customer) and the total. False when the id
-// names no customer.
-bool DefineClienteEntrega(int id_venda, int id_cliente, bool retirada);
+// rule (his fee unless a pick-up, 0 without a customer) and the total, under the order's
+// lock. False when the id names no customer; nothing, after its message, when the order is
+// no longer open.
+std::optional<bool> DefineClienteEntrega(int id_venda, int id_cliente, bool retirada);
 
 // The fee typed over the rule's (CKPERMITEALTERARTAXADELIVERY): none or a negative one is 0;
-// the total again. Returns the fee written.
-double GravaTaxaDigitada(int id_venda, std::optional<double> taxa);
+// the total again. Returns the fee written; nothing, after its message, when the order is
+// no longer open.
+std::optional<double> GravaTaxaDigitada(int id_venda, std::optional<double> taxa);
 
 // What the order window shows of its customer.
 struct ClientePedidoEntrega {

@@ -543,8 +543,8 @@ TEST_F(PedidoEntregaTela, TheFeeIsTypedOnlyWithTheSettingAndNeverNegative)
     f->edTaxa->lineEdit()->clear();
     f->TaxaDigitada();
     EXPECT_EQ(taxaTotal(v), QStringLiteral("0.00:20.00"));
-    EXPECT_DOUBLE_EQ(GravaTaxaDigitada(v, -3.0), 0.0);
-    EXPECT_DOUBLE_EQ(GravaTaxaDigitada(v, std::nullopt), 0.0);
+    EXPECT_EQ(GravaTaxaDigitada(v, -3.0), 0.0);
+    EXPECT_EQ(GravaTaxaDigitada(v, std::nullopt), 0.0);
     EXPECT_EQ(taxaTotal(v), QStringLiteral("0.00:20.00"));
     // the pick-up box applies the rule again over the typed fee
     f->edTaxa->setValue(8);
@@ -557,6 +557,17 @@ TEST_F(PedidoEntregaTela, TheFeeIsTypedOnlyWithTheSettingAndNeverNegative)
     ASSERT_TRUE(ver);
     EXPECT_TRUE(ver->edTaxa->isReadOnly());
     EXPECT_TRUE(mensagens().isEmpty());
+
+    // finished at another terminal meanwhile: neither the fee, the pick-up box nor the
+    // customer rewrites the closed sale
+    execSql(QStringLiteral("update venda set sit_001 = 1 where ven_001 = %1").arg(v));
+    f->edTaxa->setValue(9);
+    f->TaxaDigitada();
+    f->ckRetirada->click();
+    f->DefineCliente(0);
+    EXPECT_EQ(mensagens(), QStringList(3, kPedidoEntregaEncerrado));
+    EXPECT_EQ(taxaTotal(v), QStringLiteral("5.00:25.00"));
+    EXPECT_EQ(inteiro(QStringLiteral("select coalesce(cli_001, 0) from venda where ven_001 = %1").arg(v)), 2);
 }
 
 TEST_F(PedidoEntregaTela, EachItemShowsItsObservationAndAddOnsUnderIt)
