@@ -272,21 +272,7 @@ void TfrmControleDeliveryDetalheVenda::carrega()
         {{QStringLiteral("venda"), idVenda_}, {QStringLiteral("emp"), RecProj.iEmp}});
     vendaCarregada_ = v.rowCount() > 0;
     if (!vendaCarregada_) {
-        // no order (deleted here, or gone): an empty window that can start a new one
-        editando_ = false;
-        ajustando_ = true;
-        edTaxa->setValue(0);
-        ajustando_ = false;
-        lbTotais->clear();
-        lbDesconto->clear();
-        lbDescontoPercent->clear();
-        grade_->limpa();
-        itens_ = 0;
-        lbTotalItens->setText(QStringLiteral("Total de %1 itens").arg(0));
-        clienteCarregado_ = false;
-        lbCliente->clear();
-        lbNroVendas->setText(QStringLiteral("Esta é a %1ª compra do cliente").arg(0));
-        lbPontos->setText(QStringLiteral("O cliente possui %1 pontos").arg(0));
+        mostraSemVenda();
         return;
     }
     situacao_ = v.value(0, 0).toInt();
@@ -315,6 +301,24 @@ void TfrmControleDeliveryDetalheVenda::carrega()
                           .arg(br::money(totalItens), br::money(v.value(0, 3).toDouble()), br::money(total)));
     lbDesconto->setText(br::money(desconto));
     lbDescontoPercent->setText(br::formatFloat(QStringLiteral("##0.00%"), PercentualDescontoVenda(desconto, total)));
+}
+
+// No order (deleted here, or gone): an empty window that can start a new one.
+void TfrmControleDeliveryDetalheVenda::mostraSemVenda()
+{
+    vendaCarregada_ = false;
+    editando_ = false;
+    clienteCarregado_ = false;
+    itens_ = 0;
+    ajustando_ = true;
+    edTaxa->setValue(0);
+    ajustando_ = false;
+    for (QLabel* l : {lbCliente, lbTotais, lbDesconto, lbDescontoPercent})
+        l->clear();
+    grade_->limpa();
+    lbTotalItens->setText(QStringLiteral("Total de %1 itens").arg(0));
+    lbNroVendas->setText(QStringLiteral("Esta é a %1ª compra do cliente").arg(0));
+    lbPontos->setText(QStringLiteral("O cliente possui %1 pontos").arg(0));
 }
 
 // The customer panel, the purchase count and the points; empty without a customer.
@@ -796,14 +800,8 @@ void TfrmControleDeliveryDetalheVenda::Excluir()
         return;
     if (!ExcluiPedidoEntrega(idVenda_) && perguntarSimNao(kPerguntaInativarPedido))
         InativaPedidoEntrega(idVenda_);
-    // the order's view closes: "Novo" may start another, Esc closes the window
-    vendaCarregada_ = false;
-    clienteCarregado_ = false;
-    grade_->limpa();
-    itens_ = 0;
-    lbCliente->clear();
-    lbTotais->clear();
-    lbTotalItens->setText(QStringLiteral("Total de %1 itens").arg(0));
+    // the order's view closes, deleted or inactivated: "Novo" may start another, Esc closes
+    mostraSemVenda();
     estadoBotoes();
 }
 

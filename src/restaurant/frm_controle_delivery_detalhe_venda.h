@@ -123,6 +123,7 @@ private:
     void estadoBotoes();
     void quantidadeAlterada();
     void limpaLinha();
+    void mostraSemVenda();
     void mostraCliente();
     void mostraItens();
 

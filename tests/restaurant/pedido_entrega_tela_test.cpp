@@ -401,6 +401,22 @@ TEST_F(PedidoEntregaTela, TheButtonsFollowTheOrdersState)
         EXPECT_EQ(f->pcPrincipal->currentWidget(), f->tsDelivery);
     }
     EXPECT_TRUE(mensagens().isEmpty());
+
+    // a deletion the database refuses inactivates, and the view closes all the same
+    const PedidoEntrega pago = CriaPedidoEntrega(2, false);
+    execSql(QStringLiteral("insert into venda_pag_antecipado (id_venda, id_empresa, valor, id_formapgto) "
+                           "values (%1, 1, 10, null)")
+                .arg(pago.id_venda));
+    std::unique_ptr<TfrmControleDeliveryDetalheVenda> f(
+        TfrmControleDeliveryDetalheVenda::Create(nullptr, pago.id_venda, 0, false, false));
+    ASSERT_TRUE(f);
+    prompt_->answer(PromptAnswer::Sim);
+    prompt_->answer(PromptAnswer::Sim);
+    f->btExcluir->click();
+    EXPECT_EQ(mensagens(), (QStringList{"Confirma a exclusão do registro? Esta ação não pode ser desfeita",
+                                        kPerguntaInativarPedido}));
+    EXPECT_EQ(inteiro(QStringLiteral("select sit_001 from venda where ven_001 = %1").arg(pago.id_venda)), 3);
+    EXPECT_EQ(habilitados(*f), QStringList{"Novo"});
 }
 
 TEST_F(PedidoEntregaTela, AgendarShowsTheSchedulingPageAndTheConfirmedOrderIsScheduled)
