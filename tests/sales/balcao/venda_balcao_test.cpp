@@ -434,7 +434,7 @@ TEST_F(VendaBalcao, TheGridShowsDetailsUnderTheItemAndDiscountsInTheirStyle)
     ASSERT_GE(descricao, 0);
     EXPECT_EQ(linhas->data(linhas->index(0, descricao)).toString(), "PAO");
     EXPECT_EQ(linhas->data(linhas->index(1, descricao)).toString(),
-              QStringLiteral("QUEIJO\nObservações: SEM CEBOLA\nOpcional: BORDA 5.00\nOpcional: BACON 3.00"));
+              QStringLiteral("QUEIJO\nObservações: SEM CEBOLA\nOpcional: BORDA 5,00\nOpcional: BACON 3,00"));
     EXPECT_GT(f->grItens->rowHeight(1), f->grItens->rowHeight(0));
     EXPECT_FALSE(linhas->data(linhas->index(0, descricao), Qt::BackgroundRole).isValid());
     EXPECT_EQ(linhas->data(linhas->index(1, 0), Qt::BackgroundRole).value<QBrush>().color(),
