@@ -411,7 +411,7 @@ TEST_F(EmissaoNFCe, AFailedWriteBackKeepsTheDocumentAuthorisedAndTheNextCallComp
         const char* tabela;
     };
     int autorizadas = 0;
-    for (const Caso& c : {Caso{14, "encerravenda"}, Caso{15, "vendaitem"}}) {
+    for (const Caso& c : {Caso{14, "encerravenda"}, Caso{24, "vendaitem"}}) {
         SCOPED_TRACE(c.tabela);
         venda(c.venda);
         execSql(QStringLiteral(
