@@ -1,6 +1,7 @@
 #include "sales/fechamento/trava_venda.h"
 
 #include <map>
+#include <mutex>
 #include <thread>
 #include <tuple>
 
@@ -26,6 +27,12 @@ std::map<ChaveTravaVenda, int>& travasVendaTomadas()
     return tomadas;
 }
 
+std::mutex& travasVendaTomadasMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
 }  // namespace
 
 TravaVenda::TravaVenda(int id_venda, int id_empresa, std::chrono::milliseconds espera)
@@ -33,10 +40,13 @@ TravaVenda::TravaVenda(int id_venda, int id_empresa, std::chrono::milliseconds e
 {
     db::Connection& c = db::mainConnection();
     processo_ = c.serverProcess();
-    const ChaveTravaVenda chaveLocal{processo_, empresa_, venda_};
-    if (const auto j = travasVendaTomadas().find(chaveLocal); j != travasVendaTomadas().end() && processo_ != 0) {
-        ++j->second;
-        return;
+    {
+        const std::lock_guard guarda(travasVendaTomadasMutex());
+        const auto j = travasVendaTomadas().find({processo_, empresa_, venda_});
+        if (j != travasVendaTomadas().end() && processo_ != 0) {
+            ++j->second;
+            return;
+        }
     }
     // A try in a loop rather than a blocking wait: the wait ends with a message, and the
     // connection stays usable while it lasts.
@@ -48,6 +58,7 @@ TravaVenda::TravaVenda(int id_venda, int id_empresa, std::chrono::milliseconds e
         if (r.value(0, 0).toBool()) {
             // the session the lock was granted on (a reset before the first try gives another)
             processo_ = c.serverProcess();
+            const std::lock_guard guarda(travasVendaTomadasMutex());
             travasVendaTomadas()[{processo_, empresa_, venda_}] = 1;
             return;
         }
@@ -59,13 +70,16 @@ TravaVenda::TravaVenda(int id_venda, int id_empresa, std::chrono::milliseconds e
 
 TravaVenda::~TravaVenda()
 {
-    auto& tomadas = travasVendaTomadas();
-    const auto j = tomadas.find({processo_, empresa_, venda_});
-    if (j == tomadas.end())
-        return;
-    if (--j->second > 0)
-        return;
-    tomadas.erase(j);
+    {
+        const std::lock_guard guarda(travasVendaTomadasMutex());
+        auto& tomadas = travasVendaTomadas();
+        const auto j = tomadas.find({processo_, empresa_, venda_});
+        if (j == tomadas.end())
+            return;
+        if (--j->second > 0)
+            return;
+        tomadas.erase(j);
+    }
     try {
         db::Connection& c = db::mainConnection();
         // a session that broke has released the lock with it; the new one never held it
