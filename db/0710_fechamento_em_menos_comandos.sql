@@ -19,33 +19,6 @@ begin
 end
 $$;
 
--- The next number of a fiscal document kind and series: the company's counter row locked
--- (the queue of every terminal numbering that kind), then the highest number given out read;
--- the greater of the two plus one. Null when the company does not exist. The counter column
--- and the numbers' table are the program's own names, checked against the schema before the
--- call, and quoted here.
-create or replace function fn_proximo_numero_dfe(p_empresa integer, p_serie integer, p_coluna_contador text,
-                                                 p_tabela_numeros text)
-returns integer
-language plpgsql volatile
-as $$
-declare
-  v_contador integer;
-  v_maior integer;
-  v_linhas integer;
-begin
-  execute format('select coalesce(%I, 0) from empresas where emp_001 = $1 for update', lower(p_coluna_contador))
-    into v_contador using p_empresa;
-  get diagnostics v_linhas = row_count;
-  if v_linhas = 0 then
-    return null;
-  end if;
-  execute format('select coalesce(max(numero), 0) from %I where id_empresa = $1 and serie = $2', lower(p_tabela_numeros))
-    into v_maior using p_empresa, p_serie;
-  return greatest(v_contador, v_maior) + 1;
-end
-$$;
-
 -- The taxes of a sale's live items as its fiscal document carried them, item i of the arrays
 -- being the i-th live item of the sale in item order. A reduction left null keeps the
 -- product's own.
@@ -119,5 +92,70 @@ begin
   end if;
   encerrada := exists (select 1 from encerravenda e where e.ven_001 = p_venda and e.emp_001 = p_empresa);
   return next;
+end
+$$;
+
+-- The keys a sale on the point of sale draws (its key, its receipt number, its closing's
+-- key) and the NFC-e number read their maximum in static statements, whose plans the
+-- session keeps; any other table goes through the dynamic statement, planned at each call.
+create or replace function fn_novo_id_travado(p_tabela text, p_chave text, p_coluna_empresa text, p_empresa integer)
+returns integer
+language plpgsql volatile
+as $$
+declare
+  v_id integer;
+  v_tabela text := lower(p_tabela);
+  v_chave text := lower(p_chave);
+  v_coluna text := lower(p_coluna_empresa);
+begin
+  perform pg_advisory_xact_lock(hashtext(v_tabela), p_empresa);
+  if v_tabela = 'venda' and v_chave = 'ven_001' and v_coluna = 'emp_001' then
+    select coalesce(max(ven_001), 0) + 1 into v_id from venda where emp_001 = p_empresa;
+  elsif v_tabela = 'venda' and v_chave = 'numero_cupom' and v_coluna = 'emp_001' then
+    select coalesce(max(numero_cupom), 0) + 1 into v_id from venda where emp_001 = p_empresa;
+  elsif v_tabela = 'encerravenda' and v_chave = 'enc_001' and v_coluna = 'emp_001' then
+    select coalesce(max(enc_001), 0) + 1 into v_id from encerravenda where emp_001 = p_empresa;
+  else
+    execute format('select coalesce(max(%I), 0) + 1 from %I where %I = $1', v_chave, v_tabela, v_coluna)
+      into v_id using p_empresa;
+  end if;
+  return v_id;
+end
+$$;
+
+-- The next number of a fiscal document kind and series: the company's counter row locked
+-- (the queue of every terminal numbering that kind), then the highest number given out read;
+-- the greater of the two plus one. Null when the company does not exist. The counter column
+-- and the numbers' table are the program's own names, checked against the schema before the
+-- call, and quoted here.
+create or replace function fn_proximo_numero_dfe(p_empresa integer, p_serie integer, p_coluna_contador text,
+                                                 p_tabela_numeros text)
+returns integer
+language plpgsql volatile
+as $$
+declare
+  v_contador integer;
+  v_maior integer;
+  v_linhas integer;
+  v_coluna text := lower(p_coluna_contador);
+  v_tabela text := lower(p_tabela_numeros);
+begin
+  if v_coluna = 'numero_nfce' and v_tabela = 'nfce_emissao' then
+    select coalesce(numero_nfce, 0) into v_contador from empresas where emp_001 = p_empresa for update;
+    if not found then
+      return null;
+    end if;
+    select coalesce(max(numero), 0) into v_maior from nfce_emissao where id_empresa = p_empresa and serie = p_serie;
+    return greatest(v_contador, v_maior) + 1;
+  end if;
+  execute format('select coalesce(%I, 0) from empresas where emp_001 = $1 for update', v_coluna)
+    into v_contador using p_empresa;
+  get diagnostics v_linhas = row_count;
+  if v_linhas = 0 then
+    return null;
+  end if;
+  execute format('select coalesce(max(numero), 0) from %I where id_empresa = $1 and serie = $2', v_tabela)
+    into v_maior using p_empresa, p_serie;
+  return greatest(v_contador, v_maior) + 1;
 end
 $$;
