@@ -4,7 +4,9 @@
 // the screens run it. Wall time per sale, and within it the time spent waiting for the
 // database server and printing the DANFCe; signing is timed apart on the same document (the
 // sale's stored NFC-e signed again), and the rest (validation, transport, screens, closing
-// rules) is what remains. Needs the official schemas (QVX_SCHEMAS_DIR).
+// rules) is what remains (`cliente_ms`). Beside the database wait, as many bare round trips
+// as the sale's statements on the same connection (`idas_nuas_ms`) and the ratio of the two.
+// Needs the official schemas (QVX_SCHEMAS_DIR).
 // Run against a database loaded from db/: QVX_TEST_PGHOST / QVX_TEST_PGPORT / QVX_BENCH_DB.
 // It uses company 9003 and user 9003, which it creates and removes at the end; the
 // terminal's settings go to a temporary folder.
@@ -240,11 +242,13 @@ void VendaNoPdv(benchmark::State& state)
     std::unique_ptr<pdv::TfrmPDV> pdv(pdv::TfrmPDV::Create(nullptr));
 
     std::chrono::nanoseconds banco{0};
+    std::chrono::nanoseconds parede{0};
     g_impressao = {};
     quint64 idas = 0;
     int64_t vendas = 0;
     int ultima = 0;
     for (auto _ : state) {
+        const auto inicio = std::chrono::steady_clock::now();
         const auto esperaAntes = connection().waitTime();
         const quint64 idasAntes = connection().roundTrips();
         escaneia(*pdv, QStringLiteral("7891000000038"));
@@ -256,11 +260,28 @@ void VendaNoPdv(benchmark::State& state)
             state.SkipWithError("a venda não foi fechada");
         banco += connection().waitTime() - esperaAntes;
         idas += connection().roundTrips() - idasAntes;
+        parede += std::chrono::steady_clock::now() - inicio;
         ++vendas;
     }
     const double n = double(std::max<int64_t>(vendas, 1));
     const auto ms = [n](std::chrono::nanoseconds t) { return std::chrono::duration<double, std::milli>(t).count() / n; };
     state.counters["banco_ms"] = ms(banco);
+    // as many bare round trips as a sale's statements, on the same socket in the same run:
+    // what the sale's database wait would be if the server answered each statement at once
+    const int porVenda = int(double(idas) / n + 0.5);
+    std::chrono::nanoseconds nuas{0};
+    constexpr int kAmostras = 20;
+    for (int i = 0; i < kAmostras; ++i) {
+        const auto antes = connection().waitTime();
+        for (int j = 0; j < porVenda; ++j)
+            connection().exec(QStringLiteral("select 1"));
+        nuas += connection().waitTime() - antes;
+    }
+    const double nuasMs = std::chrono::duration<double, std::milli>(nuas).count() / kAmostras;
+    state.counters["idas_nuas_ms"] = nuasMs;
+    state.counters["banco_por_idas_nuas"] = nuasMs > 0 ? ms(banco) / nuasMs : 0.0;
+    // the rest of the wall time: screens, closing rules, the document, transport, signing
+    state.counters["cliente_ms"] = ms(parede - banco - g_impressao);
     state.counters["danfce_ms"] = ms(g_impressao);
     state.counters["assinatura_ms"] =
         std::chrono::duration<double, std::milli>(tempoDeAssinatura(ultima)).count();

@@ -1,52 +1,78 @@
 #include "sales/encerramento_venda.h"
 
+#include <QStringList>
+
 #include "platform/rounding.h"
+#include "shell/db/db_error.h"
 #include "shell/funcao_db.h"
 #include "shell/rec_proj.h"
 #include "shell/situacoes.h"
 
 namespace qvx {
 
+namespace {
+
+// The server's text form of an array of numbers, built from their parameter texts.
+QString arrayNumerosEncerramento(const QVariantList& valores)
+{
+    QStringList elementos;
+    for (const QVariant& v : valores)
+        elementos << QString::fromLatin1(db::parameterText(v));
+    return QLatin1Char('{') + elementos.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+}  // namespace
+
 int InsereEncerramentoVenda(const EncerramentoVenda& e)
 {
     Connection& c = db::mainConnection();
-    QList<PagamentoEncerramento> comValor;
-    for (const PagamentoEncerramento& p : e.pagamentos)
-        if (p.valor > 0)
-            comValor.append(p);
-
-    // The closing and its payment lines are one unit, the key's own: a transaction of their
-    // own when called alone, one savepoint inside the caller's, never two.
-    const int id = InsereComNovoId(
-        QStringLiteral("encerravenda"), QStringLiteral("enc_001"), RecProj.iEmp, QStringLiteral("emp_001"),
-        [&](int novo) {
-            c.execPrepared(QStringLiteral("insert into encerravenda (enc_001, emp_001, ven_001, cli_001, enc_002, enc_003, "
-                                  "  for_001, sit_001, enc_006, enc_007, ven_cpfconsum) "
-                                  "values (:id, :emp, :venda, 0, localtimestamp, :valor, :forma, :fechado, "
-                                  "  :acrescimos, :descontos, :cpf)"),
-                   {{QStringLiteral("id"), novo},
-                    {QStringLiteral("emp"), RecProj.iEmp},
-                    {QStringLiteral("venda"), e.id_venda},
-                    {QStringLiteral("valor"), e.valor},
-                    {QStringLiteral("forma"), comValor.isEmpty() ? QVariant() : QVariant(comValor.first().id_formapgto)},
-                    {QStringLiteral("fechado"), situacao::kFechado},
-                    {QStringLiteral("acrescimos"), e.acrescimos},
-                    {QStringLiteral("descontos"), e.descontos},
-                    {QStringLiteral("cpf"), e.cpf_consumidor.isEmpty() ? QVariant() : QVariant(e.cpf_consumidor)}});
-            for (int i = 0; i < comValor.size(); ++i) {
-                const PagamentoEncerramento& p = comValor[i];
-                c.execPrepared(QStringLiteral("insert into encerravendaitem (emp_001, enc_001, ite_001, ite_004, ite_002, "
-                                      "  id_formapgto, ite_003, troco_dinheiro, ite_005) "
-                                      "values (:emp, :enc, :linha, :linha, localtimestamp, :forma, :valor, :troco, 0)"),
-                       {{QStringLiteral("emp"), RecProj.iEmp},
-                        {QStringLiteral("enc"), novo},
-                        {QStringLiteral("linha"), i + 1},
-                        {QStringLiteral("forma"), p.id_formapgto},
-                        {QStringLiteral("valor"), roundCents(p.valor - p.troco)},
-                        {QStringLiteral("troco"), p.troco}});
-            }
-        });
-    return id;
+    QVariantList formas, valores, trocos;
+    for (const PagamentoEncerramento& p : e.pagamentos) {
+        if (p.valor <= 0)
+            continue;
+        formas << p.id_formapgto;
+        valores << roundCents(p.valor - p.troco);
+        trocos << p.troco;
+    }
+    const Params params{{QStringLiteral("emp"), RecProj.iEmp},
+                        {QStringLiteral("venda"), e.id_venda},
+                        {QStringLiteral("valor"), e.valor},
+                        {QStringLiteral("forma"), formas.isEmpty() ? QVariant() : formas.first()},
+                        {QStringLiteral("fechado"), situacao::kFechado},
+                        {QStringLiteral("acrescimos"), e.acrescimos},
+                        {QStringLiteral("descontos"), e.descontos},
+                        {QStringLiteral("cpf"), e.cpf_consumidor.isEmpty() ? QVariant() : QVariant(e.cpf_consumidor)},
+                        {QStringLiteral("rota"), e.rota_fiscal.isNull() ? QVariant() : QVariant(e.rota_fiscal)},
+                        {QStringLiteral("formas"), arrayNumerosEncerramento(formas)},
+                        {QStringLiteral("valores"), arrayNumerosEncerramento(valores)},
+                        {QStringLiteral("trocos"), arrayNumerosEncerramento(trocos)}};
+    // The closing and its payment lines in one statement, so they stand or fall together
+    // with no savepoint of their own; the key is the company's next, drawn inside it under
+    // the lock that queues the terminals (fn_novo_id_travado, db/0700).
+    const QString sql = QStringLiteral(
+        "with enc as (insert into encerravenda (enc_001, emp_001, ven_001, cli_001, enc_002, enc_003, for_001, "
+        "               sit_001, enc_006, enc_007, ven_cpfconsum, rota_fiscal) "
+        "             values (fn_novo_id_travado('encerravenda', 'enc_001', 'emp_001', :emp), :emp, :venda, 0, "
+        "               localtimestamp, :valor, :forma, :fechado, :acrescimos, :descontos, :cpf, :rota) "
+        "             returning enc_001, emp_001), "
+        "     linhas as (insert into encerravendaitem (emp_001, enc_001, ite_001, ite_004, ite_002, id_formapgto, "
+        "               ite_003, troco_dinheiro, ite_005) "
+        "             select enc.emp_001, enc.enc_001, t.n, t.n, localtimestamp, t.forma, t.valor, t.troco, 0 "
+        "               from enc, unnest(:formas::int[], :valores::numeric[], :trocos::numeric[]) "
+        "                    with ordinality as t(forma, valor, troco, n)) "
+        "select enc_001 from enc");
+    constexpr int kTentativas = 8;
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            return c.execPrepared(sql, params).value(0, 0).toInt();
+        } catch (const db::DbError& erro) {
+            // a key stored by a path that does not queue: alone, the failed statement left
+            // nothing and the next key is taken; inside a caller's transaction the failure
+            // is the caller's, whose unit it broke
+            if (!erro.isUniqueViolation() || c.transactionDepth() > 0 || tentativa == kTentativas)
+                throw;
+        }
+    }
 }
 
 }  // namespace qvx

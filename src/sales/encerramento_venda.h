@@ -21,11 +21,13 @@ struct EncerramentoVenda {
     double descontos = 0.0;   // enc_007
     QString cpf_consumidor;   // CPF or CNPJ of the sale at closing time
     QList<PagamentoEncerramento> pagamentos;  // slots 1, 2, 3; those without a value are skipped
+    QString rota_fiscal;      // the closing's fiscal route; null: none recorded
 };
 
 // Writes the closing (the company's next enc_001, state 1, the form of the first slot
 // with a value as its main form) and one payment line per slot with a value, numbered
-// 1, 2, 3 in slot order, keeping the tendered amount less the change. All or nothing.
+// 1, 2, 3 in slot order, keeping the tendered amount less the change. All or nothing, in
+// one statement: inside a caller's transaction a failure breaks the caller's unit.
 // Returns enc_001.
 int InsereEncerramentoVenda(const EncerramentoVenda& encerramento);
 

@@ -11,41 +11,77 @@ namespace qvx {
 
 using postings::idOuNulo;
 
+namespace {
+
+const QString& colunasInsereVenda()
+{
+    static const QString colunas = QStringLiteral(
+        "insert into venda (ven_001, emp_001, ven_029, ven_004, dat_001_1, usu_001_1, "
+        "  ven_024, sit_001, ven_002, ven_023, cli_001, id_vendedor, "
+        "  id_caixa_abertura, terminal_abertura, b_taxa_entrega, id_orcamento, ven_008, "
+        "  ven_025, ven_026, nro_pessoas, id_garcom_abertura) ");
+    return colunas;
+}
+
+}  // namespace
+
 int InsereVenda(const NovaVenda& v, db::Connection& c)
 {
     const QString terminal = v.terminal.isEmpty() ? NomeDoTerminal() : v.terminal;
     const int caixa = v.id_caixa > 0 ? v.id_caixa : RecProj.iIDCaixa;
+    const Params valores{{QStringLiteral("emp"), RecProj.iEmp},
+                         {QStringLiteral("taxa"), v.b_taxa_entrega},
+                         {QStringLiteral("usuario"), v.id_usuario > 0 ? v.id_usuario : RecProj.iUsuario},
+                         {QStringLiteral("tipo"), CodigoTipoVenda(v.tipo)},
+                         {QStringLiteral("situacao"), CodigoSituacao(v.situacao)},
+                         {QStringLiteral("cliente"), idOuNulo(v.cli_001)},
+                         {QStringLiteral("vendedor"), idOuNulo(v.id_vendedor)},
+                         {QStringLiteral("caixa"), caixa},
+                         {QStringLiteral("terminal"), terminal},
+                         {QStringLiteral("orcamento"), idOuNulo(v.id_orcamento)},
+                         {QStringLiteral("mesa"), idOuNulo(v.id_mesa)},
+                         {QStringLiteral("comanda"), idOuNulo(v.comanda)},
+                         {QStringLiteral("pessoas"), idOuNulo(v.nro_pessoas)},
+                         {QStringLiteral("garcom"), idOuNulo(v.id_garcom)}};
+    const bool numeroProprio = !v.numero_balcao && !v.numero_entrega_caixa;
+    if (numeroProprio && c.transactionDepth() == 0) {
+        // The point of sale's new sale in one statement: the key drawn inside it under the
+        // lock that queues the terminals (fn_novo_id_travado, db/0700), the sale's number
+        // the one given or the key. Alone, a failed statement leaves nothing: a key stored
+        // meanwhile by a path that does not queue is taken again, as below.
+        Params p = valores;
+        p.set(QStringLiteral("numero"), v.nro_venda > 0 ? QVariant(v.nro_venda) : QVariant());
+        const QString sql = QStringLiteral("with chave as (select fn_novo_id_travado('venda', 'ven_001', 'emp_001', :emp) as id) ") +
+                            colunasInsereVenda() +
+                            QStringLiteral("values ((select id from chave), :emp, coalesce(:numero::int, (select id from chave)), "
+                                           "  localtimestamp, localtimestamp(0), :usuario, :tipo, :situacao, 0, 'N', :cliente, "
+                                           "  :vendedor, :caixa, :terminal, :taxa, :orcamento, 0, :mesa, :comanda, :pessoas, "
+                                           "  :garcom) returning ven_001");
+        constexpr int kTentativas = 8;
+        for (int tentativa = 1;; ++tentativa) {
+            try {
+                return c.execPrepared(sql, p).value(0, 0).toInt();
+            } catch (const db::DbError& erro) {
+                if (!erro.isUniqueViolation() || tentativa == kTentativas)
+                    throw;
+            }
+        }
+    }
     return InsereComNovoId(QStringLiteral("venda"), QStringLiteral("ven_001"), RecProj.iEmp, QStringLiteral("emp_001"),
                            [&](int id) {
-                               c.exec(QStringLiteral(
-                                          "insert into venda (ven_001, emp_001, ven_029, ven_004, dat_001_1, usu_001_1, "
-                                          "  ven_024, sit_001, ven_002, ven_023, cli_001, id_vendedor, "
-                                          "  id_caixa_abertura, terminal_abertura, b_taxa_entrega, id_orcamento, ven_008, "
-                                          "  ven_025, ven_026, nro_pessoas, id_garcom_abertura) "
-                                          "values (:id, :emp, :numero, localtimestamp, localtimestamp(0), :usuario, "
-                                          "  :tipo, :situacao, 0, 'N', :cliente, :vendedor, "
-                                          "  :caixa, :terminal, :taxa, :orcamento, 0, "
-                                          "  :mesa, :comanda, :pessoas, :garcom)"),
-                                      {{QStringLiteral("id"), id},
-                                       {QStringLiteral("emp"), RecProj.iEmp},
-                                       {QStringLiteral("numero"),
-                                        v.numero_balcao          ? NovoNumeroVenda(c)
-                                        : v.numero_entrega_caixa ? NovoNumeroEntregaCaixa(caixa, c)
-                                        : v.nro_venda > 0        ? v.nro_venda
-                                                                 : id},
-                                       {QStringLiteral("taxa"), v.b_taxa_entrega},
-                                       {QStringLiteral("usuario"), v.id_usuario > 0 ? v.id_usuario : RecProj.iUsuario},
-                                       {QStringLiteral("tipo"), CodigoTipoVenda(v.tipo)},
-                                       {QStringLiteral("situacao"), CodigoSituacao(v.situacao)},
-                                       {QStringLiteral("cliente"), idOuNulo(v.cli_001)},
-                                       {QStringLiteral("vendedor"), idOuNulo(v.id_vendedor)},
-                                       {QStringLiteral("caixa"), caixa},
-                                       {QStringLiteral("terminal"), terminal},
-                                       {QStringLiteral("orcamento"), idOuNulo(v.id_orcamento)},
-                                       {QStringLiteral("mesa"), idOuNulo(v.id_mesa)},
-                                       {QStringLiteral("comanda"), idOuNulo(v.comanda)},
-                                       {QStringLiteral("pessoas"), idOuNulo(v.nro_pessoas)},
-                                       {QStringLiteral("garcom"), idOuNulo(v.id_garcom)}});
+                               Params p = valores;
+                               p.set(QStringLiteral("id"), id)
+                                   .set(QStringLiteral("numero"), v.numero_balcao          ? NovoNumeroVenda(c)
+                                                                  : v.numero_entrega_caixa ? NovoNumeroEntregaCaixa(caixa, c)
+                                                                  : v.nro_venda > 0        ? v.nro_venda
+                                                                                           : id);
+                               c.exec(colunasInsereVenda() +
+                                          QStringLiteral(
+                                              "values (:id, :emp, :numero, localtimestamp, localtimestamp(0), :usuario, "
+                                              "  :tipo, :situacao, 0, 'N', :cliente, :vendedor, "
+                                              "  :caixa, :terminal, :taxa, :orcamento, 0, "
+                                              "  :mesa, :comanda, :pessoas, :garcom)"),
+                                      p);
                            },
                            {}, {}, c);
 }
@@ -118,15 +154,17 @@ double PercentualDescontoVenda(double ven_007, double ven_009)
 
 int NovoNumeroCupom(int id_venda)
 {
-    return InsereComNovoId(QStringLiteral("venda"), QStringLiteral("numero_cupom"), RecProj.iEmp,
-                           QStringLiteral("emp_001"), [&](int numero) {
-                               db::mainConnection().exec(
-                                   QStringLiteral("update venda set numero_cupom = :cupom "
-                                                  "where ven_001 = :venda and emp_001 = :emp"),
-                                   {{QStringLiteral("cupom"), numero},
-                                    {QStringLiteral("venda"), id_venda},
-                                    {QStringLiteral("emp"), RecProj.iEmp}});
-                           });
+    // The number drawn inside the update under the lock that queues the terminals numbering
+    // the company's sales (fn_novo_id_travado, db/0700): one statement, no savepoint. No
+    // unique key guards the receipt number, so no stored number can refuse it.
+    const db::Result r = db::mainConnection().execPrepared(
+        QStringLiteral("update venda set numero_cupom = fn_novo_id_travado('venda', 'numero_cupom', 'emp_001', :emp) "
+                       "where ven_001 = :venda and emp_001 = :emp returning numero_cupom"),
+        {{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), RecProj.iEmp}});
+    if (r.rowCount())
+        return r.value(0, 0).toInt();
+    // no such sale: the number it would have had, as before, and nothing written
+    return NovoId(QStringLiteral("venda"), QStringLiteral("numero_cupom"), RecProj.iEmp, QStringLiteral("emp_001"));
 }
 
 bool ExcluiVendaSemItens(int id_venda)

@@ -197,9 +197,15 @@ public:
     bool gravaResultado(const TNFe& doc, RegistroEmissaoNFCe& r)
     {
         try {
-            db::Transaction t(con_);
-            gravaVenda(doc, r);
-            t.commit();
+            // one statement: alone it is a transaction of its own; inside a caller's a
+            // savepoint keeps the caller's work usable after a failure caught here
+            if (con_.transactionDepth() == 0) {
+                gravaVenda(doc, r);
+            } else {
+                db::Transaction t(con_);
+                gravaVenda(doc, r);
+                t.commit();
+            }
             r.gravada = true;
             return true;
         } catch (const std::exception& e) {
@@ -343,36 +349,27 @@ public:
     }
 
 private:
+    // One call of the server function, which takes the rows in the order they always were
+    // taken (counter, sale, closing, items, payment lines, record): a statement of its own
+    // stands or falls whole.
     void gravaVenda(const TNFe& doc, const RegistroEmissaoNFCe& r)
     {
-        const db::Params venda{{QStringLiteral("venda"), g_.id_venda}, {QStringLiteral("empresa"), g_.id_empresa}};
-        db::Params p = venda;
-        p.set(QStringLiteral("numero"), r.numero);
-        con_.execPrepared(QStringLiteral("update empresas set numero_nfce = greatest(coalesce(numero_nfce, 0), :numero)"
-                                 " where emp_001 = :empresa"),
-                  p);
-        p.set(QStringLiteral("chave"), r.chave)
+        db::Params p = ParamsImpostosItensVenda(impostosItens(doc));
+        p.set(QStringLiteral("venda"), g_.id_venda)
+            .set(QStringLiteral("empresa"), g_.id_empresa)
+            .set(QStringLiteral("numero"), r.numero)
+            .set(QStringLiteral("chave"), r.chave)
             .set(QStringLiteral("emissao"), r.emissao)
             .set(QStringLiteral("contingencia"), r.contingencia)
             .set(QStringLiteral("crt"), static_cast<int>(doc.Emit.CRT));
-        con_.execPrepared(QStringLiteral("update venda set ven_036 = '', ven_038 = :chave, ven_037 = :emissao,"
-                                 " numero_cupom = :numero, nfce_contingencia = :contingencia, pdv_codigo = 1,"
-                                 " crt_codigo = :crt, tipofiscal = 'NFCE' where ven_001 = :venda and emp_001 = :empresa"),
-                  p);
-        con_.execPrepared(QStringLiteral("update encerravenda set ven_satstatus = 23 where ven_001 = :venda and emp_001 = :empresa"),
-                  venda);
-        gravaItens(doc);
-        con_.execPrepared(QStringLiteral(
-                      "update encerravendaitem p set sfi_codigo = f.sfi_codigo from formapgto f"
-                      " where f.emp_001 = p.emp_001 and f.for_001 = p.id_formapgto and p.emp_001 = :empresa"
-                      "   and p.enc_001 = (select max(enc_001) from encerravenda where ven_001 = :venda and emp_001 = :empresa)"),
-                  venda);
-        con_.execPrepared(QStringLiteral("update nfce_emissao set gravada = true where id_empresa = :empresa and id_venda = :venda"),
-                  venda);
+        con_.execPrepared(QStringLiteral("select fn_grava_venda_nfce(:empresa, :venda, :numero, :chave, :emissao::timestamp,"
+                                         " :contingencia, :crt, ") +
+                              ArgumentosImpostosItensVenda() + QLatin1Char(')'),
+                          p);
     }
 
     // Item i of the document is the i-th live item of the sale, as it was read.
-    void gravaItens(const TNFe& doc)
+    static QList<ImpostosItemVenda> impostosItens(const TNFe& doc)
     {
         const bool normal = doc.Emit.CRT == crtRegimeNormal;
         QList<ImpostosItemVenda> itens;
@@ -394,7 +391,7 @@ private:
             item.cfop = q(det.Prod.CFOP);
             itens.append(item);
         }
-        GravaImpostosItensVenda(con_, g_.id_venda, g_.id_empresa, itens);
+        return itens;
     }
 
     GerarNFCe& g_;

@@ -30,6 +30,12 @@ struct ImpostosItemVenda {
     QVariant redbcst;  // null: materiais.redbasecalcst
 };
 
+// The items' taxes as the bound arrays of the server function fn_grava_impostos_itens_venda
+// (db/0710), and the text of those arguments in its order, for a statement that passes them
+// on (the NFC-e's write-back of its sale rows).
+db::Params ParamsImpostosItensVenda(const QList<ImpostosItemVenda>& itens);
+const QString& ArgumentosImpostosItensVenda();
+
 // Item i of `itens` is the i-th live item of the sale (by ite_001), as the document was
 // built from them; items past the sale's are ignored. Database errors raise (DbError).
 void GravaImpostosItensVenda(db::Connection& conexao, int venda, int empresa, const QList<ImpostosItemVenda>& itens);

@@ -59,16 +59,16 @@ int ProximoNumeroNFCe(db::Connection& conexao, int id_empresa, int serie, const 
     // the names reach the SQL text: only the schema's own are taken
     conexao.requireColumn(QStringLiteral("empresas"), coluna_contador);
     conexao.requireColumn(tabela_numeros, QStringLiteral("numero"));
-    const db::Params p{{QStringLiteral("empresa"), id_empresa}, {QStringLiteral("serie"), serie}};
-    const db::Result contador = conexao.execPrepared(
-        QStringLiteral("select coalesce(%1, 0) from empresas where emp_001 = :empresa for update").arg(coluna_contador), p);
-    if (contador.rowCount() == 0)
+    // the counter row locked, then the highest number read after it: one call
+    const db::Result r = conexao.execPrepared(
+        QStringLiteral("select fn_proximo_numero_dfe(:empresa, :serie, :coluna, :tabela)"),
+        {{QStringLiteral("empresa"), id_empresa},
+         {QStringLiteral("serie"), serie},
+         {QStringLiteral("coluna"), coluna_contador},
+         {QStringLiteral("tabela"), tabela_numeros}});
+    if (r.rowCount() == 0 || r.isNull(0, 0))
         throw std::runtime_error(QStringLiteral("Empresa %1 não encontrada.").arg(id_empresa).toStdString());
-    const db::Result maior = conexao.execPrepared(
-        QStringLiteral("select coalesce(max(numero), 0) from %1 where id_empresa = :empresa and serie = :serie")
-            .arg(tabela_numeros),
-        p);
-    return std::max(contador.value(0, 0).toInt(), maior.value(0, 0).toInt()) + 1;
+    return r.value(0, 0).toInt();
 }
 
 RegistroEmissaoNFCe RegistraTentativa(db::Connection& conexao, int id_venda, int id_empresa, int serie,

@@ -208,6 +208,11 @@ void TfrmPDVFechamento::leConfiguracao()
         cfg_.variasVias = configLogico("CKIMPRIMIRVARIASVIASCUPOMBALCAO");
         cfg_.duasVias = configLogico("CKIMPRIMIRDUASVIASCUPOMBALCAO");
     }
+    if (cdsVenda.empresa_lida) {
+        cfg_.utilizaControleCliente = cdsVenda.utiliza_controle_cliente;
+        cfg_.permiteTrocoTodasFormas = cdsVenda.permite_troco_todas_formas;
+        return;
+    }
     const db::Result e = db::mainConnection().execPrepared(
         QStringLiteral("select b_utiliza_controle_cliente, b_permite_troco_todas_formas from empresas "
                        "where emp_001 = :emp"),

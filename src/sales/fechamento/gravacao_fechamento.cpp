@@ -34,13 +34,12 @@ bool vendaAbertaTravada(Connection& c, int id_venda)
 
 void travaVendaAberta(Connection& c, int id_venda, const QList<int>& situacoes)
 {
-    const db::Result r = c.execPrepared(QStringLiteral("select sit_001 from venda where ven_001 = :venda and emp_001 = :emp "
-                                               "for update"),
-                                paramsDaVenda(id_venda));
+    // the sale row locked, then its closing looked for after the lock, in one call
+    const db::Result r = c.execPrepared(
+        QStringLiteral("select situacao, encerrada from fn_trava_venda_fechamento(:venda, :emp)"),
+        paramsDaVenda(id_venda));
     const bool aberta = r.rowCount() && situacoes.contains(r.value(0, 0).toInt());
-    if (!aberta || c.execPrepared(QStringLiteral("select 1 from encerravenda where ven_001 = :venda and emp_001 = :emp"),
-                          paramsDaVenda(id_venda))
-                       .rowCount())
+    if (!aberta || r.value(0, 1).toBool())
         throw VendaJaEncerrada();
 }
 
@@ -117,7 +116,7 @@ void gravaParcelas(Connection& c, const DadosFechamento& d, int enc_001)
         linha.id_encerravenda = enc_001;
         linha.item_encerravenda = item;
         linha.classificacao_mov = classificacao_caixa::kVenda;
-        InserirCaixaItem(linha);
+        InserirCaixaItemNaUnidade(linha);
     }
     if (d.devolucaoCaixa > 0 && d.linhaTroco >= 0) {
         CaixaItem volta;
@@ -130,7 +129,7 @@ void gravaParcelas(Connection& c, const DadosFechamento& d, int enc_001)
         volta.id_encerravenda = enc_001;
         volta.item_encerravenda = d.linhaTroco + 1;
         volta.classificacao_mov = classificacao_caixa::kVenda;
-        InserirCaixaItem(volta);
+        InserirCaixaItemNaUnidade(volta);
     }
 }
 
@@ -144,6 +143,8 @@ QString CondicaoVendaAbertaFechamento()
         .arg(situacao::kPreFechada);
 }
 
+// Every write below stands or falls with the closing's transaction, which the caller never
+// catches into: the nested writes take no savepoint of their own.
 FechamentoGravado GravaFechamento(const DadosFechamento& d)
 {
     Connection& c = db::mainConnection();
@@ -152,21 +153,28 @@ FechamentoGravado GravaFechamento(const DadosFechamento& d)
     if (d.itensCarregados)
         confereItens(c, d.id_venda, *d.itensCarregados);
 
+    // the receipt number drawn in the sale's own update, under the lock that queues the
+    // terminals numbering the company's sales (fn_novo_id_travado, db/0700), once the sale
+    // row is ours
     FechamentoGravado g;
-    if (d.numeroCupom)
-        g.numero_cupom = NovoNumeroCupom(d.id_venda);
-    c.execPrepared(QStringLiteral("update venda set cpf_cliente = :cpf, cli_001 = :cliente, ven_015 = :liberacao, "
-                          "  nome_cliente = coalesce(:nome, nome_cliente), "
-                          "  valor_couvert_m = coalesce(:couvert_m, valor_couvert_m), "
-                          "  valor_couvert_f = coalesce(:couvert_f, valor_couvert_f) "
-                          "where ven_001 = :venda and emp_001 = :emp"),
-           paramsDaVenda(d.id_venda)
-               .set(QStringLiteral("cpf"), d.cpf.isEmpty() ? QVariant() : QVariant(d.cpf))
-               .set(QStringLiteral("cliente"), postings::idOuNulo(d.id_cliente))
-               .set(QStringLiteral("liberacao"), d.aguardaLiberacao ? 1 : 0)
-               .set(QStringLiteral("nome"), d.nome_cliente ? QVariant(*d.nome_cliente) : QVariant())
-               .set(QStringLiteral("couvert_m"), d.valor_couvert_m ? QVariant(*d.valor_couvert_m) : QVariant())
-               .set(QStringLiteral("couvert_f"), d.valor_couvert_f ? QVariant(*d.valor_couvert_f) : QVariant()));
+    const db::Result venda = c.execPrepared(
+        QStringLiteral("update venda set numero_cupom = case when :numerar "
+                       "    then fn_novo_id_travado('venda', 'numero_cupom', 'emp_001', :emp) else numero_cupom end, "
+                       "  cpf_cliente = :cpf, cli_001 = :cliente, ven_015 = :liberacao, "
+                       "  nome_cliente = coalesce(:nome, nome_cliente), "
+                       "  valor_couvert_m = coalesce(:couvert_m, valor_couvert_m), "
+                       "  valor_couvert_f = coalesce(:couvert_f, valor_couvert_f) "
+                       "where ven_001 = :venda and emp_001 = :emp returning numero_cupom"),
+        paramsDaVenda(d.id_venda)
+            .set(QStringLiteral("numerar"), d.numeroCupom)
+            .set(QStringLiteral("cpf"), d.cpf.isEmpty() ? QVariant() : QVariant(d.cpf))
+            .set(QStringLiteral("cliente"), postings::idOuNulo(d.id_cliente))
+            .set(QStringLiteral("liberacao"), d.aguardaLiberacao ? 1 : 0)
+            .set(QStringLiteral("nome"), d.nome_cliente ? QVariant(*d.nome_cliente) : QVariant())
+            .set(QStringLiteral("couvert_m"), d.valor_couvert_m ? QVariant(*d.valor_couvert_m) : QVariant())
+            .set(QStringLiteral("couvert_f"), d.valor_couvert_f ? QVariant(*d.valor_couvert_f) : QVariant()));
+    if (d.numeroCupom && venda.rowCount())
+        g.numero_cupom = venda.value(0, 0).toInt();
 
     EncerramentoVenda e;
     e.id_venda = d.id_venda;
@@ -180,9 +188,8 @@ FechamentoGravado GravaFechamento(const DadosFechamento& d)
         for (int i = 0; i < d.parcelas.size(); ++i)
             e.pagamentos.append({d.parcelas[i].id_formapgto, d.parcelas[i].valor, i == d.linhaTroco ? d.troco : 0.0});
     }
+    e.rota_fiscal = d.rota.isNull() ? QStringLiteral("") : d.rota;
     g.enc_001 = InsereEncerramentoVenda(e);
-    c.execPrepared(QStringLiteral("update encerravenda set rota_fiscal = :rota where enc_001 = :enc and emp_001 = :emp"),
-           {{QStringLiteral("rota"), d.rota}, {QStringLiteral("enc"), g.enc_001}, {QStringLiteral("emp"), RecProj.iEmp}});
 
     int numero = 0;
     if (!d.parcelas.isEmpty()) {
@@ -200,7 +207,7 @@ FechamentoGravado GravaFechamento(const DadosFechamento& d)
             linha.id_encerravenda = g.enc_001;
             linha.item_encerravenda = ++numero;
             linha.classificacao_mov = classificacao_caixa::kVenda;
-            InserirCaixaItem(linha);
+            InserirCaixaItemNaUnidade(linha);
         }
     }
     if (d.valor_fiado > 0)

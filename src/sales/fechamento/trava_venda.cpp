@@ -1,6 +1,9 @@
 #include "sales/fechamento/trava_venda.h"
 
+#include <map>
+#include <mutex>
 #include <thread>
+#include <tuple>
 
 #include "shell/db/connection.h"
 
@@ -12,20 +15,53 @@ db::Params chave(int venda, int empresa)
     return {{QStringLiteral("emp"), empresa}, {QStringLiteral("venda"), venda}};
 }
 
+// How many times this program holds each sale's lock on a server session: a closing that
+// takes it again inside (the screen, then its postings) asks the server only for the first
+// and lets it go with the last. Keyed by the server process, so a reset connection, or a
+// forked child on a connection of its own, asks the server again.
+using ChaveTravaVenda = std::tuple<int, int, int>;  // server process, company, sale
+
+std::map<ChaveTravaVenda, int>& travasVendaTomadas()
+{
+    static std::map<ChaveTravaVenda, int> tomadas;
+    return tomadas;
+}
+
+std::mutex& travasVendaTomadasMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
 }  // namespace
 
 TravaVenda::TravaVenda(int id_venda, int id_empresa, std::chrono::milliseconds espera)
     : venda_(id_venda), empresa_(id_empresa)
 {
+    db::Connection& c = db::mainConnection();
+    processo_ = c.serverProcess();
+    {
+        const std::lock_guard guarda(travasVendaTomadasMutex());
+        const auto j = travasVendaTomadas().find({processo_, empresa_, venda_});
+        if (j != travasVendaTomadas().end() && processo_ != 0) {
+            ++j->second;
+            return;
+        }
+    }
     // A try in a loop rather than a blocking wait: the wait ends with a message, and the
     // connection stays usable while it lasts.
     const auto limite = std::chrono::steady_clock::now() + espera;
     for (;;) {
-        const db::Result r = db::mainConnection().exec(
+        const db::Result r = c.execPrepared(
             QStringLiteral("select pg_try_advisory_lock(hashtext('fechamento:' || :emp::text), :venda)"),
             chave(venda_, empresa_));
-        if (r.value(0, 0).toBool())
+        if (r.value(0, 0).toBool()) {
+            // the session the lock was granted on (a reset before the first try gives another)
+            processo_ = c.serverProcess();
+            const std::lock_guard guarda(travasVendaTomadasMutex());
+            travasVendaTomadas()[{processo_, empresa_, venda_}] = 1;
             return;
+        }
         if (std::chrono::steady_clock::now() >= limite)
             throw VendaEmFinalizacao();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -34,9 +70,22 @@ TravaVenda::TravaVenda(int id_venda, int id_empresa, std::chrono::milliseconds e
 
 TravaVenda::~TravaVenda()
 {
+    {
+        const std::lock_guard guarda(travasVendaTomadasMutex());
+        auto& tomadas = travasVendaTomadas();
+        const auto j = tomadas.find({processo_, empresa_, venda_});
+        if (j == tomadas.end())
+            return;
+        if (--j->second > 0)
+            return;
+        tomadas.erase(j);
+    }
     try {
-        db::mainConnection().exec(QStringLiteral("select pg_advisory_unlock(hashtext('fechamento:' || :emp::text), :venda)"),
-                                  chave(venda_, empresa_));
+        db::Connection& c = db::mainConnection();
+        // a session that broke has released the lock with it; the new one never held it
+        if (c.serverProcess() == processo_)
+            c.execPrepared(QStringLiteral("select pg_advisory_unlock(hashtext('fechamento:' || :emp::text), :venda)"),
+                           chave(venda_, empresa_));
     } catch (const std::exception&) {
         // a connection that broke has released the lock with it
     }

@@ -31,6 +31,7 @@ public:
 private:
     int venda_;
     int empresa_;
+    int processo_ = 0;  // the server session holding the lock
 };
 
 }  // namespace qvx::fechamento

@@ -13,7 +13,9 @@ std::optional<VendaFechamento> CarregaVendaFechamento(int id_venda, int id_caixa
             "select v.ven_001, v.ven_029, v.ven_024, coalesce(v.cli_001, 0), v.cpf_cliente, "
             "  coalesce(v.numero_cupom, 0), coalesce(v.id_orcamento, 0), coalesce(v.ven_025, 0), m.mes_002, "
             "  v.ven_027, v.dat_001_1, v.ven_009, v.ven_007, v.ven_008, i.total_itens, i.desconto_itens, "
-            "  i.nro_itens, cx.id_caixa, c.cli_002, u.usu_002, coalesce(o.id_formapgto, 0) "
+            "  i.nro_itens, cx.id_caixa, c.cli_002, u.usu_002, coalesce(o.id_formapgto, 0), "
+            "  e.emp_001 is not null, coalesce(e.b_utiliza_controle_cliente, false), "
+            "  coalesce(e.b_permite_troco_todas_formas, false) "
             "from venda v "
             "join lateral (select sum(ite_005) as total_itens, coalesce(sum(desconto), 0) as desconto_itens, "
             "                     count(*) as nro_itens from vendaitem "
@@ -24,6 +26,7 @@ std::optional<VendaFechamento> CarregaVendaFechamento(int id_venda, int id_caixa
             "left join clientes c on c.cli_001 = v.cli_001 and c.emp_001 = v.emp_001 "
             "left join usuarios u on u.usu_001 = v.id_vendedor "
             "left join orcamento o on o.id_orcamento = v.id_orcamento and o.id_empresa = v.emp_001 "
+            "left join empresas e on e.emp_001 = v.emp_001 "
             "where v.ven_001 = :venda and v.emp_001 = :emp and (cx.id_caixa is not null or not :exige)"),
         {{QStringLiteral("ativo"), situacao::kAtivo},
          {QStringLiteral("caixa"), id_caixa},
@@ -54,6 +57,9 @@ std::optional<VendaFechamento> CarregaVendaFechamento(int id_venda, int id_caixa
     v.nome_cliente = r.text(0, 18);
     v.nome_vendedor = r.text(0, 19);
     v.id_formapgto_orcamento = r.value(0, 20).toInt();
+    v.empresa_lida = r.value(0, 21).toBool();
+    v.utiliza_controle_cliente = r.value(0, 22).toBool();
+    v.permite_troco_todas_formas = r.value(0, 23).toBool();
     return v;
 }
 

@@ -30,6 +30,11 @@ struct VendaFechamento {
     QString nome_cliente;
     QString nome_vendedor;
     int id_formapgto_orcamento = 0;
+    // the company's closing flags, read with the sale (empresa_lida) so the screen need not
+    // ask for them again
+    bool empresa_lida = false;
+    bool utiliza_controle_cliente = false;
+    bool permite_troco_todas_formas = false;
     double valor_total_venda = 0;
     double total_pago = 0;
     double valor_restante = 0;

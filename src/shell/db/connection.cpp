@@ -345,6 +345,8 @@ void Connection::requireColumn(const QString& table, const QString& column)
                   QStringLiteral("Coluna não permitida: \"%1\" da tabela \"%2\".").arg(column, table));
 }
 
+int Connection::serverProcess() const { return conn_ ? PQbackendPID(conn_) : 0; }
+
 Transaction::Transaction(Connection& connection) : connection_(connection), level_(connection.transactionDepth_ + 1)
 {
     connection_.exec(level_ == 1 ? QStringLiteral("begin")

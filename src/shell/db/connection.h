@@ -68,6 +68,9 @@ public:
     quint64 roundTrips() const { return roundTrips_; }
     std::chrono::nanoseconds waitTime() const { return waitTime_; }
     pg_conn* raw() const { return conn_; }
+    // The server process of this session (0 when closed): a reset connection gets another,
+    // and with it loses its session locks and prepared statements.
+    int serverProcess() const;
 
 private:
     friend class Transaction;

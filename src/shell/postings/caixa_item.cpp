@@ -18,19 +18,18 @@ void travarSessao(Connection& c, int empresa, int idCaixa)
            {{QStringLiteral("emp"), empresa}, {QStringLiteral("caixa"), idCaixa}});
 }
 
-int inserirLinha(Connection& c, int empresa, const CaixaItem& l, int itemEstornado, int caixaEstornado = 0)
+// One statement: the session's queue lock and the next line number come from
+// fn_proximo_item_caixa (db/0710), whose read follows the lock in a statement of its own.
+int insereLinhaNumerada(Connection& c, int empresa, const CaixaItem& l, int itemEstornado, int caixaEstornado)
 {
-    db::Transaction transacao(c);
-    travarSessao(c, empresa, l.id_caixa);
     // Every line of the day names who posted it: the one given, else the logged-in user.
     const int usuario = l.id_usuario > 0 ? l.id_usuario : RecProj.iUsuario;
-    const db::Result r = c.exec(
+    const db::Result r = c.execPrepared(
         QStringLiteral(
             "insert into caixaitem (id_caixa, id_empresa, item, tipo_movimento, valor, data, hora, observacao, "
             "  id_formapgto, id_venda, item_encerravenda, id_encerravenda, classificacao, antecipado, "
             "  id_cpagar, id_creceber, item_estornado, caixa_estornado, id_usuario) "
-            "values (:caixa, :emp, "
-            "  (select coalesce(max(item), 0) + 1 from caixaitem where id_caixa = :caixa and id_empresa = :emp), "
+            "values (:caixa, :emp, fn_proximo_item_caixa(:emp, :caixa), "
             "  :tipo, :valor, localtimestamp, localtime, :obs, :forma, :venda, :item_encerra, :encerra, "
             "  :classificacao, :antecipado, :cpagar, :creceber, :estornado, :caixa_estornado, :usuario) "
             "returning item"),
@@ -50,8 +49,19 @@ int inserirLinha(Connection& c, int empresa, const CaixaItem& l, int itemEstorna
          {QStringLiteral("estornado"), idOuNulo(itemEstornado)},
          {QStringLiteral("caixa_estornado"), idOuNulo(caixaEstornado)},
          {QStringLiteral("usuario"), idOuNulo(usuario)}});
-    transacao.commit();
     return r.value(0, 0).toInt();
+}
+
+// A unit of its own: alone the one statement is its own transaction; inside a caller's a
+// savepoint, so a caller that catches the failure keeps its own work usable.
+int inserirLinha(Connection& c, int empresa, const CaixaItem& l, int itemEstornado, int caixaEstornado = 0)
+{
+    if (c.transactionDepth() == 0)
+        return insereLinhaNumerada(c, empresa, l, itemEstornado, caixaEstornado);
+    db::Transaction transacao(c);
+    const int item = insereLinhaNumerada(c, empresa, l, itemEstornado, caixaEstornado);
+    transacao.commit();
+    return item;
 }
 
 }  // namespace
@@ -59,6 +69,11 @@ int inserirLinha(Connection& c, int empresa, const CaixaItem& l, int itemEstorna
 int InserirCaixaItem(const CaixaItem& linha)
 {
     return inserirLinha(db::mainConnection(), RecProj.iEmp, linha, 0);
+}
+
+int InserirCaixaItemNaUnidade(const CaixaItem& linha)
+{
+    return insereLinhaNumerada(db::mainConnection(), RecProj.iEmp, linha, 0, 0);
 }
 
 bool EstornoCaixaItem(int id_caixa, int caixaitem, int id_empresa, int id_usuario, int id_caixa_estorno,

@@ -38,6 +38,12 @@ struct CaixaItem {
 // the session (1 for the first) and the server's date and time. Returns the line number.
 int InserirCaixaItem(const CaixaItem& linha);
 
+// As InserirCaixaItem, for a caller whose own open transaction stands or falls with the
+// line (a closing with its payment lines): no savepoint of its own, so a failure breaks the
+// caller's transaction, which the caller then rolls back whole. Never for a caller that
+// catches the error and carries on in the same transaction.
+int InserirCaixaItemNaUnidade(const CaixaItem& linha);
+
 // Posts the opposite of line `caixaitem` of the session, into the same session, with the
 // observation "Estorno do movimento <item>": an "S" line is answered by "E"/"C", any
 // other by "S"/"D", or "S"/"E" for a sale line ("V"). With `id_caixa_estorno`, the

@@ -404,30 +404,48 @@ TEST_F(EmissaoNFCe, ARefusalFreesTheNumberAndALostReplyIsResentUnderTheSameKey)
 
 TEST_F(EmissaoNFCe, AFailedWriteBackKeepsTheDocumentAuthorisedAndTheNextCallCompletesIt)
 {
-    venda(14);
-    execSql(QStringLiteral(
-        "create function falha_gravacao() returns trigger language plpgsql as "
-        "$$ begin raise exception 'disco do servidor cheio'; end $$;"
-        "create trigger falha_gravacao before update on encerravenda for each row execute function falha_gravacao();"));
-    GerarNFCe gerador;
-    EXPECT_FALSE(gerador.Autorizar(14, 1, false));
-    const QString chave = texto("select chave from nfce_emissao where id_venda = 14");
-    EXPECT_TRUE(gerador.mensagem.contains(chave)) << gerador.mensagem.toStdString();
-    EXPECT_TRUE(gerador.mensagem.contains(QStringLiteral("disco do servidor cheio")));
-    EXPECT_EQ(gerador.codigoRet, 100);
-    EXPECT_EQ(texto("select estado || '/' || gravada from nfce_emissao where id_venda = 14"),
-              QStringLiteral("autorizada/false"));
-    EXPECT_TRUE(nulo("select ven_038 from venda where ven_001 = 14")) << "all or nothing";
-    EXPECT_EQ(inteiro("select numero_nfce from empresas where emp_001 = 1"), 0);
-    EXPECT_TRUE(contem(ler(caminho("NFCe/NFCeLogs/emissao_nfce.log")), chave.toStdString()));
+    // the sale rows are written in one call: a failure at its closing's row or at its items'
+    // taxes (the middle of it) leaves the counter and the sale as they were
+    struct Caso {
+        int venda;
+        const char* tabela;
+    };
+    int autorizadas = 0;
+    for (const Caso& c : {Caso{14, "encerravenda"}, Caso{24, "vendaitem"}}) {
+        SCOPED_TRACE(c.tabela);
+        venda(c.venda);
+        execSql(QStringLiteral(
+                    "create function falha_gravacao() returns trigger language plpgsql as "
+                    "$$ begin raise exception 'disco do servidor cheio'; end $$;"
+                    "create trigger falha_gravacao before update on %1 for each row execute function falha_gravacao();")
+                    .arg(QLatin1String(c.tabela)));
+        GerarNFCe gerador;
+        EXPECT_FALSE(gerador.Autorizar(c.venda, 1, false));
+        const QString chave = texto(QStringLiteral("select chave from nfce_emissao where id_venda = %1").arg(c.venda));
+        EXPECT_TRUE(gerador.mensagem.contains(chave)) << gerador.mensagem.toStdString();
+        EXPECT_TRUE(gerador.mensagem.contains(QStringLiteral("disco do servidor cheio")));
+        EXPECT_EQ(gerador.codigoRet, 100);
+        EXPECT_EQ(texto(QStringLiteral("select estado || '/' || gravada from nfce_emissao where id_venda = %1").arg(c.venda)),
+                  QStringLiteral("autorizada/false"));
+        EXPECT_TRUE(nulo(QStringLiteral("select ven_038 from venda where ven_001 = %1").arg(c.venda))) << "all or nothing";
+        EXPECT_EQ(inteiro("select numero_nfce from empresas where emp_001 = 1"), autorizadas);
+        EXPECT_EQ(inteiro(QStringLiteral("select count(*) from vendaitem where ven_001 = %1 and icms_perc is not null")
+                              .arg(c.venda)),
+                  0);
+        EXPECT_TRUE(contem(ler(caminho("NFCe/NFCeLogs/emissao_nfce.log")), chave.toStdString()));
 
-    execSql(QStringLiteral("drop trigger falha_gravacao on encerravenda"));
-    GerarNFCe seguinte;
-    ASSERT_TRUE(seguinte.Autorizar(14, 1, false)) << seguinte.mensagem.toStdString();
-    EXPECT_EQ(documentosEnviados(), 1);
-    EXPECT_EQ(chaveDa(14), chave);
-    EXPECT_EQ(inteiro("select numero_nfce from empresas where emp_001 = 1"), 1);
-    EXPECT_EQ(inteiro("select ven_satstatus from encerravenda where ven_001 = 14"), 23);
+        execSql(QStringLiteral("drop function falha_gravacao() cascade"));
+        GerarNFCe seguinte;
+        ASSERT_TRUE(seguinte.Autorizar(c.venda, 1, false)) << seguinte.mensagem.toStdString();
+        ++autorizadas;
+        EXPECT_EQ(documentosEnviados(), autorizadas);
+        EXPECT_EQ(chaveDa(c.venda), chave);
+        EXPECT_EQ(inteiro("select numero_nfce from empresas where emp_001 = 1"), autorizadas);
+        EXPECT_EQ(inteiro(QStringLiteral("select ven_satstatus from encerravenda where ven_001 = %1").arg(c.venda)), 23);
+        EXPECT_EQ(inteiro(QStringLiteral("select count(*) from vendaitem where ven_001 = %1 and icms_perc is not null")
+                              .arg(c.venda)),
+                  2);
+    }
 }
 
 TEST_F(EmissaoNFCe, AnOfflineIssueIsPrintedFromTheContingencyFolderThenResentAndMoved)

@@ -17,6 +17,7 @@
 #include "sales/fechamento/frm_venda_fiado_crediario.h"
 #include "sales/fechamento/gravacao_fechamento.h"
 #include "sales/fechamento/telas_fechamento.h"
+#include "sales/fechamento/trava_venda.h"
 #include "sales/orcamentos/consulta_orcamento.h"
 #include "sales/seletores/frm_chama_fiscal.h"
 #include "shell/screens/screen_registry.h"
@@ -529,6 +530,90 @@ TEST_F(FechamentoVendaTest, ASaleClosedMeanwhileIsNotClosedAgain)
     EXPECT_EQ(prompt_->texts(), QStringList{"Esta venda já foi encerrada!"});
     EXPECT_EQ(segunda->Tag(), 0);
     EXPECT_EQ(rastro(venda), "1|1|1|0|1");
+}
+
+TEST_F(FechamentoVendaTest, ARefusedWriteUndoesTheClosingWithTheNumbersItDrew)
+{
+    // the receipt number, the closing with its payment lines and the cash lines are drawn in
+    // one transaction with no savepoints of their own: a refusal at any of them leaves none
+    const int venda = novaVenda(TipoVenda::Balcao, {{4, 1, 100}});
+    for (const char* tabela : {"encerravendaitem", "caixaitem"}) {
+        SCOPED_TRACE(tabela);
+        execSql(QStringLiteral(
+                    "create function fn_teste_recusa() returns trigger language plpgsql as "
+                    "$$ begin raise exception 'linha recusada'; end $$;"
+                    "create trigger tr_teste_recusa before insert on %1 for each row execute function fn_teste_recusa();")
+                    .arg(QLatin1String(tabela)));
+        auto f = abre(venda);
+        ASSERT_TRUE(f);
+        pagamento(*f, 0, kDinheiro, 100);
+        prompt_->clear();
+        f->Confirma();
+        EXPECT_EQ(f->Tag(), 0);
+        ASSERT_EQ(prompt_->texts().size(), 1);
+        EXPECT_TRUE(prompt_->texts()[0].startsWith(QStringLiteral("Não foi possível gravar o fechamento da venda.")));
+        EXPECT_TRUE(prompt_->texts()[0].contains(QStringLiteral("linha recusada")));
+        EXPECT_EQ(rastro(venda), "0|0|0|0|0");
+        EXPECT_EQ(texto("select coalesce(numero_cupom::text, 'null') from venda where ven_001 = :v", {{"v", venda}}),
+                  "null");
+        execSql(QStringLiteral("drop function fn_teste_recusa() cascade"));
+    }
+    // the next closing takes the numbers the refused ones would have had
+    const int cupom = inteiro("select coalesce(max(numero_cupom), 0) + 1 from venda where emp_001 = 1");
+    const int chave = inteiro("select coalesce(max(enc_001), 0) + 1 from encerravenda where emp_001 = 1");
+    const int linha = inteiro("select coalesce(max(item), 0) + 1 from caixaitem where id_caixa = 1 and id_empresa = 1");
+    auto f = abre(venda);
+    pagamento(*f, 0, kDinheiro, 100);
+    prompt_->clear();
+    f->Confirma();
+    EXPECT_EQ(prompt_->texts(), QStringList{});
+    EXPECT_EQ(f->Tag(), 1);
+    EXPECT_EQ(rastro(venda), "1|1|1|0|1");
+    EXPECT_EQ(inteiro("select numero_cupom from venda where ven_001 = :v", {{"v", venda}}), cupom);
+    EXPECT_EQ(inteiro("select enc_001 from encerravenda where ven_001 = :v", {{"v", venda}}), chave);
+    EXPECT_EQ(inteiro("select item from caixaitem where id_venda = :v", {{"v", venda}}), linha);
+    EXPECT_EQ(texto("select rota_fiscal from encerravenda where ven_001 = :v", {{"v", venda}}), "IMP");
+}
+
+TEST_F(FechamentoVendaTest, TheSaleLockTakenAgainInsideAsksTheServerOnce)
+{
+    // another terminal tries the same sale's lock on its own session
+    db::Connection outro;
+    outro.open(qvx::test::testDatabaseSettings());
+    const auto outroConsegue = [&outro] {
+        const bool tomou = outro.exec(QStringLiteral("select pg_try_advisory_lock(hashtext('fechamento:1'), 77)"))
+                               .value(0, 0)
+                               .toBool();
+        if (tomou)
+            outro.exec(QStringLiteral("select pg_advisory_unlock(hashtext('fechamento:1'), 77)"));
+        return tomou;
+    };
+    db::Connection& c = db::mainConnection();
+    {
+        const TravaVenda fora(77, 1);
+        const quint64 antes = c.roundTrips();
+        {
+            const TravaVenda dentro(77, 1);
+            EXPECT_EQ(c.roundTrips(), antes);
+        }
+        EXPECT_EQ(c.roundTrips(), antes);
+        EXPECT_FALSE(outroConsegue());  // still held by the outer one
+    }
+    EXPECT_TRUE(outroConsegue());
+
+    // a session that was reset underneath lost its lock: the inner one asks the new session
+    {
+        const TravaVenda fora(77, 1);
+        c.close();
+        c.open(qvx::test::testDatabaseSettings());
+        EXPECT_TRUE(outroConsegue());
+        {
+            const TravaVenda dentro(77, 1);
+            EXPECT_FALSE(outroConsegue());
+        }
+        EXPECT_TRUE(outroConsegue());
+    }
+    EXPECT_TRUE(outroConsegue());
 }
 
 TEST_F(FechamentoVendaTest, CreationChecksAndTheRegisteredScreen)

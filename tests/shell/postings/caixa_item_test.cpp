@@ -69,6 +69,44 @@ TEST_F(CaixaItemTest, LinesAreNumberedPerSessionFromOne)
               "0,null");
 }
 
+TEST_F(CaixaItemTest, AFailedLineInsideACallersTransactionLeavesTheCallerItsWork)
+{
+    Connection& c = db::mainConnection();
+    CaixaItem recusada = linha(1, "XX", "V", 10);  // a direction the column cannot hold
+    {
+        // a caller that catches the failure and carries on: its own line stays, and the
+        // refused one takes no number
+        db::Transaction t(c);
+        EXPECT_EQ(InserirCaixaItem(linha(1, "E", "V", 10)), 1);
+        EXPECT_THROW(InserirCaixaItem(recusada), db::DbError);
+        EXPECT_EQ(InserirCaixaItem(linha(1, "S", "R", 4)), 2);
+        t.commit();
+    }
+    EXPECT_EQ(texto("select string_agg(item || tipo_movimento, ',' order by item) from caixaitem "
+                    "where id_caixa = 1 and id_empresa = 1"),
+              "1E,2S");
+
+    // alone, a refused line leaves nothing and the next takes the next number
+    EXPECT_THROW(InserirCaixaItem(recusada), db::DbError);
+    EXPECT_EQ(InserirCaixaItem(linha(1, "E", "S", 1)), 3);
+
+    // inside a unit that stands or falls with its lines, the failure breaks the unit: the
+    // caller rolls it back whole, its earlier line included
+    {
+        db::Transaction t(c);
+        EXPECT_EQ(InserirCaixaItemNaUnidade(linha(1, "E", "V", 7)), 4);
+        EXPECT_THROW(InserirCaixaItemNaUnidade(recusada), db::DbError);
+        try {
+            c.exec(QStringLiteral("select 1"));
+            ADD_FAILURE() << "a transação deveria estar interrompida";
+        } catch (const db::DbError& e) {
+            EXPECT_EQ(e.sqlstate(), QStringLiteral("25P02"));
+        }
+    }
+    EXPECT_EQ(inteiro("select count(*) from caixaitem where id_caixa = 1 and id_empresa = 1"), 3);
+    EXPECT_EQ(InserirCaixaItemNaUnidade(linha(1, "E", "V", 7)), 4);
+}
+
 TEST_F(CaixaItemTest, ReversalClassificationTable)
 {
     struct Case {
