@@ -7,9 +7,12 @@
 // columns, formats, the lines under an item) is decided in this one place.
 
 #include <QColor>
+#include <QHash>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 
+class QFontMetrics;
 class QIdentityProxyModel;
 class QTableView;
 class QWidget;
@@ -50,9 +53,24 @@ public:
     static QColor corTextoDesconto() { return QColor(128, 0, 0); }
 
 private:
+    // The widths of the titled columns but the description: as wide as their title and
+    // their widest value so far, measured from the fonts' metrics and never narrower at the
+    // next refresh, so a scan costs one text measure per cell instead of the view laying
+    // out every cell of every column twice.
+    void ajustaLarguras(const QStringList& titulos);
+    int larguraTitulo(int coluna, const QString& titulo);
+    int larguraTexto(const QFontMetrics& metricas, const QString& texto);
+
     QTableView* grade_;
     GradeModel* itens_;
     QIdentityProxyModel* linhas_;
+    QStringList titulos_;
+    QStringList nomesColunas_;
+    QVector<int> larguras_;
+    QHash<QString, int> largurasTitulos_;
+    // the texts of the cells already measured: a sale repeats its quantities, prices and
+    // item numbers at every refresh
+    QHash<QString, int> largurasTextos_;
 };
 
 }  // namespace qvx::tela_venda

@@ -3,8 +3,10 @@
 // titled columns. With QVX_CAPTURA_TELAS set to a folder the two screens are also saved
 // there as PNG pictures (docs/ holds the ones of the last layout change).
 #include <QDir>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPixmap>
+#include <QStyle>
 #include <QTableView>
 
 #include "sales/balcao/frm_venda_balcao.h"
@@ -22,6 +24,29 @@ protected:
         execSql(QStringLiteral("update usuarios set b_acesso_venda_balcao = true where usu_001 = 7;"
                                "insert into clientes (cli_001, emp_001, cli_002, cli_003) values "
                                "  (1, 1, 'MARIA SILVA', 'MARIA SILVA');"));
+    }
+
+    // Every titled column shows its title and its widest value whole, and the columns
+    // together fit the grid without a horizontal scroll.
+    static void confereLarguras(QTableView& grade, int colunasTituladas)
+    {
+        const QFontMetrics metricas(grade.font());
+        const int margem = 2 * (grade.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grade) + 1);
+        int total = 0;
+        for (int c = 0; c < colunasTituladas; ++c) {
+            const int largura = grade.columnWidth(c);
+            total += largura;
+            const QString titulo = grade.model()->headerData(c, Qt::Horizontal).toString();
+            if (titulo == QLatin1String("Produto"))
+                continue;  // the description takes the room left
+            EXPECT_GE(largura, grade.horizontalHeader()->sectionSizeHint(c)) << titulo.toStdString();
+            for (int l = 0; l < grade.model()->rowCount(); ++l) {
+                const QString texto = grade.model()->index(l, c).data().toString();
+                EXPECT_GE(largura, metricas.horizontalAdvance(texto) + margem)
+                    << titulo.toStdString() << " " << texto.toStdString();
+            }
+        }
+        EXPECT_LE(total, grade.viewport()->width());
     }
 
     // Shown at 1024x768: the controls lie inside the window and the grid's titled columns
@@ -43,6 +68,7 @@ protected:
         for (int c = 0; c < colunasTituladas; ++c)
             EXPECT_FALSE(grade->isColumnHidden(c)) << c;
         EXPECT_TRUE(grade->isColumnHidden(colunasTituladas));
+        confereLarguras(*grade, colunasTituladas);
         const QString pasta = qEnvironmentVariable("QVX_CAPTURA_TELAS");
         if (!pasta.isEmpty()) {
             EXPECT_TRUE(tela.grab().save(QDir(pasta).filePath(QString::fromLatin1(arquivo))));
@@ -60,6 +86,27 @@ TEST_F(Telas1024, ThePointOfSaleFitsWithASaleOnScreen)
     ASSERT_EQ(f->qrVendaItem->rowCount(), 2);
     confere(*f, {f->edCodigo, f->edQuantidade, f->edValorUnitario, f->lbValorTotal, f->lbTotalVenda, f->lbStatus}, 5,
             "tela_pdv_1024.png");
+}
+
+// A value wider than the ones before widens its column at the refresh that brings it.
+TEST_F(Telas1024, AWiderValueWidensItsColumn)
+{
+    auto f = abre();
+    ASSERT_NE(f, nullptr);
+    digita(*f, QStringLiteral("1234"));
+    f->setWindowState(Qt::WindowNoState);
+    f->resize(1024, 768);
+    f->show();
+    auto* grade = f->findChild<QTableView*>(QStringLiteral("grItens"));
+    ASSERT_NE(grade, nullptr);
+    const int total = 4;
+    const int antes = grade->columnWidth(total);
+    digita(*f, QStringLiteral("99999*1234"));
+    ASSERT_EQ(f->qrVendaItem->rowCount(), 2);
+    EXPECT_EQ(grade->model()->index(1, total).data().toString(), "999.990,00");
+    EXPECT_GT(grade->columnWidth(total), antes);
+    confereLarguras(*grade, 5);
+    f->hide();
 }
 
 TEST_F(Telas1024, TheCounterSaleFitsWithASaleOnScreen)
