@@ -1,7 +1,7 @@
 #include "sales/tela_venda/grade_itens.h"
 
 #include <QBrush>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QPalette>
@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QTableView>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/environment.h"
 #include "shell/db/result.h"
@@ -118,7 +119,7 @@ void GradeItens::ajustaLarguras(const QStringList& titulos)
         larguras_ = QVector<int>(nomes.size(), 0);
     }
     QHeaderView* cabecalho = grade_->horizontalHeader();
-    const QFontMetrics metricas(grade_->font());
+    const QFontMetricsF metricas(grade_->font());
     // the room the item delegate keeps around a cell's text, and the grid line
     const int margem = 2 * (grade_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grade_) + 1)
                        + (grade_->showGrid() ? 1 : 0);
@@ -141,14 +142,15 @@ void GradeItens::ajustaLarguras(const QStringList& titulos)
     }
 }
 
-int GradeItens::larguraTexto(const QFontMetrics& metricas, const QString& texto)
+int GradeItens::larguraTexto(const QFontMetricsF& metricas, const QString& texto)
 {
     const auto feita = largurasTextos_.constFind(texto);
     if (feita != largurasTextos_.constEnd())
         return *feita;
     if (largurasTextos_.size() >= 4096)
         largurasTextos_.clear();  // a long day's values: measured again rather than kept
-    const int largura = metricas.horizontalAdvance(texto);
+    // whole pixels up, as the item delegate lays the text out
+    const int largura = int(std::ceil(metricas.horizontalAdvance(texto)));
     largurasTextos_.insert(texto, largura);
     return largura;
 }

@@ -12,7 +12,7 @@
 #include <QVariant>
 #include <QVector>
 
-class QFontMetrics;
+class QFontMetricsF;
 class QIdentityProxyModel;
 class QTableView;
 class QWidget;
@@ -59,7 +59,7 @@ private:
     // out every cell of every column twice.
     void ajustaLarguras(const QStringList& titulos);
     int larguraTitulo(int coluna, const QString& titulo);
-    int larguraTexto(const QFontMetrics& metricas, const QString& texto);
+    int larguraTexto(const QFontMetricsF& metricas, const QString& texto);
 
     QTableView* grade_;
     GradeModel* itens_;

@@ -3,10 +3,8 @@
 // titled columns. With QVX_CAPTURA_TELAS set to a folder the two screens are also saved
 // there as PNG pictures (docs/ holds the ones of the last layout change).
 #include <QDir>
-#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPixmap>
-#include <QStyle>
 #include <QTableView>
 
 #include "sales/balcao/frm_venda_balcao.h"
@@ -26,25 +24,20 @@ protected:
                                "  (1, 1, 'MARIA SILVA', 'MARIA SILVA');"));
     }
 
-    // Every titled column shows its title and its widest value whole, and the columns
-    // together fit the grid without a horizontal scroll.
+    // Every titled column shows its title and its widest value whole (as wide as the view's
+    // own measure of its contents), and the columns together fit the grid without a
+    // horizontal scroll.
     static void confereLarguras(QTableView& grade, int colunasTituladas)
     {
-        const QFontMetrics metricas(grade.font());
-        const int margem = 2 * (grade.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grade) + 1);
+        auto& vista = static_cast<QAbstractItemView&>(grade);
         int total = 0;
         for (int c = 0; c < colunasTituladas; ++c) {
-            const int largura = grade.columnWidth(c);
-            total += largura;
+            total += grade.columnWidth(c);
             const QString titulo = grade.model()->headerData(c, Qt::Horizontal).toString();
             if (titulo == QLatin1String("Produto"))
                 continue;  // the description takes the room left
-            EXPECT_GE(largura, grade.horizontalHeader()->sectionSizeHint(c)) << titulo.toStdString();
-            for (int l = 0; l < grade.model()->rowCount(); ++l) {
-                const QString texto = grade.model()->index(l, c).data().toString();
-                EXPECT_GE(largura, metricas.horizontalAdvance(texto) + margem)
-                    << titulo.toStdString() << " " << texto.toStdString();
-            }
+            EXPECT_GE(grade.columnWidth(c), grade.horizontalHeader()->sectionSizeHint(c)) << titulo.toStdString();
+            EXPECT_GE(grade.columnWidth(c), vista.sizeHintForColumn(c)) << titulo.toStdString();
         }
         EXPECT_LE(total, grade.viewport()->width());
     }
