@@ -176,7 +176,12 @@ void GradeItens::mostraFundo()
     grade_->setPalette(paleta);
 }
 
-void GradeItens::limpa() { itens_->mostra(db::Result()); }
+void GradeItens::limpa()
+{
+    itens_->mostra(db::Result());
+    // the next sale's columns start from their titles again
+    larguras_.fill(0);
+}
 
 QVariant GradeItens::doItemAtual(const QString& coluna) const
 {

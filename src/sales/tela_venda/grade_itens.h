@@ -43,6 +43,8 @@ public:
     // The picture "imagens/fundoVenda1.png" under the program's folder behind the rows,
     // when it exists; a missing or unreadable picture leaves the grid as it was.
     void mostraFundo();
+    // No rows; the columns widened by the values of the last sale start again from their
+    // titles.
     void limpa();
     // The value of `coluna` on the current row, or on the last row when none is current;
     // an empty value when the grid has no rows.
@@ -55,8 +57,9 @@ public:
 private:
     // The widths of the titled columns but the description: as wide as their title and
     // their widest value so far, measured from the fonts' metrics and never narrower at the
-    // next refresh, so a scan costs one text measure per cell instead of the view laying
-    // out every cell of every column twice.
+    // next refresh until the grid is cleared, so a scan costs one look-up per cell (a text
+    // not seen before is measured once) instead of the view laying out every cell of every
+    // column twice.
     void ajustaLarguras(const QStringList& titulos);
     int larguraTitulo(int coluna, const QString& titulo);
     int larguraTexto(const QFontMetricsF& metricas, const QString& texto);
