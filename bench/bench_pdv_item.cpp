@@ -1,6 +1,6 @@
 // One scan at the point of sale, from the code typed to the item line in the grid, on a
 // sale holding 10 items, with 200 and with 20,000 products: wall time and the statements
-// sent to the server (round trips).
+// sent to the server (round trips), beside three bare round trips.
 // Run against a database loaded from db/: QVX_TEST_PGHOST / QVX_TEST_PGPORT / QVX_BENCH_DB.
 // It uses company 9002 and user 9002, which it creates, fills for each size and removes at
 // the end; the terminal's settings go to a temporary folder.
@@ -86,6 +86,16 @@ void Leitura(benchmark::State& state)
 }
 
 BENCHMARK(Leitura)->Arg(200)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+// The anchor: as many bare round trips as a scan takes, on the same connection and run.
+void TresIdasVazias(benchmark::State& state)
+{
+    for (auto _ : state)
+        for (int i = 0; i < 3; ++i)
+            connection().exec(QStringLiteral("select 1"));
+}
+
+BENCHMARK(TresIdasVazias)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

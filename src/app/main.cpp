@@ -1,5 +1,8 @@
 #include <QApplication>
+#include <QEvent>
 #include <QTextStream>
+#include <QTimer>
+#include <QWidget>
 #include <cstdio>
 #include <exception>
 
@@ -16,6 +19,40 @@ void identificaPrograma()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Quorvix"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QVX_VERSION));
+}
+
+// Ends the program once the main window has been painted for the first time, so the
+// start-up can be timed as a whole process (bench/bench_inicio.sh): nothing is asked, the
+// login that follows is left as if cancelled.
+const QLatin1String kOpcaoSairAoMostrar("--sair-ao-mostrar");
+
+class SaiAoMostrar final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* alvo, QEvent* evento) override
+    {
+        if (!saindo_ && evento->type() == QEvent::Paint) {
+            const auto* widget = qobject_cast<QWidget*>(alvo);
+            if (widget && widget->window()->objectName() == QLatin1String("frmMenu")) {
+                saindo_ = true;
+                QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+            }
+        }
+        return QObject::eventFilter(alvo, evento);
+    }
+
+private:
+    bool saindo_ = false;
+};
+
+bool temOpcao(int argc, char** argv, QLatin1String opcao)
+{
+    for (int i = 1; i < argc; ++i)
+        if (opcao == QLatin1String(argv[i]))
+            return true;
+    return false;
 }
 
 bool modoConfigurarBanco(int argc, char** argv)
@@ -41,6 +78,8 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     identificaPrograma();
+    if (temOpcao(argc, argv, kOpcaoSairAoMostrar))
+        app.installEventFilter(new SaiAoMostrar(&app));
     qvx::issuing::instalaAmbienteFiscal();
     qvx::registrarTelas();
     try {

@@ -1,11 +1,15 @@
 #include "sales/tela_venda/grade_itens.h"
 
 #include <QBrush>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QPalette>
 #include <QPixmap>
+#include <QStyle>
 #include <QTableView>
+#include <algorithm>
+#include <cmath>
 
 #include "platform/environment.h"
 #include "shell/db/result.h"
@@ -78,22 +82,21 @@ GradeItens::GradeItens(QWidget* tela)
 void GradeItens::mostra(const db::Result& linhas, const QStringList& titulos)
 {
     itens_->mostra(linhas);
-    itens_->setCaptions(titulos);
+    // The captions are the model's until they change; the model's reset already makes the
+    // header read them again.
+    if (titulos != titulos_) {
+        itens_->setCaptions(titulos);
+        titulos_ = titulos;
+    }
     auto* desenho = static_cast<LinhasGradeItens*>(linhas_);
     desenho->colunas();
-    // Every titled column in sight without a scroll bar: the numbers as wide as they need,
-    // the description the room left; weighed quantities with their three decimals.
-    QHeaderView* cabecalho = grade_->horizontalHeader();
     for (int coluna = 0; coluna < itens_->columnCount(); ++coluna) {
         // the details are lines under the item, never a column of their own
         grade_->setColumnHidden(coluna, coluna >= titulos.size() || itens_->columnName(coluna) == QLatin1String("detalhes"));
-        const QString nome = itens_->columnName(coluna);
-        if (nome == QLatin1String("quantidade"))
+        if (itens_->columnName(coluna) == QLatin1String("quantidade"))
             itens_->setDecimaisColuna(coluna, 3);
-        if (coluna < titulos.size())
-            cabecalho->setSectionResizeMode(coluna, nome == QLatin1String("descricao") ? QHeaderView::Stretch
-                                                                                        : QHeaderView::ResizeToContents);
     }
+    ajustaLarguras(titulos);
     // only an item with details is taller than a line (measuring every row costs a scan
     // at the point of sale more than its round trips)
     for (int linha = 0; linha < itens_->rowCount(); ++linha)
@@ -101,6 +104,66 @@ void GradeItens::mostra(const db::Result& linhas, const QStringList& titulos)
             grade_->resizeRowToContents(linha);
     if (itens_->rowCount() > 0)
         grade_->setCurrentIndex(linhas_->index(itens_->rowCount() - 1, 1));
+}
+
+void GradeItens::ajustaLarguras(const QStringList& titulos)
+{
+    // Every titled column in sight without a scroll bar: the numbers as wide as they need,
+    // the description the room left; weighed quantities with their three decimals.
+    QStringList nomes;
+    for (int coluna = 0; coluna < itens_->columnCount(); ++coluna)
+        nomes << itens_->columnName(coluna);
+    if (nomes != nomesColunas_ || larguras_.size() != nomes.size()) {
+        // another statement: its columns start from their titles again
+        nomesColunas_ = nomes;
+        larguras_ = QVector<int>(nomes.size(), 0);
+    }
+    QHeaderView* cabecalho = grade_->horizontalHeader();
+    const QFontMetricsF metricas(grade_->font());
+    // the room the item delegate keeps around a cell's text, and the grid line
+    const int margem = 2 * (grade_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grade_) + 1)
+                       + (grade_->showGrid() ? 1 : 0);
+    const int titulados = std::min<int>(int(titulos.size()), itens_->columnCount());
+    for (int coluna = 0; coluna < titulados; ++coluna) {
+        if (grade_->isColumnHidden(coluna))
+            continue;
+        if (nomes[coluna] == QLatin1String("descricao")) {
+            cabecalho->setSectionResizeMode(coluna, QHeaderView::Stretch);
+            continue;
+        }
+        cabecalho->setSectionResizeMode(coluna, QHeaderView::Fixed);
+        int largura = std::max(larguras_[coluna], larguraTitulo(coluna, titulos[coluna]));
+        for (int linha = 0; linha < itens_->rowCount(); ++linha) {
+            const QString texto = linhas_->index(linha, coluna).data(Qt::DisplayRole).toString();
+            largura = std::max(largura, larguraTexto(metricas, texto) + margem);
+        }
+        larguras_[coluna] = largura;
+        cabecalho->resizeSection(coluna, largura);
+    }
+}
+
+int GradeItens::larguraTexto(const QFontMetricsF& metricas, const QString& texto)
+{
+    const auto feita = largurasTextos_.constFind(texto);
+    if (feita != largurasTextos_.constEnd())
+        return *feita;
+    if (largurasTextos_.size() >= 4096)
+        largurasTextos_.clear();  // a long day's values: measured again rather than kept
+    // whole pixels up, as the item delegate lays the text out
+    const int largura = int(std::ceil(metricas.horizontalAdvance(texto)));
+    largurasTextos_.insert(texto, largura);
+    return largura;
+}
+
+int GradeItens::larguraTitulo(int coluna, const QString& titulo)
+{
+    const auto feita = largurasTitulos_.constFind(titulo);
+    if (feita != largurasTitulos_.constEnd())
+        return *feita;
+    // the header's own measure (margins, font, sort mark), once per title
+    const int largura = grade_->horizontalHeader()->sectionSizeHint(coluna);
+    largurasTitulos_.insert(titulo, largura);
+    return largura;
 }
 
 void GradeItens::mostraFundo()
@@ -113,7 +176,12 @@ void GradeItens::mostraFundo()
     grade_->setPalette(paleta);
 }
 
-void GradeItens::limpa() { itens_->mostra(db::Result()); }
+void GradeItens::limpa()
+{
+    itens_->mostra(db::Result());
+    // the next sale's columns start from their titles again
+    larguras_.fill(0);
+}
 
 QVariant GradeItens::doItemAtual(const QString& coluna) const
 {

@@ -7,9 +7,12 @@
 // columns, formats, the lines under an item) is decided in this one place.
 
 #include <QColor>
+#include <QHash>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 
+class QFontMetricsF;
 class QIdentityProxyModel;
 class QTableView;
 class QWidget;
@@ -40,6 +43,8 @@ public:
     // The picture "imagens/fundoVenda1.png" under the program's folder behind the rows,
     // when it exists; a missing or unreadable picture leaves the grid as it was.
     void mostraFundo();
+    // No rows; the columns widened by the values of the last sale start again from their
+    // titles.
     void limpa();
     // The value of `coluna` on the current row, or on the last row when none is current;
     // an empty value when the grid has no rows.
@@ -50,9 +55,25 @@ public:
     static QColor corTextoDesconto() { return QColor(128, 0, 0); }
 
 private:
+    // The widths of the titled columns but the description: as wide as their title and
+    // their widest value so far, measured from the fonts' metrics and never narrower at the
+    // next refresh until the grid is cleared, so a scan costs one look-up per cell (a text
+    // not seen before is measured once) instead of the view laying out every cell of every
+    // column twice.
+    void ajustaLarguras(const QStringList& titulos);
+    int larguraTitulo(int coluna, const QString& titulo);
+    int larguraTexto(const QFontMetricsF& metricas, const QString& texto);
+
     QTableView* grade_;
     GradeModel* itens_;
     QIdentityProxyModel* linhas_;
+    QStringList titulos_;
+    QStringList nomesColunas_;
+    QVector<int> larguras_;
+    QHash<QString, int> largurasTitulos_;
+    // the texts of the cells already measured: a sale repeats its quantities, prices and
+    // item numbers at every refresh
+    QHash<QString, int> largurasTextos_;
 };
 
 }  // namespace qvx::tela_venda

@@ -24,6 +24,24 @@ protected:
                                "  (1, 1, 'MARIA SILVA', 'MARIA SILVA');"));
     }
 
+    // Every titled column shows its title and its widest value whole (as wide as the view's
+    // own measure of its contents), and the columns together fit the grid without a
+    // horizontal scroll.
+    static void confereLarguras(QTableView& grade, int colunasTituladas)
+    {
+        auto& vista = static_cast<QAbstractItemView&>(grade);
+        int total = 0;
+        for (int c = 0; c < colunasTituladas; ++c) {
+            total += grade.columnWidth(c);
+            const QString titulo = grade.model()->headerData(c, Qt::Horizontal).toString();
+            if (titulo == QLatin1String("Produto"))
+                continue;  // the description takes the room left
+            EXPECT_GE(grade.columnWidth(c), grade.horizontalHeader()->sectionSizeHint(c)) << titulo.toStdString();
+            EXPECT_GE(grade.columnWidth(c), vista.sizeHintForColumn(c)) << titulo.toStdString();
+        }
+        EXPECT_LE(total, grade.viewport()->width());
+    }
+
     // Shown at 1024x768: the controls lie inside the window and the grid's titled columns
     // are shown; the picture is saved when asked.
     static void confere(QDialog& tela, const QList<QWidget*>& controles, int colunasTituladas, const char* arquivo)
@@ -43,6 +61,7 @@ protected:
         for (int c = 0; c < colunasTituladas; ++c)
             EXPECT_FALSE(grade->isColumnHidden(c)) << c;
         EXPECT_TRUE(grade->isColumnHidden(colunasTituladas));
+        confereLarguras(*grade, colunasTituladas);
         const QString pasta = qEnvironmentVariable("QVX_CAPTURA_TELAS");
         if (!pasta.isEmpty()) {
             EXPECT_TRUE(tela.grab().save(QDir(pasta).filePath(QString::fromLatin1(arquivo))));
@@ -60,6 +79,27 @@ TEST_F(Telas1024, ThePointOfSaleFitsWithASaleOnScreen)
     ASSERT_EQ(f->qrVendaItem->rowCount(), 2);
     confere(*f, {f->edCodigo, f->edQuantidade, f->edValorUnitario, f->lbValorTotal, f->lbTotalVenda, f->lbStatus}, 5,
             "tela_pdv_1024.png");
+}
+
+// A value wider than the ones before widens its column at the refresh that brings it.
+TEST_F(Telas1024, AWiderValueWidensItsColumn)
+{
+    auto f = abre();
+    ASSERT_NE(f, nullptr);
+    digita(*f, QStringLiteral("1234"));
+    f->setWindowState(Qt::WindowNoState);
+    f->resize(1024, 768);
+    f->show();
+    auto* grade = f->findChild<QTableView*>(QStringLiteral("grItens"));
+    ASSERT_NE(grade, nullptr);
+    const int total = 4;
+    const int antes = grade->columnWidth(total);
+    digita(*f, QStringLiteral("99999*1234"));
+    ASSERT_EQ(f->qrVendaItem->rowCount(), 2);
+    EXPECT_EQ(grade->model()->index(1, total).data().toString(), "999.990,00");
+    EXPECT_GT(grade->columnWidth(total), antes);
+    confereLarguras(*grade, 5);
+    f->hide();
 }
 
 TEST_F(Telas1024, TheCounterSaleFitsWithASaleOnScreen)
