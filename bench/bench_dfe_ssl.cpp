@@ -61,6 +61,19 @@ void BM_AssinarEVerificarNFCe(benchmark::State& state)
 }
 BENCHMARK(BM_AssinarEVerificarNFCe)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 
+// The RSA signature alone, through the facade on the same key, over a text the size of a
+// canonical SignedInfo: the floor of BM_AssinarNFCe measured in this process, beside the
+// openssl command's figure.
+void BM_SomenteRSA(benchmark::State& state)
+{
+    auto ssl = facade();
+    const std::string signedInfo(620, 'x');
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ssl->CalcHash(signedInfo, dgstSHA1, outBinary, true));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SomenteRSA)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+
 }  // namespace
 
 int main(int argc, char** argv)
