@@ -2,7 +2,8 @@
 // produce (the golden files, events, values with markup characters and accents, the shapes a
 // tag may take) the text path gives the tree path's bytes, and the result verifies with the
 // xmlsec1 command and with our own verifier; any other text is declined and signed, or
-// refused, on the tree exactly as before.
+// refused, on the tree exactly as before. The tree path's own canonical bytes of a plain tree
+// are libxml2's C14N.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,8 +11,10 @@
 #include <random>
 #include <sstream>
 
+#include "fiscal/core/ssl/assinatura_perfil_fiscal.h"
 #include "fiscal/core/ssl/assinatura_xml.h"
 #include "fiscal/core/ssl/dfe_ssl_xmlsign_libxml2.h"
+#include "fiscal/core/xml/xml_seguro.h"
 #include "ssl_test_tools.h"
 #include "support/nfce_sample.h"
 
@@ -232,10 +235,10 @@ TEST_F(AssinaturaNoTexto, DeclinesWhatItDoesNotMakeExactlyAndTheTreeSignsOrRefus
 }
 
 // Documents changed at random by the pieces that a text in the plain shape may hold and the
-// ones it may not: whatever the text path signs, the tree path signs to the same bytes.
-TEST_F(AssinaturaNoTexto, WhatTheTextPathSignsTheTreeSignsToTheSameBytes)
+// ones it may not: contents after the end of a tag, attributes before it, now and then
+// anywhere, all behind the signed element's start tag so that most keep their identifier.
+std::vector<std::string> alterados(const std::string& base, int quantos)
 {
-    const std::string base = test::nfceSample(2);
     const std::vector<std::string> conteudos = {
         "&amp;", "&lt;", "&gt;", "&quot;", "&apos;", "&#39;", "&#233;", "&#xE9;", "&#13;", "&#10;", "&#9;", ">",
         "\"", "'", "\t", " ", "é", "ç", "]]>", "]]", "<x/>", "<x></x>", "<y a=\"1\" b=\"2\">t</y>",
@@ -248,14 +251,11 @@ TEST_F(AssinaturaNoTexto, WhatTheTextPathSignsTheTreeSignsToTheSameBytes)
     };
     std::mt19937 gerador(20261216);
     const auto sorteio = [&](std::size_t n) { return static_cast<std::size_t>(gerador() % n); };
-    std::size_t peloTexto = 0;
-    const int rodadas = 300;
-    for (int rodada = 0; rodada < rodadas; ++rodada) {
+    std::vector<std::string> documentos;
+    for (int d = 0; d < quantos; ++d) {
         std::string xml = base;
         const std::size_t trocas = 1 + sorteio(3);
         for (std::size_t t = 0; t < trocas; ++t) {
-            // Behind the signed element's start tag, so that most texts keep their identifier:
-            // contents after the end of a tag, attributes before it, now and then anywhere.
             const std::size_t inicio = xml.find("<ide>");
             std::size_t pos = inicio + sorteio(xml.size() - inicio);
             const std::size_t jeito = sorteio(4);
@@ -266,6 +266,17 @@ TEST_F(AssinaturaNoTexto, WhatTheTextPathSignsTheTreeSignsToTheSameBytes)
             }
             xml.insert(pos, jeito == 2 ? atributos[sorteio(atributos.size())] : conteudos[sorteio(conteudos.size())]);
         }
+        documentos.push_back(std::move(xml));
+    }
+    return documentos;
+}
+
+// Whatever the text path signs, the tree path signs to the same bytes.
+TEST_F(AssinaturaNoTexto, WhatTheTextPathSignsTheTreeSignsToTheSameBytes)
+{
+    const auto documentos = alterados(test::nfceSample(2), 300);
+    std::size_t peloTexto = 0;
+    for (const auto& xml : documentos) {
         SCOPED_TRACE(xml);
         std::optional<std::string> texto;
         try {
@@ -280,7 +291,55 @@ TEST_F(AssinaturaNoTexto, WhatTheTextPathSignsTheTreeSignsToTheSameBytes)
         EXPECT_EQ(*texto, naArvore(xml, "NFe", "infNFe"));
     }
     // The changes leave a fair share of the texts in the plain shape.
-    EXPECT_GT(peloTexto, static_cast<std::size_t>(rodadas / 4));
+    EXPECT_GT(peloTexto, documentos.size() / 4);
+}
+
+// The tree path canonicalises a plain tree itself: its bytes are libxml2's C14N, for every
+// element of the documents of the table and of the changed ones, with and without the
+// signature its element holds.
+TEST(ArvoreSimples, CanonicalBytesAreLibxml2sC14N)
+{
+    std::vector<std::string> documentos = alterados(test::nfceSample(2), 150);
+    for (const auto& d : documentosDoTexto())
+        documentos.push_back(d.xml);
+    auto ssl = test::facadeComCertificado();
+    documentos.push_back(ssl->Assinar(test::nfceSample(2), "NFe", "infNFe"));
+    documentos.push_back(ssl->Assinar(documentosDoTexto()[9].xml, "infEvento", "infEvento"));
+    std::size_t simples = 0;
+    std::size_t elementos = 0;
+    for (const auto& xml : documentos) {
+        std::string erro;
+        XmlDocPtr doc = LerXmlSeguro(xml, erro);
+        if (!doc)
+            continue;
+        SCOPED_TRACE(xml);
+        std::vector<xmlNode*> todos;
+        std::vector<xmlNode*> pilha{xmlDocGetRootElement(doc.get())};
+        xmlNode* assinatura = nullptr;
+        while (!pilha.empty()) {
+            xmlNode* no = pilha.back();
+            pilha.pop_back();
+            todos.push_back(no);
+            if (std::string_view(reinterpret_cast<const char*>(no->name)) == "Signature")
+                assinatura = no;
+            for (xmlNode* filho = no->children; filho; filho = filho->next)
+                if (filho->type == XML_ELEMENT_NODE)
+                    pilha.push_back(filho);
+        }
+        for (xmlNode* no : todos) {
+            for (xmlNode* excluido : {static_cast<xmlNode*>(nullptr), assinatura}) {
+                if (no == excluido || (excluido == nullptr && assinatura != nullptr))
+                    continue;
+                std::string nosso;
+                ++elementos;
+                if (!CanonizarSimples(no, excluido, nosso))
+                    continue;
+                ++simples;
+                ASSERT_EQ(nosso, CanonizarComLibXml2(doc.get(), no, excluido)) << reinterpret_cast<const char*>(no->name);
+            }
+        }
+    }
+    EXPECT_GT(simples, elementos / 2);
 }
 
 }  // namespace
