@@ -27,8 +27,26 @@ enum class Destino { TextoSalvo, AtributoSalvo, TextoCanonico, AtributoCanonico 
 bool EhAtributo(Destino d) { return d == Destino::AtributoSalvo || d == Destino::AtributoCanonico; }
 bool EhCanonico(Destino d) { return d == Destino::TextoCanonico || d == Destino::AtributoCanonico; }
 
-bool EhInicioDeNome(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool EhLetraDeNome(char c) { return EhInicioDeNome(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+// The classes of the bytes, looked up once per byte in the walks below.
+enum : unsigned char { kLetraDeNome = 1, kInicioDeNome = 2, kCorrido = 4 };
+
+constexpr std::array<unsigned char, 256> kClasses = [] {
+    std::array<unsigned char, 256> classes{};
+    for (int c = 0; c < 256; ++c) {
+        const bool inicio = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+        const bool letra = inicio || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        // A byte a value keeps as it is in every destination.
+        const bool corrido = c >= 0x20 && c < 0x80 && c != '&' && c != '<' && c != '>' && c != '"';
+        classes[static_cast<std::size_t>(c)] = static_cast<unsigned char>((letra ? kLetraDeNome : 0) |
+                                                                          (inicio ? kInicioDeNome : 0) |
+                                                                          (corrido ? kCorrido : 0));
+    }
+    return classes;
+}();
+
+bool Classe(char c, unsigned char classe) { return (kClasses[static_cast<unsigned char>(c)] & classe) != 0; }
+bool EhInicioDeNome(char c) { return Classe(c, kInicioDeNome); }
+bool EhLetraDeNome(char c) { return Classe(c, kLetraDeNome); }
 bool EhBranco(char c) { return c == ' ' || c == '\t'; }
 
 bool EhCaractereXml(char32_t cp)
@@ -167,11 +185,11 @@ bool EscreverValor(std::string& saida, std::string_view bruto, Destino d)
     std::size_t corrido = 0;  // start of the bytes copied as they are
     const auto despejar = [&] { saida.append(bruto.data() + corrido, i - corrido); };
     while (i < bruto.size()) {
-        const unsigned char c = static_cast<unsigned char>(bruto[i]);
-        if (c >= 0x20 && c < 0x80 && c != '&' && c != '<' && c != '>' && c != '"') {
+        if (Classe(bruto[i], kCorrido)) {
             ++i;
             continue;
         }
+        const unsigned char c = static_cast<unsigned char>(bruto[i]);
         if (c >= 0x80) {
             const std::size_t n = SequenciaUtf8(bruto, i);
             if (n == 0 || atributo)
@@ -412,7 +430,10 @@ bool Percorrer(std::string_view t, std::size_t& i, std::string_view nsPai, bool 
         }
         // Comments, CDATA sections, processing instructions and DTDs are left to the tree path.
         const std::size_t inicio = i;
-        e = Etiqueta();
+        e.quantos = 0;
+        e.declaraNamespace = false;
+        e.ns = {};
+        e.vazia = false;
         if (abertos.size() == kMaisProfundo || !LerEtiqueta(t, i, e))
             return false;
         const std::string_view nsFora = abertos.empty() ? nsPai : abertos.back().ns;
