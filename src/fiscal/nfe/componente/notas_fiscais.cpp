@@ -231,6 +231,13 @@ void NotaFiscal::Assinar()
             throw EQvxNFeException("Erro ao assinar: assinatura não encontrada na NFC-e assinada");
         assinado.insert(antesDaAssinatura, suplemento);
     } else {
+        if (nfce && !Configuracoes().Geral().IdentarXML) {
+            // The supplement goes into the signed text after signing: nothing of an earlier
+            // signing may be written now.
+            nfe.signature = TSignature();
+            nfe.infNFeSupl.qrCode.clear();
+            nfe.infNFeSupl.urlChave.clear();
+        }
         assinado = ssl.Assinar(ConverteXMLtoUTF8(GerarXML()), "NFe", "infNFe");
     }
 

@@ -99,6 +99,9 @@ TEST_F(ColecaoNFe, TheSignedNFCeIsTheWritersTextOfTheSignedDocumentOnlineAndOffl
         const std::string& qr = item.NFe().infNFeSupl.qrCode;
         EXPECT_EQ(std::count(qr.begin(), qr.end(), '|'), emissao == teOffLine ? 7 : 4) << qr;
         EXPECT_TRUE(item.VerificarAssinatura()) << emissao << " " << item.ErroValidacao();
+        // Signing the signed document again gives the same text: one code, one signature.
+        item.Assinar();
+        EXPECT_EQ(item.XMLAssinado(), assinado) << emissao;
     }
 }
 
