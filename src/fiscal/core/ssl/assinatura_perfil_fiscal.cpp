@@ -121,16 +121,138 @@ struct LiberaMdCtx {
     void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
 };
 
+namespace perfil_c14n {
+
+std::string_view Texto(const xmlChar* t) { return t ? std::string_view(reinterpret_cast<const char*>(t)) : ""; }
+
+// A namespace name C14N writes as it stands (libxml2 quotes it without escaping).
+bool NamespaceSimples(std::string_view ns)
+{
+    for (const char c : ns)
+        if (c <= ' ' || c > '~' || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'')
+            return false;
+    return true;
+}
+
+void EscreverTexto(std::string& saida, std::string_view texto)
+{
+    std::size_t corrido = 0;
+    for (std::size_t i = 0; i < texto.size(); ++i) {
+        const char* troca = nullptr;
+        switch (texto[i]) {
+        case '&': troca = "&amp;"; break;
+        case '<': troca = "&lt;"; break;
+        case '>': troca = "&gt;"; break;
+        case '\r': troca = "&#xD;"; break;
+        default: continue;
+        }
+        saida.append(texto.data() + corrido, i - corrido);
+        saida += troca;
+        corrido = i + 1;
+    }
+    saida.append(texto.data() + corrido, texto.size() - corrido);
+}
+
+void EscreverAtributo(std::string& saida, std::string_view valor)
+{
+    std::size_t corrido = 0;
+    for (std::size_t i = 0; i < valor.size(); ++i) {
+        const char* troca = nullptr;
+        switch (valor[i]) {
+        case '&': troca = "&amp;"; break;
+        case '<': troca = "&lt;"; break;
+        case '"': troca = "&quot;"; break;
+        case '\t': troca = "&#x9;"; break;
+        case '\n': troca = "&#xA;"; break;
+        case '\r': troca = "&#xD;"; break;
+        default: continue;
+        }
+        saida.append(valor.data() + corrido, i - corrido);
+        saida += troca;
+        corrido = i + 1;
+    }
+    saida.append(valor.data() + corrido, valor.size() - corrido);
+}
+
+struct AtributoSimples {
+    std::string_view nome;
+    std::string_view valor;
+};
+
+bool Elemento(const xmlNode* e, std::string_view nsFora, bool raiz, const xmlNode* excluido, std::string& saida)
+{
+    if (e->ns && e->ns->prefix)
+        return false;
+    std::string_view ns = nsFora;
+    for (const xmlNs* d = e->nsDef; d; d = d->next) {
+        if (d->prefix || !NamespaceSimples(Texto(d->href)))
+            return false;
+        ns = Texto(d->href);
+    }
+    saida += '<';
+    saida += Texto(e->name);
+    if (ns != (raiz ? std::string_view() : nsFora)) {
+        saida += " xmlns=\"";
+        saida += ns;
+        saida += '"';
+    }
+    std::array<AtributoSimples, 16> atributos;
+    std::size_t quantos = 0;
+    for (const xmlAttr* a = e->properties; a; a = a->next) {
+        const xmlNode* valor = a->children;
+        if (a->ns || quantos == atributos.size() ||
+            (valor && (valor->type != XML_TEXT_NODE || valor->next != nullptr)))
+            return false;
+        const AtributoSimples novo{Texto(a->name), valor ? Texto(valor->content) : std::string_view()};
+        std::size_t j = quantos++;
+        for (; j > 0 && atributos[j - 1].nome > novo.nome; --j)
+            atributos[j] = atributos[j - 1];
+        atributos[j] = novo;
+    }
+    for (std::size_t k = 0; k < quantos; ++k) {
+        saida += ' ';
+        saida += atributos[k].nome;
+        saida += "=\"";
+        EscreverAtributo(saida, atributos[k].valor);
+        saida += '"';
+    }
+    saida += '>';
+    for (const xmlNode* filho = e->children; filho; filho = filho->next) {
+        if (filho == excluido)
+            continue;
+        if (filho->type == XML_ELEMENT_NODE) {
+            if (!Elemento(filho, ns, false, excluido, saida))
+                return false;
+        } else if (filho->type == XML_TEXT_NODE) {
+            EscreverTexto(saida, Texto(filho->content));
+        } else {
+            return false;
+        }
+    }
+    saida += "</";
+    saida += Texto(e->name);
+    saida += '>';
+    return true;
+}
+
+}  // namespace perfil_c14n
+
+// The bytes the reference or SignedInfo digests: from the tree itself where it is plain, else
+// by libxml2's C14N.
+std::string CanonicoDoSubconjunto(xmlDoc* doc, const xmlNode* raiz, const xmlNode* excluido)
+{
+    std::string texto;
+    if (CanonizarSimples(raiz, excluido, texto))
+        return texto;
+    return CanonizarComLibXml2(doc, raiz, excluido);
+}
+
 std::string DigestDaReferencia(xmlDoc* doc, const TPerfilAssinaturaFiscal& perfil, const xmlNode* alvo)
 {
-    std::unique_ptr<EVP_MD_CTX, LiberaMdCtx> ctx(EVP_MD_CTX_new());
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), perfil.digestReferencia, nullptr) != 1)
-        throw EQvxDFeException("Erro ao preparar o digest: " + ErrosOpenSSL());
-    Canonizar(doc, {alvo, perfil.assinatura},
-              [&](const char* dados, int n) { return EVP_DigestUpdate(ctx.get(), dados, static_cast<size_t>(n)) == 1; });
+    const std::string canonico = CanonicoDoSubconjunto(doc, alvo, perfil.assinatura);
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int tamanho = 0;
-    if (EVP_DigestFinal_ex(ctx.get(), digest.data(), &tamanho) != 1)
+    if (EVP_Digest(canonico.data(), canonico.size(), digest.data(), &tamanho, perfil.digestReferencia, nullptr) != 1)
         throw EQvxDFeException("Erro ao calcular o digest: " + ErrosOpenSSL());
     return std::string(reinterpret_cast<const char*>(digest.data()), tamanho);
 }
@@ -138,12 +260,7 @@ std::string DigestDaReferencia(xmlDoc* doc, const TPerfilAssinaturaFiscal& perfi
 // The canonical SignedInfo, the text that RSA signs.
 std::string SignedInfoCanonico(xmlDoc* doc, const TPerfilAssinaturaFiscal& perfil)
 {
-    std::string texto;
-    Canonizar(doc, {perfil.signedInfo, nullptr}, [&](const char* dados, int n) {
-        texto.append(dados, static_cast<std::size_t>(n));
-        return true;
-    });
-    return texto;
+    return CanonicoDoSubconjunto(doc, perfil.signedInfo, nullptr);
 }
 
 void DefinirTexto(xmlNode* no, const std::string& texto)
@@ -160,6 +277,37 @@ bool ConteudoBase64(xmlNode* no, std::string& dados)
 }
 
 }  // namespace
+
+bool CanonizarSimples(const xmlNode* raiz, const xmlNode* excluido, std::string& saida)
+{
+    // The default namespace in force at the subset's root; a prefixed declaration or an
+    // attribute in a namespace (xml:lang) above it would be carried into the subset.
+    std::optional<std::string_view> ns;
+    for (const xmlNode* n = raiz->parent; n && n->type == XML_ELEMENT_NODE; n = n->parent) {
+        for (const xmlNs* d = n->nsDef; d; d = d->next) {
+            if (d->prefix)
+                return false;
+            if (!ns)
+                ns = perfil_c14n::Texto(d->href);
+        }
+        for (const xmlAttr* a = n->properties; a; a = a->next)
+            if (a->ns)
+                return false;
+    }
+    saida.clear();
+    saida.reserve(4096);
+    return perfil_c14n::Elemento(raiz, ns.value_or(std::string_view()), true, excluido, saida);
+}
+
+std::string CanonizarComLibXml2(xmlDoc* doc, const xmlNode* raiz, const xmlNode* excluido)
+{
+    std::string texto;
+    Canonizar(doc, {raiz, excluido}, [&](const char* dados, int n) {
+        texto.append(dados, static_cast<std::size_t>(n));
+        return true;
+    });
+    return texto;
+}
 
 std::optional<TPerfilAssinaturaFiscal> LerPerfilAssinaturaFiscal(xmlNode* assinatura)
 {

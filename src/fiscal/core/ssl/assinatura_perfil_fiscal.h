@@ -2,8 +2,9 @@
 // The one signature shape of the fiscal documents, signed and checked without the general
 // node-set pipeline: an enveloped signature with one reference "#Id" to an element of the
 // same document, inclusive Canonical XML 1.0 without comments for the reference and for
-// SignedInfo, SHA-1 or SHA-256 digests, RSA PKCS#1 v1.5. The referenced subtree is
-// canonicalised by libxml2 straight into the digest, and OpenSSL signs or checks SignedInfo.
+// SignedInfo, SHA-1 or SHA-256 digests, RSA PKCS#1 v1.5. The referenced subtree and SignedInfo
+// are canonicalised from the tree where it is plain, else by libxml2's C14N, and OpenSSL signs
+// or checks SignedInfo.
 // Any other shape is left to the general back end: the reader answers none for it.
 
 #include <optional>
@@ -24,6 +25,15 @@ struct TPerfilAssinaturaFiscal {
     // The identifier the reference names (without the "#").
     std::string id;
 };
+
+// Inclusive Canonical XML 1.0 without comments of `raiz` and its descendants less `excluido`,
+// written from the tree, for a subtree in the plain shape: elements and attributes without
+// prefixes or namespaces of their own, text only, no prefixed declaration or namespaced
+// attribute above it. False for any other (with `saida` left to be discarded).
+bool CanonizarSimples(const xmlNode* raiz, const xmlNode* excluido, std::string& saida);
+
+// The same subset canonicalised by libxml2, for any subtree.
+std::string CanonizarComLibXml2(xmlDoc* doc, const xmlNode* raiz, const xmlNode* excluido);
 
 // The shape of `assinatura` when it is the fiscal profile; none for any other.
 std::optional<TPerfilAssinaturaFiscal> LerPerfilAssinaturaFiscal(xmlNode* assinatura);

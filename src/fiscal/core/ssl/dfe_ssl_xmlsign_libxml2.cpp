@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "fiscal/core/ssl/assinatura_perfil_fiscal.h"
+#include "fiscal/core/ssl/assinatura_texto.h"
 #include "fiscal/core/ssl/assinatura_xml.h"
 #include "fiscal/core/ssl/dfe_ssl.h"
 #include "fiscal/core/ssl/ssl_util.h"
@@ -233,16 +234,59 @@ xmlSecKeyPtr TDFeSSLXmlSignLibXml2::ChaveDoCertificado(const std::string& certif
     return chave;
 }
 
-std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const std::string& docElement,
-                                           const std::string& /*infElement*/, const std::string& SignatureNode,
-                                           const std::string& /*SelectionNamespaces*/, const std::string& IdSignature,
-                                           const std::string& IdAttr)
+std::shared_ptr<const TCredencialTLS> TDFeSSLXmlSignLibXml2::CredencialParaAssinar()
 {
     FpDFeSSL.CarregarCertificadoSeNecessario();
-    const auto credencial = FpDFeSSL.SSLCryptClass().CredencialTLS();
+    auto credencial = FpDFeSSL.SSLCryptClass().CredencialTLS();
     if (!credencial)
         throw EQvxDFeException("A assinatura XML precisa do certificado digital com a chave privada (SSLCryptLib "
                                "cryOpenSSL)");
+    return credencial;
+}
+
+std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const std::string& docElement,
+                                           const std::string& infElement, const std::string& SignatureNode,
+                                           const std::string& SelectionNamespaces, const std::string& IdSignature,
+                                           const std::string& IdAttr)
+{
+    if (auto assinado = AssinarNoTexto(ConteudoXML, docElement, SignatureNode, IdSignature, IdAttr))
+        return std::move(*assinado);
+    return AssinarNaArvore(ConteudoXML, docElement, infElement, SignatureNode, SelectionNamespaces, IdSignature,
+                           IdAttr);
+}
+
+std::optional<std::string> TDFeSSLXmlSignLibXml2::AssinarNoTexto(const std::string& ConteudoXML,
+                                                                 const std::string& docElement,
+                                                                 const std::string& SignatureNode,
+                                                                 const std::string& IdSignature,
+                                                                 const std::string& IdAttr)
+{
+    const auto credencial = CredencialParaAssinar();
+    // The certificate goes in as the finished text writes it; a signature identifier only
+    // through the tree.
+    const std::string& certificadoBase64 = FpDFeSSL.DadosCertificado().DERBase64();
+    if (certificadoBase64.empty() || !IdSignature.empty())
+        return std::nullopt;
+    TAssinaturaNoTexto pedido;
+    pedido.docElement = docElement;
+    const std::string nomeAssinatura = NomeDaAssinatura(SignatureNode);
+    pedido.nomeAssinatura = nomeAssinatura;
+    pedido.idAttr = IdAttr;
+    pedido.digest = FpDFeSSL.SSLDgst();
+    pedido.chavePrivada = credencial->chavePrivada.get();
+    auto assinado = qvx::AssinarNoTexto(SemQuebrasDeLinha(ConteudoXML), pedido);
+    if (!assinado)
+        return std::nullopt;
+    return AjustarXMLAssinado(*assinado, certificadoBase64);
+}
+
+std::string TDFeSSLXmlSignLibXml2::AssinarNaArvore(const std::string& ConteudoXML, const std::string& docElement,
+                                                   const std::string& /*infElement*/,
+                                                   const std::string& SignatureNode,
+                                                   const std::string& /*SelectionNamespaces*/,
+                                                   const std::string& IdSignature, const std::string& IdAttr)
+{
+    const auto credencial = CredencialParaAssinar();
 
     // The signed text goes out without line breaks (AjustarXMLAssinado), so none may be signed.
     std::string xml = SemQuebrasDeLinha(ConteudoXML);

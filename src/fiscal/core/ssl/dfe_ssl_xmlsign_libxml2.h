@@ -3,10 +3,12 @@
 // element with the identifier, in the SHA-1 or SHA-256 form of the facade's SSLDgst; schema
 // validation; signature verification with the certificate the signature carries. The fiscal
 // documents' own signature shape is signed and checked by libxml2's C14N and OpenSSL alone
-// (assinatura_perfil_fiscal.h); xmlsec1 serves every other shape.
+// (assinatura_perfil_fiscal.h); xmlsec1 serves every other shape. A text in the plain shape the
+// writers produce is signed on the text itself, to the same bytes (assinatura_texto.h).
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -35,7 +37,18 @@ public:
                              const std::string& SignatureNode, const std::string& SelectionNamespaces,
                              const std::string& IdSignature, const std::string& IdAttr) override;
 
+    // The two ways Assinar takes, each on its own: on the text, none when the text or the
+    // request is outside its shape; on the parsed tree, for any text.
+    std::optional<std::string> AssinarNoTexto(const std::string& ConteudoXML, const std::string& docElement,
+                                              const std::string& SignatureNode, const std::string& IdSignature,
+                                              const std::string& IdAttr);
+    std::string AssinarNaArvore(const std::string& ConteudoXML, const std::string& docElement,
+                                const std::string& infElement, const std::string& SignatureNode,
+                                const std::string& SelectionNamespaces, const std::string& IdSignature,
+                                const std::string& IdAttr);
+
 private:
+    std::shared_ptr<const TCredencialTLS> CredencialParaAssinar();
     // False, with nothing changed, when the signature is not of the fiscal profile.
     bool AssinarPerfilFiscalSePossivel(xmlDoc* doc, xmlNode* assinatura, const TCredencialTLS& credencial,
                                        const std::string& certificadoBase64);

@@ -195,9 +195,9 @@ void NotaFiscal::Assinar()
         ssl.ValidarCNPJCertificado(nfe.Emit.CNPJCPF);
 
     // The NFC-e's QR code goes into the document before it is written, so that the text is
-    // written once and signed as it stands; only a code that carries the signature's digest
-    // (a first-version code, an offline contingency) or an indented text is made after
-    // signing and written again.
+    // written once and signed as it stands; a code that carries the signature's digest (a
+    // first-version code, an offline contingency) is made after signing, and its group alone
+    // is written into the signed text (an indented text is written again whole).
     const bool nfce = nfe.Ide.modelo == 65;
     const double versao = nfe.infNFe.GetVersao();
     const auto codigoQR = [&](const TNFe& doc, const std::string& digest) {
@@ -231,6 +231,13 @@ void NotaFiscal::Assinar()
             throw EQvxNFeException("Erro ao assinar: assinatura não encontrada na NFC-e assinada");
         assinado.insert(antesDaAssinatura, suplemento);
     } else {
+        if (nfce && !Configuracoes().Geral().IdentarXML) {
+            // The supplement goes into the signed text after signing: nothing of an earlier
+            // signing may be written now.
+            nfe.signature = TSignature();
+            nfe.infNFeSupl.qrCode.clear();
+            nfe.infNFeSupl.urlChave.clear();
+        }
         assinado = ssl.Assinar(ConverteXMLtoUTF8(GerarXML()), "NFe", "infNFe");
     }
 
@@ -250,7 +257,17 @@ void NotaFiscal::Assinar()
         if (versao >= 4.00)
             lido.infNFeSupl.urlChave = componente.GetURLConsultaNFCe(nfe.Ide.cUF, nfe.Ide.tpAmb, versao);
         nfe = lido;
-        texto = GerarXML();
+        if (Configuracoes().Geral().IdentarXML) {
+            texto = GerarXML();
+        } else {
+            // Only the supplement is written now, into the signed text before its signature,
+            // where the whole document's writing would put it.
+            const auto antesDaAssinatura = InicioDaAssinatura(texto);
+            if (antesDaAssinatura == std::string::npos)
+                throw EQvxNFeException("Erro ao assinar: assinatura não encontrada na NFC-e assinada");
+            texto.insert(antesDaAssinatura, FNFeW->GerarXmlInfNFeSupl());
+            FAlertas = Juntar(FNFeW->Gerador.ListaDeAlertas);
+        }
     } else {
         nfe = lido;
     }

@@ -132,6 +132,16 @@ void TNFeW::GerarInfNFeSupl()
     Gerador.wGrupo("/infNFeSupl");
 }
 
+std::string TNFeW::GerarXmlInfNFeSupl()
+{
+    std::string documento = std::move(Gerador.ArquivoFormatoXML);
+    Gerador.ArquivoFormatoXML.clear();
+    GerarInfNFeSupl();
+    std::string suplemento = std::move(Gerador.ArquivoFormatoXML);
+    Gerador.ArquivoFormatoXML = std::move(documento);
+    return suplemento;
+}
+
 void TNFeW::GerarAssinatura()
 {
     auto& assinatura = NFe.signature;

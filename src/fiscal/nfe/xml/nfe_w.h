@@ -52,6 +52,12 @@ public:
     // True when no alert was raised.
     bool GerarXml();
 
+    // The NFC-e's QR-code group (infNFeSupl) alone, as GerarXml writes it between infNFe and
+    // the signature (empty without a code), its alerts added to Gerador.ListaDeAlertas and the
+    // document's text left as it was: for a code made from the signature of a document
+    // already written and signed. Not for indented output.
+    std::string GerarXmlInfNFeSupl();
+
     // The digits of infNFe.ID followed by "-nfe.xml".
     std::string ObterNomeArquivo() const;
 

@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
 #include "documentos_componente.h"
+#include "fiscal/core/ssl/dfe_ssl_xmlsign_libxml2.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/core/xml/texto_xml.h"
 #include "fiscal/nfe/xml/documentos_teste.h"
@@ -97,6 +99,48 @@ TEST_F(ColecaoNFe, TheSignedNFCeIsTheWritersTextOfTheSignedDocumentOnlineAndOffl
         const std::string& qr = item.NFe().infNFeSupl.qrCode;
         EXPECT_EQ(std::count(qr.begin(), qr.end(), '|'), emissao == teOffLine ? 7 : 4) << qr;
         EXPECT_TRUE(item.VerificarAssinatura()) << emissao << " " << item.ErroValidacao();
+        // Signing the signed document again gives the same text: one code, one signature.
+        item.Assinar();
+        EXPECT_EQ(item.XMLAssinado(), assinado) << emissao;
+    }
+}
+
+// The writer's text is signed on the text itself, to the very bytes the parsed tree gives, for
+// an NFC-e online and offline and an NF-e whose values hold markup characters and accents.
+TEST_F(ColecaoNFe, TheWritersTextIsSignedOnTheTextToTheTreesBytes)
+{
+    std::vector<std::string> entregues;
+    nfe->SetOnAntesDeAssinar([&](std::string& xml, const std::string&, const std::string&, const std::string&,
+                                 const std::string&, const std::string&) { entregues.push_back(xml); });
+    auto* assinador = dynamic_cast<TDFeSSLXmlSignLibXml2*>(nfe->SSL().SSLXmlSignClass());
+    ASSERT_NE(assinador, nullptr);
+    for (const auto& [caso, modelo, emissao] : {std::tuple{"NFC-e", moNFCe, teNormal},
+                                                std::tuple{"NFC-e offline", moNFCe, teOffLine},
+                                                std::tuple{"NF-e", moNFe, teNormal}}) {
+        SCOPED_TRACE(caso);
+        nfe->NotasFiscais().Clear();
+        nfe->Configuracoes().Geral().SetModeloDF(modelo);
+        NotaFiscal& item = nfe->NotasFiscais().Add();
+        item.NFe() = modelo == moNFCe ? nfceParaAssinar() : nfeParaAssinar();
+        item.NFe().Ide.tpEmis = emissao;
+        if (emissao == teOffLine) {
+            item.NFe().Ide.dhCont = item.NFe().Ide.dEmi;
+            item.NFe().Ide.xJust = "SEM COMUNICACAO COM A SEFAZ DO ESTADO";
+        }
+        item.NFe().Det[0].Prod.xProd = "TV 32\" D'ÁGUA & <CIA> ção";
+        item.NFe().InfAdic.infCpl = "Pão & café <grátis> \"já\" > 'sempre'";
+        entregues.clear();
+        item.Assinar();
+        ASSERT_EQ(entregues.size(), 1u);
+        const std::string& xml = entregues.front();
+        EXPECT_TRUE(contem(xml, "&amp; cafe &lt;gratis&gt; &quot;ja&quot; &gt; &#39;sempre&#39;")) << xml;
+        const auto texto = assinador->AssinarNoTexto(xml, "NFe", {}, {}, {});
+        ASSERT_TRUE(texto.has_value()) << xml;
+        EXPECT_EQ(*texto, assinador->AssinarNaArvore(xml, "NFe", "infNFe", {}, {}, {}, {}));
+        const std::string arquivo = caminho("assinado-no-texto.xml");
+        std::ofstream(arquivo, std::ios::binary) << *texto;
+        EXPECT_EQ(assinaturaRecusada(arquivo), "");
+        EXPECT_TRUE(item.VerificarAssinatura()) << item.ErroValidacao();
     }
 }
 
