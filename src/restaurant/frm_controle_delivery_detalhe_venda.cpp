@@ -29,6 +29,7 @@
 #include "sales/balcao/regras_balcao.h"
 #include "sales/pdv/balanca_pdv.h"
 #include "sales/pdv/codigo_pdv.h"
+#include "sales/seletores/busca_cliente.h"
 #include "sales/seletores/frm_venda_selecao_tamanho.h"
 #include "sales/servicos_restaurante.h"
 #include "sales/tela_venda/detalhes_item.h"
@@ -673,18 +674,11 @@ void TfrmControleDeliveryDetalheVenda::BuscaCliente()
 {
     if (!editando_ || visualizar_)
         return;
-    TfrmBuscaRegistro busca(
-        this,
-        QStringLiteral("select c.cli_001, c.emp_001, c.cli_002, c.cli_012, coalesce(c.cidade_desc, d.cid_002) as "
-                       "cidade from clientes c left join cidades d on c.cid_001 = d.cid_001"),
-        {2, 3, 4}, {QStringLiteral("Nome"), QStringLiteral("Telefone"), QStringLiteral("Cidade")}, 0, 0,
-        QStringLiteral(" c.sit_001=4 and c.emp_001=:emp_busca"), 0, 0, false, {},
-        {{QStringLiteral("emp_busca"), RecProj.iEmp}});
-    executarModal(busca);
-    if (busca.Tag() != 1)
+    const std::optional<int> cliente = BuscaClienteAtivo(this);
+    if (!cliente)
         return;
-    edCliente->setText(busca.valor_retorno.toString());
-    DefineCliente(busca.valor_retorno.toInt());
+    edCliente->setText(QString::number(*cliente));
+    DefineCliente(*cliente);
 }
 
 void TfrmControleDeliveryDetalheVenda::TaxaDigitada()

@@ -3,7 +3,6 @@
 #include <QStringList>
 
 #include "platform/rounding.h"
-#include "shell/db/db_error.h"
 #include "shell/funcao_db.h"
 #include "shell/rec_proj.h"
 #include "shell/situacoes.h"
@@ -61,18 +60,7 @@ int InsereEncerramentoVenda(const EncerramentoVenda& e)
         "               from enc, unnest(:formas::int[], :valores::numeric[], :trocos::numeric[]) "
         "                    with ordinality as t(forma, valor, troco, n)) "
         "select enc_001 from enc");
-    constexpr int kTentativas = 8;
-    for (int tentativa = 1;; ++tentativa) {
-        try {
-            return c.execPrepared(sql, params).value(0, 0).toInt();
-        } catch (const db::DbError& erro) {
-            // a key stored by a path that does not queue: alone, the failed statement left
-            // nothing and the next key is taken; inside a caller's transaction the failure
-            // is the caller's, whose unit it broke
-            if (!erro.isUniqueViolation() || c.transactionDepth() > 0 || tentativa == kTentativas)
-                throw;
-        }
-    }
+    return InsereComChaveNoComando(sql, params, c);
 }
 
 }  // namespace qvx

@@ -57,15 +57,7 @@ int InsereVenda(const NovaVenda& v, db::Connection& c)
                                            "  localtimestamp, localtimestamp(0), :usuario, :tipo, :situacao, 0, 'N', :cliente, "
                                            "  :vendedor, :caixa, :terminal, :taxa, :orcamento, 0, :mesa, :comanda, :pessoas, "
                                            "  :garcom) returning ven_001");
-        constexpr int kTentativas = 8;
-        for (int tentativa = 1;; ++tentativa) {
-            try {
-                return c.execPrepared(sql, p).value(0, 0).toInt();
-            } catch (const db::DbError& erro) {
-                if (!erro.isUniqueViolation() || tentativa == kTentativas)
-                    throw;
-            }
-        }
+        return InsereComChaveNoComando(sql, p, c);
     }
     return InsereComNovoId(QStringLiteral("venda"), QStringLiteral("ven_001"), RecProj.iEmp, QStringLiteral("emp_001"),
                            [&](int id) {

@@ -164,6 +164,19 @@ int InsereComNovoId(const QString& tabela, const QString& campoChave, int idEmpr
     }
 }
 
+int InsereComChaveNoComando(const QString& sql, const Params& params, Connection& connection)
+{
+    constexpr int kAttempts = 8;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return connection.execPrepared(sql, params).value(0, 0).toInt();
+        } catch (const db::DbError& e) {
+            if (!e.isUniqueViolation() || connection.transactionDepth() > 0 || attempt == kAttempts)
+                throw;
+        }
+    }
+}
+
 QDateTime DataServer(Connection& connection)
 {
     const db::Result r = connection.exec(QStringLiteral(" SELECT NOW()::TIMESTAMP(0) AS DATA"));

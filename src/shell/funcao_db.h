@@ -71,6 +71,12 @@ int InsereComNovoId(const QString& tabela, const QString& campoChave, int idEmpr
                     const QString& filtro = {}, const Params& filtroParams = {},
                     Connection& connection = db::mainConnection());
 
+// Runs one insert that draws its key inside itself (fn_novo_id_travado) and returns the
+// first column of its first row. Alone, a failed statement leaves nothing, so a key stored
+// meanwhile by a path that does not queue is drawn again; inside a caller's transaction the
+// failure is the caller's, whose unit it broke, and is thrown at once.
+int InsereComChaveNoComando(const QString& sql, const Params& params, Connection& connection);
+
 QDateTime DataServer(Connection& connection = db::mainConnection());
 
 bool Exists_Record(Connection& connection, const QString& tabela, const QStringList& campos,

@@ -10,11 +10,10 @@
 #include <QVBoxLayout>
 
 #include "platform/prompt.h"
+#include "sales/seletores/busca_cliente.h"
 #include "shell/db/connection.h"
-#include "shell/forms/frm_busca_registro.h"
 #include "shell/forms/grade_consulta.h"
 #include "shell/forms/teclas_consulta.h"
-#include "shell/modal_dialog.h"
 #include "shell/rec_proj.h"
 #include "shell/screens/screen_registry.h"
 #include "shell/ufuncoes.h"
@@ -146,18 +145,11 @@ bool TfrmPDVCliente::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmPDVCliente::BuscaCliente()
 {
-    TfrmBuscaRegistro busca(
-        this,
-        QStringLiteral(" select c.cli_001, c.emp_001, c.cli_002,  c.cli_012,  coalesce(c.cidade_desc, d.cid_002) as "
-                       "cidade  from clientes c  left join cidades d on c.cid_001=d.cid_001 "),
-        {2, 3, 4}, {QStringLiteral("Nome"), QStringLiteral("Telefone"), QStringLiteral("Cidade")}, 0, 0,
-        QStringLiteral(" c.sit_001=4 and c.emp_001=:emp_busca"), 0, 0, false, {},
-        {{QStringLiteral("emp_busca"), RecProj.iEmp}});
-    executarModal(busca);
-    if (busca.Tag() != 1)
+    const std::optional<int> cliente = BuscaClienteAtivo(this);
+    if (!cliente)
         return;
-    edCliente->setText(busca.valor_retorno.toString());
-    CarregaCliente(busca.valor_retorno.toInt());
+    edCliente->setText(QString::number(*cliente));
+    CarregaCliente(*cliente);
 }
 
 void TfrmPDVCliente::CadastraCliente()
