@@ -22,7 +22,7 @@ void identificaPrograma()
 }
 
 // Ends the program once the main window has been painted for the first time, so the
-// start-up can be timed as a whole process (bench/bench_inicio.sh): nothing is asked, the
+// start-up can be timed as a whole process (bench/bench_inicio.cpp): nothing is asked, the
 // login that follows is left as if cancelled.
 const QLatin1String kOpcaoSairAoMostrar("--sair-ao-mostrar");
 
