@@ -432,15 +432,9 @@ DesfechoConfirmaEntrega TfrmControleDeliveryFechamento::confirma()
 DesfechoConfirmaEntrega TfrmControleDeliveryFechamento::finaliza(int id_cliente, const QList<ParcelaFiado>& fiado,
                                                                  double valor_fiado)
 {
-    QString rota;
-    {
-        TfrmChamaFiscal chama(this);
-        if (chama.Tag() != 1)
-            executarModal(chama);
-        if (chama.Tag() != 1 || chama.forma_selecionada.isEmpty())
-            return DesfechoConfirmaEntrega::SemRota;
-        rota = chama.forma_selecionada;
-    }
+    const std::optional<QString> rota = EscolheRotaFiscal(this);
+    if (!rota)
+        return DesfechoConfirmaEntrega::SemRota;
     FinalizacaoEntrega f;
     f.resumo = resumo_;
     f.resumo.cpf_cliente = edCpf->text().trimmed();
@@ -448,7 +442,7 @@ DesfechoConfirmaEntrega TfrmControleDeliveryFechamento::finaliza(int id_cliente,
     f.parcelas = parcelas_.linhas();
     f.id_cliente = id_cliente;
     f.parcelasFiado = fiado;
-    f.rota = rota;
+    f.rota = *rota;
     ResultadoFechamentoMesa r;
     try {
         r = FinalizaEntrega(f, [this](EmissorFiscal& e, const QString& rotaEmitida) {
@@ -464,7 +458,7 @@ DesfechoConfirmaEntrega TfrmControleDeliveryFechamento::finaliza(int id_cliente,
     if (r.desfecho != DesfechoFechamentoMesa::Encerrada && r.desfecho != DesfechoFechamentoMesa::EncerradaAntes)
         return DesfechoConfirmaEntrega::Falhou;
 
-    if (imprimirAposFinalizar_ && (rota == kRotaNaoFiscal || valor_fiado > 0))
+    if (imprimirAposFinalizar_ && (*rota == kRotaNaoFiscal || valor_fiado > 0))
         ImprimirRelatorio(false, 1);
     if (cedeTroco_ && valores_.valor_troco > 0 && id_entregador > 0 &&
         perguntarSimNao(QStringLiteral("Deseja ceder o troco de RS %1 ao entregador %2?")

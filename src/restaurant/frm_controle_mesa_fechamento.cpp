@@ -780,12 +780,10 @@ bool TfrmControleMesaFechamento::confirma(bool imprimir)
 
     QString rota = kRotaNaoFiscal;
     if (config.emite_fiscal) {
-        TfrmChamaFiscal chama(this);
-        if (chama.Tag() != 1)
-            executarModal(chama);
-        if (chama.Tag() != 1 || chama.forma_selecionada.isEmpty())
+        const std::optional<QString> escolhida = EscolheRotaFiscal(this);
+        if (!escolhida)
             return false;
-        rota = chama.forma_selecionada;
+        rota = *escolhida;
     }
     const bool fiscal = rota != kRotaNaoFiscal;
     if (fiscal && !CriaEmissorFiscal(rota)) {

@@ -116,22 +116,8 @@ report::Document RelatorioContaMesa(const CupomPOS& cupom, const VariaveisConta&
     if (!pre_fechamento)
         valor(pagamentos, yp, QStringLiteral("Troco"), dinheiro(v.valor_troco));
 
-    if (!pre_fechamento && !cupom.parcelasFiado.isEmpty()) {
-        report::Band& parcelas = doc.addSummary(4.0 * (cupom.parcelasFiado.size() + 1) + 16);
-        parcelas.rule(0.5);
-        parcelas.text(QRectF(0, 1, w / 3, 4), QStringLiteral("Documento")).font(font(7, true));
-        parcelas.text(QRectF(w / 3, 1, w / 3, 4), QStringLiteral("Vencimento")).font(font(7, true));
-        parcelas.text(QRectF(2 * w / 3, 1, w / 3, 4), QStringLiteral("Valor")).font(font(7, true)).align(Qt::AlignRight);
-        double yy = 5;
-        for (const CupomPOSParcela& p : cupom.parcelasFiado) {
-            parcelas.text(QRectF(0, yy, w / 3, 4), p.documento).font(font(7));
-            parcelas.text(QRectF(w / 3, yy, w / 3, 4), br::date(p.data_vencimento)).font(font(7));
-            parcelas.text(QRectF(2 * w / 3, yy, w / 3, 4), dinheiro(p.valor)).font(font(7)).align(Qt::AlignRight);
-            yy += 4;
-        }
-        parcelas.line(QLineF(10, yy + 8, w - 10, yy + 8));
-        texto(parcelas, yy + 9, QStringLiteral("Assinatura do Cliente"), false, Qt::AlignHCenter);
-    }
+    if (!pre_fechamento)
+        fechamento::AcrescentaParcelasFiado(doc, cupom.parcelasFiado);
 
     report::Band& rodape = doc.addSummary(8);
     rodape.rule(0.5);

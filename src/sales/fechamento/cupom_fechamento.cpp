@@ -96,6 +96,30 @@ QList<CupomPOSParcela> ParcelasFiadoCupom(int id_venda)
     return parcelas;
 }
 
+void AcrescentaParcelasFiado(report::Document& doc, const QList<CupomPOSParcela>& parcelas)
+{
+    if (parcelas.isEmpty())
+        return;
+    using report::font;
+    const double w = doc.contentWidth();
+    report::Band& banda = doc.addSummary(4.0 * (parcelas.size() + 1) + 16);
+    banda.rule(0.5);
+    banda.text(QRectF(0, 1, w / 3, 4), QStringLiteral("Documento")).font(font(7, true));
+    banda.text(QRectF(w / 3, 1, w / 3, 4), QStringLiteral("Vencimento")).font(font(7, true));
+    banda.text(QRectF(2 * w / 3, 1, w / 3, 4), QStringLiteral("Valor")).font(font(7, true)).align(Qt::AlignRight);
+    double y = 5;
+    for (const CupomPOSParcela& p : parcelas) {
+        banda.text(QRectF(0, y, w / 3, 4), p.documento).font(font(7));
+        banda.text(QRectF(w / 3, y, w / 3, 4), br::date(p.data_vencimento)).font(font(7));
+        banda.text(QRectF(2 * w / 3, y, w / 3, 4), dinheiro(p.valor)).font(font(7)).align(Qt::AlignRight);
+        y += 4;
+    }
+    banda.line(QLineF(10, y + 8, w - 10, y + 8));
+    banda.text(QRectF(0, y + 9, w, 4), QStringLiteral("Assinatura do Cliente"))
+        .font(font(7))
+        .align(Qt::AlignHCenter | Qt::AlignVCenter);
+}
+
 QList<LinhaItemCupom> LinhasItensCupom(const CupomPOS& cupom, bool porGrupo)
 {
     QList<LinhaItemCupom> linhas;
@@ -270,22 +294,7 @@ report::Document RelatorioCupomFechamento(const CupomPOS& cupom, const Variaveis
         for (int k = 0; k < textos.size(); ++k)
             linhaTexto(cliente, 1 + 4 * k, textos[k]);
     }
-    if (!cupom.parcelasFiado.isEmpty()) {
-        report::Band& parcelas = doc.addSummary(4.0 * (cupom.parcelasFiado.size() + 1) + 16);
-        parcelas.rule(0.5);
-        parcelas.text(QRectF(0, 1, w / 3, 4), QStringLiteral("Documento")).font(font(7, true));
-        parcelas.text(QRectF(w / 3, 1, w / 3, 4), QStringLiteral("Vencimento")).font(font(7, true));
-        parcelas.text(QRectF(2 * w / 3, 1, w / 3, 4), QStringLiteral("Valor")).font(font(7, true)).align(Qt::AlignRight);
-        double yy = 5;
-        for (const CupomPOSParcela& p : cupom.parcelasFiado) {
-            parcelas.text(QRectF(0, yy, w / 3, 4), p.documento).font(font(7));
-            parcelas.text(QRectF(w / 3, yy, w / 3, 4), br::date(p.data_vencimento)).font(font(7));
-            parcelas.text(QRectF(2 * w / 3, yy, w / 3, 4), dinheiro(p.valor)).font(font(7)).align(Qt::AlignRight);
-            yy += 4;
-        }
-        parcelas.line(QLineF(10, yy + 8, w - 10, yy + 8));
-        linhaTexto(parcelas, yy + 9, QStringLiteral("Assinatura do Cliente"), false, Qt::AlignHCenter);
-    }
+    AcrescentaParcelasFiado(doc, cupom.parcelasFiado);
     report::Band& final = doc.addSummary(10);
     linhaTexto(final, 1, variaveis.sNroComanda, true, Qt::AlignHCenter);
     linhaTexto(final, 5, variaveis.sMensagemTxServico, false, Qt::AlignHCenter).grow();

@@ -21,6 +21,9 @@ CupomPOS MontaCupomFechamento(const VendaFechamento& venda, const ParcelasPagame
 // instalments of the sale by due date.
 std::optional<CupomPOSCliente> ClienteCupom(int id_cliente);
 QList<CupomPOSParcela> ParcelasFiadoCupom(int id_venda);
+// The page receipts' band of store-credit instalments (document, due date, value) with the
+// customer's signature line under it; nothing without instalments.
+void AcrescentaParcelasFiado(report::Document& doc, const QList<CupomPOSParcela>& parcelas);
 
 // One line of a page receipt's item list: an item with its price columns, an option or
 // observation under it, or the header or footer of fractional items.

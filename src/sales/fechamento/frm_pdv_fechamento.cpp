@@ -492,12 +492,10 @@ bool TfrmPDVFechamento::confirmaPagamento()
 
     QString rota = kRotaNaoFiscal;
     if (cfg_.emiteFiscal) {
-        TfrmChamaFiscal chama(this);
-        if (chama.Tag() != 1)
-            executarModal(chama);
-        if (chama.Tag() != 1 || chama.forma_selecionada.isEmpty())
+        const std::optional<QString> escolhida = EscolheRotaFiscal(this);
+        if (!escolhida)
             return false;
-        rota = chama.forma_selecionada;
+        rota = *escolhida;
     }
     std::unique_ptr<EmissorFiscal> emissor;
     if (rota != kRotaNaoFiscal) {

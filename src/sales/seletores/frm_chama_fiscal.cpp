@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "shell/modal_dialog.h"
 #include "shell/rec_proj.h"
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
@@ -125,6 +126,16 @@ void TfrmChamaFiscal::keyPressEvent(QKeyEvent* event)
         escolhe(*rota);
     else
         QDialog::keyPressEvent(event);
+}
+
+std::optional<QString> EscolheRotaFiscal(QWidget* owner)
+{
+    TfrmChamaFiscal chama(owner);
+    if (chama.Tag() != 1)
+        executarModal(chama);
+    if (chama.Tag() != 1 || chama.forma_selecionada.isEmpty())
+        return std::nullopt;
+    return chama.forma_selecionada;
 }
 
 }  // namespace qvx

@@ -5,6 +5,7 @@
 // cashier, Tag stays 0 and the caller shows the menu, whose pictures and keys choose.
 
 #include <QDialog>
+#include <optional>
 
 #include "sales/seletores/rota_fiscal.h"
 
@@ -51,5 +52,9 @@ private:
     DecisaoRotaFiscal decisao_;
     int tag_ = 0;
 };
+
+// The closings' route: the one the chooser decides at its creation, else the one the cashier
+// picks in its menu; none when the menu closed without one.
+std::optional<QString> EscolheRotaFiscal(QWidget* owner);
 
 }  // namespace qvx

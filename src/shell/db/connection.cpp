@@ -124,18 +124,29 @@ void Connection::close()
 
 bool Connection::isOpen() const { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
 
-Result Connection::exec(const QString& sql, const Params& params)
+namespace {
+
+// The statement's values in the order its placeholders were numbered; a name without a
+// value is refused before anything reaches the server.
+QVariantList valuesInOrder(const QStringList& names, const Params& params)
 {
-    const auto translated = translateCached(sql);
     QVariantList values;
-    values.reserve(translated->names.size());
-    for (const QString& name : translated->names) {
+    values.reserve(names.size());
+    for (const QString& name : names) {
         if (!params.contains(name))
             throw DbError(QString::fromLatin1(sqlstate::kUndefinedParameter),
                           QStringLiteral("Parâmetro \"%1\" sem valor.").arg(name));
         values.append(params.value(name));
     }
-    return run(translated->text, translated->names, values);
+    return values;
+}
+
+}  // namespace
+
+Result Connection::exec(const QString& sql, const Params& params)
+{
+    const auto translated = translateCached(sql);
+    return run(translated->text, translated->names, valuesInOrder(translated->names, params));
 }
 
 void Connection::execScript(const QString& sql)
@@ -226,15 +237,7 @@ Result Connection::run(const QByteArray& text, const QStringList& names, const Q
 Result Connection::execPrepared(const QString& sql, const Params& params)
 {
     const auto translated = translateCached(sql);
-    QVariantList values;
-    values.reserve(translated->names.size());
-    for (const QString& name : translated->names) {
-        if (!params.contains(name))
-            throw DbError(QString::fromLatin1(sqlstate::kUndefinedParameter),
-                          QStringLiteral("Parâmetro \"%1\" sem valor.").arg(name));
-        values.append(params.value(name));
-    }
-    return runPrepared(translated->text, translated->names, values);
+    return runPrepared(translated->text, translated->names, valuesInOrder(translated->names, params));
 }
 
 QByteArray Connection::preparedName(const QString& sql)
