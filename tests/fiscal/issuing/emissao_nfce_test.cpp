@@ -46,15 +46,6 @@ std::string primeiro(const std::string& texto, const std::regex& padrao)
     return std::regex_search(texto, m, padrao) ? m[1].str() : std::string();
 }
 
-std::string protocolo(const std::string& chave, int cStat, const std::string& motivo, const std::string& digest)
-{
-    return "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>" + std::string(kVerAplic) + "</verAplic><chNFe>" +
-           chave + "</chNFe><dhRecbto>" + kRecebimento + "</dhRecbto>" +
-           (cStat == 100 ? "<nProt>135260000000001</nProt>" : "") +
-           (digest.empty() ? "" : "<digVal>" + digest + "</digVal>") + "<cStat>" + std::to_string(cStat) +
-           "</cStat><xMotivo>" + motivo + "</xMotivo></infProt></protNFe>";
-}
-
 QString t(const std::string& s) { return QString::fromStdString(s); }
 
 class EmissaoNFCe : public AutoridadeDeTeste {
@@ -82,7 +73,7 @@ protected:
                 return std::pair{200, retConsSitNFe(
                                           100, "Autorizado o uso da NF-e",
                                           "<chNFe>" + chave + "</chNFe>" +
-                                              protocolo(chave, 100, "Autorizado o uso da NF-e", autorizadas[chave]))};
+                                              ProtocoloNFe(chave, 100, "Autorizado o uso da NF-e", autorizadas[chave]))};
             }
             if (contem(corpo, "<envEvento")) {
                 const std::string chave = primeiro(corpo, std::regex("<chNFe>([0-9]{44})</chNFe>"));
@@ -113,19 +104,19 @@ protected:
             const Proxima agora = std::exchange(proxima, Proxima::Autoriza);
             std::string prot;
             if (autorizadas.count(chave)) {
-                prot = protocolo(chave, 204, "Rejeição: Duplicidade de NF-e", "");
+                prot = ProtocoloNFe(chave, 204, "Rejeição: Duplicidade de NF-e", "");
             } else if (numeros.count(numero)) {
-                prot = protocolo(chave, 539, "Rejeição: Duplicidade de NF-e, com diferença na Chave de Acesso", "");
+                prot = ProtocoloNFe(chave, 539, "Rejeição: Duplicidade de NF-e, com diferença na Chave de Acesso", "");
             } else if (agora == Proxima::Rejeita) {
-                prot = protocolo(chave, 778, "Rejeição: Informado NCM inexistente", "");
+                prot = ProtocoloNFe(chave, 778, "Rejeição: Informado NCM inexistente", "");
             } else if (const Julgamento j = JulgaNFe(NFeDoLote(corpo), contingenciaOffLineAceita); !j.autorizada()) {
-                prot = protocolo(chave, j.cStat, j.xMotivo, "");
+                prot = ProtocoloNFe(chave, j.cStat, j.xMotivo, "");
             } else {
                 autorizadas[chave] = digest;
                 numeros[numero] = chave;
                 if (agora == Proxima::PerdeResposta)
                     return {502, "Bad Gateway"};
-                prot = protocolo(chave, 100, "Autorizado o uso da NF-e", digest);
+                prot = ProtocoloNFe(chave, 100, "Autorizado o uso da NF-e", digest);
             }
             return {200, retEnviNFeSincrono(prot, false)};
         }

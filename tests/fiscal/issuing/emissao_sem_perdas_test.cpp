@@ -120,15 +120,6 @@ protected:
         std::map<int, std::string> numeros;              // number -> key
         int envios = 0;
 
-        std::string protocolo(const std::string& chave, int cStat, const std::string& motivo, const std::string& digest)
-        {
-            return "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>" + std::string(kVerAplic) +
-                   "</verAplic><chNFe>" + chave + "</chNFe><dhRecbto>" + kRecebimento + "</dhRecbto>" +
-                   (cStat == 100 ? "<nProt>135260000000001</nProt>" : "") +
-                   (digest.empty() ? "" : "<digVal>" + digest + "</digVal>") + "<cStat>" + std::to_string(cStat) +
-                   "</cStat><xMotivo>" + motivo + "</xMotivo></infProt></protNFe>";
-        }
-
         std::optional<std::pair<int, std::string>> responde(const TlsTestServer::Request& pedido)
         {
             const std::string& corpo = pedido.body;
@@ -141,7 +132,7 @@ protected:
                     return std::pair{200, retConsSitNFe(217, "Rejeição: NF-e não consta na base de dados da SEFAZ")};
                 return std::pair{200, retConsSitNFe(100, "Autorizado o uso da NF-e",
                                                     "<chNFe>" + chave + "</chNFe>" +
-                                                        protocolo(chave, 100, "Autorizado o uso da NF-e",
+                                                        ProtocoloNFe(chave, 100, "Autorizado o uso da NF-e",
                                                                   autorizadas[chave]))};
             }
             if (contem(corpo, "<envEvento")) {
@@ -176,17 +167,17 @@ protected:
             if (outraChave) {
                 std::string outra = chave;
                 outra[40] = outra[40] == '9' ? '0' : static_cast<char>(outra[40] + 1);
-                prot = protocolo(outra, 100, "Autorizado o uso da NF-e", digest);
+                prot = ProtocoloNFe(outra, 100, "Autorizado o uso da NF-e", digest);
             } else if (autorizadas.count(chave)) {
-                prot = protocolo(chave, 204, "Rejeição: Duplicidade de NF-e", "");
+                prot = ProtocoloNFe(chave, 204, "Rejeição: Duplicidade de NF-e", "");
             } else if (numeros.count(numero)) {
-                prot = protocolo(chave, 539, "Rejeição: Duplicidade de NF-e, com diferença na Chave de Acesso [chNFe:" +
+                prot = ProtocoloNFe(chave, 539, "Rejeição: Duplicidade de NF-e, com diferença na Chave de Acesso [chNFe:" +
                                                  numeros[numero] + "]",
                                  "");
             } else {
                 autorizadas[chave] = digest;
                 numeros[numero] = chave;
-                prot = protocolo(chave, 100, "Autorizado o uso da NF-e", digest);
+                prot = ProtocoloNFe(chave, 100, "Autorizado o uso da NF-e", digest);
             }
             if (agora == Morte::AposAutorizar) {
                 ::kill(matar, SIGKILL);

@@ -88,16 +88,6 @@ protected:
         // the process killed right after its document was authorised: the answer never arrives
         std::atomic<pid_t> matarAposAutorizar{0};
 
-        static std::string protocolo(const std::string& chave, int cStat, const std::string& motivo,
-                                     const std::string& digest)
-        {
-            return "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>" + std::string(kVerAplic) +
-                   "</verAplic><chNFe>" + chave + "</chNFe><dhRecbto>" + kRecebimento + "</dhRecbto>" +
-                   (cStat == 100 ? "<nProt>135260000000001</nProt>" : "") +
-                   (digest.empty() ? "" : "<digVal>" + digest + "</digVal>") + "<cStat>" + std::to_string(cStat) +
-                   "</cStat><xMotivo>" + motivo + "</xMotivo></infProt></protNFe>";
-        }
-
         std::optional<std::pair<int, std::string>> responde(const TlsTestServer::Request& pedido)
         {
             const std::string& corpo = pedido.body;
@@ -108,7 +98,7 @@ protected:
                 std::string prot;
                 if (autorizadas.count(chave)) {
                     respostas.push_back(204);
-                    prot = protocolo(chave, 204, "Rejeição: Duplicidade de NF-e", "");
+                    prot = ProtocoloNFe(chave, 204, "Rejeição: Duplicidade de NF-e", "");
                 } else {
                     ultimaNFe = NFeDoLote(corpo);
                     const Julgamento j = JulgaNFe(ultimaNFe);
@@ -119,7 +109,7 @@ protected:
                         ::kill(p, SIGKILL);
                         return std::pair{502, std::string("Bad Gateway")};
                     }
-                    prot = protocolo(chave, j.cStat, j.xMotivo, j.autorizada() ? digest : "");
+                    prot = ProtocoloNFe(chave, j.cStat, j.xMotivo, j.autorizada() ? digest : "");
                 }
                 return std::pair{200, retEnviNFeSincrono(prot, false)};
             }
@@ -129,7 +119,7 @@ protected:
                     return std::pair{200, retConsSitNFe(217, "Rejeição: NF-e não consta na base de dados da SEFAZ")};
                 return std::pair{200, retConsSitNFe(100, "Autorizado o uso da NF-e",
                                                     "<chNFe>" + chave + "</chNFe>" +
-                                                        protocolo(chave, 100, "Autorizado o uso da NF-e",
+                                                        ProtocoloNFe(chave, 100, "Autorizado o uso da NF-e",
                                                                   autorizadas[chave]))};
             }
             return std::nullopt;

@@ -88,16 +88,21 @@ NotaFiscal& AutoridadeDeTeste::adicionarNFCe(int nNF, int itens)
     return nota;
 }
 
+std::string ProtocoloNFe(const std::string& chave, int cStat, const std::string& xMotivo, const std::string& digVal,
+                         const std::string& nProt)
+{
+    return "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>" + std::string(kVerAplic) +
+           "</verAplic><chNFe>" + chave + "</chNFe><dhRecbto>" + kRecebimento + "</dhRecbto>" +
+           (cStat == 100 ? "<nProt>" + nProt + "</nProt>" : "") +
+           (digVal.empty() ? "" : "<digVal>" + digVal + "</digVal>") + "<cStat>" + std::to_string(cStat) +
+           "</cStat><xMotivo>" + xMotivo + "</xMotivo></infProt></protNFe>";
+}
+
 std::string AutoridadeDeTeste::protNFe(NotaFiscal& nota, int cStat, const std::string& xMotivo,
                                        const std::string& digVal)
 {
     const std::string digest = digVal == "(assinado)" ? nota.NFe().signature.DigestValue : digVal;
-    const bool autorizada = cStat == 100;
-    return "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>" + std::string(kVerAplic) +
-           "</verAplic><chNFe>" + nota.NumID() + "</chNFe><dhRecbto>" + kRecebimento + "</dhRecbto>" +
-           (autorizada ? "<nProt>13524000000" + std::to_string(1000 + nota.NFe().Ide.nNF) + "</nProt>" : "") +
-           (digest.empty() ? "" : "<digVal>" + digest + "</digVal>") + "<cStat>" + std::to_string(cStat) +
-           "</cStat><xMotivo>" + xMotivo + "</xMotivo></infProt></protNFe>";
+    return ProtocoloNFe(nota.NumID(), cStat, xMotivo, digest, "13524000000" + std::to_string(1000 + nota.NFe().Ide.nNF));
 }
 
 std::string AutoridadeDeTeste::retConsStatServ(int cStat, const std::string& xMotivo, const std::string& extra)

@@ -20,6 +20,11 @@ inline constexpr const char* kVerAplic = "SP_NFCE_PL_009_V400";
 inline constexpr const char* kRecebimento = "2024-03-14T10:16:00-03:00";
 inline constexpr const char* kRecibo = "351000000000001";
 
+// The protNFe the authority answers for the document of `chave`: the protocol number only
+// when authorised (cStat 100), the digest only when given.
+std::string ProtocoloNFe(const std::string& chave, int cStat, const std::string& xMotivo, const std::string& digVal,
+                         const std::string& nProt = "135260000000001");
+
 class AutoridadeDeTeste : public ComponenteComCertificado {
 protected:
     void SetUp() override;
