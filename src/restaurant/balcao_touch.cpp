@@ -108,14 +108,6 @@ bool RemoveItemBalcaoTouch(int id_venda, int ite_001, int id_usuario)
     return n > 0;
 }
 
-bool TemLinhasItemBalcaoTouch(int id_venda)
-{
-    return db::mainConnection()
-               .exec(QStringLiteral("select 1 from vendaitem where ven_001 = :venda and emp_001 = :emp limit 1"),
-                     balcaoTouchChave(id_venda))
-               .rowCount() > 0;
-}
-
 int ItensVivosBalcaoTouch(int id_venda)
 {
     return db::mainConnection()

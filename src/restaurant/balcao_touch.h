@@ -41,8 +41,7 @@ int GravaItemBalcaoTouch(int id_venda, const ItemBalcaoTouch& item);
 // the total. False when nothing was cancelled.
 bool RemoveItemBalcaoTouch(int id_venda, int ite_001, int id_usuario);
 
-// Whether the sale has any item row (cancelled ones included) and any live one.
-bool TemLinhasItemBalcaoTouch(int id_venda);
+// How many live items the sale has.
 int ItensVivosBalcaoTouch(int id_venda);
 
 // A sale being typed (0) put on hold (21), and a held sale taken up again (0). False when

@@ -78,7 +78,8 @@ TfrmVendaBalcaoTouch* TfrmVendaBalcaoTouch::Create(QWidget* owner)
 }
 
 TfrmVendaBalcaoTouch::TfrmVendaBalcaoTouch(QWidget* owner, const ConfigBalcaoTouch& config, bool alteraPrecoUsuario)
-    : TelaVenda(owner, "TfrmVendaBalcaoTouch", QStringLiteral("Venda Balcão"), config, alteraPrecoUsuario),
+    : TelaVendaBalcao(owner, "TfrmVendaBalcaoTouch", QStringLiteral("Venda Balcão"), config, alteraPrecoUsuario,
+                      {kBalcaoTouchPermissao, kJustificativaCancelamentoBalcaoTouch}),
       config_(config)
 {
     setMinimumSize(1010, 500);
@@ -780,32 +781,6 @@ void TfrmVendaBalcaoTouch::BuscarVenda()
     abreVenda(escolhida);
 }
 
-bool TfrmVendaBalcaoTouch::cancelaVendaAtual()
-{
-    if (!TemLinhasItemBalcaoTouch(id_venda_)) {
-        ExcluiVendaSemItens(id_venda_);
-        informar(QStringLiteral("Venda cancelada com sucesso!"));
-        fechaVenda();
-        return true;
-    }
-    int usuario = 0;
-    if (!tela_venda::AutorizaCancelamentoVenda(this, config_.exigeSenhaCancelamentoVenda, kBalcaoTouchPermissao,
-                                               usuario))
-        return false;
-    if (!CancelaVenda(id_venda_, usuario, kJustificativaCancelamentoBalcaoTouch, true, true, true))
-        return false;
-    fechaVenda();
-    NovoRegistro();
-    return true;
-}
-
-void TfrmVendaBalcaoTouch::CancelarVenda()
-{
-    if (id_venda_ == 0)
-        return;
-    cancelaVendaAtual();
-}
-
 void TfrmVendaBalcaoTouch::FecharVenda()
 {
     if (id_venda_ == 0 || semItens())
@@ -823,24 +798,6 @@ void TfrmVendaBalcaoTouch::FecharVenda()
         EnfileiraVendaProducao(venda);
     fechaVenda();
     NovoRegistro();
-}
-
-void TfrmVendaBalcaoTouch::done(int result)
-{
-    if (id_venda_ > 0) {
-        if (ExcluiVendaSemItens(id_venda_)) {
-            fechaVenda();
-        } else {
-            if (!perguntarSimNao(QStringLiteral("A venda atual está em aberto, gostaria de cancelar?")))
-                return;
-            const int venda = id_venda_;
-            if (!cancelaVendaAtual()) {
-                abreVenda(venda);
-                return;
-            }
-        }
-    }
-    QDialog::done(result);
 }
 
 bool TfrmVendaBalcaoTouch::eventFilter(QObject* obj, QEvent* event)

@@ -11,7 +11,7 @@
 #include "restaurant/balcao_touch.h"
 #include "restaurant/produtos_touch.h"
 #include "sales/pdv/codigo_pdv.h"
-#include "sales/tela_venda/tela_venda.h"
+#include "sales/balcao/tela_venda_balcao.h"
 
 class QAction;
 class QLabel;
@@ -38,7 +38,7 @@ struct ConfigBalcaoTouch : tela_venda::ConfigTelaVenda {
     static ConfigBalcaoTouch doTerminal();
 };
 
-class TfrmVendaBalcaoTouch : public tela_venda::TelaVenda {
+class TfrmVendaBalcaoTouch : public balcao::TelaVendaBalcao {
     Q_OBJECT
 public:
     // Null after the access, cash session or scale setting message.
@@ -48,7 +48,7 @@ public:
 
     // The actions and touches; tests call them directly.
     void AberturaVenda();
-    bool NovoRegistro();
+    bool NovoRegistro() override;
     void TocaCategoria(int indice);
     void TocaProduto(int indice);
     // The code field read: false when the entry is refused.
@@ -69,11 +69,9 @@ public:
     void AbreBuscaCliente();
     void SalvarVenda();
     void BuscarVenda();
-    void CancelarVenda();
     void FecharVenda();
     // The sale's total taken again and the sale read again, after any change of its items.
     void AtualizaTotalVenda();
-    void done(int result) override;
 
     const ConfigBalcaoTouch& config() const { return config_; }
     const QList<CategoriaTouch>& categorias() const { return categorias_; }
@@ -106,14 +104,13 @@ protected:
 
 private:
     void montaTela();
-    void fechaVenda();
+    void fechaVenda() override;
     void atualizaItens();
     void validaAcoes();
     void limpaEntrada();
     void carregaProduto(const ProdutoTouch& p, double quantidade);
     void mostraValor();
     bool semItens();
-    bool cancelaVendaAtual();
     void gravaSenha();
 
     ConfigBalcaoTouch config_;

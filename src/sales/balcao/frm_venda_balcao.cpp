@@ -73,7 +73,9 @@ TfrmVendaBalcao* TfrmVendaBalcao::Create(QWidget* owner)
 }
 
 TfrmVendaBalcao::TfrmVendaBalcao(QWidget* owner, const ConfigBalcao& config, bool alteraPrecoUsuario)
-    : TelaVenda(owner, "frmVendaBalcao", QStringLiteral("Venda Balcão"), config, alteraPrecoUsuario), config_(config)
+    : TelaVendaBalcao(owner, "frmVendaBalcao", QStringLiteral("Venda Balcão"), config, alteraPrecoUsuario,
+                      {kPermissaoCancelamento, QString()}),
+      config_(config)
 {
     montaTela();
     retomaVenda();
@@ -246,14 +248,6 @@ void TfrmVendaBalcao::limpaEntrada()
     edObservacaoItem->clear();
     edQuantidade->setEnabled(true);
     edValorUnitario->setEnabled(alteraPreco_);
-}
-
-bool TfrmVendaBalcao::possuiLinhasItem() const
-{
-    return db::mainConnection()
-               .exec(QStringLiteral("select 1 from vendaitem where ven_001 = :venda and emp_001 = :emp limit 1"),
-                     chaveVenda(id_venda_))
-               .rowCount() > 0;
 }
 
 void TfrmVendaBalcao::AberturaVenda()
@@ -565,32 +559,6 @@ void TfrmVendaBalcao::BuscarVenda()
     abreVenda(escolhida);
 }
 
-bool TfrmVendaBalcao::cancelaVendaAtual()
-{
-    if (!possuiLinhasItem()) {
-        ExcluiVendaSemItens(id_venda_);
-        informar(QStringLiteral("Venda cancelada com sucesso!"));
-        fechaVenda();
-        return true;
-    }
-    int usuario = 0;
-    if (!tela_venda::AutorizaCancelamentoVenda(this, config_.exigeSenhaCancelamentoVenda, kPermissaoCancelamento,
-                                               usuario))
-        return false;
-    if (!CancelaVenda(id_venda_, usuario, QString(), true, true, true))
-        return false;
-    fechaVenda();
-    NovoRegistro();
-    return true;
-}
-
-void TfrmVendaBalcao::CancelarVenda()
-{
-    if (id_venda_ == 0)
-        return;
-    cancelaVendaAtual();
-}
-
 void TfrmVendaBalcao::FecharVenda()
 {
     if (id_venda_ == 0)
@@ -613,23 +581,6 @@ void TfrmVendaBalcao::FecharVenda()
         EnfileiraVendaProducao(id_venda_);
     fechaVenda();
     NovoRegistro();
-}
-
-void TfrmVendaBalcao::done(int result)
-{
-    if (id_venda_ > 0) {
-        if (ExcluiVendaSemItens(id_venda_)) {
-            fechaVenda();
-        } else {
-            if (!perguntarSimNao(QStringLiteral("A venda atual está em aberto, gostaria de cancelar?")))
-                return;
-            if (!cancelaVendaAtual()) {
-                abreVenda(id_venda_);
-                return;
-            }
-        }
-    }
-    QDialog::done(result);
 }
 
 // ---- searches and other screens ----------------------------------------------------------------

@@ -10,7 +10,7 @@
 
 #include "sales/balcao/produto_balcao.h"
 #include "sales/pdv/codigo_pdv.h"
-#include "sales/tela_venda/tela_venda.h"
+#include "sales/balcao/tela_venda_balcao.h"
 
 class QAction;
 class QLabel;
@@ -32,7 +32,7 @@ struct ConfigBalcao : tela_venda::ConfigTelaVenda {
     static ConfigBalcao doTerminal();
 };
 
-class TfrmVendaBalcao : public tela_venda::TelaVenda {
+class TfrmVendaBalcao : public TelaVendaBalcao {
     Q_OBJECT
 public:
     // Null, after the permission's or the cash session's message, when refused.
@@ -41,13 +41,12 @@ public:
 
     // The actions; tests call them directly.
     void AberturaVenda();            // "Abertura"
-    bool NovoRegistro();
+    bool NovoRegistro() override;
     void PesquisarItem();            // F2
     void CancelaItem();              // F3
     void AbreBuscaCliente();         // F4
     void FecharVenda();              // F6
     void ConsultarProduto();         // F7
-    void CancelarVenda();            // F8
     void InsereProdutoFracionado();  // F11
     void DescontoItem();             // Ctrl+D
     void ObservacaoItem();           // Ctrl+S
@@ -58,8 +57,6 @@ public:
     // Leaving the code field, and Enter in the observation field.
     void SaiCodigo();
     void InsereVendaItem();
-
-    void done(int result) override;
 
     QLabel* lbTotalItens = nullptr;
     QLabel* lbCpf = nullptr;
@@ -92,14 +89,11 @@ private:
     void montaTela();
 
     void abreVenda(int id) override;
-    void fechaVenda();
+    void fechaVenda() override;
     void atualizaItens();
     void AtualizaTotalVenda();
     void ValidaAcoesVenda();
     void limpaEntrada();
-    bool possuiLinhasItem() const;
-    // Step 13: true when the sale was cancelled (or deleted, having no item row).
-    bool cancelaVendaAtual();
 
     // The lookup: found, priced, sized and weighed; false when it ended without a product.
     bool buscaItem(const pdv::CodigoDigitado& codigo);
