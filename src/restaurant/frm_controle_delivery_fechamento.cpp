@@ -462,7 +462,7 @@ DesfechoConfirmaEntrega TfrmControleDeliveryFechamento::finaliza(int id_cliente,
         ImprimirRelatorio(false, 1);
     if (cedeTroco_ && valores_.valor_troco > 0 && id_entregador > 0 &&
         perguntarSimNao(QStringLiteral("Deseja ceder o troco de RS %1 ao entregador %2?")
-                            .arg(QString::number(valores_.valor_troco, 'f', 2), nome_entregador)))
+                            .arg(br::formatFloat(QStringLiteral("0.00"), valores_.valor_troco), nome_entregador)))
         CedeTrocoGarcom(resumo_.id_caixa, id_entregador, resumo_.id_venda, round2(valores_.valor_troco));
     if (utilizaGaveta_)
         AbrirGaveta(false);
