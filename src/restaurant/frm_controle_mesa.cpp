@@ -1178,10 +1178,10 @@ void TfrmControleMesa::estadoAbrir()
 int TfrmControleMesa::entradaFechamento(const LinhaMapa& l)
 {
     // the people and couvert counts confirmed before any bill is printed
-    TfrmFechamentoMesaComanda entrada(this, l.tipo_venda.isEmpty() ? QLatin1Char('M') : l.tipo_venda.at(0),
+    TfrmFechamentoMesaComanda dialogo(this, l.tipo_venda.isEmpty() ? QChar(QLatin1Char('M')) : l.tipo_venda.at(0),
                                       l.nro_mesa);
-    executarModal(entrada);
-    return entrada.venda_retorno;
+    executarModal(dialogo);
+    return dialogo.venda_retorno;
 }
 
 void TfrmControleMesa::estadoPreFechar()
