@@ -46,6 +46,9 @@ using fechamento::test::RegistroEmissor;
 using test::execSql;
 using test::inteiro;
 using test::texto;
+using caixa::RecusaVendasEmAberto;
+using caixa::VendaEmAberto;
+using caixa::VendasEmAberto;
 
 const QString kAntecipadosAlterados = QStringLiteral(
     "Os pagamentos antecipados desta venda foram alterados depois de aberto o fechamento! Feche esta tela e abra o "
