@@ -188,6 +188,7 @@ TEST_F(SalaoSemPerdas, ARecordingBrokenOffByAnotherSessionRunsAgainOnce)
     ASSERT_TRUE(f);
     const int principal = inteiro(QStringLiteral("select pg_backend_pid()"));
     std::atomic<int> vista{-1};
+    std::atomic<bool> segura{false};
     std::string erro;
     // The other session holds the sale's items, waits until the closing waits for them, then
     // asks for the sale's row the closing holds: the server breaks one of the two off.
@@ -197,8 +198,11 @@ TEST_F(SalaoSemPerdas, ARecordingBrokenOffByAnotherSessionRunsAgainOnce)
             c.open(test::testDatabaseSettings());
             db::Transaction t(c);
             c.exec(QStringLiteral("select 1 from vendaitem where ven_001 = 60 and emp_001 = 1 for update"));
+            segura = true;
             bool esperando = false;
             for (int i = 0; i < 200 && !esperando; ++i) {
+                // inside a transaction the sessions' view is taken once: taken afresh each time
+                c.exec(QStringLiteral("select pg_stat_clear_snapshot()"));
                 esperando = c.exec(QStringLiteral("select count(*) from pg_stat_activity "
                                                   "where pid = :pid and wait_event_type = 'Lock'"),
                                    {{QStringLiteral("pid"), principal}})
@@ -215,8 +219,11 @@ TEST_F(SalaoSemPerdas, ARecordingBrokenOffByAnotherSessionRunsAgainOnce)
             t.commit();
         } catch (const std::exception& e) {
             erro = e.what();
+            segura = true;
         }
     });
+    while (!segura)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     fechaDinheiro(*f);
     outro.join();
     ASSERT_EQ(erro, std::string());
