@@ -104,8 +104,9 @@ bool PreFechaVendaMesa(int id_venda, const ImprimePreConta& imprime)
         informar(kSituacaoVendaMudou);
         return false;
     }
-    if (imprime)
-        imprime(id_venda);
+    // a customer who got no bill is not asked to pay: the table stays open for more items
+    if (imprime && !imprime(id_venda))
+        return false;
     if (!MudaStatusVendaImpresso(id_venda)) {
         informar(kSituacaoVendaMudou);
         return false;

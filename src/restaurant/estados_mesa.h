@@ -35,8 +35,9 @@ int AbreVendaMesa(const QString& tipo, int comanda, int id_mesa, int situacaoMap
                   db::Connection& conexao = db::mainConnection(), const PessoasAbertura& pessoas = {});
 
 // Prints a sale's pre-bill (`imprime`) and sets it pre-closed (21). Only an open or
-// pre-closed sale: otherwise kSituacaoVendaMudou and false.
-using ImprimePreConta = std::function<void(int id_venda)>;
+// pre-closed sale: otherwise kSituacaoVendaMudou and false. A pre-bill that did not print
+// (`imprime` false, its reason shown) leaves the sale as it was.
+using ImprimePreConta = std::function<bool(int id_venda)>;
 bool PreFechaVendaMesa(int id_venda, const ImprimePreConta& imprime);
 
 // What the closing does before the closing screen: the sale must be open or pre-closed

@@ -199,6 +199,8 @@ void TfrmControleDeliveryFinaliza::AlterarFormaPagamento()
          {QStringLiteral("emp"), RecProj.iEmp}});
     fechamento_->venda_concluida = false;
     executarModal(*fechamento_);
+    // recorded or cancelled, what the driver collects is the plan the order holds now
+    fechamento_->RecarregaPlano();
     mostraPagamento();
     carregaVenda();
 }
@@ -213,6 +215,7 @@ void TfrmControleDeliveryFinaliza::Confirma()
     }
     if (!perguntarSimNao(QStringLiteral("Confirmar a finalização da venda?")))
         return;
+    fechamento_->RecarregaPlano();
     fechamento_->venda_concluida = true;
     fechamento_->id_entregador = entregador;
     fechamento_->nome_entregador = entregador > 0 ? cbEntregador->currentText() : QString();

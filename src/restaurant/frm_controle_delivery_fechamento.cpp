@@ -171,13 +171,7 @@ TfrmControleDeliveryFechamento::TfrmControleDeliveryFechamento(QWidget* owner, i
     connect(btConfirma, &QPushButton::clicked, this, &TfrmControleDeliveryFechamento::Confirma);
     connect(btCancelar, &QPushButton::clicked, this, &QDialog::reject);
 
-    const std::optional<ResumoEntrega> r = CarregaResumoEntrega(id_venda, RecProj.iIDCaixa);
-    if (r)
-        resumo_ = *r;
-    valores_ = resumo_.valores();
-    for (const ParcelaPagamento& p : PlanoPagamentoEntrega(id_venda))
-        parcelas_.insereParcela(p.id_formapgto, p.desc_formapag, p.valor, p.nro_autorizacao, p.dinheiro, true,
-                                p.fiado, p.id_conta);
+    idVenda_ = id_venda;
     formas_ = FormasPagamentoEntrega();
 
     const QString arquivo = settings::caminhoConfiguracaoTerminal();
@@ -192,6 +186,19 @@ TfrmControleDeliveryFechamento::TfrmControleDeliveryFechamento(QWidget* owner, i
     sugerirContingencia_ = b("CKNFCESUGERIRCONTINGENCIA");
     ckImprimirCupom->setVisible(!concluir_venda);
 
+    RecarregaPlano();
+    edValor->setFocus();
+}
+
+void TfrmControleDeliveryFechamento::RecarregaPlano()
+{
+    const std::optional<ResumoEntrega> r = CarregaResumoEntrega(idVenda_, RecProj.iIDCaixa);
+    resumo_ = r.value_or(ResumoEntrega{});
+    valores_ = resumo_.valores();
+    parcelas_.clear();
+    for (const ParcelaPagamento& p : PlanoPagamentoEntrega(idVenda_))
+        parcelas_.insereParcela(p.id_formapgto, p.desc_formapag, p.valor, p.nro_autorizacao, p.dinheiro, true,
+                                p.fiado, p.id_conta);
     lbCliente->setText(QStringLiteral("Pedido %1 - %2\n%3, %4 - %5")
                            .arg(resumo_.nro_venda)
                            .arg(resumo_.nome_cliente, resumo_.endereco, resumo_.endereco_numero, resumo_.bairro));
@@ -201,7 +208,6 @@ TfrmControleDeliveryFechamento::TfrmControleDeliveryFechamento(QWidget* owner, i
     edDesconto->setValue(valores_.desconto);
     edDescontoPercent->setValue(valores_.desconto_percent);
     atualizaTotais();
-    edValor->setFocus();
 }
 
 const FormaEntrega* TfrmControleDeliveryFechamento::primeira(int sfi_codigo) const
@@ -462,7 +468,7 @@ DesfechoConfirmaEntrega TfrmControleDeliveryFechamento::finaliza(int id_cliente,
         ImprimirRelatorio(false, 1);
     if (cedeTroco_ && valores_.valor_troco > 0 && id_entregador > 0 &&
         perguntarSimNao(QStringLiteral("Deseja ceder o troco de RS %1 ao entregador %2?")
-                            .arg(QString::number(valores_.valor_troco, 'f', 2), nome_entregador)))
+                            .arg(br::formatFloat(QStringLiteral("0.00"), valores_.valor_troco), nome_entregador)))
         CedeTrocoGarcom(resumo_.id_caixa, id_entregador, resumo_.id_venda, round2(valores_.valor_troco));
     if (utilizaGaveta_)
         AbrirGaveta(false);

@@ -63,6 +63,9 @@ public:
     int id_entregador = 0;
     QString nome_entregador;
 
+    // The order's summary and its stored payment plan read again, dropping what was typed
+    // and not recorded (a cancelled change of payment).
+    void RecarregaPlano();
     // The ticket, `numero_vias` copies, with the driver when `com_entregador`. True when sent.
     bool ImprimirRelatorio(bool com_entregador, int numero_vias);
     // Adds the value typed to the list as a payment of `forma` (the button's caption given).
@@ -121,6 +124,7 @@ private:
     DesfechoConfirmaEntrega confirma();
     DesfechoConfirmaEntrega finaliza(int id_cliente, const QList<fechamento::ParcelaFiado>& fiado, double valor_fiado);
 
+    int idVenda_ = 0;
     int tag_ = 0;
     DesfechoConfirmaEntrega desfecho_ = DesfechoConfirmaEntrega::Parou;
     ResumoEntrega resumo_;

@@ -25,6 +25,7 @@
 #include "restaurant/frm_controle_mesa_itens_acoes.h"
 #include "restaurant/frm_controle_mesa_relatorios.h"
 #include "restaurant/frm_controle_mesa_utilitarios.h"
+#include "restaurant/frm_fechamento_mesa_comanda.h"
 #include "restaurant/lote_itens.h"
 #include "sales/balcao/regras_balcao.h"
 #include "sales/pdv/balanca_pdv.h"
@@ -689,7 +690,7 @@ void TfrmControleMesa::NumeroExit()
         const int s = linhaAtual()->status;
         if (s == 19)
             estadoAbrir();
-        else if (s == 21 || s == 15)
+        else if (s == 21)  // a table awaiting cleaning (15) is only released, never reopened
             estadoReabrir();
         entrada.edCodigo->setFocus();
         return;
@@ -1174,17 +1175,29 @@ void TfrmControleMesa::estadoAbrir()
     }
 }
 
+int TfrmControleMesa::entradaFechamento(const LinhaMapa& l)
+{
+    // the people and couvert counts confirmed before any bill is printed
+    TfrmFechamentoMesaComanda dialogo(this, l.tipo_venda.isEmpty() ? QChar(QLatin1Char('M')) : l.tipo_venda.at(0),
+                                      l.nro_mesa);
+    executarModal(dialogo);
+    return dialogo.venda_retorno;
+}
+
 void TfrmControleMesa::estadoPreFechar()
 {
     if (vendaSelecionada() <= 0 || !SaiDaLinha())
         return;
-    const LinhaMapa* l = linhaAtual();
+    const LinhaMapa l = *linhaAtual();
     int usuario = 0;
-    if (LerConfigMesaBool(ConfigMesa::SenhaPreFechamento, l->tipo_venda) &&
+    if (LerConfigMesaBool(ConfigMesa::SenhaPreFechamento, l.tipo_venda) &&
         !ConfirmacaoSenha(QStringLiteral("b_permite_prefechamento_mesa_comanda"), usuario, this))
         return;
-    TfrmControleMesaRelatorios relatorios;
-    PreFechaVendaMesa(l->id_venda, [&](int id) { relatorios.ImprimeVenda(id, false); });
+    if (const int venda = entradaFechamento(l); venda > 0) {
+        TfrmControleMesaRelatorios relatorios;
+        relatorios.imprimeRelatorio = imprimePreConta;
+        PreFechaVendaMesa(venda, [&](int id) { return relatorios.ImprimeVenda(id, false); });
+    }
     AtualizaMapa();
 }
 
@@ -1192,15 +1205,21 @@ void TfrmControleMesa::estadoFechar()
 {
     if (vendaSelecionada() <= 0 || !SaiDaLinha())
         return;
-    const LinhaMapa* l = linhaAtual();
+    const LinhaMapa l = *linhaAtual();
     int usuario = 0;
-    if (LerConfigMesaBool(ConfigMesa::SenhaFechamento, l->tipo_venda) &&
+    if (LerConfigMesaBool(ConfigMesa::SenhaFechamento, l.tipo_venda) &&
         !ConfirmacaoSenha(QStringLiteral("b_permite_fechamento_mesa_comanda"), usuario, this))
         return;
+    const int venda = entradaFechamento(l);
+    if (venda <= 0) {
+        AtualizaMapa();
+        return;
+    }
     TfrmControleMesaRelatorios relatorios;
-    if (PreparaFechamentoMesa(l->id_venda, LerConfigMesaBool(ConfigMesa::ExigePreFechamento, l->tipo_venda),
-                              [&](int id) { relatorios.ImprimeVenda(id, false); }))
-        AbreFechamentoMesa(l->id_venda, this);
+    relatorios.imprimeRelatorio = imprimePreConta;
+    if (PreparaFechamentoMesa(venda, LerConfigMesaBool(ConfigMesa::ExigePreFechamento, l.tipo_venda),
+                              [&](int id) { return relatorios.ImprimeVenda(id, false); }))
+        AbreFechamentoMesa(venda, this);
     AtualizaMapa();
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "restaurant/frm_controle_mesa_relatorios.h"
 #include "restaurant/mapa_mesas.h"
 #include "restaurant/pedido_mesa.h"
 #include "restaurant/regras_mesa.h"
@@ -98,6 +99,8 @@ public:
 
     // The print station's pass run at once after a sending; the main window's by default.
     std::function<void()> passoImpressao;
+    // The pre-bill page's last step (tests take the page instead of printing it).
+    ImprimeRelatorioPagina imprimePreConta;
 
     tela_venda::EntradaItem entrada;
     QLineEdit* edNumero = nullptr;
@@ -150,6 +153,8 @@ private:
     bool abreTela(const QString& nome, const QString& caption, const QVariantMap& args = {},
                   const std::function<void(QDialog&)>& aoFechar = {});
     void estadoAbrir();
+    // The closing entry dialog on the row: the sale it confirmed, 0 when none.
+    int entradaFechamento(const LinhaMapa& l);
     void estadoPreFechar();
     void estadoFechar();
     void estadoReabrir();

@@ -457,7 +457,7 @@ void TfrmControleMesaFechamento::carregaAntecipados()
 {
     const db::Result r = db::mainConnection().exec(
         QStringLiteral("select p.id_formapgto, f.for_002, p.valor, coalesce(f.sfi_codigo, 0) = 1, f.b_fiado, "
-                       "  coalesce(f.id_conta, 0) "
+                       "  coalesce(f.id_conta, 0), p.id_venda_pag_antecipado "
                        "from venda_pag_antecipado p "
                        "join formapgto f on f.for_001 = p.id_formapgto and f.emp_001 = p.id_empresa "
                        "where p.id_venda = :venda and p.id_empresa = :emp and p.id_situacao = :ativo "
@@ -465,9 +465,12 @@ void TfrmControleMesaFechamento::carregaAntecipados()
         {{QStringLiteral("venda"), registro.id_venda},
          {QStringLiteral("emp"), RecProj.iEmp},
          {QStringLiteral("ativo"), situacao::kAtivo}});
-    for (int i = 0; i < r.rowCount(); ++i)
+    antecipados_.clear();
+    for (int i = 0; i < r.rowCount(); ++i) {
         insereParcela(r.value(i, 0).toInt(), r.text(i, 1) + QStringLiteral(" (ANTECIPADO)"), r.value(i, 2).toDouble(),
                       {}, r.value(i, 3).toBool(), true, r.value(i, 4).toBool(), r.value(i, 5).toInt());
+        antecipados_.append(r.value(i, 6).toInt());
+    }
 }
 
 void TfrmControleMesaFechamento::carregaPagamentosBotoes()
@@ -728,6 +731,8 @@ void TfrmControleMesaFechamento::btConfirmaClick()
         informar(QString::fromUtf8(e.what()));
     } catch (const fechamento::ItensAlteradosNoFechamento& e) {
         informar(QString::fromUtf8(e.what()));
+    } catch (const fechamento::AntecipadosAlteradosNoFechamento& e) {
+        informar(QString::fromUtf8(e.what()));
     } catch (const fechamento::VendaEmFinalizacao& e) {
         informar(QString::fromUtf8(e.what()));
     } catch (const db::DbError& e) {
@@ -803,6 +808,7 @@ bool TfrmControleMesaFechamento::confirma(bool imprimir)
     f.nome_cliente = edNomeCliente->text().trimmed();
     f.valores = cdsVendaMesa;
     f.itens = {registro.nro_itens, registro.total_itens};
+    f.antecipados = antecipados_;
     f.parcelas = parcelas;
     f.permiteTrocoTodasFormas = b_permite_troco_todas_formas;
     f.aguardaLiberacao = config.b_aguarda_liberacao;
@@ -827,8 +833,7 @@ bool TfrmControleMesaFechamento::confirma(bool imprimir)
     case DesfechoFechamentoMesa::Encerrada:
         break;
     }
-    if (!fiscal)
-        registro.numero_cupom = r.numero_cupom;
+    registro.numero_cupom = r.numero_cupom;
     concluiConfirmacao(fiscal, valorFiado > 0, vias, imprimir);
     return true;
 }
@@ -906,7 +911,7 @@ void TfrmControleMesaFechamento::ImprimeCupom(int vias)
     v.valor_total_venda = cdsVendaMesa.valor_total_venda();
     v.nro_itens = int(registro.nro_itens);
     v.nro_pessoas = cdsVendaMesa.nro_pessoas;
-    v.valor_pessoa = cdsVendaMesa.valor_pessoa_total();
+    v.valor_pessoa = cdsVendaMesa.valor_pessoa();  // what each still pays after the advances
     v.valor_troco = cdsVendaMesa.valor_troco;
     OpcoesCupomContaMesa o;
     o.agrupa_itens_cupom = config.agrupa_itens_cupom;

@@ -165,6 +165,7 @@ private:
     QList<CupomPOSPagamento> pagamentosCupom() const;
 
     QList<FormaPagamentoMesa> formas_;
+    QList<int> antecipados_;  // the advance payments listed, checked again when recording
     int formaDinheiro_ = 0, formaCheque_ = 0, formaFiado_ = 0;
     bool modo_touch_ = false;
     bool carregando_ = true;

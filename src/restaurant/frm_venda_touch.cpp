@@ -547,7 +547,7 @@ void TfrmVendaTouch::PesquisarItem()
 
 bool TfrmVendaTouch::guarda(const QString& coluna, int& usuario) { return AutorizaTouch(coluna, usuario, this); }
 
-void TfrmVendaTouch::imprimePreConta(int id_venda) { relatorios_->ImprimeVenda(id_venda, false); }
+bool TfrmVendaTouch::imprimePreConta(int id_venda) { return relatorios_->ImprimeVenda(id_venda, false); }
 
 void TfrmVendaTouch::CancelaItem()
 {
@@ -598,7 +598,7 @@ void TfrmVendaTouch::PreFechamento()
     if (LerConfigMesaBool(ConfigMesa::SenhaPreFechamento, tipoVendaSelecionada) &&
         !guarda(QStringLiteral("b_permite_prefechamento_mesa_comanda"), usuario))
         return;
-    PreFechaVendaMesa(vendaSelecionada, [this](int id) { imprimePreConta(id); });
+    PreFechaVendaMesa(vendaSelecionada, [this](int id) { return imprimePreConta(id); });
     AtualizaMapa();
 }
 
@@ -612,7 +612,7 @@ void TfrmVendaTouch::FecharMesa()
         return;
     const int venda = vendaSelecionada;
     if (PreparaFechamentoMesa(venda, LerConfigMesaBool(ConfigMesa::ExigePreFechamento, tipoVendaSelecionada),
-                              [this](int id) { imprimePreConta(id); }))
+                              [this](int id) { return imprimePreConta(id); }))
         ScreenRegistry::instance().open(QStringLiteral("TfrmControleMesaFechamento"), this,
                                         {{QStringLiteral("id_venda"), venda}, {QStringLiteral("touch"), true}},
                                         QStringLiteral("Fechamento"));

@@ -86,7 +86,7 @@ private:
     bool ehMesa() const { return tipoVendaSelecionada == QLatin1String("M"); }
     QString nomeTipo() const;
     bool guarda(const QString& coluna, int& usuario);
-    void imprimePreConta(int id_venda);
+    bool imprimePreConta(int id_venda);
 
     std::vector<LinhaMapaTouch> mapa_;    // every row, both kinds
     std::vector<LinhaMapaTouch> linhas_;  // the mode's rows

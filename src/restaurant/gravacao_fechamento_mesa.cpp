@@ -4,6 +4,7 @@
 #include "sales/fechamento/trava_venda.h"
 #include "sales/seletores/rota_fiscal.h"
 #include "shell/db/connection.h"
+#include "shell/db/repeticao_transacao.h"
 #include "shell/rec_proj.h"
 #include "shell/situacoes.h"
 
@@ -32,6 +33,7 @@ DadosFechamento restauranteDados(const FechamentoMesa& f, const DeducaoTroco& tr
     d.linhaDeducao = troco.linhaDeducao;
     d.devolucaoCaixa = troco.devolucaoCaixa;
     d.itensCarregados = f.itens;
+    d.antecipadosCarregados = f.antecipados;
     if (f.tipo_venda == QLatin1Char('M') || f.tipo_venda == QLatin1Char('C'))
         d.situacoesAbertas = {8, situacao::kPreFechada};
     else if (f.tipo_venda == QLatin1Char('D'))
@@ -113,21 +115,26 @@ ResultadoFechamentoMesa GravaFechamentoMesa(const FechamentoMesa& f, const Emite
     DadosFechamento d = restauranteDados(f, verificacao.troco);
     // held from the closing's rows to the closed sale: a second terminal waits, then finds it closed
     const TravaVenda trava(f.id_venda, RecProj.iEmp);
+    db::Connection& c = db::mainConnection();
+    FechamentoGravado g;
     if (!restauranteRotaFiscal(f.rota)) {
-        db::Connection& c = db::mainConnection();
-        db::Transaction transacao(c);
-        const FechamentoGravado g = GravaFechamento(d);
-        ConcluiFechamento(f.id_venda, d.valor_venda, d.acrescimos, d.descontos);
-        transacao.commit();
+        // a deadlock or a serialisation failure undid the whole unit: it runs again
+        db::RepeteEmConflito(c, [&] {
+            db::Transaction transacao(c);
+            g = GravaFechamento(d);
+            ConcluiFechamento(f.id_venda, d.valor_venda, d.acrescimos, d.descontos);
+            transacao.commit();
+        });
         r.desfecho = DesfechoFechamentoMesa::Encerrada;
         r.enc_001 = g.enc_001;
         r.numero_cupom = g.numero_cupom;
         return r;
     }
 
-    d.numeroCupom = false;
-    const FechamentoGravado g = GravaFechamento(d);
+    // only the recording runs again: a document is issued once
+    db::RepeteEmConflito(c, [&] { g = GravaFechamento(d); });
     r.enc_001 = g.enc_001;
+    r.numero_cupom = g.numero_cupom;
     std::unique_ptr<EmissorFiscal> emissor = CriaEmissorFiscal(f.rota);
     if (!emissor) {
         DesfazFechamento(f.id_venda, g.enc_001);

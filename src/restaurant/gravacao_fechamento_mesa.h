@@ -36,6 +36,7 @@ struct FechamentoMesa {
     QString nome_cliente;
     ValoresFechamentoMesa valores;
     fechamento::ItensCarregados itens;  // the live items the screen showed
+    std::optional<QList<int>> antecipados;  // the active advance payments it listed (ids in key order)
     QList<fechamento::ParcelaPagamento> parcelas;
     bool permiteTrocoTodasFormas = false;
     bool aguardaLiberacao = false;
@@ -53,16 +54,19 @@ enum class DesfechoFechamentoMesa {
 struct ResultadoFechamentoMesa {
     DesfechoFechamentoMesa desfecho = DesfechoFechamentoMesa::Falhou;
     int enc_001 = 0;
-    int numero_cupom = 0;  // the non-fiscal route's receipt number
+    int numero_cupom = 0;  // the receipt number drawn by the closing
     QString aviso;         // to be shown
 };
 
 // Finishes or undoes a closing an earlier attempt left, then, under the sale's lock,
-// records the closing (the items re-checked against `itens`), issues the route's document
-// through `emite` and closes the sale; a document that failed and cannot exist has its
-// closing undone, one that may exist is kept. The non-fiscal route records and closes as
-// one unit of work. Throws fechamento::VendaJaEncerrada ("Esta venda já foi encerrada!"),
-// fechamento::ItensAlteradosNoFechamento, VendaEmFinalizacao, DbError.
+// records the closing (the items and advances re-checked against `itens` and `antecipados`)
+// with its receipt number on every route, issues the route's document through `emite` and
+// closes the sale; a document that failed and cannot exist has its closing undone, one that
+// may exist is kept. The non-fiscal route records and closes as one unit of work. The
+// recording (never the document) runs again after a deadlock or a serialisation failure.
+// Throws fechamento::VendaJaEncerrada ("Esta venda já foi encerrada!"),
+// fechamento::ItensAlteradosNoFechamento, fechamento::AntecipadosAlteradosNoFechamento,
+// VendaEmFinalizacao, DbError.
 ResultadoFechamentoMesa GravaFechamentoMesa(const FechamentoMesa& f, const fechamento::EmiteDocumentoRetomada& emite);
 
 // The change of a closed sale given up to the waiter `id_usuario`, once per sale: false when

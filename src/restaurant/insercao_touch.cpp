@@ -130,11 +130,16 @@ void AdicionaFracionadoTouch(EntradasTouch& entradas, const QList<ParteItemFraci
     if (partes.isEmpty())
         return;
     const int grupo = entradas.proximoGrupo();
-    const double porParte = soma_opcionais / partes.size();
+    // the add-ons shared to the cent, the remainder on the last part: the parts' surcharges
+    // add up to what was chosen
+    const int n = int(partes.size());
+    const double porParte = roundCents(soma_opcionais / n);
+    const double ultimaParte = roundCents(soma_opcionais - porParte * (n - 1));
     QList<OpcionalTouch> adicionais;
     for (const OpcionalEscolhidoTouch& o : opcionais)
         adicionais << OpcionalTouch{0, o.descricao, o.id_opcional};
-    for (const ParteItemFracionado& p : partes) {
+    for (int i = 0; i < n; ++i) {
+        const ParteItemFracionado& p = partes[i];
         EntradaTouch e;
         e.id_material = p.id_material;
         e.descricao = p.descricao;
@@ -149,7 +154,7 @@ void AdicionaFracionadoTouch(EntradasTouch& entradas, const QList<ParteItemFraci
         e.b_exige_70pc_valor_unit = p.b_70pc_valor_unit;
         e.item_fracionado = grupo;
         const ValoresEntradaTouch v = CalculaEntradaTouch(
-            p.valor_fracionado, p.quantidade, p.valor_unit, porParte,
+            p.valor_fracionado, p.quantidade, p.valor_unit, i == n - 1 ? ultimaParte : porParte,
             promocao ? promocao(p.id_categoria) : std::nullopt);
         e.valor_acrescimo = v.acrescimo;
         e.desconto = v.desconto;

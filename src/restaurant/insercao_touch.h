@@ -105,8 +105,9 @@ public:
     virtual QList<OpcionalEscolhidoTouch> opcionaisFracionado() const = 0;
 };
 
-// The entries of a confirmed composition: one per part under the next group, each with an
-// equal share of the add-ons as its surcharge (not in its own base) and every add-on;
+// The entries of a confirmed composition: one per part under the next group, each with its
+// share of the add-ons to the cent as its surcharge (the remainder on the last part; not in
+// its own base) and every add-on;
 // `promocao` gives a part's promotion by its category, if any.
 void AdicionaFracionadoTouch(EntradasTouch& entradas, const QList<ParteItemFracionado>& partes, double soma_opcionais,
                              const QList<OpcionalEscolhidoTouch>& opcionais,

@@ -51,7 +51,8 @@ double TaxaServicoAbertura(double ven_009, bool taxaLigada)
 
 double TaxaServicoAlternada(double valor_venda, double desconto, bool b_taxa_adicional, bool naoCobrar)
 {
-    if (!b_taxa_adicional || naoCobrar)
+    // a discount above the items leaves nothing to charge a fee on
+    if (!b_taxa_adicional || naoCobrar || valor_venda - desconto <= 0)
         return 0.0;
     return restauranteDezPorCento(round2(valor_venda - desconto));
 }

@@ -44,7 +44,7 @@ struct ValoresFechamentoMesa {
 double TaxaServicoAbertura(double ven_009, bool taxaLigada);
 
 // "Não cobrar taxa 10% do garçom" clicked: the fee on the items less the discount when the
-// kind charges a fee and the box is now unchecked, else 0. Rounded to the cent like the
+// kind charges a fee and the box is now unchecked, else 0; never below 0. Rounded to the cent like the
 // opening fee, so the fee shown, stored and totalled are the same number.
 double TaxaServicoAlternada(double valor_venda, double desconto, bool b_taxa_adicional, bool naoCobrar);
 

@@ -198,7 +198,7 @@ TEST_F(EntregaTelasTest, TheChangeCededToTheDriverOnceAfterTheClosingCommitted)
     f.nome_entregador = QStringLiteral("ZECA MOTO");
     prompt_->answer(PromptAnswer::Sim);
     f.Confirma();
-    EXPECT_EQ(mensagens(), QStringList{"Deseja ceder o troco de RS 8.00 ao entregador ZECA MOTO?"});
+    EXPECT_EQ(mensagens(), QStringList{"Deseja ceder o troco de RS 8,00 ao entregador ZECA MOTO?"});
     EXPECT_EQ(texto(QStringLiteral("select string_agg(concat_ws(':', id_usuario, valor), ' ') from trocogarcom")),
               QStringLiteral("9:8.00"));
     // the same order confirmed again: closed, nothing more

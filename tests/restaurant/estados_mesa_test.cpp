@@ -98,7 +98,7 @@ TEST_F(EstadosMesa, ClosingAPreClosedSalePrintsNoSecondPreBill)
     venda(10, QStringLiteral("M"));
     item(10, 1, 4);
     int impressas = 0;
-    const ImprimePreConta imprime = [&](int) { ++impressas; };
+    const ImprimePreConta imprime = [&](int) { return ++impressas > 0; };
     ASSERT_TRUE(PreparaFechamentoMesa(10, true, imprime));
     EXPECT_EQ(impressas, 1);
     EXPECT_EQ(estado(10), QStringLiteral("21|0"));
@@ -117,7 +117,7 @@ TEST_F(EstadosMesa, APreCloseOfASaleClosedElsewhereLeavesItClosed)
     venda(10, QStringLiteral("M"));
     int impressas = 0;
     execSql(QStringLiteral("update venda set sit_001 = 1 where ven_001 = 10"));
-    EXPECT_FALSE(PreFechaVendaMesa(10, [&](int) { ++impressas; }));
+    EXPECT_FALSE(PreFechaVendaMesa(10, [&](int) { return ++impressas > 0; }));
     EXPECT_EQ(impressas, 0);
     EXPECT_EQ(estado(10), QStringLiteral("1|0"));
     EXPECT_EQ(mensagens(), QStringList{kSituacaoVendaMudou});
@@ -125,6 +125,7 @@ TEST_F(EstadosMesa, APreCloseOfASaleClosedElsewhereLeavesItClosed)
     execSql(QStringLiteral("update venda set sit_001 = 8 where ven_001 = 10"));
     EXPECT_FALSE(PreFechaVendaMesa(10, [&](int) {
         execSql(QStringLiteral("update venda set sit_001 = 1 where ven_001 = 10"));
+        return true;
     }));
     EXPECT_EQ(estado(10), QStringLiteral("1|0"));
 }

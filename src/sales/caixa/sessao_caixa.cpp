@@ -123,9 +123,14 @@ QVector<VendaEmAberto> VendasEmAberto(db::Connection& c, int id_empresa)
     const db::Result r = c.exec(
         QStringLiteral(
             "select v.ven_001, coalesce(u.usu_002, ''), coalesce(v.ven_025, 0), v.ven_009, v.ven_024, "
+            // money really received: a table's or tab's advance; a delivery's rows are the plan
+            // the customer announced, received only once its closing was recorded
             "       coalesce((select sum(p.valor) from venda_pag_antecipado p "
             "                  where p.id_empresa = v.emp_001 and p.id_venda = v.ven_001 "
-            "                    and p.id_situacao = :ativo), 0) "
+            "                    and p.id_situacao = :ativo "
+            "                    and (coalesce(v.ven_024, '') <> 'D' or p.id_caixaitem is not null "
+            "                         or exists (select 1 from encerravenda e "
+            "                                     where e.ven_001 = v.ven_001 and e.emp_001 = v.emp_001))), 0) "
             "  from venda v left join usuarios u on u.usu_001 = v.usu_001_1 "
             " where v.emp_001 = :emp and v.sit_001 not in (0, 1, 2, 3) "
             " order by v.ven_001"),

@@ -70,7 +70,7 @@ struct VendaEmAberto {
     int mesa = 0;
     double valor = 0;
     QString tipo;               // "Mesa", "Balcão", "Comanda", "Delivery", "Outro"
-    double pago_antecipado = 0; // active advance payments
+    double pago_antecipado = 0; // active advance payments received (a delivery's plan once its closing is recorded)
 };
 QVector<VendaEmAberto> VendasEmAberto(db::Connection& c, int id_empresa);
 

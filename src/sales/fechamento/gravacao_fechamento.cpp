@@ -87,6 +87,19 @@ void confereItens(Connection& c, int id_venda, const ItensCarregados& carregados
         throw ItensAlteradosNoFechamento();
 }
 
+void confereAntecipados(Connection& c, int id_venda, const QList<int>& carregados)
+{
+    const db::Result r = c.execPrepared(QStringLiteral("select id_venda_pag_antecipado from venda_pag_antecipado "
+                                                       "where id_venda = :venda and id_empresa = :emp "
+                                                       "  and id_situacao = :ativo order by id_venda_pag_antecipado"),
+                                        paramsDaVenda(id_venda).set(QStringLiteral("ativo"), situacao::kAtivo));
+    QList<int> atuais;
+    for (int i = 0; i < r.rowCount(); ++i)
+        atuais.append(r.value(i, 0).toInt());
+    if (atuais != carregados)
+        throw AntecipadosAlteradosNoFechamento();
+}
+
 // The payment lines of a list closing; the cash lines of the lines taken now, the advance
 // lines' own cash lines linked, and the change given back once.
 void gravaParcelas(Connection& c, const DadosFechamento& d, int enc_001)
@@ -152,6 +165,8 @@ FechamentoGravado GravaFechamento(const DadosFechamento& d)
     travaVendaAberta(c, d.id_venda, d.situacoesAbertas);
     if (d.itensCarregados)
         confereItens(c, d.id_venda, *d.itensCarregados);
+    if (d.antecipadosCarregados)
+        confereAntecipados(c, d.id_venda, *d.antecipadosCarregados);
 
     // the receipt number drawn in the sale's own update, under the lock that queues the
     // terminals numbering the company's sales (fn_novo_id_travado, db/0700), once the sale

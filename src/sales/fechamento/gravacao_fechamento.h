@@ -31,6 +31,17 @@ public:
     }
 };
 
+// An advance payment taken or cancelled on another terminal after the closing screen loaded
+// them: the drawer would not match the sale, so nothing is written either.
+class AntecipadosAlteradosNoFechamento : public std::runtime_error {
+public:
+    AntecipadosAlteradosNoFechamento()
+        : std::runtime_error("Os pagamentos antecipados desta venda foram alterados depois de aberto o fechamento! "
+                             "Feche esta tela e abra o fechamento novamente.")
+    {
+    }
+};
+
 // The live items the closing screen showed, re-checked under the sale's lock.
 struct ItensCarregados {
     long long quantidade = 0;
@@ -64,6 +75,9 @@ struct DadosFechamento {
     int linhaDeducao = -1;
     double devolucaoCaixa = 0;
     std::optional<ItensCarregados> itensCarregados;
+    // The active advance payments the screen listed (their venda_pag_antecipado ids, in key
+    // order), re-checked under the sale's lock like the items.
+    std::optional<QList<int>> antecipadosCarregados;
     // The states the sale's kind is open for closing in: the sale closing's 0; a table or a
     // tab 8 or 21; a delivery 6, 8 or 19.
     QList<int> situacoesAbertas{0};
@@ -83,8 +97,9 @@ struct FechamentoGravado {
 // states a written closing is finished or undone in. An SQL condition on the sale `v`.
 QString CondicaoVendaAbertaFechamento();
 
-// Locks the sale, checks it is still open with no closing (else VendaJaEncerrada), and
-// writes the receipt number, customer and CPF, the closing with its payment lines, one cash
+// Locks the sale, checks it is still open with no closing (else VendaJaEncerrada), the items
+// and advance payments the screen loaded unchanged (else ItensAlteradosNoFechamento,
+// AntecipadosAlteradosNoFechamento), and writes the receipt number, customer and CPF, the closing with its payment lines, one cash
 // line per payment, the store-credit receivables and the customer's debit. One unit of work
 // (inside the caller's transaction when there is one).
 FechamentoGravado GravaFechamento(const DadosFechamento& dados);
