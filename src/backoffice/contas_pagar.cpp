@@ -349,35 +349,14 @@ void EstornaContasPagar(const QList<int>& ids, int id_usuario, int id_caixa_aber
             m.observacao = observacao;
             m.id_cpagar = id;
             InserirMovimentoContaCorrente(m);
-        } else if (caixa == id_caixa_aberto) {
-            if (!EstornoCaixaItem(caixa, item, RecProj.iEmp))
-                throw ErroContas(QStringLiteral("Não foi possível estornar o movimento %1 do caixa %2!")
-                                     .arg(item).arg(caixa));
         } else {
-            const db::Result ci = c.exec(
-                QStringLiteral(" select id_formapgto, valor,  id_cpagar, id_creceber, item_encerravenda, "
-                               "id_encerravenda,   antecipado, tipo_movimento, id_venda from caixaitem "
-                               "where id_caixa = :caixa and item = :item and id_empresa = :emp"),
-                {{QStringLiteral("caixa"), caixa}, {QStringLiteral("item"), item}, {QStringLiteral("emp"), RecProj.iEmp}});
-            if (ci.rowCount() == 0)
+            // One reversal routine for both sessions: it marks the line it answers, so the
+            // line is never reversed twice whichever path comes to it.
+            const bool outroCaixa = caixa != id_caixa_aberto;
+            if (!EstornoCaixaItem(caixa, item, RecProj.iEmp, outroCaixa ? id_usuario : 0,
+                                  outroCaixa ? id_caixa_aberto : 0, outroCaixa ? observacao : QString()))
                 throw ErroContas(QStringLiteral("Não foi possível estornar o movimento %1 do caixa %2!")
                                      .arg(item).arg(caixa));
-            CaixaItem linha;
-            linha.id_caixa = id_caixa_aberto;
-            if (!ci.isNull(0, 0))
-                linha.id_formapgto = ci.value(0, 0).toInt();
-            linha.valor = ci.value(0, 1).toDouble();
-            linha.tipo_mov = QStringLiteral("E");
-            linha.obs = observacao;
-            linha.id_venda = ci.value(0, 8).toInt();
-            linha.id_encerravenda = ci.value(0, 5).toInt();
-            linha.item_encerravenda = ci.value(0, 4).toInt();
-            linha.antecipado = ci.value(0, 6).toBool();
-            linha.classificacao_mov = classificacao_caixa::kOutroCredito;
-            linha.id_cpagar = id;
-            linha.id_creceber = ci.value(0, 3).toInt();
-            linha.id_usuario = id_usuario;
-            InserirCaixaItem(linha);
         }
         c.exec(QStringLiteral("update cpagar set id_situacao = :aberta, id_caixa = null, itemcaixaitem = null, "
                               "  id_movimentocc = null, data_pagamento = null, id_usuario_pagamento = null, "
