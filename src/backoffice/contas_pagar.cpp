@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include "backoffice/recusa_banco.h"
 #include "backoffice/regras_contas.h"
 #include "backoffice/relatorio_contas.h"
 #include "platform/brformat.h"
@@ -211,35 +212,49 @@ std::optional<QString> VerificaInclusaoContasPagar(const ContaPagarNova& conta, 
 
 QList<int> InsereContasPagar(const ContaPagarNova& conta, const QList<ParcelaContaPagar>& parcelas)
 {
-    db::Connection& c = db::mainConnection();
-    db::Transaction transacao(c);
-    QList<int> ids;
-    for (const ParcelaContaPagar& p : parcelas) {
-        const db::Result r = c.exec(
-            QStringLiteral("insert into cpagar (id_empresa, id_fornecedor, data, id_conta, nota, valor_nota, descricao, "
-                           "  valor, data_vencimento, documento, especie, parcela_nota, id_usuario, valor_pago, "
-                           "  id_situacao) "
-                           "values (:emp, :fornecedor, coalesce(:data::timestamp, now()::timestamp(0)), :conta, :nota, "
-                           "  :valor_nota, :descricao, :valor, :vencimento, :documento, :especie, :parcela, "
-                           "  :usuario, 0, :aberta) returning id_cpagar"),
-            {{QStringLiteral("emp"), RecProj.iEmp},
-             {QStringLiteral("fornecedor"), conta.id_fornecedor},
-             {QStringLiteral("data"), conta.data.isValid() ? QVariant(QDateTime(conta.data, QTime(0, 0))) : QVariant()},
-             {QStringLiteral("conta"), conta.id_conta},
-             {QStringLiteral("nota"), conta.nota},
-             {QStringLiteral("valor_nota"), conta.valor_nota},
-             {QStringLiteral("descricao"), p.descricao.left(150)},
-             {QStringLiteral("valor"), p.valor},
-             {QStringLiteral("vencimento"), p.vencimento},
-             {QStringLiteral("documento"), p.documento.left(40)},
-             {QStringLiteral("especie"), p.especie},
-             {QStringLiteral("parcela"), p.numero},
-             {QStringLiteral("usuario"), conta.id_usuario},
-             {QStringLiteral("aberta"), kAberta}});
-        ids << r.value(0, 0).toInt();
+    try {
+        db::Connection& c = db::mainConnection();
+        db::Transaction transacao(c);
+        QList<int> ids;
+        for (const ParcelaContaPagar& p : parcelas) {
+            const db::Result r = c.exec(
+                QStringLiteral("insert into cpagar (id_empresa, id_fornecedor, data, id_conta, nota, valor_nota, descricao, "
+                               "  valor, data_vencimento, documento, especie, parcela_nota, id_usuario, valor_pago, "
+                               "  id_situacao) "
+                               "values (:emp, :fornecedor, coalesce(:data::timestamp, now()::timestamp(0)), :conta, :nota, "
+                               "  :valor_nota, :descricao, :valor, :vencimento, :documento, :especie, :parcela, "
+                               "  :usuario, 0, :aberta) returning id_cpagar"),
+                {{QStringLiteral("emp"), RecProj.iEmp},
+                 {QStringLiteral("fornecedor"), conta.id_fornecedor},
+                 {QStringLiteral("data"), conta.data.isValid() ? QVariant(QDateTime(conta.data, QTime(0, 0))) : QVariant()},
+                 {QStringLiteral("conta"), conta.id_conta},
+                 {QStringLiteral("nota"), conta.nota},
+                 {QStringLiteral("valor_nota"), conta.valor_nota},
+                 {QStringLiteral("descricao"), p.descricao.left(150)},
+                 {QStringLiteral("valor"), p.valor},
+                 {QStringLiteral("vencimento"), p.vencimento},
+                 {QStringLiteral("documento"), p.documento.left(40)},
+                 {QStringLiteral("especie"), p.especie},
+                 {QStringLiteral("parcela"), p.numero},
+                 {QStringLiteral("usuario"), conta.id_usuario},
+                 {QStringLiteral("aberta"), kAberta}});
+            ids << r.value(0, 0).toInt();
+        }
+        transacao.commit();
+        return ids;
+    } catch (const db::DbError& e) {
+        // what the entry form and the invoice typed, as their fields name it
+        QList<CampoGravado> campos{{QStringLiteral("valor_nota"), QStringLiteral("Valor"), conta.valor_nota},
+                                   {QStringLiteral("nota"), QStringLiteral("Nota"), conta.nota}};
+        for (const ParcelaContaPagar& p : parcelas) {
+            const QString parcela = QStringLiteral(" da parcela %1").arg(p.numero);
+            campos << CampoGravado{QStringLiteral("valor"), QStringLiteral("Valor") + parcela, p.valor}
+                   << CampoGravado{QStringLiteral("documento"), QStringLiteral("Documento") + parcela, p.documento.left(40)}
+                   << CampoGravado{QStringLiteral("descricao"), QStringLiteral("Histórico") + parcela,
+                                   p.descricao.left(150)};
+        }
+        RelancaRecusaBanco(db::mainConnection(), e, QStringLiteral("cpagar"), campos);
     }
-    transacao.commit();
-    return ids;
 }
 
 void PagaContasPagar(const PagamentoContas& p)
