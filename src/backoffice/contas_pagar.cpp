@@ -212,11 +212,13 @@ std::optional<QString> VerificaInclusaoContasPagar(const ContaPagarNova& conta, 
 
 QList<int> InsereContasPagar(const ContaPagarNova& conta, const QList<ParcelaContaPagar>& parcelas)
 {
+    const ParcelaContaPagar* gravando = nullptr;
     try {
         db::Connection& c = db::mainConnection();
         db::Transaction transacao(c);
         QList<int> ids;
         for (const ParcelaContaPagar& p : parcelas) {
+            gravando = &p;
             const db::Result r = c.exec(
                 QStringLiteral("insert into cpagar (id_empresa, id_fornecedor, data, id_conta, nota, valor_nota, descricao, "
                                "  valor, data_vencimento, documento, especie, parcela_nota, id_usuario, valor_pago, "
@@ -246,7 +248,8 @@ QList<int> InsereContasPagar(const ContaPagarNova& conta, const QList<ParcelaCon
         // what the entry form and the invoice typed, as their fields name it
         QList<CampoGravado> campos{{QStringLiteral("valor_nota"), QStringLiteral("Valor"), conta.valor_nota},
                                    {QStringLiteral("nota"), QStringLiteral("Nota"), conta.nota}};
-        for (const ParcelaContaPagar& p : parcelas) {
+        if (gravando) {  // the instalment the server refused
+            const ParcelaContaPagar& p = *gravando;
             const QString parcela = QStringLiteral(" da parcela %1").arg(p.numero);
             campos << CampoGravado{QStringLiteral("valor"), QStringLiteral("Valor") + parcela, p.valor}
                    << CampoGravado{QStringLiteral("documento"), QStringLiteral("Documento") + parcela, p.documento.left(40)}
