@@ -489,15 +489,9 @@ std::string comValor(std::string xml, const std::string& tag, const std::string&
     return xml.replace(de + abre.size(), ate - de - abre.size(), valor);
 }
 
-std::string lido(const std::string& caminho)
-{
-    std::ifstream f(caminho, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
 TEST_F(NotaEntradaXml, AmountsTheReaderCannotReadAndNegativeOnesMakeTheFileRefusedNamingFieldAndItem)
 {
-    const std::string bom = lido(arquivo(VarianteXml{}));
+    const std::string bom = ler(arquivo(VarianteXml{}));
     struct Caso {
         const char* tag;
         const char* valor;
@@ -543,7 +537,7 @@ TEST_F(NotaEntradaXml, TheScreenRefusesOrAsksBeforeAnyOtherQuestionAndWritesNoth
     const QString base = contagens();
     VarianteXml outro;
     outro.destinatario = "11222333000181";
-    std::string alterado = lido(bom);
+    std::string alterado = ler(bom);
     alterado.replace(alterado.find("AÇÚCAR"), std::string("AÇÚCAR").size(), "ACUCAR");
     struct Caso {
         std::string arquivo;
