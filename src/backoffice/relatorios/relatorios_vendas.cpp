@@ -660,6 +660,14 @@ QList<ColunaLista> colunasVendas(int indice)
 
 }  // namespace
 
+QString SqlVendasCaixa()
+{
+    return vendasMovimentadas() +
+        QStringLiteral(
+            "  join caixa c on c.id_caixa = cv.id_caixa and c.id_empresa = cv.id_empresa\n"
+            "  join venda v on v.ven_001 = cv.id_venda and v.emp_001 = cv.id_empresa\n");
+}
+
 QString PeriodoRelatorio(const QDate& inicio, const QDate& fim)
 {
     return QStringLiteral("%1 a %2").arg(br::date(inicio), br::date(fim));
