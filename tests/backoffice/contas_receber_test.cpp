@@ -28,6 +28,7 @@
 #include "shell/postings/cancela_venda.h"
 #include "shell/postings/conta_cliente.h"
 #include "shell/printing/impressora_pos.h"
+#include "shell/printing/locais_impressao.h"
 #include "shell/printing/perfil_impressora.h"
 #include "shell/rec_proj.h"
 #include "shell/settings/config_routines.h"

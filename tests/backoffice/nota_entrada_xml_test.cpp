@@ -538,7 +538,7 @@ TEST_F(NotaEntradaXml, TheScreenRefusesOrAsksBeforeAnyOtherQuestionAndWritesNoth
     VarianteXml outro;
     outro.destinatario = "11222333000181";
     std::string alterado = ler(bom);
-    alterado.replace(alterado.find("AÇÚCAR"), std::string("AÇÚCAR").size(), "ACUCAR");
+    alterado = comValor(alterado, "xFant", "NORTE");  // signed text changed after signing
     struct Caso {
         std::string arquivo;
         QList<PromptAnswer> respostas;
