@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include "backoffice/recusa_banco.h"
 #include "backoffice/regras_contas.h"
 #include "backoffice/relatorio_contas.h"
 #include "platform/brformat.h"
@@ -211,35 +212,52 @@ std::optional<QString> VerificaInclusaoContasPagar(const ContaPagarNova& conta, 
 
 QList<int> InsereContasPagar(const ContaPagarNova& conta, const QList<ParcelaContaPagar>& parcelas)
 {
-    db::Connection& c = db::mainConnection();
-    db::Transaction transacao(c);
-    QList<int> ids;
-    for (const ParcelaContaPagar& p : parcelas) {
-        const db::Result r = c.exec(
-            QStringLiteral("insert into cpagar (id_empresa, id_fornecedor, data, id_conta, nota, valor_nota, descricao, "
-                           "  valor, data_vencimento, documento, especie, parcela_nota, id_usuario, valor_pago, "
-                           "  id_situacao) "
-                           "values (:emp, :fornecedor, coalesce(:data::timestamp, now()::timestamp(0)), :conta, :nota, "
-                           "  :valor_nota, :descricao, :valor, :vencimento, :documento, :especie, :parcela, "
-                           "  :usuario, 0, :aberta) returning id_cpagar"),
-            {{QStringLiteral("emp"), RecProj.iEmp},
-             {QStringLiteral("fornecedor"), conta.id_fornecedor},
-             {QStringLiteral("data"), conta.data.isValid() ? QVariant(QDateTime(conta.data, QTime(0, 0))) : QVariant()},
-             {QStringLiteral("conta"), conta.id_conta},
-             {QStringLiteral("nota"), conta.nota},
-             {QStringLiteral("valor_nota"), conta.valor_nota},
-             {QStringLiteral("descricao"), p.descricao.left(150)},
-             {QStringLiteral("valor"), p.valor},
-             {QStringLiteral("vencimento"), p.vencimento},
-             {QStringLiteral("documento"), p.documento.left(40)},
-             {QStringLiteral("especie"), p.especie},
-             {QStringLiteral("parcela"), p.numero},
-             {QStringLiteral("usuario"), conta.id_usuario},
-             {QStringLiteral("aberta"), kAberta}});
-        ids << r.value(0, 0).toInt();
+    const ParcelaContaPagar* gravando = nullptr;
+    try {
+        db::Connection& c = db::mainConnection();
+        db::Transaction transacao(c);
+        QList<int> ids;
+        for (const ParcelaContaPagar& p : parcelas) {
+            gravando = &p;
+            const db::Result r = c.exec(
+                QStringLiteral("insert into cpagar (id_empresa, id_fornecedor, data, id_conta, nota, valor_nota, descricao, "
+                               "  valor, data_vencimento, documento, especie, parcela_nota, id_usuario, valor_pago, "
+                               "  id_situacao) "
+                               "values (:emp, :fornecedor, coalesce(:data::timestamp, now()::timestamp(0)), :conta, :nota, "
+                               "  :valor_nota, :descricao, :valor, :vencimento, :documento, :especie, :parcela, "
+                               "  :usuario, 0, :aberta) returning id_cpagar"),
+                {{QStringLiteral("emp"), RecProj.iEmp},
+                 {QStringLiteral("fornecedor"), conta.id_fornecedor},
+                 {QStringLiteral("data"), conta.data.isValid() ? QVariant(QDateTime(conta.data, QTime(0, 0))) : QVariant()},
+                 {QStringLiteral("conta"), conta.id_conta},
+                 {QStringLiteral("nota"), conta.nota},
+                 {QStringLiteral("valor_nota"), conta.valor_nota},
+                 {QStringLiteral("descricao"), p.descricao.left(150)},
+                 {QStringLiteral("valor"), p.valor},
+                 {QStringLiteral("vencimento"), p.vencimento},
+                 {QStringLiteral("documento"), p.documento.left(40)},
+                 {QStringLiteral("especie"), p.especie},
+                 {QStringLiteral("parcela"), p.numero},
+                 {QStringLiteral("usuario"), conta.id_usuario},
+                 {QStringLiteral("aberta"), kAberta}});
+            ids << r.value(0, 0).toInt();
+        }
+        transacao.commit();
+        return ids;
+    } catch (const db::DbError& e) {
+        // what the entry form and the invoice typed, as their fields name it
+        QList<CampoGravado> campos{{QStringLiteral("valor_nota"), QStringLiteral("Valor"), conta.valor_nota},
+                                   {QStringLiteral("nota"), QStringLiteral("Nota"), conta.nota}};
+        if (gravando) {  // the instalment the server refused
+            const ParcelaContaPagar& p = *gravando;
+            const QString parcela = QStringLiteral(" da parcela %1").arg(p.numero);
+            campos << CampoGravado{QStringLiteral("valor"), QStringLiteral("Valor") + parcela, p.valor}
+                   << CampoGravado{QStringLiteral("documento"), QStringLiteral("Documento") + parcela, p.documento.left(40)}
+                   << CampoGravado{QStringLiteral("descricao"), QStringLiteral("Histórico") + parcela,
+                                   p.descricao.left(150)};
+        }
+        RelancaRecusaBanco(db::mainConnection(), e, QStringLiteral("cpagar"), campos);
     }
-    transacao.commit();
-    return ids;
 }
 
 void PagaContasPagar(const PagamentoContas& p)
@@ -349,35 +367,14 @@ void EstornaContasPagar(const QList<int>& ids, int id_usuario, int id_caixa_aber
             m.observacao = observacao;
             m.id_cpagar = id;
             InserirMovimentoContaCorrente(m);
-        } else if (caixa == id_caixa_aberto) {
-            if (!EstornoCaixaItem(caixa, item, RecProj.iEmp))
-                throw ErroContas(QStringLiteral("Não foi possível estornar o movimento %1 do caixa %2!")
-                                     .arg(item).arg(caixa));
         } else {
-            const db::Result ci = c.exec(
-                QStringLiteral(" select id_formapgto, valor,  id_cpagar, id_creceber, item_encerravenda, "
-                               "id_encerravenda,   antecipado, tipo_movimento, id_venda from caixaitem "
-                               "where id_caixa = :caixa and item = :item and id_empresa = :emp"),
-                {{QStringLiteral("caixa"), caixa}, {QStringLiteral("item"), item}, {QStringLiteral("emp"), RecProj.iEmp}});
-            if (ci.rowCount() == 0)
+            // One reversal routine for both sessions: it marks the line it answers, so the
+            // line is never reversed twice whichever path comes to it.
+            const bool outroCaixa = caixa != id_caixa_aberto;
+            if (!EstornoCaixaItem(caixa, item, RecProj.iEmp, outroCaixa ? id_usuario : 0,
+                                  outroCaixa ? id_caixa_aberto : 0, outroCaixa ? observacao : QString()))
                 throw ErroContas(QStringLiteral("Não foi possível estornar o movimento %1 do caixa %2!")
                                      .arg(item).arg(caixa));
-            CaixaItem linha;
-            linha.id_caixa = id_caixa_aberto;
-            if (!ci.isNull(0, 0))
-                linha.id_formapgto = ci.value(0, 0).toInt();
-            linha.valor = ci.value(0, 1).toDouble();
-            linha.tipo_mov = QStringLiteral("E");
-            linha.obs = observacao;
-            linha.id_venda = ci.value(0, 8).toInt();
-            linha.id_encerravenda = ci.value(0, 5).toInt();
-            linha.item_encerravenda = ci.value(0, 4).toInt();
-            linha.antecipado = ci.value(0, 6).toBool();
-            linha.classificacao_mov = classificacao_caixa::kOutroCredito;
-            linha.id_cpagar = id;
-            linha.id_creceber = ci.value(0, 3).toInt();
-            linha.id_usuario = id_usuario;
-            InserirCaixaItem(linha);
         }
         c.exec(QStringLiteral("update cpagar set id_situacao = :aberta, id_caixa = null, itemcaixaitem = null, "
                               "  id_movimentocc = null, data_pagamento = null, id_usuario_pagamento = null, "

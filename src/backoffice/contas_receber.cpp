@@ -294,7 +294,8 @@ int RecebeParcelas(const QList<ParcelaRecebimento>& parcelas, int id_caixa, int 
                                {QStringLiteral("valida"), kAberta}};
         // Locked first: a second terminal waits here and then sees this receipt.
         const db::Result linha = c.exec(
-            QStringLiteral("select id_situacao, valor from creceber where id_creceber = :id and id_empresa = :emp "
+            QStringLiteral("select id_situacao, valor, coalesce(valor_juros, 0), coalesce(valor_acrescimo, 0), "
+                           "  coalesce(valor_desconto, 0) from creceber where id_creceber = :id and id_empresa = :emp "
                            "for update"),
             {{QStringLiteral("id"), p.id_creceber}, {QStringLiteral("emp"), RecProj.iEmp}});
         const QString outroTerminal =
@@ -323,6 +324,11 @@ int RecebeParcelas(const QList<ParcelaRecebimento>& parcelas, int id_caixa, int 
                 {QStringLiteral("valida"), kAberta},
                 {QStringLiteral("usuario"), RecProj.iUsuario}});
         const double soma = roundCents(p.ja_pago + roundCents(p.pagamento));
+        // The account moves by what this receipt adds to the settled debt: the interest and
+        // surcharge are not credit, a discount settles without money.
+        const double quitadoAntes = QuitadoParcelaReceber(p.valor, p.ja_pago, linha.value(0, 2).toDouble(),
+                                                          linha.value(0, 3).toDouble(), linha.value(0, 4).toDouble());
+        const double quitadoDepois = QuitadoParcelaReceber(p.valor, soma, p.juros, p.acrescimo, p.desconto);
         const double devido = roundCents(p.valor + p.acrescimo + p.juros - p.desconto);
         c.exec(QStringLiteral("update creceber set id_usuario_pagamento = :usuario, descricao = :observacao, "
                               "  valor_pago = :pago, data_pagamento = now()::timestamp(0), id_situacao = :situacao, "
@@ -348,14 +354,17 @@ int RecebeParcelas(const QList<ParcelaRecebimento>& parcelas, int id_caixa, int 
         entrada.id_creceber = p.id_creceber;
         entrada.id_usuario = RecProj.iUsuario;
         InserirCaixaItem(entrada);
-        MovimentoContaCliente credito;
-        credito.id_empresa = RecProj.iEmp;
-        credito.id_cliente = p.id_cliente;
-        credito.id_usuario = RecProj.iUsuario;
-        credito.valor = roundCents(p.pagamento);
-        credito.tipo_movimento = QStringLiteral("E");
-        credito.observacao = QStringLiteral("Pagamento de conta ");
-        InserirMovimentoContaCliente(credito);
+        const double movimento = roundCents(quitadoDepois - quitadoAntes);
+        if (movimento != 0) {
+            MovimentoContaCliente credito;
+            credito.id_empresa = RecProj.iEmp;
+            credito.id_cliente = p.id_cliente;
+            credito.id_usuario = RecProj.iUsuario;
+            credito.valor = std::abs(movimento);
+            credito.tipo_movimento = movimento > 0 ? QStringLiteral("E") : QStringLiteral("S");
+            credito.observacao = QStringLiteral("Pagamento de conta ");
+            InserirMovimentoContaCliente(credito);
+        }
         ++recebidas;
     }
     transacao.commit();

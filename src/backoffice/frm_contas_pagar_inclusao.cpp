@@ -157,8 +157,7 @@ void TfrmContasPagarInclusao::Confirma()
     try {
         InsereContasPagar(conta, parcelas);
     } catch (const db::DbError& e) {
-        mostrarErro(QStringLiteral("Não foi possível lançar as parcelas. Nada foi gravado. Detalhes do erro:\r\n") +
-                    QString::fromUtf8(e.what()));
+        mostrarErro(QStringLiteral("Não foi possível lançar as parcelas. Nada foi gravado.\r\n") + e.message());
         return;
     }
     grParcelas->setRowCount(0);

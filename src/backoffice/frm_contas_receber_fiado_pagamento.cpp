@@ -14,7 +14,9 @@
 #include "backoffice/contas_pagar.h"
 #include "backoffice/grade_parcelas.h"
 #include "platform/brformat.h"
+#include "platform/escpos/pos_erro.h"
 #include "platform/prompt.h"
+#include "platform/report/report_error.h"
 #include "platform/report/report_job.h"
 #include "platform/rounding.h"
 #include "shell/db/connection.h"
@@ -190,30 +192,35 @@ void TfrmContasReceberFiadoPagamento::Confirma()
                     QString::fromUtf8(e.what()));
         return;
     }
-    if (recebidas > 0) {
-        QList<ParcelaRecebimento> pagas;
-        for (const ParcelaRecebimento& p : dados_.parcelas)
-            if (roundCents(p.pagamento) > 0)
-                pagas << p;
-        ImprimeRecibo(pagas);
-    }
+    // The receipt is recorded: a printer that fails is reported and the screen still closes
+    // as done.
+    if (recebidas > 0)
+        ImprimeRecibo(dados_.parcelas);
     Tag = 1;
     accept();
 }
 
-void TfrmContasReceberFiadoPagamento::ImprimeRecibo(const QList<ParcelaRecebimento>& recebidas)
+void TfrmContasReceberFiadoPagamento::ImprimeRecibo(const QList<ParcelaRecebimento>& parcelas)
 {
     const DadosRecibo dados = CarregaDadosRecibo(dados_.parcelas.first().id_cliente, cbFormaPagamento->currentText());
     if (modo_escpos) {
         if (!ConfiguraImpressoraPOS(QStringLiteral("CAIXA")))
             return;
-        QvxPosPrinter1().Imprimir(TextoReciboPagamento(dados, recebidas));
+        try {
+            QvxPosPrinter1().Imprimir(TextoReciboPagamento(dados, parcelas));
+        } catch (const escpos::EPosPrinterErro& e) {
+            mostrarErro(QStringLiteral("Erro ao imprimir! Detalhes:\r\n") + e.mensagem());
+        }
         QvxPosPrinter1().Desativar();
         return;
     }
-    report::ReportJob job(QStringLiteral("RECIBO DE PAGAMENTO"));
-    job.add(DocumentoReciboPagamento(dados, recebidas));
-    job.preview(this);
+    try {
+        report::ReportJob job(QStringLiteral("RECIBO DE PAGAMENTO"));
+        job.add(DocumentoReciboPagamento(dados, parcelas));
+        job.preview(this);
+    } catch (const report::ReportError& e) {
+        mostrarErro(QStringLiteral("Erro ao imprimir! Detalhes:\r\n") + e.message());
+    }
 }
 
 }  // namespace qvx::backoffice

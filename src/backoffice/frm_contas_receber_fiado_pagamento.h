@@ -32,9 +32,10 @@ public:
     // Applies an edit of the grid and recomputes the row.
     void AlteraCelula(int linha, int coluna, const QVariant& valor);
     double SomaPagamentos() const;
-    // Prints the receipt of what was received: tag text on the "CAIXA" profile in ESC/POS
-    // mode, else the page report in a preview.
-    void ImprimeRecibo(const QList<ParcelaRecebimento>& recebidas);
+    // Prints the receipt of the grid's instalments, each with what it received now: tag text
+    // on the "CAIXA" profile in ESC/POS mode, else the page report in a preview. A printer
+    // that fails is reported ("Erro ao imprimir!") and nothing else changes.
+    void ImprimeRecibo(const QList<ParcelaRecebimento>& parcelas);
 
     const QList<ParcelaRecebimento>& Parcelas() const { return dados_.parcelas; }
 

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "backoffice/campos_contas.h"
+#include "backoffice/recusa_banco.h"
 #include "backoffice/regras_nota_entrada.h"
 #include "platform/brformat.h"
 #include "platform/prompt.h"
@@ -38,8 +39,8 @@ void nxMostraFalha(const std::exception& e)
     if (const auto* erro = dynamic_cast<const ErroImportacaoNFe*>(&e))
         avisar(erro->mensagem());
     else if (const auto* db = dynamic_cast<const db::DbError*>(&e))
-        mostrarErro(QStringLiteral("Não foi possível concluir a importação. Nada foi gravado. Detalhes do erro:\r\n") +
-                    db->message());
+        mostrarErro(QStringLiteral("Não foi possível concluir a importação. Nada foi gravado.\r\n") +
+                    MensagemRecusaBanco(db::mainConnection(), *db, QString(), {}));
     else
         mostrarErro(QStringLiteral("Não foi possível concluir a importação. Nada foi gravado. Detalhes do erro:\r\n") +
                     QString::fromUtf8(e.what()));
@@ -365,7 +366,9 @@ void TfrmControleNotaFiscalEntradaImportacao::mostraItens()
         grItens->setItem(l, kColQuantidade, nxCelula(br::number(i.quantidade, 3)));
         grItens->setItem(l, kColUnitario, nxCelula(br::number(i.valor_unitario, 4)));
         grItens->setItem(l, kColTotal, nxCelula(br::number(i.valor_total)));
-        grItens->setItem(l, kColTipo, nxCelula(i.tipo_item, true));
+        grItens->setItem(l, kColTipo, nxCelula(i.tipo_item == QLatin1String("C") ? QStringLiteral("Matéria Prima")
+                                                                                 : QStringLiteral("Produto"),
+                                               true));
         grItens->setItem(l, kColCodInterno, nxCelula(i.cod_ref_interno.toString(), true));
         grItens->setItem(l, kColInterno, nxCelula(i.descricao_interna));
         grItens->setItem(l, kColCategoria, nxCelula(i.id_categoria.toString(), true));
@@ -396,7 +399,10 @@ void TfrmControleNotaFiscalEntradaImportacao::itemEditado(int linha, int coluna)
     const QString texto = grItens->item(linha, coluna)->text().trimmed();
     try {
         if (coluna == kColTipo) {
-            i.tipo_item = texto.toUpper() == QLatin1String("C") ? QStringLiteral("C") : QStringLiteral("M");
+            // the letter or the caption: "C" or "Matéria Prima" is a raw material, anything else a product
+            const QString tipo = texto.toUpper();
+            i.tipo_item = tipo == QLatin1String("C") || tipo.startsWith(QStringLiteral("MAT")) ? QStringLiteral("C")
+                                                                                             : QStringLiteral("M");
             DefineCodigoInterno(db::mainConnection(), RecProj.iEmp, i, QVariant());
         } else if (coluna == kColCodInterno) {
             DefineCodigoInterno(db::mainConnection(), RecProj.iEmp, i,
@@ -544,8 +550,13 @@ void TfrmControleNotaFiscalEntradaImportacao::ImportarNFe()
     try {
         if (!nota.carregada)
             throw ErroImportacaoNFe(QStringLiteral("Nenhuma nota selecionada para importar!"));
-        const PendenciasImportacao p = CadastrosPendentes(db::mainConnection(), RecProj.iEmp, nota);
-        if (!p.algum() && !perguntarSimNao(QStringLiteral("Confirma a importação desta nota?")))
+        // every refusal (pending records, an invoice already stored, ...) before any question
+        if (const auto recusa = RecusaImportacaoNFe(db::mainConnection(), RecProj.iEmp, nota))
+            throw ErroImportacaoNFe(*recusa);
+        if (const QString assinatura = PerguntaAssinaturaNFe(nota);
+            !assinatura.isEmpty() && !perguntarSimNao(assinatura))
+            return;
+        if (!perguntarSimNao(QStringLiteral("Confirma a importação desta nota?")))
             return;
         const ImportacaoConcluida r = ImportaNFe(db::mainConnection(), RecProj.iEmp, id_usuario_importacao, nota,
                                                  inserir_custos_impostos_importacao_nfe);

@@ -4,10 +4,13 @@
 #include <exception>
 
 #include "backoffice/nota_entrada.h"
+#include "fiscal/core/documentos_formatados.h"
 #include "fiscal/core/pcn_conversao.h"
+#include "fiscal/core/texto_util.h"
 #include "fiscal/issuing/data_hora_qt.h"
 #include "fiscal/nfe/componente/qvx_nfe.h"
 #include "fiscal/nfe/model/nfe.h"
+#include "platform/brformat.h"
 #include "platform/rounding.h"
 #include "shell/db/db_error.h"
 #include "shell/funcao_db.h"
@@ -424,7 +427,30 @@ bool imNotaRepetida(db::Connection& conexao, int id_empresa, const NotaImportaca
                       {QStringLiteral("serie"), c.serie},
                       {QStringLiteral("ano"), c.data_emissao.date().year()}})
                .rowCount()
-           > 0;
+           > 0
+        || (!c.chave_autorizacao.isEmpty()
+            && conexao
+                   .exec(QStringLiteral("select 1 from nota_entrada where id_empresa = :empresa and chave_autorizacao = :chave"),
+                         {{QStringLiteral("empresa"), id_empresa}, {QStringLiteral("chave"), c.chave_autorizacao}})
+                   .rowCount());
+}
+
+// A purchase never takes stock out nor costs less than nothing, and its instalments are
+// payables.
+QString imRecusaValores(const NotaImportacao& nota)
+{
+    for (const ItemImportacao& i : nota.itens) {
+        if (i.quantidade < 0)
+            return QStringLiteral("A quantidade (qCom) do item %1 é negativa: %2").arg(i.item).arg(br::number(i.quantidade, 4));
+        if (i.valor_unitario < 0)
+            return QStringLiteral("O valor unitário (vUnCom) do item %1 é negativo: %2").arg(i.item).arg(br::number(i.valor_unitario, 4));
+    }
+    // each instalment becomes a payable, which must be worth something
+    for (const DuplicataImportacao& d : nota.duplicatas)
+        if (d.valor <= 0)
+            return QStringLiteral("O valor (vDup) da duplicata %1 deve ser maior que zero: %2")
+                .arg(d.numero_duplicata, br::number(d.valor, 2));
+    return {};
 }
 
 }  // namespace
@@ -450,6 +476,7 @@ NotaImportacao CarregaNotaXML(const QString& caminho)
             throw std::runtime_error("Arquivo não encontrado: " + caminho.toStdString());
         // a component that only reads files: no certificate, no security back end, no network
         std::unique_ptr<TQvxNFe> leitor = CriarComponente<TQvxNFe>();
+        leitor->Configuracoes().Geral().SetSSLXmlSignLib(xsLibXml2);  // only to verify the supplier's signature
         TNotasFiscais& notas = leitor->NotasFiscais();
         notas.Clear();
         if (!notas.LoadFromFile(caminho.toStdString(), false) || notas.Count() == 0)
@@ -457,7 +484,20 @@ NotaImportacao CarregaNotaXML(const QString& caminho)
         const TNFe& nfe = notas[0].NFe();
         if (nfe.Det.Count() == 0)
             throw std::runtime_error("A NF-e do arquivo não tem itens.");
-        return imCopia(nfe);
+        NotaImportacao nota = imCopia(nfe);
+        if (const QString recusa = imRecusaValores(nota); !recusa.isEmpty())
+            throw std::runtime_error(recusa.toStdString());
+        // Verified with the certificate the document carries; a failure is asked about before
+        // the import, not refused here.
+        if (!notas[0].VerificarAssinatura()) {
+            const std::string erro = notas[0].ErroValidacao();
+            const std::size_t quebra = erro.find('\n');
+            nota.falha_assinatura =
+                QString::fromStdString(quebra == std::string::npos ? erro : erro.substr(quebra + 1)).trimmed();
+            if (nota.falha_assinatura.isEmpty())
+                nota.falha_assinatura = QStringLiteral("assinatura inválida");
+        }
+        return nota;
     } catch (const std::exception& e) {
         throw ErroImportacaoNFe(kFalhaCarregarXML + QString::fromUtf8(e.what()));
     }
@@ -580,11 +620,22 @@ void ImportaCadastros(db::Connection& conexao, int id_empresa, int id_usuario, N
     VerificaProdutos(conexao, id_empresa, nota, true);
 }
 
-ImportacaoConcluida ImportaNFe(db::Connection& conexao, int id_empresa, int id_usuario, NotaImportacao& nota,
-                               bool custos_impostos)
+std::optional<QString> RecusaImportacaoNFe(db::Connection& conexao, int id_empresa, NotaImportacao& nota)
 {
     if (!nota.carregada)
-        throw ErroImportacaoNFe(QStringLiteral("Nenhuma nota selecionada para importar!"));
+        return QStringLiteral("Nenhuma nota selecionada para importar!");
+    const QString destinatario = QString::fromStdString(OnlyNumber(nota.cabecalho.cnpj_destinatario.toStdString()));
+    const QString empresa = QString::fromStdString(OnlyNumber(
+        conexao.exec(QStringLiteral("select coalesce(emp_004, '') from empresas where emp_001 = :empresa"),
+                     {{QStringLiteral("empresa"), id_empresa}})
+            .text(0, 0)
+            .toStdString()));
+    // a company without its CNPJ cannot tell; every other recipient is another company's
+    if (!empresa.isEmpty() && destinatario != empresa)
+        return QStringLiteral("Esta nota foi emitida para outro destinatário (CNPJ %1)")
+            .arg(QString::fromStdString(FormatarCNPJouCPF(destinatario.toStdString())));
+    if (const QString recusa = imRecusaValores(nota); !recusa.isEmpty())
+        return recusa;
     const PendenciasImportacao p = CadastrosPendentes(conexao, id_empresa, nota);
     if (p.algum()) {
         QString m = QStringLiteral("Impossível fazer a importação!\r\n");
@@ -595,10 +646,26 @@ ImportacaoConcluida ImportaNFe(db::Connection& conexao, int id_empresa, int id_u
         if (p.produtos)
             m += QStringLiteral("Produto(s) não encontrado(s) no cadastro! Faça a importação dos cadastros ou "
                                 "selecione os registros correspondentes para cada item!\r\n");
-        throw ErroImportacaoNFe(m);
+        return m;
     }
     if (imNotaRepetida(conexao, id_empresa, nota))
-        throw ErroImportacaoNFe(kNotaJaCadastrada);
+        return kNotaJaCadastrada;
+    return std::nullopt;
+}
+
+QString PerguntaAssinaturaNFe(const NotaImportacao& nota)
+{
+    if (nota.falha_assinatura.isEmpty())
+        return {};
+    return QStringLiteral("A assinatura desta nota não confere (%1); deseja importá-la assim mesmo?")
+        .arg(nota.falha_assinatura);
+}
+
+ImportacaoConcluida ImportaNFe(db::Connection& conexao, int id_empresa, int id_usuario, NotaImportacao& nota,
+                               bool custos_impostos)
+{
+    if (const auto recusa = RecusaImportacaoNFe(conexao, id_empresa, nota))
+        throw ErroImportacaoNFe(*recusa);
 
     const CabecalhoImportacao& c = nota.cabecalho;
     db::Transaction t(conexao);
@@ -606,12 +673,6 @@ ImportacaoConcluida ImportaNFe(db::Connection& conexao, int id_empresa, int id_u
     conexao.exec(QStringLiteral("select pg_advisory_xact_lock(hashtext('nota_entrada_importacao'), :chave)"),
                  {{QStringLiteral("chave"), id_empresa * 1000003 + c.id_fornecedor_interno.toInt()}});
     if (imNotaRepetida(conexao, id_empresa, nota))
-        throw ErroImportacaoNFe(kNotaJaCadastrada);
-    if (!c.chave_autorizacao.isEmpty()
-        && conexao
-               .exec(QStringLiteral("select 1 from nota_entrada where id_empresa = :empresa and chave_autorizacao = :chave"),
-                     {{QStringLiteral("empresa"), id_empresa}, {QStringLiteral("chave"), c.chave_autorizacao}})
-               .rowCount())
         throw ErroImportacaoNFe(kNotaJaCadastrada);
 
     const int id = conexao

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -84,6 +85,7 @@ struct DuplicataImportacao {
 
 struct NotaImportacao {
     bool carregada = false;
+    QString falha_assinatura;  // why the supplier's signature does not verify; empty when it does
     CabecalhoImportacao cabecalho;
     std::vector<ItemImportacao> itens;
     std::vector<DocRefImportacao> documentos;
@@ -135,6 +137,15 @@ double CustoUnitarioImportacao(const ItemImportacao& item, bool custos_impostos)
 // numbering lock, then matches everything again. Created records stay whatever comes next.
 void ImportaCadastros(db::Connection& conexao, int id_empresa, int id_usuario, NotaImportacao& nota,
                       bool custos_impostos);
+
+// Why the loaded invoice cannot be imported, in the order the user is told: none loaded,
+// addressed to another company (the recipient's CNPJ is not the company's), a negative
+// quantity or unit price, pending master data, already stored (same supplier, number and
+// series in the year, or the same access key). Asked before anything else.
+std::optional<QString> RecusaImportacaoNFe(db::Connection& conexao, int id_empresa, NotaImportacao& nota);
+// The question to ask before importing a document whose signature does not verify; empty
+// when it verifies.
+QString PerguntaAssinaturaNFe(const NotaImportacao& nota);
 
 // Stores the invoice and launches it, all or nothing; answers its key. Refusals (no invoice,
 // pending master data, already stored) are ErroImportacaoNFe with the text to show; the

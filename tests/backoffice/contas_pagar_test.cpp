@@ -22,6 +22,7 @@
 #include "platform/report/report_test_tools.h"
 #include "shell/db/connection.h"
 #include "shell/db/db_error.h"
+#include "shell/postings/caixa_item.h"
 #include "shell/rec_proj.h"
 #include "support/dados_negocio.h"
 #include "support/scripted_modal.h"
@@ -285,6 +286,12 @@ TEST_F(ContasPagarTest, aPaymentFromAClosedSessionIsReversedIntoTheOpenOneAndRef
     EXPECT_EQ(texto("select concat_ws(';', id_caixa, tipo_movimento, classificacao, valor, id_formapgto, id_cpagar, "
                     "observacao) from caixaitem where id_caixa = 2"),
               QStringLiteral("2;E;C;50.00;1;%1;Estorno de conta a pagar 77/1").arg(id));
+    // the reversal names the line it answers, so the shared cash reversal takes it no more
+    EXPECT_EQ(texto("select concat_ws(';', item_estornado, caixa_estornado, id_usuario) from caixaitem "
+                    "where id_caixa = 2"),
+              QStringLiteral("1;1;7"));
+    EXPECT_FALSE(EstornoCaixaItem(1, 1, 1, 7, 2));
+    EXPECT_EQ(inteiro("select count(*) from caixaitem"), 2);
     EXPECT_EQ(texto("select concat_ws('|', id_situacao, valor_pago, valor_desconto, valor_acrescimo, "
                     "coalesce(data_pagamento::text, 'nulo'), coalesce(id_usuario_pagamento::text, 'nulo')) "
                     "from cpagar where id_cpagar = :id",
@@ -449,6 +456,34 @@ TEST_F(ContasPagarTest, theEditFormChecksAmountAndDatesAndSavesTheOpenRow)
     EXPECT_EQ(texto("select concat_ws(';', valor, descricao, id_situacao) from cpagar where id_cpagar = :id",
                     {{QStringLiteral("id"), id}}),
               QStringLiteral("60.00;COMPRA CORRIGIDA;4"));
+}
+
+TEST_F(ContasPagarTest, aValueTheDatabaseRefusesIsToldInPortugueseNamingTheFieldAndNothingIsWritten)
+{
+    struct Caso {
+        double valor_nota, valor;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {10000000000000.00, 10000000000000.00, "O valor do campo \"Valor\" excede o tamanho permitido."},
+        {100.00, -5.00, "O valor do campo \"Valor da parcela 2\" não é permitido."},
+    };
+    for (const Caso& c : casos) {
+        ContaPagarNova conta{1, 1, QDate(2024, 3, 1), 77, c.valor_nota, 7};
+        const QList<ParcelaContaPagar> parcelas{{1, QDate(2024, 4, 1), QStringLiteral("77/1"), 5, 50.00, QString()},
+                                                {2, QDate(2024, 5, 1), QStringLiteral("77/2"), 5, c.valor, QString()}};
+        try {
+            InsereContasPagar(conta, parcelas);
+            ADD_FAILURE() << c.mensagem;
+        } catch (const db::DbError& e) {
+            const QStringList linhas = e.message().split(QStringLiteral("\r\n"));
+            ASSERT_GE(linhas.size(), 3) << e.message().toStdString();
+            EXPECT_EQ(linhas[0], QString::fromUtf8(c.mensagem));
+            EXPECT_EQ(linhas[1], QStringLiteral("Detalhes do erro:"));
+            EXPECT_FALSE(linhas[2].isEmpty());  // the server's own text
+        }
+        EXPECT_EQ(inteiro("select count(*) from cpagar"), 0);
+    }
 }
 
 }  // namespace

@@ -25,12 +25,21 @@
 #include "platform/report/report_test_tools.h"
 #include "shell/db/connection.h"
 #include "shell/db/db_error.h"
+#include "shell/postings/cancela_venda.h"
+#include "shell/postings/conta_cliente.h"
+#include "shell/printing/impressora_pos.h"
+#include "shell/printing/locais_impressao.h"
+#include "shell/printing/perfil_impressora.h"
 #include "shell/rec_proj.h"
+#include "shell/settings/config_routines.h"
+#include "shell/settings/terminal_settings.h"
 #include "shell/users/frm_confirmacao_senha.h"
 #include "shell/users/senha_hash.h"
 #include "support/dados_negocio.h"
+#include "support/fake_printer_port.h"
 #include "support/scripted_modal.h"
 #include "support/scripted_prompt.h"
+#include "support/temp_terminal.h"
 #include "support/test_database.h"
 
 namespace qvx::backoffice {
@@ -374,6 +383,136 @@ TEST_F(ContasReceberTest, theReceiptAsTagTextAndAsPageAndThePaymentsReport)
         EXPECT_GE(posicao(esperado), 0) << esperado << "\n" << textoRelatorio.toStdString();
     EXPECT_LT(posicao("Valor conta: 50,00"), posicao("Parcela: 1 20,00"));
     EXPECT_LT(posicao("Parcela: 1 20,00"), posicao("Parcela: 2 30,00"));
+}
+
+// Three store-credit sales of the customer, 50,00, 100,00 and 30,00, each with its debit on the
+// account and its instalment: the first two paid late under simple and compound interest, the
+// third settled with a discount of 5,00.
+TEST_F(ContasReceberTest, theBalanceFollowsWhatIsOwedThroughInterestDiscountAndEachReversal)
+{
+    execSql(QStringLiteral("update clientes set b_limite_fiado = true, saldo_atual = 0 where cli_001 = 7"));
+    hoje(QDate(2024, 3, 11));
+    struct Venda {
+        int id;
+        double valor;
+        QDate vencimento;
+    };
+    const Venda vendas[] = {{11, 50.00, QDate(2024, 1, 10)}, {12, 100.00, QDate(2024, 1, 10)},
+                            {13, 30.00, QDate(2024, 3, 20)}};
+    QList<int> parcelas;
+    for (const Venda& v : vendas) {
+        execSql(QStringLiteral("insert into venda (ven_001, emp_001, ven_029, ven_024, sit_001, ven_004, ven_009, "
+                               "  cli_001) values (%1, 1, %1, 'B', 1, '2024-01-02 10:00', %2, 7)")
+                    .arg(v.id)
+                    .arg(v.valor));
+        MovimentoContaCliente debito;
+        debito.id_empresa = 1;
+        debito.id_cliente = 7;
+        debito.id_usuario = 7;
+        debito.valor = v.valor;
+        debito.tipo_movimento = QStringLiteral("S");
+        debito.id_venda = v.id;
+        InserirMovimentoContaCliente(debito);
+        const int id = parcela(v.valor, v.vencimento, QStringLiteral("%1/1").arg(v.id));
+        execSql(QStringLiteral("update creceber set id_venda = %1 where id_creceber = %2").arg(v.id).arg(id));
+        parcelas << id;
+    }
+    const auto saldo = [] { return numero("select saldo_atual from clientes where cli_001 = 7 and emp_001 = 1"); };
+    ASSERT_DOUBLE_EQ(saldo(), -180.00);
+
+    // each receipt pays what is due; what it settles of the debt moves the balance
+    struct Recebimento {
+        int tipo_calculo;
+        double desconto, pago, saldo_depois;
+    };
+    const Recebimento recebimentos[] = {{1, 0, 51.00, -130.00}, {2, 0, 104.04, -30.00}, {1, 5.00, 25.00, 0.00}};
+    for (int i = 0; i < 3; ++i) {
+        const Recebimento& r = recebimentos[i];
+        execSql(QStringLiteral("update empresas set tipo_calculo_juros = %1 where emp_001 = 1").arg(r.tipo_calculo));
+        DadosRecebimento d = CarregaParcelasRecebimento({parcelas[i]});
+        ParcelaRecebimento& p = d.parcelas[0];
+        p.desconto = r.desconto;
+        RecalculaParcela(p, d.tipo_calculo_juros);
+        EXPECT_DOUBLE_EQ(p.pagamento, r.pago) << i;
+        ASSERT_EQ(RecebeParcelas(d.parcelas, RecProj.iIDCaixa, 1), 1);
+        EXPECT_DOUBLE_EQ(saldo(), r.saldo_depois) << i;
+    }
+    // the rows keep what was paid, the interest and the discount
+    EXPECT_EQ(texto("select string_agg(concat_ws(';', valor_pago, valor_juros, valor_desconto, id_situacao), ' ' "
+                    "order by id_creceber) from creceber"),
+              QStringLiteral("51.00;1.00;0.00;7 104.04;4.04;0.00;7 25.00;0.00;5.00;7"));
+    double saldoFiado = 0, limite = 0;
+    EXPECT_TRUE(VerificaSaldoFiado(saldoFiado, limite, 7, 1, 500.00));
+    EXPECT_FALSE(VerificaSaldoFiado(saldoFiado, limite, 7, 1, 500.01));
+
+    // cancelling each sale takes back what its receipt settled, the balance as it was before it
+    const double antes[] = {-50.00, -150.00, -180.00};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(CancelaVenda(vendas[i].id, 7, QStringLiteral("LANCADA ERRADA"), false, false, false));
+        EXPECT_DOUBLE_EQ(saldo(), antes[i]) << i;
+    }
+}
+
+// The receipt printer set as the cash desk's ESC/POS profile on a port that takes nothing.
+class ReciboImpressoraTest : public ContasReceberTest {
+protected:
+    void SetUp() override
+    {
+        ContasReceberTest::SetUp();
+        QvxPosPrinter1().Desativar();
+        log = test::useFakePort(QvxPosPrinter1());
+        GravaIntegerConfig(QStringLiteral("CXMODOIMPCAIXA"), 1, settings::caminhoConfiguracaoTerminal());
+        PerfilImpressora perfil;
+        perfil.MODELO = 1;
+        perfil.PORTA = QStringLiteral("COM1");
+        perfil.COLUNAS = 48;
+        perfil.PAGINADECODIGO = 2;
+        perfil.TRADUZIRTAGS = true;
+        GravaPerfilImpressora(CaminhoPerfilImpressora(QStringLiteral("CAIXA")), perfil);
+    }
+    void TearDown() override
+    {
+        QvxPosPrinter1().Desativar();
+        ContasReceberTest::TearDown();
+    }
+    test::TempTerminal terminal;
+    std::shared_ptr<test::FakePrinterLog> log;
+};
+
+TEST_F(ReciboImpressoraTest, aPrinterThatRefusesIsReportedTheReceiptKeptAndTheScreenDone)
+{
+    const int a = parcela(50.00, QDate(2024, 3, 1), QStringLiteral("500/1"));
+    const int b = parcela(30.00, QDate(2024, 3, 5), QStringLiteral("500/2"));
+    log->refuseWrite = true;
+    auto form = TfrmContasReceberFiadoPagamento::Cria(nullptr, {a, b});
+    ASSERT_TRUE(form);
+    form->AlteraCelula(1, TfrmContasReceberFiadoPagamento::kColPagamento, 0.00);
+    form->edValorPagamento->setValue(50.00);
+    form->Confirma();
+    EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral(
+                                   "Erro ao imprimir! Detalhes:\r\nErro ao enviar dados para a porta \"COM1\": teste")});
+    EXPECT_EQ(inteiro("select count(*) from creceber_parcela"), 1);
+    EXPECT_EQ(inteiro("select count(*) from creceber_parcela where id_creceber = :id", {{QStringLiteral("id"), a}}), 1);
+    EXPECT_EQ(form->Tag, 1);
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+}
+
+TEST_F(ReciboImpressoraTest, theReceiptListsEveryInstalmentOfTheGridWithWhatItReceived)
+{
+    const int a = parcela(50.00, QDate(2024, 3, 1), QStringLiteral("500/1"));
+    const int b = parcela(30.00, QDate(2024, 3, 5), QStringLiteral("500/2"));
+    auto form = TfrmContasReceberFiadoPagamento::Cria(nullptr, {a, b});
+    ASSERT_TRUE(form);
+    form->AlteraCelula(1, TfrmContasReceberFiadoPagamento::kColPagamento, 0.00);
+    form->edValorPagamento->setValue(50.00);
+    form->Confirma();
+    EXPECT_TRUE(prompt->texts().isEmpty()) << prompt->texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(log->jobs.size(), 1);
+    const QString impresso = QString::fromLatin1(log->jobs[0]);
+    EXPECT_TRUE(impresso.contains(QStringLiteral("500/1..........01/03/2024")));
+    EXPECT_TRUE(impresso.contains(QStringLiteral("500/2..........05/03/2024")));
+    EXPECT_TRUE(impresso.contains(QStringLiteral("R$ 0,00")));
+    EXPECT_TRUE(impresso.contains(QStringLiteral("R$ 50,00")));
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 #include <fstream>
 #include <thread>
 
+#include <QTableWidget>
+
+#include "backoffice/frm_controle_nota_fiscal_entrada_importacao.h"
 #include "backoffice/importacao_nota_entrada.h"
 #include "backoffice/nota_entrada.h"
 #include "fiscal/nfe/componente/documentos_componente.h"
@@ -18,6 +21,7 @@
 #include "shell/db/db_error.h"
 #include "shell/rec_proj.h"
 #include "support/dados_negocio.h"
+#include "support/scripted_prompt.h"
 #include "support/test_database.h"
 #include "support/test_pki.h"
 
@@ -47,6 +51,7 @@ struct VarianteXml {
     std::vector<ItemXml> itens{{"A-1", "7891000315507", "CAFÉ TORRADO", 10, 5, 0, 0, 2.5, 1.3, cst10},
                                {"B-2", "SEM GTIN", "AÇÚCAR", 2, 50, 10, 5}};
     std::string transportadora_cnpj;
+    std::string destinatario = "33000167000101";
 };
 
 class NotaEntradaXml : public ComponenteComCertificado {
@@ -86,6 +91,7 @@ protected:
         doc.Emit.xNome = v.razao;
         doc.Emit.xFant = "SUL";
         doc.Emit.CRT = v.crt;
+        doc.Dest.CNPJCPF = v.destinatario;
         const TDetCollectionItem modelo = doc.Det[0];
         doc.Det.Clear();
         Amount vProd, vDesc, vOutro, vIPI, vST;
@@ -472,6 +478,134 @@ TEST_F(NotaEntradaXml, TwoConnectionsCreatingUnitsAtOnceGetDistinctKeys)
               QStringLiteral("KG LT"));
     EXPECT_EQ(inteiro(QStringLiteral("select count(distinct uni_001) from unidades")), 2);
     EXPECT_EQ(inteiro(QStringLiteral("select count(distinct id_composicao) from composicao")), 2);
+}
+
+// The file's text with the first element `tag` holding `valor` instead.
+std::string comValor(std::string xml, const std::string& tag, const std::string& valor)
+{
+    const std::string abre = "<" + tag + ">";
+    const std::size_t de = xml.find(abre);
+    const std::size_t ate = xml.find("</" + tag + ">", de);
+    return xml.replace(de + abre.size(), ate - de - abre.size(), valor);
+}
+
+TEST_F(NotaEntradaXml, AmountsTheReaderCannotReadAndNegativeOnesMakeTheFileRefusedNamingFieldAndItem)
+{
+    const std::string bom = ler(arquivo(VarianteXml{}));
+    struct Caso {
+        const char* tag;
+        const char* valor;
+        const char* motivo;  // what the message must name
+    };
+    const Caso casos[] = {
+        {"qCom", "1e308", "Tag <qCom> com conteúdo inválido: \"1e308\" não é um valor válido no item 1"},
+        {"qCom", "12345678901234567890", "Tag <qCom> com conteúdo inválido: \"12345678901234567890\""},
+        {"qCom", "dez", "Tag <qCom> com conteúdo inválido: \"dez\" não é um valor válido no item 1"},
+        {"qCom", "NaN", "Tag <qCom> com conteúdo inválido: \"NaN\""},
+        {"vUnCom", "NaN", "Tag <vUnCom> com conteúdo inválido: \"NaN\" não é um valor válido no item 1"},
+        {"vNF", "12345678901234567890", "Tag <vNF> com conteúdo inválido: \"12345678901234567890\""},
+        {"qCom", "-10.0000", "A quantidade (qCom) do item 1 é negativa: -10,0000"},
+        {"vUnCom", "-5.0000000000", "O valor unitário (vUnCom) do item 1 é negativo: -5,0000"},
+        {"vDup", "-74.40", "O valor (vDup) da duplicata 001 deve ser maior que zero: -74,40"},
+    };
+    for (const Caso& c : casos) {
+        const std::string caminho = arquivoTexto(std::string("hostil_") + c.tag + ".xml", comValor(bom, c.tag, c.valor));
+        try {
+            carrega(caminho);
+            ADD_FAILURE() << c.tag << " " << c.valor << " was read";
+        } catch (const ErroImportacaoNFe& e) {
+            EXPECT_TRUE(e.mensagem().startsWith(kFalhaCarregarXML)) << e.mensagem().toStdString();
+            EXPECT_TRUE(e.mensagem().contains(QString::fromUtf8(c.motivo))) << e.mensagem().toStdString();
+        }
+    }
+    EXPECT_EQ(contagens(), QStringLiteral("0/0/0/0/0/0"));
+    // the same file as written reads, amounts and all
+    EXPECT_DOUBLE_EQ(carrega(arquivoTexto("bom.xml", bom)).itens[0].quantidade, 10);
+}
+
+// The import screen on a company whose CNPJ is the documents' recipient, the supplier and the
+// products already registered: every refusal is told before any question, a signature that
+// does not verify is asked about before the confirmation, and a refusal writes nothing.
+TEST_F(NotaEntradaXml, TheScreenRefusesOrAsksBeforeAnyOtherQuestionAndWritesNothingUntilConfirmed)
+{
+    execSql(QStringLiteral("update empresas set emp_004 = '33.000.167/0001-01' where emp_001 = 1"));
+    const std::string bom = arquivo(VarianteXml{});
+    {
+        NotaImportacao n = carrega(bom);
+        ImportaCadastros(testConnection(), 1, 7, n, false);
+    }
+    const QString base = contagens();
+    VarianteXml outro;
+    outro.destinatario = "11222333000181";
+    std::string alterado = ler(bom);
+    alterado = comValor(alterado, "xFant", "NORTE");  // signed text changed after signing
+    struct Caso {
+        std::string arquivo;
+        QList<PromptAnswer> respostas;
+        QStringList mensagens;
+    };
+    const QString assinatura = QStringLiteral("A assinatura desta nota não confere (");
+    const QString confirma = QStringLiteral("Confirma a importação desta nota?");
+    const Caso casos[] = {
+        {arquivo(outro, "outro.xml"), {},
+         {QStringLiteral("Esta nota foi emitida para outro destinatário (CNPJ 11.222.333/0001-81)")}},
+        {arquivoTexto("alterada.xml", alterado), {PromptAnswer::Nao}, {assinatura}},
+        {bom, {PromptAnswer::Nao}, {confirma}},
+    };
+    for (const Caso& c : casos) {
+        PromptScope prompt;
+        for (PromptAnswer r : c.respostas)
+            prompt->answer(r);
+        TfrmControleNotaFiscalEntradaImportacao tela(nullptr, 7, 7);
+        ASSERT_TRUE(tela.CarregaArquivo(QString::fromStdString(c.arquivo))) << c.arquivo;
+        tela.ImportarNFe();
+        ASSERT_EQ(prompt->texts().size(), c.mensagens.size()) << prompt->texts().join(QLatin1Char('|')).toStdString();
+        for (int i = 0; i < c.mensagens.size(); ++i)
+            EXPECT_TRUE(prompt->texts()[i].startsWith(c.mensagens[i])) << prompt->texts()[i].toStdString();
+        EXPECT_EQ(contagens(), base);
+    }
+    {
+        // the altered document imported all the same when the user says so
+        PromptScope prompt;
+        prompt->answer(PromptAnswer::Sim);
+        prompt->answer(PromptAnswer::Sim);
+        TfrmControleNotaFiscalEntradaImportacao tela(nullptr, 7, 7);
+        ASSERT_TRUE(tela.CarregaArquivo(QString::fromStdString(casos[1].arquivo)));
+        tela.ImportarNFe();
+        ASSERT_GE(prompt->texts().size(), 2);
+        EXPECT_TRUE(prompt->texts()[0].startsWith(assinatura));
+        EXPECT_TRUE(prompt->texts()[0].endsWith(QStringLiteral("); deseja importá-la assim mesmo?")));
+        EXPECT_EQ(prompt->texts()[1], confirma);
+        EXPECT_EQ(tela.Tag, 1);
+    }
+    {
+        // a second time: the stored invoice is refused before any question
+        PromptScope prompt;
+        TfrmControleNotaFiscalEntradaImportacao tela(nullptr, 7, 7);
+        ASSERT_TRUE(tela.CarregaArquivo(QString::fromStdString(bom)));
+        tela.ImportarNFe();
+        EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("Esta nota já foi cadastrada!")});
+        EXPECT_EQ(inteiro(QStringLiteral("select count(*) from nota_entrada")), 1);
+    }
+}
+
+TEST_F(NotaEntradaXml, TheItemsGridShowsTheKindsCaptionsAndTakesEitherTheLetterOrTheCaption)
+{
+    PromptScope prompt;
+    TfrmControleNotaFiscalEntradaImportacao tela(nullptr, 7, 7);
+    ASSERT_TRUE(tela.CarregaArquivo(QString::fromStdString(arquivo(VarianteXml{}))));
+    int tipo = -1;
+    for (int c = 0; c < tela.grItens->columnCount(); ++c)
+        if (tela.grItens->horizontalHeaderItem(c)->text() == QLatin1String("Tipo Item"))
+            tipo = c;
+    ASSERT_GE(tipo, 0);
+    EXPECT_EQ(tela.grItens->item(0, tipo)->text(), QStringLiteral("Produto"));
+    tela.grItens->item(1, tipo)->setText(QStringLiteral("C"));
+    EXPECT_EQ(tela.grItens->item(1, tipo)->text(), QStringLiteral("Matéria Prima"));
+    tela.grItens->item(1, tipo)->setText(QStringLiteral("Matéria Prima"));
+    EXPECT_EQ(tela.grItens->item(1, tipo)->text(), QStringLiteral("Matéria Prima"));
+    tela.grItens->item(1, tipo)->setText(QStringLiteral("M"));
+    EXPECT_EQ(tela.grItens->item(1, tipo)->text(), QStringLiteral("Produto"));
 }
 
 }  // namespace

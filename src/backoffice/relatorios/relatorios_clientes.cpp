@@ -22,11 +22,7 @@ db::Params periodoClientes(const QDate& inicio, const QDate& fim)
             {QStringLiteral("data_fim"), QDateTime(fim.addDays(1), QTime(0, 0))}};
 }
 
-const QString kVendasCaixaGrafico = QStringLiteral(
-    "(select distinct ci.id_caixa, ci.id_venda, ci.id_empresa from caixaitem ci"
-    "  where ci.id_empresa = :id_empresa and ci.id_venda is not null) cv\n"
-    "  join caixa c on c.id_caixa = cv.id_caixa and c.id_empresa = cv.id_empresa\n"
-    "  join venda v on v.ven_001 = cv.id_venda and v.emp_001 = cv.id_empresa\n");
+const QString kVendasCaixaGrafico = SqlVendasCaixa();
 
 const QString kCondicaoGrafico =
     QStringLiteral(" where v.sit_001 = 1 and v.ven_004 >= :data_inicio and v.ven_004 < :data_fim");

@@ -23,6 +23,16 @@ const QString kSemDadosExibir = QStringLiteral("Sem dados para exibir!");
 const QString kFornecedorInvalido =
     QStringLiteral("Fornecedor inválido, Por favor informe um fornecedor válido");
 
+// Each sale of the company that moved in a cash session, once, in the last session it moved
+// in: a table paid partly before a shift change posts lines of one sale in two sessions, and
+// its items and surcharge are sold once.
+QString vendasMovimentadas()
+{
+    return QStringLiteral(
+        "(select ci.id_venda, ci.id_empresa, max(ci.id_caixa) as id_caixa from caixaitem ci"
+        "  where ci.id_empresa = :id_empresa and ci.id_venda is not null group by ci.id_venda, ci.id_empresa) cv\n");
+}
+
 const char* const kNomesVendas[kQuantidadeRelatoriosVendas] = {
     "Produtos vendidos",
     "Produtos vendidos (agrupado por data)",
@@ -55,13 +65,7 @@ const char* const kNomesVendas[kQuantidadeRelatoriosVendas] = {
     "Fluxo de Caixa Analítico",
 };
 
-// The distinct sale of each cash session of the company: a sale counts once per session
-// in which it moved.
-const QString kVendasCaixa = QStringLiteral(
-    "(select distinct ci.id_caixa, ci.id_venda, ci.id_empresa from caixaitem ci"
-    "  where ci.id_empresa = :id_empresa and ci.id_venda is not null) cv\n"
-    "  join caixa c on c.id_caixa = cv.id_caixa and c.id_empresa = cv.id_empresa\n"
-    "  join venda v on v.ven_001 = cv.id_venda and v.emp_001 = cv.id_empresa\n");
+const QString kVendasCaixa = SqlVendasCaixa();
 
 const QString kPeriodoVenda = QStringLiteral(" and v.ven_004 >= :DTINI and v.ven_004 < :DTFIM");
 
@@ -380,9 +384,8 @@ const QString kSqlFluxoCaixa = QStringLiteral(
     "  select cv.id_caixa,\n"
     "         sum(v.ven_008 - coalesce(v.valor_couvert_f, 0) - coalesce(v.valor_couvert_m, 0)) as acrescimo_venda,\n"
     "         sum(coalesce(v.valor_couvert_f, 0) + coalesce(v.valor_couvert_m, 0)) as valor_couvert\n"
-    "    from (select distinct ci.id_caixa, ci.id_empresa, ci.id_venda from caixaitem ci\n"
-    "           join sessoes s on s.id_caixa = ci.id_caixa and s.id_empresa = ci.id_empresa\n"
-    "          where ci.id_venda is not null) cv\n"
+    "    from ") + vendasMovimentadas() + QStringLiteral(
+    "    join sessoes s on s.id_caixa = cv.id_caixa and s.id_empresa = cv.id_empresa\n"
     "    join venda v on v.ven_001 = cv.id_venda and v.emp_001 = cv.id_empresa and v.sit_001 = 1\n"
     "   group by cv.id_caixa),\n"
     " fluxo as (\n"
@@ -656,6 +659,14 @@ QList<ColunaLista> colunasVendas(int indice)
 }
 
 }  // namespace
+
+QString SqlVendasCaixa()
+{
+    return vendasMovimentadas() +
+        QStringLiteral(
+            "  join caixa c on c.id_caixa = cv.id_caixa and c.id_empresa = cv.id_empresa\n"
+            "  join venda v on v.ven_001 = cv.id_venda and v.emp_001 = cv.id_empresa\n");
+}
 
 QString PeriodoRelatorio(const QDate& inicio, const QDate& fim)
 {

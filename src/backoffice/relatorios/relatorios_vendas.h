@@ -31,6 +31,11 @@ struct FiltroRelatorioVendas {
     QString cfop = QStringLiteral("0");  // "0" for every CFOP (15, 16)
 };
 
+// The sales of the login company that moved in its cash sessions, each once, with the last
+// session it moved in: `cv` joined to `caixa c` and `venda v`, binding :id_empresa. Report 0,
+// the surcharges and the sales chart read their sales from it.
+QString SqlVendasCaixa();
+
 // "Produtos vendidos", ... in the order of the report list.
 QString NomeRelatorioVendas(int indice);
 // The fiscal type of a coupon list ("SAT", "NFCE", "ECF", "MFE"), empty for the others.

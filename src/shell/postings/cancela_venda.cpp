@@ -53,6 +53,31 @@ void cancelarRecebiveis(Connection& c, int idVenda, int idUsuario)
     p.set(QStringLiteral("cancelado"), situacao::kCancelado)
         .set(QStringLiteral("aberto"), situacao::kAtivo)
         .set(QStringLiteral("usuario"), idUsuario);
+    // The receipts about to be cancelled gave the customer credit for what they settled; it
+    // goes back as a debit of its own. It names no sale, so the store-credit reversal below,
+    // which answers the sale's debits, leaves it alone.
+    const db::Result quitadas = c.exec(
+        QStringLiteral("select r.id_cliente, r.valor, sum(p.valor), coalesce(r.valor_juros, 0), "
+                       "  coalesce(r.valor_acrescimo, 0), coalesce(r.valor_desconto, 0) "
+                       "from creceber r "
+                       "join creceber_parcela p on p.id_creceber = r.id_creceber and p.id_empresa = r.id_empresa "
+                       "  and p.id_situacao = :aberto "
+                       "where r.id_venda = :venda and r.id_empresa = :emp and r.id_situacao <> :cancelado "
+                       "group by r.id_creceber, r.id_empresa order by r.id_creceber"),
+        p);
+    for (int i = 0; i < quitadas.rowCount(); ++i) {
+        MovimentoContaCliente debito;
+        debito.id_empresa = RecProj.iEmp;
+        debito.id_cliente = quitadas.value(i, 0).toInt();
+        debito.id_usuario = idUsuario;
+        debito.valor = QuitadoParcelaReceber(quitadas.value(i, 1).toDouble(), quitadas.value(i, 2).toDouble(),
+                                             quitadas.value(i, 3).toDouble(), quitadas.value(i, 4).toDouble(),
+                                             quitadas.value(i, 5).toDouble());
+        debito.tipo_movimento = QStringLiteral("S");
+        debito.observacao = QStringLiteral("Estorno de pagamento de conta");
+        if (debito.valor > 0)
+            InserirMovimentoContaCliente(debito);
+    }
     c.exec(QStringLiteral("update creceber_parcela set id_situacao = :cancelado "
                           "where id_situacao = :aberto and id_empresa = :emp "
                           "  and id_creceber in (select id_creceber from creceber "

@@ -1,5 +1,7 @@
 #include "shell/postings/conta_cliente.h"
 
+#include <algorithm>
+
 #include "platform/rounding.h"
 #include "shell/funcao_db.h"
 #include "shell/postings/valores_sql.h"
@@ -46,6 +48,12 @@ void InserirMovimentoContaCliente(const MovimentoContaCliente& m)
                 {QStringLiteral("pago"), situacao::kPago}});
     }
     transacao.commit();
+}
+
+double QuitadoParcelaReceber(double valor, double pago, double juros, double acrescimo, double desconto)
+{
+    const double quitado = roundCents(roundCents(pago) - roundCents(juros) - roundCents(acrescimo) + roundCents(desconto));
+    return std::clamp(quitado, 0.0, roundCents(valor));
 }
 
 bool VerificaSaldoFiado(double& saldo, double& limite, int id_cliente, int id_empresa, double valor)

@@ -27,6 +27,13 @@ struct MovimentoContaCliente {
 // All or nothing.
 void InserirMovimentoContaCliente(const MovimentoContaCliente& movimento);
 
+// What the valid receipts of an instalment of `valor` settle of the customer's debt: what
+// was paid less the interest and surcharge charged on it, plus its discount, in cents and
+// never below 0 nor above the instalment. A receipt credits the account with what it adds
+// to this, and undoing the receipts debits it back, so the balance follows the debt and
+// not the money.
+double QuitadoParcelaReceber(double valor, double pago, double juros, double acrescimo, double desconto);
+
 // Whether a store-credit sale of `valor` is allowed: with the customer's limit switch on,
 // the balance after the sale may go down to minus the limit, inclusive; without it, always.
 // False, and saldo and limite untouched, when the customer does not exist.

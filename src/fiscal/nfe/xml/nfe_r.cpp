@@ -4,6 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "fiscal/core/component/qvx_dfe_exception.h"
 #include "fiscal/core/fuso_horario.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/core/xml/valor_campo.h"
@@ -60,21 +61,35 @@ private:
         }
         throw std::invalid_argument("\"" + t + "\" não é um número inteiro válido (" + std::string(origem) + ")");
     }
+    // Amounts are read strictly: an absent element is 0, but a text that is no decimal number
+    // the model can hold ("1e308", "NaN", "dez", 20 digits) makes the document unreadable, so
+    // a quantity or a price is never taken as 0.
     Amount valor(std::string_view tag) const
     {
-        try {
-            return ValorCampo(str(tag)).AsAmount();
-        } catch (const std::exception&) {
+        const std::string texto = Trim(str(tag));
+        if (texto.empty())
             return Amount();
-        }
+        const auto lido = Amount::parse(texto);
+        if (!lido)
+            throw valorInvalido(tag, texto);
+        return *lido;
     }
+    // As valor(), keeping every decimal the text has (unit prices carry up to ten).
     double real(std::string_view tag) const
     {
-        try {
-            return ValorCampo(str(tag)).AsFloat();
-        } catch (const std::exception&) {
+        const std::string texto = Trim(str(tag));
+        if (texto.empty())
             return 0;
-        }
+        if (!Amount::parse(texto))
+            throw valorInvalido(tag, texto);
+        return ValorCampo(texto).AsFloat();
+    }
+    static EQvxDFeException valorInvalido(std::string_view tag, const std::string& texto)
+    {
+        constexpr std::size_t kMostrado = 40;
+        const std::string mostrado = texto.size() > kMostrado ? texto.substr(0, kMostrado) + "..." : texto;
+        return EQvxDFeException("Tag <" + std::string(tag) + "> com conteúdo inválido: \"" + mostrado +
+                                "\" não é um valor válido");
     }
     TDateTime data(std::string_view tag) const { return L.rCampo(tcDat, tag).AsDateTime(); }
     TDateTime dataHora(std::string_view tag) const { return L.rCampo(tcDatHor, tag).AsDateTime(); }
@@ -378,7 +393,11 @@ void LeituraNFe::lerItens()
         L.rExtrai(1, abertura, "det");
         TDetCollectionItem& item = N.Det.New();
         item.Prod.nItem = N.Det.Count();
-        lerItem(item);
+        try {
+            lerItem(item);
+        } catch (const std::exception& e) {
+            throw EQvxDFeException(std::string(e.what()) + " no item " + std::to_string(nItem));
+        }
     }
     L.Arquivo = documento;
 }

@@ -469,6 +469,15 @@ TEST(NFeR, BadDocumentsFailAndLeaveTheTreeUntouched)
              .com("ide", "<ide><cUF>35</cUF><dhEmi>2019-02-30T10:00:00</dhEmi></ide>")
              .nfe(),
          "Data"},
+        // amounts are read strictly, never taken as 0
+        {Documento().com("det", "<det nItem=\"2\"><prod><cProd>A</cProd><qCom>1e308</qCom></prod></det>").nfe(),
+         "Tag <qCom> com conteúdo inválido: \"1e308\" não é um valor válido no item 2"},
+        {Documento().com("det", "<det nItem=\"1\"><prod><cProd>A</cProd><qCom>dez</qCom></prod></det>").nfe(),
+         "<qCom> com conteúdo inválido: \"dez\""},
+        {Documento().com("det", "<det nItem=\"1\"><prod><cProd>A</cProd><vUnCom>NaN</vUnCom></prod></det>").nfe(),
+         "<vUnCom> com conteúdo inválido: \"NaN\""},
+        {Documento().com("total", "<total><ICMSTot><vNF>12345678901234567890</vNF></ICMSTot></total>").nfe(),
+         "<vNF> com conteúdo inválido: \"12345678901234567890\""},
     };
     for (const auto& [xml, mensagem] : casos) {
         TNFe nfe;
