@@ -4,8 +4,11 @@
 // it grouped the joined sale items by their names.
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -160,6 +163,7 @@ TEST(ParadaDoRelatorio, aStoppedLayoutAddsNoPageAndAStoppedPdfTouchesNoFile)
 
 TEST(ParadaDoRelatorio, aShortReportIsBuiltWithoutTheDialogAndAnErrorReachesTheCaller)
 {
+    report::ReportJob(QStringLiteral("fontes carregadas")).add(paginas(1));
     test::ModalScope modais;
     report::ReportJob job(QStringLiteral("curto"));
     EXPECT_TRUE(GeraPaginasRelatorio(job, paginas(2)));
