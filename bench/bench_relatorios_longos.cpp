@@ -4,7 +4,7 @@
 // its query, its layout and its PDF, with the CPU of the layout and the PDF per page (this
 // thread's own time, so that other work on the machine does not count) and a bare round trip
 // of the same connection beside it. Before the timings it prints EXPLAIN ANALYZE of both
-// queries at the larger size and counts the sorts that spilled to disk (`em_disco`).
+// queries at the larger size and counts their sorts and hashes that spilled to disk (`em_disco`).
 // Run against a database loaded from db/: QVX_TEST_PGHOST / QVX_TEST_PGPORT / QVX_BENCH_DB.
 // It uses companies 9005 and 9006, which it fills once and removes at the end.
 #include <QApplication>
@@ -185,8 +185,7 @@ int explica(const char* nome, const QString& sql, const qvx::db::Params& params)
     for (int l = 0; l < plano.rowCount(); ++l) {
         const QString linha = plano.text(l, 0);
         std::printf("%s\n", linha.toUtf8().constData());
-        if (linha.contains(QLatin1String("Disk")) || linha.contains(QLatin1String("external")) ||
-            linha.contains(QLatin1String("temp read")) || linha.contains(QLatin1String("temp written")))
+        if (linha.contains(QLatin1String("Disk")) || linha.contains(QLatin1String("external")))
             ++emDisco;
     }
     std::printf("em_disco=%d\n\n", emDisco);

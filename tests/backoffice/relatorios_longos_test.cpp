@@ -255,7 +255,7 @@ TEST(CurvaABC, theRowsAreThoseTheStatementGroupedByNamesGave)
             for (int c = 0; c < era.columnCount(); ++c) {
                 ASSERT_EQ(agora.columnName(c), era.columnName(c));
                 for (int l = 0; l < era.rowCount(); ++l)
-                    EXPECT_EQ(agora.value(l, c), era.value(l, c)) << era.columnName(c).toStdString() << " linha " << l;
+                    EXPECT_EQ(agora.text(l, c), era.text(l, c)) << era.columnName(c).toStdString() << " linha " << l;
             }
         }
     RecProj.iEmp = empresa;

@@ -360,10 +360,14 @@ QString SqlABCProdutos(AnaliseABC analise, AgrupamentoABC grupo)
     // The sale items are summed per product key alone, and only the few rows that come out
     // are joined to their names: no sort or hash on text over every item of the period.
     // A product's cost is one figure, so the cost of its quantity sums to cost × Σ quantity.
+    // The items' quantities and totals are summed as whole thousandths and ten-thousandths
+    // (their columns' scales, so exactly) and given those scales back: a bigint sum keeps a
+    // year's products in memory where a numeric sum's larger state spills them to disk.
     // Cancelled items are not sales, in a closed sale either.
     const QString produtos = QStringLiteral(
         "with vendidos as (\n"
-        "  select vi.mat_001, sum(vi.ite_002) as quantidade, sum(vi.ite_005) as valor\n"
+        "  select vi.mat_001, (sum((vi.ite_002 * 1000)::int8) / 1000)::numeric(30, 3) as quantidade,\n"
+        "         (sum((vi.ite_005 * 10000)::int8) / 10000)::numeric(30, 4) as valor\n"
         "    from vendaitem vi\n"
         "    join venda v on v.ven_001 = vi.ven_001 and v.emp_001 = vi.emp_001\n"
         "   where v.emp_001 = :id_empresa and v.sit_001 = 1 and vi.ite_003 > 0 and vi.sit_001 <> 2\n"
