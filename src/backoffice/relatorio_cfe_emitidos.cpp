@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "backoffice/relatorios/relatorios_vendas.h"
+#include "backoffice/relatorios/geracao_relatorio.h"
 #include "backoffice/relatorios/saida_relatorio.h"
 #include "fiscal/issuing/relatorio_cfe.h"
 #include "platform/brformat.h"
@@ -239,11 +240,13 @@ bool GeraRelatorioCFe(int indice_rel, const QDate& data_inicial, const QDate& da
     }
     const QString titulo = TituloRelatorioCFe(indice_rel, tipo_fiscal);
     report::ReportJob job(titulo);
-    job.add(DocumentoCFeEmitidos(titulo, data_inicial, data_final, dados));
     if (!exporta_pdf) {
+        if (!GeraPaginasRelatorio(job, DocumentoCFeEmitidos(titulo, data_inicial, data_final, dados)))
+            return false;
         ExibeRelatorio(job);
         return true;
     }
+    job.add(DocumentoCFeEmitidos(titulo, data_inicial, data_final, dados));
     QDir().mkpath(QFileInfo(caminho_pdf).absolutePath());
     job.writePdf(caminho_pdf);
     return true;

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "backoffice/relatorios/campos_relatorio.h"
+#include "backoffice/relatorios/geracao_relatorio.h"
 #include "backoffice/relatorios/saida_relatorio.h"
 #include "platform/brformat.h"
 #include "platform/environment.h"
@@ -217,7 +218,8 @@ bool TfrmRelatorioHistoricoVendasCliente::btImprimirClick()
     }
     const FiltroHistoricoVendas f = filtro();
     report::ReportJob job(QStringLiteral("Histórico de Vendas"));
-    job.add(DocumentoHistoricoVendas(f, vendas_, itens_));
+    if (!GeraPaginasRelatorio(job, DocumentoHistoricoVendas(f, vendas_, itens_), this))
+        return false;
     ExibeRelatorio(job, {}, this);
     return true;
 }

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "backoffice/relatorios/campos_relatorio.h"
+#include "backoffice/relatorios/geracao_relatorio.h"
 #include "backoffice/relatorios/saida_relatorio.h"
 #include "platform/environment.h"
 #include "platform/prompt.h"
@@ -49,8 +50,8 @@ QHBoxLayout* linhaBotoes(std::initializer_list<QPushButton*> esquerda, std::init
 void imprimeLista(const QString& titulo, const DesenhoLista& desenho, const db::Result& linhas, QWidget* owner)
 {
     report::ReportJob job(titulo);
-    job.add(DocumentoLista(desenho, linhas));
-    ExibeRelatorio(job, {}, owner);
+    if (GeraPaginasRelatorio(job, DocumentoLista(desenho, linhas), owner))
+        ExibeRelatorio(job, {}, owner);
 }
 
 }  // namespace

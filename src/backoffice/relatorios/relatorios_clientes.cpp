@@ -351,41 +351,65 @@ QString TextoAnaliseABC(AnaliseABC analise)
     return QStringLiteral("Quantidade");
 }
 
-db::Result ConsultaABCProdutos(const QDate& inicio, const QDate& fim, AnaliseABC analise, AgrupamentoABC grupo)
+QString SqlABCProdutos(AnaliseABC analise, AgrupamentoABC grupo)
 {
-    const bool porCategoria = grupo == AgrupamentoABC::Categoria;
-    const QString chave = porCategoria
-                              ? QStringLiteral("cat.cat_001 as id_material, cat.cat_002 as descricao, cat.cat_001::text as cod_ref")
-                              : QStringLiteral("mat.mat_001 as id_material, mat.mat_003 as descricao, mat.mat_004 as cod_ref");
-    const QString agrupa = porCategoria ? QStringLiteral("cat.cat_001, cat.cat_002")
-                                        : QStringLiteral("mat.mat_001, mat.mat_003, mat.mat_004, cat.cat_001, cat.cat_002");
-    const QString medida = medidaABC(analise);
+    // The sale items are summed per product key alone, and only the few rows that come out
+    // are joined to their names: no sort or hash on text over every item of the period.
+    // A product's cost is one figure, so the cost of its quantity sums to cost × Σ quantity.
+    // The items' quantities and totals are summed as whole thousandths and ten-thousandths
+    // (their columns' scales, so exactly) and given those scales back: a bigint sum keeps a
+    // year's products in memory where a numeric sum's larger state spills them to disk.
     // Cancelled items are not sales, in a closed sale either.
-    const QString sql =
-        QStringLiteral("with grupos as (\n  select ") + chave +
+    const QString produtos = QStringLiteral(
+        "with vendidos as (\n"
+        "  select vi.mat_001, (sum((vi.ite_002 * 1000)::int8) / 1000)::numeric(30, 3) as quantidade,\n"
+        "         (sum((vi.ite_005 * 10000)::int8) / 10000)::numeric(30, 4) as valor\n"
+        "    from vendaitem vi\n"
+        "    join venda v on v.ven_001 = vi.ven_001 and v.emp_001 = vi.emp_001\n"
+        "   where v.emp_001 = :id_empresa and v.sit_001 = 1 and vi.ite_003 > 0 and vi.sit_001 <> 2\n"
+        "     and v.ven_004 >= :data_inicio and v.ven_004 < :data_fim\n"
+        "   group by vi.mat_001),\n"
+        "produtos as (\n"
+        "  select mat.mat_001, mat.mat_003, mat.mat_004, cat.cat_001, cat.cat_002, s.quantidade, s.valor,\n"
+        "         (coalesce(mat.mat_012, 0) + coalesce(mat.mat_006, 0)) * s.quantidade as custo\n"
+        "    from vendidos s\n"
+        "    join materiais mat on mat.mat_001 = s.mat_001 and mat.emp_001 = :id_empresa\n"
+        "    left join categoria cat on cat.cat_001 = mat.cat_001 and cat.emp_001 = mat.emp_001),\n");
+    const QString grupos =
+        grupo == AgrupamentoABC::Categoria
+            ? QStringLiteral(
+                  "somas as (\n"
+                  "  select p.cat_001, sum(p.quantidade) as quantidade, sum(p.valor) as valor, sum(p.custo) as custo\n"
+                  "    from produtos p\n"
+                  "   group by p.cat_001),\n"
+                  "grupos as (\n"
+                  "  select s.cat_001 as id_material, cat.cat_002 as descricao, s.cat_001::text as cod_ref,\n"
+                  "         s.cat_001 as id_categoria, cat.cat_002 as descricao_categoria,\n"
+                  "         s.quantidade as total_quantidade, s.valor as total_valorvenda, s.custo as total_custo,\n"
+                  "         s.valor - s.custo as total_lucro\n"
+                  "    from somas s\n"
+                  "    left join categoria cat on cat.cat_001 = s.cat_001 and cat.emp_001 = :id_empresa)\n")
+            : QStringLiteral(
+                  "grupos as (\n"
+                  "  select p.mat_001 as id_material, p.mat_003 as descricao, p.mat_004 as cod_ref,\n"
+                  "         p.cat_001 as id_categoria, p.cat_002 as descricao_categoria,\n"
+                  "         p.quantidade as total_quantidade, p.valor as total_valorvenda, p.custo as total_custo,\n"
+                  "         p.valor - p.custo as total_lucro\n"
+                  "    from produtos p)\n");
+    return produtos + grupos +
         QStringLiteral(
-            ", cat.cat_001 as id_categoria, cat.cat_002 as descricao_categoria,\n"
-            "         sum(vi.ite_002) as total_quantidade, sum(vi.ite_005) as total_valorvenda,\n"
-            "         sum((coalesce(mat.mat_012, 0) + coalesce(mat.mat_006, 0)) * vi.ite_002) as total_custo,\n"
-            "         sum(vi.ite_005 - (coalesce(mat.mat_012, 0) + coalesce(mat.mat_006, 0)) * vi.ite_002) as total_lucro\n"
-            "    from vendaitem vi\n"
-            "    join venda v on v.ven_001 = vi.ven_001 and v.emp_001 = vi.emp_001\n"
-            "    join materiais mat on mat.mat_001 = vi.mat_001 and mat.emp_001 = vi.emp_001\n"
-            "    left join categoria cat on cat.cat_001 = mat.cat_001 and cat.emp_001 = mat.emp_001\n"
-            "   where v.emp_001 = :id_empresa and v.sit_001 = 1 and vi.ite_003 > 0 and vi.sit_001 <> 2\n"
-            "     and v.ven_004 >= :data_inicio and v.ven_004 < :data_fim\n"
-            "   group by ") +
-        agrupa +
-        QStringLiteral(
-            ")\n"
             "select g.*,\n"
             "       case when sum(g.%1) over () = 0 then 0 else g.%1 / sum(g.%1) over () * 100 end as percent,\n"
             "       case when sum(g.%1) over (partition by g.id_categoria) = 0 then 0\n"
             "            else g.%1 / sum(g.%1) over (partition by g.id_categoria) * 100 end as percent_cat\n"
             "  from grupos g\n"
             " order by g.id_categoria, g.descricao")
-            .arg(medida);
-    return db::mainConnection().exec(sql, periodoClientes(inicio, fim));
+            .arg(medidaABC(analise));
+}
+
+db::Result ConsultaABCProdutos(const QDate& inicio, const QDate& fim, AnaliseABC analise, AgrupamentoABC grupo)
+{
+    return db::mainConnection().exec(SqlABCProdutos(analise, grupo), periodoClientes(inicio, fim));
 }
 
 DesenhoLista DesenhoABCProdutos(const QDate& inicio, const QDate& fim, AnaliseABC analise, AgrupamentoABC grupo)

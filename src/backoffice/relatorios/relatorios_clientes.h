@@ -78,6 +78,8 @@ QString NomeMes(int mes);  // "Janeiro" ... "Dezembro"
 enum class AnaliseABC { Quantidade = 0, Lucro, ValorVenda };
 enum class AgrupamentoABC { Produto = 0, Categoria };
 
+// Its statement, with :id_empresa, :data_inicio and :data_fim (the day after the last).
+QString SqlABCProdutos(AnaliseABC analise, AgrupamentoABC grupo);
 db::Result ConsultaABCProdutos(const QDate& inicio, const QDate& fim, AnaliseABC analise, AgrupamentoABC grupo);
 QString TextoAnaliseABC(AnaliseABC analise);  // "Quantidade", "Lucro", "Valor de venda"
 DesenhoLista DesenhoABCProdutos(const QDate& inicio, const QDate& fim, AnaliseABC analise, AgrupamentoABC grupo);

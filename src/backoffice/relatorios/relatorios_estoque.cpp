@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "backoffice/relatorios/relatorios_vendas.h"
+#include "backoffice/relatorios/geracao_relatorio.h"
 #include "backoffice/relatorios/saida_relatorio.h"
 #include "platform/prompt.h"
 #include "platform/report/report_job.h"
@@ -289,7 +290,8 @@ bool ExecutaRelatorioEstoque(int indice, const FiltroRelatorioEstoque& filtro, b
         return true;
     }
     report::ReportJob job(NomeRelatorioEstoque(indice));
-    job.add(DocumentoLista(DesenhoRelatorioEstoque(indice, filtro), consulta.result()));
+    if (!GeraPaginasRelatorio(job, DocumentoLista(DesenhoRelatorioEstoque(indice, filtro), consulta.result()), owner))
+        return false;
     ExibeRelatorio(job, {}, owner);
     return true;
 }

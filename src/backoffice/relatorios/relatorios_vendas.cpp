@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "backoffice/relatorio_cfe_emitidos.h"
+#include "backoffice/relatorios/geracao_relatorio.h"
 #include "backoffice/relatorios/saida_relatorio.h"
 #include "platform/brformat.h"
 #include "platform/prompt.h"
@@ -782,11 +783,14 @@ bool GeraRelatorioNotasSaida(int indice, const QDate& inicio, const QDate& fim, 
         return false;
     }
     report::ReportJob job(QStringLiteral("RELATÓRIO DE NOTA FISCAL DE SAÍDA"));
-    job.add(DocumentoNotasSaida(indice, inicio, fim, cfop, notas));
     if (!exporta_pdf) {
+        if (!GeraPaginasRelatorio(job, DocumentoNotasSaida(indice, inicio, fim, cfop, notas), owner))
+            return false;
         ExibeRelatorio(job, {}, owner);
         return true;
     }
+    // The monthly archive exports without a window: laid out where it is called.
+    job.add(DocumentoNotasSaida(indice, inicio, fim, cfop, notas));
     QDir().mkpath(QFileInfo(caminho_pdf).absolutePath());
     job.writePdf(caminho_pdf);
     return true;
@@ -816,7 +820,8 @@ bool ImprimeRelatorioVendas(int indice, const FiltroRelatorioVendas& filtro, boo
     // Only the product lists and the surcharges have a thermal variant.
     const bool naBobina = termica && (indice <= 2 || indice == 4);
     report::ReportJob job(NomeRelatorioVendas(indice));
-    job.add(DocumentoLista(DesenhoRelatorioVendas(indice, filtro, naBobina), linhas));
+    if (!GeraPaginasRelatorio(job, DocumentoLista(DesenhoRelatorioVendas(indice, filtro, naBobina), linhas), owner))
+        return false;
     ExibeRelatorio(job, naBobina ? report::PrintSettings{impressoraTermica, 1} : report::PrintSettings{}, owner);
     return true;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/report/report_error.h"
 #include "platform/report/report_fonts.h"
 #include "platform/report/text_metrics.h"
 
@@ -43,8 +44,8 @@ TextItem watermarkText(const Watermark& watermark, const QRectF& area)
 
 class Layouter {
 public:
-    explicit Layouter(const Document& document)
-        : document_(document), format_(document.pageFormat()), width_(format_.contentWidth()),
+    Layouter(const Document& document, const PageProgress& progress)
+        : document_(document), progress_(progress), format_(document.pageFormat()), width_(format_.contentWidth()),
           left_(format_.margins().left)
     {
     }
@@ -74,6 +75,8 @@ private:
 
     void startPage()
     {
+        if (progress_ && !progress_(int(pages_.size()) + 1))
+            throw ReportCancelled();
         pages_.emplace_back();
         page().size = QSizeF(format_.width(), format_.height());
         y_ = format_.margins().top;
@@ -233,6 +236,7 @@ private:
     }
 
     const Document& document_;
+    const PageProgress& progress_;
     const PageFormat format_;
     double width_;  // of the bands on this page, beside its side bands
     double left_;   // mm from the page's left edge to them
@@ -247,6 +251,9 @@ private:
 
 }  // namespace
 
-std::vector<Page> layoutDocument(const Document& document) { return Layouter(document).run(); }
+std::vector<Page> layoutDocument(const Document& document, const PageProgress& progress)
+{
+    return Layouter(document, progress).run();
+}
 
 }  // namespace qvx::report

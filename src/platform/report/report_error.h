@@ -20,4 +20,10 @@ private:
     QString message_;
 };
 
+// The user stopped a report while it was being built: nothing of it is kept.
+class ReportCancelled : public ReportError {
+public:
+    ReportCancelled() : ReportError(QStringLiteral("Geração do relatório cancelada.")) {}
+};
+
 }  // namespace qvx::report

@@ -5,12 +5,10 @@
 
 namespace qvx::report {
 
-void ensureFonts()
+namespace {
+
+void installSubstitutions()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
     const struct {
         const char* legacy;
         const QString& family;
@@ -23,6 +21,15 @@ void ensureFonts()
         QFont::insertSubstitution(QString::fromLatin1(s.legacy), s.family);
     if (QGuiApplication::instance() && !liberationFontsInstalled())
         qWarning("Fontes Liberation ausentes (pacote fonts-liberation2): os relatórios podem sair diferentes.");
+}
+
+}  // namespace
+
+// Once per process, whichever thread lays out the first report.
+void ensureFonts()
+{
+    static const bool installed = (installSubstitutions(), true);
+    (void)installed;
 }
 
 bool liberationFontsInstalled()

@@ -126,13 +126,17 @@ ReportJob::ReportJob() : pages_(std::make_shared<std::vector<Page>>()) {}
 
 ReportJob::ReportJob(const QString& title) : ReportJob() { title_ = title; }
 
-void ReportJob::add(const Document& document)
+void ReportJob::add(const Document& document, const PageProgress& progress)
 {
-    std::vector<Page> pages = layoutDocument(document);
+    add(layoutDocument(document, progress));
+}
+
+void ReportJob::add(std::vector<Page> pages)
+{
     pages_->insert(pages_->end(), std::make_move_iterator(pages.begin()), std::make_move_iterator(pages.end()));
 }
 
-void ReportJob::writePdf(const QString& fileName) const
+void ReportJob::writePdf(const QString& fileName, const PageProgress& progress) const
 {
     if (pages_->empty())
         throw ReportError(QStringLiteral("Não há páginas para gravar no PDF \"%1\".").arg(fileName));
@@ -151,6 +155,8 @@ void ReportJob::writePdf(const QString& fileName) const
             throw ReportError(QStringLiteral("Não foi possível gravar o PDF \"%1\".").arg(fileName));
         const double dotsPerMm = kPdfResolution / 25.4;
         for (size_t i = 0; i < pages_->size(); ++i) {
+            if (progress && !progress(int(i) + 1))
+                throw ReportCancelled();
             if (i > 0) {
                 writer.setPageLayout(pageLayout((*pages_)[i]));
                 writer.newPage();

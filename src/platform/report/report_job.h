@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/report/document.h"
+#include "platform/report/document_layout.h"
 #include "platform/report/page.h"
 
 class QPrinter;
@@ -34,16 +35,20 @@ public:
     const QStringList& keywords() const { return keywords_; }
 
     // Lays the document out now (its data sources are read during the call) and appends
-    // its pages. Throws ReportError when an element cannot be drawn.
-    void add(const Document& document);
+    // its pages. Throws ReportError when an element cannot be drawn, ReportCancelled (the job
+    // unchanged) when `progress` stops it.
+    void add(const Document& document, const PageProgress& progress = {});
+    // Appends pages laid out elsewhere (by layoutDocument on a worker thread).
+    void add(std::vector<Page> pages);
 
     int pageCount() const { return int(pages_->size()); }
     const Page& page(int index) const { return pages_->at(size_t(index)); }
     const std::vector<Page>& pages() const { return *pages_; }
 
     // Written whole or not at all. Throws ReportError when there is nothing to write or the
-    // file cannot be written.
-    void writePdf(const QString& fileName) const;
+    // file cannot be written, ReportCancelled (no file touched) when `progress`, told of
+    // each page as it is painted, stops it.
+    void writePdf(const QString& fileName, const PageProgress& progress = {}) const;
     // A page as a white picture at the given resolution.
     QImage renderPage(int index, int dpi = 150) const;
     // Throws ReportError when the printer does not exist or cannot be started.

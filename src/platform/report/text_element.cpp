@@ -20,6 +20,8 @@ struct Fitted {
     QFont font;
     QStringList lines;
     double lineHeight = 0;
+    // Width of the widest line, measured once: shaping the text is most of a row's cost.
+    mutable double widest = -1;
 };
 
 Fitted arrange(const QString& text, const QFont& font, double width, bool wrap)
@@ -28,11 +30,20 @@ Fitted arrange(const QString& text, const QFont& font, double width, bool wrap)
     return f;
 }
 
+double widestLine(const Fitted& f)
+{
+    if (f.widest < 0) {
+        f.widest = 0;
+        for (const QString& line : f.lines)
+            f.widest = std::max(f.widest, textWidth(line, f.font));
+    }
+    return f.widest;
+}
+
 bool fits(const Fitted& f, QSizeF frame, bool checkHeight)
 {
-    for (const QString& line : f.lines)
-        if (textWidth(line, f.font) > frame.width() + kTolerance)
-            return false;
+    if (widestLine(f) > frame.width() + kTolerance)
+        return false;
     return !checkHeight || f.lines.size() * f.lineHeight <= frame.height() + kTolerance;
 }
 

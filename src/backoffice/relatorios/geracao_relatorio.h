@@ -1,0 +1,31 @@
+#pragma once
+// A report's pages laid out off the window's thread, under a dialog that shows
+// "Gerando relatório… página N" and can cancel. The rows are read before, on the window's
+// own connection (a libpq connection is never shared between threads): the worker reads only
+// the document's data and touches no database, so a cancel leaves no statement or transaction
+// behind. A report laid out within a moment shows no dialog at all.
+
+#include <QDialog>
+
+#include "platform/report/report_job.h"
+
+class QLabel;
+
+namespace qvx::backoffice {
+
+// The dialog shown while a report is laid out; Esc and "Cancelar" stop it.
+class TfrmProgressoRelatorio : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmProgressoRelatorio(QWidget* owner);
+    // "Gerando relatório… página N".
+    void mostraPagina(int pagina);
+
+    QLabel* lbProgresso = nullptr;
+};
+
+// Appends the document's pages to the job. False, the job untouched, when the user cancelled;
+// the document's errors (ReportError) are thrown here, on the caller's thread.
+bool GeraPaginasRelatorio(report::ReportJob& job, const report::Document& documento, QWidget* owner = nullptr);
+
+}  // namespace qvx::backoffice
