@@ -413,6 +413,8 @@ bool TfrmPDVFechamento::retomaFechamentoPendente()
     case DesfechoRetomada::Mantida:
         if (!r.aviso.isEmpty())
             informar(r.aviso);
+        // the cashier tries again once the document can be issued
+        btConfirma->setEnabled(true);
         return true;
     case DesfechoRetomada::Concluida:
         break;
