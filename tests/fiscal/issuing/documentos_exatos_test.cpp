@@ -12,6 +12,7 @@
 #include "amostras_cfe.h"
 #include "autoridade_teste.h"
 #include "fakesat/fakesat.h"
+#include "fiscal/core/chave_acesso.h"
 #include "fiscal/core/data_hora.h"
 #include "fiscal/core/ssl/ssl_util.h"
 #include "fiscal/issuing/const_sat.h"
@@ -173,20 +174,23 @@ protected:
         return nfe;
     }
 
-    // The project's own rules on the document as the sale fills it, before any writer or
-    // reader could drop a field: empty when it breaks none.
-    static std::string regrasDoDocumentoPreenchido(int id)
+    // The project's own rules on the document as the sale fills it (and the component gives it
+    // its key), before any writer or reader could drop a field: empty when it breaks none.
+    std::string regrasDoDocumentoPreenchido(int id)
     {
         const issuing::DadosVenda dados = issuing::ObterDadosVenda(db::mainConnection(), id, 1);
         issuing::IdentificacaoNFCe ident;
         ident.numero = 500 + id;
         ident.serie = 1;
-        ident.cNF = 12345678;
+        ident.cNF = GerarCodigoDFe(ident.numero);
         ident.emissao = EncodeDateTime(2026, 1, 31, 12, 0, 0);
-        TNFe nfe;
-        issuing::PreencheNFCe(nfe, dados.cabecalho, issuing::CalculaVenda(dados), ident);
+        nfe->NotasFiscais().Clear();
+        NotaFiscal& nota = nfe->NotasFiscais().Add();
+        issuing::PreencheNFCe(nota.NFe(), dados.cabecalho, issuing::CalculaVenda(dados), ident);
+        nota.GerarXML();
         std::string erros;
-        ValidarRegrasdeNegocios(nfe, {nfe.Ide.cUF, nfe.Ide.tpAmb, nfe.Ide.tpEmis}, erros);
+        ValidarRegrasdeNegocios(nota.NFe(), {nota.NFe().Ide.cUF, nota.NFe().Ide.tpAmb, nota.NFe().Ide.tpEmis}, erros);
+        nfe->NotasFiscais().Clear();
         return erros;
     }
 

@@ -84,8 +84,9 @@ TEST_F(NFCePendenteMesa, APendingDocumentIsNeverIssuedOfflineAndIsClosedOnItsAut
         EXPECT_EQ(prompt->texts(),
                   QStringList{"A NFC-e desta venda foi enviada e aguarda a resposta da SEFAZ; tente novamente."});
         EXPECT_EQ(GerarNFCe().Estado(150, 1), EstadoEmissao::Pendente);
-        EXPECT_EQ(texto(QStringLiteral("select count(*) from nfce_emissao where id_venda = 150 and contingencia")),
-                  QStringLiteral("0"));
+        // the attempt keeps its online key: no offline document under another
+        EXPECT_EQ(texto(QStringLiteral("select concat_ws('|', chave, tp_emis) from nfce_emissao where id_venda = 150")),
+                  qs(chave + "|1"));
         EXPECT_NE(situacao(150), 1);
         EXPECT_EQ(fechamentos(150), 1);
     }
