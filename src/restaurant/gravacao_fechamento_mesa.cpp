@@ -175,8 +175,14 @@ bool EmiteDocumentoMesa(EmissorFiscal& emissor, const QString& rota, int id_vend
     if (rota == kRotaNfce) {
         QString detalhes;
         bool lancou = false;
-        if (restauranteTentaNfce(emissor, id_venda, emContingencia, detalhes, lancou))
+        // a document sent before without an answer is resent by its key, never issued offline
+        const bool aguardava = nfceAguardaResposta(emissor, id_venda);
+        if (restauranteTentaNfce(emissor, id_venda, emContingencia && !aguardava, detalhes, lancou))
             return true;
+        if (aguardava && nfceAguardaResposta(emissor, id_venda)) {
+            mostrarErro(mensagemNFCeAguardaResposta());
+            return false;
+        }
         if (!sugerirContingencia || emContingencia) {
             restauranteFalhaNfce(emissor, detalhes, lancou);
             return false;

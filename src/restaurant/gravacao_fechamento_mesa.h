@@ -74,7 +74,8 @@ ResultadoFechamentoMesa GravaFechamentoMesa(const FechamentoMesa& f, const fecha
 bool CedeTrocoGarcom(int id_caixa, int id_usuario, int id_venda, double valor);
 
 // The screen's issue on a route, with its messages; the NFC-e offers the contingency when
-// `sugerirContingencia` and not already `emContingencia`. True when issued.
+// `sugerirContingencia` and not already `emContingencia`, and neither issues offline while
+// the sale's document, sent before, waits for its answer. True when issued.
 bool EmiteDocumentoMesa(EmissorFiscal& emissor, const QString& rota, int id_venda, bool emContingencia,
                         bool sugerirContingencia);
 

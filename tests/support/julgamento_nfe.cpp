@@ -10,6 +10,7 @@
 
 #include "fiscal/nfe/regras/regras_negocio.h"
 #include "fiscal/nfe/xml/nfe_r.h"
+#include "support/valor_produto.h"
 
 namespace qvx::test {
 namespace {
@@ -117,9 +118,8 @@ Julgamento JulgaNFe(const std::string& xml, bool contingenciaOffLineAceita)
 
     for (int i = 0; i < nfe.Det.Count(); ++i) {
         const TProd& p = nfe.Det[i].Prod;
-        const Amount calculado = Amount::fromDouble(p.qCom.toDouble() * p.vUnCom).rounded(2, RoundingMode::HalfUp);
-        const Amount diferenca = calculado > p.vProd ? calculado - p.vProd : p.vProd - calculado;
-        if (diferenca > Amount::fromRaw(Amount::kEscala / 100))
+        // to the cent, as the authority recomputes it: no tolerance
+        if (ValorDoProdutoExato(p.qCom, p.vUnCom) != p.vProd)
             return {629, "Rejeição: Valor do Produto difere do produto Valor Unitário de Comercialização e "
                          "Quantidade Comercial [nItem:" + std::to_string(i + 1) + "]"};
     }

@@ -2,7 +2,8 @@
 // How the state's tax authority judges an NF-e or NFC-e it receives, for the loopback
 // authorities of the tests: the official schema of the layout 4.00 (from QVX_SCHEMAS_DIR,
 // skipped when the folder is absent), the project's business-rule validation, and the item's
-// value against its quantity and unit price. The first fault found is the answer.
+// value against its quantity and unit price, to the cent (629). The first fault found is the
+// answer.
 
 #include <string>
 

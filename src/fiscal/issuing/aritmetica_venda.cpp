@@ -1,6 +1,7 @@
 #include "fiscal/issuing/aritmetica_venda.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -60,19 +61,68 @@ QString completaComPontos(const QString& texto)
 
 QString reais(Amount valor) { return QString::fromStdString(valor.toString(2, ',')); }
 
-// The remainder of an apportionment goes to the first line, unless that would make its share
-// negative: then to the first of the largest shares, which can always take it.
-void distribuiResto(QVector<LinhaProduto>& linhas, Amount LinhaProduto::*parcela, Amount resto)
+// What an item's document line finally carries: vProd less vDesc plus vOutro.
+Amount liquidoDaLinha(const LinhaProduto& p) { return p.total_item - p.descto + p.outros; }
+
+// Whether the line can take `resto` (cents, either sign) on its discount or surcharge: a
+// discount never beyond the line's net, a share of the closing never below zero.
+bool cabeNaLinha(const LinhaProduto& p, Amount parte, bool desconto, Amount resto)
+{
+    if (resto < Amount() && parte + resto < Amount())
+        return false;
+    const Amount liquido = desconto ? liquidoDaLinha(p) - resto : liquidoDaLinha(p) + resto;
+    return liquido >= Amount();
+}
+
+// The remainder of apportioning the closing's discount (or surcharge) goes to the line of the
+// largest net value, the first of equals, when it can take it whole; else to the next largest
+// that can, and when none can, a cent at a time down the lines in that order.
+void distribuiResto(QVector<LinhaProduto>& linhas, QVector<Amount>& partes, bool desconto, Amount resto)
 {
     if (resto.isZero())
         return;
-    int alvo = 0;
-    if (linhas[0].*parcela + resto < Amount()) {
-        for (int i = 1; i < linhas.size(); ++i)
-            if (linhas[i].*parcela > linhas[alvo].*parcela)
-                alvo = i;
+    QVector<int> ordem(linhas.size());
+    for (int i = 0; i < ordem.size(); ++i)
+        ordem[i] = i;
+    std::stable_sort(ordem.begin(), ordem.end(),
+                     [&](int a, int b) { return liquidoDaLinha(linhas[a]) > liquidoDaLinha(linhas[b]); });
+    const auto aplica = [&](int i, Amount valor) {
+        partes[i] += valor;
+        (desconto ? linhas[i].descto : linhas[i].outros) += valor;
+    };
+    for (const int i : ordem)
+        if (cabeNaLinha(linhas[i], partes[i], desconto, resto)) {
+            aplica(i, resto);
+            return;
+        }
+    const Amount centavo = Amount::fromRaw(resto > Amount() ? Amount::kEscala / 100 : -Amount::kEscala / 100);
+    while (!resto.isZero()) {
+        bool deu = false;
+        for (const int i : ordem) {
+            if (resto.isZero())
+                break;
+            if (cabeNaLinha(linhas[i], partes[i], desconto, centavo)) {
+                aplica(i, centavo);
+                resto -= centavo;
+                deu = true;
+            }
+        }
+        if (!deu)
+            throw std::runtime_error(desconto ? "O desconto do fechamento é maior que o valor dos itens da venda: "
+                                                "corrija o desconto antes de emitir o documento fiscal."
+                                              : "O acréscimo do fechamento não pode ser repartido entre os itens "
+                                                "da venda: corrija o acréscimo antes de emitir o documento fiscal.");
     }
-    linhas[alvo].*parcela += resto;
+}
+
+// The first of the largest values, the one that can take a rounding difference.
+int maiorValor(const QVector<Amount>& valores)
+{
+    int alvo = 0;
+    for (int i = 1; i < valores.size(); ++i)
+        if (valores[i] > valores[alvo])
+            alvo = i;
+    return alvo;
 }
 
 void confereItens(const DadosVenda& dados)
@@ -95,6 +145,11 @@ void confereItens(const DadosVenda& dados)
 Amount Multiplica(Amount a, Amount b, RoundingMode modo)
 {
     return Divide(Largo(a.raw()) * b.raw(), kEscala, Amount::kCasas, modo);
+}
+
+Amount ValorProduto(Amount quantidade, Amount unitario)
+{
+    return Divide(Largo(quantidade.raw()) * unitario.raw(), kEscala, 2, RoundingMode::HalfUp);
 }
 
 Amount Percentual(Amount percentual, Amount base, int casas, RoundingMode modo)
@@ -208,7 +263,7 @@ VendaCalculada CalculaVenda(const DadosVenda& dados, RoundingMode modo, bool rat
         // the quantity the query gives
         const bool comPreco = item.Total && item.Preco > Amount();
         p.unitario = centavos(comPreco ? item.Preco : item.Unitario, modo);
-        p.total_item = centavos(Multiplica(item.Quant, p.unitario, modo), modo);
+        p.total_item = ValorProduto(item.Quant, p.unitario);
         const Amount liquido = item.Total ? centavos(*item.Total, modo) : p.total_item;
         totaisGravados = totaisGravados && item.Total.has_value();
         liquidos << liquido;
@@ -227,10 +282,10 @@ VendaCalculada CalculaVenda(const DadosVenda& dados, RoundingMode modo, bool rat
         v.produtos << p;
     }
     // items stored with more than two decimals: their total in cents is the sale's, the
-    // first item takes the difference of rounding each one
+    // largest item takes the difference of rounding each one
     const Amount totalItens = cab.total_itens.isZero() ? T : cab.total_itens;
     if (totaisGravados && !totalItens.isZero())
-        liquidos[0] += totalItens - somaLiquidos;
+        liquidos[maiorValor(liquidos)] += totalItens - somaLiquidos;
     for (int i = 0; i < v.produtos.size(); ++i) {
         LinhaProduto& p = v.produtos[i];
         const Amount diferenca = p.total_item - liquidos[i];
@@ -242,26 +297,26 @@ VendaCalculada CalculaVenda(const DadosVenda& dados, RoundingMode modo, bool rat
 
     const Amount baseRateio = totaisGravados ? totalItens : T;
     Amount somaD, somaA;
+    QVector<Amount> partesD(v.produtos.size()), partesA(v.produtos.size());
     for (int i = 0; i < v.produtos.size(); ++i) {
         LinhaProduto& p = v.produtos[i];
-        Amount parteD, parteA;
         if (!rateiaFechamento) {
             p.descto = p.descItem;
             p.outros = p.acrescItem;
             continue;
         }
         if (D > Amount())
-            parteD = Proporcao(liquidos[i], baseRateio, D, 2, modo);
+            partesD[i] = Proporcao(liquidos[i], baseRateio, D, 2, modo);
         if (A > Amount())
-            parteA = Proporcao(liquidos[i], baseRateio, A, 2, modo);
-        somaD += parteD;
-        somaA += parteA;
-        p.descto = p.descItem + parteD;
-        p.outros = p.acrescItem + parteA;
+            partesA[i] = Proporcao(liquidos[i], baseRateio, A, 2, modo);
+        somaD += partesD[i];
+        somaA += partesA[i];
+        p.descto = p.descItem + partesD[i];
+        p.outros = p.acrescItem + partesA[i];
     }
     if (rateiaFechamento) {
-        distribuiResto(v.produtos, &LinhaProduto::descto, centavos(D - somaD, modo));
-        distribuiResto(v.produtos, &LinhaProduto::outros, centavos(A - somaA, modo));
+        distribuiResto(v.produtos, partesD, true, centavos(D - somaD, modo));
+        distribuiResto(v.produtos, partesA, false, centavos(A - somaA, modo));
     }
 
     for (int i = 0; i < v.produtos.size(); ++i) {

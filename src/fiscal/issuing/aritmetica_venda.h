@@ -4,7 +4,8 @@
 // closing's discount and surcharge, its taxes on what it finally costs and its approximate
 // tax burden, the payments with change, the totals and the additional-information text. Plain
 // functions over exact four-decimal amounts; cents by the shared half-even rule unless the
-// caller names another (the CF-e rounds halves away from zero).
+// caller names another (the CF-e rounds halves away from zero), but an item's vProd always as
+// the authority and the device recompute it.
 
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,9 @@ namespace qvx::issuing {
 
 // a × b, rounded to four decimals.
 Amount Multiplica(Amount a, Amount b, RoundingMode modo = RoundingMode::HalfEven);
+// An item's vProd: quantity × unit price rounded once to cents from the exact product, halves
+// up, as the authority and the SAT device compute it (0,998 × 12,49 = 12,47).
+Amount ValorProduto(Amount quantidade, Amount unitario);
 // percentual ÷ 100 × base, rounded to `casas` decimals.
 Amount Percentual(Amount percentual, Amount base, int casas, RoundingMode modo = RoundingMode::HalfEven);
 // parte ÷ todo × valor, rounded to `casas` decimals; todo must not be zero.
@@ -63,7 +67,7 @@ struct LinhaProduto {
     Amount outros;      // the same for surcharges
     Amount descItem;    // the item's own part of descto: quantity x price above its stored total
     Amount acrescItem;  // and of outros: quantity x price below it
-    Amount total_item;  // quantity x unitario in cents, the document's vProd
+    Amount total_item;  // ValorProduto(quantidade, unitario), the document's vProd
     Amount vTrib12741;
     QString infAdic;
     QString ICMS_Origem;
@@ -117,8 +121,9 @@ QString TextoRecebiveis(const QVector<ReceberVenda>& creceber);
 QString TextoTributos(Amount federal, Amount estadual, Amount municipal);
 
 // All the figures of the sale. Throws std::runtime_error with a message for the operator
-// when the sale has no live item, its items total zero or an item has quantity zero.
-// Without `rateiaFechamento` the items carry only their own discounts and surcharges, and
+// when the sale has no live item, its items total zero, an item has quantity zero or the
+// closing's discount exceeds what the items are worth. A remainder of apportioning the
+// closing's discount or surcharge goes to the item of the largest net value. Without `rateiaFechamento` the items carry only their own discounts and surcharges, and
 // their taxes leave the closing's out (a device that shares the closing itself).
 VendaCalculada CalculaVenda(const DadosVenda& dados, RoundingMode modo = RoundingMode::HalfEven,
                             bool rateiaFechamento = true);

@@ -116,7 +116,8 @@ void PreencheNFCe(TNFe& nfe, const CabecalhoVenda& c, const VendaCalculada& v, c
     ide.modelo = 65;
     ide.serie = id.serie;
     ide.nNF = id.numero;
-    ide.dEmi = ide.dSaiEnt = ide.hSaiEnt = id.emissao;
+    // model 65 has no exit date and time: the authority refuses them (705)
+    ide.dEmi = id.emissao;
     ide.tpNF = tnSaida;
     ide.tpEmis = id.contingencia ? teOffLine : teNormal;
     if (id.contingencia) {

@@ -158,9 +158,14 @@ VendaCalculada CalculaVendaCFe(const DadosVenda& dados)
     // the device applies the closing's discount and surcharge to the subtotal; each item
     // carries only its own, so that the device's total is what the sale charged
     VendaCalculada v = CalculaVenda(dados, RoundingMode::HalfUp, false);
+    const Amount cem = Amount::fromRaw(100 * Amount::kEscala);
     for (LinhaProduto& p : v.produtos) {
         if (p.ICMS_CSTCSOSN == QLatin1String("0"))
             p.ICMS_Valor = Amount();
+        // the CF-e has no base reduction: the device taxes the whole item at the rate it is
+        // sent, so a reduced base goes as its effective rate
+        if (positivo(p.ICMS_pRedBC))
+            p.ICMS_Perc = Percentual(cem - p.ICMS_pRedBC, p.ICMS_Perc, 2, RoundingMode::HalfUp);
         p.COFINS_vBCProd = Amount();
     }
     // " Federal R$ ..." without its leading blank, after the total

@@ -413,6 +413,8 @@ bool TfrmPDVFechamento::retomaFechamentoPendente()
     case DesfechoRetomada::Mantida:
         if (!r.aviso.isEmpty())
             informar(r.aviso);
+        // the cashier tries again once the document can be issued
+        btConfirma->setEnabled(true);
         return true;
     case DesfechoRetomada::Concluida:
         break;
@@ -604,27 +606,33 @@ bool TfrmPDVFechamento::emiteDocumento(EmissorFiscal& emissor, const QString& ro
         }
         return false;
     }
-    // NFC-e: after a failure the cashier may be offered an offline issue
-    const auto tenta = [&](bool contingencia, QString& detalhes) {
-        const bool mostra = contingencia || !cfg_.nfceSugerirContingencia;
+    // NFC-e: after a failure the cashier may be offered an offline issue, unless the sale's
+    // document was sent before and still waits for its answer
+    QString detalhes, falha;
+    const auto tenta = [&](bool contingencia) {
         try {
             if (emissor.Autorizar(venda, RecProj.iEmp, contingencia))
                 return true;
             detalhes = QStringLiteral("Código erro NFCe: %1\r\n%2").arg(emissor.codigoRet).arg(emissor.mensagem);
-            if (mostra)
-                erroFiscal(detalhes);
+            falha = detalhes;
         } catch (const std::exception& e) {
             detalhes = QString::fromUtf8(e.what());
-            if (mostra)
-                erroFiscal(QStringLiteral("Problema ao gerar NFCe. Detalhes do erro:\r\n") + detalhes);
+            falha = QStringLiteral("Problema ao gerar NFCe. Detalhes do erro:\r\n") + detalhes;
         }
         return false;
     };
-    QString detalhes;
-    if (tenta(cfg_.nfceContingencia, detalhes))
+    const bool aguardava = nfceAguardaResposta(emissor, venda);
+    const bool contingencia = cfg_.nfceContingencia && !aguardava;
+    if (tenta(contingencia))
         return true;
-    if (cfg_.nfceContingencia || !cfg_.nfceSugerirContingencia)
+    if (aguardava && nfceAguardaResposta(emissor, venda)) {
+        erroFiscal(mensagemNFCeAguardaResposta());
         return false;
+    }
+    if (cfg_.nfceContingencia || !cfg_.nfceSugerirContingencia) {
+        erroFiscal(falha);
+        return false;
+    }
     const QString pergunta =
         QStringLiteral("Problema ao gerar NFCe. Gostaria de tentar emitir em contingência?\r\n\r\nSe emitida em "
                        "contingência, a NFCe deve ser enviada a SEFAZ em até 24 horas, certifique se que este tipo de "
@@ -632,7 +640,10 @@ bool TfrmPDVFechamento::emiteDocumento(EmissorFiscal& emissor, const QString& ro
         detalhes + QStringLiteral("\r\n\r\n") + QStringLiteral("Emitir em contingência?");
     if (!perguntarSimNao(pergunta))
         return false;
-    return tenta(true, detalhes);
+    if (tenta(true))
+        return true;
+    erroFiscal(falha);
+    return false;
 }
 
 void TfrmPDVFechamento::concluiConfirmacao(bool fiscal, bool fiado, int vias)

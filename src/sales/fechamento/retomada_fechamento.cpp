@@ -15,6 +15,16 @@ QString nomeDocumento(const QString& rota)
     return QStringLiteral("cupom fiscal ECF");
 }
 
+bool nfceAguardaResposta(EmissorFiscal& emissor, int id_venda)
+{
+    return emissor.Estado(id_venda, RecProj.iEmp) == EstadoEmissao::Pendente;
+}
+
+QString mensagemNFCeAguardaResposta()
+{
+    return QStringLiteral("A NFC-e desta venda foi enviada e aguarda a resposta da SEFAZ; tente novamente.");
+}
+
 bool documentoPodeExistir(EstadoEmissao estado)
 {
     return estado == EstadoEmissao::Autorizada || estado == EstadoEmissao::Offline || estado == EstadoEmissao::Pendente;

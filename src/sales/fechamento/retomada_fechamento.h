@@ -24,6 +24,12 @@ bool documentoPodeExistir(EstadoEmissao estado);
 // The document a fiscal route issues, as the messages name it ("NFC-e", "CF-e SAT", ...).
 QString nomeDocumento(const QString& rota);
 
+// An NFC-e sent without an answer (pending) is resent by its own key and never issued offline:
+// an offline document under another key would stand beside it and never become valid. The
+// closings ask before their attempt, and show the message while it stays pending.
+bool nfceAguardaResposta(EmissorFiscal& emissor, int id_venda);
+QString mensagemNFCeAguardaResposta();
+
 enum class DesfechoRetomada {
     SemPendencia,  // no closing was waiting: the screen closes the sale as usual
     Concluida,     // the document stands and the closing was completed

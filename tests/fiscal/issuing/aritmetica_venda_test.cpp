@@ -73,7 +73,7 @@ TEST(AritmeticaVenda, DiscountAndSurchargeAreNettedBeforeTheyAreApportioned)
     }
 }
 
-TEST(AritmeticaVenda, TheRoundingRemainderGoesToTheFirstItemUnlessItWouldTurnNegative)
+TEST(AritmeticaVenda, TheRoundingRemainderGoesToTheLargestItemThatCanTakeIt)
 {
     const VendaCalculada tres = CalculaVenda(venda({item(1, "1", "10"), item(2, "1", "10"), item(3, "1", "10")}, "10.00"));
     EXPECT_EQ(descontos(tres), (std::vector<std::string>{"3.34", "3.33", "3.33"}));
@@ -90,12 +90,35 @@ TEST(AritmeticaVenda, TheRoundingRemainderGoesToTheFirstItemUnlessItWouldTurnNeg
         soma += p.descto;
     EXPECT_EQ(s(soma), "0.02");
 
+    // a free first item (5,00 less its own 5,00) has no net to take the closing's cent
+    ItemVenda gratis = item(1, "1", "5");
+    gratis.Preco = v("5");
+    gratis.Total = v("0");
+    ItemVenda pago = item(2, "1", "5");
+    pago.Preco = v("5");
+    pago.Total = v("5");
+    ItemVenda outro = pago;
+    outro.nItem = 3;
+    DadosVenda comGratis = venda({gratis, pago, outro}, "0.01");
+    comGratis.cabecalho.total_itens = v("10");
+    const VendaCalculada livre = CalculaVenda(comGratis);
+    EXPECT_EQ(descontos(livre), (std::vector<std::string>{"5.00", "0.01", "0.00"}));
+    EXPECT_EQ(s(livre.totalNota), "9.99");
+
+    // five shares of 0,006 round to 0,01 each: two cents too many, which no single share of
+    // 0,01 can give back without turning negative, go back a cent each
+    const VendaCalculada cinco = CalculaVenda(venda(
+        {item(1, "1", "2"), item(2, "1", "2"), item(3, "1", "2"), item(4, "1", "2"), item(5, "1", "2")}, "0.03"));
+    EXPECT_EQ(descontos(cinco), (std::vector<std::string>{"0.00", "0.00", "0.01", "0.01", "0.01"}));
+
     // the surcharge follows the same rule
     const VendaCalculada acrescimo = CalculaVenda(venda({item(1, "1", "10"), item(2, "1", "10"), item(3, "1", "10")}, "0", "1.00"));
     EXPECT_EQ(s(acrescimo.produtos[0].outros), "0.34");
     EXPECT_EQ(s(acrescimo.totalNota), "31.00");
 }
 
+// The unit to cents, then quantity x unit rounded once to cents, halves up, as the authority
+// recomputes it: no four-decimal step between (0,998 x 12,49 = 12,46502 is 12,47).
 TEST(AritmeticaVenda, UnitPriceIsRoundedToExactDecimalCentsBeforeTheQuantity)
 {
     struct Caso {
@@ -106,7 +129,8 @@ TEST(AritmeticaVenda, UnitPriceIsRoundedToExactDecimalCentsBeforeTheQuantity)
     };
     for (const Caso& c : {Caso{"1", "2.675", "2.68", "2.68"}, Caso{"3", "2.675", "2.68", "8.04"},
                           Caso{"1", "2.665", "2.66", "2.66"}, Caso{"0.375", "10.005", "10.00", "3.75"},
-                          Caso{"0.125", "1.00", "1.00", "0.12"}}) {
+                          Caso{"0.125", "1.00", "1.00", "0.13"}, Caso{"0.998", "12.49", "12.49", "12.47"},
+                          Caso{"0.251", "12.49", "12.49", "3.13"}, Caso{"0.151", "7.98", "7.98", "1.20"}}) {
         SCOPED_TRACE(std::string(c.quant) + " x " + c.unitario);
         const VendaCalculada r = CalculaVenda(venda({item(1, c.quant, c.unitario)}));
         EXPECT_EQ(s(r.produtos[0].unitario), c.vUnCom);

@@ -152,6 +152,7 @@ TEST_F(EmissaoCFe, AuthorisedSaleIsKeptWrittenBackAndPrinted)
     const Json& refrigerante = j["SecProdutos"][0];
     EXPECT_EQ(refrigerante["ICMS_CSTCSOSN"], "20");
     EXPECT_EQ(refrigerante["ICMS_Valor"], 1.2);  // 10.00 less 33.33 % at 18 %
+    EXPECT_EQ(refrigerante["ICMS_Perc"], 12.0);  // the rate on the whole item
     EXPECT_EQ(refrigerante["PIS_Valor"], 0.17);  // 0.165 away from zero
     EXPECT_EQ(refrigerante["COFINS_Valor"], 0.76);
     EXPECT_EQ(refrigerante["Prod_Trib12741"], 2.22);
@@ -186,7 +187,7 @@ TEST_F(EmissaoCFe, AuthorisedSaleIsKeptWrittenBackAndPrinted)
                                          " redbasecalcicms, redbasecalcst, mod_codigo) from vendaitem where ven_001 = :V and"
                                          " ite_001 = 1"),
                           venda),
-              QStringLiteral("20/0/18.00/1.80/1/0.17/1/0.76/5102/33.3300/5.0000/0"));
+              QStringLiteral("20/0/12.00/1.20/1/0.17/1/0.76/5102/33.3300/5.0000/0"));
     EXPECT_EQ(test::texto(QStringLiteral("select concat_ws('/', cst_consumidor, orm_codigo, icms_perc, icms_valor,"
                                          " pis_codigo_saida, cfop_consumidor) from vendaitem where ven_001 = :V and ite_001 = 3"),
                           venda),

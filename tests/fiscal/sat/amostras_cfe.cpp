@@ -6,6 +6,7 @@
 
 #include "fiscal/core/data_hora.h"
 #include "fiscal/core/ssl/ssl_util.h"
+#include "support/valor_produto.h"
 
 namespace qvx::test {
 
@@ -328,12 +329,12 @@ std::string VendaCompletadaPeloSat(const std::string& chamada, TpcnRegTrib regim
     cfe.ide.dhEmi = EncodeDateTime(2024, 1, 15, 14, 30, 15);
     cfe.Emit.cRegTrib = regime;
     const auto recusa = [](const std::string& motivo) { return "{sessao}|06010|1999|" + motivo + "||"; };
-    // the device's own sums: each item quantity x price rounded, less its discount, plus its
-    // surcharge; the subtotal's discount and surcharge; payments that cover the total
+    // the device's own sums: each item quantity x price rounded once to cents from the exact
+    // product, less the discount and plus the surcharge the request gives it; the subtotal's discount and surcharge; payments that cover the total
     Amount vProd, vDesc, vOutro;
     for (int i = 0; i < cfe.Det.Count(); ++i) {
         cfe::TDetCollectionItem& det = cfe.Det[i];
-        det.Prod.vProd = Amount::fromDouble(det.Prod.qCom.toDouble() * det.Prod.vUnCom).rounded(2, RoundingMode::HalfUp);
+        det.Prod.vProd = ValorDoProdutoExato(det.Prod.qCom, det.Prod.vUnCom);
         if (det.Prod.vDesc > det.Prod.vProd || det.Prod.vDesc < Amount() || det.Prod.vOutro < Amount())
             return recusa("Rejeição: desconto do item " + std::to_string(i + 1) + " maior que o valor do item");
         det.Prod.vItem = det.Prod.vProd - det.Prod.vDesc + det.Prod.vOutro;

@@ -43,7 +43,9 @@ TRede RedePPPoE();
 // The device's answers to the status query (serial 900004019, its clock at `dataHora`,
 // "yyyymmddhhnnss") and to a sale: the sale data it
 // receives completed into a CF-e with key kChave1, number 77, its date, the issuer's regime
-// of its records, the item taxes it computes (rate x item value) and its totals. As the
+// of its records, each item's value as a device computes it (quantity x price rounded once to
+// cents, halves up, less the item's discount plus its surcharge), the item taxes it computes
+// (rate x item value) and its totals. As the
 // device does, it refuses (06010) a sale whose item discount exceeds its item, or whose
 // payments do not cover the items less the subtotal's discount plus its surcharge. `total`
 // is the reply's total field; empty, the total the device computed.
