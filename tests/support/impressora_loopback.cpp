@@ -55,6 +55,12 @@ void ImpressoraLoopback::recusar() { aplica(false); }
 
 void ImpressoraLoopback::aceitar() { aplica(true); }
 
+void ImpressoraLoopback::derrubar(bool sim)
+{
+    std::lock_guard<std::mutex> l(mutex_);
+    derrubando_ = sim;
+}
+
 void ImpressoraLoopback::aplica(bool aceitando)
 {
     std::unique_lock<std::mutex> l(mutex_);
@@ -66,6 +72,7 @@ void ImpressoraLoopback::serve()
 {
     for (;;) {
         int fd = -1;
+        bool derruba = false;
         {
             std::lock_guard<std::mutex> l(mutex_);
             if (parar_)
@@ -79,6 +86,7 @@ void ImpressoraLoopback::serve()
             if ((fd_ >= 0) == aceitando_)
                 aplicado_.notify_all();
             fd = fd_;
+            derruba = derrubando_;
         }
         if (fd < 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -90,6 +98,12 @@ void ImpressoraLoopback::serve()
         const int c = ::accept(fd, nullptr, nullptr);
         if (c < 0)
             continue;
+        if (derruba) {
+            const linger zero{1, 0};
+            ::setsockopt(c, SOL_SOCKET, SO_LINGER, &zero, sizeof zero);
+            ::close(c);
+            continue;
+        }
         std::string job;
         char buf[8192];
         for (;;) {
