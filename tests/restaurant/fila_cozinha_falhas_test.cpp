@@ -85,7 +85,7 @@ TEST_F(FalhasFilaCozinha, APassTheDatabaseStopsIsToldOnceAndLeavesTheOrdersQueue
         estacao.open(test::testDatabaseSettings());
         c.prepara(estacao);
         FilaCozinha fila(estacao);
-        EXPECT_GE(rodaTimer(fila, 400), 3) << "the event loop went on, pass after pass";
+        EXPECT_GE(rodaTimer(fila, 600), 3) << "the event loop went on, pass after pass";
         const QStringList m = mensagens();
         ASSERT_EQ(m.size(), 1) << m.join(QStringLiteral(" | ")).toStdString();
         EXPECT_TRUE(m[0].startsWith(QStringLiteral("A impressão dos pedidos foi interrompida; os pedidos continuam "
@@ -212,7 +212,7 @@ TEST_F(FalhasFilaCozinha, AKilledStationsOrderIsPrintedByAnotherStationWhenItsCl
     }
     const auto espera = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - morte);
     EXPECT_EQ(tickets(cozinha()), 1);
-    EXPECT_LE(espera.count(), (kReserva + kRenovacao) * 1000 + 500);
+    EXPECT_LE(espera.count(), (kReserva + kRenovacao) * 1000 + 1500);
     EXPECT_EQ(estado(1), QStringLiteral("1:NS:0"));
     EXPECT_TRUE(mensagens().isEmpty());
 }

@@ -74,14 +74,14 @@ TEST(TextoImpressoPessoas, TheDeliveryReceiptPrintsTagsTypedByPeopleAsText)
     c.venda.observacoes = kObservacao;
     c.cliente = CupomPOSCliente{};
     c.cliente->bairro = QStringLiteral("VILA <ean13>7891234567895</ean13>");
-    c.itens << CupomPOSItem{kProduto, 10, 1, 10, {QStringLiteral("BORDA </linha_dupla>")}};
+    c.itens << CupomPOSItem{QStringLiteral("X</corte>B"), 10, 1, 10, {QStringLiteral("BORDA </linha_dupla>")}};
     c.pagamentos << CupomPOSPagamento{QStringLiteral("DINHEIRO"), 10};
     OpcoesCupomPOS o;
     o.entregador_delivery = QStringLiteral("JOAO <e>");
     for (int colunas : {48, 42}) {
         SCOPED_TRACE(colunas);
         const QByteArray b = bytes(MontaTextoCupomPOS(c, o, {QStringLiteral("MARIA</zera>"), {}, {}}, colunas));
-        confere(b, {kNome, kRua, kObservacao, kProduto, QStringLiteral("VILA <ean13>"),
+        confere(b, {kNome, kRua, kObservacao, QStringLiteral("X</corte>B"), QStringLiteral("VILA <ean13>"),
                     QStringLiteral("BORDA </linha_dupla>")});
         EXPECT_TRUE(b.contains(QStringLiteral("Entregador: JOAO <e>").toLatin1()));
     }

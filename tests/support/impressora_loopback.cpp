@@ -72,7 +72,6 @@ void ImpressoraLoopback::serve()
 {
     for (;;) {
         int fd = -1;
-        bool derruba = false;
         {
             std::lock_guard<std::mutex> l(mutex_);
             if (parar_)
@@ -86,7 +85,6 @@ void ImpressoraLoopback::serve()
             if ((fd_ >= 0) == aceitando_)
                 aplicado_.notify_all();
             fd = fd_;
-            derruba = derrubando_;
         }
         if (fd < 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -98,6 +96,13 @@ void ImpressoraLoopback::serve()
         const int c = ::accept(fd, nullptr, nullptr);
         if (c < 0)
             continue;
+        bool derruba = false;
+        {
+            // read once the connection is there: a test that switched it off before
+            // connecting gets a sound printer
+            std::lock_guard<std::mutex> l(mutex_);
+            derruba = derrubando_;
+        }
         if (derruba) {
             const linger zero{1, 0};
             ::setsockopt(c, SOL_SOCKET, SO_LINGER, &zero, sizeof zero);

@@ -70,6 +70,7 @@ int esperarFimDaImpressora(int fd, int esperaMs)
 PortaTcp::PortaTcp(QString nome, QString host, int porta)
     : PortaDescritor(std::move(nome), kEsperaEscritaTcpMs), host_(std::move(host)), porta_(porta)
 {
+    socket_ = true;
 }
 
 void PortaTcp::abrir()

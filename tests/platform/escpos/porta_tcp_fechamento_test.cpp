@@ -3,6 +3,8 @@
 // counts as printed once the wait is over; and the tag language's escaped "<", which lets
 // typed text through as the letters typed.
 #include <QElapsedTimer>
+#include <chrono>
+#include <thread>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -48,7 +50,22 @@ TEST(FimDoTrabalhoTcp, APrinterThatResetsFailsThePrintAndTheSoundOneTakesTheNext
         p.Ativar();
     p.Imprimir(QStringLiteral("pedido 1"));
     ASSERT_TRUE(impressora.esperaTrabalhos(1, 2000));
-    EXPECT_EQ(impressora.trabalhos(), (std::vector<std::string>{"pedido 1"}));
+    EXPECT_EQ(impressora.trabalhos(), (std::vector<std::string>{p.Codificar(QStringLiteral("pedido 1")).toStdString()}));
+}
+
+TEST(FimDoTrabalhoTcp, WritingToAPrinterThatResetAlreadyIsAnErrorNotTheProgramsEnd)
+{
+    test::ImpressoraLoopback impressora;
+    impressora.derrubar(true);
+    PortaTcp porta(QString::fromStdString(impressora.nomePorta()), QStringLiteral("127.0.0.1"), impressora.porta());
+    porta.abrir();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the reset has arrived
+    const QString falha = falhaDe([&] {
+        for (int i = 0; i < 3; ++i)
+            porta.escrever(QByteArray(64 * 1024, 'x'));
+        porta.fechar();
+    });
+    EXPECT_FALSE(falha.isEmpty());
 }
 
 TEST(FimDoTrabalhoTcp, APrinterThatNeitherClosesNorResetsCountsAsPrintedAfterTheWait)
