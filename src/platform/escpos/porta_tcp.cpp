@@ -105,6 +105,16 @@ void PortaTcp::abrir()
                                   .arg(descritor::textoDoErro(erro)));
 }
 
+void PortaTcp::escrever(const QByteArray& dados)
+{
+    try {
+        PortaDescritor::escrever(dados);
+    } catch (const EPosPrinterErro&) {
+        PortaDescritor::fechar();
+        throw;
+    }
+}
+
 void PortaTcp::fechar()
 {
     if (fd_ < 0)

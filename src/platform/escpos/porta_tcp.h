@@ -14,6 +14,8 @@ public:
     void abrir() override;
     void fechar() override;
     void concluirTrabalho() override { fechar(); }
+    // A write that failed ends the connection: the next job connects again.
+    void escrever(const QByteArray& dados) override;
     bool bidirecional() const override { return true; }
 
     const QString& host() const { return host_; }
