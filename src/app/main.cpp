@@ -11,6 +11,7 @@
 #include "platform/prompt.h"
 #include "shell/mainwindow/frm_menu.h"
 #include "shell/mainwindow/programa.h"
+#include "shell/protecao.h"
 #include "shell/startup/configura_banco.h"
 
 namespace {
@@ -76,7 +77,8 @@ int main(int argc, char** argv)
         return qvx::configurarBanco(app.arguments(), entrada, erros);
     }
 
-    QApplication app(argc, argv);
+    // An exception that an event handler lets through is shown, and the program goes on.
+    qvx::AplicacaoProtegida app(argc, argv);
     identificaPrograma();
     if (temOpcao(argc, argv, kOpcaoSairAoMostrar))
         app.installEventFilter(new SaiAoMostrar(&app));

@@ -8,6 +8,7 @@
 #include "backoffice/relatorio_contas.h"
 #include "platform/brformat.h"
 #include "platform/environment.h"
+#include "platform/escpos/pos_tags.h"
 #include "platform/report/report_fonts.h"
 #include "platform/rounding.h"
 #include "shell/db/connection.h"
@@ -411,14 +412,16 @@ QString TextoReciboPagamento(const DadosRecibo& d, const QList<ParcelaRecebiment
     const auto ajusta = [](const QString& texto, int largura, const QString& preenche = QStringLiteral(" ")) {
         return AcertaTexto(texto, QStringLiteral("E"), largura, preenche);
     };
+    // The registers' text, once laid out: a "<" in it prints as typed.
+    const auto x = [](const QString& texto) { return escpos::escaparTexto(texto); };
     QStringList l;
     l << QStringLiteral("</zera>") << QStringLiteral("<e>**RECIBO DE PAGAMENTO**</e>") << QStringLiteral("</linha_dupla>")
-      << QStringLiteral("</ae>") + d.fantasia << QStringLiteral("CNPJ: ") + ajusta(d.cnpj, 40)
-      << ajusta(d.endereco, 40) + ajusta(d.numero, 8) << ajusta(d.bairro, 48)
-      << QStringLiteral("FONE: ") + ajusta(d.fone, 40) << QStringLiteral("</linha_simples>")
-      << QStringLiteral("Cliente:  ") + d.cliente << QStringLiteral("Endereço: ") + d.cliente_endereco
-      << QStringLiteral("Bairro:   ") + d.cliente_bairro << QStringLiteral("Cidade:   ") + d.cliente_cidade
-      << QStringLiteral("Telefone: ") + d.cliente_fone << QStringLiteral("CPF:      ") + d.cliente_cpf
+      << QStringLiteral("</ae>") + x(d.fantasia) << QStringLiteral("CNPJ: ") + x(ajusta(d.cnpj, 40))
+      << x(ajusta(d.endereco, 40) + ajusta(d.numero, 8)) << x(ajusta(d.bairro, 48))
+      << QStringLiteral("FONE: ") + x(ajusta(d.fone, 40)) << QStringLiteral("</linha_simples>")
+      << QStringLiteral("Cliente:  ") + x(d.cliente) << QStringLiteral("Endereço: ") + x(d.cliente_endereco)
+      << QStringLiteral("Bairro:   ") + x(d.cliente_bairro) << QStringLiteral("Cidade:   ") + x(d.cliente_cidade)
+      << QStringLiteral("Telefone: ") + x(d.cliente_fone) << QStringLiteral("CPF:      ") + x(d.cliente_cpf)
       << QStringLiteral("</ae></linha_dupla>")
       << QStringLiteral("<n>Data do pagamento: ") + br::formatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), d.data) +
              QStringLiteral("</n>")
@@ -426,12 +429,12 @@ QString TextoReciboPagamento(const DadosRecibo& d, const QList<ParcelaRecebiment
     double total = 0;
     for (const ParcelaRecebimento& p : parcelas) {
         total += roundCents(p.pagamento);
-        l << QStringLiteral("</ae>") + ajusta(p.documento, 15, QStringLiteral(".")) + ajusta(br::date(p.vencimento), 13) +
+        l << QStringLiteral("</ae>") + x(ajusta(p.documento, 15, QStringLiteral("."))) + ajusta(br::date(p.vencimento), 13) +
                  AcertaTexto(QStringLiteral("R$ ") + br::formatFloat(QStringLiteral("0.00"), p.pagamento),
                              QStringLiteral("D"), 18);
     }
     l << QStringLiteral("</linha_simples>")
-      << QStringLiteral("Forma de Pgto:") + d.forma_pagamento + QStringLiteral("     R$ ") +
+      << QStringLiteral("Forma de Pgto:") + x(d.forma_pagamento) + QStringLiteral("     R$ ") +
              br::formatFloat(QStringLiteral("0.00"), roundCents(total))
       << QStringLiteral("</linha_simples>") << QStringLiteral("</ce>") << QStringLiteral("Versão ") + d.versao
       << QStringLiteral("</linha_simples>") << QString() << QString() << QStringLiteral("</corte_total>");

@@ -3,6 +3,10 @@
 #include <QTimer>
 #include <QUuid>
 #include <QStringList>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "platform/brformat.h"
 #include "platform/environment.h"
@@ -13,15 +17,13 @@
 #include "shell/db/result.h"
 #include "shell/printing/impressora_pos.h"
 #include "shell/printing/locais_impressao.h"
+#include "shell/protecao.h"
 #include "shell/rec_proj.h"
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
 
 namespace qvx::restaurante {
 namespace {
-
-// The longest a port waits on one job (file and CUPS; TCP is 5 s to connect, 15 s to write).
-constexpr int kFilaEsperaPortaS = 30;
 
 // The queued production orders: one row per sale and sector with an item waiting.
 const QString kSqlFilaSelecao = QStringLiteral(
@@ -108,6 +110,15 @@ const QString kSqlFilaMarca = QStringLiteral(
     "  from unnest(:itens::integer[], :quantidades::numeric[]) as t(ite, qtd) "
     " where v.emp_001 = :emp and v.ven_001 = :venda and v.ite_001 = t.ite and v.fila_reserva = :token::uuid");
 
+// A claim still this pass's lasts longer; rows that another statement holds at that moment
+// are skipped (the next renewal takes them), so the renewal never waits nor deadlocks.
+const QString kSqlFilaRenova = QStringLiteral(
+    "update vendaitem v set fila_reserva_ate = clock_timestamp() + make_interval(secs => :segundos) "
+    "  from (select ite_001 from vendaitem "
+    "         where emp_001 = :emp and ven_001 = :venda and ite_001 = any(:itens::integer[]) "
+    "           and fila_reserva = :token::uuid for update skip locked) r "
+    " where v.emp_001 = :emp and v.ven_001 = :venda and v.ite_001 = r.ite_001");
+
 const QString kSqlFilaDevolve = QStringLiteral(
     "update vendaitem set fila_reserva = null, fila_reserva_ate = null "
     " where emp_001 = :emp and ven_001 = :venda and ite_001 = any(:itens::integer[]) and fila_reserva = :token::uuid");
@@ -172,10 +183,81 @@ ConfigFilaCozinha LerConfigFilaCozinha()
     return c;
 }
 
-int SegundosReservaPedido(int copias, int locais)
-{
-    return kFilaEsperaPortaS * (std::max(copias, 1) + 1) * std::max(locais, 1) + kFilaEsperaPortaS;
-}
+// Renews the claims of one pass from a connection of its own, every few seconds, while
+// the pass's own connection may be waiting on a printer. Ends with the pass; a station
+// that dies takes it along, and its claims lapse.
+class RenovaReservasFila {
+public:
+    RenovaReservasFila(db::ConnectionSettings conexao, int segundosReserva, int segundosRenovacao)
+        : conexao_(std::move(conexao)), segundosReserva_(segundosReserva),
+          intervalo_(std::chrono::seconds(std::max(segundosRenovacao, 1))), thread_([this] { executa(); })
+    {
+    }
+    ~RenovaReservasFila()
+    {
+        {
+            std::lock_guard<std::mutex> l(mutex_);
+            parar_ = true;
+        }
+        acorda_.notify_all();
+        thread_.join();
+    }
+    RenovaReservasFila(const RenovaReservasFila&) = delete;
+    RenovaReservasFila& operator=(const RenovaReservasFila&) = delete;
+
+    void acrescenta(const QString& token, int empresa, int venda, const QList<int>& itens)
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        reservas_.insert(token, {empresa, venda, itens});
+    }
+    void retira(const QString& token)
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        reservas_.remove(token);
+    }
+
+private:
+    struct Reservada {
+        int empresa = 0;
+        int venda = 0;
+        QList<int> itens;
+    };
+
+    void executa()
+    {
+        db::Connection c;
+        std::unique_lock<std::mutex> l(mutex_);
+        for (;;) {
+            acorda_.wait_for(l, intervalo_, [this] { return parar_; });
+            if (parar_)
+                return;
+            const QMap<QString, Reservada> reservas = reservas_;
+            l.unlock();
+            try {
+                if (!reservas.isEmpty() && !c.isOpen())
+                    c.open(conexao_);
+                for (auto it = reservas.cbegin(); it != reservas.cend(); ++it)
+                    c.exec(kSqlFilaRenova, {{QStringLiteral("segundos"), segundosReserva_},
+                                            {QStringLiteral("emp"), it->empresa},
+                                            {QStringLiteral("venda"), it->venda},
+                                            {QStringLiteral("itens"), filaArray(it->itens)},
+                                            {QStringLiteral("token"), it.key()}});
+            } catch (const std::exception&) {
+                c.close();  // tried again at the next renewal, on a new connection
+            }
+            l.lock();
+        }
+    }
+
+    const db::ConnectionSettings conexao_;
+    const int segundosReserva_;
+    const std::chrono::milliseconds intervalo_;
+    std::mutex mutex_;
+    std::condition_variable acorda_;
+    bool parar_ = false;
+    QMap<QString, Reservada> reservas_;
+    std::thread thread_;
+};
 
 FilaCozinha::FilaCozinha(db::Connection& conexao) : conexao_(conexao)
 {
@@ -201,8 +283,18 @@ void FilaCozinha::TmImpMobileTimer(QTimer* timer)
         if (timer)
             timer->start();
     });
-    ImprimePedidoProducao();
-    ImprimePrefechamentoMobile();
+    try {
+        ImprimePedidoProducao();
+        ImprimePrefechamentoMobile();
+        passeEmFalha_ = false;
+    } catch (const std::exception& e) {
+        // The pass stops; what it did not mark stays queued for a later pass.
+        if (passeEmFalha_)
+            return;
+        passeEmFalha_ = true;
+        mostrarErro(QStringLiteral("A impressão dos pedidos foi interrompida; os pedidos continuam na fila.\r\n") +
+                    TextoDoErro(e));
+    }
 }
 
 void FilaCozinha::ImprimePedidoProducao() { ImprimePedidoProducao(LerConfigFilaCozinha()); }
@@ -212,7 +304,10 @@ void FilaCozinha::ImprimePedidoProducao(const ConfigFilaCozinha& config)
     const db::Result selecao = conexao_.exec(kSqlFilaSelecao, {{QStringLiteral("emp"), RecProj.iEmp}});
     if (selecao.rowCount() == 0)
         return;
-    const ScopeExit libera([this] { impressoras_.clear(); });
+    const ScopeExit libera([this] {
+        impressoras_.clear();
+        renovacao_.reset();
+    });
 
     // Replicating, each sale is one order whose ticket lists all its queued sectors and
     // goes to each of their places; otherwise each sale and sector is an order of its own.
@@ -256,6 +351,7 @@ void FilaCozinha::ImprimePedidoProducao(const ConfigFilaCozinha& config)
             marcaImpresso(pedido, *r, setor);
             locaisEmFalha_.remove(local.nome);
         }
+        renovacao_->retira(r->token);
     }
 }
 
@@ -280,7 +376,7 @@ std::optional<FilaCozinha::Reserva> FilaCozinha::reserva(const Pedido& pedido, c
     conexao_.exec(kSqlFilaReserva,
                   db::Params(chave)
                       .set(QStringLiteral("token"), r.token)
-                      .set(QStringLiteral("segundos"), SegundosReservaPedido(config.copias, int(pedido.setores.size())))
+                      .set(QStringLiteral("segundos"), segundosReserva)
                       .set(QStringLiteral("itens"), filaArray(itens)));
 
     const db::Result ticket =
@@ -340,6 +436,9 @@ std::optional<FilaCozinha::Reserva> FilaCozinha::reserva(const Pedido& pedido, c
         }
     }
     tx.commit();
+    if (!renovacao_)
+        renovacao_ = std::make_unique<RenovaReservasFila>(conexao_.settings(), segundosReserva, segundosRenovacao);
+    renovacao_->acrescenta(r.token, RecProj.iEmp, pedido.id_venda, itens);
     return r;
 }
 

@@ -12,9 +12,15 @@
 // between sending and marking prints that ticket again rather than never.
 //
 // Several terminals may run the queue: an order is claimed in a short transaction that
-// marks its rows as this pass's until a time limit longer than the ports' waits for all
-// its copies, committed before printing; a claim whose time is up is taken over; an order
-// partly claimed elsewhere waits for the next pass; a failed order gives its claim back.
+// marks its rows as this pass's for a short time, committed before printing; while the
+// pass lives a connection of its own renews the claim, however long the printer takes, so
+// the claim of a station that died lapses within that time and another station takes it
+// over; an order partly claimed elsewhere waits for the next pass; a failed order gives
+// its claim back.
+//
+// A pass that the database stops (a lost connection, a statement refused) ends there: the
+// user is told once until a pass runs through again, the timer starts again and what was
+// not marked stays queued.
 
 #include <QList>
 #include <QMap>
@@ -33,6 +39,8 @@
 class QTimer;
 
 namespace qvx::restaurante {
+
+class RenovaReservasFila;
 
 // A printing place as one pass sees it.
 struct LocalFilaCozinha {
@@ -56,10 +64,6 @@ struct ConfigFilaCozinha {
 
 ConfigFilaCozinha LerConfigFilaCozinha();
 
-// How long an order's claim lasts: the longest wait of a port (30 s: file and CUPS; TCP
-// 5 s to connect and 15 s to write) for every copy at every place, with a margin.
-int SegundosReservaPedido(int copias, int locais);
-
 class FilaCozinha {
 public:
     explicit FilaCozinha(db::Connection& conexao = db::mainConnection());
@@ -73,6 +77,10 @@ public:
     void ImprimePedidoProducao();
     void ImprimePedidoProducao(const ConfigFilaCozinha& config);
     void ImprimePrefechamentoMobile();
+
+    // How long a claim lasts unless renewed, and how often the living pass renews it.
+    int segundosReserva = 30;
+    int segundosRenovacao = 10;
 
     // Where things go; tests put their own in.
     std::function<std::unique_ptr<TQvxPosPrinter>()> criaImpressora;
@@ -109,6 +117,10 @@ private:
 
     db::Connection& conexao_;
     bool executando_ = false;
+    // The pass that the database stopped was told; quiet until a pass runs through.
+    bool passeEmFalha_ = false;
+    // This pass's claims kept alive, started with its first claim.
+    std::unique_ptr<RenovaReservasFila> renovacao_;
     // Places whose failure was told and that have not printed since.
     QSet<QString> locaisEmFalha_;
     // The components of one pass, each place's profile loaded once.

@@ -1,6 +1,7 @@
 #include "restaurant/juncao_comandas.h"
 
 #include "platform/brformat.h"
+#include "platform/escpos/pos_tags.h"
 #include "shell/db/connection.h"
 #include "shell/printing/quebra_linha_item_cupom.h"
 #include "shell/rec_proj.h"
@@ -17,6 +18,8 @@ QString numero(double valor, int casas)
 }
 QString direita(const QString& texto, int largura) { return AcertaTexto(texto, QStringLiteral("D"), largura); }
 QString esquerda(const QString& texto, int largura) { return AcertaTexto(texto, QStringLiteral("E"), largura); }
+// The registers' text, once laid out: a "<" in it prints as typed.
+QString juncaoValor(const QString& texto) { return escpos::escaparTexto(texto); }
 
 }  // namespace
 
@@ -131,10 +134,10 @@ QString TextoContaComandas(const QList<LinhaComanda>& buffer, const TotaisJuncao
     const int c = colunas - 48;
     QStringList l;
     l << QStringLiteral("</zera>") << QStringLiteral("</ce><n>*** CUPOM PARA SIMPLES CONFERENCIA ***")
-      << QStringLiteral("</ce>*** NAO É DOCUMENTO FISCAL *** </n>") << QStringLiteral("</ae>") + empresa.emp_003;
-    l << esquerda(empresa.cep_004, c + 40) + esquerda(empresa.emp_007, 8);
-    l << esquerda(empresa.cep_003, colunas);
-    l << QStringLiteral("FONE: ") + esquerda(empresa.emp_013, c + 40);
+      << QStringLiteral("</ce>*** NAO É DOCUMENTO FISCAL *** </n>") << QStringLiteral("</ae>") + juncaoValor(empresa.emp_003);
+    l << juncaoValor(esquerda(empresa.cep_004, c + 40) + esquerda(empresa.emp_007, 8));
+    l << juncaoValor(esquerda(empresa.cep_003, colunas));
+    l << QStringLiteral("FONE: ") + juncaoValor(esquerda(empresa.emp_013, c + 40));
     l << QStringLiteral("</linha_simples>")
       << esquerda(QStringLiteral("Descrição do item"), c + 27) + QStringLiteral("Valor  Qtde.    Total")
       << QStringLiteral("</linha_simples>");
@@ -148,9 +151,10 @@ QString TextoContaComandas(const QList<LinhaComanda>& buffer, const TotaisJuncao
             somaComanda = 0;
         }
         somaComanda += item.valor_total;
-        l << QuebraLinhaItemCupom(item.descricao_produto, c + 23, {},
-                                  direita(numero(item.valor_unitario, 2), 9) + direita(numero(item.quantidade, 3), 7) +
-                                      direita(numero(item.valor_total, 2), 9));
+        l << juncaoValor(QuebraLinhaItemCupom(item.descricao_produto, c + 23, {},
+                                              direita(numero(item.valor_unitario, 2), 9) +
+                                                  direita(numero(item.quantidade, 3), 7) +
+                                                  direita(numero(item.valor_total, 2), 9)));
         const bool ultimaDaComanda = i + 1 == linhas.size() || linhas[i + 1].numero_comanda != item.numero_comanda;
         if (ultimaDaComanda)
             l << QStringLiteral("Total comanda") + ReplicarCaracter(QStringLiteral("."), c + 26) +

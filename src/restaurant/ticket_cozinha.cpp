@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/brformat.h"
+#include "platform/escpos/pos_tags.h"
 #include "shell/printing/quebra_linha_item_cupom.h"
 #include "shell/ufuncoes.h"
 
@@ -51,6 +52,9 @@ QString MontaTicketCozinha(const TicketCozinha& t, const OpcoesTicketCozinha& o)
     const int C = o.colunas > 0 ? o.colunas : kColunasTicketPadrao;
     const int W = o.expandido ? kColunasTicketExpandido : C;
     const QString& nl = kTicketFimLinha;
+    // Names, products and observations are people's text: escaped once laid out, so a
+    // "<" in them prints as typed and never as a printer command.
+    const auto v = [](const QString& valor) { return escpos::escaparTexto(valor); };
 
     QString cabecalho = t.mesa_delivery;
     if (t.tipo_venda == QLatin1String("M") || t.tipo_venda == QLatin1String("C"))
@@ -61,15 +65,15 @@ QString MontaTicketCozinha(const TicketCozinha& t, const OpcoesTicketCozinha& o)
     QString s;
     s += QStringLiteral("</zera>") + nl;
     s += QStringLiteral("</linha_dupla>") + nl;
-    s += X + QStringLiteral("<n>") + cabecalho + QStringLiteral("</n>") + Y + nl;
+    s += X + QStringLiteral("<n>") + v(cabecalho) + QStringLiteral("</n>") + Y + nl;
     s += QStringLiteral("</linha_dupla>") + X + nl;
     s += QStringLiteral("EMISSÃO:") + o.data_hora + nl;
     const QString pedido = QStringLiteral("PEDIDO: ") + QString::number(t.nro_venda) + QLatin1Char(' ');
-    s += ticketQuebra(t.garcom, W - int(pedido.size()), pedido) + Y + nl;
+    s += v(ticketQuebra(t.garcom, W - int(pedido.size()), pedido)) + Y + nl;
     if (t.cliente) {
-        s += X + QStringLiteral("CLIENTE: ") + t.cliente->nome + Y + nl;
+        s += X + QStringLiteral("CLIENTE: ") + v(t.cliente->nome) + Y + nl;
         if (o.endereco_cliente)
-            s += X + t.cliente->rua + nl + t.cliente->bairro + Y + nl;
+            s += X + v(t.cliente->rua) + nl + v(t.cliente->bairro) + Y + nl;
         if (t.tipo_venda == QLatin1String("D") && t.data_agendamento.isValid())
             s += X + QStringLiteral("DATA AGENDAMENTO: ") +
                  br::formatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), QDateTime(t.data_agendamento, t.hora_agendamento)) +
@@ -92,17 +96,17 @@ QString MontaTicketCozinha(const TicketCozinha& t, const OpcoesTicketCozinha& o)
         } else if (extras) {
             s += QStringLiteral("</linha_simples>") + nl;
         }
-        s += X + ticketQuebra(item.produto, W - 7, ticketPad(item.quantidade, 7)) + Y + nl;
+        s += X + v(ticketQuebra(item.produto, W - 7, ticketPad(item.quantidade, 7))) + Y + nl;
         if (!item.ingredientes.isEmpty()) {
             s += QStringLiteral("<n>     INGREDIENTES") + nl;
             for (const IngredienteTicket& ingr : item.ingredientes)
-                s += ticketQuebra(ingr.unidade + QLatin1Char(' ') + ingr.descricao, C - 12,
-                                  QStringLiteral("     ") + ticketPad(br::number(ingr.quantidade, 3), 7)) +
+                s += v(ticketQuebra(ingr.unidade + QLatin1Char(' ') + ingr.descricao, C - 12,
+                                    QStringLiteral("     ") + ticketPad(br::number(ingr.quantidade, 3), 7))) +
                      nl;
             s += QStringLiteral("</n>");
         }
         for (const QString& extra : item.extras)
-            s += X + QStringLiteral("<n>") + extra + QStringLiteral("</n>") + Y + nl;
+            s += X + QStringLiteral("<n>") + v(extra) + QStringLiteral("</n>") + Y + nl;
         if (item.item_fracionado <= 0) {
             if (extras)
                 s += QStringLiteral("</linha_simples>") + nl;

@@ -55,6 +55,12 @@ void ImpressoraLoopback::recusar() { aplica(false); }
 
 void ImpressoraLoopback::aceitar() { aplica(true); }
 
+void ImpressoraLoopback::derrubar(bool sim)
+{
+    std::lock_guard<std::mutex> l(mutex_);
+    derrubando_ = sim;
+}
+
 void ImpressoraLoopback::aplica(bool aceitando)
 {
     std::unique_lock<std::mutex> l(mutex_);
@@ -90,6 +96,19 @@ void ImpressoraLoopback::serve()
         const int c = ::accept(fd, nullptr, nullptr);
         if (c < 0)
             continue;
+        bool derruba = false;
+        {
+            // read once the connection is there: a test that switched it off before
+            // connecting gets a sound printer
+            std::lock_guard<std::mutex> l(mutex_);
+            derruba = derrubando_;
+        }
+        if (derruba) {
+            const linger zero{1, 0};
+            ::setsockopt(c, SOL_SOCKET, SO_LINGER, &zero, sizeof zero);
+            ::close(c);
+            continue;
+        }
         std::string job;
         char buf[8192];
         for (;;) {

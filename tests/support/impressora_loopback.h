@@ -30,6 +30,9 @@ public:
     // listening again.
     void recusar();
     void aceitar();
+    // While on, each connection is accepted and reset at once (a printer rebooting), and
+    // no job is recorded.
+    void derrubar(bool sim);
 
     // The jobs completed so far, in arrival order.
     std::vector<std::string> trabalhos() const;
@@ -46,6 +49,7 @@ private:
     int fd_ = -1;
     bool parar_ = false;
     bool aceitando_ = true;  // what the test asked for; fd_ follows it in the serving thread
+    bool derrubando_ = false;
     mutable std::mutex mutex_;
     mutable std::condition_variable chegou_;
     std::condition_variable aplicado_;

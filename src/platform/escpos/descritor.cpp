@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "platform/escpos/pos_erro.h"
@@ -32,11 +33,13 @@ QString textoDoErro(int erro)
     }
 }
 
-void escreverTudo(int fd, const QByteArray& dados, int esperaMs, const QString& porta)
+void escreverTudo(int fd, const QByteArray& dados, int esperaMs, const QString& porta, bool socket)
 {
     qsizetype enviados = 0;
     while (enviados < dados.size()) {
-        const ssize_t n = ::write(fd, dados.constData() + enviados, size_t(dados.size() - enviados));
+        const char* inicio = dados.constData() + enviados;
+        const size_t falta = size_t(dados.size() - enviados);
+        const ssize_t n = socket ? ::send(fd, inicio, falta, MSG_NOSIGNAL) : ::write(fd, inicio, falta);
         if (n > 0) {
             enviados += n;
             continue;
@@ -86,7 +89,7 @@ void PortaDescritor::escrever(const QByteArray& dados)
 {
     if (!aberta())
         throw EPosPrinterErro(QStringLiteral("A porta \"%1\" não está aberta").arg(nome()));
-    descritor::escreverTudo(fd_, dados, esperaEscritaMs_, nome());
+    descritor::escreverTudo(fd_, dados, esperaEscritaMs_, nome(), socket_);
 }
 
 QByteArray PortaDescritor::ler(int maximo, int esperaMs)

@@ -11,8 +11,9 @@ namespace qvx::escpos::descritor {
 // errno in Portuguese, for messages that the user reads.
 QString textoDoErro(int erro);
 // Writes everything, waiting at most `esperaMs` each time the other side does not take
-// data. Throws EPosPrinterErro naming `porta`.
-void escreverTudo(int fd, const QByteArray& dados, int esperaMs, const QString& porta);
+// data. Throws EPosPrinterErro naming `porta`. On a socket a peer that went away is an
+// error like any other, never a signal that ends the program.
+void escreverTudo(int fd, const QByteArray& dados, int esperaMs, const QString& porta, bool socket = false);
 // What arrives within `esperaMs`, up to `maximo` bytes.
 QByteArray ler(int fd, int maximo, int esperaMs);
 void fechar(int& fd);
@@ -35,6 +36,7 @@ public:
 
 protected:
     int fd_ = -1;
+    bool socket_ = false;
 
 private:
     int esperaEscritaMs_;

@@ -1,6 +1,7 @@
 #include "platform/escpos/porta_tcp.h"
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
@@ -35,11 +36,41 @@ int conectar(int fd, const sockaddr* endereco, socklen_t tamanho)
     return erro;
 }
 
+// After our side was shut: what the printer does within `esperaMs`. 0 when it closed its
+// side or said nothing; the errno of a reset or a failure otherwise. What it sends before
+// closing (status bytes) is read and dropped.
+int esperarFimDaImpressora(int fd, int esperaMs)
+{
+    using relogio = std::chrono::steady_clock;
+    const auto limite = relogio::now() + std::chrono::milliseconds(esperaMs);
+    char descarte[512];
+    for (;;) {
+        const auto falta = std::chrono::duration_cast<std::chrono::milliseconds>(limite - relogio::now()).count();
+        if (falta <= 0)
+            return 0;
+        pollfd p{fd, POLLIN, 0};
+        const int pronto = ::poll(&p, 1, int(falta));
+        if (pronto == 0)
+            return 0;
+        if (pronto < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        const ssize_t n = ::recv(fd, descarte, sizeof descarte, 0);
+        if (n == 0)
+            return 0;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            return errno;
+    }
+}
+
 }  // namespace
 
 PortaTcp::PortaTcp(QString nome, QString host, int porta)
     : PortaDescritor(std::move(nome), kEsperaEscritaTcpMs), host_(std::move(host)), porta_(porta)
 {
+    socket_ = true;
 }
 
 void PortaTcp::abrir()
@@ -74,12 +105,31 @@ void PortaTcp::abrir()
                                   .arg(descritor::textoDoErro(erro)));
 }
 
+void PortaTcp::escrever(const QByteArray& dados)
+{
+    try {
+        PortaDescritor::escrever(dados);
+    } catch (const EPosPrinterErro&) {
+        PortaDescritor::fechar();
+        throw;
+    }
+}
+
 void PortaTcp::fechar()
 {
-    // Tells the printer the job is complete before the socket goes.
-    if (fd_ >= 0)
-        ::shutdown(fd_, SHUT_WR);
+    if (fd_ < 0)
+        return;
+    // Tells the printer the job is complete, and hears whether it took it.
+    int erro = ::shutdown(fd_, SHUT_WR) == 0 ? 0 : errno;
+    if (erro == 0)
+        erro = esperarFimDaImpressora(fd_, esperaFechamentoMs);
     PortaDescritor::fechar();
+    if (erro != 0)
+        throw EPosPrinterErro(
+            QStringLiteral("A impressora da porta \"%1\" (%2:%3) não confirmou a impressão: %4")
+                .arg(nome(), host_)
+                .arg(porta_)
+                .arg(descritor::textoDoErro(erro)));
 }
 
 }  // namespace qvx::escpos

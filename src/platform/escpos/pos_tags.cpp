@@ -126,6 +126,14 @@ QString removerTags(const QString& texto)
 
 QString textoDaTag(PosTag tag) { return QString::fromUtf8(definicao(tag).escrita); }
 
+QString escaparTexto(const QString& valor)
+{
+    if (!valor.contains(QLatin1Char('<')))
+        return valor;
+    QString out = valor;
+    return out.replace(QLatin1Char('<'), kEscritaMenor);
+}
+
 QList<PosToken> separarTags(const QString& texto)
 {
     QList<PosToken> tokens;
@@ -143,6 +151,11 @@ QList<PosToken> separarTags(const QString& texto)
             break;
         }
         const QString escrita = texto.mid(abre, fecha - abre + 1);
+        if (escrita.compare(kEscritaMenor, Qt::CaseInsensitive) == 0) {
+            acrescentarTexto(tokens, QStringLiteral("<"));
+            i = fecha + 1;
+            continue;
+        }
         const auto encontrada = tagsPorEscrita().constFind(escrita.toLower());
         if (encontrada == tagsPorEscrita().constEnd()) {
             // Not a tag: the "<" is text, and a tag may still start inside.
@@ -180,6 +193,7 @@ QStringList listaDeTags()
     }
     for (const Alternativa& a : kAlternativas)
         linhas << QString::fromUtf8(a.escrita) + QStringLiteral(" - o mesmo que ") + textoDaTag(a.tag);
+    linhas << kEscritaMenor + QStringLiteral(" - Imprime o sinal \"<\"");
     return linhas;
 }
 

@@ -30,6 +30,7 @@
 // | <qrcode_tipo>n</qrcode_tipo>          | QR model (1 or 2) for the rest of the text     |
 // | <qrcode_largura>n</qrcode_largura>    | QR module width (1-16) for the rest            |
 // | <qrcode_error>n</qrcode_error>        | QR error level 0 L, 1 M, 2 Q, 3 H for the rest |
+// | </menor>                              | a literal "<" (see escaparTexto)               |
 //
 // Anything else between "<" and ">" is not a tag and prints as it stands; so does a content
 // tag whose closing tag is missing. Where a model cannot print a barcode or a QR code, its
@@ -73,6 +74,14 @@ QList<PosToken> separarTags(const QString& texto);
 
 // The text with every tag removed: plain runs, and the codes of barcodes and QR codes.
 QString removerTags(const QString& texto);
+
+// A value typed by someone or read from a register (a name, an observation, a product, an
+// address), as it must enter a tag text to print as written: every "<" becomes "</menor>",
+// so nothing in it is ever taken for a tag. Escape once, after the value was cut or padded
+// to its columns (the escape prints as one character).
+QString escaparTexto(const QString& valor);
+// The written form of the literal "<".
+inline constexpr QLatin1String kEscritaMenor("</menor>");
 
 bool tagDeConteudo(PosTag tag);
 // Barcodes and QR codes, whose content stands for itself where they cannot be printed.

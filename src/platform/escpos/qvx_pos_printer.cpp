@@ -151,8 +151,15 @@ void TQvxPosPrinter::abrirPorta()
 
 void TQvxPosPrinter::liberarPorta()
 {
-    if (ControlePorta)
+    // Runs as a scope ends: the job's outcome was known when it ended (concluirTrabalho),
+    // and a second failure while another one leaves must not end the program.
+    if (!ControlePorta)
+        return;
+    try {
         porta_->fechar();
+    } catch (const EPosPrinterErro& e) {
+        gravarLog(QStringLiteral("Erro - %1").arg(e.mensagem()));
+    }
 }
 
 QByteArray TQvxPosPrinter::Codificar(const QString& texto, bool decodificarTags, bool codificarPagina) const

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "platform/brformat.h"
+#include "platform/escpos/pos_tags.h"
 #include "sales/orcamentos/orcamento.h"
 #include "shell/db/connection.h"
 #include "shell/printing/empresa_cupom_pos.h"
@@ -18,6 +19,8 @@ const QString kE = QStringLiteral("E");
 const QString kLinha = QStringLiteral("</linha_simples>");
 
 QString dinheiro(double valor) { return br::formatFloat(QStringLiteral("0.00"), valor); }
+// The registers' and people's text, once laid out: a "<" in it prints as typed.
+QString orcamentoValor(const QString& texto) { return escpos::escaparTexto(texto); }
 
 QString aDireita(const QString& texto, int largura) { return texto.rightJustified(largura, QLatin1Char(' ')); }
 
@@ -74,14 +77,15 @@ QString TextoTermicoOrcamento(const ImpressaoOrcamento& o, int c)
 {
     QStringList linhas{kLinha, QStringLiteral("</ce>ORÇAMENTO"), QStringLiteral("</ae>") + kLinha};
     if (o.empresa) {
-        linhas << QStringLiteral("</ae>") + o.empresa->emp_003
-               << AcertaTexto(o.empresa->cep_004, kE, 40 - c) + AcertaTexto(o.empresa->emp_007, kE, 8)
-               << AcertaTexto(o.empresa->cep_003, kE, 48 - c)
-               << QStringLiteral("FONE: ") + AcertaTexto(o.empresa->emp_013, kE, 40) << kLinha;
+        linhas << QStringLiteral("</ae>") + orcamentoValor(o.empresa->emp_003)
+               << orcamentoValor(AcertaTexto(o.empresa->cep_004, kE, 40 - c) + AcertaTexto(o.empresa->emp_007, kE, 8))
+               << orcamentoValor(AcertaTexto(o.empresa->cep_003, kE, 48 - c))
+               << QStringLiteral("FONE: ") + orcamentoValor(AcertaTexto(o.empresa->emp_013, kE, 40)) << kLinha;
     }
     linhas << QStringLiteral("</ae>Nro.: ") + QString::number(o.id_orcamento) + QStringLiteral(" Data: ") +
                   o.data.toString(QStringLiteral("dd/MM/yyyy"))
-           << QStringLiteral("Cliente: ") + o.nome_cliente << QStringLiteral("Vendedor: ") + o.nome_vendedor
+           << QStringLiteral("Cliente: ") + orcamentoValor(o.nome_cliente)
+           << QStringLiteral("Vendedor: ") + orcamentoValor(o.nome_vendedor)
            << QStringLiteral("Valor Total: R$") + dinheiro(o.valor_total)
            << QStringLiteral("Desconto: R$") + dinheiro(o.valor_desconto)
            << QStringLiteral("Acréscimo: R$") + dinheiro(o.valor_acrescimo) << kLinha
@@ -93,12 +97,12 @@ QString TextoTermicoOrcamento(const ImpressaoOrcamento& o, int c)
         const QString valores = aDireita(dinheiro(item.valor_unitario), 9) +
                                 aDireita(br::formatFloat(QStringLiteral("0.000"), item.quantidade), 7) +
                                 aDireita(dinheiro(item.valor_total), 9);
-        linhas << QuebraLinhaItemCupom(item.descricao, larguraDescricao, QString(), valores);
+        linhas << orcamentoValor(QuebraLinhaItemCupom(item.descricao, larguraDescricao, QString(), valores));
     }
     linhas << kLinha << QStringLiteral("Validade do orçamento: ") + o.data_validade.toString(QStringLiteral("dd/MM/yyyy"))
            << kLinha;
     if (!o.observacao.trimmed().isEmpty())
-        linhas << QStringLiteral("Observações: ") << o.observacao << kLinha;
+        linhas << QStringLiteral("Observações: ") << orcamentoValor(o.observacao) << kLinha;
     linhas << QStringLiteral("</corte_total>");
     return linhas.join(QStringLiteral("\r\n"));
 }

@@ -7,6 +7,8 @@
 #include <QKeySequence>
 #include <QString>
 
+#include "shell/protecao.h"
+
 class QGridLayout;
 class QWidget;
 
@@ -15,12 +17,14 @@ namespace qvx::tela_venda {
 // The action, added to `tela`; `texto` empty keeps it off the help panel and the buttons.
 QAction* NovaAcao(QWidget* tela, const char* nome, const QString& texto, const QKeySequence& tecla);
 
+// The action running `metodo` of the screen; what it raises is shown there and the screen
+// stays open.
 template <class Tela, class Dono>
 QAction* NovaAcao(Tela* tela, const char* nome, const QString& texto, const QKeySequence& tecla,
                   void (Dono::*metodo)())
 {
     QAction* a = NovaAcao(static_cast<QWidget*>(tela), nome, texto, tecla);
-    QObject::connect(a, &QAction::triggered, tela, metodo);
+    QObject::connect(a, &QAction::triggered, tela, [tela, metodo] { ExecutaProtegido([&] { (tela->*metodo)(); }); });
     return a;
 }
 

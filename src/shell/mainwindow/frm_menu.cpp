@@ -19,6 +19,7 @@
 
 #include "shell/db/db_error.h"
 #include "shell/mainwindow/menu_services.h"
+#include "shell/protecao.h"
 #include "shell/rec_proj.h"
 #include "shell/screens/screen_registry.h"
 #include "shell/settings/chaves_configuracao.h"
@@ -99,7 +100,8 @@ TfrmMenu::TfrmMenu(QWidget* parent) : QMainWindow(parent), qrEmpresa(conexao)
     tpCaixaStatus = new ClickablePanel(centro);
     tpCaixaStatus->setObjectName(QStringLiteral("tpCaixaStatus"));
     tpCaixaStatus->setMinimumSize(420, 160);
-    connect(tpCaixaStatus, &ClickablePanel::clicked, this, &TfrmMenu::tpCaixaStatusClick);
+    connect(tpCaixaStatus, &ClickablePanel::clicked, this,
+            [this] { ExecutaProtegido([this] { tpCaixaStatusClick(); }); });
 
     auto* corpo = new QHBoxLayout;
     corpo->addWidget(tpCaixaStatus, 0, Qt::AlignTop);
@@ -113,13 +115,14 @@ TfrmMenu::TfrmMenu(QWidget* parent) : QMainWindow(parent), qrEmpresa(conexao)
     tmStatus = new QTimer(this);
     tmStatus->setObjectName(QStringLiteral("tmStatus"));
     tmStatus->setInterval(kIntervaloStatus);
-    connect(tmStatus, &QTimer::timeout, this, &TfrmMenu::tmStatusTimer);
+    // The timers' handlers show what they raise; the next tick comes as usual.
+    connect(tmStatus, &QTimer::timeout, this, [this] { ExecutaProtegido([this] { tmStatusTimer(); }); });
     tmStatus->start();
 
     TmImpMobile = new QTimer(this);
     TmImpMobile->setObjectName(QStringLiteral("TmImpMobile"));
     TmImpMobile->setInterval(kIntervaloFilaImpressao);
-    connect(TmImpMobile, &QTimer::timeout, this, &TfrmMenu::TmImpMobileTimer);
+    connect(TmImpMobile, &QTimer::timeout, this, [this] { ExecutaProtegido([this] { TmImpMobileTimer(); }); });
 
     tmStatusTimer();
 }
@@ -171,7 +174,8 @@ void TfrmMenu::criaRibbon()
             if (comando.menu.isEmpty()) {
                 QToolButton* botao = botaoRibbon(comando.name, comando.caption, grupo);
                 grupo->layout()->addWidget(botao);
-                connect(botao, &QToolButton::clicked, this, [this, alvo] { executaComando(*alvo); });
+                connect(botao, &QToolButton::clicked, this,
+                        [this, alvo] { ExecutaProtegido([this, alvo] { executaComando(*alvo); }); });
                 continue;
             }
             QMenu*& menu = menus[comando.menu];
@@ -184,7 +188,8 @@ void TfrmMenu::criaRibbon()
             }
             QAction* acao = menu->addAction(comando.caption);
             acao->setObjectName(comando.name);
-            connect(acao, &QAction::triggered, this, [this, alvo] { executaComando(*alvo); });
+            connect(acao, &QAction::triggered, this,
+                    [this, alvo] { ExecutaProtegido([this, alvo] { executaComando(*alvo); }); });
         }
         linha->addStretch();
         rolagem->setMinimumHeight(pagina->sizeHint().height() + rolagem->horizontalScrollBar()->sizeHint().height());

@@ -1,6 +1,7 @@
 #include "shell/printing/texto_cupom_pos.h"
 
 #include "platform/brformat.h"
+#include "platform/escpos/pos_tags.h"
 #include "platform/rounding.h"
 #include "shell/printing/quebra_linha_item_cupom.h"
 #include "shell/tipo_venda.h"
@@ -16,6 +17,9 @@ const QString kRetirada = QStringLiteral("RETIRADA NO BALCÃO");
 QString esq(const QString& x, int n) { return AcertaTexto(x, QStringLiteral("E"), n); }
 QString dir(const QString& x, int n) { return AcertaTexto(x, QStringLiteral("D"), n); }
 QString pontos(const QString& x, int n) { return AcertaTexto(x, QStringLiteral("E"), n, QStringLiteral(".")); }
+// A value of a register or typed by someone, once laid out: its "<" prints as typed. The
+// terminal's own messages keep their tags.
+QString cupomValor(const QString& x) { return escpos::escaparTexto(x); }
 
 QString valor(double v) { return br::formatFloat(QStringLiteral("0.00"), v); }
 QString quantidade(double v) { return br::formatFloat(QStringLiteral("0.000"), v); }
@@ -133,11 +137,11 @@ private:
     void empresa()
     {
         const CupomPOSEmpresa& e = c_.empresa;
-        linha(QStringLiteral("</ae>") + e.emp_003);
-        linha(QStringLiteral("CNPJ: ") + esq(e.emp_004, 40));
-        linha(esq(e.cep_004, l_.ruaEmpresa) + esq(e.emp_007, 8));
-        linha(esq(e.cep_003, l_.bairroEmpresa));
-        linha(QStringLiteral("FONE: ") + esq(e.emp_013, 40));
+        linha(QStringLiteral("</ae>") + cupomValor(e.emp_003));
+        linha(QStringLiteral("CNPJ: ") + cupomValor(esq(e.emp_004, 40)));
+        linha(cupomValor(esq(e.cep_004, l_.ruaEmpresa) + esq(e.emp_007, 8)));
+        linha(cupomValor(esq(e.cep_003, l_.bairroEmpresa)));
+        linha(QStringLiteral("FONE: ") + cupomValor(esq(e.emp_013, 40)));
         regra();
     }
 
@@ -145,7 +149,7 @@ private:
     {
         const QString abertura = dataHora(v_.data_abertura);
         if (mesaOuComanda()) {
-            linha(QStringLiteral("<n>") + v_.descricao_mesa + QStringLiteral("</n>"));
+            linha(QStringLiteral("<n>") + cupomValor(v_.descricao_mesa) + QStringLiteral("</n>"));
             if (!de48()) {
                 linha(QStringLiteral("Abertura: ") + abertura);
                 linha(QStringLiteral("Fechamento: ") + dataHora(v_.data_atual));
@@ -176,7 +180,7 @@ private:
             linha(QStringLiteral("Cupom: ") + v_.numero_cupom);
             linha(QStringLiteral("Data: ") + abertura);
             operador();
-            linha(QStringLiteral("Vendedor: ") + v_.nome_vendedor);
+            linha(QStringLiteral("Vendedor: ") + cupomValor(v_.nome_vendedor));
             regra();
         } else if (de48()) {
             linha(QStringLiteral("Venda: ") + v_.nro_venda + QStringLiteral(" Cupom: ") + v_.numero_cupom);
@@ -190,7 +194,7 @@ private:
         }
     }
 
-    void operador() { linha(QStringLiteral("Operador: ") + a_.operador); }
+    void operador() { linha(QStringLiteral("Operador: ") + cupomValor(a_.operador)); }
 
     void cliente()
     {
@@ -198,12 +202,12 @@ private:
             return;
         const CupomPOSCliente& k = *c_.cliente;
         if (!entrega()) {
-            linha(QStringLiteral("Cliente:  ") + k.nome);
-            linha(QStringLiteral("Endereço: ") + k.endereco);
-            linha(QStringLiteral("Bairro:   ") + k.bairro);
-            linha(QStringLiteral("Cidade:   ") + k.cidade_desc);
-            linha(QStringLiteral("Telefone: ") + k.telefone1);
-            linha(QStringLiteral("CPF:      ") + k.cpf);
+            linha(QStringLiteral("Cliente:  ") + cupomValor(k.nome));
+            linha(QStringLiteral("Endereço: ") + cupomValor(k.endereco));
+            linha(QStringLiteral("Bairro:   ") + cupomValor(k.bairro));
+            linha(QStringLiteral("Cidade:   ") + cupomValor(k.cidade_desc));
+            linha(QStringLiteral("Telefone: ") + cupomValor(k.telefone1));
+            linha(QStringLiteral("CPF:      ") + cupomValor(k.cpf));
             regra();
             return;
         }
@@ -215,20 +219,20 @@ private:
         if (retirada)
             linha(kRetirada);
         regra();
-        linha(QStringLiteral("<n>CLIENTE: </n>") + v_.nome_cliente);
-        linha(QStringLiteral("<n>END.: </n>") + v_.endereco);
-        linha(QStringLiteral("<n>NRO.: </n>") + esq(k.endereco_numero, 10) + l_.rotuloComplemento +
-              esq(k.endereco_complemento, l_.complementoEntrega));
-        linha(QStringLiteral("<n>BAIRRO: </n>") + esq(k.bairro, l_.bairroCidadeEntrega));
-        linha(QStringLiteral("<n>CIDADE: </n>") + esq(k.cidade_desc, l_.bairroCidadeEntrega));
-        linha(QStringLiteral("<n>PONTO DE REFERÊNCIA: </n>") + k.endereco_referencia);
+        linha(QStringLiteral("<n>CLIENTE: </n>") + cupomValor(v_.nome_cliente));
+        linha(QStringLiteral("<n>END.: </n>") + cupomValor(v_.endereco));
+        linha(QStringLiteral("<n>NRO.: </n>") + cupomValor(esq(k.endereco_numero, 10)) + l_.rotuloComplemento +
+              cupomValor(esq(k.endereco_complemento, l_.complementoEntrega)));
+        linha(QStringLiteral("<n>BAIRRO: </n>") + cupomValor(esq(k.bairro, l_.bairroCidadeEntrega)));
+        linha(QStringLiteral("<n>CIDADE: </n>") + cupomValor(esq(k.cidade_desc, l_.bairroCidadeEntrega)));
+        linha(QStringLiteral("<n>PONTO DE REFERÊNCIA: </n>") + cupomValor(k.endereco_referencia));
         linha(QStringLiteral("<n>TELEFONES.: </n>"));
-        linha(esq(k.telefone1, 14) + QStringLiteral(" | ") + esq(k.telefone2, 14) + QStringLiteral(" | ") +
-              k.celular1);
+        linha(cupomValor(esq(k.telefone1, 14) + QStringLiteral(" | ") + esq(k.telefone2, 14) + QStringLiteral(" | ") +
+                k.celular1));
         t_ += QStringLiteral("<n>OBS.: ");
         if (retirada)
             linha(kRetirada);
-        t_ += v_.observacoes;
+        t_ += cupomValor(v_.observacoes);
         linha(QStringLiteral("</n></linha_simples>"));
     }
 
@@ -244,17 +248,17 @@ private:
     void item(const QString& descricao, double unitario, const QString& qtde, double total)
     {
         if (descricaoPrimeiro())
-            linha(QuebraLinhaItemCupom(descricao, l_.descricao, QString(),
-                                       dir(valor(unitario), 9) + dir(qtde, 7) + dir(valor(total), 9)));
+            linha(cupomValor(QuebraLinhaItemCupom(descricao, l_.descricao, QString(),
+                                         dir(valor(unitario), 9) + dir(qtde, 7) + dir(valor(total), 9))));
         else
-            linha(QuebraLinhaItemCupom(descricao, l_.descricao, esq(qtde, 7),
-                                       dir(valor(unitario), 9) + dir(valor(total), 9)));
+            linha(cupomValor(QuebraLinhaItemCupom(descricao, l_.descricao, esq(qtde, 7),
+                                         dir(valor(unitario), 9) + dir(valor(total), 9))));
     }
 
     void opcoes(const QStringList& opcionais, int largura)
     {
         for (const QString& o : opcionais)
-            linha(QStringLiteral("<n>") + QuebraLinhaItemCupom(o, largura, QStringLiteral("    "), QString()) +
+            linha(QStringLiteral("<n>") + cupomValor(QuebraLinhaItemCupom(o, largura, QStringLiteral("    "), QString())) +
                   QStringLiteral("</n>"));
     }
 
@@ -313,7 +317,7 @@ private:
     {
         const QString prefixo = entrega() ? QStringLiteral("TOTAL EM ") : QString();
         for (const CupomPOSPagamento& p : c_.pagamentos)
-            linha(esq(prefixo + p.desc_formapag, l_.pagamento) + dir(valor(p.valor), 9));
+            linha(cupomValor(esq(prefixo + p.desc_formapag, l_.pagamento)) + dir(valor(p.valor), 9));
     }
 
     void troco()
@@ -330,7 +334,7 @@ private:
         regra();
         linha(l_.cabecalhoParcelas);
         for (const CupomPOSParcela& p : c_.parcelasFiado)
-            linha(pontos(p.documento, 18) + br::date(p.data_vencimento) +
+            linha(cupomValor(pontos(p.documento, 18)) + br::date(p.data_vencimento) +
                   AcertaTexto(valor(p.valor), QStringLiteral("D"), l_.valorParcela, QStringLiteral(".")));
         regra();
         linha(QString());
@@ -348,7 +352,7 @@ private:
         }
         if (!o_.Pre_Fechamento && !Empty(o_.entregador_delivery)) {
             regra();
-            linha(QStringLiteral("Entregador: ") + o_.entregador_delivery);
+            linha(QStringLiteral("Entregador: ") + cupomValor(o_.entregador_delivery));
         }
     }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/escpos/pos_tags.h"
+
 namespace qvx {
 
 QString TextoVisualizacao(const QString& texto, int colunas)
@@ -23,6 +25,8 @@ QString TextoVisualizacao(const QString& texto, int colunas)
         const qsizetype fecha = t.indexOf(QLatin1Char('>'), abre + 1);
         if (fecha < 0)
             break;
+        if (QStringView(t).mid(abre, fecha - abre + 1).compare(escpos::kEscritaMenor, Qt::CaseInsensitive) == 0)
+            out += QLatin1Char('<');  // a "<" of the text itself
         i = fecha + 1;
     }
     return out;

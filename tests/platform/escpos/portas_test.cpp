@@ -235,9 +235,10 @@ TEST(TcpPort, RawJobReachesTheListener)
     printer.Imprimir(kTexto);
     printer.AbrirGaveta();
     printer.Desativar();
-    ASSERT_TRUE(listener.esperaTrabalhos(1, 2000));
-    EXPECT_EQ(QByteArray::fromStdString(listener.trabalhos().at(0)).toHex(' '),
-              (printer.Codificar(kTexto) + QByteArray::fromHex("1b700032fa")).toHex(' '));
+    // each job is a connection of its own, ended once the printer closed its side
+    ASSERT_TRUE(listener.esperaTrabalhos(2, 2000));
+    EXPECT_EQ(QByteArray::fromStdString(listener.trabalhos().at(0)).toHex(' '), printer.Codificar(kTexto).toHex(' '));
+    EXPECT_EQ(QByteArray::fromStdString(listener.trabalhos().at(1)).toHex(' '), QByteArray::fromHex("1b700032fa").toHex(' '));
 }
 
 TEST(TcpPort, APrinterSwitchedOffRefusesThenTakesTheNextJob)

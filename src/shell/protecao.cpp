@@ -1,0 +1,61 @@
+#include "shell/protecao.h"
+
+#include "platform/prompt.h"
+#include "shell/db/db_error.h"
+
+namespace qvx {
+namespace {
+
+// Connection exceptions (08xxx) and a server that ended the session (57P01 to 57P03).
+bool conexaoPerdida(const db::DbError& e)
+{
+    return e.sqlstate().startsWith(QLatin1String("08")) || e.sqlstate() == QLatin1String("57P01") ||
+           e.sqlstate() == QLatin1String("57P02") || e.sqlstate() == QLatin1String("57P03");
+}
+
+const QString kDetalhesErro = QStringLiteral("\r\nDetalhes do erro: ");
+
+}  // namespace
+
+QString TextoDoErro(const std::exception& e)
+{
+    if (const auto* db = dynamic_cast<const db::DbError*>(&e)) {
+        if (conexaoPerdida(*db))
+            return QStringLiteral("A conexão com o banco de dados foi perdida.") + kDetalhesErro + db->message();
+        return QStringLiteral("O banco de dados recusou a operação.") + kDetalhesErro + db->message();
+    }
+    return QString::fromUtf8(e.what());
+}
+
+bool ExecutaProtegido(const std::function<void()>& acao)
+{
+    try {
+        acao();
+        return true;
+    } catch (const std::exception& e) {
+        mostrarErro(TextoDoErro(e));
+    } catch (...) {
+        mostrarErro(QStringLiteral("Ocorreu um erro inesperado; a operação foi interrompida."));
+    }
+    return false;
+}
+
+bool EntregaProtegida(const std::function<bool()>& entrega)
+{
+    try {
+        return entrega();
+    } catch (const std::exception& e) {
+        mostrarErro(QStringLiteral("Ocorreu um erro inesperado; o programa continua em execução.") + kDetalhesErro +
+                    TextoDoErro(e));
+    } catch (...) {
+        mostrarErro(QStringLiteral("Ocorreu um erro inesperado; o programa continua em execução."));
+    }
+    return false;
+}
+
+bool AplicacaoProtegida::notify(QObject* receptor, QEvent* evento)
+{
+    return EntregaProtegida([&] { return QApplication::notify(receptor, evento); });
+}
+
+}  // namespace qvx
