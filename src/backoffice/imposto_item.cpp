@@ -22,7 +22,7 @@ const issuing::CodigosICMS& CodigosICMSNotaSaida()
 
 QString CodigoICMSItem(int regime, int cst, int csosn)
 {
-    if (regime == 3)
+    if (regime == 3 || regime == 2)
         return QStringLiteral("%1").arg(cst, 2, 10, QLatin1Char('0'));
     return QStringLiteral("%1").arg(csosn, 3, 10, QLatin1Char('0'));
 }

@@ -13,7 +13,7 @@ namespace qvx::backoffice {
 
 // The invoice an item belongs to, as the editor reads it once.
 struct ContextoNotaItem {
-    int regime_empresa = 0;  // the company's CRT code: 3 normal regime, 1 and 2 Simples Nacional
+    int regime_empresa = 0;  // the company's CRT code: 3 normal regime, 1 Simples Nacional, 2 above its sub-limit
     QString cfop_nota;
     int finalidade_nota = 0;
     bool mesma_uf_cliente = true;
@@ -40,8 +40,9 @@ struct CalculoItemNota {
 // 101 owes no ICMS of its own: its group carries the credit the company's rate gives.
 const issuing::CodigosICMS& CodigosICMSNotaSaida();
 
-// The code the calculation taxes by: the CST with two digits under the normal regime (3),
-// else the CSOSN with three.
+// The code the calculation taxes by: the CST with two digits under the normal regime (3) and
+// above the Simples sub-limit (2), which issues with the normal regime's codes; the CSOSN with
+// three under the Simples Nacional (1) and an unset regime.
 QString CodigoICMSItem(int regime, int cst, int csosn);
 
 // The CFOPs "1917" and "2917" (consignment) carry no ICMS.
