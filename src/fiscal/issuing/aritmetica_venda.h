@@ -84,7 +84,7 @@ struct LinhaPagamento {
     Amount valor;
     int admCartao = 999;
     int nPagto = 0;
-    QString descricao;  // the payment form's name, which a payment of type "Outros" states
+    QString descricao{};  // the payment form's name, which a payment of type "Outros" states
 };
 
 struct VendaCalculada {
