@@ -147,7 +147,8 @@ EmpresaNFe LerEmpresaNFe(db::Connection& conexao, int id_empresa)
                        "  cast(translate(coalesce(e.cep_002, ''), '-. ', '') as varchar(9)) as emit_cep,"
                        "  e.cep_004 as emit_logradouro, e.emp_007 as emit_end_numero, e.emp_008 as emit_end_complemento,"
                        "  e.cep_003 as emit_bairro, cid.cid_002 as emit_cidade,"
-                       "  replace(cid.cid_003, '.', '') as emit_codmunicip_ibge, e.crt_codigo"
+                       "  replace(cid.cid_003, '.', '') as emit_codmunicip_ibge, e.crt_codigo,"
+                       "  e.aliquota_credito_sn"
                        "  from empresas e"
                        "  join cidades cid on cid.cid_001 = e.cid_001"
                        "  join estados est on est.est_001 = cid.est_001"
@@ -172,6 +173,7 @@ EmpresaNFe LerEmpresaNFe(db::Connection& conexao, int id_empresa)
     e.emit_cidade = l.texto("emit_cidade");
     e.emit_codmunicip_ibge = l.texto("emit_codmunicip_ibge");
     e.crt_codigo = l.inteiroOuNulo("crt_codigo");
+    e.aliquota_credito_sn = l.numero("aliquota_credito_sn");
     return e;
 }
 
@@ -184,10 +186,9 @@ QVector<ItemNotaSaidaNFe> LerItensNotaSaidaNFe(db::Connection& conexao, int id_n
             "select i.*, coalesce(nullif(trim(i.ncm), ''), m.ncm) as ncm_item, coalesce(u.uni_003, i.unidade) as unidade_item,"
             "  m.mat_003 as descricao_material, m.mat_004 as codigo_material, m.orm_codigo::text as icms_origem,"
             "  lpad(i.cst_pis::text, 2, '0') as cst_pis_texto, lpad(i.cst_cofins::text, 2, '0') as cst_cofins_texto,"
-            "  coalesce(ib.aliqmunicipal, e.aliqmunicipalpadrao, 0) * i.valor_unitario * i.quantidade * 0.01 as aliqmunicipal,"
-            "  coalesce(ib.aliqestadual, e.aliqestadualpadrao, 0) * i.valor_unitario * i.quantidade * 0.01 as aliqestadual,"
-            "  coalesce(ib.aliqfednacional, e.aliqfednacionalpadrao, 0) * i.valor_unitario * i.quantidade * 0.01"
-            "    as aliqfederal"
+            "  coalesce(ib.aliqmunicipal, e.aliqmunicipalpadrao, 0) * i.valor_total * 0.01 as aliqmunicipal,"
+            "  coalesce(ib.aliqestadual, e.aliqestadualpadrao, 0) * i.valor_total * 0.01 as aliqestadual,"
+            "  coalesce(ib.aliqfednacional, e.aliqfednacionalpadrao, 0) * i.valor_total * 0.01 as aliqfederal"
             "  from nota_saida_item i"
             "  join empresas e on e.emp_001 = i.id_empresa"
             "  left join materiais m on m.mat_001 = i.id_material and m.emp_001 = i.id_empresa"
@@ -235,6 +236,10 @@ QVector<ItemNotaSaidaNFe> LerItensNotaSaidaNFe(db::Connection& conexao, int id_n
         i.valor_pis = l.numero("valor_pis");
         i.cofins_aliq = l.numero("cofins_aliq");
         i.valor_cofins = l.numero("valor_cofins");
+        i.tipo_ipi = l.inteiroOuNulo("tipo_ipi");
+        i.valor_base_ipi = l.numero("valor_base_ipi");
+        i.ipi_aliq = l.numero("ipi_aliq");
+        i.valor_ipi = l.numero("valor_ipi");
         i.aliqmunicipal = l.numero("aliqmunicipal");
         i.aliqestadual = l.numero("aliqestadual");
         i.aliqfederal = l.numero("aliqfederal");

@@ -64,6 +64,7 @@ struct EmpresaNFe {
     QString emit_logradouro, emit_end_numero, emit_end_complemento, emit_bairro, emit_cidade;
     QString emit_codmunicip_ibge;  // without dots
     std::optional<int> crt_codigo;  // 1 Simples Nacional, 2 over the limit, 3 normal regime
+    double aliquota_credito_sn = 0;  // percent of ICMS credit a Simples Nacional sale gives (CSOSN 101, 201)
     int regime() const { return crt_codigo.value_or(0); }
 };
 
@@ -81,8 +82,10 @@ struct ItemNotaSaidaNFe {
     double valor_base_icms = 0, icms_aliq_reducao = 0, icms_aliq = 0, valor_icms = 0;
     double mvast = 0, valor_base_icms_sub = 0, icms_aliq_sub = 0, valor_icms_sub = 0;
     double valor_base_pis_cofins = 0, pis_aliq = 0, valor_pis = 0, cofins_aliq = 0, valor_cofins = 0;
+    std::optional<int> tipo_ipi;  // the IPI CST; none: the item has no IPI group
+    double valor_base_ipi = 0, ipi_aliq = 0, valor_ipi = 0;
     // approximate tax burden as amounts: the NCM's rates in ibpt, else the company's default
-    // rates, else 0, of the item's price times quantity
+    // rates, else 0, of the item's net total
     double aliqmunicipal = 0, aliqestadual = 0, aliqfederal = 0;
 };
 

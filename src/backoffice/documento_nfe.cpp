@@ -6,6 +6,7 @@
 
 #include "fiscal/core/amount.h"
 #include "fiscal/core/estados.h"
+#include "fiscal/issuing/documento_nfce.h"
 #include "fiscal/nfe/model/nfe.h"
 #include "platform/brformat.h"
 #include "platform/ean13_check_digit.h"
@@ -46,9 +47,11 @@ bool em(const QString& codigo, std::initializer_list<const char*> lista)
     return std::any_of(lista.begin(), lista.end(), [&](const char* c) { return codigo == QLatin1String(c); });
 }
 
+// Under the normal regime (3) and above the Simples sub-limit (2) the company issues with the
+// CST; only the Simples Nacional (1) with the CSOSN.
 void situacaoICMS(TICMS& icms, const EmpresaNFe& empresa, const ItemNotaSaidaNFe& i)
 {
-    const QString codigo = empresa.regime() == 3 ? QStringLiteral("%1").arg(i.cst, 2, 10, QLatin1Char('0'))
+    const QString codigo = empresa.regime() != 1 ? QStringLiteral("%1").arg(i.cst, 2, 10, QLatin1Char('0'))
                                                  : QString::number(i.csosn);
     bool ok = false;
     if (em(codigo, {"00", "10", "20", "30", "40", "41", "45", "50", "51", "60", "70", "80", "81", "90"}))
@@ -57,6 +60,55 @@ void situacaoICMS(TICMS& icms, const EmpresaNFe& empresa, const ItemNotaSaidaNFe
         icms.CSOSN = StrToCSOSNIcms(ok, textoDocNfe(codigo));
     else
         recusa(QStringLiteral("CST/CSOSN do Produto não cadastrado [%1].").arg(codigo));
+}
+
+// Which of the own ICMS (vBC, vICMS) and the ST (vBCST, vICMSST) the item's group carries, so
+// that the totals are the sums of what the groups state.
+struct GrupoICMS {
+    bool proprio = false;
+    bool st = false;
+};
+
+GrupoICMS grupoICMS(const TICMS& icms, bool simples)
+{
+    if (simples) {
+        switch (icms.CSOSN) {
+        case csosn201:
+        case csosn202:
+        case csosn203: return {false, true};
+        case csosn900: return {true, true};
+        default: return {};  // 101 carries the credit only; 102, 103, 300, 400 and 500 nothing
+        }
+    }
+    switch (icms.CST) {
+    case cst00:
+    case cst20:
+    case cst51: return {true, false};
+    case cst10:
+    case cst70:
+    case cst90: return {true, true};
+    case cst30: return {false, true};
+    default: return {};
+    }
+}
+
+void grupoIPI(TIPI& ipi, const ItemNotaSaidaNFe& i)
+{
+    if (!i.tipo_ipi) {
+        if (i.valor_ipi != 0 || i.valor_base_ipi != 0)
+            recusa(QStringLiteral("CST do IPI do Produto não cadastrado [] no item %1: informe o tipo de IPI do item.")
+                       .arg(i.item));
+        return;
+    }
+    const QString codigo = QStringLiteral("%1").arg(*i.tipo_ipi, 2, 10, QLatin1Char('0'));
+    if (!em(codigo, {"00", "01", "02", "03", "04", "05", "49", "50", "51", "52", "53", "54", "55", "99"}))
+        recusa(QStringLiteral("CST do IPI do Produto não cadastrado [%1].").arg(codigo));
+    bool ok = false;
+    ipi.CST = StrToCSTIPI(ok, textoDocNfe(codigo));
+    ipi.cEnq = "999";  // no framing code of its own: the general one
+    ipi.vBC = a(i.valor_base_ipi);
+    ipi.pIPI = a(i.ipi_aliq);
+    ipi.vIPI = a(i.valor_ipi);
 }
 
 bool cstPisCofinsValido(const QString& codigo)
@@ -142,6 +194,19 @@ void preencheItem(TDetCollectionItem& det, const ItemNotaSaidaNFe& i, const Dado
     icms.vBCST = a(i.valor_base_icms_sub);
     icms.pICMSST = a(i.icms_aliq_sub);
     icms.vICMSST = a(i.valor_icms_sub);
+    const bool simples = dados.empresa.regime() == 1;
+    const GrupoICMS grupo = grupoICMS(icms, simples);
+    if (!grupo.proprio)
+        icms.vBC = icms.vICMS = Amount();
+    if (!grupo.st)
+        icms.vBCST = icms.vICMSST = Amount();
+    // the credit a Simples Nacional sale passes on, at the company's rate, on the item's base
+    if (simples && (icms.CSOSN == csosn101 || icms.CSOSN == csosn201)) {
+        icms.pCredSN = a(dados.empresa.aliquota_credito_sn);
+        const double base = i.valor_base_icms > 0 ? i.valor_base_icms : i.valor_total;
+        icms.vCredICMSSN = a(base * dados.empresa.aliquota_credito_sn / 100).rounded(2);
+    }
+    grupoIPI(imp.IPI, i);
 
     if (calculaDIFAL && dados.aliquotasDIFAL)
         difal(det, *dados.aliquotasDIFAL, totais);
@@ -166,7 +231,8 @@ void preencheItem(TDetCollectionItem& det, const ItemNotaSaidaNFe& i, const Dado
     imp.COFINS.qBCProd = imp.COFINS.vAliqProd = Amount();
     imp.COFINSST = TCOFINSST();
 
-    imp.vTotTrib = a(i.aliqfederal + i.aliqestadual + i.aliqmunicipal);
+    // rounded once per item, so that the total is the sum of what the items state
+    imp.vTotTrib = a(i.aliqfederal + i.aliqestadual + i.aliqmunicipal).rounded(2);
 
     // a fuel code that is no number leaves the item without the fuel group
     const QString anp = i.codigo_anp.trimmed();
@@ -208,7 +274,10 @@ TpcnDestinoOperacao DestinoOperacaoNFe(const QString& uf_emitente, const QString
 
 bool AplicaDIFAL(const NotaSaidaNFe& nota, const EmpresaNFe& empresa)
 {
-    return nota.tipo_consumidor == QLatin1String("SIM")
+    // a contributor (or an exempt one) pays the difference itself: the group is only for a
+    // non-contributor (indIEDest 9)
+    return nota.tipo_consumidor == QLatin1String("SIM") && nota.situacao_ie != QLatin1String("C")
+           && nota.situacao_ie != QLatin1String("I")
            && DestinoOperacaoNFe(empresa.emit_uf, textoOuVazio(nota.estado_cliente)) == doInterestadual
            && empresa.regime() != 1;
 }
@@ -238,7 +307,7 @@ void PreencheNFe(TNFe& nfe, const DadosNFe& dados, const IdentificacaoNFe& id)
     ide.modelo = 55;
     ide.serie = n.serie;
     ide.nNF = n.numero;
-    ide.dEmi = ide.dSaiEnt = DateOf(id.agora);
+    ide.dEmi = ide.dSaiEnt = id.agora;  // the moment of issue, not the day's midnight
     ide.hSaiEnt = id.agora;
     ide.tpEmis = id.tpEmis;
     ide.tpAmb = id.tpAmb;
@@ -325,30 +394,31 @@ void PreencheNFe(TNFe& nfe, const DadosNFe& dados, const IdentificacaoNFe& id)
 
     const bool calculaDIFAL = AplicaDIFAL(n, e);
     TotaisDIFAL difal;
-    Amount totalTributos;
+    TICMSTot& t = nfe.Total.ICMSTot;
+    t = TICMSTot();
     for (const ItemNotaSaidaNFe& item : dados.itens) {
         TDetCollectionItem& det = nfe.Det.New();
         preencheItem(det, item, dados, calculaDIFAL, difal);
-        totalTributos += det.Imposto.vTotTrib;
+        // every total is the sum of what the items' groups state
+        const TProd& p = det.Prod;
+        const TImposto& imp = det.Imposto;
+        t.vBC += imp.ICMS.vBC;
+        t.vICMS += imp.ICMS.vICMS;
+        t.vBCST += imp.ICMS.vBCST;
+        t.vST += imp.ICMS.vICMSST;
+        t.vProd += p.vProd;
+        t.vFrete += p.vFrete;
+        t.vSeg += p.vSeg;
+        t.vDesc += p.vDesc;
+        t.vOutro += p.vOutro;
+        t.vIPI += imp.IPI.vIPI;
+        t.vPIS += imp.PIS.vPIS;
+        t.vCOFINS += imp.COFINS.vCOFINS;
+        t.vTotTrib += imp.vTotTrib;
     }
-
-    TICMSTot& t = nfe.Total.ICMSTot;
-    t.vBC = emitente.CRT != crtSimplesNacional ? a(n.valor_base_icms) : Amount();
-    t.vICMS = a(n.valor_icms);
-    t.vBCST = a(n.valor_base_icms_sub);
-    t.vST = a(n.valor_icms_sub);
-    t.vProd = a(n.valor_produtos);
-    t.vFrete = a(n.valor_frete);
-    t.vSeg = a(n.valor_seguro);
-    t.vDesc = a(n.valor_desconto);
     t.vII = Amount();
-    t.vIPI = a(n.valor_ipi);
-    t.vPIS = a(n.valor_pis);
-    t.vCOFINS = a(n.valor_cofins);
-    t.vOutro = a(n.valor_despesas);
-    t.vNF = a(n.valor_total);
-    t.vTotTrib = totalTributos;
-    if (ide.indFinal == cfConsumidorFinal && ide.idDest == doInterestadual) {
+    t.vNF = t.vProd - t.vDesc + t.vST + t.vFrete + t.vSeg + t.vOutro + t.vII + t.vIPI;
+    if (calculaDIFAL) {
         t.vFCPUFDest = difal.fcp;
         t.vICMSUFDest = difal.destino;
         t.vICMSUFRemet = Amount();
@@ -392,9 +462,9 @@ void PreencheNFe(TNFe& nfe, const DadosNFe& dados, const IdentificacaoNFe& id)
     if (n.numero_fatura) {
         TFat& fat = nfe.Cobr.Fat;
         fat.nFat = textoDocNfe(*n.numero_fatura);
-        fat.vOrig = a(n.valor_total);
+        fat.vOrig = t.vNF;
         fat.vDesc = Amount();
-        fat.vLiq = a(n.valor_total);
+        fat.vLiq = t.vNF;
     }
     for (const DuplicataNFe& d : dados.duplicatas) {
         TDupCollectionItem& dup = nfe.Cobr.Dup.New();
@@ -408,7 +478,12 @@ void PreencheNFe(TNFe& nfe, const DadosNFe& dados, const IdentificacaoNFe& id)
     const TpcnFormaPagamento forma = formaPagamento(n.ind_pag.value_or(-1), conhecida);
     if (conhecida)
         pag.tPag = forma;
-    pag.vPag = pag.tPag == fpSemPagamento ? Amount() : a(n.valor_total).rounded(2);
+    // a return or an adjustment moves no money, whatever form the header holds
+    if (ide.finNFe == fnDevolucao || ide.finNFe == fnAjuste)
+        pag.tPag = fpSemPagamento;
+    if (pag.tPag == fpOutro)
+        pag.xPag = issuing::DescricaoPagamentoNFe(QStringLiteral("Outros"));
+    pag.vPag = pag.tPag == fpSemPagamento ? Amount() : t.vNF.rounded(2);
 
     TinfRespTec& resp = nfe.infRespTec;
     resp.CNPJ = textoDocNfe(id.respTecCNPJ);

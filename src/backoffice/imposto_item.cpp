@@ -15,14 +15,14 @@ const issuing::CodigosICMS& CodigosICMSNotaSaida()
 {
     static const issuing::CodigosICMS codigos{
         {QStringLiteral("00"), QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("70"), QStringLiteral("90"),
-         QStringLiteral("101")},
-        {QStringLiteral("20"), QStringLiteral("70"), QStringLiteral("90")}};
+         QStringLiteral("900")},
+        {QStringLiteral("20"), QStringLiteral("70"), QStringLiteral("90"), QStringLiteral("900")}};
     return codigos;
 }
 
 QString CodigoICMSItem(int regime, int cst, int csosn)
 {
-    if (regime == 3)
+    if (regime == 3 || regime == 2)
         return QStringLiteral("%1").arg(cst, 2, 10, QLatin1Char('0'));
     return QStringLiteral("%1").arg(csosn, 3, 10, QLatin1Char('0'));
 }
@@ -48,7 +48,8 @@ CalculoItemNota CalculaItemNota(CalculoItemNota linha, int regime)
 
     const QString codigo = CodigoICMSItem(regime, linha.cst, linha.csosn);
     const issuing::ImpostoICMS icms = issuing::CalcularICMS(CodigosICMSNotaSaida(), codigo, linha.icms_aliq,
-                                                            linha.valor_total, linha.icms_aliq_reducao);
+                                                            linha.valor_total + linha.frete_base,
+                                                            linha.icms_aliq_reducao);
     const auto doisDigitos = [](int cst) { return QStringLiteral("%1").arg(cst, 2, 10, QLatin1Char('0')); };
     const issuing::ImpostoPisCofins pis =
         issuing::CalcularPIS(doisDigitos(linha.cst_pis), linha.pis_aliq, linha.valor_total);

@@ -13,7 +13,7 @@ namespace qvx::backoffice {
 
 // The invoice an item belongs to, as the editor reads it once.
 struct ContextoNotaItem {
-    int regime_empresa = 0;  // the company's CRT code: 3 normal regime, 1 and 2 Simples Nacional
+    int regime_empresa = 0;  // the company's CRT code: 3 normal regime, 1 Simples Nacional, 2 above its sub-limit
     QString cfop_nota;
     int finalidade_nota = 0;
     bool mesma_uf_cliente = true;
@@ -27,24 +27,29 @@ struct CalculoItemNota {
     QString cfop;
     Amount icms_aliq, icms_aliq_reducao, pis_aliq, cofins_aliq;
     bool efetuar_calculos = true;
+    // the item's shares of the freight and insurance the issuer charges (freight by the issuer),
+    // which its ICMS base takes as the law says; 0 otherwise
+    Amount frete_base;
     // computed (kept as they are when the item does not compute its taxes)
     Amount valor_subtotal, valor_desconto_perc, valor_total;
     Amount valor_base_icms, valor_icms, valor_base_pis_cofins, valor_pis, valor_cofins;
 };
 
-// The ICMS codes an outgoing invoice taxes: CST 00, 10, 20, 70 and 90 and CSOSN 101; the base
-// is reduced under 20, 70 and 90. The ST part of 10 and 70 is typed, not computed.
+// The ICMS codes an outgoing invoice taxes: CST 00, 10, 20, 70 and 90 and CSOSN 900; the base
+// is reduced under 20, 70, 90 and 900. The ST part of 10 and 70 is typed, not computed. CSOSN
+// 101 owes no ICMS of its own: its group carries the credit the company's rate gives.
 const issuing::CodigosICMS& CodigosICMSNotaSaida();
 
-// The code the calculation taxes by: the CST with two digits under the normal regime (3),
-// else the CSOSN with three.
+// The code the calculation taxes by: the CST with two digits under the normal regime (3) and
+// above the Simples sub-limit (2), which issues with the normal regime's codes; the CSOSN with
+// three under the Simples Nacional (1) and an unset regime.
 QString CodigoICMSItem(int regime, int cst, int csosn);
 
 // The CFOPs "1917" and "2917" (consignment) carry no ICMS.
 bool CfopSemICMS(const QString& cfop);
 
-// The row with its computed columns. The ICMS base is the reduced one under a reduced code,
-// so that base × rate is the value; the PIS/COFINS base is the item total.
+// The row with its computed columns. The ICMS base is the item total with `frete_base`, reduced
+// under a reduced code, so that base × rate is the value; the PIS/COFINS base is the item total.
 CalculoItemNota CalculaItemNota(CalculoItemNota linha, int regime);
 
 // The product's CFOPs the item chooses from.

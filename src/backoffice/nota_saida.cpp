@@ -4,6 +4,7 @@
 
 #include "backoffice/estoque_nota.h"
 #include "backoffice/filhos_nota.h"
+#include "backoffice/imposto_item.h"
 #include "backoffice/numero_nfe.h"
 #include "backoffice/regras_nota_saida.h"
 #include "platform/rounding.h"
@@ -178,10 +179,68 @@ void AtualizaTotalNota(db::Connection& conexao, int id_nota_saida, int id_empres
         return;
     const db::Params chave = nsChave(id_nota_saida, id_empresa);
     const db::Result cab = conexao.exec(
-        QStringLiteral("select valor_frete, valor_seguro from nota_saida"
-                       " where id_nota_saida = :id and id_empresa = :empresa"),
+        QStringLiteral("select ns.valor_frete, ns.valor_seguro, ns.transp_modalidade, coalesce(e.crt_codigo, 0)"
+                       " from nota_saida ns join empresas e on e.emp_001 = ns.id_empresa"
+                       " where ns.id_nota_saida = :id and ns.id_empresa = :empresa"),
         chave);
     const double frete = cab.value(0, 0).toDouble(), seguro = cab.value(0, 1).toDouble();
+    const bool freteDoEmitente = cab.value(0, 2).toInt() == 0;
+    const int regime = cab.value(0, 3).toInt();
+
+    // The shares by each item's net total over the items' net sum, so that they add up to the
+    // header's figures with no more than rounding's cents left for item 1.
+    const db::Result vivos = conexao.exec(
+        QStringLiteral("select item, peso_unitario_bruto * quantidade, valor_total from nota_saida_item"
+                       " where id_nota_saida = :id and id_empresa = :empresa and id_situacao = 4 order by item"),
+        chave);
+    std::vector<ItemRateio> rateio;
+    double liquidos = 0;
+    for (int r = 0; r < vivos.rowCount(); ++r) {
+        rateio.push_back({vivos.value(r, 0).toInt(), vivos.value(r, 1).toDouble(), vivos.value(r, 2).toDouble()});
+        liquidos += rateio.back().valor_total;
+    }
+    for (const CotaRateio& c : RateiaFreteSeguro(rateio, frete, seguro, roundCents(liquidos))) {
+        db::Params p = chave;
+        p.set(QStringLiteral("item"), c.item).set(QStringLiteral("frete"), c.frete).set(QStringLiteral("seguro"), c.seguro);
+        conexao.exec(QStringLiteral("update nota_saida_item set valor_frete = :frete, valor_seguro = :seguro"
+                                    " where id_nota_saida = :id and id_empresa = :empresa and item = :item"),
+                     p);
+    }
+
+    // The freight and insurance the issuer charges enter the ICMS base of the items that
+    // compute their taxes; the base follows the modality when it changes.
+    const db::Result calculados = conexao.exec(
+        QStringLiteral("select item, quantidade, valor_unitario, valor_desconto, valor_despesas, cst, csosn, cst_pis,"
+                       " cst_cofins, cfop, icms_aliq, icms_aliq_reducao, pis_aliq, cofins_aliq, valor_frete,"
+                       " valor_seguro from nota_saida_item where id_nota_saida = :id and id_empresa = :empresa"
+                       " and efetuar_calculos order by item"),
+        chave);
+    for (int r = 0; r < calculados.rowCount(); ++r) {
+        const auto v = [&](int c) { return Amount::fromDouble(calculados.value(r, c).toDouble()); };
+        CalculoItemNota l;
+        l.quantidade = v(1);
+        l.valor_unitario = v(2);
+        l.valor_desconto = v(3);
+        l.valor_despesas = v(4);
+        l.cst = calculados.value(r, 5).toInt();
+        l.csosn = calculados.value(r, 6).toInt();
+        l.cst_pis = calculados.value(r, 7).toInt();
+        l.cst_cofins = calculados.value(r, 8).toInt();
+        l.cfop = calculados.text(r, 9).trimmed();
+        l.icms_aliq = v(10);
+        l.icms_aliq_reducao = v(11);
+        l.pis_aliq = v(12);
+        l.cofins_aliq = v(13);
+        l.frete_base = freteDoEmitente ? v(14) + v(15) : Amount();
+        const CalculoItemNota c = CalculaItemNota(l, regime);
+        db::Params p = chave;
+        p.set(QStringLiteral("item"), calculados.value(r, 0).toInt())
+            .set(QStringLiteral("base"), c.valor_base_icms.toDouble())
+            .set(QStringLiteral("icms"), c.valor_icms.toDouble());
+        conexao.exec(QStringLiteral("update nota_saida_item set valor_base_icms = :base, valor_icms = :icms"
+                                    " where id_nota_saida = :id and id_empresa = :empresa and item = :item"),
+                     p);
+    }
 
     const db::Result itens = conexao.exec(
         QStringLiteral("select quantidade, valor_unitario, valor_total, valor_icms, valor_base_icms, valor_icms_sub,"
@@ -194,22 +253,6 @@ void AtualizaTotalNota(db::Connection& conexao, int id_nota_saida, int id_empres
         linhas.push_back({v(0), v(1), v(2), v(3), v(4), v(5), v(6), v(7), v(8), v(9), v(10), v(11)});
     }
     const TotaisNotaSaida s = AtualizaTotalNota(linhas, frete, seguro);
-    // the products as the items now add up, not as the header last stored them: after the first
-    // item the header still says 0 and the shares by value would be nonsense
-    const db::Result vivos = conexao.exec(
-        QStringLiteral("select item, peso_unitario_bruto * quantidade, valor_total from nota_saida_item"
-                       " where id_nota_saida = :id and id_empresa = :empresa and id_situacao = 4 order by item"),
-        chave);
-    std::vector<ItemRateio> rateio;
-    for (int r = 0; r < vivos.rowCount(); ++r)
-        rateio.push_back({vivos.value(r, 0).toInt(), vivos.value(r, 1).toDouble(), vivos.value(r, 2).toDouble()});
-    for (const CotaRateio& c : RateiaFreteSeguro(rateio, frete, seguro, s.valor_produtos)) {
-        db::Params p = chave;
-        p.set(QStringLiteral("item"), c.item).set(QStringLiteral("frete"), c.frete).set(QStringLiteral("seguro"), c.seguro);
-        conexao.exec(QStringLiteral("update nota_saida_item set valor_frete = :frete, valor_seguro = :seguro"
-                                    " where id_nota_saida = :id and id_empresa = :empresa and item = :item"),
-                     p);
-    }
 
     db::Params p = chave;
     p.set(QStringLiteral("icms"), s.valor_icms)

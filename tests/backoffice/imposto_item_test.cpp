@@ -37,16 +37,17 @@ TEST(ImpostoItem, EveryTaxSituationOnOneHundredAtEighteenWithAReduction)
         {3, 0, "18.00"},  {3, 10, "18.00"}, {3, 20, "12.00"}, {3, 30, "0.00"},  {3, 40, "0.00"},
         {3, 41, "0.00"},  {3, 45, "0.00"},  {3, 50, "0.00"},  {3, 51, "0.00"},  {3, 60, "0.00"},
         {3, 70, "12.00"}, {3, 80, "0.00"},  {3, 81, "0.00"},  {3, 90, "12.00"},
-        {1, 101, "18.00"}, {1, 102, "0.00"}, {1, 103, "0.00"}, {1, 201, "0.00"}, {1, 202, "0.00"},
-        {1, 203, "0.00"},  {1, 300, "0.00"}, {1, 400, "0.00"}, {1, 500, "0.00"}, {1, 900, "0.00"},
-        {2, 101, "18.00"}, {2, 102, "0.00"}, {2, 900, "0.00"},
+        {1, 101, "0.00"}, {1, 102, "0.00"}, {1, 103, "0.00"}, {1, 201, "0.00"}, {1, 202, "0.00"},
+        {1, 203, "0.00"},  {1, 300, "0.00"}, {1, 400, "0.00"}, {1, 500, "0.00"}, {1, 900, "12.00"},
+        // above the Simples sub-limit the company is taxed by the CST
+        {2, 0, "18.00"}, {2, 20, "12.00"}, {2, 40, "0.00"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(testing::Message() << "regime " << c.regime << " code " << c.codigo);
-        const bool normal = c.regime == 3;
+        const bool porCst = c.regime != 1;
         // the other regime's code is set to a taxed one, so a wrong choice of code shows
         const CalculoItemNota r =
-            CalculaItemNota(linha("1", "100.00", normal ? c.codigo : 0, normal ? 101 : c.codigo, "18", "33.33"), c.regime);
+            CalculaItemNota(linha("1", "100.00", porCst ? c.codigo : 0, porCst ? 900 : c.codigo, "18", "33.33"), c.regime);
         EXPECT_EQ(s(r.valor_icms), c.icms);
         EXPECT_EQ(s(r.valor_total), "100.00");
     }
@@ -73,7 +74,8 @@ TEST(ImpostoItem, BasesValuesAndTotals)
         {"CST 90 reduced base", 3, 90, 0, "1", "100.00", "18", "33.33", "66.67", "12.00", "100.00"},
         {"the one-cent minimum", 3, 0, 0, "1", "10.00", "0.01", "0", "10.00", "0.01", "10.00"},
         {"0.405 half to even", 3, 0, 0, "1", "2.25", "18", "0", "2.25", "0.40", "2.25"},
-        {"CSOSN 101 like 00", 1, 0, 101, "2", "10.00", "18", "0", "20.00", "3.60", "20.00"},
+        {"CSOSN 101 owes no ICMS of its own", 1, 0, 101, "2", "10.00", "18", "0", "20.00", "0.00", "20.00"},
+        {"CSOSN 900 reduced base", 1, 0, 900, "1", "100.00", "18", "33.33", "66.67", "12.00", "100.00"},
         {"CSOSN 102 untaxed", 1, 0, 102, "2", "10.00", "18", "0", "20.00", "0.00", "20.00"},
         {"three-decimal quantity", 3, 0, 0, "1.255", "3.00", "18", "0", "3.76", "0.68", "3.76"},
     };
@@ -85,6 +87,17 @@ TEST(ImpostoItem, BasesValuesAndTotals)
         EXPECT_EQ(s(r.valor_icms), c.icms);
         EXPECT_EQ(s(r.valor_total), c.total);
     }
+}
+
+TEST(ImpostoItem, TheIssuersFreightSharesEnterTheIcmsBaseButNotTheTotal)
+{
+    CalculoItemNota l = linha("1", "100.00", 20, 0, "18", "10");
+    l.frete_base = v("15.00");
+    const CalculoItemNota r = CalculaItemNota(l, 3);
+    EXPECT_EQ(s(r.valor_base_icms), "103.50");  // (100,00 + 15,00) less its 10 %
+    EXPECT_EQ(s(r.valor_icms), "18.63");
+    EXPECT_EQ(s(r.valor_total), "100.00");
+    EXPECT_EQ(s(r.valor_base_pis_cofins), "100.00");
 }
 
 TEST(ImpostoItem, PisAndCofinsOnTheItemTotal)

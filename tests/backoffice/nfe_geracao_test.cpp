@@ -184,11 +184,13 @@ TEST(MontagemNFe, ThePaymentFormGivesTheCodeAndOnlyNoPaymentGoesWithoutAmount)
         SCOPED_TRACE(c.ind_pag);
         DadosNFe d = notaValida();
         d.nota.ind_pag = c.ind_pag;
-        d.nota.valor_total = 1234.567;
+        d.itens[0].valor_unitario = d.itens[0].valor_total = 1234.567;
+        d.nota.valor_total = 999;  // a header out of date: the document pays what its items add up to
         const TNFe nfe = monta(d);
         ASSERT_EQ(nfe.pag.Count(), 1);
         EXPECT_EQ(FormaPagamentoToStr(nfe.pag[0].tPag), c.tPag);
-        EXPECT_EQ(nfe.pag[0].vPag.toString(4), std::string(c.vPag) + "00") << "the total in cents";
+        EXPECT_EQ(nfe.pag[0].vPag.toString(4), std::string(c.vPag) + "00") << "the items' total in cents";
+        EXPECT_EQ(nfe.pag[0].xPag, c.ind_pag == 5 ? "Outros" : "");
     }
 }
 
@@ -435,7 +437,7 @@ TEST_F(NotaNoBanco, NoDifferenceInsideTheStateOrInTheSimplesAndABadStateOrMissin
     EXPECT_TRUE(nfe.Det[0].Imposto.ICMSUFDest.vICMSUFDest.isZero());
     EXPECT_TRUE(nfe.Total.ICMSTot.vICMSUFDest.isZero());
     EXPECT_TRUE(nfe.Total.ICMSTot.vBC.isZero()) << "the Simples sends no ICMS base";
-    EXPECT_EQ(nfe.Det[0].Imposto.ICMS.vBC.toString(2), "105.00");
+    EXPECT_TRUE(nfe.Det[0].Imposto.ICMS.vBC.isZero()) << "CSOSN 102's group carries no base";
 
     execSql(QStringLiteral("update empresas set crt_codigo = 3 where emp_001 = 1;"
                            "update clientes set uf = 'X''' where cli_001 = 1"));

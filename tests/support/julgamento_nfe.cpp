@@ -1,12 +1,19 @@
 #include "support/julgamento_nfe.h"
 
+#include <libxml/c14n.h>
 #include <libxml/parser.h>
+#include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlschemas.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <memory>
 #include <mutex>
+
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 
 #include "fiscal/nfe/regras/regras_negocio.h"
 #include "fiscal/nfe/xml/nfe_r.h"
@@ -73,6 +80,142 @@ private:
     xmlSchemaPtr schema_ = nullptr;
 };
 
+// ---- The signature, as the authority checks it ----------------------------------------------
+
+xmlNodePtr filhoNomeado(xmlNodePtr pai, const char* nome)
+{
+    for (xmlNodePtr n = pai ? pai->children : nullptr; n; n = n->next)
+        if (n->type == XML_ELEMENT_NODE && xmlStrEqual(n->name, reinterpret_cast<const xmlChar*>(nome)))
+            return n;
+    return nullptr;
+}
+
+std::string conteudo(xmlNodePtr n)
+{
+    if (!n)
+        return {};
+    xmlChar* t = xmlNodeGetContent(n);
+    std::string texto = t ? reinterpret_cast<const char*>(t) : "";
+    xmlFree(t);
+    std::string limpo;
+    for (char c : texto)
+        if (c != ' ' && c != '\n' && c != '\r' && c != '\t')
+            limpo += c;
+    return limpo;
+}
+
+// The inclusive canonical form of one element and everything under it, the namespaces in
+// scope included, as the reference and the signed information are digested.
+int visivelNaSubarvore(void* raiz, xmlNodePtr no, xmlNodePtr pai)
+{
+    xmlNodePtr n = no && no->type != XML_NAMESPACE_DECL ? no : pai;
+    for (; n; n = n->parent)
+        if (n == static_cast<xmlNodePtr>(raiz))
+            return 1;
+    return 0;
+}
+
+std::string canonico(xmlDocPtr doc, xmlNodePtr elemento)
+{
+    xmlOutputBufferPtr saida = xmlAllocOutputBuffer(nullptr);
+    if (xmlC14NExecute(doc, visivelNaSubarvore, elemento, XML_C14N_1_0, nullptr, 0, saida) < 0) {
+        xmlOutputBufferClose(saida);
+        return {};
+    }
+    const std::string texto(reinterpret_cast<const char*>(xmlOutputBufferGetContent(saida)),
+                            xmlOutputBufferGetSize(saida));
+    xmlOutputBufferClose(saida);
+    return texto;
+}
+
+std::string base64(const std::string& bytes)
+{
+    std::string texto(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(texto.data()),
+                                  reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    texto.resize(n < 0 ? 0 : n);
+    return texto;
+}
+
+std::string dosBase64(const std::string& texto)
+{
+    std::string bytes(texto.size(), '\0');
+    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
+                                  reinterpret_cast<const unsigned char*>(texto.data()), static_cast<int>(texto.size()));
+    if (n < 0)
+        return {};
+    std::size_t fim = static_cast<std::size_t>(n);
+    for (std::size_t k = texto.size(); k > 0 && texto[k - 1] == '='; --k)
+        --fim;  // the padding decodes to zero bytes
+    bytes.resize(fim);
+    return bytes;
+}
+
+std::string sha1(const std::string& texto)
+{
+    unsigned char d[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    EVP_Digest(texto.data(), texto.size(), d, &n, EVP_sha1(), nullptr);
+    return std::string(reinterpret_cast<const char*>(d), n);
+}
+
+// The CNPJ of an ICP-Brasil company certificate: the digits after the last ':' of its common name.
+std::string cnpjDoCertificado(X509* certificado)
+{
+    char cn[256] = {};
+    if (X509_NAME_get_text_by_NID(X509_get_subject_name(certificado), NID_commonName, cn, sizeof cn) <= 0)
+        return {};
+    const std::string nome = cn;
+    const std::size_t dois = nome.rfind(':');
+    return dois == std::string::npos ? std::string() : nome.substr(dois + 1);
+}
+
+// 297 when the digest of infNFe or the signature value does not hold against the certificate
+// the signature carries, 213 when that certificate is not the issuer's company (CNPJ base).
+std::optional<Julgamento> recusaAssinatura(const std::string& xml, const std::string& cnpjEmitente)
+{
+    const Julgamento falha{297, "Rejeição: Assinatura difere do calculado"};
+    std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc(
+        xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "nfe.xml", nullptr,
+                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
+        xmlFreeDoc);
+    if (!doc)
+        return falha;
+    xmlNodePtr raiz = xmlDocGetRootElement(doc.get());
+    xmlNodePtr infNFe = filhoNomeado(raiz, "infNFe");
+    xmlNodePtr assinatura = filhoNomeado(raiz, "Signature");
+    xmlNodePtr info = filhoNomeado(assinatura, "SignedInfo");
+    xmlNodePtr referencia = filhoNomeado(info, "Reference");
+    xmlNodePtr certificadoNo = filhoNomeado(filhoNomeado(filhoNomeado(assinatura, "KeyInfo"), "X509Data"),
+                                            "X509Certificate");
+    if (!infNFe || !info || !referencia || !certificadoNo)
+        return Julgamento{297, "Rejeição: Assinatura difere do calculado [documento sem assinatura]"};
+    if (base64(sha1(canonico(doc.get(), infNFe))) != conteudo(filhoNomeado(referencia, "DigestValue")))
+        return falha;
+
+    const std::string der = dosBase64(conteudo(certificadoNo));
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(der.data());
+    std::unique_ptr<X509, void (*)(X509*)> certificado(d2i_X509(nullptr, &p, static_cast<long>(der.size())), X509_free);
+    if (!certificado)
+        return falha;
+    EVP_PKEY* chave = X509_get0_pubkey(certificado.get());
+    const std::string valor = dosBase64(conteudo(filhoNomeado(assinatura, "SignatureValue")));
+    const std::string assinado = canonico(doc.get(), info);
+    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    const bool confere =
+        chave && EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha1(), nullptr, chave) == 1
+        && EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(valor.data()), valor.size(),
+                            reinterpret_cast<const unsigned char*>(assinado.data()), assinado.size())
+               == 1;
+    if (!confere)
+        return falha;
+
+    const std::string cnpj = cnpjDoCertificado(certificado.get());
+    if (cnpj.size() < 8 || cnpjEmitente.size() < 8 || cnpj.compare(0, 8, cnpjEmitente, 0, 8) != 0)
+        return Julgamento{213, "Rejeição: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital"};
+    return std::nullopt;
+}
+
 // "Erro(s) nas Regras de negócios da nota: 7\r\n610-Rejeição: ...\r\n": the first rule broken,
 // leaving out the refusal of offline contingency when it is let through.
 Julgamento primeiraRegra(const std::string& erros, bool contingenciaOffLineAceita)
@@ -116,6 +259,9 @@ Julgamento JulgaNFe(const std::string& xml, bool contingenciaOffLineAceita)
         return {225, std::string("Rejeição: Falha no Schema XML da NFe [") + e.what() + "]"};
     }
 
+    if (const std::optional<Julgamento> assinatura = recusaAssinatura(xml, nfe.Emit.CNPJCPF))
+        return *assinatura;
+
     for (int i = 0; i < nfe.Det.Count(); ++i) {
         const TProd& p = nfe.Det[i].Prod;
         // to the cent, as the authority recomputes it: no tolerance
@@ -123,6 +269,13 @@ Julgamento JulgaNFe(const std::string& xml, bool contingenciaOffLineAceita)
             return {629, "Rejeição: Valor do Produto difere do produto Valor Unitário de Comercialização e "
                          "Quantidade Comercial [nItem:" + std::to_string(i + 1) + "]"};
     }
+
+    for (int i = 0; i < nfe.pag.Count(); ++i)
+        if (nfe.pag[i].tPag == fpOutro && nfe.pag[i].xPag.empty())
+            return {441, "Rejeição: Obrigatório o preenchimento da descrição do meio de pagamento (xPag) para "
+                         "forma de pagamento 99-Outros"};
+    if (nfe.Dest.indIEDest != inNaoContribuinte && xml.find("<ICMSUFDest>") != std::string::npos)
+        return {695, "Rejeição: Informado indevidamente o grupo de ICMS para a UF de destino"};
 
     std::string erros;
     if (!ValidarRegrasdeNegocios(nfe, {nfe.Ide.cUF, nfe.Ide.tpAmb, nfe.Ide.tpEmis}, erros))

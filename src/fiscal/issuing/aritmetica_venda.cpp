@@ -234,7 +234,8 @@ QString TextoTributos(Amount federal, Amount estadual, Amount municipal)
            + QStringLiteral(" ;Municipal R$ ") + reais(municipal);
 }
 
-VendaCalculada CalculaVenda(const DadosVenda& dados, RoundingMode modo, bool rateiaFechamento)
+VendaCalculada CalculaVenda(const DadosVenda& dados, RoundingMode modo, bool rateiaFechamento,
+                            bool cstAcimaDoSublimite)
 {
     confereItens(dados);
     const CabecalhoVenda& cab = dados.cabecalho;
@@ -270,7 +271,8 @@ VendaCalculada CalculaVenda(const DadosVenda& dados, RoundingMode modo, bool rat
         somaLiquidos += liquido;
 
         p.ICMS_Origem = item.ICMS_Origem;
-        p.ICMS_CSTCSOSN = cab.Regime == 3 ? doisDigitos(item.ICMS_CST) : item.ICMS_CSOSN;
+        const bool porCST = cab.Regime == 3 || (cstAcimaDoSublimite && cab.Regime == 2);
+        p.ICMS_CSTCSOSN = porCST ? doisDigitos(item.ICMS_CST) : item.ICMS_CSOSN;
         p.ICMS_Perc = centavos(item.ICMS_Perc, modo);
         p.PIS_CST = doisDigitos(item.PIS_CST);
         p.PIS_Perc = centavos(item.PIS_Perc, modo);
@@ -356,7 +358,7 @@ VendaCalculada CalculaVenda(const DadosVenda& dados, RoundingMode modo, bool rat
     v.infAdicCFe = TextoRecebiveis(dados.creceber) + TextoTributos(v.vTribFed, v.vTribEst, v.vTribMun);
 
     for (const PagamentoVenda& pg : dados.pagtos) {
-        v.pagamentos << LinhaPagamento{pg.formaPagto, pg.Valor, pg.admCartao, pg.nPagto};
+        v.pagamentos << LinhaPagamento{pg.formaPagto, pg.Valor, pg.admCartao, pg.nPagto, pg.descricao};
         v.totalTroco += pg.troco;
     }
     return v;

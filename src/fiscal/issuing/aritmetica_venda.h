@@ -88,6 +88,7 @@ struct LinhaPagamento {
     Amount valor;
     int admCartao = 999;
     int nPagto = 0;
+    QString descricao{};  // the payment form's name, which a payment of type "Outros" states
 };
 
 struct VendaCalculada {
@@ -125,7 +126,10 @@ QString TextoTributos(Amount federal, Amount estadual, Amount municipal);
 // closing's discount exceeds what the items are worth. A remainder of apportioning the
 // closing's discount or surcharge goes to the item of the largest net value. Without `rateiaFechamento` the items carry only their own discounts and surcharges, and
 // their taxes leave the closing's out (a device that shares the closing itself).
+// The items are taxed by their CST under the normal regime (3) and by their CSOSN under the
+// Simples Nacional; with `cstAcimaDoSublimite` a Simples company above the sub-limit (2) takes
+// the CST too, as its NFC-e must (the CF-e declares such a company as Simples Nacional).
 VendaCalculada CalculaVenda(const DadosVenda& dados, RoundingMode modo = RoundingMode::HalfEven,
-                            bool rateiaFechamento = true);
+                            bool rateiaFechamento = true, bool cstAcimaDoSublimite = false);
 
 }  // namespace qvx::issuing

@@ -56,7 +56,7 @@ const QString kProdutos = QStringLiteral(
 const QString kPagtos = QStringLiteral(
     "select f.sfi_codigo as formaPagto, coalesce(p.troco_dinheiro, 0.00) as troco,"
     " p.ite_003 + coalesce(p.troco_dinheiro, 0.00) as Valor,"
-    " 999 as admCartao, p.ite_001 as nPagto"
+    " 999 as admCartao, p.ite_001 as nPagto, coalesce(f.for_002, '') as descricao"
     " from encerravenda ev"
     " join encerravendaitem p on p.enc_001 = ev.enc_001 and p.emp_001 = ev.emp_001"
     " join formapgto f on f.emp_001 = p.emp_001 and f.for_001 = p.id_formapgto"
@@ -197,7 +197,7 @@ DadosVenda ObterDadosVenda(db::Connection& conexao, int id_venda, int id_empresa
     for (int r = 0; r < pagtos.rowCount(); ++r) {
         const Linha l(pagtos, r);
         dados.pagtos << PagamentoVenda{l.inteiro("formaPagto"), l.valor("troco"), l.valor("Valor"),
-                                       l.inteiro("admCartao"), l.inteiro("nPagto")};
+                                       l.inteiro("admCartao"), l.inteiro("nPagto"), l.texto("descricao")};
     }
 
     const db::Result receber = conexao.execPrepared(kCReceber, chave);

@@ -92,6 +92,7 @@ struct PagamentoVenda {
     Amount Valor;  // handed over: the stored amount plus its change
     int admCartao = 999;
     int nPagto = 0;
+    QString descricao{};  // the payment form's name
 };
 
 struct ReceberVenda {

@@ -99,6 +99,12 @@ TpcnFormaPagamento FormaPagamentoNFCe(int formaPagto)
     }
 }
 
+std::string DescricaoPagamentoNFe(const QString& nome)
+{
+    const QString t = nome.simplified().left(60).trimmed();
+    return t.size() < 2 ? std::string("Outros") : s(t);
+}
+
 void PreencheNFCe(TNFe& nfe, const CabecalhoVenda& c, const VendaCalculada& v, const IdentificacaoNFCe& id)
 {
     const int cMun = numeroDe(c.EMIT_CODMUNICIP_IBGE, QStringLiteral("Código IBGE do município do emitente"));
@@ -205,6 +211,8 @@ void PreencheNFCe(TNFe& nfe, const CabecalhoVenda& c, const VendaCalculada& v, c
     for (const LinhaPagamento& pg : v.pagamentos) {
         TpagCollectionItem& pag = nfe.pag.New();
         pag.tPag = FormaPagamentoNFCe(pg.formaPagto);
+        if (pag.tPag == fpOutro)
+            pag.xPag = DescricaoPagamentoNFe(pg.descricao);
         pag.vPag = pg.valor;  // handed over: the change is vTroco
         pag.tpIntegra = tiPagNaoIntegrado;
     }

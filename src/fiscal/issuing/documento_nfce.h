@@ -29,6 +29,11 @@ struct IdentificacaoNFCe {
 // value "others".
 TpcnFormaPagamento FormaPagamentoNFCe(int formaPagto);
 
+// What a payment of type "others" (tPag 99) states as xPag, which the authority requires
+// there: the payment form's name, trimmed to the layout's 60 characters; "Outros" for a name
+// shorter than the layout's 2.
+std::string DescricaoPagamentoNFe(const QString& nome);
+
 // Fills the new document. Throws std::runtime_error with a message naming the field when
 // an origin, a tax code, a postal code or a city code is not what the layout takes.
 void PreencheNFCe(TNFe& nfe, const CabecalhoVenda& cabecalho, const VendaCalculada& venda,

@@ -225,7 +225,7 @@ public:
     NotaFiscal& constroi(bool contingencia, RegistroEmissaoNFCe* pendente, RegistroEmissaoNFCe& registro)
     {
         const DadosVenda dados = ObterDadosVenda(con_, g_.id_venda, g_.id_empresa);
-        const VendaCalculada venda = CalculaVenda(dados);
+        const VendaCalculada venda = CalculaVenda(dados, RoundingMode::HalfEven, true, true);
         c_.nfe->NotasFiscais().Clear();
         NotaFiscal& nota = c_.nfe->NotasFiscais().Add();
         const auto preenche = [&](int numero) {

@@ -67,6 +67,7 @@ const QStringList& colunasEmpresa()
         QStringLiteral("emp_013"),
         QStringLiteral("emp_014"),
         QStringLiteral("crt_codigo"),
+        QStringLiteral("aliquota_credito_sn"),
         QStringLiteral("usu_001_1"),
         QStringLiteral("usu_001_2"),
         QStringLiteral("dat_001_1"),

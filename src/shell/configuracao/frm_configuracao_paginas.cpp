@@ -338,6 +338,7 @@ void TfrmConfiguracao::criaPaginaEmpresa()
     textoEmpresa(QStringLiteral("emp_013"), s("Telefone"), f, 15);
     textoEmpresa(QStringLiteral("emp_014"), s("E-mail"), f, 80);
     listaEmpresa(QStringLiteral("crt_codigo"), s("Regime tributário"), f, regimesTributarios());
+    numeroEmpresa(QStringLiteral("aliquota_credito_sn"), s("Crédito de ICMS do Simples Nacional (%)"), f);
     mostraEmpresa(QStringLiteral("inclusao"), s("Incluído por"), f);
     mostraEmpresa(QStringLiteral("edicao"), s("Alterado por"), f);
     mostraEmpresa(QStringLiteral("situacao"), s("Situação"), f);

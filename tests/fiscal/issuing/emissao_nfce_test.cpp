@@ -234,7 +234,8 @@ TEST_F(EmissaoNFCe, AnOnlineIssueStoresTheAuthorisedDocumentWritesTheSaleAndIsAn
     gravar("nfe.xml", guardado.substr(inicio, guardado.find("</NFe>") + 6 - inicio));
     EXPECT_EQ(schemaRecusado(caminho("nfe.xml")), "");
     EXPECT_TRUE(contem(guardado, "<tpEmis>1</tpEmis>"));
-    EXPECT_TRUE(contem(guardado, "<tPag>99</tPag><vPag>11.00</vPag>")) << "type 10 goes as others";
+    EXPECT_TRUE(contem(guardado, "<tPag>99</tPag><xPag>PIX</xPag><vPag>11.00</vPag>"))
+        << "type 10 goes as others, named by its form";
     EXPECT_TRUE(contem(guardado, "<vTroco>5.00</vTroco>"));
     EXPECT_TRUE(contem(guardado, "<dhEmi>2026-01-31T23:59:59"));
 

@@ -22,6 +22,7 @@ std::string estadoDoEmitente(const TNFe& n, const ContextoIni&)
 }
 std::string municipioDoEmitente(const TNFe& n, const ContextoIni&) { return std::to_string(n.Emit.EnderEmit.cMun); }
 bool comIdEstrangeiro(const TNFe& n, const ContextoIni&) { return !n.Dest.idEstrangeiro.empty(); }
+bool comDescricaoPagamento(const TpagCollectionItem& p, const ContextoIni&) { return !p.xPag.empty(); }
 
 const ChaveIni<TNFe> identificacao[] = {
     // The state and the town of the document go with the issuer, where they are read.
@@ -274,6 +275,7 @@ const ChaveIni<TDupCollectionItem> duplicata[] = {
 // The change (vTroco) belongs to the whole list; the algorithms place it.
 const ChaveIni<TpagCollectionItem> pagamento[] = {
     {CODIGO(tPag, FormaPagamentoToStr, StrToFormaPagamento), "tPag", {"tpag"}, kMantem},
+    {CAMPO(xPag), "xPag", {"xPag"}, "", {}, false, comDescricaoPagamento},
     {CAMPO(vPag), "vPag", {"vPag"}},
     {CODIGO(indPag, IndpagToStr, StrToIndpag), "indPag", {"indPag"}, "0"},
     {CODIGO(tpIntegra, tpIntegraToStr, StrTotpIntegra), "tpIntegra", {"tpIntegra"}},

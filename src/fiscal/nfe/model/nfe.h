@@ -382,6 +382,7 @@ class TpagCollectionItem : public Atribuivel<TpagCollectionItem> {
 public:
     TpcnIndicadorPagamento indPag = ipNenhum;
     TpcnFormaPagamento tPag = fpDinheiro;
+    std::string xPag;  // what the payment is, for tPag 99 (layout 4.00)
     Amount vPag;
     TtpIntegra tpIntegra = tiNaoInformado;
     std::string CNPJ;

@@ -288,6 +288,8 @@ void escreverPagamento(TNFeW& w, const TpagCollectionItem& p)
 {
     TGerador& g = w.Gerador;
     g.wCampo(tcStr, "YA02", "tPag", 2, 2, 1, FormaPagamentoToStr(p.tPag), "Forma de Pagamento");
+    if (w.versao() >= 4.00)
+        g.wCampo(tcStr, "YA02a", "xPag", 2, 60, 0, p.xPag, "Descrição do Meio de Pagamento");
     g.wCampo(tcDe2, "YA03", "vPag", 1, 15, 1, p.vPag, "Valor do Pagamento");
     const bool cartao = p.tPag == fpCartaoCredito || p.tPag == fpCartaoDebito;
     if (!cartao || (p.CNPJ.empty() && p.tpIntegra == tiNaoInformado))

@@ -915,6 +915,7 @@ void LeituraNFe::lerPag()
         TpagCollectionItem& p = N.pag.New();
         p.indPag = codigo(StrToIndpag, str("indPag"));
         p.tPag = codigo(StrToFormaPagamento, str("tPag"));
+        p.xPag = str("xPag");
         p.vPag = valor("vPag");
         if (grupo(2, "card")) {
             p.tpIntegra = codigo(StrTotpIntegra, str("tpIntegra"));

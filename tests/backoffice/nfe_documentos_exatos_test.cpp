@@ -1,0 +1,399 @@
+// Outgoing invoices built through the invoice editor's routines (items saved through the item
+// editor, the header's totals and freight spread recomputed), signed with the test PKI and
+// judged as the loopback authority judges them (schema, signature, certificate, item values
+// and rules): each kind authorised with the figures its groups must state, and the refusals of
+// a document signed by another company, of an altered signature, of tPag 99 without its
+// description and of the destination's ICMS group for a contributor.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <filesystem>
+#include <functional>
+
+#include "backoffice/componente_nfe_saida.h"
+#include "backoffice/frm_detalhe_nota_saida_item.h"
+#include "backoffice/nota_saida.h"
+#include "backoffice/numero_nfe.h"
+#include "fiscal/nfe/componente/qvx_nfe.h"
+#include "fiscal/nfe/model/nfe.h"
+#include "shell/rec_proj.h"
+#include "shell/settings/config_routines.h"
+#include "shell/settings/terminal_settings.h"
+#include "shell/widgets/campo_numero.h"
+#include "support/dados_negocio.h"
+#include "support/julgamento_nfe.h"
+#include "support/scripted_prompt.h"
+#include "support/temp_terminal.h"
+#include "support/test_database.h"
+#include "support/test_pki.h"
+
+namespace qvx::test {
+namespace {
+
+using namespace backoffice;
+
+std::string schemasExatos()
+{
+    const char* pasta = std::getenv("QVX_SCHEMAS_DIR");
+    if (!pasta || !std::filesystem::exists(std::filesystem::path(pasta) / "nfe_v4.00.xsd"))
+        return {};
+    return pasta;
+}
+
+void digitaExato(QLineEdit* campo, const QString& texto)
+{
+    campo->setText(texto);
+    Q_EMIT campo->editingFinished();
+}
+
+void digitaExato(CampoNumero* campo, double valor)
+{
+    campo->setValue(valor);
+    Q_EMIT campo->editingFinished();
+}
+
+// One item as the user types it in the item editor.
+struct ItemDigitado {
+    int produto = 1;
+    double quantidade = 1;
+    double unitario = 0;  // 0: the product's price
+    int codigo = -1;      // CST (regime 2, 3) or CSOSN (regime 1); -1: the product's
+    double reducao = 0;
+    int tipoIpi = -1;
+    double baseIpi = 0, aliqIpi = 0, valorIpi = 0;
+};
+
+// The invoice's header as the list holds it.
+struct Cabecalho {
+    int cliente = 2;
+    int finalidade = 0;
+    QString cfop = QStringLiteral("5102");
+    QString consumidor = QStringLiteral("NAO");
+    int ind_pag = 0;
+    int modalidade = 9;
+    double frete = 0, seguro = 0;
+};
+
+class DocumentosExatos : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (schemasExatos().empty())
+            GTEST_SKIP() << "official schemas not found (QVX_SCHEMAS_DIR)";
+        testConnection();
+        empresasLimpas();
+        const TestPki& pki = TestPki::instance();
+        execSql(QStringLiteral(
+            "insert into usuarios (usu_001, usu_002) values (7, 'CAIXA') on conflict do nothing;"
+            "insert into cidades (cid_001, cid_002, cid_003, est_001) values"
+            "  (3106200, 'BELO HORIZONTE', '310.620.0', 11), (2927408, 'SALVADOR', '2927408', 5)"
+            "  on conflict do nothing;"
+            "update cidades set est_001 = 11 where cid_001 = 3106200;"
+            "update empresas set emp_002 = 'EMPRESA TESTE LTDA', emp_003 = 'LOJA TESTE', emp_004 = '%1',"
+            "  emp_005 = '0623079040081', cep_002 = '30110-000', cep_004 = 'RUA DOS TUPIS', emp_007 = '100',"
+            "  cep_003 = 'CENTRO', cid_001 = 3106200, emp_013 = '3133334444', crt_codigo = 3, serie_nfe = 1,"
+            "  aliqfednacionalpadrao = 0, aliqestadualpadrao = 0, aliqmunicipalpadrao = 0"
+            "  where emp_001 = 1;"
+            "delete from aliquotas; delete from ibpt;"
+            "insert into aliquotas (uf, cba, cmg) values ('MG', 7, 18), ('BA', 20.5, 12);"
+            "insert into unidades (uni_001, emp_001, uni_002, uni_003) values (1, 1, 'UNIDADE', 'UN');"
+            "insert into materiais (mat_001, emp_001, mat_003, mat_004, uni_001, ncm, orm_codigo, mat_008,"
+            "  cst_consumidor, cso_codigo, pis_codigo_saida, cof_codigo_saida, icms, pis, cofins, cest,"
+            "  cfop_consumidor, cfop_venda_outra_uf, cfop_devolucao, cfop_devolucao_outra_uf, cfop_garantia,"
+            "  cfop_garantia_outra_uf, sit_001) values"
+            "  (1, 1, 'PRODUTO UM', 'P1', 1, '21069090', 0, 50.00, 0, 102, 1, 1, 18, 1.65, 7.6, null,"
+            "   '5102', '6102', '5202', '6202', '5949', '6949', 4);"
+            "insert into clientes (cli_001, emp_001, cli_002, cli_004, cli_005, cep_004, cli_008, cep_003, cid_001,"
+            "  cidade_desc, uf, cep_002, situacao_ie) values"
+            "  (1, 1, 'CLIENTE DE SALVADOR', '52998224725', null, 'RUA CHILE', '10', 'CENTRO', 2927408, 'SALVADOR',"
+            "   'BA', '40020-000', 'N'),"
+            "  (2, 1, 'CLIENTE DE BH', '11444777000161', '0623079040081', 'RUA DA BAHIA', '20', 'CENTRO', 3106200,"
+            "   'BELO HORIZONTE', 'MG', '30160-011', 'C'),"
+            "  (3, 1, 'CONTRIBUINTE DE SALVADOR', '11222333000181', '12345678', 'RUA CHILE', '30', 'CENTRO',"
+            "   2927408, 'SALVADOR', 'BA', '40020-000', 'C');")
+                    .arg(QString::fromStdString(pki.cnpj)));
+        RecProj.iEmp = 1;
+        terminal_ = std::make_unique<TempTerminal>();
+        std::filesystem::create_directories(terminal_->base().toStdString() + "/NFe");
+        std::filesystem::create_directory_symlink(schemasExatos(), terminal_->base().toStdString() + "/NFe/Schemas");
+        certificado(pki.clienteP12);
+        const QString arquivo = settings::caminhoConfiguracaoTerminal();
+        GravaStringConfig(QStringLiteral("CBNFCEUF"), QStringLiteral("MG"), arquivo);
+        GravaIntegerConfig(QStringLiteral("CBNFCEVERSAODF"), 3, arquivo);
+        GravaIntegerConfig(QStringLiteral("RGNFCETIPOAMB"), 1, arquivo);
+        GravaIntegerConfig(QStringLiteral("CBNFETIPODANFE"), 1, arquivo);
+        RecProj.sCnpjContabil = QStringLiteral("11444777000161");
+        QCoreApplication::setApplicationVersion(QStringLiteral("2.1.0"));
+    }
+
+    void certificado(const std::string& p12, const std::string& senha = TestPki::instance().senha)
+    {
+        const QString arquivo = settings::caminhoConfiguracaoTerminal();
+        GravaStringConfig(QStringLiteral("EDNFCECAMINHOCERTIFICADO"), QString::fromStdString(p12), arquivo);
+        GravaStringConfig(QStringLiteral("EDNFCESENHACERTIFICADO"), QString::fromStdString(senha), arquivo);
+    }
+
+    // The header inserted as the list's new invoice, its items saved through the item editor and
+    // its totals and freight spread recomputed as the invoice editor does after each item.
+    int nota(int regime, const Cabecalho& c, const std::vector<ItemDigitado>& itens)
+    {
+        execSql(QStringLiteral("update empresas set crt_codigo = %1 where emp_001 = 1").arg(regime));
+        const int id = InsereNotaSaidaNumerada(testConnection(), 1, 1, [&](int numero) {
+                           return testConnection()
+                               .exec(QStringLiteral(
+                                         "insert into nota_saida (id_empresa, id_cliente, id_usuario, numero, cfop,"
+                                         "  serie, finalidade, tipo_consumidor, ind_pres, ind_pag, transp_modalidade,"
+                                         "  valor_frete, valor_seguro)"
+                                         " values (1, :cliente, 7, :numero, :cfop, 1, :finalidade, :consumidor, 0,"
+                                         "  :pag, :modalidade, :frete, :seguro) returning id_nota_saida"),
+                                     {{QStringLiteral("cliente"), c.cliente},
+                                      {QStringLiteral("numero"), numero},
+                                      {QStringLiteral("cfop"), c.cfop},
+                                      {QStringLiteral("finalidade"), c.finalidade},
+                                      {QStringLiteral("consumidor"), c.consumidor},
+                                      {QStringLiteral("pag"), c.ind_pag},
+                                      {QStringLiteral("modalidade"), c.modalidade},
+                                      {QStringLiteral("frete"), c.frete},
+                                      {QStringLiteral("seguro"), c.seguro}})
+                               .value(0, 0)
+                               .toInt();
+                       }).id_nota_saida;
+        for (const ItemDigitado& i : itens) {
+            PromptScope prompt;
+            TfrmDetalheNotaSaidaItem form(nullptr, 0, id);
+            digitaExato(form.edMaterial, QString::number(i.produto));
+            digitaExato(form.edQuantidade, i.quantidade);
+            if (i.unitario > 0)
+                digitaExato(form.edValorUnitario, i.unitario);
+            if (i.codigo >= 0)
+                digitaExato(regime == 1 ? form.edCsosn : form.edCst, QString::number(i.codigo));
+            digitaExato(form.edIcmsReducao, i.reducao);
+            if (i.tipoIpi >= 0) {
+                digitaExato(form.edTipoIpi, QString::number(i.tipoIpi));
+                digitaExato(form.edIpiAliq, i.aliqIpi);
+                digitaExato(form.edBaseIpi, i.baseIpi);
+                digitaExato(form.edValorIpi, i.valorIpi);
+            }
+            form.btSalvar->click();
+            EXPECT_TRUE(prompt->calls().isEmpty()) << prompt->texts().join(QLatin1Char('\n')).toStdString();
+        }
+        AtualizaTotalNota(testConnection(), id, 1);
+        return id;
+    }
+
+    // Builds and signs the invoice; `antes` may change the document before it is signed.
+    std::string assinada(int id, const std::function<void(TNFe&, TQvxNFe&)>& antes = {})
+    {
+        PromptScope prompt;
+        ComponenteNFeSaida componente;
+        EXPECT_TRUE(componente.ConfiguraQVXNFE()) << prompt->texts().join(QLatin1Char('\n')).toStdString();
+        componente.GerarNFe(id);
+        TNotasFiscais& notas = componente.QvxNFe1().NotasFiscais();
+        if (antes)
+            antes(notas[0].NFe(), componente.QvxNFe1());
+        notas.Assinar();
+        documento_ = std::make_unique<TNFe>();
+        documento_->Assign(notas[0].NFe());
+        return NFeDoLote(notas[0].XMLAssinado());
+    }
+
+    const TNFe& doc() const { return *documento_; }
+
+    static void autorizada(const std::string& xml)
+    {
+        const Julgamento j = JulgaNFe(xml);
+        EXPECT_EQ(j.cStat, 100) << j.xMotivo;
+    }
+
+    std::unique_ptr<TempTerminal> terminal_;
+    std::unique_ptr<TNFe> documento_;
+};
+
+Amount valor(const char* texto) { return Amount::fromDouble(std::stod(texto)); }
+
+TEST_F(DocumentosExatos, IpiOnTwoItemsGoesIntoEachItemsGroupAndTheTotalIsTheirSum)
+{
+    const int id = nota(3, {}, {{1, 2, 0, 0, 0, 50, 100, 10, 10}, {1, 1, 0, 0, 0, 50, 50, 5, 2.5}});
+    autorizada(assinada(id));
+    ASSERT_EQ(doc().Det.Count(), 2);
+    EXPECT_EQ(CSTIPIToStr(doc().Det[0].Imposto.IPI.CST), "50");
+    EXPECT_EQ(doc().Det[0].Imposto.IPI.cEnq, "999");
+    EXPECT_EQ(doc().Det[0].Imposto.IPI.vBC, valor("100"));
+    EXPECT_EQ(doc().Det[0].Imposto.IPI.pIPI, valor("10"));
+    EXPECT_EQ(doc().Det[0].Imposto.IPI.vIPI, valor("10"));
+    EXPECT_EQ(doc().Det[1].Imposto.IPI.vIPI, valor("2.5"));
+    EXPECT_EQ(doc().Total.ICMSTot.vIPI, valor("12.5"));
+    EXPECT_EQ(doc().Total.ICMSTot.vNF, valor("162.5")) << "products 150 and the IPI";
+}
+
+TEST_F(DocumentosExatos, SimplesNacionalCsosnsStateTheCreditOfTheRateAndTheTotalsOfTheirGroups)
+{
+    execSql(QStringLiteral("update empresas set aliquota_credito_sn = 2.5 where emp_001 = 1"));
+    const int id = nota(1, {}, {{1, 2, 0, 101}, {1, 1, 0, 102}, {1, 1, 0, 500}, {1, 1, 0, 900, 10}});
+    autorizada(assinada(id));
+    ASSERT_EQ(doc().Det.Count(), 4);
+    const TICMS& sn101 = doc().Det[0].Imposto.ICMS;
+    EXPECT_EQ(sn101.pCredSN, valor("2.5"));
+    EXPECT_EQ(sn101.vCredICMSSN, valor("2.5")) << "2,5 % of 100,00";
+    EXPECT_TRUE(sn101.vICMS.isZero());
+    const TICMS& sn900 = doc().Det[3].Imposto.ICMS;
+    EXPECT_EQ(sn900.vBC, valor("45")) << "50,00 less its 10 % reduction";
+    EXPECT_EQ(sn900.vICMS, valor("8.1"));
+    EXPECT_EQ(doc().Total.ICMSTot.vBC, valor("45")) << "only the 900 item carries a base";
+    EXPECT_EQ(doc().Total.ICMSTot.vICMS, valor("8.1")) << "the 101 item adds nothing";
+
+    execSql(QStringLiteral("update empresas set aliquota_credito_sn = 0 where emp_001 = 1"));
+    autorizada(assinada(nota(1, {}, {{1, 1, 0, 101}})));
+    EXPECT_TRUE(doc().Det[0].Imposto.ICMS.vCredICMSSN.isZero()) << "a rate of 0 gives no credit";
+}
+
+TEST_F(DocumentosExatos, ACompanyAboveTheSubLimitIssuesWithTheProductsCst)
+{
+    autorizada(assinada(nota(2, {}, {{1, 2, 0, 0}})));
+    EXPECT_EQ(doc().Emit.CRT, crtSimplesExcessoReceita);
+    EXPECT_EQ(doc().Det[0].Imposto.ICMS.CST, cst00);
+    EXPECT_EQ(doc().Det[0].Imposto.ICMS.vICMS, valor("18")) << "18 % of 100,00, not the CSOSN 102's nothing";
+    EXPECT_EQ(doc().Total.ICMSTot.vICMS, valor("18"));
+}
+
+TEST_F(DocumentosExatos, TheApproximateTaxesAreRoundedPerItemAndAddUp)
+{
+    execSql(QStringLiteral("update empresas set aliqfednacionalpadrao = 1 where emp_001 = 1"));
+    // 1 % of 321,10, 349,41 and 389,04: 3,2110, 3,4941 and 3,8904
+    autorizada(assinada(nota(3, {}, {{1, 1, 321.10}, {1, 1, 349.41}, {1, 1, 389.04}})));
+    EXPECT_EQ(doc().Det[0].Imposto.vTotTrib, valor("3.21"));
+    EXPECT_EQ(doc().Det[1].Imposto.vTotTrib, valor("3.49"));
+    EXPECT_EQ(doc().Det[2].Imposto.vTotTrib, valor("3.89"));
+    EXPECT_EQ(doc().Total.ICMSTot.vTotTrib, valor("10.59"));
+}
+
+TEST_F(DocumentosExatos, AReturnWithAPaymentFormChosenIsWrittenWithoutPayment)
+{
+    Cabecalho c;
+    c.finalidade = 3;
+    c.cfop = QStringLiteral("5202");
+    c.ind_pag = 2;
+    const int id = nota(3, c, {{1, 1}});
+    execSql(QStringLiteral("insert into nota_saida_doc_referenciado (id_nota_saida, id_empresa, item, tipo_doc,"
+                           " chave_nfe) values (%1, 1, 1, 'NFE', '31260111222333000181550010000000011000000012')")
+                .arg(id));
+    autorizada(assinada(id));
+    ASSERT_EQ(doc().pag.Count(), 1);
+    EXPECT_EQ(doc().pag[0].tPag, fpSemPagamento);
+    EXPECT_TRUE(doc().pag[0].vPag.isZero());
+}
+
+TEST_F(DocumentosExatos, TheDestinationsIcmsGroupIsOnlyForANonContributorFinalConsumer)
+{
+    struct Caso {
+        int cliente;
+        bool grupo;
+    };
+    for (const Caso& caso : {Caso{3, false}, Caso{1, true}}) {
+        SCOPED_TRACE(caso.cliente);
+        Cabecalho c;
+        c.cliente = caso.cliente;
+        c.cfop = QStringLiteral("6102");
+        c.consumidor = QStringLiteral("SIM");
+        const std::string xml = assinada(nota(3, c, {{1, 2, 0, 0}}));
+        autorizada(xml);
+        EXPECT_EQ(xml.find("<ICMSUFDest>") != std::string::npos, caso.grupo);
+        EXPECT_EQ(doc().Total.ICMSTot.vICMSUFDest.isZero(), !caso.grupo);
+    }
+}
+
+TEST_F(DocumentosExatos, TheIssuersFreightAndInsuranceEnterTheIcmsBase)
+{
+    Cabecalho c;
+    c.modalidade = 0;
+    c.frete = 10;
+    c.seguro = 5;
+    // items of 100,00 and 50,00: shares 2/3 and 1/3 of each
+    autorizada(assinada(nota(3, c, {{1, 2, 0, 0}, {1, 1, 0, 0}})));
+    EXPECT_EQ(doc().Det[0].Prod.vFrete + doc().Det[1].Prod.vFrete, valor("10"));
+    EXPECT_EQ(doc().Det[0].Prod.vSeg + doc().Det[1].Prod.vSeg, valor("5"));
+    EXPECT_EQ(doc().Det[0].Imposto.ICMS.vBC, valor("110")) << "100,00 + 6,67 + 3,33";
+    EXPECT_EQ(doc().Det[1].Imposto.ICMS.vBC, valor("55"));
+    EXPECT_EQ(doc().Det[0].Imposto.ICMS.vICMS, valor("19.8"));
+    EXPECT_EQ(doc().Total.ICMSTot.vBC, valor("165"));
+}
+
+TEST_F(DocumentosExatos, TheIssueAndExitTimesAreTheMomentOfIssue)
+{
+    const std::string xml = assinada(nota(3, {}, {{1, 1}}));
+    autorizada(xml);
+    const std::size_t dh = xml.find("<dhEmi>");
+    ASSERT_NE(dh, std::string::npos);
+    const TDateTime emissao = doc().Ide.dEmi;
+    EXPECT_NE(emissao, DateOf(emissao)) << xml.substr(dh, 40);
+    EXPECT_EQ(doc().Ide.dSaiEnt, emissao);
+}
+
+// ---- the loopback authority's refusals ------------------------------------------------------
+
+TEST_F(DocumentosExatos, TheAuthorityRefusesAnotherCompanysCertificateAndAnAlteredSignature)
+{
+    const int id = nota(3, {}, {{1, 1}});
+    // another company's A1 certificate, made now with the openssl command
+    const std::string pasta = terminal_->base().toStdString();
+    std::string saida;
+    ASSERT_EQ(runProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", pasta + "/outra.key",
+                          "-out", pasta + "/outra.pem", "-days", "2", "-subj",
+                          "/C=BR/O=ICP-Brasil/CN=OUTRA EMPRESA LTDA:99888777000162"},
+                         &saida),
+              0)
+        << saida;
+    ASSERT_EQ(runProgram({"openssl", "pkcs12", "-export", "-inkey", pasta + "/outra.key", "-in", pasta + "/outra.pem",
+                          "-passout", "pass:outra", "-out", pasta + "/outra.p12"},
+                         &saida),
+              0)
+        << saida;
+    certificado(pasta + "/outra.p12", "outra");
+    // the program itself refuses to sign with it: the test bypasses that check to send it
+    const std::string outra = assinada(id, [](TNFe&, TQvxNFe& c) {
+        c.SSL().AntesDeAssinar = [](std::string&, const std::string&, const std::string&, const std::string&,
+                                    const std::string&, const std::string&) {};
+    });
+    EXPECT_EQ(JulgaNFe(outra).cStat, 213);
+
+    certificado(TestPki::instance().clienteP12);
+    std::string alterada = assinada(id);
+    const std::size_t valorAssinatura = alterada.find("<SignatureValue>");
+    ASSERT_NE(valorAssinatura, std::string::npos);
+    char& c = alterada[valorAssinatura + 20];
+    c = c == 'A' ? 'B' : 'A';
+    EXPECT_EQ(JulgaNFe(alterada).cStat, 297);
+    autorizada(assinada(id));
+}
+
+TEST_F(DocumentosExatos, TheAuthorityRefusesOthersWithoutDescriptionAndTheDestinationGroupForAContributor)
+{
+    Cabecalho outros;
+    outros.ind_pag = 5;
+    const int id = nota(3, outros, {{1, 1}});
+    autorizada(assinada(id));
+    EXPECT_EQ(doc().pag[0].tPag, fpOutro);
+    EXPECT_EQ(doc().pag[0].xPag, "Outros");
+    EXPECT_EQ(JulgaNFe(assinada(id, [](TNFe& n, TQvxNFe&) { n.pag[0].xPag.clear(); })).cStat, 441);
+
+    Cabecalho c;
+    c.cliente = 3;
+    c.cfop = QStringLiteral("6102");
+    c.consumidor = QStringLiteral("SIM");
+    const std::string comGrupo = assinada(nota(3, c, {{1, 1, 0, 0}}), [](TNFe& n, TQvxNFe&) {
+        TICMSUFDest& d = n.Det[0].Imposto.ICMSUFDest;
+        d.vBCUFDest = d.vBCFCPUFDest = Amount::fromDouble(50);
+        d.pICMSUFDest = Amount::fromDouble(20.5);
+        d.pICMSInter = Amount::fromDouble(7);
+        d.pICMSInterPart = Amount::fromDouble(100);
+        d.vICMSUFDest = Amount::fromDouble(6.75);
+        n.Total.ICMSTot.vICMSUFDest = Amount::fromDouble(6.75);
+    });
+    EXPECT_EQ(JulgaNFe(comGrupo).cStat, 695);
+}
+
+}  // namespace
+}  // namespace qvx::test
