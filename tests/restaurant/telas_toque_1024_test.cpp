@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -192,7 +193,7 @@ TEST_F(TelasToque1024, KeypadDelDeletesOnlyWhileTheNumberHasTheFocus)
 
 TEST_F(TelasToque1024, MapMenuOpensOverAPadAndItsTitleRenamesTheTable)
 {
-    registrarTelas(ScreenRegistry::instance());
+    restaurante::registrarTelas(ScreenRegistry::instance());
     std::unique_ptr<TfrmVendaTouch> tela(TfrmVendaTouch::Create(nullptr));
     ASSERT_TRUE(tela);
     mostra(*tela);
