@@ -1,11 +1,14 @@
 // The restaurant's touch screens and its production monitor on a 1024x768 terminal, shown
 // offscreen with their controls' geometry read back: the insertion screen's pads and its
 // entry grid, the touch ordering's item grid, map menu and keypad, the monitor's cards and
-// empty text, and the main window that ends the program when it closes.
+// empty text, the delivery order, and the main window that ends the program when it closes.
+// With QVX_CAPTURA_TELAS set to a folder, the screens are saved there as PNG pictures (the
+// README shows the ones in docs/).
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -18,10 +21,12 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "restaurant/frm_controle_delivery_detalhe_venda.h"
 #include "restaurant/frm_monitor_preparo.h"
 #include "restaurant/frm_venda_touch.h"
 #include "restaurant/frm_venda_touch_insercao.h"
 #include "restaurant/dialogos_mesa.h"
+#include "restaurant/servicos.h"
 #include "restaurant/telas_restaurante.h"
 #include "restaurante_fixture.h"
 #include "shell/mainwindow/frm_menu.h"
@@ -46,6 +51,13 @@ void mostra(QWidget& tela, int largura = 1024, int altura = 768)
 }
 
 QRect naJanela(const QWidget& w) { return QRect(w.mapTo(w.window(), QPoint(0, 0)), w.size()); }
+
+void capturaTela(QWidget& tela, const char* arquivo)
+{
+    const QString pasta = qEnvironmentVariable("QVX_CAPTURA_TELAS");
+    if (!pasta.isEmpty())
+        EXPECT_TRUE(tela.grab().save(QDir(pasta).filePath(QString::fromLatin1(arquivo))));
+}
 
 class TelasToque1024 : public Restaurante {
 protected:
@@ -131,6 +143,8 @@ TEST_F(TelasToque1024, InsertionScreenShowsEveryPadWholeAndTheRemoveButtonInside
         for (int c = 0; c < entradas->columnCount(); ++c)
             colunas += entradas->columnWidth(c);
         EXPECT_LE(colunas, entradas->viewport()->width()) << largura;  // surcharge, total and "X" in sight
+        if (largura == 1024)
+            capturaTela(*tela, "insercao_touch_1024.png");
     }
 }
 
@@ -154,6 +168,7 @@ TEST_F(TelasToque1024, TouchOrderingGridShowsATwentyCharacterNameWhole)
         colunas += grade->columnWidth(c);
     EXPECT_LE(colunas, grade->viewport()->width());
     EXPECT_TRUE(QRect(QPoint(0, 0), tela->size()).contains(naJanela(*grade)));
+    capturaTela(*tela, "venda_touch_1024.png");
 }
 
 TEST_F(TelasToque1024, KeypadDelDeletesOnlyWhileTheNumberHasTheFocus)
@@ -252,6 +267,7 @@ TEST_F(TelasToque1024, MonitorShowsItsCardsAndItsEmptyTextInsideItself)
     EXPECT_EQ(monitor.lbTitulo->window(), &monitor);
     EXPECT_EQ(monitor.cbLocal->window(), &monitor);
     EXPECT_FALSE(monitor.lbSemDados->isVisible());
+    capturaTela(monitor, "monitor_preparo_1024.png");
 
     execSql(QStringLiteral("update vendaitem set b_producao = false, b_entregue = true"));
     monitor.Timer1Timer();
@@ -261,6 +277,33 @@ TEST_F(TelasToque1024, MonitorShowsItsCardsAndItsEmptyTextInsideItself)
     EXPECT_TRUE(janela.contains(naJanela(*monitor.lbSemDados)));
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->isVisible() && w != &monitor && w->objectName() == QLatin1String("lbSemDados"));
+}
+
+TEST_F(TelasToque1024, TheDeliveryOrderFitsWithItsItemsAndFee)
+{
+    execSql(QStringLiteral(
+        "insert into caixa (id_caixa, id_empresa, valor_inicial, id_usuario, id_situacao, terminal) values "
+        "  (1, 1, 0, 7, 4, 'CAIXA01');"
+        "insert into bairro (bai_001, emp_001, bai_002, bai_003) values (1, 1, 'CENTRO', 7.50);"
+        "insert into clientes (cli_001, emp_001, cli_002, cli_003, bai_001, cep_004, cep_003, cli_008) values "
+        "  (2, 1, 'MARIA DA SILVA', 'MARIA DA SILVA', 1, 'RUA DAS FLORES', 'CENTRO', '120');"));
+    registrarServicos();
+    std::unique_ptr<TfrmControleDeliveryDetalheVenda> pedido(
+        TfrmControleDeliveryDetalheVenda::Create(nullptr, 0, 2, false, false));
+    ASSERT_TRUE(pedido);
+    mostra(*pedido);
+    for (const char* codigo : {"101", "301"}) {
+        pedido->InsereCodigo(QString::fromLatin1(codigo));
+        pedido->InsereItem();
+    }
+    QApplication::processEvents();
+    EXPECT_LE(pedido->minimumSizeHint().width(), 1024);
+    EXPECT_LE(pedido->minimumSizeHint().height(), 768);
+    EXPECT_EQ(pedido->size(), QSize(1024, 768));
+    EXPECT_EQ(test::texto(QStringLiteral("select concat_ws(':', ven_008, ven_009) from venda where ven_001 = :v"),
+                          {{QStringLiteral("v"), pedido->id_venda()}}),
+              QStringLiteral("7.50:40.83"));
+    capturaTela(*pedido, "pedido_entrega_1024.png");
 }
 
 TEST_F(TelasToque1024, ClosingTheMainWindowWithTheMonitorOpenEndsTheEventLoop)

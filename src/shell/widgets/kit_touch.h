@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <utility>
 
 class QGridLayout;
 class QPushButton;
@@ -18,6 +19,11 @@ class QTimer;
 namespace qvx {
 
 struct PadTouch {
+    // The three a screen names; the drawing and the type size are set apart where wanted.
+    PadTouch(QString texto_ = {}, QString imagem_ = {}, bool destaque_ = false)
+        : texto(std::move(texto_)), imagem(std::move(imagem_)), destaque(destaque_)
+    {
+    }
     QString texto;
     QString imagem;  // a picture file; empty or missing: the text alone
     bool destaque = false;  // a framed pad (a selected add-on)
