@@ -208,6 +208,8 @@ void TfrmVendaTouchInsercao::montaTela()
         b->setObjectName(QString::fromLatin1(bq.nome));
         b->setFocusPolicy(Qt::NoFocus);
         b->setAutoDefault(false);
+        // as narrow as the keypad's keys: five in a row beside the pads at 1024 px
+        b->setMinimumSize(44, 36);
         connect(b, &QPushButton::clicked, this, [this, q = bq.b] { Quantidade(q); });
         linhaQtd->addWidget(b);
     }

@@ -66,7 +66,7 @@ TEST_F(DemoRestaurante, TablesWaiterDeliveryFeeAndPayablesAccount)
     EXPECT_EQ(test::texto(QStringLiteral("select concat_ws(':', cli_001, b_taxa_entrega, ven_008, ven_009) from venda "
                                          "where ven_001 = :v and emp_001 = 1"),
                           {{QStringLiteral("v"), entrega.id_venda}}),
-              QStringLiteral("1:true:6.50:6.50"));
+              QStringLiteral("1:t:6.50:6.50"));
     EXPECT_EQ(test::texto(QStringLiteral("select c.descricao from empresas e join conta c "
                                          "  on c.id_conta = e.id_conta_padrao_cpagar_nfe and c.id_empresa = e.emp_001 "
                                          "where e.emp_001 = 1 and c.b_pagar")),

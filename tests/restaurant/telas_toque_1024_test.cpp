@@ -16,6 +16,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -23,6 +24,7 @@
 
 #include "restaurant/frm_controle_delivery_detalhe_venda.h"
 #include "restaurant/frm_monitor_preparo.h"
+#include "restaurant/frm_venda_balcao_touch.h"
 #include "restaurant/frm_venda_touch.h"
 #include "restaurant/frm_venda_touch_insercao.h"
 #include "restaurant/dialogos_mesa.h"
@@ -55,8 +57,9 @@ QRect naJanela(const QWidget& w) { return QRect(w.mapTo(w.window(), QPoint(0, 0)
 void capturaTela(QWidget& tela, const char* arquivo)
 {
     const QString pasta = qEnvironmentVariable("QVX_CAPTURA_TELAS");
-    if (!pasta.isEmpty())
+    if (!pasta.isEmpty()) {
         EXPECT_TRUE(tela.grab().save(QDir(pasta).filePath(QString::fromLatin1(arquivo))));
+    }
 }
 
 class TelasToque1024 : public Restaurante {
@@ -68,6 +71,8 @@ protected:
         RecProj.iUsuario = 7;
         // Six products in PIZZAS; six add-ons on the first of them (BORDA RECHEADA, by name).
         execSql(QStringLiteral(
+            "insert into unidades (uni_001, emp_001, uni_002, uni_003) values (1, 1, 'UNIDADE', 'UN');"
+            "update materiais set uni_001 = 1 where emp_001 = 1;"
             "update materiais set mat_003 = 'REFRIGERANTE COLA 2L' where mat_001 = 4;"
             "insert into opcional (id_opcional, descricao, valor, id_empresa, id_situacao) values "
             "  (6, 'MILHO', 1.50, 1, 4), (7, 'AZEITONA', 1.00, 1, 4), (8, 'PALMITO', 4.00, 1, 4);"
@@ -82,8 +87,8 @@ protected:
     {
         test::testConnection().exec(
             QStringLiteral("insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, "
-                           "  ite_013, sit_001, numero_pedido) values (1, :venda, :ite, :mat, :qtd, :preco, "
-                           "  :qtd * :preco, 2, 4, 1)"),
+                           "  ite_013, sit_001, numero_pedido) values (1, :venda, :ite, :mat, :qtd::numeric, :preco::numeric, "
+                           "  :qtd::numeric * :preco::numeric, 2, 4, 1)"),
             {{QStringLiteral("venda"), venda}, {QStringLiteral("ite"), ite}, {QStringLiteral("mat"), mat},
              {QStringLiteral("qtd"), qtd}, {QStringLiteral("preco"), preco}});
     }
@@ -128,6 +133,8 @@ TEST_F(TelasToque1024, InsertionScreenShowsEveryPadWholeAndTheRemoveButtonInside
         QApplication::processEvents();
         auto* produtos = tela->findChild<GradePadsTouch*>(QStringLiteral("grProdutos"));
         EXPECT_EQ(produtos->colunas(), largura > 1030 ? 3 : 2);
+        for (int tamanhos = 0; tamanhos < 2; ++tamanhos)  // PORTUGUESA and FRANGO ask their size
+            modal_.answer([](QDialog&) { return int(QDialog::Rejected); });
         padsInteirosEClicaveis(*tela, "grProdutos", 6);
         tela->TocaProduto(0);  // BORDA RECHEADA and its six add-ons
         QApplication::processEvents();
@@ -148,8 +155,24 @@ TEST_F(TelasToque1024, InsertionScreenShowsEveryPadWholeAndTheRemoveButtonInside
     }
 }
 
-TEST_F(TelasToque1024, TouchOrderingGridShowsATwentyCharacterNameWhole)
+// The product's name whole in its column, every column in sight, the grid inside the window.
+void nomeInteiro(QWidget& tela, QTableView& grade, int coluna)
 {
+    const QString nome = grade.model()->index(0, coluna).data().toString();
+    ASSERT_EQ(nome, QStringLiteral("REFRIGERANTE COLA 2L"));
+    EXPECT_GE(grade.columnWidth(coluna), grade.fontMetrics().horizontalAdvance(nome) + 6) << tela.objectName().toStdString();
+    int colunas = 0;
+    for (int c = 0; c < grade.model()->columnCount(); ++c)
+        if (!grade.isColumnHidden(c))
+            colunas += grade.columnWidth(c);
+    EXPECT_LE(colunas, grade.viewport()->width()) << tela.objectName().toStdString();
+    EXPECT_TRUE(QRect(QPoint(0, 0), tela.size()).contains(naJanela(grade))) << tela.objectName().toStdString();
+    EXPECT_EQ(tela.width(), 1024) << tela.objectName().toStdString();
+}
+
+TEST_F(TelasToque1024, TouchGridsShowATwentyCharacterNameWhole)
+{
+    // the touch ordering, table 5
     item(10, 1, 4, 12, 123.45);  // "REFRIGERANTE COLA 2L", 20 characters
     std::unique_ptr<TfrmVendaTouch> tela(TfrmVendaTouch::Create(nullptr));
     ASSERT_TRUE(tela);
@@ -160,15 +183,30 @@ TEST_F(TelasToque1024, TouchOrderingGridShowsATwentyCharacterNameWhole)
     QApplication::processEvents();
     auto* grade = tela->findChild<QTableWidget*>(QStringLiteral("grItens"));
     ASSERT_EQ(grade->rowCount(), 1);
-    const QString nome = grade->item(0, 0)->text();
-    ASSERT_EQ(nome.size(), 20);
-    EXPECT_GE(grade->columnWidth(0), grade->fontMetrics().horizontalAdvance(nome) + 6);
-    int colunas = 0;
-    for (int c = 0; c < grade->columnCount(); ++c)
-        colunas += grade->columnWidth(c);
-    EXPECT_LE(colunas, grade->viewport()->width());
-    EXPECT_TRUE(QRect(QPoint(0, 0), tela->size()).contains(naJanela(*grade)));
+    nomeInteiro(*tela, *grade, 0);
     capturaTela(*tela, "venda_touch_1024.png");
+
+    // the touch counter sale, beside its category and product pads
+    execSql(QStringLiteral("update usuarios set b_acesso_venda_balcao = true where usu_001 = 7"));
+    configura(QStringLiteral("CKBALCAOMODOTOUCH"), true);
+    std::unique_ptr<TfrmVendaBalcaoTouch> balcao(TfrmVendaBalcaoTouch::Create(nullptr));
+    ASSERT_TRUE(balcao);
+    mostra(*balcao);
+    EXPECT_LE(balcao->minimumSizeHint().width(), 1024);
+    const QList<CategoriaTouch> categorias = balcao->categorias();
+    for (int i = 0; i < categorias.size(); ++i)
+        if (categorias[i].descricao == QLatin1String("ESFIHAS"))
+            balcao->TocaCategoria(i);
+    int refrigerante = -1;
+    for (int i = 0; i < balcao->produtos().size(); ++i)
+        if (balcao->produtos()[i].descricao == QLatin1String("REFRIGERANTE COLA 2L"))
+            refrigerante = i;
+    ASSERT_GE(refrigerante, 0);
+    balcao->TocaProduto(refrigerante);
+    balcao->GravarProduto();
+    QApplication::processEvents();
+    ASSERT_EQ(balcao->grItens->model()->rowCount(), 1);
+    nomeInteiro(*balcao, *balcao->grItens, 1);
 }
 
 TEST_F(TelasToque1024, KeypadDelDeletesOnlyWhileTheNumberHasTheFocus)
