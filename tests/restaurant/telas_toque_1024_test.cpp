@@ -138,6 +138,9 @@ TEST_F(TelasToque1024, InsertionScreenShowsEveryPadWholeAndTheRemoveButtonInside
         padsInteirosEClicaveis(*tela, "grProdutos", 6);
         tela->TocaProduto(0);  // BORDA RECHEADA and its six add-ons
         QApplication::processEvents();
+        // each with its price in Brazilian figures
+        EXPECT_EQ(tela->findChild<GradePadsTouch*>(QStringLiteral("grOpcionais"))->pads().value(1).texto,
+                  QStringLiteral("BACON (3,00)"));
         padsInteirosEClicaveis(*tela, "grOpcionais", 6);
         tela->AdicionarProduto();
         QApplication::processEvents();
@@ -174,6 +177,7 @@ TEST_F(TelasToque1024, TouchGridsShowATwentyCharacterNameWhole)
 {
     // the touch ordering, table 5
     item(10, 1, 4, 12, 123.45);  // "REFRIGERANTE COLA 2L", 20 characters
+    execSql(QStringLiteral("select fn_calcula_total_venda(10, 1)"));
     std::unique_ptr<TfrmVendaTouch> tela(TfrmVendaTouch::Create(nullptr));
     ASSERT_TRUE(tela);
     mostra(*tela);
