@@ -647,8 +647,10 @@ void TfrmVendaTouchInsercao::mostraEntradas()
         auto* linha = new QTreeWidgetItem(grEntradas_, {e.descricao, br::number(e.valor_unitario),
                                                         br::number(e.quantidade, 3), br::number(e.valor_acrescimo),
                                                         br::number(e.valor_total)});
-        for (const OpcionalTouch& o : entradas_.opcionaisDe(e.item))
-            new QTreeWidgetItem(linha, {QStringLiteral("Opcional: ") + o.descricao});
+        for (const OpcionalTouch& o : entradas_.opcionaisDe(e.item)) {
+            auto* opcional = new QTreeWidgetItem(linha, {QStringLiteral("Opcional: ") + o.descricao});
+            opcional->setFirstColumnSpanned(true);  // across the grid, not cut to the name's column
+        }
         auto* b = new QPushButton(QStringLiteral("X"), grEntradas_);
         b->setObjectName(QStringLiteral("btRemover_%1").arg(e.item));
         b->setFocusPolicy(Qt::NoFocus);

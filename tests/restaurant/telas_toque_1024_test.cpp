@@ -54,6 +54,14 @@ void mostra(QWidget& tela, int largura = 1024, int altura = 768)
 
 QRect naJanela(const QWidget& w) { return QRect(w.mapTo(w.window(), QPoint(0, 0)), w.size()); }
 
+// Qt's warnings while a test looks (a layout refused, a widget without parent).
+QStringList* avisosQt = nullptr;
+void guardaAvisoQt(QtMsgType, const QMessageLogContext&, const QString& texto)
+{
+    if (avisosQt)
+        *avisosQt << texto;
+}
+
 void capturaTela(QWidget& tela, const char* arquivo)
 {
     const QString pasta = qEnvironmentVariable("QVX_CAPTURA_TELAS");
@@ -110,6 +118,17 @@ protected:
             EXPECT_LE(naVista.right(), vista->width() - 1) << nome << " " << i;
             EXPECT_TRUE(janela.contains(naJanela(*b))) << nome << " " << i;
         }
+        // and its name whole on it, the current pad's bold one too
+        const auto nomesInteiros = [&] {
+            for (int i = 0; i < quantos; ++i) {
+                QPushButton* b = grade->botao(i);
+                for (const QString& linha : b->text().split(QLatin1Char('\n')))
+                    EXPECT_LE(QFontMetrics(b->font()).horizontalAdvance(linha), b->width() - 6)
+                        << nome << " " << linha.toStdString();
+                EXPECT_EQ(b->text().simplified(), grade->pads()[i].texto.simplified()) << nome << " " << i;
+            }
+        };
+        nomesInteiros();
         for (int i = quantos - 1; i >= 0; --i) {
             QPushButton* b = grade->botao(i);
             const bool destaque = grade->pads()[i].destaque;
@@ -117,6 +136,7 @@ protected:
             // a product pad becomes the current one, an add-on pad toggles its frame
             EXPECT_TRUE(grade->atual() == i || grade->pads()[i].destaque != destaque) << nome << " " << i;
         }
+        nomesInteiros();
     }
 };
 
@@ -153,6 +173,9 @@ TEST_F(TelasToque1024, InsertionScreenShowsEveryPadWholeAndTheRemoveButtonInside
         for (int c = 0; c < entradas->columnCount(); ++c)
             colunas += entradas->columnWidth(c);
         EXPECT_LE(colunas, entradas->viewport()->width()) << largura;  // surcharge, total and "X" in sight
+        // the add-ons' lines under the entry span the grid
+        ASSERT_EQ(entradas->topLevelItem(0)->childCount(), 6);
+        EXPECT_TRUE(entradas->topLevelItem(0)->child(0)->isFirstColumnSpanned());
         if (largura == 1024)
             capturaTela(*tela, "insercao_touch_1024.png");
     }
@@ -295,8 +318,15 @@ TEST_F(TelasToque1024, MonitorShowsItsCardsAndItsEmptyTextInsideItself)
 {
     item(10, 1, 1, 1, 30);
     execSql(QStringLiteral("update vendaitem set b_producao = true, b_entregue = false"));
+    QStringList avisos;
+    avisosQt = &avisos;
+    const QtMessageHandler anterior = qInstallMessageHandler(guardaAvisoQt);
     TfrmMonitorpreparo monitor(nullptr, 1);
     mostra(monitor);
+    qInstallMessageHandler(anterior);
+    avisosQt = nullptr;
+    for (const QString& aviso : avisos)
+        EXPECT_FALSE(aviso.contains(QLatin1String("QLayout"))) << aviso.toStdString();
     const QRect janela(QPoint(0, 0), monitor.size());
     auto* cartoes = monitor.findChild<QListView*>(QStringLiteral("gdCartoes"));
     ASSERT_NE(cartoes, nullptr);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QGridLayout>
 #include <QHash>
@@ -22,6 +23,9 @@ namespace qvx {
 namespace {
 
 constexpr int kKitTouchLarguraImagem = 64;
+// The room a button keeps around its text, and the smallest type a pad's name shrinks to.
+constexpr int kKitTouchMargemTexto = 10;
+constexpr int kKitTouchMenorPonto = 6;
 const QString kKitTouchBackspace = QStringLiteral("⬅ BACKSPACE");
 const QString kKitTouchLimpar = QStringLiteral("LIMPAR");
 const QString kKitTouchEspaco = QStringLiteral("ESPAÇO");
@@ -152,13 +156,53 @@ void GradePadsTouch::monta()
     estiliza();
 }
 
+namespace {
+
+// A pad's text broken between words into lines that fit `largura` in `fonte`; empty when a
+// word alone is wider.
+QString kitTouchLinhasNoPad(const QString& texto, const QFont& fonte, int largura)
+{
+    const QFontMetrics metricas(fonte);
+    QStringList linhas;
+    for (const QString& paragrafo : texto.split(QLatin1Char('\n'))) {
+        QString linha;
+        for (const QString& palavra : paragrafo.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (metricas.horizontalAdvance(palavra) > largura)
+                return {};
+            const QString junto = linha.isEmpty() ? palavra : linha + QLatin1Char(' ') + palavra;
+            if (!linha.isEmpty() && metricas.horizontalAdvance(junto) > largura) {
+                linhas << linha;
+                linha = palavra;
+            } else {
+                linha = junto;
+            }
+        }
+        linhas << linha;
+    }
+    return linhas.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
 void GradePadsTouch::estiliza()
 {
     for (int i = 0; i < botoes_.size(); ++i) {
-        QFont f = botoes_[i]->font();
+        QFont f = font();  // the grid's: a smaller type of an earlier pass starts again
         f.setBold(i == atual_);
         if (pads_[i].pontos > 0)
             f.setPointSize(pads_[i].pontos);
+        if (pads_[i].desenho.isNull() && imagemPad(pads_[i].imagem).isNull()) {
+            // A name wider than its pad goes on more lines, in smaller type only when a word
+            // alone is wider (the current pad is bold, so wider): it never shows cut.
+            const int largura = botoes_[i]->width() - kKitTouchMargemTexto;
+            QString linhas = kitTouchLinhasNoPad(pads_[i].texto, f, largura);
+            while (linhas.isEmpty() && f.pointSize() > kKitTouchMenorPonto) {
+                f.setPointSize(f.pointSize() - 1);
+                linhas = kitTouchLinhasNoPad(pads_[i].texto, f, largura);
+            }
+            botoes_[i]->setText(linhas.isEmpty() ? pads_[i].texto : linhas);
+            botoes_[i]->setToolTip(pads_[i].texto);
+        }
         botoes_[i]->setFont(f);
         botoes_[i]->setStyleSheet(pads_[i].destaque ? QStringLiteral("border: 3px solid #1565c0;") : QString());
         if (!pads_[i].desenho.isNull() && imagemPad(pads_[i].imagem).isNull() && recuoAtual_ >= 0) {
