@@ -11,6 +11,7 @@
 #include "platform/prompt.h"
 #include "shell/mainwindow/frm_menu.h"
 #include "shell/mainwindow/programa.h"
+#include "shell/printing/configura_cozinha.h"
 #include "shell/protecao.h"
 #include "shell/startup/configura_banco.h"
 
@@ -56,10 +57,10 @@ bool temOpcao(int argc, char** argv, QLatin1String opcao)
     return false;
 }
 
-bool modoConfigurarBanco(int argc, char** argv)
+bool modoConfiguracao(int argc, char** argv, const QString& modo)
 {
     for (int i = 1; i < argc; ++i)
-        if (qvx::kOpcaoConfigurarBanco == QLatin1String(argv[i]))
+        if (modo == QLatin1String(argv[i]))
             return true;
     return false;
 }
@@ -68,13 +69,19 @@ bool modoConfigurarBanco(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    if (modoConfigurarBanco(argc, argv)) {
+    if (modoConfiguracao(argc, argv, qvx::kOpcaoConfigurarBanco)) {
         // No window: it runs from the installation's scripts, with or without a display.
         QCoreApplication app(argc, argv);
         identificaPrograma();
         QTextStream entrada(stdin);
         QTextStream erros(stderr);
         return qvx::configurarBanco(app.arguments(), entrada, erros);
+    }
+    if (modoConfiguracao(argc, argv, qvx::kOpcaoConfigurarCozinha)) {
+        QCoreApplication app(argc, argv);
+        identificaPrograma();
+        QTextStream erros(stderr);
+        return qvx::configurarCozinha(app.arguments(), erros);
     }
 
     // An exception that an event handler lets through is shown, and the program goes on.

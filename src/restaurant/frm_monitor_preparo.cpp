@@ -212,16 +212,19 @@ TfrmMonitorpreparo::TfrmMonitorpreparo(QWidget* owner, int tipo_exibicao)
     resize(1000, 700);
     setWindowState(Qt::WindowMaximized);
 
-    auto* coluna = new QVBoxLayout(this);
+    // The base form's column (under its tool bar) holds the monitor: a second layout on the
+    // form would be refused and leave its widgets without a parent.
+    auto* coluna = static_cast<QVBoxLayout*>(layout());
     auto* topo = new QHBoxLayout;
-    lbTitulo = new QLabel(tipo_exibicao_ == 1 ? QStringLiteral("MONITOR DE PRODUÇÃO") : QStringLiteral("MONITOR DE ENTREGA"));
+    lbTitulo = new QLabel(tipo_exibicao_ == 1 ? QStringLiteral("MONITOR DE PRODUÇÃO") : QStringLiteral("MONITOR DE ENTREGA"),
+                          this);
     lbTitulo->setObjectName(QStringLiteral("pnTitulo"));
     QFont fonteTitulo(QStringLiteral("Tahoma"));
     fonteTitulo.setPixelSize(22);
     fonteTitulo.setBold(true);
     lbTitulo->setFont(fonteTitulo);
     topo->addWidget(lbTitulo, 1);
-    cbLocal = new QComboBox;
+    cbLocal = new QComboBox(this);
     cbLocal->setObjectName(QStringLiteral("cbLocal"));
     cbLocal->addItems({QStringLiteral("Todos locais"), QStringLiteral("Balcão"), QStringLiteral("Cozinha"),
                        QStringLiteral("Bar"), QStringLiteral("Cozinha 2"), QStringLiteral("Bar 2")});
@@ -232,7 +235,7 @@ TfrmMonitorpreparo::TfrmMonitorpreparo(QWidget* owner, int tipo_exibicao)
 
     modelo_ = new ModeloCartoesPreparo(this);
     delegate_ = new DelegateCartaoPreparo(*modelo_, tipo_exibicao_ == 1, this);
-    gdCartoes = new QListView;
+    gdCartoes = new QListView(this);
     gdCartoes->setObjectName(QStringLiteral("gdCartoes"));
     gdCartoes->setModel(modelo_);
     gdCartoes->setItemDelegate(delegate_);
@@ -243,12 +246,13 @@ TfrmMonitorpreparo::TfrmMonitorpreparo(QWidget* owner, int tipo_exibicao)
     gdCartoes->setSpacing(4);
     gdCartoes->setEditTriggers(QAbstractItemView::NoEditTriggers);
     coluna->addWidget(gdCartoes, 1);
-    lbSemDados = new QLabel(QStringLiteral("Sem dados a exibir"));
+    lbSemDados = new QLabel(QStringLiteral("Sem dados a exibir"), this);
     lbSemDados->setObjectName(QStringLiteral("lbSemDados"));
     lbSemDados->setAlignment(Qt::AlignCenter);
     coluna->addWidget(lbSemDados);
     auto* teclas = new QLabel(tipo_exibicao_ == 1 ? QStringLiteral("Enter: Pronto   Espaço: Entregue   Esc: Fechar")
-                                                   : QStringLiteral("Espaço: Entregue   Esc: Fechar"));
+                                                   : QStringLiteral("Espaço: Entregue   Esc: Fechar"),
+                              this);
     coluna->addWidget(teclas);
 
     connect(delegate_, &DelegateCartaoPreparo::prontoClicado, this, &TfrmMonitorpreparo::acPronto);

@@ -14,6 +14,7 @@
 #include "platform/prompt.h"
 #include "restaurant/frm_observacao_touch.h"
 #include "restaurant/frm_vendabalcaotouchbalanca.h"
+#include "restaurant/insercao_touch.h"
 #include "sales/balcao/regras_balcao.h"
 #include "sales/fila_producao.h"
 #include "sales/item_fracionado.h"
@@ -180,6 +181,8 @@ void TfrmVendaBalcaoTouch::montaTela()
     // Right: the sale, the product being entered and the buttons.
     tela_venda::ColunaCampos coluna(this);
     montaGrade();
+    // beside the pads the sale's column is narrow: a product's name still reads whole
+    grade_->setLarguraMinimaDescricao(kCaracteresNomeTouch);
     coluna.layout()->addWidget(grItens, 1);
     lbTotalVenda = new QLabel(this);
     lbTotalVenda->setObjectName(QStringLiteral("lbTotalVenda"));

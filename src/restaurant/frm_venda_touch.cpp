@@ -7,16 +7,21 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QTableWidget>
 
 #include "platform/brformat.h"
+#include "platform/environment.h"
 #include "platform/prompt.h"
 #include "restaurant/config_mesa.h"
 #include "restaurant/estados_mesa.h"
 #include "restaurant/frm_controle_mesa_relatorios.h"
 #include "restaurant/frm_venda_touch_abertura.h"
+#include "restaurant/insercao_touch.h"
 #include "sales/servicos_restaurante.h"
+#include "sales/tela_venda/grade_itens.h"
 #include "sales/tela_venda/mapa_teclas.h"
 #include "sales/venda.h"
 #include "shell/db/connection.h"
@@ -34,6 +39,62 @@ namespace {
 const QString kVendaTouchCaption = QStringLiteral("SISTEMA DE GERENCIAMENTO DE MESA");
 const QString kVendaTouchSemItens = QStringLiteral("Esta venda não possui itens!");
 constexpr int kVendaTouchCelula = 64;
+
+// A pad's state as its picture shows it: the picture file under imagens/ when there is
+// one, else the state's colour drawn here, with the pad's name over it.
+struct EstadoPadTouch {
+    const char* nome;
+    const char* arquivo;
+    QColor cor;
+};
+
+EstadoPadTouch estadoPadTouch(const LinhaMapaTouch& l)
+{
+    const bool mesa = l.id_mesa != 0;
+    switch (l.status) {
+    case 4:
+        if (mesa)
+            return {"Livre", "imagens/mesa_livre.png", QColor(76, 175, 80)};
+        break;
+    case 19:
+        if (mesa)
+            return {"Reservada", "imagens/mesa_reservada.png", QColor(66, 133, 244)};
+        break;
+    case 8: return {"Ocupada", "imagens/mesa_ocupada.png", QColor(229, 57, 53)};
+    case 15: return {"Ag. Limpeza", "imagens/mesa_limpeza.png", QColor(251, 192, 45)};
+    default: break;
+    }
+    return {"Fechada", "imagens/mesa_fechada.png", QColor(117, 117, 117)};
+}
+
+QPixmap desenhoPadTouch(const LinhaMapaTouch& l, int lado, int pontos)
+{
+    const EstadoPadTouch e = estadoPadTouch(l);
+    QPixmap p(lado, lado);
+    p.fill(Qt::transparent);
+    QPainter pintor(&p);
+    pintor.setRenderHint(QPainter::Antialiasing);
+    const QPixmap arquivo(environment::pathUnderBase(QString::fromLatin1(e.arquivo)));
+    if (!arquivo.isNull()) {
+        pintor.drawPixmap(p.rect(), arquivo);
+    } else {
+        pintor.setPen(e.cor.darker(140));
+        pintor.setBrush(e.cor);
+        pintor.drawRoundedRect(QRectF(p.rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    }
+    QFont nome;
+    nome.setPointSize(pontos);
+    nome.setBold(true);
+    pintor.setFont(nome);
+    pintor.setPen(arquivo.isNull() && l.status == 15 ? Qt::black : Qt::white);
+    const QRect texto = p.rect().adjusted(2, 2, -2, -14);
+    pintor.drawText(texto, Qt::AlignCenter | Qt::TextWordWrap, l.nro_nome_mesa);
+    QFont estado;
+    estado.setPointSize(6);
+    pintor.setFont(estado);
+    pintor.drawText(p.rect().adjusted(1, 0, -1, -2), Qt::AlignHCenter | Qt::AlignBottom, QString::fromUtf8(e.nome));
+    return p;
+}
 
 bool vendaTouchConfig(const QString& chave)
 {
@@ -201,7 +262,16 @@ void TfrmVendaTouch::montaTela()
     raiz->addLayout(esquerda);
 
     grMapa_ = new GradePadsTouch("grMapa", kVendaTouchCelula, kVendaTouchCelula, this);
+    grMapa_->setRecuoDesenho(6, 1);
     connect(grMapa_, &GradePadsTouch::tocado, this, &TfrmVendaTouch::TocaPad);
+    connect(grMapa_, &GradePadsTouch::menuPedido, this, [this](int indice, const QPoint& onde) {
+        if (QMenu* menu = MenuPad(indice))
+            menu->popup(onde);
+    });
+    pmMapa_ = new QMenu(this);
+    pmMapa_->setObjectName(QStringLiteral("pmMapa"));
+    for (const char* nome : {"acTranferenciaMesa", "acPagamentoAntecipado", "acAlterarTituloMesa", "acLimparMesa"})
+        pmMapa_->addAction(acao(nome));
     connect(grMapa_, &GradePadsTouch::duploToque, this, &TfrmVendaTouch::DuploToquePad);
     raiz->addWidget(grMapa_, 3);
 
@@ -211,6 +281,9 @@ void TfrmVendaTouch::montaTela()
     grItens_->setHorizontalHeaderLabels(
         {QStringLiteral("Produto"), QStringLiteral("Valor unit."), QStringLiteral("Qtde."), QStringLiteral("Total")});
     grItens_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int coluna = 1; coluna < 4; ++coluna)
+        grItens_->horizontalHeader()->setSectionResizeMode(coluna, QHeaderView::Fixed);
+    grItens_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grItens_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grItens_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grItens_->setFocusPolicy(Qt::NoFocus);
@@ -317,15 +390,12 @@ void TfrmVendaTouch::desenhaMapa()
 {
     QList<PadTouch> pads;
     for (const LinhaMapaTouch& l : linhas_) {
-        QString estado;
-        switch (l.status) {
-        case 4: estado = QStringLiteral("Livre"); break;
-        case 19: estado = QStringLiteral("Reservada"); break;
-        case 8: estado = QStringLiteral("Ocupada"); break;
-        case 15: estado = QStringLiteral("Ag. Limpeza"); break;
-        default: estado = QStringLiteral("Fechada"); break;
-        }
-        pads << PadTouch{l.nro_nome_mesa + QLatin1Char('\n') + estado, {}, false};
+        // a titled table's longer label in smaller type
+        const int pontos = l.obs_mesa.trimmed().isEmpty() ? 12 : 9;
+        PadTouch pad{l.nro_nome_mesa + QLatin1Char('\n') + QString::fromUtf8(estadoPadTouch(l).nome), {}, false};
+        pad.desenho = desenhoPadTouch(l, kVendaTouchCelula - 2, pontos);
+        pad.pontos = pontos;
+        pads << pad;
     }
     grMapa_->setPads(pads);
     if (atual_ >= 0)
@@ -370,6 +440,10 @@ void TfrmVendaTouch::carregaItens()
         if (r.rowCount())
             grItens_->setCurrentCell(r.rowCount() - 1, 0);
     }
+    // the numbers as wide as they need, the name the rest and never less than its characters
+    for (int coluna = 1; coluna < 4; ++coluna)
+        grItens_->resizeColumnToContents(coluna);
+    tela_venda::ReservaLarguraDescricao(*grItens_, *grItens_->horizontalHeader(), 0, kCaracteresNomeTouch);
     const bool ocultar = vendaTouchConfig(QStringLiteral("CKOCULTARVALORESMESA"));
     const double total = l ? l->valor_venda : 0;
     lbTotalVendas_->setVisible(!ocultar);
@@ -441,14 +515,30 @@ void TfrmVendaTouch::DuploToquePad(int indice)
 
 void TfrmVendaTouch::Tecla(const QString& tecla)
 {
+    // With the focus elsewhere a digit goes after the number and "Del" only brings the
+    // focus back: a stray touch deletes nothing the waiter cannot see being typed.
     if (!edNumero->hasFocus()) {
         edNumero->setFocus();
         edNumero->setCursorPosition(int(edNumero->text().size()));
+        if (tecla == QLatin1String("Del"))
+            return;
     }
     if (tecla == QLatin1String("Del"))
         ApagaAntesDoCursorTouch(edNumero);
     else
         InsereNoCursorTouch(edNumero, tecla);
+}
+
+QMenu* TfrmVendaTouch::MenuPad(int indice)
+{
+    if (indice < 0 || indice >= int(linhas_.size()))
+        return nullptr;
+    atual_ = indice;
+    grMapa_->setAtual(indice);
+    edNumero->setText(QString::number(linhas_[size_t(indice)].nro_mesa));
+    carregaItens();
+    aplicaAcoes();
+    return pmMapa_;
 }
 
 void TfrmVendaTouch::OK()

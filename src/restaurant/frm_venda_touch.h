@@ -13,6 +13,7 @@
 class QAction;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QTableWidget;
 
@@ -38,6 +39,10 @@ public:
     void TocaPad(int indice);
     void DuploToquePad(int indice);
     void Tecla(const QString& tecla);
+    // The map's menu (moving, advance payment, title, release) over pad `indice`, its row
+    // made current without the row call; null for no pad. A right click or a long press
+    // shows it.
+    QMenu* MenuPad(int indice);
     void OK();
     void AtualizaMapa();
 
@@ -98,6 +103,7 @@ private:
     QLabel* lbModo_ = nullptr;
     GradePadsTouch* grMapa_ = nullptr;
     QTableWidget* grItens_ = nullptr;
+    QMenu* pmMapa_ = nullptr;
     QLabel* lbItem_ = nullptr;
     QLabel* lbTotalVendas_ = nullptr;
     QLabel* lbTotais_ = nullptr;

@@ -19,6 +19,7 @@
 #include "sales/balcao/regras_balcao.h"
 #include "sales/pdv/balanca_pdv.h"
 #include "sales/seletores/frm_venda_selecao_tamanho.h"
+#include "sales/tela_venda/grade_itens.h"
 #include "shell/db/connection.h"
 #include "shell/modal_dialog.h"
 #include "shell/postings/aviso_estoque_minimo.h"
@@ -32,6 +33,13 @@
 
 namespace qvx::restaurante {
 namespace {
+
+// Above this width the product and add-on pads take three columns, below it two, as the
+// touch fractional item does.
+constexpr int kInsercaoTouchLarguraTresColunas = 1030;
+// The entry grid's name beside its numbers and remove button, at the least.
+constexpr int kInsercaoTouchCaracteresEntrada = 8;
+constexpr int kInsercaoTouchLarguraRemover = 40;
 
 bool insercaoTouchConfig(const char* chave, bool padrao = false)
 {
@@ -132,13 +140,11 @@ void TfrmVendaTouchInsercao::montaTela()
     lbProdutosLocalizados_->setObjectName(QStringLiteral("lbProdutosLocalizados"));
     colProd->addWidget(lbProdutosLocalizados_);
     grProdutos_ = new GradePadsTouch("grProdutos", 110, 56, this);
-    grProdutos_->setColunasFixas(3);
     connect(grProdutos_, &GradePadsTouch::tocado, this, &TfrmVendaTouchInsercao::TocaProduto);
     connect(grProdutos_, &GradePadsTouch::duploToque, this, &TfrmVendaTouchInsercao::AdicionarProduto);
     colProd->addWidget(grProdutos_, 2);
     colProd->addWidget(new QLabel(QStringLiteral("Opcionais e Sabores"), this));
     grOpcionais_ = new GradePadsTouch("grOpcionais", 110, 44, this);
-    grOpcionais_->setColunasFixas(3);
     connect(grOpcionais_, &GradePadsTouch::tocado, this, &TfrmVendaTouchInsercao::TocaOpcional);
     colProd->addWidget(grOpcionais_, 1);
     corpo->addLayout(colProd, 3);
@@ -202,6 +208,8 @@ void TfrmVendaTouchInsercao::montaTela()
         b->setObjectName(QString::fromLatin1(bq.nome));
         b->setFocusPolicy(Qt::NoFocus);
         b->setAutoDefault(false);
+        // as narrow as the keypad's keys: five in a row beside the pads at 1024 px
+        b->setMinimumSize(44, 36);
         connect(b, &QPushButton::clicked, this, [this, q = bq.b] { Quantidade(q); });
         linhaQtd->addWidget(b);
     }
@@ -228,7 +236,14 @@ void TfrmVendaTouchInsercao::montaTela()
     grEntradas_->setObjectName(QStringLiteral("grEntradas"));
     grEntradas_->setHeaderLabels({QStringLiteral("Produto"), QStringLiteral("Valor unit."), QStringLiteral("Qtd."),
                                   QStringLiteral("Acréscimo"), QStringLiteral("Total"), QString()});
+    // The numbers as wide as they need, the remove button its own width, the name the rest:
+    // nothing lies beyond the grid's right edge.
+    grEntradas_->header()->setStretchLastSection(false);
     grEntradas_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int coluna = 1; coluna < 6; ++coluna)
+        grEntradas_->header()->setSectionResizeMode(coluna, QHeaderView::Fixed);
+    grEntradas_->header()->resizeSection(5, kInsercaoTouchLarguraRemover);
+    grEntradas_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grEntradas_->setFocusPolicy(Qt::NoFocus);
     colLista->addWidget(grEntradas_, 1);
     lbTotalParcial_ = new QLabel(this);
@@ -283,8 +298,24 @@ void TfrmVendaTouchInsercao::montaTela()
     connect(btnFracionado, &QPushButton::clicked, this, &TfrmVendaTouchInsercao::Fracionado);
     baixo->addLayout(barra, 2);
     raiz->addLayout(baixo);
+    colunasPads(width());
     mostraProduto();
     mostraEntradas();
+}
+
+void TfrmVendaTouchInsercao::colunasPads(int largura)
+{
+    const int colunas = largura > kInsercaoTouchLarguraTresColunas ? 3 : 2;
+    for (GradePadsTouch* g : {grProdutos_, grOpcionais_}) {
+        g->setColunasFixas(colunas);
+        g->setMinimumWidth(g->larguraParaColunas(colunas));
+    }
+}
+
+void TfrmVendaTouchInsercao::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    colunasPads(width());
 }
 
 void TfrmVendaTouchInsercao::showEvent(QShowEvent* event)
@@ -616,16 +647,21 @@ void TfrmVendaTouchInsercao::mostraEntradas()
         auto* linha = new QTreeWidgetItem(grEntradas_, {e.descricao, br::number(e.valor_unitario),
                                                         br::number(e.quantidade, 3), br::number(e.valor_acrescimo),
                                                         br::number(e.valor_total)});
-        for (const OpcionalTouch& o : entradas_.opcionaisDe(e.item))
-            new QTreeWidgetItem(linha, {QStringLiteral("Opcional: ") + o.descricao});
+        for (const OpcionalTouch& o : entradas_.opcionaisDe(e.item)) {
+            auto* opcional = new QTreeWidgetItem(linha, {QStringLiteral("Opcional: ") + o.descricao});
+            opcional->setFirstColumnSpanned(true);  // across the grid, not cut to the name's column
+        }
         auto* b = new QPushButton(QStringLiteral("X"), grEntradas_);
         b->setObjectName(QStringLiteral("btRemover_%1").arg(e.item));
         b->setFocusPolicy(Qt::NoFocus);
-        b->setFixedWidth(36);
+        b->setFixedWidth(kInsercaoTouchLarguraRemover - 4);
         connect(b, &QPushButton::clicked, this, [this, item = e.item] { RemoverEntrada(item); });
         grEntradas_->setItemWidget(linha, 5, b);
     }
     grEntradas_->expandAll();
+    for (int coluna = 1; coluna < 5; ++coluna)
+        grEntradas_->resizeColumnToContents(coluna);
+    tela_venda::ReservaLarguraDescricao(*grEntradas_, *grEntradas_->header(), 0, kInsercaoTouchCaracteresEntrada);
     lbTotalParcial_->setText(QStringLiteral("TOTAL PARCIAL DESTE PEDIDO: %1").arg(br::money(entradas_.valor_total_itens())));
 }
 

@@ -82,10 +82,13 @@ public:
 protected:
     bool eventFilter(QObject* obj, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     TfrmVendaTouchInsercao(QWidget* owner, int id_venda, int id_garcom);
     void montaTela();
+    // The product and add-on pads' columns for the window's width, each pad whole.
+    void colunasPads(int largura);
     void carregaCategorias();
     void abreProdutos(const QList<ProdutoTouch>& produtos);
     void carregaOpcionais();

@@ -62,6 +62,9 @@ double AcrescimoProdutoTouch(double quantidade, double total_opcionais);
 QString ValidaEntradaTouch(double quantidade, double valor_unitario);
 
 inline constexpr int kTamanhoObservacaoTouch = 200;  // as ite_006 holds it
+// The product's name in the item grids of the touch screens keeps room for this many
+// characters beside the number columns.
+inline constexpr int kCaracteresNomeTouch = 20;
 
 class EntradasTouch {
 public:

@@ -1,5 +1,6 @@
 #include "restaurant/produtos_touch.h"
 
+#include "platform/brformat.h"
 #include "shell/db/connection.h"
 #include "shell/rec_proj.h"
 
@@ -71,8 +72,12 @@ QList<OpcionalPadTouch> opcionaisTouch(const QString& sql, const db::Params& par
 {
     const db::Result r = db::mainConnection().exec(sql, params);
     QList<OpcionalPadTouch> lista;
-    for (int i = 0; i < r.rowCount(); ++i)
-        lista << OpcionalPadTouch{r.value(i, 0).toInt(), r.text(i, 1), r.value(i, 2).toDouble(), r.text(i, 3), false};
+    for (int i = 0; i < r.rowCount(); ++i) {
+        // the price in Brazilian figures here: the server's number format follows its locale
+        const double valor = r.value(i, 2).toDouble();
+        lista << OpcionalPadTouch{r.value(i, 0).toInt(), r.text(i, 1), valor,
+                                  r.text(i, 1) + QStringLiteral(" (") + br::number(valor) + QLatin1Char(')'), false};
+    }
     return lista;
 }
 
@@ -108,8 +113,7 @@ QList<ProdutoTouch> ProdutosDoCodigoTouch(const QString& codigo)
 QList<OpcionalPadTouch> OpcionaisDoProdutoTouch(int id_material)
 {
     return opcionaisTouch(
-        QStringLiteral("select o.id_opcional, o.descricao, o.valor, "
-                       "  concat(o.descricao, ' (', trim(to_char(o.valor, '999990D00')), ')') "
+        QStringLiteral("select o.id_opcional, o.descricao, o.valor "
                        "from opcional o join opicional_produto op on op.opcional = o.id_opcional "
                        "where op.produto = :produto and op.empresa = :emp and o.id_empresa = :emp "
                        "  and o.id_situacao = 4 order by o.descricao, o.id_opcional"),
@@ -119,8 +123,7 @@ QList<OpcionalPadTouch> OpcionaisDoProdutoTouch(int id_material)
 QList<OpcionalPadTouch> OpcionaisDaEmpresaTouch()
 {
     return opcionaisTouch(
-        QStringLiteral("select o.id_opcional, o.descricao, o.valor, "
-                       "  concat(o.descricao, ' (', trim(to_char(o.valor, '999990D00')), ')') "
+        QStringLiteral("select o.id_opcional, o.descricao, o.valor "
                        "from opcional o where o.id_empresa = :emp and o.id_situacao = 4 "
                        "order by o.descricao, o.id_opcional"),
         {{QStringLiteral("emp"), RecProj.iEmp}});

@@ -6,6 +6,7 @@
 #include <QIdentityProxyModel>
 #include <QPalette>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
 #include <algorithm>
@@ -140,6 +141,27 @@ void GradeItens::ajustaLarguras(const QStringList& titulos)
         larguras_[coluna] = largura;
         cabecalho->resizeSection(coluna, largura);
     }
+    if (caracteresDescricao_ > 0) {
+        const int descricao = itens_->columnIndex(QStringLiteral("descricao"));
+        if (descricao >= 0 && descricao < titulados)
+            ReservaLarguraDescricao(*grade_, *cabecalho, descricao, caracteresDescricao_);
+    }
+}
+
+void GradeItens::setLarguraMinimaDescricao(int caracteres) { caracteresDescricao_ = std::max(0, caracteres); }
+
+void ReservaLarguraDescricao(QAbstractScrollArea& grade, const QHeaderView& cabecalho, int colunaDescricao,
+                             int caracteres)
+{
+    int outras = 0;
+    for (int coluna = 0; coluna < cabecalho.count(); ++coluna)
+        if (coluna != colunaDescricao && !cabecalho.isSectionHidden(coluna))
+            outras += cabecalho.sectionSize(coluna);
+    // a capital N is about the mean width of the capitals names are written in
+    const int texto = int(std::ceil(QFontMetricsF(grade.font()).horizontalAdvance(QString(caracteres, QLatin1Char('N')))));
+    const int margem = 2 * (grade.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grade) + 1) + 1;
+    const int rolagem = grade.verticalScrollBar()->sizeHint().width();
+    grade.setMinimumWidth(outras + texto + margem + rolagem + 2 * grade.frameWidth());
 }
 
 int GradeItens::larguraTexto(const QFontMetricsF& metricas, const QString& texto)

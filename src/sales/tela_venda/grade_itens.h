@@ -12,7 +12,9 @@
 #include <QVariant>
 #include <QVector>
 
+class QAbstractScrollArea;
 class QFontMetricsF;
+class QHeaderView;
 class QIdentityProxyModel;
 class QTableView;
 class QWidget;
@@ -50,6 +52,11 @@ public:
     // an empty value when the grid has no rows.
     QVariant doItemAtual(const QString& coluna) const;
 
+    // The description keeps room for at least `caracteres` capitals beside the number
+    // columns (0, the default: the room the window gives, as narrow as that is); the
+    // touch screens, whose grids share the window with pads, ask for it.
+    void setLarguraMinimaDescricao(int caracteres);
+
     // The discount style of the selling screens ("Item C/ desconto ou Promoção").
     static QColor corFundoDesconto() { return QColor(255, 228, 181); }
     static QColor corTextoDesconto() { return QColor(128, 0, 0); }
@@ -65,6 +72,7 @@ private:
     int larguraTexto(const QFontMetricsF& metricas, const QString& texto);
 
     QTableView* grade_;
+    int caracteresDescricao_ = 0;
     GradeModel* itens_;
     QIdentityProxyModel* linhas_;
     QStringList titulos_;
@@ -75,5 +83,12 @@ private:
     // item numbers at every refresh
     QHash<QString, int> largurasTextos_;
 };
+
+// The grid's minimum width: its visible columns but `colunaDescricao` as wide as they are
+// now, `caracteres` capitals for the description (a stretched column takes what the others
+// leave), the frame and the vertical scroll bar. A grid narrower than its window's room then
+// cannot squeeze the description below those characters.
+void ReservaLarguraDescricao(QAbstractScrollArea& grade, const QHeaderView& cabecalho, int colunaDescricao,
+                             int caracteres);
 
 }  // namespace qvx::tela_venda

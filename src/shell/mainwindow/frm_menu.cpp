@@ -1,5 +1,7 @@
 #include "shell/mainwindow/frm_menu.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGroupBox>
@@ -7,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -138,6 +141,28 @@ TfrmMenu::~TfrmMenu()
     }
     if (frmMenu == this)
         frmMenu = nullptr;
+}
+
+void TfrmMenu::closeEvent(QCloseEvent* event)
+{
+    // Every other window is closed first, so each asks its own questions; one that refuses
+    // keeps the program, and its main window, running. Then every event loop ends, the
+    // loops of the modal screens too: a window left open (or one that never had a parent)
+    // would keep the program alive without its main window.
+    QList<QPointer<QWidget>> janelas;  // a window closed may take others with it
+    for (QWidget* janela : QApplication::topLevelWidgets())
+        janelas << janela;
+    for (const QPointer<QWidget>& janela : janelas) {
+        if (!janela || janela == this || !janela->isVisible())
+            continue;
+        if (!janela->close()) {
+            event->ignore();
+            return;
+        }
+    }
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        QCoreApplication::quit();  // a no-op outside the program's own event loop
 }
 
 void TfrmMenu::criaRibbon()

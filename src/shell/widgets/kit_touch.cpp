@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QGridLayout>
 #include <QHash>
@@ -10,7 +11,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextEdit>
+#include <QTimer>
+#include <QContextMenuEvent>
+#include <QMouseEvent>
 
 #include "platform/brformat.h"
 
@@ -18,6 +23,9 @@ namespace qvx {
 namespace {
 
 constexpr int kKitTouchLarguraImagem = 64;
+// The room a button keeps around its text, and the smallest type a pad's name shrinks to.
+constexpr int kKitTouchMargemTexto = 10;
+constexpr int kKitTouchMenorPonto = 6;
 const QString kKitTouchBackspace = QStringLiteral("⬅ BACKSPACE");
 const QString kKitTouchLimpar = QStringLiteral("LIMPAR");
 const QString kKitTouchEspaco = QStringLiteral("ESPAÇO");
@@ -42,6 +50,25 @@ GradePadsTouch::GradePadsTouch(const char* nome, int larguraCelula, int alturaCe
     grade_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     rolagem_->setWidget(area_);
     l->addWidget(rolagem_);
+    temporizador_ = new QTimer(this);
+    temporizador_->setSingleShot(true);
+    temporizador_->setInterval(kToqueLongoMs);
+    connect(temporizador_, &QTimer::timeout, this, [this] {
+        if (pressionado_ < 0 || pressionado_ >= botoes_.size())
+            return;
+        toqueLongo_ = true;
+        QPushButton* b = botoes_[pressionado_];
+        b->setDown(false);
+        setAtual(pressionado_);
+        Q_EMIT menuPedido(pressionado_, b->mapToGlobal(b->rect().center()));
+    });
+}
+
+void GradePadsTouch::setRecuoDesenho(int atual, int outros)
+{
+    recuoAtual_ = atual;
+    recuoOutros_ = outros;
+    estiliza();
 }
 
 void GradePadsTouch::setColunasFixas(int colunas)
@@ -55,6 +82,14 @@ int GradePadsTouch::colunas() const
     if (colunasFixas_ > 0)
         return colunasFixas_;
     return std::max(1, width() / largura_);
+}
+
+int GradePadsTouch::larguraParaColunas(int colunas) const
+{
+    const int n = std::max(1, colunas);
+    const QMargins m = contentsMargins();
+    return n * largura_ + (n - 1) * grade_->horizontalSpacing() + rolagem_->verticalScrollBar()->sizeHint().width() +
+           2 * rolagem_->frameWidth() + m.left() + m.right();
 }
 
 QPixmap GradePadsTouch::imagemPad(const QString& arquivo)
@@ -93,6 +128,10 @@ void GradePadsTouch::setPads(const QList<PadTouch>& pads)
             b->setIcon(QIcon(img));
             b->setIconSize(img.size());
             b->setToolTip(pads_[i].texto);
+        } else if (!pads_[i].desenho.isNull()) {
+            b->setIcon(QIcon(pads_[i].desenho));
+            b->setIconSize(b->size());
+            b->setToolTip(pads_[i].texto);
         } else {
             b->setText(pads_[i].texto);
         }
@@ -117,13 +156,60 @@ void GradePadsTouch::monta()
     estiliza();
 }
 
+namespace {
+
+// A pad's text broken between words into lines that fit `largura` in `fonte`; empty when a
+// word alone is wider.
+QString kitTouchLinhasNoPad(const QString& texto, const QFont& fonte, int largura)
+{
+    const QFontMetrics metricas(fonte);
+    QStringList linhas;
+    for (const QString& paragrafo : texto.split(QLatin1Char('\n'))) {
+        QString linha;
+        for (const QString& palavra : paragrafo.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (metricas.horizontalAdvance(palavra) > largura)
+                return {};
+            const QString junto = linha.isEmpty() ? palavra : linha + QLatin1Char(' ') + palavra;
+            if (!linha.isEmpty() && metricas.horizontalAdvance(junto) > largura) {
+                linhas << linha;
+                linha = palavra;
+            } else {
+                linha = junto;
+            }
+        }
+        linhas << linha;
+    }
+    return linhas.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
 void GradePadsTouch::estiliza()
 {
     for (int i = 0; i < botoes_.size(); ++i) {
-        QFont f = botoes_[i]->font();
+        QFont f = font();  // the grid's: a smaller type of an earlier pass starts again
         f.setBold(i == atual_);
+        if (pads_[i].pontos > 0)
+            f.setPointSize(pads_[i].pontos);
+        if (pads_[i].desenho.isNull() && imagemPad(pads_[i].imagem).isNull()) {
+            // A name wider than its pad goes on more lines, in smaller type only when a word
+            // alone is wider (the current pad is bold, so wider): it never shows cut.
+            const int largura = botoes_[i]->width() - kKitTouchMargemTexto;
+            QString linhas = kitTouchLinhasNoPad(pads_[i].texto, f, largura);
+            while (linhas.isEmpty() && f.pointSize() > kKitTouchMenorPonto) {
+                f.setPointSize(f.pointSize() - 1);
+                linhas = kitTouchLinhasNoPad(pads_[i].texto, f, largura);
+            }
+            botoes_[i]->setText(linhas.isEmpty() ? pads_[i].texto : linhas);
+            botoes_[i]->setToolTip(pads_[i].texto);
+        }
         botoes_[i]->setFont(f);
         botoes_[i]->setStyleSheet(pads_[i].destaque ? QStringLiteral("border: 3px solid #1565c0;") : QString());
+        if (!pads_[i].desenho.isNull() && imagemPad(pads_[i].imagem).isNull() && recuoAtual_ >= 0) {
+            const int recuo = i == atual_ ? recuoAtual_ : recuoOutros_;
+            const QSize lado = botoes_[i]->size() - QSize(2 * recuo, 2 * recuo);
+            botoes_[i]->setIconSize(lado.expandedTo(QSize(1, 1)));
+        }
     }
     if (atual_ >= 0 && atual_ < botoes_.size())
         rolagem_->ensureWidgetVisible(botoes_[atual_], 0, 0);
@@ -184,6 +270,32 @@ void GradePadsTouch::showEvent(QShowEvent* event)
 
 bool GradePadsTouch::eventFilter(QObject* obj, QEvent* event)
 {
+    const int pad = botoes_.indexOf(qobject_cast<QPushButton*>(obj));
+    if (pad >= 0) {
+        switch (event->type()) {
+        case QEvent::ContextMenu:
+            setAtual(pad);
+            Q_EMIT menuPedido(pad, static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        case QEvent::MouseButtonPress:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                pressionado_ = pad;
+                toqueLongo_ = false;
+                temporizador_->start();
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            temporizador_->stop();
+            pressionado_ = -1;
+            if (toqueLongo_) {
+                toqueLongo_ = false;
+                return true;  // the menu's press, not a touch
+            }
+            break;
+        default:
+            break;
+        }
+    }
     if (event->type() == QEvent::MouseButtonDblClick) {
         const int i = botoes_.indexOf(qobject_cast<QPushButton*>(obj));
         if (i >= 0) {

@@ -5,20 +5,32 @@
 // beside a quantity or price field; and letters typed at the caret of a line or memo.
 
 #include <QList>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <utility>
 
 class QGridLayout;
 class QPushButton;
 class QScrollArea;
+class QTimer;
 
 namespace qvx {
 
 struct PadTouch {
+    // The three a screen names; the drawing and the type size are set apart where wanted.
+    PadTouch(QString texto_ = {}, QString imagem_ = {}, bool destaque_ = false)
+        : texto(std::move(texto_)), imagem(std::move(imagem_)), destaque(destaque_)
+    {
+    }
     QString texto;
     QString imagem;  // a picture file; empty or missing: the text alone
     bool destaque = false;  // a framed pad (a selected add-on)
+    // A picture the screen drew (the text is then in it, and the tool tip): used where no
+    // picture file is given.
+    QPixmap desenho;
+    int pontos = 0;  // the text's point size; 0: the button's own
 };
 
 class GradePadsTouch : public QWidget {
@@ -30,11 +42,15 @@ public:
     void setColunasFixas(int colunas);
     // The step of the paging buttons, in pads.
     void setPasso(int passo) { passo_ = passo; }
+    // The drawn pictures stand this far inside the pad's border: the current pad's, the others'.
+    void setRecuoDesenho(int atual, int outros);
     void setPads(const QList<PadTouch>& pads);
     const QList<PadTouch>& pads() const { return pads_; }
     void setAtual(int indice);
     int atual() const { return atual_; }
     int colunas() const;
+    // The width that shows `colunas` whole pads side by side beside the vertical scroll bar.
+    int larguraParaColunas(int colunas) const;
     // The paging buttons: the current pad moves back or forward by the step (kept inside).
     void voltaPagina();
     void avancaPagina();
@@ -50,6 +66,12 @@ public:
 signals:
     void tocado(int indice);
     void duploToque(int indice);
+    // A right click, or a press held for kToqueLongoMs, over pad `indice` (the pad is made
+    // current first; the touch it ends does not count as a touch).
+    void menuPedido(int indice, const QPoint& global);
+
+public:
+    static constexpr int kToqueLongoMs = 700;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -65,6 +87,11 @@ private:
     int passo_ = 10;
     int colunasMontadas_ = -1;
     int atual_ = -1;
+    int recuoAtual_ = -1;
+    int recuoOutros_ = -1;
+    int pressionado_ = -1;     // the pad a long press may open the menu of
+    bool toqueLongo_ = false;  // the menu opened: the press's release is no touch
+    QTimer* temporizador_ = nullptr;
     QList<PadTouch> pads_;
     QList<QPushButton*> botoes_;
     QScrollArea* rolagem_ = nullptr;
