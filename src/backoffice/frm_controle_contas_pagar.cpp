@@ -52,7 +52,7 @@ void mostraFalha(const std::exception& e)
 
 }  // namespace
 
-TfrmControleContasPagar::TfrmControleContasPagar(QWidget* sender) : QDialog(sender)
+TfrmControleContasPagar::TfrmControleContasPagar(QWidget* sender) : TfrmListaBackoffice(sender)
 {
     setObjectName(QStringLiteral("frmControleContasPagar"));
     setWindowTitle(QStringLiteral("Contas a Pagar"));
@@ -129,21 +129,8 @@ void TfrmControleContasPagar::criaControles()
     filtros->addWidget(edConta, 1, 7);
     filtros->addWidget(lbConta, 1, 8);
     filtros->addWidget(btFiltrar, 0, 8);
-    auto* botoes = new QHBoxLayout;
-    for (QPushButton* b : {btIncluir, btPagamento, btAlterar, btCancelar, btEstorno, btRelatorio}) {
-        b->setAutoDefault(false);
-        botoes->addWidget(b);
-    }
-    botoes->addStretch();
-    btSair->setAutoDefault(false);
-    botoes->addWidget(btSair);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(filtros);
-    layout->addWidget(grContas, 1);
-    layout->addWidget(lbPagamento);
-    layout->addWidget(lbCancelamento);
-    layout->addLayout(botoes);
-    resize(1000, 680);
+    montaLista(filtros, grContas, {lbPagamento, lbCancelamento},
+               {btIncluir, btPagamento, btAlterar, btCancelar, btEstorno, btRelatorio}, btSair);
 
     connect(btFiltrar, &QPushButton::clicked, this, &TfrmControleContasPagar::Filtrar);
     connect(btIncluir, &QPushButton::clicked, this, &TfrmControleContasPagar::Incluir);
@@ -152,17 +139,7 @@ void TfrmControleContasPagar::criaControles()
     connect(btCancelar, &QPushButton::clicked, this, &TfrmControleContasPagar::Cancelar);
     connect(btEstorno, &QPushButton::clicked, this, &TfrmControleContasPagar::Estorno);
     connect(btRelatorio, &QPushButton::clicked, this, &TfrmControleContasPagar::Relatorio);
-    connect(btSair, &QPushButton::clicked, this, &QDialog::reject);
     connect(grContas, &QTableWidget::currentCellChanged, this, [this] { mostraDetalhe(); });
-}
-
-void TfrmControleContasPagar::keyPressEvent(QKeyEvent* event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && focusWidget() != grContas) {
-        focusNextChild();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 FiltroContasPagar TfrmControleContasPagar::Filtro() const

@@ -3,10 +3,10 @@
 // company and starts every action on the ticked rows: entry, payment, edit, cancel,
 // reversal and the report.
 
-#include <QDialog>
 #include <optional>
 
 #include "backoffice/contas_pagar.h"
+#include "backoffice/lista_backoffice.h"
 
 class QComboBox;
 class QDateEdit;
@@ -18,7 +18,7 @@ class QTableWidget;
 
 namespace qvx::backoffice {
 
-class TfrmControleContasPagar : public QDialog {
+class TfrmControleContasPagar : public TfrmListaBackoffice {
     Q_OBJECT
 public:
     explicit TfrmControleContasPagar(QWidget* sender);
@@ -61,7 +61,6 @@ public:
     int id_usuario = 0;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void criaControles();

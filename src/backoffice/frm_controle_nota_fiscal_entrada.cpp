@@ -66,7 +66,7 @@ std::optional<int> AcessoNotaFiscalEntrada(QWidget* owner)
 }
 
 TfrmControleNotaFiscalEntrada::TfrmControleNotaFiscalEntrada(QWidget* sender, int id_usuario)
-    : QDialog(sender), id_usuario_nota(id_usuario)
+    : TfrmListaBackoffice(sender), id_usuario_nota(id_usuario)
 {
     setObjectName(QStringLiteral("frmControleNotaFiscalEntrada"));
     setWindowTitle(QStringLiteral("Nota Fiscal de Entrada"));
@@ -119,19 +119,8 @@ void TfrmControleNotaFiscalEntrada::criaControles()
     filtros->addWidget(edCFOP, 1, 6);
     filtros->addWidget(btBuscaCFOP, 1, 7);
     filtros->addWidget(lbCFOP, 2, 5, 1, 3);
-    auto* botoes = new QHBoxLayout;
-    for (QPushButton* b : {btIncluir, btAlterar, btExcluir, btLancarNota, btImportarXML}) {
-        b->setAutoDefault(false);
-        botoes->addWidget(b);
-    }
-    botoes->addStretch();
-    btSair->setAutoDefault(false);
-    botoes->addWidget(btSair);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(filtros);
-    layout->addWidget(grNotas, 1);
-    layout->addLayout(botoes);
-    resize(1000, 680);
+    montaLista(filtros, grNotas, {},
+               {btIncluir, btAlterar, btExcluir, btLancarNota, btImportarXML}, btSair);
 
     connect(edCodFornecedor, &QLineEdit::editingFinished, this, &TfrmControleNotaFiscalEntrada::saiFornecedor);
     connect(edCFOP, &QLineEdit::editingFinished, this, &TfrmControleNotaFiscalEntrada::saiCFOP);
@@ -143,17 +132,7 @@ void TfrmControleNotaFiscalEntrada::criaControles()
     connect(btExcluir, &QPushButton::clicked, this, &TfrmControleNotaFiscalEntrada::Excluir);
     connect(btLancarNota, &QPushButton::clicked, this, &TfrmControleNotaFiscalEntrada::LancarNotaClick);
     connect(btImportarXML, &QPushButton::clicked, this, &TfrmControleNotaFiscalEntrada::ImportarXML);
-    connect(btSair, &QPushButton::clicked, this, &QDialog::reject);
     connect(grNotas, &QTableWidget::cellDoubleClicked, this, [this] { Alterar(); });
-}
-
-void TfrmControleNotaFiscalEntrada::keyPressEvent(QKeyEvent* event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && focusWidget() != grNotas) {
-        focusNextChild();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void TfrmControleNotaFiscalEntrada::saiFornecedor()

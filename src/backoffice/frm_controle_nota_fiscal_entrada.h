@@ -4,9 +4,9 @@
 // import open through the screen registry. Opening asks for a holder of b_acesso_nfe unless
 // the user is master or administrator (AcessoNotaFiscalEntrada).
 
-#include <QDialog>
 #include <optional>
 
+#include "backoffice/lista_backoffice.h"
 #include "shell/db/result.h"
 
 class QComboBox;
@@ -22,7 +22,7 @@ namespace qvx::backoffice {
 // b_acesso_nfe, whose id it answers. Refused: nothing (the screen is not opened).
 std::optional<int> AcessoNotaFiscalEntrada(QWidget* owner);
 
-class TfrmControleNotaFiscalEntrada : public QDialog {
+class TfrmControleNotaFiscalEntrada : public TfrmListaBackoffice {
     Q_OBJECT
 public:
     TfrmControleNotaFiscalEntrada(QWidget* sender, int id_usuario_nota);
@@ -60,7 +60,6 @@ public:
     db::Result qrNotas;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void criaControles();

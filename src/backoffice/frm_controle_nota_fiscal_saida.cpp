@@ -116,7 +116,7 @@ QString ArquivoCancelamentoNFe(const QString& pasta_cancelamento, const QDate& d
 }
 
 TfrmControleNotaFiscalSaida::TfrmControleNotaFiscalSaida(QWidget* sender, int id_usuario)
-    : QDialog(sender), id_usuario_nota(id_usuario), componente_(std::make_unique<ComponenteNFeSaida>())
+    : TfrmListaBackoffice(sender), id_usuario_nota(id_usuario), componente_(std::make_unique<ComponenteNFeSaida>())
 {
     setObjectName(QStringLiteral("frmControleNotaFiscalSaida"));
     setWindowTitle(QStringLiteral("NFe 4.0"));
@@ -231,19 +231,8 @@ void TfrmControleNotaFiscalSaida::criaControles()
     filtros->addWidget(btBuscaCFOP, 1, 7);
     filtros->addWidget(btFiltrar, 1, 8);
     filtros->addWidget(lbCFOP, 2, 5, 1, 4);
-    auto* botoes = new QHBoxLayout;
-    for (QPushButton* b : {btIncluir, btCancelar, btExcluir, btAlterar, btEnviar, btImprimir, btRelatorio, btOpcoes}) {
-        b->setAutoDefault(false);
-        botoes->addWidget(b);
-    }
-    botoes->addStretch();
-    btSair->setAutoDefault(false);
-    botoes->addWidget(btSair);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(filtros);
-    layout->addWidget(grNotas, 1);
-    layout->addLayout(botoes);
-    resize(1000, 680);
+    montaLista(filtros, grNotas, {},
+               {btIncluir, btCancelar, btExcluir, btAlterar, btEnviar, btImprimir, btRelatorio, btOpcoes}, btSair);
 
     connect(edCodCliente, &QLineEdit::editingFinished, this, &TfrmControleNotaFiscalSaida::saiCliente);
     connect(edCFOP, &QLineEdit::editingFinished, this, &TfrmControleNotaFiscalSaida::saiCFOP);
@@ -257,17 +246,7 @@ void TfrmControleNotaFiscalSaida::criaControles()
     connect(btEnviar, &QPushButton::clicked, this, &TfrmControleNotaFiscalSaida::Enviar);
     connect(btImprimir, &QPushButton::clicked, this, &TfrmControleNotaFiscalSaida::Imprimir);
     connect(btRelatorio, &QPushButton::clicked, this, &TfrmControleNotaFiscalSaida::Relatorio);
-    connect(btSair, &QPushButton::clicked, this, &QDialog::reject);
     connect(grNotas, &QTableWidget::cellDoubleClicked, this, [this] { Alterar(); });
-}
-
-void TfrmControleNotaFiscalSaida::keyPressEvent(QKeyEvent* event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && focusWidget() != grNotas) {
-        focusNextChild();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void TfrmControleNotaFiscalSaida::saiCliente()

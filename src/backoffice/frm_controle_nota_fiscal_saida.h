@@ -6,10 +6,10 @@
 // nota_saida and envio_nota_saida; the form owns one NF-e component and speaks through it.
 
 #include <QDate>
-#include <QDialog>
 #include <functional>
 #include <memory>
 
+#include "backoffice/lista_backoffice.h"
 #include "shell/db/result.h"
 
 class QComboBox;
@@ -36,7 +36,7 @@ QString ArquivoNFeAutorizada(const QString& pasta_nfe, const QDate& data_emissao
 QString ArquivoCancelamentoNFe(const QString& pasta_cancelamento, const QDate& data_cancelamento,
                                const QString& chave_cancelamento);
 
-class TfrmControleNotaFiscalSaida : public QDialog {
+class TfrmControleNotaFiscalSaida : public TfrmListaBackoffice {
     Q_OBJECT
 public:
     TfrmControleNotaFiscalSaida(QWidget* sender, int id_usuario_nota);
@@ -99,7 +99,6 @@ public:
     std::function<void(TQvxNFe&)> imprimeEvento;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void criaControles();

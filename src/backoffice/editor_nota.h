@@ -1,0 +1,141 @@
+#pragma once
+// TfrmDetalheNota: what the outgoing and the incoming invoice editors share. The pages of
+// the items, referenced documents and instalments with their add/change/remove flow, the
+// billing, the complementary text, the transport with its carrier, the CFOP with its search,
+// freight and insurance, and the buttons that an invoice shown only disables. Each direction
+// keeps its own header, tables, checks and writes behind the hooks below.
+
+#include <QDialog>
+#include <QVariantMap>
+
+#include "shell/db/result.h"
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLayout;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+class QTabWidget;
+class QWidget;
+
+namespace qvx {
+class CampoNumero;
+}
+
+namespace qvx::backoffice {
+
+// A text field of an invoice's header: at most `tamanho` characters, digits only if asked.
+QLineEdit* TextoNota(const char* nome, int tamanho, bool digitos = false);
+// A field's trimmed text or integer, or null when empty (or not a number).
+QVariant TextoOuNuloNota(const QLineEdit* e);
+QVariant InteiroOuNuloNota(const QLineEdit* e);
+// The "..." search button beside a code field.
+QPushButton* BotaoBuscaNota(const char* nome);
+
+// The three child tables of one direction, e.g. nota_saida_item, nota_saida_doc_referenciado
+// and nota_saida_duplicata, and the key column that ties them to the invoice.
+struct TabelasNota {
+    QString itens;
+    QString docs;
+    QString duplicatas;
+    QString coluna_nota;
+};
+
+class TfrmDetalheNota : public QDialog {
+    Q_OBJECT
+public:
+    // Writes the header (a new invoice takes its key); false, with the reason shown, when
+    // refused.
+    virtual bool SalvaCabecalho() = 0;
+    virtual void Salvar();
+    // The child lists' actions; `tabela` is one of the direction's TabelasNota.
+    void Adicionar(const QString& tabela);
+    void Alterar(const QString& tabela);
+    void Remover(const QString& tabela);
+
+    bool somente_leitura = false;
+
+    QLabel* lbChave = nullptr;
+    QLineEdit* edCFOP = nullptr;
+    QPushButton* btBuscaCFOP = nullptr;
+    QLabel* lbCFOP = nullptr;
+    QDateEdit* edDataEmissao = nullptr;
+    CampoNumero* edValorFrete = nullptr;
+    CampoNumero* edValorSeguro = nullptr;
+    QLabel* lbValores = nullptr;
+    QTabWidget* pcPaginas = nullptr;
+    QTableWidget* grItens = nullptr;
+    QTableWidget* grDocRef = nullptr;
+    QTableWidget* grDuplicatas = nullptr;
+    QLineEdit* edNumeroFatura = nullptr;
+    QComboBox* cbTipoPagamento = nullptr;
+    QPlainTextEdit* mmInfo = nullptr;
+    QLineEdit* edTransportador = nullptr;
+    QPushButton* btBuscaTransportador = nullptr;
+    QLabel* lbTransportador = nullptr;
+    QComboBox* cbModalidade = nullptr;
+    QLineEdit* edQuantidadeVolumes = nullptr;
+    QLineEdit* edNumeroVolumes = nullptr;
+    QLineEdit* edEspecie = nullptr;
+    QLineEdit* edMarca = nullptr;
+    CampoNumero* edPesoLiquido = nullptr;
+    CampoNumero* edPesoBruto = nullptr;
+    QLineEdit* edPlaca = nullptr;
+    QLineEdit* edPlacaUf = nullptr;
+    QLineEdit* edRntc = nullptr;
+    QPushButton* btSalvar = nullptr;
+    QPushButton* btCancelar = nullptr;
+    QList<QPushButton*> botoesFilhos;
+
+protected:
+    TfrmDetalheNota(QWidget* sender, TabelasNota tabelas);
+
+    // The invoice's key (0 while it is new).
+    virtual int idNota() const = 0;
+    // Reads the invoice and its children into the form.
+    virtual void carrega() = 0;
+    // The item lines the items grid shows (its columns as given to criaControlesComuns).
+    virtual db::Result consultaItens() = 0;
+    // Opens the child editor of `tabela` on `item` (0 for a new line).
+    virtual void abreFilha(const QString& tabela, int item) = 0;
+    // Why no instalment may be added now, or empty.
+    virtual QString recusaNovaDuplicata() = 0;
+    virtual void atualizaTotal() = 0;
+    virtual void removeLinha(const QString& tabela, int item) = 0;
+    // Why this CFOP does not fit the header, or empty.
+    virtual QString recusaCfop(const QString&) { return {}; }
+    virtual void mostraFalha(const std::exception& e);
+
+    // The controls both directions have: the grids (the items grid with these columns), the
+    // pages in their order (`extra` before the transport, when given) and the buttons.
+    void criaControlesComuns(const QStringList& colunasItens, QWidget* extra = nullptr,
+                             const QString& tituloExtra = QString());
+    // The header's layout over the pages and the buttons; connects what both share.
+    void montaJanela(QLayout* cabecalho, int altura);
+    // The shared columns of the invoice row into the form, and back out.
+    void carregaComuns(const db::Result& nota);
+    QVariantMap camposComuns() const;
+    void carregaFilhos();
+    // Enables the shared buttons as the invoice may be changed or not.
+    void habilitaComuns();
+    // The totals line under the header, from the invoice row.
+    void mostraValores(const db::Result& nota, bool ipiPrimeiro);
+
+    void saiTransportador();
+    // Looks the typed CFOP up and runs its checks (recusaCfop).
+    void saiCFOP();
+    // Shows the stored CFOP's description, without its checks.
+    void mostraDescricaoCfop();
+    void BuscaTransportador();
+    void BuscaCFOP();
+
+    QTableWidget* grade(const QString& tabela) const;
+
+    TabelasNota tabelas_;
+    db::Result itens_, docs_, duplicatas_;
+};
+
+}  // namespace qvx::backoffice
