@@ -138,6 +138,10 @@ void AdicionaFracionadoTouch(EntradasTouch& entradas, const QList<ParteItemFraci
     QList<OpcionalTouch> adicionais;
     for (const OpcionalEscolhidoTouch& o : opcionais)
         adicionais << OpcionalTouch{0, o.descricao, o.id_opcional};
+    // each part's total is stored in cents: rounded on the running sum, the parts add up to
+    // the composition's rounded total instead of losing or gaining a cent
+    double acumulado = 0;
+    double acumuladoCentavos = 0;
     for (int i = 0; i < n; ++i) {
         const ParteItemFracionado& p = partes[i];
         EntradaTouch e;
@@ -158,7 +162,9 @@ void AdicionaFracionadoTouch(EntradasTouch& entradas, const QList<ParteItemFraci
             promocao ? promocao(p.id_categoria) : std::nullopt);
         e.valor_acrescimo = v.acrescimo;
         e.desconto = v.desconto;
-        e.valor_total = v.total;
+        acumulado += v.total;
+        e.valor_total = roundCents(acumulado) - acumuladoCentavos;
+        acumuladoCentavos = roundCents(acumulado);
         entradas.adiciona(e, adicionais);
     }
 }

@@ -13,6 +13,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -405,6 +406,23 @@ TEST(ParteFracionadaTouch, TheAddOnsSharedToTheCentAddUpToWhatWasChosen)
     }
     EXPECT_EQ(acrescimos, (QStringList{"1.67", "1.67", "1.66"}));
     EXPECT_NEAR(soma, 5.0, 1e-9);
+}
+
+TEST(ParteFracionadaTouch, ThePartsTotalsAddUpToTheCompositionInCents)
+{
+    // 40,00 in three shares of 13,333… with 5,00 of add-ons: 45,00, not 44,99
+    EntradasTouch e;
+    const QList<ParteItemFracionado> partes = {
+        {1, 1, 1.0 / 3, QStringLiteral("CALABRESA"), 40, 40, 40.0 / 3, {}, {}, 2, {}, {}, 1, false},
+        {2, 2, 1.0 / 3, QStringLiteral("MUSSARELA"), 40, 40, 40.0 / 3, {}, {}, 2, {}, {}, 1, false},
+        {3, 9, 1.0 / 3, QStringLiteral("QUATRO QUEIJOS"), 40, 40, 40.0 / 3, {}, {}, 2, {}, {}, 1, false}};
+    AdicionaFracionadoTouch(e, partes, 5.0, {{1, QStringLiteral("BACON"), 5.0}}, {});
+    double soma = 0;
+    for (const EntradaTouch& p : e.itens()) {
+        EXPECT_NEAR(p.valor_total * 100, std::round(p.valor_total * 100), 1e-6) << p.valor_total;
+        soma += p.valor_total;
+    }
+    EXPECT_NEAR(soma, 45.0, 1e-9);
 }
 
 // The delivery order 70 of 42.00 with a cash plan of 50.00, to be finished by driver 9.
