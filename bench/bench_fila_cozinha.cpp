@@ -12,7 +12,7 @@
 
 #include "conexao_bench.h"
 #include "platform/environment.h"
-#include "restaurant/fila_cozinha.h"
+#include "restaurant/cozinha/fila_cozinha.h"
 #include "shell/printing/impressora_pos.h"
 #include "shell/printing/locais_impressao.h"
 #include "shell/printing/perfil_impressora.h"

@@ -11,7 +11,7 @@
 
 #include "conexao_bench.h"
 #include "platform/environment.h"
-#include "restaurant/frm_venda_touch_insercao.h"
+#include "restaurant/toque/frm_venda_touch_insercao.h"
 #include "shell/rec_proj.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "conexao_bench.h"
-#include "restaurant/mapa_mesas.h"
+#include "restaurant/mesas/mapa_mesas.h"
 #include "shell/rec_proj.h"
 
 namespace {

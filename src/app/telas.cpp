@@ -1,6 +1,6 @@
 #include "app/telas.h"
 
-#include "backoffice/relatorio_cfe_emitidos.h"
+#include "backoffice/relatorios/relatorio_cfe_emitidos.h"
 #include "backoffice/telas_backoffice.h"
 #include "fiscal/issuing/acoes_fiscais.h"
 #include "fiscal/issuing/emissor_ecf.h"

@@ -11,13 +11,13 @@
 #include <chrono>
 #include <thread>
 
-#include "backoffice/contas_pagar.h"
-#include "backoffice/frm_contas_pagar_inclusao.h"
-#include "backoffice/frm_contas_pagar_pagamento.h"
-#include "backoffice/frm_controle_contas_pagar.h"
-#include "backoffice/frm_controle_contas_pagar_editar.h"
-#include "backoffice/grade_parcelas.h"
-#include "backoffice/regras_contas.h"
+#include "backoffice/contas/contas_pagar.h"
+#include "backoffice/contas/frm_contas_pagar_inclusao.h"
+#include "backoffice/contas/frm_contas_pagar_pagamento.h"
+#include "backoffice/contas/frm_controle_contas_pagar.h"
+#include "backoffice/contas/frm_controle_contas_pagar_editar.h"
+#include "backoffice/contas/grade_parcelas.h"
+#include "backoffice/contas/regras_contas.h"
 #include "platform/report/report_job.h"
 #include "platform/report/report_test_tools.h"
 #include "shell/db/connection.h"

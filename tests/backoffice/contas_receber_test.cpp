@@ -15,12 +15,12 @@
 #include <chrono>
 #include <thread>
 
-#include "backoffice/contas_pagar.h"
-#include "backoffice/contas_receber.h"
-#include "backoffice/frm_contas_receber_fiado_pagamento.h"
-#include "backoffice/frm_contas_receber_inclusao.h"
-#include "backoffice/frm_controle_contas_receber_fiado.h"
-#include "backoffice/regras_contas.h"
+#include "backoffice/contas/contas_pagar.h"
+#include "backoffice/contas/contas_receber.h"
+#include "backoffice/contas/frm_contas_receber_fiado_pagamento.h"
+#include "backoffice/contas/frm_contas_receber_inclusao.h"
+#include "backoffice/contas/frm_controle_contas_receber_fiado.h"
+#include "backoffice/contas/regras_contas.h"
 #include "platform/report/report_job.h"
 #include "platform/report/report_test_tools.h"
 #include "shell/db/connection.h"

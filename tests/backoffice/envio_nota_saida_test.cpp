@@ -16,10 +16,10 @@
 #include <mutex>
 #include <regex>
 
-#include "backoffice/componente_nfe_saida.h"
-#include "backoffice/envio_nota_saida.h"
-#include "backoffice/frm_controle_nota_fiscal_saida.h"
-#include "backoffice/nota_saida.h"
+#include "backoffice/nota_saida/componente_nfe_saida.h"
+#include "backoffice/nota_saida/envio_nota_saida.h"
+#include "backoffice/nota_saida/frm_controle_nota_fiscal_saida.h"
+#include "backoffice/nota_saida/nota_saida.h"
 #include "fiscal/nfe/webservices/autoridade_teste.h"
 #include "shell/db/connection.h"
 #include "shell/rec_proj.h"

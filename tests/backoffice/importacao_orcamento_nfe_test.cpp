@@ -6,8 +6,8 @@
 
 #include <thread>
 
-#include "backoffice/importacao_orcamento_nfe.h"
-#include "backoffice/nota_saida.h"
+#include "backoffice/nota_saida/importacao_orcamento_nfe.h"
+#include "backoffice/nota_saida/nota_saida.h"
 #include "shell/db/connection.h"
 #include "shell/rec_proj.h"
 #include "support/dados_negocio.h"

@@ -13,10 +13,10 @@
 #include <filesystem>
 #include <functional>
 
-#include "backoffice/componente_nfe_saida.h"
-#include "backoffice/frm_detalhe_nota_saida_item.h"
-#include "backoffice/nota_saida.h"
-#include "backoffice/numero_nfe.h"
+#include "backoffice/nota_saida/componente_nfe_saida.h"
+#include "backoffice/nota_saida/frm_detalhe_nota_saida_item.h"
+#include "backoffice/nota_saida/nota_saida.h"
+#include "backoffice/nota_saida/numero_nfe.h"
 #include "fiscal/nfe/componente/qvx_nfe.h"
 #include "fiscal/nfe/model/nfe.h"
 #include "shell/rec_proj.h"

@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <functional>
 
-#include "backoffice/componente_nfe_saida.h"
-#include "backoffice/dados_nfe.h"
-#include "backoffice/documento_nfe.h"
-#include "backoffice/numero_nfe.h"
+#include "backoffice/nota_saida/componente_nfe_saida.h"
+#include "backoffice/nota_saida/dados_nfe.h"
+#include "backoffice/nota_saida/documento_nfe.h"
+#include "backoffice/nota_saida/numero_nfe.h"
 #include "fiscal/core/data_hora.h"
 #include "fiscal/core/pcn_conversao.h"
 #include "fiscal/nfe/componente/qvx_nfe.h"

@@ -10,8 +10,8 @@
 #include <chrono>
 #include <thread>
 
-#include "backoffice/componente_nfe_saida.h"
-#include "backoffice/numero_nfe.h"
+#include "backoffice/nota_saida/componente_nfe_saida.h"
+#include "backoffice/nota_saida/numero_nfe.h"
 #include "fiscal/core/data_hora.h"
 #include "fiscal/nfe/componente/qvx_nfe.h"
 #include "fiscal/printouts/qvx_nfe_danfe_rl_class.h"

@@ -14,10 +14,10 @@
 #include <filesystem>
 #include <thread>
 
-#include "backoffice/componente_nfe_saida.h"
-#include "backoffice/frm_detalhe_nota_saida_item.h"
-#include "backoffice/item_nota_saida.h"
-#include "backoffice/numero_nfe.h"
+#include "backoffice/nota_saida/componente_nfe_saida.h"
+#include "backoffice/nota_saida/frm_detalhe_nota_saida_item.h"
+#include "backoffice/nota_saida/item_nota_saida.h"
+#include "backoffice/nota_saida/numero_nfe.h"
 #include "fiscal/nfe/componente/qvx_nfe.h"
 #include "fiscal/nfe/model/nfe.h"
 #include "platform/environment.h"

@@ -12,10 +12,10 @@
 #include <QTableView>
 #include <QTableWidget>
 
-#include "backoffice/frm_controle_nota_fiscal_entrada_importacao.h"
-#include "backoffice/frm_detalhe_nota_entrada_filhos.h"
-#include "backoffice/frm_detalhe_nota_fiscal_entrada.h"
-#include "backoffice/nota_entrada.h"
+#include "backoffice/nota_entrada/frm_controle_nota_fiscal_entrada_importacao.h"
+#include "backoffice/nota_entrada/frm_detalhe_nota_entrada_filhos.h"
+#include "backoffice/nota_entrada/frm_detalhe_nota_fiscal_entrada.h"
+#include "backoffice/nota_entrada/nota_entrada.h"
 #include "registers/fornecedores/frm_busca_fornecedores.h"
 #include "shell/db/connection.h"
 #include "shell/forms/frm_busca_registro.h"

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "backoffice/nota_entrada.h"
-#include "backoffice/regras_nota_entrada.h"
-#include "backoffice/regras_nota_saida.h"
+#include "backoffice/nota_entrada/nota_entrada.h"
+#include "backoffice/nota_entrada/regras_nota_entrada.h"
+#include "backoffice/notas/regras_nota_saida.h"
 #include "shell/db/connection.h"
 #include "shell/db/db_error.h"
 #include "shell/forms/registro_cadastro.h"

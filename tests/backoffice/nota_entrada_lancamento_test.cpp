@@ -8,8 +8,8 @@
 #include <atomic>
 #include <thread>
 
-#include "backoffice/nota_entrada.h"
-#include "backoffice/regras_nota_entrada.h"
+#include "backoffice/nota_entrada/nota_entrada.h"
+#include "backoffice/nota_entrada/regras_nota_entrada.h"
 #include "shell/db/connection.h"
 #include "shell/db/db_error.h"
 #include "shell/rec_proj.h"

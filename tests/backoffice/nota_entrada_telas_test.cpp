@@ -12,11 +12,11 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
-#include "backoffice/frm_controle_nota_fiscal_entrada.h"
-#include "backoffice/frm_controle_nota_fiscal_entrada_importacao.h"
-#include "backoffice/frm_detalhe_nota_entrada_filhos.h"
-#include "backoffice/frm_detalhe_nota_fiscal_entrada.h"
-#include "backoffice/nota_entrada.h"
+#include "backoffice/nota_entrada/frm_controle_nota_fiscal_entrada.h"
+#include "backoffice/nota_entrada/frm_controle_nota_fiscal_entrada_importacao.h"
+#include "backoffice/nota_entrada/frm_detalhe_nota_entrada_filhos.h"
+#include "backoffice/nota_entrada/frm_detalhe_nota_fiscal_entrada.h"
+#include "backoffice/nota_entrada/nota_entrada.h"
 #include "shell/widgets/campo_numero.h"
 #include "backoffice/telas_backoffice.h"
 #include "support/temp_terminal.h"

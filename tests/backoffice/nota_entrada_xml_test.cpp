@@ -12,9 +12,9 @@
 
 #include <QTableWidget>
 
-#include "backoffice/frm_controle_nota_fiscal_entrada_importacao.h"
-#include "backoffice/importacao_nota_entrada.h"
-#include "backoffice/nota_entrada.h"
+#include "backoffice/nota_entrada/frm_controle_nota_fiscal_entrada_importacao.h"
+#include "backoffice/nota_entrada/importacao_nota_entrada.h"
+#include "backoffice/nota_entrada/nota_entrada.h"
 #include "fiscal/nfe/componente/documentos_componente.h"
 #include "fiscal/nfe/xml/documentos_teste.h"
 #include "shell/db/connection.h"

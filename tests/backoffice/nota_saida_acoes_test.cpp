@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "backoffice/nota_saida.h"
-#include "backoffice/regras_nota_saida.h"
+#include "backoffice/nota_saida/nota_saida.h"
+#include "backoffice/notas/regras_nota_saida.h"
 #include "shell/db/connection.h"
 #include "shell/rec_proj.h"
 #include "support/dados_negocio.h"

@@ -14,8 +14,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
-#include "backoffice/frm_detalhe_nota_saida.h"
-#include "backoffice/nota_saida.h"
+#include "backoffice/nota_saida/frm_detalhe_nota_saida.h"
+#include "backoffice/nota_saida/nota_saida.h"
 #include "shell/db/connection.h"
 #include "shell/rec_proj.h"
 #include "shell/widgets/campo_numero.h"

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "backoffice/relatorio_cfe_emitidos.h"
+#include "backoffice/relatorios/relatorio_cfe_emitidos.h"
 #include "fiscal/issuing/relatorio_cfe.h"
 #include "platform/report/report_job.h"
 #include "shell/rec_proj.h"

@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "backoffice/relatorio_cfe_emitidos.h"
+#include "backoffice/relatorios/relatorio_cfe_emitidos.h"
 #include "backoffice/relatorios/frm_relatorio_vendas.h"
 #include "backoffice/relatorios/relatorios_vendas.h"
 #include "fiscal/issuing/relatorio_cfe.h"

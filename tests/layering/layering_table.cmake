@@ -53,7 +53,20 @@ qvx_camada(sales/ INCLUI ${PLATFORM_TODA} ${SHELL} registers/ sales/)
 # The parts of the selling screens stand on the sale records and their pickers alone, below
 # the screens built from them.
 qvx_camada(sales/tela_venda/ INCLUI ${PLATFORM_TODA} ${SHELL} registers/ sales/* sales/seletores/ sales/tela_venda/)
-qvx_camada(restaurant/ INCLUI ${PLATFORM_TODA} ${SHELL} registers/ sales/ restaurant/)
+# The restaurant in families, bottom up: the items every ordering screen shares, the closing
+# of tables and tabs, the kitchen, then the tables and tabs, the touch screens and the
+# delivery, which open them; the root registers them all. The settings read by sale type
+# (config_mesa.h) serve every family.
+set(ABAIXO_RESTAURANTE ${PLATFORM_TODA} ${SHELL} registers/ sales/ restaurant/config_mesa.h)
+qvx_camada(restaurant/* INCLUI ${PLATFORM_TODA} ${SHELL} registers/ sales/ restaurant/)
+qvx_camada(restaurant/itens/ INCLUI ${ABAIXO_RESTAURANTE} restaurant/itens/)
+qvx_camada(restaurant/fechamento/ INCLUI ${ABAIXO_RESTAURANTE} restaurant/itens/ restaurant/fechamento/)
+qvx_camada(restaurant/cozinha/ INCLUI ${ABAIXO_RESTAURANTE} restaurant/itens/ restaurant/fechamento/
+                                      restaurant/cozinha/)
+set(RESTAURANTE_BASE ${ABAIXO_RESTAURANTE} restaurant/itens/ restaurant/fechamento/ restaurant/cozinha/)
+qvx_camada(restaurant/mesas/ INCLUI ${RESTAURANTE_BASE} restaurant/mesas/)
+qvx_camada(restaurant/toque/ INCLUI ${RESTAURANTE_BASE} restaurant/mesas/ restaurant/toque/)
+qvx_camada(restaurant/entrega/ INCLUI ${RESTAURANTE_BASE} restaurant/mesas/ restaurant/entrega/)
 
 # The fiscal libraries: plain C++, no Qt, on the plain platform parts alone.
 qvx_camada(fiscal/core/ SEM_QT INCLUI ${SEM_QT_PLATFORM} fiscal/core/)
@@ -65,7 +78,19 @@ qvx_camada(fiscal/sat/ SEM_QT INCLUI ${SEM_QT_PLATFORM} fiscal/core/ fiscal/nfe/
 set(ATE_FISCAL ${PLATFORM_TODA} ${SHELL} registers/ sales/ restaurant/ fiscal/core/ fiscal/nfe/ fiscal/sat/)
 qvx_camada(fiscal/issuing/ INCLUI ${ATE_FISCAL} fiscal/issuing/)
 qvx_camada(fiscal/printouts/ INCLUI ${ATE_FISCAL} fiscal/issuing/ fiscal/printouts/)
-qvx_camada(backoffice/ INCLUI ${ATE_FISCAL} fiscal/issuing/ fiscal/printouts/ backoffice/)
+# The back office, bottom up: what its screens share, the accounts; what both directions of
+# invoice share, the outgoing invoices, the incoming ones (which reuse the outgoing item's tax
+# engine); the reports apart; the root registers them all.
+set(ABAIXO_BACKOFFICE ${ATE_FISCAL} fiscal/issuing/ fiscal/printouts/)
+qvx_camada(backoffice/* INCLUI ${ABAIXO_BACKOFFICE} backoffice/)
+qvx_camada(backoffice/comum/ INCLUI ${ABAIXO_BACKOFFICE} backoffice/comum/)
+qvx_camada(backoffice/contas/ INCLUI ${ABAIXO_BACKOFFICE} backoffice/comum/ backoffice/contas/)
+qvx_camada(backoffice/notas/ INCLUI ${ABAIXO_BACKOFFICE} backoffice/comum/ backoffice/notas/)
+qvx_camada(backoffice/nota_saida/ INCLUI ${ABAIXO_BACKOFFICE} backoffice/comum/ backoffice/notas/
+                                         backoffice/nota_saida/)
+qvx_camada(backoffice/nota_entrada/ INCLUI ${ABAIXO_BACKOFFICE} backoffice/comum/ backoffice/notas/
+                                           backoffice/nota_saida/ backoffice/nota_entrada/)
+qvx_camada(backoffice/relatorios/ INCLUI ${ABAIXO_BACKOFFICE} backoffice/relatorios/)
 
 # The program: everything.
 qvx_camada(app/ INCLUI ${ATE_FISCAL} fiscal/issuing/ fiscal/printouts/ backoffice/ app/)

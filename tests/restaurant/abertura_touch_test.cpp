@@ -7,9 +7,9 @@
 #include <QLineEdit>
 #include <thread>
 
-#include "restaurant/estados_mesa.h"
-#include "restaurant/frm_venda_touch_abertura.h"
-#include "restaurant/venda_touch.h"
+#include "restaurant/mesas/estados_mesa.h"
+#include "restaurant/toque/frm_venda_touch_abertura.h"
+#include "restaurant/toque/venda_touch.h"
 #include "restaurante_fixture.h"
 #include "shell/rec_proj.h"
 #include "shell/users/autenticacao_usuario.h"

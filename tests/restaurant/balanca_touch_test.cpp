@@ -5,7 +5,7 @@
 
 #include <QLineEdit>
 
-#include "restaurant/frm_vendabalcaotouchbalanca.h"
+#include "restaurant/toque/frm_vendabalcaotouchbalanca.h"
 #include "restaurante_fixture.h"
 #include "shell/widgets/campo_numero.h"
 

@@ -13,9 +13,9 @@
 #include <QPushButton>
 #include <QPlainTextEdit>
 
-#include "restaurant/balcao_touch.h"
-#include "restaurant/frm_observacao_touch.h"
-#include "restaurant/frm_venda_balcao_touch.h"
+#include "restaurant/toque/balcao_touch.h"
+#include "restaurant/toque/frm_observacao_touch.h"
+#include "restaurant/toque/frm_venda_balcao_touch.h"
 #include "restaurante_fixture.h"
 #include "shell/rec_proj.h"
 #include "shell/screens/screen_registry.h"

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "restaurant/frm_controle_mesa.h"
+#include "restaurant/mesas/frm_controle_mesa.h"
 #include "restaurante_fixture.h"
 #include "shell/rec_proj.h"
 #include "shell/screens/screen_registry.h"

@@ -10,11 +10,11 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
-#include "restaurant/fila_cozinha.h"
-#include "restaurant/lote_itens.h"
-#include "restaurant/pedido_entrega.h"
-#include "restaurant/preco_item_fracionado.h"
-#include "restaurant/venda_touch.h"
+#include "restaurant/cozinha/fila_cozinha.h"
+#include "restaurant/itens/lote_itens.h"
+#include "restaurant/entrega/pedido_entrega.h"
+#include "restaurant/itens/preco_item_fracionado.h"
+#include "restaurant/toque/venda_touch.h"
 #include "sales/item_fracionado.h"
 #include "shell/printing/configura_cozinha.h"
 #include "shell/printing/locais_impressao.h"

@@ -3,7 +3,7 @@
 // open cash register, a customer with a credit limit and order 70 of 42.00 in the kitchen
 // (state 8), delivered by driver 9.
 
-#include "restaurant/entrega_fechamento.h"
+#include "restaurant/entrega/entrega_fechamento.h"
 #include "restaurante_fixture.h"
 #include "sales/venda.h"
 #include "sales/venda_item.h"

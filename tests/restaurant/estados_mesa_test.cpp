@@ -5,7 +5,7 @@
 
 #include <thread>
 
-#include "restaurant/estados_mesa.h"
+#include "restaurant/mesas/estados_mesa.h"
 #include "restaurante_fixture.h"
 
 namespace qvx::teste {

@@ -4,7 +4,7 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "restaurant/frm_fechamento_mesa_comanda.h"
+#include "restaurant/fechamento/frm_fechamento_mesa_comanda.h"
 #include "restaurante_fixture.h"
 #include "sales/venda_item.h"
 

@@ -3,7 +3,7 @@
 // added meanwhile, a sale closed twice, and an attempt left pending finished by the next one.
 #include <QCoreApplication>
 
-#include "restaurant/gravacao_fechamento_mesa.h"
+#include "restaurant/fechamento/gravacao_fechamento_mesa.h"
 #include "restaurante_fixture.h"
 #include "sales/seletores/rota_fiscal.h"
 #include "sales/venda.h"

@@ -13,7 +13,7 @@
 
 #include "platform/report/report_job.h"
 #include "platform/report/report_test_tools.h"
-#include "restaurant/frm_controle_mesa_fechamento.h"
+#include "restaurant/fechamento/frm_controle_mesa_fechamento.h"
 #include "restaurant/telas_restaurante.h"
 #include "restaurante_fixture.h"
 #include "sales/fechamento/frm_venda_fiado_crediario.h"

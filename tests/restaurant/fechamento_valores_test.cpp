@@ -2,7 +2,7 @@
 // person, the payment list and the line that gives the change.
 #include <gtest/gtest.h>
 
-#include "restaurant/valores_fechamento_mesa.h"
+#include "restaurant/fechamento/valores_fechamento_mesa.h"
 #include "sales/fechamento/calculo_fechamento_venda.h"
 #include "shell/settings/config_routines.h"
 #include "support/scripted_prompt.h"

@@ -4,7 +4,7 @@
 // the items' queue flags read back.
 #include <QFile>
 
-#include "restaurant/fila_cozinha.h"
+#include "restaurant/cozinha/fila_cozinha.h"
 #include "restaurante_fixture.h"
 #include "shell/printing/locais_impressao.h"
 #include "shell/printing/perfil_impressora.h"

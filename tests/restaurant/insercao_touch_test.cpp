@@ -11,9 +11,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include "restaurant/frm_observacao_touch.h"
-#include "restaurant/frm_venda_touch_insercao.h"
-#include "restaurant/insercao_touch.h"
+#include "restaurant/toque/frm_observacao_touch.h"
+#include "restaurant/toque/frm_venda_touch_insercao.h"
+#include "restaurant/toque/insercao_touch.h"
 #include "restaurante_fixture.h"
 #include "shell/rec_proj.h"
 #include "shell/screens/screen_registry.h"

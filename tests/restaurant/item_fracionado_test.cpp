@@ -8,8 +8,8 @@
 #include <QTableView>
 #include <QTableWidget>
 
-#include "restaurant/frm_venda_item_fracionado.h"
-#include "restaurant/preco_item_fracionado.h"
+#include "restaurant/itens/frm_venda_item_fracionado.h"
+#include "restaurant/itens/preco_item_fracionado.h"
 #include "restaurant/servicos.h"
 #include "restaurante_fixture.h"
 #include "sales/seletores/frm_venda_selecao_tamanho.h"

@@ -16,7 +16,7 @@
 
 #include "platform/report/report_job.h"
 #include "platform/report/report_test_tools.h"
-#include "restaurant/frm_controle_mesa_itens_acoes.h"
+#include "restaurant/itens/frm_controle_mesa_itens_acoes.h"
 #include "restaurante_fixture.h"
 
 namespace qvx {

@@ -10,9 +10,9 @@
 #include <QTest>
 #include <thread>
 
-#include "restaurant/frm_juncaoefechamentocomanda.h"
-#include "restaurant/juncao_vendas.h"
-#include "restaurant/lote_itens.h"
+#include "restaurant/fechamento/frm_juncaoefechamentocomanda.h"
+#include "restaurant/itens/juncao_vendas.h"
+#include "restaurant/itens/lote_itens.h"
 #include "restaurante_fixture.h"
 #include "shell/printing/frm_visualiza_relatorio_texto.h"
 #include "shell/printing/locais_impressao.h"

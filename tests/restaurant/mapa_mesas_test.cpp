@@ -7,8 +7,8 @@
 #include <QRadioButton>
 
 #include "restaurant/config_mesa.h"
-#include "restaurant/mapa_mesas.h"
-#include "restaurant/regras_mesa.h"
+#include "restaurant/mesas/mapa_mesas.h"
+#include "restaurant/mesas/regras_mesa.h"
 #include "controle_mesa_fixture.h"
 #include "restaurante_fixture.h"
 #include "sales/pdv/balanca_pdv.h"

@@ -8,7 +8,7 @@
 #include <QListView>
 #include <QTimer>
 
-#include "restaurant/frm_monitor_preparo.h"
+#include "restaurant/cozinha/frm_monitor_preparo.h"
 #include "restaurante_fixture.h"
 
 namespace qvx::teste {

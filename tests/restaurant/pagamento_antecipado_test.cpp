@@ -14,8 +14,8 @@
 
 #include "platform/report/report_job.h"
 #include "platform/report/report_test_tools.h"
-#include "restaurant/frm_controle_mesa_pagamento_antecipado.h"
-#include "restaurant/pagamento_antecipado.h"
+#include "restaurant/mesas/frm_controle_mesa_pagamento_antecipado.h"
+#include "restaurant/mesas/pagamento_antecipado.h"
 #include "restaurante_fixture.h"
 #include "shell/db/db_error.h"
 #include "shell/rec_proj.h"

@@ -14,8 +14,8 @@
 
 #include "platform/dispositivos/identificador_chamada.h"
 #include "registers/clientes/frm_detalhe_cliente.h"
-#include "restaurant/frm_controle_delivery.h"
-#include "restaurant/painel_entrega.h"
+#include "restaurant/entrega/frm_controle_delivery.h"
+#include "restaurant/entrega/painel_entrega.h"
 #include "restaurante_fixture.h"
 #include "shell/rec_proj.h"
 #include "shell/screens/screen_registry.h"

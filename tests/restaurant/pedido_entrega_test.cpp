@@ -5,12 +5,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "restaurant/frm_controle_delivery_detalhe_venda.h"
-#include "restaurant/frm_controle_delivery_fechamento.h"
-#include "restaurant/painel_entrega.h"
-#include "restaurant/regras_mesa.h"
+#include "restaurant/entrega/frm_controle_delivery_detalhe_venda.h"
+#include "restaurant/entrega/frm_controle_delivery_fechamento.h"
+#include "restaurant/entrega/painel_entrega.h"
+#include "restaurant/mesas/regras_mesa.h"
 #include "sales/balcao/regras_balcao.h"
-#include "restaurant/pedido_entrega.h"
+#include "restaurant/entrega/pedido_entrega.h"
 #include "restaurante_fixture.h"
 #include "shell/rec_proj.h"
 

@@ -6,8 +6,8 @@
 
 #include <thread>
 
-#include "restaurant/pedido_mesa.h"
-#include "restaurant/regras_mesa.h"
+#include "restaurant/mesas/pedido_mesa.h"
+#include "restaurant/mesas/regras_mesa.h"
 #include "restaurante_fixture.h"
 #include "sales/balcao/regras_balcao.h"
 #include "sales/pdv/regras_item_pdv.h"

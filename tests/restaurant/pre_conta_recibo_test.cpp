@@ -8,8 +8,8 @@
 
 #include "platform/report/report_job.h"
 #include "platform/report/report_test_tools.h"
-#include "restaurant/dados_conta.h"
-#include "restaurant/frm_controle_mesa_relatorios.h"
+#include "restaurant/fechamento/dados_conta.h"
+#include "restaurant/fechamento/frm_controle_mesa_relatorios.h"
 #include "restaurante_fixture.h"
 #include "shell/printing/locais_impressao.h"
 #include "shell/printing/perfil_impressora.h"

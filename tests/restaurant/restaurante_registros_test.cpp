@@ -1,7 +1,7 @@
 // The restaurant's records: the state the table map derives, the sale total the server
 // stores, new items in production, and the shares of a fractional item adding up.
 
-#include "restaurant/preco_item_fracionado.h"
+#include "restaurant/itens/preco_item_fracionado.h"
 #include "restaurante_fixture.h"
 #include "sales/venda.h"
 #include "sales/venda_item.h"

@@ -22,12 +22,12 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "restaurant/frm_controle_delivery_detalhe_venda.h"
-#include "restaurant/frm_monitor_preparo.h"
-#include "restaurant/frm_venda_balcao_touch.h"
-#include "restaurant/frm_venda_touch.h"
-#include "restaurant/frm_venda_touch_insercao.h"
-#include "restaurant/dialogos_mesa.h"
+#include "restaurant/entrega/frm_controle_delivery_detalhe_venda.h"
+#include "restaurant/cozinha/frm_monitor_preparo.h"
+#include "restaurant/toque/frm_venda_balcao_touch.h"
+#include "restaurant/toque/frm_venda_touch.h"
+#include "restaurant/toque/frm_venda_touch_insercao.h"
+#include "restaurant/mesas/dialogos_mesa.h"
 #include "restaurant/servicos.h"
 #include "restaurant/telas_restaurante.h"
 #include "restaurante_fixture.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/escpos/qvx_pos_printer.h"
-#include "restaurant/ticket_cozinha.h"
+#include "restaurant/cozinha/ticket_cozinha.h"
 #include "shell/printing/texto_cupom_pos.h"
 
 namespace qvx::teste {

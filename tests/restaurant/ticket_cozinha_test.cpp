@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
-#include "restaurant/ticket_cozinha.h"
+#include "restaurant/cozinha/ticket_cozinha.h"
 
 namespace qvx::restaurante {
 namespace {

@@ -13,7 +13,7 @@
 #include "fakesat/fakesat.h"
 #include "fiscal/issuing/acoes_fiscais.h"
 #include "fiscal/issuing/const_sat.h"
-#include "restaurant/frm_controle_mesa_utilitarios.h"
+#include "restaurant/mesas/frm_controle_mesa_utilitarios.h"
 #include "sales/pdv/balanca_pdv.h"
 #include "shell/configuracao/acoes_fiscais_configuracao.h"
 #include "shell/settings/settings_store.h"

@@ -6,10 +6,10 @@
 
 #include <QLineEdit>
 
-#include "restaurant/frm_venda_touch.h"
-#include "restaurant/lote_itens.h"
-#include "restaurant/estados_mesa.h"
-#include "restaurant/venda_touch.h"
+#include "restaurant/toque/frm_venda_touch.h"
+#include "restaurant/itens/lote_itens.h"
+#include "restaurant/mesas/estados_mesa.h"
+#include "restaurant/toque/venda_touch.h"
 #include "restaurante_fixture.h"
 #include "shell/rec_proj.h"
 #include "shell/screens/screen_registry.h"

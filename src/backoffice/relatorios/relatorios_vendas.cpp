@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <stdexcept>
 
-#include "backoffice/relatorio_cfe_emitidos.h"
+#include "backoffice/relatorios/relatorio_cfe_emitidos.h"
 #include "backoffice/relatorios/geracao_relatorio.h"
 #include "backoffice/relatorios/saida_relatorio.h"
 #include "platform/brformat.h"

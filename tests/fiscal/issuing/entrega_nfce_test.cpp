@@ -4,7 +4,7 @@
 
 #include "fechamento_nfce_fixture.h"
 
-#include "restaurant/entrega_fechamento.h"
+#include "restaurant/entrega/entrega_fechamento.h"
 
 namespace qvx::test {
 namespace {

@@ -22,7 +22,7 @@
 #include "fiscal/core/data_hora.h"
 #include "fiscal/issuing/gerar_nfce.h"
 #include "platform/environment.h"
-#include "restaurant/gravacao_fechamento_mesa.h"
+#include "restaurant/fechamento/gravacao_fechamento_mesa.h"
 #include "sales/fechamento/trava_venda.h"
 #include "sales/seletores/rota_fiscal.h"
 #include "shell/rec_proj.h"

@@ -1,0 +1,610 @@
+#include "backoffice/nota_entrada/frm_detalhe_nota_entrada_filhos.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScopeGuard>
+#include <QToolButton>
+
+#include "backoffice/comum/campos_contas.h"
+#include "backoffice/nota_saida/item_nota_saida.h"
+#include "backoffice/nota_entrada/nota_entrada.h"
+#include "backoffice/nota_entrada/regras_nota_entrada.h"
+#include "platform/brformat.h"
+#include "platform/prompt.h"
+#include "shell/forms/frm_busca_registro.h"
+#include "shell/funcao_db.h"
+#include "shell/modal_dialog.h"
+#include "shell/rec_proj.h"
+#include "shell/widgets/campo_data.h"
+#include "shell/widgets/campo_numero.h"
+
+namespace qvx::backoffice {
+
+namespace {
+
+QLineEdit* nfeTexto(const char* nome, int tamanho, bool digitos = false)
+{
+    auto* e = nomeado(new QLineEdit, nome);
+    e->setMaxLength(tamanho);
+    if (tamanho <= 10)
+        e->setMaximumWidth(90);
+    if (digitos)
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+    return e;
+}
+
+CampoNumero* nfeNumero(const char* nome, int casas)
+{
+    auto* c = new CampoNumero(nome, casas);
+    c->setMaximumWidth(120);
+    return c;
+}
+
+Amount nfeValor(const CampoNumero* c)
+{
+    return Amount::fromDouble(c->value());
+}
+
+QLabel* nfeRotulo(const char* nome)
+{
+    auto* l = nomeado(new QLabel, nome);
+    // long code descriptions wrap within the column instead of widening the window
+    l->setWordWrap(true);
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    l->setMinimumWidth(90);
+    return l;
+}
+
+const QString kNotaEntradaItemSqlBuscaProduto = QStringLiteral(
+    " SELECT MAT.MAT_001, MAT.MAT_004, MAT.MAT_003,  CAT.CAT_002,  UNI.UNI_002, MAT.MAT_008  FROM MATERIAIS MAT "
+    " LEFT OUTER JOIN UNIDADES UNI ON (UNI.EMP_001 = MAT.EMP_001) AND (UNI.UNI_001 = MAT.UNI_001) "
+    " LEFT OUTER JOIN CATEGORIA CAT ON (CAT.EMP_001 = MAT.EMP_001) AND (CAT.CAT_001 = MAT.CAT_001)");
+
+int nfeInteiro(const QLineEdit* e)
+{
+    return e->text().trimmed().toInt();
+}
+
+}  // namespace
+
+// ---- item ------------------------------------------------------------------------------
+
+TfrmDetalheNotaEntradaItem::TfrmDetalheNotaEntradaItem(QWidget* sender, int id_nota, int id_tabela)
+    : TfrmModeloCadastroSimples(sender, QStringLiteral("item"), QStringLiteral("id_situacao"), id_tabela, false, false,
+                                false, QStringLiteral("id_nota_entrada"), id_nota)
+{
+    setObjectName(QStringLiteral("frmDetalheNotaEntradaItem"));
+    setWindowTitle(QStringLiteral("Nota Fiscal de Entrada - Item"));
+
+    cbTipoItem = nomeado(new QComboBox, "cbTipoItem");
+    cbTipoItem->addItem(QStringLiteral("Produto"), QStringLiteral("M"));
+    cbTipoItem->addItem(QStringLiteral("Matéria prima (Composição / Ingrediente)"), QStringLiteral("C"));
+    edMaterial = nfeTexto("edMaterial", 9, true);
+    edComposicao = nfeTexto("edComposicao", 9, true);
+    lbDescricao = nomeado(new QLabel, "lbDescricao");
+    lbDescricao->setWordWrap(true);
+    lbEstoque = nomeado(new QLabel, "lbEstoque");
+    edQuantidade = nfeNumero("edQuantidade", 3);
+    edValorUnitario = nfeNumero("edValorUnitario", 4);
+    edSubtotal = nfeNumero("edSubtotal", 2);
+    edDesconto = nfeNumero("edDesconto", 2);
+    edDescontoPerc = nfeNumero("edDescontoPerc", 2);
+    edDespesas = nfeNumero("edDespesas", 2);
+    edTotal = nfeNumero("edTotal", 2);
+    edCst = nfeTexto("edCst", 3, true);
+    edCsosn = nfeTexto("edCsosn", 3, true);
+    edCfop = nfeTexto("edCfop", 4, true);
+    edNcm = nfeTexto("edNcm", 10);
+    edCest = nfeTexto("edCest", 7, true);
+    edUnidade = nfeTexto("edUnidade", 3);
+    edIcmsAliq = nfeNumero("edIcmsAliq", 2);
+    edIcmsReducao = nfeNumero("edIcmsReducao", 2);
+    edBaseIcms = nfeNumero("edBaseIcms", 2);
+    edValorIcms = nfeNumero("edValorIcms", 2);
+    edMvast = nfeNumero("edMvast", 2);
+    edIcmsAliqSub = nfeNumero("edIcmsAliqSub", 2);
+    edBaseIcmsSub = nfeNumero("edBaseIcmsSub", 2);
+    edValorIcmsSub = nfeNumero("edValorIcmsSub", 2);
+    edIcmsIsento = nfeNumero("edIcmsIsento", 2);
+    edIpiAliq = nfeNumero("edIpiAliq", 2);
+    edBaseIpi = nfeNumero("edBaseIpi", 2);
+    edValorIpi = nfeNumero("edValorIpi", 2);
+    edCstPis = nfeTexto("edCstPis", 2, true);
+    edCstCofins = nfeTexto("edCstCofins", 2, true);
+    edPisAliq = nfeNumero("edPisAliq", 4);
+    edCofinsAliq = nfeNumero("edCofinsAliq", 4);
+    edBasePisCofins = nfeNumero("edBasePisCofins", 2);
+    edValorPis = nfeNumero("edValorPis", 2);
+    edValorCofins = nfeNumero("edValorCofins", 2);
+    edPesoLiquido = nfeNumero("edPesoLiquido", 3);
+    edPesoBruto = nfeNumero("edPesoBruto", 3);
+    edComplemento = nfeTexto("edComplemento", 200);
+    edSerial = nfeTexto("edSerial", 100);
+    edNumeracao = nfeTexto("edNumeracao", 100);
+    for (CampoNumero* c : {edSubtotal, edDescontoPerc, edTotal, edValorIcms, edValorPis, edValorCofins}) {
+        c->setReadOnly(true);
+        c->setFocusPolicy(Qt::ClickFocus);
+    }
+
+    lbCst = nfeRotulo("lbCst");
+    lbCsosn = nfeRotulo("lbCsosn");
+    lbCfop = nfeRotulo("lbCfop");
+    lbCest = nfeRotulo("lbCest");
+    lbCstPis = nfeRotulo("lbCstPis");
+    lbCstCofins = nfeRotulo("lbCstCofins");
+    // a code field with its search button ("..." or F2) and, for a code, its description
+    const auto comBusca = [this](QFormLayout& campos, const QString& rotulo, QLineEdit* codigo, const QString& coluna,
+                                 void (TfrmDetalheNotaEntradaItem::*buscar)(), QLabel* descricao) {
+        auto* linha = new QHBoxLayout;
+        linha->addWidget(codigo);
+        auto* botao = new QToolButton;
+        botao->setText(QStringLiteral("..."));
+        botao->setObjectName(QStringLiteral("bt") + codigo->objectName().mid(2));
+        botao->setToolTip(QStringLiteral("Pesquisar (F2)"));
+        botao->setFocusPolicy(Qt::NoFocus);
+        connect(botao, &QToolButton::clicked, this, buscar);
+        linha->addWidget(botao);
+        if (descricao)
+            linha->addWidget(descricao, 1);
+        else
+            linha->addStretch();
+        campos.addRow(rotulo, linha);
+        vincula(codigo, coluna, rotulo);
+        codigo->installEventFilter(this);
+    };
+
+    auto* grade = new QGridLayout(pnPrincipal);
+    auto* gbProduto = new QGroupBox(QStringLiteral("Item"));
+    auto* fProduto = new QFormLayout(gbProduto);
+    campo(*fProduto, QStringLiteral("Tipo de Item"), cbTipoItem, QStringLiteral("tipo_item"));
+    comBusca(*fProduto, QStringLiteral("Produto"), edMaterial, QStringLiteral("id_material"),
+             &TfrmDetalheNotaEntradaItem::BuscaProduto, nullptr);
+    comBusca(*fProduto, QStringLiteral("Matéria prima"), edComposicao, QStringLiteral("id_composicao"),
+             &TfrmDetalheNotaEntradaItem::BuscaComposicao, nullptr);
+    fProduto->addRow(QStringLiteral("Descrição"), lbDescricao);
+    fProduto->addRow(QStringLiteral("Estoque"), lbEstoque);
+    campo(*fProduto, QStringLiteral("Quantidade"), edQuantidade, QStringLiteral("quantidade"));
+    campo(*fProduto, QStringLiteral("Valor Unitário"), edValorUnitario, QStringLiteral("valor_unitario"));
+    fProduto->addRow(QStringLiteral("Subtotal"), edSubtotal);
+    campo(*fProduto, QStringLiteral("Desconto"), edDesconto, QStringLiteral("valor_desconto"));
+    fProduto->addRow(QStringLiteral("Desconto %"), edDescontoPerc);
+    campo(*fProduto, QStringLiteral("Outras despesas"), edDespesas, QStringLiteral("valor_despesas"));
+    campo(*fProduto, QStringLiteral("Valor Total"), edTotal, QStringLiteral("valor_total"));
+    campo(*fProduto, QStringLiteral("Unidade"), edUnidade, QStringLiteral("unidade"));
+    campo(*fProduto, QStringLiteral("NCM"), edNcm, QStringLiteral("ncm"));
+    comBusca(*fProduto, QStringLiteral("CEST"), edCest, QStringLiteral("cest"), &TfrmDetalheNotaEntradaItem::BuscaCest,
+             lbCest);
+    comBusca(*fProduto, QStringLiteral("CFOP"), edCfop, QStringLiteral("cfop"), &TfrmDetalheNotaEntradaItem::BuscaCfop,
+             lbCfop);
+
+    auto* gbIcms = new QGroupBox(QStringLiteral("ICMS / IPI"));
+    auto* fIcms = new QFormLayout(gbIcms);
+    comBusca(*fIcms, QStringLiteral("CST"), edCst, QStringLiteral("cst"), &TfrmDetalheNotaEntradaItem::BuscaCst, lbCst);
+    comBusca(*fIcms, QStringLiteral("CSOSN"), edCsosn, QStringLiteral("csosn"), &TfrmDetalheNotaEntradaItem::BuscaCsosn,
+             lbCsosn);
+    campo(*fIcms, QStringLiteral("Alíquota ICMS %"), edIcmsAliq, QStringLiteral("icms_aliq"));
+    campo(*fIcms, QStringLiteral("Redução Base %"), edIcmsReducao, QStringLiteral("icms_aliq_reducao"));
+    campo(*fIcms, QStringLiteral("Base ICMS"), edBaseIcms, QStringLiteral("valor_base_icms"));
+    campo(*fIcms, QStringLiteral("Valor ICMS"), edValorIcms, QStringLiteral("valor_icms"));
+    campo(*fIcms, QStringLiteral("MVA ST %"), edMvast, QStringLiteral("mvast"));
+    campo(*fIcms, QStringLiteral("Alíquota ST %"), edIcmsAliqSub, QStringLiteral("icms_aliq_sub"));
+    campo(*fIcms, QStringLiteral("Base ST"), edBaseIcmsSub, QStringLiteral("valor_base_icms_sub"));
+    campo(*fIcms, QStringLiteral("Valor ST"), edValorIcmsSub, QStringLiteral("valor_icms_sub"));
+    campo(*fIcms, QStringLiteral("ICMS Isento"), edIcmsIsento, QStringLiteral("valor_icms_isento"));
+    campo(*fIcms, QStringLiteral("Alíquota IPI %"), edIpiAliq, QStringLiteral("ipi_aliq"));
+    campo(*fIcms, QStringLiteral("Base IPI"), edBaseIpi, QStringLiteral("valor_base_ipi"));
+    campo(*fIcms, QStringLiteral("Valor IPI"), edValorIpi, QStringLiteral("valor_ipi"));
+
+    auto* gbPis = new QGroupBox(QStringLiteral("PIS / COFINS e outros"));
+    auto* fPis = new QFormLayout(gbPis);
+    comBusca(*fPis, QStringLiteral("CST PIS"), edCstPis, QStringLiteral("cst_pis"),
+             &TfrmDetalheNotaEntradaItem::BuscaCstPis, lbCstPis);
+    comBusca(*fPis, QStringLiteral("CST COFINS"), edCstCofins, QStringLiteral("cst_cofins"),
+             &TfrmDetalheNotaEntradaItem::BuscaCstCofins, lbCstCofins);
+    campo(*fPis, QStringLiteral("Alíquota PIS %"), edPisAliq, QStringLiteral("pis_aliq"));
+    campo(*fPis, QStringLiteral("Alíquota COFINS %"), edCofinsAliq, QStringLiteral("cofins_aliq"));
+    campo(*fPis, QStringLiteral("Base PIS/COFINS"), edBasePisCofins, QStringLiteral("valor_base_pis_cofins"));
+    campo(*fPis, QStringLiteral("Valor PIS"), edValorPis, QStringLiteral("valor_pis"));
+    campo(*fPis, QStringLiteral("Valor COFINS"), edValorCofins, QStringLiteral("valor_cofins"));
+    campo(*fPis, QStringLiteral("Peso Líquido"), edPesoLiquido, QStringLiteral("peso_unitario_liquido"));
+    campo(*fPis, QStringLiteral("Peso Bruto"), edPesoBruto, QStringLiteral("peso_unitario_bruto"));
+    campo(*fPis, QStringLiteral("Complemento"), edComplemento, QStringLiteral("complemento_descricao"));
+    campo(*fPis, QStringLiteral("Serial"), edSerial, QStringLiteral("serial"));
+    campo(*fPis, QStringLiteral("Numeração"), edNumeracao, QStringLiteral("numeracao"));
+    grade->addWidget(gbProduto, 0, 0);
+    grade->addWidget(gbIcms, 0, 1);
+    grade->addWidget(gbPis, 0, 2);
+    setMaximumSize(1024, 740);
+    resize(1000, 640);
+
+    ConfiguraRegistroFilhoNotaEntrada(qrCadastro, QStringLiteral("nota_entrada_item"), id_nota, RecProj.iEmp);
+    for (const char* c : {"tipo_item", "unidade", "quantidade", "valor_unitario"})
+        campoObrigatorio(QLatin1String(c));
+
+    const db::Result ctx = db::mainConnection().exec(
+        QStringLiteral("select coalesce(e.crt_codigo, 0), ne.cfop from nota_entrada ne"
+                       " join empresas e on e.emp_001 = ne.id_empresa"
+                       " where ne.id_nota_entrada = :nota and ne.id_empresa = :emp"),
+        {{QStringLiteral("nota"), id_nota}, {QStringLiteral("emp"), RecProj.iEmp}});
+    if (ctx.rowCount()) {
+        regime_empresa = ctx.value(0, 0).toInt();
+        cfop_nota = ctx.value(0, 1).toString();
+    }
+
+    const auto kind = [this] {
+        const bool produto = cbTipoItem->currentData().toString() != QLatin1String("C");
+        edMaterial->setEnabled(produto);
+        edComposicao->setEnabled(!produto);
+    };
+    connect(cbTipoItem, &QComboBox::currentIndexChanged, this, kind);
+    connect(edMaterial, &QLineEdit::editingFinished, this, &TfrmDetalheNotaEntradaItem::EscolheItem);
+    connect(edComposicao, &QLineEdit::editingFinished, this, &TfrmDetalheNotaEntradaItem::EscolheItem);
+    for (CampoNumero* c : {edQuantidade, edDesconto, edDespesas, edIcmsAliq, edIcmsReducao, edPisAliq, edCofinsAliq})
+        connect(c, &QAbstractSpinBox::editingFinished, this, &TfrmDetalheNotaEntradaItem::Calcula);
+    codigos_ = {
+        {edCst, QStringLiteral("select icm_descricao from cst_icms where icm_codigo = :codigo"), QStringLiteral("CST"),
+         lbCst, true},
+        {edCsosn, QStringLiteral("select cso_descricao from csosn_icms where cso_codigo = :codigo"),
+         QStringLiteral("CSOSN"), lbCsosn, true},
+        {edCstPis, QStringLiteral("select pis_descricao from cst_pis where pis_codigo = :codigo"),
+         QStringLiteral("CST PIS"), lbCstPis, true},
+        {edCstCofins, QStringLiteral("select cof_descricao from cst_cofins where cof_codigo = :codigo"),
+         QStringLiteral("CST COFINS"), lbCstCofins, true},
+        {edCfop, QStringLiteral("select cfop_descricao from cfop where cfop_codigo = :codigo"), QStringLiteral("CFOP"),
+         lbCfop, false},
+        {edCest, QStringLiteral("select cest_descricao from cest where cest_codigo = :codigo"), QStringLiteral("CEST"),
+         lbCest, false},
+    };
+    // a code not found is cleared before the taxes are computed, so it counts as none
+    for (QLineEdit* e : {edCst, edCsosn, edCstPis, edCstCofins, edCfop, edCest})
+        connect(e, &QLineEdit::editingFinished, this, [this, e] {
+            if (!qrCadastro.emEdicao())
+                return;
+            DescricaoCodigo(e, true);
+            if (e != edCfop && e != edCest)
+                Calcula();
+        });
+    // the unit value makes the bases follow the total again; a base typed by hand stops them
+    connect(edValorUnitario, &QAbstractSpinBox::editingFinished, this, [this] {
+        flag_calcula_bases = true;
+        Calcula();
+    });
+    for (CampoNumero* c : {edBaseIcms, edBaseIcmsSub, edBaseIpi, edBasePisCofins})
+        connect(c, &QDoubleSpinBox::valueChanged, this, [this] {
+            if (!flag_calculando)
+                flag_calcula_bases = false;
+        });
+
+    iniciaCadastro();
+    if (id_tabela == 0 && !qrCadastro.emEdicao()) {
+        qrCadastro.inserir();
+        novoRegistro();
+    }
+    AbreFilhoNota(*this, id_tabela);
+    kind();
+    mostraItem();
+    for (const CodigoNotaEntrada& c : codigos_)
+        DescricaoCodigo(c.editor, false);
+    flag_calcula_bases = false;
+    Calcula();
+    FechaAoSalvarFilhoNota(*this);
+}
+
+void TfrmDetalheNotaEntradaItem::novoRegistro()
+{
+    const QVariant nota = qrCadastro.params().value(QStringLiteral("id_nota_entrada"));
+    qrCadastro.setValor(QStringLiteral("id_nota_entrada"), nota);
+    qrCadastro.setValor(QStringLiteral("id_empresa"), RecProj.iEmp);
+    qrCadastro.setValor(QStringLiteral("id_situacao"), 4);
+    qrCadastro.setValor(QStringLiteral("tipo_item"), QStringLiteral("M"));
+    qrCadastro.setValor(QStringLiteral("quantidade"), 1.0);
+    // a proposal: the number is taken again under the lock when the row is stored
+    qrCadastro.setValor(QStringLiteral("item"),
+                        NovoId(QStringLiteral("nota_entrada_item"), QStringLiteral("item"), RecProj.iEmp,
+                               QStringLiteral("id_empresa"), QStringLiteral("id_nota_entrada = :nota_da_linha"),
+                               {{QStringLiteral("nota_da_linha"), nota}}));
+}
+
+void TfrmDetalheNotaEntradaItem::EscolheItem()
+{
+    if (!qrCadastro.emEdicao())
+        return;
+    const bool produto = cbTipoItem->currentData().toString() != QLatin1String("C");
+    QLineEdit* codigo = produto ? edMaterial : edComposicao;
+    if (codigo->text().trimmed().isEmpty()) {
+        lbDescricao->clear();
+        lbEstoque->clear();
+        return;
+    }
+    try {
+        const ItemEscolhidoNotaEntrada e = EscolheItemNotaEntrada(
+            db::mainConnection(), produto ? QStringLiteral("M") : QStringLiteral("C"), nfeInteiro(codigo), RecProj.iEmp);
+        lbDescricao->setText(e.codigo_material + QStringLiteral(" - ") + e.descricao);
+        lbEstoque->setText(br::number(e.estoque, 3));
+        edUnidade->setText(e.unidade);
+        edValorUnitario->setValue(e.valor_unitario);
+        if (produto) {
+            edNcm->setText(e.ncm);
+            edCest->setText(e.cest);
+            edCst->setText(e.cst.isNull() ? QString() : e.cst.toString());
+            edCsosn->setText(e.csosn.isNull() ? QString() : e.csosn.toString());
+            edCstPis->setText(e.cst_pis.isNull() ? QString() : e.cst_pis.toString());
+            edCstCofins->setText(e.cst_cofins.isNull() ? QString() : e.cst_cofins.toString());
+            edIcmsAliq->setValue(e.icms_aliq);
+            edIpiAliq->setValue(e.ipi_aliq);
+            edPisAliq->setValue(e.pis_aliq);
+            edCofinsAliq->setValue(e.cofins_aliq);
+        }
+        if (edCfop->text().trimmed().isEmpty())
+            edCfop->setText(cfop_nota);
+        // the codes copied from the register are looked up as typed ones are
+        for (const CodigoNotaEntrada& c : codigos_)
+            DescricaoCodigo(c.editor, true);
+        flag_calcula_bases = true;
+        Calcula();
+    } catch (const ErroNotaEntrada& e) {
+        avisar(e.mensagem());
+        codigo->clear();
+        lbDescricao->clear();
+        lbEstoque->clear();
+    }
+}
+
+void TfrmDetalheNotaEntradaItem::Calcula()
+{
+    if (flag_calculando)
+        return;
+    flag_calculando = true;
+    const auto fim = qScopeGuard([this] { flag_calculando = false; });
+    CalculoItemNota l;
+    l.quantidade = nfeValor(edQuantidade);
+    l.valor_unitario = nfeValor(edValorUnitario);
+    l.valor_desconto = nfeValor(edDesconto);
+    l.valor_despesas = nfeValor(edDespesas);
+    l.cst = nfeInteiro(edCst);
+    l.csosn = nfeInteiro(edCsosn);
+    l.cst_pis = nfeInteiro(edCstPis);
+    l.cst_cofins = nfeInteiro(edCstCofins);
+    l.icms_aliq = nfeValor(edIcmsAliq);
+    l.icms_aliq_reducao = nfeValor(edIcmsReducao);
+    l.pis_aliq = nfeValor(edPisAliq);
+    l.cofins_aliq = nfeValor(edCofinsAliq);
+    l.valor_base_icms = nfeValor(edBaseIcms);
+    l.valor_base_pis_cofins = nfeValor(edBasePisCofins);
+    const CalculoItemNota c = CalculaItemNotaEntrada(l, regime_empresa, flag_calcula_bases);
+    edSubtotal->setValue(c.valor_subtotal.toDouble());
+    edDescontoPerc->setValue(c.valor_desconto_perc.toDouble());
+    edTotal->setValue(c.valor_total.toDouble());
+    edValorIcms->setValue(c.valor_icms.toDouble());
+    edValorPis->setValue(c.valor_pis.toDouble());
+    edValorCofins->setValue(c.valor_cofins.toDouble());
+    edBaseIcms->setValue(c.valor_base_icms.toDouble());
+    edBasePisCofins->setValue(c.valor_base_pis_cofins.toDouble());
+}
+
+void TfrmDetalheNotaEntradaItem::mostraItem()
+{
+    const bool produto = cbTipoItem->currentData().toString() != QLatin1String("C");
+    const int id = nfeInteiro(produto ? edMaterial : edComposicao);
+    if (id == 0)
+        return;
+    QString codigo, descricao;
+    double estoque = 0;
+    if (produto) {
+        const std::optional<ProdutoNotaItem> p = LeProdutoNotaItem(db::mainConnection(), id, RecProj.iEmp);
+        if (!p)
+            return;
+        codigo = p->codigo_material;
+        descricao = p->descricao_material;
+        estoque = p->estoque;
+    } else {
+        const db::Result r = db::mainConnection().exec(
+            QStringLiteral("select c.descricao, sc.quantidade from composicao c"
+                           " left join setor_estoque_composicao sc on sc.id_composicao = c.id_composicao"
+                           "   and sc.id_empresa = c.id_empresa and sc.id_setor = c.id_setor"
+                           " where c.id_composicao = :id and c.id_empresa = :empresa"),
+            {{QStringLiteral("id"), id}, {QStringLiteral("empresa"), RecProj.iEmp}});
+        if (r.rowCount() == 0)
+            return;
+        codigo = QString::number(id);
+        descricao = r.value(0, 0).toString();
+        estoque = r.value(0, 1).toDouble();
+    }
+    const QString fornecedor = qrCadastro.valor(QStringLiteral("descricao_fornecedor")).toString().trimmed();
+    lbDescricao->setText(codigo + QStringLiteral(" - ") + (fornecedor.isEmpty() ? descricao : fornecedor));
+    lbEstoque->setText(br::number(estoque, 3));
+}
+
+void TfrmDetalheNotaEntradaItem::DescricaoCodigo(QLineEdit* editor, bool avisar)
+{
+    for (const CodigoNotaEntrada& c : codigos_) {
+        if (c.editor != editor)
+            continue;
+        const QString texto = editor->text().trimmed();
+        if (texto.isEmpty()) {
+            c.descricao->clear();
+            return;
+        }
+        bool numero = true;
+        const int codigo = texto.toInt(&numero);
+        QVariant descricao;
+        const bool achado =
+            (!c.inteiro || numero)
+            && BuscaCampo(descricao, c.sql, c.rotulo, false,
+                          {{QStringLiteral("codigo"), c.inteiro ? QVariant(codigo) : QVariant(texto)}});
+        if (achado) {
+            c.descricao->setText(descricao.toString());
+            return;
+        }
+        c.descricao->clear();
+        if (avisar) {
+            qvx::avisar(c.rotulo + QStringLiteral(" não encontrada(o)!"));
+            editor->clear();
+        }
+        return;
+    }
+}
+
+bool TfrmDetalheNotaEntradaItem::busca(QLineEdit* destino, const QString& sql, const QList<int>& visiveis,
+                                       const QStringList& titulos, int retorno, const QString& filtro,
+                                       const db::Params& filtro_params, int largura, int altura)
+{
+    if (!qrCadastro.emEdicao() || !destino->isEnabled())
+        return false;
+    TfrmBuscaRegistro escolha(this, sql, visiveis, titulos, retorno, 1, filtro, largura, altura, false, {},
+                              filtro_params);
+    executarModal(escolha);
+    if (escolha.Tag() != 1)
+        return false;
+    destino->setText(escolha.valor_retorno.toString());
+    return true;
+}
+
+void TfrmDetalheNotaEntradaItem::BuscaProduto()
+{
+    if (busca(edMaterial, kNotaEntradaItemSqlBuscaProduto, {1, 2, 3, 4, 5},
+              {QStringLiteral("Código"), QStringLiteral("Produto"), QStringLiteral("Categoria"),
+               QStringLiteral("Unidade"), QStringLiteral("Preço")},
+              0, QStringLiteral(" mat.sit_001=4 and MAT.emp_001=:empresa_busca "),
+              {{QStringLiteral("empresa_busca"), RecProj.iEmp}}, 800, 500))
+        EscolheItem();
+}
+
+void TfrmDetalheNotaEntradaItem::BuscaComposicao()
+{
+    if (busca(edComposicao,
+              QStringLiteral(" select id_composicao, descricao, valor_custo,  u.uni_003 as unidade  from composicao c"
+                             " join unidades u on c.id_unidade = u.uni_001 and c.id_empresa=u.emp_001 "),
+              {0, 1, 2, 3},
+              {QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Valor"),
+               QStringLiteral("Unidade")},
+              0, QStringLiteral(" c.id_situacao=4 and c.id_empresa=:empresa_busca "),
+              {{QStringLiteral("empresa_busca"), RecProj.iEmp}}))
+        EscolheItem();
+}
+
+void TfrmDetalheNotaEntradaItem::BuscaCst()
+{
+    if (busca(edCst, QStringLiteral("select icm_codigo, icm_descricao from cst_icms"), {0, 1},
+              {QStringLiteral("CST"), QStringLiteral("Descrição")}, 0)) {
+        DescricaoCodigo(edCst, true);
+        Calcula();
+    }
+}
+
+void TfrmDetalheNotaEntradaItem::BuscaCsosn()
+{
+    if (busca(edCsosn, QStringLiteral("select cso_codigo, cso_descricao from csosn_icms"), {0, 1},
+              {QStringLiteral("CSOSN"), QStringLiteral("Descrição")}, 0)) {
+        DescricaoCodigo(edCsosn, true);
+        Calcula();
+    }
+}
+
+void TfrmDetalheNotaEntradaItem::BuscaCstPis()
+{
+    if (busca(edCstPis, QStringLiteral("select pis_codigo, pis_descricao from cst_pis"), {0, 1},
+              {QStringLiteral("CST PIS"), QStringLiteral("Descrição")}, 0)) {
+        DescricaoCodigo(edCstPis, true);
+        Calcula();
+    }
+}
+
+void TfrmDetalheNotaEntradaItem::BuscaCstCofins()
+{
+    if (busca(edCstCofins, QStringLiteral("select cof_codigo, cof_descricao from cst_cofins"), {0, 1},
+              {QStringLiteral("CST COFINS"), QStringLiteral("Descrição")}, 0)) {
+        DescricaoCodigo(edCstCofins, true);
+        Calcula();
+    }
+}
+
+void TfrmDetalheNotaEntradaItem::BuscaCfop()
+{
+    if (busca(edCfop, QStringLiteral("select cfop_codigo, cfop_descricao from cfop"), {0, 1},
+              {QStringLiteral("CFOP"), QStringLiteral("Descrição")}, 0))
+        DescricaoCodigo(edCfop, true);
+}
+
+void TfrmDetalheNotaEntradaItem::BuscaCest()
+{
+    if (busca(edCest, QStringLiteral("select cest_codigo, ncm_codigo, cest_descricao from cest"), {0, 1, 2},
+              {QStringLiteral("CEST"), QStringLiteral("NCM"), QStringLiteral("Descrição")}, 0))
+        DescricaoCodigo(edCest, true);
+}
+
+bool TfrmDetalheNotaEntradaItem::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (evento->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(evento)->key() == Qt::Key_F2) {
+        const std::pair<QObject*, void (TfrmDetalheNotaEntradaItem::*)()> buscas[] = {
+            {edMaterial, &TfrmDetalheNotaEntradaItem::BuscaProduto},
+            {edComposicao, &TfrmDetalheNotaEntradaItem::BuscaComposicao},
+            {edCst, &TfrmDetalheNotaEntradaItem::BuscaCst},
+            {edCsosn, &TfrmDetalheNotaEntradaItem::BuscaCsosn},
+            {edCstPis, &TfrmDetalheNotaEntradaItem::BuscaCstPis},
+            {edCstCofins, &TfrmDetalheNotaEntradaItem::BuscaCstCofins},
+            {edCfop, &TfrmDetalheNotaEntradaItem::BuscaCfop},
+            {edCest, &TfrmDetalheNotaEntradaItem::BuscaCest}};
+        for (const auto& [campo, buscar] : buscas)
+            if (objeto == campo) {
+                (this->*buscar)();
+                return true;
+            }
+    }
+    return TfrmModeloCadastroSimples::eventFilter(objeto, evento);
+}
+
+bool TfrmDetalheNotaEntradaItem::validaCadastro()
+{
+    ItemNotaEntradaChecado i;
+    i.tipo_item = cbTipoItem->currentData().toString();
+    i.id_material = nfeInteiro(edMaterial);
+    i.id_composicao = nfeInteiro(edComposicao);
+    i.peso_liquido = edPesoLiquido->value();
+    i.peso_bruto = edPesoBruto->value();
+    i.valor_desconto = edDesconto->value();
+    i.valor_despesas = edDespesas->value();
+    const QString recusa = RecusaItemNotaEntrada(i);
+    if (!recusa.isEmpty()) {
+        avisar(recusa);
+        QWidget* foco = recusa.contains(QStringLiteral("peso")) ? static_cast<QWidget*>(edPesoLiquido)
+                        : recusa.contains(QStringLiteral("desconto")) ? static_cast<QWidget*>(edDesconto)
+                        : i.tipo_item == QLatin1String("C") ? static_cast<QWidget*>(edComposicao)
+                                                             : static_cast<QWidget*>(edMaterial);
+        foco->setFocus();
+        return false;
+    }
+    // the code of the other kind is cleared
+    if (i.tipo_item == QLatin1String("C"))
+        qrCadastro.setValor(QStringLiteral("id_material"), QVariant());
+    else
+        qrCadastro.setValor(QStringLiteral("id_composicao"), QVariant());
+    return true;
+}
+
+// ---- the shared editors ----------------------------------------------------------------
+
+FamiliaNota FamiliaNotaEntrada()
+{
+    FamiliaNota f;
+    f.coluna_nota = QStringLiteral("id_nota_entrada");
+    f.tabela_doc = QStringLiteral("nota_entrada_doc_referenciado");
+    f.tabela_duplicata = QStringLiteral("nota_entrada_duplicata");
+    f.titulo = QStringLiteral("Nota Fiscal de Entrada");
+    f.prefixo_objeto = QStringLiteral("frmDetalheNotaEntrada");
+    f.configura = &ConfiguraRegistroFilhoNotaEntrada;
+    f.restante = &RestanteDuplicatasEntrada;
+    return f;
+}
+
+}  // namespace qvx::backoffice

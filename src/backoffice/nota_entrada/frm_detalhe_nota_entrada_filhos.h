@@ -1,0 +1,142 @@
+#pragma once
+// The incoming invoice's three child editors, register forms on the record engine: an item
+// (TfrmDetalheNotaEntradaItem: a product or a raw material, its codes and the taxes computed
+// by the incoming rules), a referenced document and an instalment. Each row is numbered
+// within its invoice under the numbering lock as it is stored, and every write locks the
+// invoice and refuses one already launched.
+
+#include "backoffice/notas/filhos_nota.h"
+#include "backoffice/nota_saida/imposto_item.h"
+#include "shell/db/params.h"
+#include "shell/forms/frm_modelo_cadastro_simples.h"
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+
+namespace qvx {
+class CampoNumero;
+}
+
+namespace qvx::backoffice {
+
+class TfrmDetalheNotaEntradaItem : public TfrmModeloCadastroSimples {
+    Q_OBJECT
+public:
+    // Item 0 starts a new item of the invoice; any other opens that item in edit.
+    TfrmDetalheNotaEntradaItem(QWidget* sender, int id_nota, int id_tabela);
+
+    int regime_empresa = 0;
+    QString cfop_nota;
+    bool flag_calculando = false;
+    bool flag_calcula_bases = false;
+
+    QComboBox* cbTipoItem = nullptr;
+    QLineEdit* edMaterial = nullptr;
+    QLineEdit* edComposicao = nullptr;
+    QLabel* lbDescricao = nullptr;
+    QLabel* lbEstoque = nullptr;
+    CampoNumero* edQuantidade = nullptr;
+    CampoNumero* edValorUnitario = nullptr;
+    CampoNumero* edSubtotal = nullptr;
+    CampoNumero* edDesconto = nullptr;
+    CampoNumero* edDescontoPerc = nullptr;
+    CampoNumero* edDespesas = nullptr;
+    CampoNumero* edTotal = nullptr;
+    QLineEdit* edCst = nullptr;
+    QLabel* lbCst = nullptr;
+    QLineEdit* edCsosn = nullptr;
+    QLabel* lbCsosn = nullptr;
+    QLineEdit* edCfop = nullptr;
+    QLabel* lbCfop = nullptr;
+    QLineEdit* edNcm = nullptr;
+    QLineEdit* edCest = nullptr;
+    QLabel* lbCest = nullptr;
+    QLineEdit* edUnidade = nullptr;
+    CampoNumero* edIcmsAliq = nullptr;
+    CampoNumero* edIcmsReducao = nullptr;
+    CampoNumero* edBaseIcms = nullptr;
+    CampoNumero* edValorIcms = nullptr;
+    CampoNumero* edMvast = nullptr;
+    CampoNumero* edIcmsAliqSub = nullptr;
+    CampoNumero* edBaseIcmsSub = nullptr;
+    CampoNumero* edValorIcmsSub = nullptr;
+    CampoNumero* edIcmsIsento = nullptr;
+    CampoNumero* edIpiAliq = nullptr;
+    CampoNumero* edBaseIpi = nullptr;
+    CampoNumero* edValorIpi = nullptr;
+    QLineEdit* edCstPis = nullptr;
+    QLabel* lbCstPis = nullptr;
+    QLineEdit* edCstCofins = nullptr;
+    QLabel* lbCstCofins = nullptr;
+    CampoNumero* edPisAliq = nullptr;
+    CampoNumero* edCofinsAliq = nullptr;
+    CampoNumero* edBasePisCofins = nullptr;
+    CampoNumero* edValorPis = nullptr;
+    CampoNumero* edValorCofins = nullptr;
+    CampoNumero* edPesoLiquido = nullptr;
+    CampoNumero* edPesoBruto = nullptr;
+    QLineEdit* edComplemento = nullptr;
+    QLineEdit* edSerial = nullptr;
+    QLineEdit* edNumeracao = nullptr;
+
+    // The computation on the editors' values (guarded by flag_calculando).
+    void Calcula();
+    // A product or raw material chosen by its code (typed): filled from its register, or
+    // refused with its message and the code cleared.
+    void EscolheItem();
+    // The description of the code in `editor` (CST, CSOSN, CST PIS, CST COFINS, CFOP or
+    // CEST) from its table; with `avisar` a code not found is warned of and cleared.
+    void DescricaoCodigo(QLineEdit* editor, bool avisar);
+
+    // The searches, only while the item is edited (also F2 on the field): a confirmed choice
+    // goes into the field and is handled as when it is typed.
+    void BuscaProduto();
+    void BuscaComposicao();
+    void BuscaCst();
+    void BuscaCsosn();
+    void BuscaCstPis();
+    void BuscaCstCofins();
+    void BuscaCfop();
+    void BuscaCest();
+
+protected:
+    void novoRegistro() override;
+    bool validaCadastro() override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+    struct CodigoNotaEntrada {
+        QLineEdit* editor;
+        QString sql;
+        QString rotulo;
+        QLabel* descricao;
+        bool inteiro;
+    };
+    // Opens the record picker; true with the chosen value written into `destino`.
+    // The product or raw material of an item opened again: its code, description (the
+    // supplier's when the item carries one) and balance, without a warning.
+    void mostraItem();
+    bool busca(QLineEdit* destino, const QString& sql, const QList<int>& visiveis, const QStringList& titulos,
+               int retorno, const QString& filtro = {}, const db::Params& filtro_params = {}, int largura = 0,
+               int altura = 0);
+    QList<CodigoNotaEntrada> codigos_;
+};
+
+// The incoming invoice's rows of the shared editors.
+FamiliaNota FamiliaNotaEntrada();
+
+class TfrmDetalheNotaEntradaDocReferenciado : public TfrmDetalheNotaDocReferenciado {
+public:
+    TfrmDetalheNotaEntradaDocReferenciado(QWidget* sender, int id_nota, int id_tabela)
+        : TfrmDetalheNotaDocReferenciado(sender, FamiliaNotaEntrada(), id_nota, id_tabela) {}
+};
+
+class TfrmDetalheNotaEntradaDuplicata : public TfrmDetalheNotaDuplicata {
+public:
+    TfrmDetalheNotaEntradaDuplicata(QWidget* sender, int id_nota, int id_tabela)
+        : TfrmDetalheNotaDuplicata(sender, FamiliaNotaEntrada(), id_nota, id_tabela) {}
+};
+
+}  // namespace qvx::backoffice

@@ -1,0 +1,822 @@
+#include "backoffice/nota_entrada/importacao_nota_entrada.h"
+
+#include <QFileInfo>
+#include <exception>
+
+#include "backoffice/nota_entrada/nota_entrada.h"
+#include "fiscal/core/documentos_formatados.h"
+#include "fiscal/core/pcn_conversao.h"
+#include "fiscal/core/texto_util.h"
+#include "fiscal/issuing/data_hora_qt.h"
+#include "fiscal/nfe/componente/qvx_nfe.h"
+#include "fiscal/nfe/model/nfe.h"
+#include "platform/brformat.h"
+#include "platform/rounding.h"
+#include "shell/db/db_error.h"
+#include "shell/funcao_db.h"
+
+namespace qvx::backoffice {
+namespace {
+
+QString imTexto(const std::string& s, int tamanho = -1)
+{
+    const QString t = QString::fromStdString(s);
+    return tamanho > 0 ? t.left(tamanho) : t;
+}
+
+double imValor(const Amount& a)
+{
+    return a.toDouble();
+}
+
+// The published two-digit PIS/COFINS code, 0 for anything else.
+int imCodigoDoisDigitos(const std::string& texto)
+{
+    bool ok = false;
+    const int n = QString::fromStdString(texto).toInt(&ok);
+    return ok && n >= 1 && n <= 99 ? n : 0;
+}
+
+// A barcode of 8 to 13 characters is used to match and as a created product's code. "SEM
+// GTIN" is the document's own word for no barcode, and has 8 characters: taken as a code,
+// every item without one would match the first product created for one of them.
+bool imEanUtil(const QString& ean)
+{
+    return ean.size() >= 8 && ean.size() <= 13 && ean != QLatin1String("SEM GTIN");
+}
+
+QVariant imNulo(const QVariant& v)
+{
+    return v.isValid() ? v : QVariant();
+}
+
+QVariant imTextoOuNulo(const QString& s)
+{
+    return s.isEmpty() ? QVariant() : QVariant(s);
+}
+
+NotaImportacao imCopia(const TNFe& nfe)
+{
+    NotaImportacao n;
+    CabecalhoImportacao& c = n.cabecalho;
+    c.numero = nfe.Ide.nNF;
+    c.serie = nfe.Ide.serie;
+    c.natureza_operacao = imTexto(nfe.Ide.natOp, 500);
+    c.data_emissao = issuing::DataHoraQt(nfe.Ide.dEmi);
+    c.chave_autorizacao = imTexto(nfe.infNFe.ID).mid(3, 50);
+    c.cnpj_destinatario = imTexto(nfe.Dest.CNPJCPF);
+    const TICMSTot& t = nfe.Total.ICMSTot;
+    c.valor_icms = imValor(t.vICMS);
+    c.valor_base_icms = imValor(t.vBC);
+    c.valor_base_icms_sub = imValor(t.vBCST);
+    c.valor_icms_sub = imValor(t.vST);
+    c.valor_produtos = imValor(t.vProd);
+    c.valor_frete = imValor(t.vFrete);
+    c.valor_seguro = imValor(t.vSeg);
+    c.valor_desconto = imValor(t.vDesc);
+    c.valor_ipi = imValor(t.vIPI);
+    c.valor_pis = imValor(t.vPIS);
+    c.valor_cofins = imValor(t.vCOFINS);
+    c.valor_despesas = imValor(t.vOutro);
+    c.valor_total = imValor(t.vNF);
+    c.info_complementar = imTexto(nfe.InfAdic.infCpl);
+    c.fornecedor_ie = imTexto(nfe.Emit.IE);
+    c.fornecedor_razao = imTexto(nfe.Emit.xNome, 100);
+    c.fornecedor_nome_fantasia = imTexto(nfe.Emit.xFant, 100);
+    c.fornecedor_cnpj = imTexto(nfe.Emit.CNPJCPF);
+    const TenderEmit& e = nfe.Emit.EnderEmit;
+    c.fornecedor_telefone = imTexto(e.fone);
+    c.fornecedor_cep = QString::number(e.CEP);
+    c.fornecedor_logradouro = imTexto(e.xLgr, 100);
+    c.fornecedor_end_numero = imTexto(e.nro);
+    c.fornecedor_end_complemento = imTexto(e.xCpl);
+    c.fornecedor_bairro = imTexto(e.xBairro);
+    c.fornecedor_cod_ibge = e.cMun;
+    c.fornecedor_cidade = imTexto(e.xMun);
+    c.fornecedor_uf = imTexto(e.UF, 2);
+    const TTransporta& tr = nfe.Transp.Transporta;
+    if (!tr.CNPJCPF.empty()) {
+        c.transportador_ie = imTexto(tr.IE);
+        c.transportador_razao = imTexto(tr.xNome, 100);
+        c.transportador_cnpj = imTexto(tr.CNPJCPF);
+        c.transportador_endereco = imTexto(tr.xEnder);
+        c.transportador_cidade = imTexto(tr.xMun);
+        c.transportador_uf = imTexto(tr.UF, 2);
+    }
+    if (nfe.Transp.Vol.Count() > 0) {
+        const TVolCollectionItem& v = nfe.Transp.Vol[0];
+        c.transp_quantidade_volumes = v.qVol;
+        c.transp_especie = imTexto(v.esp, 50);
+        c.transp_marca = imTexto(v.marca, 50);
+        c.transp_numero_volumes = imTexto(v.nVol, 50);
+        c.transp_peso_liquido = imValor(v.pesoL);
+        c.transp_peso_bruto = imValor(v.pesoB);
+    }
+    c.transp_modalidade = QString::fromStdString(modFreteToStr(nfe.Transp.modFrete)).toInt();
+    c.numero_fatura = imTexto(nfe.Cobr.Fat.nFat, 50);
+    c.tipo_pagamento = static_cast<int>(nfe.Ide.indPag);
+
+    const bool simples = nfe.Emit.CRT != crtRegimeNormal;
+    for (int k = 0; k < nfe.Det.Count(); ++k) {
+        const TDetCollectionItem& d = nfe.Det[k];
+        const TProd& p = d.Prod;
+        const TICMS& icms = d.Imposto.ICMS;
+        ItemImportacao i;
+        i.item = p.nItem;
+        i.codigo = imTexto(p.cProd, 50);
+        i.codigo_ean = imTexto(p.cEAN, 50);
+        i.descricao = imTexto(p.xProd, 100);
+        i.ncm = imTexto(p.NCM);
+        i.cfop = imTexto(p.CFOP, 4);
+        i.unidade = imTexto(p.uCom, 3);
+        i.quantidade = imValor(p.qCom);
+        i.valor_unitario = p.vUnCom;
+        i.valor_despesas = imValor(p.vOutro);
+        i.valor_frete = imValor(p.vFrete);
+        i.valor_seguro = imValor(p.vSeg);
+        i.valor_desconto = imValor(p.vDesc);
+        i.cest = imTexto(p.CEST);
+        i.complemento_descricao = imTexto(d.infAdProd, 100);
+        i.valor_total = imValor(p.vProd - p.vDesc + p.vOutro);
+        i.icms_origem = static_cast<int>(icms.orig);
+        i.icms_aliq = imValor(icms.pICMS);
+        i.valor_icms = imValor(icms.vICMS);
+        i.valor_base_icms = imValor(icms.vBC);
+        i.mvast = imValor(icms.pMVAST);
+        i.valor_base_icms_sub = imValor(icms.vBCST);
+        i.icms_aliq_sub = imValor(icms.pICMSST);
+        i.valor_icms_sub = imValor(icms.vICMSST);
+        i.icms_aliq_reducao = imValor(icms.pRedBC);
+        i.valor_base_ipi = imValor(d.Imposto.IPI.vBC);
+        i.ipi_aliq = imValor(d.Imposto.IPI.pIPI);
+        i.valor_ipi = imValor(d.Imposto.IPI.vIPI);
+        i.valor_base_pis_cofins = imValor(d.Imposto.PIS.vBC);
+        i.pis_aliq = imValor(d.Imposto.PIS.pPIS);
+        i.valor_pis = imValor(d.Imposto.PIS.vPIS);
+        i.cofins_aliq = imValor(d.Imposto.COFINS.pCOFINS);
+        i.valor_cofins = imValor(d.Imposto.COFINS.vCOFINS);
+        i.cst_pis = imCodigoDoisDigitos(CSTPISToStr(d.Imposto.PIS.CST));
+        i.cst_cofins = imCodigoDoisDigitos(CSTCOFINSToStr(d.Imposto.COFINS.CST));
+        if (simples)
+            i.csosn = CsosnImportacao(icms.CSOSN);
+        else
+            i.cst_icms = CstImportacao(icms.CST);
+        i.margem = 0;
+        i.valor_venda = p.vUnCom;
+        n.itens.push_back(i);
+    }
+    if (!n.itens.empty())
+        c.cfop = n.itens.front().cfop;
+
+    for (int k = 0; k < nfe.Ide.NFref.Count(); ++k) {
+        const TNFrefCollectionItem& r = nfe.Ide.NFref[k];
+        DocRefImportacao doc;
+        if (!QString::fromStdString(r.refNFe).trimmed().isEmpty()) {
+            doc.tipo_doc = QStringLiteral("NFE");
+            doc.chave_nfe = imTexto(r.refNFe, 100);
+        } else if (!r.RefECF.nECF.empty() && !r.RefECF.nCOO.empty()) {
+            doc.tipo_doc = QStringLiteral("ECF");
+            doc.numero_ecf = QString::fromStdString(r.RefECF.nECF).toInt();
+            doc.numero_cupom_ecf = QString::fromStdString(r.RefECF.nCOO).toInt();
+        } else {
+            continue;
+        }
+        n.documentos.push_back(doc);
+    }
+    for (int k = 0; k < nfe.Cobr.Dup.Count(); ++k) {
+        const TDupCollectionItem& d = nfe.Cobr.Dup[k];
+        n.duplicatas.push_back(
+            {imTexto(d.nDup, 50), issuing::DataHoraQt(d.dVenc).date(), imValor(d.vDup)});
+    }
+    n.carregada = true;
+    return n;
+}
+
+QVariant imFornecedorPorCnpj(db::Connection& conexao, int id_empresa, const QString& cnpj)
+{
+    if (cnpj.isEmpty())
+        return {};
+    const db::Result r = conexao.exec(QStringLiteral("select id_fornecedor from fornecedor where cnpj = :cnpj"
+                                                     " and id_empresa = :empresa and cnpj <> '' order by id_fornecedor"),
+                                      {{QStringLiteral("cnpj"), cnpj}, {QStringLiteral("empresa"), id_empresa}});
+    return r.rowCount() ? r.value(0, 0) : QVariant();
+}
+
+struct imAchado {
+    QVariant codigo;
+    double margem = 0;
+};
+
+imAchado imProcuraItem(db::Connection& conexao, int id_empresa, const ItemImportacao& i, const QVariant& fornecedor)
+{
+    const db::Params base{{QStringLiteral("empresa"), id_empresa}};
+    if (imEanUtil(i.codigo_ean)) {
+        db::Params p = base;
+        p.set(QStringLiteral("ean"), i.codigo_ean);
+        const db::Result r =
+            i.tipo_item == QLatin1String("C")
+                ? conexao.exec(QStringLiteral("select codigo_ref, 0.0 from composicao where codigo_ref = :ean"
+                                              " and id_empresa = :empresa order by id_composicao"),
+                               p)
+                : conexao.exec(QStringLiteral("select mat_004, mat_018 from materiais where mat_004 = :ean"
+                                              " and emp_001 = :empresa order by mat_001"),
+                               p);
+        if (r.rowCount())
+            return {r.value(0, 0), r.value(0, 1).toDouble()};
+    }
+    if (i.tipo_item != QLatin1String("C") && !fornecedor.isNull() && fornecedor.isValid()) {
+        db::Params p = base;
+        p.set(QStringLiteral("fornecedor"), fornecedor).set(QStringLiteral("codigo"), i.codigo);
+        const db::Result r = conexao.exec(
+            QStringLiteral("select m.mat_004, m.mat_018 from materiais_fornecedor mf"
+                           " join materiais m on m.mat_001 = mf.id_material and m.emp_001 = mf.id_empresa"
+                           " where mf.id_fornecedor = :fornecedor and mf.id_empresa = :empresa"
+                           " and mf.codigo_fornecedor = :codigo"),
+            p);
+        if (r.rowCount())
+            return {r.value(0, 0), r.value(0, 1).toDouble()};
+    }
+    return {};
+}
+
+QVariant imCidadePorIbge(db::Connection& conexao, int codigo)
+{
+    const db::Result r = conexao.exec(QStringLiteral("select cid_001 from cidades where cid_003 = :codigo order by cid_001"),
+                                      {{QStringLiteral("codigo"), QString::number(codigo)}});
+    return r.rowCount() ? r.value(0, 0) : QVariant();
+}
+
+int imInsereFornecedor(db::Connection& conexao, const db::Params& valores)
+{
+    return conexao
+        .exec(QStringLiteral(
+                  "insert into fornecedor (nome_fantasia, id_cidade, razao_social, id_usuario_cadastro, id_empresa,"
+                  " endereco_logradouro, endereco_numero, endereco_bairro, endereco_cidade, endereco_uf, endereco_cep,"
+                  " id_situacao, endereco_complemento, telefone1, cnpj, data_cadastro, tipo_pessoa, codigo_ibge,"
+                  " inscricao_estadual, observacoes)"
+                  " values (:fantasia, :cidade, :razao, :usuario, :empresa, :logradouro, :numero, :bairro,"
+                  " :nome_cidade, :uf, :cep, 4, :complemento, :telefone, :cnpj, localtimestamp, 'J', :ibge, :ie,"
+                  " 'Fornecedor cadastrado através de importação de NFe') returning id_fornecedor"),
+              valores)
+        .value(0, 0)
+        .toInt();
+}
+
+void imCriaFornecedores(db::Connection& conexao, int id_empresa, int id_usuario, const NotaImportacao& nota)
+{
+    const CabecalhoImportacao& c = nota.cabecalho;
+    if (c.id_fornecedor_interno.isNull()) {
+        db::Transaction t(conexao);
+        imInsereFornecedor(conexao, {{QStringLiteral("fantasia"), c.fornecedor_nome_fantasia},
+                                     {QStringLiteral("cidade"), imCidadePorIbge(conexao, c.fornecedor_cod_ibge)},
+                                     {QStringLiteral("razao"), c.fornecedor_razao},
+                                     {QStringLiteral("usuario"), id_usuario},
+                                     {QStringLiteral("empresa"), id_empresa},
+                                     {QStringLiteral("logradouro"), c.fornecedor_logradouro},
+                                     {QStringLiteral("numero"), c.fornecedor_end_numero.left(20)},
+                                     {QStringLiteral("bairro"), c.fornecedor_bairro.left(100)},
+                                     {QStringLiteral("nome_cidade"), c.fornecedor_cidade.left(100)},
+                                     {QStringLiteral("uf"), c.fornecedor_uf},
+                                     {QStringLiteral("cep"), c.fornecedor_cep.left(9)},
+                                     {QStringLiteral("complemento"), c.fornecedor_end_complemento.left(100)},
+                                     {QStringLiteral("telefone"), c.fornecedor_telefone.left(20)},
+                                     {QStringLiteral("cnpj"), c.fornecedor_cnpj.left(14)},
+                                     {QStringLiteral("ibge"), QString::number(c.fornecedor_cod_ibge)},
+                                     {QStringLiteral("ie"), c.fornecedor_ie.left(20)}});
+        t.commit();
+    }
+    if (c.id_transportador_interno.isNull() && !c.transportador_cnpj.isEmpty()) {
+        db::Transaction t(conexao);
+        const db::Result cid = conexao.exec(
+            QStringLiteral("select c.cid_003, c.cid_001 from cidades c join estados e on c.est_001 = e.est_001"
+                           " where upper(e.est_003) = upper(:uf) and upper(c.cid_002) = upper(:cidade)"
+                           " order by c.cid_001"),
+            {{QStringLiteral("uf"), c.transportador_uf}, {QStringLiteral("cidade"), c.transportador_cidade}});
+        imInsereFornecedor(conexao, {{QStringLiteral("fantasia"), c.transportador_razao},
+                                     {QStringLiteral("cidade"), cid.rowCount() ? cid.value(0, 1) : QVariant()},
+                                     {QStringLiteral("razao"), c.transportador_razao},
+                                     {QStringLiteral("usuario"), id_usuario},
+                                     {QStringLiteral("empresa"), id_empresa},
+                                     {QStringLiteral("logradouro"), c.transportador_endereco.left(100)},
+                                     {QStringLiteral("numero"), QVariant()},
+                                     {QStringLiteral("bairro"), QVariant()},
+                                     {QStringLiteral("nome_cidade"), c.transportador_cidade.left(100)},
+                                     {QStringLiteral("uf"), c.transportador_uf},
+                                     {QStringLiteral("cep"), QVariant()},
+                                     {QStringLiteral("complemento"), QVariant()},
+                                     {QStringLiteral("telefone"), QVariant()},
+                                     {QStringLiteral("cnpj"), c.transportador_cnpj.left(14)},
+                                     {QStringLiteral("ibge"), cid.rowCount() ? cid.value(0, 0) : QVariant()},
+                                     {QStringLiteral("ie"), c.transportador_ie.left(20)}});
+        t.commit();
+    }
+}
+
+// The unit of the abbreviation, created (its key under the numbering lock) when missing.
+int imUnidade(db::Connection& conexao, int id_empresa, int id_usuario, const QString& unidade)
+{
+    const auto procura = [&] {
+        return conexao.exec(QStringLiteral("select uni_001 from unidades where upper(uni_003) = upper(:unidade)"
+                                           " and emp_001 = :empresa order by uni_001"),
+                            {{QStringLiteral("unidade"), unidade}, {QStringLiteral("empresa"), id_empresa}});
+    };
+    db::Result r = procura();
+    if (r.rowCount())
+        return r.value(0, 0).toInt();
+    return InsereComNovoId(
+        QStringLiteral("unidades"), QStringLiteral("uni_001"), id_empresa, QStringLiteral("emp_001"),
+        [&](int id) {
+            conexao.exec(QStringLiteral("insert into unidades (uni_001, emp_001, uni_002, uni_003, sit_001, usu_001_1,"
+                                        " dat_001_1) values (:id, :empresa, :unidade, :unidade, 4, :usuario,"
+                                        " localtimestamp)"),
+                         {{QStringLiteral("id"), id},
+                          {QStringLiteral("empresa"), id_empresa},
+                          {QStringLiteral("unidade"), unidade.toUpper()},
+                          {QStringLiteral("usuario"), id_usuario}});
+        },
+        {}, {}, conexao);
+}
+
+void imCriaProduto(db::Connection& conexao, int id_empresa, int id_usuario, const ItemImportacao& i,
+                   const QVariant& fornecedor, bool custos_impostos)
+{
+    const int unidade = imUnidade(conexao, id_empresa, id_usuario, i.unidade);
+    const bool porEan = imEanUtil(i.codigo_ean);
+    if (i.tipo_item == QLatin1String("C")) {
+        InsereComNovoId(
+            QStringLiteral("composicao"), QStringLiteral("id_composicao"), id_empresa, QStringLiteral("id_empresa"),
+            [&](int id) {
+                conexao.exec(QStringLiteral("insert into composicao (id_composicao, descricao, valor_custo,"
+                                            " estoque_minimo, id_situacao, id_empresa, id_unidade, codigo_ref)"
+                                            " values (:id, :descricao, :custo, 0, 4, :empresa, :unidade, :codigo)"),
+                             {{QStringLiteral("id"), id},
+                              {QStringLiteral("descricao"), i.descricao},
+                              {QStringLiteral("custo"), i.valor_unitario},
+                              {QStringLiteral("empresa"), id_empresa},
+                              {QStringLiteral("unidade"), unidade},
+                              {QStringLiteral("codigo"), porEan ? i.codigo_ean : QString::number(id)}});
+            },
+            {}, {}, conexao);
+        return;
+    }
+    QVariant categoria = i.id_categoria;
+    if (categoria.isNull() || !categoria.isValid()) {
+        const db::Result r = conexao.exec(QStringLiteral("select cat_001 from categoria where emp_001 = :empresa"
+                                                         " and sit_001 = 4 order by cat_001 limit 1"),
+                                          {{QStringLiteral("empresa"), id_empresa}});
+        categoria = r.rowCount() ? r.value(0, 0) : QVariant();
+    }
+    const double custo = roundCents(custos_impostos ? CustoUnitarioImportacao(i, true) : i.valor_unitario);
+    const auto zero = [](const QVariant& v) { return v.isNull() || !v.isValid() ? QVariant(0) : v; };
+    // the product and its supplier link in one transaction: no product without its link
+    InsereComNovoId(
+        QStringLiteral("materiais"), QStringLiteral("mat_001"), id_empresa, QStringLiteral("emp_001"),
+        [&](int id) {
+            conexao.exec(
+                QStringLiteral(
+                    "insert into materiais (mat_001, emp_001, mat_003, mat_004, uni_001, mat_008, mtp_001, mat_009,"
+                    " usu_001_1, usu_001_2, dat_001_1, dat_001_2, mat_006, mat_012, cat_001, mat_021, orm_codigo,"
+                    " cfop_consumidor, icms, cst_consumidor, pis, cofins, pis_codigo_saida, cof_codigo_saida, ncm,"
+                    " cso_codigo, tipo_producao, valor_tabela2, cest, sit_001, mat_018, id_fornecedor, id_setor)"
+                    " values (:id, :empresa, :descricao, :codigo, :unidade, :custo, 1, 1, :usuario, null,"
+                    " localtimestamp, null, 0.00, :custo, :categoria, 0, :origem, :cfop, :icms, :cst, :pis, :cofins,"
+                    " :cst_pis, :cst_cofins, :ncm, :csosn, 'T', :custo, :cest, 4, :margem, :fornecedor, 1)"),
+                {{QStringLiteral("id"), id},
+                 {QStringLiteral("empresa"), id_empresa},
+                 {QStringLiteral("descricao"), i.descricao.left(100)},
+                 {QStringLiteral("codigo"), porEan ? i.codigo_ean : QString::number(id)},
+                 {QStringLiteral("unidade"), unidade},
+                 {QStringLiteral("custo"), custo},
+                 {QStringLiteral("usuario"), id_usuario},
+                 {QStringLiteral("categoria"), categoria},
+                 {QStringLiteral("origem"), i.icms_origem},
+                 {QStringLiteral("cfop"), imTextoOuNulo(i.cfop)},
+                 {QStringLiteral("icms"), i.icms_aliq},
+                 {QStringLiteral("cst"), zero(i.cst_icms)},
+                 {QStringLiteral("pis"), i.pis_aliq},
+                 {QStringLiteral("cofins"), i.cofins_aliq},
+                 {QStringLiteral("cst_pis"), i.cst_pis},
+                 {QStringLiteral("cst_cofins"), i.cst_cofins},
+                 {QStringLiteral("ncm"), i.ncm},
+                 {QStringLiteral("csosn"), zero(i.csosn)},
+                 {QStringLiteral("cest"), imTextoOuNulo(i.cest)},
+                 {QStringLiteral("margem"), i.margem},
+                 {QStringLiteral("fornecedor"), zero(fornecedor)}});
+            if (!fornecedor.isNull() && fornecedor.isValid())
+                conexao.exec(QStringLiteral("insert into materiais_fornecedor (id_material, id_empresa, id_fornecedor,"
+                                            " codigo_fornecedor) values (:id, :empresa, :fornecedor, :codigo)"
+                                            " on conflict do nothing"),
+                             {{QStringLiteral("id"), id},
+                              {QStringLiteral("empresa"), id_empresa},
+                              {QStringLiteral("fornecedor"), fornecedor},
+                              {QStringLiteral("codigo"), i.codigo}});
+        },
+        {}, {}, conexao);
+}
+
+bool imNotaRepetida(db::Connection& conexao, int id_empresa, const NotaImportacao& nota)
+{
+    const CabecalhoImportacao& c = nota.cabecalho;
+    return conexao
+               .exec(QStringLiteral("select 1 from nota_entrada where id_empresa = :empresa"
+                                    " and id_fornecedor = :fornecedor and numero = :numero and serie = :serie"
+                                    " and date_part('year', data_emissao) = :ano"),
+                     {{QStringLiteral("empresa"), id_empresa},
+                      {QStringLiteral("fornecedor"), c.id_fornecedor_interno},
+                      {QStringLiteral("numero"), c.numero},
+                      {QStringLiteral("serie"), c.serie},
+                      {QStringLiteral("ano"), c.data_emissao.date().year()}})
+               .rowCount()
+           > 0
+        || (!c.chave_autorizacao.isEmpty()
+            && conexao
+                   .exec(QStringLiteral("select 1 from nota_entrada where id_empresa = :empresa and chave_autorizacao = :chave"),
+                         {{QStringLiteral("empresa"), id_empresa}, {QStringLiteral("chave"), c.chave_autorizacao}})
+                   .rowCount());
+}
+
+// A purchase never takes stock out nor costs less than nothing, and its instalments are
+// payables.
+QString imRecusaValores(const NotaImportacao& nota)
+{
+    for (const ItemImportacao& i : nota.itens) {
+        if (i.quantidade < 0)
+            return QStringLiteral("A quantidade (qCom) do item %1 é negativa: %2").arg(i.item).arg(br::number(i.quantidade, 4));
+        if (i.valor_unitario < 0)
+            return QStringLiteral("O valor unitário (vUnCom) do item %1 é negativo: %2").arg(i.item).arg(br::number(i.valor_unitario, 4));
+    }
+    // each instalment becomes a payable, which must be worth something
+    for (const DuplicataImportacao& d : nota.duplicatas)
+        if (d.valor <= 0)
+            return QStringLiteral("O valor (vDup) da duplicata %1 deve ser maior que zero: %2")
+                .arg(d.numero_duplicata, br::number(d.valor, 2));
+    return {};
+}
+
+}  // namespace
+
+int CstImportacao(int tpcn_cst)
+{
+    if (tpcn_cst < cst00 || tpcn_cst > cst90)
+        return 0;
+    return QString::fromStdString(CSTICMSToStr(static_cast<TpcnCSTIcms>(tpcn_cst))).toInt();
+}
+
+int CsosnImportacao(int tpcn_csosn)
+{
+    if (tpcn_csosn <= csosn101 || tpcn_csosn > csosn900)
+        return 101;
+    return QString::fromStdString(CSOSNIcmsToStr(static_cast<TpcnCSOSNIcms>(tpcn_csosn))).toInt();
+}
+
+NotaImportacao CarregaNotaXML(const QString& caminho)
+{
+    try {
+        if (!QFileInfo::exists(caminho))
+            throw std::runtime_error("Arquivo não encontrado: " + caminho.toStdString());
+        // a component that only reads files: no certificate, no security back end, no network
+        std::unique_ptr<TQvxNFe> leitor = CriarComponente<TQvxNFe>();
+        leitor->Configuracoes().Geral().SetSSLXmlSignLib(xsLibXml2);  // only to verify the supplier's signature
+        TNotasFiscais& notas = leitor->NotasFiscais();
+        notas.Clear();
+        if (!notas.LoadFromFile(caminho.toStdString(), false) || notas.Count() == 0)
+            throw std::runtime_error("O arquivo não contém uma NF-e.");
+        const TNFe& nfe = notas[0].NFe();
+        if (nfe.Det.Count() == 0)
+            throw std::runtime_error("A NF-e do arquivo não tem itens.");
+        NotaImportacao nota = imCopia(nfe);
+        if (const QString recusa = imRecusaValores(nota); !recusa.isEmpty())
+            throw std::runtime_error(recusa.toStdString());
+        // Verified with the certificate the document carries; a failure is asked about before
+        // the import, not refused here.
+        if (!notas[0].VerificarAssinatura()) {
+            const std::string erro = notas[0].ErroValidacao();
+            const std::size_t quebra = erro.find('\n');
+            nota.falha_assinatura =
+                QString::fromStdString(quebra == std::string::npos ? erro : erro.substr(quebra + 1)).trimmed();
+            if (nota.falha_assinatura.isEmpty())
+                nota.falha_assinatura = QStringLiteral("assinatura inválida");
+        }
+        return nota;
+    } catch (const std::exception& e) {
+        throw ErroImportacaoNFe(kFalhaCarregarXML + QString::fromUtf8(e.what()));
+    }
+}
+
+void VerificaFornecedores(db::Connection& conexao, int id_empresa, NotaImportacao& nota)
+{
+    nota.cabecalho.id_fornecedor_interno = imFornecedorPorCnpj(conexao, id_empresa, nota.cabecalho.fornecedor_cnpj);
+    nota.cabecalho.id_transportador_interno =
+        imFornecedorPorCnpj(conexao, id_empresa, nota.cabecalho.transportador_cnpj);
+}
+
+void VerificaProdutos(db::Connection& conexao, int id_empresa, NotaImportacao& nota, bool ignora_preenchido)
+{
+    for (ItemImportacao& i : nota.itens) {
+        if (ignora_preenchido && i.flag_encontrado)
+            continue;
+        const imAchado a = imProcuraItem(conexao, id_empresa, i, nota.cabecalho.id_fornecedor_interno);
+        DefineCodigoInterno(conexao, id_empresa, i, a.codigo);
+    }
+}
+
+void DefineCodigoInterno(db::Connection& conexao, int id_empresa, ItemImportacao& i, const QVariant& codigo)
+{
+    const auto limpa = [&i] {
+        i.cod_ref_interno = QVariant();
+        i.descricao_interna.clear();
+        i.id_produto_interno = QVariant();
+        i.flag_encontrado = false;
+    };
+    if (codigo.isNull() || !codigo.isValid() || codigo.toString().isEmpty()) {
+        limpa();
+        return;
+    }
+    const db::Params p{{QStringLiteral("codigo"), codigo.toString()}, {QStringLiteral("empresa"), id_empresa}};
+    const db::Result r =
+        i.tipo_item == QLatin1String("C")
+            ? conexao.exec(QStringLiteral("select id_composicao, descricao, 0.0 from composicao"
+                                          " where codigo_ref = :codigo and id_empresa = :empresa order by id_composicao"),
+                           p)
+            : conexao.exec(QStringLiteral("select mat_001, mat_003, mat_018 from materiais"
+                                          " where mat_004 = :codigo and emp_001 = :empresa order by mat_001"),
+                           p);
+    if (r.rowCount() == 0) {
+        limpa();
+        return;
+    }
+    i.cod_ref_interno = codigo.toString().left(40);
+    i.id_produto_interno = r.value(0, 0);
+    i.descricao_interna = r.value(0, 1).toString().left(100);
+    i.flag_encontrado = true;
+    MudaMargem(i, r.value(0, 2).toDouble());
+}
+
+QString MudaMargem(ItemImportacao& i, double margem)
+{
+    if (margem < 0)
+        return QStringLiteral("Margem Inválida, deve ser maior ou igual a Zero!");
+    i.margem = margem;
+    i.valor_venda = i.valor_unitario * (margem / 100 + 1);
+    return {};
+}
+
+QString MudaValorVenda(ItemImportacao& i, double valor_venda)
+{
+    if (valor_venda < i.valor_unitario)
+        return QStringLiteral("Valor de Venda Inválido, deve ser maior ou igual a Valor Unitário!");
+    i.valor_venda = valor_venda;
+    if (i.valor_unitario != 0)  // a free item has no margin to compute: the one it had stays
+        i.margem = (valor_venda / i.valor_unitario - 1) * 100;
+    return {};
+}
+
+void AplicaMargemTodos(NotaImportacao& nota, double margem)
+{
+    if (margem == 0)
+        return;
+    for (ItemImportacao& i : nota.itens)
+        MudaMargem(i, margem);
+}
+
+PendenciasImportacao CadastrosPendentes(db::Connection& conexao, int id_empresa, NotaImportacao& nota)
+{
+    VerificaFornecedores(conexao, id_empresa, nota);
+    VerificaProdutos(conexao, id_empresa, nota, true);
+    PendenciasImportacao p;
+    p.fornecedor = nota.cabecalho.id_fornecedor_interno.isNull();
+    p.transportador = !nota.cabecalho.transportador_cnpj.isEmpty() && nota.cabecalho.id_transportador_interno.isNull();
+    for (const ItemImportacao& i : nota.itens)
+        p.produtos = p.produtos || !i.flag_encontrado;
+    return p;
+}
+
+double CustoUnitarioImportacao(const ItemImportacao& i, bool custos_impostos)
+{
+    if (!custos_impostos || i.quantidade == 0)
+        return i.valor_unitario;
+    return roundCents(i.valor_ipi / i.quantidade + i.valor_unitario + i.valor_icms_sub / i.quantidade);
+}
+
+void ImportaCadastros(db::Connection& conexao, int id_empresa, int id_usuario, NotaImportacao& nota,
+                      bool custos_impostos)
+{
+    if (!nota.carregada)
+        return;
+    const PendenciasImportacao p = CadastrosPendentes(conexao, id_empresa, nota);
+    if (p.fornecedor || p.transportador) {
+        imCriaFornecedores(conexao, id_empresa, id_usuario, nota);
+        VerificaFornecedores(conexao, id_empresa, nota);
+    }
+    if (p.produtos) {
+        for (ItemImportacao& i : nota.itens) {
+            if (i.flag_encontrado)
+                continue;
+            imCriaProduto(conexao, id_empresa, id_usuario, i, nota.cabecalho.id_fornecedor_interno, custos_impostos);
+            VerificaProdutos(conexao, id_empresa, nota, true);
+        }
+    }
+    VerificaFornecedores(conexao, id_empresa, nota);
+    VerificaProdutos(conexao, id_empresa, nota, true);
+}
+
+std::optional<QString> RecusaImportacaoNFe(db::Connection& conexao, int id_empresa, NotaImportacao& nota)
+{
+    if (!nota.carregada)
+        return QStringLiteral("Nenhuma nota selecionada para importar!");
+    const QString destinatario = QString::fromStdString(OnlyNumber(nota.cabecalho.cnpj_destinatario.toStdString()));
+    const QString empresa = QString::fromStdString(OnlyNumber(
+        conexao.exec(QStringLiteral("select coalesce(emp_004, '') from empresas where emp_001 = :empresa"),
+                     {{QStringLiteral("empresa"), id_empresa}})
+            .text(0, 0)
+            .toStdString()));
+    // a company without its CNPJ cannot tell; every other recipient is another company's
+    if (!empresa.isEmpty() && destinatario != empresa)
+        return QStringLiteral("Esta nota foi emitida para outro destinatário (CNPJ %1)")
+            .arg(QString::fromStdString(FormatarCNPJouCPF(destinatario.toStdString())));
+    if (const QString recusa = imRecusaValores(nota); !recusa.isEmpty())
+        return recusa;
+    const PendenciasImportacao p = CadastrosPendentes(conexao, id_empresa, nota);
+    if (p.algum()) {
+        QString m = QStringLiteral("Impossível fazer a importação!\r\n");
+        if (p.fornecedor)
+            m += QStringLiteral("Fornecedor não encontrado no cadastro!\r\n");
+        if (p.transportador)
+            m += QStringLiteral("Transportador não encontrado no cadastro!\r\n");
+        if (p.produtos)
+            m += QStringLiteral("Produto(s) não encontrado(s) no cadastro! Faça a importação dos cadastros ou "
+                                "selecione os registros correspondentes para cada item!\r\n");
+        return m;
+    }
+    if (imNotaRepetida(conexao, id_empresa, nota))
+        return kNotaJaCadastrada;
+    return std::nullopt;
+}
+
+QString PerguntaAssinaturaNFe(const NotaImportacao& nota)
+{
+    if (nota.falha_assinatura.isEmpty())
+        return {};
+    return QStringLiteral("A assinatura desta nota não confere (%1); deseja importá-la assim mesmo?")
+        .arg(nota.falha_assinatura);
+}
+
+ImportacaoConcluida ImportaNFe(db::Connection& conexao, int id_empresa, int id_usuario, NotaImportacao& nota,
+                               bool custos_impostos)
+{
+    if (const auto recusa = RecusaImportacaoNFe(conexao, id_empresa, nota))
+        throw ErroImportacaoNFe(*recusa);
+
+    const CabecalhoImportacao& c = nota.cabecalho;
+    db::Transaction t(conexao);
+    // two terminals importing one file: the second waits here and then finds the first's
+    conexao.exec(QStringLiteral("select pg_advisory_xact_lock(hashtext('nota_entrada_importacao'), :chave)"),
+                 {{QStringLiteral("chave"), id_empresa * 1000003 + c.id_fornecedor_interno.toInt()}});
+    if (imNotaRepetida(conexao, id_empresa, nota))
+        throw ErroImportacaoNFe(kNotaJaCadastrada);
+
+    const int id = conexao
+                       .exec(QStringLiteral(
+                                 "insert into nota_entrada (id_empresa, id_fornecedor, id_usuario, id_situacao, numero,"
+                                 " data_emissao, data_entrada, cfop, serie, valor_icms, valor_base_icms, valor_icms_sub,"
+                                 " valor_base_icms_sub, valor_frete, valor_seguro, valor_ipi, valor_despesas,"
+                                 " valor_desconto, valor_total, valor_produtos, valor_pis, valor_cofins,"
+                                 " valor_icms_retido, chave_autorizacao, info_complementar, numero_fatura,"
+                                 " tipo_pagamento, id_transportador, transp_numero_volumes, transp_quantidade_volumes,"
+                                 " transp_especie, transp_marca, transp_peso_liquido, transp_peso_bruto,"
+                                 " transp_modalidade, transp_placa_numero, transp_placa_uf, transp_rntc)"
+                                 " values (:empresa, :fornecedor, :usuario, 0, :numero, :emissao, localtimestamp,"
+                                 " :cfop, :serie, :icms, :base, :st, :base_st, :frete, :seguro, :ipi, :despesas,"
+                                 " :desconto, :total, :produtos, :pis, :cofins, 0, :chave, :info, :fatura,"
+                                 " :pagamento, :transportador, :numero_volumes, :volumes, :especie, :marca, :peso_l,"
+                                 " :peso_b, :modalidade, :placa, :placa_uf, :rntc) returning id_nota_entrada"),
+                             {{QStringLiteral("empresa"), id_empresa},
+                              {QStringLiteral("fornecedor"), c.id_fornecedor_interno},
+                              {QStringLiteral("usuario"), id_usuario},
+                              {QStringLiteral("numero"), c.numero},
+                              {QStringLiteral("emissao"), c.data_emissao.date()},
+                              {QStringLiteral("cfop"), c.cfop},
+                              {QStringLiteral("serie"), c.serie},
+                              {QStringLiteral("icms"), c.valor_icms},
+                              {QStringLiteral("base"), c.valor_base_icms},
+                              {QStringLiteral("st"), c.valor_icms_sub},
+                              {QStringLiteral("base_st"), c.valor_base_icms_sub},
+                              {QStringLiteral("frete"), c.valor_frete},
+                              {QStringLiteral("seguro"), c.valor_seguro},
+                              {QStringLiteral("ipi"), c.valor_ipi},
+                              {QStringLiteral("despesas"), c.valor_despesas},
+                              {QStringLiteral("desconto"), c.valor_desconto},
+                              {QStringLiteral("total"), c.valor_total},
+                              {QStringLiteral("produtos"), c.valor_produtos},
+                              {QStringLiteral("pis"), c.valor_pis},
+                              {QStringLiteral("cofins"), c.valor_cofins},
+                              {QStringLiteral("chave"), imTextoOuNulo(c.chave_autorizacao)},
+                              {QStringLiteral("info"), c.info_complementar},
+                              {QStringLiteral("fatura"), imTextoOuNulo(c.numero_fatura)},
+                              {QStringLiteral("pagamento"), c.tipo_pagamento},
+                              {QStringLiteral("transportador"), imNulo(c.id_transportador_interno)},
+                              {QStringLiteral("numero_volumes"), imTextoOuNulo(c.transp_numero_volumes)},
+                              {QStringLiteral("volumes"), c.transp_quantidade_volumes},
+                              {QStringLiteral("especie"), imTextoOuNulo(c.transp_especie)},
+                              {QStringLiteral("marca"), imTextoOuNulo(c.transp_marca)},
+                              {QStringLiteral("peso_l"), c.transp_peso_liquido},
+                              {QStringLiteral("peso_b"), c.transp_peso_bruto},
+                              {QStringLiteral("modalidade"), c.transp_modalidade},
+                              {QStringLiteral("placa"), imTextoOuNulo(c.transp_placa)},
+                              {QStringLiteral("placa_uf"), imTextoOuNulo(c.transp_placa_uf)},
+                              {QStringLiteral("rntc"), imTextoOuNulo(c.transp_rntc)}})
+                       .value(0, 0)
+                       .toInt();
+
+    int n = 0;
+    for (const ItemImportacao& i : nota.itens) {
+        const bool produto = i.tipo_item != QLatin1String("C");
+        conexao.exec(
+            QStringLiteral(
+                "insert into nota_entrada_item (id_nota_entrada, id_empresa, item, tipo_item, id_material,"
+                " id_composicao, codigo_fornecedor, descricao_fornecedor, codigo_ean, cst, cfop, quantidade,"
+                " peso_unitario_liquido, peso_unitario_bruto, valor_unitario, valor_total, valor_frete, valor_seguro,"
+                " valor_despesas, icms_aliq, icms_aliq_reducao, valor_base_icms, valor_icms, icms_aliq_sub,"
+                " valor_base_icms_sub, valor_icms_sub, valor_desconto, ipi_aliq, pis_aliq, cofins_aliq,"
+                " valor_base_ipi, valor_base_pis_cofins, valor_ipi, ncm, valor_pis, valor_cofins, unidade,"
+                " complemento_descricao, cest, csosn, cst_pis, cst_cofins, mvast, margem, valor_venda,"
+                " valor_icms_isento, valor_icms_nao_trib, tipo_ipi, serial, numeracao, id_situacao)"
+                " values (:id, :empresa, :item, :tipo, :material, :composicao, :codigo, :descricao, :ean, :cst, :cfop,"
+                " :quantidade, 0, 0, :unitario, :total, :frete, :seguro, :despesas, :icms_aliq, :reducao, :base,"
+                " :icms, :st_aliq, :base_st, :st, :desconto, :ipi_aliq, :pis_aliq, :cofins_aliq, :base_ipi,"
+                " :base_pis, :ipi, :ncm, :pis, :cofins, :unidade, :complemento, :cest, :csosn, :cst_pis,"
+                " :cst_cofins, :mvast, :margem, :venda, 0, 0, 0, null, null, 4)"),
+            {{QStringLiteral("id"), id},
+             {QStringLiteral("empresa"), id_empresa},
+             {QStringLiteral("item"), ++n},
+             {QStringLiteral("tipo"), produto ? QStringLiteral("M") : QStringLiteral("C")},
+             {QStringLiteral("material"), produto ? i.id_produto_interno : QVariant()},
+             {QStringLiteral("composicao"), produto ? QVariant() : i.id_produto_interno},
+             {QStringLiteral("codigo"), i.codigo},
+             {QStringLiteral("descricao"), i.descricao},
+             {QStringLiteral("ean"), i.codigo_ean.left(20)},
+             {QStringLiteral("cst"), imNulo(i.cst_icms)},
+             {QStringLiteral("cfop"), i.cfop},
+             {QStringLiteral("quantidade"), i.quantidade},
+             {QStringLiteral("unitario"), CustoUnitarioImportacao(i, custos_impostos)},
+             {QStringLiteral("total"), i.valor_total},
+             {QStringLiteral("frete"), i.valor_frete},
+             {QStringLiteral("seguro"), i.valor_seguro},
+             {QStringLiteral("despesas"), i.valor_despesas},
+             {QStringLiteral("icms_aliq"), i.icms_aliq},
+             {QStringLiteral("reducao"), i.icms_aliq_reducao},
+             {QStringLiteral("base"), i.valor_base_icms},
+             {QStringLiteral("icms"), i.valor_icms},
+             {QStringLiteral("st_aliq"), i.icms_aliq_sub},
+             {QStringLiteral("base_st"), i.valor_base_icms_sub},
+             {QStringLiteral("st"), i.valor_icms_sub},
+             {QStringLiteral("desconto"), i.valor_desconto},
+             {QStringLiteral("ipi_aliq"), i.ipi_aliq},
+             {QStringLiteral("pis_aliq"), i.pis_aliq},
+             {QStringLiteral("cofins_aliq"), i.cofins_aliq},
+             {QStringLiteral("base_ipi"), i.valor_base_ipi},
+             {QStringLiteral("base_pis"), i.valor_base_pis_cofins},
+             {QStringLiteral("ipi"), i.valor_ipi},
+             {QStringLiteral("ncm"), i.ncm.left(10)},
+             {QStringLiteral("pis"), i.valor_pis},
+             {QStringLiteral("cofins"), i.valor_cofins},
+             {QStringLiteral("unidade"), i.unidade},
+             {QStringLiteral("complemento"), imTextoOuNulo(i.complemento_descricao)},
+             {QStringLiteral("cest"), imTextoOuNulo(i.cest.left(7))},
+             {QStringLiteral("csosn"), imNulo(i.csosn)},
+             {QStringLiteral("cst_pis"), i.cst_pis},
+             {QStringLiteral("cst_cofins"), i.cst_cofins},
+             {QStringLiteral("mvast"), i.mvast},
+             {QStringLiteral("margem"), i.margem},
+             {QStringLiteral("venda"), i.valor_venda}});
+    }
+    n = 0;
+    for (const DocRefImportacao& d : nota.documentos)
+        conexao.exec(QStringLiteral("insert into nota_entrada_doc_referenciado (id_nota_entrada, id_empresa, item,"
+                                    " tipo_doc, chave_nfe, numero_ecf, numero_cupom_ecf, id_situacao)"
+                                    " values (:id, :empresa, :item, :tipo, :chave, :ecf, :coo, 4)"),
+                     {{QStringLiteral("id"), id},
+                      {QStringLiteral("empresa"), id_empresa},
+                      {QStringLiteral("item"), ++n},
+                      {QStringLiteral("tipo"), d.tipo_doc},
+                      {QStringLiteral("chave"), imTextoOuNulo(d.chave_nfe)},
+                      {QStringLiteral("ecf"), imNulo(d.numero_ecf)},
+                      {QStringLiteral("coo"), imNulo(d.numero_cupom_ecf)}});
+    n = 0;
+    for (const DuplicataImportacao& d : nota.duplicatas)
+        conexao.exec(QStringLiteral("insert into nota_entrada_duplicata (id_nota_entrada, id_empresa, item,"
+                                    " numero_duplicata, data_vencimento, valor, id_situacao)"
+                                    " values (:id, :empresa, :item, :numero, :vencimento, :valor, 4)"),
+                     {{QStringLiteral("id"), id},
+                      {QStringLiteral("empresa"), id_empresa},
+                      {QStringLiteral("item"), ++n},
+                      {QStringLiteral("numero"), d.numero_duplicata},
+                      {QStringLiteral("vencimento"), d.data_vencimento},
+                      {QStringLiteral("valor"), d.valor}});
+
+    const LancamentoNotaEntrada l = LancarNota(conexao, id, id_empresa, id_usuario);
+    t.commit();
+    return {id, l.sem_conta_padrao};
+}
+
+}  // namespace qvx::backoffice

@@ -1,0 +1,462 @@
+#include "backoffice/nota_entrada/nota_entrada.h"
+
+#include <QStringList>
+
+#include "backoffice/notas/estoque_nota.h"
+#include "backoffice/notas/filhos_nota.h"
+#include "backoffice/nota_saida/item_nota_saida.h"
+#include "backoffice/nota_entrada/regras_nota_entrada.h"
+#include "backoffice/notas/regras_nota_saida.h"
+#include "platform/rounding.h"
+#include "shell/db/db_error.h"
+#include "shell/forms/registro_cadastro.h"
+
+namespace qvx::backoffice {
+namespace {
+
+db::Params neChave(int id_nota_entrada, int id_empresa)
+{
+    return {{QStringLiteral("id"), id_nota_entrada}, {QStringLiteral("empresa"), id_empresa}};
+}
+
+void neExigeTabelaFilha(const QString& tabela)
+{
+    if (tabela != QLatin1String("nota_entrada_item") && tabela != QLatin1String("nota_entrada_doc_referenciado")
+        && tabela != QLatin1String("nota_entrada_duplicata"))
+        throw std::invalid_argument("tabela filha da nota de entrada desconhecida");
+}
+
+// Renumbers the invoice's rows of a child table to 1 ... n in their order; inside the
+// caller's transaction.
+void neReordena(db::Connection& conexao, const QString& tabela, int id_nota_entrada, int id_empresa)
+{
+    const db::Params chave = neChave(id_nota_entrada, id_empresa);
+    conexao.exec(QStringLiteral("update %1 set item = item + 10000 where id_nota_entrada = :id and id_empresa = :empresa")
+                     .arg(tabela),
+                 chave);
+    const db::Result itens = conexao.exec(
+        QStringLiteral("select item from %1 where id_nota_entrada = :id and id_empresa = :empresa order by item")
+            .arg(tabela),
+        chave);
+    for (int r = 0; r < itens.rowCount(); ++r) {
+        db::Params p = chave;
+        p.set(QStringLiteral("novo"), r + 1).set(QStringLiteral("antigo"), itens.value(r, 0));
+        conexao.exec(QStringLiteral("update %1 set item = :novo where item = :antigo and id_nota_entrada = :id"
+                                    " and id_empresa = :empresa")
+                         .arg(tabela),
+                     p);
+    }
+}
+
+}  // namespace
+
+db::Result ConsultaNotasEntrada(db::Connection& conexao, int id_empresa, const FiltroNotaEntrada& filtro)
+{
+    db::Params p{{QStringLiteral("empresa"), id_empresa},
+                 {QStringLiteral("data_inicio"), filtro.de},
+                 {QStringLiteral("data_fim"), filtro.ate.addDays(1)}};
+    const QString data = filtro.por_emissao ? QStringLiteral("ne.data_emissao") : QStringLiteral("ne.data_entrada");
+    QString where = QStringLiteral("ne.id_empresa = :empresa and %1 >= :data_inicio and %1 < :data_fim").arg(data);
+    if (filtro.id_fornecedor != 0) {
+        where += QStringLiteral(" and ne.id_fornecedor = :fornecedor");
+        p.set(QStringLiteral("fornecedor"), filtro.id_fornecedor);
+    }
+    if (filtro.situacao >= 0) {
+        where += QStringLiteral(" and ne.id_situacao = :situacao");
+        p.set(QStringLiteral("situacao"), filtro.situacao);
+    }
+    if (!filtro.cfop.trimmed().isEmpty()) {
+        where += QStringLiteral(" and ne.cfop = :cfop");
+        p.set(QStringLiteral("cfop"), filtro.cfop.trimmed());
+    }
+    return conexao.exec(
+        QStringLiteral("select ne.id_nota_entrada, ne.id_fornecedor, f.razao_social as nome_fornecedor, ne.serie,"
+                       " ne.numero, ne.cfop, ne.valor_total, ne.valor_desconto, ne.valor_base_icms, ne.valor_icms,"
+                       " ne.id_situacao, ne.data_entrada,"
+                       " case ne.id_situacao when 1 then 'LANÇADA' else 'EM DIGITAÇÃO' end as status"
+                       " from nota_entrada ne"
+                       " left join fornecedor f on f.id_fornecedor = ne.id_fornecedor and f.id_empresa = ne.id_empresa"
+                       " where %1 order by ne.data_entrada, ne.numero")
+            .arg(where),
+        p);
+}
+
+int CodigoFornecedorDigitado(const QString& texto)
+{
+    bool ok = false;
+    const int n = texto.trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
+QString NomeFornecedorNotaEntrada(db::Connection& conexao, int id_empresa, int id_fornecedor)
+{
+    if (id_fornecedor == 0)
+        return {};
+    const db::Result r = conexao.exec(
+        QStringLiteral("select razao_social from fornecedor where id_fornecedor = :fornecedor and id_empresa = :empresa"),
+        {{QStringLiteral("fornecedor"), id_fornecedor}, {QStringLiteral("empresa"), id_empresa}});
+    return r.rowCount() ? r.value(0, 0).toString() : QString();
+}
+
+QString DescricaoCfopNotaEntrada(db::Connection& conexao, const QString& cfop)
+{
+    if (cfop.trimmed().isEmpty())
+        return {};
+    const db::Result r = conexao.exec(QStringLiteral("select cfop_descricao from cfop where cfop_codigo = :cfop"),
+                                      {{QStringLiteral("cfop"), cfop.trimmed()}});
+    return r.rowCount() ? r.value(0, 0).toString() : QString();
+}
+
+int TravaNotaEntrada(db::Connection& conexao, int id_nota_entrada, int id_empresa)
+{
+    const db::Result r = conexao.exec(QStringLiteral("select id_situacao from nota_entrada"
+                                                     " where id_nota_entrada = :id and id_empresa = :empresa for update"),
+                                      neChave(id_nota_entrada, id_empresa));
+    if (r.rowCount() == 0)
+        throw ErroNotaEntrada(QStringLiteral("Nota não encontrada!"));
+    return r.value(0, 0).toInt();
+}
+
+void ExigeNotaEntradaEmDigitacao(db::Connection& conexao, int id_nota_entrada, int id_empresa, const QString& recusa)
+{
+    if (TravaNotaEntrada(conexao, id_nota_entrada, id_empresa) != kNotaEntradaEmDigitacao)
+        throw ErroNotaEntrada(recusa);
+}
+
+void ExcluiNotaEntrada(db::Connection& conexao, int id_nota_entrada, int id_empresa)
+{
+    db::Transaction t(conexao);
+    ExigeNotaEntradaEmDigitacao(conexao, id_nota_entrada, id_empresa, kNotaEntradaExclusaoLancada);
+    const db::Params chave = neChave(id_nota_entrada, id_empresa);
+    for (const char* tabela : {"nota_entrada_duplicata", "nota_entrada_item", "nota_entrada_doc_referenciado",
+                               "nota_entrada"})
+        conexao.exec(QStringLiteral("delete from %1 where id_nota_entrada = :id and id_empresa = :empresa")
+                         .arg(QLatin1String(tabela)),
+                     chave);
+    t.commit();
+}
+
+LancamentoNotaEntrada LancarNota(db::Connection& conexao, int id_nota_entrada, int id_empresa, int id_usuario,
+                                 int id_setor)
+{
+    LancamentoNotaEntrada resultado;
+    const db::Params chave = neChave(id_nota_entrada, id_empresa);
+    db::Transaction t(conexao);
+    const db::Result cab = conexao.exec(QStringLiteral("select id_fornecedor, numero, valor_total, id_situacao"
+                                                       " from nota_entrada where id_nota_entrada = :id"
+                                                       " and id_empresa = :empresa for update"),
+                                        chave);
+    if (cab.rowCount() == 0)
+        return resultado;
+    if (cab.value(0, 3).toInt() != kNotaEntradaEmDigitacao)
+        throw ErroNotaEntrada(kMsgNotaEntradaLancada);
+    const int id_fornecedor = cab.value(0, 0).toInt();
+    const int numero = cab.value(0, 1).toInt();
+    const QVariant valor_total = cab.value(0, 2);
+
+    const db::Result linhas = conexao.exec(
+        QStringLiteral("select coalesce(ni.id_material, ni.id_composicao), ni.quantidade, ni.tipo_item,"
+                       " ni.valor_unitario, coalesce(ni.valor_venda, 0)"
+                       " from nota_entrada_item ni"
+                       " where ni.id_situacao = 4 and ni.id_nota_entrada = :id and ni.id_empresa = :empresa"
+                       " order by ni.item"),
+        chave);
+    if (linhas.rowCount() == 0)
+        throw ErroNotaEntrada(kNotaEntradaSemItens);
+    std::vector<ItemEstoqueNota> itens;
+    for (int r = 0; r < linhas.rowCount(); ++r) {
+        ItemEstoqueNota i;
+        i.id_item = linhas.value(r, 0).toInt();
+        i.quantidade = linhas.value(r, 1).toDouble();
+        i.tipo_item = linhas.value(r, 2).toString();
+        i.valor_custo = linhas.value(r, 3).toDouble();
+        i.valor_venda = linhas.value(r, 4).toDouble();
+        i.id_fornecedor = id_fornecedor;
+        i.id_setor = id_setor;
+        itens.push_back(i);
+    }
+    LancarEstoque(conexao, itens, QStringLiteral("E"), id_usuario, QStringLiteral("Nota: %1").arg(id_nota_entrada),
+                  true);
+
+    const db::Result duplicatas = conexao.exec(
+        QStringLiteral("select numero_duplicata, data_vencimento, valor from nota_entrada_duplicata"
+                       " where id_nota_entrada = :id and id_empresa = :empresa order by item"),
+        chave);
+    if (duplicatas.rowCount() > 0) {
+        const int conta = conexao
+                              .exec(QStringLiteral("select coalesce(id_conta_padrao_cpagar_nfe, 0) from empresas"
+                                                   " where emp_001 = :empresa"),
+                                    {{QStringLiteral("empresa"), id_empresa}})
+                              .value(0, 0)
+                              .toInt();
+        if (conta == 0) {
+            resultado.sem_conta_padrao = true;
+        } else {
+            for (int r = 0; r < duplicatas.rowCount(); ++r) {
+                const int n = r + 1;
+                conexao.exec(
+                    QStringLiteral("insert into cpagar (id_empresa, id_fornecedor, data, id_conta, nota, descricao,"
+                                   " valor_nota, valor, data_vencimento, documento, parcela_nota, id_usuario,"
+                                   " id_situacao)"
+                                   " values (:empresa, :fornecedor, localtimestamp, :conta, :numero, :descricao,"
+                                   " :valor_nota, :valor, :vencimento, :documento, :parcela, :usuario, 4)"),
+                    {{QStringLiteral("empresa"), id_empresa},
+                     {QStringLiteral("fornecedor"), id_fornecedor},
+                     {QStringLiteral("conta"), conta},
+                     {QStringLiteral("numero"), numero},
+                     {QStringLiteral("descricao"),
+                      QStringLiteral("Fatura do fornecedor: ") + duplicatas.value(r, 0).toString()},
+                     {QStringLiteral("valor_nota"), valor_total},
+                     {QStringLiteral("valor"), duplicatas.value(r, 2)},
+                     {QStringLiteral("vencimento"), duplicatas.value(r, 1)},
+                     {QStringLiteral("documento"), QStringLiteral("%1/%2").arg(numero).arg(n)},
+                     {QStringLiteral("parcela"), n},
+                     {QStringLiteral("usuario"), id_usuario > 0 ? QVariant(id_usuario) : QVariant()}});
+                ++resultado.contas_pagar;
+            }
+        }
+    }
+    conexao.exec(QStringLiteral("update nota_entrada set id_situacao = 1 where id_nota_entrada = :id"
+                                " and id_empresa = :empresa"),
+                 chave);
+    t.commit();
+    resultado.lancada = true;
+    return resultado;
+}
+
+int SalvaNotaEntrada(db::Connection& conexao, int id_empresa, int id_nota_entrada, QVariantMap campos)
+{
+    for (const QString& k : {QStringLiteral("id_nota_entrada"), QStringLiteral("id_empresa"),
+                             QStringLiteral("id_situacao")})
+        campos.remove(k);  // the key, the company and the launch are never the form's
+    QVariantMap verificados = campos;
+    verificados.insert(QStringLiteral("id_empresa"), id_empresa);
+    verificados.insert(QStringLiteral("id_situacao"), kNotaEntradaEmDigitacao);
+    if (id_nota_entrada != 0) {
+        // an update is checked on the columns it keeps as well as on those it changes
+        const db::Result atual = conexao.exec(
+            QStringLiteral("select id_fornecedor, id_usuario, numero, data_emissao, cfop, tipo_pagamento,"
+                           " transp_modalidade, transp_placa_uf from nota_entrada"
+                           " where id_nota_entrada = :id and id_empresa = :empresa"),
+            neChave(id_nota_entrada, id_empresa));
+        if (atual.rowCount() == 0)
+            throw ErroNotaEntrada(QStringLiteral("Nota não encontrada!"));
+        for (int c = 0; c < atual.columnCount(); ++c)
+            if (!verificados.contains(atual.columnName(c)))
+                verificados.insert(atual.columnName(c), atual.value(0, c));
+    } else {
+        // the columns' defaults
+        if (!verificados.contains(QStringLiteral("tipo_pagamento")))
+            verificados.insert(QStringLiteral("tipo_pagamento"), 0);
+        if (!verificados.contains(QStringLiteral("transp_modalidade")))
+            verificados.insert(QStringLiteral("transp_modalidade"), 1);
+    }
+    const QString recusa = RecusaCabecalhoNotaEntrada(verificados);
+    if (!recusa.isEmpty())
+        throw ErroNotaEntrada(recusa);
+    for (auto it = campos.cbegin(); it != campos.cend(); ++it)
+        conexao.requireColumn(QStringLiteral("nota_entrada"), it.key());
+
+    db::Params p = neChave(id_nota_entrada, id_empresa);
+    QStringList colunas, valores, atribuicoes;
+    int n = 0;
+    for (auto it = campos.cbegin(); it != campos.cend(); ++it) {
+        const QString nome = QStringLiteral("v%1").arg(n++);
+        colunas << it.key();
+        valores << QLatin1Char(':') + nome;
+        atribuicoes << it.key() + QStringLiteral(" = :") + nome;
+        p.set(nome, it.value());
+    }
+    db::Transaction t(conexao);
+    if (id_nota_entrada == 0) {
+        // a new invoice typed without its entry date entered today, by the server's clock
+        const int semEntrada = colunas.indexOf(QStringLiteral("data_entrada"));
+        if (semEntrada < 0) {
+            colunas << QStringLiteral("data_entrada");
+            valores << QStringLiteral("localtimestamp");
+        } else if (campos.value(QStringLiteral("data_entrada")).isNull()) {
+            valores[semEntrada] = QStringLiteral("localtimestamp");
+        }
+        const int id = conexao
+                           .exec(QStringLiteral("insert into nota_entrada (id_empresa, %1) values (:empresa, %2)"
+                                                " returning id_nota_entrada")
+                                     .arg(colunas.join(QStringLiteral(", ")), valores.join(QStringLiteral(", "))),
+                                 p)
+                           .value(0, 0)
+                           .toInt();
+        t.commit();
+        return id;
+    }
+    ExigeNotaEntradaEmDigitacao(conexao, id_nota_entrada, id_empresa, kMsgNotaEntradaLancada);
+    if (!atribuicoes.isEmpty())
+        conexao.exec(QStringLiteral("update nota_entrada set %1 where id_nota_entrada = :id and id_empresa = :empresa")
+                         .arg(atribuicoes.join(QStringLiteral(", "))),
+                     p);
+    t.commit();
+    return id_nota_entrada;
+}
+
+bool NumeroNotaEntradaRepetido(db::Connection& conexao, int id_empresa, int id_fornecedor, int numero, int ano,
+                               int id_nota_entrada)
+{
+    if (id_fornecedor == 0 || numero == 0)
+        return false;
+    return conexao
+               .exec(QStringLiteral("select 1 from nota_entrada where id_empresa = :empresa"
+                                    " and date_part('year', data_emissao) = :ano and id_fornecedor = :fornecedor"
+                                    " and numero = :numero and id_nota_entrada <> :id"),
+                     {{QStringLiteral("empresa"), id_empresa},
+                      {QStringLiteral("ano"), ano},
+                      {QStringLiteral("fornecedor"), id_fornecedor},
+                      {QStringLiteral("numero"), numero},
+                      {QStringLiteral("id"), id_nota_entrada}})
+               .rowCount()
+           > 0;
+}
+
+void AtualizaTotalNotaEntrada(db::Connection& conexao, int id_nota_entrada, int id_empresa)
+{
+    db::Transaction t(conexao);
+    if (TravaNotaEntrada(conexao, id_nota_entrada, id_empresa) != kNotaEntradaEmDigitacao)
+        return;
+    const db::Params chave = neChave(id_nota_entrada, id_empresa);
+    const db::Result cab = conexao.exec(QStringLiteral("select coalesce(valor_frete, 0), coalesce(valor_seguro, 0),"
+                                                       " coalesce(valor_produtos, 0) from nota_entrada"
+                                                       " where id_nota_entrada = :id and id_empresa = :empresa"),
+                                        chave);
+    const double frete = cab.value(0, 0).toDouble(), seguro = cab.value(0, 1).toDouble();
+
+    const db::Result vivos = conexao.exec(
+        QStringLiteral("select item, coalesce(peso_unitario_bruto, 0) * quantidade, coalesce(valor_total, 0)"
+                       " from nota_entrada_item"
+                       " where id_nota_entrada = :id and id_empresa = :empresa and id_situacao = 4 order by item"),
+        chave);
+    std::vector<ItemRateio> rateio;
+    double produtos = 0;
+    for (int r = 0; r < vivos.rowCount(); ++r) {
+        rateio.push_back({vivos.value(r, 0).toInt(), vivos.value(r, 1).toDouble(), vivos.value(r, 2).toDouble()});
+        produtos += vivos.value(r, 2).toDouble();
+    }
+    // the shares by value follow the items as they add up now: the header's products are only
+    // written below, and after the first item they would still read 0
+    for (const CotaRateio& c : RateiaFreteSeguro(rateio, frete, seguro, produtos, Rateio::SemArredondar)) {
+        db::Params p = chave;
+        p.set(QStringLiteral("item"), c.item).set(QStringLiteral("frete"), c.frete).set(QStringLiteral("seguro"), c.seguro);
+        conexao.exec(QStringLiteral("update nota_entrada_item set valor_frete = :frete, valor_seguro = :seguro"
+                                    " where id_nota_entrada = :id and id_empresa = :empresa and item = :item"),
+                     p);
+    }
+
+    db::Params p = chave;
+    p.set(QStringLiteral("frete"), frete).set(QStringLiteral("seguro"), seguro);
+    conexao.exec(
+        QStringLiteral("update nota_entrada n set"
+                       " valor_icms = coalesce(s.icms, 0), valor_base_icms = coalesce(s.base, 0),"
+                       " valor_icms_sub = coalesce(s.st, 0), valor_base_icms_sub = coalesce(s.base_st, 0),"
+                       " valor_ipi = coalesce(s.ipi, 0), valor_despesas = coalesce(s.despesas, 0),"
+                       " valor_desconto = coalesce(s.desconto, 0), valor_produtos = coalesce(s.produtos, 0),"
+                       " valor_icms_retido = 0, valor_pis = coalesce(s.pis, 0), valor_cofins = coalesce(s.cofins, 0),"
+                       " valor_total = :frete + coalesce(s.itens, 0) + :seguro"
+                       " from (select sum(valor_base_icms) as base, sum(valor_icms) as icms,"
+                       "   sum(valor_base_icms_sub) as base_st, sum(valor_icms_sub) as st, sum(valor_total) as itens,"
+                       "   sum(valor_unitario * quantidade) as produtos, sum(valor_desconto) as desconto,"
+                       "   sum(valor_despesas) as despesas, sum(valor_ipi) as ipi, sum(valor_pis) as pis,"
+                       "   sum(valor_cofins) as cofins"
+                       "   from nota_entrada_item where id_nota_entrada = :id and id_empresa = :empresa) s"
+                       " where n.id_nota_entrada = :id and n.id_empresa = :empresa"),
+        p);
+    t.commit();
+}
+
+void RemoveLinhaNotaEntrada(db::Connection& conexao, const QString& tabela, int id_nota_entrada, int id_empresa,
+                            int item)
+{
+    neExigeTabelaFilha(tabela);
+    db::Transaction t(conexao);
+    ExigeNotaEntradaEmDigitacao(conexao, id_nota_entrada, id_empresa, kMsgNotaEntradaLancada);
+    db::Params p = neChave(id_nota_entrada, id_empresa);
+    p.set(QStringLiteral("item"), item);
+    conexao.exec(QStringLiteral("delete from %1 where id_nota_entrada = :id and item = :item and id_empresa = :empresa")
+                     .arg(tabela),
+                 p);
+    neReordena(conexao, tabela, id_nota_entrada, id_empresa);
+    if (tabela == QLatin1String("nota_entrada_item"))
+        AtualizaTotalNotaEntrada(conexao, id_nota_entrada, id_empresa);
+    t.commit();
+}
+
+double RestanteDuplicatasEntrada(db::Connection& conexao, int id_nota_entrada, int id_empresa)
+{
+    const db::Result r = conexao.exec(
+        QStringLiteral("select coalesce(ns.valor_total, 0) - coalesce((select sum(valor) from nota_entrada_duplicata d"
+                       "   where d.id_nota_entrada = ns.id_nota_entrada and d.id_empresa = ns.id_empresa), 0)"
+                       " from nota_entrada ns where ns.id_nota_entrada = :id and ns.id_empresa = :empresa"),
+        neChave(id_nota_entrada, id_empresa));
+    return r.rowCount() ? roundCents(r.value(0, 0).toDouble()) : 0.0;
+}
+
+bool PodeAdicionarDuplicataEntrada(db::Connection& conexao, int id_nota_entrada, int id_empresa)
+{
+    return RestanteDuplicatasEntrada(conexao, id_nota_entrada, id_empresa) > 0;
+}
+
+ItemEscolhidoNotaEntrada EscolheItemNotaEntrada(db::Connection& conexao, const QString& tipo_item, int id,
+                                                int id_empresa)
+{
+    ItemEscolhidoNotaEntrada e;
+    if (tipo_item == QLatin1String("C")) {
+        const db::Result r = conexao.exec(
+            QStringLiteral("select c.descricao, c.valor_custo, sc.quantidade, u.uni_003, c.id_situacao"
+                           " from composicao c"
+                           " left join unidades u on u.uni_001 = c.id_unidade and u.emp_001 = c.id_empresa"
+                           " left join setor_estoque_composicao sc on sc.id_composicao = c.id_composicao"
+                           "   and sc.id_empresa = c.id_empresa and sc.id_setor = c.id_setor"
+                           " where c.id_composicao = :id and c.id_empresa = :empresa"),
+            {{QStringLiteral("id"), id}, {QStringLiteral("empresa"), id_empresa}});
+        if (r.rowCount() == 0)
+            throw ErroNotaEntrada(QStringLiteral("Item não encontrado!"));
+        if (r.value(0, 4).toInt() == 3)
+            throw ErroNotaEntrada(kItemNotaEntradaInativo);
+        e.codigo_material = QString::number(id);
+        e.descricao = r.value(0, 0).toString();
+        e.valor_unitario = r.value(0, 1).toDouble();
+        e.estoque = r.value(0, 2).toDouble();
+        e.unidade = r.value(0, 3).toString();
+        return e;
+    }
+    const std::optional<ProdutoNotaItem> p = LeProdutoNotaItem(conexao, id, id_empresa);
+    if (!p)
+        throw ErroNotaEntrada(QStringLiteral("Produto não encontrado!"));
+    if (p->id_situacao == 3)
+        throw ErroNotaEntrada(kItemNotaEntradaInativo);
+    e.codigo_material = p->codigo_material;
+    e.descricao = p->descricao_material;
+    e.estoque = p->estoque;
+    e.unidade = p->unidade;
+    e.ncm = p->ncm;
+    e.cest = p->cest;
+    e.cst = p->cst;
+    e.csosn = p->csosn;
+    e.cst_pis = p->cst_pis;
+    e.cst_cofins = p->cst_cofins;
+    e.icms_aliq = p->icms_aliq;
+    e.ipi_aliq = p->ipi_aliq;
+    e.pis_aliq = p->pis_aliq;
+    e.cofins_aliq = p->cofins_aliq;
+    e.valor_unitario = p->valor_unitario;
+    return e;
+}
+
+void ConfiguraRegistroFilhoNotaEntrada(RegistroCadastro& registro, const QString& tabela, int id_nota_entrada,
+                                       int id_empresa)
+{
+    neExigeTabelaFilha(tabela);
+    ConfiguraRegistroFilho(registro, tabela, QStringLiteral("id_nota_entrada"), id_nota_entrada,
+                           [id_nota_entrada, id_empresa](db::Connection& conexao) {
+                               return TravaNotaEntrada(conexao, id_nota_entrada, id_empresa) != kNotaEntradaEmDigitacao
+                                          ? kMsgNotaEntradaLancada
+                                          : QString();
+                           });
+}
+
+}  // namespace qvx::backoffice

@@ -1,0 +1,274 @@
+#include "backoffice/nota_saida/envio_nota_saida.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "backoffice/nota_saida/nota_saida.h"
+#include "backoffice/notas/regras_nota_saida.h"
+#include "fiscal/issuing/data_hora_qt.h"
+#include "fiscal/nfe/componente/qvx_nfe.h"
+#include "fiscal/nfe/webservices/web_services.h"
+#include "fiscal/nfe/eventos/ret_env_evento_nfe.h"
+#include <QDebug>
+
+namespace qvx::backoffice {
+namespace {
+
+struct DatasDocumentoNFe {
+    QDate emissao, saida;
+};
+
+DatasDocumentoNFe enDatas(const TNFe& nfe)
+{
+    DatasDocumentoNFe d;
+    d.emissao = issuing::DataHoraQt(nfe.Ide.dEmi).date();
+    d.saida = nfe.Ide.dSaiEnt == DataHoraOrigem ? d.emissao : issuing::DataHoraQt(nfe.Ide.dSaiEnt).date();
+    return d;
+}
+
+// Records the authorisation; a failure keeps the key for the next send and says so.
+ResultadoEnvioNFe enRegistra(db::Connection& conexao, int id, int empresa, int usuario, const QString& chave,
+                             const DatasDocumentoNFe& datas, DesfechoEnvioNFe desfecho)
+{
+    ResultadoEnvioNFe r;
+    r.chave = chave;
+    r.cStat = 100;
+    try {
+        AutorizaNFE(conexao, id, empresa, chave, datas.emissao, datas.saida, usuario);
+        r.desfecho = desfecho;
+    } catch (const std::exception& e) {
+        r.desfecho = DesfechoEnvioNFe::FalhaRegistro;
+        r.mensagem = QStringLiteral("A NF-e foi autorizada (chave %1), mas não foi possível registrá-la: %2\r\n"
+                                    "Ela será registrada no próximo envio desta nota.")
+                         .arg(chave, QString::fromUtf8(e.what()));
+        qWarning().noquote() << r.mensagem;
+    }
+    return r;
+}
+
+void enDescarta(db::Connection& conexao, int id, int empresa, const QString& pasta, const QString& chave)
+{
+    LimpaEnvioNFe(conexao, id, empresa);
+    QFile::remove(ArquivoEnvioNFe(pasta, chave));
+}
+
+}  // namespace
+
+QString ArquivoEnvioNFe(const QString& pasta_xml, const QString& chave)
+{
+    return QDir(pasta_xml).filePath(chave + QStringLiteral("-nfe.xml"));
+}
+
+ResultadoEnvioNFe EnviarNotaSaida(db::Connection& conexao, TQvxNFe& nfe, int id, int empresa, int usuario,
+                                  const std::function<void()>& gerar, const QString& pasta_xml)
+{
+    TNotasFiscais& notas = nfe.NotasFiscais();
+    EnvioPendenteNFe pendente;
+    {
+        // Under the row's lock: still unsent, and either the send in flight to settle or a new
+        // document recorded before anything leaves, so two terminals never send two documents.
+        db::Transaction t(conexao);
+        const QString recusa = RecusaAcaoNotaSaida(AcaoNotaSaida::Enviar, TravaNotaSaida(conexao, id, empresa));
+        if (!recusa.isEmpty())
+            throw ErroNotaSaida(recusa);
+        pendente = LeEnvioPendenteNFe(conexao, id, empresa);
+        if (pendente.chave.isEmpty()) {
+            notas.Clear();
+            gerar();
+            if (notas.Count() != 1)
+                throw ErroNotaSaida(QStringLiteral("Erro ao gerar NFe!"));
+            notas.Assinar();
+            NotaFiscal& nota = notas[0];
+            const QString chave = QString::fromStdString(nota.NumID());
+            QDir().mkpath(pasta_xml);
+            QFile arquivo(ArquivoEnvioNFe(pasta_xml, chave));
+            if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                || arquivo.write(QByteArray::fromStdString(nota.XMLAssinado())) < 0 || !arquivo.flush())
+                throw ErroNotaSaida(QStringLiteral("Não foi possível gravar o XML da NF-e em %1!").arg(arquivo.fileName()));
+            arquivo.close();
+            RegistraEnvioNFe(conexao, id, empresa, chave, issuing::DataHoraQt(nota.NFe().Ide.dEmi));
+        }
+        t.commit();
+    }
+
+    if (!pendente.chave.isEmpty()) {
+        // An earlier send had no answer: ask what became of that very document.
+        const QString arquivo = ArquivoEnvioNFe(pasta_xml, pendente.chave);
+        notas.Clear();
+        if (QFile::exists(arquivo))
+            notas.LoadFromFile(arquivo.toStdString(), false);
+        try {
+            nfe.Consultar(pendente.chave.toStdString());
+        } catch (const std::exception& e) {
+            return {DesfechoEnvioNFe::SemResposta, pendente.chave, 0,
+                    QStringLiteral("Não foi possível consultar a NF-e enviada antes (chave %1): %2")
+                        .arg(pendente.chave, QString::fromUtf8(e.what()))};
+        }
+        const int cStat = nfe.WebServices().Consulta.cStat;
+        if (cStat == 100 || cStat == 150) {
+            DatasDocumentoNFe datas{pendente.emissao.date(), pendente.emissao.date()};
+            if (notas.Count() == 1)
+                datas = enDatas(notas[0].NFe());
+            return enRegistra(conexao, id, empresa, usuario, pendente.chave, datas,
+                              DesfechoEnvioNFe::AutorizadaPorConsulta);
+        }
+        if (cStat != 217)  // anything but "not in the authority's database" leaves it pending
+            return {DesfechoEnvioNFe::SemResposta, pendente.chave, cStat,
+                    QString::fromStdString(nfe.WebServices().Consulta.XMotivo)};
+        // never arrived: this send starts afresh
+        enDescarta(conexao, id, empresa, pasta_xml, pendente.chave);
+        return EnviarNotaSaida(conexao, nfe, id, empresa, usuario, gerar, pasta_xml);
+    }
+
+    NotaFiscal& nota = notas[0];
+    const QString chave = QString::fromStdString(nota.NumID());
+    const DatasDocumentoNFe datas = enDatas(nota.NFe());
+    QString falha;
+    try {
+        nfe.Enviar(std::to_string(id), false, true);
+    } catch (const std::exception& e) {
+        falha = QString::fromUtf8(e.what());
+    }
+    if (nota.Confirmada())
+        return enRegistra(conexao, id, empresa, usuario, chave, datas, DesfechoEnvioNFe::Autorizada);
+    // the document's answer: its protocol's, or in a synchronous batch the batch's own
+    const int cStat = nota.cStat() > 0 ? nota.cStat() : nfe.WebServices().Enviar.cStat;
+    // a rejection (2xx, 4xx to 9xx) burns nothing: the number is sent again in a new document;
+    // a denial (110, 301 to 303) uses the number and keeps its XML, and a batch still in
+    // process (103 to 105) is settled by the query
+    const bool denegada = cStat == 110 || (cStat >= 301 && cStat <= 303);
+    if (cStat >= 200 && !denegada) {
+        enDescarta(conexao, id, empresa, pasta_xml, chave);
+        const QString motivo = QString::fromStdString(nota.Msg());
+        return {DesfechoEnvioNFe::Rejeitada, chave, cStat, motivo.isEmpty() ? falha : motivo};
+    }
+    return {DesfechoEnvioNFe::SemResposta, chave, 0,
+            QStringLiteral("Sem resposta da SEFAZ (chave %1): %2\r\nO próximo envio consultará esta NF-e.")
+                .arg(chave, falha)};
+}
+
+ResultadoCancelamentoNFe CancelarNotaSaida(db::Connection& conexao, TQvxNFe& nfe, int id, int empresa, int usuario,
+                                           const QString& justificativa, const QString& arquivo_xml,
+                                           const std::function<void(const QDate&)>& imprimir)
+{
+    {
+        db::Transaction t(conexao);
+        const QString recusa = RecusaAcaoNotaSaida(AcaoNotaSaida::Cancelar, TravaNotaSaida(conexao, id, empresa));
+        if (!recusa.isEmpty())
+            throw ErroNotaSaida(recusa);
+        t.commit();
+    }
+    const QString texto = RecusaJustificativa(AcaoNotaSaida::Cancelar, justificativa);
+    if (!texto.isEmpty())
+        throw ErroNotaSaida(texto);
+    if (!QFile::exists(arquivo_xml))
+        throw ErroNotaSaida(QStringLiteral("O XML da NF-e autorizada não foi encontrado: %1").arg(arquivo_xml));
+
+    ResultadoCancelamentoNFe r;
+    TNotasFiscais& notas = nfe.NotasFiscais();
+    notas.Clear();
+    try {
+        notas.LoadFromFile(arquivo_xml.toStdString(), false);
+        nfe.Cancelamento(justificativa.trimmed().toStdString());
+    } catch (const std::exception& e) {
+        r.mensagem = QString::fromUtf8(e.what());
+    }
+    const TRetEventoNFe& retorno = nfe.WebServices().EnvEvento.EventoRetorno();
+    if (retorno.retEvento.Count() == 0) {
+        if (r.mensagem.isEmpty())
+            r.mensagem = QStringLiteral("A SEFAZ não respondeu ao cancelamento.");
+        return r;
+    }
+    const TRetInfEvento& evento = retorno.retEvento[0].RetInfEvento;
+    r.cStat = evento.cStat;
+    if (evento.cStat != 135 && evento.cStat != 155) {
+        r.mensagem = QStringLiteral("%1 - %2").arg(evento.cStat).arg(QString::fromStdString(evento.xMotivo));
+        return r;
+    }
+    // recorded as soon as the authority registered it, whatever the printout does next
+    const QString arquivo = QString::fromStdString(evento.NomeArquivo);
+    r.chave_cancelamento =
+        arquivo.isEmpty() ? QString::fromStdString(evento.nProt) : QFileInfo(arquivo).completeBaseName();
+    r.data_cancelamento = issuing::DataHoraQt(evento.dhRegEvento).date();
+    RegistraCancelamentoNFe(conexao, id, empresa, r.chave_cancelamento, r.data_cancelamento, usuario);
+    r.cancelada = true;
+    r.mensagem = QString::fromStdString(evento.xMotivo);
+    if (imprimir) {
+        try {
+            imprimir(r.data_cancelamento);
+        } catch (const std::exception& e) {
+            r.falha_impressao = QString::fromUtf8(e.what());
+        }
+    }
+    return r;
+}
+
+ResultadoCartaCorrecaoNFe CartaCorrecaoNotaSaida(db::Connection& conexao, TQvxNFe& nfe, int id, int empresa,
+                                                 const QString& correcao,
+                                                 const std::function<void(const QDate&)>& imprimir)
+{
+    QString chave;
+    int sequencia = 1;
+    {
+        db::Transaction t(conexao);
+        const QString recusa = RecusaAcaoNotaSaida(AcaoNotaSaida::CartaCorrecao, TravaNotaSaida(conexao, id, empresa));
+        if (!recusa.isEmpty())
+            throw ErroNotaSaida(recusa);
+        const db::Result r = conexao.exec(
+            QStringLiteral("select chave_autorizacao, coalesce(carta_correcao_sequencial, 0) + 1 from nota_saida"
+                           " where id_nota_saida = :id and id_empresa = :empresa"),
+            {{QStringLiteral("id"), id}, {QStringLiteral("empresa"), empresa}});
+        chave = r.value(0, 0).toString();
+        sequencia = r.value(0, 1).toInt();
+        t.commit();
+    }
+    const QString texto = RecusaJustificativa(AcaoNotaSaida::CartaCorrecao, correcao);
+    if (!texto.isEmpty())
+        throw ErroNotaSaida(texto);
+
+    ResultadoCartaCorrecaoNFe r;
+    r.sequencia = sequencia;
+    TEventoNFe& cce = nfe.CartaCorrecao().CCe;
+    cce.Evento.Clear();
+    TInfEvento& evento = cce.Evento.New().InfEvento;
+    evento.chNFe = chave.toStdString();
+    evento.CNPJ = chave.mid(6, 14).toStdString();
+    evento.SetcOrgao(chave.left(2).toInt());
+    evento.tpAmb = nfe.Configuracoes().WebServices().Ambiente();
+    evento.dhEvento = RelogioDFe::agora();
+    evento.nSeqEvento = sequencia;
+    evento.tpEvento = teCCe;
+    evento.detEvento.xCorrecao = correcao.trimmed().toStdString();
+    try {
+        nfe.EnviarCartaCorrecao(id);
+    } catch (const std::exception& e) {
+        r.mensagem = QString::fromUtf8(e.what());
+    }
+    const TRetEventoNFe& retorno = nfe.WebServices().EnvEvento.EventoRetorno();
+    if (retorno.retEvento.Count() == 0) {
+        if (r.mensagem.isEmpty())
+            r.mensagem = QStringLiteral("A SEFAZ não respondeu à carta de correção.");
+        return r;
+    }
+    const TRetInfEvento& ret = retorno.retEvento[0].RetInfEvento;
+    r.cStat = ret.cStat;
+    if (ret.cStat != 135) {
+        r.mensagem = QStringLiteral("%1 - %2").arg(ret.cStat).arg(QString::fromStdString(ret.xMotivo));
+        return r;
+    }
+    RegistraCartaCorrecaoNFe(conexao, id, empresa, sequencia, correcao.trimmed());
+    r.registrada = true;
+    r.data_registro = issuing::DataHoraQt(ret.dhRegEvento).date();
+    r.mensagem = QString::fromStdString(ret.xMotivo);
+    if (imprimir) {
+        try {
+            imprimir(r.data_registro);
+        } catch (const std::exception& e) {
+            r.falha_impressao = QString::fromUtf8(e.what());
+        }
+    }
+    return r;
+}
+
+}  // namespace qvx::backoffice

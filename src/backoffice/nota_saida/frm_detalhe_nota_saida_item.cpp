@@ -1,0 +1,591 @@
+#include "backoffice/nota_saida/frm_detalhe_nota_saida_item.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScopeGuard>
+#include <QToolButton>
+
+#include "backoffice/comum/campos_contas.h"
+#include "backoffice/nota_saida/item_nota_saida.h"
+#include "platform/brformat.h"
+#include "platform/prompt.h"
+#include "shell/db/connection.h"
+#include "shell/forms/frm_busca_registro.h"
+#include "shell/funcao_db.h"
+#include "shell/modal_dialog.h"
+#include "shell/rec_proj.h"
+#include "shell/widgets/campo_numero.h"
+
+namespace qvx::backoffice {
+
+namespace {
+
+const QString kNotaItemSqlBuscaProduto = QStringLiteral(
+    " SELECT MAT.MAT_001,  MAT.MAT_004,  MAT.MAT_003,  CAT.CAT_002,  UNI.UNI_002,  MAT.MAT_008  FROM MATERIAIS MAT "
+    " LEFT OUTER JOIN UNIDADES UNI ON (UNI.EMP_001 = MAT.EMP_001) AND (UNI.UNI_001 = MAT.UNI_001) "
+    " LEFT OUTER JOIN CATEGORIA CAT ON (CAT.EMP_001 = MAT.EMP_001) AND (CAT.CAT_001 = MAT.CAT_001)");
+
+Amount notaItemValor(const Registro& r, const char* campo)
+{
+    return Amount::fromDouble(r.numero(QLatin1String(campo)));
+}
+
+bool notaItemNumero(const QString& campo)
+{
+    static const QStringList inteiros{QStringLiteral("id_material"), QStringLiteral("cst"), QStringLiteral("csosn"),
+                                      QStringLiteral("cst_pis"),     QStringLiteral("cst_cofins"),
+                                      QStringLiteral("tipo_ipi")};
+    return inteiros.contains(campo);
+}
+
+}  // namespace
+
+TfrmDetalheNotaSaidaItem::TfrmDetalheNotaSaidaItem(QWidget* sender, int item, int id_nota_saida)
+    : TfrmModeloCadastroSimples(sender, QStringLiteral("item"), QStringLiteral("id_situacao"), item, false, false, false,
+                                QStringLiteral("id_nota_saida"), id_nota_saida)
+{
+    setObjectName(QStringLiteral("frmDetalheNotaSaidaItem"));
+    setWindowTitle(QStringLiteral("Nota Fiscal de Saida - Item"));
+
+    const auto texto = [](const char* nome, int tamanho, bool digitos = false) {
+        auto* e = nomeado(new QLineEdit, nome);
+        e->setMaxLength(tamanho);
+        if (tamanho <= 10)
+            e->setMaximumWidth(90);
+        if (digitos)
+            e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+        return e;
+    };
+    const auto numero = [](const char* nome, int casas) {
+        auto* c = new CampoNumero(nome, casas);
+        c->setMaximumWidth(120);
+        return c;
+    };
+    const auto rotulo = [](const char* nome) {
+        auto* l = nomeado(new QLabel, nome);
+        // long code descriptions wrap within the column instead of widening the window
+        l->setWordWrap(true);
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        l->setMinimumWidth(90);
+        return l;
+    };
+
+    edMaterial = texto("edMaterial", 9, true);
+    lbCodigoMaterial = rotulo("lbCodigoMaterial");
+    lbDescricaoMaterial = rotulo("lbDescricaoMaterial");
+    lbEstoque = rotulo("lbEstoque");
+    edQuantidade = numero("edQuantidade", 3);
+    edValorUnitario = numero("edValorUnitario", 4);
+    edSubtotal = numero("edSubtotal", 2);
+    edDesconto = numero("edDesconto", 2);
+    edDescontoPerc = numero("edDescontoPerc", 2);
+    edDespesas = numero("edDespesas", 2);
+    edTotal = numero("edTotal", 2);
+    edCst = texto("edCst", 3, true);
+    lbCst = rotulo("lbCst");
+    edCsosn = texto("edCsosn", 3, true);
+    lbCsosn = rotulo("lbCsosn");
+    edCfop = texto("edCfop", 4, true);
+    lbCfop = rotulo("lbCfop");
+    edNcm = texto("edNcm", 10);
+    edCest = texto("edCest", 7, true);
+    lbCest = rotulo("lbCest");
+    edUnidade = texto("edUnidade", 3);
+    edIcmsAliq = numero("edIcmsAliq", 2);
+    edIcmsReducao = numero("edIcmsReducao", 2);
+    edBaseIcms = numero("edBaseIcms", 2);
+    edValorIcms = numero("edValorIcms", 2);
+    edMvast = numero("edMvast", 2);
+    edIcmsAliqSub = numero("edIcmsAliqSub", 2);
+    edBaseIcmsSub = numero("edBaseIcmsSub", 2);
+    edValorIcmsSub = numero("edValorIcmsSub", 2);
+    edIcmsIsento = numero("edIcmsIsento", 2);
+    edIcmsNaoTrib = numero("edIcmsNaoTrib", 2);
+    edTipoIpi = texto("edTipoIpi", 2, true);
+    edIpiAliq = numero("edIpiAliq", 2);
+    edBaseIpi = numero("edBaseIpi", 2);
+    edValorIpi = numero("edValorIpi", 2);
+    edCstPis = texto("edCstPis", 2, true);
+    lbCstPis = rotulo("lbCstPis");
+    edCstCofins = texto("edCstCofins", 2, true);
+    lbCstCofins = rotulo("lbCstCofins");
+    edPisAliq = numero("edPisAliq", 4);
+    edCofinsAliq = numero("edCofinsAliq", 4);
+    edBasePisCofins = numero("edBasePisCofins", 2);
+    edValorPis = numero("edValorPis", 2);
+    edValorCofins = numero("edValorCofins", 2);
+    edComplemento = texto("edComplemento", 200);
+    edSerial = texto("edSerial", 100);
+    edNumeracao = texto("edNumeracao", 100);
+    edPesoLiquido = numero("edPesoLiquido", 3);
+    edPesoBruto = numero("edPesoBruto", 3);
+    edCodigoAnp = texto("edCodigoAnp", 20);
+    ckEfetuarCalculos = nomeado(new QCheckBox(QStringLiteral("Efetuar cálculos automaticamente")), "ckEfetuarCalculos");
+    // computed on the form: shown only (a typed percentage would change nothing)
+    for (CampoNumero* c : {edSubtotal, edDescontoPerc, edTotal}) {
+        c->setReadOnly(true);
+        c->setFocusPolicy(Qt::ClickFocus);
+    }
+
+    const auto comBusca = [this](QLineEdit* codigo, QLabel* descricao, void (TfrmDetalheNotaSaidaItem::*buscar)()) {
+        auto* linha = new QHBoxLayout;
+        linha->addWidget(codigo);
+        auto* botao = new QToolButton;
+        botao->setText(QStringLiteral("..."));
+        botao->setObjectName(QStringLiteral("bt") + codigo->objectName().mid(2));
+        botao->setToolTip(QStringLiteral("Pesquisar (F2)"));
+        botao->setFocusPolicy(Qt::NoFocus);
+        connect(botao, &QToolButton::clicked, this, buscar);
+        linha->addWidget(botao);
+        if (descricao)
+            linha->addWidget(descricao, 1);
+        return linha;
+    };
+
+    auto* grade = new QGridLayout(pnPrincipal);
+    auto* gbProduto = new QGroupBox(QStringLiteral("Produto"));
+    auto* fProduto = new QFormLayout(gbProduto);
+    fProduto->addRow(QStringLiteral("Produto"), comBusca(edMaterial, lbDescricaoMaterial, &TfrmDetalheNotaSaidaItem::BuscaProduto));
+    vincula(edMaterial, QStringLiteral("id_material"), QStringLiteral("Produto"));
+    fProduto->addRow(QStringLiteral("Código"), lbCodigoMaterial);
+    fProduto->addRow(QStringLiteral("Estoque"), lbEstoque);
+    campo(*fProduto, QStringLiteral("Quantidade"), edQuantidade, QStringLiteral("quantidade"));
+    campo(*fProduto, QStringLiteral("Valor Unitário"), edValorUnitario, QStringLiteral("valor_unitario"));
+    fProduto->addRow(QStringLiteral("Subtotal"), edSubtotal);
+    campo(*fProduto, QStringLiteral("Desconto"), edDesconto, QStringLiteral("valor_desconto"));
+    fProduto->addRow(QStringLiteral("Desconto %"), edDescontoPerc);
+    campo(*fProduto, QStringLiteral("Despesas"), edDespesas, QStringLiteral("valor_despesas"));
+    campo(*fProduto, QStringLiteral("Valor Total"), edTotal, QStringLiteral("valor_total"));
+    campo(*fProduto, QStringLiteral("NCM"), edNcm, QStringLiteral("ncm"));
+    fProduto->addRow(QStringLiteral("CEST"), comBusca(edCest, lbCest, &TfrmDetalheNotaSaidaItem::BuscaCest));
+    vincula(edCest, QStringLiteral("cest"), QStringLiteral("CEST"));
+    campo(*fProduto, QStringLiteral("Unidade"), edUnidade, QStringLiteral("unidade"));
+    fProduto->addRow(QStringLiteral("CFOP"), comBusca(edCfop, lbCfop, &TfrmDetalheNotaSaidaItem::BuscaCfop));
+    vincula(edCfop, QStringLiteral("cfop"), QStringLiteral("CFOP"));
+    campo(*fProduto, QStringLiteral("Código ANP"), edCodigoAnp, QStringLiteral("codigo_anp"));
+
+    auto* gbIcms = new QGroupBox(QStringLiteral("ICMS / IPI"));
+    auto* fIcms = new QFormLayout(gbIcms);
+    fIcms->addRow(QStringLiteral("CST"), comBusca(edCst, lbCst, &TfrmDetalheNotaSaidaItem::BuscaCst));
+    vincula(edCst, QStringLiteral("cst"), QStringLiteral("CST"));
+    fIcms->addRow(QStringLiteral("CSOSN"), comBusca(edCsosn, lbCsosn, &TfrmDetalheNotaSaidaItem::BuscaCsosn));
+    vincula(edCsosn, QStringLiteral("csosn"), QStringLiteral("CSOSN"));
+    campo(*fIcms, QStringLiteral("Alíquota ICMS %"), edIcmsAliq, QStringLiteral("icms_aliq"));
+    campo(*fIcms, QStringLiteral("Redução Base %"), edIcmsReducao, QStringLiteral("icms_aliq_reducao"));
+    campo(*fIcms, QStringLiteral("Base ICMS"), edBaseIcms, QStringLiteral("valor_base_icms"));
+    campo(*fIcms, QStringLiteral("Valor ICMS"), edValorIcms, QStringLiteral("valor_icms"));
+    campo(*fIcms, QStringLiteral("MVA ST %"), edMvast, QStringLiteral("mvast"));
+    campo(*fIcms, QStringLiteral("Alíquota ST %"), edIcmsAliqSub, QStringLiteral("icms_aliq_sub"));
+    campo(*fIcms, QStringLiteral("Base ST"), edBaseIcmsSub, QStringLiteral("valor_base_icms_sub"));
+    campo(*fIcms, QStringLiteral("Valor ST"), edValorIcmsSub, QStringLiteral("valor_icms_sub"));
+    campo(*fIcms, QStringLiteral("Isento"), edIcmsIsento, QStringLiteral("valor_icms_isento"));
+    campo(*fIcms, QStringLiteral("Não Tributado"), edIcmsNaoTrib, QStringLiteral("valor_icms_nao_trib"));
+    campo(*fIcms, QStringLiteral("Tipo IPI"), edTipoIpi, QStringLiteral("tipo_ipi"));
+    campo(*fIcms, QStringLiteral("Alíquota IPI %"), edIpiAliq, QStringLiteral("ipi_aliq"));
+    campo(*fIcms, QStringLiteral("Base IPI"), edBaseIpi, QStringLiteral("valor_base_ipi"));
+    campo(*fIcms, QStringLiteral("Valor IPI"), edValorIpi, QStringLiteral("valor_ipi"));
+
+    auto* gbPis = new QGroupBox(QStringLiteral("PIS / COFINS e outros"));
+    auto* fPis = new QFormLayout(gbPis);
+    fPis->addRow(QStringLiteral("CST PIS"), comBusca(edCstPis, lbCstPis, &TfrmDetalheNotaSaidaItem::BuscaCstPis));
+    vincula(edCstPis, QStringLiteral("cst_pis"), QStringLiteral("CST PIS"));
+    fPis->addRow(QStringLiteral("CST COFINS"),
+                 comBusca(edCstCofins, lbCstCofins, &TfrmDetalheNotaSaidaItem::BuscaCstCofins));
+    vincula(edCstCofins, QStringLiteral("cst_cofins"), QStringLiteral("CST COFINS"));
+    campo(*fPis, QStringLiteral("Alíquota PIS %"), edPisAliq, QStringLiteral("pis_aliq"));
+    campo(*fPis, QStringLiteral("Alíquota COFINS %"), edCofinsAliq, QStringLiteral("cofins_aliq"));
+    campo(*fPis, QStringLiteral("Base PIS/COFINS"), edBasePisCofins, QStringLiteral("valor_base_pis_cofins"));
+    campo(*fPis, QStringLiteral("Valor PIS"), edValorPis, QStringLiteral("valor_pis"));
+    campo(*fPis, QStringLiteral("Valor COFINS"), edValorCofins, QStringLiteral("valor_cofins"));
+    campo(*fPis, QStringLiteral("Peso Líquido"), edPesoLiquido, QStringLiteral("peso_unitario_liquido"));
+    campo(*fPis, QStringLiteral("Peso Bruto"), edPesoBruto, QStringLiteral("peso_unitario_bruto"));
+    campo(*fPis, QStringLiteral("Complemento"), edComplemento, QStringLiteral("complemento_descricao"));
+    campo(*fPis, QStringLiteral("Serial"), edSerial, QStringLiteral("serial"));
+    campo(*fPis, QStringLiteral("Numeração"), edNumeracao, QStringLiteral("numeracao"));
+    fPis->addRow(ckEfetuarCalculos);
+    vincula(ckEfetuarCalculos, QStringLiteral("efetuar_calculos"), QStringLiteral("Efetuar cálculos"));
+
+    grade->addWidget(gbProduto, 0, 0);
+    grade->addWidget(gbIcms, 0, 1);
+    grade->addWidget(gbPis, 0, 2);
+    setMaximumSize(1024, 740);
+    resize(1000, 640);
+
+    codigos_ = {
+        {QStringLiteral("cst"), QStringLiteral("select icm_descricao from cst_icms where icm_codigo = :codigo"),
+         QStringLiteral("CST"), lbCst},
+        {QStringLiteral("csosn"), QStringLiteral("select cso_descricao from csosn_icms where cso_codigo = :codigo"),
+         QStringLiteral("CSOSN"), lbCsosn},
+        {QStringLiteral("cst_pis"), QStringLiteral("select pis_descricao from cst_pis where pis_codigo = :codigo"),
+         QStringLiteral("CST"), lbCstPis},
+        {QStringLiteral("cst_cofins"), QStringLiteral("select cof_descricao from cst_cofins where cof_codigo = :codigo"),
+         QStringLiteral("CST"), lbCstCofins},
+        {QStringLiteral("cest"),
+         QStringLiteral("select cest_descricao from cest where cest_codigo = :codigo order by ncm_codigo limit 1"),
+         QStringLiteral("CEST"), lbCest},
+        {QStringLiteral("cfop"), QStringLiteral("select cfop_descricao from cfop where cfop_codigo = :codigo"),
+         QStringLiteral("CFOP"), lbCfop},
+    };
+
+    ConfiguraRegistroItemNota(qrCadastro, id_nota_saida, RecProj.iEmp);
+    for (const char* c : {"id_material", "cst", "csosn", "quantidade", "valor_unitario", "valor_desconto",
+                          "valor_despesas", "cst_pis", "cst_cofins", "ncm", "unidade", "efetuar_calculos"})
+        campoObrigatorio(QLatin1String(c));
+
+    // The editors hand their values to the item as soon as they are left, so that the
+    // lookups and the calculation follow the typing.
+    for (QLineEdit* e : findChildren<QLineEdit*>()) {
+        if (qobject_cast<QAbstractSpinBox*>(e->parentWidget()))
+            continue;
+        QString coluna;
+        for (const auto& [w, c] : {std::pair<QLineEdit*, const char*>{edMaterial, "id_material"}, {edCst, "cst"},
+                                   {edCsosn, "csosn"}, {edCfop, "cfop"}, {edNcm, "ncm"}, {edCest, "cest"},
+                                   {edUnidade, "unidade"}, {edTipoIpi, "tipo_ipi"}, {edCstPis, "cst_pis"},
+                                   {edCstCofins, "cst_cofins"}, {edComplemento, "complemento_descricao"},
+                                   {edSerial, "serial"}, {edNumeracao, "numeracao"}, {edCodigoAnp, "codigo_anp"}})
+            if (w == e)
+                coluna = QLatin1String(c);
+        if (coluna.isEmpty())
+            continue;
+        connect(e, &QLineEdit::editingFinished, this, [this, e, coluna] {
+            if (!qrCadastro.emEdicao())
+                return;
+            const QString t = e->text().trimmed();
+            if (t.isEmpty())
+                qrCadastro.setValor(coluna, QVariant());
+            else if (notaItemNumero(coluna))
+                qrCadastro.setValor(coluna, t.toInt());
+            else
+                qrCadastro.setValor(coluna, t);
+        });
+    }
+    const std::pair<CampoNumero*, const char*> numeros[] = {
+        {edQuantidade, "quantidade"},
+        {edValorUnitario, "valor_unitario"},
+        {edDesconto, "valor_desconto"},
+        {edDespesas, "valor_despesas"},
+        {edIcmsAliq, "icms_aliq"},
+        {edIcmsReducao, "icms_aliq_reducao"},
+        {edBaseIcms, "valor_base_icms"},
+        {edValorIcms, "valor_icms"},
+        {edMvast, "mvast"},
+        {edIcmsAliqSub, "icms_aliq_sub"},
+        {edBaseIcmsSub, "valor_base_icms_sub"},
+        {edValorIcmsSub, "valor_icms_sub"},
+        {edIcmsIsento, "valor_icms_isento"},
+        {edIcmsNaoTrib, "valor_icms_nao_trib"},
+        {edIpiAliq, "ipi_aliq"},
+        {edBaseIpi, "valor_base_ipi"},
+        {edValorIpi, "valor_ipi"},
+        {edPisAliq, "pis_aliq"},
+        {edCofinsAliq, "cofins_aliq"},
+        {edBasePisCofins, "valor_base_pis_cofins"},
+        {edValorPis, "valor_pis"},
+        {edValorCofins, "valor_cofins"},
+        {edPesoLiquido, "peso_unitario_liquido"},
+        {edPesoBruto, "peso_unitario_bruto"},
+    };
+    for (const auto& [w, c] : numeros) {
+        const QString coluna = QLatin1String(c);
+        CampoNumero* editor = w;
+        connect(editor, &QAbstractSpinBox::editingFinished, this, [this, editor, coluna] {
+            if (qrCadastro.emEdicao())
+                qrCadastro.setValor(coluna, editor->value());
+        });
+    }
+    connect(ckEfetuarCalculos, &QCheckBox::clicked, this, [this](bool marcado) {
+        if (qrCadastro.emEdicao())
+            qrCadastro.setValor(QStringLiteral("efetuar_calculos"), marcado);
+    });
+    connect(&qrCadastro.registro(), &Registro::valorAlterado, this, &TfrmDetalheNotaSaidaItem::valorAlterado);
+
+    iniciaCadastro();
+    contexto = LeContextoNotaItem(db::mainConnection(), id_nota_saida, RecProj.iEmp);
+    if (item == 0 && !qrCadastro.emEdicao()) {
+        qrCadastro.inserir();
+        novoRegistro();
+    } else if (item != 0 && !qrCadastro.isEmpty()) {
+        qrCadastro.editar();
+    }
+    mostraProduto();
+    for (const CodigoItem& c : codigos_)
+        buscaDescricao(c, false);
+    qrCadastroCalcFields();
+
+    for (QWidget* w : findChildren<QWidget*>())
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QCheckBox*>(w))
+            w->installEventFilter(this);
+
+    // closes once saved or cancelled
+    connect(btSalvar, &QPushButton::clicked, this, [this] {
+        if (!qrCadastro.emEdicao())
+            accept();
+    });
+    connect(btCancelar, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void TfrmDetalheNotaSaidaItem::novoRegistro()
+{
+    qrCadastro.setValor(QStringLiteral("id_nota_saida"), qrCadastro.params().value(QStringLiteral("id_nota_saida")));
+    qrCadastro.setValor(QStringLiteral("id_empresa"), RecProj.iEmp);
+    qrCadastro.setValor(QStringLiteral("id_situacao"), 4);
+    qrCadastro.setValor(QStringLiteral("efetuar_calculos"), true);
+    qrCadastro.setValor(QStringLiteral("b_icms_retido"), false);
+    qrCadastro.setValor(QStringLiteral("quantidade"), 1.0);
+    for (const char* c :
+         {"valor_unitario", "valor_desconto", "valor_despesas", "valor_total", "valor_frete", "valor_seguro",
+          "icms_aliq", "icms_aliq_reducao", "valor_base_icms", "valor_icms", "mvast", "icms_aliq_sub",
+          "valor_base_icms_sub", "valor_icms_sub", "valor_icms_isento", "valor_icms_nao_trib", "ipi_aliq",
+          "valor_base_ipi", "valor_ipi", "pis_aliq", "cofins_aliq", "valor_base_pis_cofins", "valor_pis",
+          "valor_cofins", "peso_unitario_liquido", "peso_unitario_bruto"})
+        qrCadastro.setValor(QLatin1String(c), 0.0);
+    // a proposal: the number is taken again under the lock when the item is stored
+    const int proposto = NovoId(QStringLiteral("nota_saida_item"), QStringLiteral("item"), RecProj.iEmp,
+                                QStringLiteral("id_empresa"), QStringLiteral("id_nota_saida = :nota_do_item"),
+                                {{QStringLiteral("nota_do_item"), qrCadastro.params().value(QStringLiteral("id_nota_saida"))}});
+    qrCadastro.setValor(QStringLiteral("item"), proposto);
+}
+
+void TfrmDetalheNotaSaidaItem::valorAlterado(const QString& campo)
+{
+    if (qrCadastro.emEdicao() && !flag_calculando) {
+        if (campo == QLatin1String("id_material"))
+            escolheProduto();
+        for (const CodigoItem& c : codigos_)
+            if (c.campo == campo)
+                buscaDescricao(c, true);
+    }
+    qrCadastroCalcFields();
+}
+
+void TfrmDetalheNotaSaidaItem::escolheProduto()
+{
+    const QVariant id = qrCadastro.valor(QStringLiteral("id_material"));
+    if (id.isNull()) {
+        mostraProduto();
+        return;
+    }
+    const std::optional<ProdutoNotaItem> p = LeProdutoNotaItem(db::mainConnection(), id.toInt(), RecProj.iEmp);
+    if (!p || p->id_situacao == 3) {
+        avisar(p ? QStringLiteral("Não é possível adicionar estes item pois o produto encontra-se inativo!")
+                 : QStringLiteral("Produto não encontrado!"));
+        qrCadastro.setValor(QStringLiteral("id_material"), QVariant());
+        mostraProduto();
+        return;
+    }
+    lbCodigoMaterial->setText(p->codigo_material);
+    lbDescricaoMaterial->setText(p->descricao_material);
+    lbEstoque->setText(br::number(p->estoque, 3));
+    const auto textoOuNulo = [](const QString& t) { return t.isEmpty() ? QVariant() : QVariant(t); };
+    qrCadastro.setValor(QStringLiteral("unidade"), textoOuNulo(p->unidade));
+    qrCadastro.setValor(QStringLiteral("ncm"), textoOuNulo(p->ncm));
+    qrCadastro.setValor(QStringLiteral("cst"), p->cst);
+    qrCadastro.setValor(QStringLiteral("cest"), textoOuNulo(p->cest));
+    qrCadastro.setValor(QStringLiteral("csosn"), p->csosn);
+    qrCadastro.setValor(QStringLiteral("cst_pis"), p->cst_pis);
+    qrCadastro.setValor(QStringLiteral("cst_cofins"), p->cst_cofins);
+    qrCadastro.setValor(QStringLiteral("icms_aliq"), p->icms_aliq);
+    qrCadastro.setValor(QStringLiteral("ipi_aliq"), p->ipi_aliq);
+    qrCadastro.setValor(QStringLiteral("pis_aliq"), p->pis_aliq);
+    qrCadastro.setValor(QStringLiteral("cofins_aliq"), p->cofins_aliq);
+    qrCadastro.setValor(QStringLiteral("valor_unitario"), p->valor_unitario);
+    qrCadastro.setValor(QStringLiteral("codigo_anp"), textoOuNulo(p->codigo_anp));
+    if (contexto) {
+        const QString cfop = CfopItemNota(*contexto, p->cfops, qrCadastro.registro().texto(QStringLiteral("cfop")));
+        qrCadastro.setValor(QStringLiteral("cfop"), textoOuNulo(cfop));
+    }
+}
+
+void TfrmDetalheNotaSaidaItem::mostraProduto()
+{
+    const QVariant id = qrCadastro.valor(QStringLiteral("id_material"));
+    const std::optional<ProdutoNotaItem> p =
+        id.isNull() ? std::nullopt : LeProdutoNotaItem(db::mainConnection(), id.toInt(), RecProj.iEmp);
+    lbCodigoMaterial->setText(p ? p->codigo_material : QString());
+    lbDescricaoMaterial->setText(p ? p->descricao_material : QString());
+    lbEstoque->setText(p ? br::number(p->estoque, 3) : QString());
+}
+
+void TfrmDetalheNotaSaidaItem::buscaDescricao(const CodigoItem& codigo, bool avisar)
+{
+    const QVariant v = qrCadastro.valor(codigo.campo);
+    if (v.isNull() || v.toString().trimmed().isEmpty()) {
+        codigo.descricao->clear();
+        return;
+    }
+    QVariant descricao;
+    if (!BuscaCampo(descricao, codigo.sql, codigo.rotulo, avisar, {{QStringLiteral("codigo"), v}})) {
+        codigo.descricao->clear();
+        if (avisar)
+            qrCadastro.setValor(codigo.campo, QVariant());
+        return;
+    }
+    codigo.descricao->setText(descricao.toString());
+    if (avisar && codigo.campo == QLatin1String("cfop") && CfopSemICMS(v.toString())) {
+        qrCadastro.setValor(QStringLiteral("cst"), 40);
+        qrCadastro.setValor(QStringLiteral("csosn"), 400);
+    }
+}
+
+void TfrmDetalheNotaSaidaItem::qrCadastroCalcFields()
+{
+    const Registro& r = qrCadastro.registro();
+    const Amount subtotal = issuing::Multiplica(notaItemValor(r, "quantidade"), notaItemValor(r, "valor_unitario"));
+    edSubtotal->setValue(subtotal.toDouble());
+    if (flag_calculando)
+        return;
+    flag_calculando = true;
+    const auto fim = qScopeGuard([this] { flag_calculando = false; });
+    if (!qrCadastro.emEdicao())
+        return;
+
+    CalculoItemNota l;
+    l.quantidade = notaItemValor(r, "quantidade");
+    l.valor_unitario = notaItemValor(r, "valor_unitario");
+    l.valor_desconto = notaItemValor(r, "valor_desconto");
+    l.valor_despesas = notaItemValor(r, "valor_despesas");
+    l.cst = r.inteiro(QStringLiteral("cst"));
+    l.csosn = r.inteiro(QStringLiteral("csosn"));
+    l.cst_pis = r.inteiro(QStringLiteral("cst_pis"));
+    l.cst_cofins = r.inteiro(QStringLiteral("cst_cofins"));
+    l.cfop = r.texto(QStringLiteral("cfop"));
+    l.icms_aliq = notaItemValor(r, "icms_aliq");
+    l.icms_aliq_reducao = notaItemValor(r, "icms_aliq_reducao");
+    l.pis_aliq = notaItemValor(r, "pis_aliq");
+    l.cofins_aliq = notaItemValor(r, "cofins_aliq");
+    l.efetuar_calculos = r.logico(QStringLiteral("efetuar_calculos"));
+    const CalculoItemNota c = CalculaItemNota(l, contexto ? contexto->regime_empresa : 0);
+
+    edDescontoPerc->setValue(c.valor_desconto_perc.toDouble());
+    qrCadastro.setValor(QStringLiteral("valor_total"), c.valor_total.toDouble());
+    if (c.efetuar_calculos) {
+        qrCadastro.setValor(QStringLiteral("valor_base_icms"), c.valor_base_icms.toDouble());
+        qrCadastro.setValor(QStringLiteral("valor_icms"), c.valor_icms.toDouble());
+        qrCadastro.setValor(QStringLiteral("valor_base_pis_cofins"), c.valor_base_pis_cofins.toDouble());
+        qrCadastro.setValor(QStringLiteral("valor_pis"), c.valor_pis.toDouble());
+        qrCadastro.setValor(QStringLiteral("valor_cofins"), c.valor_cofins.toDouble());
+    }
+}
+
+bool TfrmDetalheNotaSaidaItem::validaCadastro()
+{
+    const Registro& r = qrCadastro.registro();
+    if (r.numero(QStringLiteral("peso_unitario_liquido")) > r.numero(QStringLiteral("peso_unitario_bruto"))) {
+        avisar(QStringLiteral("O peso líquido informado deve ser menor que o peso bruto!"));
+        edPesoLiquido->setFocus();
+        return false;
+    }
+    if (r.numero(QStringLiteral("valor_desconto")) > 0 && r.numero(QStringLiteral("valor_despesas")) > 0) {
+        avisar(QStringLiteral("Não é possível informar desconto e acréscimo simultâneamente no item!"));
+        edDesconto->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void TfrmDetalheNotaSaidaItem::busca(const QString& campo, const QString& sql, const QStringList& titulos,
+                                     const QString& filtro)
+{
+    if (!qrCadastro.emEdicao())
+        return;
+    QList<int> visiveis;
+    for (int i = 0; i < titulos.size(); ++i)
+        visiveis << i;
+    TfrmBuscaRegistro escolha(this, sql, visiveis, titulos, 0, 1, filtro);
+    executarModal(escolha);
+    if (escolha.Tag() != 1)
+        return;
+    qrCadastro.setValor(campo, escolha.valor_retorno);
+}
+
+void TfrmDetalheNotaSaidaItem::BuscaProduto()
+{
+    busca(QStringLiteral("id_material"), kNotaItemSqlBuscaProduto,
+          {QStringLiteral("Id"), QStringLiteral("Código"), QStringLiteral("Produto"), QStringLiteral("Categoria"),
+           QStringLiteral("Unidade"), QStringLiteral("Preço")},
+          QStringLiteral(" mat.sit_001=4 and MAT.emp_001=") + QString::number(RecProj.iEmp));
+}
+
+void TfrmDetalheNotaSaidaItem::BuscaCst()
+{
+    busca(QStringLiteral("cst"), QStringLiteral("select icm_codigo, icm_descricao from cst_icms"),
+          {QStringLiteral("CST"), QStringLiteral("Descrição")});
+}
+
+void TfrmDetalheNotaSaidaItem::BuscaCsosn()
+{
+    busca(QStringLiteral("csosn"), QStringLiteral("select cso_codigo, cso_descricao from csosn_icms"),
+          {QStringLiteral("CSOSN"), QStringLiteral("Descrição")});
+}
+
+void TfrmDetalheNotaSaidaItem::BuscaCstPis()
+{
+    busca(QStringLiteral("cst_pis"), QStringLiteral("select pis_codigo, pis_descricao from cst_pis"),
+          {QStringLiteral("CST PIS"), QStringLiteral("Descrição")});
+}
+
+void TfrmDetalheNotaSaidaItem::BuscaCstCofins()
+{
+    busca(QStringLiteral("cst_cofins"), QStringLiteral("select cof_codigo, cof_descricao from cst_cofins"),
+          {QStringLiteral("CST COFINS"), QStringLiteral("Descrição")});
+}
+
+void TfrmDetalheNotaSaidaItem::BuscaCest()
+{
+    busca(QStringLiteral("cest"), QStringLiteral("select cest_codigo, ncm_codigo, cest_descricao from cest"),
+          {QStringLiteral("CEST"), QStringLiteral("NCM"), QStringLiteral("Descrição")});
+}
+
+void TfrmDetalheNotaSaidaItem::BuscaCfop()
+{
+    busca(QStringLiteral("cfop"), QStringLiteral("select cfop_codigo, cfop_descricao from cfop"),
+          {QStringLiteral("CFOP"), QStringLiteral("Descrição")});
+}
+
+bool TfrmDetalheNotaSaidaItem::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (evento->type() != QEvent::KeyPress)
+        return TfrmModeloCadastroSimples::eventFilter(objeto, evento);
+    const auto* tecla = static_cast<QKeyEvent*>(evento);
+    const auto eh = [objeto](QWidget* w) { return objeto == w || (w && objeto->parent() == w); };
+    if (tecla->key() == Qt::Key_F2) {
+        const std::pair<QWidget*, void (TfrmDetalheNotaSaidaItem::*)()> buscas[] = {
+            {edMaterial, &TfrmDetalheNotaSaidaItem::BuscaProduto}, {edCst, &TfrmDetalheNotaSaidaItem::BuscaCst},
+            {edCsosn, &TfrmDetalheNotaSaidaItem::BuscaCsosn},      {edCstPis, &TfrmDetalheNotaSaidaItem::BuscaCstPis},
+            {edCstCofins, &TfrmDetalheNotaSaidaItem::BuscaCstCofins}, {edCest, &TfrmDetalheNotaSaidaItem::BuscaCest},
+            {edCfop, &TfrmDetalheNotaSaidaItem::BuscaCfop}};
+        for (const auto& [w, buscar] : buscas)
+            if (eh(w)) {
+                (this->*buscar)();
+                return true;
+            }
+        return false;
+    }
+    if (tecla->key() != Qt::Key_Return && tecla->key() != Qt::Key_Enter)
+        return TfrmModeloCadastroSimples::eventFilter(objeto, evento);
+    if (eh(edMaterial))
+        edQuantidade->setFocus();
+    else if (eh(edQuantidade))
+        edValorUnitario->setFocus();
+    else if (eh(edDespesas))
+        btSalvar->setFocus();
+    else
+        focusNextChild();
+    return true;
+}
+
+void TfrmDetalheNotaSaidaItem::showEvent(QShowEvent* evento)
+{
+    TfrmModeloCadastroSimples::showEvent(evento);
+    edMaterial->setFocus();
+}
+
+}  // namespace qvx::backoffice

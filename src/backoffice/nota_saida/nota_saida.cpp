@@ -1,0 +1,467 @@
+#include "backoffice/nota_saida/nota_saida.h"
+
+#include <QStringList>
+
+#include "backoffice/notas/estoque_nota.h"
+#include "backoffice/notas/filhos_nota.h"
+#include "backoffice/nota_saida/imposto_item.h"
+#include "backoffice/nota_saida/numero_nfe.h"
+#include "backoffice/notas/regras_nota_saida.h"
+#include "platform/rounding.h"
+#include "shell/db/connection.h"
+#include "shell/db/db_error.h"
+#include "shell/forms/registro_cadastro.h"
+
+namespace qvx::backoffice {
+namespace {
+
+db::Params nsChave(int id_nota_saida, int id_empresa)
+{
+    return {{QStringLiteral("id"), id_nota_saida}, {QStringLiteral("empresa"), id_empresa}};
+}
+
+void nsExigeSituacao(db::Connection& conexao, int id_nota_saida, int id_empresa, AcaoNotaSaida acao)
+{
+    const QString recusa = RecusaAcaoNotaSaida(acao, TravaNotaSaida(conexao, id_nota_saida, id_empresa));
+    if (!recusa.isEmpty())
+        throw ErroNotaSaida(recusa);
+}
+
+void nsExigeTabelaFilha(const QString& tabela)
+{
+    if (tabela != QLatin1String("nota_saida_item") && tabela != QLatin1String("nota_saida_doc_referenciado")
+        && tabela != QLatin1String("nota_saida_duplicata"))
+        throw std::invalid_argument("tabela filha da nota de saída desconhecida");
+}
+
+// One movement per item of the invoice, in item order, by the product's stock sector.
+void nsLancarEstoque(db::Connection& conexao, int id_nota_saida, int id_empresa, const QString& movimento,
+                     int id_usuario)
+{
+    const db::Result linhas = conexao.exec(
+        QStringLiteral("select i.id_material, i.quantidade, coalesce(m.id_setor, 0)"
+                       " from nota_saida_item i"
+                       " join materiais m on m.mat_001 = i.id_material and m.emp_001 = i.id_empresa"
+                       " where i.id_nota_saida = :id and i.id_empresa = :empresa order by i.item"),
+        nsChave(id_nota_saida, id_empresa));
+    std::vector<ItemEstoqueNota> itens;
+    for (int r = 0; r < linhas.rowCount(); ++r) {
+        ItemEstoqueNota i;
+        i.id_item = linhas.value(r, 0).toInt();
+        i.quantidade = linhas.value(r, 1).toDouble();
+        i.id_setor = linhas.value(r, 2).toInt();
+        itens.push_back(i);
+    }
+    LancarEstoque(conexao, itens, movimento, id_usuario, QStringLiteral("Nota: %1").arg(id_nota_saida), false);
+}
+
+int nsFinalidade(db::Connection& conexao, int id_nota_saida, int id_empresa)
+{
+    return conexao
+        .exec(QStringLiteral("select finalidade from nota_saida where id_nota_saida = :id and id_empresa = :empresa"),
+              nsChave(id_nota_saida, id_empresa))
+        .value(0, 0)
+        .toInt();
+}
+
+void nsVerificaCabecalho(const QVariantMap& campos)
+{
+    if (campos.contains(QStringLiteral("cfop"))) {
+        const QString recusa = RecusaCfopFinalidade(campos.value(QStringLiteral("cfop")).toString(),
+                                                    campos.value(QStringLiteral("finalidade"), 0).toInt());
+        if (!recusa.isEmpty())
+            throw ErroNotaSaida(recusa);
+    }
+    if (!UfPlacaValida(campos.value(QStringLiteral("transp_placa_uf")).toString()))
+        throw ErroNotaSaida(kUfPlacaInvalida);
+}
+
+}  // namespace
+
+int TravaNotaSaida(db::Connection& conexao, int id_nota_saida, int id_empresa)
+{
+    const db::Result r = conexao.exec(QStringLiteral("select id_situacao from nota_saida"
+                                                     " where id_nota_saida = :id and id_empresa = :empresa for update"),
+                                      nsChave(id_nota_saida, id_empresa));
+    if (r.rowCount() == 0)
+        throw ErroNotaSaida(QStringLiteral("Nota não encontrada!"));
+    return r.value(0, 0).toInt();
+}
+
+NotaSaidaSalva SalvaNotaSaida(db::Connection& conexao, int id_empresa, int id_nota_saida, QVariantMap campos)
+{
+    QVariantMap verificados = campos;
+    if (id_nota_saida != 0 && !verificados.contains(QStringLiteral("finalidade")))
+        verificados.insert(QStringLiteral("finalidade"), nsFinalidade(conexao, id_nota_saida, id_empresa));
+    nsVerificaCabecalho(verificados);
+    for (const QString& k : {QStringLiteral("id_nota_saida"), QStringLiteral("id_empresa"), QStringLiteral("numero"),
+                             QStringLiteral("id_situacao"), QStringLiteral("chave_autorizacao"),
+                             QStringLiteral("chave_envio"), QStringLiteral("emissao_envio")})
+        campos.remove(k);  // written only by the numbering and the authority's answers
+    if (id_nota_saida != 0)
+        campos.remove(QStringLiteral("serie"));  // the number was taken in its series
+    for (auto it = campos.cbegin(); it != campos.cend(); ++it)
+        conexao.requireColumn(QStringLiteral("nota_saida"), it.key());
+
+    db::Params p = nsChave(id_nota_saida, id_empresa);
+    QStringList colunas, valores, atribuicoes;
+    int n = 0;
+    for (auto it = campos.cbegin(); it != campos.cend(); ++it) {
+        const QString nome = QStringLiteral("v%1").arg(n++);
+        colunas << it.key();
+        valores << QLatin1Char(':') + nome;
+        atribuicoes << it.key() + QStringLiteral(" = :") + nome;
+        p.set(nome, it.value());
+    }
+
+    NotaSaidaSalva salva;
+    if (id_nota_saida == 0) {
+        const int serie = campos.value(QStringLiteral("serie"), 1).toInt();
+        const auto n = InsereNotaSaidaNumerada(conexao, id_empresa, serie, [&](int numero) {
+            db::Params pi = p;
+            pi.set(QStringLiteral("numero"), numero);
+            return conexao
+                .exec(QStringLiteral("insert into nota_saida (id_empresa, numero%1) values (:empresa, :numero%2)"
+                                     " returning id_nota_saida")
+                          .arg(colunas.isEmpty() ? QString() : QStringLiteral(", ") + colunas.join(QStringLiteral(", ")),
+                               valores.isEmpty() ? QString() : QStringLiteral(", ") + valores.join(QStringLiteral(", "))),
+                      pi)
+                .value(0, 0)
+                .toInt();
+        });
+        salva.id_nota_saida = n.id_nota_saida;
+        salva.numero = n.numero;
+        return salva;
+    }
+
+    db::Transaction t(conexao);
+    nsExigeSituacao(conexao, id_nota_saida, id_empresa, AcaoNotaSaida::Salvar);
+    if (!atribuicoes.isEmpty())
+        conexao.exec(QStringLiteral("update nota_saida set %1 where id_nota_saida = :id and id_empresa = :empresa")
+                         .arg(atribuicoes.join(QStringLiteral(", "))),
+                     p);
+    salva.id_nota_saida = id_nota_saida;
+    salva.numero = conexao
+                       .exec(QStringLiteral("select numero from nota_saida where id_nota_saida = :id"
+                                            " and id_empresa = :empresa"),
+                             nsChave(id_nota_saida, id_empresa))
+                       .value(0, 0)
+                       .toInt();
+    t.commit();
+    return salva;
+}
+
+void ConfiguraRegistroFilhoNotaSaida(RegistroCadastro& registro, const QString& tabela, int id_nota_saida,
+                                     int id_empresa)
+{
+    nsExigeTabelaFilha(tabela);
+    ConfiguraRegistroFilho(registro, tabela, QStringLiteral("id_nota_saida"), id_nota_saida,
+                           [id_nota_saida, id_empresa](db::Connection& conexao) {
+                               return RecusaAcaoNotaSaida(AcaoNotaSaida::Salvar,
+                                                          TravaNotaSaida(conexao, id_nota_saida, id_empresa));
+                           });
+}
+
+double RestanteDuplicatasSaida(db::Connection& conexao, int id_nota_saida, int id_empresa)
+{
+    const db::Result r = conexao.exec(
+        QStringLiteral("select coalesce(ns.valor_total, 0) - coalesce((select sum(valor) from nota_saida_duplicata d"
+                       "   where d.id_nota_saida = ns.id_nota_saida and d.id_empresa = ns.id_empresa), 0)"
+                       " from nota_saida ns where ns.id_nota_saida = :id and ns.id_empresa = :empresa"),
+        nsChave(id_nota_saida, id_empresa));
+    return r.rowCount() ? roundCents(r.value(0, 0).toDouble()) : 0.0;
+}
+
+void AtualizaTotalNota(db::Connection& conexao, int id_nota_saida, int id_empresa)
+{
+    db::Transaction t(conexao);
+    if (TravaNotaSaida(conexao, id_nota_saida, id_empresa) != kNotaEmDigitacao)
+        return;
+    const db::Params chave = nsChave(id_nota_saida, id_empresa);
+    const db::Result cab = conexao.exec(
+        QStringLiteral("select ns.valor_frete, ns.valor_seguro, ns.transp_modalidade, coalesce(e.crt_codigo, 0)"
+                       " from nota_saida ns join empresas e on e.emp_001 = ns.id_empresa"
+                       " where ns.id_nota_saida = :id and ns.id_empresa = :empresa"),
+        chave);
+    const double frete = cab.value(0, 0).toDouble(), seguro = cab.value(0, 1).toDouble();
+    const bool freteDoEmitente = cab.value(0, 2).toInt() == 0;
+    const int regime = cab.value(0, 3).toInt();
+
+    // The shares by each item's net total over the items' net sum, so that they add up to the
+    // header's figures with no more than rounding's cents left for item 1.
+    const db::Result vivos = conexao.exec(
+        QStringLiteral("select item, peso_unitario_bruto * quantidade, valor_total from nota_saida_item"
+                       " where id_nota_saida = :id and id_empresa = :empresa and id_situacao = 4 order by item"),
+        chave);
+    std::vector<ItemRateio> rateio;
+    double liquidos = 0;
+    for (int r = 0; r < vivos.rowCount(); ++r) {
+        rateio.push_back({vivos.value(r, 0).toInt(), vivos.value(r, 1).toDouble(), vivos.value(r, 2).toDouble()});
+        liquidos += rateio.back().valor_total;
+    }
+    for (const CotaRateio& c : RateiaFreteSeguro(rateio, frete, seguro, roundCents(liquidos))) {
+        db::Params p = chave;
+        p.set(QStringLiteral("item"), c.item).set(QStringLiteral("frete"), c.frete).set(QStringLiteral("seguro"), c.seguro);
+        conexao.exec(QStringLiteral("update nota_saida_item set valor_frete = :frete, valor_seguro = :seguro"
+                                    " where id_nota_saida = :id and id_empresa = :empresa and item = :item"),
+                     p);
+    }
+
+    // The freight and insurance the issuer charges enter the ICMS base of the items that
+    // compute their taxes; the base follows the modality when it changes.
+    const db::Result calculados = conexao.exec(
+        QStringLiteral("select item, quantidade, valor_unitario, valor_desconto, valor_despesas, cst, csosn, cst_pis,"
+                       " cst_cofins, cfop, icms_aliq, icms_aliq_reducao, pis_aliq, cofins_aliq, valor_frete,"
+                       " valor_seguro from nota_saida_item where id_nota_saida = :id and id_empresa = :empresa"
+                       " and efetuar_calculos order by item"),
+        chave);
+    for (int r = 0; r < calculados.rowCount(); ++r) {
+        const auto v = [&](int c) { return Amount::fromDouble(calculados.value(r, c).toDouble()); };
+        CalculoItemNota l;
+        l.quantidade = v(1);
+        l.valor_unitario = v(2);
+        l.valor_desconto = v(3);
+        l.valor_despesas = v(4);
+        l.cst = calculados.value(r, 5).toInt();
+        l.csosn = calculados.value(r, 6).toInt();
+        l.cst_pis = calculados.value(r, 7).toInt();
+        l.cst_cofins = calculados.value(r, 8).toInt();
+        l.cfop = calculados.text(r, 9).trimmed();
+        l.icms_aliq = v(10);
+        l.icms_aliq_reducao = v(11);
+        l.pis_aliq = v(12);
+        l.cofins_aliq = v(13);
+        l.frete_base = freteDoEmitente ? v(14) + v(15) : Amount();
+        const CalculoItemNota c = CalculaItemNota(l, regime);
+        db::Params p = chave;
+        p.set(QStringLiteral("item"), calculados.value(r, 0).toInt())
+            .set(QStringLiteral("base"), c.valor_base_icms.toDouble())
+            .set(QStringLiteral("icms"), c.valor_icms.toDouble());
+        conexao.exec(QStringLiteral("update nota_saida_item set valor_base_icms = :base, valor_icms = :icms"
+                                    " where id_nota_saida = :id and id_empresa = :empresa and item = :item"),
+                     p);
+    }
+
+    const db::Result itens = conexao.exec(
+        QStringLiteral("select quantidade, valor_unitario, valor_total, valor_icms, valor_base_icms, valor_icms_sub,"
+                       " valor_base_icms_sub, valor_ipi, valor_despesas, valor_desconto, valor_pis, valor_cofins"
+                       " from nota_saida_item where id_nota_saida = :id and id_empresa = :empresa order by item"),
+        chave);
+    std::vector<ItemTotal> linhas;
+    for (int r = 0; r < itens.rowCount(); ++r) {
+        auto v = [&](int c) { return itens.value(r, c).toDouble(); };
+        linhas.push_back({v(0), v(1), v(2), v(3), v(4), v(5), v(6), v(7), v(8), v(9), v(10), v(11)});
+    }
+    const TotaisNotaSaida s = AtualizaTotalNota(linhas, frete, seguro);
+
+    db::Params p = chave;
+    p.set(QStringLiteral("icms"), s.valor_icms)
+        .set(QStringLiteral("base"), s.valor_base_icms)
+        .set(QStringLiteral("st"), s.valor_icms_sub)
+        .set(QStringLiteral("base_st"), s.valor_base_icms_sub)
+        .set(QStringLiteral("ipi"), s.valor_ipi)
+        .set(QStringLiteral("despesas"), s.valor_despesas)
+        .set(QStringLiteral("desconto"), s.valor_desconto)
+        .set(QStringLiteral("pis"), s.valor_pis)
+        .set(QStringLiteral("cofins"), s.valor_cofins)
+        .set(QStringLiteral("produtos"), s.valor_produtos)
+        .set(QStringLiteral("total"), s.valor_total);
+    conexao.exec(QStringLiteral("update nota_saida set valor_icms = :icms, valor_base_icms = :base,"
+                                " valor_icms_sub = :st, valor_base_icms_sub = :base_st, valor_ipi = :ipi,"
+                                " valor_despesas = :despesas, valor_desconto = :desconto, valor_pis = :pis,"
+                                " valor_cofins = :cofins, valor_produtos = :produtos, valor_icms_retido = 0,"
+                                " valor_total = :total where id_nota_saida = :id and id_empresa = :empresa"),
+                 p);
+    t.commit();
+}
+
+void ReordenaItensNf(db::Connection& conexao, const QString& tabela, int id_nota_saida, int id_empresa)
+{
+    nsExigeTabelaFilha(tabela);
+    db::Transaction t(conexao);
+    const db::Params chave = nsChave(id_nota_saida, id_empresa);
+    conexao.exec(QStringLiteral("update %1 set item = item + 10000 where id_nota_saida = :id and id_empresa = :empresa")
+                     .arg(tabela),
+                 chave);
+    const db::Result itens = conexao.exec(
+        QStringLiteral("select item from %1 where id_nota_saida = :id and id_empresa = :empresa order by item").arg(tabela),
+        chave);
+    for (int r = 0; r < itens.rowCount(); ++r) {
+        db::Params p = chave;
+        p.set(QStringLiteral("novo"), r + 1).set(QStringLiteral("antigo"), itens.value(r, 0).toInt());
+        conexao.exec(QStringLiteral("update %1 set item = :novo where item = :antigo and id_nota_saida = :id"
+                                    " and id_empresa = :empresa")
+                         .arg(tabela),
+                     p);
+    }
+    t.commit();
+}
+
+void RemoveLinhaNotaSaida(db::Connection& conexao, const QString& tabela, int id_nota_saida, int id_empresa, int item)
+{
+    nsExigeTabelaFilha(tabela);
+    db::Transaction t(conexao);
+    nsExigeSituacao(conexao, id_nota_saida, id_empresa, AcaoNotaSaida::Salvar);
+    db::Params p = nsChave(id_nota_saida, id_empresa);
+    p.set(QStringLiteral("item"), item);
+    conexao.exec(
+        QStringLiteral("delete from %1 where id_nota_saida = :id and item = :item and id_empresa = :empresa").arg(tabela),
+        p);
+    ReordenaItensNf(conexao, tabela, id_nota_saida, id_empresa);
+    if (tabela == QLatin1String("nota_saida_item"))
+        AtualizaTotalNota(conexao, id_nota_saida, id_empresa);
+    t.commit();
+}
+
+void ExcluiNotaSaida(db::Connection& conexao, int id_nota_saida, int id_empresa)
+{
+    db::Transaction t(conexao);
+    nsExigeSituacao(conexao, id_nota_saida, id_empresa, AcaoNotaSaida::Excluir);
+    for (const char* tabela : {"nota_saida_duplicata", "nota_saida_item", "nota_saida_doc_referenciado", "nota_saida"})
+        conexao.exec(QStringLiteral("delete from %1 where id_nota_saida = :id and id_empresa = :empresa")
+                         .arg(QLatin1String(tabela)),
+                     nsChave(id_nota_saida, id_empresa));
+    t.commit();
+}
+
+void RegistraEnvioNFe(db::Connection& conexao, int id_nota_saida, int id_empresa, const QString& chave,
+                      const QDateTime& emissao)
+{
+    db::Transaction t(conexao);
+    nsExigeSituacao(conexao, id_nota_saida, id_empresa, AcaoNotaSaida::Enviar);
+    db::Params p = nsChave(id_nota_saida, id_empresa);
+    p.set(QStringLiteral("chave"), chave).set(QStringLiteral("emissao"), emissao);
+    conexao.exec(QStringLiteral("update nota_saida set chave_envio = :chave, emissao_envio = :emissao"
+                                " where id_nota_saida = :id and id_empresa = :empresa"),
+                 p);
+    t.commit();
+}
+
+EnvioPendenteNFe LeEnvioPendenteNFe(db::Connection& conexao, int id_nota_saida, int id_empresa)
+{
+    const db::Result r = conexao.exec(QStringLiteral("select chave_envio, emissao_envio from nota_saida"
+                                                     " where id_nota_saida = :id and id_empresa = :empresa"
+                                                     " and id_situacao = 0 and chave_envio is not null"),
+                                      nsChave(id_nota_saida, id_empresa));
+    if (r.rowCount() == 0)
+        return {};
+    return {r.text(0, 0), r.value(0, 1).toDateTime()};
+}
+
+void LimpaEnvioNFe(db::Connection& conexao, int id_nota_saida, int id_empresa)
+{
+    conexao.exec(QStringLiteral("update nota_saida set chave_envio = null, emissao_envio = null"
+                                " where id_nota_saida = :id and id_empresa = :empresa and id_situacao = 0"),
+                 nsChave(id_nota_saida, id_empresa));
+}
+
+void AutorizaNFE(db::Connection& conexao, int id_nota_saida, int id_empresa, const QString& chave,
+                 const QDate& data_emissao, const QDate& data_saida, int id_usuario)
+{
+    db::Transaction t(conexao);
+    const int situacao = TravaNotaSaida(conexao, id_nota_saida, id_empresa);
+    const db::Params ch = nsChave(id_nota_saida, id_empresa);
+    if (situacao == kNotaAutorizada
+        && conexao
+                   .exec(QStringLiteral("select chave_autorizacao from nota_saida where id_nota_saida = :id"
+                                        " and id_empresa = :empresa"),
+                         ch)
+                   .text(0, 0)
+               == chave)
+        return;
+    if (situacao != kNotaEmDigitacao)
+        throw ErroNotaSaida(RecusaAcaoNotaSaida(AcaoNotaSaida::Enviar, situacao));
+    db::Params p = ch;
+    p.set(QStringLiteral("chave"), chave)
+        .set(QStringLiteral("emissao"), data_emissao)
+        .set(QStringLiteral("saida"), data_saida.isValid() ? data_saida : data_emissao);
+    conexao.exec(QStringLiteral("update nota_saida set id_situacao = 11, chave_autorizacao = :chave,"
+                                " data_emissao = :emissao, data_saida = :saida, chave_envio = null,"
+                                " emissao_envio = null where id_nota_saida = :id and id_empresa = :empresa"),
+                 p);
+    const int finalidade = nsFinalidade(conexao, id_nota_saida, id_empresa);
+    if (finalidade == 0)
+        nsLancarEstoque(conexao, id_nota_saida, id_empresa, QStringLiteral("S"), id_usuario);
+    else if (finalidade == 8)
+        nsLancarEstoque(conexao, id_nota_saida, id_empresa, QStringLiteral("E"), id_usuario);
+    conexao.exec(QStringLiteral("update orcamento set id_situacao = 1 where id_empresa = :empresa and id_orcamento ="
+                                " (select id_orcamento from nota_saida where id_nota_saida = :id"
+                                " and id_empresa = :empresa and id_orcamento > 0)"),
+                 ch);
+    t.commit();
+}
+
+void RegistraCancelamentoNFe(db::Connection& conexao, int id_nota_saida, int id_empresa,
+                             const QString& chave_cancelamento, const QDate& data_cancelamento, int id_usuario)
+{
+    db::Transaction t(conexao);
+    nsExigeSituacao(conexao, id_nota_saida, id_empresa, AcaoNotaSaida::Cancelar);
+    db::Params p = nsChave(id_nota_saida, id_empresa);
+    p.set(QStringLiteral("chave"), chave_cancelamento).set(QStringLiteral("data"), data_cancelamento);
+    conexao.exec(QStringLiteral("update nota_saida set id_situacao = 2, chave_cancelamento = :chave,"
+                                " data_cancelamento = :data where id_nota_saida = :id and id_empresa = :empresa"),
+                 p);
+    const int finalidade = nsFinalidade(conexao, id_nota_saida, id_empresa);
+    if (finalidade == 0)
+        nsLancarEstoque(conexao, id_nota_saida, id_empresa, QStringLiteral("E"), id_usuario);
+    else if (finalidade == 8)
+        nsLancarEstoque(conexao, id_nota_saida, id_empresa, QStringLiteral("S"), id_usuario);
+    t.commit();
+}
+
+void RegistraCartaCorrecaoNFe(db::Connection& conexao, int id_nota_saida, int id_empresa, int sequencia,
+                              const QString& correcao)
+{
+    db::Transaction t(conexao);
+    nsExigeSituacao(conexao, id_nota_saida, id_empresa, AcaoNotaSaida::CartaCorrecao);
+    db::Params p = nsChave(id_nota_saida, id_empresa);
+    p.set(QStringLiteral("seq"), sequencia).set(QStringLiteral("correcao"), correcao);
+    conexao.exec(QStringLiteral("update nota_saida set carta_correcao_sequencial = :seq, carta_correcao = :correcao"
+                                " where id_nota_saida = :id and id_empresa = :empresa"),
+                 p);
+    t.commit();
+}
+
+}  // namespace qvx::backoffice
+
+namespace qvx::backoffice {
+
+db::Result ConsultaNotasSaida(db::Connection& conexao, int id_empresa, const FiltroNotaSaida& filtro)
+{
+    static const char* const colunasData[] = {"ns.data_emissao", "ns.data_saida", "ns.data_cancelamento"};
+    const int tipo = filtro.tipo_data >= 0 && filtro.tipo_data <= 2 ? filtro.tipo_data : 0;
+    db::Params p{{QStringLiteral("empresa"), id_empresa},
+                 {QStringLiteral("de"), filtro.de},
+                 {QStringLiteral("ate"), filtro.ate.addDays(1)}};
+    QString where = QStringLiteral("ns.id_empresa = :empresa and %1 >= :de and %1 < :ate")
+                        .arg(QLatin1String(colunasData[tipo]));
+    if (filtro.cod_cliente != 0) {
+        where += QStringLiteral(" and ns.id_cliente = :cliente");
+        p.set(QStringLiteral("cliente"), filtro.cod_cliente);
+    }
+    if (filtro.situacao >= 0) {
+        where += QStringLiteral(" and ns.id_situacao = :situacao");
+        p.set(QStringLiteral("situacao"), filtro.situacao);
+    }
+    if (!filtro.cfop.trimmed().isEmpty()) {
+        where += QStringLiteral(" and ns.cfop = :cfop");
+        p.set(QStringLiteral("cfop"), filtro.cfop.trimmed());
+    }
+    if (filtro.finalidade != 99) {
+        where += QStringLiteral(" and ns.finalidade = :finalidade");
+        p.set(QStringLiteral("finalidade"), filtro.finalidade);
+    }
+    return conexao.exec(
+        QStringLiteral("select ns.id_nota_saida, ns.numero, ns.serie, ns.data_emissao, c.cli_002 as cliente, ns.cfop,"
+                       " ns.valor_total, ns.valor_desconto, ns.valor_base_icms, ns.valor_icms,"
+                       " case ns.id_situacao when 0 then 'EM DIGITAÇÃO' when 11 then 'AUTORIZADA'"
+                       "   when 2 then 'CANCELADA' else '' end as status,"
+                       " ns.id_situacao, ns.finalidade, ns.chave_autorizacao, ns.id_cliente, c.email as email_cliente"
+                       " from nota_saida ns"
+                       " left join clientes c on c.cli_001 = ns.id_cliente and c.emp_001 = ns.id_empresa"
+                       " where %1 order by ns.numero")
+            .arg(where),
+        p);
+}
+
+}  // namespace qvx::backoffice

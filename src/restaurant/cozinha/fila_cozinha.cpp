@@ -1,0 +1,546 @@
+#include "restaurant/cozinha/fila_cozinha.h"
+
+#include <QTimer>
+#include <QUuid>
+#include <QStringList>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "platform/brformat.h"
+#include "platform/environment.h"
+#include "platform/prompt.h"
+#include "platform/scope_guard.h"
+#include "restaurant/fechamento/frm_controle_mesa_relatorios.h"
+#include "restaurant/cozinha/rep_impressao_cozinha.h"
+#include "shell/db/result.h"
+#include "shell/printing/impressora_pos.h"
+#include "shell/printing/locais_impressao.h"
+#include "shell/protecao.h"
+#include "shell/rec_proj.h"
+#include "shell/settings/config_routines.h"
+#include "shell/settings/terminal_settings.h"
+
+namespace qvx::restaurante {
+namespace {
+
+// The queued production orders: one row per sale and sector with an item waiting.
+const QString kSqlFilaSelecao = QStringLiteral(
+    "select distinct v.ven_001, coalesce(v.cli_001, 0) as cli_001, v.ven_024, i.ite_013 "
+    "  from vendaitem i "
+    "  join venda v on v.ven_001 = i.ven_001 and v.emp_001 = i.emp_001 "
+    " where i.emp_001 = :emp and v.ven_024 in ('M', 'D', 'B', 'C') and v.ven_023 = 'N' "
+    "   and i.ite_013 in (1, 2, 3, 4, 5) and i.ite_008 = 'N' and i.ite_011 = 'S' "
+    " order by v.ven_001, i.ite_013");
+
+// The rows an order takes: its unprinted live items (queued or not) and its queued rows
+// that are no longer live, locked while they are claimed.
+const QString kSqlFilaLinhas = QStringLiteral(
+    "select ite_001, ite_013, quantidade_impressao, "
+    "       fila_reserva is not null and fila_reserva_ate > clock_timestamp() as reservado "
+    "  from vendaitem "
+    " where emp_001 = :emp and ven_001 = :venda and ite_013 = any(:setores::integer[]) and ite_008 = 'N' "
+    "   and (sit_001 = 4 or ite_011 = 'S') "
+    " order by ite_001 for update");
+
+const QString kSqlFilaReserva = QStringLiteral(
+    "update vendaitem set fila_reserva = :token::uuid, "
+    "       fila_reserva_ate = clock_timestamp() + make_interval(secs => :segundos) "
+    " where emp_001 = :emp and ven_001 = :venda and ite_001 = any(:itens::integer[])");
+
+const QString kSqlFilaTicket = QStringLiteral(
+    "select case v.ven_024 when 'M' then coalesce(m.mes_002, '') when 'D' then 'DELIVERY' "
+    "            when 'C' then 'COMANDA ' || coalesce(v.ven_026::text, '') else 'VENDA' end as mesa_delivery, "
+    "       v.ven_029, i.ite_001, "
+    "       left(p.mat_003 || case when i.b_venda_tamanho then ' (' || coalesce(case i.tamanho "
+    "            when 'P' then d.tamanho_p when 'M' then d.tamanho_m when 'G' then d.tamanho_g "
+    "            when 'GG' then d.tamanho_gg when 'E' then d.tamanho_extra end, '') || ')' else '' end, 100) as produto, "
+    "       case when u.usu_001 is null then '' else 'GARÇOM: ' || u.usu_002 end as garcom, "
+    "       coalesce(i.item_fracionado, 0) as item_fracionado, i.quantidade_impressao, i.mat_001, "
+    "       v.ven_024, coalesce(v.ven_027, '') as nome_mesa, v.b_taxa_entrega, v.data_agendamento, "
+    "       v.hora_agendamento "
+    "  from vendaitem i "
+    "  join venda v on v.ven_001 = i.ven_001 and v.emp_001 = i.emp_001 "
+    "  join materiais p on p.mat_001 = i.mat_001 and p.emp_001 = i.emp_001 "
+    "  left join desc_tamanho_material d on d.id_empresa = i.emp_001 "
+    "  left join usuarios u on u.usu_001 = i.gar_001 "
+    "  left join mesa m on m.mes_001 = v.ven_025 and m.emp_001 = v.emp_001 "
+    " where i.emp_001 = :emp and i.ven_001 = :venda and i.ite_001 = any(:itens::integer[]) and i.sit_001 = 4 "
+    " order by i.ite_001");
+
+// Observations first, then the add-ons; a fraction group's add-ons are those recorded on
+// its highest-numbered item and print under that item only.
+const QString kSqlFilaExtras = QStringLiteral(
+    "select ite_001 as item, 0 as ordem, left('OBS.: ' || ite_006, 100) as texto, '' as chave, 0 as id "
+    "  from vendaitem "
+    " where emp_001 = :emp and ven_001 = :venda and ite_001 = any(:itens::integer[]) and coalesce(ite_006, '') <> '' "
+    "union all "
+    "select vo.id_vendaitem, 1, left('OPC.: ' || o.descricao, 100), o.descricao, o.id_opcional "
+    "  from vendaitemopcional vo "
+    "  join opcional o on o.id_opcional = vo.id_opcional "
+    "  join vendaitem i on i.emp_001 = vo.id_empresa and i.ven_001 = vo.id_venda and i.ite_001 = vo.id_vendaitem "
+    " where vo.id_empresa = :emp and vo.id_venda = :venda and vo.id_vendaitem = any(:itens::integer[]) "
+    "   and (coalesce(i.item_fracionado, 0) = 0 "
+    "        or i.ite_001 = (select max(g.ite_001) from vendaitem g where g.emp_001 = i.emp_001 "
+    "                          and g.ven_001 = i.ven_001 and g.item_fracionado = i.item_fracionado and g.sit_001 = 4)) "
+    " order by 1, 2, 4, 5");
+
+const QString kSqlFilaIngredientes = QStringLiteral(
+    "select mc.id_material, coalesce(c.descricao, '') as descricao, coalesce(u.uni_003, '') as unidade, mc.quantidade "
+    "  from materiais_composicao mc "
+    "  join composicao c on c.id_composicao = mc.id_composicao and c.id_empresa = mc.id_empresa "
+    "  left join unidades u on u.uni_001 = c.id_unidade and u.emp_001 = c.id_empresa "
+    " where mc.id_empresa = :emp and mc.id_material = any(:materiais::integer[]) "
+    " order by mc.id_material, c.descricao, mc.id_composicao");
+
+const QString kSqlFilaCliente = QStringLiteral(
+    "select coalesce(cli_002, '') as nome, coalesce(cep_004, '') as rua, coalesce(cep_003, '') as bairro "
+    "  from clientes where cli_001 = :cli and emp_001 = :emp");
+
+// Printed: the rows the ticket read. A row whose quantity grew while the ticket printed
+// keeps the rest to print (and its own queued flag); the others are done.
+const QString kSqlFilaMarca = QStringLiteral(
+    "update vendaitem v "
+    "   set ite_008 = case when v.quantidade_impressao > t.qtd then 'N' else 'S' end, "
+    "       ite_011 = case when v.quantidade_impressao > t.qtd then v.ite_011 else 'N' end, "
+    "       quantidade_impressao = case when v.quantidade_impressao > t.qtd "
+    "                                   then v.quantidade_impressao - t.qtd else 0 end, "
+    "       fila_reserva = null, fila_reserva_ate = null "
+    "  from unnest(:itens::integer[], :quantidades::numeric[]) as t(ite, qtd) "
+    " where v.emp_001 = :emp and v.ven_001 = :venda and v.ite_001 = t.ite and v.fila_reserva = :token::uuid");
+
+// A claim still this pass's lasts longer; rows that another statement holds at that moment
+// are skipped (the next renewal takes them), so the renewal never waits nor deadlocks.
+const QString kSqlFilaRenova = QStringLiteral(
+    "update vendaitem v set fila_reserva_ate = clock_timestamp() + make_interval(secs => :segundos) "
+    "  from (select ite_001 from vendaitem "
+    "         where emp_001 = :emp and ven_001 = :venda and ite_001 = any(:itens::integer[]) "
+    "           and fila_reserva = :token::uuid for update skip locked) r "
+    " where v.emp_001 = :emp and v.ven_001 = :venda and v.ite_001 = r.ite_001");
+
+const QString kSqlFilaDevolve = QStringLiteral(
+    "update vendaitem set fila_reserva = null, fila_reserva_ate = null "
+    " where emp_001 = :emp and ven_001 = :venda and ite_001 = any(:itens::integer[]) and fila_reserva = :token::uuid");
+
+QString filaArray(const QList<int>& valores)
+{
+    QStringList t;
+    for (int v : valores)
+        t << QString::number(v);
+    return QLatin1Char('{') + t.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+QString filaArrayNumeros(const QList<double>& valores)
+{
+    QStringList t;
+    for (double v : valores)
+        t << QString::number(v, 'f', 3);
+    return QLatin1Char('{') + t.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+int filaInt(const db::Result& r, int linha, const char* coluna)
+{
+    return r.value(linha, r.columnIndex(QLatin1String(coluna))).toInt();
+}
+
+QString filaTexto(const db::Result& r, int linha, const char* coluna)
+{
+    return r.text(linha, r.columnIndex(QLatin1String(coluna)));
+}
+
+double filaNumero(const db::Result& r, int linha, const char* coluna)
+{
+    return r.value(linha, r.columnIndex(QLatin1String(coluna))).toDouble();
+}
+
+}  // namespace
+
+ConfigFilaCozinha LerConfigFilaCozinha()
+{
+    const QString cfg = settings::caminhoConfiguracaoTerminal();
+    ConfigFilaCozinha c;
+    c.replicar = LerBooleanConfig(QStringLiteral("CKREPLICAIMPRESSAOCOZINHA"), cfg, false);
+    c.copias = std::max(LerIntegerConfig(QStringLiteral("edQtdeViasProducao"), cfg, 1), 1);
+    c.expandido = LerBooleanConfig(QStringLiteral("ckImpressaoProducaoExpandido"), cfg, false);
+    c.ingredientesMesa = LerBooleanConfig(QStringLiteral("CKIMPRIMIRINGREDIENTESCOZINHAMESA"), cfg, false);
+    c.ingredientesComanda = LerBooleanConfig(QStringLiteral("CKIMPRIMIRINGREDIENTESCOZINHACOMANDA"), cfg, false);
+    c.ingredientesDelivery = LerBooleanConfig(QStringLiteral("CKIMPRIMIRINGREDIENTESCOZINHADELIVERY"), cfg, false);
+    c.enderecoCliente = LerBooleanConfig(QStringLiteral("ckImprimirDadosEndClienteCozinhaDelivery"), cfg, false);
+    for (int setor = 1; setor <= 5; ++setor) {
+        const auto local = LocalDoSetor(setor);
+        if (!local)
+            continue;
+        LocalFilaCozinha l;
+        l.nome = local->nome;
+        l.impressora = LerStringConfig(local->chaveImpressora, cfg, QString());
+        // Only the counter, the kitchen and the bar can print on pages; the second kitchen
+        // and bar are always receipt printers.
+        l.escpos = setor > 3 || LerIntegerConfig(local->chaveModo, cfg, 0) == int(ModoImpressao::EscPos);
+        l.colunas = LerIntegerConfig(QStringLiteral("COLUNAS"), CaminhoPerfilImpressora(local->nome), 0);
+        c.locais.insert(setor, l);
+    }
+    return c;
+}
+
+// Renews the claims of one pass from a connection of its own, every few seconds, while
+// the pass's own connection may be waiting on a printer. Ends with the pass; a station
+// that dies takes it along, and its claims lapse.
+class RenovaReservasFila {
+public:
+    RenovaReservasFila(db::ConnectionSettings conexao, int segundosReserva, int segundosRenovacao)
+        : conexao_(std::move(conexao)), segundosReserva_(segundosReserva),
+          intervalo_(std::chrono::seconds(std::max(segundosRenovacao, 1))), thread_([this] { executa(); })
+    {
+    }
+    ~RenovaReservasFila()
+    {
+        {
+            std::lock_guard<std::mutex> l(mutex_);
+            parar_ = true;
+        }
+        acorda_.notify_all();
+        thread_.join();
+    }
+    RenovaReservasFila(const RenovaReservasFila&) = delete;
+    RenovaReservasFila& operator=(const RenovaReservasFila&) = delete;
+
+    void acrescenta(const QString& token, int empresa, int venda, const QList<int>& itens)
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        reservas_.insert(token, {empresa, venda, itens});
+    }
+    void retira(const QString& token)
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        reservas_.remove(token);
+    }
+
+private:
+    struct Reservada {
+        int empresa = 0;
+        int venda = 0;
+        QList<int> itens;
+    };
+
+    void executa()
+    {
+        db::Connection c;
+        std::unique_lock<std::mutex> l(mutex_);
+        for (;;) {
+            acorda_.wait_for(l, intervalo_, [this] { return parar_; });
+            if (parar_)
+                return;
+            const QMap<QString, Reservada> reservas = reservas_;
+            l.unlock();
+            try {
+                if (!reservas.isEmpty() && !c.isOpen())
+                    c.open(conexao_);
+                for (auto it = reservas.cbegin(); it != reservas.cend(); ++it)
+                    c.exec(kSqlFilaRenova, {{QStringLiteral("segundos"), segundosReserva_},
+                                            {QStringLiteral("emp"), it->empresa},
+                                            {QStringLiteral("venda"), it->venda},
+                                            {QStringLiteral("itens"), filaArray(it->itens)},
+                                            {QStringLiteral("token"), it.key()}});
+            } catch (const std::exception&) {
+                c.close();  // tried again at the next renewal, on a new connection
+            }
+            l.lock();
+        }
+    }
+
+    const db::ConnectionSettings conexao_;
+    const int segundosReserva_;
+    const std::chrono::milliseconds intervalo_;
+    std::mutex mutex_;
+    std::condition_variable acorda_;
+    bool parar_ = false;
+    QMap<QString, Reservada> reservas_;
+    std::thread thread_;
+};
+
+FilaCozinha::FilaCozinha(db::Connection& conexao) : conexao_(conexao)
+{
+    criaImpressora = [] { return std::make_unique<TQvxPosPrinter>(); };
+    imprimeRelatorio = [](const report::ReportJob& job, const report::PrintSettings& impressora) {
+        job.print(impressora);
+    };
+}
+
+FilaCozinha::~FilaCozinha() = default;
+
+void FilaCozinha::TmImpMobileTimer(QTimer* timer)
+{
+    if (executando_)
+        return;
+    if (!LerBooleanConfig(QStringLiteral("CKIMPRIMEPEDIDOSCOZINHA"), settings::caminhoConfiguracaoTerminal(), false))
+        return;
+    executando_ = true;
+    if (timer)
+        timer->stop();
+    const ScopeExit reinicia([this, timer] {
+        executando_ = false;
+        if (timer)
+            timer->start();
+    });
+    try {
+        ImprimePedidoProducao();
+        ImprimePrefechamentoMobile();
+        passeEmFalha_ = false;
+    } catch (const std::exception& e) {
+        // The pass stops; what it did not mark stays queued for a later pass.
+        if (passeEmFalha_)
+            return;
+        passeEmFalha_ = true;
+        mostrarErro(QStringLiteral("A impressão dos pedidos foi interrompida; os pedidos continuam na fila.\r\n") +
+                    TextoDoErro(e));
+    }
+}
+
+void FilaCozinha::ImprimePedidoProducao() { ImprimePedidoProducao(LerConfigFilaCozinha()); }
+
+void FilaCozinha::ImprimePedidoProducao(const ConfigFilaCozinha& config)
+{
+    const db::Result selecao = conexao_.exec(kSqlFilaSelecao, {{QStringLiteral("emp"), RecProj.iEmp}});
+    if (selecao.rowCount() == 0)
+        return;
+    const ScopeExit libera([this] {
+        impressoras_.clear();
+        renovacao_.reset();
+    });
+
+    // Replicating, each sale is one order whose ticket lists all its queued sectors and
+    // goes to each of their places; otherwise each sale and sector is an order of its own.
+    QList<Pedido> pedidos;
+    for (int i = 0; i < selecao.rowCount(); ++i) {
+        const int venda = filaInt(selecao, i, "ven_001");
+        const int setor = filaInt(selecao, i, "ite_013");
+        if (config.replicar && !pedidos.isEmpty() && pedidos.last().id_venda == venda) {
+            pedidos.last().setores << setor;
+            continue;
+        }
+        pedidos.append({venda, filaInt(selecao, i, "cli_001"), filaTexto(selecao, i, "ven_024"), {setor}});
+    }
+
+    const QString dataHora = br::formatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), environment::now());
+    QSet<int> setoresFalhos;
+    for (const Pedido& pedido : pedidos) {
+        bool algumLocal = false;
+        for (int setor : pedido.setores)
+            algumLocal = algumLocal || !setoresFalhos.contains(setor);
+        if (!algumLocal)
+            continue;
+        const std::optional<Reserva> r = reserva(pedido, config);
+        if (!r)
+            continue;
+        for (int setor : pedido.setores) {
+            if (setoresFalhos.contains(setor) || !config.locais.contains(setor)) {
+                devolve(pedido, *r, setor);
+                continue;
+            }
+            const LocalFilaCozinha& local = config.locais[setor];
+            try {
+                if (!r->ticket.itens.isEmpty())
+                    imprime(*r, local, config, dataHora);
+            } catch (const std::exception& e) {
+                devolve(pedido, *r, setor);
+                setoresFalhos.insert(setor);
+                falhou(local, QString::fromUtf8(e.what()));
+                continue;
+            }
+            marcaImpresso(pedido, *r, setor);
+            locaisEmFalha_.remove(local.nome);
+        }
+        renovacao_->retira(r->token);
+    }
+}
+
+std::optional<FilaCozinha::Reserva> FilaCozinha::reserva(const Pedido& pedido, const ConfigFilaCozinha& config)
+{
+    const db::Params chave{{QStringLiteral("emp"), RecProj.iEmp}, {QStringLiteral("venda"), pedido.id_venda}};
+    db::Transaction tx(conexao_);
+    const db::Result linhas = conexao_.exec(
+        kSqlFilaLinhas, db::Params(chave).set(QStringLiteral("setores"), filaArray(pedido.setores)));
+    Reserva r;
+    QList<int> itens;
+    for (int i = 0; i < linhas.rowCount(); ++i) {
+        if (linhas.value(i, linhas.columnIndex(QStringLiteral("reservado"))).toBool())
+            return std::nullopt;  // another pass prints part of it: the next pass takes it
+        r.linhas.append({filaInt(linhas, i, "ite_001"), filaInt(linhas, i, "ite_013"),
+                         filaNumero(linhas, i, "quantidade_impressao")});
+        itens << r.linhas.last().item;
+    }
+    if (itens.isEmpty())
+        return std::nullopt;
+    r.token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    conexao_.exec(kSqlFilaReserva,
+                  db::Params(chave)
+                      .set(QStringLiteral("token"), r.token)
+                      .set(QStringLiteral("segundos"), segundosReserva)
+                      .set(QStringLiteral("itens"), filaArray(itens)));
+
+    const db::Result ticket =
+        conexao_.exec(kSqlFilaTicket, db::Params(chave).set(QStringLiteral("itens"), filaArray(itens)));
+    TicketCozinha& t = r.ticket;
+    QList<int> doTicket;
+    QList<int> materiais;
+    for (int i = 0; i < ticket.rowCount(); ++i) {
+        if (i == 0) {
+            t.mesa_delivery = filaTexto(ticket, i, "mesa_delivery");
+            t.tipo_venda = filaTexto(ticket, i, "ven_024");
+            t.nome_mesa = filaTexto(ticket, i, "nome_mesa");
+            t.nro_venda = filaInt(ticket, i, "ven_029");
+            t.garcom = filaTexto(ticket, i, "garcom");  // the header names the first item's waiter
+            t.b_taxa_entrega = ticket.value(i, ticket.columnIndex(QStringLiteral("b_taxa_entrega"))).toBool();
+            t.data_agendamento = ticket.value(i, ticket.columnIndex(QStringLiteral("data_agendamento"))).toDate();
+            t.hora_agendamento = ticket.value(i, ticket.columnIndex(QStringLiteral("hora_agendamento"))).toTime();
+        }
+        ItemTicketCozinha item;
+        item.item = filaInt(ticket, i, "ite_001");
+        item.produto = filaTexto(ticket, i, "produto");
+        item.item_fracionado = filaInt(ticket, i, "item_fracionado");
+        const double qtd = filaNumero(ticket, i, "quantidade_impressao");
+        item.quantidade = item.item_fracionado > 0 ? TextoFracao(qtd) : br::number(qtd, 3);
+        doTicket << item.item;
+        materiais << filaInt(ticket, i, "mat_001");
+        t.itens.append(item);
+    }
+    if (!doTicket.isEmpty()) {
+        const db::Result extras =
+            conexao_.exec(kSqlFilaExtras, db::Params(chave).set(QStringLiteral("itens"), filaArray(doTicket)));
+        for (int i = 0; i < extras.rowCount(); ++i) {
+            const int item = filaInt(extras, i, "item");
+            for (ItemTicketCozinha& it : t.itens)
+                if (it.item == item)
+                    it.extras << filaTexto(extras, i, "texto");
+        }
+        // Counter sales print without ingredients.
+        const bool ingredientes = (pedido.tipo_venda == QLatin1String("M") && config.ingredientesMesa) ||
+                                  (pedido.tipo_venda == QLatin1String("C") && config.ingredientesComanda) ||
+                                  (pedido.tipo_venda == QLatin1String("D") && config.ingredientesDelivery);
+        if (ingredientes) {
+            const db::Result ingr = conexao_.exec(
+                kSqlFilaIngredientes,
+                {{QStringLiteral("emp"), RecProj.iEmp}, {QStringLiteral("materiais"), filaArray(materiais)}});
+            for (int k = 0; k < t.itens.size(); ++k)
+                for (int i = 0; i < ingr.rowCount(); ++i)
+                    if (filaInt(ingr, i, "id_material") == materiais[k])
+                        t.itens[k].ingredientes.append({filaTexto(ingr, i, "descricao"), filaTexto(ingr, i, "unidade"),
+                                                        filaNumero(ingr, i, "quantidade")});
+        }
+        if (pedido.cli_001 > 0) {
+            const db::Result cli = conexao_.exec(
+                kSqlFilaCliente, {{QStringLiteral("cli"), pedido.cli_001}, {QStringLiteral("emp"), RecProj.iEmp}});
+            if (cli.rowCount() > 0)
+                t.cliente = ClienteTicket{filaTexto(cli, 0, "nome"), filaTexto(cli, 0, "rua"), filaTexto(cli, 0, "bairro")};
+        }
+    }
+    tx.commit();
+    if (!renovacao_)
+        renovacao_ = std::make_unique<RenovaReservasFila>(conexao_.settings(), segundosReserva, segundosRenovacao);
+    renovacao_->acrescenta(r.token, RecProj.iEmp, pedido.id_venda, itens);
+    return r;
+}
+
+void FilaCozinha::imprime(const Reserva& r, const LocalFilaCozinha& local, const ConfigFilaCozinha& config,
+                          const QString& data_hora)
+{
+    if (!local.escpos) {
+        report::ReportJob job(QStringLiteral("Pedido ") + QString::number(r.ticket.nro_venda));
+        job.add(repImpressaoCozinha(r.ticket, data_hora));
+        for (int i = 0; i < config.copias; ++i)
+            imprimeRelatorio(job, {local.impressora, 1});
+        return;
+    }
+    const QString texto =
+        MontaTicketCozinha(r.ticket, {local.colunas, config.expandido, config.enderecoCliente, data_hora});
+    TQvxPosPrinter& impressora = impressoraDo(local);
+    for (int i = 0; i < config.copias; ++i)
+        impressora.Imprimir(texto, false, true, true, 1);
+}
+
+TQvxPosPrinter& FilaCozinha::impressoraDo(const LocalFilaCozinha& local)
+{
+    auto it = impressoras_.find(local.nome);
+    if (it == impressoras_.end())
+        it = impressoras_.emplace(local.nome, criaImpressora()).first;
+    TQvxPosPrinter& impressora = *it->second;
+    if (!impressora.Ativo()) {
+        const QString erro = CarregaImpressoraPOS(impressora, local.nome);
+        if (!erro.isEmpty())
+            throw std::runtime_error(erro.toStdString());
+    }
+    return impressora;
+}
+
+void FilaCozinha::marcaImpresso(const Pedido& pedido, const Reserva& r, int setor)
+{
+    QList<int> itens;
+    QList<double> quantidades;
+    for (const LinhaReservada& l : r.linhas)
+        if (l.setor == setor) {
+            itens << l.item;
+            quantidades << l.quantidade;
+        }
+    if (itens.isEmpty())
+        return;
+    conexao_.exec(kSqlFilaMarca, {{QStringLiteral("emp"), RecProj.iEmp},
+                                  {QStringLiteral("venda"), pedido.id_venda},
+                                  {QStringLiteral("token"), r.token},
+                                  {QStringLiteral("itens"), filaArray(itens)},
+                                  {QStringLiteral("quantidades"), filaArrayNumeros(quantidades)}});
+}
+
+void FilaCozinha::devolve(const Pedido& pedido, const Reserva& r, int setor)
+{
+    QList<int> itens;
+    for (const LinhaReservada& l : r.linhas)
+        if (l.setor == setor)
+            itens << l.item;
+    if (itens.isEmpty())
+        return;
+    conexao_.exec(kSqlFilaDevolve, {{QStringLiteral("emp"), RecProj.iEmp},
+                                    {QStringLiteral("venda"), pedido.id_venda},
+                                    {QStringLiteral("token"), r.token},
+                                    {QStringLiteral("itens"), filaArray(itens)}});
+}
+
+void FilaCozinha::falhou(const LocalFilaCozinha& local, const QString& erro)
+{
+    impressoras_.erase(local.nome);
+    if (locaisEmFalha_.contains(local.nome))
+        return;
+    locaisEmFalha_.insert(local.nome);
+    const QString nome = local.impressora.isEmpty() ? local.nome : local.impressora;
+    avisar(QStringLiteral("Não foi possível imprimir os pedidos na impressora ") + nome +
+           QStringLiteral("\r\nDetalhes do erro: ") + erro);
+}
+
+void FilaCozinha::ImprimePrefechamentoMobile()
+{
+    const db::Result pedidos = conexao_.exec(
+        QStringLiteral("select ven_001 as id_venda from venda "
+                       " where emp_001 = :emp and sit_001 = 21 and imprimir_prefechamento_mobile order by ven_001"),
+        {{QStringLiteral("emp"), RecProj.iEmp}});
+    if (pedidos.rowCount() == 0)
+        return;
+    std::unique_ptr<TfrmControleMesaRelatorios> relatorios;
+    for (int i = 0; i < pedidos.rowCount(); ++i) {
+        const int venda = filaInt(pedidos, i, "id_venda");
+        bool impresso = false;
+        if (imprimePreConta) {
+            impresso = imprimePreConta(venda);
+        } else {
+            if (!relatorios)
+                relatorios = std::make_unique<TfrmControleMesaRelatorios>();
+            impresso = relatorios->ImprimeVenda(venda, false);
+        }
+        if (!impresso)
+            return;  // this request and the later ones wait for the next pass
+        conexao_.exec(QStringLiteral("update venda set imprimir_prefechamento_mobile = false "
+                                     " where ven_001 = :venda and emp_001 = :emp"),
+                      {{QStringLiteral("venda"), venda}, {QStringLiteral("emp"), RecProj.iEmp}});
+    }
+}
+
+}  // namespace qvx::restaurante
