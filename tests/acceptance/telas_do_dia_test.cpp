@@ -18,7 +18,9 @@
 #include <functional>
 #include <map>
 
+#include "acceptance/conferencia_tela.h"
 #include "app/telas.h"
+#include "backoffice/frm_controle_nota_fiscal_entrada_importacao.h"
 #include "registers/estoque/frm_movimento_estoque.h"
 #include "platform/environment.h"
 #include "sales/balcao/frm_venda_balcao.h"
@@ -454,9 +456,7 @@ QStringList confereTela(QDialog& tela)
         tela.resize(QSize(1024, 768) - (tela.frameGeometry().size() - tela.geometry().size()));
         QApplication::processEvents();
     }
-    const QSize moldura = tela.frameGeometry().size();
-    if (moldura.width() > 1024 || moldura.height() > 768)
-        falhas << QStringLiteral("moldura %1x%2").arg(moldura.width()).arg(moldura.height());
+    falhas << test::ConfereJanela(tela);
     // a closing button's caption, its shown key aside: "Sair", "Cancelar [Esc]", "F12 (SAIR)"
     static const QRegularExpression tecla(QStringLiteral("\\[[^]]*\\]|\\([^)]*\\)|^\\s*F\\d{1,2}\\b"));
     static const QRegularExpression fechar(QStringLiteral("^\\W*(Cancelar|Fechar|Sair|Voltar)\\W*$"),
@@ -551,8 +551,18 @@ TEST_F(TelasDoDia, EveryScreenFitsTheTerminalAndClosesFromTheKeyboard)
     entrega.tipo = TipoVenda::Delivery;
     entrega.situacao = SituacaoVenda::Fechada;
     entrega.cli_001 = 1;
-    argumentos[s("TfrmControleDeliveryDetalheVenda")] = {{s("id_venda"), InsereVenda(entrega)},
-                                                          {s("somente_visualizar"), true}};
+    const int pedido = InsereVenda(entrega);
+    {
+        NovoItemVenda item;
+        item.id_venda = pedido;
+        item.mat_001 = 5;
+        item.quantidade = 2;
+        item.valor_unitario = 12;
+        item.valor_total = 24;
+        InsereItemVenda(item);
+        AtualizaTotalVenda(pedido);
+    }
+    argumentos[s("TfrmControleDeliveryDetalheVenda")] = {{s("id_venda"), pedido}, {s("somente_visualizar"), true}};
     argumentos[kTelaCaixaAberturaFechamento] = {{s("modo"), s("F")}};
 
     QStringList conferidas, recusadas, falhas;
@@ -571,6 +581,10 @@ TEST_F(TelasDoDia, EveryScreenFitsTheTerminalAndClosesFromTheKeyboard)
             continue;
         }
         conferidas << nome;
+        // the supplier import as it stands once a file is read
+        if (auto* importacao = qobject_cast<backoffice::TfrmControleNotaFiscalEntradaImportacao*>(tela.get()))
+            EXPECT_TRUE(importacao->CarregaArquivo(QStringLiteral(QVX_SOURCE_DIR "/tests/acceptance/fixtures/nfe_fornecedor.xml")))
+                << perguntas->texts().join(QLatin1Char('|')).toStdString();
         for (const QString& f : confereTela(*tela))
             falhas << nome + QStringLiteral(": ") + f;
     }

@@ -30,6 +30,9 @@ TfrmCaixaDigitaValor::TfrmCaixaDigitaValor(QWidget* sender, const QString& descr
     btCancelar->setObjectName(QStringLiteral("btCancelar"));
     btCancelar->setAutoDefault(false);
     connect(btConfirma, &QPushButton::clicked, this, [this] {
+        // a value typed and not yet added with Enter counts too; a bad one keeps the dialog open
+        if (!SomaDigitado())
+            return;
         Tag = 1;
         accept();
     });
@@ -49,19 +52,28 @@ TfrmCaixaDigitaValor::TfrmCaixaDigitaValor(QWidget* sender, const QString& descr
     layout->addLayout(botoes);
 }
 
+bool TfrmCaixaDigitaValor::SomaDigitado()
+{
+    if (edValor->text().trimmed().isEmpty())
+        return true;
+    const auto valor = br::parseNumber(edValor->text().trimmed());
+    if (!valor || *valor < 0) {
+        avisar(QStringLiteral("Valor inválido!"));
+        edValor->setFocus();
+        edValor->selectAll();
+        return false;
+    }
+    valor_acumulado += *valor;
+    lbValorAcumulado->setText(QStringLiteral("Valor Acumulado R$ ") +
+                              br::formatFloat(QStringLiteral("0.00"), valor_acumulado));
+    edValor->clear();
+    return true;
+}
+
 void TfrmCaixaDigitaValor::AdicionaValor()
 {
-    if (!edValor->text().trimmed().isEmpty()) {
-        const auto valor = br::parseNumber(edValor->text().trimmed());
-        if (!valor || *valor < 0) {
-            avisar(QStringLiteral("Valor inválido!"));
-            edValor->selectAll();
-            return;
-        }
-        valor_acumulado += *valor;
-        lbValorAcumulado->setText(QStringLiteral("Valor Acumulado R$ ") +
-                                  br::formatFloat(QStringLiteral("0.00"), valor_acumulado));
-    }
+    if (!SomaDigitado())
+        return;
     edValor->clear();
     edValor->setFocus();
     edValor->selectAll();

@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QWidget>
 
 namespace qvx::tela_venda {
@@ -30,19 +31,44 @@ QGridLayout* PainelAjuda(QWidget* tela, int colunas)
     return ajuda;
 }
 
-QGridLayout* PainelBotoes(QWidget* tela, int& proxima)
+QString LegendaQuebrada(const QPushButton& botao, const QString& texto, int larguraBotao)
+{
+    const QFontMetrics metricas = botao.fontMetrics();
+    const QStyle* estilo = botao.style();
+    const int cabe = larguraBotao - 2 * (estilo->pixelMetric(QStyle::PM_ButtonMargin, nullptr, &botao) +
+                                         estilo->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &botao));
+    if (larguraBotao <= 0 || metricas.horizontalAdvance(texto) <= cabe)
+        return texto;
+    QStringList linhas;
+    QString linha;
+    for (const QString& palavra : texto.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString junta = linha.isEmpty() ? palavra : linha + QLatin1Char(' ') + palavra;
+        if (!linha.isEmpty() && metricas.horizontalAdvance(junta) > cabe) {
+            linhas << linha;
+            linha = palavra;
+        } else {
+            linha = junta;
+        }
+    }
+    linhas << linha;
+    return linhas.join(QLatin1Char('\n'));
+}
+
+QGridLayout* PainelBotoes(QWidget* tela, int& proxima, int larguraBotao)
 {
     auto* botoes = new QGridLayout;
     proxima = 0;
     for (QAction* a : tela->actions()) {
         if (a->text().isEmpty())
             continue;
-        auto* b = new QPushButton(QString(a->text()).remove(QLatin1Char('&')), tela);
+        auto* b = new QPushButton(tela);
+        b->setText(LegendaQuebrada(*b, QString(a->text()).remove(QLatin1Char('&')), larguraBotao));
         b->setFocusPolicy(Qt::NoFocus);
         QObject::connect(b, &QPushButton::clicked, a, &QAction::trigger);
-        QObject::connect(a, &QAction::changed, b, [a, b] {
+        QObject::connect(a, &QAction::changed, b, [a, b, larguraBotao] {
             b->setEnabled(a->isEnabled());
-            b->setText(QString(a->text()).remove(QLatin1Char('&')));  // a screen's mode renames its actions
+            // a screen's mode renames its actions
+            b->setText(LegendaQuebrada(*b, QString(a->text()).remove(QLatin1Char('&')), larguraBotao));
         });
         botoes->addWidget(b, proxima / 2, proxima % 2);
         ++proxima;

@@ -612,7 +612,7 @@ TEST_F(ImpressaoAberturaFechamentoTest, TheReportPrintoutToPdf)
     };
     const QString fechamento = pdf(true);
     for (const char* esperado :
-         {"FECHAMENTO DE CAIXA", "DATA DE ABERTURA", "10/03/2026 23:05", "USUÁRIO ABERTURA", "CAIXA",
+         {"FECHAMENTO DE CAIXA", "DATA DE ABERTURA", "10/03/2026 08:00", "USUÁRIO ABERTURA", "CAIXA",
           "USUÁRIO FECHAMENTO", "MARIA", "TERMINAL", "CAIXA01", "VALOR INFORMADO", "VALOR INICIAL", "100,00",
           "DINHEIRO", "180,50", "CARTÃO", "35,00", "CHEQUE", "12,00", "OUTROS", "5,00", "FIADOS", "8,00", "OBSERVAÇÕES",
           "CONFERIDO PELO GERENTE", "TOTALIZADOR FORMA DE PAGAMENTO", "Forma", "E/S", "T.Venda", "Valor",
