@@ -6,9 +6,11 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 
 #include "controle_mesa_fixture.h"
 #include "sales/seletores/frm_venda_selecao_tamanho.h"
+#include "shell/forms/grade_model.h"
 #include "shell/widgets/campo_numero.h"
 
 namespace qvx::teste {
