@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -45,6 +46,7 @@ protected:
     // What the screen shows of the sale: "Total da venda", "A Pagar" and the card's value.
     static QString mostrado(restaurante::TfrmControleMesa& t)
     {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the cards drawn before
         const auto rotulo = [&t](const char* nome) { return t.findChild<QLabel*>(QLatin1String(nome))->text(); };
         const QPushButton* cartao = t.findChild<QPushButton*>(QStringLiteral("pnMesa0"));
         return rotulo("lbTotalVenda") + QLatin1Char('|') + rotulo("lbAPagar") + QLatin1Char('|') +

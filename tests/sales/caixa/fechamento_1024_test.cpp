@@ -18,6 +18,15 @@
 namespace qvx::caixa {
 namespace {
 
+// The row of the cash form in the closing's list, -1 when it is not listed.
+int linhaDinheiro(const TfrmCaixaAberturaFechamento& f)
+{
+    for (int l = 0; l < f.grMovimentosForma->rowCount(); ++l)
+        if (f.grMovimentosForma->item(l, 0) && f.grMovimentosForma->item(l, 0)->text() == QLatin1String("DINHEIRO"))
+            return l;
+    return -1;
+}
+
 class Fechamento1024 : public test::SessaoCaixaTest {
 protected:
     void SetUp() override
@@ -28,7 +37,10 @@ protected:
             "insert into caixa (id_caixa, id_empresa, data_abertura, hora_abertura, valor_inicial, id_usuario, "
             "  id_situacao, terminal) values (1, 1, '2026-03-09 18:45', '18:45', 100, 7, 4, 'CAIXA01');"
             "insert into caixaitem (id_caixa, id_empresa, item, tipo_movimento, valor, observacao) "
-            "  values (1, 1, 1, 'E', 100, 'ABERTURA')"));
+            "  values (1, 1, 1, 'E', 100, 'ABERTURA');"
+            "insert into venda (ven_001, emp_001, ven_024, sit_001, ven_009) values (1, 1, 'B', 1, 30);"
+            "insert into caixaitem (id_caixa, id_empresa, item, tipo_movimento, valor, id_formapgto, id_venda, "
+            "  classificacao) values (1, 1, 2, 'E', 30, 1, 1, 'V')"));
         relogio(QTime(7, 10), QDate(2026, 3, 10));
     }
 };
@@ -63,12 +75,12 @@ TEST_F(Fechamento1024, AValueTypedAndConfirmedWithoutEnterIsKept)
         {"after an Enter", {QStringLiteral("10")}, "5,50", "R$ 15,50", 15.5},
         {"nothing after the Enter", {QStringLiteral("1.234,56")}, "", "R$ 1.234,56", 1234.56},
     };
-    const int dinheiro = 3;  // CARTAO CREDITO, CARTAO DEBITO, CHEQUE, DINHEIRO, ...
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         auto f = TfrmCaixaAberturaFechamento::Cria(nullptr, QStringLiteral("F"));
         ASSERT_TRUE(f) << prompt->texts().join(QLatin1Char('|')).toStdString();
-        ASSERT_EQ(f->grMovimentosForma->item(dinheiro, 0)->text(), QStringLiteral("DINHEIRO"));
+        const int dinheiro = linhaDinheiro(*f);
+        ASSERT_GE(dinheiro, 0);
         modal.answerAs<TfrmCaixaDigitaValor>([&c](TfrmCaixaDigitaValor& d) {
             d.show();
             for (const QString& v : c.comEnter) {
@@ -88,7 +100,8 @@ TEST_F(Fechamento1024, ABadValueAtConfirmaIsToldAndKeptInTheOpenDialog)
 {
     auto f = TfrmCaixaAberturaFechamento::Cria(nullptr, QStringLiteral("F"));
     ASSERT_TRUE(f);
-    const int dinheiro = 3;
+    const int dinheiro = linhaDinheiro(*f);
+    ASSERT_GE(dinheiro, 0);
     const double antes = f->edValorDinheiro->value();
     prompt->clear();
     bool aberto = false;
