@@ -9,6 +9,7 @@
 
 #include "platform/brformat.h"
 #include "platform/prompt.h"
+#include "sales/caixa/campo_valor.h"
 
 namespace qvx::caixa {
 
@@ -20,8 +21,8 @@ TfrmCaixaDigitaValor::TfrmCaixaDigitaValor(QWidget* sender, const QString& descr
     lbForma->setObjectName(QStringLiteral("lbForma"));
     lbValorAcumulado = new QLabel(QStringLiteral("Valor Acumulado: R$ 0,00"));
     lbValorAcumulado->setObjectName(QStringLiteral("lbValorAcumulado"));
-    edValor = new QLineEdit;
-    edValor->setObjectName(QStringLiteral("edValor"));
+    edValor = CriaCampoValor("edValor", this);
+    edValor->clear();
     edValor->installEventFilter(this);
     btConfirma = new QPushButton(QStringLiteral("Confirma"));
     btConfirma->setObjectName(QStringLiteral("btConfirma"));
@@ -54,9 +55,10 @@ TfrmCaixaDigitaValor::TfrmCaixaDigitaValor(QWidget* sender, const QString& descr
 
 bool TfrmCaixaDigitaValor::SomaDigitado()
 {
-    if (edValor->text().trimmed().isEmpty())
+    const QString digitado = edValor->lineEdit()->text().trimmed();
+    if (digitado.isEmpty())
         return true;
-    const auto valor = br::parseNumber(edValor->text().trimmed());
+    const auto valor = br::parseNumber(digitado);
     if (!valor || *valor < 0) {
         avisar(QStringLiteral("Valor inválido!"));
         edValor->setFocus();
@@ -66,6 +68,8 @@ bool TfrmCaixaDigitaValor::SomaDigitado()
     valor_acumulado += *valor;
     lbValorAcumulado->setText(QStringLiteral("Valor Acumulado R$ ") +
                               br::formatFloat(QStringLiteral("0.00"), valor_acumulado));
+    // at 0, so that leaving the emptied field for "Confirma" puts back 0,00 and adds nothing twice
+    edValor->setValue(0);
     edValor->clear();
     return true;
 }

@@ -6,8 +6,11 @@
 #include <QDialog>
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
+
+namespace qvx {
+class CampoNumero;
+}
 
 namespace qvx::caixa {
 
@@ -27,7 +30,7 @@ public:
 
     QLabel* lbForma = nullptr;
     QLabel* lbValorAcumulado = nullptr;
-    QLineEdit* edValor = nullptr;
+    CampoNumero* edValor = nullptr;  // the system's number editor, empty until typed in
     QPushButton* btConfirma = nullptr;
     QPushButton* btCancelar = nullptr;
 

@@ -1,6 +1,7 @@
 // The cash closing as the cashier meets it: the page printout names the session's opening
 // under "DATA DE ABERTURA", and a count typed in "Informe os valores" and confirmed without
 // Enter is kept.
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -14,6 +15,7 @@
 #include "sales/caixa/impressao_abertura_fechamento.h"
 #include "sales/caixa/rep_caixa_abertura_fechamento.h"
 #include "sessao_fixture.h"
+#include "shell/widgets/campo_numero.h"
 
 namespace qvx::caixa {
 namespace {
@@ -83,11 +85,16 @@ TEST_F(Fechamento1024, AValueTypedAndConfirmedWithoutEnterIsKept)
         ASSERT_GE(dinheiro, 0);
         modal.answerAs<TfrmCaixaDigitaValor>([&c](TfrmCaixaDigitaValor& d) {
             d.show();
+            QApplication::setActiveWindow(&d);
+            d.edValor->setFocus();
             for (const QString& v : c.comEnter) {
                 QTest::keyClicks(d.edValor, v);
                 QTest::keyClick(d.edValor, Qt::Key_Return);
             }
             QTest::keyClicks(d.edValor, QString::fromUtf8(c.semEnter));
+            // the focus goes to the button, as a click gives it: what the field shows then is added once
+            d.btConfirma->setFocus();
+            QApplication::processEvents();
             d.btConfirma->click();
         });
         f->DigitaValorLinha(dinheiro);
@@ -108,16 +115,17 @@ TEST_F(Fechamento1024, ABadValueAtConfirmaIsToldAndKeptInTheOpenDialog)
     QString mantido;
     modal.answerAs<TfrmCaixaDigitaValor>([&](TfrmCaixaDigitaValor& d) {
         d.show();
-        QTest::keyClicks(d.edValor, QStringLiteral("12,5,0"));
+        // the editor holds a lone "." while it is typed, and it is no amount
+        QTest::keyClicks(d.edValor, QStringLiteral("."));
         d.btConfirma->click();
         aberto = d.isVisible() && d.Tag == 0;
-        mantido = d.edValor->text();
+        mantido = d.edValor->lineEdit()->text();
         d.btCancelar->click();
     });
     f->DigitaValorLinha(dinheiro);
     EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("Valor inválido!")});
     EXPECT_TRUE(aberto);
-    EXPECT_EQ(mantido, QStringLiteral("12,5,0"));
+    EXPECT_EQ(mantido, QStringLiteral("."));
     EXPECT_DOUBLE_EQ(f->edValorDinheiro->value(), antes);
 }
 
