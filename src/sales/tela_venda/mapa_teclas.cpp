@@ -6,6 +6,8 @@
 #include <QStyle>
 #include <QWidget>
 
+#include "shell/widgets/legenda_quebrada.h"
+
 namespace qvx::tela_venda {
 
 QAction* NovaAcao(QWidget* tela, const char* nome, const QString& texto, const QKeySequence& tecla)
@@ -33,25 +35,12 @@ QGridLayout* PainelAjuda(QWidget* tela, int colunas)
 
 QString LegendaQuebrada(const QPushButton& botao, const QString& texto, int larguraBotao)
 {
-    const QFontMetrics metricas = botao.fontMetrics();
+    if (larguraBotao <= 0)
+        return texto;
     const QStyle* estilo = botao.style();
     const int cabe = larguraBotao - 2 * (estilo->pixelMetric(QStyle::PM_ButtonMargin, nullptr, &botao) +
                                          estilo->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &botao));
-    if (larguraBotao <= 0 || metricas.horizontalAdvance(texto) <= cabe)
-        return texto;
-    QStringList linhas;
-    QString linha;
-    for (const QString& palavra : texto.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QString junta = linha.isEmpty() ? palavra : linha + QLatin1Char(' ') + palavra;
-        if (!linha.isEmpty() && metricas.horizontalAdvance(junta) > cabe) {
-            linhas << linha;
-            linha = palavra;
-        } else {
-            linha = junta;
-        }
-    }
-    linhas << linha;
-    return linhas.join(QLatin1Char('\n'));
+    return QuebraEmLinhas(botao.fontMetrics(), texto, cabe);
 }
 
 QGridLayout* PainelBotoes(QWidget* tela, int& proxima, int larguraBotao)
