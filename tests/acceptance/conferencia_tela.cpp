@@ -34,9 +34,18 @@ int larguraLinhas(const QFontMetrics& metricas, const QString& texto)
     return largura;
 }
 
+// The caption, else the object name, else the class and the nearest named parent.
 QString nome(const QWidget& w, const QString& texto)
 {
-    return texto.isEmpty() ? w.objectName() : semAtalho(texto);
+    if (!texto.isEmpty())
+        return semAtalho(texto);
+    if (!w.objectName().isEmpty())
+        return w.objectName();
+    const QWidget* pai = w.parentWidget();
+    while (pai && pai->objectName().isEmpty())
+        pai = pai->parentWidget();
+    return QString::fromLatin1(w.metaObject()->className()) +
+           (pai ? QStringLiteral(" em ") + pai->objectName() : QString());
 }
 
 // A scroll bar a finger or a mouse can move: along its axis everything of the content is in reach.
@@ -123,7 +132,8 @@ void confereGrade(QWidget& tela, QHeaderView& cabecalho, QStringList& falhas)
             continue;
         const QString titulo = modelo.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
         const QString coluna = QStringLiteral("%1, coluna \"%2\"").arg(grade, titulo.isEmpty() ? QString::number(c) : titulo);
-        if (cabecalho.sectionPosition(c) + cabecalho.sectionSize(c) > largura) {
+        // a grid of many columns may need its bar: a column it scrolls to is in reach
+        if (cabecalho.sectionPosition(c) + cabecalho.sectionSize(c) > largura && !rola(vista->horizontalScrollBar())) {
             falhas << coluna + QStringLiteral(" além da largura da grade");
             continue;
         }
@@ -163,10 +173,20 @@ QStringList ConfereJanela(QWidget& tela)
     for (QAbstractButton* b : tela.findChildren<QAbstractButton*>()) {
         if (!b->isVisibleTo(&tela) || b->window() != &tela)
             continue;
-        if (!alcancavel(tela, *b))
-            falhas << QStringLiteral("botão \"%1\" fora da tela").arg(nome(*b, b->text()));
-        else if (legendaCortada(*b))
+        // nothing to see or touch: a grid's corner with no row headers to its side
+        if (b->size().isEmpty() && b->text().isEmpty() && b->icon().isNull())
+            continue;
+        if (!alcancavel(tela, *b)) {
+            const QRect r(b->mapTo(&tela, QPoint(0, 0)), b->size());
+            falhas << QStringLiteral("botão \"%1\" fora da tela (%2,%3 %4x%5)")
+                          .arg(nome(*b, b->text()))
+                          .arg(r.x())
+                          .arg(r.y())
+                          .arg(r.width())
+                          .arg(r.height());
+        } else if (legendaCortada(*b)) {
             falhas << QStringLiteral("botão \"%1\" com a legenda cortada").arg(nome(*b, b->text()));
+        }
     }
     for (QHeaderView* cabecalho : tela.findChildren<QHeaderView*>())
         if (cabecalho->orientation() == Qt::Horizontal && cabecalho->window() == &tela)

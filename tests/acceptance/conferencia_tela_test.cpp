@@ -65,6 +65,13 @@ TEST(ConferenciaTela, AWindowThatFitsPasses)
     auto* coluna = new QVBoxLayout(&tela);
     coluna->addWidget(grade(tela, {s("Descrição"), s("Valor"), s("Situação")}, {s("ALUGUEL"), s("1.234,56"), s("PENDENTE")}));
     coluna->addWidget(pads(tela, 12, Qt::ScrollBarAsNeeded));  // wider than the window, reached by its bar
+    // a grid of many columns, the last ones reached by its horizontal bar
+    QTableView* larga = grade(tela, {s("Código"), s("Fornecedor"), s("Vencimento"), s("Valor"), s("Histórico")},
+                              {s("17"), s("DISTRIBUIDORA"), s("10/03/2026"), s("1.234,56"), s("BOLETO")});
+    larga->horizontalHeader()->setStretchLastSection(false);
+    for (int c = 0; c < 5; ++c)
+        larga->setColumnWidth(c, 260);
+    coluna->addWidget(larga);
     coluna->addWidget(new QPushButton(s("Cancelar mesa [Ctrl+W]"), &tela));
     EXPECT_EQ(confere(tela), QStringList());
 }
@@ -111,6 +118,7 @@ TEST(ConferenciaTela, EachWayAWindowHidesOrCutsWhatItShowsIsNamed)
              QTableView* v = grade(t, {s("Descrição"), s("BAIRRO"), s("Situação"), s("Vencimento")},
                                    {s("ALUGUEL"), s("CENTRO"), s("PENDENTE"), s("10/03/2026")});
              v->horizontalHeader()->setStretchLastSection(false);
+             v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
              v->setColumnWidth(0, 100);
              v->setColumnWidth(1, 20);
              v->setColumnWidth(2, 40);
