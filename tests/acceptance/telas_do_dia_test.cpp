@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -563,6 +564,13 @@ TEST_F(TelasDoDia, EveryScreenFitsTheTerminalAndClosesFromTheKeyboard)
         AtualizaTotalVenda(pedido);
     }
     argumentos[s("TfrmControleDeliveryDetalheVenda")] = {{s("id_venda"), pedido}, {s("somente_visualizar"), true}};
+    // the payables list with an open payable and one due today, their status in words
+    test::execSql(s("insert into fornecedor (id_fornecedor, id_empresa, razao_social, nome_fantasia) "
+                    "  values (901, 1, 'DISTRIBUIDORA DEMONSTRAÇÃO LTDA', 'DISTRIBUIDORA') on conflict do nothing;"
+                    "insert into cpagar (id_empresa, id_fornecedor, data, id_conta, descricao, valor, data_vencimento) "
+                    "  select 1, 901, current_date, min(id_conta), d.descricao, 1234.56, current_date + d.dias "
+                    "  from conta, (values ('ALUGUEL', 10), ('ENERGIA', 0)) d (descricao, dias) "
+                    "  where id_empresa = 1 group by d.descricao, d.dias"));
     argumentos[kTelaCaixaAberturaFechamento] = {{s("modo"), s("F")}};
 
     QStringList conferidas, recusadas, falhas;
@@ -582,9 +590,10 @@ TEST_F(TelasDoDia, EveryScreenFitsTheTerminalAndClosesFromTheKeyboard)
         }
         conferidas << nome;
         // the supplier import as it stands once a file is read
-        if (auto* importacao = qobject_cast<backoffice::TfrmControleNotaFiscalEntradaImportacao*>(tela.get()))
+        if (auto* importacao = qobject_cast<backoffice::TfrmControleNotaFiscalEntradaImportacao*>(tela.get())) {
             EXPECT_TRUE(importacao->CarregaArquivo(QStringLiteral(QVX_SOURCE_DIR "/tests/acceptance/fixtures/nfe_fornecedor.xml")))
                 << perguntas->texts().join(QLatin1Char('|')).toStdString();
+        }
         for (const QString& f : confereTela(*tela))
             falhas << nome + QStringLiteral(": ") + f;
     }
@@ -617,6 +626,18 @@ TEST_F(TelasDoDia, TheCashPanelFollowsTheOpeningAndTheClosingAtOnce)
     ASSERT_TRUE(menu->FormCreate());
     ASSERT_TRUE(menu->FormShow());
     EXPECT_EQ(menu->tpCaixaStatus->text(), s("CAIXA FECHADO"));
+    // the ribbon's groups at 1024 px show their titles whole, drawn in bold
+    menu->setWindowState(Qt::WindowNoState);
+    menu->resize(QSize(1024, 768) - (menu->frameGeometry().size() - menu->geometry().size()));
+    QApplication::processEvents();
+    QStringList titulosCortados;
+    for (QGroupBox* grupo : menu->findChildren<QGroupBox*>()) {
+        QFont negrito = grupo->font();
+        negrito.setBold(true);
+        if (!grupo->title().isEmpty() && grupo->width() < QFontMetrics(negrito).horizontalAdvance(grupo->title()))
+            titulosCortados << grupo->title();
+    }
+    EXPECT_EQ(titulosCortados, QStringList());
 
     Dialogos dialogos;
     // the opening: the amount typed and Enter, from the amount field
