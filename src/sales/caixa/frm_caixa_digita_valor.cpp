@@ -68,7 +68,7 @@ bool TfrmCaixaDigitaValor::SomaDigitado()
     valor_acumulado += *valor;
     lbValorAcumulado->setText(QStringLiteral("Valor Acumulado R$ ") +
                               br::formatFloat(QStringLiteral("0.00"), valor_acumulado));
-    // at 0, so that leaving the emptied field for "Confirma" puts back 0,00 and adds nothing twice
+    // the field's number follows its emptied text: a focus leaving it restores nothing to add twice
     edValor->setValue(0);
     edValor->clear();
     return true;
