@@ -1,17 +1,21 @@
 // The cash closing as the cashier meets it: the page printout names the session's opening
 // under "DATA DE ABERTURA", and a count typed in "Informe os valores" and confirmed without
-// Enter is kept.
+// Enter is kept; the cash status shows its report buttons whole on a 1024x768 terminal.
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include "platform/report/report_job.h"
 #include "platform/report/report_test_tools.h"
 #include "sales/caixa/frm_caixa_abertura_fechamento.h"
 #include "sales/caixa/frm_caixa_digita_valor.h"
+#include "sales/caixa/frm_caixa_status.h"
 #include "sales/caixa/impressao_abertura_fechamento.h"
 #include "sales/caixa/rep_caixa_abertura_fechamento.h"
 #include "sessao_fixture.h"
@@ -127,6 +131,31 @@ TEST_F(Fechamento1024, ABadValueAtConfirmaIsToldAndKeptInTheOpenDialog)
     EXPECT_TRUE(aberto);
     EXPECT_EQ(mantido, QStringLiteral("."));
     EXPECT_DOUBLE_EQ(f->edValorDinheiro->value(), antes);
+}
+
+TEST_F(Fechamento1024, TheCashStatusShowsItsReportButtonsWholeWithoutScrollingSideways)
+{
+    auto tela = TfrmCaixaStatus::Cria(nullptr);
+    ASSERT_TRUE(tela) << prompt->texts().join(QLatin1Char('|')).toStdString();
+    tela->show();
+    QApplication::processEvents();
+    EXPECT_LE(tela->frameGeometry().width(), 1024);
+    EXPECT_LE(tela->frameGeometry().height(), 768);
+    auto* rolagem = tela->findChild<QScrollArea*>(QStringLiteral("sbCaixaStatus"));
+    ASSERT_TRUE(rolagem);
+    EXPECT_FALSE(rolagem->horizontalScrollBar()->isVisible())
+        << rolagem->widget()->width() << " in " << rolagem->viewport()->width();
+    int botoes = 0;
+    for (QToolButton* b : rolagem->widget()->findChildren<QToolButton*>()) {
+        if (!b->isVisibleTo(tela.get()))
+            continue;
+        ++botoes;
+        SCOPED_TRACE(b->objectName().toStdString());
+        const QRect r(b->mapTo(rolagem->viewport(), QPoint(0, 0)), b->size());
+        EXPECT_LE(r.right(), rolagem->viewport()->width());
+        EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+    }
+    EXPECT_GE(botoes, 17);
 }
 
 }  // namespace
