@@ -6,7 +6,9 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 
 #include "controle_mesa_fixture.h"
@@ -89,6 +91,23 @@ TEST_F(Mesa1024, TheDisabledPriceFieldShowsTheFirstLookupsPriceTheBrazilianWay)
         EXPECT_FALSE(t->entrada.edValorUnitario->isEnabled());
         EXPECT_EQ(t->entrada.edValorUnitario->text(), QString::fromUtf8(c.preco)) << c.codigo;
         EXPECT_EQ(t->entrada.edValorUnitario->lineEdit()->displayText(), QString::fromUtf8(c.preco)) << c.codigo;
+        // nothing else on the screen writes a number with a decimal point
+        static const QRegularExpression ponto(QStringLiteral("(^|[^\\d.,])\\d+\\.\\d{2}($|[^\\d])"));
+        QStringList textos;
+        for (const QLabel* l : t->findChildren<QLabel*>())
+            if (l->isVisible())
+                textos << l->text();
+        for (const QLineEdit* e : t->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                textos << e->displayText();
+        for (const QAbstractButton* b : t->findChildren<QAbstractButton*>())
+            if (b->isVisible())
+                textos << b->text();
+        for (const QTableView* g : t->findChildren<QTableView*>())
+            for (int l = 0; g->model() && l < g->model()->rowCount(); ++l)
+                for (int col = 0; col < g->model()->columnCount(); ++col)
+                    textos << g->model()->index(l, col).data().toString();
+        EXPECT_EQ(textos.filter(ponto), QStringList()) << c.codigo;
     }
 }
 
