@@ -544,6 +544,8 @@ TEST_F(TelasDoDia, EveryScreenFitsTheTerminalAndClosesFromTheKeyboard)
             {s("id_venda"), mesas[0]}, {s("nro_mesa"), 901}, {s("modo_tela"), 1}};
         argumentos[s("TfrmTransferenciaitem")] = {{s("id_venda"), mesas[0]}};
         argumentos[s("TfrmControleMesaPagamentoAntecipado")] = {{s("id_venda"), mesas[0]}};
+        // the waiters' insertion screen adds to the first table's sale
+        argumentos[s("TfrmVendaTouchInsercao")] = {{s("id_venda"), mesas[0]}};
     };
 
     // the delivery order entry looks at a finished order of the demo customer (an open one
@@ -581,7 +583,8 @@ TEST_F(TelasDoDia, EveryScreenFitsTheTerminalAndClosesFromTheKeyboard)
             perguntas->answer(PromptAnswer::Sim);
             perguntas->type(std::nullopt);
         }
-        if (nome.startsWith(s("TfrmControleMesa")) || nome == s("TfrmTransferenciaitem"))
+        if (nome.startsWith(s("TfrmControleMesa")) || nome == s("TfrmTransferenciaitem") ||
+            nome == s("TfrmVendaTouchInsercao"))
             preparaMesas();
         std::unique_ptr<QDialog> tela = telas.create(nome, &dono, argumentos[nome]);
         if (!tela) {
