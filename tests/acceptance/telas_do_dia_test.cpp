@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,7 +19,9 @@
 #include <functional>
 #include <map>
 
+#include "acceptance/conferencia_tela.h"
 #include "app/telas.h"
+#include "backoffice/nota_entrada/frm_controle_nota_fiscal_entrada_importacao.h"
 #include "registers/estoque/frm_movimento_estoque.h"
 #include "platform/environment.h"
 #include "sales/balcao/frm_venda_balcao.h"
@@ -454,9 +457,7 @@ QStringList confereTela(QDialog& tela)
         tela.resize(QSize(1024, 768) - (tela.frameGeometry().size() - tela.geometry().size()));
         QApplication::processEvents();
     }
-    const QSize moldura = tela.frameGeometry().size();
-    if (moldura.width() > 1024 || moldura.height() > 768)
-        falhas << QStringLiteral("moldura %1x%2").arg(moldura.width()).arg(moldura.height());
+    falhas << test::ConfereJanela(tela);
     // a closing button's caption, its shown key aside: "Sair", "Cancelar [Esc]", "F12 (SAIR)"
     static const QRegularExpression tecla(QStringLiteral("\\[[^]]*\\]|\\([^)]*\\)|^\\s*F\\d{1,2}\\b"));
     static const QRegularExpression fechar(QStringLiteral("^\\W*(Cancelar|Fechar|Sair|Voltar)\\W*$"),
@@ -543,6 +544,8 @@ TEST_F(TelasDoDia, EveryScreenFitsTheTerminalAndClosesFromTheKeyboard)
             {s("id_venda"), mesas[0]}, {s("nro_mesa"), 901}, {s("modo_tela"), 1}};
         argumentos[s("TfrmTransferenciaitem")] = {{s("id_venda"), mesas[0]}};
         argumentos[s("TfrmControleMesaPagamentoAntecipado")] = {{s("id_venda"), mesas[0]}};
+        // the waiters' insertion screen adds to the first table's sale
+        argumentos[s("TfrmVendaTouchInsercao")] = {{s("id_venda"), mesas[0]}};
     };
 
     // the delivery order entry looks at a finished order of the demo customer (an open one
@@ -551,8 +554,25 @@ TEST_F(TelasDoDia, EveryScreenFitsTheTerminalAndClosesFromTheKeyboard)
     entrega.tipo = TipoVenda::Delivery;
     entrega.situacao = SituacaoVenda::Fechada;
     entrega.cli_001 = 1;
-    argumentos[s("TfrmControleDeliveryDetalheVenda")] = {{s("id_venda"), InsereVenda(entrega)},
-                                                          {s("somente_visualizar"), true}};
+    const int pedido = InsereVenda(entrega);
+    {
+        NovoItemVenda item;
+        item.id_venda = pedido;
+        item.mat_001 = 5;
+        item.quantidade = 2;
+        item.valor_unitario = 12;
+        item.valor_total = 24;
+        InsereItemVenda(item);
+        AtualizaTotalVenda(pedido);
+    }
+    argumentos[s("TfrmControleDeliveryDetalheVenda")] = {{s("id_venda"), pedido}, {s("somente_visualizar"), true}};
+    // the payables list with an open payable and one due today, their status in words
+    test::execSql(s("insert into fornecedor (id_fornecedor, id_empresa, razao_social, nome_fantasia) "
+                    "  values (901, 1, 'DISTRIBUIDORA DEMONSTRAÇÃO LTDA', 'DISTRIBUIDORA') on conflict do nothing;"
+                    "insert into cpagar (id_empresa, id_fornecedor, data, id_conta, descricao, valor, data_vencimento) "
+                    "  select 1, 901, current_date, min(id_conta), d.descricao, 1234.56, current_date + d.dias "
+                    "  from conta, (values ('ALUGUEL', 10), ('ENERGIA', 0)) d (descricao, dias) "
+                    "  where id_empresa = 1 group by d.descricao, d.dias"));
     argumentos[kTelaCaixaAberturaFechamento] = {{s("modo"), s("F")}};
 
     QStringList conferidas, recusadas, falhas;
@@ -563,7 +583,8 @@ TEST_F(TelasDoDia, EveryScreenFitsTheTerminalAndClosesFromTheKeyboard)
             perguntas->answer(PromptAnswer::Sim);
             perguntas->type(std::nullopt);
         }
-        if (nome.startsWith(s("TfrmControleMesa")) || nome == s("TfrmTransferenciaitem"))
+        if (nome.startsWith(s("TfrmControleMesa")) || nome == s("TfrmTransferenciaitem") ||
+            nome == s("TfrmVendaTouchInsercao"))
             preparaMesas();
         std::unique_ptr<QDialog> tela = telas.create(nome, &dono, argumentos[nome]);
         if (!tela) {
@@ -571,6 +592,11 @@ TEST_F(TelasDoDia, EveryScreenFitsTheTerminalAndClosesFromTheKeyboard)
             continue;
         }
         conferidas << nome;
+        // the supplier import as it stands once a file is read
+        if (auto* importacao = qobject_cast<backoffice::TfrmControleNotaFiscalEntradaImportacao*>(tela.get())) {
+            EXPECT_TRUE(importacao->CarregaArquivo(QStringLiteral(QVX_SOURCE_DIR "/tests/acceptance/fixtures/nfe_fornecedor.xml")))
+                << perguntas->texts().join(QLatin1Char('|')).toStdString();
+        }
         for (const QString& f : confereTela(*tela))
             falhas << nome + QStringLiteral(": ") + f;
     }
@@ -603,6 +629,18 @@ TEST_F(TelasDoDia, TheCashPanelFollowsTheOpeningAndTheClosingAtOnce)
     ASSERT_TRUE(menu->FormCreate());
     ASSERT_TRUE(menu->FormShow());
     EXPECT_EQ(menu->tpCaixaStatus->text(), s("CAIXA FECHADO"));
+    // the ribbon's groups at 1024 px show their titles whole, drawn in bold
+    menu->setWindowState(Qt::WindowNoState);
+    menu->resize(QSize(1024, 768) - (menu->frameGeometry().size() - menu->geometry().size()));
+    QApplication::processEvents();
+    QStringList titulosCortados;
+    for (QGroupBox* grupo : menu->findChildren<QGroupBox*>()) {
+        QFont negrito = grupo->font();
+        negrito.setBold(true);
+        if (!grupo->title().isEmpty() && grupo->width() < QFontMetrics(negrito).horizontalAdvance(grupo->title()))
+            titulosCortados << grupo->title();
+    }
+    EXPECT_EQ(titulosCortados, QStringList());
 
     Dialogos dialogos;
     // the opening: the amount typed and Enter, from the amount field

@@ -586,6 +586,20 @@ TEST_F(PedidoEntregaTela, TheFeeIsTypedOnlyWithTheSettingAndNeverNegative)
     EXPECT_EQ(inteiro(QStringLiteral("select coalesce(cli_001, 0) from venda where ven_001 = %1").arg(v)), 2);
 }
 
+TEST_F(PedidoEntregaTela, TheReadOnlyVendaOrcamentoBoxShowsTheOrdersOrigin)
+{
+    auto f = novo();
+    const int v = f->id_venda();
+    f->InsereCodigo(QStringLiteral("1*102"));
+    EXPECT_EQ(f->edVendaOrcamento->text(), QStringLiteral("Venda"));
+    EXPECT_TRUE(f->edVendaOrcamento->isReadOnly());
+    execSql(QStringLiteral("update venda set ven_002 = 2 where ven_001 = %1").arg(v));
+    std::unique_ptr<TfrmControleDeliveryDetalheVenda> ver(TfrmControleDeliveryDetalheVenda::Create(nullptr, v, 0, true, false));
+    ASSERT_TRUE(ver);
+    EXPECT_EQ(ver->edVendaOrcamento->text(), QStringLiteral("Orçamento"));
+    EXPECT_TRUE(ver->edVendaOrcamento->isReadOnly());
+}
+
 TEST_F(PedidoEntregaTela, EachItemShowsItsObservationAndAddOnsUnderIt)
 {
     auto f = novo();

@@ -164,6 +164,8 @@ void TfrmControleContasPagar::Filtrar()
     const int status = qrContas.columnIndex(QStringLiteral("cod_status_pag"));
     for (int l = 0; l < qrContas.rowCount(); ++l)
         grContas->item(l, 1)->setText(kStatus.value(qrContas.value(l, status).toInt()));
+    // the grid was sized to the status codes: "PENDENTE" and "VENCE HOJE" shown whole
+    grContas->resizeColumnToContents(1);
     mostraDetalhe();
 }
 

@@ -90,7 +90,12 @@ void TfrmControleNotaFiscalEntradaImportacao::criaControles()
     edArquivo = nomeado(new QLineEdit, "edArquivo");
     edArquivo->setReadOnly(true);
     btSelecionar = nomeado(new QPushButton(QStringLiteral("Selecionar")), "btSelecionar");
-    const auto rotulo = [](const char* nome) { return nomeado(new QLabel, nome); };
+    // what the file holds wraps inside the window's width instead of widening it
+    const auto rotulo = [](const char* nome) {
+        QLabel* l = nomeado(new QLabel, nome);
+        l->setWordWrap(true);
+        return l;
+    };
     lbNatureza = rotulo("lbNatureza");
     lbFornecedor = rotulo("lbFornecedor");
     lbCnpj = rotulo("lbCnpj");
@@ -101,7 +106,6 @@ void TfrmControleNotaFiscalEntradaImportacao::criaControles()
     lbDataEmissao = rotulo("lbDataEmissao");
     lbChave = rotulo("lbChave");
     lbValores = rotulo("lbValores");
-    lbValores->setWordWrap(true);
 
     grItens = nomeado(new QTableWidget, "grItens");
     grItens->setColumnCount(12);

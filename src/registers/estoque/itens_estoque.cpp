@@ -174,6 +174,8 @@ QTableWidget* gradeLista(const QString& nome, const QStringList& titulos, QWidge
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->verticalHeader()->hide();
+    // the codes, quantities and buttons as wide as their titles and values, the description the rest
+    g->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     g->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     return g;
 }

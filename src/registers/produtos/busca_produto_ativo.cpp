@@ -107,6 +107,8 @@ QTableWidget* GradeProdutos(QWidget* painel, const QStringList& titulos)
     grade->setColumnCount(int(titulos.size()));
     grade->setHorizontalHeaderLabels(titulos);
     grade->verticalHeader()->hide();
+    // each column as wide as its title and values ("Novo Valor Custo", a long description)
+    grade->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     return grade;
 }
 

@@ -147,7 +147,9 @@ void TfrmConsProduto::releLista()
     modelo_->mostra(ConsultaProdutos(filtro_));
     for (int c = kColunasVisiveis; c < modelo_->columnCount(); ++c)
         cxGrid1->setColumnHidden(c, true);
-    cxGrid1->resizeColumnToContents(0);
+    // the columns as wide as the products in sight: a long description shown whole
+    for (int c = 0; c < kColunasVisiveis && c < modelo_->columnCount(); ++c)
+        cxGrid1->resizeColumnToContents(c);
     if (modelo_->rowCount() > 0) {
         cxGrid1->selectRow(0);
         cxGrid1->scrollToTop();

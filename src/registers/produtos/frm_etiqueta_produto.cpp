@@ -74,7 +74,7 @@ TfrmEtiquetaProduto::TfrmEtiquetaProduto(QWidget* sender) : TfrmModelo(sender), 
     btFiltrar = criaBotao(QStringLiteral("btFiltrar"), QStringLiteral("Filtrar"), pnPrincipal);
 
     gdProdutos = GradeProdutos(pnPrincipal, {QString(), QStringLiteral("Código"), QStringLiteral("Descrição"),
-                                             QStringLiteral("Valor kEtiquetaVenda"), QStringLiteral("Valor kEtiquetaPrazo")});
+                                             QStringLiteral("Valor Venda"), QStringLiteral("Valor Prazo")});
     gdProdutos->horizontalHeader()->setStretchLastSection(true);
     btMarcarTodos = criaBotao(QStringLiteral("btMarcarTodos"), QStringLiteral("Marcar Todos"), pnPrincipal);
     btDesmarcarTodos = criaBotao(QStringLiteral("btDesmarcarTodos"), QStringLiteral("Desmarcar Todos"), pnPrincipal);

@@ -197,6 +197,9 @@ TfrmControleDelivery::TfrmControleDelivery(QWidget* owner) : QDialog(owner)
     for (const char* t : kPainelTitulos)
         titulos << QString::fromUtf8(t);
     grVendas->setHorizontalHeaderLabels(titulos);
+    // every column as wide as its title and values, the customer the room left: the board
+    // shows "BAIRRO" whole at 1024 px
+    grVendas->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grVendas->horizontalHeader()->setSectionResizeMode(cpCliente, QHeaderView::Stretch);
     grVendas->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grVendas->setSelectionBehavior(QAbstractItemView::SelectRows);

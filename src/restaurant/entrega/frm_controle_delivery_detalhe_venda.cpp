@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QTimeEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -114,8 +115,15 @@ TfrmControleDeliveryDetalheVenda::TfrmControleDeliveryDetalheVenda(QWidget* owne
     edTaxa = new CampoNumero("edTaxa", 2, tsDelivery);
     edTaxa->setMaximumWidth(120);
     edTaxa->setReadOnly(true);
+    edVendaOrcamento = new QLineEdit(tsDelivery);
+    edVendaOrcamento->setObjectName(QStringLiteral("edVendaOrcamento"));
+    edVendaOrcamento->setReadOnly(true);
+    edVendaOrcamento->setFocusPolicy(Qt::NoFocus);
+    edVendaOrcamento->setMaximumWidth(110);
     taxa->addWidget(ckRetirada);
     taxa->addStretch();
+    taxa->addWidget(new QLabel(QStringLiteral("Venda/Orçamento"), tsDelivery));
+    taxa->addWidget(edVendaOrcamento);
     taxa->addWidget(new QLabel(QStringLiteral("Taxa de entrega"), tsDelivery));
     taxa->addWidget(edTaxa);
     entrega->addLayout(taxa);
@@ -269,7 +277,8 @@ void TfrmControleDeliveryDetalheVenda::carrega()
     const db::Result v = c.exec(
         QStringLiteral("select v.sit_001, coalesce(v.cli_001, 0), v.b_taxa_entrega, coalesce(v.ven_008, 0), "
                        "  coalesce(v.ven_009, 0), coalesce(v.ven_029, v.ven_001), coalesce(v.ven_007, 0), "
-                       "  coalesce(v.ven_024, 'D'), v.data_agendamento, v.hora_agendamento, v.ven_027 "
+                       "  coalesce(v.ven_024, 'D'), v.data_agendamento, v.hora_agendamento, v.ven_027, "
+                       "  coalesce(v.ven_002, 0) "
                        "from venda v where v.ven_001 = :venda and v.emp_001 = :emp"),
         {{QStringLiteral("venda"), idVenda_}, {QStringLiteral("emp"), RecProj.iEmp}});
     vendaCarregada_ = v.rowCount() > 0;
@@ -280,6 +289,7 @@ void TfrmControleDeliveryDetalheVenda::carrega()
     situacao_ = v.value(0, 0).toInt();
     idCliente_ = v.value(0, 1).toInt();
     tipoVenda_ = v.text(0, 7).toUpper();
+    edVendaOrcamento->setText(v.value(0, 11).toInt() == 2 ? QStringLiteral("Orçamento") : QStringLiteral("Venda"));
     ckRetirada->setChecked(!v.value(0, 2).toBool());
     edCliente->setText(idCliente_ > 0 ? QString::number(idCliente_) : QString());
     ajustando_ = true;
@@ -317,6 +327,7 @@ void TfrmControleDeliveryDetalheVenda::mostraSemVenda()
     ajustando_ = false;
     for (QLabel* l : {lbCliente, lbTotais, lbDesconto, lbDescontoPercent})
         l->clear();
+    edVendaOrcamento->clear();
     grade_->limpa();
     lbTotalItens->setText(QStringLiteral("Total de %1 itens").arg(0));
     lbNroVendas->setText(QStringLiteral("Esta é a %1ª compra do cliente").arg(0));
@@ -386,6 +397,8 @@ void TfrmControleDeliveryDetalheVenda::mostraItens()
         // queued: showing the items again replaces the button that was pressed
         connect(excluir, &QPushButton::clicked, this, [this, numero] { ExcluiItem(numero); }, Qt::QueuedConnection);
         grItens->setIndexWidget(m->index(r, 8), excluir);
+        // the untitled column is as wide as its button's caption
+        grItens->setColumnWidth(8, std::max(grItens->columnWidth(8), excluir->sizeHint().width()));
     }
 }
 

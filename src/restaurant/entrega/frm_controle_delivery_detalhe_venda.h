@@ -92,6 +92,7 @@ public:
     QLabel* lbDescontoPercent;
     QCheckBox* ckRetirada;
     CampoNumero* edTaxa;
+    QLineEdit* edVendaOrcamento;  // "Venda" or "Orçamento", read-only
     QLineEdit* edCodigo;
     CampoNumero* edQuantidade;
     CampoNumero* edValor;

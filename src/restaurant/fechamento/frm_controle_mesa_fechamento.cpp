@@ -325,13 +325,17 @@ void TfrmControleMesaFechamento::criaControles()
     barra->addWidget(btCancelar);
     barra->addWidget(btCliente);
     barra->addWidget(ckImprimirCupom);
-    auto* dica = new QLabel(QStringLiteral("[F6]-Finaliza venda a Dinheiro C/ Impressão\n"
+    barra->addStretch(1);
+    // the keys' hints on a line of their own under the buttons, whole at 1024 px
+    auto* dica = new QLabel(QStringLiteral("[F6]-Finaliza venda a Dinheiro C/ Impressão   "
                                            "[F7]-Finaliza venda a Dinheiro S/ Impressão"));
-    barra->addWidget(dica, 1);
+    dica->setObjectName(QStringLiteral("lbTeclasDinheiro"));
+    dica->setWordWrap(true);
     auto* layout = qobject_cast<QVBoxLayout*>(this->layout());
     layout->addLayout(meio);
     layout->addWidget(gridPagamentos);
     layout->addLayout(barra);
+    layout->addWidget(dica);
 
     // Enter in the payment amount goes to "Dinheiro" or "Confirma", not to the next control
     SetIgnoraEnter({QStringLiteral("edValorPagamento")});

@@ -54,6 +54,7 @@ namespace {
 constexpr int kControleMesaLarguraPainel = 128;
 constexpr int kControleMesaAlturaPainel = 112;
 constexpr int kControleMesaRefreshMs = 20000;
+constexpr int kControleMesaLarguraBotoes = 290;  // the left strip of action buttons
 const QString kControleMesaTitulo = QStringLiteral("Controle de Mesas / Comandas");
 // Columns of the item statement: the entry time is shown on request, `ordem` tells an item
 // (0) from its observation (1) and add-on (2) rows.
@@ -273,14 +274,18 @@ void TfrmControleMesa::montaTela()
     edNumero->installEventFilter(this);
     esquerda->addWidget(edNumero);
     auto* botoes = new QWidget(this);
-    botoes->setFixedWidth(290);
+    botoes->setFixedWidth(kControleMesaLarguraBotoes);
     int proxima = 0;
-    auto* grade = tela_venda::PainelBotoes(this, proxima);
+    // two buttons to a row, a long caption on two lines: the map keeps its room at 1024 px
+    constexpr int espaco = 4;
+    auto* grade = tela_venda::PainelBotoes(this, proxima, (kControleMesaLarguraBotoes - espaco) / 2);
+    grade->setContentsMargins(0, 0, 0, 0);
+    grade->setSpacing(espaco);
     botoes->setLayout(grade);
     esquerda->addWidget(botoes);
     lbLegenda_ = new QLabel(this);
     lbLegenda_->setWordWrap(true);
-    lbLegenda_->setMaximumWidth(290);
+    lbLegenda_->setMaximumWidth(kControleMesaLarguraBotoes);
     esquerda->addWidget(lbLegenda_);
     esquerda->addStretch();
 
@@ -432,6 +437,12 @@ bool TfrmControleMesa::AtualizaMapa()
 {
     if (lancamento_.pendente() || produto_)
         return false;
+    recarregaMapa();
+    return true;
+}
+
+void TfrmControleMesa::recarregaMapa()
+{
     const LinhaMapa* l = linhaAtual();
     const int nro = l ? l->nro_mesa : 0;
     const QString tipo = l ? l->tipo_venda : modo_;
@@ -445,7 +456,6 @@ bool TfrmControleMesa::AtualizaMapa()
         mostraItens();
     mostraTotais();
     aplicaAcoes();
-    return true;
 }
 
 bool TfrmControleMesa::SelecionaLinha(int nroMesa, const QString& tipo)
@@ -1043,7 +1053,8 @@ void TfrmControleMesa::depoisDeGravar()
     const int venda = vendaSelecionada();
     if (venda > 0)
         AtualizaTotalVenda(venda);
-    AtualizaMapa();
+    // the lookup still open holds no refresh back: the totals and the card show this write
+    recarregaMapa();
     mostraItens();
     aplicaAcoes();
 }

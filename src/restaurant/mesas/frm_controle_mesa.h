@@ -148,6 +148,8 @@ private:
     void mostraTotalItem();
     void quantidadeAlterada();
     void depoisDeGravar();
+    // The map read again and the current row's items and totals shown, whatever is open.
+    void recarregaMapa();
     bool itensPresentes() const;
     QString tipoAtual() const;
     bool abreTela(const QString& nome, const QString& caption, const QVariantMap& args = {},

@@ -62,6 +62,8 @@ TfrmControleMesaJuntar::TfrmControleMesaJuntar(QWidget* owner, int id_venda, con
     grid->setObjectName(QStringLiteral("grid"));
     grid->setHorizontalHeaderLabels({QString(), QStringLiteral("Mesa / Comanda"), QStringLiteral("Cód. Venda"),
                                      QStringLiteral("Data Abertura"), QStringLiteral("Valor")});
+    // the dates and amounts as wide as they are, the table's name the rest
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (int i = 0; i < vendas.size(); ++i) {

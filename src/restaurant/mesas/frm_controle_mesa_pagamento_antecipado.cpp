@@ -179,6 +179,8 @@ TfrmControleMesaPagamentoAntecipado::TfrmControleMesaPagamentoAntecipado(QWidget
     grid->setHorizontalHeaderLabels({QStringLiteral("Forma de Pagamento"), QStringLiteral("Valor"),
                                      QStringLiteral("Data / Hora"), QStringLiteral("Observação"),
                                      QStringLiteral("Responsável")});
+    // each column as wide as its title and values, the observation the rest
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grid->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);

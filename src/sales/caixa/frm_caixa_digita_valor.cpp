@@ -9,6 +9,7 @@
 
 #include "platform/brformat.h"
 #include "platform/prompt.h"
+#include "sales/caixa/campo_valor.h"
 
 namespace qvx::caixa {
 
@@ -20,8 +21,8 @@ TfrmCaixaDigitaValor::TfrmCaixaDigitaValor(QWidget* sender, const QString& descr
     lbForma->setObjectName(QStringLiteral("lbForma"));
     lbValorAcumulado = new QLabel(QStringLiteral("Valor Acumulado: R$ 0,00"));
     lbValorAcumulado->setObjectName(QStringLiteral("lbValorAcumulado"));
-    edValor = new QLineEdit;
-    edValor->setObjectName(QStringLiteral("edValor"));
+    edValor = CriaCampoValor("edValor", this);
+    edValor->clear();
     edValor->installEventFilter(this);
     btConfirma = new QPushButton(QStringLiteral("Confirma"));
     btConfirma->setObjectName(QStringLiteral("btConfirma"));
@@ -30,6 +31,9 @@ TfrmCaixaDigitaValor::TfrmCaixaDigitaValor(QWidget* sender, const QString& descr
     btCancelar->setObjectName(QStringLiteral("btCancelar"));
     btCancelar->setAutoDefault(false);
     connect(btConfirma, &QPushButton::clicked, this, [this] {
+        // a value typed and not yet added with Enter counts too; a bad one keeps the dialog open
+        if (!SomaDigitado())
+            return;
         Tag = 1;
         accept();
     });
@@ -49,19 +53,31 @@ TfrmCaixaDigitaValor::TfrmCaixaDigitaValor(QWidget* sender, const QString& descr
     layout->addLayout(botoes);
 }
 
+bool TfrmCaixaDigitaValor::SomaDigitado()
+{
+    const QString digitado = edValor->lineEdit()->text().trimmed();
+    if (digitado.isEmpty())
+        return true;
+    const auto valor = br::parseNumber(digitado);
+    if (!valor || *valor < 0) {
+        avisar(QStringLiteral("Valor inválido!"));
+        edValor->setFocus();
+        edValor->selectAll();
+        return false;
+    }
+    valor_acumulado += *valor;
+    lbValorAcumulado->setText(QStringLiteral("Valor Acumulado R$ ") +
+                              br::formatFloat(QStringLiteral("0.00"), valor_acumulado));
+    // the field's number follows its emptied text: a focus leaving it restores nothing to add twice
+    edValor->setValue(0);
+    edValor->clear();
+    return true;
+}
+
 void TfrmCaixaDigitaValor::AdicionaValor()
 {
-    if (!edValor->text().trimmed().isEmpty()) {
-        const auto valor = br::parseNumber(edValor->text().trimmed());
-        if (!valor || *valor < 0) {
-            avisar(QStringLiteral("Valor inválido!"));
-            edValor->selectAll();
-            return;
-        }
-        valor_acumulado += *valor;
-        lbValorAcumulado->setText(QStringLiteral("Valor Acumulado R$ ") +
-                                  br::formatFloat(QStringLiteral("0.00"), valor_acumulado));
-    }
+    if (!SomaDigitado())
+        return;
     edValor->clear();
     edValor->setFocus();
     edValor->selectAll();

@@ -28,9 +28,13 @@
 #include "shell/rec_proj.h"
 #include "shell/users/permissoes.h"
 #include "shell/widgets/campo_data.h"
+#include "shell/widgets/legenda_quebrada.h"
 
 namespace qvx::caixa {
 namespace {
+
+// The widest line of a report button's caption, in pixels.
+constexpr int kLarguraLegendaRelatorio = 160;
 
 enum class Tipo { Data, Hora, Valor, Contagem, Texto };
 
@@ -148,10 +152,11 @@ void TfrmCaixaStatus::montaTela()
     grCaixa->setSelectionMode(QAbstractItemView::SingleSelection);
     grCaixa->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(grCaixa->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { mostraFiguras(); });
-    auto* datas = new QHBoxLayout;
-    datas->addWidget(edData1);
-    datas->addWidget(new QLabel(QStringLiteral("até")));
-    datas->addWidget(edData2);
+    // the range's dates one over the other, the list as narrow as they are
+    auto* datas = new QGridLayout;
+    datas->addWidget(edData1, 0, 1);
+    datas->addWidget(new QLabel(QStringLiteral("até")), 1, 0);
+    datas->addWidget(edData2, 1, 1);
     auto* lista = new QVBoxLayout;
     lista->addLayout(datas);
     lista->addWidget(grCaixa, 1);
@@ -184,7 +189,8 @@ void TfrmCaixaStatus::montaTela()
     const auto botao = [this](const char* nome, const QString& texto, std::optional<RelatorioCaixa> relatorio) {
         auto* b = new QToolButton;
         b->setObjectName(QLatin1String(nome));
-        b->setText(texto);
+        // a long caption on two lines: the column of reports leaves the figures their room at 1024 px
+        b->setText(QuebraEmLinhas(b->fontMetrics(), texto, kLarguraLegendaRelatorio));
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         if (relatorio)
@@ -275,7 +281,7 @@ void TfrmCaixaStatus::montaTela()
     layout->addWidget(titulo, 0, Qt::AlignHCenter);
     layout->addWidget(rolagem, 1);
     layout->addLayout(rodape);
-    resize(1000, 700);
+    resize(1010, 700);
 
     connect(edData1, &QDateEdit::dateChanged, this, [this] { FiltraCaixaData(); });
     connect(edData2, &QDateEdit::dateChanged, this, [this] { FiltraCaixaData(); });
@@ -288,6 +294,7 @@ void TfrmCaixaStatus::showEvent(QShowEvent* event)
         return;
     for (const QString& coluna : kColunasUsuario)
         grCaixa->setColumnHidden(dsCaixa->columnIndex(coluna), false);
+    grCaixa->resizeColumnsToContents();
 }
 
 void TfrmCaixaStatus::FiltraCaixaData()
@@ -310,6 +317,8 @@ void TfrmCaixaStatus::FiltraCaixaData()
         const QString nome = qrCaixa_.columnName(c);
         grCaixa->setColumnHidden(c, !kColunasLista.contains(nome) && !(comUsuarios && kColunasUsuario.contains(nome)));
     }
+    // the opening's date and time shown whole
+    grCaixa->resizeColumnsToContents();
     SetLinhaAtual(qrCaixa_.rowCount() - 1);
 }
 

@@ -20,7 +20,9 @@ report::Document RepCaixaAberturaFechamento(const ImpressaoAberturaFechamento& i
 {
     using report::font;
     const QList<std::pair<QString, QString>> cabecalho{
-        {QStringLiteral("DATA DE ABERTURA"), br::formatDateTime(QStringLiteral("dd/mm/yyyy hh:mm"), i.agora)},
+        // the session's own opening, not the moment of printing
+        {QStringLiteral("DATA DE ABERTURA"),
+         br::formatDateTime(QStringLiteral("dd/mm/yyyy hh:mm"), QDateTime(i.data_abertura, i.hora_abertura))},
         {QStringLiteral("USUÁRIO ABERTURA"), i.usuario_abertura},
         {QStringLiteral("USUÁRIO FECHAMENTO"), i.usuario_fechamento},
         {QStringLiteral("TERMINAL"), i.terminal}};

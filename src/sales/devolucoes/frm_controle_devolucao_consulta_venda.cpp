@@ -101,6 +101,8 @@ void TfrmControleDevolucaoConsultaVenda::Filtrar()
     qrVendasCliente->mostra(vendas_);
     for (int c = kColunasVisiveis; c < qrVendasCliente->columnCount(); ++c)
         grVendas->setColumnHidden(c, true);
+    // the sale's date and time and the customer's name shown whole
+    grVendas->resizeColumnsToContents();
     if (vendas_.rowCount())
         grVendas->setCurrentIndex(qrVendasCliente->index(0, 0));
 }

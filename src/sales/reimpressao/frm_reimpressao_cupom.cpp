@@ -150,8 +150,9 @@ void TfrmReimpressaoCupom::Pesquisar()
     QList<int> visiveis;
     for (const QString& coluna : kColunasVisiveis)
         visiveis << qrVendas->columnIndex(coluna);
-    configuraGrade(*grVendas, *qrVendas, visiveis, kTitulosVisiveis);
+    // money before the columns are sized to what they show
     qrVendas->setColunaMoeda(qrVendas->columnIndex(QStringLiteral("valor")));
+    configuraGrade(*grVendas, *qrVendas, visiveis, kTitulosVisiveis);
     if (qrVendas->rowCount())
         grVendas->setCurrentIndex(qrVendas->index(0, visiveis.first()));
 }

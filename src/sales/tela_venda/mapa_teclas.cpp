@@ -3,7 +3,10 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QWidget>
+
+#include "shell/widgets/legenda_quebrada.h"
 
 namespace qvx::tela_venda {
 
@@ -30,19 +33,31 @@ QGridLayout* PainelAjuda(QWidget* tela, int colunas)
     return ajuda;
 }
 
-QGridLayout* PainelBotoes(QWidget* tela, int& proxima)
+QString LegendaQuebrada(const QPushButton& botao, const QString& texto, int larguraBotao)
+{
+    if (larguraBotao <= 0)
+        return texto;
+    const QStyle* estilo = botao.style();
+    const int cabe = larguraBotao - 2 * (estilo->pixelMetric(QStyle::PM_ButtonMargin, nullptr, &botao) +
+                                         estilo->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &botao));
+    return QuebraEmLinhas(botao.fontMetrics(), texto, cabe);
+}
+
+QGridLayout* PainelBotoes(QWidget* tela, int& proxima, int larguraBotao)
 {
     auto* botoes = new QGridLayout;
     proxima = 0;
     for (QAction* a : tela->actions()) {
         if (a->text().isEmpty())
             continue;
-        auto* b = new QPushButton(QString(a->text()).remove(QLatin1Char('&')), tela);
+        auto* b = new QPushButton(tela);
+        b->setText(LegendaQuebrada(*b, QString(a->text()).remove(QLatin1Char('&')), larguraBotao));
         b->setFocusPolicy(Qt::NoFocus);
         QObject::connect(b, &QPushButton::clicked, a, &QAction::trigger);
-        QObject::connect(a, &QAction::changed, b, [a, b] {
+        QObject::connect(a, &QAction::changed, b, [a, b, larguraBotao] {
             b->setEnabled(a->isEnabled());
-            b->setText(QString(a->text()).remove(QLatin1Char('&')));  // a screen's mode renames its actions
+            // a screen's mode renames its actions
+            b->setText(LegendaQuebrada(*b, QString(a->text()).remove(QLatin1Char('&')), larguraBotao));
         });
         botoes->addWidget(b, proxima / 2, proxima % 2);
         ++proxima;

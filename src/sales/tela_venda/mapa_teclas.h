@@ -10,6 +10,7 @@
 #include "shell/protecao.h"
 
 class QGridLayout;
+class QPushButton;
 class QWidget;
 
 namespace qvx::tela_venda {
@@ -35,6 +36,12 @@ QGridLayout* PainelAjuda(QWidget* tela, int colunas);
 // One button per action with a text, two to a row, enabled and captioned with its action
 // ("&" of the text dropped); the buttons take no focus, so the code field keeps it. Returns the grid,
 // so the screen can add buttons of its own after them; `proxima` is the next free cell.
-QGridLayout* PainelBotoes(QWidget* tela, int& proxima);
+// With `larguraBotao` (pixels) a caption too long for a button of that width is broken at
+// its blanks into lines that fit.
+QGridLayout* PainelBotoes(QWidget* tela, int& proxima, int larguraBotao = 0);
+
+// `texto` broken at its blanks into lines that fit the caption area of `botao` when it is
+// `larguraBotao` wide; one line when it fits or the width is 0.
+QString LegendaQuebrada(const QPushButton& botao, const QString& texto, int larguraBotao);
 
 }  // namespace qvx::tela_venda

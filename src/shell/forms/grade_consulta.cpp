@@ -65,12 +65,11 @@ void configuraGrade(QTableView& grade, GradeModel& modelo, const QList<int>& vis
     for (int coluna : visiveis)
         if (coluna >= 0 && coluna < modelo.columnCount())
             presentes << coluna;
-    if (!presentes.isEmpty()) {
-        grade.resizeColumnToContents(presentes.first());
-        grade.resizeColumnToContents(presentes.last());
-        for (int coluna : {presentes.first(), presentes.last()})
-            if (grade.columnWidth(coluna) < larguraMinima)
-                grade.setColumnWidth(coluna, larguraMinima);
+    // every column as wide as its title and the rows in sight: a name or a date shown whole
+    for (int coluna : presentes) {
+        grade.resizeColumnToContents(coluna);
+        if (grade.columnWidth(coluna) < larguraMinima)
+            grade.setColumnWidth(coluna, larguraMinima);
     }
 }
 

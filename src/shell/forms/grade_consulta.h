@@ -29,7 +29,7 @@ void preparaGrade(QTableView& grade, GradeModel* modelo);
 
 // Shows only the `visiveis` columns (positions in the query, in display order), captions
 // them when there is one caption per visible column, keeps every visible column at least
-// `larguraMinima` wide and sizes the first and the last visible ones to their content.
+// `larguraMinima` wide and sizes each to its title and the rows in sight.
 void configuraGrade(QTableView& grade, GradeModel& modelo, const QList<int>& visiveis,
                     const QStringList& descricoes, int larguraMinima = 0);
 

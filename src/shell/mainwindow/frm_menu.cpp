@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -190,6 +192,11 @@ void TfrmMenu::criaRibbon()
             QGroupBox*& grupo = grupos[comando.group];
             if (!grupo) {
                 grupo = new QGroupBox(comando.group, pagina);
+                // the style draws a group's title in bold, wider than the box measures it
+                QFont negrito = grupo->font();
+                negrito.setBold(true);
+                grupo->setMinimumWidth(QFontMetrics(negrito).horizontalAdvance(comando.group + QStringLiteral("   ")) +
+                                       2 * grupo->style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, grupo));
                 auto* botoes = new QHBoxLayout(grupo);
                 botoes->setSpacing(0);
                 botoes->setContentsMargins(2, 2, 2, 2);

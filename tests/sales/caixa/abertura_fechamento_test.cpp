@@ -21,6 +21,7 @@
 #include "sales/caixa/impressao_abertura_fechamento.h"
 #include "sales/caixa/rep_caixa_abertura_fechamento.h"
 #include "sales/caixa/telas_caixa.h"
+#include "shell/widgets/campo_numero.h"
 #include "sessao_fixture.h"
 #include "shell/db/db_error.h"
 #include "shell/email/envia_email.h"
@@ -437,11 +438,11 @@ TEST_F(AberturaFechamento, TheAccumulatorAddsEachEnterIntoTheRow)
         EXPECT_EQ(d.windowTitle(), "Informe os valores");
         EXPECT_EQ(d.lbForma->text(), "DINHEIRO");
         rotulos << d.lbValorAcumulado->text();
-        d.edValor->setText("10");
+        d.edValor->lineEdit()->setText("10");
         enter(d.edValor);
         rotulos << d.lbValorAcumulado->text();
-        EXPECT_TRUE(d.edValor->text().isEmpty());
-        d.edValor->setText("5,50");
+        EXPECT_TRUE(d.edValor->lineEdit()->text().isEmpty());
+        d.edValor->lineEdit()->setText("5,50");
         enter(d.edValor);
         rotulos << d.lbValorAcumulado->text();
         d.btConfirma->click();
@@ -453,7 +454,7 @@ TEST_F(AberturaFechamento, TheAccumulatorAddsEachEnterIntoTheRow)
 
     // cancelled: the row keeps its count; a typed count posts its row too
     modal.answerAs<TfrmCaixaDigitaValor>([](TfrmCaixaDigitaValor& d) {
-        d.edValor->setText("99");
+        d.edValor->lineEdit()->setText("99");
         d.btCancelar->click();
     });
     f->DigitaValorLinha(dinheiro);
@@ -612,7 +613,7 @@ TEST_F(ImpressaoAberturaFechamentoTest, TheReportPrintoutToPdf)
     };
     const QString fechamento = pdf(true);
     for (const char* esperado :
-         {"FECHAMENTO DE CAIXA", "DATA DE ABERTURA", "10/03/2026 23:05", "USUÁRIO ABERTURA", "CAIXA",
+         {"FECHAMENTO DE CAIXA", "DATA DE ABERTURA", "10/03/2026 08:00", "USUÁRIO ABERTURA", "CAIXA",
           "USUÁRIO FECHAMENTO", "MARIA", "TERMINAL", "CAIXA01", "VALOR INFORMADO", "VALOR INICIAL", "100,00",
           "DINHEIRO", "180,50", "CARTÃO", "35,00", "CHEQUE", "12,00", "OUTROS", "5,00", "FIADOS", "8,00", "OBSERVAÇÕES",
           "CONFERIDO PELO GERENTE", "TOTALIZADOR FORMA DE PAGAMENTO", "Forma", "E/S", "T.Venda", "Valor",
