@@ -303,6 +303,7 @@ void TfrmControleMesa::montaTela()
     grade_->setPalette(p);
     gradeLayout_ = new QGridLayout(grade_);
     gradeLayout_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    grade_->installEventFilter(this);  // its own width sets the map's columns
     rolagem->setWidget(grade_);
     // the map's pop-up menu
     for (const char* nome : {"acTranferenciaMesa", "acPagamentoAntecipado", "acAlterarTituloMesa", "acLimparMesa"})
@@ -1461,6 +1462,10 @@ void TfrmControleMesa::reject()
 
 bool TfrmControleMesa::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == grade_ && event->type() == QEvent::Resize) {
+        desenhaMapa();
+        return false;
+    }
     // a double click on a panel releases its table when the release is offered
     if (event->type() == QEvent::MouseButtonDblClick && watched->parent() == grade_) {
         if (QAction* a = acao("acLimparMesa"); a && a->isEnabled())

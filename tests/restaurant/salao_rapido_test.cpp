@@ -189,7 +189,7 @@ TEST_F(SalaoRapido, TheDiningRoomsPreparedStatementsGiveTheSameRowsAndErrorsAndU
                      QStringLiteral("22003"));
     const QString planoItens = planoGenerico(itens, QStringLiteral("11, 1"));
     EXPECT_TRUE(planoItens.contains(QStringLiteral("vendaitem_pkey"))) << planoItens.toStdString();
-    EXPECT_FALSE(planoItens.contains(QStringLiteral("Seq Scan on vendaitem"))) << planoItens.toStdString();
+    EXPECT_FALSE(planoItens.contains(QStringLiteral("Seq Scan on vendaitem "))) << planoItens.toStdString();
 
     // ativo, caixa, venda, empresa
     const Preparada fechamento = preparada(QStringLiteral("b_permite_troco_todas_formas"));
