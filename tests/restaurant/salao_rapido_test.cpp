@@ -71,6 +71,8 @@ protected:
             "  values (11, 1, 2, 1), (11, 1, 2, 3);"
             "insert into venda_pag_antecipado (id_venda, id_empresa, valor, id_situacao, id_formapgto) "
             "  values (11, 1, 15, 4, 11), (11, 1, 5, 2, 11);"
+            "insert into venda_pag_antecipado (id_venda, id_empresa, valor, id_situacao, id_formapgto) "
+            "  select n, 1, 10, 4, 11 from generate_series(1000, 9000, 3) n;"
             "update empresas set b_pdv_coletivo = true where emp_001 = 1;"
             "insert into formapgto (for_001, emp_001, for_002, sfi_codigo, b_fiado, b_devolucao, id_conta, "
             "  bandeira_cartao) values (11, 1, 'DINHEIRO', 1, false, false, null, 'O');"
@@ -114,6 +116,7 @@ protected:
     {
         const quint64 preparacoes = c().preparations();
         bool houveErro = erroEsperado.isEmpty();
+        bool houveLinhas = false;
         for (const QVariantList& valores : casos) {
             QString semPreparar, preparado;
             {
@@ -126,8 +129,11 @@ protected:
             }
             EXPECT_EQ(preparado, semPreparar) << p.sql.left(80).toStdString();
             houveErro = houveErro || preparado.startsWith(QStringLiteral("erro ") + erroEsperado);
+            houveLinhas = houveLinhas || (preparado.startsWith(QStringLiteral("linhas=")) &&
+                                          !preparado.startsWith(QStringLiteral("linhas=0 afetadas=0")));
         }
         EXPECT_TRUE(houveErro) << "nenhum caso deu " << erroEsperado.toStdString();
+        EXPECT_TRUE(houveLinhas) << "nenhum caso achou linhas: " << p.sql.left(80).toStdString();
         EXPECT_EQ(c().preparations(), preparacoes) << "o programa não preparou " << p.sql.left(80).toStdString();
     }
 
@@ -215,19 +221,25 @@ TEST_F(SalaoRapido, TheDiningRoomsPreparedStatementsGiveTheSameRowsAndErrorsAndU
     comparaDesfechos(naFila, {{11, 1}, {12, 1}, {99, 1}, {QStringLiteral("11.5"), 1}}, QStringLiteral("22P02"));
     EXPECT_TRUE(planoGenerico(naFila, QStringLiteral("11, 1")).contains(QStringLiteral("vendaitem_pkey")));
 
-    // empresa, venda, itens, quantidades, token / empresa, venda, itens, token
+    // itens, quantidades, empresa, venda, token / empresa, venda, itens, token; the rows of a
+    // claim of that token
+    const QString token = QStringLiteral("0b7c2f5e-1d8a-4c55-9e65-3a0d0c4f1b22");
+    execSql(QStringLiteral("update vendaitem set fila_reserva = '%1', fila_reserva_ate = now() + interval '1 minute', "
+                           "  quantidade_impressao = 2 where ven_001 = 12")
+                .arg(token));
     const Preparada impresso = preparada(QStringLiteral("unnest("));
     comparaDesfechos(impresso,
-                     {{1, 12, QStringLiteral("{1,3}"), QStringLiteral("{1,1}"), QStringLiteral("0b7c2f5e-1d8a-4c55-9e65-3a0d0c4f1b22")},
-                      {1, 12, QStringLiteral("{1,x}"), QStringLiteral("{1,1}"), QStringLiteral("0b7c2f5e-1d8a-4c55-9e65-3a0d0c4f1b22")},
-                      {1, 12, QStringLiteral("{1}"), QStringLiteral("{1}"), QStringLiteral("nao-e-uuid")}},
+                     {{QStringLiteral("{1,3}"), QStringLiteral("{1,2}"), 1, 12, token},
+                      {QStringLiteral("{1,3}"), QStringLiteral("{1,2}"), 1, 12, QStringLiteral("9b7c2f5e-1d8a-4c55-9e65-3a0d0c4f1b22")},
+                      {QStringLiteral("{1,x}"), QStringLiteral("{1,1}"), 1, 12, token},
+                      {QStringLiteral("{1}"), QStringLiteral("{1}"), 1, 12, QStringLiteral("nao-e-uuid")}},
                      QStringLiteral("22P02"));
-    EXPECT_TRUE(planoGenerico(impresso, QStringLiteral("1, 12, '{1}', '{1}', '0b7c2f5e-1d8a-4c55-9e65-3a0d0c4f1b22'"))
-                    .contains(QStringLiteral("vendaitem_pkey")));
+    const QString planoImpresso = planoGenerico(impresso, QStringLiteral("'{1}', '{1}', 1, 12, '%1'").arg(token));
+    EXPECT_TRUE(planoImpresso.contains(QStringLiteral("vendaitem_pkey"))) << planoImpresso.toStdString();
     const Preparada devolvido = preparada(QStringLiteral("set fila_reserva = null, fila_reserva_ate = null  where"));
     comparaDesfechos(devolvido,
-                     {{1, 12, QStringLiteral("{2}"), QStringLiteral("0b7c2f5e-1d8a-4c55-9e65-3a0d0c4f1b22")},
-                      {1, 12, QStringLiteral("2"), QStringLiteral("0b7c2f5e-1d8a-4c55-9e65-3a0d0c4f1b22")}},
+                     {{1, 12, QStringLiteral("{2}"), token}, {1, 12, QStringLiteral("{2,3}"), token},
+                      {1, 12, QStringLiteral("2"), token}},
                      QStringLiteral("22P02"));
 }
 
