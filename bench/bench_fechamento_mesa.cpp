@@ -29,7 +29,11 @@ db::Connection& connection() { return bench::conexaoBench(); }
 
 void limpa()
 {
-    connection().execScript(QStringLiteral("delete from caixaitem where id_empresa = %1;"
+    connection().execScript(QStringLiteral("delete from movimentoestoque where id_empresa = %1;"
+                                           "delete from movimento_estoque_composicao where id_empresa = %1;"
+                                           "delete from setor_estoque_material where id_empresa = %1;"
+                                           "delete from creceber where id_empresa = %1;"
+                                           "delete from caixaitem where id_empresa = %1;"
                                            "delete from encerravendaitem where emp_001 = %1;"
                                            "delete from encerravenda where emp_001 = %1;"
                                            "delete from vendaitem where emp_001 = %1;"

@@ -1,5 +1,5 @@
-// The table screen's map refresh at 100 and 1,000 tables (three in four open, a tab for every
-// four tables, 10 items a sale, some advance payments, a year of closed sales beside them):
+// The table screen's map refresh at 100 and 1,000 open tables (and a tab for every four
+// tables, 10 items a sale, some advance payments, a year of closed sales beside them):
 // the map's statement read and filtered alone, and the screen's whole refresh (statement,
 // panels, layout) with nothing changed and with one sale in ten changed since the last one.
 // Client CPU per refresh and per table (this thread's CPU time: the server's is not in it),
@@ -43,14 +43,14 @@ void limpa()
     mesasCarregadas = 0;
 }
 
-// `mesas` tables, three in four with an open sale (one in ten of those asking for the bill),
-// a tab for every four tables, and the closed sales of a year.
+// `mesas` tables, each with an open sale (one in ten asking for the bill), a tab for every
+// four tables, and the closed sales of a year.
 void prepara(int mesas)
 {
     if (mesasCarregadas == mesas)
         return;
     limpa();
-    const int vendasMesa = mesas * 3 / 4;
+    const int vendasMesa = mesas;
     const int vendas = vendasMesa + mesas / 4;
     connection().execScript(
         QStringLiteral(

@@ -474,32 +474,39 @@ void TfrmControleMesaFechamento::carregaPagamentosBotoes()
     for (QMenu* m : {mnCredito, mnDebito})
         for (QAction* a : m->actions())
             a->setEnabled(false);
-    const db::Result r = db::mainConnection().execPrepared(
-        QStringLiteral("select for_001, for_002, coalesce(sfi_codigo, 0), b_fiado, coalesce(bandeira_cartao, ''), "
-                       "  coalesce(id_conta, 0) from formapgto "
-                       "where emp_001 = :emp and sit_001 = :ativo and not coalesce(b_devolucao, false) "
-                       "  and (not coalesce(b_fiado, false) or id_conta is not null) order by for_001"),
-        {{QStringLiteral("emp"), RecProj.iEmp}, {QStringLiteral("ativo"), situacao::kAtivo}});
-    formas_.clear();
+    // The forms are read once, when the screen opens; every later recount lights the buttons
+    // from the same list.
+    if (!formasLidas_) {
+        const db::Result r = db::mainConnection().execPrepared(
+            QStringLiteral("select for_001, for_002, coalesce(sfi_codigo, 0), b_fiado, coalesce(bandeira_cartao, ''), "
+                           "  coalesce(id_conta, 0) from formapgto "
+                           "where emp_001 = :emp and sit_001 = :ativo and not coalesce(b_devolucao, false) "
+                           "  and (not coalesce(b_fiado, false) or id_conta is not null) order by for_001"),
+            {{QStringLiteral("emp"), RecProj.iEmp}, {QStringLiteral("ativo"), situacao::kAtivo}});
+        formas_.clear();
+        for (int i = 0; i < r.rowCount(); ++i) {
+            FormaPagamentoMesa f;
+            f.for_001 = r.value(i, 0).toInt();
+            f.for_002 = r.text(i, 1);
+            const int tipo = r.value(i, 2).toInt();
+            f.dinheiro = tipo == 1;
+            f.cheque = tipo == 2;
+            f.credito = tipo == 3;
+            f.debito = tipo == 4;
+            f.fiado = r.value(i, 3).toBool();
+            const QString bandeira = r.text(i, 4).trimmed().toUpper();
+            f.bandeira = bandeira.isEmpty() ? QChar() : bandeira.at(0);
+            f.id_conta = r.value(i, 5).toInt();
+            formas_.append(f);
+        }
+        formasLidas_ = true;
+    }
     const auto marca = [](QMenu* m, QChar bandeira) -> QAction* {
         static const QString marcas = QStringLiteral("MVAO");
         const int i = marcas.indexOf(bandeira);
         return i >= 0 ? m->actions().value(i) : nullptr;
     };
-    for (int i = 0; i < r.rowCount(); ++i) {
-        FormaPagamentoMesa f;
-        f.for_001 = r.value(i, 0).toInt();
-        f.for_002 = r.text(i, 1);
-        const int tipo = r.value(i, 2).toInt();
-        f.dinheiro = tipo == 1;
-        f.cheque = tipo == 2;
-        f.credito = tipo == 3;
-        f.debito = tipo == 4;
-        f.fiado = r.value(i, 3).toBool();
-        const QString bandeira = r.text(i, 4).trimmed().toUpper();
-        f.bandeira = bandeira.isEmpty() ? QChar() : bandeira.at(0);
-        f.id_conta = r.value(i, 5).toInt();
-        formas_.append(f);
+    for (const FormaPagamentoMesa& f : formas_) {
         const auto liga = [](QPushButton* b, int& tag, int id) {
             if (!b->isEnabled()) {
                 b->setEnabled(true);

@@ -169,6 +169,7 @@ private:
     QList<CupomPOSPagamento> pagamentosCupom() const;
 
     QList<FormaPagamentoMesa> formas_;
+    bool formasLidas_ = false;
     QList<int> antecipados_;  // the advance payments listed, checked again when recording
     int formaDinheiro_ = 0, formaCheque_ = 0, formaFiado_ = 0;
     bool modo_touch_ = false;
