@@ -1,5 +1,5 @@
 // The table screen's map refresh at 100 and 1,000 open tables (and a tab for every four
-// tables, 10 items a sale, some advance payments, a year of closed sales beside them):
+// tables, 10 items a sale, a year of closed sales beside them, an advance on one sale in seven):
 // the map's statement read and filtered alone, and the screen's whole refresh (statement,
 // panels, layout) with nothing changed and with one sale in ten changed since the last one.
 // Client CPU per refresh and per table (this thread's CPU time: the server's is not in it),
@@ -70,7 +70,7 @@ void prepara(int mesas)
             "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, sit_001) "
             "  select %1, v, i, 1 + (v + i) %% 20, 1, 10, 10, 4 from generate_series(1, %4) v, generate_series(1, %5) i;"
             "insert into venda_pag_antecipado (id_venda, id_empresa, valor, id_situacao) "
-            "  select n, %1, 10, 4 from generate_series(1, %4, 7) n;"
+            "  select n, %1, 10, 4 from generate_series(1, %4 + %6, 7) n;"
             "analyze mesa; analyze venda; analyze vendaitem; analyze venda_pag_antecipado;")
             .arg(kEmpresa)
             .arg(vendasMesa)
