@@ -15,7 +15,7 @@ int EnfileiraItensProducao(int id_venda, const QList<int>& itens, db::Connection
     for (int item : itens)
         numeros << QString::number(item);
     return conexao
-        .exec(QStringLiteral("update vendaitem set ite_011 = 'S', ite_008 = 'N' "
+        .execPrepared(QStringLiteral("update vendaitem set ite_011 = 'S', ite_008 = 'N' "
                              "where emp_001 = :emp and ven_001 = :venda and ite_001 = any(:itens::integer[])"),
               {{QStringLiteral("emp"), RecProj.iEmp},
                {QStringLiteral("venda"), id_venda},
@@ -26,7 +26,7 @@ int EnfileiraItensProducao(int id_venda, const QList<int>& itens, db::Connection
 int EnfileiraVendaProducao(int id_venda, db::Connection& conexao)
 {
     return conexao
-        .exec(QStringLiteral("update vendaitem set ite_011 = 'S' "
+        .execPrepared(QStringLiteral("update vendaitem set ite_011 = 'S' "
                              "where ven_001 = :venda and emp_001 = :emp and ite_008 = 'N'"),
               {{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), RecProj.iEmp}})
         .rowsAffected();

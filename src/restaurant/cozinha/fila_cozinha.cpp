@@ -484,7 +484,7 @@ void FilaCozinha::marcaImpresso(const Pedido& pedido, const Reserva& r, int seto
         }
     if (itens.isEmpty())
         return;
-    conexao_.exec(kSqlFilaMarca, {{QStringLiteral("emp"), RecProj.iEmp},
+    conexao_.execPrepared(kSqlFilaMarca, {{QStringLiteral("emp"), RecProj.iEmp},
                                   {QStringLiteral("venda"), pedido.id_venda},
                                   {QStringLiteral("token"), r.token},
                                   {QStringLiteral("itens"), filaArray(itens)},
@@ -499,7 +499,7 @@ void FilaCozinha::devolve(const Pedido& pedido, const Reserva& r, int setor)
             itens << l.item;
     if (itens.isEmpty())
         return;
-    conexao_.exec(kSqlFilaDevolve, {{QStringLiteral("emp"), RecProj.iEmp},
+    conexao_.execPrepared(kSqlFilaDevolve, {{QStringLiteral("emp"), RecProj.iEmp},
                                     {QStringLiteral("venda"), pedido.id_venda},
                                     {QStringLiteral("token"), r.token},
                                     {QStringLiteral("itens"), filaArray(itens)}});

@@ -65,7 +65,7 @@ int monitorInt(const db::Result& r, int linha, const char* coluna)
 
 QList<CartaoPreparo> CartoesPreparo(int tipo_exibicao, int setor)
 {
-    const db::Result r = db::mainConnection().exec(kSqlMonitorProducao, {{QStringLiteral("emp"), RecProj.iEmp},
+    const db::Result r = db::mainConnection().execPrepared(kSqlMonitorProducao, {{QStringLiteral("emp"), RecProj.iEmp},
                                                                          {QStringLiteral("setor"), setor},
                                                                          {QStringLiteral("tipo"), tipo_exibicao}});
     QList<CartaoPreparo> cartoes;

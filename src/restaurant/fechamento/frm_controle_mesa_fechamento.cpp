@@ -68,7 +68,7 @@ QString fechamentoMesaDinheiro(double valor) { return br::formatFloat(QStringLit
 
 std::optional<RegistroVendaMesa> CarregaVendaMesa(int id_venda, int id_caixa, ValoresFechamentoMesa& v)
 {
-    const db::Result r = db::mainConnection().exec(
+    const db::Result r = db::mainConnection().execPrepared(
         QStringLiteral(
             "select v.ven_001, coalesce(v.ven_029, 0), v.ven_024, coalesce(v.ven_025, 0), "
             "  case v.ven_024 when 'M' then m.mes_002 when 'C' then 'COMANDA ' || coalesce(v.ven_026::text, '') "
@@ -76,7 +76,9 @@ std::optional<RegistroVendaMesa> CarregaVendaMesa(int id_venda, int id_caixa, Va
             "  v.ven_027, v.dat_001_1, coalesce(v.cli_001, 0), coalesce(nullif(v.nome_cliente, ''), c.cli_002), "
             "  coalesce(nullif(v.cpf_cliente, ''), c.cli_004), coalesce(v.numero_cupom, 0), cx.id_caixa, "
             "  i.total_itens, i.desconto_itens, i.nro_itens, coalesce(v.ven_009, 0), coalesce(v.nro_pessoas, 0), "
-            "  coalesce(v.nro_couvert_m, 0), coalesce(v.nro_couvert_f, 0) "
+            "  coalesce(v.nro_couvert_m, 0), coalesce(v.nro_couvert_f, 0), "
+            "  coalesce(e.b_utiliza_controle_cliente, false), coalesce(e.b_permite_troco_todas_formas, false), "
+            "  c.cli_002 "
             "from venda v "
             "join lateral (select sum(ite_005) as total_itens, coalesce(sum(desconto), 0) as desconto_itens, "
             "                     count(*) as nro_itens from vendaitem "
@@ -85,6 +87,7 @@ std::optional<RegistroVendaMesa> CarregaVendaMesa(int id_venda, int id_caixa, Va
             "join caixa cx on cx.id_caixa = :caixa and cx.id_empresa = v.emp_001 "
             "left join mesa m on m.mes_001 = v.ven_025 and m.emp_001 = v.emp_001 "
             "left join clientes c on c.cli_001 = v.cli_001 and c.emp_001 = v.emp_001 "
+            "left join empresas e on e.emp_001 = v.emp_001 "
             "where v.ven_001 = :venda and v.emp_001 = :emp"),
         {{QStringLiteral("ativo"), situacao::kAtivo},
          {QStringLiteral("caixa"), id_caixa},
@@ -109,6 +112,9 @@ std::optional<RegistroVendaMesa> CarregaVendaMesa(int id_venda, int id_caixa, Va
     g.total_itens = r.value(0, 12).toDouble();
     g.valor_desconto_itens = r.value(0, 13).toDouble();
     g.nro_itens = r.value(0, 14).toLongLong();
+    g.utiliza_controle_cliente = r.value(0, 19).toBool();
+    g.permite_troco_todas_formas = r.value(0, 20).toBool();
+    g.nome_cadastro_cliente = r.text(0, 21);
     v = ValoresFechamentoMesa{};
     v.valor_venda = r.value(0, 15).toDouble();
     v.nro_pessoas = r.value(0, 16).toInt();
@@ -140,14 +146,15 @@ TfrmControleMesaFechamento::TfrmControleMesaFechamento(QWidget* owner, const Reg
     setObjectName(QStringLiteral("frmControleMesaFechamento"));
     setWindowTitle(QStringLiteral("Mesa - Fechamento"));
     config = LeConfigFechamentoMesa(registro.tipo_venda, settings::caminhoConfiguracaoTerminal());
-    leEmpresa();
+    b_utiliza_controle_cliente = registro.utiliza_controle_cliente;
+    b_permite_troco_todas_formas = registro.permite_troco_todas_formas;
     criaControles();
     AplicaAbertura(cdsVendaMesa, config, false);
     carregaPagamentosBotoes();
     edDescontoValor->setMaximum(cdsVendaMesa.valor_total_venda());
     carregaAntecipados();
     ckImprimirCupom->setChecked(config.imprimir_cupom);
-    defineCliente(registro.cli_001);
+    defineCliente(registro.cli_001, registro.nome_cadastro_cliente);
     edCPFCliente->setText(registro.cpf_cliente);
     edNomeCliente->setText(registro.nome_cliente);
     carregando_ = false;
@@ -157,18 +164,6 @@ TfrmControleMesaFechamento::TfrmControleMesaFechamento(QWidget* owner, const Reg
     pnTeclado->setVisible(modo_touch_);
     setMinimumSize(largura, kAlturaMinimaFechamentoMesa);
     resize(largura, kAlturaMinimaFechamentoMesa);
-}
-
-void TfrmControleMesaFechamento::leEmpresa()
-{
-    const db::Result e = db::mainConnection().exec(
-        QStringLiteral("select b_utiliza_controle_cliente, b_permite_troco_todas_formas from empresas "
-                       "where emp_001 = :emp"),
-        {{QStringLiteral("emp"), RecProj.iEmp}});
-    if (e.rowCount()) {
-        b_utiliza_controle_cliente = e.value(0, 0).toBool();
-        b_permite_troco_todas_formas = e.value(0, 1).toBool();
-    }
 }
 
 void TfrmControleMesaFechamento::criaControles()
@@ -459,7 +454,7 @@ void TfrmControleMesaFechamento::criaTeclado()
 
 void TfrmControleMesaFechamento::carregaAntecipados()
 {
-    const db::Result r = db::mainConnection().exec(
+    const db::Result r = db::mainConnection().execPrepared(
         QStringLiteral("select p.id_formapgto, f.for_002, p.valor, coalesce(f.sfi_codigo, 0) = 1, f.b_fiado, "
                        "  coalesce(f.id_conta, 0), p.id_venda_pag_antecipado "
                        "from venda_pag_antecipado p "
@@ -483,32 +478,39 @@ void TfrmControleMesaFechamento::carregaPagamentosBotoes()
     for (QMenu* m : {mnCredito, mnDebito})
         for (QAction* a : m->actions())
             a->setEnabled(false);
-    const db::Result r = db::mainConnection().exec(
-        QStringLiteral("select for_001, for_002, coalesce(sfi_codigo, 0), b_fiado, coalesce(bandeira_cartao, ''), "
-                       "  coalesce(id_conta, 0) from formapgto "
-                       "where emp_001 = :emp and sit_001 = :ativo and not coalesce(b_devolucao, false) "
-                       "  and (not coalesce(b_fiado, false) or id_conta is not null) order by for_001"),
-        {{QStringLiteral("emp"), RecProj.iEmp}, {QStringLiteral("ativo"), situacao::kAtivo}});
-    formas_.clear();
+    // The forms are read once, when the screen opens; every later recount lights the buttons
+    // from the same list.
+    if (!formasLidas_) {
+        const db::Result r = db::mainConnection().execPrepared(
+            QStringLiteral("select for_001, for_002, coalesce(sfi_codigo, 0), b_fiado, coalesce(bandeira_cartao, ''), "
+                           "  coalesce(id_conta, 0) from formapgto "
+                           "where emp_001 = :emp and sit_001 = :ativo and not coalesce(b_devolucao, false) "
+                           "  and (not coalesce(b_fiado, false) or id_conta is not null) order by for_001"),
+            {{QStringLiteral("emp"), RecProj.iEmp}, {QStringLiteral("ativo"), situacao::kAtivo}});
+        formas_.clear();
+        for (int i = 0; i < r.rowCount(); ++i) {
+            FormaPagamentoMesa f;
+            f.for_001 = r.value(i, 0).toInt();
+            f.for_002 = r.text(i, 1);
+            const int tipo = r.value(i, 2).toInt();
+            f.dinheiro = tipo == 1;
+            f.cheque = tipo == 2;
+            f.credito = tipo == 3;
+            f.debito = tipo == 4;
+            f.fiado = r.value(i, 3).toBool();
+            const QString bandeira = r.text(i, 4).trimmed().toUpper();
+            f.bandeira = bandeira.isEmpty() ? QChar() : bandeira.at(0);
+            f.id_conta = r.value(i, 5).toInt();
+            formas_.append(f);
+        }
+        formasLidas_ = true;
+    }
     const auto marca = [](QMenu* m, QChar bandeira) -> QAction* {
         static const QString marcas = QStringLiteral("MVAO");
         const int i = marcas.indexOf(bandeira);
         return i >= 0 ? m->actions().value(i) : nullptr;
     };
-    for (int i = 0; i < r.rowCount(); ++i) {
-        FormaPagamentoMesa f;
-        f.for_001 = r.value(i, 0).toInt();
-        f.for_002 = r.text(i, 1);
-        const int tipo = r.value(i, 2).toInt();
-        f.dinheiro = tipo == 1;
-        f.cheque = tipo == 2;
-        f.credito = tipo == 3;
-        f.debito = tipo == 4;
-        f.fiado = r.value(i, 3).toBool();
-        const QString bandeira = r.text(i, 4).trimmed().toUpper();
-        f.bandeira = bandeira.isEmpty() ? QChar() : bandeira.at(0);
-        f.id_conta = r.value(i, 5).toInt();
-        formas_.append(f);
+    for (const FormaPagamentoMesa& f : formas_) {
         const auto liga = [](QPushButton* b, int& tag, int id) {
             if (!b->isEnabled()) {
                 b->setEnabled(true);
@@ -638,10 +640,11 @@ void TfrmControleMesaFechamento::CalculaValorPago(bool flag_outros)
     }
 }
 
-void TfrmControleMesaFechamento::defineCliente(int id_cliente)
+void TfrmControleMesaFechamento::defineCliente(int id_cliente, const std::optional<QString>& nomeCadastro)
 {
     registro.cli_001 = std::max(0, id_cliente);
-    const QString nome = registro.cli_001 > 0 ? fechamento::NomeCliente(registro.cli_001) : QString();
+    const QString nome =
+        registro.cli_001 <= 0 ? QString() : nomeCadastro ? *nomeCadastro : fechamento::NomeCliente(registro.cli_001);
     lbCliente->setText(nome);
     if (registro.cli_001 > 0 && registro.nome_cliente.isEmpty()) {
         registro.nome_cliente = nome;

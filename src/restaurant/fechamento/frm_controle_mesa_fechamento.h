@@ -49,6 +49,10 @@ struct RegistroVendaMesa {
     double total_itens = 0;
     double valor_desconto_itens = 0;
     long long nro_itens = 0;
+    // Read on the same statement: the company's flags and the customer's registered name.
+    bool utiliza_controle_cliente = false;
+    bool permite_troco_todas_formas = false;
+    QString nome_cadastro_cliente;
 };
 
 // The open sale with at least one live item, on the terminal's cash session; nothing otherwise.
@@ -152,11 +156,11 @@ private:
                                bool modo_touch);
     void criaControles();
     void criaTeclado();
-    void leEmpresa();
     void carregaAntecipados();
     void mostraValores();
     void mostraParcelas();
-    void defineCliente(int id_cliente);
+    // `nomeCadastro`: the customer's registered name when already read.
+    void defineCliente(int id_cliente, const std::optional<QString>& nomeCadastro = std::nullopt);
     void pagaMenu(QAction* item, const QString& prefixo);
     void finalizaDinheiro(bool imprimir);
     bool confirma(bool imprimir);
@@ -165,6 +169,7 @@ private:
     QList<CupomPOSPagamento> pagamentosCupom() const;
 
     QList<FormaPagamentoMesa> formas_;
+    bool formasLidas_ = false;
     QList<int> antecipados_;  // the advance payments listed, checked again when recording
     int formaDinheiro_ = 0, formaCheque_ = 0, formaFiado_ = 0;
     bool modo_touch_ = false;

@@ -98,6 +98,9 @@ VerificacaoPagamentoMesa VerificaPagamentoMesa(const ValoresFechamentoMesa& v, c
 ResultadoFechamentoMesa GravaFechamentoMesa(const FechamentoMesa& f, const EmiteDocumentoRetomada& emite)
 {
     ResultadoFechamentoMesa r;
+    // held from the recovery of an earlier attempt to the closed sale: a second terminal waits,
+    // then finds it closed; the recovery takes it again without asking the server
+    const TravaVenda trava(f.id_venda, RecProj.iEmp);
     const RetomadaFechamento anterior = retomaFechamentoPendente(f.id_venda, emite);
     if (anterior.desfecho == DesfechoRetomada::Concluida) {
         r.desfecho = DesfechoFechamentoMesa::EncerradaAntes;
@@ -113,8 +116,6 @@ ResultadoFechamentoMesa GravaFechamentoMesa(const FechamentoMesa& f, const Emite
     const VerificacaoPagamentoMesa verificacao =
         VerificaPagamentoMesa(f.valores, f.parcelas, f.permiteTrocoTodasFormas);
     DadosFechamento d = restauranteDados(f, verificacao.troco);
-    // held from the closing's rows to the closed sale: a second terminal waits, then finds it closed
-    const TravaVenda trava(f.id_venda, RecProj.iEmp);
     db::Connection& c = db::mainConnection();
     FechamentoGravado g;
     if (!restauranteRotaFiscal(f.rota)) {

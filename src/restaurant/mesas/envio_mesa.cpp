@@ -24,7 +24,7 @@ double envioMesaDescontoPerc(double desconto, double quantidade, double preco, d
 
 bool envioMesaVendaAberta(int id_venda, db::Connection& c)
 {
-    const db::Result r = c.exec(QStringLiteral("select sit_001 from venda where ven_001 = :venda and emp_001 = :emp"),
+    const db::Result r = c.execPrepared(QStringLiteral("select sit_001 from venda where ven_001 = :venda and emp_001 = :emp"),
                                 {{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), RecProj.iEmp}});
     return r.rowCount() > 0 && r.value(0, 0).toInt() == 8;
 }
@@ -181,7 +181,7 @@ ResultadoEnvioMesa GravaLancamentoMesa(int id_venda, const LancamentoMesa& lanca
                         const int numero = InsereItemVenda(n, c);
                         numeros.insert(l.nro_item, numero);
                         if (l.ite_011 != QLatin1String("N") || l.ite_008 != QLatin1String("N"))
-                            c.exec(QStringLiteral("update vendaitem set ite_011 = :fila, ite_008 = :impresso "
+                            c.execPrepared(QStringLiteral("update vendaitem set ite_011 = :fila, ite_008 = :impresso "
                                                   "where ven_001 = :venda and emp_001 = :emp and ite_001 = :item"),
                                    {{QStringLiteral("fila"), l.ite_011},
                                     {QStringLiteral("impresso"), l.ite_008},

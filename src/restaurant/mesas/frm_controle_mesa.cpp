@@ -100,6 +100,14 @@ QPixmap controleMesaFigura(int status, bool mesa)
     return p;
 }
 
+// Which of the panel pictures a state shows, so that a refresh draws a picture only when it changes.
+int controleMesaChaveFigura(int status, bool mesa)
+{
+    if (mesa)
+        return status == 19 ? 1 : status == 8 ? 2 : status == 21 ? 3 : 4;
+    return status == 8 ? 5 : status == 15 ? 6 : 7;
+}
+
 QString controleMesaLegenda(bool mesa)
 {
     // tables: bill asked, reserved, occupied, awaiting cleaning; tabs without the reservation
@@ -300,6 +308,7 @@ void TfrmControleMesa::montaTela()
     grade_->setPalette(p);
     gradeLayout_ = new QGridLayout(grade_);
     gradeLayout_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    grade_->installEventFilter(this);  // its own width sets the map's columns
     rolagem->setWidget(grade_);
     // the map's pop-up menu
     for (const char* nome : {"acTranferenciaMesa", "acPagamentoAntecipado", "acAlterarTituloMesa", "acLimparMesa"})
@@ -535,7 +544,7 @@ void TfrmControleMesa::mostraItens()
         itens_->limpa();
         return;
     }
-    const db::Result r = db::mainConnection().exec(
+    const db::Result r = db::mainConnection().execPrepared(
         kSqlItensControleMesa, {{QStringLiteral("venda"), venda}, {QStringLiteral("emp"), RecProj.iEmp}});
     for (int k = 0; k < r.rowCount(); ++k)
         if (r.value(k, kColunaOrdemControleMesa).toInt() == 0)
@@ -560,38 +569,64 @@ void TfrmControleMesa::mostraTotais()
 
 void TfrmControleMesa::desenhaMapa()
 {
-    // A panel's own click redraws the map: the old panels go once their signal is over.
-    while (QLayoutItem* item = gradeLayout_->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
+    // Panel i always shows row i: a refresh sets only what changed on a panel (text, picture,
+    // selection), adds panels at the end or drops the surplus, and places panels again only
+    // when the number of columns changed. A panel's own click may land here: a dropped panel
+    // goes once its signal is over.
+    while (paineis_.size() > linhas_.size()) {
+        QPushButton* b = paineis_.back().botao;
+        gradeLayout_->removeWidget(b);
+        b->hide();
+        b->deleteLater();
+        paineis_.pop_back();
     }
     const int colunas = std::max(1, grade_->width() / kControleMesaLarguraPainel);
     const bool mesa = modo_ == QLatin1String("M");
     for (size_t i = 0; i < linhas_.size(); ++i) {
         const LinhaMapa& l = linhas_[i];
-        auto* b = new QPushButton(QStringLiteral("%1\n%2\n%3")
-                                      .arg(l.nro_nome_mesa, l.descricao_mesa, br::number(l.valor_venda, 2)),
-                                  grade_);
-        b->setObjectName(QStringLiteral("pnMesa%1").arg(i));
-        b->setIcon(controleMesaFigura(l.status, mesa));
-        b->setIconSize(QSize(40, 32));
-        b->setFixedSize(kControleMesaLarguraPainel - 8, kControleMesaAlturaPainel - 8);
-        b->setFocusPolicy(Qt::NoFocus);
-        if (int(i) == atual_)
-            b->setStyleSheet(QStringLiteral("background-color: rgb(240, 251, 255); font-weight: bold;"));
-        connect(b, &QPushButton::clicked, this, [this, i] {
-            const LinhaMapa linha = linhas_[i];
-            if (!MudaLinha(int(i)))
-                return;
-            edNumero->setText(QString::number(linha.nro_mesa));
-            entrada.edCodigo->clear();
-            entrada.edCodigo->setFocus();
-        });
-        b->installEventFilter(this);
-        gradeLayout_->addWidget(b, int(i) / colunas, int(i) % colunas);
+        if (i == paineis_.size()) {
+            auto* b = new QPushButton(grade_);
+            b->setObjectName(QStringLiteral("pnMesa%1").arg(i));
+            b->setIconSize(QSize(40, 32));
+            b->setFixedSize(kControleMesaLarguraPainel - 8, kControleMesaAlturaPainel - 8);
+            b->setFocusPolicy(Qt::NoFocus);
+            connect(b, &QPushButton::clicked, this, [this, i] {
+                if (i >= linhas_.size())
+                    return;
+                const LinhaMapa linha = linhas_[i];
+                if (!MudaLinha(int(i)))
+                    return;
+                edNumero->setText(QString::number(linha.nro_mesa));
+                entrada.edCodigo->clear();
+                entrada.edCodigo->setFocus();
+            });
+            b->installEventFilter(this);
+            paineis_.push_back({b});
+        }
+        PainelMapa& p = paineis_[i];
+        const QString texto =
+            QStringLiteral("%1\n%2\n%3").arg(l.nro_nome_mesa, l.descricao_mesa, br::number(l.valor_venda, 2));
+        if (texto != p.texto) {
+            p.botao->setText(texto);
+            p.texto = texto;
+        }
+        const int figura = controleMesaChaveFigura(l.status, mesa);
+        if (figura != p.figura) {
+            p.botao->setIcon(controleMesaFigura(l.status, mesa));
+            p.figura = figura;
+        }
+        const bool selecionado = int(i) == atual_;
+        if (selecionado != p.selecionado) {
+            p.botao->setStyleSheet(selecionado
+                                       ? QStringLiteral("background-color: rgb(240, 251, 255); font-weight: bold;")
+                                       : QString());
+            p.selecionado = selecionado;
+        }
+        if (p.colunas != colunas) {
+            gradeLayout_->removeWidget(p.botao);
+            gradeLayout_->addWidget(p.botao, int(i) / colunas, int(i) % colunas);
+            p.colunas = colunas;
+        }
     }
 }
 
@@ -1438,6 +1473,10 @@ void TfrmControleMesa::reject()
 
 bool TfrmControleMesa::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == grade_ && event->type() == QEvent::Resize) {
+        desenhaMapa();
+        return false;
+    }
     // a double click on a panel releases its table when the release is offered
     if (event->type() == QEvent::MouseButtonDblClick && watched->parent() == grade_) {
         if (QAction* a = acao("acLimparMesa"); a && a->isEnabled())

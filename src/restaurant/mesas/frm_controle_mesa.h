@@ -184,6 +184,16 @@ private:
     QLabel* lbLegenda_ = nullptr;
     QWidget* grade_ = nullptr;
     QGridLayout* gradeLayout_ = nullptr;
+    // The map's panels, one per row of the mode, kept between refreshes with what each shows,
+    // so that a refresh touches only the panels whose table changed.
+    struct PainelMapa {
+        QPushButton* botao = nullptr;
+        QString texto;
+        int figura = -1;
+        bool selecionado = false;
+        int colunas = 0;  // the map's columns when the panel was placed
+    };
+    std::vector<PainelMapa> paineis_;
     std::unique_ptr<tela_venda::GradeItens> itens_;
     QTimer* timer_ = nullptr;
 };

@@ -49,7 +49,7 @@ order by t.nro_mesa, t.id_mesa nulls last
 
 std::vector<LinhaMapa> CarregaMapa(db::Connection& conexao)
 {
-    const db::Result r = conexao.exec(kSqlMapaMesas, {{QStringLiteral("emp"), RecProj.iEmp}});
+    const db::Result r = conexao.execPrepared(kSqlMapaMesas, {{QStringLiteral("emp"), RecProj.iEmp}});
     std::vector<LinhaMapa> linhas;
     linhas.reserve(size_t(r.rowCount()));
     const auto col = [&](const char* nome) { return r.columnIndex(QString::fromLatin1(nome)); };

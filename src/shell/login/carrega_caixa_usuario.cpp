@@ -8,20 +8,17 @@ namespace qvx {
 
 void carregaCaixaUsuario()
 {
-    bool coletivo = false;
-    BuscaCampo(coletivo, QStringLiteral("select b_pdv_coletivo from empresas where emp_001 = :emp"), {}, false,
-               {{QStringLiteral("emp"), RecProj.iEmp}});
-
     // A session whose user row is gone still counts as open: the user's name is then empty.
+    // A company of collective cash sessions finds the session of any terminal.
     Query q;
     q.setSql(QStringLiteral(
         " select c.id_caixa, c.data_abertura, c.hora_abertura, coalesce(u.usu_002, '') as usuario_caixa "
         " from caixa c left join usuarios u on u.usu_001 = c.id_usuario "
-        " where (:coletivo or c.terminal = :terminal) and c.id_situacao = 4 and c.id_empresa = :emp "
+        " where (coalesce((select e.b_pdv_coletivo from empresas e where e.emp_001 = :emp), false) "
+        "        or c.terminal = :terminal) and c.id_situacao = 4 and c.id_empresa = :emp "
         " order by c.data_abertura desc, c.hora_abertura desc limit 1"));
-    q.param(QStringLiteral("coletivo"), coletivo)
-        .param(QStringLiteral("terminal"), NomeDoTerminal())
-        .param(QStringLiteral("emp"), RecProj.iEmp);
+    q.setPrepared(true);
+    q.param(QStringLiteral("terminal"), NomeDoTerminal()).param(QStringLiteral("emp"), RecProj.iEmp);
     q.open();
     if (q.eof()) {
         RecProj.iIDCaixa = 0;
