@@ -2,7 +2,10 @@
 // TfrmControleMesa ("Controle de Mesas / Comandas"): the map of the company's open tables or
 // tabs on a pad grid, the ordering of the selected one (entry panel, item grid with its
 // "Obs: "/"Opc: " rows, the launch list of waiter mode), its state operations, the item
-// actions and the sending to production, and the dialogs and screens it opens.
+// actions and the sending to production, and the dialogs and screens it opens. Its code
+// stands in one unit per job: frm_controle_mesa.cpp builds and lays it out, _mapa draws the
+// map and follows its selection and modes, _itens the item grid, the ordering and the item
+// actions, _estados the state operations and the screens it opens, _teclado the keys.
 
 #include <QDialog>
 #include <functional>

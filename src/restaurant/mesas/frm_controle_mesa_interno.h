@@ -1,0 +1,27 @@
+#pragma once
+// What the units of the table screen share (TfrmControleMesa: its building and layout, the
+// map, the item grid with its actions, the state operations, the keyboard): its title in
+// messages, the terminal's switches it reads and the columns of its item statement.
+
+#include <QString>
+
+#include "shell/settings/config_routines.h"
+#include "shell/settings/terminal_settings.h"
+
+namespace qvx::restaurante {
+
+inline const QString kControleMesaTitulo = QStringLiteral("Controle de Mesas / Comandas");
+
+inline bool controleMesaConfig(const char* chave)
+{
+    return LerBooleanConfig(QString::fromLatin1(chave), settings::caminhoConfiguracaoTerminal(), false);
+}
+
+// Columns of the item statement: the entry time is shown on request, `ordem` tells an item
+// (0) from its observation (1) and add-on (2) rows.
+inline constexpr int kColunaDataHoraControleMesa = 5;
+inline constexpr int kColunaOrdemControleMesa = 7;
+inline constexpr int kColunaDescontoControleMesa = 8;
+inline constexpr int kColuna70pcControleMesa = 9;
+
+}  // namespace qvx::restaurante
