@@ -1,7 +1,7 @@
 #include "restaurant/servicos.h"
 
-#include "restaurant/itens/frm_controle_mesa_itens_acoes.h"
 #include "restaurant/cozinha/fila_cozinha.h"
+#include "restaurant/itens/frm_controle_mesa_itens_acoes.h"
 #include "restaurant/itens/frm_venda_item_fracionado.h"
 #include "sales/servicos_restaurante.h"
 #include "shell/mainwindow/frm_menu.h"

@@ -17,16 +17,16 @@
 #include "backoffice/nota_entrada/frm_detalhe_nota_entrada_filhos.h"
 #include "backoffice/nota_entrada/frm_detalhe_nota_fiscal_entrada.h"
 #include "backoffice/nota_entrada/nota_entrada.h"
-#include "shell/widgets/campo_numero.h"
 #include "backoffice/telas_backoffice.h"
-#include "support/temp_terminal.h"
 #include "shell/db/connection.h"
 #include "shell/rec_proj.h"
 #include "shell/screens/screen_registry.h"
 #include "shell/users/frm_confirmacao_senha.h"
+#include "shell/widgets/campo_numero.h"
 #include "support/dados_negocio.h"
 #include "support/scripted_modal.h"
 #include "support/scripted_prompt.h"
+#include "support/temp_terminal.h"
 #include "support/test_database.h"
 
 namespace qvx::test {

@@ -10,11 +10,11 @@
 #include "backoffice/relatorios/relatorio_cfe_emitidos.h"
 #include "fiscal/issuing/relatorio_cfe.h"
 #include "platform/report/report_job.h"
+#include "platform/report/report_test_tools.h"
 #include "shell/rec_proj.h"
 #include "support/dados_negocio.h"
 #include "support/scripted_prompt.h"
 #include "support/test_database.h"
-#include "platform/report/report_test_tools.h"
 
 namespace qvx::backoffice {
 namespace {

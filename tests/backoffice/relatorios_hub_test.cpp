@@ -11,8 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "backoffice/relatorios/relatorio_cfe_emitidos.h"
 #include "backoffice/relatorios/frm_relatorio_vendas.h"
+#include "backoffice/relatorios/relatorio_cfe_emitidos.h"
 #include "backoffice/relatorios/relatorios_vendas.h"
 #include "fiscal/issuing/relatorio_cfe.h"
 #include "relatorios_fixture.h"

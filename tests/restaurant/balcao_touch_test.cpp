@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QPlainTextEdit>
 
+#include "platform/dispositivos/modelo_balanca.h"
 #include "restaurant/toque/balcao_touch.h"
 #include "restaurant/toque/frm_observacao_touch.h"
 #include "restaurant/toque/frm_venda_balcao_touch.h"
@@ -20,7 +21,6 @@
 #include "shell/rec_proj.h"
 #include "shell/screens/screen_registry.h"
 #include "shell/ufuncoes.h"
-#include "platform/dispositivos/modelo_balanca.h"
 #include "shell/widgets/campo_numero.h"
 #include "shell/widgets/kit_touch.h"
 #include "support/fake_balanca.h"

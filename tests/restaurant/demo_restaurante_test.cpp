@@ -11,8 +11,8 @@
 #include <QTextStream>
 
 #include "restaurant/cozinha/fila_cozinha.h"
-#include "restaurant/itens/lote_itens.h"
 #include "restaurant/entrega/pedido_entrega.h"
+#include "restaurant/itens/lote_itens.h"
 #include "restaurant/itens/preco_item_fracionado.h"
 #include "restaurant/toque/venda_touch.h"
 #include "sales/item_fracionado.h"

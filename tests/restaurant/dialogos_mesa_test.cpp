@@ -11,8 +11,8 @@
 #include <QTableWidget>
 
 #include "controle_mesa_fixture.h"
-#include "restaurant/mesas/dialogos_mesa.h"
 #include "restaurant/cozinha/fila_cozinha.h"
+#include "restaurant/mesas/dialogos_mesa.h"
 #include "shell/printing/locais_impressao.h"
 #include "shell/printing/perfil_impressora.h"
 

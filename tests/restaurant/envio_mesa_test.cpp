@@ -11,9 +11,9 @@
 #include <QTableView>
 
 #include "controle_mesa_fixture.h"
-#include "restaurant/mesas/envio_mesa.h"
 #include "restaurant/itens/frm_controle_mesa_itens_acoes.h"
 #include "restaurant/itens/itens_acoes.h"
+#include "restaurant/mesas/envio_mesa.h"
 #include "sales/venda.h"
 
 namespace qvx::teste {

@@ -8,9 +8,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include "restaurant/telas_restaurante.h"
 #include "restaurant/toque/frm_venda_item_fracionado_touch.h"
 #include "restaurant/toque/frm_venda_touch_insercao.h"
-#include "restaurant/telas_restaurante.h"
 #include "restaurante_fixture.h"
 #include "sales/seletores/frm_venda_selecao_tamanho.h"
 #include "shell/rec_proj.h"

@@ -10,10 +10,10 @@
 #include <QTableWidget>
 #include <memory>
 
+#include "restaurant/itens/juncao_vendas.h"
 #include "restaurant/mesas/frm_controle_mesa_juntar.h"
 #include "restaurant/mesas/frm_controle_mesa_juntar_transferir.h"
 #include "restaurant/mesas/frm_transferencia_item.h"
-#include "restaurant/itens/juncao_vendas.h"
 #include "restaurante_fixture.h"
 #include "shell/rec_proj.h"
 

@@ -6,10 +6,10 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include "controle_mesa_fixture.h"
 #include "restaurant/config_mesa.h"
 #include "restaurant/mesas/mapa_mesas.h"
 #include "restaurant/mesas/regras_mesa.h"
-#include "controle_mesa_fixture.h"
 #include "restaurante_fixture.h"
 #include "sales/pdv/balanca_pdv.h"
 #include "shell/settings/config_routines.h"

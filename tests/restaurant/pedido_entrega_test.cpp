@@ -8,10 +8,10 @@
 #include "restaurant/entrega/frm_controle_delivery_detalhe_venda.h"
 #include "restaurant/entrega/frm_controle_delivery_fechamento.h"
 #include "restaurant/entrega/painel_entrega.h"
-#include "restaurant/mesas/regras_mesa.h"
-#include "sales/balcao/regras_balcao.h"
 #include "restaurant/entrega/pedido_entrega.h"
+#include "restaurant/mesas/regras_mesa.h"
 #include "restaurante_fixture.h"
+#include "sales/balcao/regras_balcao.h"
 #include "shell/rec_proj.h"
 
 namespace qvx::teste {

@@ -13,8 +13,8 @@
 
 #include "controle_mesa_fixture.h"
 #include "restaurant/cozinha/fila_cozinha.h"
-#include "restaurant/fechamento/frm_controle_mesa_fechamento.h"
 #include "restaurant/cozinha/frm_monitor_preparo.h"
+#include "restaurant/fechamento/frm_controle_mesa_fechamento.h"
 #include "restaurant/mesas/mapa_mesas.h"
 #include "sales/fila_producao.h"
 #include "shell/db/db_error.h"

@@ -22,14 +22,14 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "restaurant/entrega/frm_controle_delivery_detalhe_venda.h"
 #include "restaurant/cozinha/frm_monitor_preparo.h"
-#include "restaurant/toque/frm_venda_balcao_touch.h"
-#include "restaurant/toque/frm_venda_touch.h"
-#include "restaurant/toque/frm_venda_touch_insercao.h"
+#include "restaurant/entrega/frm_controle_delivery_detalhe_venda.h"
 #include "restaurant/mesas/dialogos_mesa.h"
 #include "restaurant/servicos.h"
 #include "restaurant/telas_restaurante.h"
+#include "restaurant/toque/frm_venda_balcao_touch.h"
+#include "restaurant/toque/frm_venda_touch.h"
+#include "restaurant/toque/frm_venda_touch_insercao.h"
 #include "restaurante_fixture.h"
 #include "shell/mainwindow/frm_menu.h"
 #include "shell/modal_dialog.h"

@@ -9,10 +9,10 @@
 #include <QPushButton>
 
 #include "controle_mesa_fixture.h"
-#include "platform/dispositivos/qvx_bal.h"
 #include "fakesat/fakesat.h"
 #include "fiscal/issuing/acoes_fiscais.h"
 #include "fiscal/issuing/const_sat.h"
+#include "platform/dispositivos/qvx_bal.h"
 #include "restaurant/mesas/frm_controle_mesa_utilitarios.h"
 #include "sales/pdv/balanca_pdv.h"
 #include "shell/configuracao/acoes_fiscais_configuracao.h"

@@ -6,9 +6,9 @@
 
 #include <QLineEdit>
 
-#include "restaurant/toque/frm_venda_touch.h"
 #include "restaurant/itens/lote_itens.h"
 #include "restaurant/mesas/estados_mesa.h"
+#include "restaurant/toque/frm_venda_touch.h"
 #include "restaurant/toque/venda_touch.h"
 #include "restaurante_fixture.h"
 #include "shell/rec_proj.h"

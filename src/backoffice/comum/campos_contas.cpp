@@ -7,9 +7,9 @@
 #include <QTableWidget>
 
 #include "backoffice/comum/relatorio_contas.h"
+#include "platform/prompt.h"
 #include "shell/db/connection.h"
 #include "shell/rec_proj.h"
-#include "platform/prompt.h"
 #include "shell/widgets/campo_numero.h"
 
 namespace qvx::backoffice {

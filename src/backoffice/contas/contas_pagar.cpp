@@ -3,8 +3,8 @@
 #include <QSet>
 
 #include "backoffice/comum/recusa_banco.h"
-#include "backoffice/contas/regras_contas.h"
 #include "backoffice/comum/relatorio_contas.h"
+#include "backoffice/contas/regras_contas.h"
 #include "platform/brformat.h"
 #include "platform/report/report_fonts.h"
 #include "platform/rounding.h"

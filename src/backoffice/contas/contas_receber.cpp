@@ -4,8 +4,8 @@
 #include <cmath>
 #include <memory>
 
-#include "backoffice/contas/contas_pagar.h"
 #include "backoffice/comum/relatorio_contas.h"
+#include "backoffice/contas/contas_pagar.h"
 #include "platform/brformat.h"
 #include "platform/environment.h"
 #include "platform/escpos/pos_tags.h"

@@ -13,10 +13,10 @@
 #include <QVBoxLayout>
 
 #include "backoffice/comum/campos_contas.h"
+#include "backoffice/comum/relatorio_contas.h"
 #include "backoffice/contas/frm_contas_pagar_inclusao.h"
 #include "backoffice/contas/frm_contas_pagar_pagamento.h"
 #include "backoffice/contas/frm_controle_contas_pagar_editar.h"
-#include "backoffice/comum/relatorio_contas.h"
 #include "platform/brformat.h"
 #include "platform/prompt.h"
 #include "platform/report/report_job.h"

@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "backoffice/contas/contas_pagar.h"
 #include "backoffice/comum/lista_backoffice.h"
+#include "backoffice/contas/contas_pagar.h"
 
 class QComboBox;
 class QDateEdit;

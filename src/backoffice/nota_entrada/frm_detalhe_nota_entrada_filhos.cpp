@@ -16,9 +16,9 @@
 #include <QToolButton>
 
 #include "backoffice/comum/campos_contas.h"
-#include "backoffice/nota_saida/item_nota_saida.h"
 #include "backoffice/nota_entrada/nota_entrada.h"
 #include "backoffice/nota_entrada/regras_nota_entrada.h"
+#include "backoffice/nota_saida/item_nota_saida.h"
 #include "platform/brformat.h"
 #include "platform/prompt.h"
 #include "shell/forms/frm_busca_registro.h"

@@ -5,8 +5,8 @@
 // within its invoice under the numbering lock as it is stored, and every write locks the
 // invoice and refuses one already launched.
 
-#include "backoffice/notas/filhos_nota.h"
 #include "backoffice/nota_saida/imposto_item.h"
+#include "backoffice/notas/filhos_nota.h"
 #include "shell/db/params.h"
 #include "shell/forms/frm_modelo_cadastro_simples.h"
 

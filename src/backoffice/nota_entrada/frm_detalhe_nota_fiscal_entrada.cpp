@@ -17,10 +17,10 @@
 #include <QVBoxLayout>
 
 #include "backoffice/comum/campos_contas.h"
-#include "backoffice/notas/filhos_nota.h"
 #include "backoffice/nota_entrada/frm_detalhe_nota_entrada_filhos.h"
 #include "backoffice/nota_entrada/nota_entrada.h"
 #include "backoffice/nota_entrada/regras_nota_entrada.h"
+#include "backoffice/notas/filhos_nota.h"
 #include "platform/brformat.h"
 #include "platform/prompt.h"
 #include "registers/fornecedores/frm_busca_fornecedores.h"

@@ -2,10 +2,10 @@
 
 #include <QStringList>
 
+#include "backoffice/nota_entrada/regras_nota_entrada.h"
+#include "backoffice/nota_saida/item_nota_saida.h"
 #include "backoffice/notas/estoque_nota.h"
 #include "backoffice/notas/filhos_nota.h"
-#include "backoffice/nota_saida/item_nota_saida.h"
-#include "backoffice/nota_entrada/regras_nota_entrada.h"
 #include "backoffice/notas/regras_nota_saida.h"
 #include "platform/rounding.h"
 #include "shell/db/db_error.h"

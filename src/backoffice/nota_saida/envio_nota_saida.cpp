@@ -8,8 +8,8 @@
 #include "backoffice/notas/regras_nota_saida.h"
 #include "fiscal/issuing/data_hora_qt.h"
 #include "fiscal/nfe/componente/qvx_nfe.h"
-#include "fiscal/nfe/webservices/web_services.h"
 #include "fiscal/nfe/eventos/ret_env_evento_nfe.h"
+#include "fiscal/nfe/webservices/web_services.h"
 #include <QDebug>
 
 namespace qvx::backoffice {

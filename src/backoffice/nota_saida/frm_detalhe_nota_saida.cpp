@@ -16,9 +16,9 @@
 #include <QVBoxLayout>
 
 #include "backoffice/comum/campos_contas.h"
-#include "backoffice/notas/filhos_nota.h"
 #include "backoffice/nota_saida/frm_detalhe_nota_saida_item.h"
 #include "backoffice/nota_saida/nota_saida.h"
+#include "backoffice/notas/filhos_nota.h"
 #include "backoffice/notas/regras_nota_saida.h"
 #include "platform/brformat.h"
 #include "platform/prompt.h"

@@ -2,10 +2,10 @@
 
 #include <QStringList>
 
-#include "backoffice/notas/estoque_nota.h"
-#include "backoffice/notas/filhos_nota.h"
 #include "backoffice/nota_saida/imposto_item.h"
 #include "backoffice/nota_saida/numero_nfe.h"
+#include "backoffice/notas/estoque_nota.h"
+#include "backoffice/notas/filhos_nota.h"
 #include "backoffice/notas/regras_nota_saida.h"
 #include "platform/rounding.h"
 #include "shell/db/connection.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "backoffice/relatorios/relatorios_vendas.h"
 #include "backoffice/relatorios/geracao_relatorio.h"
+#include "backoffice/relatorios/relatorios_vendas.h"
 #include "backoffice/relatorios/saida_relatorio.h"
 #include "fiscal/issuing/relatorio_cfe.h"
 #include "platform/brformat.h"

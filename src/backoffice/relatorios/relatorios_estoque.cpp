@@ -3,8 +3,8 @@
 #include <QDateTime>
 #include <stdexcept>
 
-#include "backoffice/relatorios/relatorios_vendas.h"
 #include "backoffice/relatorios/geracao_relatorio.h"
+#include "backoffice/relatorios/relatorios_vendas.h"
 #include "backoffice/relatorios/saida_relatorio.h"
 #include "platform/prompt.h"
 #include "platform/report/report_job.h"

@@ -5,8 +5,8 @@
 #include <QFileInfo>
 #include <stdexcept>
 
-#include "backoffice/relatorios/relatorio_cfe_emitidos.h"
 #include "backoffice/relatorios/geracao_relatorio.h"
+#include "backoffice/relatorios/relatorio_cfe_emitidos.h"
 #include "backoffice/relatorios/saida_relatorio.h"
 #include "platform/brformat.h"
 #include "platform/prompt.h"

@@ -16,8 +16,8 @@
 #include "platform/brformat.h"
 #include "registers/comum/campos_cadastro.h"
 #include "registers/servicos_shell.h"
-#include "shell/forms/grade_consulta.h"
 #include "shell/db/connection.h"
+#include "shell/forms/grade_consulta.h"
 #include "shell/rec_proj.h"
 #include "shell/users/permissoes.h"
 

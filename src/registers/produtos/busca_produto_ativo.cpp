@@ -10,8 +10,8 @@
 
 #include "registers/comum/campos_cadastro.h"
 #include "registers/servicos_shell.h"
-#include "shell/forms/grade_consulta.h"
 #include "shell/db/connection.h"
+#include "shell/forms/grade_consulta.h"
 #include "shell/funcao_db.h"
 #include "shell/rec_proj.h"
 

@@ -16,9 +16,9 @@
 #include "registers/produtos/frm_detalhe_produto.h"
 #include "registers/produtos/texto_utf8.h"
 #include "registers/servicos_shell.h"
+#include "shell/forms/grade_model.h"
 #include "shell/modal_dialog.h"
 #include "shell/screens/screen_registry.h"
-#include "shell/forms/grade_model.h"
 #include "shell/situacoes.h"
 
 namespace qvx::cadastros {

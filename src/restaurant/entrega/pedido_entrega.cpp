@@ -1,14 +1,14 @@
 #include "restaurant/entrega/pedido_entrega.h"
 
 #include "platform/prompt.h"
-#include "restaurant/mesas/regras_mesa.h"
 #include "restaurant/fechamento/valores_fechamento_mesa.h"
+#include "restaurant/mesas/regras_mesa.h"
 #include "sales/item_fracionado.h"
 #include "sales/venda.h"
 #include "sales/venda_item.h"
-#include "shell/postings/preco_item.h"
 #include "shell/db/connection.h"
 #include "shell/db/db_error.h"
+#include "shell/postings/preco_item.h"
 #include "shell/rec_proj.h"
 
 namespace qvx::restaurante {

@@ -10,8 +10,8 @@
 
 #include "restaurant/toque/balcao_touch.h"
 #include "restaurant/toque/produtos_touch.h"
-#include "sales/pdv/codigo_pdv.h"
 #include "sales/balcao/tela_venda_balcao.h"
+#include "sales/pdv/codigo_pdv.h"
 
 class QAction;
 class QLabel;

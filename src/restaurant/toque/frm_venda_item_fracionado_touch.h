@@ -8,8 +8,8 @@
 #include <QDialog>
 #include <optional>
 
-#include "restaurant/toque/insercao_touch.h"
 #include "restaurant/itens/preco_item_fracionado.h"
+#include "restaurant/toque/insercao_touch.h"
 #include "restaurant/toque/produtos_touch.h"
 
 class QLabel;

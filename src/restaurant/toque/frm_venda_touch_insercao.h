@@ -8,9 +8,9 @@
 #include <memory>
 #include <optional>
 
-#include "restaurant/toque/insercao_touch.h"
 #include "restaurant/itens/lote_itens.h"
 #include "restaurant/mesas/pedido_mesa.h"
+#include "restaurant/toque/insercao_touch.h"
 #include "restaurant/toque/produtos_touch.h"
 #include "sales/pdv/codigo_pdv.h"
 

@@ -4,9 +4,9 @@
 
 #include "platform/prompt.h"
 #include "restaurant/config_mesa.h"
+#include "restaurant/itens/lote_itens.h"
 #include "restaurant/mesas/estados_mesa.h"
 #include "restaurant/toque/frm_venda_touch_abertura.h"
-#include "restaurant/itens/lote_itens.h"
 #include "shell/mainwindow/frm_menu.h"
 #include "shell/modal_dialog.h"
 #include "shell/rec_proj.h"

@@ -21,11 +21,11 @@
 #include "sales/caixa/impressao_abertura_fechamento.h"
 #include "sales/caixa/rep_caixa_abertura_fechamento.h"
 #include "sales/caixa/telas_caixa.h"
-#include "shell/widgets/campo_numero.h"
 #include "sessao_fixture.h"
 #include "shell/db/db_error.h"
 #include "shell/email/envia_email.h"
 #include "shell/screens/screen_registry.h"
+#include "shell/widgets/campo_numero.h"
 #include "support/smtp_test_server.h"
 #include "support/test_pki.h"
 

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "fiscal/core/estados.h"
-#include "fiscal/core/ssl/hash_csrt.h"
 #include "fiscal/core/pcn_auxiliar.h"
 #include "fiscal/core/pcn_conversao.h"
+#include "fiscal/core/ssl/hash_csrt.h"
 #include "fiscal/core/texto_util.h"
-#include "fiscal/core/xml/texto_xml.h"
 #include "fiscal/core/validadores.h"
+#include "fiscal/core/xml/texto_xml.h"
 #include "fiscal/nfe/model/pcn_conversao_nfe.h"
 
 namespace qvx {
