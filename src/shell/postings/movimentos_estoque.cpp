@@ -115,11 +115,11 @@ void InserirMovimentosEstoque(db::Connection& c, const std::vector<ItemMovimento
                                "  or (:receitas::boolean and m.mat_001 in (select mc.id_material from materiais_composicao mc "
                                "      where mc.id_empresa = :emp::int and mc.id_composicao in "
                                "        (select l.item from l where not l.produto)))) "
-                               "order by m.mat_001 for update"),
+                               "order by m.mat_001 for update of m"),
                        p);
     if (!composicoes.isEmpty())
         c.execPrepared(sqlLote("select 1 from composicao k where k.id_empresa = :emp::int and k.id_composicao in "
-                               "  (select l.item from l where not l.produto) order by k.id_composicao for update"),
+                               "  (select l.item from l where not l.produto) order by k.id_composicao for update of k"),
                        p);
 
     if (!produtos.isEmpty()) {
