@@ -1,4 +1,5 @@
-// The first import of a supplier's NF-e of new products, at 50, 100 and 500 items: the
+// The first import of a supplier's NF-e of new products, at 50, 100 and 500 items, into a
+// company that already has 3 000 products: the
 // records created and matched ("Verificar e Importar Cadastros"), then the invoice stored and
 // launched ("Importar NFe"), and the launch alone on a copy of the stored invoice; each with
 // its statements (round trips) and time, beside one bare round trip of the same run.
@@ -48,8 +49,15 @@ void prepara()
                        "update empresas set id_conta_padrao_cpagar_nfe = 1 where emp_001 = %1;"
                        "insert into categoria (cat_001, emp_001, cat_002, sit_001) values (1, %1, 'GERAL', 4);"
                        "insert into fornecedor (id_empresa, nome_fantasia, razao_social, cnpj, id_situacao)"
-                       "  values (%1, 'DISTRIBUIDORA', 'DISTRIBUIDORA SUL LTDA', '11222333000181', 4);")
+                       "  values (%1, 'DISTRIBUIDORA', 'DISTRIBUIDORA SUL LTDA', '11222333000181', 4);"
+                       "insert into unidades (uni_001, emp_001, uni_002, uni_003) values (1, %1, 'UNIDADE', 'UN');"
+                       "insert into materiais (mat_001, emp_001, mat_003, mat_004, uni_001, cat_001, mat_008, mat_012, sit_001)"
+                       "  select n, %1, 'PRODUTO DA CASA ' || n, '789' || lpad(n::text, 10, '0'), 1, 1, 5 + n % 40,"
+                       "         2 + n % 20, 4 from generate_series(1, 3000) n;")
             .arg(kEmpresa));
+    // the register's statistics as a shop's database has them
+    for (const char* tabela : {"materiais", "nota_entrada_item", "movimentoestoque", "setor_estoque_material"})
+        connection().execScript(QStringLiteral("vacuum analyze %1").arg(QLatin1String(tabela)));
     qvx::RecProj.iEmp = kEmpresa;
     qvx::RecProj.iUsuario = kUsuario;
 }
@@ -116,7 +124,7 @@ void Importacao(benchmark::State& state)
     const int itens = int(state.range(0));
     qvx::db::Connection& c = connection();
     const auto idas = [&c] { return c.roundTrips() - c.preparations(); };
-    double cadastros_ms = 0, importa_ms = 0, lanca_ms = 0;
+    double cadastros_ms = 0, importa_ms = 0, lanca_ms = 0, lanca_espera_ms = 0;
     quint64 cadastros = 0, importa = 0, lanca = 0;
     int vezes = 0;
     for (auto _ : state) {
@@ -139,8 +147,10 @@ void Importacao(benchmark::State& state)
         state.ResumeTiming();
         antes = idas();
         relogio.restart();
+        const auto espera = c.waitTime();
         LancarNota(c, outra, kEmpresa, kUsuario);
         lanca_ms += double(relogio.nsecsElapsed()) / 1e6;
+        lanca_espera_ms += double((c.waitTime() - espera).count()) / 1e6;
         lanca += idas() - antes;
         ++vezes;
     }
@@ -151,6 +161,7 @@ void Importacao(benchmark::State& state)
     state.counters["lanca_idas"] = double(lanca) / vezes;
     state.counters["lanca_idas_por_item"] = double(lanca) / vezes / itens;
     state.counters["lanca_ms"] = lanca_ms / vezes;
+    state.counters["lanca_espera_ms"] = lanca_espera_ms / vezes;  // of it, waiting for the server
 }
 
 BENCHMARK(Importacao)->Arg(50)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

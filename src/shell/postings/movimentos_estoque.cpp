@@ -110,11 +110,11 @@ void InserirMovimentosEstoque(db::Connection& c, const std::vector<ItemMovimento
     // The locks in the one order: products by id (with the products whose recipe cost
     // follows), then raw materials by id; the balances follow in key order below.
     if (!produtos.isEmpty() || atualizaReceitas)
-        c.execPrepared(sqlLote("select 1 from materiais m where m.emp_001 = :emp::int and ("
-                               "  m.mat_001 in (select l.item from l where l.produto) "
-                               "  or (:receitas::boolean and m.mat_001 in (select mc.id_material from materiais_composicao mc "
-                               "      where mc.id_empresa = :emp::int and mc.id_composicao in "
-                               "        (select l.item from l where not l.produto)))) "
+        c.execPrepared(sqlLote("select 1 from materiais m where m.emp_001 = :emp::int and m.mat_001 in ("
+                               "  select l.item from l where l.produto "
+                               "  union select mc.id_material from materiais_composicao mc "
+                               "    where :receitas::boolean and mc.id_empresa = :emp::int and mc.id_composicao in "
+                               "      (select l.item from l where not l.produto)) "
                                "order by m.mat_001 for update of m"),
                        p);
     if (!composicoes.isEmpty())
