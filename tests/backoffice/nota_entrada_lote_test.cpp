@@ -129,7 +129,7 @@ TEST_F(NotaEntradaLote, TheLaunchLeavesTheRowsTheItemByItemPostingLeaves)
     // the sum), a cost of 0 and no sale price (nothing changes), 4-decimal costs and
     // 3-decimal quantities, a yield that rounds to the even cent, an inactive item.
     const int id = nota(50, {QStringLiteral("M:1:2.000:5.3800:7.5000"), QStringLiteral("M:2:3.000:0:null"),
-                             QStringLiteral("C:5:10.000:1.1250:null"), QStringLiteral("M:1:1.500:6.1235:null"),
+                             QStringLiteral("C:5:10.000:1.1250:null"), QStringLiteral("M:1:1.500:6.1235:8.1000"),
                              QStringLiteral("C:6:4.250:31.9999:null"), QStringLiteral("M:3:1.000:3.0000:45.0000"),
                              QStringLiteral("C:5:2.000:1.3000:null"), QStringLiteral("M:4:1.000:2.0000:3.0000"),
                              QStringLiteral("M:2:9.000:9.0000:9.0000:3")});
