@@ -1,6 +1,9 @@
 #include "backoffice/nota_entrada/importacao_nota_entrada.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <exception>
 
 #include "backoffice/nota_entrada/nota_entrada.h"
@@ -215,10 +218,10 @@ imAchado imProcuraItem(db::Connection& conexao, int id_empresa, const ItemImport
         p.set(QStringLiteral("ean"), i.codigo_ean);
         const db::Result r =
             i.tipo_item == QLatin1String("C")
-                ? conexao.exec(QStringLiteral("select codigo_ref, 0.0 from composicao where codigo_ref = :ean"
+                ? conexao.execPrepared(QStringLiteral("select codigo_ref, 0.0 from composicao where codigo_ref = :ean"
                                               " and id_empresa = :empresa order by id_composicao"),
                                p)
-                : conexao.exec(QStringLiteral("select mat_004, mat_018 from materiais where mat_004 = :ean"
+                : conexao.execPrepared(QStringLiteral("select mat_004, mat_018 from materiais where mat_004 = :ean"
                                               " and emp_001 = :empresa order by mat_001"),
                                p);
         if (r.rowCount())
@@ -227,7 +230,7 @@ imAchado imProcuraItem(db::Connection& conexao, int id_empresa, const ItemImport
     if (i.tipo_item != QLatin1String("C") && !fornecedor.isNull() && fornecedor.isValid()) {
         db::Params p = base;
         p.set(QStringLiteral("fornecedor"), fornecedor).set(QStringLiteral("codigo"), i.codigo);
-        const db::Result r = conexao.exec(
+        const db::Result r = conexao.execPrepared(
             QStringLiteral("select m.mat_004, m.mat_018 from materiais_fornecedor mf"
                            " join materiais m on m.mat_001 = mf.id_material and m.emp_001 = mf.id_empresa"
                            " where mf.id_fornecedor = :fornecedor and mf.id_empresa = :empresa"
@@ -316,7 +319,7 @@ void imCriaFornecedores(db::Connection& conexao, int id_empresa, int id_usuario,
 int imUnidade(db::Connection& conexao, int id_empresa, int id_usuario, const QString& unidade)
 {
     const auto procura = [&] {
-        return conexao.exec(QStringLiteral("select uni_001 from unidades where upper(uni_003) = upper(:unidade)"
+        return conexao.execPrepared(QStringLiteral("select uni_001 from unidades where upper(uni_003) = upper(:unidade)"
                                            " and emp_001 = :empresa order by uni_001"),
                             {{QStringLiteral("unidade"), unidade}, {QStringLiteral("empresa"), id_empresa}});
     };
@@ -337,13 +340,14 @@ int imUnidade(db::Connection& conexao, int id_empresa, int id_usuario, const QSt
         {}, {}, conexao);
 }
 
-void imCriaProduto(db::Connection& conexao, int id_empresa, int id_usuario, const ItemImportacao& i,
-                   const QVariant& fornecedor, bool custos_impostos)
+// Answers the new record's code (mat_004, or the raw material's codigo_ref).
+QString imCriaProduto(db::Connection& conexao, int id_empresa, int id_usuario, const ItemImportacao& i,
+                      const QVariant& fornecedor, bool custos_impostos)
 {
     const int unidade = imUnidade(conexao, id_empresa, id_usuario, i.unidade);
     const bool porEan = imEanUtil(i.codigo_ean);
     if (i.tipo_item == QLatin1String("C")) {
-        InsereComNovoId(
+        const int id = InsereComNovoId(
             QStringLiteral("composicao"), QStringLiteral("id_composicao"), id_empresa, QStringLiteral("id_empresa"),
             [&](int id) {
                 conexao.exec(QStringLiteral("insert into composicao (id_composicao, descricao, valor_custo,"
@@ -357,11 +361,11 @@ void imCriaProduto(db::Connection& conexao, int id_empresa, int id_usuario, cons
                               {QStringLiteral("codigo"), porEan ? i.codigo_ean : QString::number(id)}});
             },
             {}, {}, conexao);
-        return;
+        return porEan ? i.codigo_ean : QString::number(id);
     }
     QVariant categoria = i.id_categoria;
     if (categoria.isNull() || !categoria.isValid()) {
-        const db::Result r = conexao.exec(QStringLiteral("select cat_001 from categoria where emp_001 = :empresa"
+        const db::Result r = conexao.execPrepared(QStringLiteral("select cat_001 from categoria where emp_001 = :empresa"
                                                          " and sit_001 = 4 order by cat_001 limit 1"),
                                           {{QStringLiteral("empresa"), id_empresa}});
         categoria = r.rowCount() ? r.value(0, 0) : QVariant();
@@ -369,7 +373,7 @@ void imCriaProduto(db::Connection& conexao, int id_empresa, int id_usuario, cons
     const double custo = roundCents(custos_impostos ? CustoUnitarioImportacao(i, true) : i.valor_unitario);
     const auto zero = [](const QVariant& v) { return v.isNull() || !v.isValid() ? QVariant(0) : v; };
     // the product and its supplier link in one transaction: no product without its link
-    InsereComNovoId(
+    const int id = InsereComNovoId(
         QStringLiteral("materiais"), QStringLiteral("mat_001"), id_empresa, QStringLiteral("emp_001"),
         [&](int id) {
             conexao.exec(
@@ -412,6 +416,7 @@ void imCriaProduto(db::Connection& conexao, int id_empresa, int id_usuario, cons
                               {QStringLiteral("codigo"), i.codigo}});
         },
         {}, {}, conexao);
+    return porEan ? i.codigo_ean : QString::number(id);
 }
 
 bool imNotaRepetida(db::Connection& conexao, int id_empresa, const NotaImportacao& nota)
@@ -535,10 +540,10 @@ void DefineCodigoInterno(db::Connection& conexao, int id_empresa, ItemImportacao
     const db::Params p{{QStringLiteral("codigo"), codigo.toString()}, {QStringLiteral("empresa"), id_empresa}};
     const db::Result r =
         i.tipo_item == QLatin1String("C")
-            ? conexao.exec(QStringLiteral("select id_composicao, descricao, 0.0 from composicao"
+            ? conexao.execPrepared(QStringLiteral("select id_composicao, descricao, 0.0 from composicao"
                                           " where codigo_ref = :codigo and id_empresa = :empresa order by id_composicao"),
                            p)
-            : conexao.exec(QStringLiteral("select mat_001, mat_003, mat_018 from materiais"
+            : conexao.execPrepared(QStringLiteral("select mat_001, mat_003, mat_018 from materiais"
                                           " where mat_004 = :codigo and emp_001 = :empresa order by mat_001"),
                            p);
     if (r.rowCount() == 0) {
@@ -612,8 +617,17 @@ void ImportaCadastros(db::Connection& conexao, int id_empresa, int id_usuario, N
         for (ItemImportacao& i : nota.itens) {
             if (i.flag_encontrado)
                 continue;
-            imCriaProduto(conexao, id_empresa, id_usuario, i, nota.cabecalho.id_fornecedor_interno, custos_impostos);
-            VerificaProdutos(conexao, id_empresa, nota, true);
+            const QString criado =
+                imCriaProduto(conexao, id_empresa, id_usuario, i, nota.cabecalho.id_fornecedor_interno, custos_impostos);
+            // A new record can be found only through its code (by barcode) or its supplier
+            // code (by the link): only the items still missing that carry one of them are
+            // matched again, the rest would find nothing new. An item repeated in the invoice
+            // is thus found and creates nothing more.
+            const QString codigo = i.codigo;
+            for (ItemImportacao& j : nota.itens)
+                if (!j.flag_encontrado && (j.codigo == codigo || j.codigo_ean == criado))
+                    DefineCodigoInterno(conexao, id_empresa, j,
+                                        imProcuraItem(conexao, id_empresa, j, nota.cabecalho.id_fornecedor_interno).codigo);
         }
     }
     VerificaFornecedores(conexao, id_empresa, nota);
@@ -728,10 +742,62 @@ ImportacaoConcluida ImportaNFe(db::Connection& conexao, int id_empresa, int id_u
                        .value(0, 0)
                        .toInt();
 
+    // Every item in one statement: each value travels as the text a parameter of its own
+    // would carry, so the rows are what one insert per item stored.
+    QJsonArray linhas;
     int n = 0;
     for (const ItemImportacao& i : nota.itens) {
         const bool produto = i.tipo_item != QLatin1String("C");
-        conexao.exec(
+        QJsonObject o;
+        const auto poe = [&o](const char* nome, const QVariant& v) {
+            o.insert(QLatin1String(nome), v.isNull() || !v.isValid() ? QJsonValue(QJsonValue::Null)
+                                                                      : QJsonValue(QString::fromUtf8(db::parameterText(v))));
+        };
+        poe("item", ++n);
+        poe("tipo", produto ? QStringLiteral("M") : QStringLiteral("C"));
+        poe("material", produto ? i.id_produto_interno : QVariant());
+        poe("composicao", produto ? QVariant() : i.id_produto_interno);
+        poe("codigo", i.codigo);
+        poe("descricao", i.descricao);
+        poe("ean", i.codigo_ean.left(20));
+        poe("cst", imNulo(i.cst_icms));
+        poe("cfop", i.cfop);
+        poe("quantidade", i.quantidade);
+        poe("unitario", CustoUnitarioImportacao(i, custos_impostos));
+        poe("total", i.valor_total);
+        poe("frete", i.valor_frete);
+        poe("seguro", i.valor_seguro);
+        poe("despesas", i.valor_despesas);
+        poe("icms_aliq", i.icms_aliq);
+        poe("reducao", i.icms_aliq_reducao);
+        poe("base", i.valor_base_icms);
+        poe("icms", i.valor_icms);
+        poe("st_aliq", i.icms_aliq_sub);
+        poe("base_st", i.valor_base_icms_sub);
+        poe("st", i.valor_icms_sub);
+        poe("desconto", i.valor_desconto);
+        poe("ipi_aliq", i.ipi_aliq);
+        poe("pis_aliq", i.pis_aliq);
+        poe("cofins_aliq", i.cofins_aliq);
+        poe("base_ipi", i.valor_base_ipi);
+        poe("base_pis", i.valor_base_pis_cofins);
+        poe("ipi", i.valor_ipi);
+        poe("ncm", i.ncm.left(10));
+        poe("pis", i.valor_pis);
+        poe("cofins", i.valor_cofins);
+        poe("unidade", i.unidade);
+        poe("complemento", imTextoOuNulo(i.complemento_descricao));
+        poe("cest", imTextoOuNulo(i.cest.left(7)));
+        poe("csosn", imNulo(i.csosn));
+        poe("cst_pis", i.cst_pis);
+        poe("cst_cofins", i.cst_cofins);
+        poe("mvast", i.mvast);
+        poe("margem", i.margem);
+        poe("venda", i.valor_venda);
+        linhas.append(o);
+    }
+    if (!linhas.isEmpty())
+        conexao.execPrepared(
             QStringLiteral(
                 "insert into nota_entrada_item (id_nota_entrada, id_empresa, item, tipo_item, id_material,"
                 " id_composicao, codigo_fornecedor, descricao_fornecedor, codigo_ean, cst, cfop, quantidade,"
@@ -741,55 +807,24 @@ ImportacaoConcluida ImportaNFe(db::Connection& conexao, int id_empresa, int id_u
                 " valor_base_ipi, valor_base_pis_cofins, valor_ipi, ncm, valor_pis, valor_cofins, unidade,"
                 " complemento_descricao, cest, csosn, cst_pis, cst_cofins, mvast, margem, valor_venda,"
                 " valor_icms_isento, valor_icms_nao_trib, tipo_ipi, serial, numeracao, id_situacao)"
-                " values (:id, :empresa, :item, :tipo, :material, :composicao, :codigo, :descricao, :ean, :cst, :cfop,"
-                " :quantidade, 0, 0, :unitario, :total, :frete, :seguro, :despesas, :icms_aliq, :reducao, :base,"
-                " :icms, :st_aliq, :base_st, :st, :desconto, :ipi_aliq, :pis_aliq, :cofins_aliq, :base_ipi,"
-                " :base_pis, :ipi, :ncm, :pis, :cofins, :unidade, :complemento, :cest, :csosn, :cst_pis,"
-                " :cst_cofins, :mvast, :margem, :venda, 0, 0, 0, null, null, 4)"),
+                " select :id::int, :empresa::int, x.item, x.tipo, x.material, x.composicao, x.codigo, x.descricao,"
+                " x.ean, x.cst, x.cfop, x.quantidade, 0, 0, x.unitario, x.total, x.frete, x.seguro, x.despesas,"
+                " x.icms_aliq, x.reducao, x.base, x.icms, x.st_aliq, x.base_st, x.st, x.desconto, x.ipi_aliq,"
+                " x.pis_aliq, x.cofins_aliq, x.base_ipi, x.base_pis, x.ipi, x.ncm, x.pis, x.cofins, x.unidade,"
+                " x.complemento, x.cest, x.csosn, x.cst_pis, x.cst_cofins, x.mvast, x.margem, x.venda, 0, 0, 0,"
+                " null, null, 4"
+                " from jsonb_to_recordset(:itens::jsonb) as x(item int, tipo text, material int, composicao int,"
+                " codigo text, descricao text, ean text, cst int, cfop text, quantidade numeric, unitario numeric,"
+                " total numeric, frete numeric, seguro numeric, despesas numeric, icms_aliq numeric,"
+                " reducao numeric, base numeric, icms numeric, st_aliq numeric, base_st numeric, st numeric,"
+                " desconto numeric, ipi_aliq numeric, pis_aliq numeric, cofins_aliq numeric, base_ipi numeric,"
+                " base_pis numeric, ipi numeric, ncm text, pis numeric, cofins numeric, unidade text,"
+                " complemento text, cest text, csosn int, cst_pis int, cst_cofins int, mvast numeric,"
+                " margem numeric, venda numeric)"
+                " order by x.item"),
             {{QStringLiteral("id"), id},
              {QStringLiteral("empresa"), id_empresa},
-             {QStringLiteral("item"), ++n},
-             {QStringLiteral("tipo"), produto ? QStringLiteral("M") : QStringLiteral("C")},
-             {QStringLiteral("material"), produto ? i.id_produto_interno : QVariant()},
-             {QStringLiteral("composicao"), produto ? QVariant() : i.id_produto_interno},
-             {QStringLiteral("codigo"), i.codigo},
-             {QStringLiteral("descricao"), i.descricao},
-             {QStringLiteral("ean"), i.codigo_ean.left(20)},
-             {QStringLiteral("cst"), imNulo(i.cst_icms)},
-             {QStringLiteral("cfop"), i.cfop},
-             {QStringLiteral("quantidade"), i.quantidade},
-             {QStringLiteral("unitario"), CustoUnitarioImportacao(i, custos_impostos)},
-             {QStringLiteral("total"), i.valor_total},
-             {QStringLiteral("frete"), i.valor_frete},
-             {QStringLiteral("seguro"), i.valor_seguro},
-             {QStringLiteral("despesas"), i.valor_despesas},
-             {QStringLiteral("icms_aliq"), i.icms_aliq},
-             {QStringLiteral("reducao"), i.icms_aliq_reducao},
-             {QStringLiteral("base"), i.valor_base_icms},
-             {QStringLiteral("icms"), i.valor_icms},
-             {QStringLiteral("st_aliq"), i.icms_aliq_sub},
-             {QStringLiteral("base_st"), i.valor_base_icms_sub},
-             {QStringLiteral("st"), i.valor_icms_sub},
-             {QStringLiteral("desconto"), i.valor_desconto},
-             {QStringLiteral("ipi_aliq"), i.ipi_aliq},
-             {QStringLiteral("pis_aliq"), i.pis_aliq},
-             {QStringLiteral("cofins_aliq"), i.cofins_aliq},
-             {QStringLiteral("base_ipi"), i.valor_base_ipi},
-             {QStringLiteral("base_pis"), i.valor_base_pis_cofins},
-             {QStringLiteral("ipi"), i.valor_ipi},
-             {QStringLiteral("ncm"), i.ncm.left(10)},
-             {QStringLiteral("pis"), i.valor_pis},
-             {QStringLiteral("cofins"), i.valor_cofins},
-             {QStringLiteral("unidade"), i.unidade},
-             {QStringLiteral("complemento"), imTextoOuNulo(i.complemento_descricao)},
-             {QStringLiteral("cest"), imTextoOuNulo(i.cest.left(7))},
-             {QStringLiteral("csosn"), imNulo(i.csosn)},
-             {QStringLiteral("cst_pis"), i.cst_pis},
-             {QStringLiteral("cst_cofins"), i.cst_cofins},
-             {QStringLiteral("mvast"), i.mvast},
-             {QStringLiteral("margem"), i.margem},
-             {QStringLiteral("venda"), i.valor_venda}});
-    }
+             {QStringLiteral("itens"), QString::fromUtf8(QJsonDocument(linhas).toJson(QJsonDocument::Compact))}});
     n = 0;
     for (const DocRefImportacao& d : nota.documentos)
         conexao.exec(QStringLiteral("insert into nota_entrada_doc_referenciado (id_nota_entrada, id_empresa, item,"

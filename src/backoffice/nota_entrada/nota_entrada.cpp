@@ -142,10 +142,12 @@ LancamentoNotaEntrada LancarNota(db::Connection& conexao, int id_nota_entrada, i
     LancamentoNotaEntrada resultado;
     const db::Params chave = neChave(id_nota_entrada, id_empresa);
     db::Transaction t(conexao);
-    const db::Result cab = conexao.exec(QStringLiteral("select id_fornecedor, numero, valor_total, id_situacao"
-                                                       " from nota_entrada where id_nota_entrada = :id"
-                                                       " and id_empresa = :empresa for update"),
-                                        chave);
+    // the company's default payables account with the header: read once
+    const db::Result cab = conexao.exec(
+        QStringLiteral("select n.id_fornecedor, n.numero, n.valor_total, n.id_situacao,"
+                       " (select coalesce(e.id_conta_padrao_cpagar_nfe, 0) from empresas e where e.emp_001 = :empresa)"
+                       " from nota_entrada n where n.id_nota_entrada = :id and n.id_empresa = :empresa for update of n"),
+        chave);
     if (cab.rowCount() == 0)
         return resultado;
     if (cab.value(0, 3).toInt() != kNotaEntradaEmDigitacao)
@@ -183,12 +185,7 @@ LancamentoNotaEntrada LancarNota(db::Connection& conexao, int id_nota_entrada, i
                        " where id_nota_entrada = :id and id_empresa = :empresa order by item"),
         chave);
     if (duplicatas.rowCount() > 0) {
-        const int conta = conexao
-                              .exec(QStringLiteral("select coalesce(id_conta_padrao_cpagar_nfe, 0) from empresas"
-                                                   " where emp_001 = :empresa"),
-                                    {{QStringLiteral("empresa"), id_empresa}})
-                              .value(0, 0)
-                              .toInt();
+        const int conta = cab.value(0, 4).toInt();
         if (conta == 0) {
             resultado.sem_conta_padrao = true;
         } else {

@@ -1,5 +1,6 @@
 #pragma once
-// The stock an invoice posts, one movement per item through InserirMovimentoProduto: the
+// The stock an invoice posts, one movement per item, all items in a few statements
+// (InserirMovimentosEstoque, the rows InserirMovimentoProduto writes one by one): the
 // outgoing invoice's exits and returns, and the incoming invoice's entries with the supplier,
 // the cost and the sale price its launch passes. One routine for both, inside the caller's
 // transaction on the caller's connection.

@@ -1,5 +1,7 @@
 #include "shell/postings/custo_material.h"
 
+#include <QStringList>
+
 #include "shell/funcao_db.h"
 #include "shell/rec_proj.h"
 
@@ -12,6 +14,15 @@ const QString kReceita = QStringLiteral(
     " from materiais_composicao mc "
     " join composicao c on c.id_composicao = mc.id_composicao and c.id_empresa = mc.id_empresa ");
 const QString kCustoReceita = QStringLiteral(" coalesce(sum(c.valor_custo * mc.quantidade), 0) ");
+
+// A list of ids as one int[] parameter.
+QString listaIds(const QList<int>& ids)
+{
+    QStringList texto;
+    for (const int id : ids)
+        texto << QString::number(id);
+    return QStringLiteral("{%1}").arg(texto.join(QLatin1Char(',')));
+}
 
 }  // namespace
 
@@ -40,6 +51,36 @@ void AtualizaPrecoCustoMaterialPelaComposicao(int id_composicao, Connection& c)
                            " where m.mat_001 = r.id_material and m.emp_001 = :emp "
                            "   and m.mat_008 > 0 and coalesce(m.mat_012, 0) + r.custo > 0"),
         {{QStringLiteral("comp"), id_composicao}, {QStringLiteral("emp"), RecProj.iEmp}});
+}
+
+void AtualizaMargemMateriais(const QList<int>& materiais, Connection& c)
+{
+    if (materiais.isEmpty())
+        return;
+    c.execPrepared(
+        QStringLiteral("update materiais "
+                       "   set mat_018 = (mat_008 / (coalesce(mat_012, 0) + coalesce(mat_006, 0)) - 1) * 100 "
+                       " where mat_001 = any(:ids::int[]) and emp_001 = :emp "
+                       "   and mat_008 > 0 and coalesce(mat_012, 0) + coalesce(mat_006, 0) > 0"),
+        {{QStringLiteral("ids"), listaIds(materiais)}, {QStringLiteral("emp"), RecProj.iEmp}});
+}
+
+void AtualizaPrecoCustoMateriaisPelaComposicao(const QList<int>& composicoes, Connection& c)
+{
+    if (composicoes.isEmpty())
+        return;
+    c.execPrepared(
+        QStringLiteral("update materiais m "
+                       "   set mat_006 = r.custo, "
+                       "       mat_018 = (m.mat_008 / (coalesce(m.mat_012, 0) + r.custo) - 1) * 100 "
+                       "  from (select mc.id_material, ") + kCustoReceita + QStringLiteral(" as custo ") + kReceita +
+            QStringLiteral("         where mc.id_empresa = :emp "
+                           "           and mc.id_material in (select u.id_material from materiais_composicao u "
+                           "                                   where u.id_composicao = any(:ids::int[]) and u.id_empresa = :emp) "
+                           "         group by mc.id_material) r "
+                           " where m.mat_001 = r.id_material and m.emp_001 = :emp "
+                           "   and m.mat_008 > 0 and coalesce(m.mat_012, 0) + r.custo > 0"),
+        {{QStringLiteral("ids"), listaIds(composicoes)}, {QStringLiteral("emp"), RecProj.iEmp}});
 }
 
 double ObterCustoComposicao(int id_material)
