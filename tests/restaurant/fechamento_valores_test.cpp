@@ -65,9 +65,9 @@ TEST(FechamentoValores, TheFeeRoundsToCentsAsTheDatabaseDoes)
     struct Caso {
         double base, taxa;
     };
-    // halves away from zero, on the decimal amount and not its binary neighbour
+    // halves away from zero, on the decimal amount and not its binary neighbour; never below zero
     for (const Caso& c : {Caso{100, 10}, Caso{1.15, 0.12}, Caso{0.05, 0.01}, Caso{123.45, 12.35}, Caso{0.04, 0},
-                          Caso{-1.15, -0.12}, Caso{89.99, 9.00}}) {
+                          Caso{-1.15, 0}, Caso{89.99, 9.00}}) {
         EXPECT_DOUBLE_EQ(TaxaServicoAbertura(c.base, true), c.taxa) << c.base;
         EXPECT_DOUBLE_EQ(TaxaServicoAlternada(c.base, 0, true, false), c.taxa) << c.base;
     }

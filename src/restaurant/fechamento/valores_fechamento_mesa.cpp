@@ -46,7 +46,8 @@ double restauranteDezPorCento(double valor)
 
 double TaxaServicoAbertura(double ven_009, bool taxaLigada)
 {
-    return taxaLigada ? restauranteDezPorCento(ven_009) : 0.0;
+    // nothing to charge a fee on gives no fee, never one below zero
+    return taxaLigada && ven_009 > 0 ? restauranteDezPorCento(ven_009) : 0.0;
 }
 
 double TaxaServicoAlternada(double valor_venda, double desconto, bool b_taxa_adicional, bool naoCobrar)
