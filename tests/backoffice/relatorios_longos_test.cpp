@@ -68,6 +68,10 @@ protected:
                           .arg(kProdutos));
     }
 
+    // The dialog shown at once, however fast this machine lays the report out.
+    void SetUp() override { EsperaSemDialogoRelatorio = std::chrono::milliseconds(0); }
+    void TearDown() override { EsperaSemDialogoRelatorio = std::chrono::milliseconds(300); }
+
     static FiltroRelatorioEstoque semFiltro()
     {
         FiltroRelatorioEstoque f;

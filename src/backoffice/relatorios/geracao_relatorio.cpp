@@ -17,13 +17,8 @@
 #include "shell/modal_dialog.h"
 
 namespace qvx::backoffice {
-namespace {
 
-// A report laid out within this time is shown without the progress dialog ever appearing.
-constexpr std::chrono::milliseconds kEsperaSemDialogo(300);
-
-}  // namespace
-
+std::chrono::milliseconds EsperaSemDialogoRelatorio{300};
 TfrmProgressoRelatorio::TfrmProgressoRelatorio(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmProgressoRelatorio"));
@@ -94,7 +89,7 @@ bool GeraPaginasRelatorio(report::ReportJob& job, const report::Document& docume
     bool pronto = false;
     {
         std::unique_lock<std::mutex> fim(trava);
-        pronto = avisa.wait_for(fim, kEsperaSemDialogo, [&] { return terminou; });
+        pronto = avisa.wait_for(fim, EsperaSemDialogoRelatorio, [&] { return terminou; });
     }
     aceito = pronto || executarModal(dialogo) == QDialog::Accepted;
     if (!aceito)

@@ -6,6 +6,7 @@
 // behind. A report laid out within a moment shows no dialog at all.
 
 #include <QDialog>
+#include <chrono>
 
 #include "platform/report/report_job.h"
 
@@ -23,6 +24,10 @@ public:
 
     QLabel* lbProgresso = nullptr;
 };
+
+// A report laid out within this time is shown without the progress dialog ever appearing
+// (300 ms; a test that must see the dialog sets 0).
+extern std::chrono::milliseconds EsperaSemDialogoRelatorio;
 
 // Appends the document's pages to the job. False, the job untouched, when the user cancelled;
 // the document's errors (ReportError) are thrown here, on the caller's thread.

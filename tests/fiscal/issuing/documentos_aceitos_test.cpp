@@ -11,6 +11,7 @@
 
 #include "amostras_cfe.h"
 #include "autoridade_teste.h"
+#include "nfce_autoridade_fixture.h"
 #include "fakesat/fakesat.h"
 #include "fiscal/core/data_hora.h"
 #include "fiscal/core/ssl/ssl_util.h"
@@ -143,57 +144,9 @@ void registraVenda(int id, const Venda& venda)
     execSql(sql);
 }
 
-class DocumentosAceitosNFCe : public AutoridadeDeTeste {
+class DocumentosAceitosNFCe : public NFCeNaAutoridade {
 protected:
-    void SetUp() override
-    {
-        AutoridadeDeTeste::SetUp();
-        if (IsSkipped())
-            return;
-        terminal = std::make_unique<TempTerminal>();
-        environment::setBaseFolder(t(pasta_.string()));
-        gravar("QvxNFeServicos.ini", TabelaDeServicosNFCeSP(autoridade.url()));
-        std::filesystem::create_directories(pasta_ / "NFCe");
-        std::filesystem::create_directory_symlink(pastaSchemas(), pasta_ / "NFCe" / "Schemas");
-        const TestPki& pki = TestPki::instance();
-        configura("EDNFCECAMINHOCERTIFICADO", pki.clienteP12);
-        configura("EDNFCESENHACERTIFICADO", pki.senha);
-        configura("CBNFCEUF", "SP");
-        configura("EDNFCEIDTOKEN", "1");
-        configura("EDNFCETOKEN", kCSCTeste);
-        configura("NFCE_ARQUIVO_CA", pki.caPem);
-        GravaIntegerConfig(QStringLiteral("RGNFCETIPOAMB"), 1, settings::caminhoConfiguracaoTerminal());
-        RelogioDFe::definir([] { return EncodeDateTime(2026, 1, 31, 12, 0, 0); });
-        issuing::RegistraDANFCe([] { return std::make_unique<FakeDANFe>(); });
-        cadastros();
-    }
-
-    void TearDown() override
-    {
-        issuing::RegistraDANFCe({});
-        terminal.reset();
-        AutoridadeDeTeste::TearDown();
-    }
-
-    static void configura(const char* chave, const std::string& valor)
-    {
-        GravaStringConfig(QLatin1String(chave), t(valor), settings::caminhoConfiguracaoTerminal());
-    }
-
-    // The authorised document of the sale as it was stored.
-    TNFe documento(int id)
-    {
-        const std::string chave = texto(QStringLiteral("select ven_038 from venda where ven_001 = %1").arg(id)).toStdString();
-        TNFe nfe;
-        TNFeR leitor(nfe);
-        leitor.Leitor.Arquivo = ler(caminho("NFCe/NFCeVenda/202601/" + chave + "-nfe.xml"));
-        leitor.LerXml();
-        return nfe;
-    }
-
-    AutoridadeNFCe autoridade;
-    std::unique_ptr<TempTerminal> terminal;
-    PromptScope prompt;
+    void cadastraVenda() override { cadastros(); }
 };
 
 TEST_F(DocumentosAceitosNFCe, EverySaleIsAuthorisedAndAddsUpAsTheAuthorityAddsIt)

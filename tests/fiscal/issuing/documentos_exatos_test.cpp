@@ -11,6 +11,7 @@
 
 #include "amostras_cfe.h"
 #include "autoridade_teste.h"
+#include "nfce_autoridade_fixture.h"
 #include "fakesat/fakesat.h"
 #include "fiscal/core/chave_acesso.h"
 #include "fiscal/core/data_hora.h"
@@ -47,7 +48,6 @@ namespace {
 
 Amount v(const char* texto) { return *Amount::parse(texto); }
 std::string r(Amount a) { return a.toString(2); }
-QString t(const std::string& s) { return QString::fromStdString(s); }
 
 // One sale line as the sale stores it, and what the document's line must carry.
 struct Item {
@@ -127,52 +127,9 @@ void registraVenda(int id, const Venda& venda)
     execSql(sql);
 }
 
-class DocumentosExatosNFCe : public AutoridadeDeTeste {
+class DocumentosExatosNFCe : public NFCeNaAutoridade {
 protected:
-    void SetUp() override
-    {
-        AutoridadeDeTeste::SetUp();
-        if (IsSkipped())
-            return;
-        terminal = std::make_unique<TempTerminal>();
-        environment::setBaseFolder(t(pasta_.string()));
-        gravar("QvxNFeServicos.ini", TabelaDeServicosNFCeSP(autoridade.url()));
-        std::filesystem::create_directories(pasta_ / "NFCe");
-        std::filesystem::create_directory_symlink(pastaSchemas(), pasta_ / "NFCe" / "Schemas");
-        const TestPki& pki = TestPki::instance();
-        configura("EDNFCECAMINHOCERTIFICADO", pki.clienteP12);
-        configura("EDNFCESENHACERTIFICADO", pki.senha);
-        configura("CBNFCEUF", "SP");
-        configura("EDNFCEIDTOKEN", "1");
-        configura("EDNFCETOKEN", kCSCTeste);
-        configura("NFCE_ARQUIVO_CA", pki.caPem);
-        GravaIntegerConfig(QStringLiteral("RGNFCETIPOAMB"), 1, settings::caminhoConfiguracaoTerminal());
-        RelogioDFe::definir([] { return EncodeDateTime(2026, 1, 31, 12, 0, 0); });
-        issuing::RegistraDANFCe([] { return std::make_unique<FakeDANFe>(); });
-        cadastros();
-    }
-
-    void TearDown() override
-    {
-        issuing::RegistraDANFCe({});
-        terminal.reset();
-        AutoridadeDeTeste::TearDown();
-    }
-
-    static void configura(const char* chave, const std::string& valor)
-    {
-        GravaStringConfig(QLatin1String(chave), t(valor), settings::caminhoConfiguracaoTerminal());
-    }
-
-    TNFe documento(int id)
-    {
-        const std::string chave = texto(QStringLiteral("select ven_038 from venda where ven_001 = %1").arg(id)).toStdString();
-        TNFe nfe;
-        TNFeR leitor(nfe);
-        leitor.Leitor.Arquivo = ler(caminho("NFCe/NFCeVenda/202601/" + chave + "-nfe.xml"));
-        leitor.LerXml();
-        return nfe;
-    }
+    void cadastraVenda() override { cadastros(); }
 
     // The project's own rules on the document as the sale fills it (and the component gives it
     // its key), before any writer or reader could drop a field: empty when it breaks none.
@@ -194,9 +151,6 @@ protected:
         return erros;
     }
 
-    AutoridadeNFCe autoridade;
-    std::unique_ptr<TempTerminal> terminal;
-    PromptScope prompt;
 };
 
 TEST_F(DocumentosExatosNFCe, EachItemIsQuantityTimesPriceToTheCentAndCarriesOnlyTheDiscountsGiven)
