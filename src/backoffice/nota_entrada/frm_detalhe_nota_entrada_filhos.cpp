@@ -32,37 +32,9 @@ namespace qvx::backoffice {
 
 namespace {
 
-QLineEdit* nfeTexto(const char* nome, int tamanho, bool digitos = false)
-{
-    auto* e = nomeado(new QLineEdit, nome);
-    e->setMaxLength(tamanho);
-    if (tamanho <= 10)
-        e->setMaximumWidth(90);
-    if (digitos)
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
-    return e;
-}
-
-CampoNumero* nfeNumero(const char* nome, int casas)
-{
-    auto* c = new CampoNumero(nome, casas);
-    c->setMaximumWidth(120);
-    return c;
-}
-
 Amount nfeValor(const CampoNumero* c)
 {
     return Amount::fromDouble(c->value());
-}
-
-QLabel* nfeRotulo(const char* nome)
-{
-    auto* l = nomeado(new QLabel, nome);
-    // long code descriptions wrap within the column instead of widening the window
-    l->setWordWrap(true);
-    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    l->setMinimumWidth(90);
-    return l;
 }
 
 const QString kNotaEntradaItemSqlBuscaProduto = QStringLiteral(
@@ -80,8 +52,8 @@ int nfeInteiro(const QLineEdit* e)
 // ---- item ------------------------------------------------------------------------------
 
 TfrmDetalheNotaEntradaItem::TfrmDetalheNotaEntradaItem(QWidget* sender, int id_nota, int id_tabela)
-    : TfrmModeloCadastroSimples(sender, QStringLiteral("item"), QStringLiteral("id_situacao"), id_tabela, false, false,
-                                false, QStringLiteral("id_nota_entrada"), id_nota)
+    : TfrmDetalheItemNota(sender, QStringLiteral("item"), QStringLiteral("id_situacao"), id_tabela, false, false, false,
+                          QStringLiteral("id_nota_entrada"), id_nota)
 {
     setObjectName(QStringLiteral("frmDetalheNotaEntradaItem"));
     setWindowTitle(QStringLiteral("Nota Fiscal de Entrada - Item"));
@@ -89,59 +61,16 @@ TfrmDetalheNotaEntradaItem::TfrmDetalheNotaEntradaItem(QWidget* sender, int id_n
     cbTipoItem = nomeado(new QComboBox, "cbTipoItem");
     cbTipoItem->addItem(QStringLiteral("Produto"), QStringLiteral("M"));
     cbTipoItem->addItem(QStringLiteral("Matéria prima (Composição / Ingrediente)"), QStringLiteral("C"));
-    edMaterial = nfeTexto("edMaterial", 9, true);
-    edComposicao = nfeTexto("edComposicao", 9, true);
+    criaCamposItem();
+    edComposicao = textoItem("edComposicao", 9, true);
     lbDescricao = nomeado(new QLabel, "lbDescricao");
     lbDescricao->setWordWrap(true);
-    lbEstoque = nomeado(new QLabel, "lbEstoque");
-    edQuantidade = nfeNumero("edQuantidade", 3);
-    edValorUnitario = nfeNumero("edValorUnitario", 4);
-    edSubtotal = nfeNumero("edSubtotal", 2);
-    edDesconto = nfeNumero("edDesconto", 2);
-    edDescontoPerc = nfeNumero("edDescontoPerc", 2);
-    edDespesas = nfeNumero("edDespesas", 2);
-    edTotal = nfeNumero("edTotal", 2);
-    edCst = nfeTexto("edCst", 3, true);
-    edCsosn = nfeTexto("edCsosn", 3, true);
-    edCfop = nfeTexto("edCfop", 4, true);
-    edNcm = nfeTexto("edNcm", 10);
-    edCest = nfeTexto("edCest", 7, true);
-    edUnidade = nfeTexto("edUnidade", 3);
-    edIcmsAliq = nfeNumero("edIcmsAliq", 2);
-    edIcmsReducao = nfeNumero("edIcmsReducao", 2);
-    edBaseIcms = nfeNumero("edBaseIcms", 2);
-    edValorIcms = nfeNumero("edValorIcms", 2);
-    edMvast = nfeNumero("edMvast", 2);
-    edIcmsAliqSub = nfeNumero("edIcmsAliqSub", 2);
-    edBaseIcmsSub = nfeNumero("edBaseIcmsSub", 2);
-    edValorIcmsSub = nfeNumero("edValorIcmsSub", 2);
-    edIcmsIsento = nfeNumero("edIcmsIsento", 2);
-    edIpiAliq = nfeNumero("edIpiAliq", 2);
-    edBaseIpi = nfeNumero("edBaseIpi", 2);
-    edValorIpi = nfeNumero("edValorIpi", 2);
-    edCstPis = nfeTexto("edCstPis", 2, true);
-    edCstCofins = nfeTexto("edCstCofins", 2, true);
-    edPisAliq = nfeNumero("edPisAliq", 4);
-    edCofinsAliq = nfeNumero("edCofinsAliq", 4);
-    edBasePisCofins = nfeNumero("edBasePisCofins", 2);
-    edValorPis = nfeNumero("edValorPis", 2);
-    edValorCofins = nfeNumero("edValorCofins", 2);
-    edPesoLiquido = nfeNumero("edPesoLiquido", 3);
-    edPesoBruto = nfeNumero("edPesoBruto", 3);
-    edComplemento = nfeTexto("edComplemento", 200);
-    edSerial = nfeTexto("edSerial", 100);
-    edNumeracao = nfeTexto("edNumeracao", 100);
-    for (CampoNumero* c : {edSubtotal, edDescontoPerc, edTotal, edValorIcms, edValorPis, edValorCofins}) {
+    // the taxes' values are computed here too
+    for (CampoNumero* c : {edValorIcms, edValorPis, edValorCofins}) {
         c->setReadOnly(true);
         c->setFocusPolicy(Qt::ClickFocus);
     }
 
-    lbCst = nfeRotulo("lbCst");
-    lbCsosn = nfeRotulo("lbCsosn");
-    lbCfop = nfeRotulo("lbCfop");
-    lbCest = nfeRotulo("lbCest");
-    lbCstPis = nfeRotulo("lbCstPis");
-    lbCstCofins = nfeRotulo("lbCstCofins");
     // a code field with its search button ("..." or F2) and, for a code, its description
     const auto comBusca = [this](QFormLayout& campos, const QString& rotulo, QLineEdit* codigo, const QString& coluna,
                                  void (TfrmDetalheNotaEntradaItem::*buscar)(), QLabel* descricao) {
@@ -561,7 +490,7 @@ bool TfrmDetalheNotaEntradaItem::eventFilter(QObject* objeto, QEvent* evento)
                 return true;
             }
     }
-    return TfrmModeloCadastroSimples::eventFilter(objeto, evento);
+    return TfrmDetalheItemNota::eventFilter(objeto, evento);
 }
 
 bool TfrmDetalheNotaEntradaItem::validaCadastro()

@@ -6,6 +6,7 @@
 // invoice and refuses one already launched.
 
 #include "backoffice/nota_saida/imposto_item.h"
+#include "backoffice/notas/editor_item_nota.h"
 #include "backoffice/notas/filhos_nota.h"
 #include "shell/db/params.h"
 #include "shell/forms/frm_modelo_cadastro_simples.h"
@@ -21,7 +22,7 @@ class CampoNumero;
 
 namespace qvx::backoffice {
 
-class TfrmDetalheNotaEntradaItem : public TfrmModeloCadastroSimples {
+class TfrmDetalheNotaEntradaItem : public TfrmDetalheItemNota {
     Q_OBJECT
 public:
     // Item 0 starts a new item of the invoice; any other opens that item in edit.
@@ -33,53 +34,8 @@ public:
     bool flag_calcula_bases = false;
 
     QComboBox* cbTipoItem = nullptr;
-    QLineEdit* edMaterial = nullptr;
     QLineEdit* edComposicao = nullptr;
     QLabel* lbDescricao = nullptr;
-    QLabel* lbEstoque = nullptr;
-    CampoNumero* edQuantidade = nullptr;
-    CampoNumero* edValorUnitario = nullptr;
-    CampoNumero* edSubtotal = nullptr;
-    CampoNumero* edDesconto = nullptr;
-    CampoNumero* edDescontoPerc = nullptr;
-    CampoNumero* edDespesas = nullptr;
-    CampoNumero* edTotal = nullptr;
-    QLineEdit* edCst = nullptr;
-    QLabel* lbCst = nullptr;
-    QLineEdit* edCsosn = nullptr;
-    QLabel* lbCsosn = nullptr;
-    QLineEdit* edCfop = nullptr;
-    QLabel* lbCfop = nullptr;
-    QLineEdit* edNcm = nullptr;
-    QLineEdit* edCest = nullptr;
-    QLabel* lbCest = nullptr;
-    QLineEdit* edUnidade = nullptr;
-    CampoNumero* edIcmsAliq = nullptr;
-    CampoNumero* edIcmsReducao = nullptr;
-    CampoNumero* edBaseIcms = nullptr;
-    CampoNumero* edValorIcms = nullptr;
-    CampoNumero* edMvast = nullptr;
-    CampoNumero* edIcmsAliqSub = nullptr;
-    CampoNumero* edBaseIcmsSub = nullptr;
-    CampoNumero* edValorIcmsSub = nullptr;
-    CampoNumero* edIcmsIsento = nullptr;
-    CampoNumero* edIpiAliq = nullptr;
-    CampoNumero* edBaseIpi = nullptr;
-    CampoNumero* edValorIpi = nullptr;
-    QLineEdit* edCstPis = nullptr;
-    QLabel* lbCstPis = nullptr;
-    QLineEdit* edCstCofins = nullptr;
-    QLabel* lbCstCofins = nullptr;
-    CampoNumero* edPisAliq = nullptr;
-    CampoNumero* edCofinsAliq = nullptr;
-    CampoNumero* edBasePisCofins = nullptr;
-    CampoNumero* edValorPis = nullptr;
-    CampoNumero* edValorCofins = nullptr;
-    CampoNumero* edPesoLiquido = nullptr;
-    CampoNumero* edPesoBruto = nullptr;
-    QLineEdit* edComplemento = nullptr;
-    QLineEdit* edSerial = nullptr;
-    QLineEdit* edNumeracao = nullptr;
 
     // The computation on the editors' values (guarded by flag_calculando).
     void Calcula();

@@ -49,91 +49,19 @@ bool notaItemNumero(const QString& campo)
 }  // namespace
 
 TfrmDetalheNotaSaidaItem::TfrmDetalheNotaSaidaItem(QWidget* sender, int item, int id_nota_saida)
-    : TfrmModeloCadastroSimples(sender, QStringLiteral("item"), QStringLiteral("id_situacao"), item, false, false, false,
-                                QStringLiteral("id_nota_saida"), id_nota_saida)
+    : TfrmDetalheItemNota(sender, QStringLiteral("item"), QStringLiteral("id_situacao"), item, false, false, false,
+                          QStringLiteral("id_nota_saida"), id_nota_saida)
 {
     setObjectName(QStringLiteral("frmDetalheNotaSaidaItem"));
     setWindowTitle(QStringLiteral("Nota Fiscal de Saida - Item"));
 
-    const auto texto = [](const char* nome, int tamanho, bool digitos = false) {
-        auto* e = nomeado(new QLineEdit, nome);
-        e->setMaxLength(tamanho);
-        if (tamanho <= 10)
-            e->setMaximumWidth(90);
-        if (digitos)
-            e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
-        return e;
-    };
-    const auto numero = [](const char* nome, int casas) {
-        auto* c = new CampoNumero(nome, casas);
-        c->setMaximumWidth(120);
-        return c;
-    };
-    const auto rotulo = [](const char* nome) {
-        auto* l = nomeado(new QLabel, nome);
-        // long code descriptions wrap within the column instead of widening the window
-        l->setWordWrap(true);
-        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        l->setMinimumWidth(90);
-        return l;
-    };
-
-    edMaterial = texto("edMaterial", 9, true);
-    lbCodigoMaterial = rotulo("lbCodigoMaterial");
-    lbDescricaoMaterial = rotulo("lbDescricaoMaterial");
-    lbEstoque = rotulo("lbEstoque");
-    edQuantidade = numero("edQuantidade", 3);
-    edValorUnitario = numero("edValorUnitario", 4);
-    edSubtotal = numero("edSubtotal", 2);
-    edDesconto = numero("edDesconto", 2);
-    edDescontoPerc = numero("edDescontoPerc", 2);
-    edDespesas = numero("edDespesas", 2);
-    edTotal = numero("edTotal", 2);
-    edCst = texto("edCst", 3, true);
-    lbCst = rotulo("lbCst");
-    edCsosn = texto("edCsosn", 3, true);
-    lbCsosn = rotulo("lbCsosn");
-    edCfop = texto("edCfop", 4, true);
-    lbCfop = rotulo("lbCfop");
-    edNcm = texto("edNcm", 10);
-    edCest = texto("edCest", 7, true);
-    lbCest = rotulo("lbCest");
-    edUnidade = texto("edUnidade", 3);
-    edIcmsAliq = numero("edIcmsAliq", 2);
-    edIcmsReducao = numero("edIcmsReducao", 2);
-    edBaseIcms = numero("edBaseIcms", 2);
-    edValorIcms = numero("edValorIcms", 2);
-    edMvast = numero("edMvast", 2);
-    edIcmsAliqSub = numero("edIcmsAliqSub", 2);
-    edBaseIcmsSub = numero("edBaseIcmsSub", 2);
-    edValorIcmsSub = numero("edValorIcmsSub", 2);
-    edIcmsIsento = numero("edIcmsIsento", 2);
-    edIcmsNaoTrib = numero("edIcmsNaoTrib", 2);
-    edTipoIpi = texto("edTipoIpi", 2, true);
-    edIpiAliq = numero("edIpiAliq", 2);
-    edBaseIpi = numero("edBaseIpi", 2);
-    edValorIpi = numero("edValorIpi", 2);
-    edCstPis = texto("edCstPis", 2, true);
-    lbCstPis = rotulo("lbCstPis");
-    edCstCofins = texto("edCstCofins", 2, true);
-    lbCstCofins = rotulo("lbCstCofins");
-    edPisAliq = numero("edPisAliq", 4);
-    edCofinsAliq = numero("edCofinsAliq", 4);
-    edBasePisCofins = numero("edBasePisCofins", 2);
-    edValorPis = numero("edValorPis", 2);
-    edValorCofins = numero("edValorCofins", 2);
-    edComplemento = texto("edComplemento", 200);
-    edSerial = texto("edSerial", 100);
-    edNumeracao = texto("edNumeracao", 100);
-    edPesoLiquido = numero("edPesoLiquido", 3);
-    edPesoBruto = numero("edPesoBruto", 3);
-    edCodigoAnp = texto("edCodigoAnp", 20);
+    criaCamposItem();
+    lbCodigoMaterial = rotuloItem("lbCodigoMaterial");
+    lbDescricaoMaterial = rotuloItem("lbDescricaoMaterial");
+    edIcmsNaoTrib = numeroItem("edIcmsNaoTrib", 2);
+    edTipoIpi = textoItem("edTipoIpi", 2, true);
+    edCodigoAnp = textoItem("edCodigoAnp", 20);
     ckEfetuarCalculos = nomeado(new QCheckBox(QStringLiteral("Efetuar cálculos automaticamente")), "ckEfetuarCalculos");
-    // computed on the form: shown only (a typed percentage would change nothing)
-    for (CampoNumero* c : {edSubtotal, edDescontoPerc, edTotal}) {
-        c->setReadOnly(true);
-        c->setFocusPolicy(Qt::ClickFocus);
-    }
 
     const auto comBusca = [this](QLineEdit* codigo, QLabel* descricao, void (TfrmDetalheNotaSaidaItem::*buscar)()) {
         auto* linha = new QHBoxLayout;
@@ -553,7 +481,7 @@ void TfrmDetalheNotaSaidaItem::BuscaCfop()
 bool TfrmDetalheNotaSaidaItem::eventFilter(QObject* objeto, QEvent* evento)
 {
     if (evento->type() != QEvent::KeyPress)
-        return TfrmModeloCadastroSimples::eventFilter(objeto, evento);
+        return TfrmDetalheItemNota::eventFilter(objeto, evento);
     const auto* tecla = static_cast<QKeyEvent*>(evento);
     const auto eh = [objeto](QWidget* w) { return objeto == w || (w && objeto->parent() == w); };
     if (tecla->key() == Qt::Key_F2) {
@@ -570,7 +498,7 @@ bool TfrmDetalheNotaSaidaItem::eventFilter(QObject* objeto, QEvent* evento)
         return false;
     }
     if (tecla->key() != Qt::Key_Return && tecla->key() != Qt::Key_Enter)
-        return TfrmModeloCadastroSimples::eventFilter(objeto, evento);
+        return TfrmDetalheItemNota::eventFilter(objeto, evento);
     if (eh(edMaterial))
         edQuantidade->setFocus();
     else if (eh(edQuantidade))
@@ -584,7 +512,7 @@ bool TfrmDetalheNotaSaidaItem::eventFilter(QObject* objeto, QEvent* evento)
 
 void TfrmDetalheNotaSaidaItem::showEvent(QShowEvent* evento)
 {
-    TfrmModeloCadastroSimples::showEvent(evento);
+    TfrmDetalheItemNota::showEvent(evento);
     edMaterial->setFocus();
 }
 

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "backoffice/nota_saida/imposto_item.h"
-#include "shell/forms/frm_modelo_cadastro_simples.h"
+#include "backoffice/notas/editor_item_nota.h"
 
 class QCheckBox;
 class QLabel;
@@ -21,7 +21,7 @@ class CampoNumero;
 
 namespace qvx::backoffice {
 
-class TfrmDetalheNotaSaidaItem : public TfrmModeloCadastroSimples {
+class TfrmDetalheNotaSaidaItem : public TfrmDetalheItemNota {
     Q_OBJECT
 public:
     // Item 0 starts a new item of the invoice; any other opens that item in edit.
@@ -31,55 +31,10 @@ public:
     std::optional<ContextoNotaItem> contexto;
     bool flag_calculando = false;
 
-    QLineEdit* edMaterial = nullptr;
     QLabel* lbCodigoMaterial = nullptr;
     QLabel* lbDescricaoMaterial = nullptr;
-    QLabel* lbEstoque = nullptr;
-    CampoNumero* edQuantidade = nullptr;
-    CampoNumero* edValorUnitario = nullptr;
-    CampoNumero* edSubtotal = nullptr;
-    CampoNumero* edDesconto = nullptr;
-    CampoNumero* edDescontoPerc = nullptr;
-    CampoNumero* edDespesas = nullptr;
-    CampoNumero* edTotal = nullptr;
-    QLineEdit* edCst = nullptr;
-    QLabel* lbCst = nullptr;
-    QLineEdit* edCsosn = nullptr;
-    QLabel* lbCsosn = nullptr;
-    QLineEdit* edCfop = nullptr;
-    QLabel* lbCfop = nullptr;
-    QLineEdit* edNcm = nullptr;
-    QLineEdit* edCest = nullptr;
-    QLabel* lbCest = nullptr;
-    QLineEdit* edUnidade = nullptr;
-    CampoNumero* edIcmsAliq = nullptr;
-    CampoNumero* edIcmsReducao = nullptr;
-    CampoNumero* edBaseIcms = nullptr;
-    CampoNumero* edValorIcms = nullptr;
-    CampoNumero* edMvast = nullptr;
-    CampoNumero* edIcmsAliqSub = nullptr;
-    CampoNumero* edBaseIcmsSub = nullptr;
-    CampoNumero* edValorIcmsSub = nullptr;
-    CampoNumero* edIcmsIsento = nullptr;
     CampoNumero* edIcmsNaoTrib = nullptr;
     QLineEdit* edTipoIpi = nullptr;
-    CampoNumero* edIpiAliq = nullptr;
-    CampoNumero* edBaseIpi = nullptr;
-    CampoNumero* edValorIpi = nullptr;
-    QLineEdit* edCstPis = nullptr;
-    QLabel* lbCstPis = nullptr;
-    QLineEdit* edCstCofins = nullptr;
-    QLabel* lbCstCofins = nullptr;
-    CampoNumero* edPisAliq = nullptr;
-    CampoNumero* edCofinsAliq = nullptr;
-    CampoNumero* edBasePisCofins = nullptr;
-    CampoNumero* edValorPis = nullptr;
-    CampoNumero* edValorCofins = nullptr;
-    QLineEdit* edComplemento = nullptr;
-    QLineEdit* edSerial = nullptr;
-    QLineEdit* edNumeracao = nullptr;
-    CampoNumero* edPesoLiquido = nullptr;
-    CampoNumero* edPesoBruto = nullptr;
     QLineEdit* edCodigoAnp = nullptr;
     QCheckBox* ckEfetuarCalculos = nullptr;
 

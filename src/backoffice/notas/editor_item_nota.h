@@ -1,0 +1,81 @@
+#pragma once
+// TfrmDetalheItemNota: what the item editors of the outgoing and the incoming invoice share —
+// the item's fields (product, quantity and prices, the tax codes with their descriptions, the
+// ICMS, ST, IPI, PIS and COFINS bases, rates and values, weights and the free texts), built
+// once with the same names, sizes and decimals. Each direction lays them out, binds and
+// computes them in its own way.
+
+#include "shell/forms/frm_modelo_cadastro_simples.h"
+
+class QLabel;
+class QLineEdit;
+
+namespace qvx {
+class CampoNumero;
+}
+
+namespace qvx::backoffice {
+
+class TfrmDetalheItemNota : public TfrmModeloCadastroSimples {
+    Q_OBJECT
+public:
+    QLineEdit* edMaterial = nullptr;
+    QLabel* lbEstoque = nullptr;
+    CampoNumero* edQuantidade = nullptr;
+    CampoNumero* edValorUnitario = nullptr;
+    CampoNumero* edSubtotal = nullptr;
+    CampoNumero* edDesconto = nullptr;
+    CampoNumero* edDescontoPerc = nullptr;
+    CampoNumero* edDespesas = nullptr;
+    CampoNumero* edTotal = nullptr;
+    QLineEdit* edCst = nullptr;
+    QLabel* lbCst = nullptr;
+    QLineEdit* edCsosn = nullptr;
+    QLabel* lbCsosn = nullptr;
+    QLineEdit* edCfop = nullptr;
+    QLabel* lbCfop = nullptr;
+    QLineEdit* edNcm = nullptr;
+    QLineEdit* edCest = nullptr;
+    QLabel* lbCest = nullptr;
+    QLineEdit* edUnidade = nullptr;
+    CampoNumero* edIcmsAliq = nullptr;
+    CampoNumero* edIcmsReducao = nullptr;
+    CampoNumero* edBaseIcms = nullptr;
+    CampoNumero* edValorIcms = nullptr;
+    CampoNumero* edMvast = nullptr;
+    CampoNumero* edIcmsAliqSub = nullptr;
+    CampoNumero* edBaseIcmsSub = nullptr;
+    CampoNumero* edValorIcmsSub = nullptr;
+    CampoNumero* edIcmsIsento = nullptr;
+    CampoNumero* edIpiAliq = nullptr;
+    CampoNumero* edBaseIpi = nullptr;
+    CampoNumero* edValorIpi = nullptr;
+    QLineEdit* edCstPis = nullptr;
+    QLabel* lbCstPis = nullptr;
+    QLineEdit* edCstCofins = nullptr;
+    QLabel* lbCstCofins = nullptr;
+    CampoNumero* edPisAliq = nullptr;
+    CampoNumero* edCofinsAliq = nullptr;
+    CampoNumero* edBasePisCofins = nullptr;
+    CampoNumero* edValorPis = nullptr;
+    CampoNumero* edValorCofins = nullptr;
+    QLineEdit* edComplemento = nullptr;
+    QLineEdit* edSerial = nullptr;
+    QLineEdit* edNumeracao = nullptr;
+    CampoNumero* edPesoLiquido = nullptr;
+    CampoNumero* edPesoBruto = nullptr;
+
+protected:
+    using TfrmModeloCadastroSimples::TfrmModeloCadastroSimples;
+
+    // Builds the shared fields above; the subtotal, discount percentage and total are shown only.
+    void criaCamposItem();
+
+    // A code or text field (at most `tamanho` characters, digits only if asked), an amount with
+    // `casas` decimals on the number editor, and a code's description that wraps in its column.
+    static QLineEdit* textoItem(const char* nome, int tamanho, bool digitos = false);
+    static CampoNumero* numeroItem(const char* nome, int casas);
+    static QLabel* rotuloItem(const char* nome);
+};
+
+}  // namespace qvx::backoffice
