@@ -74,20 +74,7 @@ TfrmDetalheNotaEntradaItem::TfrmDetalheNotaEntradaItem(QWidget* sender, int id_n
     // a code field with its search button ("..." or F2) and, for a code, its description
     const auto comBusca = [this](QFormLayout& campos, const QString& rotulo, QLineEdit* codigo, const QString& coluna,
                                  void (TfrmDetalheNotaEntradaItem::*buscar)(), QLabel* descricao) {
-        auto* linha = new QHBoxLayout;
-        linha->addWidget(codigo);
-        auto* botao = new QToolButton;
-        botao->setText(QStringLiteral("..."));
-        botao->setObjectName(QStringLiteral("bt") + codigo->objectName().mid(2));
-        botao->setToolTip(QStringLiteral("Pesquisar (F2)"));
-        botao->setFocusPolicy(Qt::NoFocus);
-        connect(botao, &QToolButton::clicked, this, buscar);
-        linha->addWidget(botao);
-        if (descricao)
-            linha->addWidget(descricao, 1);
-        else
-            linha->addStretch();
-        campos.addRow(rotulo, linha);
+        campos.addRow(rotulo, linhaComBusca(codigo, descricao, [this, buscar] { (this->*buscar)(); }));
         vincula(codigo, coluna, rotulo);
         codigo->installEventFilter(this);
     };
@@ -424,8 +411,7 @@ void TfrmDetalheNotaEntradaItem::BuscaComposicao()
 
 void TfrmDetalheNotaEntradaItem::BuscaCst()
 {
-    if (busca(edCst, QStringLiteral("select icm_codigo, icm_descricao from cst_icms"), {0, 1},
-              {QStringLiteral("CST"), QStringLiteral("Descrição")}, 0)) {
+    if (busca(edCst, kBuscaCst.sql, kBuscaCst.colunas(), kBuscaCst.titulos, 0)) {
         DescricaoCodigo(edCst, true);
         Calcula();
     }
@@ -433,8 +419,7 @@ void TfrmDetalheNotaEntradaItem::BuscaCst()
 
 void TfrmDetalheNotaEntradaItem::BuscaCsosn()
 {
-    if (busca(edCsosn, QStringLiteral("select cso_codigo, cso_descricao from csosn_icms"), {0, 1},
-              {QStringLiteral("CSOSN"), QStringLiteral("Descrição")}, 0)) {
+    if (busca(edCsosn, kBuscaCsosn.sql, kBuscaCsosn.colunas(), kBuscaCsosn.titulos, 0)) {
         DescricaoCodigo(edCsosn, true);
         Calcula();
     }
@@ -442,8 +427,7 @@ void TfrmDetalheNotaEntradaItem::BuscaCsosn()
 
 void TfrmDetalheNotaEntradaItem::BuscaCstPis()
 {
-    if (busca(edCstPis, QStringLiteral("select pis_codigo, pis_descricao from cst_pis"), {0, 1},
-              {QStringLiteral("CST PIS"), QStringLiteral("Descrição")}, 0)) {
+    if (busca(edCstPis, kBuscaCstPis.sql, kBuscaCstPis.colunas(), kBuscaCstPis.titulos, 0)) {
         DescricaoCodigo(edCstPis, true);
         Calcula();
     }
@@ -451,8 +435,7 @@ void TfrmDetalheNotaEntradaItem::BuscaCstPis()
 
 void TfrmDetalheNotaEntradaItem::BuscaCstCofins()
 {
-    if (busca(edCstCofins, QStringLiteral("select cof_codigo, cof_descricao from cst_cofins"), {0, 1},
-              {QStringLiteral("CST COFINS"), QStringLiteral("Descrição")}, 0)) {
+    if (busca(edCstCofins, kBuscaCstCofins.sql, kBuscaCstCofins.colunas(), kBuscaCstCofins.titulos, 0)) {
         DescricaoCodigo(edCstCofins, true);
         Calcula();
     }
@@ -460,15 +443,13 @@ void TfrmDetalheNotaEntradaItem::BuscaCstCofins()
 
 void TfrmDetalheNotaEntradaItem::BuscaCfop()
 {
-    if (busca(edCfop, QStringLiteral("select cfop_codigo, cfop_descricao from cfop"), {0, 1},
-              {QStringLiteral("CFOP"), QStringLiteral("Descrição")}, 0))
+    if (busca(edCfop, kBuscaCfop.sql, kBuscaCfop.colunas(), kBuscaCfop.titulos, 0))
         DescricaoCodigo(edCfop, true);
 }
 
 void TfrmDetalheNotaEntradaItem::BuscaCest()
 {
-    if (busca(edCest, QStringLiteral("select cest_codigo, ncm_codigo, cest_descricao from cest"), {0, 1, 2},
-              {QStringLiteral("CEST"), QStringLiteral("NCM"), QStringLiteral("Descrição")}, 0))
+    if (busca(edCest, kBuscaCest.sql, kBuscaCest.colunas(), kBuscaCest.titulos, 0))
         DescricaoCodigo(edCest, true);
 }
 

@@ -64,18 +64,7 @@ TfrmDetalheNotaSaidaItem::TfrmDetalheNotaSaidaItem(QWidget* sender, int item, in
     ckEfetuarCalculos = nomeado(new QCheckBox(QStringLiteral("Efetuar cálculos automaticamente")), "ckEfetuarCalculos");
 
     const auto comBusca = [this](QLineEdit* codigo, QLabel* descricao, void (TfrmDetalheNotaSaidaItem::*buscar)()) {
-        auto* linha = new QHBoxLayout;
-        linha->addWidget(codigo);
-        auto* botao = new QToolButton;
-        botao->setText(QStringLiteral("..."));
-        botao->setObjectName(QStringLiteral("bt") + codigo->objectName().mid(2));
-        botao->setToolTip(QStringLiteral("Pesquisar (F2)"));
-        botao->setFocusPolicy(Qt::NoFocus);
-        connect(botao, &QToolButton::clicked, this, buscar);
-        linha->addWidget(botao);
-        if (descricao)
-            linha->addWidget(descricao, 1);
-        return linha;
+        return linhaComBusca(codigo, descricao, [this, buscar] { (this->*buscar)(); });
     };
 
     auto* grade = new QGridLayout(pnPrincipal);
@@ -442,41 +431,17 @@ void TfrmDetalheNotaSaidaItem::BuscaProduto()
           QStringLiteral(" mat.sit_001=4 and MAT.emp_001=") + QString::number(RecProj.iEmp));
 }
 
-void TfrmDetalheNotaSaidaItem::BuscaCst()
-{
-    busca(QStringLiteral("cst"), QStringLiteral("select icm_codigo, icm_descricao from cst_icms"),
-          {QStringLiteral("CST"), QStringLiteral("Descrição")});
-}
+void TfrmDetalheNotaSaidaItem::BuscaCst() { busca(QStringLiteral("cst"), kBuscaCst.sql, kBuscaCst.titulos); }
 
-void TfrmDetalheNotaSaidaItem::BuscaCsosn()
-{
-    busca(QStringLiteral("csosn"), QStringLiteral("select cso_codigo, cso_descricao from csosn_icms"),
-          {QStringLiteral("CSOSN"), QStringLiteral("Descrição")});
-}
+void TfrmDetalheNotaSaidaItem::BuscaCsosn() { busca(QStringLiteral("csosn"), kBuscaCsosn.sql, kBuscaCsosn.titulos); }
 
-void TfrmDetalheNotaSaidaItem::BuscaCstPis()
-{
-    busca(QStringLiteral("cst_pis"), QStringLiteral("select pis_codigo, pis_descricao from cst_pis"),
-          {QStringLiteral("CST PIS"), QStringLiteral("Descrição")});
-}
+void TfrmDetalheNotaSaidaItem::BuscaCstPis() { busca(QStringLiteral("cst_pis"), kBuscaCstPis.sql, kBuscaCstPis.titulos); }
 
-void TfrmDetalheNotaSaidaItem::BuscaCstCofins()
-{
-    busca(QStringLiteral("cst_cofins"), QStringLiteral("select cof_codigo, cof_descricao from cst_cofins"),
-          {QStringLiteral("CST COFINS"), QStringLiteral("Descrição")});
-}
+void TfrmDetalheNotaSaidaItem::BuscaCstCofins() { busca(QStringLiteral("cst_cofins"), kBuscaCstCofins.sql, kBuscaCstCofins.titulos); }
 
-void TfrmDetalheNotaSaidaItem::BuscaCest()
-{
-    busca(QStringLiteral("cest"), QStringLiteral("select cest_codigo, ncm_codigo, cest_descricao from cest"),
-          {QStringLiteral("CEST"), QStringLiteral("NCM"), QStringLiteral("Descrição")});
-}
+void TfrmDetalheNotaSaidaItem::BuscaCest() { busca(QStringLiteral("cest"), kBuscaCest.sql, kBuscaCest.titulos); }
 
-void TfrmDetalheNotaSaidaItem::BuscaCfop()
-{
-    busca(QStringLiteral("cfop"), QStringLiteral("select cfop_codigo, cfop_descricao from cfop"),
-          {QStringLiteral("CFOP"), QStringLiteral("Descrição")});
-}
+void TfrmDetalheNotaSaidaItem::BuscaCfop() { busca(QStringLiteral("cfop"), kBuscaCfop.sql, kBuscaCfop.titulos); }
 
 bool TfrmDetalheNotaSaidaItem::eventFilter(QObject* objeto, QEvent* evento)
 {

@@ -1,8 +1,10 @@
 #include "backoffice/notas/editor_item_nota.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QToolButton>
 
 #include "backoffice/comum/campos_contas.h"
 #include "shell/widgets/campo_numero.h"
@@ -35,6 +37,48 @@ QLabel* TfrmDetalheItemNota::rotuloItem(const char* nome)
     l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     l->setMinimumWidth(90);
     return l;
+}
+
+const TfrmDetalheItemNota::BuscaCodigoItem TfrmDetalheItemNota::kBuscaCst{
+    QStringLiteral("select icm_codigo, icm_descricao from cst_icms"), {QStringLiteral("CST"), QStringLiteral("Descrição")}};
+const TfrmDetalheItemNota::BuscaCodigoItem TfrmDetalheItemNota::kBuscaCsosn{
+    QStringLiteral("select cso_codigo, cso_descricao from csosn_icms"),
+    {QStringLiteral("CSOSN"), QStringLiteral("Descrição")}};
+const TfrmDetalheItemNota::BuscaCodigoItem TfrmDetalheItemNota::kBuscaCstPis{
+    QStringLiteral("select pis_codigo, pis_descricao from cst_pis"), {QStringLiteral("CST PIS"), QStringLiteral("Descrição")}};
+const TfrmDetalheItemNota::BuscaCodigoItem TfrmDetalheItemNota::kBuscaCstCofins{
+    QStringLiteral("select cof_codigo, cof_descricao from cst_cofins"),
+    {QStringLiteral("CST COFINS"), QStringLiteral("Descrição")}};
+const TfrmDetalheItemNota::BuscaCodigoItem TfrmDetalheItemNota::kBuscaCest{
+    QStringLiteral("select cest_codigo, ncm_codigo, cest_descricao from cest"),
+    {QStringLiteral("CEST"), QStringLiteral("NCM"), QStringLiteral("Descrição")}};
+const TfrmDetalheItemNota::BuscaCodigoItem TfrmDetalheItemNota::kBuscaCfop{
+    QStringLiteral("select cfop_codigo, cfop_descricao from cfop"), {QStringLiteral("CFOP"), QStringLiteral("Descrição")}};
+
+QList<int> TfrmDetalheItemNota::BuscaCodigoItem::colunas() const
+{
+    QList<int> c;
+    for (int i = 0; i < titulos.size(); ++i)
+        c << i;
+    return c;
+}
+
+QHBoxLayout* TfrmDetalheItemNota::linhaComBusca(QLineEdit* codigo, QLabel* descricao, std::function<void()> buscar)
+{
+    auto* linha = new QHBoxLayout;
+    linha->addWidget(codigo);
+    auto* botao = new QToolButton;
+    botao->setText(QStringLiteral("..."));
+    botao->setObjectName(QStringLiteral("bt") + codigo->objectName().mid(2));
+    botao->setToolTip(QStringLiteral("Pesquisar (F2)"));
+    botao->setFocusPolicy(Qt::NoFocus);
+    connect(botao, &QToolButton::clicked, this, std::move(buscar));
+    linha->addWidget(botao);
+    if (descricao)
+        linha->addWidget(descricao, 1);
+    else
+        linha->addStretch();
+    return linha;
 }
 
 void TfrmDetalheItemNota::criaCamposItem()

@@ -5,8 +5,12 @@
 // once with the same names, sizes and decimals. Each direction lays them out, binds and
 // computes them in its own way.
 
+#include <QStringList>
+#include <functional>
+
 #include "shell/forms/frm_modelo_cadastro_simples.h"
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 
@@ -76,6 +80,18 @@ protected:
     static QLineEdit* textoItem(const char* nome, int tamanho, bool digitos = false);
     static CampoNumero* numeroItem(const char* nome, int casas);
     static QLabel* rotuloItem(const char* nome);
+    // A code field with its search button ("..." or F2 on the field, `buscar`) and, when
+    // given, the code's description beside it.
+    QHBoxLayout* linhaComBusca(QLineEdit* codigo, QLabel* descricao, std::function<void()> buscar);
+
+    // The searches of the tax codes both item editors offer: the statement and its titles.
+    struct BuscaCodigoItem {
+        QString sql;
+        QStringList titulos;
+        // The columns shown: all of the statement's.
+        QList<int> colunas() const;
+    };
+    static const BuscaCodigoItem kBuscaCst, kBuscaCsosn, kBuscaCstPis, kBuscaCstCofins, kBuscaCest, kBuscaCfop;
 };
 
 }  // namespace qvx::backoffice
