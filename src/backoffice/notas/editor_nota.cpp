@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "backoffice/comum/campos_contas.h"
 #include "backoffice/notas/filhos_nota.h"
@@ -296,15 +297,28 @@ void TfrmDetalheNota::saiTransportador()
                                  .arg(r.value(0, 0).toString(), r.value(0, 1).toString(), r.value(0, 2).toString()));
 }
 
+namespace {
+
+// The CFOP's description, or nothing when the code is not in the table.
+std::optional<QString> descricaoCfopNota(const QString& cfop)
+{
+    const db::Result r = db::mainConnection().exec(
+        QStringLiteral("select cfop_descricao from cfop where cfop_codigo = :cfop"), {{QStringLiteral("cfop"), cfop}});
+    if (r.rowCount() == 0)
+        return std::nullopt;
+    return r.value(0, 0).toString();
+}
+
+}  // namespace
+
 void TfrmDetalheNota::saiCFOP()
 {
     lbCFOP->clear();
     const QString cfop = edCFOP->text().trimmed();
     if (cfop.isEmpty())
         return;
-    const db::Result r = db::mainConnection().exec(
-        QStringLiteral("select cfop_descricao from cfop where cfop_codigo = :cfop"), {{QStringLiteral("cfop"), cfop}});
-    if (r.rowCount() == 0) {
+    const std::optional<QString> descricao = descricaoCfopNota(cfop);
+    if (!descricao) {
         avisar(QStringLiteral("CFOP não encontrada(o)!"));
         edCFOP->clear();
         return;
@@ -315,19 +329,13 @@ void TfrmDetalheNota::saiCFOP()
         edCFOP->clear();
         return;
     }
-    lbCFOP->setText(r.value(0, 0).toString());
+    lbCFOP->setText(*descricao);
 }
 
 void TfrmDetalheNota::mostraDescricaoCfop()
 {
     const QString cfop = edCFOP->text();
-    lbCFOP->setText(cfop.isEmpty() ? QString()
-                                   : db::mainConnection()
-                                         .exec(QStringLiteral("select cfop_descricao from cfop where "
-                                                              "cfop_codigo = :cfop"),
-                                               {{QStringLiteral("cfop"), cfop}})
-                                         .value(0, 0)
-                                         .toString());
+    lbCFOP->setText(cfop.isEmpty() ? QString() : descricaoCfopNota(cfop).value_or(QString()));
 }
 
 void TfrmDetalheNota::BuscaTransportador()
