@@ -360,9 +360,10 @@ TEST_F(TelaNotaSaida, AnEmptyListAndAWrongConfigurationStopEveryActionWithItsTex
 
     execSql(QStringLiteral("delete from nota_saida_item; delete from nota_saida;"));
     tela->Filtrar();
-    for (const Acao a : {&TfrmControleNotaFiscalSaida::Enviar, &TfrmControleNotaFiscalSaida::Cancelar,
-                         &TfrmControleNotaFiscalSaida::CartaCorrecao, &TfrmControleNotaFiscalSaida::Imprimir,
-                         &TfrmControleNotaFiscalSaida::Excluir, &TfrmControleNotaFiscalSaida::Alterar}) {
+    for (const Acao a : std::initializer_list<Acao>{
+             &TfrmControleNotaFiscalSaida::Enviar, &TfrmControleNotaFiscalSaida::Cancelar,
+             &TfrmControleNotaFiscalSaida::CartaCorrecao, &TfrmControleNotaFiscalSaida::Imprimir,
+             &TfrmControleNotaFiscalSaida::Excluir, &TfrmControleNotaFiscalSaida::Alterar}) {
         prompt_->clear();
         (tela.get()->*a)();
         EXPECT_EQ(prompt_->texts(), QStringList{QStringLiteral("Nenhuma nota selecionada!")});

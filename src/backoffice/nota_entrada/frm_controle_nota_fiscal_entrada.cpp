@@ -3,15 +3,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 #include "backoffice/comum/campos_contas.h"
 #include "backoffice/nota_entrada/nota_entrada.h"
@@ -19,13 +13,9 @@
 #include "platform/brformat.h"
 #include "platform/prompt.h"
 #include "shell/db/db_error.h"
-#include "shell/forms/frm_busca_registro.h"
-#include "shell/funcao_db.h"
-#include "shell/modal_dialog.h"
 #include "shell/rec_proj.h"
 #include "shell/screens/screen_registry.h"
 #include "shell/users/permissoes.h"
-#include "shell/widgets/campo_data.h"
 
 namespace qvx::backoffice {
 
@@ -53,6 +43,21 @@ void cneMostraFalha(const std::exception& e)
                     QString::fromUtf8(e.what()));
 }
 
+DescricaoListaNotas cneDescricao()
+{
+    DescricaoListaNotas d;
+    d.tela_editor = QStringLiteral("TfrmDetalheNotaFiscalEntrada");
+    d.chave_editor = QStringLiteral("id_nota_entrada");
+    d.parte = {QStringLiteral("Fornecedor"), &NomeFornecedorNotaEntrada,
+               QStringLiteral("select id_fornecedor, nome_fantasia, razao_social, cnpj,"
+                              " fn_situacoes(id_situacao) as status from fornecedor"),
+               {QStringLiteral("Código"), QStringLiteral("Nome Fantasia"), QStringLiteral("Razão social"),
+                QStringLiteral("CNPJ"), QStringLiteral("Status")},
+               QStringLiteral(" id_situacao=4 and id_empresa=:empresa_busca ")};
+    d.filtro_busca_cfop = QStringLiteral(" substring(cfop_codigo,1,1) in ('5','6') ");
+    return d;
+}
+
 }  // namespace
 
 std::optional<int> AcessoNotaFiscalEntrada(QWidget* owner)
@@ -66,39 +71,15 @@ std::optional<int> AcessoNotaFiscalEntrada(QWidget* owner)
 }
 
 TfrmControleNotaFiscalEntrada::TfrmControleNotaFiscalEntrada(QWidget* sender, int id_usuario)
-    : TfrmListaBackoffice(sender), id_usuario_nota(id_usuario)
+    : TfrmListaNotas(sender, id_usuario, cneDescricao())
 {
     setObjectName(QStringLiteral("frmControleNotaFiscalEntrada"));
     setWindowTitle(QStringLiteral("Nota Fiscal de Entrada"));
-    criaControles();
-    Filtrar();
-}
-
-void TfrmControleNotaFiscalEntrada::criaControles()
-{
-    const QDate hoje = DataServer().date();
-    dtpDataInicial = campoData("dtpDataInicial", QDate(hoje.year(), hoje.month(), 1));
-    dtpDataFinal = campoData("dtpDataFinal", hoje);
-    cbFiltroData = nomeado(new QComboBox, "cbFiltroData");
     cbFiltroData->addItems({QStringLiteral("Entrada"), QStringLiteral("Emissão")});
-    cbFiltroSituacao = nomeado(new QComboBox, "cbFiltroSituacao");
     cbFiltroSituacao->addItems({QStringLiteral("Todas"), QStringLiteral("Em digitação"), QStringLiteral("Lançada")});
-    edCodFornecedor = campoCodigo("edCodFornecedor");
-    btBuscaFornecedor = nomeado(new QPushButton(QStringLiteral("...")), "btBuscaFornecedor");
-    lbFornecedor = nomeado(new QLabel, "lbFornecedor");
-    edCFOP = nomeado(new QLineEdit, "edCFOP");
-    edCFOP->setMaxLength(4);
-    btBuscaCFOP = nomeado(new QPushButton(QStringLiteral("...")), "btBuscaCFOP");
-    lbCFOP = nomeado(new QLabel, "lbCFOP");
-    btFiltrar = nomeado(new QPushButton(QStringLiteral("Filtrar")), "btFiltrar");
-    grNotas = nomeado(new QTableWidget, "grNotas");
-    grNotas->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grNotas->setSelectionMode(QAbstractItemView::SingleSelection);
-    grNotas->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    btSair = nomeado(new QPushButton(QStringLiteral("Sair (Esc)")), "btSair");
-    btIncluir = nomeado(new QPushButton(QStringLiteral("Incluir")), "btIncluir");
-    btAlterar = nomeado(new QPushButton(QStringLiteral("Alterar")), "btAlterar");
-    btExcluir = nomeado(new QPushButton(QStringLiteral("Excluir")), "btExcluir");
+    edCodFornecedor = edCodParte;
+    btBuscaFornecedor = btBuscaParte;
+    lbFornecedor = lbParte;
     btLancarNota = nomeado(new QPushButton(QStringLiteral("Lançar Nota")), "btLancarNota");
     btImportarXML = nomeado(new QPushButton(QStringLiteral("Importar XML")), "btImportarXML");
 
@@ -111,80 +92,12 @@ void TfrmControleNotaFiscalEntrada::criaControles()
     filtros->addWidget(new QLabel(QStringLiteral("Status")), 0, 5);
     filtros->addWidget(cbFiltroSituacao, 0, 6);
     filtros->addWidget(btFiltrar, 0, 7);
-    filtros->addWidget(new QLabel(QStringLiteral("Fornecedor")), 1, 0);
-    filtros->addWidget(edCodFornecedor, 1, 1);
-    filtros->addWidget(btBuscaFornecedor, 1, 2);
-    filtros->addWidget(lbFornecedor, 1, 3, 1, 2);
-    filtros->addWidget(new QLabel(QStringLiteral("CFOP")), 1, 5);
-    filtros->addWidget(edCFOP, 1, 6);
-    filtros->addWidget(btBuscaCFOP, 1, 7);
-    filtros->addWidget(lbCFOP, 2, 5, 1, 3);
-    montaLista(filtros, grNotas, {},
-               {btIncluir, btAlterar, btExcluir, btLancarNota, btImportarXML}, btSair);
+    linhaParteECfop(*filtros, 3);
+    montaLista(filtros, grNotas, {}, {btIncluir, btAlterar, btExcluir, btLancarNota, btImportarXML}, btSair);
 
-    connect(edCodFornecedor, &QLineEdit::editingFinished, this, &TfrmControleNotaFiscalEntrada::saiFornecedor);
-    connect(edCFOP, &QLineEdit::editingFinished, this, &TfrmControleNotaFiscalEntrada::saiCFOP);
-    connect(btBuscaFornecedor, &QPushButton::clicked, this, &TfrmControleNotaFiscalEntrada::buscaFornecedor);
-    connect(btBuscaCFOP, &QPushButton::clicked, this, &TfrmControleNotaFiscalEntrada::buscaCFOP);
-    connect(btFiltrar, &QPushButton::clicked, this, &TfrmControleNotaFiscalEntrada::Filtrar);
-    connect(btIncluir, &QPushButton::clicked, this, &TfrmControleNotaFiscalEntrada::Incluir);
-    connect(btAlterar, &QPushButton::clicked, this, &TfrmControleNotaFiscalEntrada::Alterar);
-    connect(btExcluir, &QPushButton::clicked, this, &TfrmControleNotaFiscalEntrada::Excluir);
     connect(btLancarNota, &QPushButton::clicked, this, &TfrmControleNotaFiscalEntrada::LancarNotaClick);
     connect(btImportarXML, &QPushButton::clicked, this, &TfrmControleNotaFiscalEntrada::ImportarXML);
-    connect(grNotas, &QTableWidget::cellDoubleClicked, this, [this] { Alterar(); });
-}
-
-void TfrmControleNotaFiscalEntrada::saiFornecedor()
-{
-    cod_fornecedor_filtro = CodigoFornecedorDigitado(edCodFornecedor->text());
-    const QString nome = NomeFornecedorNotaEntrada(db::mainConnection(), RecProj.iEmp, cod_fornecedor_filtro);
-    if (nome.isEmpty()) {
-        cod_fornecedor_filtro = 0;
-        edCodFornecedor->clear();
-    }
-    lbFornecedor->setText(nome);
-}
-
-void TfrmControleNotaFiscalEntrada::saiCFOP()
-{
-    const QString descricao = DescricaoCfopNotaEntrada(db::mainConnection(), edCFOP->text());
-    if (descricao.isEmpty()) {
-        cfop_filtro.clear();
-        edCFOP->clear();
-    } else {
-        cfop_filtro = edCFOP->text().trimmed();
-    }
-    lbCFOP->setText(descricao);
-}
-
-void TfrmControleNotaFiscalEntrada::buscaFornecedor()
-{
-    TfrmBuscaRegistro busca(this,
-                            QStringLiteral("select id_fornecedor, nome_fantasia, razao_social, cnpj,"
-                                           " fn_situacoes(id_situacao) as status from fornecedor"),
-                            {0, 1, 2, 3, 4},
-                            {QStringLiteral("Código"), QStringLiteral("Nome Fantasia"), QStringLiteral("Razão social"),
-                             QStringLiteral("CNPJ"), QStringLiteral("Status")},
-                            0, 1, QStringLiteral(" id_situacao=4 and id_empresa=:empresa_busca "), 800, 500, false, {},
-                            {{QStringLiteral("empresa_busca"), RecProj.iEmp}});
-    executarModal(busca);
-    if (busca.Tag() == 1) {
-        edCodFornecedor->setText(busca.valor_retorno.toString());
-        saiFornecedor();
-    }
-}
-
-void TfrmControleNotaFiscalEntrada::buscaCFOP()
-{
-    TfrmBuscaRegistro busca(this, QStringLiteral("select cfop_codigo, cfop_descricao from cfop"), {0, 1},
-                            {QStringLiteral("CFOP"), QStringLiteral("Descrição")}, 0, 1,
-                            QStringLiteral(" substring(cfop_codigo,1,1) in ('5','6') "));
-    executarModal(busca);
-    if (busca.Tag() == 1) {
-        edCFOP->setText(busca.valor_retorno.toString());
-        saiCFOP();
-    }
+    Filtrar();
 }
 
 void TfrmControleNotaFiscalEntrada::Filtrar()
@@ -194,8 +107,8 @@ void TfrmControleNotaFiscalEntrada::Filtrar()
     f.de = dtpDataInicial->date();
     f.ate = dtpDataFinal->date();
     f.situacao = cbFiltroSituacao->currentIndex() - 1;
-    f.id_fornecedor = cod_fornecedor_filtro;
-    f.cfop = cfop_filtro;
+    f.id_fornecedor = codigoParte();
+    f.cfop = cfopFiltro();
     try {
         qrNotas = ConsultaNotasEntrada(db::mainConnection(), RecProj.iEmp, f);
     } catch (const std::exception& e) {
@@ -225,47 +138,11 @@ void TfrmControleNotaFiscalEntrada::Filtrar()
         grNotas->selectRow(0);
 }
 
-int TfrmControleNotaFiscalEntrada::linhaAtual() const
-{
-    const int l = grNotas->currentRow();
-    return l >= 0 && l < qrNotas.rowCount() ? l : -1;
-}
-
-QVariant TfrmControleNotaFiscalEntrada::campo(int linha, const char* nome) const
-{
-    return qrNotas.value(linha, qrNotas.columnIndex(QLatin1String(nome)));
-}
-
-void TfrmControleNotaFiscalEntrada::Incluir()
-{
-    ScreenRegistry::instance().open(QStringLiteral("TfrmDetalheNotaFiscalEntrada"), this,
-                                    {{QStringLiteral("id_usuario_nota"), id_usuario_nota},
-                                     {QStringLiteral("id_nota_entrada"), 0}},
-                                    btIncluir->text());
-    Filtrar();
-}
-
-void TfrmControleNotaFiscalEntrada::Alterar()
-{
-    const int l = linhaAtual();
-    if (l < 0) {
-        informar(QStringLiteral("Nenhuma nota selecionada!"));
-        return;
-    }
-    ScreenRegistry::instance().open(QStringLiteral("TfrmDetalheNotaFiscalEntrada"), this,
-                                    {{QStringLiteral("id_usuario_nota"), id_usuario_nota},
-                                     {QStringLiteral("id_nota_entrada"), campo(l, "id_nota_entrada")}},
-                                    btAlterar->text());
-    Filtrar();
-}
-
 void TfrmControleNotaFiscalEntrada::Excluir()
 {
-    const int l = linhaAtual();
-    if (l < 0) {
-        informar(QStringLiteral("Nenhuma nota selecionada!"));
+    const int l = linhaSelecionada();
+    if (l < 0)
         return;
-    }
     if (campo(l, "id_situacao").toInt() != kNotaEntradaEmDigitacao) {
         informar(kNotaEntradaExclusaoLancada);
         return;
@@ -283,11 +160,9 @@ void TfrmControleNotaFiscalEntrada::Excluir()
 
 void TfrmControleNotaFiscalEntrada::LancarNotaClick()
 {
-    const int l = linhaAtual();
-    if (l < 0) {
-        informar(QStringLiteral("Nenhuma nota selecionada!"));
+    const int l = linhaSelecionada();
+    if (l < 0)
         return;
-    }
     if (campo(l, "id_situacao").toInt() != kNotaEntradaEmDigitacao) {
         informar(kMsgNotaEntradaLancada);
         Filtrar();

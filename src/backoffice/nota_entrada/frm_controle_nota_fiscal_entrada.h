@@ -6,15 +6,7 @@
 
 #include <optional>
 
-#include "backoffice/comum/lista_backoffice.h"
-#include "shell/db/result.h"
-
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTableWidget;
+#include "backoffice/notas/lista_notas.h"
 
 namespace qvx::backoffice {
 
@@ -22,53 +14,23 @@ namespace qvx::backoffice {
 // b_acesso_nfe, whose id it answers. Refused: nothing (the screen is not opened).
 std::optional<int> AcessoNotaFiscalEntrada(QWidget* owner);
 
-class TfrmControleNotaFiscalEntrada : public TfrmListaBackoffice {
+class TfrmControleNotaFiscalEntrada : public TfrmListaNotas {
     Q_OBJECT
 public:
     TfrmControleNotaFiscalEntrada(QWidget* sender, int id_usuario_nota);
 
-    void Filtrar();
-    void Incluir();
-    void Alterar();
-    void Excluir();
+    void Filtrar() override;
+    void Excluir() override;
     void LancarNotaClick();
     void ImportarXML();
 
-    QDateEdit* dtpDataInicial = nullptr;
-    QDateEdit* dtpDataFinal = nullptr;
-    QComboBox* cbFiltroData = nullptr;
-    QComboBox* cbFiltroSituacao = nullptr;
     QLineEdit* edCodFornecedor = nullptr;
     QPushButton* btBuscaFornecedor = nullptr;
     QLabel* lbFornecedor = nullptr;
-    QLineEdit* edCFOP = nullptr;
-    QPushButton* btBuscaCFOP = nullptr;
-    QLabel* lbCFOP = nullptr;
-    QPushButton* btFiltrar = nullptr;
-    QTableWidget* grNotas = nullptr;
-    QPushButton* btSair = nullptr;
-    QPushButton* btIncluir = nullptr;
-    QPushButton* btAlterar = nullptr;
-    QPushButton* btExcluir = nullptr;
     QPushButton* btLancarNota = nullptr;
     QPushButton* btImportarXML = nullptr;
 
-    int id_usuario_nota = 0;
     int id_setor_estoque = 1;
-    int cod_fornecedor_filtro = 0;
-    QString cfop_filtro;
-    db::Result qrNotas;
-
-protected:
-
-private:
-    void criaControles();
-    void saiFornecedor();
-    void saiCFOP();
-    void buscaFornecedor();
-    void buscaCFOP();
-    int linhaAtual() const;
-    QVariant campo(int linha, const char* nome) const;
 };
 
 }  // namespace qvx::backoffice

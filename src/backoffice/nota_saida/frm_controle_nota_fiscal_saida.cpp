@@ -7,15 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 #include "backoffice/comum/campos_contas.h"
 #include "backoffice/nota_saida/componente_nfe_saida.h"
@@ -34,7 +30,6 @@
 #include "sales/orcamentos/frm_consulta_orcamento.h"
 #include "shell/db/db_error.h"
 #include "shell/email/frm_envio_email.h"
-#include "shell/forms/frm_busca_registro.h"
 #include "shell/funcao_db.h"
 #include "shell/modal_dialog.h"
 #include "shell/rec_proj.h"
@@ -42,7 +37,6 @@
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
 #include "shell/users/permissoes.h"
-#include "shell/widgets/campo_data.h"
 
 namespace qvx::backoffice {
 
@@ -61,7 +55,6 @@ const QStringList kTitulosNotaSaida{QStringLiteral("Número"),    QStringLiteral
 const QString kConfigNfeIncorreta = QStringLiteral(
     "As configurações da NFE não estão corretas, confira a parametrização nas configurações do sistema antes de "
     "continuar!");
-const QString kNenhumaNotaSelecionada = QStringLiteral("Nenhuma nota selecionada!");
 
 QString cnsDetalhe(const QString& titulo, const QString& detalhe)
 {
@@ -95,6 +88,27 @@ QString cnsMes(const QDate& data)
     return data.toString(QStringLiteral("yyyyMM"));
 }
 
+QString cnsNomeCliente(db::Connection& conexao, int id_empresa, int codigo)
+{
+    const db::Result r =
+        conexao.exec(QStringLiteral("select cli_002 from clientes where cli_001 = :codigo and emp_001 = :empresa"),
+                     {{QStringLiteral("codigo"), codigo}, {QStringLiteral("empresa"), id_empresa}});
+    return r.rowCount() > 0 ? r.value(0, 0).toString() : QString();
+}
+
+DescricaoListaNotas cnsDescricao()
+{
+    DescricaoListaNotas d;
+    d.tela_editor = QStringLiteral("TfrmDetalheNotaSaida");
+    d.chave_editor = QStringLiteral("id_nota_saida");
+    d.parte = {QStringLiteral("Cliente"), &cnsNomeCliente,
+               QStringLiteral(" select cli_001, cli_002, cli_012, cli_013, fn_situacoes(sit_001) from clientes "),
+               {QStringLiteral("Código"), QStringLiteral("Cliente"), QStringLiteral("Telefone 1"),
+                QStringLiteral("Telefone 2"), QStringLiteral("Status")},
+               QStringLiteral(" emp_001=:empresa_busca ")};
+    return d;
+}
+
 // The hourglass while a long action runs, restored on every way out.
 struct CursorEspera {
     CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -116,7 +130,7 @@ QString ArquivoCancelamentoNFe(const QString& pasta_cancelamento, const QDate& d
 }
 
 TfrmControleNotaFiscalSaida::TfrmControleNotaFiscalSaida(QWidget* sender, int id_usuario)
-    : TfrmListaBackoffice(sender), id_usuario_nota(id_usuario), componente_(std::make_unique<ComponenteNFeSaida>())
+    : TfrmListaNotas(sender, id_usuario, cnsDescricao()), componente_(std::make_unique<ComponenteNFeSaida>())
 {
     setObjectName(QStringLiteral("frmControleNotaFiscalSaida"));
     setWindowTitle(QStringLiteral("NFe 4.0"));
@@ -163,12 +177,7 @@ void TfrmControleNotaFiscalSaida::gerar(int id_nota_saida)
 
 void TfrmControleNotaFiscalSaida::criaControles()
 {
-    const QDate hoje = DataServer().date();
-    dtpDataInicial = campoData("dtpDataInicial", QDate(hoje.year(), hoje.month(), 1));
-    dtpDataFinal = campoData("dtpDataFinal", hoje);
-    cbFiltroData = nomeado(new QComboBox, "cbFiltroData");
     cbFiltroData->addItems({QStringLiteral("Emissão"), QStringLiteral("Saída"), QStringLiteral("Cancelamento")});
-    cbFiltroSituacao = nomeado(new QComboBox, "cbFiltroSituacao");
     cbFiltroSituacao->addItem(QStringLiteral("Todas"), -1);
     cbFiltroSituacao->addItem(QStringLiteral("Em digitação"), int(kNotaEmDigitacao));
     cbFiltroSituacao->addItem(QStringLiteral("Autorizada"), int(kNotaAutorizada));
@@ -178,25 +187,11 @@ void TfrmControleNotaFiscalSaida::criaControles()
                                        {"Devolução (Saída)", 3}, {"Devolução (Entrada)", 7}, {"Normal (Entrada)", 8},
                                        {"Garantia (Saída)", 9}})
         cbFiltroFinalidade->addItem(QString::fromUtf8(texto), valor);
-    edCodCliente = campoCodigo("edCodCliente");
+    edCodCliente = edCodParte;
     edCodCliente->setMaxLength(10);
-    btBuscaCliente = nomeado(new QPushButton(QStringLiteral("...")), "btBuscaCliente");
-    lbCliente = nomeado(new QLabel, "lbCliente");
-    edCFOP = nomeado(new QLineEdit, "edCFOP");
-    edCFOP->setMaxLength(4);
-    btBuscaCFOP = nomeado(new QPushButton(QStringLiteral("...")), "btBuscaCFOP");
-    lbCFOP = nomeado(new QLabel, "lbCFOP");
-    btFiltrar = nomeado(new QPushButton(QStringLiteral("Filtrar")), "btFiltrar");
-    grNotas = nomeado(new QTableWidget, "grNotas");
-    grNotas->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grNotas->setSelectionMode(QAbstractItemView::SingleSelection);
-    grNotas->setEditTriggers(QAbstractItemView::NoEditTriggers);
-
-    btSair = nomeado(new QPushButton(QStringLiteral("Sair (Esc)")), "btSair");
-    btIncluir = nomeado(new QPushButton(QStringLiteral("Incluir")), "btIncluir");
+    btBuscaCliente = btBuscaParte;
+    lbCliente = lbParte;
     btCancelar = nomeado(new QPushButton(QStringLiteral("Cancelar")), "btCancelar");
-    btExcluir = nomeado(new QPushButton(QStringLiteral("Excluir")), "btExcluir");
-    btAlterar = nomeado(new QPushButton(QStringLiteral("Alterar")), "btAlterar");
     btEnviar = nomeado(new QPushButton(QStringLiteral("Enviar")), "btEnviar");
     btImprimir = nomeado(new QPushButton(QStringLiteral("Imprimir")), "btImprimir");
     btRelatorio = nomeado(new QPushButton(QStringLiteral("Relatório")), "btRelatorio");
@@ -222,91 +217,15 @@ void TfrmControleNotaFiscalSaida::criaControles()
     filtros->addWidget(cbFiltroSituacao, 0, 6);
     filtros->addWidget(new QLabel(QStringLiteral("Finalidade")), 0, 7);
     filtros->addWidget(cbFiltroFinalidade, 0, 8);
-    filtros->addWidget(new QLabel(QStringLiteral("Cliente")), 1, 0);
-    filtros->addWidget(edCodCliente, 1, 1);
-    filtros->addWidget(btBuscaCliente, 1, 2);
-    filtros->addWidget(lbCliente, 1, 3, 1, 2);
-    filtros->addWidget(new QLabel(QStringLiteral("CFOP")), 1, 5);
-    filtros->addWidget(edCFOP, 1, 6);
-    filtros->addWidget(btBuscaCFOP, 1, 7);
+    linhaParteECfop(*filtros, 4);
     filtros->addWidget(btFiltrar, 1, 8);
-    filtros->addWidget(lbCFOP, 2, 5, 1, 4);
     montaLista(filtros, grNotas, {},
                {btIncluir, btCancelar, btExcluir, btAlterar, btEnviar, btImprimir, btRelatorio, btOpcoes}, btSair);
 
-    connect(edCodCliente, &QLineEdit::editingFinished, this, &TfrmControleNotaFiscalSaida::saiCliente);
-    connect(edCFOP, &QLineEdit::editingFinished, this, &TfrmControleNotaFiscalSaida::saiCFOP);
-    connect(btBuscaCliente, &QPushButton::clicked, this, &TfrmControleNotaFiscalSaida::buscaCliente);
-    connect(btBuscaCFOP, &QPushButton::clicked, this, &TfrmControleNotaFiscalSaida::buscaCFOP);
-    connect(btFiltrar, &QPushButton::clicked, this, &TfrmControleNotaFiscalSaida::Filtrar);
-    connect(btIncluir, &QPushButton::clicked, this, &TfrmControleNotaFiscalSaida::Incluir);
     connect(btCancelar, &QPushButton::clicked, this, &TfrmControleNotaFiscalSaida::Cancelar);
-    connect(btExcluir, &QPushButton::clicked, this, &TfrmControleNotaFiscalSaida::Excluir);
-    connect(btAlterar, &QPushButton::clicked, this, &TfrmControleNotaFiscalSaida::Alterar);
     connect(btEnviar, &QPushButton::clicked, this, &TfrmControleNotaFiscalSaida::Enviar);
     connect(btImprimir, &QPushButton::clicked, this, &TfrmControleNotaFiscalSaida::Imprimir);
     connect(btRelatorio, &QPushButton::clicked, this, &TfrmControleNotaFiscalSaida::Relatorio);
-    connect(grNotas, &QTableWidget::cellDoubleClicked, this, [this] { Alterar(); });
-}
-
-void TfrmControleNotaFiscalSaida::saiCliente()
-{
-    cod_cliente = 0;
-    lbCliente->clear();
-    bool ok = false;
-    const int codigo = edCodCliente->text().trimmed().toInt(&ok);
-    if (ok && codigo > 0) {
-        const db::Result r = db::mainConnection().exec(
-            QStringLiteral("select cli_002 from clientes where cli_001 = :codigo and emp_001 = :empresa"),
-            {{QStringLiteral("codigo"), codigo}, {QStringLiteral("empresa"), RecProj.iEmp}});
-        if (r.rowCount() > 0) {
-            cod_cliente = codigo;
-            lbCliente->setText(r.value(0, 0).toString());
-            return;
-        }
-    }
-    edCodCliente->clear();
-}
-
-void TfrmControleNotaFiscalSaida::saiCFOP()
-{
-    lbCFOP->clear();
-    const QString cfop = edCFOP->text().trimmed();
-    if (cfop.isEmpty())
-        return;
-    const db::Result r = db::mainConnection().exec(
-        QStringLiteral("select cfop_descricao from cfop where cfop_codigo = :cfop"), {{QStringLiteral("cfop"), cfop}});
-    if (r.rowCount() > 0)
-        lbCFOP->setText(r.value(0, 0).toString());
-    else
-        edCFOP->clear();
-}
-
-void TfrmControleNotaFiscalSaida::buscaCliente()
-{
-    TfrmBuscaRegistro busca(this,
-                            QStringLiteral(" select cli_001, cli_002, cli_012, cli_013, fn_situacoes(sit_001) from clientes "),
-                            {0, 1, 2, 3, 4},
-                            {QStringLiteral("Código"), QStringLiteral("Cliente"), QStringLiteral("Telefone 1"),
-                             QStringLiteral("Telefone 2"), QStringLiteral("Status")},
-                            0, 1, QStringLiteral(" emp_001=:empresa_busca "), 800, 500, false, {},
-                            {{QStringLiteral("empresa_busca"), RecProj.iEmp}});
-    executarModal(busca);
-    if (busca.Tag() == 1) {
-        edCodCliente->setText(busca.valor_retorno.toString());
-        saiCliente();
-    }
-}
-
-void TfrmControleNotaFiscalSaida::buscaCFOP()
-{
-    TfrmBuscaRegistro busca(this, QStringLiteral("select cfop_codigo, cfop_descricao from cfop"), {0, 1},
-                            {QStringLiteral("CFOP"), QStringLiteral("Descrição")}, 0, 1, {});
-    executarModal(busca);
-    if (busca.Tag() == 1) {
-        edCFOP->setText(busca.valor_retorno.toString());
-        saiCFOP();
-    }
 }
 
 void TfrmControleNotaFiscalSaida::Filtrar()
@@ -316,8 +235,8 @@ void TfrmControleNotaFiscalSaida::Filtrar()
     f.de = dtpDataInicial->date();
     f.ate = dtpDataFinal->date();
     f.situacao = cbFiltroSituacao->currentData().toInt();
-    f.cod_cliente = cod_cliente;
-    f.cfop = edCFOP->text().trimmed();
+    f.cod_cliente = codigoParte();
+    f.cfop = cfopFiltro();
     f.finalidade = cbFiltroFinalidade->currentData().toInt();
     try {
         qrNotas = ConsultaNotasSaida(db::mainConnection(), RecProj.iEmp, f);
@@ -331,52 +250,12 @@ void TfrmControleNotaFiscalSaida::Filtrar()
         grNotas->selectRow(0);
 }
 
-int TfrmControleNotaFiscalSaida::linhaAtual() const
-{
-    const int l = grNotas->currentRow();
-    return l >= 0 && l < qrNotas.rowCount() ? l : -1;
-}
-
-int TfrmControleNotaFiscalSaida::linhaSelecionada()
-{
-    const int l = linhaAtual();
-    if (l < 0)
-        informar(kNenhumaNotaSelecionada);
-    return l;
-}
-
-QVariant TfrmControleNotaFiscalSaida::campo(int linha, const char* nome) const
-{
-    return qrNotas.value(linha, qrNotas.columnIndex(QLatin1String(nome)));
-}
-
 bool TfrmControleNotaFiscalSaida::configuracaoOk()
 {
     if (componente_->b_config_nfe_ok)
         return true;
     informar(kConfigNfeIncorreta);
     return false;
-}
-
-void TfrmControleNotaFiscalSaida::Incluir()
-{
-    ScreenRegistry::instance().open(QStringLiteral("TfrmDetalheNotaSaida"), this,
-                                    {{QStringLiteral("id_usuario_nota"), id_usuario_nota},
-                                     {QStringLiteral("id_nota_saida"), 0}},
-                                    btIncluir->text());
-    Filtrar();
-}
-
-void TfrmControleNotaFiscalSaida::Alterar()
-{
-    const int l = linhaSelecionada();
-    if (l < 0)
-        return;
-    ScreenRegistry::instance().open(QStringLiteral("TfrmDetalheNotaSaida"), this,
-                                    {{QStringLiteral("id_usuario_nota"), id_usuario_nota},
-                                     {QStringLiteral("id_nota_saida"), campo(l, "id_nota_saida")}},
-                                    btAlterar->text());
-    Filtrar();
 }
 
 void TfrmControleNotaFiscalSaida::Excluir()

@@ -9,16 +9,9 @@
 #include <functional>
 #include <memory>
 
-#include "backoffice/comum/lista_backoffice.h"
-#include "shell/db/result.h"
+#include "backoffice/notas/lista_notas.h"
 
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
 class QMenu;
-class QPushButton;
-class QTableWidget;
 
 namespace qvx {
 class TQvxNFe;
@@ -36,16 +29,14 @@ QString ArquivoNFeAutorizada(const QString& pasta_nfe, const QDate& data_emissao
 QString ArquivoCancelamentoNFe(const QString& pasta_cancelamento, const QDate& data_cancelamento,
                                const QString& chave_cancelamento);
 
-class TfrmControleNotaFiscalSaida : public TfrmListaBackoffice {
+class TfrmControleNotaFiscalSaida : public TfrmListaNotas {
     Q_OBJECT
 public:
     TfrmControleNotaFiscalSaida(QWidget* sender, int id_usuario_nota);
     ~TfrmControleNotaFiscalSaida() override;
 
-    void Filtrar();
-    void Incluir();
-    void Alterar();
-    void Excluir();
+    void Filtrar() override;
+    void Excluir() override;
     void Enviar();
     void Cancelar();
     void CartaCorrecao();
@@ -56,33 +47,16 @@ public:
     void EditarCliente();
     void ImportarOrcamento();
 
-    QDateEdit* dtpDataInicial = nullptr;
-    QDateEdit* dtpDataFinal = nullptr;
-    QComboBox* cbFiltroData = nullptr;
-    QComboBox* cbFiltroSituacao = nullptr;
     QComboBox* cbFiltroFinalidade = nullptr;
     QLineEdit* edCodCliente = nullptr;
     QPushButton* btBuscaCliente = nullptr;
     QLabel* lbCliente = nullptr;
-    QLineEdit* edCFOP = nullptr;
-    QPushButton* btBuscaCFOP = nullptr;
-    QLabel* lbCFOP = nullptr;
-    QPushButton* btFiltrar = nullptr;
-    QTableWidget* grNotas = nullptr;
-    QPushButton* btSair = nullptr;
-    QPushButton* btIncluir = nullptr;
     QPushButton* btCancelar = nullptr;
-    QPushButton* btExcluir = nullptr;
-    QPushButton* btAlterar = nullptr;
     QPushButton* btEnviar = nullptr;
     QPushButton* btImprimir = nullptr;
     QPushButton* btRelatorio = nullptr;
     QPushButton* btOpcoes = nullptr;
     QMenu* pmOpcoes = nullptr;
-
-    int cod_cliente = 0;
-    int id_usuario_nota = 0;
-    db::Result qrNotas;
 
     ComponenteNFeSaida& componente() { return *componente_; }
     // The component every exchange goes through: the form's own, unless another was handed
@@ -98,18 +72,8 @@ public:
     std::function<void(TQvxNFe&)> imprimeDanfe;
     std::function<void(TQvxNFe&)> imprimeEvento;
 
-protected:
-
 private:
     void criaControles();
-    void saiCliente();
-    void saiCFOP();
-    void buscaCliente();
-    void buscaCFOP();
-    int linhaAtual() const;
-    QVariant campo(int linha, const char* nome) const;
-    // The selected row, or -1 after the list's "Nenhuma nota selecionada!".
-    int linhaSelecionada();
     // The component's settings are right, else the message and false.
     bool configuracaoOk();
     void gerar(int id_nota_saida);
