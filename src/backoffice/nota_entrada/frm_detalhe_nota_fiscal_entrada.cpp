@@ -36,10 +36,6 @@ namespace qvx::backoffice {
 
 namespace {
 
-const QString kTabelaItensEntrada = QStringLiteral("nota_entrada_item");
-const QString kTabelaDocsEntrada = QStringLiteral("nota_entrada_doc_referenciado");
-const QString kTabelaDuplicatasEntrada = QStringLiteral("nota_entrada_duplicata");
-
 // A code field followed by its search button.
 QHBoxLayout* dneComBusca(QWidget* codigo, QPushButton* botao)
 {
@@ -52,8 +48,7 @@ QHBoxLayout* dneComBusca(QWidget* codigo, QPushButton* botao)
 }  // namespace
 
 TfrmDetalheNotaFiscalEntrada::TfrmDetalheNotaFiscalEntrada(QWidget* sender, int id_usuario, int id_nota)
-    : TfrmDetalheNota(sender, {kTabelaItensEntrada, kTabelaDocsEntrada, kTabelaDuplicatasEntrada,
-                               QStringLiteral("id_nota_entrada")}),
+    : TfrmDetalheNota(sender, TabelasNotaEntrada()),
       id_usuario_nota(id_usuario),
       id_nota_entrada(id_nota)
 {
@@ -254,10 +249,10 @@ bool TfrmDetalheNotaFiscalEntrada::SalvaCabecalho()
 
 void TfrmDetalheNotaFiscalEntrada::abreFilha(const QString& tabela, int item)
 {
-    if (tabela == kTabelaItensEntrada) {
+    if (tabela == TabelasNotaEntrada().itens) {
         TfrmDetalheNotaEntradaItem f(this, id_nota_entrada, item);
         executarModal(f);
-    } else if (tabela == kTabelaDocsEntrada) {
+    } else if (tabela == TabelasNotaEntrada().docs) {
         TfrmDetalheNotaEntradaDocReferenciado f(this, id_nota_entrada, item);
         executarModal(f);
     } else {

@@ -34,20 +34,12 @@
 
 namespace qvx::backoffice {
 
-namespace {
-
-const QString kTabelaItens = QStringLiteral("nota_saida_item");
-const QString kTabelaDocs = QStringLiteral("nota_saida_doc_referenciado");
-const QString kTabelaDuplicatas = QStringLiteral("nota_saida_duplicata");
-
-}  // namespace
-
 FamiliaNota FamiliaNotaSaida()
 {
     FamiliaNota f;
-    f.coluna_nota = QStringLiteral("id_nota_saida");
-    f.tabela_doc = kTabelaDocs;
-    f.tabela_duplicata = kTabelaDuplicatas;
+    f.coluna_nota = TabelasNotaSaida().coluna_nota;
+    f.tabela_doc = TabelasNotaSaida().docs;
+    f.tabela_duplicata = TabelasNotaSaida().duplicatas;
     f.titulo = QStringLiteral("Nota Fiscal de Saída");
     f.prefixo_objeto = QStringLiteral("frmDetalheNotaSaida");
     f.configura = &ConfiguraRegistroFilhoNotaSaida;
@@ -56,7 +48,7 @@ FamiliaNota FamiliaNotaSaida()
 }
 
 TfrmDetalheNotaSaida::TfrmDetalheNotaSaida(QWidget* sender, int id_nota, int id_usuario)
-    : TfrmDetalheNota(sender, {kTabelaItens, kTabelaDocs, kTabelaDuplicatas, QStringLiteral("id_nota_saida")}),
+    : TfrmDetalheNota(sender, TabelasNotaSaida()),
       id_usuario_nota(id_usuario),
       id_nota_saida(id_nota)
 {
@@ -343,10 +335,10 @@ void TfrmDetalheNotaSaida::Salvar()
 
 void TfrmDetalheNotaSaida::abreFilha(const QString& tabela, int item)
 {
-    if (tabela == kTabelaItens) {
+    if (tabela == TabelasNotaSaida().itens) {
         TfrmDetalheNotaSaidaItem f(this, item, id_nota_saida);
         executarModal(f);
-    } else if (tabela == kTabelaDocs) {
+    } else if (tabela == TabelasNotaSaida().docs) {
         TfrmDetalheNotaSaidaDocReferenciado f(this, item, id_nota_saida);
         executarModal(f);
     } else {

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QVariantMap>
 
+#include "backoffice/notas/gravacao_nota.h"
 #include "shell/db/result.h"
 
 class QComboBox;
@@ -35,15 +36,6 @@ QVariant InteiroOuNuloNota(const QLineEdit* e);
 // The "..." search button beside a code field.
 QPushButton* BotaoBuscaNota(const char* nome);
 
-// The three child tables of one direction, e.g. nota_saida_item, nota_saida_doc_referenciado
-// and nota_saida_duplicata, and the key column that ties them to the invoice.
-struct TabelasNota {
-    QString itens;
-    QString docs;
-    QString duplicatas;
-    QString coluna_nota;
-};
-
 class TfrmDetalheNota : public QDialog {
     Q_OBJECT
 public:
@@ -51,7 +43,7 @@ public:
     // refused.
     virtual bool SalvaCabecalho() = 0;
     virtual void Salvar();
-    // The child lists' actions; `tabela` is one of the direction's TabelasNota.
+    // The child lists' actions; `tabela` is one of the direction's child tables.
     void Adicionar(const QString& tabela);
     void Alterar(const QString& tabela);
     void Remover(const QString& tabela);
