@@ -36,9 +36,10 @@ namespace qvx::backoffice {
 
 namespace {
 
-const QString kTabelaItensEntrada = QStringLiteral("nota_entrada_item");
-const QString kTabelaDocsEntrada = QStringLiteral("nota_entrada_doc_referenciado");
-const QString kTabelaDuplicatasEntrada = QStringLiteral("nota_entrada_duplicata");
+DirecaoNota dneDirecao()
+{
+    return {TabelasNotaEntrada(), FamiliaNotaEntrada(), &AtualizaTotalNotaEntrada, &RemoveLinhaNotaEntrada};
+}
 
 // A code field followed by its search button.
 QHBoxLayout* dneComBusca(QWidget* codigo, QPushButton* botao)
@@ -52,10 +53,7 @@ QHBoxLayout* dneComBusca(QWidget* codigo, QPushButton* botao)
 }  // namespace
 
 TfrmDetalheNotaFiscalEntrada::TfrmDetalheNotaFiscalEntrada(QWidget* sender, int id_usuario, int id_nota)
-    : TfrmDetalheNota(sender, {kTabelaItensEntrada, kTabelaDocsEntrada, kTabelaDuplicatasEntrada,
-                               QStringLiteral("id_nota_entrada")}),
-      id_usuario_nota(id_usuario),
-      id_nota_entrada(id_nota)
+    : TfrmDetalheNota(sender, dneDirecao(), id_usuario), id_nota_entrada(id_nota)
 {
     setObjectName(QStringLiteral("frmDetalheNotaFiscalEntrada"));
     setWindowTitle(QStringLiteral("Nota Fiscal de Entrada"));
@@ -240,47 +238,13 @@ bool TfrmDetalheNotaFiscalEntrada::SalvaCabecalho()
                                {QStringLiteral("numero"), InteiroOuNuloNota(edNumero)},
                                {QStringLiteral("data_entrada"), edDataEntrada->date()}};
     campos.insert(proprios);
-    if (id_nota_entrada == 0)
-        campos.insert(QStringLiteral("id_usuario"), id_usuario_nota > 0 ? id_usuario_nota : RecProj.iUsuario);
-    try {
-        id_nota_entrada = SalvaNotaEntrada(db::mainConnection(), RecProj.iEmp, id_nota_entrada, campos);
-        AtualizaTotalNotaEntrada(db::mainConnection(), id_nota_entrada, RecProj.iEmp);
-    } catch (const std::exception& e) {
-        mostraFalha(e);
-        return false;
-    }
-    return true;
+    return gravaCabecalho(
+        [&] { id_nota_entrada = SalvaNotaEntrada(db::mainConnection(), RecProj.iEmp, id_nota_entrada, campos); });
 }
 
-void TfrmDetalheNotaFiscalEntrada::abreFilha(const QString& tabela, int item)
+std::unique_ptr<QDialog> TfrmDetalheNotaFiscalEntrada::editorItem(int item)
 {
-    if (tabela == kTabelaItensEntrada) {
-        TfrmDetalheNotaEntradaItem f(this, id_nota_entrada, item);
-        executarModal(f);
-    } else if (tabela == kTabelaDocsEntrada) {
-        TfrmDetalheNotaEntradaDocReferenciado f(this, id_nota_entrada, item);
-        executarModal(f);
-    } else {
-        TfrmDetalheNotaEntradaDuplicata f(this, id_nota_entrada, item);
-        executarModal(f);
-    }
-}
-
-QString TfrmDetalheNotaFiscalEntrada::recusaNovaDuplicata()
-{
-    return PodeAdicionarDuplicataEntrada(db::mainConnection(), id_nota_entrada, RecProj.iEmp)
-               ? QString()
-               : QString(kNotaEntradaDuplicatasCompletas);
-}
-
-void TfrmDetalheNotaFiscalEntrada::atualizaTotal()
-{
-    AtualizaTotalNotaEntrada(db::mainConnection(), id_nota_entrada, RecProj.iEmp);
-}
-
-void TfrmDetalheNotaFiscalEntrada::removeLinha(const QString& tabela, int item)
-{
-    RemoveLinhaNotaEntrada(db::mainConnection(), tabela, id_nota_entrada, RecProj.iEmp, item);
+    return std::make_unique<TfrmDetalheNotaEntradaItem>(this, id_nota_entrada, item);
 }
 
 void TfrmDetalheNotaFiscalEntrada::mostraFalha(const std::exception& e)

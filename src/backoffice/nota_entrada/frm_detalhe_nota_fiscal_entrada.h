@@ -24,7 +24,6 @@ public:
     using TfrmDetalheNota::BuscaCFOP;
     using TfrmDetalheNota::BuscaTransportador;
 
-    int id_usuario_nota = 0;
     int id_nota_entrada = 0;
 
     QLineEdit* edFornecedor = nullptr;
@@ -38,10 +37,7 @@ protected:
     int idNota() const override { return id_nota_entrada; }
     void carrega() override;
     db::Result consultaItens() override;
-    void abreFilha(const QString& tabela, int item) override;
-    QString recusaNovaDuplicata() override;
-    void atualizaTotal() override;
-    void removeLinha(const QString& tabela, int item) override;
+    std::unique_ptr<QDialog> editorItem(int item) override;
     void mostraFalha(const std::exception& e) override;
 
 private:

@@ -1,74 +1,37 @@
 #include "backoffice/nota_entrada/nota_entrada.h"
 
-#include <QStringList>
-
 #include "backoffice/nota_entrada/regras_nota_entrada.h"
 #include "backoffice/nota_saida/item_nota_saida.h"
 #include "backoffice/notas/estoque_nota.h"
 #include "backoffice/notas/filhos_nota.h"
+#include "backoffice/notas/gravacao_nota.h"
 #include "backoffice/notas/regras_nota_saida.h"
-#include "platform/rounding.h"
 #include "shell/db/db_error.h"
 #include "shell/forms/registro_cadastro.h"
 
 namespace qvx::backoffice {
 namespace {
 
-db::Params neChave(int id_nota_entrada, int id_empresa)
+// The writes of an invoice's rows and header: only while it is being typed.
+void neExigeEmDigitacao(db::Connection& conexao, int id_nota_entrada, int id_empresa)
 {
-    return {{QStringLiteral("id"), id_nota_entrada}, {QStringLiteral("empresa"), id_empresa}};
+    ExigeNotaEntradaEmDigitacao(conexao, id_nota_entrada, id_empresa, kMsgNotaEntradaLancada);
 }
 
-void neExigeTabelaFilha(const QString& tabela)
+QString neRecusaAlteracao(db::Connection& conexao, int id_nota_entrada, int id_empresa)
 {
-    if (tabela != QLatin1String("nota_entrada_item") && tabela != QLatin1String("nota_entrada_doc_referenciado")
-        && tabela != QLatin1String("nota_entrada_duplicata"))
-        throw std::invalid_argument("tabela filha da nota de entrada desconhecida");
-}
-
-// Renumbers the invoice's rows of a child table to 1 ... n in their order; inside the
-// caller's transaction.
-void neReordena(db::Connection& conexao, const QString& tabela, int id_nota_entrada, int id_empresa)
-{
-    const db::Params chave = neChave(id_nota_entrada, id_empresa);
-    conexao.exec(QStringLiteral("update %1 set item = item + 10000 where id_nota_entrada = :id and id_empresa = :empresa")
-                     .arg(tabela),
-                 chave);
-    const db::Result itens = conexao.exec(
-        QStringLiteral("select item from %1 where id_nota_entrada = :id and id_empresa = :empresa order by item")
-            .arg(tabela),
-        chave);
-    for (int r = 0; r < itens.rowCount(); ++r) {
-        db::Params p = chave;
-        p.set(QStringLiteral("novo"), r + 1).set(QStringLiteral("antigo"), itens.value(r, 0));
-        conexao.exec(QStringLiteral("update %1 set item = :novo where item = :antigo and id_nota_entrada = :id"
-                                    " and id_empresa = :empresa")
-                         .arg(tabela),
-                     p);
-    }
+    return TravaNotaEntrada(conexao, id_nota_entrada, id_empresa) != kNotaEntradaEmDigitacao ? kMsgNotaEntradaLancada
+                                                                                              : QString();
 }
 
 }  // namespace
 
 db::Result ConsultaNotasEntrada(db::Connection& conexao, int id_empresa, const FiltroNotaEntrada& filtro)
 {
-    db::Params p{{QStringLiteral("empresa"), id_empresa},
-                 {QStringLiteral("data_inicio"), filtro.de},
-                 {QStringLiteral("data_fim"), filtro.ate.addDays(1)}};
-    const QString data = filtro.por_emissao ? QStringLiteral("ne.data_emissao") : QStringLiteral("ne.data_entrada");
-    QString where = QStringLiteral("ne.id_empresa = :empresa and %1 >= :data_inicio and %1 < :data_fim").arg(data);
-    if (filtro.id_fornecedor != 0) {
-        where += QStringLiteral(" and ne.id_fornecedor = :fornecedor");
-        p.set(QStringLiteral("fornecedor"), filtro.id_fornecedor);
-    }
-    if (filtro.situacao >= 0) {
-        where += QStringLiteral(" and ne.id_situacao = :situacao");
-        p.set(QStringLiteral("situacao"), filtro.situacao);
-    }
-    if (!filtro.cfop.trimmed().isEmpty()) {
-        where += QStringLiteral(" and ne.cfop = :cfop");
-        p.set(QStringLiteral("cfop"), filtro.cfop.trimmed());
-    }
+    const QString data = filtro.por_emissao ? QStringLiteral("data_emissao") : QStringLiteral("data_entrada");
+    db::Params p;
+    const QString where = CondicoesListaNota({QStringLiteral("ne"), data, QStringLiteral("id_fornecedor")}, id_empresa,
+                                             filtro.de, filtro.ate, filtro.id_fornecedor, filtro.situacao, filtro.cfop, p);
     return conexao.exec(
         QStringLiteral("select ne.id_nota_entrada, ne.id_fornecedor, f.razao_social as nome_fornecedor, ne.serie,"
                        " ne.numero, ne.cfop, ne.valor_total, ne.valor_desconto, ne.valor_base_icms, ne.valor_icms,"
@@ -109,12 +72,7 @@ QString DescricaoCfopNotaEntrada(db::Connection& conexao, const QString& cfop)
 
 int TravaNotaEntrada(db::Connection& conexao, int id_nota_entrada, int id_empresa)
 {
-    const db::Result r = conexao.exec(QStringLiteral("select id_situacao from nota_entrada"
-                                                     " where id_nota_entrada = :id and id_empresa = :empresa for update"),
-                                      neChave(id_nota_entrada, id_empresa));
-    if (r.rowCount() == 0)
-        throw ErroNotaEntrada(QStringLiteral("Nota não encontrada!"));
-    return r.value(0, 0).toInt();
+    return TravaNota<ErroNotaEntrada>(conexao, TabelasNotaEntrada(), id_nota_entrada, id_empresa);
 }
 
 void ExigeNotaEntradaEmDigitacao(db::Connection& conexao, int id_nota_entrada, int id_empresa, const QString& recusa)
@@ -125,22 +83,17 @@ void ExigeNotaEntradaEmDigitacao(db::Connection& conexao, int id_nota_entrada, i
 
 void ExcluiNotaEntrada(db::Connection& conexao, int id_nota_entrada, int id_empresa)
 {
-    db::Transaction t(conexao);
-    ExigeNotaEntradaEmDigitacao(conexao, id_nota_entrada, id_empresa, kNotaEntradaExclusaoLancada);
-    const db::Params chave = neChave(id_nota_entrada, id_empresa);
-    for (const char* tabela : {"nota_entrada_duplicata", "nota_entrada_item", "nota_entrada_doc_referenciado",
-                               "nota_entrada"})
-        conexao.exec(QStringLiteral("delete from %1 where id_nota_entrada = :id and id_empresa = :empresa")
-                         .arg(QLatin1String(tabela)),
-                     chave);
-    t.commit();
+    ExcluiNota(conexao, TabelasNotaEntrada(), id_nota_entrada, id_empresa,
+               [](db::Connection& c, int id, int empresa) {
+                   ExigeNotaEntradaEmDigitacao(c, id, empresa, kNotaEntradaExclusaoLancada);
+               });
 }
 
 LancamentoNotaEntrada LancarNota(db::Connection& conexao, int id_nota_entrada, int id_empresa, int id_usuario,
                                  int id_setor)
 {
     LancamentoNotaEntrada resultado;
-    const db::Params chave = neChave(id_nota_entrada, id_empresa);
+    const db::Params chave = ChaveNota(id_nota_entrada, id_empresa);
     db::Transaction t(conexao);
     // the company's default payables account with the header: read once
     const db::Result cab = conexao.exec(
@@ -235,7 +188,7 @@ int SalvaNotaEntrada(db::Connection& conexao, int id_empresa, int id_nota_entrad
             QStringLiteral("select id_fornecedor, id_usuario, numero, data_emissao, cfop, tipo_pagamento,"
                            " transp_modalidade, transp_placa_uf from nota_entrada"
                            " where id_nota_entrada = :id and id_empresa = :empresa"),
-            neChave(id_nota_entrada, id_empresa));
+            ChaveNota(id_nota_entrada, id_empresa));
         if (atual.rowCount() == 0)
             throw ErroNotaEntrada(QStringLiteral("Nota não encontrada!"));
         for (int c = 0; c < atual.columnCount(); ++c)
@@ -251,44 +204,23 @@ int SalvaNotaEntrada(db::Connection& conexao, int id_empresa, int id_nota_entrad
     const QString recusa = RecusaCabecalhoNotaEntrada(verificados);
     if (!recusa.isEmpty())
         throw ErroNotaEntrada(recusa);
-    for (auto it = campos.cbegin(); it != campos.cend(); ++it)
-        conexao.requireColumn(QStringLiteral("nota_entrada"), it.key());
-
-    db::Params p = neChave(id_nota_entrada, id_empresa);
-    QStringList colunas, valores, atribuicoes;
-    int n = 0;
-    for (auto it = campos.cbegin(); it != campos.cend(); ++it) {
-        const QString nome = QStringLiteral("v%1").arg(n++);
-        colunas << it.key();
-        valores << QLatin1Char(':') + nome;
-        atribuicoes << it.key() + QStringLiteral(" = :") + nome;
-        p.set(nome, it.value());
-    }
+    ColunasCabecalhoNota colunas = ColunasCabecalho(conexao, TabelasNotaEntrada(), campos, id_nota_entrada, id_empresa);
     db::Transaction t(conexao);
     if (id_nota_entrada == 0) {
         // a new invoice typed without its entry date entered today, by the server's clock
-        const int semEntrada = colunas.indexOf(QStringLiteral("data_entrada"));
+        const int semEntrada = colunas.colunas.indexOf(QStringLiteral("data_entrada"));
         if (semEntrada < 0) {
-            colunas << QStringLiteral("data_entrada");
-            valores << QStringLiteral("localtimestamp");
+            colunas.colunas << QStringLiteral("data_entrada");
+            colunas.valores << QStringLiteral("localtimestamp");
         } else if (campos.value(QStringLiteral("data_entrada")).isNull()) {
-            valores[semEntrada] = QStringLiteral("localtimestamp");
+            colunas.valores[semEntrada] = QStringLiteral("localtimestamp");
         }
-        const int id = conexao
-                           .exec(QStringLiteral("insert into nota_entrada (id_empresa, %1) values (:empresa, %2)"
-                                                " returning id_nota_entrada")
-                                     .arg(colunas.join(QStringLiteral(", ")), valores.join(QStringLiteral(", "))),
-                                 p)
-                           .value(0, 0)
-                           .toInt();
+        const int id = InsereCabecalhoNota(conexao, TabelasNotaEntrada(), colunas);
         t.commit();
         return id;
     }
-    ExigeNotaEntradaEmDigitacao(conexao, id_nota_entrada, id_empresa, kMsgNotaEntradaLancada);
-    if (!atribuicoes.isEmpty())
-        conexao.exec(QStringLiteral("update nota_entrada set %1 where id_nota_entrada = :id and id_empresa = :empresa")
-                         .arg(atribuicoes.join(QStringLiteral(", "))),
-                     p);
+    neExigeEmDigitacao(conexao, id_nota_entrada, id_empresa);
+    AtualizaCabecalhoNota(conexao, TabelasNotaEntrada(), colunas);
     t.commit();
     return id_nota_entrada;
 }
@@ -316,36 +248,13 @@ void AtualizaTotalNotaEntrada(db::Connection& conexao, int id_nota_entrada, int 
     db::Transaction t(conexao);
     if (TravaNotaEntrada(conexao, id_nota_entrada, id_empresa) != kNotaEntradaEmDigitacao)
         return;
-    const db::Params chave = neChave(id_nota_entrada, id_empresa);
-    const db::Result cab = conexao.exec(QStringLiteral("select coalesce(valor_frete, 0), coalesce(valor_seguro, 0),"
-                                                       " coalesce(valor_produtos, 0) from nota_entrada"
-                                                       " where id_nota_entrada = :id and id_empresa = :empresa"),
-                                        chave);
-    const double frete = cab.value(0, 0).toDouble(), seguro = cab.value(0, 1).toDouble();
-
-    const db::Result vivos = conexao.exec(
-        QStringLiteral("select item, coalesce(peso_unitario_bruto, 0) * quantidade, coalesce(valor_total, 0)"
-                       " from nota_entrada_item"
-                       " where id_nota_entrada = :id and id_empresa = :empresa and id_situacao = 4 order by item"),
-        chave);
-    std::vector<ItemRateio> rateio;
-    double produtos = 0;
-    for (int r = 0; r < vivos.rowCount(); ++r) {
-        rateio.push_back({vivos.value(r, 0).toInt(), vivos.value(r, 1).toDouble(), vivos.value(r, 2).toDouble()});
-        produtos += vivos.value(r, 2).toDouble();
-    }
     // the shares by value follow the items as they add up now: the header's products are only
     // written below, and after the first item they would still read 0
-    for (const CotaRateio& c : RateiaFreteSeguro(rateio, frete, seguro, produtos, Rateio::SemArredondar)) {
-        db::Params p = chave;
-        p.set(QStringLiteral("item"), c.item).set(QStringLiteral("frete"), c.frete).set(QStringLiteral("seguro"), c.seguro);
-        conexao.exec(QStringLiteral("update nota_entrada_item set valor_frete = :frete, valor_seguro = :seguro"
-                                    " where id_nota_entrada = :id and id_empresa = :empresa and item = :item"),
-                     p);
-    }
+    const FreteSeguroNota cabecalho =
+        RateiaFreteSeguroNota(conexao, TabelasNotaEntrada(), id_nota_entrada, id_empresa, Rateio::SemArredondar);
 
-    db::Params p = chave;
-    p.set(QStringLiteral("frete"), frete).set(QStringLiteral("seguro"), seguro);
+    db::Params p = ChaveNota(id_nota_entrada, id_empresa);
+    p.set(QStringLiteral("frete"), cabecalho.frete).set(QStringLiteral("seguro"), cabecalho.seguro);
     conexao.exec(
         QStringLiteral("update nota_entrada n set"
                        " valor_icms = coalesce(s.icms, 0), valor_base_icms = coalesce(s.base, 0),"
@@ -368,28 +277,13 @@ void AtualizaTotalNotaEntrada(db::Connection& conexao, int id_nota_entrada, int 
 void RemoveLinhaNotaEntrada(db::Connection& conexao, const QString& tabela, int id_nota_entrada, int id_empresa,
                             int item)
 {
-    neExigeTabelaFilha(tabela);
-    db::Transaction t(conexao);
-    ExigeNotaEntradaEmDigitacao(conexao, id_nota_entrada, id_empresa, kMsgNotaEntradaLancada);
-    db::Params p = neChave(id_nota_entrada, id_empresa);
-    p.set(QStringLiteral("item"), item);
-    conexao.exec(QStringLiteral("delete from %1 where id_nota_entrada = :id and item = :item and id_empresa = :empresa")
-                     .arg(tabela),
-                 p);
-    neReordena(conexao, tabela, id_nota_entrada, id_empresa);
-    if (tabela == QLatin1String("nota_entrada_item"))
-        AtualizaTotalNotaEntrada(conexao, id_nota_entrada, id_empresa);
-    t.commit();
+    RemoveLinhaNota(conexao, TabelasNotaEntrada(), tabela, id_nota_entrada, id_empresa, item, &neExigeEmDigitacao,
+                    &AtualizaTotalNotaEntrada);
 }
 
 double RestanteDuplicatasEntrada(db::Connection& conexao, int id_nota_entrada, int id_empresa)
 {
-    const db::Result r = conexao.exec(
-        QStringLiteral("select coalesce(ns.valor_total, 0) - coalesce((select sum(valor) from nota_entrada_duplicata d"
-                       "   where d.id_nota_entrada = ns.id_nota_entrada and d.id_empresa = ns.id_empresa), 0)"
-                       " from nota_entrada ns where ns.id_nota_entrada = :id and ns.id_empresa = :empresa"),
-        neChave(id_nota_entrada, id_empresa));
-    return r.rowCount() ? roundCents(r.value(0, 0).toDouble()) : 0.0;
+    return RestanteDuplicatasNota(conexao, TabelasNotaEntrada(), id_nota_entrada, id_empresa);
 }
 
 bool PodeAdicionarDuplicataEntrada(db::Connection& conexao, int id_nota_entrada, int id_empresa)
@@ -447,13 +341,7 @@ ItemEscolhidoNotaEntrada EscolheItemNotaEntrada(db::Connection& conexao, const Q
 void ConfiguraRegistroFilhoNotaEntrada(RegistroCadastro& registro, const QString& tabela, int id_nota_entrada,
                                        int id_empresa)
 {
-    neExigeTabelaFilha(tabela);
-    ConfiguraRegistroFilho(registro, tabela, QStringLiteral("id_nota_entrada"), id_nota_entrada,
-                           [id_nota_entrada, id_empresa](db::Connection& conexao) {
-                               return TravaNotaEntrada(conexao, id_nota_entrada, id_empresa) != kNotaEntradaEmDigitacao
-                                          ? kMsgNotaEntradaLancada
-                                          : QString();
-                           });
+    ConfiguraRegistroFilho(registro, TabelasNotaEntrada(), tabela, id_nota_entrada, id_empresa, &neRecusaAlteracao);
 }
 
 }  // namespace qvx::backoffice

@@ -34,20 +34,12 @@
 
 namespace qvx::backoffice {
 
-namespace {
-
-const QString kTabelaItens = QStringLiteral("nota_saida_item");
-const QString kTabelaDocs = QStringLiteral("nota_saida_doc_referenciado");
-const QString kTabelaDuplicatas = QStringLiteral("nota_saida_duplicata");
-
-}  // namespace
-
 FamiliaNota FamiliaNotaSaida()
 {
     FamiliaNota f;
-    f.coluna_nota = QStringLiteral("id_nota_saida");
-    f.tabela_doc = kTabelaDocs;
-    f.tabela_duplicata = kTabelaDuplicatas;
+    f.coluna_nota = TabelasNotaSaida().coluna_nota;
+    f.tabela_doc = TabelasNotaSaida().docs;
+    f.tabela_duplicata = TabelasNotaSaida().duplicatas;
     f.titulo = QStringLiteral("Nota Fiscal de Saída");
     f.prefixo_objeto = QStringLiteral("frmDetalheNotaSaida");
     f.configura = &ConfiguraRegistroFilhoNotaSaida;
@@ -56,8 +48,11 @@ FamiliaNota FamiliaNotaSaida()
 }
 
 TfrmDetalheNotaSaida::TfrmDetalheNotaSaida(QWidget* sender, int id_nota, int id_usuario)
-    : TfrmDetalheNota(sender, {kTabelaItens, kTabelaDocs, kTabelaDuplicatas, QStringLiteral("id_nota_saida")}),
-      id_usuario_nota(id_usuario),
+    : TfrmDetalheNota(sender,
+                      {TabelasNotaSaida(), FamiliaNotaSaida(),
+                       [](db::Connection& c, int id, int empresa) { AtualizaTotalNota(c, id, empresa); },
+                       &RemoveLinhaNotaSaida},
+                      id_usuario),
       id_nota_saida(id_nota)
 {
     setObjectName(QStringLiteral("frmDetalheNotaSaida"));
@@ -314,18 +309,12 @@ bool TfrmDetalheNotaSaida::SalvaCabecalho()
          cbClienteFinal->currentIndex() == 0 ? QStringLiteral("SIM") : QStringLiteral("NAO")}};
     campos.insert(proprios);
     if (id_nota_saida == 0) {
-        campos.insert(QStringLiteral("id_usuario"), id_usuario_nota > 0 ? id_usuario_nota : RecProj.iUsuario);
         campos.insert(QStringLiteral("modelo_especie"), 6);
         campos.insert(QStringLiteral("serie"), lbSerie->text().toInt() > 0 ? lbSerie->text().toInt() : 1);
     }
-    try {
+    return gravaCabecalho([&] {
         id_nota_saida = SalvaNotaSaida(db::mainConnection(), RecProj.iEmp, id_nota_saida, campos).id_nota_saida;
-        AtualizaTotalNota(db::mainConnection(), id_nota_saida, RecProj.iEmp);
-    } catch (const std::exception& e) {
-        mostraFalha(e);
-        return false;
-    }
-    return true;
+    });
 }
 
 void TfrmDetalheNotaSaida::Salvar()
@@ -341,32 +330,9 @@ void TfrmDetalheNotaSaida::Salvar()
     TfrmDetalheNota::Salvar();
 }
 
-void TfrmDetalheNotaSaida::abreFilha(const QString& tabela, int item)
+std::unique_ptr<QDialog> TfrmDetalheNotaSaida::editorItem(int item)
 {
-    if (tabela == kTabelaItens) {
-        TfrmDetalheNotaSaidaItem f(this, item, id_nota_saida);
-        executarModal(f);
-    } else if (tabela == kTabelaDocs) {
-        TfrmDetalheNotaSaidaDocReferenciado f(this, item, id_nota_saida);
-        executarModal(f);
-    } else {
-        TfrmDetalheNotaSaidaDuplicata f(this, item, id_nota_saida);
-        executarModal(f);
-    }
-}
-
-QString TfrmDetalheNotaSaida::recusaNovaDuplicata()
-{
-    if (RestanteDuplicatasSaida(db::mainConnection(), id_nota_saida, RecProj.iEmp) <= 0)
-        return QStringLiteral("O valor das duplicatas já atingiu o valor total da nota!");
-    return {};
-}
-
-void TfrmDetalheNotaSaida::atualizaTotal() { AtualizaTotalNota(db::mainConnection(), id_nota_saida, RecProj.iEmp); }
-
-void TfrmDetalheNotaSaida::removeLinha(const QString& tabela, int item)
-{
-    RemoveLinhaNotaSaida(db::mainConnection(), tabela, id_nota_saida, RecProj.iEmp, item);
+    return std::make_unique<TfrmDetalheNotaSaidaItem>(this, item, id_nota_saida);
 }
 
 void TfrmDetalheNotaSaida::mostraFalha(const std::exception& e)

@@ -11,20 +11,10 @@
 
 namespace qvx::backoffice {
 
-// The outgoing invoice's rows of the shared child editors.
+// The outgoing invoice's rows of the shared child editors, which the editor core opens on it.
 FamiliaNota FamiliaNotaSaida();
-
-class TfrmDetalheNotaSaidaDocReferenciado : public TfrmDetalheNotaDocReferenciado {
-public:
-    TfrmDetalheNotaSaidaDocReferenciado(QWidget* sender, int item, int id_nota_saida)
-        : TfrmDetalheNotaDocReferenciado(sender, FamiliaNotaSaida(), id_nota_saida, item) {}
-};
-
-class TfrmDetalheNotaSaidaDuplicata : public TfrmDetalheNotaDuplicata {
-public:
-    TfrmDetalheNotaSaidaDuplicata(QWidget* sender, int item, int id_nota_saida)
-        : TfrmDetalheNotaDuplicata(sender, FamiliaNotaSaida(), id_nota_saida, item) {}
-};
+using TfrmDetalheNotaSaidaDocReferenciado = TfrmDetalheNotaDocReferenciado;
+using TfrmDetalheNotaSaidaDuplicata = TfrmDetalheNotaDuplicata;
 
 class TfrmDetalheNotaSaida : public TfrmDetalheNota {
     Q_OBJECT
@@ -35,7 +25,6 @@ public:
     // Refuses a CFOP that asks for a referenced document while none is given.
     void Salvar() override;
 
-    int id_usuario_nota = 0;
     int id_nota_saida = 0;
     int regime = 0;
 
@@ -62,10 +51,7 @@ protected:
     int idNota() const override { return id_nota_saida; }
     void carrega() override;
     db::Result consultaItens() override;
-    void abreFilha(const QString& tabela, int item) override;
-    QString recusaNovaDuplicata() override;
-    void atualizaTotal() override;
-    void removeLinha(const QString& tabela, int item) override;
+    std::unique_ptr<QDialog> editorItem(int item) override;
     QString recusaCfop(const QString& cfop) override;
     void mostraFalha(const std::exception& e) override;
 

@@ -1,11 +1,10 @@
 #include "backoffice/nota_saida/nota_saida.h"
 
-#include <QStringList>
-
 #include "backoffice/nota_saida/imposto_item.h"
 #include "backoffice/nota_saida/numero_nfe.h"
 #include "backoffice/notas/estoque_nota.h"
 #include "backoffice/notas/filhos_nota.h"
+#include "backoffice/notas/gravacao_nota.h"
 #include "backoffice/notas/regras_nota_saida.h"
 #include "platform/rounding.h"
 #include "shell/db/connection.h"
@@ -15,11 +14,6 @@
 namespace qvx::backoffice {
 namespace {
 
-db::Params nsChave(int id_nota_saida, int id_empresa)
-{
-    return {{QStringLiteral("id"), id_nota_saida}, {QStringLiteral("empresa"), id_empresa}};
-}
-
 void nsExigeSituacao(db::Connection& conexao, int id_nota_saida, int id_empresa, AcaoNotaSaida acao)
 {
     const QString recusa = RecusaAcaoNotaSaida(acao, TravaNotaSaida(conexao, id_nota_saida, id_empresa));
@@ -27,11 +21,15 @@ void nsExigeSituacao(db::Connection& conexao, int id_nota_saida, int id_empresa,
         throw ErroNotaSaida(recusa);
 }
 
-void nsExigeTabelaFilha(const QString& tabela)
+// The writes of an invoice's rows and header: only while it is unsent.
+void nsExigeAberta(db::Connection& conexao, int id_nota_saida, int id_empresa)
 {
-    if (tabela != QLatin1String("nota_saida_item") && tabela != QLatin1String("nota_saida_doc_referenciado")
-        && tabela != QLatin1String("nota_saida_duplicata"))
-        throw std::invalid_argument("tabela filha da nota de saída desconhecida");
+    nsExigeSituacao(conexao, id_nota_saida, id_empresa, AcaoNotaSaida::Salvar);
+}
+
+QString nsRecusaAlteracao(db::Connection& conexao, int id_nota_saida, int id_empresa)
+{
+    return RecusaAcaoNotaSaida(AcaoNotaSaida::Salvar, TravaNotaSaida(conexao, id_nota_saida, id_empresa));
 }
 
 // One movement per item of the invoice, in item order, by the product's stock sector.
@@ -43,7 +41,7 @@ void nsLancarEstoque(db::Connection& conexao, int id_nota_saida, int id_empresa,
                        " from nota_saida_item i"
                        " join materiais m on m.mat_001 = i.id_material and m.emp_001 = i.id_empresa"
                        " where i.id_nota_saida = :id and i.id_empresa = :empresa order by i.item"),
-        nsChave(id_nota_saida, id_empresa));
+        ChaveNota(id_nota_saida, id_empresa));
     std::vector<ItemEstoqueNota> itens;
     for (int r = 0; r < linhas.rowCount(); ++r) {
         ItemEstoqueNota i;
@@ -59,7 +57,7 @@ int nsFinalidade(db::Connection& conexao, int id_nota_saida, int id_empresa)
 {
     return conexao
         .exec(QStringLiteral("select finalidade from nota_saida where id_nota_saida = :id and id_empresa = :empresa"),
-              nsChave(id_nota_saida, id_empresa))
+              ChaveNota(id_nota_saida, id_empresa))
         .value(0, 0)
         .toInt();
 }
@@ -80,12 +78,7 @@ void nsVerificaCabecalho(const QVariantMap& campos)
 
 int TravaNotaSaida(db::Connection& conexao, int id_nota_saida, int id_empresa)
 {
-    const db::Result r = conexao.exec(QStringLiteral("select id_situacao from nota_saida"
-                                                     " where id_nota_saida = :id and id_empresa = :empresa for update"),
-                                      nsChave(id_nota_saida, id_empresa));
-    if (r.rowCount() == 0)
-        throw ErroNotaSaida(QStringLiteral("Nota não encontrada!"));
-    return r.value(0, 0).toInt();
+    return TravaNota<ErroNotaSaida>(conexao, TabelasNotaSaida(), id_nota_saida, id_empresa);
 }
 
 NotaSaidaSalva SalvaNotaSaida(db::Connection& conexao, int id_empresa, int id_nota_saida, QVariantMap campos)
@@ -100,34 +93,18 @@ NotaSaidaSalva SalvaNotaSaida(db::Connection& conexao, int id_empresa, int id_no
         campos.remove(k);  // written only by the numbering and the authority's answers
     if (id_nota_saida != 0)
         campos.remove(QStringLiteral("serie"));  // the number was taken in its series
-    for (auto it = campos.cbegin(); it != campos.cend(); ++it)
-        conexao.requireColumn(QStringLiteral("nota_saida"), it.key());
-
-    db::Params p = nsChave(id_nota_saida, id_empresa);
-    QStringList colunas, valores, atribuicoes;
-    int n = 0;
-    for (auto it = campos.cbegin(); it != campos.cend(); ++it) {
-        const QString nome = QStringLiteral("v%1").arg(n++);
-        colunas << it.key();
-        valores << QLatin1Char(':') + nome;
-        atribuicoes << it.key() + QStringLiteral(" = :") + nome;
-        p.set(nome, it.value());
-    }
+    const ColunasCabecalhoNota colunas =
+        ColunasCabecalho(conexao, TabelasNotaSaida(), campos, id_nota_saida, id_empresa);
 
     NotaSaidaSalva salva;
     if (id_nota_saida == 0) {
         const int serie = campos.value(QStringLiteral("serie"), 1).toInt();
         const auto n = InsereNotaSaidaNumerada(conexao, id_empresa, serie, [&](int numero) {
-            db::Params pi = p;
-            pi.set(QStringLiteral("numero"), numero);
-            return conexao
-                .exec(QStringLiteral("insert into nota_saida (id_empresa, numero%1) values (:empresa, :numero%2)"
-                                     " returning id_nota_saida")
-                          .arg(colunas.isEmpty() ? QString() : QStringLiteral(", ") + colunas.join(QStringLiteral(", ")),
-                               valores.isEmpty() ? QString() : QStringLiteral(", ") + valores.join(QStringLiteral(", "))),
-                      pi)
-                .value(0, 0)
-                .toInt();
+            ColunasCabecalhoNota numerada = colunas;
+            numerada.colunas.prepend(QStringLiteral("numero"));
+            numerada.valores.prepend(QStringLiteral(":numero"));
+            numerada.params.set(QStringLiteral("numero"), numero);
+            return InsereCabecalhoNota(conexao, TabelasNotaSaida(), numerada);
         });
         salva.id_nota_saida = n.id_nota_saida;
         salva.numero = n.numero;
@@ -135,16 +112,13 @@ NotaSaidaSalva SalvaNotaSaida(db::Connection& conexao, int id_empresa, int id_no
     }
 
     db::Transaction t(conexao);
-    nsExigeSituacao(conexao, id_nota_saida, id_empresa, AcaoNotaSaida::Salvar);
-    if (!atribuicoes.isEmpty())
-        conexao.exec(QStringLiteral("update nota_saida set %1 where id_nota_saida = :id and id_empresa = :empresa")
-                         .arg(atribuicoes.join(QStringLiteral(", "))),
-                     p);
+    nsExigeAberta(conexao, id_nota_saida, id_empresa);
+    AtualizaCabecalhoNota(conexao, TabelasNotaSaida(), colunas);
     salva.id_nota_saida = id_nota_saida;
     salva.numero = conexao
                        .exec(QStringLiteral("select numero from nota_saida where id_nota_saida = :id"
                                             " and id_empresa = :empresa"),
-                             nsChave(id_nota_saida, id_empresa))
+                             ChaveNota(id_nota_saida, id_empresa))
                        .value(0, 0)
                        .toInt();
     t.commit();
@@ -154,22 +128,12 @@ NotaSaidaSalva SalvaNotaSaida(db::Connection& conexao, int id_empresa, int id_no
 void ConfiguraRegistroFilhoNotaSaida(RegistroCadastro& registro, const QString& tabela, int id_nota_saida,
                                      int id_empresa)
 {
-    nsExigeTabelaFilha(tabela);
-    ConfiguraRegistroFilho(registro, tabela, QStringLiteral("id_nota_saida"), id_nota_saida,
-                           [id_nota_saida, id_empresa](db::Connection& conexao) {
-                               return RecusaAcaoNotaSaida(AcaoNotaSaida::Salvar,
-                                                          TravaNotaSaida(conexao, id_nota_saida, id_empresa));
-                           });
+    ConfiguraRegistroFilho(registro, TabelasNotaSaida(), tabela, id_nota_saida, id_empresa, &nsRecusaAlteracao);
 }
 
 double RestanteDuplicatasSaida(db::Connection& conexao, int id_nota_saida, int id_empresa)
 {
-    const db::Result r = conexao.exec(
-        QStringLiteral("select coalesce(ns.valor_total, 0) - coalesce((select sum(valor) from nota_saida_duplicata d"
-                       "   where d.id_nota_saida = ns.id_nota_saida and d.id_empresa = ns.id_empresa), 0)"
-                       " from nota_saida ns where ns.id_nota_saida = :id and ns.id_empresa = :empresa"),
-        nsChave(id_nota_saida, id_empresa));
-    return r.rowCount() ? roundCents(r.value(0, 0).toDouble()) : 0.0;
+    return RestanteDuplicatasNota(conexao, TabelasNotaSaida(), id_nota_saida, id_empresa);
 }
 
 void AtualizaTotalNota(db::Connection& conexao, int id_nota_saida, int id_empresa)
@@ -177,35 +141,19 @@ void AtualizaTotalNota(db::Connection& conexao, int id_nota_saida, int id_empres
     db::Transaction t(conexao);
     if (TravaNotaSaida(conexao, id_nota_saida, id_empresa) != kNotaEmDigitacao)
         return;
-    const db::Params chave = nsChave(id_nota_saida, id_empresa);
+    const db::Params chave = ChaveNota(id_nota_saida, id_empresa);
     const db::Result cab = conexao.exec(
-        QStringLiteral("select ns.valor_frete, ns.valor_seguro, ns.transp_modalidade, coalesce(e.crt_codigo, 0)"
+        QStringLiteral("select ns.transp_modalidade, coalesce(e.crt_codigo, 0)"
                        " from nota_saida ns join empresas e on e.emp_001 = ns.id_empresa"
                        " where ns.id_nota_saida = :id and ns.id_empresa = :empresa"),
         chave);
-    const double frete = cab.value(0, 0).toDouble(), seguro = cab.value(0, 1).toDouble();
-    const bool freteDoEmitente = cab.value(0, 2).toInt() == 0;
-    const int regime = cab.value(0, 3).toInt();
+    const bool freteDoEmitente = cab.value(0, 0).toInt() == 0;
+    const int regime = cab.value(0, 1).toInt();
 
     // The shares by each item's net total over the items' net sum, so that they add up to the
     // header's figures with no more than rounding's cents left for item 1.
-    const db::Result vivos = conexao.exec(
-        QStringLiteral("select item, peso_unitario_bruto * quantidade, valor_total from nota_saida_item"
-                       " where id_nota_saida = :id and id_empresa = :empresa and id_situacao = 4 order by item"),
-        chave);
-    std::vector<ItemRateio> rateio;
-    double liquidos = 0;
-    for (int r = 0; r < vivos.rowCount(); ++r) {
-        rateio.push_back({vivos.value(r, 0).toInt(), vivos.value(r, 1).toDouble(), vivos.value(r, 2).toDouble()});
-        liquidos += rateio.back().valor_total;
-    }
-    for (const CotaRateio& c : RateiaFreteSeguro(rateio, frete, seguro, roundCents(liquidos))) {
-        db::Params p = chave;
-        p.set(QStringLiteral("item"), c.item).set(QStringLiteral("frete"), c.frete).set(QStringLiteral("seguro"), c.seguro);
-        conexao.exec(QStringLiteral("update nota_saida_item set valor_frete = :frete, valor_seguro = :seguro"
-                                    " where id_nota_saida = :id and id_empresa = :empresa and item = :item"),
-                     p);
-    }
+    const FreteSeguroNota cabecalho =
+        RateiaFreteSeguroNota(conexao, TabelasNotaSaida(), id_nota_saida, id_empresa, Rateio::Centavos);
 
     // The freight and insurance the issuer charges enter the ICMS base of the items that
     // compute their taxes; the base follows the modality when it changes.
@@ -252,7 +200,7 @@ void AtualizaTotalNota(db::Connection& conexao, int id_nota_saida, int id_empres
         auto v = [&](int c) { return itens.value(r, c).toDouble(); };
         linhas.push_back({v(0), v(1), v(2), v(3), v(4), v(5), v(6), v(7), v(8), v(9), v(10), v(11)});
     }
-    const TotaisNotaSaida s = AtualizaTotalNota(linhas, frete, seguro);
+    const TotaisNotaSaida s = AtualizaTotalNota(linhas, cabecalho.frete, cabecalho.seguro);
 
     db::Params p = chave;
     p.set(QStringLiteral("icms"), s.valor_icms)
@@ -277,51 +225,20 @@ void AtualizaTotalNota(db::Connection& conexao, int id_nota_saida, int id_empres
 
 void ReordenaItensNf(db::Connection& conexao, const QString& tabela, int id_nota_saida, int id_empresa)
 {
-    nsExigeTabelaFilha(tabela);
-    db::Transaction t(conexao);
-    const db::Params chave = nsChave(id_nota_saida, id_empresa);
-    conexao.exec(QStringLiteral("update %1 set item = item + 10000 where id_nota_saida = :id and id_empresa = :empresa")
-                     .arg(tabela),
-                 chave);
-    const db::Result itens = conexao.exec(
-        QStringLiteral("select item from %1 where id_nota_saida = :id and id_empresa = :empresa order by item").arg(tabela),
-        chave);
-    for (int r = 0; r < itens.rowCount(); ++r) {
-        db::Params p = chave;
-        p.set(QStringLiteral("novo"), r + 1).set(QStringLiteral("antigo"), itens.value(r, 0).toInt());
-        conexao.exec(QStringLiteral("update %1 set item = :novo where item = :antigo and id_nota_saida = :id"
-                                    " and id_empresa = :empresa")
-                         .arg(tabela),
-                     p);
-    }
-    t.commit();
+    ReordenaFilhaNota(conexao, TabelasNotaSaida(), tabela, id_nota_saida, id_empresa);
 }
 
 void RemoveLinhaNotaSaida(db::Connection& conexao, const QString& tabela, int id_nota_saida, int id_empresa, int item)
 {
-    nsExigeTabelaFilha(tabela);
-    db::Transaction t(conexao);
-    nsExigeSituacao(conexao, id_nota_saida, id_empresa, AcaoNotaSaida::Salvar);
-    db::Params p = nsChave(id_nota_saida, id_empresa);
-    p.set(QStringLiteral("item"), item);
-    conexao.exec(
-        QStringLiteral("delete from %1 where id_nota_saida = :id and item = :item and id_empresa = :empresa").arg(tabela),
-        p);
-    ReordenaItensNf(conexao, tabela, id_nota_saida, id_empresa);
-    if (tabela == QLatin1String("nota_saida_item"))
-        AtualizaTotalNota(conexao, id_nota_saida, id_empresa);
-    t.commit();
+    RemoveLinhaNota(conexao, TabelasNotaSaida(), tabela, id_nota_saida, id_empresa, item, &nsExigeAberta,
+                    [](db::Connection& c, int id, int empresa) { AtualizaTotalNota(c, id, empresa); });
 }
 
 void ExcluiNotaSaida(db::Connection& conexao, int id_nota_saida, int id_empresa)
 {
-    db::Transaction t(conexao);
-    nsExigeSituacao(conexao, id_nota_saida, id_empresa, AcaoNotaSaida::Excluir);
-    for (const char* tabela : {"nota_saida_duplicata", "nota_saida_item", "nota_saida_doc_referenciado", "nota_saida"})
-        conexao.exec(QStringLiteral("delete from %1 where id_nota_saida = :id and id_empresa = :empresa")
-                         .arg(QLatin1String(tabela)),
-                     nsChave(id_nota_saida, id_empresa));
-    t.commit();
+    ExcluiNota(conexao, TabelasNotaSaida(), id_nota_saida, id_empresa, [](db::Connection& c, int id, int empresa) {
+        nsExigeSituacao(c, id, empresa, AcaoNotaSaida::Excluir);
+    });
 }
 
 void RegistraEnvioNFe(db::Connection& conexao, int id_nota_saida, int id_empresa, const QString& chave,
@@ -329,7 +246,7 @@ void RegistraEnvioNFe(db::Connection& conexao, int id_nota_saida, int id_empresa
 {
     db::Transaction t(conexao);
     nsExigeSituacao(conexao, id_nota_saida, id_empresa, AcaoNotaSaida::Enviar);
-    db::Params p = nsChave(id_nota_saida, id_empresa);
+    db::Params p = ChaveNota(id_nota_saida, id_empresa);
     p.set(QStringLiteral("chave"), chave).set(QStringLiteral("emissao"), emissao);
     conexao.exec(QStringLiteral("update nota_saida set chave_envio = :chave, emissao_envio = :emissao"
                                 " where id_nota_saida = :id and id_empresa = :empresa"),
@@ -342,7 +259,7 @@ EnvioPendenteNFe LeEnvioPendenteNFe(db::Connection& conexao, int id_nota_saida, 
     const db::Result r = conexao.exec(QStringLiteral("select chave_envio, emissao_envio from nota_saida"
                                                      " where id_nota_saida = :id and id_empresa = :empresa"
                                                      " and id_situacao = 0 and chave_envio is not null"),
-                                      nsChave(id_nota_saida, id_empresa));
+                                      ChaveNota(id_nota_saida, id_empresa));
     if (r.rowCount() == 0)
         return {};
     return {r.text(0, 0), r.value(0, 1).toDateTime()};
@@ -352,7 +269,7 @@ void LimpaEnvioNFe(db::Connection& conexao, int id_nota_saida, int id_empresa)
 {
     conexao.exec(QStringLiteral("update nota_saida set chave_envio = null, emissao_envio = null"
                                 " where id_nota_saida = :id and id_empresa = :empresa and id_situacao = 0"),
-                 nsChave(id_nota_saida, id_empresa));
+                 ChaveNota(id_nota_saida, id_empresa));
 }
 
 void AutorizaNFE(db::Connection& conexao, int id_nota_saida, int id_empresa, const QString& chave,
@@ -360,7 +277,7 @@ void AutorizaNFE(db::Connection& conexao, int id_nota_saida, int id_empresa, con
 {
     db::Transaction t(conexao);
     const int situacao = TravaNotaSaida(conexao, id_nota_saida, id_empresa);
-    const db::Params ch = nsChave(id_nota_saida, id_empresa);
+    const db::Params ch = ChaveNota(id_nota_saida, id_empresa);
     if (situacao == kNotaAutorizada
         && conexao
                    .exec(QStringLiteral("select chave_autorizacao from nota_saida where id_nota_saida = :id"
@@ -396,7 +313,7 @@ void RegistraCancelamentoNFe(db::Connection& conexao, int id_nota_saida, int id_
 {
     db::Transaction t(conexao);
     nsExigeSituacao(conexao, id_nota_saida, id_empresa, AcaoNotaSaida::Cancelar);
-    db::Params p = nsChave(id_nota_saida, id_empresa);
+    db::Params p = ChaveNota(id_nota_saida, id_empresa);
     p.set(QStringLiteral("chave"), chave_cancelamento).set(QStringLiteral("data"), data_cancelamento);
     conexao.exec(QStringLiteral("update nota_saida set id_situacao = 2, chave_cancelamento = :chave,"
                                 " data_cancelamento = :data where id_nota_saida = :id and id_empresa = :empresa"),
@@ -414,7 +331,7 @@ void RegistraCartaCorrecaoNFe(db::Connection& conexao, int id_nota_saida, int id
 {
     db::Transaction t(conexao);
     nsExigeSituacao(conexao, id_nota_saida, id_empresa, AcaoNotaSaida::CartaCorrecao);
-    db::Params p = nsChave(id_nota_saida, id_empresa);
+    db::Params p = ChaveNota(id_nota_saida, id_empresa);
     p.set(QStringLiteral("seq"), sequencia).set(QStringLiteral("correcao"), correcao);
     conexao.exec(QStringLiteral("update nota_saida set carta_correcao_sequencial = :seq, carta_correcao = :correcao"
                                 " where id_nota_saida = :id and id_empresa = :empresa"),
@@ -428,25 +345,12 @@ namespace qvx::backoffice {
 
 db::Result ConsultaNotasSaida(db::Connection& conexao, int id_empresa, const FiltroNotaSaida& filtro)
 {
-    static const char* const colunasData[] = {"ns.data_emissao", "ns.data_saida", "ns.data_cancelamento"};
+    static const char* const colunasData[] = {"data_emissao", "data_saida", "data_cancelamento"};
     const int tipo = filtro.tipo_data >= 0 && filtro.tipo_data <= 2 ? filtro.tipo_data : 0;
-    db::Params p{{QStringLiteral("empresa"), id_empresa},
-                 {QStringLiteral("de"), filtro.de},
-                 {QStringLiteral("ate"), filtro.ate.addDays(1)}};
-    QString where = QStringLiteral("ns.id_empresa = :empresa and %1 >= :de and %1 < :ate")
-                        .arg(QLatin1String(colunasData[tipo]));
-    if (filtro.cod_cliente != 0) {
-        where += QStringLiteral(" and ns.id_cliente = :cliente");
-        p.set(QStringLiteral("cliente"), filtro.cod_cliente);
-    }
-    if (filtro.situacao >= 0) {
-        where += QStringLiteral(" and ns.id_situacao = :situacao");
-        p.set(QStringLiteral("situacao"), filtro.situacao);
-    }
-    if (!filtro.cfop.trimmed().isEmpty()) {
-        where += QStringLiteral(" and ns.cfop = :cfop");
-        p.set(QStringLiteral("cfop"), filtro.cfop.trimmed());
-    }
+    db::Params p;
+    QString where = CondicoesListaNota(
+        {QStringLiteral("ns"), QLatin1String(colunasData[tipo]), QStringLiteral("id_cliente")}, id_empresa, filtro.de,
+        filtro.ate, filtro.cod_cliente, filtro.situacao, filtro.cfop, p);
     if (filtro.finalidade != 99) {
         where += QStringLiteral(" and ns.finalidade = :finalidade");
         p.set(QStringLiteral("finalidade"), filtro.finalidade);

@@ -60,7 +60,8 @@ QPushButton* BotaoBuscaNota(const char* nome)
     return b;
 }
 
-TfrmDetalheNota::TfrmDetalheNota(QWidget* sender, TabelasNota tabelas) : QDialog(sender), tabelas_(std::move(tabelas))
+TfrmDetalheNota::TfrmDetalheNota(QWidget* sender, DirecaoNota direcao, int id_usuario)
+    : QDialog(sender), id_usuario_nota(id_usuario), direcao_(std::move(direcao))
 {
 }
 
@@ -142,9 +143,9 @@ void TfrmDetalheNota::criaControlesComuns(const QStringList& colunasItens, QWidg
     ft->setRowStretch(6, 1);
 
     pcPaginas = nomeado(new QTabWidget, "pcPaginas");
-    pcPaginas->addTab(pagina(grItens, tabelas_.itens), QStringLiteral("Itens"));
-    pcPaginas->addTab(pagina(grDocRef, tabelas_.docs), QStringLiteral("Doc. Referenciados"));
-    pcPaginas->addTab(pagina(grDuplicatas, tabelas_.duplicatas, fatura), QStringLiteral("Faturamento"));
+    pcPaginas->addTab(pagina(grItens, direcao_.tabelas.itens), QStringLiteral("Itens"));
+    pcPaginas->addTab(pagina(grDocRef, direcao_.tabelas.docs), QStringLiteral("Doc. Referenciados"));
+    pcPaginas->addTab(pagina(grDuplicatas, direcao_.tabelas.duplicatas, fatura), QStringLiteral("Faturamento"));
     pcPaginas->addTab(mmInfo, QStringLiteral("Informações Complementares"));
     if (extra)
         pcPaginas->addTab(extra, tituloExtra);
@@ -219,24 +220,39 @@ void TfrmDetalheNota::mostraValores(const db::Result& r, bool ipiPrimeiro)
 
 QVariantMap TfrmDetalheNota::camposComuns() const
 {
-    return {{QStringLiteral("data_emissao"), edDataEmissao->date()},
-            {QStringLiteral("cfop"), TextoOuNuloNota(edCFOP)},
-            {QStringLiteral("valor_frete"), edValorFrete->value()},
-            {QStringLiteral("valor_seguro"), edValorSeguro->value()},
-            {QStringLiteral("numero_fatura"), TextoOuNuloNota(edNumeroFatura)},
-            {QStringLiteral("tipo_pagamento"), cbTipoPagamento->currentIndex()},
-            {QStringLiteral("info_complementar"), mmInfo->toPlainText()},
-            {QStringLiteral("id_transportador"), InteiroOuNuloNota(edTransportador)},
-            {QStringLiteral("transp_modalidade"), cbModalidade->currentData()},
-            {QStringLiteral("transp_quantidade_volumes"), InteiroOuNuloNota(edQuantidadeVolumes)},
-            {QStringLiteral("transp_numero_volumes"), TextoOuNuloNota(edNumeroVolumes)},
-            {QStringLiteral("transp_especie"), TextoOuNuloNota(edEspecie)},
-            {QStringLiteral("transp_marca"), TextoOuNuloNota(edMarca)},
-            {QStringLiteral("transp_peso_liquido"), edPesoLiquido->value()},
-            {QStringLiteral("transp_peso_bruto"), edPesoBruto->value()},
-            {QStringLiteral("transp_placa_numero"), TextoOuNuloNota(edPlaca)},
-            {QStringLiteral("transp_placa_uf"), edPlacaUf->text().trimmed()},
-            {QStringLiteral("transp_rntc"), TextoOuNuloNota(edRntc)}};
+    QVariantMap campos{{QStringLiteral("data_emissao"), edDataEmissao->date()},
+                       {QStringLiteral("cfop"), TextoOuNuloNota(edCFOP)},
+                       {QStringLiteral("valor_frete"), edValorFrete->value()},
+                       {QStringLiteral("valor_seguro"), edValorSeguro->value()},
+                       {QStringLiteral("numero_fatura"), TextoOuNuloNota(edNumeroFatura)},
+                       {QStringLiteral("tipo_pagamento"), cbTipoPagamento->currentIndex()},
+                       {QStringLiteral("info_complementar"), mmInfo->toPlainText()},
+                       {QStringLiteral("id_transportador"), InteiroOuNuloNota(edTransportador)},
+                       {QStringLiteral("transp_modalidade"), cbModalidade->currentData()},
+                       {QStringLiteral("transp_quantidade_volumes"), InteiroOuNuloNota(edQuantidadeVolumes)},
+                       {QStringLiteral("transp_numero_volumes"), TextoOuNuloNota(edNumeroVolumes)},
+                       {QStringLiteral("transp_especie"), TextoOuNuloNota(edEspecie)},
+                       {QStringLiteral("transp_marca"), TextoOuNuloNota(edMarca)},
+                       {QStringLiteral("transp_peso_liquido"), edPesoLiquido->value()},
+                       {QStringLiteral("transp_peso_bruto"), edPesoBruto->value()},
+                       {QStringLiteral("transp_placa_numero"), TextoOuNuloNota(edPlaca)},
+                       {QStringLiteral("transp_placa_uf"), edPlacaUf->text().trimmed()},
+                       {QStringLiteral("transp_rntc"), TextoOuNuloNota(edRntc)}};
+    if (idNota() == 0)
+        campos.insert(QStringLiteral("id_usuario"), id_usuario_nota > 0 ? id_usuario_nota : RecProj.iUsuario);
+    return campos;
+}
+
+bool TfrmDetalheNota::gravaCabecalho(const std::function<void()>& salva)
+{
+    try {
+        salva();
+        direcao_.atualiza_total(db::mainConnection(), idNota(), RecProj.iEmp);
+    } catch (const std::exception& e) {
+        mostraFalha(e);
+        return false;
+    }
+    return true;
 }
 
 void TfrmDetalheNota::carregaFilhos()
@@ -249,11 +265,11 @@ void TfrmDetalheNota::carregaFilhos()
                                   "else 'Cupom fiscal (ECF)' end,"
                                   " chave_nfe, numero_ecf, numero_cupom_ecf from %1"
                                   " where %2 = :id and id_empresa = :empresa order by item")
-                       .arg(tabelas_.docs, tabelas_.coluna_nota),
+                       .arg(direcao_.tabelas.docs, direcao_.tabelas.coluna_nota),
                    chave);
     duplicatas_ = c.exec(QStringLiteral("select item, numero_duplicata, data_vencimento, valor from %1"
                                         " where %2 = :id and id_empresa = :empresa order by item")
-                             .arg(tabelas_.duplicatas, tabelas_.coluna_nota),
+                             .arg(direcao_.tabelas.duplicatas, direcao_.tabelas.coluna_nota),
                          chave);
     MostraGradeFilha(grItens, itens_, {5, 6});
     MostraGradeFilha(grDocRef, docs_);
@@ -381,11 +397,25 @@ void TfrmDetalheNota::Salvar()
         accept();
 }
 
+void TfrmDetalheNota::abreFilha(const QString& tabela, int item)
+{
+    if (tabela == direcao_.tabelas.itens) {
+        const std::unique_ptr<QDialog> f = editorItem(item);
+        executarModal(*f);
+    } else if (tabela == direcao_.tabelas.docs) {
+        TfrmDetalheNotaDocReferenciado f(this, direcao_.familia, idNota(), item);
+        executarModal(f);
+    } else {
+        TfrmDetalheNotaDuplicata f(this, direcao_.familia, idNota(), item);
+        executarModal(f);
+    }
+}
+
 QTableWidget* TfrmDetalheNota::grade(const QString& tabela) const
 {
-    if (tabela == tabelas_.itens)
+    if (tabela == direcao_.tabelas.itens)
         return grItens;
-    if (tabela == tabelas_.docs)
+    if (tabela == direcao_.tabelas.docs)
         return grDocRef;
     return grDuplicatas;
 }
@@ -401,20 +431,18 @@ void TfrmDetalheNota::Adicionar(const QString& tabela)
         if (!SalvaCabecalho())
             return;
         carrega();
-    } else if (tabela == tabelas_.itens && !SalvaCabecalho()) {
+    } else if (tabela == direcao_.tabelas.itens && !SalvaCabecalho()) {
         return;
     }
-    if (tabela == tabelas_.duplicatas) {
-        const QString recusa = recusaNovaDuplicata();
-        if (!recusa.isEmpty()) {
-            informar(recusa);
-            return;
-        }
+    if (tabela == direcao_.tabelas.duplicatas
+        && direcao_.familia.restante(db::mainConnection(), idNota(), RecProj.iEmp) <= 0) {
+        informar(QStringLiteral("O valor das duplicatas já atingiu o valor total da nota!"));
+        return;
     }
     abreFilha(tabela, 0);
-    if (tabela == tabelas_.itens) {
+    if (tabela == direcao_.tabelas.itens) {
         try {
-            atualizaTotal();
+            direcao_.atualiza_total(db::mainConnection(), idNota(), RecProj.iEmp);
         } catch (const std::exception& e) {
             mostraFalha(e);
         }
@@ -431,7 +459,7 @@ void TfrmDetalheNota::Alterar(const QString& tabela)
         return;
     abreFilha(tabela, *selecionado);
     // a changed item changes the header's totals: they are written again
-    if (tabela == tabelas_.itens) {
+    if (tabela == direcao_.tabelas.itens) {
         if (SalvaCabecalho())
             carrega();
         return;
@@ -450,7 +478,7 @@ void TfrmDetalheNota::Remover(const QString& tabela)
     if (!perguntarSimNao(QStringLiteral("Confirma a exclusão do item %1?").arg(item)))
         return;
     try {
-        removeLinha(tabela, item);
+        direcao_.remove_linha(db::mainConnection(), tabela, idNota(), RecProj.iEmp, item);
         informar(QStringLiteral("Item excluído!"));
     } catch (const std::exception& e) {
         mostraFalha(e);

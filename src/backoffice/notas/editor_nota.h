@@ -2,12 +2,17 @@
 // TfrmDetalheNota: what the outgoing and the incoming invoice editors share. The pages of
 // the items, referenced documents and instalments with their add/change/remove flow, the
 // billing, the complementary text, the transport with its carrier, the CFOP with its search,
-// freight and insurance, and the buttons that an invoice shown only disables. Each direction
-// keeps its own header, tables, checks and writes behind the hooks below.
+// freight and insurance, and the buttons that an invoice shown only disables. What tells the
+// directions apart in all that is a DirecaoNota; each keeps its own header, item editor,
+// checks and error display behind the hooks below.
 
 #include <QDialog>
 #include <QVariantMap>
+#include <functional>
+#include <memory>
 
+#include "backoffice/notas/filhos_nota.h"
+#include "backoffice/notas/gravacao_nota.h"
 #include "shell/db/result.h"
 
 class QComboBox;
@@ -35,13 +40,14 @@ QVariant InteiroOuNuloNota(const QLineEdit* e);
 // The "..." search button beside a code field.
 QPushButton* BotaoBuscaNota(const char* nome);
 
-// The three child tables of one direction, e.g. nota_saida_item, nota_saida_doc_referenciado
-// and nota_saida_duplicata, and the key column that ties them to the invoice.
-struct TabelasNota {
-    QString itens;
-    QString docs;
-    QString duplicatas;
-    QString coluna_nota;
+// One direction as the core handles it: its tables, the shared child editors' FamiliaNota
+// (which also gives the instalments' remainder), and its writes of the totals and of a removed
+// child row, which lock the invoice and throw the direction's refusal.
+struct DirecaoNota {
+    TabelasNota tabelas;
+    FamiliaNota familia;
+    PassoNota atualiza_total;
+    std::function<void(db::Connection&, const QString& tabela, int id_nota, int id_empresa, int item)> remove_linha;
 };
 
 class TfrmDetalheNota : public QDialog {
@@ -51,11 +57,13 @@ public:
     // refused.
     virtual bool SalvaCabecalho() = 0;
     virtual void Salvar();
-    // The child lists' actions; `tabela` is one of the direction's TabelasNota.
+    // The child lists' actions; `tabela` is one of the direction's child tables.
     void Adicionar(const QString& tabela);
     void Alterar(const QString& tabela);
     void Remover(const QString& tabela);
 
+    // Who a new invoice is written by (0: the logged user).
+    int id_usuario_nota = 0;
     bool somente_leitura = false;
 
     QLabel* lbChave = nullptr;
@@ -91,7 +99,7 @@ public:
     QList<QPushButton*> botoesFilhos;
 
 protected:
-    TfrmDetalheNota(QWidget* sender, TabelasNota tabelas);
+    TfrmDetalheNota(QWidget* sender, DirecaoNota direcao, int id_usuario_nota);
 
     // The invoice's key (0 while it is new).
     virtual int idNota() const = 0;
@@ -99,12 +107,8 @@ protected:
     virtual void carrega() = 0;
     // The item lines the items grid shows (its columns as given to criaControlesComuns).
     virtual db::Result consultaItens() = 0;
-    // Opens the child editor of `tabela` on `item` (0 for a new line).
-    virtual void abreFilha(const QString& tabela, int item) = 0;
-    // Why no instalment may be added now, or empty.
-    virtual QString recusaNovaDuplicata() = 0;
-    virtual void atualizaTotal() = 0;
-    virtual void removeLinha(const QString& tabela, int item) = 0;
+    // The direction's item editor on `item` (0 for a new line), which the core runs.
+    virtual std::unique_ptr<QDialog> editorItem(int item) = 0;
     // Why this CFOP does not fit the header, or empty.
     virtual QString recusaCfop(const QString&) { return {}; }
     virtual void mostraFalha(const std::exception& e);
@@ -115,9 +119,13 @@ protected:
                              const QString& tituloExtra = QString());
     // The header's layout over the pages and the buttons; connects what both share.
     void montaJanela(QLayout* cabecalho, int altura);
-    // The shared columns of the invoice row into the form, and back out.
+    // The shared columns of the invoice row into the form, and back out (with the user who
+    // writes a new invoice).
     void carregaComuns(const db::Result& nota);
     QVariantMap camposComuns() const;
+    // Runs the direction's header save `salva` (which takes the new invoice's key) and then
+    // its totals; false, with the failure shown, when either refuses.
+    bool gravaCabecalho(const std::function<void()>& salva);
     void carregaFilhos();
     // Enables the shared buttons as the invoice may be changed or not.
     void habilitaComuns();
@@ -134,8 +142,13 @@ protected:
 
     QTableWidget* grade(const QString& tabela) const;
 
-    TabelasNota tabelas_;
+    DirecaoNota direcao_;
     db::Result itens_, docs_, duplicatas_;
+
+private:
+    // The child editor of `tabela` on `item` (0 for a new line): the direction's item editor,
+    // else the shared referenced-document or instalment editor on its FamiliaNota.
+    void abreFilha(const QString& tabela, int item);
 };
 
 }  // namespace qvx::backoffice

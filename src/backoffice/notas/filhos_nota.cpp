@@ -42,6 +42,17 @@ void ConfiguraRegistroFilho(RegistroCadastro& registro, const QString& tabela, c
     });
 }
 
+void ConfiguraRegistroFilho(RegistroCadastro& registro, const TabelasNota& tabelas, const QString& tabela, int id_nota,
+                            int id_empresa,
+                            const std::function<QString(db::Connection&, int id_nota, int id_empresa)>& recusa)
+{
+    ExigeTabelaFilhaNota(tabelas, tabela);
+    ConfiguraRegistroFilho(registro, tabela, tabelas.coluna_nota, id_nota,
+                           [recusa, id_nota, id_empresa](db::Connection& conexao) {
+                               return recusa(conexao, id_nota, id_empresa);
+                           });
+}
+
 QTableWidget* GradeFilhaNota(const char* nome, const QStringList& titulos)
 {
     auto* g = nomeado(new QTableWidget, nome);

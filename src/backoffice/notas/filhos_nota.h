@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <optional>
 
+#include "backoffice/notas/gravacao_nota.h"
 #include "shell/forms/frm_modelo_cadastro_simples.h"
 
 class QComboBox;
@@ -61,6 +62,11 @@ QWidget* PaginaFilhaNota(QObject* contexto, QTableWidget* grade, const QString& 
 // on the write's connection (it locks the invoice); a text it returns refuses the write.
 void ConfiguraRegistroFilho(RegistroCadastro& registro, const QString& tabela, const QString& coluna_nota,
                             int id_nota, const std::function<QString(db::Connection&)>& recusa);
+// The same on one of a direction's child tables (std::invalid_argument for any other), its
+// `recusa` told the invoice and the company.
+void ConfiguraRegistroFilho(RegistroCadastro& registro, const TabelasNota& tabelas, const QString& tabela, int id_nota,
+                            int id_empresa,
+                            const std::function<QString(db::Connection&, int id_nota, int id_empresa)>& recusa);
 
 struct FamiliaNota {
     QString coluna_nota;       // "id_nota_entrada" or "id_nota_saida"
