@@ -2,6 +2,7 @@
 
 #include "backoffice/nota_entrada/regras_nota_entrada.h"
 #include "backoffice/nota_saida/item_nota_saida.h"
+#include "backoffice/notas/consultas_nota.h"
 #include "backoffice/notas/estoque_nota.h"
 #include "backoffice/notas/filhos_nota.h"
 #include "backoffice/notas/gravacao_nota.h"
@@ -63,11 +64,7 @@ QString NomeFornecedorNotaEntrada(db::Connection& conexao, int id_empresa, int i
 
 QString DescricaoCfopNotaEntrada(db::Connection& conexao, const QString& cfop)
 {
-    if (cfop.trimmed().isEmpty())
-        return {};
-    const db::Result r = conexao.exec(QStringLiteral("select cfop_descricao from cfop where cfop_codigo = :cfop"),
-                                      {{QStringLiteral("cfop"), cfop.trimmed()}});
-    return r.rowCount() ? r.value(0, 0).toString() : QString();
+    return cfop.trimmed().isEmpty() ? QString() : DescricaoCfop(conexao, cfop).value_or(QString());
 }
 
 int TravaNotaEntrada(db::Connection& conexao, int id_nota_entrada, int id_empresa)

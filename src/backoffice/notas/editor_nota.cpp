@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "backoffice/comum/campos_contas.h"
+#include "backoffice/notas/consultas_nota.h"
 #include "backoffice/notas/filhos_nota.h"
 #include "platform/brformat.h"
 #include "platform/prompt.h"
@@ -313,27 +314,13 @@ void TfrmDetalheNota::saiTransportador()
                                  .arg(r.value(0, 0).toString(), r.value(0, 1).toString(), r.value(0, 2).toString()));
 }
 
-namespace {
-
-// The CFOP's description, or nothing when the code is not in the table.
-std::optional<QString> descricaoCfopNota(const QString& cfop)
-{
-    const db::Result r = db::mainConnection().exec(
-        QStringLiteral("select cfop_descricao from cfop where cfop_codigo = :cfop"), {{QStringLiteral("cfop"), cfop}});
-    if (r.rowCount() == 0)
-        return std::nullopt;
-    return r.value(0, 0).toString();
-}
-
-}  // namespace
-
 void TfrmDetalheNota::saiCFOP()
 {
     lbCFOP->clear();
     const QString cfop = edCFOP->text().trimmed();
     if (cfop.isEmpty())
         return;
-    const std::optional<QString> descricao = descricaoCfopNota(cfop);
+    const std::optional<QString> descricao = DescricaoCfop(db::mainConnection(), cfop);
     if (!descricao) {
         avisar(QStringLiteral("CFOP não encontrada(o)!"));
         edCFOP->clear();
@@ -351,7 +338,7 @@ void TfrmDetalheNota::saiCFOP()
 void TfrmDetalheNota::mostraDescricaoCfop()
 {
     const QString cfop = edCFOP->text();
-    lbCFOP->setText(cfop.isEmpty() ? QString() : descricaoCfopNota(cfop).value_or(QString()));
+    lbCFOP->setText(cfop.isEmpty() ? QString() : DescricaoCfop(db::mainConnection(), cfop).value_or(QString()));
 }
 
 void TfrmDetalheNota::BuscaTransportador()
