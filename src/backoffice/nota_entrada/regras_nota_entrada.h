@@ -46,7 +46,5 @@ inline const QString kNotaEntradaExclusaoLancada =
     QStringLiteral("Esta nota já foi lançada, não será possível sua exclusão!");
 inline const QString kNotaEntradaNumeroRepetido =
     QStringLiteral("Já existe uma nota com esse número para este fornecedor!");
-inline const QString kNotaEntradaDuplicatasCompletas =
-    QStringLiteral("O valor das duplicatas já atingiu o valor total da nota!");
 
 }  // namespace qvx::backoffice
