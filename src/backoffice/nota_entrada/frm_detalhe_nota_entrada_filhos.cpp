@@ -52,16 +52,12 @@ int nfeInteiro(const QLineEdit* e)
 // ---- item ------------------------------------------------------------------------------
 
 TfrmDetalheNotaEntradaItem::TfrmDetalheNotaEntradaItem(QWidget* sender, int id_nota, int id_tabela)
-    : TfrmDetalheItemNota(sender, QStringLiteral("item"), QStringLiteral("id_situacao"), id_tabela, false, false, false,
-                          QStringLiteral("id_nota_entrada"), id_nota)
+    : TfrmDetalheItemNota(sender, id_tabela, QStringLiteral("id_nota_entrada"), id_nota, "frmDetalheNotaEntradaItem",
+                          QStringLiteral("Nota Fiscal de Entrada - Item"))
 {
-    setObjectName(QStringLiteral("frmDetalheNotaEntradaItem"));
-    setWindowTitle(QStringLiteral("Nota Fiscal de Entrada - Item"));
-
     cbTipoItem = nomeado(new QComboBox, "cbTipoItem");
     cbTipoItem->addItem(QStringLiteral("Produto"), QStringLiteral("M"));
     cbTipoItem->addItem(QStringLiteral("Matéria prima (Composição / Ingrediente)"), QStringLiteral("C"));
-    criaCamposItem();
     edComposicao = textoItem("edComposicao", 9, true);
     lbDescricao = nomeado(new QLabel, "lbDescricao");
     lbDescricao->setWordWrap(true);

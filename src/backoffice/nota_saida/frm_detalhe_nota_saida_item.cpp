@@ -49,13 +49,9 @@ bool notaItemNumero(const QString& campo)
 }  // namespace
 
 TfrmDetalheNotaSaidaItem::TfrmDetalheNotaSaidaItem(QWidget* sender, int item, int id_nota_saida)
-    : TfrmDetalheItemNota(sender, QStringLiteral("item"), QStringLiteral("id_situacao"), item, false, false, false,
-                          QStringLiteral("id_nota_saida"), id_nota_saida)
+    : TfrmDetalheItemNota(sender, item, QStringLiteral("id_nota_saida"), id_nota_saida, "frmDetalheNotaSaidaItem",
+                          QStringLiteral("Nota Fiscal de Saida - Item"))
 {
-    setObjectName(QStringLiteral("frmDetalheNotaSaidaItem"));
-    setWindowTitle(QStringLiteral("Nota Fiscal de Saida - Item"));
-
-    criaCamposItem();
     lbCodigoMaterial = rotuloItem("lbCodigoMaterial");
     lbDescricaoMaterial = rotuloItem("lbDescricaoMaterial");
     edIcmsNaoTrib = numeroItem("edIcmsNaoTrib", 2);

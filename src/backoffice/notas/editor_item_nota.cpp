@@ -11,6 +11,16 @@
 
 namespace qvx::backoffice {
 
+TfrmDetalheItemNota::TfrmDetalheItemNota(QWidget* sender, int item, const QString& coluna_nota, int id_nota,
+                                         const char* nome, const QString& titulo)
+    : TfrmModeloCadastroSimples(sender, QStringLiteral("item"), QStringLiteral("id_situacao"), item, false, false, false,
+                                coluna_nota, id_nota)
+{
+    setObjectName(QLatin1String(nome));
+    setWindowTitle(titulo);
+    criaCamposItem();
+}
+
 QLineEdit* TfrmDetalheItemNota::textoItem(const char* nome, int tamanho, bool digitos)
 {
     auto* e = nomeado(new QLineEdit, nome);

@@ -70,10 +70,10 @@ public:
     CampoNumero* edPesoBruto = nullptr;
 
 protected:
-    using TfrmModeloCadastroSimples::TfrmModeloCadastroSimples;
-
-    // Builds the shared fields above; the subtotal, discount percentage and total are shown only.
-    void criaCamposItem();
+    // Item `item` of the invoice `id_nota` (its key column `coluna_nota`; item 0 starts a new
+    // one), in the window named `nome` and titled `titulo`, with the shared fields built.
+    TfrmDetalheItemNota(QWidget* sender, int item, const QString& coluna_nota, int id_nota, const char* nome,
+                        const QString& titulo);
 
     // A code or text field (at most `tamanho` characters, digits only if asked), an amount with
     // `casas` decimals on the number editor, and a code's description that wraps in its column.
@@ -92,6 +92,10 @@ protected:
         QList<int> colunas() const;
     };
     static const BuscaCodigoItem kBuscaCst, kBuscaCsosn, kBuscaCstPis, kBuscaCstCofins, kBuscaCest, kBuscaCfop;
+
+private:
+    // Builds the shared fields above; the subtotal, discount percentage and total are shown only.
+    void criaCamposItem();
 };
 
 }  // namespace qvx::backoffice
