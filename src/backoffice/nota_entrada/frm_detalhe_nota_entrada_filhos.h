@@ -50,12 +50,12 @@ public:
     // goes into the field and is handled as when it is typed.
     void BuscaProduto();
     void BuscaComposicao();
-    void BuscaCst();
-    void BuscaCsosn();
-    void BuscaCstPis();
-    void BuscaCstCofins();
-    void BuscaCfop();
-    void BuscaCest();
+    void BuscaCst() override;
+    void BuscaCsosn() override;
+    void BuscaCstPis() override;
+    void BuscaCstCofins() override;
+    void BuscaCfop() override;
+    void BuscaCest() override;
 
 protected:
     void novoRegistro() override;

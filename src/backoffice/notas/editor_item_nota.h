@@ -2,15 +2,16 @@
 // TfrmDetalheItemNota: what the item editors of the outgoing and the incoming invoice share —
 // the item's fields (product, quantity and prices, the tax codes with their descriptions, the
 // ICMS, ST, IPI, PIS and COFINS bases, rates and values, weights and the free texts), built
-// once with the same names, sizes and decimals. Each direction lays them out, binds and
-// computes them in its own way.
+// once with the same names, sizes and decimals, and the rows both show alike in the three
+// groups of the window. Each direction adds its own rows among them, in its own order, and
+// binds its lookups, computes and checks the item in its own way.
 
 #include <QStringList>
 #include <functional>
 
 #include "shell/forms/frm_modelo_cadastro_simples.h"
 
-class QHBoxLayout;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 
@@ -69,6 +70,14 @@ public:
     CampoNumero* edPesoLiquido = nullptr;
     CampoNumero* edPesoBruto = nullptr;
 
+    // Each direction's searches of the codes the shared rows lay out (their buttons).
+    virtual void BuscaCst() = 0;
+    virtual void BuscaCsosn() = 0;
+    virtual void BuscaCstPis() = 0;
+    virtual void BuscaCstCofins() = 0;
+    virtual void BuscaCest() = 0;
+    virtual void BuscaCfop() = 0;
+
 protected:
     // Item `item` of the invoice `id_nota` (its key column `coluna_nota`; item 0 starts a new
     // one), in the window named `nome` and titled `titulo`, with the shared fields built.
@@ -80,9 +89,33 @@ protected:
     static QLineEdit* textoItem(const char* nome, int tamanho, bool digitos = false);
     static CampoNumero* numeroItem(const char* nome, int casas);
     static QLabel* rotuloItem(const char* nome);
-    // A code field with its search button ("..." or F2 on the field, `buscar`) and, when
-    // given, the code's description beside it.
-    QHBoxLayout* linhaComBusca(QLineEdit* codigo, QLabel* descricao, std::function<void()> buscar);
+
+    // The form layouts of the window's three groups side by side on pnPrincipal: the product
+    // (titled `titulo`), "ICMS / IPI" and "PIS / COFINS e outros".
+    struct GruposItem {
+        QFormLayout* produto;
+        QFormLayout* icms;
+        QFormLayout* pis;
+    };
+    GruposItem criaGruposItem(const QString& titulo);
+
+    // A row of a code field bound to `coluna` under `rotulo`, with its search button ("..." or
+    // F2 on the field, `buscar`) and, when given, the code's description beside it.
+    void campoComBusca(QFormLayout& campos, const QString& rotulo, QLineEdit* codigo, const QString& coluna,
+                       QLabel* descricao, std::function<void()> buscar);
+
+    // The blocks of rows both editors show alike, bound to their columns.
+    // Estoque, the quantity and prices down to Valor Total (the expenses under `rotulo_despesas`).
+    void linhasValoresItem(QFormLayout& campos, const QString& rotulo_despesas);
+    void linhaCestItem(QFormLayout& campos);
+    void linhaCfopItem(QFormLayout& campos);
+    // CST and CSOSN with their searches, the ICMS and ST rates, bases and values, and the exempt
+    // amount under `rotulo_isento`.
+    void linhasIcmsItem(QFormLayout& campos, const QString& rotulo_isento);
+    void linhasIpiItem(QFormLayout& campos);
+    // CST PIS and CST COFINS with their searches, their rates, base and values, the weights and
+    // the free texts.
+    void linhasPisCofinsItem(QFormLayout& campos);
 
     // The searches of the tax codes both item editors offer: the statement and its titles.
     struct BuscaCodigoItem {
