@@ -2,9 +2,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QEvent>
 #include <QFormLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -387,27 +385,6 @@ void TfrmDetalheNotaEntradaItem::BuscaCest()
 {
     if (busca(edCest, kBuscaCest.sql, kBuscaCest.colunas(), kBuscaCest.titulos, 0))
         DescricaoCodigo(edCest, true);
-}
-
-bool TfrmDetalheNotaEntradaItem::eventFilter(QObject* objeto, QEvent* evento)
-{
-    if (evento->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(evento)->key() == Qt::Key_F2) {
-        const std::pair<QObject*, void (TfrmDetalheNotaEntradaItem::*)()> buscas[] = {
-            {edMaterial, &TfrmDetalheNotaEntradaItem::BuscaProduto},
-            {edComposicao, &TfrmDetalheNotaEntradaItem::BuscaComposicao},
-            {edCst, &TfrmDetalheNotaEntradaItem::BuscaCst},
-            {edCsosn, &TfrmDetalheNotaEntradaItem::BuscaCsosn},
-            {edCstPis, &TfrmDetalheNotaEntradaItem::BuscaCstPis},
-            {edCstCofins, &TfrmDetalheNotaEntradaItem::BuscaCstCofins},
-            {edCfop, &TfrmDetalheNotaEntradaItem::BuscaCfop},
-            {edCest, &TfrmDetalheNotaEntradaItem::BuscaCest}};
-        for (const auto& [campo, buscar] : buscas)
-            if (objeto == campo) {
-                (this->*buscar)();
-                return true;
-            }
-    }
-    return TfrmDetalheItemNota::eventFilter(objeto, evento);
 }
 
 bool TfrmDetalheNotaEntradaItem::validaCadastro()

@@ -60,7 +60,6 @@ public:
 protected:
     void novoRegistro() override;
     bool validaCadastro() override;
-    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     struct CodigoNotaEntrada {

@@ -386,22 +386,12 @@ bool TfrmDetalheNotaSaidaItem::eventFilter(QObject* objeto, QEvent* evento)
     if (evento->type() != QEvent::KeyPress)
         return TfrmDetalheItemNota::eventFilter(objeto, evento);
     const auto* tecla = static_cast<QKeyEvent*>(evento);
-    const auto eh = [objeto](QWidget* w) { return objeto == w || (w && objeto->parent() == w); };
-    if (tecla->key() == Qt::Key_F2) {
-        const std::pair<QWidget*, void (TfrmDetalheNotaSaidaItem::*)()> buscas[] = {
-            {edMaterial, &TfrmDetalheNotaSaidaItem::BuscaProduto}, {edCst, &TfrmDetalheNotaSaidaItem::BuscaCst},
-            {edCsosn, &TfrmDetalheNotaSaidaItem::BuscaCsosn},      {edCstPis, &TfrmDetalheNotaSaidaItem::BuscaCstPis},
-            {edCstCofins, &TfrmDetalheNotaSaidaItem::BuscaCstCofins}, {edCest, &TfrmDetalheNotaSaidaItem::BuscaCest},
-            {edCfop, &TfrmDetalheNotaSaidaItem::BuscaCfop}};
-        for (const auto& [w, buscar] : buscas)
-            if (eh(w)) {
-                (this->*buscar)();
-                return true;
-            }
-        return false;
-    }
+    // F2 on a code field searches; elsewhere it goes on to the field
+    if (tecla->key() == Qt::Key_F2)
+        return buscaComF2(objeto, evento);
     if (tecla->key() != Qt::Key_Return && tecla->key() != Qt::Key_Enter)
         return TfrmDetalheItemNota::eventFilter(objeto, evento);
+    const auto eh = [objeto](QWidget* w) { return objeto == w || (w && objeto->parent() == w); };
     if (eh(edMaterial))
         edQuantidade->setFocus();
     else if (eh(edQuantidade))

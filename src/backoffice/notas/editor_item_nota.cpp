@@ -1,9 +1,11 @@
 #include "backoffice/notas/editor_item_nota.h"
 
+#include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
@@ -102,7 +104,7 @@ void TfrmDetalheItemNota::campoComBusca(QFormLayout& campos, const QString& rotu
     botao->setObjectName(QStringLiteral("bt") + codigo->objectName().mid(2));
     botao->setToolTip(QStringLiteral("Pesquisar (F2)"));
     botao->setFocusPolicy(Qt::NoFocus);
-    connect(botao, &QToolButton::clicked, this, std::move(buscar));
+    connect(botao, &QToolButton::clicked, this, buscar);
     linha->addWidget(botao);
     if (descricao)
         linha->addWidget(descricao, 1);
@@ -111,6 +113,24 @@ void TfrmDetalheItemNota::campoComBusca(QFormLayout& campos, const QString& rotu
     campos.addRow(rotulo, linha);
     vincula(codigo, coluna, rotulo);
     codigo->installEventFilter(this);
+    buscas_.emplace_back(codigo, std::move(buscar));
+}
+
+bool TfrmDetalheItemNota::buscaComF2(QObject* objeto, QEvent* evento)
+{
+    if (evento->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(evento)->key() != Qt::Key_F2)
+        return false;
+    for (const auto& [campo, buscar] : buscas_)
+        if (objeto == campo) {
+            buscar();
+            return true;
+        }
+    return false;
+}
+
+bool TfrmDetalheItemNota::eventFilter(QObject* objeto, QEvent* evento)
+{
+    return buscaComF2(objeto, evento) || TfrmModeloCadastroSimples::eventFilter(objeto, evento);
 }
 
 void TfrmDetalheItemNota::linhasValoresItem(QFormLayout& campos, const QString& rotulo_despesas)

@@ -8,6 +8,8 @@
 
 #include <QStringList>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "shell/forms/frm_modelo_cadastro_simples.h"
 
@@ -70,7 +72,8 @@ public:
     CampoNumero* edPesoLiquido = nullptr;
     CampoNumero* edPesoBruto = nullptr;
 
-    // Each direction's searches of the codes the shared rows lay out (their buttons).
+    // Each direction's searches of the codes the shared rows lay out (their buttons and F2 on
+    // their fields).
     virtual void BuscaCst() = 0;
     virtual void BuscaCsosn() = 0;
     virtual void BuscaCstPis() = 0;
@@ -83,6 +86,11 @@ protected:
     // one), in the window named `nome` and titled `titulo`, with the shared fields built.
     TfrmDetalheItemNota(QWidget* sender, int item, const QString& coluna_nota, int id_nota, const char* nome,
                         const QString& titulo);
+
+    // F2 on a field laid out with its search (campoComBusca).
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+    // Runs the search of the field `objeto` on an F2 pressed on it; true when it did.
+    bool buscaComF2(QObject* objeto, QEvent* evento);
 
     // A code or text field (at most `tamanho` characters, digits only if asked), an amount with
     // `casas` decimals on the number editor, and a code's description that wraps in its column.
@@ -129,6 +137,9 @@ protected:
 private:
     // Builds the shared fields above; the subtotal, discount percentage and total are shown only.
     void criaCamposItem();
+
+    // The fields laid out with their search, for F2.
+    std::vector<std::pair<QObject*, std::function<void()>>> buscas_;
 };
 
 }  // namespace qvx::backoffice
