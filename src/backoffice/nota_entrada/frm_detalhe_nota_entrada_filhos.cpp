@@ -2,18 +2,12 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QEvent>
 #include <QFormLayout>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScopeGuard>
-#include <QToolButton>
 
 #include "backoffice/comum/campos_contas.h"
 #include "backoffice/nota_entrada/nota_entrada.h"
@@ -52,16 +46,12 @@ int nfeInteiro(const QLineEdit* e)
 // ---- item ------------------------------------------------------------------------------
 
 TfrmDetalheNotaEntradaItem::TfrmDetalheNotaEntradaItem(QWidget* sender, int id_nota, int id_tabela)
-    : TfrmDetalheItemNota(sender, QStringLiteral("item"), QStringLiteral("id_situacao"), id_tabela, false, false, false,
-                          QStringLiteral("id_nota_entrada"), id_nota)
+    : TfrmDetalheItemNota(sender, id_tabela, QStringLiteral("id_nota_entrada"), id_nota, "frmDetalheNotaEntradaItem",
+                          QStringLiteral("Nota Fiscal de Entrada - Item"))
 {
-    setObjectName(QStringLiteral("frmDetalheNotaEntradaItem"));
-    setWindowTitle(QStringLiteral("Nota Fiscal de Entrada - Item"));
-
     cbTipoItem = nomeado(new QComboBox, "cbTipoItem");
     cbTipoItem->addItem(QStringLiteral("Produto"), QStringLiteral("M"));
     cbTipoItem->addItem(QStringLiteral("Matéria prima (Composição / Ingrediente)"), QStringLiteral("C"));
-    criaCamposItem();
     edComposicao = textoItem("edComposicao", 9, true);
     lbDescricao = nomeado(new QLabel, "lbDescricao");
     lbDescricao->setWordWrap(true);
@@ -71,77 +61,21 @@ TfrmDetalheNotaEntradaItem::TfrmDetalheNotaEntradaItem(QWidget* sender, int id_n
         c->setFocusPolicy(Qt::ClickFocus);
     }
 
-    // a code field with its search button ("..." or F2) and, for a code, its description
-    const auto comBusca = [this](QFormLayout& campos, const QString& rotulo, QLineEdit* codigo, const QString& coluna,
-                                 void (TfrmDetalheNotaEntradaItem::*buscar)(), QLabel* descricao) {
-        campos.addRow(rotulo, linhaComBusca(codigo, descricao, [this, buscar] { (this->*buscar)(); }));
-        vincula(codigo, coluna, rotulo);
-        codigo->installEventFilter(this);
-    };
-
-    auto* grade = new QGridLayout(pnPrincipal);
-    auto* gbProduto = new QGroupBox(QStringLiteral("Item"));
-    auto* fProduto = new QFormLayout(gbProduto);
-    campo(*fProduto, QStringLiteral("Tipo de Item"), cbTipoItem, QStringLiteral("tipo_item"));
-    comBusca(*fProduto, QStringLiteral("Produto"), edMaterial, QStringLiteral("id_material"),
-             &TfrmDetalheNotaEntradaItem::BuscaProduto, nullptr);
-    comBusca(*fProduto, QStringLiteral("Matéria prima"), edComposicao, QStringLiteral("id_composicao"),
-             &TfrmDetalheNotaEntradaItem::BuscaComposicao, nullptr);
-    fProduto->addRow(QStringLiteral("Descrição"), lbDescricao);
-    fProduto->addRow(QStringLiteral("Estoque"), lbEstoque);
-    campo(*fProduto, QStringLiteral("Quantidade"), edQuantidade, QStringLiteral("quantidade"));
-    campo(*fProduto, QStringLiteral("Valor Unitário"), edValorUnitario, QStringLiteral("valor_unitario"));
-    fProduto->addRow(QStringLiteral("Subtotal"), edSubtotal);
-    campo(*fProduto, QStringLiteral("Desconto"), edDesconto, QStringLiteral("valor_desconto"));
-    fProduto->addRow(QStringLiteral("Desconto %"), edDescontoPerc);
-    campo(*fProduto, QStringLiteral("Outras despesas"), edDespesas, QStringLiteral("valor_despesas"));
-    campo(*fProduto, QStringLiteral("Valor Total"), edTotal, QStringLiteral("valor_total"));
-    campo(*fProduto, QStringLiteral("Unidade"), edUnidade, QStringLiteral("unidade"));
-    campo(*fProduto, QStringLiteral("NCM"), edNcm, QStringLiteral("ncm"));
-    comBusca(*fProduto, QStringLiteral("CEST"), edCest, QStringLiteral("cest"), &TfrmDetalheNotaEntradaItem::BuscaCest,
-             lbCest);
-    comBusca(*fProduto, QStringLiteral("CFOP"), edCfop, QStringLiteral("cfop"), &TfrmDetalheNotaEntradaItem::BuscaCfop,
-             lbCfop);
-
-    auto* gbIcms = new QGroupBox(QStringLiteral("ICMS / IPI"));
-    auto* fIcms = new QFormLayout(gbIcms);
-    comBusca(*fIcms, QStringLiteral("CST"), edCst, QStringLiteral("cst"), &TfrmDetalheNotaEntradaItem::BuscaCst, lbCst);
-    comBusca(*fIcms, QStringLiteral("CSOSN"), edCsosn, QStringLiteral("csosn"), &TfrmDetalheNotaEntradaItem::BuscaCsosn,
-             lbCsosn);
-    campo(*fIcms, QStringLiteral("Alíquota ICMS %"), edIcmsAliq, QStringLiteral("icms_aliq"));
-    campo(*fIcms, QStringLiteral("Redução Base %"), edIcmsReducao, QStringLiteral("icms_aliq_reducao"));
-    campo(*fIcms, QStringLiteral("Base ICMS"), edBaseIcms, QStringLiteral("valor_base_icms"));
-    campo(*fIcms, QStringLiteral("Valor ICMS"), edValorIcms, QStringLiteral("valor_icms"));
-    campo(*fIcms, QStringLiteral("MVA ST %"), edMvast, QStringLiteral("mvast"));
-    campo(*fIcms, QStringLiteral("Alíquota ST %"), edIcmsAliqSub, QStringLiteral("icms_aliq_sub"));
-    campo(*fIcms, QStringLiteral("Base ST"), edBaseIcmsSub, QStringLiteral("valor_base_icms_sub"));
-    campo(*fIcms, QStringLiteral("Valor ST"), edValorIcmsSub, QStringLiteral("valor_icms_sub"));
-    campo(*fIcms, QStringLiteral("ICMS Isento"), edIcmsIsento, QStringLiteral("valor_icms_isento"));
-    campo(*fIcms, QStringLiteral("Alíquota IPI %"), edIpiAliq, QStringLiteral("ipi_aliq"));
-    campo(*fIcms, QStringLiteral("Base IPI"), edBaseIpi, QStringLiteral("valor_base_ipi"));
-    campo(*fIcms, QStringLiteral("Valor IPI"), edValorIpi, QStringLiteral("valor_ipi"));
-
-    auto* gbPis = new QGroupBox(QStringLiteral("PIS / COFINS e outros"));
-    auto* fPis = new QFormLayout(gbPis);
-    comBusca(*fPis, QStringLiteral("CST PIS"), edCstPis, QStringLiteral("cst_pis"),
-             &TfrmDetalheNotaEntradaItem::BuscaCstPis, lbCstPis);
-    comBusca(*fPis, QStringLiteral("CST COFINS"), edCstCofins, QStringLiteral("cst_cofins"),
-             &TfrmDetalheNotaEntradaItem::BuscaCstCofins, lbCstCofins);
-    campo(*fPis, QStringLiteral("Alíquota PIS %"), edPisAliq, QStringLiteral("pis_aliq"));
-    campo(*fPis, QStringLiteral("Alíquota COFINS %"), edCofinsAliq, QStringLiteral("cofins_aliq"));
-    campo(*fPis, QStringLiteral("Base PIS/COFINS"), edBasePisCofins, QStringLiteral("valor_base_pis_cofins"));
-    campo(*fPis, QStringLiteral("Valor PIS"), edValorPis, QStringLiteral("valor_pis"));
-    campo(*fPis, QStringLiteral("Valor COFINS"), edValorCofins, QStringLiteral("valor_cofins"));
-    campo(*fPis, QStringLiteral("Peso Líquido"), edPesoLiquido, QStringLiteral("peso_unitario_liquido"));
-    campo(*fPis, QStringLiteral("Peso Bruto"), edPesoBruto, QStringLiteral("peso_unitario_bruto"));
-    campo(*fPis, QStringLiteral("Complemento"), edComplemento, QStringLiteral("complemento_descricao"));
-    campo(*fPis, QStringLiteral("Serial"), edSerial, QStringLiteral("serial"));
-    campo(*fPis, QStringLiteral("Numeração"), edNumeracao, QStringLiteral("numeracao"));
-    grade->addWidget(gbProduto, 0, 0);
-    grade->addWidget(gbIcms, 0, 1);
-    grade->addWidget(gbPis, 0, 2);
-    setMaximumSize(1024, 740);
-    resize(1000, 640);
+    const GruposItem grupos = criaGruposItem(QStringLiteral("Item"));
+    campo(*grupos.produto, QStringLiteral("Tipo de Item"), cbTipoItem, QStringLiteral("tipo_item"));
+    campoComBusca(*grupos.produto, QStringLiteral("Produto"), edMaterial, QStringLiteral("id_material"), nullptr,
+                  [this] { BuscaProduto(); });
+    campoComBusca(*grupos.produto, QStringLiteral("Matéria prima"), edComposicao, QStringLiteral("id_composicao"),
+                  nullptr, [this] { BuscaComposicao(); });
+    grupos.produto->addRow(QStringLiteral("Descrição"), lbDescricao);
+    linhasValoresItem(*grupos.produto, QStringLiteral("Outras despesas"));
+    campo(*grupos.produto, QStringLiteral("Unidade"), edUnidade, QStringLiteral("unidade"));
+    campo(*grupos.produto, QStringLiteral("NCM"), edNcm, QStringLiteral("ncm"));
+    linhaCestItem(*grupos.produto);
+    linhaCfopItem(*grupos.produto);
+    linhasIcmsItem(*grupos.icms, QStringLiteral("ICMS Isento"));
+    linhasIpiItem(*grupos.icms);
+    linhasPisCofinsItem(*grupos.pis);
 
     ConfiguraRegistroFilhoNotaEntrada(qrCadastro, QStringLiteral("nota_entrada_item"), id_nota, RecProj.iEmp);
     for (const char* c : {"tipo_item", "unidade", "quantidade", "valor_unitario"})
@@ -451,27 +385,6 @@ void TfrmDetalheNotaEntradaItem::BuscaCest()
 {
     if (busca(edCest, kBuscaCest.sql, kBuscaCest.colunas(), kBuscaCest.titulos, 0))
         DescricaoCodigo(edCest, true);
-}
-
-bool TfrmDetalheNotaEntradaItem::eventFilter(QObject* objeto, QEvent* evento)
-{
-    if (evento->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(evento)->key() == Qt::Key_F2) {
-        const std::pair<QObject*, void (TfrmDetalheNotaEntradaItem::*)()> buscas[] = {
-            {edMaterial, &TfrmDetalheNotaEntradaItem::BuscaProduto},
-            {edComposicao, &TfrmDetalheNotaEntradaItem::BuscaComposicao},
-            {edCst, &TfrmDetalheNotaEntradaItem::BuscaCst},
-            {edCsosn, &TfrmDetalheNotaEntradaItem::BuscaCsosn},
-            {edCstPis, &TfrmDetalheNotaEntradaItem::BuscaCstPis},
-            {edCstCofins, &TfrmDetalheNotaEntradaItem::BuscaCstCofins},
-            {edCfop, &TfrmDetalheNotaEntradaItem::BuscaCfop},
-            {edCest, &TfrmDetalheNotaEntradaItem::BuscaCest}};
-        for (const auto& [campo, buscar] : buscas)
-            if (objeto == campo) {
-                (this->*buscar)();
-                return true;
-            }
-    }
-    return TfrmDetalheItemNota::eventFilter(objeto, evento);
 }
 
 bool TfrmDetalheNotaEntradaItem::validaCadastro()

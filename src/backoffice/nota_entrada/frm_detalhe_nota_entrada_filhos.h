@@ -50,17 +50,16 @@ public:
     // goes into the field and is handled as when it is typed.
     void BuscaProduto();
     void BuscaComposicao();
-    void BuscaCst();
-    void BuscaCsosn();
-    void BuscaCstPis();
-    void BuscaCstCofins();
-    void BuscaCfop();
-    void BuscaCest();
+    void BuscaCst() override;
+    void BuscaCsosn() override;
+    void BuscaCstPis() override;
+    void BuscaCstCofins() override;
+    void BuscaCfop() override;
+    void BuscaCest() override;
 
 protected:
     void novoRegistro() override;
     bool validaCadastro() override;
-    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     struct CodigoNotaEntrada {

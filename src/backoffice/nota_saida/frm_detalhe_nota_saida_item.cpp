@@ -3,15 +3,12 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScopeGuard>
-#include <QToolButton>
 
 #include "backoffice/comum/campos_contas.h"
 #include "backoffice/nota_saida/item_nota_saida.h"
@@ -49,13 +46,9 @@ bool notaItemNumero(const QString& campo)
 }  // namespace
 
 TfrmDetalheNotaSaidaItem::TfrmDetalheNotaSaidaItem(QWidget* sender, int item, int id_nota_saida)
-    : TfrmDetalheItemNota(sender, QStringLiteral("item"), QStringLiteral("id_situacao"), item, false, false, false,
-                          QStringLiteral("id_nota_saida"), id_nota_saida)
+    : TfrmDetalheItemNota(sender, item, QStringLiteral("id_nota_saida"), id_nota_saida, "frmDetalheNotaSaidaItem",
+                          QStringLiteral("Nota Fiscal de Saida - Item"))
 {
-    setObjectName(QStringLiteral("frmDetalheNotaSaidaItem"));
-    setWindowTitle(QStringLiteral("Nota Fiscal de Saida - Item"));
-
-    criaCamposItem();
     lbCodigoMaterial = rotuloItem("lbCodigoMaterial");
     lbDescricaoMaterial = rotuloItem("lbDescricaoMaterial");
     edIcmsNaoTrib = numeroItem("edIcmsNaoTrib", 2);
@@ -63,78 +56,23 @@ TfrmDetalheNotaSaidaItem::TfrmDetalheNotaSaidaItem(QWidget* sender, int item, in
     edCodigoAnp = textoItem("edCodigoAnp", 20);
     ckEfetuarCalculos = nomeado(new QCheckBox(QStringLiteral("Efetuar cálculos automaticamente")), "ckEfetuarCalculos");
 
-    const auto comBusca = [this](QLineEdit* codigo, QLabel* descricao, void (TfrmDetalheNotaSaidaItem::*buscar)()) {
-        return linhaComBusca(codigo, descricao, [this, buscar] { (this->*buscar)(); });
-    };
-
-    auto* grade = new QGridLayout(pnPrincipal);
-    auto* gbProduto = new QGroupBox(QStringLiteral("Produto"));
-    auto* fProduto = new QFormLayout(gbProduto);
-    fProduto->addRow(QStringLiteral("Produto"), comBusca(edMaterial, lbDescricaoMaterial, &TfrmDetalheNotaSaidaItem::BuscaProduto));
-    vincula(edMaterial, QStringLiteral("id_material"), QStringLiteral("Produto"));
-    fProduto->addRow(QStringLiteral("Código"), lbCodigoMaterial);
-    fProduto->addRow(QStringLiteral("Estoque"), lbEstoque);
-    campo(*fProduto, QStringLiteral("Quantidade"), edQuantidade, QStringLiteral("quantidade"));
-    campo(*fProduto, QStringLiteral("Valor Unitário"), edValorUnitario, QStringLiteral("valor_unitario"));
-    fProduto->addRow(QStringLiteral("Subtotal"), edSubtotal);
-    campo(*fProduto, QStringLiteral("Desconto"), edDesconto, QStringLiteral("valor_desconto"));
-    fProduto->addRow(QStringLiteral("Desconto %"), edDescontoPerc);
-    campo(*fProduto, QStringLiteral("Despesas"), edDespesas, QStringLiteral("valor_despesas"));
-    campo(*fProduto, QStringLiteral("Valor Total"), edTotal, QStringLiteral("valor_total"));
-    campo(*fProduto, QStringLiteral("NCM"), edNcm, QStringLiteral("ncm"));
-    fProduto->addRow(QStringLiteral("CEST"), comBusca(edCest, lbCest, &TfrmDetalheNotaSaidaItem::BuscaCest));
-    vincula(edCest, QStringLiteral("cest"), QStringLiteral("CEST"));
-    campo(*fProduto, QStringLiteral("Unidade"), edUnidade, QStringLiteral("unidade"));
-    fProduto->addRow(QStringLiteral("CFOP"), comBusca(edCfop, lbCfop, &TfrmDetalheNotaSaidaItem::BuscaCfop));
-    vincula(edCfop, QStringLiteral("cfop"), QStringLiteral("CFOP"));
-    campo(*fProduto, QStringLiteral("Código ANP"), edCodigoAnp, QStringLiteral("codigo_anp"));
-
-    auto* gbIcms = new QGroupBox(QStringLiteral("ICMS / IPI"));
-    auto* fIcms = new QFormLayout(gbIcms);
-    fIcms->addRow(QStringLiteral("CST"), comBusca(edCst, lbCst, &TfrmDetalheNotaSaidaItem::BuscaCst));
-    vincula(edCst, QStringLiteral("cst"), QStringLiteral("CST"));
-    fIcms->addRow(QStringLiteral("CSOSN"), comBusca(edCsosn, lbCsosn, &TfrmDetalheNotaSaidaItem::BuscaCsosn));
-    vincula(edCsosn, QStringLiteral("csosn"), QStringLiteral("CSOSN"));
-    campo(*fIcms, QStringLiteral("Alíquota ICMS %"), edIcmsAliq, QStringLiteral("icms_aliq"));
-    campo(*fIcms, QStringLiteral("Redução Base %"), edIcmsReducao, QStringLiteral("icms_aliq_reducao"));
-    campo(*fIcms, QStringLiteral("Base ICMS"), edBaseIcms, QStringLiteral("valor_base_icms"));
-    campo(*fIcms, QStringLiteral("Valor ICMS"), edValorIcms, QStringLiteral("valor_icms"));
-    campo(*fIcms, QStringLiteral("MVA ST %"), edMvast, QStringLiteral("mvast"));
-    campo(*fIcms, QStringLiteral("Alíquota ST %"), edIcmsAliqSub, QStringLiteral("icms_aliq_sub"));
-    campo(*fIcms, QStringLiteral("Base ST"), edBaseIcmsSub, QStringLiteral("valor_base_icms_sub"));
-    campo(*fIcms, QStringLiteral("Valor ST"), edValorIcmsSub, QStringLiteral("valor_icms_sub"));
-    campo(*fIcms, QStringLiteral("Isento"), edIcmsIsento, QStringLiteral("valor_icms_isento"));
-    campo(*fIcms, QStringLiteral("Não Tributado"), edIcmsNaoTrib, QStringLiteral("valor_icms_nao_trib"));
-    campo(*fIcms, QStringLiteral("Tipo IPI"), edTipoIpi, QStringLiteral("tipo_ipi"));
-    campo(*fIcms, QStringLiteral("Alíquota IPI %"), edIpiAliq, QStringLiteral("ipi_aliq"));
-    campo(*fIcms, QStringLiteral("Base IPI"), edBaseIpi, QStringLiteral("valor_base_ipi"));
-    campo(*fIcms, QStringLiteral("Valor IPI"), edValorIpi, QStringLiteral("valor_ipi"));
-
-    auto* gbPis = new QGroupBox(QStringLiteral("PIS / COFINS e outros"));
-    auto* fPis = new QFormLayout(gbPis);
-    fPis->addRow(QStringLiteral("CST PIS"), comBusca(edCstPis, lbCstPis, &TfrmDetalheNotaSaidaItem::BuscaCstPis));
-    vincula(edCstPis, QStringLiteral("cst_pis"), QStringLiteral("CST PIS"));
-    fPis->addRow(QStringLiteral("CST COFINS"),
-                 comBusca(edCstCofins, lbCstCofins, &TfrmDetalheNotaSaidaItem::BuscaCstCofins));
-    vincula(edCstCofins, QStringLiteral("cst_cofins"), QStringLiteral("CST COFINS"));
-    campo(*fPis, QStringLiteral("Alíquota PIS %"), edPisAliq, QStringLiteral("pis_aliq"));
-    campo(*fPis, QStringLiteral("Alíquota COFINS %"), edCofinsAliq, QStringLiteral("cofins_aliq"));
-    campo(*fPis, QStringLiteral("Base PIS/COFINS"), edBasePisCofins, QStringLiteral("valor_base_pis_cofins"));
-    campo(*fPis, QStringLiteral("Valor PIS"), edValorPis, QStringLiteral("valor_pis"));
-    campo(*fPis, QStringLiteral("Valor COFINS"), edValorCofins, QStringLiteral("valor_cofins"));
-    campo(*fPis, QStringLiteral("Peso Líquido"), edPesoLiquido, QStringLiteral("peso_unitario_liquido"));
-    campo(*fPis, QStringLiteral("Peso Bruto"), edPesoBruto, QStringLiteral("peso_unitario_bruto"));
-    campo(*fPis, QStringLiteral("Complemento"), edComplemento, QStringLiteral("complemento_descricao"));
-    campo(*fPis, QStringLiteral("Serial"), edSerial, QStringLiteral("serial"));
-    campo(*fPis, QStringLiteral("Numeração"), edNumeracao, QStringLiteral("numeracao"));
-    fPis->addRow(ckEfetuarCalculos);
+    const GruposItem grupos = criaGruposItem(QStringLiteral("Produto"));
+    campoComBusca(*grupos.produto, QStringLiteral("Produto"), edMaterial, QStringLiteral("id_material"),
+                  lbDescricaoMaterial, [this] { BuscaProduto(); });
+    grupos.produto->addRow(QStringLiteral("Código"), lbCodigoMaterial);
+    linhasValoresItem(*grupos.produto, QStringLiteral("Despesas"));
+    campo(*grupos.produto, QStringLiteral("NCM"), edNcm, QStringLiteral("ncm"));
+    linhaCestItem(*grupos.produto);
+    campo(*grupos.produto, QStringLiteral("Unidade"), edUnidade, QStringLiteral("unidade"));
+    linhaCfopItem(*grupos.produto);
+    campo(*grupos.produto, QStringLiteral("Código ANP"), edCodigoAnp, QStringLiteral("codigo_anp"));
+    linhasIcmsItem(*grupos.icms, QStringLiteral("Isento"));
+    campo(*grupos.icms, QStringLiteral("Não Tributado"), edIcmsNaoTrib, QStringLiteral("valor_icms_nao_trib"));
+    campo(*grupos.icms, QStringLiteral("Tipo IPI"), edTipoIpi, QStringLiteral("tipo_ipi"));
+    linhasIpiItem(*grupos.icms);
+    linhasPisCofinsItem(*grupos.pis);
+    grupos.pis->addRow(ckEfetuarCalculos);
     vincula(ckEfetuarCalculos, QStringLiteral("efetuar_calculos"), QStringLiteral("Efetuar cálculos"));
-
-    grade->addWidget(gbProduto, 0, 0);
-    grade->addWidget(gbIcms, 0, 1);
-    grade->addWidget(gbPis, 0, 2);
-    setMaximumSize(1024, 740);
-    resize(1000, 640);
 
     codigos_ = {
         {QStringLiteral("cst"), QStringLiteral("select icm_descricao from cst_icms where icm_codigo = :codigo"),
@@ -448,22 +386,12 @@ bool TfrmDetalheNotaSaidaItem::eventFilter(QObject* objeto, QEvent* evento)
     if (evento->type() != QEvent::KeyPress)
         return TfrmDetalheItemNota::eventFilter(objeto, evento);
     const auto* tecla = static_cast<QKeyEvent*>(evento);
-    const auto eh = [objeto](QWidget* w) { return objeto == w || (w && objeto->parent() == w); };
-    if (tecla->key() == Qt::Key_F2) {
-        const std::pair<QWidget*, void (TfrmDetalheNotaSaidaItem::*)()> buscas[] = {
-            {edMaterial, &TfrmDetalheNotaSaidaItem::BuscaProduto}, {edCst, &TfrmDetalheNotaSaidaItem::BuscaCst},
-            {edCsosn, &TfrmDetalheNotaSaidaItem::BuscaCsosn},      {edCstPis, &TfrmDetalheNotaSaidaItem::BuscaCstPis},
-            {edCstCofins, &TfrmDetalheNotaSaidaItem::BuscaCstCofins}, {edCest, &TfrmDetalheNotaSaidaItem::BuscaCest},
-            {edCfop, &TfrmDetalheNotaSaidaItem::BuscaCfop}};
-        for (const auto& [w, buscar] : buscas)
-            if (eh(w)) {
-                (this->*buscar)();
-                return true;
-            }
-        return false;
-    }
+    // F2 on a code field searches; elsewhere it goes on to the field
+    if (tecla->key() == Qt::Key_F2)
+        return buscaComF2(objeto, evento);
     if (tecla->key() != Qt::Key_Return && tecla->key() != Qt::Key_Enter)
         return TfrmDetalheItemNota::eventFilter(objeto, evento);
+    const auto eh = [objeto](QWidget* w) { return objeto == w || (w && objeto->parent() == w); };
     if (eh(edMaterial))
         edQuantidade->setFocus();
     else if (eh(edQuantidade))

@@ -43,12 +43,12 @@ public:
 
     // The searches: a confirmed choice sets the code, which runs its lookup.
     void BuscaProduto();
-    void BuscaCst();
-    void BuscaCsosn();
-    void BuscaCstPis();
-    void BuscaCstCofins();
-    void BuscaCest();
-    void BuscaCfop();
+    void BuscaCst() override;
+    void BuscaCsosn() override;
+    void BuscaCstPis() override;
+    void BuscaCstCofins() override;
+    void BuscaCest() override;
+    void BuscaCfop() override;
 
 protected:
     void novoRegistro() override;

@@ -1,6 +1,11 @@
 #include "backoffice/notas/editor_item_nota.h"
 
+#include <QEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
@@ -10,6 +15,16 @@
 #include "shell/widgets/campo_numero.h"
 
 namespace qvx::backoffice {
+
+TfrmDetalheItemNota::TfrmDetalheItemNota(QWidget* sender, int item, const QString& coluna_nota, int id_nota,
+                                         const char* nome, const QString& titulo)
+    : TfrmModeloCadastroSimples(sender, QStringLiteral("item"), QStringLiteral("id_situacao"), item, false, false, false,
+                                coluna_nota, id_nota)
+{
+    setObjectName(QLatin1String(nome));
+    setWindowTitle(titulo);
+    criaCamposItem();
+}
 
 QLineEdit* TfrmDetalheItemNota::textoItem(const char* nome, int tamanho, bool digitos)
 {
@@ -63,7 +78,24 @@ QList<int> TfrmDetalheItemNota::BuscaCodigoItem::colunas() const
     return c;
 }
 
-QHBoxLayout* TfrmDetalheItemNota::linhaComBusca(QLineEdit* codigo, QLabel* descricao, std::function<void()> buscar)
+TfrmDetalheItemNota::GruposItem TfrmDetalheItemNota::criaGruposItem(const QString& titulo)
+{
+    auto* grade = new QGridLayout(pnPrincipal);
+    const auto grupo = [grade](const QString& titulo_grupo, int coluna) {
+        auto* caixa = new QGroupBox(titulo_grupo);
+        auto* campos = new QFormLayout(caixa);
+        grade->addWidget(caixa, 0, coluna);
+        return campos;
+    };
+    const GruposItem grupos{grupo(titulo, 0), grupo(QStringLiteral("ICMS / IPI"), 1),
+                            grupo(QStringLiteral("PIS / COFINS e outros"), 2)};
+    setMaximumSize(1024, 740);
+    resize(1000, 640);
+    return grupos;
+}
+
+void TfrmDetalheItemNota::campoComBusca(QFormLayout& campos, const QString& rotulo, QLineEdit* codigo,
+                                        const QString& coluna, QLabel* descricao, std::function<void()> buscar)
 {
     auto* linha = new QHBoxLayout;
     linha->addWidget(codigo);
@@ -72,13 +104,95 @@ QHBoxLayout* TfrmDetalheItemNota::linhaComBusca(QLineEdit* codigo, QLabel* descr
     botao->setObjectName(QStringLiteral("bt") + codigo->objectName().mid(2));
     botao->setToolTip(QStringLiteral("Pesquisar (F2)"));
     botao->setFocusPolicy(Qt::NoFocus);
-    connect(botao, &QToolButton::clicked, this, std::move(buscar));
+    connect(botao, &QToolButton::clicked, this, buscar);
     linha->addWidget(botao);
     if (descricao)
         linha->addWidget(descricao, 1);
     else
         linha->addStretch();
-    return linha;
+    campos.addRow(rotulo, linha);
+    vincula(codigo, coluna, rotulo);
+    codigo->installEventFilter(this);
+    buscas_.emplace_back(codigo, std::move(buscar));
+}
+
+bool TfrmDetalheItemNota::buscaComF2(QObject* objeto, QEvent* evento)
+{
+    if (evento->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(evento)->key() != Qt::Key_F2)
+        return false;
+    for (const auto& [campo, buscar] : buscas_)
+        if (objeto == campo) {
+            buscar();
+            return true;
+        }
+    return false;
+}
+
+bool TfrmDetalheItemNota::eventFilter(QObject* objeto, QEvent* evento)
+{
+    return buscaComF2(objeto, evento) || TfrmModeloCadastroSimples::eventFilter(objeto, evento);
+}
+
+void TfrmDetalheItemNota::linhasValoresItem(QFormLayout& campos, const QString& rotulo_despesas)
+{
+    campos.addRow(QStringLiteral("Estoque"), lbEstoque);
+    campo(campos, QStringLiteral("Quantidade"), edQuantidade, QStringLiteral("quantidade"));
+    campo(campos, QStringLiteral("Valor Unitário"), edValorUnitario, QStringLiteral("valor_unitario"));
+    campos.addRow(QStringLiteral("Subtotal"), edSubtotal);
+    campo(campos, QStringLiteral("Desconto"), edDesconto, QStringLiteral("valor_desconto"));
+    campos.addRow(QStringLiteral("Desconto %"), edDescontoPerc);
+    campo(campos, rotulo_despesas, edDespesas, QStringLiteral("valor_despesas"));
+    campo(campos, QStringLiteral("Valor Total"), edTotal, QStringLiteral("valor_total"));
+}
+
+void TfrmDetalheItemNota::linhaCestItem(QFormLayout& campos)
+{
+    campoComBusca(campos, QStringLiteral("CEST"), edCest, QStringLiteral("cest"), lbCest, [this] { BuscaCest(); });
+}
+
+void TfrmDetalheItemNota::linhaCfopItem(QFormLayout& campos)
+{
+    campoComBusca(campos, QStringLiteral("CFOP"), edCfop, QStringLiteral("cfop"), lbCfop, [this] { BuscaCfop(); });
+}
+
+void TfrmDetalheItemNota::linhasIcmsItem(QFormLayout& campos, const QString& rotulo_isento)
+{
+    campoComBusca(campos, QStringLiteral("CST"), edCst, QStringLiteral("cst"), lbCst, [this] { BuscaCst(); });
+    campoComBusca(campos, QStringLiteral("CSOSN"), edCsosn, QStringLiteral("csosn"), lbCsosn, [this] { BuscaCsosn(); });
+    campo(campos, QStringLiteral("Alíquota ICMS %"), edIcmsAliq, QStringLiteral("icms_aliq"));
+    campo(campos, QStringLiteral("Redução Base %"), edIcmsReducao, QStringLiteral("icms_aliq_reducao"));
+    campo(campos, QStringLiteral("Base ICMS"), edBaseIcms, QStringLiteral("valor_base_icms"));
+    campo(campos, QStringLiteral("Valor ICMS"), edValorIcms, QStringLiteral("valor_icms"));
+    campo(campos, QStringLiteral("MVA ST %"), edMvast, QStringLiteral("mvast"));
+    campo(campos, QStringLiteral("Alíquota ST %"), edIcmsAliqSub, QStringLiteral("icms_aliq_sub"));
+    campo(campos, QStringLiteral("Base ST"), edBaseIcmsSub, QStringLiteral("valor_base_icms_sub"));
+    campo(campos, QStringLiteral("Valor ST"), edValorIcmsSub, QStringLiteral("valor_icms_sub"));
+    campo(campos, rotulo_isento, edIcmsIsento, QStringLiteral("valor_icms_isento"));
+}
+
+void TfrmDetalheItemNota::linhasIpiItem(QFormLayout& campos)
+{
+    campo(campos, QStringLiteral("Alíquota IPI %"), edIpiAliq, QStringLiteral("ipi_aliq"));
+    campo(campos, QStringLiteral("Base IPI"), edBaseIpi, QStringLiteral("valor_base_ipi"));
+    campo(campos, QStringLiteral("Valor IPI"), edValorIpi, QStringLiteral("valor_ipi"));
+}
+
+void TfrmDetalheItemNota::linhasPisCofinsItem(QFormLayout& campos)
+{
+    campoComBusca(campos, QStringLiteral("CST PIS"), edCstPis, QStringLiteral("cst_pis"), lbCstPis,
+                  [this] { BuscaCstPis(); });
+    campoComBusca(campos, QStringLiteral("CST COFINS"), edCstCofins, QStringLiteral("cst_cofins"), lbCstCofins,
+                  [this] { BuscaCstCofins(); });
+    campo(campos, QStringLiteral("Alíquota PIS %"), edPisAliq, QStringLiteral("pis_aliq"));
+    campo(campos, QStringLiteral("Alíquota COFINS %"), edCofinsAliq, QStringLiteral("cofins_aliq"));
+    campo(campos, QStringLiteral("Base PIS/COFINS"), edBasePisCofins, QStringLiteral("valor_base_pis_cofins"));
+    campo(campos, QStringLiteral("Valor PIS"), edValorPis, QStringLiteral("valor_pis"));
+    campo(campos, QStringLiteral("Valor COFINS"), edValorCofins, QStringLiteral("valor_cofins"));
+    campo(campos, QStringLiteral("Peso Líquido"), edPesoLiquido, QStringLiteral("peso_unitario_liquido"));
+    campo(campos, QStringLiteral("Peso Bruto"), edPesoBruto, QStringLiteral("peso_unitario_bruto"));
+    campo(campos, QStringLiteral("Complemento"), edComplemento, QStringLiteral("complemento_descricao"));
+    campo(campos, QStringLiteral("Serial"), edSerial, QStringLiteral("serial"));
+    campo(campos, QStringLiteral("Numeração"), edNumeracao, QStringLiteral("numeracao"));
 }
 
 void TfrmDetalheItemNota::criaCamposItem()
