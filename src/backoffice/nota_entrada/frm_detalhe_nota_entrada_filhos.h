@@ -1,9 +1,9 @@
 #pragma once
-// The incoming invoice's three child editors, register forms on the record engine: an item
-// (TfrmDetalheNotaEntradaItem: a product or a raw material, its codes and the taxes computed
-// by the incoming rules), a referenced document and an instalment. Each row is numbered
-// within its invoice under the numbering lock as it is stored, and every write locks the
-// invoice and refuses one already launched.
+// The incoming invoice's item editor (TfrmDetalheNotaEntradaItem: a product or a raw material,
+// its codes and the taxes computed by the incoming rules), a register form on the record
+// engine, and the incoming rows of the shared referenced-document and instalment editors
+// (FamiliaNotaEntrada). Each row is numbered within its invoice under the numbering lock as it
+// is stored, and every write locks the invoice and refuses one already launched.
 
 #include "backoffice/nota_saida/imposto_item.h"
 #include "backoffice/notas/editor_item_nota.h"
@@ -81,17 +81,5 @@ private:
 
 // The incoming invoice's rows of the shared editors.
 FamiliaNota FamiliaNotaEntrada();
-
-class TfrmDetalheNotaEntradaDocReferenciado : public TfrmDetalheNotaDocReferenciado {
-public:
-    TfrmDetalheNotaEntradaDocReferenciado(QWidget* sender, int id_nota, int id_tabela)
-        : TfrmDetalheNotaDocReferenciado(sender, FamiliaNotaEntrada(), id_nota, id_tabela) {}
-};
-
-class TfrmDetalheNotaEntradaDuplicata : public TfrmDetalheNotaDuplicata {
-public:
-    TfrmDetalheNotaEntradaDuplicata(QWidget* sender, int id_nota, int id_tabela)
-        : TfrmDetalheNotaDuplicata(sender, FamiliaNotaEntrada(), id_nota, id_tabela) {}
-};
 
 }  // namespace qvx::backoffice
