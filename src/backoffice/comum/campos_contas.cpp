@@ -37,6 +37,14 @@ QLineEdit* campoCodigo(const char* nome)
     return edit;
 }
 
+QList<int> todasAsColunas(const QStringList& titulos)
+{
+    QList<int> colunas;
+    for (int i = 0; i < titulos.size(); ++i)
+        colunas << i;
+    return colunas;
+}
+
 int buscaCodigo(QLineEdit* edit, QLabel* rotulo, const QString& sql, const QString& registro)
 {
     const QString texto = edit->text().trimmed();

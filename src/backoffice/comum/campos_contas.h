@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "shell/db/result.h"
 #include "shell/widgets/campo_numero.h"
@@ -31,6 +32,9 @@ CampoNumero* campoValor(const char* nome, double maximo = 999999999.99);
 // encontrada(o)!" and empties both. Returns the code, 0 when empty or unknown.
 int buscaCodigo(QLineEdit* edit, QLabel* rotulo, const QString& sql, const QString& registro);
 QLineEdit* campoCodigo(const char* nome);
+
+// The columns a record search shows when it shows every one its titles name: 0 … n-1.
+QList<int> todasAsColunas(const QStringList& titulos);
 
 // The name lookups of the payables' code fields.
 extern const QString kSqlNomeFornecedor;  // any supplier of the company

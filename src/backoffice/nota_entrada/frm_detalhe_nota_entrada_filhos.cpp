@@ -420,13 +420,10 @@ bool TfrmDetalheNotaEntradaItem::validaCadastro()
 FamiliaNota FamiliaNotaEntrada()
 {
     FamiliaNota f;
-    f.coluna_nota = QStringLiteral("id_nota_entrada");
-    f.tabela_doc = QStringLiteral("nota_entrada_doc_referenciado");
-    f.tabela_duplicata = QStringLiteral("nota_entrada_duplicata");
+    f.tabelas = TabelasNotaEntrada();
     f.titulo = QStringLiteral("Nota Fiscal de Entrada");
     f.prefixo_objeto = QStringLiteral("frmDetalheNotaEntrada");
     f.configura = &ConfiguraRegistroFilhoNotaEntrada;
-    f.restante = &RestanteDuplicatasEntrada;
     return f;
 }
 

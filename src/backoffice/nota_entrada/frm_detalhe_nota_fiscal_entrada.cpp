@@ -38,7 +38,7 @@ namespace {
 
 DirecaoNota dneDirecao()
 {
-    return {TabelasNotaEntrada(), FamiliaNotaEntrada(), &AtualizaTotalNotaEntrada, &RemoveLinhaNotaEntrada};
+    return {FamiliaNotaEntrada(), &AtualizaTotalNotaEntrada, &RemoveLinhaNotaEntrada};
 }
 
 // A code field followed by its search button.

@@ -37,19 +37,16 @@ namespace qvx::backoffice {
 FamiliaNota FamiliaNotaSaida()
 {
     FamiliaNota f;
-    f.coluna_nota = TabelasNotaSaida().coluna_nota;
-    f.tabela_doc = TabelasNotaSaida().docs;
-    f.tabela_duplicata = TabelasNotaSaida().duplicatas;
+    f.tabelas = TabelasNotaSaida();
     f.titulo = QStringLiteral("Nota Fiscal de Saída");
     f.prefixo_objeto = QStringLiteral("frmDetalheNotaSaida");
     f.configura = &ConfiguraRegistroFilhoNotaSaida;
-    f.restante = &RestanteDuplicatasSaida;
     return f;
 }
 
 TfrmDetalheNotaSaida::TfrmDetalheNotaSaida(QWidget* sender, int id_nota, int id_usuario)
     : TfrmDetalheNota(sender,
-                      {TabelasNotaSaida(), FamiliaNotaSaida(),
+                      {FamiliaNotaSaida(),
                        [](db::Connection& c, int id, int empresa) { AtualizaTotalNota(c, id, empresa); },
                        &RemoveLinhaNotaSaida},
                       id_usuario),

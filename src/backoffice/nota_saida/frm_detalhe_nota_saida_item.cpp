@@ -351,10 +351,7 @@ void TfrmDetalheNotaSaidaItem::busca(const QString& campo, const QString& sql, c
 {
     if (!qrCadastro.emEdicao())
         return;
-    QList<int> visiveis;
-    for (int i = 0; i < titulos.size(); ++i)
-        visiveis << i;
-    TfrmBuscaRegistro escolha(this, sql, visiveis, titulos, 0, 1, filtro);
+    TfrmBuscaRegistro escolha(this, sql, todasAsColunas(titulos), titulos, 0, 1, filtro);
     executarModal(escolha);
     if (escolha.Tag() != 1)
         return;

@@ -131,11 +131,6 @@ void ConfiguraRegistroFilhoNotaSaida(RegistroCadastro& registro, const QString& 
     ConfiguraRegistroFilho(registro, TabelasNotaSaida(), tabela, id_nota_saida, id_empresa, &nsRecusaAlteracao);
 }
 
-double RestanteDuplicatasSaida(db::Connection& conexao, int id_nota_saida, int id_empresa)
-{
-    return RestanteDuplicatasNota(conexao, TabelasNotaSaida(), id_nota_saida, id_empresa);
-}
-
 void AtualizaTotalNota(db::Connection& conexao, int id_nota_saida, int id_empresa)
 {
     db::Transaction t(conexao);

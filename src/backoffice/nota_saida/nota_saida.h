@@ -64,9 +64,6 @@ void RemoveLinhaNotaSaida(db::Connection& conexao, const QString& tabela, int id
 // write locks the invoice and refuses one no longer unsent.
 void ConfiguraRegistroFilhoNotaSaida(RegistroCadastro& registro, const QString& tabela, int id_nota_saida,
                                      int id_empresa);
-// The invoice's total less its instalments (what the next instalment proposes), in cents.
-double RestanteDuplicatasSaida(db::Connection& conexao, int id_nota_saida, int id_empresa);
-
 // Deletes an unsent invoice and its children, all or nothing.
 void ExcluiNotaSaida(db::Connection& conexao, int id_nota_saida, int id_empresa);
 

@@ -72,10 +72,7 @@ const TfrmDetalheItemNota::BuscaCodigoItem TfrmDetalheItemNota::kBuscaCfop{
 
 QList<int> TfrmDetalheItemNota::BuscaCodigoItem::colunas() const
 {
-    QList<int> c;
-    for (int i = 0; i < titulos.size(); ++i)
-        c << i;
-    return c;
+    return todasAsColunas(titulos);
 }
 
 TfrmDetalheItemNota::GruposItem TfrmDetalheItemNota::criaGruposItem(const QString& titulo)

@@ -144,9 +144,9 @@ void TfrmDetalheNota::criaControlesComuns(const QStringList& colunasItens, QWidg
     ft->setRowStretch(6, 1);
 
     pcPaginas = nomeado(new QTabWidget, "pcPaginas");
-    pcPaginas->addTab(pagina(grItens, direcao_.tabelas.itens), QStringLiteral("Itens"));
-    pcPaginas->addTab(pagina(grDocRef, direcao_.tabelas.docs), QStringLiteral("Doc. Referenciados"));
-    pcPaginas->addTab(pagina(grDuplicatas, direcao_.tabelas.duplicatas, fatura), QStringLiteral("Faturamento"));
+    pcPaginas->addTab(pagina(grItens, direcao_.familia.tabelas.itens), QStringLiteral("Itens"));
+    pcPaginas->addTab(pagina(grDocRef, direcao_.familia.tabelas.docs), QStringLiteral("Doc. Referenciados"));
+    pcPaginas->addTab(pagina(grDuplicatas, direcao_.familia.tabelas.duplicatas, fatura), QStringLiteral("Faturamento"));
     pcPaginas->addTab(mmInfo, QStringLiteral("Informações Complementares"));
     if (extra)
         pcPaginas->addTab(extra, tituloExtra);
@@ -266,11 +266,11 @@ void TfrmDetalheNota::carregaFilhos()
                                   "else 'Cupom fiscal (ECF)' end,"
                                   " chave_nfe, numero_ecf, numero_cupom_ecf from %1"
                                   " where %2 = :id and id_empresa = :empresa order by item")
-                       .arg(direcao_.tabelas.docs, direcao_.tabelas.coluna_nota),
+                       .arg(direcao_.familia.tabelas.docs, direcao_.familia.tabelas.coluna_nota),
                    chave);
     duplicatas_ = c.exec(QStringLiteral("select item, numero_duplicata, data_vencimento, valor from %1"
                                         " where %2 = :id and id_empresa = :empresa order by item")
-                             .arg(direcao_.tabelas.duplicatas, direcao_.tabelas.coluna_nota),
+                             .arg(direcao_.familia.tabelas.duplicatas, direcao_.familia.tabelas.coluna_nota),
                          chave);
     MostraGradeFilha(grItens, itens_, {5, 6});
     MostraGradeFilha(grDocRef, docs_);
@@ -367,13 +367,10 @@ void TfrmDetalheNota::BuscaCFOP()
 {
     if (somente_leitura)
         return;
-    TfrmBuscaRegistro busca(this, QStringLiteral("select cfop_codigo, cfop_descricao from cfop"), {0, 1},
-                            {QStringLiteral("CFOP"), QStringLiteral("Descrição")}, 0, 1, QString());
-    executarModal(busca);
-    if (busca.Tag() != 1)
-        return;
-    edCFOP->setText(busca.valor_retorno.toString());
-    saiCFOP();
+    if (const std::optional<QString> cfop = EscolheCfop(this)) {
+        edCFOP->setText(*cfop);
+        saiCFOP();
+    }
 }
 
 void TfrmDetalheNota::Salvar()
@@ -386,10 +383,10 @@ void TfrmDetalheNota::Salvar()
 
 void TfrmDetalheNota::abreFilha(const QString& tabela, int item)
 {
-    if (tabela == direcao_.tabelas.itens) {
+    if (tabela == direcao_.familia.tabelas.itens) {
         const std::unique_ptr<QDialog> f = editorItem(item);
         executarModal(*f);
-    } else if (tabela == direcao_.tabelas.docs) {
+    } else if (tabela == direcao_.familia.tabelas.docs) {
         TfrmDetalheNotaDocReferenciado f(this, direcao_.familia, idNota(), item);
         executarModal(f);
     } else {
@@ -400,9 +397,9 @@ void TfrmDetalheNota::abreFilha(const QString& tabela, int item)
 
 QTableWidget* TfrmDetalheNota::grade(const QString& tabela) const
 {
-    if (tabela == direcao_.tabelas.itens)
+    if (tabela == direcao_.familia.tabelas.itens)
         return grItens;
-    if (tabela == direcao_.tabelas.docs)
+    if (tabela == direcao_.familia.tabelas.docs)
         return grDocRef;
     return grDuplicatas;
 }
@@ -418,16 +415,16 @@ void TfrmDetalheNota::Adicionar(const QString& tabela)
         if (!SalvaCabecalho())
             return;
         carrega();
-    } else if (tabela == direcao_.tabelas.itens && !SalvaCabecalho()) {
+    } else if (tabela == direcao_.familia.tabelas.itens && !SalvaCabecalho()) {
         return;
     }
-    if (tabela == direcao_.tabelas.duplicatas
-        && direcao_.familia.restante(db::mainConnection(), idNota(), RecProj.iEmp) <= 0) {
+    if (tabela == direcao_.familia.tabelas.duplicatas
+        && RestanteDuplicatasNota(db::mainConnection(), direcao_.familia.tabelas, idNota(), RecProj.iEmp) <= 0) {
         informar(QStringLiteral("O valor das duplicatas já atingiu o valor total da nota!"));
         return;
     }
     abreFilha(tabela, 0);
-    if (tabela == direcao_.tabelas.itens) {
+    if (tabela == direcao_.familia.tabelas.itens) {
         try {
             direcao_.atualiza_total(db::mainConnection(), idNota(), RecProj.iEmp);
         } catch (const std::exception& e) {
@@ -446,7 +443,7 @@ void TfrmDetalheNota::Alterar(const QString& tabela)
         return;
     abreFilha(tabela, *selecionado);
     // a changed item changes the header's totals: they are written again
-    if (tabela == direcao_.tabelas.itens) {
+    if (tabela == direcao_.familia.tabelas.itens) {
         if (SalvaCabecalho())
             carrega();
         return;

@@ -40,11 +40,10 @@ QVariant InteiroOuNuloNota(const QLineEdit* e);
 // The "..." search button beside a code field.
 QPushButton* BotaoBuscaNota(const char* nome);
 
-// One direction as the core handles it: its tables, the shared child editors' FamiliaNota
-// (which also gives the instalments' remainder), and its writes of the totals and of a removed
-// child row, which lock the invoice and throw the direction's refusal.
+// One direction as the core handles it: the shared child editors' FamiliaNota (with the
+// direction's tables), and its writes of the totals and of a removed child row, which lock the
+// invoice and throw the direction's refusal.
 struct DirecaoNota {
-    TabelasNota tabelas;
     FamiliaNota familia;
     PassoNota atualiza_total;
     std::function<void(db::Connection&, const QString& tabela, int id_nota, int id_empresa, int item)> remove_linha;

@@ -138,7 +138,7 @@ int fnInteiro(const QLineEdit* e)
 QVariant fnProximoItem(const FamiliaNota& familia, const QString& tabela, const QVariant& nota)
 {
     return NovoId(tabela, QStringLiteral("item"), RecProj.iEmp, QStringLiteral("id_empresa"),
-                  familia.coluna_nota + QStringLiteral(" = :nota_da_linha"), {{QStringLiteral("nota_da_linha"), nota}});
+                  familia.tabelas.coluna_nota + QStringLiteral(" = :nota_da_linha"), {{QStringLiteral("nota_da_linha"), nota}});
 }
 
 }  // namespace
@@ -163,7 +163,7 @@ void AbreFilhoNota(TfrmModeloCadastroSimples& f, int id_tabela)
 TfrmDetalheNotaDocReferenciado::TfrmDetalheNotaDocReferenciado(QWidget* sender, const FamiliaNota& familia,
                                                                int id_nota, int id_tabela)
     : TfrmModeloCadastroSimples(sender, QStringLiteral("item"), QStringLiteral("id_situacao"), id_tabela, false, false,
-                                false, familia.coluna_nota, id_nota),
+                                false, familia.tabelas.coluna_nota, id_nota),
       familia_(familia)
 {
     setObjectName(familia.prefixo_objeto + QStringLiteral("DocReferenciado"));
@@ -181,7 +181,7 @@ TfrmDetalheNotaDocReferenciado::TfrmDetalheNotaDocReferenciado(QWidget* sender, 
     campo(*f, QStringLiteral("Número do ECF"), edNumeroEcf, QStringLiteral("numero_ecf"));
     campo(*f, QStringLiteral("Número do Cupom (COO)"), edNumeroCupom, QStringLiteral("numero_cupom_ecf"));
     resize(600, 220);
-    familia.configura(qrCadastro, familia.tabela_doc, id_nota, RecProj.iEmp);
+    familia.configura(qrCadastro, familia.tabelas.docs, id_nota, RecProj.iEmp);
     campoObrigatorio(QStringLiteral("tipo_doc"));
     iniciaCadastro();
     if (id_tabela == 0 && !qrCadastro.emEdicao()) {
@@ -194,12 +194,12 @@ TfrmDetalheNotaDocReferenciado::TfrmDetalheNotaDocReferenciado(QWidget* sender, 
 
 void TfrmDetalheNotaDocReferenciado::novoRegistro()
 {
-    const QVariant nota = qrCadastro.params().value(familia_.coluna_nota);
-    qrCadastro.setValor(familia_.coluna_nota, nota);
+    const QVariant nota = qrCadastro.params().value(familia_.tabelas.coluna_nota);
+    qrCadastro.setValor(familia_.tabelas.coluna_nota, nota);
     qrCadastro.setValor(QStringLiteral("id_empresa"), RecProj.iEmp);
     qrCadastro.setValor(QStringLiteral("id_situacao"), 4);
     qrCadastro.setValor(QStringLiteral("tipo_doc"), QStringLiteral("NFE"));
-    qrCadastro.setValor(QStringLiteral("item"), fnProximoItem(familia_, familia_.tabela_doc, nota));
+    qrCadastro.setValor(QStringLiteral("item"), fnProximoItem(familia_, familia_.tabelas.docs, nota));
 }
 
 bool TfrmDetalheNotaDocReferenciado::validaCadastro()
@@ -223,7 +223,7 @@ bool TfrmDetalheNotaDocReferenciado::validaCadastro()
 TfrmDetalheNotaDuplicata::TfrmDetalheNotaDuplicata(QWidget* sender, const FamiliaNota& familia, int id_nota,
                                                    int id_tabela)
     : TfrmModeloCadastroSimples(sender, QStringLiteral("item"), QStringLiteral("id_situacao"), id_tabela, false, false,
-                                false, familia.coluna_nota, id_nota),
+                                false, familia.tabelas.coluna_nota, id_nota),
       familia_(familia)
 {
     setObjectName(familia.prefixo_objeto + QStringLiteral("Duplicata"));
@@ -237,7 +237,7 @@ TfrmDetalheNotaDuplicata::TfrmDetalheNotaDuplicata(QWidget* sender, const Famili
     campo(*f, QStringLiteral("Data Vencimento"), edVencimento, QStringLiteral("data_vencimento"));
     campo(*f, QStringLiteral("Valor"), edValor, QStringLiteral("valor"));
     resize(480, 200);
-    familia.configura(qrCadastro, familia.tabela_duplicata, id_nota, RecProj.iEmp);
+    familia.configura(qrCadastro, familia.tabelas.duplicatas, id_nota, RecProj.iEmp);
     for (const char* c : {"numero_duplicata", "data_vencimento", "valor"})
         campoObrigatorio(QLatin1String(c));
     iniciaCadastro();
@@ -251,13 +251,13 @@ TfrmDetalheNotaDuplicata::TfrmDetalheNotaDuplicata(QWidget* sender, const Famili
 
 void TfrmDetalheNotaDuplicata::novoRegistro()
 {
-    const QVariant nota = qrCadastro.params().value(familia_.coluna_nota);
-    qrCadastro.setValor(familia_.coluna_nota, nota);
+    const QVariant nota = qrCadastro.params().value(familia_.tabelas.coluna_nota);
+    qrCadastro.setValor(familia_.tabelas.coluna_nota, nota);
     qrCadastro.setValor(QStringLiteral("id_empresa"), RecProj.iEmp);
     qrCadastro.setValor(QStringLiteral("id_situacao"), 4);
     qrCadastro.setValor(QStringLiteral("data_vencimento"), DataServer().date());
-    qrCadastro.setValor(QStringLiteral("valor"), familia_.restante(db::mainConnection(), nota.toInt(), RecProj.iEmp));
-    qrCadastro.setValor(QStringLiteral("item"), fnProximoItem(familia_, familia_.tabela_duplicata, nota));
+    qrCadastro.setValor(QStringLiteral("valor"), RestanteDuplicatasNota(db::mainConnection(), familia_.tabelas, nota.toInt(), RecProj.iEmp));
+    qrCadastro.setValor(QStringLiteral("item"), fnProximoItem(familia_, familia_.tabelas.duplicatas, nota));
 }
 
 bool TfrmDetalheNotaDuplicata::validaCadastro()

@@ -2,8 +2,8 @@
 // The referenced-document and instalment editors both invoices share, register forms on the
 // record engine: one row keyed by `item` within its invoice, numbered under the numbering
 // lock as it is stored; every write locks the invoice and refuses one no longer open. What
-// differs between the incoming and the outgoing invoice (its key column, tables, captions,
-// the record's lock and the instalments' remainder) comes in a FamiliaNota.
+// differs between the incoming and the outgoing invoice (its key column and tables, captions
+// and the record's lock) comes in a FamiliaNota.
 
 #include <QString>
 #include <functional>
@@ -69,15 +69,11 @@ void ConfiguraRegistroFilho(RegistroCadastro& registro, const TabelasNota& tabel
                             const std::function<QString(db::Connection&, int id_nota, int id_empresa)>& recusa);
 
 struct FamiliaNota {
-    QString coluna_nota;       // "id_nota_entrada" or "id_nota_saida"
-    QString tabela_doc;        // its referenced documents' table
-    QString tabela_duplicata;  // its instalments' table
-    QString titulo;            // "Nota Fiscal de Entrada", "Nota Fiscal de Saída"
-    QString prefixo_objeto;    // "frmDetalheNotaEntrada", "frmDetalheNotaSaida"
+    TabelasNota tabelas;     // its key column and child tables
+    QString titulo;          // "Nota Fiscal de Entrada", "Nota Fiscal de Saída"
+    QString prefixo_objeto;  // "frmDetalheNotaEntrada", "frmDetalheNotaSaida"
     // The child row's record (keys, numbering, the invoice's lock on every write).
     std::function<void(RegistroCadastro&, const QString& tabela, int id_nota, int id_empresa)> configura;
-    // What the instalments still lack of the invoice's total.
-    std::function<double(db::Connection&, int id_nota, int id_empresa)> restante;
 };
 
 class TfrmDetalheNotaDocReferenciado : public TfrmModeloCadastroSimples {

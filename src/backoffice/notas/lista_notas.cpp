@@ -20,18 +20,6 @@
 
 namespace qvx::backoffice {
 
-namespace {
-
-QList<int> todasAsColunas(const QStringList& titulos)
-{
-    QList<int> colunas;
-    for (int i = 0; i < titulos.size(); ++i)
-        colunas << i;
-    return colunas;
-}
-
-}  // namespace
-
 TfrmListaNotas::TfrmListaNotas(QWidget* sender, int id_usuario, DescricaoListaNotas descricao)
     : TfrmListaBackoffice(sender), id_usuario_nota(id_usuario), descricao_(std::move(descricao))
 {
@@ -126,12 +114,8 @@ void TfrmListaNotas::saiCFOP()
 
 void TfrmListaNotas::buscaCFOP()
 {
-    const QStringList titulos{QStringLiteral("CFOP"), QStringLiteral("Descrição")};
-    TfrmBuscaRegistro busca(this, QStringLiteral("select cfop_codigo, cfop_descricao from cfop"),
-                            todasAsColunas(titulos), titulos, 0, 1, descricao_.filtro_busca_cfop);
-    executarModal(busca);
-    if (busca.Tag() == 1) {
-        edCFOP->setText(busca.valor_retorno.toString());
+    if (const std::optional<QString> cfop = EscolheCfop(this, descricao_.filtro_busca_cfop)) {
+        edCFOP->setText(*cfop);
         saiCFOP();
     }
 }
