@@ -19,6 +19,8 @@ const QString kDetalhesErro = QStringLiteral("\r\nDetalhes do erro: ");
 
 QString TextoDoErro(const std::exception& e)
 {
+    if (const auto* perdida = dynamic_cast<const db::ConexaoPerdida*>(&e))
+        return perdida->message();  // already says what became of the operation
     if (const auto* db = dynamic_cast<const db::DbError*>(&e)) {
         if (conexaoPerdida(*db))
             return QStringLiteral("A conexão com o banco de dados foi perdida.") + kDetalhesErro + db->message();

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 #include "shell/db/connection.h"
 
@@ -33,11 +34,48 @@ std::mutex& travasVendaTomadasMutex()
     return m;
 }
 
+// A connection that opened again lost its session's locks: the sales it held are taken
+// again on the new session (one that another terminal took meanwhile stays lost, and its
+// holder's unlock finds nothing to release).
+void retomaTravasAoReabrir()
+{
+    static std::once_flag registrado;
+    std::call_once(registrado, [] {
+        db::Connection::addReopenHook([](db::Connection& c, int anterior) {
+            std::vector<std::pair<ChaveTravaVenda, int>> antigas;
+            {
+                const std::lock_guard guarda(travasVendaTomadasMutex());
+                auto& tomadas = travasVendaTomadas();
+                for (auto j = tomadas.begin(); j != tomadas.end();) {
+                    if (std::get<0>(j->first) == anterior && anterior != 0) {
+                        antigas.emplace_back(j->first, j->second);
+                        j = tomadas.erase(j);
+                    } else {
+                        ++j;
+                    }
+                }
+            }
+            for (const auto& [chaveAntiga, vezes] : antigas) {
+                const int empresa = std::get<1>(chaveAntiga);
+                const int venda = std::get<2>(chaveAntiga);
+                const db::Result r = c.exec(
+                    QStringLiteral("select pg_try_advisory_lock(hashtext('fechamento:' || :emp::text), :venda)"),
+                    chave(venda, empresa));
+                if (!r.value(0, 0).toBool())
+                    continue;
+                const std::lock_guard guarda(travasVendaTomadasMutex());
+                travasVendaTomadas()[{c.serverProcess(), empresa, venda}] = vezes;
+            }
+        });
+    });
+}
+
 }  // namespace
 
 TravaVenda::TravaVenda(int id_venda, int id_empresa, std::chrono::milliseconds espera)
     : venda_(id_venda), empresa_(id_empresa)
 {
+    retomaTravasAoReabrir();
     db::Connection& c = db::mainConnection();
     processo_ = c.serverProcess();
     {
@@ -73,7 +111,16 @@ TravaVenda::~TravaVenda()
     {
         const std::lock_guard guarda(travasVendaTomadasMutex());
         auto& tomadas = travasVendaTomadas();
-        const auto j = tomadas.find({processo_, empresa_, venda_});
+        auto j = tomadas.find({processo_, empresa_, venda_});
+        if (j == tomadas.end()) {
+            // taken again on the session of a connection that opened again
+            try {
+                processo_ = db::mainConnection().serverProcess();
+            } catch (const std::exception&) {
+                return;
+            }
+            j = tomadas.find({processo_, empresa_, venda_});
+        }
         if (j == tomadas.end())
             return;
         if (--j->second > 0)

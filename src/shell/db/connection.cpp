@@ -4,9 +4,12 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <libpq-fe.h>
+#include <mutex>
+#include <poll.h>
 #include <vector>
 
 #include "platform/rounding.h"
+#include "platform/scope_guard.h"
 #include "shell/db/db_error.h"
 #include "shell/db/named_params.h"
 
@@ -85,10 +88,11 @@ QByteArray parameterText(const QVariant& value)
 
 Connection::~Connection() { close(); }
 
-void Connection::open(const ConnectionSettings& settings)
+namespace {
+
+// A new libpq connection with `settings`, or null with the reason in `error`.
+PGconn* connectWith(const ConnectionSettings& settings, QString* error)
 {
-    close();
-    settings_ = settings;
     const QByteArray host = settings.host.toUtf8();
     const QByteArray port = QByteArray::number(settings.port);
     const QByteArray db = settings.database.toUtf8();
@@ -100,14 +104,193 @@ void Connection::open(const ConnectionSettings& settings)
     const char* values[] = {host.constData(), port.constData(), db.constData(), user.constData(),
                             password.isEmpty() ? nullptr : password.constData(), timeout.constData(),
                             "UTF8", "Quorvix", nullptr};
-    conn_ = PQconnectdbParams(keys, values, 0);
-    if (PQstatus(conn_) != CONNECTION_OK) {
-        const QString message = serverMessage(conn_);
-        PQfinish(conn_);
-        conn_ = nullptr;
-        throw DbError(QString::fromLatin1(sqlstate::kConnectionFailure), message);
+    PGconn* conn = PQconnectdbParams(keys, values, 0);
+    if (PQstatus(conn) != CONNECTION_OK) {
+        if (error)
+            *error = serverMessage(conn);
+        PQfinish(conn);
+        return nullptr;
     }
-    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+    return conn;
+}
+
+std::mutex& reopenHooksMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::vector<Connection::ReopenHook>& reopenHooks()
+{
+    static std::vector<Connection::ReopenHook> hooks;
+    return hooks;
+}
+
+// The connection itself failed (rather than the statement): class 08, or the server ended
+// the session (57P01 administrator, 57P02 crash, 57P03 cannot connect now).
+bool connectionFailed(const PGresult* res, const PGconn* conn)
+{
+    if (!conn || PQstatus(conn) == CONNECTION_BAD)
+        return true;
+    const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+    if (!state)
+        return !res;
+    return qstrncmp(state, "08", 2) == 0 || qstrcmp(state, "57P01") == 0 || qstrcmp(state, "57P02") == 0 ||
+           qstrcmp(state, "57P03") == 0;
+}
+
+bool succeeded(const PGresult* res)
+{
+    const ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
+}  // namespace
+
+void Connection::open(const ConnectionSettings& settings)
+{
+    close();
+    settings_ = settings;
+    QString message;
+    conn_ = connectWith(settings, &message);
+    if (!conn_)
+        throw DbError(QString::fromLatin1(sqlstate::kConnectionFailure), message);
+    reopenable_ = true;
+}
+
+void Connection::addReopenHook(ReopenHook hook)
+{
+    const std::lock_guard guard(reopenHooksMutex());
+    reopenHooks().push_back(std::move(hook));
+}
+
+Connection::Kind Connection::kindOf(const QByteArray& text)
+{
+    const QByteArray t = text.trimmed().left(16).toLower();
+    if (t.startsWith("begin") || t.startsWith("start") || t.startsWith("savepoint"))
+        return Kind::Begin;
+    if (t.startsWith("commit") || t.startsWith("release") || t.startsWith("end"))
+        return Kind::Commit;
+    if (t.startsWith("rollback") || t.startsWith("abort"))
+        return Kind::Rollback;
+    return Kind::Plain;
+}
+
+// Seen without sending anything: the server's farewell (57P01) and the end of the socket
+// have arrived while the connection was idle.
+bool Connection::brokenBeforeSending()
+{
+    if (!conn_)
+        return reopenable_;
+    for (int i = 0; i < 4 && PQstatus(conn_) == CONNECTION_OK; ++i) {
+        pollfd p{PQsocket(conn_), POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0)
+            break;
+        if (!PQconsumeInput(conn_))
+            break;
+        PQisBusy(conn_);  // parses what came: a notice, a notification, or the server's farewell
+    }
+    return PQstatus(conn_) == CONNECTION_BAD;
+}
+
+// A new server session with the stored settings; false while the server does not answer.
+bool Connection::reopen()
+{
+    const int previous = serverProcess();
+    if (conn_)
+        PQfinish(conn_);
+    conn_ = nullptr;
+    prepared_.clear();
+    preparedSession_ = 0;
+    if (transactionDepth_ > 0)
+        unitLost_ = true;
+    conn_ = connectWith(settings_, nullptr);
+    if (!conn_)
+        return false;
+    ++reopenings_;
+    // The hooks take the session's locks again whatever became of the unit of work.
+    const int depth = transactionDepth_;
+    const bool lost = unitLost_;
+    transactionDepth_ = 0;
+    unitLost_ = false;
+    std::vector<ReopenHook> hooks;
+    {
+        const std::lock_guard guard(reopenHooksMutex());
+        hooks = reopenHooks();
+    }
+    for (const ReopenHook& hook : hooks) {
+        try {
+            hook(*this, previous);
+        } catch (const std::exception&) {
+            // what could not be taken again is missed by its owner, who asks again
+        }
+    }
+    transactionDepth_ = depth;
+    unitLost_ = lost;
+    return true;
+}
+
+// One statement through `sendOnce`, with the connection's breaks handled as the header says.
+// Returns the server's answer on a working connection (success or the statement's error).
+PGresult* Connection::send(Kind kind, const std::function<PGresult*()>& sendOnce)
+{
+    const bool inTransaction = transactionDepth_ > 0;
+    if (unitLost_ && inTransaction) {
+        if (kind == Kind::Rollback)
+            return PQmakeEmptyPGresult(nullptr, PGRES_COMMAND_OK);
+        throw ConexaoPerdida(false);
+    }
+    if (brokenBeforeSending()) {
+        const bool reopened = reopen();
+        if (inTransaction) {
+            if (kind == Kind::Rollback)
+                return PQmakeEmptyPGresult(nullptr, PGRES_COMMAND_OK);
+            throw ConexaoPerdida(false);
+        }
+        if (!reopened)
+            throw ConexaoPerdida(false);
+    }
+    if (!conn_)
+        throw DbError(QString::fromLatin1(sqlstate::kConnectionFailure),
+                      QStringLiteral("Sem conexão com o banco de dados."));
+    PGresult* res = sendOnce();
+    if (succeeded(res) || !connectionFailed(res, conn_))
+        return res;
+    PQclear(res);
+
+    // Sent, and the answer lost.
+    const bool reopened = reopen();
+    if (kind == Kind::Rollback)
+        return PQmakeEmptyPGresult(nullptr, PGRES_COMMAND_OK);
+    if (inTransaction)
+        throw ConexaoPerdida(kind == Kind::Commit && transactionDepth_ == 1);  // the COMMIT may have landed
+    if (!reopened)
+        throw ConexaoPerdida(kind != Kind::Begin);
+    if (kind == Kind::Begin)
+        return sendOnce();
+    if (kind == Kind::Script)
+        throw ConexaoPerdida(true);  // several statements: some may have been done
+    // Again in a read-only transaction: a read gives its rows; a write is refused there
+    // (25006) without effect, and reported since the first one may have been done.
+    PGresult* begin = PQexec(conn_, "begin transaction read only");
+    const bool began = succeeded(begin);
+    PQclear(begin);
+    if (!began)
+        throw ConexaoPerdida(true);
+    res = sendOnce();
+    const bool ok = succeeded(res);
+    PQclear(PQexec(conn_, ok ? "commit" : "rollback"));
+    if (!ok) {
+        const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+        if (!state || qstrcmp(state, "25006") == 0 || connectionFailed(res, conn_)) {
+            PQclear(res);
+            if (PQstatus(conn_) == CONNECTION_BAD)
+                reopen();
+            throw ConexaoPerdida(true);
+        }
+    }
+    return res;
 }
 
 void Connection::close()
@@ -115,7 +298,9 @@ void Connection::close()
     if (conn_)
         PQfinish(conn_);
     conn_ = nullptr;
+    reopenable_ = false;
     transactionDepth_ = 0;
+    unitLost_ = false;
     tables_.clear();
     columns_.clear();
     prepared_.clear();
@@ -151,15 +336,12 @@ Result Connection::exec(const QString& sql, const Params& params)
 
 void Connection::execScript(const QString& sql)
 {
-    if (!conn_)
-        throw DbError(QString::fromLatin1(sqlstate::kConnectionFailure),
-                      QStringLiteral("Sem conexão com o banco de dados."));
+    const QByteArray text = sql.toUtf8();
     ++roundTrips_;
     const auto inicio = std::chrono::steady_clock::now();
-    PGresult* res = PQexec(conn_, sql.toUtf8().constData());
+    PGresult* res = send(Kind::Script, [&] { return PQexec(conn_, text.constData()); });
     waitTime_ += std::chrono::steady_clock::now() - inicio;
-    const ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+    if (!succeeded(res)) {
         DbError error = errorFrom(res, conn_);
         PQclear(res);
         throw error;
@@ -216,17 +398,15 @@ bool preparedStatementStale(const PGresult* res)
 
 Result Connection::run(const QByteArray& text, const QStringList& names, const QVariantList& values)
 {
-    if (!conn_)
-        throw DbError(QString::fromLatin1(sqlstate::kConnectionFailure),
-                      QStringLiteral("Sem conexão com o banco de dados."));
     const BoundValues bound(names, values);
     ++roundTrips_;
     const auto inicio = std::chrono::steady_clock::now();
-    PGresult* res = PQexecParams(conn_, text.constData(), bound.count(), nullptr, bound.pointers.data(),
-                                 bound.lengths.data(), bound.formats.data(), 0);
+    PGresult* res = send(kindOf(text), [&] {
+        return PQexecParams(conn_, text.constData(), bound.count(), nullptr, bound.pointers.data(),
+                            bound.lengths.data(), bound.formats.data(), 0);
+    });
     waitTime_ += std::chrono::steady_clock::now() - inicio;
-    const ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+    if (!succeeded(res)) {
         DbError error = errorFrom(res, conn_);
         PQclear(res);
         throw error;
@@ -240,12 +420,7 @@ Result Connection::execPrepared(const QString& sql, const Params& params)
     return runPrepared(translated->text, translated->names, valuesInOrder(translated->names, params));
 }
 
-QByteArray Connection::preparedName(const QString& sql)
-{
-    const auto translated = translateCached(sql);
-    return prepare(translated->text, int(translated->names.size()));
-}
-
+// Prepares on the current session; the caller has seen the connection working.
 QByteArray Connection::prepare(const QByteArray& text, int parameterCount)
 {
     if (!conn_)
@@ -267,6 +442,11 @@ QByteArray Connection::prepare(const QByteArray& text, int parameterCount)
     PGresult* res = PQprepare(conn_, name.constData(), text.constData(), parameterCount, nullptr);
     waitTime_ += std::chrono::steady_clock::now() - inicio;
     if (!res || PQresultStatus(res) != PGRES_COMMAND_OK) {
+        // a connection that broke here is the statement's break: `send` takes it
+        if (connectionFailed(res, conn_)) {
+            PQclear(res);
+            return {};
+        }
         DbError error = errorFrom(res, conn_);
         PQclear(res);
         throw error;
@@ -281,14 +461,17 @@ Result Connection::runPrepared(const QByteArray& text, const QStringList& names,
 {
     const BoundValues bound(names, values);
     for (int attempt = 0;; ++attempt) {
-        const QByteArray name = prepare(text, bound.count());
-        ++roundTrips_;
         const auto inicio = std::chrono::steady_clock::now();
-        PGresult* res = PQexecPrepared(conn_, name.constData(), bound.count(), bound.pointers.data(),
-                                       bound.lengths.data(), bound.formats.data(), 0);
+        PGresult* res = send(kindOf(text), [&]() -> PGresult* {
+            const QByteArray name = prepare(text, bound.count());
+            if (name.isEmpty())
+                return nullptr;  // the connection broke while preparing
+            ++roundTrips_;
+            return PQexecPrepared(conn_, name.constData(), bound.count(), bound.pointers.data(),
+                                  bound.lengths.data(), bound.formats.data(), 0);
+        });
         waitTime_ += std::chrono::steady_clock::now() - inicio;
-        const ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
-        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+        if (succeeded(res))
             return Result(res);
         const bool stale = preparedStatementStale(res);
         if (stale) {
@@ -303,6 +486,17 @@ Result Connection::runPrepared(const QByteArray& text, const QStringList& names,
         PQclear(res);
         throw error;
     }
+}
+
+QByteArray Connection::preparedName(const QString& sql)
+{
+    const auto translated = translateCached(sql);
+    QByteArray name;
+    PQclear(send(Kind::Plain, [&]() -> PGresult* {
+        name = prepare(translated->text, int(translated->names.size()));
+        return name.isEmpty() ? nullptr : PQmakeEmptyPGresult(nullptr, PGRES_COMMAND_OK);
+    }));
+    return name;
 }
 
 void Connection::loadCatalog()
@@ -371,7 +565,13 @@ Transaction::~Transaction()
 void Transaction::commit()
 {
     done_ = true;
-    connection_.transactionDepth_ = level_ - 1;
+    // The depth goes down whatever the answer, and a unit that died with its connection
+    // is over once its outermost level is.
+    const ScopeExit closes([this] {
+        connection_.transactionDepth_ = level_ - 1;
+        if (connection_.transactionDepth_ == 0)
+            connection_.unitLost_ = false;
+    });
     connection_.exec(level_ == 1 ? QStringLiteral("commit")
                                  : QStringLiteral("release savepoint qvx_sp_%1").arg(level_));
 }
@@ -379,7 +579,11 @@ void Transaction::commit()
 void Transaction::rollback()
 {
     done_ = true;
-    connection_.transactionDepth_ = level_ - 1;
+    const ScopeExit closes([this] {
+        connection_.transactionDepth_ = level_ - 1;
+        if (connection_.transactionDepth_ == 0)
+            connection_.unitLost_ = false;
+    });
     if (!connection_.isOpen())
         return;
     connection_.exec(level_ == 1 ? QStringLiteral("rollback")

@@ -4,12 +4,23 @@
 // and Transaction groups statements that must land together. The statements the cashier
 // waits on go through execPrepared: planned once per server session (PQprepare), then
 // run by name (PQexecPrepared), still one round trip with the same values and errors.
+//
+// A connection that breaks (libpq finds it bad, or the server answers with class 08 or
+// 57P01-57P03) opens again with its stored settings. A statement that had not reached the
+// server yet (the break was seen before sending) runs on the new one; a statement outside a
+// transaction whose answer was lost runs again inside a read-only transaction, so a read
+// gives its rows and a write (which may have been done) is refused there and reported as
+// ConexaoPerdida(true). Inside a transaction the unit is lost: ConexaoPerdida(false), and every
+// further statement of it is refused until its Transaction objects are gone (a lost answer to
+// the COMMIT itself is ConexaoPerdida(true)). A server that does not answer gives
+// ConexaoPerdida(false) on every statement, and the next one tries to open again.
 
 #include <QHash>
 #include <QSet>
 #include <QString>
 #include <QVariantList>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "shell/db/params.h"
@@ -71,9 +82,22 @@ public:
     // The server process of this session (0 when closed): a reset connection gets another,
     // and with it loses its session locks and prepared statements.
     int serverProcess() const;
+    // How many times this connection was opened again after breaking.
+    quint64 reopenings() const { return reopenings_; }
+
+    // What a server session held (session locks) is taken again by these, called on every
+    // connection that opened again, with the server process it had before. Prepared
+    // statements need none: they are prepared again on first use.
+    using ReopenHook = std::function<void(Connection&, int previousProcess)>;
+    static void addReopenHook(ReopenHook hook);
 
 private:
     friend class Transaction;
+    enum class Kind { Plain, Script, Begin, Commit, Rollback };
+    static Kind kindOf(const QByteArray& text);
+    bool brokenBeforeSending();
+    bool reopen();
+    pg_result* send(Kind kind, const std::function<pg_result*()>& sendOnce);
     Result run(const QByteArray& text, const QStringList& names, const QVariantList& values);
     Result runPrepared(const QByteArray& text, const QStringList& names, const QVariantList& values);
     QByteArray prepare(const QByteArray& text, int parameterCount);
@@ -81,7 +105,10 @@ private:
 
     pg_conn* conn_ = nullptr;
     ConnectionSettings settings_;
+    bool reopenable_ = false;  // opened and not closed: a break opens it again
     int transactionDepth_ = 0;
+    bool unitLost_ = false;    // the open transaction died with the old connection
+    quint64 reopenings_ = 0;
     quint64 roundTrips_ = 0;
     std::chrono::nanoseconds waitTime_{0};
     QSet<QString> tables_;

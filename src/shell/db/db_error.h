@@ -30,6 +30,27 @@ private:
     QString detail_;
 };
 
+// The connection broke under a unit of work and was opened again (or the server does not
+// answer). `talvezGravada` is true when a write reached the server and its answer was lost:
+// it may have been done, so it is never run again and the user is asked to check it.
+class ConexaoPerdida : public DbError {
+public:
+    explicit ConexaoPerdida(bool talvezGravada)
+        : DbError(QStringLiteral("08006"),
+                  talvezGravada
+                      ? QStringLiteral("A conexão com o banco de dados foi perdida antes da resposta do servidor; a "
+                                       "operação pode ter sido gravada. Confira se ela foi gravada antes de repeti-la.")
+                      : QStringLiteral("A conexão com o banco de dados foi perdida; nada desta operação foi gravado. "
+                                       "Tente novamente.")),
+          talvezGravada_(talvezGravada)
+    {
+    }
+    bool talvezGravada() const { return talvezGravada_; }
+
+private:
+    bool talvezGravada_;
+};
+
 namespace sqlstate {
 inline constexpr const char* kConnectionFailure = "08006";
 inline constexpr const char* kInvalidName = "42602";
