@@ -69,6 +69,20 @@ std::string consumidorFormatado(const std::string& CNPJCPF)
     return numero.empty() ? std::string() : FormatarCNPJouCPF(numero);
 }
 
+// A value of the document (names, products, addresses, notes) as it enters the tag text:
+// printed as written, never taken for a tag or a printer command.
+std::string dado(const std::string& texto)
+{
+    return escpos::escaparTexto(QString::fromStdString(texto)).toStdString();
+}
+
+std::vector<std::string> dados(std::vector<std::string> linhas)
+{
+    for (std::string& l : linhas)
+        l = dado(l);
+    return linhas;
+}
+
 std::string comandosQRCode(const std::string& conteudo)
 {
     return "<qrcode_tipo>2</qrcode_tipo><qrcode_error>0</qrcode_error><qrcode>" + conteudo + "</qrcode>";
@@ -210,8 +224,8 @@ void TQvxSATExtratoESCPOS::GerarCabecalho(bool ACancelamento)
         const bool temFantasia = !Trim(emissor.xFant).empty();
         const std::string texto =
             (temFantasia ? Trim(emissor.xFant) + "\n" : std::string()) + Trim(emissor.xNome) + "\n" + endereco;
-        const std::vector<std::string> linhas = QuebraLinhas(texto, ColunasCondensada() / 2 - 2);
-        const std::string destaque = temFantasia ? Trim(emissor.xFant) : Trim(emissor.xNome);
+        const std::vector<std::string> linhas = dados(QuebraLinhas(texto, ColunasCondensada() / 2 - 2));
+        const std::string destaque = dado(temFantasia ? Trim(emissor.xFant) : Trim(emissor.xNome));
         // Only the first occurrence: the legal name often repeats the trade name.
         std::string emitente = juntar(linhas);
         if (const auto pos = emitente.find(destaque); pos != std::string::npos && !destaque.empty())
@@ -224,14 +238,14 @@ void TQvxSATExtratoESCPOS::GerarCabecalho(bool ACancelamento)
         Linha(regiao(kLarguraEsquerda, 0, kLarguraDireita, altura) + "</ae><c>" + emitente + "</mp>");
     } else {
         Linha("</zera></ce></logo>");
-        Linha("<n>" + Trim(emissor.xFant) + "</n>");
-        Linha("<c>" + Trim(emissor.xNome));
-        Linhas("", QuebraLinhas(endereco, ColunasCondensada()));
+        Linha("<n>" + dado(Trim(emissor.xFant)) + "</n>");
+        Linha("<c>" + dado(Trim(emissor.xNome)));
+        Linhas("", dados(QuebraLinhas(endereco, ColunasCondensada())));
     }
 
-    std::string documentos = "</ce><c>CNPJ:" + FormatarCNPJ(emissor.CNPJ) + " IE:" + Trim(emissor.IE);
+    std::string documentos = "</ce><c>CNPJ:" + FormatarCNPJ(emissor.CNPJ) + " IE:" + dado(Trim(emissor.IE));
     if (!Trim(emissor.IM).empty() && Trim(emissor.IM) != "0")
-        documentos += " IM:" + Trim(emissor.IM);
+        documentos += " IM:" + dado(Trim(emissor.IM));
     Linha(documentos);
 
     const bool homologacao = cupom.ide.tpAmb == taHomologacao;
@@ -264,7 +278,7 @@ void TQvxSATExtratoESCPOS::GerarCabecalho(bool ACancelamento)
         impresso = true;
     }
     if (!Trim(cupom.Dest.xNome).empty()) {
-        Linha("Razão Social/Nome: " + Trim(cupom.Dest.xNome));
+        Linha("Razão Social/Nome: " + dado(Trim(cupom.Dest.xNome)));
         impresso = true;
     }
     if (impresso && !ACancelamento)
@@ -282,11 +296,11 @@ void TQvxSATExtratoESCPOS::GerarItens()
         const cfe::TDetCollectionItem& det = cupom.Det[i];
         const cfe::TProd& p = det.Prod;
         const std::string numero = Poem_Zeros(det.nItem, 3);
-        const std::string codigo = ImprimeCodigoEan && !Trim(p.cEAN).empty() ? Trim(p.cEAN) : Trim(p.cProd);
+        const std::string codigo = dado(ImprimeCodigoEan && !Trim(p.cEAN).empty() ? Trim(p.cEAN) : Trim(p.cProd));
         const std::string descricao = Trim(p.xProd);
         const double qCom = p.qCom.toDouble();
         const std::string quantidade = FormatarQuantidade(qCom, false);
-        const std::string unidade = Trim(p.uCom);
+        const std::string unidade = Trim(p.uCom);  // escaped as it is laid out
         const std::string unitario =
             p.EhCombustivel ? text::formatNumberMask(",0.000", p.vUnCom, ',', '.') : FormatarValorUnitario(p.vUnCom);
         const std::string tributos =
@@ -295,11 +309,12 @@ void TQvxSATExtratoESCPOS::GerarItens()
 
         if (ImprimeEmUmaLinha) {
             const std::string antes = numero + " " + codigo + " ";
-            const std::string depois = " " + quantidade + " " + unidade + " X " + unitario + tributos + bruto;
-            Linha("</ae><c>" + antes + ajustar(descricao, colunas - largura(antes) - largura(depois)) + depois);
+            const std::string largo = " " + quantidade + " " + unidade + " X " + unitario + tributos + bruto;
+            const std::string depois = " " + quantidade + " " + dado(unidade) + " X " + unitario + tributos + bruto;
+            Linha("</ae><c>" + antes + dado(ajustar(descricao, colunas - largura(antes) - largura(largo))) + depois);
         } else {
-            Linha("</ae><c>" + numero + " " + codigo + " " + descricao);
-            Linha("</ae><c>" + PadSpace(PadLeft(quantidade, 15) + " " + ajustar(unidade, 6) + " X " +
+            Linha("</ae><c>" + numero + " " + codigo + " " + dado(descricao));
+            Linha("</ae><c>" + PadSpace(PadLeft(quantidade, 15) + " " + dado(ajustar(unidade, 6)) + " X " +
                                             PadLeft(unitario, 13) + "|" + tributos + bruto,
                                         colunas));
         }
@@ -372,7 +387,7 @@ void TQvxSATExtratoESCPOS::GerarObsFisco()
     if (simples)
         Linha("ICMS a ser recolhido conforme LC 123/2006 - Simples Nacional");
     for (int i = 0; i < observacoes.Count(); ++i)
-        Linha(observacoes[i].xCampo + "-" + observacoes[i].xTexto);
+        Linha(dado(observacoes[i].xCampo) + "-" + dado(observacoes[i].xTexto));
 }
 
 void TQvxSATExtratoESCPOS::GerarDadosEntrega()
@@ -393,7 +408,7 @@ void TQvxSATExtratoESCPOS::GerarDadosEntrega()
         texto += xBairro + " ";
     texto += xMun + "-" + Trim(e.UF);
     Linha("</ae><c> ");
-    Linha(AplicarAtributoTexto(juntar(QuebraLinhas(texto, ColunasCondensada())), titulo, "<n>"));
+    Linha(AplicarAtributoTexto(juntar(dados(QuebraLinhas(texto, ColunasCondensada()))), titulo, "<n>"));
 }
 
 void TQvxSATExtratoESCPOS::GerarObsContribuinte(bool AResumido)
@@ -407,7 +422,7 @@ void TQvxSATExtratoESCPOS::GerarObsContribuinte(bool AResumido)
     Linha("</ae></fn> ");
     Linha("OBSERVAÇÕES DO CONTRIBUINTE");
     if (!infCpl.empty())
-        Linhas("<c>", QuebraLinhas(trocar(infCpl, ";", "\n"), ColunasCondensada()));
+        Linhas("<c>", dados(QuebraLinhas(trocar(infCpl, ";", "\n"), ColunasCondensada())));
     if (!AResumido && !QRCodeLateral())
         Linha("<c>" + kNotaTributosItem);
     if (olhoNoImposto) {
@@ -447,7 +462,7 @@ void TQvxSATExtratoESCPOS::GerarRodape(bool ACancelamento)
 
     std::string lateralTexto;
     const std::string documento = consumidorFormatado(cupom.Dest.CNPJCPF);
-    std::string nome = Trim(cupom.Dest.xNome);
+    std::string nome = dado(Trim(cupom.Dest.xNome));
     if (nome.empty() && ImprimeCPFNaoInformado && documento.empty())
         nome = "CONSUMIDOR NÃO IDENTIFICADO";
     if (!documento.empty() || !nome.empty())

@@ -126,13 +126,40 @@ QString removerTags(const QString& texto)
 
 QString textoDaTag(PosTag tag) { return QString::fromUtf8(definicao(tag).escrita); }
 
-QString escaparTexto(const QString& valor)
+namespace {
+
+bool caractereDeControle(char16_t c)
 {
-    if (!valor.contains(QLatin1Char('<')))
-        return valor;
-    QString out = valor;
-    return out.replace(QLatin1Char('<'), kEscritaMenor);
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
+
+QString escapa(const QString& valor, bool manterQuebras)
+{
+    bool limpo = true;
+    for (const QChar c : valor)
+        if (c == QLatin1Char('<') || caractereDeControle(c.unicode())) {
+            limpo = false;
+            break;
+        }
+    if (limpo)
+        return valor;
+    QString out;
+    out.reserve(valor.size() + 8);
+    for (const QChar c : valor) {
+        if (c == QLatin1Char('<'))
+            out += kEscritaMenor;
+        else if (!caractereDeControle(c.unicode()) ||
+                 (manterQuebras && (c == QLatin1Char('\r') || c == QLatin1Char('\n'))))
+            out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+QString escaparTexto(const QString& valor) { return escapa(valor, false); }
+
+QString escaparTextoLinhas(const QString& valor) { return escapa(valor, true); }
 
 QList<PosToken> separarTags(const QString& texto)
 {

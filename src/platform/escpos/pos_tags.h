@@ -77,9 +77,13 @@ QString removerTags(const QString& texto);
 
 // A value typed by someone or read from a register (a name, an observation, a product, an
 // address), as it must enter a tag text to print as written: every "<" becomes "</menor>",
-// so nothing in it is ever taken for a tag. Escape once, after the value was cut or padded
-// to its columns (the escape prints as one character).
+// so nothing in it is ever taken for a tag, and the control characters (ESC, GS, FS, DLE,
+// line breaks and the rest below 0x20, DEL, and U+0080 to U+009F) are dropped, so none
+// reaches the printer as a command. Escape once, after the value was cut or padded to its
+// columns (the escape prints as one character).
 QString escaparTexto(const QString& valor);
+// The same for a field that may hold line breaks (an observation, a note): CR and LF stay.
+QString escaparTextoLinhas(const QString& valor);
 // The written form of the literal "<".
 inline constexpr QLatin1String kEscritaMenor("</menor>");
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/brformat.h"
+#include "platform/escpos/pos_tags.h"
 #include "registers/estoque/itens_estoque.h"
 #include "shell/postings/movimento_produto.h"
 #include "shell/rec_proj.h"
@@ -187,16 +188,17 @@ QString textoTransferencia(const QList<LinhaTransferencia>& lista, int linhaAtua
     const LinhaTransferencia atual = lista.isEmpty() ? LinhaTransferencia{} : lista[linha];
     QString t = QStringLiteral("</zera></linha_simples>") + kCrLf + QStringLiteral("</ce>TRANSFERÊNCIA DE ESTOQUE") +
                 kCrLf + QStringLiteral("</linha_simples>") + kCrLf + QStringLiteral("</ae>ORIGEM: ") +
-                atual.estoque_origem + kCrLf + QStringLiteral("DESTINO: ") + atual.estoque_destino + kCrLf +
-                QStringLiteral("RESPONSÁVEL: ") + responsavel + kCrLf + QStringLiteral("DATA: ") +
+                escpos::escaparTexto(atual.estoque_origem) + kCrLf + QStringLiteral("DESTINO: ") +
+                escpos::escaparTexto(atual.estoque_destino) + kCrLf + QStringLiteral("RESPONSÁVEL: ") +
+                escpos::escaparTexto(responsavel) + kCrLf + QStringLiteral("DATA: ") +
                 br::formatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), momento) + kCrLf +
                 QStringLiteral("</linha_simples>") + kCrLf + QStringLiteral("ITEM") +
                 ReplicarCaracter(QStringLiteral(" "), colunas - 14) + QStringLiteral("QUANTIDADE") + kCrLf +
                 QStringLiteral("</linha_simples>") + kCrLf;
     for (const LinhaTransferencia& l : lista) {
         const QString quantidade = QString::number(l.qtd_estoque_transferido, 'f', 3).replace(QLatin1Char('.'), QLatin1Char(','));
-        t += AcertaTexto(l.descricao, QStringLiteral("E"), colunas - 11) + AcertaTexto(quantidade, QStringLiteral("D"), 11) +
-             kCrLf;
+        t += escpos::escaparTexto(AcertaTexto(l.descricao, QStringLiteral("E"), colunas - 11)) +
+             AcertaTexto(quantidade, QStringLiteral("D"), 11) + kCrLf;
     }
     return t + kCrLf.repeated(6) + QStringLiteral("</linha_simples>") + QStringLiteral("                 ASSINATURA ") +
            QStringLiteral("</corte_total>");

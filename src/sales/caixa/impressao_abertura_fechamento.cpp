@@ -1,6 +1,7 @@
 #include "sales/caixa/impressao_abertura_fechamento.h"
 
 #include "platform/brformat.h"
+#include "platform/escpos/pos_tags.h"
 #include "sales/caixa/consultas_caixa.h"
 #include "shell/db/connection.h"
 #include "shell/ufuncoes.h"
@@ -11,6 +12,9 @@ namespace {
 constexpr int kColunas = 42;
 
 QString valor2(double v) { return br::formatFloat(QStringLiteral("0.00"), v); }
+
+// Names and notes of people and registers print as typed, never as printer commands.
+using escpos::escaparTexto;
 
 }  // namespace
 
@@ -45,9 +49,9 @@ QString TextoCaixaAberturaFechamento(const ImpressaoAberturaFechamento& i)
     t += AcertaTexto(i.titulo, QStringLiteral("C"), kColunas) + fim + regra;
     t += QStringLiteral("DATA/HORA ABERTURA: ") +
          br::formatDateTime(QStringLiteral("dd/mm/yyyy hh:mm"), QDateTime(i.data_abertura, i.hora_abertura)) + fim;
-    t += QStringLiteral("USUARIO ABERTURA:   ") + i.usuario_abertura + fim;
-    t += QStringLiteral("USUARIO FECHAMENTO: ") + i.usuario_fechamento + fim;
-    t += QStringLiteral("TERMINAL:           ") + i.terminal + fim;
+    t += QStringLiteral("USUARIO ABERTURA:   ") + escaparTexto(i.usuario_abertura) + fim;
+    t += QStringLiteral("USUARIO FECHAMENTO: ") + escaparTexto(i.usuario_fechamento) + fim;
+    t += QStringLiteral("TERMINAL:           ") + escaparTexto(i.terminal) + fim;
     t += regra + QStringLiteral("           VALOR INFORMADO                ") + fim + regra;
     const auto valor = [&](const char* rotulo, double v) {
         t += QLatin1String(rotulo) + AcertaTexto(valor2(v), QStringLiteral("D"), 18) + fim;
@@ -58,7 +62,7 @@ QString TextoCaixaAberturaFechamento(const ImpressaoAberturaFechamento& i)
     valor("FIADOS:   ", i.valores.fiado);
     valor("OUTROS:   ", i.valores.outros);
     t += regra + QStringLiteral("OBSERVACOES                               ") + fim;
-    t += AcertaTexto(i.observacao, QStringLiteral("E"), 44) + fim + regra;
+    t += escpos::escaparTextoLinhas(AcertaTexto(i.observacao, QStringLiteral("E"), 44)) + fim + regra;
     if (i.fechamento) {
         t += QStringLiteral("     TOTALIZADOR - FORMA DE PAGAMENTO     ") + fim + regra;
         t += QStringLiteral("FORMA           E/S T.VENDA          VALOR") + fim;
@@ -68,10 +72,13 @@ QString TextoCaixaAberturaFechamento(const ImpressaoAberturaFechamento& i)
         for (int l = 0; l < r.rowCount(); ++l) {
             const double v = r.value(l, r.columnIndex(QStringLiteral("valor_total"))).toDouble();
             total += v;
-            t += AcertaTexto(r.text(l, r.columnIndex(QStringLiteral("descricao_forma"))), QStringLiteral("E"), 16) +
-                 AcertaTexto(r.text(l, r.columnIndex(QStringLiteral("tipo_movimento"))), QStringLiteral("C"), 3) +
+            t += escaparTexto(AcertaTexto(r.text(l, r.columnIndex(QStringLiteral("descricao_forma"))),
+                                          QStringLiteral("E"), 16)) +
+                 escaparTexto(AcertaTexto(r.text(l, r.columnIndex(QStringLiteral("tipo_movimento"))),
+                                          QStringLiteral("C"), 3)) +
                  QLatin1Char(' ') +
-                 AcertaTexto(r.text(l, r.columnIndex(QStringLiteral("tipo_venda"))), QStringLiteral("E"), 11) +
+                 escaparTexto(AcertaTexto(r.text(l, r.columnIndex(QStringLiteral("tipo_venda"))),
+                                          QStringLiteral("E"), 11)) +
                  AcertaTexto(valor2(v), QStringLiteral("D"), 11) + fim;
         }
         t += QStringLiteral("                              -----------") + fim;

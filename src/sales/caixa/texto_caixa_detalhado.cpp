@@ -1,6 +1,7 @@
 #include "sales/caixa/texto_caixa_detalhado.h"
 
 #include "platform/brformat.h"
+#include "platform/escpos/pos_tags.h"
 #include "sales/caixa/consultas_caixa.h"
 #include "shell/db/connection.h"
 #include "shell/ufuncoes.h"
@@ -13,6 +14,8 @@ const QString kRegra = QString(42, QLatin1Char('-'));
 
 QString esq(const QString& texto, int largura) { return AcertaTexto(texto, QStringLiteral("E"), largura); }
 QString dir(const QString& texto, int largura) { return AcertaTexto(texto, QStringLiteral("D"), largura); }
+// A name, reason or product of the database, padded: prints as typed, never as a command.
+QString esqDado(const QString& texto, int largura) { return escpos::escaparTexto(esq(texto, largura)); }
 QString num(double valor) { return br::formatFloat(QStringLiteral("0.00"), valor); }
 QString rs(double valor) { return QStringLiteral("R$ ") + num(valor); }
 QString quantidade(double valor) { return br::formatFloat(QStringLiteral("0.###"), valor); }
@@ -95,7 +98,7 @@ QString TextoCaixaDetalhado(const DadosCaixaDetalhado& d)
     Texto t;
 
     t.linha(QStringLiteral("</zera>************INFORMACOES CAIXA ************"));
-    t.linha(QStringLiteral("RESPONSAVEL CAIXA:") + esq(c.nome_usuario, 22));
+    t.linha(QStringLiteral("RESPONSAVEL CAIXA:") + esqDado(c.nome_usuario, 22));
     t.linha(QStringLiteral("DATA ABERTURA:    ") + esq(TextoData(c.data_abertura), 12) + QStringLiteral("HRS:") +
             esq(TextoHora(c.hora_abertura), 6));
     t.linha(QStringLiteral("DATA FECHAMENTO:  ") + esq(TextoData(c.data_fechamento), 12) + QStringLiteral("HRS:") +
@@ -139,7 +142,7 @@ QString TextoCaixaDetalhado(const DadosCaixaDetalhado& d)
     for (const Soma& f : formas) {
         // payment totals that add up to 0 leave no share to take
         const double parte = vendaLiquida != 0 ? f.valores[0] / vendaLiquida * 100 : 0;
-        t.linha(esq(f.nome, 20) + dir(num(f.valores[0]), 12) + dir(num(parte) + QStringLiteral("%"), 10));
+        t.linha(esqDado(f.nome, 20) + dir(num(f.valores[0]), 12) + dir(num(parte) + QStringLiteral("%"), 10));
     }
     t.linha(QStringLiteral("                    ------------"));
     t.linha(QStringLiteral("TOTAL VENDA LIQUIDA: ") + dir(rs(vendaLiquida), 11));
@@ -153,7 +156,7 @@ QString TextoCaixaDetalhado(const DadosCaixaDetalhado& d)
         const QString abertura = TextoData(c.data_abertura) + QLatin1Char(' ') + TextoHora(c.hora_abertura);
         for (int l = 0; l < linhas.rowCount(); ++l) {
             t.linha(esq(abertura, 27) + dir(num(numero(linhas, l, "valor")), 13));
-            t.linha(QStringLiteral("MOTIVO: ") + esq(texto(linhas, l, "observacao"), 28));
+            t.linha(QStringLiteral("MOTIVO: ") + esqDado(texto(linhas, l, "observacao"), 28));
             t.regra();
         }
     };
@@ -204,7 +207,7 @@ QString TextoCaixaDetalhado(const DadosCaixaDetalhado& d)
     const db::Result& porFaturamento = d.produtosPorFaturamento;
     for (int l = 0; l < porFaturamento.rowCount(); ++l) {
         const double total = numero(porFaturamento, l, "valor_total_item");
-        t.linha(esq(texto(porFaturamento, l, "descricao_produto"), 19) +
+        t.linha(esqDado(texto(porFaturamento, l, "descricao_produto"), 19) +
                 dir(quantidade(numero(porFaturamento, l, "qtde_item")), 8) + dir(num(total), 9) +
                 dir(num(produtos > 0 ? total / produtos * 100 : 100), 6));
     }
@@ -215,7 +218,7 @@ QString TextoCaixaDetalhado(const DadosCaixaDetalhado& d)
     t.regra();
     double qtdeProdutos = 0;
     for (const Soma& s : somaConsecutivas(d.produtosPorCategoria, "descricao_categoria", {"qtde_item", "valor_total_item"})) {
-        t.linha(esq(s.nome, 19) + dir(quantidade(s.valores[0]), 7) + dir(num(s.valores[1]), 16));
+        t.linha(esqDado(s.nome, 19) + dir(quantidade(s.valores[0]), 7) + dir(num(s.valores[1]), 16));
         qtdeProdutos += s.valores[0];
     }
     t.linha(QStringLiteral("                   ------- ---------------"));
@@ -238,12 +241,13 @@ QString TextoCaixaDetalhado(const DadosCaixaDetalhado& d)
             const QString momento = br::formatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"),
                                                        cancelados.value(l, cancelados.columnIndex(QStringLiteral("data_venda")))
                                                            .toDateTime());
-            t.linha(esq(texto(cancelados, l, "local_venda"), 11) + esq(c.nome_usuario, 18) + esq(c.nome_usuario, 13));
+            t.linha(esqDado(texto(cancelados, l, "local_venda"), 11) + esqDado(c.nome_usuario, 18) +
+                    esqDado(c.nome_usuario, 13));
             t.linha(esq(momento, 21) + esq(momento, 21));
-            t.linha(esq(texto(cancelados, l, "descricao_produto"), 18) +
+            t.linha(esqDado(texto(cancelados, l, "descricao_produto"), 18) +
                     dir(br::formatFloat(QStringLiteral("0.0"), numero(cancelados, l, "qtde_item")), 6) +
                     dir(num(numero(cancelados, l, "valor_total_item")), 18));
-            t.linha(QStringLiteral("MOTIVO: ") + esq(texto(cancelados, l, "motivo"), 27));
+            t.linha(QStringLiteral("MOTIVO: ") + esqDado(texto(cancelados, l, "motivo"), 27));
             t.regra();
         }
     }
@@ -255,7 +259,7 @@ QString TextoCaixaDetalhado(const DadosCaixaDetalhado& d)
     for (const Soma& f : formas) {
         const double sistema = f.valores[0];
         const double informado = f.nome == QLatin1String("DINHEIRO") ? c.valor_informado_dinheiro : sistema;
-        t.linha(esq(f.nome, 13) + dir(num(sistema), 9) + dir(num(informado), 10) + dir(num(informado - sistema), 10));
+        t.linha(esqDado(f.nome, 13) + dir(num(sistema), 9) + dir(num(informado), 10) + dir(num(informado - sistema), 10));
         totalSistema += sistema;
         totalInformado += informado;
     }

@@ -1,6 +1,7 @@
 #include "sales/caixa/texto_resumo_caixa.h"
 
 #include "platform/brformat.h"
+#include "platform/escpos/pos_tags.h"
 #include "shell/ufuncoes.h"
 
 namespace qvx::caixa {
@@ -12,9 +13,10 @@ QString TextoResumoCaixa(const StatusCaixa& c, int colunas)
     QString t = QStringLiteral("</zera>") + AcertaTexto(QStringLiteral(" INFORMACÕES CAIXA "), QStringLiteral("C"), colunas,
                                                        QStringLiteral("*")) +
                 fim + regra;
-    // the value fills what the label leaves of the line
+    // the value fills what the label leaves of the line; a name or state of the database
+    // prints as typed
     const auto linha = [&](const QString& rotulo, const QString& valor) {
-        t += rotulo + AcertaTexto(valor, QStringLiteral("D"), colunas - int(rotulo.size())) + fim;
+        t += rotulo + escpos::escaparTexto(AcertaTexto(valor, QStringLiteral("D"), colunas - int(rotulo.size()))) + fim;
     };
     const auto dinheiro = [&](const QString& rotulo, double valor) {
         linha(rotulo, QStringLiteral("R$ ") + br::formatFloat(QStringLiteral("0.00"), valor));
@@ -66,7 +68,7 @@ QString TextoResumoCaixa(const StatusCaixa& c, int colunas)
     linha(QStringLiteral("USUÁRIO FECH."), c.nome_usuario_fechamento);
     linha(QStringLiteral("TERMINAL"), c.terminal);
     t += regra;
-    t += c.observacao + fim;
+    t += escpos::escaparTextoLinhas(c.observacao) + fim;
     t += QStringLiteral("</linha_simples></corte_total>") + fim;
     return t;
 }
