@@ -55,6 +55,8 @@ QString MontaTicketCozinha(const TicketCozinha& t, const OpcoesTicketCozinha& o)
     // Names, products and observations are people's text: escaped once laid out, so a
     // "<" in them prints as typed and never as a printer command.
     const auto v = [](const QString& valor) { return escpos::escaparTexto(valor); };
+    // the same for a wrapped text or an observation, whose line breaks stay
+    const auto vl = [](const QString& valor) { return escpos::escaparTextoLinhas(valor); };
 
     QString cabecalho = t.mesa_delivery;
     if (t.tipo_venda == QLatin1String("M") || t.tipo_venda == QLatin1String("C"))
@@ -69,7 +71,7 @@ QString MontaTicketCozinha(const TicketCozinha& t, const OpcoesTicketCozinha& o)
     s += QStringLiteral("</linha_dupla>") + X + nl;
     s += QStringLiteral("EMISSÃO:") + o.data_hora + nl;
     const QString pedido = QStringLiteral("PEDIDO: ") + QString::number(t.nro_venda) + QLatin1Char(' ');
-    s += v(ticketQuebra(t.garcom, W - int(pedido.size()), pedido)) + Y + nl;
+    s += vl(ticketQuebra(t.garcom, W - int(pedido.size()), pedido)) + Y + nl;
     if (t.cliente) {
         s += X + QStringLiteral("CLIENTE: ") + v(t.cliente->nome) + Y + nl;
         if (o.endereco_cliente)
@@ -96,17 +98,17 @@ QString MontaTicketCozinha(const TicketCozinha& t, const OpcoesTicketCozinha& o)
         } else if (extras) {
             s += QStringLiteral("</linha_simples>") + nl;
         }
-        s += X + v(ticketQuebra(item.produto, W - 7, ticketPad(item.quantidade, 7))) + Y + nl;
+        s += X + vl(ticketQuebra(item.produto, W - 7, ticketPad(item.quantidade, 7))) + Y + nl;
         if (!item.ingredientes.isEmpty()) {
             s += QStringLiteral("<n>     INGREDIENTES") + nl;
             for (const IngredienteTicket& ingr : item.ingredientes)
-                s += v(ticketQuebra(ingr.unidade + QLatin1Char(' ') + ingr.descricao, C - 12,
+                s += vl(ticketQuebra(ingr.unidade + QLatin1Char(' ') + ingr.descricao, C - 12,
                                     QStringLiteral("     ") + ticketPad(br::number(ingr.quantidade, 3), 7))) +
                      nl;
             s += QStringLiteral("</n>");
         }
         for (const QString& extra : item.extras)
-            s += X + QStringLiteral("<n>") + v(extra) + QStringLiteral("</n>") + Y + nl;
+            s += X + QStringLiteral("<n>") + vl(extra) + QStringLiteral("</n>") + Y + nl;
         if (item.item_fracionado <= 0) {
             if (extras)
                 s += QStringLiteral("</linha_simples>") + nl;

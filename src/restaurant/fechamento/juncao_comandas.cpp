@@ -151,7 +151,7 @@ QString TextoContaComandas(const QList<LinhaComanda>& buffer, const TotaisJuncao
             somaComanda = 0;
         }
         somaComanda += item.valor_total;
-        l << juncaoValor(QuebraLinhaItemCupom(item.descricao_produto, c + 23, {},
+        l << escpos::escaparTextoLinhas(QuebraLinhaItemCupom(item.descricao_produto, c + 23, {},
                                               direita(numero(item.valor_unitario, 2), 9) +
                                                   direita(numero(item.quantidade, 3), 7) +
                                                   direita(numero(item.valor_total, 2), 9)));

@@ -21,6 +21,8 @@ const QString kLinha = QStringLiteral("</linha_simples>");
 QString dinheiro(double valor) { return br::formatFloat(QStringLiteral("0.00"), valor); }
 // The registers' and people's text, once laid out: a "<" in it prints as typed.
 QString orcamentoValor(const QString& texto) { return escpos::escaparTexto(texto); }
+// A wrapped text or a note: its line breaks stay.
+QString orcamentoLinhas(const QString& texto) { return escpos::escaparTextoLinhas(texto); }
 
 QString aDireita(const QString& texto, int largura) { return texto.rightJustified(largura, QLatin1Char(' ')); }
 
@@ -97,12 +99,12 @@ QString TextoTermicoOrcamento(const ImpressaoOrcamento& o, int c)
         const QString valores = aDireita(dinheiro(item.valor_unitario), 9) +
                                 aDireita(br::formatFloat(QStringLiteral("0.000"), item.quantidade), 7) +
                                 aDireita(dinheiro(item.valor_total), 9);
-        linhas << orcamentoValor(QuebraLinhaItemCupom(item.descricao, larguraDescricao, QString(), valores));
+        linhas << orcamentoLinhas(QuebraLinhaItemCupom(item.descricao, larguraDescricao, QString(), valores));
     }
     linhas << kLinha << QStringLiteral("Validade do orçamento: ") + o.data_validade.toString(QStringLiteral("dd/MM/yyyy"))
            << kLinha;
     if (!o.observacao.trimmed().isEmpty())
-        linhas << QStringLiteral("Observações: ") << orcamentoValor(o.observacao) << kLinha;
+        linhas << QStringLiteral("Observações: ") << orcamentoLinhas(o.observacao) << kLinha;
     linhas << QStringLiteral("</corte_total>");
     return linhas.join(QStringLiteral("\r\n"));
 }

@@ -20,6 +20,8 @@ QString pontos(const QString& x, int n) { return AcertaTexto(x, QStringLiteral("
 // A value of a register or typed by someone, once laid out: its "<" prints as typed. The
 // terminal's own messages keep their tags.
 QString cupomValor(const QString& x) { return escpos::escaparTexto(x); }
+// A wrapped text or an observation: its line breaks stay.
+QString cupomLinhas(const QString& x) { return escpos::escaparTextoLinhas(x); }
 
 QString valor(double v) { return br::formatFloat(QStringLiteral("0.00"), v); }
 QString quantidade(double v) { return br::formatFloat(QStringLiteral("0.000"), v); }
@@ -232,7 +234,7 @@ private:
         t_ += QStringLiteral("<n>OBS.: ");
         if (retirada)
             linha(kRetirada);
-        t_ += cupomValor(v_.observacoes);
+        t_ += cupomLinhas(v_.observacoes);
         linha(QStringLiteral("</n></linha_simples>"));
     }
 
@@ -248,17 +250,17 @@ private:
     void item(const QString& descricao, double unitario, const QString& qtde, double total)
     {
         if (descricaoPrimeiro())
-            linha(cupomValor(QuebraLinhaItemCupom(descricao, l_.descricao, QString(),
+            linha(cupomLinhas(QuebraLinhaItemCupom(descricao, l_.descricao, QString(),
                                          dir(valor(unitario), 9) + dir(qtde, 7) + dir(valor(total), 9))));
         else
-            linha(cupomValor(QuebraLinhaItemCupom(descricao, l_.descricao, esq(qtde, 7),
+            linha(cupomLinhas(QuebraLinhaItemCupom(descricao, l_.descricao, esq(qtde, 7),
                                          dir(valor(unitario), 9) + dir(valor(total), 9))));
     }
 
     void opcoes(const QStringList& opcionais, int largura)
     {
         for (const QString& o : opcionais)
-            linha(QStringLiteral("<n>") + cupomValor(QuebraLinhaItemCupom(o, largura, QStringLiteral("    "), QString())) +
+            linha(QStringLiteral("<n>") + cupomLinhas(QuebraLinhaItemCupom(o, largura, QStringLiteral("    "), QString())) +
                   QStringLiteral("</n>"));
     }
 
