@@ -1,5 +1,8 @@
 #include "restaurant/cozinha/fila_cozinha.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 #include <QUuid>
 #include <QStringList>
@@ -14,6 +17,7 @@
 #include "platform/scope_guard.h"
 #include "restaurant/cozinha/rep_impressao_cozinha.h"
 #include "restaurant/fechamento/frm_controle_mesa_relatorios.h"
+#include "shell/db/db_error.h"
 #include "shell/db/result.h"
 #include "shell/printing/impressora_pos.h"
 #include "shell/printing/locais_impressao.h"
@@ -38,16 +42,28 @@ const QString kSqlFilaSelecao = QStringLiteral(
 // that are no longer live, locked while they are claimed.
 const QString kSqlFilaLinhas = QStringLiteral(
     "select ite_001, ite_013, quantidade_impressao, "
-    "       fila_reserva is not null and fila_reserva_ate > clock_timestamp() as reservado "
+    "       fila_reserva is not null and fila_reserva_ate > clock_timestamp() "
+    "         and fn_fila_sessao_viva(fila_reserva_pid, fila_reserva_sessao) as reservado "
     "  from vendaitem "
     " where emp_001 = :emp and ven_001 = :venda and ite_013 = any(:setores::integer[]) and ite_008 = 'N' "
     "   and (sit_001 = 4 or ite_011 = 'S') "
     " order by ite_001 for update");
 
+// The claim names this pass's server session, so a killed station's claim is free at once.
 const QString kSqlFilaReserva = QStringLiteral(
     "update vendaitem set fila_reserva = :token::uuid, "
-    "       fila_reserva_ate = clock_timestamp() + make_interval(secs => :segundos) "
+    "       fila_reserva_ate = clock_timestamp() + make_interval(secs => :segundos), "
+    "       fila_reserva_pid = pg_backend_pid(), "
+    "       fila_reserva_sessao = (select backend_start from pg_stat_activity where pid = pg_backend_pid()) "
     " where emp_001 = :emp and ven_001 = :venda and ite_001 = any(:itens::integer[])");
+
+// Just before a ticket goes out: the claim is still this pass's (on its current session) for
+// as many rows as it took, or another station has taken it.
+const QString kSqlFilaRetoma = QStringLiteral(
+    "update vendaitem set fila_reserva_ate = clock_timestamp() + make_interval(secs => :segundos), "
+    "       fila_reserva_pid = pg_backend_pid(), "
+    "       fila_reserva_sessao = (select backend_start from pg_stat_activity where pid = pg_backend_pid()) "
+    " where emp_001 = :emp and ven_001 = :venda and ite_001 = any(:itens::integer[]) and fila_reserva = :token::uuid");
 
 const QString kSqlFilaTicket = QStringLiteral(
     "select case v.ven_024 when 'M' then coalesce(m.mes_002, '') when 'D' then 'DELIVERY' "
@@ -154,6 +170,48 @@ double filaNumero(const db::Result& r, int linha, const char* coluna)
     return r.value(linha, r.columnIndex(QLatin1String(coluna))).toDouble();
 }
 
+// A claim another station took: this pass sends nothing more of its order.
+struct ReservaPerdida {};
+
+// What the pass shows goes to the window's thread; the pass waits for it there.
+void naJanela(const std::function<void()>& mostra)
+{
+    if (!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        mostra();
+        return;
+    }
+    QMetaObject::invokeMethod(QCoreApplication::instance(), mostra, Qt::BlockingQueuedConnection);
+}
+
+// Holds back the messages of one pre-bill's print, to show them once for its request; the
+// questions go on to the prompt in use.
+class PromptRetido final : public Prompt {
+public:
+    explicit PromptRetido(Prompt& seguinte) : seguinte_(seguinte) {}
+    void show(const QString& text, const QString& title, PromptIcon icon) override
+    {
+        mensagens.append({text, title, icon});
+    }
+    PromptAnswer ask(const QString& text, const QString& title, PromptButtons buttons, PromptAnswer padrao,
+                     PromptIcon icon) override
+    {
+        return seguinte_.ask(text, title, buttons, padrao, icon);
+    }
+    std::optional<QString> input(const QString& title, const QString& label, const QString& initial,
+                                 bool secret) override
+    {
+        return seguinte_.input(title, label, initial, secret);
+    }
+    struct Mensagem {
+        QString texto, titulo;
+        PromptIcon icone;
+    };
+    QList<Mensagem> mensagens;
+
+private:
+    Prompt& seguinte_;
+};
+
 }  // namespace
 
 ConfigFilaCozinha LerConfigFilaCozinha()
@@ -259,7 +317,7 @@ private:
     std::thread thread_;
 };
 
-FilaCozinha::FilaCozinha(db::Connection& conexao) : conexao_(conexao)
+FilaCozinha::FilaCozinha(db::Connection& conexao) : conexao_(conexao), passe_(&conexao)
 {
     criaImpressora = [] { return std::make_unique<TQvxPosPrinter>(); };
     imprimeRelatorio = [](const report::ReportJob& job, const report::PrintSettings& impressora) {
@@ -284,7 +342,10 @@ void FilaCozinha::TmImpMobileTimer(QTimer* timer)
             timer->start();
     });
     try {
-        ImprimePedidoProducao();
+        if (passeAoLado)
+            ImprimePedidoProducaoAoLado(LerConfigFilaCozinha());
+        else
+            ImprimePedidoProducao();
         ImprimePrefechamentoMobile();
         passeEmFalha_ = false;
     } catch (const std::exception& e) {
@@ -299,9 +360,36 @@ void FilaCozinha::TmImpMobileTimer(QTimer* timer)
 
 void FilaCozinha::ImprimePedidoProducao() { ImprimePedidoProducao(LerConfigFilaCozinha()); }
 
+// The window's thread never waits for a printer: the pass runs on a thread of its own, on a
+// connection of its own (opened again when it breaks), while this one serves its events.
+void FilaCozinha::ImprimePedidoProducaoAoLado(const ConfigFilaCozinha& config)
+{
+    if (!conexaoPropria_) {
+        auto c = std::make_unique<db::Connection>();
+        c->open(conexao_.settings());
+        conexaoPropria_ = std::move(c);
+    }
+    QEventLoop espera;
+    std::exception_ptr erro;
+    std::thread passe([&] {
+        passe_ = conexaoPropria_.get();
+        try {
+            ImprimePedidoProducao(config);
+        } catch (...) {
+            erro = std::current_exception();
+        }
+        passe_ = &conexao_;
+        QMetaObject::invokeMethod(&espera, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    espera.exec();
+    passe.join();
+    if (erro)
+        std::rethrow_exception(erro);
+}
+
 void FilaCozinha::ImprimePedidoProducao(const ConfigFilaCozinha& config)
 {
-    const db::Result selecao = conexao_.exec(kSqlFilaSelecao, {{QStringLiteral("emp"), RecProj.iEmp}});
+    const db::Result selecao = passe_->exec(kSqlFilaSelecao, {{QStringLiteral("emp"), RecProj.iEmp}});
     if (selecao.rowCount() == 0)
         return;
     const ScopeExit libera([this] {
@@ -341,15 +429,25 @@ void FilaCozinha::ImprimePedidoProducao(const ConfigFilaCozinha& config)
             const LocalFilaCozinha& local = config.locais[setor];
             try {
                 if (!r->ticket.itens.isEmpty())
-                    imprime(*r, local, config, dataHora);
+                    imprime(*r, local, config, dataHora, [&] {
+                        if (!retoma(pedido, *r))
+                            throw ReservaPerdida();
+                    });
+            } catch (const ReservaPerdida&) {
+                break;  // told once; nothing more of this order from here
+            } catch (const db::DbError&) {
+                throw;  // the database stopped the pass
             } catch (const std::exception& e) {
                 devolve(pedido, *r, setor);
                 setoresFalhos.insert(setor);
                 falhou(local, QString::fromUtf8(e.what()));
                 continue;
             }
-            marcaImpresso(pedido, *r, setor);
             locaisEmFalha_.remove(local.nome);
+            if (!marcaImpresso(pedido, *r, setor)) {
+                perdeuReserva(pedido);
+                break;
+            }
         }
         renovacao_->retira(r->token);
     }
@@ -358,8 +456,8 @@ void FilaCozinha::ImprimePedidoProducao(const ConfigFilaCozinha& config)
 std::optional<FilaCozinha::Reserva> FilaCozinha::reserva(const Pedido& pedido, const ConfigFilaCozinha& config)
 {
     const db::Params chave{{QStringLiteral("emp"), RecProj.iEmp}, {QStringLiteral("venda"), pedido.id_venda}};
-    db::Transaction tx(conexao_);
-    const db::Result linhas = conexao_.exec(
+    db::Transaction tx(*passe_);
+    const db::Result linhas = passe_->exec(
         kSqlFilaLinhas, db::Params(chave).set(QStringLiteral("setores"), filaArray(pedido.setores)));
     Reserva r;
     QList<int> itens;
@@ -373,14 +471,14 @@ std::optional<FilaCozinha::Reserva> FilaCozinha::reserva(const Pedido& pedido, c
     if (itens.isEmpty())
         return std::nullopt;
     r.token = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    conexao_.exec(kSqlFilaReserva,
+    passe_->exec(kSqlFilaReserva,
                   db::Params(chave)
                       .set(QStringLiteral("token"), r.token)
                       .set(QStringLiteral("segundos"), segundosReserva)
                       .set(QStringLiteral("itens"), filaArray(itens)));
 
     const db::Result ticket =
-        conexao_.exec(kSqlFilaTicket, db::Params(chave).set(QStringLiteral("itens"), filaArray(itens)));
+        passe_->exec(kSqlFilaTicket, db::Params(chave).set(QStringLiteral("itens"), filaArray(itens)));
     TicketCozinha& t = r.ticket;
     QList<int> doTicket;
     QList<int> materiais;
@@ -407,7 +505,7 @@ std::optional<FilaCozinha::Reserva> FilaCozinha::reserva(const Pedido& pedido, c
     }
     if (!doTicket.isEmpty()) {
         const db::Result extras =
-            conexao_.exec(kSqlFilaExtras, db::Params(chave).set(QStringLiteral("itens"), filaArray(doTicket)));
+            passe_->exec(kSqlFilaExtras, db::Params(chave).set(QStringLiteral("itens"), filaArray(doTicket)));
         for (int i = 0; i < extras.rowCount(); ++i) {
             const int item = filaInt(extras, i, "item");
             for (ItemTicketCozinha& it : t.itens)
@@ -419,7 +517,7 @@ std::optional<FilaCozinha::Reserva> FilaCozinha::reserva(const Pedido& pedido, c
                                   (pedido.tipo_venda == QLatin1String("C") && config.ingredientesComanda) ||
                                   (pedido.tipo_venda == QLatin1String("D") && config.ingredientesDelivery);
         if (ingredientes) {
-            const db::Result ingr = conexao_.exec(
+            const db::Result ingr = passe_->exec(
                 kSqlFilaIngredientes,
                 {{QStringLiteral("emp"), RecProj.iEmp}, {QStringLiteral("materiais"), filaArray(materiais)}});
             for (int k = 0; k < t.itens.size(); ++k)
@@ -429,7 +527,7 @@ std::optional<FilaCozinha::Reserva> FilaCozinha::reserva(const Pedido& pedido, c
                                                         filaNumero(ingr, i, "quantidade")});
         }
         if (pedido.cli_001 > 0) {
-            const db::Result cli = conexao_.exec(
+            const db::Result cli = passe_->exec(
                 kSqlFilaCliente, {{QStringLiteral("cli"), pedido.cli_001}, {QStringLiteral("emp"), RecProj.iEmp}});
             if (cli.rowCount() > 0)
                 t.cliente = ClienteTicket{filaTexto(cli, 0, "nome"), filaTexto(cli, 0, "rua"), filaTexto(cli, 0, "bairro")};
@@ -437,26 +535,56 @@ std::optional<FilaCozinha::Reserva> FilaCozinha::reserva(const Pedido& pedido, c
     }
     tx.commit();
     if (!renovacao_)
-        renovacao_ = std::make_unique<RenovaReservasFila>(conexao_.settings(), segundosReserva, segundosRenovacao);
+        renovacao_ = std::make_unique<RenovaReservasFila>(passe_->settings(), segundosReserva, segundosRenovacao);
     renovacao_->acrescenta(r.token, RecProj.iEmp, pedido.id_venda, itens);
     return r;
 }
 
 void FilaCozinha::imprime(const Reserva& r, const LocalFilaCozinha& local, const ConfigFilaCozinha& config,
-                          const QString& data_hora)
+                          const QString& data_hora, const std::function<void()>& antesDeEnviar)
 {
     if (!local.escpos) {
         report::ReportJob job(QStringLiteral("Pedido ") + QString::number(r.ticket.nro_venda));
         job.add(repImpressaoCozinha(r.ticket, data_hora));
-        for (int i = 0; i < config.copias; ++i)
+        for (int i = 0; i < config.copias; ++i) {
+            antesDeEnviar();
             imprimeRelatorio(job, {local.impressora, 1});
+        }
         return;
     }
     const QString texto =
         MontaTicketCozinha(r.ticket, {local.colunas, config.expandido, config.enderecoCliente, data_hora});
     TQvxPosPrinter& impressora = impressoraDo(local);
-    for (int i = 0; i < config.copias; ++i)
+    for (int i = 0; i < config.copias; ++i) {
+        antesDeEnviar();
         impressora.Imprimir(texto, false, true, true, 1);
+    }
+}
+
+bool FilaCozinha::retoma(const Pedido& pedido, const Reserva& r)
+{
+    QList<int> itens;
+    for (const LinhaReservada& l : r.linhas)
+        itens << l.item;
+    const db::Result feito = passe_->execPrepared(kSqlFilaRetoma, {{QStringLiteral("emp"), RecProj.iEmp},
+                                                                 {QStringLiteral("venda"), pedido.id_venda},
+                                                                 {QStringLiteral("token"), r.token},
+                                                                 {QStringLiteral("segundos"), segundosReserva},
+                                                                 {QStringLiteral("itens"), filaArray(itens)}});
+    if (feito.rowsAffected() == int(itens.size()))
+        return true;
+    perdeuReserva(pedido);
+    return false;
+}
+
+void FilaCozinha::perdeuReserva(const Pedido& pedido)
+{
+    const int numero = pedido.id_venda;
+    naJanela([numero] {
+        avisar(QStringLiteral("O pedido da venda %1 passou a ser impresso por outra estação; esta estação não "
+                              "imprime mais dele.")
+                   .arg(numero));
+    });
 }
 
 TQvxPosPrinter& FilaCozinha::impressoraDo(const LocalFilaCozinha& local)
@@ -473,7 +601,7 @@ TQvxPosPrinter& FilaCozinha::impressoraDo(const LocalFilaCozinha& local)
     return impressora;
 }
 
-void FilaCozinha::marcaImpresso(const Pedido& pedido, const Reserva& r, int setor)
+bool FilaCozinha::marcaImpresso(const Pedido& pedido, const Reserva& r, int setor)
 {
     QList<int> itens;
     QList<double> quantidades;
@@ -483,12 +611,14 @@ void FilaCozinha::marcaImpresso(const Pedido& pedido, const Reserva& r, int seto
             quantidades << l.quantidade;
         }
     if (itens.isEmpty())
-        return;
-    conexao_.execPrepared(kSqlFilaMarca, {{QStringLiteral("emp"), RecProj.iEmp},
-                                  {QStringLiteral("venda"), pedido.id_venda},
-                                  {QStringLiteral("token"), r.token},
-                                  {QStringLiteral("itens"), filaArray(itens)},
-                                  {QStringLiteral("quantidades"), filaArrayNumeros(quantidades)}});
+        return true;
+    const db::Result feito =
+        passe_->execPrepared(kSqlFilaMarca, {{QStringLiteral("emp"), RecProj.iEmp},
+                                             {QStringLiteral("venda"), pedido.id_venda},
+                                             {QStringLiteral("token"), r.token},
+                                             {QStringLiteral("itens"), filaArray(itens)},
+                                             {QStringLiteral("quantidades"), filaArrayNumeros(quantidades)}});
+    return feito.rowsAffected() == int(itens.size());
 }
 
 void FilaCozinha::devolve(const Pedido& pedido, const Reserva& r, int setor)
@@ -499,7 +629,7 @@ void FilaCozinha::devolve(const Pedido& pedido, const Reserva& r, int setor)
             itens << l.item;
     if (itens.isEmpty())
         return;
-    conexao_.execPrepared(kSqlFilaDevolve, {{QStringLiteral("emp"), RecProj.iEmp},
+    passe_->execPrepared(kSqlFilaDevolve, {{QStringLiteral("emp"), RecProj.iEmp},
                                     {QStringLiteral("venda"), pedido.id_venda},
                                     {QStringLiteral("token"), r.token},
                                     {QStringLiteral("itens"), filaArray(itens)}});
@@ -511,15 +641,16 @@ void FilaCozinha::falhou(const LocalFilaCozinha& local, const QString& erro)
     if (locaisEmFalha_.contains(local.nome))
         return;
     locaisEmFalha_.insert(local.nome);
-    const QString nome = local.impressora.isEmpty() ? local.nome : local.impressora;
-    avisar(QStringLiteral("Não foi possível imprimir os pedidos na impressora ") + nome +
-           QStringLiteral("\r\nDetalhes do erro: ") + erro);
+    const QString texto = QStringLiteral("Não foi possível imprimir os pedidos na impressora ") +
+                          (local.impressora.isEmpty() ? local.nome : local.impressora) +
+                          QStringLiteral("\r\nDetalhes do erro: ") + erro;
+    naJanela([texto] { avisar(texto); });
 }
 
 void FilaCozinha::ImprimePrefechamentoMobile()
 {
     const db::Result pedidos = conexao_.exec(
-        QStringLiteral("select ven_001 as id_venda from venda "
+        QStringLiteral("select ven_001 as id_venda, prefechamento_mobile_falha is not null as falhou from venda "
                        " where emp_001 = :emp and sit_001 = 21 and imprimir_prefechamento_mobile order by ven_001"),
         {{QStringLiteral("emp"), RecProj.iEmp}});
     if (pedidos.rowCount() == 0)
@@ -527,19 +658,51 @@ void FilaCozinha::ImprimePrefechamentoMobile()
     std::unique_ptr<TfrmControleMesaRelatorios> relatorios;
     for (int i = 0; i < pedidos.rowCount(); ++i) {
         const int venda = filaInt(pedidos, i, "id_venda");
+        const bool jaFalhou = pedidos.value(i, pedidos.columnIndex(QStringLiteral("falhou"))).toBool();
+        // The print's own messages are held: shown once for the request, not on every pass.
         bool impresso = false;
-        if (imprimePreConta) {
-            impresso = imprimePreConta(venda);
-        } else {
-            if (!relatorios)
-                relatorios = std::make_unique<TfrmControleMesaRelatorios>();
-            impresso = relatorios->ImprimeVenda(venda, false);
+        auto retido = std::make_unique<PromptRetido>(prompt());
+        PromptRetido* mensagens = retido.get();
+        std::unique_ptr<Prompt> anterior = setPrompt(std::move(retido));
+        try {
+            if (imprimePreConta) {
+                impresso = imprimePreConta(venda);
+            } else {
+                if (!relatorios)
+                    relatorios = std::make_unique<TfrmControleMesaRelatorios>();
+                impresso = relatorios->ImprimeVenda(venda, false);
+            }
+        } catch (...) {
+            setPrompt(std::move(anterior));
+            throw;
         }
-        if (!impresso)
-            return;  // this request and the later ones wait for the next pass
-        conexao_.exec(QStringLiteral("update venda set imprimir_prefechamento_mobile = false "
+        const QList<PromptRetido::Mensagem> retidas = mensagens->mensagens;
+        setPrompt(std::move(anterior));
+        if (impresso) {
+            conexao_.exec(QStringLiteral("update venda set imprimir_prefechamento_mobile = false, "
+                                         "       prefechamento_mobile_falha = null "
+                                         " where ven_001 = :venda and emp_001 = :emp"),
+                          {{QStringLiteral("venda"), venda}, {QStringLiteral("emp"), RecProj.iEmp}});
+            for (const PromptRetido::Mensagem& m : retidas)
+                prompt().show(m.texto, m.titulo, m.icone);
+            continue;
+        }
+        // Still asked for: it prints once the printer is back; told once.
+        QStringList motivo;
+        for (const PromptRetido::Mensagem& m : retidas)
+            motivo << m.texto;
+        if (motivo.isEmpty())
+            motivo << QStringLiteral("A pré-conta não foi impressa.");
+        conexao_.exec(QStringLiteral("update venda set prefechamento_mobile_falha = :motivo "
                                      " where ven_001 = :venda and emp_001 = :emp"),
-                      {{QStringLiteral("venda"), venda}, {QStringLiteral("emp"), RecProj.iEmp}});
+                      {{QStringLiteral("motivo"), motivo.join(QStringLiteral("\r\n"))},
+                       {QStringLiteral("venda"), venda},
+                       {QStringLiteral("emp"), RecProj.iEmp}});
+        if (!jaFalhou)
+            avisar(QStringLiteral("A pré-conta pedida pelo celular para a venda %1 não foi impressa; ela será "
+                                  "impressa quando a impressora voltar.\r\n")
+                       .arg(venda) +
+                   motivo.join(QStringLiteral("\r\n")));
     }
 }
 

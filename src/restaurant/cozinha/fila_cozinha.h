@@ -12,15 +12,27 @@
 // between sending and marking prints that ticket again rather than never.
 //
 // Several terminals may run the queue: an order is claimed in a short transaction that
-// marks its rows as this pass's for a short time, committed before printing; while the
-// pass lives a connection of its own renews the claim, however long the printer takes, so
-// the claim of a station that died lapses within that time and another station takes it
-// over; an order partly claimed elsewhere waits for the next pass; a failed order gives
-// its claim back.
+// marks its rows as this pass's (and its server session's) for a short time, committed
+// before printing; while the pass lives a connection of its own renews the claim, however
+// long the printer takes. The claim of a killed station (its session ended) is free at
+// once; that of a frozen one lapses with its time and another station takes it over. Just
+// before each ticket goes out the claim is taken again and checked: a station that lost it
+// says so once and sends nothing more of that order; the marking checks it marked every
+// claimed row. So only a ticket caught between its bytes and its marking prints twice. An
+// order partly claimed elsewhere waits for the next pass; a failed order gives its claim
+// back.
+//
+// The timer's pass runs beside the window: the production pass on a thread and a database
+// connection of its own, the window's thread serving its events meanwhile (its messages are
+// shown there); the pre-bills, which use the window's forms, run on the window's thread.
 //
 // A pass that the database stops (a lost connection, a statement refused) ends there: the
 // user is told once until a pass runs through again, the timer starts again and what was
 // not marked stays queued.
+//
+// A mobile pre-bill request that cannot be printed (no pre-bill printer, a printer that
+// fails) is marked failed with its reason (venda.prefechamento_mobile_falha) and its message
+// shown once; it stays requested, so it prints once the printer is back.
 
 #include <QList>
 #include <QMap>
@@ -81,6 +93,9 @@ public:
     // How long a claim lasts unless renewed, and how often the living pass renews it.
     int segundosReserva = 30;
     int segundosRenovacao = 10;
+    // The timer's production pass beside the window's thread (off: on it, as a direct call of
+    // ImprimePedidoProducao is).
+    bool passeAoLado = true;
 
     // Where things go; tests put their own in.
     std::function<std::unique_ptr<TQvxPosPrinter>()> criaImpressora;
@@ -108,14 +123,23 @@ private:
     };
 
     std::optional<Reserva> reserva(const Pedido& pedido, const ConfigFilaCozinha& config);
-    void marcaImpresso(const Pedido& pedido, const Reserva& r, int setor);
+    void ImprimePedidoProducaoAoLado(const ConfigFilaCozinha& config);
+    // The claim taken again just before a ticket goes out; false when another station has it.
+    bool retoma(const Pedido& pedido, const Reserva& r);
+    // False when fewer rows than claimed were marked (another station took part of them).
+    bool marcaImpresso(const Pedido& pedido, const Reserva& r, int setor);
+    void perdeuReserva(const Pedido& pedido);
     void devolve(const Pedido& pedido, const Reserva& r, int setor);
+    // `antesDeEnviar` runs before each copy goes out (and throws to send nothing more).
     void imprime(const Reserva& r, const LocalFilaCozinha& local, const ConfigFilaCozinha& config,
-                 const QString& data_hora);
+                 const QString& data_hora, const std::function<void()>& antesDeEnviar);
     TQvxPosPrinter& impressoraDo(const LocalFilaCozinha& local);
     void falhou(const LocalFilaCozinha& local, const QString& erro);
 
     db::Connection& conexao_;
+    // The production pass's connection: conexao_, or the pass's own beside the window.
+    db::Connection* passe_;
+    std::unique_ptr<db::Connection> conexaoPropria_;
     bool executando_ = false;
     // The pass that the database stopped was told; quiet until a pass runs through.
     bool passeEmFalha_ = false;
