@@ -161,15 +161,14 @@ TEST_F(ConsultasPreparadas, ALostSessionPreparesItsStatementsAgain)
     }
     EXPECT_EQ(propria.execPrepared(sql, {{"a", 3}}).value(0, 0).toInt(), 4);
 
-    // The server process ends under the connection: the statement fails as any would, and the
-    // connection opened again prepares it on its new session.
+    // The server process ends under the connection: the connection opens again by itself and
+    // prepares the statement on its new session.
     const int processo = propria.exec(QStringLiteral("select pg_backend_pid()")).value(0, 0).toInt();
     test::execSql(QStringLiteral("select pg_terminate_backend(%1)").arg(processo));
-    EXPECT_THROW(propria.execPrepared(sql, {{"a", 4}}), DbError);
-    propria.open(test::testDatabaseSettings());
     const quint64 antes = propria.preparations();
     EXPECT_EQ(propria.execPrepared(sql, {{"a", 4}}).value(0, 0).toInt(), 5);
     EXPECT_EQ(propria.preparations() - antes, 1u);
+    EXPECT_NE(propria.serverProcess(), processo);
 }
 
 }  // namespace

@@ -65,6 +65,36 @@ int esperarFimDaImpressora(int fd, int esperaMs)
     }
 }
 
+// After the status request: 1 when the printer answered, 0 when it said nothing within
+// `esperaMs`, 2 when it closed its side (it took the job), -errno on a reset or a failure.
+int esperarStatus(int fd, int esperaMs)
+{
+    using relogio = std::chrono::steady_clock;
+    const auto limite = relogio::now() + std::chrono::milliseconds(esperaMs);
+    char resposta[64];
+    for (;;) {
+        const auto falta = std::chrono::duration_cast<std::chrono::milliseconds>(limite - relogio::now()).count();
+        if (falta <= 0)
+            return 0;
+        pollfd p{fd, POLLIN, 0};
+        const int pronto = ::poll(&p, 1, int(falta));
+        if (pronto == 0)
+            return 0;
+        if (pronto < 0) {
+            if (errno == EINTR)
+                continue;
+            return -errno;
+        }
+        const ssize_t n = ::recv(fd, resposta, sizeof resposta, 0);
+        if (n > 0)
+            return 1;
+        if (n == 0)
+            return 2;
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            return -errno;
+    }
+}
+
 }  // namespace
 
 PortaTcp::PortaTcp(QString nome, QString host, int porta)
@@ -113,6 +143,28 @@ void PortaTcp::escrever(const QByteArray& dados)
         PortaDescritor::fechar();
         throw;
     }
+}
+
+void PortaTcp::concluirTrabalho()
+{
+    if (confirmaPorStatus && !semStatus_ && fd_ >= 0) {
+        escrever(QByteArray("\x10\x04\x01", 3));  // DLE EOT 1: printer status
+        const int r = esperarStatus(fd_, esperaStatusMs);
+        semStatus_ = r == 0;
+        if (r > 0) {
+            PortaDescritor::fechar();  // confirmed: nothing more to wait for
+            return;
+        }
+        if (r < 0) {
+            PortaDescritor::fechar();
+            throw EPosPrinterErro(
+                QStringLiteral("A impressora da porta \"%1\" (%2:%3) não confirmou a impressão: %4")
+                    .arg(nome(), host_)
+                    .arg(porta_)
+                    .arg(descritor::textoDoErro(-r)));
+        }
+    }
+    fechar();
 }
 
 void PortaTcp::fechar()

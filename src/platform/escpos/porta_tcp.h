@@ -1,8 +1,12 @@
 #pragma once
 // A network printer on a raw TCP port (9100 unless the name gives another). Each print job
-// is one connection: at its end the port shuts its sending side and waits, at most
-// esperaFechamentoMs, for the printer to close its own; a printer that resets the connection
-// (or fails it) did not print, and the close raises; one that stays silent counts as printed.
+// is one connection. An ESC/POS printer confirms the job itself (confirmaPorStatus): at its
+// end the port asks the real-time status (DLE EOT 1), which the printer reads only after
+// every byte before it, and the job ends with the answer, the connection closed at once.
+// Where no answer comes within esperaStatusMs (a printer that cannot tell), or without
+// confirmaPorStatus, the port shuts its sending side and waits, at most esperaFechamentoMs,
+// for the printer to close its own. A printer that resets the connection (or fails it) did
+// not print, and the job raises; one that stays silent counts as printed.
 
 #include "platform/escpos/descritor.h"
 
@@ -13,7 +17,7 @@ public:
     PortaTcp(QString nome, QString host, int porta);
     void abrir() override;
     void fechar() override;
-    void concluirTrabalho() override { fechar(); }
+    void concluirTrabalho() override;
     // A write that failed ends the connection: the next job connects again.
     void escrever(const QByteArray& dados) override;
     bool bidirecional() const override { return true; }
@@ -24,10 +28,14 @@ public:
     static constexpr int kPortaPadrao = 9100;
     static constexpr int kEsperaFechamentoMs = 2000;
     int esperaFechamentoMs = kEsperaFechamentoMs;
+    static constexpr int kEsperaStatusMs = 2000;
+    int esperaStatusMs = kEsperaStatusMs;
+    bool confirmaPorStatus = false;  // the printer component sets it for the ESC/POS models
 
 private:
     QString host_;
     int porta_;
+    bool semStatus_ = false;  // it did not answer once: its jobs end by the close
 };
 
 }  // namespace qvx::escpos

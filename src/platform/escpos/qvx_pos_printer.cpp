@@ -7,6 +7,7 @@
 #include "platform/brformat.h"
 #include "platform/environment.h"
 #include "platform/escpos/escpos_codificador.h"
+#include "platform/escpos/porta_tcp.h"
 #include "platform/escpos/pos_erro.h"
 #include "platform/escpos/pos_tags.h"
 #include "platform/escpos/texto_codificador.h"
@@ -193,6 +194,9 @@ void TQvxPosPrinter::enviar(const QByteArray& dados)
             inicio = fim;
         }
     }
+    // an ESC/POS network printer confirms the job by its status answer
+    if (auto* tcp = dynamic_cast<PortaTcp*>(porta_.get()))
+        tcp->confirmaPorStatus = modelo_ != PosModelo::ppTexto;
     porta_->concluirTrabalho();
 }
 

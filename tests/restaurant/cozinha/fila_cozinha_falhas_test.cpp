@@ -60,10 +60,17 @@ TEST_F(FalhasFilaCozinha, APassTheDatabaseStopsIsToldOnceAndLeavesTheOrdersQueue
         std::function<void(db::Connection&)> prepara;
     };
     const QList<Caso> casos = {
-        {"the server ends the station's connection", QStringLiteral("A conexão com o banco de dados foi perdida."),
-         [](db::Connection& estacao) {
-             test::testConnection().exec(QStringLiteral("select pg_terminate_backend(:pid)"),
-                                         {{QStringLiteral("pid"), estacao.serverProcess()}});
+        // a connection ended while idle simply opens again; one ended under the marking has
+        // lost the marking's answer, which is never sent twice
+        {"the server ends the station's connection under the marking",
+         QStringLiteral("A conexão com o banco de dados foi perdida antes da resposta do servidor"),
+         [](db::Connection&) {
+             test::execSql(QStringLiteral(
+                 "create function teste_recusa_marca() returns trigger language plpgsql as $$ begin "
+                 "  if new.ite_008 = 'S' and old.ite_008 = 'N' then perform pg_terminate_backend(pg_backend_pid()); "
+                 "  end if; return new; end $$;"
+                 "create trigger teste_recusa_marca before update on vendaitem for each row "
+                 "  execute function teste_recusa_marca();"));
          }},
         {"the marking statement is refused", QStringLiteral("O banco de dados recusou a operação."),
          [](db::Connection&) {

@@ -1,0 +1,158 @@
+#include "support/impressora_status.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace qvx::test {
+namespace {
+
+const std::string kPedidoStatus("\x10\x04\x01", 3);
+const char kStatusOnline = 0x16;
+
+}  // namespace
+
+ImpressoraStatus::ImpressoraStatus()
+{
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), len) != 0 || ::listen(fd_, 16) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        throw std::runtime_error("impressora de teste: porta indisponível");
+    porta_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] { serve(); });
+}
+
+ImpressoraStatus::~ImpressoraStatus()
+{
+    {
+        std::lock_guard l(mutex_);
+        parar_ = true;
+    }
+    thread_.join();
+    ::close(fd_);
+}
+
+std::string ImpressoraStatus::nomePorta() const { return "TCP:127.0.0.1:" + std::to_string(porta_); }
+
+void ImpressoraStatus::modo(Modo m)
+{
+    std::lock_guard l(mutex_);
+    modo_ = m;
+}
+
+void ImpressoraStatus::atrasoResposta(std::chrono::milliseconds atraso)
+{
+    std::lock_guard l(mutex_);
+    atraso_ = atraso;
+}
+
+void ImpressoraStatus::aoPedirStatus(std::function<void()> f)
+{
+    std::lock_guard l(mutex_);
+    aoPedirStatus_ = std::move(f);
+}
+
+std::vector<ImpressoraStatus::Trabalho> ImpressoraStatus::trabalhos() const
+{
+    std::lock_guard l(mutex_);
+    return trabalhos_;
+}
+
+bool ImpressoraStatus::esperaFechados(size_t n, int ms) const
+{
+    std::unique_lock l(mutex_);
+    return mudou_.wait_for(l, std::chrono::milliseconds(ms), [&] {
+        size_t fechados = 0;
+        for (const Trabalho& t : trabalhos_)
+            fechados += t.fechado.has_value();
+        return fechados >= n;
+    });
+}
+
+void ImpressoraStatus::serve()
+{
+    struct Cliente {
+        int fd;
+        size_t trabalho;
+        std::string lido;
+    };
+    std::vector<Cliente> clientes;
+    for (;;) {
+        {
+            std::lock_guard l(mutex_);
+            if (parar_)
+                break;
+        }
+        std::vector<pollfd> p{{fd_, POLLIN, 0}};
+        for (const Cliente& c : clientes)
+            p.push_back({c.fd, POLLIN, 0});
+        if (::poll(p.data(), p.size(), 20) <= 0)
+            continue;
+        if (p[0].revents & POLLIN) {
+            const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c >= 0) {
+                std::lock_guard l(mutex_);
+                if (modo_ == Modo::Reinicia) {
+                    linger z{1, 0};
+                    ::setsockopt(c, SOL_SOCKET, SO_LINGER, &z, sizeof z);
+                    ::close(c);
+                } else {
+                    trabalhos_.push_back({});
+                    clientes.push_back({c, trabalhos_.size() - 1, {}});
+                }
+            }
+        }
+        for (size_t i = 1; i < p.size(); ++i) {
+            if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            Cliente& c = clientes[i - 1];
+            char buf[4096];
+            const ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
+            if (n <= 0) {
+                ::close(c.fd);
+                std::lock_guard l(mutex_);
+                trabalhos_[c.trabalho].fechado = Relogio::now();
+                c.fd = -1;
+                mudou_.notify_all();
+                continue;
+            }
+            c.lido.append(buf, size_t(n));
+            const size_t pedido = c.lido.find(kPedidoStatus);
+            std::function<void()> antes;
+            std::chrono::milliseconds atraso{0};
+            bool responde = false;
+            {
+                std::lock_guard l(mutex_);
+                Trabalho& t = trabalhos_[c.trabalho];
+                t.bytes = c.lido.substr(0, pedido);
+                if (pedido != std::string::npos && !t.pedidoStatus) {
+                    t.pedidoStatus = Relogio::now();
+                    responde = modo_ == Modo::Responde;
+                    antes = aoPedirStatus_;
+                    atraso = atraso_;
+                }
+                mudou_.notify_all();
+            }
+            if (pedido == std::string::npos)
+                continue;
+            if (antes)
+                antes();
+            if (responde) {
+                std::this_thread::sleep_for(atraso);
+                ::send(c.fd, &kStatusOnline, 1, MSG_NOSIGNAL);
+            }
+        }
+        std::erase_if(clientes, [](const Cliente& c) { return c.fd < 0; });
+    }
+    for (const Cliente& c : clientes)
+        ::close(c.fd);
+}
+
+}  // namespace qvx::test
