@@ -6,6 +6,14 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
+#include <csignal>
+#include <iostream>
+#include <random>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/escpos/porta_tcp.h"
 
 #include "fila_cozinha_fixture.h"
 #include "support/impressora_status.h"
@@ -208,6 +216,114 @@ TEST_F(FilaResistente, AMobilePreBillWithNoPrinterIsMarkedFailedAndToldOnce)
     EXPECT_EQ(test::texto(QStringLiteral("select imprimir_prefechamento_mobile || ':' || "
                                          "  (prefechamento_mobile_falha is null) from venda")),
               "false:true");
+}
+
+// The sales whose ticket reached a printer (each sale numbered as its id).
+std::set<int> vendasImpressas(const Impressora& impressora, int vendas, size_t desde = 0)
+{
+    std::set<int> r;
+    const auto trabalhos = impressora.trabalhos();
+    for (size_t i = desde; i < trabalhos.size(); ++i)
+        for (int v = 1; v <= vendas; ++v)
+            if (trabalhos[i].bytes.find("PEDIDO: " + std::to_string(100 + v) + " ") != std::string::npos)
+                r.insert(v);
+    return r;
+}
+
+TEST_F(FilaResistente, AFrozenStationsOrdersArePrintedByAnotherAndOnlyATicketCaughtUnmarkedPrintsTwice)
+{
+    constexpr int kVendas = 5;
+    constexpr int kReserva = 2;
+    std::mt19937 sorteio(20260217);
+    int duasVezes = 0;
+    int congeladasComTicketSemMarca = 0;
+    for (int rodada = 0; rodada < 3; ++rodada) {
+        SCOPED_TRACE(rodada);
+        test::execSql(QStringLiteral("delete from vendaitem; delete from venda;"));
+        for (int v = 1; v <= kVendas; ++v) {
+            test::testConnection().exec(
+                QStringLiteral("insert into venda (ven_001, emp_001, ven_024, sit_001, ven_029) "
+                               "values (:v, 1, 'B', 8, 100 + :v)"),
+                {{QStringLiteral("v"), v}});
+            item(v, 1, 1, 2, 1);
+        }
+        const size_t jaNaSegunda = impressora_.trabalhos().size();
+        Impressora primeira;  // the frozen station's printer
+        primeira.atrasoResposta(150ms);
+        const ConfigFilaCozinha config = restaurante::LerConfigFilaCozinha();
+        const int portaPrimeira = primeira.porta();
+
+        const pid_t estacao = ::fork();
+        ASSERT_GE(estacao, 0);
+        if (estacao == 0) {
+            try {
+                db::Connection c;
+                c.open(test::testDatabaseSettings());
+                FilaCozinha fila(c);
+                fila.segundosReserva = kReserva;
+                fila.segundosRenovacao = 1;
+                fila.criaImpressora = [portaPrimeira] {
+                    auto impressora = std::make_unique<TQvxPosPrinter>();
+                    impressora->SetFabricaPorta([portaPrimeira](const QString& nome, const escpos::ParametrosSerial&) {
+                        return std::make_unique<escpos::PortaTcp>(nome, QStringLiteral("127.0.0.1"), portaPrimeira);
+                    });
+                    return impressora;
+                };
+                fila.ImprimePedidoProducao(config);
+            } catch (...) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        // frozen at a random moment of its pass (a suspended machine)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100 + sorteio() % 700));
+        ::kill(estacao, SIGSTOP);
+        std::this_thread::sleep_for(200ms);  // what it sent before it froze has arrived
+        std::set<int> semMarca;
+        for (int v : vendasImpressas(primeira, kVendas))
+            if (test::texto(QStringLiteral("select ite_008 from vendaitem where ven_001 = :v"),
+                            {{QStringLiteral("v"), v}}) == QLatin1String("N"))
+                semMarca.insert(v);
+        congeladasComTicketSemMarca += int(!semMarca.empty());
+
+        // the other station prints the frozen one's orders once its claims lapse, within a minute
+        FilaCozinha fila(test::testConnection());
+        fila.segundosReserva = kReserva;
+        fila.segundosRenovacao = 1;
+        const auto inicio = std::chrono::steady_clock::now();
+        while (test::inteiro(QStringLiteral("select count(*) from vendaitem where ite_008 = 'N'")) > 0 &&
+               std::chrono::steady_clock::now() - inicio < 60s) {
+            std::this_thread::sleep_for(300ms);
+            fila.ImprimePedidoProducao(config);
+        }
+        EXPECT_EQ(test::inteiro(QStringLiteral("select count(*) from vendaitem where ite_008 = 'N'")), 0);
+        const std::set<int> pelaSegunda = vendasImpressas(impressora_, kVendas, jaNaSegunda);
+
+        // resumed, the frozen one prints nothing the other printed, but a ticket it had sent
+        // and not yet marked
+        ::kill(estacao, SIGCONT);
+        int status = 0;
+        for (int i = 0; i < 300 && ::waitpid(estacao, &status, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(50ms);
+        if (::waitpid(estacao, &status, WNOHANG) == 0) {
+            ::kill(estacao, SIGKILL);
+            ::waitpid(estacao, &status, 0);
+            ADD_FAILURE() << "the resumed station did not end its pass";
+        }
+        std::set<int> pelaPrimeira;
+        primeira.esperaFechados(primeira.trabalhos().size(), 2000);
+        pelaPrimeira = vendasImpressas(primeira, kVendas);
+        for (int v : pelaSegunda)
+            if (pelaPrimeira.count(v)) {
+                ++duasVezes;
+                EXPECT_TRUE(semMarca.count(v)) << "sale " << v << " printed twice without being caught unmarked";
+            }
+        for (int v = 1; v <= kVendas; ++v)
+            EXPECT_TRUE(pelaPrimeira.count(v) || pelaSegunda.count(v)) << "sale " << v << " never printed";
+    }
+    std::cout << "[ nota ] frozen station: " << duasVezes << " ticket(s) printed twice over 3 freezes; "
+              << congeladasComTicketSemMarca << " freeze(s) caught a sent, unmarked ticket\n";
+    RecordProperty("impressos_duas_vezes", duasVezes);
 }
 
 }  // namespace
