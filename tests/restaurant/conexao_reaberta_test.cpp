@@ -14,6 +14,7 @@
 #include "shell/db/db_error.h"
 #include "shell/protecao.h"
 #include "support/cluster_privado.h"
+#include "support/fim_da_conexao.h"
 
 namespace qvx::teste {
 namespace {
@@ -180,7 +181,7 @@ TEST_F(ConexaoReaberta, AClosingCutByTheRestartWritesNothingAndTheNextOneCloses)
 
 TEST_F(ConexaoReaberta, AReadWhoseAnswerWasLostRunsAgainAndAWriteIsNeverRunTwice)
 {
-    execSql(QStringLiteral("drop table if exists contagem; create table contagem (n integer); "
+    test::execSql(QStringLiteral("drop table if exists contagem; create table contagem (n integer); "
                            "insert into contagem values (0)"));
     {
         AoEsperar corte(QStringLiteral("contagem"), pid(), [p = pid()](db::Connection& c) {
