@@ -121,6 +121,18 @@ std::mutex& reopenHooksMutex()
     return m;
 }
 
+// The last server process of each connection, for the hooks of one that opens again after
+// an attempt that failed (and so has no process of its own any more).
+int lastProcess(const Connection* c, int process = -1)
+{
+    static std::mutex m;
+    static QHash<const Connection*, int> last;
+    const std::lock_guard guard(m);
+    if (process > 0)
+        last.insert(c, process);
+    return last.value(c);
+}
+
 std::vector<Connection::ReopenHook>& reopenHooks()
 {
     static std::vector<Connection::ReopenHook> hooks;
@@ -157,6 +169,7 @@ void Connection::open(const ConnectionSettings& settings)
     if (!conn_)
         throw DbError(QString::fromLatin1(sqlstate::kConnectionFailure), message);
     reopenable_ = true;
+    lastProcess(this, serverProcess());
 }
 
 void Connection::addReopenHook(ReopenHook hook)
@@ -197,7 +210,7 @@ bool Connection::brokenBeforeSending()
 // A new server session with the stored settings; false while the server does not answer.
 bool Connection::reopen()
 {
-    const int previous = serverProcess();
+    const int previous = conn_ ? serverProcess() : lastProcess(this);
     if (conn_)
         PQfinish(conn_);
     conn_ = nullptr;
@@ -209,6 +222,7 @@ bool Connection::reopen()
     if (!conn_)
         return false;
     ++reopenings_;
+    lastProcess(this, serverProcess());
     // The hooks take the session's locks again whatever became of the unit of work.
     const int depth = transactionDepth_;
     const bool lost = unitLost_;
