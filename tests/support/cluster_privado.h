@@ -6,9 +6,10 @@
 // template holds db/.
 
 #include <QDir>
-#include <QProcess>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -51,19 +52,28 @@ public:
     }
 
 private:
+    // Runs `comando` in bash with the cluster functions; its output. No Qt event machinery:
+    // this runs before the application object exists.
     QByteArray roda(const QString& comando, bool exige = true)
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("D"), dir_.path());
-        env.insert(QStringLiteral("R"), QStringLiteral(QVX_SOURCE_DIR));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral(". \"$R/scripts/pg_cluster.sh\"; set -e; ") + comando});
-        p.waitForFinished(120000);
-        if (exige && (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0))
-            throw std::runtime_error("cluster privado: " + comando.toStdString() + ": " +
-                                     p.readAllStandardError().toStdString());
-        return p.readAllStandardOutput();
+        const QString erros = dir_.path() + QStringLiteral("/comando.err");
+        const QString linha = QStringLiteral("D='%1' R='%2' bash -c '. \"$R/scripts/pg_cluster.sh\"; set -e; %3' 2>'%4'")
+                                  .arg(dir_.path(), QStringLiteral(QVX_SOURCE_DIR),
+                                       QString(comando).replace(QLatin1Char('\''), QStringLiteral("'\\''")), erros);
+        FILE* p = ::popen(linha.toLocal8Bit().constData(), "r");
+        if (!p)
+            throw std::runtime_error("cluster privado: bash não iniciou");
+        QByteArray saida;
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+            saida.append(buf, qsizetype(n));
+        const int status = ::pclose(p);
+        if (exige && status != 0) {
+            QFile f(erros);
+            f.open(QIODevice::ReadOnly);
+            throw std::runtime_error("cluster privado: " + comando.toStdString() + ": " + f.readAll().toStdString());
+        }
+        return saida;
     }
 
     QTemporaryDir dir_{QDir::tempPath() + QStringLiteral("/qvx-cluster-XXXXXX")};
