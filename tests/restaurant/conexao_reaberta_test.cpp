@@ -46,16 +46,18 @@ QString erroDe(const std::function<void()>& acao)
     }
 }
 
-// While the backend `pid` waits on the lock this helper holds on `tabela` (access exclusive:
-// reads wait too), `aoEsperar` runs on another connection; then the lock goes.
+// While the backend `pid` waits on the lock this helper holds on `tabela` (in `modo`:
+// "exclusive" stops the writes, "access exclusive" the reads too), `aoEsperar` runs on
+// another connection; then the lock goes.
 class AoEsperar {
 public:
-    AoEsperar(const QString& tabela, int pid, std::function<void(db::Connection&)> aoEsperar)
-        : thread_([this, tabela, pid, aoEsperar] {
+    AoEsperar(const QString& tabela, int pid, std::function<void(db::Connection&)> aoEsperar,
+              const QString& modo = QStringLiteral("access exclusive"))
+        : thread_([this, tabela, pid, aoEsperar, modo] {
               db::Connection bloqueio;
               bloqueio.open(test::testDatabaseSettings());
               auto tx = std::make_unique<db::Transaction>(bloqueio);
-              bloqueio.exec(QStringLiteral("lock table %1 in access exclusive mode").arg(tabela));
+              bloqueio.exec(QStringLiteral("lock table %1 in %2 mode").arg(tabela, modo));
               pronto_ = true;
               db::Connection observa;
               observa.open(test::testDatabaseSettings());
@@ -168,7 +170,9 @@ TEST_F(ConexaoReaberta, AClosingCutByTheRestartWritesNothingAndTheNextOneCloses)
     principal().exec(QStringLiteral("select 1"));
     {
         // the closing's transaction is under way (it waits on the cash lines) when the server restarts
-        AoEsperar corte(QStringLiteral("caixaitem"), pid(), [](db::Connection&) { cluster().reinicia(); });
+        AoEsperar corte(
+            QStringLiteral("caixaitem"), pid(), [](db::Connection&) { cluster().reinicia(); },
+            QStringLiteral("exclusive"));
         EXPECT_EQ(fecha(venda), QStringList{kNadaGravado});
         EXPECT_TRUE(corte.fim());
     }
