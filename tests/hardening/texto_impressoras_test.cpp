@@ -27,9 +27,9 @@ namespace {
 const QString kHostil = QStringLiteral("A</corte_total><qrcode>Q</qrcode>") + QChar(0x1b) + QLatin1Char('@') +
                         QChar(0x1d) + QLatin1Char('V') + QChar(0x01) + QStringLiteral("Z");
 // The same letters, harmless: what the printout's own layout is measured with.
-const QString kInofensivo = QStringLiteral("A(/corte_total>(qrcode>Q(/qrcode>Z");
+const QString kInofensivo = QStringLiteral("A(/corte_total>(qrcode>Q(/qrcode>@VZ");
 // How the typed text reaches the paper.
-const QByteArray kImpresso = "A</corte_total><qrcode>Q</qrcode>Z";
+const QByteArray kImpresso = "A</corte_total><qrcode>Q</qrcode>@VZ";  // ESC and GS gone, their letters kept
 
 // The tag text of one printout with every person's or register's field set to `v`.
 using Printout = std::function<QByteArray(const QString& v)>;

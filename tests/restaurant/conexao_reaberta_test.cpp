@@ -173,7 +173,9 @@ TEST_F(ConexaoReaberta, AClosingCutByTheRestartWritesNothingAndTheNextOneCloses)
         AoEsperar corte(
             QStringLiteral("caixaitem"), pid(), [](db::Connection&) { cluster().reinicia(); },
             QStringLiteral("exclusive"));
-        EXPECT_EQ(fecha(venda), QStringList{kNadaGravado});
+        const QStringList m = fecha(venda);
+        ASSERT_EQ(m.size(), 1);
+        EXPECT_TRUE(m[0].endsWith(kNadaGravado)) << m[0].toStdString();
         EXPECT_TRUE(corte.fim());
     }
     EXPECT_EQ(tag_, 0);

@@ -121,8 +121,8 @@ std::mutex& reopenHooksMutex()
     return m;
 }
 
-// The last server process of each connection, for the hooks of one that opens again after
-// an attempt that failed (and so has no process of its own any more).
+// The last server process of each connection, for the hooks of one that opens again: libpq
+// names no process for a broken connection.
 int lastProcess(const Connection* c, int process = -1)
 {
     static std::mutex m;
@@ -210,7 +210,7 @@ bool Connection::brokenBeforeSending()
 // A new server session with the stored settings; false while the server does not answer.
 bool Connection::reopen()
 {
-    const int previous = conn_ ? serverProcess() : lastProcess(this);
+    const int previous = lastProcess(this);  // libpq names no process for a broken connection
     if (conn_)
         PQfinish(conn_);
     conn_ = nullptr;

@@ -24,6 +24,16 @@ namespace {
 using namespace std::chrono_literals;
 using Impressora = test::ImpressoraStatus;
 
+// The jobs that carried bytes (activating the component opens and closes an empty one).
+std::vector<Impressora::Trabalho> comBytes(const Impressora& impressora)
+{
+    std::vector<Impressora::Trabalho> r;
+    for (const auto& t : impressora.trabalhos())
+        if (!t.bytes.empty())
+            r.push_back(t);
+    return r;
+}
+
 class FilaResistente : public FilaCozinhaTeste {
 protected:
     void SetUp() override
@@ -83,8 +93,8 @@ TEST_F(FilaResistente, EachJobEndsAtThePrintersAnswerAndThePassRunsBesideTheWind
     EXPECT_GT(batidas, 10) << "the window's thread served its events meanwhile";
     // 2 orders of 2 copies: each job ended at the answer, the connection closed at once by
     // the station (the printer never closes first), not 2 s later
-    ASSERT_TRUE(impressora_.esperaFechados(4, 2000));
-    const auto trabalhos = impressora_.trabalhos();
+    ASSERT_TRUE(impressora_.esperaFechados(5, 2000));
+    const auto trabalhos = comBytes(impressora_);
     ASSERT_EQ(trabalhos.size(), 4u);
     for (const auto& t : trabalhos) {
         ASSERT_TRUE(t.pedidoStatus && t.fechado);
@@ -124,7 +134,7 @@ TEST_F(FilaResistente, AKilledStationsClaimIsFreeAtOnceAFrozenOnesWhenItLapses)
     }  // its session ends with it
     fila.TmImpMobileTimer(nullptr);
     EXPECT_EQ(estado(1), "1:NS:0") << "printed at once, without waiting 30 s";
-    EXPECT_EQ(impressora_.trabalhos().size(), 1u);
+    EXPECT_EQ(comBytes(impressora_).size(), 1u);
 
     item(1, 2, 2, 2, 1);
     db::Connection congelada;  // its session lives on
@@ -176,8 +186,8 @@ TEST_F(FilaResistente, AStationWhoseClaimWasTakenSaysSoOnceAndPrintsNothingMoreO
         }
         fila.TmImpMobileTimer(nullptr);
         EXPECT_EQ(mensagens(), QStringList{aviso});
-        impressora.esperaFechados(c.trabalhos, 1000);
-        EXPECT_EQ(impressora.trabalhos().size(), c.trabalhos) << "no further copy of an order it lost";
+        impressora.esperaFechados(c.trabalhos + 1, 1000);
+        EXPECT_EQ(comBytes(impressora).size(), c.trabalhos) << "no further copy of an order it lost";
         EXPECT_EQ(estado(1), "1:SN:1") << "left to the station that holds it";
     }
 }
