@@ -239,7 +239,9 @@ TEST(TextoImpressoras, TypedTextNeverBecomesAPrinterCommandOnAnyReceiptPrintout)
         SCOPED_TRACE(nome);
         const QByteArray hostil = impresso(kHostil);
         EXPECT_EQ(comandos(hostil), comandos(impresso(kInofensivo)));
-        EXPECT_TRUE(hostil.contains(kImpresso)) << "the typed text, as typed, without its control bytes";
+        // the detailed report's columns (27 at most) cut the value short
+        const QByteArray esperado = QByteArray(nome) == "caixa detalhado" ? kImpresso.left(24) : kImpresso;
+        EXPECT_TRUE(hostil.contains(esperado)) << "the typed text, as typed, without its control bytes";
     }
 }
 
