@@ -430,7 +430,7 @@ void FilaCozinha::ImprimePedidoProducao(const ConfigFilaCozinha& config)
             try {
                 if (!r->ticket.itens.isEmpty())
                     imprime(*r, local, config, dataHora, [&] {
-                        if (!retoma(pedido, *r))
+                        if (!retoma(pedido, *r, setor))
                             throw ReservaPerdida();
                     });
             } catch (const ReservaPerdida&) {
@@ -561,11 +561,15 @@ void FilaCozinha::imprime(const Reserva& r, const LocalFilaCozinha& local, const
     }
 }
 
-bool FilaCozinha::retoma(const Pedido& pedido, const Reserva& r)
+bool FilaCozinha::retoma(const Pedido& pedido, const Reserva& r, int setor)
 {
+    // the rows this place's ticket marks (those of a sector printed before are marked already)
     QList<int> itens;
     for (const LinhaReservada& l : r.linhas)
-        itens << l.item;
+        if (l.setor == setor)
+            itens << l.item;
+    if (itens.isEmpty())
+        return true;
     const db::Result feito = passe_->execPrepared(kSqlFilaRetoma, {{QStringLiteral("emp"), RecProj.iEmp},
                                                                  {QStringLiteral("venda"), pedido.id_venda},
                                                                  {QStringLiteral("token"), r.token},

@@ -125,7 +125,7 @@ private:
     std::optional<Reserva> reserva(const Pedido& pedido, const ConfigFilaCozinha& config);
     void ImprimePedidoProducaoAoLado(const ConfigFilaCozinha& config);
     // The claim taken again just before a ticket goes out; false when another station has it.
-    bool retoma(const Pedido& pedido, const Reserva& r);
+    bool retoma(const Pedido& pedido, const Reserva& r, int setor);
     // False when fewer rows than claimed were marked (another station took part of them).
     bool marcaImpresso(const Pedido& pedido, const Reserva& r, int setor);
     void perdeuReserva(const Pedido& pedido);
