@@ -188,6 +188,10 @@ TEST_F(VendaUmaVez, AClosingKeptForTheNextAttemptStillRefusesTheWriters)
     prompt_->clear();
     // no terminal holds the lock now, but the closing is recorded on the open sale
     EXPECT_EQ(escritasRecusadas(), QStringList(7, kVendaSendoEncerrada));
+    // the terminal that takes the closing up again writes into its own sale
+    const fechamento::TravaVenda trava(kVenda, 1);
+    db::Transaction t(db::mainConnection());
+    EXPECT_TRUE(TravaEscritaVenda(kVenda));
 }
 
 TEST_F(VendaUmaVez, ADeliverysItemsAreRefusedWhileItsFinishingWaits)
