@@ -100,7 +100,22 @@ int NovoNumeroEntregaCaixa(int id_caixa, db::Connection& c)
         .toInt();
 }
 
-bool GravaComVendaTravada(int id_venda, const std::function<void()>& gravar, Connection& c)
+bool TravaEscritaVenda(int id_venda, Connection& c)
+{
+    return c
+        .execPrepared(QStringLiteral("select fn_trava_escrita_venda(:venda, :emp)"),
+                      {{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), RecProj.iEmp}})
+        .value(0, 0)
+        .toBool();
+}
+
+void ExigeEscritaVenda(int id_venda, Connection& c)
+{
+    if (!TravaEscritaVenda(id_venda, c))
+        throw VendaSendoEncerrada();
+}
+
+std::optional<QString> GravaComVendaTravadaOuRecusa(int id_venda, const std::function<void()>& gravar, Connection& c)
 {
     db::Transaction t(c);
     try {
@@ -110,12 +125,42 @@ bool GravaComVendaTravada(int id_venda, const std::function<void()>& gravar, Con
         if (!e.isLockNotAvailable())
             throw;
         t.rollback();
-        avisar(kVendaEmUsoOutroTerminal);
-        return false;
+        return kVendaEmUsoOutroTerminal;
+    }
+    if (!TravaEscritaVenda(id_venda, c)) {
+        t.rollback();
+        return kVendaSendoEncerrada;
     }
     gravar();
     t.commit();
+    return std::nullopt;
+}
+
+bool GravaComVendaTravada(int id_venda, const std::function<void()>& gravar, Connection& c)
+{
+    if (const std::optional<QString> recusa = GravaComVendaTravadaOuRecusa(id_venda, gravar, c)) {
+        avisar(*recusa);
+        return false;
+    }
     return true;
+}
+
+std::optional<int> VendaDoOrcamento(int id_orcamento, Connection& c)
+{
+    const db::Result r = c.exec(QStringLiteral("select coalesce(ven_029, ven_001) from venda "
+                                               "where emp_001 = :emp and id_orcamento = :orcamento "
+                                               "  and sit_001 not in (2, 3) order by ven_001 limit 1"),
+                                {{QStringLiteral("emp"), RecProj.iEmp}, {QStringLiteral("orcamento"), id_orcamento}});
+    if (!r.rowCount())
+        return std::nullopt;
+    return r.value(0, 0).toInt();
+}
+
+QString TextoOrcamentoEmOutraVenda(int nro_venda, bool plataforma)
+{
+    return (plataforma ? QStringLiteral("Este pedido já está na venda %1 e não pode ser importado em outra venda.")
+                       : QStringLiteral("Este orçamento já está na venda %1 e não pode ser importado em outra venda."))
+        .arg(nro_venda);
 }
 
 std::optional<int> VendaAbertaDoTerminal(const QString& terminal)

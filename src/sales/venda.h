@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 
 #include "shell/db/connection.h"
 
@@ -49,10 +50,42 @@ int NovoNumeroEntregaCaixa(int id_caixa, db::Connection& conexao = db::mainConne
 inline const QString kVendaEmUsoOutroTerminal =
     QStringLiteral("Esta venda está sendo alterada em outro terminal. Aguarde um instante e tente novamente.");
 
-// Runs `gravar` in one transaction that holds the sale row's lock. When another terminal
-// holds it, says kVendaEmUsoOutroTerminal and returns false with nothing written.
+inline const QString kVendaSendoEncerrada = QStringLiteral("Esta venda está sendo encerrada em outro terminal.");
+
+// A writer's hold on the sale against its closing, taken after the writer's lock of the sale
+// row and inside its transaction, till that ends: the sale's closing lock in shared mode,
+// without waiting (writers do not exclude one another; a closing holds it alone). False,
+// and nothing may be written, when a closing holds it or a closing is recorded for the sale
+// while it is open. Every routine that writes an open sale's items or payments calls it for
+// each sale it touches.
+bool TravaEscritaVenda(int id_venda, db::Connection& conexao = db::mainConnection());
+
+// Thrown by ExigeEscritaVenda: kVendaSendoEncerrada.
+class VendaSendoEncerrada : public std::runtime_error {
+public:
+    VendaSendoEncerrada() : std::runtime_error(kVendaSendoEncerrada.toStdString()) {}
+};
+
+// TravaEscritaVenda, throwing VendaSendoEncerrada when refused.
+void ExigeEscritaVenda(int id_venda, db::Connection& conexao = db::mainConnection());
+
+// Runs `gravar` in one transaction that holds the sale row's lock and the writer's hold
+// against its closing (TravaEscritaVenda). When another terminal holds the row, says
+// kVendaEmUsoOutroTerminal; when a closing holds the sale, kVendaSendoEncerrada; either way
+// returns false with nothing written.
 bool GravaComVendaTravada(int id_venda, const std::function<void()>& gravar,
                           db::Connection& conexao = db::mainConnection());
+
+// GravaComVendaTravada that shows nothing: the refusal's text, or nothing when written.
+std::optional<QString> GravaComVendaTravadaOuRecusa(int id_venda, const std::function<void()>& gravar,
+                                                    db::Connection& conexao = db::mainConnection());
+
+// The number (ven_029) of the live sale that holds the quote or platform order: one sale
+// takes it (a cancelled or inactivated one lets it go); nothing when none holds it.
+std::optional<int> VendaDoOrcamento(int id_orcamento, db::Connection& conexao = db::mainConnection());
+
+// The refusal of a second sale for one quote or order, naming the sale that holds it.
+QString TextoOrcamentoEmOutraVenda(int nro_venda, bool plataforma);
 
 // The sale in state 0 that this terminal left open, whatever its type (the oldest when
 // there are several).

@@ -228,6 +228,7 @@ void GravaAnuncioEntrega(const AnuncioEntrega& a)
                entregaParams(a.id_venda))
             .rowCount())
         throw VendaJaEncerrada();
+    ExigeEscritaVenda(a.id_venda, c);
     c.exec(QStringLiteral("update venda set ven_007 = :desconto, ven_009 = :total, cpf_cliente = :cpf "
                           "where ven_001 = :venda and emp_001 = :emp"),
            entregaParams(a.id_venda)

@@ -79,7 +79,8 @@ bool VerificaFiadoEntrega(int id_cliente, double valor_fiado, QWidget* owner = n
 // The plan written when the customer announces his payment: the sale's discount, total and
 // CPF, the plan replaced, and unless `semCozinha` the unprinted items queued for the
 // kitchen. One transaction holding the sale's lock; an order already finished or cancelled
-// raises fechamento::VendaJaEncerrada and writes nothing.
+// raises fechamento::VendaJaEncerrada and writes nothing, one whose closing is under way on
+// another terminal VendaSendoEncerrada.
 struct AnuncioEntrega {
     int id_venda = 0;
     double desconto = 0;

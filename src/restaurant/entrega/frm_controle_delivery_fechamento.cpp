@@ -19,6 +19,7 @@
 #include "sales/fechamento/frm_venda_fiado_crediario.h"
 #include "sales/fechamento/trava_venda.h"
 #include "sales/seletores/frm_chama_fiscal.h"
+#include "sales/venda.h"
 #include "shell/db/connection.h"
 #include "shell/db/db_error.h"
 #include "shell/modal_dialog.h"
@@ -423,6 +424,9 @@ DesfechoConfirmaEntrega TfrmControleDeliveryFechamento::confirma()
         GravaAnuncioEntrega({resumo_.id_venda, valores_.desconto, valores_.valor_total_venda(), edCpf->text().trimmed(),
                              parcelas_.linhas(), semCozinha_});
     } catch (const VendaJaEncerrada& e) {
+        informar(QString::fromUtf8(e.what()));
+        return DesfechoConfirmaEntrega::Parou;
+    } catch (const VendaSendoEncerrada& e) {
         informar(QString::fromUtf8(e.what()));
         return DesfechoConfirmaEntrega::Parou;
     } catch (const db::DbError& e) {

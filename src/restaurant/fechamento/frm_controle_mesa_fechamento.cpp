@@ -742,6 +742,8 @@ void TfrmControleMesaFechamento::btConfirmaClick()
         informar(QString::fromUtf8(e.what()));
     } catch (const fechamento::VendaEmFinalizacao& e) {
         informar(QString::fromUtf8(e.what()));
+    } catch (const fechamento::CaixaFechadoNoFechamento& e) {
+        informar(QString::fromUtf8(e.what()));
     } catch (const db::DbError& e) {
         mostrarErro(QStringLiteral("Não foi possível gravar o fechamento da venda. Detalhes do erro:\r\n") +
                     QString::fromUtf8(e.what()));

@@ -34,6 +34,8 @@ DadosFechamento restauranteDados(const FechamentoMesa& f, const DeducaoTroco& tr
     d.devolucaoCaixa = troco.devolucaoCaixa;
     d.itensCarregados = f.itens;
     d.antecipadosCarregados = f.antecipados;
+    // read under the sale's lock whatever the caller listed
+    d.confereAntecipadosAtivos = true;
     if (f.tipo_venda == QLatin1Char('M') || f.tipo_venda == QLatin1Char('C'))
         d.situacoesAbertas = {8, situacao::kPreFechada};
     else if (f.tipo_venda == QLatin1Char('D'))

@@ -1,5 +1,7 @@
 #include "restaurant/itens/frm_controle_mesa_itens_acoes.h"
 
+#include "sales/venda.h"
+
 #include "restaurant/config_mesa.h"
 
 #include <QBoxLayout>
@@ -22,6 +24,7 @@
 #include "registers/comum/campos_cadastro.h"
 #include "restaurant/config_mesa.h"
 #include "restaurant/itens/rep_item_cancelado.h"
+#include "sales/venda.h"
 #include "shell/db/db_error.h"
 #include "shell/forms/grade_consulta.h"
 #include "shell/forms/teclas_consulta.h"
@@ -434,6 +437,9 @@ void TfrmControleMesaItensAcoes::Confirma()
             case kModoQuantidade: GravaQuantidades(cdsVendaItem); break;
             default: break;
             }
+        } catch (const VendaSendoEncerrada&) {
+            avisar(kVendaSendoEncerrada);
+            return;
         } catch (const db::DbError& e) {
             mostrarErro(QStringLiteral("Não foi possível gravar os itens; nada foi alterado. Detalhes:\r\n") + e.message());
             return;
@@ -469,6 +475,9 @@ bool TfrmControleMesaItensAcoes::cancelaItem()
         return true;
     try {
         CancelaItens(idVenda_, cancelados.first(), idUsuario_, justificativa);
+    } catch (const VendaSendoEncerrada&) {
+        avisar(kVendaSendoEncerrada);
+        return false;
     } catch (const db::DbError& e) {
         mostrarErro(QStringLiteral("Não foi possível cancelar o item; nada foi alterado. Detalhes:\r\n") + e.message());
         return false;

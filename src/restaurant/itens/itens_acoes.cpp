@@ -1,6 +1,7 @@
 #include "restaurant/itens/itens_acoes.h"
 
 #include "platform/brformat.h"
+#include "sales/venda.h"
 #include "shell/db/connection.h"
 #include "shell/postings/preco_item.h"
 #include "shell/rec_proj.h"
@@ -13,11 +14,26 @@ db::Connection& conexao() { return db::mainConnection(); }
 
 double bruto(const ItemVendaAcao& item) { return item.qtdevenda * item.vlrvenda + item.acrescimo; }
 
-// Runs `gravar` for every item in one transaction.
+// Inside the writer's transaction: the sale row locked, then the hold against its closing
+// (VendaSendoEncerrada while a closing has the sale).
+void travaVendaItens(int id_venda)
+{
+    conexao().exec(QStringLiteral("select 1 from venda where ven_001 = :venda and emp_001 = :emp for update"),
+                   {{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), RecProj.iEmp}});
+    ExigeEscritaVenda(id_venda, conexao());
+}
+
+// Runs `gravar` for every item in one transaction, under the locks of the items' sale.
 template <class F>
 void gravaPorItem(const QList<ItemVendaAcao>& itens, F gravar)
 {
     db::Transaction transacao(conexao());
+    QList<int> vendas;
+    for (const ItemVendaAcao& item : itens)
+        if (!vendas.contains(item.id_venda)) {
+            vendas << item.id_venda;
+            travaVendaItens(item.id_venda);
+        }
     for (const ItemVendaAcao& item : itens)
         gravar(item);
     transacao.commit();
@@ -238,6 +254,7 @@ void GravaQuantidades(const QList<ItemVendaAcao>& itens)
 void GravaOpcionais(int id_venda, const QList<OpcionalItemVenda>& opcionais)
 {
     db::Transaction transacao(conexao());
+    travaVendaItens(id_venda);
     conexao().exec(QStringLiteral("delete from vendaitemopcional where id_venda=:venda and id_empresa=:emp"),
                    {{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), RecProj.iEmp}});
     for (const OpcionalItemVenda& o : opcionais)
@@ -266,6 +283,8 @@ void GravaOpcionais(int id_venda, const QList<OpcionalItemVenda>& opcionais)
 void CancelaItens(int id_venda, const ItemVendaAcao& item, int id_usuario, const QString& justificativa)
 {
     const QString qual = item.item_fracionado ? QStringLiteral("item_fracionado = :qual") : QStringLiteral("ite_001 = :qual");
+    db::Transaction transacao(conexao());
+    travaVendaItens(id_venda);
     conexao().exec(QStringLiteral("update vendaitem set sit_001 = :cancelado, id_usuario_cancelamento = :usuario, "
                                   "  justificativa_cancelamento = :justificativa "
                                   "where emp_001 = :emp and ven_001 = :venda and ")
@@ -276,6 +295,7 @@ void CancelaItens(int id_venda, const ItemVendaAcao& item, int id_usuario, const
                     {QStringLiteral("emp"), RecProj.iEmp},
                     {QStringLiteral("venda"), id_venda},
                     {QStringLiteral("qual"), item.item_fracionado.value_or(item.nro_item)}});
+    transacao.commit();
 }
 
 }  // namespace qvx::restaurante

@@ -81,7 +81,9 @@ void RemoveOpcional(QList<OpcionalItemVenda>& opcionais, const QList<ItemVendaAc
                     const ItemVendaAcao& item, int id_opcional);
 QList<OpcionalItemVenda> OpcionaisDoItem(const QList<OpcionalItemVenda>& opcionais, int nro_item);
 
-// The writes of "Confirma"; each is one transaction, so an error leaves every row as it was.
+// The writes of "Confirma"; each is one transaction, so an error leaves every row as it was,
+// under the sale's row lock and its hold against a closing: VendaSendoEncerrada, nothing
+// written, while the sale's closing is under way (as for the cancellation below).
 void GravaObservacoes(const QList<ItemVendaAcao>& itens);
 void GravaDescontos(const QList<ItemVendaAcao>& itens);
 void GravaQuantidades(const QList<ItemVendaAcao>& itens);

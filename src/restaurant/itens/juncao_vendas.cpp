@@ -7,6 +7,7 @@
 
 #include "platform/brformat.h"
 #include "platform/rounding.h"
+#include "sales/venda.h"
 #include "sales/venda_item.h"
 #include "shell/db/db_error.h"
 #include "shell/rec_proj.h"
@@ -79,6 +80,9 @@ ResultadoJuncao JuntaVendas(const VendaJuncao& principal, const QList<VendaJunca
                 {{QStringLiteral("venda"), v.id_venda}, {QStringLiteral("emp"), emp}, {QStringLiteral("tipo"), tipo}});
             if (!r.rowCount())
                 return {false, textoNaoAberta(v)};
+            // a sale whose closing is under way neither takes nor gives items
+            if (!TravaEscritaVenda(v.id_venda, c))
+                return {false, kVendaSendoEncerrada};
         }
         const db::Result m = c.exec(
             QStringLiteral("select coalesce(max(ite_001), 0) from vendaitem where ven_001 = :venda and emp_001 = :emp"),
@@ -148,16 +152,19 @@ ResultadoJuncao JuntaVendas(const VendaJuncao& principal, const QList<VendaJunca
 namespace {
 
 // Locks the sales in id order and checks each still open (8 or 21); the first that is not.
+// Throws VendaSendoEncerrada when a closing holds one of them.
 std::optional<VendaJuncao> juncaoVendasTrava(db::Connection& c, QList<VendaJuncao> vendas)
 {
     std::sort(vendas.begin(), vendas.end(),
               [](const VendaJuncao& a, const VendaJuncao& b) { return a.id_venda < b.id_venda; });
-    for (const VendaJuncao& v : vendas)
+    for (const VendaJuncao& v : vendas) {
         if (!c.exec(QStringLiteral("select 1 from venda where ven_001 = :venda and emp_001 = :emp "
                                    "and sit_001 in (8, 21) for update"),
                     {{QStringLiteral("venda"), v.id_venda}, {QStringLiteral("emp"), RecProj.iEmp}})
                  .rowCount())
             return v;
+        ExigeEscritaVenda(v.id_venda, c);
+    }
     return std::nullopt;
 }
 
@@ -261,6 +268,8 @@ ResultadoJuncao TransfereItens(const VendaJuncao& origem, const VendaJuncao& des
         return {true, {}};
     } catch (const ItemAlteradoNaJuncao& e) {
         return {false, e.mensagem};
+    } catch (const VendaSendoEncerrada&) {
+        return {false, kVendaSendoEncerrada};
     } catch (const db::DbError& e) {
         return {false, QStringLiteral("Não foi possível transferir os itens. Nada foi gravado. Detalhes:\r\n") +
                            e.message()};
@@ -283,6 +292,8 @@ ResultadoJuncao MoveVendaMesa(int id_venda, int mesa_origem, int mesa_destino, d
                     p)
                  .rowCount())
             return {false, QStringLiteral("A venda desta mesa foi alterada em outro terminal. Nada foi alterado.")};
+        if (!TravaEscritaVenda(id_venda, c))
+            return {false, kVendaSendoEncerrada};
         // the destination row locked: two moves to one table wait for each other
         const db::Result m = c.exec(QStringLiteral("select mes_003 from mesa where mes_001 = :destino and emp_001 = :emp "
                                                    "and sit_001 = 4 for update"),

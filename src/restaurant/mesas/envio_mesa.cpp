@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <QSet>
 
+#include "platform/prompt.h"
 #include "restaurant/itens/frm_controle_mesa_itens_acoes.h"
 #include "restaurant/itens/lote_itens.h"
 #include "sales/fila_producao.h"
@@ -145,8 +146,9 @@ ResultadoEnvioMesa GravaLancamentoMesa(int id_venda, const LancamentoMesa& lanca
 {
     ResultadoEnvioMesa res;
     bool aberta = true;
+    std::optional<QString> recusa;
     try {
-        res.gravado = GravaComVendaTravada(
+        recusa = GravaComVendaTravadaOuRecusa(
             id_venda,
             [&] {
                 aberta = envioMesaVendaAberta(id_venda, c);
@@ -253,6 +255,7 @@ ResultadoEnvioMesa GravaLancamentoMesa(int id_venda, const LancamentoMesa& lanca
                 AtualizaTotalVenda(id_venda, c);
             },
             c);
+        res.gravado = !recusa;
     } catch (const db::DbError& e) {
         res.gravado = false;
         res.avisos.clear();
@@ -262,9 +265,11 @@ ResultadoEnvioMesa GravaLancamentoMesa(int id_venda, const LancamentoMesa& lanca
                    e.message();
         return res;
     }
-    if (!res.gravado)
-        res.erro = kVendaEmUsoOutroTerminal;
-    else if (!aberta) {
+    if (recusa) {
+        // shown here, as the other writers of the sale show it
+        avisar(*recusa);
+        res.erro = *recusa;
+    } else if (!aberta) {
         res.gravado = false;
         res.erro = kVendaNaoAberta;
     }
@@ -274,15 +279,19 @@ ResultadoEnvioMesa GravaLancamentoMesa(int id_venda, const LancamentoMesa& lanca
 ResultadoEnvioMesa EnfileiraPendentesMesa(int id_venda, db::Connection& c)
 {
     ResultadoEnvioMesa res;
+    std::optional<QString> recusa;
     try {
-        res.gravado = GravaComVendaTravada(id_venda, [&] { res.enfileirados = EnfileiraVendaProducao(id_venda, c); }, c);
+        recusa = GravaComVendaTravadaOuRecusa(id_venda, [&] { res.enfileirados = EnfileiraVendaProducao(id_venda, c); }, c);
+        res.gravado = !recusa;
     } catch (const db::DbError& e) {
         res.gravado = false;
         res.erro = QStringLiteral("Não foi possível enviar os itens à cozinha. Detalhes:\r\n") + e.message();
         return res;
     }
-    if (!res.gravado)
-        res.erro = kVendaEmUsoOutroTerminal;
+    if (recusa) {
+        avisar(*recusa);
+        res.erro = *recusa;
+    }
     return res;
 }
 

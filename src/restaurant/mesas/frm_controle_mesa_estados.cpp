@@ -49,6 +49,31 @@
 
 namespace qvx::restaurante {
 
+namespace {
+
+// The row chosen before a modal step (a password, a question) still names the table's open
+// sale: the map refreshes while the step is open and another terminal may have closed,
+// moved or joined it. Says so when it does not.
+bool vendaAindaDaLinha(const LinhaMapa& l)
+{
+    const bool mesa = l.tipo_venda != QLatin1String("C");
+    const db::Result r = db::mainConnection().exec(
+        QStringLiteral("select 1 from venda where ven_001 = :venda and emp_001 = :emp and sit_001 in (8, 21) "
+                       "  and ven_024 = :tipo and ") +
+            (mesa ? QStringLiteral("ven_025 = :mesa") : QStringLiteral("ven_026 = :numero")),
+        {{QStringLiteral("venda"), l.id_venda},
+         {QStringLiteral("emp"), RecProj.iEmp},
+         {QStringLiteral("tipo"), mesa ? QStringLiteral("M") : QStringLiteral("C")},
+         {QStringLiteral("mesa"), l.id_mesa},
+         {QStringLiteral("numero"), l.nro_mesa}});
+    if (r.rowCount())
+        return true;
+    avisar(QStringLiteral("A venda desta mesa foi alterada em outro terminal. Nada foi alterado."));
+    return false;
+}
+
+}  // namespace
+
 // ---- the state operations ----
 
 void TfrmControleMesa::estadoAbrir()
@@ -157,17 +182,25 @@ bool TfrmControleMesa::abreTela(const QString& nome, const QString& caption, con
 
 void TfrmControleMesa::TransferirMesa()
 {
-    const LinhaMapa* l = linhaAtual();
-    if (!l || l->id_venda <= 0 || !SaiDaLinha())
+    // a copy: the map's rows are replaced by a refresh while a modal step is open
+    const LinhaMapa* atual = linhaAtual();
+    if (!atual || atual->id_venda <= 0)
+        return;
+    const LinhaMapa l = *atual;
+    if (!SaiDaLinha())
         return;
     int usuario = RecProj.iUsuario;
     if (controleMesaConfig("CKEXIGIRSENHATRANSFMESA") &&
         !ConfirmacaoSenha(QStringLiteral("b_transferencia_mesa"), usuario, this))
         return;
+    if (!vendaAindaDaLinha(l)) {
+        AtualizaMapa();
+        return;
+    }
     int destino = 0;
     const bool ok = abreTela(QStringLiteral("TfrmControleMesaJuntarTransferir"), QStringLiteral("Transferir mesa"),
-                             {{QStringLiteral("id_venda"), l->id_venda},
-                              {QStringLiteral("nro_mesa"), l->nro_mesa},
+                             {{QStringLiteral("id_venda"), l.id_venda},
+                              {QStringLiteral("nro_mesa"), l.nro_mesa},
                               {QStringLiteral("modo_tela"), 1},
                               {QStringLiteral("id_usuario"), usuario}},
                              [&](QDialog& d) { destino = d.property("id_mesa_destino").toInt(); });
@@ -183,19 +216,26 @@ void TfrmControleMesa::TransferirMesa()
 
 void TfrmControleMesa::JuntarMesas()
 {
-    const LinhaMapa* l = linhaAtual();
-    if (!l || l->id_venda <= 0 || !SaiDaLinha())
+    const LinhaMapa* atual = linhaAtual();
+    if (!atual || atual->id_venda <= 0)
+        return;
+    const LinhaMapa l = *atual;
+    if (!SaiDaLinha())
         return;
     int usuario = 0;
-    if (LerConfigMesaBool(ConfigMesa::SenhaJuntar, l->tipo_venda) &&
+    if (LerConfigMesaBool(ConfigMesa::SenhaJuntar, l.tipo_venda) &&
         !ConfirmacaoSenha(QStringLiteral("b_permite_juntar_mesa_comanda"), usuario, this))
         return;
-    const int venda = l->id_venda;
+    if (!vendaAindaDaLinha(l)) {
+        AtualizaMapa();
+        return;
+    }
+    const int venda = l.id_venda;
     if (abreTela(QStringLiteral("TfrmControleMesaJuntar"), QStringLiteral("Juntar mesas"),
                  {{QStringLiteral("id_venda"), venda},
-                  {QStringLiteral("tipo_venda"), l->tipo_venda},
-                  {QStringLiteral("descricao"), l->descricao_mesa},
-                  {QStringLiteral("valor"), l->valor_venda}}))
+                  {QStringLiteral("tipo_venda"), l.tipo_venda},
+                  {QStringLiteral("descricao"), l.descricao_mesa},
+                  {QStringLiteral("valor"), l.valor_venda}}))
         AtualizaTotalVenda(venda);
     AtualizaMapa();
     mostraItens();
@@ -203,29 +243,42 @@ void TfrmControleMesa::JuntarMesas()
 
 void TfrmControleMesa::PagamentoAntecipado()
 {
-    const LinhaMapa* l = linhaAtual();
-    if (!l || l->id_venda <= 0 || !SaiDaLinha())
+    const LinhaMapa* atual = linhaAtual();
+    if (!atual || atual->id_venda <= 0)
         return;
+    const LinhaMapa l = *atual;
+    // SaiDaLinha may ask a question, inside which the map refreshes
+    if (!SaiDaLinha())
+        return;
+    if (!vendaAindaDaLinha(l)) {
+        AtualizaMapa();
+        return;
+    }
     abreTela(QStringLiteral("TfrmControleMesaPagamentoAntecipado"), QStringLiteral("Pagamento parcial"),
-             {{QStringLiteral("id_venda"), l->id_venda}, {QStringLiteral("touch"), false}});
+             {{QStringLiteral("id_venda"), l.id_venda}, {QStringLiteral("touch"), false}});
     AtualizaMapa();
 }
 
 void TfrmControleMesa::TransferenciaItem()
 {
-    const LinhaMapa* l = linhaAtual();
-    if (!l || l->id_venda <= 0)
+    const LinhaMapa* atual = linhaAtual();
+    if (!atual || atual->id_venda <= 0)
         return;
     if (itensDaVenda_ <= 0) {
         informar(QStringLiteral("Esta venda não possui itens!"));
         return;
     }
+    const LinhaMapa l = *atual;
     if (!SaiDaLinha())
         return;
     int usuario = 0;
     if (!ConfirmacaoSenha(QStringLiteral("b_permite_transferencia_item"), usuario, this))
         return;
-    const int venda = l->id_venda;
+    if (!vendaAindaDaLinha(l)) {
+        AtualizaMapa();
+        return;
+    }
+    const int venda = l.id_venda;
     int destino = 0;
     if (abreTela(QStringLiteral("TfrmTransferenciaitem"), QStringLiteral("Transferência de Item"),
                  {{QStringLiteral("id_venda"), venda}},

@@ -529,7 +529,7 @@ void TfrmControleMesa::EnviarCozinha(bool semPerguntar)
         }
         const ResultadoEnvioMesa r = GravaLancamentoMesa(venda, lancamento_, resposta == PromptAnswer::Sim);
         if (!r.gravado) {
-            if (r.erro != kVendaEmUsoOutroTerminal)
+            if (r.erro != kVendaEmUsoOutroTerminal && r.erro != kVendaSendoEncerrada)
                 mostrarErro(r.erro);
             return;
         }
@@ -545,7 +545,7 @@ void TfrmControleMesa::EnviarCozinha(bool semPerguntar)
     } else {
         const ResultadoEnvioMesa r = EnfileiraPendentesMesa(venda);
         if (!r.gravado) {
-            if (r.erro != kVendaEmUsoOutroTerminal)
+            if (r.erro != kVendaEmUsoOutroTerminal && r.erro != kVendaSendoEncerrada)
                 mostrarErro(r.erro);
             return;
         }

@@ -254,6 +254,8 @@ void TfrmControleMesaPagamentoAntecipado::btExcluirClick()
             if (!ExcluiPagamentoAntecipado(p.id, usuario_, RecProj.iIDCaixa))
                 informar(QStringLiteral("Este pagamento não pode mais ser excluído: já foi excluído, a venda foi encerrada ou o "
                                         "caixa não está aberto!"));
+        } catch (const RecusaPagamentoAntecipado& e) {
+            informar(e.mensagem());
         } catch (const db::DbError& e) {
             mostrarErro(QStringLiteral("Não foi possível excluir o pagamento. Detalhes do erro:\r\n") +
                         QString::fromUtf8(e.what()));

@@ -4,6 +4,7 @@
 
 #include "platform/brformat.h"
 #include "platform/rounding.h"
+#include "sales/venda.h"
 #include "shell/db/connection.h"
 #include "shell/db/db_error.h"
 #include "shell/postings/caixa_item.h"
@@ -113,6 +114,8 @@ int GravaPagamentoAntecipado(const NovoPagamentoAntecipado& p)
     const VendaAntecipadoTravada v = pagamentoAntecipadoVenda(c, p.id_venda, true);
     if (!v.existe || (v.situacao != 8 && v.situacao != situacao::kPreFechada))
         throw RecusaPagamentoAntecipado(QStringLiteral("A venda não está aberta!"));
+    if (!TravaEscritaVenda(p.id_venda, c))
+        throw RecusaPagamentoAntecipado(kVendaSendoEncerrada);
     if (const auto recusa = VerificaPagamentoAntecipado(p.valor, v.totais.valor_maximo(), p.id_formapgto))
         throw RecusaPagamentoAntecipado(*recusa);
     // a session closed meanwhile would not count this line in its closing
@@ -159,12 +162,14 @@ bool ExcluiPagamentoAntecipado(int id, int id_usuario, int id_caixa_atual)
     // the sale first, as every writer of the sale takes it: a closing linking this payment's
     // line, or a join moving it, is not crossed; a sale no longer open keeps its payments
     const db::Result venda = c.exec(
-        QStringLiteral("select v.sit_001 from venda_pag_antecipado p "
+        QStringLiteral("select v.sit_001, v.ven_001 from venda_pag_antecipado p "
                        "join venda v on v.ven_001 = p.id_venda and v.emp_001 = p.id_empresa "
                        "where p.id_venda_pag_antecipado = :id and p.id_empresa = :emp for update of v"),
         {{QStringLiteral("id"), id}, {QStringLiteral("emp"), RecProj.iEmp}});
     if (!venda.rowCount() || (venda.value(0, 0).toInt() != 8 && venda.value(0, 0).toInt() != situacao::kPreFechada))
         return false;
+    if (!TravaEscritaVenda(venda.value(0, 1).toInt(), c))
+        throw RecusaPagamentoAntecipado(kVendaSendoEncerrada);
     const db::Result r = c.exec(
         QStringLiteral("select p.id_caixa, p.id_caixaitem, coalesce(cx.id_situacao, 0) = :aberto, "
                        "  coalesce(p.observacao, ''), p.id_venda "

@@ -70,14 +70,16 @@ struct NovoPagamentoAntecipado {
 
 // Posts the cash line and the payment row pointing at it, as one transaction, after checking
 // under the sale's lock that the sale is open (8 or 21), the value still fits its total less
-// the active payments, and the cash session is open; else RecusaPagamentoAntecipado. Returns
+// the active payments, no closing of it is under way (kVendaSendoEncerrada) and the cash
+// session is open; else RecusaPagamentoAntecipado. Returns
 // the new row's id.
 int GravaPagamentoAntecipado(const NovoPagamentoAntecipado& p);
 
 // Cancels the active payment `id`: the reversal of its cash line (into `id_caixa_atual`
 // when the line's session is closed) and state 2 with `id_usuario`, as one transaction.
 // False, nothing written, when the payment is no longer active, its sale no longer open (a
-// closing counted it) or the reversal cannot be posted.
+// closing counted it) or the reversal cannot be posted; RecusaPagamentoAntecipado
+// (kVendaSendoEncerrada) while the sale's closing is under way.
 bool ExcluiPagamentoAntecipado(int id, int id_usuario, int id_caixa_atual);
 
 }  // namespace qvx::restaurante

@@ -96,6 +96,14 @@ ResultadoAbertura AbreSessaoCaixa(db::Connection& c, const NovaSessaoCaixa& s)
 
 bool FechaSessaoCaixa(db::Connection& c, const FechamentoSessaoCaixa& f)
 {
+    db::Transaction transacao(c);
+    // the row first, in a statement of its own: a sale's closing writing into the session
+    // shares it, so this waits for it, and the update below (a new statement) counts its lines
+    if (!c.exec(QStringLiteral("select 1 from caixa where id_empresa = :emp and id_caixa = :caixa "
+                               "  and id_situacao = :aberto for update"),
+                {{kEmp, f.id_empresa}, {QStringLiteral("caixa"), f.id_caixa}, {QStringLiteral("aberto"), situacao::kAtivo}})
+             .rowCount())
+        return false;
     const db::Result r = c.exec(
         QStringLiteral(
             "update caixa set id_situacao = :fechado, valor_total = fn_saldo_caixa(id_caixa, id_empresa), "
@@ -115,6 +123,7 @@ bool FechaSessaoCaixa(db::Connection& c, const FechamentoSessaoCaixa& f)
          {kEmp, f.id_empresa},
          {QStringLiteral("caixa"), f.id_caixa},
          {QStringLiteral("aberto"), situacao::kAtivo}});
+    transacao.commit();
     return r.rowsAffected() == 1;
 }
 

@@ -217,9 +217,12 @@ void EfetuaDevolucao(const Devolucao& d)
     }
     for (const LinhaDevolucao& l : d.linhas) {
         c.exec(QStringLiteral(" insert into devolucaoitem (id_venda, id_empresa, id_vendaitem, data, quantidade, "
-                              "id_usuario, id_caixa)  values (:venda, :empresa, :item, localtimestamp, :quant, "
-                              ":usuario, :id_caixa )"),
-               {{QStringLiteral("venda"), d.id_venda},
+                              "id_usuario, id_caixa, valor, id_formapgto, credito_cliente)  values (:venda, :empresa, "
+                              ":item, localtimestamp, :quant, :usuario, :id_caixa, :valor, :forma, :credito)"),
+               {{QStringLiteral("valor"), l.valor_total},
+                {QStringLiteral("forma"), d.credito_cliente ? QVariant() : QVariant(d.id_formapgto_devolucao)},
+                {QStringLiteral("credito"), d.credito_cliente},
+                {QStringLiteral("venda"), d.id_venda},
                 {QStringLiteral("empresa"), d.id_empresa},
                 {QStringLiteral("item"), l.id_vendaitem},
                 {QStringLiteral("quant"), l.quantidade_devolucao},

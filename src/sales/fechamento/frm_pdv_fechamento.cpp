@@ -393,6 +393,12 @@ void TfrmPDVFechamento::Confirma()
     } catch (const VendaEmFinalizacao& e) {
         informar(QString::fromUtf8(e.what()));
         btConfirma->setEnabled(true);
+    } catch (const CaixaFechadoNoFechamento& e) {
+        informar(QString::fromUtf8(e.what()));
+        btConfirma->setEnabled(true);
+    } catch (const OrcamentoEmOutraVenda& e) {
+        informar(QString::fromUtf8(e.what()));
+        btConfirma->setEnabled(true);
     } catch (const db::DbError& e) {
         mostrarErro(QStringLiteral("Não foi possível gravar o fechamento da venda. Detalhes do erro:\r\n") +
                     QString::fromUtf8(e.what()));

@@ -100,6 +100,53 @@ void confereAntecipados(Connection& c, int id_venda, const QList<int>& carregado
         throw AntecipadosAlteradosNoFechamento();
 }
 
+void confereAntecipadosAtivos(Connection& c, const DadosFechamento& d)
+{
+    double linhas = 0;
+    for (const ParcelaPagamento& p : d.parcelas)
+        if (p.antecipado)
+            linhas += p.valor;
+    // the money of the advances not yet linked to a closing: their cash lines less reversals
+    const db::Result r = c.execPrepared(
+        QStringLiteral("select coalesce(sum(case when tipo_movimento = 'E' then valor else -valor end), 0) "
+                       "from caixaitem where id_venda = :venda and id_empresa = :emp and antecipado "
+                       "  and id_encerravenda is null"),
+        paramsDaVenda(d.id_venda));
+    if (std::abs(r.value(0, 0).toDouble() - linhas) > 0.001)
+        throw AntecipadosAlteradosNoFechamento();
+}
+
+// A quote or platform order closes with one sale: its row locked (the closings of two sales
+// of one order queue on it), then any other live sale holding it looked for.
+void confereOrcamento(Connection& c, int id_venda)
+{
+    const db::Result r = c.execPrepared(
+        QStringLiteral("select (select coalesce(x.ven_029, x.ven_001) from venda x "
+                       "         where x.emp_001 = v.emp_001 and x.id_orcamento = v.id_orcamento "
+                       "           and x.ven_001 <> v.ven_001 and x.sit_001 not in (2, 3) "
+                       "         order by x.ven_001 limit 1) "
+                       "from venda v join orcamento o on o.id_orcamento = v.id_orcamento and o.id_empresa = v.emp_001 "
+                       "where v.ven_001 = :venda and v.emp_001 = :emp for update of o"),
+        paramsDaVenda(id_venda));
+    if (r.rowCount() && !r.value(0, 0).isNull())
+        throw OrcamentoEmOutraVenda(r.value(0, 0).toInt());
+}
+
+// The session's row shared with every other closing writing into it; the closing of the
+// session updates it, so one of the two waits for the other and this one sees it closed.
+void travaCaixaAberto(Connection& c, int id_caixa)
+{
+    if (id_caixa <= 0)
+        return;
+    const db::Result r = c.execPrepared(QStringLiteral("select 1 from caixa where id_caixa = :caixa and id_empresa = :emp "
+                                                       "  and id_situacao = :aberto for share"),
+                                        {{QStringLiteral("caixa"), id_caixa},
+                                         {QStringLiteral("emp"), RecProj.iEmp},
+                                         {QStringLiteral("aberto"), situacao::kAtivo}});
+    if (!r.rowCount())
+        throw CaixaFechadoNoFechamento();
+}
+
 // The payment lines of a list closing; the cash lines of the lines taken now, the advance
 // lines' own cash lines linked, and the change given back once.
 void gravaParcelas(Connection& c, const DadosFechamento& d, int enc_001)
@@ -167,6 +214,10 @@ FechamentoGravado GravaFechamento(const DadosFechamento& d)
         confereItens(c, d.id_venda, *d.itensCarregados);
     if (d.antecipadosCarregados)
         confereAntecipados(c, d.id_venda, *d.antecipadosCarregados);
+    if (d.confereAntecipadosAtivos)
+        confereAntecipadosAtivos(c, d);
+    confereOrcamento(c, d.id_venda);
+    travaCaixaAberto(c, d.id_caixa);
 
     // the receipt number drawn in the sale's own update, under the lock that queues the
     // terminals numbering the company's sales (fn_novo_id_travado, db/0700), once the sale

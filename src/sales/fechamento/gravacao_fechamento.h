@@ -33,6 +33,23 @@ public:
 
 // An advance payment taken or cancelled on another terminal after the closing screen loaded
 // them: the drawer would not match the sale, so nothing is written either.
+// The sale's quote or platform order is held by another live sale: one of them closes it.
+class OrcamentoEmOutraVenda : public std::runtime_error {
+public:
+    explicit OrcamentoEmOutraVenda(int nro_venda)
+        : std::runtime_error(QStringLiteral("O pedido ou orçamento desta venda já está na venda %1. Nada foi gravado.")
+                                 .arg(nro_venda)
+                                 .toStdString())
+    {
+    }
+};
+
+// The cash session the closing writes into was closed on another terminal meanwhile.
+class CaixaFechadoNoFechamento : public std::runtime_error {
+public:
+    CaixaFechadoNoFechamento() : std::runtime_error("O caixa desta venda foi fechado em outro terminal.") {}
+};
+
 class AntecipadosAlteradosNoFechamento : public std::runtime_error {
 public:
     AntecipadosAlteradosNoFechamento()
@@ -78,6 +95,11 @@ struct DadosFechamento {
     // The active advance payments the screen listed (their venda_pag_antecipado ids, in key
     // order), re-checked under the sale's lock like the items.
     std::optional<QList<int>> antecipadosCarregados;
+    // The advance lines of `parcelas` checked against the money of the sale's advances (their
+    // cash lines not yet linked to a closing, less reversals), read under the sale's lock
+    // whatever the screen listed: the sums agree, so no advance is left active on the closed
+    // sale nor counted when it was cancelled.
+    bool confereAntecipadosAtivos = false;
     // The states the sale's kind is open for closing in: the sale closing's 0; a table or a
     // tab 8 or 21; a delivery 6, 8 or 19.
     QList<int> situacoesAbertas{0};
@@ -99,7 +121,9 @@ QString CondicaoVendaAbertaFechamento();
 
 // Locks the sale, checks it is still open with no closing (else VendaJaEncerrada), the items
 // and advance payments the screen loaded unchanged (else ItensAlteradosNoFechamento,
-// AntecipadosAlteradosNoFechamento), and writes the receipt number, customer and CPF, the closing with its payment lines, one cash
+// AntecipadosAlteradosNoFechamento), its quote or order held by no other sale (else
+// OrcamentoEmOutraVenda), locks the cash session and checks it still open (else
+// CaixaFechadoNoFechamento: a session closed elsewhere takes no lines), and writes the receipt number, customer and CPF, the closing with its payment lines, one cash
 // line per payment, the store-credit receivables and the customer's debit. One unit of work
 // (inside the caller's transaction when there is one).
 FechamentoGravado GravaFechamento(const DadosFechamento& dados);

@@ -24,6 +24,7 @@
 #include "sales/tela_venda/passos_venda.h"
 #include "sales/venda.h"
 #include "sales/venda_item.h"
+#include "shell/db/db_error.h"
 #include "shell/forms/grade_model.h"
 #include "shell/funcao_db.h"
 #include "shell/modal_dialog.h"
@@ -386,8 +387,21 @@ void TfrmPDV::importa(bool plataforma)
         {{QStringLiteral("orcamento"), id}, {QStringLiteral("emp"), RecProj.iEmp}});
     if (r.rowCount() == 0)
         return;
-    if (!NovoRegistro(r.value(0, 2).toInt(), id, r.value(0, 3).toInt()))
+    if (const std::optional<int> dona = VendaDoOrcamento(id)) {
+        avisar(TextoOrcamentoEmOutraVenda(*dona, plataforma));
         return;
+    }
+    try {
+        if (!NovoRegistro(r.value(0, 2).toInt(), id, r.value(0, 3).toInt()))
+            return;
+    } catch (const db::DbError& e) {
+        // another till took it between the look above and this sale (one sale per quote)
+        if (!e.isUniqueViolation())
+            throw;
+        const std::optional<int> dona = VendaDoOrcamento(id);
+        avisar(TextoOrcamentoEmOutraVenda(dona.value_or(0), plataforma));
+        return;
+    }
     db::mainConnection().exec(
         QStringLiteral("update venda set ven_007 = :desconto, ven_008 = :acrescimo where ven_001 = :venda and emp_001 = :emp"),
         {{QStringLiteral("desconto"), r.value(0, 0).toDouble()},

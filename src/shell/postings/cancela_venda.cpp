@@ -47,16 +47,18 @@ bool marcarVendaCancelada(Connection& c, int idVenda, int idUsuario, const QStri
                .rowsAffected() > 0;
 }
 
-void cancelarRecebiveis(Connection& c, int idVenda, int idUsuario)
+void cancelarRecebiveis(Connection& c, int idVenda, int idUsuario, bool estornaFiado)
 {
     Params p = daVenda(idVenda);
     p.set(QStringLiteral("cancelado"), situacao::kCancelado)
         .set(QStringLiteral("aberto"), situacao::kAtivo)
         .set(QStringLiteral("usuario"), idUsuario);
-    // The receipts about to be cancelled gave the customer credit for what they settled; it
-    // goes back as a debit of its own. It names no sale, so the store-credit reversal below,
-    // which answers the sale's debits, leaves it alone.
-    const db::Result quitadas = c.exec(
+    // The receipts about to be cancelled gave the customer credit for what they settled.
+    // With the store-credit reversal below, which answers the sale's whole debt, that credit
+    // stays: the customer paid it for a sale that no longer stands and the shop owes it.
+    // Without it the debt stays on the account, so the credit goes back as a debit of its own
+    // (naming no sale).
+    const db::Result quitadas = estornaFiado ? db::Result() : c.exec(
         QStringLiteral("select r.id_cliente, r.valor, sum(p.valor), coalesce(r.valor_juros, 0), "
                        "  coalesce(r.valor_acrescimo, 0), coalesce(r.valor_desconto, 0) "
                        "from creceber r "
@@ -91,7 +93,7 @@ void cancelarRecebiveis(Connection& c, int idVenda, int idUsuario)
 
 // False when some line could not be reversed: the sale has lines but none of its sessions
 // is open any more.
-bool estornarCaixa(Connection& c, int idVenda, int idUsuario)
+bool estornarCaixa(Connection& c, int idVenda, int idUsuario, int& sessaoAberta)
 {
     Params p = daVenda(idVenda);
     p.set(QStringLiteral("aberto"), situacao::kAtivo);
@@ -119,19 +121,76 @@ bool estornarCaixa(Connection& c, int idVenda, int idUsuario)
         }
         EstornoCaixaItem(caixa, linhas.value(i, 1).toInt(), RecProj.iEmp, idUsuario, daSessaoAberta ? 0 : aberto);
     }
+    sessaoAberta = aberto;
     return todas;
+}
+
+// The sale's money already given back by its returns is not given back again: the refunds
+// paid in cash come back into the session the reversal used, in the refund's form, and the
+// credit a return gave the customer is taken back, the cancellation having answered the
+// whole sale.
+void descontarDevolucoes(Connection& c, int idVenda, int idUsuario, int sessao)
+{
+    const db::Result r = c.exec(
+        QStringLiteral("select d.credito_cliente, coalesce(d.id_formapgto, 0), v.cli_001, "
+                       "  sum(coalesce(d.valor, round(d.quantidade * round(i.ite_005 / nullif(i.ite_002, 0), 2), 2))) "
+                       "from devolucaoitem d "
+                       "join vendaitem i on i.ven_001 = d.id_venda and i.emp_001 = d.id_empresa and i.ite_001 = d.id_vendaitem "
+                       "join venda v on v.ven_001 = d.id_venda and v.emp_001 = d.id_empresa "
+                       "where d.id_venda = :venda and d.id_empresa = :emp "
+                       "  and (d.credito_cliente or d.id_formapgto is not null) "
+                       "group by 1, 2, 3 order by 1, 2"),
+        daVenda(idVenda));
+    for (int i = 0; i < r.rowCount(); ++i) {
+        const double valor = r.value(i, 3).toDouble();
+        if (valor <= 0)
+            continue;
+        if (r.value(i, 0).toBool()) {
+            if (r.value(i, 2).toInt() <= 0)
+                continue;
+            MovimentoContaCliente debito;
+            debito.id_empresa = RecProj.iEmp;
+            debito.id_cliente = r.value(i, 2).toInt();
+            debito.id_usuario = idUsuario;
+            debito.valor = valor;
+            debito.tipo_movimento = QStringLiteral("S");
+            debito.observacao = QStringLiteral("Estorno do crédito de devolução da venda %1").arg(idVenda);
+            InserirMovimentoContaCliente(debito);
+        } else if (sessao > 0) {
+            CaixaItem linha;
+            linha.id_caixa = sessao;
+            linha.id_formapgto = r.value(i, 1).toInt();
+            linha.valor = valor;
+            linha.tipo_mov = QStringLiteral("E");
+            linha.obs = QStringLiteral("Devolução da venda %1 já paga ao cliente").arg(idVenda);
+            linha.classificacao_mov = classificacao_caixa::kOutroCredito;
+            linha.id_usuario = idUsuario;
+            InserirCaixaItem(linha);
+        }
+    }
 }
 
 void estornarEstoque(Connection& c, int idVenda, int idUsuario)
 {
     // The exits of the sale come back in, the ingredients through the current recipe.
-    const db::Result saidas = c.exec(QStringLiteral("select id_material, quantidade, observacao, id_vendaitem, id_setor "
-                                                    "from movimentoestoque "
-                                                    "where id_venda = :venda and id_empresa = :emp "
-                                                    "  and tipo_movimento <> 'E' "
-                                                    "order by id_movimento"),
-                                     daVenda(idVenda));
+    // What a return already brought back in is not brought in again: each exit less the
+    // share of its item that was returned.
+    const db::Result saidas = c.exec(
+        QStringLiteral("select m.id_material, round(m.quantidade * (1 - coalesce(d.devolvido / nullif(i.ite_002, 0), 0)), 3), "
+                       "  m.observacao, m.id_vendaitem, m.id_setor "
+                       "from movimentoestoque m "
+                       "left join vendaitem i on i.ven_001 = m.id_venda and i.emp_001 = m.id_empresa "
+                       "  and i.ite_001 = m.id_vendaitem "
+                       "left join (select id_vendaitem, sum(quantidade) as devolvido from devolucaoitem "
+                       "           where id_venda = :venda and id_empresa = :emp group by id_vendaitem) d "
+                       "  on d.id_vendaitem = m.id_vendaitem "
+                       "where m.id_venda = :venda and m.id_empresa = :emp "
+                       "  and m.tipo_movimento <> 'E' "
+                       "order by m.id_movimento"),
+        daVenda(idVenda));
     for (int i = 0; i < saidas.rowCount(); ++i) {
+        if (saidas.value(i, 1).toDouble() <= 0)
+            continue;
         MovimentoProduto entrada;
         entrada.id_produto = saidas.value(i, 0).toInt();
         entrada.quantidade = saidas.value(i, 1).toDouble();
@@ -202,15 +261,18 @@ bool CancelaVenda(int id_venda, int id_usuario, const QString& sJust, bool estor
             avisar(jaCancelada);
             return false;
         }
-        cancelarRecebiveis(c, id_venda, id_usuario);
+        cancelarRecebiveis(c, id_venda, id_usuario, estorna_fiado);
         c.exec(QStringLiteral("update encerravenda set sit_001 = :cancelada where ven_001 = :venda and emp_001 = :emp"),
                Params(daVenda(id_venda)).set(QStringLiteral("cancelada"), situacao::kCancelado));
+        int sessao = 0;
         if (estorna_caixa)
-            caixaEstornado = estornarCaixa(c, id_venda, id_usuario);
+            caixaEstornado = estornarCaixa(c, id_venda, id_usuario, sessao);
         if (estorna_estoque)
             estornarEstoque(c, id_venda, id_usuario);
         if (estorna_fiado)
             estornarFiado(c, id_venda, id_usuario);
+        if (estorna_caixa && estorna_fiado)
+            descontarDevolucoes(c, id_venda, id_usuario, caixaEstornado ? sessao : 0);
         transacao.commit();
     }
     informar(QStringLiteral("Venda cancelada com sucesso!"));
