@@ -4,6 +4,7 @@
 #include <QAbstractItemModel>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
@@ -12,10 +13,14 @@
 #include <QStyleOptionButton>
 #include <QTableView>
 #include <QToolButton>
+#include <QTreeView>
 #include <algorithm>
 
 namespace qvx::test {
 namespace {
+
+// The characters of a name a column that takes the room left shows at the least.
+constexpr int kCaracteresLegiveis = 20;
 
 // The caption as drawn: "&&" is an ampersand, a single "&" marks the shortcut.
 QString semAtalho(QString texto)
@@ -127,6 +132,7 @@ void confereGrade(QWidget& tela, QHeaderView& cabecalho, QStringList& falhas)
         if (!cabecalho.isSectionHidden(c))
             ultima = std::max(ultima, cabecalho.visualIndex(c));
     auto* tabela = qobject_cast<QTableView*>(vista);
+    auto* arvore = qobject_cast<QTreeView*>(vista);
     for (int c = 0; c < modelo.columnCount(); ++c) {
         if (cabecalho.isSectionHidden(c) || cabecalho.sectionSize(c) == 0)
             continue;
@@ -143,18 +149,29 @@ void confereGrade(QWidget& tela, QHeaderView& cabecalho, QStringList& falhas)
         // a column that takes the room the others leave may elide a long description
         const bool estica = cabecalho.sectionResizeMode(c) == QHeaderView::Stretch ||
                             (cabecalho.stretchLastSection() && cabecalho.visualIndex(c) == ultima);
-        if (!tabela || estica)
+        if (!tabela && !arvore)
             continue;
-        for (int l = 0; l < modelo.rowCount() && l < 40 && tabela->rowViewportPosition(l) < tabela->viewport()->height();
-             ++l) {
+        // A column that takes the room the others leave may elide a long description, but
+        // shows a name's first 20 characters: a waiter tells one pizza from the other.
+        for (int l = 0; l < modelo.rowCount() && l < 40; ++l) {
             const QModelIndex i = modelo.index(l, c);
-            const QString valor = i.data(Qt::DisplayRole).toString();
-            if (valor.trimmed().isEmpty() || tabela->indexWidget(i) || tabela->isRowHidden(l) ||
-                !i.data(Qt::DecorationRole).isNull() || i.data(Qt::CheckStateRole).isValid())
+            const QRect celula = vista->visualRect(i);
+            if (celula.isEmpty() || celula.top() >= vista->viewport()->height())
                 continue;
+            QString valor = i.data(Qt::DisplayRole).toString();
+            if (valor.trimmed().isEmpty() || vista->indexWidget(i) || !i.data(Qt::DecorationRole).isNull() ||
+                i.data(Qt::CheckStateRole).isValid())
+                continue;
+            if (tabela && (tabela->isRowHidden(l) || tabela->columnSpan(l, c) > 1))
+                continue;
+            if (arvore && arvore->isFirstColumnSpanned(l, QModelIndex()))
+                continue;
+            if (estica)
+                valor = valor.split(QLatin1Char('\n')).value(0).trimmed().left(kCaracteresLegiveis);
             const QVariant fonte = i.data(Qt::FontRole);
-            const QFontMetrics metricas(fonte.isValid() ? fonte.value<QFont>() : tabela->font());
-            if (tabela->columnWidth(c) < larguraLinhas(metricas, valor) + margemCelula) {
+            const QFontMetrics metricas(fonte.isValid() ? fonte.value<QFont>() : vista->font());
+            // the cell's room: a table's column less its grid line, a tree's after its indentation
+            if (celula.width() + 1 < larguraLinhas(metricas, valor) + margemCelula) {
                 falhas << coluna + QStringLiteral(": \"%1\" cortado").arg(valor);
                 break;
             }
@@ -188,6 +205,18 @@ QStringList ConfereJanela(QWidget& tela)
             falhas << QStringLiteral("botão \"%1\" com a legenda cortada").arg(nome(*b, b->text()));
         }
     }
+    // Two buttons side by side that cover each other: a caption drawn over the next, and
+    // a click on its words that lands on the other button.
+    QHash<QWidget*, QList<QAbstractButton*>> irmaos;
+    for (QAbstractButton* b : tela.findChildren<QAbstractButton*>())
+        if (b->isVisibleTo(&tela) && b->window() == &tela && !b->size().isEmpty() && !b->text().trimmed().isEmpty())
+            irmaos[b->parentWidget()] << b;
+    for (const QList<QAbstractButton*>& botoes : std::as_const(irmaos))
+        for (int i = 0; i < botoes.size(); ++i)
+            for (int j = i + 1; j < botoes.size(); ++j)
+                if (botoes[i]->geometry().intersects(botoes[j]->geometry()))
+                    falhas << QStringLiteral("botões \"%1\" e \"%2\" sobrepostos")
+                                  .arg(nome(*botoes[i], botoes[i]->text()), nome(*botoes[j], botoes[j]->text()));
     for (QHeaderView* cabecalho : tela.findChildren<QHeaderView*>())
         if (cabecalho->orientation() == Qt::Horizontal && cabecalho->window() == &tela)
             confereGrade(tela, *cabecalho, falhas);

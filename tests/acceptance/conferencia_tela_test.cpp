@@ -2,12 +2,15 @@
 // window can hide or cut what it shows on a 1024x768 terminal is named.
 #include <QApplication>
 #include <QDialog>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <functional>
@@ -58,6 +61,17 @@ QScrollArea* pads(QDialog& tela, int quantos, Qt::ScrollBarPolicy barra)
     return area;
 }
 
+// A ribbon's text button, as wide as its caption asks.
+QToolButton* botaoFaixa(QWidget* pai, const char* legenda)
+{
+    auto* b = new QToolButton(pai);
+    b->setText(QString::fromUtf8(legenda));
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setAutoRaise(true);
+    b->setMinimumSize(b->sizeHint().width(), 52);
+    return b;
+}
+
 TEST(ConferenciaTela, AWindowThatFitsPasses)
 {
     QDialog tela;
@@ -73,6 +87,20 @@ TEST(ConferenciaTela, AWindowThatFitsPasses)
         larga->setColumnWidth(c, 260);
     coluna->addWidget(larga);
     coluna->addWidget(new QPushButton(s("Cancelar mesa [Ctrl+W]"), &tela));
+    // a ribbon's group whose buttons keep their captions' width
+    auto* grupo = new QGroupBox(s("Vendas"), &tela);
+    auto* botoes = new QHBoxLayout(grupo);
+    botoes->addWidget(botaoFaixa(grupo, "Monitor de preparo"));
+    botoes->addWidget(botaoFaixa(grupo, "Monitor de entrega"));
+    coluna->addWidget(grupo);
+    // a batch list whose name takes the room the numbers leave
+    auto* lista = new QTreeWidget(&tela);
+    lista->setObjectName(QStringLiteral("grEntradas"));
+    lista->setHeaderLabels({s("Produto"), s("Total")});
+    lista->header()->setStretchLastSection(false);
+    lista->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    lista->addTopLevelItem(new QTreeWidgetItem({s("PIZZA DE CALABRESA GRANDE COM BORDA"), s("45,00")}));
+    coluna->addWidget(lista);
     EXPECT_EQ(confere(tela), QStringList());
 }
 
@@ -129,6 +157,42 @@ TEST(ConferenciaTela, EachWayAWindowHidesOrCutsWhatItShowsIsNamed)
           s("grContas, coluna \"Situação\": título cortado"),
           s("grContas, coluna \"Situação\": \"PENDENTE\" cortado"),
           s("grContas, coluna \"Vencimento\" além da largura da grade")}},
+        {"a ribbon group held narrower than its buttons: they stand over each other",
+         [](QDialog& t) {
+             t.setFixedSize(400, 200);
+             auto* grupo = new QGroupBox(s("Vendas"), &t);
+             auto* botoes = new QHBoxLayout(grupo);
+             botoes->setSpacing(0);
+             botoes->addWidget(botaoFaixa(grupo, "Monitor de preparo"));
+             botoes->addWidget(botaoFaixa(grupo, "Monitor de entrega"));
+             grupo->setMinimumWidth(70);
+             grupo->setGeometry(0, 0, 140, 90);
+         },
+         {s("botão \"Monitor de preparo\" fora da tela"), s("botão \"Monitor de entrega\" fora da tela"),
+          s("botões \"Monitor de preparo\" e \"Monitor de entrega\" sobrepostos")}},
+        {"product names cut to a few letters in a batch list and an item grid",
+         [](QDialog& t) {
+             t.setFixedSize(400, 300);
+             auto* lista = new QTreeWidget(&t);
+             lista->setObjectName(QStringLiteral("grEntradas"));
+             lista->setHeaderLabels({s("Produto"), s("Valor unit."), s("Total")});
+             lista->header()->setStretchLastSection(false);
+             lista->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+             lista->header()->resizeSection(1, 130);
+             lista->header()->resizeSection(2, 130);
+             lista->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+             lista->addTopLevelItem(new QTreeWidgetItem({s("PIZZA DE CALABRESA"), s("45,00"), s("45,00")}));
+             QTableView* v = grade(t, {s("Produto"), s("Garçom")}, {s("SUCO DE LARANJA 500ML"), s("GARÇOM DEMONSTRAÇÃO")});
+             v->setObjectName(QStringLiteral("grItens"));
+             v->horizontalHeader()->setStretchLastSection(false);
+             v->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+             v->setColumnWidth(1, 240);
+             auto* coluna = new QVBoxLayout(&t);
+             coluna->addWidget(lista);
+             coluna->addWidget(v);
+         },
+         {s("grEntradas, coluna \"Produto\": \"PIZZA DE CALABRESA\" cortado"),
+          s("grItens, coluna \"Produto\": \"SUCO DE LARANJA 500M\" cortado")}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QHeaderView>
 #include <QTableView>
@@ -632,15 +633,67 @@ TEST_F(TelasDoDia, TheCashPanelFollowsTheOpeningAndTheClosingAtOnce)
     // the ribbon's groups at 1024 px show their titles whole, drawn in bold
     menu->setWindowState(Qt::WindowNoState);
     menu->resize(QSize(1024, 768) - (menu->frameGeometry().size() - menu->geometry().size()));
+    menu->show();
     QApplication::processEvents();
     QStringList titulosCortados;
-    for (QGroupBox* grupo : menu->findChildren<QGroupBox*>()) {
-        QFont negrito = grupo->font();
-        negrito.setBold(true);
-        if (!grupo->title().isEmpty() && grupo->width() < QFontMetrics(negrito).horizontalAdvance(grupo->title()))
-            titulosCortados << grupo->title();
+    // every tab of the ribbon: each button as wide as its caption, none over another, and the
+    // caption's words under the pointer belong to the button they name
+    QStringList falhasFaixa;
+    int botoesConferidos = 0;
+    for (int aba = 0; aba < menu->dxRibbon1->count(); ++aba) {
+        if (!menu->dxRibbon1->isTabVisible(aba))
+            continue;
+        menu->dxRibbon1->setCurrentIndex(aba);
+        QApplication::processEvents();
+        const QString nomeAba = menu->dxRibbon1->tabText(aba);
+        for (const QString& f : test::ConfereJanela(*menu))
+            falhasFaixa << nomeAba + QStringLiteral(": ") + f;
+        auto* pagina = qobject_cast<QScrollArea*>(menu->dxRibbon1->currentWidget());
+        ASSERT_TRUE(pagina);
+        for (QGroupBox* grupo : pagina->widget()->findChildren<QGroupBox*>()) {
+            QFont negrito = grupo->font();
+            negrito.setBold(true);
+            if (!grupo->title().isEmpty() && grupo->width() < QFontMetrics(negrito).horizontalAdvance(grupo->title()))
+                titulosCortados << grupo->title();
+        }
+        for (QToolButton* b : pagina->widget()->findChildren<QToolButton*>()) {
+            if (!b->isVisibleTo(menu.get()))
+                continue;
+            ++botoesConferidos;
+            // brought into sight as the tab's bar would, then the caption's two ends and middle
+            pagina->ensureWidgetVisible(b, 0, 0);
+            QApplication::processEvents();
+            const int metade = b->fontMetrics().horizontalAdvance(b->text()) / 2;
+            for (const int dx : {-metade, 0, metade - 1}) {
+                const QPoint ponto = b->mapTo(menu.get(), b->rect().center() + QPoint(dx, 0));
+                QWidget* sob = menu->childAt(ponto);
+                if (sob != b)
+                    falhasFaixa << QStringLiteral("%1: a legenda \"%2\" cai em \"%3\"")
+                                       .arg(nomeAba, b->text(),
+                                            sob ? (qobject_cast<QAbstractButton*>(sob)
+                                                       ? qobject_cast<QAbstractButton*>(sob)->text()
+                                                       : sob->objectName())
+                                                : QString());
+            }
+        }
     }
     EXPECT_EQ(titulosCortados, QStringList());
+    EXPECT_EQ(falhasFaixa.join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_GT(botoesConferidos, 30);
+    menu->dxRibbon1->setCurrentIndex(0);
+
+    // the stock panel counts a product created from a screen of the ribbon once it closes
+    const QString produtosAntes = menu->lblQtdeProdutoEstoque->text();
+    {
+        Dialogos cadastro;
+        cadastro.resposta = [](QDialog&) {
+            test::execSql(QStringLiteral("insert into materiais (mat_001, emp_001, mat_003, mat_004, mat_008, sit_001) "
+                                         "select max(mat_001) + 1, 1, 'PRODUTO NOVO', 'NOVO-1', 1, 4 from materiais"));
+            return int(QDialog::Accepted);
+        };
+        menu->findChild<QToolButton*>(QStringLiteral("btCadProdutos"))->click();
+    }
+    EXPECT_EQ(menu->lblQtdeProdutoEstoque->text().toInt(), produtosAntes.toInt() + 1);
 
     Dialogos dialogos;
     // the opening: the amount typed and Enter, from the amount field

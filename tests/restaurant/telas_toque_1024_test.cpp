@@ -22,9 +22,11 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "acceptance/conferencia_tela.h"
 #include "restaurant/cozinha/frm_monitor_preparo.h"
 #include "restaurant/entrega/frm_controle_delivery_detalhe_venda.h"
 #include "restaurant/mesas/dialogos_mesa.h"
+#include "restaurant/mesas/frm_controle_mesa.h"
 #include "restaurant/servicos.h"
 #include "restaurant/telas_restaurante.h"
 #include "restaurant/toque/frm_venda_balcao_touch.h"
@@ -234,6 +236,107 @@ TEST_F(TelasToque1024, TouchGridsShowATwentyCharacterNameWhole)
     QApplication::processEvents();
     ASSERT_EQ(balcao->grItens->model()->rowCount(), 1);
     nomeInteiro(*balcao, *balcao->grItens, 1);
+}
+
+// What of the touch counter sale's pads a cashier misses: the chosen category's products not
+// all on pads, or the pad area narrower than four product columns.
+QStringList padsDoBalcao(TfrmVendaBalcaoTouch& balcao, int categoria)
+{
+    QStringList falhas;
+    auto* categorias = balcao.findChild<GradePadsTouch*>(QStringLiteral("grCategorias"));
+    auto* produtos = balcao.findChild<GradePadsTouch*>(QStringLiteral("grProdutos"));
+    if (categorias->atual() != categoria)
+        falhas << QStringLiteral("categoria %1 escolhida, %2 marcada").arg(categoria).arg(categorias->atual());
+    const QList<ProdutoTouch> daCategoria =
+        ProdutosDaCategoriaTouch(balcao.categorias().value(categoria).id_categoria);
+    QStringList esperados, mostrados;
+    for (const ProdutoTouch& p : daCategoria)
+        esperados << p.descricao;
+    for (const PadTouch& p : produtos->pads())
+        mostrados << p.texto;
+    if (mostrados != esperados)
+        falhas << QStringLiteral("pads \"%1\" em vez de \"%2\"").arg(mostrados.join(QLatin1Char('|')),
+                                                                       esperados.join(QLatin1Char('|')));
+    if (produtos->width() < produtos->larguraParaColunas(4))
+        falhas << QStringLiteral("área dos pads com %1 px").arg(produtos->width());
+    return falhas;
+}
+
+// The window on the terminal's whole screen, its frame included, as the every-screen check reads it.
+void mostraNaTela(QWidget& tela)
+{
+    mostra(tela);
+    tela.resize(QSize(1024, 768) - (tela.frameGeometry().size() - tela.geometry().size()));
+    QApplication::processEvents();
+}
+
+TEST_F(TelasToque1024, ScreensWithDataPassTheEveryScreenCheck)
+{
+    // the touch counter sale after two items: the first category's pads from the opening on,
+    // every pad whole and the pad area as wide after the items as before them
+    execSql(QStringLiteral("update usuarios set b_acesso_venda_balcao = true where usu_001 = 7"));
+    configura(QStringLiteral("CKBALCAOMODOTOUCH"), true);
+    std::unique_ptr<TfrmVendaBalcaoTouch> balcao(TfrmVendaBalcaoTouch::Create(nullptr));
+    ASSERT_TRUE(balcao);
+    mostraNaTela(*balcao);
+    ASSERT_EQ(balcao->categorias().value(0).descricao, QStringLiteral("PIZZAS"));
+    EXPECT_EQ(padsDoBalcao(*balcao, 0), QStringList());
+    auto* produtos = balcao->findChild<GradePadsTouch*>(QStringLiteral("grProdutos"));
+    const int largura = produtos->width();
+    for (const char* nome : {"CALABRESA", "QUATRO QUEIJOS"}) {
+        int pad = -1;
+        for (int i = 0; i < produtos->pads().size(); ++i)
+            if (produtos->pads()[i].texto == QLatin1String(nome))
+                pad = i;
+        ASSERT_GE(pad, 0) << nome;
+        produtos->toca(pad);
+        balcao->GravarProduto();
+        QApplication::processEvents();
+        EXPECT_EQ(padsDoBalcao(*balcao, 0), QStringList()) << nome;
+    }
+    ASSERT_EQ(balcao->grItens->model()->rowCount(), 2);
+    EXPECT_EQ(produtos->width(), largura);
+    EXPECT_EQ(test::ConfereJanela(*balcao), QStringList());
+    capturaTela(*balcao, "balcao_touch_1024.png");
+    // deliberately broken: the pads gone after a recording, the area squeezed
+    produtos->setPads({});
+    EXPECT_EQ(padsDoBalcao(*balcao, 0).size(), 1);
+    produtos->setFixedWidth(largura - 120);
+    QApplication::processEvents();
+    EXPECT_EQ(padsDoBalcao(*balcao, 0).size(), 2);
+
+    // the insertion screen with a batch of two pizzas: their names readable in the list
+    std::unique_ptr<TfrmVendaTouchInsercao> insercao(TfrmVendaTouchInsercao::Create(nullptr, 10, 7));
+    ASSERT_TRUE(insercao);
+    mostraNaTela(*insercao);
+    execSql(QStringLiteral("update materiais set mat_003 = 'PIZZA DE CALABRESA GRANDE' where mat_001 = 1"));
+    insercao->TocaCategoria(0);
+    QApplication::processEvents();
+    auto* padsInsercao = insercao->findChild<GradePadsTouch*>(QStringLiteral("grProdutos"));
+    for (const char* nome : {"PIZZA DE CALABRESA GRANDE", "MUSSARELA"})
+        for (int i = 0; i < padsInsercao->pads().size(); ++i)
+            if (padsInsercao->pads()[i].texto == QLatin1String(nome)) {
+                insercao->TocaProduto(i);
+                insercao->AdicionarProduto();
+            }
+    QApplication::processEvents();
+    ASSERT_EQ(insercao->findChild<QTreeWidget*>(QStringLiteral("grEntradas"))->topLevelItemCount(), 2);
+    EXPECT_EQ(test::ConfereJanela(*insercao), QStringList());
+    capturaTela(*insercao, "insercao_touch_lote_1024.png");
+
+    // the table screen with items of a long name and the waiter's long name beside them
+    execSql(QStringLiteral("update usuarios set b_funcao_garcom = true, sit_001 = 4, usu_002 = 'GARÇOM DEMONSTRAÇÃO' "
+                           "  where usu_001 = 8"));
+    item(10, 1, 4, 2, 12.5);
+    item(10, 2, 1, 1, 30);
+    execSql(QStringLiteral("update vendaitem set gar_001 = 8; select fn_calcula_total_venda(10, 1)"));
+    std::unique_ptr<TfrmControleMesa> mesa(TfrmControleMesa::Create(nullptr, QStringLiteral("M")));
+    ASSERT_TRUE(mesa);
+    mostraNaTela(*mesa);
+    ASSERT_EQ(mesa->vendaSelecionada(), 10);
+    ASSERT_EQ(mesa->grItens()->model()->rowCount(), 2);
+    EXPECT_EQ(test::ConfereJanela(*mesa), QStringList());
+    capturaTela(*mesa, "controle_mesa_1024.png");
 }
 
 TEST_F(TelasToque1024, KeypadDelDeletesOnlyWhileTheNumberHasTheFocus)

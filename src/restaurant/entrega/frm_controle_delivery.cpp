@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QTableWidget>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -198,8 +199,9 @@ TfrmControleDelivery::TfrmControleDelivery(QWidget* owner) : QDialog(owner)
         titulos << QString::fromUtf8(t);
     grVendas->setHorizontalHeaderLabels(titulos);
     // every column as wide as its title and values, the customer the room left: the board
-    // shows "BAIRRO" whole at 1024 px
-    grVendas->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // shows "BAIRRO" whole at 1024 px. The widths are set by the refresh from what it wrote:
+    // a header sizing to contents measures every row again at each cell set.
+    grVendas->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grVendas->horizontalHeader()->setSectionResizeMode(cpCliente, QHeaderView::Stretch);
     grVendas->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grVendas->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -280,7 +282,7 @@ void TfrmControleDelivery::ChamadaRecebida(const QString& texto)
 void TfrmControleDelivery::Atualiza()
 {
     linhas_ = CarregaPainelEntrega();
-    const ContagemEntrega n = ContaEntregas();
+    const ContagemEntrega n = ContaEntregas(linhas_);
     rbEmProcesso->setText(LegendaSituacaoEntrega(kEntregaEmProcesso, n.em_processo));
     rbEmTransito->setText(LegendaSituacaoEntrega(kEntregaEmTransito, n.em_transito));
     rbAgendamento->setText(LegendaSituacaoEntrega(kEntregaAgendada, n.agendadas));
@@ -288,7 +290,7 @@ void TfrmControleDelivery::Atualiza()
     visiveis_ = FiltraPainelEntrega(linhas_, situacao_, edBusca->text());
     mostraVendas();
     for (int i = 0; i < visiveis_.size(); ++i)
-        if (visiveis_[i].id_venda == anterior)
+        if (visiveis_[i].id_venda == anterior && grVendas->currentRow() != i)
             grVendas->selectRow(i);
 }
 
@@ -326,32 +328,67 @@ void TfrmControleDelivery::BuscaNaLista()
 
 void TfrmControleDelivery::mostraVendas()
 {
-    grVendas->setRowCount(int(visiveis_.size()));
-    for (int i = 0; i < visiveis_.size(); ++i) {
+    // Row i shows visible order i: only the cells whose text or colour changed are set, so a
+    // refresh costs the rows it touches and one with nothing changed sets nothing.
+    const int n = int(visiveis_.size());
+    if (grVendas->rowCount() != n)
+        grVendas->setRowCount(n);
+    celulas_.resize(size_t(n));
+    const QFontMetrics medida(grVendas->font());
+    const int margem = 2 * (grVendas->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grVendas) + 1) + 4;
+    for (int i = 0; i < n; ++i) {
         const LinhaPainelEntrega& l = visiveis_[i];
         const QStringList textos{QString::number(l.nro_venda),
                                  l.nome_cliente,
-                                 br::formatDateTime(QStringLiteral("dd/mm/yyyy"), l.data_hora),
-                                 br::formatDateTime(QStringLiteral("hh:nn"), l.data_hora),
+                                 l.data_pedido,
+                                 l.hora_pedido,
                                  l.minutos_desc,
                                  l.minutos_saida_desc,
                                  l.nome_entregador,
-                                 l.data_saida.isValid() ? br::formatDateTime(QStringLiteral("hh:nn"), l.data_saida)
-                                                        : QString(),
+                                 l.hora_saida,
                                  l.retirada_balcao,
                                  br::money(l.valor_venda),
                                  l.data_agendamento.isValid() ? br::date(l.data_agendamento) : QString(),
                                  l.hora_agendamento,
                                  l.observacao,
                                  l.cep_003};
-        const QColor fundo = CorDeFundoEntrega(
-            CorLinhaEntrega(!l.retirada_balcao.isEmpty(), porSaida_ ? l.minutos_saida : l.minutos));
-        for (int c = 0; c < cpColunas; ++c) {
-            auto* item = new QTableWidgetItem(textos.value(c));
-            item->setBackground(fundo);
-            item->setForeground(Qt::black);
-            grVendas->setItem(i, c, item);
+        const int cor = int(CorLinhaEntrega(!l.retirada_balcao.isEmpty(), porSaida_ ? l.minutos_saida : l.minutos));
+        CelulasPainel& celulas = celulas_[size_t(i)];
+        const bool novaCor = cor != celulas.cor;
+        const QColor fundo = CorDeFundoEntrega(CorEntrega(cor));
+        if (celulas.textos.size() != cpColunas) {
+            celulas.textos = QList<QString>(cpColunas);
+            celulas.larguras = QList<int>(cpColunas, 0);
         }
+        for (int c = 0; c < cpColunas; ++c) {
+            QTableWidgetItem* item = grVendas->item(i, c);
+            if (!item) {
+                item = new QTableWidgetItem(textos[c]);
+                item->setBackground(fundo);
+                item->setForeground(Qt::black);
+                grVendas->setItem(i, c, item);
+            } else {
+                if (textos[c] != celulas.textos[c])
+                    item->setText(textos[c]);
+                if (novaCor)
+                    item->setBackground(fundo);
+            }
+            if (textos[c] != celulas.textos[c] || celulas.larguras[c] == 0) {
+                celulas.textos[c] = textos[c];
+                celulas.larguras[c] = medida.horizontalAdvance(textos[c]) + margem;
+            }
+        }
+        celulas.cor = cor;
+    }
+    QHeaderView* cabecalho = grVendas->horizontalHeader();
+    for (int c = 0; c < cpColunas; ++c) {
+        if (c == cpCliente)
+            continue;
+        int largura = cabecalho->sectionSizeHint(c);
+        for (const CelulasPainel& celulas : celulas_)
+            largura = std::max(largura, celulas.larguras[c]);
+        if (cabecalho->sectionSize(c) != largura && !grVendas->isColumnHidden(c))
+            grVendas->setColumnWidth(c, largura);
     }
     if (!visiveis_.isEmpty() && grVendas->currentRow() < 0)
         grVendas->selectRow(0);
@@ -400,7 +437,7 @@ void TfrmControleDelivery::mostraCliente()
     const ClienteEntrega& c = clientes_[i];
     lbDadosCliente->setText(QStringLiteral("ENDEREÇO: %1\nNÚMERO: %2\nBAIRRO: %3\nCEP: %4\nCIDADE: %5\nTELEFONE: %6\n"
                                            "TELEFONE 2: %7\nCELULAR: %8\nCOMPLEMENTO: %9")
-                                .arg(c.endereco, c.endereco_numero, c.bairro, c.cep, c.cidade, c.telefone1,
+                                .arg(c.endereco, c.endereco_numero, c.bairro, CepComMascara(c.cep), c.cidade, c.telefone1,
                                      c.telefone2, c.celular1, c.complemento));
 }
 

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QTimer>
 #include <memory>
+#include <vector>
 
 #include "restaurant/entrega/painel_entrega.h"
 
@@ -113,6 +114,14 @@ private:
     QList<LinhaPainelEntrega> linhas_;
     QList<LinhaPainelEntrega> visiveis_;
     QList<ClienteEntrega> clientes_;
+    // What each grid row shows now, so that a refresh sets only the cells that changed and
+    // sizes the columns from the widths it keeps instead of measuring the grid again.
+    struct CelulasPainel {
+        QStringList textos;
+        QList<int> larguras;
+        int cor = -1;
+    };
+    std::vector<CelulasPainel> celulas_;
     std::unique_ptr<dispositivos::LinhaIdentificadorChamada> identificador_;
 };
 

@@ -25,6 +25,7 @@
 #include "registers/clientes/frm_detalhe_cliente.h"
 #include "restaurant/entrega/frm_controle_delivery_fechamento.h"
 #include "restaurant/entrega/frm_controle_delivery_venda_anterior.h"
+#include "restaurant/entrega/painel_entrega.h"
 #include "restaurant/mesas/pedido_mesa.h"
 #include "restaurant/mesas/regras_mesa.h"
 #include "sales/balcao/regras_balcao.h"
@@ -158,6 +159,11 @@ TfrmControleDeliveryDetalheVenda::TfrmControleDeliveryDetalheVenda(QWidget* owne
     connect(edCodigo, &QLineEdit::returnPressed, this, [this] {
         focoPosto_ = true;
         InsereCodigo(edCodigo->text());
+    });
+    // Enter in the observation inserts the item, as on the table screen
+    connect(edObservacao, &QLineEdit::returnPressed, this, [this] {
+        focoPosto_ = true;
+        InsereItem();
     });
     connect(btPesquisa, &QPushButton::clicked, this, &TfrmControleDeliveryDetalheVenda::PesquisarProduto);
     connect(edQuantidade, &CampoNumero::valueChanged, this, [this] { quantidadeAlterada(); });
@@ -356,7 +362,7 @@ void TfrmControleDeliveryDetalheVenda::mostraCliente()
     QStringList linhas{k->nome,
                        junta({k->telefone1, k->telefone2, k->celular1, k->celular2, k->celular3}, QStringLiteral(" / ")),
                        junta({junta({k->endereco, k->endereco_numero}, QStringLiteral(", ")), k->endereco_complemento,
-                              k->bairro, k->cidade, k->cep},
+                              k->bairro, k->cidade, CepComMascara(k->cep)},
                              QStringLiteral(" - "))};
     if (!k->endereco_referencia.trimmed().isEmpty())
         linhas << QStringLiteral("Ponto de refrência: ") + k->endereco_referencia.trimmed();

@@ -1,5 +1,7 @@
 #include "restaurant/entrega/painel_entrega.h"
 
+#include <algorithm>
+
 #include "shell/db/connection.h"
 #include "shell/db/like_pattern.h"
 #include "shell/rec_proj.h"
@@ -17,15 +19,18 @@ std::optional<int> painelMinutos(const QVariant& v)
 
 QList<LinhaPainelEntrega> CarregaPainelEntrega()
 {
-    const db::Result r = db::mainConnection().exec(
+    // run every 30 seconds by each board: prepared once per connection
+    const db::Result r = db::mainConnection().execPrepared(
         QStringLiteral(
-            "select v.ven_001, coalesce(v.ven_029, v.ven_001), c.cli_002, v.ven_004, "
+            "select v.ven_001, coalesce(v.ven_029, v.ven_001), c.cli_002, "
+            "  to_char(v.ven_004, 'DD/MM/YYYY'), to_char(v.ven_004, 'HH24:MI'), "
             "  round(extract(epoch from localtimestamp - v.ven_004) / 60)::int, "
             "  round(extract(epoch from localtimestamp - v.data_saida) / 60)::int, "
             "  to_char(localtimestamp - v.ven_004, 'HH24:MI'), to_char(localtimestamp - v.data_saida, 'HH24:MI'), "
-            "  v.sit_001, u.usu_002, v.data_saida, case when v.b_taxa_entrega then '' else 'SIM' end, "
+            "  v.sit_001, u.usu_002, to_char(v.data_saida, 'HH24:MI'), "
+            "  case when v.b_taxa_entrega then '' else 'SIM' end, "
             "  coalesce(v.ven_009, 0), c.cli_012, c.cli_013, c.celular1, c.celular2, c.cli_014, "
-            "  v.data_agendamento, v.hora_agendamento::text, c.observacao, c.cep_003 "
+            "  v.data_agendamento, left(v.hora_agendamento::text, 5), c.observacao, c.cep_003 "
             "from venda v "
             "left join clientes c on c.cli_001 = v.cli_001 and c.emp_001 = v.emp_001 "
             "left join usuarios u on u.usu_001 = v.id_entregador "
@@ -33,20 +38,22 @@ QList<LinhaPainelEntrega> CarregaPainelEntrega()
             "order by v.data_agendamento nulls first, v.ven_029"),
         {{QStringLiteral("emp"), RecProj.iEmp}});
     QList<LinhaPainelEntrega> linhas;
+    linhas.reserve(r.rowCount());
     for (int i = 0; i < r.rowCount(); ++i) {
         LinhaPainelEntrega l;
         int c = 0;
         l.id_venda = r.value(i, c++).toInt();
         l.nro_venda = r.value(i, c++).toInt();
         l.nome_cliente = r.text(i, c++);
-        l.data_hora = r.value(i, c++).toDateTime();
+        l.data_pedido = r.text(i, c++);
+        l.hora_pedido = r.text(i, c++);
         l.minutos = painelMinutos(r.value(i, c++));
         l.minutos_saida = painelMinutos(r.value(i, c++));
         l.minutos_desc = r.text(i, c++);
         l.minutos_saida_desc = r.text(i, c++);
         l.sit_001 = r.value(i, c++).toInt();
         l.nome_entregador = r.text(i, c++);
-        l.data_saida = r.value(i, c++).toDateTime();
+        l.hora_saida = r.text(i, c++);
         l.retirada_balcao = r.text(i, c++);
         l.valor_venda = r.value(i, c++).toDouble();
         l.telefone1 = r.text(i, c++);
@@ -54,13 +61,29 @@ QList<LinhaPainelEntrega> CarregaPainelEntrega()
         l.celular1 = r.text(i, c++);
         l.celular2 = r.text(i, c++);
         l.celular3 = r.text(i, c++);
-        l.data_agendamento = r.value(i, c++).toDate();
-        l.hora_agendamento = r.text(i, c++).left(5);
+        if (!r.isNull(i, c))
+            l.data_agendamento = r.value(i, c).toDate();
+        ++c;
+        l.hora_agendamento = r.text(i, c++);
         l.observacao = r.text(i, c++);
         l.cep_003 = r.text(i, c++);
-        linhas.append(l);
+        linhas.append(std::move(l));
     }
     return linhas;
+}
+
+ContagemEntrega ContaEntregas(const QList<LinhaPainelEntrega>& linhas)
+{
+    ContagemEntrega n;
+    for (const LinhaPainelEntrega& l : linhas) {
+        if (l.sit_001 == kEntregaEmProcesso)
+            ++n.em_processo;
+        else if (l.sit_001 == kEntregaEmTransito)
+            ++n.em_transito;
+        else if (l.sit_001 == kEntregaAgendada)
+            ++n.agendadas;
+    }
+    return n;
 }
 
 ContagemEntrega ContaEntregas()
@@ -219,6 +242,14 @@ VerificacaoClienteEntrega VerificaClienteEntrega(int id_cliente)
                          .arg(estado, v.nome);
     }
     return v;
+}
+
+QString CepComMascara(const QString& cep)
+{
+    const QString t = cep.trimmed();
+    if (t.size() != 8 || std::any_of(t.begin(), t.end(), [](QChar c) { return !c.isDigit(); }))
+        return cep;
+    return t.left(5) + QLatin1Char('-') + t.mid(5);
 }
 
 }  // namespace qvx::restaurante

@@ -22,13 +22,13 @@ struct LinhaPainelEntrega {
     int id_venda = 0;
     int nro_venda = 0;
     QString nome_cliente;
-    QDateTime data_hora;                 // ven_004, the time of ordering
+    QString data_pedido, hora_pedido;    // ven_004, the time of ordering: "dd/mm/yyyy", "hh:mi"
     std::optional<int> minutos;          // whole minutes since ordering
     std::optional<int> minutos_saida;    // since the driver left; none before
     QString minutos_desc, minutos_saida_desc;  // 'HH24:MI'
     int sit_001 = 0;
     QString nome_entregador;
-    QDateTime data_saida;
+    QString hora_saida;  // "hh:mi" the driver left, empty before
     QString retirada_balcao;  // "SIM" for a pick-up at the counter
     double valor_venda = 0;
     QString telefone1, telefone2, celular1, celular2, celular3;
@@ -39,6 +39,7 @@ struct LinhaPainelEntrega {
 };
 
 // qrVendaDelivery: the login company's delivery orders, by scheduled day then order number.
+// The server formats the times shown, so a row costs no date parsing here.
 QList<LinhaPainelEntrega> CarregaPainelEntrega();
 
 struct ContagemEntrega {
@@ -47,6 +48,8 @@ struct ContagemEntrega {
     int agendadas = 0;
 };
 ContagemEntrega ContaEntregas();
+// The same counts from the rows the board loaded (they hold every order of the three states).
+ContagemEntrega ContaEntregas(const QList<LinhaPainelEntrega>& linhas);
 // "EM PROCESSO (2)", "EM TRÂNSITO (1)", "EM AGENDAMENTO (0)".
 QString LegendaSituacaoEntrega(int situacao, int quantidade);
 
@@ -82,6 +85,9 @@ struct VerificacaoClienteEntrega {
     QString nome;
 };
 VerificacaoClienteEntrega VerificaClienteEntrega(int id_cliente);
+
+// A postal code stored as its eight digits shown as "01001-000"; any other text as stored.
+QString CepComMascara(const QString& cep);
 
 inline const QString kEntregaRetiradaBalcao = QStringLiteral("Esta venda foi marcada para retirada no balcão!");
 

@@ -190,8 +190,10 @@ std::optional<TotaisMesaRep> qrVendaMesaRep(int id_venda, int emp, bool flag_cou
     return t;
 }
 
-QList<CupomPOSPagamento> qrVendaPagAntecipado(int id_venda, int flag_taxa_10)
+QList<CupomPOSPagamento> qrVendaPagAntecipado(int id_venda, int flag_taxa_10, double total_couvert)
 {
+    db::Params p = daVenda(id_venda, flag_taxa_10);
+    p.set(QStringLiteral("couvert"), total_couvert);
     const db::Result r = db::mainConnection().exec(
         QStringLiteral(
             "select coalesce(f.for_002, ''), a.valor, 1 as ordem, a.id_venda_pag_antecipado "
@@ -201,12 +203,12 @@ QList<CupomPOSPagamento> qrVendaPagAntecipado(int id_venda, int flag_taxa_10)
             "union all "
             "select 'PAGAMENTO PENDENTE', "
             "  coalesce((select sum(i.ite_005 + i.ite_005 * 0.1 * :taxa) from vendaitem i "
-            "     where i.ven_001 = v.ven_001 and i.emp_001 = v.emp_001 and i.sit_001 = 4), 0) "
+            "     where i.ven_001 = v.ven_001 and i.emp_001 = v.emp_001 and i.sit_001 = 4), 0) + :couvert::numeric "
             "  - coalesce((select sum(a.valor) from venda_pag_antecipado a where a.id_venda = v.ven_001 "
             "     and a.id_empresa = v.emp_001 and a.id_situacao = 4 and v.sit_001 in (4, 8, 21, 19)), 0), 2, 0 "
             "from venda v where v.ven_001 = :venda and v.emp_001 = :emp "
             "order by 3, 4"),
-        daVenda(id_venda, flag_taxa_10));
+        p);
     QList<CupomPOSPagamento> linhas;
     for (int i = 0; i < r.rowCount(); ++i)
         linhas.append({r.text(i, 0), r.value(i, 1).toDouble()});

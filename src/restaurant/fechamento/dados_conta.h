@@ -84,9 +84,9 @@ std::optional<TotaisMesaRep> qrVendaMesaRep(int id_venda, int emp, bool flag_cou
 inline const QString kPagamentoPendente = QStringLiteral("PAGAMENTO PENDENTE");
 
 // qrVendaPagAntecipado: the active advance payments by their form's name, then
-// "PAGAMENTO PENDENTE" with the live items and their fee less those payments (the couvert
-// is not in it).
-QList<CupomPOSPagamento> qrVendaPagAntecipado(int id_venda, int flag_taxa_10);
+// "PAGAMENTO PENDENTE": the slip's total (the live items, their fee and the couvert the
+// slip charges, `total_couvert`) less those payments, so the three figures of one slip agree.
+QList<CupomPOSPagamento> qrVendaPagAntecipado(int id_venda, int flag_taxa_10, double total_couvert);
 
 // The receipt's items: whole items with their add-on lines, fractional items with their
 // fraction and the group's add-on lines.

@@ -99,7 +99,7 @@ bool TfrmControleMesaRelatorios::ImprimeVenda(int id_venda, bool pre_visualizar)
     v.valor_total_venda = t->valor_total_venda;
     v.nro_itens = t->nro_itens;
     ItensContaCupom(cupom, id_venda, cfg.agrupar_itens, taxa);
-    cupom.pagamentos = qrVendaPagAntecipado(id_venda, taxa);
+    cupom.pagamentos = qrVendaPagAntecipado(id_venda, taxa, t->total_couvert);
 
     if (modoImpCaixa == 1) {
         OpcoesCupomPOS opcoes;

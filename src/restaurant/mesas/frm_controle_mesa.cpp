@@ -108,7 +108,7 @@ void TfrmControleMesa::montaAcoes()
 {
     using tela_venda::NovaAcao;
     const auto seq = [](int k) { return QKeySequence(k); };
-    NovaAcao(this, "acAberturaDeMesa", QStringLiteral("Abertura [F1]"), seq(Qt::Key_F1), &TfrmControleMesa::estadoAbrir);
+    NovaAcao(this, "acAberturaDeMesa", QStringLiteral("Abertura [F1]"), seq(Qt::Key_F1), &TfrmControleMesa::abreNaTela);
     NovaAcao(this, "acCancelaItem", QStringLiteral("Cancelar item [F3]"), seq(Qt::Key_F3),
              &TfrmControleMesa::AcaoItem3);
     NovaAcao(this, "acPreFechamentoImprimir", QStringLiteral("&Pré fechamento [F5]"), seq(Qt::Key_F5),
@@ -229,9 +229,10 @@ void TfrmControleMesa::montaTela()
     grade_->setContextMenuPolicy(Qt::ActionsContextMenu);
     corpo->addWidget(rolagem, 1);
 
-    // right: entry, items, totals
+    // right: entry, items, totals; the map keeps two columns of tables at 1024 px, the item
+    // grid a product's name of 20 characters beside its numbers and the waiter's short name
     auto* direita = new QWidget(this);
-    direita->setFixedWidth(360);
+    direita->setFixedWidth(420);
     montaEntrada(direita);
     corpo->addWidget(direita);
 }
@@ -246,7 +247,13 @@ void TfrmControleMesa::montaEntrada(QWidget* painel)
     formato.valorMaximo = 99999.99;
     entrada = tela_venda::EntradaItem::Monta(painel, this, formato);
     entrada.edCodigo->setToolTip(QStringLiteral("Inserir item [F2]"));
-    coluna->addWidget(entrada.lbDescricao);
+    // the product looked up and its total, on their own line above the fields
+    auto* produto = new QHBoxLayout;
+    entrada.lbDescricao->setWordWrap(true);
+    produto->addWidget(entrada.lbDescricao, 1);
+    entrada.lbValorTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    produto->addWidget(entrada.lbValorTotal);
+    coluna->addLayout(produto);
     auto* linha1 = new QGridLayout;
     linha1->addWidget(new QLabel(QStringLiteral("Produto"), painel), 0, 0);
     linha1->addWidget(entrada.edCodigo, 1, 0);

@@ -158,6 +158,13 @@ private:
     bool abreTela(const QString& nome, const QString& caption, const QVariantMap& args = {},
                   const std::function<void(QDialog&)>& aoFechar = {});
     void estadoAbrir();
+    // The opening of the current row by this screen's own action, noted so that the sale it
+    // opened is not left open and empty when the row is left without an item.
+    void abreNaTela();
+    void descartaAbertaVazia();
+    // Esc or closing over a product typed or looked up and not inserted: false when the
+    // user stays.
+    bool confirmaSaidaComProduto();
     // The closing entry dialog on the row: the sale it confirmed, 0 when none.
     int entradaFechamento(const LinhaMapa& l);
     void estadoPreFechar();
@@ -182,6 +189,7 @@ private:
     int itensDaVenda_ = 0;
     bool ajustandoQuantidade_ = false;
     bool mostraDataHora_ = false;
+    std::vector<int> abertasNaTela_;
 
     QLabel* lbMesa_ = nullptr;
     QLabel* lbLegenda_ = nullptr;

@@ -57,7 +57,9 @@ from (
     m.mat_003 || case when coalesce(i.b_venda_tamanho, false) then coalesce(' (' || case i.tamanho
       when 'P' then d.tamanho_p when 'M' then d.tamanho_m when 'G' then d.tamanho_g
       when 'GG' then d.tamanho_gg when 'E' then d.tamanho_extra end || ')', '') else '' end as descricao,
-    i.ite_003::float8 as valor, i.ite_002::float8 as quantidade, i.ite_005::float8 as total, u.usu_002 as garcom,
+    i.ite_003::float8 as valor, i.ite_002::float8 as quantidade, i.ite_005::float8 as total,
+    split_part(trim(u.usu_002), ' ', 1) || coalesce(' ' || nullif(left(split_part(trim(u.usu_002), ' ', 2), 1), '') || '.', '')
+      as garcom,
     coalesce(i.desconto, 0)::float8 as desconto, i.data_hora_lancamento, coalesce(i.b_70pc_valor_unit, false) as b_70pc_valor_unit
   from vendaitem i
   join materiais m on m.mat_001 = i.mat_001 and m.emp_001 = i.emp_001
@@ -129,6 +131,7 @@ void TfrmControleMesa::fechaProduto()
 {
     produto_.reset();
     entrada.lbDescricao->clear();
+    entrada.lbValorTotal->clear();
     lbTotalItem->clear();
 }
 
@@ -193,7 +196,7 @@ void TfrmControleMesa::ProdutoExit()
             limpaEntrada();
             return;
         }
-        estadoAbrir();
+        abreNaTela();
         return;
     }
     if (status == 21) {

@@ -1,5 +1,7 @@
 #include "restaurant/mesas/frm_controle_mesa.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -35,6 +37,7 @@
 #include "sales/tela_venda/grade_itens.h"
 #include "sales/tela_venda/mapa_teclas.h"
 #include "sales/venda.h"
+#include "shell/db/connection.h"
 #include "shell/db/db_error.h"
 #include "shell/forms/frm_busca_registro.h"
 #include "shell/forms/grade_model.h"
@@ -168,6 +171,7 @@ bool TfrmControleMesa::MudaLinha(int indice)
     const QString tipo = linhas_[size_t(indice)].tipo_venda;
     if (!SaiDaLinha())
         return false;
+    descartaAbertaVazia();
     const std::optional<size_t> i = LocalizaLinhaMapa(linhas_, nro, tipo);
     if (!i)
         return false;
@@ -239,7 +243,9 @@ void TfrmControleMesa::desenhaMapa()
                 entrada.edCodigo->setFocus();
             });
             b->installEventFilter(this);
-            paineis_.push_back({b});
+            PainelMapa novo;
+            novo.botao = b;
+            paineis_.push_back(novo);
         }
         PainelMapa& p = paineis_[i];
         const QString texto =
@@ -340,6 +346,7 @@ bool TfrmControleMesa::MudaModo(const QString& tipo)
         (modo_ == QLatin1String("M") ? rbMesa : rbComanda)->setChecked(true);
         return false;
     }
+    descartaAbertaVazia();
     modo_ = novo;
     (modo_ == QLatin1String("M") ? rbMesa : rbComanda)->setChecked(true);
     linhas_ = FiltraMapa(mapa_, modo_);
@@ -372,7 +379,7 @@ void TfrmControleMesa::NumeroExit()
             return;
         const int s = linhaAtual()->status;
         if (s == 19)
-            estadoAbrir();
+            abreNaTela();
         else if (s == 21)  // a table awaiting cleaning (15) is only released, never reopened
             estadoReabrir();
         entrada.edCodigo->setFocus();
@@ -381,6 +388,7 @@ void TfrmControleMesa::NumeroExit()
     edNumero->clear();
     if (!SaiDaLinha())
         return;
+    descartaAbertaVazia();
     int aberta = 0;
     if (modo_ == QLatin1String("M")) {
         const std::optional<int> mesa = MesaAtivaPorNumero(numero);
@@ -403,10 +411,44 @@ void TfrmControleMesa::NumeroExit()
         lancamento_.limpa();
         aberta = AbreVendaMesa(modo_, numero, 0, 0);
     }
+    if (aberta > 0)
+        abertasNaTela_.push_back(aberta);
     AtualizaMapa();
     SelecionaLinha(numero, modo_);
     if (aberta > 0 && controleMesaConfig("CKEXIGIRNOMEMESA"))
         AlterarTitulo();
+}
+
+void TfrmControleMesa::abreNaTela()
+{
+    const int antes = vendaSelecionada();
+    estadoAbrir();
+    const int depois = vendaSelecionada();
+    if (depois > 0 && depois != antes)
+        abertasNaTela_.push_back(depois);
+}
+
+void TfrmControleMesa::descartaAbertaVazia()
+{
+    const int venda = vendaSelecionada();
+    const auto aberta = std::find(abertasNaTela_.begin(), abertasNaTela_.end(), venda);
+    if (venda <= 0 || aberta == abertasNaTela_.end())
+        return;
+    abertasNaTela_.erase(aberta);
+    // Left without an item (a launch still pending was sent or given up by then): an empty
+    // open sale would only hold the cash closing back. One that got an item or an advance
+    // meanwhile, here or on another terminal, stays.
+    const int removidas =
+        db::mainConnection()
+            .exec(QStringLiteral("delete from venda v where v.ven_001 = :venda and v.emp_001 = :emp and v.sit_001 = 8 "
+                                 "and not exists (select 1 from vendaitem i where i.ven_001 = v.ven_001 "
+                                 "  and i.emp_001 = v.emp_001) "
+                                 "and not exists (select 1 from venda_pag_antecipado a where a.id_venda = v.ven_001 "
+                                 "  and a.id_empresa = v.emp_001)"),
+                  {{QStringLiteral("venda"), venda}, {QStringLiteral("emp"), RecProj.iEmp}})
+            .rowsAffected();
+    if (removidas > 0)
+        recarregaMapa();
 }
 
 }  // namespace qvx::restaurante

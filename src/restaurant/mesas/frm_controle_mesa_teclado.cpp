@@ -66,9 +66,24 @@ void TfrmControleMesa::showEvent(QShowEvent* e)
 
 void TfrmControleMesa::reject()
 {
-    if (!SaiDaLinha())
+    if (!confirmaSaidaComProduto() || !SaiDaLinha())
         return;
+    descartaAbertaVazia();
     QDialog::reject();
+}
+
+bool TfrmControleMesa::confirmaSaidaComProduto()
+{
+    if (!produto_ && entrada.edCodigo->text().trimmed().isEmpty())
+        return true;
+    if (perguntarSimNao(QStringLiteral("O item informado ainda não foi inserido. Deseja sair mesmo assim?"),
+                        kControleMesaTitulo))
+        return true;
+    if (produto_ && entrada.edQuantidade->isEnabled())
+        entrada.edQuantidade->setFocus();
+    else
+        entrada.edCodigo->setFocus();
+    return false;
 }
 
 bool TfrmControleMesa::eventFilter(QObject* watched, QEvent* event)
@@ -117,6 +132,21 @@ bool TfrmControleMesa::eventFilter(QObject* watched, QEvent* event)
     // the waiter, sector and observation send the focus back while no lookup is open
     if (!produto_ && (watched == edGarcom || watched == cbImpressora || watched == edObservacao)) {
         entrada.edCodigo->setFocus();
+        return true;
+    }
+    // From the quantity and the price Enter goes on in the order the fields are shown,
+    // past a waiter and a sector the lookup already filled in, to the observation: what is
+    // typed next is never taken for a waiter's number.
+    const bool noPreco = watched == entrada.edValorUnitario || watched == entrada.edValorUnitario->lineEdit();
+    if (produto_ && (naQuantidade || noPreco)) {
+        if (naQuantidade && entrada.edValorUnitario->isEnabled())
+            entrada.edValorUnitario->setFocus();
+        else if (edGarcom->isEnabled() && edGarcom->text().trimmed().isEmpty())
+            edGarcom->setFocus();
+        else if (cbImpressora->currentIndex() < 0)
+            cbImpressora->setFocus();
+        else
+            edObservacao->setFocus();
         return true;
     }
     if (watched == edGarcom) {

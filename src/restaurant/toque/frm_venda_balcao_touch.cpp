@@ -87,6 +87,8 @@ TfrmVendaBalcaoTouch::TfrmVendaBalcaoTouch(QWidget* owner, const ConfigBalcaoTou
     montaTela();
     if (config_.utilizaBalanca)
         balanca_ = std::make_unique<pdv::BalancaPdv>();
+    // the grid takes its columns before any item: the pads keep the width they open with
+    atualizaItens();
     retomaVenda();
     if (config_.modoTouch) {
         categorias_ = CarregaCategoriasTouch();
@@ -94,6 +96,9 @@ TfrmVendaBalcaoTouch::TfrmVendaBalcaoTouch(QWidget* owner, const ConfigBalcaoTou
         for (const CategoriaTouch& c : categorias_)
             pads << PadTouch{c.descricao, c.b_exibir_icone ? c.arquivo_img : QString(), false};
         grCategorias_->setPads(pads);
+        // the first category's products at opening, as it shows selected
+        if (!categorias_.isEmpty())
+            TocaCategoria(0);
     }
     validaAcoes();
 }
@@ -308,19 +313,21 @@ void TfrmVendaBalcaoTouch::atualizaItens()
                 "  m.mat_003 || case when i.b_venda_tamanho then ' (' || coalesce(case i.tamanho "
                 "    when 'P' then d.tamanho_p when 'M' then d.tamanho_m when 'G' then d.tamanho_g "
                 "    when 'GG' then d.tamanho_gg when 'E' then d.tamanho_extra end, '') || ')' else '' end as descricao, "
-                "  i.ite_002 as quantidade, i.ite_003 as valor_unit, i.ite_005 as valor_total, i.desconto, "
+                "  i.ite_002 as quantidade, i.ite_003 as valor_unit, i.ite_005 as valor_total, '' as remover, "
                 "  concat_ws(E'\\n', 'Observações: ' || nullif(i.ite_006, ''), "
                 "    (select string_agg('Opcional: ' || o.descricao, E'\\n' order by vo.id_opcional) "
                 "       from vendaitemopcional vo join opcional o on o.id_opcional = vo.id_opcional "
                 "      where vo.id_empresa = i.emp_001 and vo.id_venda = i.ven_001 and vo.id_vendaitem = i.ite_001)) "
-                "    as detalhes, '' as remover, i.ite_001 "
+                "    as detalhes, i.desconto, i.ite_001 "
                 "from vendaitem i join materiais m on m.mat_001 = i.mat_001 and m.emp_001 = i.emp_001 "
                 "left join desc_tamanho_material d on d.id_empresa = i.emp_001 "
                 "where i.emp_001 = :emp and i.ven_001 = :venda and i.sit_001 not in (0, 1, 2, 3) "
                 "order by i.ite_001"),
             balcaoTouchTelaChave(id_venda_)),
+        // the sale's columns and a narrow one for the remove button: beside four columns of
+        // pads a product's name still reads whole
         {QStringLiteral("Item"), QStringLiteral("Produto"), QStringLiteral("Qtde."), QStringLiteral("Valor Unit."),
-         QStringLiteral("Valor Total"), QStringLiteral("Desconto"), QStringLiteral("Detalhes"), QString()});
+         QStringLiteral("Valor Total"), QStringLiteral(" ")});
     // Each row's own remove button, on the column kept for it.
     QAbstractItemModel* m = grItens->model();
     for (int linha = 0; m && linha < m->rowCount(); ++linha) {
@@ -330,7 +337,7 @@ void TfrmVendaBalcaoTouch::atualizaItens()
         b->setFocusPolicy(Qt::NoFocus);
         // queued: reading the list again replaces the button that was pressed
         connect(b, &QPushButton::clicked, this, [this, ite_001] { RemoverItem(ite_001); }, Qt::QueuedConnection);
-        grItens->setIndexWidget(m->index(linha, 7), b);
+        grItens->setIndexWidget(m->index(linha, 5), b);
     }
 }
 
@@ -388,12 +395,15 @@ bool TfrmVendaBalcaoTouch::NovoRegistro()
 void TfrmVendaBalcaoTouch::limpaEntrada()
 {
     produto_.reset();
-    listaAberta_ = false;
     daEntradaCodigo_ = false;
-    produtos_.clear();
-    grProdutos_->setPads({});
+    // the chosen category's pads stay for the next product
+    produtos_ = produtosCategoria_;
+    listaAberta_ = categoriaAtual_ >= 0;
+    if (categoriaAtual_ < 0) {
+        grProdutos_->setPads({});
+        lbProdutosLocalizados->clear();
+    }
     entrada_.limpa();
-    lbProdutosLocalizados->clear();
     edQuantidade->setEnabled(true);
     edValorUnitario->setEnabled(alteraPreco_);
 }
@@ -428,7 +438,9 @@ void TfrmVendaBalcaoTouch::TocaCategoria(int indice)
         return;
     grCategorias_->setAtual(indice);
     edCodigo->clear();
-    produtos_ = ProdutosDaCategoriaTouch(categorias_[indice].id_categoria);
+    categoriaAtual_ = indice;
+    produtosCategoria_ = ProdutosDaCategoriaTouch(categorias_[indice].id_categoria);
+    produtos_ = produtosCategoria_;
     listaAberta_ = true;
     produto_.reset();
     QList<PadTouch> pads;
@@ -440,12 +452,14 @@ void TfrmVendaBalcaoTouch::TocaCategoria(int indice)
 
 void TfrmVendaBalcaoTouch::TocaProduto(int indice)
 {
-    if (indice < 0 || indice >= produtos_.size())
+    // the pads show the chosen category's products, whatever a typed code found since
+    if (indice < 0 || indice >= produtosCategoria_.size())
         return;
     if (id_venda_ == 0 && !NovoRegistro())
         return;
     grProdutos_->setAtual(indice);
-    ProdutoTouch p = produtos_[indice];
+    produtos_ = produtosCategoria_;
+    ProdutoTouch p = produtosCategoria_[indice];
     daEntradaCodigo_ = false;
     edValorUnitario->setEnabled(alteraPreco_ || p.b_exige_alterar_preco_venda);
     edQuantidade->setEnabled(true);

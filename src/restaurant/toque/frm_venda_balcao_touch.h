@@ -117,6 +117,10 @@ private:
     std::unique_ptr<pdv::BalancaPdv> balanca_;
     QList<CategoriaTouch> categorias_;
     QList<ProdutoTouch> produtos_;
+    // The chosen category and the products its pads show: they stay on the screen whatever
+    // is recorded, until another category is touched.
+    int categoriaAtual_ = -1;
+    QList<ProdutoTouch> produtosCategoria_;
     std::optional<ProdutoTouch> produto_;
     bool listaAberta_ = false;
     bool daEntradaCodigo_ = false;

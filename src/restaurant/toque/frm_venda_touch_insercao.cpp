@@ -37,9 +37,10 @@ namespace {
 // Above this width the product and add-on pads take three columns, below it two, as the
 // touch fractional item does.
 constexpr int kInsercaoTouchLarguraTresColunas = 1030;
-// The entry grid's name beside its numbers and remove button, at the least.
-constexpr int kInsercaoTouchCaracteresEntrada = 8;
-constexpr int kInsercaoTouchLarguraRemover = 40;
+// The entry grid's name beside its numbers and remove button, at the least: the waiter
+// tells one pizza of the batch from the other.
+constexpr int kInsercaoTouchCaracteresEntrada = kCaracteresNomeTouch;
+constexpr int kInsercaoTouchLarguraRemover = 28;
 
 bool insercaoTouchConfig(const char* chave, bool padrao = false)
 {
@@ -124,6 +125,8 @@ void TfrmVendaTouchInsercao::montaTela()
     grCategorias_ = new GradePadsTouch("grCategorias", 130, 48, this);
     grCategorias_->setColunasFixas(1);
     grCategorias_->setPasso(10);
+    // its one column whole: the other columns give way first
+    grCategorias_->setMinimumWidth(grCategorias_->larguraParaColunas(1));
     auto* btCatProx = new QPushButton(QStringLiteral("▼"), this);
     btCatProx->setObjectName(QStringLiteral("btCategoriaProxima"));
     connect(btCatAnt, &QPushButton::clicked, grCategorias_, &GradePadsTouch::voltaPagina);
@@ -208,8 +211,8 @@ void TfrmVendaTouchInsercao::montaTela()
         b->setObjectName(QString::fromLatin1(bq.nome));
         b->setFocusPolicy(Qt::NoFocus);
         b->setAutoDefault(false);
-        // as narrow as the keypad's keys: five in a row beside the pads at 1024 px
-        b->setMinimumSize(44, 36);
+        // five in a row beside the pads and the batch's names at 1024 px
+        b->setMinimumSize(38, 36);
         connect(b, &QPushButton::clicked, this, [this, q = bq.b] { Quantidade(q); });
         linhaQtd->addWidget(b);
     }
@@ -234,8 +237,9 @@ void TfrmVendaTouchInsercao::montaTela()
     auto* colLista = new QVBoxLayout;
     grEntradas_ = new QTreeWidget(this);
     grEntradas_->setObjectName(QStringLiteral("grEntradas"));
-    grEntradas_->setHeaderLabels({QStringLiteral("Produto"), QStringLiteral("Valor unit."), QStringLiteral("Qtd."),
-                                  QStringLiteral("Acréscimo"), QStringLiteral("Total"), QString()});
+    // the numbers' titles as short as their figures, the name the room they leave
+    grEntradas_->setHeaderLabels({QStringLiteral("Produto"), QStringLiteral("Unit."), QStringLiteral("Qtd."),
+                                  QStringLiteral("Acrésc."), QStringLiteral("Total"), QString()});
     // The numbers as wide as they need, the remove button its own width, the name the rest:
     // nothing lies beyond the grid's right edge.
     grEntradas_->header()->setStretchLastSection(false);

@@ -28,7 +28,7 @@ constexpr Tamanho kTamanhos[] = {
     {"E", "tamanho_extra", "valor_tam_extra"},
 };
 
-// One select for each size, in the order above.
+// One select for each size, in the order above; a size without a price is not offered.
 QString sqlTamanhos()
 {
     QStringList selects;
@@ -38,7 +38,7 @@ QString sqlTamanhos()
                        "select m.mat_003 as \"desc\", coalesce(m.tamanho_padrao = '%1', false) as padrao, "
                        "'%1'::varchar(2) as tamanho, d.%2 as desc_tamanho, coalesce(m.%3, 0) as valor, %4 as ordem\n"
                        "  from materiais m join desc_tamanho_material d on d.id_empresa = m.emp_001\n"
-                       " where m.mat_001 = :mat and m.emp_001 = :emp")
+                       " where m.mat_001 = :mat and m.emp_001 = :emp and coalesce(m.%3, 0) > 0")
                        .arg(QLatin1String(t.codigo), QLatin1String(t.legenda), QLatin1String(t.preco))
                        .arg(++ordem);
     }
@@ -52,7 +52,12 @@ TfrmVendaSelecaoTamanho* TfrmVendaSelecaoTamanho::Create(QWidget* sender, int id
     const db::Result tamanhos = db::mainConnection().exec(
         sqlTamanhos(), {{QStringLiteral("mat"), id_material}, {QStringLiteral("emp"), RecProj.iEmp}});
     if (tamanhos.rowCount() == 0) {
-        informar(QStringLiteral("Produto não encontrado!"));
+        const bool existe = db::mainConnection()
+                                .exec(QStringLiteral("select 1 from materiais where mat_001 = :mat and emp_001 = :emp"),
+                                      {{QStringLiteral("mat"), id_material}, {QStringLiteral("emp"), RecProj.iEmp}})
+                                .rowCount() > 0;
+        informar(existe ? QStringLiteral("Nenhum tamanho deste produto possui preço!")
+                        : QStringLiteral("Produto não encontrado!"));
         return nullptr;
     }
     auto* dialogo = new TfrmVendaSelecaoTamanho(sender, tamanhos.text(0, kDesc));

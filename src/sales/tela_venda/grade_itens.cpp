@@ -157,8 +157,10 @@ void ReservaLarguraDescricao(QAbstractScrollArea& grade, const QHeaderView& cabe
     for (int coluna = 0; coluna < cabecalho.count(); ++coluna)
         if (coluna != colunaDescricao && !cabecalho.isSectionHidden(coluna))
             outras += cabecalho.sectionSize(coluna);
-    // a capital N is about the mean width of the capitals names are written in
-    const int texto = int(std::ceil(QFontMetricsF(grade.font()).horizontalAdvance(QString(caracteres, QLatin1Char('N')))));
+    // names are written in capitals: room for `caracteres` of their mean width
+    const QString maiusculas = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    const int texto = int(std::ceil(QFontMetricsF(grade.font()).horizontalAdvance(maiusculas) * caracteres /
+                                    double(maiusculas.size())));
     const int margem = 2 * (grade.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grade) + 1) + 1;
     const int rolagem = grade.verticalScrollBar()->sizeHint().width();
     grade.setMinimumWidth(outras + texto + margem + rolagem + 2 * grade.frameWidth());

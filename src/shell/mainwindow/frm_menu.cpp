@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpacerItem>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
@@ -185,6 +186,7 @@ void TfrmMenu::criaRibbon()
         auto* linha = new QHBoxLayout(pagina);
         linha->setContentsMargins(4, 2, 4, 2);
         QHash<QString, QGroupBox*> grupos;
+        QHash<QString, QHBoxLayout*> botoesDoGrupo;
         QHash<QString, QMenu*> menus;
         for (const RibbonCommand& comando : ribbonCommands()) {
             if (comando.tab != aba.caption)
@@ -192,20 +194,30 @@ void TfrmMenu::criaRibbon()
             QGroupBox*& grupo = grupos[comando.group];
             if (!grupo) {
                 grupo = new QGroupBox(comando.group, pagina);
-                // the style draws a group's title in bold, wider than the box measures it
+                // The style draws a group's title in bold, wider than the box measures it: a
+                // strut of that width under the buttons' row keeps the title whole. A minimum
+                // width set on the box instead would override its layout's, and a tab short of
+                // room would lay the buttons over each other, a caption over the next button.
                 QFont negrito = grupo->font();
                 negrito.setBold(true);
-                grupo->setMinimumWidth(QFontMetrics(negrito).horizontalAdvance(comando.group + QStringLiteral("   ")) +
-                                       2 * grupo->style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, grupo));
-                auto* botoes = new QHBoxLayout(grupo);
+                auto* coluna = new QVBoxLayout(grupo);
+                coluna->setSpacing(0);
+                coluna->setContentsMargins(2, 2, 2, 2);
+                coluna->addSpacerItem(new QSpacerItem(
+                    QFontMetrics(negrito).horizontalAdvance(comando.group + QStringLiteral("   ")) +
+                        2 * grupo->style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, grupo),
+                    0, QSizePolicy::Minimum, QSizePolicy::Fixed));
+                auto* botoes = new QHBoxLayout;
                 botoes->setSpacing(0);
-                botoes->setContentsMargins(2, 2, 2, 2);
+                coluna->addLayout(botoes);
+                botoesDoGrupo.insert(comando.group, botoes);
                 linha->addWidget(grupo);
             }
+            QHBoxLayout* botoes = botoesDoGrupo.value(comando.group);
             const RibbonCommand* alvo = &comando;
             if (comando.menu.isEmpty()) {
                 QToolButton* botao = botaoRibbon(comando.name, comando.caption, grupo);
-                grupo->layout()->addWidget(botao);
+                botoes->addWidget(botao);
                 connect(botao, &QToolButton::clicked, this,
                         [this, alvo] { ExecutaProtegido([this, alvo] { executaComando(*alvo); }); });
                 continue;
@@ -216,7 +228,7 @@ void TfrmMenu::criaRibbon()
                 botao->setPopupMode(QToolButton::InstantPopup);
                 menu = new QMenu(botao);
                 botao->setMenu(menu);
-                grupo->layout()->addWidget(botao);
+                botoes->addWidget(botao);
             }
             QAction* acao = menu->addAction(comando.caption);
             acao->setObjectName(comando.name);
@@ -426,9 +438,11 @@ bool TfrmMenu::LerBoolean(const QString& sNome, bool Default)
 void TfrmMenu::executaComando(const RibbonCommand& comando)
 {
     abreTelaDoComando(comando);
-    // A screen may have opened or closed the cash session: the panel follows at once
-    // instead of at the timer's next tick.
+    // A screen may have opened or closed the cash session, or created products: the panels
+    // follow at once instead of at the timer's next tick or the next showing.
     tmStatusTimer();
+    if (!Panel1->isHidden())
+        ExibirEstoqueProduto();
 }
 
 void TfrmMenu::abreTelaDoComando(const RibbonCommand& comando)

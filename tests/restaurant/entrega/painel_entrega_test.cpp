@@ -4,6 +4,7 @@
 // customer from an unknown number, the checks before a new order, the row colours by age and
 // the state counts.
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
+#include <set>
 
 #include "platform/dispositivos/identificador_chamada.h"
 #include "registers/clientes/frm_detalhe_cliente.h"
@@ -267,6 +269,55 @@ TEST_F(PainelEntregaTest, RowColoursByAgeAndTheStateCounts)
     painel->MonitorarPorSaida(true);
     EXPECT_EQ(painel->grVendas->item(0, 0)->background().color(), QColor(238, 238, 238));
     EXPECT_EQ(painel->tmAtualiza.interval(), 30000);
+}
+
+TEST_F(PainelEntregaTest, ARefreshSetsOnlyTheCellsThatChanged)
+{
+    // forty orders in the kitchen, the 8th and the 30th change between two refreshes
+    execSql(QStringLiteral("insert into venda (ven_001, emp_001, ven_024, sit_001, ven_029, cli_001, ven_004, ven_009, "
+                           "  b_taxa_entrega) select 100 + n, 1, 'D', 8, n, 1 + n % 8, "
+                           "  localtimestamp - make_interval(mins => n % 10), 20 + n, true "
+                           "from generate_series(1, 40) n"));
+    std::unique_ptr<TfrmControleDelivery> painel(TfrmControleDelivery::Create(nullptr));
+    ASSERT_TRUE(painel);
+    painel->resize(1000, 700);
+    painel->show();
+    ASSERT_EQ(painel->grVendas->rowCount(), 40);
+    QAbstractItemModel* modelo = painel->grVendas->model();
+    std::set<int> linhasTocadas;
+    int celulas = 0;
+    QObject::connect(modelo, &QAbstractItemModel::dataChanged, painel.get(),
+                     [&](const QModelIndex& de, const QModelIndex& ate) {
+                         for (int r = de.row(); r <= ate.row(); ++r)
+                             linhasTocadas.insert(r);
+                         celulas += (ate.row() - de.row() + 1) * (ate.column() - de.column() + 1);
+                     });
+    QSignalSpy inseridas(modelo, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removidas(modelo, &QAbstractItemModel::rowsRemoved);
+
+    painel->Atualiza();
+    EXPECT_EQ(celulas, 0);
+    EXPECT_EQ(inseridas.count() + removidas.count(), 0);
+
+    execSql(QStringLiteral("update venda set ven_009 = 1234.5 where ven_001 in (108, 130)"));
+    painel->Atualiza();
+    EXPECT_EQ(linhasTocadas, (std::set<int>{7, 29}));
+    EXPECT_EQ(celulas, 2);
+    EXPECT_EQ(painel->grVendas->item(7, 9)->text(), QStringLiteral("R$ 1.234,50"));
+    // the value column grew to its new text
+    const int largura = painel->grVendas->fontMetrics().horizontalAdvance(QStringLiteral("R$ 1.234,50"));
+    EXPECT_GE(painel->grVendas->columnWidth(9), largura);
+
+    // an order leaving the state drops its row: the rows below it move up, none above is set
+    linhasTocadas.clear();
+    celulas = 0;
+    execSql(QStringLiteral("update venda set sit_001 = 1 where ven_001 = 139"));
+    painel->Atualiza();
+    EXPECT_EQ(painel->grVendas->rowCount(), 39);
+    EXPECT_TRUE(linhasTocadas.empty() || *linhasTocadas.begin() >= 38);
+    EXPECT_EQ(painel->rbEmProcesso->text(), QStringLiteral("EM PROCESSO (39)"));
+    for (int r = 0; r < 39; ++r)
+        ASSERT_EQ(painel->grVendas->item(r, 0)->text(), QString::number(painel->linhasVisiveis()[r].nro_venda));
 }
 
 TEST_F(PainelEntregaTest, OpeningNeedsThePermissionAndAnOpenCashRegister)

@@ -132,6 +132,22 @@ TEST_F(PedidoEntregaTela, PricesTypedOrByTheSeventyPercentMinimum)
     EXPECT_TRUE(mensagens().isEmpty());
 }
 
+TEST_F(PedidoEntregaTela, EnterInTheObservationInsertsTheItemAsTheTableScreenDoes)
+{
+    auto f = novo();
+    const int v = f->id_venda();
+    f->show();
+    f->InsereCodigo(QStringLiteral("101"));
+    f->edObservacao->setFocus();
+    QTest::keyClicks(f->edObservacao, QStringLiteral("SEM CEBOLA"));
+    QTest::keyClick(f->edObservacao, Qt::Key_Return);
+    EXPECT_EQ(linhas(v), QStringLiteral("1:1:1.000:30.00:30.00:f"));
+    EXPECT_EQ(texto(QStringLiteral("select ite_006 from vendaitem where ven_001 = %1").arg(v)),
+              QStringLiteral("SEM CEBOLA"));
+    EXPECT_EQ(f->edObservacao->text(), QString());
+    EXPECT_TRUE(mensagens().isEmpty());
+}
+
 TEST_F(PedidoEntregaTela, StockChecksRefuseTheLastUnitAndWarnAtTheMinimum)
 {
     execSql(QStringLiteral("update empresas set config_vende_estoque_negativo = true where emp_001 = 1;"

@@ -114,8 +114,9 @@ TEST_F(PreConta, TotalsWithFeeCouvertAdvanceAndPeople)
         const char* pessoas;  // nro_pessoas as stored
         double tx, couvertTotal, total, pessoa, pendente;
     };
-    for (const Caso& c : {Caso{true, 1, "3", 10, 13, 123, 103.0 / 3, 90}, Caso{false, 0, "null", 0, 0, 100, 80, 80},
-                          Caso{true, 0, "0", 0, 13, 113, 93, 80}}) {
+    // what is still to pay is the slip's total less the advance, the couvert in it
+    for (const Caso& c : {Caso{true, 1, "3", 10, 13, 123, 103.0 / 3, 103}, Caso{false, 0, "null", 0, 0, 100, 80, 80},
+                          Caso{true, 0, "0", 0, 13, 113, 93, 93}}) {
         execSql(QStringLiteral("update venda set nro_pessoas = %1 where ven_001 = 1").arg(c.pessoas));
         const std::optional<TotaisMesaRep> t = qrVendaMesaRep(1, 1, c.couvert, 5, 3, c.taxa);
         ASSERT_TRUE(t);
@@ -128,7 +129,7 @@ TEST_F(PreConta, TotalsWithFeeCouvertAdvanceAndPeople)
         EXPECT_NEAR(t->valor_total_venda, c.total, 1e-9) << c.pessoas;
         EXPECT_NEAR(t->valor_antecipado, 20, 1e-9);
         EXPECT_NEAR(t->valor_pessoa, c.pessoa, 1e-9) << c.pessoas;
-        const QList<CupomPOSPagamento> pagamentos = qrVendaPagAntecipado(1, c.taxa);
+        const QList<CupomPOSPagamento> pagamentos = qrVendaPagAntecipado(1, c.taxa, t->total_couvert);
         ASSERT_EQ(pagamentos.size(), 2);
         EXPECT_EQ(pagamentos[0].desc_formapag, QStringLiteral("DINHEIRO"));
         EXPECT_DOUBLE_EQ(pagamentos[0].valor, 20);
@@ -148,7 +149,7 @@ TEST_F(PreConta, ThePageRouteShowsTheListsTotalsAndWhatIsStillToPay)
           "Abertura: 10/03/2026 19:30", "Descrição dos produtos", "Opcional: BACON (Valor: 3.00)", "Item Fracionado",
           "1/2", "Opcional: CATUPIRY (Valor: 2.50)", "Sub Total:", "100,00", "Taxa de Serviço (+):", "10,00",
           "Couvert (+):", "13,00", "Total:", "123,00", "Total por pessoa:", "34,33", "DINHEIRO", "20,00",
-          "PAGAMENTO PENDENTE", "90,00", "TAXA DE SERVIÇO OPCIONAL"})
+          "PAGAMENTO PENDENTE", "103,00", "TAXA DE SERVIÇO OPCIONAL"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
     // the grouped line of three comes before the one with its add-on
     const qsizetype tres = texto.indexOf(QStringLiteral("60,00"));

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 
 #include "restaurant/itens/frm_venda_item_fracionado.h"
 #include "restaurant/itens/preco_item_fracionado.h"
@@ -119,6 +120,42 @@ TEST_F(ItemFracionado, TheCodeIsLookedUpExactlyInAnyState)
     EXPECT_TRUE(d.produtoCarregado()) << "an inactive product is found by its code";
     EXPECT_EQ(d.lbProduto->text(), QStringLiteral("SABOR ANTIGO"));
     EXPECT_FALSE(d.edValor->isEnabled()) << "the price is the caller's to open";
+}
+
+TEST_F(ItemFracionado, EnterInTheProductFieldLooksTheCodeUpAsTabDoes)
+{
+    for (const Qt::Key tecla : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Tab}) {
+        TfrmVendaItemFracionado d(nullptr, false, false, false);
+        d.show();
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        d.edProduto->setFocus();
+        QTest::keyClicks(d.edProduto, QStringLiteral("101"));
+        QTest::keyClick(d.focusWidget(), tecla);
+        EXPECT_TRUE(d.produtoCarregado()) << tecla;
+        EXPECT_EQ(d.lbProduto->text(), QStringLiteral("CALABRESA")) << tecla;
+        EXPECT_EQ(d.edProduto->text(), QStringLiteral("101")) << tecla;
+        EXPECT_NE(d.focusWidget(), d.edProduto) << tecla;
+        EXPECT_EQ(mensagens(), QStringList()) << tecla;
+    }
+}
+
+TEST_F(ItemFracionado, ASizeWithoutAPriceIsNotOffered)
+{
+    // PORTUGUESA has prices for three sizes of five
+    std::unique_ptr<TfrmVendaSelecaoTamanho> s(TfrmVendaSelecaoTamanho::Create(nullptr, 5));
+    ASSERT_TRUE(s);
+    QStringList oferecidos;
+    for (int r = 0; r < s->dsGrade->rowCount(); ++r)
+        oferecidos << s->dsGrade->valor(r, 3).toString() + QLatin1Char(' ') + QString::number(s->dsGrade->valor(r, 4).toDouble());
+    EXPECT_EQ(oferecidos, (QStringList{"Broto 25", "Média 35", "Grande 45"}));
+    // a zero price is no price; a product with no priced size says so and opens nothing
+    test::execSql(QStringLiteral("update materiais set valor_tam_p = 0, valor_tam_m = null, valor_tam_g = 0 "
+                                        "where mat_001 = 5"));
+    EXPECT_FALSE(TfrmVendaSelecaoTamanho::Create(nullptr, 5));
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Nenhum tamanho deste produto possui preço!")});
+    EXPECT_FALSE(TfrmVendaSelecaoTamanho::Create(nullptr, 999));
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Produto não encontrado!")});
 }
 
 TEST_F(ItemFracionado, TheSizeIsAskedOnceAndAgainAfterTheListEmpties)

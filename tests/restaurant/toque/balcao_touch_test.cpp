@@ -215,7 +215,7 @@ TEST_F(BalcaoTouch, ItemsReachTheKitchenOnlyAfterTheClosing)
     ASSERT_GT(v, 0);
     t->GravarProduto();
     EXPECT_EQ(itensDe(v), QStringLiteral("1:20:4:1.000:10.00:0.00:0.00:10.00::N"));
-    EXPECT_TRUE(t->produtos().isEmpty());  // the pad is empty until a category is touched again
+    EXPECT_EQ(t->produtos().size(), 3);  // the chosen category's pads stay for the next product
 
     t->DescontoItem();
     EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Ação não permitida!")});
