@@ -84,6 +84,12 @@ int main(int argc, char** argv)
         QTextStream erros(stderr);
         return qvx::configurarCozinha(app.arguments(), erros);
     }
+    if (modoConfiguracao(argc, argv, qvx::kOpcaoConfigurarCaixa)) {
+        QCoreApplication app(argc, argv);
+        identificaPrograma();
+        QTextStream erros(stderr);
+        return qvx::configurarCaixa(app.arguments(), erros);
+    }
 
     // An exception that an event handler lets through is shown, and the program goes on.
     qvx::AplicacaoProtegida app(argc, argv);
