@@ -7,6 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-charts-dev qt6-serialport-dev libqt6svg6 qt6-qpa-plugins
+  qt6-translations-l10n
   postgresql-15 postgresql-client-15 libpq-dev
   libssl-dev openssl libxml2-dev libxml2-utils libxmlsec1-dev xmlsec1
   libcurl4-openssl-dev zlib1g-dev libqrencode-dev nlohmann-json3-dev libzip-dev

@@ -60,9 +60,10 @@ bin="${QVX_BUILD_DIR:-$root/build}/src/app"
 # this machine's key (never on the command line).
 "$bin/quorvix" --configurar-banco --servidor=127.0.0.1 --porta="$port" --banco=BRAVENTIX \
   --usuario=postgres --senha-stdin < "$pw_file"
-# The demo's kitchen tickets are appended to a file beside its database rather than sent to
-# a printer; a kitchen printer set up since on the settings form is kept.
+# The demo's kitchen tickets, and its pre-bills and receipts, are appended to files beside its
+# database rather than sent to printers; a printer set up since on the settings form is kept.
 "$bin/quorvix" --configurar-cozinha --arquivo="$var/cozinha.txt"
+"$bin/quorvix" --configurar-caixa --arquivo="$var/caixa.txt"
 # The one-time password comes last, after every other line of the setup, so it is not lost
 # in the scroll.
 if [ -n "${admin_pw:-}" ]; then

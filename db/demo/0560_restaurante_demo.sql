@@ -1,6 +1,7 @@
 -- The demo as a restaurant: ten tables in the dining room, a second pizza flavour so a
--- half-and-half can be ordered, a waiter to pick on the touch screens, the demo customer's
--- district (its delivery fee) and the payables account that imported invoices post to.
+-- half-and-half can be ordered, add-ons for the burger and the pizzas, a waiter to pick on the
+-- touch screens, the demo customer's district (its delivery fee) and the payables account that
+-- imported invoices post to.
 insert into ambiente (id_ambiente, id_empresa, ambiente1)
 select null, 1, 'SALÃO'
 where not exists (select 1 from ambiente where id_empresa = 1 and id_ambiente is null);
@@ -34,3 +35,20 @@ where emp_001 = 1 and cli_001 = 1 and bai_001 is null;
 update empresas
    set id_conta_padrao_cpagar_nfe = (select id_conta from conta where id_empresa = 1 and descricao = 'FORNECEDORES')
  where emp_001 = 1 and id_conta_padrao_cpagar_nfe is null;
+
+-- Add-ons, offered by the touch insertion screen and the table screen's "Opcionais": the
+-- database numbers them, and their links are numbered over the whole table after the last.
+insert into opcional (descricao, valor, id_empresa)
+select a.descricao, a.valor, 1
+from (values ('BACON', 4.00), ('OVO', 2.50), ('CHEDDAR', 3.00), ('BORDA DE CATUPIRY', 8.00),
+             ('BORDA DE CHEDDAR', 8.00), ('MUSSARELA EXTRA', 6.00)) as a (descricao, valor)
+where not exists (select 1 from opcional o where o.id_empresa = 1 and o.descricao = a.descricao);
+
+insert into opicional_produto (cod, produto, opcional, empresa)
+select (select coalesce(max(cod), -1) from opicional_produto) + row_number() over (order by l.produto, o.id_opcional),
+       l.produto, o.id_opcional, 1
+from (values (3, 'BACON'), (3, 'OVO'), (3, 'CHEDDAR'),
+             (4, 'BORDA DE CATUPIRY'), (4, 'BORDA DE CHEDDAR'), (4, 'MUSSARELA EXTRA'),
+             (10, 'BORDA DE CATUPIRY'), (10, 'BORDA DE CHEDDAR'), (10, 'MUSSARELA EXTRA')) as l (produto, descricao)
+join opcional o on o.id_empresa = 1 and o.descricao = l.descricao
+where not exists (select 1 from opicional_produto x where x.opcional = o.id_opcional and x.produto = l.produto);

@@ -9,6 +9,7 @@
 #include "app/telas.h"
 #include "fiscal/issuing/ambiente_fiscal.h"
 #include "platform/prompt.h"
+#include "platform/traducao_qt.h"
 #include "shell/mainwindow/frm_menu.h"
 #include "shell/mainwindow/programa.h"
 #include "shell/printing/configura_cozinha.h"
@@ -83,10 +84,18 @@ int main(int argc, char** argv)
         QTextStream erros(stderr);
         return qvx::configurarCozinha(app.arguments(), erros);
     }
+    if (modoConfiguracao(argc, argv, qvx::kOpcaoConfigurarCaixa)) {
+        QCoreApplication app(argc, argv);
+        identificaPrograma();
+        QTextStream erros(stderr);
+        return qvx::configurarCaixa(app.arguments(), erros);
+    }
 
     // An exception that an event handler lets through is shown, and the program goes on.
     qvx::AplicacaoProtegida app(argc, argv);
     identificaPrograma();
+    // Qt's own dialogs and menus in Portuguese, where the machine has the translation
+    qvx::instalaTraducaoQt();
     if (temOpcao(argc, argv, kOpcaoSairAoMostrar))
         app.installEventFilter(new SaiAoMostrar(&app));
     qvx::issuing::instalaAmbienteFiscal();

@@ -1,26 +1,40 @@
 // The demo data (db/demo, as the run script loads it) runs a restaurant: its tables on the
 // touch map, a half-and-half of its two pizza flavours, its waiter, the demo customer's
-// delivery fee, the payables account of imported invoices, and the kitchen tickets printed
-// into the file the run script sets the terminal up with.
+// delivery fee, the payables account of imported invoices, the add-ons of the insertion
+// screen, and the kitchen tickets, pre-bills and receipts printed into the files the run
+// script sets the terminal up with.
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTextStream>
 
 #include "restaurant/cozinha/fila_cozinha.h"
 #include "restaurant/entrega/pedido_entrega.h"
+#include "restaurant/fechamento/frm_controle_mesa_fechamento.h"
+#include "restaurant/fechamento/frm_controle_mesa_relatorios.h"
 #include "restaurant/itens/lote_itens.h"
 #include "restaurant/itens/preco_item_fracionado.h"
+#include "restaurant/toque/frm_venda_touch_insercao.h"
+#include "restaurant/toque/produtos_touch.h"
 #include "restaurant/toque/venda_touch.h"
 #include "sales/item_fracionado.h"
+#include "sales/seletores/rota_fiscal.h"
 #include "shell/printing/configura_cozinha.h"
 #include "shell/printing/locais_impressao.h"
 #include "shell/printing/perfil_impressora.h"
 #include "shell/rec_proj.h"
+#include "shell/settings/config_routines.h"
+#include "shell/settings/terminal_settings.h"
+#include "shell/widgets/campo_numero.h"
+#include "shell/widgets/kit_touch.h"
 #include "support/dados_negocio.h"
+#include "support/scripted_modal.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_terminal.h"
 #include "support/test_database.h"
@@ -45,8 +59,51 @@ protected:
             banco.execScript(QString::fromUtf8(test::readFile(demo.filePath(arquivo))));
     }
 
+    // The file run.sh names after `opcao` ("$var/<name>"), as "var/<name>", which the README
+    // must name too.
+    static QString arquivoDoScript(const QString& opcao)
+    {
+        const QString script = QString::fromUtf8(test::readFile(QStringLiteral(QVX_SOURCE_DIR "/scripts/run.sh")));
+        const QRegularExpressionMatch m =
+            QRegularExpression(QRegularExpression::escape(opcao) + QStringLiteral(" --arquivo=\"\\$var/([^\"]+)\""))
+                .match(script);
+        EXPECT_TRUE(m.hasMatch()) << opcao.toStdString();
+        const QString nome = QStringLiteral("var/") + m.captured(1);
+        EXPECT_TRUE(QString::fromUtf8(test::readFile(QStringLiteral(QVX_SOURCE_DIR "/README.md")))
+                        .contains(QLatin1Char('`') + nome + QLatin1Char('`')))
+            << nome.toStdString();
+        return nome;
+    }
+
+    // A table sale of the demo with its two items (2 X-SALADA, a cola), on table 1.
+    static void vendaNaMesa(int id_venda)
+    {
+        test::execSql(QStringLiteral("insert into venda (ven_001, emp_001, ven_024, sit_001, ven_029, ven_025, "
+                                     "  dat_001_1) values (%1, 1, 'M', 8, 1, 1, localtimestamp(0))")
+                          .arg(id_venda));
+        LoteItens lote;
+        lote.id_venda = id_venda;
+        lote.id_garcom = test::inteiro(QStringLiteral("select usu_001 from usuarios where b_funcao_garcom"));
+        ItemInserido lanche;
+        lanche.nro_item = 1;
+        lanche.id_material = 3;
+        lanche.quantidade = 2;
+        lanche.valor_unitario = 24.00;
+        lanche.valor_total = 48.00;
+        lanche.cod_impressora = 2;
+        ItemInserido bebida;
+        bebida.nro_item = 2;
+        bebida.id_material = 1;
+        bebida.quantidade = 1;
+        bebida.valor_unitario = bebida.valor_total = 12.00;
+        bebida.cod_impressora = 3;
+        lote.itens = {lanche, bebida};
+        ASSERT_TRUE(GravaLoteItens(lote));
+    }
+
     test::TempTerminal terminal_;
     test::PromptScope prompt_;
+    test::ModalScope modal_;
 };
 
 TEST_F(DemoRestaurante, TablesWaiterDeliveryFeeAndPayablesAccount)
@@ -109,14 +166,7 @@ TEST_F(DemoRestaurante, AHalfAndHalfOfTheTwoPizzaFlavoursIsAccepted)
 // plain text, to the file the README names.
 TEST_F(DemoRestaurante, AKitchenSendWritesItsTicketIntoTheFileTheReadmeNames)
 {
-    const QString script = QString::fromUtf8(test::readFile(QStringLiteral(QVX_SOURCE_DIR "/scripts/run.sh")));
-    const QRegularExpressionMatch opcao =
-        QRegularExpression(QStringLiteral("--configurar-cozinha --arquivo=\"\\$var/([^\"]+)\"")).match(script);
-    ASSERT_TRUE(opcao.hasMatch());
-    const QString nome = QStringLiteral("var/") + opcao.captured(1);
-    EXPECT_TRUE(QString::fromUtf8(test::readFile(QStringLiteral(QVX_SOURCE_DIR "/README.md")))
-                    .contains(QLatin1Char('`') + nome + QLatin1Char('`')))
-        << nome.toStdString();
+    const QString nome = arquivoDoScript(kOpcaoConfigurarCozinha);
     ASSERT_TRUE(QDir(terminal_.base()).mkpath(QStringLiteral("var")));
     const QString arquivo = terminal_.path(nome);
 
@@ -165,6 +215,90 @@ TEST_F(DemoRestaurante, AKitchenSendWritesItsTicketIntoTheFileTheReadmeNames)
     EXPECT_FALSE(tickets.contains(QLatin1String("</"))) << tickets.toStdString();  // the tags printed, not written
     EXPECT_EQ(tickets.count(QStringLiteral("MESA 01")), 2);  // one ticket a place
     EXPECT_EQ(test::inteiro(QStringLiteral("select count(*) from vendaitem where ven_001 = 1 and ite_008 = 'S'")), 2);
+}
+
+// The insertion screen's "Opcionais e Sabores" on the demo: the burger's add-ons when its
+// category is touched (its one product is touched with it), the crusts of both pizzas.
+TEST_F(DemoRestaurante, TheInsertionScreenOffersTheDemosAddOns)
+{
+    test::execSql(QStringLiteral("insert into venda (ven_001, emp_001, ven_024, sit_001, ven_029, ven_025) "
+                                 "values (1, 1, 'M', 8, 1, 1)"));
+    const int garcom = test::inteiro(QStringLiteral("select usu_001 from usuarios where b_funcao_garcom"));
+    std::unique_ptr<TfrmVendaTouchInsercao> tela(TfrmVendaTouchInsercao::Create(nullptr, 1, garcom));
+    ASSERT_TRUE(tela);
+    tela->show();
+    int lanches = -1;
+    for (int i = 0; i < tela->categorias().size(); ++i)
+        if (tela->categorias()[i].descricao == QLatin1String("LANCHES"))
+            lanches = i;
+    ASSERT_GE(lanches, 0);
+    tela->TocaCategoria(lanches);
+    QApplication::processEvents();
+    QStringList pads;
+    for (const PadTouch& p : tela->findChild<GradePadsTouch*>(QStringLiteral("grOpcionais"))->pads())
+        pads << p.texto;
+    EXPECT_EQ(pads, (QStringList{"BACON (4,00)", "CHEDDAR (3,00)", "OVO (2,50)"}));
+
+    for (const int pizza : {4, 10}) {
+        QStringList opcionais;
+        for (const OpcionalPadTouch& o : OpcionaisDoProdutoTouch(pizza))
+            opcionais << o.descricao_valor;
+        EXPECT_EQ(opcionais,
+                  (QStringList{"BORDA DE CATUPIRY (8,00)", "BORDA DE CHEDDAR (8,00)", "MUSSARELA EXTRA (6,00)"}))
+            << pizza;
+    }
+}
+
+// The set-up the run script gives the demo's terminal for its cash desk: a table's pre-bill
+// (F5 on the table screen) and its closing with the receipt (the closing screen in cash)
+// append both, as plain text, to the file the README names.
+TEST_F(DemoRestaurante, APreBillAndAClosingReceiptLandInTheFileTheReadmeNames)
+{
+    const QString nome = arquivoDoScript(kOpcaoConfigurarCaixa);
+    ASSERT_TRUE(QDir(terminal_.base()).mkpath(QStringLiteral("var")));
+    const QString arquivo = terminal_.path(nome);
+    QString mensagens;
+    QTextStream erros(&mensagens);
+    const QString programa = QStringLiteral("quorvix");
+    EXPECT_EQ(configurarCaixa({programa, kOpcaoConfigurarCaixa}, erros), 2);
+    EXPECT_TRUE(mensagens.contains(QStringLiteral("Informe o arquivo dos cupons do caixa"))) << mensagens.toStdString();
+    ASSERT_EQ(configurarCaixa({programa, kOpcaoConfigurarCaixa, QStringLiteral("--arquivo=") + arquivo}, erros), 0)
+        << mensagens.toStdString();
+    ASSERT_EQ(configurarCaixa({programa, kOpcaoConfigurarCaixa, QStringLiteral("--arquivo=/tmp/outro.txt")}, erros), 0);
+    for (const char* local : {"CAIXA", "DELIVERY"})
+        EXPECT_EQ(LerPerfilImpressora(CaminhoPerfilImpressora(QLatin1String(local)), QLatin1String(local)).PORTA,
+                  arquivo)
+            << local;
+    EXPECT_FALSE(QFileInfo::exists(CaminhoPerfilImpressora(QStringLiteral("COZINHA"))));
+
+    RecProj.iCupomNotaFiscal = kModoSemDocumentoFiscal;  // the demo's "SEM NOTA FISCAL"
+    test::execSql(QStringLiteral("insert into caixa (id_caixa, id_empresa, valor_inicial, id_usuario, id_situacao, "
+                                 "  terminal) values (1, 1, 0, 7, 4, 'CAIXA01');"
+                                 "update empresas set b_pdv_coletivo = true where emp_001 = 1"));
+    vendaNaMesa(1);
+    TfrmControleMesaRelatorios relatorios;
+    ASSERT_TRUE(relatorios.ImprimeVenda(1, false));
+    EXPECT_TRUE(prompt_->texts().isEmpty()) << prompt_->texts().join(QLatin1Char('|')).toStdString();
+    const QString preConta = QString::fromUtf8(test::readFile(arquivo));
+    for (const char* linha : {"CUPOM PARA SIMPLES CONFERENCIA", "MESA 01", "X-SALADA", "REFRIGERANTE COLA 2L", "60,00"})
+        EXPECT_TRUE(preConta.contains(QString::fromUtf8(linha))) << linha << "\n" << preConta.toStdString();
+    EXPECT_FALSE(preConta.contains(QLatin1String("</"))) << preConta.toStdString();  // the tags printed, not written
+
+    GravaBooelanConfig(QStringLiteral("PRE_FECHAMENTOMESACKIMPCUPOM"), true, settings::caminhoConfiguracaoTerminal());
+    std::unique_ptr<TfrmControleMesaFechamento> f(TfrmControleMesaFechamento::Cria(nullptr, 1, false));
+    ASSERT_TRUE(f) << prompt_->texts().join(QLatin1Char('|')).toStdString();
+    f->ckImprimirCupom->setChecked(true);
+    f->edValorPagamento->setValue(70.00);
+    f->btDinheiro->click();
+    f->btConfirmaClick();
+    ASSERT_EQ(f->Tag(), 1) << prompt_->texts().join(QLatin1Char('|')).toStdString();
+    const QString tudo = QString::fromUtf8(test::readFile(arquivo));
+    ASSERT_TRUE(tudo.startsWith(preConta));
+    const QString cupom = tudo.mid(preConta.size());
+    for (const char* linha : {"CUPOM PARA SIMPLES CONFERENCIA", "MESA 01", "X-SALADA", "Dinheiro", "70,00", "TROCO"})
+        EXPECT_TRUE(cupom.contains(QString::fromUtf8(linha))) << linha << "\n" << cupom.toStdString();
+    EXPECT_FALSE(cupom.contains(QLatin1String("</"))) << cupom.toStdString();
+    EXPECT_EQ(test::texto(QStringLiteral("select sit_001 from venda where ven_001 = 1")), QStringLiteral("1"));
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #pragma once
 // Product label templates: small XML files beside the program that the user may edit or
-// replace (the format is described in the README). A template gives the sheet, the size
-// and columns of one label, and what each label shows; "{Campo}" in a text stands for a
-// field of the label's record.
+// replace (the format is described in docs/printers-and-kitchen.md). A template gives the
+// sheet, the size and columns of one label, and what each label shows; "{Campo}" in a text
+// stands for a field of the label's record.
 
 #include <QColor>
 #include <QFont>

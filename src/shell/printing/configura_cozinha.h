@@ -1,14 +1,18 @@
 #pragma once
-// The installation's command-line mode that prints this terminal's kitchen tickets into a
-// file, as the demo's run script does:
+// The installation's command-line modes that print this terminal's tickets and receipts into
+// files, as the demo's run script does:
 //
 //   quorvix --configurar-cozinha --arquivo=CAMINHO
+//   quorvix --configurar-caixa --arquivo=CAMINHO
 //
-// It writes the printer profile of every production place (CONF/IMP_<PLACE>.xml of the
-// counter, kitchen, bar, second kitchen and second bar: plain text in UTF-8, the file as
-// their port, where each ticket is appended) and the terminal settings that print the
-// production orders from this computer through those profiles. A place whose profile is
-// there already is kept: a printer set up since on the settings form stays.
+// The first writes the printer profile of every production place (CONF/IMP_<PLACE>.xml of
+// the counter, kitchen, bar, second kitchen and second bar) and the terminal settings that
+// print the production orders from this computer through those profiles. The second writes
+// the profiles of the cash desk and the delivery, so the pre-bills, the closing receipts, the
+// cash slips and the delivery receipts go there as ESC/POS text instead of to a page printer.
+// Each profile is plain text in UTF-8 with the file as its port, where each printout is
+// appended. A place whose profile is there already is kept: a printer set up since on the
+// settings form stays.
 
 #include <QStringList>
 #include <QTextStream>
@@ -16,8 +20,10 @@
 namespace qvx {
 
 inline const QString kOpcaoConfigurarCozinha = QStringLiteral("--configurar-cozinha");
+inline const QString kOpcaoConfigurarCaixa = QStringLiteral("--configurar-caixa");
 
-// Returns the process's exit code; messages go to `erros`.
+// Each returns the process's exit code; messages go to `erros`.
 int configurarCozinha(const QStringList& argumentos, QTextStream& erros);
+int configurarCaixa(const QStringList& argumentos, QTextStream& erros);
 
 }  // namespace qvx

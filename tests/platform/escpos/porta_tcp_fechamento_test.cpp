@@ -107,8 +107,9 @@ TEST(TextoEscapado, TypedTextHoldingTagsPrintsAsTyped)
         const QString escapado = escaparTexto(t);
         const QList<PosToken> tokens = separarTags(escapado);
         ASSERT_LE(tokens.size(), 1);
-        if (!t.isEmpty())
+        if (!t.isEmpty()) {
             EXPECT_EQ(tokens[0].tipo, PosToken::Tipo::Texto);
+        }
         EXPECT_EQ(removerTags(escapado), t);
         EXPECT_EQ(p.Codificar(escapado), inicio + t.toLatin1());
     }
