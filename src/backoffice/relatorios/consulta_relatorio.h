@@ -6,8 +6,11 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "shell/db/connection.h"
+
+class QWidget;
 
 namespace qvx::backoffice {
 
@@ -15,6 +18,14 @@ namespace qvx::backoffice {
 inline constexpr const char* kMemoriaRelatorio = "64MB";
 
 db::Result ConsultaRelatorio(db::Connection& conexao, const QString& sql, const db::Params& params);
+
+// The statement read beside the window, on a connection of its own (a libpq connection is
+// never shared between threads), under the progress dialog once it takes longer than
+// EsperaSemDialogoRelatorio; the dialog's cancel stops the statement on the server and its
+// transaction is rolled back with it. Nothing when cancelled; the statement's errors are
+// thrown here, on the caller's thread.
+std::optional<db::Result> ConsultaRelatorioAoLado(const QString& sql, const db::Params& params,
+                                                  QWidget* owner = nullptr);
 
 // While set, each report statement is also run under EXPLAIN (ANALYZE, BUFFERS, FORMAT JSON)
 // in its own transaction and settings, and the plan the server reports is handed over: the

@@ -814,7 +814,12 @@ bool ImprimeRelatorioVendas(int indice, const FiltroRelatorioVendas& filtro, boo
                                        owner);
     db::Result linhas;
     try {
-        linhas = ConsultaRelatorioVendas(indice, filtro);
+        // read beside the window, under the progress dialog with its cancel
+        const Consulta c = consultaVendas(indice, filtro);
+        std::optional<db::Result> lidas = ConsultaRelatorioAoLado(c.sql, c.params, owner);
+        if (!lidas)
+            return false;
+        linhas = std::move(*lidas);
     } catch (const std::invalid_argument& recusa) {
         informar(QString::fromStdString(recusa.what()));
         return false;

@@ -11,15 +11,19 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTableView>
+#include <thread>
 
 #include "backoffice/relatorios/consulta_relatorio.h"
+#include "backoffice/relatorios/geracao_relatorio.h"
 #include "backoffice/relatorios/frm_relatorios_simples.h"
 #include "backoffice/relatorios/relatorios_clientes.h"
 #include "backoffice/relatorios/relatorios_vendas.h"
 #include "shell/configuracao/grupo_opcoes.h"
 #include "shell/forms/grade_model.h"
 #include "shell/rec_proj.h"
+#include "relatorios_fixture.h"
 #include "support/dados_negocio.h"
+#include "support/scripted_modal.h"
 #include "support/scripted_prompt.h"
 #include "support/test_database.h"
 
@@ -126,6 +130,44 @@ TEST_F(RelatoriosAno, AYearOfSalesRunsWithNothingSpilledNoJitAndNoSubqueryPerRow
     EXPECT_EQ(texto(QStringLiteral("select (setting = reset_val)::text from pg_settings where name = 'jit'")),
               QStringLiteral("true"));
     EXPECT_NE(texto(QStringLiteral("select current_setting('work_mem')")), QString::fromLatin1(kMemoriaRelatorio));
+}
+
+// The hub reads a report's rows on a thread and connection of their own; cancelled from the
+// progress dialog, nothing is shown and no statement or transaction is left on the server.
+TEST_F(RelatoriosAno, TheHubReadsTheRowsBesideTheWindowAndACancelLeavesNothingBehind)
+{
+    PromptScope prompt;
+    testes::CapturaRelatorios captura;
+    std::thread::id leitura;
+    setObservadorPlanoRelatorio([&](const QString&) { leitura = std::this_thread::get_id(); });
+    FiltroRelatorioVendas f;
+    f.inicio = f.fim = QDate(2025, 3, 1);
+    ASSERT_TRUE(ImprimeRelatorioVendas(1, f, false, {}, nullptr));
+    EXPECT_NE(leitura, std::thread::id());
+    EXPECT_NE(leitura, std::this_thread::get_id()) << "the rows were read on the window's thread";
+    ASSERT_EQ(captura.exibidos.size(), 1u);
+
+    ModalScope modal;
+    bool dialogo = false;
+    modal.answerAs<TfrmProgressoRelatorio>([&](TfrmProgressoRelatorio& d) {
+        dialogo = true;
+        d.reject();
+    });
+    EsperaSemDialogoRelatorio = std::chrono::milliseconds(0);
+    f.fim = QDate(2025, 12, 31);
+    const bool mostrou = ImprimeRelatorioVendas(1, f, false, {}, nullptr);
+    EsperaSemDialogoRelatorio = std::chrono::milliseconds(300);
+    EXPECT_TRUE(dialogo);
+    EXPECT_FALSE(mostrou);
+    EXPECT_EQ(captura.exibidos.size(), 1u);
+    EXPECT_EQ(prompt->texts(), QStringList{});
+    // the worker's session ends with it (the server notices within a moment)
+    const QString deixados = QStringLiteral(
+        "select count(*) from pg_stat_activity where datname = current_database() and backend_type = 'client backend'"
+        " and pid <> pg_backend_pid()");
+    for (int i = 0; i < 40 && inteiro(deixados) > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(inteiro(deixados), 0);
 }
 
 // Report 1's fee is the service fee of the sales of each time stamp, not their surcharges.
