@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "shell/forms/frm_modelo_cadastro_simples.h"
+
 namespace qvx::backoffice {
 namespace {
 
@@ -95,6 +97,14 @@ void RelancaRecusaBanco(db::Connection& conexao, const db::DbError& erro, const 
                         const QList<CampoGravado>& campos)
 {
     throw db::DbError(erro.sqlstate(), MensagemRecusaBanco(conexao, erro, tabela, campos), erro.detail());
+}
+
+QString MensagemRecusaCadastro(const TfrmModeloCadastroSimples& tela, const db::DbError& erro)
+{
+    QList<CampoGravado> campos;
+    for (const auto& [coluna, rotulo] : tela.camposRotulados())
+        campos.append({coluna, rotulo, tela.qrCadastro.valor(coluna)});
+    return MensagemRecusaBanco(db::mainConnection(), erro, tela.qrCadastro.tabela(), campos);
 }
 
 }  // namespace qvx::backoffice

@@ -12,6 +12,10 @@
 #include "shell/db/connection.h"
 #include "shell/db/db_error.h"
 
+namespace qvx {
+class TfrmModeloCadastroSimples;
+}
+
 namespace qvx::backoffice {
 
 struct CampoGravado {
@@ -29,5 +33,8 @@ QString MensagemRecusaBanco(db::Connection& conexao, const db::DbError& erro, co
 // The same refusal as a DbError of its own whose text is that message; the SQLSTATE stays.
 [[noreturn]] void RelancaRecusaBanco(db::Connection& conexao, const db::DbError& erro, const QString& tabela,
                                      const QList<CampoGravado>& campos);
+
+// The refusal of a register window's save, its fields named as the window shows them.
+QString MensagemRecusaCadastro(const TfrmModeloCadastroSimples& tela, const db::DbError& erro);
 
 }  // namespace qvx::backoffice

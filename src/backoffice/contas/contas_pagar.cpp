@@ -1,6 +1,7 @@
 #include "backoffice/contas/contas_pagar.h"
 
 #include <QSet>
+#include <cmath>
 
 #include "backoffice/comum/recusa_banco.h"
 #include "backoffice/comum/relatorio_contas.h"
@@ -268,6 +269,34 @@ void PagaContasPagar(const PagamentoContas& p)
     db::Connection& c = db::mainConnection();
     db::Transaction transacao(c);
     exigeSituacao(travaContas(c, ids), ids, kAberta);
+    if (p.rota == RotaPagamento::Caixa) {
+        // The drawer pays only what it holds of the form paid with (cash: the cash lines and
+        // those with no form, as the opening and the supplies), read under the session's lock
+        // so two payments at once cannot both take the same money.
+        double pago = 0;
+        for (const PagamentoContaPagar& l : p.linhas)
+            pago += roundCents(l.valor_pago);
+        const db::Params sessao{{QStringLiteral("caixa"), p.id_caixa},
+                                {QStringLiteral("emp"), RecProj.iEmp},
+                                {QStringLiteral("forma"), p.id_formapgto}};
+        c.exec(QStringLiteral("select 1 from caixa where id_caixa = :caixa and id_empresa = :emp for update"), sessao);
+        const db::Result saldo = c.exec(
+            QStringLiteral("with forma as (select coalesce(max(for_002), '') as nome, coalesce(bool_or(sfi_codigo = 1), false)"
+                           "  as dinheiro from formapgto where for_001 = :forma and emp_001 = :emp)"
+                           " select (select coalesce(sum(case when ci.tipo_movimento = 'E' then ci.valor else -ci.valor end), 0)"
+                           "           from caixaitem ci"
+                           "           left join formapgto f on f.for_001 = ci.id_formapgto and f.emp_001 = ci.id_empresa"
+                           "          where ci.id_caixa = :caixa and ci.id_empresa = :emp"
+                           "            and (ci.id_formapgto = :forma or (forma.dinheiro"
+                           "                 and (ci.id_formapgto is null or f.sfi_codigo = 1)))),"
+                           "        forma.nome from forma"),
+            sessao);
+        const double disponivel = saldo.value(0, 0).toDouble();
+        if (std::llround(pago * 100) > std::llround(disponivel * 100))
+            throw ErroContas(QStringLiteral("O caixa não tem saldo para este pagamento!\r\n"
+                                            "Saldo do caixa em %1: %2\r\nValor do pagamento: %3")
+                                 .arg(saldo.text(0, 1), br::money(disponivel), br::money(roundCents(pago))));
+    }
     for (const PagamentoContaPagar& l : p.linhas) {
         QVariant caixa, item, movimento;
         if (p.rota == RotaPagamento::Caixa) {

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFormLayout>
+#include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -54,6 +55,11 @@ TfrmContasPagarPagamento::TfrmContasPagarPagamento(QWidget* sender, int id_usuar
         grContas->setItemDelegateForColumn(c, new DelegadoValor(grContas));
     rbContaBancaria = nomeado(new QRadioButton(QStringLiteral("Conta bancária")), "rbContaBancaria");
     rbCaixa = nomeado(new QRadioButton(QStringLiteral("Caixa")), "rbCaixa");
+    // the two routes sit in boxes of their own but are one choice
+    auto* rota = new QButtonGroup(this);
+    rota->setExclusive(true);
+    rota->addButton(rbContaBancaria);
+    rota->addButton(rbCaixa);
     edContaCorrente = campoCodigo("edContaCorrente");
     lbContaCorrente = nomeado(new QLabel, "lbContaCorrente");
     edValorBanco = campoValor("edValorBanco");

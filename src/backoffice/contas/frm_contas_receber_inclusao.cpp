@@ -180,7 +180,12 @@ void TfrmContasareceberinclusao::Confirma()
     conta.id_cliente = id_cliente_;
     conta.id_conta = id_conta_;
     conta.data = edData->dateTime();
-    conta.nota = edNota->text().toInt();
+    if (!edNota->text().trimmed().isEmpty() && !NumeroNota(edNota->text())) {
+        avisar(QStringLiteral("O número da nota \"%1\" não é um número inteiro válido!").arg(edNota->text().trimmed()));
+        edNota->setFocus();
+        return;
+    }
+    conta.nota = static_cast<int>(NumeroNota(edNota->text()).value_or(0));
     conta.valor_nota = edValorNota->value();
     conta.especie = cbEspecie->currentIndex();
     conta.descricao = edHistorico->text();
@@ -198,6 +203,14 @@ void TfrmContasareceberinclusao::Confirma()
         mostrarErro(QStringLiteral("Não foi possível lançar as parcelas. Nada foi gravado. Detalhes do erro:\r\n") +
                     QString::fromUtf8(e.what()));
         return;
+    }
+    id_cliente_incluido = id_cliente_;
+    primeiro_vencimento = ultimo_vencimento = QDate();
+    for (const ParcelaConta& p : parcelas) {
+        if (!primeiro_vencimento.isValid() || p.vencimento < primeiro_vencimento)
+            primeiro_vencimento = p.vencimento;
+        if (!ultimo_vencimento.isValid() || p.vencimento > ultimo_vencimento)
+            ultimo_vencimento = p.vencimento;
     }
     informar(QStringLiteral("PARCELAS INSERIDAS COM SUCESSO"), QStringLiteral("ALERTA"));
     grParcelas->setRowCount(0);

@@ -3,6 +3,7 @@
 // monthly instalments, recorded with the debit of the note on the customer's account after
 // the credit checks (credit state, overdue instalments with a release by a user who may).
 
+#include <QDate>
 #include <QDialog>
 
 #include "backoffice/contas/contas_receber.h"
@@ -42,6 +43,9 @@ public:
     QPushButton* btConfirma = nullptr;
     QPushButton* btCancelar = nullptr;
     int id_usuario = 0;
+    // What the last confirmed inclusion launched: the customer and the instalments' period.
+    int id_cliente_incluido = 0;
+    QDate primeiro_vencimento, ultimo_vencimento;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

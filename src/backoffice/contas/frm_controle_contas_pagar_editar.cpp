@@ -15,6 +15,8 @@
 #include "shell/rec_proj.h"
 #include "shell/widgets/campo_data.h"
 
+#include "backoffice/comum/recusa_banco.h"
+
 namespace qvx::backoffice {
 
 TfrmControleContasPagarEditar::TfrmControleContasPagarEditar(QWidget* sender, int id_cpagar)
@@ -118,6 +120,11 @@ bool TfrmControleContasPagarEditar::validaCadastro()
         return false;
     }
     return true;
+}
+
+QString TfrmControleContasPagarEditar::textoRecusaGravacao(const db::DbError& erro)
+{
+    return MensagemRecusaCadastro(*this, erro);
 }
 
 }  // namespace qvx::backoffice

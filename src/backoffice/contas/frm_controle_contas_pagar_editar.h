@@ -34,6 +34,7 @@ public:
     QComboBox* cbEspecie = nullptr;
 
 protected:
+    QString textoRecusaGravacao(const db::DbError& erro) override;
     bool validaCadastro() override;
 
 private:

@@ -175,7 +175,30 @@ void TfrmControleContasReceberFiado::Incluir()
 {
     TfrmContasareceberinclusao inclusao(this);
     executarModal(inclusao);
+    if (inclusao.id_cliente_incluido != 0) {
+        // The list widens to what was just launched: its instalments fall due after the
+        // default period, which ends today.
+        if (FiltroContasReceber::Data(cbTipoData->currentData().toInt()) == FiltroContasReceber::Data::Pagamento)
+            cbTipoData->setCurrentIndex(cbTipoData->findData(int(FiltroContasReceber::Data::Vencimento)));
+        const bool porVencimento =
+            FiltroContasReceber::Data(cbTipoData->currentData().toInt()) == FiltroContasReceber::Data::Vencimento;
+        const QDate de = porVencimento ? inclusao.primeiro_vencimento : DataServer().date();
+        const QDate ate = porVencimento ? inclusao.ultimo_vencimento : DataServer().date();
+        if (de.isValid() && de < edInicio->date())
+            edInicio->setDate(de);
+        if (ate.isValid() && ate > edFim->date())
+            edFim->setDate(ate);
+        const int situacao = cbSituacaoConta->currentData().toInt();
+        if (situacao != 0 && situacao != situacao_conta::kAberta)
+            cbSituacaoConta->setCurrentIndex(0);
+        edNome->clear();
+    }
     Filtrar();
+    for (int l = 0; l < qrClientes.rowCount(); ++l)
+        if (inclusao.id_cliente_incluido != 0 && qrClientes.value(l, 0).toInt() == inclusao.id_cliente_incluido) {
+            grClientes->setCurrentCell(l, 1);
+            break;
+        }
 }
 
 void TfrmControleContasReceberFiado::Pagamento()

@@ -38,7 +38,8 @@ std::optional<qint64> NumeroNota(const QString& texto)
 {
     bool ok = false;
     const qint64 numero = texto.trimmed().toLongLong(&ok);
-    return ok ? std::optional<qint64>(numero) : std::nullopt;
+    // an invoice is numbered from 1; "-5" or "+5" is no number of one
+    return ok && numero > 0 && texto.trimmed().front().isDigit() ? std::optional<qint64>(numero) : std::nullopt;
 }
 
 std::optional<QString> AlteraDesconto(LinhaPagamento& linha, double desconto)

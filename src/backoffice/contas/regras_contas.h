@@ -27,7 +27,7 @@ QList<ParcelaConta> GeraParcelasConta(double total, int quantidade, const QDate&
 // Whether the instalments add up to `total` to the cent.
 bool SomaParcelasConfere(const QList<double>& valores, double total);
 
-// An invoice number as typed: a whole number (blanks around it allowed), else nothing.
+// An invoice number as typed: a whole number from 1 (blanks around it allowed), else nothing.
 std::optional<qint64> NumeroNota(const QString& texto);
 
 // A payable's row in the payment form: the amount, and what the operator may change.

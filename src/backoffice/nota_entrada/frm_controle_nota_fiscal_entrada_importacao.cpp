@@ -276,8 +276,10 @@ bool TfrmControleNotaFiscalEntradaImportacao::CarregaArquivo(const QString& cami
         VerificaFornecedores(db::mainConnection(), RecProj.iEmp, lida);
         VerificaProdutos(db::mainConnection(), RecProj.iEmp, lida, false);
         nota = std::move(lida);
+        documentoAceito_ = false;
     } catch (const std::exception& e) {
         nota = NotaImportacao{};
+        documentoAceito_ = false;
         mostraNota();
         const auto* erro = dynamic_cast<const ErroImportacaoNFe*>(&e);
         avisar(erro ? erro->mensagem() : kFalhaCarregarXML + QString::fromUtf8(e.what()));
@@ -527,12 +529,28 @@ void TfrmControleNotaFiscalEntradaImportacao::AplicarMargemTodos()
     mostraItens();
 }
 
+bool TfrmControleNotaFiscalEntradaImportacao::aceitaDocumento()
+{
+    if (const auto recusa = RecusaDocumentoNFe(db::mainConnection(), RecProj.iEmp, nota))
+        throw ErroImportacaoNFe(*recusa);
+    if (documentoAceito_)
+        return true;
+    for (const QString& pergunta : PerguntasDocumentoNFe(nota))
+        if (!perguntarSimNao(pergunta))
+            return false;
+    documentoAceito_ = true;
+    return true;
+}
+
 void TfrmControleNotaFiscalEntradaImportacao::VerificarImportarCadastros()
 {
     if (!nota.carregada)
         return;
     try {
         db::Connection& c = db::mainConnection();
+        // a document that will not be imported registers nothing either
+        if (!aceitaDocumento())
+            return;
         if (!CadastrosPendentes(c, RecProj.iEmp, nota).algum()) {
             informar(QStringLiteral("Todos os dados de fornecedor e produtos já encontram-se no banco de dados!"));
         } else if (perguntarSimNao(QStringLiteral("Confirma a importação dos dados de fornecedor e produtos desta nota?"))) {
@@ -557,8 +575,7 @@ void TfrmControleNotaFiscalEntradaImportacao::ImportarNFe()
         // every refusal (pending records, an invoice already stored, ...) before any question
         if (const auto recusa = RecusaImportacaoNFe(db::mainConnection(), RecProj.iEmp, nota))
             throw ErroImportacaoNFe(*recusa);
-        if (const QString assinatura = PerguntaAssinaturaNFe(nota);
-            !assinatura.isEmpty() && !perguntarSimNao(assinatura))
+        if (!aceitaDocumento())
             return;
         if (!perguntarSimNao(QStringLiteral("Confirma a importação desta nota?")))
             return;

@@ -98,6 +98,10 @@ private:
     void mostraItens();
     void mostraItemAtual();
     void itemEditado(int linha, int coluna);
+    // The document's refusals and then its questions (no protocol, a signature that does not
+    // count), each asked once per loaded file; false when refused or answered No.
+    bool aceitaDocumento();
+    bool documentoAceito_ = false;
     bool CalculandoMargemValorVenda = false;
     bool preenchendo_ = false;
 };

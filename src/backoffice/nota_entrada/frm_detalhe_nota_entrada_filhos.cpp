@@ -210,28 +210,40 @@ void TfrmDetalheNotaEntradaItem::EscolheItem()
     }
 }
 
+namespace {
+
+// The item as its editors hold it, computed: what a save stores, whatever the editors show (a
+// total above what the total's editor can show is stored as computed, and refused by the
+// database in Portuguese, not cut to the editor's maximum).
+CalculoItemNota neCalculoDaTela(const TfrmDetalheNotaEntradaItem& f, int regime, bool calcula_bases)
+{
+    CalculoItemNota l;
+    l.quantidade = nfeValor(f.edQuantidade);
+    l.valor_unitario = nfeValor(f.edValorUnitario);
+    l.valor_desconto = nfeValor(f.edDesconto);
+    l.valor_despesas = nfeValor(f.edDespesas);
+    l.cst = nfeInteiro(f.edCst);
+    l.csosn = nfeInteiro(f.edCsosn);
+    l.cst_pis = nfeInteiro(f.edCstPis);
+    l.cst_cofins = nfeInteiro(f.edCstCofins);
+    l.icms_aliq = nfeValor(f.edIcmsAliq);
+    l.icms_aliq_reducao = nfeValor(f.edIcmsReducao);
+    l.pis_aliq = nfeValor(f.edPisAliq);
+    l.cofins_aliq = nfeValor(f.edCofinsAliq);
+    l.valor_base_icms = nfeValor(f.edBaseIcms);
+    l.valor_base_pis_cofins = nfeValor(f.edBasePisCofins);
+    return CalculaItemNotaEntrada(l, regime, calcula_bases);
+}
+
+}  // namespace
+
 void TfrmDetalheNotaEntradaItem::Calcula()
 {
     if (flag_calculando)
         return;
     flag_calculando = true;
     const auto fim = qScopeGuard([this] { flag_calculando = false; });
-    CalculoItemNota l;
-    l.quantidade = nfeValor(edQuantidade);
-    l.valor_unitario = nfeValor(edValorUnitario);
-    l.valor_desconto = nfeValor(edDesconto);
-    l.valor_despesas = nfeValor(edDespesas);
-    l.cst = nfeInteiro(edCst);
-    l.csosn = nfeInteiro(edCsosn);
-    l.cst_pis = nfeInteiro(edCstPis);
-    l.cst_cofins = nfeInteiro(edCstCofins);
-    l.icms_aliq = nfeValor(edIcmsAliq);
-    l.icms_aliq_reducao = nfeValor(edIcmsReducao);
-    l.pis_aliq = nfeValor(edPisAliq);
-    l.cofins_aliq = nfeValor(edCofinsAliq);
-    l.valor_base_icms = nfeValor(edBaseIcms);
-    l.valor_base_pis_cofins = nfeValor(edBasePisCofins);
-    const CalculoItemNota c = CalculaItemNotaEntrada(l, regime_empresa, flag_calcula_bases);
+    const CalculoItemNota c = neCalculoDaTela(*this, regime_empresa, flag_calcula_bases);
     edSubtotal->setValue(c.valor_subtotal.toDouble());
     edDescontoPerc->setValue(c.valor_desconto_perc.toDouble());
     edTotal->setValue(c.valor_total.toDouble());
@@ -389,6 +401,17 @@ void TfrmDetalheNotaEntradaItem::BuscaCest()
 
 bool TfrmDetalheNotaEntradaItem::validaCadastro()
 {
+    // The line is stored with the figures its quantity and price give, whatever was left on
+    // the screen by a refused save or a field not left.
+    Calcula();
+    const CalculoItemNota c = neCalculoDaTela(*this, regime_empresa, flag_calcula_bases);
+    const std::pair<const char*, Amount> calculados[] = {
+        {"valor_total", c.valor_total},         {"valor_icms", c.valor_icms},
+        {"valor_pis", c.valor_pis},             {"valor_cofins", c.valor_cofins},
+        {"valor_base_icms", c.valor_base_icms}, {"valor_base_pis_cofins", c.valor_base_pis_cofins}};
+    for (const auto& [coluna, valor] : calculados)
+        if (qrCadastro.temCampo(QLatin1String(coluna)))
+            qrCadastro.setValor(QLatin1String(coluna), valor.toDouble());
     ItemNotaEntradaChecado i;
     i.tipo_item = cbTipoItem->currentData().toString();
     i.id_material = nfeInteiro(edMaterial);

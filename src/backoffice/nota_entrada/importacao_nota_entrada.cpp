@@ -4,8 +4,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cmath>
 #include <exception>
 
+#include "backoffice/nota_entrada/certificado_emitente.h"
 #include "backoffice/nota_entrada/nota_entrada.h"
 #include "fiscal/core/documentos_formatados.h"
 #include "fiscal/core/pcn_conversao.h"
@@ -61,6 +63,11 @@ QVariant imTextoOuNulo(const QString& s)
 NotaImportacao imCopia(const TNFe& nfe)
 {
     NotaImportacao n;
+    const TProcNFe& prot = nfe.procNFe;
+    n.protocolo.presente = prot.cStat != 0 || !prot.chNFe.empty() || !prot.nProt.empty();
+    n.protocolo.cstat = prot.cStat;
+    n.protocolo.motivo = imTexto(prot.xMotivo);
+    n.protocolo.chave = QString::fromStdString(OnlyNumber(prot.chNFe));
     CabecalhoImportacao& c = n.cabecalho;
     c.numero = nfe.Ide.nNF;
     c.serie = nfe.Ide.serie;
@@ -140,6 +147,7 @@ NotaImportacao imCopia(const TNFe& nfe)
         i.valor_desconto = imValor(p.vDesc);
         i.cest = imTexto(p.CEST);
         i.complemento_descricao = imTexto(d.infAdProd, 100);
+        i.valor_produto = imValor(p.vProd);
         i.valor_total = imValor(p.vProd - p.vDesc + p.vOutro);
         i.icms_origem = static_cast<int>(icms.orig);
         i.icms_aliq = imValor(icms.pICMS);
@@ -440,22 +448,134 @@ bool imNotaRepetida(db::Connection& conexao, int id_empresa, const NotaImportaca
                    .rowCount());
 }
 
-// A purchase never takes stock out nor costs less than nothing, and its instalments are
-// payables.
+// The largest magnitude a numeric(precision, scale) column holds.
+double imLimiteColuna(int precisao, int escala)
+{
+    return std::pow(10.0, precisao - escala);
+}
+
+struct imCampo {
+    const char* nome;  // as the message names it, with its tag
+    double valor;
+    int precisao, escala;
+    int casas;  // shown with
+};
+
+// A figure the column it goes to cannot hold, or a negative one where the document's schema
+// takes none: the message naming field and where it stands; empty when it is fine.
+QString imRecusaCampo(const imCampo& f, const QString& onde)
+{
+    if (!std::isfinite(f.valor))
+        return QStringLiteral("%1%2 não é um valor válido").arg(QString::fromUtf8(f.nome), onde);
+    if (f.valor < 0) {
+        const QString nome = QString::fromUtf8(f.nome);
+        const QString negativo = nome.startsWith(QLatin1String("As ")) ? QStringLiteral("negativas")
+                                 : nome.startsWith(QLatin1String("A ")) ? QStringLiteral("negativa")
+                                                                        : QStringLiteral("negativo");
+        return QStringLiteral("%1%2 é %3: %4").arg(nome, onde, negativo, br::number(f.valor, f.casas));
+    }
+    if (f.valor >= imLimiteColuna(f.precisao, f.escala))
+        return QStringLiteral("%1%2 excede o maior valor que o campo comporta (%3): %4")
+            .arg(QString::fromUtf8(f.nome), onde,
+                 br::number(imLimiteColuna(f.precisao, f.escala) - std::pow(10.0, -f.escala), f.escala),
+                 // beyond a double's exact cents only the whole part is shown
+                 br::number(f.valor, f.valor >= 1e11 ? 0 : f.casas));
+    return {};
+}
+
+// A purchase never takes stock out nor costs less than nothing, every figure fits the column
+// it is stored in, and its instalments are payables. Checked at reading, so nothing of such a
+// file is ever written.
 QString imRecusaValores(const NotaImportacao& nota)
 {
+    const CabecalhoImportacao& c = nota.cabecalho;
+    if (c.numero <= 0)
+        return QStringLiteral("O número da nota (nNF) deve ser maior que zero: %1").arg(c.numero);
+    if (c.serie < 0)
+        return QStringLiteral("A série da nota (serie) é negativa: %1").arg(c.serie);
     for (const ItemImportacao& i : nota.itens) {
         if (i.quantidade < 0)
             return QStringLiteral("A quantidade (qCom) do item %1 é negativa: %2").arg(i.item).arg(br::number(i.quantidade, 4));
         if (i.valor_unitario < 0)
             return QStringLiteral("O valor unitário (vUnCom) do item %1 é negativo: %2").arg(i.item).arg(br::number(i.valor_unitario, 4));
+        const QString onde = QStringLiteral(" do item %1").arg(i.item);
+        const imCampo campos[] = {
+            {"A quantidade (qCom)", i.quantidade, 15, 3, 4},
+            {"O valor unitário (vUnCom)", i.valor_unitario, 15, 4, 4},
+            {"O valor do produto (vProd)", i.valor_produto, 15, 2, 2},
+            {"O desconto (vDesc)", i.valor_desconto, 15, 2, 2},
+            {"O frete (vFrete)", i.valor_frete, 15, 4, 2},
+            {"O seguro (vSeg)", i.valor_seguro, 15, 4, 2},
+            {"As outras despesas (vOutro)", i.valor_despesas, 15, 2, 2},
+            {"A alíquota do ICMS (pICMS)", i.icms_aliq, 7, 2, 2},
+            {"A redução da base do ICMS (pRedBC)", i.icms_aliq_reducao, 7, 2, 2},
+            {"A base do ICMS (vBC)", i.valor_base_icms, 15, 2, 2},
+            {"O valor do ICMS (vICMS)", i.valor_icms, 15, 2, 2},
+            {"A margem do ICMS ST (pMVAST)", i.mvast, 7, 2, 2},
+            {"A alíquota do ICMS ST (pICMSST)", i.icms_aliq_sub, 7, 2, 2},
+            {"A base do ICMS ST (vBCST)", i.valor_base_icms_sub, 15, 2, 2},
+            {"O valor do ICMS ST (vICMSST)", i.valor_icms_sub, 15, 2, 2},
+            {"A alíquota do IPI (pIPI)", i.ipi_aliq, 7, 2, 2},
+            {"A base do IPI (vBC)", i.valor_base_ipi, 15, 2, 2},
+            {"O valor do IPI (vIPI)", i.valor_ipi, 15, 2, 2},
+            {"A alíquota do PIS (pPIS)", i.pis_aliq, 7, 4, 4},
+            {"A alíquota da COFINS (pCOFINS)", i.cofins_aliq, 7, 4, 4},
+            {"A base do PIS/COFINS (vBC)", i.valor_base_pis_cofins, 15, 2, 2},
+            {"O valor do PIS (vPIS)", i.valor_pis, 15, 2, 2},
+            {"O valor da COFINS (vCOFINS)", i.valor_cofins, 15, 2, 2},
+        };
+        for (const imCampo& f : campos)
+            if (const QString r = imRecusaCampo(f, onde); !r.isEmpty())
+                return r;
+        if (i.valor_desconto > i.valor_produto)
+            return QStringLiteral("O desconto (vDesc) do item %1 é maior que o valor do produto (vProd): %2 > %3")
+                .arg(i.item)
+                .arg(br::number(i.valor_desconto), br::number(i.valor_produto));
+        if (const QString r = imRecusaCampo({"O valor total", i.valor_total, 15, 2, 2}, onde); !r.isEmpty())
+            return r;
     }
+    const imCampo totais[] = {
+        {"O valor dos produtos (vProd)", c.valor_produtos, 15, 2, 2},
+        {"O desconto (vDesc)", c.valor_desconto, 15, 2, 2},
+        {"O frete (vFrete)", c.valor_frete, 15, 2, 2},
+        {"O seguro (vSeg)", c.valor_seguro, 15, 2, 2},
+        {"As outras despesas (vOutro)", c.valor_despesas, 15, 2, 2},
+        {"A base do ICMS (vBC)", c.valor_base_icms, 15, 2, 2},
+        {"O valor do ICMS (vICMS)", c.valor_icms, 15, 2, 2},
+        {"A base do ICMS ST (vBCST)", c.valor_base_icms_sub, 15, 2, 2},
+        {"O valor do ICMS ST (vST)", c.valor_icms_sub, 15, 2, 2},
+        {"O valor do IPI (vIPI)", c.valor_ipi, 15, 2, 2},
+        {"O valor do PIS (vPIS)", c.valor_pis, 15, 2, 2},
+        {"O valor da COFINS (vCOFINS)", c.valor_cofins, 15, 2, 2},
+        {"O valor total (vNF)", c.valor_total, 15, 2, 2},
+        {"O peso líquido (pesoL)", c.transp_peso_liquido, 15, 3, 3},
+        {"O peso bruto (pesoB)", c.transp_peso_bruto, 15, 3, 3},
+    };
+    for (const imCampo& f : totais)
+        if (const QString r = imRecusaCampo(f, QStringLiteral(" da nota")); !r.isEmpty())
+            return r;
     // each instalment becomes a payable, which must be worth something
-    for (const DuplicataImportacao& d : nota.duplicatas)
+    for (const DuplicataImportacao& d : nota.duplicatas) {
         if (d.valor <= 0)
             return QStringLiteral("O valor (vDup) da duplicata %1 deve ser maior que zero: %2")
                 .arg(d.numero_duplicata, br::number(d.valor, 2));
+        if (const QString r = imRecusaCampo({"O valor (vDup)", d.valor, 15, 2, 2},
+                                            QStringLiteral(" da duplicata %1").arg(d.numero_duplicata));
+            !r.isEmpty())
+            return r;
+    }
     return {};
+}
+
+// The emission as a moment: the offset the document states, else Brasília's.
+std::time_t imMomentoEmissao(const TNFe& nfe)
+{
+    const QDateTime local = issuing::DataHoraQt(nfe.Ide.dEmi);
+    int deslocamento = -3 * 3600;
+    const QString fuso = QString::fromStdString(nfe.Ide.dEmiFuso);
+    if (fuso.size() == 6 && (fuso[0] == QLatin1Char('+') || fuso[0] == QLatin1Char('-')))
+        deslocamento = (fuso[0] == QLatin1Char('-') ? -1 : 1) * (fuso.mid(1, 2).toInt() * 3600 + fuso.mid(4, 2).toInt() * 60);
+    return QDateTime(local.date(), local.time(), Qt::OffsetFromUTC, deslocamento).toSecsSinceEpoch();
 }
 
 }  // namespace
@@ -492,9 +612,14 @@ NotaImportacao CarregaNotaXML(const QString& caminho)
         NotaImportacao nota = imCopia(nfe);
         if (const QString recusa = imRecusaValores(nota); !recusa.isEmpty())
             throw std::runtime_error(recusa.toStdString());
-        // Verified with the certificate the document carries; a failure is asked about before
-        // the import, not refused here.
-        if (!notas[0].VerificarAssinatura()) {
+        // Verified with the certificate the document carries, which counts only when it is the
+        // emitter's and was valid at the emission; a failure is asked about before the import,
+        // not refused here.
+        if (notas[0].VerificarAssinatura()) {
+            const std::string motivo =
+                RecusaCertificadoEmitente(notas[0].XMLOriginal(), nfe.Emit.CNPJCPF, imMomentoEmissao(nfe));
+            nota.falha_assinatura = QString::fromStdString(motivo);
+        } else {
             const std::string erro = notas[0].ErroValidacao();
             const std::size_t quebra = erro.find('\n');
             nota.falha_assinatura =
@@ -634,7 +759,7 @@ void ImportaCadastros(db::Connection& conexao, int id_empresa, int id_usuario, N
     VerificaProdutos(conexao, id_empresa, nota, true);
 }
 
-std::optional<QString> RecusaImportacaoNFe(db::Connection& conexao, int id_empresa, NotaImportacao& nota)
+std::optional<QString> RecusaDocumentoNFe(db::Connection& conexao, int id_empresa, const NotaImportacao& nota)
 {
     if (!nota.carregada)
         return QStringLiteral("Nenhuma nota selecionada para importar!");
@@ -646,9 +771,28 @@ std::optional<QString> RecusaImportacaoNFe(db::Connection& conexao, int id_empre
             .toStdString()));
     // a company without its CNPJ cannot tell; every other recipient is another company's
     if (!empresa.isEmpty() && destinatario != empresa)
-        return QStringLiteral("Esta nota foi emitida para outro destinatário (CNPJ %1)")
-            .arg(QString::fromStdString(FormatarCNPJouCPF(destinatario.toStdString())));
+        return QStringLiteral("Esta nota foi emitida para outro destinatário (%1 %2)")
+            .arg(destinatario.size() == 11 ? QStringLiteral("CPF") : QStringLiteral("CNPJ"),
+                 QString::fromStdString(FormatarCNPJouCPF(destinatario.toStdString())));
+    // A protocol vouches only for the key it names, and only an authorisation (100, or 150
+    // out of time) lets the goods in; a denial (302, ...) or a cancellation does not.
+    const ProtocoloImportacao& p = nota.protocolo;
+    if (p.presente) {
+        if (p.chave != nota.cabecalho.chave_autorizacao)
+            return kProtocoloOutraChave;
+        if (p.cstat != 100 && p.cstat != 150)
+            return QStringLiteral("Esta nota não foi autorizada pela SEFAZ: %1 – %2").arg(p.cstat).arg(p.motivo);
+    }
     if (const QString recusa = imRecusaValores(nota); !recusa.isEmpty())
+        return recusa;
+    if (imNotaRepetida(conexao, id_empresa, nota))
+        return kNotaJaCadastrada;
+    return std::nullopt;
+}
+
+std::optional<QString> RecusaImportacaoNFe(db::Connection& conexao, int id_empresa, NotaImportacao& nota)
+{
+    if (auto recusa = RecusaDocumentoNFe(conexao, id_empresa, nota))
         return recusa;
     const PendenciasImportacao p = CadastrosPendentes(conexao, id_empresa, nota);
     if (p.algum()) {
@@ -662,9 +806,17 @@ std::optional<QString> RecusaImportacaoNFe(db::Connection& conexao, int id_empre
                                 "selecione os registros correspondentes para cada item!\r\n");
         return m;
     }
-    if (imNotaRepetida(conexao, id_empresa, nota))
-        return kNotaJaCadastrada;
     return std::nullopt;
+}
+
+QStringList PerguntasDocumentoNFe(const NotaImportacao& nota)
+{
+    QStringList perguntas;
+    if (!nota.protocolo.presente)
+        perguntas << kNotaSemProtocolo;
+    if (const QString assinatura = PerguntaAssinaturaNFe(nota); !assinatura.isEmpty())
+        perguntas << assinatura;
+    return perguntas;
 }
 
 QString PerguntaAssinaturaNFe(const NotaImportacao& nota)

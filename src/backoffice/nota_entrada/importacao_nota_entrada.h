@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <optional>
 #include <stdexcept>
@@ -56,6 +57,7 @@ struct ItemImportacao {
     QString codigo, codigo_ean, descricao, ncm, cfop, unidade;
     double quantidade = 0, valor_unitario = 0, valor_total = 0, valor_despesas = 0, valor_seguro = 0,
            valor_desconto = 0, valor_frete = 0;
+    double valor_produto = 0;  // vProd, before discount and other expenses
     QString cest, complemento_descricao;
     int icms_origem = 0;
     QVariant cst_icms, csosn;  // one of them, by the supplier's regime; the other null
@@ -83,9 +85,19 @@ struct DuplicataImportacao {
     double valor = 0;
 };
 
+// The authority's protocol a processed document carries (protNFe).
+struct ProtocoloImportacao {
+    bool presente = false;
+    int cstat = 0;
+    QString motivo, chave;
+};
+
 struct NotaImportacao {
     bool carregada = false;
-    QString falha_assinatura;  // why the supplier's signature does not verify; empty when it does
+    // why the supplier's signature does not count (it does not verify, or its certificate is
+    // not the emitter's or was not valid at the emission); empty when it does
+    QString falha_assinatura;
+    ProtocoloImportacao protocolo;
     CabecalhoImportacao cabecalho;
     std::vector<ItemImportacao> itens;
     std::vector<DocRefImportacao> documentos;
@@ -138,14 +150,23 @@ double CustoUnitarioImportacao(const ItemImportacao& item, bool custos_impostos)
 void ImportaCadastros(db::Connection& conexao, int id_empresa, int id_usuario, NotaImportacao& nota,
                       bool custos_impostos);
 
-// Why the loaded invoice cannot be imported, in the order the user is told: none loaded,
-// addressed to another company (the recipient's CNPJ is not the company's), a negative
-// quantity or unit price, pending master data, already stored (same supplier, number and
-// series in the year, or the same access key). Asked before anything else.
+// Why the loaded document itself cannot be imported, whatever the registers hold, in the
+// order the user is told: none loaded, addressed to another company (the recipient's CNPJ or
+// CPF is not the company's), a protocol for another access key or that does not authorise
+// the use, an impossible figure, already stored (same supplier, number and series in the
+// year, or the same access key). Told before any question and before any register is created.
+std::optional<QString> RecusaDocumentoNFe(db::Connection& conexao, int id_empresa, const NotaImportacao& nota);
+// RecusaDocumentoNFe, then pending master data. Told before anything else.
 std::optional<QString> RecusaImportacaoNFe(db::Connection& conexao, int id_empresa, NotaImportacao& nota);
-// The question to ask before importing a document whose signature does not verify; empty
-// when it verifies.
+// The question to ask before importing a document whose signature does not count; empty
+// when it does.
 QString PerguntaAssinaturaNFe(const NotaImportacao& nota);
+// The questions, in order, to ask about a document that is not refused before importing it or
+// creating its registers: no authorisation protocol, a signature that does not count.
+QStringList PerguntasDocumentoNFe(const NotaImportacao& nota);
+inline const QString kNotaSemProtocolo =
+    QStringLiteral("Esta nota não traz o protocolo de autorização; deseja importá-la assim mesmo?");
+inline const QString kProtocoloOutraChave = QStringLiteral("O protocolo desta nota é de outra chave de acesso");
 
 // Stores the invoice and launches it, all or nothing; answers its key. Refusals (no invoice,
 // pending master data, already stored) are ErroImportacaoNFe with the text to show; the

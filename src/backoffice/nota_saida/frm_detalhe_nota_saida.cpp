@@ -87,7 +87,7 @@ void TfrmDetalheNotaSaida::criaControles()
     cbFormaPagamento = nomeado(new QComboBox, "cbFormaPagamento");
     cbFormaPagamento->addItems({QStringLiteral("0 - Dinheiro"), QStringLiteral("1 - Cheque"),
                                 QStringLiteral("2 - Cartão de Crédito"), QStringLiteral("3 - Cartão de Débito"),
-                                QStringLiteral("4 - Crédito Loja"), QStringLiteral("5 - Outros"),
+                                QStringLiteral("4 - Faturado"), QStringLiteral("5 - Outros"),
                                 QStringLiteral("6 - Sem Pagamento")});
     lbCartaSequencia = nomeado(new QLabel, "lbCartaSequencia");
     mmCartaCorrecao = nomeado(new QPlainTextEdit, "mmCartaCorrecao");

@@ -14,6 +14,8 @@
 #include "backoffice/comum/campos_contas.h"
 #include "shell/widgets/campo_numero.h"
 
+#include "backoffice/comum/recusa_banco.h"
+
 namespace qvx::backoffice {
 
 TfrmDetalheItemNota::TfrmDetalheItemNota(QWidget* sender, int item, const QString& coluna_nota, int id_nota,
@@ -244,6 +246,11 @@ void TfrmDetalheItemNota::criaCamposItem()
         c->setReadOnly(true);
         c->setFocusPolicy(Qt::ClickFocus);
     }
+}
+
+QString TfrmDetalheItemNota::textoRecusaGravacao(const db::DbError& erro)
+{
+    return MensagemRecusaCadastro(*this, erro);
 }
 
 }  // namespace qvx::backoffice

@@ -82,6 +82,7 @@ public:
     virtual void BuscaCfop() = 0;
 
 protected:
+    QString textoRecusaGravacao(const db::DbError& erro) override;
     // Item `item` of the invoice `id_nota` (its key column `coluna_nota`; item 0 starts a new
     // one), in the window named `nome` and titled `titulo`, with the shared fields built.
     TfrmDetalheItemNota(QWidget* sender, int item, const QString& coluna_nota, int id_nota, const char* nome,

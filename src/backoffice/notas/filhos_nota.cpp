@@ -24,6 +24,8 @@
 #include "shell/widgets/campo_data.h"
 #include "shell/widgets/campo_numero.h"
 
+#include "backoffice/comum/recusa_banco.h"
+
 namespace qvx::backoffice {
 
 void ConfiguraRegistroFilho(RegistroCadastro& registro, const QString& tabela, const QString& coluna_nota,
@@ -268,6 +270,16 @@ bool TfrmDetalheNotaDuplicata::validaCadastro()
     avisar(recusa);
     edValor->setFocus();
     return false;
+}
+
+QString TfrmDetalheNotaDocReferenciado::textoRecusaGravacao(const db::DbError& erro)
+{
+    return MensagemRecusaCadastro(*this, erro);
+}
+
+QString TfrmDetalheNotaDuplicata::textoRecusaGravacao(const db::DbError& erro)
+{
+    return MensagemRecusaCadastro(*this, erro);
 }
 
 }  // namespace qvx::backoffice

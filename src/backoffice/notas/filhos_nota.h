@@ -87,6 +87,7 @@ public:
     QLineEdit* edNumeroCupom = nullptr;
 
 protected:
+    QString textoRecusaGravacao(const db::DbError& erro) override;
     void novoRegistro() override;
     bool validaCadastro() override;
 
@@ -103,6 +104,7 @@ public:
     CampoNumero* edValor = nullptr;
 
 protected:
+    QString textoRecusaGravacao(const db::DbError& erro) override;
     void novoRegistro() override;
     bool validaCadastro() override;
 

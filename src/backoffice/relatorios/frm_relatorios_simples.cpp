@@ -190,10 +190,25 @@ TfrmRelatorioABC::TfrmRelatorioABC(QWidget* sender) : TfrmPadrao(sender)
 
 db::Result TfrmRelatorioABC::btFiltrarClick()
 {
-    const db::Result linhas = ConsultaABCProdutos(dtpDataInicial->date(), dtpDataFinal->date(),
-                                                  AnaliseABC(std::max(0, rgAnalise->itemIndex())),
-                                                  AgrupamentoABC(std::max(0, rgAgrupar->itemIndex())));
+    const AnaliseABC analise = AnaliseABC(std::max(0, rgAnalise->itemIndex()));
+    const AgrupamentoABC grupo = AgrupamentoABC(std::max(0, rgAgrupar->itemIndex()));
+    const db::Result linhas = ConsultaABCProdutos(dtpDataInicial->date(), dtpDataFinal->date(), analise, grupo);
+    // the grid shows the printout's columns under its headings; the keys behind them are hidden
+    const DesenhoLista desenho = DesenhoABCProdutos(dtpDataInicial->date(), dtpDataFinal->date(), analise, grupo);
+    QStringList titulos;
+    QList<bool> impressas;
+    for (int c = 0; c < linhas.columnCount(); ++c) {
+        QString titulo;
+        for (const ColunaLista& coluna : desenho.colunas)
+            if (coluna.campo == linhas.columnName(c))
+                titulo = coluna.titulo;
+        titulos << titulo;
+        impressas << !titulo.isEmpty();
+    }
+    dsRelatorioProdutos->setCaptions(titulos);
     dsRelatorioProdutos->mostra(linhas);
+    for (int c = 0; c < impressas.size(); ++c)
+        grRelatorio->setColumnHidden(c, !impressas[c]);
     return linhas;
 }
 

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <memory>
 
+#include "backoffice/relatorios/consulta_relatorio.h"
 #include "backoffice/relatorios/relatorios_vendas.h"
 #include "platform/brformat.h"
 #include "platform/report/report_fonts.h"
@@ -143,12 +144,12 @@ db::Result ConsultaGraficoVendas(GraficoVendas grafico, const FiltroGraficoVenda
 
 db::Result ConsultaHistoricoVendas(const FiltroHistoricoVendas& f)
 {
-    return db::mainConnection().exec(sqlHistoricoVendas(f), parametrosHistorico(f));
+    return ConsultaRelatorio(db::mainConnection(), sqlHistoricoVendas(f), parametrosHistorico(f));
 }
 
 db::Result TotaisHistoricoVendas(const FiltroHistoricoVendas& f)
 {
-    return db::mainConnection().exec(
+    return ConsultaRelatorio(db::mainConnection(),
         QStringLiteral("select coalesce(sum(total_venda), 0) as total, coalesce(sum(desconto), 0) as total_desconto,"
                        " coalesce(sum(acrescimo), 0) as total_acrescimo from (") +
             sqlHistoricoVendas(f) + QStringLiteral(") soma"),

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <stdexcept>
 
+#include "backoffice/relatorios/consulta_relatorio.h"
 #include "backoffice/relatorios/geracao_relatorio.h"
 #include "backoffice/relatorios/relatorio_cfe_emitidos.h"
 #include "backoffice/relatorios/saida_relatorio.h"
@@ -107,41 +108,46 @@ QString sqlProdutosVendidos(const FiltroRelatorioVendas& f)
         QStringLiteral("\n group by mat.mat_004, mat.mat_003\n order by qtdevenda desc, mat.mat_004");
 }
 
+// The period's item total and each time stamp's service fee are read once each and joined
+// to the groups, not computed again for every output row.
 QString sqlProdutosPorData(const FiltroRelatorioVendas& f)
 {
     const QString tipo = filtroTipo(f, "v2.ven_024");
     return QStringLiteral(
-               "select mat.mat_003, mat.mat_004, sum(vi.ite_002) as qtdevenda, sum(vi.ite_005) as vlrvenda,\n"
-               "       coalesce(sum(vi.desconto), 0) as desconto, coalesce(sum(vi.acrescimo), 0) as acrescimo,\n"
-               "       to_char(v.ven_004, 'dd/mm/YYYY') as data_venda, cat.cat_002,\n"
-               "       (select coalesce(sum(i2.ite_005), 0) from vendaitem i2\n"
-               "          join venda v2 on v2.ven_001 = i2.ven_001 and v2.emp_001 = i2.emp_001\n"
-               "         where v2.emp_001 = :id_empresa and v2.sit_001 = 1\n"
-               "           and v2.ven_004 >= :DTINI and v2.ven_004 < :DTFIM") +
+               "with total as (\n"
+               "  select coalesce(sum(i2.ite_005), 0) as totgeral from vendaitem i2\n"
+               "    join venda v2 on v2.ven_001 = i2.ven_001 and v2.emp_001 = i2.emp_001\n"
+               "   where v2.emp_001 = :id_empresa and v2.sit_001 = 1\n"
+               "     and v2.ven_004 >= :DTINI and v2.ven_004 < :DTFIM") +
         tipo +
         QStringLiteral(
-               ") as totgeral,\n"
-               "       (select coalesce(sum(v2.ven_008), 0) from venda v2\n"
-               "         where v2.emp_001 = :id_empresa and v2.sit_001 = 1 and v2.ven_004 = v.ven_004") +
+               "),\n"
+               "taxas as (\n"
+               "  select v2.ven_004, sum(v2.ven_031) as taxa from venda v2\n"
+               "   where v2.emp_001 = :id_empresa and v2.sit_001 = 1\n"
+               "     and v2.ven_004 >= :DTINI and v2.ven_004 < :DTFIM") +
         tipo +
         QStringLiteral(
-               ") as taxa,\n"
-               "       (select coalesce(sum(i2.ite_005), 0) / 100 * 10 from vendaitem i2\n"
-               "          join venda v2 on v2.ven_001 = i2.ven_001 and v2.emp_001 = i2.emp_001\n"
-               "         where v2.emp_001 = :id_empresa and v2.sit_001 = 1\n"
-               "           and v2.ven_004 >= :DTINI and v2.ven_004 < :DTFIM") +
-        tipo +
-        QStringLiteral(
-               ") as taxagarcon\n"
-               "  from vendaitem vi\n"
-               "  join venda v on v.ven_001 = vi.ven_001 and v.emp_001 = vi.emp_001\n"
-               "  join materiais mat on mat.mat_001 = vi.mat_001 and mat.emp_001 = vi.emp_001\n"
-               "  left join categoria cat on cat.cat_001 = mat.cat_001 and cat.emp_001 = mat.emp_001\n"
-               "  left join unidades uni on uni.uni_001 = mat.uni_001 and uni.emp_001 = mat.emp_001\n"
-               " where v.emp_001 = :id_empresa and v.sit_001 = 1 and mat.mat_008 > 0 and vi.sit_001 not in (0, 2, 3)") +
+               "\n   group by v2.ven_004),\n"
+               "grupos as (\n"
+               "  select v.ven_004, mat.mat_004, cat.cat_002, mat.mat_003, sum(vi.ite_002) as qtdevenda,\n"
+               "         sum(vi.ite_005) as vlrvenda, coalesce(sum(vi.desconto), 0) as desconto,\n"
+               "         coalesce(sum(vi.acrescimo), 0) as acrescimo\n"
+               "    from vendaitem vi\n"
+               "    join venda v on v.ven_001 = vi.ven_001 and v.emp_001 = vi.emp_001\n"
+               "    join materiais mat on mat.mat_001 = vi.mat_001 and mat.emp_001 = vi.emp_001\n"
+               "    left join categoria cat on cat.cat_001 = mat.cat_001 and cat.emp_001 = mat.emp_001\n"
+               "   where v.emp_001 = :id_empresa and v.sit_001 = 1 and mat.mat_008 > 0 and vi.sit_001 not in (0, 2, 3)") +
         kPeriodoVenda + filtroTipo(f) + filtroCategoria(f) +
         QStringLiteral(
-            "\n group by v.ven_004, mat.mat_004, cat.cat_002, mat.mat_003\n order by v.ven_004, cat.cat_002, mat.mat_004");
+               "\n   group by v.ven_004, mat.mat_004, cat.cat_002, mat.mat_003)\n"
+               "select g.mat_003, g.mat_004, g.qtdevenda, g.vlrvenda, g.desconto, g.acrescimo,\n"
+               "       to_char(g.ven_004, 'dd/mm/YYYY') as data_venda, g.cat_002, t.totgeral,\n"
+               "       coalesce(x.taxa, 0) as taxa, t.totgeral / 100 * 10 as taxagarcon\n"
+               "  from grupos g\n"
+               " cross join total t\n"
+               "  left join taxas x on x.ven_004 = g.ven_004\n"
+               " order by g.ven_004, g.cat_002, g.mat_004");
 }
 
 // The items of cancelled sales and the cancelled items of the sales that went on. A sale
@@ -709,7 +715,7 @@ db::Result ConsultaRelatorioVendas(int indice, const FiltroRelatorioVendas& filt
         throw std::invalid_argument(
             QStringLiteral("O relatório %1 é emitido pela lista de documentos fiscais.").arg(indice).toStdString());
     const Consulta c = consultaVendas(indice, filtro);
-    return db::mainConnection().exec(c.sql, c.params);
+    return ConsultaRelatorio(db::mainConnection(), c.sql, c.params);
 }
 
 DesenhoLista DesenhoRelatorioVendas(int indice, const FiltroRelatorioVendas& filtro, bool termica)
@@ -808,7 +814,12 @@ bool ImprimeRelatorioVendas(int indice, const FiltroRelatorioVendas& filtro, boo
                                        owner);
     db::Result linhas;
     try {
-        linhas = ConsultaRelatorioVendas(indice, filtro);
+        // read beside the window, under the progress dialog with its cancel
+        const Consulta c = consultaVendas(indice, filtro);
+        std::optional<db::Result> lidas = ConsultaRelatorioAoLado(c.sql, c.params, owner);
+        if (!lidas)
+            return false;
+        linhas = std::move(*lidas);
     } catch (const std::invalid_argument& recusa) {
         informar(QString::fromStdString(recusa.what()));
         return false;

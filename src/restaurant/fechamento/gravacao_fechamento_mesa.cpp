@@ -125,7 +125,7 @@ ResultadoFechamentoMesa GravaFechamentoMesa(const FechamentoMesa& f, const Emite
         db::RepeteEmConflito(c, [&] {
             db::Transaction transacao(c);
             g = GravaFechamento(d);
-            ConcluiFechamento(f.id_venda, d.valor_venda, d.acrescimos, d.descontos);
+            ConcluiFechamento(f.id_venda, d.valor_venda, d.acrescimos, d.descontos, round2(f.valores.valor_tx));
             transacao.commit();
         });
         r.desfecho = DesfechoFechamentoMesa::Encerrada;
@@ -153,7 +153,7 @@ ResultadoFechamentoMesa GravaFechamentoMesa(const FechamentoMesa& f, const Emite
         DesfazFechamento(f.id_venda, g.enc_001);
         return r;
     }
-    ConcluiFechamento(f.id_venda, d.valor_venda, d.acrescimos, d.descontos);
+    ConcluiFechamento(f.id_venda, d.valor_venda, d.acrescimos, d.descontos, round2(f.valores.valor_tx));
     r.desfecho = DesfechoFechamentoMesa::Encerrada;
     return r;
 }

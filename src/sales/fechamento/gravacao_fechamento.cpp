@@ -282,7 +282,7 @@ FechamentoGravado GravaFechamento(const DadosFechamento& d)
     return g;
 }
 
-void ConcluiFechamento(int id_venda, double valor_venda, double acrescimos, double descontos)
+void ConcluiFechamento(int id_venda, double valor_venda, double acrescimos, double descontos, std::optional<double> taxa_servico)
 {
     Connection& c = db::mainConnection();
     const TravaVenda trava(id_venda, RecProj.iEmp);
@@ -302,12 +302,13 @@ void ConcluiFechamento(int id_venda, double valor_venda, double acrescimos, doub
                                       "                   and o.id_orcamento = v.id_orcamento "
                                       "                   and o.id_empresa = v.emp_001) "
                                       "update venda set sit_001 = :fechada, ven_009 = :valor, ven_008 = :acrescimos, "
-                                      "  ven_007 = :descontos where emp_001 = :emp and ven_001 = :venda"),
+                                      "  ven_007 = :descontos, ven_031 = coalesce(:taxa_servico::numeric, ven_031) where emp_001 = :emp and ven_001 = :venda"),
                        paramsDaVenda(id_venda)
                            .set(QStringLiteral("fechada"), situacao::kFechado)
                            .set(QStringLiteral("valor"), valor_venda)
                            .set(QStringLiteral("acrescimos"), acrescimos)
-                           .set(QStringLiteral("descontos"), descontos));
+                           .set(QStringLiteral("descontos"), descontos)
+                           .set(QStringLiteral("taxa_servico"), taxa_servico ? QVariant(*taxa_servico) : QVariant()));
         transacao.commit();
     });
 }

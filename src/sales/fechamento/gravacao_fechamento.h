@@ -134,7 +134,10 @@ FechamentoGravado GravaFechamento(const DadosFechamento& dados);
 // and sectors) and run again on a deadlock or a serialisation failure when it is a
 // transaction of its own. A sale no longer open (finished by another terminal) posts nothing
 // and raises VendaJaEncerrada.
-void ConcluiFechamento(int id_venda, double valor_venda, double acrescimos, double descontos);
+// `taxa_servico` is the part of the surcharges that is the service fee (ven_031); without
+// it the sale keeps the fee it has.
+void ConcluiFechamento(int id_venda, double valor_venda, double acrescimos, double descontos,
+                       std::optional<double> taxa_servico = std::nullopt);
 
 // Removes what GravaFechamento wrote for the closing (cash lines, payment lines, closing,
 // receivables) and gives the customer back a store-credit debit. One unit of work.

@@ -1,6 +1,7 @@
 #include "shell/forms/frm_modelo_cadastro_simples.h"
 
 #include <QFormLayout>
+#include <QHash>
 #include <QFrame>
 #include <QLayout>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include "shell/forms/exclusao.h"
 #include "shell/forms/grade_consulta.h"
 #include "shell/rec_proj.h"
+#include "shell/widgets/campo_numero.h"
 
 namespace qvx {
 namespace {
@@ -71,12 +73,59 @@ void TfrmModeloCadastroSimples::iniciaCadastro()
     if (!campoChave2_.isEmpty())
         qrCadastro.params().set(campoChave2_, id2_);
     qrCadastro.params().set(QStringLiteral("id_empresa"), RecProj.iEmp);
+    limitaNumerosAsColunas();
     qrCadastro.abrir();
     btNovo->setVisible(permiteNovo_);
     btEditar->setVisible(permiteEditar_);
     btExcluir->setVisible(permiteExcluir_);
     if (id_ == 0)
         Novo();
+}
+
+QString TfrmModeloCadastroSimples::textoRecusaGravacao(const db::DbError& erro)
+{
+    return textoErroGravacao(erro);
+}
+
+QList<QPair<QString, QString>> TfrmModeloCadastroSimples::camposRotulados() const
+{
+    QList<QPair<QString, QString>> campos;
+    for (const Rotulo& r : rotulos_)
+        campos.append({r.campo, r.rotulo});
+    return campos;
+}
+
+void TfrmModeloCadastroSimples::limitaNumerosAsColunas()
+{
+    // the columns' sizes of a table, read once per program run
+    static QHash<QString, QHash<QString, QPair<int, int>>> tamanhos;
+    const QString tabela = qrCadastro.tabela();
+    if (tabela.isEmpty())
+        return;
+    auto it = tamanhos.find(tabela);
+    if (it == tamanhos.end()) {
+        QHash<QString, QPair<int, int>> colunas;
+        try {
+            const db::Result r = db::mainConnection().exec(
+                QStringLiteral("select column_name, numeric_precision, numeric_scale from information_schema.columns"
+                               " where table_name = :tabela and data_type = 'numeric' and numeric_precision is not null"),
+                {{QStringLiteral("tabela"), tabela}});
+            for (int l = 0; l < r.rowCount(); ++l)
+                colunas.insert(r.text(l, 0), {r.value(l, 1).toInt(), r.value(l, 2).toInt()});
+        } catch (const db::DbError&) {
+            return;  // the editors keep their own limits; the save still tells a refusal
+        }
+        it = tamanhos.insert(tabela, colunas);
+    }
+    for (const Rotulo& r : rotulos_) {
+        auto* numero = qobject_cast<CampoNumero*>(r.editor);
+        if (!numero)
+            continue;
+        if (numero->nomeCampo().isEmpty())
+            numero->setNomeCampo(r.rotulo);
+        if (const auto c = it->find(r.campo); c != it->end())
+            numero->limitaAColuna(c->first, c->second);
+    }
 }
 
 void TfrmModeloCadastroSimples::vincula(QWidget* editor, const QString& campo, const QString& rotulo)
@@ -186,7 +235,7 @@ bool TfrmModeloCadastroSimples::gravaERele()
         qrCadastro.abrir();
         return true;
     } catch (const db::DbError& e) {
-        mostrarErro(textoErroGravacao(e));
+        mostrarErro(textoRecusaGravacao(e));
         return false;
     }
 }

@@ -14,6 +14,7 @@
 #include <QList>
 #include <QPair>
 
+#include "shell/db/db_error.h"
 #include "shell/forms/frm_modelo.h"
 #include "shell/forms/registro_cadastro.h"
 #include "shell/forms/vinculo_registro.h"
@@ -49,6 +50,8 @@ public:
                     int casas = 2);
     // A column that must not be empty when the record is saved.
     void campoObrigatorio(const QString& campo);
+    // The bound columns with the names their fields show, in binding order.
+    QList<QPair<QString, QString>> camposRotulados() const;
 
     void Novo();
     void Editar();
@@ -71,6 +74,8 @@ protected:
     // Rows of other tables removed right before the record is deleted (they stay removed
     // when the database then refuses the delete); throws db::DbError.
     virtual void excluiDependentes() {}
+    // The message for a save the database refused; a screen may name the field it concerns.
+    virtual QString textoRecusaGravacao(const db::DbError& erro);
 
 private:
     struct Rotulo {
@@ -80,6 +85,9 @@ private:
     };
 
     void atualizaEstado();
+    // Every number editor bound to a numeric column takes the field's name and refuses what
+    // the column cannot hold.
+    void limitaNumerosAsColunas();
     // Takes the editors' values into the record; false (the user told) for a number field
     // that holds no number.
     bool coletaValores();

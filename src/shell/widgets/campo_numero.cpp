@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/brformat.h"
 
@@ -44,6 +45,24 @@ CampoNumero::CampoNumero(const char* nome, int decimais, QWidget* parent) : Camp
 QString CampoNumero::textoRecusa()
 {
     return QStringLiteral("Digite um número, como 1.234,56.");
+}
+
+QString CampoNumero::textoAcimaDoMaximo() const
+{
+    const QString maximo = textFromValue(maximum());
+    return nomeCampo_.isEmpty() ? QStringLiteral("O valor máximo deste campo é %1.").arg(maximo)
+                                : QStringLiteral("O campo \"%1\" comporta no máximo %2.").arg(nomeCampo_, maximo);
+}
+
+void CampoNumero::limitaAColuna(int precisao, int escala)
+{
+    if (precisao <= 0 || escala < 0 || precisao < escala)
+        return;
+    const double limite = std::pow(10.0, precisao - escala) - std::pow(10.0, -std::min(decimals(), escala));
+    if (limite < maximum())
+        setMaximum(limite);
+    if (-limite > minimum())
+        setMinimum(-limite);
 }
 
 QString CampoNumero::textFromValue(double value) const
@@ -113,7 +132,8 @@ void CampoNumero::keyPressEvent(QKeyEvent* event)
         int pos = lineEdit()->cursorPosition();
         tentativa.insert(pos, digitado);
         if (validate(tentativa, pos) == QValidator::Invalid) {
-            recusa();
+            const auto valor = br::parseNumber(tentativa);
+            recusa(valor && *valor > maximum() ? textoAcimaDoMaximo() : textoRecusa());
             return;
         }
     }
@@ -128,9 +148,9 @@ void CampoNumero::focusInEvent(QFocusEvent* event)
     QTimer::singleShot(0, this, [this] { selectAll(); });
 }
 
-void CampoNumero::recusa()
+void CampoNumero::recusa(const QString& mensagem)
 {
-    mensagemRecusa_ = textoRecusa();
+    mensagemRecusa_ = mensagem;
     if (isVisible())
         QToolTip::showText(mapToGlobal(QPoint(0, height())), mensagemRecusa_, this);
     Q_EMIT textoRecusado(mensagemRecusa_);

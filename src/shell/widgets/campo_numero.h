@@ -25,6 +25,14 @@ public:
     // The message shown when a typed key is refused ("2x"): empty while the text is a number.
     QString mensagemRecusa() const { return mensagemRecusa_; }
     static QString textoRecusa();
+    // The field's name in the refusal of a number above the maximum ("O campo \"Alíquota ICMS
+    // %\" comporta no máximo 99.999,99."); without one the message names no field.
+    void setNomeCampo(const QString& nome) { nomeCampo_ = nome; }
+    const QString& nomeCampo() const { return nomeCampo_; }
+    QString textoAcimaDoMaximo() const;
+    // The largest number a numeric(precisao, escala) column holds at this field's decimals;
+    // lowers the maximum to it, never raises it.
+    void limitaAColuna(int precisao, int escala);
 
     // The text editor inside, for forms that select or watch the typed text.
     using QDoubleSpinBox::lineEdit;
@@ -38,9 +46,10 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
 private:
-    void recusa();
+    void recusa(const QString& mensagem);
 
     QString mensagemRecusa_;
+    QString nomeCampo_;
 };
 
 // Creates the editor with its object name (tests and settings find fields by it).

@@ -129,7 +129,10 @@ protected:
             "insert into contacorrente (id_contacorrente, id_empresa, saldo, agencia, conta, banco) "
             "  values (1, 1, 1000, '0001', '123-4', 'BANCO');"
             "insert into formapgto (for_001, emp_001, for_002, sfi_codigo, sit_001) values (1, 1, 'DINHEIRO', 1, 4);"
-            "insert into caixa (id_caixa, id_empresa, id_situacao) values (1, 1, 5), (2, 1, 4);"));
+            "insert into caixa (id_caixa, id_empresa, id_situacao) values (1, 1, 5), (2, 1, 4);"
+            // each drawer holds the money its payments take, in a line the others number after
+            "insert into caixaitem (id_caixa, id_empresa, item, tipo_movimento, valor, observacao)"
+            "  values (1, 1, 0, 'E', 1000, 'FUNDO'), (2, 1, 0, 'E', 1000, 'FUNDO');"));
         RecProj.iIDCaixa = 2;
         relogio = std::make_unique<test::RelogioServidor>(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
     }
@@ -216,7 +219,7 @@ TEST_F(ContasPagarTest, aCashPaymentMustMatchTheTotalAndPostsOneDebitLinePerPaya
     form.Confirma();
     EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral(
                                    "O valor informado para pagamento é diferente do total informado nas contas a pagar!")});
-    EXPECT_EQ(inteiro("select count(*) from caixaitem"), 0);
+    EXPECT_EQ(inteiro("select count(*) from caixaitem where item > 0"), 0);
 
     prompt->answer(PromptAnswer::Sim);
     form.edValorCaixa->setValue(150.00);
@@ -257,7 +260,7 @@ TEST_F(ContasPagarTest, payReversePayTiesThePayableToItsNewLineNotToTheReversal)
     EXPECT_EQ(ligacao(id), QStringLiteral("4"));
     PagaContasPagar(pagamento(RotaPagamento::Caixa, {id}));
     EXPECT_EQ(texto("select string_agg(concat_ws(';', item, tipo_movimento, classificacao, id_cpagar), ' ' "
-                    "order by item) from caixaitem"),
+                    "order by item) from caixaitem where item > 0"),
               QStringLiteral("1;S;D;%1 2;E;C;%1 3;S;D;%1").arg(id));
     EXPECT_EQ(ligacao(id), QStringLiteral("7|2|3"));
 }
@@ -284,14 +287,14 @@ TEST_F(ContasPagarTest, aPaymentFromAClosedSessionIsReversedIntoTheOpenOneAndRef
 
     EstornaContasPagar({id}, 7, 2);
     EXPECT_EQ(texto("select concat_ws(';', id_caixa, tipo_movimento, classificacao, valor, id_formapgto, id_cpagar, "
-                    "observacao) from caixaitem where id_caixa = 2"),
+                    "observacao) from caixaitem where id_caixa = 2 and item > 0"),
               QStringLiteral("2;E;C;50.00;1;%1;Estorno de conta a pagar 77/1").arg(id));
     // the reversal names the line it answers, so the shared cash reversal takes it no more
     EXPECT_EQ(texto("select concat_ws(';', item_estornado, caixa_estornado, id_usuario) from caixaitem "
-                    "where id_caixa = 2"),
+                    "where id_caixa = 2 and item > 0"),
               QStringLiteral("1;1;7"));
     EXPECT_FALSE(EstornoCaixaItem(1, 1, 1, 7, 2));
-    EXPECT_EQ(inteiro("select count(*) from caixaitem"), 2);
+    EXPECT_EQ(inteiro("select count(*) from caixaitem where item > 0"), 2);
     EXPECT_EQ(texto("select concat_ws('|', id_situacao, valor_pago, valor_desconto, valor_acrescimo, "
                     "coalesce(data_pagamento::text, 'nulo'), coalesce(id_usuario_pagamento::text, 'nulo')) "
                     "from cpagar where id_cpagar = :id",
@@ -311,7 +314,7 @@ TEST_F(ContasPagarTest, aBankPaymentIsReversedByAnEntryOnItsAccountWithNoSession
                     "order by id_movimento) from movimentocontacorrente"),
               QStringLiteral("S;50.00;%1;PAGAMENTO FORNECEDOR E;50.00;%1;Estorno de conta a pagar 77/1").arg(id));
     EXPECT_DOUBLE_EQ(numero("select saldo from contacorrente where id_contacorrente = 1"), 1000.00);
-    EXPECT_EQ(inteiro("select count(*) from caixaitem"), 0);
+    EXPECT_EQ(inteiro("select count(*) from caixaitem where item > 0"), 0);
     EXPECT_EQ(ligacao(id), QStringLiteral("4"));
 }
 
@@ -374,7 +377,7 @@ TEST_F(ContasPagarTest, aFailureAtTheThirdRowPostsNothing)
     EXPECT_THROW(PagaContasPagar(pagamento(RotaPagamento::ContaBancaria, ids)), db::DbError);
     execSql(QStringLiteral("drop trigger falha_cpagar on cpagar; drop function falha_cpagar()"));
     EXPECT_EQ(db::mainConnection().transactionDepth(), 0);
-    EXPECT_EQ(inteiro("select count(*) from caixaitem") + inteiro("select count(*) from movimentocontacorrente"), 0);
+    EXPECT_EQ(inteiro("select count(*) from caixaitem where item > 0") + inteiro("select count(*) from movimentocontacorrente"), 0);
     EXPECT_EQ(inteiro("select count(*) from cpagar where id_situacao <> 4"), 0);
     EXPECT_DOUBLE_EQ(numero("select saldo from contacorrente where id_contacorrente = 1"), 1000.00);
 }
@@ -401,7 +404,7 @@ TEST_F(ContasPagarTest, twoTerminalsPayingOnePayableMakeOnePayment)
     esteTerminal.join();
     ASSERT_TRUE(recusa.has_value());
     EXPECT_TRUE(recusa->contains(QStringLiteral("outro terminal"))) << recusa->toStdString();
-    EXPECT_EQ(inteiro("select count(*) from caixaitem"), 0);
+    EXPECT_EQ(inteiro("select count(*) from caixaitem where item > 0"), 0);
 }
 
 TEST_F(ContasPagarTest, theReportShowsItsTitleTheFilterTheFormBuiltAndTheTotal)
@@ -484,6 +487,69 @@ TEST_F(ContasPagarTest, aValueTheDatabaseRefusesIsToldInPortugueseNamingTheField
         }
         EXPECT_EQ(inteiro("select count(*) from cpagar"), 0);
     }
+}
+
+TEST_F(ContasPagarTest, anInvoiceNumberIsAWholeNumberFromOne)
+{
+    const struct {
+        const char* texto;
+        std::optional<qint64> numero;
+    } casos[] = {{" 12 ", 12}, {"1", 1}, {"-5", std::nullopt}, {"+5", std::nullopt}, {"0", std::nullopt},
+                 {"12a", std::nullopt}, {"99999999999999999999", std::nullopt}};
+    for (const auto& c : casos)
+        EXPECT_EQ(NumeroNota(QString::fromLatin1(c.texto)), c.numero) << c.texto;
+    TfrmContasPagarInclusao form(nullptr, 7);
+    form.edFornecedor->setText(QStringLiteral("1"));
+    Q_EMIT form.edFornecedor->editingFinished();
+    form.edConta->setText(QStringLiteral("1"));
+    Q_EMIT form.edConta->editingFinished();
+    form.edValor->setValue(100.00);
+    form.edParcelas->setValue(1);
+    form.edNota->setText(QStringLiteral("-5"));
+    form.Gerar();
+    form.Confirma();
+    EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("O número da nota \"-5\" não é um número inteiro válido!")});
+    EXPECT_EQ(inteiro("select count(*) from cpagar"), 0);
+}
+
+// The drawer pays only the cash it holds: above it the payment is refused with the balance and
+// nothing is written; the route is one choice.
+TEST_F(ContasPagarTest, aCashPaymentAboveTheDrawersCashIsRefusedShowingItsBalance)
+{
+    const QList<int> ids = tresContas();
+    // a card line is no cash in the drawer
+    execSql(QStringLiteral("insert into formapgto (for_001, emp_001, for_002, sfi_codigo, sit_001)"
+                           "  values (2, 1, 'CARTÃO', 3, 4);"
+                           "insert into caixaitem (id_caixa, id_empresa, item, tipo_movimento, valor, id_formapgto)"
+                           "  values (2, 1, -1, 'E', 5000, 2);"));
+    try {
+        PagaContasPagar(pagamento(RotaPagamento::Caixa, ids, 400.00));
+        ADD_FAILURE() << "paid 1.200,00 from a drawer of 1.000,00";
+    } catch (const ErroContas& e) {
+        EXPECT_EQ(e.mensagem(), QStringLiteral("O caixa não tem saldo para este pagamento!\r\n"
+                                               "Saldo do caixa em DINHEIRO: R$ 1.000,00\r\n"
+                                               "Valor do pagamento: R$ 1.200,00"));
+    }
+    EXPECT_EQ(inteiro("select count(*) from caixaitem where item > 0"), 0);
+    EXPECT_EQ(inteiro("select count(*) from cpagar where id_situacao <> 4"), 0);
+    // what the drawer holds is paid
+    EXPECT_NO_THROW(PagaContasPagar(pagamento(RotaPagamento::Caixa, {ids[0]}, 1000.00)));
+
+    TfrmContasPagarPagamento form(nullptr, 7, {ids[1]});
+    form.rbContaBancaria->click();
+    form.rbCaixa->click();
+    EXPECT_TRUE(form.rbCaixa->isChecked());
+    EXPECT_FALSE(form.rbContaBancaria->isChecked()) << "both routes chosen at once";
+    form.rbContaBancaria->click();
+    EXPECT_FALSE(form.rbCaixa->isChecked());
+    // the drawer is empty now: the screen shows the refusal and pays nothing
+    form.EscolheRota(RotaPagamento::Caixa);
+    prompt->answer(PromptAnswer::Sim);
+    form.Confirma();
+    EXPECT_EQ(prompt->texts().value(prompt->texts().size() - 1),
+              QStringLiteral("O caixa não tem saldo para este pagamento!\r\nSaldo do caixa em DINHEIRO: R$ 0,00\r\n"
+                             "Valor do pagamento: R$ 50,00"));
+    EXPECT_EQ(form.Tag, 0);
 }
 
 }  // namespace

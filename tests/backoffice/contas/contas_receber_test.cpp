@@ -189,6 +189,39 @@ TEST_F(ContasReceberTest, theLoadedInstalmentsCarryTheCompanysInterestUnlessCust
     EXPECT_DOUBLE_EQ(d.parcelas[0].pagamento, 90.00);
 }
 
+// Launched from the list, the instalments fall due after the list's default period (which
+// ends today): the list widens to show them, on their customer.
+TEST_F(ContasReceberTest, theListShowsTheInstalmentsJustLaunchedAndANegativeNoteNumberIsRefused)
+{
+    TfrmControleContasReceberFiado lista(nullptr);
+    const QDate fimPadrao = lista.edFim->date();
+    modal.answerAs<TfrmContasareceberinclusao>([](TfrmContasareceberinclusao& f) {
+        f.edCliente->setText(QStringLiteral("7"));
+        Q_EMIT f.edCliente->editingFinished();
+        f.edConta->setText(QStringLiteral("2"));
+        Q_EMIT f.edConta->editingFinished();
+        f.edValorNota->setValue(100.00);
+        f.edParcelas->setValue(3);
+        f.edNota->setText(QStringLiteral("-5"));
+        f.Gerar();
+        f.Confirma();  // refused: nothing written
+        f.edNota->setText(QStringLiteral("900"));
+        f.Gerar();
+        f.Confirma();
+    });
+    lista.Incluir();
+    EXPECT_EQ(prompt->texts().value(0), QStringLiteral("O número da nota \"-5\" não é um número inteiro válido!"));
+    EXPECT_EQ(inteiro("select count(*) from creceber where nota = 900"), 3);
+    EXPECT_GT(lista.edFim->date(), fimPadrao);
+    QStringList documentos;
+    for (int l = 0; l < lista.grParcelas->rowCount(); ++l)
+        for (int c = 0; c < lista.grParcelas->columnCount(); ++c)
+            if (const QTableWidgetItem* i = lista.grParcelas->item(l, c); i && i->text().startsWith(QLatin1String("900/")))
+                documentos << i->text();
+    documentos.sort();
+    EXPECT_EQ(documentos, (QStringList{QStringLiteral("900/1"), QStringLiteral("900/2"), QStringLiteral("900/3")}));
+}
+
 TEST_F(ContasReceberTest, theEntryIsBlockedByTheCreditStateAndByOverdueInstalmentsUntilReleased)
 {
     execSql(QStringLiteral("update clientes set id_situacao_spc = 5"));

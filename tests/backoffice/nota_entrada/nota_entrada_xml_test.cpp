@@ -52,6 +52,9 @@ struct VarianteXml {
                                {"B-2", "SEM GTIN", "AÇÚCAR", 2, 50, 10, 5}};
     std::string transportadora_cnpj;
     std::string destinatario = "33000167000101";
+    // within the test certificate's validity (from the test's start), which a signature needs
+    // to count on the screen
+    bool emitida_agora = false;
 };
 
 class NotaEntradaXml : public ComponenteComCertificado {
@@ -78,6 +81,12 @@ protected:
         doc.Ide.nNF = v.numero;
         doc.Ide.serie = 1;
         doc.Ide.dEmi = EncodeDateTime(v.ano, 1, 10, 10, 0, 0);
+        if (v.emitida_agora) {
+            const QDateTime agora = QDateTime::currentDateTimeUtc().addSecs(60).toOffsetFromUtc(-3 * 3600);
+            doc.Ide.dEmi = EncodeDateTime(agora.date().year(), agora.date().month(), agora.date().day(),
+                                          agora.time().hour(), agora.time().minute(), agora.time().second());
+            doc.Ide.dEmiFuso = "-03:00";
+        }
         doc.Ide.dSaiEnt = doc.Ide.dEmi;
         doc.Ide.tpAmb = taHomologacao;
         doc.Ide.indPag = ipPrazo;
@@ -529,7 +538,9 @@ TEST_F(NotaEntradaXml, AmountsTheReaderCannotReadAndNegativeOnesMakeTheFileRefus
 TEST_F(NotaEntradaXml, TheScreenRefusesOrAsksBeforeAnyOtherQuestionAndWritesNothingUntilConfirmed)
 {
     execSql(QStringLiteral("update empresas set emp_004 = '33.000.167/0001-01' where emp_001 = 1"));
-    const std::string bom = arquivo(VarianteXml{});
+    VarianteXml agora;
+    agora.emitida_agora = true;
+    const std::string bom = arquivo(agora);
     {
         NotaImportacao n = carrega(bom);
         ImportaCadastros(testConnection(), 1, 7, n, false);

@@ -1,0 +1,146 @@
+#include "backoffice/nota_entrada/certificado_emitente.h"
+
+#include <openssl/evp.h>
+#include <openssl/objects.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <memory>
+#include <regex>
+#include <vector>
+
+#include "fiscal/core/texto_util.h"
+
+namespace qvx::backoffice {
+namespace {
+
+// ICP-Brasil identifications in the subject's alternative name.
+constexpr const char* kOidCnpjPessoaJuridica = "2.16.76.1.3.3";  // the company's CNPJ
+constexpr const char* kOidDadosPessoaFisica = "2.16.76.1.3.1";   // birth date (8), CPF (11), ...
+
+struct LiberaX509 {
+    void operator()(X509* x) const { X509_free(x); }
+};
+
+std::vector<std::string> certificadosDoXml(const std::string& xml)
+{
+    static const std::regex elemento(R"(<(?:[A-Za-z_][\w.-]*:)?X509Certificate(?:\s[^>]*)?>([^<]*)</)");
+    std::vector<std::string> achados;
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), elemento); it != std::sregex_iterator(); ++it)
+        achados.push_back((*it)[1].str());
+    return achados;
+}
+
+std::unique_ptr<X509, LiberaX509> decodifica(const std::string& base64)
+{
+    std::string limpo;
+    for (char c : base64)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            limpo += c;
+    if (limpo.empty() || limpo.size() % 4 != 0)
+        return nullptr;
+    std::vector<unsigned char> der(limpo.size() / 4 * 3 + 1);
+    const int n = EVP_DecodeBlock(der.data(), reinterpret_cast<const unsigned char*>(limpo.data()),
+                                  static_cast<int>(limpo.size()));
+    if (n <= 0)
+        return nullptr;
+    const unsigned char* p = der.data();
+    return std::unique_ptr<X509, LiberaX509>(d2i_X509(nullptr, &p, n));
+}
+
+std::string textoAsn1(const ASN1_STRING* s)
+{
+    if (s == nullptr)
+        return {};
+    return std::string(reinterpret_cast<const char*>(ASN1_STRING_get0_data(s)),
+                       static_cast<std::size_t>(ASN1_STRING_length(s)));
+}
+
+// The values of the ICP-Brasil otherName `oid` in the subject's alternative name.
+std::vector<std::string> outrosNomes(X509* x, const char* oid)
+{
+    std::vector<std::string> valores;
+    auto* nomes = static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(x, NID_subject_alt_name, nullptr, nullptr));
+    if (nomes == nullptr)
+        return valores;
+    for (int i = 0; i < sk_GENERAL_NAME_num(nomes); ++i) {
+        const GENERAL_NAME* g = sk_GENERAL_NAME_value(nomes, i);
+        if (g->type != GEN_OTHERNAME || g->d.otherName == nullptr)
+            continue;
+        char texto[80] = {};
+        OBJ_obj2txt(texto, sizeof texto, g->d.otherName->type_id, 1);
+        const ASN1_TYPE* v = g->d.otherName->value;
+        if (std::string(texto) != oid || v == nullptr)
+            continue;
+        switch (v->type) {
+        case V_ASN1_OCTET_STRING:
+        case V_ASN1_UTF8STRING:
+        case V_ASN1_PRINTABLESTRING:
+        case V_ASN1_IA5STRING:
+        case V_ASN1_VISIBLESTRING: valores.push_back(textoAsn1(v->value.asn1_string)); break;
+        default: break;
+        }
+    }
+    GENERAL_NAMES_free(nomes);
+    return valores;
+}
+
+// The digits after the last ":" of the subject's common name ("RAZÃO SOCIAL:12345678000199").
+std::string documentoDoNomeComum(X509* x)
+{
+    const X509_NAME* nome = X509_get_subject_name(x);
+    const int k = X509_NAME_get_index_by_NID(nome, NID_commonName, -1);
+    if (k < 0)
+        return {};
+    unsigned char* utf8 = nullptr;
+    const int n = ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(nome, k)));
+    if (n < 0)
+        return {};
+    const std::string cn(reinterpret_cast<const char*>(utf8), static_cast<std::size_t>(n));
+    OPENSSL_free(utf8);
+    const auto doisPontos = cn.rfind(':');
+    return doisPontos == std::string::npos ? std::string() : OnlyNumber(cn.substr(doisPontos + 1));
+}
+
+bool pertenceAoEmitente(X509* x, const std::string& emitente)
+{
+    std::vector<std::string> documentos;
+    if (emitente.size() == 14) {
+        for (const std::string& v : outrosNomes(x, kOidCnpjPessoaJuridica))
+            documentos.push_back(OnlyNumber(v));
+    } else {
+        for (const std::string& v : outrosNomes(x, kOidDadosPessoaFisica))
+            if (v.size() >= 19)
+                documentos.push_back(OnlyNumber(v.substr(8, 11)));
+    }
+    documentos.push_back(documentoDoNomeComum(x));
+    for (const std::string& d : documentos) {
+        // a company's branches share the first eight digits; a person's CPF is whole
+        if (emitente.size() == 14 && d.size() == 14 && d.compare(0, 8, emitente, 0, 8) == 0)
+            return true;
+        if (emitente.size() == 11 && d == emitente)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string RecusaCertificadoEmitente(const std::string& xml, const std::string& cnpj_emitente, std::time_t emissao)
+{
+    const std::vector<std::string> certificados = certificadosDoXml(xml);
+    // more than one: which of them signed cannot be told from the text alone
+    if (certificados.size() != 1)
+        return kCertificadoDeOutro;
+    const auto x = decodifica(certificados.front());
+    const std::string emitente = OnlyNumber(cnpj_emitente);
+    if (!x || (emitente.size() != 14 && emitente.size() != 11) || !pertenceAoEmitente(x.get(), emitente))
+        return kCertificadoDeOutro;
+    std::time_t momento = emissao;
+    if (X509_cmp_time(X509_get0_notBefore(x.get()), &momento) != -1
+        || X509_cmp_time(X509_get0_notAfter(x.get()), &momento) != 1)
+        return kCertificadoForaDaValidade;
+    return {};
+}
+
+}  // namespace qvx::backoffice

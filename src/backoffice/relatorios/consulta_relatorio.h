@@ -1,0 +1,35 @@
+#pragma once
+// A report's statement in a transaction of its own, run without the server's JIT (compiling a
+// plan that runs once costs more than the run: seconds over a year of sales) and with the
+// memory its sorts and aggregates need so they stay off the disk; both settings hold for that
+// transaction only and never reach the connection's other statements.
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "shell/db/connection.h"
+
+class QWidget;
+
+namespace qvx::backoffice {
+
+// The sort memory the reports' transactions take.
+inline constexpr const char* kMemoriaRelatorio = "64MB";
+
+db::Result ConsultaRelatorio(db::Connection& conexao, const QString& sql, const db::Params& params);
+
+// The statement read beside the window, on a connection of its own (a libpq connection is
+// never shared between threads), under the progress dialog once it takes longer than
+// EsperaSemDialogoRelatorio; the dialog's cancel stops the statement on the server and its
+// transaction is rolled back with it. Nothing when cancelled; the statement's errors are
+// thrown here, on the caller's thread.
+std::optional<db::Result> ConsultaRelatorioAoLado(const QString& sql, const db::Params& params,
+                                                  QWidget* owner = nullptr);
+
+// While set, each report statement is also run under EXPLAIN (ANALYZE, BUFFERS, FORMAT JSON)
+// in its own transaction and settings, and the plan the server reports is handed over: the
+// plan tests and the benchmark read it. Empty to stop.
+void setObservadorPlanoRelatorio(std::function<void(const QString& plano)> observador);
+
+}  // namespace qvx::backoffice

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Suppliers' signing certificates, made at test time (no key is committed), each as a PKCS#12
+# file protected with QVX_SENHA:
+# valid from yesterday for 30 days unless said otherwise:
+#   emitente.p12    by the test authority, CNPJ QVX_CNPJ in the ICP-Brasil otherName and the CN
+#   nome.p12        by the test authority, CNPJ QVX_CNPJ in the CN only
+#   outra.p12       by the test authority, another company's CNPJ (QVX_CNPJ_OUTRA) in both
+#   propria.p12     self-signed on the spot, with the supplier's name and no CNPJ
+#   vencido.p12     by the test authority, CNPJ QVX_CNPJ, valid only in January 2020
+# Usage: certificados_fornecedor.sh FOLDER
+set -euo pipefail
+: "${QVX_SENHA:?}" "${QVX_CNPJ:?}" "${QVX_CNPJ_OUTRA:?}"
+mkdir -p "$1"
+cd "$1"
+export OPENSSL_CONF=/dev/null
+
+cat > ext.cnf <<EXT
+[ca]
+basicConstraints = critical, CA:TRUE
+keyUsage = critical, keyCertSign, cRLSign
+[emitente]
+basicConstraints = CA:FALSE
+keyUsage = critical, digitalSignature, nonRepudiation
+subjectAltName = otherName:2.16.76.1.3.3;UTF8:${QVX_CNPJ}
+[outra]
+basicConstraints = CA:FALSE
+keyUsage = critical, digitalSignature, nonRepudiation
+subjectAltName = otherName:2.16.76.1.3.3;UTF8:${QVX_CNPJ_OUTRA}
+[simples]
+basicConstraints = CA:FALSE
+keyUsage = critical, digitalSignature, nonRepudiation
+EXT
+
+key() { openssl genpkey -quiet -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out "$1"; }
+p12() { openssl pkcs12 -export -inkey "$1.key" -in "$1.pem" -passout env:QVX_SENHA -out "$1.p12"; rm -f "$1.key"; }
+ontem="$(date -u -d '-1 day' '+%Y-%m-%d %H:%M:%S')"
+issue() {  # name, subject, extensions, [moment it is made; yesterday by default]
+    key "$1.key"
+    openssl req -new -key "$1.key" -subj "$2" -config ext.cnf -out "$1.csr"
+    faketime "${4:-$ontem}" openssl x509 -req -in "$1.csr" -CA ca.pem -CAkey ca.key -CAcreateserial -days 30 -sha256 \
+        -extfile ext.cnf -extensions "$3" -out "$1.pem" 2>/dev/null
+    rm -f "$1.csr"
+    p12 "$1"
+}
+
+key ca.key
+faketime "2019-12-01 00:00:00" openssl req -new -x509 -key ca.key -subj "/C=BR/O=ICP-Brasil/CN=AC Teste Fornecedores" \
+    -days 3650 -sha256 -extensions ca -config ext.cnf -out ca.pem
+issue emitente "/C=BR/O=ICP-Brasil/OU=Certificado PJ A1/CN=DISTRIBUIDORA SUL LTDA:${QVX_CNPJ}" emitente
+issue nome "/C=BR/O=ICP-Brasil/OU=Certificado PJ A1/CN=DISTRIBUIDORA SUL LTDA:${QVX_CNPJ}" simples
+issue outra "/C=BR/O=ICP-Brasil/OU=Certificado PJ A1/CN=OUTRA EMPRESA LTDA:${QVX_CNPJ_OUTRA}" outra
+issue vencido "/C=BR/O=ICP-Brasil/OU=Certificado PJ A1/CN=DISTRIBUIDORA SUL LTDA:${QVX_CNPJ}" emitente "2020-01-01 00:00:00"
+key propria.key
+faketime "$ontem" openssl req -new -x509 -key propria.key -subj "/C=BR/O=DISTRIBUIDORA SUL LTDA/CN=DISTRIBUIDORA SUL LTDA" -days 30 \
+    -sha256 -config ext.cnf -extensions simples -out propria.pem
+p12 propria
+rm -f ca.key ca.srl ext.cnf

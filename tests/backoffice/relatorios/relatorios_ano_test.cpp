@@ -1,0 +1,220 @@
+// A year of a mid-size shop's sales (20,000 products, 100,000 sale items, made by
+// generate_series) through reports 0 and 1 and the customer history: the plans the server
+// reports show no sort or aggregate spilled to disk, no JIT and no subquery run per row. And on
+// a small fixture: report 1's fee is the sales' service fee, and the ABC grid's headings are
+// the printout's.
+
+#include <gtest/gtest.h>
+
+#include <QDateEdit>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTableView>
+#include <thread>
+
+#include "backoffice/relatorios/consulta_relatorio.h"
+#include "backoffice/relatorios/geracao_relatorio.h"
+#include "backoffice/relatorios/frm_relatorios_simples.h"
+#include "backoffice/relatorios/relatorios_clientes.h"
+#include "backoffice/relatorios/relatorios_vendas.h"
+#include "shell/configuracao/grupo_opcoes.h"
+#include "shell/forms/grade_model.h"
+#include "shell/rec_proj.h"
+#include "relatorios_fixture.h"
+#include "support/dados_negocio.h"
+#include "support/scripted_modal.h"
+#include "support/scripted_prompt.h"
+#include "support/test_database.h"
+
+namespace qvx::test {
+namespace {
+
+using namespace backoffice;
+
+// What a plan shows of work gone to disk, JIT and per-row subqueries.
+struct LeituraPlano {
+    qint64 blocosTemporarios = 0;
+    QStringList derramados;  // nodes that sorted or hashed on disk
+    bool jit = false;
+    int subplanos = 0;
+};
+
+void lePlano(const QJsonObject& no, LeituraPlano& l)
+{
+    l.blocosTemporarios += no.value(QLatin1String("Temp Written Blocks")).toInteger();
+    const QString tipo = no.value(QLatin1String("Node Type")).toString();
+    if (no.value(QLatin1String("Sort Space Type")).toString() == QLatin1String("Disk")
+        || no.value(QLatin1String("HashAgg Batches")).toInteger() > 1 || no.value(QLatin1String("Disk Usage")).toInteger() > 0)
+        l.derramados << tipo;
+    if (no.value(QLatin1String("Parent Relationship")).toString() == QLatin1String("SubPlan"))
+        ++l.subplanos;
+    for (const QJsonValue& filho : no.value(QLatin1String("Plans")).toArray())
+        lePlano(filho.toObject(), l);
+}
+
+LeituraPlano leitura(const QString& json)
+{
+    LeituraPlano l;
+    const QJsonObject topo = QJsonDocument::fromJson(json.toUtf8()).array().at(0).toObject();
+    l.jit = topo.contains(QLatin1String("JIT"));
+    lePlano(topo.value(QLatin1String("Plan")).toObject(), l);
+    return l;
+}
+
+class RelatoriosAno : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        testConnection();
+        empresasLimpas();
+        // Ten items a sale, a sale every 52 minutes of 2025, each moved in the session once.
+        execSql(QStringLiteral(
+            "insert into unidades (uni_001, emp_001, uni_002, uni_003) values (1, 1, 'UNIDADE', 'UN');"
+            "insert into categoria (cat_001, emp_001, cat_002) values (1, 1, 'BEBIDAS'), (2, 1, 'PRATOS');"
+            "insert into materiais (mat_001, emp_001, mat_003, mat_004, mat_008, mat_012, cat_001, uni_001, sit_001)"
+            "  select n, 1, 'PRODUTO ' || n, lpad(n::text, 6, '0'), 5 + n % 40, 2 + n % 20, 1 + n % 2, 1, 4"
+            "    from generate_series(1, 20000) n;"
+            "insert into clientes (cli_001, emp_001, cli_002) select n, 1, 'CLIENTE ' || n from generate_series(1, 2000) n;"
+            "insert into caixa (id_caixa, id_empresa, id_situacao) values (1, 1, 4);"
+            "insert into venda (ven_001, emp_001, ven_024, sit_001, ven_004, cli_001, ven_009, ven_008, ven_031)"
+            "  select n, 1, 'B', 1, timestamp '2025-01-01 08:00' + n * interval '52 minutes', 1 + n % 2000, 100, n % 3, n % 2"
+            "    from generate_series(1, 10000) n;"
+            "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, sit_001)"
+            "  select 1, 1 + (n - 1) / 10, 1 + (n - 1) % 10, 1 + (n * 7919) % 20000, 1 + n % 3, 10, 10 * (1 + n % 3), 4"
+            "    from generate_series(1, 100000) n;"
+            "insert into caixaitem (id_caixa, id_empresa, item, tipo_movimento, valor, id_venda)"
+            "  select 1, 1, n, 'E', 100, n from generate_series(1, 10000) n;"
+            "analyze materiais; analyze venda; analyze vendaitem; analyze caixaitem; analyze clientes;"));
+    }
+    void SetUp() override
+    {
+        RecProj.iEmp = 1;
+        setObservadorPlanoRelatorio([this](const QString& plano) { planos << plano; });
+    }
+    void TearDown() override { setObservadorPlanoRelatorio({}); }
+
+    QStringList planos;
+};
+
+TEST_F(RelatoriosAno, AYearOfSalesRunsWithNothingSpilledNoJitAndNoSubqueryPerRow)
+{
+    FiltroRelatorioVendas vendas;
+    vendas.inicio = QDate(2025, 1, 1);
+    vendas.fim = QDate(2025, 12, 31);
+    FiltroHistoricoVendas historico;
+    historico.inicio = vendas.inicio;
+    historico.fim = vendas.fim;
+    const struct {
+        const char* relatorio;
+        std::function<db::Result()> consulta;
+        int linhasMinimas;
+    } casos[] = {
+        {"produtos vendidos", [&] { return ConsultaRelatorioVendas(0, vendas); }, 15000},
+        {"produtos por data", [&] { return ConsultaRelatorioVendas(1, vendas); }, 90000},
+        {"histórico de clientes", [&] { return ConsultaHistoricoVendas(historico); }, 10000},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.relatorio);
+        planos.clear();
+        const db::Result r = c.consulta();
+        EXPECT_GE(r.rowCount(), c.linhasMinimas);
+        ASSERT_EQ(planos.size(), 1);
+        const LeituraPlano l = leitura(planos.front());
+        EXPECT_FALSE(l.jit);
+        EXPECT_EQ(l.derramados, QStringList{});
+        EXPECT_EQ(l.blocosTemporarios, 0);
+        EXPECT_EQ(l.subplanos, 0);
+    }
+    // the settings were the reports' transactions' own: the connection keeps its own
+    EXPECT_EQ(texto(QStringLiteral("select (setting = reset_val)::text from pg_settings where name = 'jit'")),
+              QStringLiteral("true"));
+    EXPECT_NE(texto(QStringLiteral("select current_setting('work_mem')")), QString::fromLatin1(kMemoriaRelatorio));
+}
+
+// The hub reads a report's rows on a thread and connection of their own; cancelled from the
+// progress dialog, nothing is shown and no statement or transaction is left on the server.
+TEST_F(RelatoriosAno, TheHubReadsTheRowsBesideTheWindowAndACancelLeavesNothingBehind)
+{
+    PromptScope prompt;
+    testes::CapturaRelatorios captura;
+    std::thread::id leitura;
+    setObservadorPlanoRelatorio([&](const QString&) { leitura = std::this_thread::get_id(); });
+    FiltroRelatorioVendas f;
+    f.inicio = f.fim = QDate(2025, 3, 1);
+    ASSERT_TRUE(ImprimeRelatorioVendas(1, f, false, {}, nullptr));
+    EXPECT_NE(leitura, std::thread::id());
+    EXPECT_NE(leitura, std::this_thread::get_id()) << "the rows were read on the window's thread";
+    ASSERT_EQ(captura.exibidos.size(), 1u);
+
+    ModalScope modal;
+    bool dialogo = false;
+    modal.answerAs<TfrmProgressoRelatorio>([&](TfrmProgressoRelatorio& d) {
+        dialogo = true;
+        d.reject();
+    });
+    EsperaSemDialogoRelatorio = std::chrono::milliseconds(0);
+    f.fim = QDate(2025, 12, 31);
+    const bool mostrou = ImprimeRelatorioVendas(1, f, false, {}, nullptr);
+    EsperaSemDialogoRelatorio = std::chrono::milliseconds(300);
+    EXPECT_TRUE(dialogo);
+    EXPECT_FALSE(mostrou);
+    EXPECT_EQ(captura.exibidos.size(), 1u);
+    EXPECT_EQ(prompt->texts(), QStringList{});
+    // the worker's session ends with it (the server notices within a moment)
+    const QString deixados = QStringLiteral(
+        "select count(*) from pg_stat_activity where datname = current_database() and backend_type = 'client backend'"
+        " and pid <> pg_backend_pid()");
+    for (int i = 0; i < 40 && inteiro(deixados) > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(inteiro(deixados), 0);
+}
+
+// Report 1's fee is the service fee of the sales of each time stamp, not their surcharges.
+TEST_F(RelatoriosAno, ReportOnesFeeIsTheServiceFeeOfItsSales)
+{
+    execSql(QStringLiteral(
+        "insert into venda (ven_001, emp_001, ven_024, sit_001, ven_004, ven_008, ven_031) values"
+        "  (20001, 1, 'M', 1, '2026-02-01 12:00', 12.50, 12.50),"   // a table: 10 % fee
+        "  (20002, 1, 'B', 1, '2026-02-02 12:00', 7.00, 0),"        // a counter sale's surcharge
+        "  (20003, 1, 'M', 1, '2026-02-01 12:00', 3.00, 1.00);"     // same stamp: fee 1 of 3 charged
+        "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, sit_001) values"
+        "  (1, 20001, 1, 1, 1, 125, 125, 4), (1, 20002, 1, 2, 1, 70, 70, 4), (1, 20003, 1, 1, 1, 10, 10, 4);"));
+    FiltroRelatorioVendas f;
+    f.inicio = QDate(2026, 2, 1);
+    f.fim = QDate(2026, 2, 28);
+    const db::Result r = ConsultaRelatorioVendas(1, f);
+    QStringList linhas;
+    for (int l = 0; l < r.rowCount(); ++l)
+        linhas << r.text(l, r.columnIndex(QStringLiteral("data_venda"))) + QLatin1Char(' ') +
+                      QString::number(r.value(l, r.columnIndex(QStringLiteral("taxa"))).toDouble(), 'f', 2) +
+                      QLatin1Char(' ') +
+                      QString::number(r.value(l, r.columnIndex(QStringLiteral("totgeral"))).toDouble(), 'f', 2);
+    EXPECT_EQ(linhas, (QStringList{QStringLiteral("01/02/2026 13.50 205.00"), QStringLiteral("02/02/2026 0.00 205.00")}));
+}
+
+TEST_F(RelatoriosAno, TheAbcGridShowsThePrintoutsHeadings)
+{
+    PromptScope prompt;
+    TfrmRelatorioABC tela(nullptr);
+    tela.dtpDataInicial->setDate(QDate(2025, 3, 1));
+    tela.dtpDataFinal->setDate(QDate(2025, 3, 31));
+    for (int grupo : {0, 1}) {
+        tela.rgAgrupar->setItemIndex(grupo);
+        ASSERT_GT(tela.btFiltrarClick().rowCount(), 0);
+        QStringList titulos;
+        auto* modelo = tela.grRelatorio->model();
+        for (int c = 0; c < modelo->columnCount(); ++c)
+            if (!tela.grRelatorio->isColumnHidden(c))
+                titulos << modelo->headerData(c, Qt::Horizontal).toString();
+        QStringList esperados{QStringLiteral("CÓDIGO"), QStringLiteral("DESCRIÇÃO"), QStringLiteral("CATEGORIA"),
+                              QStringLiteral("QTDE"),   QStringLiteral("VENDA"),     QStringLiteral("CUSTO"),
+                              QStringLiteral("LUCRO"),  QStringLiteral("%"),         QStringLiteral("% CAT.")};
+        titulos.sort();
+        esperados.sort();
+        EXPECT_EQ(titulos, esperados) << grupo;
+    }
+}
+
+}  // namespace
+}  // namespace qvx::test
