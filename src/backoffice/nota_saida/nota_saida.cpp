@@ -1,6 +1,6 @@
 #include "backoffice/nota_saida/nota_saida.h"
 
-#include "backoffice/nota_saida/imposto_item.h"
+#include "backoffice/notas/imposto_item.h"
 #include "backoffice/nota_saida/numero_nfe.h"
 #include "backoffice/notas/estoque_nota.h"
 #include "backoffice/notas/filhos_nota.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "backoffice/nota_saida/imposto_item.h"
+#include "backoffice/notas/imposto_item.h"
 
 namespace qvx::backoffice {
 namespace {

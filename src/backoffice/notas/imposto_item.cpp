@@ -1,4 +1,4 @@
-#include "backoffice/nota_saida/imposto_item.h"
+#include "backoffice/notas/imposto_item.h"
 
 namespace qvx::backoffice {
 
