@@ -188,6 +188,10 @@ bool EmiteDocumentoMesa(EmissorFiscal& emissor, const QString& rota, int id_vend
             restauranteFalhaNfce(emissor, detalhes, lancou);
             return false;
         }
+        if (!emissor.AdmiteContingenciaOffline(RecProj.iEmp)) {
+            mostrarErro(mensagemNFCeSemContingencia(emissor, id_venda, detalhes));
+            return false;
+        }
         const QString pergunta =
             QStringLiteral("Problema ao gerar NFCe. Gostaria de tentar emitir em contingência?\r\n\r\n"
                            "Se emitida em contingência, a NFCe deve ser enviada a SEFAZ em até 24 horas, certifique "

@@ -492,6 +492,10 @@ bool TfrmPDVFechamento::confirmaPagamento()
         defineCliente(idCliente);
     }
 
+    if (const QString recusa = RecusaDocumentoConsumidor(cdsVenda.cpf_cliente); !recusa.isEmpty()) {
+        avisar(recusa);
+        return false;
+    }
     QString rota = kRotaNaoFiscal;
     if (cfg_.emiteFiscal) {
         const std::optional<QString> escolhida = EscolheRotaFiscal(this);
@@ -631,6 +635,10 @@ bool TfrmPDVFechamento::emiteDocumento(EmissorFiscal& emissor, const QString& ro
     }
     if (cfg_.nfceContingencia || !cfg_.nfceSugerirContingencia) {
         erroFiscal(falha);
+        return false;
+    }
+    if (!emissor.AdmiteContingenciaOffline(RecProj.iEmp)) {
+        erroFiscal(mensagemNFCeSemContingencia(emissor, venda, detalhes));
         return false;
     }
     const QString pergunta =
