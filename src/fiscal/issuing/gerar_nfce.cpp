@@ -541,9 +541,6 @@ bool GerarNFCe::Autorizar(int venda, int empresa, bool em_contingencia)
         mensagem.clear();
         return emissao.gravaResultado(nota.NFe(), *registro);
     }
-    // an offline document the state refuses at every resend is never issued: sent online
-    if (em_contingencia && !AdmiteContingenciaOffline(empresa))
-        em_contingencia = false;
     if (em_contingencia)
         return emissao.emiteOffline(registro ? &*registro : nullptr);
     if (registro) {

@@ -38,8 +38,8 @@ public:
     // their cause; a refusal frees the number, an unknown outcome keeps the attempt pending.
     bool Autorizar(int id_venda, int id_empresa, bool em_contingencia) override;
     EstadoEmissao Estado(int id_venda, int id_empresa) override;
-    // False for a company whose state refuses offline NFC-e (712 at every resend); an issue
-    // asked offline there is sent online.
+    // False for a company whose state refuses offline NFC-e (712 at every resend): the
+    // closings neither offer nor choose the offline issue there.
     bool AdmiteContingenciaOffline(int id_empresa) override;
 
     // Sends the sale's offline document; true when authorised.

@@ -38,7 +38,7 @@ public:
     virtual EstadoEmissao Estado(int id_venda, int id_empresa) = 0;
 
     // Whether the company may issue offline: false where its state's authority refuses
-    // offline contingency, so that the closings never offer it there.
+    // offline contingency, so that the closings never offer nor choose it there.
     virtual bool AdmiteContingenciaOffline(int /*id_empresa*/) { return true; }
 
     int codigoRet = 0;   // the authority's or device's return code of the last call

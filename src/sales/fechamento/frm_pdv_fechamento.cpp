@@ -626,7 +626,9 @@ bool TfrmPDVFechamento::emiteDocumento(EmissorFiscal& emissor, const QString& ro
         return false;
     };
     const bool aguardava = nfceAguardaResposta(emissor, venda);
-    const bool contingencia = cfg_.nfceContingencia && !aguardava;
+    // an offline document the company's state refuses at every resend is never chosen
+    const bool contingencia =
+        cfg_.nfceContingencia && !aguardava && emissor.AdmiteContingenciaOffline(RecProj.iEmp);
     if (tenta(contingencia))
         return true;
     if (aguardava && nfceAguardaResposta(emissor, venda)) {
