@@ -225,7 +225,7 @@ public:
         texto("EDNFCESENHACERTIFICADO", pki.senha);
         texto("CBNFCEUF", "SP");
         texto("EDNFCEIDTOKEN", "1");
-        texto("EDNFCETOKEN", "CSC-DE-HOMOLOGACAO-0123456789");
+        texto("EDNFCETOKEN", test::kCSCAutoridade);  // the CSC the loopback authority holds
         texto("NFCE_ARQUIVO_CA", pki.caPem);
         GravaIntegerConfig(QStringLiteral("RGNFCETIPOAMB"), 1, cfg);
         GravaBooelanConfig(QStringLiteral("CKNFCESUGERIRCONTINGENCIA"), true, cfg);
@@ -460,8 +460,9 @@ void vendeNoPdv(Terminal& t)
     EXPECT_EQ(t.mensagens(), "");
 }
 
-// 3. With the authority unreachable the next sale is issued in offline contingency, as
-// the cashier accepts, and printed; it waits for the cash closing.
+// 3. With the authority unreachable the next sale is not issued offline, which São Paulo's
+// authority refuses at every resend (712): the cashier is told the sale waits, and once the
+// authority is back the same closing is confirmed again and its NFC-e authorised.
 void vendeSemAutoridade(Terminal& t)
 {
     t.autoridadeForaDoAr(true);
@@ -471,32 +472,28 @@ void vendeSemAutoridade(Terminal& t)
         const int venda = pdv.id_venda();
         t.modal().answerAs<fechamento::TfrmPDVFechamento>([&t](fechamento::TfrmPDVFechamento& f) {
             pagamento(f, 0, kDinheiro, 10);
-            t.prompt().answer(PromptAnswer::Sim);
             t.prompt().type(QStringLiteral("2"));
             escolhe(t.modal(), &TfrmChamaFiscal::imgNFCe);
             f.Confirma();
             const std::string mensagens = t.mensagens();
-            EXPECT_TRUE(mensagens.starts_with("Número de vias:\nProblema ao gerar NFCe. Gostaria de tentar emitir em "
-                                              "contingência?"))
+            EXPECT_TRUE(mensagens.starts_with("Número de vias:\nA NFC-e desta venda não foi autorizada e a SEFAZ do "
+                                              "estado da empresa não admite NFC-e em contingência off-line"))
                 << mensagens;
             EXPECT_NE(mensagens.find("Não foi possível conectar ao servidor"), std::string::npos) << mensagens;
-            EXPECT_TRUE(mensagens.ends_with("Emitir em contingência?")) << mensagens;
+            EXPECT_EQ(mensagens.find("Emitir em contingência?"), std::string::npos) << mensagens;
+            t.autoridadeForaDoAr(false);
+            f.Confirma();
         });
-        const qsizetype antes = t.impressos();
         pdv.acFechamento->trigger();
         EXPECT_EQ(pdv.id_venda(), 0);
-        EXPECT_TRUE(t.impressoDesde(antes).contains("TROCO               6,50"));
         EXPECT_EQ(texto(QStringLiteral("select concat_ws('|', tp_emis, estado) from nfce_emissao where id_venda = %1")
                             .arg(venda)),
-                  QStringLiteral("9|offline"));
+                  QStringLiteral("1|autorizada"));
         pdv.reject();
     });
     t.aciona(QStringLiteral("PDV"));
     EXPECT_EQ(t.mensagens(), "");
-    EXPECT_EQ(t.autoridade().recebidas().size(), 1u);  // the first sale's only
-    t.autoridadeForaDoAr(false);
-    // São Paulo's rules refuse an NFC-e of offline contingency (712); its resend is the road's
-    t.autoridade().aceitaContingenciaOffLine(true);
+    EXPECT_EQ(t.autoridade().recebidas().size(), 2u);  // the first sale's and this one's
 }
 
 // 4. The cashier picks the SAT for the next sale: its CF-e is issued by the device and its
@@ -643,8 +640,8 @@ void cancelaNoConsole(Terminal& t)
               QStringLiteral("0"));
 }
 
-// 6. The closing sends the offline documents first, lists the day's money per group, and
-// stores what is counted with the session's balance.
+// 6. The closing sends any offline document first (none waits here), lists the day's money
+// per group, and stores what is counted with the session's balance.
 void fechaCaixa(Terminal& t)
 {
     identificaCaixa(t.modal());
@@ -671,11 +668,11 @@ void fechaCaixa(Terminal& t)
     EXPECT_EQ(RecProj.iIDCaixa, 0);
     EXPECT_TRUE(t.impressoDesde(antes).contains("FECHAMENTO DE CAIXA"));
     EXPECT_EQ(texto(QStringLiteral("select valor_total = fn_saldo_caixa(id_caixa, id_empresa) from caixa")), "true");
-    // the offline document went first, and was authorised
-    EXPECT_EQ(t.autoridade().recebidas().size(), enviadas + 1);
+    // no offline document waits: nothing is sent
+    EXPECT_EQ(t.autoridade().recebidas().size(), enviadas);
     EXPECT_EQ(texto(QStringLiteral("select string_agg(concat_ws('/', tp_emis, estado), ' ' order by id_venda) "
                                    "from nfce_emissao")),
-              QStringLiteral("1/autorizada 9/autorizada 1/autorizada"));
+              QStringLiteral("1/autorizada 1/autorizada 1/autorizada"));
 }
 
 QString percorreDia(const QString& nomeBanco)

@@ -13,10 +13,17 @@
 #include <mutex>
 
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
+
+#include <cctype>
+#include <ctime>
+#include <regex>
 
 #include "fiscal/nfe/regras/regras_negocio.h"
 #include "fiscal/nfe/xml/nfe_r.h"
+#include "support/test_pki.h"
 #include "support/valor_produto.h"
 
 namespace qvx::test {
@@ -170,9 +177,61 @@ std::string cnpjDoCertificado(X509* certificado)
     return dois == std::string::npos ? std::string() : nome.substr(dois + 1);
 }
 
-// 297 when the digest of infNFe or the signature value does not hold against the certificate
-// the signature carries, 213 when that certificate is not the issuer's company (CNPJ base).
-std::optional<Julgamento> recusaAssinatura(const std::string& xml, const std::string& cnpjEmitente)
+// The instant of a "2026-12-17T10:15:00-03:00" text, or none.
+std::optional<std::time_t> instante(const std::string& texto)
+{
+    static const std::regex formato(R"((\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})([+-])(\d{2}):(\d{2}))");
+    std::smatch m;
+    if (!std::regex_match(texto, m, formato))
+        return std::nullopt;
+    std::tm t{};
+    t.tm_year = std::stoi(m[1]) - 1900;
+    t.tm_mon = std::stoi(m[2]) - 1;
+    t.tm_mday = std::stoi(m[3]);
+    t.tm_hour = std::stoi(m[4]);
+    t.tm_min = std::stoi(m[5]);
+    t.tm_sec = std::stoi(m[6]);
+    const long fuso = (std::stol(m[8]) * 60 + std::stol(m[9])) * 60 * (m[7] == "-" ? -1 : 1);
+    return timegm(&t) - fuso;
+}
+
+// The signer's certificate as the authority checks it before the signature: issued by the
+// test authority (293 for a certificate it did not issue, a self-signed one among them), not
+// expired now nor at the document's emission (291).
+std::optional<Julgamento> recusaCertificado(X509* certificado, const std::string& dhEmi)
+{
+    static const Julgamento cadeia{293, "Rejeição: Certificado Assinatura - erro Cadeia de Certificação"};
+    static const Julgamento validade{291, "Rejeição: Certificado Assinatura Data Validade"};
+    std::unique_ptr<BIO, void (*)(BIO*)> arquivo(BIO_new_file(TestPki::instance().caPem.c_str(), "r"), BIO_free_all);
+    std::unique_ptr<X509, void (*)(X509*)> ca(arquivo ? PEM_read_bio_X509(arquivo.get(), nullptr, nullptr, nullptr)
+                                                      : nullptr,
+                                              X509_free);
+    if (!ca)
+        return cadeia;
+    std::unique_ptr<X509_STORE, void (*)(X509_STORE*)> confiaveis(X509_STORE_new(), X509_STORE_free);
+    X509_STORE_add_cert(confiaveis.get(), ca.get());
+    std::unique_ptr<X509_STORE_CTX, void (*)(X509_STORE_CTX*)> ctx(X509_STORE_CTX_new(), X509_STORE_CTX_free);
+    X509_STORE_CTX_init(ctx.get(), confiaveis.get(), certificado, nullptr);
+    if (X509_verify_cert(ctx.get()) != 1) {
+        const int erro = X509_STORE_CTX_get_error(ctx.get());
+        return erro == X509_V_ERR_CERT_HAS_EXPIRED || erro == X509_V_ERR_CERT_NOT_YET_VALID ? validade : cadeia;
+    }
+    // A document dated after the certificate expired. (Its start is not compared with the
+    // emission: the tests' documents carry fixed clocks older than the certificates the test
+    // PKI makes at each run.)
+    std::optional<std::time_t> emissao = instante(dhEmi);
+    if (!emissao)
+        return std::nullopt;  // the schema speaks for the date
+    if (X509_cmp_time(X509_get0_notAfter(certificado), &*emissao) <= 0)
+        return validade;
+    return std::nullopt;
+}
+
+// 293 and 291 for the certificate (above), 297 when the digest of infNFe or the signature
+// value does not hold against the certificate the signature carries, 213 when that
+// certificate is not the issuer's company (CNPJ base).
+std::optional<Julgamento> recusaAssinatura(const std::string& xml, const std::string& cnpjEmitente,
+                                           const std::string& dhEmi)
 {
     const Julgamento falha{297, "Rejeição: Assinatura difere do calculado"};
     std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc(
@@ -198,6 +257,8 @@ std::optional<Julgamento> recusaAssinatura(const std::string& xml, const std::st
     std::unique_ptr<X509, void (*)(X509*)> certificado(d2i_X509(nullptr, &p, static_cast<long>(der.size())), X509_free);
     if (!certificado)
         return falha;
+    if (const std::optional<Julgamento> recusa = recusaCertificado(certificado.get(), dhEmi))
+        return recusa;
     EVP_PKEY* chave = X509_get0_pubkey(certificado.get());
     const std::string valor = dosBase64(conteudo(filhoNomeado(assinatura, "SignatureValue")));
     const std::string assinado = canonico(doc.get(), info);
@@ -214,6 +275,69 @@ std::optional<Julgamento> recusaAssinatura(const std::string& xml, const std::st
     if (cnpj.size() < 8 || cnpjEmitente.size() < 8 || cnpj.compare(0, 8, cnpjEmitente, 0, 8) != 0)
         return Julgamento{213, "Rejeição: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital"};
     return std::nullopt;
+}
+
+std::string hexadecimal(const std::string& bytes)
+{
+    static const char digitos[] = "0123456789abcdef";
+    std::string texto;
+    for (unsigned char b : bytes) {
+        texto += digitos[b >> 4];
+        texto += digitos[b & 15];
+    }
+    return texto;
+}
+
+std::string minusculas(std::string texto)
+{
+    for (char& c : texto)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return texto;
+}
+
+// An NFC-e's QR code as the authority reads it: the address of the issuer's state (395) and
+// the hash of its parameters with the CSC the authority holds for the id they name (464).
+std::optional<Julgamento> recusaQRCode(const TNFe& nfe)
+{
+    const std::string& qr = nfe.infNFeSupl.qrCode;
+    const std::size_t interrogacao = qr.find("?p=");
+    if (qr.empty() || interrogacao == std::string::npos)
+        return Julgamento{464, "Rejeição: Código Hash no QR-Code difere do calculado"};
+    // the host of a state's portal ends in ".<uf>.gov.br"
+    static const std::regex endereco(R"(^https?://([^/:?]+)[^?]*$)");
+    std::smatch m;
+    const std::string url = qr.substr(0, interrogacao);
+    const std::string uf = minusculas(nfe.Emit.EnderEmit.UF);
+    if (!std::regex_match(url, m, endereco) || uf.size() != 2 || !minusculas(m[1]).ends_with("." + uf + ".gov.br"))
+        return Julgamento{395, "Rejeição: Endereço do site da UF da Consulta via QR Code diverge do previsto"};
+    const std::string parametros = qr.substr(interrogacao + 3);
+    const std::size_t barra = parametros.rfind('|');
+    if (barra == std::string::npos)
+        return Julgamento{464, "Rejeição: Código Hash no QR-Code difere do calculado"};
+    const std::string assinados = parametros.substr(0, barra);
+    const std::string idToken = assinados.substr(assinados.rfind('|') + 1);
+    // the CSC of id 1, the one the tests' issuers are given
+    if (std::atoi(idToken.c_str()) != 1
+        || minusculas(parametros.substr(barra + 1)) != hexadecimal(sha1(assinados + kCSCAutoridade)))
+        return Julgamento{464, "Rejeição: Código Hash no QR-Code difere do calculado"};
+    return std::nullopt;
+}
+
+// A CPF's two check digits, computed here as the authority does.
+bool cpfValido(const std::string& cpf)
+{
+    if (cpf.size() != 11 || cpf.find_first_not_of("0123456789") != std::string::npos
+        || cpf.find_first_not_of(cpf[0]) == std::string::npos)
+        return false;
+    for (int digito = 9; digito <= 10; ++digito) {
+        int soma = 0;
+        for (int i = 0; i < digito; ++i)
+            soma += (cpf[i] - '0') * (digito + 1 - i);
+        const int resto = soma * 10 % 11;
+        if ((resto == 10 ? 0 : resto) != cpf[digito] - '0')
+            return false;
+    }
+    return true;
 }
 
 // "Erro(s) nas Regras de negócios da nota: 7\r\n610-Rejeição: ...\r\n": the first rule broken,
@@ -259,8 +383,18 @@ Julgamento JulgaNFe(const std::string& xml, bool contingenciaOffLineAceita)
         return {225, std::string("Rejeição: Falha no Schema XML da NFe [") + e.what() + "]"};
     }
 
-    if (const std::optional<Julgamento> assinatura = recusaAssinatura(xml, nfe.Emit.CNPJCPF))
+    std::smatch dhEmi;
+    static const std::regex campoDhEmi(R"(<dhEmi>([^<]*)</dhEmi>)");
+    std::regex_search(xml, dhEmi, campoDhEmi);
+    if (const std::optional<Julgamento> assinatura = recusaAssinatura(xml, nfe.Emit.CNPJCPF, dhEmi[1].str()))
         return *assinatura;
+    if (nfe.Ide.modelo == 65) {
+        if (const std::optional<Julgamento> qr = recusaQRCode(nfe))
+            return *qr;
+        const std::string& consumidor = nfe.Dest.CNPJCPF;
+        if (consumidor.size() == 11 && !cpfValido(consumidor))
+            return {237, "Rejeição: CPF do destinatário inválido"};
+    }
 
     for (int i = 0; i < nfe.Det.Count(); ++i) {
         const TProd& p = nfe.Det[i].Prod;

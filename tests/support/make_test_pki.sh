@@ -53,6 +53,23 @@ issue servidor "/C=BR/O=Quorvix/CN=127.0.0.1" ca servidor
 authority estranho-ca "/C=BR/O=Estranha/CN=AC Estranha"
 issue estranho "/C=BR/O=Estranha/CN=127.0.0.1" estranho-ca servidor
 
+# The same company's certificate issued by the test authority but expired (made 60 days ago
+# for 30 days), and one it signed itself: the authority refuses documents signed with either.
+faketime -f -60d openssl x509 -req -in <(openssl req -new -key cliente.key \
+    -subj "/C=BR/O=ICP-Brasil/OU=Testes Quorvix/OU=Certificado PJ A1/CN=EMPRESA TESTE LTDA:${QVX_PKI_CNPJ}" \
+    -config ext.cnf 2>/dev/null) -CA ca.pem -CAkey ca.key -CAcreateserial -days 30 -sha256 \
+    -extfile ext.cnf -extensions cliente -out cliente-vencido.pem 2>/dev/null
+openssl req -new -x509 -key cliente.key -days 30 -sha256 \
+    -subj "/C=BR/O=ICP-Brasil/OU=Testes Quorvix/CN=EMPRESA TESTE LTDA:${QVX_PKI_CNPJ}" -out cliente-autoassinado.pem
+# Another company's certificate by the test authority.
+issue cliente-outra "/C=BR/O=ICP-Brasil/OU=Testes Quorvix/CN=OUTRA EMPRESA LTDA:99888777000162" ca cliente
+cp cliente-outra.key outra.key
+for c in vencido autoassinado; do
+    openssl pkcs12 -export -inkey cliente.key -in "cliente-$c.pem" -passout env:QVX_PKI_SENHA -out "cliente-$c.p12"
+done
+openssl pkcs12 -export -inkey outra.key -in cliente-outra.pem -passout env:QVX_PKI_SENHA -out cliente-outra.p12
+rm -f outra.key cliente-outra.key
+
 openssl pkcs12 -export -inkey cliente.key -in cliente.pem -certfile ca.pem -name "EMPRESA TESTE LTDA" \
     -passout env:QVX_PKI_SENHA -out cliente.p12
 openssl pkcs12 -export -legacy -inkey cliente.key -in cliente.pem -certfile ca.pem \

@@ -97,6 +97,9 @@ TestPki::TestPki()
     clienteP12 = path("cliente.p12");
     clienteLegadoP12 = path("cliente-legado.p12");
     clientePem = path("cliente.pem");
+    clienteVencidoP12 = path("cliente-vencido.p12");
+    clienteAutoassinadoP12 = path("cliente-autoassinado.p12");
+    outraEmpresaP12 = path("cliente-outra.p12");
     servidorPem = path("servidor.pem");
     servidorKey = path("servidor.key");
     estranhoCaPem = path("estranho-ca.pem");

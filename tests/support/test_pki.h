@@ -18,6 +18,9 @@ public:
     std::string clienteP12;      // A1 certificate with key (AES)
     std::string clienteLegadoP12;// the same, RC2/3DES protected
     std::string clientePem;      // certificate alone
+    std::string clienteVencidoP12;     // the client's key, certificate by the test authority expired
+    std::string clienteAutoassinadoP12;// the client's key, certificate signed by itself
+    std::string outraEmpresaP12;       // another company's (CNPJ 99888777000162), by the test authority
     std::string servidorPem, servidorKey;    // 127.0.0.1 by the test authority
     std::string estranhoCaPem, estranhoPem, estranhoKey;  // 127.0.0.1 by another authority
 

@@ -5,7 +5,7 @@
 // (FamiliaNotaEntrada). Each row is numbered within its invoice under the numbering lock as it
 // is stored, and every write locks the invoice and refuses one already launched.
 
-#include "backoffice/nota_saida/imposto_item.h"
+#include "backoffice/notas/imposto_item.h"
 #include "backoffice/notas/editor_item_nota.h"
 #include "backoffice/notas/filhos_nota.h"
 #include "shell/db/params.h"

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QVariantMap>
 
-#include "backoffice/nota_saida/imposto_item.h"
+#include "backoffice/notas/imposto_item.h"
 
 namespace qvx::backoffice {
 

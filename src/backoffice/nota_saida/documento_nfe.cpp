@@ -135,7 +135,8 @@ void difal(TDetCollectionItem& det, const AliquotasDIFAL& aliquotas, TotaisDIFAL
     const Amount aliquotaFCP;
     totais.percentualPartilha = 100;
     const Amount diferenca = interna - interestadual;
-    const Amount base = a(p.qTrib.toDouble() * p.vUnTrib) + p.vFrete + p.vSeg + p.vOutro - p.vDesc;
+    // the value of the operation to a final consumer: its IPI included, as in its ICMS base
+    const Amount base = p.vProd + p.vFrete + p.vSeg + p.vOutro - p.vDesc + det.Imposto.IPI.vIPI;
     const Amount icmsDiferenca = a(base.toDouble() / 100 * diferenca.toDouble());
     const Amount fcp = a(base.toDouble() / 100 * aliquotaFCP.toDouble());
     const Amount destino = a(icmsDiferenca.toDouble() / 100 * totais.percentualPartilha + fcp.toDouble());

@@ -132,6 +132,11 @@ ResultadoEnvioNFe EnviarNotaSaida(db::Connection& conexao, TQvxNFe& nfe, int id,
     }
     if (nota.Confirmada())
         return enRegistra(conexao, id, empresa, usuario, chave, datas, DesfechoEnvioNFe::Autorizada);
+    // refused by the local schema check: nothing left, so nothing waits for an answer
+    if (!nota.ErroValidacao().empty()) {
+        enDescarta(conexao, id, empresa, pasta_xml, chave);
+        return {DesfechoEnvioNFe::Rejeitada, chave, 0, falha};
+    }
     // the document's answer: its protocol's, or in a synchronous batch the batch's own
     const int cStat = nota.cStat() > 0 ? nota.cStat() : nfe.WebServices().Enviar.cStat;
     // a rejection (2xx, 4xx to 9xx) burns nothing: the number is sent again in a new document;

@@ -293,7 +293,7 @@ void TfrmDetalheNotaSaidaItem::buscaDescricao(const CodigoItem& codigo, bool avi
 void TfrmDetalheNotaSaidaItem::qrCadastroCalcFields()
 {
     const Registro& r = qrCadastro.registro();
-    const Amount subtotal = issuing::Multiplica(notaItemValor(r, "quantidade"), notaItemValor(r, "valor_unitario"));
+    const Amount subtotal = issuing::ValorProduto(notaItemValor(r, "quantidade"), notaItemValor(r, "valor_unitario"));
     edSubtotal->setValue(subtotal.toDouble());
     if (flag_calculando)
         return;
@@ -317,6 +317,8 @@ void TfrmDetalheNotaSaidaItem::qrCadastroCalcFields()
     l.pis_aliq = notaItemValor(r, "pis_aliq");
     l.cofins_aliq = notaItemValor(r, "cofins_aliq");
     l.efetuar_calculos = r.logico(QStringLiteral("efetuar_calculos"));
+    if (contexto && contexto->consumidor_final)
+        l.ipi_base = notaItemValor(r, "valor_ipi");
     const CalculoItemNota c = CalculaItemNota(l, contexto ? contexto->regime_empresa : 0);
 
     edDescontoPerc->setValue(c.valor_desconto_perc.toDouble());

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "backoffice/nota_saida/imposto_item.h"
+#include "backoffice/notas/imposto_item.h"
 #include "backoffice/notas/editor_item_nota.h"
 
 class QCheckBox;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "backoffice/nota_saida/imposto_item.h"
+#include "backoffice/notas/imposto_item.h"
 #include "backoffice/nota_saida/item_nota_saida.h"
 #include "backoffice/nota_saida/nota_saida.h"
 #include "backoffice/nota_saida/numero_nfe.h"

@@ -9,7 +9,8 @@ std::optional<ContextoNotaItem> LeContextoNotaItem(db::Connection& conexao, int 
 {
     const db::Result r = conexao.exec(
         QStringLiteral("select coalesce(e.crt_codigo, 0) as regime_empresa, ns.cfop, ns.finalidade, "
-                       "  coalesce(upper(est.est_003) = upper(c.uf), false) as mesma_uf "
+                       "  coalesce(upper(est.est_003) = upper(c.uf), false) as mesma_uf, "
+                       "  coalesce(ns.tipo_consumidor = 'SIM', false) as consumidor_final "
                        "from nota_saida ns "
                        "  join clientes c on c.cli_001 = ns.id_cliente and c.emp_001 = ns.id_empresa "
                        "  join empresas e on e.emp_001 = ns.id_empresa "
@@ -24,6 +25,7 @@ std::optional<ContextoNotaItem> LeContextoNotaItem(db::Connection& conexao, int 
     c.cfop_nota = r.value(0, r.columnIndex(QStringLiteral("cfop"))).toString();
     c.finalidade_nota = r.value(0, r.columnIndex(QStringLiteral("finalidade"))).toInt();
     c.mesma_uf_cliente = r.value(0, r.columnIndex(QStringLiteral("mesma_uf"))).toBool();
+    c.consumidor_final = r.value(0, r.columnIndex(QStringLiteral("consumidor_final"))).toBool();
     return c;
 }
 

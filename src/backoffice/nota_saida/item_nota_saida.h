@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "backoffice/nota_saida/imposto_item.h"
+#include "backoffice/notas/imposto_item.h"
 #include "shell/db/connection.h"
 
 namespace qvx {

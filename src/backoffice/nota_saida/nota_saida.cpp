@@ -1,6 +1,6 @@
 #include "backoffice/nota_saida/nota_saida.h"
 
-#include "backoffice/nota_saida/imposto_item.h"
+#include "backoffice/notas/imposto_item.h"
 #include "backoffice/nota_saida/numero_nfe.h"
 #include "backoffice/notas/estoque_nota.h"
 #include "backoffice/notas/filhos_nota.h"
@@ -138,12 +138,13 @@ void AtualizaTotalNota(db::Connection& conexao, int id_nota_saida, int id_empres
         return;
     const db::Params chave = ChaveNota(id_nota_saida, id_empresa);
     const db::Result cab = conexao.exec(
-        QStringLiteral("select ns.transp_modalidade, coalesce(e.crt_codigo, 0)"
+        QStringLiteral("select ns.transp_modalidade, coalesce(e.crt_codigo, 0), coalesce(ns.tipo_consumidor = 'SIM', false)"
                        " from nota_saida ns join empresas e on e.emp_001 = ns.id_empresa"
                        " where ns.id_nota_saida = :id and ns.id_empresa = :empresa"),
         chave);
     const bool freteDoEmitente = cab.value(0, 0).toInt() == 0;
     const int regime = cab.value(0, 1).toInt();
+    const bool consumidorFinal = cab.value(0, 2).toBool();
 
     // The shares by each item's net total over the items' net sum, so that they add up to the
     // header's figures with no more than rounding's cents left for item 1.
@@ -155,7 +156,7 @@ void AtualizaTotalNota(db::Connection& conexao, int id_nota_saida, int id_empres
     const db::Result calculados = conexao.exec(
         QStringLiteral("select item, quantidade, valor_unitario, valor_desconto, valor_despesas, cst, csosn, cst_pis,"
                        " cst_cofins, cfop, icms_aliq, icms_aliq_reducao, pis_aliq, cofins_aliq, valor_frete,"
-                       " valor_seguro from nota_saida_item where id_nota_saida = :id and id_empresa = :empresa"
+                       " valor_seguro, valor_ipi from nota_saida_item where id_nota_saida = :id and id_empresa = :empresa"
                        " and efetuar_calculos order by item"),
         chave);
     for (int r = 0; r < calculados.rowCount(); ++r) {
@@ -175,6 +176,7 @@ void AtualizaTotalNota(db::Connection& conexao, int id_nota_saida, int id_empres
         l.pis_aliq = v(12);
         l.cofins_aliq = v(13);
         l.frete_base = freteDoEmitente ? v(14) + v(15) : Amount();
+        l.ipi_base = consumidorFinal ? v(16) : Amount();
         const CalculoItemNota c = CalculaItemNota(l, regime);
         db::Params p = chave;
         p.set(QStringLiteral("item"), calculados.value(r, 0).toInt())

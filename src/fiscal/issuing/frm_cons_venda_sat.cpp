@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 #include "fiscal/issuing/arquivos_envio_cfe.h"
 #include "fiscal/issuing/perfil_nfce.h"
@@ -419,7 +420,7 @@ void TfrmConsVendaSAT::cancela(const VendaFiscal& venda, int id_usuario, const Q
                 concluiCancelamento(venda, id_usuario, justificativa);
             else
                 avisar(textoCodigo(QStringLiteral("Código erro SAT/MFE: "), r));
-        } else if (contingenciaNaoEnviada(venda)) {
+        } else if (contingenciaNaoEnviada(venda) && !contingenciaAutorizada(venda)) {
             if (cancelaVenda(venda, id_usuario, justificativa))
                 QFile::remove(xmlContingencia(venda));
         } else if (venda.tipofiscal == u"NFCE") {
@@ -438,6 +439,26 @@ void TfrmConsVendaSAT::cancela(const VendaFiscal& venda, int id_usuario, const Q
     } catch (const std::exception& e) {
         mostrarErro(QStringLiteral("Erro ao cancelar o cupom! Detalhes do erro:") + kCrLf + QString::fromUtf8(e.what()));
     }
+}
+
+bool TfrmConsVendaSAT::contingenciaAutorizada(const VendaFiscal& venda)
+{
+    // a resend whose answer was lost leaves the flag unset while the authority may hold the
+    // document: it is asked before the document is cancelled in the system only
+    QString motivo;
+    switch (operacoes_->ConsultarContingenciaNFCe(venda.id_venda, venda.id_empresa, motivo)) {
+    case SituacaoContingencia::Autorizada:
+        return true;
+    case SituacaoContingencia::Desconhecida:
+        return false;
+    case SituacaoContingencia::SemResposta:
+        break;
+    }
+    throw std::runtime_error(
+        QStringLiteral("A SEFAZ não respondeu à consulta da NFC-e de chave %1, emitida em contingência: ela pode ter "
+                       "sido autorizada, e o cancelamento só no sistema não é feito. Tente novamente.\r\n%2")
+            .arg(venda.chave_acesso, motivo)
+            .toStdString());
 }
 
 bool TfrmConsVendaSAT::cancelaVenda(const VendaFiscal& venda, int id_usuario, const QString& justificativa)

@@ -70,6 +70,9 @@ private:
     QString arquivoCFe(const VendaFiscal& venda);
     // The document's cancellation by its kind, then the sale's with every reversal.
     void cancela(const VendaFiscal& venda, int id_usuario, const QString& justificativa);
+    // Whether the authority holds the offline NFC-e authorised (asked by its key); raises,
+    // with the reason, when it did not answer.
+    bool contingenciaAutorizada(const VendaFiscal& venda);
     // CancelaVenda with the cash, stock and store-credit reversals; true when cancelled.
     bool cancelaVenda(const VendaFiscal& venda, int id_usuario, const QString& justificativa);
     // After the document's cancellation: the sale too, unless it was cancelled already.

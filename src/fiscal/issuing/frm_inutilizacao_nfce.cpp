@@ -8,6 +8,7 @@
 
 #include "platform/environment.h"
 #include "platform/prompt.h"
+#include "fiscal/issuing/registro_emissao_nfce.h"
 #include "shell/db/connection.h"
 #include "shell/db/result.h"
 #include "shell/forms/grade_consulta.h"
@@ -133,12 +134,22 @@ void TfrmInutilizacaoNFCe::inutiliza()
         .numeroInicial = inteiro(edNroInicial, QStringLiteral("Número Inicial")),
         .numeroFinal = inteiro(edNroFinal, QStringLiteral("Número Final")),
     };
+    db::Connection& conexao = db::mainConnection();
+    if (const QString emUso = NumeroEmUsoNaFaixa(conexao, RecProj.iEmp, pedido.modelo, pedido.serie,
+                                                 pedido.numeroInicial, pedido.numeroFinal);
+        !emUso.isEmpty()) {
+        avisar(emUso);
+        edNroInicial->setFocus();
+        return;
+    }
     const ResultadoInutilizacao resultado = inutilizacao_(pedido);
     if (!resultado.inutilizado) {
         avisar(QStringLiteral("Erro ao inutilizar! Código erro NFe: ") + QString::number(resultado.codigoRet) + kCrLf +
                resultado.mensagem);
         return;
     }
+    // a voided number is never given: the issuer goes on after a range at or above its next one
+    ContinuaAposFaixaInutilizada(conexao, RecProj.iEmp, pedido.modelo, pedido.serie, pedido.numeroFinal);
     informar(QStringLiteral("Inutilização efetuada com sucesso!"));
     accept();
 }

@@ -139,7 +139,8 @@ void GerarECF::leVenda()
     Amount estadual, municipal, federal;
     for (const ItemVenda& i : dados.produtos) {
         const Amount unitario = i.Unitario.rounded(2);
-        const Amount subtotal = Multiplica(i.Quant, unitario).rounded(2);
+        // rounded once from the exact product, halves up, as the fiscal printer totals the item
+        const Amount subtotal = ValorProduto(i.Quant, unitario);
         estadual += Percentual(i.ALIQESTADUAL, subtotal, 2);
         municipal += Percentual(i.ALIQMUNICIPAL, subtotal, 2);
         federal += Percentual(i.ALIQFEDERAL, subtotal, 2);

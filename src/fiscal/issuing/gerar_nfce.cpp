@@ -18,6 +18,9 @@
 #include "fiscal/issuing/reenvio_contingencia_nfce.h"
 #include "fiscal/issuing/registro_emissao_nfce.h"
 #include "fiscal/nfe/componente/qvx_nfe.h"
+#include "fiscal/nfe/regras/tabelas_regras.h"
+#include "fiscal/nfe/webservices/nfe_consulta.h"
+#include "fiscal/nfe/webservices/registro_protocolo.h"
 #include "fiscal/nfe/webservices/web_services.h"
 #include "platform/files/whole_file.h"
 #include "sales/seletores/rota_fiscal.h"
@@ -128,6 +131,51 @@ bool chaveDesconhecida(TQvxNFe& nfe, const QString& chave, QString& motivo)
     if (motivo.isEmpty())
         motivo = q(consulta.XMotivo);
     return consulta.cStat == 217;
+}
+
+// What the protocol query of a document's key found at the authority.
+enum class SituacaoNaSefaz { Autorizada, Desconhecida, SemResposta };
+
+// The protocol query of the document's key, as the recovery asks it. Authorised there with the
+// document's own digest, its protocol joins the document (the nfeProc stored), as the send's
+// answer would have; the component's status is put back after it.
+SituacaoNaSefaz consultaDocumento(TQvxNFe& nfe, NotaFiscal& nota, QString& motivo)
+{
+    const TStatusQvxNFe status = nfe.Status();
+    TNFeConsulta consulta(nfe, nullptr);
+    bool respondeu = false;
+    try {
+        consulta.SetNFeChave(nota.NumID());
+        consulta.Executar();
+        respondeu = consulta.cStat != 0;
+    } catch (const std::exception& e) {
+        motivo = QString::fromUtf8(e.what());
+    }
+    nfe.SetStatus(status);
+    if (!respondeu)
+        return SituacaoNaSefaz::SemResposta;
+    motivo = QStringLiteral("%1 - %2").arg(consulta.cStat).arg(q(consulta.XMotivo));
+    if (consulta.cStat == 217)
+        return SituacaoNaSefaz::Desconhecida;
+    const TProcNFe& p = consulta.protNFe;
+    const std::string& digest = nota.NFe().signature.DigestValue;
+    if (!TQvxNFe::CstatConfirmada(p.cStat) || digest.empty() || p.digVal != digest)
+        return SituacaoNaSefaz::SemResposta;
+    ProtocoloRecebido protocolo;
+    protocolo.tpAmb = p.tpAmb;
+    protocolo.verAplic = p.verAplic;
+    protocolo.chNFe = p.chNFe;
+    protocolo.dhRecbto = p.dhRecbto;
+    protocolo.dhRecbtoFuso = p.dhRecbtoFuso;
+    protocolo.nProt = p.nProt;
+    protocolo.digVal = p.digVal;
+    protocolo.cStat = p.cStat;
+    protocolo.xMotivo = p.xMotivo;
+    protocolo.XML = consulta.XMLprotNFe;
+    RegistroDeProtocolos registro(nfe, nfe.NotasFiscais(), p.Versao.empty() ? std::string("4.00") : p.Versao);
+    registro.Registrar(protocolo, nota);
+    registro.Concluir();
+    return nota.Confirmada() ? SituacaoNaSefaz::Autorizada : SituacaoNaSefaz::SemResposta;
 }
 
 // The key a duplicate's reply names ("... [chNFe:3526...]"), empty when it names none.
@@ -300,8 +348,27 @@ public:
             c_.nfe->Enviar("1", false, true, false);
         } catch (const std::exception& e) {
             mensagemDoRetorno();
-            if (!recusada(*c_.nfe, nota))
-                throw;
+            g_.nadaEnviado = !c_.nfe->SSL().PedidoEnviado();
+            if (!recusada(*c_.nfe, nota)) {
+                // The request reached the authority whole and its answer was lost: the
+                // authority is asked for the key before anything else is offered, so that a
+                // document it authorised is the sale's one. Unknown there, or no answer: the
+                // attempt stays pending and the failure goes on as it came.
+                if (!c_.nfe->SSL().RespostaPerdida())
+                    throw;
+                QString motivo;
+                if (consultaDocumento(*c_.nfe, nota, motivo) != SituacaoNaSefaz::Autorizada) {
+                    registraNoLog(c_.pastas, QStringLiteral("NFC-e %1 sem resposta; consulta: %2").arg(r.chave, motivo));
+                    throw;
+                }
+                registraNoLog(c_.pastas, QStringLiteral("NFC-e %1 sem resposta, autorizada pela consulta").arg(r.chave));
+                MarcaEstadoComDocumento(con_, r, EstadoEmissao::Autorizada, nota.XMLOriginal());
+                g_.codigoRet = nota.cStat();
+                g_.mensagem.clear();
+                const bool gravou = gravaResultado(nota.NFe(), r);
+                c_.imprime(nota);
+                return gravou;
+            }
             ApagaTentativa(con_, r);
             QFile::remove(caminhoDoRegistro(c_.pastas, r));
             // a refusal is shown with the authority's code, the one its tables name it by
@@ -416,11 +483,22 @@ EstadoEmissao GerarNFCe::Estado(int venda, int empresa)
     return r ? r->estado : EstadoEmissao::Nenhuma;
 }
 
+bool GerarNFCe::AdmiteContingenciaOffline(int empresa)
+{
+    const db::Result r = db::mainConnection().execPrepared(
+        QStringLiteral("select coalesce(est.est_003, '') from empresas em"
+                       " left join cidades cid on cid.cid_001 = em.cid_001"
+                       " left join estados est on est.est_001 = cid.est_001 where em.emp_001 = :empresa"),
+        {{QStringLiteral("empresa"), empresa}});
+    return r.rowCount() == 0 || !regras::UFRecusaContingenciaOffLine(s(r.text(0, 0).trimmed().toUpper()));
+}
+
 bool GerarNFCe::Autorizar(int venda, int empresa, bool em_contingencia)
 {
     id_venda = venda;
     id_empresa = empresa;
     codigoRet = -1;
+    nadaEnviado = false;
     mensagem = QStringLiteral("Erro desconhecido (Erro na função)");
     db::Connection& con = db::mainConnection();
     auto registro = LerRegistroEmissao(con, venda, empresa);
@@ -541,6 +619,45 @@ bool GerarNFCe::TransmitirContingencia(int venda, int empresa)
         MarcaEstado(con, *registro, EstadoEmissao::Autorizada);
     QFile::remove(caminho);
     return true;
+}
+
+SituacaoContingencia GerarNFCe::ConsultarContingencia(int venda, int empresa)
+{
+    id_venda = venda;
+    id_empresa = empresa;
+    codigoRet = -1;
+    mensagem.clear();
+    const DadosFiscaisVenda dados = dadosFiscaisDaVenda(venda, empresa);
+    TNFCe componente;
+    ForcaConfiguracaoEnvio(*componente.nfe);
+    componente.documentosEm(componente.pastas.venda);
+    const QString caminho = CaminhoDocumentoNFCe(componente.pastas.contingencia, dados.emissao, dados.chave);
+    db::Connection& con = db::mainConnection();
+    auto registro = LerRegistroEmissao(con, venda, empresa);
+    if (registro && registro->chave == dados.chave)
+        RestauraArquivo(caminho, *registro);
+    try {
+        NotaFiscal& nota = componente.carrega(caminho);
+        QString motivo;
+        const SituacaoNaSefaz situacao = consultaDocumento(*componente.nfe, nota, motivo);
+        codigoRet = componente.nfe->WebServices().Consulta.cStat;
+        mensagem = motivo;
+        if (situacao == SituacaoNaSefaz::Desconhecida)
+            return SituacaoContingencia::Desconhecida;
+        if (situacao == SituacaoNaSefaz::SemResposta)
+            return SituacaoContingencia::SemResposta;
+        // authorised: what the resend would have recorded
+        con.execPrepared(
+            QStringLiteral("update venda set nfce_contingencia_enviada = true where ven_001 = :venda and emp_001 = :empresa"),
+            {{QStringLiteral("venda"), venda}, {QStringLiteral("empresa"), empresa}});
+        if (registro && registro->chave == dados.chave)
+            MarcaEstadoComDocumento(con, *registro, EstadoEmissao::Autorizada, nota.XMLOriginal());
+        QFile::remove(caminho);
+        return SituacaoContingencia::Autorizada;
+    } catch (const std::exception& e) {
+        mensagem = QString::fromUtf8(e.what());
+        return SituacaoContingencia::SemResposta;
+    }
 }
 
 bool GerarNFCe::Cancelar(int venda, int empresa, const QString& justificativa)

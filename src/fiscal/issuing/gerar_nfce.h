@@ -27,6 +27,9 @@ void RegistraDANFCe(FabricaDANFCe fabrica);
 // The NFC-e issuer on its route of the closings, its contingency resend, and the DANFCe.
 void RegistraEmissaoNFCe(FabricaDANFCe danfce);
 
+// Where the authority stands on a sale's offline NFC-e.
+enum class SituacaoContingencia { Autorizada, Desconhecida, SemResposta };
+
 class GerarNFCe final : public EmissorFiscal {
 public:
     // True when authorised (online) or signed, validated and printed (offline) and the sale
@@ -35,9 +38,16 @@ public:
     // their cause; a refusal frees the number, an unknown outcome keeps the attempt pending.
     bool Autorizar(int id_venda, int id_empresa, bool em_contingencia) override;
     EstadoEmissao Estado(int id_venda, int id_empresa) override;
+    // False for a company whose state refuses offline NFC-e (712 at every resend): the
+    // closings neither offer nor choose the offline issue there.
+    bool AdmiteContingenciaOffline(int id_empresa) override;
 
     // Sends the sale's offline document; true when authorised.
     bool TransmitirContingencia(int id_venda, int id_empresa);
+    // The protocol query of the sale's offline document not marked as sent (a resend whose
+    // answer was lost leaves it so). Authorised: the sale is marked as sent, as a resend
+    // would; 217: the authority does not know it; no answer: the reason in mensagem.
+    SituacaoContingencia ConsultarContingencia(int id_venda, int id_empresa);
     // Cancels the sale's authorised NFC-e; true when the event was registered (135).
     bool Cancelar(int id_venda, int id_empresa, const QString& justificativa);
     // The sale's DANFCe on paper, or as the PDF file `caminho_pdf`.

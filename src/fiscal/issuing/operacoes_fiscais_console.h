@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "fiscal/issuing/frm_inutilizacao_nfce.h"
+#include "fiscal/issuing/gerar_nfce.h"
 
 namespace qvx::issuing {
 
@@ -24,6 +25,12 @@ public:
     // The sale's DANFCe on the printer, or with `imprimir_pdf` as the file `caminho_pdf`.
     virtual RetornoFiscal ImprimirNFCe(int id_venda, int id_empresa, bool imprimir_pdf, const QString& caminho_pdf) = 0;
     virtual RetornoFiscal CancelarNFCe(int id_venda, int id_empresa, const QString& justificativa) = 0;
+    // The authority asked for the sale's offline NFC-e not marked as sent, before a
+    // cancellation in the system only; the reason of an unanswered query in `mensagem`.
+    virtual SituacaoContingencia ConsultarContingenciaNFCe(int /*id_venda*/, int /*id_empresa*/, QString& /*mensagem*/)
+    {
+        return SituacaoContingencia::Desconhecida;
+    }
     // The SAT or MF-e cancellation of the sale's CF-e.
     virtual RetornoFiscal CancelarCFe(int id_venda, int id_empresa) = 0;
     // The ECF's cancellation of the sale's coupon, which must be the printer's last one.

@@ -33,6 +33,14 @@ public:
         return retorno(ok, gerador);
     }
 
+    SituacaoContingencia ConsultarContingenciaNFCe(int id_venda, int id_empresa, QString& mensagem) override
+    {
+        GerarNFCe gerador;
+        const SituacaoContingencia situacao = gerador.ConsultarContingencia(id_venda, id_empresa);
+        mensagem = gerador.mensagem;
+        return situacao;
+    }
+
     ResultadoInutilizacao Inutilizar(const PedidoInutilizacao& p) override
     {
         GerarNFCe gerador;

@@ -162,4 +162,56 @@ void ApagaTentativa(db::Connection& conexao, const RegistroEmissaoNFCe& registro
                  chaveDe(registro));
 }
 
+QString NumeroEmUsoNaFaixa(db::Connection& conexao, int id_empresa, int modelo, int serie, int inicial, int final)
+{
+    const db::Params p{{QStringLiteral("empresa"), id_empresa},
+                       {QStringLiteral("serie"), serie},
+                       {QStringLiteral("inicial"), inicial},
+                       {QStringLiteral("final"), final},
+                       {QStringLiteral("modelo"), QStringLiteral("%1").arg(modelo, 2, 10, QLatin1Char('0'))}};
+    // the attempts' record, then the keys the sales and invoices hold (series and number are
+    // digits 23-25 and 26-34 of a key, its model 21-22)
+    const db::Result r = conexao.execPrepared(
+        QStringLiteral(
+            "select numero, descricao from ("
+            "  select numero, case estado when 'offline' then 'a uma NFC-e emitida em contingência ainda não enviada'"
+            "    when 'pendente' then 'a uma NFC-e enviada que aguarda a resposta da SEFAZ' else 'a uma NFC-e autorizada'"
+            "    end"
+            "    as descricao"
+            "    from nfce_emissao where :modelo = '65' and id_empresa = :empresa and serie = :serie"
+            "     and numero between :inicial and :final"
+            "  union all"
+            "  select numero, 'à NFC-e da venda ' || ven_001 from ("
+            "    select ven_001, case when ven_038 ~ '^[0-9]{44}$' and substr(ven_038, 21, 2) = '65'"
+            "      then substr(ven_038, 23, 3)::integer end as serie,"
+            "      case when ven_038 ~ '^[0-9]{44}$' then substr(ven_038, 26, 9)::integer end as numero"
+            "    from venda where :modelo = '65' and emp_001 = :empresa) chaves"
+            "   where serie = :serie and numero between :inicial and :final"
+            "  union all"
+            "  select numero, 'à NF-e de saída ' || id_nota_saida from nota_saida"
+            "   where :modelo = '55' and id_empresa = :empresa and serie = :serie and numero between :inicial and :final"
+            ") usados order by numero limit 1"),
+        p);
+    if (r.rowCount() == 0)
+        return {};
+    return QStringLiteral("O número %1 da série %2 pertence %3: um número que o sistema emitiu ou guarda pendente não "
+                          "é inutilizado.")
+        .arg(r.value(0, 0).toInt())
+        .arg(serie)
+        .arg(r.text(0, 1));
+}
+
+void ContinuaAposFaixaInutilizada(db::Connection& conexao, int id_empresa, int modelo, int serie, int final)
+{
+    const QString contador = modelo == 55 ? QStringLiteral("numero_nfe") : QStringLiteral("numero_nfce");
+    const QString serieEmUso = modelo == 55 ? QStringLiteral("serie_nfe") : QStringLiteral("serie_nfce");
+    // both names are program constants
+    conexao.execPrepared(QStringLiteral("update empresas set %1 = greatest(coalesce(%1, 0), :final)"
+                                        " where emp_001 = :empresa and %2 = :serie")
+                             .arg(contador, serieEmUso),
+                         {{QStringLiteral("final"), final},
+                          {QStringLiteral("empresa"), id_empresa},
+                          {QStringLiteral("serie"), serie}});
+}
+
 }  // namespace qvx::issuing

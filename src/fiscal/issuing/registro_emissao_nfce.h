@@ -71,4 +71,13 @@ void MarcaEstadoComDocumento(db::Connection& conexao, RegistroEmissaoNFCe& regis
 // The attempt is gone: refused, or certainly never sent. Its number is free again.
 void ApagaTentativa(db::Connection& conexao, const RegistroEmissaoNFCe& registro);
 
+// A voiding of numbers the system gave out is refused: the message naming the first document
+// (issued, offline not yet sent, pending, or an invoice holding its number) of the range of
+// that model (65 NFC-e, 55 NF-e) and series; empty when the range holds none.
+QString NumeroEmUsoNaFaixa(db::Connection& conexao, int id_empresa, int modelo, int serie, int inicial, int final);
+
+// After a range was voided, the company's counter of the model passes its last number when
+// the range lies in the series in use, so that the next document takes the number after it.
+void ContinuaAposFaixaInutilizada(db::Connection& conexao, int id_empresa, int modelo, int serie, int final);
+
 }  // namespace qvx::issuing

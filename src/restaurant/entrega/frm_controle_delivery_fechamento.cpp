@@ -417,6 +417,10 @@ DesfechoConfirmaEntrega TfrmControleDeliveryFechamento::confirma()
             planoFiado = fiado.cdsParcelasFiado();
         }
     }
+    if (const QString recusa = RecusaDocumentoConsumidor(edCpf->text()); !recusa.isEmpty()) {
+        avisar(recusa);
+        return DesfechoConfirmaEntrega::Parou;
+    }
     if (venda_concluida)
         return finaliza(id_cliente, planoFiado, valor_fiado);
 

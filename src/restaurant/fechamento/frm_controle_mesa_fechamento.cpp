@@ -744,6 +744,8 @@ void TfrmControleMesaFechamento::btConfirmaClick()
         informar(QString::fromUtf8(e.what()));
     } catch (const fechamento::CaixaFechadoNoFechamento& e) {
         informar(QString::fromUtf8(e.what()));
+    } catch (const fechamento::DocumentoConsumidorInvalido& e) {
+        avisar(QString::fromUtf8(e.what()));
     } catch (const db::DbError& e) {
         mostrarErro(QStringLiteral("Não foi possível gravar o fechamento da venda. Detalhes do erro:\r\n") +
                     QString::fromUtf8(e.what()));
@@ -753,6 +755,12 @@ void TfrmControleMesaFechamento::btConfirmaClick()
 
 bool TfrmControleMesaFechamento::confirma(bool imprimir)
 {
+    // a document that fails its check digits would be refused by the authority: nothing recorded
+    if (const QString recusa = fechamento::RecusaDocumentoConsumidor(edCPFCliente->text()); !recusa.isEmpty()) {
+        avisar(recusa);
+        edCPFCliente->setFocus();
+        return false;
+    }
     cdsVendaMesaCalcFields();
     const QList<ParcelaPagamento> parcelas = cdsParcelasPagamentos.linhas();
     const VerificacaoPagamentoMesa verificacao =

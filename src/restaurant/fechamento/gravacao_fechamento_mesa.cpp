@@ -180,7 +180,9 @@ bool EmiteDocumentoMesa(EmissorFiscal& emissor, const QString& rota, int id_vend
         bool lancou = false;
         // a document sent before without an answer is resent by its key, never issued offline
         const bool aguardava = nfceAguardaResposta(emissor, id_venda);
-        if (restauranteTentaNfce(emissor, id_venda, emContingencia && !aguardava, detalhes, lancou))
+        // nor is one issued offline where the company's state refuses it at every resend
+        const bool offline = emContingencia && !aguardava && emissor.AdmiteContingenciaOffline(RecProj.iEmp);
+        if (restauranteTentaNfce(emissor, id_venda, offline, detalhes, lancou))
             return true;
         if (aguardava && nfceAguardaResposta(emissor, id_venda)) {
             mostrarErro(mensagemNFCeAguardaResposta());
@@ -188,6 +190,10 @@ bool EmiteDocumentoMesa(EmissorFiscal& emissor, const QString& rota, int id_vend
         }
         if (!sugerirContingencia || emContingencia) {
             restauranteFalhaNfce(emissor, detalhes, lancou);
+            return false;
+        }
+        if (!emissor.AdmiteContingenciaOffline(RecProj.iEmp)) {
+            mostrarErro(mensagemNFCeSemContingencia(emissor, id_venda, detalhes));
             return false;
         }
         const QString pergunta =

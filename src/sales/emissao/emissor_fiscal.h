@@ -37,8 +37,13 @@ public:
     // The record of the sale's attempt, without sending anything.
     virtual EstadoEmissao Estado(int id_venda, int id_empresa) = 0;
 
+    // Whether the company may issue offline: false where its state's authority refuses
+    // offline contingency, so that the closings never offer nor choose it there.
+    virtual bool AdmiteContingenciaOffline(int /*id_empresa*/) { return true; }
+
     int codigoRet = 0;   // the authority's or device's return code of the last call
     QString mensagem;    // its text
+    bool nadaEnviado = false;  // the last call failed before any request left (refused, name, TLS)
 };
 
 using FabricaEmissorFiscal = std::function<std::unique_ptr<EmissorFiscal>()>;

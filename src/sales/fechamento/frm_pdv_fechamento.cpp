@@ -498,6 +498,10 @@ bool TfrmPDVFechamento::confirmaPagamento()
         defineCliente(idCliente);
     }
 
+    if (const QString recusa = RecusaDocumentoConsumidor(cdsVenda.cpf_cliente); !recusa.isEmpty()) {
+        avisar(recusa);
+        return false;
+    }
     QString rota = kRotaNaoFiscal;
     if (cfg_.emiteFiscal) {
         const std::optional<QString> escolhida = EscolheRotaFiscal(this);
@@ -628,7 +632,9 @@ bool TfrmPDVFechamento::emiteDocumento(EmissorFiscal& emissor, const QString& ro
         return false;
     };
     const bool aguardava = nfceAguardaResposta(emissor, venda);
-    const bool contingencia = cfg_.nfceContingencia && !aguardava;
+    // an offline document the company's state refuses at every resend is never chosen
+    const bool contingencia =
+        cfg_.nfceContingencia && !aguardava && emissor.AdmiteContingenciaOffline(RecProj.iEmp);
     if (tenta(contingencia))
         return true;
     if (aguardava && nfceAguardaResposta(emissor, venda)) {
@@ -637,6 +643,10 @@ bool TfrmPDVFechamento::emiteDocumento(EmissorFiscal& emissor, const QString& ro
     }
     if (cfg_.nfceContingencia || !cfg_.nfceSugerirContingencia) {
         erroFiscal(falha);
+        return false;
+    }
+    if (!emissor.AdmiteContingenciaOffline(RecProj.iEmp)) {
+        erroFiscal(mensagemNFCeSemContingencia(emissor, venda, detalhes));
         return false;
     }
     const QString pergunta =

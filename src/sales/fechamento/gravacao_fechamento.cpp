@@ -10,6 +10,7 @@
 #include "shell/postings/caixa_item.h"
 #include "shell/postings/conta_cliente.h"
 #include "shell/postings/saida_venda.h"
+#include "shell/ufuncoes.h"
 #include "shell/postings/valores_sql.h"
 #include "shell/rec_proj.h"
 #include "shell/situacoes.h"
@@ -205,8 +206,20 @@ QString CondicaoVendaAbertaFechamento()
 
 // Every write below stands or falls with the closing's transaction, which the caller never
 // catches into: the nested writes take no savepoint of their own.
+QString RecusaDocumentoConsumidor(const QString& cpf_cnpj)
+{
+    if (cpf_cnpj.trimmed().isEmpty() || Valida_CPF(cpf_cnpj) || Valida_CNPJ(cpf_cnpj))
+        return {};
+    return QStringLiteral("CPF/CNPJ inválido: %1. Corrija o documento do consumidor ou deixe-o em branco; o "
+                          "fechamento não foi gravado.")
+        .arg(cpf_cnpj.trimmed());
+}
+
 FechamentoGravado GravaFechamento(const DadosFechamento& d)
 {
+    // before anything is written: the document would carry it and be refused
+    if (const QString recusa = RecusaDocumentoConsumidor(d.cpf); !recusa.isEmpty())
+        throw DocumentoConsumidorInvalido(recusa);
     Connection& c = db::mainConnection();
     db::Transaction transacao(c);
     travaVendaAberta(c, d.id_venda, d.situacoesAbertas);

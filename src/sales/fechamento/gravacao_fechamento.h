@@ -59,6 +59,18 @@ public:
     }
 };
 
+// The consumer's CPF or CNPJ fails its check digits: the authority refuses a document
+// carrying it (237), so the closing records nothing. Every closing screen checks it first
+// (RecusaDocumentoConsumidor) and shows the same text.
+class DocumentoConsumidorInvalido : public std::runtime_error {
+public:
+    explicit DocumentoConsumidorInvalido(const QString& texto) : std::runtime_error(texto.toStdString()) {}
+};
+
+// Why a closing refuses the consumer's document typed (blank is no document): empty when it
+// is a CPF or CNPJ whose check digits hold.
+QString RecusaDocumentoConsumidor(const QString& cpf_cnpj);
+
 // The live items the closing screen showed, re-checked under the sale's lock.
 struct ItensCarregados {
     long long quantidade = 0;

@@ -25,6 +25,15 @@ QString mensagemNFCeAguardaResposta()
     return QStringLiteral("A NFC-e desta venda foi enviada e aguarda a resposta da SEFAZ; tente novamente.");
 }
 
+QString mensagemNFCeSemContingencia(EmissorFiscal& emissor, int id_venda, const QString& detalhes)
+{
+    if (!emissor.nadaEnviado && nfceAguardaResposta(emissor, id_venda))
+        return mensagemNFCeAguardaResposta();
+    return QStringLiteral("A NFC-e desta venda não foi autorizada e a SEFAZ do estado da empresa não admite NFC-e em "
+                          "contingência off-line; a venda fica pendente: tente novamente.\r\nDetalhes do erro:\r\n") +
+           detalhes;
+}
+
 bool documentoPodeExistir(EstadoEmissao estado)
 {
     return estado == EstadoEmissao::Autorizada || estado == EstadoEmissao::Offline || estado == EstadoEmissao::Pendente;

@@ -29,6 +29,11 @@ QString nomeDocumento(const QString& rota);
 // closings ask before their attempt, and show the message while it stays pending.
 bool nfceAguardaResposta(EmissorFiscal& emissor, int id_venda);
 QString mensagemNFCeAguardaResposta();
+// Where the company's state refuses offline NFC-e the closings offer no offline issue after a
+// failure: the sale stays pending with this message (the one above when its document was
+// sent and waits for an answer, else, when nothing left, that the state admits no offline
+// NFC-e, with the failure's details).
+QString mensagemNFCeSemContingencia(EmissorFiscal& emissor, int id_venda, const QString& detalhes);
 
 enum class DesfechoRetomada {
     SemPendencia,  // no closing was waiting: the screen closes the sale as usual

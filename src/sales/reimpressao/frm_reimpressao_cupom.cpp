@@ -200,6 +200,11 @@ void TfrmReimpressaoCupom::ConverterNFE()
     const std::optional<VendaListada> venda = vendaNaoCancelada();
     if (!venda)
         return;
+    // a sale holds one fiscal document: a second one would overwrite the first one's key
+    if (const QString recusa = RecusaConversaoNFCe(venda->id_venda, RecProj.iEmp); !recusa.isEmpty()) {
+        avisar(recusa);
+        return;
+    }
     const std::unique_ptr<fechamento::TfrmPDVFechamento> f(
         fechamento::TfrmPDVFechamento::Cria(this, venda->id_venda, false, 0, 0, false, false));
     if (f && f->ConverterNFCe(venda->id_venda))

@@ -63,4 +63,42 @@ db::Result VendasReimpressao(const FiltroVendas& filtro)
         params);
 }
 
+QString RecusaConversaoNFCe(int id_venda, int id_empresa)
+{
+    const db::Result r = db::mainConnection().execPrepared(
+        QStringLiteral("select upper(coalesce(v.tipofiscal, '')), coalesce(trim(v.ven_038), ''), v.numero_cupom,"
+                       "  coalesce(n.estado, ''), coalesce(n.chave, ''), n.numero"
+                       " from venda v left join nfce_emissao n on n.id_venda = v.ven_001 and n.id_empresa = v.emp_001"
+                       " where v.ven_001 = :venda and v.emp_001 = :empresa"),
+        {{QStringLiteral("venda"), id_venda}, {QStringLiteral("empresa"), id_empresa}});
+    if (r.rowCount() == 0)
+        return QStringLiteral("Venda %1 não encontrada.").arg(id_venda);
+    const QString tipo = r.text(0, 0);
+    const QString chave = r.text(0, 1);
+    const QString numero = r.value(0, 2).isNull() ? QString() : r.value(0, 2).toString();
+    const auto recusa = [&](const QString& documento, const QString& n, const QString& k) {
+        QString texto = QStringLiteral("Esta venda já tem %1").arg(documento);
+        if (!n.isEmpty())
+            texto += QStringLiteral(" nº %1").arg(n);
+        if (!k.isEmpty())
+            texto += QStringLiteral(" (chave %1)").arg(k);
+        return texto + QStringLiteral(": não é emitido outro documento fiscal para ela.");
+    };
+    if (!chave.isEmpty() || (tipo == QLatin1String("ECF") && !numero.isEmpty())) {
+        if (tipo == QLatin1String("SAT"))
+            return recusa(QStringLiteral("o CF-e SAT"), numero, chave);
+        if (tipo == QLatin1String("MFE"))
+            return recusa(QStringLiteral("o CF-e MF-e"), numero, chave);
+        if (tipo == QLatin1String("ECF"))
+            return recusa(QStringLiteral("o cupom fiscal ECF"), numero, chave);
+        return recusa(QStringLiteral("a NFC-e"), numero, chave);
+    }
+    const QString estado = r.text(0, 3);
+    if (estado == QLatin1String("autorizada") || estado == QLatin1String("offline"))
+        return recusa(estado == QLatin1String("offline") ? QStringLiteral("a NFC-e emitida em contingência")
+                                                         : QStringLiteral("a NFC-e"),
+                      r.value(0, 5).toString(), r.text(0, 4));
+    return {};
+}
+
 }  // namespace qvx::reimpressao

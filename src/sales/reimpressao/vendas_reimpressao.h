@@ -25,4 +25,10 @@ struct FiltroVendas {
 // tipofiscal, descricao_mesa_comanda.
 db::Result VendasReimpressao(const FiltroVendas& filtro);
 
+// Why the sale gets no NFC-e from "Converter NFE": the message naming the fiscal document
+// (NFC-e, CF-e SAT, MF-e or ECF coupon) the sale already holds, or its NFC-e attempt
+// authorised or issued offline; empty when it holds none (an attempt waiting for its answer
+// is resent under its key by the conversion, which gives no second document).
+QString RecusaConversaoNFCe(int id_venda, int id_empresa);
+
 }  // namespace qvx::reimpressao

@@ -337,21 +337,8 @@ TEST_F(DocumentosExatos, TheIssueAndExitTimesAreTheMomentOfIssue)
 TEST_F(DocumentosExatos, TheAuthorityRefusesAnotherCompanysCertificateAndAnAlteredSignature)
 {
     const int id = nota(3, {}, {{1, 1}});
-    // another company's A1 certificate, made now with the openssl command
-    const std::string pasta = terminal_->base().toStdString();
-    std::string saida;
-    ASSERT_EQ(runProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", pasta + "/outra.key",
-                          "-out", pasta + "/outra.pem", "-days", "2", "-subj",
-                          "/C=BR/O=ICP-Brasil/CN=OUTRA EMPRESA LTDA:99888777000162"},
-                         &saida),
-              0)
-        << saida;
-    ASSERT_EQ(runProgram({"openssl", "pkcs12", "-export", "-inkey", pasta + "/outra.key", "-in", pasta + "/outra.pem",
-                          "-passout", "pass:outra", "-out", pasta + "/outra.p12"},
-                         &saida),
-              0)
-        << saida;
-    certificado(pasta + "/outra.p12", "outra");
+    // another company's A1 certificate by the test authority
+    certificado(TestPki::instance().outraEmpresaP12);
     // the program itself refuses to sign with it: the test bypasses that check to send it
     const std::string outra = assinada(id, [](TNFe&, TQvxNFe& c) {
         c.SSL().AntesDeAssinar = [](std::string&, const std::string&, const std::string&, const std::string&,
@@ -393,6 +380,101 @@ TEST_F(DocumentosExatos, TheAuthorityRefusesOthersWithoutDescriptionAndTheDestin
         n.Total.ICMSTot.vICMSUFDest = Amount::fromDouble(6.75);
     });
     EXPECT_EQ(JulgaNFe(comGrupo).cStat, 695);
+}
+
+// The authority checks the signer's certificate before the signature: one the test authority
+// did not issue (self-signed) and one expired are refused, each with its code.
+TEST_F(DocumentosExatos, TheAuthorityRefusesASelfSignedAndAnExpiredCertificate)
+{
+    const int id = nota(3, {}, {{1, 1}});
+    const auto semConferir = [](TNFe&, TQvxNFe& c) {
+        c.SSL().AntesDeAssinar = [](std::string&, const std::string&, const std::string&, const std::string&,
+                                    const std::string&, const std::string&) {};
+    };
+    const struct {
+        std::string p12;
+        int cStat;
+    } casos[] = {
+        {TestPki::instance().clienteAutoassinadoP12, 293},
+        {TestPki::instance().clienteVencidoP12, 291},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.p12);
+        certificado(caso.p12);
+        EXPECT_EQ(JulgaNFe(assinada(id, semConferir)).cStat, caso.cStat);
+    }
+    certificado(TestPki::instance().clienteP12);
+    autorizada(assinada(id));
+}
+
+// ---- the item's arithmetic as the authority recomputes it ------------------------------------
+
+// vProd is round(qCom × vUnCom, 2) from the exact product, halves up, once: the authority
+// accepts no tolerance.
+TEST_F(DocumentosExatos, TheItemValueIsQuantityTimesPriceRoundedOnceHalfUp)
+{
+    const struct {
+        double quantidade, unitario;
+        const char* vProd;
+    } casos[] = {
+        {1.5, 7.99, "11.99"},    // 11,985: half to even through four decimals gave 11,98
+        {0.333, 12.49, "4.16"},  // 4,15917
+        {2.5, 3.33, "8.33"},     // 8,325
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.vProd);
+        autorizada(assinada(nota(3, {}, {{1, caso.quantidade, caso.unitario}})));
+        EXPECT_EQ(doc().Det[0].Prod.vProd, valor(caso.vProd));
+        EXPECT_EQ(doc().Total.ICMSTot.vProd, valor(caso.vProd));
+    }
+}
+
+// By law IPI enters the ICMS base of a sale to a final consumer, and the base of the
+// interstate difference; between contributors it stays out.
+TEST_F(DocumentosExatos, TheIpiEntersTheIcmsBaseOfAFinalConsumerOnly)
+{
+    const ItemDigitado comIpi{1, 2, 0, 0, 0, 50, 100, 10, 10};
+    const struct {
+        const char* caso;
+        int cliente;
+        const char* cfop;
+        const char* consumidor;
+        const char* vBC;
+        const char* vBCUFDest;  // empty: no destination group
+    } casos[] = {
+        {"consumidor final na UF", 2, "5102", "SIM", "110", ""},
+        {"contribuinte na UF", 2, "5102", "NAO", "100", ""},
+        {"consumidor final de outra UF", 1, "6102", "SIM", "110", "110"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        Cabecalho c;
+        c.cliente = caso.cliente;
+        c.cfop = QString::fromLatin1(caso.cfop);
+        c.consumidor = QString::fromLatin1(caso.consumidor);
+        autorizada(assinada(nota(3, c, {comIpi})));
+        const TImposto& imposto = doc().Det[0].Imposto;
+        EXPECT_EQ(imposto.ICMS.vBC, valor(caso.vBC));
+        EXPECT_EQ(doc().Total.ICMSTot.vBC, valor(caso.vBC));
+        EXPECT_EQ(imposto.IPI.vIPI, valor("10"));
+        if (*caso.vBCUFDest) {
+            EXPECT_EQ(imposto.ICMSUFDest.vBCUFDest, valor(caso.vBCUFDest));
+        }
+    }
+}
+
+// A billing group without an invoice number is written without nFat (the schema refuses it
+// empty), as a document read and written again would carry it.
+TEST_F(DocumentosExatos, ABillingGroupWithoutNumberIsWrittenWithoutNFat)
+{
+    const std::string xml = assinada(nota(3, {}, {{1, 2}}), [](TNFe& n, TQvxNFe&) {
+        n.Cobr.Fat.nFat.clear();
+        n.Cobr.Fat.vOrig = n.Cobr.Fat.vLiq = Amount::fromDouble(100);
+        n.Cobr.Fat.vDesc = Amount();
+    });
+    autorizada(xml);
+    EXPECT_NE(xml.find("<fat><vOrig>100.00</vOrig>"), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("nFat"), std::string::npos);
 }
 
 }  // namespace

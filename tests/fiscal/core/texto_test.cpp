@@ -3,6 +3,7 @@
 #include "fiscal/core/pcn_auxiliar.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/core/xml/texto_xml.h"
+#include "platform/text/utf8.h"
 #include "platform/text/win1252.h"
 
 namespace qvx {
@@ -63,7 +64,44 @@ TEST(TextoXML, Filter)
               "linha 1;linha 2;linha 3;linha 4");
     EXPECT_EQ(FiltrarTextoXML(false, "linha 1\r\nlinha 2", false, true, "\n"), "linha 1\nlinha 2");
     EXPECT_EQ(FiltrarTextoXML(true, "Feijão  com\r\narroz", true, true, ";"), "Feijao com;arroz");
-    EXPECT_EQ(FiltrarTextoXML(false, "preço 日本", false, false, ";"), "preço ??");
+    EXPECT_EQ(FiltrarTextoXML(false, "preço 日本", false, false, ";"), "preço");
+}
+
+// Every text written into a document holds only what the layouts' text type accepts
+// (U+0020 to U+00FF, no blank at the ends): typographic characters become plain ones, what
+// has no plain form goes, accents stay unless the setting strips them.
+TEST(TextoXML, TypographicCharactersBecomePlainOnes)
+{
+    const struct {
+        std::string_view entrada;
+        bool retirarAcentos;
+        std::string_view escrito;
+    } casos[] = {
+        {"Café – expresso", false, "Café - expresso"},
+        {"Refri — lata", false, "Refri - lata"},
+        {"Vinho € 12", false, "Vinho EUR 12"},
+        {"Bolo “da casa”", false, "Bolo &quot;da casa&quot;"},
+        {"Pão ‘francês’", false, "Pão &#39;francês&#39;"},
+        {"Porção…", false, "Porção..."},
+        {"Pizza 🍕 grande", false, "Pizza  grande"},
+        {"🍕", false, ""},
+        {"X&<>Y", false, "X&amp;&lt;&gt;Y"},
+        {"a\tb", false, "a b"},
+        {"a\x01b\x7f", false, "ab"},
+        {"Açaí “grande” – 500ml…", true, "Acai &quot;grande&quot; - 500ml..."},
+        {"x\u00a0y", false, "x y"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(FiltrarTextoXML(false, c.entrada, c.retirarAcentos, true, ";"), c.escrito) << c.entrada;
+
+    // what comes out, turned back, is a text of the layouts' type
+    const std::u32string permitidos = U" !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
+                                      U"abcdefghijklmnopqrstuvwxyz{|}~";
+    for (const auto& c : casos) {
+        const std::u32string lido = utf8::decode(ReverterFiltroTextoXML(FiltrarTextoXML(true, c.entrada, false, true, ";")));
+        for (char32_t cp : lido)
+            EXPECT_TRUE(permitidos.find(cp) != std::u32string::npos || (cp >= 0xA1 && cp <= 0xFF)) << c.entrada;
+    }
 }
 
 // The writer skips the filter for the texts it leaves alone; that shortcut must never take a

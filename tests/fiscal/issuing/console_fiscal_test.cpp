@@ -20,6 +20,7 @@
 
 #include "fiscal/issuing/frm_cons_venda_sat.h"
 #include "fiscal/issuing/frm_inutilizacao_nfce.h"
+#include "fiscal/issuing/registro_emissao_nfce.h"
 #include "fiscal/printouts/extratos_cfe.h"
 #include "platform/ecf/espera.h"
 #include "platform/ecf/qvx_ecf.h"
@@ -52,6 +53,7 @@ public:
     struct Estado {
         QStringList chamadas;
         RetornoFiscal resposta{true, 0, {}};
+        SituacaoContingencia naSefaz = SituacaoContingencia::Desconhecida;
     };
     explicit OperacoesRegistradas(std::shared_ptr<Estado> estado) : e_(std::move(estado)) {}
 
@@ -66,6 +68,13 @@ public:
     {
         e_->chamadas << QStringLiteral("CancelarNFCe %1 %2").arg(venda).arg(justificativa);
         return e_->resposta;
+    }
+    SituacaoContingencia ConsultarContingenciaNFCe(int venda, int, QString& mensagem) override
+    {
+        e_->chamadas << QStringLiteral("ConsultarContingenciaNFCe %1").arg(venda);
+        if (e_->naSefaz == SituacaoContingencia::SemResposta)
+            mensagem = QStringLiteral("Timeout - Não foi possível obter a resposta do servidor");
+        return e_->naSefaz;
     }
     RetornoFiscal CancelarCFe(int venda, int) override
     {
@@ -457,9 +466,49 @@ TEST_F(ConsoleFiscal, NeverSentOfflineNFCeIsCancelledHereAndItsPendingFileDelete
     seleciona(*form, 1);
     autoriza(QStringLiteral("pedro"));
     form->btCancelarCupom->click();
-    EXPECT_TRUE(ops->chamadas.isEmpty());
+    EXPECT_EQ(ops->chamadas, QStringList{QStringLiteral("ConsultarContingenciaNFCe 1")});
     EXPECT_EQ(situacao(1), 2);
     EXPECT_FALSE(QFile::exists(pendente));
+}
+
+// A resend whose answer was lost leaves the offline NFC-e unmarked while the authority may hold
+// it: asked first, one it holds authorised is cancelled there (its XML kept), and without an
+// answer nothing is cancelled.
+TEST_F(ConsoleFiscal, AnOfflineNFCeIsAskedOfTheAuthorityBeforeACancellationInTheSystemOnly)
+{
+    const QString pendente = terminal.path(QStringLiteral("NFCe/NFCeContingencia/202612/") + chave(1) + "-nfe.xml");
+    QDir().mkpath(QFileInfo(pendente).path());
+    test::writeFile(pendente, "<NFe/>");
+    venda(1, "NFCE", QStringLiteral("'2026-12-10 08:00'"), "P", 1,
+          QStringLiteral("update venda set nfce_contingencia = true where ven_001 = 1;"));
+    venda(3, "NFCE", QStringLiteral("'2026-12-10 08:00'"), "P", 1,
+          QStringLiteral("update venda set nfce_contingencia = true where ven_001 = 3;"));
+    auto form = abre();
+    pesquisa(*form, "NFCe");
+
+    ops->naSefaz = SituacaoContingencia::SemResposta;
+    seleciona(*form, 3);
+    autoriza(QStringLiteral("pedro"));
+    form->btCancelarCupom->click();
+    EXPECT_EQ(ops->chamadas, QStringList{QStringLiteral("ConsultarContingenciaNFCe 3")});
+    ASSERT_EQ(prompt->texts().size(), 1);
+    EXPECT_TRUE(prompt->texts()[0].contains(QStringLiteral("A SEFAZ não respondeu à consulta da NFC-e de chave ") +
+                                            chave(3)))
+        << prompt->texts()[0].toStdString();
+    EXPECT_TRUE(prompt->texts()[0].contains(QStringLiteral("Timeout")));
+    EXPECT_EQ(situacao(3), 1);
+
+    ops->chamadas.clear();
+    prompt->clear();
+    ops->naSefaz = SituacaoContingencia::Autorizada;
+    pesquisa(*form, "NFCe");
+    seleciona(*form, 1);
+    autoriza(QStringLiteral("pedro"));
+    form->btCancelarCupom->click();
+    EXPECT_EQ(ops->chamadas, (QStringList{QStringLiteral("ConsultarContingenciaNFCe 1"),
+                                          QStringLiteral("CancelarNFCe 1 ") + kJustificativa}));
+    EXPECT_EQ(situacao(1), 2);
+    EXPECT_TRUE(QFile::exists(pendente));
 }
 
 TEST_F(ConsoleFiscal, DocumentCancelledWhoseSaleWasNotGetsOnlyTheSaleCancelled)
@@ -645,6 +694,40 @@ TEST_F(ConsoleFiscal, VoidingOpensOnTheNFCeSeries)
     });
     form->btInutilizacao->click();
     EXPECT_EQ(ops->chamadas, QStringList{QStringLiteral("Inutilizar 20-21")});
+}
+
+// A number the system holds is never voided (an offline NFC-e not yet sent could never be
+// authorised then); after a range at or above the next number, the issuer goes on after it.
+TEST_F(ConsoleFiscal, VoidingRefusesANumberTheSystemHoldsAndTheNextNumberFollowsTheRange)
+{
+    execSql(QStringLiteral("update empresas set serie_nfce = 4, numero_nfce = 19 where emp_001 = 1"));
+    venda(1, "NFCE", QStringLiteral("'2026-12-10 08:00'"), "P", 1,
+          QStringLiteral("update venda set nfce_contingencia = true where ven_001 = 1;"));
+    execSql(QStringLiteral("insert into nfce_emissao (id_empresa, id_venda, serie, numero, chave, emissao, tp_emis, estado)"
+                           " values (1, 1, 4, 20, '%1', '2026-12-10 08:00', 9, 'offline')")
+                .arg(chave(1)));
+    const auto inutiliza = [&](const char* inicial, const char* final) {
+        auto form = abre();
+        modal.answerAs<TfrmInutilizacaoNFCe>([=](TfrmInutilizacaoNFCe& i) {
+            i.edNroInicial->setText(QLatin1String(inicial));
+            i.edNroFinal->setText(QLatin1String(final));
+            i.edJustificativa->setText(kJustificativa);
+            i.btConfirma->click();
+            if (i.isVisible())
+                i.reject();
+        });
+        form->btInutilizacao->click();
+    };
+    inutiliza("18", "25");
+    EXPECT_TRUE(ops->chamadas.isEmpty());
+    EXPECT_EQ(prompt->texts(),
+              QStringList{QStringLiteral("O número 20 da série 4 pertence a uma NFC-e emitida em contingência ainda não "
+                                         "enviada: um número que o sistema emitiu ou guarda pendente não é inutilizado.")});
+    prompt->clear();
+
+    inutiliza("30", "32");
+    EXPECT_EQ(ops->chamadas, QStringList{QStringLiteral("Inutilizar 30-32")});
+    EXPECT_EQ(ProximoNumeroNFCe(test::testConnection(), 1, 4), 33);
 }
 
 }  // namespace

@@ -481,6 +481,41 @@ TEST_F(ReimpressaoCupomTest, TheConversionReportsTheRefusalAndListsTheIssuedDocu
     EXPECT_EQ(campo(*f, linha, "tipofiscal").toString(), "NFCE");  // the list read again
 }
 
+// A sale holds one fiscal document: one with a CF-e (or an authorised NFC-e) gets no NFC-e,
+// and its document's fields stay as they were.
+TEST_F(ReimpressaoCupomTest, TheConversionRefusesASaleThatHoldsAFiscalDocument)
+{
+    RecProj.iCupomNotaFiscal = 2;
+    const QString chave = QStringLiteral("35261211222333000181590000012340001234567890");
+    const int comCfe = fechada(TipoVenda::Balcao, {{1, 1, 21.15}}, {{kDinheiro, 21.15}});
+    execSql(QStringLiteral("update venda set tipofiscal = 'SAT', ven_038 = '%1', numero_cupom = 123 where ven_001 = %2")
+                .arg(chave)
+                .arg(comCfe));
+    const int comNfce = fechada(TipoVenda::Balcao, {{1, 1, 21.15}}, {{kDinheiro, 21.15}});
+    execSql(QStringLiteral("update venda set tipofiscal = 'NFCE', ven_038 = '35261211222333000181650010000000451000000451',"
+                           " numero_cupom = 45 where ven_001 = %1")
+                .arg(comNfce));
+    fechamento::test::RegistroEmissor registro;
+    registro.resposta = fechamento::test::RegistroEmissor::Resposta::Autoriza;
+    fechamento::test::EmissorRegistrado emissor(kRotaNfce, registro);
+    auto f = tela("I");
+
+    seleciona(*f, comCfe);
+    f->ConverterNFE();
+    EXPECT_EQ(prompt_->texts(), QStringList{QStringLiteral("Esta venda já tem o CF-e SAT nº 123 (chave %1): não é emitido "
+                                                           "outro documento fiscal para ela.")
+                                                .arg(chave)});
+    prompt_->clear();
+    seleciona(*f, comNfce);
+    f->ConverterNFE();
+    ASSERT_EQ(prompt_->texts().size(), 1);
+    EXPECT_TRUE(prompt_->texts()[0].startsWith(QStringLiteral("Esta venda já tem a NFC-e nº 45"))) << prompt_->texts()[0].toStdString();
+    EXPECT_EQ(registro.chamadas, 0);
+    EXPECT_EQ(texto(QStringLiteral("select concat_ws('|', tipofiscal, ven_038, numero_cupom) from venda where ven_001 = %1")
+                        .arg(comCfe)),
+              QStringLiteral("SAT|%1|123").arg(chave));
+}
+
 TEST_F(ReimpressaoCupomTest, TheConversionOffersAnOfflineIssueAfterAFailureWhenSoSet)
 {
     RecProj.iCupomNotaFiscal = 2;

@@ -197,6 +197,7 @@ std::string TDFeHttpOpenSSL::Enviar(const std::string& ConteudoXML, const std::s
 {
     FHTTPResultCode = 0;
     FInternalErrorCode = 0;
+    FPedidoEnviado = false;
     FResposta.clear();
     struct ZeraAbortado {
         std::atomic<bool>& flag;
@@ -214,6 +215,9 @@ std::string TDFeHttpOpenSSL::Enviar(const std::string& ConteudoXML, const std::s
     curl_easy_getinfo(FCurl, CURLINFO_RESPONSE_CODE, &http);
     FHTTPResultCode = static_cast<int>(http);
     FInternalErrorCode = codigo;
+    curl_off_t enviados = 0;
+    curl_easy_getinfo(FCurl, CURLINFO_SIZE_UPLOAD_T, &enviados);
+    FPedidoEnviado = enviados >= static_cast<curl_off_t>(ConteudoXML.size());
 
     if (codigo != CURLE_OK) {
         std::string().swap(FResposta);  // a reply cut at the size limit holds megabytes

@@ -24,6 +24,7 @@ public:
 
     int GetHTTPResultCode() override { return FHTTPResultCode; }
     int GetInternalErrorCode() override { return FInternalErrorCode; }
+    bool GetPedidoEnviado() override { return FPedidoEnviado; }
     void ConfigurarHTTP(const std::string& AURL, const std::string& ASoapAction, const std::string& AMimeType) override;
     std::string Enviar(const std::string& ConteudoXML, const std::string& AURL, const std::string& ASoapAction,
                        const std::string& AMimeType) override;
@@ -43,6 +44,7 @@ private:
     std::string FErroCurl;
     int FHTTPResultCode = 0;
     int FInternalErrorCode = 0;
+    bool FPedidoEnviado = false;
     // The certificate of the last connection: another one must not reuse it.
     std::shared_ptr<const TCredencialTLS> FCredencialEmUso;
 };

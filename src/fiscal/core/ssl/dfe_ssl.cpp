@@ -190,6 +190,12 @@ TDadosCertificado& TDFeSSL::DadosCertificado() { return FSSLCryptClass->DadosCer
 TListaCertificados& TDFeSSL::ListaCertificados() { return FSSLCryptClass->ListaCertificados(); }
 int TDFeSSL::HTTPResultCode() { return FSSLHttpClass->GetHTTPResultCode(); }
 int TDFeSSL::InternalErrorCode() { return FSSLHttpClass->GetInternalErrorCode(); }
+bool TDFeSSL::PedidoEnviado() { return FEnvioIncerto || FSSLHttpClass->GetPedidoEnviado(); }
+
+bool TDFeSSL::RespostaPerdida()
+{
+    return FEnvioIncerto || (FSSLHttpClass->GetPedidoEnviado() && FSSLHttpClass->GetInternalErrorCode() != 0);
+}
 
 void TDFeSSL::CarregarCertificado() { FSSLCryptClass->CarregarCertificado(); }
 void TDFeSSL::CarregarCertificadoSeNecessario() { FSSLCryptClass->CarregarCertificadoSeNecessario(); }
@@ -372,6 +378,7 @@ std::string TDFeSSL::Enviar(const std::string& ConteudoXML, const std::string& A
     if (FUseCertificateHTTP)
         CarregarCertificadoSeNecessario();
     const std::string mimeType = AMimeType.empty() ? std::string(MimeTypePadrao) : AMimeType;
+    FEnvioIncerto = false;
     if (!FTimeOutPorThread) {
         std::lock_guard trava(*FHttpSend);
         return FSSLHttpClass->Enviar(ConteudoXML, AURL, ASoapAction, mimeType);
@@ -391,6 +398,9 @@ std::string TDFeSSL::EnviarPorThread(const std::string& ConteudoXML, const std::
         envio->Abortar();
     envio.reset();  // an unfinished send frees itself when its request ends
 
+    // the thread's own connection is not this one: a failure of it may have come after the
+    // request left
+    FEnvioIncerto = !erro.empty() || resposta.empty();
     if (!erro.empty())
         throw EQvxDFeException("Erro na thread de envio: " + erro);
     if (resposta.empty())

@@ -110,6 +110,13 @@ public:
     TListaCertificados& ListaCertificados();
     int HTTPResultCode();
     int InternalErrorCode();
+    // Whether the last request failed after it may have reached the server whole: its body
+    // was written entirely and no answer came (a time-out, a connection closed while
+    // waiting), or a send thread ended without telling how far it got. A refused
+    // connection, a name or TLS failure, or an HTTP answer of any status is no such loss.
+    bool RespostaPerdida();
+    // Whether the last request may have reached the server at all (its body written whole).
+    bool PedidoEnviado();
     TDFeSSLCryptClass& SSLCryptClass() { return *FSSLCryptClass; }
     TDFeSSLHttpClass& SSLHttpClass() { return *FSSLHttpClass; }
     // None after a refused signing back end.
@@ -178,6 +185,7 @@ private:
     std::string FProxyPass;
     int FTimeOut = 5000;
     bool FTimeOutPorThread = false;
+    bool FEnvioIncerto = false;  // the last send thread ended without telling
     std::string FNameSpaceURI;
     bool FUseCertificateHTTP = true;
     std::string FArquivoCA;

@@ -39,6 +39,9 @@ public:
 
     virtual int GetHTTPResultCode() { return 0; }
     virtual int GetInternalErrorCode() { return 0; }
+    // Whether the last request left whole (every byte of its body written to the server), so
+    // that a failure after it may have left the server holding what was sent.
+    virtual bool GetPedidoEnviado() { return false; }
     virtual void ConfigurarHTTP(const std::string& AURL, const std::string& ASoapAction, const std::string& AMimeType);
     virtual std::string Enviar(const std::string& ConteudoXML, const std::string& AURL, const std::string& ASoapAction,
                                const std::string& AMimeType);

@@ -4,7 +4,6 @@
 
 #include "fiscal/core/texto_util.h"
 #include "platform/text/utf8.h"
-#include "platform/text/win1252.h"
 
 namespace qvx {
 namespace {
@@ -84,6 +83,60 @@ std::optional<char> predefinedEntity(std::string_view nome)
     return std::nullopt;
 }
 
+// The plain text a typographic character stands for; empty for a character that has none.
+std::string_view equivalenteSimples(char32_t cp)
+{
+    switch (cp) {
+    case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2014: case 0x2015: case 0x2212: case 0x2022:
+    case 0x2043:
+        return "-";
+    case 0x2018: case 0x2019: case 0x201A: case 0x201B: case 0x2032: case 0x2035:
+        return "'";
+    case 0x201C: case 0x201D: case 0x201E: case 0x201F: case 0x2033: case 0x2036:
+        return "\"";
+    case 0x2039: return "<";
+    case 0x203A: return ">";
+    case 0x2026: return "...";
+    case 0x20AC: return "EUR";
+    case 0x2122: return "TM";
+    case 0x2030: return "%o";
+    case 0x2020: case 0x2021: return "+";
+    case 0x02C6: return "^";
+    case 0x02DC: return "~";
+    case 0x0192: return "f";
+    case 0x0152: return "OE";
+    case 0x0153: return "oe";
+    case 0x0160: return "S";
+    case 0x0161: return "s";
+    case 0x017D: return "Z";
+    case 0x017E: return "z";
+    case 0x0178: return "Y";
+    case 0x00A0: case 0x2002: case 0x2003: case 0x2009: case 0x202F: case 0x2007: case 0x2008: case 0x200A:
+        return " ";
+    default: return {};
+    }
+}
+
+// The text reduced to what the layouts' text type accepts: the printable characters from
+// U+0020 to U+00FF. Typographic characters become their plain equivalents, a tab a blank;
+// line breaks stay for the step that replaces them; anything else is dropped.
+std::string textoDoLeiaute(std::string_view texto)
+{
+    std::string out;
+    out.reserve(texto.size());
+    for (const char32_t cp : utf8::decode(texto)) {
+        if (cp == '\n' || cp == '\r')
+            out.push_back(static_cast<char>(cp));
+        else if (cp == '\t')
+            out.push_back(' ');
+        else if ((cp >= 0x20 && cp < 0x7F) || (cp > 0xA0 && cp <= 0xFF))
+            utf8::append(out, cp);
+        else
+            out.append(equivalenteSimples(cp));
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string TrocarQuebrasDeLinha(std::string_view texto, std::string_view quebra)
@@ -149,7 +202,7 @@ std::string FiltrarTextoXML(bool RetirarEspacos, std::string_view aTexto, bool R
     if (TextoXMLInalterado(aTexto, RetirarEspacos))
         return std::string(aTexto);
     std::string texto = RetirarAcentos ? TiraAcentos(aTexto) : std::string(aTexto);
-    texto = EscaparTextoXML(win1252::reduce(texto));
+    texto = EscaparTextoXML(textoDoLeiaute(texto));
     if (RetirarEspacos)
         texto = collapseBlanks(texto);
     if (SubstituirQuebrasLinha && !Trim(texto).empty())

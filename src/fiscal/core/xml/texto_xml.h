@@ -7,8 +7,10 @@
 
 namespace qvx {
 
-// In this order: accents removed (when `RetirarAcentos`); characters outside Windows-1252
-// become "?" and "&", "<", ">", the double quote and the apostrophe are escaped; runs of
+// In this order: accents removed (when `RetirarAcentos`); the text reduced to what the
+// layouts' text type accepts (U+0020 to U+00FF: typographic characters such as "–", "“",
+// "…" and "€" become "-", the double quote, "..." and "EUR", a tab a blank, other characters
+// are dropped) and "&", "<", ">", the double quote and the apostrophe are escaped; runs of
 // blanks become one (when `RetirarEspacos`); line breaks become `QuebraLinha` (when
 // `SubstituirQuebrasLinha` and the text is not blank); the ends are trimmed.
 std::string FiltrarTextoXML(bool RetirarEspacos, std::string_view aTexto, bool RetirarAcentos,

@@ -11,6 +11,7 @@
 #include "fiscal/core/component/qvx_dfe_exception.h"
 #include "fiscal/core/fuso_horario.h"
 #include "fiscal/core/texto_util.h"
+#include "fiscal/core/xml/erro_schema.h"
 #include "fiscal/core/xml/leitor.h"
 #include "fiscal/core/xml/texto_xml.h"
 #include "fiscal/core/xml/xml_seguro.h"
@@ -307,7 +308,20 @@ void NotaFiscal::Validar()
     std::string erro;
     if (componente.SSL().Validar(SomenteNFe(), schema, erro))
         return;
-    FErroValidacao = "Falha na validação dos dados da nota: " + std::to_string(nfe.Ide.nNF) + "\n" + FAlertas;
+    // each of the validator's messages told in Portuguese with its field, whatever the
+    // setting: the raw text is only the complete form's addition
+    std::string campos;
+    std::size_t inicio = erro.find("\r\n");
+    while (inicio != std::string::npos) {
+        const std::size_t fim = erro.find("\r\n", inicio + 2);
+        const std::string linha = erro.substr(inicio + 2, fim == std::string::npos ? std::string::npos : fim - inicio - 2);
+        if (!linha.empty() && linha != "erro interno do validador")
+            campos += DescreveErroSchema(linha) + "\n";
+        inicio = fim;
+    }
+    if (campos.empty())
+        campos = erro + "\n";
+    FErroValidacao = "Falha na validação dos dados da nota: " + std::to_string(nfe.Ide.nNF) + "\n" + campos + FAlertas;
     FErroValidacaoCompleto = FErroValidacao + "\n" + erro;
     throw EQvxNFeException(Configuracoes().Geral().ExibirErroSchema ? FErroValidacaoCompleto : FErroValidacao);
 }

@@ -340,7 +340,8 @@ const Regra<> kNFeRegras[] = {
      "321-Rejeição: NF-e devolução não possui NF referenciada"},
     {794, kNFe, [](const Contexto& c) { return entregaDomicilio(c); },
      "794-Rejeição: NF-e com indicativo de NFC-e com entrega a domicílio"},
-    {237, kNFe,
+    // an NFC-e's consumer CPF is checked as an NF-e's recipient's
+    {237, kTodos,
      [](const Contexto& c) {
          const std::string digitos = OnlyNumber(c.nfe.Dest.CNPJCPF);
          return !digitos.empty() && digitos.size() <= 11 && !ValidarCPF(c.nfe.Dest.CNPJCPF);
@@ -678,6 +679,8 @@ const Regra<TpagCollectionItem> kCadaPagamento[] = {
 };
 
 }  // namespace
+
+bool UFRecusaContingenciaOffLine(std::string_view uf) { return naLista(kUFsSemContingenciaOffLine, uf); }
 
 std::span<const Regra<>> RegrasDocumento() { return kDocumento; }
 std::span<const Regra<>> RegrasNFCe() { return kNFCeRegras; }

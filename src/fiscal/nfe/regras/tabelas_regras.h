@@ -4,6 +4,7 @@
 // medicines, payments) has a table of its own for the rows of each list.
 
 #include <span>
+#include <string_view>
 
 #include "fiscal/nfe/regras/contexto_regras.h"
 
@@ -36,5 +37,9 @@ std::span<const Regra<TpagCollectionItem>> RegrasCadaPagamento();
 
 // The document's total computed from the running sums, as the rules compare it.
 Amount TotalCalculado(const Contexto& c);
+
+// Whether the authority of the issuer's state (its abbreviation) refuses an NFC-e issued in
+// off-line contingency (712), so that the issuing never offers one there.
+bool UFRecusaContingenciaOffLine(std::string_view uf);
 
 }  // namespace qvx::regras

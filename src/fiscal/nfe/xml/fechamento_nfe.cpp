@@ -260,7 +260,8 @@ void GerarCobrFat(TNFeW& w)
     const int occ = w.Opcoes.CamposFatObrigatorios && w.versao() >= 4.00 ? 1 : 0;
     TGerador& g = w.Gerador;
     g.wGrupo("fat", "Y02");
-    g.wCampo(tcStr, "Y03", "nFat", 1, 60, occ, f.nFat, "Número da fatura");
+    // an optional text left empty is left out: the schema refuses an empty element
+    g.wCampo(tcStr, "Y03", "nFat", 1, 60, 0, f.nFat, "Número da fatura");
     g.wCampo(tcDe2, "Y04", "vOrig", 1, 15, occ, f.vOrig, "Valor Original da Fatura");
     g.wCampo(tcDe2, "Y05", "vDesc", 1, 15, occ, f.vDesc, "Valor do desconto");
     g.wCampo(tcDe2, "Y06", "vLiq", 1, 15, occ, f.vLiq, "Valor Líquido da Fatura");
@@ -270,12 +271,12 @@ void GerarCobrFat(TNFeW& w)
 void GerarCobrDup(TNFeW& w)
 {
     const TDupCollection& dups = w.NFe.Cobr.Dup;
-    const int occ = w.versao() >= 4.00 ? 1 : 0;
     TGerador& g = w.Gerador;
     for (int i = 0; i < dups.Count(); ++i) {
         g.wGrupo("dup", "Y07");
-        g.wCampo(tcStr, "Y08", "nDup", 1, 60, occ, dups[i].nDup, "Número da duplicata");
-        g.wCampo(tcDat, "Y09", "dVenc", 10, 10, occ, dups[i].dVenc, "Data de vencimento");
+        // optional in every layout: written only when given
+        g.wCampo(tcStr, "Y08", "nDup", 1, 60, 0, dups[i].nDup, "Número da duplicata");
+        g.wCampo(tcDat, "Y09", "dVenc", 10, 10, 0, dups[i].dVenc, "Data de vencimento");
         g.wCampo(tcDe2, "Y10", "vDup", 1, 15, 1, dups[i].vDup, "Valor da duplicata");
         g.wGrupo("/dup");
     }

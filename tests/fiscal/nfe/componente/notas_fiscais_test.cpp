@@ -181,7 +181,10 @@ TEST_F(ColecaoNFe, InvalidDocumentAndChangedSignatureAreReported)
     item.Assinar();
     const std::string mensagem = mensagemDe([&] { nfe->NotasFiscais().Validar(); });
     EXPECT_TRUE(mensagem.starts_with("Falha na validação dos dados da nota: 1234\n")) << mensagem;
-    EXPECT_TRUE(contem(mensagem, "xNome")) << mensagem;
+    EXPECT_TRUE(contem(mensagem, "Campo xNome")) << mensagem;  // the field named in Portuguese, not the validator's text
+    EXPECT_TRUE(contem(item.ErroValidacao(), "Campo xNome (linha 1): vazio, e o leiaute exige um valor"))
+        << item.ErroValidacao();
+    EXPECT_FALSE(contem(item.ErroValidacao(), "Element")) << item.ErroValidacao();
     EXPECT_TRUE(item.ErroValidacaoCompleto().starts_with(item.ErroValidacao()));
 
     NotaFiscal& alterada = nfe->NotasFiscais().Add();

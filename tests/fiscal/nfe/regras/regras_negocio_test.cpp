@@ -383,6 +383,8 @@ const Caso kNFe[] = {
      {std::string(m321)}},
     {"794", Base::NFe, [](TNFe& n, C&) { n.Ide.indPres = pcEntregaDomicilio; }, {std::string(m794)}},
     {"237", Base::NFe, [](TNFe& n, C&) { n.Dest.CNPJCPF = "123.456.789-00"; }, {std::string(m237)}},
+    {"237_consumidor_da_nfce", Base::NFCe, [](TNFe& n, C&) { n.Dest.CNPJCPF = "12345678900"; }, {std::string(m237)}},
+    {"237_consumidor_da_nfce_valido", Base::NFCe, [](TNFe& n, C&) { n.Dest.CNPJCPF = "52998224725"; }, {}},
     {"721", Base::NFe, [](TNFe& n, C&) { n.Dest.CNPJCPF = " "; }, {std::string(m721)}},
     {"723", Base::NFe,
      [](TNFe& n, C&) {

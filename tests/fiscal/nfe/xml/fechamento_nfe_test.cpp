@@ -153,14 +153,13 @@ const CasoFechamento kCasosFechamento[] = {
      GerarCobr,
      "<cobr><fat><nFat>F1</nFat><vOrig>100.00</vOrig><vDesc>0.00</vDesc><vLiq>100.00</vLiq></fat></cobr>", ""},
     {"fat_400_sem_numero", 4.00, [](TNFe& n, TNFeW&) { n.Cobr.Fat.vOrig = Af(100); }, GerarCobr,
-     "<cobr><fat><nFat/><vOrig>100.00</vOrig><vDesc>0.00</vDesc><vLiq>0.00</vLiq></fat></cobr>",
-     "ID:Y03/nFat(Número da fatura) - Nenhum valor informado"},
+     "<cobr><fat><vOrig>100.00</vOrig><vDesc>0.00</vDesc><vLiq>0.00</vLiq></fat></cobr>", ""},
     {"fat_310_opcional", 3.10, [](TNFe& n, TNFeW&) { n.Cobr.Fat.vOrig = Af(100); }, GerarCobr,
      "<cobr><fat><vOrig>100.00</vOrig></fat></cobr>", ""},
     {"dup_310_sem_numero_nem_data", 3.10, [](TNFe& n, TNFeW&) { n.Cobr.Dup.New().vDup = Af(5); }, GerarCobr,
      "<cobr><dup><vDup>5.00</vDup></dup></cobr>", ""},
     {"dup_400_sem_numero_nem_data", 4.00, [](TNFe& n, TNFeW&) { n.Cobr.Dup.New().vDup = Af(5); }, GerarCobr,
-     "<cobr><dup><nDup/><dVenc/><vDup>5.00</vDup></dup></cobr>", "ID:Y09/dVenc(Data de vencimento)"},
+     "<cobr><dup><vDup>5.00</vDup></dup></cobr>", ""},
 
     // ---- Payments ----
     {"pag_400_dois_com_troco", 4.00,

@@ -1,8 +1,9 @@
 #pragma once
-// The outgoing invoice item's record calculation: subtotal, discount percentage, item total
-// and, when the item computes its own taxes, the ICMS, PIS and COFINS bases and values. Plain
-// functions over exact four-decimal amounts, cents half to even; no window and no database,
-// so the item editor and the incoming editor compute alike.
+// The invoice item's record calculation: subtotal, discount percentage, item total and, when
+// the item computes its own taxes, the ICMS, PIS and COFINS bases and values. Plain functions
+// over exact four-decimal amounts; the subtotal is quantity × price rounded once to cents,
+// halves up, as the authority recomputes it, the taxes' cents half to even; no window and no
+// database, so the outgoing and the incoming item editors compute alike.
 
 #include <QString>
 
@@ -17,6 +18,7 @@ struct ContextoNotaItem {
     QString cfop_nota;
     int finalidade_nota = 0;
     bool mesma_uf_cliente = true;
+    bool consumidor_final = false;  // tipo_consumidor "SIM": the items' IPI enters their ICMS base
 };
 
 // The columns of an item the calculation reads and writes.
@@ -30,6 +32,9 @@ struct CalculoItemNota {
     // the item's shares of the freight and insurance the issuer charges (freight by the issuer),
     // which its ICMS base takes as the law says; 0 otherwise
     Amount frete_base;
+    // the item's IPI when the buyer is a final consumer, which the ICMS base takes by law (it
+    // stays out between contributors, for resale or industrialisation); 0 otherwise
+    Amount ipi_base;
     // computed (kept as they are when the item does not compute its taxes)
     Amount valor_subtotal, valor_desconto_perc, valor_total;
     Amount valor_base_icms, valor_icms, valor_base_pis_cofins, valor_pis, valor_cofins;
@@ -48,7 +53,8 @@ QString CodigoICMSItem(int regime, int cst, int csosn);
 // The CFOPs "1917" and "2917" (consignment) carry no ICMS.
 bool CfopSemICMS(const QString& cfop);
 
-// The row with its computed columns. The ICMS base is the item total with `frete_base`, reduced
+// The row with its computed columns. The ICMS base is the item total with `frete_base` and
+// `ipi_base`, reduced
 // under a reduced code, so that base × rate is the value; the PIS/COFINS base is the item total.
 CalculoItemNota CalculaItemNota(CalculoItemNota linha, int regime);
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "backoffice/nota_saida/imposto_item.h"
+#include "backoffice/notas/imposto_item.h"
 
 namespace qvx::backoffice {
 namespace {
@@ -77,7 +77,9 @@ TEST(ImpostoItem, BasesValuesAndTotals)
         {"CSOSN 101 owes no ICMS of its own", 1, 0, 101, "2", "10.00", "18", "0", "20.00", "0.00", "20.00"},
         {"CSOSN 900 reduced base", 1, 0, 900, "1", "100.00", "18", "33.33", "66.67", "12.00", "100.00"},
         {"CSOSN 102 untaxed", 1, 0, 102, "2", "10.00", "18", "0", "20.00", "0.00", "20.00"},
-        {"three-decimal quantity", 3, 0, 0, "1.255", "3.00", "18", "0", "3.76", "0.68", "3.76"},
+        // quantity × price rounded once from the exact product, halves up, as the authority does
+        {"three-decimal quantity", 3, 0, 0, "1.255", "3.00", "18", "0", "3.77", "0.68", "3.77"},
+        {"half a unit", 3, 0, 0, "1.5", "7.99", "18", "0", "11.99", "2.16", "11.99"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -96,6 +98,18 @@ TEST(ImpostoItem, TheIssuersFreightSharesEnterTheIcmsBaseButNotTheTotal)
     const CalculoItemNota r = CalculaItemNota(l, 3);
     EXPECT_EQ(s(r.valor_base_icms), "103.50");  // (100,00 + 15,00) less its 10 %
     EXPECT_EQ(s(r.valor_icms), "18.63");
+    EXPECT_EQ(s(r.valor_total), "100.00");
+    EXPECT_EQ(s(r.valor_base_pis_cofins), "100.00");
+}
+
+// A final consumer's item carries its IPI into the ICMS base; the total stays the goods'.
+TEST(ImpostoItem, AFinalConsumersIpiEntersTheIcmsBaseButNotTheTotal)
+{
+    CalculoItemNota l = linha("2", "50.00", 0, 0, "18", "0");
+    l.ipi_base = v("10.00");
+    const CalculoItemNota r = CalculaItemNota(l, 3);
+    EXPECT_EQ(s(r.valor_base_icms), "110.00");
+    EXPECT_EQ(s(r.valor_icms), "19.80");
     EXPECT_EQ(s(r.valor_total), "100.00");
     EXPECT_EQ(s(r.valor_base_pis_cofins), "100.00");
 }

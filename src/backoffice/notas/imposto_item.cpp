@@ -1,4 +1,4 @@
-#include "backoffice/nota_saida/imposto_item.h"
+#include "backoffice/notas/imposto_item.h"
 
 namespace qvx::backoffice {
 
@@ -34,7 +34,7 @@ bool CfopSemICMS(const QString& cfop)
 
 CalculoItemNota CalculaItemNota(CalculoItemNota linha, int regime)
 {
-    const Amount subtotal = issuing::Multiplica(linha.quantidade, linha.valor_unitario);
+    const Amount subtotal = issuing::ValorProduto(linha.quantidade, linha.valor_unitario);
     linha.valor_subtotal = subtotal;
 
     const Amount bruto = subtotal + linha.valor_despesas;
@@ -48,7 +48,7 @@ CalculoItemNota CalculaItemNota(CalculoItemNota linha, int regime)
 
     const QString codigo = CodigoICMSItem(regime, linha.cst, linha.csosn);
     const issuing::ImpostoICMS icms = issuing::CalcularICMS(CodigosICMSNotaSaida(), codigo, linha.icms_aliq,
-                                                            linha.valor_total + linha.frete_base,
+                                                            linha.valor_total + linha.frete_base + linha.ipi_base,
                                                             linha.icms_aliq_reducao);
     const auto doisDigitos = [](int cst) { return QStringLiteral("%1").arg(cst, 2, 10, QLatin1Char('0')); };
     const issuing::ImpostoPisCofins pis =
