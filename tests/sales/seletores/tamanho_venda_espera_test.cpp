@@ -61,14 +61,18 @@ TEST_F(SelecaoTamanho, TheDefaultSizeIsCurrentAndEnterReturnsIt)
     EXPECT_EQ(d->tamanho, QStringLiteral("G"));
 }
 
-TEST_F(SelecaoTamanho, EverySizeIsListedWhateverItsPrice)
+TEST_F(SelecaoTamanho, OnlyTheSizesWithAPriceAreOffered)
 {
+    // a size priced 0,00 would be sold for nothing: it is not offered, nor is a product
+    // without any priced size
+    EXPECT_EQ(TfrmVendaSelecaoTamanho::Create(nullptr, 2), nullptr);
+    EXPECT_EQ(prompt_->texts(), QStringList{QStringLiteral("Nenhum tamanho deste produto possui preço!")});
+    execSql(QStringLiteral("update materiais set valor_tam_gg = 65 where mat_001 = 2"));
     std::unique_ptr<TfrmVendaSelecaoTamanho> d(TfrmVendaSelecaoTamanho::Create(nullptr, 2));
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(linhas(*d), (QStringList{"P|Pequena|R$ 0,00", "M|Média|R$ 0,00", "G|Grande|R$ 0,00",
-                                       "GG|Gigante|R$ 0,00", "E|Família|R$ 0,00"}));
-    d->cxGrid1->setCurrentIndex(d->dsGrade->index(3, 0));
-    Q_EMIT d->cxGrid1->doubleClicked(d->dsGrade->index(3, 0));
+    EXPECT_EQ(linhas(*d), QStringList{"GG|Gigante|R$ 65,00"});
+    EXPECT_EQ(d->cxGrid1->currentIndex().row(), 0);  // the default size has no price
+    Q_EMIT d->cxGrid1->doubleClicked(d->dsGrade->index(0, 0));
     EXPECT_EQ(d->Tag(), 1);
     EXPECT_EQ(d->tamanho, QStringLiteral("GG"));
 }
