@@ -640,7 +640,6 @@ SituacaoContingencia GerarNFCe::ConsultarContingencia(int venda, int empresa)
         NotaFiscal& nota = componente.carrega(caminho);
         QString motivo;
         const SituacaoNaSefaz situacao = consultaDocumento(*componente.nfe, nota, motivo);
-        codigoRet = componente.nfe->WebServices().Consulta.cStat;
         mensagem = motivo;
         if (situacao == SituacaoNaSefaz::Desconhecida)
             return SituacaoContingencia::Desconhecida;
@@ -653,6 +652,7 @@ SituacaoContingencia GerarNFCe::ConsultarContingencia(int venda, int empresa)
         if (registro && registro->chave == dados.chave)
             MarcaEstadoComDocumento(con, *registro, EstadoEmissao::Autorizada, nota.XMLOriginal());
         QFile::remove(caminho);
+        codigoRet = nota.cStat();
         return SituacaoContingencia::Autorizada;
     } catch (const std::exception& e) {
         mensagem = QString::fromUtf8(e.what());
