@@ -119,6 +119,14 @@ void ImpressoraLoopback::serve()
             if (n <= 0)
                 break;
             job.append(buf, size_t(n));
+            // as an ESC/POS printer, it answers the real-time status request (DLE EOT 1) once
+            // it has read what came before it, and prints nothing of the request
+            const std::string pedido("\x10\x04\x01", 3);
+            if (const size_t i = job.find(pedido); i != std::string::npos) {
+                job.erase(i, pedido.size());
+                const char online = 0x16;
+                ::send(c, &online, 1, MSG_NOSIGNAL);
+            }
         }
         ::close(c);
         if (job.empty())

@@ -1,6 +1,6 @@
 #pragma once
 // A network receipt printer on 127.0.0.1: it records the bytes of each connection that
-// sent any as one job
+// sent any as one job, and answers the real-time status request as an ESC/POS printer does
 // (a printer profile with CONTROLEPORTA opens a connection per print), and it can refuse
 // connections for a while (as a printer switched off) and accept them again on the same
 // port. Plain C++, one thread serving the connections one after the other. That thread alone

@@ -84,6 +84,7 @@ void ImpressoraStatus::serve()
         std::string lido;
     };
     std::vector<Cliente> clientes;
+    std::vector<int> mantidos;  // connections the station ended: this side stays open
     for (;;) {
         {
             std::lock_guard l(mutex_);
@@ -116,7 +117,7 @@ void ImpressoraStatus::serve()
             char buf[4096];
             const ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
             if (n <= 0) {
-                ::close(c.fd);
+                mantidos.push_back(c.fd);  // a printer that never closes its side first
                 std::lock_guard l(mutex_);
                 trabalhos_[c.trabalho].fechado = Relogio::now();
                 c.fd = -1;
@@ -153,6 +154,8 @@ void ImpressoraStatus::serve()
     }
     for (const Cliente& c : clientes)
         ::close(c.fd);
+    for (int fd : mantidos)
+        ::close(fd);
 }
 
 }  // namespace qvx::test

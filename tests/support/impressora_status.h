@@ -24,7 +24,7 @@ public:
     struct Trabalho {
         std::string bytes;
         std::optional<Relogio::time_point> pedidoStatus;
-        std::optional<Relogio::time_point> fechado;  // set once the client closed
+        std::optional<Relogio::time_point> fechado;  // when the station ended its side
     };
 
     ImpressoraStatus();

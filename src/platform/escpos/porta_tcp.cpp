@@ -107,6 +107,7 @@ void PortaTcp::abrir()
 {
     if (aberta())
         return;
+    escreveu_ = false;
     addrinfo dicas{};
     dicas.ai_family = AF_UNSPEC;
     dicas.ai_socktype = SOCK_STREAM;
@@ -137,6 +138,7 @@ void PortaTcp::abrir()
 
 void PortaTcp::escrever(const QByteArray& dados)
 {
+    escreveu_ = true;
     try {
         PortaDescritor::escrever(dados);
     } catch (const EPosPrinterErro&) {
@@ -152,10 +154,12 @@ void PortaTcp::concluirTrabalho()
         const int r = esperarStatus(fd_, esperaStatusMs);
         semStatus_ = r == 0;
         if (r > 0) {
+            escreveu_ = false;
             PortaDescritor::fechar();  // confirmed: nothing more to wait for
             return;
         }
         if (r < 0) {
+            escreveu_ = false;
             PortaDescritor::fechar();
             throw EPosPrinterErro(
                 QStringLiteral("A impressora da porta \"%1\" (%2:%3) não confirmou a impressão: %4")
@@ -171,6 +175,11 @@ void PortaTcp::fechar()
 {
     if (fd_ < 0)
         return;
+    if (!escreveu_) {
+        PortaDescritor::fechar();  // a connection that only tried the printer: nothing to confirm
+        return;
+    }
+    escreveu_ = false;
     // Tells the printer the job is complete, and hears whether it took it.
     int erro = ::shutdown(fd_, SHUT_WR) == 0 ? 0 : errno;
     if (erro == 0)

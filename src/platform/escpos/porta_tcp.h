@@ -36,6 +36,7 @@ private:
     QString host_;
     int porta_;
     bool semStatus_ = false;  // it did not answer once: its jobs end by the close
+    bool escreveu_ = false;   // this connection carried bytes: its end is worth waiting for
 };
 
 }  // namespace qvx::escpos

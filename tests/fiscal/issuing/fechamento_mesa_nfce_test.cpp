@@ -112,8 +112,10 @@ TEST_F(FechamentoMesaNFCe, AClosingWhoseConnectionEndsAtAnyWriteIsWholeOrAbsentA
         const restaurante::FechamentoMesa f = mesaAberta(venda);
         const int antes = autorizacoes();
         const int codigo = espera(fechaEmOutroProcesso(f, QString::fromLatin1(passo)));
-        EXPECT_EQ(codigo, 91) << "the closing's connection was to end";
-        mortas += codigo == 91;
+        // the connection ended: the error escaped the closing (91), or, the connection open
+        // again, the closing told it and left the table open (3)
+        EXPECT_TRUE(codigo == 91 || codigo == 3) << codigo << ": the closing's connection was to end";
+        mortas += codigo == 91 || codigo == 3;
 
         // the recording is whole or absent, the postings too, and the sale closed only with them
         const int g = fechamentos(venda);

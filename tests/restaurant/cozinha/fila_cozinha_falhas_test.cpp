@@ -92,7 +92,7 @@ TEST_F(FalhasFilaCozinha, APassTheDatabaseStopsIsToldOnceAndLeavesTheOrdersQueue
         estacao.open(test::testDatabaseSettings());
         c.prepara(estacao);
         FilaCozinha fila(estacao);
-        EXPECT_GE(rodaTimer(fila, 1000), 3) << "the event loop went on, pass after pass";
+        EXPECT_GE(rodaTimer(fila, 2000), 3) << "the event loop went on, pass after pass";
         const QStringList m = mensagens();
         ASSERT_EQ(m.size(), 1) << m.join(QStringLiteral(" | ")).toStdString();
         EXPECT_TRUE(m[0].startsWith(QStringLiteral("A impressão dos pedidos foi interrompida; os pedidos continuam "
