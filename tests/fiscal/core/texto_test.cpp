@@ -87,7 +87,7 @@ TEST(TextoXML, TypographicCharactersBecomePlainOnes)
         {"🍕", false, ""},
         {"X&<>Y", false, "X&amp;&lt;&gt;Y"},
         {"a\tb", false, "a b"},
-        {"a\x01b\x7f", false, "ab"},
+        {"a\x01" "b\x7f", false, "ab"},
         {"Açaí “grande” – 500ml…", true, "Acai &quot;grande&quot; - 500ml..."},
         {"x\u00a0y", false, "x y"},
     };

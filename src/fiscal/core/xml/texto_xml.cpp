@@ -201,8 +201,9 @@ std::string FiltrarTextoXML(bool RetirarEspacos, std::string_view aTexto, bool R
 {
     if (TextoXMLInalterado(aTexto, RetirarEspacos))
         return std::string(aTexto);
-    std::string texto = RetirarAcentos ? TiraAcentos(aTexto) : std::string(aTexto);
-    texto = EscaparTextoXML(textoDoLeiaute(texto));
+    // Typographic characters are made plain before the accents go, which would drop them.
+    std::string texto = textoDoLeiaute(aTexto);
+    texto = EscaparTextoXML(RetirarAcentos ? TiraAcentos(texto) : texto);
     if (RetirarEspacos)
         texto = collapseBlanks(texto);
     if (SubstituirQuebrasLinha && !Trim(texto).empty())
