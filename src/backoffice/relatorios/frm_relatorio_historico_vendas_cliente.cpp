@@ -173,10 +173,14 @@ FiltroHistoricoVendas TfrmRelatorioHistoricoVendasCliente::filtro() const
     return f;
 }
 
-void TfrmRelatorioHistoricoVendasCliente::btFiltrarClick()
+bool TfrmRelatorioHistoricoVendasCliente::btFiltrarClick()
 {
     const FiltroHistoricoVendas f = filtro();
-    vendas_ = ConsultaHistoricoVendas(f);
+    // a year of sales takes a while: read beside the window, which the user may cancel
+    std::optional<db::Result> vendas = ConsultaHistoricoVendasAoLado(f, this);
+    if (!vendas)
+        return false;
+    vendas_ = std::move(*vendas);
     itens_ = ConsultaItensHistorico(f, f.tipo == TipoHistorico::Detalhado);
     dsVendas->mostra(vendas_);
     const bool somatoria = f.tipo == TipoHistorico::Somatoria;
@@ -197,6 +201,7 @@ void TfrmRelatorioHistoricoVendasCliente::btFiltrarClick()
     if (vendas_.rowCount() > 0)
         grVendas->selectRow(0);
     mostraItensDaVenda();
+    return true;
 }
 
 // The grid of items shows the current sale's, when the items are shown ("Detalhado").
@@ -211,7 +216,8 @@ void TfrmRelatorioHistoricoVendasCliente::mostraItensDaVenda()
 
 bool TfrmRelatorioHistoricoVendasCliente::btImprimirClick()
 {
-    btFiltrarClick();
+    if (!btFiltrarClick())
+        return false;
     if (vendas_.rowCount() == 0) {
         informar(QStringLiteral("Sem dados para exibir no relatório!"));
         return false;

@@ -47,7 +47,8 @@ public:
     QPushButton* btSair = nullptr;
 
     FiltroHistoricoVendas filtro() const;
-    void btFiltrarClick();
+    // False when the user cancelled the reading (the grids keep what they showed).
+    bool btFiltrarClick();
     // False (and the message) when there is nothing to print.
     bool btImprimirClick();
     void aplicaPeriodo(const PeriodoDatas& periodo);

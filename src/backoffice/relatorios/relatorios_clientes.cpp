@@ -147,6 +147,11 @@ db::Result ConsultaHistoricoVendas(const FiltroHistoricoVendas& f)
     return ConsultaRelatorio(db::mainConnection(), sqlHistoricoVendas(f), parametrosHistorico(f));
 }
 
+std::optional<db::Result> ConsultaHistoricoVendasAoLado(const FiltroHistoricoVendas& f, QWidget* owner)
+{
+    return ConsultaRelatorioAoLado(sqlHistoricoVendas(f), parametrosHistorico(f), owner);
+}
+
 db::Result TotaisHistoricoVendas(const FiltroHistoricoVendas& f)
 {
     return ConsultaRelatorio(db::mainConnection(),

@@ -7,9 +7,12 @@
 
 #include <QDate>
 #include <QString>
+#include <optional>
 
 #include "backoffice/relatorios/desenho_lista.h"
 #include "shell/db/result.h"
+
+class QWidget;
 
 namespace qvx::backoffice {
 
@@ -44,6 +47,9 @@ struct FiltroHistoricoVendas {
 
 // One row per sale (Resumido, Detalhado) or per customer and state (Somatória).
 db::Result ConsultaHistoricoVendas(const FiltroHistoricoVendas& filtro);
+// The same rows read beside the window, under the progress dialog with its cancel: nothing
+// when the user cancelled.
+std::optional<db::Result> ConsultaHistoricoVendasAoLado(const FiltroHistoricoVendas& filtro, QWidget* owner);
 // The live items of the same sales (`ven_001` links them), only with `flag_exibe_itens`;
 // of one of them when `venda` is given.
 db::Result ConsultaItensHistorico(const FiltroHistoricoVendas& filtro, bool flag_exibe_itens, int venda = 0);

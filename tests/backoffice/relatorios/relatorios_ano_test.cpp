@@ -15,6 +15,7 @@
 
 #include "backoffice/relatorios/consulta_relatorio.h"
 #include "backoffice/relatorios/geracao_relatorio.h"
+#include "backoffice/relatorios/frm_relatorio_historico_vendas_cliente.h"
 #include "backoffice/relatorios/frm_relatorios_simples.h"
 #include "backoffice/relatorios/relatorios_clientes.h"
 #include "backoffice/relatorios/relatorios_vendas.h"
@@ -168,6 +169,39 @@ TEST_F(RelatoriosAno, TheHubReadsTheRowsBesideTheWindowAndACancelLeavesNothingBe
     for (int i = 0; i < 40 && inteiro(deixados) > 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(inteiro(deixados), 0);
+}
+
+// The customer history screen reads its sales beside the window too; a cancel keeps the grid
+// as it was and prints nothing.
+TEST_F(RelatoriosAno, TheCustomerHistoryReadsItsSalesBesideTheWindow)
+{
+    PromptScope prompt;
+    testes::CapturaRelatorios captura;
+    std::thread::id leitura;
+    setObservadorPlanoRelatorio([&](const QString&) {
+        if (leitura == std::thread::id())
+            leitura = std::this_thread::get_id();
+    });
+    TfrmRelatorioHistoricoVendasCliente tela(nullptr);
+    tela.dtpDataInicial->setDate(QDate(2025, 3, 1));
+    tela.dtpDataFinal->setDate(QDate(2025, 3, 1));
+    ASSERT_TRUE(tela.btFiltrarClick());
+    setObservadorPlanoRelatorio({});
+    EXPECT_NE(leitura, std::thread::id());
+    EXPECT_NE(leitura, std::this_thread::get_id()) << "the sales were read on the window's thread";
+    const QString vendas = tela.lbNroVendas->text();
+    EXPECT_NE(vendas, QStringLiteral("Nro. vendas: 0"));
+
+    ModalScope modal;
+    modal.answerAs<TfrmProgressoRelatorio>([](TfrmProgressoRelatorio& d) { d.reject(); });
+    EsperaSemDialogoRelatorio = std::chrono::milliseconds(0);
+    tela.dtpDataFinal->setDate(QDate(2025, 12, 31));
+    const bool imprimiu = tela.btImprimirClick();
+    EsperaSemDialogoRelatorio = std::chrono::milliseconds(300);
+    EXPECT_FALSE(imprimiu);
+    EXPECT_EQ(tela.lbNroVendas->text(), vendas);
+    EXPECT_TRUE(captura.exibidos.empty());
+    EXPECT_EQ(prompt->texts(), QStringList{});
 }
 
 // Report 1's fee is the service fee of the sales of each time stamp, not their surcharges.
