@@ -1,9 +1,8 @@
 #pragma once
 // A report's pages laid out off the window's thread, under a dialog that shows
-// "Gerando relatório… página N" and can cancel. The rows are read before, on the window's
-// own connection (a libpq connection is never shared between threads): the worker reads only
-// the document's data and touches no database, so a cancel leaves no statement or transaction
-// behind. A report laid out within a moment shows no dialog at all.
+// "Gerando relatório… página N" and can cancel. The rows are read before (beside the window,
+// by ConsultaRelatorioAoLado): the worker reads only the document's data and touches no
+// database, so a cancel leaves no statement or transaction behind. A report laid out within a moment shows no dialog at all.
 
 #include <QDialog>
 #include <chrono>
