@@ -2,14 +2,9 @@
 
 #include <QLabel>
 #include <atomic>
-#include <condition_variable>
-#include <exception>
-#include <mutex>
-#include <thread>
 
 #include "backoffice/relatorios/geracao_relatorio.h"
 #include "shell/db/db_error.h"
-#include "shell/modal_dialog.h"
 
 namespace qvx::backoffice {
 namespace {
@@ -47,61 +42,29 @@ std::optional<db::Result> ConsultaRelatorioAoLado(const QString& sql, const db::
     dialogo.lbProgresso->setText(QStringLiteral("Lendo os dados do relatório…"));
     std::atomic<int> processo{0};
     std::atomic<bool> cancelado{false};
-    std::mutex trava;
-    std::condition_variable avisa;
-    bool terminou = false;
     std::optional<db::Result> resultado;
-    std::exception_ptr erro;
 
-    std::thread trabalho([&] {
+    const auto le = [&] {
+        db::Connection conexao;
+        conexao.open(ajustes);
+        processo = conexao.exec(QStringLiteral("select pg_backend_pid()")).value(0, 0).toInt();
+        if (!cancelado.load())
+            resultado = ConsultaRelatorio(conexao, sql, params);
+    };
+    // the server stops the statement (asked again until the worker is done, in case it had not
+    // started yet); the worker's transaction is rolled back and its connection closed
+    const auto interrompe = [&] {
+        const int pid = processo.load();
+        if (pid == 0)
+            return;
         try {
-            db::Connection conexao;
-            conexao.open(ajustes);
-            processo = conexao.exec(QStringLiteral("select pg_backend_pid()")).value(0, 0).toInt();
-            if (!cancelado.load())
-                resultado = ConsultaRelatorio(conexao, sql, params);
-        } catch (...) {
-            if (!cancelado.load())
-                erro = std::current_exception();
+            db::mainConnection().exec(QStringLiteral("select pg_cancel_backend(:pid)"), {{QStringLiteral("pid"), pid}});
+        } catch (const db::DbError&) {
+            // the worker still ends with its statement; nothing is kept of it
         }
-        {
-            const std::lock_guard<std::mutex> fim(trava);
-            terminou = true;
-        }
-        avisa.notify_all();
-        QMetaObject::invokeMethod(&dialogo, [&dialogo] { dialogo.accept(); }, Qt::QueuedConnection);
-    });
-
-    bool pronto = false;
-    {
-        std::unique_lock<std::mutex> fim(trava);
-        pronto = avisa.wait_for(fim, EsperaSemDialogoRelatorio, [&] { return terminou; });
-    }
-    const bool aceito = pronto || executarModal(dialogo) == QDialog::Accepted;
-    if (!aceito) {
-        cancelado = true;
-        // the server stops the statement (asked again until the worker is done, in case it
-        // had not started yet); the worker's transaction is rolled back and its connection closed
-        std::unique_lock<std::mutex> fim(trava);
-        while (!terminou) {
-            if (const int pid = processo.load()) {
-                fim.unlock();
-                try {
-                    db::mainConnection().exec(QStringLiteral("select pg_cancel_backend(:pid)"),
-                                              {{QStringLiteral("pid"), pid}});
-                } catch (const db::DbError&) {
-                    // the worker still ends with its statement; nothing is kept of it
-                }
-                fim.lock();
-            }
-            avisa.wait_for(fim, std::chrono::milliseconds(50), [&] { return terminou; });
-        }
-    }
-    trabalho.join();
-    if (!aceito)
+    };
+    if (!ExecutaAoLadoDaJanela(dialogo, cancelado, le, interrompe))
         return std::nullopt;
-    if (erro)
-        std::rethrow_exception(erro);
     return resultado;
 }
 

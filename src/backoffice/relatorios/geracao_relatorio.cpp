@@ -46,27 +46,18 @@ void TfrmProgressoRelatorio::mostraPagina(int pagina)
     lbProgresso->setText(QStringLiteral("Gerando relatório… página %1").arg(pagina));
 }
 
-bool GeraPaginasRelatorio(report::ReportJob& job, const report::Document& documento, QWidget* owner)
+bool ExecutaAoLadoDaJanela(TfrmProgressoRelatorio& dialogo, std::atomic<bool>& cancelado,
+                           const std::function<void()>& trabalho, const std::function<void()>& interrompe)
 {
-    TfrmProgressoRelatorio dialogo(owner);
-    std::atomic<bool> cancelado{false};
     std::mutex trava;
     std::condition_variable avisa;
     bool terminou = false;
     std::exception_ptr erro;
-    std::vector<report::Page> paginas;
 
-    // The worker reports each page to the dialog through its event queue; what it posts
-    // after the dialog is gone is dropped with it.
-    std::thread trabalho([&] {
+    // What the worker posts to the dialog after it is gone is dropped with it.
+    std::thread worker([&] {
         try {
-            paginas = report::layoutDocument(documento, [&](int pagina) {
-                if (cancelado.load())
-                    return false;
-                QMetaObject::invokeMethod(
-                    &dialogo, [&dialogo, pagina] { dialogo.mostraPagina(pagina); }, Qt::QueuedConnection);
-                return true;
-            });
+            trabalho();
         } catch (...) {
             erro = std::current_exception();
         }
@@ -80,10 +71,20 @@ bool GeraPaginasRelatorio(report::ReportJob& job, const report::Document& docume
     bool aceito = false;
     // However this ends, the worker is stopped and waited for before the dialog goes.
     const ScopeExit espera([&] {
-        if (!aceito)
+        if (!aceito) {
             cancelado = true;
-        if (trabalho.joinable())
-            trabalho.join();
+            std::unique_lock<std::mutex> fim(trava);
+            while (!terminou) {
+                if (interrompe) {
+                    fim.unlock();
+                    interrompe();
+                    fim.lock();
+                }
+                avisa.wait_for(fim, std::chrono::milliseconds(50), [&] { return terminou; });
+            }
+        }
+        if (worker.joinable())
+            worker.join();
     });
 
     bool pronto = false;
@@ -94,9 +95,29 @@ bool GeraPaginasRelatorio(report::ReportJob& job, const report::Document& docume
     aceito = pronto || executarModal(dialogo) == QDialog::Accepted;
     if (!aceito)
         return false;
-    trabalho.join();
+    worker.join();
     if (erro)
         std::rethrow_exception(erro);
+    return true;
+}
+
+bool GeraPaginasRelatorio(report::ReportJob& job, const report::Document& documento, QWidget* owner)
+{
+    TfrmProgressoRelatorio dialogo(owner);
+    std::atomic<bool> cancelado{false};
+    std::vector<report::Page> paginas;
+    // The worker reports each page to the dialog through its event queue.
+    const bool feito = ExecutaAoLadoDaJanela(dialogo, cancelado, [&] {
+        paginas = report::layoutDocument(documento, [&](int pagina) {
+            if (cancelado.load())
+                return false;
+            QMetaObject::invokeMethod(
+                &dialogo, [&dialogo, pagina] { dialogo.mostraPagina(pagina); }, Qt::QueuedConnection);
+            return true;
+        });
+    });
+    if (!feito)
+        return false;
     job.add(std::move(paginas));
     return true;
 }
