@@ -466,6 +466,26 @@ private:
     db::Connection& con_;
 };
 
+// A sale's offline document as the resend and the query both find it: the component set for
+// sending, and the document's path, the file put back from the issuing record when missing.
+struct ContingenciaDaVenda {
+    DadosFiscaisVenda dados;
+    QString caminho;
+    std::optional<RegistroEmissaoNFCe> registro;
+};
+
+ContingenciaDaVenda preparaContingencia(TNFCe& componente, db::Connection& con, int venda, int empresa)
+{
+    ContingenciaDaVenda c{dadosFiscaisDaVenda(venda, empresa), {}, {}};
+    ForcaConfiguracaoEnvio(*componente.nfe);
+    componente.documentosEm(componente.pastas.venda);
+    c.caminho = CaminhoDocumentoNFCe(componente.pastas.contingencia, c.dados.emissao, c.dados.chave);
+    c.registro = LerRegistroEmissao(con, venda, empresa);
+    if (c.registro && c.registro->chave == c.dados.chave)
+        RestauraArquivo(c.caminho, *c.registro);
+    return c;
+}
+
 }  // namespace
 
 void RegistraDANFCe(FabricaDANFCe fabrica) { fabricaDANFCe() = std::move(fabrica); }
@@ -563,15 +583,12 @@ bool GerarNFCe::TransmitirContingencia(int venda, int empresa)
     id_empresa = empresa;
     codigoRet = -1;
     mensagem.clear();
-    const DadosFiscaisVenda dados = dadosFiscaisDaVenda(venda, empresa);
     TNFCe componente;
-    ForcaConfiguracaoEnvio(*componente.nfe);
-    componente.documentosEm(componente.pastas.venda);
-    const QString caminho = CaminhoDocumentoNFCe(componente.pastas.contingencia, dados.emissao, dados.chave);
     db::Connection& con = db::mainConnection();
-    auto registro = LerRegistroEmissao(con, venda, empresa);
-    if (registro && registro->chave == dados.chave)
-        RestauraArquivo(caminho, *registro);
+    ContingenciaDaVenda contingencia = preparaContingencia(componente, con, venda, empresa);
+    const DadosFiscaisVenda& dados = contingencia.dados;
+    const QString& caminho = contingencia.caminho;
+    auto& registro = contingencia.registro;
     if (!QFile::exists(caminho)) {
         mensagem = QStringLiteral("Arquivo XML não encontrado! Caminho: ") + caminho;
         return false;
@@ -627,15 +644,12 @@ SituacaoContingencia GerarNFCe::ConsultarContingencia(int venda, int empresa)
     id_empresa = empresa;
     codigoRet = -1;
     mensagem.clear();
-    const DadosFiscaisVenda dados = dadosFiscaisDaVenda(venda, empresa);
     TNFCe componente;
-    ForcaConfiguracaoEnvio(*componente.nfe);
-    componente.documentosEm(componente.pastas.venda);
-    const QString caminho = CaminhoDocumentoNFCe(componente.pastas.contingencia, dados.emissao, dados.chave);
     db::Connection& con = db::mainConnection();
-    auto registro = LerRegistroEmissao(con, venda, empresa);
-    if (registro && registro->chave == dados.chave)
-        RestauraArquivo(caminho, *registro);
+    ContingenciaDaVenda contingencia = preparaContingencia(componente, con, venda, empresa);
+    const DadosFiscaisVenda& dados = contingencia.dados;
+    const QString& caminho = contingencia.caminho;
+    auto& registro = contingencia.registro;
     try {
         NotaFiscal& nota = componente.carrega(caminho);
         QString motivo;
