@@ -36,32 +36,55 @@ int conectar(int fd, const sockaddr* endereco, socklen_t tamanho)
     return erro;
 }
 
+using Relogio = std::chrono::steady_clock;
+
+enum class Leitura { Dados, Fechou, Calada, Falha };
+
+// Waits for the printer until `limite` and reads (and drops) what it sent: Dados, Fechou when
+// it closed its side, Calada when it said nothing in time, Falha with the errno in `erro`.
+Leitura leAte(int fd, Relogio::time_point limite, int& erro)
+{
+    char descarte[512];
+    for (;;) {
+        const auto falta = std::chrono::duration_cast<std::chrono::milliseconds>(limite - Relogio::now()).count();
+        if (falta <= 0)
+            return Leitura::Calada;
+        pollfd p{fd, POLLIN, 0};
+        const int pronto = ::poll(&p, 1, int(falta));
+        if (pronto == 0)
+            return Leitura::Calada;
+        if (pronto < 0) {
+            if (errno == EINTR)
+                continue;
+            erro = errno;
+            return Leitura::Falha;
+        }
+        const ssize_t n = ::recv(fd, descarte, sizeof descarte, 0);
+        if (n > 0)
+            return Leitura::Dados;
+        if (n == 0)
+            return Leitura::Fechou;
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            erro = errno;
+            return Leitura::Falha;
+        }
+    }
+}
+
 // After our side was shut: what the printer does within `esperaMs`. 0 when it closed its
 // side or said nothing; the errno of a reset or a failure otherwise. What it sends before
 // closing (status bytes) is read and dropped.
 int esperarFimDaImpressora(int fd, int esperaMs)
 {
-    using relogio = std::chrono::steady_clock;
-    const auto limite = relogio::now() + std::chrono::milliseconds(esperaMs);
-    char descarte[512];
+    const auto limite = Relogio::now() + std::chrono::milliseconds(esperaMs);
     for (;;) {
-        const auto falta = std::chrono::duration_cast<std::chrono::milliseconds>(limite - relogio::now()).count();
-        if (falta <= 0)
-            return 0;
-        pollfd p{fd, POLLIN, 0};
-        const int pronto = ::poll(&p, 1, int(falta));
-        if (pronto == 0)
-            return 0;
-        if (pronto < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
+        int erro = 0;
+        switch (leAte(fd, limite, erro)) {
+        case Leitura::Dados: continue;
+        case Leitura::Fechou:
+        case Leitura::Calada: return 0;
+        case Leitura::Falha: return erro;
         }
-        const ssize_t n = ::recv(fd, descarte, sizeof descarte, 0);
-        if (n == 0)
-            return 0;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-            return errno;
     }
 }
 
@@ -69,30 +92,14 @@ int esperarFimDaImpressora(int fd, int esperaMs)
 // `esperaMs`, 2 when it closed its side (it took the job), -errno on a reset or a failure.
 int esperarStatus(int fd, int esperaMs)
 {
-    using relogio = std::chrono::steady_clock;
-    const auto limite = relogio::now() + std::chrono::milliseconds(esperaMs);
-    char resposta[64];
-    for (;;) {
-        const auto falta = std::chrono::duration_cast<std::chrono::milliseconds>(limite - relogio::now()).count();
-        if (falta <= 0)
-            return 0;
-        pollfd p{fd, POLLIN, 0};
-        const int pronto = ::poll(&p, 1, int(falta));
-        if (pronto == 0)
-            return 0;
-        if (pronto < 0) {
-            if (errno == EINTR)
-                continue;
-            return -errno;
-        }
-        const ssize_t n = ::recv(fd, resposta, sizeof resposta, 0);
-        if (n > 0)
-            return 1;
-        if (n == 0)
-            return 2;
-        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-            return -errno;
+    int erro = 0;
+    switch (leAte(fd, Relogio::now() + std::chrono::milliseconds(esperaMs), erro)) {
+    case Leitura::Dados: return 1;
+    case Leitura::Fechou: return 2;
+    case Leitura::Calada: return 0;
+    case Leitura::Falha: return -erro;
     }
+    return 0;
 }
 
 }  // namespace
