@@ -95,7 +95,9 @@ void paintFitted(QPainter& painter, const Page& page, QPrinter& printer)
     painter.restore();
 }
 
-void paintAll(const std::vector<Page>& pages, QPrinter& printer)
+// `progress`, told of each page before it is painted, may stop the job: what was sent is
+// aborted and ReportCancelled thrown.
+void paintAll(const std::vector<Page>& pages, QPrinter& printer, const PageProgress& progress = {})
 {
     if (pages.empty())
         return;
@@ -109,6 +111,11 @@ void paintAll(const std::vector<Page>& pages, QPrinter& printer)
     // The preview records the pages as pictures on one paper.
     const bool fixedPaper = printer.paintEngine() && printer.paintEngine()->type() == QPaintEngine::Picture;
     for (size_t i = 0; i < pages.size(); ++i) {
+        if (progress && !progress(int(i) + 1)) {
+            printer.abort();
+            painter.end();
+            throw ReportCancelled();
+        }
         if (i > 0) {
             const QPageLayout layout = pageLayout(pages[i]);
             if (!fixedPaper && !samePaper(printer.pageLayout(), layout))
@@ -118,6 +125,45 @@ void paintAll(const std::vector<Page>& pages, QPrinter& printer)
         paintFitted(painter, pages[i], printer);
     }
     painter.end();
+}
+
+// Laid out in memory first, so that the file is written whole or not at all.
+void writePdfFile(const std::vector<Page>& pages, const QString& title, const QStringList& keywords,
+                  const QString& fileName, const PageProgress& progress)
+{
+    if (pages.empty())
+        throw ReportError(QStringLiteral("Não há páginas para gravar no PDF \"%1\".").arg(fileName));
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
+        writer.setResolution(kPdfResolution);
+        writer.setTitle(title);
+        writer.setCreator(QStringLiteral("Quorvix"));
+        writer.setDocumentXmpMetadata(xmpMetadata(title, keywords));
+        writer.setPageLayout(pageLayout(pages.front()));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw ReportError(QStringLiteral("Não foi possível gravar o PDF \"%1\".").arg(fileName));
+        const double dotsPerMm = kPdfResolution / 25.4;
+        for (size_t i = 0; i < pages.size(); ++i) {
+            if (progress && !progress(int(i) + 1))
+                throw ReportCancelled();
+            if (i > 0) {
+                writer.setPageLayout(pageLayout(pages[i]));
+                writer.newPage();
+            }
+            paintPage(painter, pages[i], dotsPerMm);
+        }
+        painter.end();
+    }
+    try {
+        files::writeWholeFile(QFile::encodeName(fileName).toStdString(),
+                              std::string_view(pdf.data().constData(), pdf.data().size()));
+    } catch (const files::WholeFileError& e) {
+        throw ReportError(
+            QStringLiteral("Não foi possível gravar o PDF \"%1\": %2.").arg(fileName, QString::fromStdString(e.reason())));
+    }
 }
 
 }  // namespace
@@ -138,40 +184,7 @@ void ReportJob::add(std::vector<Page> pages)
 
 void ReportJob::writePdf(const QString& fileName, const PageProgress& progress) const
 {
-    if (pages_->empty())
-        throw ReportError(QStringLiteral("Não há páginas para gravar no PDF \"%1\".").arg(fileName));
-    // Laid out in memory first, so that the file is written whole or not at all.
-    QBuffer pdf;
-    pdf.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&pdf);
-        writer.setResolution(kPdfResolution);
-        writer.setTitle(title_);
-        writer.setCreator(QStringLiteral("Quorvix"));
-        writer.setDocumentXmpMetadata(xmpMetadata(title_, keywords_));
-        writer.setPageLayout(pageLayout(pages_->front()));
-        QPainter painter;
-        if (!painter.begin(&writer))
-            throw ReportError(QStringLiteral("Não foi possível gravar o PDF \"%1\".").arg(fileName));
-        const double dotsPerMm = kPdfResolution / 25.4;
-        for (size_t i = 0; i < pages_->size(); ++i) {
-            if (progress && !progress(int(i) + 1))
-                throw ReportCancelled();
-            if (i > 0) {
-                writer.setPageLayout(pageLayout((*pages_)[i]));
-                writer.newPage();
-            }
-            paintPage(painter, (*pages_)[i], dotsPerMm);
-        }
-        painter.end();
-    }
-    try {
-        files::writeWholeFile(QFile::encodeName(fileName).toStdString(),
-                              std::string_view(pdf.data().constData(), pdf.data().size()));
-    } catch (const files::WholeFileError& e) {
-        throw ReportError(
-            QStringLiteral("Não foi possível gravar o PDF \"%1\": %2.").arg(fileName, QString::fromStdString(e.reason())));
-    }
+    writePdfFile(*pages_, title_, keywords_, fileName, progress);
 }
 
 QImage ReportJob::renderPage(int index, int dpi) const
@@ -202,7 +215,8 @@ void ReportJob::print(const PrintSettings& settings) const
 
 void ReportJob::printTo(QPrinter& printer) const { paintAll(*pages_, printer); }
 
-std::unique_ptr<QPrintPreviewDialog> ReportJob::createPreview(QWidget* parent, const PrintSettings& settings) const
+std::unique_ptr<QPrintPreviewDialog> ReportJob::createPreview(QWidget* parent, const PrintSettings& settings,
+                                                             const PrintRunner& runner) const
 {
     auto* printer = settings.printerName.trimmed().isEmpty()
                         ? new QPrinter(QPrinter::HighResolution)
@@ -216,21 +230,38 @@ std::unique_ptr<QPrintPreviewDialog> ReportJob::createPreview(QWidget* parent, c
     dialog->setWindowTitle(title_.isEmpty() ? QStringLiteral("Visualizar impressão")
                                             : QStringLiteral("Visualizar impressão - %1").arg(title_));
     QObject::connect(dialog.get(), &QObject::destroyed, [printer] { delete printer; });
-    QObject::connect(dialog.get(), &QPrintPreviewDialog::paintRequested,
-                     [pages = pages_](QPrinter* target) {
-                         // No exception may cross the dialog's event loop.
-                         try {
-                             paintAll(*pages, *target);
-                         } catch (const ReportError& error) {
-                             mostrarErro(error.message());
-                         }
-                     });
+    QObject::connect(
+        dialog.get(), &QPrintPreviewDialog::paintRequested,
+        [pages = pages_, title = title_, keywords = keywords_, runner, over = dialog.get()](QPrinter* target) {
+            // No exception may cross the dialog's event loop.
+            try {
+                // The preview's own pictures are painted here; they take no time.
+                const bool forPreview =
+                    target->paintEngine() && target->paintEngine()->type() == QPaintEngine::Picture;
+                if (!runner || forPreview) {
+                    paintAll(*pages, *target);
+                    return;
+                }
+                const bool toPdfFile =
+                    target->outputFormat() == QPrinter::PdfFormat && !target->outputFileName().isEmpty();
+                runner(over, [&](const PageProgress& progress) {
+                    if (toPdfFile)
+                        writePdfFile(*pages, title, keywords, target->outputFileName(), progress);
+                    else
+                        paintAll(*pages, *target, progress);
+                });
+            } catch (const ReportCancelled&) {
+                // the user stopped it; nothing more to say
+            } catch (const ReportError& error) {
+                mostrarErro(error.message());
+            }
+        });
     return dialog;
 }
 
-void ReportJob::preview(QWidget* parent, const PrintSettings& settings) const
+void ReportJob::preview(QWidget* parent, const PrintSettings& settings, const PrintRunner& runner) const
 {
-    const auto dialog = createPreview(parent, settings);
+    const auto dialog = createPreview(parent, settings, runner);
     dialog->exec();
 }
 

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,6 +23,12 @@ struct PrintSettings {
     QString printerName;  // a CUPS queue; empty: the default printer
     int copies = 1;
 };
+
+// The preview's print or PDF export, handed to whoever runs it elsewhere (beside the window,
+// under a progress dialog): `task` paints the pages, telling `progress` of each one, and throws
+// ReportCancelled when `progress` stops it. `over` is the preview, for the runner's dialog.
+using PrintTask = std::function<void(const PageProgress& progress)>;
+using PrintRunner = std::function<void(QWidget* over, const PrintTask& task)>;
 
 class ReportJob {
 public:
@@ -55,11 +62,13 @@ public:
     void print(const PrintSettings& settings) const;
     // Paints every page on a printer that is already set up (page sizes are set per page).
     void printTo(QPrinter& printer) const;
-    // A print preview of the job; the dialog keeps its own copy of the pages.
-    std::unique_ptr<QPrintPreviewDialog> createPreview(QWidget* parent = nullptr,
-                                                       const PrintSettings& settings = {}) const;
+    // A print preview of the job; the dialog keeps its own copy of the pages. With a runner,
+    // what the user prints from it goes through the runner; a print to a PDF file is then
+    // written whole or not at all, as writePdf does.
+    std::unique_ptr<QPrintPreviewDialog> createPreview(QWidget* parent = nullptr, const PrintSettings& settings = {},
+                                                       const PrintRunner& runner = {}) const;
     // Shows the preview modally; the user may print from it.
-    void preview(QWidget* parent = nullptr, const PrintSettings& settings = {}) const;
+    void preview(QWidget* parent = nullptr, const PrintSettings& settings = {}, const PrintRunner& runner = {}) const;
 
 private:
     QString title_;

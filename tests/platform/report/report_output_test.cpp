@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/report/report_error.h"
 #include "platform/report/report_job.h"
 #include "report_test_tools.h"
@@ -132,6 +134,58 @@ TEST(ReportOutput, PreviewShowsEveryPageOfTheJob)
     ASSERT_NE(preview, nullptr);
     preview->updatePreview();
     EXPECT_EQ(preview->pageCount(), 3);
+}
+
+// With a runner, what is printed from the preview is handed to it (here: painted on a thread
+// of its own), while the preview's own pictures are still painted at once; a print to a PDF
+// file is written whole, and a print the runner stops leaves no file.
+TEST(ReportOutput, PreviewHandsWhatIsPrintedFromItToTheRunner)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("exportado.pdf"));
+    const ReportJob job = chainedJob();
+    std::thread::id painter;
+    QWidget* over = nullptr;
+    QList<int> pages;
+    bool stop = false;
+    const auto dialog = job.createPreview(nullptr, {}, [&](QWidget* preview, const PrintTask& task) {
+        over = preview;
+        std::thread worker([&] {
+            painter = std::this_thread::get_id();
+            try {
+                task([&](int page) {
+                    pages << page;
+                    return !stop;
+                });
+            } catch (const ReportCancelled&) {
+            }
+        });
+        worker.join();
+    });
+    auto* preview = dialog->findChild<QPrintPreviewWidget*>();
+    ASSERT_NE(preview, nullptr);
+    preview->updatePreview();
+    EXPECT_EQ(preview->pageCount(), 3);
+    EXPECT_TRUE(pages.isEmpty()) << "the preview's pictures went to the runner";
+
+    dialog->printer()->setOutputFileName(file);  // what "print to file" in the print dialog sets
+    stop = true;
+    preview->print();
+    EXPECT_EQ(pages, QList<int>{1});
+    EXPECT_FALSE(QFile::exists(file));
+
+    stop = false;
+    pages.clear();
+    preview->print();
+    EXPECT_EQ(over, dialog.get());
+    EXPECT_NE(painter, std::this_thread::get_id());
+    EXPECT_EQ(pages, QList<int>({1, 2, 3}));
+    const QString sizes = testing::runTool(QStringLiteral("pdfinfo"),
+                                           {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                            QStringLiteral("3"), file})
+                              .output;
+    EXPECT_TRUE(sizes.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n")))) << sizes.toStdString();
+    EXPECT_TRUE(sizes.contains(QRegularExpression(QStringLiteral("Page    3 size:\\s+842 x 595 pts"))));
 }
 
 TEST(ReportOutput, WatermarkLiesBehindEveryPage)
