@@ -22,34 +22,49 @@ void setObservadorPlanoRelatorio(std::function<void(const QString& plano)> obser
     observadorPlano() = std::move(observador);
 }
 
-db::Result ConsultaRelatorio(db::Connection& conexao, const QString& sql, const db::Params& params)
+std::vector<db::Result> ConsultaRelatorio(db::Connection& conexao, const std::vector<ConsultaSql>& consultas)
 {
     db::Transaction transacao(conexao);
     conexao.exec(QStringLiteral("select set_config('jit', 'off', true), set_config('work_mem', :memoria, true)"),
                  {{QStringLiteral("memoria"), QString::fromLatin1(kMemoriaRelatorio)}});
-    if (observadorPlano())
-        observadorPlano()(
-            conexao.exec(QStringLiteral("explain (analyze, buffers, format json) ") + sql, params).text(0, 0));
-    db::Result r = conexao.exec(sql, params);
+    std::vector<db::Result> resultados;
+    for (const ConsultaSql& c : consultas) {
+        if (observadorPlano())
+            observadorPlano()(
+                conexao.exec(QStringLiteral("explain (analyze, buffers, format json) ") + c.sql, c.params).text(0, 0));
+        resultados.push_back(conexao.exec(c.sql, c.params));
+    }
     transacao.commit();
-    return r;
+    return resultados;
 }
 
-std::optional<db::Result> ConsultaRelatorioAoLado(const QString& sql, const db::Params& params, QWidget* owner)
+db::Result ConsultaRelatorio(db::Connection& conexao, const QString& sql, const db::Params& params)
+{
+    return ConsultaRelatorio(conexao, ConsultaSql{sql, params});
+}
+
+db::Result ConsultaRelatorio(db::Connection& conexao, const ConsultaSql& consulta)
+{
+    return std::move(ConsultaRelatorio(conexao, std::vector<ConsultaSql>{consulta}).front());
+}
+
+std::optional<std::vector<db::Result>> ConsultaRelatorioAoLado(const std::vector<ConsultaSql>& consultas,
+                                                               QWidget* owner)
 {
     const db::ConnectionSettings ajustes = db::mainConnection().settings();
     TfrmProgressoRelatorio dialogo(owner);
     dialogo.lbProgresso->setText(QStringLiteral("Lendo os dados do relatório…"));
     std::atomic<int> processo{0};
     std::atomic<bool> cancelado{false};
-    std::optional<db::Result> resultado;
+    std::optional<std::vector<db::Result>> resultados;
 
     const auto le = [&] {
+        avisaEtapaRelatorio(EtapaRelatorio::Leitura);
         db::Connection conexao;
         conexao.open(ajustes);
         processo = conexao.exec(QStringLiteral("select pg_backend_pid()")).value(0, 0).toInt();
         if (!cancelado.load())
-            resultado = ConsultaRelatorio(conexao, sql, params);
+            resultados = ConsultaRelatorio(conexao, consultas);
     };
     // the server stops the statement (asked again until the worker is done, in case it had not
     // started yet); the worker's transaction is rolled back and its connection closed
@@ -65,7 +80,20 @@ std::optional<db::Result> ConsultaRelatorioAoLado(const QString& sql, const db::
     };
     if (!ExecutaAoLadoDaJanela(dialogo, cancelado, le, interrompe))
         return std::nullopt;
-    return resultado;
+    return resultados;
+}
+
+std::optional<db::Result> ConsultaRelatorioAoLado(const QString& sql, const db::Params& params, QWidget* owner)
+{
+    return ConsultaRelatorioAoLado(ConsultaSql{sql, params}, owner);
+}
+
+std::optional<db::Result> ConsultaRelatorioAoLado(const ConsultaSql& consulta, QWidget* owner)
+{
+    std::optional<std::vector<db::Result>> lidos = ConsultaRelatorioAoLado(std::vector<ConsultaSql>{consulta}, owner);
+    if (!lidos)
+        return std::nullopt;
+    return std::move(lidos->front());
 }
 
 }  // namespace qvx::backoffice

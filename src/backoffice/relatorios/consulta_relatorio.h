@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "shell/db/connection.h"
 
@@ -17,15 +18,27 @@ namespace qvx::backoffice {
 // The sort memory the reports' transactions take.
 inline constexpr const char* kMemoriaRelatorio = "64MB";
 
-db::Result ConsultaRelatorio(db::Connection& conexao, const QString& sql, const db::Params& params);
+// A report's statement with its values.
+struct ConsultaSql {
+    QString sql;
+    db::Params params;
+};
 
-// The statement read beside the window, on a connection of its own (a libpq connection is
-// never shared between threads), under the progress dialog once it takes longer than
+db::Result ConsultaRelatorio(db::Connection& conexao, const QString& sql, const db::Params& params);
+db::Result ConsultaRelatorio(db::Connection& conexao, const ConsultaSql& consulta);
+// A report of several datasets: their statements in one transaction, the results in order.
+std::vector<db::Result> ConsultaRelatorio(db::Connection& conexao, const std::vector<ConsultaSql>& consultas);
+
+// The statements read beside the window, on a connection of its own (a libpq connection is
+// never shared between threads), under the progress dialog once they take longer than
 // EsperaSemDialogoRelatorio; the dialog's cancel stops the statement on the server and its
-// transaction is rolled back with it. Nothing when cancelled; the statement's errors are
+// transaction is rolled back with it. Nothing when cancelled; the statements' errors are
 // thrown here, on the caller's thread.
+std::optional<std::vector<db::Result>> ConsultaRelatorioAoLado(const std::vector<ConsultaSql>& consultas,
+                                                               QWidget* owner = nullptr);
 std::optional<db::Result> ConsultaRelatorioAoLado(const QString& sql, const db::Params& params,
                                                   QWidget* owner = nullptr);
+std::optional<db::Result> ConsultaRelatorioAoLado(const ConsultaSql& consulta, QWidget* owner = nullptr);
 
 // While set, each report statement is also run under EXPLAIN (ANALYZE, BUFFERS, FORMAT JSON)
 // in its own transaction and settings, and the plan the server reports is handed over: the

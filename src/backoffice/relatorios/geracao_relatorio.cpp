@@ -1,8 +1,13 @@
 #include "backoffice/relatorios/geracao_relatorio.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <atomic>
 #include <chrono>
@@ -43,7 +48,35 @@ TfrmProgressoRelatorio::TfrmProgressoRelatorio(QWidget* owner) : QDialog(owner)
 
 void TfrmProgressoRelatorio::mostraPagina(int pagina)
 {
-    lbProgresso->setText(QStringLiteral("Gerando relatório… página %1").arg(pagina));
+    lbProgresso->setText(
+        (textoEtapa_.isEmpty() ? QStringLiteral("Gerando relatório… página %1") : textoEtapa_).arg(pagina));
+}
+
+void TfrmProgressoRelatorio::mostraEtapa(const QString& texto)
+{
+    textoEtapa_ = texto;
+    mostraPagina(1);
+}
+
+namespace {
+
+std::function<void(EtapaRelatorio)>& observadorEtapa()
+{
+    static std::function<void(EtapaRelatorio)> observador;
+    return observador;
+}
+
+}  // namespace
+
+void setObservadorEtapaRelatorio(std::function<void(EtapaRelatorio etapa)> observador)
+{
+    observadorEtapa() = std::move(observador);
+}
+
+void avisaEtapaRelatorio(EtapaRelatorio etapa)
+{
+    if (observadorEtapa())
+        observadorEtapa()(etapa);
 }
 
 bool ExecutaAoLadoDaJanela(TfrmProgressoRelatorio& dialogo, std::atomic<bool>& cancelado,
@@ -87,12 +120,26 @@ bool ExecutaAoLadoDaJanela(TfrmProgressoRelatorio& dialogo, std::atomic<bool>& c
             worker.join();
     });
 
-    bool pronto = false;
-    {
-        std::unique_lock<std::mutex> fim(trava);
-        pronto = avisa.wait_for(fim, EsperaSemDialogoRelatorio, [&] { return terminou; });
+    const auto acabou = [&] {
+        const std::lock_guard<std::mutex> fim(trava);
+        return terminou;
+    };
+    // Until the dialog shows, the window keeps painting and its timers running; what the user
+    // types or clicks meanwhile is left out, as the dialog would.
+    if (EsperaSemDialogoRelatorio.count() > 0) {
+        QEventLoop espera;
+        QElapsedTimer relogio;
+        relogio.start();
+        QTimer vigia;
+        vigia.setInterval(5);
+        QObject::connect(&vigia, &QTimer::timeout, &espera, [&] {
+            if (acabou() || relogio.elapsed() >= EsperaSemDialogoRelatorio.count())
+                espera.quit();
+        });
+        vigia.start();
+        espera.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    aceito = pronto || executarModal(dialogo) == QDialog::Accepted;
+    aceito = acabou() || executarModal(dialogo) == QDialog::Accepted;
     if (!aceito)
         return false;
     worker.join();
@@ -101,25 +148,70 @@ bool ExecutaAoLadoDaJanela(TfrmProgressoRelatorio& dialogo, std::atomic<bool>& c
     return true;
 }
 
-bool GeraPaginasRelatorio(report::ReportJob& job, const report::Document& documento, QWidget* owner)
+namespace {
+
+// Runs `trabalho` beside the window under the progress dialog; the progress it is given shows
+// each page and stops the work once the user cancelled.
+bool ExecutaComPaginas(QWidget* owner, const std::function<void(TfrmProgressoRelatorio&, const report::PageProgress&)>& trabalho)
 {
     TfrmProgressoRelatorio dialogo(owner);
     std::atomic<bool> cancelado{false};
-    std::vector<report::Page> paginas;
     // The worker reports each page to the dialog through its event queue.
-    const bool feito = ExecutaAoLadoDaJanela(dialogo, cancelado, [&] {
-        paginas = report::layoutDocument(documento, [&](int pagina) {
-            if (cancelado.load())
-                return false;
-            QMetaObject::invokeMethod(
-                &dialogo, [&dialogo, pagina] { dialogo.mostraPagina(pagina); }, Qt::QueuedConnection);
-            return true;
-        });
+    const report::PageProgress progresso = [&](int pagina) {
+        if (cancelado.load())
+            return false;
+        QMetaObject::invokeMethod(&dialogo, [&dialogo, pagina] { dialogo.mostraPagina(pagina); }, Qt::QueuedConnection);
+        return true;
+    };
+    try {
+        return ExecutaAoLadoDaJanela(dialogo, cancelado, [&] { trabalho(dialogo, progresso); });
+    } catch (const report::ReportCancelled&) {
+        return false;
+    }
+}
+
+// A text the worker shows from its own thread.
+void mostraEtapaDoWorker(TfrmProgressoRelatorio& dialogo, const QString& texto)
+{
+    QMetaObject::invokeMethod(&dialogo, [&dialogo, texto] { dialogo.mostraEtapa(texto); }, Qt::QueuedConnection);
+}
+
+}  // namespace
+
+bool GeraPaginasRelatorio(report::ReportJob& job, const report::Document& documento, QWidget* owner)
+{
+    std::vector<report::Page> paginas;
+    const bool feito = ExecutaComPaginas(owner, [&](TfrmProgressoRelatorio&, const report::PageProgress& progresso) {
+        avisaEtapaRelatorio(EtapaRelatorio::Paginas);
+        paginas = report::layoutDocument(documento, progresso);
     });
     if (!feito)
         return false;
     job.add(std::move(paginas));
     return true;
+}
+
+bool GravaPdfRelatorio(const QString& titulo, const report::Document& documento, const QString& caminho,
+                       QWidget* owner)
+{
+    return ExecutaComPaginas(owner, [&](TfrmProgressoRelatorio& dialogo, const report::PageProgress& progresso) {
+        avisaEtapaRelatorio(EtapaRelatorio::Paginas);
+        report::ReportJob job(titulo);
+        job.add(documento, progresso);
+        avisaEtapaRelatorio(EtapaRelatorio::Pdf);
+        mostraEtapaDoWorker(dialogo, QStringLiteral("Gravando o PDF… página %1"));
+        QDir().mkpath(QFileInfo(caminho).absolutePath());
+        job.writePdf(caminho, progresso);
+    });
+}
+
+void ImprimeAoLadoDaJanela(QWidget* sobre, const report::PrintTask& tarefa)
+{
+    ExecutaComPaginas(sobre, [&](TfrmProgressoRelatorio& dialogo, const report::PageProgress& progresso) {
+        avisaEtapaRelatorio(EtapaRelatorio::Impressao);
+        mostraEtapaDoWorker(dialogo, QStringLiteral("Imprimindo… página %1"));
+        tarefa(progresso);
+    });
 }
 
 }  // namespace qvx::backoffice

@@ -1,11 +1,10 @@
 #include "backoffice/relatorios/relatorio_cfe_emitidos.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFileInfo>
 #include <memory>
 #include <stdexcept>
 
+#include "backoffice/relatorios/consulta_relatorio.h"
 #include "backoffice/relatorios/geracao_relatorio.h"
 #include "backoffice/relatorios/relatorios_vendas.h"
 #include "backoffice/relatorios/saida_relatorio.h"
@@ -124,8 +123,10 @@ QString TituloRelatorioCFe(int indice_rel, const QString& tipo_fiscal)
         .arg(tipo_fiscal);
 }
 
-DadosCFeEmitidos ConsultaCFeEmitidos(int indice_rel, const QDate& data_inicial, const QDate& data_final,
-                                     const QString& tipo_fiscal)
+namespace {
+
+std::vector<ConsultaSql> consultasCFeEmitidos(int indice_rel, const QDate& data_inicial, const QDate& data_final,
+                                              const QString& tipo_fiscal)
 {
     const db::Params parametros{
         {QStringLiteral("id_empresa"), RecProj.iEmp},
@@ -134,8 +135,17 @@ DadosCFeEmitidos ConsultaCFeEmitidos(int indice_rel, const QDate& data_inicial, 
         {QStringLiteral("DTFIM"), QDateTime(data_final.addDays(1), QTime(0, 0))},
         {QStringLiteral("situacao"), int(situacaoDo(indice_rel))},
     };
-    db::Connection& conexao = db::mainConnection();
-    return {conexao.exec(kSqlCFeEmitidos, parametros), conexao.exec(kSqlCFeEmitidosItens, parametros)};
+    return {{kSqlCFeEmitidos, parametros}, {kSqlCFeEmitidosItens, parametros}};
+}
+
+}  // namespace
+
+DadosCFeEmitidos ConsultaCFeEmitidos(int indice_rel, const QDate& data_inicial, const QDate& data_final,
+                                     const QString& tipo_fiscal)
+{
+    std::vector<db::Result> lidos = ConsultaRelatorio(
+        db::mainConnection(), consultasCFeEmitidos(indice_rel, data_inicial, data_final, tipo_fiscal));
+    return {std::move(lidos[0]), std::move(lidos[1])};
 }
 
 report::Document DocumentoCFeEmitidos(const QString& sTituloRep, const QDate& data_inicial, const QDate& data_final,
@@ -232,23 +242,25 @@ bool GeraRelatorioCFe(int indice_rel, const QDate& data_inicial, const QDate& da
     if (!ehListaCupons(indice_rel))
         return GeraRelatorioNotasSaida(indice_rel == 16 ? 16 : 15, data_inicial, data_final, 0, cfop_rep, exporta_pdf,
                                        caminho_pdf);
-    const DadosCFeEmitidos dados = ConsultaCFeEmitidos(indice_rel, data_inicial, data_final, tipo_fiscal);
+    std::optional<std::vector<db::Result>> lidos =
+        ConsultaRelatorioAoLado(consultasCFeEmitidos(indice_rel, data_inicial, data_final, tipo_fiscal));
+    if (!lidos)
+        return false;
+    const DadosCFeEmitidos dados{std::move((*lidos)[0]), std::move((*lidos)[1])};
     if (dados.dbCFeEmitidos.rowCount() == 0) {
         if (!exporta_pdf)
             informar(QStringLiteral("Sem dados no período selecionado!"));
         return false;
     }
     const QString titulo = TituloRelatorioCFe(indice_rel, tipo_fiscal);
+    const report::Document documento = DocumentoCFeEmitidos(titulo, data_inicial, data_final, dados);
+    // The monthly archive exports with no preview.
+    if (exporta_pdf)
+        return GravaPdfRelatorio(titulo, documento, caminho_pdf);
     report::ReportJob job(titulo);
-    if (!exporta_pdf) {
-        if (!GeraPaginasRelatorio(job, DocumentoCFeEmitidos(titulo, data_inicial, data_final, dados)))
-            return false;
-        ExibeRelatorio(job);
-        return true;
-    }
-    job.add(DocumentoCFeEmitidos(titulo, data_inicial, data_final, dados));
-    QDir().mkpath(QFileInfo(caminho_pdf).absolutePath());
-    job.writePdf(caminho_pdf);
+    if (!GeraPaginasRelatorio(job, documento))
+        return false;
+    ExibeRelatorio(job);
     return true;
 }
 

@@ -1,8 +1,6 @@
 #include "backoffice/relatorios/relatorios_vendas.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFileInfo>
 #include <stdexcept>
 
 #include "backoffice/relatorios/consulta_relatorio.h"
@@ -74,11 +72,6 @@ const QString kPeriodoVenda = QStringLiteral(" and v.ven_004 >= :DTINI and v.ven
 const QString kTipoVendaTexto = QStringLiteral(
     "case v.ven_024 when 'M' then 'Mesa' when 'B' then 'Balcão' when 'C' then 'Comanda'"
     " when 'D' then 'Delivery' when 'P' then 'PDV' else 'Outro' end");
-
-struct Consulta {
-    QString sql;
-    db::Params params;
-};
 
 QString filtroTipo(const FiltroRelatorioVendas& f, const char* coluna = "v.ven_024")
 {
@@ -462,9 +455,9 @@ int fornecedorDoFiltro(const QString& texto)
     return id;
 }
 
-Consulta consultaVendas(int indice, const FiltroRelatorioVendas& f)
+ConsultaSql consultaVendas(int indice, const FiltroRelatorioVendas& f)
 {
-    Consulta c{{}, parametrosPeriodo(f.inicio, f.fim)};
+    ConsultaSql c{{}, parametrosPeriodo(f.inicio, f.fim)};
     if (!f.tipoVenda.isEmpty())
         c.params.set(QStringLiteral("tipo_venda"), f.tipoVenda);
     if (!f.categoria.isNull())
@@ -714,7 +707,7 @@ db::Result ConsultaRelatorioVendas(int indice, const FiltroRelatorioVendas& filt
     if (indiceCupons(indice) || RelatorioNotasSaida(indice))
         throw std::invalid_argument(
             QStringLiteral("O relatório %1 é emitido pela lista de documentos fiscais.").arg(indice).toStdString());
-    const Consulta c = consultaVendas(indice, filtro);
+    const ConsultaSql c = consultaVendas(indice, filtro);
     return ConsultaRelatorio(db::mainConnection(), c.sql, c.params);
 }
 
@@ -738,7 +731,9 @@ DesenhoLista DesenhoRelatorioVendas(int indice, const FiltroRelatorioVendas& fil
     return d;
 }
 
-db::Result ConsultaNotasSaida(int indice, const QDate& inicio, const QDate& fim, int cliente, const QString& cfop)
+namespace {
+
+ConsultaSql consultaNotasSaida(int indice, const QDate& inicio, const QDate& fim, int cliente, const QString& cfop)
 {
     QString sql = kSqlNotasSaida;
     db::Params p{
@@ -756,7 +751,15 @@ db::Result ConsultaNotasSaida(int indice, const QDate& inicio, const QDate& fim,
         p.set(QStringLiteral("cfop"), cfop.trimmed());
     }
     sql += QStringLiteral("\n order by n.data_emissao, n.numero");
-    return db::mainConnection().exec(sql, p);
+    return {sql, p};
+}
+
+}  // namespace
+
+db::Result ConsultaNotasSaida(int indice, const QDate& inicio, const QDate& fim, int cliente, const QString& cfop)
+{
+    const ConsultaSql c = consultaNotasSaida(indice, inicio, fim, cliente, cfop);
+    return ConsultaRelatorio(db::mainConnection(), c.sql, c.params);
 }
 
 report::Document DocumentoNotasSaida(int indice, const QDate& inicio, const QDate& fim, const QString& cfop,
@@ -782,23 +785,24 @@ report::Document DocumentoNotasSaida(int indice, const QDate& inicio, const QDat
 bool GeraRelatorioNotasSaida(int indice, const QDate& inicio, const QDate& fim, int cliente, const QString& cfop,
                              bool exporta_pdf, const QString& caminho_pdf, QWidget* owner)
 {
-    const db::Result notas = ConsultaNotasSaida(indice, inicio, fim, cliente, cfop);
-    if (notas.rowCount() == 0) {
+    const ConsultaSql c = consultaNotasSaida(indice, inicio, fim, cliente, cfop);
+    const std::optional<db::Result> notas = ConsultaRelatorioAoLado(c.sql, c.params, owner);
+    if (!notas)
+        return false;
+    if (notas->rowCount() == 0) {
         if (!exporta_pdf)
             informar(kSemDadosPeriodo);
         return false;
     }
-    report::ReportJob job(QStringLiteral("RELATÓRIO DE NOTA FISCAL DE SAÍDA"));
-    if (!exporta_pdf) {
-        if (!GeraPaginasRelatorio(job, DocumentoNotasSaida(indice, inicio, fim, cfop, notas), owner))
-            return false;
-        ExibeRelatorio(job, {}, owner);
-        return true;
-    }
-    // The monthly archive exports without a window: laid out where it is called.
-    job.add(DocumentoNotasSaida(indice, inicio, fim, cfop, notas));
-    QDir().mkpath(QFileInfo(caminho_pdf).absolutePath());
-    job.writePdf(caminho_pdf);
+    const QString titulo = QStringLiteral("RELATÓRIO DE NOTA FISCAL DE SAÍDA");
+    const report::Document documento = DocumentoNotasSaida(indice, inicio, fim, cfop, *notas);
+    // The monthly archive exports with no preview.
+    if (exporta_pdf)
+        return GravaPdfRelatorio(titulo, documento, caminho_pdf, owner);
+    report::ReportJob job(titulo);
+    if (!GeraPaginasRelatorio(job, documento, owner))
+        return false;
+    ExibeRelatorio(job, {}, owner);
     return true;
 }
 
@@ -815,7 +819,7 @@ bool ImprimeRelatorioVendas(int indice, const FiltroRelatorioVendas& filtro, boo
     db::Result linhas;
     try {
         // read beside the window, under the progress dialog with its cancel
-        const Consulta c = consultaVendas(indice, filtro);
+        const ConsultaSql c = consultaVendas(indice, filtro);
         std::optional<db::Result> lidas = ConsultaRelatorioAoLado(c.sql, c.params, owner);
         if (!lidas)
             return false;

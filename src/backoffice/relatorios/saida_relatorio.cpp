@@ -1,5 +1,7 @@
 #include "backoffice/relatorios/saida_relatorio.h"
 
+#include "backoffice/relatorios/geracao_relatorio.h"
+
 namespace qvx::backoffice {
 namespace {
 
@@ -17,7 +19,8 @@ void ExibeRelatorio(const report::ReportJob& job, const report::PrintSettings& i
         exibicaoAtual()(job, impressora, owner);
         return;
     }
-    job.preview(owner, impressora);
+    // what is printed or exported from the preview is painted beside the window
+    job.preview(owner, impressora, &ImprimeAoLadoDaJanela);
 }
 
 void setExibicaoRelatorio(ExibicaoRelatorio exibicao) { exibicaoAtual() = std::move(exibicao); }

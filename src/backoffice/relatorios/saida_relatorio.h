@@ -1,7 +1,7 @@
 #pragma once
 // Where a report's pages go once it is prepared: the modal preview (on the printer it
-// names, from which the user prints or saves), replaceable so that tests take the job
-// instead of a window.
+// names, from which the user prints or saves; both run beside the window under the progress
+// dialog), replaceable so that tests take the job instead of a window.
 
 #include <QString>
 #include <functional>
