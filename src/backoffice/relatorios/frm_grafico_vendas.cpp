@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "backoffice/relatorios/campos_relatorio.h"
+#include "backoffice/relatorios/consulta_relatorio.h"
 #include "platform/brformat.h"
 #include "platform/prompt.h"
 #include "shell/configuracao/grupo_opcoes.h"
@@ -152,7 +153,12 @@ QPieSeries* TfrmGraficoVendas::serie() const
 bool TfrmGraficoVendas::btAbrirClick()
 {
     const FiltroGraficoVendas f = filtro();
-    const db::Result linhas = ConsultaGraficoVendas(GraficoVendas(cbRelatorio->currentIndex()), f);
+    // read beside the window; a cancel keeps the chart shown
+    const std::optional<db::Result> lidas =
+        ConsultaRelatorioAoLado(SqlGraficoVendas(GraficoVendas(cbRelatorio->currentIndex()), f), this);
+    if (!lidas)
+        return false;
+    const db::Result& linhas = *lidas;
     linhasGrafico_ = linhas.rowCount();
     auto* grafico = new QChart();
     grafico->setTitle(cbRelatorio->currentText());

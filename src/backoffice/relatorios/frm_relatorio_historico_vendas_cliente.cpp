@@ -177,11 +177,11 @@ bool TfrmRelatorioHistoricoVendasCliente::btFiltrarClick()
 {
     const FiltroHistoricoVendas f = filtro();
     // a year of sales takes a while: read beside the window, which the user may cancel
-    std::optional<db::Result> vendas = ConsultaHistoricoVendasAoLado(f, this);
-    if (!vendas)
+    std::optional<HistoricoVendas> lido = ConsultaHistoricoVendasAoLado(f, this);
+    if (!lido)
         return false;
-    vendas_ = std::move(*vendas);
-    itens_ = ConsultaItensHistorico(f, f.tipo == TipoHistorico::Detalhado);
+    vendas_ = std::move(lido->vendas);
+    itens_ = std::move(lido->itens);
     dsVendas->mostra(vendas_);
     const bool somatoria = f.tipo == TipoHistorico::Somatoria;
     for (const char* nome : kColunasSomatoria) {
@@ -189,7 +189,7 @@ bool TfrmRelatorioHistoricoVendasCliente::btFiltrarClick()
         if (coluna >= 0)
             grVendas->setColumnHidden(coluna, somatoria);
     }
-    const db::Result totais = TotaisHistoricoVendas(f);
+    const db::Result& totais = lido->totais;
     const auto valor = [&totais](const char* campo) {
         return br::formatFloat(QStringLiteral("#,##0.00"),
                                totais.value(0, totais.columnIndex(QLatin1String(campo))).toDouble());

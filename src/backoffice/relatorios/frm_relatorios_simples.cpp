@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "backoffice/relatorios/campos_relatorio.h"
+#include "backoffice/relatorios/consulta_relatorio.h"
 #include "backoffice/relatorios/geracao_relatorio.h"
 #include "backoffice/relatorios/saida_relatorio.h"
 #include "platform/environment.h"
@@ -99,8 +100,12 @@ TfrmRelatorioMovimentoContaCliente::TfrmRelatorioMovimentoContaCliente(QWidget* 
 
 bool TfrmRelatorioMovimentoContaCliente::btImprimirClick()
 {
-    const db::Result linhas = ConsultaMovimentoContaCliente(dtpDataInicial->date(), dtpDataFinal->date(),
-                                                            edCodCliente->text().trimmed().toInt());
+    const std::optional<db::Result> lidas = ConsultaRelatorioAoLado(
+        SqlMovimentoContaCliente(dtpDataInicial->date(), dtpDataFinal->date(), edCodCliente->text().trimmed().toInt()),
+        this);
+    if (!lidas)
+        return false;
+    const db::Result& linhas = *lidas;
     if (linhas.rowCount() == 0) {
         informar(QStringLiteral("Sem dados para exibir!"));
         return false;
@@ -140,7 +145,10 @@ TfrmRelatorioAniversariantes::TfrmRelatorioAniversariantes(QWidget* sender) : Tf
 bool TfrmRelatorioAniversariantes::btImprimirClick()
 {
     const int mes = cbMes->currentIndex() + 1;
-    const db::Result linhas = ConsultaAniversariantes(mes);
+    const std::optional<db::Result> lidas = ConsultaRelatorioAoLado(SqlAniversariantes(mes), this);
+    if (!lidas)
+        return false;
+    const db::Result& linhas = *lidas;
     if (linhas.rowCount() == 0) {
         informar(QStringLiteral("Nenhum registro encontrado!"));
         return false;
@@ -188,11 +196,15 @@ TfrmRelatorioABC::TfrmRelatorioABC(QWidget* sender) : TfrmPadrao(sender)
     resize(900, 600);
 }
 
-db::Result TfrmRelatorioABC::btFiltrarClick()
+std::optional<db::Result> TfrmRelatorioABC::btFiltrarClick()
 {
     const AnaliseABC analise = AnaliseABC(std::max(0, rgAnalise->itemIndex()));
     const AgrupamentoABC grupo = AgrupamentoABC(std::max(0, rgAgrupar->itemIndex()));
-    const db::Result linhas = ConsultaABCProdutos(dtpDataInicial->date(), dtpDataFinal->date(), analise, grupo);
+    std::optional<db::Result> lidas =
+        ConsultaRelatorioAoLado(SqlABCProdutos(dtpDataInicial->date(), dtpDataFinal->date(), analise, grupo), this);
+    if (!lidas)
+        return std::nullopt;  // cancelled: the grid keeps what it showed
+    const db::Result& linhas = *lidas;
     // the grid shows the printout's columns under its headings; the keys behind them are hidden
     const DesenhoLista desenho = DesenhoABCProdutos(dtpDataInicial->date(), dtpDataFinal->date(), analise, grupo);
     QStringList titulos;
@@ -209,12 +221,15 @@ db::Result TfrmRelatorioABC::btFiltrarClick()
     dsRelatorioProdutos->mostra(linhas);
     for (int c = 0; c < impressas.size(); ++c)
         grRelatorio->setColumnHidden(c, !impressas[c]);
-    return linhas;
+    return lidas;
 }
 
 bool TfrmRelatorioABC::btImprimirClick()
 {
-    const db::Result linhas = btFiltrarClick();
+    const std::optional<db::Result> lidas = btFiltrarClick();
+    if (!lidas)
+        return false;
+    const db::Result& linhas = *lidas;
     if (linhas.rowCount() == 0) {
         informar(kSemDadosABC);
         return false;
@@ -253,16 +268,21 @@ TfrmRelatorioABCPagamentos::TfrmRelatorioABCPagamentos(QWidget* sender) : TfrmPa
     resize(700, 500);
 }
 
-db::Result TfrmRelatorioABCPagamentos::btFiltrarClick()
+std::optional<db::Result> TfrmRelatorioABCPagamentos::btFiltrarClick()
 {
-    const db::Result linhas = ConsultaABCPagamentos(dtpDataInicial->date(), dtpDataFinal->date());
-    dsRelatorio->mostra(linhas);
-    return linhas;
+    std::optional<db::Result> lidas =
+        ConsultaRelatorioAoLado(SqlABCPagamentos(dtpDataInicial->date(), dtpDataFinal->date()), this);
+    if (lidas)
+        dsRelatorio->mostra(*lidas);
+    return lidas;
 }
 
 bool TfrmRelatorioABCPagamentos::btImprimirClick()
 {
-    const db::Result linhas = btFiltrarClick();
+    const std::optional<db::Result> lidas = btFiltrarClick();
+    if (!lidas)
+        return false;
+    const db::Result& linhas = *lidas;
     if (linhas.rowCount() == 0) {
         informar(kSemDadosABC);
         return false;

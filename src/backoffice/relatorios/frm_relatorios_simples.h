@@ -67,7 +67,8 @@ public:
     QPushButton* btImprimir = nullptr;
     QPushButton* btSair = nullptr;
 
-    db::Result btFiltrarClick();
+    // The rows shown, read beside the window; nothing when the user cancelled.
+    std::optional<db::Result> btFiltrarClick();
     bool btImprimirClick();
 };
 
@@ -84,7 +85,8 @@ public:
     QPushButton* btImprimir = nullptr;
     QPushButton* btSair = nullptr;
 
-    db::Result btFiltrarClick();
+    // The rows shown, read beside the window; nothing when the user cancelled.
+    std::optional<db::Result> btFiltrarClick();
     bool btImprimirClick();
 };
 

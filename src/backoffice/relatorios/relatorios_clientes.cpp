@@ -90,7 +90,7 @@ QString medidaABC(AnaliseABC analise)
 
 }  // namespace
 
-db::Result ConsultaGraficoVendas(GraficoVendas grafico, const FiltroGraficoVendas& f)
+ConsultaSql SqlGraficoVendas(GraficoVendas grafico, const FiltroGraficoVendas& f)
 {
     const QString tipo = f.tipoVenda.isEmpty() ? QString() : QStringLiteral(" and v.ven_024 = :tipo_venda");
     const QString itens = QStringLiteral(
@@ -139,36 +139,32 @@ db::Result ConsultaGraficoVendas(GraficoVendas grafico, const FiltroGraficoVenda
     if (!f.tipoVenda.isEmpty())
         p.set(QStringLiteral("tipo_venda"), f.tipoVenda);
     p.set(QStringLiteral("limite"), f.limite > 0 ? f.limite : 0);
-    return db::mainConnection().exec(sql + QStringLiteral("\n limit :limite"), p);
+    return {sql + QStringLiteral("\n limit :limite"), p};
 }
 
-db::Result ConsultaHistoricoVendas(const FiltroHistoricoVendas& f)
+db::Result ConsultaGraficoVendas(GraficoVendas grafico, const FiltroGraficoVendas& filtro)
 {
-    return ConsultaRelatorio(db::mainConnection(), sqlHistoricoVendas(f), parametrosHistorico(f));
+    return ConsultaRelatorio(db::mainConnection(), SqlGraficoVendas(grafico, filtro));
 }
 
-std::optional<db::Result> ConsultaHistoricoVendasAoLado(const FiltroHistoricoVendas& f, QWidget* owner)
+ConsultaSql SqlHistoricoVendas(const FiltroHistoricoVendas& f) { return {sqlHistoricoVendas(f), parametrosHistorico(f)}; }
+
+ConsultaSql SqlTotaisHistoricoVendas(const FiltroHistoricoVendas& f)
 {
-    return ConsultaRelatorioAoLado(sqlHistoricoVendas(f), parametrosHistorico(f), owner);
+    return {QStringLiteral("select coalesce(sum(total_venda), 0) as total, coalesce(sum(desconto), 0) as total_desconto,"
+                           " coalesce(sum(acrescimo), 0) as total_acrescimo from (") +
+                sqlHistoricoVendas(f) + QStringLiteral(") soma"),
+            parametrosHistorico(f)};
 }
 
-db::Result TotaisHistoricoVendas(const FiltroHistoricoVendas& f)
-{
-    return ConsultaRelatorio(db::mainConnection(),
-        QStringLiteral("select coalesce(sum(total_venda), 0) as total, coalesce(sum(desconto), 0) as total_desconto,"
-                       " coalesce(sum(acrescimo), 0) as total_acrescimo from (") +
-            sqlHistoricoVendas(f) + QStringLiteral(") soma"),
-        parametrosHistorico(f));
-}
-
-db::Result ConsultaItensHistorico(const FiltroHistoricoVendas& f, bool flag_exibe_itens, int venda)
+ConsultaSql SqlItensHistorico(const FiltroHistoricoVendas& f, bool flag_exibe_itens, int venda)
 {
     FiltroHistoricoVendas vendas = f;
     vendas.tipo = TipoHistorico::Resumido;
     db::Params p = parametrosHistorico(vendas);
     p.set(QStringLiteral("flag_exibe_itens"), flag_exibe_itens);
     p.set(QStringLiteral("id_venda"), venda);
-    return db::mainConnection().exec(
+    return {
         QStringLiteral(
             "select vi.ven_001, vi.ite_001, vi.ite_002 as quantidade, vi.ite_003 as valor_unitario, mat.mat_004 as codigo,\n"
             "       case when vi.b_venda_tamanho and vi.tamanho is not null\n"
@@ -194,7 +190,33 @@ db::Result ConsultaItensHistorico(const FiltroHistoricoVendas& f, bool flag_exib
                 " where vi.sit_001 in (1, 4) and cast(:flag_exibe_itens as boolean)\n"
                 "   and (cast(:id_venda as integer) = 0 or vi.ven_001 = cast(:id_venda as integer))\n"
                 " order by vi.ven_001, vi.ite_001"),
-        p);
+        p};
+}
+
+
+db::Result ConsultaHistoricoVendas(const FiltroHistoricoVendas& f)
+{
+    return ConsultaRelatorio(db::mainConnection(), SqlHistoricoVendas(f));
+}
+
+db::Result TotaisHistoricoVendas(const FiltroHistoricoVendas& f)
+{
+    return ConsultaRelatorio(db::mainConnection(), SqlTotaisHistoricoVendas(f));
+}
+
+db::Result ConsultaItensHistorico(const FiltroHistoricoVendas& f, bool flag_exibe_itens, int venda)
+{
+    return ConsultaRelatorio(db::mainConnection(), SqlItensHistorico(f, flag_exibe_itens, venda));
+}
+
+std::optional<HistoricoVendas> ConsultaHistoricoVendasAoLado(const FiltroHistoricoVendas& f, QWidget* owner)
+{
+    std::optional<std::vector<db::Result>> lidos = ConsultaRelatorioAoLado(
+        {SqlHistoricoVendas(f), SqlItensHistorico(f, f.tipo == TipoHistorico::Detalhado), SqlTotaisHistoricoVendas(f)},
+        owner);
+    if (!lidos)
+        return std::nullopt;
+    return HistoricoVendas{std::move((*lidos)[0]), std::move((*lidos)[1]), std::move((*lidos)[2])};
 }
 
 PeriodoDatas PeriodoHoje(const QDate& hoje) { return {hoje, hoje}; }
@@ -273,7 +295,7 @@ report::Document DocumentoHistoricoVendas(const FiltroHistoricoVendas& f, const 
     return doc;
 }
 
-db::Result ConsultaMovimentoContaCliente(const QDate& inicio, const QDate& fim, int cliente)
+ConsultaSql SqlMovimentoContaCliente(const QDate& inicio, const QDate& fim, int cliente)
 {
     db::Params p{{QStringLiteral("id_empresa"), RecProj.iEmp},
                  {QStringLiteral("DTINI"), QDateTime(inicio, QTime(0, 0))},
@@ -290,7 +312,12 @@ db::Result ConsultaMovimentoContaCliente(const QDate& inicio, const QDate& fim, 
         sql += QStringLiteral(" and m.id_cliente = :id_cliente");
         p.set(QStringLiteral("id_cliente"), cliente);
     }
-    return db::mainConnection().exec(sql + QStringLiteral("\n order by m.id_cliente, m.tipo_movimento, m.data"), p);
+    return {sql + QStringLiteral("\n order by m.id_cliente, m.tipo_movimento, m.data"), p};
+}
+
+db::Result ConsultaMovimentoContaCliente(const QDate& inicio, const QDate& fim, int cliente)
+{
+    return ConsultaRelatorio(db::mainConnection(), SqlMovimentoContaCliente(inicio, fim, cliente));
 }
 
 DesenhoLista DesenhoMovimentoContaCliente(const QDate& inicio, const QDate& fim)
@@ -316,9 +343,9 @@ QString NomeMes(int mes)
     return mes >= 1 && mes <= 12 ? QString::fromUtf8(nomes[mes - 1]) : QString();
 }
 
-db::Result ConsultaAniversariantes(int mes)
+ConsultaSql SqlAniversariantes(int mes)
 {
-    return db::mainConnection().exec(
+    return {
         QStringLiteral(
             "select cl.cli_001 as codigo, cl.cli_002 as nome, cl.cli_012 as telefone1, cl.cli_013 as telefone2,\n"
             "       cl.celular1, cl.data_nascimento, extract(day from cl.data_nascimento)::int as dia,\n"
@@ -328,8 +355,10 @@ db::Result ConsultaAniversariantes(int mes)
             "  from clientes cl\n"
             " where cl.emp_001 = :id_empresa and extract(month from cl.data_nascimento) = :mes\n"
             " order by extract(day from cl.data_nascimento), cl.cli_002"),
-        {{QStringLiteral("id_empresa"), RecProj.iEmp}, {QStringLiteral("mes"), mes}});
+        {{QStringLiteral("id_empresa"), RecProj.iEmp}, {QStringLiteral("mes"), mes}}};
 }
+
+db::Result ConsultaAniversariantes(int mes) { return ConsultaRelatorio(db::mainConnection(), SqlAniversariantes(mes)); }
 
 DesenhoLista DesenhoAniversariantes(int mes)
 {
@@ -413,9 +442,14 @@ QString SqlABCProdutos(AnaliseABC analise, AgrupamentoABC grupo)
             .arg(medidaABC(analise));
 }
 
+ConsultaSql SqlABCProdutos(const QDate& inicio, const QDate& fim, AnaliseABC analise, AgrupamentoABC grupo)
+{
+    return {SqlABCProdutos(analise, grupo), periodoClientes(inicio, fim)};
+}
+
 db::Result ConsultaABCProdutos(const QDate& inicio, const QDate& fim, AnaliseABC analise, AgrupamentoABC grupo)
 {
-    return db::mainConnection().exec(SqlABCProdutos(analise, grupo), periodoClientes(inicio, fim));
+    return ConsultaRelatorio(db::mainConnection(), SqlABCProdutos(inicio, fim, analise, grupo));
 }
 
 DesenhoLista DesenhoABCProdutos(const QDate& inicio, const QDate& fim, AnaliseABC analise, AgrupamentoABC grupo)
@@ -437,9 +471,9 @@ DesenhoLista DesenhoABCProdutos(const QDate& inicio, const QDate& fim, AnaliseAB
     return d;
 }
 
-db::Result ConsultaABCPagamentos(const QDate& inicio, const QDate& fim)
+ConsultaSql SqlABCPagamentos(const QDate& inicio, const QDate& fim)
 {
-    return db::mainConnection().exec(
+    return {
         QStringLiteral(
             "select f.for_001 as id_forma, f.for_002 as descricao_forma, sum(ei.ite_003) as total_valor,\n"
             "       case when sum(sum(ei.ite_003)) over () = 0 then 0\n"
@@ -451,7 +485,12 @@ db::Result ConsultaABCPagamentos(const QDate& inicio, const QDate& fim)
             " where v.emp_001 = :id_empresa and v.sit_001 = 1 and v.ven_004 >= :data_inicio and v.ven_004 < :data_fim\n"
             " group by f.for_001, f.for_002\n"
             " order by total_valor desc, f.for_002"),
-        periodoClientes(inicio, fim));
+        periodoClientes(inicio, fim)};
+}
+
+db::Result ConsultaABCPagamentos(const QDate& inicio, const QDate& fim)
+{
+    return ConsultaRelatorio(db::mainConnection(), SqlABCPagamentos(inicio, fim));
 }
 
 DesenhoLista DesenhoABCPagamentos(const QDate& inicio, const QDate& fim)

@@ -1,7 +1,7 @@
 // A year of a mid-size shop's sales (20,000 products, 100,000 sale items, made by
 // generate_series) through reports 0 and 1 and the customer history: the plans the server
-// reports show no sort or aggregate spilled to disk, no JIT and no subquery run per row. And on
-// a small fixture: report 1's fee is the sales' service fee, and the ABC grid's headings are
+// reports show no sort or aggregate spilled to disk, no JIT and no subquery run per row; the
+// rows, the pages and the PDF are made beside the window. And on a small fixture: report 1's fee is the sales' service fee, and the ABC grid's headings are
 // the printout's.
 
 #include <gtest/gtest.h>
@@ -10,13 +10,22 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QApplication>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include "backoffice/relatorios/consulta_relatorio.h"
 #include "backoffice/relatorios/geracao_relatorio.h"
 #include "backoffice/relatorios/frm_relatorio_historico_vendas_cliente.h"
 #include "backoffice/relatorios/frm_relatorios_simples.h"
+#include "backoffice/relatorios/relatorio_cfe_emitidos.h"
 #include "backoffice/relatorios/relatorios_clientes.h"
 #include "backoffice/relatorios/relatorios_vendas.h"
 #include "shell/configuracao/grupo_opcoes.h"
@@ -204,6 +213,68 @@ TEST_F(RelatoriosAno, TheCustomerHistoryReadsItsSalesBesideTheWindow)
     EXPECT_EQ(prompt->texts(), QStringList{});
 }
 
+// The hub's PDF, exported from the preview or written by the monthly archive: its rows, its
+// pages and its file are each made beside the window.
+TEST_F(RelatoriosAno, TheReportsPdfIsMadeBesideTheWindow)
+{
+    PromptScope prompt;
+    std::mutex trava;
+    std::map<EtapaRelatorio, std::thread::id> etapas;
+    setObservadorEtapaRelatorio([&](EtapaRelatorio e) {
+        const std::lock_guard<std::mutex> guarda(trava);
+        etapas[e] = std::this_thread::get_id();
+    });
+    const auto foraDaJanela = [&](std::initializer_list<EtapaRelatorio> quais) {
+        const std::lock_guard<std::mutex> guarda(trava);
+        QStringList naJanela;
+        for (EtapaRelatorio e : quais)
+            if (!etapas.count(e) || etapas[e] == std::this_thread::get_id())
+                naJanela << QString::number(int(e));
+        etapas.clear();
+        return naJanela;
+    };
+    QTemporaryDir pasta;
+
+    // "print to file" from the preview of report 1
+    const QString exportado = pasta.filePath(QStringLiteral("produtos.pdf"));
+    bool exportou = false;
+    QTimer procura;
+    procura.setInterval(20);
+    QObject::connect(&procura, &QTimer::timeout, [&] {
+        auto* previa = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        if (!previa)
+            return;
+        procura.stop();
+        previa->printer()->setOutputFileName(exportado);
+        previa->findChild<QPrintPreviewWidget*>()->print();
+        exportou = true;
+        previa->reject();
+    });
+    procura.start();
+    FiltroRelatorioVendas f;
+    f.inicio = QDate(2025, 3, 1);
+    f.fim = QDate(2025, 3, 31);
+    ASSERT_TRUE(ImprimeRelatorioVendas(1, f, false, {}, nullptr));
+    EXPECT_TRUE(exportou);
+    EXPECT_EQ(foraDaJanela({EtapaRelatorio::Leitura, EtapaRelatorio::Paginas, EtapaRelatorio::Impressao}),
+              QStringList{});
+    EXPECT_TRUE(report::testing::pdfPageText(exportado, 1).contains(QStringLiteral("PRODUTO")));
+
+    // the monthly archive's list of a month's NFC-e
+    execSql(QStringLiteral(
+        "insert into venda (ven_001, emp_001, ven_024, sit_001, ven_004, ven_037, ven_009, tipofiscal, ven_038, numero_cupom)"
+        "  select 30000 + n, 1, 'P', 1, timestamp '2027-01-01 08:00' + n * interval '1 hour',"
+        "         timestamp '2027-01-01 08:00' + n * interval '1 hour', 50, 'NFCE', 'chave' || n, n"
+        "    from generate_series(1, 300) n"));
+    const QString arquivo = pasta.filePath(QStringLiteral("arquivo/nfce.pdf"));
+    EXPECT_TRUE(GeraRelatorioCFe(8, QDate(2027, 1, 1), QDate(2027, 1, 31), QStringLiteral("NFCE"), true, arquivo,
+                                 QStringLiteral("0")));
+    setObservadorEtapaRelatorio({});
+    EXPECT_EQ(foraDaJanela({EtapaRelatorio::Leitura, EtapaRelatorio::Paginas, EtapaRelatorio::Pdf}), QStringList{});
+    EXPECT_TRUE(report::testing::pdfPageText(arquivo, 1).contains(QStringLiteral("RELATÓRIO DE CFe EMITIDOS (NFCE)")));
+    EXPECT_EQ(prompt->texts(), QStringList{});
+}
+
 // Report 1's fee is the service fee of the sales of each time stamp, not their surcharges.
 TEST_F(RelatoriosAno, ReportOnesFeeIsTheServiceFeeOfItsSales)
 {
@@ -235,7 +306,8 @@ TEST_F(RelatoriosAno, TheAbcGridShowsThePrintoutsHeadings)
     tela.dtpDataFinal->setDate(QDate(2025, 3, 31));
     for (int grupo : {0, 1}) {
         tela.rgAgrupar->setItemIndex(grupo);
-        ASSERT_GT(tela.btFiltrarClick().rowCount(), 0);
+        const std::optional<db::Result> linhas = tela.btFiltrarClick();
+        ASSERT_TRUE(linhas && linhas->rowCount() > 0);
         QStringList titulos;
         auto* modelo = tela.grRelatorio->model();
         for (int c = 0; c < modelo->columnCount(); ++c)
