@@ -1,18 +1,26 @@
 // Reports 0 and 1 and the customer history over a mid-size shop's year: 20 000 products and
-// 10 000 or 100 000 sale items (ten a sale, each sale moved in one session), the statements
-// as the report hub runs them (their own transaction, no JIT, the reports' sort memory).
-// Each report's time is its query's, and the longest pause of the window's thread is that
-// same time: the hub reads the rows on the window's thread.
+// 10 000 or 100 000 sale items (ten a sale, each sale moved in one session), run as their
+// screens run them: the rows read beside the window (their own connection and transaction,
+// no JIT, the reports' sort memory), the pages laid out beside it, and the PDF written beside
+// it as the preview's "print to file" does. Each report's time is the whole of that; the
+// longest pause of the window's thread is the longest gap between the ticks of a 1 ms timer
+// on it meanwhile (a moment under the progress dialog's delay is spent waiting without it).
 // Run against a database loaded from db/: QVX_TEST_PGHOST / QVX_TEST_PGPORT / QVX_BENCH_DB.
 // It uses company 9005, which it creates and fills for each size and removes at the end.
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDateEdit>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <functional>
 
+#include "backoffice/relatorios/frm_relatorio_historico_vendas_cliente.h"
+#include "backoffice/relatorios/geracao_relatorio.h"
 #include "backoffice/relatorios/relatorios_clientes.h"
 #include "backoffice/relatorios/relatorios_vendas.h"
+#include "backoffice/relatorios/saida_relatorio.h"
 #include "conexao_bench.h"
 #include "shell/rec_proj.h"
 
@@ -66,19 +74,41 @@ void prepara(int itens)
     preparado = itens;
 }
 
-void mede(benchmark::State& state, const std::function<qvx::db::Result()>& consulta)
+// The report run as its screen runs it, its preview replaced by the PDF written from it.
+void mede(benchmark::State& state, const std::function<bool()>& relatorio)
 {
     prepara(static_cast<int>(state.range(0)));
     qvx::RecProj.iEmp = kEmpresa;
+    QTemporaryDir pasta;
+    int paginas = 0;
+    qvx::backoffice::setExibicaoRelatorio(
+        [&](const qvx::report::ReportJob& job, const qvx::report::PrintSettings&, QWidget* owner) {
+            paginas = job.pageCount();
+            qvx::backoffice::ImprimeAoLadoDaJanela(owner, [&](const qvx::report::PageProgress& progresso) {
+                job.writePdf(pasta.filePath(QStringLiteral("relatorio.pdf")), progresso);
+            });
+        });
     double maior = 0;
     for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        const qvx::db::Result r = consulta();
-        benchmark::DoNotOptimize(r.rowCount());
-        maior = std::max(maior, t.nsecsElapsed() / 1e6);
-        state.counters["linhas"] = r.rowCount();
+        QElapsedTimer relogio;
+        relogio.start();
+        qint64 ultimo = 0;
+        double pausa = 0;
+        QTimer tique;
+        tique.setInterval(1);
+        QObject::connect(&tique, &QTimer::timeout, [&] {
+            const qint64 agora = relogio.nsecsElapsed();
+            pausa = std::max(pausa, (agora - ultimo) / 1e6);
+            ultimo = agora;
+        });
+        tique.start();
+        const bool mostrou = relatorio();
+        pausa = std::max(pausa, (relogio.nsecsElapsed() - ultimo) / 1e6);
+        benchmark::DoNotOptimize(mostrou);
+        maior = std::max(maior, pausa);
     }
+    qvx::backoffice::resetExibicaoRelatorio();
+    state.counters["paginas"] = paginas;
     state.counters["pausa_maior_ms"] = maior;
 }
 
@@ -92,19 +122,19 @@ qvx::backoffice::FiltroRelatorioVendas ano()
 
 void BM_ProdutosVendidos(benchmark::State& state)
 {
-    mede(state, [] { return qvx::backoffice::ConsultaRelatorioVendas(0, ano()); });
+    mede(state, [] { return qvx::backoffice::ImprimeRelatorioVendas(0, ano(), false, {}); });
 }
 void BM_ProdutosPorData(benchmark::State& state)
 {
-    mede(state, [] { return qvx::backoffice::ConsultaRelatorioVendas(1, ano()); });
+    mede(state, [] { return qvx::backoffice::ImprimeRelatorioVendas(1, ano(), false, {}); });
 }
 void BM_HistoricoClientes(benchmark::State& state)
 {
     mede(state, [] {
-        qvx::backoffice::FiltroHistoricoVendas f;
-        f.inicio = QDate(2025, 1, 1);
-        f.fim = QDate(2025, 12, 31);
-        return qvx::backoffice::ConsultaHistoricoVendas(f);
+        qvx::backoffice::TfrmRelatorioHistoricoVendasCliente tela(nullptr);
+        tela.dtpDataInicial->setDate(QDate(2025, 1, 1));
+        tela.dtpDataFinal->setDate(QDate(2025, 12, 31));
+        return tela.btImprimirClick();
     });
 }
 
@@ -116,7 +146,10 @@ BENCHMARK(BM_HistoricoClientes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMilli
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // the screens' dialogs need a window system; none is shown
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     qvx::bench::conexaoBench();
     benchmark::RunSpecifiedBenchmarks();
