@@ -1,8 +1,8 @@
 // Reports 0 and 1 and the customer history over a mid-size shop's year: 20 000 products and
 // 10 000 or 100 000 sale items (ten a sale, each sale moved in one session), run as their
 // screens run them: the rows read beside the window (their own connection and transaction,
-// no JIT, the reports' sort memory), the pages laid out beside it, and the PDF written beside
-// it as the preview's "print to file" does. Each report's time is the whole of that; the
+// no JIT, the reports' sort memory), the pages laid out beside it, the preview's pages drawn
+// and its "print to file" written beside it. Each report's time is the whole of that; the
 // longest pause of the window's thread is the longest gap between the ticks of a 1 ms timer
 // on it meanwhile (a moment under the progress dialog's delay is spent waiting without it).
 // Run against a database loaded from db/: QVX_TEST_PGHOST / QVX_TEST_PGPORT / QVX_BENCH_DB.
@@ -11,6 +11,9 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <algorithm>
@@ -81,12 +84,15 @@ void mede(benchmark::State& state, const std::function<bool()>& relatorio)
     qvx::RecProj.iEmp = kEmpresa;
     QTemporaryDir pasta;
     int paginas = 0;
+    // the preview's pages drawn, then its "print to file", as a user would
     qvx::backoffice::setExibicaoRelatorio(
         [&](const qvx::report::ReportJob& job, const qvx::report::PrintSettings&, QWidget* owner) {
             paginas = job.pageCount();
-            qvx::backoffice::ImprimeAoLadoDaJanela(owner, [&](const qvx::report::PageProgress& progresso) {
-                job.writePdf(pasta.filePath(QStringLiteral("relatorio.pdf")), progresso);
-            });
+            const auto previa = job.createPreview(owner, {}, &qvx::backoffice::ImprimeAoLadoDaJanela);
+            auto* paginasDaPrevia = previa->findChild<QPrintPreviewWidget*>();
+            paginasDaPrevia->updatePreview();
+            previa->printer()->setOutputFileName(pasta.filePath(QStringLiteral("relatorio.pdf")));
+            paginasDaPrevia->print();
         });
     double maior = 0;
     for (auto _ : state) {

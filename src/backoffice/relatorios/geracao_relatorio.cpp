@@ -205,11 +205,20 @@ bool GravaPdfRelatorio(const QString& titulo, const report::Document& documento,
     });
 }
 
-void ImprimeAoLadoDaJanela(QWidget* sobre, const report::PrintTask& tarefa)
+bool ImprimeAoLadoDaJanela(QWidget* sobre, report::PrintPurpose finalidade, const report::PrintTask& tarefa)
 {
-    ExecutaComPaginas(sobre, [&](TfrmProgressoRelatorio& dialogo, const report::PageProgress& progresso) {
-        avisaEtapaRelatorio(EtapaRelatorio::Impressao);
-        mostraEtapaDoWorker(dialogo, QStringLiteral("Imprimindo… página %1"));
+    struct Passo {
+        EtapaRelatorio etapa;
+        QString texto;
+    };
+    const Passo passo = finalidade == report::PrintPurpose::Preview
+                            ? Passo{EtapaRelatorio::Visualizacao, QStringLiteral("Preparando a visualização… página %1")}
+                        : finalidade == report::PrintPurpose::PdfFile
+                            ? Passo{EtapaRelatorio::Pdf, QStringLiteral("Gravando o PDF… página %1")}
+                            : Passo{EtapaRelatorio::Impressao, QStringLiteral("Imprimindo… página %1")};
+    return ExecutaComPaginas(sobre, [&](TfrmProgressoRelatorio& dialogo, const report::PageProgress& progresso) {
+        avisaEtapaRelatorio(passo.etapa);
+        mostraEtapaDoWorker(dialogo, passo.texto);
         tarefa(progresso);
     });
 }

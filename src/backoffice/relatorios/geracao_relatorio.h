@@ -34,7 +34,7 @@ private:
 
 // What a worker beside the window is doing; told to the observer (tests and benchmarks) on the
 // worker's own thread as each begins.
-enum class EtapaRelatorio { Leitura, Paginas, Pdf, Impressao };
+enum class EtapaRelatorio { Leitura, Paginas, Visualizacao, Pdf, Impressao };
 void setObservadorEtapaRelatorio(std::function<void(EtapaRelatorio etapa)> observador);
 void avisaEtapaRelatorio(EtapaRelatorio etapa);
 
@@ -59,7 +59,8 @@ bool GeraPaginasRelatorio(report::ReportJob& job, const report::Document& docume
 bool GravaPdfRelatorio(const QString& titulo, const report::Document& documento, const QString& caminho,
                        QWidget* owner = nullptr);
 
-// The preview's runner: what the user prints or exports from it is painted beside the window.
-void ImprimeAoLadoDaJanela(QWidget* sobre, const report::PrintTask& tarefa);
+// The preview's runner: its pages and what the user prints or exports from it are painted
+// beside the window. False when the user cancelled.
+bool ImprimeAoLadoDaJanela(QWidget* sobre, report::PrintPurpose finalidade, const report::PrintTask& tarefa);
 
 }  // namespace qvx::backoffice

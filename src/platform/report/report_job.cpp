@@ -112,7 +112,9 @@ void paintAll(const std::vector<Page>& pages, QPrinter& printer, const PageProgr
     const bool fixedPaper = printer.paintEngine() && printer.paintEngine()->type() == QPaintEngine::Picture;
     for (size_t i = 0; i < pages.size(); ++i) {
         if (progress && !progress(int(i) + 1)) {
-            printer.abort();
+            // a preview keeps what it recorded; its dialog is closed by the caller
+            if (!fixedPaper)
+                printer.abort();
             painter.end();
             throw ReportCancelled();
         }
@@ -235,21 +237,25 @@ std::unique_ptr<QPrintPreviewDialog> ReportJob::createPreview(QWidget* parent, c
         [pages = pages_, title = title_, keywords = keywords_, runner, over = dialog.get()](QPrinter* target) {
             // No exception may cross the dialog's event loop.
             try {
-                // The preview's own pictures are painted here; they take no time.
-                const bool forPreview =
-                    target->paintEngine() && target->paintEngine()->type() == QPaintEngine::Picture;
-                if (!runner || forPreview) {
+                if (!runner) {
                     paintAll(*pages, *target);
                     return;
                 }
-                const bool toPdfFile =
-                    target->outputFormat() == QPrinter::PdfFormat && !target->outputFileName().isEmpty();
-                runner(over, [&](const PageProgress& progress) {
-                    if (toPdfFile)
+                // The preview's own pictures, even when an earlier print went to a file.
+                const PrintPurpose purpose =
+                    target->paintEngine() && target->paintEngine()->type() == QPaintEngine::Picture
+                        ? PrintPurpose::Preview
+                    : target->outputFormat() == QPrinter::PdfFormat && !target->outputFileName().isEmpty()
+                        ? PrintPurpose::PdfFile
+                        : PrintPurpose::Printer;
+                const bool done = runner(over, purpose, [&](const PageProgress& progress) {
+                    if (purpose == PrintPurpose::PdfFile)
                         writePdfFile(*pages, title, keywords, target->outputFileName(), progress);
                     else
                         paintAll(*pages, *target, progress);
                 });
+                if (!done && purpose == PrintPurpose::Preview)
+                    QMetaObject::invokeMethod(over, &QDialog::reject, Qt::QueuedConnection);
             } catch (const ReportCancelled&) {
                 // the user stopped it; nothing more to say
             } catch (const ReportError& error) {

@@ -24,11 +24,14 @@ struct PrintSettings {
     int copies = 1;
 };
 
-// The preview's print or PDF export, handed to whoever runs it elsewhere (beside the window,
-// under a progress dialog): `task` paints the pages, telling `progress` of each one, and throws
+// What a preview paints: its own pages, a print, or a print to a PDF file.
+enum class PrintPurpose { Preview, Printer, PdfFile };
+// The preview's painting, handed to whoever runs it elsewhere (beside the window, under a
+// progress dialog): `task` paints the pages, telling `progress` of each one, and throws
 // ReportCancelled when `progress` stops it. `over` is the preview, for the runner's dialog.
+// The runner returns false when it was stopped.
 using PrintTask = std::function<void(const PageProgress& progress)>;
-using PrintRunner = std::function<void(QWidget* over, const PrintTask& task)>;
+using PrintRunner = std::function<bool(QWidget* over, PrintPurpose purpose, const PrintTask& task)>;
 
 class ReportJob {
 public:
@@ -63,8 +66,9 @@ public:
     // Paints every page on a printer that is already set up (page sizes are set per page).
     void printTo(QPrinter& printer) const;
     // A print preview of the job; the dialog keeps its own copy of the pages. With a runner,
-    // what the user prints from it goes through the runner; a print to a PDF file is then
-    // written whole or not at all, as writePdf does.
+    // its pages and what the user prints from it are painted through the runner (a preview
+    // the runner stopped closes); a print to a PDF file is then written whole or not at all,
+    // as writePdf does.
     std::unique_ptr<QPrintPreviewDialog> createPreview(QWidget* parent = nullptr, const PrintSettings& settings = {},
                                                        const PrintRunner& runner = {}) const;
     // Shows the preview modally; the user may print from it.

@@ -214,7 +214,7 @@ TEST_F(RelatoriosAno, TheCustomerHistoryReadsItsSalesBesideTheWindow)
 }
 
 // The hub's PDF, exported from the preview or written by the monthly archive: its rows, its
-// pages and its file are each made beside the window.
+// pages, the preview's drawing and the file are each made beside the window.
 TEST_F(RelatoriosAno, TheReportsPdfIsMadeBesideTheWindow)
 {
     PromptScope prompt;
@@ -241,8 +241,9 @@ TEST_F(RelatoriosAno, TheReportsPdfIsMadeBesideTheWindow)
     QTimer procura;
     procura.setInterval(20);
     QObject::connect(&procura, &QTimer::timeout, [&] {
+        // once the preview has drawn its pages
         auto* previa = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
-        if (!previa)
+        if (!previa || previa->findChild<QPrintPreviewWidget*>()->pageCount() == 0)
             return;
         procura.stop();
         previa->printer()->setOutputFileName(exportado);
@@ -256,7 +257,8 @@ TEST_F(RelatoriosAno, TheReportsPdfIsMadeBesideTheWindow)
     f.fim = QDate(2025, 3, 31);
     ASSERT_TRUE(ImprimeRelatorioVendas(1, f, false, {}, nullptr));
     EXPECT_TRUE(exportou);
-    EXPECT_EQ(foraDaJanela({EtapaRelatorio::Leitura, EtapaRelatorio::Paginas, EtapaRelatorio::Impressao}),
+    EXPECT_EQ(foraDaJanela({EtapaRelatorio::Leitura, EtapaRelatorio::Paginas, EtapaRelatorio::Visualizacao,
+                            EtapaRelatorio::Pdf}),
               QStringList{});
     EXPECT_TRUE(report::testing::pdfPageText(exportado, 1).contains(QStringLiteral("PRODUTO")));
 

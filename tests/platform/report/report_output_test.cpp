@@ -1,4 +1,5 @@
 // What leaves the engine: PDF files read back by poppler, printers, the preview, pictures.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QPrintPreviewDialog>
@@ -136,20 +137,23 @@ TEST(ReportOutput, PreviewShowsEveryPageOfTheJob)
     EXPECT_EQ(preview->pageCount(), 3);
 }
 
-// With a runner, what is printed from the preview is handed to it (here: painted on a thread
-// of its own), while the preview's own pictures are still painted at once; a print to a PDF
-// file is written whole, and a print the runner stops leaves no file.
-TEST(ReportOutput, PreviewHandsWhatIsPrintedFromItToTheRunner)
+// With a runner, the preview's pages and what is printed from it are handed to it (here:
+// painted on a thread of its own); a print to a PDF file is written whole, a print the runner
+// stops leaves no file, and a preview it stops closes.
+TEST(ReportOutput, PreviewHandsItsPaintingToTheRunner)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("exportado.pdf"));
     const ReportJob job = chainedJob();
     std::thread::id painter;
     QWidget* over = nullptr;
+    QList<PrintPurpose> purposes;
     QList<int> pages;
     bool stop = false;
-    const auto dialog = job.createPreview(nullptr, {}, [&](QWidget* preview, const PrintTask& task) {
+    const auto dialog = job.createPreview(nullptr, {}, [&](QWidget* preview, PrintPurpose purpose, const PrintTask& task) {
         over = preview;
+        purposes << purpose;
+        bool done = true;
         std::thread worker([&] {
             painter = std::this_thread::get_id();
             try {
@@ -158,27 +162,32 @@ TEST(ReportOutput, PreviewHandsWhatIsPrintedFromItToTheRunner)
                     return !stop;
                 });
             } catch (const ReportCancelled&) {
+                done = false;
             }
         });
         worker.join();
+        return done;
     });
     auto* preview = dialog->findChild<QPrintPreviewWidget*>();
     ASSERT_NE(preview, nullptr);
     preview->updatePreview();
     EXPECT_EQ(preview->pageCount(), 3);
-    EXPECT_TRUE(pages.isEmpty()) << "the preview's pictures went to the runner";
+    EXPECT_EQ(purposes, QList<PrintPurpose>{PrintPurpose::Preview});
+    EXPECT_EQ(over, dialog.get());
+    EXPECT_NE(painter, std::this_thread::get_id());
+    EXPECT_EQ(pages, QList<int>({1, 2, 3}));
 
     dialog->printer()->setOutputFileName(file);  // what "print to file" in the print dialog sets
     stop = true;
+    pages.clear();
     preview->print();
+    EXPECT_EQ(purposes.last(), PrintPurpose::PdfFile);
     EXPECT_EQ(pages, QList<int>{1});
     EXPECT_FALSE(QFile::exists(file));
 
     stop = false;
     pages.clear();
     preview->print();
-    EXPECT_EQ(over, dialog.get());
-    EXPECT_NE(painter, std::this_thread::get_id());
     EXPECT_EQ(pages, QList<int>({1, 2, 3}));
     const QString sizes = testing::runTool(QStringLiteral("pdfinfo"),
                                            {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
@@ -186,6 +195,19 @@ TEST(ReportOutput, PreviewHandsWhatIsPrintedFromItToTheRunner)
                               .output;
     EXPECT_TRUE(sizes.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n")))) << sizes.toStdString();
     EXPECT_TRUE(sizes.contains(QRegularExpression(QStringLiteral("Page    3 size:\\s+842 x 595 pts"))));
+
+    // a preview drawn again after the print to file is still drawn, not written to the file
+    QFile::remove(file);
+    preview->updatePreview();
+    EXPECT_EQ(purposes.last(), PrintPurpose::Preview);
+    EXPECT_FALSE(QFile::exists(file));
+
+    bool closed = false;
+    QObject::connect(dialog.get(), &QDialog::rejected, [&] { closed = true; });
+    stop = true;
+    preview->updatePreview();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(closed) << "a stopped preview stays open";
 }
 
 TEST(ReportOutput, WatermarkLiesBehindEveryPage)
