@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "backoffice/notas/imposto_item.h"
 #include "fiscal/core/amount.h"
 #include "fiscal/core/estados.h"
 #include "fiscal/issuing/documento_nfce.h"
@@ -60,36 +61,6 @@ void situacaoICMS(TICMS& icms, const EmpresaNFe& empresa, const ItemNotaSaidaNFe
         icms.CSOSN = StrToCSOSNIcms(ok, textoDocNfe(codigo));
     else
         recusa(QStringLiteral("CST/CSOSN do Produto não cadastrado [%1].").arg(codigo));
-}
-
-// Which of the own ICMS (vBC, vICMS) and the ST (vBCST, vICMSST) the item's group carries, so
-// that the totals are the sums of what the groups state.
-struct GrupoICMS {
-    bool proprio = false;
-    bool st = false;
-};
-
-GrupoICMS grupoICMS(const TICMS& icms, bool simples)
-{
-    if (simples) {
-        switch (icms.CSOSN) {
-        case csosn201:
-        case csosn202:
-        case csosn203: return {false, true};
-        case csosn900: return {true, true};
-        default: return {};  // 101 carries the credit only; 102, 103, 300, 400 and 500 nothing
-        }
-    }
-    switch (icms.CST) {
-    case cst00:
-    case cst20:
-    case cst51: return {true, false};
-    case cst10:
-    case cst70:
-    case cst90: return {true, true};
-    case cst30: return {false, true};
-    default: return {};
-    }
 }
 
 void grupoIPI(TIPI& ipi, const ItemNotaSaidaNFe& i)
@@ -195,16 +166,24 @@ void preencheItem(TDetCollectionItem& det, const ItemNotaSaidaNFe& i, const Dado
     icms.vBCST = a(i.valor_base_icms_sub);
     icms.pICMSST = a(i.icms_aliq_sub);
     icms.vICMSST = a(i.valor_icms_sub);
-    const bool simples = dados.empresa.regime() == 1;
-    const GrupoICMS grupo = grupoICMS(icms, simples);
+    // the group keeps only what its code carries, so that the totals are the sums of what the
+    // groups state
+    const GrupoICMS grupo = GrupoICMSItem(dados.empresa.regime(), i.cst, i.csosn);
     if (!grupo.proprio)
         icms.vBC = icms.vICMS = Amount();
     if (!grupo.st)
         icms.vBCST = icms.vICMSST = Amount();
-    // the credit a Simples Nacional sale passes on, at the company's rate, on the item's base
-    if (simples && (icms.CSOSN == csosn101 || icms.CSOSN == csosn201)) {
+    // the credit a Simples Nacional sale passes on, at the company's rate, on the value of the
+    // item's operation, which its stored base (0 for these codes) does not hold; a base typed
+    // on an item that does not compute its taxes stands
+    if (dados.empresa.regime() == 1 && (icms.CSOSN == csosn101 || icms.CSOSN == csosn201)) {
         icms.pCredSN = a(dados.empresa.aliquota_credito_sn);
-        const double base = i.valor_base_icms > 0 ? i.valor_base_icms : i.valor_total;
+        const AcrescimosBaseICMS acrescimos =
+            AcrescimosBaseICMSItem(dados.nota.transp_modalidade, dados.nota.tipo_consumidor == QLatin1String("SIM"),
+                                   a(i.valor_frete), a(i.valor_seguro), a(i.valor_ipi));
+        const double base = i.valor_base_icms > 0
+                                ? i.valor_base_icms
+                                : BaseOperacaoICMS(a(i.valor_total), acrescimos).rounded(2).toDouble();
         icms.vCredICMSSN = a(base * dados.empresa.aliquota_credito_sn / 100).rounded(2);
     }
     grupoIPI(imp.IPI, i);

@@ -1,9 +1,9 @@
 #pragma once
 // The outgoing NF-e (model 55) built from an invoice's rows (dados_nfe.h) into the
 // collection's document tree. Every amount and code the invoice editor stored is copied as
-// it stands; the only figures worked out here are the difference of ICMS owed to the
-// destination state on an interstate sale to a final consumer (DIFAL) and the approximate
-// tax burden of the document. Nothing touches the database.
+// it stands; the only figures worked out here are the credit a Simples Nacional item passes
+// on, the difference of ICMS owed to the destination state on an interstate sale to a final
+// consumer (DIFAL) and the approximate tax burden of the document. Nothing touches the database.
 
 #include <QString>
 #include <optional>

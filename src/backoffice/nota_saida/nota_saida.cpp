@@ -142,7 +142,7 @@ void AtualizaTotalNota(db::Connection& conexao, int id_nota_saida, int id_empres
                        " from nota_saida ns join empresas e on e.emp_001 = ns.id_empresa"
                        " where ns.id_nota_saida = :id and ns.id_empresa = :empresa"),
         chave);
-    const bool freteDoEmitente = cab.value(0, 0).toInt() == 0;
+    const int modalidade = cab.value(0, 0).toInt();
     const int regime = cab.value(0, 1).toInt();
     const bool consumidorFinal = cab.value(0, 2).toBool();
 
@@ -175,8 +175,9 @@ void AtualizaTotalNota(db::Connection& conexao, int id_nota_saida, int id_empres
         l.icms_aliq_reducao = v(11);
         l.pis_aliq = v(12);
         l.cofins_aliq = v(13);
-        l.frete_base = freteDoEmitente ? v(14) + v(15) : Amount();
-        l.ipi_base = consumidorFinal ? v(16) : Amount();
+        const AcrescimosBaseICMS acrescimos = AcrescimosBaseICMSItem(modalidade, consumidorFinal, v(14), v(15), v(16));
+        l.frete_base = acrescimos.frete_base;
+        l.ipi_base = acrescimos.ipi_base;
         const CalculoItemNota c = CalculaItemNota(l, regime);
         db::Params p = chave;
         p.set(QStringLiteral("item"), calculados.value(r, 0).toInt())
@@ -187,15 +188,21 @@ void AtualizaTotalNota(db::Connection& conexao, int id_nota_saida, int id_empres
                      p);
     }
 
+    // The header's own ICMS is what the items' document groups carry: an item that does not
+    // compute its taxes keeps what was typed on it, which its code's group may leave out.
     const db::Result itens = conexao.exec(
         QStringLiteral("select quantidade, valor_unitario, valor_total, valor_icms, valor_base_icms, valor_icms_sub,"
-                       " valor_base_icms_sub, valor_ipi, valor_despesas, valor_desconto, valor_pis, valor_cofins"
-                       " from nota_saida_item where id_nota_saida = :id and id_empresa = :empresa order by item"),
+                       " valor_base_icms_sub, valor_ipi, valor_despesas, valor_desconto, valor_pis, valor_cofins,"
+                       " cst, csosn from nota_saida_item where id_nota_saida = :id and id_empresa = :empresa"
+                       " order by item"),
         chave);
     std::vector<ItemTotal> linhas;
     for (int r = 0; r < itens.rowCount(); ++r) {
         auto v = [&](int c) { return itens.value(r, c).toDouble(); };
-        linhas.push_back({v(0), v(1), v(2), v(3), v(4), v(5), v(6), v(7), v(8), v(9), v(10), v(11)});
+        ItemTotal linha{v(0), v(1), v(2), v(3), v(4), v(5), v(6), v(7), v(8), v(9), v(10), v(11)};
+        if (!GrupoICMSItem(regime, itens.value(r, 12).toInt(), itens.value(r, 13).toInt()).proprio)
+            linha.valor_icms = linha.valor_base_icms = 0;
+        linhas.push_back(linha);
     }
     const TotaisNotaSaida s = AtualizaTotalNota(linhas, cabecalho.frete, cabecalho.seguro);
 

@@ -9,6 +9,12 @@ Amount impostoItemCentavos(Amount valor)
     return valor.rounded(2, RoundingMode::HalfEven);
 }
 
+// Above the Simples sub-limit (2) the company issues with the normal regime's (3) CST.
+bool porCst(int regime)
+{
+    return regime == 3 || regime == 2;
+}
+
 }  // namespace
 
 const issuing::CodigosICMS& CodigosICMSNotaSaida()
@@ -22,7 +28,7 @@ const issuing::CodigosICMS& CodigosICMSNotaSaida()
 
 QString CodigoICMSItem(int regime, int cst, int csosn)
 {
-    if (regime == 3 || regime == 2)
+    if (porCst(regime))
         return QStringLiteral("%1").arg(cst, 2, 10, QLatin1Char('0'));
     return QStringLiteral("%1").arg(csosn, 3, 10, QLatin1Char('0'));
 }
@@ -30,6 +36,40 @@ QString CodigoICMSItem(int regime, int cst, int csosn)
 bool CfopSemICMS(const QString& cfop)
 {
     return cfop == QLatin1String("1917") || cfop == QLatin1String("2917");
+}
+
+GrupoICMS GrupoICMSItem(int regime, int cst, int csosn)
+{
+    if (!porCst(regime)) {
+        switch (csosn) {
+        case 201:
+        case 202:
+        case 203: return {false, true};
+        case 900: return {true, true};
+        default: return {};
+        }
+    }
+    switch (cst) {
+    case 0:
+    case 20:
+    case 51: return {true, false};
+    case 10:
+    case 70:
+    case 90: return {true, true};
+    case 30: return {false, true};
+    default: return {};
+    }
+}
+
+AcrescimosBaseICMS AcrescimosBaseICMSItem(int transp_modalidade, bool consumidor_final, Amount frete, Amount seguro,
+                                          Amount ipi)
+{
+    return {transp_modalidade == 0 ? frete + seguro : Amount(), consumidor_final ? ipi : Amount()};
+}
+
+Amount BaseOperacaoICMS(Amount valor_total, const AcrescimosBaseICMS& acrescimos)
+{
+    return valor_total + acrescimos.frete_base + acrescimos.ipi_base;
 }
 
 CalculoItemNota CalculaItemNota(CalculoItemNota linha, int regime)
@@ -47,9 +87,10 @@ CalculoItemNota CalculaItemNota(CalculoItemNota linha, int regime)
         return linha;
 
     const QString codigo = CodigoICMSItem(regime, linha.cst, linha.csosn);
-    const issuing::ImpostoICMS icms = issuing::CalcularICMS(CodigosICMSNotaSaida(), codigo, linha.icms_aliq,
-                                                            linha.valor_total + linha.frete_base + linha.ipi_base,
-                                                            linha.icms_aliq_reducao);
+    const issuing::ImpostoICMS icms =
+        issuing::CalcularICMS(CodigosICMSNotaSaida(), codigo, linha.icms_aliq,
+                              BaseOperacaoICMS(linha.valor_total, {linha.frete_base, linha.ipi_base}),
+                              linha.icms_aliq_reducao);
     const auto doisDigitos = [](int cst) { return QStringLiteral("%1").arg(cst, 2, 10, QLatin1Char('0')); };
     const issuing::ImpostoPisCofins pis =
         issuing::CalcularPIS(doisDigitos(linha.cst_pis), linha.pis_aliq, linha.valor_total);
@@ -61,7 +102,8 @@ CalculoItemNota CalculaItemNota(CalculoItemNota linha, int regime)
     linha.valor_base_pis_cofins = cofins.vBC;
     linha.valor_pis = pis.valor;
     linha.valor_cofins = cofins.valor;
-    if (CfopSemICMS(linha.cfop)) {
+    // an untaxed code's whole base would be a figure its document does not carry
+    if (CfopSemICMS(linha.cfop) || !GrupoICMSItem(regime, linha.cst, linha.csosn).proprio) {
         linha.valor_base_icms = Amount();
         linha.valor_icms = Amount();
     }

@@ -53,9 +53,34 @@ QString CodigoICMSItem(int regime, int cst, int csosn);
 // The CFOPs "1917" and "2917" (consignment) carry no ICMS.
 bool CfopSemICMS(const QString& cfop);
 
-// The row with its computed columns. The ICMS base is the item total with `frete_base` and
-// `ipi_base`, reduced
-// under a reduced code, so that base × rate is the value; the PIS/COFINS base is the item total.
+// What the item's ICMS group in the NF-e carries: its own ICMS (vBC, vICMS) and the ST
+// (vBCST, vICMSST), by the code the regime issues with (as `CodigoICMSItem`). CST 00, 20 and
+// 51 carry their own, 10, 70 and 90 both, 30 only the ST; CSOSN 900 both, 201, 202 and 203
+// only the ST (101 and 201 carry the credit instead of a base). Any other code, neither.
+struct GrupoICMS {
+    bool proprio = false;
+    bool st = false;
+};
+GrupoICMS GrupoICMSItem(int regime, int cst, int csosn);
+
+// The invoice's figures the item's ICMS base takes besides the item total, as the law says:
+// the item's freight and insurance shares when the issuer charges the freight (modality 0),
+// its IPI when the buyer is a final consumer; 0 otherwise.
+struct AcrescimosBaseICMS {
+    Amount frete_base, ipi_base;
+};
+AcrescimosBaseICMS AcrescimosBaseICMSItem(int transp_modalidade, bool consumidor_final, Amount frete, Amount seguro,
+                                          Amount ipi);
+
+// The value of the item's operation its ICMS is reckoned on: the item total with those
+// figures, exact. The own base of a code that carries one (reduced under a reduced code) and
+// the base of the credit CSOSN 101 and 201 pass on, whose groups carry no base of their own.
+Amount BaseOperacaoICMS(Amount valor_total, const AcrescimosBaseICMS& acrescimos);
+
+// The row with its computed columns. The ICMS base is `BaseOperacaoICMS` of the item total
+// with `frete_base` and `ipi_base`, reduced under a reduced code, so that base × rate is the
+// value; it is 0 under a code whose group carries no own ICMS (`GrupoICMSItem`), so that the
+// item stores what its document states. The PIS/COFINS base is the item total.
 CalculoItemNota CalculaItemNota(CalculoItemNota linha, int regime);
 
 // The product's CFOPs the item chooses from.

@@ -250,6 +250,58 @@ TEST_F(DocumentosExatos, SimplesNacionalCsosnsStateTheCreditOfTheRateAndTheTotal
     EXPECT_TRUE(doc().Det[0].Imposto.ICMS.vCredICMSSN.isZero()) << "a rate of 0 gives no credit";
 }
 
+// A Simples Nacional item stores the ICMS base its group states: only CSOSN 900 carries one,
+// and the header's base is their sum, as ICMSTot is. The credit of CSOSN 101 stays on the value
+// of the operation: the item with the freight the issuer charges and a final consumer's IPI.
+TEST_F(DocumentosExatos, SimplesNacionalItemsStoreTheBaseTheirDocumentStatesAndTheCreditKeepsItsOwn)
+{
+    execSql(QStringLiteral("update empresas set aliquota_credito_sn = 2.5 where emp_001 = 1"));
+    Cabecalho c;
+    c.consumidor = QStringLiteral("SIM");
+    c.modalidade = 0;
+    c.frete = 10;
+    c.seguro = 5;
+    // items of 100,00, 50,00 and 50,00: freight 5,00, 2,50 and 2,50, insurance 2,50, 1,25 and 1,25
+    const int id = nota(1, c, {{1, 2, 0, 101, 0, 50, 100, 10, 10}, {1, 1, 0, 102}, {1, 1, 0, 900, 10}});
+    autorizada(assinada(id));
+    ASSERT_EQ(doc().Det.Count(), 3);
+    const auto armazenadas = [id] {
+        return texto(QStringLiteral("select string_agg(valor_base_icms::text || '/' || valor_icms::text, ' '"
+                                    " order by item) from nota_saida_item where id_nota_saida = %1")
+                         .arg(id));
+    };
+    const auto cabecalho = [id] {
+        return texto(QStringLiteral("select valor_base_icms::text || '/' || valor_icms::text from nota_saida"
+                                    " where id_nota_saida = %1")
+                         .arg(id));
+    };
+    EXPECT_EQ(armazenadas(), QStringLiteral("0.00/0.00 0.00/0.00 48.38/8.71"));
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k + 1);
+        const TICMS& icms = doc().Det[k].Imposto.ICMS;
+        EXPECT_EQ(icms.vBC, valor(k == 2 ? "48.38" : "0")) << "(50,00 + 3,75) less its 10 % for the 900 item";
+        EXPECT_EQ(icms.vICMS, valor(k == 2 ? "8.71" : "0"));
+    }
+    EXPECT_EQ(doc().Total.ICMSTot.vBC, valor("48.38"));
+    EXPECT_EQ(doc().Total.ICMSTot.vICMS, valor("8.71"));
+    EXPECT_EQ(cabecalho(), QStringLiteral("48.38/8.71"));
+    const TICMS& sn101 = doc().Det[0].Imposto.ICMS;
+    EXPECT_EQ(sn101.pCredSN, valor("2.5"));
+    EXPECT_EQ(sn101.vCredICMSSN, valor("2.94")) << "2,5 % of 100,00 + 7,50 of freight and insurance + 10,00 of IPI";
+
+    // an item that does not compute its taxes keeps the base typed on it, which stands for the
+    // credit; the header, as the document, leaves out what a group carries no base of
+    execSql(QStringLiteral("update nota_saida_item set efetuar_calculos = false, valor_base_icms = 80"
+                           " where id_nota_saida = %1 and item in (1, 2)")
+                .arg(id));
+    AtualizaTotalNota(testConnection(), id, 1);
+    autorizada(assinada(id));
+    EXPECT_EQ(doc().Det[0].Imposto.ICMS.vCredICMSSN, valor("2")) << "2,5 % of the typed 80,00";
+    EXPECT_TRUE(doc().Det[1].Imposto.ICMS.vBC.isZero());
+    EXPECT_EQ(doc().Total.ICMSTot.vBC, valor("48.38"));
+    EXPECT_EQ(cabecalho(), QStringLiteral("48.38/8.71"));
+}
+
 TEST_F(DocumentosExatos, ACompanyAboveTheSubLimitIssuesWithTheProductsCst)
 {
     autorizada(assinada(nota(2, {}, {{1, 2, 0, 0}})));

@@ -253,6 +253,49 @@ TEST(MontagemNFe, ProductCodesAreCheckedAgainstTheLayoutLists)
     EXPECT_EQ(CSTICMSToStr(monta(normal).Det[0].Imposto.ICMS.CST), "60");
 }
 
+// CSOSN 101 and 201 store no base (their groups carry none): the credit is reckoned on the value
+// of the item's operation, as its recalculation adds the freight and the IPI, or on a base typed
+// on an item that does not compute its taxes.
+TEST(MontagemNFe, TheSimplesCreditIsOnTheValueOfTheOperationOrOnATypedBase)
+{
+    struct Caso {
+        const char* nome;
+        int csosn, modalidade;
+        const char* consumidor;
+        double base;
+        const char* credito;
+    };
+    const Caso casos[] = {
+        {"issuer's freight, final consumer", 101, 0, "SIM", 0, "2.94"},  // 2,5 % of 100 + 6 + 1,50 + 10
+        {"CSOSN 201 alike", 201, 0, "SIM", 0, "2.94"},
+        {"the buyer's freight", 101, 1, "SIM", 0, "2.75"},
+        {"a contributor pays the IPI apart", 101, 0, "NAO", 0, "2.69"},  // 2,6875
+        {"without freight", 101, 9, "NAO", 0, "2.50"},
+        {"a typed base stands", 101, 0, "SIM", 80, "2.00"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        DadosNFe d = notaValida();
+        d.empresa.crt_codigo = 1;
+        d.empresa.aliquota_credito_sn = 2.5;
+        d.nota.transp_modalidade = c.modalidade;
+        d.nota.tipo_consumidor = QLatin1String(c.consumidor);
+        ItemNotaSaidaNFe& i = d.itens[0];
+        i.csosn = c.csosn;
+        i.valor_base_icms = c.base;
+        i.valor_icms = 0;
+        i.valor_frete = 6;
+        i.valor_seguro = 1.5;
+        i.tipo_ipi = 50;
+        i.valor_base_ipi = 100;
+        i.ipi_aliq = i.valor_ipi = 10;
+        const TNFe nfe = monta(d);
+        EXPECT_EQ(nfe.Det[0].Imposto.ICMS.vCredICMSSN.toString(2), c.credito);
+        EXPECT_TRUE(nfe.Det[0].Imposto.ICMS.vBC.isZero());
+        EXPECT_TRUE(nfe.Total.ICMSTot.vBC.isZero());
+    }
+}
+
 TEST(MontagemNFe, TheClientsAddressIsCheckedAndItsPostalCodeKeepsItsDigits)
 {
     DadosNFe d = notaValida();

@@ -26,30 +26,39 @@ CalculoItemNota linha(const char* quantidade, const char* unitario, int cst, int
     return l;
 }
 
+// The stored base is the one the item's document group states: the (reduced) base of a code
+// that carries its own ICMS, 0 under any other; CST 51 carries its base with no tax.
 TEST(ImpostoItem, EveryTaxSituationOnOneHundredAtEighteenWithAReduction)
 {
     struct Caso {
         int regime;
         int codigo;
         const char* icms;
+        const char* base;
     };
     const Caso casos[] = {
-        {3, 0, "18.00"},  {3, 10, "18.00"}, {3, 20, "12.00"}, {3, 30, "0.00"},  {3, 40, "0.00"},
-        {3, 41, "0.00"},  {3, 45, "0.00"},  {3, 50, "0.00"},  {3, 51, "0.00"},  {3, 60, "0.00"},
-        {3, 70, "12.00"}, {3, 80, "0.00"},  {3, 81, "0.00"},  {3, 90, "12.00"},
-        {1, 101, "0.00"}, {1, 102, "0.00"}, {1, 103, "0.00"}, {1, 201, "0.00"}, {1, 202, "0.00"},
-        {1, 203, "0.00"},  {1, 300, "0.00"}, {1, 400, "0.00"}, {1, 500, "0.00"}, {1, 900, "12.00"},
+        {3, 0, "18.00", "100.00"}, {3, 10, "18.00", "100.00"}, {3, 20, "12.00", "66.67"}, {3, 30, "0.00", "0.00"},
+        {3, 40, "0.00", "0.00"},   {3, 41, "0.00", "0.00"},    {3, 45, "0.00", "0.00"},   {3, 50, "0.00", "0.00"},
+        {3, 51, "0.00", "100.00"}, {3, 60, "0.00", "0.00"},    {3, 70, "12.00", "66.67"}, {3, 80, "0.00", "0.00"},
+        {3, 81, "0.00", "0.00"},   {3, 90, "12.00", "66.67"},
+        {1, 101, "0.00", "0.00"},  {1, 102, "0.00", "0.00"},   {1, 103, "0.00", "0.00"},  {1, 201, "0.00", "0.00"},
+        {1, 202, "0.00", "0.00"},  {1, 203, "0.00", "0.00"},   {1, 300, "0.00", "0.00"},  {1, 400, "0.00", "0.00"},
+        {1, 500, "0.00", "0.00"},  {1, 900, "12.00", "66.67"},
         // above the Simples sub-limit the company is taxed by the CST
-        {2, 0, "18.00"}, {2, 20, "12.00"}, {2, 40, "0.00"},
+        {2, 0, "18.00", "100.00"}, {2, 20, "12.00", "66.67"}, {2, 40, "0.00", "0.00"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(testing::Message() << "regime " << c.regime << " code " << c.codigo);
         const bool porCst = c.regime != 1;
         // the other regime's code is set to a taxed one, so a wrong choice of code shows
-        const CalculoItemNota r =
-            CalculaItemNota(linha("1", "100.00", porCst ? c.codigo : 0, porCst ? 900 : c.codigo, "18", "33.33"), c.regime);
+        CalculoItemNota l = linha("1", "100.00", porCst ? c.codigo : 0, porCst ? 900 : c.codigo, "18", "33.33");
+        const CalculoItemNota r = CalculaItemNota(l, c.regime);
         EXPECT_EQ(s(r.valor_icms), c.icms);
+        EXPECT_EQ(s(r.valor_base_icms), c.base);
         EXPECT_EQ(s(r.valor_total), "100.00");
+        // the freight the issuer charges gives no base to a code that carries none
+        l.frete_base = v("10.00");
+        EXPECT_EQ(CalculaItemNota(l, c.regime).valor_base_icms.isZero(), std::string(c.base) == "0.00");
     }
 }
 
@@ -74,9 +83,9 @@ TEST(ImpostoItem, BasesValuesAndTotals)
         {"CST 90 reduced base", 3, 90, 0, "1", "100.00", "18", "33.33", "66.67", "12.00", "100.00"},
         {"the one-cent minimum", 3, 0, 0, "1", "10.00", "0.01", "0", "10.00", "0.01", "10.00"},
         {"0.405 half to even", 3, 0, 0, "1", "2.25", "18", "0", "2.25", "0.40", "2.25"},
-        {"CSOSN 101 owes no ICMS of its own", 1, 0, 101, "2", "10.00", "18", "0", "20.00", "0.00", "20.00"},
+        {"CSOSN 101 owes no ICMS of its own", 1, 0, 101, "2", "10.00", "18", "0", "0.00", "0.00", "20.00"},
         {"CSOSN 900 reduced base", 1, 0, 900, "1", "100.00", "18", "33.33", "66.67", "12.00", "100.00"},
-        {"CSOSN 102 untaxed", 1, 0, 102, "2", "10.00", "18", "0", "20.00", "0.00", "20.00"},
+        {"CSOSN 102 untaxed", 1, 0, 102, "2", "10.00", "18", "0", "0.00", "0.00", "20.00"},
         // quantity × price rounded once from the exact product, halves up, as the authority does
         {"three-decimal quantity", 3, 0, 0, "1.255", "3.00", "18", "0", "3.77", "0.68", "3.77"},
         {"half a unit", 3, 0, 0, "1.5", "7.99", "18", "0", "11.99", "2.16", "11.99"},
