@@ -33,7 +33,9 @@ report::Document DocumentoCFeEmitidos(const QString& sTituloRep, const QDate& da
 
 // Without rows: false, and nothing written or shown (a preview says "Sem dados no período
 // selecionado!"). With `exporta_pdf` the PDF goes to `caminho_pdf` (its folder made when
-// missing, an old file replaced whole) without any dialog; otherwise the preview shows.
+// missing, an old file replaced whole) without asking anything; otherwise the preview shows.
+// The rows are read and the PDF written beside the window, under the progress dialog once
+// they take a while; cancelled there, it is false and nothing is written.
 // Any other number is the outgoing invoices' list (16 the cancelled ones, else the
 // authorised), which `cfop_rep` filters ("0": every CFOP). Throws ReportError when the PDF
 // cannot be written.

@@ -708,7 +708,7 @@ db::Result ConsultaRelatorioVendas(int indice, const FiltroRelatorioVendas& filt
         throw std::invalid_argument(
             QStringLiteral("O relatório %1 é emitido pela lista de documentos fiscais.").arg(indice).toStdString());
     const ConsultaSql c = consultaVendas(indice, filtro);
-    return ConsultaRelatorio(db::mainConnection(), c.sql, c.params);
+    return ConsultaRelatorio(db::mainConnection(), c);
 }
 
 DesenhoLista DesenhoRelatorioVendas(int indice, const FiltroRelatorioVendas& filtro, bool termica)
@@ -759,7 +759,7 @@ ConsultaSql consultaNotasSaida(int indice, const QDate& inicio, const QDate& fim
 db::Result ConsultaNotasSaida(int indice, const QDate& inicio, const QDate& fim, int cliente, const QString& cfop)
 {
     const ConsultaSql c = consultaNotasSaida(indice, inicio, fim, cliente, cfop);
-    return ConsultaRelatorio(db::mainConnection(), c.sql, c.params);
+    return ConsultaRelatorio(db::mainConnection(), c);
 }
 
 report::Document DocumentoNotasSaida(int indice, const QDate& inicio, const QDate& fim, const QString& cfop,
@@ -786,7 +786,7 @@ bool GeraRelatorioNotasSaida(int indice, const QDate& inicio, const QDate& fim, 
                              bool exporta_pdf, const QString& caminho_pdf, QWidget* owner)
 {
     const ConsultaSql c = consultaNotasSaida(indice, inicio, fim, cliente, cfop);
-    const std::optional<db::Result> notas = ConsultaRelatorioAoLado(c.sql, c.params, owner);
+    const std::optional<db::Result> notas = ConsultaRelatorioAoLado(c, owner);
     if (!notas)
         return false;
     if (notas->rowCount() == 0) {
@@ -820,7 +820,7 @@ bool ImprimeRelatorioVendas(int indice, const FiltroRelatorioVendas& filtro, boo
     try {
         // read beside the window, under the progress dialog with its cancel
         const ConsultaSql c = consultaVendas(indice, filtro);
-        std::optional<db::Result> lidas = ConsultaRelatorioAoLado(c.sql, c.params, owner);
+        std::optional<db::Result> lidas = ConsultaRelatorioAoLado(c, owner);
         if (!lidas)
             return false;
         linhas = std::move(*lidas);
