@@ -109,6 +109,17 @@ TEST(ReportOutput, UnknownPrinterIsNamedInTheError)
     }
 }
 
+// The chained job's three pages as pdfinfo reads them, the third in landscape.
+void expectChainedPages(const QString& file)
+{
+    const QString sizes = testing::runTool(QStringLiteral("pdfinfo"),
+                                           {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                            QStringLiteral("3"), file})
+                              .output;
+    EXPECT_TRUE(sizes.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n")))) << sizes.toStdString();
+    EXPECT_TRUE(sizes.contains(QRegularExpression(QStringLiteral("Page    3 size:\\s+842 x 595 pts"))));
+}
+
 TEST(ReportOutput, PrinterReceivesEveryPageInItsOwnSize)
 {
     QTemporaryDir dir;
@@ -117,12 +128,7 @@ TEST(ReportOutput, PrinterReceivesEveryPageInItsOwnSize)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(file);
     chainedJob().printTo(printer);
-    const QString sizes = testing::runTool(QStringLiteral("pdfinfo"),
-                                           {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                            QStringLiteral("3"), file})
-                              .output;
-    EXPECT_TRUE(sizes.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n")))) << sizes.toStdString();
-    EXPECT_TRUE(sizes.contains(QRegularExpression(QStringLiteral("Page    3 size:\\s+842 x 595 pts"))));
+    expectChainedPages(file);
     EXPECT_TRUE(testing::pdfPageText(file, 3).contains(QStringLiteral("FL. 1/1")));
 }
 
@@ -189,12 +195,7 @@ TEST(ReportOutput, PreviewHandsItsPaintingToTheRunner)
     pages.clear();
     preview->print();
     EXPECT_EQ(pages, QList<int>({1, 2, 3}));
-    const QString sizes = testing::runTool(QStringLiteral("pdfinfo"),
-                                           {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                            QStringLiteral("3"), file})
-                              .output;
-    EXPECT_TRUE(sizes.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n")))) << sizes.toStdString();
-    EXPECT_TRUE(sizes.contains(QRegularExpression(QStringLiteral("Page    3 size:\\s+842 x 595 pts"))));
+    expectChainedPages(file);
 
     // a preview drawn again after the print to file is still drawn, not written to the file
     QFile::remove(file);
