@@ -38,11 +38,6 @@ std::vector<db::Result> ConsultaRelatorio(db::Connection& conexao, const std::ve
     return resultados;
 }
 
-db::Result ConsultaRelatorio(db::Connection& conexao, const QString& sql, const db::Params& params)
-{
-    return ConsultaRelatorio(conexao, ConsultaSql{sql, params});
-}
-
 db::Result ConsultaRelatorio(db::Connection& conexao, const ConsultaSql& consulta)
 {
     return std::move(ConsultaRelatorio(conexao, std::vector<ConsultaSql>{consulta}).front());
@@ -81,11 +76,6 @@ std::optional<std::vector<db::Result>> ConsultaRelatorioAoLado(const std::vector
     if (!ExecutaAoLadoDaJanela(dialogo, cancelado, le, interrompe))
         return std::nullopt;
     return resultados;
-}
-
-std::optional<db::Result> ConsultaRelatorioAoLado(const QString& sql, const db::Params& params, QWidget* owner)
-{
-    return ConsultaRelatorioAoLado(ConsultaSql{sql, params}, owner);
 }
 
 std::optional<db::Result> ConsultaRelatorioAoLado(const ConsultaSql& consulta, QWidget* owner)

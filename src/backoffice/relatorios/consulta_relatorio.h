@@ -24,7 +24,6 @@ struct ConsultaSql {
     db::Params params;
 };
 
-db::Result ConsultaRelatorio(db::Connection& conexao, const QString& sql, const db::Params& params);
 db::Result ConsultaRelatorio(db::Connection& conexao, const ConsultaSql& consulta);
 // A report of several datasets: their statements in one transaction, the results in order.
 std::vector<db::Result> ConsultaRelatorio(db::Connection& conexao, const std::vector<ConsultaSql>& consultas);
@@ -36,8 +35,6 @@ std::vector<db::Result> ConsultaRelatorio(db::Connection& conexao, const std::ve
 // thrown here, on the caller's thread.
 std::optional<std::vector<db::Result>> ConsultaRelatorioAoLado(const std::vector<ConsultaSql>& consultas,
                                                                QWidget* owner = nullptr);
-std::optional<db::Result> ConsultaRelatorioAoLado(const QString& sql, const db::Params& params,
-                                                  QWidget* owner = nullptr);
 std::optional<db::Result> ConsultaRelatorioAoLado(const ConsultaSql& consulta, QWidget* owner = nullptr);
 
 // While set, each report statement is also run under EXPLAIN (ANALYZE, BUFFERS, FORMAT JSON)

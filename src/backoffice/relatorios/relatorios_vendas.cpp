@@ -733,6 +733,7 @@ DesenhoLista DesenhoRelatorioVendas(int indice, const FiltroRelatorioVendas& fil
 
 namespace {
 
+// The outgoing invoices' list as a statement, every value bound.
 ConsultaSql consultaNotasSaida(int indice, const QDate& inicio, const QDate& fim, int cliente, const QString& cfop)
 {
     QString sql = kSqlNotasSaida;
@@ -755,12 +756,6 @@ ConsultaSql consultaNotasSaida(int indice, const QDate& inicio, const QDate& fim
 }
 
 }  // namespace
-
-db::Result ConsultaNotasSaida(int indice, const QDate& inicio, const QDate& fim, int cliente, const QString& cfop)
-{
-    const ConsultaSql c = consultaNotasSaida(indice, inicio, fim, cliente, cfop);
-    return ConsultaRelatorio(db::mainConnection(), c);
-}
 
 report::Document DocumentoNotasSaida(int indice, const QDate& inicio, const QDate& fim, const QString& cfop,
                                      const db::Result& notas)

@@ -53,9 +53,8 @@ db::Result ConsultaRelatorioVendas(int indice, const FiltroRelatorioVendas& filt
 // The design of a report's rows; `termica` leaves the title out and lays it on the roll.
 DesenhoLista DesenhoRelatorioVendas(int indice, const FiltroRelatorioVendas& filtro, bool termica);
 
-// The outgoing invoices (15 authorised, 16 cancelled) of the login company issued in the
-// period, optionally of one customer and one CFOP ("0": any).
-db::Result ConsultaNotasSaida(int indice, const QDate& inicio, const QDate& fim, int cliente, const QString& cfop);
+// The list of the outgoing invoices (15 authorised, 16 cancelled) of the login company issued
+// in the period, optionally of one customer and one CFOP ("0": any).
 report::Document DocumentoNotasSaida(int indice, const QDate& inicio, const QDate& fim, const QString& cfop,
                                      const db::Result& notas);
 // As GeraRelatorioCFe for 15 and 16, with the customer filter of the hub.
