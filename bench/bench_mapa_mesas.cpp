@@ -13,13 +13,13 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <ctime>
 #include <memory>
 
 #include "conexao_bench.h"
 #include "platform/environment.h"
 #include "restaurant/mesas/frm_controle_mesa.h"
 #include "restaurant/mesas/mapa_mesas.h"
+#include "relogio_bench.h"
 #include "shell/rec_proj.h"
 
 namespace {
@@ -80,13 +80,6 @@ void prepara(int mesas)
             .arg(kVendasFechadas)
             .replace(QStringLiteral("%%"), QStringLiteral("%")));
     mesasCarregadas = mesas;
-}
-
-double cpuDaThreadMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 void AtualizacaoDoMapa(benchmark::State& state)
@@ -168,10 +161,10 @@ void AtualizacaoDaTela(benchmark::State& state)
         }
         const quint64 idasAntes = connection().roundTrips();
         const auto esperaAntes = connection().waitTime();
-        const double cpuAntes = cpuDaThreadMs();
+        const double cpuAntes = qvx::bench::cpuDaThreadMs();
         t->AtualizaMapa();
         QApplication::processEvents();
-        cpu += cpuDaThreadMs() - cpuAntes;
+        cpu += qvx::bench::cpuDaThreadMs() - cpuAntes;
         idas += connection().roundTrips() - idasAntes;
         espera += connection().waitTime() - esperaAntes;
         ++vezes;

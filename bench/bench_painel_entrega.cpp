@@ -11,13 +11,13 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <ctime>
 #include <memory>
 
 #include "conexao_bench.h"
 #include "platform/environment.h"
 #include "restaurant/entrega/frm_controle_delivery.h"
 #include "restaurant/entrega/painel_entrega.h"
+#include "relogio_bench.h"
 #include "shell/rec_proj.h"
 
 namespace {
@@ -71,13 +71,6 @@ void prepara(int pedidos)
     pedidosCarregados = pedidos;
 }
 
-double cpuDaThreadMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
 void LeituraDoPainel(benchmark::State& state)
 {
     prepara(int(state.range(0)));
@@ -85,9 +78,9 @@ void LeituraDoPainel(benchmark::State& state)
     double cpu = 0;
     qsizetype linhas = 0;
     for (auto _ : state) {
-        const double antes = cpuDaThreadMs();
+        const double antes = qvx::bench::cpuDaThreadMs();
         const QList<qvx::restaurante::LinhaPainelEntrega> l = qvx::restaurante::CarregaPainelEntrega();
-        cpu += cpuDaThreadMs() - antes;
+        cpu += qvx::bench::cpuDaThreadMs() - antes;
         benchmark::DoNotOptimize(l.data());
         linhas = l.size();
         ++vezes;
@@ -132,10 +125,10 @@ void AtualizacaoDoPainel(benchmark::State& state)
         }
         const quint64 idasAntes = connection().roundTrips();
         const auto esperaAntes = connection().waitTime();
-        const double cpuAntes = cpuDaThreadMs();
+        const double cpuAntes = qvx::bench::cpuDaThreadMs();
         t->Atualiza();
         QApplication::processEvents();
-        cpu += cpuDaThreadMs() - cpuAntes;
+        cpu += qvx::bench::cpuDaThreadMs() - cpuAntes;
         idas += connection().roundTrips() - idasAntes;
         espera += connection().waitTime() - esperaAntes;
         ++vezes;

@@ -34,17 +34,7 @@ int preparado = 0;
 
 qvx::db::Connection& connection() { return qvx::bench::conexaoBench(); }
 
-void limpa()
-{
-    connection().execScript(QStringLiteral("delete from caixaitem where id_empresa = %1;"
-                                           "delete from caixa where id_empresa = %1;"
-                                           "delete from vendaitem where emp_001 = %1;"
-                                           "delete from venda where emp_001 = %1;"
-                                           "delete from clientes where emp_001 = %1;"
-                                           "delete from materiais where emp_001 = %1;"
-                                           "delete from categoria where emp_001 = %1;")
-                                .arg(kEmpresa));
-}
+void limpa() { qvx::bench::apagaVendasDaEmpresa(kEmpresa); }
 
 void prepara(int itens)
 {

@@ -12,12 +12,12 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <ctime>
 
 #include "backoffice/relatorios/relatorios_clientes.h"
 #include "backoffice/relatorios/relatorios_estoque.h"
 #include "conexao_bench.h"
 #include "platform/report/report_job.h"
+#include "relogio_bench.h"
 #include "shell/db/query.h"
 #include "shell/rec_proj.h"
 
@@ -80,13 +80,6 @@ void prepara(const Tamanho& t)
             .arg(t.itens));
 }
 
-double cpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
 FiltroRelatorioEstoque anoEstoque()
 {
     FiltroRelatorioEstoque f;
@@ -124,16 +117,16 @@ void mede(benchmark::State& state, Consulta consulta, Documento documento)
         const qvx::db::Result dados = consulta();
         consultaMs = double(relogio.nsecsElapsed()) / 1e6;
         relogio.restart();
-        double cpu = cpuMs();
+        double cpu = qvx::bench::cpuDaThreadMs();
         qvx::report::ReportJob job(QStringLiteral("bancada"));
         job.add(documento(dados));
         leiauteMs = double(relogio.nsecsElapsed()) / 1e6;
-        cpuLeiaute = cpuMs() - cpu;
+        cpuLeiaute = qvx::bench::cpuDaThreadMs() - cpu;
         relogio.restart();
-        cpu = cpuMs();
+        cpu = qvx::bench::cpuDaThreadMs();
         job.writePdf(pdf);
         pdfMs = double(relogio.nsecsElapsed()) / 1e6;
-        cpuPdf = cpuMs() - cpu;
+        cpuPdf = qvx::bench::cpuDaThreadMs() - cpu;
         paginas = job.pageCount();
     }
     state.counters["consulta_ms"] = consultaMs;
