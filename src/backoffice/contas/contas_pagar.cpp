@@ -279,7 +279,12 @@ void PagaContasPagar(const PagamentoContas& p)
         const db::Params sessao{{QStringLiteral("caixa"), p.id_caixa},
                                 {QStringLiteral("emp"), RecProj.iEmp},
                                 {QStringLiteral("forma"), p.id_formapgto}};
-        c.exec(QStringLiteral("select 1 from caixa where id_caixa = :caixa and id_empresa = :emp for update"), sessao);
+        // and a session closed on another terminal meanwhile takes no line
+        if (!c.exec(QStringLiteral("select 1 from caixa where id_caixa = :caixa and id_empresa = :emp "
+                                   "  and id_situacao = 4 for update"),
+                    sessao)
+                 .rowCount())
+            throw CaixaNaoAberto();
         const db::Result saldo = c.exec(
             QStringLiteral("with forma as (select coalesce(max(for_002), '') as nome, coalesce(bool_or(sfi_codigo = 1), false)"
                            "  as dinheiro from formapgto where for_001 = :forma and emp_001 = :emp)"

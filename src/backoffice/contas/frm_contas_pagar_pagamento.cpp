@@ -20,6 +20,8 @@
 #include "platform/rounding.h"
 #include "shell/db/connection.h"
 #include "shell/db/db_error.h"
+#include "shell/login/carrega_caixa_usuario.h"
+#include "shell/postings/caixa_item.h"
 #include "shell/rec_proj.h"
 #include "shell/users/permissoes.h"
 
@@ -327,6 +329,10 @@ void TfrmContasPagarPagamento::Confirma()
         PagaContasPagar(p);
     } catch (const ErroContas& e) {
         avisar(e.mensagem());
+        return;
+    } catch (const CaixaNaoAberto& e) {
+        avisar(QString::fromUtf8(e.what()));
+        carregaCaixaUsuario();
         return;
     } catch (const db::DbError& e) {
         mostrarErro(QStringLiteral("Não foi possível efetuar o pagamento. Nada foi gravado. Detalhes do erro:\r\n") +

@@ -21,6 +21,8 @@
 #include "platform/rounding.h"
 #include "shell/db/connection.h"
 #include "shell/db/db_error.h"
+#include "shell/login/carrega_caixa_usuario.h"
+#include "shell/postings/caixa_item.h"
 #include "shell/printing/impressora_pos.h"
 #include "shell/rec_proj.h"
 #include "shell/settings/config_routines.h"
@@ -186,6 +188,10 @@ void TfrmContasReceberFiadoPagamento::Confirma()
         recebidas = RecebeParcelas(dados_.parcelas, RecProj.iIDCaixa, cbFormaPagamento->currentData().toInt());
     } catch (const ErroContas& e) {
         avisar(e.mensagem());
+        return;
+    } catch (const CaixaNaoAberto& e) {
+        avisar(QString::fromUtf8(e.what()));
+        carregaCaixaUsuario();
         return;
     } catch (const db::DbError& e) {
         mostrarErro(QStringLiteral("Não foi possível registrar o recebimento. Nada foi gravado. Detalhes do erro:\r\n") +

@@ -119,12 +119,7 @@ int GravaPagamentoAntecipado(const NovoPagamentoAntecipado& p)
     if (const auto recusa = VerificaPagamentoAntecipado(p.valor, v.totais.valor_maximo(), p.id_formapgto))
         throw RecusaPagamentoAntecipado(*recusa);
     // a session closed meanwhile would not count this line in its closing
-    const db::Result cx = c.exec(QStringLiteral("select 1 from caixa where id_caixa = :caixa and id_empresa = :emp "
-                                                "and id_situacao = :aberto for share"),
-                                 {{QStringLiteral("caixa"), p.id_caixa},
-                                  {QStringLiteral("emp"), RecProj.iEmp},
-                                  {QStringLiteral("aberto"), situacao::kAtivo}});
-    if (!cx.rowCount())
+    if (!TravaCaixaAberto(c, RecProj.iEmp, p.id_caixa))
         throw RecusaPagamentoAntecipado(QStringLiteral("Não existe caixa aberto para o usuário ") + RecProj.sUsuario +
                                         QStringLiteral("!"));
     CaixaItem linha;

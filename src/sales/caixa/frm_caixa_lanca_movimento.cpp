@@ -16,6 +16,8 @@
 #include "platform/prompt.h"
 #include "sales/caixa/campo_valor.h"
 #include "shell/db/connection.h"
+#include "shell/db/db_error.h"
+#include "shell/login/carrega_caixa_usuario.h"
 #include "shell/postings/caixa_item.h"
 #include "shell/printing/impressora_pos.h"
 #include "shell/rec_proj.h"
@@ -140,7 +142,17 @@ void TfrmCaixaLancaMovimento::btConfirmaClick()
     linha.classificacao_mov = saida ? (outro ? classificacao_caixa::kOutroDebito : classificacao_caixa::kRetirada)
                                     : (outro ? classificacao_caixa::kOutroCredito : classificacao_caixa::kSuprimento);
     linha.id_usuario = RecProj.iUsuario;
-    InserirCaixaItem(linha);
+    try {
+        InserirCaixaItem(linha);
+    } catch (const CaixaNaoAberto& e) {
+        avisar(QString::fromUtf8(e.what()));
+        carregaCaixaUsuario();
+        reject();
+        return;
+    } catch (const db::DbError& e) {
+        mostrarErro(QStringLiteral("O movimento de caixa não foi gravado. Detalhes do erro:\r\n") + e.message());
+        return;
+    }
     informar(QStringLiteral("Movimento de caixa inserido com sucessso!"));
     Tag = 1;
     accept();

@@ -18,9 +18,25 @@ void travarSessao(Connection& c, int empresa, int idCaixa)
            {{QStringLiteral("emp"), empresa}, {QStringLiteral("caixa"), idCaixa}});
 }
 
-// One statement: the session's queue lock and the next line number come from
-// fn_proximo_item_caixa (db/0710), whose read follows the lock in a statement of its own.
+// Raised by fn_proximo_item_caixa_aberto (db/0775) for a session no longer open.
+constexpr const char* kSqlStateCaixaNaoAberto = "QC001";
+
+int insereLinha(Connection& c, int empresa, const CaixaItem& l, int itemEstornado, int caixaEstornado);
+
+// One statement: the session's row lock and open check, then the queue lock and the next line
+// number, come from fn_proximo_item_caixa_aberto (db/0775), each read after its lock.
 int insereLinhaNumerada(Connection& c, int empresa, const CaixaItem& l, int itemEstornado, int caixaEstornado)
+{
+    try {
+        return insereLinha(c, empresa, l, itemEstornado, caixaEstornado);
+    } catch (const db::DbError& e) {
+        if (e.sqlstate() == QLatin1String(kSqlStateCaixaNaoAberto))
+            throw CaixaNaoAberto();
+        throw;
+    }
+}
+
+int insereLinha(Connection& c, int empresa, const CaixaItem& l, int itemEstornado, int caixaEstornado)
 {
     // Every line of the day names who posted it: the one given, else the logged-in user.
     const int usuario = l.id_usuario > 0 ? l.id_usuario : RecProj.iUsuario;
@@ -29,7 +45,7 @@ int insereLinhaNumerada(Connection& c, int empresa, const CaixaItem& l, int item
             "insert into caixaitem (id_caixa, id_empresa, item, tipo_movimento, valor, data, hora, observacao, "
             "  id_formapgto, id_venda, item_encerravenda, id_encerravenda, classificacao, antecipado, "
             "  id_cpagar, id_creceber, item_estornado, caixa_estornado, id_usuario) "
-            "values (:caixa, :emp, fn_proximo_item_caixa(:emp, :caixa), "
+            "values (:caixa, :emp, fn_proximo_item_caixa_aberto(:emp, :caixa), "
             "  :tipo, :valor, localtimestamp, localtime, :obs, :forma, :venda, :item_encerra, :encerra, "
             "  :classificacao, :antecipado, :cpagar, :creceber, :estornado, :caixa_estornado, :usuario) "
             "returning item"),
@@ -66,6 +82,18 @@ int inserirLinha(Connection& c, int empresa, const CaixaItem& l, int itemEstorna
 
 }  // namespace
 
+bool TravaCaixaAberto(Connection& c, int id_empresa, int id_caixa)
+{
+    if (id_caixa <= 0)
+        return false;
+    return c.execPrepared(QStringLiteral("select 1 from caixa where id_caixa = :caixa and id_empresa = :emp "
+                                         "  and id_situacao = :aberto for share"),
+                          {{QStringLiteral("caixa"), id_caixa},
+                           {QStringLiteral("emp"), id_empresa},
+                           {QStringLiteral("aberto"), situacao::kAtivo}})
+               .rowCount() > 0;
+}
+
 int InserirCaixaItem(const CaixaItem& linha)
 {
     return inserirLinha(db::mainConnection(), RecProj.iEmp, linha, 0);
@@ -82,6 +110,9 @@ bool EstornoCaixaItem(int id_caixa, int caixaitem, int id_empresa, int id_usuari
     const int destino = id_caixa_estorno > 0 ? id_caixa_estorno : id_caixa;
     Connection& c = db::mainConnection();
     db::Transaction transacao(c);
+    // the session's row before its queue, in the order of every line insert
+    if (!TravaCaixaAberto(c, id_empresa, destino))
+        return false;
     travarSessao(c, id_empresa, destino);
     Query q(c);
     q.setSql(QStringLiteral(

@@ -5,6 +5,9 @@
 
 #include <QString>
 #include <optional>
+#include <stdexcept>
+
+#include "shell/db/connection.h"
 
 namespace qvx {
 
@@ -34,8 +37,22 @@ struct CaixaItem {
     int id_usuario = 0;               // who posted it; 0: the logged-in user
 };
 
+// A cash line refused because its session is no longer open (closed on another terminal
+// since this one loaded it): nothing was written. The screen reloads the terminal's session.
+class CaixaNaoAberto : public std::runtime_error {
+public:
+    CaixaNaoAberto() : std::runtime_error("O caixa deste terminal foi fechado em outro terminal; nada foi gravado.") {}
+};
+
+// Takes the session's row as every writer of its lines does (for share: the session's closing
+// takes it for update, so the two queue) and tells whether it is still open; held until the
+// caller's transaction ends. Before any other lock of the session, as the line inserts do.
+bool TravaCaixaAberto(db::Connection& c, int id_empresa, int id_caixa);
+
 // Inserts the line into the session of the login company with the next line number of
 // the session (1 for the first) and the server's date and time. Returns the line number.
+// The session is locked and checked open in the insert itself: CaixaNaoAberto, nothing
+// written, when it is not (a caller's transaction then rolls back whole).
 int InserirCaixaItem(const CaixaItem& linha);
 
 // As InserirCaixaItem, for a caller whose own open transaction stands or falls with the
@@ -51,7 +68,8 @@ int InserirCaixaItemNaUnidade(const CaixaItem& linha);
 // "Estorno do movimento <item> do caixa <session>", and the closed session stays as it
 // was. `id_usuario` (0: none) is recorded on the reversal. False, and nothing posted, when
 // the line does not exist, the session receiving the reversal is not open, the line was
-// already reversed (in any session) or it is itself a reversal. A non-empty `observacao`
+// already reversed (in any session) or it is itself a reversal; the receiving session is
+// locked as for a line insert before it is checked. A non-empty `observacao`
 // is written instead of the standard one (the reversal of an advance payment names it).
 bool EstornoCaixaItem(int id_caixa, int caixaitem, int id_empresa, int id_usuario = 0, int id_caixa_estorno = 0,
                       const QString& observacao = {});
