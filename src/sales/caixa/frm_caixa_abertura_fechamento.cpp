@@ -395,7 +395,14 @@ void TfrmCaixaAberturaFechamento::confirmaFechamento()
         return;
     const FechamentoSessaoCaixa fechamento{RecProj.iEmp, id_caixa_, id_usuario_caixa, cbPeriodo->currentIndex(),
                                            valoresDasEdicoes()};
-    if (!FechaSessaoCaixa(db::mainConnection(), fechamento)) {
+    bool fechou = false;
+    try {
+        fechou = FechaSessaoCaixa(db::mainConnection(), fechamento);
+    } catch (const FechamentoVendaEmAndamento& e) {
+        avisar(QString::fromUtf8(e.what()));
+        return;
+    }
+    if (!fechou) {
         avisar(QStringLiteral("Este caixa já foi fechado em outro terminal!"));
         carregaCaixaUsuario();
         Tag = 0;

@@ -104,6 +104,20 @@ bool FechaSessaoCaixa(db::Connection& c, const FechamentoSessaoCaixa& f)
                 {{kEmp, f.id_empresa}, {QStringLiteral("caixa"), f.id_caixa}, {QStringLiteral("aberto"), situacao::kAtivo}})
              .rowCount())
         return false;
+    // a sale's closing recorded with its lines here and waiting for its fiscal document: it is
+    // either finished or undone, and undoing it takes its lines out of this session
+    if (c.exec(QStringLiteral("select 1 from caixaitem ci "
+                              "  join encerravenda e on e.enc_001 = ci.id_encerravenda and e.emp_001 = ci.id_empresa "
+                              "  join venda v on v.ven_001 = e.ven_001 and v.emp_001 = e.emp_001 "
+                              " where ci.id_caixa = :caixa and ci.id_empresa = :emp "
+                              "   and e.sit_001 is distinct from :cancelado and v.sit_001 not in (:fechado, :cancelado, 3) "
+                              " limit 1"),
+               {{kEmp, f.id_empresa},
+                {QStringLiteral("caixa"), f.id_caixa},
+                {QStringLiteral("fechado"), situacao::kFechado},
+                {QStringLiteral("cancelado"), situacao::kCancelado}})
+            .rowCount())
+        throw FechamentoVendaEmAndamento();
     const db::Result r = c.exec(
         QStringLiteral(
             "update caixa set id_situacao = :fechado, valor_total = fn_saldo_caixa(id_caixa, id_empresa), "

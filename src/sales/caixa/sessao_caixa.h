@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVector>
 #include <optional>
+#include <stdexcept>
 #include <variant>
 
 #include "sales/emissao/emissor_fiscal.h"
@@ -59,8 +60,20 @@ struct FechamentoSessaoCaixa {
     ValoresInformados valores;
 };
 
+// A sale's closing is recorded in the session and not concluded (its fiscal document is
+// being issued on some terminal): the session is not closed, nothing is written.
+class FechamentoVendaEmAndamento : public std::runtime_error {
+public:
+    FechamentoVendaEmAndamento()
+        : std::runtime_error("Há um fechamento de venda em andamento neste caixa; aguarde e tente novamente.")
+    {
+    }
+};
+
 // Closes the session with its balance (fn_saldo_caixa) and the counted amounts. False, and
-// nothing written, when it is no longer open (another terminal closed it first).
+// nothing written, when it is no longer open (another terminal closed it first);
+// FechamentoVendaEmAndamento while a sale's closing with lines in it waits for its document.
+// Both checked under the session's row lock, which every writer of its lines shares.
 bool FechaSessaoCaixa(db::Connection& c, const FechamentoSessaoCaixa& fechamento);
 
 // A sale of the company still open (any state but 0 to 3), on any session or terminal.
