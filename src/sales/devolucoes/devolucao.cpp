@@ -7,6 +7,7 @@
 #include "shell/postings/caixa_item.h"
 #include "shell/postings/conta_cliente.h"
 #include "shell/postings/movimento_produto.h"
+#include "shell/situacoes.h"
 
 namespace qvx::devolucoes {
 
@@ -78,7 +79,13 @@ db::Result ItensVendaDevolucao(int idEmpresa, int idVenda)
         QStringLiteral("select i.ite_001, m.mat_003, i.ite_002, i.ite_003, i.ite_006, i.desconto, i.ite_005, "
                        "i.mat_001, i.item_fracionado, i.tamanho, ") +
             kDevolvido + QStringLiteral(" as quantidade_devolvida, i.ite_002 - ") + kDevolvido +
-            QStringLiteral(" as quantidade_disponivel, m.id_setor, v.cli_001 from vendaitem i "
+            QStringLiteral(" as quantidade_disponivel, m.id_setor, v.cli_001, "
+                           // what the sale received, shared among its live items (ValorRecebidoItem)
+                           "coalesce(v.ven_009, sum(i.ite_005) over ()) as valor_venda, "
+                           "sum(i.ite_005) over () as total_itens, "
+                           "coalesce(sum(i.ite_005) over (order by i.ite_001 rows between unbounded preceding "
+                           "  and 1 preceding), 0) as itens_anteriores "
+                           "from vendaitem i "
                            "join venda v on v.ven_001 = i.ven_001 and v.emp_001 = i.emp_001 "
                            "join materiais m on m.mat_001 = i.mat_001 and m.emp_001 = i.emp_001 "
                            "where i.emp_001 = :empresa and i.ven_001 = :venda and ") +
@@ -101,6 +108,34 @@ double ValorUnitarioDevolucao(double totalItem, double quantidadeVendida)
     return quantidadeVendida == 0 ? 0.0 : roundCents(totalItem / quantidadeVendida);
 }
 
+double ValorRecebidoItem(double valorVenda, double totalItens, double itensAnteriores, double totalItem)
+{
+    if (totalItens == 0)
+        return 0.0;
+    const auto parte = [&](double itens) { return roundCents(valorVenda * itens / totalItens); };
+    return roundCents(parte(itensAnteriores + totalItem) - parte(itensAnteriores));
+}
+
+double ValorDevolucao(double recebidoItem, double quantidadeVendida, double devolvidaAntes, double quantidade)
+{
+    if (quantidadeVendida == 0)
+        return 0.0;
+    const auto parte = [&](double unidades) { return roundCents(recebidoItem * unidades / quantidadeVendida); };
+    return roundCents(parte(devolvidaAntes + quantidade) - parte(devolvidaAntes));
+}
+
+namespace {
+
+double valorRecebido(const db::Result& itens, int linha)
+{
+    const auto valor = [&](const char* coluna) {
+        return itens.value(linha, itens.columnIndex(QLatin1String(coluna))).toDouble();
+    };
+    return ValorRecebidoItem(valor("valor_venda"), valor("total_itens"), valor("itens_anteriores"), valor("ite_005"));
+}
+
+}  // namespace
+
 bool ListaDevolucao::seleciona(const db::Result& itens, int linha)
 {
     const auto valor = [&](const char* coluna) { return itens.value(linha, itens.columnIndex(QLatin1String(coluna))); };
@@ -114,10 +149,11 @@ bool ListaDevolucao::seleciona(const db::Result& itens, int linha)
     l.quantidade_devolucao = valor("quantidade_disponivel").toDouble();
     l.quantidade_dev_anterior = valor("quantidade_devolvida").toDouble();
     l.quantidade = valor("ite_002").toDouble();
-    l.valor_unitario = ValorUnitarioDevolucao(valor("ite_005").toDouble(), l.quantidade);
+    l.valor_recebido = valorRecebido(itens, linha);
+    l.valor_unitario = ValorUnitarioDevolucao(l.valor_recebido, l.quantidade);
     l.id_material = valor("mat_001").toInt();
     l.id_setor = valor("id_setor").toInt();
-    l.valor_total = roundCents(l.quantidade_devolucao * l.valor_unitario);
+    l.valor_total = ValorDevolucao(l.valor_recebido, l.quantidade, l.quantidade_dev_anterior, l.quantidade_devolucao);
     linhas_ << l;
     return true;
 }
@@ -134,7 +170,7 @@ void ListaDevolucao::setQuantidade(int indice, double quantidade)
         return;
     LinhaDevolucao& l = linhas_[indice];
     l.quantidade_devolucao = quantidade > 0 ? quantidade : centesimos(l.quantidade - l.quantidade_dev_anterior);
-    l.valor_total = roundCents(l.quantidade_devolucao * l.valor_unitario);
+    l.valor_total = ValorDevolucao(l.valor_recebido, l.quantidade, l.quantidade_dev_anterior, l.quantidade_devolucao);
 }
 
 double ListaDevolucao::total() const
@@ -169,21 +205,53 @@ std::optional<QString> ListaDevolucao::confere() const
     return std::nullopt;
 }
 
-void EfetuaDevolucao(const Devolucao& d)
+namespace {
+
+// The sale's row locked: a return or a cancellation of the same sale on another terminal
+// waits here until this one ends, and one that came first is seen.
+void travaVendaFechada(db::Connection& c, const Devolucao& d)
+{
+    const db::Result venda =
+        c.exec(QStringLiteral("select sit_001, coalesce(nullif(ven_029, 0), ven_001) from venda "
+                              "where ven_001 = :venda and emp_001 = :empresa for update"),
+               {{QStringLiteral("venda"), d.id_venda}, {QStringLiteral("empresa"), d.id_empresa}});
+    if (venda.rowCount() && venda.value(0, 0).toInt() == situacao::kFechado)
+        return;
+    const QString numero = venda.rowCount() ? venda.text(0, 1) : QString::number(d.id_venda);
+    if (venda.rowCount() && venda.value(0, 0).toInt() == situacao::kCancelado)
+        throw DevolucaoRecusada(
+            QStringLiteral("A venda %1 foi cancelada em outro terminal; nada foi devolvido.").arg(numero));
+    throw DevolucaoRecusada(QStringLiteral("A venda %1 não está mais fechada; nada foi devolvido.").arg(numero));
+}
+
+}  // namespace
+
+double EfetuaDevolucao(const Devolucao& devolucao)
 {
     db::Connection& c = db::mainConnection();
     db::Transaction transacao(c);
-    const db::Params venda{{QStringLiteral("venda"), d.id_venda}, {QStringLiteral("empresa"), d.id_empresa}};
-    // a return of the same sale on another terminal waits here until this one ends
-    c.exec(QStringLiteral("select 1 from venda where ven_001 = :venda and emp_001 = :empresa for update"), venda);
+    travaVendaFechada(c, devolucao);
+    // quantities and values again under the lock: a return recorded meanwhile moved both
+    Devolucao d = devolucao;
     const db::Result itens = ItensVendaDevolucao(d.id_empresa, d.id_venda);
-    for (const LinhaDevolucao& l : d.linhas) {
-        double disponivel = 0;
+    const int colunaDisponivel = itens.columnIndex(QStringLiteral("quantidade_disponivel"));
+    const int colunaDevolvida = itens.columnIndex(QStringLiteral("quantidade_devolvida"));
+    for (LinhaDevolucao& l : d.linhas) {
+        int linha = -1;
         for (int i = 0; i < itens.rowCount(); ++i)
             if (itens.value(i, 0).toInt() == l.id_vendaitem)
-                disponivel = itens.value(i, itens.columnIndex(QStringLiteral("quantidade_disponivel"))).toDouble();
+                linha = i;
+        const double disponivel = linha >= 0 ? itens.value(linha, colunaDisponivel).toDouble() : 0.0;
         if (auto recusa = excede(l.id_vendaitem, l.quantidade_devolucao, disponivel))
             throw DevolucaoRecusada(*recusa);
+        if (linha < 0) {  // nothing of an item no longer offered
+            l.valor_total = 0;
+            continue;
+        }
+        l.quantidade_dev_anterior = itens.value(linha, colunaDevolvida).toDouble();
+        l.quantidade = itens.value(linha, 2).toDouble();
+        l.valor_recebido = valorRecebido(itens, linha);
+        l.valor_total = ValorDevolucao(l.valor_recebido, l.quantidade, l.quantidade_dev_anterior, l.quantidade_devolucao);
     }
 
     double valor = 0;
@@ -240,6 +308,7 @@ void EfetuaDevolucao(const Devolucao& d)
         InserirMovimentoProduto(m);
     }
     transacao.commit();
+    return valor;
 }
 
 }  // namespace qvx::devolucoes

@@ -22,14 +22,27 @@ db::Result VendasParaDevolucao(int idEmpresa, const QDate& inicio, const QDate& 
                                const QString& termo);
 
 // The sale's items that were not cancelled, in item order, with what was returned so far
-// (quantidade_devolvida) and what is returnable (quantidade_disponivel).
+// (quantidade_devolvida), what is returnable (quantidade_disponivel) and what the sale
+// received for each (valor_recebido, see ValorRecebidoItem).
 db::Result ItensVendaDevolucao(int idEmpresa, int idVenda);
 
 // The refund payment form of the company (formapgto.b_devolucao); nothing when none.
 std::optional<int> FormaPagamentoDevolucao(int idEmpresa);
 
-// The unit value of a returned item: its total over its sold quantity, in cents.
+// The unit value of a returned item, shown beside it: what the sale received for it over its
+// sold quantity, in cents.
 double ValorUnitarioDevolucao(double totalItem, double quantidadeVendida);
+
+// What the sale received for one of its items: the sale's value (what it was paid, after
+// the closing's discounts and surcharges) shared among its items by their totals, each the
+// difference of two rounded running shares, so the items' shares add up to the sale's value
+// to the cent. `itensAnteriores` is the sum of the totals of the items before this one.
+double ValorRecebidoItem(double valorVenda, double totalItens, double itensAnteriores, double totalItem);
+
+// What returning `quantidade` more units of an item gives back of what the sale received for
+// it (`recebidoItem`): the share of the units returned by then less the share of those
+// returned before, so the last unit returned takes the last cent.
+double ValorDevolucao(double recebidoItem, double quantidadeVendida, double devolvidaAntes, double quantidade);
 
 struct LinhaDevolucao {
     int id_vendaitem = 0;
@@ -38,6 +51,7 @@ struct LinhaDevolucao {
     double quantidade_dev_anterior = 0;
     double valor_unitario = 0;
     double quantidade = 0;  // sold
+    double valor_recebido = 0;  // what the sale received for the item
     double valor_total = 0;
     int id_material = 0;
     int id_setor = 0;
@@ -86,10 +100,13 @@ struct Devolucao {
     QList<LinhaDevolucao> linhas;
 };
 
-// Records the return in one transaction: the sale is locked and the returnable quantities
-// read again, so two terminals together never return more than was sold; then the credit
-// or the refund, the returned quantities and the stock entries. On any error nothing is
-// written: DevolucaoRecusada for a quantity above what is left, DbError otherwise.
-void EfetuaDevolucao(const Devolucao& devolucao);
+// Records the return in one transaction: the sale is locked, checked still closed (a sale
+// cancelled on another terminal meanwhile gives nothing back) and its returnable quantities
+// and values read again, so two terminals together never return more than was sold nor
+// refund more than was paid; then the credit or the refund, the returned quantities and the
+// stock entries. Returns the value given back. On any error nothing is written:
+// DevolucaoRecusada for a sale no longer closed or a quantity above what is left,
+// CaixaNaoAberto for a cash refund into a session closed elsewhere, DbError otherwise.
+double EfetuaDevolucao(const Devolucao& devolucao);
 
 }  // namespace qvx::devolucoes

@@ -14,7 +14,9 @@
 #include "sales/devolucoes/frm_controle_devolucao_fechamento.h"
 #include "shell/db/db_error.h"
 #include "shell/forms/grade_model.h"
+#include "shell/login/carrega_caixa_usuario.h"
 #include "shell/modal_dialog.h"
+#include "shell/postings/caixa_item.h"
 #include "shell/rec_proj.h"
 #include "shell/users/permissoes.h"
 
@@ -231,17 +233,22 @@ void TfrmControleDevolucaoDevolucaoItens::Confirma()
     d.id_formapgto_devolucao = idFormapgto_;
     d.observacao = fechamento.observacao();
     d.linhas = lista_.linhas();
+    double devolvido = 0;
     try {
-        EfetuaDevolucao(d);
+        devolvido = EfetuaDevolucao(d);
     } catch (const DevolucaoRecusada& e) {
         avisar(e.mensagem());
+        return;
+    } catch (const CaixaNaoAberto& e) {
+        avisar(QString::fromUtf8(e.what()));
+        carregaCaixaUsuario();
         return;
     } catch (const db::DbError& e) {
         mostrarErro(QStringLiteral("A devolução não foi gravada; nada foi alterado. Detalhes:\r\n") + e.message());
         return;
     }
     credito = d.credito_cliente;
-    valor = total;
+    valor = devolvido;
     id_cliente = d.credito_cliente ? d.id_cliente : 0;
     informar(QStringLiteral("Devolução efetuada com sucesso!"));
     accept();

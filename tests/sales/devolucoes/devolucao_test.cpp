@@ -129,10 +129,11 @@ TEST_F(DevolucaoTest, ItemsOfferedWithUnitValuesAndReturnableQuantities)
     const LinhaDevolucao& camisa = lista.linhas()[0];
     EXPECT_DOUBLE_EQ(camisa.valor_unitario, 3.33);
     EXPECT_DOUBLE_EQ(camisa.quantidade_devolucao, 3);
-    EXPECT_DOUBLE_EQ(camisa.valor_total, 9.99);
-    EXPECT_DOUBLE_EQ(lista.total(), 39.99);
+    // all three units give back the whole 10.00 the sale received for them
+    EXPECT_DOUBLE_EQ(camisa.valor_total, 10.00);
+    EXPECT_DOUBLE_EQ(lista.total(), 40.00);
     lista.remove(1);
-    EXPECT_DOUBLE_EQ(lista.total(), 9.99);
+    EXPECT_DOUBLE_EQ(lista.total(), 10.00);
     EXPECT_EQ(lista.confere(), std::nullopt);
     lista.remove(0);
     EXPECT_EQ(lista.confere(), QStringLiteral("Nenhum item informado!"));
@@ -334,7 +335,7 @@ TEST_F(DevolucaoTest, TheCurrentReturnRowIsShownUnderTheList)
     itens->Selecionar();
     itens->grItens->setCurrentIndex(itens->dsItens->index(1, 0));
     itens->Selecionar();
-    EXPECT_EQ(painel(), "1|3,000|3,33|9,99|3,000");
+    EXPECT_EQ(painel(), "1|3,000|3,33|10,00|3,000");
     itens->grDevolucao->setCurrentCell(1, 1);
     EXPECT_EQ(painel(), "2|1,500|20,00|30,00|1,500");
     itens->grDevolucao->item(1, 2)->setText(QStringLiteral("0,5"));
