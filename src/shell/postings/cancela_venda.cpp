@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/prompt.h"
+#include "platform/rounding.h"
 #include "shell/funcao_db.h"
 #include "shell/postings/caixa_item.h"
 #include "shell/postings/conta_cliente.h"
@@ -91,45 +92,61 @@ void cancelarRecebiveis(Connection& c, int idVenda, int idUsuario, bool estornaF
            p);
 }
 
-// False when some line could not be reversed: the sale has lines but none of its sessions
-// is open any more.
-bool estornarCaixa(Connection& c, int idVenda, int idUsuario, int& sessaoAberta)
+// What the reversal of the sale's cash lines did: whether every line was reversed, the
+// session still open that took the reversals, and the drawer money they took out of it.
+struct CaixaEstornado {
+    bool todas = true;
+    int sessao = 0;
+    double valor = 0;
+};
+
+// Not every line is reversed when the sale has lines but none of its sessions is open any more.
+CaixaEstornado estornarCaixa(Connection& c, int idVenda, int idUsuario)
 {
     Params p = daVenda(idVenda);
     p.set(QStringLiteral("aberto"), situacao::kAtivo);
     // Lines of a session closed since the sale are answered in the sale's session still
     // open, the closed one left as it was counted.
-    const db::Result linhas = c.exec(QStringLiteral("select ci.id_caixa, ci.item, cx.id_situacao = :aberto "
+    // (a store-credit form's lines are no drawer money, as fn_saldo_caixa counts it)
+    const db::Result linhas = c.exec(QStringLiteral("select ci.id_caixa, ci.item, cx.id_situacao = :aberto, "
+                                                    "  case when coalesce(f.b_fiado, false) then 0 "
+                                                    "       when ci.tipo_movimento = 'E' then ci.valor else -ci.valor end "
                                                     "from caixaitem ci "
                                                     "join caixa cx on cx.id_caixa = ci.id_caixa "
                                                     "  and cx.id_empresa = ci.id_empresa "
+                                                    "left join formapgto f on f.for_001 = ci.id_formapgto "
+                                                    "  and f.emp_001 = ci.id_empresa "
                                                     "where ci.id_venda = :venda and ci.id_empresa = :emp "
                                                     "  and ci.item_estornado is null "
                                                     "order by ci.id_caixa, ci.item"),
                                      p);
-    int aberto = 0;
+    CaixaEstornado estornado;
     for (int i = 0; i < linhas.rowCount(); ++i)
         if (linhas.value(i, 2).toBool())
-            aberto = std::max(aberto, linhas.value(i, 0).toInt());
-    bool todas = true;
+            estornado.sessao = std::max(estornado.sessao, linhas.value(i, 0).toInt());
     for (int i = 0; i < linhas.rowCount(); ++i) {
         const int caixa = linhas.value(i, 0).toInt();
         const bool daSessaoAberta = linhas.value(i, 2).toBool();
-        if (!daSessaoAberta && aberto == 0) {
-            todas = false;
+        if (!daSessaoAberta && estornado.sessao == 0) {
+            estornado.todas = false;
             continue;
         }
-        EstornoCaixaItem(caixa, linhas.value(i, 1).toInt(), RecProj.iEmp, idUsuario, daSessaoAberta ? 0 : aberto);
+        if (EstornoCaixaItem(caixa, linhas.value(i, 1).toInt(), RecProj.iEmp, idUsuario,
+                             daSessaoAberta ? 0 : estornado.sessao))
+            estornado.valor += linhas.value(i, 3).toDouble();
     }
-    sessaoAberta = aberto;
-    return todas;
+    estornado.valor = roundCents(estornado.valor);
+    return estornado;
 }
 
-// The sale's money already given back by its returns is not given back again: the refunds
-// paid in cash come back into the session the reversal used, in the refund's form, and the
-// credit a return gave the customer is taken back, the cancellation having answered the
-// whole sale.
-void descontarDevolucoes(Connection& c, int idVenda, int idUsuario, int sessao)
+// The sale's money already given back by its returns is not given back again, and never more
+// than the cancellation gives back: the credit a return gave the customer is taken back, the
+// cancellation having answered the whole sale; a refund paid in cash comes back into the
+// session the reversal used, in the refund's form, up to what the reversal took out of the
+// drawer, and what the drawer did not give back again (the sale was on store credit) is
+// answered on the customer's account, up to the store credit the cancellation gave back: the
+// customer owes it. The drawer's figure stays what really went in and out of it.
+void descontarDevolucoes(Connection& c, int idVenda, int idUsuario, const CaixaEstornado& caixa, double fiadoEstornado)
 {
     const db::Result r = c.exec(
         QStringLiteral("select d.credito_cliente, coalesce(d.id_formapgto, 0), v.cli_001, "
@@ -141,31 +158,45 @@ void descontarDevolucoes(Connection& c, int idVenda, int idUsuario, int sessao)
                        "  and (d.credito_cliente or d.id_formapgto is not null) "
                        "group by 1, 2, 3 order by 1, 2"),
         daVenda(idVenda));
+    double naGaveta = caixa.sessao > 0 ? caixa.valor : 0.0;
+    double naConta = fiadoEstornado;
+    const auto debita = [&](int cliente, double valor, const QString& observacao) {
+        MovimentoContaCliente debito;
+        debito.id_empresa = RecProj.iEmp;
+        debito.id_cliente = cliente;
+        debito.id_usuario = idUsuario;
+        debito.valor = valor;
+        debito.tipo_movimento = QStringLiteral("S");
+        debito.observacao = observacao;
+        InserirMovimentoContaCliente(debito);
+    };
     for (int i = 0; i < r.rowCount(); ++i) {
         const double valor = r.value(i, 3).toDouble();
+        const int cliente = r.value(i, 2).toInt();
         if (valor <= 0)
             continue;
         if (r.value(i, 0).toBool()) {
-            if (r.value(i, 2).toInt() <= 0)
-                continue;
-            MovimentoContaCliente debito;
-            debito.id_empresa = RecProj.iEmp;
-            debito.id_cliente = r.value(i, 2).toInt();
-            debito.id_usuario = idUsuario;
-            debito.valor = valor;
-            debito.tipo_movimento = QStringLiteral("S");
-            debito.observacao = QStringLiteral("Estorno do crédito de devolução da venda %1").arg(idVenda);
-            InserirMovimentoContaCliente(debito);
-        } else if (sessao > 0) {
+            if (cliente > 0)
+                debita(cliente, valor, QStringLiteral("Estorno do crédito de devolução da venda %1").arg(idVenda));
+            continue;
+        }
+        const double daGaveta = roundCents(std::min(valor, std::max(naGaveta, 0.0)));
+        if (daGaveta > 0) {
             CaixaItem linha;
-            linha.id_caixa = sessao;
+            linha.id_caixa = caixa.sessao;
             linha.id_formapgto = r.value(i, 1).toInt();
-            linha.valor = valor;
+            linha.valor = daGaveta;
             linha.tipo_mov = QStringLiteral("E");
             linha.obs = QStringLiteral("Devolução da venda %1 já paga ao cliente").arg(idVenda);
             linha.classificacao_mov = classificacao_caixa::kOutroCredito;
             linha.id_usuario = idUsuario;
             InserirCaixaItem(linha);
+            naGaveta = roundCents(naGaveta - daGaveta);
+        }
+        const double daConta = roundCents(std::min(roundCents(valor - daGaveta), std::max(naConta, 0.0)));
+        if (daConta > 0 && cliente > 0) {
+            debita(cliente, daConta, QStringLiteral("Devolução em dinheiro da venda %1 já paga ao cliente").arg(idVenda));
+            naConta = roundCents(naConta - daConta);
         }
     }
 }
@@ -206,13 +237,15 @@ void estornarEstoque(Connection& c, int idVenda, int idUsuario)
     }
 }
 
-void estornarFiado(Connection& c, int idVenda, int idUsuario)
+// Returns the store credit given back to the customer.
+double estornarFiado(Connection& c, int idVenda, int idUsuario)
 {
     const db::Result debitos = c.exec(QStringLiteral("select id_cliente, valor from movimentocontacliente "
                                                      "where id_venda = :venda and id_empresa = :emp "
                                                      "  and tipo_movimento = 'S' "
                                                      "order by id_movimento"),
                                       daVenda(idVenda));
+    double estornado = 0;
     for (int i = 0; i < debitos.rowCount(); ++i) {
         MovimentoContaCliente credito;
         credito.id_empresa = RecProj.iEmp;
@@ -224,7 +257,9 @@ void estornarFiado(Connection& c, int idVenda, int idUsuario)
         credito.id_venda = idVenda;
         credito.gera_contas_receber = true;
         InserirMovimentoContaCliente(credito);
+        estornado += credito.valor;
     }
+    return roundCents(estornado);
 }
 
 }  // namespace
@@ -264,15 +299,15 @@ bool CancelaVenda(int id_venda, int id_usuario, const QString& sJust, bool estor
         cancelarRecebiveis(c, id_venda, id_usuario, estorna_fiado);
         c.exec(QStringLiteral("update encerravenda set sit_001 = :cancelada where ven_001 = :venda and emp_001 = :emp"),
                Params(daVenda(id_venda)).set(QStringLiteral("cancelada"), situacao::kCancelado));
-        int sessao = 0;
+        CaixaEstornado caixa;
         if (estorna_caixa)
-            caixaEstornado = estornarCaixa(c, id_venda, id_usuario, sessao);
+            caixa = estornarCaixa(c, id_venda, id_usuario);
+        caixaEstornado = caixa.todas;
         if (estorna_estoque)
             estornarEstoque(c, id_venda, id_usuario);
-        if (estorna_fiado)
-            estornarFiado(c, id_venda, id_usuario);
+        const double fiado = estorna_fiado ? estornarFiado(c, id_venda, id_usuario) : 0.0;
         if (estorna_caixa && estorna_fiado)
-            descontarDevolucoes(c, id_venda, id_usuario, caixaEstornado ? sessao : 0);
+            descontarDevolucoes(c, id_venda, id_usuario, caixa, fiado);
         transacao.commit();
     }
     informar(QStringLiteral("Venda cancelada com sucesso!"));
