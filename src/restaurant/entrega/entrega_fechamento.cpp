@@ -206,8 +206,7 @@ bool VerificaFiadoEntrega(int id_cliente, double valor_fiado, QWidget* owner)
     }
     double saldo = 0, limite = 0;
     if (!VerificaSaldoFiado(saldo, limite, id_cliente, RecProj.iEmp, valor_fiado)) {
-        informar(QStringLiteral("O cliente %1 não possui saldo suficente!\r\nSaldo: %2\r\nLimite: %3")
-                     .arg(nome, br::money(saldo), br::money(limite)));
+        informar(MensagemSaldoFiadoInsuficiente(nome, saldo, limite));
         return false;
     }
     return true;

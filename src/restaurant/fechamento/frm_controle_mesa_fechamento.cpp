@@ -744,6 +744,9 @@ void TfrmControleMesaFechamento::btConfirmaClick()
         informar(QString::fromUtf8(e.what()));
     } catch (const fechamento::CaixaFechadoNoFechamento& e) {
         informar(QString::fromUtf8(e.what()));
+        carregaCaixaUsuario();
+    } catch (const fechamento::LimiteFiadoExcedido& e) {
+        informar(QString::fromUtf8(e.what()));
     } catch (const fechamento::DocumentoConsumidorInvalido& e) {
         avisar(QString::fromUtf8(e.what()));
     } catch (const db::DbError& e) {

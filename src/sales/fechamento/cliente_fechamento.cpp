@@ -58,8 +58,7 @@ bool VerificaClienteFiado(QWidget* owner, int& idCliente, double valor_fiado, bo
     }
     double saldo = 0, limite = 0;
     if (!VerificaSaldoFiado(saldo, limite, idCliente, RecProj.iEmp, valor_fiado)) {
-        informar(QStringLiteral("O cliente %1 não possui saldo suficente!\r\nSaldo: %2\r\nLimite: %3")
-                     .arg(NomeCliente(idCliente), br::money(saldo), br::money(limite)));
+        informar(MensagemSaldoFiadoInsuficiente(NomeCliente(idCliente), saldo, limite));
         return false;
     }
     return true;

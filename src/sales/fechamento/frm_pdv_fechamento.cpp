@@ -395,6 +395,10 @@ void TfrmPDVFechamento::Confirma()
         btConfirma->setEnabled(true);
     } catch (const CaixaFechadoNoFechamento& e) {
         informar(QString::fromUtf8(e.what()));
+        carregaCaixaUsuario();
+        btConfirma->setEnabled(true);
+    } catch (const LimiteFiadoExcedido& e) {
+        informar(QString::fromUtf8(e.what()));
         btConfirma->setEnabled(true);
     } catch (const OrcamentoEmOutraVenda& e) {
         informar(QString::fromUtf8(e.what()));

@@ -312,8 +312,7 @@ void TfrmVendaFiadoCrediario::btConfirmaClick()
     }
     double saldo = 0, limite = 0;
     if (!VerificaSaldoFiado(saldo, limite, idCliente_, RecProj.iEmp, valorFiado_)) {
-        informar(QStringLiteral("O cliente %1 não possui saldo suficente!\r\nSaldo: %2\r\nLimite: %3")
-                     .arg(lbNomeCliente->text(), br::money(saldo), br::money(limite)));
+        informar(MensagemSaldoFiadoInsuficiente(lbNomeCliente->text(), saldo, limite));
         return;
     }
     if (const auto recusa = VerificaPlano(plano_, valorFiado_)) {

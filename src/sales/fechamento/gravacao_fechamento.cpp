@@ -137,15 +137,21 @@ void confereOrcamento(Connection& c, int id_venda)
 // session updates it, so one of the two waits for the other and this one sees it closed.
 void travaCaixaAberto(Connection& c, int id_caixa)
 {
-    if (id_caixa <= 0)
-        return;
-    const db::Result r = c.execPrepared(QStringLiteral("select 1 from caixa where id_caixa = :caixa and id_empresa = :emp "
-                                                       "  and id_situacao = :aberto for share"),
-                                        {{QStringLiteral("caixa"), id_caixa},
-                                         {QStringLiteral("emp"), RecProj.iEmp},
-                                         {QStringLiteral("aberto"), situacao::kAtivo}});
-    if (!r.rowCount())
+    if (id_caixa > 0 && !TravaCaixaAberto(c, RecProj.iEmp, id_caixa))
         throw CaixaFechadoNoFechamento();
+}
+
+// The store-credit limit as the closing screen checked it, again under the customer's row
+// lock: two tills selling on credit to one customer queue here, the second sees the first's
+// debit.
+void confereLimiteFiado(Connection& c, const DadosFechamento& d)
+{
+    if (d.valor_fiado <= 0 || d.id_cliente <= 0)
+        return;
+    double saldo = 0, limite = 0;
+    QString nome;
+    if (!VerificaSaldoFiadoTravado(c, saldo, limite, nome, d.id_cliente, RecProj.iEmp, d.valor_fiado))
+        throw LimiteFiadoExcedido(MensagemSaldoFiadoInsuficiente(nome, saldo, limite));
 }
 
 // The payment lines of a list closing; the cash lines of the lines taken now, the advance
@@ -231,6 +237,7 @@ FechamentoGravado GravaFechamento(const DadosFechamento& d)
         confereAntecipadosAtivos(c, d);
     confereOrcamento(c, d.id_venda);
     travaCaixaAberto(c, d.id_caixa);
+    confereLimiteFiado(c, d);
 
     // the receipt number drawn in the sale's own update, under the lock that queues the
     // terminals numbering the company's sales (fn_novo_id_travado, db/0700), once the sale

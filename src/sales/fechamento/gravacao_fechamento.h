@@ -50,6 +50,13 @@ public:
     CaixaFechadoNoFechamento() : std::runtime_error("O caixa desta venda foi fechado em outro terminal.") {}
 };
 
+// The customer's store-credit limit no longer holds the sale's store credit (another till
+// sold on credit to the customer meanwhile): the closing screen's own message, nothing written.
+class LimiteFiadoExcedido : public std::runtime_error {
+public:
+    explicit LimiteFiadoExcedido(const QString& mensagem) : std::runtime_error(mensagem.toStdString()) {}
+};
+
 class AntecipadosAlteradosNoFechamento : public std::runtime_error {
 public:
     AntecipadosAlteradosNoFechamento()
@@ -135,7 +142,8 @@ QString CondicaoVendaAbertaFechamento();
 // and advance payments the screen loaded unchanged (else ItensAlteradosNoFechamento,
 // AntecipadosAlteradosNoFechamento), its quote or order held by no other sale (else
 // OrcamentoEmOutraVenda), locks the cash session and checks it still open (else
-// CaixaFechadoNoFechamento: a session closed elsewhere takes no lines), and writes the receipt number, customer and CPF, the closing with its payment lines, one cash
+// CaixaFechadoNoFechamento: a session closed elsewhere takes no lines), locks the customer
+// and checks the store-credit limit again (else LimiteFiadoExcedido), and writes the receipt number, customer and CPF, the closing with its payment lines, one cash
 // line per payment, the store-credit receivables and the customer's debit. One unit of work
 // (inside the caller's transaction when there is one).
 FechamentoGravado GravaFechamento(const DadosFechamento& dados);

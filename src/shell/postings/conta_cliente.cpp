@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/brformat.h"
 #include "platform/rounding.h"
 #include "shell/funcao_db.h"
 #include "shell/postings/valores_sql.h"
@@ -56,20 +57,47 @@ double QuitadoParcelaReceber(double valor, double pago, double juros, double acr
     return std::clamp(quitado, 0.0, roundCents(valor));
 }
 
-bool VerificaSaldoFiado(double& saldo, double& limite, int id_cliente, int id_empresa, double valor)
+namespace {
+
+// The check on the customer's row as `sql` reads it: limit, balance, switch and name.
+bool saldoFiadoPermite(db::Connection& c, const QString& sql, double& saldo, double& limite, QString* nome,
+                       int id_cliente, int id_empresa, double valor)
 {
-    const db::Result r = db::mainConnection().exec(
-        QStringLiteral("select coalesce(limite_credito, 0.00), coalesce(saldo_atual, 0.00), b_limite_fiado "
-                       "from clientes where cli_001 = :cliente and emp_001 = :emp"),
-        {{QStringLiteral("cliente"), id_cliente}, {QStringLiteral("emp"), id_empresa}});
+    const db::Result r = c.exec(sql, {{QStringLiteral("cliente"), id_cliente}, {QStringLiteral("emp"), id_empresa}});
     if (r.rowCount() == 0)
         return false;
     limite = r.value(0, 0).toDouble();
     saldo = r.value(0, 1).toDouble();
+    if (nome)
+        *nome = r.text(0, 3);
     if (!r.value(0, 2).toBool())
         return true;
     // Compared in cents, so -80.10 - 119.90 meets a limit of 200.00 exactly.
     return roundCents(saldo - valor) >= -roundCents(limite);
+}
+
+const QString kSaldoFiado = QStringLiteral("select coalesce(limite_credito, 0.00), coalesce(saldo_atual, 0.00), "
+                                           "b_limite_fiado, coalesce(cli_002, '') "
+                                           "from clientes where cli_001 = :cliente and emp_001 = :emp");
+
+}  // namespace
+
+bool VerificaSaldoFiado(double& saldo, double& limite, int id_cliente, int id_empresa, double valor)
+{
+    return saldoFiadoPermite(db::mainConnection(), kSaldoFiado, saldo, limite, nullptr, id_cliente, id_empresa, valor);
+}
+
+bool VerificaSaldoFiadoTravado(db::Connection& c, double& saldo, double& limite, QString& nome, int id_cliente,
+                               int id_empresa, double valor)
+{
+    return saldoFiadoPermite(c, kSaldoFiado + QStringLiteral(" for update"), saldo, limite, &nome, id_cliente,
+                             id_empresa, valor);
+}
+
+QString MensagemSaldoFiadoInsuficiente(const QString& nome, double saldo, double limite)
+{
+    return QStringLiteral("O cliente %1 não possui saldo suficente!\r\nSaldo: %2\r\nLimite: %3")
+        .arg(nome, br::money(saldo), br::money(limite));
 }
 
 }  // namespace qvx

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include "shell/db/connection.h"
+
 namespace qvx {
 
 struct MovimentoContaCliente {
@@ -38,5 +40,15 @@ double QuitadoParcelaReceber(double valor, double pago, double juros, double acr
 // the balance after the sale may go down to minus the limit, inclusive; without it, always.
 // False, and saldo and limite untouched, when the customer does not exist.
 bool VerificaSaldoFiado(double& saldo, double& limite, int id_cliente, int id_empresa, double valor);
+
+// As VerificaSaldoFiado, on `c` with the customer's row locked for update until the caller's
+// transaction ends (a recording of store credit checks it so, two tills queueing on it), and
+// the customer's name for the refusal.
+bool VerificaSaldoFiadoTravado(db::Connection& c, double& saldo, double& limite, QString& nome, int id_cliente,
+                               int id_empresa, double valor);
+
+// "O cliente <nome> não possui saldo suficente!" with the balance and the limit: the refusal
+// of VerificaSaldoFiado, in the closing screens and in the closing's recording alike.
+QString MensagemSaldoFiadoInsuficiente(const QString& nome, double saldo, double limite);
 
 }  // namespace qvx
