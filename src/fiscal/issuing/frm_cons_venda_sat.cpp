@@ -390,7 +390,9 @@ void TfrmConsVendaSAT::btCancelarCupomClick()
     const VendaFiscal venda = *selecionada;
     if (venda.status_envio_sefaz == kCancelada && !documentoPorCancelar(venda)) {
         informar(QStringLiteral("Este cupom já foi cancelado!"));
-    } else if (venda.situacao_caixa != 4) {
+    } else if (venda.situacao_caixa != 4 && !documentoPorCancelar(venda)) {
+        // a sale already cancelled moves no money here: only its document is cancelled, whatever
+        // became of its session
         informar(QStringLiteral("O caixa dessa venda não encontra-se aberto!"));
     } else if (const QString coluna = colunaPermissao(venda.ven_024); coluna.isEmpty()) {
         avisar(QStringLiteral("Sem permissão para cancelar esse tipo de venda!"));

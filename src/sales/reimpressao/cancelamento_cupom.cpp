@@ -37,4 +37,21 @@ QString AvisoCancelamentoEcf()
                           "Sistema, na aba ECF e acione o botão \"Cancelar Cupom\"");
 }
 
+QString AvisoDocumentoFiscalACancelar(const VendaListada& venda)
+{
+    const QString tipo = venda.tipofiscal.toUpper();
+    if (venda.chave_acesso.trimmed().isEmpty() || !venda.chave_cancelamento.trimmed().isEmpty())
+        return {};
+    QString documento;
+    if (tipo == QLatin1String("NFCE"))
+        documento = QStringLiteral("A NFC-e");
+    else if (tipo == QLatin1String("SAT") || tipo == QLatin1String("MFE"))
+        documento = QStringLiteral("O CF-e");
+    else
+        return {};
+    return QStringLiteral("A venda foi cancelada, mas o documento fiscal continua válido: %1 de chave %2 ainda deve "
+                          "ser cancelado(a) na Consulta de vendas Fiscais (\"Cancelar Cupom\").")
+        .arg(documento, venda.chave_acesso.trimmed());
+}
+
 }  // namespace qvx::reimpressao

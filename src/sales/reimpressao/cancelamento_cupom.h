@@ -18,6 +18,8 @@ struct VendaListada {
     QString tipo_venda;  // ven_024
     int situacao_caixa = 0;
     QString tipofiscal;
+    QString chave_acesso;        // ven_038
+    QString chave_cancelamento;  // ven_034
 };
 
 struct DecisaoCancelamento {
@@ -35,5 +37,10 @@ DecisaoCancelamento DecideCancelamento(const VendaListada& venda);
 // The note after cancelling a sale whose coupon the fiscal printer issued: the coupon
 // itself is cancelled from the printer's settings page, when it is still the last one.
 QString AvisoCancelamentoEcf();
+
+// The note after cancelling a sale that holds a live NFC-e or CF-e: this screen cancels the
+// sale and its money only, the document is cancelled in the fiscal sales console. Empty when
+// the sale holds no such document.
+QString AvisoDocumentoFiscalACancelar(const VendaListada& venda);
 
 }  // namespace qvx::reimpressao

@@ -171,6 +171,8 @@ std::optional<VendaListada> TfrmReimpressaoCupom::vendaAtual() const
     v.tipo_venda = valor("ven_024").toString();
     v.situacao_caixa = valor("situacao_caixa").toInt();
     v.tipofiscal = valor("tipofiscal").toString();
+    v.chave_acesso = valor("chave_acesso").toString();
+    v.chave_cancelamento = valor("chave_cancelamento").toString();
     return v;
 }
 
@@ -245,6 +247,8 @@ void TfrmReimpressaoCupom::cancela(const VendaListada& venda)
     }
     if (cancelada && venda.tipofiscal == QLatin1String("ECF"))
         informar(AvisoCancelamentoEcf());
+    else if (const QString aviso = AvisoDocumentoFiscalACancelar(venda); cancelada && !aviso.isEmpty())
+        informar(aviso);
     Pesquisar();
 }
 

@@ -1,5 +1,6 @@
 #include "sales/reimpressao/vendas_reimpressao.h"
 
+#include "platform/brformat.h"
 #include "shell/db/connection.h"
 #include "shell/rec_proj.h"
 #include "shell/situacoes.h"
@@ -73,6 +74,16 @@ QString RecusaConversaoNFCe(int id_venda, int id_empresa)
         {{QStringLiteral("venda"), id_venda}, {QStringLiteral("empresa"), id_empresa}});
     if (r.rowCount() == 0)
         return QStringLiteral("Venda %1 não encontrada.").arg(id_venda);
+    // the document would carry the quantities sold, the goods given back included
+    const db::Result devolucao = db::mainConnection().execPrepared(
+        QStringLiteral("select min(data)::date, count(distinct id_vendaitem) from devolucaoitem "
+                       "where id_venda = :venda and id_empresa = :empresa and quantidade > 0 having count(*) > 0"),
+        {{QStringLiteral("venda"), id_venda}, {QStringLiteral("empresa"), id_empresa}});
+    if (devolucao.rowCount())
+        return QStringLiteral("Esta venda teve itens devolvidos (devolução de %1, %2 item(ns)): a NFC-e sairia com as "
+                              "quantidades vendidas antes da devolução e não é emitida.")
+            .arg(br::date(devolucao.value(0, 0).toDate()))
+            .arg(devolucao.value(0, 1).toInt());
     const QString tipo = r.text(0, 0);
     const QString chave = r.text(0, 1);
     const QString numero = r.value(0, 2).isNull() ? QString() : r.value(0, 2).toString();

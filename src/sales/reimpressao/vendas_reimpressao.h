@@ -27,7 +27,8 @@ db::Result VendasReimpressao(const FiltroVendas& filtro);
 
 // Why the sale gets no NFC-e from "Converter NFE": the message naming the fiscal document
 // (NFC-e, CF-e SAT, MF-e or ECF coupon) the sale already holds, or its NFC-e attempt
-// authorised or issued offline; empty when it holds none (an attempt waiting for its answer
+// authorised or issued offline, or naming the return of some of its goods (the document
+// would carry the quantities sold); empty when it holds none (an attempt waiting for its answer
 // is resent under its key by the conversion, which gives no second document).
 QString RecusaConversaoNFCe(int id_venda, int id_empresa);
 
