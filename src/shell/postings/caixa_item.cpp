@@ -18,25 +18,9 @@ void travarSessao(Connection& c, int empresa, int idCaixa)
            {{QStringLiteral("emp"), empresa}, {QStringLiteral("caixa"), idCaixa}});
 }
 
-// Raised by fn_proximo_item_caixa_aberto (db/0775) for a session no longer open.
-constexpr const char* kSqlStateCaixaNaoAberto = "QC001";
-
-int insereLinha(Connection& c, int empresa, const CaixaItem& l, int itemEstornado, int caixaEstornado);
-
 // One statement: the session's row lock and open check, then the queue lock and the next line
 // number, come from fn_proximo_item_caixa_aberto (db/0775), each read after its lock.
 int insereLinhaNumerada(Connection& c, int empresa, const CaixaItem& l, int itemEstornado, int caixaEstornado)
-{
-    try {
-        return insereLinha(c, empresa, l, itemEstornado, caixaEstornado);
-    } catch (const db::DbError& e) {
-        if (e.sqlstate() == QLatin1String(kSqlStateCaixaNaoAberto))
-            throw CaixaNaoAberto();
-        throw;
-    }
-}
-
-int insereLinha(Connection& c, int empresa, const CaixaItem& l, int itemEstornado, int caixaEstornado)
 {
     // Every line of the day names who posted it: the one given, else the logged-in user.
     const int usuario = l.id_usuario > 0 ? l.id_usuario : RecProj.iUsuario;
@@ -68,14 +52,28 @@ int insereLinha(Connection& c, int empresa, const CaixaItem& l, int itemEstornad
     return r.value(0, 0).toInt();
 }
 
+// Raised by fn_proximo_item_caixa_aberto for a session no longer open.
+constexpr const char* kSqlStateCaixaNaoAberto = "QC001";
+
+int insereLinhaCaixaAberto(Connection& c, int empresa, const CaixaItem& l, int itemEstornado, int caixaEstornado)
+{
+    try {
+        return insereLinhaNumerada(c, empresa, l, itemEstornado, caixaEstornado);
+    } catch (const db::DbError& e) {
+        if (e.sqlstate() == QLatin1String(kSqlStateCaixaNaoAberto))
+            throw CaixaNaoAberto();
+        throw;
+    }
+}
+
 // A unit of its own: alone the one statement is its own transaction; inside a caller's a
 // savepoint, so a caller that catches the failure keeps its own work usable.
 int inserirLinha(Connection& c, int empresa, const CaixaItem& l, int itemEstornado, int caixaEstornado = 0)
 {
     if (c.transactionDepth() == 0)
-        return insereLinhaNumerada(c, empresa, l, itemEstornado, caixaEstornado);
+        return insereLinhaCaixaAberto(c, empresa, l, itemEstornado, caixaEstornado);
     db::Transaction transacao(c);
-    const int item = insereLinhaNumerada(c, empresa, l, itemEstornado, caixaEstornado);
+    const int item = insereLinhaCaixaAberto(c, empresa, l, itemEstornado, caixaEstornado);
     transacao.commit();
     return item;
 }
@@ -101,7 +99,7 @@ int InserirCaixaItem(const CaixaItem& linha)
 
 int InserirCaixaItemNaUnidade(const CaixaItem& linha)
 {
-    return insereLinhaNumerada(db::mainConnection(), RecProj.iEmp, linha, 0, 0);
+    return insereLinhaCaixaAberto(db::mainConnection(), RecProj.iEmp, linha, 0, 0);
 }
 
 bool EstornoCaixaItem(int id_caixa, int caixaitem, int id_empresa, int id_usuario, int id_caixa_estorno,

@@ -48,7 +48,11 @@ TEST_F(CaixaItemTest, LinesAreNumberedPerSessionFromOne)
 {
     EXPECT_EQ(InserirCaixaItem(linha(1, "e", "V", 10)), 1);
     EXPECT_EQ(InserirCaixaItem(linha(1, "S", "R", 5)), 2);
-    EXPECT_EQ(InserirCaixaItem(linha(2, "E", "S", 1)), 1);  // another session starts again
+    execSql(QStringLiteral("insert into caixa (id_caixa, id_empresa, id_situacao, terminal) values (3, 1, 4, 'CAIXA02')"));
+    EXPECT_EQ(InserirCaixaItem(linha(3, "E", "S", 1)), 1);  // another session starts again
+    // a session no longer open takes no line
+    EXPECT_THROW(InserirCaixaItem(linha(2, "E", "S", 1)), CaixaNaoAberto);
+    EXPECT_EQ(inteiro("select count(*) from caixaitem where id_caixa = 2"), 0);
     RecProj.iEmp = 2;
     EXPECT_EQ(InserirCaixaItem(linha(1, "E", "S", 1)), 1);  // the same session number of another company
 
