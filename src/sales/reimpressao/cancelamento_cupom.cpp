@@ -50,7 +50,7 @@ QString AvisoDocumentoFiscalACancelar(const VendaListada& venda)
     else
         return {};
     return QStringLiteral("A venda foi cancelada, mas o documento fiscal continua válido: %1 de chave %2 ainda deve "
-                          "ser cancelado(a) na Consulta de vendas Fiscais (\"Cancelar Cupom\").")
+                          "ser cancelado(a) em \"Notas Emitidas\" (Consulta de vendas Fiscais, \"Cancelar Cupom\").")
         .arg(documento, venda.chave_acesso.trimmed());
 }
 
