@@ -161,5 +161,25 @@ TEST_F(MovimentoCaixa, RefusedWithoutASessionOrAFormToTakeIt)
     EXPECT_EQ(inteiro("select count(*) from caixaitem"), 3);
 }
 
+// The form was opened on a session that another terminal closed before "Confirma": nothing is
+// written, the terminal learns it has no session any more and the form closes.
+TEST_F(MovimentoCaixa, ASessionClosedOnAnotherTerminalTakesNoLine)
+{
+    auto f = cria("E");
+    ASSERT_TRUE(f);
+    ASSERT_EQ(RecProj.iIDCaixa, 1);
+    execSql("update caixa set id_situacao = 1, valor_total = fn_saldo_caixa(1, 1) where id_caixa = 1");
+    f->edValor->setValue(40);
+    senhaPropria("c");
+    prompt->clear();
+    f->btConfirmaClick();
+    EXPECT_EQ(prompt->texts(), QStringList{"O caixa deste terminal foi fechado em outro terminal; nada foi gravado."});
+    EXPECT_EQ(f->Tag, 0);
+    EXPECT_EQ(RecProj.iIDCaixa, 0);
+    EXPECT_EQ(texto("select concat_ws('|', (select count(*) from caixaitem), fn_saldo_caixa(1, 1), valor_total) "
+                    "from caixa where id_caixa = 1"),
+              "3|80.00|80.00");
+}
+
 }  // namespace
 }  // namespace qvx::caixa
