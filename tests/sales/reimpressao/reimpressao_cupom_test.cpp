@@ -380,21 +380,39 @@ TEST_F(ReimpressaoCupomTest, ClosedSessionRefusedEvenForAnAdministratorAndAnEmpt
     EXPECT_EQ(inteiro(QStringLiteral("select count(*) from caixaitem where item_estornado is not null")), 0);
 }
 
+// A fiscal document outlives the sale's cancel here: the user is told where it is cancelled.
 TEST_F(ReimpressaoCupomTest, TheFiscalPrinterNoteFollowsTheCancelOfAnEcfSaleOnly)
 {
     const int ecf = fechada(TipoVenda::Balcao, {{1, 1, 21.15}}, {{kDinheiro, 21.15}});
     const int nfce = fechada(TipoVenda::Balcao, {{1, 1, 21.15}}, {{kDinheiro, 21.15}});
+    const int nfceAutorizada = fechada(TipoVenda::Balcao, {{1, 1, 21.15}}, {{kDinheiro, 21.15}});
+    const int sat = fechada(TipoVenda::Balcao, {{1, 1, 21.15}}, {{kDinheiro, 21.15}});
+    const QString chave = QStringLiteral("35261211222333000181650010000000451000000451");
+    const QString chaveCFe = QStringLiteral("35261211222333000181590001234560000123456789");
     execSql(QStringLiteral("update venda set tipofiscal = 'ECF' where ven_001 = %1;"
-                           "update venda set tipofiscal = 'NFCE' where ven_001 = %2;")
+                           "update venda set tipofiscal = 'NFCE' where ven_001 = %2;"
+                           "update venda set tipofiscal = 'NFCE', ven_038 = '%5' where ven_001 = %3;"
+                           "update venda set tipofiscal = 'SAT', ven_038 = '%6' where ven_001 = %4;")
                 .arg(ecf)
-                .arg(nfce));
+                .arg(nfce)
+                .arg(nfceAutorizada)
+                .arg(sat)
+                .arg(chave, chaveCFe));
     const QString nota = QStringLiteral(
         "Esta venda foi emitida por meio de ECF. O ECF permite apenas o cancelamento do último cupom emitido, se este "
         "for o caso, para cancelar o cupom, entre nas configurações do Sistema, na aba ECF e acione o botão "
         "\"Cancelar Cupom\"");
+    const auto documentoVivo = [](const QString& documento, const QString& k) {
+        return QStringLiteral("A venda foi cancelada, mas o documento fiscal continua válido: %1 de chave %2 ainda deve "
+                              "ser cancelado(a) em \"Notas Emitidas\" (Consulta de vendas Fiscais, \"Cancelar Cupom\").")
+            .arg(documento, k);
+    };
     auto f = tela("C");
-    for (const auto& [venda, mensagens] : {std::pair{ecf, QStringList{"Venda cancelada com sucesso!", nota}},
-                                           std::pair{nfce, QStringList{"Venda cancelada com sucesso!"}}}) {
+    for (const auto& [venda, mensagens] :
+         {std::pair{ecf, QStringList{"Venda cancelada com sucesso!", nota}},
+          std::pair{nfce, QStringList{"Venda cancelada com sucesso!"}},
+          std::pair{nfceAutorizada, QStringList{"Venda cancelada com sucesso!", documentoVivo("A NFC-e", chave)}},
+          std::pair{sat, QStringList{"Venda cancelada com sucesso!", documentoVivo("O CF-e", chaveCFe)}}}) {
         prompt_->clear();
         seleciona(*f, venda);
         identifica("balconista");
