@@ -531,11 +531,13 @@ TEST_F(ConsoleFiscal, DocumentCancelledWhoseSaleWasNotGetsOnlyTheSaleCancelled)
 
 TEST_F(ConsoleFiscal, SaleCancelledAtTheReceiptScreenGetsOnlyItsDocumentCancelled)
 {
-    const QString anular = QStringLiteral("update venda set sit_001 = 2 where ven_001 in (1, 2);");
+    const QString anular = QStringLiteral("update venda set sit_001 = 2 where ven_001 in (1, 2, 3);");
     venda(1, "NFCE", QStringLiteral("'2026-12-10 08:00'"));
+    // its session closed since: no money moves here, so the session is not asked for
+    venda(3, "NFCE", QStringLiteral("'2026-12-10 08:30'"), "P", 2);
     venda(2, "SAT", QStringLiteral("'2026-12-10 09:00'"), "P", 1, anular);
     auto form = abre();
-    for (const auto& [id, tipo] : {std::pair{1, "NFCe"}, std::pair{2, "SAT"}}) {
+    for (const auto& [id, tipo] : {std::pair{1, "NFCe"}, std::pair{3, "NFCe"}, std::pair{2, "SAT"}}) {
         SCOPED_TRACE(tipo);
         pesquisa(*form, tipo);
         seleciona(*form, id);
@@ -544,7 +546,8 @@ TEST_F(ConsoleFiscal, SaleCancelledAtTheReceiptScreenGetsOnlyItsDocumentCancelle
         autoriza(QStringLiteral("pedro"));
         form->btCancelarCupom->click();
         EXPECT_EQ(ops->chamadas.size(), 1);
-        EXPECT_TRUE(ops->chamadas.value(0).startsWith(id == 1 ? u"CancelarNFCe 1" : u"CancelarCFe 2"));
+        EXPECT_TRUE(ops->chamadas.value(0).startsWith(id == 2 ? QStringLiteral("CancelarCFe 2")
+                                                              : QStringLiteral("CancelarNFCe %1").arg(id)));
         EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("Documento fiscal da venda cancelado com sucesso!")});
         // the sale's reversals were made at its cancellation: none is made twice
         EXPECT_EQ(inteiro(QStringLiteral("select count(*) from caixaitem where id_venda = :v and item_estornado = 1"),
