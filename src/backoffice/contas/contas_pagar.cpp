@@ -14,6 +14,7 @@
 #include "shell/postings/caixa_item.h"
 #include "shell/postings/conta_corrente.h"
 #include "shell/rec_proj.h"
+#include "shell/situacoes.h"
 
 namespace qvx::backoffice {
 namespace {
@@ -281,8 +282,8 @@ void PagaContasPagar(const PagamentoContas& p)
                                 {QStringLiteral("forma"), p.id_formapgto}};
         // and a session closed on another terminal meanwhile takes no line
         if (!c.exec(QStringLiteral("select 1 from caixa where id_caixa = :caixa and id_empresa = :emp "
-                                   "  and id_situacao = 4 for update"),
-                    sessao)
+                                   "  and id_situacao = :aberto for update"),
+                    db::Params(sessao).set(QStringLiteral("aberto"), situacao::kAtivo))
                  .rowCount())
             throw CaixaNaoAberto();
         const db::Result saldo = c.exec(
