@@ -184,7 +184,8 @@ bool EmiteDocumentoMesa(EmissorFiscal& emissor, const QString& rota, int id_vend
         const bool offline = emContingencia && !aguardava && emissor.AdmiteContingenciaOffline(RecProj.iEmp);
         if (restauranteTentaNfce(emissor, id_venda, offline, detalhes, lancou))
             return true;
-        if (aguardava && nfceAguardaResposta(emissor, id_venda)) {
+        // sent whole and not settled by the query: the authority may hold it, so never offline
+        if ((aguardava || !emissor.nadaEnviado) && nfceAguardaResposta(emissor, id_venda)) {
             mostrarErro(mensagemNFCeAguardaResposta());
             return false;
         }

@@ -637,7 +637,8 @@ bool TfrmPDVFechamento::emiteDocumento(EmissorFiscal& emissor, const QString& ro
         cfg_.nfceContingencia && !aguardava && emissor.AdmiteContingenciaOffline(RecProj.iEmp);
     if (tenta(contingencia))
         return true;
-    if (aguardava && nfceAguardaResposta(emissor, venda)) {
+    // sent whole and not settled by the query: the authority may hold it, so never offline
+    if ((aguardava || !emissor.nadaEnviado) && nfceAguardaResposta(emissor, venda)) {
         erroFiscal(mensagemNFCeAguardaResposta());
         return false;
     }

@@ -171,19 +171,21 @@ TEST_F(DocumentosRigorososNFCe, ALostAnswerIsSettledByTheProtocolQueryWithoutThe
     EXPECT_EQ(situacao(330), 1);
 }
 
-TEST_F(DocumentosRigorososNFCe, ALostAnswerTheAuthorityDoesNotSettleOrARefusedConnectionOffersOfflineAsBefore)
+TEST_F(DocumentosRigorososNFCe, ALostAnswerTheAuthorityDoesNotSettleWaitsAndARefusedConnectionOffersOffline)
 {
     emSalvador();
-    // the answer lost and the authority silent after it
+    // the answer lost and the authority silent after it: it may hold the document, so the
+    // sale waits for it and nothing is issued offline
     perdeResposta = true;
     caladaDepois = true;
-    prompt->answer(PromptAnswer::Nao);
+    prompt->answer(PromptAnswer::Sim);
     EXPECT_NE(fecha(vendaAberta(340, 'M'), true).desfecho, DesfechoFechamentoMesa::Encerrada);
-    EXPECT_NE(textos().find(kPerguntaContingencia), std::string::npos) << textos();
+    EXPECT_EQ(textos().find(kPerguntaContingencia), std::string::npos) << textos();
+    EXPECT_NE(textos().find("aguarda a resposta da SEFAZ"), std::string::npos) << textos();
     EXPECT_EQ(GerarNFCe().Estado(340, 1), EstadoEmissao::Pendente);
     prompt->clear();
 
-    // nobody listening
+    // nobody listening: nothing left, so the offline issue is offered
     sefaz.reset();
     prompt->answer(PromptAnswer::Nao);
     EXPECT_NE(fecha(vendaAberta(341, 'M'), true).desfecho, DesfechoFechamentoMesa::Encerrada);
