@@ -1,7 +1,7 @@
 #pragma once
 // A closing issued as NFC-e through GerarNFCe to a loopback authority that judges each
 // document as the state's does, answers the query of a key it authorised and calls a key
-// sent again a duplicate; the shop (company, products, cash form, open cash register) and a
+// sent again, or another key of a number it authorised, a duplicate (204, 539); the shop (company, products, cash form, open cash register) and a
 // trigger that ends the closing's connection inside a chosen write. The table closing and the
 // delivery finishing share it.
 
@@ -83,6 +83,7 @@ protected:
     struct Autoridade {
         std::mutex mutex;
         std::map<std::string, std::string> autorizadas;  // key -> digest
+        NumeracaoAutorizada numeracao;
         std::vector<int> respostas;
         std::string ultimaNFe;
         // the process killed right after its document was authorised: the answer never arrives
@@ -96,15 +97,17 @@ protected:
                 const std::string chave = achado(corpo, "Id=\"NFe([0-9]{44})\"");
                 const std::string digest = achado(corpo, "<DigestValue>([^<]+)</DigestValue>");
                 std::string prot;
-                if (autorizadas.count(chave)) {
-                    respostas.push_back(204);
-                    prot = ProtocoloNFe(chave, 204, "Rejeição: Duplicidade de NF-e", "");
+                if (const std::optional<Julgamento> duplicidade = numeracao.recusa(chave)) {
+                    respostas.push_back(duplicidade->cStat);
+                    prot = ProtocoloNFe(chave, duplicidade->cStat, duplicidade->xMotivo, "");
                 } else {
                     ultimaNFe = NFeDoLote(corpo);
                     const Julgamento j = JulgaNFe(ultimaNFe);
                     respostas.push_back(j.cStat);
-                    if (j.autorizada())
+                    if (j.autorizada()) {
                         autorizadas[chave] = digest;
+                        numeracao.registra(chave);
+                    }
                     if (const pid_t p = matarAposAutorizar.exchange(0); p > 0 && j.autorizada()) {
                         ::kill(p, SIGKILL);
                         return std::pair{502, std::string("Bad Gateway")};
