@@ -132,15 +132,16 @@ void difal(TDetCollectionItem& det, const AliquotasDIFAL& aliquotas, TotaisDIFAL
 void recusaDestinatario(const TDest& dest)
 {
     const TenderDest& end = dest.EnderDest;
-    if (end.UF == UF_EXTERIOR)
+    const std::string uf = QString::fromStdString(end.UF).toUpper().toStdString();
+    if (uf == UF_EXTERIOR)
         return;
     if (!ValidarMunicipio(end.cMun))
         recusa(QStringLiteral("O código IBGE do município do cliente (%1) é inválido: confira o seu dígito.").arg(end.cMun));
-    if (end.cMun / 100000 != UFparaCodigo(end.UF))
+    if (end.cMun / 100000 != UFparaCodigo(uf))
         recusa(QStringLiteral("O código IBGE do município do cliente (%1) não é do estado %2.")
                    .arg(end.cMun)
                    .arg(QString::fromStdString(end.UF)));
-    if (!dest.IE.empty() && !ValidarIE(dest.IE, end.UF))
+    if (!dest.IE.empty() && !ValidarIE(dest.IE, uf))
         recusa(QStringLiteral("A inscrição estadual do cliente (%1) é inválida para o estado %2.")
                    .arg(QString::fromStdString(dest.IE), QString::fromStdString(end.UF)));
 }

@@ -48,11 +48,14 @@ ResultadoEnvioNFe enRegistra(db::Connection& conexao, int id, int empresa, int u
 }
 
 // The protocol query of a key sent before: true when the authority holds it authorised (100,
-// or 150 authorised late); `falha` holds why the query itself failed.
+// or 150 authorised late); `falha` holds why the query itself failed. The documents loaded
+// stay in the component.
 bool enAutorizadaNaSefaz(TQvxNFe& nfe, const QString& chave, QString& falha)
 {
     try {
-        nfe.Consultar(chave.toStdString());
+        TNFeConsulta& consulta = nfe.WebServices().Consulta;
+        consulta.SetNFeChave(chave.toStdString());
+        consulta.Executar();
     } catch (const std::exception& e) {
         falha = QString::fromUtf8(e.what());
         return false;

@@ -184,8 +184,7 @@ bool EmiteDocumentoMesa(EmissorFiscal& emissor, const QString& rota, int id_vend
         const bool offline = emContingencia && !aguardava && emissor.AdmiteContingenciaOffline(RecProj.iEmp);
         if (restauranteTentaNfce(emissor, id_venda, offline, detalhes, lancou))
             return true;
-        // sent whole and not settled by the query: the authority may hold it, so never offline
-        if ((aguardava || !emissor.nadaEnviado) && nfceAguardaResposta(emissor, id_venda)) {
+        if (aguardava && nfceAguardaResposta(emissor, id_venda)) {
             mostrarErro(mensagemNFCeAguardaResposta());
             return false;
         }
@@ -195,6 +194,11 @@ bool EmiteDocumentoMesa(EmissorFiscal& emissor, const QString& rota, int id_vend
         }
         if (!emissor.AdmiteContingenciaOffline(RecProj.iEmp)) {
             mostrarErro(mensagemNFCeSemContingencia(emissor, id_venda, detalhes));
+            return false;
+        }
+        // sent whole and not settled by the query: the authority may hold it, so never offline
+        if (!emissor.nadaEnviado && nfceAguardaResposta(emissor, id_venda)) {
+            mostrarErro(mensagemNFCeAguardaResposta());
             return false;
         }
         const QString pergunta =

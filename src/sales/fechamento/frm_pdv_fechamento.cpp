@@ -637,8 +637,7 @@ bool TfrmPDVFechamento::emiteDocumento(EmissorFiscal& emissor, const QString& ro
         cfg_.nfceContingencia && !aguardava && emissor.AdmiteContingenciaOffline(RecProj.iEmp);
     if (tenta(contingencia))
         return true;
-    // sent whole and not settled by the query: the authority may hold it, so never offline
-    if ((aguardava || !emissor.nadaEnviado) && nfceAguardaResposta(emissor, venda)) {
+    if (aguardava && nfceAguardaResposta(emissor, venda)) {
         erroFiscal(mensagemNFCeAguardaResposta());
         return false;
     }
@@ -648,6 +647,11 @@ bool TfrmPDVFechamento::emiteDocumento(EmissorFiscal& emissor, const QString& ro
     }
     if (!emissor.AdmiteContingenciaOffline(RecProj.iEmp)) {
         erroFiscal(mensagemNFCeSemContingencia(emissor, venda, detalhes));
+        return false;
+    }
+    // sent whole and not settled by the query: the authority may hold it, so never offline
+    if (!emissor.nadaEnviado && nfceAguardaResposta(emissor, venda)) {
+        erroFiscal(mensagemNFCeAguardaResposta());
         return false;
     }
     const QString pergunta =

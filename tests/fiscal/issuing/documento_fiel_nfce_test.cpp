@@ -1,7 +1,7 @@
 // Sales closed as NFC-e to the judging loopback authority, each document as the authority
 // holds it: a gateway's broken answer after the authorisation (502, 504, 500, an empty 200)
 // settled by the protocol query on the table and the point-of-sale closing, with no offline
-// question; a number given back by a closing undone before sending taken by the next closing,
+// question; a description made longer by its plain form cut at its field; a number given back by a closing undone before sending taken by the next closing,
 // and the gaps of the series listed on the fiscal console; and the authority refusing the
 // one-fault documents a real one refuses (the QR code of another key or environment, the
 // recipient's municipality and state registration, a number authorised before).
@@ -214,6 +214,24 @@ TEST_F(DocumentoFielNFCe, AnAnswerLostWhileTheQueryGoesUnansweredKeepsTheSalePen
     EXPECT_EQ(fechaMesa(mesaAberta(420, false)).desfecho, DesfechoFechamentoMesa::EncerradaAntes) << textos();
     EXPECT_EQ(autorizacoes(), 1);
     EXPECT_EQ(texto(QStringLiteral("select estado from nfce_emissao where id_venda = 420")), QStringLiteral("autorizada"));
+}
+
+// "…" is written "...": a description of 100 of them is cut at the 120 characters of xProd.
+TEST_F(DocumentoFielNFCe, ADescriptionMadeLongerByItsPlainFormIsCutAtItsField)
+{
+    execSql(QStringLiteral("update materiais set mat_003 = repeat('…', 100) where mat_001 = 1"));
+    ASSERT_EQ(fechaMesa(mesaAberta(430)).desfecho, DesfechoFechamentoMesa::Encerrada) << textos();
+    std::string xProd;
+    {
+        std::lock_guard trava(autoridade.mutex);
+        xProd = achado(autoridade.ultimaNFe, "<det nItem=\"2\">.*?<xProd>([^<]*)</xProd>");
+    }
+    EXPECT_EQ(ReverterFiltroTextoXML(xProd), std::string(120, '.'));
+
+    // the cut counts a reference as the one character it stands for and never splits one
+    EXPECT_EQ(CortarTextoXML("A&amp;B&lt;C", 2), "A&amp;");
+    EXPECT_EQ(CortarTextoXML("ÁÉ ÍÓ", 3), "ÁÉ");
+    EXPECT_EQ(CortarTextoXML("curto", 120), "curto");
 }
 
 // ---- the series' numbers ----------------------------------------------------------------
