@@ -187,16 +187,15 @@ TEST_F(DocumentoFielNFCe, ABrokenAnswerAfterTheAuthorisationClosesThePointOfSale
 
 TEST_F(DocumentoFielNFCe, AnAnswerLostWhileTheQueryGoesUnansweredKeepsTheSalePendingWithoutTheOfflineQuestion)
 {
-    // the authority authorises, then nothing answers: neither the send nor its query
-    sefaz->silent();
-    std::atomic<bool> calada{false};
+    // the authority authorises behind a gateway that answers 504, then 503 to the query
+    std::atomic<bool> fora{false};
     sefaz->respond([&](const TlsTestServer::Request& pedido) -> std::optional<std::pair<int, std::string>> {
-        if (calada)
-            return std::nullopt;
+        if (fora)
+            return std::pair{503, std::string("Service Unavailable")};
         auto resposta = autoridade.responde(pedido);
         if (pedido.body.find("<enviNFe") != std::string::npos) {
-            calada = true;
-            return std::nullopt;
+            fora = true;
+            return std::pair{504, std::string("Gateway Timeout")};
         }
         return resposta;
     });
@@ -208,7 +207,7 @@ TEST_F(DocumentoFielNFCe, AnAnswerLostWhileTheQueryGoesUnansweredKeepsTheSalePen
     EXPECT_EQ(inteiro(QStringLiteral("select count(*) from nfce_emissao where tp_emis = 9")), 0);
 
     // the authority back: the same closing ends on the one document it holds
-    calada = false;
+    fora = false;
     sefaz->respond([this](const TlsTestServer::Request& r) { return autoridade.responde(r); });
     prompt->clear();
     EXPECT_EQ(fechaMesa(mesaAberta(420, false)).desfecho, DesfechoFechamentoMesa::EncerradaAntes) << textos();
