@@ -215,6 +215,34 @@ TEST_F(DocumentoFielNFCe, AnAnswerLostWhileTheQueryGoesUnansweredKeepsTheSalePen
     EXPECT_EQ(texto(QStringLiteral("select estado from nfce_emissao where id_venda = 420")), QStringLiteral("autorizada"));
 }
 
+// Salvador (BA) admits offline NFC-e: the resend of an offline document whose answer the
+// gateway breaks is settled by the query too, under Bahia's own QR-code address.
+TEST_F(DocumentoFielNFCe, AnOfflineDocumentsResendWithABrokenAnswerIsSettledByTheQuery)
+{
+    execSql(QStringLiteral(
+        "insert into cidades (cid_001, cid_002, cid_003, est_001) values (2927408, 'SALVADOR', '2927408', 5)"
+        "  on conflict do nothing;"
+        "update empresas set cid_001 = 2927408, emp_005 = '12345663' where emp_001 = 1;"));
+    configura("CBNFCEUF", "BA");
+    const restaurante::FechamentoMesa f = mesaAberta(440);
+    const auto r = restaurante::GravaFechamentoMesa(f, [&](EmissorFiscal& e, const QString& rota) {
+        return restaurante::EmiteDocumentoMesa(e, rota, f.id_venda, true, false);
+    });
+    ASSERT_EQ(r.desfecho, DesfechoFechamentoMesa::Encerrada) << textos();
+    EXPECT_EQ(GerarNFCe().Estado(440, 1), EstadoEmissao::Offline);
+    EXPECT_EQ(texto(QStringLiteral("select substr(ven_038, 35, 1) from venda where ven_001 = 440")), QStringLiteral("9"))
+        << "tpEmis 9";
+
+    quebraAProximaResposta(kRespostasQuebradas[0]);
+    GerarNFCe gerador;
+    ASSERT_TRUE(gerador.TransmitirContingencia(440, 1)) << gerador.mensagem.toStdString();
+    EXPECT_EQ(texto(QStringLiteral("select nfce_contingencia_enviada::text from venda where ven_001 = 440")),
+              QStringLiteral("true"));
+    EXPECT_EQ(GerarNFCe().Estado(440, 1), EstadoEmissao::Autorizada);
+    EXPECT_EQ(autoridade.respostas, std::vector<int>{100}) << "Bahia's QR-code address, not another state's";
+    EXPECT_EQ(autorizacoes(), 1);
+}
+
 // "…" is written "...": a description of 100 of them is cut at the 120 characters of xProd.
 TEST_F(DocumentoFielNFCe, ADescriptionMadeLongerByItsPlainFormIsCutAtItsField)
 {
