@@ -70,30 +70,6 @@ protected:
         quebrada_ = q;
     }
 
-    // A table sale of a soft drink of 9.00 and a pizza of 80.00, paid in cash.
-    static restaurante::FechamentoMesa mesaAberta(int id, bool insere = true)
-    {
-        if (insere)
-            execSql(QStringLiteral(
-                    "insert into venda (ven_001, emp_001, ven_024, sit_001, ven_029, ven_025, ven_009) "
-                    "  values (%1, 1, 'M', 8, %1, %1 - 100, 89);"
-                    "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, sit_001) "
-                    "  values (1, %1, 1, 2, 1, 9, 9, 4), (1, %1, 2, 1, 1, 80, 80, 4);")
-                        .arg(id));
-        restaurante::FechamentoMesa f;
-        f.id_venda = id;
-        f.tipo_venda = QLatin1Char('M');
-        f.id_caixa = 1;
-        f.valores.valor_venda = 89;
-        f.itens = {2, 89};
-        f.rota = kRotaNfce;
-        fechamento::ParcelasPagamentos p;
-        p.insereParcela(1, QStringLiteral("Dinheiro"), 89, {}, true, false, false);
-        f.parcelas = p.linhas();
-        restaurante::CalculaValorPago(f.valores, p);
-        return f;
-    }
-
     static restaurante::ResultadoFechamentoMesa fechaMesa(const restaurante::FechamentoMesa& f)
     {
         return restaurante::GravaFechamentoMesa(f, [&](EmissorFiscal& e, const QString& rota) {
@@ -154,7 +130,7 @@ TEST_F(DocumentoFielNFCe, ABrokenAnswerAfterTheAuthorisationClosesTheTableSaleBy
         prompt->clear();
         const std::size_t antes = static_cast<std::size_t>(autorizacoes());
         quebraAProximaResposta(q);
-        const auto r = fechaMesa(mesaAberta(++venda));
+        const auto r = fechaMesa(vendaAberta(++venda, 'M'));
         EXPECT_EQ(r.desfecho, DesfechoFechamentoMesa::Encerrada) << textos();
         EXPECT_EQ(textos().find(kPerguntaContingencia), std::string::npos) << textos();
         confereVendaComAChaveAutorizada(venda, antes);
@@ -200,7 +176,7 @@ TEST_F(DocumentoFielNFCe, AnAnswerLostWhileTheQueryGoesUnansweredKeepsTheSalePen
         return resposta;
     });
     prompt->answer(PromptAnswer::Sim);  // an offline question would be answered yes
-    EXPECT_NE(fechaMesa(mesaAberta(420)).desfecho, DesfechoFechamentoMesa::Encerrada);
+    EXPECT_NE(fechaMesa(vendaAberta(420, 'M')).desfecho, DesfechoFechamentoMesa::Encerrada);
     EXPECT_EQ(textos().find(kPerguntaContingencia), std::string::npos) << textos();
     EXPECT_NE(textos().find("aguarda a resposta da SEFAZ"), std::string::npos) << textos();
     EXPECT_EQ(GerarNFCe().Estado(420, 1), EstadoEmissao::Pendente);
@@ -210,7 +186,7 @@ TEST_F(DocumentoFielNFCe, AnAnswerLostWhileTheQueryGoesUnansweredKeepsTheSalePen
     fora = false;
     sefaz->respond([this](const TlsTestServer::Request& r) { return autoridade.responde(r); });
     prompt->clear();
-    EXPECT_EQ(fechaMesa(mesaAberta(420, false)).desfecho, DesfechoFechamentoMesa::EncerradaAntes) << textos();
+    EXPECT_EQ(fechaMesa(vendaAberta(420, 'M', {}, false)).desfecho, DesfechoFechamentoMesa::EncerradaAntes) << textos();
     EXPECT_EQ(autorizacoes(), 1);
     EXPECT_EQ(texto(QStringLiteral("select estado from nfce_emissao where id_venda = 420")), QStringLiteral("autorizada"));
 }
@@ -224,7 +200,7 @@ TEST_F(DocumentoFielNFCe, AnOfflineDocumentsResendWithABrokenAnswerIsSettledByTh
         "  on conflict do nothing;"
         "update empresas set cid_001 = 2927408, emp_005 = '12345663' where emp_001 = 1;"));
     configura("CBNFCEUF", "BA");
-    const restaurante::FechamentoMesa f = mesaAberta(440);
+    const restaurante::FechamentoMesa f = vendaAberta(440, 'M');
     const auto r = restaurante::GravaFechamentoMesa(f, [&](EmissorFiscal& e, const QString& rota) {
         return restaurante::EmiteDocumentoMesa(e, rota, f.id_venda, true, false);
     });
@@ -247,7 +223,7 @@ TEST_F(DocumentoFielNFCe, AnOfflineDocumentsResendWithABrokenAnswerIsSettledByTh
 TEST_F(DocumentoFielNFCe, ADescriptionMadeLongerByItsPlainFormIsCutAtItsField)
 {
     execSql(QStringLiteral("update materiais set mat_003 = repeat('…', 100) where mat_001 = 1"));
-    ASSERT_EQ(fechaMesa(mesaAberta(430)).desfecho, DesfechoFechamentoMesa::Encerrada) << textos();
+    ASSERT_EQ(fechaMesa(vendaAberta(430, 'M')).desfecho, DesfechoFechamentoMesa::Encerrada) << textos();
     std::string xProd;
     {
         std::lock_guard trava(autoridade.mutex);
@@ -278,19 +254,19 @@ TEST_F(DocumentoFielNFCe, ANumberGivenBackBeforeSendingIsTakenByTheNextClosingAn
     EXPECT_EQ(desfeita.numero, 1);
 
     // meanwhile this terminal's closing takes the next one
-    ASSERT_EQ(fechaMesa(mesaAberta(501)).desfecho, DesfechoFechamentoMesa::Encerrada) << textos();
+    ASSERT_EQ(fechaMesa(vendaAberta(501, 'M')).desfecho, DesfechoFechamentoMesa::Encerrada) << textos();
     EXPECT_EQ(inteiro(QStringLiteral("select numero_cupom from venda where ven_001 = 501")), 2);
 
     issuing::ApagaTentativa(outra, desfeita, false);
     EXPECT_EQ(issuing::TextoFaixasNumeros(issuing::NumerosSemDocumentoNFCe(testConnection(), 1, 1)), QStringLiteral("1"));
 
     // the next closing takes the number given back: the series has no gap
-    ASSERT_EQ(fechaMesa(mesaAberta(502)).desfecho, DesfechoFechamentoMesa::Encerrada) << textos();
+    ASSERT_EQ(fechaMesa(vendaAberta(502, 'M')).desfecho, DesfechoFechamentoMesa::Encerrada) << textos();
     EXPECT_EQ(inteiro(QStringLiteral("select numero_cupom from venda where ven_001 = 502")), 1);
     EXPECT_EQ(texto(QStringLiteral("select substr(ven_038, 26, 9) from venda where ven_001 = 502")),
               QStringLiteral("000000001"));
     EXPECT_TRUE(issuing::NumerosSemDocumentoNFCe(testConnection(), 1, 1).isEmpty());
-    ASSERT_EQ(fechaMesa(mesaAberta(503)).desfecho, DesfechoFechamentoMesa::Encerrada) << textos();
+    ASSERT_EQ(fechaMesa(vendaAberta(503, 'M')).desfecho, DesfechoFechamentoMesa::Encerrada) << textos();
     EXPECT_EQ(inteiro(QStringLiteral("select numero_cupom from venda where ven_001 = 503")), 3);
 
     // a number that was sent and refused is never given again: it waits to be voided
@@ -307,7 +283,7 @@ TEST_F(DocumentoFielNFCe, ANumberGivenBackBeforeSendingIsTakenByTheNextClosingAn
     execSql(QStringLiteral("update empresas set numero_nfce = 8 where emp_001 = 1"));
     EXPECT_EQ(issuing::TextoFaixasNumeros(issuing::NumerosSemDocumentoNFCe(testConnection(), 1, 1)),
               QStringLiteral("4 a 8"));
-    ASSERT_EQ(fechaMesa(mesaAberta(505)).desfecho, DesfechoFechamentoMesa::Encerrada) << textos();
+    ASSERT_EQ(fechaMesa(vendaAberta(505, 'M')).desfecho, DesfechoFechamentoMesa::Encerrada) << textos();
     EXPECT_EQ(inteiro(QStringLiteral("select numero_cupom from venda where ven_001 = 505")), 9);
 
     // the console lists them for voiding; a voided range leaves the list
