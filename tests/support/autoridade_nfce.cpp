@@ -62,9 +62,16 @@ std::optional<std::pair<int, std::string>> AutoridadeNFCe::responde(const TlsTes
 
 std::string AutoridadeNFCe::autoriza(const std::string& chave, const std::string& digest, const std::string& nfe)
 {
-    const Julgamento julgamento = JulgaNFe(nfe, contingenciaOffLine_);
+    Julgamento julgamento = JulgaNFe(nfe, contingenciaOffLine_);
     {
         std::lock_guard lock(mutex_);
+        // a number it authorised before is a duplicate, under the same key or another
+        if (julgamento.autorizada()) {
+            if (const std::optional<Julgamento> duplicidade = numeracao_.recusa(chave))
+                julgamento = *duplicidade;
+            else
+                numeracao_.registra(chave);
+        }
         recebidas_.push_back(chave);
         julgamentos_.push_back(julgamento);
     }

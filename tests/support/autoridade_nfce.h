@@ -1,8 +1,8 @@
 #pragma once
 // The state's tax authority on the loopback, with the test PKI, as the tests and benchmarks of
 // a sale's NFC-e meet it: it judges each NFC-e it receives as the authority does (schema,
-// business rules, item values) and authorises it under the document's key with its digest, or
-// answers the rejection's code and text; it registers every cancellation (135); and the
+// business rules, item values, a number it authorised before: 204 or 539) and authorises it
+// under the document's key with its digest, or answers the rejection's code and text; it registers every cancellation (135); and the
 // services table that points the program at it.
 
 #include <atomic>
@@ -41,6 +41,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::string> recebidas_;
     std::vector<Julgamento> julgamentos_;
+    NumeracaoAutorizada numeracao_;
     std::atomic<bool> contingenciaOffLine_{false};
 };
 

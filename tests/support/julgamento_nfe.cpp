@@ -20,6 +20,7 @@
 #include <cctype>
 #include <ctime>
 #include <regex>
+#include <vector>
 
 #include "fiscal/nfe/regras/regras_negocio.h"
 #include "fiscal/nfe/xml/nfe_r.h"
@@ -314,6 +315,19 @@ std::optional<Julgamento> recusaQRCode(const TNFe& nfe)
     const std::size_t barra = parametros.rfind('|');
     if (barra == std::string::npos)
         return Julgamento{464, "Rejeição: Código Hash no QR-Code difere do calculado"};
+    // the key and the environment the code names are the document's own: "chave|versão|tpAmb|..."
+    std::vector<std::string> campos;
+    for (std::size_t inicio = 0;;) {
+        const std::size_t fim = parametros.find('|', inicio);
+        campos.push_back(parametros.substr(inicio, fim - inicio));
+        if (fim == std::string::npos)
+            break;
+        inicio = fim + 1;
+    }
+    const std::string chave = nfe.infNFe.ID.size() > 3 ? nfe.infNFe.ID.substr(3) : std::string();
+    const std::string ambiente = nfe.Ide.tpAmb == taHomologacao ? "2" : "1";
+    if (campos.size() < 5 || campos[0] != chave || campos[2] != ambiente)
+        return Julgamento{397, "Rejeição: Parâmetro do QR-Code divergente da Nota Fiscal"};
     const std::string assinados = parametros.substr(0, barra);
     const std::string idToken = assinados.substr(assinados.rfind('|') + 1);
     // the CSC of id 1, the one the tests' issuers are given
@@ -358,6 +372,24 @@ Julgamento primeiraRegra(const std::string& erros, bool contingenciaOffLineAceit
 }
 
 }  // namespace
+
+std::optional<Julgamento> NumeracaoAutorizada::recusa(const std::string& chave) const
+{
+    const auto achada = chaves_.find(numeroDaChave(chave));
+    if (achada == chaves_.end())
+        return std::nullopt;
+    if (achada->second == chave)
+        return Julgamento{204, "Rejeição: Duplicidade de NF-e"};
+    return Julgamento{539, "Rejeição: Duplicidade de NF-e, com diferença na Chave de Acesso [chNFe:" + achada->second + "]"};
+}
+
+void NumeracaoAutorizada::registra(const std::string& chave) { chaves_.emplace(numeroDaChave(chave), chave); }
+
+// The issuer's CNPJ, the model, the series and the number: digits 7 to 34 of the key.
+std::string NumeracaoAutorizada::numeroDaChave(const std::string& chave)
+{
+    return chave.size() == 44 ? chave.substr(6, 28) : chave;
+}
 
 std::string NFeDoLote(const std::string& lote)
 {

@@ -3,11 +3,13 @@
 // authorities of the tests: the official schema of the layout 4.00 (from QVX_SCHEMAS_DIR,
 // skipped when the folder is absent), the signer's certificate against the test PKI's
 // authority (293 not issued by it, 291 expired now or at dhEmi), the signature (297,
-// 213), an NFC-e's QR code (395 another state's address, 464 a hash other than the one of the
-// CSC the authority holds) and its consumer's CPF (237), the item's value against its
+// 213), an NFC-e's QR code (395 another state's address, 397 another document's key or
+// environment, 464 a hash other than the one of the CSC the authority holds) and its consumer's CPF (237), the item's value against its
 // quantity and unit price, to the cent (629), and the project's business-rule validation. The
 // first fault found is the answer.
 
+#include <map>
+#include <optional>
 #include <string>
 
 namespace qvx::test {
@@ -25,6 +27,19 @@ struct Julgamento {
 // an NFC-e of offline contingency (712); `contingenciaOffLineAceita` lets it through, for the
 // tests of the contingency resend.
 Julgamento JulgaNFe(const std::string& nfe, bool contingenciaOffLineAceita = false);
+
+// The numbers an authority authorised, by the issuer's CNPJ, model, series and number: the
+// same key again is a duplicate (204), another key with that number one with a different key
+// (539, naming the key it holds). The caller serialises the calls.
+class NumeracaoAutorizada {
+public:
+    std::optional<Julgamento> recusa(const std::string& chave) const;
+    void registra(const std::string& chave);
+
+private:
+    static std::string numeroDaChave(const std::string& chave);
+    std::map<std::string, std::string> chaves_;
+};
 
 // The <NFe> element of a batch (enviNFe), or empty.
 std::string NFeDoLote(const std::string& lote);

@@ -149,7 +149,7 @@ db::Result TfrmDetalheNotaFiscalEntrada::consultaItens()
         QStringLiteral("select ni.item, coalesce(m.mat_004, ni.id_composicao::text),"
                        " coalesce(m.mat_003, co.descricao), ni.cst, ni.cfop, ni.quantidade,"
                        " ni.peso_unitario_liquido * ni.quantidade, ni.valor_unitario,"
-                       " ni.valor_unitario * ni.quantidade, ni.valor_desconto, ni.valor_total, ni.valor_icms,"
+                       " round(ni.valor_unitario * ni.quantidade, 2), ni.valor_desconto, ni.valor_total, ni.valor_icms,"
                        " ni.valor_ipi, case when ni.tipo_item = 'M' then 'Produto' else 'M. Prima' end"
                        " from nota_entrada_item ni"
                        " left join materiais m on m.mat_001 = ni.id_material and m.emp_001 = ni.id_empresa"

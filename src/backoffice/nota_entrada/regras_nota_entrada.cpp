@@ -30,7 +30,9 @@ const issuing::CodigosICMS& CodigosICMSNotaEntrada()
 
 CalculoItemNota CalculaItemNotaEntrada(CalculoItemNota linha, int regime, bool calcula_bases)
 {
-    const Amount subtotal = issuing::Multiplica(linha.quantidade, linha.valor_unitario);
+    // quantity × price rounded once to cents, halves up, as the supplier's document and the
+    // authority reckon the item's vProd
+    const Amount subtotal = issuing::ValorProduto(linha.quantidade, linha.valor_unitario);
     linha.valor_subtotal = subtotal;
     const Amount bruto = subtotal + linha.valor_despesas;
     const Amount cem = Amount::fromRaw(100 * Amount::kEscala);

@@ -7,6 +7,7 @@
 #include "backoffice/notas/imposto_item.h"
 #include "fiscal/core/amount.h"
 #include "fiscal/core/estados.h"
+#include "fiscal/core/validadores.h"
 #include "fiscal/issuing/documento_nfce.h"
 #include "fiscal/nfe/model/nfe.h"
 #include "platform/brformat.h"
@@ -124,6 +125,25 @@ void difal(TDetCollectionItem& det, const AliquotasDIFAL& aliquotas, TotaisDIFAL
     totais.fcp += fcp.rounded(2);
     totais.destino += destino.rounded(2);
     totais.origem += origem.rounded(2);
+}
+
+// What the authority refuses of a recipient in the country (274, 275, 210), told before
+// anything leaves.
+void recusaDestinatario(const TDest& dest)
+{
+    const TenderDest& end = dest.EnderDest;
+    const std::string uf = QString::fromStdString(end.UF).toUpper().toStdString();
+    if (uf == UF_EXTERIOR)
+        return;
+    if (!ValidarMunicipio(end.cMun))
+        recusa(QStringLiteral("O código IBGE do município do cliente (%1) é inválido: confira o seu dígito.").arg(end.cMun));
+    if (end.cMun / 100000 != UFparaCodigo(uf))
+        recusa(QStringLiteral("O código IBGE do município do cliente (%1) não é do estado %2.")
+                   .arg(end.cMun)
+                   .arg(QString::fromStdString(end.UF)));
+    if (!dest.IE.empty() && !ValidarIE(dest.IE, uf))
+        recusa(QStringLiteral("A inscrição estadual do cliente (%1) é inválida para o estado %2.")
+                   .arg(QString::fromStdString(dest.IE), QString::fromStdString(end.UF)));
 }
 
 void preencheItem(TDetCollectionItem& det, const ItemNotaSaidaNFe& i, const DadosNFe& dados,
@@ -367,6 +387,7 @@ void PreencheNFe(TNFe& nfe, const DadosNFe& dados, const IdentificacaoNFe& id)
     end.UF = textoDocNfe(*n.estado_cliente);
     end.cPais = 1058;
     end.xPais = "BRASIL";
+    recusaDestinatario(dest);
     // the digits of the postal code, however it was typed
     QString cep = n.cep_cliente;
     cep.remove(QRegularExpression(QStringLiteral("[^0-9]")));
@@ -448,7 +469,11 @@ void PreencheNFe(TNFe& nfe, const DadosNFe& dados, const IdentificacaoNFe& id)
     }
     for (const DuplicataNFe& d : dados.duplicatas) {
         TDupCollectionItem& dup = nfe.Cobr.Dup.New();
-        dup.nDup = textoDocNfe(d.numero_duplicata);
+        dup.nDup = textoDocNfe(d.numero_duplicata.trimmed());
+        // an instalment without a number takes its place in the order, as the authority asks
+        // ("001", "002", ...)
+        if (dup.nDup.empty())
+            dup.nDup = QStringLiteral("%1").arg(nfe.Cobr.Dup.Count(), 3, 10, QLatin1Char('0')).toStdString();
         dup.dVenc = EncodeDate(d.data_vencimento.year(), d.data_vencimento.month(), d.data_vencimento.day());
         dup.vDup = a(d.valor);
     }

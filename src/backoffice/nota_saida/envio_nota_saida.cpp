@@ -47,6 +47,23 @@ ResultadoEnvioNFe enRegistra(db::Connection& conexao, int id, int empresa, int u
     return r;
 }
 
+// The protocol query of a key sent before: true when the authority holds it authorised (100,
+// or 150 authorised late); `falha` holds why the query itself failed. The documents loaded
+// stay in the component.
+bool enAutorizadaNaSefaz(TQvxNFe& nfe, const QString& chave, QString& falha)
+{
+    try {
+        TNFeConsulta& consulta = nfe.WebServices().Consulta;
+        consulta.SetNFeChave(chave.toStdString());
+        consulta.Executar();
+    } catch (const std::exception& e) {
+        falha = QString::fromUtf8(e.what());
+        return false;
+    }
+    const int cStat = nfe.WebServices().Consulta.cStat;
+    return cStat == 100 || cStat == 150;
+}
+
 void enDescarta(db::Connection& conexao, int id, int empresa, const QString& pasta, const QString& chave)
 {
     LimpaEnvioNFe(conexao, id, empresa);
@@ -98,21 +115,18 @@ ResultadoEnvioNFe EnviarNotaSaida(db::Connection& conexao, TQvxNFe& nfe, int id,
         notas.Clear();
         if (QFile::exists(arquivo))
             notas.LoadFromFile(arquivo.toStdString(), false);
-        try {
-            nfe.Consultar(pendente.chave.toStdString());
-        } catch (const std::exception& e) {
-            return {DesfechoEnvioNFe::SemResposta, pendente.chave, 0,
-                    QStringLiteral("Não foi possível consultar a NF-e enviada antes (chave %1): %2")
-                        .arg(pendente.chave, QString::fromUtf8(e.what()))};
-        }
-        const int cStat = nfe.WebServices().Consulta.cStat;
-        if (cStat == 100 || cStat == 150) {
-            DatasDocumentoNFe datas{pendente.emissao.date(), pendente.emissao.date()};
-            if (notas.Count() == 1)
-                datas = enDatas(notas[0].NFe());
+        DatasDocumentoNFe datas{pendente.emissao.date(), pendente.emissao.date()};
+        if (notas.Count() == 1)
+            datas = enDatas(notas[0].NFe());
+        QString falha;
+        if (enAutorizadaNaSefaz(nfe, pendente.chave, falha))
             return enRegistra(conexao, id, empresa, usuario, pendente.chave, datas,
                               DesfechoEnvioNFe::AutorizadaPorConsulta);
-        }
+        if (!falha.isEmpty())
+            return {DesfechoEnvioNFe::SemResposta, pendente.chave, 0,
+                    QStringLiteral("Não foi possível consultar a NF-e enviada antes (chave %1): %2")
+                        .arg(pendente.chave, falha)};
+        const int cStat = nfe.WebServices().Consulta.cStat;
         if (cStat != 217)  // anything but "not in the authority's database" leaves it pending
             return {DesfechoEnvioNFe::SemResposta, pendente.chave, cStat,
                     QString::fromStdString(nfe.WebServices().Consulta.XMotivo)};
@@ -148,6 +162,11 @@ ResultadoEnvioNFe EnviarNotaSaida(db::Connection& conexao, TQvxNFe& nfe, int id,
         const QString motivo = QString::fromStdString(nota.Msg());
         return {DesfechoEnvioNFe::Rejeitada, chave, cStat, motivo.isEmpty() ? falha : motivo};
     }
+    // the request went whole and no answer could be read (none, an HTTP error, an empty
+    // reply): the authority may hold the document, so it is asked at once
+    QString falhaConsulta;
+    if (!denegada && nfe.SSL().PedidoEnviado() && enAutorizadaNaSefaz(nfe, chave, falhaConsulta))
+        return enRegistra(conexao, id, empresa, usuario, chave, datas, DesfechoEnvioNFe::AutorizadaPorConsulta);
     return {DesfechoEnvioNFe::SemResposta, chave, 0,
             QStringLiteral("Sem resposta da SEFAZ (chave %1): %2\r\nO próximo envio consultará esta NF-e.")
                 .arg(chave, falha)};

@@ -232,7 +232,7 @@ db::Result TfrmDetalheNotaSaida::consultaItens()
     return db::mainConnection().exec(
         QStringLiteral("select ni.item, m.mat_004, m.mat_003, ni.cst, ni.cfop, ni.quantidade,"
                        " ni.peso_unitario_liquido * ni.quantidade, ni.valor_unitario,"
-                       " ni.valor_unitario * ni.quantidade, ni.valor_desconto, ni.valor_total, ni.valor_icms,"
+                       " round(ni.valor_unitario * ni.quantidade, 2), ni.valor_desconto, ni.valor_total, ni.valor_icms,"
                        " ni.valor_ipi from nota_saida_item ni"
                        " left join materiais m on m.mat_001 = ni.id_material and m.emp_001 = ni.id_empresa"
                        " where ni.id_nota_saida = :id and ni.id_empresa = :empresa order by ni.item"),

@@ -319,7 +319,13 @@ void TfrmDetalheNotaSaidaItem::qrCadastroCalcFields()
     l.efetuar_calculos = r.logico(QStringLiteral("efetuar_calculos"));
     if (contexto && contexto->consumidor_final)
         l.ipi_base = notaItemValor(r, "valor_ipi");
-    const CalculoItemNota c = CalculaItemNota(l, contexto ? contexto->regime_empresa : 0);
+    const int regime = contexto ? contexto->regime_empresa : 0;
+    const CalculoItemNota c = CalculaItemNota(l, regime);
+    // a code whose group carries no ST (CST 00) leaves it out of the document: none is kept
+    if (!GrupoICMSItem(regime, l.cst, l.csosn).st)
+        for (const char* st : {"valor_base_icms_sub", "valor_icms_sub"})
+            if (r.numero(QLatin1String(st)) != 0)
+                qrCadastro.setValor(QLatin1String(st), 0.0);
 
     edDescontoPerc->setValue(c.valor_desconto_perc.toDouble());
     qrCadastro.setValor(QStringLiteral("valor_total"), c.valor_total.toDouble());

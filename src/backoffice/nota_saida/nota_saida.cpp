@@ -200,8 +200,12 @@ void AtualizaTotalNota(db::Connection& conexao, int id_nota_saida, int id_empres
     for (int r = 0; r < itens.rowCount(); ++r) {
         auto v = [&](int c) { return itens.value(r, c).toDouble(); };
         ItemTotal linha{v(0), v(1), v(2), v(3), v(4), v(5), v(6), v(7), v(8), v(9), v(10), v(11)};
-        if (!GrupoICMSItem(regime, itens.value(r, 12).toInt(), itens.value(r, 13).toInt()).proprio)
+        const GrupoICMS grupo = GrupoICMSItem(regime, itens.value(r, 12).toInt(), itens.value(r, 13).toInt());
+        if (!grupo.proprio)
             linha.valor_icms = linha.valor_base_icms = 0;
+        // nor does the ST of a code whose group carries none reach the document's vNF
+        if (!grupo.st)
+            linha.valor_icms_sub = linha.valor_base_icms_sub = 0;
         linhas.push_back(linha);
     }
     const TotaisNotaSaida s = AtualizaTotalNota(linhas, cabecalho.frete, cabecalho.seguro);

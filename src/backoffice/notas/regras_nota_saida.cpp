@@ -50,7 +50,8 @@ TotaisNotaSaida AtualizaTotalNota(const std::vector<ItemTotal>& itens, double fr
         t.valor_desconto += i.valor_desconto;
         t.valor_pis += i.valor_pis;
         t.valor_cofins += i.valor_cofins;
-        t.valor_produtos += roundCents(i.valor_unitario * i.quantidade);
+        // the item's vProd as its document states it (quantity × price rounded once, halves up)
+        t.valor_produtos += i.valor_total - i.valor_despesas + i.valor_desconto;
         somaItens += i.valor_total;
     }
     for (double* v : {&t.valor_icms, &t.valor_base_icms, &t.valor_icms_sub, &t.valor_base_icms_sub, &t.valor_ipi,

@@ -43,9 +43,10 @@ struct TotaisNotaSaida {
     double valor_icms = 0, valor_base_icms = 0, valor_icms_sub = 0, valor_base_icms_sub = 0;
     double valor_ipi = 0, valor_despesas = 0, valor_desconto = 0, valor_pis = 0, valor_cofins = 0;
 };
-// The sums of the items' columns; products = the items' unit price x quantity (each in
-// cents); the invoice total = freight + the items' totals + insurance + ICMS-ST + IPI, as the
-// document's total must be (the items' totals leave those two taxes out).
+// The sums of the items' columns; products = the items' vProd as their documents state them
+// (total less other expenses plus discount: quantity × price rounded once, halves up); the
+// invoice total = freight + the items' totals + insurance + ICMS-ST + IPI, as the document's
+// vNF (the items' totals leave those two taxes out).
 TotaisNotaSaida AtualizaTotalNota(const std::vector<ItemTotal>& itens, double frete, double seguro);
 
 // ---- header checks ---------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "fiscal/issuing/arquivos_envio_cfe.h"
 #include "fiscal/issuing/perfil_nfce.h"
 #include "fiscal/issuing/reenvio_contingencia_nfce.h"
+#include "fiscal/issuing/registro_emissao_nfce.h"
 #include "platform/brformat.h"
 #include "platform/environment.h"
 #include "platform/prompt.h"
@@ -164,9 +165,14 @@ void TfrmConsVendaSAT::montaTela()
     lbChaveCancelamento->setObjectName(QStringLiteral("lbChaveCancelamento"));
     for (QLabel* l : {lbChaveAcesso, lbChaveCancelamento})
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lbNumerosSemNFCe = new QLabel;
+    lbNumerosSemNFCe->setObjectName(QStringLiteral("lbNumerosSemNFCe"));
+    lbNumerosSemNFCe->setWordWrap(true);
+    lbNumerosSemNFCe->setStyleSheet(QStringLiteral("color: #b00000;"));
     auto* chaves = new QFormLayout;
     chaves->addRow(QStringLiteral("Chave de acesso"), lbChaveAcesso);
     chaves->addRow(QStringLiteral("Chave de acesso - Cancelamento"), lbChaveCancelamento);
+    chaves->addRow(lbNumerosSemNFCe);
 
     auto* principal = new QVBoxLayout(pnPrincipal);
     principal->addLayout(filtros);
@@ -246,6 +252,29 @@ void TfrmConsVendaSAT::atualizaLista()
         return;
     }
     mostraVendas();
+    mostraNumerosSemNFCe();
+}
+
+void TfrmConsVendaSAT::mostraNumerosSemNFCe()
+{
+    QString texto;
+    try {
+        db::Connection& conexao = db::mainConnection();
+        const db::Result serie = conexao.execPrepared(
+            QStringLiteral("select serie_nfce from empresas where emp_001 = :empresa and serie_nfce is not null"),
+            {{QStringLiteral("empresa"), RecProj.iEmp}});
+        if (serie.rowCount() > 0) {
+            const QList<QPair<int, int>> faixas = NumerosSemDocumentoNFCe(conexao, RecProj.iEmp, serie.value(0, 0).toInt());
+            if (!faixas.isEmpty())
+                texto = QStringLiteral("Números de NFC-e da série %1 sem documento, a inutilizar: %2")
+                            .arg(serie.value(0, 0).toInt())
+                            .arg(TextoFaixasNumeros(faixas));
+        }
+    } catch (const db::DbError& e) {
+        texto = QStringLiteral("Não foi possível verificar a numeração das NFC-e: ") + QString::fromUtf8(e.what());
+    }
+    lbNumerosSemNFCe->setText(texto);
+    lbNumerosSemNFCe->setVisible(!texto.isEmpty());
 }
 
 void TfrmConsVendaSAT::mostraVendas()
@@ -500,6 +529,7 @@ void TfrmConsVendaSAT::btInutilizacaoClick()
         return operacoes_->Inutilizar(pedido);
     });
     executarModal(inutilizacao);
+    mostraNumerosSemNFCe();
 }
 
 }  // namespace qvx::issuing

@@ -3,7 +3,8 @@
 // fiscal document (SAT or MF-e CF-e, NFC-e, ECF coupon) in a range of emission dates, and on
 // the selected one: reprint its document, mail it as a PDF, cancel it (with the sale type's
 // cancellation permission, a justification and its cash session open), send the offline
-// NFC-e of the list, and open the NFC-e number voiding.
+// NFC-e of the list, and open the NFC-e number voiding; the NFC-e numbers left without a
+// document are listed for voiding.
 
 #include <QVector>
 #include <memory>
@@ -36,6 +37,8 @@ public:
     QTableWidget* gdVendas = nullptr;
     QLabel* lbChaveAcesso = nullptr;
     QLabel* lbChaveCancelamento = nullptr;
+    // The NFC-e numbers of the company's series that hold no document: to be voided.
+    QLabel* lbNumerosSemNFCe = nullptr;
     QPushButton* btPesquisar = nullptr;
     QPushButton* btImprimir = nullptr;
     QPushButton* btCancelarCupom = nullptr;
@@ -62,6 +65,7 @@ private:
     void montaTela();
     // The last search again, as the actions end.
     void atualizaLista();
+    void mostraNumerosSemNFCe();
     void mostraVendas();
     void mostraChaves();
     // The selected row; null, after telling the user, without one.

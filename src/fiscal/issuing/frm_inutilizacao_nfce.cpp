@@ -142,6 +142,8 @@ void TfrmInutilizacaoNFCe::inutiliza()
         edNroInicial->setFocus();
         return;
     }
+    ReservaFaixaInutilizacao(conexao, RecProj.iEmp, pedido.modelo, pedido.serie, pedido.numeroInicial,
+                             pedido.numeroFinal);
     const ResultadoInutilizacao resultado = inutilizacao_(pedido);
     if (!resultado.inutilizado) {
         avisar(QStringLiteral("Erro ao inutilizar! Código erro NFe: ") + QString::number(resultado.codigoRet) + kCrLf +
@@ -149,7 +151,8 @@ void TfrmInutilizacaoNFCe::inutiliza()
         return;
     }
     // a voided number is never given: the issuer goes on after a range at or above its next one
-    ContinuaAposFaixaInutilizada(conexao, RecProj.iEmp, pedido.modelo, pedido.serie, pedido.numeroFinal);
+    ContinuaAposFaixaInutilizada(conexao, RecProj.iEmp, pedido.modelo, pedido.serie, pedido.numeroInicial,
+                                 pedido.numeroFinal);
     informar(QStringLiteral("Inutilização efetuada com sucesso!"));
     accept();
 }

@@ -318,7 +318,7 @@ public:
             nota.Validar();
         } catch (...) {
             if (gravado)
-                ApagaTentativa(con_, registro);
+                ApagaTentativa(con_, registro, false);
             QFile::remove(caminhoDoRegistro(c_.pastas, registro));
             throw;
         }
@@ -350,26 +350,12 @@ public:
             mensagemDoRetorno();
             g_.nadaEnviado = !c_.nfe->SSL().PedidoEnviado();
             if (!recusada(*c_.nfe, nota)) {
-                // The request reached the authority whole and its answer was lost: the
-                // authority is asked for the key before anything else is offered, so that a
-                // document it authorised is the sale's one. Unknown there, or no answer: the
-                // attempt stays pending and the failure goes on as it came.
-                if (!c_.nfe->SSL().RespostaPerdida())
-                    throw;
-                QString motivo;
-                if (consultaDocumento(*c_.nfe, nota, motivo) != SituacaoNaSefaz::Autorizada) {
-                    registraNoLog(c_.pastas, QStringLiteral("NFC-e %1 sem resposta; consulta: %2").arg(r.chave, motivo));
-                    throw;
-                }
-                registraNoLog(c_.pastas, QStringLiteral("NFC-e %1 sem resposta, autorizada pela consulta").arg(r.chave));
-                MarcaEstadoComDocumento(con_, r, EstadoEmissao::Autorizada, nota.XMLOriginal());
-                g_.codigoRet = nota.cStat();
-                g_.mensagem.clear();
-                const bool gravou = gravaResultado(nota.NFe(), r);
-                c_.imprime(nota);
-                return gravou;
+                bool gravou = false;
+                if (resolvePelaConsulta(nota, r, gravou))
+                    return gravou;
+                throw;
             }
-            ApagaTentativa(con_, r);
+            ApagaTentativa(con_, r, true);
             QFile::remove(caminhoDoRegistro(c_.pastas, r));
             // a refusal is shown with the authority's code, the one its tables name it by
             const int codigo = nota.cStat() > 0 ? nota.cStat() : c_.nfe->WebServices().Enviar.cStat;
@@ -381,7 +367,7 @@ public:
             mensagemDoRetorno();
             recusaOutraChave(*c_.nfe, r.chave);
             if (recusada(*c_.nfe, nota)) {
-                ApagaTentativa(con_, r);
+                ApagaTentativa(con_, r, true);
                 QFile::remove(caminhoDoRegistro(c_.pastas, r));
             }
             throw;
@@ -395,8 +381,10 @@ public:
                 motivo = std::to_string(nota.cStat()) + " - " + motivo;
             }
             if (recusada(*c_.nfe, nota)) {
-                ApagaTentativa(con_, r);
+                ApagaTentativa(con_, r, true);
                 QFile::remove(caminhoDoRegistro(c_.pastas, r));
+            } else if (bool gravou = false; resolvePelaConsulta(nota, r, gravou)) {
+                return gravou;
             }
             throw std::runtime_error(motivo);
         }
@@ -404,6 +392,32 @@ public:
         const bool gravou = gravaResultado(nota.NFe(), r);
         c_.imprime(nota);
         return gravou;
+    }
+
+    // The request reached the authority whole and no answer told the document's fate (none,
+    // an HTTP error, an empty or unreadable reply, a duplicate): the authority is asked for
+    // the key before anything else is offered, so that a document it authorised is the sale's
+    // one, written back and printed (`gravou` whether the sale rows were). Unknown there, or
+    // no answer, the attempt stays pending; only an authority that does not know the key
+    // leaves the offline issue open.
+    bool resolvePelaConsulta(NotaFiscal& nota, RegistroEmissaoNFCe& r, bool& gravou)
+    {
+        if (!c_.nfe->SSL().PedidoEnviado())
+            return false;
+        QString motivo;
+        const SituacaoNaSefaz situacao = consultaDocumento(*c_.nfe, nota, motivo);
+        if (situacao != SituacaoNaSefaz::Autorizada) {
+            g_.nadaEnviado = situacao == SituacaoNaSefaz::Desconhecida;
+            registraNoLog(c_.pastas, QStringLiteral("NFC-e %1 sem resposta; consulta: %2").arg(r.chave, motivo));
+            return false;
+        }
+        registraNoLog(c_.pastas, QStringLiteral("NFC-e %1 sem resposta, autorizada pela consulta").arg(r.chave));
+        MarcaEstadoComDocumento(con_, r, EstadoEmissao::Autorizada, nota.XMLOriginal());
+        g_.codigoRet = nota.cStat();
+        g_.mensagem.clear();
+        gravou = gravaResultado(nota.NFe(), r);
+        c_.imprime(nota);
+        return true;
     }
 
     // Step 6 of every send: the batch-result reply's figures.
@@ -486,6 +500,46 @@ ContingenciaDaVenda preparaContingencia(TNFCe& componente, db::Connection& con, 
     return c;
 }
 
+// A resend that failed after its request went whole with no readable answer: true when the
+// protocol query finds the document authorised (its protocol joined to it).
+bool autorizadaPelaConsulta(TQvxNFe& nfe, NotaFiscal* enviada)
+{
+    if (!enviada || recusada(nfe, *enviada) || !nfe.SSL().PedidoEnviado())
+        return false;
+    QString motivo;
+    return consultaDocumento(nfe, *enviada, motivo) == SituacaoNaSefaz::Autorizada;
+}
+
+// An offline document's resend answered as a duplicate of the number: the sale's document is
+// the attempt's earlier online key, once the authority confirms that key.
+bool trocaPelaChaveAnterior(GerarNFCe& g, TNFCe& componente, db::Connection& con, const db::Params& chave,
+                            RegistroEmissaoNFCe& registro)
+{
+    const QString anterior = registro.chave_anterior;
+    // the duplicate settles the sale only as the attempt's own earlier document
+    const QString naResposta = chaveNaResposta(componente.nfe->WebServices().Enviar.xMotivo);
+    if (!naResposta.isEmpty() && naResposta != anterior) {
+        g.mensagem += QStringLiteral("\r\nA SEFAZ tem a chave %1 para este número, que não é a chave anterior desta "
+                                     "venda (%2).")
+                          .arg(naResposta, anterior);
+        return false;
+    }
+    try {
+        if (!componente.nfe->Consultar(s(anterior)))
+            return false;
+    } catch (const std::exception& consulta) {
+        g.mensagem += QStringLiteral("\r\n") + QString::fromUtf8(consulta.what());
+        return false;
+    }
+    db::Params p = chave;
+    p.set(QStringLiteral("chave"), anterior);
+    con.execPrepared(QStringLiteral("update venda set ven_038 = :chave where ven_001 = :venda and emp_001 = :empresa"), p);
+    TrocaChave(con, registro, anterior, registro.emissao, false);
+    g.codigoRet = componente.nfe->WebServices().Consulta.cStat;
+    g.mensagem = q(componente.nfe->WebServices().Consulta.XMotivo);
+    return true;
+}
+
 }  // namespace
 
 void RegistraDANFCe(FabricaDANFCe fabrica) { fabricaDANFCe() = std::move(fabrica); }
@@ -550,7 +604,7 @@ bool GerarNFCe::Autorizar(int venda, int empresa, bool em_contingencia)
                            .arg(registro->chave, motivo);
             return false;
         }
-        ApagaTentativa(con, *registro);
+        ApagaTentativa(con, *registro, false);
         registro.reset();
     }
     if (registro && registro->contingencia) {
@@ -594,8 +648,10 @@ bool GerarNFCe::TransmitirContingencia(int venda, int empresa)
         return false;
     }
     const db::Params chave{{QStringLiteral("venda"), venda}, {QStringLiteral("empresa"), empresa}};
+    NotaFiscal* enviada = nullptr;
     try {
         NotaFiscal& nota = componente.carrega(caminho);
+        enviada = &nota;
         componente.nfe->Enviar("1", false, true, false);
         recusaOutraChave(*componente.nfe, dados.chave);
         if (!nota.Confirmada())
@@ -603,32 +659,18 @@ bool GerarNFCe::TransmitirContingencia(int venda, int empresa)
         Emissao(*this, componente).mensagemDoRetorno();
     } catch (const std::exception& e) {
         mensagem = QString::fromUtf8(e.what());
-        // the number is held by the earlier online attempt: its key is the sale's document
-        const bool duplicado = componente.nfe->WebServices().Enviar.cStat == 539;
-        if (!duplicado || !registro || registro->chave_anterior.isEmpty())
-            return false;
-        const QString anterior = registro->chave_anterior;
-        // the duplicate settles the sale only as the attempt's own earlier document
-        const QString naResposta = chaveNaResposta(componente.nfe->WebServices().Enviar.xMotivo);
-        if (!naResposta.isEmpty() && naResposta != anterior) {
-            mensagem += QStringLiteral("\r\nA SEFAZ tem a chave %1 para este número, que não é a chave anterior desta "
-                                       "venda (%2).")
-                            .arg(naResposta, anterior);
-            return false;
-        }
-        try {
-            if (!componente.nfe->Consultar(s(anterior)))
+        if (!autorizadaPelaConsulta(*componente.nfe, enviada)) {
+            // the number is held by the earlier online attempt: its key is the sale's document
+            if (componente.nfe->WebServices().Enviar.cStat != 539 || !registro || registro->chave_anterior.isEmpty())
                 return false;
-        } catch (const std::exception& consulta) {
-            mensagem += QStringLiteral("\r\n") + QString::fromUtf8(consulta.what());
-            return false;
+            if (!trocaPelaChaveAnterior(*this, componente, con, chave, *registro))
+                return false;
+        } else {
+            codigoRet = enviada->cStat();
+            mensagem.clear();
+            if (registro && registro->chave == dados.chave)
+                GuardaDocumento(con, *registro, enviada->XMLOriginal());
         }
-        db::Params p = chave;
-        p.set(QStringLiteral("chave"), anterior);
-        con.execPrepared(QStringLiteral("update venda set ven_038 = :chave where ven_001 = :venda and emp_001 = :empresa"), p);
-        TrocaChave(con, *registro, anterior, registro->emissao, false);
-        codigoRet = componente.nfe->WebServices().Consulta.cStat;
-        mensagem = q(componente.nfe->WebServices().Consulta.XMotivo);
     }
     con.execPrepared(QStringLiteral("update venda set nfce_contingencia_enviada = true where ven_001 = :venda and emp_001 = :empresa"),
              chave);

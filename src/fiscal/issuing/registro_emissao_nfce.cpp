@@ -1,5 +1,7 @@
 #include "fiscal/issuing/registro_emissao_nfce.h"
 
+#include <QStringList>
+
 #include "shell/db/connection.h"
 
 namespace qvx::issuing {
@@ -156,10 +158,41 @@ void MarcaEstadoComDocumento(db::Connection& conexao, RegistroEmissaoNFCe& regis
     registro.documento = documento;
 }
 
-void ApagaTentativa(db::Connection& conexao, const RegistroEmissaoNFCe& registro)
+void ApagaTentativa(db::Connection& conexao, const RegistroEmissaoNFCe& registro, bool enviada)
 {
-    conexao.execPrepared(QStringLiteral("delete from nfce_emissao where id_empresa = :empresa and id_venda = :venda"),
-                 chaveDe(registro));
+    db::Params p = chaveDe(registro);
+    p.set(QStringLiteral("enviada"), enviada);
+    // one statement: the number is never lost between the delete and its keeping
+    conexao.execPrepared(QStringLiteral("with apagada as (delete from nfce_emissao where id_empresa = :empresa"
+                                        "   and id_venda = :venda returning id_empresa, serie, numero)"
+                                        " insert into nfce_numero_livre (id_empresa, serie, numero, enviado)"
+                                        " select id_empresa, serie, numero, :enviada from apagada"
+                                        " on conflict (id_empresa, serie, numero) do update"
+                                        "   set enviado = nfce_numero_livre.enviado or excluded.enviado"),
+                         p);
+}
+
+QList<QPair<int, int>> NumerosSemDocumentoNFCe(db::Connection& conexao, int id_empresa, int serie)
+{
+    const db::Result r = conexao.execPrepared(QStringLiteral("select numero from fn_numeros_nfce_sem_documento(:empresa, :serie)"),
+                                              {{QStringLiteral("empresa"), id_empresa}, {QStringLiteral("serie"), serie}});
+    QList<QPair<int, int>> faixas;
+    for (int l = 0; l < r.rowCount(); ++l) {
+        const int numero = r.value(l, 0).toInt();
+        if (!faixas.isEmpty() && faixas.last().second == numero - 1)
+            faixas.last().second = numero;
+        else
+            faixas.append({numero, numero});
+    }
+    return faixas;
+}
+
+QString TextoFaixasNumeros(const QList<QPair<int, int>>& faixas)
+{
+    QStringList textos;
+    for (const auto& [inicial, final] : faixas)
+        textos << (inicial == final ? QString::number(inicial) : QStringLiteral("%1 a %2").arg(inicial).arg(final));
+    return textos.join(QStringLiteral(", "));
 }
 
 QString NumeroEmUsoNaFaixa(db::Connection& conexao, int id_empresa, int modelo, int serie, int inicial, int final)
@@ -201,8 +234,28 @@ QString NumeroEmUsoNaFaixa(db::Connection& conexao, int id_empresa, int modelo, 
         .arg(r.text(0, 1));
 }
 
-void ContinuaAposFaixaInutilizada(db::Connection& conexao, int id_empresa, int modelo, int serie, int final)
+void ReservaFaixaInutilizacao(db::Connection& conexao, int id_empresa, int modelo, int serie, int inicial, int final)
 {
+    if (modelo != 65)
+        return;
+    conexao.execPrepared(QStringLiteral("update nfce_numero_livre set enviado = true where id_empresa = :empresa"
+                                        " and serie = :serie and numero between :inicial and :final"),
+                         {{QStringLiteral("empresa"), id_empresa},
+                          {QStringLiteral("serie"), serie},
+                          {QStringLiteral("inicial"), inicial},
+                          {QStringLiteral("final"), final}});
+}
+
+void ContinuaAposFaixaInutilizada(db::Connection& conexao, int id_empresa, int modelo, int serie, int inicial,
+                                  int final)
+{
+    conexao.execPrepared(QStringLiteral("insert into nfce_faixa_inutilizada (id_empresa, modelo, serie, inicial, final)"
+                                        " values (:empresa, :modelo, :serie, :inicial, :final)"),
+                         {{QStringLiteral("empresa"), id_empresa},
+                          {QStringLiteral("modelo"), modelo},
+                          {QStringLiteral("serie"), serie},
+                          {QStringLiteral("inicial"), inicial},
+                          {QStringLiteral("final"), final}});
     const QString contador = modelo == 55 ? QStringLiteral("numero_nfe") : QStringLiteral("numero_nfce");
     const QString serieEmUso = modelo == 55 ? QStringLiteral("serie_nfe") : QStringLiteral("serie_nfce");
     // both names are program constants

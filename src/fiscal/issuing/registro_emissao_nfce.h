@@ -4,6 +4,8 @@
 // terminals never give one number twice, and a sale is answered from its record.
 
 #include <QDateTime>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -68,16 +70,30 @@ void GuardaDocumento(db::Connection& conexao, RegistroEmissaoNFCe& registro, con
 // Both at once: the state and the document that goes with it land together.
 void MarcaEstadoComDocumento(db::Connection& conexao, RegistroEmissaoNFCe& registro, EstadoEmissao estado,
                              const std::string& documento);
-// The attempt is gone: refused, or certainly never sent. Its number is free again.
-void ApagaTentativa(db::Connection& conexao, const RegistroEmissaoNFCe& registro);
+// The attempt is gone: refused after it was sent (`enviada`: the authority saw its number,
+// which is never given again and waits to be voided), or certainly never sent (its number is
+// given back, and the next closing of the series takes the lowest such number first).
+void ApagaTentativa(db::Connection& conexao, const RegistroEmissaoNFCe& registro, bool enviada);
+
+// The numbers of the company's NFC-e series that hold no document and were not voided, as
+// ranges (first, last) in order: the gaps the fiscal console lists for voiding.
+QList<QPair<int, int>> NumerosSemDocumentoNFCe(db::Connection& conexao, int id_empresa, int serie);
+// "5, 8 a 10": the ranges as the console shows them.
+QString TextoFaixasNumeros(const QList<QPair<int, int>>& faixas);
 
 // A voiding of numbers the system gave out is refused: the message naming the first document
 // (issued, offline not yet sent, pending, or an invoice holding its number) of the range of
 // that model (65 NFC-e, 55 NF-e) and series; empty when the range holds none.
 QString NumeroEmUsoNaFaixa(db::Connection& conexao, int id_empresa, int modelo, int serie, int inicial, int final);
 
-// After a range was voided, the company's counter of the model passes its last number when
-// the range lies in the series in use, so that the next document takes the number after it.
-void ContinuaAposFaixaInutilizada(db::Connection& conexao, int id_empresa, int modelo, int serie, int final);
+// Before a range is sent for voiding: the NFC-e numbers given back in it are taken out of
+// use, so that no closing takes one while the authority voids it.
+void ReservaFaixaInutilizacao(db::Connection& conexao, int id_empresa, int modelo, int serie, int inicial, int final);
+
+// After a range was voided: the range is kept (the console lists no number of it again), and
+// the company's counter of the model passes its last number when the range lies in the series
+// in use, so that the next document takes the number after it.
+void ContinuaAposFaixaInutilizada(db::Connection& conexao, int id_empresa, int modelo, int serie, int inicial,
+                                  int final);
 
 }  // namespace qvx::issuing

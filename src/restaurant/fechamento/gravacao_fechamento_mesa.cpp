@@ -196,6 +196,11 @@ bool EmiteDocumentoMesa(EmissorFiscal& emissor, const QString& rota, int id_vend
             mostrarErro(mensagemNFCeSemContingencia(emissor, id_venda, detalhes));
             return false;
         }
+        // sent whole and not settled by the query: the authority may hold it, so never offline
+        if (!emissor.nadaEnviado && nfceAguardaResposta(emissor, id_venda)) {
+            mostrarErro(mensagemNFCeAguardaResposta());
+            return false;
+        }
         const QString pergunta =
             QStringLiteral("Problema ao gerar NFCe. Gostaria de tentar emitir em contingência?\r\n\r\n"
                            "Se emitida em contingência, a NFCe deve ser enviada a SEFAZ em até 24 horas, certifique "

@@ -43,7 +43,9 @@ public:
 
     int codigoRet = 0;   // the authority's or device's return code of the last call
     QString mensagem;    // its text
-    bool nadaEnviado = false;  // the last call failed before any request left (refused, name, TLS)
+    // The last call left the authority holding nothing: it failed before any request left
+    // (refused, name, TLS), or the authority answered the query that it does not know it.
+    bool nadaEnviado = false;
 };
 
 using FabricaEmissorFiscal = std::function<std::unique_ptr<EmissorFiscal>()>;

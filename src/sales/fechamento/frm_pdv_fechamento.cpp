@@ -653,6 +653,11 @@ bool TfrmPDVFechamento::emiteDocumento(EmissorFiscal& emissor, const QString& ro
         erroFiscal(mensagemNFCeSemContingencia(emissor, venda, detalhes));
         return false;
     }
+    // sent whole and not settled by the query: the authority may hold it, so never offline
+    if (!emissor.nadaEnviado && nfceAguardaResposta(emissor, venda)) {
+        erroFiscal(mensagemNFCeAguardaResposta());
+        return false;
+    }
     const QString pergunta =
         QStringLiteral("Problema ao gerar NFCe. Gostaria de tentar emitir em contingência?\r\n\r\nSe emitida em "
                        "contingência, a NFCe deve ser enviada a SEFAZ em até 24 horas, certifique se que este tipo de "

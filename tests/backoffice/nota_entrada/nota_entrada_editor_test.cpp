@@ -8,6 +8,7 @@
 #include "backoffice/nota_entrada/nota_entrada.h"
 #include "backoffice/nota_entrada/regras_nota_entrada.h"
 #include "backoffice/notas/regras_nota_saida.h"
+#include "fiscal/core/amount.h"
 #include "shell/db/connection.h"
 #include "shell/db/db_error.h"
 #include "shell/forms/registro_cadastro.h"
@@ -90,6 +91,23 @@ TEST(CalculoItemNotaEntrada, IcmsByTheCodesOfTheRegimePisAndCofinsOnTheTotal)
         EXPECT_EQ(r.valor_base_icms, ne(total)) << c.nome << ": the base is the total, reduced or not";
         EXPECT_EQ(r.valor_pis, ne(total * 1.65 / 100).rounded(2)) << c.nome;
         EXPECT_EQ(r.valor_cofins, ne(total * 7.6 / 100).rounded(2)) << c.nome;
+    }
+}
+
+// The supplier's document and the authority round quantity × price once, halves up: so does
+// the item's total, a cent above half to even on these lines.
+TEST(CalculoItemNotaEntrada, TheItemTotalIsQuantityTimesPriceRoundedOnceHalfUp)
+{
+    const struct {
+        double quantidade, unitario, total;
+    } casos[] = {{3.5, 1.11, 3.89}, {2.5, 0.33, 0.83}, {0.5, 4.05, 2.03}, {1.5, 7.99, 11.99}, {0.333, 12.49, 4.16}};
+    for (const auto& c : casos) {
+        CalculoItemNota l;
+        l.quantidade = ne(c.quantidade);
+        l.valor_unitario = ne(c.unitario);
+        const CalculoItemNota r = CalculaItemNotaEntrada(l, 3, true);
+        EXPECT_EQ(r.valor_subtotal, ne(c.total)) << c.quantidade << " x " << c.unitario;
+        EXPECT_EQ(r.valor_total, ne(c.total)) << c.quantidade << " x " << c.unitario;
     }
 }
 
@@ -220,6 +238,47 @@ TEST_F(NotaEntradaEditor, TotalsSpreadTheFreightAndAddUpTheItems)
     EXPECT_EQ(texto(QStringLiteral("select string_agg(round(valor_frete, 4)::text, ' ' order by item)"
                                    " from nota_entrada_item")),
               QStringLiteral("6.6667 3.3333"));
+}
+
+// A typed invoice's header as its document states it: products the items' vProd, the total
+// the vNF with the items' IPI and ST, the freight and the insurance.
+TEST_F(NotaEntradaEditor, ATypedInvoicesTotalIsItsDocumentsVnfWithTheItemsIpiAndSt)
+{
+    db::Connection& c = testConnection();
+    const int id = SalvaNotaEntrada(c, 1, 0, cabecalho());
+    const struct {
+        double quantidade, unitario, ipi, st;
+    } itens[] = {{3.5, 1.11, 0.39, 0}, {2.5, 0.33, 0, 0.15}, {0.5, 4.05, 0.20, 0.36}, {1.5, 7.99, 1.20, 2.16}};
+    int n = 0;
+    Amount vProd, vIPI, vST;
+    for (const auto& i : itens) {
+        CalculoItemNota l;
+        l.quantidade = ne(i.quantidade);
+        l.valor_unitario = ne(i.unitario);
+        const CalculoItemNota r = CalculaItemNotaEntrada(l, 3, true);
+        execSql(QStringLiteral("insert into nota_entrada_item (id_nota_entrada, id_empresa, item, id_material, unidade,"
+                               " quantidade, valor_unitario, valor_total, valor_ipi, valor_icms_sub, valor_base_icms_sub)"
+                               " values (%1, 1, %2, 1, 'UN', %3, %4, %5, %6, %7, %8)")
+                    .arg(id)
+                    .arg(++n)
+                    .arg(i.quantidade)
+                    .arg(i.unitario)
+                    .arg(QString::fromStdString(r.valor_total.toString(2)))
+                    .arg(i.ipi)
+                    .arg(i.st)
+                    .arg(i.st > 0 ? 10 : 0));
+        vProd += r.valor_subtotal;
+        vIPI += ne(i.ipi);
+        vST += ne(i.st);
+    }
+    SalvaNotaEntrada(c, 1, id, {{QStringLiteral("valor_frete"), 10}, {QStringLiteral("valor_seguro"), 1}});
+    AtualizaTotalNotaEntrada(c, id, 1);
+    const Amount vNF = vProd + vST + ne(10) + ne(1) + vIPI;
+    EXPECT_EQ(vProd, ne(18.74));
+    EXPECT_EQ(texto(QStringLiteral("select valor_produtos || ' ' || valor_ipi || ' ' || valor_icms_sub || ' ' ||"
+                                   " valor_total from nota_entrada")),
+              QStringLiteral("18.74 1.79 2.67 %1").arg(QString::fromStdString(vNF.toString(2))));
+    EXPECT_EQ(vNF, ne(34.20)) << "18,74 + 10,00 + 1,00 + 1,79 of IPI + 2,67 of ST";
 }
 
 TEST_F(NotaEntradaEditor, InstalmentsProposeTheRestAndStopAtTheTotal)

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
 #include <mutex>
 #include <regex>
 
@@ -99,6 +100,8 @@ protected:
                 std::lock_guard trava(mutex_);
                 chave_ = trecho(r.body, "Id=\"NFe([0-9]{44})\"");
                 digest_ = trecho(r.body, "<DigestValue>([^<]+)</DigestValue>");
+                if (quebraEnvio.exchange(false))  // authorised, the gateway's answer broken
+                    return std::pair{502, std::string("Bad Gateway")};
                 return std::pair{200, retEnviNFeSincrono(protocolo(chave_, digest_, cStat, motivo), false)};
             }
             if (r.body.find("<envEvento") != std::string::npos) {
@@ -138,6 +141,7 @@ protected:
     }
     std::mutex mutex_;
     std::string chave_, digest_;
+    std::atomic<bool> quebraEnvio{false};
     int eventoCStat_ = 135;
     int envios() const
     {
@@ -213,6 +217,18 @@ TEST_F(EnvioNotaSaida, ATimeOutWhoseDocumentWasAuthorisedIsSettledByTheNextSends
     EXPECT_EQ(envios(), 1) << "nor sent";
     EXPECT_EQ(linha(), QStringLiteral("11|%1|2026-01-31|2026-01-31|").arg(primeiro.chave));
     EXPECT_EQ(movimentos(), QStringLiteral("1:2:S:9")) << "one stock posting";
+}
+
+// A gateway's 502, 504, 500 or empty 200 after the authority authorised: asked at once.
+TEST_F(EnvioNotaSaida, ABrokenAnswerAfterTheAuthorisationIsSettledByTheQueryAtOnce)
+{
+    autoriza();
+    quebraEnvio = true;
+    const ResultadoEnvioNFe r = envia();
+    ASSERT_EQ(r.desfecho, DesfechoEnvioNFe::AutorizadaPorConsulta) << r.mensagem.toStdString();
+    EXPECT_EQ(envios(), 1);
+    EXPECT_EQ(linha(), QStringLiteral("11|%1|2026-01-31|2026-01-31|").arg(r.chave));
+    EXPECT_EQ(movimentos(), QStringLiteral("1:2:S:9"));
 }
 
 TEST_F(EnvioNotaSaida, AFailingRecordShowsTheKeyAndTheNextSendSettlesIt)

@@ -17,6 +17,8 @@
 #include "backoffice/nota_saida/frm_detalhe_nota_saida_item.h"
 #include "backoffice/nota_saida/nota_saida.h"
 #include "backoffice/nota_saida/numero_nfe.h"
+#include "backoffice/notas/gravacao_nota.h"
+#include "fiscal/core/amount.h"
 #include "fiscal/nfe/componente/qvx_nfe.h"
 #include "fiscal/nfe/model/nfe.h"
 #include "shell/rec_proj.h"
@@ -64,6 +66,7 @@ struct ItemDigitado {
     double reducao = 0;
     int tipoIpi = -1;
     double baseIpi = 0, aliqIpi = 0, valorIpi = 0;
+    double baseSt = 0, valorSt = 0;  // typed ST
 };
 
 // The invoice's header as the list holds it.
@@ -112,7 +115,7 @@ protected:
             "   'BA', '40020-000', 'N'),"
             "  (2, 1, 'CLIENTE DE BH', '11444777000161', '0623079040081', 'RUA DA BAHIA', '20', 'CENTRO', 3106200,"
             "   'BELO HORIZONTE', 'MG', '30160-011', 'C'),"
-            "  (3, 1, 'CONTRIBUINTE DE SALVADOR', '11222333000181', '12345678', 'RUA CHILE', '30', 'CENTRO',"
+            "  (3, 1, 'CONTRIBUINTE DE SALVADOR', '11222333000181', '12345663', 'RUA CHILE', '30', 'CENTRO',"
             "   2927408, 'SALVADOR', 'BA', '40020-000', 'C');")
                     .arg(QString::fromStdString(pki.cnpj)));
         RecProj.iEmp = 1;
@@ -176,6 +179,10 @@ protected:
                 digitaExato(form.edIpiAliq, i.aliqIpi);
                 digitaExato(form.edBaseIpi, i.baseIpi);
                 digitaExato(form.edValorIpi, i.valorIpi);
+            }
+            if (i.valorSt > 0) {
+                digitaExato(form.edBaseIcmsSub, i.baseSt);
+                digitaExato(form.edValorIcmsSub, i.valorSt);
             }
             form.btSalvar->click();
             EXPECT_TRUE(prompt->calls().isEmpty()) << prompt->texts().join(QLatin1Char('\n')).toStdString();
@@ -527,6 +534,104 @@ TEST_F(DocumentosExatos, ABillingGroupWithoutNumberIsWrittenWithoutNFat)
     autorizada(xml);
     EXPECT_NE(xml.find("<fat><vOrig>100.00</vOrig>"), std::string::npos) << xml;
     EXPECT_EQ(xml.find("nFat"), std::string::npos);
+}
+
+// Every figure the invoice stores, of its items and of its header, is the one its document
+// states: item i's total (less other expenses, plus discount) its vProd, its taxes its groups'
+// values, and the header's sums the document's totals, its total the vNF.
+void confereFigurasArmazenadas(int id, const TNFe& doc)
+{
+    const db::Result itens = testConnection().exec(
+        QStringLiteral("select valor_total - valor_despesas + valor_desconto, valor_base_icms, valor_icms,"
+                       " valor_base_icms_sub, valor_icms_sub, valor_ipi, valor_pis, valor_cofins"
+                       " from nota_saida_item where id_nota_saida = :id order by item"),
+        {{QStringLiteral("id"), id}});
+    ASSERT_EQ(itens.rowCount(), doc.Det.Count());
+    const auto a = [](const db::Result& r, int l, int c) { return Amount::fromDouble(r.value(l, c).toDouble()); };
+    for (int i = 0; i < doc.Det.Count(); ++i) {
+        SCOPED_TRACE("item " + std::to_string(i + 1));
+        const TDetCollectionItem& d = const_cast<TNFe&>(doc).Det[i];
+        EXPECT_EQ(a(itens, i, 0), d.Prod.vProd);
+        EXPECT_EQ(a(itens, i, 1), d.Imposto.ICMS.vBC);
+        EXPECT_EQ(a(itens, i, 2), d.Imposto.ICMS.vICMS);
+        EXPECT_EQ(a(itens, i, 3), d.Imposto.ICMS.vBCST);
+        EXPECT_EQ(a(itens, i, 4), d.Imposto.ICMS.vICMSST);
+        EXPECT_EQ(a(itens, i, 5), d.Imposto.IPI.vIPI);
+        EXPECT_EQ(a(itens, i, 6), d.Imposto.PIS.vPIS);
+        EXPECT_EQ(a(itens, i, 7), d.Imposto.COFINS.vCOFINS);
+    }
+    const db::Result c = testConnection().exec(
+        QStringLiteral("select valor_produtos, valor_base_icms, valor_icms, valor_base_icms_sub, valor_icms_sub,"
+                       " valor_ipi, valor_pis, valor_cofins, valor_desconto, valor_despesas, valor_total"
+                       " from nota_saida where id_nota_saida = :id"),
+        {{QStringLiteral("id"), id}});
+    const TICMSTot& t = doc.Total.ICMSTot;
+    EXPECT_EQ(a(c, 0, 0), t.vProd) << "valor_produtos";
+    EXPECT_EQ(a(c, 0, 1), t.vBC) << "valor_base_icms";
+    EXPECT_EQ(a(c, 0, 2), t.vICMS) << "valor_icms";
+    EXPECT_EQ(a(c, 0, 3), t.vBCST) << "valor_base_icms_sub";
+    EXPECT_EQ(a(c, 0, 4), t.vST) << "valor_icms_sub";
+    EXPECT_EQ(a(c, 0, 5), t.vIPI) << "valor_ipi";
+    EXPECT_EQ(a(c, 0, 6), t.vPIS) << "valor_pis";
+    EXPECT_EQ(a(c, 0, 7), t.vCOFINS) << "valor_cofins";
+    EXPECT_EQ(a(c, 0, 8), t.vDesc) << "valor_desconto";
+    EXPECT_EQ(a(c, 0, 9), t.vOutro) << "valor_despesas";
+    EXPECT_EQ(a(c, 0, 10), t.vNF) << "valor_total";
+}
+
+TEST_F(DocumentosExatos, EveryStoredFigureOfAnInvoiceOfHalfCentLinesIsTheDocuments)
+{
+    // 3,885, 0,825, 2,025 and 11,985: each rounded once half up, where half to even on the
+    // product of two doubles lands a cent below
+    const std::vector<ItemDigitado> meiosCentavos{{1, 3.5, 1.11}, {1, 2.5, 0.33}, {1, 0.5, 4.05}, {1, 1.5, 7.99}};
+    for (const int regime : {3, 1}) {
+        SCOPED_TRACE(regime == 3 ? "regime normal" : "Simples Nacional");
+        std::vector<ItemDigitado> itens = meiosCentavos;
+        if (regime == 1)
+            for (ItemDigitado& i : itens)
+                i.codigo = &i == &itens.front() ? 101 : 900;
+        const int id = nota(regime, {}, itens);
+        autorizada(assinada(id));
+        EXPECT_EQ(doc().Total.ICMSTot.vProd, valor("18.74")) << "3,89 + 0,83 + 2,03 + 11,99";
+        confereFigurasArmazenadas(id, doc());
+    }
+}
+
+TEST_F(DocumentosExatos, AnStTypedOnACodeThatCarriesNoneIsClearedAndTheTotalIsTheDocumentsVnf)
+{
+    // CST 00 carries no ST: what was typed on it is cleared by the item editor
+    const int id = nota(3, {}, {{1, 2, 0, 0, 0, -1, 0, 0, 0, 40, 7.20}});
+    EXPECT_EQ(texto(QStringLiteral("select valor_base_icms_sub || '/' || valor_icms_sub from nota_saida_item"
+                                   " where id_nota_saida = %1")
+                        .arg(id)),
+              QStringLiteral("0.00/0.00"));
+    // nor does one written on such an item some other way reach the header
+    execSql(QStringLiteral("update nota_saida_item set valor_base_icms_sub = 40, valor_icms_sub = 7.20"
+                           " where id_nota_saida = %1")
+                .arg(id));
+    AtualizaTotalNota(testConnection(), id, 1);
+    autorizada(assinada(id));
+    EXPECT_EQ(doc().Total.ICMSTot.vNF, valor("100"));
+    EXPECT_EQ(numero(QStringLiteral("select valor_total from nota_saida where id_nota_saida = %1").arg(id)), 100.0);
+    EXPECT_EQ(RestanteDuplicatasNota(testConnection(), TabelasNotaSaida(), id, 1), 100.0) << "the instalment proposed";
+    execSql(QStringLiteral("update nota_saida_item set valor_base_icms_sub = 0, valor_icms_sub = 0"
+                           " where id_nota_saida = %1")
+                .arg(id));
+    confereFigurasArmazenadas(id, doc());
+}
+
+TEST_F(DocumentosExatos, InstalmentsWithoutANumberAreNumberedInOrder)
+{
+    const int id = nota(3, {}, {{1, 2}});
+    execSql(QStringLiteral("insert into nota_saida_duplicata (id_nota_saida, id_empresa, item, numero_duplicata,"
+                           "  data_vencimento, valor, id_situacao) values"
+                           "  (%1, 1, 1, '', current_date + 30, 40, 4), (%1, 1, 2, '  ', current_date + 60, 30, 4),"
+                           "  (%1, 1, 3, '', current_date + 90, 30, 4)")
+                .arg(id));
+    autorizada(assinada(id));
+    ASSERT_EQ(doc().Cobr.Dup.Count(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(doc().Cobr.Dup[i].nDup, "00" + std::to_string(i + 1));
 }
 
 }  // namespace

@@ -158,6 +158,8 @@ TEST(MontagemNFe, PurposePresenceAndDestinationGiveTheIdentificationCodes)
         SCOPED_TRACE(c.estado);
         DadosNFe d = notaValida();
         d.nota.estado_cliente = QLatin1String(c.estado);
+        if (std::string_view(c.estado) == "SP")
+            d.nota.codmunicip_ibge_cliente = QStringLiteral("3550308");  // a city of the state
         EXPECT_EQ(DestinoOperacaoToStr(monta(d).Ide.idDest), c.idDest);
     }
     EXPECT_EQ(DestinoOperacaoNFe(QStringLiteral("SP"), QStringLiteral("sp")), doInterna);

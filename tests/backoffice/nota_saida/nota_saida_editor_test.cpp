@@ -249,6 +249,9 @@ TEST_F(NotaSaidaEditor, TotalsAndTheSpreadAreStoredOnAnUnsentInvoiceOnly)
     h.insert(QStringLiteral("valor_seguro"), 1.00);
     const int id = SalvaNotaSaida(c, 1, 0, h).id_nota_saida;
     itens(id, QStringLiteral("(1, 1, 1, 10, 0, 10, 0, 0), (2, 2, 1, 10, 0, 10, 1.30, 2.50), (3, 1, 1, 10, 0, 10, 0, 0)"));
+    // the ST of item 2 under a code whose group carries it (CST 10, CSOSN 202)
+    execSql(QStringLiteral("update nota_saida_item set cst = 10, csosn = 202 where id_nota_saida = %1 and item = 2")
+                .arg(id));
     AtualizaTotalNota(c, id, 1);  // the header's products are still 0: the spread uses the items' own
     EXPECT_EQ(texto(QStringLiteral("select string_agg(valor_frete::numeric(15,2)::text || '/' ||"
                                    " valor_seguro::numeric(15,2)::text, ' ' order by item) from nota_saida_item")),

@@ -41,35 +41,6 @@ protected:
         });
     }
 
-    // A sale of the type ("M" table, "B" counter, "D" delivery) of a soft drink of 9.00 and a
-    // pizza of 80.00 paid in cash. (In homologation the first item's description is the
-    // authority's notice: the pizza's is the second.)
-    static restaurante::FechamentoMesa vendaAberta(int id, char tipo, const QString& cpf = {})
-    {
-        execSql(QStringLiteral(
-                    "insert into venda (ven_001, emp_001, ven_024, sit_001, ven_029, ven_025, ven_009) "
-                    "  values (%1, 1, '%2', %3, %1, %1 - 100, 89);"
-                    "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, sit_001) "
-                    "  values (1, %1, 1, 2, 1, 9, 9, 4), (1, %1, 2, 1, 1, 80, 80, 4);")
-                    .arg(id)
-                    .arg(QLatin1Char(tipo))
-                    .arg(tipo == 'B' ? 0 : 8));  // a counter sale is open in 0, a table or delivery in 8
-        restaurante::FechamentoMesa f;
-        f.id_venda = id;
-        f.nro_venda = id;
-        f.tipo_venda = QLatin1Char(tipo);
-        f.id_caixa = 1;
-        f.cpf = cpf;
-        f.valores.valor_venda = 89;
-        f.itens = {2, 89};
-        f.rota = kRotaNfce;
-        fechamento::ParcelasPagamentos p;
-        p.insereParcela(1, QStringLiteral("Dinheiro"), 89, {}, true, false, false);
-        f.parcelas = p.linhas();
-        restaurante::CalculaValorPago(f.valores, p);
-        return f;
-    }
-
     static restaurante::ResultadoFechamentoMesa fecha(const restaurante::FechamentoMesa& f, bool sugerir = false)
     {
         return restaurante::GravaFechamentoMesa(f, [&](EmissorFiscal& e, const QString& rota) {
@@ -171,19 +142,21 @@ TEST_F(DocumentosRigorososNFCe, ALostAnswerIsSettledByTheProtocolQueryWithoutThe
     EXPECT_EQ(situacao(330), 1);
 }
 
-TEST_F(DocumentosRigorososNFCe, ALostAnswerTheAuthorityDoesNotSettleOrARefusedConnectionOffersOfflineAsBefore)
+TEST_F(DocumentosRigorososNFCe, ALostAnswerTheAuthorityDoesNotSettleWaitsAndARefusedConnectionOffersOffline)
 {
     emSalvador();
-    // the answer lost and the authority silent after it
+    // the answer lost and the authority silent after it: it may hold the document, so the
+    // sale waits for it and nothing is issued offline
     perdeResposta = true;
     caladaDepois = true;
-    prompt->answer(PromptAnswer::Nao);
+    prompt->answer(PromptAnswer::Sim);
     EXPECT_NE(fecha(vendaAberta(340, 'M'), true).desfecho, DesfechoFechamentoMesa::Encerrada);
-    EXPECT_NE(textos().find(kPerguntaContingencia), std::string::npos) << textos();
+    EXPECT_EQ(textos().find(kPerguntaContingencia), std::string::npos) << textos();
+    EXPECT_NE(textos().find("aguarda a resposta da SEFAZ"), std::string::npos) << textos();
     EXPECT_EQ(GerarNFCe().Estado(340, 1), EstadoEmissao::Pendente);
     prompt->clear();
 
-    // nobody listening
+    // nobody listening: nothing left, so the offline issue is offered
     sefaz.reset();
     prompt->answer(PromptAnswer::Nao);
     EXPECT_NE(fecha(vendaAberta(341, 'M'), true).desfecho, DesfechoFechamentoMesa::Encerrada);

@@ -57,6 +57,7 @@ protected:
         Proxima proxima = Proxima::Autoriza;
         int statusCancelamento = 135;
         bool contingenciaOffLineAceita = false;  // São Paulo's refusal of it (712) let through
+        bool consultaSemResposta = false;        // the protocol query goes unanswered
         std::map<std::string, std::string> autorizadas;  // key -> digest
         std::map<int, std::string> numeros;              // number -> key authorised
         std::vector<std::string> documentosRecebidos;    // keys, one per sending
@@ -67,6 +68,8 @@ protected:
             if (contem(corpo, "<enviNFe"))
                 return envio(corpo);
             if (contem(corpo, "<consSitNFe")) {
+                if (consultaSemResposta)
+                    return std::nullopt;
                 const std::string chave = primeiro(corpo, std::regex("<chNFe>([0-9]{44})</chNFe>"));
                 if (!autorizadas.count(chave))
                     return std::pair{200, retConsSitNFe(217, "Rejeição: NF-e não consta na base de dados da SEFAZ", "")};
@@ -366,7 +369,7 @@ TEST_F(EmissaoNFCe, ACancellationIsWrittenOnlyWhenTheEventIsRegistered)
     EXPECT_TRUE(noCancelamento) << "the event file moved to the cancellations";
 }
 
-TEST_F(EmissaoNFCe, ARefusalFreesTheNumberAndALostReplyIsResentUnderTheSameKey)
+TEST_F(EmissaoNFCe, ARefusalKeepsItsNumberOutOfUseAndALostReplyIsSettledByTheQueryOrResent)
 {
     venda(13);
     autoridade.proxima = EmissaoNFCe::Autoridade::Proxima::Rejeita;
@@ -377,14 +380,19 @@ TEST_F(EmissaoNFCe, ARefusalFreesTheNumberAndALostReplyIsResentUnderTheSameKey)
     EXPECT_TRUE(nulo("select ven_038 from venda where ven_001 = 13"));
     EXPECT_EQ(inteiro("select numero_nfce from empresas where emp_001 = 1"), 0);
 
-    // the authority takes the document but its answer is lost: the attempt stays pending
+    // the authority takes the document and its gateway answers 502, the query unanswered too:
+    // the attempt stays pending
     autoridade.proxima = EmissaoNFCe::Autoridade::Proxima::PerdeResposta;
+    autoridade.consultaSemResposta = true;
     EXPECT_NE(falhaDe([&] { gerador.Autorizar(13, 1, false); }), "(nada levantado)");
     EXPECT_EQ(gerador.Estado(13, 1), EstadoEmissao::Pendente);
     const QString pendente = texto("select chave from nfce_emissao where id_venda = 13");
-    EXPECT_EQ(inteiro("select numero from nfce_emissao where id_venda = 13"), 1) << "the refused number again";
+    EXPECT_EQ(inteiro("select numero from nfce_emissao where id_venda = 13"), 2)
+        << "the refused number was sent: it is never given again";
+    EXPECT_EQ(issuing::TextoFaixasNumeros(issuing::NumerosSemDocumentoNFCe(testConnection(), 1, 1)), QStringLiteral("1"));
 
     // the retry sends the same document; the duplicate is settled by the protocol query
+    autoridade.consultaSemResposta = false;
     ASSERT_TRUE(gerador.Autorizar(13, 1, false)) << gerador.mensagem.toStdString();
     EXPECT_EQ(chaveDa(13), pendente);
     ASSERT_EQ(documentosEnviados(), 3);
@@ -392,6 +400,14 @@ TEST_F(EmissaoNFCe, ARefusalFreesTheNumberAndALostReplyIsResentUnderTheSameKey)
     EXPECT_EQ(autoridade.autorizadas.size(), 1u);
     EXPECT_EQ(inteiro("select count(*) from nfce_emissao"), 1);
     EXPECT_EQ(gerador.Estado(13, 1), EstadoEmissao::Autorizada);
+
+    // a 502 after the authorisation answered by the query at once: one sending, authorised
+    venda(23);
+    autoridade.proxima = EmissaoNFCe::Autoridade::Proxima::PerdeResposta;
+    ASSERT_TRUE(gerador.Autorizar(23, 1, false)) << gerador.mensagem.toStdString();
+    EXPECT_EQ(documentosEnviados(), 4);
+    EXPECT_EQ(gerador.Estado(23, 1), EstadoEmissao::Autorizada);
+    EXPECT_EQ(autoridade.autorizadas.count(chaveDa(23).toStdString()), 1u);
 }
 
 TEST_F(EmissaoNFCe, AFailedWriteBackKeepsTheDocumentAuthorisedAndTheNextCallCompletesIt)
@@ -499,9 +515,11 @@ TEST_F(EmissaoNFCe, AnOfflineIssueAfterAPendingAttemptKeepsItsNumberAndItsResend
 {
     venda(19);
     autoridade.proxima = EmissaoNFCe::Autoridade::Proxima::PerdeResposta;
+    autoridade.consultaSemResposta = true;
     GerarNFCe gerador;
     EXPECT_NE(falhaDe([&] { gerador.Autorizar(19, 1, false); }), "(nada levantado)");
     const QString online = texto("select chave from nfce_emissao where id_venda = 19");
+    autoridade.consultaSemResposta = false;
 
     ASSERT_TRUE(gerador.Autorizar(19, 1, true)) << gerador.mensagem.toStdString();
     EXPECT_EQ(inteiro("select numero from nfce_emissao where id_venda = 19"), 1);

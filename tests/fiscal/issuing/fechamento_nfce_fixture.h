@@ -1,7 +1,7 @@
 #pragma once
 // A closing issued as NFC-e through GerarNFCe to a loopback authority that judges each
 // document as the state's does, answers the query of a key it authorised and calls a key
-// sent again a duplicate; the shop (company, products, cash form, open cash register) and a
+// sent again, or another key of a number it authorised, a duplicate (204, 539); the shop (company, products, cash form, open cash register) and a
 // trigger that ends the closing's connection inside a chosen write. The table closing and the
 // delivery finishing share it.
 
@@ -83,6 +83,7 @@ protected:
     struct Autoridade {
         std::mutex mutex;
         std::map<std::string, std::string> autorizadas;  // key -> digest
+        NumeracaoAutorizada numeracao;
         std::vector<int> respostas;
         std::string ultimaNFe;
         // the process killed right after its document was authorised: the answer never arrives
@@ -96,15 +97,17 @@ protected:
                 const std::string chave = achado(corpo, "Id=\"NFe([0-9]{44})\"");
                 const std::string digest = achado(corpo, "<DigestValue>([^<]+)</DigestValue>");
                 std::string prot;
-                if (autorizadas.count(chave)) {
-                    respostas.push_back(204);
-                    prot = ProtocoloNFe(chave, 204, "Rejeição: Duplicidade de NF-e", "");
+                if (const std::optional<Julgamento> duplicidade = numeracao.recusa(chave)) {
+                    respostas.push_back(duplicidade->cStat);
+                    prot = ProtocoloNFe(chave, duplicidade->cStat, duplicidade->xMotivo, "");
                 } else {
                     ultimaNFe = NFeDoLote(corpo);
                     const Julgamento j = JulgaNFe(ultimaNFe);
                     respostas.push_back(j.cStat);
-                    if (j.autorizada())
+                    if (j.autorizada()) {
                         autorizadas[chave] = digest;
+                        numeracao.registra(chave);
+                    }
                     if (const pid_t p = matarAposAutorizar.exchange(0); p > 0 && j.autorizada()) {
                         ::kill(p, SIGKILL);
                         return std::pair{502, std::string("Bad Gateway")};
@@ -196,6 +199,36 @@ protected:
         int estado = 0;
         ::waitpid(pid, &estado, 0);
         return WIFEXITED(estado) ? WEXITSTATUS(estado) : -WTERMSIG(estado);
+    }
+
+    // A sale of the type ("M" table, "B" counter, "D" delivery) of a soft drink of 9.00 and a
+    // pizza of 80.00 paid in cash (`insere` false: the sale's rows exist). (In homologation the
+    // first item's description is the authority's notice: the pizza's is the second.)
+    static restaurante::FechamentoMesa vendaAberta(int id, char tipo, const QString& cpf = {}, bool insere = true)
+    {
+        if (insere)
+            execSql(QStringLiteral(
+                    "insert into venda (ven_001, emp_001, ven_024, sit_001, ven_029, ven_025, ven_009) "
+                    "  values (%1, 1, '%2', %3, %1, %1 - 100, 89);"
+                    "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, sit_001) "
+                    "  values (1, %1, 1, 2, 1, 9, 9, 4), (1, %1, 2, 1, 1, 80, 80, 4);")
+                    .arg(id)
+                    .arg(QLatin1Char(tipo))
+                    .arg(tipo == 'B' ? 0 : 8));  // a counter sale is open in 0, a table or delivery in 8
+        restaurante::FechamentoMesa f;
+        f.id_venda = id;
+        f.nro_venda = id;
+        f.tipo_venda = QLatin1Char(tipo);
+        f.id_caixa = 1;
+        f.cpf = cpf;
+        f.valores.valor_venda = 89;
+        f.itens = {2, 89};
+        f.rota = kRotaNfce;
+        fechamento::ParcelasPagamentos p;
+        p.insereParcela(1, QStringLiteral("Dinheiro"), 89, {}, true, false, false);
+        f.parcelas = p.linhas();
+        restaurante::CalculaValorPago(f.valores, p);
+        return f;
     }
 
     int autorizacoes()

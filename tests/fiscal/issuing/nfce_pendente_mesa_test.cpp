@@ -20,9 +20,14 @@ protected:
         sefaz->respond([this](const TlsTestServer::Request& pedido) -> std::optional<std::pair<int, std::string>> {
             if (fora)
                 return std::pair{503, std::string("Service Unavailable")};
+            // the query that follows a lost answer finds the gateway down too
+            if (pedido.body.find("<consSitNFe") != std::string::npos && consultaCai.exchange(false))
+                return std::pair{503, std::string("Service Unavailable")};
             auto resposta = autoridade.responde(pedido);
-            if (perdeResposta.exchange(false) && resposta)
+            if (perdeResposta.exchange(false) && resposta) {
+                consultaCai = true;
                 return std::pair{502, std::string("Bad Gateway")};
+            }
             return resposta;
         });
     }
@@ -61,6 +66,7 @@ protected:
 
     std::atomic<bool> fora{false};
     std::atomic<bool> perdeResposta{false};
+    std::atomic<bool> consultaCai{false};
 };
 
 TEST_F(NFCePendenteMesa, APendingDocumentIsNeverIssuedOfflineAndIsClosedOnItsAuthorisation)

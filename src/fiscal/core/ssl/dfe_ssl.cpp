@@ -192,10 +192,6 @@ int TDFeSSL::HTTPResultCode() { return FSSLHttpClass->GetHTTPResultCode(); }
 int TDFeSSL::InternalErrorCode() { return FSSLHttpClass->GetInternalErrorCode(); }
 bool TDFeSSL::PedidoEnviado() { return FEnvioIncerto || FSSLHttpClass->GetPedidoEnviado(); }
 
-bool TDFeSSL::RespostaPerdida()
-{
-    return FEnvioIncerto || (FSSLHttpClass->GetPedidoEnviado() && FSSLHttpClass->GetInternalErrorCode() != 0);
-}
 
 void TDFeSSL::CarregarCertificado() { FSSLCryptClass->CarregarCertificado(); }
 void TDFeSSL::CarregarCertificadoSeNecessario() { FSSLCryptClass->CarregarCertificadoSeNecessario(); }

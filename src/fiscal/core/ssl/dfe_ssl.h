@@ -110,12 +110,11 @@ public:
     TListaCertificados& ListaCertificados();
     int HTTPResultCode();
     int InternalErrorCode();
-    // Whether the last request failed after it may have reached the server whole: its body
-    // was written entirely and no answer came (a time-out, a connection closed while
-    // waiting), or a send thread ended without telling how far it got. A refused
-    // connection, a name or TLS failure, or an HTTP answer of any status is no such loss.
-    bool RespostaPerdida();
-    // Whether the last request may have reached the server at all (its body written whole).
+    // Whether the last request may have reached the server whole: its body was written
+    // entirely, or a send thread ended without telling how far it got. A failure after it,
+    // whatever came back (no answer, a time-out, an HTTP error status such as a gateway's
+    // 502 or 504, an empty reply), may have left the server holding what was sent; only a
+    // refused connection, a name or TLS failure, or a body cut while it was written is not.
     bool PedidoEnviado();
     TDFeSSLCryptClass& SSLCryptClass() { return *FSSLCryptClass; }
     TDFeSSLHttpClass& SSLHttpClass() { return *FSSLHttpClass; }

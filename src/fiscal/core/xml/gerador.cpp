@@ -277,7 +277,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID_, std::string_view
     } else {
         ArquivoFormatoXML += '>';
         if (!conteudo.vazio)
-            escreverConteudo(conteudo.texto, ParseTextoXML);
+            escreverConteudo(conteudo.texto, ParseTextoXML, Tipo == tcStr ? max : 0);
         ArquivoFormatoXML += "</";
         ArquivoFormatoXML += TAG;
         ArquivoFormatoXML += '>';
@@ -285,13 +285,15 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID_, std::string_view
     terminarLinha();
 }
 
-void TGerador::escreverConteudo(std::string_view conteudo, bool parseTextoXML)
+void TGerador::escreverConteudo(std::string_view conteudo, bool parseTextoXML, int maximo)
 {
     if (parseTextoXML) {
-        if (TextoXMLInalterado(conteudo, Opcoes.RetirarEspacos))
+        if (TextoXMLInalterado(conteudo, Opcoes.RetirarEspacos)) {
             ArquivoFormatoXML += conteudo;
-        else
-            ArquivoFormatoXML += FiltrarTextoXML(Opcoes.RetirarEspacos, conteudo, Opcoes.RetirarAcentos, true, ";");
+            return;
+        }
+        const std::string filtrado = FiltrarTextoXML(Opcoes.RetirarEspacos, conteudo, Opcoes.RetirarAcentos, true, ";");
+        ArquivoFormatoXML += maximo > 0 ? CortarTextoXML(filtrado, static_cast<std::size_t>(maximo)) : filtrado;
         return;
     }
     // Unfiltered content is still escaped, so that no value can change the document's

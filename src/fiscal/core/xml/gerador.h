@@ -106,7 +106,9 @@ private:
     // The field's text, viewing the value's own text or `espaco`, where a formatted one is made.
     Conteudo formatar(TpcnTipoCampo tipo, std::string_view ID, std::string_view TAG, int min, int ocorrencias,
                       const ValorCampo& valor, std::string_view Descricao, std::string& espaco);
-    void escreverConteudo(std::string_view conteudo, bool parseTextoXML);
+    // A filtered text is cut at `maximo` characters (0: not cut), so that one made longer by
+    // its plain form ("…" written "...") still fits its field.
+    void escreverConteudo(std::string_view conteudo, bool parseTextoXML, int maximo);
     // The indentation before and the line break after an element of its own line.
     void iniciarLinha();
     void terminarLinha();

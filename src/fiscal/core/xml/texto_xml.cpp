@@ -211,6 +211,26 @@ std::string FiltrarTextoXML(bool RetirarEspacos, std::string_view aTexto, bool R
     return Trim(texto);
 }
 
+std::string CortarTextoXML(std::string_view filtrado, std::size_t maximo)
+{
+    std::size_t caracteres = 0;
+    std::size_t pos = 0;
+    while (pos < filtrado.size() && caracteres < maximo) {
+        std::size_t fim = pos + 1;
+        if (filtrado[pos] == '&') {
+            const std::size_t pontoEVirgula = filtrado.find(';', pos);
+            if (pontoEVirgula != std::string_view::npos)
+                fim = pontoEVirgula + 1;
+        } else {
+            while (fim < filtrado.size() && (static_cast<unsigned char>(filtrado[fim]) & 0xC0) == 0x80)
+                ++fim;
+        }
+        ++caracteres;
+        pos = fim;
+    }
+    return Trim(std::string(filtrado.substr(0, pos)));
+}
+
 std::string ReverterFiltroTextoXML(std::string_view aTexto)
 {
     std::string texto;

@@ -16,6 +16,10 @@ namespace qvx {
 std::string FiltrarTextoXML(bool RetirarEspacos, std::string_view aTexto, bool RetirarAcentos,
                             bool SubstituirQuebrasLinha, std::string_view QuebraLinha);
 
+// A text FiltrarTextoXML returned cut at `maximo` characters as the document's reader counts
+// them (an escaped "&amp;" is one), never inside a reference, the blanks at the cut trimmed.
+std::string CortarTextoXML(std::string_view filtrado, std::size_t maximo);
+
 // Every line break of the text (CR LF, CR or LF) replaced by `quebra`.
 std::string TrocarQuebrasDeLinha(std::string_view texto, std::string_view quebra);
 

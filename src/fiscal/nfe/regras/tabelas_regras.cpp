@@ -147,6 +147,24 @@ const Regra<> kDocumento[] = {
          return OnlyNumber(c.nfe.Dest.CNPJCPF).size() >= 14 && !ValidarCNPJ(c.nfe.Dest.CNPJCPF);
      },
      "208-Rejeição: CNPJ do destinatário inválido"},
+    {210, kTodos,
+     [](const Contexto& c) {
+         const TDest& d = c.nfe.Dest;
+         return !branco(d.IE) && d.EnderDest.UF != UF_EXTERIOR && !ValidarIE(d.IE, d.EnderDest.UF);
+     },
+     "210-Rejeição: IE do destinatário inválida"},
+    {274, kTodos,
+     [](const Contexto& c) {
+         const TenderDest& e = c.nfe.Dest.EnderDest;
+         return e.UF != UF_EXTERIOR && (e.cMun > 0 || !branco(e.xMun)) && !ValidarMunicipio(e.cMun);
+     },
+     "274-Rejeição: Código Município do Destinatário: dígito inválido"},
+    {275, kTodos,
+     [](const Contexto& c) {
+         const TenderDest& e = c.nfe.Dest.EnderDest;
+         return !branco(e.UF) && e.UF != UF_EXTERIOR && e.cMun > 0 && primeirosDoisDigitos(e.cMun) != UFparaCodigo(e.UF);
+     },
+     "275-Rejeição: Código Município do Destinatário: difere da UF do Destinatário"},
     {513, kTodos, [](const Contexto& c) { return c.nfe.Retirada.UF == UF_EXTERIOR && c.nfe.Retirada.cMun != CMUN_EXTERIOR; },
      "513-Rejeição: Código Município do Local de Retirada deve ser 9999999 para UF retirada = \"EX\""},
     {276, kTodos,

@@ -52,11 +52,12 @@ void nfceValida(TNFe& n)
 }
 
 // The writer's complete NF-e with ICMS at 18% of each item and the totals, invoice and
-// payment of its five items.
+// payment of its five items, and a valid registration of its buyer.
 void nfeValida(TNFe& n)
 {
     test::preencherNFe400Completa(n);
     n.Emit.IE = kIEValidaSP;
+    n.Dest.IE = "12.345.674";  // the buyer's registration in Rio de Janeiro, its digit right
     n.Ide.tpAmb = taHomologacao;
     for (int i = 0; i < n.Det.Count(); ++i)
         n.Det[i].Imposto.ICMS.vICMS = valor("28.35");
@@ -169,6 +170,14 @@ void glp(TProd& p, const char* pGLP, const char* pGNn)
     p.comb.pGLP = valor(pGLP);
     p.comb.pGNn = valor(pGNn);
     p.uTrib = "kg";
+}
+
+// The buyer in São Paulo: its state, a city and a registration of it.
+void emSaoPaulo(TNFe& n)
+{
+    n.Dest.EnderDest.UF = "SP";
+    n.Dest.EnderDest.cMun = 3550308;
+    n.Dest.IE = kIEValidaSP;
 }
 
 void entregaEmCasa(TNFe& n)
@@ -326,7 +335,8 @@ const Caso kNFCe[] = {
      },
      {std::string(m787)}},
     {"789", Base::NFCe, [](TNFe& n, C&) { n.Dest.indIEDest = inContribuinte; }, {std::string(m789)}},
-    {"729", Base::NFCe, [](TNFe& n, C&) { n.Dest.IE = "123"; }, {std::string(m729)}},
+    {"729", Base::NFCe, [](TNFe& n, C&) { n.Dest.IE = "123"; },
+     {"210-Rejeição: IE do destinatário inválida", std::string(m729)}},
     {"730", Base::NFCe, [](TNFe& n, C&) { n.Dest.ISUF = "123"; }, {std::string(m730)}},
     {"753", Base::NFCe, [](TNFe& n, C&) { n.Transp.modFrete = mfContaEmitente; }, {std::string(m753)}},
     {"754", Base::NFCe, [](TNFe& n, C&) { n.Transp.Transporta.xNome = "T"; }, {std::string(m754)}},
@@ -411,8 +421,13 @@ const Caso kNFe[] = {
          n.Dest.EnderDest.cMun = 9999999;
      },
      {}},
-    {"509_municipio_com_digito_errado_no_pais_passa", Base::NFe, [](TNFe& n, C&) { n.Dest.EnderDest.cMun = 3304558; },
-     {}},
+    {"274_municipio_com_digito_errado_no_pais", Base::NFe, [](TNFe& n, C&) { n.Dest.EnderDest.cMun = 3304558; },
+     {"274-Rejeição: Código Município do Destinatário: dígito inválido"}},
+    {"275_municipio_de_outro_estado", Base::NFe, [](TNFe& n, C&) { n.Dest.EnderDest.cMun = 3550308; },
+     {"275-Rejeição: Código Município do Destinatário: difere da UF do Destinatário"}},
+    {"210_ie_com_digito_errado", Base::NFe, [](TNFe& n, C&) { n.Dest.IE = "12.345.675"; },
+     {"210-Rejeição: IE do destinatário inválida"}},
+    {"210_isento_passa", Base::NFe, [](TNFe& n, C&) { n.Dest.IE = "ISENTO"; }, {}},
     {"727", Base::NFe,
      [](TNFe& n, C&) {
          n.Ide.idDest = doExterior;
@@ -557,10 +572,10 @@ void umCentavo(TNFe& n, C&)
 }
 
 const Caso kTotais[] = {
-    {"772", Base::NFe, [](TNFe& n, C&) { n.Dest.EnderDest.UF = "SP"; }, {std::string(m772)}},
+    {"772", Base::NFe, [](TNFe& n, C&) { emSaoPaulo(n); }, {std::string(m772)}},
     {"772_consumo_em_outra_UF", Base::NFe,
      [](TNFe& n, C&) {
-         n.Dest.EnderDest.UF = "SP";
+         emSaoPaulo(n);
          n.Det[3].Prod.comb.UFcons = "RJ";
      },
      {}},

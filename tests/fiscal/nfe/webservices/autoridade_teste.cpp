@@ -29,10 +29,13 @@ std::string tabelaDeServicos(const std::string& url)
     const std::string nfce = "URL-QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/NFCeConsultaPublica/"
                              "Paginas/ConsultaQRCode.aspx\n"
                              "URL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/consulta\n";
+    // Bahia's own portal in homologation (the state's QR-code and consultation addresses)
+    const std::string nfceBA = "URL-QRCode=http://hnfe.sefaz.ba.gov.br/servicos/nfce/qrcode.aspx\n"
+                               "URL-ConsultaNFCe=http://hinternet.sefaz.ba.gov.br/nfce/consulta\n";
     std::string tabela;
     for (const char* uf : {"SP", "BA", "AN", "SVC-AN", "SVC-RS"}) {
         tabela += "[NFe_" + std::string(uf) + "_H]\n" + servicosEm(uf) + "\n";
-        tabela += "[NFCe_" + std::string(uf) + "_H]\n" + servicosEm(uf) + nfce + "\n";
+        tabela += "[NFCe_" + std::string(uf) + "_H]\n" + servicosEm(uf) + (uf == std::string("BA") ? nfceBA : nfce) + "\n";
     }
     // The CSC administration of the NFC-e, Mato Grosso's registry and the national distribution.
     tabela += "[NFCe_SP_H]\nAdministrarCSCNFCe_1.00=" + url + "/SP/AdministrarCSCNFCe\n\n";
