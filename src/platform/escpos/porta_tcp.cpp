@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/brformat.h"
 #include "platform/escpos/descritor.h"
 #include "platform/escpos/pos_erro.h"
 
@@ -40,11 +41,12 @@ using Relogio = std::chrono::steady_clock;
 
 enum class Leitura { Dados, Fechou, Calada, Falha };
 
-// Waits for the printer until `limite` and reads (and drops) what it sent: Dados, Fechou when
-// it closed its side, Calada when it said nothing in time, Falha with the errno in `erro`.
-Leitura leAte(int fd, Relogio::time_point limite, int& erro)
+// Waits for the printer until `limite` and reads what it sent into `lidos` (dropped when
+// null): Dados, Fechou when it closed its side, Calada when it said nothing in time, Falha
+// with the errno in `erro`.
+Leitura leAte(int fd, Relogio::time_point limite, int& erro, QByteArray* lidos = nullptr)
 {
-    char descarte[512];
+    char buffer[512];
     for (;;) {
         const auto falta = std::chrono::duration_cast<std::chrono::milliseconds>(limite - Relogio::now()).count();
         if (falta <= 0)
@@ -59,9 +61,12 @@ Leitura leAte(int fd, Relogio::time_point limite, int& erro)
             erro = errno;
             return Leitura::Falha;
         }
-        const ssize_t n = ::recv(fd, descarte, sizeof descarte, 0);
-        if (n > 0)
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n > 0) {
+            if (lidos)
+                lidos->append(buffer, n);
             return Leitura::Dados;
+        }
         if (n == 0)
             return Leitura::Fechou;
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
@@ -88,18 +93,45 @@ int esperarFimDaImpressora(int fd, int esperaMs)
     }
 }
 
-// After the status request: 1 when the printer answered, 0 when it said nothing within
-// `esperaMs`, 2 when it closed its side (it took the job), -errno on a reset or a failure.
-int esperarStatus(int fd, int esperaMs)
+// What the printer sent on its own before the status request (a greeting on connecting, an
+// automatic status) is no answer to it: dropped without waiting.
+void descartarPendente(int fd)
 {
-    int erro = 0;
-    switch (leAte(fd, Relogio::now() + std::chrono::milliseconds(esperaMs), erro)) {
-    case Leitura::Dados: return 1;
-    case Leitura::Fechou: return 2;
-    case Leitura::Calada: return 0;
-    case Leitura::Falha: return -erro;
+    char descarte[512];
+    while (::recv(fd, descarte, sizeof descarte, MSG_DONTWAIT) > 0) {
     }
-    return 0;
+}
+
+// The answer to DLE EOT 1 is one byte whose fixed bits are bits 1 and 4 set, 0 and 7 clear;
+// its bit 3 says the printer is off line (cover open, paper out, an error).
+constexpr unsigned char kBitsFixosStatus = 0x93;
+constexpr unsigned char kFormaStatus = 0x12;
+constexpr unsigned char kForaDeLinha = 0x08;
+
+bool ehStatusDaImpressora(unsigned char byte) { return (byte & kBitsFixosStatus) == kFormaStatus; }
+
+enum class Status { EmLinha, ForaDeLinha, Calada, Fechou, Falha };
+
+// After the status request, until `esperaMs`: the first byte that is a printer status tells;
+// any other byte is skipped. Falha carries the errno in `erro`.
+Status esperarStatus(int fd, int esperaMs, int& erro)
+{
+    const auto limite = Relogio::now() + std::chrono::milliseconds(esperaMs);
+    for (;;) {
+        QByteArray lidos;
+        switch (leAte(fd, limite, erro, &lidos)) {
+        case Leitura::Dados:
+            for (const char c : std::as_const(lidos)) {
+                const auto byte = static_cast<unsigned char>(c);
+                if (ehStatusDaImpressora(byte))
+                    return byte & kForaDeLinha ? Status::ForaDeLinha : Status::EmLinha;
+            }
+            continue;
+        case Leitura::Fechou: return Status::Fechou;
+        case Leitura::Calada: return Status::Calada;
+        case Leitura::Falha: return Status::Falha;
+        }
+    }
 }
 
 }  // namespace
@@ -156,24 +188,34 @@ void PortaTcp::escrever(const QByteArray& dados)
 
 void PortaTcp::concluirTrabalho()
 {
-    if (confirmaPorStatus && !semStatus_ && fd_ >= 0) {
+    if (confirmaPorStatus && fd_ >= 0) {
+        descartarPendente(fd_);
         escrever(QByteArray("\x10\x04\x01", 3));  // DLE EOT 1: printer status
-        const int r = esperarStatus(fd_, esperaStatusMs);
-        semStatus_ = r == 0;
-        if (r > 0) {
-            escreveu_ = false;
-            PortaDescritor::fechar();  // confirmed: nothing more to wait for
+        int erro = 0;
+        const Status status = esperarStatus(fd_, esperaStatusMs, erro);
+        escreveu_ = false;
+        PortaDescritor::fechar();  // answered or not, nothing more to wait for
+        if (status == Status::EmLinha)
             return;
+        QString motivo;
+        switch (status) {
+        case Status::ForaDeLinha:
+            motivo = QStringLiteral("a impressora está fora de linha (sem papel, tampa aberta ou em erro)");
+            break;
+        case Status::Calada:
+            motivo = QStringLiteral("a impressora não respondeu ao pedido de situação em %1 s")
+                         .arg(br::number(esperaStatusMs / 1000.0, esperaStatusMs % 1000 ? 1 : 0));
+            break;
+        case Status::Fechou:
+            motivo = QStringLiteral("a impressora encerrou a conexão sem informar sua situação");
+            break;
+        case Status::Falha:
+        case Status::EmLinha: motivo = descritor::textoDoErro(erro); break;
         }
-        if (r < 0) {
-            escreveu_ = false;
-            PortaDescritor::fechar();
-            throw EPosPrinterErro(
-                QStringLiteral("A impressora da porta \"%1\" (%2:%3) não confirmou a impressão: %4")
-                    .arg(nome(), host_)
-                    .arg(porta_)
-                    .arg(descritor::textoDoErro(-r)));
-        }
+        throw EPosPrinterErro(QStringLiteral("A impressora da porta \"%1\" (%2:%3) não confirmou a impressão: %4")
+                                  .arg(nome(), host_)
+                                  .arg(porta_)
+                                  .arg(motivo));
     }
     fechar();
 }
