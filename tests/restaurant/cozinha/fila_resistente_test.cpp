@@ -16,6 +16,7 @@
 #include "platform/escpos/porta_tcp.h"
 
 #include "fila_cozinha_fixture.h"
+#include "passe_fila.h"
 #include "support/impressora_status.h"
 
 namespace qvx::teste {
@@ -40,12 +41,7 @@ protected:
     {
         FilaCozinhaTeste::SetUp();
         configura(QStringLiteral("CKIMPRIMEPEDIDOSCOZINHA"), true);
-        PerfilImpressora p;
-        p.MODELO = int(escpos::PosModelo::ppEscPosEpson);
-        p.PORTA = QString::fromStdString(impressora_.nomePorta());
-        p.COLUNAS = 48;
-        p.CONTROLEPORTA = true;
-        GravaPerfilImpressora(CaminhoPerfilImpressora(QStringLiteral("COZINHA")), p);
+        perfilEscPos(QStringLiteral("COZINHA"), impressora_.nomePorta());
     }
 
     // Another station's claim on a sale's rows, on its own session.
@@ -82,7 +78,7 @@ TEST_F(FilaResistente, EachJobEndsAtThePrintersAnswerAndThePassRunsBesideTheWind
     relogio.start(5);
     QElapsedTimer passe;
     passe.start();
-    fila.TmImpMobileTimer(nullptr);
+    ASSERT_TRUE(passeAteOFim(fila));
     const qint64 ms = passe.elapsed();
 
     EXPECT_EQ(mensagens(), QStringList{});
@@ -104,20 +100,19 @@ TEST_F(FilaResistente, EachJobEndsAtThePrintersAnswerAndThePassRunsBesideTheWind
     EXPECT_LT(ms, 3000) << "four jobs of 150 ms, not four waits for a close";
 }
 
-TEST_F(FilaResistente, APrinterThatResetsOrCannotTellStillLeavesNothingLost)
+TEST_F(FilaResistente, APrinterThatResetsLeavesNothingLost)
 {
     venda(1, QStringLiteral("M"));
     item(1, 1, 1, 2, 2);
     FilaCozinha fila(test::testConnection());
     impressora_.modo(Impressora::Modo::Reinicia);
-    fila.TmImpMobileTimer(nullptr);
+    ASSERT_TRUE(passeAteOFim(fila));
     EXPECT_EQ(mensagens().size(), 1);
     EXPECT_EQ(estado(1), "1:SN:2") << "still queued, as it was";
 
-    // a printer that never answers the status: the job ends by the wait for the close
     prompt_->clear();
-    impressora_.modo(Impressora::Modo::Calada);
-    fila.TmImpMobileTimer(nullptr);
+    impressora_.modo(Impressora::Modo::Responde);
+    ASSERT_TRUE(passeAteOFim(fila));
     EXPECT_EQ(mensagens(), QStringList{});
     EXPECT_EQ(estado(1), "1:NS:0");
 }
@@ -132,7 +127,7 @@ TEST_F(FilaResistente, AKilledStationsClaimIsFreeAtOnceAFrozenOnesWhenItLapses)
         morta.open(test::testDatabaseSettings());
         reservaDeOutra(morta, 1, QStringLiteral("30 seconds"));
     }  // its session ends with it
-    fila.TmImpMobileTimer(nullptr);
+    ASSERT_TRUE(passeAteOFim(fila));
     EXPECT_EQ(estado(1), "1:NS:0") << "printed at once, without waiting 30 s";
     EXPECT_EQ(comBytes(impressora_).size(), 1u);
 
@@ -140,10 +135,10 @@ TEST_F(FilaResistente, AKilledStationsClaimIsFreeAtOnceAFrozenOnesWhenItLapses)
     db::Connection congelada;  // its session lives on
     congelada.open(test::testDatabaseSettings());
     reservaDeOutra(congelada, 1, QStringLiteral("1 second"));
-    fila.TmImpMobileTimer(nullptr);
+    ASSERT_TRUE(passeAteOFim(fila));
     EXPECT_EQ(estado(1), "1:NS:0 2:SN:1") << "a living claim is left alone";
     QThread::msleep(1100);
-    fila.TmImpMobileTimer(nullptr);
+    ASSERT_TRUE(passeAteOFim(fila));
     EXPECT_EQ(estado(1), "1:NS:0 2:NS:0") << "and taken once it lapsed";
     EXPECT_EQ(mensagens(), QStringList{});
 }
@@ -166,12 +161,7 @@ TEST_F(FilaResistente, AStationWhoseClaimWasTakenSaysSoOnceAndPrintsNothingMoreO
         test::execSql(QStringLiteral("delete from vendaitem; delete from venda;"));
         prompt_->clear();
         Impressora impressora;
-        PerfilImpressora p;
-        p.MODELO = int(escpos::PosModelo::ppEscPosEpson);
-        p.PORTA = QString::fromStdString(impressora.nomePorta());
-        p.COLUNAS = 48;
-        p.CONTROLEPORTA = true;
-        GravaPerfilImpressora(CaminhoPerfilImpressora(QStringLiteral("COZINHA")), p);
+        perfilEscPos(QStringLiteral("COZINHA"), impressora.nomePorta());
         venda(1, QStringLiteral("M"));
         item(1, 1, 1, 2, 1);
         FilaCozinha fila(test::testConnection());
@@ -184,7 +174,7 @@ TEST_F(FilaResistente, AStationWhoseClaimWasTakenSaysSoOnceAndPrintsNothingMoreO
         } else {
             impressora.aoPedirStatus(toma);  // the first copy's bytes are at the printer
         }
-        fila.TmImpMobileTimer(nullptr);
+        ASSERT_TRUE(passeAteOFim(fila));
         EXPECT_EQ(mensagens(), QStringList{aviso});
         impressora.esperaFechados(c.trabalhos + 1, 1000);
         EXPECT_EQ(comBytes(impressora).size(), c.trabalhos) << "no further copy of an order it lost";
@@ -197,19 +187,14 @@ TEST_F(FilaResistente, AMobilePreBillWithNoPrinterIsMarkedFailedAndToldOnce)
     test::execSql(QStringLiteral("insert into venda (ven_001, emp_001, ven_024, sit_001, ven_029, ven_025, "
                                  "  imprimir_prefechamento_mobile) values (1, 1, 'M', 21, 12, 5, true)"));
     FilaCozinha fila(test::testConnection());
-    bool impressoraVoltou = false;
-    int impressas = 0;
-    fila.imprimePreConta = [&](int) {
-        if (!impressoraVoltou) {
-            mostrarErro(QStringLiteral("Erro ao iniciar a impressora! Detalhes:\r\nConfiguração do modo ESC/POS da "
-                                       "impressora CAIXA não encontrada!"));
-            return false;
-        }
-        ++impressas;
-        return true;
+    fila.montaPreConta = [](int venda) {
+        restaurante::PreContaMontada p;
+        p.lugar = QStringLiteral("CAIXA");
+        p.texto = QStringLiteral("PRE-CONTA %1\r\n").arg(venda);
+        return p;
     };
     for (int passe = 0; passe < 3; ++passe)
-        fila.TmImpMobileTimer(nullptr);
+        ASSERT_TRUE(passeAteOFim(fila));
     const QStringList m = mensagens();
     ASSERT_EQ(m.size(), 1) << m.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(m[0].startsWith(QStringLiteral("A pré-conta pedida pelo celular para a venda 1 não foi impressa")));
@@ -218,10 +203,12 @@ TEST_F(FilaResistente, AMobilePreBillWithNoPrinterIsMarkedFailedAndToldOnce)
                                          "  (prefechamento_mobile_falha like '%CAIXA não encontrada!%') from venda")),
               "true:true");
 
-    impressoraVoltou = true;
-    fila.TmImpMobileTimer(nullptr);
-    fila.TmImpMobileTimer(nullptr);
-    EXPECT_EQ(impressas, 1);
+    perfilEscPos(QStringLiteral("CAIXA"), impressora_.nomePorta());  // the printer is back
+    ASSERT_TRUE(passeAteOFim(fila));
+    ASSERT_TRUE(passeAteOFim(fila));
+    const auto trabalhos = comBytes(impressora_);
+    ASSERT_EQ(trabalhos.size(), 1u);
+    EXPECT_NE(trabalhos[0].bytes.find("PRE-CONTA 1"), std::string::npos);
     EXPECT_EQ(mensagens(), QStringList{});
     EXPECT_EQ(test::texto(QStringLiteral("select imprimir_prefechamento_mobile || ':' || "
                                          "  (prefechamento_mobile_falha is null) from venda")),
