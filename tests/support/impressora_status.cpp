@@ -81,6 +81,15 @@ std::vector<ImpressoraStatus::Trabalho> ImpressoraStatus::trabalhos() const
     return trabalhos_;
 }
 
+std::vector<ImpressoraStatus::Trabalho> ImpressoraStatus::comBytes() const
+{
+    std::vector<Trabalho> r;
+    for (const Trabalho& t : trabalhos())
+        if (!t.bytes.empty())
+            r.push_back(t);
+    return r;
+}
+
 bool ImpressoraStatus::esperaFechados(size_t n, int ms) const
 {
     std::unique_lock l(mutex_);

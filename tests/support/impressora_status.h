@@ -43,6 +43,8 @@ public:
 
     // Every connection so far (open ones too), in arrival order.
     std::vector<Trabalho> trabalhos() const;
+    // Those that carried bytes (activating a printer component opens and closes an empty one).
+    std::vector<Trabalho> comBytes() const;
     // Waits until `n` connections were closed by the client, at most `ms`.
     bool esperaFechados(size_t n, int ms) const;
 

@@ -134,6 +134,22 @@ Status esperarStatus(int fd, int esperaMs, int& erro)
     }
 }
 
+// Why a job the status did not confirm failed, in the user's words.
+QString motivoSemConfirmacao(Status status, int erro, int esperaMs)
+{
+    switch (status) {
+    case Status::ForaDeLinha:
+        return QStringLiteral("a impressora está fora de linha (sem papel, tampa aberta ou em erro)");
+    case Status::Calada:
+        return QStringLiteral("a impressora não respondeu ao pedido de situação em %1 s")
+            .arg(br::number(esperaMs / 1000.0, esperaMs % 1000 ? 1 : 0));
+    case Status::Fechou: return QStringLiteral("a impressora encerrou a conexão sem informar sua situação");
+    case Status::EmLinha:
+    case Status::Falha: break;
+    }
+    return descritor::textoDoErro(erro);
+}
+
 }  // namespace
 
 PortaTcp::PortaTcp(QString nome, QString host, int porta)
@@ -195,29 +211,19 @@ void PortaTcp::concluirTrabalho()
         const Status status = esperarStatus(fd_, esperaStatusMs, erro);
         escreveu_ = false;
         PortaDescritor::fechar();  // answered or not, nothing more to wait for
-        if (status == Status::EmLinha)
-            return;
-        QString motivo;
-        switch (status) {
-        case Status::ForaDeLinha:
-            motivo = QStringLiteral("a impressora está fora de linha (sem papel, tampa aberta ou em erro)");
-            break;
-        case Status::Calada:
-            motivo = QStringLiteral("a impressora não respondeu ao pedido de situação em %1 s")
-                         .arg(br::number(esperaStatusMs / 1000.0, esperaStatusMs % 1000 ? 1 : 0));
-            break;
-        case Status::Fechou:
-            motivo = QStringLiteral("a impressora encerrou a conexão sem informar sua situação");
-            break;
-        case Status::Falha:
-        case Status::EmLinha: motivo = descritor::textoDoErro(erro); break;
-        }
-        throw EPosPrinterErro(QStringLiteral("A impressora da porta \"%1\" (%2:%3) não confirmou a impressão: %4")
-                                  .arg(nome(), host_)
-                                  .arg(porta_)
-                                  .arg(motivo));
+        if (status != Status::EmLinha)
+            throw naoConfirmou(motivoSemConfirmacao(status, erro, esperaStatusMs));
+        return;
     }
     fechar();
+}
+
+EPosPrinterErro PortaTcp::naoConfirmou(const QString& motivo) const
+{
+    return EPosPrinterErro(QStringLiteral("A impressora da porta \"%1\" (%2:%3) não confirmou a impressão: %4")
+                               .arg(nome(), host_)
+                               .arg(porta_)
+                               .arg(motivo));
 }
 
 void PortaTcp::fechar()
@@ -235,11 +241,7 @@ void PortaTcp::fechar()
         erro = esperarFimDaImpressora(fd_, esperaFechamentoMs);
     PortaDescritor::fechar();
     if (erro != 0)
-        throw EPosPrinterErro(
-            QStringLiteral("A impressora da porta \"%1\" (%2:%3) não confirmou a impressão: %4")
-                .arg(nome(), host_)
-                .arg(porta_)
-                .arg(descritor::textoDoErro(erro)));
+        throw naoConfirmou(descritor::textoDoErro(erro));
 }
 
 }  // namespace qvx::escpos

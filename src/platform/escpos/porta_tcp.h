@@ -12,6 +12,7 @@
 // job raises; one that stays silent counts as printed.
 
 #include "platform/escpos/descritor.h"
+#include "platform/escpos/pos_erro.h"
 
 namespace qvx::escpos {
 
@@ -36,6 +37,9 @@ public:
     bool confirmaPorStatus = false;  // the printer component sets it for the ESC/POS models
 
 private:
+    // The failure of a job the printer did not confirm, naming the port.
+    EPosPrinterErro naoConfirmou(const QString& motivo) const;
+
     QString host_;
     int porta_;
     bool escreveu_ = false;   // this connection carried bytes: its end is worth waiting for

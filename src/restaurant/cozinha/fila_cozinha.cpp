@@ -436,49 +436,46 @@ void FilaCozinha::iniciaPasseAoLado()
     });
 }
 
-// On the window's thread, once the pass is over: the pre-bills' outcomes written and told,
-// the failure told once, the timer started again.
+// On the window's thread, once the pass is over: the pre-bills' outcomes written, the timer
+// started again, and only then what the pass has to say (a message box left open holds no
+// pass back).
 void FilaCozinha::concluiPasse()
 {
     if (threadDoPasse_.joinable())
         threadDoPasse_.join();
-    const ScopeExit reinicia([this] {
-        executando_ = false;
-        if (timerDoPasse_)
-            timerDoPasse_->start();
-        timerDoPasse_ = nullptr;
-    });
     const QList<PedidoPreConta> preContas = std::exchange(preContasDoPasse_, {});
     std::exception_ptr erro = std::exchange(erroDoPasse_, nullptr);
+    QList<MensagemDoPasse> mensagens;
     try {
-        registraPreContas(preContas);
+        mensagens = registraPreContas(preContas);
     } catch (...) {
         if (!erro)
             erro = std::current_exception();
     }
-    avisaFalhaDoPasse(erro);
+    if (const std::optional<QString> falha = falhaDoPasse(erro))
+        mensagens.append({*falha, kTituloAtencao, PromptIcon::Erro});
+    executando_ = false;
+    if (timerDoPasse_)
+        timerDoPasse_->start();
+    timerDoPasse_ = nullptr;
+    mostra(mensagens);
 }
 
-void FilaCozinha::avisaFalhaDoPasse(std::exception_ptr erro)
+// What a pass the database stopped tells, once until a pass runs through again.
+std::optional<QString> FilaCozinha::falhaDoPasse(std::exception_ptr erro)
 {
-    if (!erro) {
-        passeEmFalha_ = false;
-        return;
-    }
+    const bool jaDito = std::exchange(passeEmFalha_, erro != nullptr);
+    if (!erro || jaDito)
+        return std::nullopt;
+    QString texto = QStringLiteral("A impressão dos pedidos foi interrompida; os pedidos continuam na fila.");
     try {
         std::rethrow_exception(erro);
     } catch (const std::exception& e) {
-        // The pass stops; what it did not mark stays queued for a later pass.
-        if (passeEmFalha_)
-            return;
-        passeEmFalha_ = true;
-        mostrarErro(QStringLiteral("A impressão dos pedidos foi interrompida; os pedidos continuam na fila.\r\n") +
-                    TextoDoErro(e));
+        // what it did not mark stays queued for a later pass
+        texto += QStringLiteral("\r\n") + TextoDoErro(e);
     } catch (...) {
-        if (!passeEmFalha_)
-            mostrarErro(QStringLiteral("A impressão dos pedidos foi interrompida; os pedidos continuam na fila."));
-        passeEmFalha_ = true;
     }
+    return texto;
 }
 
 void FilaCozinha::ImprimePedidoProducao(const ConfigFilaCozinha& config)
@@ -762,7 +759,7 @@ FilaCozinha::Alcance FilaCozinha::marcaImpresso(const Pedido& pedido, const Rese
                              int(itens.size()), true, kTentativasMarca);
 }
 
-// What is held elsewhere keeps the claim until it lapses.
+// A row still held elsewhere after a few tries keeps the claim until it lapses.
 void FilaCozinha::devolve(const Pedido& pedido, const Reserva& r, int setor)
 {
     const QList<int> itens = itensDoSetor(r.linhas, setor);
@@ -773,7 +770,7 @@ void FilaCozinha::devolve(const Pedido& pedido, const Reserva& r, int setor)
                        {QStringLiteral("venda"), pedido.id_venda},
                        {QStringLiteral("token"), r.token},
                        {QStringLiteral("itens"), filaArray(itens)}},
-                      int(itens.size()), true, 1);
+                      int(itens.size()), true, kTentativasRetoma);
 }
 
 void FilaCozinha::falhou(const LocalFilaCozinha& local, const QString& erro)
@@ -792,7 +789,7 @@ void FilaCozinha::ImprimePrefechamentoMobile()
 {
     QList<PedidoPreConta> pedidos = montaPreContas();
     enviaPreContas(pedidos);
-    registraPreContas(pedidos);
+    mostra(registraPreContas(pedidos));
 }
 
 // On the window's thread: the requests and their pre-bills made ready. The making's own
@@ -876,8 +873,9 @@ void FilaCozinha::enviaPreContas(QList<PedidoPreConta>& pedidos)
 
 // On the window's thread: a printed request is cleared and its messages shown; one still
 // unprinted stays asked for, prints once the printer is back, and is told once.
-void FilaCozinha::registraPreContas(const QList<PedidoPreConta>& pedidos)
+QList<FilaCozinha::MensagemDoPasse> FilaCozinha::registraPreContas(const QList<PedidoPreConta>& pedidos)
 {
+    QList<MensagemDoPasse> mostrar;
     for (const PedidoPreConta& p : pedidos) {
         if (!p.tentada)
             continue;
@@ -887,12 +885,11 @@ void FilaCozinha::registraPreContas(const QList<PedidoPreConta>& pedidos)
                                          "       prefechamento_mobile_falha = null "
                                          " where ven_001 = :venda and emp_001 = :emp"),
                           venda);
-            for (const MensagemPreConta& m : p.mensagens)
-                prompt().show(m.texto, m.titulo, m.icone);
+            mostrar << p.mensagens;
             continue;
         }
         QStringList motivo;
-        for (const MensagemPreConta& m : p.mensagens)
+        for (const MensagemDoPasse& m : p.mensagens)
             motivo << m.texto;
         if (motivo.isEmpty())
             motivo << QStringLiteral("A pré-conta não foi impressa.");
@@ -900,11 +897,19 @@ void FilaCozinha::registraPreContas(const QList<PedidoPreConta>& pedidos)
                                      " where ven_001 = :venda and emp_001 = :emp"),
                       db::Params(venda).set(QStringLiteral("motivo"), motivo.join(QStringLiteral("\r\n"))));
         if (!p.jaFalhou)
-            avisar(QStringLiteral("A pré-conta pedida pelo celular para a venda %1 não foi impressa; ela será "
-                                  "impressa quando a impressora voltar.\r\n")
-                       .arg(p.id_venda) +
-                   motivo.join(QStringLiteral("\r\n")));
+            mostrar.append({QStringLiteral("A pré-conta pedida pelo celular para a venda %1 não foi impressa; ela será "
+                                           "impressa quando a impressora voltar.\r\n")
+                                    .arg(p.id_venda) +
+                                motivo.join(QStringLiteral("\r\n")),
+                            kTituloAtencao, PromptIcon::Aviso});
     }
+    return mostrar;
+}
+
+void FilaCozinha::mostra(const QList<MensagemDoPasse>& mensagens)
+{
+    for (const MensagemDoPasse& m : mensagens)
+        prompt().show(m.texto, m.titulo, m.icone);
 }
 
 }  // namespace qvx::restaurante

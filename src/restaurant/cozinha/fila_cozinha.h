@@ -44,11 +44,12 @@
 // reason.
 
 #include <QList>
-#include <QPointer>
-#include <QStringList>
 #include <QMap>
+#include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 #include <functional>
 #include <map>
 #include <memory>
@@ -58,11 +59,9 @@
 #include "platform/escpos/qvx_pos_printer.h"
 #include "platform/prompt.h"
 #include "platform/report/report_job.h"
-#include "restaurant/fechamento/frm_controle_mesa_relatorios.h"
 #include "restaurant/cozinha/ticket_cozinha.h"
+#include "restaurant/fechamento/frm_controle_mesa_relatorios.h"
 #include "shell/db/connection.h"
-
-#include <QTimer>
 
 namespace qvx::restaurante {
 
@@ -142,7 +141,8 @@ private:
         QString tipo_venda;
         QList<int> setores;  // the sectors the ticket lists
     };
-    struct MensagemPreConta {
+    // A message the pass shows on the window's thread once its end has been handled.
+    struct MensagemDoPasse {
         QString texto, titulo;
         PromptIcon icone = PromptIcon::Aviso;
     };
@@ -154,7 +154,7 @@ private:
         std::optional<PreContaMontada> montada;
         bool tentada = false;  // the pass came to it (a pass the database stopped before did not)
         bool impresso = false;
-        QList<MensagemPreConta> mensagens;  // what its making and its sending had to say
+        QList<MensagemDoPasse> mensagens;  // what its making and its sending had to say
     };
     // How a statement on the claimed rows went: every row reached, a row no longer this
     // pass's, or rows another session kept holding.
@@ -164,7 +164,7 @@ private:
     std::optional<Reserva> reserva(const Pedido& pedido, const ConfigFilaCozinha& config);
     void iniciaPasseAoLado();
     void concluiPasse();
-    void avisaFalhaDoPasse(std::exception_ptr erro);
+    std::optional<QString> falhaDoPasse(std::exception_ptr erro);
     // The claim taken again just before a ticket goes out; throws when another station has
     // it (told) or its rows stay held (left for the next pass).
     void retoma(const Pedido& pedido, const Reserva& r, int setor);
@@ -184,7 +184,9 @@ private:
 
     QList<PedidoPreConta> montaPreContas();
     void enviaPreContas(QList<PedidoPreConta>& pedidos);
-    void registraPreContas(const QList<PedidoPreConta>& pedidos);
+    // Writes the outcomes back; what is to be shown for them.
+    QList<MensagemDoPasse> registraPreContas(const QList<PedidoPreConta>& pedidos);
+    static void mostra(const QList<MensagemDoPasse>& mensagens);
 
     db::Connection& conexao_;
     // The production pass's connection: conexao_, or the pass's own beside the window.

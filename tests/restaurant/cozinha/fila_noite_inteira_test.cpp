@@ -49,16 +49,6 @@ protected:
     }
     static int naFila() { return test::inteiro(QStringLiteral("select count(*) from vendaitem where ite_008 = 'N'")); }
 
-    // The jobs that carried bytes (activating the component opens and closes an empty one).
-    std::vector<Impressora::Trabalho> comBytes() const
-    {
-        std::vector<Impressora::Trabalho> r;
-        for (const auto& t : impressora_.trabalhos())
-            if (!t.bytes.empty())
-                r.push_back(t);
-        return r;
-    }
-
     Impressora impressora_;
 };
 
@@ -129,7 +119,7 @@ TEST_F(FilaNoiteInteira, AModalScreenOpenAcrossThreeTicksHoldsNoOrderBack)
     EXPECT_EQ(reiniciosComATelaAberta, 3) << "the timer started again at the end of each pass";
     for (int v = 1; v <= 3; ++v)
         EXPECT_EQ(estado(v), "1:NS:0") << v;
-    EXPECT_EQ(comBytes().size(), 3u);
+    EXPECT_EQ(impressora_.comBytes().size(), 3u);
     EXPECT_EQ(threadsDoPasse, std::set<std::string>{"fila_cozinha"}) << "the pass's own thread";
     EXPECT_FALSE(passeNaJanela);
     EXPECT_NE(nomeDaThread(), "fila_cozinha");
@@ -206,7 +196,7 @@ TEST_F(FilaNoiteInteira, AStationStoppedInsideItsClaimHoldsBackThatOrderOnly)
         }
         ASSERT_TRUE(passeAteOFim(fila, nullptr, 15000));
         EXPECT_EQ(impressos(1), "SS");
-        EXPECT_EQ(comBytes().size(), 5u * (processoParado ? 2 : 1));
+        EXPECT_EQ(impressora_.comBytes().size(), 5u * (processoParado ? 2 : 1));
     }
 }
 
@@ -245,6 +235,40 @@ TEST_F(FilaNoiteInteira, TwoStationsOnTheSameOrdersNeverDeadlockNorShowTheServer
         EXPECT_EQ(naFila(), 0) << "every order printed by one of them";
         prompt_->clear();
     }
+}
+
+TEST_F(FilaNoiteInteira, AnOrderWhoseRowIsHeldElsewhereAtTheSendingWaitsSilentlyForALaterPass)
+{
+    venda(1, QStringLiteral("M"));
+    item(1, 1, 1, 2, 1);
+    item(1, 2, 2, 2, 1);
+    db::Connection outra;
+    outra.open(test::testDatabaseSettings());
+    FilaCozinha fila(test::testConnection());
+    bool travada = false;
+    fila.criaImpressora = [&] {  // claimed, not yet sent: another session takes a row's lock
+        if (!travada) {
+            outra.exec(QStringLiteral("begin"));
+            outra.exec(QStringLiteral("select 1 from vendaitem where ven_001 = 1 and ite_001 = 2 for update"));
+            travada = true;
+        }
+        return std::make_unique<TQvxPosPrinter>();
+    };
+    QElapsedTimer relogio;
+    relogio.start();
+    ASSERT_TRUE(passeAteOFim(fila));
+    EXPECT_LT(relogio.elapsed(), 3000) << "a few short tries, no wait on the lock";
+    EXPECT_EQ(mensagens(), QStringList{}) << "no server text, no message";
+    EXPECT_EQ(impressora_.comBytes().size(), 0u) << "nothing sent of an order it could not take again";
+    EXPECT_EQ(estado(1), "1:SN:1 2:SN:1");
+    EXPECT_EQ(test::inteiro(QStringLiteral("select count(*) from vendaitem where fila_reserva is not null")), 1)
+        << "the claim given back but on the held row";
+
+    outra.exec(QStringLiteral("rollback"));
+    test::execSql(QStringLiteral("update vendaitem set fila_reserva_ate = clock_timestamp() - interval '1 second'"));
+    ASSERT_TRUE(passeAteOFim(fila));
+    EXPECT_EQ(estado(1), "1:NS:0 2:NS:0");
+    EXPECT_EQ(impressora_.comBytes().size(), 1u);
 }
 
 TEST_F(FilaNoiteInteira, OnlyAnOnLineStatusAnswerMarksTheTicketPrinted)
@@ -308,7 +332,7 @@ TEST_F(FilaNoiteInteira, APrinterThatNeitherAnswersNorClosesCostsOneWaitAPass)
     relogio.start();
     ASSERT_TRUE(passeAteOFim(fila));
     EXPECT_LT(relogio.elapsed(), escpos::PortaTcp::kEsperaStatusMs + 1500) << "one wait, not one a job";
-    EXPECT_EQ(comBytes().size(), 1u) << "the place is not tried again in the same pass";
+    EXPECT_EQ(impressora_.comBytes().size(), 1u) << "the place is not tried again in the same pass";
     EXPECT_EQ(naFila(), 3);
 }
 
@@ -347,7 +371,7 @@ TEST_F(FilaNoiteInteira, APhonesPreBillToAPrinterThatDoesNotAnswerNeverFreezesTh
     EXPECT_TRUE(montadasNaJanela) << "the texts made where the window's forms are";
     EXPECT_LT(maiorIntervalo, 500) << "the window never froze on the printer";
     EXPECT_LT(relogio.elapsed(), escpos::PortaTcp::kEsperaStatusMs + 1500) << "one wait for the three requests";
-    EXPECT_EQ(comBytes().size(), 1u) << "a printer that just failed is not tried again in the same pass";
+    EXPECT_EQ(impressora_.comBytes().size(), 1u) << "a printer that just failed is not tried again in the same pass";
     EXPECT_EQ(test::texto(QStringLiteral("select string_agg(ven_001::text, ' ' order by ven_001) from venda "
                                          " where imprimir_prefechamento_mobile and prefechamento_mobile_falha like "
                                          "'%não respondeu%'")),

@@ -25,16 +25,6 @@ namespace {
 using namespace std::chrono_literals;
 using Impressora = test::ImpressoraStatus;
 
-// The jobs that carried bytes (activating the component opens and closes an empty one).
-std::vector<Impressora::Trabalho> comBytes(const Impressora& impressora)
-{
-    std::vector<Impressora::Trabalho> r;
-    for (const auto& t : impressora.trabalhos())
-        if (!t.bytes.empty())
-            r.push_back(t);
-    return r;
-}
-
 class FilaResistente : public FilaCozinhaTeste {
 protected:
     void SetUp() override
@@ -90,7 +80,7 @@ TEST_F(FilaResistente, EachJobEndsAtThePrintersAnswerAndThePassRunsBesideTheWind
     // 2 orders of 2 copies: each job ended at the answer, the connection closed at once by
     // the station (the printer never closes first), not 2 s later
     ASSERT_TRUE(impressora_.esperaFechados(5, 2000));
-    const auto trabalhos = comBytes(impressora_);
+    const auto trabalhos = impressora_.comBytes();
     ASSERT_EQ(trabalhos.size(), 4u);
     for (const auto& t : trabalhos) {
         ASSERT_TRUE(t.pedidoStatus && t.fechado);
@@ -129,7 +119,7 @@ TEST_F(FilaResistente, AKilledStationsClaimIsFreeAtOnceAFrozenOnesWhenItLapses)
     }  // its session ends with it
     ASSERT_TRUE(passeAteOFim(fila));
     EXPECT_EQ(estado(1), "1:NS:0") << "printed at once, without waiting 30 s";
-    EXPECT_EQ(comBytes(impressora_).size(), 1u);
+    EXPECT_EQ(impressora_.comBytes().size(), 1u);
 
     item(1, 2, 2, 2, 1);
     db::Connection congelada;  // its session lives on
@@ -177,7 +167,7 @@ TEST_F(FilaResistente, AStationWhoseClaimWasTakenSaysSoOnceAndPrintsNothingMoreO
         ASSERT_TRUE(passeAteOFim(fila));
         EXPECT_EQ(mensagens(), QStringList{aviso});
         impressora.esperaFechados(c.trabalhos + 1, 1000);
-        EXPECT_EQ(comBytes(impressora).size(), c.trabalhos) << "no further copy of an order it lost";
+        EXPECT_EQ(impressora.comBytes().size(), c.trabalhos) << "no further copy of an order it lost";
         EXPECT_EQ(estado(1), "1:SN:1") << "left to the station that holds it";
     }
 }
@@ -206,7 +196,7 @@ TEST_F(FilaResistente, AMobilePreBillWithNoPrinterIsMarkedFailedAndToldOnce)
     perfilEscPos(QStringLiteral("CAIXA"), impressora_.nomePorta());  // the printer is back
     ASSERT_TRUE(passeAteOFim(fila));
     ASSERT_TRUE(passeAteOFim(fila));
-    const auto trabalhos = comBytes(impressora_);
+    const auto trabalhos = impressora_.comBytes();
     ASSERT_EQ(trabalhos.size(), 1u);
     EXPECT_NE(trabalhos[0].bytes.find("PRE-CONTA 1"), std::string::npos);
     EXPECT_EQ(mensagens(), QStringList{});
@@ -283,17 +273,23 @@ TEST_F(FilaResistente, AFrozenStationsOrdersArePrintedByAnotherAndOnlyATicketCau
                 semMarca.insert(v);
         congeladasComTicketSemMarca += int(!semMarca.empty());
 
-        // the other station prints the frozen one's orders once its claims lapse, within a minute
+        // the other station prints the frozen one's orders once its claims lapse, within a minute;
+        // an order the frozen one holds inside its claim's transaction (its rows locked) waits
+        // for it, and holds nothing else back
         FilaCozinha fila(test::testConnection());
         fila.segundosReserva = kReserva;
         fila.segundosRenovacao = 1;
+        const QString livresNaFila = QStringLiteral(
+            "select count(*) from (select 1 from vendaitem where ite_008 = 'N' for update skip locked) l");
         const auto inicio = std::chrono::steady_clock::now();
-        while (test::inteiro(QStringLiteral("select count(*) from vendaitem where ite_008 = 'N'")) > 0 &&
-               std::chrono::steady_clock::now() - inicio < 60s) {
+        while (test::inteiro(livresNaFila) > 0 && std::chrono::steady_clock::now() - inicio < 60s) {
             std::this_thread::sleep_for(300ms);
             fila.ImprimePedidoProducao(config);
         }
-        EXPECT_EQ(test::inteiro(QStringLiteral("select count(*) from vendaitem where ite_008 = 'N'")), 0);
+        EXPECT_EQ(test::inteiro(livresNaFila), 0);
+        EXPECT_LE(test::inteiro(QStringLiteral("select count(distinct ven_001) from vendaitem where ite_008 = 'N'")),
+                  1)
+            << "at most the order of the frozen claim";
         const std::set<int> pelaSegunda = vendasImpressas(impressora_, kVendas, jaNaSegunda);
 
         // resumed, the frozen one prints nothing the other printed, but a ticket it had sent
@@ -307,6 +303,7 @@ TEST_F(FilaResistente, AFrozenStationsOrdersArePrintedByAnotherAndOnlyATicketCau
             ::waitpid(estacao, &status, 0);
             ADD_FAILURE() << "the resumed station did not end its pass";
         }
+        EXPECT_EQ(test::inteiro(QStringLiteral("select count(*) from vendaitem where ite_008 = 'N'")), 0);
         std::set<int> pelaPrimeira;
         primeira.esperaFechados(primeira.trabalhos().size(), 2000);
         pelaPrimeira = vendasImpressas(primeira, kVendas);
