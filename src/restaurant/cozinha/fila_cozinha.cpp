@@ -832,13 +832,13 @@ QList<FilaCozinha::PedidoPreConta> FilaCozinha::montaPreContas()
 void FilaCozinha::enviaPreContas(QList<PedidoPreConta>& pedidos)
 {
     std::unique_ptr<TQvxPosPrinter> impressora;
-    QString falhaDoPasse;
+    QString falhaDaImpressora;
     for (PedidoPreConta& p : pedidos) {
         p.tentada = true;
         if (!p.montada)
             continue;
-        if (!falhaDoPasse.isEmpty()) {
-            p.mensagens.append({falhaDoPasse, kTituloAtencao, PromptIcon::Erro});
+        if (!falhaDaImpressora.isEmpty()) {
+            p.mensagens.append({falhaDaImpressora, kTituloAtencao, PromptIcon::Erro});
             continue;
         }
         const PreContaMontada& m = *p.montada;
@@ -853,20 +853,19 @@ void FilaCozinha::enviaPreContas(QList<PedidoPreConta>& pedidos)
                     if (!erro.isEmpty())
                         throw std::runtime_error(erro.toStdString());
                 }
-                if (!m.texto.isEmpty())
-                    impressora->Imprimir(m.texto, false, true, true, 1);
+                impressora->Imprimir(m.texto, false, true, true, 1);
             }
             p.impresso = true;
         } catch (const report::ReportError& e) {
-            falhaDoPasse = QStringLiteral("Não foi possível imprimir o cupom. Detalhes do erro:\r\n") + e.message();
+            falhaDaImpressora = QStringLiteral("Não foi possível imprimir o cupom. Detalhes do erro:\r\n") + e.message();
         } catch (const escpos::EPosPrinterErro& e) {
-            falhaDoPasse = QStringLiteral("Erro ao imprimir! Detalhes:\r\n") + e.mensagem();
+            falhaDaImpressora = QStringLiteral("Erro ao imprimir! Detalhes:\r\n") + e.mensagem();
         } catch (const std::exception& e) {
-            falhaDoPasse = QString::fromUtf8(e.what());
+            falhaDaImpressora = QString::fromUtf8(e.what());
         }
         if (!p.impresso) {
             impressora.reset();
-            p.mensagens.append({falhaDoPasse, kTituloAtencao, PromptIcon::Erro});
+            p.mensagens.append({falhaDaImpressora, kTituloAtencao, PromptIcon::Erro});
         }
     }
 }

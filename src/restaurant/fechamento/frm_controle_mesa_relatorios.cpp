@@ -147,6 +147,8 @@ std::optional<PreContaMontada> TfrmControleMesaRelatorios::MontaPreConta(int id_
     if (modoImpCaixa == 1) {
         p.lugar = kLugarCaixa;
         p.texto = TextoCupomPOSDoLugar(*cupom, opcoesPreConta(*cfg), kLugarCaixa);
+        if (p.texto.isEmpty())
+            return std::nullopt;
         return p;
     }
     p.impressora = impressoraCaixa;
