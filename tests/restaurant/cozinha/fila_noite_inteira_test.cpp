@@ -31,6 +31,33 @@ std::string nomeDaThread()
     return nome;
 }
 
+// Passes every message on to the test's prompt, noting whether the station's pass was over and
+// its timer running again as each came up: a message box left open must hold no pass back.
+class PromptDaEstacao final : public Prompt {
+public:
+    PromptDaEstacao(Prompt& seguinte, std::function<bool()> livre) : seguinte_(seguinte), livre_(std::move(livre)) {}
+    void show(const QString& text, const QString& title, PromptIcon icon) override
+    {
+        livres.push_back(livre_());
+        seguinte_.show(text, title, icon);
+    }
+    PromptAnswer ask(const QString& text, const QString& title, PromptButtons buttons, PromptAnswer padrao,
+                     PromptIcon icon) override
+    {
+        return seguinte_.ask(text, title, buttons, padrao, icon);
+    }
+    std::optional<QString> input(const QString& title, const QString& label, const QString& initial,
+                                 bool secret) override
+    {
+        return seguinte_.input(title, label, initial, secret);
+    }
+    std::vector<bool> livres;
+
+private:
+    Prompt& seguinte_;
+    std::function<bool()> livre_;
+};
+
 class FilaNoiteInteira : public FilaCozinhaTeste {
 protected:
     void SetUp() override
@@ -363,11 +390,21 @@ TEST_F(FilaNoiteInteira, APhonesPreBillToAPrinterThatDoesNotAnswerNeverFreezesTh
     });
     batida.start(5);
     desde.start();
+    QTimer estacao;
+    estacao.setInterval(15000);
+    auto gravador = std::make_unique<PromptDaEstacao>(
+        *prompt_, [&] { return estacao.isActive() && !fila.passeEmCurso(); });
+    PromptDaEstacao* comoFicou = gravador.get();
+    std::unique_ptr<Prompt> doTeste = setPrompt(std::move(gravador));
     QElapsedTimer relogio;
     relogio.start();
-    ASSERT_TRUE(passeAteOFim(fila));
+    const bool terminou = passeAteOFim(fila, &estacao);
     batida.stop();
+    const std::vector<bool> livres = comoFicou->livres;
+    setPrompt(std::move(doTeste));
+    ASSERT_TRUE(terminou);
 
+    EXPECT_EQ(livres, std::vector<bool>(3, true)) << "each message shown with the pass over and its timer running";
     EXPECT_TRUE(montadasNaJanela) << "the texts made where the window's forms are";
     EXPECT_LT(maiorIntervalo, 500) << "the window never froze on the printer";
     EXPECT_LT(relogio.elapsed(), escpos::PortaTcp::kEsperaStatusMs + 1500) << "one wait for the three requests";
