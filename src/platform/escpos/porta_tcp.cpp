@@ -10,6 +10,7 @@
 
 #include "platform/brformat.h"
 #include "platform/escpos/descritor.h"
+#include "platform/escpos/escpos_codificador.h"
 #include "platform/escpos/pos_erro.h"
 
 namespace qvx::escpos {
@@ -102,13 +103,8 @@ void descartarPendente(int fd)
     }
 }
 
-// The answer to DLE EOT 1 is one byte whose fixed bits are bits 1 and 4 set, 0 and 7 clear;
-// its bit 3 says the printer is off line (cover open, paper out, an error).
-constexpr unsigned char kBitsFixosStatus = 0x93;
-constexpr unsigned char kFormaStatus = 0x12;
+// Bit 3 of the answer to DLE EOT 1: the printer is off line (cover open, paper out, an error).
 constexpr unsigned char kForaDeLinha = 0x08;
-
-bool ehStatusDaImpressora(unsigned char byte) { return (byte & kBitsFixosStatus) == kFormaStatus; }
 
 enum class Status { EmLinha, ForaDeLinha, Calada, Fechou, Falha };
 
@@ -123,7 +119,7 @@ Status esperarStatus(int fd, int esperaMs, int& erro)
         case Leitura::Dados:
             for (const char c : std::as_const(lidos)) {
                 const auto byte = static_cast<unsigned char>(c);
-                if (ehStatusDaImpressora(byte))
+                if (EscPosCodificador::ehRespostaDeStatus(byte))
                     return byte & kForaDeLinha ? Status::ForaDeLinha : Status::EmLinha;
             }
             continue;
