@@ -16,6 +16,7 @@
 #include "fila_cozinha_fixture.h"
 #include "platform/escpos/porta_tcp.h"
 #include "passe_fila.h"
+#include "platform/scope_guard.h"
 #include "support/impressora_status.h"
 
 namespace qvx::teste {
@@ -172,6 +173,12 @@ TEST_F(FilaNoiteInteira, AStationStoppedInsideItsClaimHoldsBackThatOrderOnly)
         }
         db::Connection parada;
         pid_t estacao = -1;
+        const ScopeExit encerra([&] {  // a failed assertion leaves no stopped process behind
+            if (estacao > 0) {
+                ::kill(estacao, SIGKILL);
+                ::waitpid(estacao, nullptr, 0);
+            }
+        });
         if (processoParado) {
             int pronto[2];
             ASSERT_EQ(::pipe(pronto), 0);
@@ -213,6 +220,7 @@ TEST_F(FilaNoiteInteira, AStationStoppedInsideItsClaimHoldsBackThatOrderOnly)
         if (processoParado) {
             ::kill(estacao, SIGKILL);
             ::waitpid(estacao, nullptr, 0);
+            estacao = -1;
             // its session ends when the server notices the connection closed
             for (int i = 0; i < 100 && test::inteiro(QStringLiteral(
                                            "select count(*) from pg_stat_activity where state like 'idle in%'")) > 0;
