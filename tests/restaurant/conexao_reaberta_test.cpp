@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "cozinha/fila_cozinha_fixture.h"
+#include "cozinha/passe_fila.h"
 #include "sales/fechamento/fechamento_fixture.h"
 #include "sales/fechamento/trava_venda.h"
 #include "shell/db/db_error.h"
@@ -247,7 +248,7 @@ TEST_F(FilaReaberta, TheKitchenPassPrintsTheQueuedOrdersAfterTheRestart)
     FilaCozinha fila(principal());
     cluster().reinicia();
     prompt_->clear();
-    fila.TmImpMobileTimer(nullptr);
+    ASSERT_TRUE(passeAteOFim(fila));
     EXPECT_EQ(prompt_->texts(), QStringList{});
     EXPECT_EQ(tickets(cozinha()), 1);
     EXPECT_EQ(estado(1), "1:NS:0");
@@ -255,7 +256,7 @@ TEST_F(FilaReaberta, TheKitchenPassPrintsTheQueuedOrdersAfterTheRestart)
     // and again, after a restart that came while the pass was idle
     item(1, 2, 2, 2, 1);
     cluster().reinicia();
-    fila.TmImpMobileTimer(nullptr);
+    ASSERT_TRUE(passeAteOFim(fila));
     EXPECT_EQ(prompt_->texts(), QStringList{});
     EXPECT_EQ(tickets(cozinha()), 2);
     EXPECT_EQ(estado(1), "1:NS:0 2:NS:0");

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
+#include "cozinha/passe_fila.h"
 #include "restaurant/cozinha/fila_cozinha.h"
 #include "restaurant/entrega/pedido_entrega.h"
 #include "restaurant/fechamento/frm_controle_mesa_fechamento.h"
@@ -205,7 +206,7 @@ TEST_F(DemoRestaurante, AKitchenSendWritesItsTicketIntoTheFileTheReadmeNames)
     lote.itens = {lanche, bebida};
     ASSERT_TRUE(GravaLoteItens(lote));
     FilaCozinha fila;
-    fila.TmImpMobileTimer(nullptr);
+    ASSERT_TRUE(passeAteOFim(fila));
     EXPECT_TRUE(prompt_->texts().isEmpty()) << prompt_->texts().join(QLatin1Char('|')).toStdString();
 
     const QString tickets = QString::fromUtf8(test::readFile(arquivo));

@@ -221,7 +221,7 @@ TEST_F(SalaoRapido, TheDiningRoomsPreparedStatementsGiveTheSameRowsAndErrorsAndU
     comparaDesfechos(naFila, {{11, 1}, {12, 1}, {99, 1}, {QStringLiteral("11.5"), 1}}, QStringLiteral("22P02"));
     EXPECT_TRUE(planoGenerico(naFila, QStringLiteral("11, 1")).contains(QStringLiteral("vendaitem_pkey")));
 
-    // itens, quantidades, empresa, venda, token / empresa, venda, itens, token; the rows of a
+    // empresa, venda, itens, token, quantidades / empresa, venda, itens, token; the rows of a
     // claim of that token
     const QString token = QStringLiteral("0b7c2f5e-1d8a-4c55-9e65-3a0d0c4f1b22");
     execSql(QStringLiteral("update vendaitem set fila_reserva = '%1', fila_reserva_ate = now() + interval '1 minute', "
@@ -229,14 +229,14 @@ TEST_F(SalaoRapido, TheDiningRoomsPreparedStatementsGiveTheSameRowsAndErrorsAndU
                 .arg(token));
     const Preparada impresso = preparada(QStringLiteral("unnest("));
     comparaDesfechos(impresso,
-                     {{QStringLiteral("{1,3}"), QStringLiteral("{1,2}"), 1, 12, token},
-                      {QStringLiteral("{1,3}"), QStringLiteral("{1,2}"), 1, 12, QStringLiteral("9b7c2f5e-1d8a-4c55-9e65-3a0d0c4f1b22")},
-                      {QStringLiteral("{1,x}"), QStringLiteral("{1,1}"), 1, 12, token},
-                      {QStringLiteral("{1}"), QStringLiteral("{1}"), 1, 12, QStringLiteral("nao-e-uuid")}},
+                     {{1, 12, QStringLiteral("{1,3}"), token, QStringLiteral("{1,2}")},
+                      {1, 12, QStringLiteral("{1,3}"), QStringLiteral("9b7c2f5e-1d8a-4c55-9e65-3a0d0c4f1b22"), QStringLiteral("{1,2}")},
+                      {1, 12, QStringLiteral("{1,x}"), token, QStringLiteral("{1,1}")},
+                      {1, 12, QStringLiteral("{1}"), QStringLiteral("nao-e-uuid"), QStringLiteral("{1}")}},
                      QStringLiteral("22P02"));
-    const QString planoImpresso = planoGenerico(impresso, QStringLiteral("'{1}', '{1}', 1, 12, '%1'").arg(token));
+    const QString planoImpresso = planoGenerico(impresso, QStringLiteral("1, 12, '{1}', '%1', '{1}'").arg(token));
     EXPECT_TRUE(planoImpresso.contains(QStringLiteral("vendaitem_pkey"))) << planoImpresso.toStdString();
-    const Preparada devolvido = preparada(QStringLiteral("set fila_reserva = null, fila_reserva_ate = null  where"));
+    const Preparada devolvido = preparada(QStringLiteral("fila_reserva_ate = null   from nossas"));
     comparaDesfechos(devolvido,
                      {{1, 12, QStringLiteral("{2}"), token}, {1, 12, QStringLiteral("{2,3}"), token},
                       {1, 12, QStringLiteral("2"), token}},

@@ -11,7 +11,23 @@ namespace qvx::test {
 namespace {
 
 const std::string kPedidoStatus("\x10\x04\x01", 3);
+// The answers to DLE EOT 1: fixed bits 1 and 4 set; bit 2 the drawer, bit 3 off line, bit 5
+// waiting for the paper to be put back.
 const char kStatusOnline = 0x16;
+const char kStatusForaDeLinha = 0x1e;
+const char kStatusSemPapel = 0x3e;
+// What a printer with automatic status back sends as a connection opens: no answer to DLE EOT 1.
+const std::string kSaudacao("\x14\x00\x00\x0f", 4);
+
+std::optional<char> respostaDoModo(ImpressoraStatus::Modo m)
+{
+    switch (m) {
+    case ImpressoraStatus::Modo::Responde: return kStatusOnline;
+    case ImpressoraStatus::Modo::ForaDeLinha: return kStatusForaDeLinha;
+    case ImpressoraStatus::Modo::SemPapel: return kStatusSemPapel;
+    default: return std::nullopt;
+    }
+}
 
 }  // namespace
 
@@ -65,6 +81,15 @@ std::vector<ImpressoraStatus::Trabalho> ImpressoraStatus::trabalhos() const
     return trabalhos_;
 }
 
+std::vector<ImpressoraStatus::Trabalho> ImpressoraStatus::comBytes() const
+{
+    std::vector<Trabalho> r;
+    for (const Trabalho& t : trabalhos())
+        if (!t.bytes.empty())
+            r.push_back(t);
+    return r;
+}
+
 bool ImpressoraStatus::esperaFechados(size_t n, int ms) const
 {
     std::unique_lock l(mutex_);
@@ -105,6 +130,8 @@ void ImpressoraStatus::serve()
                     ::setsockopt(c, SOL_SOCKET, SO_LINGER, &z, sizeof z);
                     ::close(c);
                 } else {
+                    if (modo_ == Modo::SaudaECala)
+                        ::send(c, kSaudacao.data(), kSaudacao.size(), MSG_NOSIGNAL);
                     trabalhos_.push_back({});
                     clientes.push_back({c, trabalhos_.size() - 1, {}});
                 }
@@ -128,14 +155,14 @@ void ImpressoraStatus::serve()
             const size_t pedido = c.lido.find(kPedidoStatus);
             std::function<void()> antes;
             std::chrono::milliseconds atraso{0};
-            bool responde = false;
+            std::optional<char> resposta;
             {
                 std::lock_guard l(mutex_);
                 Trabalho& t = trabalhos_[c.trabalho];
                 t.bytes = c.lido.substr(0, pedido);
                 if (pedido != std::string::npos && !t.pedidoStatus) {
                     t.pedidoStatus = Relogio::now();
-                    responde = modo_ == Modo::Responde;
+                    resposta = respostaDoModo(modo_);
                     antes = aoPedirStatus_;
                     atraso = atraso_;
                 }
@@ -145,9 +172,9 @@ void ImpressoraStatus::serve()
                 continue;
             if (antes)
                 antes();
-            if (responde) {
+            if (resposta) {
                 std::this_thread::sleep_for(atraso);
-                ::send(c.fd, &kStatusOnline, 1, MSG_NOSIGNAL);
+                ::send(c.fd, &*resposta, 1, MSG_NOSIGNAL);
             }
         }
         std::erase_if(clientes, [](const Cliente& c) { return c.fd < 0; });

@@ -2,9 +2,10 @@
 // A network ESC/POS printer on 127.0.0.1 that keeps its side of each connection open (it
 // never closes first) and answers the real-time status request (DLE EOT 1) once it has read
 // every byte before it. It records, per connection, the bytes of the job (without the
-// request), when the request came and when the connection was closed. It can also stay
-// silent (a printer that cannot tell), answer late, or reset each connection at once (a
-// printer rebooting). Plain C++, one thread serving every connection with poll.
+// request), when the request came and when the connection was closed. It can also answer
+// off line (cover open) or out of paper, stay silent, greet each connection with bytes of its
+// own and then stay silent, answer late, or reset each connection at once (a printer
+// rebooting). Plain C++, one thread serving every connection with poll.
 
 #include <chrono>
 #include <condition_variable>
@@ -20,7 +21,7 @@ namespace qvx::test {
 class ImpressoraStatus {
 public:
     using Relogio = std::chrono::steady_clock;
-    enum class Modo { Responde, Calada, Reinicia };
+    enum class Modo { Responde, ForaDeLinha, SemPapel, SaudaECala, Calada, Reinicia };
     struct Trabalho {
         std::string bytes;
         std::optional<Relogio::time_point> pedidoStatus;
@@ -42,6 +43,8 @@ public:
 
     // Every connection so far (open ones too), in arrival order.
     std::vector<Trabalho> trabalhos() const;
+    // Those that carried bytes (activating a printer component opens and closes an empty one).
+    std::vector<Trabalho> comBytes() const;
     // Waits until `n` connections were closed by the client, at most `ms`.
     bool esperaFechados(size_t n, int ms) const;
 

@@ -52,6 +52,10 @@ public:
     QByteArray codificarTexto(const QString& texto);
 
     static QByteArray comandoGaveta(int gaveta);
+    // Whether a byte is an answer to a real-time status request (DLE EOT 1 to 4): every such
+    // answer has bits 1 and 4 set and bits 0 and 7 clear; anything else the printer sends
+    // (a greeting, an automatic status block) is not one.
+    static constexpr bool ehRespostaDeStatus(unsigned char byte) { return (byte & 0x93) == 0x12; }
 
 private:
     struct Fonte {

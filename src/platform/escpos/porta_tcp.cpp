@@ -8,7 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/brformat.h"
 #include "platform/escpos/descritor.h"
+#include "platform/escpos/escpos_codificador.h"
 #include "platform/escpos/pos_erro.h"
 
 namespace qvx::escpos {
@@ -40,11 +42,12 @@ using Relogio = std::chrono::steady_clock;
 
 enum class Leitura { Dados, Fechou, Calada, Falha };
 
-// Waits for the printer until `limite` and reads (and drops) what it sent: Dados, Fechou when
-// it closed its side, Calada when it said nothing in time, Falha with the errno in `erro`.
-Leitura leAte(int fd, Relogio::time_point limite, int& erro)
+// Waits for the printer until `limite` and reads what it sent into `lidos` (dropped when
+// null): Dados, Fechou when it closed its side, Calada when it said nothing in time, Falha
+// with the errno in `erro`.
+Leitura leAte(int fd, Relogio::time_point limite, int& erro, QByteArray* lidos = nullptr)
 {
-    char descarte[512];
+    char buffer[512];
     for (;;) {
         const auto falta = std::chrono::duration_cast<std::chrono::milliseconds>(limite - Relogio::now()).count();
         if (falta <= 0)
@@ -59,9 +62,12 @@ Leitura leAte(int fd, Relogio::time_point limite, int& erro)
             erro = errno;
             return Leitura::Falha;
         }
-        const ssize_t n = ::recv(fd, descarte, sizeof descarte, 0);
-        if (n > 0)
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n > 0) {
+            if (lidos)
+                lidos->append(buffer, n);
             return Leitura::Dados;
+        }
         if (n == 0)
             return Leitura::Fechou;
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
@@ -88,18 +94,56 @@ int esperarFimDaImpressora(int fd, int esperaMs)
     }
 }
 
-// After the status request: 1 when the printer answered, 0 when it said nothing within
-// `esperaMs`, 2 when it closed its side (it took the job), -errno on a reset or a failure.
-int esperarStatus(int fd, int esperaMs)
+// What the printer sent on its own before the status request (a greeting on connecting, an
+// automatic status) is no answer to it: dropped without waiting.
+void descartarPendente(int fd)
 {
-    int erro = 0;
-    switch (leAte(fd, Relogio::now() + std::chrono::milliseconds(esperaMs), erro)) {
-    case Leitura::Dados: return 1;
-    case Leitura::Fechou: return 2;
-    case Leitura::Calada: return 0;
-    case Leitura::Falha: return -erro;
+    char descarte[512];
+    while (::recv(fd, descarte, sizeof descarte, MSG_DONTWAIT) > 0) {
     }
-    return 0;
+}
+
+// Bit 3 of the answer to DLE EOT 1: the printer is off line (cover open, paper out, an error).
+constexpr unsigned char kForaDeLinha = 0x08;
+
+enum class Status { EmLinha, ForaDeLinha, Calada, Fechou, Falha };
+
+// After the status request, until `esperaMs`: the first byte that is a printer status tells;
+// any other byte is skipped. Falha carries the errno in `erro`.
+Status esperarStatus(int fd, int esperaMs, int& erro)
+{
+    const auto limite = Relogio::now() + std::chrono::milliseconds(esperaMs);
+    for (;;) {
+        QByteArray lidos;
+        switch (leAte(fd, limite, erro, &lidos)) {
+        case Leitura::Dados:
+            for (const char c : std::as_const(lidos)) {
+                const auto byte = static_cast<unsigned char>(c);
+                if (EscPosCodificador::ehRespostaDeStatus(byte))
+                    return byte & kForaDeLinha ? Status::ForaDeLinha : Status::EmLinha;
+            }
+            continue;
+        case Leitura::Fechou: return Status::Fechou;
+        case Leitura::Calada: return Status::Calada;
+        case Leitura::Falha: return Status::Falha;
+        }
+    }
+}
+
+// Why a job the status did not confirm failed, in the user's words.
+QString motivoSemConfirmacao(Status status, int erro, int esperaMs)
+{
+    switch (status) {
+    case Status::ForaDeLinha:
+        return QStringLiteral("a impressora está fora de linha (sem papel, tampa aberta ou em erro)");
+    case Status::Calada:
+        return QStringLiteral("a impressora não respondeu ao pedido de situação em %1 s")
+            .arg(br::number(esperaMs / 1000.0, esperaMs % 1000 ? 1 : 0));
+    case Status::Fechou: return QStringLiteral("a impressora encerrou a conexão sem informar sua situação");
+    case Status::EmLinha:
+    case Status::Falha: break;
+    }
+    return descritor::textoDoErro(erro);
 }
 
 }  // namespace
@@ -156,26 +200,26 @@ void PortaTcp::escrever(const QByteArray& dados)
 
 void PortaTcp::concluirTrabalho()
 {
-    if (confirmaPorStatus && !semStatus_ && fd_ >= 0) {
+    if (confirmaPorStatus && fd_ >= 0) {
+        descartarPendente(fd_);
         escrever(QByteArray("\x10\x04\x01", 3));  // DLE EOT 1: printer status
-        const int r = esperarStatus(fd_, esperaStatusMs);
-        semStatus_ = r == 0;
-        if (r > 0) {
-            escreveu_ = false;
-            PortaDescritor::fechar();  // confirmed: nothing more to wait for
-            return;
-        }
-        if (r < 0) {
-            escreveu_ = false;
-            PortaDescritor::fechar();
-            throw EPosPrinterErro(
-                QStringLiteral("A impressora da porta \"%1\" (%2:%3) não confirmou a impressão: %4")
-                    .arg(nome(), host_)
-                    .arg(porta_)
-                    .arg(descritor::textoDoErro(-r)));
-        }
+        int erro = 0;
+        const Status status = esperarStatus(fd_, esperaStatusMs, erro);
+        escreveu_ = false;
+        PortaDescritor::fechar();  // answered or not, nothing more to wait for
+        if (status != Status::EmLinha)
+            throw naoConfirmou(motivoSemConfirmacao(status, erro, esperaStatusMs));
+        return;
     }
     fechar();
+}
+
+EPosPrinterErro PortaTcp::naoConfirmou(const QString& motivo) const
+{
+    return EPosPrinterErro(QStringLiteral("A impressora da porta \"%1\" (%2:%3) não confirmou a impressão: %4")
+                               .arg(nome(), host_)
+                               .arg(porta_)
+                               .arg(motivo));
 }
 
 void PortaTcp::fechar()
@@ -193,11 +237,7 @@ void PortaTcp::fechar()
         erro = esperarFimDaImpressora(fd_, esperaFechamentoMs);
     PortaDescritor::fechar();
     if (erro != 0)
-        throw EPosPrinterErro(
-            QStringLiteral("A impressora da porta \"%1\" (%2:%3) não confirmou a impressão: %4")
-                .arg(nome(), host_)
-                .arg(porta_)
-                .arg(descritor::textoDoErro(erro)));
+        throw naoConfirmou(descritor::textoDoErro(erro));
 }
 
 }  // namespace qvx::escpos

@@ -3,12 +3,16 @@
 // is one connection. An ESC/POS printer confirms the job itself (confirmaPorStatus): at its
 // end the port asks the real-time status (DLE EOT 1), which the printer reads only after
 // every byte before it, and the job ends with the answer, the connection closed at once.
-// Where no answer comes within esperaStatusMs (a printer that cannot tell), or without
-// confirmaPorStatus, the port shuts its sending side and waits, at most esperaFechamentoMs,
-// for the printer to close its own. A printer that resets the connection (or fails it) did
-// not print, and the job raises; one that stays silent counts as printed.
+// Only a status byte (its fixed bits right) that says on line confirms the job; an off-line
+// answer, no answer within esperaStatusMs, a close without an answer, or bytes the printer
+// sent by itself (dropped before the request; anything not a status is skipped) raise, so
+// the caller keeps the job to print again. Without confirmaPorStatus (a text printer) the
+// port shuts its sending side and waits, at most esperaFechamentoMs, for the printer to
+// close its own: a printer that resets the connection (or fails it) did not print, and the
+// job raises; one that stays silent counts as printed.
 
 #include "platform/escpos/descritor.h"
+#include "platform/escpos/pos_erro.h"
 
 namespace qvx::escpos {
 
@@ -33,9 +37,11 @@ public:
     bool confirmaPorStatus = false;  // the printer component sets it for the ESC/POS models
 
 private:
+    // The failure of a job the printer did not confirm, naming the port.
+    EPosPrinterErro naoConfirmou(const QString& motivo) const;
+
     QString host_;
     int porta_;
-    bool semStatus_ = false;  // it did not answer once: its jobs end by the close
     bool escreveu_ = false;   // this connection carried bytes: its end is worth waiting for
 };
 

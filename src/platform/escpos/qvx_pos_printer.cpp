@@ -262,7 +262,9 @@ TQvxPosStatusSet TQvxPosPrinter::LerStatusImpressora()
     const ScopeExit libera([this] { liberarPorta(); });
     abrirPorta();
     for (int n = 1; n <= 4; ++n) {
-        const QByteArray r = perguntar(QByteArray(1, DLE) + EOT + char(n), 1, std::nullopt);
+        QByteArray r = perguntar(QByteArray(1, DLE) + EOT + char(n), 1, std::nullopt);
+        while (!r.isEmpty() && !EscPosCodificador::ehRespostaDeStatus(static_cast<unsigned char>(r[0])))
+            r = porta_->ler(1, kEsperaRespostaMs);  // a byte the printer sent by itself, no answer
         if (r.isEmpty()) {
             status |= stErroLeitura;
             break;

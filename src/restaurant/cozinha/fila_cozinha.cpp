@@ -1,7 +1,6 @@
 #include "restaurant/cozinha/fila_cozinha.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QThread>
 #include <QTimer>
 #include <QUuid>
@@ -9,11 +8,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 
 #include "platform/brformat.h"
 #include "platform/environment.h"
+#include "platform/escpos/pos_erro.h"
 #include "platform/prompt.h"
+#include "platform/report/report_error.h"
 #include "platform/scope_guard.h"
 #include "restaurant/cozinha/rep_impressao_cozinha.h"
 #include "restaurant/fechamento/frm_controle_mesa_relatorios.h"
@@ -38,16 +40,24 @@ const QString kSqlFilaSelecao = QStringLiteral(
     "   and i.ite_013 in (1, 2, 3, 4, 5) and i.ite_008 = 'N' and i.ite_011 = 'S' "
     " order by v.ven_001, i.ite_013");
 
+// A claim of another living pass: its time not over and its server session still there.
+#define QVX_RESERVA_VIVA(t)                                                                      \
+    t "fila_reserva is not null and " t "fila_reserva_ate > clock_timestamp() and fn_fila_sessao_viva(" t \
+      "fila_reserva_pid, " t "fila_reserva_sessao)"
+
 // The rows an order takes: its unprinted live items (queued or not) and its queued rows
-// that are no longer live, locked while they are claimed.
+// that are no longer live, locked while they are claimed, in item order. Nothing when
+// another pass holds a claim on part of it; rows another statement holds at that moment are
+// skipped (the next pass takes them), so the claim never waits on another station.
 const QString kSqlFilaLinhas = QStringLiteral(
-    "select ite_001, ite_013, quantidade_impressao, "
-    "       fila_reserva is not null and fila_reserva_ate > clock_timestamp() "
-    "         and fn_fila_sessao_viva(fila_reserva_pid, fila_reserva_sessao) as reservado "
+    "select ite_001, ite_013, quantidade_impressao "
     "  from vendaitem "
     " where emp_001 = :emp and ven_001 = :venda and ite_013 = any(:setores::integer[]) and ite_008 = 'N' "
-    "   and (sit_001 = 4 or ite_011 = 'S') "
-    " order by ite_001 for update");
+    "   and (sit_001 = 4 or ite_011 = 'S') and not (" QVX_RESERVA_VIVA("") ") "
+    "   and not exists (select 1 from vendaitem o "
+    "                    where o.emp_001 = :emp and o.ven_001 = :venda and o.ite_013 = any(:setores::integer[]) "
+    "                      and o.ite_008 = 'N' and (o.sit_001 = 4 or o.ite_011 = 'S') and " QVX_RESERVA_VIVA("o.") ") "
+    " order by ite_001 for update skip locked");
 
 // The claim names this pass's server session, so a killed station's claim is free at once.
 const QString kSqlFilaReserva = QStringLiteral(
@@ -57,13 +67,27 @@ const QString kSqlFilaReserva = QStringLiteral(
     "       fila_reserva_sessao = (select backend_start from pg_stat_activity where pid = pg_backend_pid()) "
     " where emp_001 = :emp and ven_001 = :venda and ite_001 = any(:itens::integer[])");
 
-// Just before a ticket goes out: the claim is still this pass's (on its current session) for
-// as many rows as it took, or another station has taken it.
+// The statements on this pass's claimed rows after the claim lock them in item order and skip
+// those another statement holds at that moment, so none waits nor deadlocks. Each answers how
+// many rows it changed ("feitas") and how many of the rows named are still this pass's
+// ("nossas").
+#define QVX_NOSSAS_TRAVADAS                                                                        \
+    "with nossas as (select ite_001 from vendaitem "                                               \
+    "                 where emp_001 = :emp and ven_001 = :venda and ite_001 = any(:itens::integer[]) " \
+    "                   and fila_reserva = :token::uuid order by ite_001 for update skip locked), "
+#define QVX_FEITAS_E_NOSSAS                                                                        \
+    "select (select count(*) from feitas) as feitas, "                                             \
+    "       (select count(*) from vendaitem where emp_001 = :emp and ven_001 = :venda "            \
+    "           and ite_001 = any(:itens::integer[]) and fila_reserva = :token::uuid) as nossas"
+
+// Just before a ticket goes out: the claim is taken again on its current session.
 const QString kSqlFilaRetoma = QStringLiteral(
-    "update vendaitem set fila_reserva_ate = clock_timestamp() + make_interval(secs => :segundos), "
+    QVX_NOSSAS_TRAVADAS
+    "feitas as (update vendaitem v set fila_reserva_ate = clock_timestamp() + make_interval(secs => :segundos), "
     "       fila_reserva_pid = pg_backend_pid(), "
     "       fila_reserva_sessao = (select backend_start from pg_stat_activity where pid = pg_backend_pid()) "
-    " where emp_001 = :emp and ven_001 = :venda and ite_001 = any(:itens::integer[]) and fila_reserva = :token::uuid");
+    "  from nossas n where v.emp_001 = :emp and v.ven_001 = :venda and v.ite_001 = n.ite_001 returning 1) "
+    QVX_FEITAS_E_NOSSAS);
 
 const QString kSqlFilaTicket = QStringLiteral(
     "select case v.ven_024 when 'M' then coalesce(m.mes_002, '') when 'D' then 'DELIVERY' "
@@ -117,14 +141,16 @@ const QString kSqlFilaCliente = QStringLiteral(
 // Printed: the rows the ticket read. A row whose quantity grew while the ticket printed
 // keeps the rest to print (and its own queued flag); the others are done.
 const QString kSqlFilaMarca = QStringLiteral(
-    "update vendaitem v "
+    QVX_NOSSAS_TRAVADAS
+    "feitas as (update vendaitem v "
     "   set ite_008 = case when v.quantidade_impressao > t.qtd then 'N' else 'S' end, "
     "       ite_011 = case when v.quantidade_impressao > t.qtd then v.ite_011 else 'N' end, "
     "       quantidade_impressao = case when v.quantidade_impressao > t.qtd "
     "                                   then v.quantidade_impressao - t.qtd else 0 end, "
     "       fila_reserva = null, fila_reserva_ate = null "
-    "  from unnest(:itens::integer[], :quantidades::numeric[]) as t(ite, qtd) "
-    " where v.emp_001 = :emp and v.ven_001 = :venda and v.ite_001 = t.ite and v.fila_reserva = :token::uuid");
+    "  from unnest(:itens::integer[], :quantidades::numeric[]) as t(ite, qtd), nossas n "
+    " where v.emp_001 = :emp and v.ven_001 = :venda and v.ite_001 = t.ite and n.ite_001 = t.ite returning 1) "
+    QVX_FEITAS_E_NOSSAS);
 
 // A claim still this pass's lasts longer; rows that another statement holds at that moment
 // are skipped (the next renewal takes them), so the renewal never waits nor deadlocks.
@@ -132,12 +158,18 @@ const QString kSqlFilaRenova = QStringLiteral(
     "update vendaitem v set fila_reserva_ate = clock_timestamp() + make_interval(secs => :segundos) "
     "  from (select ite_001 from vendaitem "
     "         where emp_001 = :emp and ven_001 = :venda and ite_001 = any(:itens::integer[]) "
-    "           and fila_reserva = :token::uuid for update skip locked) r "
+    "           and fila_reserva = :token::uuid order by ite_001 for update skip locked) r "
     " where v.emp_001 = :emp and v.ven_001 = :venda and v.ite_001 = r.ite_001");
 
 const QString kSqlFilaDevolve = QStringLiteral(
-    "update vendaitem set fila_reserva = null, fila_reserva_ate = null "
-    " where emp_001 = :emp and ven_001 = :venda and ite_001 = any(:itens::integer[]) and fila_reserva = :token::uuid");
+    QVX_NOSSAS_TRAVADAS
+    "feitas as (update vendaitem v set fila_reserva = null, fila_reserva_ate = null "
+    "  from nossas n where v.emp_001 = :emp and v.ven_001 = :venda and v.ite_001 = n.ite_001 returning 1) "
+    QVX_FEITAS_E_NOSSAS);
+
+#undef QVX_RESERVA_VIVA
+#undef QVX_NOSSAS_TRAVADAS
+#undef QVX_FEITAS_E_NOSSAS
 
 QString filaArray(const QList<int>& valores)
 {
@@ -172,15 +204,29 @@ double filaNumero(const db::Result& r, int linha, const char* coluna)
 
 // A claim another station took: this pass sends nothing more of its order.
 struct ReservaPerdida {};
+// Rows of an order that another session kept holding: the order waits for the next pass.
+struct LinhasPresas {};
 
-// What the pass shows goes to the window's thread; the pass waits for it there.
-void naJanela(const std::function<void()>& mostra)
+// A lock conflict the server reported: the order waits for the next pass, no text shown.
+bool conflitoDeTrava(const db::DbError& e)
+{
+    return e.isLockNotAvailable() || e.sqlstate() == QLatin1String("40P01") || e.sqlstate() == QLatin1String("40001");
+}
+
+// A held row is tried again after this pause.
+constexpr std::chrono::milliseconds kPausaLinhaPresa(100);
+constexpr int kTentativasRetoma = 5;
+constexpr int kTentativasMarca = 20;
+
+// What the pass shows goes to the window's thread, where it is shown in turn; the pass goes
+// on without waiting for it.
+void naJanela(std::function<void()> mostra)
 {
     if (!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread()) {
         mostra();
         return;
     }
-    QMetaObject::invokeMethod(QCoreApplication::instance(), mostra, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(mostra), Qt::QueuedConnection);
 }
 
 // Holds back the messages of one pre-bill's print, to show them once for its request; the
@@ -317,7 +363,8 @@ private:
     std::thread thread_;
 };
 
-FilaCozinha::FilaCozinha(db::Connection& conexao) : conexao_(conexao), passe_(&conexao)
+FilaCozinha::FilaCozinha(db::Connection& conexao)
+    : conexao_(conexao), passe_(&conexao), janela_(std::make_unique<QObject>())
 {
     criaImpressora = [] { return std::make_unique<TQvxPosPrinter>(); };
     imprimeRelatorio = [](const report::ReportJob& job, const report::PrintSettings& impressora) {
@@ -325,7 +372,11 @@ FilaCozinha::FilaCozinha(db::Connection& conexao) : conexao_(conexao), passe_(&c
     };
 }
 
-FilaCozinha::~FilaCozinha() = default;
+FilaCozinha::~FilaCozinha()
+{
+    if (threadDoPasse_.joinable())
+        threadDoPasse_.join();
+}
 
 void FilaCozinha::TmImpMobileTimer(QTimer* timer)
 {
@@ -334,57 +385,97 @@ void FilaCozinha::TmImpMobileTimer(QTimer* timer)
     if (!LerBooleanConfig(QStringLiteral("CKIMPRIMEPEDIDOSCOZINHA"), settings::caminhoConfiguracaoTerminal(), false))
         return;
     executando_ = true;
+    timerDoPasse_ = timer;
     if (timer)
         timer->stop();
-    const ScopeExit reinicia([this, timer] {
-        executando_ = false;
-        if (timer)
-            timer->start();
-    });
-    try {
-        if (passeAoLado)
-            ImprimePedidoProducaoAoLado(LerConfigFilaCozinha());
-        else
-            ImprimePedidoProducao();
-        ImprimePrefechamentoMobile();
-        passeEmFalha_ = false;
-    } catch (const std::exception& e) {
-        // The pass stops; what it did not mark stays queued for a later pass.
-        if (passeEmFalha_)
-            return;
-        passeEmFalha_ = true;
-        mostrarErro(QStringLiteral("A impressão dos pedidos foi interrompida; os pedidos continuam na fila.\r\n") +
-                    TextoDoErro(e));
+    if (passeAoLado) {
+        iniciaPasseAoLado();
+        return;
     }
+    try {
+        ImprimePedidoProducao();
+        ImprimePrefechamentoMobile();
+    } catch (...) {
+        erroDoPasse_ = std::current_exception();
+    }
+    concluiPasse();
 }
 
 void FilaCozinha::ImprimePedidoProducao() { ImprimePedidoProducao(LerConfigFilaCozinha()); }
 
-// The window's thread never waits for a printer: the pass runs on a thread of its own, on a
-// connection of its own (opened again when it breaks), while this one serves its events.
-void FilaCozinha::ImprimePedidoProducaoAoLado(const ConfigFilaCozinha& config)
+// The window's thread never waits for a printer nor for the pass: the pass runs on a thread
+// of its own, on a connection of its own (opened again when it breaks), and its end is posted
+// back to the window's thread.
+void FilaCozinha::iniciaPasseAoLado()
 {
-    if (!conexaoPropria_) {
-        auto c = std::make_unique<db::Connection>();
-        c->open(conexao_.settings());
-        conexaoPropria_ = std::move(c);
+    std::optional<ConfigFilaCozinha> config;
+    try {
+        config = LerConfigFilaCozinha();
+        preContasDoPasse_ = montaPreContas();
+    } catch (...) {
+        erroDoPasse_ = std::current_exception();
+        concluiPasse();
+        return;
     }
-    QEventLoop espera;
-    std::exception_ptr erro;
-    std::thread passe([&] {
-        passe_ = conexaoPropria_.get();
+    threadDoPasse_ = std::thread([this, config = *config] {
+        pthread_setname_np(pthread_self(), "fila_cozinha");
         try {
+            if (!conexaoPropria_ || !conexaoPropria_->isOpen()) {
+                auto c = std::make_unique<db::Connection>();
+                c->open(conexao_.settings());
+                conexaoPropria_ = std::move(c);
+            }
+            passe_ = conexaoPropria_.get();
+            const ScopeExit volta([this] { passe_ = &conexao_; });
             ImprimePedidoProducao(config);
+            enviaPreContas(preContasDoPasse_);
         } catch (...) {
-            erro = std::current_exception();
+            erroDoPasse_ = std::current_exception();
         }
-        passe_ = &conexao_;
-        QMetaObject::invokeMethod(&espera, &QEventLoop::quit, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(janela_.get(), [this] { concluiPasse(); }, Qt::QueuedConnection);
     });
-    espera.exec();
-    passe.join();
-    if (erro)
+}
+
+// On the window's thread, once the pass is over: the pre-bills' outcomes written, the timer
+// started again, and only then what the pass has to say (a message box left open holds no
+// pass back).
+void FilaCozinha::concluiPasse()
+{
+    if (threadDoPasse_.joinable())
+        threadDoPasse_.join();
+    const QList<PedidoPreConta> preContas = std::exchange(preContasDoPasse_, {});
+    std::exception_ptr erro = std::exchange(erroDoPasse_, nullptr);
+    QList<MensagemDoPasse> mensagens;
+    try {
+        mensagens = registraPreContas(preContas);
+    } catch (...) {
+        if (!erro)
+            erro = std::current_exception();
+    }
+    if (const std::optional<QString> falha = falhaDoPasse(erro))
+        mensagens.append({*falha, kTituloAtencao, PromptIcon::Erro});
+    executando_ = false;
+    if (timerDoPasse_)
+        timerDoPasse_->start();
+    timerDoPasse_ = nullptr;
+    mostra(mensagens);
+}
+
+// What a pass the database stopped tells, once until a pass runs through again.
+std::optional<QString> FilaCozinha::falhaDoPasse(std::exception_ptr erro)
+{
+    const bool jaDito = std::exchange(passeEmFalha_, erro != nullptr);
+    if (!erro || jaDito)
+        return std::nullopt;
+    QString texto = QStringLiteral("A impressão dos pedidos foi interrompida; os pedidos continuam na fila.");
+    try {
         std::rethrow_exception(erro);
+    } catch (const std::exception& e) {
+        // what it did not mark stays queued for a later pass
+        texto += QStringLiteral("\r\n") + TextoDoErro(e);
+    } catch (...) {
+    }
+    return texto;
 }
 
 void FilaCozinha::ImprimePedidoProducao(const ConfigFilaCozinha& config)
@@ -418,10 +509,20 @@ void FilaCozinha::ImprimePedidoProducao(const ConfigFilaCozinha& config)
             algumLocal = algumLocal || !setoresFalhos.contains(setor);
         if (!algumLocal)
             continue;
-        const std::optional<Reserva> r = reserva(pedido, config);
+        std::optional<Reserva> r;
+        try {
+            r = reserva(pedido, config);
+        } catch (const db::DbError& e) {
+            if (!conflitoDeTrava(e))
+                throw;
+            continue;  // left for the next pass
+        }
         if (!r)
             continue;
-        for (int setor : pedido.setores) {
+        const ScopeExit semRenovar([this, &r] { renovacao_->retira(r->token); });
+        QList<int> pendentes = pedido.setores;
+        while (!pendentes.isEmpty()) {
+            const int setor = pendentes.takeFirst();
             if (setoresFalhos.contains(setor) || !config.locais.contains(setor)) {
                 devolve(pedido, *r, setor);
                 continue;
@@ -429,12 +530,13 @@ void FilaCozinha::ImprimePedidoProducao(const ConfigFilaCozinha& config)
             const LocalFilaCozinha& local = config.locais[setor];
             try {
                 if (!r->ticket.itens.isEmpty())
-                    imprime(*r, local, config, dataHora, [&] {
-                        if (!retoma(pedido, *r, setor))
-                            throw ReservaPerdida();
-                    });
+                    imprime(*r, local, config, dataHora, [&] { retoma(pedido, *r, setor); });
             } catch (const ReservaPerdida&) {
                 break;  // told once; nothing more of this order from here
+            } catch (const LinhasPresas&) {
+                for (int s : QList<int>{setor} + pendentes)
+                    devolve(pedido, *r, s);
+                break;  // the next pass takes it
             } catch (const db::DbError&) {
                 throw;  // the database stopped the pass
             } catch (const std::exception& e) {
@@ -444,12 +546,17 @@ void FilaCozinha::ImprimePedidoProducao(const ConfigFilaCozinha& config)
                 continue;
             }
             locaisEmFalha_.remove(local.nome);
-            if (!marcaImpresso(pedido, *r, setor)) {
+            const Alcance marcado = marcaImpresso(pedido, *r, setor);
+            if (marcado == Alcance::Todas)
+                continue;
+            // taken by another station (told), or a row held past the marking: its claim lapses
+            // and it prints again; the sectors still to print wait for the next pass
+            if (marcado == Alcance::Perdida)
                 perdeuReserva(pedido);
-                break;
-            }
+            for (int s : pendentes)
+                devolve(pedido, *r, s);
+            break;
         }
-        renovacao_->retira(r->token);
     }
 }
 
@@ -462,14 +569,12 @@ std::optional<FilaCozinha::Reserva> FilaCozinha::reserva(const Pedido& pedido, c
     Reserva r;
     QList<int> itens;
     for (int i = 0; i < linhas.rowCount(); ++i) {
-        if (linhas.value(i, linhas.columnIndex(QStringLiteral("reservado"))).toBool())
-            return std::nullopt;  // another pass prints part of it: the next pass takes it
         r.linhas.append({filaInt(linhas, i, "ite_001"), filaInt(linhas, i, "ite_013"),
                          filaNumero(linhas, i, "quantidade_impressao")});
         itens << r.linhas.last().item;
     }
     if (itens.isEmpty())
-        return std::nullopt;
+        return std::nullopt;  // nothing free: another pass prints part of it, or it is held
     r.token = QUuid::createUuid().toString(QUuid::WithoutBraces);
     passe_->exec(kSqlFilaReserva,
                   db::Params(chave)
@@ -561,24 +666,53 @@ void FilaCozinha::imprime(const Reserva& r, const LocalFilaCozinha& local, const
     }
 }
 
-bool FilaCozinha::retoma(const Pedido& pedido, const Reserva& r, int setor)
+QList<int> FilaCozinha::itensDoSetor(const QList<LinhaReservada>& linhas, int setor)
 {
-    // the rows this place's ticket marks (those of a sector printed before are marked already)
     QList<int> itens;
-    for (const LinhaReservada& l : r.linhas)
+    for (const auto& l : linhas)
         if (l.setor == setor)
             itens << l.item;
+    return itens;
+}
+
+FilaCozinha::Alcance FilaCozinha::sobreAsReservadas(const QString& sql, const db::Params& params, int itens,
+                                                     bool liberaLinhas, int tentativas)
+{
+    int restantes = itens;
+    for (int tentativa = 1;; ++tentativa) {
+        const db::Result r = passe_->execPrepared(sql, params);
+        const int feitas = r.value(0, 0).toInt();
+        const int nossas = r.value(0, 1).toInt();
+        if (nossas < (liberaLinhas ? restantes : itens))
+            return Alcance::Perdida;
+        restantes = liberaLinhas ? restantes - feitas : itens - feitas;
+        if (restantes <= 0)
+            return Alcance::Todas;
+        if (tentativa >= tentativas)
+            return Alcance::Presa;
+        std::this_thread::sleep_for(kPausaLinhaPresa);
+    }
+}
+
+void FilaCozinha::retoma(const Pedido& pedido, const Reserva& r, int setor)
+{
+    // the rows this place's ticket marks (those of a sector printed before are marked already)
+    const QList<int> itens = itensDoSetor(r.linhas, setor);
     if (itens.isEmpty())
-        return true;
-    const db::Result feito = passe_->execPrepared(kSqlFilaRetoma, {{QStringLiteral("emp"), RecProj.iEmp},
-                                                                 {QStringLiteral("venda"), pedido.id_venda},
-                                                                 {QStringLiteral("token"), r.token},
-                                                                 {QStringLiteral("segundos"), segundosReserva},
-                                                                 {QStringLiteral("itens"), filaArray(itens)}});
-    if (feito.rowsAffected() == int(itens.size()))
-        return true;
-    perdeuReserva(pedido);
-    return false;
+        return;
+    const Alcance a = sobreAsReservadas(kSqlFilaRetoma,
+                                        {{QStringLiteral("emp"), RecProj.iEmp},
+                                         {QStringLiteral("venda"), pedido.id_venda},
+                                         {QStringLiteral("token"), r.token},
+                                         {QStringLiteral("segundos"), segundosReserva},
+                                         {QStringLiteral("itens"), filaArray(itens)}},
+                                        int(itens.size()), false, kTentativasRetoma);
+    if (a == Alcance::Presa)
+        throw LinhasPresas();
+    if (a == Alcance::Perdida) {
+        perdeuReserva(pedido);
+        throw ReservaPerdida();
+    }
 }
 
 void FilaCozinha::perdeuReserva(const Pedido& pedido)
@@ -605,7 +739,7 @@ TQvxPosPrinter& FilaCozinha::impressoraDo(const LocalFilaCozinha& local)
     return impressora;
 }
 
-bool FilaCozinha::marcaImpresso(const Pedido& pedido, const Reserva& r, int setor)
+FilaCozinha::Alcance FilaCozinha::marcaImpresso(const Pedido& pedido, const Reserva& r, int setor)
 {
     QList<int> itens;
     QList<double> quantidades;
@@ -615,28 +749,28 @@ bool FilaCozinha::marcaImpresso(const Pedido& pedido, const Reserva& r, int seto
             quantidades << l.quantidade;
         }
     if (itens.isEmpty())
-        return true;
-    const db::Result feito =
-        passe_->execPrepared(kSqlFilaMarca, {{QStringLiteral("emp"), RecProj.iEmp},
-                                             {QStringLiteral("venda"), pedido.id_venda},
-                                             {QStringLiteral("token"), r.token},
-                                             {QStringLiteral("itens"), filaArray(itens)},
-                                             {QStringLiteral("quantidades"), filaArrayNumeros(quantidades)}});
-    return feito.rowsAffected() == int(itens.size());
+        return Alcance::Todas;
+    return sobreAsReservadas(kSqlFilaMarca,
+                             {{QStringLiteral("emp"), RecProj.iEmp},
+                              {QStringLiteral("venda"), pedido.id_venda},
+                              {QStringLiteral("token"), r.token},
+                              {QStringLiteral("itens"), filaArray(itens)},
+                              {QStringLiteral("quantidades"), filaArrayNumeros(quantidades)}},
+                             int(itens.size()), true, kTentativasMarca);
 }
 
+// A row still held elsewhere after a few tries keeps the claim until it lapses.
 void FilaCozinha::devolve(const Pedido& pedido, const Reserva& r, int setor)
 {
-    QList<int> itens;
-    for (const LinhaReservada& l : r.linhas)
-        if (l.setor == setor)
-            itens << l.item;
+    const QList<int> itens = itensDoSetor(r.linhas, setor);
     if (itens.isEmpty())
         return;
-    passe_->execPrepared(kSqlFilaDevolve, {{QStringLiteral("emp"), RecProj.iEmp},
-                                    {QStringLiteral("venda"), pedido.id_venda},
-                                    {QStringLiteral("token"), r.token},
-                                    {QStringLiteral("itens"), filaArray(itens)}});
+    sobreAsReservadas(kSqlFilaDevolve,
+                      {{QStringLiteral("emp"), RecProj.iEmp},
+                       {QStringLiteral("venda"), pedido.id_venda},
+                       {QStringLiteral("token"), r.token},
+                       {QStringLiteral("itens"), filaArray(itens)}},
+                      int(itens.size()), true, kTentativasRetoma);
 }
 
 void FilaCozinha::falhou(const LocalFilaCozinha& local, const QString& erro)
@@ -653,61 +787,128 @@ void FilaCozinha::falhou(const LocalFilaCozinha& local, const QString& erro)
 
 void FilaCozinha::ImprimePrefechamentoMobile()
 {
-    const db::Result pedidos = conexao_.exec(
+    QList<PedidoPreConta> pedidos = montaPreContas();
+    enviaPreContas(pedidos);
+    mostra(registraPreContas(pedidos));
+}
+
+// On the window's thread: the requests and their pre-bills made ready. The making's own
+// messages are held, to be shown once for the request, not on every pass.
+QList<FilaCozinha::PedidoPreConta> FilaCozinha::montaPreContas()
+{
+    const db::Result r = conexao_.exec(
         QStringLiteral("select ven_001 as id_venda, prefechamento_mobile_falha is not null as falhou from venda "
                        " where emp_001 = :emp and sit_001 = 21 and imprimir_prefechamento_mobile order by ven_001"),
         {{QStringLiteral("emp"), RecProj.iEmp}});
-    if (pedidos.rowCount() == 0)
-        return;
+    QList<PedidoPreConta> pedidos;
+    if (r.rowCount() == 0)
+        return pedidos;
     std::unique_ptr<TfrmControleMesaRelatorios> relatorios;
-    for (int i = 0; i < pedidos.rowCount(); ++i) {
-        const int venda = filaInt(pedidos, i, "id_venda");
-        const bool jaFalhou = pedidos.value(i, pedidos.columnIndex(QStringLiteral("falhou"))).toBool();
-        // The print's own messages are held: shown once for the request, not on every pass.
-        bool impresso = false;
+    for (int i = 0; i < r.rowCount(); ++i) {
+        PedidoPreConta p;
+        p.id_venda = filaInt(r, i, "id_venda");
+        p.jaFalhou = r.value(i, r.columnIndex(QStringLiteral("falhou"))).toBool();
         auto retido = std::make_unique<PromptRetido>(prompt());
         PromptRetido* mensagens = retido.get();
         std::unique_ptr<Prompt> anterior = setPrompt(std::move(retido));
-        try {
-            if (imprimePreConta) {
-                impresso = imprimePreConta(venda);
-            } else {
-                if (!relatorios)
-                    relatorios = std::make_unique<TfrmControleMesaRelatorios>();
-                impresso = relatorios->ImprimeVenda(venda, false);
-            }
-        } catch (...) {
-            setPrompt(std::move(anterior));
-            throw;
+        const ScopeExit devolvePrompt([&] { setPrompt(std::move(anterior)); });
+        if (montaPreConta) {
+            p.montada = montaPreConta(p.id_venda);
+        } else {
+            if (!relatorios)
+                relatorios = std::make_unique<TfrmControleMesaRelatorios>();
+            p.montada = relatorios->MontaPreConta(p.id_venda);
         }
-        const QList<PromptRetido::Mensagem> retidas = mensagens->mensagens;
-        setPrompt(std::move(anterior));
-        if (impresso) {
+        for (const PromptRetido::Mensagem& m : mensagens->mensagens)
+            p.mensagens.append({m.texto, m.titulo, m.icone});
+        pedidos << std::move(p);
+    }
+    return pedidos;
+}
+
+// Beside the window (or on it, when called there): each pre-bill sent to the cash desk's
+// printer on a component of its own; once that printer failed, the requests after it wait
+// for a later pass with the same reason.
+void FilaCozinha::enviaPreContas(QList<PedidoPreConta>& pedidos)
+{
+    std::unique_ptr<TQvxPosPrinter> impressora;
+    QString falhaDaImpressora;
+    for (PedidoPreConta& p : pedidos) {
+        p.tentada = true;
+        if (!p.montada)
+            continue;
+        if (!falhaDaImpressora.isEmpty()) {
+            p.mensagens.append({falhaDaImpressora, kTituloAtencao, PromptIcon::Erro});
+            continue;
+        }
+        const PreContaMontada& m = *p.montada;
+        try {
+            if (m.lugar.isEmpty()) {
+                imprimeRelatorio(m.pagina, {m.impressora, 1});
+            } else {
+                if (!impressora)
+                    impressora = criaImpressora();
+                if (!impressora->Ativo()) {
+                    const QString erro = CarregaImpressoraPOS(*impressora, m.lugar);
+                    if (!erro.isEmpty())
+                        throw std::runtime_error(erro.toStdString());
+                }
+                impressora->Imprimir(m.texto, false, true, true, 1);
+            }
+            p.impresso = true;
+        } catch (const report::ReportError& e) {
+            falhaDaImpressora = QStringLiteral("Não foi possível imprimir o cupom. Detalhes do erro:\r\n") + e.message();
+        } catch (const escpos::EPosPrinterErro& e) {
+            falhaDaImpressora = QStringLiteral("Erro ao imprimir! Detalhes:\r\n") + e.mensagem();
+        } catch (const std::exception& e) {
+            falhaDaImpressora = QString::fromUtf8(e.what());
+        }
+        if (!p.impresso) {
+            impressora.reset();
+            p.mensagens.append({falhaDaImpressora, kTituloAtencao, PromptIcon::Erro});
+        }
+    }
+}
+
+// On the window's thread: a printed request is cleared and its messages shown; one still
+// unprinted stays asked for, prints once the printer is back, and is told once.
+QList<FilaCozinha::MensagemDoPasse> FilaCozinha::registraPreContas(const QList<PedidoPreConta>& pedidos)
+{
+    QList<MensagemDoPasse> mostrar;
+    for (const PedidoPreConta& p : pedidos) {
+        if (!p.tentada)
+            continue;
+        const db::Params venda{{QStringLiteral("venda"), p.id_venda}, {QStringLiteral("emp"), RecProj.iEmp}};
+        if (p.impresso) {
             conexao_.exec(QStringLiteral("update venda set imprimir_prefechamento_mobile = false, "
                                          "       prefechamento_mobile_falha = null "
                                          " where ven_001 = :venda and emp_001 = :emp"),
-                          {{QStringLiteral("venda"), venda}, {QStringLiteral("emp"), RecProj.iEmp}});
-            for (const PromptRetido::Mensagem& m : retidas)
-                prompt().show(m.texto, m.titulo, m.icone);
+                          venda);
+            mostrar << p.mensagens;
             continue;
         }
-        // Still asked for: it prints once the printer is back; told once.
         QStringList motivo;
-        for (const PromptRetido::Mensagem& m : retidas)
+        for (const MensagemDoPasse& m : p.mensagens)
             motivo << m.texto;
         if (motivo.isEmpty())
             motivo << QStringLiteral("A pré-conta não foi impressa.");
         conexao_.exec(QStringLiteral("update venda set prefechamento_mobile_falha = :motivo "
                                      " where ven_001 = :venda and emp_001 = :emp"),
-                      {{QStringLiteral("motivo"), motivo.join(QStringLiteral("\r\n"))},
-                       {QStringLiteral("venda"), venda},
-                       {QStringLiteral("emp"), RecProj.iEmp}});
-        if (!jaFalhou)
-            avisar(QStringLiteral("A pré-conta pedida pelo celular para a venda %1 não foi impressa; ela será "
-                                  "impressa quando a impressora voltar.\r\n")
-                       .arg(venda) +
-                   motivo.join(QStringLiteral("\r\n")));
+                      db::Params(venda).set(QStringLiteral("motivo"), motivo.join(QStringLiteral("\r\n"))));
+        if (!p.jaFalhou)
+            mostrar.append({QStringLiteral("A pré-conta pedida pelo celular para a venda %1 não foi impressa; ela será "
+                                           "impressa quando a impressora voltar.\r\n")
+                                    .arg(p.id_venda) +
+                                motivo.join(QStringLiteral("\r\n")),
+                            kTituloAtencao, PromptIcon::Aviso});
     }
+    return mostrar;
+}
+
+void FilaCozinha::mostra(const QList<MensagemDoPasse>& mensagens)
+{
+    for (const MensagemDoPasse& m : mensagens)
+        prompt().show(m.texto, m.titulo, m.icone);
 }
 
 }  // namespace qvx::restaurante

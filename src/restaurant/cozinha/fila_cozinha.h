@@ -20,11 +20,18 @@
 // says so once and sends nothing more of that order; the marking checks it marked every
 // claimed row. So only a ticket caught between its bytes and its marking prints twice. An
 // order partly claimed elsewhere waits for the next pass; a failed order gives its claim
-// back.
+// back. No statement of the pass waits on a row lock: each locks the order's rows in item
+// order and skips the rows another session holds at that moment (a station frozen inside
+// its claim holds back that order only); an order whose rows stay held is left, silently,
+// for the next pass.
 //
-// The timer's pass runs beside the window: the production pass on a thread and a database
-// connection of its own, the window's thread serving its events meanwhile (its messages are
-// shown there); the pre-bills, which use the window's forms, run on the window's thread.
+// The timer's pass runs beside the window: the window's thread reads the settings and makes
+// the pre-bills' texts (they use its connection and forms), then the production pass and the
+// sending of the pre-bills run on a thread and a database connection of their own, and the
+// pass's end comes back to the window's thread as an event, where the pre-bills' outcomes are
+// written and the timer is started again. The window's thread never waits for the pass: a
+// modal screen open meanwhile holds nothing; the pass's messages are posted to the window's
+// thread and shown there, the pass going on.
 //
 // A pass that the database stops (a lost connection, a statement refused) ends there: the
 // user is told once until a pass runs through again, the timer starts again and what was
@@ -32,23 +39,29 @@
 //
 // A mobile pre-bill request that cannot be printed (no pre-bill printer, a printer that
 // fails) is marked failed with its reason (venda.prefechamento_mobile_falha) and its message
-// shown once; it stays requested, so it prints once the printer is back.
+// shown once; it stays requested, so it prints once the printer is back. A pre-bill printer
+// that failed is not tried again in the same pass: the requests after it wait with the same
+// reason.
 
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "platform/escpos/qvx_pos_printer.h"
+#include "platform/prompt.h"
 #include "platform/report/report_job.h"
 #include "restaurant/cozinha/ticket_cozinha.h"
+#include "restaurant/fechamento/frm_controle_mesa_relatorios.h"
 #include "shell/db/connection.h"
-
-class QTimer;
 
 namespace qvx::restaurante {
 
@@ -79,30 +92,37 @@ ConfigFilaCozinha LerConfigFilaCozinha();
 class FilaCozinha {
 public:
     explicit FilaCozinha(db::Connection& conexao = db::mainConnection());
+    // Waits for a pass still running beside the window.
     ~FilaCozinha();
     FilaCozinha(const FilaCozinha&) = delete;
     FilaCozinha& operator=(const FilaCozinha&) = delete;
 
     // The timer's entry: nothing unless CKIMPRIMEPEDIDOSCOZINHA; the timer is stopped for
-    // the pass and always started again; a call while a pass runs returns at once.
+    // the pass and always started again at its end; a call while a pass runs returns at
+    // once. Beside the window (passeAoLado) it returns as soon as the pass started.
     void TmImpMobileTimer(QTimer* timer);
+    // Whether a pass started by TmImpMobileTimer has not ended yet (its end not yet handled
+    // on the window's thread).
+    bool passeEmCurso() const { return executando_; }
     void ImprimePedidoProducao();
     void ImprimePedidoProducao(const ConfigFilaCozinha& config);
+    // The pre-bill pass on the calling thread: made, sent and written back.
     void ImprimePrefechamentoMobile();
 
     // How long a claim lasts unless renewed, and how often the living pass renews it.
     int segundosReserva = 30;
     int segundosRenovacao = 10;
-    // The timer's production pass beside the window's thread (off: on it, as a direct call of
+    // The timer's pass beside the window's thread (off: on it, as a direct call of
     // ImprimePedidoProducao is).
     bool passeAoLado = true;
 
-    // Where things go; tests put their own in.
+    // Where things go; tests put their own in. Beside the window they are called on the
+    // pass's thread.
     std::function<std::unique_ptr<TQvxPosPrinter>()> criaImpressora;
     std::function<void(const report::ReportJob&, const report::PrintSettings&)> imprimeRelatorio;
-    // The pre-bill of a sale, true when it was sent; unset, TfrmControleMesaRelatorios's
-    // ImprimeVenda without preview.
-    std::function<bool(int id_venda)> imprimePreConta;
+    // The pre-bill of a sale made ready, on the window's thread; unset,
+    // TfrmControleMesaRelatorios's MontaPreConta.
+    std::function<std::optional<PreContaMontada>(int id_venda)> montaPreConta;
 
 private:
     struct LinhaReservada {
@@ -121,20 +141,52 @@ private:
         QString tipo_venda;
         QList<int> setores;  // the sectors the ticket lists
     };
+    // A message the pass shows on the window's thread once its end has been handled.
+    struct MensagemDoPasse {
+        QString texto, titulo;
+        PromptIcon icone = PromptIcon::Aviso;
+    };
+    // A mobile pre-bill request through one pass: made on the window's thread, sent beside
+    // it, its outcome written back on the window's thread.
+    struct PedidoPreConta {
+        int id_venda = 0;
+        bool jaFalhou = false;  // its failure was told in an earlier pass
+        std::optional<PreContaMontada> montada;
+        bool tentada = false;  // the pass came to it (a pass the database stopped before did not)
+        bool impresso = false;
+        QList<MensagemDoPasse> mensagens;  // what its making and its sending had to say
+    };
+    // How a statement on the claimed rows went: every row reached, a row no longer this
+    // pass's, or rows another session kept holding.
+    enum class Alcance { Todas, Perdida, Presa };
 
+    static QList<int> itensDoSetor(const QList<LinhaReservada>& linhas, int setor);
     std::optional<Reserva> reserva(const Pedido& pedido, const ConfigFilaCozinha& config);
-    void ImprimePedidoProducaoAoLado(const ConfigFilaCozinha& config);
-    // The claim taken again just before a ticket goes out; false when another station has it.
-    bool retoma(const Pedido& pedido, const Reserva& r, int setor);
-    // False when fewer rows than claimed were marked (another station took part of them).
-    bool marcaImpresso(const Pedido& pedido, const Reserva& r, int setor);
+    void iniciaPasseAoLado();
+    void concluiPasse();
+    std::optional<QString> falhaDoPasse(std::exception_ptr erro);
+    // The claim taken again just before a ticket goes out; throws when another station has
+    // it (told) or its rows stay held (left for the next pass).
+    void retoma(const Pedido& pedido, const Reserva& r, int setor);
+    Alcance marcaImpresso(const Pedido& pedido, const Reserva& r, int setor);
     void perdeuReserva(const Pedido& pedido);
     void devolve(const Pedido& pedido, const Reserva& r, int setor);
+    // Runs a statement on this pass's claimed rows (`itens`) until it reached all of them, a
+    // few times while some are held elsewhere; `liberaLinhas` when the rows it reaches leave
+    // the claim.
+    Alcance sobreAsReservadas(const QString& sql, const db::Params& params, int itens, bool liberaLinhas,
+                              int tentativas);
     // `antesDeEnviar` runs before each copy goes out (and throws to send nothing more).
     void imprime(const Reserva& r, const LocalFilaCozinha& local, const ConfigFilaCozinha& config,
                  const QString& data_hora, const std::function<void()>& antesDeEnviar);
     TQvxPosPrinter& impressoraDo(const LocalFilaCozinha& local);
     void falhou(const LocalFilaCozinha& local, const QString& erro);
+
+    QList<PedidoPreConta> montaPreContas();
+    void enviaPreContas(QList<PedidoPreConta>& pedidos);
+    // Writes the outcomes back; what is to be shown for them.
+    QList<MensagemDoPasse> registraPreContas(const QList<PedidoPreConta>& pedidos);
+    static void mostra(const QList<MensagemDoPasse>& mensagens);
 
     db::Connection& conexao_;
     // The production pass's connection: conexao_, or the pass's own beside the window.
@@ -149,6 +201,14 @@ private:
     QSet<QString> locaisEmFalha_;
     // The components of one pass, each place's profile loaded once.
     std::map<QString, std::unique_ptr<TQvxPosPrinter>> impressoras_;
+
+    // The pass beside the window: its thread, what it carries back, the timer to start again
+    // and the window-side object its end is delivered to.
+    std::thread threadDoPasse_;
+    QList<PedidoPreConta> preContasDoPasse_;
+    std::exception_ptr erroDoPasse_;
+    QPointer<QTimer> timerDoPasse_;
+    std::unique_ptr<QObject> janela_;
 };
 
 }  // namespace qvx::restaurante

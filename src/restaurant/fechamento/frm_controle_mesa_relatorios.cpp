@@ -63,23 +63,23 @@ TfrmControleMesaRelatorios::TfrmControleMesaRelatorios()
     impressoraCaixa = LerStringConfig(QStringLiteral("CAMIMPCAIXA"), arquivo, {});
 }
 
-bool TfrmControleMesaRelatorios::ImprimeVenda(int id_venda, bool pre_visualizar)
+std::optional<CupomPOS> TfrmControleMesaRelatorios::cupomDaPreConta(int id_venda, const ConfigContaMesa*& cfg)
 {
     const db::Result r = db::mainConnection().exec(
         QStringLiteral("select sit_001 as status, ven_024 as tipo_venda, imprimir_prefechamento_mobile "
                        "from venda where ven_001 = :venda and emp_001 = :emp"),
         {{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), RecProj.iEmp}});
     if (!r.rowCount())
-        return false;
-    const ConfigContaMesa& cfg = r.text(0, 1) == QLatin1String("M") ? configMesa : configComanda;
+        return std::nullopt;
+    cfg = r.text(0, 1) == QLatin1String("M") ? &configMesa : &configComanda;
     if (r.value(0, 0).toInt() == 21 && !r.value(0, 2).toBool() &&
         !perguntarSimNao(kPerguntaReimprimir, kTituloAtencao))
-        return false;
-    const int taxa = cfg.taxa ? 1 : 0;
+        return std::nullopt;
+    const int taxa = cfg->taxa ? 1 : 0;
     const std::optional<TotaisMesaRep> t =
-        qrVendaMesaRep(id_venda, RecProj.iEmp, cfg.couvert, cfg.couvert_masc, cfg.couvert_fem, taxa);
+        qrVendaMesaRep(id_venda, RecProj.iEmp, cfg->couvert, cfg->couvert_masc, cfg->couvert_fem, taxa);
     if (!t)
-        return false;
+        return std::nullopt;
 
     CupomPOS cupom;
     cupom.empresa = CarregaEmpresaCupomPOS(db::mainConnection(), RecProj.iEmp);
@@ -98,26 +98,63 @@ bool TfrmControleMesaRelatorios::ImprimeVenda(int id_venda, bool pre_visualizar)
     v.valor_pessoa = t->valor_pessoa;
     v.valor_total_venda = t->valor_total_venda;
     v.nro_itens = t->nro_itens;
-    ItensContaCupom(cupom, id_venda, cfg.agrupar_itens, taxa);
+    ItensContaCupom(cupom, id_venda, cfg->agrupar_itens, taxa);
     cupom.pagamentos = qrVendaPagAntecipado(id_venda, taxa, t->total_couvert);
+    return cupom;
+}
 
-    if (modoImpCaixa == 1) {
-        OpcoesCupomPOS opcoes;
-        opcoes.variacao_relatorio = 1;
-        opcoes.mensagem_couvert = RotuloCouvert(cfg.sMensagemCouvert);
-        opcoes.mensagem_final = cfg.sMensagemTxServico;
-        opcoes.Pre_Fechamento = true;
-        return ImprimeCupomPOS(cupom, opcoes, kLugarCaixa, 1, pre_visualizar);
-    }
-    const report::Document doc = RelatorioContaMesa(cupom, {cfg.sMensagemTxServico, cfg.sMensagemCouvert}, true);
+namespace {
+
+OpcoesCupomPOS opcoesPreConta(const ConfigContaMesa& cfg)
+{
+    OpcoesCupomPOS opcoes;
+    opcoes.variacao_relatorio = 1;
+    opcoes.mensagem_couvert = RotuloCouvert(cfg.sMensagemCouvert);
+    opcoes.mensagem_final = cfg.sMensagemTxServico;
+    opcoes.Pre_Fechamento = true;
+    return opcoes;
+}
+
+QString tituloPreConta(const CupomPOS& cupom) { return QStringLiteral("Pré-conta de %1").arg(cupom.venda.descricao_mesa); }
+
+}  // namespace
+
+bool TfrmControleMesaRelatorios::ImprimeVenda(int id_venda, bool pre_visualizar)
+{
+    const ConfigContaMesa* cfg = nullptr;
+    const std::optional<CupomPOS> cupom = cupomDaPreConta(id_venda, cfg);
+    if (!cupom)
+        return false;
+    if (modoImpCaixa == 1)
+        return ImprimeCupomPOS(*cupom, opcoesPreConta(*cfg), kLugarCaixa, 1, pre_visualizar);
+    const report::Document doc = RelatorioContaMesa(*cupom, {cfg->sMensagemTxServico, cfg->sMensagemCouvert}, true);
     if (pre_visualizar) {
         report::ReportJob job(QStringLiteral("Pré-conta"));
         job.add(doc);
         job.preview(nullptr, {impressoraCaixa, 1});
         return false;
     }
-    return imprimePagina(doc, QStringLiteral("Pré-conta de %1").arg(t->descricao_mesa), 1, impressoraCaixa,
-                         imprimeRelatorio);
+    return imprimePagina(doc, tituloPreConta(*cupom), 1, impressoraCaixa, imprimeRelatorio);
+}
+
+std::optional<PreContaMontada> TfrmControleMesaRelatorios::MontaPreConta(int id_venda)
+{
+    const ConfigContaMesa* cfg = nullptr;
+    const std::optional<CupomPOS> cupom = cupomDaPreConta(id_venda, cfg);
+    if (!cupom)
+        return std::nullopt;
+    PreContaMontada p;
+    if (modoImpCaixa == 1) {
+        p.lugar = kLugarCaixa;
+        p.texto = TextoCupomPOSDoLugar(*cupom, opcoesPreConta(*cfg), kLugarCaixa);
+        if (p.texto.isEmpty())
+            return std::nullopt;
+        return p;
+    }
+    p.impressora = impressoraCaixa;
+    p.pagina.setTitle(tituloPreConta(*cupom));
+    p.pagina.add(RelatorioContaMesa(*cupom, {cfg->sMensagemTxServico, cfg->sMensagemCouvert}, true));
+    return p;
 }
 
 CupomPOS MontaCupomContaMesa(const FechamentoContaMesa& f, const QList<CupomPOSPagamento>& pagamentos,

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "platform/report/report_job.h"
 #include "shell/printing/cupom_pos.h"
@@ -30,6 +31,15 @@ struct ConfigContaMesa {
 
 inline const QString kPerguntaReimprimir = QStringLiteral("Esta venda já está fechada, gostaria de reimprimir?");
 
+// A pre-bill made ready to go out from elsewhere: the ESC/POS text for the place `lugar`
+// ("CAIXA"), or, with no place, the page job for the printer `impressora`.
+struct PreContaMontada {
+    QString lugar;
+    QString texto;
+    report::ReportJob pagina;
+    QString impressora;
+};
+
 class TfrmControleMesaRelatorios {
 public:
     // Reads the table and the tab settings of the terminal.
@@ -38,12 +48,19 @@ public:
     // Prints the pre-bill of the sale, or shows it when `pre_visualizar`. A pre-closed sale
     // asks before a reprint unless the mobile client requested it. True when it was sent.
     bool ImprimeVenda(int id_venda, bool pre_visualizar);
+    // The same pre-bill made ready without printing it; nothing when ImprimeVenda would
+    // print nothing.
+    std::optional<PreContaMontada> MontaPreConta(int id_venda);
 
     ConfigContaMesa configMesa;
     ConfigContaMesa configComanda;
     int modoImpCaixa = 0;     // CXMODOIMPCAIXA
     QString impressoraCaixa;  // CAMIMPCAIXA
     ImprimeRelatorioPagina imprimeRelatorio;
+
+private:
+    // The pre-bill's content and the settings of its sale type (`cfg`).
+    std::optional<CupomPOS> cupomDaPreConta(int id_venda, const ConfigContaMesa*& cfg);
 };
 
 // The closing record of the table and tab closing screen, as the receipt prints it.

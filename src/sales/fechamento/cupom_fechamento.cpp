@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/brformat.h"
+#include "platform/escpos/pos_tags.h"
 #include "platform/report/report_fonts.h"
 #include "platform/rounding.h"
 #include "shell/funcao_db.h"
@@ -305,7 +306,8 @@ QString LinhaComanda(int nro_venda) { return QStringLiteral("COMANDA: ") + QStri
 
 QString TextoPainelSenha(const QString& nomeFantasia, int nro_venda)
 {
-    return QStringLiteral("</zera>\r\n</linha_dupla>\r\n</fn></ce><n>") + nomeFantasia + QStringLiteral("\r\n\r\n") +
+    return QStringLiteral("</zera>\r\n</linha_dupla>\r\n</fn></ce><n>") + escpos::escaparTexto(nomeFantasia) +
+           QStringLiteral("\r\n\r\n") +
            QStringLiteral("<e>") + LinhaComanda(nro_venda) + QStringLiteral("\r\n\r\n") +
            QStringLiteral("</n></e></ae></linha_dupla>\r\n</corte_total>");
 }

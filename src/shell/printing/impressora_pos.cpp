@@ -55,11 +55,16 @@ CupomPOSAmbiente AmbienteCupomPOS()
     return {RecProj.sUsuario, RecProj.sInfoDevSistema2, GetFileVersion(QCoreApplication::applicationFilePath())};
 }
 
+QString TextoCupomPOSDoLugar(const CupomPOS& cupom, const OpcoesCupomPOS& opcoes, const QString& impressora)
+{
+    const int colunas = LerIntegerConfig(QStringLiteral("COLUNAS"), CaminhoPerfilImpressora(impressora), 48);
+    return MontaTextoCupomPOS(cupom, opcoes, AmbienteCupomPOS(), colunas);
+}
+
 bool ImprimeCupomPOS(const CupomPOS& cupom, const OpcoesCupomPOS& opcoes, const QString& impressora,
                      int numero_vias, bool pre_visualizar_relatorio)
 {
-    const int colunas = LerIntegerConfig(QStringLiteral("COLUNAS"), CaminhoPerfilImpressora(impressora), 48);
-    const QString texto = MontaTextoCupomPOS(cupom, opcoes, AmbienteCupomPOS(), colunas);
+    const QString texto = TextoCupomPOSDoLugar(cupom, opcoes, impressora);
     if (pre_visualizar_relatorio) {
         TfrmVisualizaRelatorioTexto visualizacao(nullptr, impressora, texto);
         executarModal(visualizacao);

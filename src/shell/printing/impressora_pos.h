@@ -25,6 +25,9 @@ inline bool ConfiguraImpressoraPOS(const QString& nomeImpressora)
     return ConfiguraImpressoraPOS(QvxPosPrinter1(), nomeImpressora);
 }
 
+// The receipt or pre-bill's text in the layout of the place's column count (COLUNAS of its
+// profile, 48 without one).
+QString TextoCupomPOSDoLugar(const CupomPOS& cupom, const OpcoesCupomPOS& opcoes, const QString& impressora);
 // Builds the receipt or pre-bill in the layout of the place's column count (COLUNAS of its
 // profile, 48 without one) and shows it in the preview, or prints `numero_vias` copies at the
 // place. True only when every copy was sent (a preview counts as nothing sent).

@@ -214,6 +214,12 @@ TEST_F(PseudoTerminal, StatusIsReadFromThePrinterAnswers)
     EXPECT_EQ(NomesStatus(status), (QStringList{"stPoucoPapel", "stGavetaAberta"}));
     EXPECT_EQ(lerFd(mestre, 200).toHex(' '), QByteArray("10 04 01 10 04 02 10 04 03 10 04 04"));
 
+    // Bytes the printer sent by itself first (an automatic status block) are no answer.
+    const QByteArray saudacao = QByteArray::fromHex("10 00 00 00") + respostas;
+    ASSERT_EQ(::write(mestre, saudacao.constData(), size_t(saudacao.size())), saudacao.size());
+    EXPECT_EQ(NomesStatus(printer.LerStatusImpressora()), (QStringList{"stPoucoPapel", "stGavetaAberta"}));
+    lerFd(mestre, 200);
+
     // A printer that does not answer.
     EXPECT_EQ(NomesStatus(printer.LerStatusImpressora()), QStringList{"stErroLeitura"});
 }

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "fila_cozinha_fixture.h"
+#include "passe_fila.h"
 #include "shell/mainwindow/frm_menu.h"
 #include "shell/mainwindow/menu_services.h"
 
@@ -47,6 +48,7 @@ protected:
         QEventLoop loop;
         QTimer::singleShot(ms, &loop, &QEventLoop::quit);
         loop.exec();
+        EXPECT_TRUE(esperaFimDoPasse(fila));  // the pass that was running when the time ran out
         EXPECT_TRUE(menu.TmImpMobile->isActive()) << "the timer was started again";
         return passes;
     }

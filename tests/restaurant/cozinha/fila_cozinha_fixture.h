@@ -39,6 +39,18 @@ protected:
         GravaPerfilImpressora(CaminhoPerfilImpressora(lugar), p);
     }
 
+    // An ESC/POS network printer (it confirms each job by its status answer), one connection
+    // per print.
+    static void perfilEscPos(const QString& lugar, const std::string& porta)
+    {
+        PerfilImpressora p;
+        p.MODELO = int(escpos::PosModelo::ppEscPosEpson);
+        p.PORTA = QString::fromStdString(porta);
+        p.COLUNAS = 48;
+        p.CONTROLEPORTA = true;
+        GravaPerfilImpressora(CaminhoPerfilImpressora(lugar), p);
+    }
+
     // The queue tests keep several tables open at once: sale 1 on table 5 (tab 40) as the other
     // restaurant tests have it, each next sale on the next table, one live sale a table.
     static void venda(int id, const QString& tipo)

@@ -312,15 +312,24 @@ TEST_F(FilaCozinhaTeste, MobilePreBillRequests)
     venda(3, QStringLiteral("C"));
     test::execSql(QStringLiteral("update venda set imprimir_prefechamento_mobile = true;"
                                  "update venda set sit_001 = 21 where ven_001 in (2, 3)"));
+    perfil(QStringLiteral("CAIXA"), QString::fromStdString(bar_.nomePorta()));
     FilaCozinha fila(test::testConnection());
     QList<int> pedidas;
     bool falha = true;
-    fila.imprimePreConta = [&](int venda) {
+    fila.montaPreConta = [&](int venda) -> std::optional<restaurante::PreContaMontada> {
         pedidas << venda;
-        return !(falha && venda == 3);
+        if (falha && venda == 3)
+            return std::nullopt;  // nothing to print
+        restaurante::PreContaMontada p;
+        p.lugar = QStringLiteral("CAIXA");
+        p.texto = QStringLiteral("PRE-CONTA %1").arg(venda);
+        return p;
     };
     fila.ImprimePrefechamentoMobile();
     EXPECT_EQ(pedidas, (QList<int>{2, 3}));
+    ASSERT_TRUE(bar_.esperaTrabalhos(1, 2000));
+    ASSERT_EQ(bar().size(), 1);
+    EXPECT_TRUE(bar()[0].contains(QStringLiteral("PRE-CONTA 2"))) << bar()[0].toStdString();
     const QString pendentes = QStringLiteral(
         "select string_agg(ven_001::text, ' ' order by ven_001) from venda where imprimir_prefechamento_mobile");
     EXPECT_EQ(test::texto(pendentes), QStringLiteral("1 3"));  // not pre-closed; a print that failed

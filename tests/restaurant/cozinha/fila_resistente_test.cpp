@@ -16,6 +16,7 @@
 #include "platform/escpos/porta_tcp.h"
 
 #include "fila_cozinha_fixture.h"
+#include "passe_fila.h"
 #include "support/impressora_status.h"
 
 namespace qvx::teste {
@@ -24,28 +25,13 @@ namespace {
 using namespace std::chrono_literals;
 using Impressora = test::ImpressoraStatus;
 
-// The jobs that carried bytes (activating the component opens and closes an empty one).
-std::vector<Impressora::Trabalho> comBytes(const Impressora& impressora)
-{
-    std::vector<Impressora::Trabalho> r;
-    for (const auto& t : impressora.trabalhos())
-        if (!t.bytes.empty())
-            r.push_back(t);
-    return r;
-}
-
 class FilaResistente : public FilaCozinhaTeste {
 protected:
     void SetUp() override
     {
         FilaCozinhaTeste::SetUp();
         configura(QStringLiteral("CKIMPRIMEPEDIDOSCOZINHA"), true);
-        PerfilImpressora p;
-        p.MODELO = int(escpos::PosModelo::ppEscPosEpson);
-        p.PORTA = QString::fromStdString(impressora_.nomePorta());
-        p.COLUNAS = 48;
-        p.CONTROLEPORTA = true;
-        GravaPerfilImpressora(CaminhoPerfilImpressora(QStringLiteral("COZINHA")), p);
+        perfilEscPos(QStringLiteral("COZINHA"), impressora_.nomePorta());
     }
 
     // Another station's claim on a sale's rows, on its own session.
@@ -82,7 +68,7 @@ TEST_F(FilaResistente, EachJobEndsAtThePrintersAnswerAndThePassRunsBesideTheWind
     relogio.start(5);
     QElapsedTimer passe;
     passe.start();
-    fila.TmImpMobileTimer(nullptr);
+    ASSERT_TRUE(passeAteOFim(fila));
     const qint64 ms = passe.elapsed();
 
     EXPECT_EQ(mensagens(), QStringList{});
@@ -94,7 +80,7 @@ TEST_F(FilaResistente, EachJobEndsAtThePrintersAnswerAndThePassRunsBesideTheWind
     // 2 orders of 2 copies: each job ended at the answer, the connection closed at once by
     // the station (the printer never closes first), not 2 s later
     ASSERT_TRUE(impressora_.esperaFechados(5, 2000));
-    const auto trabalhos = comBytes(impressora_);
+    const auto trabalhos = impressora_.comBytes();
     ASSERT_EQ(trabalhos.size(), 4u);
     for (const auto& t : trabalhos) {
         ASSERT_TRUE(t.pedidoStatus && t.fechado);
@@ -104,20 +90,19 @@ TEST_F(FilaResistente, EachJobEndsAtThePrintersAnswerAndThePassRunsBesideTheWind
     EXPECT_LT(ms, 3000) << "four jobs of 150 ms, not four waits for a close";
 }
 
-TEST_F(FilaResistente, APrinterThatResetsOrCannotTellStillLeavesNothingLost)
+TEST_F(FilaResistente, APrinterThatResetsLeavesNothingLost)
 {
     venda(1, QStringLiteral("M"));
     item(1, 1, 1, 2, 2);
     FilaCozinha fila(test::testConnection());
     impressora_.modo(Impressora::Modo::Reinicia);
-    fila.TmImpMobileTimer(nullptr);
+    ASSERT_TRUE(passeAteOFim(fila));
     EXPECT_EQ(mensagens().size(), 1);
     EXPECT_EQ(estado(1), "1:SN:2") << "still queued, as it was";
 
-    // a printer that never answers the status: the job ends by the wait for the close
     prompt_->clear();
-    impressora_.modo(Impressora::Modo::Calada);
-    fila.TmImpMobileTimer(nullptr);
+    impressora_.modo(Impressora::Modo::Responde);
+    ASSERT_TRUE(passeAteOFim(fila));
     EXPECT_EQ(mensagens(), QStringList{});
     EXPECT_EQ(estado(1), "1:NS:0");
 }
@@ -132,18 +117,18 @@ TEST_F(FilaResistente, AKilledStationsClaimIsFreeAtOnceAFrozenOnesWhenItLapses)
         morta.open(test::testDatabaseSettings());
         reservaDeOutra(morta, 1, QStringLiteral("30 seconds"));
     }  // its session ends with it
-    fila.TmImpMobileTimer(nullptr);
+    ASSERT_TRUE(passeAteOFim(fila));
     EXPECT_EQ(estado(1), "1:NS:0") << "printed at once, without waiting 30 s";
-    EXPECT_EQ(comBytes(impressora_).size(), 1u);
+    EXPECT_EQ(impressora_.comBytes().size(), 1u);
 
     item(1, 2, 2, 2, 1);
     db::Connection congelada;  // its session lives on
     congelada.open(test::testDatabaseSettings());
     reservaDeOutra(congelada, 1, QStringLiteral("1 second"));
-    fila.TmImpMobileTimer(nullptr);
+    ASSERT_TRUE(passeAteOFim(fila));
     EXPECT_EQ(estado(1), "1:NS:0 2:SN:1") << "a living claim is left alone";
     QThread::msleep(1100);
-    fila.TmImpMobileTimer(nullptr);
+    ASSERT_TRUE(passeAteOFim(fila));
     EXPECT_EQ(estado(1), "1:NS:0 2:NS:0") << "and taken once it lapsed";
     EXPECT_EQ(mensagens(), QStringList{});
 }
@@ -166,12 +151,7 @@ TEST_F(FilaResistente, AStationWhoseClaimWasTakenSaysSoOnceAndPrintsNothingMoreO
         test::execSql(QStringLiteral("delete from vendaitem; delete from venda;"));
         prompt_->clear();
         Impressora impressora;
-        PerfilImpressora p;
-        p.MODELO = int(escpos::PosModelo::ppEscPosEpson);
-        p.PORTA = QString::fromStdString(impressora.nomePorta());
-        p.COLUNAS = 48;
-        p.CONTROLEPORTA = true;
-        GravaPerfilImpressora(CaminhoPerfilImpressora(QStringLiteral("COZINHA")), p);
+        perfilEscPos(QStringLiteral("COZINHA"), impressora.nomePorta());
         venda(1, QStringLiteral("M"));
         item(1, 1, 1, 2, 1);
         FilaCozinha fila(test::testConnection());
@@ -184,10 +164,10 @@ TEST_F(FilaResistente, AStationWhoseClaimWasTakenSaysSoOnceAndPrintsNothingMoreO
         } else {
             impressora.aoPedirStatus(toma);  // the first copy's bytes are at the printer
         }
-        fila.TmImpMobileTimer(nullptr);
+        ASSERT_TRUE(passeAteOFim(fila));
         EXPECT_EQ(mensagens(), QStringList{aviso});
         impressora.esperaFechados(c.trabalhos + 1, 1000);
-        EXPECT_EQ(comBytes(impressora).size(), c.trabalhos) << "no further copy of an order it lost";
+        EXPECT_EQ(impressora.comBytes().size(), c.trabalhos) << "no further copy of an order it lost";
         EXPECT_EQ(estado(1), "1:SN:1") << "left to the station that holds it";
     }
 }
@@ -197,19 +177,14 @@ TEST_F(FilaResistente, AMobilePreBillWithNoPrinterIsMarkedFailedAndToldOnce)
     test::execSql(QStringLiteral("insert into venda (ven_001, emp_001, ven_024, sit_001, ven_029, ven_025, "
                                  "  imprimir_prefechamento_mobile) values (1, 1, 'M', 21, 12, 5, true)"));
     FilaCozinha fila(test::testConnection());
-    bool impressoraVoltou = false;
-    int impressas = 0;
-    fila.imprimePreConta = [&](int) {
-        if (!impressoraVoltou) {
-            mostrarErro(QStringLiteral("Erro ao iniciar a impressora! Detalhes:\r\nConfiguração do modo ESC/POS da "
-                                       "impressora CAIXA não encontrada!"));
-            return false;
-        }
-        ++impressas;
-        return true;
+    fila.montaPreConta = [](int venda) {
+        restaurante::PreContaMontada p;
+        p.lugar = QStringLiteral("CAIXA");
+        p.texto = QStringLiteral("PRE-CONTA %1\r\n").arg(venda);
+        return p;
     };
     for (int passe = 0; passe < 3; ++passe)
-        fila.TmImpMobileTimer(nullptr);
+        ASSERT_TRUE(passeAteOFim(fila));
     const QStringList m = mensagens();
     ASSERT_EQ(m.size(), 1) << m.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(m[0].startsWith(QStringLiteral("A pré-conta pedida pelo celular para a venda 1 não foi impressa")));
@@ -218,10 +193,12 @@ TEST_F(FilaResistente, AMobilePreBillWithNoPrinterIsMarkedFailedAndToldOnce)
                                          "  (prefechamento_mobile_falha like '%CAIXA não encontrada!%') from venda")),
               "true:true");
 
-    impressoraVoltou = true;
-    fila.TmImpMobileTimer(nullptr);
-    fila.TmImpMobileTimer(nullptr);
-    EXPECT_EQ(impressas, 1);
+    perfilEscPos(QStringLiteral("CAIXA"), impressora_.nomePorta());  // the printer is back
+    ASSERT_TRUE(passeAteOFim(fila));
+    ASSERT_TRUE(passeAteOFim(fila));
+    const auto trabalhos = impressora_.comBytes();
+    ASSERT_EQ(trabalhos.size(), 1u);
+    EXPECT_NE(trabalhos[0].bytes.find("PRE-CONTA 1"), std::string::npos);
     EXPECT_EQ(mensagens(), QStringList{});
     EXPECT_EQ(test::texto(QStringLiteral("select imprimir_prefechamento_mobile || ':' || "
                                          "  (prefechamento_mobile_falha is null) from venda")),
@@ -296,17 +273,23 @@ TEST_F(FilaResistente, AFrozenStationsOrdersArePrintedByAnotherAndOnlyATicketCau
                 semMarca.insert(v);
         congeladasComTicketSemMarca += int(!semMarca.empty());
 
-        // the other station prints the frozen one's orders once its claims lapse, within a minute
+        // the other station prints the frozen one's orders once its claims lapse, within a minute;
+        // an order the frozen one holds inside its claim's transaction (its rows locked) waits
+        // for it, and holds nothing else back
         FilaCozinha fila(test::testConnection());
         fila.segundosReserva = kReserva;
         fila.segundosRenovacao = 1;
+        const QString livresNaFila = QStringLiteral(
+            "select count(*) from (select 1 from vendaitem where ite_008 = 'N' for update skip locked) l");
         const auto inicio = std::chrono::steady_clock::now();
-        while (test::inteiro(QStringLiteral("select count(*) from vendaitem where ite_008 = 'N'")) > 0 &&
-               std::chrono::steady_clock::now() - inicio < 60s) {
+        while (test::inteiro(livresNaFila) > 0 && std::chrono::steady_clock::now() - inicio < 60s) {
             std::this_thread::sleep_for(300ms);
             fila.ImprimePedidoProducao(config);
         }
-        EXPECT_EQ(test::inteiro(QStringLiteral("select count(*) from vendaitem where ite_008 = 'N'")), 0);
+        EXPECT_EQ(test::inteiro(livresNaFila), 0);
+        EXPECT_LE(test::inteiro(QStringLiteral("select count(distinct ven_001) from vendaitem where ite_008 = 'N'")),
+                  1)
+            << "at most the order of the frozen claim";
         const std::set<int> pelaSegunda = vendasImpressas(impressora_, kVendas, jaNaSegunda);
 
         // resumed, the frozen one prints nothing the other printed, but a ticket it had sent
@@ -320,6 +303,7 @@ TEST_F(FilaResistente, AFrozenStationsOrdersArePrintedByAnotherAndOnlyATicketCau
             ::waitpid(estacao, &status, 0);
             ADD_FAILURE() << "the resumed station did not end its pass";
         }
+        EXPECT_EQ(test::inteiro(QStringLiteral("select count(*) from vendaitem where ite_008 = 'N'")), 0);
         std::set<int> pelaPrimeira;
         primeira.esperaFechados(primeira.trabalhos().size(), 2000);
         pelaPrimeira = vendasImpressas(primeira, kVendas);

@@ -1,10 +1,12 @@
-// People's text on the receipt printers: a customer's name, an observation, a product and an
-// address holding the printer's own tags reach the paper as the letters typed, on the kitchen
-// ticket and on the delivery's closing receipt; the bytes are the real ESC/POS encoder's.
+// People's text on the receipt printers: a customer's name, an observation, a product, an
+// address and the company's trade name holding the printer's own tags (or its raw command
+// bytes) reach the paper as the letters typed, on the kitchen ticket, the delivery's closing
+// receipt and the password ticket; the bytes are the real ESC/POS encoder's.
 #include <gtest/gtest.h>
 
 #include "platform/escpos/qvx_pos_printer.h"
 #include "restaurant/cozinha/ticket_cozinha.h"
+#include "sales/fechamento/cupom_fechamento.h"
 #include "shell/printing/texto_cupom_pos.h"
 
 namespace qvx::teste {
@@ -85,6 +87,17 @@ TEST(TextoImpressoPessoas, TheDeliveryReceiptPrintsTagsTypedByPeopleAsText)
                     QStringLiteral("BORDA </linha_dupla>")});
         EXPECT_TRUE(b.contains(QStringLiteral("Entregador: JOAO <e>").toLatin1()));
     }
+}
+
+TEST(TextoImpressoPessoas, ThePasswordTicketPrintsTheTradeNameAsTyped)
+{
+    const QString digitado = QStringLiteral("BAR <qrcode>x</qrcode></corte_total></zera>");
+    // raw commands pasted into the register: a reset, a full cut, a barcode
+    const QString comandos = QStringLiteral("\x1b@\x1dV\x01\x1dk\x02");
+    const QByteArray b = bytes(fechamento::TextoPainelSenha(digitado + comandos + QStringLiteral(" DO ZE"), 15));
+    confere(b, {digitado});
+    EXPECT_TRUE(b.contains("@Vk DO ZE")) << "the letters stay, the control bytes go";
+    EXPECT_TRUE(b.contains("COMANDA: 15"));
 }
 
 }  // namespace

@@ -1,0 +1,435 @@
+// The print station through a whole evening: a modal screen left open over its timer holds
+// no order back (the pass runs on its own thread, its end comes back as an event); a station
+// stopped inside its claim holds back that order only; two stations on the same orders never
+// deadlock; a printer is believed only when its status answer says on line; and a phone's
+// pre-bill to a printer that does not answer never freezes the window.
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
+#include <csignal>
+#include <set>
+#include <pthread.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "fila_cozinha_fixture.h"
+#include "platform/escpos/porta_tcp.h"
+#include "passe_fila.h"
+#include "platform/scope_guard.h"
+#include "support/impressora_status.h"
+
+namespace qvx::teste {
+namespace {
+
+using namespace std::chrono_literals;
+using Impressora = test::ImpressoraStatus;
+
+std::string nomeDaThread()
+{
+    char nome[32] = {};
+    pthread_getname_np(pthread_self(), nome, sizeof nome);
+    return nome;
+}
+
+// Passes every message on to the test's prompt, noting whether the station's pass was over and
+// its timer running again as each came up: a message box left open must hold no pass back.
+class PromptDaEstacao final : public Prompt {
+public:
+    PromptDaEstacao(Prompt& seguinte, std::function<bool()> livre) : seguinte_(seguinte), livre_(std::move(livre)) {}
+    void show(const QString& text, const QString& title, PromptIcon icon) override
+    {
+        livres.push_back(livre_());
+        seguinte_.show(text, title, icon);
+    }
+    PromptAnswer ask(const QString& text, const QString& title, PromptButtons buttons, PromptAnswer padrao,
+                     PromptIcon icon) override
+    {
+        return seguinte_.ask(text, title, buttons, padrao, icon);
+    }
+    std::optional<QString> input(const QString& title, const QString& label, const QString& initial,
+                                 bool secret) override
+    {
+        return seguinte_.input(title, label, initial, secret);
+    }
+    std::vector<bool> livres;
+
+private:
+    Prompt& seguinte_;
+    std::function<bool()> livre_;
+};
+
+class FilaNoiteInteira : public FilaCozinhaTeste {
+protected:
+    void SetUp() override
+    {
+        FilaCozinhaTeste::SetUp();
+        configura(QStringLiteral("CKIMPRIMEPEDIDOSCOZINHA"), true);
+        perfilEscPos(QStringLiteral("COZINHA"), impressora_.nomePorta());
+    }
+
+    // The sale's rows printed: "S" per item, in item order.
+    static QString impressos(int venda)
+    {
+        return test::texto(QStringLiteral("select string_agg(ite_008, '' order by ite_001) from vendaitem "
+                                          "where ven_001 = :v"),
+                           {{QStringLiteral("v"), venda}});
+    }
+    static int naFila() { return test::inteiro(QStringLiteral("select count(*) from vendaitem where ite_008 = 'N'")); }
+
+    Impressora impressora_;
+};
+
+TEST_F(FilaNoiteInteira, AModalScreenOpenAcrossThreeTicksHoldsNoOrderBack)
+{
+    for (int v = 1; v <= 3; ++v)
+        venda(v, QStringLiteral("M"));
+    item(1, 1, 1, 2, 1);               // queued now; the next two while the screen is open
+    impressora_.atrasoResposta(300ms);  // the printer takes a while: the screen opens mid-pass
+    FilaCozinha fila(test::testConnection());
+    QThread* const janela = QThread::currentThread();
+    std::set<std::string> threadsDoPasse;
+    bool passeNaJanela = false;
+    fila.criaImpressora = [&] {
+        threadsDoPasse.insert(nomeDaThread());
+        passeNaJanela = passeNaJanela || QThread::currentThread() == janela;
+        return std::make_unique<TQvxPosPrinter>();
+    };
+    QTimer estacao;  // the station's 15-second timer, its ticks given by hand
+    estacao.setInterval(15000);
+
+    QDialog tela;
+    tela.setModal(true);
+    bool abertaDuranteOPasse = false;
+    int resultado = -1;
+    bool fechada = false;
+    int tique = 1;
+    int reiniciosComATelaAberta = 0;
+    int impressosComATelaAberta = 0;
+    bool roteiroNaJanela = true;
+    QTimer roteiro;  // what happens while the screen is open
+    roteiro.setInterval(10);
+    QObject::connect(&roteiro, &QTimer::timeout, [&] {
+        roteiroNaJanela = roteiroNaJanela && QThread::currentThread() == janela;
+        if (!tela.isVisible() || fila.passeEmCurso())
+            return;
+        reiniciosComATelaAberta += estacao.isActive();  // the pass ended: its timer runs again
+        if (tique == 3) {
+            impressosComATelaAberta = 3 - naFila();
+            tela.done(0);
+            return;
+        }
+        ++tique;
+        item(tique, 1, 1, 2, 1);
+        fila.TmImpMobileTimer(&estacao);
+    });
+    QTimer::singleShot(0, &tela, [&] {
+        abertaDuranteOPasse = fila.passeEmCurso();
+        roteiro.start();
+        resultado = tela.exec();
+        fechada = true;
+    });
+    QTimer limite;  // a screen the pass cannot get past is closed here, and the test fails
+    limite.setSingleShot(true);
+    QObject::connect(&limite, &QTimer::timeout, [&] { tela.done(-1); });
+    limite.start(20000);
+
+    fila.TmImpMobileTimer(&estacao);  // the first tick; the pass starts beside the window
+    EXPECT_TRUE(fila.passeEmCurso()) << "the tick returned at once";
+    EXPECT_FALSE(estacao.isActive()) << "the timer stopped for the pass";
+    while (!fechada)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ASSERT_TRUE(esperaFimDoPasse(fila));
+
+    EXPECT_TRUE(abertaDuranteOPasse);
+    EXPECT_EQ(resultado, 0) << "closed by the script, not by the time limit";
+    EXPECT_EQ(impressosComATelaAberta, 3) << "every order printed while the screen stayed open";
+    EXPECT_EQ(reiniciosComATelaAberta, 3) << "the timer started again at the end of each pass";
+    for (int v = 1; v <= 3; ++v)
+        EXPECT_EQ(estado(v), "1:NS:0") << v;
+    EXPECT_EQ(impressora_.comBytes().size(), 3u);
+    EXPECT_EQ(threadsDoPasse, std::set<std::string>{"fila_cozinha"}) << "the pass's own thread";
+    EXPECT_FALSE(passeNaJanela);
+    EXPECT_NE(nomeDaThread(), "fila_cozinha");
+    EXPECT_TRUE(roteiroNaJanela) << "the screen and the ticks on the window's thread";
+    EXPECT_EQ(mensagens(), QStringList{});
+}
+
+// Another station inside its claim: the rows of sale 1 locked by a transaction it left open,
+// as a station frozen there (or a connection that went quiet) leaves them.
+constexpr const char* kTravaDaOutra =
+    "update vendaitem set fila_reserva = gen_random_uuid(), fila_reserva_ate = clock_timestamp() + interval '30 s' "
+    " where ven_001 = 1";
+
+TEST_F(FilaNoiteInteira, AStationStoppedInsideItsClaimHoldsBackThatOrderOnly)
+{
+    for (const bool processoParado : {false, true}) {
+        SCOPED_TRACE(processoParado ? "a station process stopped (SIGSTOP)" : "a connection left idle in its claim");
+        test::execSql(QStringLiteral("delete from vendaitem; delete from venda;"));
+        for (int v = 1; v <= 5; ++v) {
+            venda(v, QStringLiteral("M"));
+            item(v, 1, 1, 2, 1);
+            item(v, 2, 2, 2, 1);
+        }
+        db::Connection parada;
+        pid_t estacao = -1;
+        const ScopeExit encerra([&] {  // a failed assertion leaves no stopped process behind
+            if (estacao > 0) {
+                ::kill(estacao, SIGKILL);
+                ::waitpid(estacao, nullptr, 0);
+            }
+        });
+        if (processoParado) {
+            int pronto[2];
+            ASSERT_EQ(::pipe(pronto), 0);
+            estacao = ::fork();
+            ASSERT_GE(estacao, 0);
+            if (estacao == 0) {
+                try {
+                    db::Connection c;
+                    c.open(test::testDatabaseSettings());
+                    c.exec(QStringLiteral("begin"));
+                    c.exec(QString::fromLatin1(kTravaDaOutra));
+                    ::write(pronto[1], "x", 1);
+                    ::raise(SIGSTOP);
+                } catch (...) {
+                }
+                ::_exit(0);
+            }
+            char x = 0;
+            ASSERT_EQ(::read(pronto[0], &x, 1), 1);
+            ::close(pronto[0]);
+            ::close(pronto[1]);
+        } else {
+            parada.open(test::testDatabaseSettings());
+            parada.exec(QStringLiteral("begin"));
+            parada.exec(QString::fromLatin1(kTravaDaOutra));
+        }
+
+        FilaCozinha fila(test::testConnection());
+        QElapsedTimer relogio;
+        relogio.start();
+        ASSERT_TRUE(passeAteOFim(fila, nullptr, 15000));
+        EXPECT_LT(relogio.elapsed(), 5000) << "the other orders at once, no wait on the stopped one";
+        EXPECT_EQ(impressos(1), "NN") << "held by the stopped station";
+        for (int v = 2; v <= 5; ++v)
+            EXPECT_EQ(impressos(v), "SS") << v;
+        EXPECT_EQ(mensagens(), QStringList{}) << "no server text";
+
+        // once it is gone, its order prints
+        if (processoParado) {
+            ::kill(estacao, SIGKILL);
+            ::waitpid(estacao, nullptr, 0);
+            estacao = -1;
+            // its session ends when the server notices the connection closed
+            for (int i = 0; i < 100 && test::inteiro(QStringLiteral(
+                                           "select count(*) from pg_stat_activity where state like 'idle in%'")) > 0;
+                 ++i)
+                QThread::msleep(50);
+        } else {
+            parada.exec(QStringLiteral("rollback"));
+        }
+        ASSERT_TRUE(passeAteOFim(fila, nullptr, 15000));
+        EXPECT_EQ(impressos(1), "SS");
+        EXPECT_EQ(impressora_.comBytes().size(), 5u * (processoParado ? 2 : 1));
+    }
+}
+
+TEST_F(FilaNoiteInteira, TwoStationsOnTheSameOrdersNeverDeadlockNorShowTheServersText)
+{
+    perfilEscPos(QStringLiteral("BAR"), impressora_.nomePorta());
+    constexpr int kVendas = 6;
+    for (int rodada = 0; rodada < 3; ++rodada) {
+        SCOPED_TRACE(rodada);
+        test::execSql(QStringLiteral("delete from vendaitem; delete from venda;"));
+        for (int v = 1; v <= kVendas; ++v) {
+            venda(v, QStringLiteral("M"));
+            for (int i = 1; i <= 4; ++i)
+                item(v, i, i, i % 2 ? 2 : 3, 1);  // kitchen and bar rows interleaved
+        }
+        const ConfigFilaCozinha config = restaurante::LerConfigFilaCozinha();
+        std::vector<std::string> erros(2);
+        std::vector<std::thread> estacoes;
+        for (int e = 0; e < 2; ++e)
+            estacoes.emplace_back([&, e] {
+                try {
+                    db::Connection c;
+                    c.open(test::testDatabaseSettings());
+                    FilaCozinha fila(c);
+                    for (int passe = 0; passe < 3; ++passe)
+                        fila.ImprimePedidoProducao(config);
+                } catch (const std::exception& ex) {
+                    erros[size_t(e)] = ex.what();
+                }
+            });
+        for (std::thread& t : estacoes)
+            t.join();
+        QCoreApplication::processEvents();  // the messages the stations posted
+        EXPECT_EQ(erros, (std::vector<std::string>{"", ""}));
+        EXPECT_EQ(mensagens(), QStringList{});
+        EXPECT_EQ(naFila(), 0) << "every order printed by one of them";
+        prompt_->clear();
+    }
+}
+
+TEST_F(FilaNoiteInteira, AnOrderWhoseRowIsHeldElsewhereAtTheSendingWaitsSilentlyForALaterPass)
+{
+    venda(1, QStringLiteral("M"));
+    item(1, 1, 1, 2, 1);
+    item(1, 2, 2, 2, 1);
+    db::Connection outra;
+    outra.open(test::testDatabaseSettings());
+    FilaCozinha fila(test::testConnection());
+    bool travada = false;
+    fila.criaImpressora = [&] {  // claimed, not yet sent: another session takes a row's lock
+        if (!travada) {
+            outra.exec(QStringLiteral("begin"));
+            outra.exec(QStringLiteral("select 1 from vendaitem where ven_001 = 1 and ite_001 = 2 for update"));
+            travada = true;
+        }
+        return std::make_unique<TQvxPosPrinter>();
+    };
+    QElapsedTimer relogio;
+    relogio.start();
+    ASSERT_TRUE(passeAteOFim(fila));
+    EXPECT_LT(relogio.elapsed(), 3000) << "a few short tries, no wait on the lock";
+    EXPECT_EQ(mensagens(), QStringList{}) << "no server text, no message";
+    EXPECT_EQ(impressora_.comBytes().size(), 0u) << "nothing sent of an order it could not take again";
+    EXPECT_EQ(estado(1), "1:SN:1 2:SN:1");
+    EXPECT_EQ(test::inteiro(QStringLiteral("select count(*) from vendaitem where fila_reserva is not null")), 1)
+        << "the claim given back but on the held row";
+
+    outra.exec(QStringLiteral("rollback"));
+    test::execSql(QStringLiteral("update vendaitem set fila_reserva_ate = clock_timestamp() - interval '1 second'"));
+    ASSERT_TRUE(passeAteOFim(fila));
+    EXPECT_EQ(estado(1), "1:NS:0 2:NS:0");
+    EXPECT_EQ(impressora_.comBytes().size(), 1u);
+}
+
+TEST_F(FilaNoiteInteira, OnlyAnOnLineStatusAnswerMarksTheTicketPrinted)
+{
+    struct Caso {
+        const char* nome;
+        Impressora::Modo modo;
+        bool impresso;
+        const char* motivo;  // in the station's message
+    };
+    const Caso casos[] = {
+        {"on line", Impressora::Modo::Responde, true, ""},
+        {"off line", Impressora::Modo::ForaDeLinha, false, "fora de linha"},
+        {"paper out", Impressora::Modo::SemPapel, false, "fora de linha"},
+        {"a greeting on connecting, then nothing", Impressora::Modo::SaudaECala, false, "não respondeu"},
+        {"nothing", Impressora::Modo::Calada, false, "não respondeu"},
+    };
+    FilaCozinha fila(test::testConnection());
+    int v = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        prompt_->clear();
+        impressora_.modo(c.modo);
+        venda(++v, QStringLiteral("M"));
+        item(v, 1, 1, 2, 1);
+        ASSERT_TRUE(passeAteOFim(fila));
+        EXPECT_EQ(estado(v), c.impresso ? "1:NS:0" : "1:SN:1");
+        if (c.impresso) {
+            EXPECT_EQ(mensagens(), QStringList{});
+            continue;
+        }
+        // the printer's name in the message, once while it stays so (shown for off line)
+        const QStringList m = mensagens();
+        ASSERT_EQ(m.size(), 1) << m.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(m[0].startsWith(QStringLiteral("Não foi possível imprimir os pedidos na impressora COZINHA")))
+            << m[0].toStdString();
+        EXPECT_TRUE(m[0].contains(QString::fromStdString(impressora_.nomePorta().substr(4)))) << m[0].toStdString();
+        EXPECT_TRUE(m[0].contains(QString::fromUtf8(c.motivo))) << m[0].toStdString();
+        if (c.modo == Impressora::Modo::ForaDeLinha) {
+            prompt_->clear();
+            ASSERT_TRUE(passeAteOFim(fila));
+            EXPECT_EQ(mensagens(), QStringList{});
+            EXPECT_EQ(estado(v), "1:SN:1");
+        }
+        // back on line: what waited prints (the case's order and those of the cases before)
+        impressora_.modo(Impressora::Modo::Responde);
+        ASSERT_TRUE(passeAteOFim(fila));
+        EXPECT_EQ(naFila(), 0);
+    }
+}
+
+TEST_F(FilaNoiteInteira, APrinterThatNeitherAnswersNorClosesCostsOneWaitAPass)
+{
+    for (int v = 1; v <= 3; ++v) {
+        venda(v, QStringLiteral("M"));
+        item(v, 1, 1, 2, 1);
+    }
+    impressora_.modo(Impressora::Modo::Calada);
+    FilaCozinha fila(test::testConnection());
+    QElapsedTimer relogio;
+    relogio.start();
+    ASSERT_TRUE(passeAteOFim(fila));
+    EXPECT_LT(relogio.elapsed(), escpos::PortaTcp::kEsperaStatusMs + 1500) << "one wait, not one a job";
+    EXPECT_EQ(impressora_.comBytes().size(), 1u) << "the place is not tried again in the same pass";
+    EXPECT_EQ(naFila(), 3);
+}
+
+TEST_F(FilaNoiteInteira, APhonesPreBillToAPrinterThatDoesNotAnswerNeverFreezesTheWindow)
+{
+    for (int v = 1; v <= 3; ++v)
+        test::testConnection().exec(
+            QStringLiteral("insert into venda (ven_001, emp_001, ven_024, sit_001, ven_029, ven_025, "
+                           "  imprimir_prefechamento_mobile) values (:v, 1, 'M', 21, 10 + :v, 4 + :v, true)"),
+            {{QStringLiteral("v"), v}});
+    perfilEscPos(QStringLiteral("CAIXA"), impressora_.nomePorta());
+    impressora_.modo(Impressora::Modo::Calada);
+    FilaCozinha fila(test::testConnection());
+    QThread* const janela = QThread::currentThread();
+    bool montadasNaJanela = true;
+    fila.montaPreConta = [&](int venda) {
+        montadasNaJanela = montadasNaJanela && QThread::currentThread() == janela;
+        restaurante::PreContaMontada p;
+        p.lugar = QStringLiteral("CAIXA");
+        p.texto = QStringLiteral("PRE-CONTA %1\r\n").arg(venda);
+        return p;
+    };
+    QElapsedTimer desde;
+    qint64 maiorIntervalo = 0;
+    QTimer batida;  // the window's thread serving its events during the pass
+    QObject::connect(&batida, &QTimer::timeout, [&] {
+        maiorIntervalo = std::max(maiorIntervalo, desde.restart());
+    });
+    batida.start(5);
+    desde.start();
+    QTimer estacao;
+    estacao.setInterval(15000);
+    auto gravador = std::make_unique<PromptDaEstacao>(
+        *prompt_, [&] { return estacao.isActive() && !fila.passeEmCurso(); });
+    PromptDaEstacao* comoFicou = gravador.get();
+    std::unique_ptr<Prompt> doTeste = setPrompt(std::move(gravador));
+    QElapsedTimer relogio;
+    relogio.start();
+    const bool terminou = passeAteOFim(fila, &estacao);
+    batida.stop();
+    const std::vector<bool> livres = comoFicou->livres;
+    setPrompt(std::move(doTeste));
+    ASSERT_TRUE(terminou);
+
+    EXPECT_EQ(livres, std::vector<bool>(3, true)) << "each message shown with the pass over and its timer running";
+    EXPECT_TRUE(montadasNaJanela) << "the texts made where the window's forms are";
+    EXPECT_LT(maiorIntervalo, 500) << "the window never froze on the printer";
+    EXPECT_LT(relogio.elapsed(), escpos::PortaTcp::kEsperaStatusMs + 1500) << "one wait for the three requests";
+    EXPECT_EQ(impressora_.comBytes().size(), 1u) << "a printer that just failed is not tried again in the same pass";
+    EXPECT_EQ(test::texto(QStringLiteral("select string_agg(ven_001::text, ' ' order by ven_001) from venda "
+                                         " where imprimir_prefechamento_mobile and prefechamento_mobile_falha like "
+                                         "'%não respondeu%'")),
+              "1 2 3")
+        << "still asked for, each with its reason";
+    EXPECT_EQ(mensagens().size(), 3);
+
+    impressora_.modo(Impressora::Modo::Responde);
+    prompt_->clear();
+    ASSERT_TRUE(passeAteOFim(fila));
+    EXPECT_EQ(mensagens(), QStringList{});
+    EXPECT_EQ(test::inteiro(QStringLiteral("select count(*) from venda where imprimir_prefechamento_mobile")), 0);
+}
+
+}  // namespace
+}  // namespace qvx::teste
