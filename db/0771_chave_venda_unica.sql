@@ -6,7 +6,7 @@
 create table if not exists chave_emitida (
   tabela text not null,
   coluna text not null,
-  empresa integer not null,
+  empresa integer not null references empresas (emp_001) on delete cascade,
   ultima integer not null,
   primary key (tabela, coluna, empresa)
 );
