@@ -370,7 +370,7 @@ void TfrmControleMesa::Inserir()
     const bool agrupar = LerConfigMesaBool(ConfigMesa::AgruparItensIguais, tipo);
     if (garcom)
         lancamento_.adiciona(item, agrupar, produto_->ultimo_item);
-    else if (!GravaItemMesa(l.id_venda, item, agrupar))
+    else if (!GravaItemMesa(l.id_venda, item, agrupar, db::mainConnection(), destinoDaLinha(l)))
         return;
     AvisaEsoqueMinimo(item.id_material, tipo, item.quantidade);
     bInsereItem1 = false;
@@ -439,7 +439,7 @@ void TfrmControleMesa::InsereProdutoFracionado()
                                           "emp_001 = :emp"),
                    {}, false, {{QStringLiteral("venda"), l.id_venda}, {QStringLiteral("emp"), RecProj.iEmp}});
         lancamento_.adicionaFracionado(itens, ultimo);
-    } else if (!GravaFracionadoMesa(l.id_venda, itens)) {
+    } else if (!GravaFracionadoMesa(l.id_venda, itens, db::mainConnection(), destinoDaLinha(l))) {
         return;
     }
     bInsereItem1 = false;
@@ -554,9 +554,10 @@ void TfrmControleMesa::EnviarCozinha(bool semPerguntar)
             if (executarModal(escolha) == QDialog::Accepted)
                 CopiaImpressaoCozinhaLancamento(escolha.itens(), lancamento_);
         }
-        const ResultadoEnvioMesa r = GravaLancamentoMesa(venda, lancamento_, resposta == PromptAnswer::Sim);
+        const ResultadoEnvioMesa r =
+            GravaLancamentoMesa(venda, lancamento_, resposta == PromptAnswer::Sim, db::mainConnection(), destinoDaLinha(l));
         if (!r.gravado) {
-            if (r.erro != kVendaEmUsoOutroTerminal && r.erro != kVendaSendoEncerrada)
+            if (!r.erroMostrado)
                 mostrarErro(r.erro);
             return;
         }
@@ -572,7 +573,7 @@ void TfrmControleMesa::EnviarCozinha(bool semPerguntar)
     } else {
         const ResultadoEnvioMesa r = EnfileiraPendentesMesa(venda);
         if (!r.gravado) {
-            if (r.erro != kVendaEmUsoOutroTerminal && r.erro != kVendaSendoEncerrada)
+            if (!r.erroMostrado)
                 mostrarErro(r.erro);
             return;
         }

@@ -352,12 +352,12 @@ TEST_F(NoiteInteira, AnEmptySaleLeftNeverGivesItsNumberAndItsBatchIsRefused)
         mussarela.valor_total = 40;
         lote.itens = {mussarela};
         EXPECT_FALSE(GravaLoteItens(lote));
-        ItemPedidoMesa cafe;
-        cafe.id_material = 4;
-        cafe.quantidade = 1;
-        cafe.valor_unit = 3.33;
-        cafe.valor_total = 3.33;
-        EXPECT_FALSE(GravaItemMesa(primeira, cafe, false, outro_));
+        ItemPedidoMesa esfiha;
+        esfiha.id_material = 3;
+        esfiha.quantidade = 1;
+        esfiha.valor_unit = 20;
+        esfiha.valor_total = 20;
+        EXPECT_FALSE(GravaItemMesa(primeira, esfiha, false, outro_));
     });
     EXPECT_EQ(mensagens(), (QStringList{kVendaNaoAberta, kVendaNaoAberta}));
     EXPECT_EQ(inteiro(QStringLiteral("select count(*) from vendaitem where ven_001 in (%1, %2)").arg(primeira).arg(segunda)),
@@ -376,7 +376,15 @@ TEST_F(NoiteInteira, AnEmptySaleLeftNeverGivesItsNumberAndItsBatchIsRefused)
     i.valor_total = 20;
     lote.itens = {i};
     EXPECT_FALSE(GravaLoteItens(lote));
-    EXPECT_EQ(mensagens(), QStringList{kVendaDestinoAlterada});
+    ItemPedidoMesa cafe;
+    cafe.id_material = 4;
+    cafe.quantidade = 1;
+    cafe.valor_unit = 3.33;
+    cafe.valor_total = 3.33;
+    EXPECT_FALSE(GravaItemMesa(segunda, cafe, false, db::mainConnection(), *lote.destino));
+    EXPECT_FALSE(GravaFracionadoMesa(segunda, {cafe, cafe}, db::mainConnection(), *lote.destino));
+    EXPECT_EQ(mensagens(), (QStringList{kVendaDestinoAlterada, kVendaDestinoAlterada, kVendaDestinoAlterada}));
+    EXPECT_EQ(inteiro(QStringLiteral("select count(*) from vendaitem where ven_001 = %1").arg(segunda)), 0);
     lote.destino = DestinoVenda{QStringLiteral("M"), 6, 0};
     EXPECT_TRUE(GravaLoteItens(lote));
 }
