@@ -52,6 +52,27 @@ QString conta(int venda)
                      .arg(venda));
 }
 
+ItemInserido itemDoLote(int produto, double quantidade, double preco)
+{
+    ItemInserido i;
+    i.nro_item = 1;
+    i.id_material = produto;
+    i.quantidade = quantidade;
+    i.valor_unitario = preco;
+    i.valor_total = quantidade * preco;
+    return i;
+}
+
+ItemPedidoMesa itemDaMesa(int produto, double quantidade, double preco)
+{
+    ItemPedidoMesa i;
+    i.id_material = produto;
+    i.quantidade = quantidade;
+    i.valor_unit = preco;
+    i.valor_total = quantidade * preco;
+    return i;
+}
+
 class NoiteInteira : public ControleMesa {
 protected:
     void SetUp() override
@@ -86,18 +107,7 @@ protected:
     }
 
     // Runs `f` as the other terminal: its own connection is the program's for the while.
-    void noOutroTerminal(const std::function<void()>& f)
-    {
-        db::Connection& principal = db::mainConnection();
-        db::setMainConnection(&outro_);
-        try {
-            f();
-        } catch (...) {
-            db::setMainConnection(&principal);
-            throw;
-        }
-        db::setMainConnection(&principal);
-    }
+    void noOutroTerminal(const std::function<void()>& f) { comoOutroTerminal(outro_, f); }
 
     // The other terminal closes the table's bill, paid in cash, on the non-fiscal route.
     void outroFechaAMesa()
@@ -344,20 +354,9 @@ TEST_F(NoiteInteira, AnEmptySaleLeftNeverGivesItsNumberAndItsBatchIsRefused)
         lote.id_venda = primeira;
         lote.id_garcom = 8;
         lote.destino = DestinoVenda{QStringLiteral("M"), 6, 0};
-        ItemInserido mussarela;
-        mussarela.nro_item = 1;
-        mussarela.id_material = 2;
-        mussarela.quantidade = 2;
-        mussarela.valor_unitario = 20;
-        mussarela.valor_total = 40;
-        lote.itens = {mussarela};
+        lote.itens = {itemDoLote(2, 2, 20)};  // 2 x MUSSARELA
         EXPECT_FALSE(GravaLoteItens(lote));
-        ItemPedidoMesa esfiha;
-        esfiha.id_material = 3;
-        esfiha.quantidade = 1;
-        esfiha.valor_unit = 20;
-        esfiha.valor_total = 20;
-        EXPECT_FALSE(GravaItemMesa(primeira, esfiha, false, outro_));
+        EXPECT_FALSE(GravaItemMesa(primeira, itemDaMesa(3, 1, 20), false, outro_));
     });
     EXPECT_EQ(mensagens(), (QStringList{kVendaNaoAberta, kVendaNaoAberta}));
     EXPECT_EQ(inteiro(QStringLiteral("select count(*) from vendaitem where ven_001 in (%1, %2)").arg(primeira).arg(segunda)),
@@ -368,19 +367,9 @@ TEST_F(NoiteInteira, AnEmptySaleLeftNeverGivesItsNumberAndItsBatchIsRefused)
     LoteItens lote;
     lote.id_venda = segunda;
     lote.destino = DestinoVenda{QStringLiteral("M"), 9, 0};
-    ItemInserido i;
-    i.nro_item = 1;
-    i.id_material = 2;
-    i.quantidade = 1;
-    i.valor_unitario = 20;
-    i.valor_total = 20;
-    lote.itens = {i};
+    lote.itens = {itemDoLote(2, 1, 20)};
     EXPECT_FALSE(GravaLoteItens(lote));
-    ItemPedidoMesa cafe;
-    cafe.id_material = 4;
-    cafe.quantidade = 1;
-    cafe.valor_unit = 3.33;
-    cafe.valor_total = 3.33;
+    const ItemPedidoMesa cafe = itemDaMesa(4, 1, 3.33);
     EXPECT_FALSE(GravaItemMesa(segunda, cafe, false, db::mainConnection(), *lote.destino));
     EXPECT_FALSE(GravaFracionadoMesa(segunda, {cafe, cafe}, db::mainConnection(), *lote.destino));
     EXPECT_EQ(mensagens(), (QStringList{kVendaDestinoAlterada, kVendaDestinoAlterada, kVendaDestinoAlterada}));
