@@ -227,14 +227,27 @@ int NovoNumeroCupom(int id_venda)
     return NovoId(QStringLiteral("venda"), QStringLiteral("numero_cupom"), RecProj.iEmp, QStringLiteral("emp_001"));
 }
 
-bool ExcluiVendaSemItens(int id_venda)
+bool ExcluiVendaSemItens(int id_venda, const QString& condicao, Connection& c)
 {
-    return db::mainConnection()
-               .exec(QStringLiteral("delete from venda v where v.ven_001 = :venda and v.emp_001 = :emp "
-                                    "and not exists (select 1 from vendaitem i "
-                                    "                 where i.ven_001 = v.ven_001 and i.emp_001 = v.emp_001)"),
-                     {{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), RecProj.iEmp}})
-               .rowsAffected() > 0;
+    const Params p{{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), RecProj.iEmp}};
+    try {
+        db::Transaction t(c);
+        // an inserting terminal holds the row (its writer's lock, or a new item's key share)
+        c.exec(QStringLiteral("select 1 from venda where ven_001 = :venda and emp_001 = :emp for update nowait"), p);
+        const int removidas =
+            c.exec(QStringLiteral("delete from venda v where v.ven_001 = :venda and v.emp_001 = :emp "
+                                  "and not exists (select 1 from vendaitem i "
+                                  "                 where i.ven_001 = v.ven_001 and i.emp_001 = v.emp_001)") +
+                       (condicao.isEmpty() ? QString() : QStringLiteral(" and ") + condicao),
+                   p)
+                .rowsAffected();
+        t.commit();
+        return removidas > 0;
+    } catch (const db::DbError& e) {
+        if (e.isLockNotAvailable() || e.isForeignKeyViolation())
+            return false;
+        throw;
+    }
 }
 
 }  // namespace qvx

@@ -136,8 +136,10 @@ double PercentualDescontoVenda(double ven_007, double ven_009);
 // Gives the sale the company's next receipt number (1 for its first) and returns it.
 int NovoNumeroCupom(int id_venda);
 
-// Deletes the sale when it has no item row at all; true when it was deleted. A sale with
-// items is cancelled instead (CancelaVenda).
-bool ExcluiVendaSemItens(int id_venda);
+// Deletes the sale when it has no item row at all and `condicao` (SQL of the program over the
+// sale `v`, empty: none) holds; true when it was deleted. A sale with items is cancelled
+// instead (CancelaVenda). Never waits: a sale another terminal holds (it is writing its first
+// item) or that got an item meanwhile stays, and false comes back without a message.
+bool ExcluiVendaSemItens(int id_venda, const QString& condicao = {}, db::Connection& conexao = db::mainConnection());
 
 }  // namespace qvx

@@ -238,27 +238,10 @@ bool CancelaVendaMesa(int id_venda, const std::function<bool(int& idUsuario)>& g
 
 bool DescartaVendaAbertaVazia(int id_venda, db::Connection& c)
 {
-    const db::Params p{{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), RecProj.iEmp}};
-    try {
-        db::Transaction t(c);
-        // an inserting terminal holds the row (its writer's lock, or the key share of a new
-        // item): the sale is being filled and stays
-        c.exec(QStringLiteral("select 1 from venda where ven_001 = :venda and emp_001 = :emp for update nowait"), p);
-        const int removidas =
-            c.exec(QStringLiteral("delete from venda v where v.ven_001 = :venda and v.emp_001 = :emp and v.sit_001 = 8 "
-                                  "and not exists (select 1 from vendaitem i where i.ven_001 = v.ven_001 "
-                                  "  and i.emp_001 = v.emp_001) "
-                                  "and not exists (select 1 from venda_pag_antecipado a where a.id_venda = v.ven_001 "
-                                  "  and a.id_empresa = v.emp_001)"),
-                   p)
-                .rowsAffected();
-        t.commit();
-        return removidas > 0;
-    } catch (const db::DbError& e) {
-        if (e.isLockNotAvailable() || e.isForeignKeyViolation())
-            return false;
-        throw;
-    }
+    return ExcluiVendaSemItens(id_venda,
+                               QStringLiteral("v.sit_001 = 8 and not exists (select 1 from venda_pag_antecipado a "
+                                              "  where a.id_venda = v.ven_001 and a.id_empresa = v.emp_001)"),
+                               c);
 }
 
 }  // namespace qvx::restaurante
