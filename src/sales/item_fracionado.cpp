@@ -24,7 +24,8 @@ QString verificaParte(const ParteItemFracionado& parte,
 
 int InsereItemFracionado(int id_venda, const QList<ParteItemFracionado>& partes,
                          const std::function<QString(const ParteItemFracionado&)>& verifica,
-                         const std::function<void(const ParteItemFracionado&, NovoItemVenda&)>& ajusta)
+                         const std::function<void(const ParteItemFracionado&, NovoItemVenda&)>& ajusta,
+                         const QString& textoNaoAberta)
 {
     for (const ParteItemFracionado& parte : partes) {
         const QString erro = verificaParte(parte, verifica);
@@ -34,7 +35,7 @@ int InsereItemFracionado(int id_venda, const QList<ParteItemFracionado>& partes,
         }
     }
     int grupo = 0;
-    GravaComVendaTravada(id_venda, [&] {
+    const std::optional<QString> recusa = GravaComVendaTravadaOuRecusa(id_venda, [&] {
         const db::Result r = db::mainConnection().exec(
             QStringLiteral("select coalesce(max(ite_001), 0) from vendaitem where ven_001 = :venda and emp_001 = :emp"),
             {{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), RecProj.iEmp}});
@@ -58,6 +59,10 @@ int InsereItemFracionado(int id_venda, const QList<ParteItemFracionado>& partes,
             InsereItemVenda(item);
         }
     });
+    if (recusa) {
+        avisar(*recusa == kVendaNaoAberta ? textoNaoAberta : *recusa);
+        return 0;
+    }
     return grupo;
 }
 

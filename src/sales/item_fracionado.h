@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "sales/servicos_restaurante.h"
+#include "sales/venda.h"
 #include "sales/venda_item.h"
 
 namespace qvx {
@@ -20,9 +21,12 @@ inline const QString kObservacaoItemLonga =
 // Under the sale's lock, the group is the sale's highest item_fracionado plus one and each
 // item number the sale's highest ite_001 plus the part's nro_item; all parts are written in
 // one transaction. `ajusta`, when given, changes each part's row before it is written (the
-// counter's promotion). Returns the group, 0 when nothing was written.
+// counter's promotion). Returns the group, 0 when nothing was written. A sale no longer open
+// is refused with `textoNaoAberta` (the screen's own wording), another terminal's hold with its
+// message.
 int InsereItemFracionado(int id_venda, const QList<ParteItemFracionado>& partes,
                          const std::function<QString(const ParteItemFracionado&)>& verifica,
-                         const std::function<void(const ParteItemFracionado&, NovoItemVenda&)>& ajusta = {});
+                         const std::function<void(const ParteItemFracionado&, NovoItemVenda&)>& ajusta = {},
+                         const QString& textoNaoAberta = kVendaNaoAberta);
 
 }  // namespace qvx

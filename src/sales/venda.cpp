@@ -100,19 +100,42 @@ int NovoNumeroEntregaCaixa(int id_caixa, db::Connection& c)
         .toInt();
 }
 
-bool TravaEscritaVenda(int id_venda, Connection& c)
+std::optional<QString> RecusaEscritaVenda(int id_venda, Connection& c)
 {
-    return c
-        .execPrepared(QStringLiteral("select fn_trava_escrita_venda(:venda, :emp)"),
-                      {{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), RecProj.iEmp}})
-        .value(0, 0)
-        .toBool();
+    switch (c.execPrepared(QStringLiteral("select fn_recusa_escrita_venda(:venda, :emp)"),
+                           {{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), RecProj.iEmp}})
+                .value(0, 0)
+                .toInt()) {
+    case 0: return std::nullopt;
+    case 1: return kVendaSendoEncerrada;
+    default: return kVendaNaoAberta;
+    }
 }
+
+bool TravaEscritaVenda(int id_venda, Connection& c) { return !RecusaEscritaVenda(id_venda, c); }
 
 void ExigeEscritaVenda(int id_venda, Connection& c)
 {
-    if (!TravaEscritaVenda(id_venda, c))
-        throw VendaSendoEncerrada();
+    if (const std::optional<QString> recusa = RecusaEscritaVenda(id_venda, c)) {
+        if (*recusa == kVendaSendoEncerrada)
+            throw VendaSendoEncerrada();
+        throw VendaNaoAberta();
+    }
+}
+
+bool VendaAbertaDoDestino(int id_venda, const DestinoVenda& destino, Connection& c)
+{
+    const bool mesa = destino.tipo != QLatin1String("C");
+    return c
+               .exec(QStringLiteral("select 1 from venda where ven_001 = :venda and emp_001 = :emp "
+                                    "  and sit_001 in (8, 21) and ven_024 = :tipo and ") +
+                         (mesa ? QStringLiteral("ven_025 = :mesa") : QStringLiteral("ven_026 = :comanda")),
+                     {{QStringLiteral("venda"), id_venda},
+                      {QStringLiteral("emp"), RecProj.iEmp},
+                      {QStringLiteral("tipo"), mesa ? QStringLiteral("M") : QStringLiteral("C")},
+                      {QStringLiteral("mesa"), destino.id_mesa},
+                      {QStringLiteral("comanda"), destino.comanda}})
+               .rowCount() > 0;
 }
 
 std::optional<QString> GravaComVendaTravadaOuRecusa(int id_venda, const std::function<void()>& gravar, Connection& c)
@@ -127,9 +150,9 @@ std::optional<QString> GravaComVendaTravadaOuRecusa(int id_venda, const std::fun
         t.rollback();
         return kVendaEmUsoOutroTerminal;
     }
-    if (!TravaEscritaVenda(id_venda, c)) {
+    if (const std::optional<QString> recusa = RecusaEscritaVenda(id_venda, c)) {
         t.rollback();
-        return kVendaSendoEncerrada;
+        return recusa;
     }
     gravar();
     t.commit();
@@ -204,14 +227,27 @@ int NovoNumeroCupom(int id_venda)
     return NovoId(QStringLiteral("venda"), QStringLiteral("numero_cupom"), RecProj.iEmp, QStringLiteral("emp_001"));
 }
 
-bool ExcluiVendaSemItens(int id_venda)
+bool ExcluiVendaSemItens(int id_venda, const QString& condicao, Connection& c)
 {
-    return db::mainConnection()
-               .exec(QStringLiteral("delete from venda v where v.ven_001 = :venda and v.emp_001 = :emp "
-                                    "and not exists (select 1 from vendaitem i "
-                                    "                 where i.ven_001 = v.ven_001 and i.emp_001 = v.emp_001)"),
-                     {{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), RecProj.iEmp}})
-               .rowsAffected() > 0;
+    const Params p{{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), RecProj.iEmp}};
+    try {
+        db::Transaction t(c);
+        // an inserting terminal holds the row (its writer's lock, or a new item's key share)
+        c.exec(QStringLiteral("select 1 from venda where ven_001 = :venda and emp_001 = :emp for update nowait"), p);
+        const int removidas =
+            c.exec(QStringLiteral("delete from venda v where v.ven_001 = :venda and v.emp_001 = :emp "
+                                  "and not exists (select 1 from vendaitem i "
+                                  "                 where i.ven_001 = v.ven_001 and i.emp_001 = v.emp_001)") +
+                       (condicao.isEmpty() ? QString() : QStringLiteral(" and ") + condicao),
+                   p)
+                .rowsAffected();
+        t.commit();
+        return removidas > 0;
+    } catch (const db::DbError& e) {
+        if (e.isLockNotAvailable() || e.isForeignKeyViolation())
+            return false;
+        throw;
+    }
 }
 
 }  // namespace qvx

@@ -52,27 +52,62 @@ inline const QString kVendaEmUsoOutroTerminal =
 
 inline const QString kVendaSendoEncerrada = QStringLiteral("Esta venda está sendo encerrada em outro terminal.");
 
-// A writer's hold on the sale against its closing, taken after the writer's lock of the sale
-// row and inside its transaction, till that ends: the sale's closing lock in shared mode,
-// without waiting (writers do not exclude one another; a closing holds it alone). False,
-// and nothing may be written, when a closing holds it or a closing is recorded for the sale
-// while it is open. Every routine that writes an open sale's items or payments calls it for
-// each sale it touches.
+inline const QString kVendaNaoAberta = QStringLiteral("A venda não está aberta!");
+
+// Why nothing may be written into the sale's content (its items, add-ons, payments), taken
+// after the writer's lock of the sale row and inside its transaction: the writer's hold
+// against its closing, the sale's closing lock in shared mode without waiting, till the
+// transaction ends (writers do not exclude one another; a closing holds it alone).
+// kVendaSendoEncerrada when a closing holds it or a closing is recorded for the sale while
+// it is open; kVendaNaoAberta when the sale is no longer open (closed, cancelled, gone);
+// nothing when the writer may write. Every routine that writes a sale's items or payments
+// calls it, or one of the routines below, for each sale it touches.
+std::optional<QString> RecusaEscritaVenda(int id_venda, db::Connection& conexao = db::mainConnection());
+
+// RecusaEscritaVenda as a yes or no: true when the writer may write.
 bool TravaEscritaVenda(int id_venda, db::Connection& conexao = db::mainConnection());
 
-// Thrown by ExigeEscritaVenda: kVendaSendoEncerrada.
-class VendaSendoEncerrada : public std::runtime_error {
+// A writer's refusal (RecusaEscritaVenda), its text the one shown.
+class EscritaVendaRecusada : public std::runtime_error {
 public:
-    VendaSendoEncerrada() : std::runtime_error(kVendaSendoEncerrada.toStdString()) {}
+    explicit EscritaVendaRecusada(const QString& texto) : std::runtime_error(texto.toStdString()) {}
+    QString texto() const { return QString::fromStdString(what()); }
 };
 
-// TravaEscritaVenda, throwing VendaSendoEncerrada when refused.
+// A closing holds the sale: kVendaSendoEncerrada.
+class VendaSendoEncerrada : public EscritaVendaRecusada {
+public:
+    VendaSendoEncerrada() : EscritaVendaRecusada(kVendaSendoEncerrada) {}
+};
+
+// The sale is no longer open: kVendaNaoAberta.
+class VendaNaoAberta : public EscritaVendaRecusada {
+public:
+    VendaNaoAberta() : EscritaVendaRecusada(kVendaNaoAberta) {}
+};
+
+// RecusaEscritaVenda, throwing VendaSendoEncerrada or VendaNaoAberta when refused.
 void ExigeEscritaVenda(int id_venda, db::Connection& conexao = db::mainConnection());
 
+// The table or tab a screen or a waiter's batch meant a sale for: a table by its id
+// (ven_025), a tab by its number (ven_026).
+struct DestinoVenda {
+    QString tipo;  // "M" or "C"
+    int id_mesa = 0;
+    int comanda = 0;
+};
+
+// The sale is still the open sale (8 or 21) of that table or tab: not closed, moved, joined
+// into another, nor deleted and its number given to another table meanwhile.
+bool VendaAbertaDoDestino(int id_venda, const DestinoVenda& destino, db::Connection& conexao = db::mainConnection());
+
+inline const QString kVendaDestinoAlterada =
+    QStringLiteral("A venda desta mesa foi alterada em outro terminal. Nada foi alterado.");
+
 // Runs `gravar` in one transaction that holds the sale row's lock and the writer's hold
-// against its closing (TravaEscritaVenda). When another terminal holds the row, says
-// kVendaEmUsoOutroTerminal; when a closing holds the sale, kVendaSendoEncerrada; either way
-// returns false with nothing written.
+// against its closing (RecusaEscritaVenda). When another terminal holds the row, says
+// kVendaEmUsoOutroTerminal; else the refusal's text (a closing holds it, the sale is no
+// longer open); either way returns false with nothing written.
 bool GravaComVendaTravada(int id_venda, const std::function<void()>& gravar,
                           db::Connection& conexao = db::mainConnection());
 
@@ -101,8 +136,10 @@ double PercentualDescontoVenda(double ven_007, double ven_009);
 // Gives the sale the company's next receipt number (1 for its first) and returns it.
 int NovoNumeroCupom(int id_venda);
 
-// Deletes the sale when it has no item row at all; true when it was deleted. A sale with
-// items is cancelled instead (CancelaVenda).
-bool ExcluiVendaSemItens(int id_venda);
+// Deletes the sale when it has no item row at all and `condicao` (SQL of the program over the
+// sale `v`, empty: none) holds; true when it was deleted. A sale with items is cancelled
+// instead (CancelaVenda). Never waits: a sale another terminal holds (it is writing its first
+// item) or that got an item meanwhile stays, and false comes back without a message.
+bool ExcluiVendaSemItens(int id_venda, const QString& condicao = {}, db::Connection& conexao = db::mainConnection());
 
 }  // namespace qvx

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
 #include "support/dados_negocio.h"
@@ -73,6 +75,20 @@ protected:
         return test::texto(QStringLiteral(
             "select coalesce(string_agg(id_vendaitem || ':' || id_opcional, ' ' order by id_vendaitem, id_opcional), "
             "  '') from vendaitemopcional"));
+    }
+
+    // Runs `f` as another terminal: `outro`, its own connection, is the program's for the while.
+    static void comoOutroTerminal(db::Connection& outro, const std::function<void()>& f)
+    {
+        db::Connection& principal = db::mainConnection();
+        db::setMainConnection(&outro);
+        try {
+            f();
+        } catch (...) {
+            db::setMainConnection(&principal);
+            throw;
+        }
+        db::setMainConnection(&principal);
     }
 
     QStringList mensagens()

@@ -10,13 +10,19 @@ namespace {
 
 db::Connection& conexao() { return db::mainConnection(); }
 
+// A free table `m`: in state 4 (a reservation sets 19) and no live sale of it: open,
+// pre-closed, reserved, or closed and awaiting cleaning. An opened table keeps state 4.
+const QString kCondicaoMesaLivre = QStringLiteral(
+    "m.sit_001 = 4 and not exists (select 1 from venda v where v.emp_001 = m.emp_001 and v.ven_025 = m.mes_001 "
+    "  and v.ven_024 = 'M' and (v.sit_001 in (0, 8, 15, 19, 21) or (v.sit_001 = 1 and v.ven_015 = 1)))");
+
 }  // namespace
 
 std::optional<int> mesaLivreNaFaixa(const FaixaMesas& faixa)
 {
     const db::Result r = conexao().exec(
-        QStringLiteral("select mes_003 from mesa where emp_001=:emp_001 and sit_001=4 and mes_003>=:inicial and "
-                       "mes_003<=:final"),
+        QStringLiteral("select m.mes_003 from mesa m where m.emp_001=:emp_001 and m.mes_003>=:inicial and "
+                       "m.mes_003<=:final and ") + kCondicaoMesaLivre,
         {{QStringLiteral("emp_001"), RecProj.iEmp},
          {QStringLiteral("inicial"), faixa.inicial},
          {QStringLiteral("final"), faixa.final}});
@@ -52,8 +58,20 @@ void criaMesas(const QString& prefixo, const FaixaMesas& faixa, int idAmbiente)
 
 int excluiMesasLivres()
 {
-    return ExecutaComandoSQL(QStringLiteral("delete from mesa where emp_001=:emp_001 and sit_001=4"),
-                             Params{{QStringLiteral("emp_001"), RecProj.iEmp}});
+    const Params empresa{{QStringLiteral("emp_001"), RecProj.iEmp}};
+    db::Transaction transacao(conexao());
+    // The tables locked first, as the opening of a table locks its row (AbreVendaMesa): an
+    // opening under way ends before, and its sale is seen by the delete's own statement; one
+    // that comes later waits and finds its table gone.
+    conexao().exec(QStringLiteral("select mes_001 from mesa where emp_001=:emp_001 and sit_001=4 "
+                                  "order by mes_001 for update"),
+                   empresa);
+    const int excluidas =
+        conexao()
+            .exec(QStringLiteral("delete from mesa m where m.emp_001=:emp_001 and ") + kCondicaoMesaLivre, empresa)
+            .rowsAffected();
+    transacao.commit();
+    return excluidas;
 }
 
 std::optional<RecusaFaixas> validaFaixas(const FaixasAmbientes& faixas)

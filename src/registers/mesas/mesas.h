@@ -25,7 +25,9 @@ std::optional<int> mesaLivreNaFaixa(const FaixaMesas& faixa);
 // company's next id under the key lock, so two terminals never take the same.
 void criaMesas(const QString& prefixo, const FaixaMesas& faixa, int idAmbiente);
 
-// Deletes the company's free tables; the others stay. Returns how many went.
+// Deletes the company's free tables (state 4 and no live sale: open, pre-closed, reserved or
+// awaiting cleaning); the others stay, and with them their bills. Under the tables' row
+// locks, which an opening takes too. Returns how many went.
 int excluiMesasLivres();
 
 // Why a set of environment ranges is refused, and the environment (0 to 3) whose first

@@ -23,6 +23,7 @@
 #include "registers/clientes/frm_detalhe_cliente.h"
 #include "restaurant/entrega/frm_controle_delivery_entregador.h"
 #include "restaurant/entrega/frm_controle_delivery_fechamento.h"
+#include "sales/tela_venda/grade_itens.h"
 #include "shell/db/connection.h"
 #include "shell/forms/frm_busca_registro.h"
 #include "shell/modal_dialog.h"
@@ -48,6 +49,9 @@ enum ColunaPainel {
 const char* const kPainelTitulos[cpColunas] = {"Venda",       "Cliente",     "Data",    "Hora Pedido", "T. de Pedido",
                                                "T. de Pedido", "Entregador", "Hora Saída", "Balcão",   "Valor",
                                                "Data",        "Horário",     "Observação", "BAIRRO"};
+
+// The characters of a customer's name the board shows at the least.
+constexpr int kCaracteresNomePainel = 22;
 
 QList<int> painelColunasDaSituacao(int situacao)
 {
@@ -90,6 +94,7 @@ TfrmControleDelivery::TfrmControleDelivery(QWidget* owner) : QDialog(owner)
     setWindowTitle(QStringLiteral("Controle de Delivery"));
     setObjectName(QStringLiteral("TfrmControleDelivery"));
     resize(1000, 700);
+    setWindowState(windowState() | Qt::WindowMaximized);
     auto* principal = new QHBoxLayout(this);
 
     // left: the customer who calls
@@ -133,19 +138,22 @@ TfrmControleDelivery::TfrmControleDelivery(QWidget* owner) : QDialog(owner)
     btEditarCliente = new QPushButton(QStringLiteral("EDITAR CLIENTE (F4)"), this);
     btConsultarFrete = new QPushButton(QStringLiteral("CONSULTAR FRETE (F1)"), this);
     btSair = new QPushButton(QStringLiteral("SAIR (F9)"), this);
+    // one above the other: the customer search stays narrow and the orders' grid gets the room
     botoesCliente->addWidget(btNovoCliente, 0, 0);
-    botoesCliente->addWidget(btEditarCliente, 0, 1);
-    botoesCliente->addWidget(btConsultarFrete, 1, 0);
-    botoesCliente->addWidget(btSair, 1, 1);
+    botoesCliente->addWidget(btEditarCliente, 1, 0);
+    botoesCliente->addWidget(btConsultarFrete, 2, 0);
+    botoesCliente->addWidget(btSair, 3, 0);
     esquerda->addLayout(botoesCliente);
-    esquerda->addWidget(new QLabel(QStringLiteral("OBS: Selecione o cliente e tecle enter para iniciar o delivery"), this));
+    auto* obs = new QLabel(QStringLiteral("OBS: Selecione o cliente e tecle enter para iniciar o delivery"), this);
+    obs->setWordWrap(true);
+    esquerda->addWidget(obs);
     connect(btNovoCliente, &QPushButton::clicked, this, &TfrmControleDelivery::NovoCliente);
     connect(btEditarCliente, &QPushButton::clicked, this, &TfrmControleDelivery::EditarCliente);
     connect(btConsultarFrete, &QPushButton::clicked, this, &TfrmControleDelivery::ConsultarFrete);
     connect(btSair, &QPushButton::clicked, this, &QDialog::reject);
     for (QPushButton* b : {btNovoCliente, btEditarCliente, btConsultarFrete, btSair})
         b->setAutoDefault(false);
-    principal->addLayout(esquerda, 2);
+    principal->addLayout(esquerda, 1);
 
     // right: the orders
     auto* direita = new QVBoxLayout;
@@ -198,11 +206,12 @@ TfrmControleDelivery::TfrmControleDelivery(QWidget* owner) : QDialog(owner)
     for (const char* t : kPainelTitulos)
         titulos << QString::fromUtf8(t);
     grVendas->setHorizontalHeaderLabels(titulos);
-    // every column as wide as its title and values, the customer the room left: the board
-    // shows "BAIRRO" whole at 1024 px. The widths are set by the refresh from what it wrote:
+    // every column as wide as its title and values, the customer the room left, never less
+    // than a name's first characters. The widths are set by the refresh from what it wrote:
     // a header sizing to contents measures every row again at each cell set.
     grVendas->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grVendas->horizontalHeader()->setSectionResizeMode(cpCliente, QHeaderView::Stretch);
+    grVendas->verticalHeader()->hide();  // the orders carry their own number
     grVendas->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grVendas->setSelectionBehavior(QAbstractItemView::SelectRows);
     grVendas->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -230,7 +239,7 @@ TfrmControleDelivery::TfrmControleDelivery(QWidget* owner) : QDialog(owner)
     legenda->addWidget(painelLegenda(this, QStringLiteral("Até 15 minutos"), QColor(232, 243, 255)));
     legenda->addWidget(painelLegenda(this, QStringLiteral("Retirada no balcão"), QColor(60, 152, 255)));
     direita->addLayout(legenda);
-    principal->addLayout(direita, 3);
+    principal->addLayout(direita, 2);
 
     const QString arquivo = settings::caminhoConfiguracaoTerminal();
     bUtilizaIDChamada = LerBooleanConfig(QStringLiteral("CKUTILIZAIDCHAMADA"), arquivo, false);
@@ -390,6 +399,9 @@ void TfrmControleDelivery::mostraVendas()
         if (cabecalho->sectionSize(c) != largura && !grVendas->isColumnHidden(c))
             grVendas->setColumnWidth(c, largura);
     }
+    // the customer's column never narrower than a name's first characters: the window gives
+    // the grid that room before the customer search beside it
+    tela_venda::ReservaLarguraDescricao(*grVendas, *cabecalho, cpCliente, kCaracteresNomePainel);
     if (!visiveis_.isEmpty() && grVendas->currentRow() < 0)
         grVendas->selectRow(0);
 }

@@ -430,7 +430,7 @@ DesfechoConfirmaEntrega TfrmControleDeliveryFechamento::confirma()
     } catch (const VendaJaEncerrada& e) {
         informar(QString::fromUtf8(e.what()));
         return DesfechoConfirmaEntrega::Parou;
-    } catch (const VendaSendoEncerrada& e) {
+    } catch (const EscritaVendaRecusada& e) {
         informar(QString::fromUtf8(e.what()));
         return DesfechoConfirmaEntrega::Parou;
     } catch (const db::DbError& e) {

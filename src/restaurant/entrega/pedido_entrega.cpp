@@ -40,14 +40,21 @@ bool gravaPedido(int id_venda, const std::function<void(db::Connection&)>& grava
 {
     db::Connection& c = db::mainConnection();
     bool aberto = true;
-    const bool gravou = GravaComVendaTravada(id_venda, [&] {
+    const std::optional<QString> recusa = GravaComVendaTravadaOuRecusa(id_venda, [&] {
         aberto = pedidoAberto(c, id_venda);
         if (aberto)
             gravar(c);
     });
-    if (!aberto)
+    // an order no longer open, found by the writer's hold or here, in the delivery's words
+    if (!aberto || recusa == kVendaNaoAberta) {
         informar(kPedidoEntregaEncerrado);
-    return gravou && aberto;
+        return false;
+    }
+    if (recusa) {
+        avisar(*recusa);
+        return false;
+    }
+    return true;
 }
 
 const QString kPedidoColunasItem = QStringLiteral(
@@ -397,7 +404,7 @@ int InsereFracionadoEntrega(int id_venda, const QList<ParteItemFracionado>& part
     };
     int grupo = 0;
     try {
-        grupo = InsereItemFracionado(id_venda, partes, verifica, ajusta);
+        grupo = InsereItemFracionado(id_venda, partes, verifica, ajusta, kPedidoEntregaEncerrado);
     } catch (const PedidoEntregaFechadoNoFracionado&) {
         informar(kPedidoEntregaEncerrado);
         return 0;

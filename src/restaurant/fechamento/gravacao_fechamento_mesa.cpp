@@ -44,6 +44,7 @@ DadosFechamento restauranteDados(const FechamentoMesa& f, const DeducaoTroco& tr
     d.nome_cliente = f.nome_cliente;
     d.valor_couvert_m = v.nro_couvert_m * v.couvert_m;
     d.valor_couvert_f = v.nro_couvert_f * v.couvert_f;
+    d.taxa_servico = round2(v.valor_tx);
     for (const ParcelaPagamento& p : f.parcelas)
         if (p.fiado) {
             d.valor_fiado += p.valor;
@@ -125,7 +126,7 @@ ResultadoFechamentoMesa GravaFechamentoMesa(const FechamentoMesa& f, const Emite
         db::RepeteEmConflito(c, [&] {
             db::Transaction transacao(c);
             g = GravaFechamento(d);
-            ConcluiFechamento(f.id_venda, d.valor_venda, d.acrescimos, d.descontos, round2(f.valores.valor_tx));
+            ConcluiFechamento(f.id_venda, d.valor_venda, d.acrescimos, d.descontos, d.taxa_servico);
             transacao.commit();
         });
         r.desfecho = DesfechoFechamentoMesa::Encerrada;
@@ -153,7 +154,7 @@ ResultadoFechamentoMesa GravaFechamentoMesa(const FechamentoMesa& f, const Emite
         DesfazFechamento(f.id_venda, g.enc_001);
         return r;
     }
-    ConcluiFechamento(f.id_venda, d.valor_venda, d.acrescimos, d.descontos, round2(f.valores.valor_tx));
+    ConcluiFechamento(f.id_venda, d.valor_venda, d.acrescimos, d.descontos, d.taxa_servico);
     r.desfecho = DesfechoFechamentoMesa::Encerrada;
     return r;
 }

@@ -437,8 +437,8 @@ void TfrmControleMesaItensAcoes::Confirma()
             case kModoQuantidade: GravaQuantidades(cdsVendaItem); break;
             default: break;
             }
-        } catch (const VendaSendoEncerrada&) {
-            avisar(kVendaSendoEncerrada);
+        } catch (const EscritaVendaRecusada& e) {
+            avisar(e.texto());
             return;
         } catch (const db::DbError& e) {
             mostrarErro(QStringLiteral("Não foi possível gravar os itens; nada foi alterado. Detalhes:\r\n") + e.message());
@@ -475,8 +475,8 @@ bool TfrmControleMesaItensAcoes::cancelaItem()
         return true;
     try {
         CancelaItens(idVenda_, cancelados.first(), idUsuario_, justificativa);
-    } catch (const VendaSendoEncerrada&) {
-        avisar(kVendaSendoEncerrada);
+    } catch (const EscritaVendaRecusada& e) {
+        avisar(e.texto());
         return false;
     } catch (const db::DbError& e) {
         mostrarErro(QStringLiteral("Não foi possível cancelar o item; nada foi alterado. Detalhes:\r\n") + e.message());

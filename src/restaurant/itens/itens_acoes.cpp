@@ -14,8 +14,10 @@ db::Connection& conexao() { return db::mainConnection(); }
 
 double bruto(const ItemVendaAcao& item) { return item.qtdevenda * item.vlrvenda + item.acrescimo; }
 
-// Inside the writer's transaction: the sale row locked, then the hold against its closing
-// (VendaSendoEncerrada while a closing has the sale).
+// Inside the writer's transaction: the sale row locked, then the hold against its closing,
+// which also refuses a sale no longer open (VendaSendoEncerrada while a closing has the
+// sale, VendaNaoAberta once it is closed: a window opened before another terminal closed
+// the table writes nothing).
 void travaVendaItens(int id_venda)
 {
     conexao().exec(QStringLiteral("select 1 from venda where ven_001 = :venda and emp_001 = :emp for update"),

@@ -83,7 +83,8 @@ QList<OpcionalItemVenda> OpcionaisDoItem(const QList<OpcionalItemVenda>& opciona
 
 // The writes of "Confirma"; each is one transaction, so an error leaves every row as it was,
 // under the sale's row lock and its hold against a closing: VendaSendoEncerrada, nothing
-// written, while the sale's closing is under way (as for the cancellation below).
+// written, while the sale's closing is under way, VendaNaoAberta once the sale is no longer
+// open (as for the cancellation below).
 void GravaObservacoes(const QList<ItemVendaAcao>& itens);
 void GravaDescontos(const QList<ItemVendaAcao>& itens);
 void GravaQuantidades(const QList<ItemVendaAcao>& itens);

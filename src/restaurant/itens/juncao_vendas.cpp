@@ -268,8 +268,8 @@ ResultadoJuncao TransfereItens(const VendaJuncao& origem, const VendaJuncao& des
         return {true, {}};
     } catch (const ItemAlteradoNaJuncao& e) {
         return {false, e.mensagem};
-    } catch (const VendaSendoEncerrada&) {
-        return {false, kVendaSendoEncerrada};
+    } catch (const EscritaVendaRecusada& e) {
+        return {false, e.texto()};
     } catch (const db::DbError& e) {
         return {false, QStringLiteral("Não foi possível transferir os itens. Nada foi gravado. Detalhes:\r\n") +
                            e.message()};

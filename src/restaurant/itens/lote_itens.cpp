@@ -60,9 +60,13 @@ int linhaParaAgrupar(const LoteItens& lote, const ItemInserido& item, const QLis
 
 bool GravaLoteItens(const LoteItens& lote)
 {
-    bool aberta = true;
+    std::optional<QString> recusa;
     const bool gravado = GravaComVendaTravada(lote.id_venda, [&] {
-        if (!(aberta = vendaAberta(lote.id_venda)))
+        if (lote.destino && !VendaAbertaDoDestino(lote.id_venda, *lote.destino))
+            recusa = kVendaDestinoAlterada;
+        else if (!vendaAberta(lote.id_venda))
+            recusa = kVendaNaoAberta;
+        if (recusa)
             return;
         db::Connection& c = db::mainConnection();
         NumeracaoLoteVenda numeracao = NumeracaoLoteVenda::daVenda(lote.id_venda);
@@ -117,9 +121,9 @@ bool GravaLoteItens(const LoteItens& lote)
             EnfileiraItensProducao(lote.id_venda, escritos, c);
         c.exec(QStringLiteral("select fn_calcula_total_venda(:venda, :emp)"), paramsLoteVenda(lote.id_venda));
     });
-    if (gravado && !aberta)
-        avisar(kVendaNaoAberta);
-    return gravado && aberta;
+    if (gravado && recusa)
+        avisar(*recusa);
+    return gravado && !recusa;
 }
 
 }  // namespace qvx::restaurante

@@ -5,6 +5,9 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
+
+#include "sales/venda.h"
 
 namespace qvx::restaurante {
 
@@ -51,9 +54,10 @@ struct LoteItens {
     // a screen with a send action of its own leaves them as they are and queues them when
     // it sends.
     bool enfileirar = true;
+    // The table or tab the batch was taken for: a sale that is no longer its open sale
+    // (closed, moved, or gone and its number given to another table) takes nothing.
+    std::optional<DestinoVenda> destino;
 };
-
-inline const QString kVendaNaoAberta = QStringLiteral("A venda não está aberta!");
 
 // Writes the batch: the sale is checked open (8 or 21) under its lock, the batch takes one
 // order number and a new fraction group per group of the dialog, every new item the
@@ -61,7 +65,8 @@ inline const QString kVendaNaoAberta = QStringLiteral("A venda não está aberta
 // observation, add-ons or discount grows a live whole line of the same product, size and
 // price that has neither (quantity, quantity to print and total added). The sale's total
 // is refreshed in the same transaction. False, with its message shown and nothing
-// written, when the sale is not open or another terminal holds it.
+// written, when the sale is not open, is no longer the open sale of the batch's table or tab
+// (kVendaDestinoAlterada), or another terminal holds it.
 bool GravaLoteItens(const LoteItens& lote);
 
 }  // namespace qvx::restaurante

@@ -17,6 +17,7 @@
 #include "platform/brformat.h"
 #include "platform/environment.h"
 #include "platform/prompt.h"
+#include "sales/venda.h"
 #include "shell/db/result.h"
 #include "shell/forms/frm_busca_registro.h"
 #include "shell/forms/teclas_consulta.h"
@@ -510,9 +511,10 @@ QList<ItemImpressaoCozinha> ImpressaoCozinhaDoLancamento(const LancamentoMesa& l
     return itens;
 }
 
-void GravaImpressaoCozinha(int id_venda, const QList<ItemImpressaoCozinha>& itens, db::Connection& c)
+bool GravaImpressaoCozinha(int id_venda, const QList<ItemImpressaoCozinha>& itens, db::Connection& c)
 {
-    db::Transaction t(c);
+    // the observations are the sale's content: written only into an open sale, under its lock
+    return GravaComVendaTravada(id_venda, [&] {
     for (const ItemImpressaoCozinha& i : itens)
         c.exec(QStringLiteral("update vendaitem set ite_006 = :observacao, quantidade_impressao = :impressao, "
                               "  ite_013 = :setor, ite_011 = :fila, ite_008 = :impresso, b_producao = :producao, "
@@ -528,7 +530,7 @@ void GravaImpressaoCozinha(int id_venda, const QList<ItemImpressaoCozinha>& iten
                 {QStringLiteral("emp"), RecProj.iEmp},
                 {QStringLiteral("venda"), id_venda},
                 {QStringLiteral("item"), i.nro_item}});
-    t.commit();
+    }, c);
 }
 
 void CopiaImpressaoCozinhaLancamento(const QList<ItemImpressaoCozinha>& itens, LancamentoMesa& lancamento)

@@ -168,8 +168,9 @@ QList<ItemImpressaoCozinha> CarregaImpressaoCozinha(int id_venda, db::Connection
 // The launch list's live rows the same way.
 QList<ItemImpressaoCozinha> ImpressaoCozinhaDoLancamento(const LancamentoMesa& lancamento);
 // The changed rows handed back written to the sale in one transaction: observation, quantity to
-// print, sector, the two flags, and back to production's first view.
-void GravaImpressaoCozinha(int id_venda, const QList<ItemImpressaoCozinha>& itens,
+// print, sector, the two flags, and back to production's first view. Under the sale's lock and
+// only into an open sale (GravaComVendaTravada): false, its refusal shown, nothing written.
+bool GravaImpressaoCozinha(int id_venda, const QList<ItemImpressaoCozinha>& itens,
                            db::Connection& conexao = db::mainConnection());
 // The rows handed back copied into the launch list by item number.
 void CopiaImpressaoCozinhaLancamento(const QList<ItemImpressaoCozinha>& itens, LancamentoMesa& lancamento);

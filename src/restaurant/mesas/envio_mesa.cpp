@@ -23,13 +23,6 @@ double envioMesaDescontoPerc(double desconto, double quantidade, double preco, d
     return preco == 0 || base == 0 ? 0.0 : desconto / base * 100.0;
 }
 
-bool envioMesaVendaAberta(int id_venda, db::Connection& c)
-{
-    const db::Result r = c.execPrepared(QStringLiteral("select sit_001 from venda where ven_001 = :venda and emp_001 = :emp"),
-                                {{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), RecProj.iEmp}});
-    return r.rowCount() > 0 && r.value(0, 0).toInt() == 8;
-}
-
 }  // namespace
 
 QList<ItemVendaAcao> ItensAcaoDoLancamento(const LancamentoMesa& lancamento, int id_venda, const QString& tipoVenda)
@@ -142,17 +135,16 @@ GuardaCancelamento GuardaCancelamentoItem(bool master, bool administrador, bool 
 }
 
 ResultadoEnvioMesa GravaLancamentoMesa(int id_venda, const LancamentoMesa& lancamento, bool enfileirar,
-                                       db::Connection& c)
+                                       db::Connection& c, const std::optional<DestinoVenda>& destino)
 {
     ResultadoEnvioMesa res;
-    bool aberta = true;
+    std::optional<QString> naoAberta;
     std::optional<QString> recusa;
     try {
         recusa = GravaComVendaTravadaOuRecusa(
             id_venda,
             [&] {
-                aberta = envioMesaVendaAberta(id_venda, c);
-                if (!aberta)
+                if ((naoAberta = RecusaLancamentoMesa(id_venda, destino, c)))
                     return;
                 NumeracaoLoteVenda numeracao = NumeracaoLoteVenda::daVenda(id_venda, c);
                 QHash<int, int> numeros;  // the list's item number -> the sale's
@@ -265,13 +257,12 @@ ResultadoEnvioMesa GravaLancamentoMesa(int id_venda, const LancamentoMesa& lanca
                    e.message();
         return res;
     }
-    if (recusa) {
+    if (recusa || naoAberta) {
         // shown here, as the other writers of the sale show it
-        avisar(*recusa);
-        res.erro = *recusa;
-    } else if (!aberta) {
         res.gravado = false;
-        res.erro = kVendaNaoAberta;
+        res.erro = recusa ? *recusa : *naoAberta;
+        res.erroMostrado = true;
+        avisar(res.erro);
     }
     return res;
 }
@@ -291,6 +282,7 @@ ResultadoEnvioMesa EnfileiraPendentesMesa(int id_venda, db::Connection& c)
     if (recusa) {
         avisar(*recusa);
         res.erro = *recusa;
+        res.erroMostrado = true;
     }
     return res;
 }

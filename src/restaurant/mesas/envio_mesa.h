@@ -50,6 +50,7 @@ GuardaCancelamento GuardaCancelamentoItem(bool master, bool administrador, bool 
 struct ResultadoEnvioMesa {
     bool gravado = false;   // false: nothing written, the launch stays pending
     QString erro;           // why, in Portuguese
+    bool erroMostrado = false;  // a refusal under the sale's lock, shown by the writer already
     QStringList avisos;     // rows changed elsewhere meanwhile, left as they are
     int enfileirados = 0;   // items queued for the production printers
 };
@@ -61,9 +62,11 @@ struct ResultadoEnvioMesa {
 // live (a row cancelled or removed elsewhere is named in `avisos` and left alone); when the
 // list's add-ons were replaced, the stored add-ons of the list's items only are replaced.
 // With `enfileirar` the sale's unprinted items are queued in the same transaction. The
-// total of the sale is taken again. Any failure writes nothing.
+// total of the sale is taken again. Any failure writes nothing; with `destino` a sale no
+// longer that table's or tab's open sale is refused (RecusaLancamentoMesa).
 ResultadoEnvioMesa GravaLancamentoMesa(int id_venda, const LancamentoMesa& lancamento, bool enfileirar,
-                                       db::Connection& conexao = db::mainConnection());
+                                       db::Connection& conexao = db::mainConnection(),
+                                       const std::optional<DestinoVenda>& destino = std::nullopt);
 
 // Outside waiter mode, "Sim": the sale's unprinted items queued, under the sale's lock.
 ResultadoEnvioMesa EnfileiraPendentesMesa(int id_venda, db::Connection& conexao = db::mainConnection());

@@ -74,6 +74,15 @@ int AbreVendaMesa(const QString& tipo, int comanda, int id_mesa, int situacaoMap
     int id = 0;
     try {
         db::Transaction t(c);
+        // the table's row held till the sale is written: the register's "Excluir" deletes
+        // no table an opening is under way on, and an opening after it finds the table gone
+        if (mesa && !c.exec(QStringLiteral("select 1 from mesa where mes_001 = :mesa and emp_001 = :emp for key share"),
+                            {{QStringLiteral("mesa"), id_mesa}, {QStringLiteral("emp"), RecProj.iEmp}})
+                         .rowCount()) {
+            t.rollback();
+            informar(QStringLiteral("Mesa inexistente!"));
+            return 0;
+        }
         id = InsereVenda(v, c);
         if (pessoas.nro_pessoas > 0)
             c.exec(QStringLiteral("update venda set nro_couvert_m = :m, nro_couvert_f = :f "
@@ -225,6 +234,14 @@ bool CancelaVendaMesa(int id_venda, const std::function<bool(int& idUsuario)>& g
     }
     t.commit();
     return true;
+}
+
+bool DescartaVendaAbertaVazia(int id_venda, db::Connection& c)
+{
+    return ExcluiVendaSemItens(id_venda,
+                               QStringLiteral("v.sit_001 = 8 and not exists (select 1 from venda_pag_antecipado a "
+                                              "  where a.id_venda = v.ven_001 and a.id_empresa = v.emp_001)"),
+                               c);
 }
 
 }  // namespace qvx::restaurante

@@ -63,4 +63,11 @@ bool LiberaVendaMesa(int id_venda, const QString& tipo);
 bool CancelaVendaMesa(int id_venda, const std::function<bool(int& idUsuario)>& guarda,
                       const QString& pergunta = QStringLiteral("Deseja cancelar esta mesa?"));
 
+// Deletes the open sale (8) that a screen opened and left without an item or an advance: an
+// empty open sale would only hold the cash closing back. Never waits: a sale another
+// terminal holds (it is filling it) or that got an item or an advance meanwhile stays,
+// silently. True when the sale was deleted. Its number is not handed out again
+// (fn_novo_id_travado, db/0771).
+bool DescartaVendaAbertaVazia(int id_venda, db::Connection& conexao = db::mainConnection());
+
 }  // namespace qvx::restaurante

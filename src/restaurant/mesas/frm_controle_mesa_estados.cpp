@@ -49,38 +49,23 @@
 
 namespace qvx::restaurante {
 
-namespace {
-
-// The row chosen before a modal step (a password, a question) still names the table's open
-// sale: the map refreshes while the step is open and another terminal may have closed,
-// moved or joined it. Says so when it does not.
 bool vendaAindaDaLinha(const LinhaMapa& l)
 {
-    const bool mesa = l.tipo_venda != QLatin1String("C");
-    const db::Result r = db::mainConnection().exec(
-        QStringLiteral("select 1 from venda where ven_001 = :venda and emp_001 = :emp and sit_001 in (8, 21) "
-                       "  and ven_024 = :tipo and ") +
-            (mesa ? QStringLiteral("ven_025 = :mesa") : QStringLiteral("ven_026 = :numero")),
-        {{QStringLiteral("venda"), l.id_venda},
-         {QStringLiteral("emp"), RecProj.iEmp},
-         {QStringLiteral("tipo"), mesa ? QStringLiteral("M") : QStringLiteral("C")},
-         {QStringLiteral("mesa"), l.id_mesa},
-         {QStringLiteral("numero"), l.nro_mesa}});
-    if (r.rowCount())
+    if (VendaAbertaDoDestino(l.id_venda, destinoDaLinha(l)))
         return true;
-    avisar(QStringLiteral("A venda desta mesa foi alterada em outro terminal. Nada foi alterado."));
+    avisar(kVendaDestinoAlterada);
     return false;
 }
-
-}  // namespace
 
 // ---- the state operations ----
 
 void TfrmControleMesa::estadoAbrir()
 {
-    if (const LinhaMapa* l = linhaAtual()) {
+    if (const LinhaMapa* atual = linhaAtual()) {
+        // a copy: the opening may ask a question, inside which the map refreshes
+        const LinhaMapa l = *atual;
         lancamento_.limpa();
-        const int aberta = AbreVendaMesa(l->tipo_venda, l->nro_mesa, l->id_mesa, l->status);
+        const int aberta = AbreVendaMesa(l.tipo_venda, l.nro_mesa, l.id_mesa, l.status);
         AtualizaMapa();
         if (aberta > 0 && controleMesaConfig("CKEXIGIRNOMEMESA"))
             AlterarTitulo();
@@ -98,7 +83,7 @@ int TfrmControleMesa::entradaFechamento(const LinhaMapa& l)
 
 void TfrmControleMesa::estadoPreFechar()
 {
-    if (vendaSelecionada() <= 0 || !SaiDaLinha())
+    if (vendaSelecionada() <= 0 || !SaiDaLinha() || !linhaAtual())
         return;
     const LinhaMapa l = *linhaAtual();
     int usuario = 0;
@@ -115,7 +100,7 @@ void TfrmControleMesa::estadoPreFechar()
 
 void TfrmControleMesa::estadoFechar()
 {
-    if (vendaSelecionada() <= 0 || !SaiDaLinha())
+    if (vendaSelecionada() <= 0 || !SaiDaLinha() || !linhaAtual())
         return;
     const LinhaMapa l = *linhaAtual();
     int usuario = 0;
@@ -137,10 +122,11 @@ void TfrmControleMesa::estadoFechar()
 
 void TfrmControleMesa::estadoReabrir()
 {
-    if (const LinhaMapa* l = linhaAtual(); l && l->id_venda > 0) {
-        const bool senha = LerConfigMesaBool(ConfigMesa::SenhaReabrir, l->tipo_venda) ||
+    if (const LinhaMapa* atual = linhaAtual(); atual && atual->id_venda > 0) {
+        const LinhaMapa l = *atual;  // the password is typed while the map refreshes
+        const bool senha = LerConfigMesaBool(ConfigMesa::SenhaReabrir, l.tipo_venda) ||
                            !PermissaoUsuarioLogado(QStringLiteral("b_reabrir_mesa_comanda"));
-        ReabreVendaMesa(l->id_venda, l->tipo_venda, [this, senha] {
+        ReabreVendaMesa(l.id_venda, l.tipo_venda, [this, senha] {
             int usuario = 0;
             return !senha || ConfirmacaoSenha(QStringLiteral("b_reabrir_mesa_comanda"), usuario, this);
         });
@@ -150,9 +136,10 @@ void TfrmControleMesa::estadoReabrir()
 
 void TfrmControleMesa::estadoCancelar()
 {
-    if (const LinhaMapa* l = linhaAtual(); l && l->id_venda > 0) {
-        const bool exige = LerConfigMesaBool(ConfigMesa::SenhaCancelamentoItens, l->tipo_venda);
-        if (CancelaVendaMesa(l->id_venda, [this, exige](int& usuario) {
+    if (const LinhaMapa* atual = linhaAtual(); atual && atual->id_venda > 0) {
+        const LinhaMapa l = *atual;  // the password is typed while the map refreshes
+        const bool exige = LerConfigMesaBool(ConfigMesa::SenhaCancelamentoItens, l.tipo_venda);
+        if (CancelaVendaMesa(l.id_venda, [this, exige](int& usuario) {
                 if (!exige && PermissaoUsuarioLogado(QStringLiteral("b_cancelamento_mesa"))) {
                     usuario = RecProj.iUsuario;
                     return true;
@@ -166,8 +153,10 @@ void TfrmControleMesa::estadoCancelar()
 
 void TfrmControleMesa::estadoLiberar()
 {
-    if (const LinhaMapa* l = linhaAtual(); l && l->id_venda > 0)
-        LiberaVendaMesa(l->id_venda, l->tipo_venda);
+    if (const LinhaMapa* atual = linhaAtual(); atual && atual->id_venda > 0) {
+        const LinhaMapa l = *atual;  // the question is answered while the map refreshes
+        LiberaVendaMesa(l.id_venda, l.tipo_venda);
+    }
     AtualizaMapa();
 }
 

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include "restaurant/mesas/mapa_mesas.h"
+#include "sales/venda.h"
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
 
@@ -23,5 +25,18 @@ inline constexpr int kColunaDataHoraControleMesa = 5;
 inline constexpr int kColunaOrdemControleMesa = 7;
 inline constexpr int kColunaDescontoControleMesa = 8;
 inline constexpr int kColuna70pcControleMesa = 9;
+
+// The table or tab of a row of the map.
+inline DestinoVenda destinoDaLinha(const LinhaMapa& l)
+{
+    if (l.tipo_venda == QLatin1String("C"))
+        return {QStringLiteral("C"), 0, l.nro_mesa};
+    return {QStringLiteral("M"), l.id_mesa, 0};
+}
+
+// The row chosen before a modal step (a password, a question, a dialog) still names the
+// table's open sale: the map refreshes while the step is open and another terminal may have
+// closed, moved or joined it. Says so (kVendaDestinoAlterada) when it does not.
+bool vendaAindaDaLinha(const LinhaMapa& l);
 
 }  // namespace qvx::restaurante

@@ -313,11 +313,13 @@ void TfrmControleMesa::PesquisaGarcom()
 
 void TfrmControleMesa::Inserir()
 {
-    const LinhaMapa* l = linhaAtual();
-    if (!l || l->status != 8) {
+    const LinhaMapa* atual = linhaAtual();
+    if (!atual || atual->status != 8) {
         informar(kVendaNaoAberta);
         return;
     }
+    // a copy: the map's rows are replaced by a refresh while the password is typed
+    const LinhaMapa l = *atual;
     if (!produto_) {
         informar(QStringLiteral("Não foi informado nenhum item a adicionar!"));
         entrada.edCodigo->setFocus();
@@ -332,12 +334,16 @@ void TfrmControleMesa::Inserir()
             ->setFocus();
         return;
     }
-    const QString tipo = l->tipo_venda;
+    const QString tipo = l.tipo_venda;
     const bool garcom = modoGarcom();
     if (garcom && bInsereItem1) {
         int usuario = 0;
         if (!ConfirmacaoSenha(QStringLiteral("b_funcao_garcom"), usuario, this))
             return;
+        if (!vendaAindaDaLinha(l)) {
+            AtualizaMapa();
+            return;
+        }
         id_garcom_selecionado = usuario;
         produto_->id_garcom = usuario;
     }
@@ -364,7 +370,7 @@ void TfrmControleMesa::Inserir()
     const bool agrupar = LerConfigMesaBool(ConfigMesa::AgruparItensIguais, tipo);
     if (garcom)
         lancamento_.adiciona(item, agrupar, produto_->ultimo_item);
-    else if (!GravaItemMesa(l->id_venda, item, agrupar))
+    else if (!GravaItemMesa(l.id_venda, item, agrupar, db::mainConnection(), destinoDaLinha(l)))
         return;
     AvisaEsoqueMinimo(item.id_material, tipo, item.quantidade);
     bInsereItem1 = false;
@@ -377,10 +383,12 @@ void TfrmControleMesa::Inserir()
 
 void TfrmControleMesa::InsereProdutoFracionado()
 {
-    const LinhaMapa* l = linhaAtual();
-    if (!l || l->status != 8)
+    const LinhaMapa* atual = linhaAtual();
+    if (!atual || atual->status != 8)
         return;
-    const QString tipo = l->tipo_venda;
+    // a copy: the map's rows are replaced by a refresh while the dialogs are open
+    const LinhaMapa l = *atual;
+    const QString tipo = l.tipo_venda;
     const bool garcom = modoGarcom();
     if (garcom && bInsereItem1) {
         int usuario = 0;
@@ -394,6 +402,10 @@ void TfrmControleMesa::InsereProdutoFracionado()
                            LerConfigMesaBool(ConfigMesa::Fracionado70pcCatDiff, tipo));
     if (!partes || partes->isEmpty())
         return;
+    if (!vendaAindaDaLinha(l)) {
+        AtualizaMapa();
+        return;
+    }
     // Outside waiter mode the parts carry the lookup's default waiter: the sale's last
     // item's, else the first active waiter.
     int garcomPadrao = id_garcom_selecionado;
@@ -402,7 +414,7 @@ void TfrmControleMesa::InsereProdutoFracionado()
                    QStringLiteral("select coalesce((select gar_001 from vendaitem where ven_001 = :venda and emp_001 = "
                                   ":emp order by ite_001 desc limit 1), (select usu_001 from usuarios where "
                                   "b_funcao_garcom and sit_001 = 4 order by usu_001 limit 1), 0)"),
-                   {}, false, {{QStringLiteral("venda"), l->id_venda}, {QStringLiteral("emp"), RecProj.iEmp}});
+                   {}, false, {{QStringLiteral("venda"), l.id_venda}, {QStringLiteral("emp"), RecProj.iEmp}});
     std::vector<ItemPedidoMesa> itens;
     for (const ParteItemFracionado& p : *partes) {
         ItemPedidoMesa i;
@@ -425,9 +437,9 @@ void TfrmControleMesa::InsereProdutoFracionado()
         int ultimo = 0;
         BuscaCampo(ultimo, QStringLiteral("select coalesce(max(ite_001), 0) from vendaitem where ven_001 = :venda and "
                                           "emp_001 = :emp"),
-                   {}, false, {{QStringLiteral("venda"), l->id_venda}, {QStringLiteral("emp"), RecProj.iEmp}});
+                   {}, false, {{QStringLiteral("venda"), l.id_venda}, {QStringLiteral("emp"), RecProj.iEmp}});
         lancamento_.adicionaFracionado(itens, ultimo);
-    } else if (!GravaFracionadoMesa(l->id_venda, itens)) {
+    } else if (!GravaFracionadoMesa(l.id_venda, itens, db::mainConnection(), destinoDaLinha(l))) {
         return;
     }
     bInsereItem1 = false;
@@ -453,13 +465,15 @@ void TfrmControleMesa::depoisDeGravar()
 
 void TfrmControleMesa::AcaoItem(int modo)
 {
-    const LinhaMapa* l = linhaAtual();
-    if (!l || !itensAbertos_)
+    const LinhaMapa* atual = linhaAtual();
+    if (!atual || !itensAbertos_)
         return;
     if (!itensPresentes()) {
         informar(QStringLiteral("Esta venda não possui itens!"));
         return;
     }
+    // a copy: the map's rows are replaced by a refresh while the password is typed
+    const LinhaMapa l = *atual;
     int usuario = RecProj.iUsuario;
     if (modo == kModoQuantidade &&
         !ConfirmacaoSenha(QStringLiteral("b_permite_quantidade_mesa_comanda"), usuario, this))
@@ -471,7 +485,7 @@ void TfrmControleMesa::AcaoItem(int modo)
         BuscaCampo(garcom, QStringLiteral("select coalesce(b_funcao_garcom, false) from usuarios where usu_001 = :u"), {},
                    false, {{QStringLiteral("u"), RecProj.iUsuario}});
         switch (GuardaCancelamentoItem(RecProj.isUsuarioMaster, RecProj.isUsuarioAdmin, garcom,
-                                       LerConfigMesaBool(ConfigMesa::SenhaCancelamentoItens, l->tipo_venda))) {
+                                       LerConfigMesaBool(ConfigMesa::SenhaCancelamentoItens, l.tipo_venda))) {
         case GuardaCancelamento::Recusado: informar(kSemPermissaoCancelarItem); return;
         case GuardaCancelamento::ConfirmaSenha:
             if (!ConfirmacaoSenha(QStringLiteral("b_cancelamento_mesa"), usuario, this))
@@ -480,10 +494,14 @@ void TfrmControleMesa::AcaoItem(int modo)
         case GuardaCancelamento::Permitido: break;
         }
     }
-    const int venda = l->id_venda;
+    if (!vendaAindaDaLinha(l)) {
+        AtualizaMapa();
+        return;
+    }
+    const int venda = l.id_venda;
     if (modoGarcom() && lancamento_.pendente()) {
         TfrmControleMesaItensAcoes dialogo(this, venda, usuario, modo, false, true);
-        dialogo.VinculaCDSVendaItem(ItensAcaoDoLancamento(lancamento_, venda, l->tipo_venda));
+        dialogo.VinculaCDSVendaItem(ItensAcaoDoLancamento(lancamento_, venda, l.tipo_venda));
         if (modo == kModoOpcionais)
             dialogo.PreencheOpcionais(OpcionaisAcaoDoLancamento(lancamento_, venda));
         executarModal(dialogo);
@@ -514,15 +532,21 @@ void TfrmControleMesa::AcaoItem(int modo)
 
 void TfrmControleMesa::EnviarCozinha(bool semPerguntar)
 {
-    const LinhaMapa* l = linhaAtual();
-    const int venda = vendaSelecionada();
-    if (!l || venda <= 0)
+    const LinhaMapa* atual = linhaAtual();
+    if (!atual || atual->id_venda <= 0)
         return;
+    // a copy: the map's rows are replaced by a refresh while the question is open
+    const LinhaMapa l = *atual;
+    const int venda = l.id_venda;
     PromptAnswer resposta = PromptAnswer::Sim;
     if (!semPerguntar)
         resposta = perguntarSimNaoCancelar(kPerguntaEnvioCozinha, kControleMesaTitulo);
     if (resposta == PromptAnswer::Cancelar)
         return;
+    if (!semPerguntar && !vendaAindaDaLinha(l)) {
+        AtualizaMapa();
+        return;
+    }
     const bool garcom = modoGarcom();
     if (garcom) {
         if (resposta == PromptAnswer::Nao) {
@@ -530,9 +554,10 @@ void TfrmControleMesa::EnviarCozinha(bool semPerguntar)
             if (executarModal(escolha) == QDialog::Accepted)
                 CopiaImpressaoCozinhaLancamento(escolha.itens(), lancamento_);
         }
-        const ResultadoEnvioMesa r = GravaLancamentoMesa(venda, lancamento_, resposta == PromptAnswer::Sim);
+        const ResultadoEnvioMesa r =
+            GravaLancamentoMesa(venda, lancamento_, resposta == PromptAnswer::Sim, db::mainConnection(), destinoDaLinha(l));
         if (!r.gravado) {
-            if (r.erro != kVendaEmUsoOutroTerminal && r.erro != kVendaSendoEncerrada)
+            if (!r.erroMostrado)
                 mostrarErro(r.erro);
             return;
         }
@@ -548,7 +573,7 @@ void TfrmControleMesa::EnviarCozinha(bool semPerguntar)
     } else {
         const ResultadoEnvioMesa r = EnfileiraPendentesMesa(venda);
         if (!r.gravado) {
-            if (r.erro != kVendaEmUsoOutroTerminal && r.erro != kVendaSendoEncerrada)
+            if (!r.erroMostrado)
                 mostrarErro(r.erro);
             return;
         }

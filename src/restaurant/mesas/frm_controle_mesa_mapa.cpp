@@ -435,19 +435,9 @@ void TfrmControleMesa::descartaAbertaVazia()
     if (venda <= 0 || aberta == abertasNaTela_.end())
         return;
     abertasNaTela_.erase(aberta);
-    // Left without an item (a launch still pending was sent or given up by then): an empty
-    // open sale would only hold the cash closing back. One that got an item or an advance
-    // meanwhile, here or on another terminal, stays.
-    const int removidas =
-        db::mainConnection()
-            .exec(QStringLiteral("delete from venda v where v.ven_001 = :venda and v.emp_001 = :emp and v.sit_001 = 8 "
-                                 "and not exists (select 1 from vendaitem i where i.ven_001 = v.ven_001 "
-                                 "  and i.emp_001 = v.emp_001) "
-                                 "and not exists (select 1 from venda_pag_antecipado a where a.id_venda = v.ven_001 "
-                                 "  and a.id_empresa = v.emp_001)"),
-                  {{QStringLiteral("venda"), venda}, {QStringLiteral("emp"), RecProj.iEmp}})
-            .rowsAffected();
-    if (removidas > 0)
+    // Left without an item (a launch still pending was sent or given up by then). One that
+    // got an item or an advance meanwhile, or that another terminal is filling, stays.
+    if (DescartaVendaAbertaVazia(venda))
         recarregaMapa();
 }
 

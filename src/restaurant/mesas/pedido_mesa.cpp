@@ -15,8 +15,6 @@
 namespace qvx::restaurante {
 namespace {
 
-const QString kPedidoMesaVendaFechada = QStringLiteral("A venda não está aberta!");
-
 const QString kSqlProdutoMesa = QStringLiteral(R"(
 select m.mat_001, m.mat_003, m.sit_001, uni.uni_003, m.mat_008, m.mat_004,
   coalesce(m.mat_021, 0) as cod_impressora, m.tamanho_padrao, coalesce(m.b_venda_tamanho, false) as b_venda_tamanho,
@@ -43,14 +41,6 @@ limit 1
 QString pedidoMesaNomeTamanho(const QString& nome, const QString& tamanho)
 {
     return nome + QStringLiteral(" (") + tamanho + QStringLiteral(")");
-}
-
-// The sale locked by GravaComVendaTravada is read again: only an open sale takes items.
-bool pedidoMesaVendaAberta(int id_venda, db::Connection& c)
-{
-    const db::Result r = c.exec(QStringLiteral("select sit_001 from venda where ven_001 = :venda and emp_001 = :emp"),
-                                {{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), RecProj.iEmp}});
-    return r.rowCount() > 0 && r.value(0, 0).toInt() == CodigoSituacao(SituacaoVenda::Aberta);
 }
 
 NovoItemVenda pedidoMesaNovoItem(int id_venda, const ItemPedidoMesa& i)
@@ -161,14 +151,25 @@ bool AgrupaveisMesa(const ItemPedidoMesa& novo, const ItemPedidoMesa& linha)
            novo.observacao.trimmed().isEmpty() && linha.observacao.trimmed().isEmpty();
 }
 
-bool GravaItemMesa(int id_venda, const ItemPedidoMesa& item, bool agrupar, db::Connection& c)
+std::optional<QString> RecusaLancamentoMesa(int id_venda, const std::optional<DestinoVenda>& destino, db::Connection& c)
 {
-    bool aberta = true;
+    const db::Result r = c.exec(QStringLiteral("select sit_001 from venda where ven_001 = :venda and emp_001 = :emp"),
+                                {{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), RecProj.iEmp}});
+    if (!r.rowCount() || r.value(0, 0).toInt() != CodigoSituacao(SituacaoVenda::Aberta))
+        return kVendaNaoAberta;
+    if (destino && !VendaAbertaDoDestino(id_venda, *destino, c))
+        return kVendaDestinoAlterada;
+    return std::nullopt;
+}
+
+bool GravaItemMesa(int id_venda, const ItemPedidoMesa& item, bool agrupar, db::Connection& c,
+                   const std::optional<DestinoVenda>& destino)
+{
+    std::optional<QString> recusa;
     const bool gravou = GravaComVendaTravada(
         id_venda,
         [&] {
-            aberta = pedidoMesaVendaAberta(id_venda, c);
-            if (!aberta)
+            if ((recusa = RecusaLancamentoMesa(id_venda, destino, c)))
                 return;
             int linha = 0;
             if (agrupar && item.desconto == 0 && item.observacao.trimmed().isEmpty()) {
@@ -205,21 +206,21 @@ bool GravaItemMesa(int id_venda, const ItemPedidoMesa& item, bool agrupar, db::C
             AtualizaTotalVenda(id_venda, c);
         },
         c);
-    if (gravou && !aberta)
-        informar(kPedidoMesaVendaFechada);
-    return gravou && aberta;
+    if (gravou && recusa)
+        informar(*recusa);
+    return gravou && !recusa;
 }
 
-bool GravaFracionadoMesa(int id_venda, const std::vector<ItemPedidoMesa>& partes, db::Connection& c)
+bool GravaFracionadoMesa(int id_venda, const std::vector<ItemPedidoMesa>& partes, db::Connection& c,
+                         const std::optional<DestinoVenda>& destino)
 {
     if (partes.empty())
         return false;
-    bool aberta = true;
+    std::optional<QString> recusa;
     const bool gravou = GravaComVendaTravada(
         id_venda,
         [&] {
-            aberta = pedidoMesaVendaAberta(id_venda, c);
-            if (!aberta)
+            if ((recusa = RecusaLancamentoMesa(id_venda, destino, c)))
                 return;
             NumeracaoLoteVenda numeracao = NumeracaoLoteVenda::daVenda(id_venda, c);
             const int grupo = numeracao.grupo(1);
@@ -232,9 +233,9 @@ bool GravaFracionadoMesa(int id_venda, const std::vector<ItemPedidoMesa>& partes
             AtualizaTotalVenda(id_venda, c);
         },
         c);
-    if (gravou && !aberta)
-        informar(kPedidoMesaVendaFechada);
-    return gravou && aberta;
+    if (gravou && recusa)
+        informar(*recusa);
+    return gravou && !recusa;
 }
 
 LancamentoMesa::LancamentoMesa(QObject* parent) : QAbstractTableModel(parent) {}

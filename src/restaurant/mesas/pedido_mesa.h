@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "sales/venda.h"
 #include "shell/db/connection.h"
 
 namespace qvx::restaurante {
@@ -80,14 +81,23 @@ bool AgrupaveisMesa(const ItemPedidoMesa& novo, const ItemPedidoMesa& linha);
 // line grows by the quantity and its own total (read in the same statement, so two
 // waiters growing it at once both count) and its kitchen print covers only the added
 // quantity; else a new item takes the highest number plus one. The sale's total is then
-// recomputed. False, nothing written, when refused.
+// recomputed. False, nothing written, when refused; with `destino`, also when the sale is no
+// longer that table's or tab's open sale.
 bool GravaItemMesa(int id_venda, const ItemPedidoMesa& item, bool agrupar,
-                   db::Connection& conexao = db::mainConnection());
+                   db::Connection& conexao = db::mainConnection(),
+                   const std::optional<DestinoVenda>& destino = std::nullopt);
 
 // The parts of one fractional item, numbered after the sale's highest item and put in a
 // new fraction group, in one transaction as above.
 bool GravaFracionadoMesa(int id_venda, const std::vector<ItemPedidoMesa>& partes,
-                         db::Connection& conexao = db::mainConnection());
+                         db::Connection& conexao = db::mainConnection(),
+                         const std::optional<DestinoVenda>& destino = std::nullopt);
+
+// Inside a writer's lock of the sale: why a table or tab launch may not write into it, the
+// sale no longer open (8, kVendaNaoAberta) or, with `destino`, no longer the open sale of the
+// table or tab the launch was taken for (kVendaDestinoAlterada); nothing when it may.
+std::optional<QString> RecusaLancamentoMesa(int id_venda, const std::optional<DestinoVenda>& destino,
+                                            db::Connection& conexao);
 
 // One row of the launch list of waiter mode: a live item of the sale loaded with the list
 // (`gravado`) or one entered since.

@@ -38,6 +38,16 @@ namespace {
 
 const QString kVendaTouchCaption = QStringLiteral("SISTEMA DE GERENCIAMENTO DE MESA");
 const QString kVendaTouchSemItens = QStringLiteral("Esta venda não possui itens!");
+
+// The row chosen before a modal step (a password, a question, a screen) still names the
+// table's or tab's open sale: the map may refresh while the step is open. Says so when not.
+bool vendaTouchAindaDaLinha(const LinhaMapaTouch& l)
+{
+    if (VendaAbertaDoDestino(l.id_venda, DestinoDaLinhaTouch(l)))
+        return true;
+    avisar(kVendaDestinoAlterada, kVendaTouchCaption);
+    return false;
+}
 constexpr int kVendaTouchCelula = 64;
 
 // A pad's state as its picture shows it: the picture file under imagens/ when there is
@@ -600,21 +610,27 @@ void TfrmVendaTouch::chamaLinha()
     }
 }
 
-void TfrmVendaTouch::abre(const QString& tipo, int comanda)
+void TfrmVendaTouch::abre(const QString& tipoAbertura, int comanda)
 {
+    const QString tipo = tipoAbertura;
     const LinhaMapaTouch* l = linhaAtual();
     const bool mesa = tipo == QLatin1String("M");
     if (mesa && !l)
         return;
-    const std::optional<AberturaTouch> a =
-        AbreVendaTouch(this, tipo, comanda, mesa ? l->id_mesa : 0, mesa ? l->status : 0);
+    // copies: the map's rows are replaced by a refresh while the dialogs are open
+    const int id_mesa = mesa ? l->id_mesa : 0;
     const int nro = mesa ? l->nro_mesa : comanda;
+    const std::optional<AberturaTouch> a = AbreVendaTouch(this, tipo, comanda, id_mesa, mesa ? l->status : 0);
     AtualizaMapa();
     if (!a)
         return;
     selecionaLinha(nro, tipo);
     aplicaAcoes();
-    LancaItensTouch(this, a->id_venda, tipo, a->id_garcom);
+    const DestinoVenda destino{tipo, id_mesa, mesa ? 0 : comanda};
+    // a table opened and left without an item (the insertion cancelled) would stay an empty
+    // open sale holding the cash closing back
+    if (!LancaItensTouch(this, a->id_venda, tipo, a->id_garcom, destino))
+        DescartaVendaAbertaVazia(a->id_venda);
     AtualizaMapa();
 }
 
@@ -628,10 +644,11 @@ void TfrmVendaTouch::AberturaDeMesa()
 
 void TfrmVendaTouch::PesquisarItem()
 {
-    const LinhaMapaTouch* l = linhaAtual();
-    if (!l || l->id_venda <= 0 || !acoes_.inserirItem)
+    const LinhaMapaTouch* atual = linhaAtual();
+    if (!atual || atual->id_venda <= 0 || !acoes_.inserirItem)
         return;
-    LancaItensTouch(this, l->id_venda, tipoVendaSelecionada, 0);
+    const LinhaMapaTouch l = *atual;
+    LancaItensTouch(this, l.id_venda, l.tipo_venda, 0, DestinoDaLinhaTouch(l));
     AtualizaMapa();
 }
 
@@ -641,30 +658,36 @@ bool TfrmVendaTouch::imprimePreConta(int id_venda) { return relatorios_->Imprime
 
 void TfrmVendaTouch::CancelaItem()
 {
-    if (vendaSelecionada <= 0)
+    const LinhaMapaTouch* atual = linhaAtual();
+    if (!atual || atual->id_venda <= 0)
         return;
     if (itensVivos_ == 0) {
         informar(kVendaTouchSemItens);
         return;
     }
+    const LinhaMapaTouch l = *atual;
     int usuario = RecProj.iUsuario;
-    if (LerConfigMesaBool(ConfigMesa::SenhaCancelamentoItens, tipoVendaSelecionada) &&
+    if (LerConfigMesaBool(ConfigMesa::SenhaCancelamentoItens, l.tipo_venda) &&
         !guarda(QStringLiteral("b_cancelamento_mesa"), usuario))
         return;
-    AbreItensAcoes(this, {vendaSelecionada, usuario, 3, true, false});
-    AtualizaTotalVenda(vendaSelecionada);
+    if (vendaTouchAindaDaLinha(l)) {
+        AbreItensAcoes(this, {l.id_venda, usuario, 3, true, false});
+        AtualizaTotalVenda(l.id_venda);
+    }
     AtualizaMapa();
 }
 
 void TfrmVendaTouch::CancelaMesa()
 {
-    if (vendaSelecionada <= 0 || !acoes_.cancelarVenda)
+    const LinhaMapaTouch* atual = linhaAtual();
+    if (!atual || atual->id_venda <= 0 || !acoes_.cancelarVenda)
         return;
+    const int venda = atual->id_venda;
     const bool podeCancelar = vendaTouchFlag("b_cancelamento_mesa");
     const bool chave = vendaTouchConfig(ehMesa() ? QStringLiteral("CKEXIGIRSENHACANCELARMESA")
                                                  : QStringLiteral("CKEXIGIRSENHACANCELAMENTOCOMANDA"));
     CancelaVendaMesa(
-        vendaSelecionada,
+        venda,
         [&](int& usuario) {
             if (!chave && podeCancelar)
                 return true;
@@ -676,32 +699,41 @@ void TfrmVendaTouch::CancelaMesa()
 
 void TfrmVendaTouch::PreFechamento()
 {
-    if (vendaSelecionada <= 0 || !acoes_.preFechar)
+    const LinhaMapaTouch* atual = linhaAtual();
+    if (!atual || atual->id_venda <= 0 || !acoes_.preFechar)
         return;
     if (itensVivos_ == 0) {
         informar(kVendaTouchSemItens);
         return;
     }
+    const LinhaMapaTouch l = *atual;
     if (!perguntarSimNao(QStringLiteral("Confirma o encerramento da venda atual?")))
         return;
     int usuario = 0;
-    if (LerConfigMesaBool(ConfigMesa::SenhaPreFechamento, tipoVendaSelecionada) &&
+    if (LerConfigMesaBool(ConfigMesa::SenhaPreFechamento, l.tipo_venda) &&
         !guarda(QStringLiteral("b_permite_prefechamento_mesa_comanda"), usuario))
         return;
-    PreFechaVendaMesa(vendaSelecionada, [this](int id) { return imprimePreConta(id); });
+    if (vendaTouchAindaDaLinha(l))
+        PreFechaVendaMesa(l.id_venda, [this](int id) { return imprimePreConta(id); });
     AtualizaMapa();
 }
 
 void TfrmVendaTouch::FecharMesa()
 {
-    if (vendaSelecionada <= 0 || !acoes_.fechar)
+    const LinhaMapaTouch* atual = linhaAtual();
+    if (!atual || atual->id_venda <= 0 || !acoes_.fechar)
         return;
+    const LinhaMapaTouch l = *atual;
     int usuario = 0;
-    if (LerConfigMesaBool(ConfigMesa::SenhaFechamento, tipoVendaSelecionada) &&
+    if (LerConfigMesaBool(ConfigMesa::SenhaFechamento, l.tipo_venda) &&
         !guarda(QStringLiteral("b_permite_fechamento_mesa_comanda"), usuario))
         return;
-    const int venda = vendaSelecionada;
-    if (PreparaFechamentoMesa(venda, LerConfigMesaBool(ConfigMesa::ExigePreFechamento, tipoVendaSelecionada),
+    if (!vendaTouchAindaDaLinha(l)) {
+        AtualizaMapa();
+        return;
+    }
+    const int venda = l.id_venda;
+    if (PreparaFechamentoMesa(venda, LerConfigMesaBool(ConfigMesa::ExigePreFechamento, l.tipo_venda),
                               [this](int id) { return imprimePreConta(id); }))
         ScreenRegistry::instance().open(QStringLiteral("TfrmControleMesaFechamento"), this,
                                         {{QStringLiteral("id_venda"), venda}, {QStringLiteral("touch"), true}},
@@ -711,12 +743,13 @@ void TfrmVendaTouch::FecharMesa()
 
 void TfrmVendaTouch::ReabrirMesa()
 {
-    const LinhaMapaTouch* l = linhaAtual();
-    if (!l || l->status != 21)
+    const LinhaMapaTouch* atual = linhaAtual();
+    if (!atual || atual->status != 21)
         return;
+    const LinhaMapaTouch l = *atual;
     const bool podeReabrir = vendaTouchFlag("b_reabrir_mesa_comanda");
-    const bool chave = LerConfigMesaBool(ConfigMesa::SenhaReabrir, tipoVendaSelecionada);
-    ReabreVendaMesa(l->id_venda, tipoVendaSelecionada, [&] {
+    const bool chave = LerConfigMesaBool(ConfigMesa::SenhaReabrir, l.tipo_venda);
+    ReabreVendaMesa(l.id_venda, l.tipo_venda, [&] {
         int usuario = 0;
         return (!chave && podeReabrir) || guarda(QStringLiteral("b_reabrir_mesa_comanda"), usuario);
     });
@@ -725,26 +758,32 @@ void TfrmVendaTouch::ReabrirMesa()
 
 void TfrmVendaTouch::LimparMesa()
 {
-    const LinhaMapaTouch* l = linhaAtual();
-    if (!l || l->status != 15)
+    const LinhaMapaTouch* atual = linhaAtual();
+    if (!atual || atual->status != 15)
         return;
-    LiberaVendaMesa(l->id_venda, tipoVendaSelecionada);
+    const LinhaMapaTouch l = *atual;
+    LiberaVendaMesa(l.id_venda, l.tipo_venda);
     AtualizaMapa();
 }
 
 void TfrmVendaTouch::TransferenciaMesa()
 {
-    const LinhaMapaTouch* l = linhaAtual();
-    if (!l || !acoes_.transferirMesa)
+    const LinhaMapaTouch* atual = linhaAtual();
+    if (!atual || !acoes_.transferirMesa)
         return;
+    const LinhaMapaTouch l = *atual;
     int usuario = RecProj.iUsuario;
     if (vendaTouchConfig(QStringLiteral("CKEXIGIRSENHATRANSFMESA")) &&
         !guarda(QStringLiteral("b_transferencia_mesa"), usuario))
         return;
+    if (!vendaTouchAindaDaLinha(l)) {
+        AtualizaMapa();
+        return;
+    }
     int destino = 0;
     const std::optional<int> r = ScreenRegistry::instance().open(
         QStringLiteral("TfrmControleMesaJuntarTransferir"), this,
-        {{QStringLiteral("id_venda"), l->id_venda}, {QStringLiteral("nro_mesa"), l->nro_mesa},
+        {{QStringLiteral("id_venda"), l.id_venda}, {QStringLiteral("nro_mesa"), l.nro_mesa},
          {QStringLiteral("modo_tela"), 1}, {QStringLiteral("id_usuario"), usuario}},
         QStringLiteral("Transferir mesa"), [&](QDialog& d) { destino = d.property("id_mesa_destino").toInt(); });
     AtualizaMapa();
@@ -760,16 +799,22 @@ void TfrmVendaTouch::TransferenciaMesa()
 
 void TfrmVendaTouch::TransferenciaItem()
 {
-    if (vendaSelecionada <= 0 || !acoes_.transferirItem)
+    const LinhaMapaTouch* atual = linhaAtual();
+    if (!atual || atual->id_venda <= 0 || !acoes_.transferirItem)
         return;
     if (itensVivos_ == 0) {
         informar(kVendaTouchSemItens);
         return;
     }
+    const LinhaMapaTouch l = *atual;
     int usuario = 0;
     if (!guarda(QStringLiteral("b_permite_transferencia_item"), usuario))
         return;
-    const int venda = vendaSelecionada;
+    if (!vendaTouchAindaDaLinha(l)) {
+        AtualizaMapa();
+        return;
+    }
+    const int venda = l.id_venda;
     int destino = 0;
     const std::optional<int> r = ScreenRegistry::instance().open(
         QStringLiteral("TfrmTransferenciaitem"), this, {{QStringLiteral("id_venda"), venda}},

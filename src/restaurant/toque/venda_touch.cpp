@@ -111,7 +111,15 @@ std::optional<AberturaTouch> AbreVendaTouch(QWidget* owner, const QString& tipo,
     return AberturaTouch{id, d->id_garcom};
 }
 
-bool LancaItensTouch(QWidget* owner, int id_venda, const QString& tipo, int id_garcom)
+DestinoVenda DestinoDaLinhaTouch(const LinhaMapaTouch& linha)
+{
+    if (linha.tipo_venda == QLatin1String("M"))
+        return {QStringLiteral("M"), linha.id_mesa, 0};
+    return {QStringLiteral("C"), 0, linha.nro_mesa};
+}
+
+bool LancaItensTouch(QWidget* owner, int id_venda, const QString& tipo, int id_garcom,
+                     const std::optional<DestinoVenda>& destino)
 {
     if (id_garcom <= 0 && LerConfigMesaBool(ConfigMesa::GarcomLancaItem, tipo)) {
         std::unique_ptr<TfrmVendaTouchAbertura> d(
@@ -131,6 +139,7 @@ bool LancaItensTouch(QWidget* owner, int id_venda, const QString& tipo, int id_g
     lote.id_garcom = id_garcom;
     lote.agrupar_itens_iguais = LerConfigMesaBool(ConfigMesa::AgruparItensIguais, tipo);
     lote.enfileirar = true;
+    lote.destino = destino;
     const std::optional<int> r = ScreenRegistry::instance().open(
         QStringLiteral("TfrmVendaTouchInsercao"), owner,
         {{QStringLiteral("id_venda"), id_venda}, {QStringLiteral("id_garcom"), id_garcom}}, QStringLiteral("Inserir Itens"),

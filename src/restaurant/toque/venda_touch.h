@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "sales/venda.h"
 #include "shell/db/connection.h"
 
 class QWidget;
@@ -67,8 +68,13 @@ std::optional<AberturaTouch> AbreVendaTouch(QWidget* owner, const QString& tipo,
 // wants one and none came with the call, else the opening's), the insertion screen opened
 // by name, the batch written by GravaLoteItens (grouping by the sale type's key, new and
 // grown lines queued), then the print pass at once, also when the screen was cancelled.
-// True when a batch was written.
-bool LancaItensTouch(QWidget* owner, int id_venda, const QString& tipo, int id_garcom);
+// True when a batch was written. With `destino` the batch is refused (nothing written) when
+// the sale is no longer that table's or tab's open sale.
+bool LancaItensTouch(QWidget* owner, int id_venda, const QString& tipo, int id_garcom,
+                     const std::optional<DestinoVenda>& destino = std::nullopt);
+
+// The table or tab of a row of the map.
+DestinoVenda DestinoDaLinhaTouch(const LinhaMapaTouch& linha);
 
 // The print station's pass run after a launch; by default the main window's timer entry.
 // Tests put their own in.

@@ -249,7 +249,8 @@ FechamentoGravado GravaFechamento(const DadosFechamento& d)
                        "  cpf_cliente = :cpf, cli_001 = :cliente, ven_015 = :liberacao, "
                        "  nome_cliente = coalesce(:nome, nome_cliente), "
                        "  valor_couvert_m = coalesce(:couvert_m, valor_couvert_m), "
-                       "  valor_couvert_f = coalesce(:couvert_f, valor_couvert_f) "
+                       "  valor_couvert_f = coalesce(:couvert_f, valor_couvert_f), "
+                       "  ven_031 = coalesce(:taxa_servico::numeric, ven_031) "
                        "where ven_001 = :venda and emp_001 = :emp returning numero_cupom"),
         paramsDaVenda(d.id_venda)
             .set(QStringLiteral("numerar"), d.numeroCupom)
@@ -258,7 +259,8 @@ FechamentoGravado GravaFechamento(const DadosFechamento& d)
             .set(QStringLiteral("liberacao"), d.aguardaLiberacao ? 1 : 0)
             .set(QStringLiteral("nome"), d.nome_cliente ? QVariant(*d.nome_cliente) : QVariant())
             .set(QStringLiteral("couvert_m"), d.valor_couvert_m ? QVariant(*d.valor_couvert_m) : QVariant())
-            .set(QStringLiteral("couvert_f"), d.valor_couvert_f ? QVariant(*d.valor_couvert_f) : QVariant()));
+            .set(QStringLiteral("couvert_f"), d.valor_couvert_f ? QVariant(*d.valor_couvert_f) : QVariant())
+            .set(QStringLiteral("taxa_servico"), d.taxa_servico ? QVariant(*d.taxa_servico) : QVariant()));
     if (d.numeroCupom && venda.rowCount())
         g.numero_cupom = venda.value(0, 0).toInt();
 

@@ -126,6 +126,9 @@ struct DadosFechamento {
     bool aguardaLiberacao = false;  // ven_015: a closed table waits to be released
     std::optional<QString> nome_cliente;
     std::optional<double> valor_couvert_m, valor_couvert_f;
+    // The part of `acrescimos` that is the service fee (ven_031), written on the sale with the
+    // recording, so that a closing finished by the recovery keeps it; none: the sale's own.
+    std::optional<double> taxa_servico;
 };
 
 struct FechamentoGravado {

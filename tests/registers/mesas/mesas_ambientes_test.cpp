@@ -76,8 +76,11 @@ TEST_F(MesasAmbientes, ARangeCreatesNamedNumberedFreeTables)
 
 TEST_F(MesasAmbientes, EachCheckStopsWithItsMessageAndWritesNothing)
 {
+    // table 9 is occupied as the restaurant leaves an opened table: state 4 and its open bill
     execSql("insert into mesa (mes_001, emp_001, mes_002, mes_003, sit_001) values "
-            "  (1, 1, 'MESA 4', 4, 4), (2, 1, 'MESA 9', 9, 8), (3, 1, 'MESA 10', 10, 19)");
+            "  (1, 1, 'MESA 4', 4, 4), (2, 1, 'MESA 9', 9, 4), (3, 1, 'MESA 10', 10, 19);"
+            "insert into venda (ven_001, emp_001, ven_024, sit_001, ven_029, ven_025, ven_009) values "
+            "  (70, 1, 'M', 8, 70, 2, 18.00)");
     struct Caso {
         QString prefixo;
         int inicial, final;
@@ -100,19 +103,27 @@ TEST_F(MesasAmbientes, EachCheckStopsWithItsMessageAndWritesNothing)
         EXPECT_EQ(inteiro("select count(*) from mesa where emp_001 = 1"), 3);
     }
 
-    // an occupied (9) or reserved (10) table does not hold its number
+    // an occupied (9) or reserved (10) table does not hold its number: only free tables count
     TfrmDetalhemesa f;
     prompt_->clear();
     cria(f, "MESA", 9, 10);
     EXPECT_EQ(prompt_->texts(), QStringList{"MESAS CADASTRADAS COM SUCESSO!"});
     EXPECT_EQ(inteiro("select count(*) from mesa where emp_001 = 1 and mes_003 in (9, 10)"), 4);
 
-    // "Excluir" takes the free tables only
+    // "Excluir" takes the free tables only: not the open table, the reserved one, nor one whose
+    // closed bill awaits cleaning
+    execSql("insert into mesa (mes_001, emp_001, mes_002, mes_003, sit_001) values (20, 1, 'MESA 11', 11, 4);"
+            "insert into venda (ven_001, emp_001, ven_024, sit_001, ven_029, ven_025, ven_015) values "
+            "  (71, 1, 'M', 1, 71, 20, 1)");
     prompt_->clear();
     prompt_->answer(PromptAnswer::Sim);
     f.btExcluir->click();
     EXPECT_EQ(prompt_->texts(), QStringList({"DESEJA REALMENTE EXCLUIR TODAS AS MESAS ?", "MESAS EXCLUIDAS COM SUCESSO"}));
-    EXPECT_EQ(mesas(), "2:MESA 9:9:8 3:MESA 10:10:19");
+    EXPECT_EQ(mesas(), "2:MESA 9:9:4 3:MESA 10:10:19 20:MESA 11:11:4");
+    // the open bill on its own table
+    EXPECT_EQ(texto("select concat_ws(':', m.mes_002, v.sit_001, v.ven_009) from venda v join mesa m "
+                    "  on m.mes_001 = v.ven_025 and m.emp_001 = v.emp_001 where v.ven_001 = 70"),
+              "MESA 9:8:18.00");
     EXPECT_EQ(f.result(), QDialog::Accepted);
 }
 

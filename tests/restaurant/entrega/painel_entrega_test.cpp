@@ -9,11 +9,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 #include <set>
 
+#include "acceptance/conferencia_tela.h"
 #include "platform/dispositivos/identificador_chamada.h"
 #include "registers/clientes/frm_detalhe_cliente.h"
 #include "restaurant/entrega/frm_controle_delivery.h"
@@ -329,6 +331,43 @@ TEST_F(PainelEntregaTest, OpeningNeedsThePermissionAndAnOpenCashRegister)
     RecProj.iIDCaixa = 0;
     EXPECT_FALSE(TfrmControleDelivery::Create(nullptr));
     EXPECT_EQ(mensagens(), QStringList{"Não existe caixa aberto para o usuário " + RecProj.sUsuario + "!"});
+}
+
+TEST_F(PainelEntregaTest, TheBoardOpensMaximisedWithTheCustomersNamesReadable)
+{
+    // 500 orders in the kitchen for customers of real, long names and neighbourhoods
+    execSql(QStringLiteral(
+        "insert into clientes (cli_001, emp_001, cli_002, cli_003, cep_003, sit_001) "
+        "select 100 + n, 1, nome, nome, bairro, 4 from ("
+        "  select n, (array['MARIA APARECIDA', 'JOSÉ CARLOS', 'ANA LÚCIA', 'FRANCISCO DE ASSIS', 'ANTÔNIA'])[1 + n % 5]"
+        "    || ' ' || (array['DOS SANTOS OLIVEIRA', 'PEREIRA DA SILVA', 'RODRIGUES LIMA', 'CONCEIÇÃO'])[1 + n % 4]"
+        "    as nome,"
+        "    (array['JARDIM DAS ACÁCIAS', 'VILA MARIANA', 'CENTRO', 'PARQUE SÃO LUCAS'])[1 + n % 4] as bairro"
+        "  from generate_series(1, 500) n) x;"
+        "insert into venda (ven_001, emp_001, ven_024, sit_001, ven_029, cli_001, ven_004, ven_009, b_taxa_entrega) "
+        "select 1000 + n, 1, 'D', 8, n, 100 + n, localtimestamp - make_interval(mins => n % 50), 35.5 + n, n % 7 <> 0 "
+        "from generate_series(1, 500) n"));
+    std::unique_ptr<TfrmControleDelivery> painel(TfrmControleDelivery::Create(nullptr));
+    ASSERT_TRUE(painel);
+    EXPECT_TRUE(painel->windowState() & Qt::WindowMaximized);
+    ASSERT_EQ(painel->grVendas->rowCount(), 500);
+    for (const int largura : {1024, 1366}) {
+        SCOPED_TRACE(largura);
+        painel->setWindowState(Qt::WindowNoState);
+        painel->show();
+        painel->resize(QSize(largura, 768) - (painel->frameGeometry().size() - painel->geometry().size()));
+        QApplication::processEvents();
+        // a customer's name shows its first 22 characters, whatever the room
+        const QString nome = painel->grVendas->item(0, 1)->text();
+        ASSERT_GE(nome.size(), 22);
+        const QFontMetrics metricas(painel->grVendas->font());
+        EXPECT_GE(painel->grVendas->columnWidth(1), metricas.horizontalAdvance(nome.left(22)) + 6);
+        if (largura == 1024)
+            EXPECT_EQ(test::ConfereJanela(*painel), QStringList());
+        else  // the wider screen shows every column without scrolling
+            EXPECT_FALSE(painel->grVendas->horizontalScrollBar()->isVisible());
+        EXPECT_LE(painel->frameGeometry().width(), largura);
+    }
 }
 
 }  // namespace

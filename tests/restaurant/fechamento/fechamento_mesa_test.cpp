@@ -5,6 +5,7 @@
 
 #include "restaurant/fechamento/gravacao_fechamento_mesa.h"
 #include "restaurant/restaurante_fixture.h"
+#include "sales/fechamento/retomada_fechamento.h"
 #include "sales/seletores/rota_fiscal.h"
 #include "sales/venda.h"
 #include "sales/venda_item.h"
@@ -272,6 +273,26 @@ TEST_F(FechamentoMesaTest, APendingAttemptIsResentByTheSameKeyByTheNextClosing)
     EXPECT_EQ(inteiro(QStringLiteral("select count(*) from encerravenda")), 1);
     EXPECT_EQ(venda60(), QStringLiteral("1:110.00:10.00:0.00:0"));
     EXPECT_EQ(caixa(), QStringLiteral("E:11:110.00:1:f"));
+}
+
+TEST_F(FechamentoMesaTest, AClosingCutAfterItsRecordingAndFinishedByTheRecoveryKeepsTheServiceFee)
+{
+    RegistroEmissor registro;
+    const EmissorRegistrado nfce(kRotaNfce, registro);
+    FechamentoMesa f = fechamentoDe(10, 0, kRotaNfce);
+    paga(f, kDinheiro, 110, true);
+    registro.resposta = RegistroEmissor::Resposta::SemResposta;
+    ASSERT_EQ(fecha(f).desfecho, DesfechoFechamentoMesa::Mantida);  // cut after its recording
+    mensagens();
+
+    // the recovery finishes it, as any screen that meets the pending closing does
+    registro.resposta = RegistroEmissor::Resposta::Autoriza;
+    const fechamento::RetomadaFechamento r = fechamento::retomaFechamentoPendente(
+        kVenda, [&](EmissorFiscal& e, const QString& rota) { return EmiteDocumentoMesa(e, rota, kVenda, false, false); });
+    EXPECT_EQ(r.desfecho, fechamento::DesfechoRetomada::Concluida);
+    EXPECT_EQ(texto(QStringLiteral("select concat_ws(':', sit_001, ven_009, ven_008, ven_031) from venda "
+                                   "where ven_001 = 60")),
+              QStringLiteral("1:110.00:10.00:10.00"));
 }
 
 }  // namespace

@@ -99,18 +99,7 @@ protected:
     }
 
     // Runs `f` as the other terminal: its own connection is the program's for the while.
-    void noOutroTerminal(const std::function<void()>& f)
-    {
-        db::Connection& principal = db::mainConnection();
-        db::setMainConnection(&outro_);
-        try {
-            f();
-        } catch (...) {
-            db::setMainConnection(&principal);
-            throw;
-        }
-        db::setMainConnection(&principal);
-    }
+    void noOutroTerminal(const std::function<void()>& f) { comoOutroTerminal(outro_, f); }
 
     // Every writer of the other terminal into sale 60, each refused with the message and
     // nothing written. The texts each one showed or returned, in order.
