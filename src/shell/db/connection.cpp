@@ -139,6 +139,28 @@ std::vector<Connection::ReopenHook>& reopenHooks()
     return hooks;
 }
 
+std::vector<Connection::ReachHook>& reachHooks()
+{
+    static std::vector<Connection::ReachHook> hooks;
+    return hooks;
+}
+
+void tellReach(Connection& connection, bool reachable)
+{
+    std::vector<Connection::ReachHook> hooks;
+    {
+        const std::lock_guard guard(reopenHooksMutex());
+        hooks = reachHooks();
+    }
+    for (const Connection::ReachHook& hook : hooks) {
+        try {
+            hook(connection, reachable);
+        } catch (const std::exception&) {
+            // a listener's failure is its own; the statement goes on
+        }
+    }
+}
+
 // The connection itself failed (rather than the statement): class 08, or the server ended
 // the session (57P01 administrator, 57P02 crash, 57P03 cannot connect now).
 bool connectionFailed(const PGresult* res, const PGconn* conn)
@@ -178,6 +200,12 @@ void Connection::addReopenHook(ReopenHook hook)
     reopenHooks().push_back(std::move(hook));
 }
 
+void Connection::addReachHook(ReachHook hook)
+{
+    const std::lock_guard guard(reopenHooksMutex());
+    reachHooks().push_back(std::move(hook));
+}
+
 Connection::Kind Connection::kindOf(const QByteArray& text)
 {
     const QByteArray t = text.trimmed().left(16).toLower();
@@ -207,7 +235,14 @@ bool Connection::brokenBeforeSending()
     return PQstatus(conn_) == CONNECTION_BAD;
 }
 
-// A new server session with the stored settings; false while the server does not answer.
+// Within the pause after a reopen that found no server: no other is tried yet.
+bool Connection::reopenWaiting() const
+{
+    return unreachable_ && std::chrono::steady_clock::now() < nextReopen_;
+}
+
+// A new server session with the stored settings and the short time-out; false while the
+// server does not answer, at once during the pause after a failed try.
 bool Connection::reopen()
 {
     const int previous = lastProcess(this);  // libpq names no process for a broken connection
@@ -218,9 +253,19 @@ bool Connection::reopen()
     preparedSession_ = 0;
     if (transactionDepth_ > 0)
         unitLost_ = true;
-    conn_ = connectWith(settings_, nullptr);
-    if (!conn_)
+    if (reopenWaiting())
         return false;
+    ConnectionSettings quick = settings_;
+    quick.connectTimeoutSeconds = settings_.reopenTimeoutSeconds;
+    conn_ = connectWith(quick, nullptr);
+    if (!conn_) {
+        nextReopen_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(settings_.reopenPauseMs);
+        if (!unreachable_) {
+            unreachable_ = true;
+            tellReach(*this, false);
+        }
+        return false;
+    }
     ++reopenings_;
     lastProcess(this, serverProcess());
     // The hooks take the session's locks again whatever became of the unit of work.
@@ -242,6 +287,10 @@ bool Connection::reopen()
     }
     transactionDepth_ = depth;
     unitLost_ = lost;
+    if (unreachable_) {
+        unreachable_ = false;
+        tellReach(*this, true);
+    }
     return true;
 }
 
@@ -263,7 +312,7 @@ PGresult* Connection::send(Kind kind, const std::function<PGresult*()>& sendOnce
             throw ConexaoPerdida(false);
         }
         if (!reopened)
-            throw ConexaoPerdida(false);
+            throw ServidorInacessivel();
     }
     if (!conn_)
         throw DbError(QString::fromLatin1(sqlstate::kConnectionFailure),
@@ -313,6 +362,7 @@ void Connection::close()
         PQfinish(conn_);
     conn_ = nullptr;
     reopenable_ = false;
+    unreachable_ = false;
     transactionDepth_ = 0;
     unitLost_ = false;
     tables_.clear();
