@@ -222,6 +222,66 @@ TEST_F(ContasReceberTest, theListShowsTheInstalmentsJustLaunchedAndANegativeNote
     EXPECT_EQ(documentos, (QStringList{QStringLiteral("900/1"), QStringLiteral("900/2"), QStringLiteral("900/3")}));
 }
 
+// Filters left set hid what was just launched: the balance "Com crédito" (the customer is
+// now in debt), and the date kind "Lançamento" with a document dated days back.
+TEST_F(ContasReceberTest, afterAnInclusionTheListShowsTheNewInstalmentsWhateverTheFiltersLeftSet)
+{
+    using Saldo = FiltroContasReceber::Saldo;
+    using Data = FiltroContasReceber::Data;
+    const struct {
+        Saldo saldo;
+        Data data;
+        int dias_atras;  // of the document's date
+    } casos[] = {{Saldo::ComCredito, Data::Vencimento, 0},
+                 {Saldo::Todos, Data::Lancamento, 10},
+                 {Saldo::ComCredito, Data::Lancamento, 10},
+                 {Saldo::EmDebito, Data::Pagamento, 3}};
+    int nota = 900;
+    for (const auto& c : casos) {
+        ++nota;
+        TfrmControleContasReceberFiado lista(nullptr);
+        lista.cbSituacaoSaldo->setCurrentIndex(lista.cbSituacaoSaldo->findData(int(c.saldo)));
+        lista.cbTipoData->setCurrentIndex(lista.cbTipoData->findData(int(c.data)));
+        lista.Filtrar();
+        modal.answerAs<TfrmContasareceberinclusao>([&](TfrmContasareceberinclusao& f) {
+            f.edCliente->setText(QStringLiteral("7"));
+            Q_EMIT f.edCliente->editingFinished();
+            f.edConta->setText(QStringLiteral("2"));
+            Q_EMIT f.edConta->editingFinished();
+            f.edValorNota->setValue(90.00);
+            f.edParcelas->setValue(3);
+            f.edNota->setText(QString::number(nota));
+            f.edData->setDateTime(QDateTime(QDate(2024, 3, 1).addDays(-c.dias_atras), QTime(8, 0)));
+            f.Gerar();
+            f.Confirma();
+        });
+        lista.Incluir();
+        QStringList documentos;
+        for (int l = 0; l < lista.grParcelas->rowCount(); ++l)
+            for (int col = 0; col < lista.grParcelas->columnCount(); ++col)
+                if (const QTableWidgetItem* i = lista.grParcelas->item(l, col);
+                    i && i->text().startsWith(QString::number(nota) + QLatin1Char('/')))
+                    documentos << i->text();
+        documentos.sort();
+        EXPECT_EQ(documentos, QStringList({QStringLiteral("%1/1").arg(nota), QStringLiteral("%1/2").arg(nota),
+                                           QStringLiteral("%1/3").arg(nota)}))
+            << int(c.saldo) << " " << int(c.data) << " " << c.dias_atras;
+    }
+}
+
+// The customer chosen on the entry form was removed at another terminal before the
+// confirmation: the confirmation reads it again and says so in Portuguese; nothing is launched.
+TEST_F(ContasReceberTest, aCustomerRemovedAtAnotherTerminalIsNamedInPortugueseAndNothingIsLaunched)
+{
+    auto form = inclusao();
+    db::Connection outro;
+    outro.open(test::testDatabaseSettings());
+    outro.exec(QStringLiteral("delete from clientes where cli_001 = 7"));
+    form->Confirma();
+    EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("Clientes não encontrada(o)!")});
+    EXPECT_EQ(inteiro("select count(*) from creceber") + inteiro("select count(*) from movimentocontacliente"), 0);
+}
+
 TEST_F(ContasReceberTest, theEntryIsBlockedByTheCreditStateAndByOverdueInstalmentsUntilReleased)
 {
     execSql(QStringLiteral("update clientes set id_situacao_spc = 5"));
