@@ -235,14 +235,16 @@ bool Connection::brokenBeforeSending()
     return PQstatus(conn_) == CONNECTION_BAD;
 }
 
-// Within the pause after a reopen that found no server: no other is tried yet.
+// Within the pause after a reopen that waited in vain: no other is tried yet.
 bool Connection::reopenWaiting() const
 {
-    return unreachable_ && std::chrono::steady_clock::now() < nextReopen_;
+    return outOfReach_ && std::chrono::steady_clock::now() < nextReopen_;
 }
 
 // A new server session with the stored settings and the short time-out; false while the
-// server does not answer, at once during the pause after a failed try.
+// server does not answer. A try that waited (the server's machine out of reach) starts the
+// pause, during which this fails at once; a refusal that came back at once (the server
+// restarting on a machine that answers) starts none, so the next action tries again.
 bool Connection::reopen()
 {
     const int previous = lastProcess(this);  // libpq names no process for a broken connection
@@ -257,9 +259,12 @@ bool Connection::reopen()
         return false;
     ConnectionSettings quick = settings_;
     quick.connectTimeoutSeconds = settings_.reopenTimeoutSeconds;
+    const auto inicio = std::chrono::steady_clock::now();
     conn_ = connectWith(quick, nullptr);
     if (!conn_) {
-        nextReopen_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(settings_.reopenPauseMs);
+        const auto agora = std::chrono::steady_clock::now();
+        outOfReach_ = agora - inicio >= kReopenWaited;
+        nextReopen_ = agora + std::chrono::milliseconds(settings_.reopenPauseMs);
         if (!unreachable_) {
             unreachable_ = true;
             tellReach(*this, false);
@@ -287,6 +292,7 @@ bool Connection::reopen()
     }
     transactionDepth_ = depth;
     unitLost_ = lost;
+    outOfReach_ = false;
     if (unreachable_) {
         unreachable_ = false;
         tellReach(*this, true);
@@ -311,8 +317,11 @@ PGresult* Connection::send(Kind kind, const std::function<PGresult*()>& sendOnce
                 return PQmakeEmptyPGresult(nullptr, PGRES_COMMAND_OK);
             throw ConexaoPerdida(false);
         }
-        if (!reopened)
-            throw ServidorInacessivel();
+        if (!reopened) {
+            if (outOfReach_)
+                throw ServidorInacessivel();
+            throw ConexaoPerdida(false);
+        }
     }
     if (!conn_)
         throw DbError(QString::fromLatin1(sqlstate::kConnectionFailure),
@@ -363,6 +372,7 @@ void Connection::close()
     conn_ = nullptr;
     reopenable_ = false;
     unreachable_ = false;
+    outOfReach_ = false;
     transactionDepth_ = 0;
     unitLost_ = false;
     tables_.clear();

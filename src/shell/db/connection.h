@@ -13,8 +13,8 @@
 // ConexaoPerdida(true). Inside a transaction the unit is lost: ConexaoPerdida(false), and every
 // further statement of it is refused until its Transaction objects are gone (a lost answer to
 // the COMMIT itself is ConexaoPerdida(true)). A server that does not answer gives
-// ServidorInacessivel (a ConexaoPerdida(false)) on every statement: the reopen waits at most
-// its short time-out, and for a pause after a failed one the statements fail at once.
+// ConexaoPerdida(false) on every statement; one out of reach (a reopen that waited out its
+// short time-out) gives ServidorInacessivel, and for a pause the statements fail at once.
 
 #include <QHash>
 #include <QSet>
@@ -39,9 +39,10 @@ struct ConnectionSettings {
     QString password;  // never logged
     int connectTimeoutSeconds = 10;  // the opening at start-up
     // A connection that broke opens again inside the next statement, on the window's thread:
-    // with this shorter time-out, and after a failed try not again before the pause is over,
-    // so that a server out of reach fails the next actions at once instead of holding each
-    // for the time-out (libpq waits at least 2 s).
+    // with this shorter time-out, and after a try that waited in vain not again before the
+    // pause is over, so that a server out of reach fails the next actions at once instead of
+    // holding each for the time-out (libpq waits at least 2 s). A refusal that comes back at
+    // once (the server restarting) is tried again at the next action.
     int reopenTimeoutSeconds = 2;
     int reopenPauseMs = 5000;
 };
@@ -125,7 +126,11 @@ private:
     bool unitLost_ = false;    // the open transaction died with the old connection
     quint64 reopenings_ = 0;
     bool unreachable_ = false;                            // the last reopen found no server
-    std::chrono::steady_clock::time_point nextReopen_{};  // no reopen is tried before this
+    bool outOfReach_ = false;                             // ... and waited for it in vain
+    std::chrono::steady_clock::time_point nextReopen_{};  // then no reopen is tried before this
+    // A refused connection comes back at once; one that took this long waited for a server
+    // that does not answer.
+    static constexpr std::chrono::milliseconds kReopenWaited{250};
     quint64 roundTrips_ = 0;
     std::chrono::nanoseconds waitTime_{0};
     QSet<QString> tables_;

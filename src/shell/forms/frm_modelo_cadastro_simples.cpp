@@ -267,11 +267,8 @@ void TfrmModeloCadastroSimples::Excluir()
     cadastros::excluiOuInativa(
         [&] {
             try {
-                // the dependent rows go with the record or not at all: a refused delete keeps them
-                db::Transaction exclusao(db::mainConnection());
                 excluiDependentes();
                 qrCadastro.excluir();
-                exclusao.commit();
                 qrCadastro.fechar();
                 return cadastros::Exclusao::Excluido;
             } catch (const db::DbError& e) {

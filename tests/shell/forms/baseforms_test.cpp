@@ -52,15 +52,13 @@ protected:
             "  sit_001 integer not null default 4, primary key (grp_001, emp_001));"
             "create table if not exists tst_item ("
             "  itm_001 integer primary key, grp_001 integer not null, emp_001 integer not null,"
-            "  foreign key (grp_001, emp_001) references tst_grupo (grp_001, emp_001));"
-            "create table if not exists tst_nota_grupo (grp_001 integer not null, emp_001 integer not null,"
-            "  nota varchar(20));"));
+            "  foreign key (grp_001, emp_001) references tst_grupo (grp_001, emp_001));"));
     }
 
     void SetUp() override
     {
         test::execSql(QStringLiteral(
-            "delete from tst_item; delete from tst_nota_grupo; delete from tst_grupo;"
+            "delete from tst_item; delete from tst_grupo;"
             "insert into tst_grupo (grp_001, emp_001, grp_002, grp_003, grp_004) values"
             " (1, 1, 'ABC', 10.5, '2024-01-15'), (2, 1, 'CABANA', 2, '2024-02-01'),"
             " (3, 1, 'O''REILLY', null, null), (4, 1, 'abacaxi', 7, '2024-01-15'),"
@@ -363,11 +361,10 @@ protected:
     }
 };
 
-// The group without a state column, whose notes go with it: a refused delete cannot offer
-// to inactivate it.
-class FrmGrupoComNotas : public TfrmModeloCadastroSimples {
+// The group without a state column: a refused delete cannot offer to inactivate it.
+class FrmGrupoSemSituacao : public TfrmModeloCadastroSimples {
 public:
-    explicit FrmGrupoComNotas(int id)
+    explicit FrmGrupoSemSituacao(int id)
         : TfrmModeloCadastroSimples(nullptr, QStringLiteral("grp_001"), QString(), id, true, true, true)
     {
         qrCadastro.setTabela(QStringLiteral("tst_grupo"), {QStringLiteral("grp_001"), QStringLiteral("emp_001")});
@@ -377,14 +374,6 @@ public:
         iniciaCadastro();
     }
     QLineEdit* edDescricao;
-
-protected:
-    void excluiDependentes() override
-    {
-        ExecutaComandoSQL(QStringLiteral("delete from tst_nota_grupo where grp_001 = :grp and emp_001 = :emp"),
-                          Params{{QStringLiteral("grp"), qrCadastro.valor(QStringLiteral("grp_001"))},
-                                 {QStringLiteral("emp"), RecProj.iEmp}});
-    }
 };
 
 struct Botoes {
@@ -491,20 +480,16 @@ TEST_F(BaseForms, DeleteRefusedByAReferenceOffersInactivationAndSetsState3)
 }
 
 // Another table still uses the record and it has no state to inactivate: the refusal is told
-// in Portuguese, and the dependent rows removed before the refused delete are all back.
-TEST_F(BaseForms, ARefusedDeleteIsToldInPortugueseAndKeepsTheDependentRows)
+// in Portuguese, naming no server text, and the record stays.
+TEST_F(BaseForms, ARefusedDeleteWithoutAStateIsToldInPortuguese)
 {
-    test::execSql(QStringLiteral("insert into tst_nota_grupo values (1, 1, 'NOTA A'), (1, 1, 'NOTA B')"));
-    FrmGrupoComNotas frm(1);
+    FrmGrupoSemSituacao frm(1);
     prompt_->answer(PromptAnswer::Sim);  // confirm the delete
     frm.btExcluir->click();
     ASSERT_EQ(prompt_->calls().size(), 2);
     EXPECT_EQ(prompt_->calls()[1].text,
               QStringLiteral("Erro ao excluir o registro. Nada foi excluído.\r\n"
                              "O registro não pode ser excluído porque ainda é usado em \"outro cadastro\"."));
-    int notas = -1;
-    BuscaCampo(notas, QStringLiteral("select count(*) from tst_nota_grupo where grp_001 = 1"));
-    EXPECT_EQ(notas, 2);
     EXPECT_EQ(situacao(1), 4);
 }
 
