@@ -8,6 +8,7 @@
 #include <chrono>
 #include <iostream>
 
+#include "bancada.h"
 #include "fiscal/core/ssl/dfe_ssl.h"
 #include "support/nfce_sample.h"
 #include "support/test_pki.h"
@@ -37,7 +38,7 @@ void BM_AssinarNFCe(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
     state.counters["bytes_doc"] = static_cast<double>(nfce.size());
 }
-BENCHMARK(BM_AssinarNFCe)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+BENCHMARK(BM_AssinarNFCe)->Unit(benchmark::kMicrosecond)->MinTime(qvx::bench::tempoMinimo(3.0));
 
 void BM_VerificarNFCe(benchmark::State& state)
 {
@@ -50,7 +51,7 @@ void BM_VerificarNFCe(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
     state.counters["bytes_assinado"] = static_cast<double>(assinado.size());
 }
-BENCHMARK(BM_VerificarNFCe)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+BENCHMARK(BM_VerificarNFCe)->Unit(benchmark::kMicrosecond)->MinTime(qvx::bench::tempoMinimo(3.0));
 
 void BM_AssinarEVerificarNFCe(benchmark::State& state)
 {
@@ -62,7 +63,7 @@ void BM_AssinarEVerificarNFCe(benchmark::State& state)
             state.SkipWithError(msg.c_str());
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_AssinarEVerificarNFCe)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+BENCHMARK(BM_AssinarEVerificarNFCe)->Unit(benchmark::kMicrosecond)->MinTime(qvx::bench::tempoMinimo(3.0));
 
 // The RSA signature alone, through the facade on the same key, over a text the size of a
 // canonical SignedInfo: the floor of BM_AssinarNFCe measured in this process, beside the
@@ -75,7 +76,7 @@ void BM_SomenteRSA(benchmark::State& state)
         benchmark::DoNotOptimize(ssl->CalcHash(signedInfo, dgstSHA1, outBinary, true));
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_SomenteRSA)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+BENCHMARK(BM_SomenteRSA)->Unit(benchmark::kMicrosecond)->MinTime(qvx::bench::tempoMinimo(3.0));
 
 // Signing the NFC-e and the bare RSA signature taken in turns, each timed on its own, so that a
 // machine whose speed drifts during the run still gives their ratio: "rsa_pct" is the share
@@ -98,7 +99,7 @@ void BM_AssinarAoLadoDoRSA(benchmark::State& state)
     }
     state.counters["rsa_pct"] = 100.0 * static_cast<double>(rsa.count()) / static_cast<double>(assinando.count());
 }
-BENCHMARK(BM_AssinarAoLadoDoRSA)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+BENCHMARK(BM_AssinarAoLadoDoRSA)->Unit(benchmark::kMicrosecond)->MinTime(qvx::bench::tempoMinimo(3.0));
 
 }  // namespace
 
@@ -108,6 +109,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
+    if (qvx::bench::umaVez())
+        return 0;  // a single pass checks the signing runs; the RSA figure is for comparison only
     std::string saida;
     qvx::test::runProgram({"openssl", "speed", "-seconds", "3", "rsa2048"}, &saida, {"OPENSSL_CONF=/dev/null"});
     std::cout << "\nopenssl speed -seconds 3 rsa2048 (same machine, same run):\n";

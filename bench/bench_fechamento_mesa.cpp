@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 
+#include "bancada.h"
 #include "conexao_bench.h"
 #include "platform/environment.h"
 #include "restaurant/fechamento/frm_controle_mesa_fechamento.h"
@@ -146,8 +147,8 @@ void IdasNuasDoFechamento(benchmark::State& state)
     state.counters["idas"] = idas;
 }
 
-BENCHMARK(FechamentoDeMesa)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
-BENCHMARK(IdasNuasDoFechamento)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
+BENCHMARK(FechamentoDeMesa)->Unit(benchmark::kMillisecond)->Iterations(qvx::bench::vezes(30))->UseRealTime();
+BENCHMARK(IdasNuasDoFechamento)->Unit(benchmark::kMillisecond)->Iterations(qvx::bench::vezes(30))->UseRealTime();
 
 }  // namespace
 

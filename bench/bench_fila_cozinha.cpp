@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "bancada.h"
 #include "conexao_bench.h"
 #include "platform/environment.h"
 #include "restaurant/cozinha/fila_cozinha.h"
@@ -120,9 +121,9 @@ void IdasSimples(benchmark::State& state)
     state.counters["tickets_por_s"] = benchmark::Counter(double(tickets), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(FilaDeProducao)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(SomenteEnvio)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(IdasSimples)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(FilaDeProducao)->Unit(benchmark::kMillisecond)->Iterations(qvx::bench::vezes(5))->UseRealTime();
+BENCHMARK(SomenteEnvio)->Unit(benchmark::kMillisecond)->Iterations(qvx::bench::vezes(5))->UseRealTime();
+BENCHMARK(IdasSimples)->Unit(benchmark::kMillisecond)->Iterations(qvx::bench::vezes(5))->UseRealTime();
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-// The first import of a supplier's NF-e of new products, at 50, 100 and 500 items, into a
+// The first import of a supplier's NF-e of new products, at 50, 100, 500 and 1 000 items, into a
 // company that already has 3 000 products: the
 // records created and matched ("Verificar e Importar Cadastros"), then the invoice stored and
 // launched ("Importar NFe"), and the launch alone on a copy of the stored invoice; each with
@@ -9,9 +9,11 @@
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 
+#include "bancada.h"
 #include "backoffice/nota_entrada/importacao_nota_entrada.h"
 #include "backoffice/nota_entrada/nota_entrada.h"
 #include "conexao_bench.h"
+#include "relogio_bench.h"
 #include "shell/rec_proj.h"
 
 namespace {
@@ -124,7 +126,8 @@ void Importacao(benchmark::State& state)
     const int itens = int(state.range(0));
     qvx::db::Connection& c = connection();
     const auto idas = [&c] { return c.roundTrips() - c.preparations(); };
-    double cadastros_ms = 0, importa_ms = 0, lanca_ms = 0, lanca_espera_ms = 0;
+    double cadastros_ms = 0, cadastros_cpu_ms = 0, cadastros_espera_ms = 0, importa_ms = 0, lanca_ms = 0,
+           lanca_espera_ms = 0;
     quint64 cadastros = 0, importa = 0, lanca = 0;
     int vezes = 0;
     for (auto _ : state) {
@@ -132,8 +135,12 @@ void Importacao(benchmark::State& state)
         QElapsedTimer relogio;
         quint64 antes = idas();
         relogio.start();
+        const double cpu = qvx::bench::cpuDaThreadMs();
+        const auto esperaCadastros = c.waitTime();
         ImportaCadastros(c, kEmpresa, kUsuario, n, false);
         cadastros_ms += double(relogio.nsecsElapsed()) / 1e6;
+        cadastros_cpu_ms += qvx::bench::cpuDaThreadMs() - cpu;
+        cadastros_espera_ms += double((c.waitTime() - esperaCadastros).count()) / 1e6;
         cadastros += idas() - antes;
 
         antes = idas();
@@ -156,6 +163,8 @@ void Importacao(benchmark::State& state)
     }
     state.counters["cadastros_idas"] = double(cadastros) / vezes;
     state.counters["cadastros_ms"] = cadastros_ms / vezes;
+    state.counters["cadastros_cpu_ms"] = cadastros_cpu_ms / vezes;        // the client's own thread
+    state.counters["cadastros_espera_ms"] = cadastros_espera_ms / vezes;  // waiting for the server
     state.counters["importa_idas"] = double(importa) / vezes;
     state.counters["importa_ms"] = importa_ms / vezes;
     state.counters["lanca_idas"] = double(lanca) / vezes;
@@ -164,7 +173,14 @@ void Importacao(benchmark::State& state)
     state.counters["lanca_espera_ms"] = lanca_espera_ms / vezes;  // of it, waiting for the server
 }
 
-BENCHMARK(Importacao)->Arg(50)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(Importacao)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(qvx::bench::vezes(3))
+    ->UseRealTime();
 
 // The anchor: one bare round trip on the same connection and run.
 void IdaVazia(benchmark::State& state)

@@ -4,6 +4,7 @@
 // wall time of the ten jobs.
 #include <benchmark/benchmark.h>
 
+#include "bancada.h"
 #include "platform/escpos/porta_tcp.h"
 #include "support/impressora_status.h"
 
@@ -29,8 +30,11 @@ void dezTrabalhos(benchmark::State& state, bool porStatus)
 void BM_DezTrabalhosAteOFechamento(benchmark::State& state) { dezTrabalhos(state, false); }
 void BM_DezTrabalhosAteOStatus(benchmark::State& state) { dezTrabalhos(state, true); }
 
-BENCHMARK(BM_DezTrabalhosAteOFechamento)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DezTrabalhosAteOStatus)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DezTrabalhosAteOFechamento)
+    ->Iterations(qvx::bench::vezes(1))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_DezTrabalhosAteOStatus)->Iterations(qvx::bench::vezes(1))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

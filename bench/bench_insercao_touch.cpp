@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "bancada.h"
 #include "conexao_bench.h"
 #include "platform/environment.h"
 #include "restaurant/toque/frm_venda_touch_insercao.h"
@@ -91,10 +92,18 @@ void IdasSimples(benchmark::State& state)
     state.counters["idas"] = idas;
 }
 
-BENCHMARK(AberturaInsercao)->Args({2000, 50})->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
-BENCHMARK(IdasSimples)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
-BENCHMARK(AberturaInsercao)->Args({200, 5})->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
-BENCHMARK(IdasSimples)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(AberturaInsercao)
+    ->Args({2000, 50})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(qvx::bench::vezes(20))
+    ->UseRealTime();
+BENCHMARK(IdasSimples)->Unit(benchmark::kMillisecond)->Iterations(qvx::bench::vezes(20))->UseRealTime();
+BENCHMARK(AberturaInsercao)
+    ->Args({200, 5})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(qvx::bench::vezes(20))
+    ->UseRealTime();
+BENCHMARK(IdasSimples)->Unit(benchmark::kMillisecond)->Iterations(qvx::bench::vezes(20))->UseRealTime();
 
 }  // namespace
 

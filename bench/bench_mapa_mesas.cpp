@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 
+#include "bancada.h"
 #include "conexao_bench.h"
 #include "platform/environment.h"
 #include "restaurant/mesas/frm_controle_mesa.h"
@@ -186,16 +187,21 @@ void IdaSimples(benchmark::State& state)
         connection().exec(QStringLiteral("select 1"));
 }
 
-BENCHMARK(AtualizacaoDoMapa)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(50)->UseRealTime();
+BENCHMARK(AtualizacaoDoMapa)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(qvx::bench::vezes(50))
+    ->UseRealTime();
 BENCHMARK(AtualizacaoDaTela)
     ->Args({100, 0})
     ->Args({1000, 0})
     ->Args({100, 1})
     ->Args({1000, 1})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(30)
+    ->Iterations(qvx::bench::vezes(30))
     ->UseRealTime();
-BENCHMARK(IdaSimples)->Unit(benchmark::kMillisecond)->Iterations(50)->UseRealTime();
+BENCHMARK(IdaSimples)->Unit(benchmark::kMillisecond)->Iterations(qvx::bench::vezes(50))->UseRealTime();
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "bancada.h"
 #include "documentos_teste.h"
 #include "fiscal/core/fuso_horario.h"
 #include "fiscal/core/texto_util.h"
@@ -169,7 +170,7 @@ void BM_EnviarLote50NFCe(benchmark::State& state)
             state.SkipWithError("documento sem protocolo");
     state.SetItemsProcessed(state.iterations() * kDocumentos);
 }
-BENCHMARK(BM_EnviarLote50NFCe)->Unit(benchmark::kMillisecond)->MinTime(5.0)->UseRealTime();
+BENCHMARK(BM_EnviarLote50NFCe)->Unit(benchmark::kMillisecond)->MinTime(qvx::bench::tempoMinimo(5.0))->UseRealTime();
 
 void BM_AssinarLote50NFCe(benchmark::State& state)
 {
@@ -187,7 +188,7 @@ void BM_AssinarLote50NFCe(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kDocumentos);
 }
-BENCHMARK(BM_AssinarLote50NFCe)->Unit(benchmark::kMillisecond)->MinTime(5.0)->UseRealTime();
+BENCHMARK(BM_AssinarLote50NFCe)->Unit(benchmark::kMillisecond)->MinTime(qvx::bench::tempoMinimo(5.0))->UseRealTime();
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 
+#include "bancada.h"
 #include "conexao_bench.h"
 #include "platform/environment.h"
 #include "restaurant/entrega/frm_controle_delivery.h"
@@ -142,11 +143,17 @@ void AtualizacaoDoPainel(benchmark::State& state)
     state.counters["celulas_por_atualizacao"] = double(celulas) / double(vezes);
 }
 
-BENCHMARK(LeituraDoPainel)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
+BENCHMARK(LeituraDoPainel)
+    ->Arg(100)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(qvx::bench::vezes(30))
+    ->UseRealTime();
 BENCHMARK(AtualizacaoDoPainel)
     ->ArgsProduct({{100, 500, 1000}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(20)
+    ->Iterations(qvx::bench::vezes(20))
     ->UseRealTime();
 
 }  // namespace

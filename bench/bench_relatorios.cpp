@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "bancada.h"
 #include "backoffice/relatorios/relatorios_clientes.h"
 #include "backoffice/relatorios/relatorios_vendas.h"
 #include "conexao_bench.h"
@@ -19,7 +20,8 @@
 namespace {
 
 constexpr int kEmpresa = 9004;
-constexpr int kVendas = 50000;
+// a single pass (CI) fills a month's worth: it only shows that the reports still run
+const int kVendas = qvx::bench::umaVez() ? 1500 : 50000;
 const QDate kInicio(2024, 1, 1);
 const QDate kFim(2024, 12, 31);
 
@@ -148,10 +150,10 @@ void ListagemDezPaginas(benchmark::State& state)
         [](const qvx::db::Result& r) { return DocumentoLista(DesenhoRelatorioVendas(0, ano(), false), r); });
 }
 
-BENCHMARK(ListagemDezPaginas)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(ProdutosVendidos)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(ProdutosPorData)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(HistoricoDetalhadoTodos)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(ListagemDezPaginas)->Unit(benchmark::kMillisecond)->Iterations(qvx::bench::vezes(3))->UseRealTime();
+BENCHMARK(ProdutosVendidos)->Unit(benchmark::kMillisecond)->Iterations(qvx::bench::vezes(3))->UseRealTime();
+BENCHMARK(ProdutosPorData)->Unit(benchmark::kMillisecond)->Iterations(qvx::bench::vezes(1))->UseRealTime();
+BENCHMARK(HistoricoDetalhadoTodos)->Unit(benchmark::kMillisecond)->Iterations(qvx::bench::vezes(1))->UseRealTime();
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "bancada.h"
 #include "backoffice/relatorios/frm_relatorio_historico_vendas_cliente.h"
 #include "backoffice/relatorios/geracao_relatorio.h"
 #include "backoffice/relatorios/relatorios_clientes.h"
@@ -134,9 +135,17 @@ void BM_HistoricoClientes(benchmark::State& state)
     });
 }
 
-BENCHMARK(BM_ProdutosVendidos)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ProdutosPorData)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_HistoricoClientes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ProdutosVendidos)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(qvx::bench::vezes(5));
+BENCHMARK(BM_ProdutosPorData)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(qvx::bench::vezes(5));
+BENCHMARK(BM_HistoricoClientes)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(qvx::bench::vezes(5));
 
 }  // namespace
 

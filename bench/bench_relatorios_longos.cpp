@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
+#include "bancada.h"
 #include "backoffice/relatorios/relatorios_clientes.h"
 #include "backoffice/relatorios/relatorios_estoque.h"
 #include "conexao_bench.h"
@@ -165,8 +166,18 @@ void CurvaABC(benchmark::State& state)
         });
 }
 
-BENCHMARK(EstoqueAtual)->Arg(kPequeno.produtos)->Arg(kGrande.produtos)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(CurvaABC)->Arg(kPequeno.produtos)->Arg(kGrande.produtos)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(EstoqueAtual)
+    ->Arg(kPequeno.produtos)
+    ->Arg(kGrande.produtos)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(qvx::bench::vezes(3))
+    ->UseRealTime();
+BENCHMARK(CurvaABC)
+    ->Arg(kPequeno.produtos)
+    ->Arg(kGrande.produtos)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(qvx::bench::vezes(3))
+    ->UseRealTime();
 
 // EXPLAIN ANALYZE of a query, printed; the number of its sorts that went to disk.
 int explica(const char* nome, const QString& sql, const qvx::db::Params& params)
@@ -193,18 +204,21 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     connection();
     qvx::RecProj.sEmp = QStringLiteral("Bancada de relatórios longos");
+    // a single pass (CI) fills and explains the smaller size only
+    const Tamanho& explicado = qvx::bench::umaVez() ? kPequeno : kGrande;
     prepara(kPequeno);
-    prepara(kGrande);
-    qvx::RecProj.iEmp = kGrande.empresa;
+    if (&explicado == &kGrande)
+        prepara(kGrande);
+    qvx::RecProj.iEmp = explicado.empresa;
     {
         qvx::db::Query estoque;
         PreparaRelatorioEstoque(0, anoEstoque(), estoque);
         explica("Estoque atual", estoque.sql(), estoque.params());
     }
     explica("Curva ABC de produtos", SqlABCProdutos(AnaliseABC::Quantidade, AgrupamentoABC::Produto),
-            periodoAbc(kGrande.empresa));
+            periodoAbc(explicado.empresa));
     explica("Curva ABC de categorias", SqlABCProdutos(AnaliseABC::Lucro, AgrupamentoABC::Categoria),
-            periodoAbc(kGrande.empresa));
+            periodoAbc(explicado.empresa));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "bancada.h"
 #include "fiscal/printouts/qvx_nfe_danfe_rl_class.h"
 #include "nfe_danfe.h"
 #include "platform/brformat.h"
@@ -83,7 +84,7 @@ void ListingToPdf(benchmark::State& state)
     }
     state.counters["pages"] = pages;
 }
-BENCHMARK(ListingToPdf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(ListingToPdf)->Unit(benchmark::kMillisecond)->MinTime(qvx::bench::tempoMinimo(2.0));
 
 void DanfeRetratoToPdf(benchmark::State& state)
 {
@@ -94,7 +95,7 @@ void DanfeRetratoToPdf(benchmark::State& state)
     for (auto _ : state)
         danfe.ImprimirDANFEPDF(&nfe);
 }
-BENCHMARK(DanfeRetratoToPdf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(DanfeRetratoToPdf)->Unit(benchmark::kMillisecond)->MinTime(qvx::bench::tempoMinimo(2.0));
 
 }  // namespace
 

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "bancada.h"
 #include "conexao_bench.h"
 #include "fiscal/issuing/ambiente_fiscal.h"
 #include "fiscal/issuing/gerar_nfce.h"
@@ -41,6 +42,7 @@
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
 #include "support/autoridade_nfce.h"
+#include "support/julgamento_nfe.h"
 #include "support/test_pki.h"
 
 namespace {
@@ -141,7 +143,7 @@ void terminal(const QTemporaryDir& pasta, const test::AutoridadeNFCe& autoridade
     texto("EDNFCESENHACERTIFICADO", pki.senha);
     texto("CBNFCEUF", "SP");
     texto("EDNFCEIDTOKEN", "1");
-    texto("EDNFCETOKEN", "CSC-DE-HOMOLOGACAO-0123456789");
+    texto("EDNFCETOKEN", test::kCSCAutoridade);  // the CSC the loopback authority holds for id 1
     texto("NFCE_ARQUIVO_CA", pki.caPem);
     GravaIntegerConfig(QStringLiteral("RGNFCETIPOAMB"), 1, cfg);
     const std::filesystem::path base = pasta.path().toStdString();
@@ -296,7 +298,7 @@ void VendaNoPdv(benchmark::State& state)
     environment::resetComputerName();
     limpa();
 }
-BENCHMARK(VendaNoPdv)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(VendaNoPdv)->Unit(benchmark::kMillisecond)->MinTime(qvx::bench::tempoMinimo(2.0));
 
 }  // namespace
 

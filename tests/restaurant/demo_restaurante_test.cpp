@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTextStream>
 
 #include "cozinha/passe_fila.h"
@@ -23,7 +24,9 @@
 #include "restaurant/itens/preco_item_fracionado.h"
 #include "restaurant/toque/frm_venda_touch_insercao.h"
 #include "restaurant/toque/produtos_touch.h"
+#include "restaurant/mesas/frm_controle_mesa.h"
 #include "restaurant/toque/venda_touch.h"
+#include "sales/caixa/frm_caixa_abertura_fechamento.h"
 #include "sales/item_fracionado.h"
 #include "sales/seletores/rota_fiscal.h"
 #include "shell/printing/configura_cozinha.h"
@@ -300,6 +303,78 @@ TEST_F(DemoRestaurante, APreBillAndAClosingReceiptLandInTheFileTheReadmeNames)
         EXPECT_TRUE(cupom.contains(QString::fromUtf8(linha))) << linha << "\n" << cupom.toStdString();
     EXPECT_FALSE(cupom.contains(QLatin1String("</"))) << cupom.toStdString();
     EXPECT_EQ(test::texto(QStringLiteral("select sit_001 from venda where ven_001 = 1")), QStringLiteral("1"));
+}
+
+// The README's first steps on the demo, key by key: the cash opening from the cash panel
+// with 100,00 (no warning about a printer path: the slip goes to var/caixa.txt, and shows
+// the amount), then "Mesas": table 5's number, Enter, "Sim", and the product's code typed
+// next lands in the product field.
+TEST_F(DemoRestaurante, TheReadmesFirstStepsKeyByKey)
+{
+    const QString readme =
+        QString::fromUtf8(test::readFile(QStringLiteral(QVX_SOURCE_DIR "/README.md"))).simplified();
+    for (const char* passo :
+         {"opening amount (100,00, say)", "\"Mesas\" on the ribbon", "type `5` and press Enter",
+          "answer \"Sim\"", "the cursor is then in the product's code field", "`XSAL`"})
+        EXPECT_TRUE(readme.contains(QString::fromUtf8(passo))) << passo;
+
+    const QString nome = arquivoDoScript(kOpcaoConfigurarCaixa);
+    ASSERT_TRUE(QDir(terminal_.base()).mkpath(QStringLiteral("var")));
+    const QString arquivo = terminal_.path(nome);
+    QString mensagens;
+    QTextStream erros(&mensagens);
+    ASSERT_EQ(configurarCaixa({QStringLiteral("quorvix"), kOpcaoConfigurarCaixa, QStringLiteral("--arquivo=") + arquivo},
+                              erros),
+              0)
+        << mensagens.toStdString();
+    // the administrator the run script creates (every flag on), logged in
+    test::testConnection().execScript(
+        QString::fromUtf8(test::readFile(QStringLiteral(QVX_SOURCE_DIR "/scripts/demo_administrador.sql")))
+            .replace(QStringLiteral(":'hash'"), QStringLiteral("'-'")));
+    RecProj.iEmp = 1;
+    RecProj.iUsuario = test::inteiro(QStringLiteral("select usu_001 from usuarios where usu_003 = 'ADMIN'"));
+    RecProj.sUsuario = QStringLiteral("Administrador");
+    RecProj.isUsuarioAdmin = true;  // its b_perfil_administrador
+    RecProj.iIDCaixa = 0;
+    RecProj.iCupomNotaFiscal = kModoSemDocumentoFiscal;
+
+    // 2. the cash opening
+    std::unique_ptr<caixa::TfrmCaixaAberturaFechamento> abertura(
+        caixa::TfrmCaixaAberturaFechamento::Cria(nullptr, QStringLiteral("A")));
+    ASSERT_TRUE(abertura) << prompt_->texts().join(QLatin1Char('|')).toStdString();
+    abertura->show();
+    abertura->edValorDinheiro->setFocus();
+    abertura->edValorDinheiro->selectAll();
+    QTest::keyClicks(abertura->edValorDinheiro, QStringLiteral("100,00"));
+    abertura->btConfirmaClick();
+    EXPECT_EQ(abertura->Tag, 1);
+    EXPECT_TRUE(prompt_->texts().isEmpty()) << prompt_->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_GT(RecProj.iIDCaixa, 0);
+    const QString slip = QString::fromUtf8(test::readFile(arquivo));
+    EXPECT_TRUE(slip.contains(QStringLiteral("ABERTURA DE CAIXA"))) << slip.toStdString();
+    EXPECT_TRUE(slip.contains(QStringLiteral("DINHEIRO:             100,00"))) << slip.toStdString();
+
+    // 4. a table
+    std::unique_ptr<TfrmControleMesa> mesas(TfrmControleMesa::Create(nullptr, QStringLiteral("M")));
+    ASSERT_TRUE(mesas) << prompt_->texts().join(QLatin1Char('|')).toStdString();
+    mesas->resize(1000, 720);
+    mesas->show();
+    QApplication::processEvents();
+    EXPECT_EQ(mesas->vendaSelecionada(), 0);  // no table on the map until one is opened
+    mesas->edNumero->setFocus();
+    QTest::keyClicks(mesas->focusWidget(), QStringLiteral("5"));
+    prompt_->answer(PromptAnswer::Sim);
+    QTest::keyClick(mesas->focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(prompt_->texts(), QStringList{QStringLiteral("A mesa ainda não foi aberta, gostaria de abri-la?")});
+    EXPECT_GT(mesas->vendaSelecionada(), 0);
+    ASSERT_EQ(mesas->focusWidget(), mesas->entrada.edCodigo);
+    QTest::keyClicks(mesas->focusWidget(), QStringLiteral("XSAL"));
+    QTest::keyClick(mesas->focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_TRUE(mesas->produto());
+    EXPECT_EQ(mesas->produto()->descricao, QStringLiteral("X-SALADA"));
+    EXPECT_TRUE(mesas->edNumero->text().isEmpty() || mesas->edNumero->text() == QStringLiteral("5"));
 }
 
 }  // namespace

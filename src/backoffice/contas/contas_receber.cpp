@@ -62,6 +62,24 @@ QString condicaoClientes(const FiltroContasReceber& f, db::Params& params)
 
 }  // namespace
 
+FiltroContasReceber FiltroAposInclusao(FiltroContasReceber f, const ContasIncluidas& incluidas)
+{
+    f.saldo = FiltroContasReceber::Saldo::Todos;
+    f.nome.clear();
+    if (f.situacao != 0 && f.situacao != kAberta)
+        f.situacao = 0;
+    if (f.data == FiltroContasReceber::Data::Pagamento)
+        f.data = FiltroContasReceber::Data::Vencimento;
+    const bool porVencimento = f.data == FiltroContasReceber::Data::Vencimento;
+    const QDate de = porVencimento ? incluidas.primeiro_vencimento : incluidas.lancamento;
+    const QDate ate = porVencimento ? incluidas.ultimo_vencimento : incluidas.lancamento;
+    if (de.isValid() && (!f.inicio.isValid() || de < f.inicio))
+        f.inicio = de;
+    if (ate.isValid() && (!f.fim.isValid() || ate > f.fim))
+        f.fim = ate;
+    return f;
+}
+
 QDate InicioFiltroContasReceber()
 {
     const db::Result r = db::mainConnection().exec(

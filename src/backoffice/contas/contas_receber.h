@@ -28,6 +28,18 @@ struct FiltroContasReceber {
     QString nome;
 };
 
+// The instalments an inclusion just launched: their launch date and due dates.
+struct ContasIncluidas {
+    QDate lancamento;
+    QDate primeiro_vencimento, ultimo_vencimento;
+};
+
+// The filter after an inclusion, so that the list shows what was just launched whatever the
+// filters left set: any balance, no name, an open or any state, and the period widened to
+// the instalments' launch date (by launch) or their due dates (by due date, which also takes
+// the place of the payment date: they have none).
+FiltroContasReceber FiltroAposInclusao(FiltroContasReceber filtro, const ContasIncluidas& incluidas);
+
 // The earliest due date of the company's open instalments; the first day of the current
 // month (server's clock) when there is none.
 QDate InicioFiltroContasReceber();

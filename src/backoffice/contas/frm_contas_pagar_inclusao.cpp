@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "backoffice/comum/campos_contas.h"
+#include "backoffice/comum/recusa_banco.h"
 #include "backoffice/contas/grade_parcelas.h"
 #include "platform/brformat.h"
 #include "platform/prompt.h"
@@ -157,7 +158,7 @@ void TfrmContasPagarInclusao::Confirma()
     try {
         InsereContasPagar(conta, parcelas);
     } catch (const db::DbError& e) {
-        mostrarErro(QStringLiteral("Não foi possível lançar as parcelas. Nada foi gravado.\r\n") + e.message());
+        mostrarErro(MensagemFalhaGravacao(QStringLiteral("Não foi possível lançar as parcelas. Nada foi gravado."), e));
         return;
     }
     grParcelas->setRowCount(0);

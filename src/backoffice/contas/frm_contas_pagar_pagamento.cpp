@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "backoffice/comum/campos_contas.h"
+#include "backoffice/comum/recusa_banco.h"
 #include "backoffice/contas/grade_parcelas.h"
 #include "platform/brformat.h"
 #include "platform/prompt.h"
@@ -335,8 +336,10 @@ void TfrmContasPagarPagamento::Confirma()
         carregaCaixaUsuario();
         return;
     } catch (const db::DbError& e) {
-        mostrarErro(QStringLiteral("Não foi possível efetuar o pagamento. Nada foi gravado. Detalhes do erro:\r\n") +
-                    QString::fromUtf8(e.what()));
+        mostrarErro(
+            MensagemFalhaGravacao(QStringLiteral("Não foi possível efetuar o pagamento. Nada foi gravado."), e, {},
+                                  {{QStringLiteral("id_contacorrente"), QStringLiteral("Conta bancária"), {}},
+                                   {QStringLiteral("id_formapgto"), QStringLiteral("Forma de pagamento"), {}}}));
         return;
     }
     Tag = 1;

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "backoffice/comum/campos_contas.h"
+#include "backoffice/comum/recusa_banco.h"
 #include "backoffice/contas/contas_pagar.h"
 #include "backoffice/contas/grade_parcelas.h"
 #include "platform/brformat.h"
@@ -194,8 +195,9 @@ void TfrmContasReceberFiadoPagamento::Confirma()
         carregaCaixaUsuario();
         return;
     } catch (const db::DbError& e) {
-        mostrarErro(QStringLiteral("Não foi possível registrar o recebimento. Nada foi gravado. Detalhes do erro:\r\n") +
-                    QString::fromUtf8(e.what()));
+        mostrarErro(
+            MensagemFalhaGravacao(QStringLiteral("Não foi possível registrar o recebimento. Nada foi gravado."), e, {},
+                                  {{QStringLiteral("id_formapgto"), QStringLiteral("Forma de pagamento"), {}}}));
         return;
     }
     // The receipt is recorded: a printer that fails is reported and the screen still closes

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "backoffice/comum/campos_contas.h"
+#include "backoffice/comum/recusa_banco.h"
 #include "backoffice/contas/grade_parcelas.h"
 #include "platform/prompt.h"
 #include "shell/db/connection.h"
@@ -200,17 +201,19 @@ void TfrmContasareceberinclusao::Confirma()
     try {
         InsereContasReceber(conta, parcelas);
     } catch (const db::DbError& e) {
-        mostrarErro(QStringLiteral("Não foi possível lançar as parcelas. Nada foi gravado. Detalhes do erro:\r\n") +
-                    QString::fromUtf8(e.what()));
+        mostrarErro(MensagemFalhaGravacao(QStringLiteral("Não foi possível lançar as parcelas. Nada foi gravado."), e,
+                                          QStringLiteral("creceber"),
+                                          {{QStringLiteral("id_cliente"), QStringLiteral("Cliente"), {}},
+                                           {QStringLiteral("id_conta"), QStringLiteral("Conta"), {}}}));
         return;
     }
     id_cliente_incluido = id_cliente_;
-    primeiro_vencimento = ultimo_vencimento = QDate();
+    incluidas = {conta.data.isValid() ? conta.data.date() : DataServer().date(), {}, {}};
     for (const ParcelaConta& p : parcelas) {
-        if (!primeiro_vencimento.isValid() || p.vencimento < primeiro_vencimento)
-            primeiro_vencimento = p.vencimento;
-        if (!ultimo_vencimento.isValid() || p.vencimento > ultimo_vencimento)
-            ultimo_vencimento = p.vencimento;
+        if (!incluidas.primeiro_vencimento.isValid() || p.vencimento < incluidas.primeiro_vencimento)
+            incluidas.primeiro_vencimento = p.vencimento;
+        if (!incluidas.ultimo_vencimento.isValid() || p.vencimento > incluidas.ultimo_vencimento)
+            incluidas.ultimo_vencimento = p.vencimento;
     }
     informar(QStringLiteral("PARCELAS INSERIDAS COM SUCESSO"), QStringLiteral("ALERTA"));
     grParcelas->setRowCount(0);

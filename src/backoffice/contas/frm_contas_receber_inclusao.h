@@ -45,7 +45,7 @@ public:
     int id_usuario = 0;
     // What the last confirmed inclusion launched: the customer and the instalments' period.
     int id_cliente_incluido = 0;
-    QDate primeiro_vencimento, ultimo_vencimento;
+    ContasIncluidas incluidas;  // what the last confirmation launched
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "backoffice/comum/campos_contas.h"
+#include "backoffice/comum/recusa_banco.h"
 #include "backoffice/comum/relatorio_contas.h"
 #include "backoffice/contas/frm_contas_pagar_inclusao.h"
 #include "backoffice/contas/frm_contas_pagar_pagamento.h"
@@ -46,8 +47,8 @@ void mostraFalha(const std::exception& e)
     if (const auto* erro = dynamic_cast<const ErroContas*>(&e))
         avisar(erro->mensagem());
     else
-        mostrarErro(QStringLiteral("Não foi possível concluir a operação. Nada foi gravado. Detalhes do erro:\r\n") +
-                    QString::fromUtf8(e.what()));
+        mostrarErro(
+            MensagemFalhaGravacao(QStringLiteral("Não foi possível concluir a operação. Nada foi gravado."), e));
 }
 
 }  // namespace

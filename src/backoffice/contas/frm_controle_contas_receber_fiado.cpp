@@ -143,6 +143,16 @@ FiltroContasReceber TfrmControleContasReceberFiado::Filtro() const
     return f;
 }
 
+void TfrmControleContasReceberFiado::MostraFiltro(const FiltroContasReceber& f)
+{
+    cbSituacaoSaldo->setCurrentIndex(cbSituacaoSaldo->findData(int(f.saldo)));
+    cbSituacaoConta->setCurrentIndex(std::max(0, cbSituacaoConta->findData(f.situacao)));
+    cbTipoData->setCurrentIndex(cbTipoData->findData(int(f.data)));
+    edInicio->setDate(f.inicio);
+    edFim->setDate(f.fim);
+    edNome->setText(f.nome);
+}
+
 void TfrmControleContasReceberFiado::Filtrar()
 {
     qrClientes = ConsultaClientesReceber(Filtro());
@@ -175,24 +185,8 @@ void TfrmControleContasReceberFiado::Incluir()
 {
     TfrmContasareceberinclusao inclusao(this);
     executarModal(inclusao);
-    if (inclusao.id_cliente_incluido != 0) {
-        // The list widens to what was just launched: its instalments fall due after the
-        // default period, which ends today.
-        if (FiltroContasReceber::Data(cbTipoData->currentData().toInt()) == FiltroContasReceber::Data::Pagamento)
-            cbTipoData->setCurrentIndex(cbTipoData->findData(int(FiltroContasReceber::Data::Vencimento)));
-        const bool porVencimento =
-            FiltroContasReceber::Data(cbTipoData->currentData().toInt()) == FiltroContasReceber::Data::Vencimento;
-        const QDate de = porVencimento ? inclusao.primeiro_vencimento : DataServer().date();
-        const QDate ate = porVencimento ? inclusao.ultimo_vencimento : DataServer().date();
-        if (de.isValid() && de < edInicio->date())
-            edInicio->setDate(de);
-        if (ate.isValid() && ate > edFim->date())
-            edFim->setDate(ate);
-        const int situacao = cbSituacaoConta->currentData().toInt();
-        if (situacao != 0 && situacao != situacao_conta::kAberta)
-            cbSituacaoConta->setCurrentIndex(0);
-        edNome->clear();
-    }
+    if (inclusao.id_cliente_incluido != 0)
+        MostraFiltro(FiltroAposInclusao(Filtro(), inclusao.incluidas));
     Filtrar();
     for (int l = 0; l < qrClientes.rowCount(); ++l)
         if (inclusao.id_cliente_incluido != 0 && qrClientes.value(l, 0).toInt() == inclusao.id_cliente_incluido) {

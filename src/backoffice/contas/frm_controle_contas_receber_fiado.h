@@ -23,6 +23,7 @@ public:
     explicit TfrmControleContasReceberFiado(QWidget* owner);
 
     FiltroContasReceber Filtro() const;
+    void MostraFiltro(const FiltroContasReceber& filtro);  // the filter's fields set to `filtro`
     void Filtrar();
     void MostraParcelas();
     void Incluir();

@@ -8,6 +8,7 @@
 #include <QTableWidget>
 
 #include "backoffice/comum/campos_contas.h"
+#include "backoffice/comum/recusa_banco.h"
 #include "backoffice/nota_entrada/nota_entrada.h"
 #include "backoffice/nota_entrada/regras_nota_entrada.h"
 #include "platform/brformat.h"
@@ -35,12 +36,9 @@ void cneMostraFalha(const std::exception& e)
 {
     if (const auto* erro = dynamic_cast<const ErroNotaEntrada*>(&e))
         informar(erro->mensagem());
-    else if (const auto* db = dynamic_cast<const db::DbError*>(&e))
-        mostrarErro(QStringLiteral("Não foi possível concluir a operação. Nada foi gravado. Detalhes do erro:\r\n") +
-                    db->message());
     else
-        mostrarErro(QStringLiteral("Não foi possível concluir a operação. Nada foi gravado. Detalhes do erro:\r\n") +
-                    QString::fromUtf8(e.what()));
+        mostrarErro(
+            MensagemFalhaGravacao(QStringLiteral("Não foi possível concluir a operação. Nada foi gravado."), e));
 }
 
 DescricaoListaNotas cneDescricao()

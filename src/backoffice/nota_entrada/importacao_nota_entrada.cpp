@@ -4,6 +4,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMultiHash>
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -739,20 +741,31 @@ void ImportaCadastros(db::Connection& conexao, int id_empresa, int id_usuario, N
         VerificaFornecedores(conexao, id_empresa, nota);
     }
     if (p.produtos) {
+        // A new record can be found only through its code (by barcode) or its supplier code
+        // (by the link): only the items still missing that carry one of them are matched
+        // again, the rest would find nothing new. An item repeated in the invoice is thus
+        // found and creates nothing more. The items are indexed by both codes once, so each
+        // record created looks up its own instead of passing over the whole list.
+        QMultiHash<QString, std::size_t> porCodigo, porEan;
+        for (std::size_t k = 0; k < nota.itens.size(); ++k)
+            if (!nota.itens[k].flag_encontrado) {
+                porCodigo.insert(nota.itens[k].codigo, k);
+                porEan.insert(nota.itens[k].codigo_ean, k);
+            }
         for (ItemImportacao& i : nota.itens) {
             if (i.flag_encontrado)
                 continue;
             const QString criado =
                 imCriaProduto(conexao, id_empresa, id_usuario, i, nota.cabecalho.id_fornecedor_interno, custos_impostos);
-            // A new record can be found only through its code (by barcode) or its supplier
-            // code (by the link): only the items still missing that carry one of them are
-            // matched again, the rest would find nothing new. An item repeated in the invoice
-            // is thus found and creates nothing more.
-            const QString codigo = i.codigo;
-            for (ItemImportacao& j : nota.itens)
-                if (!j.flag_encontrado && (j.codigo == codigo || j.codigo_ean == criado))
+            QList<std::size_t> mesmos = porCodigo.values(i.codigo) + porEan.values(criado);
+            std::sort(mesmos.begin(), mesmos.end());  // in the invoice's order, each once
+            mesmos.erase(std::unique(mesmos.begin(), mesmos.end()), mesmos.end());
+            for (std::size_t k : mesmos) {
+                ItemImportacao& j = nota.itens[k];
+                if (!j.flag_encontrado)
                     DefineCodigoInterno(conexao, id_empresa, j,
                                         imProcuraItem(conexao, id_empresa, j, nota.cabecalho.id_fornecedor_interno).codigo);
+            }
         }
     }
     VerificaFornecedores(conexao, id_empresa, nota);

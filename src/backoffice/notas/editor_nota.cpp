@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "backoffice/comum/campos_contas.h"
+#include "backoffice/comum/recusa_banco.h"
 #include "backoffice/notas/consultas_nota.h"
 #include "backoffice/notas/filhos_nota.h"
 #include "platform/brformat.h"
@@ -288,10 +289,15 @@ void TfrmDetalheNota::habilitaComuns()
 
 void TfrmDetalheNota::mostraFalha(const std::exception& e)
 {
-    if (const auto* db = dynamic_cast<const db::DbError*>(&e))
-        mostrarErro(QStringLiteral("Não foi possível gravar. Detalhes do erro:\r\n") + db->message());
-    else
-        mostrarErro(QStringLiteral("Não foi possível gravar. Detalhes do erro:\r\n") + QString::fromUtf8(e.what()));
+    // the header's fields that point at other registers, as the form names them
+    static const QList<CampoGravado> kReferencias{
+        {QStringLiteral("id_cliente"), QStringLiteral("Cliente"), {}},
+        {QStringLiteral("id_fornecedor"), QStringLiteral("Fornecedor"), {}},
+        {QStringLiteral("id_transportador"), QStringLiteral("Transportador"), {}},
+        {QStringLiteral("cfop"), QStringLiteral("CFOP"), {}},
+        {QStringLiteral("id_material"), QStringLiteral("Produto"), {}}};
+    mostrarErro(MensagemFalhaGravacao(QStringLiteral("Não foi possível gravar."), e, direcao_.familia.tabelas.nota,
+                                      kReferencias));
 }
 
 void TfrmDetalheNota::saiTransportador()

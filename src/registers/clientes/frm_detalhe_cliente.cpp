@@ -25,6 +25,7 @@
 #include "registers/localidades/endereco.h"
 #include "registers/localidades/frm_detalhe_bairro.h"
 #include "shell/db/db_error.h"
+#include "shell/db/recusa_banco.h"
 #include "shell/forms/exclusao.h"
 #include "shell/forms/frm_busca_registro.h"
 #include "shell/forms/grade_consulta.h"
@@ -549,7 +550,7 @@ void TfrmDetalheCliente::Salvar()
         const QVariantMap chaves = qrCadastro.salvar();
         abre(chaves.value(QStringLiteral("cli_001")).toInt());
     } catch (const db::DbError& e) {
-        mostrarErro(QStringLiteral("Não foi possível salvar o registro: %1").arg(e.message()));
+        mostrarErro(db::MensagemFalhaGravacao(QStringLiteral("Não foi possível salvar o registro."), e));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/prompt.h"
 #include "registers/comum/campos_cadastro.h"
 #include "shell/db/db_error.h"
+#include "shell/db/recusa_banco.h"
 #include "shell/forms/grade_consulta.h"
 #include "shell/postings/conta_cliente.h"
 #include "shell/rec_proj.h"
@@ -84,7 +85,9 @@ void TfrmDetalheClienteMovimentoConta::Confirma()
     try {
         InserirMovimentoContaCliente(movimento);
     } catch (const db::DbError& e) {
-        mostrarErro(QStringLiteral("Não foi possível lançar o movimento: %1").arg(e.message()));
+        mostrarErro(db::MensagemFalhaGravacao(QStringLiteral("Não foi possível lançar o movimento. Nada foi gravado."),
+                                              e, QStringLiteral("movimentocontacliente"),
+                                              {{QStringLiteral("id_cliente"), QStringLiteral("Cliente"), {}}}));
         return;
     }
     Tag = 1;

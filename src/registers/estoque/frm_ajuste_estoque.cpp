@@ -20,6 +20,7 @@
 #include "registers/estoque/itens_estoque.h"
 #include "registers/produtos/texto_utf8.h"
 #include "shell/db/db_error.h"
+#include "shell/db/recusa_banco.h"
 #include "shell/forms/grade_consulta.h"
 #include "shell/rec_proj.h"
 #include "shell/users/permissoes.h"
@@ -262,7 +263,8 @@ void TfrmAjusteestoque::Salvar()
     try {
         gravaAjuste(lista_, idUsuario_, dtpData->date());
     } catch (const db::DbError& e) {
-        mostrarErro(s("Não foi possível gravar o ajuste de estoque; nenhum item foi movimentado: %1").arg(e.message()));
+        mostrarErro(db::MensagemFalhaGravacao(
+            s("Não foi possível gravar o ajuste de estoque; nenhum item foi movimentado."), e));
         return;
     }
     prompt().show(s("PRODUTO ATUALIZADO COM SUCESSO!"), kTituloAlerta, PromptIcon::Informacao);

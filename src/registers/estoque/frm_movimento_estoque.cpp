@@ -20,6 +20,7 @@
 #include "registers/fornecedores/frm_busca_fornecedores.h"
 #include "registers/servicos_shell.h"
 #include "shell/db/db_error.h"
+#include "shell/db/recusa_banco.h"
 #include "shell/forms/grade_consulta.h"
 #include "shell/modal_dialog.h"
 #include "shell/rec_proj.h"
@@ -346,7 +347,8 @@ void TfrmMovimentoEstoque::Confirma()
                         .data = dtpData->date(),
                         .idSetor = idSetor_});
     } catch (const db::DbError& e) {
-        mostrarErro(s("Não foi possível gravar o movimento de estoque; nada foi gravado: %1").arg(e.message()));
+        mostrarErro(
+            db::MensagemFalhaGravacao(s("Não foi possível gravar o movimento de estoque; nada foi gravado."), e));
         return;
     }
     if (movimentoUnico_) {

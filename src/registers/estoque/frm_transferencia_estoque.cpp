@@ -22,6 +22,7 @@
 #include "registers/estoque/itens_estoque.h"
 #include "registers/produtos/texto_utf8.h"
 #include "shell/db/db_error.h"
+#include "shell/db/recusa_banco.h"
 #include "shell/forms/grade_consulta.h"
 #include "shell/funcao_db.h"
 #include "shell/modal_dialog.h"
@@ -328,7 +329,8 @@ void TfrmTransferenciaestoque::Confirmar()
         prompt().show(e.mensagem(), kTituloAlerta, PromptIcon::Aviso);
         return;
     } catch (const db::DbError& e) {
-        mostrarErro(s("Não foi possível gravar a transferência; nenhum item foi movimentado: %1").arg(e.message()));
+        mostrarErro(
+            db::MensagemFalhaGravacao(s("Não foi possível gravar a transferência; nenhum item foi movimentado."), e));
         return;
     }
     TfrmVisualizaRelatorioTexto recibo(

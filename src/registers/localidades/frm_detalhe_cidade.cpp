@@ -10,6 +10,7 @@
 #include "platform/prompt.h"
 #include "registers/localidades/cidade.h"
 #include "shell/db/db_error.h"
+#include "shell/db/recusa_banco.h"
 
 namespace qvx::cadastros {
 
@@ -53,7 +54,7 @@ void TfrmDetalheCidade::Excluir()
             == ResultadoExclusao::Excluido)
             qrCadastro.fechar();
     } catch (const db::DbError& e) {
-        mostrarErro(QStringLiteral("Erro ao excluir o registro: %1").arg(e.message()));
+        mostrarErro(db::MensagemFalhaGravacao(QStringLiteral("Erro ao excluir o registro."), e));
     }
 }
 

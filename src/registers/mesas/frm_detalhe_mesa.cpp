@@ -10,6 +10,7 @@
 #include "platform/prompt.h"
 #include "registers/mesas/mesas.h"
 #include "shell/db/db_error.h"
+#include "shell/db/recusa_banco.h"
 #include "shell/funcao_db.h"
 #include "shell/rec_proj.h"
 
@@ -120,8 +121,9 @@ void TfrmDetalhemesa::Salvar()
     try {
         criaMesas(edPrefixo->text(), faixa, cbAmbiente->count() > 0 ? cbAmbiente->currentData().toInt() : 0);
     } catch (const db::DbError& e) {
-        mostrarErro(QStringLiteral("Não foi possível cadastrar as mesas; nenhuma foi gravada: %1").arg(e.message()),
-                    kTitulo);
+        mostrarErro(
+            db::MensagemFalhaGravacao(QStringLiteral("Não foi possível cadastrar as mesas; nenhuma foi gravada."), e),
+            kTitulo);
         return;
     }
     prompt().show(QStringLiteral("MESAS CADASTRADAS COM SUCESSO!"), kTitulo, PromptIcon::Informacao);
@@ -147,7 +149,7 @@ void TfrmDetalhemesa::Excluir()
     try {
         excluiMesasLivres();
     } catch (const db::DbError& e) {
-        mostrarErro(QStringLiteral("Não foi possível excluir as mesas: %1").arg(e.message()), kTitulo);
+        mostrarErro(db::MensagemFalhaGravacao(QStringLiteral("Não foi possível excluir as mesas."), e), kTitulo);
         return;
     }
     prompt().show(QStringLiteral("MESAS EXCLUIDAS COM SUCESSO"), kTitulo, PromptIcon::Informacao);

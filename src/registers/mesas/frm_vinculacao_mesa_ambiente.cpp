@@ -10,6 +10,7 @@
 #include "platform/prompt.h"
 #include "registers/mesas/mesas.h"
 #include "shell/db/db_error.h"
+#include "shell/db/recusa_banco.h"
 #include "shell/forms/grade_consulta.h"
 
 namespace qvx::cadastros {
@@ -72,7 +73,7 @@ void TfrmVinculacaomesaeambiente::Salvar()
     try {
         gravaAmbientes(nomes, faixas);
     } catch (const db::DbError& e) {
-        mostrarErro(QStringLiteral("Não foi possível vincular as mesas aos ambientes: %1").arg(e.message()));
+        mostrarErro(db::MensagemFalhaGravacao(QStringLiteral("Não foi possível vincular as mesas aos ambientes."), e));
         return;
     }
     accept();

@@ -8,6 +8,7 @@
 #include "registers/comum/campos_cadastro.h"
 #include "registers/ncm/ncm.h"
 #include "shell/db/db_error.h"
+#include "shell/db/recusa_banco.h"
 #include "shell/forms/exclusao.h"
 #include "shell/forms/grade_consulta.h"
 
@@ -103,7 +104,7 @@ void TfrmDetalhencm::Excluir()
         }
         ncmGravado_.clear();
     } catch (const db::DbError& e) {
-        mostrarErro(QStringLiteral("Erro ao excluir o registro: %1").arg(e.message()), kTituloAlertaNcm);
+        mostrarErro(db::MensagemFalhaGravacao(QStringLiteral("Erro ao excluir o registro."), e), kTituloAlertaNcm);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/prompt.h"
 #include "registers/comum/campos_cadastro.h"
 #include "shell/db/like_pattern.h"
+#include "shell/db/recusa_banco.h"
 #include "shell/funcao_db.h"
 #include "shell/rec_proj.h"
 
@@ -190,7 +191,7 @@ void TfrmDetalheOpcional::Associar()
                               link);
         });
     } catch (const db::DbError& e) {
-        mostrarErro(QStringLiteral("Não foi possível associar o produto: %1").arg(e.message()));
+        mostrarErro(db::MensagemFalhaGravacao(QStringLiteral("Não foi possível associar o produto."), e));
         return;
     }
     leAssociados();

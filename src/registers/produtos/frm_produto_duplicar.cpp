@@ -12,6 +12,7 @@
 #include "registers/produtos/preco_produto.h"
 #include "registers/servicos_shell.h"
 #include "shell/db/db_error.h"
+#include "shell/db/recusa_banco.h"
 #include "shell/forms/grade_consulta.h"
 #include "shell/funcao_db.h"
 #include "shell/rec_proj.h"
@@ -154,7 +155,7 @@ void TfrmProdutoDuplicar::Confirma()
     try {
         duplicaProduto(idOrigem_, dados);
     } catch (const db::DbError& e) {
-        mostrarErro(QStringLiteral("Não foi possível duplicar o produto: %1").arg(e.message()));
+        mostrarErro(db::MensagemFalhaGravacao(QStringLiteral("Não foi possível duplicar o produto."), e));
         return;
     }
     accept();

@@ -19,6 +19,7 @@
 #include "platform/prompt.h"
 #include "registers/produtos/busca_produto_ativo.h"
 #include "shell/db/db_error.h"
+#include "shell/db/recusa_banco.h"
 #include "shell/forms/grade_consulta.h"
 #include "shell/rec_proj.h"
 
@@ -263,8 +264,8 @@ void TfrmProdutoReajustePreco::Confirma()
     try {
         gravaReajuste(*linhas_);
     } catch (const db::DbError& e) {
-        mostrarErro(QStringLiteral("Não foi possível atualizar os valores; nenhum preço foi alterado: %1")
-                        .arg(e.message()));
+        mostrarErro(db::MensagemFalhaGravacao(
+            QStringLiteral("Não foi possível atualizar os valores; nenhum preço foi alterado."), e));
         return;
     }
     prompt().show(QStringLiteral("Valores atualizados com sucesso!"), kTituloAtencao, PromptIcon::Informacao);

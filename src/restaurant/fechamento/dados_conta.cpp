@@ -1,5 +1,6 @@
 #include "restaurant/fechamento/dados_conta.h"
 
+#include "platform/brformat.h"
 #include "sales/fechamento/cupom_fechamento.h"
 #include "shell/db/connection.h"
 #include "shell/rec_proj.h"
@@ -64,7 +65,11 @@ QList<OpcionalContaRep> leOpcionais(const db::Result& r)
 {
     QList<OpcionalContaRep> linhas;
     for (int i = 0; i < r.rowCount(); ++i)
-        linhas.append({r.value(i, 0).toInt(), r.text(i, 1), r.value(i, 2).toDouble()});
+        linhas.append(
+            {r.value(i, 0).toInt(),
+             // the value in the Brazilian form, whatever the server's locale
+             QStringLiteral("Opcional: %1 (Valor: %2)").arg(r.text(i, 1), br::number(r.value(i, 2).toDouble())),
+             r.value(i, 2).toDouble()});
     return linhas;
 }
 
@@ -105,8 +110,7 @@ QList<ItemContaRep> qrVendaItemFracionadoRep(int id_venda, int flag_taxa_10)
 QList<OpcionalContaRep> qrVendaItemOpcional(int id_venda)
 {
     return leOpcionais(db::mainConnection().exec(
-        QStringLiteral("select i.ite_001, 'Opcional: ' || op.descricao || ' (Valor: ' || "
-                       "    trim(to_char(op.valor * i.ite_002, '99999990D99')) || ')', op.valor * i.ite_002 "
+        QStringLiteral("select i.ite_001, op.descricao, op.valor * i.ite_002 "
                        "from vendaitemopcional vo "
                        "join vendaitem i on i.ven_001 = vo.id_venda and i.emp_001 = vo.id_empresa "
                        "  and i.ite_001 = vo.id_vendaitem "
@@ -119,8 +123,7 @@ QList<OpcionalContaRep> qrVendaItemOpcional(int id_venda)
 QList<OpcionalContaRep> qrVendaItemFracionadoOpcional(int id_venda)
 {
     return leOpcionais(db::mainConnection().exec(
-        QStringLiteral("select g.ultimo, 'Opcional: ' || op.descricao || ' (Valor: ' || "
-                       "    trim(to_char(sum(op.valor * i.ite_002), '99999990D99')) || ')', sum(op.valor * i.ite_002) "
+        QStringLiteral("select g.ultimo, op.descricao, sum(op.valor * i.ite_002) "
                        "from vendaitemopcional vo "
                        "join vendaitem i on i.ven_001 = vo.id_venda and i.emp_001 = vo.id_empresa "
                        "  and i.ite_001 = vo.id_vendaitem "

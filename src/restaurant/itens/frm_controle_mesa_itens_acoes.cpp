@@ -113,7 +113,12 @@ TfrmControleMesaItensAcoes::TfrmControleMesaItensAcoes(QWidget* owner, int id_ve
     grItens->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grItens->setSelectionBehavior(QAbstractItemView::SelectRows);
     grItens->setSelectionMode(QAbstractItemView::SingleSelection);
+    // the numbers take the width they need and the product's name the rest, so a long name
+    // is not cut in a column as narrow as the item number's
+    grItens->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grItens->horizontalHeader()->setSectionResizeMode(kProduto, QHeaderView::Stretch);
+    grItens->horizontalHeader()->setSectionResizeMode(kObservacao, QHeaderView::Interactive);
+    grItens->setColumnWidth(kObservacao, 160);
     coluna->addWidget(grItens, 1);
     pnAcao = criaControle<QGroupBox>(QStringLiteral("pnAcao"), pnPrincipal);
     pnAcao->setTitle(tituloPagina(modo_));

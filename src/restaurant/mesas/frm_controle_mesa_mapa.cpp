@@ -417,6 +417,9 @@ void TfrmControleMesa::NumeroExit()
     SelecionaLinha(numero, modo_);
     if (aberta > 0 && controleMesaConfig("CKEXIGIRNOMEMESA"))
         AlterarTitulo();
+    // the table just opened takes its items: the code typed next goes to the product
+    if (aberta > 0)
+        entrada.edCodigo->setFocus();
 }
 
 void TfrmControleMesa::abreNaTela()

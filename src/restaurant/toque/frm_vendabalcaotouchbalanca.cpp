@@ -78,7 +78,7 @@ TfrmVendabalcaotouchbalanca::TfrmVendabalcaotouchbalanca(QWidget* owner, int id_
     const QStringList teclas = {QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"),
                                 QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"),
                                 QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                                QStringLiteral("."), QStringLiteral("0"), QStringLiteral("Delete"),
+                                QStringLiteral("."), QStringLiteral("0"), QStringLiteral("Apagar"),
                                 QStringLiteral("Enter")};
     for (int i = 0; i < teclas.size(); ++i) {
         auto* b = new QPushButton(teclas[i], this);
@@ -140,7 +140,7 @@ void TfrmVendabalcaotouchbalanca::Tecla(const QString& tecla)
     if (tecla == QLatin1String("Enter")) {
         calcula();
         focusNextChild();
-    } else if (tecla == QLatin1String("Delete")) {
+    } else if (tecla == QLatin1String("Apagar")) {
         ApagaAntesDoCursorTouch(le);
     } else {
         // The field reads Brazilian numbers: the key "." is its decimal comma.

@@ -30,7 +30,7 @@ public:
 
     void Confirma();
     void Cancelar();
-    // The on-screen keys: "0" to "9", ".", "Delete", "Enter".
+    // The on-screen keys: "0" to "9", ".", "Apagar" (the character before the caret), "Enter".
     void Tecla(const QString& tecla);
 
     int Tag() const { return result() == QDialog::Accepted ? 1 : 0; }

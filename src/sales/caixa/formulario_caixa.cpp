@@ -7,11 +7,26 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "platform/prompt.h"
 #include "shell/printing/impressora_pos.h"
+#include "shell/printing/locais_impressao.h"
 #include "shell/rec_proj.h"
+#include "shell/settings/config_routines.h"
+#include "shell/settings/terminal_settings.h"
 #include "shell/users/permissoes.h"
 
 namespace qvx::caixa {
+
+QString LeImpressoraCaixa()
+{
+    const QString configuracao = settings::caminhoConfiguracaoTerminal();
+    const QString caminho = LerStringConfig(QStringLiteral("CAMIMPCAIXA"), configuracao, QString());
+    const bool texto =
+        LerIntegerConfig(QStringLiteral("CXMODOIMPCAIXA"), configuracao, 0) == int(ModoImpressao::EscPos);
+    if (caminho.trimmed().isEmpty() && !texto)
+        avisar(QStringLiteral("O caminho da impressora do caixa não está definido!"));
+    return caminho;
+}
 
 std::optional<int> AutorizaFormularioCaixa(const QString& permissao, QWidget* sender)
 {

@@ -22,6 +22,11 @@ namespace qvx::caixa {
 // anyone else once confirmed for `permissao`; nothing when refused.
 std::optional<int> AutorizaFormularioCaixa(const QString& permissao, QWidget* sender);
 
+// The cash-desk page printer (`CAMIMPCAIXA`), with the warning that it is not set when the
+// cash printouts go to it; printed as text (`CXMODOIMPCAIXA` 1) they go to the receipt
+// profile "CAIXA", which needs no such path.
+QString LeImpressoraCaixa();
+
 class FormularioCaixa : public QDialog {
     Q_OBJECT
 public:

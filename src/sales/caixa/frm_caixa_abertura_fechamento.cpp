@@ -232,9 +232,7 @@ bool TfrmCaixaAberturaFechamento::preparaFechamento()
 void TfrmCaixaAberturaFechamento::leConfiguracoes()
 {
     const QString configuracao = settings::caminhoConfiguracaoTerminal();
-    sCamImpCaixa = LerStringConfig(chave("CAMIMPCAIXA"), configuracao, QString());
-    if (sCamImpCaixa.trimmed().isEmpty())
-        avisar(QStringLiteral("O caminho da impressora do caixa não está definido!"));
+    sCamImpCaixa = LeImpressoraCaixa();
     btAbrirGaveta->setVisible(LerBooleanConfig(chave("CKUTILIZAGAVETA"), configuracao, false));
     bFechamentoCaixaEmail = LerBooleanConfig(chave("CKFECHAMENTOCAIXAEMAIL"), configuracao, false);
     sEmailFechamentoCaixa = LerStringConfig(chave("EDEMAILFECHAMENTOCAIXA"), configuracao, QString());
@@ -450,6 +448,10 @@ void TfrmCaixaAberturaFechamento::imprime(bool fechamento)
     impressao.terminal = NomeDoTerminal();
     impressao.valores = valoresDasEdicoes();
     impressao.valor_inicial = ValorInicialDaLista(movimentos_);
+    // The edit is cleared once an opening is stored: the slip the cashier signs shows the
+    // amount the session opened with, not that zero.
+    if (!fechamento)
+        impressao.valores.dinheiro = impressao.valor_inicial;
     impressao.observacao = edObservacao->text();
     impressao.agora = environment::now();
     if (LerIntegerConfig(chave("CXMODOIMPCAIXA"), settings::caminhoConfiguracaoTerminal(), 0) == 1) {

@@ -40,9 +40,7 @@ std::unique_ptr<TfrmCaixaLancaMovimento> TfrmCaixaLancaMovimento::Cria(QWidget* 
     if (!form->carregaFormas())
         return nullptr;
     const QString configuracao = settings::caminhoConfiguracaoTerminal();
-    form->sCamImpCaixa = LerStringConfig(QStringLiteral("CAMIMPCAIXA"), configuracao, QString());
-    if (form->sCamImpCaixa.trimmed().isEmpty())
-        avisar(QStringLiteral("O caminho da impressora do caixa não está definido!"));
+    form->sCamImpCaixa = LeImpressoraCaixa();
     form->btAbrirGaveta->setVisible(LerBooleanConfig(QStringLiteral("CKUTILIZAGAVETA"), configuracao, false));
     return form;
 }

@@ -18,6 +18,7 @@
 #include "platform/prompt.h"
 #include "platform/report/report_error.h"
 #include "platform/report/report_job.h"
+#include "sales/caixa/formulario_caixa.h"
 #include "sales/caixa/relatorio_tabela.h"
 #include "sales/caixa/texto_caixa_detalhado.h"
 #include "sales/caixa/texto_resumo_caixa.h"
@@ -128,9 +129,7 @@ TfrmCaixaStatus::TfrmCaixaStatus(QWidget* sender) : TfrmPadrao(sender)
         edData2->setDate(hoje);
     }
     FiltraCaixaData();
-    sCamImpCaixa = LerString(QStringLiteral("CAMIMPCAIXA"), QString());
-    if (sCamImpCaixa.trimmed().isEmpty())
-        avisar(QStringLiteral("O caminho da impressora do caixa não está definido!"));
+    sCamImpCaixa = LeImpressoraCaixa();
 }
 
 void TfrmCaixaStatus::montaTela()

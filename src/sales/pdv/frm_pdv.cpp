@@ -188,16 +188,10 @@ void TfrmPDV::fechaVenda()
 
 void TfrmPDV::atualizaItens()
 {
-    grade_->mostra(db::mainConnection().execPrepared(
-        QStringLiteral("select row_number() over (order by i.ite_001) as ordem_item, m.mat_003 as descricao, "
-                       "       i.ite_002 as quantidade, i.ite_003 as valor_unit, i.ite_005 as valor_total, "
-                       "       i.ite_001, i.mat_001 "
-                       "  from vendaitem i join materiais m on m.mat_001 = i.mat_001 and m.emp_001 = i.emp_001 "
-                       " where i.emp_001 = :emp and i.ven_001 = :venda and i.sit_001 not in (0, 1, 2, 3) "
-                       " order by i.ite_001"),
-        {{QStringLiteral("emp"), RecProj.iEmp}, {QStringLiteral("venda"), id_venda_}}),
-        {QStringLiteral("Item"), QStringLiteral("Produto"), QStringLiteral("Quantidade"), QStringLiteral("Unitário"),
-         QStringLiteral("Total")});
+    grade_->mostra(db::mainConnection().execPrepared(SqlItensGradePdv(), {{QStringLiteral("emp"), RecProj.iEmp},
+                                                                          {QStringLiteral("venda"), id_venda_}}),
+                   {QStringLiteral("Item"), QStringLiteral("Produto"), QStringLiteral("Quantidade"),
+                    QStringLiteral("Unitário"), QStringLiteral("Total")});
 }
 
 void TfrmPDV::mostraTotal(double total) { totais_.mostraTotal(total); }

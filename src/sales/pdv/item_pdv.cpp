@@ -33,6 +33,18 @@ double precoAtacado(int id_venda, const QString& comparacao, const QString& prec
 
 }  // namespace
 
+QString SqlItensGradePdv()
+{
+    return QStringLiteral(
+        "select row_number() over (order by i.ite_001) as ordem_item, "
+        "       (select m.mat_003 from materiais m where m.mat_001 = i.mat_001 and m.emp_001 = i.emp_001) as "
+        "descricao, "
+        "       i.ite_002 as quantidade, i.ite_003 as valor_unit, i.ite_005 as valor_total, i.ite_001, i.mat_001 "
+        "  from vendaitem i "
+        " where i.emp_001 = :emp and i.ven_001 = :venda and i.sit_001 not in (0, 1, 2, 3) "
+        " order by i.ite_001");
+}
+
 double InsereItemPdv(const ItemPdv& i)
 {
     // The sale's function reads the items as they were before this statement: the new

@@ -19,6 +19,11 @@ struct ItemPdv {
     bool b_venda_tamanho = false;
 };
 
+// The grid's rows of a sale's live items (:emp, :venda): the product's description is looked
+// up by its key for each item, so the statement reads the sale's items and as many product
+// rows whatever the number of products (a join would be planned as a merge over them all).
+QString SqlItensGradePdv();
+
 // Inserts the live item (not paid, not queued, not printed) and stores the sale's total
 // with it (live items + surcharge - discount); returns that total.
 double InsereItemPdv(const ItemPdv& item);

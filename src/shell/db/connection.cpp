@@ -139,6 +139,28 @@ std::vector<Connection::ReopenHook>& reopenHooks()
     return hooks;
 }
 
+std::vector<Connection::ReachHook>& reachHooks()
+{
+    static std::vector<Connection::ReachHook> hooks;
+    return hooks;
+}
+
+void tellReach(Connection& connection, bool reachable)
+{
+    std::vector<Connection::ReachHook> hooks;
+    {
+        const std::lock_guard guard(reopenHooksMutex());
+        hooks = reachHooks();
+    }
+    for (const Connection::ReachHook& hook : hooks) {
+        try {
+            hook(connection, reachable);
+        } catch (const std::exception&) {
+            // a listener's failure is its own; the statement goes on
+        }
+    }
+}
+
 // The connection itself failed (rather than the statement): class 08, or the server ended
 // the session (57P01 administrator, 57P02 crash, 57P03 cannot connect now).
 bool connectionFailed(const PGresult* res, const PGconn* conn)
@@ -178,6 +200,12 @@ void Connection::addReopenHook(ReopenHook hook)
     reopenHooks().push_back(std::move(hook));
 }
 
+void Connection::addReachHook(ReachHook hook)
+{
+    const std::lock_guard guard(reopenHooksMutex());
+    reachHooks().push_back(std::move(hook));
+}
+
 Connection::Kind Connection::kindOf(const QByteArray& text)
 {
     const QByteArray t = text.trimmed().left(16).toLower();
@@ -207,7 +235,16 @@ bool Connection::brokenBeforeSending()
     return PQstatus(conn_) == CONNECTION_BAD;
 }
 
-// A new server session with the stored settings; false while the server does not answer.
+// Within the pause after a reopen that waited in vain: no other is tried yet.
+bool Connection::reopenWaiting() const
+{
+    return outOfReach_ && std::chrono::steady_clock::now() < nextReopen_;
+}
+
+// A new server session with the stored settings and the short time-out; false while the
+// server does not answer. A try that waited (the server's machine out of reach) starts the
+// pause, during which this fails at once; a refusal that came back at once (the server
+// restarting on a machine that answers) starts none, so the next action tries again.
 bool Connection::reopen()
 {
     const int previous = lastProcess(this);  // libpq names no process for a broken connection
@@ -218,9 +255,22 @@ bool Connection::reopen()
     preparedSession_ = 0;
     if (transactionDepth_ > 0)
         unitLost_ = true;
-    conn_ = connectWith(settings_, nullptr);
-    if (!conn_)
+    if (reopenWaiting())
         return false;
+    ConnectionSettings quick = settings_;
+    quick.connectTimeoutSeconds = settings_.reopenTimeoutSeconds;
+    const auto inicio = std::chrono::steady_clock::now();
+    conn_ = connectWith(quick, nullptr);
+    if (!conn_) {
+        const auto agora = std::chrono::steady_clock::now();
+        outOfReach_ = agora - inicio >= kReopenWaited;
+        nextReopen_ = agora + std::chrono::milliseconds(settings_.reopenPauseMs);
+        if (!unreachable_) {
+            unreachable_ = true;
+            tellReach(*this, false);
+        }
+        return false;
+    }
     ++reopenings_;
     lastProcess(this, serverProcess());
     // The hooks take the session's locks again whatever became of the unit of work.
@@ -242,6 +292,11 @@ bool Connection::reopen()
     }
     transactionDepth_ = depth;
     unitLost_ = lost;
+    outOfReach_ = false;
+    if (unreachable_) {
+        unreachable_ = false;
+        tellReach(*this, true);
+    }
     return true;
 }
 
@@ -262,8 +317,11 @@ PGresult* Connection::send(Kind kind, const std::function<PGresult*()>& sendOnce
                 return PQmakeEmptyPGresult(nullptr, PGRES_COMMAND_OK);
             throw ConexaoPerdida(false);
         }
-        if (!reopened)
+        if (!reopened) {
+            if (outOfReach_)
+                throw ServidorInacessivel();
             throw ConexaoPerdida(false);
+        }
     }
     if (!conn_)
         throw DbError(QString::fromLatin1(sqlstate::kConnectionFailure),
@@ -313,6 +371,8 @@ void Connection::close()
         PQfinish(conn_);
     conn_ = nullptr;
     reopenable_ = false;
+    unreachable_ = false;
+    outOfReach_ = false;
     transactionDepth_ = 0;
     unitLost_ = false;
     tables_.clear();

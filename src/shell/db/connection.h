@@ -13,7 +13,8 @@
 // ConexaoPerdida(true). Inside a transaction the unit is lost: ConexaoPerdida(false), and every
 // further statement of it is refused until its Transaction objects are gone (a lost answer to
 // the COMMIT itself is ConexaoPerdida(true)). A server that does not answer gives
-// ConexaoPerdida(false) on every statement, and the next one tries to open again.
+// ConexaoPerdida(false) on every statement; one out of reach (a reopen that waited out its
+// short time-out) gives ServidorInacessivel, and for a pause the statements fail at once.
 
 #include <QHash>
 #include <QSet>
@@ -36,7 +37,14 @@ struct ConnectionSettings {
     QString database = QStringLiteral("BRAVENTIX");
     QString user = QStringLiteral("postgres");
     QString password;  // never logged
-    int connectTimeoutSeconds = 10;
+    int connectTimeoutSeconds = 10;  // the opening at start-up
+    // A connection that broke opens again inside the next statement, on the window's thread:
+    // with this shorter time-out, and after a try that waited in vain not again before the
+    // pause is over, so that a server out of reach fails the next actions at once instead of
+    // holding each for the time-out (libpq waits at least 2 s). A refusal that comes back at
+    // once (the server restarting) is tried again at the next action.
+    int reopenTimeoutSeconds = 2;
+    int reopenPauseMs = 5000;
 };
 
 class Connection {
@@ -91,12 +99,20 @@ public:
     using ReopenHook = std::function<void(Connection&, int previousProcess)>;
     static void addReopenHook(ReopenHook hook);
 
+    // Told when a connection's server stops answering (a reopen failed) and when it answers
+    // again, each once per change, on the thread that ran the statement.
+    using ReachHook = std::function<void(Connection&, bool reachable)>;
+    static void addReachHook(ReachHook hook);
+    // The server did not answer the last reopen (cleared by a reopen that succeeds).
+    bool serverUnreachable() const { return unreachable_; }
+
 private:
     friend class Transaction;
     enum class Kind { Plain, Script, Begin, Commit, Rollback };
     static Kind kindOf(const QByteArray& text);
     bool brokenBeforeSending();
     bool reopen();
+    bool reopenWaiting() const;
     pg_result* send(Kind kind, const std::function<pg_result*()>& sendOnce);
     Result run(const QByteArray& text, const QStringList& names, const QVariantList& values);
     Result runPrepared(const QByteArray& text, const QStringList& names, const QVariantList& values);
@@ -109,6 +125,12 @@ private:
     int transactionDepth_ = 0;
     bool unitLost_ = false;    // the open transaction died with the old connection
     quint64 reopenings_ = 0;
+    bool unreachable_ = false;                            // the last reopen found no server
+    bool outOfReach_ = false;                             // ... and waited for it in vain
+    std::chrono::steady_clock::time_point nextReopen_{};  // then no reopen is tried before this
+    // A refused connection comes back at once; one that took this long waited for a server
+    // that does not answer.
+    static constexpr std::chrono::milliseconds kReopenWaited{250};
     quint64 roundTrips_ = 0;
     std::chrono::nanoseconds waitTime_{0};
     QSet<QString> tables_;

@@ -36,19 +36,36 @@ private:
 class ConexaoPerdida : public DbError {
 public:
     explicit ConexaoPerdida(bool talvezGravada)
-        : DbError(QStringLiteral("08006"),
-                  talvezGravada
-                      ? QStringLiteral("A conexão com o banco de dados foi perdida antes da resposta do servidor; a "
-                                       "operação pode ter sido gravada. Confira se ela foi gravada antes de repeti-la.")
-                      : QStringLiteral("A conexão com o banco de dados foi perdida; nada desta operação foi gravado. "
-                                       "Tente novamente.")),
-          talvezGravada_(talvezGravada)
+        : ConexaoPerdida(talvezGravada,
+                         talvezGravada
+                             ? QStringLiteral("A conexão com o banco de dados foi perdida antes da resposta do servidor; "
+                                              "a operação pode ter sido gravada. Confira se ela foi gravada antes de "
+                                              "repeti-la.")
+                             : QStringLiteral("A conexão com o banco de dados foi perdida; nada desta operação foi "
+                                              "gravado. Tente novamente."))
     {
     }
     bool talvezGravada() const { return talvezGravada_; }
 
+protected:
+    ConexaoPerdida(bool talvezGravada, const QString& mensagem)
+        : DbError(QStringLiteral("08006"), mensagem), talvezGravada_(talvezGravada)
+    {
+    }
+
 private:
     bool talvezGravada_;
+};
+
+// The server does not answer: the connection could not be opened again, and nothing of the
+// operation reached it.
+class ServidorInacessivel : public ConexaoPerdida {
+public:
+    ServidorInacessivel()
+        : ConexaoPerdida(false, QStringLiteral("O servidor do banco de dados não está respondendo; nada desta operação "
+                                               "foi gravado. Aguarde alguns segundos e tente novamente."))
+    {
+    }
 };
 
 namespace sqlstate {

@@ -9,6 +9,7 @@
 
 #include "platform/prompt.h"
 #include "shell/db/db_error.h"
+#include "shell/db/recusa_banco.h"
 #include "shell/forms/exclusao.h"
 #include "shell/forms/grade_consulta.h"
 #include "shell/rec_proj.h"
@@ -37,7 +38,7 @@ QString textoErroGravacao(const db::DbError& e)
         return QStringLiteral("Não foi possível salvar o registro: já existe um registro com este código.");
     if (e.sqlstate() == QLatin1String("23502"))
         return QStringLiteral("Não foi possível salvar o registro: um campo obrigatório não foi preenchido.");
-    return QStringLiteral("Não foi possível salvar o registro: %1").arg(e.message());
+    return db::MensagemFalhaGravacao(QStringLiteral("Não foi possível salvar o registro."), e);
 }
 
 }  // namespace
@@ -273,7 +274,8 @@ void TfrmModeloCadastroSimples::Excluir()
             } catch (const db::DbError& e) {
                 if (e.isForeignKeyViolation() && temStatus)
                     return cadastros::Exclusao::EmUso;
-                mostrarErro(QStringLiteral("Erro ao excluir o registro: %1").arg(e.message()));
+                mostrarErro(db::MensagemFalhaGravacao(QStringLiteral("Erro ao excluir o registro. Nada foi excluído."),
+                                                      e, qrCadastro.tabela()));
                 return cadastros::Exclusao::Falhou;
             }
         },

@@ -269,6 +269,19 @@ QWidget* TfrmMenu::criaPainelProdutos()
     return Panel1;
 }
 
+// The footer tells when the main connection's server stops answering and when it is back.
+// The main connection runs on the window's thread only, so the label is set right there.
+void TfrmMenu::acompanhaServidor(QLabel* rotulo)
+{
+    const QPointer<QLabel> alvo(rotulo);
+    db::Connection::addReachHook([alvo](db::Connection& c, bool alcancavel) {
+        if (!alvo || &c != &db::mainConnection())
+            return;
+        alvo->setText(alcancavel ? kServidorDeVolta : kServidorSemResposta);
+        alvo->setStyleSheet(alcancavel ? QString() : QStringLiteral("color: #b00000; font-weight: bold;"));
+    });
+}
+
 QWidget* TfrmMenu::criaRodape()
 {
     auto* rodape = new QFrame(this);
@@ -279,6 +292,9 @@ QWidget* TfrmMenu::criaRodape()
     lbVersao->setObjectName(QStringLiteral("lbVersao"));
     lblUsuario = new QLabel(rodape);
     lblUsuario->setObjectName(QStringLiteral("lblUsuario"));
+    lbServidor = new QLabel(rodape);
+    lbServidor->setObjectName(QStringLiteral("lbServidor"));
+    acompanhaServidor(lbServidor);
     imgLogoRodape = new QPushButton(kNomeSoftwareHouse, rodape);
     imgLogoRodape->setObjectName(QStringLiteral("imgLogoRodape"));
     imgLogoRodape->setFlat(true);
@@ -291,6 +307,8 @@ QWidget* TfrmMenu::criaRodape()
     linha->addWidget(lbVersao);
     linha->addStretch();
     linha->addWidget(lblUsuario);
+    linha->addStretch();
+    linha->addWidget(lbServidor);
     linha->addStretch();
     linha->addWidget(imgLogoRodape);
     return rodape;

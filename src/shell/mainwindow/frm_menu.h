@@ -29,6 +29,9 @@ class ClickablePanel;
 
 inline const QColor kCorCaixaAberto{114, 189, 32};
 inline const QColor kCorCaixaFechado{255, 70, 80};
+inline const QString kServidorSemResposta =
+    QStringLiteral("Servidor do banco de dados sem resposta: as operações não são gravadas até ele voltar.");
+inline const QString kServidorDeVolta = QStringLiteral("Conexão com o servidor do banco de dados restabelecida.");
 
 class TfrmMenu : public QMainWindow {
     Q_OBJECT
@@ -81,6 +84,7 @@ public:
     QLabel* lblQtdeProdutoInativo = nullptr;
     QLabel* lbVersao = nullptr;
     QLabel* lblUsuario = nullptr;
+    QLabel* lbServidor = nullptr;  // the database server out of reach, and back
     QPushButton* imgLogoRodape = nullptr;
     QTimer* tmStatus = nullptr;
     QTimer* TmImpMobile = nullptr;
@@ -94,6 +98,7 @@ private:
     void criaRibbon();
     QWidget* criaPainelProdutos();
     QWidget* criaRodape();
+    static void acompanhaServidor(QLabel* rotulo);
     int indiceAba(const QString& caption) const;
     void setAbaVisivel(const QString& caption, bool visivel);
     void abreSiteFabricante();

@@ -310,7 +310,7 @@ private:
         linha(QStringLiteral("Qtde. de itens: ") + contagem(v_.nro_itens));
         if (mesaOuComanda()) {
             linha(QStringLiteral("Qtde. de pessoas: ") + contagem(v_.nro_pessoas));
-            linha(QStringLiteral("Total por pessoa: ") + QStringLiteral("R$") + valor(v_.valor_pessoa));
+            linha(QStringLiteral("Total por pessoa: ") + br::money(v_.valor_pessoa));
         }
         regra();
     }

@@ -552,5 +552,30 @@ TEST_F(ContasPagarTest, aCashPaymentAboveTheDrawersCashIsRefusedShowingItsBalanc
     EXPECT_EQ(form.Tag, 0);
 }
 
+// The bank account chosen on the payment form was removed at another terminal before the
+// confirmation: the refusal names it in Portuguese, and nothing is paid.
+TEST_F(ContasPagarTest, aBankAccountRemovedAtAnotherTerminalIsNamedInPortugueseAndNothingIsPaid)
+{
+    const QList<int> ids = tresContas();
+    TfrmContasPagarPagamento form(nullptr, 7, {ids[0]});
+    form.EscolheRota(RotaPagamento::ContaBancaria);
+    form.edContaCorrente->setText(QStringLiteral("1"));
+    Q_EMIT form.edContaCorrente->editingFinished();
+    form.edValorBanco->setValue(50.00);
+    db::Connection outro;
+    outro.open(test::testDatabaseSettings());
+    outro.exec(QStringLiteral("delete from contacorrente where id_contacorrente = 1"));
+    prompt->answer(PromptAnswer::Sim);
+    form.Confirma();
+    EXPECT_EQ(prompt->texts().value(prompt->texts().size() - 1),
+              QStringLiteral("Não foi possível efetuar o pagamento. Nada foi gravado.\r\n"
+                             "O registro de \"Conta bancária\" informado não existe mais: foi excluído em outro "
+                             "terminal."));
+    EXPECT_EQ(form.Tag, 0);
+    EXPECT_EQ(inteiro("select count(*) from movimentocontacorrente"), 0);
+    EXPECT_EQ(texto("select string_agg(id_situacao::text, ',' order by id_cpagar) from cpagar"),
+              QStringLiteral("4,4,4"));
+}
+
 }  // namespace
 }  // namespace qvx::backoffice

@@ -153,16 +153,33 @@ protected:
     std::unique_ptr<TfrmContasareceberinclusao> inclusao()
     {
         auto form = std::make_unique<TfrmContasareceberinclusao>(nullptr);
-        form->edCliente->setText(QStringLiteral("7"));
-        Q_EMIT form->edCliente->editingFinished();
-        form->edConta->setText(QStringLiteral("2"));
-        Q_EMIT form->edConta->editingFinished();
-        form->edNota->setText(QStringLiteral("900"));
-        form->edValorNota->setValue(100.00);
-        form->edParcelas->setValue(3);
+        preenche(*form, 100.00, 3, QStringLiteral("900"));
         form->edData->setDateTime(QDateTime(QDate(2024, 1, 31), QTime(14, 0)));
         form->Gerar();
         return form;
+    }
+    // The entry form's customer 7 and account 2, with the amount in `parcelas` for the note.
+    static void preenche(TfrmContasareceberinclusao& f, double valor, int parcelas, const QString& nota)
+    {
+        f.edCliente->setText(QStringLiteral("7"));
+        Q_EMIT f.edCliente->editingFinished();
+        f.edConta->setText(QStringLiteral("2"));
+        Q_EMIT f.edConta->editingFinished();
+        f.edValorNota->setValue(valor);
+        f.edParcelas->setValue(parcelas);
+        f.edNota->setText(nota);
+    }
+    // The documents the list's instalment grid shows that begin with `nota` + "/", sorted.
+    static QStringList documentosDaNota(const TfrmControleContasReceberFiado& lista, int nota)
+    {
+        QStringList documentos;
+        for (int l = 0; l < lista.grParcelas->rowCount(); ++l)
+            for (int c = 0; c < lista.grParcelas->columnCount(); ++c)
+                if (const QTableWidgetItem* i = lista.grParcelas->item(l, c);
+                    i && i->text().startsWith(QString::number(nota) + QLatin1Char('/')))
+                    documentos << i->text();
+        documentos.sort();
+        return documentos;
     }
 
     std::unique_ptr<test::RelogioServidor> relogio;
@@ -196,13 +213,7 @@ TEST_F(ContasReceberTest, theListShowsTheInstalmentsJustLaunchedAndANegativeNote
     TfrmControleContasReceberFiado lista(nullptr);
     const QDate fimPadrao = lista.edFim->date();
     modal.answerAs<TfrmContasareceberinclusao>([](TfrmContasareceberinclusao& f) {
-        f.edCliente->setText(QStringLiteral("7"));
-        Q_EMIT f.edCliente->editingFinished();
-        f.edConta->setText(QStringLiteral("2"));
-        Q_EMIT f.edConta->editingFinished();
-        f.edValorNota->setValue(100.00);
-        f.edParcelas->setValue(3);
-        f.edNota->setText(QStringLiteral("-5"));
+        preenche(f, 100.00, 3, QStringLiteral("-5"));
         f.Gerar();
         f.Confirma();  // refused: nothing written
         f.edNota->setText(QStringLiteral("900"));
@@ -213,13 +224,56 @@ TEST_F(ContasReceberTest, theListShowsTheInstalmentsJustLaunchedAndANegativeNote
     EXPECT_EQ(prompt->texts().value(0), QStringLiteral("O número da nota \"-5\" não é um número inteiro válido!"));
     EXPECT_EQ(inteiro("select count(*) from creceber where nota = 900"), 3);
     EXPECT_GT(lista.edFim->date(), fimPadrao);
-    QStringList documentos;
-    for (int l = 0; l < lista.grParcelas->rowCount(); ++l)
-        for (int c = 0; c < lista.grParcelas->columnCount(); ++c)
-            if (const QTableWidgetItem* i = lista.grParcelas->item(l, c); i && i->text().startsWith(QLatin1String("900/")))
-                documentos << i->text();
-    documentos.sort();
-    EXPECT_EQ(documentos, (QStringList{QStringLiteral("900/1"), QStringLiteral("900/2"), QStringLiteral("900/3")}));
+    EXPECT_EQ(documentosDaNota(lista, 900),
+              (QStringList{QStringLiteral("900/1"), QStringLiteral("900/2"), QStringLiteral("900/3")}));
+}
+
+// Filters left set hid what was just launched: the balance "Com crédito" (the customer is
+// now in debt), and the date kind "Lançamento" with a document dated days back.
+TEST_F(ContasReceberTest, afterAnInclusionTheListShowsTheNewInstalmentsWhateverTheFiltersLeftSet)
+{
+    using Saldo = FiltroContasReceber::Saldo;
+    using Data = FiltroContasReceber::Data;
+    const struct {
+        Saldo saldo;
+        Data data;
+        int dias_atras;  // of the document's date
+    } casos[] = {{Saldo::ComCredito, Data::Vencimento, 0},
+                 {Saldo::Todos, Data::Lancamento, 10},
+                 {Saldo::ComCredito, Data::Lancamento, 10},
+                 {Saldo::EmDebito, Data::Pagamento, 3}};
+    int nota = 900;
+    for (const auto& c : casos) {
+        ++nota;
+        TfrmControleContasReceberFiado lista(nullptr);
+        lista.cbSituacaoSaldo->setCurrentIndex(lista.cbSituacaoSaldo->findData(int(c.saldo)));
+        lista.cbTipoData->setCurrentIndex(lista.cbTipoData->findData(int(c.data)));
+        lista.Filtrar();
+        modal.answerAs<TfrmContasareceberinclusao>([&](TfrmContasareceberinclusao& f) {
+            preenche(f, 90.00, 3, QString::number(nota));
+            f.edData->setDateTime(QDateTime(QDate(2024, 3, 1).addDays(-c.dias_atras), QTime(8, 0)));
+            f.Gerar();
+            f.Confirma();
+        });
+        lista.Incluir();
+        EXPECT_EQ(documentosDaNota(lista, nota), QStringList({QStringLiteral("%1/1").arg(nota),
+                                                              QStringLiteral("%1/2").arg(nota),
+                                                              QStringLiteral("%1/3").arg(nota)}))
+            << int(c.saldo) << " " << int(c.data) << " " << c.dias_atras;
+    }
+}
+
+// The customer chosen on the entry form was removed at another terminal before the
+// confirmation: the confirmation reads it again and says so in Portuguese; nothing is launched.
+TEST_F(ContasReceberTest, aCustomerRemovedAtAnotherTerminalIsRefusedInPortugueseAndNothingIsLaunched)
+{
+    auto form = inclusao();
+    db::Connection outro;
+    outro.open(test::testDatabaseSettings());
+    outro.exec(QStringLiteral("delete from clientes where cli_001 = 7"));
+    form->Confirma();
+    EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("Clientes não encontrada(o)!")});
+    EXPECT_EQ(inteiro("select count(*) from creceber") + inteiro("select count(*) from movimentocontacliente"), 0);
 }
 
 TEST_F(ContasReceberTest, theEntryIsBlockedByTheCreditStateAndByOverdueInstalmentsUntilReleased)

@@ -127,5 +127,26 @@ TEST_F(EditorItemLimites, ARefusedSaveIsToldInPortugueseAndTheStoredTotalIsAlway
               QStringLiteral("5.000 x 2.00 = 10.00"));
 }
 
+// The transporter chosen on the header was removed at another terminal before the save:
+// the refusal names it in Portuguese, without the server's text, and no invoice is written.
+TEST_F(EditorItemLimites, ATransporterRemovedAtAnotherTerminalIsNamedInPortugueseAndNothingIsWritten)
+{
+    execSql(QStringLiteral("insert into fornecedor (id_fornecedor, id_empresa, razao_social, nome_fantasia) "
+                           "values (4, 1, 'TRANSPORTES SUL', 'TRANSPORTES SUL')"));
+    PromptScope prompt;
+    TfrmDetalheNotaFiscalEntrada tela(nullptr, 7, 0);
+    cabecalho(tela, *prompt);
+    tela.edTransportador->setText(QStringLiteral("4"));
+    Q_EMIT tela.edTransportador->editingFinished();
+    db::Connection outro;
+    outro.open(testDatabaseSettings());
+    outro.exec(QStringLiteral("delete from fornecedor where id_fornecedor = 4"));
+    EXPECT_FALSE(tela.SalvaCabecalho());
+    EXPECT_EQ(prompt->texts().value(prompt->texts().size() - 1),
+              QStringLiteral("Não foi possível gravar.\r\nO registro de \"Transportador\" informado não existe mais: foi "
+                             "excluído em outro terminal."));
+    EXPECT_EQ(testConnection().exec(QStringLiteral("select count(*) from nota_entrada")).value(0, 0).toInt(), 0);
+}
+
 }  // namespace
 }  // namespace qvx::test

@@ -91,7 +91,7 @@ TEST_F(PreConta, EqualItemsGroupAndTheOnesWithAddOnsStandApart)
     const QList<OpcionalContaRep> opcionais = qrVendaItemOpcional(1);
     ASSERT_EQ(opcionais.size(), 3);
     EXPECT_EQ(opcionais[0].ite_001, 4);
-    EXPECT_EQ(opcionais[0].descricao, QStringLiteral("Opcional: BACON (Valor: 3.00)"));
+    EXPECT_EQ(opcionais[0].descricao, QStringLiteral("Opcional: BACON (Valor: 3,00)"));
 
     linhas.clear();
     for (const ItemContaRep& i : qrVendaItemFracionadoRep(1, 0))
@@ -102,7 +102,7 @@ TEST_F(PreConta, EqualItemsGroupAndTheOnesWithAddOnsStandApart)
     const QList<OpcionalContaRep> doGrupo = qrVendaItemFracionadoOpcional(1);
     ASSERT_EQ(doGrupo.size(), 1);
     EXPECT_EQ(doGrupo[0].ite_001, 6);
-    EXPECT_EQ(doGrupo[0].descricao, QStringLiteral("Opcional: CATUPIRY (Valor: 2.50)"));
+    EXPECT_EQ(doGrupo[0].descricao, QStringLiteral("Opcional: CATUPIRY (Valor: 2,50)"));
     EXPECT_DOUBLE_EQ(doGrupo[0].valor, 2.5);
 }
 
@@ -146,8 +146,8 @@ TEST_F(PreConta, ThePageRouteShowsTheListsTotalsAndWhatIsStillToPay)
     const QString texto = preContaEmPdf(r);
     for (const char* esperado :
          {"*** CUPOM PARA SIMPLES CONFERENCIA ***", "*** NAO É DOCUMENTO FISCAL ***", "COMANDA 40", "Cliente: ANIVERSARIO",
-          "Abertura: 10/03/2026 19:30", "Descrição dos produtos", "Opcional: BACON (Valor: 3.00)", "Item Fracionado",
-          "1/2", "Opcional: CATUPIRY (Valor: 2.50)", "Sub Total:", "100,00", "Taxa de Serviço (+):", "10,00",
+          "Abertura: 10/03/2026 19:30", "Descrição dos produtos", "Opcional: BACON (Valor: 3,00)", "Item Fracionado",
+          "1/2", "Opcional: CATUPIRY (Valor: 2,50)", "Sub Total:", "100,00", "Taxa de Serviço (+):", "10,00",
           "Couvert (+):", "13,00", "Total:", "123,00", "Total por pessoa:", "34,33", "DINHEIRO", "20,00",
           "PAGAMENTO PENDENTE", "103,00", "TAXA DE SERVIÇO OPCIONAL"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();

@@ -169,6 +169,15 @@ TEST_F(AberturaFechamento, AnOpeningOfZeroIsStoredWithItsOpeningLineAndPrinted)
     EXPECT_TRUE(prompt->calls().isEmpty()) << prompt->texts().join('\n').toStdString();
 }
 
+// The slip the cashier signs shows the amount typed and stored, although the edit is cleared.
+TEST_F(AberturaFechamento, TheOpeningSlipShowsTheOpeningAmount)
+{
+    relogio(QTime(8, 0));
+    ASSERT_EQ(abre(100.00), 1);
+    EXPECT_EQ(texto("select valor_inicial from caixa where id_caixa = 1 and id_empresa = 1"), "100.00");
+    EXPECT_TRUE(impresso().contains("DINHEIRO:             100,00\n")) << impresso().toStdString();
+}
+
 TEST_F(AberturaFechamento, WithoutTheTextModeThePrintoutIsThePageReportPreviewed)
 {
     GravaIntegerConfig("CXMODOIMPCAIXA", 0, settings::caminhoConfiguracaoTerminal());

@@ -361,6 +361,21 @@ protected:
     }
 };
 
+// The group without a state column: a refused delete cannot offer to inactivate it.
+class FrmGrupoSemSituacao : public TfrmModeloCadastroSimples {
+public:
+    explicit FrmGrupoSemSituacao(int id)
+        : TfrmModeloCadastroSimples(nullptr, QStringLiteral("grp_001"), QString(), id, true, true, true)
+    {
+        qrCadastro.setTabela(QStringLiteral("tst_grupo"), {QStringLiteral("grp_001"), QStringLiteral("emp_001")});
+        qrCadastro.setSql(QStringLiteral("select g.* from tst_grupo g where grp_001 = :grp_001 and emp_001 = :id_empresa"));
+        edDescricao = new QLineEdit(this);
+        vincula(edDescricao, QStringLiteral("grp_002"), QStringLiteral("Descrição"));
+        iniciaCadastro();
+    }
+    QLineEdit* edDescricao;
+};
+
 struct Botoes {
     bool novo, editar, excluir, salvar, cancelar;
     bool operator==(const Botoes&) const = default;
@@ -462,6 +477,20 @@ TEST_F(BaseForms, DeleteRefusedByAReferenceOffersInactivationAndSetsState3)
     EXPECT_EQ(frm.qrCadastro.estado(), RegistroCadastro::Estado::Navegando);
     EXPECT_EQ(frm.edDescricao->text(), QStringLiteral("ABC")) << "the record stays on screen";
     EXPECT_EQ(frm.qrCadastro.valor(QStringLiteral("situacao")).toString(), QStringLiteral("INATIVO"));
+}
+
+// Another table still uses the record and it has no state to inactivate: the refusal is told
+// in Portuguese, naming no server text, and the record stays.
+TEST_F(BaseForms, ARefusedDeleteWithoutAStateIsToldInPortuguese)
+{
+    FrmGrupoSemSituacao frm(1);
+    prompt_->answer(PromptAnswer::Sim);  // confirm the delete
+    frm.btExcluir->click();
+    ASSERT_EQ(prompt_->calls().size(), 2);
+    EXPECT_EQ(prompt_->calls()[1].text,
+              QStringLiteral("Erro ao excluir o registro. Nada foi excluído.\r\n"
+                             "O registro não pode ser excluído porque ainda é usado em \"outro cadastro\"."));
+    EXPECT_EQ(situacao(1), 4);
 }
 
 TEST_F(BaseForms, DeleteRefusedAndInactivationDeclinedChangesNothing)

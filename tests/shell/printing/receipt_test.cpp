@@ -157,7 +157,7 @@ TEST(ReceiptText, PreBillLeavesOutClosingLines)
     for (const char* ausente : {"Desconto (-)", "TROCO", "Assinatura do Cliente", "Entregador:"})
         EXPECT_FALSE(texto.contains(QString::fromUtf8(ausente))) << ausente;
     for (const char* presente : {"Sub total", "Taxa de serviço (+)", "Couvert artístico", "Qtde. de pessoas: 4",
-                                 "Total por pessoa: R$340,99"})
+                                 "Total por pessoa: R$ 340,99"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(presente))) << presente;
 }
 

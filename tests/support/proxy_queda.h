@@ -1,0 +1,146 @@
+#pragma once
+// The database server's address on 127.0.0.1 in front of the test server's socket, that can
+// drop off the network for a while: `cai()` cuts every connection through it and from then
+// on takes new ones without ever answering (as a server machine that stopped answering does,
+// so a connect waits for its time-out); `volta()` passes them to the server again.
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <stdexcept>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace qvx::test {
+
+class ProxyQueda {
+public:
+    explicit ProxyQueda(std::string socketServidor) : destino_(std::move(socketServidor))
+    {
+        escuta_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        if (escuta_ < 0 || ::bind(escuta_, reinterpret_cast<sockaddr*>(&a), n) != 0 || ::listen(escuta_, 16) != 0 ||
+            ::getsockname(escuta_, reinterpret_cast<sockaddr*>(&a), &n) != 0)
+            throw std::runtime_error("proxy: não foi possível escutar em 127.0.0.1");
+        porta_ = ntohs(a.sin_port);
+        aceita_ = std::thread([this] { aceita(); });
+    }
+    ~ProxyQueda()
+    {
+        fim_ = true;
+        ::shutdown(escuta_, SHUT_RDWR);
+        aceita_.join();
+        for (std::thread& t : pontes_)
+            t.join();
+        ::close(escuta_);
+        fechaRetidas();
+    }
+    ProxyQueda(const ProxyQueda&) = delete;
+    ProxyQueda& operator=(const ProxyQueda&) = delete;
+
+    int porta() const { return porta_; }
+
+    void cai()
+    {
+        fora_ = true;
+        ++geracao_;  // the bridges of the earlier generation close their two ends
+        for (int i = 0; i < 200 && pontesAbertas_ > 0; ++i)
+            ::usleep(5000);
+    }
+    void volta()
+    {
+        fechaRetidas();
+        fora_ = false;
+    }
+
+private:
+    void aceita()
+    {
+        while (!fim_) {
+            pollfd p{escuta_, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            const int cliente = ::accept(escuta_, nullptr, nullptr);
+            if (cliente < 0)
+                continue;
+            if (fora_) {
+                const std::lock_guard g(retidasMutex_);
+                retidas_.push_back(cliente);  // taken, never answered
+                continue;
+            }
+            const int servidor = conectaServidor();
+            if (servidor < 0) {
+                ::close(cliente);
+                continue;
+            }
+            ++pontesAbertas_;
+            pontes_.emplace_back([this, cliente, servidor, g = geracao_.load()] { ponte(cliente, servidor, g); });
+        }
+    }
+
+    int conectaServidor() const
+    {
+        const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un u{};
+        u.sun_family = AF_UNIX;
+        destino_.copy(u.sun_path, sizeof u.sun_path - 1);
+        if (s >= 0 && ::connect(s, reinterpret_cast<sockaddr*>(&u), sizeof u) == 0)
+            return s;
+        if (s >= 0)
+            ::close(s);
+        return -1;
+    }
+
+    void ponte(int cliente, int servidor, int geracao)
+    {
+        char buf[16384];
+        while (!fim_ && geracao_ == geracao) {
+            pollfd p[2] = {{cliente, POLLIN, 0}, {servidor, POLLIN, 0}};
+            if (::poll(p, 2, 20) <= 0)
+                continue;
+            bool aberta = true;
+            for (int k = 0; k < 2 && aberta; ++k) {
+                if (!(p[k].revents & (POLLIN | POLLHUP | POLLERR)))
+                    continue;
+                const ssize_t n = ::read(p[k].fd, buf, sizeof buf);
+                aberta = n > 0 && ::send(p[1 - k].fd, buf, size_t(n), MSG_NOSIGNAL) == n;
+            }
+            if (!aberta)
+                break;
+        }
+        ::close(cliente);
+        ::close(servidor);
+        --pontesAbertas_;
+    }
+
+    void fechaRetidas()
+    {
+        const std::lock_guard g(retidasMutex_);
+        for (int s : retidas_)
+            ::close(s);
+        retidas_.clear();
+    }
+
+    std::string destino_;
+    int escuta_ = -1;
+    int porta_ = 0;
+    std::atomic<bool> fim_{false};
+    std::atomic<bool> fora_{false};
+    std::atomic<int> geracao_{0};
+    std::atomic<int> pontesAbertas_{0};
+    std::mutex retidasMutex_;
+    std::vector<int> retidas_;
+    std::thread aceita_;
+    std::vector<std::thread> pontes_;  // touched by the accepting thread only, until it ends
+};
+
+}  // namespace qvx::test
