@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QVariant>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 
@@ -150,7 +151,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    TfrmConfiguracao(QWidget* sender);
+    // `suporte`: the support user, who also sees the pages kept for him.
+    TfrmConfiguracao(QWidget* sender, bool suporte);
 
     // Building the window (frm_configuracao_paginas.cpp).
     void criaPaginas();
@@ -242,8 +244,7 @@ private:
     QWidget* grupoGaveta_ = nullptr;
     QWidget* grupoBalanca_ = nullptr;
     int chaveEmpresa_ = 0;
-    QVariant numeroNfceAberto_;
-    QVariant numeroNfeAberto_;
+    QVariantMap empresaLida_;  // the company row as read, so confirming writes only what changed here
     bool mostrado_ = false;
 };
 
