@@ -10,6 +10,10 @@
 
 namespace qvx {
 
+// The condition on a usuarios row that it may log in and act: active (state 4) and not
+// ended (dat_001_3 null).
+inline const QString kCondicaoUsuarioAtivo = QStringLiteral(" sit_001 = 4 and dat_001_3 is null ");
+
 struct UsuarioAutenticado {
     int id = 0;
     QString nome;
