@@ -35,7 +35,7 @@ void papelUsuarioLogado(bool suporte, bool administrador)
                           {{QStringLiteral("id"), RecProj.iUsuario}, {QStringLiteral("suporte"), suporte}});
     testConnection().exec(
         QStringLiteral("insert into usuarios (usu_001, usu_002, usu_003, sit_001, b_perfil_administrador) "
-                       "values (:id, :nome, case when :suporte then 'QRVX' else 'usuario' || cast(:id as text) end, 4, :admin) "
+                       "values (:id, :nome, case when :suporte then 'QRVX' else :login end, 4, :admin) "
                        "on conflict (usu_001) do update set sit_001 = 4, dat_001_3 = null, "
                        "  b_perfil_administrador = excluded.b_perfil_administrador, "
                        "  usu_003 = case when :suporte then 'QRVX' "
@@ -44,6 +44,7 @@ void papelUsuarioLogado(bool suporte, bool administrador)
         {{QStringLiteral("id"), RecProj.iUsuario},
          {QStringLiteral("nome"), RecProj.sUsuario.isEmpty() ? QStringLiteral("USUARIO") : RecProj.sUsuario},
          {QStringLiteral("suporte"), suporte},
+         {QStringLiteral("login"), QStringLiteral("usuario%1").arg(RecProj.iUsuario)},
          {QStringLiteral("admin"), administrador}});
     RecProj.isUsuarioMaster = suporte;
     RecProj.isUsuarioAdmin = administrador;

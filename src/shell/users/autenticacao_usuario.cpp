@@ -24,8 +24,8 @@ std::optional<UsuarioAutenticado> autenticaUsuario(const QString& login, const Q
     if (login.trimmed().isEmpty() || senha.isEmpty())
         return std::nullopt;
     db::Query q(connection);
-    q.setSql(kSelectUsuario + QStringLiteral("where upper(trim(usu_003)) = upper(trim(:login)) and") + kCondicaoUsuarioAtivo +
-             QStringLiteral("order by usu_001"));
+    q.setSql(kSelectUsuario + QStringLiteral("where upper(trim(usu_003)) = upper(trim(:login)) and") +
+             kCondicaoUsuarioAtivo + QStringLiteral("order by usu_001"));
     q.param(QStringLiteral("login"), login);
     q.open();
     for (; !q.eof(); q.next())
@@ -54,11 +54,6 @@ bool VerificaSenhaUsuario(int idUsuario, const QString& senha, db::Connection& c
     q.param(QStringLiteral("id"), idUsuario);
     q.open();
     return !q.eof() && confereSenha(senha, q.fieldByName("usu_004").asString());
-}
-
-bool isLoginSuporte(const QString& loginArmazenado)
-{
-    return loginArmazenado.trimmed().toUpper() == kLoginSuporte;
 }
 
 }  // namespace qvx

@@ -7,12 +7,9 @@
 #include <optional>
 
 #include "shell/db/connection.h"
+#include "shell/papel_usuario.h"
 
 namespace qvx {
-
-// The condition on a usuarios row that it may log in and act: active (state 4) and not
-// ended (dat_001_3 null).
-inline const QString kCondicaoUsuarioAtivo = QStringLiteral(" sit_001 = 4 and dat_001_3 is null ");
 
 struct UsuarioAutenticado {
     int id = 0;
@@ -31,8 +28,5 @@ std::optional<UsuarioAutenticado> usuarioAtivo(int idUsuario, db::Connection& co
 // when a waiter picks his name on a pad: the row through usuarioAtivo, the stored hash
 // through confereSenha. An empty stored password never matches, and nothing is logged.
 bool VerificaSenhaUsuario(int idUsuario, const QString& senha, db::Connection& connection = db::mainConnection());
-
-// The support user is recognised by his stored login alone.
-bool isLoginSuporte(const QString& loginArmazenado);
 
 }  // namespace qvx

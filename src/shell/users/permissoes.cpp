@@ -2,7 +2,6 @@
 
 #include "platform/prompt.h"
 #include "shell/rec_proj.h"
-#include "shell/users/autenticacao_usuario.h"
 #include "shell/users/flags_usuario.h"
 
 namespace qvx {
@@ -30,14 +29,6 @@ bool PermissaoUsuarioLogado(const QString& coluna)
         return false;
     }
     return *permitido;
-}
-
-PapelUsuario PapelUsuarioLogado()
-{
-    const auto usuario = usuarioAtivo(RecProj.iUsuario);
-    if (!usuario)
-        return {};
-    return {isLoginSuporte(usuario->login), usuario->administrador};
 }
 
 QString mensagemPermissaoDesconhecida(const QString& coluna)

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include "shell/papel_usuario.h"
+
 class QWidget;
 
 namespace qvx {
@@ -20,14 +22,6 @@ bool VerificaCaixaAberto();
 // ended user. A name outside the user table's flags is refused with an error message.
 bool PermissaoUsuarioLogado(const QString& coluna);
 
-// The logged user's roles read from his row at the moment of the act, never the copy the
-// login kept: a user deactivated, ended or demoted on another terminal holds neither.
-struct PapelUsuario {
-    bool suporte = false;
-    bool administrador = false;
-    bool algum() const { return suporte || administrador; }
-};
-PapelUsuario PapelUsuarioLogado();
 
 // The identify dialog for the flag `coluna`: true when an authorised user identified
 // himself, whose id goes to `idUsuario`; false (id 0) when cancelled or when the column is
