@@ -116,16 +116,17 @@ GravacaoLinha gravaAlteracoes(db::Connection& conexao, const LinhaEditada& edita
         LinhaEditada linha = editada;
         linha.lidos = base;
         const QStringList alteradas = colunasAlteradas(linha);
+        if (alteradas.isEmpty() && !antes)
+            return {ResultadoGravacao::SemAlteracoes, editada.chaves};
         db::Transaction transacao(conexao);
         if (antes)
             antes(conexao);
-        db::Params params;
-        const QString onde = condicaoChaves(editada.chaves, params);
         if (alteradas.isEmpty()) {
-            if (antes)
-                transacao.commit();
+            transacao.commit();
             return {ResultadoGravacao::SemAlteracoes, editada.chaves};
         }
+        db::Params params;
+        const QString onde = condicaoChaves(editada.chaves, params);
         const db::Result atual = conexao.exec(QStringLiteral("select %1 from %2 where %3 for update")
                                                   .arg(alteradas.join(QStringLiteral(", ")), editada.tabela, onde),
                                               params);

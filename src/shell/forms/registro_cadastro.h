@@ -68,6 +68,8 @@ public:
     // The column's type OID in the select; 0 for an unknown column.
     unsigned tipoCampo(const QString& campo) const;
     QVariant valor(const QString& campo) const;
+    // The values as read (empty while inserting), for a screen that writes the row itself.
+    const QVariantMap& lidos() const { return originais_; }
     // Only while editing or inserting; an unknown column is a programming error (throws).
     void setValor(const QString& campo, const QVariant& valor);
 

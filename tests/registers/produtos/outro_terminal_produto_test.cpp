@@ -5,6 +5,7 @@
 #include "registers/produtos/cadastros_fixture.h"
 #include "registers/produtos/reajuste_preco.h"
 #include "shell/db/connection.h"
+#include "shell/forms/registro_cadastro.h"
 
 namespace qvx::cadastros {
 namespace {
@@ -111,6 +112,41 @@ TEST_F(ProdutoOutroTerminal, ThePriceAdjustmentMovesOnlyItsFiguresAndWarnsOfANew
                           "PIZZA CALABRSA - preço de venda: no outro terminal 30, aqui 12,10\n\n"
                           "Deseja gravar os valores informados aqui no lugar dos do outro terminal?"});
     EXPECT_EQ(linha(), "PIZZA CALABRSA|7.50|30.00|3");
+}
+
+TEST_F(ProdutoOutroTerminal, TheSharedRegisterEngineKeepsTheOtherColumnsAndWarnsOfTheSameOne)
+{
+    const auto abreCategoria = [](RegistroCadastro& r) {
+        r.setTabela(QStringLiteral("categoria"), {QStringLiteral("cat_001"), QStringLiteral("emp_001")});
+        r.setSql(QStringLiteral("select cat_001, emp_001, cat_002, sit_001, cat_003 from categoria "
+                                "where cat_001 = 1 and emp_001 = 1"));
+        r.setLegenda(QStringLiteral("cat_002"), QStringLiteral("Descrição"));
+        r.abrir();
+        r.editar();
+    };
+    const auto categoria = [] {
+        return texto("select concat_ws('|', cat_002, sit_001, cat_003) from categoria where cat_001 = 1 and emp_001 = 1");
+    };
+    RegistroCadastro aqui;
+    abreCategoria(aqui);
+    aqui.setValor(QStringLiteral("cat_003"), 2);
+    noOutroTerminal("update categoria set cat_002 = 'REFRIGERANTES', sit_001 = 3 where cat_001 = 1 and emp_001 = 1");
+    ASSERT_TRUE(aqui.salvar());
+    EXPECT_EQ(prompt_->texts(), QStringList{});
+    EXPECT_EQ(categoria(), "REFRIGERANTES|3|2");
+
+    RegistroCadastro outraVez;
+    abreCategoria(outraVez);
+    outraVez.setValor(QStringLiteral("cat_002"), QStringLiteral("BEBIDAS GELADAS"));
+    noOutroTerminal("update categoria set cat_002 = 'SUCOS' where cat_001 = 1 and emp_001 = 1");
+    prompt_->answer(PromptAnswer::Nao);
+    EXPECT_FALSE(outraVez.salvar());
+    EXPECT_EQ(prompt_->texts(),
+              QStringList{"Este registro foi alterado em outro terminal depois de aberto aqui:\n"
+                          "Descrição: no outro terminal SUCOS, aqui BEBIDAS GELADAS\n\n"
+                          "Deseja gravar os valores informados aqui no lugar dos do outro terminal?"});
+    EXPECT_EQ(categoria(), "SUCOS|3|2");
+    EXPECT_TRUE(outraVez.emEdicao());
 }
 
 }  // namespace
