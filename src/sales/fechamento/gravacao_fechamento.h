@@ -56,7 +56,7 @@ class FormaPagamentoAlteradaNoFechamento : public std::runtime_error {
 public:
     explicit FormaPagamentoAlteradaNoFechamento(const QString& forma)
         : std::runtime_error(QStringLiteral("A forma de pagamento %1 foi alterada em outro terminal. Nada foi gravado: "
-                                            "confirme o fechamento novamente.")
+                                            "confira os pagamentos e confirme novamente.")
                                  .arg(forma)
                                  .toStdString())
     {

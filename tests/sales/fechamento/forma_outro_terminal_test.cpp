@@ -59,7 +59,7 @@ TEST_F(FormaOutroTerminal, AFormChangedBetweenTheConfirmationAndTheRecordingWrit
         ADD_FAILURE() << "recorded as a card";
     } catch (const FormaPagamentoAlteradaNoFechamento& e) {
         EXPECT_EQ(QString::fromUtf8(e.what()), "A forma de pagamento CARTAO foi alterada em outro terminal. Nada foi "
-                                                "gravado: confirme o fechamento novamente.");
+                                                "gravado: confira os pagamentos e confirme novamente.");
     }
     EXPECT_EQ(inteiro("select count(*) from encerravenda"), 0);
     EXPECT_EQ(inteiro("select count(*) from caixaitem where id_venda = :v", {{"v", venda}}), 0);
