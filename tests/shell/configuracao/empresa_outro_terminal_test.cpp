@@ -31,6 +31,15 @@ protected:
         outro_.open(test::testDatabaseSettings());
     }
 
+    // The form open, with the company row as it was read.
+    static std::unique_ptr<TfrmConfiguracao> abre()
+    {
+        std::unique_ptr<TfrmConfiguracao> frm(TfrmConfiguracao::Create(nullptr, -1));
+        if (frm)
+            frm->show();
+        return frm;
+    }
+
     static QString linha()
     {
         return texto(QStringLiteral("select concat_ws('|', emp_003, serie_nfce, cupom_nota_fiscal) from empresas "
@@ -45,9 +54,8 @@ protected:
 
 TEST_F(EmpresaOutroTerminal, TheSeriesAndFiscalModeAnotherTerminalSetAreKept)
 {
-    std::unique_ptr<TfrmConfiguracao> frm(TfrmConfiguracao::Create(nullptr, -1));
+    const auto frm = abre();
     ASSERT_TRUE(frm);
-    frm->show();
     frm->qrEmpresa.setValor(QStringLiteral("emp_003"), QStringLiteral("LOJA UM"));
     outro_.exec(QStringLiteral("update empresas set serie_nfce = 2, cupom_nota_fiscal = 1 where emp_001 = 1"));
 
@@ -59,9 +67,8 @@ TEST_F(EmpresaOutroTerminal, TheSeriesAndFiscalModeAnotherTerminalSetAreKept)
 
 TEST_F(EmpresaOutroTerminal, TheSameColumnChangedOnBothIsWarnedAndKeptOnNo)
 {
-    std::unique_ptr<TfrmConfiguracao> frm(TfrmConfiguracao::Create(nullptr, -1));
+    const auto frm = abre();
     ASSERT_TRUE(frm);
-    frm->show();
     frm->qrEmpresa.setValor(QStringLiteral("serie_nfce"), 3);
     outro_.exec(QStringLiteral("update empresas set serie_nfce = 2 where emp_001 = 1"));
 
@@ -79,9 +86,8 @@ TEST_F(EmpresaOutroTerminal, TheSameColumnChangedOnBothIsWarnedAndKeptOnNo)
 
 TEST_F(EmpresaOutroTerminal, AnAdministratorDemotedWhileTheFormIsOpenWritesNothing)
 {
-    std::unique_ptr<TfrmConfiguracao> frm(TfrmConfiguracao::Create(nullptr, -1));
+    const auto frm = abre();
     ASSERT_TRUE(frm);
-    frm->show();
     frm->qrEmpresa.setValor(QStringLiteral("emp_003"), QStringLiteral("LOJA UM"));
     outro_.exec(QStringLiteral("update usuarios set b_perfil_administrador = false where usu_001 = 7"));
     prompt_->answer(PromptAnswer::Sim);
