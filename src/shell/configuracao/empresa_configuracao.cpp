@@ -98,7 +98,8 @@ db::Result leEmpresa(int idEmpresa)
     return db::mainConnection().exec(sql, {{QStringLiteral("ID"), idEmpresa}});
 }
 
-ResultadoGravacao gravaEmpresa(const QVariantMap& lidos, const QVariantMap& valores, int chaveAntiga)
+ResultadoGravacao gravaEmpresa(const QVariantMap& lidos, const QVariantMap& valores, int chaveAntiga,
+                               const QHash<QString, QString>& legendas)
 {
     LinhaEditada linha;
     linha.tabela = QStringLiteral("empresas");
@@ -106,6 +107,7 @@ ResultadoGravacao gravaEmpresa(const QVariantMap& lidos, const QVariantMap& valo
     linha.colunas = colunasEmpresa();
     linha.lidos = lidos;
     linha.atuais = valores;
+    linha.legendas = legendas;
     return gravaAlteracoes(db::mainConnection(), linha).resultado;
 }
 

@@ -25,7 +25,8 @@ db::Result leEmpresa(int idEmpresa);
 // (a series, the fiscal mode, the last NFC-e number) stays; a column changed both here and
 // there is written only when the user says so (gravacao_alteracoes.h). Raises db::DbError
 // (02000 when no row had that key).
-ResultadoGravacao gravaEmpresa(const QVariantMap& lidos, const QVariantMap& valores, int chaveAntiga);
+ResultadoGravacao gravaEmpresa(const QVariantMap& lidos, const QVariantMap& valores, int chaveAntiga,
+                               const QHash<QString, QString>& legendas = {});
 
 // The first postal code whose digits are those of `cep`: its city and street.
 struct EnderecoDoCep {

@@ -391,7 +391,7 @@ bool TfrmConfiguracao::gravaEmpresaEditada()
     qrEmpresa.setValor(QStringLiteral("cnpj_contabil"), cnpj.isEmpty() ? QVariant() : QVariant(cnpj));
     try {
         // the user kept what another terminal wrote: nothing written, the form stays open
-        return gravaEmpresa(empresaLida_, qrEmpresa.valores(), chaveEmpresa_) != ResultadoGravacao::Desistiu;
+        return gravaEmpresa(empresaLida_, qrEmpresa.valores(), chaveEmpresa_, legendasEmpresa_) != ResultadoGravacao::Desistiu;
     } catch (const db::DbError& e) {
         if (e.sqlstate() == QLatin1String("02000")) {
             mostrarErro(s("Os dados da empresa não foram gravados: a empresa %1 não foi encontrada.").arg(chaveEmpresa_));

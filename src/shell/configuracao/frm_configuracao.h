@@ -116,6 +116,7 @@ public:
 
     // The control of a company-row column: "db" + the column ("dbemp_002").
     QWidget* controleEmpresa(const QString& coluna) const;
+    void registraEmpresa(const QString& coluna, QWidget* controle, const QString& legenda);
     // The page (or sub-page) widget by its object name.
     QWidget* pagina(const QString& nome) const;
 
@@ -237,6 +238,7 @@ private:
     QHash<QString, QWidget*> paginas_;
     QHash<QString, QWidget*> controles_;  // the catalogue's, by key
     QHash<QString, QWidget*> empresa_;
+    QHash<QString, QString> legendasEmpresa_;  // captions of the company columns, for a conflict's warning
     QList<QLabel*> obrigatorios_;
     QWidget* areaSat_ = nullptr;
     QWidget* areaNfe_ = nullptr;

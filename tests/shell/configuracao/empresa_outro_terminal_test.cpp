@@ -78,7 +78,7 @@ TEST_F(EmpresaOutroTerminal, TheSameColumnChangedOnBothIsWarnedAndKeptOnNo)
     ASSERT_EQ(prompt_->calls().size(), 2);
     EXPECT_EQ(prompt_->calls()[1].text,
               "Este registro foi alterado em outro terminal depois de aberto aqui:\n"
-              "serie_nfce: no outro terminal 2, aqui 3\n\n"
+              "Série da NFC-e: no outro terminal 2, aqui 3\n\n"
               "Deseja gravar os valores informados aqui no lugar dos do outro terminal?");
     EXPECT_EQ(linha(), "UM|2|0");
     EXPECT_TRUE(frm->isVisible()) << "the form stays open";
