@@ -47,6 +47,7 @@
 #include "shell/users/senha_hash.h"
 #include "shell/widgets/campo_numero.h"
 #include "shell/widgets/clickable_panel.h"
+#include "support/dados_negocio.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_terminal.h"
 #include "support/test_database.h"
@@ -139,7 +140,7 @@ protected:
         RecProj.iUsuario = 70;
         RecProj.sUsuario = QStringLiteral("ANA CAIXA");
         RecProj.sLoginUsuario = QStringLiteral("ANA");
-        RecProj.isUsuarioAdmin = true;
+        qvx::test::papelUsuarioLogado(RecProj.isUsuarioMaster, true);
         test::execSql(QStringLiteral("update caixa set id_situacao = 5 where id_situacao = 4"));
     }
 
@@ -623,7 +624,7 @@ TEST_F(TelasDoDia, TheCashPanelFollowsTheOpeningAndTheClosingAtOnce)
         RecProj.iEmp = 1;
         RecProj.iUsuario = 70;
         RecProj.sUsuario = QStringLiteral("ANA CAIXA");
-        RecProj.isUsuarioAdmin = true;
+        qvx::test::papelUsuarioLogado(RecProj.isUsuarioMaster, true);
         return true;
     };
     auto menu = std::make_unique<TfrmMenu>();

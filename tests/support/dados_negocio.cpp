@@ -27,6 +27,29 @@ void empresasLimpas()
     RecProj.sUsuario = QStringLiteral("CAIXA");
 }
 
+void papelUsuarioLogado(bool suporte, bool administrador)
+{
+    // the support login names one user: taken from anyone else first
+    testConnection().exec(QStringLiteral("update usuarios set usu_003 = 'suporte-antigo-' || usu_001 "
+                                         "where upper(trim(usu_003)) = 'QRVX' and usu_001 <> :id and :suporte"),
+                          {{QStringLiteral("id"), RecProj.iUsuario}, {QStringLiteral("suporte"), suporte}});
+    testConnection().exec(
+        QStringLiteral("insert into usuarios (usu_001, usu_002, usu_003, sit_001, b_perfil_administrador) "
+                       "values (:id, :nome, case when :suporte then 'QRVX' else :login end, 4, :admin) "
+                       "on conflict (usu_001) do update set sit_001 = 4, dat_001_3 = null, "
+                       "  b_perfil_administrador = excluded.b_perfil_administrador, "
+                       "  usu_003 = case when :suporte then 'QRVX' "
+                       "                 when upper(trim(usuarios.usu_003)) = 'QRVX' then excluded.usu_003 "
+                       "                 else usuarios.usu_003 end"),
+        {{QStringLiteral("id"), RecProj.iUsuario},
+         {QStringLiteral("nome"), RecProj.sUsuario.isEmpty() ? QStringLiteral("USUARIO") : RecProj.sUsuario},
+         {QStringLiteral("suporte"), suporte},
+         {QStringLiteral("login"), QStringLiteral("usuario%1").arg(RecProj.iUsuario)},
+         {QStringLiteral("admin"), administrador}});
+    RecProj.isUsuarioMaster = suporte;
+    RecProj.isUsuarioAdmin = administrador;
+}
+
 double numero(const QString& sql, const db::Params& params)
 {
     const db::Result r = umValor(sql, params);

@@ -14,6 +14,11 @@ namespace qvx::test {
 // and 2, and logs user 7 into company 1 with no cash session.
 void empresasLimpas();
 
+// The logged user's roles as the screens read them, from his row: makes (or updates) the row
+// of RecProj.iUsuario active with the support login or the administrator's flag, as asked,
+// and sets the login state's copies to match.
+void papelUsuarioLogado(bool suporte, bool administrador);
+
 // First column of the first row; fails the test when there is no row.
 double numero(const QString& sql, const db::Params& params = {});
 int inteiro(const QString& sql, const db::Params& params = {});

@@ -54,7 +54,8 @@ QString listaIds(const QList<int>& ids)
 db::Result travaContas(db::Connection& c, const QList<int>& ids)
 {
     return c.exec(QStringLiteral("select id_cpagar, id_situacao, id_caixa, itemcaixaitem, id_movimentocc, "
-                                 "  coalesce(documento, '') as documento "
+                                 "  coalesce(documento, '') as documento, valor, coalesce(valor_desconto, 0), "
+                                 "  coalesce(valor_acrescimo, 0) "
                                  "from cpagar where id_empresa = :emp and id_cpagar = any(:ids::int[]) "
                                  "order by id_cpagar for update"),
                   {{QStringLiteral("emp"), RecProj.iEmp}, {QStringLiteral("ids"), listaIds(ids)}});
@@ -70,6 +71,28 @@ void exigeSituacao(const db::Result& linhas, const QList<int>& ids, int situacao
     for (int l = 0; l < linhas.rowCount(); ++l)
         if (linhas.value(l, 1).toInt() != situacao)
             throw ErroContas(kAlteradaOutroTerminal);
+}
+
+// Every row still holds the figures its payment was opened with, else the refusal.
+void exigeValoresAbertos(const db::Result& linhas, const QList<PagamentoContaPagar>& pagamentos)
+{
+    for (const PagamentoContaPagar& p : pagamentos) {
+        if (!p.aberta)
+            continue;
+        for (int l = 0; l < linhas.rowCount(); ++l) {
+            if (linhas.value(l, 0).toInt() != p.id_cpagar)
+                continue;
+            const ValoresAbertura atual{linhas.value(l, 6).toDouble(), linhas.value(l, 7).toDouble(),
+                                        linhas.value(l, 8).toDouble()};
+            if (!MesmosValores(atual, *p.aberta))
+                throw ErroContas(QStringLiteral("A conta %1 foi alterada em outro terminal depois de aberto o "
+                                                "pagamento: agora vale %2, com desconto de %3 e acréscimo de %4. "
+                                                "Nada foi pago; abra o pagamento novamente.")
+                                     .arg(linhas.text(l, 5).isEmpty() ? linhas.text(l, 0) : linhas.text(l, 5),
+                                          br::money(atual.valor), br::money(atual.desconto),
+                                          br::money(atual.acrescimo)));
+        }
+    }
 }
 
 QVariant dataOuAgora(const QDateTime& data) { return data.isValid() ? QVariant(data) : QVariant(); }
@@ -269,7 +292,9 @@ void PagaContasPagar(const PagamentoContas& p)
         ids << l.id_cpagar;
     db::Connection& c = db::mainConnection();
     db::Transaction transacao(c);
-    exigeSituacao(travaContas(c, ids), ids, kAberta);
+    const db::Result travadas = travaContas(c, ids);
+    exigeSituacao(travadas, ids, kAberta);
+    exigeValoresAbertos(travadas, p.linhas);
     if (p.rota == RotaPagamento::Caixa) {
         // The drawer pays only what it holds of the form paid with (cash: the cash lines and
         // those with no form, as the opening and the supplies), read under the session's lock

@@ -9,8 +9,10 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <optional>
 #include <stdexcept>
 
+#include "backoffice/contas/regras_contas.h"
 #include "platform/report/document.h"
 #include "shell/db/result.h"
 
@@ -98,6 +100,9 @@ struct PagamentoContaPagar {
     double desconto = 0;
     double acrescimo = 0;
     double valor_pago = 0;
+    // The row's amount, discount and surcharge when the payment form read it; when set,
+    // the payment is refused unless the row still holds them.
+    std::optional<ValoresAbertura> aberta;
 };
 enum class RotaPagamento { ContaBancaria, Caixa };
 struct PagamentoContas {
@@ -111,7 +116,8 @@ struct PagamentoContas {
 };
 
 // Pays every row: a cash line "S"/"D" or a bank movement "S" per row, each tied to its
-// payable both ways, and the row paid. Throws ErroContas when a row is no longer open.
+// payable both ways, and the row paid. Throws ErroContas, nothing written, when a row is no
+// longer open or no longer holds the figures it was opened with.
 void PagaContasPagar(const PagamentoContas& pagamento);
 
 // The reversal's refusals on the rows as listed (id_situacao, id_caixa), in the form's

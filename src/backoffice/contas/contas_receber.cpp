@@ -279,6 +279,7 @@ DadosRecebimento CarregaParcelasRecebimento(const QList<int>& ids)
         p.juros = CalculaJuros(dados.tipo_calculo_juros, p.taxa, p.valor, p.dias_atraso, p.meses_atraso);
         p.restante = RestanteParcela(p.valor, p.ja_pago, p.desconto, p.acrescimo, p.juros);
         p.pagamento = p.restante;
+        p.aberta = ValoresAbertura{p.valor, p.desconto, p.acrescimo};
         dados.parcelas.append(p);
     }
     return dados;
@@ -321,6 +322,10 @@ int RecebeParcelas(const QList<ParcelaRecebimento>& parcelas, int id_caixa, int 
             QStringLiteral("A conta %1 foi recebida ou alterada em outro terminal. Atualize a lista e tente novamente.")
                 .arg(p.documento);
         if (linha.rowCount() == 0 || linha.value(0, 0).toInt() != kAberta)
+            throw ErroContas(outroTerminal);
+        if (p.aberta && !MesmosValores({linha.value(0, 1).toDouble(), linha.value(0, 4).toDouble(),
+                                        linha.value(0, 3).toDouble()},
+                                       *p.aberta))
             throw ErroContas(outroTerminal);
         // numbered over every receipt of the instalment, cancelled ones included
         const db::Result pagos = c.exec(

@@ -93,6 +93,9 @@ struct ParcelaRecebimento {
     double pagamento = 0;
     QString observacao;
     QString tipo_venda;
+    // The amount, discount and surcharge as the receipt screen read them; when set, the
+    // receipt is refused unless the row still holds them.
+    std::optional<ValoresAbertura> aberta;
 };
 
 struct DadosRecebimento {

@@ -154,6 +154,7 @@ void TfrmContasPagarPagamento::carrega(const QList<int>& ids)
         linha.pagamento.data_pagamento = r.value(l, 2).toDateTime();
         linha.regras = {r.value(l, 6).toDouble(), r.value(l, 7).toDouble(), r.value(l, 8).toDouble(),
                         r.value(l, 9).toDouble()};
+        linha.pagamento.aberta = ValoresAbertura{linha.regras.valor, linha.regras.desconto, linha.regras.acrescimo};
         linha.pagamento.id_conta = r.value(l, 10).toInt();
         linha.pagamento.descricao = r.text(l, 12);
         linhas_ << linha;

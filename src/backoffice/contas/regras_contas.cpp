@@ -14,6 +14,12 @@ const QString kValorInvalido = QStringLiteral("Valor inválido!");
 
 }  // namespace
 
+bool MesmosValores(const ValoresAbertura& a, const ValoresAbertura& b)
+{
+    return centavos(a.valor) == centavos(b.valor) && centavos(a.desconto) == centavos(b.desconto) &&
+           centavos(a.acrescimo) == centavos(b.acrescimo);
+}
+
 QList<ParcelaConta> GeraParcelasConta(double total, int quantidade, const QDate& emissao, const QString& nota)
 {
     QList<ParcelaConta> parcelas;

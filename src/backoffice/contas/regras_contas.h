@@ -30,6 +30,17 @@ bool SomaParcelasConfere(const QList<double>& valores, double total);
 // An invoice number as typed: a whole number from 1 (blanks around it allowed), else nothing.
 std::optional<qint64> NumeroNota(const QString& texto);
 
+// A payable's or receivable's figures as its payment screen read them on opening. The
+// payment is made only while the row still holds them: an amount corrected on another
+// terminal meanwhile is never paid at the old figure.
+struct ValoresAbertura {
+    double valor = 0;
+    double desconto = 0;
+    double acrescimo = 0;
+};
+// The same figures to the cent.
+bool MesmosValores(const ValoresAbertura& a, const ValoresAbertura& b);
+
 // A payable's row in the payment form: the amount, and what the operator may change.
 struct LinhaPagamento {
     double valor = 0;

@@ -60,7 +60,7 @@ DescricaoListaNotas cneDescricao()
 
 std::optional<int> AcessoNotaFiscalEntrada(QWidget* owner)
 {
-    if (RecProj.isUsuarioMaster || RecProj.isUsuarioAdmin)
+    if (PapelUsuarioLogado().algum())
         return 0;
     int id = 0;
     if (!ConfirmacaoSenha(QStringLiteral("b_acesso_nfe"), id, owner))

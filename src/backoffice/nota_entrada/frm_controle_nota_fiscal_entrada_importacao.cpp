@@ -24,6 +24,7 @@
 #include "shell/forms/frm_busca_registro.h"
 #include "shell/modal_dialog.h"
 #include "shell/rec_proj.h"
+#include "shell/users/flags_usuario.h"
 #include "shell/users/permissoes.h"
 #include "shell/widgets/campo_numero.h"
 
@@ -58,10 +59,7 @@ QTableWidgetItem* nxCelula(const QString& texto, bool editavel = false)
 
 std::optional<int> AcessoImportacaoNotaEntrada(QWidget* owner)
 {
-    const db::Result r = db::mainConnection().exec(
-        QStringLiteral("select 1 from usuarios where b_acesso_nfe and sit_001 = 4 and usu_001 = :usuario"),
-        {{QStringLiteral("usuario"), RecProj.iUsuario}});
-    if (r.rowCount() > 0)
+    if (flagDoUsuario(RecProj.iUsuario, QStringLiteral("b_acesso_nfe")).value_or(false))
         return RecProj.iUsuario;
     int id = 0;
     if (!ConfirmacaoSenha(QStringLiteral("b_acesso_nfe"), id, owner))

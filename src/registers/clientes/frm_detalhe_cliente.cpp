@@ -547,8 +547,10 @@ void TfrmDetalheCliente::Salvar()
         return;
     }
     try {
-        const QVariantMap chaves = qrCadastro.salvar();
-        abre(chaves.value(QStringLiteral("cli_001")).toInt());
+        const std::optional<QVariantMap> chaves = qrCadastro.salvar();
+        if (!chaves)
+            return;  // the user kept what another terminal wrote: still in edit
+        abre(chaves->value(QStringLiteral("cli_001")).toInt());
     } catch (const db::DbError& e) {
         mostrarErro(db::MensagemFalhaGravacao(QStringLiteral("Não foi possível salvar o registro."), e));
     }

@@ -194,7 +194,7 @@ void EntradaListaEstoque::montaEntrada(QWidget* pai, int decimais, double maximo
 std::optional<int> ResponsavelEstoque(QWidget* sender)
 {
     int usuario = 0;
-    if (!RecProj.isUsuarioMaster && !RecProj.isUsuarioAdmin &&
+    if (!PapelUsuarioLogado().algum() &&
         !ConfirmacaoSenha(QStringLiteral("b_permite_transferencia_estoque"), usuario, sender))
         return std::nullopt;
     return usuario;

@@ -89,7 +89,7 @@ int insereBairro(const Bairro& bairro)
     registro.inserir();
     aplicaValores(registro, valoresBairro(bairro));
     registro.setValor(QStringLiteral("sit_001"), situacao::kAtivo);
-    return registro.salvar().value(QStringLiteral("bai_001")).toInt();
+    return registro.salvar().value_or(QVariantMap()).value(QStringLiteral("bai_001")).toInt();
 }
 
 void atualizaBairro(const Bairro& bairro)

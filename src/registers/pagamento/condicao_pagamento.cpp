@@ -1,5 +1,6 @@
 #include "registers/pagamento/condicao_pagamento.h"
 
+#include "shell/forms/gravacao_alteracoes.h"
 #include "shell/funcao_db.h"
 #include "shell/rec_proj.h"
 
@@ -29,6 +30,32 @@ void insereCabecalho(const CondicaoPagamento& c, int numero)
                        "values (:id_condicaopagamento, :id_empresa, :descricao, :numero_parcelas, :periodicidade, "
                        "  :periodicidade_inicio, :possui_entrada, :id_situacao)"),
         parametros(c, numero));
+}
+
+const QStringList kColunasCabecalho{QStringLiteral("descricao"), QStringLiteral("numero_parcelas"),
+                                    QStringLiteral("periodicidade"), QStringLiteral("periodicidade_inicio"),
+                                    QStringLiteral("possui_entrada"), QStringLiteral("id_situacao")};
+
+// Only the header columns changed since `lida`; false when the user kept what another
+// terminal wrote into one of them.
+bool atualizaAlterados(const CondicaoPagamento& c, const QVariantMap& lida)
+{
+    const db::Params valores = parametros(c, c.id_condicaopagamento);
+    LinhaEditada linha;
+    linha.tabela = QStringLiteral("condicaopagamento");
+    linha.chaves = {{QStringLiteral("id_condicaopagamento"), lida.value(QStringLiteral("id_condicaopagamento"))},
+                    {QStringLiteral("id_empresa"), lida.value(QStringLiteral("id_empresa"))}};
+    linha.colunas = kColunasCabecalho;
+    linha.lidos = lida;
+    for (const QString& coluna : kColunasCabecalho)
+        linha.atuais.insert(coluna, valores.value(coluna));
+    linha.legendas = {{QStringLiteral("descricao"), QStringLiteral("Descrição")},
+                      {QStringLiteral("numero_parcelas"), QStringLiteral("Número de parcelas")},
+                      {QStringLiteral("periodicidade"), QStringLiteral("Periodicidade")},
+                      {QStringLiteral("periodicidade_inicio"), QStringLiteral("Início")},
+                      {QStringLiteral("possui_entrada"), QStringLiteral("Possui entrada")},
+                      {QStringLiteral("id_situacao"), QStringLiteral("Situação")}};
+    return gravaAlteracoes(db::mainConnection(), linha).resultado != ResultadoGravacao::Desistiu;
 }
 
 void atualizaCabecalho(const CondicaoPagamento& c)
@@ -109,7 +136,7 @@ QList<ParcelaCondicao> carregaParcelas(int idCondicao, int idEmpresa)
     return parcelas;
 }
 
-Verificacao salvaCondicaoPagamento(CondicaoPagamento& condicao, bool nova)
+Verificacao salvaCondicaoPagamento(CondicaoPagamento& condicao, bool nova, const QVariantMap& lida)
 {
     if (auto recusa = verificaCondicaoPagamento(condicao))
         return recusa;
@@ -122,8 +149,11 @@ Verificacao salvaCondicaoPagamento(CondicaoPagamento& condicao, bool nova)
             numero = InsereComNovoId(QStringLiteral("condicaopagamento"), QStringLiteral("id_condicaopagamento"),
                                      condicao.id_empresa, QStringLiteral("id_empresa"),
                                      [&](int n) { insereCabecalho(condicao, n); });
-        else
+        else if (lida.isEmpty())
             atualizaCabecalho(condicao);
+        else if (!atualizaAlterados(condicao, lida))
+            return Recusa{QStringLiteral("A condição de pagamento não foi gravada: ela foi alterada em outro terminal."),
+                          {}, kTituloAtencao, PromptIcon::Informacao};
         gravandoParcelas = true;
         gravaParcelas(numero, condicao.id_empresa, condicao.parcelas);
         transacao.commit();

@@ -50,7 +50,10 @@ QList<ParcelaCondicao> carregaParcelas(int idCondicao, int idEmpresa);
 // Checks, then writes the condition with its instalments in one transaction: either both
 // are stored or neither is, and a database error comes back as the message to show (the
 // condition keeps what it had). A new condition takes the company's highest number plus
-// one as it is stored; on success `condicao` holds the stored key.
-Verificacao salvaCondicaoPagamento(CondicaoPagamento& condicao, bool nova);
+// one as it is stored; on success `condicao` holds the stored key. `lida` is the header as the
+// register read it: given, an existing condition gets only the header columns changed since
+// (gravacao_alteracoes.h: a column another terminal changed too is asked about, and the
+// user's "No" stores nothing).
+Verificacao salvaCondicaoPagamento(CondicaoPagamento& condicao, bool nova, const QVariantMap& lida = {});
 
 }  // namespace qvx::cadastros

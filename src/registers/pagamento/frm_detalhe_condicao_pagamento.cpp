@@ -156,7 +156,8 @@ bool TfrmDetalheCondicaoPagamento::validaCadastro()
 {
     CondicaoPagamento condicao = condicaoDoRegistro();
     if (const Verificacao recusa =
-            salvaCondicaoPagamento(condicao, qrCadastro.estado() == RegistroCadastro::Estado::Inserindo)) {
+            salvaCondicaoPagamento(condicao, qrCadastro.estado() == RegistroCadastro::Estado::Inserindo,
+                                   qrCadastro.lidos())) {
         mostraRecusa(*recusa);
         focaCampo(recusa->campo);
         return false;

@@ -5,6 +5,7 @@
 #include "registers/produtos/texto_utf8.h"
 #include "registers/produtos/tributos_produto.h"
 #include "shell/db/connection.h"
+#include "shell/forms/gravacao_alteracoes.h"
 #include "shell/funcao_db.h"
 #include "shell/postings/custo_material.h"
 #include "shell/rec_proj.h"
@@ -28,6 +29,22 @@ const QStringList& colunasGravadas()
         "id_setor")
         .split(QLatin1Char(' '));
     return colunas;
+}
+
+// The captions of the warning shown when another terminal changed a column this save changes too.
+const QHash<QString, QString>& legendasProduto()
+{
+    static const QHash<QString, QString> legendas{
+        {s("mat_003"), s("Descrição")},          {s("mat_004"), s("Código")},
+        {s("mat_006"), s("Custo ingr.")},        {s("mat_008"), s("Preço de venda")},
+        {s("mat_012"), s("Preço de custo")},     {s("mat_018"), s("Lucro (%)")},
+        {s("valor_tabela2"), s("Preço a prazo")}, {s("valor_atacado"), s("Preço do item (atacado)")},
+        {s("valor_ifood"), s("Preço IFood")},    {s("sit_001"), s("Situação")},
+        {s("cat_001"), s("Categoria")},          {s("uni_001"), s("Unidade")},
+        {s("id_setor"), s("Setor de estoque")},  {s("id_fornecedor"), s("Fornecedor")},
+        {s("ncm"), s("NCM")},                    {s("cest"), s("CEST")},
+    };
+    return legendas;
 }
 
 const QStringList kColunasTamanho{s("tamanho_p"), s("tamanho_m"), s("tamanho_g"), s("tamanho_gg"),
@@ -95,6 +112,7 @@ void CadastroProduto::abre(int id_material)
     semRegras(carregando_, [&] {
         registro_.carrega(db::mainConnection().exec(kSqlProduto, daEmpresa(s("id"), id_material)));
     });
+    lidos_ = registro_.valores();
     nomesTamanhoPendentes_ = false;
     leNomesTamanho();
 }
@@ -173,9 +191,8 @@ CadastroProduto::ResultadoSalva CadastroProduto::Salva()
     }
     if (!registro_.logico(s("b_ignora_porcent")))
         registro_.setValor(s("valor_ifood"), precoIfood(registro_.numero(s("mat_008")), RecProj.dPorcentagemIfood));
-    if (!checaAntesDeGravar())
+    if (!checaAntesDeGravar() || !grava())
         return ResultadoSalva::Recusado;
-    grava();
     gravaNomesTamanho();
     abre(idMaterial_);
     Q_EMIT salvo(idMaterial_);
@@ -212,25 +229,27 @@ bool CadastroProduto::checaAntesDeGravar()
     return true;
 }
 
-void CadastroProduto::grava()
+bool CadastroProduto::grava()
 {
     db::Connection& conexao = db::mainConnection();
+    if (registro_.estado() == EstadoRegistro::Editando) {
+        // only what was changed here: a price, cost or state another terminal wrote since
+        // the product was opened stays
+        LinhaEditada linha;
+        linha.tabela = s("materiais");
+        linha.chaves = {{s("mat_001"), lidos_.value(s("mat_001"))}, {s("emp_001"), RecProj.iEmp}};
+        linha.colunas = colunasGravadas();
+        linha.lidos = lidos_;
+        linha.atuais = registro_.valores();
+        linha.legendas = legendasProduto();
+        linha.atribuicoesExtras = s("usu_001_2 = :usu_001_2, dat_001_2 = localtimestamp(0)");
+        linha.paramsExtras = {{s("usu_001_2"), RecProj.iUsuario}};
+        return gravaAlteracoes(conexao, linha).resultado != ResultadoGravacao::Desistiu;
+    }
     db::Params params;
     for (const QString& coluna : colunasGravadas())
         params.set(coluna, registro_.valor(coluna));
     params.set(s("emp_001"), RecProj.iEmp);
-    if (registro_.estado() == EstadoRegistro::Editando) {
-        QStringList atribuicoes;
-        for (const QString& coluna : colunasGravadas())
-            atribuicoes.append(QStringLiteral("%1 = :%1").arg(coluna));
-        params.set(s("mat_001"), registro_.inteiro(s("mat_001")));
-        params.set(s("usu_001_2"), RecProj.iUsuario);
-        conexao.exec(s("update materiais set ") + atribuicoes.join(s(", ")) +
-                         s(", usu_001_2 = :usu_001_2, dat_001_2 = localtimestamp(0) "
-                           " where mat_001 = :mat_001 and emp_001 = :emp_001"),
-                     params);
-        return;
-    }
     const QStringList novos{s("mat_009"), s("mat_017"), s("mat_020"), s("usu_001_1"), s("dat_001_1")};
     for (const QString& coluna : novos)
         params.set(coluna, registro_.valor(coluna));
@@ -248,6 +267,7 @@ void CadastroProduto::grava()
                          valores.join(s(", ")) + s(")"),
                      params);
     });
+    return true;
 }
 
 void CadastroProduto::Excluir()

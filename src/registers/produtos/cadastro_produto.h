@@ -89,7 +89,8 @@ private:
     void leEstoqueSetor();
     void leFornecedor();
     bool checaAntesDeGravar();
-    void grava();
+    // False when the user kept what another terminal wrote (nothing written, still in edit).
+    bool grava();
     void gravaNomesTamanho();
     void leNomesTamanho();
     bool recusa(const QString& mensagem, const QString& campo);
@@ -102,6 +103,7 @@ private:
     MargemPrazo margemPrazo_;
     int ramoAtividade_ = 0;
     QVariantMap nomesTamanho_;
+    QVariantMap lidos_;  // the record as read, so a save writes only what changed here
     bool nomesTamanhoPendentes_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "registers/produtos/reajuste_preco.h"
 
 #include "shell/db/connection.h"
+#include "shell/forms/gravacao_alteracoes.h"
 #include "shell/funcao_db.h"
 #include "shell/rec_proj.h"
 
@@ -59,6 +60,7 @@ std::vector<LinhaReajuste> consultaReajuste(const FiltroReajuste& filtro)
         l.valor_venda = r.value(i, 4).toDouble();
         l.valor_venda2 = r.value(i, 5).toDouble();
         l.margem = r.value(i, 6).toDouble();
+        l.margem_lida = l.margem;
         l.valor_custo_reajustado = r.value(i, 7).toDouble();
         l.valor_venda_reajustado = r.value(i, 8).toDouble();
         l.valor_prazo_reajustado = r.value(i, 9).toDouble();
@@ -89,19 +91,32 @@ std::optional<QString> recusaReajuste(const std::vector<LinhaReajuste>& linhas, 
 
 void gravaReajuste(const std::vector<LinhaReajuste>& linhas)
 {
-    db::Transaction transacao(db::mainConnection());
+    db::Connection& conexao = db::mainConnection();
+    db::Transaction transacao(conexao);
     for (const LinhaReajuste& l : linhas) {
         if (!l.marcado)
             continue;
-        ExecutaComandoSQL(QStringLiteral("update materiais set mat_008 = :venda, mat_012 = :custo, "
-                                         " valor_tabela2 = :prazo, mat_018 = :margem "
-                                         " where mat_001 = :id and emp_001 = :emp"),
-                          Params{{QStringLiteral("venda"), l.valor_venda_reajustado},
-                                 {QStringLiteral("custo"), l.valor_custo_reajustado},
-                                 {QStringLiteral("prazo"), l.valor_prazo_reajustado},
-                                 {QStringLiteral("margem"), l.margem},
-                                 {QStringLiteral("id"), l.mat_001},
-                                 {QStringLiteral("emp"), RecProj.iEmp}});
+        // only the figures the adjustment moves; a price or cost another terminal (or an
+        // incoming invoice) wrote since the list was read is shown before it is replaced
+        LinhaEditada linha;
+        linha.tabela = QStringLiteral("materiais");
+        linha.chaves = {{QStringLiteral("mat_001"), l.mat_001}, {QStringLiteral("emp_001"), RecProj.iEmp}};
+        linha.colunas = {QStringLiteral("mat_008"), QStringLiteral("mat_012"), QStringLiteral("valor_tabela2"),
+                         QStringLiteral("mat_018")};
+        linha.lidos = {{QStringLiteral("mat_008"), l.valor_venda},
+                       {QStringLiteral("mat_012"), l.valor_custo},
+                       {QStringLiteral("valor_tabela2"), l.valor_venda2},
+                       {QStringLiteral("mat_018"), l.margem_lida}};
+        linha.atuais = {{QStringLiteral("mat_008"), l.valor_venda_reajustado},
+                        {QStringLiteral("mat_012"), l.valor_custo_reajustado},
+                        {QStringLiteral("valor_tabela2"), l.valor_prazo_reajustado},
+                        {QStringLiteral("mat_018"), l.margem}};
+        linha.legendas = {{QStringLiteral("mat_008"), QStringLiteral("%1 - preço de venda").arg(l.descricao)},
+                          {QStringLiteral("mat_012"), QStringLiteral("%1 - preço de custo").arg(l.descricao)},
+                          {QStringLiteral("valor_tabela2"), QStringLiteral("%1 - preço a prazo").arg(l.descricao)},
+                          {QStringLiteral("mat_018"), QStringLiteral("%1 - margem").arg(l.descricao)}};
+        linha.nuloComoZero = true;
+        gravaAlteracoes(conexao, linha);
     }
     transacao.commit();
 }

@@ -34,6 +34,7 @@ struct LinhaReajuste {
     QString descricao;
     QString cod_ref;
     double valor_custo = 0, valor_venda = 0, valor_venda2 = 0, margem = 0;
+    double margem_lida = 0;  // the margin as read; `margem` may be typed over
     double valor_custo_reajustado = 0, valor_venda_reajustado = 0, valor_prazo_reajustado = 0;
     bool marcado = true;
 };

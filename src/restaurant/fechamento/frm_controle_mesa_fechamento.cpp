@@ -747,6 +747,10 @@ void TfrmControleMesaFechamento::btConfirmaClick()
         carregaCaixaUsuario();
     } catch (const fechamento::LimiteFiadoExcedido& e) {
         informar(QString::fromUtf8(e.what()));
+    } catch (const fechamento::FormaPagamentoAlteradaNoFechamento& e) {
+        informar(QString::fromUtf8(e.what()));
+        formasLidas_ = false;  // the buttons offer the forms as they now are
+        carregaPagamentosBotoes();
     } catch (const fechamento::DocumentoConsumidorInvalido& e) {
         avisar(QString::fromUtf8(e.what()));
     } catch (const db::DbError& e) {

@@ -45,11 +45,15 @@ DadosFechamento restauranteDados(const FechamentoMesa& f, const DeducaoTroco& tr
     d.valor_couvert_m = v.nro_couvert_m * v.couvert_m;
     d.valor_couvert_f = v.nro_couvert_f * v.couvert_f;
     d.taxa_servico = round2(v.valor_tx);
-    for (const ParcelaPagamento& p : f.parcelas)
+    for (const ParcelaPagamento& p : f.parcelas) {
         if (p.fiado) {
             d.valor_fiado += p.valor;
             d.id_conta_fiado = p.id_conta;
         }
+        // the lines taken now are recorded as their forms were when the screen read them
+        if (!p.antecipado)
+            d.formasConferidas.append({p.id_formapgto, p.fiado, p.dinheiro});
+    }
     d.valor_fiado = round2(d.valor_fiado);
     d.parcelasFiado = f.parcelasFiado;
     return d;

@@ -45,6 +45,7 @@
 #include "shell/printing/impressora_pos.h"
 #include "shell/rec_proj.h"
 #include "shell/screens/screen_registry.h"
+#include "shell/users/flags_usuario.h"
 #include "shell/users/permissoes.h"
 
 namespace qvx::restaurante {
@@ -481,10 +482,9 @@ void TfrmControleMesa::AcaoItem(int modo)
     if (modo == kModoDesconto && !ConfirmacaoSenha(QStringLiteral("b_permite_desconto_item_mesa_comanda"), usuario, this))
         return;
     if (modo == kModoCancelamento) {
-        bool garcom = false;
-        BuscaCampo(garcom, QStringLiteral("select coalesce(b_funcao_garcom, false) from usuarios where usu_001 = :u"), {},
-                   false, {{QStringLiteral("u"), RecProj.iUsuario}});
-        switch (GuardaCancelamentoItem(RecProj.isUsuarioMaster, RecProj.isUsuarioAdmin, garcom,
+        const bool garcom = flagDoUsuario(RecProj.iUsuario, QStringLiteral("b_funcao_garcom")).value_or(false);
+        const PapelUsuario papel = PapelUsuarioLogado();
+        switch (GuardaCancelamentoItem(papel.suporte, papel.administrador, garcom,
                                        LerConfigMesaBool(ConfigMesa::SenhaCancelamentoItens, l.tipo_venda))) {
         case GuardaCancelamento::Recusado: informar(kSemPermissaoCancelarItem); return;
         case GuardaCancelamento::ConfirmaSenha:

@@ -12,6 +12,7 @@
 #include "restaurant/itens/juncao_vendas.h"
 #include "shell/db/connection.h"
 #include "shell/rec_proj.h"
+#include "shell/users/flags_usuario.h"
 #include "shell/users/permissoes.h"
 
 namespace qvx::restaurante {
@@ -36,10 +37,7 @@ TfrmControleMesaJuntarTransferir* TfrmControleMesaJuntarTransferir::Cria(QWidget
 {
     if (id_usuario_tranferencia > 0) {
         const bool permitido =
-            db::mainConnection()
-                .exec(QStringLiteral("select 1 from usuarios where usu_001 = :usuario and b_transferencia_mesa"),
-                      {{QStringLiteral("usuario"), id_usuario_tranferencia}})
-                .rowCount() > 0;
+            flagDoUsuario(id_usuario_tranferencia, QStringLiteral("b_transferencia_mesa")).value_or(false);
         if (!permitido) {
             avisar(QStringLiteral("Acesso negado para o usuário %1!").arg(RecProj.sUsuario));
             return nullptr;

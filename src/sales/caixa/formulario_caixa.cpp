@@ -31,7 +31,7 @@ QString LeImpressoraCaixa()
 std::optional<int> AutorizaFormularioCaixa(const QString& permissao, QWidget* sender)
 {
     int autorizou = RecProj.iUsuario;
-    if (!(RecProj.isUsuarioMaster || RecProj.isUsuarioAdmin) && !ConfirmacaoSenha(permissao, autorizou, sender))
+    if (!PapelUsuarioLogado().algum() && !ConfirmacaoSenha(permissao, autorizou, sender))
         return std::nullopt;
     return autorizou;
 }

@@ -289,7 +289,7 @@ void TfrmCaixaStatus::montaTela()
 void TfrmCaixaStatus::showEvent(QShowEvent* event)
 {
     TfrmPadrao::showEvent(event);
-    if (!(RecProj.isUsuarioMaster || RecProj.isUsuarioAdmin))
+    if (!PapelUsuarioLogado().algum())
         return;
     for (const QString& coluna : kColunasUsuario)
         grCaixa->setColumnHidden(dsCaixa->columnIndex(coluna), false);
@@ -311,7 +311,7 @@ void TfrmCaixaStatus::FiltraCaixaData()
                                                                         : nome);
     }
     dsCaixa->setCaptions(captions);
-    const bool comUsuarios = isVisible() && (RecProj.isUsuarioMaster || RecProj.isUsuarioAdmin);
+    const bool comUsuarios = isVisible() && PapelUsuarioLogado().algum();
     for (int c = 0; c < qrCaixa_.columnCount(); ++c) {
         const QString nome = qrCaixa_.columnName(c);
         grCaixa->setColumnHidden(c, !kColunasLista.contains(nome) && !(comUsuarios && kColunasUsuario.contains(nome)));

@@ -170,16 +170,24 @@ void TfrmPDVFechamento::criaControles()
     });
 }
 
-void TfrmPDVFechamento::carregaFormas()
+// The company's active forms with their kinds as they are now.
+QList<FormaPagamento> TfrmPDVFechamento::leFormas()
 {
     const db::Result r = db::mainConnection().execPrepared(
         QStringLiteral("select for_001, for_002, b_devolucao, b_fiado, coalesce(sfi_codigo, 0) = 1, "
                        "  coalesce(id_conta, 0) from formapgto where emp_001 = :emp and sit_001 = :ativo "
                        "order by for_001"),
         {{QStringLiteral("emp"), RecProj.iEmp}, {QStringLiteral("ativo"), situacao::kAtivo}});
+    QList<FormaPagamento> formas;
     for (int i = 0; i < r.rowCount(); ++i)
-        formas_.append({r.value(i, 0).toInt(), r.text(i, 1), r.value(i, 2).toBool(), r.value(i, 3).toBool(),
-                        r.value(i, 4).toBool(), r.value(i, 5).toInt()});
+        formas.append({r.value(i, 0).toInt(), r.text(i, 1), r.value(i, 2).toBool(), r.value(i, 3).toBool(),
+                       r.value(i, 4).toBool(), r.value(i, 5).toInt()});
+    return formas;
+}
+
+void TfrmPDVFechamento::carregaFormas()
+{
+    formas_ = leFormas();
     for (int linha = 0; linha < 3; ++linha) {
         cbFormaPag[linha]->addItem(QString(), 0);
         for (const FormaPagamento& f : formas_)
@@ -403,6 +411,9 @@ void TfrmPDVFechamento::Confirma()
     } catch (const OrcamentoEmOutraVenda& e) {
         informar(QString::fromUtf8(e.what()));
         btConfirma->setEnabled(true);
+    } catch (const FormaPagamentoAlteradaNoFechamento& e) {
+        informar(QString::fromUtf8(e.what()));
+        btConfirma->setEnabled(true);
     } catch (const db::DbError& e) {
         mostrarErro(QStringLiteral("Não foi possível gravar o fechamento da venda. Detalhes do erro:\r\n") +
                     QString::fromUtf8(e.what()));
@@ -437,6 +448,9 @@ bool TfrmPDVFechamento::retomaFechamentoPendente()
 
 bool TfrmPDVFechamento::confirmaPagamento()
 {
+    // the kinds as they are now: a form changed on another terminal since the screen opened
+    // (a card turned store credit) is closed as what it now is
+    formas_ = leFormas();
     cdsVendaCalcFields();
     if (cdsVenda.total_pago <= 0) {
         informar(QStringLiteral("O valor total está zerado. Favor informar o valor!"));
@@ -539,6 +553,11 @@ bool TfrmPDVFechamento::confirmaPagamento()
     d.valor_fiado = valorFiado;
     d.id_conta_fiado = contaFiado;
     d.parcelasFiado = parcelas;
+    for (int i = 0; i < 3; ++i)
+        if (l[i].valor > 0)
+            // in return mode line 1 is recorded as the store-credit form read above
+            d.formasConferidas.append(i == 0 && devolucao_ ? FormaConferida{l[0].id_formapgto, true, false}
+                                                          : FormaConferida{l[i].id_formapgto, l[i].fiado, l[i].dinheiro});
 
     // one closing of the sale at a time, from its first write to its postings
     const TravaVenda trava(d.id_venda, RecProj.iEmp);

@@ -125,6 +125,7 @@ private:
     void preparaValores(double valor_devolucao);
     void defineCliente(int id_cliente);
     int buscaCliente();
+    static QList<FormaPagamento> leFormas();
     const FormaPagamento* forma(int linha) const;
     LinhasPagamento linhas() const;
 

@@ -154,6 +154,25 @@ void confereLimiteFiado(Connection& c, const DadosFechamento& d)
         throw LimiteFiadoExcedido(MensagemSaldoFiadoInsuficiente(nome, saldo, limite));
 }
 
+// Each form still active and of the kind the confirmation read, its row shared with the
+// closings until this one commits (a change of the form waits for them).
+void confereFormas(Connection& c, const QList<FormaConferida>& formas)
+{
+    for (const FormaConferida& f : formas) {
+        const db::Result r = c.execPrepared(
+            QStringLiteral("select for_002, sit_001 = :ativo and coalesce(b_fiado, false) = :fiado "
+                           "  and (coalesce(sfi_codigo, 0) = 1) = :dinheiro "
+                           "from formapgto where for_001 = :forma and emp_001 = :emp for share"),
+            {{QStringLiteral("forma"), f.id_formapgto},
+             {QStringLiteral("emp"), RecProj.iEmp},
+             {QStringLiteral("ativo"), situacao::kAtivo},
+             {QStringLiteral("fiado"), f.fiado},
+             {QStringLiteral("dinheiro"), f.dinheiro}});
+        if (!r.rowCount() || !r.value(0, 1).toBool())
+            throw FormaPagamentoAlteradaNoFechamento(r.rowCount() ? r.text(0, 0) : QString::number(f.id_formapgto));
+    }
+}
+
 // The payment lines of a list closing; the cash lines of the lines taken now, the advance
 // lines' own cash lines linked, and the change given back once.
 void gravaParcelas(Connection& c, const DadosFechamento& d, int enc_001)
@@ -238,6 +257,7 @@ FechamentoGravado GravaFechamento(const DadosFechamento& d)
     confereOrcamento(c, d.id_venda);
     travaCaixaAberto(c, d.id_caixa);
     confereLimiteFiado(c, d);
+    confereFormas(c, d.formasConferidas);
 
     // the receipt number drawn in the sale's own update, under the lock that queues the
     // terminals numbering the company's sales (fn_novo_id_travado, db/0700), once the sale

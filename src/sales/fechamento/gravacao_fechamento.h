@@ -57,6 +57,19 @@ public:
     explicit LimiteFiadoExcedido(const QString& mensagem) : std::runtime_error(mensagem.toStdString()) {}
 };
 
+// A payment form whose kind (store credit, cash) or state changed on another terminal after
+// the closing read it: the lines would be recorded as what the form no longer is.
+class FormaPagamentoAlteradaNoFechamento : public std::runtime_error {
+public:
+    explicit FormaPagamentoAlteradaNoFechamento(const QString& forma)
+        : std::runtime_error(QStringLiteral("A forma de pagamento %1 foi alterada em outro terminal. Nada foi gravado: "
+                                            "confira os pagamentos e confirme novamente.")
+                                 .arg(forma)
+                                 .toStdString())
+    {
+    }
+};
+
 class AntecipadosAlteradosNoFechamento : public std::runtime_error {
 public:
     AntecipadosAlteradosNoFechamento()
@@ -82,6 +95,13 @@ QString RecusaDocumentoConsumidor(const QString& cpf_cnpj);
 struct ItensCarregados {
     long long quantidade = 0;
     double total = 0;  // sum of ite_005
+};
+
+// A payment form as the closing read its kind when it was confirmed.
+struct FormaConferida {
+    int id_formapgto = 0;
+    bool fiado = false;
+    bool dinheiro = false;
 };
 
 struct DadosFechamento {
@@ -119,6 +139,9 @@ struct DadosFechamento {
     // whatever the screen listed: the sums agree, so no advance is left active on the closed
     // sale nor counted when it was cancelled.
     bool confereAntecipadosAtivos = false;
+    // The forms of the lines with the kinds the confirmation read; under the closing's lock
+    // each must still be active with those kinds (else FormaPagamentoAlteradaNoFechamento).
+    QList<FormaConferida> formasConferidas;
     // The states the sale's kind is open for closing in: the sale closing's 0; a table or a
     // tab 8 or 21; a delivery 6, 8 or 19.
     QList<int> situacoesAbertas{0};
@@ -146,7 +169,8 @@ QString CondicaoVendaAbertaFechamento();
 // AntecipadosAlteradosNoFechamento), its quote or order held by no other sale (else
 // OrcamentoEmOutraVenda), locks the cash session and checks it still open (else
 // CaixaFechadoNoFechamento: a session closed elsewhere takes no lines), locks the customer
-// and checks the store-credit limit again (else LimiteFiadoExcedido), and writes the receipt number, customer and CPF, the closing with its payment lines, one cash
+// and checks the store-credit limit again (else LimiteFiadoExcedido), the payment forms still
+// of the kinds read (else FormaPagamentoAlteradaNoFechamento), and writes the receipt number, customer and CPF, the closing with its payment lines, one cash
 // line per payment, the store-credit receivables and the customer's debit. One unit of work
 // (inside the caller's transaction when there is one).
 FechamentoGravado GravaFechamento(const DadosFechamento& dados);

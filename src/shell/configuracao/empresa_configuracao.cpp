@@ -6,9 +6,6 @@
 namespace qvx::configuracao {
 namespace {
 
-const QString kNumeroNfce = QStringLiteral("numero_nfce");
-const QString kNumeroNfe = QStringLiteral("numero_nfe");
-
 QString textoLeitura()
 {
     QStringList colunas;
@@ -27,22 +24,6 @@ QString textoLeitura()
                "left join paises p on p.pai_001 = es.pai_001\n"
                "where e.emp_001 = :ID")
         .arg(colunas.join(QStringLiteral(", ")));
-}
-
-// The numbers go through a case, so the statement stays one fixed text.
-QString textoGravacao()
-{
-    QStringList atribuicoes;
-    for (const QString& c : colunasEmpresa()) {
-        if (c == kNumeroNfce || c == kNumeroNfe)
-            atribuicoes << QStringLiteral("%1 = case when cast(:grava_%1 as boolean) then cast(:%1 as integer) "
-                                          "else %1 end")
-                               .arg(c);
-        else
-            atribuicoes << QStringLiteral("%1 = :%1").arg(c);
-    }
-    return QStringLiteral("update empresas set\n  %1\nwhere emp_001 = :chave_antiga")
-        .arg(atribuicoes.join(QStringLiteral(",\n  ")));
 }
 
 }  // namespace
@@ -88,9 +69,9 @@ const QStringList& colunasEmpresa()
         QStringLiteral("config_vende_estoque_negativo"),
         QStringLiteral("numero_comanda_inicio"),
         QStringLiteral("numero_comanda_fim"),
-        kNumeroNfce,
+        QStringLiteral("numero_nfce"),
         QStringLiteral("serie_nfce"),
-        kNumeroNfe,
+        QStringLiteral("numero_nfe"),
         QStringLiteral("serie_nfe"),
         QStringLiteral("comissao_vendedor"),
         QStringLiteral("taxa_juros"),
@@ -117,16 +98,17 @@ db::Result leEmpresa(int idEmpresa)
     return db::mainConnection().exec(sql, {{QStringLiteral("ID"), idEmpresa}});
 }
 
-bool gravaEmpresa(const QVariantMap& valores, int chaveAntiga, bool gravaNumeroNfce, bool gravaNumeroNfe)
+ResultadoGravacao gravaEmpresa(const QVariantMap& lidos, const QVariantMap& valores, int chaveAntiga,
+                               const QHash<QString, QString>& legendas)
 {
-    static const QString sql = textoGravacao();
-    db::Params params;
-    for (const QString& c : colunasEmpresa())
-        params.set(c, valores.value(c));
-    params.set(QStringLiteral("grava_") + kNumeroNfce, gravaNumeroNfce);
-    params.set(QStringLiteral("grava_") + kNumeroNfe, gravaNumeroNfe);
-    params.set(QStringLiteral("chave_antiga"), chaveAntiga);
-    return db::mainConnection().exec(sql, params).rowsAffected() > 0;
+    LinhaEditada linha;
+    linha.tabela = QStringLiteral("empresas");
+    linha.chaves = {{QStringLiteral("emp_001"), chaveAntiga}};
+    linha.colunas = colunasEmpresa();
+    linha.lidos = lidos;
+    linha.atuais = valores;
+    linha.legendas = legendas;
+    return gravaAlteracoes(db::mainConnection(), linha).resultado;
 }
 
 std::optional<EnderecoDoCep> enderecoDoCepEmpresa(const QString& cep)

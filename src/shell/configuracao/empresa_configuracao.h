@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "shell/db/result.h"
+#include "shell/forms/gravacao_alteracoes.h"
 
 namespace qvx::configuracao {
 
@@ -19,10 +20,13 @@ const QStringList& colunasEmpresa();
 // The company's row with the joined names; no row when the company does not exist.
 db::Result leEmpresa(int idEmpresa);
 
-// Writes every stored column of `valores` to the row whose key was `chaveAntiga`. The last
-// NFC-e and NF-e numbers are written only when asked, so that a number another terminal
-// took meanwhile is not put back. Raises db::DbError; false when no row had that key.
-bool gravaEmpresa(const QVariantMap& valores, int chaveAntiga, bool gravaNumeroNfce, bool gravaNumeroNfe);
+// Writes to the row whose key was `chaveAntiga` only the stored columns whose value in
+// `valores` differs from the one read (`lidos`), so what another terminal changed meanwhile
+// (a series, the fiscal mode, the last NFC-e number) stays; a column changed both here and
+// there is written only when the user says so (gravacao_alteracoes.h). Raises db::DbError
+// (02000 when no row had that key).
+ResultadoGravacao gravaEmpresa(const QVariantMap& lidos, const QVariantMap& valores, int chaveAntiga,
+                               const QHash<QString, QString>& legendas = {});
 
 // The first postal code whose digits are those of `cep`: its city and street.
 struct EnderecoDoCep {

@@ -20,6 +20,7 @@
 #include "shell/configuracao/valores_configuracao.h"
 #include "shell/db/db_error.h"
 #include "shell/printing/locais_impressao.h"
+#include "shell/papel_usuario.h"
 #include "shell/rec_proj.h"
 #include "shell/screens/screen_registry.h"
 #include "shell/settings/settings_error.h"
@@ -87,14 +88,15 @@ double TfrmConfiguracao::PorcentagemIfood = 0.0;
 
 TfrmConfiguracao* TfrmConfiguracao::Create(QWidget* sender, int /*tab_visivel*/)
 {
-    if (!RecProj.isUsuarioMaster && !RecProj.isUsuarioAdmin) {
+    const PapelUsuario papel = PapelUsuarioLogado();
+    if (!papel.algum()) {
         informar(QStringLiteral("Acesso negado!"));
         return nullptr;
     }
-    return new TfrmConfiguracao(sender);
+    return new TfrmConfiguracao(sender, papel.suporte);
 }
 
-TfrmConfiguracao::TfrmConfiguracao(QWidget* sender)
+TfrmConfiguracao::TfrmConfiguracao(QWidget* sender, bool suporte)
     : TfrmPadrao(sender), acoesFiscais_(criaAcoesFiscais()), vinculo_(qrEmpresa)
 {
     setObjectName(QStringLiteral("frmConfiguracao"));
@@ -106,7 +108,7 @@ TfrmConfiguracao::TfrmConfiguracao(QWidget* sender)
     criaPaineisDispositivos();
     criaBotoes();
     resize(980, 680);
-    if (!RecProj.isUsuarioMaster)
+    if (!suporte)
         for (const QString& nome : kPaginasDoMaster)
             setTabVisivel(pagina(nome), false);
 
@@ -239,8 +241,7 @@ void TfrmConfiguracao::abreEmpresa()
     qrEmpresa.carrega(leEmpresa(RecProj.iEmp));
     qrEmpresa.edita();
     chaveEmpresa_ = qrEmpresa.inteiro(QStringLiteral("emp_001"));
-    numeroNfceAberto_ = qrEmpresa.valor(QStringLiteral("numero_nfce"));
-    numeroNfeAberto_ = qrEmpresa.valor(QStringLiteral("numero_nfe"));
+    empresaLida_ = qrEmpresa.valores();
     if (const int conta = qrEmpresa.inteiro(QStringLiteral("id_conta_padrao_cpagar_nfe")); conta > 0)
         qrEmpresa.setValor(QStringLiteral("conta_descricao"), contaAPagar(conta, RecProj.iEmp).value_or(QString()));
     habilitaJuros();
@@ -266,6 +267,11 @@ void TfrmConfiguracao::btConfirmarClick()
     }
     if (!perguntarSimNao(QStringLiteral("Confirma as alterações?"), QStringLiteral("ATENÇÃO")))
         return;
+    // the form may have stayed open while its user was demoted on another terminal
+    if (!PapelUsuarioLogado().algum()) {
+        informar(QStringLiteral("Acesso negado!"));
+        return;
+    }
     if (!confereConfirmacao())
         return;
     try {
@@ -383,13 +389,14 @@ bool TfrmConfiguracao::gravaEmpresaEditada()
 {
     const QString cnpj = controleComo<QLineEdit>(QStringLiteral("EDTCNPJCONTABIL"))->text().trimmed();
     qrEmpresa.setValor(QStringLiteral("cnpj_contabil"), cnpj.isEmpty() ? QVariant() : QVariant(cnpj));
-    const bool mudouNfce = qrEmpresa.valor(QStringLiteral("numero_nfce")).toLongLong() != numeroNfceAberto_.toLongLong();
-    const bool mudouNfe = qrEmpresa.valor(QStringLiteral("numero_nfe")).toLongLong() != numeroNfeAberto_.toLongLong();
     try {
-        if (gravaEmpresa(qrEmpresa.valores(), chaveEmpresa_, mudouNfce, mudouNfe))
-            return true;
-        mostrarErro(s("Os dados da empresa não foram gravados: a empresa %1 não foi encontrada.").arg(chaveEmpresa_));
+        // the user kept what another terminal wrote: nothing written, the form stays open
+        return gravaEmpresa(empresaLida_, qrEmpresa.valores(), chaveEmpresa_, legendasEmpresa_) != ResultadoGravacao::Desistiu;
     } catch (const db::DbError& e) {
+        if (e.sqlstate() == QLatin1String("02000")) {
+            mostrarErro(s("Os dados da empresa não foram gravados: a empresa %1 não foi encontrada.").arg(chaveEmpresa_));
+            return false;
+        }
         mostrarErro(s("Os dados da empresa não foram gravados. Detalhes:\r\n") + e.message());
     }
     return false;

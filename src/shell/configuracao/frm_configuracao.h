@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QVariant>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 
@@ -115,6 +116,7 @@ public:
 
     // The control of a company-row column: "db" + the column ("dbemp_002").
     QWidget* controleEmpresa(const QString& coluna) const;
+    void registraEmpresa(const QString& coluna, QWidget* controle, const QString& legenda);
     // The page (or sub-page) widget by its object name.
     QWidget* pagina(const QString& nome) const;
 
@@ -150,7 +152,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    TfrmConfiguracao(QWidget* sender);
+    // `suporte`: the support user, who also sees the pages kept for him.
+    TfrmConfiguracao(QWidget* sender, bool suporte);
 
     // Building the window (frm_configuracao_paginas.cpp).
     void criaPaginas();
@@ -235,6 +238,7 @@ private:
     QHash<QString, QWidget*> paginas_;
     QHash<QString, QWidget*> controles_;  // the catalogue's, by key
     QHash<QString, QWidget*> empresa_;
+    QHash<QString, QString> legendasEmpresa_;  // captions of the company columns, for a conflict's warning
     QList<QLabel*> obrigatorios_;
     QWidget* areaSat_ = nullptr;
     QWidget* areaNfe_ = nullptr;
@@ -242,8 +246,7 @@ private:
     QWidget* grupoGaveta_ = nullptr;
     QWidget* grupoBalanca_ = nullptr;
     int chaveEmpresa_ = 0;
-    QVariant numeroNfceAberto_;
-    QVariant numeroNfeAberto_;
+    QVariantMap empresaLida_;  // the company row as read, so confirming writes only what changed here
     bool mostrado_ = false;
 };
 

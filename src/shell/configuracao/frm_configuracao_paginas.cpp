@@ -152,6 +152,12 @@ void TfrmConfiguracao::adicionaControles(const QString& nomePagina, QWidget* pai
 
 // --- company-row controls --------------------------------------------------------------
 
+void TfrmConfiguracao::registraEmpresa(const QString& coluna, QWidget* controle, const QString& legenda)
+{
+    empresa_.insert(coluna, controle);
+    legendasEmpresa_.insert(coluna, QString(legenda).remove(QLatin1Char('&')).remove(QLatin1Char(':')).trimmed());
+}
+
 QLineEdit* TfrmConfiguracao::textoEmpresa(const QString& coluna, const QString& legenda, QFormLayout* f, int tamanho)
 {
     auto* edit = new QLineEdit(f->parentWidget());
@@ -160,7 +166,7 @@ QLineEdit* TfrmConfiguracao::textoEmpresa(const QString& coluna, const QString& 
         edit->setMaxLength(tamanho);
     vinculo_.texto(edit, coluna);
     f->addRow(legenda, edit);
-    empresa_.insert(coluna, edit);
+    registraEmpresa(coluna, edit, legenda);
     return edit;
 }
 
@@ -173,7 +179,7 @@ QLineEdit* TfrmConfiguracao::numeroEmpresa(const QString& coluna, const QString&
     vinculo_.numero(edit, coluna, casas);
     f->addRow(legenda, edit);
     if (!empresa_.contains(coluna))
-        empresa_.insert(coluna, edit);
+        registraEmpresa(coluna, edit, legenda);
     return edit;
 }
 
@@ -184,7 +190,7 @@ QSpinBox* TfrmConfiguracao::inteiroEmpresa(const QString& coluna, const QString&
     spin->setRange(0, std::numeric_limits<int>::max());
     vinculo_.inteiro(spin, coluna);
     f->addRow(legenda, spin);
-    empresa_.insert(coluna, spin);
+    registraEmpresa(coluna, spin, legenda);
     return spin;
 }
 
@@ -194,7 +200,7 @@ QCheckBox* TfrmConfiguracao::logicoEmpresa(const QString& coluna, const QString&
     box->setObjectName(QStringLiteral("db") + coluna);
     vinculo_.logico(box, coluna);
     f->addRow(box);
-    empresa_.insert(coluna, box);
+    registraEmpresa(coluna, box, legenda);
     return box;
 }
 
@@ -205,7 +211,7 @@ QComboBox* TfrmConfiguracao::listaEmpresa(const QString& coluna, const QString& 
     combo->setObjectName(QStringLiteral("db") + coluna);
     vinculo_.lista(combo, coluna, entradas);
     f->addRow(legenda, combo);
-    empresa_.insert(coluna, combo);
+    registraEmpresa(coluna, combo, legenda);
     return combo;
 }
 
@@ -215,7 +221,7 @@ QLineEdit* TfrmConfiguracao::mostraEmpresa(const QString& coluna, const QString&
     edit->setObjectName(QStringLiteral("db") + coluna);
     vinculo_.mostra(edit, coluna);
     f->addRow(legenda, edit);
-    empresa_.insert(coluna, edit);
+    registraEmpresa(coluna, edit, legenda);
     return edit;
 }
 

@@ -132,6 +132,7 @@ void TfrmModeloCadastroSimples::limitaNumerosAsColunas()
 void TfrmModeloCadastroSimples::vincula(QWidget* editor, const QString& campo, const QString& rotulo)
 {
     rotulos_.append({editor, campo, rotulo.isEmpty() ? campo : rotulo});
+    qrCadastro.setLegenda(campo, rotulos_.last().rotulo);
     vinculo_.editor(editor, campo, [this, campo] { return qrCadastro.tipoCampo(campo); });
 }
 
@@ -147,6 +148,7 @@ void TfrmModeloCadastroSimples::campoValor(QFormLayout& campos, const QString& r
 {
     campos.addRow(rotulo, editor);
     rotulos_.append({editor, coluna, rotulo});
+    qrCadastro.setLegenda(coluna, rotulo);
     vinculo_.numero(editor, coluna, casas);
 }
 
@@ -229,7 +231,10 @@ void TfrmModeloCadastroSimples::Editar()
 bool TfrmModeloCadastroSimples::gravaERele()
 {
     try {
-        const QVariantMap chaves = qrCadastro.salvar();
+        const std::optional<QVariantMap> salvo = qrCadastro.salvar();
+        if (!salvo)
+            return false;  // the user kept what another terminal wrote: still in edit
+        const QVariantMap& chaves = *salvo;
         for (const QString& campo : {campoChave_, campoChave2_})
             if (!campo.isEmpty() && chaves.contains(campo))
                 qrCadastro.params().set(campo, chaves.value(campo));
@@ -246,7 +251,7 @@ void TfrmModeloCadastroSimples::Salvar()
     if (!qrCadastro.emEdicao())
         return;
     btSalvar->setFocus();  // the editor being typed in gives up its text
-    if (!coletaValores() || !camposObrigatoriosPreenchidos() || !validaCadastro())
+    if (!admiteAlteracao() || !coletaValores() || !camposObrigatoriosPreenchidos() || !validaCadastro())
         return;
     gravaERele();
 }
@@ -261,7 +266,7 @@ void TfrmModeloCadastroSimples::Cancelar()
 
 void TfrmModeloCadastroSimples::Excluir()
 {
-    if (!podeAgir(btExcluir))
+    if (!podeAgir(btExcluir) || !admiteAlteracao())
         return;
     const bool temStatus = qrCadastro.temCampo(campoStatus_);
     cadastros::excluiOuInativa(

@@ -68,6 +68,9 @@ protected:
     // The screen's own checks, after the required fields; false stops the save (the
     // screen tells the user why).
     virtual bool validaCadastro() { return true; }
+    // Whether the logged user may write or delete here at this moment; checked before every
+    // save and delete (the screen tells the user why not).
+    virtual bool admiteAlteracao() { return true; }
     // Enables the buttons for the record's state: Novo outside editing, Editar and Excluir
     // on a record being browsed, Salvar and Cancelar while editing.
     virtual void habilitaBotoes();

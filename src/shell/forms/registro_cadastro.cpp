@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "shell/db/db_error.h"
+#include "shell/forms/gravacao_alteracoes.h"
 #include "shell/funcao_db.h"
 
 namespace qvx {
@@ -137,61 +138,59 @@ db::Result RegistroCadastro::insere(const QStringList& colunas, const QStringLis
     return salvo;
 }
 
-QVariantMap RegistroCadastro::salvar()
+std::optional<QVariantMap> RegistroCadastro::salvar()
 {
     if (!emEdicao())
         throw std::logic_error("registro fora de edição");
+    if (estado() == Estado::Editando)
+        return atualizaLinha();
     if (!verificaAoGravar_)
-        return gravaLinha();
+        return insereLinha();
     db::Transaction transacao(conexao_);
     verificaAoGravar_(conexao_);
-    const QVariantMap chaves = gravaLinha();
+    const QVariantMap chaves = insereLinha();
     transacao.commit();
     return chaves;
 }
 
-QVariantMap RegistroCadastro::gravaLinha()
+QVariantMap RegistroCadastro::insereLinha()
 {
-    const bool inserindo = estado() == Estado::Inserindo;
     const QString retorno = QStringLiteral(" returning ") + colunasChave_.join(QStringLiteral(", "));
     db::Params params;
     QStringList colunas;
     QStringList valores;
     const QVariantMap& atuais = registro_.valores();
     for (auto it = atuais.cbegin(); it != atuais.cend(); ++it) {
-        const bool escreve = inserindo ? !it.value().isNull() && it.key() != colunaNumero_
-                                       : it.value() != originais_.value(it.key());
-        if (!escreve || !colunaDaTabela(it.key()))
+        if (it.value().isNull() || it.key() == colunaNumero_ || !colunaDaTabela(it.key()))
             continue;
         const QString nome = QStringLiteral("v%1").arg(colunas.size());
         params.set(nome, it.value());
         colunas << it.key();
         valores << QLatin1Char(':') + nome;
     }
-    db::Result salvo;
-    if (inserindo) {
-        salvo = insere(colunas, valores, params, retorno);
-    } else {
-        if (colunas.isEmpty()) {
-            QVariantMap chaves;
-            for (const QString& chave : colunasChave_)
-                chaves.insert(chave, originais_.value(chave));
-            return chaves;
-        }
-        QStringList atribuicoes;
-        for (int i = 0; i < colunas.size(); ++i)
-            atribuicoes << colunas[i] + QStringLiteral(" = ") + valores[i];
-        const QString sql = QStringLiteral("update %1 set %2 where %3")
-                                .arg(tabela_, atribuicoes.join(QStringLiteral(", ")), condicaoChaves(params));
-        salvo = conexao_.exec(sql + retorno, params);
-    }
-    if (salvo.rowCount() == 0)
-        throw db::DbError(QStringLiteral("02000"),
-                          QStringLiteral("O registro não foi encontrado: ele pode ter sido excluído em outro computador."));
+    const db::Result salvo = insere(colunas, valores, params, retorno);
     QVariantMap chaves;
     for (int c = 0; c < salvo.columnCount(); ++c)
         chaves.insert(salvo.columnName(c), salvo.value(0, c));
     return chaves;
+}
+
+std::optional<QVariantMap> RegistroCadastro::atualizaLinha()
+{
+    LinhaEditada linha;
+    linha.tabela = tabela_;
+    for (const QString& chave : colunasChave_)
+        linha.chaves.insert(chave, originais_.value(chave));
+    for (auto it = registro_.valores().cbegin(); it != registro_.valores().cend(); ++it)
+        if (colunaDaTabela(it.key()))
+            linha.colunas << it.key();
+    linha.lidos = originais_;
+    linha.atuais = registro_.valores();
+    linha.legendas = legendas_;
+    const GravacaoLinha g = gravaAlteracoes(conexao_, linha, verificaAoGravar_);
+    if (g.resultado == ResultadoGravacao::Desistiu)
+        return std::nullopt;
+    return g.chaves;
 }
 
 void RegistroCadastro::cancelar() { abrir(); }

@@ -3,14 +3,18 @@
 // in edit or insert, saved and deleted on its table. It writes only the table's own
 // columns (a select may carry joined or computed ones), inserts only the columns given a
 // value (the table's defaults fill the rest), updates only the changed ones, and finds
-// the row it updates or deletes by the key columns' values as they were read.
+// the row it updates or deletes by the key columns' values as they were read. A column
+// another terminal changed too is not overwritten without the user's word
+// (gravacao_alteracoes.h).
 //
 // The values and the state are a Registro (Fechado: not open; Navegando: open, a row or
 // none; Editando; Inserindo), so controls bound to it (VinculoRegistro) and the screen's
 // rules follow every change of a value.
 
 #include <functional>
+#include <optional>
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
@@ -64,6 +68,8 @@ public:
     // The column's type OID in the select; 0 for an unknown column.
     unsigned tipoCampo(const QString& campo) const;
     QVariant valor(const QString& campo) const;
+    // The values as read (empty while inserting), for a screen that writes the row itself.
+    const QVariantMap& lidos() const { return originais_; }
     // Only while editing or inserting; an unknown column is a programming error (throws).
     void setValor(const QString& campo, const QVariant& valor);
 
@@ -71,8 +77,11 @@ public:
     void inserir();
     void editar();
     // Writes the row and returns the key columns' values as stored; throws db::DbError.
-    // The record stays in its state until it is read again.
-    QVariantMap salvar();
+    // Nothing when the user kept what another terminal wrote into a column he changed too
+    // (nothing written). The record stays in its state until it is read again.
+    std::optional<QVariantMap> salvar();
+    // The caption of a column in the warning of a conflicting save.
+    void setLegenda(const QString& campo, const QString& legenda) { legendas_.insert(campo, legenda); }
     // Drops the changes and reads the row again.
     void cancelar();
     // Deletes the row by its keys; throws db::DbError (23503 when other rows refer to it).
@@ -84,7 +93,8 @@ signals:
 private:
     bool colunaDaTabela(const QString& coluna);
     QString condicaoChaves(db::Params& params) const;
-    QVariantMap gravaLinha();
+    QVariantMap insereLinha();
+    std::optional<QVariantMap> atualizaLinha();
     db::Result insere(const QStringList& colunas, const QStringList& valores, db::Params& params,
                       const QString& retorno);
 
@@ -101,6 +111,7 @@ private:
     db::Result linha_;      // the row as read (its columns even when empty)
     Registro registro_;     // the current values, by column (none without a row), and the state
     QVariantMap originais_; // the values as read
+    QHash<QString, QString> legendas_;
 };
 
 }  // namespace qvx

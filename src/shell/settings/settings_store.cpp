@@ -8,11 +8,10 @@
 #include "shell/settings/atomic_file.h"
 #include "shell/settings/secret_box.h"
 #include "shell/settings/secret_settings.h"
+#include "shell/settings/trava_arquivo.h"
 
 namespace qvx::settings {
 namespace {
-
-enum Column { kNome, kNumero, kTexto, kLogico, kData };
 
 constexpr int kKeyWidth = 50;
 constexpr int kTextWidth = 500;
@@ -42,8 +41,30 @@ QDateTime dataZero() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0)); }
 
 SettingsStore::SettingsStore(const QString& path) : path_(path), file_(openPacketFile(path, settingsFields()))
 {
+    mapColumns();
+}
+
+void SettingsStore::mapColumns()
+{
     for (int c = kNome; c <= kData; ++c)
         columns_[c] = file_.packet.fieldIndex(settingsFields()[c].name);
+}
+
+void SettingsStore::apply(const Change& change)
+{
+    if (change.remove) {
+        if (const int row = find(change.key); row >= 0)
+            file_.packet.removeRow(row);
+        return;
+    }
+    file_.packet.setValue(findOrAppend(change.key), columns_[change.column], change.value);
+}
+
+void SettingsStore::record(const QString& key, Column column, const QVariant& value)
+{
+    const Change change{file_.packet.fitted(columns_[kNome], key), column, value, false};
+    apply(change);
+    changes_.append(change);
 }
 
 int SettingsStore::find(const QString& key) const
@@ -108,34 +129,27 @@ std::optional<QDateTime> SettingsStore::dateTime(const QString& key) const
 
 void SettingsStore::setText(const QString& key, const QString& value)
 {
-    DataPacket& p = file_.packet;
+    const DataPacket& p = file_.packet;
     QString stored = p.fitted(columns_[kTexto], value);
-    const int row = findOrAppend(key);
     if (isSecretSetting(key) && !stored.isEmpty()) {
         try {
-            stored = protectSecret(stored, p.value(row, columns_[kNome]).toString());
+            stored = protectSecret(stored, p.fitted(columns_[kNome], key));
         } catch (const SecretError& e) {
             throw SecretError(QStringLiteral("A configuração %1 não pôde ser gravada protegida: %2.")
                                   .arg(key, QString::fromStdString(e.what()))
                                   .toStdString());
         }
     }
-    p.setValue(row, columns_[kTexto], stored);
+    record(key, kTexto, stored);
 }
 
-void SettingsStore::setNumber(const QString& key, double value)
-{
-    file_.packet.setValue(findOrAppend(key), columns_[kNumero], value);
-}
+void SettingsStore::setNumber(const QString& key, double value) { record(key, kNumero, value); }
 
-void SettingsStore::setLogical(const QString& key, bool value)
-{
-    file_.packet.setValue(findOrAppend(key), columns_[kLogico], value);
-}
+void SettingsStore::setLogical(const QString& key, bool value) { record(key, kLogico, value); }
 
 void SettingsStore::setDateTime(const QString& key, const QDateTime& value)
 {
-    file_.packet.setValue(findOrAppend(key), columns_[kData], value.isValid() ? QVariant(value) : QVariant());
+    record(key, kData, value.isValid() ? QVariant(value) : QVariant());
 }
 
 bool SettingsStore::remove(const QString& key)
@@ -143,7 +157,9 @@ bool SettingsStore::remove(const QString& key)
     const int row = find(key);
     if (row < 0)
         return false;
-    file_.packet.removeRow(row);
+    const Change change{file_.packet.fitted(columns_[kNome], key), kNome, {}, true};
+    apply(change);
+    changes_.append(change);
     return true;
 }
 
@@ -167,13 +183,24 @@ void SettingsStore::protectClearSecrets()
 
 void SettingsStore::save()
 {
-    if (!writable())
-        throw FileWriteError(QStringLiteral("O arquivo \"%1\" está danificado e não foi substituído; "
-                                            "as configurações não foram gravadas.")
-                                 .arg(displayPath(path_))
-                                 .toStdString());
+    const auto recusaDanificado = [this] {
+        if (!writable())
+            throw FileWriteError(QStringLiteral("O arquivo \"%1\" está danificado e não foi substituído; "
+                                                "as configurações não foram gravadas.")
+                                     .arg(displayPath(path_))
+                                     .toStdString());
+    };
+    recusaDanificado();
+    const TravaArquivo trava(path_);
+    // what another program wrote since this store was opened is the base of this write
+    file_ = openPacketFile(path_, settingsFields());
+    mapColumns();
+    recusaDanificado();
+    for (const Change& change : changes_)
+        apply(change);
     protectClearSecrets();
     file_.packet.save(path_);
+    changes_.clear();
 }
 
 }  // namespace qvx::settings

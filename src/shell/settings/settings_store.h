@@ -17,6 +17,10 @@
 //
 // A damaged file is kept aside when opened (packet_file.h): the store is then empty, so
 // readers fall back to their defaults and the next save starts a new file.
+//
+// The writers change the copy read at opening and remember what they changed; save() then
+// takes the file's lock (trava_arquivo.h), reads the file again, applies those changes and
+// renames the new file in, so a key another program wrote since the opening is kept.
 
 #include <QDateTime>
 #include <QList>
@@ -64,11 +68,25 @@ public:
     // True when the key had a row.
     bool remove(const QString& key);
 
-    // Writes the whole file atomically. Throws FileWriteError, also when the file on disk
-    // is damaged and could not be kept aside.
+    // Under the file's lock: the file as it is now, with this store's changes, written
+    // whole and renamed in. Throws FileWriteError (nothing written) when the lock cannot be
+    // had, when the file on disk is damaged and could not be kept aside, or when the write
+    // fails.
     void save();
 
 private:
+    enum Column { kNome, kNumero, kTexto, kLogico, kData };
+    // One change of a writer, replayed on the file as save() finds it.
+    struct Change {
+        QString key;  // fitted to the key column
+        Column column = kNome;
+        QVariant value;
+        bool remove = false;
+    };
+
+    void mapColumns();
+    void apply(const Change& change);
+    void record(const QString& key, Column column, const QVariant& value);
     int find(const QString& key) const;
     int findOrAppend(const QString& key);
     void protectClearSecrets();
@@ -77,6 +95,7 @@ private:
     PacketFile file_;
     // Positions of NOME, NUMERO, TEXTO, LOGICO and DATA: older files may order them otherwise.
     std::array<int, 5> columns_{};
+    QList<Change> changes_;
 };
 
 }  // namespace qvx::settings

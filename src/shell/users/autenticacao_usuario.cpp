@@ -9,7 +9,6 @@ namespace {
 
 const QString kSelectUsuario = QStringLiteral(
     "select usu_001, usu_002, usu_003, usu_004, b_perfil_administrador from usuarios ");
-const QString kAtivo = QStringLiteral(" sit_001 = 4 and dat_001_3 is null ");
 
 UsuarioAutenticado daLinha(const db::Query& q)
 {
@@ -25,8 +24,8 @@ std::optional<UsuarioAutenticado> autenticaUsuario(const QString& login, const Q
     if (login.trimmed().isEmpty() || senha.isEmpty())
         return std::nullopt;
     db::Query q(connection);
-    q.setSql(kSelectUsuario + QStringLiteral("where upper(trim(usu_003)) = upper(trim(:login)) and") + kAtivo +
-             QStringLiteral("order by usu_001"));
+    q.setSql(kSelectUsuario + QStringLiteral("where upper(trim(usu_003)) = upper(trim(:login)) and") +
+             kCondicaoUsuarioAtivo + QStringLiteral("order by usu_001"));
     q.param(QStringLiteral("login"), login);
     q.open();
     for (; !q.eof(); q.next())
@@ -38,7 +37,7 @@ std::optional<UsuarioAutenticado> autenticaUsuario(const QString& login, const Q
 std::optional<UsuarioAutenticado> usuarioAtivo(int idUsuario, db::Connection& connection)
 {
     db::Query q(connection);
-    q.setSql(kSelectUsuario + QStringLiteral("where usu_001 = :id and") + kAtivo);
+    q.setSql(kSelectUsuario + QStringLiteral("where usu_001 = :id and") + kCondicaoUsuarioAtivo);
     q.param(QStringLiteral("id"), idUsuario);
     q.open();
     if (q.eof())
@@ -55,11 +54,6 @@ bool VerificaSenhaUsuario(int idUsuario, const QString& senha, db::Connection& c
     q.param(QStringLiteral("id"), idUsuario);
     q.open();
     return !q.eof() && confereSenha(senha, q.fieldByName("usu_004").asString());
-}
-
-bool isLoginSuporte(const QString& loginArmazenado)
-{
-    return loginArmazenado.trimmed().toUpper() == kLoginSuporte;
 }
 
 }  // namespace qvx

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "shell/db/connection.h"
+#include "shell/papel_usuario.h"
 
 namespace qvx {
 
@@ -27,8 +28,5 @@ std::optional<UsuarioAutenticado> usuarioAtivo(int idUsuario, db::Connection& co
 // when a waiter picks his name on a pad: the row through usuarioAtivo, the stored hash
 // through confereSenha. An empty stored password never matches, and nothing is logged.
 bool VerificaSenhaUsuario(int idUsuario, const QString& senha, db::Connection& connection = db::mainConnection());
-
-// The support user is recognised by his stored login alone.
-bool isLoginSuporte(const QString& loginArmazenado);
 
 }  // namespace qvx

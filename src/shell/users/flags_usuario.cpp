@@ -1,6 +1,7 @@
 #include "shell/users/flags_usuario.h"
 
 #include "shell/funcao_db.h"
+#include "shell/users/autenticacao_usuario.h"
 
 namespace qvx {
 
@@ -85,8 +86,11 @@ std::optional<bool> flagDoUsuario(int idUsuario, const QString& nome)
     if (!coluna)
         return std::nullopt;
     bool marcada = false;
-    BuscaCampo(marcada, QStringLiteral("select %1 from usuarios where usu_001 = :id").arg(*coluna), {}, false,
-               {{QStringLiteral("id"), idUsuario}});
+    // a user no longer active, or whose access ended, holds no right whatever his flags say
+    BuscaCampo(marcada,
+               QStringLiteral("select coalesce(%1, false) from usuarios where usu_001 = :id and").arg(*coluna) +
+                   kCondicaoUsuarioAtivo,
+               {}, false, {{QStringLiteral("id"), idUsuario}});
     return marcada;
 }
 

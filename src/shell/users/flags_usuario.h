@@ -22,8 +22,9 @@ const QList<FlagUsuario>& flagsUsuario();
 // nothing for any other text.
 std::optional<QString> colunaFlagUsuario(const QString& nome);
 
-// The flag `nome` (as colunaFlagUsuario takes it) of user `idUsuario`'s row; false for a
-// missing user or an empty flag, nothing when `nome` is not a flag of the list.
+// The flag `nome` (as colunaFlagUsuario takes it) of user `idUsuario`'s row, read now; false
+// for a missing, inactive (sit_001 not 4) or ended (dat_001_3 set) user or an empty flag,
+// nothing when `nome` is not a flag of the list.
 std::optional<bool> flagDoUsuario(int idUsuario, const QString& nome);
 
 }  // namespace qvx

@@ -14,6 +14,7 @@
 #include "shell/forms/teclas_consulta.h"
 #include "shell/modal_dialog.h"
 #include "shell/rec_proj.h"
+#include "shell/users/permissoes.h"
 #include "shell/screens/screen_registry.h"
 #include "shell/users/frm_detalhe_usuario.h"
 #include "shell/users/servicos_usuarios.h"
@@ -33,7 +34,7 @@ const QString kSqlUsuarios = QStringLiteral(
 
 TfrmConsUsuarios* TfrmConsUsuarios::cria(QWidget* owner)
 {
-    if (!RecProj.isUsuarioMaster && !RecProj.isUsuarioAdmin) {
+    if (!PapelUsuarioLogado().algum()) {
         informar(QStringLiteral("Acesso negado!"));
         return nullptr;
     }

@@ -16,6 +16,7 @@
 #include "shell/funcao_db.h"
 #include "shell/modal_dialog.h"
 #include "shell/rec_proj.h"
+#include "shell/users/permissoes.h"
 #include "shell/users/campo_credencial.h"
 #include "shell/users/flags_usuario.h"
 #include "shell/users/senha_hash.h"
@@ -35,11 +36,20 @@ QString colunasFlags()
 
 TfrmDetalheUsuario* TfrmDetalheUsuario::cria(QWidget* owner, int idUsuario)
 {
-    if (!RecProj.isUsuarioMaster && !RecProj.isUsuarioAdmin) {
+    if (!PapelUsuarioLogado().algum()) {
         informar(QStringLiteral("Acesso negado!"));
         return nullptr;
     }
     return new TfrmDetalheUsuario(owner, idUsuario);
+}
+
+// The editor stays open while its user may be demoted elsewhere: each save and delete asks again.
+bool TfrmDetalheUsuario::admiteAlteracao()
+{
+    if (PapelUsuarioLogado().algum())
+        return true;
+    informar(QStringLiteral("Acesso negado!"));
+    return false;
 }
 
 TfrmDetalheUsuario::TfrmDetalheUsuario(QWidget* owner, int idUsuario)

@@ -37,6 +37,7 @@ public:
 protected:
     void novoRegistro() override;
     bool validaCadastro() override;
+    bool admiteAlteracao() override;
 
 private:
     QWidget* criaGrupos();

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include "shell/papel_usuario.h"
+
 class QWidget;
 
 namespace qvx {
@@ -16,9 +18,10 @@ bool VerificaPermissaoAcesso(bool permitido);
 // False, with "Não existe caixa aberto para o usuário <name>!", when no cash session is open.
 bool VerificaCaixaAberto();
 
-// The flag `coluna` of the logged user's row; false for a missing user. A name outside the
-// user table's flags is refused with an error message.
+// The flag `coluna` of the logged user's row as it is now; false for a missing, inactive or
+// ended user. A name outside the user table's flags is refused with an error message.
 bool PermissaoUsuarioLogado(const QString& coluna);
+
 
 // The identify dialog for the flag `coluna`: true when an authorised user identified
 // himself, whose id goes to `idUsuario`; false (id 0) when cancelled or when the column is

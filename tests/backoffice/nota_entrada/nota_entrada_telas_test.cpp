@@ -85,7 +85,7 @@ TEST_F(NotaEntradaTelas, ARefusedConfirmationOpensNothingAndTheMasterPassesOnlyF
         EXPECT_EQ(registro.create(QStringLiteral("TfrmControleNotaFiscalEntrada"), nullptr), nullptr);
         EXPECT_EQ(modal.pending(), 0) << "the confirmation was asked";
     }
-    RecProj.isUsuarioMaster = true;
+    qvx::test::papelUsuarioLogado(true, RecProj.isUsuarioAdmin);
     {
         ModalScope modal;
         EXPECT_NE(registro.create(QStringLiteral("TfrmControleNotaFiscalEntrada"), nullptr), nullptr);

@@ -194,7 +194,7 @@ TEST_F(GerarEcfBanco, OGerenciadorEscolhidoNaPaginaTEFChegaAoCupom)
 {
     test::execSql(QStringLiteral("update empresas set numero_comanda_inicio = 1, numero_comanda_fim = 100 "
                                  "where emp_001 = 1"));
-    RecProj.isUsuarioMaster = true;
+    qvx::test::papelUsuarioLogado(true, RecProj.isUsuarioAdmin);
     RecProj.iEmp = 1;
     {
         std::unique_ptr<configuracao::TfrmConfiguracao> frm(configuracao::TfrmConfiguracao::Create(nullptr, -1));
@@ -217,7 +217,7 @@ TEST_F(GerarEcfBanco, OGerenciadorEscolhidoNaPaginaTEFChegaAoCupom)
         frm->btConfirmar->click();
         ASSERT_EQ(frm->result(), QDialog::Accepted) << prompt->texts().join(QLatin1Char('|')).toStdString();
     }
-    RecProj.isUsuarioMaster = false;
+    qvx::test::papelUsuarioLogado(false, RecProj.isUsuarioAdmin);
 
     criaVenda(QStringLiteral("2, 1, 50.00"), QStringLiteral("1,2,50.00"));
     ASSERT_TRUE(emite()) << gerador_->mensagem.toStdString();

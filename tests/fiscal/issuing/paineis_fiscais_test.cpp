@@ -68,7 +68,7 @@ protected:
         test::execSql(QStringLiteral("update empresas set emp_004 = '11.222.333/0001-81', emp_005 = '110.042.490.114', "
                                      "emp_006 = '', crt_codigo = 1, numero_comanda_inicio = 1, numero_comanda_fim = 100 "
                                      "where emp_001 = 1"));
-        RecProj.isUsuarioMaster = true;
+        qvx::test::papelUsuarioLogado(true, RecProj.isUsuarioAdmin);
         RecProj.iEmp = 1;
         instalaAcoesFiscaisConfiguracao();
         fake_.Limpar();

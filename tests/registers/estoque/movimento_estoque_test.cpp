@@ -21,6 +21,7 @@
 #include "registers/telas_registros.h"
 #include "shell/forms/grade_model.h"
 #include "shell/screens/screen_registry.h"
+#include "support/dados_negocio.h"
 
 namespace qvx::cadastros {
 namespace {
@@ -289,8 +290,7 @@ TEST_F(AjusteEstoque, OpensForTheConfirmedUserOrTheAdministratorAlone)
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
 
     for (bool master : {true, false}) {
-        RecProj.isUsuarioMaster = master;
-        RecProj.isUsuarioAdmin = !master;
+        qvx::test::papelUsuarioLogado(master, !master);
         auto semConfirmacao = abre();
         ASSERT_NE(semConfirmacao, nullptr);
         EXPECT_EQ(semConfirmacao->idUsuario(), 0);
@@ -300,7 +300,7 @@ TEST_F(AjusteEstoque, OpensForTheConfirmedUserOrTheAdministratorAlone)
 
 TEST_F(AjusteEstoque, TheListKeepsOneKindAndEachItemOnceWithAnyDirectionAndSector)
 {
-    RecProj.isUsuarioAdmin = true;
+    qvx::test::papelUsuarioLogado(RecProj.isUsuarioMaster, true);
     auto f = abre();
     QTest::keyClick(f.get(), Qt::Key_F2);
     ASSERT_TRUE(f->btSalvar->isEnabled());

@@ -22,6 +22,7 @@
 #include "shell/printing/frm_visualiza_relatorio_texto.h"
 #include "shell/printing/locais_impressao.h"
 #include "shell/settings/config_routines.h"
+#include "support/dados_negocio.h"
 
 namespace qvx::cadastros {
 namespace {
@@ -41,7 +42,7 @@ protected:
         saldo(2, 1, 3);
         test::execSql(QStringLiteral("insert into setor_estoque_composicao (id_composicao, id_setor, id_empresa, quantidade) "
                                      "values (1, 1, 1, 2)"));
-        RecProj.isUsuarioAdmin = true;
+        qvx::test::papelUsuarioLogado(RecProj.isUsuarioMaster, true);
     }
 
     std::unique_ptr<TfrmTransferenciaestoque> abre()
@@ -91,7 +92,7 @@ protected:
 
 TEST_F(TransferenciaEstoque, OpensIdleForTheConfirmedUserAtTheCashPrintersWidth)
 {
-    RecProj.isUsuarioAdmin = false;
+    qvx::test::papelUsuarioLogado(RecProj.isUsuarioMaster, false);
     modal_.answerAs<TfrmConfirmacaoSenha>([](TfrmConfirmacaoSenha& c) { c.reject(); });
     EXPECT_EQ(abre(), nullptr);
     gerenteConfirma();
@@ -106,7 +107,7 @@ TEST_F(TransferenciaEstoque, OpensIdleForTheConfirmedUserAtTheCashPrintersWidth)
                                                       f->dtpHora, f->edCodigo, f->btInserir, f->btConfirmar, f->btCancelar})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
 
-    RecProj.isUsuarioAdmin = true;
+    qvx::test::papelUsuarioLogado(RecProj.isUsuarioMaster, true);
     GravaIntegerConfig(QStringLiteral("COLUNAS"), 80, CaminhoPerfilImpressora(QStringLiteral("CAIXA")));
     auto admin = abre();
     EXPECT_EQ(admin->Responsavel(), QStringLiteral("CAIXA")) << "the logged user acts as himself";
@@ -168,7 +169,7 @@ TEST_F(TransferenciaEstoque, InsertChecksInTheirOrder)
 TEST_F(TransferenciaEstoque, ConfirmPostsBothLegsAtOneTimeAndShowsTheReceipt)
 {
     gerenteConfirma();
-    RecProj.isUsuarioAdmin = false;
+    qvx::test::papelUsuarioLogado(RecProj.isUsuarioMaster, false);
     auto f = abreNova();
     insere(*f, QStringLiteral("REF"), QStringLiteral("5"));
     insere(*f, QStringLiteral("SUCO"), QStringLiteral("2,5"));

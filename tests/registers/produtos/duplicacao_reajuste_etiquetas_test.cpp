@@ -167,7 +167,8 @@ TEST_F(Reajuste, ConfirmaWritesTheTickedRowsAllOrNone)
     prompt_->clear();
     f.btConfirma->click();
     EXPECT_EQ(prompt_->texts(), QStringList{"Valores atualizados com sucesso!"});
-    EXPECT_EQ(precos(), "10:22:18:50 0:5.5:6:0");
+    // a cost the adjustment does not move is not written: the empty one stays empty
+    EXPECT_EQ(precos(), "10:22:18:50 5.5:6:0");
     EXPECT_EQ(f.gdProdutos->rowCount(), 0);
 }
 
@@ -194,7 +195,7 @@ TEST_F(Reajuste, AKindThatTouchesTheTermPriceRefusesARowWithoutOne)
     f.edMargem->setText("40");
     f.btSalvar->click();
     f.btConfirma->click();
-    EXPECT_EQ(precos(), "10:22:18:50 0:7:0:40");
+    EXPECT_EQ(precos(), "10:22:18:50 7:0:40");
 }
 
 class Etiquetas : public test::CadastrosProduto {

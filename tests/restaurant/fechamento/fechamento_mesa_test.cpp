@@ -295,5 +295,24 @@ TEST_F(FechamentoMesaTest, AClosingCutAfterItsRecordingAndFinishedByTheRecoveryK
               QStringLiteral("1:110.00:10.00:10.00"));
 }
 
+TEST_F(FechamentoMesaTest, ACardTurnedStoreCreditOnAnotherTerminalIsNotRecordedAsACard)
+{
+    FechamentoMesa f = fechamentoDe(0, 0);
+    paga(f, kCartao, 100, false);
+    db::Connection outro;
+    outro.open(test::testDatabaseSettings());
+    outro.exec(QStringLiteral("update formapgto set b_fiado = true where for_001 = 13 and emp_001 = 1"));
+    try {
+        fecha(f);
+        ADD_FAILURE() << "recorded as a card";
+    } catch (const fechamento::FormaPagamentoAlteradaNoFechamento& e) {
+        EXPECT_STREQ(e.what(), "A forma de pagamento CARTAO foi alterada em outro terminal. Nada foi gravado: "
+                               "confira os pagamentos e confirme novamente.");
+    }
+    EXPECT_EQ(inteiro(QStringLiteral("select count(*) from encerravenda")), 0);
+    EXPECT_EQ(caixa(), QString());
+    EXPECT_EQ(venda60().left(2), QStringLiteral("8:")) << "the table stays open";
+}
+
 }  // namespace
 }  // namespace qvx::teste

@@ -49,7 +49,7 @@ protected:
             "  (1, 1, 'DINHEIRO', 1, false, 4), (2, 1, 'CARTAO CREDITO', 3, false, 4),"
             "  (3, 1, 'CARTAO DEBITO', 4, false, 4), (4, 1, 'CHEQUE', 2, false, 4), (5, 1, 'FIADO', 5, true, 4),"
             "  (6, 1, 'VALE', 6, false, 4), (7, 1, 'DINHEIRO ANTIGO', 1, false, 3)"));
-        RecProj.isUsuarioAdmin = true;
+        qvx::test::papelUsuarioLogado(RecProj.isUsuarioMaster, true);
         RecProj.sLoginUsuario = QStringLiteral("caixa");
         environment::setComputerName(QStringLiteral("CAIXA01"));
         relogio(QTime(9, 0));

@@ -17,6 +17,7 @@
 #include "shell/forms/grade_model.h"
 #include "shell/printing/frm_visualiza_relatorio_texto.h"
 #include "shell/screens/screen_registry.h"
+#include "support/dados_negocio.h"
 #include "support/scripted_modal.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_terminal.h"
@@ -152,7 +153,7 @@ TEST_F(StatusCaixaTest, PrinterOfTheSettingsAndUserColumnsForAdministrators)
         tela->GravaString("CAMIMPCAIXA", "TERMICA_CAIXA");
     }
     prompt_->clear();
-    RecProj.isUsuarioAdmin = true;
+    qvx::test::papelUsuarioLogado(RecProj.isUsuarioMaster, true);
     auto tela = abreTela();
     ASSERT_TRUE(tela);
     EXPECT_EQ(tela->sCamImpCaixa, "TERMICA_CAIXA");

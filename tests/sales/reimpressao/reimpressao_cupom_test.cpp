@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTableView>
 
+#include "support/dados_negocio.h"
 #include "support/emissor_falso.h"
 #include "sales/fechamento/fechamento_fixture.h"
 #include "sales/fechamento/frm_venda_fiado_crediario.h"
@@ -353,8 +354,7 @@ TEST_F(ReimpressaoCupomTest, ClosedSessionRefusedEvenForAnAdministratorAndAnEmpt
 {
     const int venda = fechada(TipoVenda::Balcao, {{1, 1, 21.15}}, {{kDinheiro, 21.15}});
     execSql(QStringLiteral("update caixa set id_situacao = 1"));
-    RecProj.isUsuarioAdmin = true;
-    RecProj.isUsuarioMaster = true;
+    qvx::test::papelUsuarioLogado(true, true);
     auto f = tela("C");
     seleciona(*f, venda, 1);
     f->CancelarVenda();

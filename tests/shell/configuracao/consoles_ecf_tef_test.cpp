@@ -559,7 +559,7 @@ TEST(ConsolesNoFormulario, FicamNasPaginasEcfETefELeemOsControlesDaPagina)
     test::TempTerminal terminal;
     test::PromptScope prompt;
     DriversDeTeste drivers;
-    RecProj.isUsuarioMaster = true;
+    qvx::test::papelUsuarioLogado(true, RecProj.isUsuarioAdmin);
     RecProj.iEmp = 1;
     std::unique_ptr<TfrmConfiguracao> frm(TfrmConfiguracao::Create(nullptr, -1));
     ASSERT_TRUE(frm);
@@ -580,7 +580,7 @@ TEST(ConsolesNoFormulario, FicamNasPaginasEcfETefELeemOsControlesDaPagina)
     test::controle<QComboBox>(*frm, "CBTEFGP")->setCurrentIndex(4);
     EXPECT_EQ(drivers.tef->GPAtual(), GerenciadorTEF::gpCliSiTef);
     frm.reset();
-    RecProj.isUsuarioMaster = false;
+    qvx::test::papelUsuarioLogado(false, RecProj.isUsuarioAdmin);
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ protected:
         // empresas refers to cidades: emptying the cities empties the companies too
         execSql(QStringLiteral("truncate cidades, ceps, ncm cascade"));
         test::empresasLimpas();
-        RecProj.isUsuarioMaster = true;
+        qvx::test::papelUsuarioLogado(true, RecProj.isUsuarioAdmin);
         execSql(QStringLiteral("update empresas set emp_004 = '11.222.333/0001-81', emp_003 = 'UM', "
                                "numero_comanda_inicio = 1, numero_comanda_fim = 100 where emp_001 = 1"));
         TfrmConfiguracao::PorcentagemIfood = 0.0;
@@ -115,8 +115,7 @@ TEST_F(FrmConfiguracao, OnlyTheMasterOrAnAdministratorOpensItAndOnlyTheMasterSee
     for (const Caso c : {Caso{false, false, false}, Caso{false, true, true}, Caso{true, false, true}}) {
         SCOPED_TRACE(testing::Message() << "master " << c.master << ", admin " << c.admin);
         prompt_->clear();
-        RecProj.isUsuarioMaster = c.master;
-        RecProj.isUsuarioAdmin = c.admin;
+        qvx::test::papelUsuarioLogado(c.master, c.admin);
         auto frm = abre();
         if (!c.abre) {
             EXPECT_FALSE(frm);

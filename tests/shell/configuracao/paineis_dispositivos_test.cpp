@@ -78,7 +78,7 @@ protected:
         test::empresasLimpas();
         test::execSql(QStringLiteral("update empresas set emp_004 = '11.222.333/0001-81', numero_comanda_inicio = 1, "
                                      "numero_comanda_fim = 100 where emp_001 = 1"));
-        RecProj.isUsuarioMaster = true;
+        qvx::test::papelUsuarioLogado(true, RecProj.isUsuarioAdmin);
         RecProj.iEmp = 1;
         QvxPosPrinter1().Desativar();
         frm_.reset(TfrmConfiguracao::Create(nullptr, -1));

@@ -60,7 +60,8 @@ protected:
 
 TEST_F(UsuariosTelas, OnlyTheSupportUserOrAnAdministratorGetsIn)
 {
-    RecProj.isUsuarioAdmin = false;
+    // the role is the logged user's row, not the copy the login kept
+    RecProj.iUsuario = 3;
     EXPECT_EQ(TfrmDetalheUsuario::cria(nullptr, 2), nullptr);
     registrarTelasUsuarios(ScreenRegistry::instance());
     EXPECT_FALSE(ScreenRegistry::instance().open("TfrmConsUsuarios", nullptr));  // the ribbon's way in
@@ -68,7 +69,8 @@ TEST_F(UsuariosTelas, OnlyTheSupportUserOrAnAdministratorGetsIn)
     EXPECT_EQ(prompt->texts(), (QStringList{"Acesso negado!", "Acesso negado!"}));
     EXPECT_EQ(prompt->calls()[0].icon, PromptIcon::Informacao);
 
-    RecProj.isUsuarioMaster = true;
+    insereUsuario({.id = 5, .nome = "Suporte", .login = "qrvx", .senha = "s"});
+    RecProj.iUsuario = 5;
     std::unique_ptr<TfrmDetalheUsuario> editor(TfrmDetalheUsuario::cria(nullptr, 2));
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->windowTitle(), "Cadastro de Usuários");

@@ -1,0 +1,29 @@
+#pragma once
+// The exclusive lock a settings file is written under: an flock on "<file>.lock" beside it,
+// held for the whole read-change-rename of one write, so two programs (or two windows)
+// writing the same file one key each never lose each other's key. Readers take no lock:
+// the file they read is always a whole one (it is replaced by a rename). The lock file is
+// removed as the lock is let go.
+
+#include <QByteArray>
+#include <QString>
+
+namespace qvx::settings {
+
+class TravaArquivo {
+public:
+    // Waits for another writer up to the limit; throws FileWriteError (a Portuguese message
+    // naming the file) when the lock file cannot be opened or the lock is not had in time.
+    explicit TravaArquivo(const QString& caminhoArquivo);
+    ~TravaArquivo();
+    TravaArquivo(const TravaArquivo&) = delete;
+    TravaArquivo& operator=(const TravaArquivo&) = delete;
+
+    static QString caminhoTrava(const QString& caminhoArquivo);
+
+private:
+    QByteArray caminho_;
+    int fd_ = -1;
+};
+
+}  // namespace qvx::settings
