@@ -120,7 +120,7 @@ TEST_F(DocumentoAssinado, EveryWrappingIsReadAsSignedOrRefusedOrAskedAndARefusal
          perguntaAssinatura(kCertificadoDeOutro)},
         {"certificado de 100.000 caracteres",
          processado(comConteudo(bom.nfe, "X509Certificate", std::string(100000, 'A')), bom.protocolo), Fim::Perguntada,
-         {}},
+         perguntaAssinatura("Assinatura inválida: o certificado da assinatura (X509Certificate) não pôde ser lido")},
         {"protocolo de outro resumo", processado(bom.nfe, comConteudo(bom.protocolo, "digVal", "b3V0cm8gcmVzdW1v")),
          Fim::Recusada, kProtocoloOutroConteudo},
         {"documento de homologação", [&] {
@@ -149,12 +149,7 @@ TEST_F(DocumentoAssinado, EveryWrappingIsReadAsSignedOrRefusedOrAskedAndARefusal
                                    " delete from nota_entrada;"));
             break;
         case Fim::Perguntada:
-            ASSERT_EQ(textos.size(), 1) << textos.join(QLatin1Char('|')).toStdString();
-            if (caso.mensagem.isEmpty()) {
-                EXPECT_TRUE(textos.front().startsWith(QStringLiteral("A assinatura desta nota não confere ("))) << textos.front().toStdString();
-            } else {
-                EXPECT_EQ(textos.front(), caso.mensagem);
-            }
+            EXPECT_EQ(textos, QStringList{caso.mensagem});
             EXPECT_EQ(contagens(), antes);
             break;
         case Fim::Recusada:
