@@ -59,6 +59,11 @@ CampoNumero::CampoNumero(QWidget* parent) : QDoubleSpinBox(parent)
     setAlignment(Qt::AlignRight);
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
     setKeyboardTracking(true);
+    // a text the program sets (a value shown, the field cleared) ends a refusal
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this] {
+        if (!teclando_)
+            mensagemRecusa_.clear();
+    });
 }
 
 CampoNumero::CampoNumero(const char* nome, int decimais, QWidget* parent) : CampoNumero(parent)
@@ -210,14 +215,35 @@ void CampoNumero::keyPressEvent(QKeyEvent* event)
         keyPressEvent(&virgula);
         return;
     }
-    const QString antes = lineEdit()->text();
-    QDoubleSpinBox::keyPressEvent(event);
+    // Enter on a text that is no number of the field does not take it as one
+    const bool confirma = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (confirma && !motivoRecusa().isEmpty()) {
+        recusa(motivoRecusa());
+        event->accept();
+        Q_EMIT editingFinished();
+        return;
+    }
     const QString digitado = event->text();
     const bool tentouEscrever = !digitado.isEmpty() && digitado.at(0).isPrint();
+    // typing over a text selected after the refusal starts the number anew
+    const bool selecaoNova = lineEdit()->hasSelectedText()
+                             && !(selecionadoNaRecusa_ && lineEdit()->text() == textoNaRecusa_);
+    if (tentouEscrever && selecaoNova)
+        mensagemRecusa_.clear();
+    const QString antes = lineEdit()->text();
+    teclando_ = true;
+    QDoubleSpinBox::keyPressEvent(event);
+    teclando_ = false;
     if (tentouEscrever && lineEdit()->text() == antes) {
+        // what the key would have made: typed over the selection, else at the cursor
         QString tentativa = antes;
         int pos = lineEdit()->cursorPosition();
-        tentativa.insert(pos, digitado);
+        if (lineEdit()->hasSelectedText()) {
+            pos = lineEdit()->selectionStart();
+            tentativa.replace(pos, lineEdit()->selectedText().size(), digitado);
+        } else {
+            tentativa.insert(pos, digitado);
+        }
         if (validate(tentativa, pos) == QValidator::Invalid) {
             mensagemRecusa_.clear();
             const QString motivo = motivoRecusa(tentativa);
@@ -227,15 +253,10 @@ void CampoNumero::keyPressEvent(QKeyEvent* event)
             return;
         }
     }
-    // A refusal stays while keys are only added after it ("1e3" is not 13): it goes when the
-    // text is corrected, something taken out or typed over, and is a number again.
-    const QString agora = lineEdit()->text();
-    const bool corrigido = agora != antes && !(agora.size() > antes.size() && agora.startsWith(antes));
-    if (!mensagemRecusa_.isEmpty() && corrigido) {
+    // A refusal stays while keys are only typed after it ("1e3" is not 13, "-5" is not 5): it
+    // goes when something is taken out, the field is entered again or its value is set.
+    if (!tentouEscrever && lineEdit()->text() != antes)
         mensagemRecusa_.clear();
-        if (!motivoRecusa(agora).isEmpty())
-            mensagemRecusa_ = motivoRecusa(agora);
-    }
 }
 
 void CampoNumero::focusOutEvent(QFocusEvent* event)
@@ -254,6 +275,7 @@ void CampoNumero::focusOutEvent(QFocusEvent* event)
 
 void CampoNumero::focusInEvent(QFocusEvent* event)
 {
+    mensagemRecusa_.clear();
     QDoubleSpinBox::focusInEvent(event);
     // A new amount replaces the old one: the whole text is selected on entering the field.
     QTimer::singleShot(0, this, [this] { selectAll(); });
@@ -262,6 +284,8 @@ void CampoNumero::focusInEvent(QFocusEvent* event)
 void CampoNumero::recusa(const QString& mensagem)
 {
     mensagemRecusa_ = mensagem;
+    textoNaRecusa_ = lineEdit()->text();
+    selecionadoNaRecusa_ = lineEdit()->hasSelectedText();
     if (isVisible())
         QToolTip::showText(mapToGlobal(QPoint(0, height())), mensagemRecusa_, this);
     Q_EMIT textoRecusado(mensagemRecusa_);

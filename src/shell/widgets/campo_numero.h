@@ -23,8 +23,9 @@ public:
     void fixup(QString& text) const override;
 
     // The message shown when a typed key or a text left in the field is refused ("2x",
-    // "2.50"): it stays until the text is corrected (something taken out or typed over) and
-    // is a number of the field again.
+    // "2.50"): it stays while keys are only typed after it, and goes when something is taken
+    // out, a text selected anew is typed over, the field is entered again or its text is set
+    // by the program.
     QString mensagemRecusa() const { return mensagemRecusa_; }
     static QString textoRecusa();
     // Why `texto` is no number of this field, naming it: a pending refusal, a letter, a sign
@@ -65,6 +66,11 @@ private:
 
     QString mensagemRecusa_;
     QString nomeCampo_;
+    bool teclando_ = false;  // the text changes under a key being handled
+    // the text and its selection when the refusal was made: keys typed over that same
+    // selection go on with the refused text
+    QString textoNaRecusa_;
+    bool selecionadoNaRecusa_ = false;
 };
 
 // Creates the editor with its object name (tests and settings find fields by it).

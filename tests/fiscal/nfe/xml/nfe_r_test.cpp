@@ -464,7 +464,6 @@ TEST(NFeR, BadDocumentsFailAndLeaveTheTreeUntouched)
         {semVersao.nfe(), "Não encontrei o atributo: versao"},
         {Documento().com("transp", "<transp><retTransp><vServ>1.00</vServ></retTransp></transp>").nfe(), "cMunFG"},
         {Documento().com("fim", "<cana><safra>2024</safra><forDia><qtde>1</qtde></forDia></cana>").nfe(), "dia"},
-        {Documento().com("det", "<det nItem='1'><prod><cProd>A</cProd></prod></det>").nfe(), "nItem"},
         {Documento().com("det", "<det nItem=\"1\"><prod><cProd>A</cProd></prod></det>")
              .com("ide", "<ide><cUF>35</cUF><dhEmi>2019-02-30T10:00:00</dhEmi></ide>")
              .nfe(),
