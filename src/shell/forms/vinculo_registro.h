@@ -75,8 +75,8 @@ public:
 
 private:
     void mostraCampo(const QString& campo);
-    // The number typed in `edit` into its column; false, nothing written, for a text that is
-    // no number.
+    // The number typed in the editor into its column; false, nothing written, for a text that
+    // is no number of the field.
     bool tomaNumero(CampoNumero* campo_numero, const QString& campo);
     void atualizaEstado();
     void registra(QWidget* w, const QString& campo, std::function<void()> mostrar, bool editavel);
