@@ -37,8 +37,11 @@ Milhares gruposDeMilhares(QString t)
     if (!inteira.contains(QLatin1Char('.')))
         return Milhares::Certos;
     const QStringList grupos = inteira.split(QLatin1Char('.'));
-    if (grupos.front().isEmpty() || grupos.front().size() > 3)
+    if (grupos.front().size() > 3)
         return Milhares::Errados;
+    // a dot with no digit before it is held as typed, and refused when the field is left
+    if (grupos.front().isEmpty())
+        return Milhares::Incompletos;
     for (qsizetype i = 1; i < grupos.size(); ++i) {
         const bool ultimo = i == grupos.size() - 1;
         if (grupos[i].size() > 3 || (grupos[i].size() < 3 && !(ultimo && virgula < 0)))
