@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/text/number_mask.h"
@@ -68,11 +69,14 @@ std::optional<double> parseNumber(const QString& text)
     t.remove(QStringLiteral("R$")).remove(QLatin1Char(' '));
     if (t.isEmpty())
         return std::nullopt;
+    // The dot groups thousands only ("1.234.567,8"): "2.50" or "1.5" is no number, never 250
+    // or 15.
+    static const QRegularExpression shape(QStringLiteral("^[-+]?(\\d{1,3}(\\.\\d{3})+|\\d*)(,\\d*)?$"));
+    const bool algumDigito = std::any_of(t.cbegin(), t.cend(), [](QChar c) { return c.isDigit(); });
+    if (!algumDigito || !shape.match(t).hasMatch())
+        return std::nullopt;
     t.remove(QLatin1Char('.'));
     t.replace(QLatin1Char(','), QLatin1Char('.'));
-    static const QRegularExpression shape(QStringLiteral("^[-+]?(\\d+\\.?\\d*|\\.\\d+)$"));
-    if (!shape.match(t).hasMatch())
-        return std::nullopt;
     return t.toDouble();
 }
 

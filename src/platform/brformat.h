@@ -27,7 +27,8 @@ QString money(double value);
 // Fixed decimals with a point and no grouping ("12.50"), for SQL and XML texts.
 QString dotNumber(double value, int decimals);
 
-// Reads "1.234,56", "1234,56" or "1234"; nothing when the text is not a number.
+// Reads "1.234,56", "1234,56" or "1234"; nothing when the text is not a number, a dot that
+// does not group thousands ("2.50", "1.5") included.
 std::optional<double> parseNumber(const QString& text);
 
 // Date-time masks in the customary notation: d dd ddd dddd, m mm mmm mmmm, yy yyyy,

@@ -230,7 +230,11 @@ void confereCampos(QDialog& tela, const char* nome, bool exigeCampos = true)
         }
         digita(*campo, QStringLiteral("2x"));
         EXPECT_DOUBLE_EQ(campo->value(), 2.0);
-        EXPECT_EQ(campo->mensagemRecusa(), CampoNumero::textoRecusa());
+        // the letter is refused naming the field when it has a name
+        EXPECT_EQ(campo->mensagemRecusa(),
+                  campo->nomeCampo().isEmpty()
+                      ? CampoNumero::textoRecusa()
+                      : QStringLiteral("O campo \"%1\" aceita só números, como 1.234,56.").arg(campo->nomeCampo()));
     }
     if (exigeCampos) {
         EXPECT_GT(conferidos, 0) << "no number field to type in";

@@ -6,7 +6,6 @@
 #include <openssl/x509v3.h>
 
 #include <memory>
-#include <regex>
 #include <vector>
 
 #include "fiscal/core/texto_util.h"
@@ -21,15 +20,6 @@ constexpr const char* kOidDadosPessoaFisica = "2.16.76.1.3.1";   // birth date (
 struct LiberaX509 {
     void operator()(X509* x) const { X509_free(x); }
 };
-
-std::vector<std::string> certificadosDoXml(const std::string& xml)
-{
-    static const std::regex elemento(R"(<(?:[A-Za-z_][\w.-]*:)?X509Certificate(?:\s[^>]*)?>([^<]*)</)");
-    std::vector<std::string> achados;
-    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), elemento); it != std::sregex_iterator(); ++it)
-        achados.push_back((*it)[1].str());
-    return achados;
-}
 
 std::unique_ptr<X509, LiberaX509> decodifica(const std::string& base64)
 {
@@ -126,10 +116,10 @@ bool pertenceAoEmitente(X509* x, const std::string& emitente)
 
 }  // namespace
 
-std::string RecusaCertificadoEmitente(const std::string& xml, const std::string& cnpj_emitente, std::time_t emissao)
+std::string RecusaCertificadoEmitente(const std::vector<std::string>& certificados, const std::string& cnpj_emitente,
+                                      std::time_t emissao)
 {
-    const std::vector<std::string> certificados = certificadosDoXml(xml);
-    // more than one: which of them signed cannot be told from the text alone
+    // more than one: which of them signed cannot be told
     if (certificados.size() != 1)
         return kCertificadoDeOutro;
     const auto x = decodifica(certificados.front());

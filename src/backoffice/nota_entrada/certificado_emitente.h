@@ -6,17 +6,20 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace qvx::backoffice {
 
-// The certificate of the signature of `xml` (exactly one X509Certificate) is checked
-// against the emitter's CNPJ (or CPF) and the emission moment (UTC). Answers the reason the
+// The certificates of the signature that signs the document (its X509Certificate elements,
+// taken from the parsed document: PartesNFe::certificados), of which there must be exactly
+// one, checked against the emitter's CNPJ (or CPF) and the emission moment (UTC). Answers the reason the
 // signature does not count for the emitter, empty when it does:
 // kCertificadoDeOutro when the certificate names no one or someone else (the CNPJ of its
 // ICP-Brasil identification in the subject's alternative name, or after the ":" of its
 // common name, must have the emitter's CNPJ base); kCertificadoForaDaValidade when the
 // emission falls outside its validity.
-std::string RecusaCertificadoEmitente(const std::string& xml, const std::string& cnpj_emitente, std::time_t emissao);
+std::string RecusaCertificadoEmitente(const std::vector<std::string>& certificados, const std::string& cnpj_emitente,
+                                      std::time_t emissao);
 
 inline constexpr const char* kCertificadoDeOutro = "o certificado da assinatura não pertence ao emitente";
 inline constexpr const char* kCertificadoForaDaValidade = "o certificado não era válido na data de emissão";

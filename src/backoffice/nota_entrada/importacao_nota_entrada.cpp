@@ -11,10 +11,13 @@
 
 #include "backoffice/nota_entrada/certificado_emitente.h"
 #include "backoffice/nota_entrada/nota_entrada.h"
+#include "fiscal/core/arquivo_util.h"
 #include "fiscal/core/documentos_formatados.h"
 #include "fiscal/core/pcn_conversao.h"
 #include "fiscal/core/texto_util.h"
+#include "fiscal/core/xml/leitor.h"
 #include "fiscal/issuing/data_hora_qt.h"
+#include "fiscal/issuing/perfil_nfce.h"
 #include "fiscal/nfe/componente/qvx_nfe.h"
 #include "fiscal/nfe/model/nfe.h"
 #include "platform/brformat.h"
@@ -52,6 +55,14 @@ bool imEanUtil(const QString& ean)
     return ean.size() >= 8 && ean.size() <= 13 && ean != QLatin1String("SEM GTIN");
 }
 
+// A base64 text without the blanks and line breaks it may be written with.
+QString imBase64(const std::string& s)
+{
+    QString t = QString::fromStdString(s);
+    t.remove(QLatin1Char(' ')).remove(QLatin1Char('\t')).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    return t;
+}
+
 QVariant imNulo(const QVariant& v)
 {
     return v.isValid() ? v : QVariant();
@@ -70,6 +81,10 @@ NotaImportacao imCopia(const TNFe& nfe)
     n.protocolo.cstat = prot.cStat;
     n.protocolo.motivo = imTexto(prot.xMotivo);
     n.protocolo.chave = QString::fromStdString(OnlyNumber(prot.chNFe));
+    n.protocolo.digest = imBase64(prot.digVal);
+    n.protocolo.homologacao = prot.tpAmb == taHomologacao;
+    n.digest = imBase64(nfe.signature.DigestValue);
+    n.homologacao = nfe.Ide.tpAmb == taHomologacao;
     CabecalhoImportacao& c = n.cabecalho;
     c.numero = nfe.Ide.nNF;
     c.serie = nfe.Ide.serie;
@@ -556,7 +571,9 @@ QString imRecusaValores(const NotaImportacao& nota)
     for (const imCampo& f : totais)
         if (const QString r = imRecusaCampo(f, QStringLiteral(" da nota")); !r.isEmpty())
             return r;
-    // each instalment becomes a payable, which must be worth something
+    // each instalment becomes a payable, which must be worth something, and together they
+    // are never more than the document is worth
+    long long centavos = 0;
     for (const DuplicataImportacao& d : nota.duplicatas) {
         if (d.valor <= 0)
             return QStringLiteral("O valor (vDup) da duplicata %1 deve ser maior que zero: %2")
@@ -565,7 +582,11 @@ QString imRecusaValores(const NotaImportacao& nota)
                                             QStringLiteral(" da duplicata %1").arg(d.numero_duplicata));
             !r.isEmpty())
             return r;
+        centavos += std::llround(d.valor * 100);
     }
+    if (centavos > std::llround(c.valor_total * 100))
+        return QStringLiteral("As duplicatas (vDup) somam %1, mais que o valor total da nota (vNF): %2")
+            .arg(br::number(centavos / 100.0, 2), br::number(c.valor_total, 2));
     return {};
 }
 
@@ -606,9 +627,13 @@ NotaImportacao CarregaNotaXML(const QString& caminho)
         leitor->Configuracoes().Geral().SetSSLXmlSignLib(xsLibXml2);  // only to verify the supplier's signature
         TNotasFiscais& notas = leitor->NotasFiscais();
         notas.Clear();
-        if (!notas.LoadFromFile(caminho.toStdString(), false) || notas.Count() == 0)
-            throw std::runtime_error("O arquivo não contém uma NF-e.");
-        const TNFe& nfe = notas[0].NFe();
+        // The whole file is one document: read as one text, so that a second NF-e in it is
+        // refused instead of being another item.
+        NotaFiscal& documento = notas.Add();
+        documento.LerXML(LerArquivo(caminho.toStdString(), TLeitor::kTamanhoMaximo));
+        documento.NomeArq = caminho.toStdString();
+        const PartesNFe& partes = *documento.PartesLidas();
+        const TNFe& nfe = documento.NFe();
         if (nfe.Det.Count() == 0)
             throw std::runtime_error("A NF-e do arquivo não tem itens.");
         NotaImportacao nota = imCopia(nfe);
@@ -616,13 +641,13 @@ NotaImportacao CarregaNotaXML(const QString& caminho)
             throw std::runtime_error(recusa.toStdString());
         // Verified with the certificate the document carries, which counts only when it is the
         // emitter's and was valid at the emission; a failure is asked about before the import,
-        // not refused here.
-        if (notas[0].VerificarAssinatura()) {
+        // not refused here. The certificate is the one of the Signature that was verified.
+        if (documento.VerificarAssinatura()) {
             const std::string motivo =
-                RecusaCertificadoEmitente(notas[0].XMLOriginal(), nfe.Emit.CNPJCPF, imMomentoEmissao(nfe));
+                RecusaCertificadoEmitente(partes.certificados, nfe.Emit.CNPJCPF, imMomentoEmissao(nfe));
             nota.falha_assinatura = QString::fromStdString(motivo);
         } else {
-            const std::string erro = notas[0].ErroValidacao();
+            const std::string erro = documento.ErroValidacao();
             const std::size_t quebra = erro.find('\n');
             nota.falha_assinatura =
                 QString::fromStdString(quebra == std::string::npos ? erro : erro.substr(quebra + 1)).trimmed();
@@ -790,9 +815,16 @@ std::optional<QString> RecusaDocumentoNFe(db::Connection& conexao, int id_empres
     // A protocol vouches only for the key it names, and only an authorisation (100, or 150
     // out of time) lets the goods in; a denial (302, ...) or a cancellation does not.
     const ProtocoloImportacao& p = nota.protocolo;
+    // a purchase in the authority's test environment is no purchase, unless the company itself
+    // works there
+    if ((nota.homologacao || (p.presente && p.homologacao)) && !issuing::EmiteEmHomologacao())
+        return kNotaDeHomologacao;
     if (p.presente) {
         if (p.chave != nota.cabecalho.chave_autorizacao)
             return kProtocoloOutraChave;
+        // the protocol authorises the content whose digest it names, and no other
+        if (p.digest.isEmpty() || p.digest != nota.digest)
+            return kProtocoloOutroConteudo;
         if (p.cstat != 100 && p.cstat != 150)
             return QStringLiteral("Esta nota não foi autorizada pela SEFAZ: %1 – %2").arg(p.cstat).arg(p.motivo);
     }

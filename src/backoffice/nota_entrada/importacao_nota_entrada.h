@@ -90,6 +90,8 @@ struct ProtocoloImportacao {
     bool presente = false;
     int cstat = 0;
     QString motivo, chave;
+    QString digest;            // digVal: the DigestValue of the document the authority authorised
+    bool homologacao = false;  // tpAmb 2: issued in the authority's test environment
 };
 
 struct NotaImportacao {
@@ -97,6 +99,8 @@ struct NotaImportacao {
     // why the supplier's signature does not count (it does not verify, or its certificate is
     // not the emitter's or was not valid at the emission); empty when it does
     QString falha_assinatura;
+    QString digest;            // the DigestValue of the signature that signs the infNFe
+    bool homologacao = false;  // the document's tpAmb is 2: it has no fiscal value
     ProtocoloImportacao protocolo;
     CabecalhoImportacao cabecalho;
     std::vector<ItemImportacao> itens;
@@ -104,10 +108,12 @@ struct NotaImportacao {
     std::vector<DuplicataImportacao> duplicatas;
 };
 
-// Reads the file's first NF-e through a component that only reads files (no certificate, no
-// network, no entities) and copies it into the datasets. Any failure throws
-// ErroImportacaoNFe with "Não foi possível carregar este arquivo, …" and the reason; nothing
-// is half filled, since the result is only returned whole.
+// Reads the file's NF-e through a component that only reads files (no certificate, no
+// network, no entities) and copies it into the datasets: the file is parsed once, and its
+// figures, its signature and its certificate are those of the one infNFe it may hold
+// (partes_nfe.h). Any failure throws ErroImportacaoNFe with "Não foi possível carregar este
+// arquivo, …" and the reason (a second NF-e or infNFe in the file among them); nothing is
+// half filled, since the result is only returned whole.
 NotaImportacao CarregaNotaXML(const QString& caminho);
 inline const QString kFalhaCarregarXML =
     QStringLiteral("Não foi possível carregar este arquivo, certifique-se de que o XML é de uma nota válida!\r\n"
@@ -152,9 +158,11 @@ void ImportaCadastros(db::Connection& conexao, int id_empresa, int id_usuario, N
 
 // Why the loaded document itself cannot be imported, whatever the registers hold, in the
 // order the user is told: none loaded, addressed to another company (the recipient's CNPJ or
-// CPF is not the company's), a protocol for another access key or that does not authorise
-// the use, an impossible figure, already stored (same supplier, number and series in the
-// year, or the same access key). Told before any question and before any register is created.
+// CPF is not the company's), issued in the authority's test environment while the company
+// issues in production, a protocol for another access key, for another content (its digVal is
+// not the signature's DigestValue) or that does not authorise the use, an impossible figure,
+// already stored (same supplier, number and series in the year, or the same access key). Told
+// before any question and before any register is created.
 std::optional<QString> RecusaDocumentoNFe(db::Connection& conexao, int id_empresa, const NotaImportacao& nota);
 // RecusaDocumentoNFe, then pending master data. Told before anything else.
 std::optional<QString> RecusaImportacaoNFe(db::Connection& conexao, int id_empresa, NotaImportacao& nota);
@@ -167,6 +175,12 @@ QStringList PerguntasDocumentoNFe(const NotaImportacao& nota);
 inline const QString kNotaSemProtocolo =
     QStringLiteral("Esta nota não traz o protocolo de autorização; deseja importá-la assim mesmo?");
 inline const QString kProtocoloOutraChave = QStringLiteral("O protocolo desta nota é de outra chave de acesso");
+inline const QString kProtocoloOutroConteudo =
+    QStringLiteral("O protocolo desta nota autoriza outro conteúdo: o resumo (digVal) que a SEFAZ autorizou não é o "
+                   "da assinatura da nota (DigestValue)");
+inline const QString kNotaDeHomologacao =
+    QStringLiteral("Esta nota foi emitida no ambiente de homologação (teste) da SEFAZ e não tem valor fiscal: "
+                   "ela não pode ser importada por uma empresa que emite em produção");
 
 // Stores the invoice and launches it, all or nothing; answers its key. Refusals (no invoice,
 // pending master data, already stored) are ErroImportacaoNFe with the text to show; the

@@ -236,6 +236,9 @@ void TfrmDetalheItemNota::criaCamposItem()
     edBasePisCofins = numeroItem("edBasePisCofins", 2);
     edValorPis = numeroItem("edValorPis", 2);
     edValorCofins = numeroItem("edValorCofins", 2);
+    // a tax rate or a discount of more than the whole is no rate (the MVA of ST may be more)
+    for (CampoNumero* taxa : {edDescontoPerc, edIcmsAliq, edIcmsReducao, edIcmsAliqSub, edIpiAliq, edPisAliq, edCofinsAliq})
+        taxa->setPercentual();
     edComplemento = textoItem("edComplemento", 200);
     edSerial = textoItem("edSerial", 100);
     edNumeracao = textoItem("edNumeracao", 100);

@@ -70,6 +70,8 @@ int MilissegundosDeEspera(const QString& texto)
     return valor >= 1000 ? valor : valor * 1000;
 }
 
+bool EmiteEmHomologacao() { return Configuracao().inteiro("RGNFCETIPOAMB", 0) == 1; }
+
 PerfilNFCe LerPerfilNFCe()
 {
     const Configuracao c;

@@ -61,6 +61,9 @@ int MilissegundosDeEspera(const QString& texto);
 
 // The profile from the terminal's settings file.
 PerfilNFCe LerPerfilNFCe();
+// Whether the company issues in the authority's test environment (homologação), by the
+// environment of the terminal's settings; production otherwise.
+bool EmiteEmHomologacao();
 
 // The folders of the NFC-e files, each with a trailing "/".
 struct PastasNFCe {

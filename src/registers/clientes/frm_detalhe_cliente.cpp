@@ -24,6 +24,7 @@
 #include "registers/comum/campos_cadastro.h"
 #include "registers/localidades/endereco.h"
 #include "registers/localidades/frm_detalhe_bairro.h"
+#include "shell/widgets/campo_numero.h"
 #include "shell/db/db_error.h"
 #include "shell/db/recusa_banco.h"
 #include "shell/forms/exclusao.h"
@@ -219,7 +220,8 @@ QWidget* TfrmDetalheCliente::criaDadosCadastrais()
     campos->addRow(s("CÓD. FIDELIDADE"), texto(aba, "edCodigoFidelidade", QStringLiteral("codigo_fidelidade"), 100));
     campos->addRow(s("OBSERVAÇÃO:"), texto(aba, "edObservacao", QStringLiteral("observacao"), 500));
 
-    edLimiteCredito = criaControle<QLineEdit>(QStringLiteral("edLimiteCredito"), aba);
+    edLimiteCredito = criaControle<CampoNumero>(QStringLiteral("edLimiteCredito"), aba);
+    edLimiteCredito->setNomeCampo(s("Limite de crédito"));
     vinculo_.numero(edLimiteCredito, QStringLiteral("limite_credito"));
     campos->addRow(s("LIMITE DE CRÉDITO:"), edLimiteCredito);
     auto* limite = criaMarca(QStringLiteral("ckLimiteFiado"), s("BLOQUEAR FIADO AO ATINGIR LIMITE DE CRÉDITO"), aba);
@@ -299,7 +301,9 @@ QWidget* TfrmDetalheCliente::criaDadosAdicionais()
         vinculo_.inteiro(spin, s(d.coluna));
         campos->addRow(s(d.rotulo), spin);
     }
-    auto* juros = criaControle<QLineEdit>(QStringLiteral("edTaxaJuros"), aba);
+    auto* juros = criaControle<CampoNumero>(QStringLiteral("edTaxaJuros"), aba);
+    juros->setNomeCampo(s("Taxa de juros ao mês"));
+    juros->setPercentual();
     vinculo_.numero(juros, QStringLiteral("taxa_juros"));
     campos->addRow(s("Taxa de juros ao mês (vazio = Padrão sistema)"), juros);
     auto* observacoes = criaControle<QPlainTextEdit>(QStringLiteral("edObservacoes"), aba);
@@ -356,6 +360,7 @@ QWidget* TfrmDetalheCliente::criaMovimentoFinanceiro()
 
 void TfrmDetalheCliente::abre(int id_cliente)
 {
+    vinculo_.limitaAsColunas(QStringLiteral("clientes"));
     qrCadastro.params().set(QStringLiteral("emp_001"), RecProj.iEmp);
     qrCadastro.params().set(QStringLiteral("cli_001"), id_cliente);
     qrCadastro.abrir();
@@ -537,7 +542,7 @@ void TfrmDetalheCliente::Salvar()
     btSalvar->setFocus();  // the edit being typed in gives up its text
     vinculo_.confirmaEdicao();
     if (QWidget* recusado = vinculo_.coleta()) {
-        avisar(QStringLiteral("O valor informado não é um número válido."));
+        avisar(MotivoDoCampoRecusado(recusado));
         recusado->setFocus();
         return;
     }

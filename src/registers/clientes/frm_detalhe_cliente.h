@@ -48,7 +48,7 @@ public:
     QLineEdit* edIDCidade = nullptr;
     QLineEdit* edCidadeDesc = nullptr;
     QLineEdit* edUF = nullptr;
-    QLineEdit* edLimiteCredito = nullptr;
+    CampoNumero* edLimiteCredito = nullptr;
     QLineEdit* edTotalGastos = nullptr;
     QLineEdit* edSaldoAtual = nullptr;
     QLineEdit* edPontos = nullptr;

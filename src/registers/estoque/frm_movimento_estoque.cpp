@@ -233,7 +233,15 @@ void TfrmMovimentoEstoque::valorDigitado(QLineEdit* edit, double PrecosMovimento
     if (!edit->isModified())
         return;
     edit->setModified(false);
-    precos_.*valor = br::parseNumber(edit->text()).value_or(0.0);
+    // a text that is no number ("2.50") is refused and the value shown again, never taken as 0
+    const auto lido = br::parseNumber(edit->text());
+    if (!lido && !edit->text().trimmed().isEmpty()) {
+        avisar(s("O valor informado não é um número válido: a vírgula separa os decimais (2,50) e o ponto só os "
+                 "milhares (1.234,56)."));
+        mostraPrecos();
+        return;
+    }
+    precos_.*valor = lido.value_or(0.0);
     if (idProduto_ != 0 && !calculando_) {
         calculando_ = true;
         (precos_.*recalcula)();

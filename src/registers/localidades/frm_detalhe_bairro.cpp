@@ -6,6 +6,7 @@
 
 #include "registers/comum/campos_cadastro.h"
 #include "registers/localidades/bairro.h"
+#include "shell/widgets/campo_numero.h"
 
 namespace qvx::cadastros {
 
@@ -18,7 +19,7 @@ TfrmDetalheBairro::TfrmDetalheBairro(QWidget* sender, int id_bairro)
 
     edBairro = criaControle<QLineEdit>(QStringLiteral("edBairro"), pnPrincipal);
     editorMaiusculas(edBairro, 60);
-    edTaxa = criaControle<QLineEdit>(QStringLiteral("edTaxa"), pnPrincipal);
+    edTaxa = criaControle<CampoNumero>(QStringLiteral("edTaxa"), pnPrincipal);
     auto* campos = new QFormLayout(pnPrincipal);
     campos->addRow(QStringLiteral("Código"), edCodigo);
     campo(*campos, QStringLiteral("Bairro"), edBairro, QStringLiteral("bai_002"));
@@ -37,7 +38,7 @@ bool TfrmDetalheBairro::validaCadastro()
     const Bairro digitado = bairroDoRegistro(qrCadastro.registro());
     if (const Verificacao recusa = verificaBairro(digitado)) {
         mostraRecusa(*recusa);
-        (recusa->campo == edTaxa->objectName() ? edTaxa : edBairro)->setFocus();
+        (recusa->campo == edTaxa->objectName() ? static_cast<QWidget*>(edTaxa) : edBairro)->setFocus();
         return false;
     }
     aplicaValores(qrCadastro, valoresBairro(digitado));

@@ -18,7 +18,7 @@ public:
     TfrmDetalheBairro(QWidget* sender, int id_bairro);
 
     QLineEdit* edBairro = nullptr;
-    QLineEdit* edTaxa = nullptr;
+    CampoNumero* edTaxa = nullptr;
 
     Estado estado() const { return qrCadastro.estado(); }
     void Excluir();

@@ -18,6 +18,7 @@
 #include <QTableWidget>
 
 #include "platform/brformat.h"
+#include "platform/prompt.h"
 #include "registers/produtos/botao_painel.h"
 #include "registers/produtos/grafico_vendas.h"
 #include "registers/produtos/texto_utf8.h"
@@ -27,6 +28,7 @@
 #include "shell/screens/screen_registry.h"
 #include "registers/produtos/tributos_produto.h"
 #include "shell/forms/vinculo_registro.h"
+#include "shell/widgets/campo_numero.h"
 #include "shell/forms/grade_consulta.h"
 #include "shell/rec_proj.h"
 #include "shell/situacao_restaurante.h"
@@ -46,6 +48,16 @@ W* cria(QWidget* parent, const char* nome)
 QPushButton* botao(QWidget* parent, const char* nome, const QString& texto)
 {
     return criaBotao(QString::fromLatin1(nome), texto, parent);
+}
+
+// A number editor bound to its column, named as its label says.
+CampoNumero* numero(VinculoRegistro& v, QWidget* parent, const char* nome, const QString& coluna, const QString& rotulo,
+                    int casas = 2)
+{
+    auto* c = cria<CampoNumero>(parent, nome);
+    c->setNomeCampo(rotulo);
+    v.numero(c, coluna, casas);
+    return c;
 }
 
 QCheckBox* caixa(QWidget* parent, const char* nome, const QString& texto)
@@ -135,6 +147,7 @@ TfrmDetalheProduto::TfrmDetalheProduto(QWidget* sender, int iTag, int id_materia
     tsInformacoesFiscais = criaInformacoesFiscais();
     tsComposicao = criaComposicao();
     tsGraficoVendas = criaGrafico();
+    vinculo_->limitaAsColunas(s("materiais"));
     pcProduto->addTab(tsDadosCadastrais, s("Dados cadastrais"));
     pcProduto->addTab(tsInformacoesFiscais, s("Informações Fiscais"));
     pcProduto->addTab(tsComposicao, s("Composição"));
@@ -267,18 +280,15 @@ QWidget* TfrmDetalheProduto::criaDadosCadastrais()
     campo(grade, 2, 4, s("Tempo de preparo"), edTempo);
     campo(grade, 2, 5, s("Produção"), cbTipo);
 
-    auto* edMinimo = cria<QLineEdit>(pagina, "edEstoqueMinimo");
-    v.numero(edMinimo, s("mat_014"), 3);
-    auto* edMaximo = cria<QLineEdit>(pagina, "edEstoqueMaximo");
-    v.numero(edMaximo, s("mat_015"), 3);
+    auto* edMinimo = numero(v, pagina, "edEstoqueMinimo", s("mat_014"), s("Estoque Mínimo"), 3);
+    auto* edMaximo = numero(v, pagina, "edEstoqueMaximo", s("mat_015"), s("Estoque Máximo"), 3);
     campo(grade, 3, 0, s("Estoque Mínimo"), edMinimo);
     campo(grade, 3, 1, s("Estoque Máximo"), edMaximo);
 
     QGroupBox* gbPreco = grupoComposicaoPreco(
         pagina, "gbComposicaoPreco", {"edPrecoCusto", "edLucro", "edPrecoVenda", "edCustoIngr"},
         {s("Preço de custo"), s("Lucro (%)"), s("Preço de venda"), s("Custo ingr.")});
-    auto* edPrazo = cria<QLineEdit>(gbPreco, "edPrecoPrazo");
-    v.numero(edPrazo, s("valor_tabela2"));
+    auto* edPrazo = numero(v, gbPreco, "edPrecoPrazo", s("valor_tabela2"), s("Preço a prazo"));
     campo(static_cast<QGridLayout*>(gbPreco->layout()), 0, 4, s("Preço a prazo"), edPrazo);
     grade->addWidget(gbPreco, 8, 0, 1, 6);
 
@@ -290,8 +300,7 @@ QWidget* TfrmDetalheProduto::criaDadosCadastrais()
     edQuantidadeAtacado = cria<QSpinBox>(gbAtacado, "edQuantidadeAtacado");
     edQuantidadeAtacado->setRange(0, 9999999);
     v.inteiro(edQuantidadeAtacado, s("quantidade_atacado"));
-    edValorAtacado = cria<QLineEdit>(gbAtacado, "edValorAtacado");
-    v.numero(edValorAtacado, s("valor_atacado"));
+    edValorAtacado = numero(v, gbAtacado, "edValorAtacado", s("valor_atacado"), s("Preço do item no atacado"));
     ga->addWidget(ckVendaAtacado, 0, 0, 1, 2);
     campo(ga, 1, 0, s("Quantidade de itens:"), edQuantidadeAtacado);
     campo(ga, 1, 1, s("Preço do item:"), edValorAtacado);
@@ -302,8 +311,7 @@ QWidget* TfrmDetalheProduto::criaDadosCadastrais()
     auto* gbIfood = cria<QGroupBox>(pagina, "gbIfood");
     gbIfood->setTitle(s("Delivery"));
     auto* gi = new QGridLayout(gbIfood);
-    edValorIfood = cria<QLineEdit>(gbIfood, "edValorIfood");
-    v.numero(edValorIfood, s("valor_ifood"));
+    edValorIfood = numero(v, gbIfood, "edValorIfood", s("valor_ifood"), s("Preço IFood"));
     ckIgnoraPorcent = caixa(gbIfood, "ckIgnoraPorcent", s("Ignora porcentagem do produto"));
     v.logico(ckIgnoraPorcent, s("b_ignora_porcent"));
     campo(gi, 0, 0, s("Preço IFood:"), edValorIfood);
@@ -329,8 +337,7 @@ QWidget* TfrmDetalheProduto::criaDadosCadastrais()
     auto* edDias = cria<QSpinBox>(gbBalanca, "edDiasValidade");
     edDias->setRange(0, 999);
     v.inteiro(edDias, s("dias_validade"));
-    auto* edTara = cria<QLineEdit>(gbBalanca, "edTara");
-    v.numero(edTara, s("tara_balanca"), 3);
+    auto* edTara = numero(v, gbBalanca, "edTara", s("tara_balanca"), s("Tara"), 3);
     gb->addWidget(new QLabel(s("Dias de validade"), gbBalanca), 4, 0);
     gb->addWidget(edDias, 4, 1);
     gb->addWidget(new QLabel(s("Tara:"), gbBalanca), 5, 0);
@@ -349,8 +356,7 @@ QWidget* TfrmDetalheProduto::criaDadosCadastrais()
                              s("valor_tam_extra")};
     const QStringList codigos{s("P"), s("M"), s("G"), s("GG"), s("E")};
     for (int i = 0; i < 5; ++i) {
-        auto* preco = cria<QLineEdit>(gbTamanhos, precos[i]);
-        v.numero(preco, campos[i]);
+        auto* preco = numero(v, gbTamanhos, precos[i], campos[i], s("Preço do tamanho ") + codigos[i]);
         auto* nome = cria<QLineEdit>(gbTamanhos, nomes[i]);
         nome->setMaxLength(100);
         connect(nome, &QLineEdit::editingFinished, this,
@@ -434,8 +440,8 @@ QWidget* TfrmDetalheProduto::criaInformacoesFiscais()
     const std::pair<const char*, const char*> taxas[] = {{"edIcms", "icms"}, {"edPis", "pis"}, {"edCofins", "cofins"}};
     const QStringList rotulos{s("ICMS"), s("PIS"), s("COFINS")};
     for (int i = 0; i < 3; ++i) {
-        auto* ed = cria<QLineEdit>(gbAliquotas, taxas[i].first);
-        v.numero(ed, s(taxas[i].second));
+        auto* ed = numero(v, gbAliquotas, taxas[i].first, s(taxas[i].second), s("Alíquota ") + rotulos[i] + s(" %"));
+        ed->setPercentual();
         campo(gl, 0, i, rotulos[i], ed);
     }
     grade->addWidget(gbAliquotas, 2, 4, 4, 1);
@@ -540,8 +546,7 @@ QGroupBox* TfrmDetalheProduto::grupoComposicaoPreco(QWidget* pagina, const char*
     auto* grade = new QGridLayout(grupo);
     const char* colunas[] = {"mat_012", "mat_018", "mat_008"};
     for (int i = 0; i < 3; ++i) {
-        auto* edit = cria<QLineEdit>(grupo, edicoes[i]);
-        vinculo_->numero(edit, s(colunas[i]));
+        auto* edit = numero(*vinculo_, grupo, edicoes[i], s(colunas[i]), rotulos[i]);
         campo(grade, 0, i, rotulos[i], edit);
     }
     auto* custoReceita = cria<QLineEdit>(grupo, edicoes[3]);
@@ -626,6 +631,11 @@ void TfrmDetalheProduto::btSalvarClick()
         return;
     btSalvar->setFocus();
     vinculo_->confirmaEdicao();
+    if (QWidget* recusado = vinculo_->coleta()) {
+        avisar(MotivoDoCampoRecusado(recusado));
+        recusado->setFocus();
+        return;
+    }
     if (cadastro_.Salva() == CadastroProduto::ResultadoSalva::Gravado)
         aposAbrir();
 }

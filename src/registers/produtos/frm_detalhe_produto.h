@@ -23,6 +23,7 @@ class QTableWidget;
 class QTabWidget;
 
 namespace qvx {
+class CampoNumero;
 class VinculoRegistro;
 }
 
@@ -88,7 +89,7 @@ public:
     QCheckBox *ckVendaAtacado, *ckVendaTamanho, *ckIgnoraPorcent;
     QSpinBox* edQuantidadeAtacado;
     QLabel* lbValorAtacado;
-    QLineEdit *edValorAtacado, *edValorIfood;
+    CampoNumero *edValorAtacado, *edValorIfood;
     QGroupBox* gbTamanhos;
     QList<QLineEdit*> edNomesTamanho;
     QPushButton *btBuscaNcm, *btBuscaCest, *btIsento, *btTributado, *btST;

@@ -134,6 +134,18 @@ void TfrmProdutoDuplicar::Confirma()
         recusa(QStringLiteral("Descrição não informada!"), edDescricao);
         return;
     }
+    // a figure that is no number is refused, never taken as 0 ("2.50" is no 2,50)
+    const std::pair<QLineEdit*, const char*> numeros[] = {
+        {edQtdeEstoque, "Qtde. Estoque"}, {edValorCusto, "Valor de Custo"}, {edLucro, "Lucro (%)"},
+        {edValorVenda, "Valor de Venda"}, {edValorPrazo, "Valor a prazo"}, {edValorAtacado, "Valor atacado"}};
+    for (const auto& [edit, rotulo] : numeros)
+        if (!edit->text().trimmed().isEmpty() && !br::parseNumber(edit->text())) {
+            recusa(QStringLiteral("O campo \"%1\" não tem um número: a vírgula separa os decimais (2,50) e o ponto só os "
+                                  "milhares (1.234,56).")
+                       .arg(QString::fromUtf8(rotulo)),
+                   edit);
+            return;
+        }
     if (valor(edValorVenda) < 0.01) {
         recusa(QStringLiteral("Valor de venda não informado!"), edValorVenda);
         return;

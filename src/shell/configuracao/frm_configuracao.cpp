@@ -262,7 +262,7 @@ void TfrmConfiguracao::btConfirmarClick()
     vinculo_.confirmaEdicao();
     if (QWidget* recusado = vinculo_.coleta()) {
         focaControle(recusado);
-        avisar(QStringLiteral("O valor informado não é um número válido."));
+        avisar(MotivoDoCampoRecusado(recusado));
         return;
     }
     if (!perguntarSimNao(QStringLiteral("Confirma as alterações?"), QStringLiteral("ATENÇÃO")))
@@ -417,7 +417,7 @@ void TfrmConfiguracao::btRecalcularPrecoClick()
     vinculo_.confirmaEdicao();
     if (QWidget* recusado = vinculo_.coleta()) {
         focaControle(recusado);
-        avisar(QStringLiteral("O valor informado não é um número válido."));
+        avisar(MotivoDoCampoRecusado(recusado));
         return;
     }
     if (!perguntarSimNao(QStringLiteral("Deseja realmente recalcular o valor dos produtos?")))

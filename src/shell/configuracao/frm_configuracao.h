@@ -192,7 +192,7 @@ private:
 
     // Company-row controls bound to qrEmpresa.
     QLineEdit* textoEmpresa(const QString& coluna, const QString& legenda, QFormLayout* f, int tamanho = 0);
-    QLineEdit* numeroEmpresa(const QString& coluna, const QString& legenda, QFormLayout* f, int casas = 2);
+    CampoNumero* numeroEmpresa(const QString& coluna, const QString& legenda, QFormLayout* f, int casas = 2);
     QSpinBox* inteiroEmpresa(const QString& coluna, const QString& legenda, QFormLayout* f);
     QCheckBox* logicoEmpresa(const QString& coluna, const QString& legenda, QFormLayout* f);
     QComboBox* listaEmpresa(const QString& coluna, const QString& legenda, QFormLayout* f, const Lista& itens);

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <limits>
 
+#include "shell/widgets/campo_numero.h"
 #include "shell/configuracao/chaves_configuracao.h"
 #include "shell/configuracao/console_ecf.h"
 #include "shell/configuracao/console_tef.h"
@@ -170,9 +171,10 @@ QLineEdit* TfrmConfiguracao::textoEmpresa(const QString& coluna, const QString& 
     return edit;
 }
 
-QLineEdit* TfrmConfiguracao::numeroEmpresa(const QString& coluna, const QString& legenda, QFormLayout* f, int casas)
+CampoNumero* TfrmConfiguracao::numeroEmpresa(const QString& coluna, const QString& legenda, QFormLayout* f, int casas)
 {
-    auto* edit = new QLineEdit(f->parentWidget());
+    auto* edit = new CampoNumero(f->parentWidget());
+    edit->setNomeCampo(legenda);
     const QString nome = QStringLiteral("db") + coluna;
     // the same column shown on two pages: the second control takes a suffix
     edit->setObjectName(empresa_.contains(coluna) ? nome + QStringLiteral("2") : nome);
@@ -242,10 +244,12 @@ void TfrmConfiguracao::criaPaginas()
     criaPaginaDelivery();
     criaPaginaSimples(QStringLiteral("pgPDV"), QStringLiteral("PDV"));
     numeroEmpresa(QStringLiteral("comissao_vendedor"), s("Comissão do vendedor (%)"),
-                  pagina(QStringLiteral("pgPDV"))->findChild<QFormLayout*>());
+                  pagina(QStringLiteral("pgPDV"))->findChild<QFormLayout*>())
+        ->setPercentual();
     criaPaginaSimples(QStringLiteral("pgBalcao"), s("Balcão"));
     numeroEmpresa(QStringLiteral("comissao_vendedor"), s("Comissão do vendedor (%)"),
-                  pagina(QStringLiteral("pgBalcao"))->findChild<QFormLayout*>());
+                  pagina(QStringLiteral("pgBalcao"))->findChild<QFormLayout*>())
+        ->setPercentual();
     criaPaginaComanda();
     criaPaginaSimples(QStringLiteral("pgImpressao"), s("Impressão"));
     criaPaginaGaveta();
@@ -344,7 +348,7 @@ void TfrmConfiguracao::criaPaginaEmpresa()
     textoEmpresa(QStringLiteral("emp_013"), s("Telefone"), f, 15);
     textoEmpresa(QStringLiteral("emp_014"), s("E-mail"), f, 80);
     listaEmpresa(QStringLiteral("crt_codigo"), s("Regime tributário"), f, regimesTributarios());
-    numeroEmpresa(QStringLiteral("aliquota_credito_sn"), s("Crédito de ICMS do Simples Nacional (%)"), f);
+    numeroEmpresa(QStringLiteral("aliquota_credito_sn"), s("Crédito de ICMS do Simples Nacional (%)"), f)->setPercentual();
     mostraEmpresa(QStringLiteral("inclusao"), s("Incluído por"), f);
     mostraEmpresa(QStringLiteral("edicao"), s("Alterado por"), f);
     mostraEmpresa(QStringLiteral("situacao"), s("Situação"), f);
@@ -500,14 +504,14 @@ void TfrmConfiguracao::criaPaginaFinanceiro()
 {
     QWidget* p = criaPagina(pcPrincipal, QStringLiteral("pgFinanceiro"), QStringLiteral("Financeiro"));
     QFormLayout* f = formularioDe(p);
-    numeroEmpresa(QStringLiteral("taxa_juros"), s("Taxa de juros (%)"), f);
+    numeroEmpresa(QStringLiteral("taxa_juros"), s("Taxa de juros (%)"), f)->setPercentual();
     listaEmpresa(QStringLiteral("tipo_calculo_juros"), s("Tipo de cálculo dos juros"), f,
                  itens({{1, "Juros simples"},
                         {2, "Juros composto"},
                         {3, "Juros com mora (valor fixo)"},
                         {4, "Juros com mora (percentual)"}}));
     numeroEmpresa(QStringLiteral("juros_mora_valor"), s("Mora diária (valor)"), f);
-    numeroEmpresa(QStringLiteral("juros_mora_percent"), s("Mora diária (%)"), f);
+    numeroEmpresa(QStringLiteral("juros_mora_percent"), s("Mora diária (%)"), f)->setPercentual();
 }
 
 void TfrmConfiguracao::criaPaginaQuorvix()

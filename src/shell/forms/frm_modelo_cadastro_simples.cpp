@@ -12,6 +12,7 @@
 #include "shell/db/recusa_banco.h"
 #include "shell/forms/exclusao.h"
 #include "shell/forms/grade_consulta.h"
+#include "shell/forms/limites_colunas.h"
 #include "shell/rec_proj.h"
 #include "shell/widgets/campo_numero.h"
 
@@ -98,33 +99,14 @@ QList<QPair<QString, QString>> TfrmModeloCadastroSimples::camposRotulados() cons
 
 void TfrmModeloCadastroSimples::limitaNumerosAsColunas()
 {
-    // the columns' sizes of a table, read once per program run
-    static QHash<QString, QHash<QString, QPair<int, int>>> tamanhos;
-    const QString tabela = qrCadastro.tabela();
-    if (tabela.isEmpty())
-        return;
-    auto it = tamanhos.find(tabela);
-    if (it == tamanhos.end()) {
-        QHash<QString, QPair<int, int>> colunas;
-        try {
-            const db::Result r = db::mainConnection().exec(
-                QStringLiteral("select column_name, numeric_precision, numeric_scale from information_schema.columns"
-                               " where table_name = :tabela and data_type = 'numeric' and numeric_precision is not null"),
-                {{QStringLiteral("tabela"), tabela}});
-            for (int l = 0; l < r.rowCount(); ++l)
-                colunas.insert(r.text(l, 0), {r.value(l, 1).toInt(), r.value(l, 2).toInt()});
-        } catch (const db::DbError&) {
-            return;  // the editors keep their own limits; the save still tells a refusal
-        }
-        it = tamanhos.insert(tabela, colunas);
-    }
+    const QHash<QString, QPair<int, int>> colunas = LimitesNumericosDaTabela(qrCadastro.tabela());
     for (const Rotulo& r : rotulos_) {
         auto* numero = qobject_cast<CampoNumero*>(r.editor);
         if (!numero)
             continue;
         if (numero->nomeCampo().isEmpty())
             numero->setNomeCampo(r.rotulo);
-        if (const auto c = it->find(r.campo); c != it->end())
+        if (const auto c = colunas.find(r.campo); c != colunas.end())
             numero->limitaAColuna(c->first, c->second);
     }
 }
@@ -143,7 +125,7 @@ void TfrmModeloCadastroSimples::campo(QFormLayout& campos, const QString& rotulo
     vincula(editor, coluna, rotulo);
 }
 
-void TfrmModeloCadastroSimples::campoValor(QFormLayout& campos, const QString& rotulo, QLineEdit* editor,
+void TfrmModeloCadastroSimples::campoValor(QFormLayout& campos, const QString& rotulo, CampoNumero* editor,
                                            const QString& coluna, int casas)
 {
     campos.addRow(rotulo, editor);
@@ -191,10 +173,14 @@ bool TfrmModeloCadastroSimples::coletaValores()
     QWidget* recusado = vinculo_.coleta();
     if (!recusado)
         return true;
-    for (const Rotulo& r : rotulos_) {
-        if (r.editor == recusado) {
-            avisar(QStringLiteral("O campo %1 deve conter um número.").arg(r.rotulo));
-            break;
+    if (const auto* numero = qobject_cast<CampoNumero*>(recusado); numero && !numero->motivoRecusa().isEmpty()) {
+        avisar(numero->motivoRecusa());
+    } else {
+        for (const Rotulo& r : rotulos_) {
+            if (r.editor == recusado) {
+                avisar(QStringLiteral("O campo %1 deve conter um número.").arg(r.rotulo));
+                break;
+            }
         }
     }
     recusado->setFocus();

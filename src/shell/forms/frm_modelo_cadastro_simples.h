@@ -45,8 +45,9 @@ public:
     // A row of `campos` with its label and editor, the editor bound to the column under the
     // same label.
     void campo(QFormLayout& campos, const QString& rotulo, QWidget* editor, const QString& coluna);
-    // A row with an amount edit bound to the column, shown with `casas` decimals.
-    void campoValor(QFormLayout& campos, const QString& rotulo, QLineEdit* editor, const QString& coluna,
+    // A row with a number editor bound to the column, with `casas` decimals, the row's label as
+    // its name and the column's limit.
+    void campoValor(QFormLayout& campos, const QString& rotulo, CampoNumero* editor, const QString& coluna,
                     int casas = 2);
     // A column that must not be empty when the record is saved.
     void campoObrigatorio(const QString& campo);

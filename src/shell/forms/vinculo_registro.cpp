@@ -5,7 +5,9 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
+#include <QFormLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
@@ -14,6 +16,8 @@
 #include "platform/brformat.h"
 #include "platform/rounding.h"
 #include "shell/forms/grade_consulta.h"
+#include "shell/forms/limites_colunas.h"
+#include "shell/widgets/campo_numero.h"
 
 namespace qvx {
 namespace {
@@ -69,6 +73,8 @@ void mostraNoEditor(QWidget* editor, const QVariant& valor)
     } else if (auto* inteiro = qobject_cast<QSpinBox*>(editor)) {
         inteiro->setValue(valor.toInt());
     } else if (auto* decimal = qobject_cast<QDoubleSpinBox*>(editor)) {
+        if (auto* numero = qobject_cast<CampoNumero*>(editor))
+            numero->limpaRecusa();
         decimal->setValue(valor.toDouble());
     } else if (auto* marca = qobject_cast<QCheckBox*>(editor)) {
         marca->setChecked(valor.toBool());
@@ -105,6 +111,12 @@ QVariant valorDoEditor(QWidget* editor, unsigned tipoColuna, bool& valido)
     }
     if (auto* inteiro = qobject_cast<QSpinBox*>(editor))
         return inteiro->value();
+    if (auto* numero = qobject_cast<CampoNumero*>(editor)) {
+        valido = numero->motivoRecusa().isEmpty();
+        if (valido)
+            numero->interpretText();
+        return valido ? QVariant(numero->value()) : QVariant();
+    }
     if (auto* decimal = qobject_cast<QDoubleSpinBox*>(editor))
         return decimal->value();
     if (auto* marca = qobject_cast<QCheckBox*>(editor))
@@ -175,18 +187,20 @@ void VinculoRegistro::texto(QLineEdit* edit, const QString& campo, Texto tipo)
     registra(edit, campo, [this, edit, campo] { edit->setText(registro_.texto(campo)); }, true);
 }
 
-bool VinculoRegistro::tomaNumero(QLineEdit* edit, const QString& campo, int casas)
+bool VinculoRegistro::tomaNumero(CampoNumero* campo_numero, const QString& campo)
 {
-    // An edit left as shown keeps the full value behind it.
+    if (!campo_numero->motivoRecusa().isEmpty())
+        return false;
+    const QString t = campo_numero->text().trimmed();
     const QVariant atual = registro_.valor(campo);
-    if (!atual.isNull() && edit->text() == br::number(atual.toDouble(), casas))
-        return true;
-    QString t = edit->text();
-    t.remove(QStringLiteral("R$")).remove(QLatin1Char(' '));
     if (t.isEmpty()) {
-        escreve_(campo, QVariant());
+        if (!atual.isNull())
+            escreve_(campo, QVariant());
         return true;
     }
+    // An editor left as shown keeps the full value behind it.
+    if (!atual.isNull() && t == campo_numero->textFromValue(atual.toDouble()))
+        return true;
     const auto valor = br::parseNumber(t);
     if (!valor)
         return false;
@@ -194,25 +208,51 @@ bool VinculoRegistro::tomaNumero(QLineEdit* edit, const QString& campo, int casa
     return true;
 }
 
-void VinculoRegistro::numero(QLineEdit* edit, const QString& campo, int casas)
+void VinculoRegistro::numero(CampoNumero* campo_numero, const QString& campo, int casas)
 {
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,R$ ]*")), edit));
-    edit->setAlignment(Qt::AlignRight);
-    edits_.insert(edit, campo);
-    connect(edit, &QLineEdit::editingFinished, this, [this, edit, campo, casas] {
-        if (!registro_.emEdicao() || mostrando_)
-            return;
-        if (!tomaNumero(edit, campo, casas))
-            mostraCampo(campo);
+    campo_numero->setDecimals(casas);
+    numeros_.insert(campo_numero, campo);
+    connect(campo_numero, &QAbstractSpinBox::editingFinished, this, [this, campo_numero, campo] {
+        if (registro_.emEdicao() && !mostrando_)
+            tomaNumero(campo_numero, campo);
     });
-    // a text set without the edit losing focus is taken when the values are collected
-    coletores_.append({edit, [this, edit, campo, casas] { return !registro_.emEdicao() || tomaNumero(edit, campo, casas); }});
-    registra(edit, campo,
-             [this, edit, campo, casas] {
+    // a text set without the editor losing focus is taken when the values are collected
+    coletores_.append({campo_numero, [this, campo_numero, campo] {
+                           return !registro_.emEdicao() || tomaNumero(campo_numero, campo);
+                       }});
+    registra(campo_numero, campo,
+             [this, campo_numero, campo] {
                  const QVariant v = registro_.valor(campo);
-                 edit->setText(v.isNull() ? QString() : br::number(v.toDouble(), casas));
+                 campo_numero->limpaRecusa();
+                 if (v.isNull())
+                     campo_numero->clear();
+                 else
+                     campo_numero->setValue(v.toDouble());
              },
              true);
+}
+
+void VinculoRegistro::limitaAsColunas(const QString& tabela)
+{
+    const QHash<QString, QPair<int, int>> limites = LimitesNumericosDaTabela(tabela);
+    for (auto it = controles_.cbegin(); it != controles_.cend(); ++it) {
+        auto* numero = qobject_cast<CampoNumero*>(it.value());
+        if (!numero)
+            continue;
+        if (numero->nomeCampo().isEmpty()) {
+            // the text of its row in the form, as the user reads it
+            const QWidget* pai = numero->parentWidget();
+            const auto* formulario = pai ? qobject_cast<QFormLayout*>(pai->layout()) : nullptr;
+            const auto* rotulo = formulario ? qobject_cast<QLabel*>(formulario->labelForField(numero)) : nullptr;
+            QString nome = rotulo ? rotulo->text() : QString();
+            nome.remove(QLatin1Char('&'));
+            while (nome.endsWith(QLatin1Char(':')) || nome.endsWith(QLatin1Char(' ')))
+                nome.chop(1);
+            numero->setNomeCampo(nome);
+        }
+        if (const auto c = limites.find(it.key()); c != limites.end())
+            numero->limitaAColuna(c->first, c->second);
+    }
 }
 
 void VinculoRegistro::inteiro(QSpinBox* spin, const QString& campo)
@@ -299,9 +339,14 @@ QWidget* VinculoRegistro::coleta()
 
 void VinculoRegistro::confirmaEdicao()
 {
-    auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    if (edit && edits_.contains(edit))
+    QWidget* foco = QApplication::focusWidget();
+    if (auto* edit = qobject_cast<QLineEdit*>(foco); edit && edits_.contains(edit))
         Q_EMIT edit->editingFinished();
+    for (QWidget* w = foco; w; w = w->parentWidget())
+        if (auto* numero = qobject_cast<CampoNumero*>(w); numero && numeros_.contains(numero)) {
+            Q_EMIT numero->editingFinished();
+            break;
+        }
 }
 
 void VinculoRegistro::mostraCampo(const QString& campo)
@@ -330,6 +375,14 @@ void VinculoRegistro::atualizaEstado()
     for (const QPointer<QWidget>& w : emEdicao_)
         if (w)
             w->setEnabled(editando);
+}
+
+QString MotivoDoCampoRecusado(const QWidget* recusado)
+{
+    if (const auto* numero = qobject_cast<const CampoNumero*>(recusado))
+        if (const QString motivo = numero->motivoRecusa(); !motivo.isEmpty())
+            return motivo;
+    return QStringLiteral("O valor informado não é um número válido.");
 }
 
 }  // namespace qvx

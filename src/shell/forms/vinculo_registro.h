@@ -24,6 +24,8 @@ class QWidget;
 
 namespace qvx {
 
+class CampoNumero;
+
 class VinculoRegistro : public QObject {
     Q_OBJECT
 public:
@@ -36,9 +38,13 @@ public:
     enum class Texto { Livre, Maiusculas, Digitos };
     // A text column; an emptied edit stores NULL.
     void texto(QLineEdit* edit, const QString& campo, Texto tipo = Texto::Livre);
-    // A number shown with `casas` decimals in the Brazilian form; the minus key is ignored.
-    // Its text is also taken on coleta (a text that is no number stops it there).
-    void numero(QLineEdit* edit, const QString& campo, int casas = 2);
+    // A number in the number editor with `casas` decimals, written when the user leaves it
+    // and taken on coleta; a text that is no number of the field (CampoNumero::motivoRecusa)
+    // writes nothing and stops coleta there.
+    void numero(CampoNumero* campo_numero, const QString& campo, int casas = 2);
+    // Gives every number editor bound with `numero` or `editor` the limit of its column of
+    // `tabela` and, when it has none, the name of its form row.
+    void limitaAsColunas(const QString& tabela);
     // A whole number.
     void inteiro(QSpinBox* spin, const QString& campo);
     // A choice of the list; Delete clears the field (as does an entry without a code).
@@ -69,9 +75,9 @@ public:
 
 private:
     void mostraCampo(const QString& campo);
-    // The number typed in `edit` into its column; false, nothing written, for a text that is
-    // no number.
-    bool tomaNumero(QLineEdit* edit, const QString& campo, int casas);
+    // The number typed in the editor into its column; false, nothing written, for a text that
+    // is no number of the field.
+    bool tomaNumero(CampoNumero* campo_numero, const QString& campo);
     void atualizaEstado();
     void registra(QWidget* w, const QString& campo, std::function<void()> mostrar, bool editavel);
 
@@ -81,10 +87,15 @@ private:
     QList<QPointer<QWidget>> editaveis_;
     QList<QPointer<QWidget>> emEdicao_;
     QHash<QLineEdit*, QString> edits_;
+    QHash<CampoNumero*, QString> numeros_;
     // The editors' readers, in binding order; false for a text that is not the column's type.
     QList<QPair<QWidget*, std::function<bool()>>> coletores_;
     Escrita escreve_;
     bool mostrando_ = false;
 };
+
+// What to tell of the control coleta stopped at: a number editor's own reason, naming its
+// field; otherwise that the value is no number.
+QString MotivoDoCampoRecusado(const QWidget* recusado);
 
 }  // namespace qvx

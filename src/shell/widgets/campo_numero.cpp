@@ -15,13 +15,41 @@ namespace {
 
 constexpr double kMaximoPadrao = 999999999.99;
 
-// What may stand in the field while a number is typed: an optional sign, digits with dot
-// thousands in any place (the grouping is set again when the field is left) and at most
-// one decimal comma. "R$" and spaces are allowed as they are shown around money.
+// What may stand in the field while a number is typed: an optional sign, digits with dots
+// and at most one decimal comma. "R$" and spaces are allowed as they are shown around money.
 const QRegularExpression& formaDigitavel()
 {
     static const QRegularExpression forma(QStringLiteral("^\\s*(R\\$)?\\s*[-+]?[0-9.]*(,[0-9]*)?\\s*$"));
     return forma;
+}
+
+enum class Milhares { Certos, Incompletos, Errados };
+
+// The dots of a typed number separate thousands only: "1.234.567,8". A dot that is not
+// followed by three digits ("2.50", "1.5") would otherwise be read as a thousands dot and the
+// number taken a hundred or a thousand times larger; incomplete while the last group is
+// still being typed.
+Milhares gruposDeMilhares(QString t)
+{
+    t.remove(QStringLiteral("R$")).remove(QLatin1Char(' ')).remove(QLatin1Char('-')).remove(QLatin1Char('+'));
+    const qsizetype virgula = t.indexOf(QLatin1Char(','));
+    const QString inteira = virgula < 0 ? t : t.left(virgula);
+    if (!inteira.contains(QLatin1Char('.')))
+        return Milhares::Certos;
+    const QStringList grupos = inteira.split(QLatin1Char('.'));
+    if (grupos.front().size() > 3)
+        return Milhares::Errados;
+    // a dot with no digit before it is held as typed, and refused when the field is left
+    if (grupos.front().isEmpty())
+        return Milhares::Incompletos;
+    for (qsizetype i = 1; i < grupos.size(); ++i) {
+        const bool ultimo = i == grupos.size() - 1;
+        if (grupos[i].size() > 3 || (grupos[i].size() < 3 && !(ultimo && virgula < 0)))
+            return Milhares::Errados;
+        if (grupos[i].size() < 3)
+            return Milhares::Incompletos;
+    }
+    return Milhares::Certos;
 }
 
 }  // namespace
@@ -34,6 +62,11 @@ CampoNumero::CampoNumero(QWidget* parent) : QDoubleSpinBox(parent)
     setAlignment(Qt::AlignRight);
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
     setKeyboardTracking(true);
+    // a text the program sets (a value shown, the field cleared) ends a refusal
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this] {
+        if (!teclando_)
+            mensagemRecusa_.clear();
+    });
 }
 
 CampoNumero::CampoNumero(const char* nome, int decimais, QWidget* parent) : CampoNumero(parent)
@@ -45,6 +78,60 @@ CampoNumero::CampoNumero(const char* nome, int decimais, QWidget* parent) : Camp
 QString CampoNumero::textoRecusa()
 {
     return QStringLiteral("Digite um número, como 1.234,56.");
+}
+
+QString CampoNumero::doCampo(const QString& comNome, const QString& semNome) const
+{
+    return nomeCampo_.isEmpty() ? semNome : comNome.arg(nomeCampo_);
+}
+
+QString CampoNumero::motivoRecusa(const QString& texto) const
+{
+    if (!mensagemRecusa_.isEmpty())
+        return mensagemRecusa_;
+    QString t = texto;
+    if (!prefix().isEmpty() && t.startsWith(prefix()))
+        t.remove(0, prefix().size());
+    if (!suffix().isEmpty() && t.endsWith(suffix()))
+        t.chop(suffix().size());
+    if (t.trimmed().isEmpty())
+        return {};
+    if (!formaDigitavel().match(t).hasMatch())
+        return doCampo(QStringLiteral("O campo \"%1\" aceita só números, como 1.234,56."), textoRecusa());
+    if (t.contains(QLatin1Char('-')) && minimum() >= 0)
+        return doCampo(QStringLiteral("O campo \"%1\" não aceita números negativos."),
+                       QStringLiteral("Este campo não aceita números negativos."));
+    if (gruposDeMilhares(t) != Milhares::Certos)
+        return doCampo(QStringLiteral("O campo \"%1\" não aceita \"") + t.trimmed() +
+                           QStringLiteral("\": a vírgula separa os decimais (2,50) e o ponto só os milhares (1.234,56)."),
+                       QStringLiteral("\"") + t.trimmed() +
+                           QStringLiteral("\" não é um número: a vírgula separa os decimais (2,50) e o ponto só os milhares "
+                                          "(1.234,56)."));
+    const qsizetype virgula = t.indexOf(QLatin1Char(','));
+    if (virgula >= 0 && t.size() - virgula - 1 > decimals())
+        return doCampo(QStringLiteral("O campo \"%1\" aceita no máximo ") + QString::number(decimals()) +
+                           QStringLiteral(" casas decimais."),
+                       QStringLiteral("Este campo aceita no máximo ") + QString::number(decimals()) +
+                           QStringLiteral(" casas decimais."));
+    const auto valor = br::parseNumber(t);
+    if (!valor)
+        return doCampo(QStringLiteral("O campo \"%1\" aceita só números, como 1.234,56."), textoRecusa());
+    if (*valor > maximum())
+        return textoAcimaDoMaximo();
+    if (*valor < minimum())
+        return doCampo(QStringLiteral("O campo \"%1\" aceita no mínimo ") + textFromValue(minimum()) + QLatin1Char('.'),
+                       QStringLiteral("O valor mínimo deste campo é ") + textFromValue(minimum()) + QLatin1Char('.'));
+    return {};
+}
+
+QString CampoNumero::motivoRecusa() const { return motivoRecusa(lineEdit()->text()); }
+
+void CampoNumero::limpaRecusa() { mensagemRecusa_.clear(); }
+
+void CampoNumero::setPercentual()
+{
+    if (maximum() > 100)
+        setMaximum(100);
 }
 
 QString CampoNumero::textoAcimaDoMaximo() const
@@ -93,6 +180,11 @@ QValidator::State CampoNumero::validate(QString& text, int& pos) const
         return QValidator::Invalid;
     if (t.contains(QLatin1Char('-')) && minimum() >= 0)
         return QValidator::Invalid;
+    switch (gruposDeMilhares(t)) {
+    case Milhares::Errados: return QValidator::Invalid;
+    case Milhares::Incompletos: return QValidator::Intermediate;
+    case Milhares::Certos: break;
+    }
     const qsizetype virgula = t.indexOf(QLatin1Char(','));
     if (virgula >= 0 && t.size() - virgula - 1 > decimals())
         return QValidator::Invalid;
@@ -108,8 +200,11 @@ QValidator::State CampoNumero::validate(QString& text, int& pos) const
 
 void CampoNumero::fixup(QString& text) const
 {
+    // A number outside the limits is refused, never brought within them.
+    if (!motivoRecusa(text).isEmpty())
+        return;
     if (const auto valor = br::parseNumber(text))
-        text = textFromValue(std::clamp(*valor, minimum(), maximum()));
+        text = textFromValue(*valor);
 }
 
 void CampoNumero::keyPressEvent(QKeyEvent* event)
@@ -123,26 +218,67 @@ void CampoNumero::keyPressEvent(QKeyEvent* event)
         keyPressEvent(&virgula);
         return;
     }
-    const QString antes = lineEdit()->text();
-    QDoubleSpinBox::keyPressEvent(event);
+    // Enter on a text that is no number of the field does not take it as one
+    const bool confirma = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (confirma && !motivoRecusa().isEmpty()) {
+        recusa(motivoRecusa());
+        event->accept();
+        Q_EMIT editingFinished();
+        return;
+    }
     const QString digitado = event->text();
     const bool tentouEscrever = !digitado.isEmpty() && digitado.at(0).isPrint();
+    // typing over a text selected after the refusal starts the number anew
+    const bool selecaoNova = lineEdit()->hasSelectedText()
+                             && !(selecionadoNaRecusa_ && lineEdit()->text() == textoNaRecusa_);
+    if (tentouEscrever && selecaoNova)
+        mensagemRecusa_.clear();
+    const QString antes = lineEdit()->text();
+    teclando_ = true;
+    QDoubleSpinBox::keyPressEvent(event);
+    teclando_ = false;
     if (tentouEscrever && lineEdit()->text() == antes) {
+        // what the key would have made: typed over the selection, else at the cursor
         QString tentativa = antes;
         int pos = lineEdit()->cursorPosition();
-        tentativa.insert(pos, digitado);
+        if (lineEdit()->hasSelectedText()) {
+            pos = lineEdit()->selectionStart();
+            tentativa.replace(pos, lineEdit()->selectedText().size(), digitado);
+        } else {
+            tentativa.insert(pos, digitado);
+        }
         if (validate(tentativa, pos) == QValidator::Invalid) {
-            const auto valor = br::parseNumber(tentativa);
-            recusa(valor && *valor > maximum() ? textoAcimaDoMaximo() : textoRecusa());
+            mensagemRecusa_.clear();
+            const QString motivo = motivoRecusa(tentativa);
+            recusa(motivo.isEmpty() ? doCampo(QStringLiteral("O campo \"%1\" aceita só números, como 1.234,56."),
+                                              textoRecusa())
+                                    : motivo);
             return;
         }
     }
-    if (!mensagemRecusa_.isEmpty() && lineEdit()->text() != antes)
+    // A refusal stays while keys are only typed after it ("1e3" is not 13, "-5" is not 5): it
+    // goes when something is taken out, the field is entered again or its value is set.
+    if (!tentouEscrever && lineEdit()->text() != antes)
         mensagemRecusa_.clear();
+}
+
+void CampoNumero::focusOutEvent(QFocusEvent* event)
+{
+    // A text that is no number of this field is kept as typed, with the reason, for the form
+    // to refuse it: it is never read as another number nor replaced by the last one.
+    const QString motivo = motivoRecusa(lineEdit()->text());
+    if (!motivo.isEmpty()) {
+        recusa(motivo);
+        QWidget::focusOutEvent(event);
+        Q_EMIT editingFinished();
+        return;
+    }
+    QDoubleSpinBox::focusOutEvent(event);
 }
 
 void CampoNumero::focusInEvent(QFocusEvent* event)
 {
+    mensagemRecusa_.clear();
     QDoubleSpinBox::focusInEvent(event);
     // A new amount replaces the old one: the whole text is selected on entering the field.
     QTimer::singleShot(0, this, [this] { selectAll(); });
@@ -151,6 +287,8 @@ void CampoNumero::focusInEvent(QFocusEvent* event)
 void CampoNumero::recusa(const QString& mensagem)
 {
     mensagemRecusa_ = mensagem;
+    textoNaRecusa_ = lineEdit()->text();
+    selecionadoNaRecusa_ = lineEdit()->hasSelectedText();
     if (isVisible())
         QToolTip::showText(mapToGlobal(QPoint(0, height())), mensagemRecusa_, this);
     Q_EMIT textoRecusado(mensagemRecusa_);

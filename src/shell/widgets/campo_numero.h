@@ -22,9 +22,22 @@ public:
     QValidator::State validate(QString& text, int& pos) const override;
     void fixup(QString& text) const override;
 
-    // The message shown when a typed key is refused ("2x"): empty while the text is a number.
+    // The message shown when a typed key or a text left in the field is refused ("2x",
+    // "2.50"): it stays while keys are only typed after it, and goes when something is taken
+    // out, a text selected anew is typed over, the field is entered again or its text is set
+    // by the program.
     QString mensagemRecusa() const { return mensagemRecusa_; }
     static QString textoRecusa();
+    // Why `texto` is no number of this field, naming it: a pending refusal, a letter, a sign
+    // where no negative is allowed, a dot not followed by three digits (the dot separates
+    // thousands only), more decimals than the field has, outside its limits; empty when it
+    // is one (an empty text is one).
+    QString motivoRecusa(const QString& texto) const;
+    QString motivoRecusa() const;
+    // Forgets a refusal, for a value the program shows.
+    void limpaRecusa();
+    // A percentage: at most 100 (a narrower column's limit still holds).
+    void setPercentual();
     // The field's name in the refusal of a number above the maximum ("O campo \"Alíquota ICMS
     // %\" comporta no máximo 99.999,99."); without one the message names no field.
     void setNomeCampo(const QString& nome) { nomeCampo_ = nome; }
@@ -44,12 +57,20 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void recusa(const QString& mensagem);
+    // `comNome` with the field's name, or `semNome` for a field without one.
+    QString doCampo(const QString& comNome, const QString& semNome) const;
 
     QString mensagemRecusa_;
     QString nomeCampo_;
+    bool teclando_ = false;  // the text changes under a key being handled
+    // the text and its selection when the refusal was made: keys typed over that same
+    // selection go on with the refused text
+    QString textoNaRecusa_;
+    bool selecionadoNaRecusa_ = false;
 };
 
 // Creates the editor with its object name (tests and settings find fields by it).

@@ -71,11 +71,10 @@ TEST_F(EditorItemLimites, ANumberItsColumnCannotHoldIsRefusedAsTypedNamingTheFie
         QString mensagem;
     };
     const QList<Caso> casos{
-        {"edIcmsAliq", QStringLiteral("100000"), 10000,
-         QStringLiteral("O campo \"Alíquota ICMS %\" comporta no máximo 99.999,99.")},
-        {"edIpiAliq", QStringLiteral("100000"), 10000,
-         QStringLiteral("O campo \"Alíquota IPI %\" comporta no máximo 99.999,99.")},
-        {"edPisAliq", QStringLiteral("1000"), 100, QStringLiteral("O campo \"Alíquota PIS %\" comporta no máximo 999,9999.")},
+        // a rate is at most the whole
+        {"edIcmsAliq", QStringLiteral("1800"), 18, QStringLiteral("O campo \"Alíquota ICMS %\" comporta no máximo 100,00.")},
+        {"edIpiAliq", QStringLiteral("100000"), 100, QStringLiteral("O campo \"Alíquota IPI %\" comporta no máximo 100,00.")},
+        {"edPisAliq", QStringLiteral("1000"), 100, QStringLiteral("O campo \"Alíquota PIS %\" comporta no máximo 100,0000.")},
         {"edMvast", QStringLiteral("100000"), 10000, QStringLiteral("O campo \"MVA ST %\" comporta no máximo 99.999,99.")},
     };
     bool aberto = false;

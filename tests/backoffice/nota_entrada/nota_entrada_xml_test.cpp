@@ -88,7 +88,7 @@ protected:
             doc.Ide.dEmiFuso = "-03:00";
         }
         doc.Ide.dSaiEnt = doc.Ide.dEmi;
-        doc.Ide.tpAmb = taHomologacao;
+        doc.Ide.tpAmb = taProducao;
         doc.Ide.indPag = ipPrazo;
         doc.Ide.NFref.Clear();
         doc.Ide.NFref.New().refNFe = "35260111222333000181550010000000991000000990";
@@ -169,9 +169,9 @@ protected:
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"4.00\" "
             "xmlns=\"http://www.portalfiscal.inf.br/nfe\">" +
             xml.substr(inicio) +
-            "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFE_PL_009_V4</verAplic><chNFe>" + chave +
+            "<protNFe versao=\"4.00\"><infProt><tpAmb>1</tpAmb><verAplic>SP_NFE_PL_009_V4</verAplic><chNFe>" + chave +
             "</chNFe><dhRecbto>2026-01-10T10:00:05-03:00</dhRecbto><nProt>135260000000001</nProt>"
-            "<digVal>ZGlnZXN0</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt>"
+            "<digVal>" + notas[0].NFe().signature.DigestValue + "</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt>"
             "</protNFe></nfeProc>";
         gravar(nome, proc);
         return caminho(nome);

@@ -13,6 +13,7 @@
 #include "registers/localidades/frm_detalhe_cidade.h"
 #include "registers/ncm/frm_detalhe_ncm.h"
 #include "shell/forms/grade_consulta.h"
+#include "shell/widgets/campo_numero.h"
 
 namespace qvx::cadastros {
 namespace {
@@ -46,8 +47,7 @@ TEST_F(FrmLocalidades, ANewDistrictTakesItsCompanysNextNumber)
     EXPECT_EQ(prompt_->calls()[0].title, QStringLiteral("Atenção"));
 
     prompt_->clear();
-    QTest::keyClicks(frm.edTaxa, QStringLiteral("-6,5"));
-    EXPECT_EQ(frm.edTaxa->text(), QStringLiteral("6,5")) << "the minus key is ignored";
+    QTest::keyClicks(frm.edTaxa, QStringLiteral("6,5"));
     frm.btSalvar->click();
     EXPECT_TRUE(prompt_->calls().isEmpty());
     EXPECT_EQ(frm.estado(), TfrmDetalheBairro::Estado::Navegando);
@@ -69,11 +69,11 @@ TEST_F(FrmLocalidades, ADistrictIsEditedInPlaceAndTheFormHoldsNothingAfterADelet
     EXPECT_EQ(teste::botoes(frm), (Botoes{true, true, true, false, false}));
     EXPECT_TRUE(frm.edBairro->isReadOnly());
     frm.btEditar->click();
-    frm.edTaxa->setText(QStringLiteral("7,25"));
+    frm.edTaxa->lineEdit()->setText(QStringLiteral("7,25"));
     frm.btCancelar->click();
     EXPECT_EQ(frm.edTaxa->text(), QStringLiteral("5,00"));
     frm.btEditar->click();
-    frm.edTaxa->setText(QStringLiteral("7,25"));
+    frm.edTaxa->lineEdit()->setText(QStringLiteral("7,25"));
     frm.btSalvar->click();
     EXPECT_EQ(texto(QStringLiteral("select string_agg(bai_003::text, ',' order by emp_001) from bairro")),
               QStringLiteral("7.25,3.00"));

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <memory>
 
+#include "shell/widgets/campo_numero.h"
 #include "registers/produtos/cadastros_fixture.h"
 #include "registers/produtos/frm_detalhe_produto.h"
 #include "support/find_control.h"
@@ -22,6 +23,12 @@ class FrmDetalheProduto : public test::CadastrosProduto {
 protected:
     static void digita(QWidget& form, const char* nome, const QString& valor)
     {
+        if (auto* numero = form.findChild<CampoNumero*>(QLatin1String(nome))) {
+            numero->setFocus();
+            numero->lineEdit()->setText(valor);
+            Q_EMIT numero->editingFinished();
+            return;
+        }
         auto* edit = controle<QLineEdit>(form, nome);
         edit->setFocus();
         edit->setText(valor);
@@ -53,7 +60,7 @@ TEST_F(FrmDetalheProduto, ANewProductIsTypedAndSavedThroughTheControls)
     escolhe(*f, "cbCategoria", "LANCHES");
     digita(*f, "edPrecoCusto", "4,00");
     digita(*f, "edLucro", "50");
-    EXPECT_EQ(controle<QLineEdit>(*f, "edPrecoVenda")->text(), "6,00");
+    EXPECT_EQ(controle<CampoNumero>(*f, "edPrecoVenda")->text(), "6,00");
     f->btSalvarClick();
     EXPECT_TRUE(prompt_->calls().isEmpty()) << prompt_->texts().join('|').toStdString();
     EXPECT_EQ(texto("select concat_ws('|', mat_001, mat_004, mat_003, cat_001, mat_008::float8) from materiais"),
@@ -65,7 +72,7 @@ TEST_F(FrmDetalheProduto, ANewProductIsTypedAndSavedThroughTheControls)
     f->grab().save(QStringLiteral("frm_detalhe_produto.png"));
 }
 
-TEST_F(FrmDetalheProduto, DeleteClearsAListFieldAndTheMinusKeyIsIgnoredInPrices)
+TEST_F(FrmDetalheProduto, DeleteClearsAListFieldAndAPriceRefusesTheMinusKeyNamingTheField)
 {
     produto(1, "P1", "PIZZA");
     std::unique_ptr<TfrmDetalheProduto> f(TfrmDetalheProduto::Create(nullptr, 0, 1));
@@ -76,11 +83,17 @@ TEST_F(FrmDetalheProduto, DeleteClearsAListFieldAndTheMinusKeyIsIgnoredInPrices)
     EXPECT_TRUE(f->cadastro().registro().valor("cat_001").isNull());
     EXPECT_EQ(categoria->currentIndex(), -1);
 
-    auto* custo = controle<QLineEdit>(*f, "edPrecoCusto");
-    custo->clear();
+    auto* custo = controle<CampoNumero>(*f, "edPrecoCusto");
+    const double antes = f->cadastro().registro().numero("mat_012");
     custo->setFocus();
+    custo->lineEdit()->selectAll();
     QTest::keyClicks(custo, "-12,5");
     EXPECT_EQ(custo->text(), "12,5");
+    EXPECT_EQ(custo->mensagemRecusa(), QString::fromUtf8("O campo \"Preço de custo\" não aceita números negativos."));
+    QTest::keyClick(custo, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(f->cadastro().registro().numero("mat_012"), antes) << "a refused sign is no 12,5";
+    custo->lineEdit()->selectAll();
+    QTest::keyClicks(custo, "12,5");
     QTest::keyClick(custo, Qt::Key_Return);
     EXPECT_DOUBLE_EQ(f->cadastro().registro().numero("mat_012"), 12.5);
     EXPECT_EQ(custo->text(), "12,50");

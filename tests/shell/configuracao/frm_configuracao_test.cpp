@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "shell/widgets/campo_numero.h"
 #include "shell/configuracao/edit_caminho.h"
 #include "shell/configuracao/frm_configuracao.h"
 #include "shell/configuracao/grupo_opcoes.h"
@@ -69,6 +70,11 @@ protected:
     }
     static void digita(QWidget* w, const QString& valor)
     {
+        if (auto* numero = qobject_cast<CampoNumero*>(w)) {
+            numero->lineEdit()->setText(valor);
+            Q_EMIT numero->editingFinished();
+            return;
+        }
         auto* edit = qobject_cast<QLineEdit*>(w);
         ASSERT_TRUE(edit) << w->objectName().toStdString();
         edit->setText(valor);

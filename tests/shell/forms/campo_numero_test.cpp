@@ -49,8 +49,38 @@ TEST(CampoNumero, RefusesAKeyThatCannotMakeANumberWithItsMessage)
     EXPECT_EQ(campo.lineEdit()->text(), QStringLiteral("2"));
     ASSERT_EQ(recusas.count(), 1);
     EXPECT_EQ(campo.mensagemRecusa(), QStringLiteral("Digite um número, como 1.234,56."));
+    // a key added after the refusal does not make the text a number: "2x5" is not 25
     QTest::keyClick(&campo, Qt::Key_5);
+    EXPECT_EQ(campo.mensagemRecusa(), QStringLiteral("Digite um número, como 1.234,56."));
+    EXPECT_EQ(campo.motivoRecusa(), campo.mensagemRecusa());
+    // corrected: the refusal goes
+    QTest::keyClick(&campo, Qt::Key_Backspace);
     EXPECT_TRUE(campo.mensagemRecusa().isEmpty());
+    EXPECT_TRUE(campo.motivoRecusa().isEmpty());
+}
+
+TEST(CampoNumero, ADotIsAThousandsDotOnlyAndARateIsAtMostTheWhole)
+{
+    CampoNumero campo("edTaxa", 2);
+    campo.setNomeCampo(QStringLiteral("Taxa"));
+    campo.lineEdit()->selectAll();
+    QTest::keyClicks(&campo, QStringLiteral("2.50"));
+    EXPECT_EQ(campo.motivoRecusa(),
+              QStringLiteral("O campo \"Taxa\" não aceita \"2.50\": a vírgula separa os decimais (2,50) e o ponto só os "
+                             "milhares (1.234,56)."));
+    QTest::keyClick(&campo, Qt::Key_Comma);  // "2.50," can no longer be a thousands group
+    EXPECT_EQ(campo.lineEdit()->text(), QStringLiteral("2.50"));
+    campo.lineEdit()->selectAll();
+    QTest::keyClicks(&campo, QStringLiteral("1.234,5"));
+    EXPECT_TRUE(campo.motivoRecusa().isEmpty());
+    campo.interpretText();
+    EXPECT_DOUBLE_EQ(campo.value(), 1234.5);
+
+    campo.setPercentual();
+    campo.lineEdit()->selectAll();
+    QTest::keyClicks(&campo, QStringLiteral("1800"));
+    EXPECT_EQ(campo.lineEdit()->text(), QStringLiteral("18"));
+    EXPECT_EQ(campo.mensagemRecusa(), QStringLiteral("O campo \"Taxa\" comporta no máximo 100,00."));
 }
 
 TEST(CampoNumero, NumericKeypadDecimalKeyGivesTheComma)

@@ -444,7 +444,14 @@ bool TDFeSSLXmlSignLibXml2::VerificarComXmlSec(xmlNode* assinatura, std::string&
         throw EQvxDFeException("Erro ao verificar a assinatura: contexto indisponível");
     // The signature is checked with the certificate it carries; who issued it is not judged here.
     ctx->keyInfoReadCtx.flags |= XMLSEC_KEYINFO_FLAGS_X509DATA_DONT_VERIFY_CERTS;
-    if (xmlSecKeyPtr chave = ChaveDaAssinatura(assinatura))
+    xmlSecKeyPtr chave = ChaveDaAssinatura(assinatura);
+    xmlNode* certificado = PrimeiroElemento(assinatura->children, "X509Certificate");
+    if (chave == nullptr && certificado != nullptr && certificado == UltimoElemento(assinatura->children, "X509Certificate")) {
+        // its only certificate is no certificate: told so, not in the library's words
+        MsgErro = "Assinatura inválida: o certificado da assinatura (X509Certificate) não pôde ser lido";
+        return false;
+    }
+    if (chave)
         ctx->signKey = xmlSecKeyDuplicate(chave);
     ctx->flags |= XMLSEC_DSIG_FLAGS_STORE_SIGNEDINFO_REFERENCES;
     RestringirAlgoritmos(ctx.get());

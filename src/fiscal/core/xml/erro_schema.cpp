@@ -1,9 +1,60 @@
 #include "fiscal/core/xml/erro_schema.h"
 
-#include <regex>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace qvx {
 namespace {
+
+// The validator's messages quote the values of the document, whose length its author sets:
+// they are taken apart by plain searches, whose cost follows the text's length, never by a
+// regular expression (std::regex recurses once per character and overflows the stack on a
+// value of some thousands of characters).
+
+bool soDigitos(std::string_view t)
+{
+    if (t.empty())
+        return false;
+    for (char c : t)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+// `texto` as `inicio` + A + `fim`, `fim` followed or not by ".": A.
+std::optional<std::string> entre(std::string_view texto, std::string_view inicio, std::string_view fim)
+{
+    if (!texto.starts_with(inicio))
+        return std::nullopt;
+    texto.remove_prefix(inicio.size());
+    if (!texto.ends_with(fim)) {
+        if (!texto.ends_with('.'))
+            return std::nullopt;
+        texto.remove_suffix(1);
+        if (!texto.ends_with(fim))
+            return std::nullopt;
+    }
+    return std::string(texto.substr(0, texto.size() - fim.size()));
+}
+
+// `texto` as `inicio` + A + `meio` + B + `fim` (as entre), A the longest it can be: A and B.
+std::optional<std::pair<std::string, std::string>> doisEntre(std::string_view texto, std::string_view inicio,
+                                                             std::string_view meio, std::string_view fim)
+{
+    const auto miolo = entre(texto, inicio, fim);
+    if (!miolo)
+        return std::nullopt;
+    const std::size_t corte = miolo->rfind(meio);
+    if (corte == std::string::npos)
+        return std::nullopt;
+    return std::pair{miolo->substr(0, corte), miolo->substr(corte + meio.size())};
+}
+
+bool igualComPonto(std::string_view texto, std::string_view frase)
+{
+    return texto == frase || (texto.size() == frase.size() + 1 && texto.starts_with(frase) && texto.back() == '.');
+}
 
 // The local name of "{namespace}name" or "name".
 std::string semNamespace(const std::string& nome)
@@ -13,56 +64,81 @@ std::string semNamespace(const std::string& nome)
 }
 
 // "( {ns}a, {ns}b )" as "a, b".
-std::string listaSemNamespace(std::string lista)
+std::string listaSemNamespace(const std::string& lista)
 {
-    static const std::regex ns(R"(\{[^}]*\})");
-    lista = std::regex_replace(lista, ns, "");
-    static const std::regex ends(R"(^[\s(]+|[\s).]+$)");
-    return std::regex_replace(lista, ends, "");
+    std::string r;
+    for (std::size_t i = 0; i < lista.size(); ++i) {
+        if (lista[i] == '{') {
+            const std::size_t fecha = lista.find('}', i);
+            if (fecha != std::string::npos) {
+                i = fecha;
+                continue;
+            }
+        }
+        r += lista[i];
+    }
+    const auto branco = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
+    std::size_t de = 0;
+    while (de < r.size() && (branco(r[de]) || r[de] == '('))
+        ++de;
+    std::size_t ate = r.size();
+    while (ate > de && (branco(r[ate - 1]) || r[ate - 1] == ')' || r[ate - 1] == '.'))
+        --ate;
+    return r.substr(de, ate - de);
 }
 
 std::string motivo(const std::string& texto)
 {
-    std::smatch m;
-    static const std::regex padrao(R"(\[facet 'pattern'\] The value '(.*)' is not accepted by the pattern '(.*)'\.?)");
-    static const std::regex maximo(R"(\[facet 'maxLength'\] The value has a length of '(\d+)'; this exceeds the allowed maximum length of '(\d+)'\.?)");
-    static const std::regex minimo(R"(\[facet 'minLength'\] The value has a length of '(\d+)'; this underruns the allowed minimum length of '(\d+)'\.?)");
-    static const std::regex tamanho(R"(\[facet 'length'\] The value has a length of '(\d+)'; this differs from the allowed length of '(\d+)'\.?)");
-    static const std::regex lista(R"(\[facet 'enumeration'\] The value '(.*)' is not an element of the set \{(.*)\}\.?)");
-    static const std::regex digitos(R"(\[facet '(totalDigits|fractionDigits)'\] The value '(.*)' has more digits than are allowed \('(\d+)'\)\.?)");
-    static const std::regex tipo(R"('(.*)' is not a valid value of the (?:atomic|list|union) type '(.*)'\.?)");
-    static const std::regex foraDoLugar(R"(This element is not expected\. Expected is (.*))");
-    static const std::regex naoEsperado(R"(This element is not expected\.?)");
-    static const std::regex faltando(R"(Missing child element\(s\)\. Expected is (.*))");
-    static const std::regex semFilhos(R"(Element content is not allowed, because the content type is empty\.?)");
-    static const std::regex atributo(R"(The attribute '(.*)' is required but missing\.?)");
-    if (std::regex_match(texto, m, padrao))
-        return m[1].length() == 0 ? "vazio, e o leiaute exige um valor"
-                                  : "o valor \"" + m[1].str() + "\" tem caracteres ou um formato que o leiaute não aceita";
-    if (std::regex_match(texto, m, maximo))
-        return "o valor tem " + m[1].str() + " caracteres, e o máximo é " + m[2].str();
-    if (std::regex_match(texto, m, minimo))
-        return "o valor tem " + m[1].str() + " caracteres, e o mínimo é " + m[2].str();
-    if (std::regex_match(texto, m, tamanho))
-        return "o valor tem " + m[1].str() + " caracteres, e deve ter " + m[2].str();
-    if (std::regex_match(texto, m, lista))
-        return "o valor \"" + m[1].str() + "\" não é um dos aceitos (" + m[2].str() + ")";
-    if (std::regex_match(texto, m, digitos))
-        return "o valor \"" + m[2].str() + "\" tem mais dígitos " +
-               (m[1] == "totalDigits" ? "" : "decimais ") + "que os " + m[3].str() + " aceitos";
-    if (std::regex_match(texto, m, tipo))
-        return m[1].length() == 0 ? "vazio, e o leiaute exige um valor"
-                                  : "o valor \"" + m[1].str() + "\" não é válido para o tipo " + semNamespace(m[2].str());
-    if (std::regex_match(texto, m, foraDoLugar))
-        return "não é esperado neste ponto do documento; era esperado: " + listaSemNamespace(m[1].str());
-    if (std::regex_match(texto, m, naoEsperado))
+    if (const auto m = doisEntre(texto, "[facet 'pattern'] The value '", "' is not accepted by the pattern '", "'"))
+        return m->first.empty() ? "vazio, e o leiaute exige um valor"
+                                : "o valor \"" + m->first + "\" tem caracteres ou um formato que o leiaute não aceita";
+    const struct {
+        const char *inicio, *meio, *texto;
+    } comprimentos[] = {
+        {"[facet 'maxLength'] The value has a length of '", "'; this exceeds the allowed maximum length of '",
+         "caracteres, e o máximo é "},
+        {"[facet 'minLength'] The value has a length of '", "'; this underruns the allowed minimum length of '",
+         "caracteres, e o mínimo é "},
+        {"[facet 'length'] The value has a length of '", "'; this differs from the allowed length of '",
+         "caracteres, e deve ter "},
+    };
+    for (const auto& c : comprimentos)
+        if (const auto m = doisEntre(texto, c.inicio, c.meio, "'"); m && soDigitos(m->first) && soDigitos(m->second))
+            return "o valor tem " + m->first + " " + c.texto + m->second;
+    if (const auto m =
+            doisEntre(texto, "[facet 'enumeration'] The value '", "' is not an element of the set {", "}"))
+        return "o valor \"" + m->first + "\" não é um dos aceitos (" + m->second + ")";
+    for (const std::string faceta : {"totalDigits", "fractionDigits"})
+        if (const auto m = doisEntre(texto, "[facet '" + faceta + "'] The value '",
+                                     "' has more digits than are allowed ('", "')");
+            m && soDigitos(m->second))
+            return "o valor \"" + m->first + "\" tem mais dígitos " + (faceta == "totalDigits" ? "" : "decimais ") +
+                   "que os " + m->second + " aceitos";
+    {
+        // the value is the longest text before any of the three kinds
+        std::optional<std::pair<std::string, std::string>> melhor;
+        for (const char* tipo : {"atomic", "list", "union"})
+            if (const auto m = doisEntre(texto, "'", std::string("' is not a valid value of the ") + tipo + " type '", "'");
+                m && (!melhor || m->first.size() > melhor->first.size()))
+                melhor = m;
+        if (melhor)
+            return melhor->first.empty()
+                       ? "vazio, e o leiaute exige um valor"
+                       : "o valor \"" + melhor->first + "\" não é válido para o tipo " + semNamespace(melhor->second);
+    }
+    constexpr std::string_view foraDoLugar = "This element is not expected. Expected is ";
+    if (texto.starts_with(foraDoLugar))
+        return "não é esperado neste ponto do documento; era esperado: "
+               + listaSemNamespace(texto.substr(foraDoLugar.size()));
+    if (igualComPonto(texto, "This element is not expected"))
         return "não é esperado neste ponto do documento";
-    if (std::regex_match(texto, m, faltando))
-        return "falta um campo obrigatório: " + listaSemNamespace(m[1].str());
-    if (std::regex_match(texto, m, semFilhos))
+    constexpr std::string_view faltando = "Missing child element(s). Expected is ";
+    if (texto.starts_with(faltando))
+        return "falta um campo obrigatório: " + listaSemNamespace(texto.substr(faltando.size()));
+    if (igualComPonto(texto, "Element content is not allowed, because the content type is empty"))
         return "não pode ter conteúdo";
-    if (std::regex_match(texto, m, atributo))
-        return "falta o atributo obrigatório " + m[1].str();
+    if (const auto m = entre(texto, "The attribute '", "' is required but missing"))
+        return "falta o atributo obrigatório " + *m;
     return texto;
 }
 
@@ -72,19 +148,39 @@ std::string DescreveErroSchema(std::string_view mensagem)
 {
     std::string texto(mensagem);
     std::string linha;
-    std::smatch m;
-    static const std::regex comLinha(R"(^linha (\d+): ([\s\S]*)$)");
-    if (std::regex_match(texto, m, comLinha)) {
-        linha = m[1].str();
-        texto = m[2].str();
+    constexpr std::string_view prefixoLinha = "linha ";
+    if (texto.starts_with(prefixoLinha)) {
+        const std::size_t doisPontos = texto.find(": ", prefixoLinha.size());
+        if (doisPontos != std::string::npos
+            && soDigitos(std::string_view(texto).substr(prefixoLinha.size(), doisPontos - prefixoLinha.size()))) {
+            linha = texto.substr(prefixoLinha.size(), doisPontos - prefixoLinha.size());
+            texto.erase(0, doisPontos + 2);
+        }
     }
     std::string campo;
-    static const std::regex elemento(R"(^Element '([^']*)'(?:, attribute '([^']*)')?: ([\s\S]*)$)");
-    if (std::regex_match(texto, m, elemento)) {
-        campo = semNamespace(m[1].str());
-        if (m[2].matched)
-            campo += "/@" + m[2].str();
-        texto = m[3].str();
+    constexpr std::string_view prefixoElemento = "Element '";
+    if (texto.starts_with(prefixoElemento)) {
+        const std::size_t fimNome = texto.find('\'', prefixoElemento.size());
+        std::size_t resto = fimNome == std::string::npos ? fimNome : fimNome + 1;
+        std::string nome = fimNome == std::string::npos ? std::string()
+                                                         : texto.substr(prefixoElemento.size(), fimNome - prefixoElemento.size());
+        std::string atributo;
+        bool temAtributo = false;
+        constexpr std::string_view prefixoAtributo = ", attribute '";
+        if (resto != std::string::npos && std::string_view(texto).substr(resto).starts_with(prefixoAtributo)) {
+            const std::size_t fimAtributo = texto.find('\'', resto + prefixoAtributo.size());
+            if (fimAtributo != std::string::npos) {
+                atributo = texto.substr(resto + prefixoAtributo.size(), fimAtributo - resto - prefixoAtributo.size());
+                temAtributo = true;
+                resto = fimAtributo + 1;
+            }
+        }
+        if (resto != std::string::npos && std::string_view(texto).substr(resto).starts_with(": ")) {
+            campo = semNamespace(nome);
+            if (temAtributo)
+                campo += "/@" + atributo;
+            texto.erase(0, resto + 2);
+        }
     }
     while (!texto.empty() && (texto.back() == '\n' || texto.back() == '\r' || texto.back() == ' '))
         texto.pop_back();

@@ -14,7 +14,6 @@
 #include "fiscal/core/xml/erro_schema.h"
 #include "fiscal/core/xml/leitor.h"
 #include "fiscal/core/xml/texto_xml.h"
-#include "fiscal/core/xml/xml_seguro.h"
 #include "fiscal/nfe/componente/qvx_nfe.h"
 #include "fiscal/nfe/regras/regras_negocio.h"
 
@@ -98,6 +97,7 @@ void NotaFiscal::Assign(const NotaFiscal& Source)
     *FNFe = *Source.FNFe;
     FXMLOriginal = Source.FXMLOriginal;
     FXMLAssinado = Source.FXMLAssinado;
+    FLidoDoTexto = false;
     FAlertas = Source.FAlertas;
     FErroValidacao = Source.FErroValidacao;
     FErroValidacaoCompleto = Source.FErroValidacaoCompleto;
@@ -107,6 +107,7 @@ void NotaFiscal::Assign(const NotaFiscal& Source)
 
 void NotaFiscal::SetXMLOriginal(const std::string& AValue)
 {
+    FLidoDoTexto = false;
     FXMLOriginal = ConverteXMLtoUTF8(AValue);
     if (ContemAssinatura(FXMLOriginal))
         FXMLAssinado = FXMLOriginal;
@@ -280,8 +281,12 @@ void NotaFiscal::Assinar()
         componente.Gravar(NomeArq.empty() ? CalcularNomeArquivoCompleto() : NomeArq, FXMLAssinado);
 }
 
+const PartesNFe* NotaFiscal::PartesLidas() const { return FLidoDoTexto ? &FNFeR->Partes() : nullptr; }
+
 std::string NotaFiscal::SomenteNFe() const
 {
+    if (const PartesNFe* partes = PartesLidas())
+        return partes->nfe;
     const std::string& xml = FXMLAssinado.empty() ? FXMLOriginal : FXMLAssinado;
     static constexpr std::string_view inicio = "<NFe xmlns";
     const auto comeco = xml.find(inicio);
@@ -339,16 +344,16 @@ bool NotaFiscal::VerificarAssinatura()
 bool NotaFiscal::LerXML(const std::string& AXML)
 {
     const std::string texto = ConverteXMLtoUTF8(AXML);
-    std::string erro;
-    if (!LerXmlSeguro(texto, erro))
-        throw EQvxNFeException("XML da NF-e mal formado: " + erro);
     FNFeR->Leitor.Arquivo = texto;
     try {
         FNFeR->LerXml();
+    } catch (const EXmlMalFormado& e) {
+        throw EQvxNFeException(std::string("XML da NF-e mal formado: ") + e.what());
     } catch (const std::exception& e) {
         throw EQvxNFeException(std::string("XML não é de uma NF-e legível: ") + e.what());
     }
     SetXMLOriginal(texto);
+    FLidoDoTexto = true;
     return true;
 }
 

@@ -48,7 +48,11 @@ public:
     void SetXMLOriginal(const std::string& AValue);
     // Signs first when there is no signed text yet.
     const std::string& XMLAssinado();
-    void SetXMLAssinado(const std::string& AValue) { FXMLAssinado = AValue; }
+    void SetXMLAssinado(const std::string& AValue)
+    {
+        FXMLAssinado = AValue;
+        FLidoDoTexto = false;
+    }
     // Loads the text (LerXML).
     void SetXML(const std::string& AValue) { LerXML(AValue); }
 
@@ -78,7 +82,12 @@ public:
     void Assinar();
     // Against the published schema of the document's version; EQvxNFeException when invalid.
     void Validar();
+    // Verifies the signature of the NFe: of the one parsed from the text read, while its texts
+    // are still those (PartesLidas), else of the NFe element cut out of the signed text.
     bool VerificarAssinatura();
+    // The parts of the text LerXML read, while the document's texts are still that text;
+    // null otherwise.
+    const PartesNFe* PartesLidas() const;
     // Reads the text into the tree; a text the reader refuses raises EQvxNFeException and
     // leaves tree and texts as they were.
     bool LerXML(const std::string& AXML);
@@ -124,6 +133,7 @@ private:
     std::string FAlertas;
     std::string FErroValidacao;
     std::string FErroValidacaoCompleto;
+    bool FLidoDoTexto = false;  // XMLOriginal is the text LerXML read, and FNFeR holds its parts
 };
 
 class TNotasFiscais {

@@ -17,13 +17,14 @@ namespace {
 // document told about its layout.
 class LeituraNFe {
 public:
-    LeituraNFe(TLeitor& leitor, TNFe& nfe) : L(leitor), N(nfe) {}
+    LeituraNFe(TLeitor& leitor, TNFe& nfe, const PartesNFe& partes) : L(leitor), N(nfe), P(partes) {}
 
     void ler();
 
 private:
     TLeitor& L;
     TNFe& N;
+    const PartesNFe& P;
     char aspas = '"';
     double versao = 2.0;
 
@@ -130,6 +131,8 @@ private:
 
 void LeituraNFe::ler()
 {
+    // Level 1 is the infNFe alone: no group of the document is ever taken from outside it.
+    L.Arquivo = P.infNFe;
     lerInicio();
     lerIde();
     lerEmit();
@@ -883,14 +886,14 @@ void LeituraNFe::lerCobr()
 {
     if (!grupo(1, "cobr"))
         return;
-    if (grupo(1, "fat")) {
+    if (grupo(2, "fat")) {
         N.Cobr.Fat.nFat = str("nFat");
         N.Cobr.Fat.vOrig = valor("vOrig");
         N.Cobr.Fat.vDesc = valor("vDesc");
         N.Cobr.Fat.vLiq = valor("vLiq");
     }
     N.Cobr.Dup.Clear();
-    for (int i = 1; grupo(1, "dup", i); ++i) {
+    for (int i = 1; grupo(2, "dup", i); ++i) {
         TDupCollectionItem& d = N.Cobr.Dup.New();
         d.nDup = str("nDup");
         d.dVenc = data("dVenc");
@@ -903,21 +906,24 @@ void LeituraNFe::lerPag()
     if (versao < 3.0)
         return;
     N.pag.Clear();
+    // up to 3.10 each pag group is a payment; from 4.00 they are the detPag groups of the pag
     std::string tagPag = "pag";
+    int nivel = 1;
     if (versao >= 4.0) {
-        if (grupo(1, "pag")) {
-            N.pag.vTroco = valor("vTroco");
-            N.pag.vTrocoPresenca = presenca("vTroco");
-        }
+        if (!grupo(1, "pag"))
+            return;
+        N.pag.vTroco = valor("vTroco");
+        N.pag.vTrocoPresenca = presenca("vTroco");
         tagPag = "detPag";
+        nivel = 2;
     }
-    for (int i = 1; grupo(1, tagPag, i); ++i) {
+    for (int i = 1; grupo(nivel, tagPag, i); ++i) {
         TpagCollectionItem& p = N.pag.New();
         p.indPag = codigo(StrToIndpag, str("indPag"));
         p.tPag = codigo(StrToFormaPagamento, str("tPag"));
         p.xPag = str("xPag");
         p.vPag = valor("vPag");
-        if (grupo(2, "card")) {
+        if (grupo(nivel + 1, "card")) {
             p.tpIntegra = codigo(StrTotpIntegra, str("tpIntegra"));
             p.CNPJ = str("CNPJ");
             p.tBand = codigo(StrToBandeiraCartao, str("tBand"));
@@ -1007,7 +1013,7 @@ void LeituraNFe::lerInfRespTec()
 
 void LeituraNFe::lerAssinatura()
 {
-    L.Grupo = L.Arquivo;
+    L.Grupo = P.assinatura;
     N.signature.URI = L.rAtributo("Reference URI=");
     N.signature.DigestValue = str("DigestValue");
     N.signature.SignatureValue = str("SignatureValue");
@@ -1016,6 +1022,7 @@ void LeituraNFe::lerAssinatura()
 
 void LeituraNFe::lerSuplementoEProtocolo()
 {
+    L.Arquivo = P.suplemento;
     if (grupo(1, "infNFeSupl")) {
         std::string qrCode = str("qrCode");
         if (const std::size_t p = qrCode.find("<![CDATA["); p != std::string::npos)
@@ -1025,7 +1032,8 @@ void LeituraNFe::lerSuplementoEProtocolo()
         N.infNFeSupl.qrCode = qrCode;
         N.infNFeSupl.urlChave = str("urlChave");
     }
-    if (grupo(1, "protNFe")) {
+    L.Arquivo = P.protocolo;
+    if (grupo(1, "infProt")) {
         TProcNFe& p = N.procNFe;
         p.tpAmb = codigo(StrToTpAmb, str("tpAmb"));
         p.verAplic = str("verAplic");
@@ -1046,15 +1054,17 @@ void LeituraNFe::lerSuplementoEProtocolo()
 bool TNFeR::LerXml()
 {
     const std::string documento = Leitor.Arquivo;
+    PartesNFe partes = SepararPartesNFe(documento);
     TNFe lido(FNFe);
     {
-        // The reading cuts the items into the reader's text; a failure gives the document back.
-        ScopeFail devolve([this, &documento] { Leitor.Arquivo = documento; });
-        LeituraNFe leitura(Leitor, lido);
+        // The reading puts each part into the reader's text; the document is given back.
+        ScopeExit devolve([this, &documento] { Leitor.Arquivo = documento; });
+        LeituraNFe leitura(Leitor, lido, partes);
         leitura.ler();
     }
     lido.XMLOriginal = documento;
     FNFe = lido;
+    FPartes = std::move(partes);
     return true;
 }
 

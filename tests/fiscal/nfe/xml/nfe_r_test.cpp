@@ -459,12 +459,11 @@ TEST(NFeR, BadDocumentsFailAndLeaveTheTreeUntouched)
     const std::string semId = "<NFe><infNFe versao=\"4.00\"><ide><cUF>35</cUF></ide></infNFe></NFe>";
     const std::vector<std::pair<std::string, std::string>> casos = {
         {semId, "Não encontrei o atributo: Id"},
-        {"<html><body>página de erro</body></html>", "Não encontrei o atributo: Id"},
-        {"", "Não encontrei o atributo: Id"},
+        {"<html><body>página de erro</body></html>", "O arquivo não traz o grupo infNFe de uma NF-e"},
+        {"", "XML mal formado"},
         {semVersao.nfe(), "Não encontrei o atributo: versao"},
         {Documento().com("transp", "<transp><retTransp><vServ>1.00</vServ></retTransp></transp>").nfe(), "cMunFG"},
         {Documento().com("fim", "<cana><safra>2024</safra><forDia><qtde>1</qtde></forDia></cana>").nfe(), "dia"},
-        {Documento().com("det", "<det nItem='1'><prod><cProd>A</cProd></prod></det>").nfe(), "nItem"},
         {Documento().com("det", "<det nItem=\"1\"><prod><cProd>A</cProd></prod></det>")
              .com("ide", "<ide><cUF>35</cUF><dhEmi>2019-02-30T10:00:00</dhEmi></ide>")
              .nfe(),

@@ -1,0 +1,40 @@
+#pragma once
+// One NF-e text (bare NFe, or processed: nfeProc / procNFe with its protNFe) parsed once by
+// libxml2 without network, DTD or entity expansion, its comments and processing instructions
+// dropped, and cut into the serialisations of its parts. The reader, the signature check and
+// the certificate check all work on these, so that what is read is what was signed: a copy
+// of the document hidden in a comment, a processing instruction or a second NFe cannot be
+// the one read while the genuine one is the one verified.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fiscal/core/component/qvx_dfe_exception.h"
+
+namespace qvx {
+
+// A text that libxml2 does not take as XML at all (not well formed, or with a DTD).
+class EXmlMalFormado : public EQvxDFeException {
+public:
+    using EQvxDFeException::EQvxDFeException;
+};
+
+struct PartesNFe {
+    std::string nfe;          // the NFe element as a document of its own: what its signature is verified on
+    std::string infNFe;       // the infNFe element: every figure of the document is read from it
+    std::string assinatura;   // the Signature of NFe that references infNFe; empty when there is none
+    std::string suplemento;   // infNFeSupl, empty when absent
+    std::string protocolo;    // protNFe's infProt, empty when there is no protocol
+    // The X509Certificate texts of that Signature, and the DigestValue of its reference.
+    std::vector<std::string> certificados;
+    std::string digestValue;
+};
+
+// The parts of `xml` (UTF-8). Raises EXmlMalFormado when the text is not well formed or
+// carries a DTD, and EQvxDFeException with the reason in Portuguese when it holds no infNFe, or holds a second NFe, infNFe,
+// protNFe or signature of the infNFe anywhere, or an NFe that is not the document or the
+// processed document's own.
+PartesNFe SepararPartesNFe(std::string_view xml);
+
+}  // namespace qvx

@@ -1,0 +1,275 @@
+#pragma once
+// The supplier documents of the import's trust tests: certificates made here by the openssl
+// CLI (certificados_fornecedor.sh), documents signed with them, with or without the
+// authority's protocol, and the import through the screen on the real database.
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+#include "backoffice/nota_entrada/certificado_emitente.h"
+#include "backoffice/nota_entrada/frm_controle_nota_fiscal_entrada_importacao.h"
+#include "backoffice/nota_entrada/importacao_nota_entrada.h"
+#include "fiscal/nfe/componente/documentos_componente.h"
+#include "fiscal/nfe/xml/documentos_teste.h"
+#include "shell/rec_proj.h"
+#include "support/dados_negocio.h"
+#include "support/scripted_prompt.h"
+#include "support/test_database.h"
+#include "support/test_pki.h"
+
+namespace qvx::test {
+namespace {
+
+using namespace backoffice;
+
+// The emitter is a branch; its certificate is the head office's (same CNPJ base).
+constexpr const char* kCnpjEmitente = "11222333000262";
+constexpr const char* kCnpjMatriz = "11222333000181";
+constexpr const char* kCnpjOutra = "44771122000157";
+constexpr const char* kCnpjEmpresa = "33000167000101";
+
+struct Certificados {
+    std::string pasta, senha = "senha-fornecedor";
+    Certificados()
+    {
+        char modelo[] = "/tmp/qvx-fornecedor.XXXXXX";
+        pasta = mkdtemp(modelo);
+        std::string saida;
+        const int status = runProgram({"bash", QVX_TEST_DIR "/certificados_fornecedor.sh", pasta}, &saida,
+                                      {"QVX_SENHA=" + senha});
+        if (status != 0)
+            throw std::runtime_error("certificados_fornecedor.sh falhou: " + saida);
+    }
+    ~Certificados() { std::filesystem::remove_all(pasta); }
+    std::string p12(const std::string& nome) const { return pasta + "/" + nome + ".p12"; }
+    static const Certificados& instance()
+    {
+        static const Certificados c;
+        return c;
+    }
+};
+
+enum class Protocolo { Autorizada, Denegada, Cancelada, OutraChave, Nenhum };
+
+struct Documento {
+    std::string certificado = "emitente";
+    int numero = 1;
+    Protocolo protocolo = Protocolo::Autorizada;
+    std::string destinatario = kCnpjEmpresa;
+    bool homologacao = false;  // issued in the authority's test environment
+    std::vector<double> duplicatas = {};  // empty: one instalment of the whole value
+};
+
+const std::string kDeclaracao = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+Amount xv(double v)
+{
+    return Amount::fromDouble(v);
+}
+
+std::string comValor(std::string xml, const std::string& tag, const std::string& valor)
+{
+    const std::string abre = "<" + tag + ">";
+    const std::size_t de = xml.find(abre);
+    const std::size_t ate = xml.find("</" + tag + ">", de);
+    if (de == std::string::npos || ate == std::string::npos)
+        throw std::runtime_error("sem a tag " + tag);
+    return xml.replace(de + abre.size(), ate - de - abre.size(), valor);
+}
+
+class FornecedorConfiavel : public ComponenteComCertificado {
+protected:
+    void SetUp() override
+    {
+        ComponenteComCertificado::SetUp();
+        setenv("QVX_CNPJ", kCnpjMatriz, 1);
+        setenv("QVX_CNPJ_OUTRA", kCnpjOutra, 1);
+        Certificados::instance();
+        nfe->Configuracoes().Geral().SetModeloDF(moNFe);
+        // another company's certificate is signed with as a forger would: no check of ours
+        nfe->SetOnAntesDeAssinar([](std::string&, const std::string&, const std::string&, const std::string&,
+                                    const std::string&, const std::string&) {});
+        testConnection();
+        empresasLimpas();
+        execSql(QStringLiteral(
+            "insert into usuarios (usu_001, usu_002, b_acesso_nfe) values (7, 'CAIXA', true) on conflict do nothing;"
+            "insert into conta (id_conta, id_empresa, descricao, b_pagar) values (1, 1, 'FORNECEDORES', true);"
+            "update empresas set id_conta_padrao_cpagar_nfe = 1, emp_004 = '33.000.167/0001-01' where emp_001 = 1;"
+            "insert into categoria (cat_001, emp_001, cat_002) values (1, 1, 'GERAL');"));
+        RecProj.iEmp = 1;
+    }
+
+    // The supplier's document emitted an hour ago and signed with `d.certificado`: the NFe
+    // element, its digest and, unless Nenhum, its protocol.
+    struct Assinado {
+        std::string nfe, protocolo, chave, digest;
+    };
+    Assinado assinado(const Documento& d)
+    {
+        TNFe doc;
+        preencherNFe400(doc);
+        const QDateTime emissao = QDateTime::currentDateTimeUtc().addSecs(-3600).toOffsetFromUtc(-3 * 3600);
+        doc.Ide.nNF = d.numero;
+        doc.Ide.serie = 1;
+        doc.Ide.dEmi = EncodeDateTime(emissao.date().year(), emissao.date().month(), emissao.date().day(),
+                                      emissao.time().hour(), emissao.time().minute(), 0);
+        doc.Ide.dEmiFuso = "-03:00";
+        doc.Ide.dSaiEnt = doc.Ide.dEmi;
+        doc.Ide.dSaiEntFuso = "-03:00";
+        doc.Ide.tpAmb = d.homologacao ? taHomologacao : taProducao;
+        doc.Ide.NFref.Clear();
+        doc.Emit.CNPJCPF = kCnpjEmitente;
+        doc.Emit.xNome = "DISTRIBUIDORA SUL LTDA";
+        doc.Dest.CNPJCPF = d.destinatario;
+        const TDetCollectionItem modelo = doc.Det[0];
+        doc.Det.Clear();
+        Amount vProd, vDesc, vIPI;
+        const struct {
+            const char *cProd, *cEAN, *xProd;
+            double qCom, vUnCom, vDesc, vIPI;
+        } itens[] = {{"A-1", "7891000315507", "CAFÉ TORRADO", 10, 5, 1, 2.5}, {"B-2", "SEM GTIN", "AÇÚCAR", 2, 50, 0, 0}};
+        int n = 0;
+        for (const auto& i : itens) {
+            TDetCollectionItem& det = doc.Det.New();
+            det = modelo;
+            det.infAdProd.clear();
+            TProd& p = det.Prod;
+            p.rastro.Clear();
+            p.nItem = ++n;
+            p.cProd = i.cProd;
+            p.cEAN = p.cEANTrib = i.cEAN;
+            p.xProd = i.xProd;
+            p.CFOP = "5102";
+            p.uCom = p.uTrib = "UN";
+            p.CEST.clear();
+            p.qCom = p.qTrib = xv(i.qCom);
+            p.vUnCom = p.vUnTrib = i.vUnCom;
+            p.vProd = xv(i.qCom * i.vUnCom);
+            p.vDesc = xv(i.vDesc);
+            p.vOutro = Amount();
+            p.vFrete = Amount();
+            TICMS& icms = det.Imposto.ICMS;
+            icms.CST = cst00;
+            icms.vBC = p.vProd;
+            icms.pICMS = xv(18);
+            icms.vICMS = xv(i.qCom * i.vUnCom * 0.18).rounded(2);
+            if (i.vIPI > 0) {
+                det.Imposto.IPI.CST = ipi50;
+                det.Imposto.IPI.vBC = p.vProd;
+                det.Imposto.IPI.pIPI = xv(5);
+            }
+            det.Imposto.IPI.vIPI = xv(i.vIPI);
+            vProd += p.vProd;
+            vDesc += p.vDesc;
+            vIPI += det.Imposto.IPI.vIPI;
+        }
+        TICMSTot& t = doc.Total.ICMSTot;
+        t = TICMSTot();
+        t.vProd = vProd;
+        t.vDesc = vDesc;
+        t.vIPI = vIPI;
+        t.vNF = vProd - vDesc + vIPI;
+        doc.Transp.modFrete = mfSemFrete;
+        doc.Transp.Transporta.CNPJCPF.clear();
+        doc.Cobr.Fat.nFat = "FAT-1";
+        doc.Cobr.Dup.Clear();
+        const std::vector<double> duplicatas = d.duplicatas.empty() ? std::vector<double>{t.vNF.toDouble()} : d.duplicatas;
+        int k = 0;
+        for (double valor : duplicatas) {
+            auto& dup = doc.Cobr.Dup.New();
+            dup.nDup = "00" + std::to_string(++k);
+            dup.dVenc = EncodeDate(emissao.date().year() + 1, 1, 10 * k);
+            dup.vDup = xv(valor);
+        }
+
+        const Certificados& c = Certificados::instance();
+        nfe->Configuracoes().Certificados().SetArquivoPFX(c.p12(d.certificado));
+        nfe->Configuracoes().Certificados().SetSenha(c.senha);
+        TNotasFiscais& notas = nfe->NotasFiscais();
+        notas.Clear();
+        notas.Add().NFe() = doc;
+        notas.Assinar();
+        const std::string xml = notas[0].XMLAssinado();
+        Assinado a;
+        a.nfe = xml.substr(xml.find("<NFe"));
+        a.chave = notas[0].NFe().infNFe.ID.substr(3);
+        a.digest = notas[0].NFe().signature.DigestValue;
+        if (d.protocolo != Protocolo::Nenhum) {
+            const auto [cstat, motivo] =
+                d.protocolo == Protocolo::Denegada    ? std::pair{"302", "Uso Denegado: Irregularidade fiscal do destinatário"}
+                : d.protocolo == Protocolo::Cancelada ? std::pair{"101", "Cancelamento de NF-e homologado"}
+                                                      : std::pair{"100", "Autorizado o uso da NF-e"};
+            std::string chaveProt = a.chave;
+            if (d.protocolo == Protocolo::OutraChave)
+                chaveProt.replace(25, 9, "000009999");
+            a.protocolo = "<protNFe versao=\"4.00\"><infProt Id=\"ID135260000000001\"><tpAmb>" +
+                          std::string(d.homologacao ? "2" : "1") + "</tpAmb><verAplic>SP_NFE_PL_009_V4</verAplic><chNFe>" +
+                          chaveProt + "</chNFe><dhRecbto>2026-01-10T10:00:05-03:00</dhRecbto><nProt>135260000000001"
+                          "</nProt><digVal>" + a.digest + "</digVal><cStat>" + cstat + "</cStat><xMotivo>" + motivo +
+                          "</xMotivo></infProt></protNFe>";
+        }
+        return a;
+    }
+
+    // The supplier's document as its file, emitted an hour ago and signed with `d.certificado`.
+    std::string arquivo(const Documento& d)
+    {
+        const Assinado a = assinado(d);
+        const std::string nome = d.certificado + "-" + std::to_string(d.numero) + ".xml";
+        return arquivoTexto(nome, a.protocolo.empty() ? kDeclaracao + a.nfe : processado(a.nfe, a.protocolo));
+    }
+    static std::string processado(const std::string& nfe, const std::string& protocolo)
+    {
+        return kDeclaracao + "<nfeProc versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">" + nfe + protocolo +
+               "</nfeProc>";
+    }
+    std::string arquivoTexto(const std::string& nome, const std::string& conteudo)
+    {
+        gravar(nome, conteudo);
+        return caminho(nome);
+    }
+
+    // The supplier and products of the documents, registered once from one of them.
+    void cadastros()
+    {
+        NotaImportacao n = CarregaNotaXML(QString::fromStdString(arquivo(Documento{.numero = 900})));
+        ImportaCadastros(testConnection(), 1, 7, n, false);
+    }
+    static QString contagens()
+    {
+        return texto(QStringLiteral(
+            "select (select count(*) from nota_entrada) || '/' || (select count(*) from nota_entrada_item) || '/' ||"
+            " (select count(*) from movimentoestoque) || '/' || (select count(*) from cpagar) || '/' ||"
+            " (select count(*) from materiais) || '/' || (select count(*) from fornecedor)"));
+    }
+    // The screen's import of `caminho` answering `respostas`; what it showed.
+    static QStringList importaNaTela(const std::string& caminho, const QList<PromptAnswer>& respostas, int* tag = nullptr)
+    {
+        PromptScope prompt;
+        for (PromptAnswer r : respostas)
+            prompt->answer(r);
+        TfrmControleNotaFiscalEntradaImportacao tela(nullptr, 7, 7);
+        if (!tela.CarregaArquivo(QString::fromStdString(caminho)))
+            return prompt->texts();
+        tela.ImportarNFe();
+        if (tag)
+            *tag = tela.Tag;
+        return prompt->texts();
+    }
+};
+
+const QString kConfirma = QStringLiteral("Confirma a importação desta nota?");
+
+QString perguntaAssinatura(const char* motivo)
+{
+    return QStringLiteral("A assinatura desta nota não confere (%1); deseja importá-la assim mesmo?")
+        .arg(QString::fromUtf8(motivo));
+}
+
+}  // namespace
+}  // namespace qvx::test
