@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
+#include <cmath>
 
 #include "bancada.h"
 #include "backoffice/nota_entrada/importacao_nota_entrada.h"
@@ -93,9 +94,11 @@ qvx::backoffice::NotaImportacao nota(int itens, int lote)
         i.valor_venda = i.valor_unitario * 1.3;
         n.itens.push_back(i);
     }
+    // in cents, as a document states them: the last one takes what the others leave
+    const double parcela = std::floor(n.cabecalho.valor_total * 100 / 3) / 100;
     for (int d = 1; d <= 3; ++d)
         n.duplicatas.push_back({QStringLiteral("%1/%2").arg(lote).arg(d), QDate(2026, 2, 10).addMonths(d - 1),
-                                n.cabecalho.valor_total / 3});
+                                d < 3 ? parcela : n.cabecalho.valor_total - 2 * parcela});
     return n;
 }
 

@@ -457,7 +457,7 @@ TEST_F(DinheiroCerto, EachChainAsARowOfOneTable)
          },
          "-2|42.30|1|0.00|0.00|0.00|-", "0|0.00|2|0.00|0.00|0.00|0.00",
          QStringLiteral("A venda foi cancelada, mas o documento fiscal continua válido: A NFC-e de chave %1 ainda "
-                        "deve ser cancelado(a) em \"Notas Emitidas\" (Consulta de vendas Fiscais, \"Cancelar Cupom\"). / "
+                        "deve ser cancelada em \"Notas Emitidas\" (Consulta de vendas Fiscais, \"Cancelar Cupom\"). / "
                         "CancelarNFCe 1 / Documento fiscal da venda cancelado com sucesso!")
              .arg(chave(1))},
     };

@@ -607,7 +607,12 @@ void cancelaNoConsole(Terminal& t)
     t.aciona(QStringLiteral("PDV"));
     EXPECT_EQ(t.mensagens(), "Número de vias:");
     cancelaPeloCupom(t, venda, QStringLiteral("CLIENTE DESISTIU DA COMPRA"));
-    EXPECT_EQ(t.mensagens(), "Venda cancelada com sucesso!");
+    // the sale is gone, its NFC-e still stands until the console cancels it
+    const QString chave = texto(QStringLiteral("select ven_038 from venda where ven_001 = %1").arg(venda));
+    EXPECT_EQ(t.mensagens(), QStringLiteral("Venda cancelada com sucesso!\nA venda foi cancelada, mas o documento fiscal "
+                                            "continua válido: A NFC-e de chave %1 ainda deve ser cancelada em \"Notas "
+                                            "Emitidas\" (Consulta de vendas Fiscais, \"Cancelar Cupom\").")
+                                 .arg(chave));
 
     t.modal().answerAs<issuing::TfrmConsVendaSAT>([&t, &venda](issuing::TfrmConsVendaSAT& c) {
         c.show();

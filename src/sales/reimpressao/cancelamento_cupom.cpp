@@ -44,14 +44,14 @@ QString AvisoDocumentoFiscalACancelar(const VendaListada& venda)
         return {};
     QString documento;
     if (tipo == QLatin1String("NFCE"))
-        documento = QStringLiteral("A NFC-e");
+        documento = QStringLiteral("A NFC-e de chave %1 ainda deve ser cancelada");
     else if (tipo == QLatin1String("SAT") || tipo == QLatin1String("MFE"))
-        documento = QStringLiteral("O CF-e");
+        documento = QStringLiteral("O CF-e de chave %1 ainda deve ser cancelado");
     else
         return {};
-    return QStringLiteral("A venda foi cancelada, mas o documento fiscal continua válido: %1 de chave %2 ainda deve "
-                          "ser cancelado(a) em \"Notas Emitidas\" (Consulta de vendas Fiscais, \"Cancelar Cupom\").")
-        .arg(documento, venda.chave_acesso.trimmed());
+    return QStringLiteral("A venda foi cancelada, mas o documento fiscal continua válido: ") +
+           documento.arg(venda.chave_acesso.trimmed()) +
+           QStringLiteral(" em \"Notas Emitidas\" (Consulta de vendas Fiscais, \"Cancelar Cupom\").");
 }
 
 }  // namespace qvx::reimpressao

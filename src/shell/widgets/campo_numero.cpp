@@ -200,10 +200,10 @@ QValidator::State CampoNumero::validate(QString& text, int& pos) const
 
 void CampoNumero::fixup(QString& text) const
 {
-    // A number outside the limits is refused, never brought within them.
-    if (!motivoRecusa(text).isEmpty())
-        return;
-    if (const auto valor = br::parseNumber(text))
+    // A number outside the limits is refused, never brought within them; one typed with more
+    // decimals than the field shows is written as the field shows it.
+    const auto valor = br::parseNumber(text);
+    if (valor && *valor >= minimum() && *valor <= maximum() && gruposDeMilhares(text) == Milhares::Certos)
         text = textFromValue(*valor);
 }
 

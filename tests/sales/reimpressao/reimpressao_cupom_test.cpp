@@ -403,9 +403,11 @@ TEST_F(ReimpressaoCupomTest, TheFiscalPrinterNoteFollowsTheCancelOfAnEcfSaleOnly
         "for o caso, para cancelar o cupom, entre nas configurações do Sistema, na aba ECF e acione o botão "
         "\"Cancelar Cupom\"");
     const auto documentoVivo = [](const QString& documento, const QString& k) {
+        const QString cancelado = documento.startsWith(QLatin1Char('A')) ? QStringLiteral("cancelada")
+                                                                         : QStringLiteral("cancelado");
         return QStringLiteral("A venda foi cancelada, mas o documento fiscal continua válido: %1 de chave %2 ainda deve "
-                              "ser cancelado(a) em \"Notas Emitidas\" (Consulta de vendas Fiscais, \"Cancelar Cupom\").")
-            .arg(documento, k);
+                              "ser %3 em \"Notas Emitidas\" (Consulta de vendas Fiscais, \"Cancelar Cupom\").")
+            .arg(documento, k, cancelado);
     };
     auto f = tela("C");
     for (const auto& [venda, mensagens] :
