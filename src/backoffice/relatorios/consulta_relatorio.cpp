@@ -1,7 +1,7 @@
 #include "backoffice/relatorios/consulta_relatorio.h"
 
-#include <QLabel>
 #include <atomic>
+#include <memory>
 
 #include "backoffice/relatorios/geracao_relatorio.h"
 #include "shell/db/db_error.h"
@@ -46,25 +46,31 @@ db::Result ConsultaRelatorio(db::Connection& conexao, const ConsultaSql& consult
 std::optional<std::vector<db::Result>> ConsultaRelatorioAoLado(const std::vector<ConsultaSql>& consultas,
                                                                QWidget* owner)
 {
-    const db::ConnectionSettings ajustes = db::mainConnection().settings();
-    TfrmProgressoRelatorio dialogo(owner);
-    dialogo.lbProgresso->setText(QStringLiteral("Lendo os dados do relatório…"));
-    std::atomic<int> processo{0};
-    std::atomic<bool> cancelado{false};
-    std::optional<std::vector<db::Result>> resultados;
+    // Shared with the worker, which may outlive a cancel.
+    struct Leitura {
+        db::ConnectionSettings ajustes;
+        std::vector<ConsultaSql> consultas;
+        std::atomic<int> processo{0};
+        std::atomic<bool> cancelada{false};
+        std::vector<db::Result> resultados;
+    };
+    auto leitura = std::make_shared<Leitura>();
+    leitura->ajustes = db::mainConnection().settings();
+    leitura->consultas = consultas;
 
-    const auto le = [&] {
+    const auto le = [leitura](const AvisosDoTrabalho&) {
         avisaEtapaRelatorio(EtapaRelatorio::Leitura);
         db::Connection conexao;
-        conexao.open(ajustes);
-        processo = conexao.exec(QStringLiteral("select pg_backend_pid()")).value(0, 0).toInt();
-        if (!cancelado.load())
-            resultados = ConsultaRelatorio(conexao, consultas);
+        conexao.open(leitura->ajustes);
+        leitura->processo = conexao.exec(QStringLiteral("select pg_backend_pid()")).value(0, 0).toInt();
+        if (!leitura->cancelada.load())
+            leitura->resultados = ConsultaRelatorio(conexao, leitura->consultas);
     };
-    // the server stops the statement (asked again until the worker is done, in case it had not
-    // started yet); the worker's transaction is rolled back and its connection closed
-    const auto interrompe = [&] {
-        const int pid = processo.load();
+    // the server stops the statement; the worker's transaction is rolled back and its connection
+    // closed as it ends on its own
+    const auto interrompe = [leitura] {
+        leitura->cancelada = true;
+        const int pid = leitura->processo.load();
         if (pid == 0)
             return;
         try {
@@ -73,9 +79,9 @@ std::optional<std::vector<db::Result>> ConsultaRelatorioAoLado(const std::vector
             // the worker still ends with its statement; nothing is kept of it
         }
     };
-    if (!ExecutaAoLadoDaJanela(dialogo, cancelado, le, interrompe))
+    if (!ExecutaAoLadoDaJanela(owner, QStringLiteral("Lendo os dados do relatório…"), le, interrompe))
         return std::nullopt;
-    return resultados;
+    return std::move(leitura->resultados);
 }
 
 std::optional<db::Result> ConsultaRelatorioAoLado(const ConsultaSql& consulta, QWidget* owner)

@@ -1,21 +1,23 @@
 #include "backoffice/relatorios/geracao_relatorio.h"
 
+#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <exception>
-#include <mutex>
-#include <thread>
+#include <memory>
+#include <optional>
 
+#include "platform/ao_lado.h"
+#include "platform/prompt.h"
 #include "platform/report/document_layout.h"
 #include "platform/report/report_error.h"
 #include "platform/scope_guard.h"
@@ -48,8 +50,8 @@ TfrmProgressoRelatorio::TfrmProgressoRelatorio(QWidget* owner) : QDialog(owner)
 
 void TfrmProgressoRelatorio::mostraPagina(int pagina)
 {
-    lbProgresso->setText(
-        (textoEtapa_.isEmpty() ? QStringLiteral("Gerando relatório… página %1") : textoEtapa_).arg(pagina));
+    const QString texto = textoEtapa_.isEmpty() ? QStringLiteral("Gerando relatório… página %1") : textoEtapa_;
+    lbProgresso->setText(texto.contains(QLatin1String("%1")) ? texto.arg(pagina) : texto);
 }
 
 void TfrmProgressoRelatorio::mostraEtapa(const QString& texto)
@@ -79,148 +81,227 @@ void avisaEtapaRelatorio(EtapaRelatorio etapa)
         observadorEtapa()(etapa);
 }
 
-bool ExecutaAoLadoDaJanela(TfrmProgressoRelatorio& dialogo, std::atomic<bool>& cancelado,
-                           const std::function<void()>& trabalho, const std::function<void()>& interrompe)
-{
-    std::mutex trava;
-    std::condition_variable avisa;
-    bool terminou = false;
-    std::exception_ptr erro;
-
-    // What the worker posts to the dialog after it is gone is dropped with it.
-    std::thread worker([&] {
-        try {
-            trabalho();
-        } catch (...) {
-            erro = std::current_exception();
-        }
-        {
-            const std::lock_guard<std::mutex> fim(trava);
-            terminou = true;
-        }
-        avisa.notify_all();
-        QMetaObject::invokeMethod(&dialogo, [&dialogo] { dialogo.accept(); }, Qt::QueuedConnection);
-    });
-    bool aceito = false;
-    // However this ends, the worker is stopped and waited for before the dialog goes.
-    const ScopeExit espera([&] {
-        if (!aceito) {
-            cancelado = true;
-            std::unique_lock<std::mutex> fim(trava);
-            while (!terminou) {
-                if (interrompe) {
-                    fim.unlock();
-                    interrompe();
-                    fim.lock();
-                }
-                avisa.wait_for(fim, std::chrono::milliseconds(50), [&] { return terminou; });
-            }
-        }
-        if (worker.joinable())
-            worker.join();
-    });
-
-    const auto acabou = [&] {
-        const std::lock_guard<std::mutex> fim(trava);
-        return terminou;
-    };
-    // Until the dialog shows, the window keeps painting and its timers running; what the user
-    // types or clicks meanwhile is left out, as the dialog would.
-    if (EsperaSemDialogoRelatorio.count() > 0) {
-        QEventLoop espera;
-        QElapsedTimer relogio;
-        relogio.start();
-        QTimer vigia;
-        vigia.setInterval(5);
-        QObject::connect(&vigia, &QTimer::timeout, &espera, [&] {
-            if (acabou() || relogio.elapsed() >= EsperaSemDialogoRelatorio.count())
-                espera.quit();
-        });
-        vigia.start();
-        espera.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    aceito = acabou() || executarModal(dialogo) == QDialog::Accepted;
-    if (!aceito)
-        return false;
-    worker.join();
-    if (erro)
-        std::rethrow_exception(erro);
-    return true;
-}
-
 namespace {
 
-// Runs `trabalho` beside the window under the progress dialog; the progress it is given shows
-// each page and stops the work once the user cancelled.
-bool ExecutaComPaginas(QWidget* owner, const std::function<void(TfrmProgressoRelatorio&, const report::PageProgress&)>& trabalho)
+// Runs `f` on the window's thread as an event, from any thread.
+void naJanela(std::function<void()> f)
 {
-    TfrmProgressoRelatorio dialogo(owner);
-    std::atomic<bool> cancelado{false};
-    // The worker reports each page to the dialog through its event queue.
-    const report::PageProgress progresso = [&](int pagina) {
-        if (cancelado.load())
-            return false;
-        QMetaObject::invokeMethod(&dialogo, [&dialogo, pagina] { dialogo.mostraPagina(pagina); }, Qt::QueuedConnection);
-        return true;
-    };
-    try {
-        return ExecutaAoLadoDaJanela(dialogo, cancelado, [&] { trabalho(dialogo, progresso); });
-    } catch (const report::ReportCancelled&) {
-        return false;
-    }
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(f), Qt::QueuedConnection);
 }
 
-// A text the worker shows from its own thread.
-void mostraEtapaDoWorker(TfrmProgressoRelatorio& dialogo, const QString& texto)
+// What the user types or clicks is left out while it lives; painting and timers go on.
+class SemEntradaDoUsuario : public QObject {
+public:
+    SemEntradaDoUsuario() { QCoreApplication::instance()->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* evento) override
+    {
+        switch (evento->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd: return true;
+        default: return false;
+        }
+    }
+};
+
+// One piece of work under its dialog, shared by the worker and the window's thread.
+struct TrabalhoAoLado {
+    std::atomic<bool> cancelado{false};
+    std::atomic<bool> workerAtivo{true};
+    // the window's thread only
+    bool terminou = false;
+    bool emAbertura = false;  // a test's scripted answer holds the dialog: it goes after it
+    QPointer<TfrmProgressoRelatorio> dialogo;
+    std::unique_ptr<SemEntradaDoUsuario> semEntrada;
+    std::function<void()> interrompe;
+    FimDoTrabalho aoTerminar;
+
+    void encerra(bool concluido, std::exception_ptr erro)
+    {
+        if (terminou)
+            return;
+        terminou = true;
+        semEntrada.reset();
+        if (TfrmProgressoRelatorio* d = dialogo.data()) {
+            QObject::disconnect(d, nullptr, nullptr, nullptr);
+            d->setResult(concluido ? QDialog::Accepted : QDialog::Rejected);
+            d->hide();
+            if (!emAbertura)
+                d->deleteLater();
+        }
+        const FimDoTrabalho fim = std::move(aoTerminar);
+        if (fim)
+            fim(concluido, erro);
+    }
+};
+
+constexpr int kIntervaloInterrupcaoMs = 50;
+
+// The worker is asked to stop every moment until it has (a statement may not have reached the
+// server the first time).
+void interrompeAteParar(const std::shared_ptr<TrabalhoAoLado>& t)
 {
-    QMetaObject::invokeMethod(&dialogo, [&dialogo, texto] { dialogo.mostraEtapa(texto); }, Qt::QueuedConnection);
+    if (!t->interrompe || !t->workerAtivo.load())
+        return;
+    t->interrompe();
+    QTimer::singleShot(kIntervaloInterrupcaoMs, QCoreApplication::instance(), [t] { interrompeAteParar(t); });
 }
 
 }  // namespace
 
-bool GeraPaginasRelatorio(report::ReportJob& job, const report::Document& documento, QWidget* owner)
+void IniciaComProgresso(QWidget* owner, const QString& etapa, TrabalhoComPaginas trabalho,
+                        std::function<void()> interrompe, FimDoTrabalho aoTerminar)
 {
-    std::vector<report::Page> paginas;
-    const bool feito = ExecutaComPaginas(owner, [&](TfrmProgressoRelatorio&, const report::PageProgress& progresso) {
+    auto t = std::make_shared<TrabalhoAoLado>();
+    t->interrompe = std::move(interrompe);
+    t->aoTerminar = std::move(aoTerminar);
+    t->semEntrada = std::make_unique<SemEntradaDoUsuario>();
+    auto* dialogo = new TfrmProgressoRelatorio(owner);
+    if (!etapa.isEmpty())
+        dialogo->mostraEtapa(etapa);
+    t->dialogo = dialogo;
+
+    // The dialog closes by the user only (its end by the work is disconnected first).
+    const auto cancela = [t] {
+        if (t->terminou)
+            return;
+        t->cancelado = true;
+        interrompeAteParar(t);
+        t->encerra(false, nullptr);
+    };
+    QObject::connect(dialogo, &QDialog::finished, dialogo, cancela);
+    // its owner closed under it
+    QObject::connect(dialogo, &QObject::destroyed, QCoreApplication::instance(), cancela);
+
+    AvisosDoTrabalho avisos;
+    avisos.progresso = [t](int pagina) {
+        if (t->cancelado.load())
+            return false;
+        naJanela([t, pagina] {
+            if (TfrmProgressoRelatorio* d = t->dialogo.data())
+                d->mostraPagina(pagina);
+        });
+        return true;
+    };
+    avisos.etapa = [t](const QString& texto) {
+        naJanela([t, texto] {
+            if (TfrmProgressoRelatorio* d = t->dialogo.data())
+                d->mostraEtapa(texto);
+        });
+    };
+    ExecutaAoLado(
+        dialogo,
+        [t, avisos, trabalho = std::move(trabalho)] {
+            const ScopeExit fim([&] { t->workerAtivo = false; });
+            trabalho(avisos);
+        },
+        [t](std::exception_ptr erro) {
+            bool parou = false;
+            try {
+                if (erro)
+                    std::rethrow_exception(erro);
+            } catch (const report::ReportCancelled&) {
+                parou = true;
+            } catch (...) {
+            }
+            if (parou)
+                t->encerra(false, nullptr);
+            else
+                t->encerra(!erro, erro);
+        });
+    QTimer::singleShot(EsperaSemDialogoRelatorio, dialogo, [t] {
+        if (t->terminou || !t->dialogo)
+            return;
+        t->semEntrada.reset();
+        t->emAbertura = true;
+        abrirModal(*t->dialogo);
+        t->emAbertura = false;
+        if (t->terminou && t->dialogo)
+            t->dialogo->deleteLater();
+    });
+}
+
+bool ExecutaAoLadoDaJanela(QWidget* owner, const QString& etapa, const TrabalhoComPaginas& trabalho,
+                           const std::function<void()>& interrompe)
+{
+    QEventLoop espera;
+    std::optional<std::pair<bool, std::exception_ptr>> fim;
+    IniciaComProgresso(owner, etapa, trabalho, interrompe, [&](bool concluido, std::exception_ptr erro) {
+        fim.emplace(concluido, erro);
+        espera.quit();
+    });
+    if (!fim)
+        espera.exec();
+    if (fim->second)
+        std::rethrow_exception(fim->second);
+    return fim->first;
+}
+
+bool GeraPaginasRelatorio(report::ReportJob& job, report::Document documento, QWidget* owner)
+{
+    // the worker owns the document and its pages until it hands them over
+    struct Dados {
+        report::Document documento;
+        std::vector<report::Page> paginas;
+    };
+    auto dados = std::make_shared<Dados>(Dados{std::move(documento), {}});
+    const bool feito = ExecutaAoLadoDaJanela(owner, {}, [dados](const AvisosDoTrabalho& avisos) {
         avisaEtapaRelatorio(EtapaRelatorio::Paginas);
-        paginas = report::layoutDocument(documento, progresso);
+        dados->paginas = report::layoutDocument(dados->documento, avisos.progresso);
     });
     if (!feito)
         return false;
-    job.add(std::move(paginas));
+    job.add(std::move(dados->paginas));
     return true;
 }
 
-bool GravaPdfRelatorio(const QString& titulo, const report::Document& documento, const QString& caminho,
-                       QWidget* owner)
+bool GravaPdfRelatorio(const QString& titulo, report::Document documento, const QString& caminho, QWidget* owner)
 {
-    return ExecutaComPaginas(owner, [&](TfrmProgressoRelatorio& dialogo, const report::PageProgress& progresso) {
+    auto doc = std::make_shared<report::Document>(std::move(documento));
+    return ExecutaAoLadoDaJanela(owner, {}, [doc, titulo, caminho](const AvisosDoTrabalho& avisos) {
         avisaEtapaRelatorio(EtapaRelatorio::Paginas);
         report::ReportJob job(titulo);
-        job.add(documento, progresso);
+        job.add(*doc, avisos.progresso);
         avisaEtapaRelatorio(EtapaRelatorio::Pdf);
-        mostraEtapaDoWorker(dialogo, QStringLiteral("Gravando o PDF… página %1"));
+        avisos.etapa(QStringLiteral("Gravando o PDF… página %1"));
         QDir().mkpath(QFileInfo(caminho).absolutePath());
-        job.writePdf(caminho, progresso);
+        job.writePdf(caminho, avisos.progresso);
     });
 }
 
-bool ImprimeAoLadoDaJanela(QWidget* sobre, report::PrintPurpose finalidade, const report::PrintTask& tarefa)
+void ImprimeAoLadoDaJanela(QWidget* sobre, report::PrintPurpose finalidade, report::PrintTask tarefa,
+                           report::PrintDone feito)
 {
-    struct Passo {
-        EtapaRelatorio etapa;
-        QString texto;
-    };
-    const Passo passo = finalidade == report::PrintPurpose::Preview
-                            ? Passo{EtapaRelatorio::Visualizacao, QStringLiteral("Preparando a visualização… página %1")}
-                        : finalidade == report::PrintPurpose::PdfFile
-                            ? Passo{EtapaRelatorio::Pdf, QStringLiteral("Gravando o PDF… página %1")}
-                            : Passo{EtapaRelatorio::Impressao, QStringLiteral("Imprimindo… página %1")};
-    return ExecutaComPaginas(sobre, [&](TfrmProgressoRelatorio& dialogo, const report::PageProgress& progresso) {
-        avisaEtapaRelatorio(passo.etapa);
-        mostraEtapaDoWorker(dialogo, passo.texto);
-        tarefa(progresso);
-    });
+    const bool pdf = finalidade == report::PrintPurpose::PdfFile;
+    const EtapaRelatorio etapa = pdf ? EtapaRelatorio::Pdf : EtapaRelatorio::Impressao;
+    IniciaComProgresso(
+        sobre, pdf ? QStringLiteral("Gravando o PDF… página %1") : QStringLiteral("Imprimindo… página %1"),
+        [etapa, tarefa = std::move(tarefa)](const AvisosDoTrabalho& avisos) {
+            avisaEtapaRelatorio(etapa);
+            tarefa(avisos.progresso);
+        },
+        {},
+        [feito = std::move(feito)](bool concluido, std::exception_ptr erro) {
+            try {
+                if (erro)
+                    std::rethrow_exception(erro);
+            } catch (const report::ReportError& e) {
+                mostrarErro(e.message());
+            } catch (const std::exception& e) {
+                mostrarErro(QStringLiteral("Não foi possível imprimir: %1").arg(QString::fromLocal8Bit(e.what())));
+            }
+            if (feito)
+                feito(concluido);
+        });
 }
 
 }  // namespace qvx::backoffice

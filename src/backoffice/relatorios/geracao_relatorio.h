@@ -1,13 +1,13 @@
 #pragma once
 // A report's pages laid out, written as PDF or printed off the window's thread, under a dialog
-// that shows "Gerando relatório… página N" and can cancel. The rows are read before (beside the
+// that shows "Gerando relatório… página N" and can cancel; the work's end comes back as an event. The rows are read before (beside the
 // window, by ConsultaRelatorioAoLado): these workers read only the document's data and touch no
 // database, so a cancel leaves no statement or transaction behind. Work done within a moment
 // shows no dialog at all.
 
 #include <QDialog>
-#include <atomic>
 #include <chrono>
+#include <exception>
 #include <functional>
 
 #include "platform/report/report_job.h"
@@ -23,7 +23,8 @@ public:
     explicit TfrmProgressoRelatorio(QWidget* owner);
     // "Gerando relatório… página N", or the text set by mostraEtapa.
     void mostraPagina(int pagina);
-    // What the pages are going through: a text with %1 for the page ("Gravando o PDF… página %1").
+    // What the pages are going through: a text with %1 for the page ("Gravando o PDF… página %1"),
+    // or one without a page ("Lendo os dados do relatório…").
     void mostraEtapa(const QString& texto);
 
     QLabel* lbProgresso = nullptr;
@@ -34,7 +35,7 @@ private:
 
 // What a worker beside the window is doing; told to the observer (tests and benchmarks) on the
 // worker's own thread as each begins.
-enum class EtapaRelatorio { Leitura, Paginas, Visualizacao, Pdf, Impressao };
+enum class EtapaRelatorio { Leitura, Paginas, Pdf, Impressao };
 void setObservadorEtapaRelatorio(std::function<void(EtapaRelatorio etapa)> observador);
 void avisaEtapaRelatorio(EtapaRelatorio etapa);
 
@@ -42,25 +43,46 @@ void avisaEtapaRelatorio(EtapaRelatorio etapa);
 // (300 ms; a test that must see the dialog sets 0).
 extern std::chrono::milliseconds EsperaSemDialogoRelatorio;
 
-// Runs `trabalho` on a worker thread under `dialogo`, which shows once the work takes longer
-// than EsperaSemDialogoRelatorio (until then the window's events go on, its user input left out). False when the user cancelled: `cancelado` is set and
-// `interrompe` (when given) is called every moment until the worker ends. The worker is always
-// waited for before this returns; its exception is thrown here, unless the user cancelled.
-bool ExecutaAoLadoDaJanela(TfrmProgressoRelatorio& dialogo, std::atomic<bool>& cancelado,
-                           const std::function<void()>& trabalho, const std::function<void()>& interrompe = {});
+// Work with pages beside the window: `progresso`, told of each page, shows it on the dialog and
+// answers false once the user cancelled (the engine then throws ReportCancelled); `etapa` changes
+// the dialog's text ("Gravando o PDF… página %1").
+struct AvisosDoTrabalho {
+    report::PageProgress progresso;
+    std::function<void(const QString& texto)> etapa;
+};
+using TrabalhoComPaginas = std::function<void(const AvisosDoTrabalho& avisos)>;
+// How work beside the window ended: done, cancelled by the user (no error), or failed.
+using FimDoTrabalho = std::function<void(bool concluido, std::exception_ptr erro)>;
+
+// Starts `trabalho` on a worker (ExecutaAoLado) and returns at once. The progress dialog ("Gerando
+// relatório… página N", or `etapa` with %1 for the page) is opened window-modal once the work
+// takes longer than EsperaSemDialogoRelatorio; until then what the user types or clicks is left
+// out, as the dialog would, while the window keeps painting and its timers run. `aoTerminar`
+// comes on the window's thread as an event: when the worker ends, or at once when the user
+// cancels (Esc, "Cancelar"); `interrompe` is then called, again every moment until the worker
+// has ended on its own (its result is dropped). `trabalho` must own or share all it reads.
+void IniciaComProgresso(QWidget* owner, const QString& etapa, TrabalhoComPaginas trabalho,
+                        std::function<void()> interrompe, FimDoTrabalho aoTerminar);
+
+// IniciaComProgresso for a caller that needs the outcome before it goes on: waits for
+// `aoTerminar` in an event loop of its own. False when the user cancelled (at once, the worker
+// left to end on its own); the worker's exception is thrown here.
+bool ExecutaAoLadoDaJanela(QWidget* owner, const QString& etapa, const TrabalhoComPaginas& trabalho,
+                           const std::function<void()>& interrompe = {});
 
 // Appends the document's pages to the job. False, the job untouched, when the user cancelled;
 // the document's errors (ReportError) are thrown here, on the caller's thread.
-bool GeraPaginasRelatorio(report::ReportJob& job, const report::Document& documento, QWidget* owner = nullptr);
+bool GeraPaginasRelatorio(report::ReportJob& job, report::Document documento, QWidget* owner = nullptr);
 
 // Lays the document out and writes it as the PDF `caminho` titled `titulo` (its folder made
 // when missing, an old file replaced whole), without any other dialog. False, no file touched,
 // when the user cancelled; the document's and the file's errors (ReportError) are thrown here.
-bool GravaPdfRelatorio(const QString& titulo, const report::Document& documento, const QString& caminho,
+bool GravaPdfRelatorio(const QString& titulo, report::Document documento, const QString& caminho,
                        QWidget* owner = nullptr);
 
-// The preview's runner: its pages and what the user prints or exports from it are painted
-// beside the window. False when the user cancelled.
-bool ImprimeAoLadoDaJanela(QWidget* sobre, report::PrintPurpose finalidade, const report::PrintTask& tarefa);
+// The preview's runner: what the user prints or exports from it is painted beside the window
+// under the progress dialog; its errors are shown.
+void ImprimeAoLadoDaJanela(QWidget* sobre, report::PrintPurpose finalidade, report::PrintTask tarefa,
+                           report::PrintDone feito);
 
 }  // namespace qvx::backoffice

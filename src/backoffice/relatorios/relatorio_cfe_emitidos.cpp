@@ -253,12 +253,12 @@ bool GeraRelatorioCFe(int indice_rel, const QDate& data_inicial, const QDate& da
         return false;
     }
     const QString titulo = TituloRelatorioCFe(indice_rel, tipo_fiscal);
-    const report::Document documento = DocumentoCFeEmitidos(titulo, data_inicial, data_final, dados);
+    report::Document documento = DocumentoCFeEmitidos(titulo, data_inicial, data_final, dados);
     // The monthly archive exports with no preview.
     if (exporta_pdf)
-        return GravaPdfRelatorio(titulo, documento, caminho_pdf);
+        return GravaPdfRelatorio(titulo, std::move(documento), caminho_pdf);
     report::ReportJob job(titulo);
-    if (!GeraPaginasRelatorio(job, documento))
+    if (!GeraPaginasRelatorio(job, std::move(documento)))
         return false;
     ExibeRelatorio(job);
     return true;

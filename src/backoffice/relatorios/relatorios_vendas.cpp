@@ -790,12 +790,12 @@ bool GeraRelatorioNotasSaida(int indice, const QDate& inicio, const QDate& fim, 
         return false;
     }
     const QString titulo = QStringLiteral("RELATÓRIO DE NOTA FISCAL DE SAÍDA");
-    const report::Document documento = DocumentoNotasSaida(indice, inicio, fim, cfop, *notas);
+    report::Document documento = DocumentoNotasSaida(indice, inicio, fim, cfop, *notas);
     // The monthly archive exports with no preview.
     if (exporta_pdf)
-        return GravaPdfRelatorio(titulo, documento, caminho_pdf, owner);
+        return GravaPdfRelatorio(titulo, std::move(documento), caminho_pdf, owner);
     report::ReportJob job(titulo);
-    if (!GeraPaginasRelatorio(job, documento, owner))
+    if (!GeraPaginasRelatorio(job, std::move(documento), owner))
         return false;
     ExibeRelatorio(job, {}, owner);
     return true;

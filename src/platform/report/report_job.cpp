@@ -7,15 +7,16 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 
 #include "platform/files/whole_file.h"
 #include "platform/prompt.h"
 #include "platform/report/document_layout.h"
+#include "platform/report/page_output.h"
 #include "platform/report/page_painter.h"
 #include "platform/report/report_error.h"
+#include "platform/report/report_preview.h"
 
 namespace qvx::report {
 namespace {
@@ -95,9 +96,9 @@ void paintFitted(QPainter& painter, const Page& page, QPrinter& printer)
     painter.restore();
 }
 
-// `progress`, told of each page before it is painted, may stop the job: what was sent is
-// aborted and ReportCancelled thrown.
-void paintAll(const std::vector<Page>& pages, QPrinter& printer, const PageProgress& progress = {})
+}  // namespace
+
+void paintPages(const std::vector<Page>& pages, QPrinter& printer, const PageProgress& progress)
 {
     if (pages.empty())
         return;
@@ -130,8 +131,8 @@ void paintAll(const std::vector<Page>& pages, QPrinter& printer, const PageProgr
 }
 
 // Laid out in memory first, so that the file is written whole or not at all.
-void writePdfFile(const std::vector<Page>& pages, const QString& title, const QStringList& keywords,
-                  const QString& fileName, const PageProgress& progress)
+void writePdfPages(const std::vector<Page>& pages, const QString& title, const QStringList& keywords,
+                   const QString& fileName, const PageProgress& progress)
 {
     if (pages.empty())
         throw ReportError(QStringLiteral("Não há páginas para gravar no PDF \"%1\".").arg(fileName));
@@ -168,7 +169,18 @@ void writePdfFile(const std::vector<Page>& pages, const QString& title, const QS
     }
 }
 
-}  // namespace
+QImage pageImage(const Page& page, double dotsPerMm)
+{
+    QImage image(qMax(1, qRound(page.size.width() * dotsPerMm)), qMax(1, qRound(page.size.height() * dotsPerMm)),
+                 QImage::Format_RGB32);
+    const int dotsPerMeter = qRound(dotsPerMm * 1000);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    paintPage(painter, page, dotsPerMm);
+    return image;
+}
 
 ReportJob::ReportJob() : pages_(std::make_shared<std::vector<Page>>()) {}
 
@@ -181,28 +193,18 @@ void ReportJob::add(const Document& document, const PageProgress& progress)
 
 void ReportJob::add(std::vector<Page> pages)
 {
+    // a preview (or a copy of the job) keeps the pages it was given
+    if (pages_.use_count() > 1)
+        pages_ = std::make_shared<std::vector<Page>>(*pages_);
     pages_->insert(pages_->end(), std::make_move_iterator(pages.begin()), std::make_move_iterator(pages.end()));
 }
 
 void ReportJob::writePdf(const QString& fileName, const PageProgress& progress) const
 {
-    writePdfFile(*pages_, title_, keywords_, fileName, progress);
+    writePdfPages(*pages_, title_, keywords_, fileName, progress);
 }
 
-QImage ReportJob::renderPage(int index, int dpi) const
-{
-    const Page& p = page(index);
-    const double dotsPerMm = dpi / 25.4;
-    QImage image(qMax(1, qRound(p.size.width() * dotsPerMm)), qMax(1, qRound(p.size.height() * dotsPerMm)),
-                 QImage::Format_RGB32);
-    const int dotsPerMeter = qRound(dpi / 0.0254);
-    image.setDotsPerMeterX(dotsPerMeter);
-    image.setDotsPerMeterY(dotsPerMeter);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    paintPage(painter, p, dotsPerMm);
-    return image;
-}
+QImage ReportJob::renderPage(int index, int dpi) const { return pageImage(page(index), dpi / 25.4); }
 
 void ReportJob::print(const PrintSettings& settings) const
 {
@@ -212,56 +214,25 @@ void ReportJob::print(const PrintSettings& settings) const
     printer.setCopyCount(std::max(1, settings.copies));
     if (info.supportedDuplexModes().contains(QPrinter::DuplexNone))
         printer.setDuplex(QPrinter::DuplexNone);
-    paintAll(*pages_, printer);
+    paintPages(*pages_, printer);
 }
 
-void ReportJob::printTo(QPrinter& printer) const { paintAll(*pages_, printer); }
+void ReportJob::printTo(QPrinter& printer) const { paintPages(*pages_, printer); }
 
-std::unique_ptr<QPrintPreviewDialog> ReportJob::createPreview(QWidget* parent, const PrintSettings& settings,
-                                                             const PrintRunner& runner) const
+std::unique_ptr<ReportPreview> ReportJob::createPreview(QWidget* parent, const PrintSettings& settings,
+                                                       const PrintRunner& runner) const
 {
-    auto* printer = settings.printerName.trimmed().isEmpty()
-                        ? new QPrinter(QPrinter::HighResolution)
-                        : new QPrinter(findPrinter(settings.printerName), QPrinter::HighResolution);
+    auto printer = settings.printerName.trimmed().isEmpty()
+                       ? std::make_unique<QPrinter>(QPrinter::HighResolution)
+                       : std::make_unique<QPrinter>(findPrinter(settings.printerName), QPrinter::HighResolution);
     printer->setDocName(title_);
     printer->setCopyCount(std::max(1, settings.copies));
     printer->setFullPage(true);
     if (!pages_->empty())
         printer->setPageLayout(pageLayout(pages_->front()));
-    auto dialog = std::make_unique<QPrintPreviewDialog>(printer, parent);
+    auto dialog = std::make_unique<ReportPreview>(pages_, std::move(printer), title_, keywords_, runner, parent);
     dialog->setWindowTitle(title_.isEmpty() ? QStringLiteral("Visualizar impressão")
                                             : QStringLiteral("Visualizar impressão - %1").arg(title_));
-    QObject::connect(dialog.get(), &QObject::destroyed, [printer] { delete printer; });
-    QObject::connect(
-        dialog.get(), &QPrintPreviewDialog::paintRequested,
-        [pages = pages_, title = title_, keywords = keywords_, runner, over = dialog.get()](QPrinter* target) {
-            // No exception may cross the dialog's event loop.
-            try {
-                if (!runner) {
-                    paintAll(*pages, *target);
-                    return;
-                }
-                // The preview's own pictures, even when an earlier print went to a file.
-                const PrintPurpose purpose =
-                    target->paintEngine() && target->paintEngine()->type() == QPaintEngine::Picture
-                        ? PrintPurpose::Preview
-                    : target->outputFormat() == QPrinter::PdfFormat && !target->outputFileName().isEmpty()
-                        ? PrintPurpose::PdfFile
-                        : PrintPurpose::Printer;
-                const bool done = runner(over, purpose, [&](const PageProgress& progress) {
-                    if (purpose == PrintPurpose::PdfFile)
-                        writePdfFile(*pages, title, keywords, target->outputFileName(), progress);
-                    else
-                        paintAll(*pages, *target, progress);
-                });
-                if (!done && purpose == PrintPurpose::Preview)
-                    QMetaObject::invokeMethod(over, &QDialog::reject, Qt::QueuedConnection);
-            } catch (const ReportCancelled&) {
-                // the user stopped it; nothing more to say
-            } catch (const ReportError& error) {
-                mostrarErro(error.message());
-            }
-        });
     return dialog;
 }
 

@@ -14,7 +14,6 @@
 #include "platform/report/page.h"
 
 class QPrinter;
-class QPrintPreviewDialog;
 class QWidget;
 
 namespace qvx::report {
@@ -24,14 +23,19 @@ struct PrintSettings {
     int copies = 1;
 };
 
-// What a preview paints: its own pages, a print, or a print to a PDF file.
-enum class PrintPurpose { Preview, Printer, PdfFile };
-// The preview's painting, handed to whoever runs it elsewhere (beside the window, under a
+class ReportPreview;
+
+// What is printed from a preview: its pages on a printer, or in a PDF file.
+enum class PrintPurpose { Printer, PdfFile };
+// A print from the preview, handed to whoever runs it elsewhere (beside the window, under a
 // progress dialog): `task` paints the pages, telling `progress` of each one, and throws
-// ReportCancelled when `progress` stops it. `over` is the preview, for the runner's dialog.
-// The runner returns false when it was stopped.
+// ReportCancelled when `progress` stops it, ReportError when it fails; it owns all it reads,
+// so it may outlive the preview. `over` is the preview, for the runner's dialog. The runner
+// returns at once and calls `done` later on the window's thread, with false when the task
+// was stopped or failed (the runner shows why).
 using PrintTask = std::function<void(const PageProgress& progress)>;
-using PrintRunner = std::function<bool(QWidget* over, PrintPurpose purpose, const PrintTask& task)>;
+using PrintDone = std::function<void(bool completed)>;
+using PrintRunner = std::function<void(QWidget* over, PrintPurpose purpose, PrintTask task, PrintDone done)>;
 
 class ReportJob {
 public:
@@ -65,12 +69,11 @@ public:
     void print(const PrintSettings& settings) const;
     // Paints every page on a printer that is already set up (page sizes are set per page).
     void printTo(QPrinter& printer) const;
-    // A print preview of the job; the dialog keeps its own copy of the pages. With a runner,
-    // its pages and what the user prints from it are painted through the runner (a preview
-    // the runner stopped closes); a print to a PDF file is then written whole or not at all,
-    // as writePdf does.
-    std::unique_ptr<QPrintPreviewDialog> createPreview(QWidget* parent = nullptr, const PrintSettings& settings = {},
-                                                       const PrintRunner& runner = {}) const;
+    // A print preview of the job (see report_preview.h), sharing the job's pages; it draws
+    // only the pages in view. With a runner, what the user prints from it is painted through
+    // the runner; a print to a PDF file is written whole or not at all, as writePdf does.
+    std::unique_ptr<ReportPreview> createPreview(QWidget* parent = nullptr, const PrintSettings& settings = {},
+                                                 const PrintRunner& runner = {}) const;
     // Shows the preview modally; the user may print from it.
     void preview(QWidget* parent = nullptr, const PrintSettings& settings = {}, const PrintRunner& runner = {}) const;
 

@@ -11,8 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QApplication>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -28,6 +26,7 @@
 #include "backoffice/relatorios/relatorio_cfe_emitidos.h"
 #include "backoffice/relatorios/relatorios_clientes.h"
 #include "backoffice/relatorios/relatorios_vendas.h"
+#include "platform/report/report_preview.h"
 #include "shell/configuracao/grupo_opcoes.h"
 #include "shell/forms/grade_model.h"
 #include "shell/rec_proj.h"
@@ -78,24 +77,7 @@ protected:
     {
         testConnection();
         empresasLimpas();
-        // Ten items a sale, a sale every 52 minutes of 2025, each moved in the session once.
-        execSql(QStringLiteral(
-            "insert into unidades (uni_001, emp_001, uni_002, uni_003) values (1, 1, 'UNIDADE', 'UN');"
-            "insert into categoria (cat_001, emp_001, cat_002) values (1, 1, 'BEBIDAS'), (2, 1, 'PRATOS');"
-            "insert into materiais (mat_001, emp_001, mat_003, mat_004, mat_008, mat_012, cat_001, uni_001, sit_001)"
-            "  select n, 1, 'PRODUTO ' || n, lpad(n::text, 6, '0'), 5 + n % 40, 2 + n % 20, 1 + n % 2, 1, 4"
-            "    from generate_series(1, 20000) n;"
-            "insert into clientes (cli_001, emp_001, cli_002) select n, 1, 'CLIENTE ' || n from generate_series(1, 2000) n;"
-            "insert into caixa (id_caixa, id_empresa, id_situacao) values (1, 1, 4);"
-            "insert into venda (ven_001, emp_001, ven_024, sit_001, ven_004, cli_001, ven_009, ven_008, ven_031)"
-            "  select n, 1, 'B', 1, timestamp '2025-01-01 08:00' + n * interval '52 minutes', 1 + n % 2000, 100, n % 3, n % 2"
-            "    from generate_series(1, 10000) n;"
-            "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, sit_001)"
-            "  select 1, 1 + (n - 1) / 10, 1 + (n - 1) % 10, 1 + (n * 7919) % 20000, 1 + n % 3, 10, 10 * (1 + n % 3), 4"
-            "    from generate_series(1, 100000) n;"
-            "insert into caixaitem (id_caixa, id_empresa, item, tipo_movimento, valor, id_venda)"
-            "  select 1, 1, n, 'E', 100, n from generate_series(1, 10000) n;"
-            "analyze materiais; analyze venda; analyze vendaitem; analyze caixaitem; analyze clientes;"));
+        testes::PreencheAnoDeVendas();
     }
     void SetUp() override
     {
@@ -214,7 +196,7 @@ TEST_F(RelatoriosAno, TheCustomerHistoryReadsItsSalesBesideTheWindow)
 }
 
 // The hub's PDF, exported from the preview or written by the monthly archive: its rows, its
-// pages, the preview's drawing and the file are each made beside the window.
+// pages and the file are each made beside the window.
 TEST_F(RelatoriosAno, TheReportsPdfIsMadeBesideTheWindow)
 {
     PromptScope prompt;
@@ -241,15 +223,16 @@ TEST_F(RelatoriosAno, TheReportsPdfIsMadeBesideTheWindow)
     QTimer procura;
     procura.setInterval(20);
     QObject::connect(&procura, &QTimer::timeout, [&] {
-        // once the preview has drawn its pages
-        auto* previa = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
-        if (!previa || previa->findChild<QPrintPreviewWidget*>()->pageCount() == 0)
+        auto* previa = qobject_cast<report::ReportPreview*>(QApplication::activeModalWidget());
+        if (!previa)
             return;
         procura.stop();
+        QObject::connect(previa, &report::ReportPreview::printFinished, previa, [&, previa](bool feito) {
+            exportou = feito;
+            previa->reject();
+        });
         previa->printer()->setOutputFileName(exportado);
-        previa->findChild<QPrintPreviewWidget*>()->print();
-        exportou = true;
-        previa->reject();
+        previa->print();
     });
     procura.start();
     FiltroRelatorioVendas f;
@@ -257,9 +240,7 @@ TEST_F(RelatoriosAno, TheReportsPdfIsMadeBesideTheWindow)
     f.fim = QDate(2025, 3, 31);
     ASSERT_TRUE(ImprimeRelatorioVendas(1, f, false, {}, nullptr));
     EXPECT_TRUE(exportou);
-    EXPECT_EQ(foraDaJanela({EtapaRelatorio::Leitura, EtapaRelatorio::Paginas, EtapaRelatorio::Visualizacao,
-                            EtapaRelatorio::Pdf}),
-              QStringList{});
+    EXPECT_EQ(foraDaJanela({EtapaRelatorio::Leitura, EtapaRelatorio::Paginas, EtapaRelatorio::Pdf}), QStringList{});
     EXPECT_TRUE(report::testing::pdfPageText(exportado, 1).contains(QStringLiteral("PRODUTO")));
 
     // the monthly archive's list of a month's NFC-e

@@ -176,7 +176,7 @@ TEST(ParadaDoRelatorio, aShortReportIsBuiltWithoutTheDialogAndAnErrorReachesTheC
 
     report::Document ruim(report::PageFormat::a4());
     ruim.addDetail(10, 1).barcode(QRectF(0, 0, 50, 10), report::Symbology::Ean13, QStringLiteral("abc"));
-    EXPECT_THROW(GeraPaginasRelatorio(job, ruim), report::ReportError);
+    EXPECT_THROW(GeraPaginasRelatorio(job, std::move(ruim)), report::ReportError);
     EXPECT_EQ(job.pageCount(), 2);
 }
 
