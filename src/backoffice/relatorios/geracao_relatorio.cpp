@@ -251,12 +251,12 @@ bool GeraPaginasRelatorio(report::ReportJob& job, report::Document documento, QW
     // the worker owns the document and its pages until it hands them over
     struct Dados {
         report::Document documento;
-        std::vector<report::Page> paginas;
+        report::PageStore paginas;
     };
     auto dados = std::make_shared<Dados>(Dados{std::move(documento), {}});
     const bool feito = ExecutaAoLadoDaJanela(owner, {}, [dados](const AvisosDoTrabalho& avisos) {
         avisaEtapaRelatorio(EtapaRelatorio::Paginas);
-        dados->paginas = report::layoutDocument(dados->documento, avisos.progresso);
+        report::layoutDocument(dados->documento, dados->paginas, avisos.progresso);
     });
     if (!feito)
         return false;

@@ -4,10 +4,10 @@
 
 #include <QString>
 #include <QStringList>
-#include <vector>
 
 #include "platform/report/document_layout.h"
 #include "platform/report/page.h"
+#include "platform/report/page_store.h"
 
 class QPrinter;
 
@@ -16,11 +16,11 @@ namespace qvx::report {
 // Every page on the printer, each in its own paper (scaled to the paper a preview has).
 // `progress`, told of each page before it is painted, may stop the job: what was sent is
 // aborted and ReportCancelled thrown. ReportError when the printer cannot be started.
-void paintPages(const std::vector<Page>& pages, QPrinter& printer, const PageProgress& progress = {});
+void paintPages(const PageStore& pages, QPrinter& printer, const PageProgress& progress = {});
 
 // Written whole or not at all: ReportError when there is nothing to write or the file cannot be
 // written, ReportCancelled (no file touched) when `progress` stops it.
-void writePdfPages(const std::vector<Page>& pages, const QString& title, const QStringList& keywords,
+void writePdfPages(const PageStore& pages, const QString& title, const QStringList& keywords,
                    const QString& fileName, const PageProgress& progress = {});
 
 // A page as a white picture at the given resolution.

@@ -23,10 +23,10 @@ namespace {
 
 constexpr int kPdfResolution = 1200;
 
-QPageLayout pageLayout(const Page& page)
+QPageLayout pageLayout(const QSizeF& size)
 {
-    const bool landscape = page.size.width() > page.size.height();
-    const QSizeF portrait = landscape ? page.size.transposed() : page.size;
+    const bool landscape = size.width() > size.height();
+    const QSizeF portrait = landscape ? size.transposed() : size;
     return QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
                        landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
 }
@@ -98,40 +98,40 @@ void paintFitted(QPainter& painter, const Page& page, QPrinter& printer)
 
 }  // namespace
 
-void paintPages(const std::vector<Page>& pages, QPrinter& printer, const PageProgress& progress)
+void paintPages(const PageStore& pages, QPrinter& printer, const PageProgress& progress)
 {
     if (pages.empty())
         return;
     if (!printer.paintingActive()) {
         printer.setFullPage(true);
-        printer.setPageLayout(pageLayout(pages.front()));
+        printer.setPageLayout(pageLayout(pages.pageSize(0)));
     }
     QPainter painter;
     if (!painter.begin(&printer))
         throw ReportError(QStringLiteral("Não foi possível iniciar a impressão em \"%1\".").arg(printer.printerName()));
     // The preview records the pages as pictures on one paper.
     const bool fixedPaper = printer.paintEngine() && printer.paintEngine()->type() == QPaintEngine::Picture;
-    for (size_t i = 0; i < pages.size(); ++i) {
-        if (progress && !progress(int(i) + 1)) {
-            // a preview keeps what it recorded; its dialog is closed by the caller
+    for (int i = 0; i < pages.size(); ++i) {
+        if (progress && !progress(i + 1)) {
             if (!fixedPaper)
                 printer.abort();
             painter.end();
             throw ReportCancelled();
         }
+        const Page page = pages.at(i);
         if (i > 0) {
-            const QPageLayout layout = pageLayout(pages[i]);
+            const QPageLayout layout = pageLayout(page.size);
             if (!fixedPaper && !samePaper(printer.pageLayout(), layout))
                 printer.setPageLayout(layout);
             printer.newPage();
         }
-        paintFitted(painter, pages[i], printer);
+        paintFitted(painter, page, printer);
     }
     painter.end();
 }
 
 // Laid out in memory first, so that the file is written whole or not at all.
-void writePdfPages(const std::vector<Page>& pages, const QString& title, const QStringList& keywords,
+void writePdfPages(const PageStore& pages, const QString& title, const QStringList& keywords,
                    const QString& fileName, const PageProgress& progress)
 {
     if (pages.empty())
@@ -144,19 +144,20 @@ void writePdfPages(const std::vector<Page>& pages, const QString& title, const Q
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("Quorvix"));
         writer.setDocumentXmpMetadata(xmpMetadata(title, keywords));
-        writer.setPageLayout(pageLayout(pages.front()));
+        writer.setPageLayout(pageLayout(pages.pageSize(0)));
         QPainter painter;
         if (!painter.begin(&writer))
             throw ReportError(QStringLiteral("Não foi possível gravar o PDF \"%1\".").arg(fileName));
         const double dotsPerMm = kPdfResolution / 25.4;
-        for (size_t i = 0; i < pages.size(); ++i) {
-            if (progress && !progress(int(i) + 1))
+        for (int i = 0; i < pages.size(); ++i) {
+            if (progress && !progress(i + 1))
                 throw ReportCancelled();
+            const Page page = pages.at(i);
             if (i > 0) {
-                writer.setPageLayout(pageLayout(pages[i]));
+                writer.setPageLayout(pageLayout(page.size));
                 writer.newPage();
             }
-            paintPage(painter, pages[i], dotsPerMm);
+            paintPage(painter, page, dotsPerMm);
         }
         painter.end();
     }
@@ -182,21 +183,40 @@ QImage pageImage(const Page& page, double dotsPerMm)
     return image;
 }
 
-ReportJob::ReportJob() : pages_(std::make_shared<std::vector<Page>>()) {}
+ReportJob::ReportJob() : pages_(std::make_shared<PageStore>()) {}
 
 ReportJob::ReportJob(const QString& title) : ReportJob() { title_ = title; }
 
+PageStore& ReportJob::pagesToChange()
+{
+    // a preview (or a copy of the job) keeps the pages it was given
+    if (pages_.use_count() > 1)
+        pages_ = std::make_shared<PageStore>(*pages_);
+    return *pages_;
+}
+
 void ReportJob::add(const Document& document, const PageProgress& progress)
 {
-    add(layoutDocument(document, progress));
+    PageStore laid;
+    layoutDocument(document, laid, progress);
+    add(std::move(laid));
 }
 
 void ReportJob::add(std::vector<Page> pages)
 {
-    // a preview (or a copy of the job) keeps the pages it was given
-    if (pages_.use_count() > 1)
-        pages_ = std::make_shared<std::vector<Page>>(*pages_);
-    pages_->insert(pages_->end(), std::make_move_iterator(pages.begin()), std::make_move_iterator(pages.end()));
+    PageStore& store = pagesToChange();
+    for (const Page& page : pages)
+        store.append(page);
+}
+
+void ReportJob::add(PageStore pages) { pagesToChange().append(std::move(pages)); }
+
+std::vector<Page> ReportJob::pages() const
+{
+    std::vector<Page> all;
+    for (int i = 0; i < pages_->size(); ++i)
+        all.push_back(pages_->at(i));
+    return all;
 }
 
 void ReportJob::writePdf(const QString& fileName, const PageProgress& progress) const
@@ -229,7 +249,7 @@ std::unique_ptr<ReportPreview> ReportJob::createPreview(QWidget* parent, const P
     printer->setCopyCount(std::max(1, settings.copies));
     printer->setFullPage(true);
     if (!pages_->empty())
-        printer->setPageLayout(pageLayout(pages_->front()));
+        printer->setPageLayout(pageLayout(pages_->pageSize(0)));
     auto dialog = std::make_unique<ReportPreview>(pages_, std::move(printer), title_, keywords_, runner, parent);
     dialog->setWindowTitle(title_.isEmpty() ? QStringLiteral("Visualizar impressão")
                                             : QStringLiteral("Visualizar impressão - %1").arg(title_));

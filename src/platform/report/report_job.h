@@ -12,6 +12,7 @@
 #include "platform/report/document.h"
 #include "platform/report/document_layout.h"
 #include "platform/report/page.h"
+#include "platform/report/page_store.h"
 
 class QPrinter;
 class QWidget;
@@ -54,10 +55,13 @@ public:
     void add(const Document& document, const PageProgress& progress = {});
     // Appends pages laid out elsewhere (by layoutDocument on a worker thread).
     void add(std::vector<Page> pages);
+    void add(PageStore pages);
 
-    int pageCount() const { return int(pages_->size()); }
-    const Page& page(int index) const { return pages_->at(size_t(index)); }
-    const std::vector<Page>& pages() const { return *pages_; }
+    int pageCount() const { return pages_->size(); }
+    // The pages are kept encoded (page_store.h): each is decoded when asked for.
+    Page page(int index) const { return pages_->at(index); }
+    std::vector<Page> pages() const;
+    const PageStore& store() const { return *pages_; }
 
     // Written whole or not at all. Throws ReportError when there is nothing to write or the
     // file cannot be written, ReportCancelled (no file touched) when `progress`, told of
@@ -80,7 +84,9 @@ public:
 private:
     QString title_;
     QStringList keywords_;
-    std::shared_ptr<std::vector<Page>> pages_;
+    // what the job's previews and copies share; copied before a change
+    std::shared_ptr<PageStore> pages_;
+    PageStore& pagesToChange();
 };
 
 }  // namespace qvx::report

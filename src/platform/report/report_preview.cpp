@@ -57,16 +57,17 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text)
 
 // ---- PreviewPages ---------------------------------------------------------------------------
 
-PreviewPages::PreviewPages(std::shared_ptr<const std::vector<Page>> pages, QWidget* parent)
+PreviewPages::PreviewPages(std::shared_ptr<const PageStore> pages, QWidget* parent)
     : QAbstractScrollArea(parent), pages_(std::move(pages))
 {
     setObjectName(QStringLiteral("pgPaginas"));
     double y = kGapMm;
-    topsMm_.reserve(pages_->size());
-    for (const Page& page : *pages_) {
+    topsMm_.reserve(size_t(pages_->size()));
+    for (int i = 0; i < pages_->size(); ++i) {
+        const QSizeF size = pages_->pageSize(i);
         topsMm_.push_back(y);
-        y += page.size.height() + kGapMm;
-        widthMm_ = std::max(widthMm_, page.size.width());
+        y += size.height() + kGapMm;
+        widthMm_ = std::max(widthMm_, size.width());
     }
     heightMm_ = y;
     viewport()->setBackgroundRole(QPalette::Dark);
@@ -88,14 +89,14 @@ PreviewPages::Range PreviewPages::inView() const
     r.first = std::max(0, int(first - topsMm_.begin()) - 1);
     r.last = std::max(r.first, int(last - topsMm_.begin()) - 1);
     // the gap above a page's top belongs to the page before it
-    if (fromMm > topsMm_[size_t(r.first)] + (*pages_)[size_t(r.first)].size.height() && r.first < r.last)
+    if (fromMm > topsMm_[size_t(r.first)] + pages_->pageSize(r.first).height() && r.first < r.last)
         ++r.first;
     return r;
 }
 
 QRectF PreviewPages::pageRect(int index) const
 {
-    const QSizeF size = (*pages_)[size_t(index)].size * zoom_;
+    const QSizeF size = pages_->pageSize(index) * zoom_;
     const double columnWidth = (widthMm_ + 2 * kGapMm) * zoom_;
     const double left = columnWidth <= viewport()->width() ? (viewport()->width() - size.width()) / 2
                                                            : (columnWidth - size.width()) / 2 - horizontalScrollBar()->value();
@@ -251,7 +252,7 @@ void PreviewPages::drawNext()
     ExecutaAoLado(
         this,
         [pages = pages_, next, dotsPerMm, ratio, picture] {
-            *picture = pageImage((*pages)[size_t(next)], dotsPerMm);
+            *picture = pageImage(pages->at(next), dotsPerMm);
             picture->setDevicePixelRatio(ratio);
         },
         [this, next, generation, picture](std::exception_ptr) {
@@ -269,7 +270,7 @@ void PreviewPages::drawNext()
 
 // ---- ReportPreview --------------------------------------------------------------------------
 
-ReportPreview::ReportPreview(std::shared_ptr<const std::vector<Page>> pages, std::unique_ptr<QPrinter> printer,
+ReportPreview::ReportPreview(std::shared_ptr<const PageStore> pages, std::unique_ptr<QPrinter> printer,
                              const QString& title, const QStringList& keywords, const PrintRunner& runner,
                              QWidget* parent)
     : QDialog(parent), pages_(std::move(pages)), printer_(std::move(printer)), title_(title), keywords_(keywords),
@@ -321,7 +322,7 @@ ReportPreview::ReportPreview(std::shared_ptr<const std::vector<Page>> pages, std
 
 ReportPreview::~ReportPreview() = default;
 
-int ReportPreview::pageCount() const { return int(pages_->size()); }
+int ReportPreview::pageCount() const { return pages_->size(); }
 int ReportPreview::currentPage() const { return view_->currentPage(); }
 void ReportPreview::setCurrentPage(int page) { view_->setCurrentPage(page); }
 double ReportPreview::zoom() const { return view_->zoom(); }

@@ -26,7 +26,7 @@ class ReportPreview : public QDialog {
     Q_OBJECT
 public:
     // `printer` is the preview's, set up for the job's first page; the preview owns it.
-    ReportPreview(std::shared_ptr<const std::vector<Page>> pages, std::unique_ptr<QPrinter> printer,
+    ReportPreview(std::shared_ptr<const PageStore> pages, std::unique_ptr<QPrinter> printer,
                   const QString& title, const QStringList& keywords, const PrintRunner& runner,
                   QWidget* parent = nullptr);
     ~ReportPreview() override;
@@ -56,7 +56,7 @@ private:
     void askAndPrint();
     void showPosition();
 
-    std::shared_ptr<const std::vector<Page>> pages_;
+    std::shared_ptr<const PageStore> pages_;
     std::unique_ptr<QPrinter> printer_;
     QString title_;
     QStringList keywords_;
@@ -72,7 +72,7 @@ private:
 class PreviewPages : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    explicit PreviewPages(std::shared_ptr<const std::vector<Page>> pages, QWidget* parent = nullptr);
+    explicit PreviewPages(std::shared_ptr<const PageStore> pages, QWidget* parent = nullptr);
 
     double zoom() const { return zoom_; }
     void setZoom(double pixelsPerMm);
@@ -105,7 +105,7 @@ private:
     void keepAndRequest();
     void drawNext();
 
-    std::shared_ptr<const std::vector<Page>> pages_;
+    std::shared_ptr<const PageStore> pages_;
     std::vector<double> topsMm_;  // each page's top in the column, mm
     double heightMm_ = 0, widthMm_ = 0;
     double zoom_ = 3;             // pixels per mm

@@ -272,7 +272,8 @@ TEST(ReportOutput, WatermarkLiesBehindEveryPage)
     const QString pdf = dir.filePath(QStringLiteral("marca.pdf"));
     job.writePdf(pdf);
     for (int i = 0; i < job.pageCount(); ++i) {
-        const auto* first = std::get_if<TextItem>(&job.page(i).items.front());
+        const Page laid = job.page(i);
+        const auto* first = std::get_if<TextItem>(&laid.items.front());
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(first->lines, QStringList{watermark.text});
         EXPECT_GT(first->font.pointSizeF(), 40);
