@@ -1,7 +1,7 @@
 // Report 1 over a year of sales (100,000 items, about 1,800 pages) through the real preview
 // and its "print to file", as a user goes: the process's peak memory stays under its bound, the
-// window's thread never pauses long, and a cancel at each stage returns at once and writes no
-// file, the workers ending on their own.
+// window's thread never pauses long, and a cancel at each stage (reading, laying out, writing the
+// PDF) returns at once and writes no file, the workers ending on their own.
 
 #include <gtest/gtest.h>
 
@@ -115,15 +115,31 @@ protected:
     QTemporaryDir pasta;
 };
 
-// The preview opens on the first page, is paged to the middle and to the end, and its "print
-// to file" writes every page; meanwhile the memory and the window's pauses are measured.
+// Clicks "Cancelar" on the progress dialog once `etapa` is at `alvo` and the dialog shows
+// `pagina` or more; starts `relogio` then.
+bool cancelaNa(const std::atomic<int>& etapa, EtapaRelatorio alvo, int pagina, QElapsedTimer& relogio)
+{
+    TfrmProgressoRelatorio* d = janelaVisivel<TfrmProgressoRelatorio>();
+    if (!d || etapa.load() != int(alvo) || paginaNoDialogo(*d) < pagina)
+        return false;
+    relogio.start();
+    d->findChild<QPushButton*>(QStringLiteral("btCancelar"))->click();
+    return true;
+}
+
+// The preview opens on the first page and is paged to the middle and to the end; its "print to
+// file" is cancelled once under way (at once, no file), then written whole. Meanwhile the
+// memory and the window's pauses are measured.
 TEST_F(RelatorioAnoPrevia, AYearThroughThePreviewAndItsPrintToFileInBoundedMemoryAndShortPauses)
 {
     PromptScope prompt;
     const QString arquivo = pasta.filePath(QStringLiteral("ano.pdf"));
     int paginas = 0, passo = 0;
-    bool gravou = false;
     int maisDesenhadas = 0;
+    QList<bool> gravacoes;
+    qint64 cancelamento = -1;
+    bool arquivoAposCancelar = true;
+    QElapsedTimer relogio;
     report::ReportPreview* previa = nullptr;
     const Roteiro roteiro([&] {
         if (!previa) {
@@ -132,22 +148,44 @@ TEST_F(RelatorioAnoPrevia, AYearThroughThePreviewAndItsPrintToFileInBoundedMemor
                 return false;
             paginas = previa->pageCount();
             QObject::connect(previa, &report::ReportPreview::printFinished, previa, [&](bool feito) {
-                gravou = feito;
-                previa->reject();
+                gravacoes << feito;
+                if (!feito) {
+                    cancelamento = relogio.elapsed();
+                    arquivoAposCancelar = QFile::exists(arquivo);
+                }
             });
         }
         auto* vista = previa->pagesView();
         if (vista->picturesHeld() <= report::PreviewPages::kAround)
             return false;  // still drawing what is in view
         maisDesenhadas = std::max(maisDesenhadas, vista->mostPicturesHeld());
-        switch (passo++) {
-        case 0: previa->setCurrentPage(paginas / 2); return false;
-        case 1: previa->setCurrentPage(paginas); return false;
-        default:
+        switch (passo) {
+        case 0: previa->setCurrentPage(paginas / 2); break;
+        case 1: previa->setCurrentPage(paginas); break;
+        case 2:
+            // the progress dialog shown at once, so that the cancel finds it
+            EsperaSemDialogoRelatorio = std::chrono::milliseconds(0);
             previa->printer()->setOutputFileName(arquivo);
             previa->print();
+            break;
+        case 3:
+            if (!cancelaNa(etapa, EtapaRelatorio::Pdf, 3, relogio))
+                return false;
+            break;
+        case 4:
+            if (gravacoes.isEmpty() || TrabalhosAoLadoEmCurso() > 0)
+                return false;  // the cancelled worker ends on its own
+            EsperaSemDialogoRelatorio = std::chrono::milliseconds(300);
+            previa->print();
+            break;
+        default:
+            if (gravacoes.size() < 2)
+                return false;
+            previa->reject();
             return true;
         }
+        ++passo;
+        return false;
     });
     ASSERT_TRUE(zeraPicoMemoria()) << "the peak memory cannot be started anew here";
     MedidorDePausas pausas;
@@ -155,7 +193,10 @@ TEST_F(RelatorioAnoPrevia, AYearThroughThePreviewAndItsPrintToFileInBoundedMemor
     const double pausa = pausas.maiorPausaMs();
     const double memoria = picoMemoriaMb();
     ASSERT_GT(paginas, 1500);
-    EXPECT_TRUE(gravou);
+    EXPECT_EQ(gravacoes, (QList<bool>{false, true}));
+    EXPECT_GE(cancelamento, 0);
+    EXPECT_LE(cancelamento, kCancelamentoMaximoMs);
+    EXPECT_FALSE(arquivoAposCancelar);
     EXPECT_LE(maisDesenhadas, 2 * report::PreviewPages::kAround + 2);
     EXPECT_LT(memoria, kMemoriaMaximaMb);
     EXPECT_LT(pausa, kPausaMaximaMs);
@@ -164,34 +205,22 @@ TEST_F(RelatorioAnoPrevia, AYearThroughThePreviewAndItsPrintToFileInBoundedMemor
     EXPECT_EQ(QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(report::testing::pdfInfo(arquivo)).captured(1),
               QString::number(paginas));
     EXPECT_TRUE(report::testing::pdfPageText(arquivo, paginas).contains(QStringLiteral("FL. %1/%1").arg(paginas)));
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList{QStringLiteral("ano.pdf")});
     EXPECT_EQ(prompt->texts(), QStringList{});
 }
 
-// A cancel while the rows are read, while the pages are laid out and while the preview's
-// "print to file" is written: each returns within a moment, shows nothing and writes no file.
-TEST_F(RelatorioAnoPrevia, ACancelAtEachStageReturnsAtOnceAndWritesNoFile)
+// A cancel while the rows are read and while the pages are laid out returns at once, shows
+// no preview and leaves the worker to end on its own.
+TEST_F(RelatorioAnoPrevia, ACancelWhileReadingOrLayingOutReturnsAtOnce)
 {
     PromptScope prompt;
     EsperaSemDialogoRelatorio = std::chrono::milliseconds(0);
-    const QString arquivo = pasta.filePath(QStringLiteral("cancelado.pdf"));
     QElapsedTimer relogio;
-
-    // Clicks "Cancelar" once the stage shows `pagina` or more on the dialog.
-    const auto cancelaNa = [&](EtapaRelatorio alvo, int pagina) {
-        return [&, alvo, pagina] {
-            TfrmProgressoRelatorio* d = janelaVisivel<TfrmProgressoRelatorio>();
-            if (!d || etapa.load() != int(alvo) || paginaNoDialogo(*d) < pagina)
-                return false;
-            relogio.start();
-            d->findChild<QPushButton*>(QStringLiteral("btCancelar"))->click();
-            return true;
-        };
-    };
     for (const auto& [alvo, pagina] : {std::pair{EtapaRelatorio::Leitura, 0}, std::pair{EtapaRelatorio::Paginas, 3}}) {
         SCOPED_TRACE(int(alvo));
         bool previaAberta = false;
         const Roteiro procuraPrevia([&] { return previaAberta = janelaVisivel<report::ReportPreview>() != nullptr; });
-        const Roteiro cancela(cancelaNa(alvo, pagina));
+        const Roteiro cancela([&, alvo = alvo, pagina = pagina] { return cancelaNa(etapa, alvo, pagina, relogio); });
         EXPECT_FALSE(ImprimeRelatorioVendas(1, ano(), false, {}, nullptr));
         ASSERT_TRUE(relogio.isValid()) << "the stage was not seen";
         EXPECT_LE(relogio.elapsed(), kCancelamentoMaximoMs);
@@ -199,35 +228,6 @@ TEST_F(RelatorioAnoPrevia, ACancelAtEachStageReturnsAtOnceAndWritesNoFile)
         relogio.invalidate();
         EXPECT_TRUE(processaAte([] { return TrabalhosAoLadoEmCurso() == 0; }));
     }
-
-    // the preview's print to file, cancelled: the preview stays, the file is never written
-    qint64 retorno = -1;
-    bool cancelouGravacao = false;
-    report::ReportPreview* previa = nullptr;
-    std::function<bool()> cancelaPdf = cancelaNa(EtapaRelatorio::Pdf, 3);
-    const Roteiro roteiro([&] {
-        if (!previa) {
-            previa = janelaVisivel<report::ReportPreview>();
-            if (!previa)
-                return false;
-            QObject::connect(previa, &report::ReportPreview::printFinished, previa, [&](bool feito) {
-                retorno = relogio.isValid() ? relogio.elapsed() : -1;
-                cancelouGravacao = !feito;
-                previa->reject();
-            });
-            previa->printer()->setOutputFileName(arquivo);
-            previa->print();
-            return false;
-        }
-        return cancelaPdf();
-    });
-    EXPECT_TRUE(ImprimeRelatorioVendas(1, ano(), false, {}, nullptr));
-    EXPECT_TRUE(cancelouGravacao);
-    EXPECT_GE(retorno, 0);
-    EXPECT_LE(retorno, kCancelamentoMaximoMs);
-    EXPECT_TRUE(processaAte([] { return TrabalhosAoLadoEmCurso() == 0; }));
-    EXPECT_FALSE(QFile::exists(arquivo));
-    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList{});
     EXPECT_EQ(prompt->texts(), QStringList{});
 }
 
