@@ -86,7 +86,7 @@ void mede(benchmark::State& state, const std::function<bool()>& relatorio)
     qvx::backoffice::setExibicaoRelatorio(
         [&](const qvx::report::ReportJob& job, const qvx::report::PrintSettings&, QWidget* owner) {
             paginas = job.pageCount();
-            const auto previa = job.createPreview(owner, {}, &qvx::backoffice::ImprimeAoLadoDaJanela);
+            const auto previa = job.createPreview(owner, {}, &qvx::ImprimeAoLadoDaJanela);
             previa->show();
             auto* vista = previa->pagesView();
             for (int pagina : {1, paginas / 2, paginas}) {

@@ -9,10 +9,12 @@
 #include "app/telas.h"
 #include "fiscal/issuing/ambiente_fiscal.h"
 #include "platform/prompt.h"
+#include "platform/report/report_job.h"
 #include "platform/traducao_qt.h"
 #include "shell/mainwindow/frm_menu.h"
 #include "shell/mainwindow/programa.h"
 #include "shell/printing/configura_cozinha.h"
+#include "shell/printing/progresso_ao_lado.h"
 #include "shell/protecao.h"
 #include "shell/startup/configura_banco.h"
 
@@ -99,6 +101,8 @@ int main(int argc, char** argv)
     if (temOpcao(argc, argv, kOpcaoSairAoMostrar))
         app.installEventFilter(new SaiAoMostrar(&app));
     qvx::issuing::instalaAmbienteFiscal();
+    // every page preview prints and exports beside the window, under its progress dialog
+    qvx::report::setDefaultPrintRunner(&qvx::ImprimeAoLadoDaJanela);
     qvx::registrarTelas();
     try {
         const auto frmMenu = qvx::iniciarPrograma();

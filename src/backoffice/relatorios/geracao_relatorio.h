@@ -1,74 +1,18 @@
 #pragma once
-// A report's pages laid out, written as PDF or printed off the window's thread, under a dialog
-// that shows "Gerando relatório… página N" and can cancel; the work's end comes back as an event. The rows are read before (beside the
-// window, by ConsultaRelatorioAoLado): these workers read only the document's data and touch no
-// database, so a cancel leaves no statement or transaction behind. Work done within a moment
-// shows no dialog at all.
+// A report's pages laid out or written as PDF beside the window, under the progress dialog of
+// progresso_ao_lado.h. The rows are read before (beside the window, by ConsultaRelatorioAoLado):
+// these workers read only the document they own and touch no database, so a cancel leaves no
+// statement or transaction behind.
 
-#include <QDialog>
-#include <chrono>
-#include <exception>
-#include <functional>
+#include <QString>
 
+#include "platform/report/document.h"
 #include "platform/report/report_job.h"
+#include "shell/printing/progresso_ao_lado.h"
 
-class QLabel;
+class QWidget;
 
 namespace qvx::backoffice {
-
-// The dialog shown while a report is laid out; Esc and "Cancelar" stop it.
-class TfrmProgressoRelatorio : public QDialog {
-    Q_OBJECT
-public:
-    explicit TfrmProgressoRelatorio(QWidget* owner);
-    // "Gerando relatório… página N", or the text set by mostraEtapa.
-    void mostraPagina(int pagina);
-    // What the pages are going through: a text with %1 for the page ("Gravando o PDF… página %1"),
-    // or one without a page ("Lendo os dados do relatório…").
-    void mostraEtapa(const QString& texto);
-
-    QLabel* lbProgresso = nullptr;
-
-private:
-    QString textoEtapa_;
-};
-
-// What a worker beside the window is doing; told to the observer (tests and benchmarks) on the
-// worker's own thread as each begins.
-enum class EtapaRelatorio { Leitura, Paginas, Pdf, Impressao };
-void setObservadorEtapaRelatorio(std::function<void(EtapaRelatorio etapa)> observador);
-void avisaEtapaRelatorio(EtapaRelatorio etapa);
-
-// A report laid out within this time is shown without the progress dialog ever appearing
-// (300 ms; a test that must see the dialog sets 0).
-extern std::chrono::milliseconds EsperaSemDialogoRelatorio;
-
-// Work with pages beside the window: `progresso`, told of each page, shows it on the dialog and
-// answers false once the user cancelled (the engine then throws ReportCancelled); `etapa` changes
-// the dialog's text ("Gravando o PDF… página %1").
-struct AvisosDoTrabalho {
-    report::PageProgress progresso;
-    std::function<void(const QString& texto)> etapa;
-};
-using TrabalhoComPaginas = std::function<void(const AvisosDoTrabalho& avisos)>;
-// How work beside the window ended: done, cancelled by the user (no error), or failed.
-using FimDoTrabalho = std::function<void(bool concluido, std::exception_ptr erro)>;
-
-// Starts `trabalho` on a worker (ExecutaAoLado) and returns at once. The progress dialog ("Gerando
-// relatório… página N", or `etapa` with %1 for the page) is opened window-modal once the work
-// takes longer than EsperaSemDialogoRelatorio; until then what the user types or clicks is left
-// out, as the dialog would, while the window keeps painting and its timers run. `aoTerminar`
-// comes on the window's thread as an event: when the worker ends, or at once when the user
-// cancels (Esc, "Cancelar"); `interrompe` is then called, again every moment until the worker
-// has ended on its own (its result is dropped). `trabalho` must own or share all it reads.
-void IniciaComProgresso(QWidget* owner, const QString& etapa, TrabalhoComPaginas trabalho,
-                        std::function<void()> interrompe, FimDoTrabalho aoTerminar);
-
-// IniciaComProgresso for a caller that needs the outcome before it goes on: waits for
-// `aoTerminar` in an event loop of its own. False when the user cancelled (at once, the worker
-// left to end on its own); the worker's exception is thrown here.
-bool ExecutaAoLadoDaJanela(QWidget* owner, const QString& etapa, const TrabalhoComPaginas& trabalho,
-                           const std::function<void()>& interrompe = {});
 
 // Appends the document's pages to the job. False, the job untouched, when the user cancelled;
 // the document's errors (ReportError) are thrown here, on the caller's thread.
@@ -79,10 +23,5 @@ bool GeraPaginasRelatorio(report::ReportJob& job, report::Document documento, QW
 // when the user cancelled; the document's and the file's errors (ReportError) are thrown here.
 bool GravaPdfRelatorio(const QString& titulo, report::Document documento, const QString& caminho,
                        QWidget* owner = nullptr);
-
-// The preview's runner: what the user prints or exports from it is painted beside the window
-// under the progress dialog; its errors are shown.
-void ImprimeAoLadoDaJanela(QWidget* sobre, report::PrintPurpose finalidade, report::PrintTask tarefa,
-                           report::PrintDone feito);
 
 }  // namespace qvx::backoffice

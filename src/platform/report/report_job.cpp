@@ -96,7 +96,15 @@ void paintFitted(QPainter& painter, const Page& page, QPrinter& printer)
     painter.restore();
 }
 
+PrintRunner& defaultRunner()
+{
+    static PrintRunner runner;
+    return runner;
+}
+
 }  // namespace
+
+void setDefaultPrintRunner(PrintRunner runner) { defaultRunner() = std::move(runner); }
 
 void paintPages(const PageStore& pages, QPrinter& printer, const PageProgress& progress)
 {
@@ -250,7 +258,8 @@ std::unique_ptr<ReportPreview> ReportJob::createPreview(QWidget* parent, const P
     printer->setFullPage(true);
     if (!pages_->empty())
         printer->setPageLayout(pageLayout(pages_->pageSize(0)));
-    auto dialog = std::make_unique<ReportPreview>(pages_, std::move(printer), title_, keywords_, runner, parent);
+    auto dialog = std::make_unique<ReportPreview>(pages_, std::move(printer), title_, keywords_,
+                                                  runner ? runner : defaultRunner(), parent);
     dialog->setWindowTitle(title_.isEmpty() ? QStringLiteral("Visualizar impressão")
                                             : QStringLiteral("Visualizar impressão - %1").arg(title_));
     return dialog;

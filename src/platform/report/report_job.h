@@ -38,6 +38,10 @@ using PrintTask = std::function<void(const PageProgress& progress)>;
 using PrintDone = std::function<void(bool completed)>;
 using PrintRunner = std::function<void(QWidget* over, PrintPurpose purpose, PrintTask task, PrintDone done)>;
 
+// The runner of every preview made without one of its own (the program sets the one that prints
+// beside the window under its progress dialog); unset, a preview prints at once.
+void setDefaultPrintRunner(PrintRunner runner);
+
 class ReportJob {
 public:
     ReportJob();
@@ -74,8 +78,9 @@ public:
     // Paints every page on a printer that is already set up (page sizes are set per page).
     void printTo(QPrinter& printer) const;
     // A print preview of the job (see report_preview.h), sharing the job's pages; it draws
-    // only the pages in view. With a runner, what the user prints from it is painted through
-    // the runner; a print to a PDF file is written whole or not at all, as writePdf does.
+    // only the pages in view. With a runner (the default one when none is given), what the
+    // user prints from it is painted through the runner; a print to a PDF file is written
+    // whole or not at all, as writePdf does.
     std::unique_ptr<ReportPreview> createPreview(QWidget* parent = nullptr, const PrintSettings& settings = {},
                                                  const PrintRunner& runner = {}) const;
     // Shows the preview modally; the user may print from it.
