@@ -8,6 +8,7 @@
 
 #include "app/telas.h"
 #include "fiscal/issuing/ambiente_fiscal.h"
+#include "platform/ao_lado.h"
 #include "platform/prompt.h"
 #include "platform/report/report_job.h"
 #include "platform/traducao_qt.h"
@@ -108,7 +109,10 @@ int main(int argc, char** argv)
         const auto frmMenu = qvx::iniciarPrograma();
         if (!frmMenu)
             return 0;
-        return app.exec();
+        const int codigo = app.exec();
+        // a print or a report cancelled at the end ends on its own, before the process does
+        qvx::AguardaFimDosTrabalhosAoLado(std::chrono::seconds(10));
+        return codigo;
     } catch (const std::exception& e) {
         qvx::mostrarErro(QString::fromUtf8(e.what()));
         return 1;

@@ -43,4 +43,12 @@ void ExecutaAoLado(QObject* dono, std::function<void()> trabalho,
 
 int TrabalhosAoLadoEmCurso() { return emCurso.load(); }
 
+bool AguardaFimDosTrabalhosAoLado(std::chrono::milliseconds limite)
+{
+    const auto prazo = std::chrono::steady_clock::now() + limite;
+    while (emCurso.load() > 0 && std::chrono::steady_clock::now() < prazo)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return emCurso.load() == 0;
+}
+
 }  // namespace qvx

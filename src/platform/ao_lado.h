@@ -4,6 +4,7 @@
 // meanwhile holds nothing up, and work that is no longer wanted ends on its own.
 
 #include <QObject>
+#include <chrono>
 #include <exception>
 #include <functional>
 
@@ -15,8 +16,10 @@ namespace qvx {
 void ExecutaAoLado(QObject* dono, std::function<void()> trabalho,
                    std::function<void(std::exception_ptr erro)> aoTerminar);
 
-// The workers ExecutaAoLado started that are still running: the program's exit and the tests
-// let them end before the process does.
+// The workers ExecutaAoLado started that are still running.
 int TrabalhosAoLadoEmCurso();
+// At the program's end (no window left to wait in): lets the workers still running end before
+// the process does, for at most `limite`. False when some were still running then.
+bool AguardaFimDosTrabalhosAoLado(std::chrono::milliseconds limite);
 
 }  // namespace qvx
