@@ -21,6 +21,7 @@
 namespace qvx {
 
 std::chrono::milliseconds EsperaSemDialogoRelatorio{300};
+
 TfrmProgressoRelatorio::TfrmProgressoRelatorio(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmProgressoRelatorio"));
