@@ -43,22 +43,31 @@ db::Result ConsultaRelatorio(db::Connection& conexao, const ConsultaSql& consult
     return std::move(ConsultaRelatorio(conexao, std::vector<ConsultaSql>{consulta}).front());
 }
 
-std::optional<std::vector<db::Result>> ConsultaRelatorioAoLado(const std::vector<ConsultaSql>& consultas,
-                                                               QWidget* owner)
+namespace {
+
+// A read beside the window: what the worker and the cancel share, as the worker may outlive a
+// cancel.
+struct Leitura {
+    db::ConnectionSettings ajustes;
+    std::vector<ConsultaSql> consultas;
+    std::atomic<int> processo{0};
+    std::atomic<bool> cancelada{false};
+    std::vector<db::Result> resultados;
+};
+
+const QString kEtapaLeitura = QStringLiteral("Lendo os dados do relatório…");
+
+std::shared_ptr<Leitura> NovaLeitura(const std::vector<ConsultaSql>& consultas)
 {
-    // Shared with the worker, which may outlive a cancel.
-    struct Leitura {
-        db::ConnectionSettings ajustes;
-        std::vector<ConsultaSql> consultas;
-        std::atomic<int> processo{0};
-        std::atomic<bool> cancelada{false};
-        std::vector<db::Result> resultados;
-    };
     auto leitura = std::make_shared<Leitura>();
     leitura->ajustes = db::mainConnection().settings();
     leitura->consultas = consultas;
+    return leitura;
+}
 
-    const auto le = [leitura](const AvisosDoTrabalho&) {
+TrabalhoComPaginas TrabalhoDaLeitura(std::shared_ptr<Leitura> leitura)
+{
+    return [leitura = std::move(leitura)](const AvisosDoTrabalho&) {
         avisaEtapaRelatorio(EtapaRelatorio::Leitura);
         db::Connection conexao;
         conexao.open(leitura->ajustes);
@@ -66,9 +75,13 @@ std::optional<std::vector<db::Result>> ConsultaRelatorioAoLado(const std::vector
         if (!leitura->cancelada.load())
             leitura->resultados = ConsultaRelatorio(conexao, leitura->consultas);
     };
-    // the server stops the statement; the worker's transaction is rolled back and its connection
-    // closed as it ends on its own
-    const auto interrompe = [leitura] {
+}
+
+// The server stops the statement; the worker's transaction is rolled back and its connection
+// closed as it ends on its own.
+std::function<void()> InterrupcaoDaLeitura(std::shared_ptr<Leitura> leitura)
+{
+    return [leitura = std::move(leitura)] {
         leitura->cancelada = true;
         const int pid = leitura->processo.load();
         if (pid == 0)
@@ -79,7 +92,15 @@ std::optional<std::vector<db::Result>> ConsultaRelatorioAoLado(const std::vector
             // the worker still ends with its statement; nothing is kept of it
         }
     };
-    if (!ExecutaAoLadoDaJanela(owner, QStringLiteral("Lendo os dados do relatório…"), le, interrompe))
+}
+
+}  // namespace
+
+std::optional<std::vector<db::Result>> ConsultaRelatorioAoLado(const std::vector<ConsultaSql>& consultas,
+                                                               QWidget* owner)
+{
+    const std::shared_ptr<Leitura> leitura = NovaLeitura(consultas);
+    if (!ExecutaAoLadoDaJanela(owner, kEtapaLeitura, TrabalhoDaLeitura(leitura), InterrupcaoDaLeitura(leitura)))
         return std::nullopt;
     return std::move(leitura->resultados);
 }
@@ -90,6 +111,30 @@ std::optional<db::Result> ConsultaRelatorioAoLado(const ConsultaSql& consulta, Q
     if (!lidos)
         return std::nullopt;
     return std::move(lidos->front());
+}
+
+void ConsultaRelatorioAoLado(const std::vector<ConsultaSql>& consultas, QWidget* owner, AoLerRelatorio aoLer)
+{
+    std::shared_ptr<Leitura> leitura = NovaLeitura(consultas);
+    IniciaComProgresso(owner, kEtapaLeitura, TrabalhoDaLeitura(leitura), InterrupcaoDaLeitura(leitura),
+                       ContinuacaoProtegida([leitura, aoLer = std::move(aoLer)](bool concluido) {
+                           std::optional<std::vector<db::Result>> lidos;
+                           if (concluido)
+                               lidos = std::move(leitura->resultados);
+                           aoLer(std::move(lidos));
+                       }));
+}
+
+void ConsultaRelatorioAoLado(const ConsultaSql& consulta, QWidget* owner,
+                             std::function<void(std::optional<db::Result> lidas)> aoLer)
+{
+    ConsultaRelatorioAoLado(std::vector<ConsultaSql>{consulta}, owner,
+                            [aoLer = std::move(aoLer)](std::optional<std::vector<db::Result>> lidos) {
+                                std::optional<db::Result> lidas;
+                                if (lidos)
+                                    lidas = std::move(lidos->front());
+                                aoLer(std::move(lidas));
+                            });
 }
 
 }  // namespace qvx::backoffice

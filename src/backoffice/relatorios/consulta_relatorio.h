@@ -37,6 +37,14 @@ std::optional<std::vector<db::Result>> ConsultaRelatorioAoLado(const std::vector
                                                                QWidget* owner = nullptr);
 std::optional<db::Result> ConsultaRelatorioAoLado(const ConsultaSql& consulta, QWidget* owner = nullptr);
 
+// The same read without any wait: returns at once and `aoLer` comes later on the window's thread,
+// as an event, with the rows; with nothing when the user cancelled or the statements failed (their
+// error then shown, as ExecutaProtegido shows it). What `aoLer` throws is shown the same way.
+using AoLerRelatorio = std::function<void(std::optional<std::vector<db::Result>> lidos)>;
+void ConsultaRelatorioAoLado(const std::vector<ConsultaSql>& consultas, QWidget* owner, AoLerRelatorio aoLer);
+void ConsultaRelatorioAoLado(const ConsultaSql& consulta, QWidget* owner,
+                             std::function<void(std::optional<db::Result> lidas)> aoLer);
+
 // While set, each report statement is also run under EXPLAIN (ANALYZE, BUFFERS, FORMAT JSON)
 // in its own transaction and settings, and the plan the server reports is handed over: the
 // plan tests and the benchmark read it. Empty to stop.

@@ -8,22 +8,46 @@
 
 namespace qvx::backoffice {
 
+namespace {
+
+// The worker owns the document and its pages until it hands them over.
+struct Paginacao {
+    report::Document documento;
+    report::PageStore paginas;
+};
+
+TrabalhoComPaginas TrabalhoDaPaginacao(std::shared_ptr<Paginacao> paginacao)
+{
+    return [paginacao = std::move(paginacao)](const AvisosDoTrabalho& avisos) {
+        avisaEtapaRelatorio(EtapaRelatorio::Paginas);
+        report::layoutDocument(paginacao->documento, paginacao->paginas, avisos.progresso);
+    };
+}
+
+}  // namespace
+
 bool GeraPaginasRelatorio(report::ReportJob& job, report::Document documento, QWidget* owner)
 {
-    // the worker owns the document and its pages until it hands them over
-    struct Dados {
-        report::Document documento;
-        report::PageStore paginas;
-    };
-    auto dados = std::make_shared<Dados>(Dados{std::move(documento), {}});
-    const bool feito = ExecutaAoLadoDaJanela(owner, {}, [dados](const AvisosDoTrabalho& avisos) {
-        avisaEtapaRelatorio(EtapaRelatorio::Paginas);
-        report::layoutDocument(dados->documento, dados->paginas, avisos.progresso);
-    });
-    if (!feito)
+    auto paginacao = std::make_shared<Paginacao>(Paginacao{std::move(documento), {}});
+    if (!ExecutaAoLadoDaJanela(owner, {}, TrabalhoDaPaginacao(paginacao)))
         return false;
-    job.add(std::move(dados->paginas));
+    job.add(std::move(paginacao->paginas));
     return true;
+}
+
+void GeraPaginasRelatorio(const QString& titulo, report::Document documento, QWidget* owner, AoGerarRelatorio aoGerar)
+{
+    auto paginacao = std::make_shared<Paginacao>(Paginacao{std::move(documento), {}});
+    IniciaComProgresso(owner, {}, TrabalhoDaPaginacao(paginacao), {},
+                       ContinuacaoProtegida([paginacao, titulo, aoGerar = std::move(aoGerar)](bool concluido) {
+                           if (!concluido) {
+                               aoGerar(nullptr);
+                               return;
+                           }
+                           report::ReportJob job(titulo);
+                           job.add(std::move(paginacao->paginas));
+                           aoGerar(&job);
+                       }));
 }
 
 bool GravaPdfRelatorio(const QString& titulo, report::Document documento, const QString& caminho, QWidget* owner)

@@ -17,6 +17,7 @@
 #include "platform/report/report_error.h"
 #include "platform/scope_guard.h"
 #include "shell/modal_dialog.h"
+#include "shell/protecao.h"
 
 namespace qvx {
 
@@ -224,6 +225,15 @@ void IniciaComProgresso(QWidget* owner, const QString& etapa, TrabalhoComPaginas
         if (t->terminou && t->dialogo)
             t->dialogo->deleteLater();
     });
+}
+
+FimDoTrabalho ContinuacaoProtegida(std::function<void(bool concluido)> continua)
+{
+    return [continua = std::move(continua)](bool concluido, std::exception_ptr erro) {
+        if (erro && !ExecutaProtegido([&] { std::rethrow_exception(erro); }))
+            concluido = false;
+        ExecutaProtegido([&] { continua(concluido); });
+    };
 }
 
 bool ExecutaAoLadoDaJanela(QWidget* owner, const QString& etapa, const TrabalhoComPaginas& trabalho,

@@ -65,6 +65,11 @@ using FimDoTrabalho = std::function<void(bool concluido, std::exception_ptr erro
 void IniciaComProgresso(QWidget* owner, const QString& etapa, TrabalhoComPaginas trabalho,
                         std::function<void()> interrompe, FimDoTrabalho aoTerminar);
 
+// The end of work beside the window for a continuation that only needs whether it was done:
+// `continua(true)` when it was, `continua(false)` when the user cancelled or the work failed (its
+// error then shown, as ExecutaProtegido shows it). What `continua` throws is shown the same way.
+FimDoTrabalho ContinuacaoProtegida(std::function<void(bool concluido)> continua);
+
 // IniciaComProgresso for a caller that needs the outcome before it goes on: waits for
 // `aoTerminar` in an event loop of its own. False when the user cancelled (at once, the worker
 // left to end on its own); the worker's exception is thrown here.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateEdit>
+#include <QDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -289,7 +290,7 @@ TEST_F(RelatoriosAno, TheAbcGridShowsThePrintoutsHeadings)
     tela.dtpDataFinal->setDate(QDate(2025, 3, 31));
     for (int grupo : {0, 1}) {
         tela.rgAgrupar->setItemIndex(grupo);
-        const std::optional<db::Result> linhas = tela.btFiltrarClick();
+        const std::optional<db::Result> linhas = testes::Filtrou([&](auto fim) { tela.btFiltrarClick(fim); });
         ASSERT_TRUE(linhas && linhas->rowCount() > 0);
         QStringList titulos;
         auto* modelo = tela.grRelatorio->model();
@@ -303,6 +304,49 @@ TEST_F(RelatoriosAno, TheAbcGridShowsThePrintoutsHeadings)
         esperados.sort();
         EXPECT_EQ(titulos, esperados) << grupo;
     }
+}
+
+// A modal screen opened while the year's rows are read, and held open: the read's end still
+// reaches the ABC screen, whose grid is filled while that screen stays open.
+TEST_F(RelatoriosAno, TheAbcGridIsFilledWhileAModalScreenOpenedDuringTheReadStaysOpen)
+{
+    PromptScope prompt;
+    TfrmRelatorioABC tela(nullptr);
+    tela.dtpDataInicial->setDate(QDate(2025, 1, 1));
+    tela.dtpDataFinal->setDate(QDate(2025, 12, 31));
+    bool filtrou = false;
+    bool abertaAoFiltrar = false;
+    bool abertaNaLeitura = false;
+    QDialog outra;
+    setObservadorEtapaRelatorio([&](EtapaRelatorio etapa) {
+        if (etapa != EtapaRelatorio::Leitura)
+            return;
+        // the modal screen opens on the window's thread before the read can end there
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                abertaNaLeitura = !filtrou;
+                QTimer fecha;
+                QObject::connect(&fecha, &QTimer::timeout, &outra, [&] {
+                    if (filtrou)
+                        outra.accept();
+                });
+                fecha.start(10);
+                QTimer::singleShot(60000, &outra, [&] { outra.reject(); });
+                outra.exec();
+            },
+            Qt::QueuedConnection);
+    });
+    tela.btFiltrarClick([&](const db::Result* linhas) {
+        filtrou = linhas && linhas->rowCount() > 0;
+        abertaAoFiltrar = outra.isVisible();
+    });
+    EXPECT_TRUE(testes::ProcessaAte([&] { return filtrou && !outra.isVisible(); }));
+    setObservadorEtapaRelatorio({});
+    EXPECT_TRUE(abertaNaLeitura);
+    EXPECT_TRUE(filtrou);
+    EXPECT_TRUE(abertaAoFiltrar) << "the rows came only once the modal screen had closed";
+    EXPECT_GT(tela.grRelatorio->model()->rowCount(), 0);
 }
 
 }  // namespace

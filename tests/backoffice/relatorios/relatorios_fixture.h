@@ -2,11 +2,16 @@
 // What the report tests share: the jobs the reports hand to the preview, caught instead of
 // a window, and a job's text as pdftotext reads its PDF.
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "backoffice/relatorios/saida_relatorio.h"
+#include "shell/db/result.h"
 #include "platform/report/report_job.h"
 #include "platform/report/report_test_tools.h"
 #include "support/test_database.h"
@@ -80,5 +85,37 @@ private:
     QTemporaryDir pasta_;
     int contador_ = 0;
 };
+
+// A screen's action ends beside the window: the test processes events until it has told its end
+// (a test may wait; the screens never do). False when it did not within a minute.
+inline bool ProcessaAte(const std::function<bool()>& pronto)
+{
+    const QDeadlineTimer limite(60000);
+    while (!pronto() && !limite.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return pronto();
+}
+
+// What the action told at its end: whether its report was shown.
+inline bool Exibiu(const std::function<void(std::function<void(bool exibido)>)>& acao)
+{
+    std::optional<bool> fim;
+    acao([&fim](bool exibido) { fim = exibido; });
+    return ProcessaAte([&fim] { return fim.has_value(); }) && *fim;
+}
+
+// The rows a filter showed at its end; nothing when it was cancelled or failed.
+inline std::optional<db::Result> Filtrou(const std::function<void(std::function<void(const db::Result*)>)>& acao)
+{
+    bool terminou = false;
+    std::optional<db::Result> linhas;
+    acao([&](const db::Result* lidas) {
+        terminou = true;
+        if (lidas)
+            linhas = *lidas;
+    });
+    ProcessaAte([&terminou] { return terminou; });
+    return linhas;
+}
 
 }  // namespace qvx::backoffice::testes
