@@ -136,7 +136,10 @@ void BM_HistoricoClientes(benchmark::State& state)
         qvx::backoffice::TfrmRelatorioHistoricoVendasCliente tela(nullptr);
         tela.dtpDataInicial->setDate(QDate(2025, 1, 1));
         tela.dtpDataFinal->setDate(QDate(2025, 12, 31));
-        return tela.btImprimirClick();
+        std::optional<bool> exibido;
+        tela.btImprimirClick([&exibido](bool e) { exibido = e; });
+        processaAte([&] { return exibido.has_value(); });
+        return exibido.value_or(false);
     });
 }
 

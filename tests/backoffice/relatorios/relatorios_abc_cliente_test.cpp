@@ -217,7 +217,7 @@ TEST_F(RelatoriosClientes, anItemSoldBySizeShowsTheCompanysNameOfTheSize)
     form.dtpDataInicial->setDate(kInicio);
     form.dtpDataFinal->setDate(kFim);
     form.cbRelatorio->setCurrentIndex(1);
-    ASSERT_TRUE(form.btImprimirClick());
+    ASSERT_TRUE(testes::Exibiu([&](auto fim) { form.btImprimirClick(fim); }));
     ASSERT_EQ(captura.exibidos.size(), 1u);
     const QString texto = captura.textoPdf(captura.exibidos[0].job);
     for (const char* esperado : {"HISTÓRICO DE VENDAS", "PIZZA (GRANDE)", "P7", "ANA", "346,00"})
@@ -228,7 +228,7 @@ TEST_F(RelatoriosClientes, anItemSoldBySizeShowsTheCompanysNameOfTheSize)
 
     form.dtpDataInicial->setDate(QDate(2024, 2, 1));
     form.dtpDataFinal->setDate(QDate(2024, 2, 29));
-    EXPECT_FALSE(form.btImprimirClick());
+    EXPECT_FALSE(testes::Exibiu([&](auto fim) { form.btImprimirClick(fim); }));
     EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("Sem dados para exibir no relatório!")});
 }
 

@@ -177,7 +177,7 @@ TEST_F(RelatoriosAno, TheCustomerHistoryReadsItsSalesBesideTheWindow)
     TfrmRelatorioHistoricoVendasCliente tela(nullptr);
     tela.dtpDataInicial->setDate(QDate(2025, 3, 1));
     tela.dtpDataFinal->setDate(QDate(2025, 3, 1));
-    ASSERT_TRUE(tela.btFiltrarClick());
+    ASSERT_TRUE(testes::Exibiu([&](auto fim) { tela.btFiltrarClick(fim); }));
     setObservadorPlanoRelatorio({});
     EXPECT_NE(leitura, std::thread::id());
     EXPECT_NE(leitura, std::this_thread::get_id()) << "the sales were read on the window's thread";
@@ -188,7 +188,7 @@ TEST_F(RelatoriosAno, TheCustomerHistoryReadsItsSalesBesideTheWindow)
     modal.answerAs<TfrmProgressoRelatorio>([](TfrmProgressoRelatorio& d) { d.reject(); });
     EsperaSemDialogoRelatorio = std::chrono::milliseconds(0);
     tela.dtpDataFinal->setDate(QDate(2025, 12, 31));
-    const bool imprimiu = tela.btImprimirClick();
+    const bool imprimiu = testes::Exibiu([&](auto fim) { tela.btImprimirClick(fim); });
     EsperaSemDialogoRelatorio = std::chrono::milliseconds(300);
     EXPECT_FALSE(imprimiu);
     EXPECT_EQ(tela.lbNroVendas->text(), vendas);
