@@ -140,7 +140,7 @@ TEST_F(RelatoriosClientes, theChartFormDrawsFiveSlicesWithTheirSharesAndProfitFo
     form.dtpDataInicial->setDate(kInicio);
     form.dtpDataFinal->setDate(kFim);
     form.edNroRec->setValue(5);
-    ASSERT_TRUE(form.btAbrirClick());
+    ASSERT_TRUE(testes::Exibiu([&](auto fim) { form.btAbrirClick(fim); }));
     QPieSeries* serie = form.serie();
     ASSERT_NE(serie, nullptr);
     ASSERT_EQ(serie->count(), 5);
@@ -165,13 +165,13 @@ TEST_F(RelatoriosClientes, theChartFormDrawsFiveSlicesWithTheirSharesAndProfitFo
     form.cbRelatorio->setCurrentIndex(int(GraficoVendas::Lucro));
     EXPECT_EQ(form.rgFiltroTipo->itemIndex(), 1);
     EXPECT_FALSE(form.rgFiltroTipo->isEnabled());
-    ASSERT_TRUE(form.btAbrirClick());
+    ASSERT_TRUE(testes::Exibiu([&](auto fim) { form.btAbrirClick(fim); }));
     EXPECT_EQ(form.serie()->slices().first()->label(), QStringLiteral("P7 R$ 42,00"));
     form.cbRelatorio->setCurrentIndex(int(GraficoVendas::MaisVendidos));
     EXPECT_TRUE(form.rgFiltroTipo->isEnabled());
 
     form.rgFiltro->setItemIndex(1);
-    EXPECT_FALSE(form.btAbrirClick());
+    EXPECT_FALSE(testes::Exibiu([&](auto fim) { form.btAbrirClick(fim); }));
     EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("Sem dados para exibir com estes critérios de pesquisa!")});
     EXPECT_EQ(form.serie(), nullptr);
 }
