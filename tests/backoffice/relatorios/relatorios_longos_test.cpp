@@ -93,7 +93,7 @@ TEST_F(RelatoriosLongos, cancellingTheProgressDialogLeavesNoPreviewNoPromptAndNo
         test::controle<QPushButton>(d, "btCancelar")->click();
     });
     db::Connection& conexao = db::mainConnection();
-    EXPECT_FALSE(ExecutaRelatorioEstoque(5, semFiltro(), false));
+    EXPECT_FALSE(testes::Exibiu([&](auto fim) { ExecutaRelatorioEstoque(5, semFiltro(), false, nullptr, fim); }));
     EXPECT_EQ(modais.opened(), QStringList{QStringLiteral("frmProgressoRelatorio")});
     EXPECT_GE(paginaNoCancelamento, 3);
     EXPECT_TRUE(captura.exibidos.empty());
@@ -105,7 +105,7 @@ TEST_F(RelatoriosLongos, cancellingTheProgressDialogLeavesNoPreviewNoPromptAndNo
     modais.answerAs<TfrmProgressoRelatorio>([&](TfrmProgressoRelatorio& d) {
         EXPECT_TRUE(processaAte([&] { return d.result() == QDialog::Accepted; }));
     });
-    EXPECT_TRUE(ExecutaRelatorioEstoque(5, semFiltro(), false));
+    EXPECT_TRUE(testes::Exibiu([&](auto fim) { ExecutaRelatorioEstoque(5, semFiltro(), false, nullptr, fim); }));
     ASSERT_EQ(captura.exibidos.size(), 1u);
     EXPECT_GT(captura.exibidos[0].job.pageCount(), paginaNoCancelamento);
     EXPECT_EQ(conexao.exec(QStringLiteral("select count(*) from materiais where emp_001 = 1")).text(0, 0),
@@ -122,7 +122,7 @@ TEST_F(RelatoriosLongos, closingTheProgressDialogWithEscapeCancelsToo)
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QCoreApplication::sendEvent(&d, &esc);
     });
-    EXPECT_FALSE(ExecutaRelatorioEstoque(5, semFiltro(), false));
+    EXPECT_FALSE(testes::Exibiu([&](auto fim) { ExecutaRelatorioEstoque(5, semFiltro(), false, nullptr, fim); }));
     EXPECT_TRUE(captura.exibidos.empty());
 }
 
