@@ -114,6 +114,15 @@ void mede(benchmark::State& state, const std::function<bool()>& relatorio)
     state.counters["memoria_pico_mb"] = maiorMemoria;
 }
 
+// Whether the report that ends beside the window was shown, once it ended.
+bool exibe(const std::function<void(std::function<void(bool)>)>& relatorio)
+{
+    std::optional<bool> exibido;
+    relatorio([&exibido](bool e) { exibido = e; });
+    processaAte([&] { return exibido.has_value(); });
+    return exibido.value_or(false);
+}
+
 qvx::backoffice::FiltroRelatorioVendas ano()
 {
     qvx::backoffice::FiltroRelatorioVendas f;
@@ -124,11 +133,15 @@ qvx::backoffice::FiltroRelatorioVendas ano()
 
 void BM_ProdutosVendidos(benchmark::State& state)
 {
-    mede(state, [] { return qvx::backoffice::ImprimeRelatorioVendas(0, ano(), false, {}); });
+    mede(state, [] { return exibe([](auto fim) {
+        qvx::backoffice::ImprimeRelatorioVendas(0, ano(), false, {}, nullptr, fim); });
+    });
 }
 void BM_ProdutosPorData(benchmark::State& state)
 {
-    mede(state, [] { return qvx::backoffice::ImprimeRelatorioVendas(1, ano(), false, {}); });
+    mede(state, [] { return exibe([](auto fim) {
+        qvx::backoffice::ImprimeRelatorioVendas(1, ano(), false, {}, nullptr, fim); });
+    });
 }
 void BM_HistoricoClientes(benchmark::State& state)
 {
@@ -136,10 +149,7 @@ void BM_HistoricoClientes(benchmark::State& state)
         qvx::backoffice::TfrmRelatorioHistoricoVendasCliente tela(nullptr);
         tela.dtpDataInicial->setDate(QDate(2025, 1, 1));
         tela.dtpDataFinal->setDate(QDate(2025, 12, 31));
-        std::optional<bool> exibido;
-        tela.btImprimirClick([&exibido](bool e) { exibido = e; });
-        processaAte([&] { return exibido.has_value(); });
-        return exibido.value_or(false);
+        return exibe([&tela](auto fim) { tela.btImprimirClick(fim); });
     });
 }
 

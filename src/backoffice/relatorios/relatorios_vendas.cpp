@@ -801,39 +801,46 @@ bool GeraRelatorioNotasSaida(int indice, const QDate& inicio, const QDate& fim, 
     return true;
 }
 
-bool ImprimeRelatorioVendas(int indice, const FiltroRelatorioVendas& filtro, bool termica,
-                            const QString& impressoraTermica, QWidget* owner)
+void ImprimeRelatorioVendas(int indice, const FiltroRelatorioVendas& filtro, bool termica,
+                            const QString& impressoraTermica, QWidget* owner, std::function<void(bool exibido)> aoTerminar)
 {
+    const auto avisa = [aoTerminar = std::move(aoTerminar)](bool exibido) {
+        if (aoTerminar)
+            aoTerminar(exibido);
+    };
     confereIndice(indice);
     if (indiceCupons(indice))
-        return GeraRelatorioCFe(indice, filtro.inicio, filtro.fim, TipoFiscalRelatorioVendas(indice), false, {},
-                                filtro.cfop);
+        return avisa(GeraRelatorioCFe(indice, filtro.inicio, filtro.fim, TipoFiscalRelatorioVendas(indice), false, {},
+                                      filtro.cfop));
     if (RelatorioNotasSaida(indice))
-        return GeraRelatorioNotasSaida(indice, filtro.inicio, filtro.fim, filtro.cliente, filtro.cfop, false, {},
-                                       owner);
-    db::Result linhas;
+        return avisa(GeraRelatorioNotasSaida(indice, filtro.inicio, filtro.fim, filtro.cliente, filtro.cfop, false, {},
+                                             owner));
+    ConsultaSql consulta;
     try {
-        // read beside the window, under the progress dialog with its cancel
-        const ConsultaSql c = consultaVendas(indice, filtro);
-        std::optional<db::Result> lidas = ConsultaRelatorioAoLado(c, owner);
-        if (!lidas)
-            return false;
-        linhas = std::move(*lidas);
+        consulta = consultaVendas(indice, filtro);
     } catch (const std::invalid_argument& recusa) {
         informar(QString::fromStdString(recusa.what()));
-        return false;
+        return avisa(false);
     }
-    if (linhas.rowCount() == 0) {
-        informar(MensagemSemDadosVendas(indice));
-        return false;
-    }
-    // Only the product lists and the surcharges have a thermal variant.
-    const bool naBobina = termica && (indice <= 2 || indice == 4);
-    report::ReportJob job(NomeRelatorioVendas(indice));
-    if (!GeraPaginasRelatorio(job, DocumentoLista(DesenhoRelatorioVendas(indice, filtro, naBobina), linhas), owner))
-        return false;
-    ExibeRelatorio(job, naBobina ? report::PrintSettings{impressoraTermica, 1} : report::PrintSettings{}, owner);
-    return true;
+    // read beside the window, under the progress dialog with its cancel
+    ConsultaRelatorioAoLado(consulta, owner, [=](std::optional<db::Result> linhas) {
+        if (linhas && linhas->rowCount() == 0)
+            informar(MensagemSemDadosVendas(indice));
+        if (!linhas || linhas->rowCount() == 0)
+            return avisa(false);
+        // Only the product lists and the surcharges have a thermal variant.
+        const bool naBobina = termica && (indice <= 2 || indice == 4);
+        GeraPaginasRelatorio(NomeRelatorioVendas(indice),
+                             DocumentoLista(DesenhoRelatorioVendas(indice, filtro, naBobina), *linhas), owner,
+                             [=](report::ReportJob* job) {
+                                 if (job)
+                                     ExibeRelatorio(*job,
+                                                    naBobina ? report::PrintSettings{impressoraTermica, 1}
+                                                             : report::PrintSettings{},
+                                                    owner);
+                                 avisa(job != nullptr);
+                             });
+    });
 }
 
 }  // namespace qvx::backoffice

@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <QVariant>
 
 #include "backoffice/relatorios/desenho_lista.h"
@@ -62,9 +63,12 @@ bool GeraRelatorioNotasSaida(int indice, const QDate& inicio, const QDate& fim, 
                              bool exporta_pdf, const QString& caminho_pdf, QWidget* owner = nullptr);
 
 // "Imprimir": the report previewed (the thermal variants on `impressoraTermica`), or its
-// message when it has no rows; false then. Refusals are shown and give false.
-bool ImprimeRelatorioVendas(int indice, const FiltroRelatorioVendas& filtro, bool termica,
-                            const QString& impressoraTermica, QWidget* owner = nullptr);
+// message when it has no rows. Its rows are read and its pages laid out beside the window: this
+// returns at once and `aoTerminar` comes later, true once the preview was shown; false when it
+// has no rows, was refused (shown), cancelled or failed.
+void ImprimeRelatorioVendas(int indice, const FiltroRelatorioVendas& filtro, bool termica,
+                            const QString& impressoraTermica, QWidget* owner = nullptr,
+                            std::function<void(bool exibido)> aoTerminar = {});
 
 // "%s a %s" of the two dates.
 QString PeriodoRelatorio(const QDate& inicio, const QDate& fim);

@@ -189,7 +189,9 @@ TEST_F(RelatorioAnoPrevia, AYearThroughThePreviewAndItsPrintToFileInBoundedMemor
     });
     ASSERT_TRUE(zeraPicoMemoria()) << "the peak memory cannot be started anew here";
     MedidorDePausas pausas;
-    ASSERT_TRUE(ImprimeRelatorioVendas(1, ano(), false, {}, nullptr));
+    ASSERT_TRUE(backoffice::testes::Exibiu([&](auto fim) {
+        ImprimeRelatorioVendas(1, ano(), false, {}, nullptr, fim);
+    }));
     const double pausa = pausas.maiorPausaMs();
     const double memoria = picoMemoriaMb();
     ASSERT_GT(paginas, 1500);
@@ -221,7 +223,9 @@ TEST_F(RelatorioAnoPrevia, ACancelWhileReadingOrLayingOutReturnsAtOnce)
         bool previaAberta = false;
         const Roteiro procuraPrevia([&] { return previaAberta = janelaVisivel<report::ReportPreview>() != nullptr; });
         const Roteiro cancela([&, alvo = alvo, pagina = pagina] { return cancelaNa(etapa, alvo, pagina, relogio); });
-        EXPECT_FALSE(ImprimeRelatorioVendas(1, ano(), false, {}, nullptr));
+        EXPECT_FALSE(backoffice::testes::Exibiu([&](auto fim) {
+            ImprimeRelatorioVendas(1, ano(), false, {}, nullptr, fim);
+        }));
         ASSERT_TRUE(relogio.isValid()) << "the stage was not seen";
         EXPECT_LE(relogio.elapsed(), kCancelamentoMaximoMs);
         EXPECT_FALSE(previaAberta);

@@ -135,7 +135,7 @@ TEST_F(RelatoriosAno, TheHubReadsTheRowsBesideTheWindowAndACancelLeavesNothingBe
     setObservadorPlanoRelatorio([&](const QString&) { leitura = std::this_thread::get_id(); });
     FiltroRelatorioVendas f;
     f.inicio = f.fim = QDate(2025, 3, 1);
-    ASSERT_TRUE(ImprimeRelatorioVendas(1, f, false, {}, nullptr));
+    ASSERT_TRUE(backoffice::testes::Exibiu([&](auto fim) { ImprimeRelatorioVendas(1, f, false, {}, nullptr, fim); }));
     EXPECT_NE(leitura, std::thread::id());
     EXPECT_NE(leitura, std::this_thread::get_id()) << "the rows were read on the window's thread";
     ASSERT_EQ(captura.exibidos.size(), 1u);
@@ -148,7 +148,9 @@ TEST_F(RelatoriosAno, TheHubReadsTheRowsBesideTheWindowAndACancelLeavesNothingBe
     });
     EsperaSemDialogoRelatorio = std::chrono::milliseconds(0);
     f.fim = QDate(2025, 12, 31);
-    const bool mostrou = ImprimeRelatorioVendas(1, f, false, {}, nullptr);
+    const bool mostrou = backoffice::testes::Exibiu([&](auto fim) {
+        ImprimeRelatorioVendas(1, f, false, {}, nullptr, fim);
+    });
     EsperaSemDialogoRelatorio = std::chrono::milliseconds(300);
     EXPECT_TRUE(dialogo);
     EXPECT_FALSE(mostrou);
@@ -239,7 +241,7 @@ TEST_F(RelatoriosAno, TheReportsPdfIsMadeBesideTheWindow)
     FiltroRelatorioVendas f;
     f.inicio = QDate(2025, 3, 1);
     f.fim = QDate(2025, 3, 31);
-    ASSERT_TRUE(ImprimeRelatorioVendas(1, f, false, {}, nullptr));
+    ASSERT_TRUE(backoffice::testes::Exibiu([&](auto fim) { ImprimeRelatorioVendas(1, f, false, {}, nullptr, fim); }));
     EXPECT_TRUE(exportou);
     EXPECT_EQ(foraDaJanela({EtapaRelatorio::Leitura, EtapaRelatorio::Paginas, EtapaRelatorio::Pdf}), QStringList{});
     EXPECT_TRUE(report::testing::pdfPageText(exportado, 1).contains(QStringLiteral("PRODUTO")));

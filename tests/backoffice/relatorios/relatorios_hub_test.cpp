@@ -187,7 +187,9 @@ TEST_F(RelatoriosHub, everyReportOfTheMonthShowsItsRowsTitleAndTotalAndNothingOf
         SCOPED_TRACE(caso.indice);
         test::PromptScope prompt;
         CapturaRelatorios captura;
-        const bool mostrou = ImprimeRelatorioVendas(caso.indice, marco(), false, QString());
+        const bool mostrou = backoffice::testes::Exibiu([&](auto fim) {
+            ImprimeRelatorioVendas(caso.indice, marco(), false, QString(), nullptr, fim);
+        });
         if (caso.linhas == 0) {
             EXPECT_FALSE(mostrou);
             EXPECT_TRUE(captura.exibidos.empty());
@@ -311,7 +313,9 @@ TEST_F(RelatoriosHub, theSupplierReportRefusesALetterAndFindsNothingForABlankCod
         CapturaRelatorios captura;
         FiltroRelatorioVendas f = marco();
         f.fornecedor = QString::fromUtf8(caso.fornecedor);
-        EXPECT_FALSE(ImprimeRelatorioVendas(3, f, false, QString()));
+        EXPECT_FALSE(backoffice::testes::Exibiu([&](auto fim) {
+            ImprimeRelatorioVendas(3, f, false, QString(), nullptr, fim);
+        }));
         EXPECT_EQ(prompt->texts(), QStringList{QString::fromUtf8(caso.mensagem)});
         EXPECT_TRUE(captura.exibidos.empty());
     }
@@ -327,10 +331,10 @@ TEST_F(RelatoriosHub, theThermalVariantGoesToTheCashDeskPrinterWithoutTheTitle)
     form.dtpDataInicial->setDate(kMarco1);
     form.dtpDataFinal->setDate(kMarco31);
     form.rgImpressora->setItemIndex(1);
-    form.btImprimirClick();
+    EXPECT_TRUE(testes::Exibiu([&](auto fim) { form.btImprimirClick(fim); }));
     // The counter-coupon list has no thermal variant: A4 on the default printer.
     form.cbRelatorio->setCurrentIndex(6);
-    form.btImprimirClick();
+    EXPECT_TRUE(testes::Exibiu([&](auto fim) { form.btImprimirClick(fim); }));
     ASSERT_EQ(captura.exibidos.size(), 2u);
     EXPECT_EQ(captura.exibidos[0].impressora.printerName, QStringLiteral("BOBINA_CAIXA"));
     const QString bobina = captura.textoPdf(captura.exibidos[0].job);
@@ -401,7 +405,9 @@ TEST_F(RelatoriosHub, purchaseInvoicesAreTheLaunchedOnesEnteredInThePeriod)
         "  (4, 2, 1, 101, 1, 900, 1, '2024-03-10', '2024-03-10', '1102', 777.77);"));
     test::PromptScope prompt;
     CapturaRelatorios captura;
-    ASSERT_TRUE(ImprimeRelatorioVendas(26, marco(), false, QString()));
+    ASSERT_TRUE(backoffice::testes::Exibiu([&](auto fim) {
+        ImprimeRelatorioVendas(26, marco(), false, QString(), nullptr, fim);
+    }));
     const QString texto = captura.textoPdf(captura.exibidos.at(0).job);
     EXPECT_TRUE(texto.contains(QStringLiteral("LISTAGEM DE NOTAS DE COMPRAS")));
     EXPECT_TRUE(CapturaRelatorios::linha(texto, QStringLiteral("TOTAL")).contains(QStringLiteral("50,00"))) << texto.toStdString();
