@@ -50,18 +50,22 @@ void GeraPaginasRelatorio(const QString& titulo, report::Document documento, QWi
                        }));
 }
 
-bool GravaPdfRelatorio(const QString& titulo, report::Document documento, const QString& caminho, QWidget* owner)
+void GravaPdfRelatorio(const QString& titulo, report::Document documento, const QString& caminho, QWidget* owner,
+                       std::function<void(bool gravado)> aoGravar)
 {
     auto doc = std::make_shared<report::Document>(std::move(documento));
-    return ExecutaAoLadoDaJanela(owner, {}, [doc, titulo, caminho](const AvisosDoTrabalho& avisos) {
-        avisaEtapaRelatorio(EtapaRelatorio::Paginas);
-        report::ReportJob job(titulo);
-        job.add(*doc, avisos.progresso);
-        avisaEtapaRelatorio(EtapaRelatorio::Pdf);
-        avisos.etapa(QStringLiteral("Gravando o PDF… página %1"));
-        QDir().mkpath(QFileInfo(caminho).absolutePath());
-        job.writePdf(caminho, avisos.progresso);
-    });
+    IniciaComProgresso(
+        owner, {},
+        [doc, titulo, caminho](const AvisosDoTrabalho& avisos) {
+            avisaEtapaRelatorio(EtapaRelatorio::Paginas);
+            report::ReportJob job(titulo);
+            job.add(*doc, avisos.progresso);
+            avisaEtapaRelatorio(EtapaRelatorio::Pdf);
+            avisos.etapa(QStringLiteral("Gravando o PDF… página %1"));
+            QDir().mkpath(QFileInfo(caminho).absolutePath());
+            job.writePdf(caminho, avisos.progresso);
+        },
+        {}, ContinuacaoProtegida(std::move(aoGravar)));
 }
 
 }  // namespace qvx::backoffice

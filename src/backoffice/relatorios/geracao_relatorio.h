@@ -25,10 +25,11 @@ bool GeraPaginasRelatorio(report::ReportJob& job, report::Document documento, QW
 using AoGerarRelatorio = std::function<void(report::ReportJob* job)>;
 void GeraPaginasRelatorio(const QString& titulo, report::Document documento, QWidget* owner, AoGerarRelatorio aoGerar);
 
-// Lays the document out and writes it as the PDF `caminho` titled `titulo` (its folder made
-// when missing, an old file replaced whole), without any other dialog. False, no file touched,
-// when the user cancelled; the document's and the file's errors (ReportError) are thrown here.
-bool GravaPdfRelatorio(const QString& titulo, report::Document documento, const QString& caminho,
-                       QWidget* owner = nullptr);
+// Lays the document out and writes it as the PDF `caminho` titled `titulo` (its folder made when
+// missing, an old file replaced whole), without any other dialog, beside the window: returns at
+// once and `aoGravar` comes later, true once written; false, no file touched, when the user
+// cancelled or it failed (the document's and the file's errors shown).
+void GravaPdfRelatorio(const QString& titulo, report::Document documento, const QString& caminho, QWidget* owner,
+                       std::function<void(bool gravado)> aoGravar);
 
 }  // namespace qvx::backoffice

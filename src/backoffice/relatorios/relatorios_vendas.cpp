@@ -777,28 +777,37 @@ report::Document DocumentoNotasSaida(int indice, const QDate& inicio, const QDat
     return DocumentoLista(d, notas);
 }
 
-bool GeraRelatorioNotasSaida(int indice, const QDate& inicio, const QDate& fim, int cliente, const QString& cfop,
-                             bool exporta_pdf, const QString& caminho_pdf, QWidget* owner)
+void ExibeOuGravaRelatorio(const QString& titulo, report::Document documento, bool exporta_pdf,
+                           const QString& caminho_pdf, QWidget* owner, issuing::AoGerarRelatorioCFe aoTerminar)
 {
-    const ConsultaSql c = consultaNotasSaida(indice, inicio, fim, cliente, cfop);
-    const std::optional<db::Result> notas = ConsultaRelatorioAoLado(c, owner);
-    if (!notas)
-        return false;
-    if (notas->rowCount() == 0) {
-        if (!exporta_pdf)
-            informar(kSemDadosPeriodo);
-        return false;
-    }
-    const QString titulo = QStringLiteral("RELATÓRIO DE NOTA FISCAL DE SAÍDA");
-    report::Document documento = DocumentoNotasSaida(indice, inicio, fim, cfop, *notas);
-    // The monthly archive exports with no preview.
+    using issuing::FimRelatorioCFe;
     if (exporta_pdf)
-        return GravaPdfRelatorio(titulo, std::move(documento), caminho_pdf, owner);
-    report::ReportJob job(titulo);
-    if (!GeraPaginasRelatorio(job, std::move(documento), owner))
-        return false;
-    ExibeRelatorio(job, {}, owner);
-    return true;
+        return GravaPdfRelatorio(titulo, std::move(documento), caminho_pdf, owner, [aoTerminar](bool gravado) {
+            aoTerminar(gravado ? FimRelatorioCFe::Gerado : FimRelatorioCFe::Interrompido);
+        });
+    GeraPaginasRelatorio(titulo, std::move(documento), owner, [owner, aoTerminar](report::ReportJob* job) {
+        if (job)
+            ExibeRelatorio(*job, {}, owner);
+        aoTerminar(job ? FimRelatorioCFe::Gerado : FimRelatorioCFe::Interrompido);
+    });
+}
+
+void GeraRelatorioNotasSaida(int indice, const QDate& inicio, const QDate& fim, int cliente, const QString& cfop,
+                             bool exporta_pdf, const QString& caminho_pdf, QWidget* owner,
+                             issuing::AoGerarRelatorioCFe aoTerminar)
+{
+    const ConsultaSql consulta = consultaNotasSaida(indice, inicio, fim, cliente, cfop);
+    ConsultaRelatorioAoLado(consulta, owner, [=](std::optional<db::Result> notas) {
+        if (notas && notas->rowCount() == 0 && !exporta_pdf)
+            informar(kSemDadosPeriodo);
+        if (!notas)
+            return aoTerminar(issuing::FimRelatorioCFe::Interrompido);
+        if (notas->rowCount() == 0)
+            return aoTerminar(issuing::FimRelatorioCFe::SemDados);
+        const QString titulo = QStringLiteral("RELATÓRIO DE NOTA FISCAL DE SAÍDA");
+        ExibeOuGravaRelatorio(titulo, DocumentoNotasSaida(indice, inicio, fim, cfop, *notas), exporta_pdf, caminho_pdf,
+                              owner, aoTerminar);
+    });
 }
 
 void ImprimeRelatorioVendas(int indice, const FiltroRelatorioVendas& filtro, bool termica,
@@ -809,12 +818,13 @@ void ImprimeRelatorioVendas(int indice, const FiltroRelatorioVendas& filtro, boo
             aoTerminar(exibido);
     };
     confereIndice(indice);
+    const auto exibido = [avisa](issuing::FimRelatorioCFe fim) { avisa(fim == issuing::FimRelatorioCFe::Gerado); };
     if (indiceCupons(indice))
-        return avisa(GeraRelatorioCFe(indice, filtro.inicio, filtro.fim, TipoFiscalRelatorioVendas(indice), false, {},
-                                      filtro.cfop));
+        return GeraRelatorioCFe(indice, filtro.inicio, filtro.fim, TipoFiscalRelatorioVendas(indice), false, {},
+                                filtro.cfop, exibido);
     if (RelatorioNotasSaida(indice))
-        return avisa(GeraRelatorioNotasSaida(indice, filtro.inicio, filtro.fim, filtro.cliente, filtro.cfop, false, {},
-                                             owner));
+        return GeraRelatorioNotasSaida(indice, filtro.inicio, filtro.fim, filtro.cliente, filtro.cfop, false, {}, owner,
+                                       exibido);
     ConsultaSql consulta;
     try {
         consulta = consultaVendas(indice, filtro);

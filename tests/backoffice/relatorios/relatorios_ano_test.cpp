@@ -253,8 +253,11 @@ TEST_F(RelatoriosAno, TheReportsPdfIsMadeBesideTheWindow)
         "         timestamp '2027-01-01 08:00' + n * interval '1 hour', 50, 'NFCE', 'chave' || n, n"
         "    from generate_series(1, 300) n"));
     const QString arquivo = pasta.filePath(QStringLiteral("arquivo/nfce.pdf"));
-    EXPECT_TRUE(GeraRelatorioCFe(8, QDate(2027, 1, 1), QDate(2027, 1, 31), QStringLiteral("NFCE"), true, arquivo,
-                                 QStringLiteral("0")));
+    EXPECT_EQ(backoffice::testes::FimDoRelatorio([&](auto fim) {
+        backoffice::GeraRelatorioCFe(8, QDate(2027, 1, 1), QDate(2027, 1, 31), QStringLiteral("NFCE"), true, arquivo,
+                                     QStringLiteral("0"), fim);
+        }),
+              issuing::FimRelatorioCFe::Gerado);
     setObservadorEtapaRelatorio({});
     EXPECT_EQ(foraDaJanela({EtapaRelatorio::Leitura, EtapaRelatorio::Paginas, EtapaRelatorio::Pdf}), QStringList{});
     EXPECT_TRUE(report::testing::pdfPageText(arquivo, 1).contains(QStringLiteral("RELATÓRIO DE CFe EMITIDOS (NFCE)")));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "backoffice/relatorios/saida_relatorio.h"
+#include "fiscal/issuing/relatorio_cfe.h"
 #include "shell/db/result.h"
 #include "platform/report/report_job.h"
 #include "platform/report/report_test_tools.h"
@@ -102,6 +103,15 @@ inline bool Exibiu(const std::function<void(std::function<void(bool exibido)>)>&
     std::optional<bool> fim;
     acao([&fim](bool exibido) { fim = exibido; });
     return ProcessaAte([&fim] { return fim.has_value(); }) && *fim;
+}
+
+// How a report of the monthly archive's registry ended, once it ended.
+inline issuing::FimRelatorioCFe FimDoRelatorio(const std::function<void(issuing::AoGerarRelatorioCFe)>& relatorio)
+{
+    std::optional<issuing::FimRelatorioCFe> fim;
+    relatorio([&fim](issuing::FimRelatorioCFe f) { fim = f; });
+    ProcessaAte([&fim] { return fim.has_value(); });
+    return fim.value_or(issuing::FimRelatorioCFe::Interrompido);
 }
 
 // The rows a filter showed at its end; nothing when it was cancelled or failed.

@@ -375,18 +375,28 @@ TEST_F(RelatoriosHub, theArchiveExportsTheInvoiceListsAsPdfAndAnEmptyMonthWrites
     QTemporaryDir pasta;
     test::PromptScope prompt;
     const QString pdf = pasta.filePath(QStringLiteral("NFe/202403/NFeVenda_03_2024.pdf"));
-    ASSERT_TRUE(issuing::GeraRelatorioCFe(15, kMarco1, kMarco31, QStringLiteral("NFE"), true, pdf, QStringLiteral("0")));
+    ASSERT_EQ(backoffice::testes::FimDoRelatorio([&](auto fim) {
+        issuing::GeraRelatorioCFe(15, kMarco1, kMarco31, QStringLiteral("NFE"), true, pdf, QStringLiteral("0"), fim);
+        }),
+              issuing::FimRelatorioCFe::Gerado);
     const QString texto = report::testing::pdfPageText(pdf, 1);
     for (const char* esperado : {"RELATÓRIO DE NOTA FISCAL DE SAÍDA", "SITUAÇÃO: Autorizadas", "PERÍODO: 01/03/2024 a 31/03/2024",
                                  "MARIA SILVA", "100,00"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
     // A CFOP the month has none of, and an empty month: false and no file.
     const QString outro = pasta.filePath(QStringLiteral("NFe/202403/cfop.pdf"));
-    EXPECT_FALSE(issuing::GeraRelatorioCFe(15, kMarco1, kMarco31, QStringLiteral("NFE"), true, outro, QStringLiteral("6102")));
+    EXPECT_EQ(backoffice::testes::FimDoRelatorio([&](auto fim) {
+        issuing::GeraRelatorioCFe(15, kMarco1, kMarco31, QStringLiteral("NFE"), true, outro, QStringLiteral("6102"),
+                                  fim);
+        }),
+              issuing::FimRelatorioCFe::SemDados);
     EXPECT_FALSE(QFile::exists(outro));
     const QString vazio = pasta.filePath(QStringLiteral("NFe/202402/NFeCancelamento_02_2024.pdf"));
-    EXPECT_FALSE(issuing::GeraRelatorioCFe(16, QDate(2024, 2, 1), QDate(2024, 2, 29), QStringLiteral("NFE"), true, vazio,
-                                           QStringLiteral("0")));
+    EXPECT_EQ(backoffice::testes::FimDoRelatorio([&](auto fim) {
+        issuing::GeraRelatorioCFe(16, QDate(2024, 2, 1), QDate(2024, 2, 29), QStringLiteral("NFE"), true, vazio,
+                                  QStringLiteral("0"), fim);
+        }),
+              issuing::FimRelatorioCFe::SemDados);
     EXPECT_FALSE(QFile::exists(vazio));
     EXPECT_TRUE(prompt->calls().isEmpty());
 }
