@@ -96,23 +96,6 @@ std::function<void()> InterrupcaoDaLeitura(std::shared_ptr<Leitura> leitura)
 
 }  // namespace
 
-std::optional<std::vector<db::Result>> ConsultaRelatorioAoLado(const std::vector<ConsultaSql>& consultas,
-                                                               QWidget* owner)
-{
-    const std::shared_ptr<Leitura> leitura = NovaLeitura(consultas);
-    if (!ExecutaAoLadoDaJanela(owner, kEtapaLeitura, TrabalhoDaLeitura(leitura), InterrupcaoDaLeitura(leitura)))
-        return std::nullopt;
-    return std::move(leitura->resultados);
-}
-
-std::optional<db::Result> ConsultaRelatorioAoLado(const ConsultaSql& consulta, QWidget* owner)
-{
-    std::optional<std::vector<db::Result>> lidos = ConsultaRelatorioAoLado(std::vector<ConsultaSql>{consulta}, owner);
-    if (!lidos)
-        return std::nullopt;
-    return std::move(lidos->front());
-}
-
 void ConsultaRelatorioAoLado(const std::vector<ConsultaSql>& consultas, QWidget* owner, AoLerRelatorio aoLer)
 {
     std::shared_ptr<Leitura> leitura = NovaLeitura(consultas);

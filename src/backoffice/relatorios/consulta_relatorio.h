@@ -31,15 +31,10 @@ std::vector<db::Result> ConsultaRelatorio(db::Connection& conexao, const std::ve
 // The statements read beside the window, on a connection of its own (a libpq connection is
 // never shared between threads), under the progress dialog once they take longer than
 // EsperaSemDialogoRelatorio; the dialog's cancel stops the statement on the server and its
-// transaction is rolled back with it. Nothing when cancelled; the statements' errors are
-// thrown here, on the caller's thread.
-std::optional<std::vector<db::Result>> ConsultaRelatorioAoLado(const std::vector<ConsultaSql>& consultas,
-                                                               QWidget* owner = nullptr);
-std::optional<db::Result> ConsultaRelatorioAoLado(const ConsultaSql& consulta, QWidget* owner = nullptr);
-
-// The same read without any wait: returns at once and `aoLer` comes later on the window's thread,
-// as an event, with the rows; with nothing when the user cancelled or the statements failed (their
-// error then shown, as ExecutaProtegido shows it). What `aoLer` throws is shown the same way.
+// transaction is rolled back with it. Returns at once; `aoLer` comes later on the window's
+// thread, as an event, with the rows; with nothing when the user cancelled or the statements
+// failed (their error then shown, as ExecutaProtegido shows it). What `aoLer` throws is shown
+// the same way.
 using AoLerRelatorio = std::function<void(std::optional<std::vector<db::Result>> lidos)>;
 void ConsultaRelatorioAoLado(const std::vector<ConsultaSql>& consultas, QWidget* owner, AoLerRelatorio aoLer);
 void ConsultaRelatorioAoLado(const ConsultaSql& consulta, QWidget* owner,

@@ -26,15 +26,6 @@ TrabalhoComPaginas TrabalhoDaPaginacao(std::shared_ptr<Paginacao> paginacao)
 
 }  // namespace
 
-bool GeraPaginasRelatorio(report::ReportJob& job, report::Document documento, QWidget* owner)
-{
-    auto paginacao = std::make_shared<Paginacao>(Paginacao{std::move(documento), {}});
-    if (!ExecutaAoLadoDaJanela(owner, {}, TrabalhoDaPaginacao(paginacao)))
-        return false;
-    job.add(std::move(paginacao->paginas));
-    return true;
-}
-
 void GeraPaginasRelatorio(const QString& titulo, report::Document documento, QWidget* owner, AoGerarRelatorio aoGerar)
 {
     auto paginacao = std::make_shared<Paginacao>(Paginacao{std::move(documento), {}});

@@ -15,13 +15,9 @@ class QWidget;
 
 namespace qvx::backoffice {
 
-// Appends the document's pages to the job. False, the job untouched, when the user cancelled;
-// the document's errors (ReportError) are thrown here, on the caller's thread.
-bool GeraPaginasRelatorio(report::ReportJob& job, report::Document documento, QWidget* owner = nullptr);
-
-// The same layout without any wait: returns at once and `aoGerar` comes later on the window's
-// thread, as an event, with a job titled `titulo` holding the pages; with none when the user
-// cancelled or the document failed (its error then shown, as ExecutaProtegido shows it).
+// Lays the document out without any wait: returns at once and `aoGerar` comes later on the
+// window's thread, as an event, with a job titled `titulo` holding the pages; with none when the
+// user cancelled or the document failed (its error then shown, as ExecutaProtegido shows it).
 using AoGerarRelatorio = std::function<void(report::ReportJob* job)>;
 void GeraPaginasRelatorio(const QString& titulo, report::Document documento, QWidget* owner, AoGerarRelatorio aoGerar);
 

@@ -1,7 +1,6 @@
 #include "shell/printing/progresso_ao_lado.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -10,7 +9,6 @@
 #include <QVBoxLayout>
 #include <atomic>
 #include <memory>
-#include <optional>
 
 #include "platform/ao_lado.h"
 #include "platform/prompt.h"
@@ -234,22 +232,6 @@ FimDoTrabalho ContinuacaoProtegida(std::function<void(bool concluido)> continua)
             concluido = false;
         ExecutaProtegido([&] { continua(concluido); });
     };
-}
-
-bool ExecutaAoLadoDaJanela(QWidget* owner, const QString& etapa, const TrabalhoComPaginas& trabalho,
-                           const std::function<void()>& interrompe)
-{
-    QEventLoop espera;
-    std::optional<std::pair<bool, std::exception_ptr>> fim;
-    IniciaComProgresso(owner, etapa, trabalho, interrompe, [&](bool concluido, std::exception_ptr erro) {
-        fim.emplace(concluido, erro);
-        espera.quit();
-    });
-    if (!fim)
-        espera.exec();
-    if (fim->second)
-        std::rethrow_exception(fim->second);
-    return fim->first;
 }
 
 void ImprimeAoLadoDaJanela(QWidget* sobre, report::PrintPurpose finalidade, report::PrintTask tarefa,

@@ -70,12 +70,6 @@ void IniciaComProgresso(QWidget* owner, const QString& etapa, TrabalhoComPaginas
 // error then shown, as ExecutaProtegido shows it). What `continua` throws is shown the same way.
 FimDoTrabalho ContinuacaoProtegida(std::function<void(bool concluido)> continua);
 
-// IniciaComProgresso for a caller that needs the outcome before it goes on: waits for
-// `aoTerminar` in an event loop of its own. False when the user cancelled (at once, the worker
-// left to end on its own); the worker's exception is thrown here.
-bool ExecutaAoLadoDaJanela(QWidget* owner, const QString& etapa, const TrabalhoComPaginas& trabalho,
-                           const std::function<void()>& interrompe = {});
-
 // The preview's runner: what the user prints or exports from it is painted beside the window
 // under the progress dialog; its errors are shown. The program makes it every preview's
 // (report::setDefaultPrintRunner).
