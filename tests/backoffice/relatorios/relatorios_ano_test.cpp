@@ -1,8 +1,9 @@
 // A year of a mid-size shop's sales (20,000 products, 100,000 sale items, made by
 // generate_series) through reports 0 and 1 and the customer history: the plans the server
 // reports show no sort or aggregate spilled to disk, no JIT and no subquery run per row; the
-// rows, the pages and the PDF are made beside the window. And on a small fixture: report 1's fee is the sales' service fee, and the ABC grid's headings are
-// the printout's.
+// rows, the pages and the PDF are made beside the window, and a modal screen opened while the
+// rows are read holds none of it up. And on a small fixture: report 1's fee is the sales'
+// service fee, and the ABC grid's headings are the printout's.
 
 #include <gtest/gtest.h>
 
