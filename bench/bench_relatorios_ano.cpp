@@ -1,20 +1,18 @@
 // Reports 0 and 1 and the customer history over a mid-size shop's year: 20 000 products and
 // 10 000 or 100 000 sale items (ten a sale, each sale moved in one session), run as their
 // screens run them: the rows read beside the window (their own connection and transaction,
-// no JIT, the reports' sort memory), the pages laid out beside it, the preview's pages drawn
-// and its "print to file" written beside it. Each report's time is the whole of that; the
-// longest pause of the window's thread is the longest gap between the ticks of a 1 ms timer
-// on it meanwhile (a moment under the progress dialog's delay is spent waiting without it).
+// no JIT, the reports' sort memory), the pages laid out beside it, the preview shown and paged
+// through (it draws the pages in view beside it) and its "print to file" written beside it.
+// Each report's time is the whole of that; the longest pause of the window's thread is the
+// longest gap between the ticks of a 1 ms timer on it meanwhile, and the memory the process's
+// peak over the run (from what it held before).
 // Run against a database loaded from db/: QVX_TEST_PGHOST / QVX_TEST_PGPORT / QVX_BENCH_DB.
 // It uses company 9005, which it creates and fills for each size and removes at the end.
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDateEdit>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QTimer>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <functional>
@@ -26,7 +24,9 @@
 #include "backoffice/relatorios/relatorios_vendas.h"
 #include "backoffice/relatorios/saida_relatorio.h"
 #include "conexao_bench.h"
+#include "platform/report/report_preview.h"
 #include "shell/rec_proj.h"
+#include "support/medida_janela.h"
 
 namespace {
 
@@ -68,45 +68,60 @@ void prepara(int itens)
     preparado = itens;
 }
 
-// The report run as its screen runs it, its preview replaced by the PDF written from it.
+// Events of the window's thread until `pronto`.
+template <class Pronto>
+void processaAte(Pronto pronto)
+{
+    while (!pronto())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// The report run as its screen runs it; its preview shown, paged through to its middle and its
+// last page, then its "print to file" written, as a user would.
 void mede(benchmark::State& state, const std::function<bool()>& relatorio)
 {
     prepara(static_cast<int>(state.range(0)));
     qvx::RecProj.iEmp = kEmpresa;
     QTemporaryDir pasta;
     int paginas = 0;
-    // the preview's pages drawn, then its "print to file", as a user would
     qvx::backoffice::setExibicaoRelatorio(
         [&](const qvx::report::ReportJob& job, const qvx::report::PrintSettings&, QWidget* owner) {
             paginas = job.pageCount();
-            const auto previa = job.createPreview(owner, {}, &qvx::backoffice::ImprimeAoLadoDaJanela);
-            auto* paginasDaPrevia = previa->findChild<QPrintPreviewWidget*>();
-            paginasDaPrevia->updatePreview();
+            const auto previa = job.createPreview(owner, {}, &qvx::ImprimeAoLadoDaJanela);
+            previa->show();
+            auto* vista = previa->pagesView();
+            for (int pagina : {1, paginas / 2, paginas}) {
+                previa->setCurrentPage(pagina);
+                processaAte([&] { return vista->picturesHeld() > qvx::report::PreviewPages::kAround; });
+            }
+            bool terminou = false;
+            QObject::connect(previa.get(), &qvx::report::ReportPreview::printFinished, [&] { terminou = true; });
             previa->printer()->setOutputFileName(pasta.filePath(QStringLiteral("relatorio.pdf")));
-            paginasDaPrevia->print();
+            previa->print();
+            processaAte([&] { return terminou; });
         });
-    double maior = 0;
+    double maiorPausa = 0, maiorMemoria = 0;
     for (auto _ : state) {
-        QElapsedTimer relogio;
-        relogio.start();
-        qint64 ultimo = 0;
-        double pausa = 0;
-        QTimer tique;
-        tique.setInterval(1);
-        QObject::connect(&tique, &QTimer::timeout, [&] {
-            const qint64 agora = relogio.nsecsElapsed();
-            pausa = std::max(pausa, (agora - ultimo) / 1e6);
-            ultimo = agora;
-        });
-        tique.start();
+        qvx::test::zeraPicoMemoria();
+        qvx::test::MedidorDePausas pausas;
         const bool mostrou = relatorio();
-        pausa = std::max(pausa, (relogio.nsecsElapsed() - ultimo) / 1e6);
         benchmark::DoNotOptimize(mostrou);
-        maior = std::max(maior, pausa);
+        maiorPausa = std::max(maiorPausa, pausas.maiorPausaMs());
+        maiorMemoria = std::max(maiorMemoria, qvx::test::picoMemoriaMb());
     }
     qvx::backoffice::resetExibicaoRelatorio();
     state.counters["paginas"] = paginas;
-    state.counters["pausa_maior_ms"] = maior;
+    state.counters["pausa_maior_ms"] = maiorPausa;
+    state.counters["memoria_pico_mb"] = maiorMemoria;
+}
+
+// Whether the report that ends beside the window was shown, once it ended.
+bool exibe(const std::function<void(std::function<void(bool)>)>& relatorio)
+{
+    std::optional<bool> exibido;
+    relatorio([&exibido](bool e) { exibido = e; });
+    processaAte([&] { return exibido.has_value(); });
+    return exibido.value_or(false);
 }
 
 qvx::backoffice::FiltroRelatorioVendas ano()
@@ -119,11 +134,15 @@ qvx::backoffice::FiltroRelatorioVendas ano()
 
 void BM_ProdutosVendidos(benchmark::State& state)
 {
-    mede(state, [] { return qvx::backoffice::ImprimeRelatorioVendas(0, ano(), false, {}); });
+    mede(state, [] { return exibe([](auto fim) {
+        qvx::backoffice::ImprimeRelatorioVendas(0, ano(), false, {}, nullptr, fim); });
+    });
 }
 void BM_ProdutosPorData(benchmark::State& state)
 {
-    mede(state, [] { return qvx::backoffice::ImprimeRelatorioVendas(1, ano(), false, {}); });
+    mede(state, [] { return exibe([](auto fim) {
+        qvx::backoffice::ImprimeRelatorioVendas(1, ano(), false, {}, nullptr, fim); });
+    });
 }
 void BM_HistoricoClientes(benchmark::State& state)
 {
@@ -131,7 +150,7 @@ void BM_HistoricoClientes(benchmark::State& state)
         qvx::backoffice::TfrmRelatorioHistoricoVendasCliente tela(nullptr);
         tela.dtpDataInicial->setDate(QDate(2025, 1, 1));
         tela.dtpDataFinal->setDate(QDate(2025, 12, 31));
-        return tela.btImprimirClick();
+        return exibe([&tela](auto fim) { tela.btImprimirClick(fim); });
     });
 }
 

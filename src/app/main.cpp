@@ -8,11 +8,14 @@
 
 #include "app/telas.h"
 #include "fiscal/issuing/ambiente_fiscal.h"
+#include "platform/ao_lado.h"
 #include "platform/prompt.h"
+#include "platform/report/report_job.h"
 #include "platform/traducao_qt.h"
 #include "shell/mainwindow/frm_menu.h"
 #include "shell/mainwindow/programa.h"
 #include "shell/printing/configura_cozinha.h"
+#include "shell/printing/progresso_ao_lado.h"
 #include "shell/protecao.h"
 #include "shell/startup/configura_banco.h"
 
@@ -99,12 +102,17 @@ int main(int argc, char** argv)
     if (temOpcao(argc, argv, kOpcaoSairAoMostrar))
         app.installEventFilter(new SaiAoMostrar(&app));
     qvx::issuing::instalaAmbienteFiscal();
+    // every page preview prints and exports beside the window, under its progress dialog
+    qvx::report::setDefaultPrintRunner(&qvx::ImprimeAoLadoDaJanela);
     qvx::registrarTelas();
     try {
         const auto frmMenu = qvx::iniciarPrograma();
         if (!frmMenu)
             return 0;
-        return app.exec();
+        const int codigo = app.exec();
+        // a print or a report cancelled at the end ends on its own, before the process does
+        qvx::AguardaFimDosTrabalhosAoLado(std::chrono::seconds(10));
+        return codigo;
     } catch (const std::exception& e) {
         qvx::mostrarErro(QString::fromUtf8(e.what()));
         return 1;

@@ -9,6 +9,10 @@ namespace qvx {
 
 // Runs the dialog modally and returns its result.
 int executarModal(QDialog& dialogo);
+// Shows the dialog window-modal and returns at once (its end comes as its finished signal), for
+// a dialog over work that goes on meanwhile. Tests: the runner set below answers it as it
+// answers executarModal, its result given to the dialog unless the answer closed it.
+void abrirModal(QDialog& dialogo);
 // Tests: the runner used instead of exec() until reset.
 void setExecutorModal(std::function<int(QDialog&)> executor);
 void resetExecutorModal();

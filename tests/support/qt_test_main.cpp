@@ -2,10 +2,15 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "platform/ao_lado.h"
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int resultado = RUN_ALL_TESTS();
+    // a worker a test cancelled ends on its own, before the process does
+    qvx::AguardaFimDosTrabalhosAoLado(std::chrono::seconds(30));
+    return resultado;
 }

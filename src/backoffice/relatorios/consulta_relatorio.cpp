@@ -1,7 +1,7 @@
 #include "backoffice/relatorios/consulta_relatorio.h"
 
-#include <QLabel>
 #include <atomic>
+#include <memory>
 
 #include "backoffice/relatorios/geracao_relatorio.h"
 #include "shell/db/db_error.h"
@@ -43,28 +43,47 @@ db::Result ConsultaRelatorio(db::Connection& conexao, const ConsultaSql& consult
     return std::move(ConsultaRelatorio(conexao, std::vector<ConsultaSql>{consulta}).front());
 }
 
-std::optional<std::vector<db::Result>> ConsultaRelatorioAoLado(const std::vector<ConsultaSql>& consultas,
-                                                               QWidget* owner)
-{
-    const db::ConnectionSettings ajustes = db::mainConnection().settings();
-    TfrmProgressoRelatorio dialogo(owner);
-    dialogo.lbProgresso->setText(QStringLiteral("Lendo os dados do relatório…"));
-    std::atomic<int> processo{0};
-    std::atomic<bool> cancelado{false};
-    std::optional<std::vector<db::Result>> resultados;
+namespace {
 
-    const auto le = [&] {
+// A read beside the window: what the worker and the cancel share, as the worker may outlive a
+// cancel.
+struct Leitura {
+    db::ConnectionSettings ajustes;
+    std::vector<ConsultaSql> consultas;
+    std::atomic<int> processo{0};
+    std::atomic<bool> cancelada{false};
+    std::vector<db::Result> resultados;
+};
+
+const QString kEtapaLeitura = QStringLiteral("Lendo os dados do relatório…");
+
+std::shared_ptr<Leitura> NovaLeitura(const std::vector<ConsultaSql>& consultas)
+{
+    auto leitura = std::make_shared<Leitura>();
+    leitura->ajustes = db::mainConnection().settings();
+    leitura->consultas = consultas;
+    return leitura;
+}
+
+TrabalhoComPaginas TrabalhoDaLeitura(std::shared_ptr<Leitura> leitura)
+{
+    return [leitura = std::move(leitura)](const AvisosDoTrabalho&) {
         avisaEtapaRelatorio(EtapaRelatorio::Leitura);
         db::Connection conexao;
-        conexao.open(ajustes);
-        processo = conexao.exec(QStringLiteral("select pg_backend_pid()")).value(0, 0).toInt();
-        if (!cancelado.load())
-            resultados = ConsultaRelatorio(conexao, consultas);
+        conexao.open(leitura->ajustes);
+        leitura->processo = conexao.exec(QStringLiteral("select pg_backend_pid()")).value(0, 0).toInt();
+        if (!leitura->cancelada.load())
+            leitura->resultados = ConsultaRelatorio(conexao, leitura->consultas);
     };
-    // the server stops the statement (asked again until the worker is done, in case it had not
-    // started yet); the worker's transaction is rolled back and its connection closed
-    const auto interrompe = [&] {
-        const int pid = processo.load();
+}
+
+// The server stops the statement; the worker's transaction is rolled back and its connection
+// closed as it ends on its own.
+std::function<void()> InterrupcaoDaLeitura(std::shared_ptr<Leitura> leitura)
+{
+    return [leitura = std::move(leitura)] {
+        leitura->cancelada = true;
+        const int pid = leitura->processo.load();
         if (pid == 0)
             return;
         try {
@@ -73,17 +92,32 @@ std::optional<std::vector<db::Result>> ConsultaRelatorioAoLado(const std::vector
             // the worker still ends with its statement; nothing is kept of it
         }
     };
-    if (!ExecutaAoLadoDaJanela(dialogo, cancelado, le, interrompe))
-        return std::nullopt;
-    return resultados;
 }
 
-std::optional<db::Result> ConsultaRelatorioAoLado(const ConsultaSql& consulta, QWidget* owner)
+}  // namespace
+
+void ConsultaRelatorioAoLado(const std::vector<ConsultaSql>& consultas, QWidget* owner, AoLerRelatorio aoLer)
 {
-    std::optional<std::vector<db::Result>> lidos = ConsultaRelatorioAoLado(std::vector<ConsultaSql>{consulta}, owner);
-    if (!lidos)
-        return std::nullopt;
-    return std::move(lidos->front());
+    std::shared_ptr<Leitura> leitura = NovaLeitura(consultas);
+    IniciaComProgresso(owner, kEtapaLeitura, TrabalhoDaLeitura(leitura), InterrupcaoDaLeitura(leitura),
+                       ContinuacaoProtegida([leitura, aoLer = std::move(aoLer)](bool concluido) {
+                           std::optional<std::vector<db::Result>> lidos;
+                           if (concluido)
+                               lidos = std::move(leitura->resultados);
+                           aoLer(std::move(lidos));
+                       }));
+}
+
+void ConsultaRelatorioAoLado(const ConsultaSql& consulta, QWidget* owner,
+                             std::function<void(std::optional<db::Result> lidas)> aoLer)
+{
+    ConsultaRelatorioAoLado(std::vector<ConsultaSql>{consulta}, owner,
+                            [aoLer = std::move(aoLer)](std::optional<std::vector<db::Result>> lidos) {
+                                std::optional<db::Result> lidas;
+                                if (lidos)
+                                    lidas = std::move(lidos->front());
+                                aoLer(std::move(lidas));
+                            });
 }
 
 }  // namespace qvx::backoffice

@@ -31,11 +31,14 @@ std::vector<db::Result> ConsultaRelatorio(db::Connection& conexao, const std::ve
 // The statements read beside the window, on a connection of its own (a libpq connection is
 // never shared between threads), under the progress dialog once they take longer than
 // EsperaSemDialogoRelatorio; the dialog's cancel stops the statement on the server and its
-// transaction is rolled back with it. Nothing when cancelled; the statements' errors are
-// thrown here, on the caller's thread.
-std::optional<std::vector<db::Result>> ConsultaRelatorioAoLado(const std::vector<ConsultaSql>& consultas,
-                                                               QWidget* owner = nullptr);
-std::optional<db::Result> ConsultaRelatorioAoLado(const ConsultaSql& consulta, QWidget* owner = nullptr);
+// transaction is rolled back with it. Returns at once; `aoLer` comes later on the window's
+// thread, as an event, with the rows; with nothing when the user cancelled or the statements
+// failed (their error then shown, as ExecutaProtegido shows it). What `aoLer` throws is shown
+// the same way.
+using AoLerRelatorio = std::function<void(std::optional<std::vector<db::Result>> lidos)>;
+void ConsultaRelatorioAoLado(const std::vector<ConsultaSql>& consultas, QWidget* owner, AoLerRelatorio aoLer);
+void ConsultaRelatorioAoLado(const ConsultaSql& consulta, QWidget* owner,
+                             std::function<void(std::optional<db::Result> lidas)> aoLer);
 
 // While set, each report statement is also run under EXPLAIN (ANALYZE, BUFFERS, FORMAT JSON)
 // in its own transaction and settings, and the plan the server reports is handed over: the

@@ -121,8 +121,10 @@ report::Document DocumentoLista(const DesenhoLista& desenho, const db::Result& l
         if (!desenho.colunas[i].totaliza)
             continue;
         algumTotal = true;
+        // summed while the layout reaches it (beside the window), not while the design is made
         total.text(QRectF(xs[i], 1, larguras[i] - 0.5, kLinhaLista),
-                   numeroLista(desenho.colunas[i].formato, SomaColuna(linhas, desenho.colunas[i].campo)))
+                   [dados, formato = desenho.colunas[i].formato, campo = desenho.colunas[i].campo](
+                       const report::Context&) { return numeroLista(formato, SomaColuna(*dados, campo)); })
             .font(report::font(fonte, true))
             .align(Qt::AlignRight | Qt::AlignVCenter)
             .shrinkToFit(5);

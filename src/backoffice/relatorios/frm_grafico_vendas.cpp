@@ -150,18 +150,27 @@ QPieSeries* TfrmGraficoVendas::serie() const
     return qobject_cast<QPieSeries*>(grafico->series().first());
 }
 
-bool TfrmGraficoVendas::btAbrirClick()
+void TfrmGraficoVendas::btAbrirClick(std::function<void(bool desenhou)> aoTerminar)
 {
     const FiltroGraficoVendas f = filtro();
+    const QString titulo = cbRelatorio->currentText();
+    const bool porcentagem = rgFiltroGraficoTipoValor->itemIndex() == 0;
     // read beside the window; a cancel keeps the chart shown
-    const std::optional<db::Result> lidas =
-        ConsultaRelatorioAoLado(SqlGraficoVendas(GraficoVendas(cbRelatorio->currentIndex()), f), this);
-    if (!lidas)
-        return false;
-    const db::Result& linhas = *lidas;
+    ConsultaRelatorioAoLado(SqlGraficoVendas(GraficoVendas(cbRelatorio->currentIndex()), f), this,
+                            [this, f, titulo, porcentagem, aoTerminar = std::move(aoTerminar)](
+                                std::optional<db::Result> lidas) {
+                                const bool desenhou = lidas && desenha(f, titulo, porcentagem, *lidas);
+                                if (aoTerminar)
+                                    aoTerminar(desenhou);
+                            });
+}
+
+bool TfrmGraficoVendas::desenha(const FiltroGraficoVendas& f, const QString& titulo, bool porcentagem,
+                                const db::Result& linhas)
+{
     linhasGrafico_ = linhas.rowCount();
     auto* grafico = new QChart();
-    grafico->setTitle(cbRelatorio->currentText());
+    grafico->setTitle(titulo);
     QChart* anterior = chGrafico->chart();
     chGrafico->setChart(grafico);
     delete anterior;
@@ -174,7 +183,6 @@ bool TfrmGraficoVendas::btAbrirClick()
     double total = 0;
     for (int l = 0; l < linhas.rowCount(); ++l)
         total += linhas.value(l, iValor).toDouble();
-    const bool porcentagem = rgFiltroGraficoTipoValor->itemIndex() == 0;
     auto* serie = new QPieSeries();
     for (int l = 0; l < linhas.rowCount(); ++l) {
         const double valor = linhas.value(l, iValor).toDouble();

@@ -2,6 +2,8 @@
 // TfrmGraficoVendas ("Gráfico de Vendas"): the sales pie chart of the period, on Qt Charts.
 // Shown, it sets the period, applies the chart's choice rules and opens the chart at once.
 
+#include <functional>
+
 #include "backoffice/relatorios/relatorios_clientes.h"
 #include "shell/forms/frm_padrao.h"
 
@@ -40,8 +42,9 @@ public:
     FiltroGraficoVendas filtro() const;
     // "Lucro de produtos vendidos" analyses by value and locks the choice; the others unlock it.
     void cbRelatorioChange();
-    // Runs the query and draws the pie; false (and the message) when it has no rows.
-    bool btAbrirClick();
+    // Reads beside the window and returns at once; the pie is drawn when read. `aoTerminar`
+    // then: false when cancelled, failed or without rows (and the message).
+    void btAbrirClick(std::function<void(bool desenhou)> aoTerminar = {});
     void btImprimirClick();
     // The series on the chart now, null before the first "Abrir" with rows.
     QPieSeries* serie() const;
@@ -51,6 +54,8 @@ protected:
 
 private:
     void montaTela();
+    // The pie of the rows read; false (and the message) when there are none.
+    bool desenha(const FiltroGraficoVendas& f, const QString& titulo, bool porcentagem, const db::Result& linhas);
     int linhasGrafico_ = 0;
 };
 

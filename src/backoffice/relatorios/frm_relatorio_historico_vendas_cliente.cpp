@@ -173,15 +173,23 @@ FiltroHistoricoVendas TfrmRelatorioHistoricoVendasCliente::filtro() const
     return f;
 }
 
-bool TfrmRelatorioHistoricoVendasCliente::btFiltrarClick()
+void TfrmRelatorioHistoricoVendasCliente::btFiltrarClick(std::function<void(bool mostrou)> aoFiltrar)
 {
     const FiltroHistoricoVendas f = filtro();
     // a year of sales takes a while: read beside the window, which the user may cancel
-    std::optional<HistoricoVendas> lido = ConsultaHistoricoVendasAoLado(f, this);
-    if (!lido)
-        return false;
-    vendas_ = std::move(lido->vendas);
-    itens_ = std::move(lido->itens);
+    ConsultaHistoricoVendasAoLado(f, this,
+                                  [this, f, aoFiltrar = std::move(aoFiltrar)](std::optional<HistoricoVendas> lido) {
+                                      if (lido)
+                                          mostraHistorico(f, std::move(*lido));
+                                      if (aoFiltrar)
+                                          aoFiltrar(lido.has_value());
+                                  });
+}
+
+void TfrmRelatorioHistoricoVendasCliente::mostraHistorico(const FiltroHistoricoVendas& f, HistoricoVendas lido)
+{
+    vendas_ = std::move(lido.vendas);
+    itens_ = std::move(lido.itens);
     dsVendas->mostra(vendas_);
     const bool somatoria = f.tipo == TipoHistorico::Somatoria;
     for (const char* nome : kColunasSomatoria) {
@@ -189,7 +197,7 @@ bool TfrmRelatorioHistoricoVendasCliente::btFiltrarClick()
         if (coluna >= 0)
             grVendas->setColumnHidden(coluna, somatoria);
     }
-    const db::Result& totais = lido->totais;
+    const db::Result& totais = lido.totais;
     const auto valor = [&totais](const char* campo) {
         return br::formatFloat(QStringLiteral("#,##0.00"),
                                totais.value(0, totais.columnIndex(QLatin1String(campo))).toDouble());
@@ -201,7 +209,6 @@ bool TfrmRelatorioHistoricoVendasCliente::btFiltrarClick()
     if (vendas_.rowCount() > 0)
         grVendas->selectRow(0);
     mostraItensDaVenda();
-    return true;
 }
 
 // The grid of items shows the current sale's, when the items are shown ("Detalhado").
@@ -214,20 +221,25 @@ void TfrmRelatorioHistoricoVendasCliente::mostraItensDaVenda()
     dsItens->mostra(ConsultaItensHistorico(f, f.tipo == TipoHistorico::Detalhado && venda > 0, venda));
 }
 
-bool TfrmRelatorioHistoricoVendasCliente::btImprimirClick()
+void TfrmRelatorioHistoricoVendasCliente::btImprimirClick(std::function<void(bool exibido)> aoTerminar)
 {
-    if (!btFiltrarClick())
-        return false;
-    if (vendas_.rowCount() == 0) {
-        informar(QStringLiteral("Sem dados para exibir no relatório!"));
-        return false;
-    }
+    const auto avisa = [aoTerminar](bool exibido) {
+        if (aoTerminar)
+            aoTerminar(exibido);
+    };
     const FiltroHistoricoVendas f = filtro();
-    report::ReportJob job(QStringLiteral("Histórico de Vendas"));
-    if (!GeraPaginasRelatorio(job, DocumentoHistoricoVendas(f, vendas_, itens_), this))
-        return false;
-    ExibeRelatorio(job, {}, this);
-    return true;
+    btFiltrarClick([this, f, avisa](bool mostrou) {
+        if (mostrou && vendas_.rowCount() == 0)
+            informar(QStringLiteral("Sem dados para exibir no relatório!"));
+        if (!mostrou || vendas_.rowCount() == 0)
+            return avisa(false);
+        GeraPaginasRelatorio(QStringLiteral("Histórico de Vendas"), DocumentoHistoricoVendas(f, vendas_, itens_), this,
+                             [this, avisa](report::ReportJob* job) {
+                                 if (job)
+                                     ExibeRelatorio(*job, {}, this);
+                                 avisa(job != nullptr);
+                             });
+    });
 }
 
 }  // namespace qvx::backoffice

@@ -3,6 +3,8 @@
 // every customer's) in a period, by type and state, with their items and totals, listed
 // and printed "Resumido", "Detalhado" or as the "Somatória de vendas" per customer.
 
+#include <functional>
+
 #include "backoffice/relatorios/relatorios_clientes.h"
 #include "shell/forms/frm_padrao.h"
 
@@ -47,10 +49,13 @@ public:
     QPushButton* btSair = nullptr;
 
     FiltroHistoricoVendas filtro() const;
-    // False when the user cancelled the reading (the grids keep what they showed).
-    bool btFiltrarClick();
-    // False (and the message) when there is nothing to print.
-    bool btImprimirClick();
+    // Reads beside the window and returns at once; the grids show the sales when read.
+    // `aoFiltrar(false)` when the user cancelled the reading or it failed (the grids keep what
+    // they showed).
+    void btFiltrarClick(std::function<void(bool mostrou)> aoFiltrar = {});
+    // Then lays the printout out beside the window; `aoTerminar(true)` once it was shown, false
+    // when cancelled, failed or there was nothing to print (and the message).
+    void btImprimirClick(std::function<void(bool exibido)> aoTerminar = {});
     void aplicaPeriodo(const PeriodoDatas& periodo);
 
 protected:
@@ -58,6 +63,7 @@ protected:
 
 private:
     void montaTela();
+    void mostraHistorico(const FiltroHistoricoVendas& f, HistoricoVendas lido);
     void mostraItensDaVenda();
     db::Result vendas_;
     db::Result itens_;

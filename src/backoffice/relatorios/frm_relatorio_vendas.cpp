@@ -197,13 +197,13 @@ FiltroRelatorioVendas TfrmRelatorioVendas::filtro() const
     return f;
 }
 
-void TfrmRelatorioVendas::btImprimirClick()
+void TfrmRelatorioVendas::btImprimirClick(std::function<void(bool exibido)> aoTerminar)
 {
     const bool termica = rgImpressora->itemIndex() == 1;
     const QString impressora =
         termica ? LerStringConfig(QStringLiteral("CAMIMPCAIXA"), settings::caminhoConfiguracaoTerminal(), QString())
                 : QString();
-    ImprimeRelatorioVendas(cbRelatorio->currentIndex(), filtro(), termica, impressora, this);
+    ImprimeRelatorioVendas(cbRelatorio->currentIndex(), filtro(), termica, impressora, this, std::move(aoTerminar));
 }
 
 void TfrmRelatorioVendas::btCancelarClick() { reject(); }

@@ -3,6 +3,8 @@
 // the period and the filters the report takes, and "Imprimir" previews it; the product
 // lists and the surcharges also print on the cash desk's roll ("Térmica (bobina)").
 
+#include <functional>
+
 #include "backoffice/relatorios/relatorios_vendas.h"
 #include "shell/forms/frm_padrao.h"
 
@@ -44,7 +46,8 @@ public:
     // The choices on screen as the report's query takes them.
     FiltroRelatorioVendas filtro() const;
 
-    void btImprimirClick();
+    // ImprimeRelatorioVendas of the choices: returns at once, `aoTerminar` when it ended.
+    void btImprimirClick(std::function<void(bool exibido)> aoTerminar = {});
     void btCancelarClick();
     void cbRelatorioChange();
     void edCodClienteExit();

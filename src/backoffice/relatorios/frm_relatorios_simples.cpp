@@ -48,11 +48,23 @@ QHBoxLayout* linhaBotoes(std::initializer_list<QPushButton*> esquerda, std::init
     return linha;
 }
 
-void imprimeLista(const QString& titulo, const DesenhoLista& desenho, const db::Result& linhas, QWidget* owner)
+using AoTerminar = std::function<void(bool exibido)>;
+
+void avisa(const AoTerminar& aoTerminar, bool exibido)
 {
-    report::ReportJob job(titulo);
-    if (GeraPaginasRelatorio(job, DocumentoLista(desenho, linhas), owner))
-        ExibeRelatorio(job, {}, owner);
+    if (aoTerminar)
+        aoTerminar(exibido);
+}
+
+void imprimeLista(const QString& titulo, const DesenhoLista& desenho, const db::Result& linhas, QWidget* owner,
+                  AoTerminar aoTerminar)
+{
+    GeraPaginasRelatorio(titulo, DocumentoLista(desenho, linhas), owner,
+                         [owner, aoTerminar = std::move(aoTerminar)](report::ReportJob* job) {
+                             if (job)
+                                 ExibeRelatorio(*job, {}, owner);
+                             avisa(aoTerminar, job != nullptr);
+                         });
 }
 
 }  // namespace
@@ -98,21 +110,19 @@ TfrmRelatorioMovimentoContaCliente::TfrmRelatorioMovimentoContaCliente(QWidget* 
     resize(560, 200);
 }
 
-bool TfrmRelatorioMovimentoContaCliente::btImprimirClick()
+void TfrmRelatorioMovimentoContaCliente::btImprimirClick(std::function<void(bool exibido)> aoTerminar)
 {
-    const std::optional<db::Result> lidas = ConsultaRelatorioAoLado(
-        SqlMovimentoContaCliente(dtpDataInicial->date(), dtpDataFinal->date(), edCodCliente->text().trimmed().toInt()),
-        this);
-    if (!lidas)
-        return false;
-    const db::Result& linhas = *lidas;
-    if (linhas.rowCount() == 0) {
-        informar(QStringLiteral("Sem dados para exibir!"));
-        return false;
-    }
-    imprimeLista(windowTitle(), DesenhoMovimentoContaCliente(dtpDataInicial->date(), dtpDataFinal->date()), linhas,
-                 this);
-    return true;
+    const QDate inicio = dtpDataInicial->date();
+    const QDate fim = dtpDataFinal->date();
+    ConsultaRelatorioAoLado(
+        SqlMovimentoContaCliente(inicio, fim, edCodCliente->text().trimmed().toInt()), this,
+        [this, inicio, fim, aoTerminar = std::move(aoTerminar)](std::optional<db::Result> lidas) {
+            if (lidas && lidas->rowCount() == 0)
+                informar(QStringLiteral("Sem dados para exibir!"));
+            if (!lidas || lidas->rowCount() == 0)
+                return avisa(aoTerminar, false);
+            imprimeLista(windowTitle(), DesenhoMovimentoContaCliente(inicio, fim), *lidas, this, aoTerminar);
+        });
 }
 
 // ---- Birthdays ---------------------------------------------------------------------------
@@ -142,19 +152,17 @@ TfrmRelatorioAniversariantes::TfrmRelatorioAniversariantes(QWidget* sender) : Tf
     resize(400, 150);
 }
 
-bool TfrmRelatorioAniversariantes::btImprimirClick()
+void TfrmRelatorioAniversariantes::btImprimirClick(std::function<void(bool exibido)> aoTerminar)
 {
     const int mes = cbMes->currentIndex() + 1;
-    const std::optional<db::Result> lidas = ConsultaRelatorioAoLado(SqlAniversariantes(mes), this);
-    if (!lidas)
-        return false;
-    const db::Result& linhas = *lidas;
-    if (linhas.rowCount() == 0) {
-        informar(QStringLiteral("Nenhum registro encontrado!"));
-        return false;
-    }
-    imprimeLista(windowTitle(), DesenhoAniversariantes(mes), linhas, this);
-    return true;
+    ConsultaRelatorioAoLado(SqlAniversariantes(mes), this,
+                            [this, mes, aoTerminar = std::move(aoTerminar)](std::optional<db::Result> lidas) {
+                                if (lidas && lidas->rowCount() == 0)
+                                    informar(QStringLiteral("Nenhum registro encontrado!"));
+                                if (!lidas || lidas->rowCount() == 0)
+                                    return avisa(aoTerminar, false);
+                                imprimeLista(windowTitle(), DesenhoAniversariantes(mes), *lidas, this, aoTerminar);
+                            });
 }
 
 // ---- ABC of products ---------------------------------------------------------------------
@@ -196,17 +204,25 @@ TfrmRelatorioABC::TfrmRelatorioABC(QWidget* sender) : TfrmPadrao(sender)
     resize(900, 600);
 }
 
-std::optional<db::Result> TfrmRelatorioABC::btFiltrarClick()
+void TfrmRelatorioABC::btFiltrarClick(std::function<void(const db::Result* linhas)> aoFiltrar)
 {
+    const QDate inicio = dtpDataInicial->date();
+    const QDate fim = dtpDataFinal->date();
     const AnaliseABC analise = AnaliseABC(std::max(0, rgAnalise->itemIndex()));
     const AgrupamentoABC grupo = AgrupamentoABC(std::max(0, rgAgrupar->itemIndex()));
-    std::optional<db::Result> lidas =
-        ConsultaRelatorioAoLado(SqlABCProdutos(dtpDataInicial->date(), dtpDataFinal->date(), analise, grupo), this);
-    if (!lidas)
-        return std::nullopt;  // cancelled: the grid keeps what it showed
-    const db::Result& linhas = *lidas;
-    // the grid shows the printout's columns under its headings; the keys behind them are hidden
-    const DesenhoLista desenho = DesenhoABCProdutos(dtpDataInicial->date(), dtpDataFinal->date(), analise, grupo);
+    ConsultaRelatorioAoLado(
+        SqlABCProdutos(inicio, fim, analise, grupo), this,
+        [this, inicio, fim, analise, grupo, aoFiltrar = std::move(aoFiltrar)](std::optional<db::Result> lidas) {
+            if (lidas)  // cancelled: the grid keeps what it showed
+                mostraLinhas(*lidas, DesenhoABCProdutos(inicio, fim, analise, grupo));
+            if (aoFiltrar)
+                aoFiltrar(lidas ? &*lidas : nullptr);
+        });
+}
+
+// The grid shows the printout's columns under its headings; the keys behind them are hidden.
+void TfrmRelatorioABC::mostraLinhas(const db::Result& linhas, const DesenhoLista& desenho)
+{
     QStringList titulos;
     QList<bool> impressas;
     for (int c = 0; c < linhas.columnCount(); ++c) {
@@ -221,25 +237,20 @@ std::optional<db::Result> TfrmRelatorioABC::btFiltrarClick()
     dsRelatorioProdutos->mostra(linhas);
     for (int c = 0; c < impressas.size(); ++c)
         grRelatorio->setColumnHidden(c, !impressas[c]);
-    return lidas;
 }
 
-bool TfrmRelatorioABC::btImprimirClick()
+void TfrmRelatorioABC::btImprimirClick(std::function<void(bool exibido)> aoTerminar)
 {
-    const std::optional<db::Result> lidas = btFiltrarClick();
-    if (!lidas)
-        return false;
-    const db::Result& linhas = *lidas;
-    if (linhas.rowCount() == 0) {
-        informar(kSemDadosABC);
-        return false;
-    }
-    imprimeLista(windowTitle(),
-                 DesenhoABCProdutos(dtpDataInicial->date(), dtpDataFinal->date(),
-                                    AnaliseABC(std::max(0, rgAnalise->itemIndex())),
-                                    AgrupamentoABC(std::max(0, rgAgrupar->itemIndex()))),
-                 linhas, this);
-    return true;
+    const DesenhoLista desenho =
+        DesenhoABCProdutos(dtpDataInicial->date(), dtpDataFinal->date(), AnaliseABC(std::max(0, rgAnalise->itemIndex())),
+                           AgrupamentoABC(std::max(0, rgAgrupar->itemIndex())));
+    btFiltrarClick([this, desenho, aoTerminar = std::move(aoTerminar)](const db::Result* linhas) {
+        if (linhas && linhas->rowCount() == 0)
+            informar(kSemDadosABC);
+        if (!linhas || linhas->rowCount() == 0)
+            return avisa(aoTerminar, false);
+        imprimeLista(windowTitle(), desenho, *linhas, this, aoTerminar);
+    });
 }
 
 // ---- ABC of payment forms ----------------------------------------------------------------
@@ -268,27 +279,27 @@ TfrmRelatorioABCPagamentos::TfrmRelatorioABCPagamentos(QWidget* sender) : TfrmPa
     resize(700, 500);
 }
 
-std::optional<db::Result> TfrmRelatorioABCPagamentos::btFiltrarClick()
+void TfrmRelatorioABCPagamentos::btFiltrarClick(std::function<void(const db::Result* linhas)> aoFiltrar)
 {
-    std::optional<db::Result> lidas =
-        ConsultaRelatorioAoLado(SqlABCPagamentos(dtpDataInicial->date(), dtpDataFinal->date()), this);
-    if (lidas)
-        dsRelatorio->mostra(*lidas);
-    return lidas;
+    ConsultaRelatorioAoLado(SqlABCPagamentos(dtpDataInicial->date(), dtpDataFinal->date()), this,
+                            [this, aoFiltrar = std::move(aoFiltrar)](std::optional<db::Result> lidas) {
+                                if (lidas)
+                                    dsRelatorio->mostra(*lidas);
+                                if (aoFiltrar)
+                                    aoFiltrar(lidas ? &*lidas : nullptr);
+                            });
 }
 
-bool TfrmRelatorioABCPagamentos::btImprimirClick()
+void TfrmRelatorioABCPagamentos::btImprimirClick(std::function<void(bool exibido)> aoTerminar)
 {
-    const std::optional<db::Result> lidas = btFiltrarClick();
-    if (!lidas)
-        return false;
-    const db::Result& linhas = *lidas;
-    if (linhas.rowCount() == 0) {
-        informar(kSemDadosABC);
-        return false;
-    }
-    imprimeLista(windowTitle(), DesenhoABCPagamentos(dtpDataInicial->date(), dtpDataFinal->date()), linhas, this);
-    return true;
+    const DesenhoLista desenho = DesenhoABCPagamentos(dtpDataInicial->date(), dtpDataFinal->date());
+    btFiltrarClick([this, desenho, aoTerminar = std::move(aoTerminar)](const db::Result* linhas) {
+        if (linhas && linhas->rowCount() == 0)
+            informar(kSemDadosABC);
+        if (!linhas || linhas->rowCount() == 0)
+            return avisa(aoTerminar, false);
+        imprimeLista(windowTitle(), desenho, *linhas, this, aoTerminar);
+    });
 }
 
 }  // namespace qvx::backoffice

@@ -5,6 +5,10 @@
 //   TfrmRelatorioAniversariantes        the customers born in a month
 //   TfrmRelatorioABC                    the ABC curve of products or categories
 //   TfrmRelatorioABCPagamentos          the ABC curve of payment forms
+// Their actions read and lay out beside the window and return at once; what the user sees next
+// (the preview, the grid, a message) comes as the work ends. The tests are told then too.
+
+#include <functional>
 
 #include "backoffice/relatorios/relatorios_clientes.h"
 #include "shell/forms/frm_padrao.h"
@@ -37,7 +41,8 @@ public:
     QPushButton* btImprimir = nullptr;
     QPushButton* btSair = nullptr;
 
-    bool btImprimirClick();
+    // `aoTerminar(true)` once the preview was shown; false when cancelled, failed or empty.
+    void btImprimirClick(std::function<void(bool exibido)> aoTerminar = {});
 };
 
 class TfrmRelatorioAniversariantes : public TfrmPadrao {
@@ -49,7 +54,8 @@ public:
     QPushButton* btImprimir = nullptr;
     QPushButton* btSair = nullptr;
 
-    bool btImprimirClick();
+    // `aoTerminar(true)` once the preview was shown; false when cancelled, failed or empty.
+    void btImprimirClick(std::function<void(bool exibido)> aoTerminar = {});
 };
 
 class TfrmRelatorioABC : public TfrmPadrao {
@@ -67,9 +73,14 @@ public:
     QPushButton* btImprimir = nullptr;
     QPushButton* btSair = nullptr;
 
-    // The rows shown, read beside the window; nothing when the user cancelled.
-    std::optional<db::Result> btFiltrarClick();
-    bool btImprimirClick();
+    // Shows the rows once read; `aoFiltrar` is given them then, or null when the user cancelled
+    // (the grid keeps what it showed) or the read failed.
+    void btFiltrarClick(std::function<void(const db::Result* linhas)> aoFiltrar = {});
+    // `aoTerminar(true)` once the preview was shown; false when cancelled, failed or empty.
+    void btImprimirClick(std::function<void(bool exibido)> aoTerminar = {});
+
+private:
+    void mostraLinhas(const db::Result& linhas, const DesenhoLista& desenho);
 };
 
 class TfrmRelatorioABCPagamentos : public TfrmPadrao {
@@ -85,9 +96,11 @@ public:
     QPushButton* btImprimir = nullptr;
     QPushButton* btSair = nullptr;
 
-    // The rows shown, read beside the window; nothing when the user cancelled.
-    std::optional<db::Result> btFiltrarClick();
-    bool btImprimirClick();
+    // Shows the rows once read; `aoFiltrar` is given them then, or null when the user cancelled
+    // (the grid keeps what it showed) or the read failed.
+    void btFiltrarClick(std::function<void(const db::Result* linhas)> aoFiltrar = {});
+    // `aoTerminar(true)` once the preview was shown; false when cancelled, failed or empty.
+    void btImprimirClick(std::function<void(bool exibido)> aoTerminar = {});
 };
 
 }  // namespace qvx::backoffice

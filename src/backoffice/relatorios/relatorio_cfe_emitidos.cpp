@@ -235,33 +235,30 @@ report::Document DocumentoCFeEmitidos(const QString& sTituloRep, const QDate& da
     return doc;
 }
 
-bool GeraRelatorioCFe(int indice_rel, const QDate& data_inicial, const QDate& data_final, const QString& tipo_fiscal,
-                      bool exporta_pdf, const QString& caminho_pdf, const QString& cfop_rep)
+void GeraRelatorioCFe(int indice_rel, const QDate& data_inicial, const QDate& data_final, const QString& tipo_fiscal,
+                      bool exporta_pdf, const QString& caminho_pdf, const QString& cfop_rep,
+                      issuing::AoGerarRelatorioCFe aoTerminar)
 {
+    using issuing::FimRelatorioCFe;
     // Every number that is not a coupon list is the outgoing invoices' (16 the cancelled).
     if (!ehListaCupons(indice_rel))
         return GeraRelatorioNotasSaida(indice_rel == 16 ? 16 : 15, data_inicial, data_final, 0, cfop_rep, exporta_pdf,
-                                       caminho_pdf);
-    std::optional<std::vector<db::Result>> lidos =
-        ConsultaRelatorioAoLado(consultasCFeEmitidos(indice_rel, data_inicial, data_final, tipo_fiscal));
-    if (!lidos)
-        return false;
-    const DadosCFeEmitidos dados{std::move((*lidos)[0]), std::move((*lidos)[1])};
-    if (dados.dbCFeEmitidos.rowCount() == 0) {
-        if (!exporta_pdf)
-            informar(QStringLiteral("Sem dados no período selecionado!"));
-        return false;
-    }
-    const QString titulo = TituloRelatorioCFe(indice_rel, tipo_fiscal);
-    const report::Document documento = DocumentoCFeEmitidos(titulo, data_inicial, data_final, dados);
-    // The monthly archive exports with no preview.
-    if (exporta_pdf)
-        return GravaPdfRelatorio(titulo, documento, caminho_pdf);
-    report::ReportJob job(titulo);
-    if (!GeraPaginasRelatorio(job, documento))
-        return false;
-    ExibeRelatorio(job);
-    return true;
+                                       caminho_pdf, nullptr, std::move(aoTerminar));
+    ConsultaRelatorioAoLado(
+        consultasCFeEmitidos(indice_rel, data_inicial, data_final, tipo_fiscal), nullptr,
+        [=](std::optional<std::vector<db::Result>> lidos) {
+            if (!lidos)
+                return aoTerminar(FimRelatorioCFe::Interrompido);
+            const DadosCFeEmitidos dados{std::move((*lidos)[0]), std::move((*lidos)[1])};
+            if (dados.dbCFeEmitidos.rowCount() == 0) {
+                if (!exporta_pdf)
+                    informar(QStringLiteral("Sem dados no período selecionado!"));
+                return aoTerminar(FimRelatorioCFe::SemDados);
+            }
+            const QString titulo = TituloRelatorioCFe(indice_rel, tipo_fiscal);
+            ExibeOuGravaRelatorio(titulo, DocumentoCFeEmitidos(titulo, data_inicial, data_final, dados), exporta_pdf,
+                                  caminho_pdf, nullptr, aoTerminar);
+        });
 }
 
 void registrarRelatoriosCFe()

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QString>
 
+#include "fiscal/issuing/relatorio_cfe.h"
 #include "platform/report/document.h"
 #include "shell/db/result.h"
 
@@ -31,16 +32,17 @@ QString TituloRelatorioCFe(int indice_rel, const QString& tipo_fiscal);
 report::Document DocumentoCFeEmitidos(const QString& sTituloRep, const QDate& data_inicial, const QDate& data_final,
                                       const DadosCFeEmitidos& dados);
 
-// Without rows: false, and nothing written or shown (a preview says "Sem dados no período
+// Without rows: SemDados, and nothing written or shown (a preview says "Sem dados no período
 // selecionado!"). With `exporta_pdf` the PDF goes to `caminho_pdf` (its folder made when
 // missing, an old file replaced whole) without asking anything; otherwise the preview shows.
 // The rows are read and the PDF written beside the window, under the progress dialog once
-// they take a while; cancelled there, it is false and nothing is written.
+// they take a while: this returns at once and `aoTerminar` comes when that ends; cancelled
+// there, or failed (the error shown), it is Interrompido and nothing is written.
 // Any other number is the outgoing invoices' list (16 the cancelled ones, else the
-// authorised), which `cfop_rep` filters ("0": every CFOP). Throws ReportError when the PDF
-// cannot be written.
-bool GeraRelatorioCFe(int indice_rel, const QDate& data_inicial, const QDate& data_final, const QString& tipo_fiscal,
-                      bool exporta_pdf, const QString& caminho_pdf, const QString& cfop_rep);
+// authorised), which `cfop_rep` filters ("0": every CFOP).
+void GeraRelatorioCFe(int indice_rel, const QDate& data_inicial, const QDate& data_final, const QString& tipo_fiscal,
+                      bool exporta_pdf, const QString& caminho_pdf, const QString& cfop_rep,
+                      issuing::AoGerarRelatorioCFe aoTerminar);
 
 // Registers the coupon lists and the invoice lists (15, 16) with the fiscal archive's registry.
 void registrarRelatoriosCFe();

@@ -209,14 +209,17 @@ db::Result ConsultaItensHistorico(const FiltroHistoricoVendas& f, bool flag_exib
     return ConsultaRelatorio(db::mainConnection(), SqlItensHistorico(f, flag_exibe_itens, venda));
 }
 
-std::optional<HistoricoVendas> ConsultaHistoricoVendasAoLado(const FiltroHistoricoVendas& f, QWidget* owner)
+void ConsultaHistoricoVendasAoLado(const FiltroHistoricoVendas& f, QWidget* owner,
+                                   std::function<void(std::optional<HistoricoVendas> lido)> aoLer)
 {
-    std::optional<std::vector<db::Result>> lidos = ConsultaRelatorioAoLado(
+    ConsultaRelatorioAoLado(
         {SqlHistoricoVendas(f), SqlItensHistorico(f, f.tipo == TipoHistorico::Detalhado), SqlTotaisHistoricoVendas(f)},
-        owner);
-    if (!lidos)
-        return std::nullopt;
-    return HistoricoVendas{std::move((*lidos)[0]), std::move((*lidos)[1]), std::move((*lidos)[2])};
+        owner, [aoLer = std::move(aoLer)](std::optional<std::vector<db::Result>> lidos) {
+            std::optional<HistoricoVendas> lido;
+            if (lidos)
+                lido = HistoricoVendas{std::move((*lidos)[0]), std::move((*lidos)[1]), std::move((*lidos)[2])};
+            aoLer(std::move(lido));
+        });
 }
 
 PeriodoDatas PeriodoHoje(const QDate& hoje) { return {hoje, hoje}; }

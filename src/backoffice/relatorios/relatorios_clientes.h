@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "backoffice/relatorios/consulta_relatorio.h"
@@ -67,7 +68,10 @@ struct HistoricoVendas {
     db::Result itens;
     db::Result totais;
 };
-std::optional<HistoricoVendas> ConsultaHistoricoVendasAoLado(const FiltroHistoricoVendas& filtro, QWidget* owner);
+// Read beside the window (ConsultaRelatorioAoLado): `aoLer` later, on the window's thread, with
+// nothing when the user cancelled or the read failed.
+void ConsultaHistoricoVendasAoLado(const FiltroHistoricoVendas& filtro, QWidget* owner,
+                                   std::function<void(std::optional<HistoricoVendas> lido)> aoLer);
 
 // "Mês anterior" and the other date buttons: the period they set on `hoje`.
 struct PeriodoDatas {

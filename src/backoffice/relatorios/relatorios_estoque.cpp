@@ -271,29 +271,36 @@ DesenhoLista DesenhoRelatorioEstoque(int indice, const FiltroRelatorioEstoque& f
     return d;
 }
 
-bool ExecutaRelatorioEstoque(int indice, const FiltroRelatorioEstoque& filtro, bool arquivoExcel, QWidget* owner)
+void ExecutaRelatorioEstoque(int indice, const FiltroRelatorioEstoque& filtro, bool arquivoExcel, QWidget* owner,
+                             std::function<void(bool exibido)> aoTerminar)
 {
+    const auto avisa = [aoTerminar = std::move(aoTerminar)](bool exibido) {
+        if (aoTerminar)
+            aoTerminar(exibido);
+    };
     if (indice == 8 && !arquivoExcel) {
         informar(QStringLiteral("Selecione a opção \"Arquivo Excel\"."));
-        return false;
+        return avisa(false);
     }
     db::Query consulta;
     PreparaRelatorioEstoque(indice, filtro, consulta);
     consulta.open();
     if (consulta.isEmpty()) {
         informar(QStringLiteral("Sem dados para os critérios selecionados!"));
-        return false;
+        return avisa(false);
     }
     if (arquivoExcel) {
         consulta.first();
         ExportarCSV(consulta, owner);
-        return true;
+        return avisa(true);
     }
-    report::ReportJob job(NomeRelatorioEstoque(indice));
-    if (!GeraPaginasRelatorio(job, DocumentoLista(DesenhoRelatorioEstoque(indice, filtro), consulta.result()), owner))
-        return false;
-    ExibeRelatorio(job, {}, owner);
-    return true;
+    GeraPaginasRelatorio(NomeRelatorioEstoque(indice),
+                         DocumentoLista(DesenhoRelatorioEstoque(indice, filtro), consulta.result()), owner,
+                         [owner, avisa](report::ReportJob* job) {
+                             if (job)
+                                 ExibeRelatorio(*job, {}, owner);
+                             avisa(job != nullptr);
+                         });
 }
 
 }  // namespace qvx::backoffice

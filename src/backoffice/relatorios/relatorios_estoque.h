@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 #include "backoffice/relatorios/desenho_lista.h"
 #include "shell/db/query.h"
@@ -32,8 +33,10 @@ DesenhoLista DesenhoRelatorioEstoque(int indice, const FiltroRelatorioEstoque& f
 
 // "Imprimir": the report previewed (`arquivoExcel` false) or its rows written as CSV through
 // the save dialog. "Sem dados para os critérios selecionados!" when there are none; report 8
-// refuses the print. False when nothing was shown or written.
-bool ExecutaRelatorioEstoque(int indice, const FiltroRelatorioEstoque& filtro, bool arquivoExcel,
-                             QWidget* owner = nullptr);
+// refuses the print. The preview's pages are laid out beside the window: this returns at once and
+// `aoTerminar` comes when it is shown or written (true), or not (false: nothing to show, cancelled,
+// failed).
+void ExecutaRelatorioEstoque(int indice, const FiltroRelatorioEstoque& filtro, bool arquivoExcel,
+                             QWidget* owner = nullptr, std::function<void(bool exibido)> aoTerminar = {});
 
 }  // namespace qvx::backoffice

@@ -777,63 +777,80 @@ report::Document DocumentoNotasSaida(int indice, const QDate& inicio, const QDat
     return DocumentoLista(d, notas);
 }
 
-bool GeraRelatorioNotasSaida(int indice, const QDate& inicio, const QDate& fim, int cliente, const QString& cfop,
-                             bool exporta_pdf, const QString& caminho_pdf, QWidget* owner)
+void ExibeOuGravaRelatorio(const QString& titulo, report::Document documento, bool exporta_pdf,
+                           const QString& caminho_pdf, QWidget* owner, issuing::AoGerarRelatorioCFe aoTerminar)
 {
-    const ConsultaSql c = consultaNotasSaida(indice, inicio, fim, cliente, cfop);
-    const std::optional<db::Result> notas = ConsultaRelatorioAoLado(c, owner);
-    if (!notas)
-        return false;
-    if (notas->rowCount() == 0) {
-        if (!exporta_pdf)
-            informar(kSemDadosPeriodo);
-        return false;
-    }
-    const QString titulo = QStringLiteral("RELATÓRIO DE NOTA FISCAL DE SAÍDA");
-    const report::Document documento = DocumentoNotasSaida(indice, inicio, fim, cfop, *notas);
-    // The monthly archive exports with no preview.
+    using issuing::FimRelatorioCFe;
     if (exporta_pdf)
-        return GravaPdfRelatorio(titulo, documento, caminho_pdf, owner);
-    report::ReportJob job(titulo);
-    if (!GeraPaginasRelatorio(job, documento, owner))
-        return false;
-    ExibeRelatorio(job, {}, owner);
-    return true;
+        return GravaPdfRelatorio(titulo, std::move(documento), caminho_pdf, owner, [aoTerminar](bool gravado) {
+            aoTerminar(gravado ? FimRelatorioCFe::Gerado : FimRelatorioCFe::Interrompido);
+        });
+    GeraPaginasRelatorio(titulo, std::move(documento), owner, [owner, aoTerminar](report::ReportJob* job) {
+        if (job)
+            ExibeRelatorio(*job, {}, owner);
+        aoTerminar(job ? FimRelatorioCFe::Gerado : FimRelatorioCFe::Interrompido);
+    });
 }
 
-bool ImprimeRelatorioVendas(int indice, const FiltroRelatorioVendas& filtro, bool termica,
-                            const QString& impressoraTermica, QWidget* owner)
+void GeraRelatorioNotasSaida(int indice, const QDate& inicio, const QDate& fim, int cliente, const QString& cfop,
+                             bool exporta_pdf, const QString& caminho_pdf, QWidget* owner,
+                             issuing::AoGerarRelatorioCFe aoTerminar)
 {
+    const ConsultaSql consulta = consultaNotasSaida(indice, inicio, fim, cliente, cfop);
+    ConsultaRelatorioAoLado(consulta, owner, [=](std::optional<db::Result> notas) {
+        if (notas && notas->rowCount() == 0 && !exporta_pdf)
+            informar(kSemDadosPeriodo);
+        if (!notas)
+            return aoTerminar(issuing::FimRelatorioCFe::Interrompido);
+        if (notas->rowCount() == 0)
+            return aoTerminar(issuing::FimRelatorioCFe::SemDados);
+        const QString titulo = QStringLiteral("RELATÓRIO DE NOTA FISCAL DE SAÍDA");
+        ExibeOuGravaRelatorio(titulo, DocumentoNotasSaida(indice, inicio, fim, cfop, *notas), exporta_pdf, caminho_pdf,
+                              owner, aoTerminar);
+    });
+}
+
+void ImprimeRelatorioVendas(int indice, const FiltroRelatorioVendas& filtro, bool termica,
+                            const QString& impressoraTermica, QWidget* owner, std::function<void(bool exibido)> aoTerminar)
+{
+    const auto avisa = [aoTerminar = std::move(aoTerminar)](bool exibido) {
+        if (aoTerminar)
+            aoTerminar(exibido);
+    };
     confereIndice(indice);
+    const auto exibido = [avisa](issuing::FimRelatorioCFe fim) { avisa(fim == issuing::FimRelatorioCFe::Gerado); };
     if (indiceCupons(indice))
         return GeraRelatorioCFe(indice, filtro.inicio, filtro.fim, TipoFiscalRelatorioVendas(indice), false, {},
-                                filtro.cfop);
+                                filtro.cfop, exibido);
     if (RelatorioNotasSaida(indice))
-        return GeraRelatorioNotasSaida(indice, filtro.inicio, filtro.fim, filtro.cliente, filtro.cfop, false, {},
-                                       owner);
-    db::Result linhas;
+        return GeraRelatorioNotasSaida(indice, filtro.inicio, filtro.fim, filtro.cliente, filtro.cfop, false, {}, owner,
+                                       exibido);
+    ConsultaSql consulta;
     try {
-        // read beside the window, under the progress dialog with its cancel
-        const ConsultaSql c = consultaVendas(indice, filtro);
-        std::optional<db::Result> lidas = ConsultaRelatorioAoLado(c, owner);
-        if (!lidas)
-            return false;
-        linhas = std::move(*lidas);
+        consulta = consultaVendas(indice, filtro);
     } catch (const std::invalid_argument& recusa) {
         informar(QString::fromStdString(recusa.what()));
-        return false;
+        return avisa(false);
     }
-    if (linhas.rowCount() == 0) {
-        informar(MensagemSemDadosVendas(indice));
-        return false;
-    }
-    // Only the product lists and the surcharges have a thermal variant.
-    const bool naBobina = termica && (indice <= 2 || indice == 4);
-    report::ReportJob job(NomeRelatorioVendas(indice));
-    if (!GeraPaginasRelatorio(job, DocumentoLista(DesenhoRelatorioVendas(indice, filtro, naBobina), linhas), owner))
-        return false;
-    ExibeRelatorio(job, naBobina ? report::PrintSettings{impressoraTermica, 1} : report::PrintSettings{}, owner);
-    return true;
+    // read beside the window, under the progress dialog with its cancel
+    ConsultaRelatorioAoLado(consulta, owner, [=](std::optional<db::Result> linhas) {
+        if (linhas && linhas->rowCount() == 0)
+            informar(MensagemSemDadosVendas(indice));
+        if (!linhas || linhas->rowCount() == 0)
+            return avisa(false);
+        // Only the product lists and the surcharges have a thermal variant.
+        const bool naBobina = termica && (indice <= 2 || indice == 4);
+        GeraPaginasRelatorio(NomeRelatorioVendas(indice),
+                             DocumentoLista(DesenhoRelatorioVendas(indice, filtro, naBobina), *linhas), owner,
+                             [=](report::ReportJob* job) {
+                                 if (job)
+                                     ExibeRelatorio(*job,
+                                                    naBobina ? report::PrintSettings{impressoraTermica, 1}
+                                                             : report::PrintSettings{},
+                                                    owner);
+                                 avisa(job != nullptr);
+                             });
+    });
 }
 
 }  // namespace qvx::backoffice

@@ -11,8 +11,10 @@
 #include <QDate>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 #include "backoffice/relatorios/desenho_lista.h"
+#include "fiscal/issuing/relatorio_cfe.h"
 #include "shell/db/result.h"
 
 class QWidget;
@@ -57,14 +59,22 @@ DesenhoLista DesenhoRelatorioVendas(int indice, const FiltroRelatorioVendas& fil
 // in the period, optionally of one customer and one CFOP ("0": any).
 report::Document DocumentoNotasSaida(int indice, const QDate& inicio, const QDate& fim, const QString& cfop,
                                      const db::Result& notas);
+// A list of the monthly archive written as `caminho_pdf` with no preview (`exporta_pdf`), or
+// previewed; both laid out beside the window, `aoTerminar` once done.
+void ExibeOuGravaRelatorio(const QString& titulo, report::Document documento, bool exporta_pdf,
+                           const QString& caminho_pdf, QWidget* owner, issuing::AoGerarRelatorioCFe aoTerminar);
 // As GeraRelatorioCFe for 15 and 16, with the customer filter of the hub.
-bool GeraRelatorioNotasSaida(int indice, const QDate& inicio, const QDate& fim, int cliente, const QString& cfop,
-                             bool exporta_pdf, const QString& caminho_pdf, QWidget* owner = nullptr);
+void GeraRelatorioNotasSaida(int indice, const QDate& inicio, const QDate& fim, int cliente, const QString& cfop,
+                             bool exporta_pdf, const QString& caminho_pdf, QWidget* owner,
+                             issuing::AoGerarRelatorioCFe aoTerminar);
 
 // "Imprimir": the report previewed (the thermal variants on `impressoraTermica`), or its
-// message when it has no rows; false then. Refusals are shown and give false.
-bool ImprimeRelatorioVendas(int indice, const FiltroRelatorioVendas& filtro, bool termica,
-                            const QString& impressoraTermica, QWidget* owner = nullptr);
+// message when it has no rows. Its rows are read and its pages laid out beside the window: this
+// returns at once and `aoTerminar` comes later, true once the preview was shown; false when it
+// has no rows, was refused (shown), cancelled or failed.
+void ImprimeRelatorioVendas(int indice, const FiltroRelatorioVendas& filtro, bool termica,
+                            const QString& impressoraTermica, QWidget* owner = nullptr,
+                            std::function<void(bool exibido)> aoTerminar = {});
 
 // "%s a %s" of the two dates.
 QString PeriodoRelatorio(const QDate& inicio, const QDate& fim);

@@ -8,8 +8,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <functional>
 #include <stdexcept>
 
 #include "fiscal/issuing/arquivos_envio_cfe.h"
@@ -28,6 +30,16 @@ namespace qvx::issuing {
 namespace {
 
 const QString kTituloBackup = QStringLiteral("Backup");
+
+// A step of the sending: what it throws is told and ends the sending there.
+void passoDoEnvio(const std::function<void()>& passo)
+{
+    try {
+        passo();
+    } catch (const std::exception& erro) {
+        mostrarErro(QString::fromUtf8(erro.what()), kTituloBackup);
+    }
+}
 const QString kRemetente = QStringLiteral("Quorvix - Notas Fiscais");
 // No CFOP filter on the summaries.
 const QString kSemFiltroCfop = QStringLiteral("0");
@@ -149,17 +161,20 @@ void TfrmEnvioCFe::btEnviarClick()
     const std::optional<ArquivosEnvioCFe> arquivos = ArquivosDoMes(cbTipoFiscal->currentText(), ano(), mes());
     if (!arquivos)
         return;
-    try {
+    passoDoEnvio([&] {
         if (!relatoriosDisponiveis(*arquivos))
             return;
         for (const QString& pasta : {arquivos->pastaVenda, arquivos->pastaCancelamento, arquivos->pastaCorrecao})
             if (!pasta.isEmpty())
                 criarDiretorio(pasta);
-        if (geraResumos(*arquivos, inicio, fim) && compacta(*arquivos))
-            enviaEmail(*arquivos);
-    } catch (const std::exception& erro) {
-        mostrarErro(QString::fromUtf8(erro.what()), kTituloBackup);
-    }
+        // the summaries are made beside the window; the sending goes on when they are written
+        geraResumos(*arquivos, inicio, fim, [tela = QPointer<TfrmEnvioCFe>(this), arquivos = *arquivos] {
+            passoDoEnvio([&] {
+                if (tela && tela->compacta(arquivos))
+                    tela->enviaEmail(arquivos);
+            });
+        });
+    });
 }
 
 // The summaries of a kind come from reports another library builds: without them nothing
@@ -175,7 +190,8 @@ bool TfrmEnvioCFe::relatoriosDisponiveis(const ArquivosEnvioCFe& arquivos)
     return false;
 }
 
-bool TfrmEnvioCFe::geraResumos(const ArquivosEnvioCFe& arquivos, const QDate& inicio, const QDate& fim)
+void TfrmEnvioCFe::geraResumos(const ArquivosEnvioCFe& arquivos, const QDate& inicio, const QDate& fim,
+                               std::function<void()> aoGerar)
 {
     const QString tipo = cbTipoFiscal->currentText();
     // A summary an earlier sending of the month left must not go with this one: only what
@@ -183,14 +199,20 @@ bool TfrmEnvioCFe::geraResumos(const ArquivosEnvioCFe& arquivos, const QDate& in
     for (const QString& resumo : {arquivos.resumoVendas, arquivos.resumoCancelamentos})
         if (!resumo.isEmpty())
             QFile::remove(resumo);
-    if (!GeraRelatorioCFe(arquivos.relatorioVendas, inicio, fim, tipo, true, arquivos.resumoVendas, kSemFiltroCfop)) {
-        avisar(QStringLiteral("Sem dados no período!"), kTituloBackup);
-        return false;
-    }
-    // A month without cancellations simply has no such summary.
-    GeraRelatorioCFe(arquivos.relatorioCancelamentos, inicio, fim, tipo, true, arquivos.resumoCancelamentos,
-                     kSemFiltroCfop);
-    return true;
+    GeraRelatorioCFe(
+        arquivos.relatorioVendas, inicio, fim, tipo, true, arquivos.resumoVendas, kSemFiltroCfop,
+        [arquivos, inicio, fim, tipo, aoGerar = std::move(aoGerar)](FimRelatorioCFe vendas) {
+            if (vendas == FimRelatorioCFe::SemDados)
+                avisar(QStringLiteral("Sem dados no período!"), kTituloBackup);
+            if (vendas != FimRelatorioCFe::Gerado)
+                return;
+            // A month without cancellations simply has no such summary.
+            GeraRelatorioCFe(arquivos.relatorioCancelamentos, inicio, fim, tipo, true, arquivos.resumoCancelamentos,
+                             kSemFiltroCfop, [aoGerar](FimRelatorioCFe cancelamentos) {
+                                 if (cancelamentos != FimRelatorioCFe::Interrompido)
+                                     aoGerar();
+                             });
+        });
 }
 
 // A folder without XML files gives no archive; an archive that cannot be written stops the

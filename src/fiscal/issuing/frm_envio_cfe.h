@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QComboBox;
 class QLineEdit;
@@ -52,7 +53,10 @@ private:
     bool camposPreenchidos();
     // Steps of the sending; each false has told the user why it stopped.
     bool relatoriosDisponiveis(const ArquivosEnvioCFe& arquivos);
-    bool geraResumos(const ArquivosEnvioCFe& arquivos, const QDate& inicio, const QDate& fim);
+    // `aoGerar` once the month's summaries are written (not when the month has no sales, or
+    // the user cancelled, or they failed: each told).
+    void geraResumos(const ArquivosEnvioCFe& arquivos, const QDate& inicio, const QDate& fim,
+                     std::function<void()> aoGerar);
     bool compacta(const ArquivosEnvioCFe& arquivos);
     void enviaEmail(const ArquivosEnvioCFe& arquivos);
 };

@@ -23,11 +23,15 @@ void RegistraRelatorioCFe(int indice_rel, GeradorRelatorioCFe gerador)
 
 bool RelatorioCFeRegistrado(int indice_rel) { return registro().contains(indice_rel); }
 
-bool GeraRelatorioCFe(int indice_rel, const QDate& data_inicial, const QDate& data_final, const QString& tipo_fiscal,
-                      bool exporta_pdf, const QString& caminho_pdf, const QString& cfop_rep)
+void GeraRelatorioCFe(int indice_rel, const QDate& data_inicial, const QDate& data_final, const QString& tipo_fiscal,
+                      bool exporta_pdf, const QString& caminho_pdf, const QString& cfop_rep,
+                      AoGerarRelatorioCFe aoTerminar)
 {
     const auto gerador = registro().value(indice_rel);
-    return gerador && gerador(indice_rel, data_inicial, data_final, tipo_fiscal, exporta_pdf, caminho_pdf, cfop_rep);
+    if (!gerador)
+        return aoTerminar(FimRelatorioCFe::SemDados);
+    gerador(indice_rel, data_inicial, data_final, tipo_fiscal, exporta_pdf, caminho_pdf, cfop_rep,
+            std::move(aoTerminar));
 }
 
 }  // namespace qvx::issuing

@@ -10,19 +10,26 @@
 
 namespace qvx::issuing {
 
+// How a report asked for ended: written or shown; without data (nothing written); or stopped,
+// cancelled by the user or failed (its error already shown to the user).
+enum class FimRelatorioCFe { Gerado, SemDados, Interrompido };
+using AoGerarRelatorioCFe = std::function<void(FimRelatorioCFe fim)>;
+
 // GeraRelatorioCFe: report `indice_rel` of `tipo_fiscal` over [data_inicial, data_final];
 // with `exporta_pdf` it writes `caminho_pdf` instead of showing a preview. `cfop_rep` "0"
-// means no CFOP filter. True when the period has data (false writes no file). May throw
-// std::exception with a Portuguese text.
+// means no CFOP filter. The report is made beside the window: it returns at once and
+// `aoTerminar` comes later, on the window's thread.
 using GeradorRelatorioCFe =
-    std::function<bool(int indice_rel, const QDate& data_inicial, const QDate& data_final, const QString& tipo_fiscal,
-                       bool exporta_pdf, const QString& caminho_pdf, const QString& cfop_rep)>;
+    std::function<void(int indice_rel, const QDate& data_inicial, const QDate& data_final, const QString& tipo_fiscal,
+                       bool exporta_pdf, const QString& caminho_pdf, const QString& cfop_rep,
+                       AoGerarRelatorioCFe aoTerminar)>;
 
 // Registering a number again replaces its report; an empty one removes it.
 void RegistraRelatorioCFe(int indice_rel, GeradorRelatorioCFe gerador);
 bool RelatorioCFeRegistrado(int indice_rel);
-// The registered report of `indice_rel`; false when none is registered.
-bool GeraRelatorioCFe(int indice_rel, const QDate& data_inicial, const QDate& data_final, const QString& tipo_fiscal,
-                      bool exporta_pdf, const QString& caminho_pdf, const QString& cfop_rep);
+// The registered report of `indice_rel`; SemDados at once when none is registered.
+void GeraRelatorioCFe(int indice_rel, const QDate& data_inicial, const QDate& data_final, const QString& tipo_fiscal,
+                      bool exporta_pdf, const QString& caminho_pdf, const QString& cfop_rep,
+                      AoGerarRelatorioCFe aoTerminar);
 
 }  // namespace qvx::issuing

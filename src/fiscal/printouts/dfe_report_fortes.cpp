@@ -1,7 +1,6 @@
 #include "fiscal/printouts/dfe_report_fortes.h"
 
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <filesystem>
 #include <system_error>
@@ -9,6 +8,7 @@
 #include "fiscal/core/component/qvx_dfe_exception.h"
 #include "fiscal/core/texto_util.h"
 #include "platform/report/qr_code.h"
+#include "platform/report/report_preview.h"
 #include "platform/report/text_metrics.h"
 #include "platform/text/win1252.h"
 #include "shell/modal_dialog.h"

@@ -44,13 +44,14 @@ TextItem watermarkText(const Watermark& watermark, const QRectF& area)
 
 class Layouter {
 public:
-    Layouter(const Document& document, const PageProgress& progress)
-        : document_(document), progress_(progress), format_(document.pageFormat()), width_(format_.contentWidth()),
-          left_(format_.margins().left)
+    Layouter(const Document& document, const PageProgress& progress, const PageSink& sink)
+        : document_(document), progress_(progress), sink_(sink), format_(document.pageFormat()),
+          width_(format_.contentWidth()), left_(format_.margins().left)
     {
     }
 
-    std::vector<Page> run()
+    // The page count.
+    int run()
     {
         ensureFonts();
         startPage();
@@ -61,23 +62,19 @@ public:
         for (const auto& summary : document_.summaries())
             place(*summary, Context{}, false);
         finishPage();
-        const int count = int(pages_.size());
-        for (int i = 0; i < count; ++i) {
-            pages_[size_t(i)].number = i + 1;
-            pages_[size_t(i)].count = count;
-        }
-        return std::move(pages_);
+        return pages_;
     }
 
 private:
-    int pageNumber() const { return int(pages_.size()); }
-    Page& page() { return pages_.back(); }
+    int pageNumber() const { return pages_; }
+    Page& page() { return page_; }
 
     void startPage()
     {
-        if (progress_ && !progress_(int(pages_.size()) + 1))
+        if (progress_ && !progress_(pages_ + 1))
             throw ReportCancelled();
-        pages_.emplace_back();
+        page_ = Page{};
+        page_.number = ++pages_;
         page().size = QSizeF(format_.width(), format_.height());
         y_ = format_.margins().top;
         bodyPlaced_ = false;
@@ -136,6 +133,9 @@ private:
             page().size.setHeight(y_ + m.bottom);
         if (const auto& watermark = document_.watermark())
             addWatermark(*watermark);
+        // a finished page is never touched again; its count is the caller's to set
+        page_.count = pages_;
+        sink_(std::move(page_));
     }
 
     void newPage()
@@ -237,10 +237,12 @@ private:
 
     const Document& document_;
     const PageProgress& progress_;
+    const PageSink& sink_;
     const PageFormat format_;
     double width_;  // of the bands on this page, beside its side bands
     double left_;   // mm from the page's left edge to them
-    std::vector<Page> pages_;
+    Page page_;      // the page being laid out
+    int pages_ = 0;  // begun so far
     std::vector<Band::Layout> footers_;
     double footerHeight_ = 0;
     double y_ = 0;
@@ -251,9 +253,26 @@ private:
 
 }  // namespace
 
+int layoutDocument(const Document& document, const PageProgress& progress, const PageSink& sink)
+{
+    return Layouter(document, progress, sink).run();
+}
+
 std::vector<Page> layoutDocument(const Document& document, const PageProgress& progress)
 {
-    return Layouter(document, progress).run();
+    std::vector<Page> pages;
+    const int count = layoutDocument(document, progress, [&](Page page) { pages.push_back(std::move(page)); });
+    for (Page& page : pages)
+        page.count = count;
+    return pages;
+}
+
+void layoutDocument(const Document& document, PageStore& store, const PageProgress& progress)
+{
+    PageStore laid;
+    const int count = layoutDocument(document, progress, [&](Page page) { laid.append(page); });
+    laid.setCount(0, count);
+    store.append(std::move(laid));
 }
 
 }  // namespace qvx::report

@@ -7,25 +7,26 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 
 #include "platform/files/whole_file.h"
 #include "platform/prompt.h"
 #include "platform/report/document_layout.h"
+#include "platform/report/page_output.h"
 #include "platform/report/page_painter.h"
 #include "platform/report/report_error.h"
+#include "platform/report/report_preview.h"
 
 namespace qvx::report {
 namespace {
 
 constexpr int kPdfResolution = 1200;
 
-QPageLayout pageLayout(const Page& page)
+QPageLayout pageLayout(const QSizeF& size)
 {
-    const bool landscape = page.size.width() > page.size.height();
-    const QSizeF portrait = landscape ? page.size.transposed() : page.size;
+    const bool landscape = size.width() > size.height();
+    const QSizeF portrait = landscape ? size.transposed() : size;
     return QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
                        landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
 }
@@ -95,43 +96,51 @@ void paintFitted(QPainter& painter, const Page& page, QPrinter& printer)
     painter.restore();
 }
 
-// `progress`, told of each page before it is painted, may stop the job: what was sent is
-// aborted and ReportCancelled thrown.
-void paintAll(const std::vector<Page>& pages, QPrinter& printer, const PageProgress& progress = {})
+PrintRunner& defaultRunner()
+{
+    static PrintRunner runner;
+    return runner;
+}
+
+}  // namespace
+
+void setDefaultPrintRunner(PrintRunner runner) { defaultRunner() = std::move(runner); }
+
+void paintPages(const PageStore& pages, QPrinter& printer, const PageProgress& progress)
 {
     if (pages.empty())
         return;
     if (!printer.paintingActive()) {
         printer.setFullPage(true);
-        printer.setPageLayout(pageLayout(pages.front()));
+        printer.setPageLayout(pageLayout(pages.pageSize(0)));
     }
     QPainter painter;
     if (!painter.begin(&printer))
         throw ReportError(QStringLiteral("Não foi possível iniciar a impressão em \"%1\".").arg(printer.printerName()));
     // The preview records the pages as pictures on one paper.
     const bool fixedPaper = printer.paintEngine() && printer.paintEngine()->type() == QPaintEngine::Picture;
-    for (size_t i = 0; i < pages.size(); ++i) {
-        if (progress && !progress(int(i) + 1)) {
-            // a preview keeps what it recorded; its dialog is closed by the caller
+    for (int i = 0; i < pages.size(); ++i) {
+        if (progress && !progress(i + 1)) {
             if (!fixedPaper)
                 printer.abort();
             painter.end();
             throw ReportCancelled();
         }
+        const Page page = pages.at(i);
         if (i > 0) {
-            const QPageLayout layout = pageLayout(pages[i]);
+            const QPageLayout layout = pageLayout(page.size);
             if (!fixedPaper && !samePaper(printer.pageLayout(), layout))
                 printer.setPageLayout(layout);
             printer.newPage();
         }
-        paintFitted(painter, pages[i], printer);
+        paintFitted(painter, page, printer);
     }
     painter.end();
 }
 
 // Laid out in memory first, so that the file is written whole or not at all.
-void writePdfFile(const std::vector<Page>& pages, const QString& title, const QStringList& keywords,
-                  const QString& fileName, const PageProgress& progress)
+void writePdfPages(const PageStore& pages, const QString& title, const QStringList& keywords,
+                   const QString& fileName, const PageProgress& progress)
 {
     if (pages.empty())
         throw ReportError(QStringLiteral("Não há páginas para gravar no PDF \"%1\".").arg(fileName));
@@ -143,19 +152,20 @@ void writePdfFile(const std::vector<Page>& pages, const QString& title, const QS
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("Quorvix"));
         writer.setDocumentXmpMetadata(xmpMetadata(title, keywords));
-        writer.setPageLayout(pageLayout(pages.front()));
+        writer.setPageLayout(pageLayout(pages.pageSize(0)));
         QPainter painter;
         if (!painter.begin(&writer))
             throw ReportError(QStringLiteral("Não foi possível gravar o PDF \"%1\".").arg(fileName));
         const double dotsPerMm = kPdfResolution / 25.4;
-        for (size_t i = 0; i < pages.size(); ++i) {
-            if (progress && !progress(int(i) + 1))
+        for (int i = 0; i < pages.size(); ++i) {
+            if (progress && !progress(i + 1))
                 throw ReportCancelled();
+            const Page page = pages.at(i);
             if (i > 0) {
-                writer.setPageLayout(pageLayout(pages[i]));
+                writer.setPageLayout(pageLayout(page.size));
                 writer.newPage();
             }
-            paintPage(painter, pages[i], dotsPerMm);
+            paintPage(painter, page, dotsPerMm);
         }
         painter.end();
     }
@@ -168,41 +178,61 @@ void writePdfFile(const std::vector<Page>& pages, const QString& title, const QS
     }
 }
 
-}  // namespace
-
-ReportJob::ReportJob() : pages_(std::make_shared<std::vector<Page>>()) {}
-
-ReportJob::ReportJob(const QString& title) : ReportJob() { title_ = title; }
-
-void ReportJob::add(const Document& document, const PageProgress& progress)
+QImage pageImage(const Page& page, double dotsPerMm)
 {
-    add(layoutDocument(document, progress));
-}
-
-void ReportJob::add(std::vector<Page> pages)
-{
-    pages_->insert(pages_->end(), std::make_move_iterator(pages.begin()), std::make_move_iterator(pages.end()));
-}
-
-void ReportJob::writePdf(const QString& fileName, const PageProgress& progress) const
-{
-    writePdfFile(*pages_, title_, keywords_, fileName, progress);
-}
-
-QImage ReportJob::renderPage(int index, int dpi) const
-{
-    const Page& p = page(index);
-    const double dotsPerMm = dpi / 25.4;
-    QImage image(qMax(1, qRound(p.size.width() * dotsPerMm)), qMax(1, qRound(p.size.height() * dotsPerMm)),
+    QImage image(qMax(1, qRound(page.size.width() * dotsPerMm)), qMax(1, qRound(page.size.height() * dotsPerMm)),
                  QImage::Format_RGB32);
-    const int dotsPerMeter = qRound(dpi / 0.0254);
+    const int dotsPerMeter = qRound(dotsPerMm * 1000);
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
     image.fill(Qt::white);
     QPainter painter(&image);
-    paintPage(painter, p, dotsPerMm);
+    paintPage(painter, page, dotsPerMm);
     return image;
 }
+
+ReportJob::ReportJob() : pages_(std::make_shared<PageStore>()) {}
+
+ReportJob::ReportJob(const QString& title) : ReportJob() { title_ = title; }
+
+PageStore& ReportJob::pagesToChange()
+{
+    // a preview (or a copy of the job) keeps the pages it was given
+    if (pages_.use_count() > 1)
+        pages_ = std::make_shared<PageStore>(*pages_);
+    return *pages_;
+}
+
+void ReportJob::add(const Document& document, const PageProgress& progress)
+{
+    PageStore laid;
+    layoutDocument(document, laid, progress);
+    add(std::move(laid));
+}
+
+void ReportJob::add(std::vector<Page> pages)
+{
+    PageStore& store = pagesToChange();
+    for (const Page& page : pages)
+        store.append(page);
+}
+
+void ReportJob::add(PageStore pages) { pagesToChange().append(std::move(pages)); }
+
+std::vector<Page> ReportJob::pages() const
+{
+    std::vector<Page> all;
+    for (int i = 0; i < pages_->size(); ++i)
+        all.push_back(pages_->at(i));
+    return all;
+}
+
+void ReportJob::writePdf(const QString& fileName, const PageProgress& progress) const
+{
+    writePdfPages(*pages_, title_, keywords_, fileName, progress);
+}
+
+QImage ReportJob::renderPage(int index, int dpi) const { return pageImage(page(index), dpi / 25.4); }
 
 void ReportJob::print(const PrintSettings& settings) const
 {
@@ -212,56 +242,26 @@ void ReportJob::print(const PrintSettings& settings) const
     printer.setCopyCount(std::max(1, settings.copies));
     if (info.supportedDuplexModes().contains(QPrinter::DuplexNone))
         printer.setDuplex(QPrinter::DuplexNone);
-    paintAll(*pages_, printer);
+    paintPages(*pages_, printer);
 }
 
-void ReportJob::printTo(QPrinter& printer) const { paintAll(*pages_, printer); }
+void ReportJob::printTo(QPrinter& printer) const { paintPages(*pages_, printer); }
 
-std::unique_ptr<QPrintPreviewDialog> ReportJob::createPreview(QWidget* parent, const PrintSettings& settings,
-                                                             const PrintRunner& runner) const
+std::unique_ptr<ReportPreview> ReportJob::createPreview(QWidget* parent, const PrintSettings& settings,
+                                                       const PrintRunner& runner) const
 {
-    auto* printer = settings.printerName.trimmed().isEmpty()
-                        ? new QPrinter(QPrinter::HighResolution)
-                        : new QPrinter(findPrinter(settings.printerName), QPrinter::HighResolution);
+    auto printer = settings.printerName.trimmed().isEmpty()
+                       ? std::make_unique<QPrinter>(QPrinter::HighResolution)
+                       : std::make_unique<QPrinter>(findPrinter(settings.printerName), QPrinter::HighResolution);
     printer->setDocName(title_);
     printer->setCopyCount(std::max(1, settings.copies));
     printer->setFullPage(true);
     if (!pages_->empty())
-        printer->setPageLayout(pageLayout(pages_->front()));
-    auto dialog = std::make_unique<QPrintPreviewDialog>(printer, parent);
+        printer->setPageLayout(pageLayout(pages_->pageSize(0)));
+    auto dialog = std::make_unique<ReportPreview>(pages_, std::move(printer), title_, keywords_,
+                                                  runner ? runner : defaultRunner(), parent);
     dialog->setWindowTitle(title_.isEmpty() ? QStringLiteral("Visualizar impressão")
                                             : QStringLiteral("Visualizar impressão - %1").arg(title_));
-    QObject::connect(dialog.get(), &QObject::destroyed, [printer] { delete printer; });
-    QObject::connect(
-        dialog.get(), &QPrintPreviewDialog::paintRequested,
-        [pages = pages_, title = title_, keywords = keywords_, runner, over = dialog.get()](QPrinter* target) {
-            // No exception may cross the dialog's event loop.
-            try {
-                if (!runner) {
-                    paintAll(*pages, *target);
-                    return;
-                }
-                // The preview's own pictures, even when an earlier print went to a file.
-                const PrintPurpose purpose =
-                    target->paintEngine() && target->paintEngine()->type() == QPaintEngine::Picture
-                        ? PrintPurpose::Preview
-                    : target->outputFormat() == QPrinter::PdfFormat && !target->outputFileName().isEmpty()
-                        ? PrintPurpose::PdfFile
-                        : PrintPurpose::Printer;
-                const bool done = runner(over, purpose, [&](const PageProgress& progress) {
-                    if (purpose == PrintPurpose::PdfFile)
-                        writePdfFile(*pages, title, keywords, target->outputFileName(), progress);
-                    else
-                        paintAll(*pages, *target, progress);
-                });
-                if (!done && purpose == PrintPurpose::Preview)
-                    QMetaObject::invokeMethod(over, &QDialog::reject, Qt::QueuedConnection);
-            } catch (const ReportCancelled&) {
-                // the user stopped it; nothing more to say
-            } catch (const ReportError& error) {
-                mostrarErro(error.message());
-            }
-        });
     return dialog;
 }
 

@@ -12,9 +12,9 @@
 #include "platform/report/document.h"
 #include "platform/report/document_layout.h"
 #include "platform/report/page.h"
+#include "platform/report/page_store.h"
 
 class QPrinter;
-class QPrintPreviewDialog;
 class QWidget;
 
 namespace qvx::report {
@@ -24,14 +24,23 @@ struct PrintSettings {
     int copies = 1;
 };
 
-// What a preview paints: its own pages, a print, or a print to a PDF file.
-enum class PrintPurpose { Preview, Printer, PdfFile };
-// The preview's painting, handed to whoever runs it elsewhere (beside the window, under a
+class ReportPreview;
+
+// What is printed from a preview: its pages on a printer, or in a PDF file.
+enum class PrintPurpose { Printer, PdfFile };
+// A print from the preview, handed to whoever runs it elsewhere (beside the window, under a
 // progress dialog): `task` paints the pages, telling `progress` of each one, and throws
-// ReportCancelled when `progress` stops it. `over` is the preview, for the runner's dialog.
-// The runner returns false when it was stopped.
+// ReportCancelled when `progress` stops it, ReportError when it fails; it owns all it reads,
+// so it may outlive the preview. `over` is the preview, for the runner's dialog. The runner
+// returns at once and calls `done` later on the window's thread, with false when the task
+// was stopped or failed (the runner shows why).
 using PrintTask = std::function<void(const PageProgress& progress)>;
-using PrintRunner = std::function<bool(QWidget* over, PrintPurpose purpose, const PrintTask& task)>;
+using PrintDone = std::function<void(bool completed)>;
+using PrintRunner = std::function<void(QWidget* over, PrintPurpose purpose, PrintTask task, PrintDone done)>;
+
+// The runner of every preview made without one of its own (the program sets the one that prints
+// beside the window under its progress dialog); unset, a preview prints at once.
+void setDefaultPrintRunner(PrintRunner runner);
 
 class ReportJob {
 public:
@@ -50,10 +59,13 @@ public:
     void add(const Document& document, const PageProgress& progress = {});
     // Appends pages laid out elsewhere (by layoutDocument on a worker thread).
     void add(std::vector<Page> pages);
+    void add(PageStore pages);
 
-    int pageCount() const { return int(pages_->size()); }
-    const Page& page(int index) const { return pages_->at(size_t(index)); }
-    const std::vector<Page>& pages() const { return *pages_; }
+    int pageCount() const { return pages_->size(); }
+    // The pages are kept encoded (page_store.h): each is decoded when asked for.
+    Page page(int index) const { return pages_->at(index); }
+    std::vector<Page> pages() const;
+    const PageStore& store() const { return *pages_; }
 
     // Written whole or not at all. Throws ReportError when there is nothing to write or the
     // file cannot be written, ReportCancelled (no file touched) when `progress`, told of
@@ -65,19 +77,21 @@ public:
     void print(const PrintSettings& settings) const;
     // Paints every page on a printer that is already set up (page sizes are set per page).
     void printTo(QPrinter& printer) const;
-    // A print preview of the job; the dialog keeps its own copy of the pages. With a runner,
-    // its pages and what the user prints from it are painted through the runner (a preview
-    // the runner stopped closes); a print to a PDF file is then written whole or not at all,
-    // as writePdf does.
-    std::unique_ptr<QPrintPreviewDialog> createPreview(QWidget* parent = nullptr, const PrintSettings& settings = {},
-                                                       const PrintRunner& runner = {}) const;
+    // A print preview of the job (see report_preview.h), sharing the job's pages; it draws
+    // only the pages in view. With a runner (the default one when none is given), what the
+    // user prints from it is painted through the runner; a print to a PDF file is written
+    // whole or not at all, as writePdf does.
+    std::unique_ptr<ReportPreview> createPreview(QWidget* parent = nullptr, const PrintSettings& settings = {},
+                                                 const PrintRunner& runner = {}) const;
     // Shows the preview modally; the user may print from it.
     void preview(QWidget* parent = nullptr, const PrintSettings& settings = {}, const PrintRunner& runner = {}) const;
 
 private:
     QString title_;
     QStringList keywords_;
-    std::shared_ptr<std::vector<Page>> pages_;
+    // what the job's previews and copies share; copied before a change
+    std::shared_ptr<PageStore> pages_;
+    PageStore& pagesToChange();
 };
 
 }  // namespace qvx::report

@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -24,6 +23,7 @@
 #include "platform/brformat.h"
 #include "platform/files/whole_file.h"
 #include "platform/prompt.h"
+#include "platform/report/report_preview.h"
 #include "platform/report/report_error.h"
 #include "platform/report/report_job.h"
 #include "registers/produtos/busca_produto_ativo.h"

@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -17,6 +16,7 @@
 #include "platform/environment.h"
 #include "platform/escpos/pos_erro.h"
 #include "platform/prompt.h"
+#include "platform/report/report_preview.h"
 #include "platform/report/report_error.h"
 #include "platform/report/report_job.h"
 #include "sales/caixa/campo_valor.h"

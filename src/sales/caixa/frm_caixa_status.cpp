@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTableView>
@@ -16,6 +15,7 @@
 
 #include "platform/environment.h"
 #include "platform/prompt.h"
+#include "platform/report/report_preview.h"
 #include "platform/report/report_error.h"
 #include "platform/report/report_job.h"
 #include "sales/caixa/formulario_caixa.h"

@@ -11,6 +11,7 @@
 #include "fiscal/issuing/relatorio_cfe.h"
 #include "platform/report/report_job.h"
 #include "platform/report/report_test_tools.h"
+#include "relatorios_fixture.h"
 #include "shell/rec_proj.h"
 #include "support/dados_negocio.h"
 #include "support/scripted_prompt.h"
@@ -88,7 +89,10 @@ TEST_F(RelatorioCFe, thePdfShowsTheListItsTotalAndTheCsosnTotalsAndAnEmptyMonthG
     QTemporaryDir pasta;
     const QString pdf = pasta.filePath(QStringLiteral("CFeVenda/2025/12/Enviados_12_2025.pdf"));
     test::PromptScope prompt;
-    ASSERT_TRUE(GeraRelatorioCFe(6, kInicio, kFim, QStringLiteral("SAT"), true, pdf, QStringLiteral("0")));
+    ASSERT_EQ(backoffice::testes::FimDoRelatorio([&](auto fim) {
+        backoffice::GeraRelatorioCFe(6, kInicio, kFim, QStringLiteral("SAT"), true, pdf, QStringLiteral("0"), fim);
+        }),
+              issuing::FimRelatorioCFe::Gerado);
     const QString texto = report::testing::pdfPageText(pdf, 1);
     for (const char* esperado : {"RELATÓRIO DE CFe EMITIDOS (SAT)", "Empresa Um", "PERÍODO: 01/12/2025 a 31/12/2025",
                                  "Nº CUPOM", "DT. EMISSÃO", "CLIENTE", "101", "01/12/2025 00:00:00", "MARIA SILVA",
@@ -97,12 +101,18 @@ TEST_F(RelatorioCFe, thePdfShowsTheListItsTotalAndTheCsosnTotalsAndAnEmptyMonthG
         EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
 
     const QString vazio = pasta.filePath(QStringLiteral("CFeCanc/2025/12/Cancelados_12_2025.pdf"));
-    EXPECT_FALSE(GeraRelatorioCFe(24, kInicio, kFim, QStringLiteral("MFE"), true, vazio, QStringLiteral("0")));
+    EXPECT_EQ(backoffice::testes::FimDoRelatorio([&](auto fim) {
+        backoffice::GeraRelatorioCFe(24, kInicio, kFim, QStringLiteral("MFE"), true, vazio, QStringLiteral("0"), fim);
+        }),
+              issuing::FimRelatorioCFe::SemDados);
     EXPECT_FALSE(QFile::exists(vazio));
     EXPECT_TRUE(prompt->calls().isEmpty());
 
     // Asked for on screen, an empty month says so instead of showing an empty preview.
-    EXPECT_FALSE(GeraRelatorioCFe(24, kInicio, kFim, QStringLiteral("MFE"), false, {}, QStringLiteral("0")));
+    EXPECT_EQ(backoffice::testes::FimDoRelatorio([&](auto fim) {
+        backoffice::GeraRelatorioCFe(24, kInicio, kFim, QStringLiteral("MFE"), false, {}, QStringLiteral("0"), fim);
+        }),
+              issuing::FimRelatorioCFe::SemDados);
     EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("Sem dados no período selecionado!")});
 }
 

@@ -140,7 +140,7 @@ TEST_F(RelatoriosClientes, theChartFormDrawsFiveSlicesWithTheirSharesAndProfitFo
     form.dtpDataInicial->setDate(kInicio);
     form.dtpDataFinal->setDate(kFim);
     form.edNroRec->setValue(5);
-    ASSERT_TRUE(form.btAbrirClick());
+    ASSERT_TRUE(testes::Exibiu([&](auto fim) { form.btAbrirClick(fim); }));
     QPieSeries* serie = form.serie();
     ASSERT_NE(serie, nullptr);
     ASSERT_EQ(serie->count(), 5);
@@ -165,13 +165,13 @@ TEST_F(RelatoriosClientes, theChartFormDrawsFiveSlicesWithTheirSharesAndProfitFo
     form.cbRelatorio->setCurrentIndex(int(GraficoVendas::Lucro));
     EXPECT_EQ(form.rgFiltroTipo->itemIndex(), 1);
     EXPECT_FALSE(form.rgFiltroTipo->isEnabled());
-    ASSERT_TRUE(form.btAbrirClick());
+    ASSERT_TRUE(testes::Exibiu([&](auto fim) { form.btAbrirClick(fim); }));
     EXPECT_EQ(form.serie()->slices().first()->label(), QStringLiteral("P7 R$ 42,00"));
     form.cbRelatorio->setCurrentIndex(int(GraficoVendas::MaisVendidos));
     EXPECT_TRUE(form.rgFiltroTipo->isEnabled());
 
     form.rgFiltro->setItemIndex(1);
-    EXPECT_FALSE(form.btAbrirClick());
+    EXPECT_FALSE(testes::Exibiu([&](auto fim) { form.btAbrirClick(fim); }));
     EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("Sem dados para exibir com estes critérios de pesquisa!")});
     EXPECT_EQ(form.serie(), nullptr);
 }
@@ -217,7 +217,7 @@ TEST_F(RelatoriosClientes, anItemSoldBySizeShowsTheCompanysNameOfTheSize)
     form.dtpDataInicial->setDate(kInicio);
     form.dtpDataFinal->setDate(kFim);
     form.cbRelatorio->setCurrentIndex(1);
-    ASSERT_TRUE(form.btImprimirClick());
+    ASSERT_TRUE(testes::Exibiu([&](auto fim) { form.btImprimirClick(fim); }));
     ASSERT_EQ(captura.exibidos.size(), 1u);
     const QString texto = captura.textoPdf(captura.exibidos[0].job);
     for (const char* esperado : {"HISTÓRICO DE VENDAS", "PIZZA (GRANDE)", "P7", "ANA", "346,00"})
@@ -228,7 +228,7 @@ TEST_F(RelatoriosClientes, anItemSoldBySizeShowsTheCompanysNameOfTheSize)
 
     form.dtpDataInicial->setDate(QDate(2024, 2, 1));
     form.dtpDataFinal->setDate(QDate(2024, 2, 29));
-    EXPECT_FALSE(form.btImprimirClick());
+    EXPECT_FALSE(testes::Exibiu([&](auto fim) { form.btImprimirClick(fim); }));
     EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("Sem dados para exibir no relatório!")});
 }
 
@@ -262,11 +262,11 @@ TEST_F(RelatoriosClientes, accountMovementsListOnlyTheManualOnesOfThePeriodAndCo
     TfrmRelatorioMovimentoContaCliente form(nullptr);
     form.dtpDataInicial->setDate(kInicio);
     form.dtpDataFinal->setDate(kFim);
-    ASSERT_TRUE(form.btImprimirClick());
+    ASSERT_TRUE(testes::Exibiu([&](auto fim) { form.btImprimirClick(fim); }));
     EXPECT_FALSE(captura.textoPdf(captura.exibidos.at(0).job).contains(QStringLiteral("OUTRA")));
     form.dtpDataInicial->setDate(QDate(2024, 1, 1));
     form.dtpDataFinal->setDate(QDate(2024, 1, 31));
-    EXPECT_FALSE(form.btImprimirClick());
+    EXPECT_FALSE(testes::Exibiu([&](auto fim) { form.btImprimirClick(fim); }));
     EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("Sem dados para exibir!")});
 }
 
@@ -283,7 +283,7 @@ TEST_F(RelatoriosClientes, birthdaysOfFebruaryIncludeTheTwentyNinthAndTheLatestS
     EXPECT_EQ(form.cbMes->count(), 12);
     EXPECT_EQ(form.cbMes->itemText(0), QStringLiteral("Janeiro"));
     form.cbMes->setCurrentIndex(0);
-    EXPECT_FALSE(form.btImprimirClick());
+    EXPECT_FALSE(testes::Exibiu([&](auto fim) { form.btImprimirClick(fim); }));
     EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("Nenhum registro encontrado!")});
 }
 
@@ -318,7 +318,7 @@ TEST_F(RelatoriosClientes, theAbcSharesOfProductsCategoriesAndPaymentsAddUp)
     abc.dtpDataInicial->setDate(kInicio);
     abc.dtpDataFinal->setDate(kFim);
     abc.rgAgrupar->setItemIndex(1);
-    ASSERT_TRUE(abc.btImprimirClick());
+    ASSERT_TRUE(testes::Exibiu([&](auto fim) { abc.btImprimirClick(fim); }));
     const QString texto = captura.textoPdf(captura.exibidos.at(0).job);
     EXPECT_TRUE(texto.contains(QStringLiteral("CURVA ABC DE CATEGORIAS"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("PERÍODO: 01/03/2024 a 31/03/2024")));
@@ -326,7 +326,7 @@ TEST_F(RelatoriosClientes, theAbcSharesOfProductsCategoriesAndPaymentsAddUp)
     TfrmRelatorioABCPagamentos formas(nullptr);
     formas.dtpDataInicial->setDate(QDate(2024, 2, 1));
     formas.dtpDataFinal->setDate(QDate(2024, 2, 29));
-    EXPECT_FALSE(formas.btImprimirClick());
+    EXPECT_FALSE(testes::Exibiu([&](auto fim) { formas.btImprimirClick(fim); }));
     EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("Sem dados no período selecionado!")});
 }
 

@@ -1,18 +1,18 @@
 // A year of a mid-size shop's sales (20,000 products, 100,000 sale items, made by
 // generate_series) through reports 0 and 1 and the customer history: the plans the server
 // reports show no sort or aggregate spilled to disk, no JIT and no subquery run per row; the
-// rows, the pages and the PDF are made beside the window. And on a small fixture: report 1's fee is the sales' service fee, and the ABC grid's headings are
-// the printout's.
+// rows, the pages and the PDF are made beside the window, and a modal screen opened while the
+// rows are read holds none of it up. And on a small fixture: report 1's fee is the sales'
+// service fee, and the ABC grid's headings are the printout's.
 
 #include <gtest/gtest.h>
 
 #include <QDateEdit>
+#include <QDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QApplication>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -28,6 +28,7 @@
 #include "backoffice/relatorios/relatorio_cfe_emitidos.h"
 #include "backoffice/relatorios/relatorios_clientes.h"
 #include "backoffice/relatorios/relatorios_vendas.h"
+#include "platform/report/report_preview.h"
 #include "shell/configuracao/grupo_opcoes.h"
 #include "shell/forms/grade_model.h"
 #include "shell/rec_proj.h"
@@ -78,24 +79,7 @@ protected:
     {
         testConnection();
         empresasLimpas();
-        // Ten items a sale, a sale every 52 minutes of 2025, each moved in the session once.
-        execSql(QStringLiteral(
-            "insert into unidades (uni_001, emp_001, uni_002, uni_003) values (1, 1, 'UNIDADE', 'UN');"
-            "insert into categoria (cat_001, emp_001, cat_002) values (1, 1, 'BEBIDAS'), (2, 1, 'PRATOS');"
-            "insert into materiais (mat_001, emp_001, mat_003, mat_004, mat_008, mat_012, cat_001, uni_001, sit_001)"
-            "  select n, 1, 'PRODUTO ' || n, lpad(n::text, 6, '0'), 5 + n % 40, 2 + n % 20, 1 + n % 2, 1, 4"
-            "    from generate_series(1, 20000) n;"
-            "insert into clientes (cli_001, emp_001, cli_002) select n, 1, 'CLIENTE ' || n from generate_series(1, 2000) n;"
-            "insert into caixa (id_caixa, id_empresa, id_situacao) values (1, 1, 4);"
-            "insert into venda (ven_001, emp_001, ven_024, sit_001, ven_004, cli_001, ven_009, ven_008, ven_031)"
-            "  select n, 1, 'B', 1, timestamp '2025-01-01 08:00' + n * interval '52 minutes', 1 + n % 2000, 100, n % 3, n % 2"
-            "    from generate_series(1, 10000) n;"
-            "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, sit_001)"
-            "  select 1, 1 + (n - 1) / 10, 1 + (n - 1) % 10, 1 + (n * 7919) % 20000, 1 + n % 3, 10, 10 * (1 + n % 3), 4"
-            "    from generate_series(1, 100000) n;"
-            "insert into caixaitem (id_caixa, id_empresa, item, tipo_movimento, valor, id_venda)"
-            "  select 1, 1, n, 'E', 100, n from generate_series(1, 10000) n;"
-            "analyze materiais; analyze venda; analyze vendaitem; analyze caixaitem; analyze clientes;"));
+        testes::PreencheAnoDeVendas();
     }
     void SetUp() override
     {
@@ -152,7 +136,7 @@ TEST_F(RelatoriosAno, TheHubReadsTheRowsBesideTheWindowAndACancelLeavesNothingBe
     setObservadorPlanoRelatorio([&](const QString&) { leitura = std::this_thread::get_id(); });
     FiltroRelatorioVendas f;
     f.inicio = f.fim = QDate(2025, 3, 1);
-    ASSERT_TRUE(ImprimeRelatorioVendas(1, f, false, {}, nullptr));
+    ASSERT_TRUE(backoffice::testes::Exibiu([&](auto fim) { ImprimeRelatorioVendas(1, f, false, {}, nullptr, fim); }));
     EXPECT_NE(leitura, std::thread::id());
     EXPECT_NE(leitura, std::this_thread::get_id()) << "the rows were read on the window's thread";
     ASSERT_EQ(captura.exibidos.size(), 1u);
@@ -165,7 +149,9 @@ TEST_F(RelatoriosAno, TheHubReadsTheRowsBesideTheWindowAndACancelLeavesNothingBe
     });
     EsperaSemDialogoRelatorio = std::chrono::milliseconds(0);
     f.fim = QDate(2025, 12, 31);
-    const bool mostrou = ImprimeRelatorioVendas(1, f, false, {}, nullptr);
+    const bool mostrou = backoffice::testes::Exibiu([&](auto fim) {
+        ImprimeRelatorioVendas(1, f, false, {}, nullptr, fim);
+    });
     EsperaSemDialogoRelatorio = std::chrono::milliseconds(300);
     EXPECT_TRUE(dialogo);
     EXPECT_FALSE(mostrou);
@@ -194,7 +180,7 @@ TEST_F(RelatoriosAno, TheCustomerHistoryReadsItsSalesBesideTheWindow)
     TfrmRelatorioHistoricoVendasCliente tela(nullptr);
     tela.dtpDataInicial->setDate(QDate(2025, 3, 1));
     tela.dtpDataFinal->setDate(QDate(2025, 3, 1));
-    ASSERT_TRUE(tela.btFiltrarClick());
+    ASSERT_TRUE(testes::Exibiu([&](auto fim) { tela.btFiltrarClick(fim); }));
     setObservadorPlanoRelatorio({});
     EXPECT_NE(leitura, std::thread::id());
     EXPECT_NE(leitura, std::this_thread::get_id()) << "the sales were read on the window's thread";
@@ -205,7 +191,7 @@ TEST_F(RelatoriosAno, TheCustomerHistoryReadsItsSalesBesideTheWindow)
     modal.answerAs<TfrmProgressoRelatorio>([](TfrmProgressoRelatorio& d) { d.reject(); });
     EsperaSemDialogoRelatorio = std::chrono::milliseconds(0);
     tela.dtpDataFinal->setDate(QDate(2025, 12, 31));
-    const bool imprimiu = tela.btImprimirClick();
+    const bool imprimiu = testes::Exibiu([&](auto fim) { tela.btImprimirClick(fim); });
     EsperaSemDialogoRelatorio = std::chrono::milliseconds(300);
     EXPECT_FALSE(imprimiu);
     EXPECT_EQ(tela.lbNroVendas->text(), vendas);
@@ -214,7 +200,7 @@ TEST_F(RelatoriosAno, TheCustomerHistoryReadsItsSalesBesideTheWindow)
 }
 
 // The hub's PDF, exported from the preview or written by the monthly archive: its rows, its
-// pages, the preview's drawing and the file are each made beside the window.
+// pages and the file are each made beside the window.
 TEST_F(RelatoriosAno, TheReportsPdfIsMadeBesideTheWindow)
 {
     PromptScope prompt;
@@ -241,25 +227,24 @@ TEST_F(RelatoriosAno, TheReportsPdfIsMadeBesideTheWindow)
     QTimer procura;
     procura.setInterval(20);
     QObject::connect(&procura, &QTimer::timeout, [&] {
-        // once the preview has drawn its pages
-        auto* previa = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
-        if (!previa || previa->findChild<QPrintPreviewWidget*>()->pageCount() == 0)
+        auto* previa = qobject_cast<report::ReportPreview*>(QApplication::activeModalWidget());
+        if (!previa)
             return;
         procura.stop();
+        QObject::connect(previa, &report::ReportPreview::printFinished, previa, [&, previa](bool feito) {
+            exportou = feito;
+            previa->reject();
+        });
         previa->printer()->setOutputFileName(exportado);
-        previa->findChild<QPrintPreviewWidget*>()->print();
-        exportou = true;
-        previa->reject();
+        previa->print();
     });
     procura.start();
     FiltroRelatorioVendas f;
     f.inicio = QDate(2025, 3, 1);
     f.fim = QDate(2025, 3, 31);
-    ASSERT_TRUE(ImprimeRelatorioVendas(1, f, false, {}, nullptr));
+    ASSERT_TRUE(backoffice::testes::Exibiu([&](auto fim) { ImprimeRelatorioVendas(1, f, false, {}, nullptr, fim); }));
     EXPECT_TRUE(exportou);
-    EXPECT_EQ(foraDaJanela({EtapaRelatorio::Leitura, EtapaRelatorio::Paginas, EtapaRelatorio::Visualizacao,
-                            EtapaRelatorio::Pdf}),
-              QStringList{});
+    EXPECT_EQ(foraDaJanela({EtapaRelatorio::Leitura, EtapaRelatorio::Paginas, EtapaRelatorio::Pdf}), QStringList{});
     EXPECT_TRUE(report::testing::pdfPageText(exportado, 1).contains(QStringLiteral("PRODUTO")));
 
     // the monthly archive's list of a month's NFC-e
@@ -269,8 +254,11 @@ TEST_F(RelatoriosAno, TheReportsPdfIsMadeBesideTheWindow)
         "         timestamp '2027-01-01 08:00' + n * interval '1 hour', 50, 'NFCE', 'chave' || n, n"
         "    from generate_series(1, 300) n"));
     const QString arquivo = pasta.filePath(QStringLiteral("arquivo/nfce.pdf"));
-    EXPECT_TRUE(GeraRelatorioCFe(8, QDate(2027, 1, 1), QDate(2027, 1, 31), QStringLiteral("NFCE"), true, arquivo,
-                                 QStringLiteral("0")));
+    EXPECT_EQ(backoffice::testes::FimDoRelatorio([&](auto fim) {
+        backoffice::GeraRelatorioCFe(8, QDate(2027, 1, 1), QDate(2027, 1, 31), QStringLiteral("NFCE"), true, arquivo,
+                                     QStringLiteral("0"), fim);
+        }),
+              issuing::FimRelatorioCFe::Gerado);
     setObservadorEtapaRelatorio({});
     EXPECT_EQ(foraDaJanela({EtapaRelatorio::Leitura, EtapaRelatorio::Paginas, EtapaRelatorio::Pdf}), QStringList{});
     EXPECT_TRUE(report::testing::pdfPageText(arquivo, 1).contains(QStringLiteral("RELATÓRIO DE CFe EMITIDOS (NFCE)")));
@@ -308,7 +296,7 @@ TEST_F(RelatoriosAno, TheAbcGridShowsThePrintoutsHeadings)
     tela.dtpDataFinal->setDate(QDate(2025, 3, 31));
     for (int grupo : {0, 1}) {
         tela.rgAgrupar->setItemIndex(grupo);
-        const std::optional<db::Result> linhas = tela.btFiltrarClick();
+        const std::optional<db::Result> linhas = testes::Filtrou([&](auto fim) { tela.btFiltrarClick(fim); });
         ASSERT_TRUE(linhas && linhas->rowCount() > 0);
         QStringList titulos;
         auto* modelo = tela.grRelatorio->model();
@@ -322,6 +310,49 @@ TEST_F(RelatoriosAno, TheAbcGridShowsThePrintoutsHeadings)
         esperados.sort();
         EXPECT_EQ(titulos, esperados) << grupo;
     }
+}
+
+// A modal screen opened while the year's rows are read, and held open: the read's end still
+// reaches the ABC screen, whose grid is filled while that screen stays open.
+TEST_F(RelatoriosAno, TheAbcGridIsFilledWhileAModalScreenOpenedDuringTheReadStaysOpen)
+{
+    PromptScope prompt;
+    TfrmRelatorioABC tela(nullptr);
+    tela.dtpDataInicial->setDate(QDate(2025, 1, 1));
+    tela.dtpDataFinal->setDate(QDate(2025, 12, 31));
+    bool filtrou = false;
+    bool abertaAoFiltrar = false;
+    bool abertaNaLeitura = false;
+    QDialog outra;
+    setObservadorEtapaRelatorio([&](EtapaRelatorio etapa) {
+        if (etapa != EtapaRelatorio::Leitura)
+            return;
+        // the modal screen opens on the window's thread before the read can end there
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                abertaNaLeitura = !filtrou;
+                QTimer fecha;
+                QObject::connect(&fecha, &QTimer::timeout, &outra, [&] {
+                    if (filtrou)
+                        outra.accept();
+                });
+                fecha.start(10);
+                QTimer::singleShot(60000, &outra, [&] { outra.reject(); });
+                outra.exec();
+            },
+            Qt::QueuedConnection);
+    });
+    tela.btFiltrarClick([&](const db::Result* linhas) {
+        filtrou = linhas && linhas->rowCount() > 0;
+        abertaAoFiltrar = outra.isVisible();
+    });
+    EXPECT_TRUE(testes::ProcessaAte([&] { return filtrou && !outra.isVisible(); }));
+    setObservadorEtapaRelatorio({});
+    EXPECT_TRUE(abertaNaLeitura);
+    EXPECT_TRUE(filtrou);
+    EXPECT_TRUE(abertaAoFiltrar) << "the rows came only once the modal screen had closed";
+    EXPECT_GT(tela.grRelatorio->model()->rowCount(), 0);
 }
 
 }  // namespace

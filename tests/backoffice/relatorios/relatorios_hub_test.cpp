@@ -187,7 +187,9 @@ TEST_F(RelatoriosHub, everyReportOfTheMonthShowsItsRowsTitleAndTotalAndNothingOf
         SCOPED_TRACE(caso.indice);
         test::PromptScope prompt;
         CapturaRelatorios captura;
-        const bool mostrou = ImprimeRelatorioVendas(caso.indice, marco(), false, QString());
+        const bool mostrou = backoffice::testes::Exibiu([&](auto fim) {
+            ImprimeRelatorioVendas(caso.indice, marco(), false, QString(), nullptr, fim);
+        });
         if (caso.linhas == 0) {
             EXPECT_FALSE(mostrou);
             EXPECT_TRUE(captura.exibidos.empty());
@@ -311,7 +313,9 @@ TEST_F(RelatoriosHub, theSupplierReportRefusesALetterAndFindsNothingForABlankCod
         CapturaRelatorios captura;
         FiltroRelatorioVendas f = marco();
         f.fornecedor = QString::fromUtf8(caso.fornecedor);
-        EXPECT_FALSE(ImprimeRelatorioVendas(3, f, false, QString()));
+        EXPECT_FALSE(backoffice::testes::Exibiu([&](auto fim) {
+            ImprimeRelatorioVendas(3, f, false, QString(), nullptr, fim);
+        }));
         EXPECT_EQ(prompt->texts(), QStringList{QString::fromUtf8(caso.mensagem)});
         EXPECT_TRUE(captura.exibidos.empty());
     }
@@ -327,10 +331,10 @@ TEST_F(RelatoriosHub, theThermalVariantGoesToTheCashDeskPrinterWithoutTheTitle)
     form.dtpDataInicial->setDate(kMarco1);
     form.dtpDataFinal->setDate(kMarco31);
     form.rgImpressora->setItemIndex(1);
-    form.btImprimirClick();
+    EXPECT_TRUE(testes::Exibiu([&](auto fim) { form.btImprimirClick(fim); }));
     // The counter-coupon list has no thermal variant: A4 on the default printer.
     form.cbRelatorio->setCurrentIndex(6);
-    form.btImprimirClick();
+    EXPECT_TRUE(testes::Exibiu([&](auto fim) { form.btImprimirClick(fim); }));
     ASSERT_EQ(captura.exibidos.size(), 2u);
     EXPECT_EQ(captura.exibidos[0].impressora.printerName, QStringLiteral("BOBINA_CAIXA"));
     const QString bobina = captura.textoPdf(captura.exibidos[0].job);
@@ -371,18 +375,28 @@ TEST_F(RelatoriosHub, theArchiveExportsTheInvoiceListsAsPdfAndAnEmptyMonthWrites
     QTemporaryDir pasta;
     test::PromptScope prompt;
     const QString pdf = pasta.filePath(QStringLiteral("NFe/202403/NFeVenda_03_2024.pdf"));
-    ASSERT_TRUE(issuing::GeraRelatorioCFe(15, kMarco1, kMarco31, QStringLiteral("NFE"), true, pdf, QStringLiteral("0")));
+    ASSERT_EQ(backoffice::testes::FimDoRelatorio([&](auto fim) {
+        issuing::GeraRelatorioCFe(15, kMarco1, kMarco31, QStringLiteral("NFE"), true, pdf, QStringLiteral("0"), fim);
+        }),
+              issuing::FimRelatorioCFe::Gerado);
     const QString texto = report::testing::pdfPageText(pdf, 1);
     for (const char* esperado : {"RELATÓRIO DE NOTA FISCAL DE SAÍDA", "SITUAÇÃO: Autorizadas", "PERÍODO: 01/03/2024 a 31/03/2024",
                                  "MARIA SILVA", "100,00"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
     // A CFOP the month has none of, and an empty month: false and no file.
     const QString outro = pasta.filePath(QStringLiteral("NFe/202403/cfop.pdf"));
-    EXPECT_FALSE(issuing::GeraRelatorioCFe(15, kMarco1, kMarco31, QStringLiteral("NFE"), true, outro, QStringLiteral("6102")));
+    EXPECT_EQ(backoffice::testes::FimDoRelatorio([&](auto fim) {
+        issuing::GeraRelatorioCFe(15, kMarco1, kMarco31, QStringLiteral("NFE"), true, outro, QStringLiteral("6102"),
+                                  fim);
+        }),
+              issuing::FimRelatorioCFe::SemDados);
     EXPECT_FALSE(QFile::exists(outro));
     const QString vazio = pasta.filePath(QStringLiteral("NFe/202402/NFeCancelamento_02_2024.pdf"));
-    EXPECT_FALSE(issuing::GeraRelatorioCFe(16, QDate(2024, 2, 1), QDate(2024, 2, 29), QStringLiteral("NFE"), true, vazio,
-                                           QStringLiteral("0")));
+    EXPECT_EQ(backoffice::testes::FimDoRelatorio([&](auto fim) {
+        issuing::GeraRelatorioCFe(16, QDate(2024, 2, 1), QDate(2024, 2, 29), QStringLiteral("NFE"), true, vazio,
+                                  QStringLiteral("0"), fim);
+        }),
+              issuing::FimRelatorioCFe::SemDados);
     EXPECT_FALSE(QFile::exists(vazio));
     EXPECT_TRUE(prompt->calls().isEmpty());
 }
@@ -401,7 +415,9 @@ TEST_F(RelatoriosHub, purchaseInvoicesAreTheLaunchedOnesEnteredInThePeriod)
         "  (4, 2, 1, 101, 1, 900, 1, '2024-03-10', '2024-03-10', '1102', 777.77);"));
     test::PromptScope prompt;
     CapturaRelatorios captura;
-    ASSERT_TRUE(ImprimeRelatorioVendas(26, marco(), false, QString()));
+    ASSERT_TRUE(backoffice::testes::Exibiu([&](auto fim) {
+        ImprimeRelatorioVendas(26, marco(), false, QString(), nullptr, fim);
+    }));
     const QString texto = captura.textoPdf(captura.exibidos.at(0).job);
     EXPECT_TRUE(texto.contains(QStringLiteral("LISTAGEM DE NOTAS DE COMPRAS")));
     EXPECT_TRUE(CapturaRelatorios::linha(texto, QStringLiteral("TOTAL")).contains(QStringLiteral("50,00"))) << texto.toStdString();

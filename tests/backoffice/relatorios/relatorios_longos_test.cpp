@@ -93,7 +93,7 @@ TEST_F(RelatoriosLongos, cancellingTheProgressDialogLeavesNoPreviewNoPromptAndNo
         test::controle<QPushButton>(d, "btCancelar")->click();
     });
     db::Connection& conexao = db::mainConnection();
-    EXPECT_FALSE(ExecutaRelatorioEstoque(5, semFiltro(), false));
+    EXPECT_FALSE(testes::Exibiu([&](auto fim) { ExecutaRelatorioEstoque(5, semFiltro(), false, nullptr, fim); }));
     EXPECT_EQ(modais.opened(), QStringList{QStringLiteral("frmProgressoRelatorio")});
     EXPECT_GE(paginaNoCancelamento, 3);
     EXPECT_TRUE(captura.exibidos.empty());
@@ -105,7 +105,7 @@ TEST_F(RelatoriosLongos, cancellingTheProgressDialogLeavesNoPreviewNoPromptAndNo
     modais.answerAs<TfrmProgressoRelatorio>([&](TfrmProgressoRelatorio& d) {
         EXPECT_TRUE(processaAte([&] { return d.result() == QDialog::Accepted; }));
     });
-    EXPECT_TRUE(ExecutaRelatorioEstoque(5, semFiltro(), false));
+    EXPECT_TRUE(testes::Exibiu([&](auto fim) { ExecutaRelatorioEstoque(5, semFiltro(), false, nullptr, fim); }));
     ASSERT_EQ(captura.exibidos.size(), 1u);
     EXPECT_GT(captura.exibidos[0].job.pageCount(), paginaNoCancelamento);
     EXPECT_EQ(conexao.exec(QStringLiteral("select count(*) from materiais where emp_001 = 1")).text(0, 0),
@@ -122,7 +122,7 @@ TEST_F(RelatoriosLongos, closingTheProgressDialogWithEscapeCancelsToo)
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QCoreApplication::sendEvent(&d, &esc);
     });
-    EXPECT_FALSE(ExecutaRelatorioEstoque(5, semFiltro(), false));
+    EXPECT_FALSE(testes::Exibiu([&](auto fim) { ExecutaRelatorioEstoque(5, semFiltro(), false, nullptr, fim); }));
     EXPECT_TRUE(captura.exibidos.empty());
 }
 
@@ -165,19 +165,28 @@ TEST(ParadaDoRelatorio, aStoppedLayoutAddsNoPageAndAStoppedPdfTouchesNoFile)
     EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList{QStringLiteral("anterior.pdf")});
 }
 
-TEST(ParadaDoRelatorio, aShortReportIsBuiltWithoutTheDialogAndAnErrorReachesTheCaller)
+TEST(ParadaDoRelatorio, aShortReportIsBuiltWithoutTheDialogAndAnErrorIsShown)
 {
     report::ReportJob(QStringLiteral("fontes carregadas")).add(paginas(1));
     test::ModalScope modais;
-    report::ReportJob job(QStringLiteral("curto"));
-    EXPECT_TRUE(GeraPaginasRelatorio(job, paginas(2)));
-    EXPECT_EQ(job.pageCount(), 2);
+    test::PromptScope prompt;
+    // the pages of the job handed over, -1 for none
+    const auto gera = [](report::Document documento) {
+        std::optional<int> geradas;
+        GeraPaginasRelatorio(QStringLiteral("curto"), std::move(documento), nullptr,
+                             [&geradas](report::ReportJob* job) { geradas = job ? job->pageCount() : -1; });
+        testes::ProcessaAte([&geradas] { return geradas.has_value(); });
+        return geradas.value_or(0);
+    };
+    EXPECT_EQ(gera(paginas(2)), 2);
     EXPECT_TRUE(modais.opened().isEmpty());
+    EXPECT_TRUE(prompt->calls().isEmpty());
 
     report::Document ruim(report::PageFormat::a4());
     ruim.addDetail(10, 1).barcode(QRectF(0, 0, 50, 10), report::Symbology::Ean13, QStringLiteral("abc"));
-    EXPECT_THROW(GeraPaginasRelatorio(job, ruim), report::ReportError);
-    EXPECT_EQ(job.pageCount(), 2);
+    EXPECT_EQ(gera(std::move(ruim)), -1);
+    ASSERT_EQ(prompt->calls().size(), 1);
+    EXPECT_EQ(prompt->calls()[0].icon, PromptIcon::Erro);
 }
 
 // ---- The ABC curve's rows --------------------------------------------------------------------

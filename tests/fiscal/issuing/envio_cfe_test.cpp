@@ -55,12 +55,13 @@ struct ProdutorDeTeste {
     {
         for (int indice : indices)
             RegistraRelatorioCFe(indice, [this](int i, const QDate& ini, const QDate& fim, const QString& tipo,
-                                                bool pdf, const QString& caminho, const QString& cfop) {
+                                                bool pdf, const QString& caminho, const QString& cfop,
+                                                AoGerarRelatorioCFe aoTerminar) {
                 chamadas.append({i, ini, fim, tipo, pdf, caminho, cfop});
                 if (!comDados[i])
-                    return false;
+                    return aoTerminar(FimRelatorioCFe::SemDados);
                 test::writeFile(caminho, "%PDF-1.4 resumo " + QByteArray::number(i));
-                return true;
+                aoTerminar(FimRelatorioCFe::Gerado);
             });
     }
 };

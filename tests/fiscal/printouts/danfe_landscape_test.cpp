@@ -130,7 +130,8 @@ TEST_F(Paisagem, WatermarkCentredOnTheItemRowsBesideTheStrip)
     const double centros[] = {danfe.MargemEsquerda + kLarguraTira + (largura - kLarguraTira) / 2,
                               danfe.MargemEsquerda + largura / 2};
     for (int i = 0; i < 2; ++i) {
-        const auto* imagem = std::get_if<report::ImageItem>(&job.page(i).items.front());
+        const report::Page pagina = job.page(i);
+        const auto* imagem = std::get_if<report::ImageItem>(&pagina.items.front());
         ASSERT_NE(imagem, nullptr) << i;
         EXPECT_NEAR(imagem->box.center().x(), centros[i], 1e-6) << i;
     }

@@ -320,10 +320,11 @@ TEST_F(Retrato, EveryFurtherVolumeAddsALineAndTheFrameGrows)
             v.pesoB = Amount::fromDouble(12.5);
         }
         const report::ReportJob job = TfrlDANFeRL::Encadear(retrato, danfe, {&nota});
-        const report::TextItem* titulo = report::testing::findText(job.page(0), "DADOS DO PRODUTO / SERVIÇOS");
+        const report::Page primeira = job.page(0);
+        const report::TextItem* titulo = report::testing::findText(primeira, "DADOS DO PRODUTO / SERVIÇOS");
         if (volumes == 3) {
-            const report::TextItem* fardo = report::testing::findText(job.page(0), "FARDO");
-            const report::TextItem* palete = report::testing::findText(job.page(0), "PALETE");
+            const report::TextItem* fardo = report::testing::findText(primeira, "FARDO");
+            const report::TextItem* palete = report::testing::findText(primeira, "PALETE");
             EXPECT_TRUE(fardo && palete);
             if (fardo && palete) {
                 EXPECT_GT(palete->box.top(), fardo->box.top());
@@ -346,7 +347,8 @@ TEST_F(Retrato, WatermarkBehindEveryPage)
     const report::ReportJob job = TfrlDANFeRL::Encadear(retrato, danfe, {&nota});
     ASSERT_EQ(job.pageCount(), 3);
     for (int i = 0; i < 3; ++i) {
-        const auto* imagem = std::get_if<report::ImageItem>(&job.page(i).items.front());
+        const report::Page pagina = job.page(i);
+        const auto* imagem = std::get_if<report::ImageItem>(&pagina.items.front());
         ASSERT_NE(imagem, nullptr) << i;
         // Page 1 centres it between the item captions and the footers, the others 300 px down.
         if (i > 0)

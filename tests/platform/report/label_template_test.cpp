@@ -55,8 +55,9 @@ TEST(LabelTemplates, LabelsFillTheColumnsThenTheSheets)
     ReportJob job(QStringLiteral("Etiquetas"));
     job.add(labelDocument(labels, products(7)));
     ASSERT_EQ(job.pageCount(), 3);
-    EXPECT_EQ(job.page(0).size, QSizeF(110, 23));
-    const TextItem* third = testing::findText(job.page(0), QStringLiteral("Produto número 3"));
+    const Page first = job.page(0);
+    EXPECT_EQ(first.size, QSizeF(110, 23));
+    const TextItem* third = testing::findText(first, QStringLiteral("Produto número 3"));
     ASSERT_NE(third, nullptr);
     EXPECT_DOUBLE_EQ(third->box.left(), 1 + 2 * 36 + 1);
     EXPECT_NE(testing::findText(job.page(1), QStringLiteral("Produto número 4")), nullptr);

@@ -2,17 +2,20 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "platform/report/report_error.h"
 #include "platform/report/report_job.h"
+#include "platform/report/report_preview.h"
 #include "report_test_tools.h"
 
 namespace qvx::report {
@@ -132,21 +135,71 @@ TEST(ReportOutput, PrinterReceivesEveryPageInItsOwnSize)
     EXPECT_TRUE(testing::pdfPageText(file, 3).contains(QStringLiteral("FL. 1/1")));
 }
 
-TEST(ReportOutput, PreviewShowsEveryPageOfTheJob)
+// Events of this thread until `done` or 10 s.
+template <class Done>
+bool processUntil(Done done)
 {
-    const ReportJob job = chainedJob();
-    const auto dialog = job.createPreview();
-    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Visualizar impressão - ") + job.title());
-    auto* preview = dialog->findChild<QPrintPreviewWidget*>();
-    ASSERT_NE(preview, nullptr);
-    preview->updatePreview();
-    EXPECT_EQ(preview->pageCount(), 3);
+    for (int i = 0; i < 1000 && !done(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (!done())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
 }
 
-// With a runner, the preview's pages and what is printed from it are handed to it (here:
-// painted on a thread of its own); a print to a PDF file is written whole, a print the runner
-// stops leaves no file, and a preview it stops closes.
-TEST(ReportOutput, PreviewHandsItsPaintingToTheRunner)
+int whitePixels(const QImage& image)
+{
+    int white = 0;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4)
+            white += image.pixelColor(x, y) == Qt::white;
+    return white;
+}
+
+// A long job's preview holds the pictures of the pages in view and a few around them only,
+// drawn off the window's thread, wherever the user goes.
+TEST(ReportOutput, PreviewDrawsOnlyThePagesInView)
+{
+    ReportJob job(QStringLiteral("Lista longa"));
+    job.add(listing(QStringLiteral("LISTA"), 1500));
+    const int pages = job.pageCount();
+    ASSERT_GT(pages, 40);
+    const auto dialog = job.createPreview();
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Visualizar impressão - Lista longa"));
+    EXPECT_EQ(dialog->pageCount(), pages);
+    dialog->show();
+    PreviewPages* view = dialog->pagesView();
+    const int bound = 2 * PreviewPages::kAround + 3;  // at most two pages in view at this size
+    ASSERT_TRUE(processUntil([&] { return view->picturesHeld() >= PreviewPages::kAround + 1; }));
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("lbPagina"))->text(), QStringLiteral("Página 1 de %1").arg(pages));
+
+    for (int page : {pages / 2, pages, 1}) {
+        SCOPED_TRACE(page);
+        dialog->setCurrentPage(page);
+        EXPECT_EQ(dialog->currentPage(), page);
+        ASSERT_TRUE(processUntil([&] { return view->picturesHeld() >= PreviewPages::kAround + 1; }));
+        EXPECT_LE(view->picturesHeld(), bound);
+    }
+    // what the view shows is the page drawn, not its placeholder
+    const QImage shown = view->viewport()->grab().toImage();
+    EXPECT_LT(whitePixels(shown), whitePixels(job.renderPage(0, 72)) + shown.width() * shown.height() / 16);
+    dialog->setZoom(dialog->zoom() * 2);
+    ASSERT_TRUE(processUntil([&] { return view->picturesHeld() >= 1; }));
+    EXPECT_LE(view->mostPicturesHeld(), bound);
+
+    // the keyboard pages through it
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &end);
+    EXPECT_EQ(dialog->currentPage(), pages);
+    QKeyEvent up(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &up);
+    EXPECT_EQ(dialog->currentPage(), pages - 1);
+}
+
+// With a runner, what is printed from the preview is handed to it and the preview goes on
+// meanwhile; the end comes back later. A print to a PDF file is written whole, a print the
+// runner stops leaves no file. Without one, the preview prints at once.
+TEST(ReportOutput, PreviewHandsItsPrintsToTheRunner)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("exportado.pdf"));
@@ -155,60 +208,55 @@ TEST(ReportOutput, PreviewHandsItsPaintingToTheRunner)
     QWidget* over = nullptr;
     QList<PrintPurpose> purposes;
     QList<int> pages;
-    bool stop = false;
-    const auto dialog = job.createPreview(nullptr, {}, [&](QWidget* preview, PrintPurpose purpose, const PrintTask& task) {
+    std::atomic<bool> stop{false};
+    const auto dialog = job.createPreview(nullptr, {}, [&](QWidget* preview, PrintPurpose purpose, PrintTask task,
+                                                            PrintDone done) {
         over = preview;
         purposes << purpose;
-        bool done = true;
-        std::thread worker([&] {
+        std::thread([&, task = std::move(task), done = std::move(done)] {
             painter = std::this_thread::get_id();
+            bool completed = true;
             try {
                 task([&](int page) {
                     pages << page;
                     return !stop;
                 });
             } catch (const ReportCancelled&) {
-                done = false;
+                completed = false;
             }
-        });
-        worker.join();
-        return done;
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [done, completed] { done(completed); },
+                                      Qt::QueuedConnection);
+        }).detach();
     });
-    auto* preview = dialog->findChild<QPrintPreviewWidget*>();
-    ASSERT_NE(preview, nullptr);
-    preview->updatePreview();
-    EXPECT_EQ(preview->pageCount(), 3);
-    EXPECT_EQ(purposes, QList<PrintPurpose>{PrintPurpose::Preview});
-    EXPECT_EQ(over, dialog.get());
-    EXPECT_NE(painter, std::this_thread::get_id());
-    EXPECT_EQ(pages, QList<int>({1, 2, 3}));
+    QList<bool> finished;
+    QObject::connect(dialog.get(), &ReportPreview::printFinished, [&](bool completed) { finished << completed; });
 
     dialog->printer()->setOutputFileName(file);  // what "print to file" in the print dialog sets
     stop = true;
-    pages.clear();
-    preview->print();
-    EXPECT_EQ(purposes.last(), PrintPurpose::PdfFile);
+    dialog->print();
+    EXPECT_TRUE(dialog->printing());
+    dialog->print();  // one at a time
+    ASSERT_TRUE(processUntil([&] { return !finished.isEmpty(); }));
+    EXPECT_EQ(finished, QList<bool>{false});
+    EXPECT_EQ(purposes, QList<PrintPurpose>{PrintPurpose::PdfFile});
+    EXPECT_EQ(over, dialog.get());
+    EXPECT_NE(painter, std::this_thread::get_id());
     EXPECT_EQ(pages, QList<int>{1});
     EXPECT_FALSE(QFile::exists(file));
 
     stop = false;
     pages.clear();
-    preview->print();
+    dialog->print();
+    ASSERT_TRUE(processUntil([&] { return finished.size() == 2; }));
+    EXPECT_TRUE(finished.last());
     EXPECT_EQ(pages, QList<int>({1, 2, 3}));
     expectChainedPages(file);
 
-    // a preview drawn again after the print to file is still drawn, not written to the file
     QFile::remove(file);
-    preview->updatePreview();
-    EXPECT_EQ(purposes.last(), PrintPurpose::Preview);
-    EXPECT_FALSE(QFile::exists(file));
-
-    bool closed = false;
-    QObject::connect(dialog.get(), &QDialog::rejected, [&] { closed = true; });
-    stop = true;
-    preview->updatePreview();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(closed) << "a stopped preview stays open";
+    const auto direct = job.createPreview();
+    direct->printer()->setOutputFileName(file);
+    direct->print();
+    expectChainedPages(file);
 }
 
 TEST(ReportOutput, WatermarkLiesBehindEveryPage)
@@ -224,7 +272,8 @@ TEST(ReportOutput, WatermarkLiesBehindEveryPage)
     const QString pdf = dir.filePath(QStringLiteral("marca.pdf"));
     job.writePdf(pdf);
     for (int i = 0; i < job.pageCount(); ++i) {
-        const auto* first = std::get_if<TextItem>(&job.page(i).items.front());
+        const Page laid = job.page(i);
+        const auto* first = std::get_if<TextItem>(&laid.items.front());
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(first->lines, QStringList{watermark.text});
         EXPECT_GT(first->font.pointSizeF(), 40);

@@ -261,7 +261,7 @@ TEST_F(Etiquetas, CopiesOfTheTickedProductsPrintFromTheTemplate)
 
     // the preview is the last step; the list is cleared after it
     f.btMarcarTodos->click();
-    modal_.answer([](QDialog& d) { return int(d.metaObject()->className() == QByteArray("QPrintPreviewDialog")); });
+    modal_.answer([](QDialog& d) { return int(d.metaObject()->className() == QByteArray("qvx::report::ReportPreview")); });
     f.btImprimir->click();
     EXPECT_EQ(f.gdProdutos->rowCount(), 0);
 }

@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -14,6 +13,7 @@
 #include <thread>
 
 #include "platform/report/report_job.h"
+#include "platform/report/report_preview.h"
 #include "platform/report/report_test_tools.h"
 #include "sales/caixa/frm_caixa_abertura_fechamento.h"
 #include "sales/caixa/frm_caixa_digita_valor.h"
@@ -184,7 +184,7 @@ TEST_F(AberturaFechamento, WithoutTheTextModeThePrintoutIsThePageReportPreviewed
     configura("CAMIMPCAIXA", QString());  // the default printer
     bool previa = false;
     modal.answer([&](QDialog& d) {
-        previa = qobject_cast<QPrintPreviewDialog*>(&d) != nullptr;
+        previa = qobject_cast<report::ReportPreview*>(&d) != nullptr;
         return int(QDialog::Rejected);
     });
     EXPECT_EQ(abre(10), 1);

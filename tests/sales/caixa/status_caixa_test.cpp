@@ -4,13 +4,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
 
 #include "caixa_fixture.h"
 #include "platform/environment.h"
+#include "platform/report/report_preview.h"
 #include "sales/caixa/frm_caixa_status.h"
 #include "sales/caixa/status_caixa.h"
 #include "sales/caixa/telas_caixa.h"
@@ -235,7 +235,7 @@ TEST_F(StatusCaixaTest, ReportsPreviewTheSelectedSessionOrSayThereIsNothing)
     EXPECT_EQ(prompt_->texts().size(), 2);
     bool previsto = false;
     modais_.answer([&](QDialog& d) {
-        previsto = qobject_cast<QPrintPreviewDialog*>(&d) != nullptr;
+        previsto = qobject_cast<report::ReportPreview*>(&d) != nullptr;
         return int(QDialog::Rejected);
     });
     tela->findChild<QToolButton*>("btSangria")->click();
