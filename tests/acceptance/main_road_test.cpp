@@ -612,7 +612,8 @@ void cancelaNoConsole(Terminal& t)
     EXPECT_EQ(t.mensagens(), QStringLiteral("Venda cancelada com sucesso!\nA venda foi cancelada, mas o documento fiscal "
                                             "continua válido: A NFC-e de chave %1 ainda deve ser cancelada em \"Notas "
                                             "Emitidas\" (Consulta de vendas Fiscais, \"Cancelar Cupom\").")
-                                 .arg(chave));
+                                 .arg(chave)
+                                 .toStdString());
 
     t.modal().answerAs<issuing::TfrmConsVendaSAT>([&t, &venda](issuing::TfrmConsVendaSAT& c) {
         c.show();

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 
 #include "acceptance/conferencia_tela.h"
 #include "app/telas.h"
+#include "platform/ao_lado.h"
 #include "backoffice/nota_entrada/frm_controle_nota_fiscal_entrada_importacao.h"
 #include "platform/environment.h"
 #include "registers/estoque/frm_movimento_estoque.h"
@@ -440,6 +442,17 @@ QKeySequence teclaMostrada(const QString& texto)
     return QKeySequence(nome.compare(QLatin1String("Esc"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Esc") : nome);
 }
 
+// A screen that reads its rows beside the window as it opens takes the user's keys once they
+// are in: the check presses its keys after that.
+void terminaTrabalhosAoLado()
+{
+    QElapsedTimer espera;
+    espera.start();
+    while (TrabalhosAoLadoEmCurso() > 0 && espera.elapsed() < 20000)
+        QTest::qWait(5);
+    QApplication::processEvents();
+}
+
 bool fechaComEsc(QDialog& tela)
 {
     QWidget* alvo = QApplication::focusWidget() && QApplication::focusWidget()->window() == &tela
@@ -459,6 +472,7 @@ QStringList confereTela(QDialog& tela)
         tela.setWindowState(Qt::WindowNoState);
     tela.show();
     QApplication::processEvents();
+    terminaTrabalhosAoLado();
     if (maximizada) {
         tela.resize(QSize(1024, 768) - (tela.frameGeometry().size() - tela.geometry().size()));
         QApplication::processEvents();
