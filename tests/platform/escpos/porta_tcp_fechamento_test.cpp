@@ -58,9 +58,11 @@ TEST(FimDoTrabalhoTcp, WritingToAPrinterThatResetAlreadyIsAnErrorNotTheProgramsE
     test::ImpressoraLoopback impressora;
     impressora.derrubar(true);
     PortaTcp porta(QString::fromStdString(impressora.nomePorta()), QStringLiteral("127.0.0.1"), impressora.porta());
-    porta.abrir();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the reset has arrived
+    // on a busy machine the reset may come before the connection is made: then the opening
+    // is the error
     const QString falha = falhaDe([&] {
+        porta.abrir();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the reset has arrived
         for (int i = 0; i < 3; ++i)
             porta.escrever(QByteArray(64 * 1024, 'x'));
         porta.fechar();
