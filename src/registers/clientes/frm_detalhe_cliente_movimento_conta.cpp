@@ -13,8 +13,10 @@
 #include "shell/db/db_error.h"
 #include "shell/db/recusa_banco.h"
 #include "shell/forms/grade_consulta.h"
+#include "shell/forms/limites_colunas.h"
 #include "shell/postings/conta_cliente.h"
 #include "shell/rec_proj.h"
+#include "shell/widgets/campo_numero.h"
 
 namespace qvx::cadastros {
 
@@ -36,8 +38,11 @@ TfrmDetalheClienteMovimentoConta::TfrmDetalheClienteMovimentoConta(QWidget* send
     (debito_ ? rbDebito : rbCredito)->setChecked(true);
     tipos->setEnabled(false);
     campos->addRow(QString(), tipos);
-    edValor = criaControle<QLineEdit>(QStringLiteral("edValor"), pnPrincipal);
-    editorValorPositivo(edValor);
+    edValor = criaControle<CampoNumero>(QStringLiteral("edValor"), pnPrincipal);
+    edValor->setNomeCampo(QStringLiteral("Valor"));
+    if (const auto c = LimitesNumericosDaTabela(QStringLiteral("movimentocontacliente")).value(QStringLiteral("valor"));
+        c.first > 0)
+        edValor->limitaAColuna(c.first, c.second);
     campos->addRow(QStringLiteral("Valor"), edValor);
     edObservacao = criaControle<QLineEdit>(QStringLiteral("edObservacao"), pnPrincipal);
     campos->addRow(QStringLiteral("Motivo"), edObservacao);
@@ -56,7 +61,12 @@ TfrmDetalheClienteMovimentoConta::TfrmDetalheClienteMovimentoConta(QWidget* send
 
 void TfrmDetalheClienteMovimentoConta::Confirma()
 {
-    const double valor = br::parseNumber(edValor->text()).value_or(0.0);
+    if (const QString motivo = edValor->motivoRecusa(); !motivo.isEmpty()) {
+        avisar(motivo);
+        edValor->setFocus();
+        return;
+    }
+    const double valor = edValor->value();
     if (valor <= 0.0) {
         avisar(QStringLiteral("Valor inválido!"));
         edValor->setFocus();

@@ -9,6 +9,10 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
+namespace qvx {
+class CampoNumero;
+}
+
 namespace qvx::cadastros {
 
 class TfrmDetalheClienteMovimentoConta : public TfrmModelo {
@@ -19,7 +23,7 @@ public:
 
     QRadioButton* rbCredito = nullptr;
     QRadioButton* rbDebito = nullptr;
-    QLineEdit* edValor = nullptr;
+    CampoNumero* edValor = nullptr;
     QLineEdit* edObservacao = nullptr;
     QPushButton* btConfirma = nullptr;
     QPushButton* btCancela = nullptr;

@@ -19,6 +19,7 @@
 #include "shell/forms/frm_busca_registro.h"
 #include "shell/forms/grade_model.h"
 #include "shell/users/frm_memo.h"
+#include "shell/widgets/campo_numero.h"
 
 namespace qvx::cadastros {
 namespace {
@@ -56,7 +57,9 @@ protected:
     void lanca(QPushButton* botao, const QString& valor, const QString& motivo)
     {
         modal_.answerAs<TfrmDetalheClienteMovimentoConta>([valor, motivo](TfrmDetalheClienteMovimentoConta& d) {
-            d.edValor->setText(valor);
+            d.edValor->setFocus();
+            d.edValor->lineEdit()->selectAll();
+            QTest::keyClicks(d.edValor, valor);
             d.edObservacao->setText(motivo);
             d.btConfirma->click();
         });
