@@ -24,6 +24,7 @@
 #include "shell/forms/grade_consulta.h"
 #include "shell/rec_proj.h"
 #include "shell/users/permissoes.h"
+#include "shell/widgets/campo_numero.h"
 
 namespace qvx::cadastros {
 namespace {
@@ -226,6 +227,8 @@ void TfrmAjusteestoque::Inserir()
         if (idItem_ == 0)
             return;
     }
+    if (recusaQuantidade())
+        return;
     const InsercaoAjuste insercao{edCodigo->text(), quantidadeDigitada(edQuantidade), tipoMaterial(), tipoMovimento(),
                                   idItem_, gdItens->currentRow()};
     if (const auto recusa = verificaInsercaoAjuste(lista_, insercao)) {

@@ -31,6 +31,7 @@
 #include "shell/rec_proj.h"
 #include "shell/settings/config_routines.h"
 #include "shell/users/permissoes.h"
+#include "shell/widgets/campo_numero.h"
 
 namespace qvx::cadastros {
 namespace {
@@ -189,7 +190,7 @@ void TfrmTransferenciaestoque::criaAbaHistorico(QWidget* aba)
 bool TfrmTransferenciaestoque::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == edQuantidade && event->type() == QEvent::FocusIn)
-        edQuantidade->setText(s("1"));
+        edQuantidade->setValue(1.0);
     return TfrmModelo::eventFilter(watched, event);
 }
 
@@ -267,7 +268,7 @@ void TfrmTransferenciaestoque::limpaEntrada()
 
 void TfrmTransferenciaestoque::Inserir()
 {
-    if (!btInserir->isEnabled())
+    if (!btInserir->isEnabled() || recusaQuantidade())
         return;
     const InsercaoTransferencia insercao{tipoEscolhido(),
                                          setorEscolhido(cbEstoqueOrigem),

@@ -9,17 +9,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QRegularExpression>
 #include <QTableWidgetItem>
-#include <QValidator>
 
-#include "platform/brformat.h"
+#include "platform/prompt.h"
 #include "registers/comum/campos_cadastro.h"
 #include "registers/servicos_shell.h"
 #include "shell/db/connection.h"
 #include "shell/forms/grade_consulta.h"
 #include "shell/rec_proj.h"
 #include "shell/users/permissoes.h"
+#include "shell/widgets/campo_numero.h"
 
 namespace qvx::cadastros {
 
@@ -46,48 +45,18 @@ Verificacao verificaItemRepetido(const QList<ItemDaLista>& lista, const ItemDaLi
     return std::nullopt;
 }
 
-namespace {
-
-class ValidadorQuantidade final : public QValidator {
-public:
-    ValidadorQuantidade(int decimais, double minimo, double maximo, QObject* pai)
-        : QValidator(pai), formato_(QRegularExpression::anchoredPattern(QStringLiteral("[0-9.]*(,[0-9]{0,%1})?").arg(decimais))), minimo_(minimo),
-          maximo_(maximo)
-    {
-    }
-
-    State validate(QString& texto, int&) const override
-    {
-        if (texto.isEmpty())
-            return Intermediate;
-        if (!formato_.match(texto).hasMatch())
-            return Invalid;
-        const auto valor = br::parseNumber(texto);
-        if (!valor)
-            return Intermediate;
-        if (*valor > maximo_)
-            return Invalid;
-        return *valor < minimo_ ? Intermediate : Acceptable;
-    }
-
-private:
-    QRegularExpression formato_;
-    double minimo_;
-    double maximo_;
-};
-
-}  // namespace
-
-void editorQuantidade(QLineEdit* editor, int decimais, double minimo, double maximo)
+void editorQuantidade(CampoNumero* editor, int decimais, double minimo, double maximo)
 {
-    editor->setValidator(new ValidadorQuantidade(decimais, minimo, maximo, editor));
+    editor->setDecimals(decimais);
+    editor->setRange(minimo, maximo);
+    editor->setNomeCampo(QStringLiteral("Quantidade"));
 }
 
-double quantidadeDigitada(const QLineEdit* editor)
+double quantidadeDigitada(const CampoNumero* editor)
 {
-    if (!editor->hasAcceptableInput())
+    if (editor->lineEdit()->text().trimmed().isEmpty() || !editor->motivoRecusa().isEmpty())
         return 0.0;
-    return br::parseNumber(editor->text()).value_or(0.0);
+    return editor->value();
 }
 
 QDateEdit* criaEditData(const QString& nome, QWidget* pai)
@@ -185,7 +154,7 @@ void EntradaListaEstoque::montaEntrada(QWidget* pai, int decimais, double maximo
     edCodigo = criaControle<QLineEdit>(QStringLiteral("edCodigo"), pai);
     btPesquisar = criaBotao(QStringLiteral("btPesquisar"), QStringLiteral("..."), pai);
     lbDescricao = criaControle<QLabel>(QStringLiteral("lbDescricao"), pai);
-    edQuantidade = criaControle<QLineEdit>(QStringLiteral("edQuantidade"), pai);
+    edQuantidade = criaControle<CampoNumero>(QStringLiteral("edQuantidade"), pai);
     editorQuantidade(edQuantidade, decimais, 1.0, maximo);
     btInserir = criaBotao(QStringLiteral("btInserir"), QStringLiteral("INSERIR"), pai);
     gdItens = gradeLista(QStringLiteral("gdItens"), titulos, pai);
@@ -201,6 +170,16 @@ std::optional<int> ResponsavelEstoque(QWidget* sender)
 }
 
 void EntradaListaEstoque::focaCodigo() const { edCodigo->setFocus(); }
+
+bool EntradaListaEstoque::recusaQuantidade() const
+{
+    const QString motivo = edQuantidade->motivoRecusa();
+    if (motivo.isEmpty())
+        return false;
+    prompt().show(motivo, kTituloAlerta, PromptIcon::Aviso);
+    edQuantidade->setFocus();
+    return true;
+}
 
 void EntradaListaEstoque::poeNaGrade(QGridLayout* grade, QWidget* pai,
                                      const QList<QPair<QString, QWidget*>>& antes) const

@@ -22,6 +22,10 @@ class QTableWidget;
 class QTableWidgetItem;
 class QWidget;
 
+namespace qvx {
+class CampoNumero;
+}
+
 namespace qvx::cadastros {
 
 inline const QString kItemProduto = QStringLiteral("M");
@@ -42,11 +46,10 @@ Verificacao verificaTipoDaLista(const QList<ItemDaLista>& lista, int linhaAtual,
 Verificacao verificaItemRepetido(const QList<ItemDaLista>& lista, const ItemDaLista& item,
                                  const QString& campoCodigo);
 
-// A quantity edit in Brazilian notation with `decimais` decimals: a value above `maximo`
-// cannot be typed, one below `minimo` is not acceptable. The value typed, 0 for an empty or
-// unacceptable text.
-void editorQuantidade(QLineEdit* editor, int decimais, double minimo, double maximo);
-double quantidadeDigitada(const QLineEdit* editor);
+// The quantity editor "Quantidade" with `decimais` decimals from `minimo` to `maximo`. The
+// value typed, 0 for an empty text or one the editor refuses.
+void editorQuantidade(CampoNumero* editor, int decimais, double minimo, double maximo);
+double quantidadeDigitada(const CampoNumero* editor);
 
 // A date edit "dd/mm/yyyy" with its calendar, on today.
 QDateEdit* criaEditData(const QString& nome, QWidget* pai);
@@ -76,7 +79,7 @@ struct EntradaListaEstoque {
     QLineEdit* edCodigo = nullptr;
     QPushButton* btPesquisar = nullptr;
     QLabel* lbDescricao = nullptr;
-    QLineEdit* edQuantidade = nullptr;
+    CampoNumero* edQuantidade = nullptr;
     QPushButton* btInserir = nullptr;
     QTableWidget* gdItens = nullptr;
 
@@ -105,6 +108,9 @@ struct EntradaListaEstoque {
         return excluir;
     }
     void focaCodigo() const;
+    // A typed quantity the editor refuses (a dot not followed by three digits, a letter, a
+    // sign, below the minimum): told naming the field, which takes the focus; false when none.
+    bool recusaQuantidade() const;
 };
 
 // A list grid named `nome`: whole rows, one at a time, the second column stretched.

@@ -21,6 +21,7 @@
 #include "registers/telas_registros.h"
 #include "shell/forms/grade_model.h"
 #include "shell/screens/screen_registry.h"
+#include "shell/widgets/campo_numero.h"
 #include "support/dados_negocio.h"
 
 namespace qvx::cadastros {
@@ -269,7 +270,8 @@ protected:
     {
         f.edCodigo->setText(codigo);
         Q_EMIT f.edCodigo->editingFinished();
-        f.edQuantidade->setText(quantidade);
+        f.edQuantidade->clear();
+        QTest::keyClicks(f.edQuantidade, quantidade);  // as the cashier types it
         f.btInserir->click();
     }
 };
@@ -315,12 +317,14 @@ TEST_F(AjusteEstoque, TheListKeepsOneKindAndEachItemOnceWithAnyDirectionAndSecto
     const QString vazio = QStringLiteral("PRODUTO NÃO PODE SER VAZIO,POR FAVOR INSIRA UM PRODUTO!");
     EXPECT_EQ(prompt_->texts(),
               (QStringList{vazio, QStringLiteral("PRODUTO NÃO ENCONTRADO, POR FAVOR INFORME UM PRODUTO QUE ESTEJA CADASTRADO!"),
-                           vazio, QStringLiteral("QUANTIDADE INVÁLIDA!"), QStringLiteral("QUANTIDADE INVÁLIDA!")}));
+                           vazio, QStringLiteral("QUANTIDADE INVÁLIDA!"),
+                           QStringLiteral("O campo \"Quantidade\" aceita no mínimo 1,00.")}));
     EXPECT_EQ(prompt_->calls()[0].title, QStringLiteral("ALERTA"));
     EXPECT_TRUE(f->lista().isEmpty());
     f->edQuantidade->clear();
     QTest::keyClicks(f->edQuantidade, QStringLiteral("10000000"));
     EXPECT_EQ(f->edQuantidade->text(), QStringLiteral("1000000")) << "more than 9.999.999 cannot be typed";
+    EXPECT_EQ(f->edQuantidade->mensagemRecusa(), QStringLiteral("O campo \"Quantidade\" comporta no máximo 9.999.999,00."));
 
     prompt_->clear();
     insere(*f, QStringLiteral("REF"), QStringLiteral("2,25"));

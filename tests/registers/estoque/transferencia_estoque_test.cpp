@@ -22,6 +22,7 @@
 #include "shell/printing/frm_visualiza_relatorio_texto.h"
 #include "shell/printing/locais_impressao.h"
 #include "shell/settings/config_routines.h"
+#include "shell/widgets/campo_numero.h"
 #include "support/dados_negocio.h"
 
 namespace qvx::cadastros {
@@ -62,7 +63,8 @@ protected:
     static void insere(TfrmTransferenciaestoque& f, const QString& codigo, const QString& quantidade)
     {
         f.edCodigo->setText(codigo);
-        f.edQuantidade->setText(quantidade);
+        f.edQuantidade->clear();
+        QTest::keyClicks(f.edQuantidade, quantidade);  // as the cashier types it
         f.btInserir->click();
     }
 
@@ -164,6 +166,7 @@ TEST_F(TransferenciaEstoque, InsertChecksInTheirOrder)
     f->edQuantidade->clear();
     QTest::keyClicks(f->edQuantidade, QStringLiteral("10000"));
     EXPECT_EQ(f->edQuantidade->text(), QStringLiteral("1000")) << "more than 9.999 cannot be typed";
+    EXPECT_EQ(f->edQuantidade->mensagemRecusa(), QStringLiteral("O campo \"Quantidade\" comporta no máximo 9.999,000."));
 }
 
 TEST_F(TransferenciaEstoque, ConfirmPostsBothLegsAtOneTimeAndShowsTheReceipt)
