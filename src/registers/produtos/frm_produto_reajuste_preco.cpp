@@ -11,8 +11,8 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTableWidget>
+#include <tuple>
 #include <QVBoxLayout>
 
 #include "platform/brformat.h"
@@ -21,10 +21,15 @@
 #include "shell/db/db_error.h"
 #include "shell/db/recusa_banco.h"
 #include "shell/forms/grade_consulta.h"
+#include "shell/forms/limites_colunas.h"
 #include "shell/rec_proj.h"
+#include "shell/widgets/campo_numero.h"
 
 namespace qvx::cadastros {
 namespace {
+
+// The adjustment reaches 1000 %: unlike a rate, a price may grow past twice itself.
+constexpr double kAjusteMaximo = 1000.0;
 
 enum Coluna { Marca, Codigo, Descricao, Custo, Venda, Prazo, Margem, NovoCusto, NovoVenda, NovoPrazo, NColunas };
 
@@ -40,9 +45,9 @@ TfrmProdutoReajustePreco::TfrmProdutoReajustePreco(QWidget* sender) : TfrmModelo
     edDescricao = filtroProdutos.edDescricao;
     cbCategoria = filtroProdutos.cbCategoria;
     ckSomenteAtivos = filtroProdutos.ckSomenteAtivos;
-    edAjuste = criaControle<QLineEdit>(QStringLiteral("edAjuste"), pnPrincipal);
-    edAjuste->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("1000(,0{0,2})?|[0-9]{0,3}(,[0-9]{0,2})?")), edAjuste));
+    edAjuste = criaControle<CampoNumero>(QStringLiteral("edAjuste"), pnPrincipal);
+    edAjuste->setNomeCampo(QStringLiteral("Ajuste"));
+    edAjuste->setMaximum(kAjusteMaximo);
     cbTipoAjuste = criaControle<QComboBox>(QStringLiteral("cbTipoAjuste"), pnPrincipal);
     cbTipoAjuste->addItems(tiposReajuste());
     btFiltrar = criaBotao(QStringLiteral("btFiltrar"), QStringLiteral("Filtrar"), pnPrincipal);
@@ -56,26 +61,27 @@ TfrmProdutoReajustePreco::TfrmProdutoReajustePreco(QWidget* sender) : TfrmModelo
     gdProdutos->setSelectionMode(QAbstractItemView::SingleSelection);
 
     auto* grupoValores = new QGroupBox(QStringLiteral("Alterar Valores"), pnPrincipal);
-    edMargem = criaControle<QLineEdit>(QStringLiteral("edMargem"), grupoValores);
-    edValorCusto = criaControle<QLineEdit>(QStringLiteral("edValorCusto"), grupoValores);
-    edValorVenda = criaControle<QLineEdit>(QStringLiteral("edValorVenda"), grupoValores);
-    edValorPrazo = criaControle<QLineEdit>(QStringLiteral("edValorPrazo"), grupoValores);
-    for (QLineEdit* e : {edMargem, edValorCusto, edValorVenda, edValorPrazo})
-        connect(e, &QLineEdit::textEdited, this, [e] {
-            // a negative value is refused at once
-            if (e->text().trimmed().startsWith(QLatin1Char('-'))) {
-                prompt().show(QStringLiteral("Valor inválido!"), kTituloAtencao, PromptIcon::Informacao);
-                e->clear();
-            }
-        });
+    edMargem = criaControle<CampoNumero>(QStringLiteral("edMargem"), grupoValores);
+    edValorCusto = criaControle<CampoNumero>(QStringLiteral("edValorCusto"), grupoValores);
+    edValorVenda = criaControle<CampoNumero>(QStringLiteral("edValorVenda"), grupoValores);
+    edValorPrazo = criaControle<CampoNumero>(QStringLiteral("edValorPrazo"), grupoValores);
+    // the editors refuse a negative value as it is typed; each is named as its label, within
+    // its column's limit
+    const QHash<QString, QPair<int, int>> limites = LimitesNumericosDaTabela(QStringLiteral("materiais"));
+    for (const auto& [editor, rotulo, coluna] :
+         {std::tuple{edMargem, "Margem", "mat_018"}, std::tuple{edValorCusto, "Valor de Custo", "mat_012"},
+          std::tuple{edValorVenda, "Valor de Venda", "mat_008"}, std::tuple{edValorPrazo, "Valor a Prazo", "valor_tabela2"}}) {
+        editor->setNomeCampo(QString::fromUtf8(rotulo));
+        if (const auto c = limites.find(QString::fromLatin1(coluna)); c != limites.end())
+            editor->limitaAColuna(c->first, c->second);
+    }
     btEditar = criaBotao(QStringLiteral("btEditar"), QStringLiteral("Editar"), grupoValores);
     btSalvar = criaBotao(QStringLiteral("btSalvar"), QStringLiteral("Salvar"), grupoValores);
     btCancelar = criaBotao(QStringLiteral("btCancelar"), QStringLiteral("Cancelar"), grupoValores);
     auto* valores = new QGridLayout(grupoValores);
     int coluna = 0;
-    for (const auto& [rotulo, edit] : {std::pair{"Margem", edMargem}, std::pair{"Valor de Custo", edValorCusto},
-                                       std::pair{"Valor de Venda", edValorVenda}, std::pair{"Valor a Prazo", edValorPrazo}}) {
-        valores->addWidget(new QLabel(QString::fromUtf8(rotulo), grupoValores), 0, coluna);
+    for (CampoNumero* edit : {edMargem, edValorCusto, edValorVenda, edValorPrazo}) {
+        valores->addWidget(new QLabel(edit->nomeCampo(), grupoValores), 0, coluna);
         valores->addWidget(edit, 1, coluna++);
     }
     valores->addWidget(btEditar, 1, coluna++);
@@ -122,11 +128,16 @@ TfrmProdutoReajustePreco::TfrmProdutoReajustePreco(QWidget* sender) : TfrmModelo
 
 void TfrmProdutoReajustePreco::Filtrar()
 {
+    if (const QString motivo = edAjuste->motivoRecusa(); !motivo.isEmpty()) {
+        prompt().show(motivo, kTituloAtencao, PromptIcon::Informacao);
+        edAjuste->setFocus();
+        return;
+    }
     tipo_ = TipoReajuste(cbTipoAjuste->currentIndex());
     FiltroReajuste filtro{.codigo = edCodigo->text(),
                           .categoria = categoriaEscolhida(cbCategoria),
                           .somenteAtivos = ckSomenteAtivos->isChecked(),
-                          .percentual = br::parseNumber(edAjuste->text()).value_or(0.0),
+                          .percentual = edAjuste->lineEdit()->text().trimmed().isEmpty() ? 0.0 : edAjuste->value(),
                           .tipo = tipo_};
     linhas_ = consultaReajuste(filtro);
     linhaEmEdicao_ = -1;
@@ -180,19 +191,22 @@ void TfrmProdutoReajustePreco::mostraEdicao()
     btEditar->setEnabled(!editando && comLinha);
     btSalvar->setEnabled(editando);
     btCancelar->setEnabled(editando);
-    for (QLineEdit* e : {edMargem, edValorCusto, edValorVenda, edValorPrazo})
+    for (CampoNumero* e : {edMargem, edValorCusto, edValorVenda, edValorPrazo}) {
         e->setReadOnly(!editando);
+        if (!editando)
+            e->limpaRecusa();  // a text left refused goes with the editing
+    }
     if (editando || !comLinha) {
         if (!comLinha)
-            for (QLineEdit* e : {edMargem, edValorCusto, edValorVenda, edValorPrazo})
+            for (CampoNumero* e : {edMargem, edValorCusto, edValorVenda, edValorPrazo})
                 e->clear();
         return;
     }
     const LinhaReajuste& l = (*linhas_)[size_t(linha)];
-    edMargem->setText(br::number(l.margem, 2));
-    edValorCusto->setText(br::number(l.valor_custo_reajustado, 2));
-    edValorVenda->setText(br::number(l.valor_venda_reajustado, 2));
-    edValorPrazo->setText(br::number(l.valor_prazo_reajustado, 2));
+    edMargem->setValue(l.margem);
+    edValorCusto->setValue(l.valor_custo_reajustado);
+    edValorVenda->setValue(l.valor_venda_reajustado);
+    edValorPrazo->setValue(l.valor_prazo_reajustado);
 }
 
 void TfrmProdutoReajustePreco::EditarLinha()
@@ -207,28 +221,21 @@ void TfrmProdutoReajustePreco::SalvarLinha()
 {
     if (linhaEmEdicao_ < 0)
         return;
-    std::optional<double> valores[4];
-    int i = 0;
-    for (QLineEdit* e : {edMargem, edValorCusto, edValorVenda, edValorPrazo}) {
-        valores[i] = br::parseNumber(e->text());
-        if (!valores[i]) {
-            prompt().show(QStringLiteral("É necessário informar todos os valores!"), kTituloAtencao,
-                          PromptIcon::Informacao);
+    for (CampoNumero* e : {edMargem, edValorCusto, edValorVenda, edValorPrazo}) {
+        QString recusa = e->motivoRecusa();
+        if (recusa.isEmpty() && e->lineEdit()->text().trimmed().isEmpty())
+            recusa = QStringLiteral("É necessário informar todos os valores!");
+        if (!recusa.isEmpty()) {
+            prompt().show(recusa, kTituloAtencao, PromptIcon::Informacao);
             e->setFocus();
             return;
         }
-        if (*valores[i] < 0) {
-            prompt().show(QStringLiteral("Valor inválido!"), kTituloAtencao, PromptIcon::Informacao);
-            e->setFocus();
-            return;
-        }
-        ++i;
     }
     LinhaReajuste& l = (*linhas_)[size_t(linhaEmEdicao_)];
-    l.margem = *valores[0];
-    l.valor_custo_reajustado = *valores[1];
-    l.valor_venda_reajustado = *valores[2];
-    l.valor_prazo_reajustado = *valores[3];
+    l.margem = edMargem->value();
+    l.valor_custo_reajustado = edValorCusto->value();
+    l.valor_venda_reajustado = edValorVenda->value();
+    l.valor_prazo_reajustado = edValorPrazo->value();
     const int linha = linhaEmEdicao_;
     linhaEmEdicao_ = -1;
     mostraLinhas();

@@ -15,6 +15,10 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
+namespace qvx {
+class CampoNumero;
+}
+
 namespace qvx::cadastros {
 
 class TfrmProdutoReajustePreco : public TfrmModelo {
@@ -27,14 +31,14 @@ public:
     QLineEdit* edDescricao;
     QComboBox* cbCategoria;
     QCheckBox* ckSomenteAtivos;
-    QLineEdit* edAjuste;
+    CampoNumero* edAjuste;
     QComboBox* cbTipoAjuste;
     QPushButton* btFiltrar;
     QTableWidget* gdProdutos;
-    QLineEdit* edMargem;
-    QLineEdit* edValorCusto;
-    QLineEdit* edValorVenda;
-    QLineEdit* edValorPrazo;
+    CampoNumero* edMargem;
+    CampoNumero* edValorCusto;
+    CampoNumero* edValorVenda;
+    CampoNumero* edValorPrazo;
     QPushButton* btEditar;
     QPushButton* btSalvar;
     QPushButton* btCancelar;

@@ -7,6 +7,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "platform/report/report_error.h"
 #include "platform/report/report_job.h"
@@ -15,6 +16,7 @@
 #include "registers/produtos/frm_etiqueta_produto.h"
 #include "registers/produtos/frm_produto_duplicar.h"
 #include "registers/produtos/frm_produto_reajuste_preco.h"
+#include "shell/widgets/campo_numero.h"
 #include "support/scripted_modal.h"
 #include "support/temp_terminal.h"
 
@@ -105,9 +107,17 @@ protected:
                      "  mat_018::float8), ' ' order by mat_001) from materiais");
     }
 
+    // `teclas` typed over the whole text of `campo`, key by key.
+    static void digita(CampoNumero* campo, const QString& teclas)
+    {
+        campo->setFocus();
+        campo->lineEdit()->selectAll();
+        QTest::keyClicks(campo, teclas);
+    }
+
     static void filtra(TfrmProdutoReajustePreco& f, const QString& ajuste, TipoReajuste tipo)
     {
-        f.edAjuste->setText(ajuste);
+        digita(f.edAjuste, ajuste);
         f.cbTipoAjuste->setCurrentIndex(int(tipo));
         f.btFiltrar->click();
     }
@@ -187,12 +197,12 @@ TEST_F(Reajuste, AKindThatTouchesTheTermPriceRefusesARowWithoutOne)
     filtra(f, "10", TipoReajuste::PrecoVenda);
     f.gdProdutos->setCurrentCell(1, 2);
     f.btEditar->click();
-    f.edValorVenda->setText("");
+    f.edValorVenda->clear();
     prompt_->clear();
     f.btSalvar->click();
     EXPECT_EQ(prompt_->texts(), QStringList{"É necessário informar todos os valores!"});
-    f.edValorVenda->setText("7");
-    f.edMargem->setText("40");
+    digita(f.edValorVenda, "7");
+    digita(f.edMargem, "40");
     f.btSalvar->click();
     f.btConfirma->click();
     EXPECT_EQ(precos(), "10:22:18:50 7:0:40");
