@@ -494,8 +494,9 @@ QWidget* TfrmDetalheProduto::criaComposicao()
         e->setReadOnly(true);
         e->setFocusPolicy(Qt::ClickFocus);
     }
-    edQuantidade = cria<QLineEdit>(gbBusca, "edQuantidade");
-    edQuantidade->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), edQuantidade));
+    edQuantidade = campoNumero("edQuantidade", 3, gbBusca);
+    edQuantidade->setMaximum(kQuantidadeMaximaReceita);
+    edQuantidade->setNomeCampo(s("Quantidade"));
     btInserirItem = botao(gbBusca, "btInserirItem", s("Inserir item"));
     campo(gb, 0, 0, s("Código"), comBotoes(gbBusca, edCodigoIngrediente, {btBuscaIngrediente}));
     campo(gb, 0, 1, s("Item"), edItem, 2);
@@ -686,22 +687,28 @@ void TfrmDetalheProduto::buscaIngrediente()
     edItem->setText(ingrediente_->descricao);
     edUnidadeItem->setText(ingrediente_->unidade);
     edCustoUnitItem->setText(br::number(ingrediente_->valor_custo, 2));
-    edQuantidade->setText(br::number(1.0, 3));
+    edQuantidade->setValue(1.0);
 }
 
 void TfrmDetalheProduto::limpaIngrediente()
 {
     ingrediente_.reset();
-    for (QLineEdit* e : {edCodigoIngrediente, edItem, edUnidadeItem, edCustoUnitItem, edQuantidade})
+    for (QLineEdit* e : {edCodigoIngrediente, edItem, edUnidadeItem, edCustoUnitItem})
         e->clear();
+    edQuantidade->clear();
 }
 
 void TfrmDetalheProduto::btInserirItemClick()
 {
     if (!btInserirItem->isEnabled())
         return;
+    if (const QString motivo = edQuantidade->motivoRecusa(); !motivo.isEmpty()) {
+        avisar(motivo);
+        edQuantidade->setFocus();
+        return;
+    }
     buscaIngrediente();
-    const double quantidade = br::parseNumber(edQuantidade->text()).value_or(0.0);
+    const double quantidade = edQuantidade->lineEdit()->text().trimmed().isEmpty() ? 0.0 : edQuantidade->value();
     if (cadastro_.InsereItemReceita(ingrediente_, quantidade))
         limpaIngrediente();
 }

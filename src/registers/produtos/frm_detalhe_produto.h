@@ -93,7 +93,8 @@ public:
     QGroupBox* gbTamanhos;
     QList<QLineEdit*> edNomesTamanho;
     QPushButton *btBuscaNcm, *btBuscaCest, *btIsento, *btTributado, *btST;
-    QLineEdit *edCodigoIngrediente, *edItem, *edUnidadeItem, *edCustoUnitItem, *edQuantidade;
+    QLineEdit *edCodigoIngrediente, *edItem, *edUnidadeItem, *edCustoUnitItem;
+    CampoNumero* edQuantidade;  // of the ingredient in one unit of the product
     QPushButton *btBuscaIngrediente, *btInserirItem;
     QTableWidget* grReceita;
     QChartView* chGraficoVendas;

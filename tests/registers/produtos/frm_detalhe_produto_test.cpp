@@ -134,7 +134,8 @@ TEST_F(FrmDetalheProduto, TheRecipePageListsLinesAndIsHiddenForShops)
     digita(*f, "edCodigoIngrediente", "10");
     EXPECT_EQ(f->edItem->text(), "QUEIJO");
     EXPECT_EQ(f->edQuantidade->text(), "1,000");
-    f->edQuantidade->setText("2,5");
+    f->edQuantidade->lineEdit()->selectAll();
+    QTest::keyClicks(f->edQuantidade, "2,5");  // typed key by key over the proposed 1,000
     f->btInserirItemClick();
     ASSERT_EQ(f->grReceita->rowCount(), 1);
     EXPECT_EQ(f->grReceita->item(0, 5)->text(), "10,00");
