@@ -3,13 +3,18 @@
 // dropped to make another number, a rate is at most 100 %, and no server text is shown.
 
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "formularios.h"
 #include "produtos/cadastros_fixture.h"
+#include "registers/clientes/frm_detalhe_cliente_movimento_conta.h"
+#include "registers/estoque/itens_estoque.h"
 #include "registers/localidades/frm_detalhe_bairro.h"
 #include "registers/produtos/frm_detalhe_produto.h"
+#include "registers/produtos/frm_produto_reajuste_preco.h"
 #include "shell/widgets/campo_numero.h"
 
 namespace qvx::cadastros {
@@ -103,6 +108,141 @@ TEST_F(CampoDeTaxa, AProductsTaxRateAboveTheWholeIsRefusedNamingTheField)
                   QString::fromUtf8(c.guardado));
         if (!c.mensagem.isEmpty())
             f->btCancelarClick();
+    }
+}
+
+// The refusals of the number fields below, naming the field.
+QString naoAceita(const QString& campo, const char* texto)
+{
+    return QStringLiteral("O campo \"%1\" não aceita \"%2").arg(campo, QString::fromUtf8(texto)) + kMilhares;
+}
+QString soNumeros(const QString& campo)
+{
+    return QStringLiteral("O campo \"%1\" aceita só números, como 1.234,56.").arg(campo);
+}
+QString semNegativos(const QString& campo)
+{
+    return QStringLiteral("O campo \"%1\" não aceita números negativos.").arg(campo);
+}
+
+TEST_F(CampoDeCadastro, AnAccountMovementsAmountIsPostedAsTypedOrRefusedNamingTheField)
+{
+    execSql(QStringLiteral("insert into clientes (cli_001, emp_001, cli_002) values (1, 1, 'JOSÉ')"));
+    const QString valor = QStringLiteral("Valor");
+    const Digitado casos[] = {
+        {"2.50", "", naoAceita(valor, "2.50")},
+        {"1e3", "", soNumeros(valor)},
+        {"-5", "", semNegativos(valor)},
+        {"1.234,56", "1234.56", {}},
+    };
+    for (const Digitado& c : casos) {
+        SCOPED_TRACE(c.teclas);
+        prompt_->clear();
+        execSql(QStringLiteral("delete from movimentocontacliente"));
+        TfrmDetalheClienteMovimentoConta d(nullptr, 1, QStringLiteral("C"));
+        digita(d.edValor, c.teclas);
+        d.edObservacao->setText(QStringLiteral("adiantamento"));
+        d.btConfirma->click();
+        EXPECT_EQ(prompt_->texts(), c.mensagem.isEmpty() ? QStringList() : QStringList{c.mensagem});
+        EXPECT_EQ(texto(QStringLiteral("select coalesce(string_agg(valor::text, ' '), '') from movimentocontacliente")),
+                  QString::fromUtf8(c.guardado));
+    }
+}
+
+TEST_F(CampoDeCadastro, TheStockListsQuantityIsTakenAsTypedOrRefusedNamingTheField)
+{
+    const QString quantidade = QStringLiteral("Quantidade");
+    const Digitado casos[] = {
+        {"2.50", "0", naoAceita(quantidade, "2.50")},
+        {"1e3", "0", soNumeros(quantidade)},
+        {"-5", "0", semNegativos(quantidade)},
+        {"1.234,56", "1234.56", {}},
+        {"12,5", "12.5", {}},
+    };
+    QWidget janela;
+    EntradaListaEstoque entrada;
+    entrada.montaEntrada(&janela, 2, 9999999.0, {QStringLiteral("CÓDIGO"), QString()});
+    for (const Digitado& c : casos) {
+        SCOPED_TRACE(c.teclas);
+        prompt_->clear();
+        digita(entrada.edQuantidade, c.teclas);
+        EXPECT_EQ(entrada.recusaQuantidade(), !c.mensagem.isEmpty());
+        EXPECT_EQ(prompt_->texts(), c.mensagem.isEmpty() ? QStringList() : QStringList{c.mensagem});
+        EXPECT_EQ(QString::number(quantidadeDigitada(entrada.edQuantidade)), QString::fromUtf8(c.guardado));
+    }
+}
+
+using CampoDeProduto = test::CadastrosProduto;
+
+TEST_F(CampoDeProduto, APriceAdjustmentsPercentAndValuesAreUsedAsTypedOrRefusedNamingTheField)
+{
+    produto(1, QStringLiteral("P1"), QStringLiteral("PIZZA"));
+    execSql(QStringLiteral("update materiais set mat_008 = 20, mat_012 = 10 where mat_001 = 1"));
+    TfrmProdutoReajustePreco f;
+    const QString ajuste = QStringLiteral("Ajuste");
+    const Digitado ajustes[] = {
+        {"2.50", "", naoAceita(ajuste, "2.50")},
+        {"1e3", "", soNumeros(ajuste)},
+        {"-5", "", semNegativos(ajuste)},
+        {"1.001", "", QStringLiteral("O campo \"Ajuste\" comporta no máximo 1.000,00.")},
+        {"12,5", "22,50", {}},  // the new sale price of 20
+    };
+    f.cbTipoAjuste->setCurrentIndex(int(TipoReajuste::PrecoVenda));
+    for (const Digitado& c : ajustes) {
+        SCOPED_TRACE(c.teclas);
+        prompt_->clear();
+        digita(f.edAjuste, c.teclas);
+        f.btFiltrar->click();
+        EXPECT_EQ(prompt_->texts(), c.mensagem.isEmpty() ? QStringList() : QStringList{c.mensagem});
+        EXPECT_EQ(f.gdProdutos->rowCount() ? f.gdProdutos->item(0, 8)->text() : QString(), QString::fromUtf8(c.guardado));
+    }
+
+    // a row's values typed by hand
+    const Digitado vendas[] = {
+        {"2.50", "22,50", naoAceita(QStringLiteral("Valor de Venda"), "2.50")},
+        {"1e3", "22,50", soNumeros(QStringLiteral("Valor de Venda"))},
+        {"-5", "22,50", semNegativos(QStringLiteral("Valor de Venda"))},
+        {"1.234,56", "1.234,56", {}},
+    };
+    for (const Digitado& c : vendas) {
+        SCOPED_TRACE(c.teclas);
+        prompt_->clear();
+        f.gdProdutos->setCurrentCell(0, 2);
+        f.btEditar->click();
+        digita(f.edValorVenda, c.teclas);
+        f.btSalvar->click();
+        EXPECT_EQ(prompt_->texts(), c.mensagem.isEmpty() ? QStringList() : QStringList{c.mensagem});
+        f.btCancelar->click();
+        EXPECT_EQ(f.gdProdutos->item(0, 8)->text(), QString::fromUtf8(c.guardado));
+    }
+}
+
+TEST_F(CampoDeProduto, ARecipesQuantityIsInsertedAsTypedOrRefusedNamingTheField)
+{
+    produto(1, QStringLiteral("P1"), QStringLiteral("PIZZA"));
+    execSql(QStringLiteral("insert into composicao (id_composicao, id_empresa, descricao, valor_custo, id_unidade) "
+                           "values (10, 1, 'QUEIJO', 4, 2)"));
+    std::unique_ptr<TfrmDetalheProduto> f(TfrmDetalheProduto::Create(nullptr, 0, 1));
+    ASSERT_TRUE(f);
+    f->show();
+    const QString quantidade = QStringLiteral("Quantidade");
+    const Digitado casos[] = {
+        {"2.50", "", naoAceita(quantidade, "2.50")},
+        {"1e3", "", soNumeros(quantidade)},
+        {"-5", "", semNegativos(quantidade)},
+        {"12,5", "12.500", {}},
+    };
+    f->btEditarClick();
+    for (const Digitado& c : casos) {
+        SCOPED_TRACE(c.teclas);
+        prompt_->clear();
+        f->edCodigoIngrediente->setText(QStringLiteral("10"));
+        Q_EMIT f->edCodigoIngrediente->editingFinished();
+        digita(f->edQuantidade, c.teclas);
+        f->btInserirItemClick();
+        EXPECT_EQ(prompt_->texts(), c.mensagem.isEmpty() ? QStringList() : QStringList{c.mensagem});
+        EXPECT_EQ(texto(QStringLiteral("select coalesce(string_agg(quantidade::text, ' '), '') from materiais_composicao")),
+                  QString::fromUtf8(c.guardado));
     }
 }
 
