@@ -12,8 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <tuple>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "platform/brformat.h"
 #include "platform/prompt.h"
