@@ -67,6 +67,19 @@ void imprimeLista(const QString& titulo, const DesenhoLista& desenho, const db::
                          });
 }
 
+// An ABC list prints what its filter read; a period without rows says so.
+template <class TelaABC>
+void imprimeFiltrado(TelaABC& tela, DesenhoLista desenho, AoTerminar aoTerminar)
+{
+    tela.btFiltrarClick([&tela, desenho = std::move(desenho), aoTerminar = std::move(aoTerminar)](const db::Result* linhas) {
+        if (linhas && linhas->rowCount() == 0)
+            informar(kSemDadosABC);
+        if (!linhas || linhas->rowCount() == 0)
+            return avisa(aoTerminar, false);
+        imprimeLista(tela.windowTitle(), desenho, *linhas, &tela, aoTerminar);
+    });
+}
+
 }  // namespace
 
 // ---- Customer account movements ----------------------------------------------------------
@@ -241,16 +254,11 @@ void TfrmRelatorioABC::mostraLinhas(const db::Result& linhas, const DesenhoLista
 
 void TfrmRelatorioABC::btImprimirClick(std::function<void(bool exibido)> aoTerminar)
 {
-    const DesenhoLista desenho =
-        DesenhoABCProdutos(dtpDataInicial->date(), dtpDataFinal->date(), AnaliseABC(std::max(0, rgAnalise->itemIndex())),
-                           AgrupamentoABC(std::max(0, rgAgrupar->itemIndex())));
-    btFiltrarClick([this, desenho, aoTerminar = std::move(aoTerminar)](const db::Result* linhas) {
-        if (linhas && linhas->rowCount() == 0)
-            informar(kSemDadosABC);
-        if (!linhas || linhas->rowCount() == 0)
-            return avisa(aoTerminar, false);
-        imprimeLista(windowTitle(), desenho, *linhas, this, aoTerminar);
-    });
+    imprimeFiltrado(*this,
+                    DesenhoABCProdutos(dtpDataInicial->date(), dtpDataFinal->date(),
+                                       AnaliseABC(std::max(0, rgAnalise->itemIndex())),
+                                       AgrupamentoABC(std::max(0, rgAgrupar->itemIndex()))),
+                    std::move(aoTerminar));
 }
 
 // ---- ABC of payment forms ----------------------------------------------------------------
@@ -292,14 +300,7 @@ void TfrmRelatorioABCPagamentos::btFiltrarClick(std::function<void(const db::Res
 
 void TfrmRelatorioABCPagamentos::btImprimirClick(std::function<void(bool exibido)> aoTerminar)
 {
-    const DesenhoLista desenho = DesenhoABCPagamentos(dtpDataInicial->date(), dtpDataFinal->date());
-    btFiltrarClick([this, desenho, aoTerminar = std::move(aoTerminar)](const db::Result* linhas) {
-        if (linhas && linhas->rowCount() == 0)
-            informar(kSemDadosABC);
-        if (!linhas || linhas->rowCount() == 0)
-            return avisa(aoTerminar, false);
-        imprimeLista(windowTitle(), desenho, *linhas, this, aoTerminar);
-    });
+    imprimeFiltrado(*this, DesenhoABCPagamentos(dtpDataInicial->date(), dtpDataFinal->date()), std::move(aoTerminar));
 }
 
 }  // namespace qvx::backoffice
