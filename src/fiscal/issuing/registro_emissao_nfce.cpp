@@ -83,6 +83,18 @@ RegistroEmissaoNFCe RegistraTentativa(db::Connection& conexao, int id_venda, int
     r.id_venda = id_venda;
     r.serie = serie;
     r.numero = ProximoNumeroNFCe(conexao, id_empresa, serie);
+    // The sale's row shared after the company's (the order of every write-back): a return
+    // holds it while it records, so one recorded since the items were read is seen here and
+    // refuses the document; one that comes later sees this attempt pending and refuses itself.
+    const db::Result devolucao = conexao.execPrepared(
+        QStringLiteral("select exists (select 1 from devolucaoitem d where d.id_venda = v.ven_001 "
+                       "  and d.id_empresa = v.emp_001 and d.quantidade > 0) "
+                       "from venda v where v.ven_001 = :venda and v.emp_001 = :empresa for share of v"),
+        {{QStringLiteral("empresa"), id_empresa}, {QStringLiteral("venda"), id_venda}});
+    if (devolucao.rowCount() && devolucao.value(0, 0).toBool())
+        throw std::runtime_error(QStringLiteral("Esta venda teve itens devolvidos: a NFC-e sairia com as quantidades "
+                                                "vendidas antes da devolução e não é emitida.")
+                                     .toStdString());
     const DocumentoNumerado d = documento(r.numero);
     r.chave = d.chave;
     r.emissao = d.emissao;

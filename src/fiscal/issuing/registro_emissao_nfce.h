@@ -48,7 +48,8 @@ int ProximoNumeroNFCe(db::Connection& conexao, int id_empresa, int serie,
 
 // In one transaction: locks the company, takes the number, lets `documento` build the
 // document with it (returning its key and emission time) and records the attempt as
-// pending. The document's own errors leave nothing recorded.
+// pending. The document's own errors leave nothing recorded, and so does a sale with items
+// returned (checked under the sale's row lock, after the company's): std::runtime_error.
 struct DocumentoNumerado {
     QString chave;
     QDateTime emissao;

@@ -1,5 +1,7 @@
 #include "sales/devolucoes/devolucao.h"
 
+#include <cmath>
+
 #include "platform/brformat.h"
 #include "platform/rounding.h"
 #include "shell/db/connection.h"
@@ -19,6 +21,12 @@ const QString kDevolvido = QStringLiteral(
     "d.id_empresa = i.emp_001 and d.id_vendaitem = i.ite_001)");
 // Items that can be returned: neither being typed, cancelled nor inactivated.
 const QString kItemDevolvivel = QStringLiteral("i.sit_001 not in (0, 2, 3)");
+// What the sale charged beside its items: the couvert and a delivery's fee (a delivery's
+// surcharges beyond the service fee are its fee).
+const QString kValorDaVenda = QStringLiteral(
+    "(coalesce(v.valor_couvert_m, 0) + coalesce(v.valor_couvert_f, 0) + case when v.ven_024 = 'D' "
+    "then greatest(v.ven_008 - v.ven_031 - coalesce(v.valor_couvert_m, 0) - coalesce(v.valor_couvert_f, 0), 0) "
+    "else 0 end)");
 
 int numeroDoTermo(const QString& termo)
 {
@@ -27,7 +35,9 @@ int numeroDoTermo(const QString& termo)
     return ok ? numero : 0;
 }
 
-double centesimos(double valor) { return roundDecimal(valor, 2); }
+// Quantities are typed and stored with three decimals: compared and shown in them.
+double milesimos(double quantidade) { return roundDecimal(quantidade, 3); }
+qint64 emMilesimos(double quantidade) { return std::llround(quantidade * 1000); }
 
 QString tres(double valor) { return br::formatFloat(QStringLiteral("0.000"), valor); }
 
@@ -80,8 +90,13 @@ db::Result ItensVendaDevolucao(int idEmpresa, int idVenda)
                        "i.mat_001, i.item_fracionado, i.tamanho, ") +
             kDevolvido + QStringLiteral(" as quantidade_devolvida, i.ite_002 - ") + kDevolvido +
             QStringLiteral(" as quantidade_disponivel, m.id_setor, v.cli_001, "
-                           // what the sale received, shared among its live items (ValorRecebidoItem)
-                           "coalesce(v.ven_009, sum(i.ite_005) over ()) as valor_venda, "
+                           // what the items received, shared among them (ValorRecebidoItem): the
+                           // sale's value less the couvert and the delivery fee, which are the
+                           // sale's own and come back only with the whole sale (valor_da_venda)
+                           "greatest(coalesce(v.ven_009, sum(i.ite_005) over ()) - ") + kValorDaVenda +
+            QStringLiteral(", 0) as valor_venda, ") + kValorDaVenda +
+            QStringLiteral(" as valor_da_venda, "
+                           "sum(i.ite_002 - ") + kDevolvido + QStringLiteral(") over () as disponivel_venda, "
                            "sum(i.ite_005) over () as total_itens, "
                            "coalesce(sum(i.ite_005) over (order by i.ite_001 rows between unbounded preceding "
                            "  and 1 preceding), 0) as itens_anteriores "
@@ -155,6 +170,8 @@ bool ListaDevolucao::seleciona(const db::Result& itens, int linha)
     l.id_setor = valor("id_setor").toInt();
     l.valor_total = ValorDevolucao(l.valor_recebido, l.quantidade, l.quantidade_dev_anterior, l.quantidade_devolucao);
     linhas_ << l;
+    valorDaVenda_ = valor("valor_da_venda").toDouble();
+    disponivelVenda_ = valor("disponivel_venda").toDouble();
     return true;
 }
 
@@ -169,7 +186,7 @@ void ListaDevolucao::setQuantidade(int indice, double quantidade)
     if (indice < 0 || indice >= linhas_.size())
         return;
     LinhaDevolucao& l = linhas_[indice];
-    l.quantidade_devolucao = quantidade > 0 ? quantidade : centesimos(l.quantidade - l.quantidade_dev_anterior);
+    l.quantidade_devolucao = quantidade > 0 ? quantidade : milesimos(l.quantidade - l.quantidade_dev_anterior);
     l.valor_total = ValorDevolucao(l.valor_recebido, l.quantidade, l.quantidade_dev_anterior, l.quantidade_devolucao);
 }
 
@@ -178,19 +195,29 @@ double ListaDevolucao::total() const
     double soma = 0;
     for (const LinhaDevolucao& l : linhas_)
         soma += l.valor_total;
+    if (DevolveVendaInteira(linhas_, disponivelVenda_))
+        soma += valorDaVenda_;
     return roundCents(soma);
+}
+
+bool DevolveVendaInteira(const QList<LinhaDevolucao>& linhas, double disponivelVenda)
+{
+    qint64 devolvidas = 0;
+    for (const LinhaDevolucao& l : linhas)
+        devolvidas += emMilesimos(l.quantidade_devolucao);
+    return !linhas.isEmpty() && emMilesimos(disponivelVenda) > 0 && devolvidas == emMilesimos(disponivelVenda);
 }
 
 namespace {
 
 std::optional<QString> excede(int item, double quantidade, double disponivel)
 {
-    if (centesimos(quantidade) <= centesimos(disponivel))
+    if (emMilesimos(quantidade) <= emMilesimos(disponivel))
         return std::nullopt;
     return QStringLiteral("Não é possível fazer a devolução do item %1 pois a quantidade informada (%2) é maior que a "
                           "disponível para devolução (%3)")
         .arg(item)
-        .arg(tres(centesimos(quantidade)), tres(centesimos(disponivel)));
+        .arg(tres(milesimos(quantidade)), tres(milesimos(disponivel)));
 }
 
 }  // namespace
@@ -215,9 +242,19 @@ void travaVendaFechada(db::Connection& c, const Devolucao& d)
         c.exec(QStringLiteral("select sit_001, coalesce(nullif(ven_029, 0), ven_001) from venda "
                               "where ven_001 = :venda and emp_001 = :empresa for update"),
                {{QStringLiteral("venda"), d.id_venda}, {QStringLiteral("empresa"), d.id_empresa}});
-    if (venda.rowCount() && venda.value(0, 0).toInt() == situacao::kFechado)
-        return;
     const QString numero = venda.rowCount() ? venda.text(0, 1) : QString::number(d.id_venda);
+    if (venda.rowCount() && venda.value(0, 0).toInt() == situacao::kFechado) {
+        // an NFC-e of the sale being issued (its attempt recorded, its fate not yet known)
+        // carries the quantities sold: the return waits until it is settled
+        if (c.exec(QStringLiteral("select 1 from nfce_emissao where id_venda = :venda and id_empresa = :empresa "
+                                  "  and estado = 'pendente'"),
+                   {{QStringLiteral("venda"), d.id_venda}, {QStringLiteral("empresa"), d.id_empresa}})
+                .rowCount())
+            throw DevolucaoRecusada(QStringLiteral("A NFC-e da venda %1 está sendo emitida; nada foi devolvido. "
+                                                   "Tente novamente quando a emissão terminar.")
+                                        .arg(numero));
+        return;
+    }
     if (venda.rowCount() && venda.value(0, 0).toInt() == situacao::kCancelado)
         throw DevolucaoRecusada(
             QStringLiteral("A venda %1 foi cancelada em outro terminal; nada foi devolvido.").arg(numero));
@@ -253,6 +290,12 @@ double EfetuaDevolucao(const Devolucao& devolucao)
         l.valor_recebido = valorRecebido(itens, linha);
         l.valor_total = ValorDevolucao(l.valor_recebido, l.quantidade, l.quantidade_dev_anterior, l.quantidade_devolucao);
     }
+    // the couvert and the delivery fee come back with the last of the sale's goods
+    const auto daVenda = [&](const char* coluna) {
+        return itens.rowCount() ? itens.value(0, itens.columnIndex(QLatin1String(coluna))).toDouble() : 0.0;
+    };
+    if (DevolveVendaInteira(d.linhas, daVenda("disponivel_venda")))
+        d.linhas.last().valor_total = roundCents(d.linhas.last().valor_total + daVenda("valor_da_venda"));
 
     double valor = 0;
     for (const LinhaDevolucao& l : d.linhas)
@@ -262,6 +305,7 @@ double EfetuaDevolucao(const Devolucao& devolucao)
                                    ? QStringLiteral("Devolução de itens da venda ") + QString::number(d.id_venda)
                                    : d.observacao.trimmed();
     const QDateTime agora = QDateTime::currentDateTime();
+    int movimento = 0;
     if (d.credito_cliente) {
         MovimentoContaCliente m;
         m.id_empresa = d.id_empresa;
@@ -272,7 +316,7 @@ double EfetuaDevolucao(const Devolucao& devolucao)
         m.observacao = observacao;
         m.data = agora;
         m.id_venda = d.id_venda;
-        InserirMovimentoContaCliente(m);
+        movimento = InserirMovimentoContaCliente(m);
     } else {
         CaixaItem linha;
         linha.id_caixa = d.id_caixa;
@@ -285,9 +329,11 @@ double EfetuaDevolucao(const Devolucao& devolucao)
     }
     for (const LinhaDevolucao& l : d.linhas) {
         c.exec(QStringLiteral(" insert into devolucaoitem (id_venda, id_empresa, id_vendaitem, data, quantidade, "
-                              "id_usuario, id_caixa, valor, id_formapgto, credito_cliente)  values (:venda, :empresa, "
-                              ":item, localtimestamp, :quant, :usuario, :id_caixa, :valor, :forma, :credito)"),
+                              "id_usuario, id_caixa, valor, id_formapgto, credito_cliente, id_movimento)  values (:venda, :empresa, "
+                              ":item, localtimestamp, :quant, :usuario, :id_caixa, :valor, :forma, :credito, "
+                              ":movimento)"),
                {{QStringLiteral("valor"), l.valor_total},
+                {QStringLiteral("movimento"), movimento > 0 ? QVariant(movimento) : QVariant()},
                 {QStringLiteral("forma"), d.credito_cliente ? QVariant() : QVariant(d.id_formapgto_devolucao)},
                 {QStringLiteral("credito"), d.credito_cliente},
                 {QStringLiteral("venda"), d.id_venda},

@@ -22,8 +22,10 @@ db::Result VendasParaDevolucao(int idEmpresa, const QDate& inicio, const QDate& 
                                const QString& termo);
 
 // The sale's items that were not cancelled, in item order, with what was returned so far
-// (quantidade_devolvida), what is returnable (quantidade_disponivel) and what the sale
-// received for each (valor_recebido, see ValorRecebidoItem).
+// (quantidade_devolvida), what is returnable (quantidade_disponivel), what the items
+// received (valor_venda, shared by ValorRecebidoItem), the couvert and delivery fee the sale
+// charged beside them (valor_da_venda) and what is returnable of all its items
+// (disponivel_venda).
 db::Result ItensVendaDevolucao(int idEmpresa, int idVenda);
 
 // The refund payment form of the company (formapgto.b_devolucao); nothing when none.
@@ -33,10 +35,11 @@ std::optional<int> FormaPagamentoDevolucao(int idEmpresa);
 // sold quantity, in cents.
 double ValorUnitarioDevolucao(double totalItem, double quantidadeVendida);
 
-// What the sale received for one of its items: the sale's value (what it was paid, after
-// the closing's discounts and surcharges) shared among its items by their totals, each the
-// difference of two rounded running shares, so the items' shares add up to the sale's value
-// to the cent. `itensAnteriores` is the sum of the totals of the items before this one.
+// What the sale received for one of its items: what the items received (their value after
+// the closing's discounts and surcharges, the service fee included; the couvert and the
+// delivery fee are the sale's, not the items') shared among its items by their totals, each
+// the difference of two rounded running shares, so the items' shares add up to it to the
+// cent. `itensAnteriores` is the sum of the totals of the items before this one.
 double ValorRecebidoItem(double valorVenda, double totalItens, double itensAnteriores, double totalItem);
 
 // What returning `quantidade` more units of an item gives back of what the sale received for
@@ -69,13 +72,22 @@ public:
 
     const QList<LinhaDevolucao>& linhas() const { return linhas_; }
     bool vazia() const { return linhas_.isEmpty(); }
+    // The lines' values, and the couvert and delivery fee when the list returns all that is
+    // left of the sale.
     double total() const;
     // The message that refuses the list as it stands; nothing when it can be returned.
     std::optional<QString> confere() const;
 
 private:
     QList<LinhaDevolucao> linhas_;
+    double valorDaVenda_ = 0;
+    double disponivelVenda_ = 0;
 };
+
+// Whether `linhas` return all that is left of a sale whose items have `disponivelVenda`
+// returnable (in thousandths of a unit): the return that gives back the sale's couvert and
+// delivery fee.
+bool DevolveVendaInteira(const QList<LinhaDevolucao>& linhas, double disponivelVenda);
 
 // A return refused with the reason in Portuguese; nothing was written.
 class DevolucaoRecusada : public std::runtime_error {
@@ -104,8 +116,10 @@ struct Devolucao {
 // cancelled on another terminal meanwhile gives nothing back) and its returnable quantities
 // and values read again, so two terminals together never return more than was sold nor
 // refund more than was paid; then the credit or the refund, the returned quantities and the
-// stock entries. Returns the value given back. On any error nothing is written:
-// DevolucaoRecusada for a sale no longer closed or a quantity above what is left,
+// stock entries; the return of all that is left gives the couvert and delivery fee back too,
+// and a credit names its account movement. Returns the value given back. On any error
+// nothing is written: DevolucaoRecusada for a sale no longer closed, an NFC-e of the sale
+// being issued or a quantity above what is left (compared in thousandths),
 // CaixaNaoAberto for a cash refund into a session closed elsewhere, DbError otherwise.
 double EfetuaDevolucao(const Devolucao& devolucao);
 

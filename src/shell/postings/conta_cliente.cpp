@@ -13,15 +13,15 @@ namespace qvx {
 using postings::idOuNulo;
 using postings::momentoOuNulo;
 
-void InserirMovimentoContaCliente(const MovimentoContaCliente& m)
+int InserirMovimentoContaCliente(const MovimentoContaCliente& m)
 {
     Connection& c = db::mainConnection();
     db::Transaction transacao(c);
     const QString tipo = m.tipo_movimento.toUpper();
-    c.exec(QStringLiteral("insert into movimentocontacliente (id_empresa, id_cliente, id_usuario, valor, "
+    const db::Result inserido = c.exec(QStringLiteral("insert into movimentocontacliente (id_empresa, id_cliente, id_usuario, valor, "
                           "  tipo_movimento, observacao, data, id_venda, lancamento_manual) "
                           "values (:emp, :cliente, :usuario, :valor, :tipo, :observacao, "
-                          "  coalesce(:data::timestamp, localtimestamp(0)), :venda, :manual)"),
+                          "  coalesce(:data::timestamp, localtimestamp(0)), :venda, :manual) returning id_movimento"),
            {{QStringLiteral("emp"), m.id_empresa},
             {QStringLiteral("cliente"), m.id_cliente},
             {QStringLiteral("usuario"), m.id_usuario},
@@ -49,6 +49,7 @@ void InserirMovimentoContaCliente(const MovimentoContaCliente& m)
                 {QStringLiteral("pago"), situacao::kPago}});
     }
     transacao.commit();
+    return inserido.value(0, 0).toInt();
 }
 
 double QuitadoParcelaReceber(double valor, double pago, double juros, double acrescimo, double desconto)
@@ -92,6 +93,20 @@ bool VerificaSaldoFiadoTravado(db::Connection& c, double& saldo, double& limite,
 {
     return saldoFiadoPermite(c, kSaldoFiado + QStringLiteral(" for update"), saldo, limite, &nome, id_cliente,
                              id_empresa, valor);
+}
+
+bool InserirDebitoContaClienteConferido(const MovimentoContaCliente& debito, double& saldo, double& limite)
+{
+    Connection& c = db::mainConnection();
+    db::Transaction transacao(c);
+    QString nome;
+    if (!VerificaSaldoFiadoTravado(c, saldo, limite, nome, debito.id_cliente, debito.id_empresa, debito.valor)) {
+        transacao.rollback();
+        return false;
+    }
+    InserirMovimentoContaCliente(debito);
+    transacao.commit();
+    return true;
 }
 
 QString MensagemSaldoFiadoInsuficiente(const QString& nome, double saldo, double limite)

@@ -26,8 +26,8 @@ struct MovimentoContaCliente {
 // Inserts the movement and moves the balance; with gera_contas_receber the sale's
 // receivables that are neither paid (7) nor cancelled already are cancelled (2) by
 // id_usuario at the server's time.
-// All or nothing.
-void InserirMovimentoContaCliente(const MovimentoContaCliente& movimento);
+// All or nothing. Returns the movement's id_movimento.
+int InserirMovimentoContaCliente(const MovimentoContaCliente& movimento);
 
 // What the valid receipts of an instalment of `valor` settle of the customer's debt: what
 // was paid less the interest and surcharge charged on it, plus its discount, in cents and
@@ -46,6 +46,12 @@ bool VerificaSaldoFiado(double& saldo, double& limite, int id_cliente, int id_em
 // the customer's name for the refusal.
 bool VerificaSaldoFiadoTravado(db::Connection& c, double& saldo, double& limite, QString& nome, int id_cliente,
                                int id_empresa, double valor);
+
+// A debit of the customer's account (a manual one) as its dialog checked it against the
+// limit, checked again with the customer's row locked for update in the movement's own
+// transaction: two tills debiting one customer queue there, the second sees the first's debit.
+// False, nothing written, when the limit no longer allows it; saldo and limite as they stood.
+bool InserirDebitoContaClienteConferido(const MovimentoContaCliente& debito, double& saldo, double& limite);
 
 // "O cliente <nome> não possui saldo suficente!" with the balance and the limit: the refusal
 // of VerificaSaldoFiado, in the closing screens and in the closing's recording alike.
