@@ -1,6 +1,7 @@
 #include "shell/postings/cancela_venda.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "platform/prompt.h"
 #include "platform/rounding.h"
@@ -92,6 +93,24 @@ void cancelarRecebiveis(Connection& c, int idVenda, int idUsuario, bool estornaF
            p);
 }
 
+// A cancellation that cannot be written whole: refused, nothing of it written.
+class CancelamentoNaoGravado : public std::runtime_error {
+public:
+    explicit CancelamentoNaoGravado(const QString& mensagem)
+        : std::runtime_error(mensagem.toStdString()), mensagem_(mensagem) {}
+    const QString& mensagem() const { return mensagem_; }
+
+private:
+    QString mensagem_;
+};
+
+QString caixaFechadoNoCancelamento(int idCaixa, int idVenda)
+{
+    return QStringLiteral("O caixa %1 foi fechado em outro terminal; a venda %2 não foi cancelada.")
+        .arg(idCaixa)
+        .arg(idVenda);
+}
+
 // What the reversal of the sale's cash lines did: whether every line was reversed, the
 // session still open that took the reversals, and the drawer money they took out of it.
 struct CaixaEstornado {
@@ -100,13 +119,15 @@ struct CaixaEstornado {
     double valor = 0;
 };
 
-// Not every line is reversed when the sale has lines but none of its sessions is open any more.
+// Money paid back at a terminal goes out of that terminal's open session, whichever session
+// took it in; a terminal without one answers in the sale's session still open, each line of
+// an open session in its own. Not every line is reversed when the sale has lines but none of
+// its sessions is open any more (the caller says so). A session that is closed meanwhile, or a
+// line that cannot be reversed, refuses the whole cancellation.
 CaixaEstornado estornarCaixa(Connection& c, int idVenda, int idUsuario)
 {
     Params p = daVenda(idVenda);
     p.set(QStringLiteral("aberto"), situacao::kAtivo);
-    // Lines of a session closed since the sale are answered in the sale's session still
-    // open, the closed one left as it was counted.
     // (a store-credit form's lines are no drawer money, as fn_saldo_caixa counts it)
     const db::Result linhas = c.exec(QStringLiteral("select ci.id_caixa, ci.item, cx.id_situacao = :aberto, "
                                                     "  case when coalesce(f.b_fiado, false) then 0 "
@@ -118,66 +139,122 @@ CaixaEstornado estornarCaixa(Connection& c, int idVenda, int idUsuario)
                                                     "  and f.emp_001 = ci.id_empresa "
                                                     "where ci.id_venda = :venda and ci.id_empresa = :emp "
                                                     "  and ci.item_estornado is null "
+                                                    "  and not exists (select 1 from caixaitem e "
+                                                    "    where coalesce(e.caixa_estornado, e.id_caixa) = ci.id_caixa "
+                                                    "      and e.id_empresa = ci.id_empresa and e.item_estornado = ci.item) "
                                                     "order by ci.id_caixa, ci.item"),
                                      p);
     CaixaEstornado estornado;
-    for (int i = 0; i < linhas.rowCount(); ++i)
-        if (linhas.value(i, 2).toBool())
-            estornado.sessao = std::max(estornado.sessao, linhas.value(i, 0).toInt());
+    if (linhas.rowCount() == 0)
+        return estornado;
+    const bool doTerminal = RecProj.iIDCaixa > 0;
+    if (doTerminal) {
+        estornado.sessao = RecProj.iIDCaixa;
+        if (!TravaCaixaAberto(c, RecProj.iEmp, estornado.sessao))
+            throw CancelamentoNaoGravado(caixaFechadoNoCancelamento(estornado.sessao, idVenda));
+    } else {
+        for (int i = 0; i < linhas.rowCount(); ++i)
+            if (linhas.value(i, 2).toBool())
+                estornado.sessao = std::max(estornado.sessao, linhas.value(i, 0).toInt());
+    }
     for (int i = 0; i < linhas.rowCount(); ++i) {
         const int caixa = linhas.value(i, 0).toInt();
-        const bool daSessaoAberta = linhas.value(i, 2).toBool();
-        if (!daSessaoAberta && estornado.sessao == 0) {
+        const int item = linhas.value(i, 1).toInt();
+        if (estornado.sessao == 0) {
             estornado.todas = false;
             continue;
         }
-        if (EstornoCaixaItem(caixa, linhas.value(i, 1).toInt(), RecProj.iEmp, idUsuario,
-                             daSessaoAberta ? 0 : estornado.sessao))
-            estornado.valor += linhas.value(i, 3).toDouble();
+        const bool naPropria = doTerminal ? caixa == estornado.sessao : linhas.value(i, 2).toBool();
+        const int destino = naPropria ? caixa : estornado.sessao;
+        if (!EstornoCaixaItem(caixa, item, RecProj.iEmp, idUsuario, naPropria ? 0 : destino))
+            throw CancelamentoNaoGravado(
+                QStringLiteral("O movimento %1 do caixa %2 não pôde ser estornado no caixa %3 (fechado ou estornado em "
+                               "outro terminal); a venda %4 não foi cancelada.")
+                    .arg(item)
+                    .arg(caixa)
+                    .arg(destino)
+                    .arg(idVenda));
+        estornado.valor += linhas.value(i, 3).toDouble();
     }
     estornado.valor = roundCents(estornado.valor);
     return estornado;
 }
 
-// The sale's money already given back by its returns is not given back again, and never more
-// than the cancellation gives back: the credit a return gave the customer is taken back, the
-// cancellation having answered the whole sale; a refund paid in cash comes back into the
-// session the reversal used, in the refund's form, up to what the reversal took out of the
-// drawer, and what the drawer did not give back again (the sale was on store credit) is
-// answered on the customer's account, up to the store credit the cancellation gave back: the
-// customer owes it. The drawer's figure stays what really went in and out of it.
-void descontarDevolucoes(Connection& c, int idVenda, int idUsuario, const CaixaEstornado& caixa, double fiadoEstornado)
+// Debits the customer's account with what a reversal takes back; the part the customer's
+// credit does not cover is a debt, so it becomes an open receivable due today, collected
+// like any other. The customer's row is locked first: the credit read is the one debited.
+void debitarComRecebivel(Connection& c, int cliente, double valor, const QString& observacao, int idVenda,
+                         int idUsuario)
 {
+    const db::Result r = c.exec(QStringLiteral("select coalesce(saldo_atual, 0) from clientes "
+                                               "where cli_001 = :cliente and emp_001 = :emp for update"),
+                                {{QStringLiteral("cliente"), cliente}, {QStringLiteral("emp"), RecProj.iEmp}});
+    const double credito = r.rowCount() ? std::max(r.value(0, 0).toDouble(), 0.0) : 0.0;
+    MovimentoContaCliente debito;
+    debito.id_empresa = RecProj.iEmp;
+    debito.id_cliente = cliente;
+    debito.id_usuario = idUsuario;
+    debito.valor = valor;
+    debito.tipo_movimento = QStringLiteral("S");
+    debito.observacao = observacao;
+    InserirMovimentoContaCliente(debito);
+    const double devido = roundCents(valor - credito);
+    if (devido <= 0)
+        return;
+    c.exec(QStringLiteral("insert into creceber (id_empresa, data, id_cliente, id_usuario, nota, descricao, documento, "
+                          "  valor_nota, valor, valor_pago, data_vencimento, id_situacao) "
+                          "values (:emp, localtimestamp(0), :cliente, :usuario, :venda, :descricao, :documento, "
+                          "  :valor, :valor, 0, current_date, :aberto)"),
+           {{QStringLiteral("emp"), RecProj.iEmp},
+            {QStringLiteral("cliente"), cliente},
+            {QStringLiteral("usuario"), idUsuario},
+            {QStringLiteral("venda"), idVenda},
+            {QStringLiteral("descricao"), observacao.left(150)},
+            {QStringLiteral("documento"), QStringLiteral("Venda %1").arg(idVenda)},
+            {QStringLiteral("valor"), devido},
+            {QStringLiteral("aberto"), situacao::kAtivo}});
+}
+
+// The store credit a cancellation gave back, per customer credited, in the order given.
+struct FiadoEstornado {
+    int cliente = 0;
+    double valor = 0;
+};
+
+// The sale's money already given back by its returns is not given back again, and never more
+// than the cancellation gives back. Each return is read from what it posted: the credit it
+// gave is taken back from the customer its movement credited (the cancellation having
+// answered the whole sale); a refund paid in cash comes back into the session the reversal
+// used, in the refund's form, up to what the reversal took out of the drawer, and what the
+// drawer did not give back again (the sale was on store credit) is answered on the account
+// the store credit was given back to, up to that credit: the customer owes it. The drawer's
+// figure stays what really went in and out of it.
+void descontarDevolucoes(Connection& c, int idVenda, int idUsuario, const CaixaEstornado& caixa,
+                         QList<FiadoEstornado> naConta)
+{
+    // returns recorded before the credit named its movement credited the sale's customer
     const db::Result r = c.exec(
-        QStringLiteral("select d.credito_cliente, coalesce(d.id_formapgto, 0), v.cli_001, "
+        QStringLiteral("select d.credito_cliente, coalesce(d.id_formapgto, 0), coalesce(m.id_cliente, v.cli_001, 0), "
                        "  sum(coalesce(d.valor, round(d.quantidade * round(i.ite_005 / nullif(i.ite_002, 0), 2), 2))) "
                        "from devolucaoitem d "
                        "join vendaitem i on i.ven_001 = d.id_venda and i.emp_001 = d.id_empresa and i.ite_001 = d.id_vendaitem "
                        "join venda v on v.ven_001 = d.id_venda and v.emp_001 = d.id_empresa "
+                       "left join movimentocontacliente m on m.id_movimento = d.id_movimento "
+                       "  and m.id_empresa = d.id_empresa "
                        "where d.id_venda = :venda and d.id_empresa = :emp "
                        "  and (d.credito_cliente or d.id_formapgto is not null) "
-                       "group by 1, 2, 3 order by 1, 2"),
+                       "group by 1, 2, 3 order by 1, 2, 3"),
         daVenda(idVenda));
     double naGaveta = caixa.sessao > 0 ? caixa.valor : 0.0;
-    double naConta = fiadoEstornado;
-    const auto debita = [&](int cliente, double valor, const QString& observacao) {
-        MovimentoContaCliente debito;
-        debito.id_empresa = RecProj.iEmp;
-        debito.id_cliente = cliente;
-        debito.id_usuario = idUsuario;
-        debito.valor = valor;
-        debito.tipo_movimento = QStringLiteral("S");
-        debito.observacao = observacao;
-        InserirMovimentoContaCliente(debito);
-    };
     for (int i = 0; i < r.rowCount(); ++i) {
         const double valor = r.value(i, 3).toDouble();
-        const int cliente = r.value(i, 2).toInt();
         if (valor <= 0)
             continue;
         if (r.value(i, 0).toBool()) {
-            if (cliente > 0)
-                debita(cliente, valor, QStringLiteral("Estorno do crédito de devolução da venda %1").arg(idVenda));
+            if (const int cliente = r.value(i, 2).toInt(); cliente > 0)
+                debitarComRecebivel(c, cliente, valor,
+                                    QStringLiteral("Estorno do crédito de devolução da venda %1").arg(idVenda), idVenda,
+                                    idUsuario);
             continue;
         }
         const double daGaveta = roundCents(std::min(valor, std::max(naGaveta, 0.0)));
@@ -193,10 +270,16 @@ void descontarDevolucoes(Connection& c, int idVenda, int idUsuario, const CaixaE
             InserirCaixaItem(linha);
             naGaveta = roundCents(naGaveta - daGaveta);
         }
-        const double daConta = roundCents(std::min(roundCents(valor - daGaveta), std::max(naConta, 0.0)));
-        if (daConta > 0 && cliente > 0) {
-            debita(cliente, daConta, QStringLiteral("Devolução em dinheiro da venda %1 já paga ao cliente").arg(idVenda));
-            naConta = roundCents(naConta - daConta);
+        double resta = roundCents(valor - daGaveta);
+        for (FiadoEstornado& f : naConta) {
+            const double daConta = roundCents(std::min(resta, std::max(f.valor, 0.0)));
+            if (daConta <= 0)
+                continue;
+            debitarComRecebivel(c, f.cliente, daConta,
+                                QStringLiteral("Devolução em dinheiro da venda %1 já paga ao cliente").arg(idVenda),
+                                idVenda, idUsuario);
+            f.valor = roundCents(f.valor - daConta);
+            resta = roundCents(resta - daConta);
         }
     }
 }
@@ -237,15 +320,15 @@ void estornarEstoque(Connection& c, int idVenda, int idUsuario)
     }
 }
 
-// Returns the store credit given back to the customer.
-double estornarFiado(Connection& c, int idVenda, int idUsuario)
+// Returns the store credit given back, per customer credited.
+QList<FiadoEstornado> estornarFiado(Connection& c, int idVenda, int idUsuario)
 {
     const db::Result debitos = c.exec(QStringLiteral("select id_cliente, valor from movimentocontacliente "
                                                      "where id_venda = :venda and id_empresa = :emp "
                                                      "  and tipo_movimento = 'S' "
                                                      "order by id_movimento"),
                                       daVenda(idVenda));
-    double estornado = 0;
+    QList<FiadoEstornado> estornado;
     for (int i = 0; i < debitos.rowCount(); ++i) {
         MovimentoContaCliente credito;
         credito.id_empresa = RecProj.iEmp;
@@ -257,9 +340,9 @@ double estornarFiado(Connection& c, int idVenda, int idUsuario)
         credito.id_venda = idVenda;
         credito.gera_contas_receber = true;
         InserirMovimentoContaCliente(credito);
-        estornado += credito.valor;
+        estornado.append({credito.id_cliente, credito.valor});
     }
-    return roundCents(estornado);
+    return estornado;
 }
 
 }  // namespace
@@ -289,7 +372,7 @@ bool CancelaVenda(int id_venda, int id_usuario, const QString& sJust, bool estor
     }
 
     bool caixaEstornado = true;
-    {
+    try {
         db::Transaction transacao(c);
         if (!marcarVendaCancelada(c, id_venda, id_usuario, justificativa)) {
             transacao.rollback();
@@ -305,10 +388,16 @@ bool CancelaVenda(int id_venda, int id_usuario, const QString& sJust, bool estor
         caixaEstornado = caixa.todas;
         if (estorna_estoque)
             estornarEstoque(c, id_venda, id_usuario);
-        const double fiado = estorna_fiado ? estornarFiado(c, id_venda, id_usuario) : 0.0;
+        const QList<FiadoEstornado> fiado = estorna_fiado ? estornarFiado(c, id_venda, id_usuario) : QList<FiadoEstornado>();
         if (estorna_caixa && estorna_fiado)
             descontarDevolucoes(c, id_venda, id_usuario, caixa, fiado);
         transacao.commit();
+    } catch (const CancelamentoNaoGravado& e) {
+        avisar(e.mensagem());
+        return false;
+    } catch (const CaixaNaoAberto&) {
+        avisar(caixaFechadoNoCancelamento(RecProj.iIDCaixa, id_venda));
+        return false;
     }
     informar(QStringLiteral("Venda cancelada com sucesso!"));
     if (!caixaEstornado)

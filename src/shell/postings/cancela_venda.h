@@ -17,8 +17,11 @@ using ChamaJustificativa =
 // input box when none is given); still empty: "É necessário uma justificativa!" and
 // false, nothing changed. A sale that does not exist or is already cancelled is refused
 // with a message. Everything is written in one transaction (inside the caller's when
-// there is one), so a failure half-way leaves nothing posted and raises DbError. On
-// success shows "Venda cancelada com sucesso!" and returns true.
+// there is one), so a failure half-way leaves nothing posted and raises DbError. The cash
+// reversals go into the terminal's open session (RecProj.iIDCaixa); a session closed
+// elsewhere meanwhile, or a line that cannot be reversed, is told and refuses the whole
+// cancellation (false, nothing written). What a reversal leaves a customer owing is an open
+// receivable. On success shows "Venda cancelada com sucesso!" and returns true.
 bool CancelaVenda(int id_venda, int id_usuario, const QString& sJust, bool estorna_caixa, bool estorna_estoque,
                   bool estorna_fiado, const ChamaJustificativa& chamaJustificativa = {});
 
