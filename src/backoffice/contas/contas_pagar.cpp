@@ -296,8 +296,8 @@ void PagaContasPagar(const PagamentoContas& p)
     exigeSituacao(travadas, ids, kAberta);
     exigeValoresAbertos(travadas, p.linhas);
     if (p.rota == RotaPagamento::Caixa) {
-        // The drawer pays only what it holds of the form paid with (cash: the cash lines and
-        // those with no form, as the opening and the supplies), read under the session's lock
+        // The drawer pays only what it holds of the form paid with (cash: the drawer's cash,
+        // fn_dinheiro_caixa, as every check of it reads it), read under the session's lock
         // so two payments at once cannot both take the same money.
         double pago = 0;
         for (const PagamentoContaPagar& l : p.linhas)
@@ -314,12 +314,11 @@ void PagaContasPagar(const PagamentoContas& p)
         const db::Result saldo = c.exec(
             QStringLiteral("with forma as (select coalesce(max(for_002), '') as nome, coalesce(bool_or(sfi_codigo = 1), false)"
                            "  as dinheiro from formapgto where for_001 = :forma and emp_001 = :emp)"
-                           " select (select coalesce(sum(case when ci.tipo_movimento = 'E' then ci.valor else -ci.valor end), 0)"
+                           " select case when forma.dinheiro then fn_dinheiro_caixa(:caixa, :emp)"
+                           "   else (select coalesce(sum(case when ci.tipo_movimento = 'E' then ci.valor else -ci.valor end), 0)"
                            "           from caixaitem ci"
-                           "           left join formapgto f on f.for_001 = ci.id_formapgto and f.emp_001 = ci.id_empresa"
                            "          where ci.id_caixa = :caixa and ci.id_empresa = :emp"
-                           "            and (ci.id_formapgto = :forma or (forma.dinheiro"
-                           "                 and (ci.id_formapgto is null or f.sfi_codigo = 1)))),"
+                           "            and ci.id_formapgto = :forma) end,"
                            "        forma.nome from forma"),
             sessao);
         const double disponivel = saldo.value(0, 0).toDouble();

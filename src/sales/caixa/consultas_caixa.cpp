@@ -134,7 +134,9 @@ QString sql(ConsultaCaixa consulta)
                    "select v.ven_001 as id_venda, v.ven_029 as numero_venda, v.numero_cupom, %1 as local_venda, "
                    "       coalesce(u.usu_002, '') as responsavel, coalesce(mt.mat_003, '') as descricao_produto, "
                    "       sum(d.quantidade) as qtde_item, "
-                   "       sum(round(d.quantidade * vi.ite_005 / nullif(vi.ite_002, 0), 2)) as valor_total_item "
+                   // what was refunded, as the return recorded it
+                   "       sum(coalesce(d.valor, round(d.quantidade * vi.ite_005 / nullif(vi.ite_002, 0), 2))) "
+                   "         as valor_total_item "
                    "  from devolucaoitem d "
                    "  join vendaitem vi on vi.emp_001 = d.id_empresa and vi.ven_001 = d.id_venda "
                    "                   and vi.ite_001 = d.id_vendaitem "

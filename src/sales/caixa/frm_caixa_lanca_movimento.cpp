@@ -141,7 +141,17 @@ void TfrmCaixaLancaMovimento::btConfirmaClick()
                                     : (outro ? classificacao_caixa::kOutroCredito : classificacao_caixa::kSuprimento);
     linha.id_usuario = RecProj.iUsuario;
     try {
-        InserirCaixaItem(linha);
+        // money out only of a drawer that holds it, checked as it is written
+        if (saida)
+            InserirSaidaDinheiroCaixa(linha);
+        else
+            InserirCaixaItem(linha);
+    } catch (const DinheiroInsuficiente& e) {
+        avisar(QStringLiteral("O caixa não tem dinheiro suficiente para esta retirada!\r\nDinheiro no caixa: %1\r\n"
+                              "Valor da retirada: %2")
+                   .arg(br::money(e.disponivel()), br::money(linha.valor)));
+        edValor->setFocus();
+        return;
     } catch (const CaixaNaoAberto& e) {
         avisar(QString::fromUtf8(e.what()));
         carregaCaixaUsuario();

@@ -25,13 +25,15 @@ QVector<MovimentoForma> CarregaMovimentosForma(db::Connection& c, int flag_mostr
             "     and (ci.id_venda is null or ci.id_venda not in ( "
             "          select v.ven_001 from venda v where v.emp_001 = ci.id_empresa and v.sit_001 = 2)) "
             ") "
-            "select f.for_002, coalesce(f.sfi_codigo, 0), sum(l.valor) * :flag, sum(l.valor), cx.valor_inicial, "
+            // a refund form's money is the drawer's cash (fn_dinheiro_caixa): its row counts as cash
+            "select f.for_002, case when coalesce(f.b_devolucao, false) then 1 else coalesce(f.sfi_codigo, 0) end, "
+            "       sum(l.valor) * :flag, sum(l.valor), cx.valor_inicial, "
             "       f.for_002 is null "
             "  from linhas l "
             "  cross join caixa cx "
             "  left join formapgto f on f.for_001 = l.id_formapgto and f.emp_001 = :emp "
             " where cx.id_caixa = :caixa and cx.id_empresa = :emp "
-            " group by f.for_002, f.sfi_codigo, cx.valor_inicial "
+            " group by f.for_002, f.sfi_codigo, f.b_devolucao, cx.valor_inicial "
             " order by f.for_002"),
         {{QStringLiteral("caixa"), id_caixa},
          {QStringLiteral("emp"), id_empresa},

@@ -1,5 +1,7 @@
 #include "shell/postings/caixa_item.h"
 
+#include <cmath>
+
 #include "shell/funcao_db.h"
 #include "shell/postings/valores_sql.h"
 #include "shell/rec_proj.h"
@@ -90,6 +92,33 @@ bool TravaCaixaAberto(Connection& c, int id_empresa, int id_caixa)
                            {QStringLiteral("emp"), id_empresa},
                            {QStringLiteral("aberto"), situacao::kAtivo}})
                .rowCount() > 0;
+}
+
+std::optional<double> TravaDinheiroCaixa(Connection& c, int id_empresa, int id_caixa)
+{
+    const db::Result r = c.exec(QStringLiteral("select fn_dinheiro_caixa(id_caixa, id_empresa) from caixa "
+                                               "where id_caixa = :caixa and id_empresa = :emp "
+                                               "  and id_situacao = :aberto for update"),
+                                {{QStringLiteral("caixa"), id_caixa},
+                                 {QStringLiteral("emp"), id_empresa},
+                                 {QStringLiteral("aberto"), situacao::kAtivo}});
+    if (r.rowCount() == 0)
+        return std::nullopt;
+    return r.value(0, 0).toDouble();
+}
+
+int InserirSaidaDinheiroCaixa(const CaixaItem& linha)
+{
+    Connection& c = db::mainConnection();
+    db::Transaction transacao(c);
+    const std::optional<double> dinheiro = TravaDinheiroCaixa(c, RecProj.iEmp, linha.id_caixa);
+    if (!dinheiro)
+        throw CaixaNaoAberto();
+    if (std::llround(linha.valor * 100) > std::llround(*dinheiro * 100))
+        throw DinheiroInsuficiente(*dinheiro);
+    const int item = inserirLinha(c, RecProj.iEmp, linha, 0);
+    transacao.commit();
+    return item;
 }
 
 int InserirCaixaItem(const CaixaItem& linha)

@@ -49,6 +49,28 @@ public:
 // caller's transaction ends. Before any other lock of the session, as the line inserts do.
 bool TravaCaixaAberto(db::Connection& c, int id_empresa, int id_caixa);
 
+// The cash in the session's drawer (fn_dinheiro_caixa: the lines with no form, in a cash
+// form or in a refund form), read with the session's row locked for update until the caller's
+// transaction ends, so that two payments out of one drawer queue and the second sees what the
+// first took. Nothing when the session is not open.
+std::optional<double> TravaDinheiroCaixa(db::Connection& c, int id_empresa, int id_caixa);
+
+// Money out of a drawer that does not hold it: nothing was written.
+class DinheiroInsuficiente : public std::runtime_error {
+public:
+    explicit DinheiroInsuficiente(double disponivel)
+        : std::runtime_error("O caixa não tem dinheiro suficiente."), disponivel_(disponivel) {}
+    double disponivel() const { return disponivel_; }
+
+private:
+    double disponivel_;
+};
+
+// A line taking money out of the drawer (tipo_mov "S": a withdrawal, a debit), inserted only
+// while the drawer's cash (TravaDinheiroCaixa) covers it: DinheiroInsuficiente with the cash
+// there is otherwise, CaixaNaoAberto for a session no longer open. Returns the line number.
+int InserirSaidaDinheiroCaixa(const CaixaItem& linha);
+
 // Inserts the line into the session of the login company with the next line number of
 // the session (1 for the first) and the server's date and time. Returns the line number.
 // The session is locked and checked open in the insert itself: CaixaNaoAberto, nothing
