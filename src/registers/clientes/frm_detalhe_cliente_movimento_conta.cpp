@@ -79,9 +79,12 @@ void TfrmDetalheClienteMovimentoConta::Confirma()
     }
     double saldo = 0.0;
     double limite = 0.0;
-    if (debito_ && !VerificaSaldoFiado(saldo, limite, idCliente_, RecProj.iEmp, valor)) {
+    const auto recusaSaldo = [&] {
         avisar(QStringLiteral("O cliente não possui saldo suficente!\nSaldo: %1\nLimite: %2")
                    .arg(br::money(saldo), br::money(limite)));
+    };
+    if (debito_ && !VerificaSaldoFiado(saldo, limite, idCliente_, RecProj.iEmp, valor)) {
+        recusaSaldo();
         return;
     }
     MovimentoContaCliente movimento;
@@ -93,7 +96,14 @@ void TfrmDetalheClienteMovimentoConta::Confirma()
     movimento.observacao = edObservacao->text();
     movimento.lancamento_manual = true;  // at the server's time
     try {
-        InserirMovimentoContaCliente(movimento);
+        // the limit again with the debit, under the customer's lock: another till may have
+        // spent it since
+        if (debito_ && !InserirDebitoContaClienteConferido(movimento, saldo, limite)) {
+            recusaSaldo();
+            return;
+        }
+        if (!debito_)
+            InserirMovimentoContaCliente(movimento);
     } catch (const db::DbError& e) {
         mostrarErro(db::MensagemFalhaGravacao(QStringLiteral("Não foi possível lançar o movimento. Nada foi gravado."),
                                               e, QStringLiteral("movimentocontacliente"),

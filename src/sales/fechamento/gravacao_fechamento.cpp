@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/rounding.h"
 #include "sales/encerramento_venda.h"
 #include "sales/fechamento/trava_venda.h"
 #include "sales/venda.h"
@@ -143,14 +144,23 @@ void travaCaixaAberto(Connection& c, int id_caixa)
 
 // The store-credit limit as the closing screen checked it, again under the customer's row
 // lock: two tills selling on credit to one customer queue here, the second sees the first's
-// debit.
+// debit. So is the balance the plan's "Saldo do cliente" row spends: that part of the debt has
+// no instalment to collect it, so the credit must still be there.
 void confereLimiteFiado(Connection& c, const DadosFechamento& d)
 {
     if (d.valor_fiado <= 0 || d.id_cliente <= 0)
         return;
     double saldo = 0, limite = 0;
     QString nome;
-    if (!VerificaSaldoFiadoTravado(c, saldo, limite, nome, d.id_cliente, RecProj.iEmp, d.valor_fiado))
+    const bool limitePermite =
+        VerificaSaldoFiadoTravado(c, saldo, limite, nome, d.id_cliente, RecProj.iEmp, d.valor_fiado);
+    double doSaldo = 0;
+    for (const ParcelaFiado& p : d.parcelasFiado)
+        if (p.parcela_saldo_cliente)
+            doSaldo += p.valor;
+    const qint64 gasto = std::llround(roundCents(doSaldo) * 100);
+    const bool saldoPermite = gasto <= 0 || gasto <= std::llround(roundCents(saldo) * 100);
+    if (!limitePermite || !saldoPermite)
         throw LimiteFiadoExcedido(MensagemSaldoFiadoInsuficiente(nome, saldo, limite));
 }
 
