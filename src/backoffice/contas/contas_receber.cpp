@@ -354,7 +354,9 @@ int RecebeParcelas(const QList<ParcelaRecebimento>& parcelas, int id_caixa, int 
                                                           linha.value(0, 3).toDouble(), linha.value(0, 4).toDouble());
         const double quitadoDepois = QuitadoParcelaReceber(p.valor, soma, p.juros, p.acrescimo, p.desconto);
         const double devido = roundCents(p.valor + p.acrescimo + p.juros - p.desconto);
-        c.exec(QStringLiteral("update creceber set id_usuario_pagamento = :usuario, descricao = :observacao, "
+        // an observation left empty keeps the history typed at the launch
+        c.exec(QStringLiteral("update creceber set id_usuario_pagamento = :usuario, "
+                              "  descricao = coalesce(nullif(btrim(:observacao::text), ''), descricao), "
                               "  valor_pago = :pago, data_pagamento = now()::timestamp(0), id_situacao = :situacao, "
                               "  valor_juros = :juros, valor_total = :total, valor_desconto = :desconto, "
                               "  valor_acrescimo = :acrescimo where id_creceber = :id and id_empresa = :emp"),
