@@ -302,11 +302,12 @@ TEST_F(DinheiroCerto, EachChainAsARowOfOneTable)
          },
          "-2|42.30|1|0.00|0.00|0.00|-", "0|0.00|2|0.00|0.00|0.00|-",
          "A venda 1 foi cancelada em outro terminal; nada foi devolvido."},
-        // the drawer gave 21.15 and never took the sale's money: the customer owes it
+        // the drawer gave 21.15 and never took the sale's money: the customer owes it, an
+        // open receivable
         {"fiado, devolução em dinheiro, cancelamento",
          [&](test::PromptScope&) { vendaFechada(1, 2, 21.15, 42.30, kFiado); },
          [&](test::PromptScope&) { return devolveDepois(1, 1, true); },
-         "-2|0.00|1|-42.30|42.30|0.00|-", "0|-21.15|3|-21.15|0.00|0.00|-", "21,15 cancelada"},
+         "-2|0.00|1|-42.30|42.30|0.00|-", "0|-21.15|3|-21.15|21.15|0.00|-", "21,15 cancelada"},
         {"desconto de 10,00 em 2 x 50,00: devolvida 1",
          [&](test::PromptScope&) { vendaFechada(1, 2, 50, 90); },
          [&](test::PromptScope&) { return devolveDepois(1, 1, false); },
