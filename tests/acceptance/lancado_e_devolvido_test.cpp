@@ -17,6 +17,7 @@
 #include "fiscal/issuing/registro_emissao_nfce.h"
 #include "platform/brformat.h"
 #include "platform/environment.h"
+#include "sales/caixa/movimentos_forma.h"
 #include "sales/caixa/sessao_caixa.h"
 #include "sales/devolucoes/devolucao.h"
 #include "sales/fechamento/gravacao_fechamento.h"
@@ -436,7 +437,11 @@ TEST_F(LancadoEDevolvido, EachChainAsARowOfOneTable)
          [&] { vendaFechada(camisetas(kMaria)); },
          [&](test::PromptScope&) {
              return noOutroTerminal(
-                 [&] { return valor(devolve(1, lista(1, 1))) + QLatin1Char(' ') + cancela(1); }, 2);
+                 [&] {
+                     const QString devolvido = valor(devolve(1, lista(1, 1)));
+                     return devolvido + QLatin1Char(' ') + cancela(1);
+                 },
+                 2);
          },
          "-2|42.30|100.00|2|0.00|0.00|0.00|-", "0|42.30|57.70|5|0.00|0.00|0.00|-", "21,15 cancelada"},
         {"devolução enquanto o outro terminal emite a NFC-e da venda",
@@ -501,13 +506,15 @@ TEST_F(LancadoEDevolvido, EachChainAsARowOfOneTable)
              conta.id_cpagar = 1;
              conta.valor_pago = 42.30;
              p.linhas << conta;
-             return devolvido + QStringLiteral(" / ") + retirada + QStringLiteral(" / ") +
-                    recusa([&] { backoffice::PagaContasPagar(p); }) + QStringLiteral(" / dinheiro ") +
-                    texto(QStringLiteral("select fn_dinheiro_caixa(1, 1)"));
+             const QString pagamento = recusa([&] { backoffice::PagaContasPagar(p); });
+             return devolvido + QStringLiteral(" / ") + retirada + QStringLiteral(" / ") + pagamento +
+                    QStringLiteral(" / dinheiro ") +
+                    texto(QStringLiteral("select fn_dinheiro_caixa(1, 1)")) + QStringLiteral(" / no fechamento ") +
+                    valor(caixa::SomaPorGrupo(caixa::CarregaMovimentosForma(test::testConnection(), 1, 1, 1)).dinheiro);
          },
          "-2|42.30|100.00|2|0.00|0.00|0.00|-", "-1|21.15|100.00|3|0.00|0.00|0.00|-",
          QStringLiteral("21,15 / sem dinheiro: %1 / O caixa não tem saldo para este pagamento!\r\nSaldo do caixa em "
-                        "DINHEIRO: %1\r\nValor do pagamento: %2 / dinheiro 21.15")
+                        "DINHEIRO: %1\r\nValor do pagamento: %2 / dinheiro 21.15 / no fechamento 21,15")
              .arg(br::money(21.15), br::money(42.30))},
         // the receipt's observation left empty: the instalment keeps what was typed at the launch
         {"recebimento no outro terminal com a observação vazia",

@@ -110,6 +110,45 @@ TEST_F(MovimentoCaixa, EachCategoryStoresItsDirectionAndClassificationOnConsecut
     EXPECT_EQ(inteiro("select max(item) from caixaitem where id_caixa = 1"), 7);
 }
 
+// The drawer holds the opening's 50.00 and 20.00 of cash (the card's 10.00 is no cash): a
+// withdrawal or a debit beyond that is refused with the figure, and the whole of it goes.
+TEST_F(MovimentoCaixa, MoneyOutOnlyOfADrawerThatHoldsIt)
+{
+    const struct {
+        int categoria;
+        double valor;
+        QStringList mensagens;
+        int linhas;
+    } casos[] = {
+        {0, 70.01,
+         {"O caixa não tem dinheiro suficiente para esta retirada!\r\nDinheiro no caixa: R$ 70,00\r\n"
+          "Valor da retirada: R$ 70,01"},
+         3},
+        {1, 70.01,
+         {"O caixa não tem dinheiro suficiente para esta retirada!\r\nDinheiro no caixa: R$ 70,00\r\n"
+          "Valor da retirada: R$ 70,01"},
+         3},
+        {0, 70.00, {"Movimento de caixa inserido com sucessso!"}, 4},
+        {0, 0.01,
+         {"O caixa não tem dinheiro suficiente para esta retirada!\r\nDinheiro no caixa: R$ 0,00\r\n"
+          "Valor da retirada: R$ 0,01"},
+         4},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.valor);
+        auto f = cria("S");
+        ASSERT_TRUE(f);
+        f->cbCategoria->setCurrentIndex(caso.categoria);
+        f->edValor->setValue(caso.valor);
+        senhaPropria("c");
+        prompt->clear();
+        f->btConfirmaClick();
+        EXPECT_EQ(prompt->texts(), caso.mensagens);
+        EXPECT_EQ(inteiro("select count(*) from caixaitem where id_caixa = 1"), caso.linhas);
+    }
+    EXPECT_EQ(texto("select fn_dinheiro_caixa(1, 1)"), "0.00");
+}
+
 TEST_F(MovimentoCaixa, AuthorisedByAnotherUserItIsStoredUnderTheLoggedUser)
 {
     entraPedro();
