@@ -478,29 +478,33 @@ bool TDFeSSLXmlSignLibXml2::VerificarAssinaturaFiscal(const std::string& Conteud
         return false;
     }
     const TPerfilAssinaturaFiscal& perfil = *escolhida.selecao.perfil;
-    xmlSecKeyPtr chave = ChaveDaAssinatura(perfil.assinatura);
-    xmlSecKeyDataPtr valor = chave ? xmlSecKeyGetValue(chave) : nullptr;
-    EVP_PKEY* publica = valor ? xmlSecOpenSSLEvpKeyDataGetEvp(valor) : nullptr;
-    if (publica == nullptr || EVP_PKEY_base_id(publica) != EVP_PKEY_RSA) {
-        MsgErro = "Assinatura inválida: o certificado da assinatura (X509Certificate) não pôde ser lido";
+    const auto recusar = [&](const char* motivo) {
+        MsgErro = motivo;
+        coberto = TConteudoAssinado();
         return false;
-    }
-    std::string canonico;
-    const auto resultado = VerificarPerfilFiscal(escolhida.doc.get(), perfil, escolhida.assinado, publica, &canonico);
-    if (!resultado) {
-        MsgErro = "Assinatura inválida: o resumo (DigestValue) ou o valor da assinatura (SignatureValue) não está em Base64";
-        return false;
-    }
-    switch (*resultado) {
-    case TResultadoVerificacao::DigestDiverge: MsgErro = MensagemDigestDiverge; return false;
-    case TResultadoVerificacao::AssinaturaDiverge: MsgErro = MensagemAssinaturaDiverge; return false;
-    case TResultadoVerificacao::Valida: break;
-    }
-    coberto.canonico = std::move(canonico);
+    };
     PercorrerElementos(perfil.assinatura->children, [&](xmlNode* no) {
         if (NomeLocal(no) == "X509Certificate")
             coberto.certificados.push_back(ConteudoDe(no));
     });
+    if (coberto.certificados.size() != 1)  // which of several signed cannot be told
+        return recusar("Assinatura inválida: a assinatura não traz exatamente um certificado (X509Certificate)");
+    xmlSecKeyPtr chave = ChaveDaAssinatura(perfil.assinatura);
+    xmlSecKeyDataPtr valor = chave ? xmlSecKeyGetValue(chave) : nullptr;
+    EVP_PKEY* publica = valor ? xmlSecOpenSSLEvpKeyDataGetEvp(valor) : nullptr;
+    if (publica == nullptr || EVP_PKEY_base_id(publica) != EVP_PKEY_RSA)
+        return recusar("Assinatura inválida: o certificado da assinatura (X509Certificate) não pôde ser lido");
+    std::string canonico;
+    const auto resultado = VerificarPerfilFiscal(escolhida.doc.get(), perfil, escolhida.assinado, publica, &canonico);
+    if (!resultado)
+        return recusar("Assinatura inválida: o resumo (DigestValue) ou o valor da assinatura (SignatureValue) não está "
+                       "em Base64");
+    switch (*resultado) {
+    case TResultadoVerificacao::DigestDiverge: return recusar(MensagemDigestDiverge);
+    case TResultadoVerificacao::AssinaturaDiverge: return recusar(MensagemAssinaturaDiverge);
+    case TResultadoVerificacao::Valida: break;
+    }
+    coberto.canonico = std::move(canonico);
     coberto.digestValue = ConteudoDe(perfil.digestValue);
     return true;
 }
