@@ -266,7 +266,7 @@ protected:
 
 const QString kConfirma = QStringLiteral("Confirma a importação desta nota?");
 
-QString perguntaAssinatura(const char* motivo)
+[[maybe_unused]] QString perguntaAssinatura(const char* motivo)
 {
     return QStringLiteral("A assinatura desta nota não confere (%1); deseja importá-la assim mesmo?")
         .arg(QString::fromUtf8(motivo));

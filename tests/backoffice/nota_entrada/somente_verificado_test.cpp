@@ -27,10 +27,6 @@ std::string trocado(std::string texto, const std::string& de, const std::string&
     return texto.replace(onde, de.size(), para);
 }
 
-std::string antesDe(const std::string& texto, const std::string& marca, const std::string& inserido)
-{
-    return trocado(texto, marca, inserido + marca);
-}
 
 // `assinatura` with its Reference's URI set to `uri`.
 std::string comURI(std::string assinatura, const std::string& uri)
@@ -196,7 +192,7 @@ TEST_F(SomenteVerificado, EveryForgeryIsRefusedAtOnceWithItsReasonAndTheGenuineF
          malFormado + "o arquivo usa entidades (&nome;) ou uma DTD, que um documento fiscal não tem"},
         {"300 níveis", processado(trocado(bom.nfe, "<xProd>", "<xProd>" + aninhado), bom.protocolo),
          malFormado + "o arquivo tem elementos aninhados além do que um documento fiscal tem (mais de 32 níveis)"},
-        {"texto em Latin-1", processado(trocado(bom.nfe, "CAF\xC3\x89", "CAF\xC9"), bom.protocolo),
+        {"texto em Latin-1", processado(trocado(bom.nfe, "<xProd>", "<xProd>CAF\xC9 "), bom.protocolo),
          malFormado + "o texto do arquivo não está em UTF-8"},
         {"não é XML", "isto não é uma nota", malFormado + "o arquivo está vazio ou não começa por um elemento XML"},
     };
@@ -212,7 +208,7 @@ TEST_F(SomenteVerificado, EveryForgeryIsRefusedAtOnceWithItsReasonAndTheGenuineF
         const QStringList textos = importaNaTela(caminho, {PromptAnswer::Sim}, &tag);
         EXPECT_LT(relogio.elapsed(), 1000);
         if (caso.recusa.isEmpty()) {
-            EXPECT_EQ(textos, QStringList{kConfirma});
+            EXPECT_EQ(textos, (QStringList{kConfirma, QStringLiteral("Nota importada com sucesso!")}));
             EXPECT_EQ(tag, 1);
             EXPECT_EQ(registrado(), kGenuino);
             apagaImportadas();
