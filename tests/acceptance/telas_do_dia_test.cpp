@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 
+#include "support/carga_na_tela.h"
 #include "acceptance/conferencia_tela.h"
 #include "app/telas.h"
 #include "platform/ao_lado.h"
@@ -614,7 +615,7 @@ TEST_F(TelasDoDia, EveryScreenFitsTheTerminalAndClosesFromTheKeyboard)
         conferidas << nome;
         // the supplier import as it stands once a file is read
         if (auto* importacao = qobject_cast<backoffice::TfrmControleNotaFiscalEntradaImportacao*>(tela.get())) {
-            EXPECT_TRUE(importacao->CarregaArquivo(QStringLiteral(QVX_SOURCE_DIR "/tests/acceptance/fixtures/nfe_fornecedor.xml")))
+            EXPECT_TRUE(test::carregaNaTela(*importacao, QStringLiteral(QVX_SOURCE_DIR "/tests/acceptance/fixtures/nfe_fornecedor.xml")))
                 << perguntas->texts().join(QLatin1Char('|')).toStdString();
         }
         for (const QString& f : confereTela(*tela))

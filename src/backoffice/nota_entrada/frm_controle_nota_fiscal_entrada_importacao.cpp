@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <atomic>
 #include <memory>
 
 #include "backoffice/comum/campos_contas.h"
@@ -23,6 +24,7 @@
 #include "shell/db/db_error.h"
 #include "shell/forms/frm_busca_registro.h"
 #include "shell/modal_dialog.h"
+#include "shell/printing/progresso_ao_lado.h"
 #include "shell/rec_proj.h"
 #include "shell/users/flags_usuario.h"
 #include "shell/users/permissoes.h"
@@ -266,21 +268,57 @@ void TfrmControleNotaFiscalEntradaImportacao::selecionar()
         CarregaArquivo(caminho);
 }
 
-bool TfrmControleNotaFiscalEntradaImportacao::CarregaArquivo(const QString& caminho)
+namespace {
+
+// A supplier's file read beside the window: what the worker read, and the user's cancel.
+struct CargaArquivoNota {
+    std::atomic<bool> interrompida{false};
+    std::optional<NotaImportacao> lida;
+};
+
+}  // namespace
+
+void TfrmControleNotaFiscalEntradaImportacao::CarregaArquivo(const QString& caminho,
+                                                             std::function<void(bool carregada)> aoCarregar)
+{
+    auto carga = std::make_shared<CargaArquivoNota>();
+    IniciaComProgresso(
+        this, QStringLiteral("Lendo o arquivo da nota…"),
+        [carga, caminho](const AvisosDoTrabalho&) {
+            carga->lida = CarregaNotaXML(caminho, [carga] { return carga->interrompida.load(); });
+        },
+        [carga] { carga->interrompida = true; },
+        [this, carga, caminho, aoCarregar = std::move(aoCarregar)](bool concluido, std::exception_ptr erro) {
+            // cancelled (also by the window closing under the dialog): the screen stays as it was
+            if (!concluido && !erro) {
+                if (aoCarregar)
+                    aoCarregar(false);
+                return;
+            }
+            const bool carregada = mostraArquivoCarregado(caminho, carga->lida, erro);
+            if (aoCarregar)
+                aoCarregar(carregada);
+        });
+}
+
+bool TfrmControleNotaFiscalEntradaImportacao::mostraArquivoCarregado(const QString& caminho,
+                                                                     std::optional<NotaImportacao>& lida,
+                                                                     std::exception_ptr erro)
 {
     edArquivo->setText(caminho);
     try {
-        NotaImportacao lida = CarregaNotaXML(caminho);
-        VerificaFornecedores(db::mainConnection(), RecProj.iEmp, lida);
-        VerificaProdutos(db::mainConnection(), RecProj.iEmp, lida, false);
-        nota = std::move(lida);
+        if (erro)
+            std::rethrow_exception(erro);
+        VerificaFornecedores(db::mainConnection(), RecProj.iEmp, *lida);
+        VerificaProdutos(db::mainConnection(), RecProj.iEmp, *lida, false);
+        nota = std::move(*lida);
         documentoAceito_ = false;
     } catch (const std::exception& e) {
         nota = NotaImportacao{};
         documentoAceito_ = false;
         mostraNota();
-        const auto* erro = dynamic_cast<const ErroImportacaoNFe*>(&e);
-        avisar(erro ? erro->mensagem() : kFalhaCarregarXML + QString::fromUtf8(e.what()));
+        const auto* recusa = dynamic_cast<const ErroImportacaoNFe*>(&e);
+        avisar(recusa ? recusa->mensagem() : kFalhaCarregarXML + QString::fromUtf8(e.what()));
         return false;
     }
     mostraNota();

@@ -6,6 +6,8 @@
 // invoice at once. The work is importacao_nota_entrada's; the form only shows and asks.
 
 #include <QDialog>
+#include <exception>
+#include <functional>
 #include <optional>
 
 #include "backoffice/nota_entrada/importacao_nota_entrada.h"
@@ -36,8 +38,10 @@ public:
     // let in, to whom the rows written are attributed.
     TfrmControleNotaFiscalEntradaImportacao(QWidget* sender, int id_usuario_nota, int id_usuario_acesso);
 
-    // "Selecionar" after the file dialog: loads the file, or shows why it cannot.
-    bool CarregaArquivo(const QString& caminho);
+    // "Selecionar" after the file dialog: reads the file beside the window under the progress
+    // dialog (Esc cancels it and leaves the screen as it was), then shows it, or why it cannot
+    // be loaded; `aoCarregar` is told whether it was shown loaded (false when cancelled).
+    void CarregaArquivo(const QString& caminho, std::function<void(bool carregada)> aoCarregar = {});
     // Shows `nota` (what a load or a registration left in it) on every page.
     void mostraNota();
     void VerificarImportarCadastros();
@@ -94,6 +98,8 @@ protected:
 
 private:
     void criaControles();
+    // The end of CarregaArquivo on the window's thread: the document read, or what stopped it.
+    bool mostraArquivoCarregado(const QString& caminho, std::optional<NotaImportacao>& lida, std::exception_ptr erro);
     void selecionar();
     void mostraItens();
     void mostraItemAtual();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <mutex>
 
 #include "backoffice/nota_entrada/certificado_emitente.h"
 #include "backoffice/nota_entrada/nota_entrada.h"
@@ -16,6 +17,8 @@
 #include "fiscal/core/pcn_conversao.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/core/xml/leitor.h"
+#include "fiscal/core/xml/xml_seguro.h"
+#include "fiscal/issuing/const_sat.h"
 #include "fiscal/issuing/data_hora_qt.h"
 #include "fiscal/issuing/perfil_nfce.h"
 #include "fiscal/nfe/componente/qvx_nfe.h"
@@ -23,7 +26,9 @@
 #include "platform/brformat.h"
 #include "platform/rounding.h"
 #include "shell/db/db_error.h"
+#include "platform/report/report_error.h"
 #include "shell/funcao_db.h"
+#include "shell/ufuncoes.h"
 
 namespace qvx::backoffice {
 namespace {
@@ -590,6 +595,25 @@ QString imRecusaValores(const NotaImportacao& nota)
     return {};
 }
 
+// What libxml2 and xmlsec1 said about a refused file goes to the program's log, never to the
+// user, who is told a sentence of ours.
+void imRegistraDetalhesNoLog()
+{
+    static std::once_flag uma;
+    std::call_once(uma, [] {
+        DefinirRegistroDetalhesXml([](const std::string& detalhe) {
+            const QString pasta = const_sat::PATH_LOG_QVX;
+            if (pasta.isEmpty() || !QFileInfo(pasta).isDir())
+                return;
+            try {
+                GravarLog(pasta, QStringLiteral("Importação NF-e"), QString::fromStdString(detalhe));
+            } catch (const std::exception&) {
+                // a log that cannot be written changes nothing of the import
+            }
+        });
+    });
+}
+
 // The emission as a moment: the offset the document states, else Brasília's.
 std::time_t imMomentoEmissao(const TNFe& nfe)
 {
@@ -617,8 +641,13 @@ int CsosnImportacao(int tpcn_csosn)
     return QString::fromStdString(CSOSNIcmsToStr(static_cast<TpcnCSOSNIcms>(tpcn_csosn))).toInt();
 }
 
-NotaImportacao CarregaNotaXML(const QString& caminho)
+NotaImportacao CarregaNotaXML(const QString& caminho, const std::function<bool()>& interrompido)
 {
+    imRegistraDetalhesNoLog();
+    const auto seguir = [&interrompido] {
+        if (interrompido && interrompido())
+            throw report::ReportCancelled();
+    };
     try {
         if (!QFileInfo::exists(caminho))
             throw std::runtime_error("Arquivo não encontrado: " + caminho.toStdString());
@@ -627,12 +656,14 @@ NotaImportacao CarregaNotaXML(const QString& caminho)
         leitor->Configuracoes().Geral().SetSSLXmlSignLib(xsLibXml2);  // only to verify the supplier's signature
         TNotasFiscais& notas = leitor->NotasFiscais();
         notas.Clear();
-        // The whole file is one document: read as one text, so that a second NF-e in it is
-        // refused instead of being another item.
+        // The whole file is one document from outside: read as one text, so that a second NF-e
+        // in it is refused instead of being another item, and held to what a genuine one is.
         NotaFiscal& documento = notas.Add();
-        documento.LerXML(LerArquivo(caminho.toStdString(), TLeitor::kTamanhoMaximo));
+        const std::string texto = LerArquivo(caminho.toStdString(), TLeitor::kTamanhoMaximo);
+        seguir();
+        documento.LerXMLDeFora(texto);
         documento.NomeArq = caminho.toStdString();
-        const PartesNFe& partes = *documento.PartesLidas();
+        seguir();
         const TNFe& nfe = documento.NFe();
         if (nfe.Det.Count() == 0)
             throw std::runtime_error("A NF-e do arquivo não tem itens.");
@@ -641,10 +672,13 @@ NotaImportacao CarregaNotaXML(const QString& caminho)
             throw std::runtime_error(recusa.toStdString());
         // Verified with the certificate the document carries, which counts only when it is the
         // emitter's and was valid at the emission; a failure is asked about before the import,
-        // not refused here. The certificate is the one of the Signature that was verified.
+        // not refused here. The certificate and the digest are those the verification covered,
+        // over the very infNFe that was read.
         if (documento.VerificarAssinatura()) {
+            const TConteudoAssinado& coberto = *documento.ConteudoAssinado();
+            nota.digest = imBase64(coberto.digestValue);
             const std::string motivo =
-                RecusaCertificadoEmitente(partes.certificados, nfe.Emit.CNPJCPF, imMomentoEmissao(nfe));
+                RecusaCertificadoEmitente(coberto.certificados, nfe.Emit.CNPJCPF, imMomentoEmissao(nfe));
             nota.falha_assinatura = QString::fromStdString(motivo);
         } else {
             const std::string erro = documento.ErroValidacao();
@@ -655,6 +689,8 @@ NotaImportacao CarregaNotaXML(const QString& caminho)
                 nota.falha_assinatura = QStringLiteral("assinatura inválida");
         }
         return nota;
+    } catch (const report::ReportCancelled&) {
+        throw;
     } catch (const std::exception& e) {
         throw ErroImportacaoNFe(kFalhaCarregarXML + QString::fromUtf8(e.what()));
     }

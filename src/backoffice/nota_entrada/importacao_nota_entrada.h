@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -113,8 +114,11 @@ struct NotaImportacao {
 // figures, its signature and its certificate are those of the one infNFe it may hold
 // (partes_nfe.h). Any failure throws ErroImportacaoNFe with "Não foi possível carregar este
 // arquivo, …" and the reason (a second NF-e or infNFe in the file among them); nothing is
-// half filled, since the result is only returned whole.
-NotaImportacao CarregaNotaXML(const QString& caminho);
+// half filled, since the result is only returned whole. The file is held to what a genuine
+// document from outside is (TOrigemNFe::DeFora) and its signature verified in the fiscal
+// profile only. Runs beside the window: `interrompido`, asked between its steps, stops it with
+// report::ReportCancelled.
+NotaImportacao CarregaNotaXML(const QString& caminho, const std::function<bool()>& interrompido = {});
 inline const QString kFalhaCarregarXML =
     QStringLiteral("Não foi possível carregar este arquivo, certifique-se de que o XML é de uma nota válida!\r\n"
                    "Detalhes do erro: \r\n");

@@ -4,6 +4,7 @@
 // document is asked about, impossible figures are refused at reading, and no refusal or No
 // leaves a register created by "Importar cadastros".
 
+#include "support/carga_na_tela.h"
 #include "fiscal/nfe/xml/partes_nfe.h"
 #include "fornecedor_documentos.h"
 
@@ -164,7 +165,7 @@ TEST_F(FornecedorConfiavel, ImportarCadastrosRefusesOrAsksBeforeCreatingAnyRegis
         for (PromptAnswer r : c.respostas)
             prompt->answer(r);
         TfrmControleNotaFiscalEntradaImportacao tela(nullptr, 7, 7);
-        ASSERT_TRUE(tela.CarregaArquivo(QString::fromStdString(arquivo(c.documento))));
+        ASSERT_TRUE(test::carregaNaTela(tela, QString::fromStdString(arquivo(c.documento))));
         tela.VerificarImportarCadastros();
         EXPECT_EQ(prompt->texts(), QStringList{c.mensagem});
         EXPECT_EQ(contagens(), QStringLiteral("0/0/0/0/0/0"));
@@ -174,7 +175,7 @@ TEST_F(FornecedorConfiavel, ImportarCadastrosRefusesOrAsksBeforeCreatingAnyRegis
     for (int i = 0; i < 3; ++i)
         prompt->answer(PromptAnswer::Sim);
     TfrmControleNotaFiscalEntradaImportacao tela(nullptr, 7, 7);
-    ASSERT_TRUE(tela.CarregaArquivo(QString::fromStdString(arquivo({.numero = 75, .protocolo = Protocolo::Nenhum}))));
+    ASSERT_TRUE(test::carregaNaTela(tela, QString::fromStdString(arquivo({.numero = 75, .protocolo = Protocolo::Nenhum}))));
     tela.VerificarImportarCadastros();
     tela.ImportarNFe();
     EXPECT_EQ(prompt->texts(),

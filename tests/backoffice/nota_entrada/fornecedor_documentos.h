@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "support/carga_na_tela.h"
 #include "backoffice/nota_entrada/certificado_emitente.h"
 #include "backoffice/nota_entrada/frm_controle_nota_fiscal_entrada_importacao.h"
 #include "backoffice/nota_entrada/importacao_nota_entrada.h"
@@ -254,7 +255,7 @@ protected:
         for (PromptAnswer r : respostas)
             prompt->answer(r);
         TfrmControleNotaFiscalEntradaImportacao tela(nullptr, 7, 7);
-        if (!tela.CarregaArquivo(QString::fromStdString(caminho)))
+        if (!test::carregaNaTela(tela, QString::fromStdString(caminho)))
             return prompt->texts();
         tela.ImportarNFe();
         if (tag)
@@ -265,7 +266,7 @@ protected:
 
 const QString kConfirma = QStringLiteral("Confirma a importação desta nota?");
 
-QString perguntaAssinatura(const char* motivo)
+[[maybe_unused]] QString perguntaAssinatura(const char* motivo)
 {
     return QStringLiteral("A assinatura desta nota não confere (%1); deseja importá-la assim mesmo?")
         .arg(QString::fromUtf8(motivo));

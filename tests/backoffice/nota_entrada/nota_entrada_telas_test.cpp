@@ -12,6 +12,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
+#include "support/carga_na_tela.h"
 #include "backoffice/nota_entrada/frm_controle_nota_fiscal_entrada.h"
 #include "backoffice/nota_entrada/frm_controle_nota_fiscal_entrada_importacao.h"
 #include "backoffice/nota_entrada/frm_detalhe_nota_entrada_filhos.h"
@@ -161,7 +162,7 @@ TEST_F(NotaEntradaTelas, TheImportScreenShowsWhyAFileCannotBeLoaded)
     const QString arquivo = pasta.filePath(QStringLiteral("texto.xml"));
     writeFile(arquivo, QByteArrayLiteral("isto não é uma nota"));
     TfrmControleNotaFiscalEntradaImportacao tela(nullptr, 7, 7);
-    EXPECT_FALSE(tela.CarregaArquivo(arquivo));
+    EXPECT_FALSE(test::carregaNaTela(tela, arquivo));
     ASSERT_EQ(prompt->calls().size(), 1);
     EXPECT_TRUE(prompt->texts().first().startsWith(kFalhaCarregarXML));
     EXPECT_EQ(tela.grItens->rowCount(), 0);

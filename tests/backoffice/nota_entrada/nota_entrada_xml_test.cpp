@@ -12,6 +12,7 @@
 
 #include <QTableWidget>
 
+#include "support/carga_na_tela.h"
 #include "backoffice/nota_entrada/frm_controle_nota_fiscal_entrada_importacao.h"
 #include "backoffice/nota_entrada/importacao_nota_entrada.h"
 #include "backoffice/nota_entrada/nota_entrada.h"
@@ -568,7 +569,7 @@ TEST_F(NotaEntradaXml, TheScreenRefusesOrAsksBeforeAnyOtherQuestionAndWritesNoth
         for (PromptAnswer r : c.respostas)
             prompt->answer(r);
         TfrmControleNotaFiscalEntradaImportacao tela(nullptr, 7, 7);
-        ASSERT_TRUE(tela.CarregaArquivo(QString::fromStdString(c.arquivo))) << c.arquivo;
+        ASSERT_TRUE(test::carregaNaTela(tela, QString::fromStdString(c.arquivo))) << c.arquivo;
         tela.ImportarNFe();
         ASSERT_EQ(prompt->texts().size(), c.mensagens.size()) << prompt->texts().join(QLatin1Char('|')).toStdString();
         for (int i = 0; i < c.mensagens.size(); ++i)
@@ -581,7 +582,7 @@ TEST_F(NotaEntradaXml, TheScreenRefusesOrAsksBeforeAnyOtherQuestionAndWritesNoth
         prompt->answer(PromptAnswer::Sim);
         prompt->answer(PromptAnswer::Sim);
         TfrmControleNotaFiscalEntradaImportacao tela(nullptr, 7, 7);
-        ASSERT_TRUE(tela.CarregaArquivo(QString::fromStdString(casos[1].arquivo)));
+        ASSERT_TRUE(test::carregaNaTela(tela, QString::fromStdString(casos[1].arquivo)));
         tela.ImportarNFe();
         ASSERT_GE(prompt->texts().size(), 2);
         EXPECT_TRUE(prompt->texts()[0].startsWith(assinatura));
@@ -593,7 +594,7 @@ TEST_F(NotaEntradaXml, TheScreenRefusesOrAsksBeforeAnyOtherQuestionAndWritesNoth
         // a second time: the stored invoice is refused before any question
         PromptScope prompt;
         TfrmControleNotaFiscalEntradaImportacao tela(nullptr, 7, 7);
-        ASSERT_TRUE(tela.CarregaArquivo(QString::fromStdString(bom)));
+        ASSERT_TRUE(test::carregaNaTela(tela, QString::fromStdString(bom)));
         tela.ImportarNFe();
         EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("Esta nota já foi cadastrada!")});
         EXPECT_EQ(inteiro(QStringLiteral("select count(*) from nota_entrada")), 1);
@@ -604,7 +605,7 @@ TEST_F(NotaEntradaXml, TheItemsGridShowsTheKindsCaptionsAndTakesEitherTheLetterO
 {
     PromptScope prompt;
     TfrmControleNotaFiscalEntradaImportacao tela(nullptr, 7, 7);
-    ASSERT_TRUE(tela.CarregaArquivo(QString::fromStdString(arquivo(VarianteXml{}))));
+    ASSERT_TRUE(test::carregaNaTela(tela, QString::fromStdString(arquivo(VarianteXml{}))));
     int tipo = -1;
     for (int c = 0; c < tela.grItens->columnCount(); ++c)
         if (tela.grItens->horizontalHeaderItem(c)->text() == QLatin1String("Tipo Item"))

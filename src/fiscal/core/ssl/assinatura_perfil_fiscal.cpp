@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "fiscal/core/component/qvx_dfe_exception.h"
 #include "fiscal/core/ssl/assinatura_xml.h"
@@ -71,7 +72,7 @@ bool KeyInfoDoPerfil(xmlNode* keyInfo)
     if (!EhDSig(x509Data, "X509Data") || ProximoElemento(x509Data) != nullptr)
         return false;
     for (xmlNode* c = ElementoDesde(x509Data->children); c; c = ProximoElemento(c))
-        if (!EhDSig(c, "X509Certificate"))
+        if (!EhDSig(c, "X509Certificate") || ElementoDesde(c->children) != nullptr)
             return false;
     return true;
 }
@@ -247,14 +248,18 @@ std::string CanonicoDoSubconjunto(xmlDoc* doc, const xmlNode* raiz, const xmlNod
     return CanonizarComLibXml2(doc, raiz, excluido);
 }
 
-std::string DigestDaReferencia(xmlDoc* doc, const TPerfilAssinaturaFiscal& perfil, const xmlNode* alvo)
+std::string DigestDoCanonico(const std::string& canonico, const EVP_MD* md)
 {
-    const std::string canonico = CanonicoDoSubconjunto(doc, alvo, perfil.assinatura);
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int tamanho = 0;
-    if (EVP_Digest(canonico.data(), canonico.size(), digest.data(), &tamanho, perfil.digestReferencia, nullptr) != 1)
+    if (EVP_Digest(canonico.data(), canonico.size(), digest.data(), &tamanho, md, nullptr) != 1)
         throw EQvxDFeException("Erro ao calcular o digest: " + ErrosOpenSSL());
     return std::string(reinterpret_cast<const char*>(digest.data()), tamanho);
+}
+
+std::string DigestDaReferencia(xmlDoc* doc, const TPerfilAssinaturaFiscal& perfil, const xmlNode* alvo)
+{
+    return DigestDoCanonico(CanonicoDoSubconjunto(doc, alvo, perfil.assinatura), perfil.digestReferencia);
 }
 
 // The canonical SignedInfo, the text that RSA signs.
@@ -299,6 +304,11 @@ bool CanonizarSimples(const xmlNode* raiz, const xmlNode* excluido, std::string&
     return perfil_c14n::Elemento(raiz, ns.value_or(std::string_view()), true, excluido, saida);
 }
 
+std::string CanonicoDaReferencia(xmlDoc* doc, const xmlNode* raiz, const xmlNode* excluido)
+{
+    return CanonicoDoSubconjunto(doc, raiz, excluido);
+}
+
 std::string CanonizarComLibXml2(xmlDoc* doc, const xmlNode* raiz, const xmlNode* excluido)
 {
     std::string texto;
@@ -309,8 +319,13 @@ std::string CanonizarComLibXml2(xmlDoc* doc, const xmlNode* raiz, const xmlNode*
     return texto;
 }
 
-std::optional<TPerfilAssinaturaFiscal> LerPerfilAssinaturaFiscal(xmlNode* assinatura)
+std::optional<TPerfilAssinaturaFiscal> LerPerfilAssinaturaFiscal(xmlNode* assinatura, std::string* motivo)
 {
+    const auto fora = [motivo](const char* parte) -> std::optional<TPerfilAssinaturaFiscal> {
+        if (motivo)
+            *motivo = parte;
+        return std::nullopt;
+    };
     TPerfilAssinaturaFiscal p;
     p.assinatura = assinatura;
     p.signedInfo = ElementoDesde(assinatura->children);
@@ -318,40 +333,101 @@ std::optional<TPerfilAssinaturaFiscal> LerPerfilAssinaturaFiscal(xmlNode* assina
     xmlNode* keyInfo = ProximoElemento(p.signatureValue);
     if (!EhDSig(p.signedInfo, "SignedInfo") || !EhDSig(p.signatureValue, "SignatureValue") ||
         ElementoDesde(p.signatureValue->children) != nullptr)
-        return std::nullopt;
+        return fora("os elementos SignedInfo e SignatureValue não são os do leiaute");
     if (keyInfo && (!EhDSig(keyInfo, "KeyInfo") || ProximoElemento(keyInfo) != nullptr || !KeyInfoDoPerfil(keyInfo)))
-        return std::nullopt;
+        return fora("o certificado (KeyInfo) ou outro elemento após SignatureValue não é o do leiaute");
 
     xmlNode* canonicalizacao = ElementoDesde(p.signedInfo->children);
     xmlNode* metodo = ProximoElemento(canonicalizacao);
     xmlNode* referencia = ProximoElemento(metodo);
-    if (!EhMetodo(canonicalizacao, "CanonicalizationMethod", kC14N) || !EhDSig(referencia, "Reference") ||
-        ProximoElemento(referencia) != nullptr)
-        return std::nullopt;
+    if (!EhMetodo(canonicalizacao, "CanonicalizationMethod", kC14N))
+        return fora("o método de canonicalização (CanonicalizationMethod) não é o do leiaute");
     p.digestAssinatura = DigestDoMetodo(metodo, "SignatureMethod", kXmlDsigRsaSha1, kRsaSha256);
+    if (!p.digestAssinatura)
+        return fora("o método de assinatura (SignatureMethod) não é RSA-SHA1 nem RSA-SHA256");
+    if (!EhDSig(referencia, "Reference") || ProximoElemento(referencia) != nullptr)
+        return fora("SignedInfo não traz exatamente uma referência (Reference) e nada mais");
 
     xmlNode* transforms = ElementoDesde(referencia->children);
     xmlNode* digestMethod = ProximoElemento(transforms);
     p.digestValue = ProximoElemento(digestMethod);
-    if (!p.digestAssinatura || !EhDSig(transforms, "Transforms") || !EhDSig(p.digestValue, "DigestValue") ||
+    if (!EhDSig(transforms, "Transforms") || !EhDSig(p.digestValue, "DigestValue") ||
         ProximoElemento(p.digestValue) != nullptr || ElementoDesde(p.digestValue->children) != nullptr)
-        return std::nullopt;
+        return fora("a referência (Reference) não traz só Transforms, DigestMethod e DigestValue");
     p.digestReferencia = DigestDoMetodo(digestMethod, "DigestMethod", kXmlDsigSha1, kSha256);
+    if (!p.digestReferencia)
+        return fora("o método de resumo (DigestMethod) não é SHA-1 nem SHA-256");
     xmlNode* envelopada = ElementoDesde(transforms->children);
     xmlNode* c14n = ProximoElemento(envelopada);
-    if (!p.digestReferencia || !EhMetodo(envelopada, "Transform", kEnveloped) || !EhMetodo(c14n, "Transform", kC14N) ||
+    if (!EhMetodo(envelopada, "Transform", kEnveloped) || !EhMetodo(c14n, "Transform", kC14N) ||
         ProximoElemento(c14n) != nullptr)
-        return std::nullopt;
+        return fora("as transformações (Transforms) não são exatamente enveloped-signature e C14N");
 
     // One same-document reference by identifier, and no other attribute that could change it.
     for (const xmlAttr* a = referencia->properties; a; a = a->next)
         if (std::string_view(reinterpret_cast<const char*>(a->name)) != "URI" || a->ns != nullptr)
-            return std::nullopt;
+            return fora("a referência (Reference) traz atributos além de URI");
     const std::string uri = Atributo(referencia, "URI");
     if (uri.size() < 2 || uri[0] != '#')
-        return std::nullopt;
+        return fora("a referência (Reference) não aponta para um grupo pelo seu Id (URI=\"#Id\")");
     p.id = uri.substr(1);
     return p;
+}
+
+TSelecaoAssinatura SelecionarAssinaturaFiscal(xmlNode* documento, xmlNode* assinado, const std::string& IdAttr)
+{
+    TSelecaoAssinatura s;
+    std::vector<xmlNode*> assinaturas;
+    const std::function<void(xmlNode*)> procurar = [&](xmlNode* no) {
+        for (; no; no = no->next)
+            if (no->type == XML_ELEMENT_NODE) {
+                if (NomeLocal(no) == "Signature")
+                    assinaturas.push_back(no);
+                procurar(no->children);
+            }
+    };
+    procurar(documento->children);
+    s.quantas = assinaturas.size();
+    const std::string nomeAssinado(NomeLocal(assinado));
+    if (assinaturas.empty()) {
+        s.recusa = "Assinatura não encontrada no XML";
+        return s;
+    }
+    s.ausente = false;
+    if (assinaturas.size() > 1) {
+        s.recusa = "O documento traz mais de uma assinatura (Signature): só é aceita a assinatura do grupo " + nomeAssinado;
+        return s;
+    }
+    xmlNode* assinatura = assinaturas.front();
+    if (assinatura->parent != documento || !EhDSig(assinatura, "Signature")) {
+        s.recusa = "A assinatura (Signature) do documento não está no seu lugar nem no namespace das assinaturas XML";
+        return s;
+    }
+    s.assinatura = assinatura;
+    std::string motivo;
+    auto perfil = LerPerfilAssinaturaFiscal(assinatura, &motivo);
+    if (!perfil) {
+        s.recusa = "A assinatura do documento está fora do padrão das assinaturas fiscais: " + motivo;
+        return s;
+    }
+    const std::string nomeId = IdAttr.empty() ? "Id" : IdAttr;
+    if (perfil->id != Atributo(assinado, nomeId.c_str())) {
+        bool existe = false;
+        const std::function<void(xmlNode*)> buscarId = [&](xmlNode* no) {
+            for (; no && !existe; no = no->next)
+                if (no->type == XML_ELEMENT_NODE) {
+                    existe = Atributo(no, nomeId.c_str()) == perfil->id;
+                    buscarId(no->children);
+                }
+        };
+        buscarId(xmlDocGetRootElement(documento->doc));
+        s.recusa = "A assinatura não se refere ao elemento " + nomeAssinado;
+        if (!existe)
+            s.recusa += ": a sua referência (URI=\"#" + perfil->id + "\") não aponta para nenhum elemento do documento";
+        return s;
+    }
+    s.perfil = std::move(perfil);
+    return s;
 }
 
 xmlNode* ElementoDoIdentificador(xmlDoc* doc, const std::string& id)
@@ -369,14 +445,18 @@ void AssinarPerfilFiscal(xmlDoc* doc, const TPerfilAssinaturaFiscal& perfil, xml
 }
 
 std::optional<TResultadoVerificacao> VerificarPerfilFiscal(xmlDoc* doc, const TPerfilAssinaturaFiscal& perfil,
-                                                           xmlNode* alvo, EVP_PKEY* chavePublica)
+                                                           xmlNode* alvo, EVP_PKEY* chavePublica,
+                                                           std::string* canonicoVerificado)
 {
     std::string digestEscrito;
     std::string assinatura;
     if (!ConteudoBase64(perfil.digestValue, digestEscrito) || !ConteudoBase64(perfil.signatureValue, assinatura))
         return std::nullopt;
-    if (DigestDaReferencia(doc, perfil, alvo) != digestEscrito)
+    std::string canonico = CanonicoDoSubconjunto(doc, alvo, perfil.assinatura);
+    if (DigestDoCanonico(canonico, perfil.digestReferencia) != digestEscrito)
         return TResultadoVerificacao::DigestDiverge;
+    if (canonicoVerificado)
+        *canonicoVerificado = std::move(canonico);
 
     return ConfereAssinatura(chavePublica, perfil.digestAssinatura, assinatura, SignedInfoCanonico(doc, perfil))
                ? TResultadoVerificacao::Valida

@@ -35,8 +35,26 @@ bool CanonizarSimples(const xmlNode* raiz, const xmlNode* excluido, std::string&
 // The same subset canonicalised by libxml2, for any subtree.
 std::string CanonizarComLibXml2(xmlDoc* doc, const xmlNode* raiz, const xmlNode* excluido);
 
-// The shape of `assinatura` when it is the fiscal profile; none for any other.
-std::optional<TPerfilAssinaturaFiscal> LerPerfilAssinaturaFiscal(xmlNode* assinatura);
+// The bytes a reference to `raiz` digests (its subset less `excluido`, canonical as above),
+// from the tree where it is plain, else by libxml2.
+std::string CanonicoDaReferencia(xmlDoc* doc, const xmlNode* raiz, const xmlNode* excluido);
+
+// The shape of `assinatura` when it is the fiscal profile; none for any other, with the part
+// that is not in `motivo` (Portuguese, to end a sentence).
+std::optional<TPerfilAssinaturaFiscal> LerPerfilAssinaturaFiscal(xmlNode* assinatura, std::string* motivo = nullptr);
+
+// The one signature of the element `documento` over its child `assinado`, chosen by the single
+// rule every reader and the verifier follow: exactly one element named Signature anywhere in
+// `documento` (any namespace), a child of it in the XML-signature namespace, in the fiscal
+// profile, its one reference naming `assinado`'s identifier (`IdAttr`, "Id" when empty).
+struct TSelecaoAssinatura {
+    std::optional<TPerfilAssinaturaFiscal> perfil;  // set when chosen
+    bool ausente = true;                            // no element named Signature at all
+    std::size_t quantas = 0;                        // elements named Signature in the element
+    xmlNode* assinatura = nullptr;  // the only Signature, in its place and namespace, whatever its shape
+    std::string recusa;                             // why none is chosen, a Portuguese sentence
+};
+TSelecaoAssinatura SelecionarAssinaturaFiscal(xmlNode* documento, xmlNode* assinado, const std::string& IdAttr = {});
 
 // The element whose declared identifier (xmlAddID) is `id`; none when it names none.
 xmlNode* ElementoDoIdentificador(xmlDoc* doc, const std::string& id);
@@ -48,8 +66,10 @@ void AssinarPerfilFiscal(xmlDoc* doc, const TPerfilAssinaturaFiscal& perfil, xml
 enum class TResultadoVerificacao { Valida, DigestDiverge, AssinaturaDiverge };
 
 // Checks the digest of `alvo` and then SignatureValue with an RSA public key. None when the
-// values are not Base64, which the general back end reports in its own words.
+// values are not Base64, which the general back end reports in its own words. The bytes whose
+// digest was checked go to `canonicoVerificado` once they match.
 std::optional<TResultadoVerificacao> VerificarPerfilFiscal(xmlDoc* doc, const TPerfilAssinaturaFiscal& perfil,
-                                                           xmlNode* alvo, EVP_PKEY* chavePublica);
+                                                           xmlNode* alvo, EVP_PKEY* chavePublica,
+                                                           std::string* canonicoVerificado = nullptr);
 
 }  // namespace qvx

@@ -349,6 +349,15 @@ bool TDFeSSL::VerificarAssinatura(const std::string& ConteudoXML, std::string& M
                                          IdSignature, IdAttr);
 }
 
+bool TDFeSSL::VerificarAssinaturaFiscal(const std::string& ConteudoXML, std::string& MsgErro,
+                                        const std::string& infElement, TConteudoAssinado& coberto,
+                                        const std::string& IdAttr)
+{
+    MsgErro.clear();
+    coberto = TConteudoAssinado();
+    return XmlSign().VerificarAssinaturaFiscal(ConteudoXML, MsgErro, infElement, coberto, IdAttr);
+}
+
 // ---- HTTPS
 
 TParametrosHTTP TDFeSSL::ParametrosHTTP() const

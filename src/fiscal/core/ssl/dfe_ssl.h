@@ -153,6 +153,9 @@ public:
     bool VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro, const std::string& infElement = {},
                              const std::string& SignatureNode = {}, const std::string& SelectionNamespaces = {},
                              const std::string& IdSignature = {}, const std::string& IdAttr = {});
+    // The signature of a document from outside, in the fiscal profile only (TDFeSSLXmlSignClass).
+    bool VerificarAssinaturaFiscal(const std::string& ConteudoXML, std::string& MsgErro, const std::string& infElement,
+                                   TConteudoAssinado& coberto, const std::string& IdAttr = {});
 
     // ---- HTTPS
     std::string Enviar(const std::string& ConteudoXML, const std::string& AURL, const std::string& ASoapAction,

@@ -33,6 +33,13 @@ bool TDFeSSLXmlSignClass::VerificarAssinatura(const std::string&, std::string& M
     throw EQvxDFeException(std::string("\"ValidarAssinatura\" não suportado em: ") + NomeClasse());
 }
 
+bool TDFeSSLXmlSignClass::VerificarAssinaturaFiscal(const std::string&, std::string& MsgErro, const std::string&,
+                                                    TConteudoAssinado&, const std::string&)
+{
+    MsgErro.clear();
+    throw EQvxDFeException(std::string("\"ValidarAssinatura\" não suportado em: ") + NomeClasse());
+}
+
 std::string TDFeSSLXmlSignClass::AdicionarSignatureElement(const std::string& ConteudoXML, bool AddX509Data,
                                                            const std::string& docElement,
                                                            const std::string& IdSignature,

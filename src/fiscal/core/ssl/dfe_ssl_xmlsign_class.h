@@ -4,12 +4,21 @@
 // signature template, the clean-up of a signed text, the digest a signature names).
 
 #include <string>
+#include <vector>
 
 #include "fiscal/core/ssl/ssl_types.h"
 
 namespace qvx {
 
 class TDFeSSL;
+
+// What a verified signature of the fiscal profile covered: the bytes its reference digested
+// (the signed element, canonical), the certificates it carries and its DigestValue.
+struct TConteudoAssinado {
+    std::string canonico;
+    std::vector<std::string> certificados;
+    std::string digestValue;
+};
 
 class TDFeSSLXmlSignClass {
 public:
@@ -29,6 +38,12 @@ public:
                                      const std::string& infElement, const std::string& SignatureNode,
                                      const std::string& SelectionNamespaces, const std::string& IdSignature,
                                      const std::string& IdAttr);
+    // The signature of a document from outside over `infElement`: the one signature of the
+    // element that holds it, of the fiscal profile only (any other shape is refused, never
+    // verified another way); when valid, what it covered goes to `coberto`.
+    virtual bool VerificarAssinaturaFiscal(const std::string& ConteudoXML, std::string& MsgErro,
+                                           const std::string& infElement, TConteudoAssinado& coberto,
+                                           const std::string& IdAttr);
 
     // The empty signature element for the element with the identifier, put just before the
     // last closing tag of `docElement`.

@@ -15,6 +15,7 @@
 
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "fiscal/core/ssl/assinatura_perfil_fiscal.h"
 #include "fiscal/core/ssl/assinatura_texto.h"
@@ -102,6 +103,29 @@ xmlNode* AssinaturaFilha(xmlNode* pai, const std::string& nome)
         if (EhAssinatura(no, nome))
             return no;
     return nullptr;
+}
+
+std::string ConteudoDe(xmlNode* no)
+{
+    xmlChar* conteudo = xmlNodeGetContent(no);
+    std::string r = TextoDe(conteudo);
+    xmlFree(conteudo);
+    return r;
+}
+
+// Whether the SignedInfo of `assinatura` holds, as a child, one Reference naming the identifier
+// of `assinado`, and the signature no other element named Reference anywhere.
+bool ReferenciaUnicaAo(xmlNode* assinatura, const xmlNode* assinado, const std::string& IdAttr)
+{
+    std::vector<xmlNode*> referencias;
+    PercorrerElementos(assinatura->children, [&](xmlNode* no) {
+        if (NomeLocal(no) == "Reference")
+            referencias.push_back(no);
+    });
+    const std::string id = Atributo(assinado, IdAttr.empty() ? "Id" : IdAttr);
+    return referencias.size() == 1 && referencias.front()->parent && referencias.front()->parent->parent == assinatura &&
+           NomeLocal(referencias.front()->parent) == "SignedInfo" && !id.empty() &&
+           Atributo(referencias.front(), "URI") == "#" + id;
 }
 
 // Declares the identifier attributes, so that "#Id" references find their element; the same
@@ -350,6 +374,37 @@ void TDFeSSLXmlSignLibXml2::AssinarComXmlSec(xmlNode* assinatura, const TCredenc
         throw EQvxDFeException("Erro ao assinar o XML: " + coletor.Texto("motivo não informado pela biblioteca"));
 }
 
+struct TDFeSSLXmlSignLibXml2::AssinaturaEscolhida {
+    XmlDocPtr doc;
+    xmlNode* assinado = nullptr;
+    TSelecaoAssinatura selecao;
+};
+
+bool TDFeSSLXmlSignLibXml2::EscolherAssinatura(const std::string& ConteudoXML, const std::string& infElement,
+                                               const std::string& IdAttr, AssinaturaEscolhida& escolhida,
+                                               std::string& MsgErro)
+{
+    escolhida.doc = LerXmlSeguro(ConteudoXML, MsgErro);
+    if (!escolhida.doc || !RegistrarIds(escolhida.doc.get(), IdAttr, MsgErro))
+        return false;
+    int quantos = 0;
+    PercorrerElementos(xmlDocGetRootElement(escolhida.doc.get()), [&](xmlNode* no) {
+        if (NomeLocal(no) == infElement && quantos++ == 0)
+            escolhida.assinado = no;
+    });
+    if (quantos != 1) {
+        MsgErro = quantos == 0 ? "Elemento " + infElement + " não encontrado no XML"
+                               : "O XML traz mais de um elemento " + infElement;
+        return false;
+    }
+    if (escolhida.assinado->parent == nullptr || escolhida.assinado->parent->type != XML_ELEMENT_NODE) {
+        MsgErro = "Assinatura não encontrada no XML";
+        return false;
+    }
+    escolhida.selecao = SelecionarAssinaturaFiscal(escolhida.assinado->parent, escolhida.assinado, IdAttr);
+    return true;
+}
+
 bool TDFeSSLXmlSignLibXml2::VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,
                                                 const std::string& infElement, const std::string& SignatureNode,
                                                 const std::string& /*SelectionNamespaces*/,
@@ -357,40 +412,47 @@ bool TDFeSSLXmlSignLibXml2::VerificarAssinatura(const std::string& ConteudoXML, 
 {
     MsgErro.clear();
     ColetorErrosXml coletor;
+    if (!infElement.empty()) {
+        AssinaturaEscolhida escolhida;
+        if (!EscolherAssinatura(ConteudoXML, infElement, IdAttr, escolhida, MsgErro))
+            return false;
+        const TSelecaoAssinatura& selecao = escolhida.selecao;
+        if (selecao.perfil) {
+            if (const auto resultado = VerificarPerfilFiscalSePossivel(escolhida.doc.get(), selecao.perfil->assinatura,
+                                                                       escolhida.assinado)) {
+                switch (*resultado) {
+                case TResultadoVerificacao::Valida: return true;
+                case TResultadoVerificacao::DigestDiverge: MsgErro = MensagemDigestDiverge; return false;
+                case TResultadoVerificacao::AssinaturaDiverge: MsgErro = MensagemAssinaturaDiverge; return false;
+                }
+            }
+            return VerificarComXmlSec(selecao.perfil->assinatura, MsgErro, coletor);
+        }
+        // Another shape of our own signer (SHA-512) goes to xmlsec1, but only the signature the
+        // same rule chose: the one Signature beside the element, whose SignedInfo holds one
+        // Reference, to it, and no Reference anywhere else.
+        if (selecao.assinatura == nullptr || !ReferenciaUnicaAo(selecao.assinatura, escolhida.assinado, IdAttr)) {
+            MsgErro = selecao.recusa;
+            return false;
+        }
+        return VerificarComXmlSec(selecao.assinatura, MsgErro, coletor);
+    }
+
     XmlDocPtr doc = LerXmlSeguro(ConteudoXML, MsgErro);
     if (!doc)
         return false;
     if (!RegistrarIds(doc.get(), IdAttr, MsgErro))
         return false;
-
     const std::string nomeAssinatura = NomeDaAssinatura(SignatureNode);
-    xmlNode* raiz = xmlDocGetRootElement(doc.get());
-    xmlNode* assinado = infElement.empty() ? nullptr : PrimeiroElemento(raiz, infElement);
-    if (!infElement.empty() && assinado == nullptr) {
-        MsgErro = "Elemento " + infElement + " não encontrado no XML";
-        return false;
-    }
     xmlNode* assinatura = nullptr;
-    if (assinado)
-        assinatura = AssinaturaFilha(assinado->parent, nomeAssinatura);
-    else
-        PercorrerElementos(raiz, [&](xmlNode* no) {
-            if (!assinatura && EhAssinatura(no, nomeAssinatura))
-                assinatura = no;
-        });
+    PercorrerElementos(xmlDocGetRootElement(doc.get()), [&](xmlNode* no) {
+        if (!assinatura && EhAssinatura(no, nomeAssinatura))
+            assinatura = no;
+    });
     if (assinatura == nullptr) {
         MsgErro = "Assinatura não encontrada no XML";
         return false;
     }
-    if (assinado) {
-        xmlNode* referencia = PrimeiroElemento(assinatura->children, "Reference");
-        const std::string id = Atributo(assinado, IdAttr.empty() ? "Id" : IdAttr);
-        if (referencia == nullptr || id.empty() || Atributo(referencia, "URI") != "#" + id) {
-            MsgErro = "A assinatura não se refere ao elemento " + infElement;
-            return false;
-        }
-    }
-
     if (const auto resultado = VerificarPerfilFiscalSePossivel(doc.get(), assinatura)) {
         switch (*resultado) {
         case TResultadoVerificacao::Valida: return true;
@@ -401,11 +463,58 @@ bool TDFeSSLXmlSignLibXml2::VerificarAssinatura(const std::string& ConteudoXML, 
     return VerificarComXmlSec(assinatura, MsgErro, coletor);
 }
 
+bool TDFeSSLXmlSignLibXml2::VerificarAssinaturaFiscal(const std::string& ConteudoXML, std::string& MsgErro,
+                                                      const std::string& infElement, TConteudoAssinado& coberto,
+                                                      const std::string& IdAttr)
+{
+    MsgErro.clear();
+    coberto = TConteudoAssinado();
+    ColetorErrosXml coletor;
+    AssinaturaEscolhida escolhida;
+    if (!EscolherAssinatura(ConteudoXML, infElement, IdAttr, escolhida, MsgErro))
+        return false;
+    if (!escolhida.selecao.perfil) {
+        MsgErro = escolhida.selecao.recusa;
+        return false;
+    }
+    const TPerfilAssinaturaFiscal& perfil = *escolhida.selecao.perfil;
+    const auto recusar = [&](const char* motivo) {
+        MsgErro = motivo;
+        coberto = TConteudoAssinado();
+        return false;
+    };
+    PercorrerElementos(perfil.assinatura->children, [&](xmlNode* no) {
+        if (NomeLocal(no) == "X509Certificate")
+            coberto.certificados.push_back(ConteudoDe(no));
+    });
+    if (coberto.certificados.size() != 1)  // which of several signed cannot be told
+        return recusar("Assinatura inválida: a assinatura não traz exatamente um certificado (X509Certificate)");
+    xmlSecKeyPtr chave = ChaveDaAssinatura(perfil.assinatura);
+    xmlSecKeyDataPtr valor = chave ? xmlSecKeyGetValue(chave) : nullptr;
+    EVP_PKEY* publica = valor ? xmlSecOpenSSLEvpKeyDataGetEvp(valor) : nullptr;
+    if (publica == nullptr || EVP_PKEY_base_id(publica) != EVP_PKEY_RSA)
+        return recusar("Assinatura inválida: o certificado da assinatura (X509Certificate) não pôde ser lido");
+    std::string canonico;
+    const auto resultado = VerificarPerfilFiscal(escolhida.doc.get(), perfil, escolhida.assinado, publica, &canonico);
+    if (!resultado)
+        return recusar("Assinatura inválida: o resumo (DigestValue) ou o valor da assinatura (SignatureValue) não está "
+                       "em Base64");
+    switch (*resultado) {
+    case TResultadoVerificacao::DigestDiverge: return recusar(MensagemDigestDiverge);
+    case TResultadoVerificacao::AssinaturaDiverge: return recusar(MensagemAssinaturaDiverge);
+    case TResultadoVerificacao::Valida: break;
+    }
+    coberto.canonico = std::move(canonico);
+    coberto.digestValue = ConteudoDe(perfil.digestValue);
+    return true;
+}
+
 std::optional<TResultadoVerificacao> TDFeSSLXmlSignLibXml2::VerificarPerfilFiscalSePossivel(xmlDoc* doc,
-                                                                                            xmlNode* assinatura)
+                                                                                            xmlNode* assinatura,
+                                                                                            xmlNode* escolhido)
 {
     const auto perfil = LerPerfilAssinaturaFiscal(assinatura);
-    xmlNode* alvo = perfil ? ElementoDoIdentificador(doc, perfil->id) : nullptr;
+    xmlNode* alvo = escolhido ? escolhido : perfil ? ElementoDoIdentificador(doc, perfil->id) : nullptr;
     xmlSecKeyPtr chave = alvo ? ChaveDaAssinatura(assinatura) : nullptr;
     xmlSecKeyDataPtr valor = chave ? xmlSecKeyGetValue(chave) : nullptr;
     EVP_PKEY* publica = valor ? xmlSecOpenSSLEvpKeyDataGetEvp(valor) : nullptr;
@@ -456,7 +565,8 @@ bool TDFeSSLXmlSignLibXml2::VerificarComXmlSec(xmlNode* assinatura, std::string&
     ctx->flags |= XMLSEC_DSIG_FLAGS_STORE_SIGNEDINFO_REFERENCES;
     RestringirAlgoritmos(ctx.get());
     if (xmlSecDSigCtxVerify(ctx.get(), assinatura) < 0) {
-        MsgErro = "Erro ao verificar a assinatura: " + coletor.Texto("assinatura ilegível");
+        RegistrarDetalheXml("Assinatura recusada pelo xmlsec1: " + coletor.Texto("sem mensagem"));
+        MsgErro = "Erro ao verificar a assinatura: um método, uma transformação ou um valor da assinatura não é aceito";
         return false;
     }
     if (ctx->status == xmlSecDSigStatusSucceeded)

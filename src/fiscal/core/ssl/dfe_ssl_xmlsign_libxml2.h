@@ -36,6 +36,8 @@ public:
     bool VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro, const std::string& infElement,
                              const std::string& SignatureNode, const std::string& SelectionNamespaces,
                              const std::string& IdSignature, const std::string& IdAttr) override;
+    bool VerificarAssinaturaFiscal(const std::string& ConteudoXML, std::string& MsgErro, const std::string& infElement,
+                                   TConteudoAssinado& coberto, const std::string& IdAttr) override;
 
     // The two ways Assinar takes, each on its own: on the text, none when the text or the
     // request is outside its shape; on the parsed tree, for any text.
@@ -54,10 +56,17 @@ private:
                                        const std::string& certificadoBase64);
     void AssinarComXmlSec(xmlNode* assinatura, const TCredencialTLS& credencial, const class ColetorErrosXml& coletor);
     // None when the signature is not of the fiscal profile or carries no usable RSA key.
-    std::optional<TResultadoVerificacao> VerificarPerfilFiscalSePossivel(xmlDoc* doc, xmlNode* assinatura);
+    // `escolhido` is the element chosen as signed; null: the one the reference's identifier names.
+    std::optional<TResultadoVerificacao> VerificarPerfilFiscalSePossivel(xmlDoc* doc, xmlNode* assinatura,
+                                                                         xmlNode* escolhido = nullptr);
     bool VerificarComXmlSec(xmlNode* assinatura, std::string& MsgErro, const class ColetorErrosXml& coletor);
     // The key of the one certificate the signature carries; none for none or several.
     _xmlSecKey* ChaveDaAssinatura(xmlNode* assinatura);
+    // The document parsed with its identifiers declared, the one element `infElement` and the
+    // one signature chosen for it (SelecionarAssinaturaFiscal); false with the reason in MsgErro.
+    struct AssinaturaEscolhida;
+    bool EscolherAssinatura(const std::string& ConteudoXML, const std::string& infElement, const std::string& IdAttr,
+                            AssinaturaEscolhida& escolhida, std::string& MsgErro);
     _xmlSchema* Schema(const std::string& ArqSchema);
     // The public key of a certificate (Base64 DER), decoded once per certificate; none when
     // the text is no certificate.

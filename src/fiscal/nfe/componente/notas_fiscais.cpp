@@ -331,31 +331,55 @@ void NotaFiscal::Validar()
     throw EQvxNFeException(Configuracoes().Geral().ExibirErroSchema ? FErroValidacaoCompleto : FErroValidacao);
 }
 
+const TConteudoAssinado* NotaFiscal::ConteudoAssinado() const
+{
+    return FLidoDoTexto && FConteudoAssinado ? &*FConteudoAssinado : nullptr;
+}
+
 bool NotaFiscal::VerificarAssinatura()
 {
     std::string erro;
-    if (Componente().SSL().VerificarAssinatura(SomenteNFe(), erro, "infNFe"))
+    FConteudoAssinado.reset();
+    if (const PartesNFe* partes = PartesLidas(); partes && FNFeR->Origem == TOrigemNFe::DeFora) {
+        TConteudoAssinado coberto;
+        if (Componente().SSL().VerificarAssinaturaFiscal(partes->nfe, erro, "infNFe", coberto)) {
+            if (coberto.canonico == partes->infNFe) {
+                FConteudoAssinado = std::move(coberto);
+                return true;
+            }
+            erro = "O conteúdo verificado pela assinatura não é o conteúdo lido da nota";
+        }
+    } else if (Componente().SSL().VerificarAssinatura(SomenteNFe(), erro, "infNFe")) {
         return true;
+    }
     FErroValidacao =
         "Falha na validação da assinatura da nota: " + std::to_string(FNFe->Ide.nNF) + "\n" + erro;
     return false;
 }
 
-bool NotaFiscal::LerXML(const std::string& AXML)
+bool NotaFiscal::LerXML(const std::string& AXML) { return LerTexto(AXML, TOrigemNFe::Leitura); }
+
+bool NotaFiscal::LerTexto(const std::string& AXML, TOrigemNFe origem)
 {
     const std::string texto = ConverteXMLtoUTF8(AXML);
+    const TOrigemNFe anterior = FNFeR->Origem;
+    FNFeR->Origem = origem;
     FNFeR->Leitor.Arquivo = texto;
     try {
         FNFeR->LerXml();
     } catch (const EXmlMalFormado& e) {
+        FNFeR->Origem = anterior;
         throw EQvxNFeException(std::string("XML da NF-e mal formado: ") + e.what());
     } catch (const std::exception& e) {
+        FNFeR->Origem = anterior;
         throw EQvxNFeException(std::string("XML não é de uma NF-e legível: ") + e.what());
     }
     SetXMLOriginal(texto);
     FLidoDoTexto = true;
     return true;
 }
+
+bool NotaFiscal::LerXMLDeFora(const std::string& AXML) { return LerTexto(AXML, TOrigemNFe::DeFora); }
 
 bool NotaFiscal::GravarXML(const std::string& NomeArquivo, const std::string& PathArquivo)
 {

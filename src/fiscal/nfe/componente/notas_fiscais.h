@@ -10,10 +10,12 @@
 
 #include <istream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "fiscal/core/ssl/dfe_ssl_xmlsign_class.h"
 #include "fiscal/nfe/model/nfe.h"
 #include "fiscal/nfe/xml/nfe_r.h"
 #include "fiscal/nfe/xml/nfe_w.h"
@@ -83,14 +85,20 @@ public:
     // Against the published schema of the document's version; EQvxNFeException when invalid.
     void Validar();
     // Verifies the signature of the NFe: of the one parsed from the text read, while its texts
-    // are still those (PartesLidas), else of the NFe element cut out of the signed text.
+    // are still those (PartesLidas), else of the NFe element cut out of the signed text. A text
+    // read from outside (LerXMLDeFora) is verified in the fiscal profile only, and the infNFe
+    // read must be the very bytes the signature covered.
     bool VerificarAssinatura();
+    // What the last successful verification of a text from outside covered; null otherwise.
+    const TConteudoAssinado* ConteudoAssinado() const;
     // The parts of the text LerXML read, while the document's texts are still that text;
     // null otherwise.
     const PartesNFe* PartesLidas() const;
     // Reads the text into the tree; a text the reader refuses raises EQvxNFeException and
     // leaves tree and texts as they were.
     bool LerXML(const std::string& AXML);
+    // LerXML for a text from outside, with the stricter rules of TOrigemNFe::DeFora.
+    bool LerXMLDeFora(const std::string& AXML);
     bool GravarXML(const std::string& NomeArquivo = {}, const std::string& PathArquivo = {});
     // The INI form (its text, or the name of a file holding it) read into a copy of the tree,
     // which then replaces the tree and is written as XML. Every failure raises
@@ -123,6 +131,7 @@ private:
     std::string SomenteNFe() const;
     void CopiarOpcoesParaEscritor(bool gerarTXT);
     void Gerar(bool gerarTXT);
+    bool LerTexto(const std::string& AXML, TOrigemNFe origem);
 
     TNotasFiscais& FColecao;
     std::unique_ptr<TNFe> FNFe;
@@ -134,6 +143,7 @@ private:
     std::string FErroValidacao;
     std::string FErroValidacaoCompleto;
     bool FLidoDoTexto = false;  // XMLOriginal is the text LerXML read, and FNFeR holds its parts
+    std::optional<TConteudoAssinado> FConteudoAssinado;
 };
 
 class TNotasFiscais {

@@ -1054,7 +1054,7 @@ void LeituraNFe::lerSuplementoEProtocolo()
 bool TNFeR::LerXml()
 {
     const std::string documento = Leitor.Arquivo;
-    PartesNFe partes = SepararPartesNFe(documento);
+    PartesNFe partes = SepararPartesNFe(documento, Origem);
     TNFe lido(FNFe);
     {
         // The reading puts each part into the reader's text; the document is given back.

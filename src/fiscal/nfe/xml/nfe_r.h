@@ -21,6 +21,8 @@ public:
     explicit TNFeR(TNFe& AOwner) : FNFe(AOwner) {}
 
     TLeitor Leitor;  // Leitor.Arquivo holds the text to read
+    // A text from outside (a supplier's file) is split with the stricter rules of TOrigemNFe.
+    TOrigemNFe Origem = TOrigemNFe::Leitura;
 
     TNFe& NFe() { return FNFe; }
 

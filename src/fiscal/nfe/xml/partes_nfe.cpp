@@ -6,10 +6,13 @@
 #include <memory>
 
 #include "fiscal/core/component/qvx_dfe_exception.h"
+#include "fiscal/core/ssl/assinatura_perfil_fiscal.h"
 #include "fiscal/core/xml/xml_seguro.h"
 
 namespace qvx {
 namespace {
+
+constexpr std::string_view kNamespaceNFe = "http://www.portalfiscal.inf.br/nfe";
 
 struct LiberaBuffer {
     void operator()(xmlBuffer* b) const { xmlBufferFree(b); }
@@ -113,18 +116,107 @@ xmlNode* referenciaAo(xmlNode* assinatura, const std::string& id)
 
 [[noreturn]] void recusar(const std::string& motivo) { throw EQvxDFeException(motivo); }
 
-}  // namespace
-
-PartesNFe SepararPartesNFe(std::string_view xml)
+std::string_view hrefDe(const xmlNs* ns)
 {
+    return ns && ns->href ? std::string_view(reinterpret_cast<const char*>(ns->href)) : std::string_view();
+}
+
+bool doNamespaceNFe(const xmlNode* no) { return hrefDe(no->ns) == kNamespaceNFe; }
+
+// libxml2 writes a namespace name as it stands: one that would need an escape is not written
+// back as the text it came from.
+bool namespaceEscrevivel(std::string_view nome)
+{
+    for (const unsigned char c : nome)
+        if (c < ' ' || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'' || c == 0x7F)
+            return false;
+    return true;
+}
+
+void conferirNamespaces(xmlDoc* doc)
+{
+    percorrer(xmlDocGetRootElement(doc), [](xmlNode* no) {
+        if (no->type != XML_ELEMENT_NODE)
+            return;
+        for (const xmlNs* d = no->nsDef; d; d = d->next)
+            if (!namespaceEscrevivel(hrefDe(d)))
+                recusar("O arquivo declara um namespace cujo nome tem caracteres que pedem escape (&, <, aspas), "
+                        "o que uma NF-e não tem");
+    });
+}
+
+std::string textoSemPrefixo(const std::string& erro)
+{
+    static constexpr std::string_view prefixo = "XML mal formado: ";
+    return erro.rfind(prefixo, 0) == 0 ? erro.substr(prefixo.size()) : erro;
+}
+
+// The text as a tree for the splitter: comments and processing instructions dropped, and no
+// namespace name the parts could not be written back with; a text from outside is first held
+// to the limits of a fiscal document.
+XmlDocPtr lerArvore(std::string_view xml, TOrigemNFe origem)
+{
+    if (origem == TOrigemNFe::DeFora)
+        if (const std::string recusa = RecusaXmlDeFora(xml); !recusa.empty())
+            throw EXmlMalFormado(recusa);
     std::string erro;
     XmlDocPtr doc = LerXmlSeguro(xml, erro);
     if (!doc)
-        throw EXmlMalFormado(erro);
+        throw EXmlMalFormado(origem == TOrigemNFe::DeFora ? textoSemPrefixo(erro) : erro);
     removerComentariosEInstrucoes(doc.get());
+    conferirNamespaces(doc.get());
+    return doc;
+}
+
+void exigirNamespaceNFe(const xmlNode* no)
+{
+    if (no != nullptr && !doNamespaceNFe(no))
+        recusar("O elemento " + std::string(NomeLocal(no)) + " do arquivo não é do namespace da NF-e");
+}
+
+// The certificates and DigestValue of the chosen signature.
+void dadosDaAssinatura(xmlDoc* doc, xmlNode* assinatura, xmlNode* digestValue, PartesNFe& partes)
+{
+    partes.assinatura = serializar(doc, assinatura);
+    percorrer(assinatura->children, [&](xmlNode* no) {
+        if (no->type == XML_ELEMENT_NODE && NomeLocal(no) == "X509Certificate")
+            partes.certificados.push_back(conteudo(no));
+    });
+    if (digestValue)
+        partes.digestValue = conteudo(digestValue);
+}
+
+// A document from outside: its NFe as the document of its own that the verifier is given, read
+// again, and from that tree, by the one rule the verifier follows, the infNFe as the bytes its
+// signature's reference digests, the signature's certificates and its DigestValue.
+void partesAssinadas(PartesNFe& partes)
+{
+    XmlDocPtr doc = lerArvore(partes.nfe, TOrigemNFe::DeFora);
+    xmlNode* nfe = xmlDocGetRootElement(doc.get());
+    const std::vector<xmlNode*> infNFes = filhos(nfe, "infNFe");
+    if (infNFes.size() != 1)
+        recusar("O grupo infNFe do arquivo não está dentro do elemento NFe");
+    const TSelecaoAssinatura selecao = SelecionarAssinaturaFiscal(nfe, infNFes.front());
+    if (!selecao.ausente && !selecao.perfil)
+        recusar(selecao.recusa);
+    const xmlNode* assinatura = selecao.perfil ? selecao.perfil->assinatura : nullptr;
+    partes.infNFe = CanonicoDaReferencia(doc.get(), infNFes.front(), assinatura);
+    if (selecao.perfil)
+        dadosDaAssinatura(doc.get(), selecao.perfil->assinatura, selecao.perfil->digestValue, partes);
+}
+
+}  // namespace
+
+PartesNFe SepararPartesNFe(std::string_view xml, TOrigemNFe origem)
+{
+    const bool deFora = origem == TOrigemNFe::DeFora;
+    XmlDocPtr doc = lerArvore(xml, origem);
+    xmlNode* raiz = xmlDocGetRootElement(doc.get());
+    if (deFora && (!doNamespaceNFe(raiz) || (NomeLocal(raiz) != "NFe" && NomeLocal(raiz) != "nfeProc")))
+        recusar("O arquivo não é uma NF-e: o elemento principal não é NFe nem nfeProc do namespace da NF-e");
 
     std::vector<xmlNode*> nfes, infNFes, protocolos;
-    percorrer(xmlDocGetRootElement(doc.get()), [&](xmlNode* no) {
+    percorrer(raiz, [&](xmlNode* no) {
         if (no->type != XML_ELEMENT_NODE)
             return;
         const std::string_view nome = NomeLocal(no);
@@ -141,7 +233,6 @@ PartesNFe SepararPartesNFe(std::string_view xml)
         recusar("O arquivo traz mais de um grupo infNFe: só é aceito o grupo do documento assinado");
     if (infNFes.empty())
         recusar("O arquivo não traz o grupo infNFe de uma NF-e");
-    xmlNode* raiz = xmlDocGetRootElement(doc.get());
     xmlNode* infNFe = infNFes.front();
     xmlNode* nfe = nfes.empty() ? nullptr : nfes.front();
     if (nfe == nullptr || infNFe->parent != nfe)
@@ -153,36 +244,44 @@ PartesNFe SepararPartesNFe(std::string_view xml)
     if (!protocolos.empty() && (nfe == raiz || protocolos.front()->parent != raiz))
         recusar("O protocolo de autorização (protNFe) do arquivo não está ao lado da NF-e do documento processado");
 
-    const std::string id = atributo(infNFe, "Id");
-    std::vector<xmlNode*> assinaturas;
-    for (xmlNode* assinatura : filhos(nfe, "Signature"))
-        if (referenciaAo(assinatura, id))
-            assinaturas.push_back(assinatura);
-    if (assinaturas.size() > 1)
-        recusar("O arquivo traz mais de uma assinatura do grupo infNFe");
+    const TSelecaoAssinatura selecao = SelecionarAssinaturaFiscal(nfe, infNFe);
+    if (selecao.quantas > 1)
+        recusar("O arquivo traz mais de uma assinatura (Signature) na NF-e: só é aceita a assinatura do grupo infNFe");
     const std::vector<xmlNode*> suplementos = filhos(nfe, "infNFeSupl");
     if (suplementos.size() > 1)
         recusar("O arquivo traz mais de um grupo infNFeSupl");
     std::vector<xmlNode*> infProts = protocolos.empty() ? std::vector<xmlNode*>() : filhos(protocolos.front(), "infProt");
     if (infProts.size() > 1)
         recusar("O protocolo de autorização (protNFe) do arquivo traz mais de um grupo infProt");
+    if (deFora) {
+        for (xmlNode* no : {nfe, infNFe})
+            exigirNamespaceNFe(no);
+        exigirNamespaceNFe(protocolos.empty() ? nullptr : protocolos.front());
+        exigirNamespaceNFe(infProts.empty() ? nullptr : infProts.front());
+        exigirNamespaceNFe(suplementos.empty() ? nullptr : suplementos.front());
+        if (!selecao.ausente && !selecao.perfil)
+            recusar(selecao.recusa);
+    }
 
     PartesNFe partes;
     partes.nfe = nfeSozinha(doc.get(), nfe);
-    partes.infNFe = serializar(doc.get(), infNFe);
     if (!suplementos.empty())
         partes.suplemento = serializar(doc.get(), suplementos.front());
     if (!infProts.empty())
         partes.protocolo = serializar(doc.get(), infProts.front());
-    if (!assinaturas.empty()) {
-        xmlNode* assinatura = assinaturas.front();
-        partes.assinatura = serializar(doc.get(), assinatura);
-        percorrer(assinatura->children, [&](xmlNode* no) {
-            if (no->type == XML_ELEMENT_NODE && NomeLocal(no) == "X509Certificate")
-                partes.certificados.push_back(conteudo(no));
-        });
-        if (const std::vector<xmlNode*> digest = filhos(referenciaAo(assinatura, id), "DigestValue"); !digest.empty())
-            partes.digestValue = conteudo(digest.front());
+    if (deFora) {
+        partesAssinadas(partes);
+        return partes;
+    }
+    partes.infNFe = serializar(doc.get(), infNFe);
+    // A signature outside the fiscal profile is still read where it references the infNFe.
+    if (selecao.perfil) {
+        dadosDaAssinatura(doc.get(), selecao.perfil->assinatura, selecao.perfil->digestValue, partes);
+    } else if (xmlNode* assinatura = selecao.assinatura) {
+        if (xmlNode* referencia = referenciaAo(assinatura, atributo(infNFe, "Id"))) {
+            const std::vector<xmlNode*> digest = filhos(referencia, "DigestValue");
+            dadosDaAssinatura(doc.get(), assinatura, digest.empty() ? nullptr : digest.front(), partes);
+        }
     }
     return partes;
 }

@@ -22,7 +22,9 @@ public:
 
 struct PartesNFe {
     std::string nfe;          // the NFe element as a document of its own: what its signature is verified on
-    std::string infNFe;       // the infNFe element: every figure of the document is read from it
+    // The infNFe element: every figure of the document is read from it. For a document from
+    // outside, the very bytes its signature's reference digests (canonical, read from `nfe`).
+    std::string infNFe;
     std::string assinatura;   // the Signature of NFe that references infNFe; empty when there is none
     std::string suplemento;   // infNFeSupl, empty when absent
     std::string protocolo;    // protNFe's infProt, empty when there is no protocol
@@ -31,10 +33,17 @@ struct PartesNFe {
     std::string digestValue;
 };
 
+// How much a text is trusted. A document from outside (a supplier's file) is also refused for
+// what a genuine one never has: a text past the limits of a fiscal document (not UTF-8, a DTD,
+// an element with many attributes, too deep), a namespace name the writer could not write back,
+// a root other than NFe or nfeProc of the NF-e namespace, its parts in another namespace, or a
+// signature that is not the one of the fiscal profile over its infNFe.
+enum class TOrigemNFe { Leitura, DeFora };
+
 // The parts of `xml` (UTF-8). Raises EXmlMalFormado when the text is not well formed or
-// carries a DTD, and EQvxDFeException with the reason in Portuguese when it holds no infNFe, or holds a second NFe, infNFe,
-// protNFe or signature of the infNFe anywhere, or an NFe that is not the document or the
-// processed document's own.
-PartesNFe SepararPartesNFe(std::string_view xml);
+// carries a DTD, and EQvxDFeException with the reason in Portuguese when it holds no infNFe, or
+// holds a second NFe, infNFe, protNFe, or Signature element in its NFe, or an NFe that is not the
+// document or the processed document's own.
+PartesNFe SepararPartesNFe(std::string_view xml, TOrigemNFe origem = TOrigemNFe::Leitura);
 
 }  // namespace qvx

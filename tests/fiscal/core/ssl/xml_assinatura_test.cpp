@@ -138,7 +138,8 @@ TEST_F(AssinaturaXml, RefusesDtdsAndSignaturesOfAnotherElement)
     const std::string trocado = trocar(assinado, "Id=\"NFe" + chave + "\"", "Id=\"NFe" + chave + "\" x=\"\"");
     const std::string outroAlvo = trocar(assinado, "<Reference URI=\"#NFe" + chave + "\">", "<Reference URI=\"#outro\">");
     EXPECT_FALSE(ssl->VerificarAssinatura(outroAlvo, msg, "infNFe"));
-    EXPECT_EQ(msg, "A assinatura não se refere ao elemento infNFe");
+    EXPECT_EQ(msg, "A assinatura não se refere ao elemento infNFe: a sua referência (URI=\"#outro\") não aponta para "
+                   "nenhum elemento do documento");
     EXPECT_FALSE(ssl->VerificarAssinatura(trocado, msg, "infNFe"));
 
     EXPECT_FALSE(ssl->VerificarAssinatura(nfce, msg, "infNFe"));
