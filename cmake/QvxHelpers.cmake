@@ -81,11 +81,12 @@ function(qvx_library name)
   endif()
 endfunction()
 
-# qvx_test_code(<target>): the target is test code, compiled at -O1 in the optimised builds;
-# the program's libraries it tests stay at the build's level. The tests run as fast at -O1
-# and compile a quarter quicker.
+# qvx_test_code(<target>): the target is test code, compiled at -Og in the optimised builds;
+# the program's libraries it tests stay at the build's level. The tests spend their time in
+# those libraries and the database: their own code compiles quicker at -Og than at -O1 and
+# into objects a third the size of -O0's, which the links read.
 function(qvx_test_code target)
-  target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Og>)
 endfunction()
 
 # qvx_test_library(<name> SOURCES ... DEPS ...)
