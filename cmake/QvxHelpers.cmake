@@ -106,8 +106,8 @@ endfunction()
 # folders and dependencies go on it) and are linked, with the other tests of its folder under
 # tests/ and of its kind, into one test program: `testes_<folder>` (`testes_<folder>_plain`
 # for PLAIN tests). The test runs that program with `--qvx-grupo=<name>`, which runs only the
-# tests defined in its sources. One link a folder instead of one a test: a test binary's link
-# reads the whole program's libraries again, and cost the build as much as its compiles.
+# tests defined in its sources. One link a folder instead of one a test: each test binary's
+# link read its libraries again.
 # Within a program the names with external linkage of its tests must be unique: a test's
 # fixtures and helpers stay in an anonymous namespace. A source two tests of one program
 # list is compiled once, with the flags of the first. A test whose sources set up the whole
