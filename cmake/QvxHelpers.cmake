@@ -81,11 +81,12 @@ function(qvx_library name)
   endif()
 endfunction()
 
-# qvx_test_code(<target>): the target is test code, compiled at -O1 in the optimised builds;
-# the program's libraries it tests stay at the build's level. The tests run as fast at -O1
-# and compile a quarter quicker.
+# qvx_test_code(<target>): the target is test code, compiled at -Og in the optimised builds;
+# the program's libraries it tests stay at the build's level. The tests spend their time in
+# those libraries and the database: their own code compiles quicker at -Og than at -O1 and
+# into objects a third the size of -O0's, which the links read.
 function(qvx_test_code target)
-  target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Og>)
 endfunction()
 
 # qvx_test_library(<name> SOURCES ... DEPS ...)
@@ -100,12 +101,53 @@ function(qvx_test_library name)
 endfunction()
 
 # qvx_test(<name> [PLAIN] SOURCES ... DEPS ... LABELS ...)
-# One test binary, one CTest test, labelled by area so that `ctest -L <area>` runs it alone.
+# One CTest test, labelled by area so that `ctest -L <area>` runs it alone, in a process of its
+# own. Its sources compile as the object library <name> (the test's own definitions, include
+# folders and dependencies go on it) and are linked, with the other tests of its folder under
+# tests/ and of its kind, into one test program: `testes_<folder>` (`testes_<folder>_plain`
+# for PLAIN tests). The test runs that program with `--qvx-grupo=<name>`, which runs only the
+# tests defined in its sources. One link a folder instead of one a test: each test binary's
+# link read its libraries again.
+# Within a program the names with external linkage of its tests must be unique: a test's
+# fixtures and helpers stay in an anonymous namespace. A source two tests of one program
+# list is compiled once, with the flags of the first. A test whose sources set up the whole
+# process (a GoogleTest global environment, as support/cluster_privado.h does, or a main of
+# their own) gets a program of its own, `<name>_programa`.
 # PLAIN tests (those of the libraries without Qt) link the plain test support and start no
 # application object; the others link the Qt test support, whose entry point makes one.
 function(qvx_test name)
   cmake_parse_arguments(ARG "PLAIN" "" "SOURCES;DEPS;LABELS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  file(RELATIVE_PATH pasta ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX REPLACE "/.*" "" area "${pasta}")
+  if(ARG_PLAIN)
+    set(programa testes_${area}_plain)
+  else()
+    set(programa testes_${area})
+  endif()
+  set(fontes "")
+  foreach(fonte IN LISTS ARG_SOURCES)
+    get_filename_component(caminho ${fonte} ABSOLUTE)
+    list(APPEND fontes ${caminho})
+    file(STRINGS ${caminho} do_processo REGEX "AddGlobalTestEnvironment|support/cluster_privado\\.h|^int main\\(" LIMIT_COUNT 1)
+    if(do_processo)
+      set(programa ${name}_programa)
+    endif()
+  endforeach()
+
+  set(compilar "")
+  set(relativas "")
+  foreach(caminho IN LISTS fontes)
+    file(RELATIVE_PATH relativa ${PROJECT_SOURCE_DIR} ${caminho})
+    list(APPEND relativas ${relativa})
+    string(MAKE_C_IDENTIFIER "${programa}/${relativa}" chave)
+    get_property(compilada GLOBAL PROPERTY QVX_FONTE_${chave})
+    if(NOT compilada)
+      set_property(GLOBAL PROPERTY QVX_FONTE_${chave} ${name})
+      list(APPEND compilar ${caminho})
+    endif()
+  endforeach()
+
+  add_library(${name} OBJECT ${compilar})
   if(ARG_PLAIN)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} qvx_test_plain GTest::gtest GTest::gmock)
     set(environment "LC_ALL=C")
@@ -116,9 +158,48 @@ function(qvx_test name)
     qvx_pch(${name} TEST_QT ${QVX_PCH_STD} ${QVX_PCH_QT} ${QVX_PCH_TEST})
   endif()
   qvx_test_code(${name})
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name} COMMAND $<TARGET_FILE:${programa}> --qvx-grupo=${name})
   set_tests_properties(${name} PROPERTIES
     LABELS "${ARG_LABELS}"
     ENVIRONMENT "${environment}"
     TIMEOUT 600)
+  set_property(GLOBAL APPEND PROPERTY QVX_PROGRAMAS_DE_TESTE ${programa})
+  set_property(GLOBAL APPEND PROPERTY QVX_TESTES_DE_${programa} ${name})
+  set_property(GLOBAL PROPERTY QVX_FONTES_DE_${name} ${relativas})
+endfunction()
+
+# qvx_test_programs(): links the test programs of every qvx_test above, each with the table of
+# its tests and their sources; called once, after the last qvx_test. The file
+# tests/programas_de_teste.txt of the build lists each test's program, for scripts/build.sh.
+function(qvx_test_programs)
+  get_property(programas GLOBAL PROPERTY QVX_PROGRAMAS_DE_TESTE)
+  list(REMOVE_DUPLICATES programas)
+  set(mapa "")
+  foreach(programa IN LISTS programas)
+    get_property(testes GLOBAL PROPERTY QVX_TESTES_DE_${programa})
+    set(QVX_GRUPOS "")
+    foreach(teste IN LISTS testes)
+      get_property(relativas GLOBAL PROPERTY QVX_FONTES_DE_${teste})
+      list(JOIN relativas "\\n" linhas)
+      string(APPEND QVX_GRUPOS "    {\"${teste}\", \"${linhas}\"},\n")
+      string(APPEND mapa "${teste} ${programa}\n")
+    endforeach()
+    set(tabela ${CMAKE_CURRENT_BINARY_DIR}/programas/${programa}_grupos.cpp)
+    file(CONFIGURE OUTPUT ${tabela} CONTENT [=[
+// Generated by the configure step: the CTest tests this program holds and their sources.
+#include "support/grupos_de_testes.h"
+
+namespace qvx::test {
+
+const GrupoDeTestes kGruposDoPrograma[] = {
+@QVX_GRUPOS@    {nullptr, nullptr},
+};
+
+}  // namespace qvx::test
+]=] @ONLY)
+    add_executable(${programa} ${tabela})
+    target_include_directories(${programa} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_link_libraries(${programa} PRIVATE ${testes})
+  endforeach()
+  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/programas_de_teste.txt CONTENT "${mapa}")
 endfunction()

@@ -14,14 +14,15 @@ namespace qvx::test {
 
 inline constexpr int kIteracoesTeste = 1000;
 
+// Every field has its default, so that a test names only the fields it cares about.
 struct NovoUsuario {
     int id = 0;
-    QString nome;
-    QString login;
-    QString senha;
+    QString nome{};
+    QString login{};
+    QString senha{};
     int situacao = 4;
     bool cancelado = false;
-    QStringList flags;  // set to true
+    QStringList flags{};  // set to true
 };
 
 inline void insereUsuario(const NovoUsuario& u)
