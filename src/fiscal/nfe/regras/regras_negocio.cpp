@@ -44,6 +44,7 @@ public:
         const TNFe& nfe = c_.nfe;
         avaliar(RegrasDocumento());
         avaliar(RegrasNFCe());
+        avaliar(RegrasLimiteNFCe());
         avaliar(RegrasNFe());
         avaliar(RegrasNFe400());
         cobranca();
@@ -53,6 +54,15 @@ public:
             item(nfe.Det[i]);
         avaliar(RegrasTotais());
         pagamentos();
+        return erros_;
+    }
+
+    // Only the rules every document is checked against before it is sent.
+    std::string antesDoEnvio()
+    {
+        avaliar(RegrasLimiteNFCe());
+        for (int i = 0; i < c_.nfe.Det.Count(); ++i)
+            avaliarItem(RegrasOperacaoItem(), c_.nfe.Det[i]);
         return erros_;
     }
 
@@ -115,6 +125,7 @@ private:
     {
         const TProd& prod = det.Prod;
         avaliarItem(RegrasItem(), det);
+        avaliarItem(RegrasOperacaoItem(), det);
         for (int i = 0; i < prod.rastro.Count(); ++i)
             avaliarItem(RegrasLote(), det, prod.rastro[i]);
         for (int i = 0; i < prod.med.Count(); ++i)
@@ -188,6 +199,14 @@ bool ValidarRegrasdeNegocios(const TNFe& nfe, const ConfiguracaoRegrasNFe& confi
     ErroRegrasdeNegocios = "Erro(s) nas Regras de negócios da nota: " + std::to_string(nfe.Ide.nNF)
                            + std::string(kQuebraLinha) + erros;
     return false;
+}
+
+std::string RecusaAntesDoEnvio(const TNFe& nfe, const ConfiguracaoRegrasNFe& configuracao)
+{
+    const std::string erros = Validacao(nfe, configuracao).antesDoEnvio();
+    if (erros.empty())
+        return {};
+    return "Erro(s) nas Regras de negócios da nota: " + std::to_string(nfe.Ide.nNF) + std::string(kQuebraLinha) + erros;
 }
 
 bool ValidarRegrasdeNegocios(std::span<const TNFe* const> notas, const ConfiguracaoRegrasNFe& configuracao,
