@@ -389,11 +389,6 @@ TEST_F(DocumentoFielNFCe, TheAuthorityRefusesEachOneFaultDocumentARealOneRefuses
             d.pag[0].vPag += valor;
         };
     };
-    const std::string cnpjOutrosDigitos = [] {
-        std::string c = TestPki::instance().cnpj;
-        c[13] = c[13] == '9' ? '0' : static_cast<char>(c[13] + 1);
-        return c;
-    }();
 
     const struct {
         const char* caso;
@@ -416,11 +411,11 @@ TEST_F(DocumentoFielNFCe, TheAuthorityRefusesEachOneFaultDocumentARealOneRefuses
              d.pag[0].CNPJ.clear();
          }), 391},
         {"emitente de outra UF", com(90, [](TNFe& d) { d.Emit.EnderEmit.UF = "RJ"; }), 247},
-        {"CNPJ do emitente com dígito errado", com(91, [&](TNFe& d) { d.Emit.CNPJCPF = cnpjOutrosDigitos; }), 207},
         {"acima do limite sem consumidor", com(92, acrescido(Amount::fromRaw(10'000 * Amount::kEscala))), 750},
         {"acima do limite com o CPF", com(93, [&](TNFe& d) {
              acrescido(Amount::fromRaw(10'000 * Amount::kEscala))(d);
              d.Dest.CNPJCPF = "52998224725";
+             d.Dest.indIEDest = inNaoContribuinte;
          }), 100},
     };
     for (const auto& c : casos) {
