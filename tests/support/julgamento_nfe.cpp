@@ -477,6 +477,10 @@ Julgamento JulgaNFe(const std::string& xml, bool contingenciaOffLineAceita)
     if (nfe.Dest.indIEDest != inNaoContribuinte && xml.find("<ICMSUFDest>") != std::string::npos)
         return {695, "Rejeição: Informado indevidamente o grupo de ICMS para a UF de destino"};
 
+    // the CFOP's family and the consumer above the limit, as the project checks them before sending
+    const std::string previa = RecusaAntesDoEnvio(nfe, {nfe.Ide.cUF, nfe.Ide.tpAmb, nfe.Ide.tpEmis});
+    if (!previa.empty())
+        return primeiraRegra(previa, contingenciaOffLineAceita);
     std::string erros;
     if (!ValidarRegrasdeNegocios(nfe, {nfe.Ide.cUF, nfe.Ide.tpAmb, nfe.Ide.tpEmis}, erros))
         return primeiraRegra(erros, contingenciaOffLineAceita);

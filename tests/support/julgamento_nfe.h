@@ -7,8 +7,8 @@
 // the key (247), an NFC-e's QR code (395 another state's address, 397 another document's key or
 // environment, 464 a hash other than the one of the CSC the authority holds) and its consumer's CPF (237), the item's value against its
 // quantity and unit price, to the cent (629), a card payment without its card group (391), and
-// the project's business-rule validation (the CFOP's family 518, 521, 523 and an NFC-e above
-// the limit without its consumer 750 among them), of which the ones a real authority checks
+// the project's checks before sending (the CFOP's family 518, 521, 523 and an NFC-e above the
+// limit without its consumer 750) and its business-rule validation, of which the ones a real authority checks
 // first are answered first (207 before 253, 789 and 729 before 210). The first fault found is
 // the answer.
 

@@ -44,7 +44,6 @@ public:
         const TNFe& nfe = c_.nfe;
         avaliar(RegrasDocumento());
         avaliar(RegrasNFCe());
-        avaliar(RegrasLimiteNFCe());
         avaliar(RegrasNFe());
         avaliar(RegrasNFe400());
         cobranca();
@@ -125,7 +124,6 @@ private:
     {
         const TProd& prod = det.Prod;
         avaliarItem(RegrasItem(), det);
-        avaliarItem(RegrasOperacaoItem(), det);
         for (int i = 0; i < prod.rastro.Count(); ++i)
             avaliarItem(RegrasLote(), det, prod.rastro[i]);
         for (int i = 0; i < prod.med.Count(); ++i)

@@ -609,7 +609,7 @@ const Regra<Item> kCombustivel[] = {
 };
 
 // ---- The operation's direction and the consumer's identification --------------------------
-// Checked before any document is sent, as well as with the other rules: the CFOP's family
+// Checked before any document is sent, apart from the other rules: the CFOP's family
 // must match the operation (entry or exit) and whether the recipient is in the issuer's state,
 // and an NFC-e above the states' limit must identify its consumer.
 

@@ -31,7 +31,7 @@ std::span<const Regra<TDetCollectionItem>> RegrasCombustivel();
 
 std::span<const Regra<>> RegrasTotais();
 
-// Checked before sending as well: each item's CFOP family against the operation and the
+// Checked before sending, apart from the tables above: each item's CFOP family against the operation and the
 // recipient's state (518, 519, 521, 523), and an NFC-e above the limit without its consumer
 // (750).
 std::span<const Regra<TDetCollectionItem>> RegrasOperacaoItem();
