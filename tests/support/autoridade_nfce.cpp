@@ -57,6 +57,8 @@ std::optional<std::pair<int, std::string>> AutoridadeNFCe::responde(const TlsTes
                                        trecho(corpo, "<DigestValue>([^<]+)</DigestValue>"), NFeDoLote(corpo))};
     if (corpo.find("<envEvento") != std::string::npos)
         return std::pair{200, cancela(trecho(corpo, "<chNFe>([0-9]{44})</chNFe>"))};
+    if (corpo.find("<consSitNFe") != std::string::npos)
+        return std::pair{200, consulta(trecho(corpo, "<chNFe>([0-9]{44})</chNFe>"))};
     return std::nullopt;
 }
 
@@ -69,8 +71,10 @@ std::string AutoridadeNFCe::autoriza(const std::string& chave, const std::string
         if (julgamento.autorizada()) {
             if (const std::optional<Julgamento> duplicidade = numeracao_.recusa(chave))
                 julgamento = *duplicidade;
-            else
+            else {
                 numeracao_.registra(chave);
+                autorizadas_[chave] = digest;
+            }
         }
         recebidas_.push_back(chave);
         julgamentos_.push_back(julgamento);
@@ -93,6 +97,31 @@ std::string AutoridadeNFCe::autoriza(const std::string& chave, const std::string
             "</chNFe><dhRecbto>2026-03-10T09:15:31-03:00</dhRecbto><nProt>135260000000001</nProt><digVal>" +
             digest + "</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt>"
                      "</protNFe></retEnviNFe>");
+}
+
+// The protocol query of a key: its authorisation, or 217 for a key it never authorised.
+std::string AutoridadeNFCe::consulta(const std::string& chave)
+{
+    std::string digest;
+    {
+        std::lock_guard lock(mutex_);
+        const auto achada = autorizadas_.find(chave);
+        if (achada == autorizadas_.end())
+            return respostaSoap("http://www.portalfiscal.inf.br/nfe/wsdl/NFeConsultaProtocolo4",
+                                "<retConsSitNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
+                                "<verAplic>SP_NFCE_PL_009_V400</verAplic><cStat>217</cStat><xMotivo>Rejeição: NF-e não "
+                                "consta na base de dados da SEFAZ</xMotivo><cUF>35</cUF><dhRecbto>2026-03-10T09:15:31-03:00"
+                                "</dhRecbto></retConsSitNFe>");
+        digest = achada->second;
+    }
+    return respostaSoap(
+        "http://www.portalfiscal.inf.br/nfe/wsdl/NFeConsultaProtocolo4",
+        "<retConsSitNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
+        "<verAplic>SP_NFCE_PL_009_V400</verAplic><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>"
+        "<cUF>35</cUF><dhRecbto>2026-03-10T09:15:31-03:00</dhRecbto><chNFe>" + chave +
+            "</chNFe><protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFCE_PL_009_V400</verAplic><chNFe>" +
+            chave + "</chNFe><dhRecbto>2026-03-10T09:15:31-03:00</dhRecbto><nProt>135260000000001</nProt><digVal>" + digest +
+            "</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe></retConsSitNFe>");
 }
 
 std::string TabelaDeServicosNFCeSP(const std::string& url)

@@ -2,10 +2,12 @@
 // The state's tax authority on the loopback, with the test PKI, as the tests and benchmarks of
 // a sale's NFC-e meet it: it judges each NFC-e it receives as the authority does (schema,
 // business rules, item values, a number it authorised before: 204 or 539) and authorises it
-// under the document's key with its digest, or answers the rejection's code and text; it registers every cancellation (135); and the
-// services table that points the program at it.
+// under the document's key with its digest, or answers the rejection's code and text; it
+// answers the protocol query of a key (its authorisation, or 217); it registers every
+// cancellation (135); and the services table that points the program at it.
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -36,12 +38,14 @@ public:
 private:
     std::optional<std::pair<int, std::string>> responde(const TlsTestServer::Request& pedido);
     std::string autoriza(const std::string& chave, const std::string& digest, const std::string& nfe);
+    std::string consulta(const std::string& chave);
 
     std::unique_ptr<TlsTestServer> servidor_;
     mutable std::mutex mutex_;
     std::vector<std::string> recebidas_;
     std::vector<Julgamento> julgamentos_;
     NumeracaoAutorizada numeracao_;
+    std::map<std::string, std::string> autorizadas_;  // key -> digest
     std::atomic<bool> contingenciaOffLine_{false};
 };
 

@@ -22,6 +22,7 @@
 #include <regex>
 #include <vector>
 
+#include "fiscal/core/estados.h"
 #include "fiscal/nfe/regras/regras_negocio.h"
 #include "fiscal/nfe/xml/nfe_r.h"
 #include "support/test_pki.h"
@@ -354,10 +355,16 @@ bool cpfValido(const std::string& cpf)
     return true;
 }
 
-// "Erro(s) nas Regras de negócios da nota: 7\r\n610-Rejeição: ...\r\n": the first rule broken,
-// leaving out the refusal of offline contingency when it is let through.
+// The rules a real authority checks before the others the local table lists first: the
+// issuer's CNPJ before the key's check digit (which holds it), an NFC-e's recipient who is a
+// contributor or names a registration before that registration's digits.
+constexpr int kRegrasPrimeiro[] = {207, 789, 729};
+
+// "Erro(s) nas Regras de negócios da nota: 7\r\n610-Rejeição: ...\r\n": the rule broken that the
+// authority answers, leaving out the refusal of offline contingency when it is let through.
 Julgamento primeiraRegra(const std::string& erros, bool contingenciaOffLineAceita)
 {
+    std::vector<Julgamento> quebradas;
     std::size_t inicio = erros.find("\r\n") + 2;
     while (inicio < erros.size()) {
         const std::size_t fim = erros.find("\r\n", inicio);
@@ -366,9 +373,26 @@ Julgamento primeiraRegra(const std::string& erros, bool contingenciaOffLineAceit
         const std::size_t traco = linha.find('-');
         const int codigo = std::atoi(linha.substr(0, traco).c_str());
         if (!(contingenciaOffLineAceita && codigo == 712))
-            return {codigo, linha.substr(traco + 1)};
+            quebradas.push_back({codigo, linha.substr(traco + 1)});
     }
-    return {};
+    for (int primeiro : kRegrasPrimeiro)
+        for (const Julgamento& j : quebradas)
+            if (j.cStat == primeiro)
+                return j;
+    return quebradas.empty() ? Julgamento{} : quebradas.front();
+}
+
+// A card payment (credit or debit) without its card group (YA04: at least how it was
+// integrated).
+bool cartaoSemGrupo(const TNFe& nfe)
+{
+    for (int i = 0; i < nfe.pag.Count(); ++i) {
+        const TpagCollectionItem& p = nfe.pag[i];
+        if ((p.tPag == fpCartaoCredito || p.tPag == fpCartaoDebito) && p.tpIntegra == tiNaoInformado
+            && p.CNPJ.empty())
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -415,11 +439,18 @@ Julgamento JulgaNFe(const std::string& xml, bool contingenciaOffLineAceita)
         return {225, std::string("Rejeição: Falha no Schema XML da NFe [") + e.what() + "]"};
     }
 
+    // the tests' authority is a homologation one
+    if (nfe.Ide.tpAmb != taHomologacao)
+        return {252, "Rejeição: Ambiente informado diverge do Ambiente de recebimento"};
+
     std::smatch dhEmi;
     static const std::regex campoDhEmi(R"(<dhEmi>([^<]*)</dhEmi>)");
     std::regex_search(xml, dhEmi, campoDhEmi);
     if (const std::optional<Julgamento> assinatura = recusaAssinatura(xml, nfe.Emit.CNPJCPF, dhEmi[1].str()))
         return *assinatura;
+    // the document goes to the authority of the state its key names (cUF)
+    if (UFparaCodigo(nfe.Emit.EnderEmit.UF) != nfe.Ide.cUF)
+        return {247, "Rejeição: Sigla da UF do Emitente diverge da UF autorizadora"};
     if (nfe.Ide.modelo == 65) {
         if (const std::optional<Julgamento> qr = recusaQRCode(nfe))
             return *qr;
@@ -440,9 +471,16 @@ Julgamento JulgaNFe(const std::string& xml, bool contingenciaOffLineAceita)
         if (nfe.pag[i].tPag == fpOutro && nfe.pag[i].xPag.empty())
             return {441, "Rejeição: Obrigatório o preenchimento da descrição do meio de pagamento (xPag) para "
                          "forma de pagamento 99-Outros"};
+    if (cartaoSemGrupo(nfe))
+        return {391, "Rejeição: Não informados os dados do cartão de crédito / débito nas Formas de Pagamento da "
+                     "Nota Fiscal"};
     if (nfe.Dest.indIEDest != inNaoContribuinte && xml.find("<ICMSUFDest>") != std::string::npos)
         return {695, "Rejeição: Informado indevidamente o grupo de ICMS para a UF de destino"};
 
+    // the CFOP's family and the consumer above the limit, as the project checks them before sending
+    const std::string previa = RecusaAntesDoEnvio(nfe, {nfe.Ide.cUF, nfe.Ide.tpAmb, nfe.Ide.tpEmis});
+    if (!previa.empty())
+        return primeiraRegra(previa, contingenciaOffLineAceita);
     std::string erros;
     if (!ValidarRegrasdeNegocios(nfe, {nfe.Ide.cUF, nfe.Ide.tpAmb, nfe.Ide.tpEmis}, erros))
         return primeiraRegra(erros, contingenciaOffLineAceita);

@@ -1,12 +1,16 @@
 #pragma once
 // How the state's tax authority judges an NF-e or NFC-e it receives, for the loopback
 // authorities of the tests: the official schema of the layout 4.00 (from QVX_SCHEMAS_DIR,
-// skipped when the folder is absent), the signer's certificate against the test PKI's
-// authority (293 not issued by it, 291 expired now or at dhEmi), the signature (297,
-// 213), an NFC-e's QR code (395 another state's address, 397 another document's key or
+// skipped when the folder is absent), the environment (252: the authority is a homologation
+// one), the signer's certificate against the test PKI's authority (293 not issued by it, 291
+// expired now or at dhEmi), the signature (297, 213), the issuer's state against the one of
+// the key (247), an NFC-e's QR code (395 another state's address, 397 another document's key or
 // environment, 464 a hash other than the one of the CSC the authority holds) and its consumer's CPF (237), the item's value against its
-// quantity and unit price, to the cent (629), and the project's business-rule validation. The
-// first fault found is the answer.
+// quantity and unit price, to the cent (629), a card payment without its card group (391), and
+// the project's checks before sending (the CFOP's family 518, 521, 523 and an NFC-e above the
+// limit without its consumer 750) and its business-rule validation, of which the ones a real authority checks
+// first are answered first (207 before 253, 789 and 729 before 210). The first fault found is
+// the answer.
 
 #include <map>
 #include <optional>

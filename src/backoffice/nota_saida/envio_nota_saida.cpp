@@ -9,6 +9,8 @@
 #include "fiscal/issuing/data_hora_qt.h"
 #include "fiscal/nfe/componente/qvx_nfe.h"
 #include "fiscal/nfe/eventos/ret_env_evento_nfe.h"
+#include "fiscal/nfe/regras/regras_negocio.h"
+#include "fiscal/nfe/webservices/desfecho_resposta.h"
 #include "fiscal/nfe/webservices/web_services.h"
 #include <QDebug>
 
@@ -95,6 +97,10 @@ ResultadoEnvioNFe EnviarNotaSaida(db::Connection& conexao, TQvxNFe& nfe, int id,
             gerar();
             if (notas.Count() != 1)
                 throw ErroNotaSaida(QStringLiteral("Erro ao gerar NFe!"));
+            // a CFOP of the wrong family for the operation is refused here, never sent
+            const std::string recusaRegras = RecusaAntesDoEnvio(notas[0].NFe(), {});
+            if (!recusaRegras.empty())
+                throw ErroNotaSaida(QString::fromStdString(recusaRegras));
             notas.Assinar();
             NotaFiscal& nota = notas[0];
             const QString chave = QString::fromStdString(nota.NumID());
@@ -153,19 +159,20 @@ ResultadoEnvioNFe EnviarNotaSaida(db::Connection& conexao, TQvxNFe& nfe, int id,
     }
     // the document's answer: its protocol's, or in a synchronous batch the batch's own
     const int cStat = nota.cStat() > 0 ? nota.cStat() : nfe.WebServices().Enviar.cStat;
-    // a rejection (2xx, 4xx to 9xx) burns nothing: the number is sent again in a new document;
-    // a denial (110, 301 to 303) uses the number and keeps its XML, and a batch still in
-    // process (103 to 105) is settled by the query
-    const bool denegada = cStat == 110 || (cStat >= 301 && cStat <= 303);
-    if (cStat >= 200 && !denegada) {
+    // a rejection of the document's content burns nothing: the number is sent again in a new
+    // document; a denial (110, 301 to 303) uses the number and keeps its XML
+    const DesfechoResposta desfecho = LeDesfechoResposta(cStat, false);
+    if (desfecho == DesfechoResposta::Recusada) {
         enDescarta(conexao, id, empresa, pasta_xml, chave);
         const QString motivo = QString::fromStdString(nota.Msg());
         return {DesfechoEnvioNFe::Rejeitada, chave, cStat, motivo.isEmpty() ? falha : motivo};
     }
-    // the request went whole and no answer could be read (none, an HTTP error, an empty
-    // reply): the authority may hold the document, so it is asked at once
+    // the request went whole and no answer told the document's fate (none, an HTTP error, an
+    // empty reply, one about the service, the batch or the request): the authority may hold
+    // the document, so it is asked at once
     QString falhaConsulta;
-    if (!denegada && nfe.SSL().PedidoEnviado() && enAutorizadaNaSefaz(nfe, chave, falhaConsulta))
+    if (desfecho != DesfechoResposta::Denegada && nfe.SSL().PedidoEnviado()
+        && enAutorizadaNaSefaz(nfe, chave, falhaConsulta))
         return enRegistra(conexao, id, empresa, usuario, chave, datas, DesfechoEnvioNFe::AutorizadaPorConsulta);
     return {DesfechoEnvioNFe::SemResposta, chave, 0,
             QStringLiteral("Sem resposta da SEFAZ (chave %1): %2\r\nO próximo envio consultará esta NF-e.")

@@ -5,6 +5,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "platform/valor_produto.h"
+
 namespace qvx::issuing {
 namespace {
 
@@ -149,7 +151,8 @@ Amount Multiplica(Amount a, Amount b, RoundingMode modo)
 
 Amount ValorProduto(Amount quantidade, Amount unitario)
 {
-    return Divide(Largo(quantidade.raw()) * unitario.raw(), kEscala, 2, RoundingMode::HalfUp);
+    // the one rule the sale's stored items follow too
+    return Amount::fromRaw(ProdutoEmCentavos(quantidade.raw(), unitario.raw()) * (Amount::kEscala / 100));
 }
 
 Amount Percentual(Amount percentual, Amount base, int casas, RoundingMode modo)

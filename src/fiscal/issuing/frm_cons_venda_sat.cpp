@@ -264,11 +264,19 @@ void TfrmConsVendaSAT::mostraNumerosSemNFCe()
             QStringLiteral("select serie_nfce from empresas where emp_001 = :empresa and serie_nfce is not null"),
             {{QStringLiteral("empresa"), RecProj.iEmp}});
         if (serie.rowCount() > 0) {
-            const QList<QPair<int, int>> faixas = NumerosSemDocumentoNFCe(conexao, RecProj.iEmp, serie.value(0, 0).toInt());
+            const int numeroSerie = serie.value(0, 0).toInt();
+            const QList<QPair<int, int>> faixas = NumerosSemDocumentoNFCe(conexao, RecProj.iEmp, numeroSerie);
             if (!faixas.isEmpty())
                 texto = QStringLiteral("Números de NFC-e da série %1 sem documento, a inutilizar: %2")
-                            .arg(serie.value(0, 0).toInt())
+                            .arg(numeroSerie)
                             .arg(TextoFaixasNumeros(faixas));
+            const QList<QPair<int, int>> naSefaz = NumerosNaSefazNFCe(conexao, RecProj.iEmp, numeroSerie);
+            if (!naSefaz.isEmpty())
+                texto += (texto.isEmpty() ? QString() : QStringLiteral("\n"))
+                         + QStringLiteral("O contador de NFC-e estava atrás do da SEFAZ: os números %2 da série %1 já "
+                                          "tinham na SEFAZ NFC-e de outra chave e foram pulados (não se inutilizam).")
+                               .arg(numeroSerie)
+                               .arg(TextoFaixasNumeros(naSefaz));
         }
     } catch (const db::DbError& e) {
         texto = QStringLiteral("Não foi possível verificar a numeração das NFC-e: ") + QString::fromUtf8(e.what());

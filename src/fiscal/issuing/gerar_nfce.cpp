@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QTextStream>
+#include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 #include "fiscal/core/chave_acesso.h"
@@ -18,11 +21,14 @@
 #include "fiscal/issuing/reenvio_contingencia_nfce.h"
 #include "fiscal/issuing/registro_emissao_nfce.h"
 #include "fiscal/nfe/componente/qvx_nfe.h"
+#include "fiscal/nfe/regras/regras_negocio.h"
 #include "fiscal/nfe/regras/tabelas_regras.h"
+#include "fiscal/nfe/webservices/desfecho_resposta.h"
 #include "fiscal/nfe/webservices/nfe_consulta.h"
 #include "fiscal/nfe/webservices/registro_protocolo.h"
 #include "fiscal/nfe/webservices/web_services.h"
 #include "platform/files/whole_file.h"
+#include "platform/prompt.h"
 #include "sales/seletores/rota_fiscal.h"
 #include "shell/db/connection.h"
 #include "shell/rec_proj.h"
@@ -118,19 +124,36 @@ void RestauraArquivo(const QString& caminho, const RegistroEmissaoNFCe& r)
     files::writeWholeFile(s(caminho), r.documento);
 }
 
+// How long the authority is given to process a request before a key it did not know is
+// asked again: the receipt polling's wait, at least a second.
+std::chrono::milliseconds esperaDeProcessamento(TQvxNFe& nfe)
+{
+    auto& ws = nfe.Configuracoes().WebServices();
+    return std::chrono::milliseconds(std::max({1000u, ws.IntervaloTentativas(), ws.AguardarConsultaRet}));
+}
+
 // The authority's protocol query of the key: true only when it answers that it does not
-// know it (217). Any other answer, or none, keeps the attempt.
+// know it (217), and again after its processing time, so that a request still in process is
+// not taken for one that never arrived. Any other answer, or none, keeps the attempt.
 bool chaveDesconhecida(TQvxNFe& nfe, const QString& chave, QString& motivo)
 {
-    try {
-        nfe.Consultar(s(chave));
-    } catch (const std::exception& e) {
-        motivo = QString::fromUtf8(e.what());
+    for (int consulta = 0; consulta < 2; ++consulta) {
+        if (consulta > 0)
+            EsperaDFe::esperar(esperaDeProcessamento(nfe));
+        motivo.clear();
+        int cStat = 0;
+        try {
+            nfe.Consultar(s(chave));
+            cStat = nfe.WebServices().Consulta.cStat;
+        } catch (const std::exception& e) {
+            motivo = QString::fromUtf8(e.what());
+        }
+        if (motivo.isEmpty())
+            motivo = q(nfe.WebServices().Consulta.XMotivo);
+        if (cStat != 217)
+            return false;
     }
-    const TNFeConsulta& consulta = nfe.WebServices().Consulta;
-    if (motivo.isEmpty())
-        motivo = q(consulta.XMotivo);
-    return consulta.cStat == 217;
+    return true;
 }
 
 // What the protocol query of a document's key found at the authority.
@@ -178,6 +201,17 @@ SituacaoNaSefaz consultaDocumento(TQvxNFe& nfe, NotaFiscal& nota, QString& motiv
     return nota.Confirmada() ? SituacaoNaSefaz::Autorizada : SituacaoNaSefaz::SemResposta;
 }
 
+// The protocol query as a send's outcome is settled by it: a key the authority does not know
+// is asked again after its processing time before it is taken as never received.
+SituacaoNaSefaz consultaAteSaber(TQvxNFe& nfe, NotaFiscal& nota, QString& motivo)
+{
+    const SituacaoNaSefaz primeira = consultaDocumento(nfe, nota, motivo);
+    if (primeira != SituacaoNaSefaz::Desconhecida)
+        return primeira;
+    EsperaDFe::esperar(esperaDeProcessamento(nfe));
+    return consultaDocumento(nfe, nota, motivo);
+}
+
 // The key a duplicate's reply names ("... [chNFe:3526...]"), empty when it names none.
 QString chaveNaResposta(const std::string& motivo)
 {
@@ -202,19 +236,11 @@ QString caminhoDoRegistro(const PastasNFCe& pastas, const RegistroEmissaoNFCe& r
     return CaminhoDocumentoNFCe(naContingencia ? pastas.contingencia : pastas.venda, r.emissao, r.chave);
 }
 
-// The authority answered and did not take the document: its number can be given again.
-// A synchronous reply leaves the document's status in the sending service; a polled one in
-// the document. A duplicate the query could not settle is no refusal: the document may
-// stand there.
-bool naoAceita(int cStat)
+// The status that speaks of the document after a send: its protocol's when it has one, else
+// the reply's (a synchronous batch refused whole, a service paused); 0 without an answer.
+int codigoDoEnvio(TQvxNFe& nfe, const NotaFiscal& nota)
 {
-    return cStat != 0 && !TQvxNFe::CstatConfirmada(cStat) && cStat != 103 && cStat != 104 && cStat != 105
-           && cStat != 204 && cStat != 539;
-}
-
-bool recusada(TQvxNFe& nfe, const NotaFiscal& nota)
-{
-    return naoAceita(nfe.WebServices().Enviar.cStat) || naoAceita(nota.cStat());
+    return nota.cStat() > 0 ? nota.cStat() : nfe.WebServices().Enviar.cStat;
 }
 
 struct DadosFiscaisVenda {
@@ -314,6 +340,10 @@ public:
     void assinaValida(NotaFiscal& nota, const RegistroEmissaoNFCe& registro, bool gravado)
     {
         try {
+            // the rules no document is sent without: the CFOP family, the consumer above the limit
+            const std::string recusa = RecusaAntesDoEnvio(nota.NFe(), {});
+            if (!recusa.empty())
+                throw std::runtime_error(recusa);
             nota.Assinar();
             nota.Validar();
         } catch (...) {
@@ -342,82 +372,138 @@ public:
         return gravou;
     }
 
-    bool envia(NotaFiscal& nota, RegistroEmissaoNFCe& r)
+    // One send of the attempt's document and what it settles. `reenvio`: the same document
+    // went before and its outcome is unknown, so no answer to this request is final until
+    // the protocol query of the key has spoken.
+    bool envia(NotaFiscal& nota, RegistroEmissaoNFCe& r, bool reenvio)
     {
+        std::string falha;
         try {
             c_.nfe->Enviar("1", false, true, false);
         } catch (const std::exception& e) {
-            mensagemDoRetorno();
-            g_.nadaEnviado = !c_.nfe->SSL().PedidoEnviado();
-            if (!recusada(*c_.nfe, nota)) {
-                bool gravou = false;
-                if (resolvePelaConsulta(nota, r, gravou))
-                    return gravou;
-                throw;
-            }
-            ApagaTentativa(con_, r, true);
-            QFile::remove(caminhoDoRegistro(c_.pastas, r));
-            // a refusal is shown with the authority's code, the one its tables name it by
-            const int codigo = nota.cStat() > 0 ? nota.cStat() : c_.nfe->WebServices().Enviar.cStat;
-            if (!naoAceita(codigo))
-                throw;
-            g_.codigoRet = codigo;
-            throw std::runtime_error(std::to_string(codigo) + " - " + e.what());
-        } catch (...) {
-            mensagemDoRetorno();
-            recusaOutraChave(*c_.nfe, r.chave);
-            if (recusada(*c_.nfe, nota)) {
-                ApagaTentativa(con_, r, true);
-                QFile::remove(caminhoDoRegistro(c_.pastas, r));
-            }
-            throw;
+            falha = e.what();
         }
         mensagemDoRetorno();
         recusaOutraChave(*c_.nfe, r.chave);
-        if (!nota.Confirmada()) {
-            std::string motivo = nota.Msg().empty() ? c_.nfe->WebServices().Enviar.xMotivo : nota.Msg();
-            if (nota.cStat() > 0) {
-                g_.codigoRet = nota.cStat();
-                motivo = std::to_string(nota.cStat()) + " - " + motivo;
-            }
-            if (recusada(*c_.nfe, nota)) {
-                ApagaTentativa(con_, r, true);
-                QFile::remove(caminhoDoRegistro(c_.pastas, r));
-            } else if (bool gravou = false; resolvePelaConsulta(nota, r, gravou)) {
-                return gravou;
-            }
-            throw std::runtime_error(motivo);
+        if (nota.Confirmada())
+            return autorizada(nota, r);
+        const int codigo = codigoDoEnvio(*c_.nfe, nota);
+        const std::string motivo = !nota.Msg().empty() ? nota.Msg()
+                                   : !falha.empty()    ? falha
+                                                       : c_.nfe->WebServices().Enviar.xMotivo;
+        const QString comCodigo = codigo > 0 ? QStringLiteral("%1 - %2").arg(codigo).arg(q(motivo)) : q(motivo);
+        if (codigo > 0)
+            g_.codigoRet = codigo;
+        if (codigo == 539) {
+            const QString outra = chaveNaResposta(c_.nfe->WebServices().Enviar.xMotivo + " " + nota.Msg());
+            if (!outra.isEmpty() && outra != r.chave && outra != r.chave_anterior)
+                return numeroDaSefaz(r, outra);
         }
+        switch (LeDesfechoResposta(codigo, reenvio)) {
+        case DesfechoResposta::Recusada:
+            ApagaTentativa(con_, r, true);
+            QFile::remove(caminhoDoRegistro(c_.pastas, r));
+            throw std::runtime_error(s(comCodigo));
+        case DesfechoResposta::Denegada:
+            // the authority keeps the number under this key: it is never given again nor voided
+            MarcaNumeroNaSefaz(con_, r, r.chave);
+            QFile::remove(caminhoDoRegistro(c_.pastas, r));
+            throw std::runtime_error(s(comCodigo));
+        default:
+            return resolvePelaConsulta(nota, r, reenvio, codigo, comCodigo);
+        }
+    }
+
+    // The authority authorised the document: the sale's, written back and printed.
+    bool autorizada(NotaFiscal& nota, RegistroEmissaoNFCe& r)
+    {
         MarcaEstadoComDocumento(con_, r, EstadoEmissao::Autorizada, nota.XMLOriginal());
         const bool gravou = gravaResultado(nota.NFe(), r);
         c_.imprime(nota);
+        anunciaNumerosPulados(r);
         return gravou;
     }
 
-    // The request reached the authority whole and no answer told the document's fate (none,
-    // an HTTP error, an empty or unreadable reply, a duplicate): the authority is asked for
-    // the key before anything else is offered, so that a document it authorised is the sale's
-    // one, written back and printed (`gravou` whether the sale rows were). Unknown there, or
-    // no answer, the attempt stays pending; only an authority that does not know the key
-    // leaves the offline issue open.
-    bool resolvePelaConsulta(NotaFiscal& nota, RegistroEmissaoNFCe& r, bool& gravou)
+    // No answer told the document's fate (none, an HTTP error, an unreadable reply, one about
+    // the service, the batch or the request, a duplicate, a rejection of a resend): the
+    // authority is asked for the key before anything else happens. Authorised there, the
+    // document is the sale's. Unknown there, asked again after the authority's processing time,
+    // the attempt is released (its number kept out of use when the authority judged it).
+    // Anything else, the attempt stays pending and the cashier is told it waits for the
+    // authority: the sale is never issued under another number meanwhile.
+    bool resolvePelaConsulta(NotaFiscal& nota, RegistroEmissaoNFCe& r, bool reenvio, int codigo, const QString& motivo)
     {
-        if (!c_.nfe->SSL().PedidoEnviado())
-            return false;
-        QString motivo;
-        const SituacaoNaSefaz situacao = consultaDocumento(*c_.nfe, nota, motivo);
-        if (situacao != SituacaoNaSefaz::Autorizada) {
-            g_.nadaEnviado = situacao == SituacaoNaSefaz::Desconhecida;
-            registraNoLog(c_.pastas, QStringLiteral("NFC-e %1 sem resposta; consulta: %2").arg(r.chave, motivo));
-            return false;
+        if (codigo == 0 && !c_.nfe->SSL().PedidoEnviado()) {
+            // nothing left this time: the document is kept for its resend; offline is open
+            // only when no earlier request of it may stand at the authority
+            g_.nadaEnviado = !reenvio;
+            throw std::runtime_error(s(motivo));
         }
-        registraNoLog(c_.pastas, QStringLiteral("NFC-e %1 sem resposta, autorizada pela consulta").arg(r.chave));
-        MarcaEstadoComDocumento(con_, r, EstadoEmissao::Autorizada, nota.XMLOriginal());
-        g_.codigoRet = nota.cStat();
-        g_.mensagem.clear();
-        gravou = gravaResultado(nota.NFe(), r);
-        c_.imprime(nota);
-        return true;
+        QString consulta;
+        const SituacaoNaSefaz situacao = consultaAteSaber(*c_.nfe, nota, consulta);
+        if (situacao == SituacaoNaSefaz::Autorizada) {
+            registraNoLog(c_.pastas, QStringLiteral("NFC-e %1 (%2) autorizada pela consulta").arg(r.chave, motivo));
+            g_.codigoRet = nota.cStat();
+            g_.mensagem.clear();
+            return autorizada(nota, r);
+        }
+        registraNoLog(c_.pastas, QStringLiteral("NFC-e %1 (%2); consulta: %3").arg(r.chave, motivo, consulta));
+        if (situacao == SituacaoNaSefaz::Desconhecida) {
+            ApagaTentativa(con_, r, RecusaDoConteudo(codigo));
+            QFile::remove(caminhoDoRegistro(c_.pastas, r));
+            g_.nadaEnviado = true;
+            throw std::runtime_error(s(motivo + QStringLiteral("\r\nA SEFAZ não recebeu a NFC-e de chave %1 (%2).")
+                                                .arg(r.chave, consulta)));
+        }
+        g_.nadaEnviado = false;
+        throw std::runtime_error(s(QStringLiteral("A NFC-e de chave %1 foi enviada e aguarda a resposta da SEFAZ; "
+                                                  "tente novamente.\r\n%2\r\nConsulta: %3")
+                                       .arg(r.chave, motivo, consulta)));
+    }
+
+    // The authority holds the attempt's number under another key (the counter behind its own,
+    // as after restoring an older backup): the number is kept out of use for good and the sale
+    // is issued under the next free one. A counter far behind is caught up a few numbers per
+    // closing.
+    bool numeroDaSefaz(RegistroEmissaoNFCe& r, const QString& outra)
+    {
+        MarcaNumeroNaSefaz(con_, r, outra);
+        QFile::remove(caminhoDoRegistro(c_.pastas, r));
+        registraNoLog(c_.pastas, QStringLiteral("Número %1 da série %2 já é da NFC-e %3 na SEFAZ").arg(r.numero).arg(r.serie).arg(outra));
+        pulados_.append(r.numero);
+        if (pulados_.size() > kMaxNumerosPulados)
+            throw std::runtime_error(s(QStringLiteral("A SEFAZ já tem NFC-e de outra chave com os números %1 da série %2: o "
+                                                      "contador de NFC-e da empresa está atrás do da SEFAZ. Tente "
+                                                      "novamente para seguir aos próximos números.")
+                                           .arg(textoPulados(), QString::number(r.serie))));
+        RegistroEmissaoNFCe novo;
+        NotaFiscal& nota = constroi(false, nullptr, novo);
+        assinaValida(nota, novo, true);
+        GuardaDocumento(con_, novo, nota.XMLAssinado());
+        r = novo;
+        return envia(nota, r, false);
+    }
+
+    QString textoPulados() const
+    {
+        QStringList numeros;
+        for (int n : pulados_)
+            numeros << QString::number(n);
+        return numeros.join(QStringLiteral(", "));
+    }
+
+    void anunciaNumerosPulados(const RegistroEmissaoNFCe& r)
+    {
+        if (pulados_.isEmpty())
+            return;
+        prompt().show(QStringLiteral("A SEFAZ já tinha NFC-e de outra chave com o(s) número(s) %1 da série %2: o contador "
+                                     "de NFC-e da empresa estava atrás do da SEFAZ. A NFC-e desta venda foi emitida com o "
+                                     "número %3.")
+                          .arg(textoPulados())
+                          .arg(r.serie)
+                          .arg(r.numero),
+                      kTituloAtencao, PromptIcon::Aviso);
+        pulados_.clear();
     }
 
     // Step 6 of every send: the batch-result reply's figures.
@@ -475,9 +561,12 @@ private:
         return itens;
     }
 
+    static constexpr int kMaxNumerosPulados = 5;
+
     GerarNFCe& g_;
     TNFCe& c_;
     db::Connection& con_;
+    QList<int> pulados_;  // numbers found held by the authority under another key
 };
 
 // A sale's offline document as the resend and the query both find it: the component set for
@@ -504,7 +593,8 @@ ContingenciaDaVenda preparaContingencia(TNFCe& componente, db::Connection& con, 
 // protocol query finds the document authorised (its protocol joined to it).
 bool autorizadaPelaConsulta(TQvxNFe& nfe, NotaFiscal* enviada)
 {
-    if (!enviada || recusada(nfe, *enviada) || !nfe.SSL().PedidoEnviado())
+    if (!enviada || !nfe.SSL().PedidoEnviado()
+        || LeDesfechoResposta(codigoDoEnvio(nfe, *enviada), false) == DesfechoResposta::Recusada)
         return false;
     QString motivo;
     return consultaDocumento(nfe, *enviada, motivo) == SituacaoNaSefaz::Autorizada;
@@ -596,9 +686,10 @@ bool GerarNFCe::Autorizar(int venda, int empresa, bool em_contingencia)
     ForcaConfiguracaoEnvio(*componente.nfe);
     if (registro && registro->documento.empty()) {
         // The document is kept before it is sent, so this one most likely never left; the
-        // number is freed only when the authority says it does not know the key.
+        // number is freed only when the authority says it does not know the key (an attempt
+        // still under its reserved key never had a document at all).
         QString motivo;
-        if (!chaveDesconhecida(*componente.nfe, registro->chave, motivo)) {
+        if (ChaveDeDocumento(registro->chave) && !chaveDesconhecida(*componente.nfe, registro->chave, motivo)) {
             mensagem = QStringLiteral("A NFC-e de chave %1 continua pendente: a consulta à SEFAZ não confirmou que ela "
                                       "não foi recebida.\r\n%2")
                            .arg(registro->chave, motivo);
@@ -621,14 +712,14 @@ bool GerarNFCe::Autorizar(int venda, int empresa, bool em_contingencia)
         // sent before, outcome unknown: the same document again, a duplicate settled by query
         componente.documentosEm(componente.pastas.venda);
         NotaFiscal& nota = componente.carregaDoRegistro(*registro, caminhoDoRegistro(componente.pastas, *registro));
-        return emissao.envia(nota, *registro);
+        return emissao.envia(nota, *registro, true);
     }
     RegistroEmissaoNFCe novo;
     componente.documentosEm(componente.pastas.venda);
     NotaFiscal& nota = emissao.constroi(false, nullptr, novo);
     emissao.assinaValida(nota, novo, true);
     GuardaDocumento(con, novo, nota.XMLAssinado());
-    return emissao.envia(nota, novo);
+    return emissao.envia(nota, novo, false);
 }
 
 bool GerarNFCe::TransmitirContingencia(int venda, int empresa)

@@ -1,5 +1,6 @@
 #include "fiscal/issuing/registro_emissao_nfce.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include "shell/db/connection.h"
@@ -28,6 +29,20 @@ EstadoEmissao estadoDe(const QString& texto)
 db::Params chaveDe(const RegistroEmissaoNFCe& r)
 {
     return {{QStringLiteral("empresa"), r.id_empresa}, {QStringLiteral("venda"), r.id_venda}};
+}
+
+// Consecutive numbers of a one-column result, in order, as ranges (first, last).
+QList<QPair<int, int>> FaixasDeNumeros(const db::Result& r)
+{
+    QList<QPair<int, int>> faixas;
+    for (int l = 0; l < r.rowCount(); ++l) {
+        const int numero = r.value(l, 0).toInt();
+        if (!faixas.isEmpty() && faixas.last().second == numero - 1)
+            faixas.last().second = numero;
+        else
+            faixas.append({numero, numero});
+    }
+    return faixas;
 }
 
 }  // namespace
@@ -73,43 +88,72 @@ int ProximoNumeroNFCe(db::Connection& conexao, int id_empresa, int serie, const 
     return r.value(0, 0).toInt();
 }
 
+QString ChaveReservada(int id_empresa, int serie, int numero)
+{
+    return QStringLiteral("reservado-%1-%2-%3").arg(id_empresa).arg(serie).arg(numero);
+}
+
+bool ChaveDeDocumento(const QString& chave)
+{
+    static const QRegularExpression digitos(QStringLiteral("^[0-9]{44}$"));
+    return digitos.match(chave).hasMatch();
+}
+
 RegistroEmissaoNFCe RegistraTentativa(db::Connection& conexao, int id_venda, int id_empresa, int serie,
                                       bool contingencia,
                                       const std::function<DocumentoNumerado(int numero)>& documento)
 {
-    db::Transaction t(conexao);
     RegistroEmissaoNFCe r;
     r.id_empresa = id_empresa;
     r.id_venda = id_venda;
     r.serie = serie;
-    r.numero = ProximoNumeroNFCe(conexao, id_empresa, serie);
-    // The sale's row shared after the company's (the order of every write-back): a return
-    // holds it while it records, so one recorded since the items were read is seen here and
-    // refuses the document; one that comes later sees this attempt pending and refuses itself.
-    const db::Result devolucao = conexao.execPrepared(
-        QStringLiteral("select exists (select 1 from devolucaoitem d where d.id_venda = v.ven_001 "
-                       "  and d.id_empresa = v.emp_001 and d.quantidade > 0) "
-                       "from venda v where v.ven_001 = :venda and v.emp_001 = :empresa for share of v"),
-        {{QStringLiteral("empresa"), id_empresa}, {QStringLiteral("venda"), id_venda}});
-    if (devolucao.rowCount() && devolucao.value(0, 0).toBool())
-        throw std::runtime_error(QStringLiteral("Esta venda teve itens devolvidos: a NFC-e sairia com as quantidades "
-                                                "vendidas antes da devolução e não é emitida.")
-                                     .toStdString());
-    const DocumentoNumerado d = documento(r.numero);
-    r.chave = d.chave;
-    r.emissao = d.emissao;
     r.contingencia = contingencia;
     r.estado = EstadoEmissao::Pendente;
-    conexao.execPrepared(QStringLiteral("insert into nfce_emissao (id_empresa, id_venda, serie, numero, chave, emissao, tp_emis, estado)"
-                                " values (:empresa, :venda, :serie, :numero, :chave, :emissao, :tp, 'pendente')"),
-                 {{QStringLiteral("empresa"), id_empresa},
-                  {QStringLiteral("venda"), id_venda},
-                  {QStringLiteral("serie"), serie},
-                  {QStringLiteral("numero"), r.numero},
-                  {QStringLiteral("chave"), r.chave},
-                  {QStringLiteral("emissao"), r.emissao},
-                  {QStringLiteral("tp"), contingencia ? 9 : 1}});
-    t.commit();
+    {
+        // the company's counter row is every terminal's queue: held only to take the number
+        db::Transaction t(conexao);
+        r.numero = ProximoNumeroNFCe(conexao, id_empresa, serie);
+        // The sale's row shared after the company's (the order of every write-back): a return
+        // holds it while it records, so one recorded since the items were read is seen here and
+        // refuses the document; one that comes later sees this attempt pending and refuses itself.
+        const db::Result devolucao = conexao.execPrepared(
+            QStringLiteral("select exists (select 1 from devolucaoitem d where d.id_venda = v.ven_001 "
+                           "  and d.id_empresa = v.emp_001 and d.quantidade > 0) "
+                           "from venda v where v.ven_001 = :venda and v.emp_001 = :empresa for share of v"),
+            {{QStringLiteral("empresa"), id_empresa}, {QStringLiteral("venda"), id_venda}});
+        if (devolucao.rowCount() && devolucao.value(0, 0).toBool())
+            throw std::runtime_error(QStringLiteral("Esta venda teve itens devolvidos: a NFC-e sairia com as "
+                                                    "quantidades vendidas antes da devolução e não é emitida.")
+                                         .toStdString());
+        r.chave = ChaveReservada(id_empresa, serie, r.numero);
+        r.emissao = QDateTime::currentDateTime();
+        conexao.execPrepared(
+            QStringLiteral("insert into nfce_emissao (id_empresa, id_venda, serie, numero, chave, emissao, tp_emis, estado)"
+                           " values (:empresa, :venda, :serie, :numero, :chave, :emissao, :tp, 'pendente')"),
+            {{QStringLiteral("empresa"), id_empresa},
+             {QStringLiteral("venda"), id_venda},
+             {QStringLiteral("serie"), serie},
+             {QStringLiteral("numero"), r.numero},
+             {QStringLiteral("chave"), r.chave},
+             {QStringLiteral("emissao"), r.emissao},
+             {QStringLiteral("tp"), contingencia ? 9 : 1}});
+        t.commit();
+    }
+    DocumentoNumerado d;
+    try {
+        d = documento(r.numero);
+    } catch (...) {
+        // nothing of it left: the number goes back to the next closing
+        ApagaTentativa(conexao, r, false);
+        throw;
+    }
+    db::Params p = chaveDe(r);
+    p.set(QStringLiteral("chave"), d.chave).set(QStringLiteral("emissao"), d.emissao);
+    conexao.execPrepared(QStringLiteral("update nfce_emissao set chave = :chave, emissao = :emissao"
+                                        " where id_empresa = :empresa and id_venda = :venda"),
+                         p);
+    r.chave = d.chave;
+    r.emissao = d.emissao;
     return r;
 }
 
@@ -184,19 +228,36 @@ void ApagaTentativa(db::Connection& conexao, const RegistroEmissaoNFCe& registro
                          p);
 }
 
+void MarcaNumeroNaSefaz(db::Connection& conexao, const RegistroEmissaoNFCe& registro, const QString& chave_sefaz)
+{
+    db::Params p = chaveDe(registro);
+    p.set(QStringLiteral("chave"), chave_sefaz);
+    // one statement: the number is out of use the moment the attempt is gone
+    conexao.execPrepared(QStringLiteral("with apagada as (delete from nfce_emissao where id_empresa = :empresa"
+                                        "   and id_venda = :venda returning id_empresa, serie, numero),"
+                                        " livre as (delete from nfce_numero_livre l using apagada a"
+                                        "   where l.id_empresa = a.id_empresa and l.serie = a.serie"
+                                        "     and l.numero = a.numero)"
+                                        " insert into nfce_numero_na_sefaz (id_empresa, serie, numero, chave)"
+                                        " select id_empresa, serie, numero, :chave from apagada"
+                                        " on conflict (id_empresa, serie, numero) do update set chave = excluded.chave"),
+                         p);
+}
+
+QList<QPair<int, int>> NumerosNaSefazNFCe(db::Connection& conexao, int id_empresa, int serie)
+{
+    const db::Result r = conexao.execPrepared(QStringLiteral("select numero from nfce_numero_na_sefaz"
+                                                             " where id_empresa = :empresa and serie = :serie"
+                                                             " order by numero"),
+                                              {{QStringLiteral("empresa"), id_empresa}, {QStringLiteral("serie"), serie}});
+    return FaixasDeNumeros(r);
+}
+
 QList<QPair<int, int>> NumerosSemDocumentoNFCe(db::Connection& conexao, int id_empresa, int serie)
 {
     const db::Result r = conexao.execPrepared(QStringLiteral("select numero from fn_numeros_nfce_sem_documento(:empresa, :serie)"),
                                               {{QStringLiteral("empresa"), id_empresa}, {QStringLiteral("serie"), serie}});
-    QList<QPair<int, int>> faixas;
-    for (int l = 0; l < r.rowCount(); ++l) {
-        const int numero = r.value(l, 0).toInt();
-        if (!faixas.isEmpty() && faixas.last().second == numero - 1)
-            faixas.last().second = numero;
-        else
-            faixas.append({numero, numero});
-    }
-    return faixas;
+    return FaixasDeNumeros(r);
 }
 
 QString TextoFaixasNumeros(const QList<QPair<int, int>>& faixas)

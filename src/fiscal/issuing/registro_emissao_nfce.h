@@ -46,10 +46,13 @@ int ProximoNumeroNFCe(db::Connection& conexao, int id_empresa, int serie,
                       const QString& coluna_contador = QStringLiteral("numero_nfce"),
                       const QString& tabela_numeros = QStringLiteral("nfce_emissao"));
 
-// In one transaction: locks the company, takes the number, lets `documento` build the
-// document with it (returning its key and emission time) and records the attempt as
-// pending. The document's own errors leave nothing recorded, and so does a sale with items
-// returned (checked under the sale's row lock, after the company's): std::runtime_error.
+// Takes the number and records the attempt as pending under a reserved key in one short
+// transaction (the company's counter row locked only that long), then lets `documento` build
+// the document with it (returning its key and emission time) and records its key. The
+// document's own errors give the number back; an attempt found with its reserved key was
+// interrupted before its document existed, so nothing of it was ever sent. A sale with items
+// returned (checked in the short transaction under the sale's row lock, after the company's)
+// is refused with std::runtime_error, nothing recorded.
 struct DocumentoNumerado {
     QString chave;
     QDateTime emissao;
@@ -57,6 +60,10 @@ struct DocumentoNumerado {
 RegistroEmissaoNFCe RegistraTentativa(db::Connection& conexao, int id_venda, int id_empresa, int serie,
                                       bool contingencia,
                                       const std::function<DocumentoNumerado(int numero)>& documento);
+// The key an attempt holds while its document is being built, and whether a key is a
+// document's (44 digits) rather than such a reservation.
+QString ChaveReservada(int id_empresa, int serie, int numero);
+bool ChaveDeDocumento(const QString& chave);
 
 // An offline issue of a pending attempt: the same number under the new key, the old key kept.
 void TrocaPorContingencia(db::Connection& conexao, RegistroEmissaoNFCe& registro, const QString& chave,
@@ -75,6 +82,13 @@ void MarcaEstadoComDocumento(db::Connection& conexao, RegistroEmissaoNFCe& regis
 // which is never given again and waits to be voided), or certainly never sent (its number is
 // given back, and the next closing of the series takes the lowest such number first).
 void ApagaTentativa(db::Connection& conexao, const RegistroEmissaoNFCe& registro, bool enviada);
+
+// The attempt is gone because the authority holds its number under `chave_sefaz`, a key that
+// is not ours: the number is never given again nor listed for voiding.
+void MarcaNumeroNaSefaz(db::Connection& conexao, const RegistroEmissaoNFCe& registro, const QString& chave_sefaz);
+// Those numbers of the series, as ranges (first, last) in order: the console tells the shop its
+// counter was behind the authority's.
+QList<QPair<int, int>> NumerosNaSefazNFCe(db::Connection& conexao, int id_empresa, int serie);
 
 // The numbers of the company's NFC-e series that hold no document and were not voided, as
 // ranges (first, last) in order: the gaps the fiscal console lists for voiding.

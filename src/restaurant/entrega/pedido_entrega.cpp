@@ -1,6 +1,7 @@
 #include "restaurant/entrega/pedido_entrega.h"
 
 #include "platform/prompt.h"
+#include "platform/valor_produto.h"
 #include "restaurant/fechamento/valores_fechamento_mesa.h"
 #include "restaurant/mesas/regras_mesa.h"
 #include "sales/item_fracionado.h"
@@ -225,7 +226,7 @@ ResultadoItemEntrega InsereItemEntrega(int id_venda, const ItemPedidoEntrega& it
     n.mat_001 = item.mat_001;
     n.quantidade = item.quantidade;
     n.valor_unitario = item.valor_unitario;
-    n.valor_total = round2(item.quantidade * item.valor_unitario);
+    n.valor_total = ValorProduto(item.quantidade, item.valor_unitario);
     n.observacao = item.observacao.left(200);
     n.setor_impressao = item.setor_impressao;
     n.tamanho = item.tamanho;
@@ -293,7 +294,7 @@ bool CopiaItensAnteriores(int id_venda, const QList<ItemVendaAnterior>& itens)
             n.mat_001 = r.value(0, 0).toInt();
             n.quantidade = r.value(0, 1).toDouble();
             n.valor_unitario = r.value(0, 5).toDouble();
-            n.valor_total = round2(n.quantidade * n.valor_unitario);
+            n.valor_total = ValorProduto(n.quantidade, n.valor_unitario);
             n.observacao = r.text(0, 2);
             n.setor_impressao = r.value(0, 3).toInt();
             n.tamanho = tamanho.trimmed();

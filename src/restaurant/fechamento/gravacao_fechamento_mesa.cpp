@@ -189,7 +189,9 @@ bool EmiteDocumentoMesa(EmissorFiscal& emissor, const QString& rota, int id_vend
         const bool offline = emContingencia && !aguardava && emissor.AdmiteContingenciaOffline(RecProj.iEmp);
         if (restauranteTentaNfce(emissor, id_venda, offline, detalhes, lancou))
             return true;
-        if (aguardava && nfceAguardaResposta(emissor, id_venda)) {
+        // an attempt the authority may hold (resent, or sent whole and not settled by the
+        // query) waits for it: never offline, never under another number
+        if ((aguardava || !emissor.nadaEnviado) && nfceAguardaResposta(emissor, id_venda)) {
             mostrarErro(mensagemNFCeAguardaResposta());
             return false;
         }

@@ -11,6 +11,7 @@
 #include "platform/prompt.h"
 #include "sales/pdv/balanca_pdv.h"
 #include "shell/configuracao/acoes_fiscais_configuracao.h"
+#include "shell/db/connection.h"
 #include "shell/db/result.h"
 #include "shell/modal_dialog.h"
 #include "shell/printing/impressora_pos.h"

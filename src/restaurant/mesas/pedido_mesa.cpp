@@ -6,6 +6,7 @@
 #include "platform/brformat.h"
 #include "platform/prompt.h"
 #include "platform/rounding.h"
+#include "platform/valor_produto.h"
 #include "sales/venda.h"
 #include "sales/venda_item.h"
 #include "shell/postings/preco_item.h"
@@ -426,7 +427,9 @@ void LancamentoMesa::recalculaTotais()
             if (o.id_vendaitem == l.nro_item)
                 soma += o.valor;
         const double acrescimo = roundCents(l.item.quantidade * soma);
-        const double total = roundCents(acrescimo + l.item.quantidade * l.item.valor_unit - l.item.desconto);
+        // the line is what the document states: vProd rounded once, plus extras, less its discount
+        const double total =
+            roundCents(acrescimo + ValorProduto(l.item.quantidade, l.item.valor_unit) - l.item.desconto);
         if (acrescimo != l.acrescimo || total != l.item.valor_total) {
             l.acrescimo = acrescimo;
             l.item.valor_total = total;

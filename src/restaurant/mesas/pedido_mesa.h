@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/valor_produto.h"
 #include "sales/venda.h"
 #include "shell/db/connection.h"
 
@@ -42,7 +43,7 @@ struct ProdutoMesa {
     bool b_exige_alterar_preco_venda = false;
     bool b_exige_70pc_valor_unit = false;
 
-    double valor_total() const { return quantidade * valor_unit; }
+    double valor_total() const { return ValorProduto(quantidade, valor_unit); }
     // Takes size "P", "M", "G", "GG" or "E" with its name and price; another code keeps
     // the price and takes the plain name.
     void escolheTamanho(const QString& tamanho);

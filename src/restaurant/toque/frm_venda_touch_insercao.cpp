@@ -14,6 +14,7 @@
 
 #include "platform/brformat.h"
 #include "platform/prompt.h"
+#include "platform/valor_produto.h"
 #include "restaurant/config_mesa.h"
 #include "restaurant/mesas/regras_mesa.h"
 #include "sales/balcao/regras_balcao.h"
@@ -558,7 +559,7 @@ double TfrmVendaTouchInsercao::valor_acrescimo() const
 
 double TfrmVendaTouchInsercao::valor_total() const
 {
-    return produto_ ? produto_->quantidade * produto_->valor_unit + valor_acrescimo() : 0;
+    return produto_ ? ValorProduto(produto_->quantidade, produto_->valor_unit) + valor_acrescimo() : 0;
 }
 
 void TfrmVendaTouchInsercao::mostraProduto()

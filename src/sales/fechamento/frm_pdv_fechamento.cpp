@@ -660,7 +660,9 @@ bool TfrmPDVFechamento::emiteDocumento(EmissorFiscal& emissor, const QString& ro
         cfg_.nfceContingencia && !aguardava && emissor.AdmiteContingenciaOffline(RecProj.iEmp);
     if (tenta(contingencia))
         return true;
-    if (aguardava && nfceAguardaResposta(emissor, venda)) {
+    // an attempt the authority may hold (resent, or sent whole and not settled by the query)
+    // waits for it: never offline, never under another number
+    if ((aguardava || !emissor.nadaEnviado) && nfceAguardaResposta(emissor, venda)) {
         erroFiscal(mensagemNFCeAguardaResposta());
         return false;
     }

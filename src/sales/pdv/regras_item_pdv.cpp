@@ -2,6 +2,7 @@
 
 #include "platform/dispositivos/protocolo_balanca.h"
 #include "platform/rounding.h"
+#include "platform/valor_produto.h"
 #include "shell/postings/preco_item.h"
 
 namespace qvx::pdv {
@@ -52,7 +53,8 @@ ValoresItem ValoresDoItem(double quantidade, double valor_unit, double desconto,
         return v;
     }
     v.desconto = desconto;
-    v.total = roundCents(exato(quantidade * valor_unit) - desconto);
+    // the line is what the document states: vProd rounded once, less its own discount
+    v.total = roundCents(ValorProduto(quantidade, valor_unit) - desconto);
     return v;
 }
 

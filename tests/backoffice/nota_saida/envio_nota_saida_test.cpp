@@ -195,6 +195,32 @@ TEST_F(EnvioNotaSaida, ARejectionLeavesTheInvoiceUnsentWithoutItsXml)
     EXPECT_EQ(movimentos(), QString());
 }
 
+// A CFOP between states on a sale within the state, as the clerk typed it, is refused before
+// anything is recorded or sent, naming the rule.
+TEST_F(EnvioNotaSaida, ACfopOfTheWrongFamilyIsRefusedBeforeAnythingIsSent)
+{
+    responde(100, "Autorizado o uso da NF-e");
+    const auto comCfop = [this](const char* cfop) {
+        return [this, cfop] {
+            gerador()();
+            nfe->NotasFiscais()[0].NFe().Det[0].Prod.CFOP = cfop;
+        };
+    };
+    try {
+        EnviarNotaSaida(testConnection(), *nfe, id, 1, 9, comCfop("6102"), QString::fromStdString(pasta));
+        ADD_FAILURE() << "sent";
+    } catch (const ErroNotaSaida& e) {
+        EXPECT_TRUE(e.mensagem().contains(
+            QStringLiteral("523-Rejeição: CFOP não é de Operação Estadual e UF emitente igual a UF destinatário [nItem: 1]")))
+            << e.mensagem().toStdString();
+    }
+    EXPECT_TRUE(corpos().empty());
+    EXPECT_EQ(linha(), QStringLiteral("0||2026-01-20||"));
+    const ResultadoEnvioNFe r =
+        EnviarNotaSaida(testConnection(), *nfe, id, 1, 9, comCfop("5102"), QString::fromStdString(pasta));
+    EXPECT_EQ(r.desfecho, DesfechoEnvioNFe::Autorizada) << r.mensagem.toStdString();
+}
+
 TEST_F(EnvioNotaSaida, ATimeOutWhoseDocumentWasAuthorisedIsSettledByTheNextSendsQuery)
 {
     nfe->Configuracoes().WebServices().SetTimeOut(300);

@@ -466,6 +466,36 @@ TEST_F(DocumentosExatos, TheAuthorityRefusesASelfSignedAndAnExpiredCertificate)
     autorizada(assinada(id));
 }
 
+// The CFOP's family against the operation and the recipient's state, as the authority checks
+// every item: an entry's CFOP on an exit (518), a CFOP within the state for a contributor of
+// another (521), one between states for a recipient of the issuer's state (523).
+TEST_F(DocumentosExatos, TheAuthorityRefusesACfopOfTheWrongFamily)
+{
+    const struct {
+        const char* caso;
+        int cliente;
+        const char* cfop;
+        int cStat;
+    } casos[] = {
+        {"entrada numa saída", 2, "1102", 518},
+        {"estadual para contribuinte de outra UF", 3, "5102", 521},
+        {"interestadual para a mesma UF", 2, "6102", 523},
+        {"estadual para a mesma UF", 2, "5102", 100},
+        {"interestadual para outra UF", 3, "6102", 100},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Cabecalho cab;
+        cab.cliente = c.cliente;
+        const int id = nota(3, cab, {{1, 1}});
+        const Julgamento j = JulgaNFe(assinada(id, [&](TNFe& n, TQvxNFe&) {
+            for (int i = 0; i < n.Det.Count(); ++i)
+                n.Det[i].Prod.CFOP = c.cfop;
+        }));
+        EXPECT_EQ(j.cStat, c.cStat) << j.xMotivo;
+    }
+}
+
 // ---- the item's arithmetic as the authority recomputes it ------------------------------------
 
 // vProd is round(qCom × vUnCom, 2) from the exact product, halves up, once: the authority

@@ -350,13 +350,14 @@ TEST_F(DocumentoFielNFCe, TheAuthorityRefusesEachOneFaultDocumentARealOneRefuses
     const std::string qrOutra = achado(NFeDoLote(outra.XMLAssinado()), "<qrCode>(?:<!\\[CDATA\\[)?([^<\\]]+)");
 
     // the recipient's address and registration as the document carries them
-    const auto comDestinatario = [&agora](int nNF, int cMun, const char* uf, const char* ie) {
+    const auto comDestinatario = [&agora](int nNF, int cMun, const char* uf, const char* ie,
+                                          TpcnindIEDest indIEDest = inNaoContribuinte) {
         NotaFiscal& n = agora(nNF);
         TDest& d = n.NFe().Dest;
         d.CNPJCPF = "52998224725";
         d.xNome = "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
         d.IE = ie;
-        d.indIEDest = inNaoContribuinte;
+        d.indIEDest = indIEDest;
         d.EnderDest.xLgr = "RUA DAS FLORES";
         d.EnderDest.nro = "10";
         d.EnderDest.xBairro = "CENTRO";
@@ -368,6 +369,25 @@ TEST_F(DocumentoFielNFCe, TheAuthorityRefusesEachOneFaultDocumentARealOneRefuses
         d.EnderDest.xPais = "BRASIL";
         n.Assinar();
         return NFeDoLote(n.XMLAssinado());
+    };
+    // one change to the document before it is signed
+    const auto com = [&agora](int nNF, const std::function<void(TNFe&)>& muda) {
+        NotaFiscal& n = agora(nNF);
+        muda(n.NFe());
+        n.Assinar();
+        return NFeDoLote(n.XMLAssinado());
+    };
+    // the first item worth `valor` more, the totals and the payment with it
+    const auto acrescido = [](Amount valor) {
+        return [valor](TNFe& d) {
+            TProd& p = d.Det[0].Prod;
+            p.vProd += valor;
+            p.qCom = p.qTrib = Amount::fromRaw(Amount::kEscala);
+            p.vUnCom = p.vUnTrib = p.vProd.toDouble();
+            d.Total.ICMSTot.vProd += valor;
+            d.Total.ICMSTot.vNF += valor;
+            d.pag[0].vPag += valor;
+        };
     };
 
     const struct {
@@ -381,7 +401,22 @@ TEST_F(DocumentoFielNFCe, TheAuthorityRefusesEachOneFaultDocumentARealOneRefuses
         {"endereço do destinatário válido", comDestinatario(83, 3550308, "SP", ""), 100},
         {"município do destinatário de outro estado", comDestinatario(84, 2927408, "SP", ""), 275},
         {"município do destinatário com dígito errado", comDestinatario(85, 3550309, "SP", ""), 274},
-        {"IE do destinatário com dígito errado", comDestinatario(86, 3550308, "SP", "110042490115"), 210},
+        {"destinatário contribuinte com IE de dígito errado",
+         comDestinatario(86, 3550308, "SP", "110042490115", inContribuinte), 789},
+        {"IE de destinatário não contribuinte", comDestinatario(87, 3550308, "SP", "110042490115"), 729},
+        {"documento de produção", com(88, [](TNFe& d) { d.Ide.tpAmb = taProducao; }), 252},
+        {"cartão sem o grupo do cartão", com(89, [](TNFe& d) {
+             d.pag[0].tPag = fpCartaoCredito;
+             d.pag[0].tpIntegra = tiNaoInformado;
+             d.pag[0].CNPJ.clear();
+         }), 391},
+        {"emitente de outra UF", com(90, [](TNFe& d) { d.Emit.EnderEmit.UF = "RJ"; }), 247},
+        {"acima do limite sem consumidor", com(92, acrescido(Amount::fromRaw(10'000 * Amount::kEscala))), 750},
+        {"acima do limite com o CPF", com(93, [&](TNFe& d) {
+             acrescido(Amount::fromRaw(10'000 * Amount::kEscala))(d);
+             d.Dest.CNPJCPF = "52998224725";
+             d.Dest.indIEDest = inNaoContribuinte;
+         }), 100},
     };
     for (const auto& c : casos) {
         const Julgamento j = JulgaNFe(c.documento);

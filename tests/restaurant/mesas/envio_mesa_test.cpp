@@ -196,18 +196,20 @@ TEST_F(EnvioMesa, ObservationAndAddOnRowsFollowTheDialogAndTotalsAreTakenAgain)
     EXPECT_DOUBLE_EQ(l.itens()[0].item.valor_total, 25.0);
 }
 
-TEST(LancamentoAcoes, TotalsRoundHalfToEvenCents)
+// A line's total is what its fiscal document states (vProd): rounded once, halves up, so that
+// the document invents no discount the sale does not hold.
+TEST(LancamentoAcoes, TotalsRoundAsTheDocumentStatesThem)
 {
     LancamentoMesa l;
     ItemPedidoMesa i;
     i.id_material = 1;
     i.quantidade = 0.5;
-    i.valor_unit = 0.25;  // 0.125: half way, to the even cent
+    i.valor_unit = 0.25;  // 0.125: half way, up
     l.adiciona(i, false, 0);
-    i.valor_unit = 0.35;  // 0.175: half way, to the even cent
+    i.valor_unit = 0.35;  // 0.175: half way, up
     l.adiciona(i, false, 0);
     l.recalculaTotais();
-    EXPECT_DOUBLE_EQ(l.itens()[0].item.valor_total, 0.12);
+    EXPECT_DOUBLE_EQ(l.itens()[0].item.valor_total, 0.13);
     EXPECT_DOUBLE_EQ(l.itens()[1].item.valor_total, 0.18);
 }
 

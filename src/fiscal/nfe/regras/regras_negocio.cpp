@@ -56,6 +56,15 @@ public:
         return erros_;
     }
 
+    // Only the rules every document is checked against before it is sent.
+    std::string antesDoEnvio()
+    {
+        avaliar(RegrasLimiteNFCe());
+        for (int i = 0; i < c_.nfe.Det.Count(); ++i)
+            avaliarItem(RegrasOperacaoItem(), c_.nfe.Det[i]);
+        return erros_;
+    }
+
 private:
     bool aplica(const Alcance& a) const
     {
@@ -188,6 +197,14 @@ bool ValidarRegrasdeNegocios(const TNFe& nfe, const ConfiguracaoRegrasNFe& confi
     ErroRegrasdeNegocios = "Erro(s) nas Regras de negócios da nota: " + std::to_string(nfe.Ide.nNF)
                            + std::string(kQuebraLinha) + erros;
     return false;
+}
+
+std::string RecusaAntesDoEnvio(const TNFe& nfe, const ConfiguracaoRegrasNFe& configuracao)
+{
+    const std::string erros = Validacao(nfe, configuracao).antesDoEnvio();
+    if (erros.empty())
+        return {};
+    return "Erro(s) nas Regras de negócios da nota: " + std::to_string(nfe.Ide.nNF) + std::string(kQuebraLinha) + erros;
 }
 
 bool ValidarRegrasdeNegocios(std::span<const TNFe* const> notas, const ConfiguracaoRegrasNFe& configuracao,

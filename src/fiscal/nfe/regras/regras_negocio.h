@@ -26,6 +26,11 @@ struct ConfiguracaoRegrasNFe {
 bool ValidarRegrasdeNegocios(const TNFe& nfe, const ConfiguracaoRegrasNFe& configuracao,
                              std::string& ErroRegrasdeNegocios);
 
+// The rules no document is sent without passing (the CFOP family of each item against the
+// operation and the recipient's state, an NFC-e's consumer above the limit): empty when it
+// passes, else the text of the broken ones as `ValidarRegrasdeNegocios` writes it.
+std::string RecusaAntesDoEnvio(const TNFe& nfe, const ConfiguracaoRegrasNFe& configuracao);
+
 // Every document of a collection, in its order, none skipped after a failure: the text of
 // each goes to `ErrosPorNota` (same order, resized to fit) and `Erros` gathers the text of
 // each failing document followed by CR LF. True when all pass; an empty list gives true and

@@ -608,6 +608,68 @@ const Regra<Item> kCombustivel[] = {
      "855-Rejeição: Somatório percentuais de GLP derivado do petróleo, GLGNn e GLGNi diferente de 100 [nItem: "},
 };
 
+// ---- The operation's direction and the consumer's identification --------------------------
+// Checked before any document is sent, apart from the other rules: the CFOP's family
+// must match the operation (entry or exit) and whether the recipient is in the issuer's state,
+// and an NFC-e above the states' limit must identify its consumer.
+
+// The first digit of the item's CFOP: 1 to 3 entries, 5 to 7 exits; 1 and 5 within the
+// state, 2 and 6 between states, 3 and 7 with abroad.
+char familiaCFOP(const Item& i)
+{
+    const std::string digitos = OnlyNumber(i.Prod.CFOP);
+    return digitos.empty() ? '\0' : digitos[0];
+}
+// The recipient's state; a document without one (a consumer at the counter) stays in the
+// issuer's.
+std::string ufDestino(const Contexto& c)
+{
+    const std::string& uf = c.nfe.Dest.EnderDest.UF;
+    return branco(uf) ? c.nfe.Emit.EnderEmit.UF : uf;
+}
+
+const Regra<Item> kOperacaoItem[] = {
+    {518, kTodos,
+     [](const Contexto& c, const Item& i) {
+         const char f = familiaCFOP(i);
+         return ide(c).tpNF == tnSaida && f >= '1' && f <= '3';
+     },
+     "518-Rejeição: CFOP de entrada para NF-e de saída [nItem: "},
+    {519, kTodos,
+     [](const Contexto& c, const Item& i) {
+         const char f = familiaCFOP(i);
+         return ide(c).tpNF == tnEntrada && f >= '5' && f <= '7';
+     },
+     "519-Rejeição: CFOP de saída para NF-e de entrada [nItem: "},
+    {521, kTodos,
+     [](const Contexto& c, const Item& i) {
+         const char f = familiaCFOP(i);
+         const std::string uf = ufDestino(c);
+         return (f == '1' || f == '5') && c.nfe.Dest.indIEDest == inContribuinte && uf != UF_EXTERIOR
+                && uf != c.nfe.Emit.EnderEmit.UF;
+     },
+     "521-Rejeição: CFOP de Operação Estadual e UF do emitente difere da UF do destinatário para destinatário "
+     "contribuinte do ICMS [nItem: "},
+    {523, kTodos,
+     [](const Contexto& c, const Item& i) {
+         const char f = familiaCFOP(i);
+         return (f == '2' || f == '6') && ufDestino(c) == c.nfe.Emit.EnderEmit.UF;
+     },
+     "523-Rejeição: CFOP não é de Operação Estadual e UF emitente igual a UF destinatário [nItem: "},
+};
+
+// The total above which an NFC-e must identify its consumer (CPF, CNPJ or foreign id).
+const Amount kLimiteNFCeSemIdentificacao = Amount::fromRaw(10'000 * Amount::kEscala);
+
+const Regra<> kLimiteNFCe[] = {
+    {750, kNFCe,
+     [](const Contexto& c) {
+         return c.nfe.Total.ICMSTot.vNF > kLimiteNFCeSemIdentificacao && branco(c.nfe.Dest.CNPJCPF)
+                && branco(c.nfe.Dest.idEstrangeiro);
+     },
+     "750-Rejeição: NFC-e com valor total superior ao permitido para destinatário não identificado"},
+};
+
 // ---- 6. Totals ---------------------------------------------------------------------------
 
 const TICMSTot& declarado(const Contexto& c) { return c.nfe.Total.ICMSTot; }
@@ -713,6 +775,8 @@ std::span<const Regra<TDetCollectionItem, TRastroCollectionItem>> RegrasLote() {
 std::span<const Regra<TDetCollectionItem, TmedCollectionItem>> RegrasMedicamento() { return kMedicamento; }
 std::span<const Regra<TDetCollectionItem>> RegrasCombustivel() { return kCombustivel; }
 std::span<const Regra<>> RegrasTotais() { return kTotais; }
+std::span<const Regra<TDetCollectionItem>> RegrasOperacaoItem() { return kOperacaoItem; }
+std::span<const Regra<>> RegrasLimiteNFCe() { return kLimiteNFCe; }
 std::span<const Regra<>> RegrasPagamento() { return kPagamento; }
 std::span<const Regra<TpagCollectionItem>> RegrasCadaPagamento() { return kCadaPagamento; }
 

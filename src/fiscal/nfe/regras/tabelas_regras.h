@@ -31,6 +31,12 @@ std::span<const Regra<TDetCollectionItem>> RegrasCombustivel();
 
 std::span<const Regra<>> RegrasTotais();
 
+// Checked before sending, apart from the tables above: each item's CFOP family against the operation and the
+// recipient's state (518, 519, 521, 523), and an NFC-e above the limit without its consumer
+// (750).
+std::span<const Regra<TDetCollectionItem>> RegrasOperacaoItem();
+std::span<const Regra<>> RegrasLimiteNFCe();
+
 // Payments: the rows on the whole group, then the one checked on each payment.
 std::span<const Regra<>> RegrasPagamento();
 std::span<const Regra<TpagCollectionItem>> RegrasCadaPagamento();

@@ -1,0 +1,55 @@
+#include "fiscal/nfe/webservices/desfecho_resposta.h"
+
+#include <algorithm>
+#include <span>
+
+#include "fiscal/nfe/regras/tabelas_regras.h"
+
+namespace qvx {
+namespace {
+
+// Codes within 2xx to 7xx that speak of the request, the batch or the connection, or say the
+// number is held already (204, 539: the query tells whose document it is).
+constexpr int kCodigosDoPedido[] = {204, 214, 238, 239, 243, 280, 281, 282, 283, 284, 285, 286,
+                                    402, 404, 409, 410, 411, 539, 656};
+
+template <class Tabela>
+bool naTabela(Tabela tabela, int codigo)
+{
+    return std::any_of(tabela.begin(), tabela.end(), [codigo](const auto& r) { return r.codigo == codigo; });
+}
+
+bool codigoDasRegras(int codigo)
+{
+    using namespace regras;
+    return naTabela(RegrasDocumento(), codigo) || naTabela(RegrasNFCe(), codigo) || naTabela(RegrasNFe(), codigo)
+           || naTabela(RegrasNFe400(), codigo) || naTabela(RegrasFatura(), codigo)
+           || naTabela(RegrasParcela(), codigo) || naTabela(RegrasSomaParcelas(), codigo)
+           || naTabela(RegrasAutorizadosXML(), codigo) || naTabela(RegrasItem(), codigo)
+           || naTabela(RegrasLote(), codigo) || naTabela(RegrasMedicamento(), codigo)
+           || naTabela(RegrasCombustivel(), codigo) || naTabela(RegrasTotais(), codigo)
+           || naTabela(RegrasPagamento(), codigo) || naTabela(RegrasCadaPagamento(), codigo);
+}
+
+}  // namespace
+
+bool RecusaDoConteudo(int cStat)
+{
+    if (std::find(std::begin(kCodigosDoPedido), std::end(kCodigosDoPedido), cStat) != std::end(kCodigosDoPedido))
+        return false;
+    return (cStat >= 200 && cStat <= 799) || codigoDasRegras(cStat);
+}
+
+DesfechoResposta LeDesfechoResposta(int cStat, bool reenvio)
+{
+    switch (cStat) {
+    case 100: case 150: return DesfechoResposta::Autorizada;
+    case 110: case 301: case 302: case 303: return DesfechoResposta::Denegada;
+    default: break;
+    }
+    if (!reenvio && RecusaDoConteudo(cStat))
+        return DesfechoResposta::Recusada;
+    return DesfechoResposta::AConsultar;
+}
+
+}  // namespace qvx

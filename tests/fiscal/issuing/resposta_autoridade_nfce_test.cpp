@@ -1,0 +1,525 @@
+// The authority's answer read for what it says, through the table and the point-of-sale
+// closings: a first send the authority holds and a resend answered about the service or the
+// request (656, 225, 108, 109) end on the first document once the protocol query finds it;
+// 108 or 109 to a first send the authority authorised is settled by the query; a number the
+// authority holds under another key is skipped for good. Each ends with one authorised NFC-e
+// for the sale, no number it holds listed for voiding, no offline document under it, and a
+// message in Portuguese where the sale must wait. Also: a weighed line stored as the document
+// states it, and the checks made before anything is sent.
+
+#include "fechamento_nfce_fixture.h"
+
+#include <QLabel>
+#include <cstdio>
+
+#include "fiscal/issuing/frm_cons_venda_sat.h"
+#include "fiscal/issuing/registro_emissao_nfce.h"
+#include "restaurant/mesas/pedido_mesa.h"
+#include "sales/fechamento/frm_pdv_fechamento.h"
+#include "sales/pdv/regras_item_pdv.h"
+#include "sales/seletores/rota_fiscal.h"
+#include "sales/venda.h"
+#include "sales/venda_item.h"
+#include "support/scripted_modal.h"
+
+namespace qvx::test {
+namespace {
+
+using restaurante::DesfechoFechamentoMesa;
+
+constexpr const char* kPerguntaContingencia = "Gostaria de tentar emitir em contingência?";
+constexpr const char* kAguarda = "aguarda a resposta da SEFAZ";
+
+// A reply about the batch or the service, with no protocol of the document in it.
+std::string retEnviNFeSemProtocolo(int cStat, const std::string& xMotivo)
+{
+    return respostaSoap("http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4",
+                        "<retEnviNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
+                        "<verAplic>SP_NFCE_PL_009_V400</verAplic><cStat>" + std::to_string(cStat) + "</cStat><xMotivo>" +
+                            xMotivo + "</xMotivo><cUF>35</cUF><dhRecbto>2026-01-31T12:00:01-03:00</dhRecbto></retEnviNFe>");
+}
+
+struct RespostaDoServico {
+    int cStat;
+    const char* xMotivo;
+};
+constexpr RespostaDoServico kConsumoIndevido{656, "Rejeição: Consumo Indevido"};
+constexpr RespostaDoServico kSchemaDoLote{225, "Rejeição: Falha no Schema XML do lote de NFe"};
+constexpr RespostaDoServico kParalisadoCurto{108, "Serviço Paralisado Momentaneamente (curto prazo)"};
+constexpr RespostaDoServico kParalisadoSemPrevisao{109, "Serviço Paralisado sem Previsão"};
+
+class RespostaDaAutoridade : public FechamentoNFCe {
+protected:
+    void SetUp() override
+    {
+        FechamentoNFCe::SetUp();
+        if (IsSkipped())
+            return;
+        configura("EDNFCETIMEOUT", "1500");
+        GravaBooelanConfig(QStringLiteral("CKNFCESUGERIRCONTINGENCIA"), true, settings::caminhoConfiguracaoTerminal());
+        sefaz->respond([this](const TlsTestServer::Request& pedido) { return responde(pedido); });
+    }
+
+    // The authority behind the script of the test: a first send it holds (judged and
+    // authorised, no answer, its query unanswered while it holds it), the answer a send gets
+    // instead of its protocol, and queries that do not know the key yet.
+    struct Roteiro {
+        bool segurarPrimeiro = false;
+        std::optional<RespostaDoServico> noReenvio;  // the resend's answer; the held one is then done
+        std::optional<RespostaDoServico> noEnvio;    // a send judged and authorised, answered this instead
+        int consultasSem = 0;                        // queries answered 217 before the authority knows it
+    };
+
+    std::optional<std::pair<int, std::string>> responde(const TlsTestServer::Request& pedido)
+    {
+        const bool envio = pedido.body.find("<enviNFe") != std::string::npos;
+        const bool consulta = pedido.body.find("<consSitNFe") != std::string::npos;
+        std::lock_guard trava(roteiroMutex_);
+        if (envio) {
+            const std::string chave = achado(pedido.body, "Id=\"NFe([0-9]{44})\"");
+            ++envios_;
+            if (chave == retida_ && roteiro_.noReenvio) {
+                // the resend is refused for a reason that says nothing of the first request
+                const RespostaDoServico r = *roteiro_.noReenvio;
+                retida_.clear();
+                return std::pair{200, retEnviNFeSemProtocolo(r.cStat, r.xMotivo)};
+            }
+            auto resposta = autoridade.responde(pedido);
+            if (roteiro_.segurarPrimeiro && envios_ == 1) {
+                retida_ = chave;
+                return std::nullopt;  // still processing: the terminal's wait runs out
+            }
+            if (roteiro_.noEnvio) {
+                const RespostaDoServico r = *roteiro_.noEnvio;
+                roteiro_.noEnvio.reset();
+                return std::pair{200, retEnviNFeSemProtocolo(r.cStat, r.xMotivo)};
+            }
+            return resposta;
+        }
+        if (consulta) {
+            const std::string chave = achado(pedido.body, "<chNFe>([0-9]{44})</chNFe>");
+            ++consultas_;
+            if (!retida_.empty() && chave == retida_)
+                return std::pair{503, std::string("Service Unavailable")};
+            if (roteiro_.consultasSem > 0) {
+                --roteiro_.consultasSem;
+                return std::pair{200, retConsSitNFe(217, "Rejeição: NF-e não consta na base de dados da SEFAZ")};
+            }
+        }
+        return autoridade.responde(pedido);
+    }
+
+    void roteiro(const Roteiro& r)
+    {
+        std::lock_guard trava(roteiroMutex_);
+        roteiro_ = r;
+        retida_.clear();
+        envios_ = 0;
+        consultas_ = 0;
+    }
+    int consultas()
+    {
+        std::lock_guard trava(roteiroMutex_);
+        return consultas_;
+    }
+
+    static restaurante::ResultadoFechamentoMesa fechaMesa(const restaurante::FechamentoMesa& f)
+    {
+        return restaurante::GravaFechamentoMesa(f, [&](EmissorFiscal& e, const QString& rota) {
+            return restaurante::EmiteDocumentoMesa(e, rota, f.id_venda, false, true);
+        });
+    }
+
+    // A point-of-sale sale: a soft drink of 9.00 and a pizza of 80.00, or the lines given.
+    static int vendaPdv(const std::vector<std::pair<int, std::pair<double, double>>>& linhas = {
+                            {2, {1, 9.0}}, {1, {1, 80.0}}})
+    {
+        NovaVenda v;
+        v.tipo = TipoVenda::Pdv;
+        v.id_caixa = 1;
+        const int id = InsereVenda(v);
+        for (const auto& [material, qp] : linhas) {
+            NovoItemVenda n;
+            n.id_venda = id;
+            n.mat_001 = material;
+            n.quantidade = qp.first;
+            n.valor_unitario = qp.second;
+            n.valor_total = pdv::ValoresDoItem(qp.first, qp.second, 0, std::nullopt).total;
+            InsereItemVenda(n);
+        }
+        AtualizaTotalVenda(id);
+        return id;
+    }
+
+    // The point-of-sale closing of the sale paid in cash; true when it closed.
+    bool fechaPdv(int venda, double valor)
+    {
+        ModalScope modais;
+        std::unique_ptr<fechamento::TfrmPDVFechamento> f(
+            fechamento::TfrmPDVFechamento::Cria(nullptr, venda, false, 0, 0, false, false));
+        if (!f)
+            return false;
+        f->cbFormaPag[0]->setCurrentIndex(f->cbFormaPag[0]->findData(1));
+        f->edValorPag[0]->setValue(valor);
+        f->Confirma();
+        return f->Tag() == 1;
+    }
+
+    void emPdv()
+    {
+        RecProj.iCupomNotaFiscal = kModoComDocumentoFiscal;
+        execSql(QStringLiteral("update empresas set b_pdv_coletivo = true where emp_001 = 1"));
+    }
+
+    // One authorised NFC-e for the sale under its key, one document per number, nothing
+    // listed for voiding and nothing offline.
+    void confereUmaNFCeAutorizada(int venda)
+    {
+        const QString chave = texto(QStringLiteral("select ven_038 from venda where ven_001 = %1").arg(venda));
+        {
+            std::lock_guard trava(autoridade.mutex);
+            EXPECT_TRUE(autoridade.autorizadas.count(chave.toStdString())) << chave.toStdString();
+            int daVenda = 0;
+            for (const auto& [k, d] : autoridade.autorizadas)
+                daVenda += k.substr(25, 9) == chave.toStdString().substr(25, 9) ? 1 : 0;
+            EXPECT_EQ(daVenda, 1) << "one document for the number";
+        }
+        EXPECT_EQ(texto(QStringLiteral("select concat_ws('|', estado, chave) from nfce_emissao where id_venda = %1").arg(venda)),
+                  QStringLiteral("autorizada|") + chave);
+        EXPECT_EQ(situacao(venda), 1);
+        EXPECT_TRUE(issuing::NumerosSemDocumentoNFCe(testConnection(), 1, 1).isEmpty())
+            << issuing::TextoFaixasNumeros(issuing::NumerosSemDocumentoNFCe(testConnection(), 1, 1)).toStdString();
+        EXPECT_EQ(inteiro(QStringLiteral("select count(*) from nfce_emissao where tp_emis = 9")), 0);
+        EXPECT_EQ(textos().find(kPerguntaContingencia), std::string::npos) << textos();
+    }
+
+    std::string textos() { return prompt->texts().join(QStringLiteral(" | ")).toStdString(); }
+
+    std::mutex roteiroMutex_;
+    Roteiro roteiro_;
+    std::string retida_;
+    int envios_ = 0;
+    int consultas_ = 0;
+};
+
+// ---- a document the authority may hold is never abandoned ---------------------------------
+
+struct CasoReenvio {
+    const char* caso;
+    RespostaDoServico resposta;
+    int consultasSem;  // the query after the resend does not know the key this many times first
+};
+constexpr CasoReenvio kReenvios[] = {
+    {"656", kConsumoIndevido, 0},
+    {"225", kSchemaDoLote, 0},
+    {"108", kParalisadoCurto, 0},
+    {"109", kParalisadoSemPrevisao, 0},
+    {"656, a consulta ainda sem a chave", kConsumoIndevido, 1},
+};
+
+TEST_F(RespostaDaAutoridade, AResendRefusedForTheRequestEndsOnTheFirstDocumentAtTheTable)
+{
+    int venda = 600;
+    for (const CasoReenvio& c : kReenvios) {
+        SCOPED_TRACE(c.caso);
+        prompt->clear();
+        roteiro({true, c.resposta, {}, c.consultasSem});
+        prompt->answer(PromptAnswer::Sim);  // an offline question would be answered yes
+        // the first send: held by the authority, the terminal told the sale waits
+        EXPECT_EQ(fechaMesa(vendaAberta(++venda, 'M')).desfecho, DesfechoFechamentoMesa::Mantida) << textos();
+        EXPECT_NE(textos().find(kAguarda), std::string::npos) << textos();
+        EXPECT_EQ(GerarNFCe().Estado(venda, 1), EstadoEmissao::Pendente);
+        // the resend: refused for the request, the first document authorised meanwhile
+        prompt->clear();
+        EXPECT_EQ(fechaMesa(vendaAberta(venda, 'M', {}, false)).desfecho, DesfechoFechamentoMesa::EncerradaAntes)
+            << textos();
+        confereUmaNFCeAutorizada(venda);
+    }
+}
+
+TEST_F(RespostaDaAutoridade, AResendRefusedForTheRequestEndsOnTheFirstDocumentAtThePointOfSale)
+{
+    emPdv();
+    for (const CasoReenvio& c : kReenvios) {
+        SCOPED_TRACE(c.caso);
+        prompt->clear();
+        roteiro({true, c.resposta, {}, c.consultasSem});
+        prompt->answer(PromptAnswer::Sim);
+        const int venda = vendaPdv();
+        EXPECT_FALSE(fechaPdv(venda, 89)) << textos();
+        EXPECT_NE(textos().find(kAguarda), std::string::npos) << textos();
+        EXPECT_EQ(GerarNFCe().Estado(venda, 1), EstadoEmissao::Pendente);
+        prompt->clear();
+        EXPECT_TRUE(fechaPdv(venda, 89)) << textos();
+        confereUmaNFCeAutorizada(venda);
+    }
+}
+
+// The key still unknown to the authority after its processing time: only then is the attempt
+// released (its number given back, as nothing stands under it), and the closing goes on under
+// that same number.
+TEST_F(RespostaDaAutoridade, AResendTheAuthorityStillDoesNotKnowIsReleasedOnlyAfterTheSecondQuery)
+{
+    roteiro({true, kConsumoIndevido, {}, 0});
+    EXPECT_EQ(fechaMesa(vendaAberta(620, 'M')).desfecho, DesfechoFechamentoMesa::Mantida) << textos();
+    // the authority drops what it held
+    {
+        std::lock_guard trava(autoridade.mutex);
+        autoridade.autorizadas.clear();
+        autoridade.numeracao = NumeracaoAutorizada();
+    }
+    prompt->clear();
+    esperas.clear();
+    EXPECT_EQ(fechaMesa(vendaAberta(620, 'M', {}, false)).desfecho, DesfechoFechamentoMesa::Encerrada) << textos();
+    EXPECT_EQ(consultas(), 3) << "the held send's query, then two after the resend";
+    ASSERT_EQ(esperas.size(), 1u) << "the authority's processing time between the two";
+    EXPECT_GE(esperas[0], std::chrono::milliseconds(1000));
+    EXPECT_EQ(inteiro(QStringLiteral("select numero_cupom from venda where ven_001 = 620")), 1);
+    confereUmaNFCeAutorizada(620);
+}
+
+// 108 or 109 to a whole first send the authority authorised: the query settles it, with no
+// offline question.
+TEST_F(RespostaDaAutoridade, AServiceAnswerToAFirstSendTheAuthorityAuthorisedIsSettledByTheQuery)
+{
+    const struct {
+        const char* caso;
+        RespostaDoServico resposta;
+        bool pdv;
+    } casos[] = {
+        {"108 na mesa", kParalisadoCurto, false},
+        {"109 na mesa", kParalisadoSemPrevisao, false},
+        {"108 no PDV", kParalisadoCurto, true},
+        {"109 no PDV", kParalisadoSemPrevisao, true},
+    };
+    emPdv();
+    int mesa = 630;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        prompt->clear();
+        prompt->answer(PromptAnswer::Sim);
+        roteiro({false, {}, c.resposta, 0});
+        int venda = 0;
+        if (c.pdv) {
+            venda = vendaPdv();
+            EXPECT_TRUE(fechaPdv(venda, 89)) << textos();
+        } else {
+            venda = ++mesa;
+            EXPECT_EQ(fechaMesa(vendaAberta(venda, 'M')).desfecho, DesfechoFechamentoMesa::Encerrada) << textos();
+        }
+        confereUmaNFCeAutorizada(venda);
+    }
+}
+
+// Salvador (BA) admits offline NFC-e: an offline document's resend answered about the service
+// while the authority authorised it is the sale's once the query finds it; one the authority
+// did not take stays to be resent.
+TEST_F(RespostaDaAutoridade, AnOfflineDocumentsResendAnsweredAboutTheServiceIsSettledByTheQuery)
+{
+    execSql(QStringLiteral(
+        "insert into cidades (cid_001, cid_002, cid_003, est_001) values (2927408, 'SALVADOR', '2927408', 5)"
+        "  on conflict do nothing;"
+        "update empresas set cid_001 = 2927408, emp_005 = '12345663' where emp_001 = 1;"));
+    configura("CBNFCEUF", "BA");
+    const auto offline = [this](int venda) {
+        const restaurante::FechamentoMesa f = vendaAberta(venda, 'M');
+        const auto r = restaurante::GravaFechamentoMesa(f, [&](EmissorFiscal& e, const QString& rota) {
+            return restaurante::EmiteDocumentoMesa(e, rota, f.id_venda, true, false);
+        });
+        ASSERT_EQ(r.desfecho, DesfechoFechamentoMesa::Encerrada) << textos();
+        ASSERT_EQ(GerarNFCe().Estado(venda, 1), EstadoEmissao::Offline);
+    };
+
+    // 656 without taking it: the query does not know it, the document waits for the next resend
+    offline(670);
+    sefaz->respond([this](const TlsTestServer::Request& pedido) -> std::optional<std::pair<int, std::string>> {
+        if (pedido.body.find("<enviNFe") != std::string::npos)
+            return std::pair{200, retEnviNFeSemProtocolo(656, "Rejeição: Consumo Indevido")};
+        return responde(pedido);
+    });
+    GerarNFCe primeiro;
+    EXPECT_FALSE(primeiro.TransmitirContingencia(670, 1));
+    EXPECT_EQ(GerarNFCe().Estado(670, 1), EstadoEmissao::Offline);
+    EXPECT_EQ(autorizacoes(), 0);
+
+    // 108 while the authority authorised it: settled by the query
+    sefaz->respond([this](const TlsTestServer::Request& pedido) { return responde(pedido); });
+    roteiro({false, {}, kParalisadoCurto, 0});
+    GerarNFCe segundo;
+    ASSERT_TRUE(segundo.TransmitirContingencia(670, 1)) << segundo.mensagem.toStdString();
+    EXPECT_EQ(GerarNFCe().Estado(670, 1), EstadoEmissao::Autorizada);
+    EXPECT_EQ(autorizacoes(), 1);
+    EXPECT_EQ(texto(QStringLiteral("select nfce_contingencia_enviada::text from venda where ven_001 = 670")),
+              QStringLiteral("true"));
+}
+
+// ---- a number the authority holds under another key ---------------------------------------
+
+// The key of another document of the company's series and number, as the authority holds it
+// after the shop's records were restored from an older backup.
+std::string chaveDeOutroDocumento(int numero)
+{
+    const std::string cnpj = TestPki::instance().cnpj;
+    char texto[64];
+    std::snprintf(texto, sizeof texto, "352601%s65001%09d1%08d1", cnpj.c_str(), numero, 77777777);
+    return texto;
+}
+
+TEST_F(RespostaDaAutoridade, ANumberTheAuthorityHoldsUnderAnotherKeyIsSkippedForGood)
+{
+    emPdv();
+    const struct {
+        const char* caso;
+        bool pdv;
+    } casos[] = {{"mesa", false}, {"PDV", true}};
+    int numero = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        prompt->clear();
+        prompt->answer(PromptAnswer::Sim);
+        roteiro({});
+        // the next number the counter gives is the authority's already
+        const int proximo = ++numero;
+        {
+            std::lock_guard trava(autoridade.mutex);
+            autoridade.numeracao.registra(chaveDeOutroDocumento(proximo));
+        }
+        int venda = 0;
+        if (c.pdv) {
+            venda = vendaPdv();
+            EXPECT_TRUE(fechaPdv(venda, 89)) << textos();
+        } else {
+            venda = 690;
+            EXPECT_EQ(fechaMesa(vendaAberta(venda, 'M')).desfecho, DesfechoFechamentoMesa::Encerrada) << textos();
+        }
+        numero = proximo + 1;
+        EXPECT_EQ(inteiro(QStringLiteral("select numero_cupom from venda where ven_001 = %1").arg(venda)), numero);
+        EXPECT_NE(textos().find("estava atrás do da SEFAZ"), std::string::npos) << textos();
+        EXPECT_NE(textos().find(QStringLiteral("emitida com o número %1").arg(numero).toStdString()), std::string::npos)
+            << textos();
+        confereUmaNFCeAutorizada(venda);
+    }
+    EXPECT_EQ(issuing::TextoFaixasNumeros(issuing::NumerosNaSefazNFCe(testConnection(), 1, 1)), QStringLiteral("1, 3"));
+    // never given again: the next closing follows the last number
+    prompt->clear();
+    ASSERT_EQ(fechaMesa(vendaAberta(720, 'M')).desfecho, DesfechoFechamentoMesa::Encerrada) << textos();
+    EXPECT_EQ(inteiro(QStringLiteral("select numero_cupom from venda where ven_001 = 720")), 5);
+    // and the console tells the shop, without listing them for voiding
+    issuing::TfrmConsVendaSAT console(nullptr, nullptr);
+    console.btPesquisarClick();
+    EXPECT_EQ(console.lbNumerosSemNFCe->text(),
+              QStringLiteral("O contador de NFC-e estava atrás do da SEFAZ: os números 1, 3 da série 1 já tinham na "
+                             "SEFAZ NFC-e de outra chave e foram pulados (não se inutilizam)."));
+}
+
+// ---- the sale's stored items are the document's -------------------------------------------
+
+// The document's item of the sale as the authority received it: vProd, and vDesc when any.
+std::pair<std::string, std::string> itemDoDocumento(const std::string& nfe, int nItem)
+{
+    const std::string det = achado(nfe, (std::string("<det nItem=\"") + std::to_string(nItem) + "\">(.*?)</det>").c_str());
+    return {achado(det, "<vProd>([^<]*)</vProd>"), achado(det, "<vDesc>([^<]*)</vDesc>")};
+}
+
+TEST_F(RespostaDaAutoridade, AWeighedLineIsStoredAsTheDocumentStatesIt)
+{
+    // 0,5 kg at 3,33: 1,665 is 1,67 on the document (halves up, once), and so is it stored
+    EXPECT_DOUBLE_EQ(pdv::ValoresDoItem(0.5, 3.33, 0, std::nullopt).total, 1.67);
+    restaurante::ProdutoMesa pesado;
+    pesado.quantidade = 0.5;
+    pesado.valor_unit = 3.33;
+    EXPECT_DOUBLE_EQ(pesado.valor_total(), 1.67);
+
+    // at the point of sale
+    emPdv();
+    const int venda = vendaPdv({{2, {1, 9.0}}, {1, {0.5, 3.33}}});
+    EXPECT_EQ(texto(QStringLiteral("select ite_005::numeric(12,2)::text from vendaitem where ven_001 = %1 and mat_001 = 1")
+                        .arg(venda)),
+              QStringLiteral("1.67"));
+    ASSERT_TRUE(fechaPdv(venda, 10.67)) << textos();
+    std::string nfe;
+    {
+        std::lock_guard trava(autoridade.mutex);
+        nfe = autoridade.ultimaNFe;
+    }
+    EXPECT_EQ(itemDoDocumento(nfe, 2), (std::pair<std::string, std::string>{"1.67", ""})) << nfe;
+    EXPECT_EQ(achado(nfe, "<vNF>([^<]*)</vNF>"), "10.67");
+
+    // at a table, through the waiter's entry
+    execSql(QStringLiteral("insert into venda (ven_001, emp_001, ven_024, sit_001, ven_029, ven_025, ven_009) "
+                           "  values (650, 1, 'M', 8, 650, 550, 0)"));
+    restaurante::ItemPedidoMesa item;
+    item.id_material = 1;
+    item.descricao = QStringLiteral("PIZZA CALABRESA");
+    item.quantidade = pesado.quantidade;
+    item.valor_unit = pesado.valor_unit;
+    item.valor_total = pesado.valor_total();
+    ASSERT_TRUE(restaurante::GravaItemMesa(650, item, false));
+    EXPECT_EQ(texto(QStringLiteral("select ite_005::numeric(12,2)::text from vendaitem where ven_001 = 650")),
+              QStringLiteral("1.67"));
+    restaurante::FechamentoMesa f = vendaAberta(650, 'M', {}, false);
+    f.valores.valor_venda = 1.67;
+    f.itens = {1, 1.67};
+    fechamento::ParcelasPagamentos p;
+    p.insereParcela(1, QStringLiteral("Dinheiro"), 1.67, {}, true, false, false);
+    f.parcelas = p.linhas();
+    restaurante::CalculaValorPago(f.valores, p);
+    ASSERT_EQ(fechaMesa(f).desfecho, DesfechoFechamentoMesa::Encerrada) << textos();
+    {
+        std::lock_guard trava(autoridade.mutex);
+        nfe = autoridade.ultimaNFe;
+    }
+    EXPECT_EQ(itemDoDocumento(nfe, 1), (std::pair<std::string, std::string>{"1.67", ""})) << nfe;
+    EXPECT_EQ(achado(nfe, "<vNF>([^<]*)</vNF>"), "1.67");
+}
+
+// ---- what the project refuses before anything is sent -------------------------------------
+
+TEST_F(RespostaDaAutoridade, AnNFCeAboveTheLimitWithoutItsConsumerIsRefusedBeforeSending)
+{
+    execSql(QStringLiteral("update materiais set cfop_consumidor = '5102' where mat_001 = 1"));
+    const struct {
+        const char* caso;
+        double preco;
+        const char* cpf;
+        bool enviada;
+    } casos[] = {
+        {"no limite", 10000, "", true},
+        {"acima do limite sem consumidor", 10000.01, "", false},
+        {"acima do limite com o CPF", 10000.01, "529.982.247-25", true},
+    };
+    int venda = 660;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        prompt->clear();
+        const std::size_t antes = autoridade.respostas.size();
+        ++venda;
+        execSql(QStringLiteral("insert into venda (ven_001, emp_001, ven_024, sit_001, ven_029, ven_025, ven_009) "
+                               "  values (%1, 1, 'M', 8, %1, %1 - 100, %2);"
+                               "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, sit_001) "
+                               "  values (1, %1, 1, 1, 1, %2, %2, 4);")
+                    .arg(venda)
+                    .arg(c.preco, 0, 'f', 2));
+        restaurante::FechamentoMesa f = vendaAberta(venda, 'M', QString::fromLatin1(c.cpf), false);
+        f.valores.valor_venda = c.preco;
+        f.itens = {1, c.preco};
+        fechamento::ParcelasPagamentos p;
+        p.insereParcela(1, QStringLiteral("Dinheiro"), c.preco, {}, true, false, false);
+        f.parcelas = p.linhas();
+        restaurante::CalculaValorPago(f.valores, p);
+        const auto r = fechaMesa(f);
+        EXPECT_EQ(r.desfecho == DesfechoFechamentoMesa::Encerrada, c.enviada) << textos();
+        EXPECT_EQ(autoridade.respostas.size(), antes + (c.enviada ? 1 : 0));
+        if (!c.enviada) {
+            EXPECT_NE(textos().find("750-Rejeição: NFC-e com valor total superior ao permitido para destinatário não "
+                                    "identificado"),
+                      std::string::npos)
+                << textos();
+            EXPECT_EQ(GerarNFCe().Estado(venda, 1), EstadoEmissao::Nenhuma);
+        }
+    }
+    EXPECT_TRUE(issuing::NumerosSemDocumentoNFCe(testConnection(), 1, 1).isEmpty());
+}
+
+}  // namespace
+}  // namespace qvx::test
