@@ -158,7 +158,7 @@ protected:
         p.observacao = QStringLiteral("PAGAMENTO FORNECEDOR");
         p.id_usuario = 7;
         for (int id : ids)
-            p.linhas << PagamentoContaPagar{id, 1, QStringLiteral("PAGO"), {}, 0, 0, valor};
+            p.linhas << PagamentoContaPagar{id, 1, QStringLiteral("PAGO"), {}, 0, 0, valor, std::nullopt};
         return p;
     }
     static QString ligacao(int id)

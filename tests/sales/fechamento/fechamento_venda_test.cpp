@@ -658,8 +658,7 @@ TEST_F(FechamentoFiscalTest, ADocumentSentWithoutAnswerKeepsItsRowsAndIsResentNe
     auto f = abre(venda);
     pagamento(*f, 0, kDinheiro, 100);
     f->Confirma();
-    EXPECT_EQ(prompt_->texts(),
-              QStringList{"Problema ao gerar NFCe. Detalhes do erro:\r\nTempo esgotado aguardando o retorno da SEFAZ"});
+    EXPECT_EQ(prompt_->texts(), QStringList{"A NFC-e desta venda foi enviada e aguarda a resposta da SEFAZ; tente novamente."});
     EXPECT_EQ(rastro(venda), "1|1|1|0|0");
     emissor_.resposta = RegistroEmissor::Resposta::Autoriza;
     f->Confirma();

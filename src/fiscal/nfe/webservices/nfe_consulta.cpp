@@ -11,7 +11,7 @@
 namespace qvx {
 namespace {
 
-constexpr std::string_view kDeclaracao = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+constexpr std::string_view kDeclaracaoRetorno = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
 // The content of the document's nfeProc element, or empty when it has none.
 std::string conteudoDoNfeProc(const std::string& xml)
@@ -252,7 +252,7 @@ void TNFeConsulta::MontarRetNFeDFe(NotaFiscal& nota)
         return;
     const std::size_t fim = RetWS.find("</retConsSitNFe", inicio);
     const std::string eventos = RetWS.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio);
-    RetNFeDFe = std::string(kDeclaracao) + "<NFeDFe><procNFe versao=\"" + versao + "\">" +
+    RetNFeDFe = std::string(kDeclaracaoRetorno) + "<NFeDFe><procNFe versao=\"" + versao + "\">" +
                 conteudoDoNfeProc(nota.XMLOriginal()) + "</procNFe><procEventoNFe versao=\"" + versao + "\">" +
                 eventos + "</procEventoNFe></NFeDFe>";
 }
