@@ -15,6 +15,27 @@ bool conexaoPerdida(const db::DbError& e)
 
 const QString kDetalhesErro = QStringLiteral("\r\nDetalhes do erro: ");
 
+// The statements the server stops on its own, told as what happened and what to do; the
+// server's English text says nothing a cashier can act on, so it is left out.
+QString textoDaInterrupcao(const db::DbError& e)
+{
+    const QString& estado = e.sqlstate();
+    if (estado == QLatin1String("55P03"))
+        return QStringLiteral("Um registro desta operação está em uso em outro terminal; a operação não foi "
+                              "concluída. Aguarde um instante e tente novamente.");
+    if (estado == QLatin1String("57014"))
+        return QStringLiteral("O servidor do banco de dados interrompeu a operação antes do fim (tempo esgotado ou "
+                              "cancelamento no servidor); ela não foi concluída. Tente novamente; numa consulta, "
+                              "restrinja o período ou os filtros.");
+    if (estado == QLatin1String("25P03"))
+        return QStringLiteral("A operação ficou parada tempo demais e o servidor do banco de dados a desfez; nada "
+                              "dela foi gravado. Tente novamente.");
+    if (estado == QLatin1String("40001") || estado == QLatin1String("40P01"))
+        return QStringLiteral("A operação encontrou outra em andamento em outro terminal e foi desfeita; nada dela "
+                              "foi gravado. Tente novamente.");
+    return {};
+}
+
 }  // namespace
 
 QString TextoDoErro(const std::exception& e)
@@ -22,6 +43,8 @@ QString TextoDoErro(const std::exception& e)
     if (const auto* perdida = dynamic_cast<const db::ConexaoPerdida*>(&e))
         return perdida->message();  // already says what became of the operation
     if (const auto* db = dynamic_cast<const db::DbError*>(&e)) {
+        if (const QString interrupcao = textoDaInterrupcao(*db); !interrupcao.isEmpty())
+            return interrupcao;
         if (conexaoPerdida(*db))
             return QStringLiteral("A conexão com o banco de dados foi perdida.") + kDetalhesErro + db->message();
         return QStringLiteral("O banco de dados recusou a operação.") + kDetalhesErro + db->message();

@@ -7,6 +7,7 @@
 
 #include "shell/db/connection.h"
 #include "shell/db/recusa_banco.h"
+#include "shell/protecao.h"
 #include "support/dados_negocio.h"
 #include "support/test_database.h"
 
@@ -76,6 +77,43 @@ TEST(RecusaBanco, aForeignKeyRefusalNamesWhatIsMissingOrWhatStillUsesTheRowInPor
                   QStringLiteral("Não foi possível gravar. Nada foi gravado.\r\n") + QString::fromUtf8(c.mensagem));
     }
     EXPECT_EQ(test::testConnection().exec(QStringLiteral("select count(*) from tst_lanc")).value(0, 0).toInt(), 1);
+}
+
+// What the server stops on its own (a lock another terminal holds, a time limit, a deadlock)
+// is told in Portuguese with what to do, on the server's real errors.
+TEST(RecusaBanco, aStatementTheServerStopsIsToldInPortugueseWithWhatToDo)
+{
+    db::Connection outra;
+    outra.open(test::testDatabaseSettings());
+    test::execSql(QStringLiteral("create table tst_trava (id int primary key); insert into tst_trava values (1);"));
+    outra.exec(QStringLiteral("begin"));
+    outra.exec(QStringLiteral("select id from tst_trava for update"));
+    struct Caso {
+        const char* sql;
+        const char* inicio;
+    } casos[] = {
+        {"set lock_timeout = '50ms'; update tst_trava set id = 1",
+         "Um registro desta operação está em uso em outro terminal"},
+        {"select id from tst_trava for update nowait", "Um registro desta operação está em uso em outro terminal"},
+        {"set statement_timeout = '50ms'; select pg_sleep(2)", "O servidor do banco de dados interrompeu a operação"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.sql);
+        QString texto;
+        try {
+            test::testConnection().execScript(QString::fromUtf8(caso.sql));
+            ADD_FAILURE() << "accepted";
+        } catch (const std::exception& e) {
+            texto = TextoDoErro(e);
+        }
+        test::execSql(QStringLiteral("reset lock_timeout; reset statement_timeout"));
+        EXPECT_TRUE(texto.startsWith(QString::fromUtf8(caso.inicio))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("tente novamente"), Qt::CaseInsensitive)) << texto.toStdString();
+        EXPECT_TRUE(soPortugues(texto) && !texto.contains(QStringLiteral("canceling")) &&
+                    !texto.contains(QStringLiteral("lock")))
+            << texto.toStdString();
+    }
+    outra.exec(QStringLiteral("rollback"));
 }
 
 }  // namespace
