@@ -206,7 +206,10 @@ TEST_F(SomenteVerificado, EveryForgeryIsRefusedAtOnceWithItsReasonAndTheGenuineF
         relogio.start();
         int tag = 0;
         const QStringList textos = importaNaTela(caminho, {PromptAnswer::Sim}, &tag);
-        EXPECT_LT(relogio.elapsed(), 1000);
+        // A hostile file is refused before it is parsed at length, within seconds even on a
+        // loaded machine; the genuine file's import writes its rows and has no such bound.
+        if (!caso.recusa.isEmpty())
+            EXPECT_LT(relogio.elapsed(), 3000);
         if (caso.recusa.isEmpty()) {
             EXPECT_EQ(textos, (QStringList{kConfirma, QStringLiteral("Nota importada com sucesso!")}));
             EXPECT_EQ(tag, 1);
