@@ -862,6 +862,8 @@ bool GerarNFCe::Cancelar(int venda, int empresa, const QString& justificativa)
         mensagem = QStringLiteral("Arquivo XML não encontrado! Caminho: ") + caminho;
         return false;
     }
+    // the layout the sending speaks: the protocol query that settles the event needs its address
+    ForcaConfiguracaoEnvio(*componente.nfe);
     componente.carrega(caminho);
     TEventoNFe& lote = componente.nfe->EventoNFe();
     lote.Evento.Clear();
@@ -884,8 +886,8 @@ bool GerarNFCe::Cancelar(int venda, int empresa, const QString& justificativa)
         registraNoLog(componente.pastas, QStringLiteral("Cancelamento da NFC-e %1: %2").arg(dados.chave, mensagem));
     // the cancellation is the sale's before anything else can fail; the printout and the
     // file move only report their failures
-    // a duplicate the query could not detail still proves it: the event's Id names it then
-    const QString protocolo = q(resultado.nProt.empty() ? resultado.idEvento : resultado.nProt);
+    // a duplicate the query could not detail still proves it: the document's key names it then
+    const QString protocolo = resultado.nProt.empty() ? dados.chave : q(resultado.nProt);
     db::mainConnection().execPrepared(
         QStringLiteral("update venda set ven_036 = '', ven_034 = :protocolo where ven_001 = :venda and emp_001 = :empresa"),
         {{QStringLiteral("protocolo"), protocolo}, {QStringLiteral("venda"), venda}, {QStringLiteral("empresa"), empresa}});

@@ -48,6 +48,30 @@ constexpr RespostaDoServico kSchemaDoLote{225, "Rejeição: Falha no Schema XML 
 constexpr RespostaDoServico kParalisadoCurto{108, "Serviço Paralisado Momentaneamente (curto prazo)"};
 constexpr RespostaDoServico kParalisadoSemPrevisao{109, "Serviço Paralisado sem Previsão"};
 
+// An event's request gone wrong once: registered by the authority or not, and answered about
+// the service (the batch's code, no event in it), with a code of the event no table knows, by
+// a gateway's 502 or cut inside the XML; the key's query silent that many times.
+struct RoteiroEvento {
+    bool registra = true;
+    std::optional<RespostaDoServico> doServico;
+    int codigoDoEvento = 0;
+    bool perde = false;
+    bool corta = false;
+    int consultasCaladas = 0;
+};
+
+RoteiroEvento roteiroEvento(std::optional<RespostaDoServico> doServico, int codigoDoEvento, bool perde, bool corta,
+                            int consultasCaladas = 0)
+{
+    RoteiroEvento r;
+    r.doServico = doServico;
+    r.codigoDoEvento = codigoDoEvento;
+    r.perde = perde;
+    r.corta = corta;
+    r.consultasCaladas = consultasCaladas;
+    return r;
+}
+
 class RespostaDaAutoridade : public FechamentoNFCe {
 protected:
     void SetUp() override
@@ -68,18 +92,6 @@ protected:
         std::optional<RespostaDoServico> noReenvio;  // the resend's answer; the held one is then done
         std::optional<RespostaDoServico> noEnvio;    // a send judged and authorised, answered this instead
         int consultasSem = 0;                        // queries answered 217 before the authority knows it
-    };
-
-    // An event's request gone wrong once: registered by the authority or not, and answered
-    // about the service (the batch's code, no event in it), with a code of the event no table
-    // knows, by a gateway's 502 or cut inside the XML; the key's query silent while it lasts.
-    struct RoteiroEvento {
-        bool registra = true;
-        std::optional<RespostaDoServico> doServico;
-        int codigoDoEvento = 0;
-        bool perde = false;
-        bool corta = false;
-        int consultasCaladas = 0;
     };
 
     std::optional<std::pair<int, std::string>> eventoComRoteiro(const TlsTestServer::Request& pedido)
@@ -502,13 +514,13 @@ struct CasoEvento {
     RoteiroEvento roteiro;
 };
 const CasoEvento kEventosIncertos[] = {
-    {"resposta perdida (502)", {.perde = true}},
-    {"resposta cortada no XML", {.corta = true}},
-    {"108", {.doServico = kParalisadoCurto}},
-    {"109", {.doServico = kParalisadoSemPrevisao}},
-    {"656", {.doServico = kConsumoIndevido}},
-    {"999 no evento", {.codigoDoEvento = 999}},
-    {"código que nenhuma tabela conhece", {.codigoDoEvento = 912}},
+    {"resposta perdida (502)", roteiroEvento({}, 0, true, false)},
+    {"resposta cortada no XML", roteiroEvento({}, 0, false, true)},
+    {"108", roteiroEvento(kParalisadoCurto, 0, false, false)},
+    {"109", roteiroEvento(kParalisadoSemPrevisao, 0, false, false)},
+    {"656", roteiroEvento(kConsumoIndevido, 0, false, false)},
+    {"999 no evento", roteiroEvento({}, 999, false, false)},
+    {"código que nenhuma tabela conhece", roteiroEvento({}, 912, false, false)},
 };
 
 // The authority registered the cancellation and its answer said nothing of it: the query of the
@@ -565,7 +577,7 @@ TEST_F(CancelamentoNaAutoridade, ACancellationTheAuthorityDidNotRegisterStaysToB
 TEST_F(CancelamentoNaAutoridade, ADuplicateEventToTheResendProvesTheFirstCancellation)
 {
     const std::string chave = vendaAutorizada(780);
-    roteiroDoEvento({.perde = true, .consultasCaladas = 1});
+    roteiroDoEvento(roteiroEvento({}, 0, true, false, 1));
     GerarNFCe gerador;
     EXPECT_FALSE(gerador.Cancelar(780, 1, QString::fromLatin1(kJustificativa)));
     EXPECT_TRUE(gerador.mensagem.contains(QStringLiteral("foi enviado e aguarda a resposta da SEFAZ; tente novamente")))
