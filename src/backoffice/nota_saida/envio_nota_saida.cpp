@@ -67,6 +67,17 @@ bool enAutorizadaNaSefaz(TQvxNFe& nfe, const QString& chave, QString& falha)
     return cStat == 100 || cStat == 150;
 }
 
+// The text as the event carries it, without diacritics, to compare a registered letter with
+// the typed one.
+QString semAcentos(const QString& texto)
+{
+    QString sem;
+    for (const QChar c : texto.normalized(QString::NormalizationForm_D))
+        if (c.category() != QChar::Mark_NonSpacing)
+            sem.append(c);
+    return sem;
+}
+
 void enDescarta(db::Connection& conexao, int id, int empresa, const QString& pasta, const QString& chave)
 {
     LimpaEnvioNFe(conexao, id, empresa);
@@ -291,11 +302,14 @@ ResultadoCartaCorrecaoNFe CartaCorrecaoNotaSaida(db::Connection& conexao, TQvxNF
         return r;
     // this sequence registered by an earlier request, whose text the query tells: that letter is
     // the one recorded, and the new text is still to be sent under the next sequence
-    const QString registrada = ret.xCorrecao.empty() ? correcao.trimmed() : QString::fromStdString(ret.xCorrecao).trimmed();
+    QString registrada = ret.xCorrecao.empty() ? correcao.trimmed() : QString::fromStdString(ret.xCorrecao).trimmed();
+    // the letter goes without accents: the typed text is the one registered when only they differ
+    if (semAcentos(registrada) == semAcentos(correcao.trimmed()))
+        registrada = correcao.trimmed();
     RegistraCartaCorrecaoNFe(conexao, id, empresa, sequencia, registrada);
     r.registrada = true;
     r.data_registro = issuing::DataHoraQt(ret.dhRegEvento != DataHoraOrigem ? ret.dhRegEvento : pedido.dhEvento).date();
-    if (registrada != correcao.trimmed()) {
+    if (semAcentos(registrada) != semAcentos(correcao.trimmed())) {
         r.registrada = false;
         r.mensagem = QStringLiteral("A carta de correção %1 já estava registrada na SEFAZ com o texto \"%2\", e foi "
                                     "gravada assim. Envie a nova correção de novo: ela irá como a carta %3.")

@@ -415,7 +415,8 @@ TEST_F(EnvioNotaSaida, AnEventWhoseAnswerWasLostIsSettledByTheQueryOrTheDuplicat
     // sent again with another text: 573 for sequence 1, recorded with the text registered
     const ResultadoCartaCorrecaoNFe outra = carta(QStringLiteral("Corrige a marca dos volumes: QVX"));
     EXPECT_FALSE(outra.registrada) << "the new text is not the registered one";
-    EXPECT_EQ(gravada(), QStringLiteral("1|") + correcao);
+    EXPECT_EQ(gravada(), QStringLiteral("1|Corrige o endereco do destinatario para Rua B, 10"))
+        << "as the authority holds it (the letter goes without accents)";
     EXPECT_TRUE(outra.mensagem.contains(QStringLiteral("ela irá como a carta 2"))) << outra.mensagem.toStdString();
     EXPECT_EQ(pedidosDeEvento_, 2);
 
@@ -542,12 +543,12 @@ TEST_F(TelaNotaSaida, SendPrintCancelAndPrintAgainFromTheList)
     tela->Cancelar();
     EXPECT_EQ(ultima(), QStringLiteral("É necessário uma justificativa com  mais 15 caracteres!"));
     EXPECT_TRUE(linha().startsWith(QStringLiteral("11|")));
-    // another answer of the authority changes nothing and shows its status and reason
-    eventoCStat_ = 573;
+    // a refusal of its content changes nothing and shows its status and reason
+    eventoCStat_ = 501;
     justifica(QStringLiteral("123456789012345"));
     tela->Cancelar();
-    EXPECT_EQ(ultima(), QStringLiteral("Erro ao cancelar NFe! Detalhes do erro:\r\nCódigo do erro: 573\r\n"
-                                       "Rejeição: Duplicidade de evento"));
+    EXPECT_EQ(ultima(), QStringLiteral("Erro ao cancelar NFe! Detalhes do erro:\r\nCódigo do erro: 501\r\n"
+                                       "Rejeição: Prazo de Cancelamento Superior ao Previsto na Legislação"));
     EXPECT_TRUE(linha().startsWith(QStringLiteral("11|")));
     eventoCStat_ = 135;
     falhaImpressao = true;
