@@ -10,6 +10,7 @@
 #include "fiscal/nfe/componente/qvx_nfe.h"
 #include "fiscal/nfe/eventos/ret_env_evento_nfe.h"
 #include "fiscal/nfe/regras/regras_negocio.h"
+#include "fiscal/nfe/webservices/desfecho_evento.h"
 #include "fiscal/nfe/webservices/desfecho_resposta.h"
 #include "fiscal/nfe/webservices/web_services.h"
 #include <QDebug>
@@ -64,6 +65,17 @@ bool enAutorizadaNaSefaz(TQvxNFe& nfe, const QString& chave, QString& falha)
     }
     const int cStat = nfe.WebServices().Consulta.cStat;
     return cStat == 100 || cStat == 150;
+}
+
+// The text as the event carries it, without diacritics, to compare a registered letter with
+// the typed one.
+QString semAcentos(const QString& texto)
+{
+    QString sem;
+    for (const QChar c : texto.normalized(QString::NormalizationForm_D))
+        if (c.category() != QChar::Mark_NonSpacing)
+            sem.append(c);
+    return sem;
 }
 
 void enDescarta(db::Connection& conexao, int id, int empresa, const QString& pasta, const QString& chave)
@@ -201,30 +213,38 @@ ResultadoCancelamentoNFe CancelarNotaSaida(db::Connection& conexao, TQvxNFe& nfe
     notas.Clear();
     try {
         notas.LoadFromFile(arquivo_xml.toStdString(), false);
-        nfe.Cancelamento(justificativa.trimmed().toStdString());
     } catch (const std::exception& e) {
         r.mensagem = QString::fromUtf8(e.what());
-    }
-    const TRetEventoNFe& retorno = nfe.WebServices().EnvEvento.EventoRetorno();
-    if (retorno.retEvento.Count() == 0) {
-        if (r.mensagem.isEmpty())
-            r.mensagem = QStringLiteral("A SEFAZ não respondeu ao cancelamento.");
         return r;
     }
-    const TRetInfEvento& evento = retorno.retEvento[0].RetInfEvento;
+    if (notas.Count() != 1) {
+        r.mensagem = QStringLiteral("Erro ao abrir o XML da NF-e: %1").arg(arquivo_xml);
+        return r;
+    }
+    nfe.EventoNFe().Evento.Clear();
+    TInfEvento& pedido = nfe.EventoNFe().Evento.New().InfEvento;
+    pedido.chNFe = notas[0].NumID();
+    pedido.CNPJ = notas[0].NFe().Emit.CNPJCPF;
+    pedido.dhEvento = RelogioDFe::agora();
+    pedido.tpEvento = teCancelamento;
+    pedido.detEvento.xJust = justificativa.trimmed().toStdString();
+    // an answer about the service or the request, or none, is settled by the protocol query: a
+    // cancellation the authority registered is recorded even when its answer was lost
+    const ResultadoEvento evento = EnviaEventoAteSaber(nfe, 1);
     r.cStat = evento.cStat;
-    if (evento.cStat != 135 && evento.cStat != 155) {
-        r.mensagem = QStringLiteral("%1 - %2").arg(evento.cStat).arg(QString::fromStdString(evento.xMotivo));
+    r.mensagem = QString::fromStdString(evento.mensagem);
+    if (evento.desfecho != DesfechoEvento::Registrado)
         return r;
-    }
     // recorded as soon as the authority registered it, whatever the printout does next
-    const QString arquivo = QString::fromStdString(evento.NomeArquivo);
-    r.chave_cancelamento =
-        arquivo.isEmpty() ? QString::fromStdString(evento.nProt) : QFileInfo(arquivo).completeBaseName();
-    r.data_cancelamento = issuing::DataHoraQt(evento.dhRegEvento).date();
+    const QString arquivo = QString::fromStdString(evento.nomeArquivo);
+    r.chave_cancelamento = !arquivo.isEmpty()      ? QFileInfo(arquivo).completeBaseName()
+                           : !evento.nProt.empty() ? QString::fromStdString(evento.nProt)
+                                                   : QString::fromStdString(evento.idEvento);
+    // a duplicate the query could not date is dated by this request
+    r.data_cancelamento =
+        issuing::DataHoraQt(evento.dhRegEvento != DataHoraOrigem ? evento.dhRegEvento : pedido.dhEvento).date();
     RegistraCancelamentoNFe(conexao, id, empresa, r.chave_cancelamento, r.data_cancelamento, usuario);
     r.cancelada = true;
-    r.mensagem = QString::fromStdString(evento.xMotivo);
     if (imprimir) {
         try {
             imprimir(r.data_cancelamento);
@@ -271,27 +291,33 @@ ResultadoCartaCorrecaoNFe CartaCorrecaoNotaSaida(db::Connection& conexao, TQvxNF
     evento.nSeqEvento = sequencia;
     evento.tpEvento = teCCe;
     evento.detEvento.xCorrecao = correcao.trimmed().toStdString();
-    try {
-        nfe.EnviarCartaCorrecao(id);
-    } catch (const std::exception& e) {
-        r.mensagem = QString::fromUtf8(e.what());
-    }
-    const TRetEventoNFe& retorno = nfe.WebServices().EnvEvento.EventoRetorno();
-    if (retorno.retEvento.Count() == 0) {
-        if (r.mensagem.isEmpty())
-            r.mensagem = QStringLiteral("A SEFAZ não respondeu à carta de correção.");
-        return r;
-    }
-    const TRetInfEvento& ret = retorno.retEvento[0].RetInfEvento;
+    // the batch is the component's event batch, as EnviarCartaCorrecao copies it
+    nfe.EventoNFe().Evento.Clear();
+    TInfEvento& pedido = nfe.EventoNFe().Evento.New().InfEvento;
+    pedido = evento;
+    const ResultadoEvento ret = EnviaEventoAteSaber(nfe, id);
     r.cStat = ret.cStat;
-    if (ret.cStat != 135) {
-        r.mensagem = QStringLiteral("%1 - %2").arg(ret.cStat).arg(QString::fromStdString(ret.xMotivo));
+    r.mensagem = QString::fromStdString(ret.mensagem);
+    if (ret.desfecho != DesfechoEvento::Registrado)
+        return r;
+    // this sequence registered by an earlier request, whose text the query tells: that letter is
+    // the one recorded, and the new text is still to be sent under the next sequence
+    QString registrada = ret.xCorrecao.empty() ? correcao.trimmed() : QString::fromStdString(ret.xCorrecao).trimmed();
+    // the letter goes without accents: the typed text is the one registered when only they differ
+    if (semAcentos(registrada) == semAcentos(correcao.trimmed()))
+        registrada = correcao.trimmed();
+    RegistraCartaCorrecaoNFe(conexao, id, empresa, sequencia, registrada);
+    r.registrada = true;
+    r.data_registro = issuing::DataHoraQt(ret.dhRegEvento != DataHoraOrigem ? ret.dhRegEvento : pedido.dhEvento).date();
+    if (semAcentos(registrada) != semAcentos(correcao.trimmed())) {
+        r.registrada = false;
+        r.mensagem = QStringLiteral("A carta de correção %1 já estava registrada na SEFAZ com o texto \"%2\", e foi "
+                                    "gravada assim. Envie a nova correção de novo: ela irá como a carta %3.")
+                         .arg(sequencia)
+                         .arg(registrada)
+                         .arg(sequencia + 1);
         return r;
     }
-    RegistraCartaCorrecaoNFe(conexao, id, empresa, sequencia, correcao.trimmed());
-    r.registrada = true;
-    r.data_registro = issuing::DataHoraQt(ret.dhRegEvento).date();
-    r.mensagem = QString::fromStdString(ret.xMotivo);
     if (imprimir) {
         try {
             imprimir(r.data_registro);

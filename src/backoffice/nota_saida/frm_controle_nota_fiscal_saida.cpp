@@ -23,6 +23,7 @@
 #include "fiscal/issuing/frm_inutilizacao_nfce.h"
 #include "fiscal/nfe/componente/qvx_nfe.h"
 #include "fiscal/nfe/eventos/ret_env_evento_nfe.h"
+#include "fiscal/nfe/webservices/desfecho_evento.h"
 #include "fiscal/nfe/webservices/web_services.h"
 #include "platform/environment.h"
 #include "platform/prompt.h"
@@ -596,10 +597,12 @@ void TfrmControleNotaFiscalSaida::Inutilizacao()
             {{QStringLiteral("empresa"), RecProj.iEmp}});
         const std::string cnpj = empresa.rowCount() ? empresa.value(0, 0).toString().toStdString() : std::string();
         TQvxNFe& n = nfe();
-        r.inutilizado = n.WebServices().Inutiliza(cnpj, p.justificativa.toStdString(), p.ano, p.modelo, p.serie,
-                                                  p.numeroInicial, p.numeroFinal);
-        r.codigoRet = n.WebServices().Inutilizacao.cStat;
-        r.mensagem = QString::fromStdString(n.WebServices().Inutilizacao.xMotivo);
+        // 563 (voided before, an answer lost) voids it too; no answer says to send it again
+        const ResultadoInutilizacaoDFe feita = InutilizaAteSaber(n, cnpj, p.justificativa.toStdString(), p.ano,
+                                                                 p.modelo, p.serie, p.numeroInicial, p.numeroFinal);
+        r.inutilizado = feita.inutilizada;
+        r.codigoRet = feita.cStat;
+        r.mensagem = QString::fromStdString(feita.mensagem);
         return r;
     });
     executarModal(inutilizacao);

@@ -23,6 +23,7 @@
 #include "fiscal/nfe/componente/qvx_nfe.h"
 #include "fiscal/nfe/regras/regras_negocio.h"
 #include "fiscal/nfe/regras/tabelas_regras.h"
+#include "fiscal/nfe/webservices/desfecho_evento.h"
 #include "fiscal/nfe/webservices/desfecho_resposta.h"
 #include "fiscal/nfe/webservices/nfe_consulta.h"
 #include "fiscal/nfe/webservices/registro_protocolo.h"
@@ -465,10 +466,12 @@ public:
     // as after restoring an older backup): the number is kept out of use for good and the sale
     // is issued under the next free one. A counter far behind is caught up a few numbers per
     // closing.
+    // An offline document keeps its file: it is what was printed for the customer.
     bool numeroDaSefaz(RegistroEmissaoNFCe& r, const QString& outra)
     {
         MarcaNumeroNaSefaz(con_, r, outra);
-        QFile::remove(caminhoDoRegistro(c_.pastas, r));
+        if (!r.contingencia)
+            QFile::remove(caminhoDoRegistro(c_.pastas, r));
         registraNoLog(c_.pastas, QStringLiteral("Número %1 da série %2 já é da NFC-e %3 na SEFAZ").arg(r.numero).arg(r.serie).arg(outra));
         pulados_.append(r.numero);
         if (pulados_.size() > kMaxNumerosPulados)
@@ -630,6 +633,29 @@ bool trocaPelaChaveAnterior(GerarNFCe& g, TNFCe& componente, db::Connection& con
     return true;
 }
 
+// An offline document whose number the authority holds under another key is refused at every
+// resend (539): the number is kept out of use for good (never voided) and the sale is issued
+// online under the next free one, the cashier and the console told so. The offline file stays.
+bool reemiteSobOutroNumero(GerarNFCe& g, TNFCe& componente, std::optional<RegistroEmissaoNFCe>& registro,
+                           const QString& outra)
+{
+    Emissao emissao(g, componente);
+    componente.documentosEm(componente.pastas.venda);
+    try {
+        if (registro && registro->chave != outra)
+            return emissao.numeroDaSefaz(*registro, outra);
+        // the attempt is gone already (its number marked before): the sale's new document
+        RegistroEmissaoNFCe novo;
+        NotaFiscal& nota = emissao.constroi(false, nullptr, novo);
+        emissao.assinaValida(nota, novo, true);
+        GuardaDocumento(db::mainConnection(), novo, nota.XMLAssinado());
+        return emissao.envia(nota, novo, false);
+    } catch (const std::exception& e) {
+        g.mensagem = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
 }  // namespace
 
 void RegistraDANFCe(FabricaDANFCe fabrica) { fabricaDANFCe() = std::move(fabrica); }
@@ -739,6 +765,11 @@ bool GerarNFCe::TransmitirContingencia(int venda, int empresa)
         return false;
     }
     const db::Params chave{{QStringLiteral("venda"), venda}, {QStringLiteral("empresa"), empresa}};
+    if (registro && registro->chave != dados.chave && registro->estado == EstadoEmissao::Pendente
+        && !registro->contingencia)
+        // the sale is being issued again under another number (its offline number was the
+        // authority's): that attempt is resumed, never a third document
+        return Autorizar(venda, empresa, false);
     NotaFiscal* enviada = nullptr;
     try {
         NotaFiscal& nota = componente.carrega(caminho);
@@ -751,10 +782,18 @@ bool GerarNFCe::TransmitirContingencia(int venda, int empresa)
     } catch (const std::exception& e) {
         mensagem = QString::fromUtf8(e.what());
         if (!autorizadaPelaConsulta(*componente.nfe, enviada)) {
-            // the number is held by the earlier online attempt: its key is the sale's document
-            if (componente.nfe->WebServices().Enviar.cStat != 539 || !registro || registro->chave_anterior.isEmpty())
+            const int codigo = enviada ? codigoDoEnvio(*componente.nfe, *enviada) : componente.nfe->WebServices().Enviar.cStat;
+            if (codigo != 539)
                 return false;
-            if (!trocaPelaChaveAnterior(*this, componente, con, chave, *registro))
+            const QString naResposta = chaveNaResposta(componente.nfe->WebServices().Enviar.xMotivo + " "
+                                                       + (enviada ? enviada->Msg() : std::string()));
+            const bool doAnterior = registro && !registro->chave_anterior.isEmpty()
+                                    && (naResposta.isEmpty() || naResposta == registro->chave_anterior);
+            if (!doAnterior && !naResposta.isEmpty() && naResposta != dados.chave)
+                // the authority holds the number under a key that is none of this sale's
+                return reemiteSobOutroNumero(*this, componente, registro, naResposta);
+            // the number is held by the earlier online attempt: its key is the sale's document
+            if (!doAnterior || !trocaPelaChaveAnterior(*this, componente, con, chave, *registro))
                 return false;
         } else {
             codigoRet = enviada->cStat();
@@ -823,6 +862,8 @@ bool GerarNFCe::Cancelar(int venda, int empresa, const QString& justificativa)
         mensagem = QStringLiteral("Arquivo XML não encontrado! Caminho: ") + caminho;
         return false;
     }
+    // the layout the sending speaks: the protocol query that settles the event needs its address
+    ForcaConfiguracaoEnvio(*componente.nfe);
     componente.carrega(caminho);
     TEventoNFe& lote = componente.nfe->EventoNFe();
     lote.Evento.Clear();
@@ -832,29 +873,21 @@ bool GerarNFCe::Cancelar(int venda, int empresa, const QString& justificativa)
     evento.dhEvento = RelogioDFe::agora();
     evento.tpEvento = teCancelamento;
     evento.detEvento.xJust = s(justificativa);
-    try {
-        componente.nfe->EnviarEvento(1);
-    } catch (const std::exception& e) {
-        const TRetEventoNFe& r = componente.nfe->WebServices().EnvEvento.EventoRetorno();
-        if (r.retEvento.Count() == 0) {
-            mensagem = QString::fromUtf8(e.what());
-            return false;
-        }
-    }
-    TRetEventoNFe& retorno = componente.nfe->WebServices().EnvEvento.EventoRetorno();
-    if (retorno.retEvento.Count() == 0) {
-        mensagem = q(componente.nfe->WebServices().EnvEvento.xMotivo);
-        codigoRet = componente.nfe->WebServices().EnvEvento.cStat;
-        return false;
-    }
-    const TRetInfEvento& resultado = retorno.retEvento[0].RetInfEvento;
+    // an answer about the service or the request, or none, is settled by the protocol query of
+    // the key: a cancellation the authority registered is the sale's even when its answer was lost
+    const ResultadoEvento resultado = EnviaEventoAteSaber(*componente.nfe, 1);
     codigoRet = resultado.cStat;
-    mensagem = q(resultado.xMotivo);
-    if (codigoRet != 135)
+    mensagem = q(resultado.mensagem);
+    if (resultado.desfecho != DesfechoEvento::Registrado) {
+        registraNoLog(componente.pastas, QStringLiteral("Cancelamento da NFC-e %1: %2").arg(dados.chave, mensagem));
         return false;
+    }
+    if (resultado.pelaConsulta)
+        registraNoLog(componente.pastas, QStringLiteral("Cancelamento da NFC-e %1: %2").arg(dados.chave, mensagem));
     // the cancellation is the sale's before anything else can fail; the printout and the
     // file move only report their failures
-    const QString protocolo = q(resultado.nProt);
+    // a duplicate the query could not detail still proves it: the document's key names it then
+    const QString protocolo = resultado.nProt.empty() ? dados.chave : q(resultado.nProt);
     db::mainConnection().execPrepared(
         QStringLiteral("update venda set ven_036 = '', ven_034 = :protocolo where ven_001 = :venda and emp_001 = :empresa"),
         {{QStringLiteral("protocolo"), protocolo}, {QStringLiteral("venda"), venda}, {QStringLiteral("empresa"), empresa}});
@@ -863,7 +896,7 @@ bool GerarNFCe::Cancelar(int venda, int empresa, const QString& justificativa)
     } catch (const std::exception& e) {
         mensagem += QStringLiteral("\r\nFalha ao imprimir o cancelamento: ") + QString::fromUtf8(e.what());
     }
-    const QString arquivo = q(resultado.NomeArquivo);
+    const QString arquivo = q(resultado.nomeArquivo);
     if (!arquivo.isEmpty() && QFile::exists(arquivo)) {
         const QString destino =
             componente.pastas.cancelamento + DataHoraQt(resultado.dhRegEvento).toString(QStringLiteral("yyyyMM")) + QLatin1Char('/');
@@ -934,15 +967,11 @@ bool GerarNFCe::Inutilizar(const QString& justificativa, int ano, int modelo, in
         const db::Result r = db::mainConnection().execPrepared(QStringLiteral("select emp_004 from empresas where emp_001 = :empresa"),
                                                        {{QStringLiteral("empresa"), id_empresa}});
         const QString cnpj = r.rowCount() ? r.text(0, 0) : QString();
-        TNFeInutilizacao& servico = componente.nfe->WebServices().Inutilizacao;
-        if (!componente.nfe->WebServices().Inutiliza(s(cnpj), s(justificativa), ano, modelo, serie, numero_inicial,
-                                                     numero_final)) {
-            mensagem = q(servico.xMotivo);
-            return false;
-        }
-        codigoRet = componente.nfe->WebServices().Inutilizacao.cStat;
-        mensagem = q(componente.nfe->WebServices().Inutilizacao.xMotivo);
-        return true;
+        const ResultadoInutilizacaoDFe r2 = InutilizaAteSaber(*componente.nfe, s(cnpj), s(justificativa), ano, modelo,
+                                                              serie, numero_inicial, numero_final);
+        codigoRet = r2.cStat;
+        mensagem = q(r2.mensagem);
+        return r2.inutilizada;
     } catch (const std::exception& e) {
         codigoRet = -1;
         mensagem = QString::fromUtf8(e.what());

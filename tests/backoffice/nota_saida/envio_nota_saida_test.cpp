@@ -106,13 +106,40 @@ protected:
             }
             if (r.body.find("<envEvento") != std::string::npos) {
                 std::lock_guard trava(mutex_);
-                return std::pair{200, retEnvEvento(trecho(r.body, "<chNFe>([0-9]{44})</chNFe>"), eventoCStat_)};
+                const std::string chave = trecho(r.body, "<chNFe>([0-9]{44})</chNFe>");
+                const std::string tipo = trecho(r.body, "<tpEvento>([0-9]{6})</tpEvento>");
+                const std::string seq = trecho(r.body, "<nSeqEvento>([0-9]+)</nSeqEvento>");
+                ++pedidosDeEvento_;
+                // an event of a key, type and sequence registered before is a duplicate
+                int cStat = eventoCStat_;
+                for (const EventoRegistrado& e : eventos_)
+                    if (e.tipo == tipo && e.seq == seq)
+                        cStat = 573;
+                if (cStat == 135) {
+                    const std::size_t inicio = r.body.find("<evento ");
+                    const std::size_t fim = r.body.rfind("</evento>");
+                    eventos_.push_back({tipo, seq,
+                                        inicio < fim && fim != std::string::npos ? r.body.substr(inicio, fim + 9 - inicio)
+                                                                                 : std::string()});
+                }
+                if (perdeEvento_.exchange(false))  // registered, the gateway's answer broken
+                    return std::pair{502, std::string("Bad Gateway")};
+                return std::pair{200, retEnvEvento(chave, cStat, tipo, seq)};
             }
             if (r.body.find("<consSitNFe") != std::string::npos) {
                 std::lock_guard trava(mutex_);
+                if (consultasCaladas_ > 0) {
+                    --consultasCaladas_;
+                    return std::pair{503, std::string("Service Unavailable")};
+                }
+                std::string procEventos;
+                for (const EventoRegistrado& e : eventos_)
+                    procEventos += "<procEventoNFe versao=\"1.00\">" + e.evento +
+                                   retEvento(chave_, 135, e.tipo, e.seq) + "</procEventoNFe>";
                 return std::pair{200, retConsSitNFe(100, "Autorizado o uso da NF-e",
                                                     "<chNFe>" + chave_ + "</chNFe>" +
-                                                        protocolo(chave_, digest_, 100, "Autorizado o uso da NF-e"))};
+                                                        protocolo(chave_, digest_, 100, "Autorizado o uso da NF-e") +
+                                                        procEventos)};
             }
             return std::nullopt;
         });
@@ -125,20 +152,34 @@ protected:
         chave_ = nfe->NotasFiscais()[0].NumID();
         digest_ = nfe->NotasFiscais()[0].NFe().signature.DigestValue;
     }
-    static std::string retEnvEvento(const std::string& chave, int cStat)
+    // The authority's answer to an event: its key, type and sequence, the protocol only
+    // when registered.
+    static std::string retEvento(const std::string& chave, int cStat, const std::string& tipo, const std::string& seq)
     {
-        const std::string motivo = cStat == 135 ? "Evento registrado e vinculado a NF-e" : "Rejeição: Duplicidade de evento";
+        const std::string motivo = cStat == 135   ? "Evento registrado e vinculado a NF-e"
+                                   : cStat == 573 ? "Rejeição: Duplicidade de evento"
+                                                  : "Rejeição: Prazo de Cancelamento Superior ao Previsto na Legislação";
+        return "<retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>SP_NFE_PL_009_V4</verAplic>"
+               "<cOrgao>35</cOrgao><cStat>" + std::to_string(cStat) + "</cStat><xMotivo>" + motivo + "</xMotivo><chNFe>" +
+               chave + "</chNFe><tpEvento>" + tipo + "</tpEvento><nSeqEvento>" + seq + "</nSeqEvento><dhRegEvento>"
+               "2026-03-02T10:00:05-03:00</dhRegEvento>" +
+               (cStat == 135 ? "<nProt>13526000000009" + seq + "</nProt>" : std::string()) + "</infEvento></retEvento>";
+    }
+    static std::string retEnvEvento(const std::string& chave, int cStat, const std::string& tipo, const std::string& seq)
+    {
         return respostaSoap(
             "http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4",
             "<retEnvEvento versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><idLote>1</idLote>"
             "<tpAmb>2</tpAmb><verAplic>SP_NFE_PL_009_V4</verAplic><cOrgao>35</cOrgao><cStat>128</cStat>"
-            "<xMotivo>Lote de evento processado</xMotivo><retEvento versao=\"1.00\"><infEvento "
-            "Id=\"ID135260000000099\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL_009_V4</verAplic><cOrgao>35</cOrgao>"
-            "<cStat>" + std::to_string(cStat) + "</cStat><xMotivo>" + motivo + "</xMotivo><chNFe>" + chave +
-                "</chNFe><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>"
-                "2026-03-02T10:00:05-03:00</dhRegEvento><nProt>135260000000099</nProt></infEvento></retEvento>"
-                "</retEnvEvento>");
+            "<xMotivo>Lote de evento processado</xMotivo>" + retEvento(chave, cStat, tipo, seq) + "</retEnvEvento>");
     }
+    struct EventoRegistrado {
+        std::string tipo, seq, evento;
+    };
+    std::vector<EventoRegistrado> eventos_;
+    int pedidosDeEvento_ = 0;
+    int consultasCaladas_ = 0;
+    std::atomic<bool> perdeEvento_{false};
     std::mutex mutex_;
     std::string chave_, digest_;
     std::atomic<bool> quebraEnvio{false};
@@ -287,12 +328,14 @@ TEST_F(EnvioNotaSaida, ACancellationIsRecordedAtOnceWithTheReverseStockEvenWhenT
         throw std::runtime_error("impressora desligada");
     };
 
-    // another answer changes nothing
-    eventoCStat_ = 573;
+    // a refusal of its content changes nothing
+    eventoCStat_ = 501;
     const ResultadoCancelamentoNFe recusado =
         CancelarNotaSaida(testConnection(), *nfe, id, 1, 9, justificativa, xml, imprime);
     EXPECT_FALSE(recusado.cancelada);
-    EXPECT_EQ(recusado.cStat, 573);
+    EXPECT_EQ(recusado.cStat, 501);
+    EXPECT_EQ(recusado.mensagem,
+              QStringLiteral("501 - Rejeição: Prazo de Cancelamento Superior ao Previsto na Legislação"));
     EXPECT_TRUE(linha().startsWith(QStringLiteral("11|")));
     EXPECT_EQ(movimentos(), QStringLiteral("1:2:S:9"));
     EXPECT_TRUE(impressas.isEmpty());
@@ -323,10 +366,11 @@ TEST_F(EnvioNotaSaida, CorrectionLettersAreNumberedAndRecordedOnlyWhenRegistered
     const ResultadoCartaCorrecaoNFe primeira = CartaCorrecaoNotaSaida(testConnection(), *nfe, id, 1, correcao, {});
     EXPECT_TRUE(primeira.registrada) << primeira.mensagem.toStdString();
     EXPECT_EQ(primeira.sequencia, 1);
-    eventoCStat_ = 573;
+    eventoCStat_ = 501;
     const ResultadoCartaCorrecaoNFe recusada =
         CartaCorrecaoNotaSaida(testConnection(), *nfe, id, 1, QStringLiteral("Outra correção qualquer aqui"), {});
     EXPECT_FALSE(recusada.registrada);
+    EXPECT_EQ(recusada.cStat, 501);
     eventoCStat_ = 135;
     const ResultadoCartaCorrecaoNFe segunda =
         CartaCorrecaoNotaSaida(testConnection(), *nfe, id, 1, QStringLiteral("Corrige a marca dos volumes: QVX"),
@@ -341,6 +385,54 @@ TEST_F(EnvioNotaSaida, CorrectionLettersAreNumberedAndRecordedOnlyWhenRegistered
     EXPECT_THROW(CartaCorrecaoNotaSaida(testConnection(), *nfe, id, 1, QStringLiteral("curta"), {}), ErroNotaSaida);
 }
 
+
+// An event whose answer was lost: the protocol query of the key lists it, and it is recorded
+// without a second request; with the query silent too it waits, and the resend's "duplicate
+// event" proves it. A correction letter found so keeps the text the authority registered.
+TEST_F(EnvioNotaSaida, AnEventWhoseAnswerWasLostIsSettledByTheQueryOrTheDuplicate)
+{
+    autoriza();
+    const ResultadoEnvioNFe envio = envia();
+    ASSERT_EQ(envio.desfecho, DesfechoEnvioNFe::Autorizada) << envio.mensagem.toStdString();
+    const QString correcao = QStringLiteral("Corrige o endereço do destinatário para Rua B, 10");
+    const auto carta = [&](const QString& texto) { return CartaCorrecaoNotaSaida(testConnection(), *nfe, id, 1, texto, {}); };
+    const auto gravada = [&] {
+        return texto(QStringLiteral("select coalesce(carta_correcao_sequencial, 0) || '|' || coalesce(carta_correcao, '')"
+                                    " from nota_saida where id_nota_saida = :id"),
+                     {{QStringLiteral("id"), id}});
+    };
+
+    // letter 1 registered, its answer lost, the query silent: it waits
+    perdeEvento_ = true;
+    consultasCaladas_ = 1;
+    const ResultadoCartaCorrecaoNFe espera = carta(correcao);
+    EXPECT_FALSE(espera.registrada);
+    EXPECT_TRUE(espera.mensagem.contains(QStringLiteral("A carta de correção da chave %1 foi enviada e aguarda a "
+                                                        "resposta da SEFAZ; tente novamente")
+                                             .arg(envio.chave)))
+        << espera.mensagem.toStdString();
+    EXPECT_EQ(gravada(), QStringLiteral("0|"));
+    // sent again with another text: 573 for sequence 1, recorded with the text registered
+    const ResultadoCartaCorrecaoNFe outra = carta(QStringLiteral("Corrige a marca dos volumes: QVX"));
+    EXPECT_FALSE(outra.registrada) << "the new text is not the registered one";
+    EXPECT_EQ(gravada(), QStringLiteral("1|Corrige o endereco do destinatario para Rua B, 10"))
+        << "as the authority holds it (the letter goes without accents)";
+    EXPECT_TRUE(outra.mensagem.contains(QStringLiteral("ela irá como a carta 2"))) << outra.mensagem.toStdString();
+    EXPECT_EQ(pedidosDeEvento_, 2);
+
+    // a cancellation registered, its answer lost: the query finds it, one request
+    perdeEvento_ = true;
+    const ResultadoCancelamentoNFe r =
+        CancelarNotaSaida(testConnection(), *nfe, id, 1, 9, QStringLiteral("Cliente desistiu da compra"),
+                          ArquivoEnvioNFe(QString::fromStdString(pasta), envio.chave), {});
+    EXPECT_TRUE(r.cancelada) << r.mensagem.toStdString();
+    EXPECT_EQ(pedidosDeEvento_, 3);
+    EXPECT_EQ(texto(QStringLiteral("select id_situacao || '|' || data_cancelamento || '|' || chave_cancelamento"
+                                   " from nota_saida where id_nota_saida = :id"),
+                    {{QStringLiteral("id"), id}}),
+              QStringLiteral("2|2026-03-02|135260000000091"));
+    EXPECT_EQ(movimentos(), QStringLiteral("1:2:S:9 1:2:E:9"));
+}
 
 // The list screen offscreen on the same authority: each action's guard and text, the send,
 // the print, the cancellation and the correction through the form's own flow.
@@ -451,12 +543,12 @@ TEST_F(TelaNotaSaida, SendPrintCancelAndPrintAgainFromTheList)
     tela->Cancelar();
     EXPECT_EQ(ultima(), QStringLiteral("É necessário uma justificativa com  mais 15 caracteres!"));
     EXPECT_TRUE(linha().startsWith(QStringLiteral("11|")));
-    // another answer of the authority changes nothing and shows its status and reason
-    eventoCStat_ = 573;
+    // a refusal of its content changes nothing and shows its status and reason
+    eventoCStat_ = 501;
     justifica(QStringLiteral("123456789012345"));
     tela->Cancelar();
-    EXPECT_EQ(ultima(), QStringLiteral("Erro ao cancelar NFe! Detalhes do erro:\r\nCódigo do erro: 573\r\n"
-                                       "Rejeição: Duplicidade de evento"));
+    EXPECT_EQ(ultima(), QStringLiteral("Erro ao cancelar NFe! Detalhes do erro:\r\nCódigo do erro: 501\r\n"
+                                       "Rejeição: Prazo de Cancelamento Superior ao Previsto na Legislação"));
     EXPECT_TRUE(linha().startsWith(QStringLiteral("11|")));
     eventoCStat_ = 135;
     falhaImpressao = true;

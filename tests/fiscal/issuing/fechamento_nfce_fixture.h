@@ -1,9 +1,10 @@
 #pragma once
 // A closing issued as NFC-e through GerarNFCe to a loopback authority that judges each
-// document as the state's does, answers the query of a key it authorised and calls a key
-// sent again, or another key of a number it authorised, a duplicate (204, 539); the shop (company, products, cash form, open cash register) and a
-// trigger that ends the closing's connection inside a chosen write. The table closing and the
-// delivery finishing share it.
+// document as the state's does, answers the query of a key it authorised (with the events
+// registered for it) and calls a key sent again, or another key of a number it authorised, a
+// duplicate (204, 539), and an event registered before a duplicate event (573); the shop
+// (company, products, cash form, open cash register) and a trigger that ends the closing's
+// connection inside a chosen write. The table closing and the delivery finishing share it.
 
 // The web services' headers name a member "emit", a Qt keyword: they come first.
 #include "autoridade_teste.h"
@@ -88,6 +89,17 @@ protected:
         std::string ultimaNFe;
         // the process killed right after its document was authorised: the answer never arrives
         std::atomic<pid_t> matarAposAutorizar{0};
+        // The events registered for each key, as the query lists them, and the keys of the
+        // event requests received; the next event refused for its content (not registered).
+        struct EventoRegistrado {
+            std::string tipo;
+            int sequencia = 1;
+            std::string nProt;
+            std::string evento;  // the signed <evento> as received
+        };
+        std::map<std::string, std::vector<EventoRegistrado>> eventos;
+        std::vector<std::string> pedidosDeEvento;
+        std::optional<Julgamento> recusaEvento;
 
         std::optional<std::pair<int, std::string>> responde(const TlsTestServer::Request& pedido)
         {
@@ -116,16 +128,86 @@ protected:
                 }
                 return std::pair{200, retEnviNFeSincrono(prot, false)};
             }
+            if (corpo.find("<envEvento") != std::string::npos)
+                return std::pair{200, registraEvento(corpo)};
             if (corpo.find("<consSitNFe") != std::string::npos) {
                 const std::string chave = achado(corpo, "<chNFe>([0-9]{44})</chNFe>");
                 if (!autorizadas.count(chave))
                     return std::pair{200, retConsSitNFe(217, "Rejeição: NF-e não consta na base de dados da SEFAZ")};
-                return std::pair{200, retConsSitNFe(100, "Autorizado o uso da NF-e",
-                                                    "<chNFe>" + chave + "</chNFe>" +
-                                                        ProtocoloNFe(chave, 100, "Autorizado o uso da NF-e",
-                                                                  autorizadas[chave]))};
+                // the document with its protocol and every event registered for it; a
+                // cancellation registered makes it "cancelled"
+                std::string procEventos;
+                bool cancelada = false;
+                for (const EventoRegistrado& e : eventos[chave]) {
+                    cancelada = cancelada || e.tipo == "110111";
+                    procEventos += "<procEventoNFe versao=\"1.00\">" + e.evento +
+                                   retEvento(chave, e.tipo, e.sequencia, 135, "Evento registrado e vinculado a NF-e",
+                                             e.nProt) +
+                                   "</procEventoNFe>";
+                }
+                const std::string corpoConsulta =
+                    "<chNFe>" + chave + "</chNFe>" +
+                    ProtocoloNFe(chave, 100, "Autorizado o uso da NF-e", autorizadas[chave]) + procEventos;
+                return std::pair{200, cancelada ? retConsSitNFe(101, "Cancelamento de NF-e homologado", corpoConsulta)
+                                                : retConsSitNFe(100, "Autorizado o uso da NF-e", corpoConsulta)};
             }
             return std::nullopt;
+        }
+
+        // One event: a key it never authorised (494), a key, type and sequence registered
+        // already (573, saying nothing more), the content refusal the test set, or registered.
+        std::string registraEvento(const std::string& corpo)
+        {
+            const std::string chave = achado(corpo, "<chNFe>([0-9]{44})</chNFe>");
+            const std::string tipo = achado(corpo, "<tpEvento>([0-9]{6})</tpEvento>");
+            const std::string seq = achado(corpo, "<nSeqEvento>([0-9]+)</nSeqEvento>");
+            const int sequencia = seq.empty() ? 1 : std::stoi(seq);
+            pedidosDeEvento.push_back(chave);
+            int cStat = 135;
+            std::string motivo = "Evento registrado e vinculado a NF-e";
+            std::string nProt;
+            bool duplicado = false;
+            for (const EventoRegistrado& e : eventos[chave])
+                duplicado = duplicado || (e.tipo == tipo && e.sequencia == sequencia);
+            if (!autorizadas.count(chave)) {
+                cStat = 494;
+                motivo = "Rejeição: Chave de Acesso inexistente";
+            } else if (duplicado) {
+                cStat = 573;
+                motivo = "Rejeição: Duplicidade de evento";
+            } else if (recusaEvento) {
+                cStat = recusaEvento->cStat;
+                motivo = recusaEvento->xMotivo;
+                recusaEvento.reset();
+            } else {
+                int registrados = 0;
+                for (const auto& [k, lista] : eventos)
+                    registrados += static_cast<int>(lista.size());
+                nProt = "13526000000" + std::to_string(1000 + registrados + 1);
+                const std::size_t inicio = corpo.find("<evento ");
+                const std::size_t fim = corpo.rfind("</evento>");
+                const std::string evento = inicio != std::string::npos && fim != std::string::npos && fim > inicio
+                                               ? corpo.substr(inicio, fim + 9 - inicio)
+                                               : std::string();
+                eventos[chave].push_back({tipo, sequencia, nProt, evento});
+            }
+            return respostaSoap("http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4",
+                                "<retEnvEvento versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><idLote>1"
+                                "</idLote><tpAmb>2</tpAmb><verAplic>SP_NFCE_PL_009_V400</verAplic><cOrgao>35</cOrgao>"
+                                "<cStat>128</cStat><xMotivo>Lote de evento processado</xMotivo>" +
+                                    retEvento(chave, tipo, sequencia, cStat, motivo, nProt) + "</retEnvEvento>");
+        }
+
+        static std::string retEvento(const std::string& chave, const std::string& tipo, int sequencia, int cStat,
+                                     const std::string& motivo, const std::string& nProt)
+        {
+            return "<retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>SP_NFCE_PL_009_V400</verAplic>"
+                   "<cOrgao>35</cOrgao><cStat>" + std::to_string(cStat) + "</cStat><xMotivo>" + motivo +
+                   "</xMotivo><chNFe>" + chave + "</chNFe><tpEvento>" + tipo + "</tpEvento><nSeqEvento>" +
+                   std::to_string(sequencia) + "</nSeqEvento>" +
+                   (nProt.empty() ? std::string()
+                                  : "<dhRegEvento>2026-01-31T12:00:05-03:00</dhRegEvento><nProt>" + nProt + "</nProt>") +
+                   "</infEvento></retEvento>";
         }
     };
 

@@ -110,9 +110,29 @@ TEST_F(InutilizacaoNaAutoridade, RefusalIsShownWithTheComponentsCodeAndReason)
 {
     sefaz->enqueue(200, retInutNFe(241, "Rejeição: Um número da faixa já foi utilizado", TestPki::instance().cnpj));
     auto form = confirmaNumero10();
-    EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("Erro ao inutilizar! Código erro NFe: -1\r\n"
+    // the authority's own code, as the invoice screen's voiding shows it
+    EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("Erro ao inutilizar! Código erro NFe: 241\r\n"
                                                           "Rejeição: Um número da faixa já foi utilizado")});
     EXPECT_NE(form->result(), QDialog::Accepted);
+}
+
+// The voiding reached the authority and its answer was lost: the user is told to send the same
+// range again, and the authority's "voided before" (563) to that resend voids it.
+TEST_F(InutilizacaoNaAutoridade, AVoidingWhoseAnswerWasLostIsProvedByTheAuthoritysRepeat)
+{
+    sefaz->enqueue(502, "Bad Gateway");
+    auto primeira = confirmaNumero10();
+    ASSERT_EQ(prompt->texts().size(), 1);
+    EXPECT_TRUE(prompt->texts()[0].contains(QStringLiteral("A inutilização foi enviada e a SEFAZ não respondeu")))
+        << prompt->texts()[0].toStdString();
+    EXPECT_NE(primeira->result(), QDialog::Accepted);
+
+    prompt->clear();
+    sefaz->enqueue(200, retInutNFe(563, "Rejeição: Já existe pedido de Inutilização com a mesma faixa de inutilização",
+                                   TestPki::instance().cnpj));
+    auto segunda = confirmaNumero10();
+    EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("Inutilização efetuada com sucesso!")});
+    EXPECT_EQ(segunda->result(), QDialog::Accepted);
 }
 
 }  // namespace

@@ -48,6 +48,30 @@ constexpr RespostaDoServico kSchemaDoLote{225, "Rejeição: Falha no Schema XML 
 constexpr RespostaDoServico kParalisadoCurto{108, "Serviço Paralisado Momentaneamente (curto prazo)"};
 constexpr RespostaDoServico kParalisadoSemPrevisao{109, "Serviço Paralisado sem Previsão"};
 
+// An event's request gone wrong once: registered by the authority or not, and answered about
+// the service (the batch's code, no event in it), with a code of the event no table knows, by
+// a gateway's 502 or cut inside the XML; the key's query silent that many times.
+struct RoteiroEvento {
+    bool registra = true;
+    std::optional<RespostaDoServico> doServico;
+    int codigoDoEvento = 0;
+    bool perde = false;
+    bool corta = false;
+    int consultasCaladas = 0;
+};
+
+RoteiroEvento roteiroEvento(std::optional<RespostaDoServico> doServico, int codigoDoEvento, bool perde, bool corta,
+                            int consultasCaladas = 0)
+{
+    RoteiroEvento r;
+    r.doServico = doServico;
+    r.codigoDoEvento = codigoDoEvento;
+    r.perde = perde;
+    r.corta = corta;
+    r.consultasCaladas = consultasCaladas;
+    return r;
+}
+
 class RespostaDaAutoridade : public FechamentoNFCe {
 protected:
     void SetUp() override
@@ -70,11 +94,48 @@ protected:
         int consultasSem = 0;                        // queries answered 217 before the authority knows it
     };
 
+    std::optional<std::pair<int, std::string>> eventoComRoteiro(const TlsTestServer::Request& pedido)
+    {
+        const RoteiroEvento r = *roteiroEvento_;
+        roteiroEvento_.reset();
+        consultasCaladas_ = r.consultasCaladas;
+        std::optional<std::pair<int, std::string>> verdadeira;
+        if (r.registra) {
+            verdadeira = autoridade.responde(pedido);
+        } else {
+            std::lock_guard trava(autoridade.mutex);
+            autoridade.pedidosDeEvento.push_back(achado(pedido.body, "<chNFe>([0-9]{44})</chNFe>"));
+        }
+        const std::string cabeca = "<retEnvEvento versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><idLote>1"
+                                   "</idLote><tpAmb>2</tpAmb><verAplic>SP_NFCE_PL_009_V400</verAplic><cOrgao>35</cOrgao>";
+        const std::string wsdl = "http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4";
+        if (r.doServico)
+            return std::pair{200, respostaSoap(wsdl, cabeca + "<cStat>" + std::to_string(r.doServico->cStat) +
+                                                         "</cStat><xMotivo>" + r.doServico->xMotivo +
+                                                         "</xMotivo></retEnvEvento>")};
+        if (r.codigoDoEvento)
+            return std::pair{200, respostaSoap(wsdl, cabeca + "<cStat>128</cStat><xMotivo>Lote de evento processado"
+                                                              "</xMotivo>" +
+                                                         Autoridade::retEvento(achado(pedido.body, "<chNFe>([0-9]{44})</chNFe>"),
+                                                                               "110111", 1, r.codigoDoEvento,
+                                                                               "Rejeição: Erro não catalogado", "") +
+                                                         "</retEnvEvento>")};
+        if (r.corta && verdadeira)
+            return std::pair{200, verdadeira->second.substr(0, verdadeira->second.size() / 2)};
+        return std::pair{502, std::string("Bad Gateway")};
+    }
+
     std::optional<std::pair<int, std::string>> responde(const TlsTestServer::Request& pedido)
     {
         const bool envio = pedido.body.find("<enviNFe") != std::string::npos;
         const bool consulta = pedido.body.find("<consSitNFe") != std::string::npos;
         std::lock_guard trava(roteiroMutex_);
+        if (pedido.body.find("<envEvento") != std::string::npos && roteiroEvento_)
+            return eventoComRoteiro(pedido);
+        if (consulta && consultasCaladas_ > 0) {
+            --consultasCaladas_;
+            return std::pair{503, std::string("Service Unavailable")};
+        }
         if (envio) {
             const std::string chave = achado(pedido.body, "Id=\"NFe([0-9]{44})\"");
             ++envios_;
@@ -196,6 +257,8 @@ protected:
     std::string textos() { return prompt->texts().join(QStringLiteral(" | ")).toStdString(); }
 
     std::mutex roteiroMutex_;
+    std::optional<RoteiroEvento> roteiroEvento_;
+    int consultasCaladas_ = 0;
     Roteiro roteiro_;
     std::string retida_;
     int envios_ = 0;
@@ -410,6 +473,183 @@ TEST_F(RespostaDaAutoridade, ANumberTheAuthorityHoldsUnderAnotherKeyIsSkippedFor
     EXPECT_EQ(console.lbNumerosSemNFCe->text(),
               QStringLiteral("O contador de NFC-e estava atrás do da SEFAZ: os números 1, 3 da série 1 já tinham na "
                              "SEFAZ NFC-e de outra chave e foram pulados (não se inutilizam)."));
+}
+
+// ---- a cancellation that may have reached the authority ----------------------------------
+
+constexpr const char* kJustificativa = "Cliente desistiu da compra";
+
+class CancelamentoNaAutoridade : public RespostaDaAutoridade {
+protected:
+    // A table sale closed with its authorised NFC-e; its key.
+    std::string vendaAutorizada(int venda)
+    {
+        EXPECT_EQ(fechaMesa(vendaAberta(venda, 'M')).desfecho, DesfechoFechamentoMesa::Encerrada) << textos();
+        return texto(QStringLiteral("select ven_038 from venda where ven_001 = %1").arg(venda)).toStdString();
+    }
+    // The cancellations the authority registered for the key and the event requests it got.
+    std::pair<std::vector<std::string>, int> eventosNaAutoridade(const std::string& chave)
+    {
+        std::lock_guard trava(autoridade.mutex);
+        std::vector<std::string> protocolos;
+        for (const auto& e : autoridade.eventos[chave])
+            protocolos.push_back(e.tipo + ":" + e.nProt);
+        return {protocolos, static_cast<int>(std::count(autoridade.pedidosDeEvento.begin(),
+                                                        autoridade.pedidosDeEvento.end(), chave))};
+    }
+    static std::string protocoloGravado(int venda)
+    {
+        return texto(QStringLiteral("select coalesce(ven_034, '(nulo)') from venda where ven_001 = %1").arg(venda))
+            .toStdString();
+    }
+    void roteiroDoEvento(const RoteiroEvento& r)
+    {
+        std::lock_guard trava(roteiroMutex_);
+        roteiroEvento_ = r;
+    }
+};
+
+struct CasoEvento {
+    const char* caso;
+    RoteiroEvento roteiro;
+};
+const CasoEvento kEventosIncertos[] = {
+    {"resposta perdida (502)", roteiroEvento({}, 0, true, false)},
+    {"resposta cortada no XML", roteiroEvento({}, 0, false, true)},
+    {"108", roteiroEvento(kParalisadoCurto, 0, false, false)},
+    {"109", roteiroEvento(kParalisadoSemPrevisao, 0, false, false)},
+    {"656", roteiroEvento(kConsumoIndevido, 0, false, false)},
+    {"999 no evento", roteiroEvento({}, 999, false, false)},
+    {"código que nenhuma tabela conhece", roteiroEvento({}, 912, false, false)},
+};
+
+// The authority registered the cancellation and its answer said nothing of it: the query of the
+// key finds the event, and the sale is cancelled with its protocol; nothing is sent again.
+TEST_F(CancelamentoNaAutoridade, ACancellationTheAuthorityRegisteredIsRecordedWhateverItsAnswerSaid)
+{
+    int venda = 740;
+    for (const CasoEvento& c : kEventosIncertos) {
+        SCOPED_TRACE(c.caso);
+        const std::string chave = vendaAutorizada(++venda);
+        roteiroDoEvento(c.roteiro);
+        GerarNFCe gerador;
+        ASSERT_TRUE(gerador.Cancelar(venda, 1, QString::fromLatin1(kJustificativa))) << gerador.mensagem.toStdString();
+        const auto [registrados, pedidos] = eventosNaAutoridade(chave);
+        ASSERT_EQ(registrados.size(), 1u);
+        EXPECT_EQ(pedidos, 1) << "no second event";
+        EXPECT_EQ("110111:" + protocoloGravado(venda), registrados[0]) << "the registered event's protocol";
+    }
+}
+
+// Not registered: the sale stays authorised, told in Portuguese to try again; the next try
+// registers the one cancellation.
+TEST_F(CancelamentoNaAutoridade, ACancellationTheAuthorityDidNotRegisterStaysToBeSentAgain)
+{
+    int venda = 760;
+    for (const CasoEvento& c : kEventosIncertos) {
+        if (c.roteiro.corta)
+            continue;  // a reply cut in half is one the authority wrote after registering
+        SCOPED_TRACE(c.caso);
+        const std::string chave = vendaAutorizada(++venda);
+        RoteiroEvento r = c.roteiro;
+        r.registra = false;
+        roteiroDoEvento(r);
+        GerarNFCe gerador;
+        EXPECT_FALSE(gerador.Cancelar(venda, 1, QString::fromLatin1(kJustificativa)));
+        EXPECT_NE(gerador.mensagem.indexOf(QStringLiteral("O cancelamento da chave %1 não foi registrado pela SEFAZ")
+                                               .arg(QString::fromStdString(chave))),
+                  -1)
+            << gerador.mensagem.toStdString();
+        EXPECT_TRUE(gerador.mensagem.contains(QStringLiteral("Tente novamente."))) << gerador.mensagem.toStdString();
+        EXPECT_EQ(protocoloGravado(venda), "(nulo)");
+        EXPECT_EQ(situacao(venda), 1);
+
+        ASSERT_TRUE(gerador.Cancelar(venda, 1, QString::fromLatin1(kJustificativa))) << gerador.mensagem.toStdString();
+        const auto [registrados, pedidos] = eventosNaAutoridade(chave);
+        ASSERT_EQ(registrados.size(), 1u);
+        EXPECT_EQ(pedidos, 2);
+        EXPECT_EQ("110111:" + protocoloGravado(venda), registrados[0]);
+    }
+}
+
+// The answer lost and the query silent too: the cancellation waits; sent again, the authority's
+// "duplicate event" proves the first was registered, whose protocol the query then gives.
+TEST_F(CancelamentoNaAutoridade, ADuplicateEventToTheResendProvesTheFirstCancellation)
+{
+    const std::string chave = vendaAutorizada(780);
+    roteiroDoEvento(roteiroEvento({}, 0, true, false, 1));
+    GerarNFCe gerador;
+    EXPECT_FALSE(gerador.Cancelar(780, 1, QString::fromLatin1(kJustificativa)));
+    EXPECT_TRUE(gerador.mensagem.contains(QStringLiteral("foi enviado e aguarda a resposta da SEFAZ; tente novamente")))
+        << gerador.mensagem.toStdString();
+    EXPECT_EQ(protocoloGravado(780), "(nulo)");
+
+    ASSERT_TRUE(gerador.Cancelar(780, 1, QString::fromLatin1(kJustificativa))) << gerador.mensagem.toStdString();
+    EXPECT_EQ(gerador.codigoRet, 135) << "the registered event's, as the query lists it";
+    const auto [registrados, pedidos] = eventosNaAutoridade(chave);
+    ASSERT_EQ(registrados.size(), 1u);
+    EXPECT_EQ(pedidos, 2) << "the resend answered 573";
+    EXPECT_EQ("110111:" + protocoloGravado(780), registrados[0]);
+}
+
+// A refusal of the cancellation's own content, the authority holding no such event, is final
+// with the authority's reason.
+TEST_F(CancelamentoNaAutoridade, AContentRefusalOfAFirstCancellationIsFinalWithTheAuthoritysReason)
+{
+    const std::string chave = vendaAutorizada(790);
+    {
+        std::lock_guard trava(autoridade.mutex);
+        autoridade.recusaEvento = Julgamento{501, "Rejeição: Prazo de Cancelamento Superior ao Previsto na Legislação"};
+    }
+    GerarNFCe gerador;
+    EXPECT_FALSE(gerador.Cancelar(790, 1, QString::fromLatin1(kJustificativa)));
+    EXPECT_EQ(gerador.codigoRet, 501);
+    EXPECT_EQ(gerador.mensagem,
+              QStringLiteral("501 - Rejeição: Prazo de Cancelamento Superior ao Previsto na Legislação"));
+    EXPECT_EQ(protocoloGravado(790), "(nulo)");
+    EXPECT_TRUE(eventosNaAutoridade(chave).first.empty());
+}
+
+// ---- an offline document under a number the authority holds ------------------------------
+
+// Salvador (BA) admits offline NFC-e. The sale's offline document took a number the authority
+// holds under another key (the counter behind its own): its resend is 539 for ever, so the
+// number is kept out of use (never voided) and the sale gets one NFC-e under the next number.
+TEST_F(RespostaDaAutoridade, AnOfflineDocumentUnderANumberTheAuthorityHoldsIsIssuedUnderTheNextOne)
+{
+    execSql(QStringLiteral(
+        "insert into cidades (cid_001, cid_002, cid_003, est_001) values (2927408, 'SALVADOR', '2927408', 5)"
+        "  on conflict do nothing;"
+        "update empresas set cid_001 = 2927408, emp_005 = '12345663' where emp_001 = 1;"));
+    configura("CBNFCEUF", "BA");
+    const restaurante::FechamentoMesa f = vendaAberta(800, 'M');
+    ASSERT_EQ(restaurante::GravaFechamentoMesa(f, [&](EmissorFiscal& e, const QString& rota) {
+                  return restaurante::EmiteDocumentoMesa(e, rota, f.id_venda, true, false);
+              }).desfecho,
+              DesfechoFechamentoMesa::Encerrada)
+        << textos();
+    ASSERT_EQ(GerarNFCe().Estado(800, 1), EstadoEmissao::Offline);
+    const int numero = inteiro(QStringLiteral("select numero_cupom from venda where ven_001 = 800"));
+    const QString offline = texto(QStringLiteral("select ven_038 from venda where ven_001 = 800"));
+    {
+        std::lock_guard trava(autoridade.mutex);
+        autoridade.numeracao.registra(chaveDeOutroDocumento(numero));
+    }
+    prompt->clear();
+    GerarNFCe gerador;
+    ASSERT_TRUE(gerador.TransmitirContingencia(800, 1)) << gerador.mensagem.toStdString();
+    EXPECT_EQ(inteiro(QStringLiteral("select numero_cupom from venda where ven_001 = 800")), numero + 1);
+    EXPECT_NE(texto(QStringLiteral("select ven_038 from venda where ven_001 = 800")), offline);
+    EXPECT_EQ(texto(QStringLiteral("select nfce_contingencia::text from venda where ven_001 = 800")),
+              QStringLiteral("false"));
+    EXPECT_NE(textos().find(QStringLiteral("emitida com o número %1").arg(numero + 1).toStdString()), std::string::npos)
+        << textos();
+    EXPECT_EQ(issuing::TextoFaixasNumeros(issuing::NumerosNaSefazNFCe(testConnection(), 1, 1)), QString::number(numero));
+    confereUmaNFCeAutorizada(800);
+    {
+        std::lock_guard trava(autoridade.mutex);
+        EXPECT_EQ(std::count(autoridade.respostas.begin(), autoridade.respostas.end(), 539), 1) << "no loop of 539s";
+    }
 }
 
 // ---- the sale's stored items are the document's -------------------------------------------
