@@ -15,6 +15,7 @@
 #include "shell/configuracao/chaves_configuracao.h"
 #include "shell/configuracao/edit_caminho.h"
 #include "shell/configuracao/empresa_configuracao.h"
+#include "shell/configuracao/fabrica_controles.h"
 #include "shell/configuracao/grupo_opcoes.h"
 #include "shell/configuracao/texto_utf8.h"
 #include "shell/configuracao/valores_configuracao.h"
@@ -190,6 +191,37 @@ void TfrmConfiguracao::FormShow()
     const int sslLib = controleComo<QComboBox>(QStringLiteral("CBNFCETIPOEMISSAOSSLLIB"))->currentIndex();
     if (acoesFiscais_ && sslLib >= 0 && sslLib != kSSLLibPersonalizada)
         cbSSLLibChange(sslLib);
+    fotografaControles();
+}
+
+QList<const QWidget*> TfrmConfiguracao::controlesGravados() const
+{
+    QList<const QWidget*> controles;
+    for (const ChaveConfiguracao& l : chavesConfiguracao())
+        if (l.explicita)
+            controles << controle(l.chave);
+    for (const QWidget* w : findChildren<const QWidget*>())
+        if (const ChaveConfiguracao* linha = chaveDoControle(*w); linha && linha->marcada())
+            controles << w;
+    return controles;
+}
+
+void TfrmConfiguracao::fotografaControles()
+{
+    mostrados_.clear();
+    ausentes_.clear();
+    try {
+        const settings::SettingsStore store(cdsCFG.fileName());
+        for (const QWidget* w : controlesGravados()) {
+            const QString& chave = chaveDoControle(*w)->chave;
+            mostrados_.insert(chave, valorMostrado(*w));
+            if (!store.number(chave))
+                ausentes_.insert(chave);
+        }
+        fotografado_ = true;
+    } catch (const settings::SettingsError&) {
+        fotografado_ = false;  // every key is written, as the form shows it
+    }
 }
 
 void TfrmConfiguracao::carregaConfiguracao(const settings::SettingsStore& store)
@@ -274,6 +306,11 @@ void TfrmConfiguracao::btConfirmarClick()
     }
     if (!confereConfirmacao())
         return;
+    // the company row is settled first: "Não" to another terminal's change of it, or a
+    // refusal, leaves the terminal's file as it was too
+    if (!gravaEmpresaEditada())
+        return;
+    atualizaEstadoLogin();
     try {
         gravaConfiguracao();
     } catch (const settings::SettingsError& e) {
@@ -282,9 +319,6 @@ void TfrmConfiguracao::btConfirmarClick()
     }
     if (acoesFiscais_)
         acoesFiscais_->ConfiguracaoGravada();
-    if (!gravaEmpresaEditada())
-        return;
-    atualizaEstadoLogin();
     accept();
 }
 
@@ -376,12 +410,17 @@ bool TfrmConfiguracao::confereEscPos()
 
 void TfrmConfiguracao::gravaConfiguracao()
 {
-    // One store for the explicit keys and the marked controls, one write of the file.
+    // One store for the explicit keys and the marked controls, one write of the file, over
+    // the file as it is now: only the keys the user changed here (and those the file lacked,
+    // with the fallback the form showed), so another program's keys written meanwhile stay.
     settings::SettingsStore store(cdsCFG.fileName());
-    for (const ChaveConfiguracao& l : chavesConfiguracao())
-        if (l.explicita)
-            salvaValor(*controle(l.chave), store);
-    SalvaValoresXML(*this, store);
+    for (const QWidget* w : controlesGravados()) {
+        const QString& chave = chaveDoControle(*w)->chave;
+        const bool alterado = !fotografado_ || valorMostrado(*w) != mostrados_.value(chave);
+        const bool faltava = fotografado_ && ausentes_.contains(chave) && !store.number(chave);
+        if (alterado || faltava)
+            salvaValor(*w, store);
+    }
     store.save();
 }
 

@@ -10,6 +10,8 @@
 // check that fails, or a file that cannot be written, leaves both stores as they were.
 
 #include <QHash>
+#include <QList>
+#include <QSet>
 #include <QVariant>
 #include <QVariantMap>
 #include <functional>
@@ -223,6 +225,8 @@ private:
     bool confereEscPos();
     void focaControle(QWidget* controle);
     void gravaConfiguracao();
+    QList<const QWidget*> controlesGravados() const;
+    void fotografaControles();
     bool gravaEmpresaEditada();
     void atualizaEstadoLogin();
 
@@ -248,6 +252,11 @@ private:
     int chaveEmpresa_ = 0;
     QVariantMap empresaLida_;  // the company row as read, so confirming writes only what changed here
     bool mostrado_ = false;
+    // Each saved control's value as the form showed it on opening, and the keys the file
+    // lacked then: confirming writes only what differs.
+    QHash<QString, QVariant> mostrados_;
+    QSet<QString> ausentes_;
+    bool fotografado_ = false;
 };
 
 // "TfrmConfiguracao", its argument "empresa" standing for tab_visivel.
