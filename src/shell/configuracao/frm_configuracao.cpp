@@ -306,11 +306,12 @@ void TfrmConfiguracao::btConfirmarClick()
     }
     if (!confereConfirmacao())
         return;
-    // the company row is settled first: "Não" to another terminal's change of it, or a
-    // refusal, leaves the terminal's file as it was too
-    if (!gravaEmpresaEditada())
+    // the company row is settled first, with nothing held and nothing written: "Não" to
+    // another terminal's change of it leaves the terminal's file as it was too; a file that
+    // cannot be written then leaves the row as it was
+    std::optional<LinhaEditada> empresa = empresaAcertada();
+    if (!empresa)
         return;
-    atualizaEstadoLogin();
     try {
         gravaConfiguracao();
     } catch (const settings::SettingsError& e) {
@@ -319,6 +320,9 @@ void TfrmConfiguracao::btConfirmarClick()
     }
     if (acoesFiscais_)
         acoesFiscais_->ConfiguracaoGravada();
+    if (!gravaEmpresaEditada(*empresa))
+        return;
+    atualizaEstadoLogin();
     accept();
 }
 
@@ -424,19 +428,39 @@ void TfrmConfiguracao::gravaConfiguracao()
     store.save();
 }
 
-bool TfrmConfiguracao::gravaEmpresaEditada()
+void TfrmConfiguracao::mostraErroEmpresa(const db::DbError& e)
+{
+    if (e.sqlstate() == QLatin1String("02000")) {
+        mostrarErro(s("Os dados da empresa não foram gravados: a empresa %1 não foi encontrada.").arg(chaveEmpresa_));
+        return;
+    }
+    mostrarErro(s("Os dados da empresa não foram gravados. Detalhes:\r\n") + e.message());
+}
+
+std::optional<LinhaEditada> TfrmConfiguracao::empresaAcertada()
 {
     const QString cnpj = controleComo<QLineEdit>(QStringLiteral("EDTCNPJCONTABIL"))->text().trimmed();
     qrEmpresa.setValor(QStringLiteral("cnpj_contabil"), cnpj.isEmpty() ? QVariant() : QVariant(cnpj));
+    LinhaEditada linha = linhaEmpresa(empresaLida_, qrEmpresa.valores(), chaveEmpresa_, legendasEmpresa_);
     try {
+        const QList<ConflitoColuna> conflitos = conflitosAgora(db::mainConnection(), linha);
         // the user kept what another terminal wrote: nothing written, the form stays open
-        return gravaEmpresa(empresaLida_, qrEmpresa.valores(), chaveEmpresa_, legendasEmpresa_) != ResultadoGravacao::Desistiu;
+        if (!conflitos.isEmpty() && !perguntaConflitos(linha, conflitos))
+            return std::nullopt;
     } catch (const db::DbError& e) {
-        if (e.sqlstate() == QLatin1String("02000")) {
-            mostrarErro(s("Os dados da empresa não foram gravados: a empresa %1 não foi encontrada.").arg(chaveEmpresa_));
-            return false;
-        }
-        mostrarErro(s("Os dados da empresa não foram gravados. Detalhes:\r\n") + e.message());
+        mostraErroEmpresa(e);
+        return std::nullopt;
+    }
+    return linha;
+}
+
+bool TfrmConfiguracao::gravaEmpresaEditada(const LinhaEditada& linha)
+{
+    try {
+        // a change made elsewhere since the question is asked about too
+        return gravaEmpresa(linha) != ResultadoGravacao::Desistiu;
+    } catch (const db::DbError& e) {
+        mostraErroEmpresa(e);
     }
     return false;
 }

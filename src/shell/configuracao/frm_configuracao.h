@@ -16,9 +16,11 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "shell/db/params.h"
 #include "shell/forms/frm_padrao.h"
+#include "shell/forms/gravacao_alteracoes.h"
 #include "shell/forms/registro.h"
 #include "shell/forms/vinculo_registro.h"
 
@@ -227,7 +229,11 @@ private:
     void gravaConfiguracao();
     QList<const QWidget*> controlesGravados() const;
     void fotografaControles();
-    bool gravaEmpresaEditada();
+    // The company row as the form edited it, its conflicts with another terminal asked
+    // about (nothing held): nothing when the user keeps the other's or the row is gone.
+    std::optional<LinhaEditada> empresaAcertada();
+    bool gravaEmpresaEditada(const LinhaEditada& linha);
+    void mostraErroEmpresa(const db::DbError& e);
     void atualizaEstadoLogin();
 
     QWidget* controle(const QString& chave) const;

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "shell/db/connection.h"
+#include "shell/db/db_error.h"
 #include "shell/db/params.h"
 
 namespace qvx {
