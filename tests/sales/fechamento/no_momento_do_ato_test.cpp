@@ -22,7 +22,7 @@ protected:
     }
     static int encerramentos(int venda)
     {
-        return inteiro("select count(*) from encerravenda where id_venda = :v", {{"v", venda}});
+        return inteiro("select count(*) from encerravenda where ven_001 = :v", {{"v", venda}});
     }
     db::Connection outro_;
 };

@@ -2,6 +2,8 @@
 // when the price field opens and again when a typed price is recorded; a quote whose product
 // another terminal deactivated refused at the import.
 #include "sales/orcamentos/frm_consulta_orcamento.h"
+#include "sales/orcamentos/telas_orcamentos.h"
+#include "shell/screens/screen_registry.h"
 #include "sales/pdv/pdv_fixture.h"
 #include "shell/widgets/campo_numero.h"
 
@@ -16,6 +18,7 @@ protected:
         RecProj.iUsuario = 7;
         RecProj.sUsuario = QStringLiteral("CAIXA");
         liga("CKALTERARVALORUNITARIOPDV");
+        orcamentos::registrarTelas(ScreenRegistry::instance());
         outro_.open(test::testDatabaseSettings());
     }
     db::Connection outro_;
