@@ -19,6 +19,8 @@ protected:
         RecProj.sUsuario = QStringLiteral("CAIXA");
         liga("CKALTERARVALORUNITARIOPDV");
         orcamentos::registrarTelas(ScreenRegistry::instance());
+        execSql(QStringLiteral("insert into clientes (cli_001, emp_001, cli_002, cli_003) values "
+                               "  (1, 1, 'MARIA SILVA', 'MARIA SILVA')"));
         outro_.open(test::testDatabaseSettings());
     }
     db::Connection outro_;
