@@ -87,9 +87,20 @@ QTableView* grade(GradeModel*& modelo, const QStringList& captions, QWidget* par
 
 }  // namespace
 
+namespace {
+
+// The customer right as the user's row is now (active, not dismissed): read at the opening
+// and again at every act that writes.
+bool permiteCadastroClientes()
+{
+    return VerificaPermissaoAcesso(PermissaoUsuarioLogado(QStringLiteral("b_acesso_clientes")));
+}
+
+}  // namespace
+
 TfrmDetalheCliente* TfrmDetalheCliente::Create(QWidget* sender, int id_cliente)
 {
-    if (!VerificaPermissaoAcesso(PermissaoUsuarioLogado(QStringLiteral("b_acesso_clientes"))))
+    if (!permiteCadastroClientes())
         return nullptr;
     return new TfrmDetalheCliente(sender, id_cliente);
 }
@@ -551,6 +562,8 @@ void TfrmDetalheCliente::Salvar()
         edNome->setFocus();
         return;
     }
+    if (!permiteCadastroClientes())
+        return;  // still in edit: the typing is not lost
     try {
         const std::optional<QVariantMap> chaves = qrCadastro.salvar();
         if (!chaves)
@@ -572,7 +585,7 @@ void TfrmDetalheCliente::Cancelar()
 
 void TfrmDetalheCliente::Excluir()
 {
-    if (!btExcluir->isEnabled())
+    if (!btExcluir->isEnabled() || !permiteCadastroClientes())
         return;
     const ChaveRegistro chave{{QStringLiteral("cli_001"), qrCadastro.valor(QStringLiteral("cli_001"))},
                               {QStringLiteral("emp_001"), RecProj.iEmp}};
@@ -584,7 +597,7 @@ void TfrmDetalheCliente::Excluir()
 
 void TfrmDetalheCliente::LancarMovimento(const QString& tipo)
 {
-    if (!btLancarCreditoCC->isEnabled())
+    if (!btLancarCreditoCC->isEnabled() || !permiteCadastroClientes())
         return;
     const int cliente = qrCadastro.registro().inteiro(QStringLiteral("cli_001"));
     TfrmDetalheClienteMovimentoConta dialogo(this, cliente, tipo);

@@ -16,6 +16,7 @@
 #include "shell/forms/limites_colunas.h"
 #include "shell/postings/conta_cliente.h"
 #include "shell/rec_proj.h"
+#include "shell/users/permissoes.h"
 #include "shell/widgets/campo_numero.h"
 
 namespace qvx::cadastros {
@@ -77,6 +78,9 @@ void TfrmDetalheClienteMovimentoConta::Confirma()
         edObservacao->setFocus();
         return;
     }
+    // the customer right as the user's row is now: the register may have stayed open all day
+    if (!VerificaPermissaoAcesso(PermissaoUsuarioLogado(QStringLiteral("b_acesso_clientes"))))
+        return;
     double saldo = 0.0;
     double limite = 0.0;
     const auto recusaSaldo = [&] {

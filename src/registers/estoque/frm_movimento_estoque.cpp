@@ -342,6 +342,10 @@ void TfrmMovimentoEstoque::Confirma()
             edSetor->setFocus();
         return;
     }
+    // the right as the user's row is now: the screen may have stayed open since another
+    // terminal removed it
+    if (!VerificaPermissaoAcesso(PermissaoUsuarioLogado(s("b_alteracao_estoque"))))
+        return;
     try {
         postaMovimento({.idItem = idProduto_,
                         .tipoItem = tipo_,

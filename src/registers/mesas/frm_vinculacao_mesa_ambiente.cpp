@@ -19,7 +19,8 @@ TfrmVinculacaomesaeambiente::TfrmVinculacaomesaeambiente(QWidget* sender) : Tfrm
 {
     setObjectName(QStringLiteral("frmVinculacaomesaeambiente"));
     setWindowTitle(QStringLiteral("Vinculação mesa e ambiente"));
-    const AmbientesEmpresa ambientes = leAmbientes();
+    ambientesLidos_ = leAmbientes();
+    const AmbientesEmpresa& ambientes = ambientesLidos_;
 
     auto* grade = new QGridLayout(pnPrincipal);
     for (int i = 0; i < 4; ++i) {
@@ -71,7 +72,8 @@ void TfrmVinculacaomesaeambiente::Salvar()
         return;
     }
     try {
-        gravaAmbientes(nomes, faixas);
+        if (!gravaAmbientes(ambientesLidos_, nomes, faixas))
+            return;  // the user kept what another terminal wrote: the form stays with his typing
     } catch (const db::DbError& e) {
         mostrarErro(db::MensagemFalhaGravacao(QStringLiteral("Não foi possível vincular as mesas aos ambientes."), e));
         return;

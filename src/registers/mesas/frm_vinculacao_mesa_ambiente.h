@@ -5,6 +5,7 @@
 #include <array>
 
 #include "registers/comum/campos_cadastro.h"
+#include "registers/mesas/mesas.h"
 #include "shell/forms/frm_modelo.h"
 
 class QLineEdit;
@@ -30,6 +31,7 @@ public:
 
 private:
     EnterComoTab enterComoTab_;
+    AmbientesEmpresa ambientesLidos_;  // as the form opened: what it changed is written
 };
 
 }  // namespace qvx::cadastros

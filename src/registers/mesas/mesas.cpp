@@ -1,6 +1,7 @@
 #include "registers/mesas/mesas.h"
 
 #include "shell/db/connection.h"
+#include "shell/forms/gravacao_alteracoes.h"
 #include "shell/funcao_db.h"
 #include "shell/rec_proj.h"
 #include "shell/situacoes.h"
@@ -114,31 +115,59 @@ AmbientesEmpresa leAmbientes()
     return a;
 }
 
-void gravaAmbientes(const QStringList& nomes, const FaixasAmbientes& faixas)
+namespace {
+
+// One environment as one value: what the conflict check compares and the warning shows.
+QString textoAmbiente(const QString& nome, const FaixaMesas& faixa)
 {
-    db::Transaction transacao(conexao());
-    Params params{{QStringLiteral("emp"), RecProj.iEmp}};
-    for (int i = 0; i < 4; ++i)
-        params.set(QStringLiteral("nome%1").arg(i + 1), nomes.value(i));
-    const int alteradas = ExecutaComandoSQL(
-        QStringLiteral("update ambiente set ambiente1 = :nome1, ambiente2 = :nome2, ambiente3 = :nome3, "
-                       "  ambiente4 = :nome4 where id_empresa = :emp and id_ambiente is null"),
-        params);
-    if (alteradas == 0)
-        ExecutaComandoSQL(QStringLiteral("insert into ambiente (id_empresa, ambiente1, ambiente2, ambiente3, ambiente4) "
-                                         "values (:emp, :nome1, :nome2, :nome3, :nome4)"),
-                          params);
+    return QStringLiteral("%1 (mesas %2 a %3)")
+        .arg(nome.trimmed().isEmpty() ? QStringLiteral("sem nome") : nome.trimmed())
+        .arg(faixa.inicial)
+        .arg(faixa.final);
+}
+
+void gravaAmbiente(int i, const QString& nome, const FaixaMesas& faixa)
+{
+    const Params params{{QStringLiteral("emp"), RecProj.iEmp}, {QStringLiteral("nome"), nome}};
+    const QString coluna = QStringLiteral("ambiente%1").arg(i + 1);
+    if (ExecutaComandoSQL(QStringLiteral("update ambiente set %1 = :nome where id_empresa = :emp and id_ambiente is null")
+                              .arg(coluna),
+                          params) == 0)
+        ExecutaComandoSQL(QStringLiteral("insert into ambiente (id_empresa, %1) values (:emp, :nome)").arg(coluna), params);
+    if (i > 0 && faixa.inicial <= 0)
+        return;
+    ExecutaComandoSQL(QStringLiteral("update mesa set ambiente =:ambiente where mes_003 >=:mesainicial and "
+                                     "mes_003 <=:mesafinal and emp_001=:id_empresa"),
+                      Params{{QStringLiteral("ambiente"), i + 1},
+                             {QStringLiteral("mesainicial"), faixa.inicial},
+                             {QStringLiteral("mesafinal"), faixa.final},
+                             {QStringLiteral("id_empresa"), RecProj.iEmp}});
+}
+
+}  // namespace
+
+bool gravaAmbientes(const AmbientesEmpresa& lidos, const QStringList& nomes, const FaixasAmbientes& faixas)
+{
+    // The names row has no key of its own: the company's row is locked for it, and each
+    // environment (its name and its range) is one list of the company, written only when this
+    // form changed it.
+    LinhaEditada linha;
+    linha.tabela = QStringLiteral("empresas");
+    linha.chaves = {{QStringLiteral("emp_001"), RecProj.iEmp}};
     for (int i = 0; i < 4; ++i) {
-        if (i > 0 && faixas[i].inicial <= 0)
-            continue;
-        ExecutaComandoSQL(QStringLiteral("update mesa set ambiente =:ambiente where mes_003 >=:mesainicial and "
-                                         "mes_003 <=:mesafinal and emp_001=:id_empresa"),
-                          Params{{QStringLiteral("ambiente"), i + 1},
-                                 {QStringLiteral("mesainicial"), faixas[i].inicial},
-                                 {QStringLiteral("mesafinal"), faixas[i].final},
-                                 {QStringLiteral("id_empresa"), RecProj.iEmp}});
+        ListaFilha a;
+        a.nome = QStringLiteral("ambiente%1").arg(i + 1);
+        a.legenda = QStringLiteral("Ambiente %1").arg(i + 1);
+        a.lida = textoAmbiente(lidos.nomes.value(i), lidos.faixas[i]);
+        a.atual = textoAmbiente(nomes.value(i), faixas[i]);
+        a.le = [i](db::Connection&) {
+            const AmbientesEmpresa agora = leAmbientes();
+            return QVariant(textoAmbiente(agora.nomes.value(i), agora.faixas[i]));
+        };
+        a.grava = [i, nome = nomes.value(i), faixa = faixas[i]](db::Connection&) { gravaAmbiente(i, nome, faixa); };
+        linha.listas << a;
     }
-    transacao.commit();
+    return gravaAlteracoes(conexao(), linha).resultado != ResultadoGravacao::Desistiu;
 }
 
 }  // namespace qvx::cadastros

@@ -47,8 +47,10 @@ struct AmbientesEmpresa {
 };
 AmbientesEmpresa leAmbientes();
 
-// Stores the names and assigns the tables of each range to its environment (1 to 4; the
-// first always, the others when their first number is above 0), in one transaction.
-void gravaAmbientes(const QStringList& nomes, const FaixasAmbientes& faixas);
+// Stores the environments this form changed since `lidos` (as leAmbientes gave them): the
+// name, and the tables of the range assigned to the environment (the others' only when
+// their first number is above 0), in one transaction. An environment another terminal
+// changed too is asked about (gravacao_alteracoes.h); false when the user kept the other's.
+bool gravaAmbientes(const AmbientesEmpresa& lidos, const QStringList& nomes, const FaixasAmbientes& faixas);
 
 }  // namespace qvx::cadastros

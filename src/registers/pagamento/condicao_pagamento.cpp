@@ -36,9 +36,22 @@ const QStringList kColunasCabecalho{QStringLiteral("descricao"), QStringLiteral(
                                     QStringLiteral("periodicidade"), QStringLiteral("periodicidade_inicio"),
                                     QStringLiteral("possui_entrada"), QStringLiteral("id_situacao")};
 
-// Only the header columns changed since `lida`; false when the user kept what another
-// terminal wrote into one of them.
-bool atualizaAlterados(const CondicaoPagamento& c, const QVariantMap& lida)
+// The instalments as one value: what the conflict check compares and the warning shows.
+QString textoParcelas(const QList<ParcelaCondicao>& parcelas)
+{
+    QStringList dias;
+    for (const ParcelaCondicao& p : parcelas)
+        dias << QString::number(p.dias_prazo);
+    return parcelas.isEmpty() ? QString()
+                              : QStringLiteral("%1 parcela(s) com %2 dias").arg(parcelas.size()).arg(dias.join(QStringLiteral(", ")));
+}
+
+void gravaParcelas(int idCondicao, int idEmpresa, const QList<ParcelaCondicao>& parcelas);
+
+// Only the header columns and the instalments changed since `lida` and `parcelasLidas`;
+// false when the user kept what another terminal wrote into one of them.
+bool atualizaAlterados(const CondicaoPagamento& c, const QVariantMap& lida, const QList<ParcelaCondicao>& parcelasLidas,
+                       bool& gravandoParcelas)
 {
     const db::Params valores = parametros(c, c.id_condicaopagamento);
     LinhaEditada linha;
@@ -55,6 +68,17 @@ bool atualizaAlterados(const CondicaoPagamento& c, const QVariantMap& lida)
                       {QStringLiteral("periodicidade_inicio"), QStringLiteral("Início")},
                       {QStringLiteral("possui_entrada"), QStringLiteral("Possui entrada")},
                       {QStringLiteral("id_situacao"), QStringLiteral("Situação")}};
+    ListaFilha parcelas;
+    parcelas.nome = QStringLiteral("parcelas");
+    parcelas.legenda = QStringLiteral("Parcelas");
+    parcelas.lida = textoParcelas(parcelasLidas);
+    parcelas.atual = textoParcelas(c.parcelas);
+    parcelas.le = [&c](db::Connection&) { return QVariant(textoParcelas(carregaParcelas(c.id_condicaopagamento, c.id_empresa))); };
+    parcelas.grava = [&c, &gravandoParcelas](db::Connection&) {
+        gravandoParcelas = true;
+        gravaParcelas(c.id_condicaopagamento, c.id_empresa, c.parcelas);
+    };
+    linha.listas << parcelas;
     return gravaAlteracoes(db::mainConnection(), linha).resultado != ResultadoGravacao::Desistiu;
 }
 
@@ -136,24 +160,31 @@ QList<ParcelaCondicao> carregaParcelas(int idCondicao, int idEmpresa)
     return parcelas;
 }
 
-Verificacao salvaCondicaoPagamento(CondicaoPagamento& condicao, bool nova, const QVariantMap& lida)
+Verificacao salvaCondicaoPagamento(CondicaoPagamento& condicao, bool nova, const QVariantMap& lida,
+                                   const std::optional<QList<ParcelaCondicao>>& parcelasLidas)
 {
     if (auto recusa = verificaCondicaoPagamento(condicao))
         return recusa;
     Connection& c = db::mainConnection();
     bool gravandoParcelas = false;
     try {
+        if (!nova && !lida.isEmpty()) {
+            // the register engine's own unit: its question is asked with nothing held
+            const QList<ParcelaCondicao> lidas =
+                parcelasLidas ? *parcelasLidas : carregaParcelas(condicao.id_condicaopagamento, condicao.id_empresa);
+            if (!atualizaAlterados(condicao, lida, lidas, gravandoParcelas))
+                return Recusa{QStringLiteral("A condição de pagamento não foi gravada: ela foi alterada em outro terminal."),
+                              {}, kTituloAtencao, PromptIcon::Informacao};
+            return std::nullopt;
+        }
         db::Transaction transacao(c);
         int numero = condicao.id_condicaopagamento;
         if (nova)
             numero = InsereComNovoId(QStringLiteral("condicaopagamento"), QStringLiteral("id_condicaopagamento"),
                                      condicao.id_empresa, QStringLiteral("id_empresa"),
                                      [&](int n) { insereCabecalho(condicao, n); });
-        else if (lida.isEmpty())
+        else
             atualizaCabecalho(condicao);
-        else if (!atualizaAlterados(condicao, lida))
-            return Recusa{QStringLiteral("A condição de pagamento não foi gravada: ela foi alterada em outro terminal."),
-                          {}, kTituloAtencao, PromptIcon::Informacao};
         gravandoParcelas = true;
         gravaParcelas(numero, condicao.id_empresa, condicao.parcelas);
         transacao.commit();

@@ -53,7 +53,10 @@ QList<ParcelaCondicao> carregaParcelas(int idCondicao, int idEmpresa);
 // one as it is stored; on success `condicao` holds the stored key. `lida` is the header as the
 // register read it: given, an existing condition gets only the header columns changed since
 // (gravacao_alteracoes.h: a column another terminal changed too is asked about, and the
-// user's "No" stores nothing).
-Verificacao salvaCondicaoPagamento(CondicaoPagamento& condicao, bool nova, const QVariantMap& lida = {});
+// user's "No" stores nothing), and its instalments only when they differ from
+// `parcelasLidas` (the list as the register read it; the stored list when not given), checked
+// like a column: another terminal's new instalments are never replaced silently.
+Verificacao salvaCondicaoPagamento(CondicaoPagamento& condicao, bool nova, const QVariantMap& lida = {},
+                                   const std::optional<QList<ParcelaCondicao>>& parcelasLidas = std::nullopt);
 
 }  // namespace qvx::cadastros

@@ -100,6 +100,7 @@ void TfrmDetalheCondicaoPagamento::registroMudou()
         parcelas_ = qrCadastro.isEmpty() ? QList<ParcelaCondicao>{}
                                          : carregaParcelas(qrCadastro.valor(kChave).toInt(),
                                                            qrCadastro.valor(QStringLiteral("id_empresa")).toInt());
+        parcelasLidas_ = parcelas_;
         mostraParcelas();
     }
 }
@@ -157,7 +158,7 @@ bool TfrmDetalheCondicaoPagamento::validaCadastro()
     CondicaoPagamento condicao = condicaoDoRegistro();
     if (const Verificacao recusa =
             salvaCondicaoPagamento(condicao, qrCadastro.estado() == RegistroCadastro::Estado::Inserindo,
-                                   qrCadastro.lidos())) {
+                                   qrCadastro.lidos(), parcelasLidas_)) {
         mostraRecusa(*recusa);
         focaCampo(recusa->campo);
         return false;

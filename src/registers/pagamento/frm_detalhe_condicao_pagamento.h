@@ -43,6 +43,7 @@ private:
     CondicaoPagamento condicaoDoRegistro() const;
 
     QList<ParcelaCondicao> parcelas_;
+    QList<ParcelaCondicao> parcelasLidas_;  // as stored when the record was read
     QStandardItemModel* modeloParcelas_ = nullptr;
 };
 

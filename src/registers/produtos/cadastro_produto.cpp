@@ -2,6 +2,7 @@
 
 #include "platform/prompt.h"
 #include "registers/produtos/exclusao_registro.h"
+#include "registers/servicos_shell.h"
 #include "registers/produtos/texto_utf8.h"
 #include "registers/produtos/tributos_produto.h"
 #include "shell/db/connection.h"
@@ -161,9 +162,32 @@ bool CadastroProduto::recusa(const QString& mensagem, const QString& campo)
     return false;
 }
 
+void CadastroProduto::derivaPrecoIfood()
+{
+    if (registro_.logico(s("b_ignora_porcent")))
+        return;
+    // an edit that touched neither the price nor the platform price keeps the stored one: no
+    // column the user never changed is written (or questioned)
+    if (registro_.estado() == EstadoRegistro::Editando) {
+        bool alterado = false;
+        for (const char* coluna : {"mat_008", "b_ignora_porcent", "valor_ifood"})
+            alterado = alterado || !mesmoValor(registro_.valor(s(coluna)), lidos_.value(s(coluna)), true);
+        if (!alterado)
+            return;
+    }
+    // the company's percentage as it is now, not the copy the login made
+    const db::Result r =
+        db::mainConnection().exec(s("select porcentagem_ifood from empresas where emp_001 = :emp"),
+                                  {{s("emp"), RecProj.iEmp}});
+    const double porcentagem = r.rowCount() > 0 ? r.value(0, 0).toDouble() : 0.0;
+    registro_.setValor(s("valor_ifood"), precoIfood(registro_.numero(s("mat_008")), porcentagem));
+}
+
 CadastroProduto::ResultadoSalva CadastroProduto::Salva()
 {
     if (!registro_.emEdicao())
+        return ResultadoSalva::Recusado;
+    if (!permiteCadastroProdutos())
         return ResultadoSalva::Recusado;
     if (FTag_ == TributosCategoria &&
         prompt().ask(QStringLiteral("Confirma a atualização dos tributos?"), QStringLiteral("ATENÇÃO"), PromptButtons::SimNao,
@@ -189,8 +213,7 @@ CadastroProduto::ResultadoSalva CadastroProduto::Salva()
         recusa(QStringLiteral("Favor informar a categoria."), s("cat_001"));
         return ResultadoSalva::Recusado;
     }
-    if (!registro_.logico(s("b_ignora_porcent")))
-        registro_.setValor(s("valor_ifood"), precoIfood(registro_.numero(s("mat_008")), RecProj.dPorcentagemIfood));
+    derivaPrecoIfood();
     if (!checaAntesDeGravar() || !grava())
         return ResultadoSalva::Recusado;
     gravaNomesTamanho();
@@ -272,7 +295,7 @@ bool CadastroProduto::grava()
 
 void CadastroProduto::Excluir()
 {
-    if (!registro_.temRegistro())
+    if (!registro_.temRegistro() || !permiteCadastroProdutos())
         return;
     ExcluiOuInativa({s("materiais"), s("mat_001"), registro_.inteiro(s("mat_001")), s("emp_001"), s("sit_001")});
     registro_.fecha();
@@ -435,7 +458,7 @@ std::optional<IngredienteReceita> CadastroProduto::BuscaIngrediente(const QStrin
 
 bool CadastroProduto::InsereItemReceita(const std::optional<IngredienteReceita>& ingrediente, double quantidade)
 {
-    if (registro_.estado() != EstadoRegistro::Editando)
+    if (registro_.estado() != EstadoRegistro::Editando || !permiteCadastroProdutos())
         return false;
     const ResultadoItemReceita r = cadastros::InsereItemReceita(registro_.inteiro(s("mat_001")), ingrediente, quantidade);
     if (r != ResultadoItemReceita::Inserido) {
@@ -450,7 +473,7 @@ bool CadastroProduto::InsereItemReceita(const std::optional<IngredienteReceita>&
 
 bool CadastroProduto::ExcluiItemReceita(int id_composicao)
 {
-    if (registro_.estado() != EstadoRegistro::Editando ||
+    if (registro_.estado() != EstadoRegistro::Editando || !permiteCadastroProdutos() ||
         !cadastros::ExcluiItemReceita(registro_.inteiro(s("mat_001")), id_composicao))
         return false;
     CalculaMargem(QLatin1Char('C'));

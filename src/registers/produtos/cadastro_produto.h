@@ -89,6 +89,7 @@ private:
     void leEstoqueSetor();
     void leFornecedor();
     bool checaAntesDeGravar();
+    void derivaPrecoIfood();
     // False when the user kept what another terminal wrote (nothing written, still in edit).
     bool grava();
     void gravaNomesTamanho();

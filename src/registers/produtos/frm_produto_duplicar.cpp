@@ -164,6 +164,8 @@ void TfrmProdutoDuplicar::Confirma()
                                 .margem = valor(edLucro),
                                 .prazo = valor(edValorPrazo),
                                 .atacado = valor(edValorAtacado)};
+    if (!permiteCadastroProdutos())  // the right as the user's row is now
+        return;
     try {
         duplicaProduto(idOrigem_, dados);
     } catch (const db::DbError& e) {

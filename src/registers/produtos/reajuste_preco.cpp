@@ -91,8 +91,9 @@ std::optional<QString> recusaReajuste(const std::vector<LinhaReajuste>& linhas, 
 
 void gravaReajuste(const std::vector<LinhaReajuste>& linhas)
 {
-    db::Connection& conexao = db::mainConnection();
-    db::Transaction transacao(conexao);
+    // asked about first, with nothing held; then every row locked, checked again and
+    // written in one transaction
+    QList<LinhaEditada> editadas;
     for (const LinhaReajuste& l : linhas) {
         if (!l.marcado)
             continue;
@@ -116,9 +117,9 @@ void gravaReajuste(const std::vector<LinhaReajuste>& linhas)
                           {QStringLiteral("valor_tabela2"), QStringLiteral("%1 - preço a prazo").arg(l.descricao)},
                           {QStringLiteral("mat_018"), QStringLiteral("%1 - margem").arg(l.descricao)}};
         linha.nuloComoZero = true;
-        gravaAlteracoes(conexao, linha);
+        editadas << linha;
     }
-    transacao.commit();
+    gravaAlteracoesEmLote(db::mainConnection(), editadas);
 }
 
 }  // namespace qvx::cadastros

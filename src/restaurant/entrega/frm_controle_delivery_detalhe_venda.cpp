@@ -247,8 +247,7 @@ TfrmControleDeliveryDetalheVenda::TfrmControleDeliveryDetalheVenda(QWidget* owne
     const QString arquivo = settings::caminhoConfiguracaoTerminal();
     numeroPorCaixa_ = LerBooleanConfig(QStringLiteral("CKNUMEROVENDAPORCAIXADELIVERY"), arquivo, false);
     regra70_ = LerBooleanConfig(QStringLiteral("CKEXIGIR70PCVALORUNITDELIVERY"), arquivo, false);
-    alteraPreco_ = LerBooleanConfig(QStringLiteral("CKHABILITARALTERARVALORUNITARIODL"), arquivo, false) &&
-                   PermissaoUsuarioLogado(QStringLiteral("b_alteracao_precou_venda"));
+    alteraPrecoConfig_ = LerBooleanConfig(QStringLiteral("CKHABILITARALTERARVALORUNITARIODL"), arquivo, false);
     fracionadoMaiorValor_ = LerBooleanConfig(QStringLiteral("CKFACIONADOMAIORVALORDELIVERY"), arquivo, false);
     fracionado70Categoria_ = LerBooleanConfig(QStringLiteral("CKFRACIONADO70PCCATDIFFDELIVERY"), arquivo, false);
     permiteTaxa_ = LerBooleanConfig(QStringLiteral("CKPERMITEALTERARTAXADELIVERY"), arquivo, false);
@@ -496,7 +495,8 @@ void TfrmControleDeliveryDetalheVenda::InsereCodigo(const QString& texto)
         if (selecao->Tag() == 1)
             produto->tamanho_padrao = selecao->tamanho;
     }
-    const bool precoEditavel = alteraPreco_ || produto->b_exige_alterar_preco_venda;
+    const bool precoEditavel = produto->b_exige_alterar_preco_venda || alteraPreco();
+    precoExigido_ = produto->b_exige_alterar_preco_venda;
     bool quantidadeEditavel = true;
     // a weighed product whose quantity did not come with the code is weighed now
     if (produto->b_peso_balanca && !comQuantidade && utilizaBalanca_ && balanca_) {
@@ -546,8 +546,16 @@ void TfrmControleDeliveryDetalheVenda::InsereItem()
     ItemPedidoEntrega item = *linha_;
     // what the line's fields hold when they could be typed; the looked-up values otherwise (a
     // weight or a 70 % price may carry more decimals than the fields show)
-    if (edValor->isEnabled() && std::abs(edValor->value() - item.valor_unitario) >= 0.005)
+    if (edValor->isEnabled() && std::abs(edValor->value() - item.valor_unitario) >= 0.005) {
+        // the right is read again as the typed price is recorded
+        if (!precoExigido_ && !alteraPreco()) {
+            VerificaPermissaoAcesso(false);
+            limpaLinha();
+            edCodigo->setFocus();
+            return;
+        }
         item.valor_unitario = edValor->value();
+    }
     item.regra70 = regra70_ && exige70_ && item.quantidade > 0 && item.quantidade < 0.7;
     item.observacao = edObservacao->text().trimmed();
     // selling into negative stock, when the company forbids it: the last unit too
@@ -609,12 +617,17 @@ void TfrmControleDeliveryDetalheVenda::AcaoItem(int modo)
     carrega();
 }
 
+bool TfrmControleDeliveryDetalheVenda::alteraPreco() const
+{
+    return alteraPrecoConfig_ && PermissaoUsuarioLogado(QStringLiteral("b_alteracao_precou_venda"));
+}
+
 void TfrmControleDeliveryDetalheVenda::InsereFracionado()
 {
     if (visualizar_ || !editando_)
         return;
     const std::optional<QList<ParteItemFracionado>> partes =
-        AbreItemFracionado(this, alteraPreco_, fracionadoMaiorValor_, fracionado70Categoria_);
+        AbreItemFracionado(this, alteraPreco(), fracionadoMaiorValor_, fracionado70Categoria_);
     if (!partes || partes->isEmpty())
         return;
     if (InsereFracionadoEntrega(idVenda_, *partes) > 0)

@@ -139,7 +139,10 @@ private:
     bool permiteTaxa_ = false;  // CKPERMITEALTERARTAXADELIVERY
     bool numeroPorCaixa_ = false;
     bool regra70_ = false;
-    bool alteraPreco_ = false;  // CKHABILITARALTERARVALORUNITARIODL and the user's right
+    bool alteraPrecoConfig_ = false;  // CKHABILITARALTERARVALORUNITARIODL
+    bool precoExigido_ = false;       // the line's product demands its price typed
+    // The setting and the user's right as his row is now.
+    bool alteraPreco() const;
     bool fracionadoMaiorValor_ = false;
     bool fracionado70Categoria_ = false;
     bool utilizaBalanca_ = false;

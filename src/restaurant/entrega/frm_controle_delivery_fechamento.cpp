@@ -375,8 +375,8 @@ void TfrmControleDeliveryFechamento::Confirma()
     // a check that stopped, or the route chooser closed without a choice: nothing more happens
     if (desfecho_ == DesfechoConfirmaEntrega::Parou || desfecho_ == DesfechoConfirmaEntrega::SemRota)
         return;
-    GravaBooelanConfig(kPreImprimirCupomDelivery, ckImprimirCupom->isChecked(),
-                       settings::caminhoConfiguracaoTerminal());
+    GravaPreferenciaConfig(kPreImprimirCupomDelivery, ckImprimirCupom->isChecked(),
+                           settings::caminhoConfiguracaoTerminal());
     tag_ = 1;
     accept();
 }

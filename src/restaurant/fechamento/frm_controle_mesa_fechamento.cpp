@@ -503,6 +503,7 @@ void TfrmControleMesaFechamento::carregaPagamentosBotoes()
             f.id_conta = r.value(i, 5).toInt();
             formas_.append(f);
         }
+        estadoFormas_ = fechamento::EstadoFormasPagamento();
         formasLidas_ = true;
     }
     const auto marca = [](QMenu* m, QChar bandeira) -> QAction* {
@@ -727,10 +728,43 @@ void TfrmControleMesaFechamento::finalizaDinheiro(bool imprimir)
     btConfirma->click();
 }
 
+bool TfrmControleMesaFechamento::confereFormasParcelas(const QString& textoPadrao)
+{
+    const QHash<int, fechamento::EstadoForma> agora = fechamento::EstadoFormasPagamento();
+    QList<int> ids;
+    for (const fechamento::ParcelaPagamento& p : cdsParcelasPagamentos.linhas())
+        if (!p.antecipado)
+            ids << p.id_formapgto;
+    const QStringList frases = fechamento::MudancasFormas(estadoFormas_, agora, ids);
+    if (frases.isEmpty() && textoPadrao.isEmpty())
+        return true;
+    // the lines of a changed form go (they hold its old kind), and the buttons offer the
+    // forms as they now are: the next "Confirmar" records what the cashier enters again
+    for (int i = int(cdsParcelasPagamentos.linhas().size()) - 1; i >= 0; --i) {
+        const fechamento::ParcelaPagamento& p = cdsParcelasPagamentos.linhas()[i];
+        if (!p.antecipado && estadoFormas_.contains(p.id_formapgto) &&
+            !fechamento::MudancaForma(estadoFormas_.value(p.id_formapgto), agora).isEmpty())
+            cdsParcelasPagamentos.removeParcela(i);
+    }
+    formasLidas_ = false;
+    carregaPagamentosBotoes();
+    mostraParcelas();
+    CalculaValorPago(false);
+    informar(frases.isEmpty() ? textoPadrao
+                              : frases.join(QLatin1Char('\n')) +
+                                    QStringLiteral("\nNada foi gravado: o pagamento nessa forma foi retirado; "
+                                                   "informe-o novamente e confirme."));
+    return false;
+}
+
 void TfrmControleMesaFechamento::btConfirmaClick()
 {
     const bool imprimir = ckImprimirCupom->isChecked();
     btConfirma->setEnabled(false);
+    if (!confereFormasParcelas()) {
+        btConfirma->setEnabled(true);
+        return;
+    }
     try {
         if (confirma(imprimir))
             return;
@@ -748,9 +782,7 @@ void TfrmControleMesaFechamento::btConfirmaClick()
     } catch (const fechamento::LimiteFiadoExcedido& e) {
         informar(QString::fromUtf8(e.what()));
     } catch (const fechamento::FormaPagamentoAlteradaNoFechamento& e) {
-        informar(QString::fromUtf8(e.what()));
-        formasLidas_ = false;  // the buttons offer the forms as they now are
-        carregaPagamentosBotoes();
+        confereFormasParcelas(QString::fromUtf8(e.what()));
     } catch (const fechamento::DocumentoConsumidorInvalido& e) {
         avisar(QString::fromUtf8(e.what()));
     } catch (const db::DbError& e) {
@@ -886,7 +918,7 @@ void TfrmControleMesaFechamento::concluiConfirmacao(bool fiscal, bool fiado, int
     cedeTroco();
     if (config.utiliza_gaveta)
         AbrirGaveta(false);
-    GravaBooelanConfig(kChaveImprimirCupomMesa, imprimir, settings::caminhoConfiguracaoTerminal());
+    GravaPreferenciaConfig(kChaveImprimirCupomMesa, imprimir, settings::caminhoConfiguracaoTerminal());
     tag_ = 1;
     accept();
 }

@@ -13,6 +13,7 @@
 
 #include "restaurant/fechamento/frm_controle_mesa_relatorios.h"
 #include "restaurant/fechamento/valores_fechamento_mesa.h"
+#include "sales/fechamento/formas_alteradas.h"
 #include "sales/fechamento/parcelas_pagamento.h"
 #include "shell/forms/frm_padrao.h"
 
@@ -170,6 +171,11 @@ private:
 
     QList<FormaPagamentoMesa> formas_;
     bool formasLidas_ = false;
+    QHash<int, fechamento::EstadoForma> estadoFormas_;  // the forms as the buttons were lit
+    // The payment lines' forms against the forms as read: a form deactivated or of another
+    // kind is said, its lines removed and the buttons lit anew (false). `textoPadrao` is said
+    // when no change is found but the recording refused a form.
+    bool confereFormasParcelas(const QString& textoPadrao = {});
     QList<int> antecipados_;  // the advance payments listed, checked again when recording
     int formaDinheiro_ = 0, formaCheque_ = 0, formaFiado_ = 0;
     bool modo_touch_ = false;

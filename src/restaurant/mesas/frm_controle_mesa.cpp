@@ -75,9 +75,6 @@ TfrmControleMesa::TfrmControleMesa(QWidget* owner, const QString& tipo)
         if (frmMenu)
             frmMenu->TmImpMobileTimer();
     };
-    acessoMesa_ = PermissaoUsuarioLogado(QStringLiteral("b_acesso_venda_mesa"));
-    acessoComanda_ = PermissaoUsuarioLogado(QStringLiteral("b_acesso_venda_comanda"));
-    alteraValorUsuario_ = PermissaoUsuarioLogado(QStringLiteral("b_alteracao_precou_venda"));
     const IntervaloComandas intervalo = LeIntervaloComandas();
     iNroComandaInicio = intervalo.inicio;
     iNroComandaFim = intervalo.fim;
@@ -182,8 +179,9 @@ void TfrmControleMesa::montaTela()
     auto* grupo = new QButtonGroup(this);
     grupo->addButton(rbMesa);
     grupo->addButton(rbComanda);
-    rbMesa->setEnabled(acessoMesa_);
-    rbComanda->setEnabled(acessoComanda_);
+    // what the user may use as the screen opens; each switch reads his row again (MudaModo)
+    rbMesa->setEnabled(PermissaoUsuarioLogado(QStringLiteral("b_acesso_venda_mesa")));
+    rbComanda->setEnabled(PermissaoUsuarioLogado(QStringLiteral("b_acesso_venda_comanda")));
     (modo_ == QLatin1String("M") ? rbMesa : rbComanda)->setChecked(true);
     connect(rbMesa, &QRadioButton::clicked, this, [this] { MudaModo(QStringLiteral("M")); });
     connect(rbComanda, &QRadioButton::clicked, this, [this] { MudaModo(QStringLiteral("C")); });

@@ -155,6 +155,8 @@ private:
     void recarregaMapa();
     bool itensPresentes() const;
     QString tipoAtual() const;
+    // The unit price may be typed for `tipo`: its setting and the user's right as his row is now.
+    bool alteraPrecoMesa(const QString& tipo) const;
     bool abreTela(const QString& nome, const QString& caption, const QVariantMap& args = {},
                   const std::function<void(QDialog&)>& aoFechar = {});
     void estadoAbrir();
@@ -181,9 +183,6 @@ private:
     LancamentoMesa lancamento_;
     std::unique_ptr<pdv::BalancaPdv> balanca_;
     std::optional<ProdutoMesa> produto_;
-    bool acessoMesa_ = false;
-    bool acessoComanda_ = false;
-    bool alteraValorUsuario_ = false;
     bool utilizaBalanca_ = false;
     bool itensAbertos_ = false;
     int itensDaVenda_ = 0;

@@ -222,8 +222,7 @@ void TfrmControleMesa::ProdutoExit()
     cbImpressora->setCurrentIndex(produto_->cod_impressora >= 0 && produto_->cod_impressora < cbImpressora->count()
                                       ? produto_->cod_impressora
                                       : -1);
-    const bool precoTipo = LerConfigMesaBool(ConfigMesa::AlterarValorUnitario, tipoAtual()) && alteraValorUsuario_;
-    entrada.edValorUnitario->setEnabled(precoTipo || produto_->b_exige_alterar_preco_venda);
+    entrada.edValorUnitario->setEnabled(produto_->b_exige_alterar_preco_venda || alteraPrecoMesa(tipoAtual()));
     if (modoGarcom() && !bInsereItem1) {
         produto_->id_garcom = id_garcom_selecionado;
         for (const ItemLancamento& item : lancamento_.itens())
@@ -259,6 +258,12 @@ void TfrmControleMesa::ProdutoExit()
         entrada.edValorUnitario->setFocus();
     else
         edObservacao->setFocus();
+}
+
+bool TfrmControleMesa::alteraPrecoMesa(const QString& tipo) const
+{
+    return LerConfigMesaBool(ConfigMesa::AlterarValorUnitario, tipo) &&
+           PermissaoUsuarioLogado(QStringLiteral("b_alteracao_precou_venda"));
 }
 
 void TfrmControleMesa::GarcomExit()
@@ -324,6 +329,13 @@ void TfrmControleMesa::Inserir()
     if (!produto_) {
         informar(QStringLiteral("Não foi informado nenhum item a adicionar!"));
         entrada.edCodigo->setFocus();
+        return;
+    }
+    // a price typed while the field was open is recorded only while the user may still type it
+    if (entrada.edValorUnitario->isEnabled() && !produto_->b_exige_alterar_preco_venda &&
+        !alteraPrecoMesa(tipoAtual())) {
+        VerificaPermissaoAcesso(false);
+        limpaEntrada();
         return;
     }
     // the lookup holds the quantity: a weighed label may carry more than the field shows
@@ -398,7 +410,7 @@ void TfrmControleMesa::InsereProdutoFracionado()
         id_garcom_selecionado = usuario;
     }
     const std::optional<QList<ParteItemFracionado>> partes =
-        AbreItemFracionado(this, LerConfigMesaBool(ConfigMesa::AlterarValorUnitario, tipo) && alteraValorUsuario_,
+        AbreItemFracionado(this, alteraPrecoMesa(tipo),
                            LerConfigMesaBool(ConfigMesa::FracionadoMaiorValor, tipo),
                            LerConfigMesaBool(ConfigMesa::Fracionado70pcCatDiff, tipo));
     if (!partes || partes->isEmpty())

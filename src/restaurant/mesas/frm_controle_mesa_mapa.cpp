@@ -334,7 +334,8 @@ bool TfrmControleMesa::MudaModo(const QString& tipo)
 {
     const QString novo = tipo == QLatin1String("M") ? QStringLiteral("M") : QStringLiteral("C");
     edNumero->clear();
-    const bool permitido = novo == QLatin1String("M") ? acessoMesa_ : acessoComanda_;
+    const bool permitido = PermissaoUsuarioLogado(novo == QLatin1String("M") ? QStringLiteral("b_acesso_venda_mesa")
+                                                                              : QStringLiteral("b_acesso_venda_comanda"));
     if (!permitido) {
         VerificaPermissaoAcesso(false);
         (modo_ == QLatin1String("M") ? rbMesa : rbComanda)->setChecked(true);

@@ -78,8 +78,8 @@ TfrmVendaBalcaoTouch* TfrmVendaBalcaoTouch::Create(QWidget* owner)
     return Cria<TfrmVendaBalcaoTouch, ConfigBalcaoTouch>(owner, QStringLiteral("b_acesso_venda_balcao"));
 }
 
-TfrmVendaBalcaoTouch::TfrmVendaBalcaoTouch(QWidget* owner, const ConfigBalcaoTouch& config, bool alteraPrecoUsuario)
-    : TelaVendaBalcao(owner, "TfrmVendaBalcaoTouch", QStringLiteral("Venda Balcão"), config, alteraPrecoUsuario,
+TfrmVendaBalcaoTouch::TfrmVendaBalcaoTouch(QWidget* owner, const ConfigBalcaoTouch& config)
+    : TelaVendaBalcao(owner, "TfrmVendaBalcaoTouch", QStringLiteral("Venda Balcão"), config,
                       {kBalcaoTouchPermissao, kJustificativaCancelamentoBalcaoTouch}),
       config_(config)
 {
@@ -405,7 +405,7 @@ void TfrmVendaBalcaoTouch::limpaEntrada()
     }
     entrada_.limpa();
     edQuantidade->setEnabled(true);
-    edValorUnitario->setEnabled(alteraPreco_);
+    edValorUnitario->setEnabled(alteraPreco());
 }
 
 void TfrmVendaBalcaoTouch::mostraValor()
@@ -461,7 +461,7 @@ void TfrmVendaBalcaoTouch::TocaProduto(int indice)
     produtos_ = produtosCategoria_;
     ProdutoTouch p = produtosCategoria_[indice];
     daEntradaCodigo_ = false;
-    edValorUnitario->setEnabled(alteraPreco_ || p.b_exige_alterar_preco_venda);
+    edValorUnitario->setEnabled(p.b_exige_alterar_preco_venda || alteraPreco());
     edQuantidade->setEnabled(true);
     if (config_.utilizaPrecoPrazo)
         p.valor_unit = tela_venda::PrecoEscolhido(this, p.id_material, p.valor_unit);
@@ -532,7 +532,7 @@ bool TfrmVendaBalcaoTouch::ValidaInsercaoProduto(const QString& entrada)
     else if (rotulo)
         q = balcao::QuantidadeEtiqueta(q, p.unidade);
     edQuantidade->setEnabled(true);
-    edValorUnitario->setEnabled(alteraPreco_ || p.b_exige_alterar_preco_venda);
+    edValorUnitario->setEnabled(p.b_exige_alterar_preco_venda || alteraPreco());
     carregaProduto(p, q);
     daEntradaCodigo_ = true;
     if (rotulo || (!edQuantidade->isEnabled() && !edValorUnitario->isEnabled())) {
@@ -611,6 +611,11 @@ void TfrmVendaBalcaoTouch::GravarProduto()
         return;
     }
     const ProdutoTouch p = *produto_;
+    if (edValorUnitario->isEnabled() && !precoDigitadoPermitido(p.b_exige_alterar_preco_venda)) {
+        limpaEntrada();
+        edCodigo->setFocus();
+        return;
+    }
     if (!pdv::QuantidadeValida(p.quantidade)) {
         informar(pdv::kQuantidadeInvalida);
         edQuantidade->setFocus();
@@ -737,7 +742,7 @@ void TfrmVendaBalcaoTouch::InsereProdutoFracionado()
     if (id_venda_ == 0 && !NovoRegistro())
         return;
     const std::optional<QList<ParteItemFracionado>> partes =
-        AbreItemFracionado(this, alteraPreco_, config_.fracionadoMaiorValor, false);
+        AbreItemFracionado(this, alteraPreco(), config_.fracionadoMaiorValor, false);
     if (partes && !partes->isEmpty()) {
         const int grupo = InsereItemFracionado(id_venda_, *partes, [](const ParteItemFracionado& parte) {
             if (!pdv::QuantidadeValida(parte.quantidade))

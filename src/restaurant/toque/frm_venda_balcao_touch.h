@@ -43,7 +43,7 @@ class TfrmVendaBalcaoTouch : public balcao::TelaVendaBalcao {
 public:
     // Null after the access, cash session or scale setting message.
     static TfrmVendaBalcaoTouch* Create(QWidget* owner);
-    TfrmVendaBalcaoTouch(QWidget* owner, const ConfigBalcaoTouch& config, bool alteraPrecoUsuario);
+    TfrmVendaBalcaoTouch(QWidget* owner, const ConfigBalcaoTouch& config);
     ~TfrmVendaBalcaoTouch() override;
 
     // The actions and touches; tests call them directly.

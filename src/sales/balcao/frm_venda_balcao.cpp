@@ -72,8 +72,8 @@ TfrmVendaBalcao* TfrmVendaBalcao::Create(QWidget* owner)
     return Cria<TfrmVendaBalcao, ConfigBalcao>(owner, QStringLiteral("b_acesso_venda_balcao"));
 }
 
-TfrmVendaBalcao::TfrmVendaBalcao(QWidget* owner, const ConfigBalcao& config, bool alteraPrecoUsuario)
-    : TelaVendaBalcao(owner, "frmVendaBalcao", QStringLiteral("Venda Balcão"), config, alteraPrecoUsuario,
+TfrmVendaBalcao::TfrmVendaBalcao(QWidget* owner, const ConfigBalcao& config)
+    : TelaVendaBalcao(owner, "frmVendaBalcao", QStringLiteral("Venda Balcão"), config,
                       {kPermissaoCancelamento, QString()}),
       config_(config)
 {
@@ -247,7 +247,7 @@ void TfrmVendaBalcao::limpaEntrada()
     entrada_.limpa();
     edObservacaoItem->clear();
     edQuantidade->setEnabled(true);
-    edValorUnitario->setEnabled(alteraPreco_);
+    edValorUnitario->setEnabled(alteraPreco());
 }
 
 void TfrmVendaBalcao::AberturaVenda()
@@ -326,7 +326,7 @@ bool TfrmVendaBalcao::buscaItem(const pdv::CodigoDigitado& codigo)
     }
     const ProdutoBalcao& p = *produto_;
     const bool etiqueta = codigo.tipo == pdv::CodigoDigitado::Tipo::Etiqueta;
-    edValorUnitario->setEnabled(alteraPreco_ || p.b_exige_alterar_preco_venda);
+    edValorUnitario->setEnabled(p.b_exige_alterar_preco_venda || alteraPreco());
     edQuantidade->setEnabled(true);
     QString descricao = p.descricao;
     double preco = p.valor_unit;
@@ -384,6 +384,11 @@ void TfrmVendaBalcao::InsereVendaItem()
         return;
     }
     const ProdutoBalcao p = *produto_;
+    if (edValorUnitario->isEnabled() && !precoDigitadoPermitido(p.b_exige_alterar_preco_venda)) {
+        limpaEntrada();
+        edCodigo->setFocus();
+        return;
+    }
     const double quantidade = quantidadeEntrada();
     const double preco = edValorUnitario->value();
     if (!pdv::QuantidadeValida(quantidade)) {
@@ -433,7 +438,7 @@ void TfrmVendaBalcao::InsereProdutoFracionado()
     if (id_venda_ == 0 && !NovoRegistro())
         return;
     const std::optional<QList<ParteItemFracionado>> partes =
-        AbreItemFracionado(this, alteraPreco_, config_.fracionadoMaiorValor, false);
+        AbreItemFracionado(this, alteraPreco(), config_.fracionadoMaiorValor, false);
     if (partes && !partes->isEmpty()) {
         const auto verifica = [](const ParteItemFracionado& parte) {
             if (!pdv::QuantidadeValida(parte.quantidade))

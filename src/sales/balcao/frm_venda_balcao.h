@@ -85,7 +85,7 @@ protected:
 
 private:
     friend class tela_venda::TelaVenda;
-    TfrmVendaBalcao(QWidget* owner, const ConfigBalcao& config, bool alteraPrecoUsuario);
+    TfrmVendaBalcao(QWidget* owner, const ConfigBalcao& config);
     void montaTela();
 
     void abreVenda(int id) override;

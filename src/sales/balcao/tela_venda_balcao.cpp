@@ -12,9 +12,8 @@
 namespace qvx::balcao {
 
 TelaVendaBalcao::TelaVendaBalcao(QWidget* owner, const char* nome, const QString& titulo,
-                                 const tela_venda::ConfigTelaVenda& config, bool alteraPrecoUsuario,
-                                 CancelamentoBalcao cancelamento)
-    : TelaVenda(owner, nome, titulo, config, alteraPrecoUsuario),
+                                 const tela_venda::ConfigTelaVenda& config, CancelamentoBalcao cancelamento)
+    : TelaVenda(owner, nome, titulo, config),
       exigeSenhaCancelamento_(config.exigeSenhaCancelamentoVenda), cancelamento_(std::move(cancelamento))
 {
 }

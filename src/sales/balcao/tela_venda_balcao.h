@@ -27,7 +27,7 @@ public:
 
 protected:
     TelaVendaBalcao(QWidget* owner, const char* nome, const QString& titulo, const tela_venda::ConfigTelaVenda& config,
-                    bool alteraPrecoUsuario, CancelamentoBalcao cancelamento);
+                    CancelamentoBalcao cancelamento);
 
     // The sale cleared from the screen.
     virtual void fechaVenda() = 0;

@@ -188,12 +188,59 @@ QList<FormaPagamento> TfrmPDVFechamento::leFormas()
 void TfrmPDVFechamento::carregaFormas()
 {
     formas_ = leFormas();
+    estadoFormas_ = EstadoFormasPagamento();
     for (int linha = 0; linha < 3; ++linha) {
         cbFormaPag[linha]->addItem(QString(), 0);
         for (const FormaPagamento& f : formas_)
             if (linha == 0 ? f.b_devolucao == devolucao_ : !f.b_devolucao)
                 cbFormaPag[linha]->addItem(f.for_002, f.for_001);
     }
+}
+
+void TfrmPDVFechamento::recarregaFormas()
+{
+    std::array<int, 3> escolhidas{};
+    for (int linha = 0; linha < 3; ++linha) {
+        escolhidas[linha] = cbFormaPag[linha]->currentData().toInt();
+        cbFormaPag[linha]->blockSignals(true);
+        cbFormaPag[linha]->clear();
+    }
+    carregaFormas();
+    for (int linha = 0; linha < 3; ++linha) {
+        // a form no longer offered leaves its line without a form
+        cbFormaPag[linha]->setCurrentIndex(std::max(0, cbFormaPag[linha]->findData(escolhidas[linha])));
+        cbFormaPag[linha]->blockSignals(false);
+    }
+}
+
+QList<int> TfrmPDVFechamento::formasEscolhidas() const
+{
+    QList<int> ids;
+    for (int linha = 0; linha < 3; ++linha)
+        ids << cbFormaPag[linha]->currentData().toInt();
+    return ids;
+}
+
+bool TfrmPDVFechamento::confereFormasEscolhidas()
+{
+    const QHash<int, EstadoForma> agora = EstadoFormasPagamento();
+    const QStringList frases = MudancasFormas(estadoFormas_, agora, formasEscolhidas());
+    if (frases.isEmpty())
+        return true;
+    bool indisponivel = false;
+    for (const int id : formasEscolhidas())
+        if (estadoFormas_.contains(id) && FormaIndisponivel(estadoFormas_.value(id), agora))
+            indisponivel = true;
+    if (!indisponivel) {
+        // another kind: the lines are recorded as the form now is, and the cashier is told so
+        estadoFormas_ = agora;
+        informar(frases.join(QLatin1Char('\n')) + QStringLiteral("\nA venda é fechada com a forma como ela é agora."));
+        return true;
+    }
+    recarregaFormas();
+    informar(frases.join(QLatin1Char('\n')) +
+             QStringLiteral("\nNada foi gravado: escolha outra forma de pagamento e confirme novamente."));
+    return false;
 }
 
 void TfrmPDVFechamento::leConfiguracao()
@@ -412,7 +459,14 @@ void TfrmPDVFechamento::Confirma()
         informar(QString::fromUtf8(e.what()));
         btConfirma->setEnabled(true);
     } catch (const FormaPagamentoAlteradaNoFechamento& e) {
-        informar(QString::fromUtf8(e.what()));
+        // changed between the confirmation and the recording: said which and how, and the
+        // lists offer the forms as they now are
+        const QHash<int, EstadoForma> agora = EstadoFormasPagamento();
+        const QStringList frases = MudancasFormas(estadoFormas_, agora, formasEscolhidas());
+        recarregaFormas();
+        informar(frases.isEmpty() ? QString::fromUtf8(e.what())
+                                  : frases.join(QLatin1Char('\n')) +
+                                        QStringLiteral("\nNada foi gravado: confira os pagamentos e confirme novamente."));
         btConfirma->setEnabled(true);
     } catch (const db::DbError& e) {
         mostrarErro(QStringLiteral("Não foi possível gravar o fechamento da venda. Detalhes do erro:\r\n") +
@@ -449,7 +503,9 @@ bool TfrmPDVFechamento::retomaFechamentoPendente()
 bool TfrmPDVFechamento::confirmaPagamento()
 {
     // the kinds as they are now: a form changed on another terminal since the screen opened
-    // (a card turned store credit) is closed as what it now is
+    // (a card turned store credit) is closed as what it now is, and one deactivated is named
+    if (!confereFormasEscolhidas())
+        return false;
     formas_ = leFormas();
     cdsVendaCalcFields();
     if (cdsVenda.total_pago <= 0) {
@@ -705,7 +761,8 @@ void TfrmPDVFechamento::concluiConfirmacao(bool fiscal, bool fiado, int vias)
         ImprimePainelSenha();
     if (cfg_.utilizaGaveta)
         AbrirGaveta(false);
-    GravaBooelanConfig(kChaveImprimirCupom, ckImprimirCupom->isChecked(), settings::caminhoConfiguracaoTerminal());
+    // the sale is recorded: remembering the print box can only be skipped, never refuse it
+    GravaPreferenciaConfig(kChaveImprimirCupom, ckImprimirCupom->isChecked(), settings::caminhoConfiguracaoTerminal());
     tag_ = 1;
     accept();
 }

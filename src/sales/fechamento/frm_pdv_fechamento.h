@@ -9,6 +9,7 @@
 
 #include "platform/report/report_job.h"
 #include "sales/fechamento/calculo_fechamento_venda.h"
+#include "sales/fechamento/formas_alteradas.h"
 #include "sales/fechamento/parcelas_fiado.h"
 #include "sales/fechamento/parcelas_pagamento.h"
 #include "sales/fechamento/venda_fechamento.h"
@@ -121,6 +122,13 @@ private:
                       double valor_desconto_atacado, bool bAtingiuQtdeAtacado);
     void criaControles();
     void carregaFormas();
+    // The lists filled again with the forms as they now are, each line keeping its form
+    // while it is still offered.
+    void recarregaFormas();
+    QList<int> formasEscolhidas() const;
+    // The chosen forms against the forms as read: a form of another kind is said and closed as
+    // it now is; one deactivated or deleted is said and refuses the confirmation (false).
+    bool confereFormasEscolhidas();
     void leConfiguracao();
     void preparaValores(double valor_devolucao);
     void defineCliente(int id_cliente);
@@ -140,6 +148,7 @@ private:
     QMenu* menuCliente_ = nullptr;
     ConfiguracaoFechamento cfg_;
     QList<FormaPagamento> formas_;
+    QHash<int, EstadoForma> estadoFormas_;  // the forms as the lists were filled
     bool devolucao_;
     double descontoAtacado_;
     bool atingiuAtacado_;

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QGridLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,8 +67,8 @@ TfrmPDV* TfrmPDV::Create(QWidget* owner)
     return Cria<TfrmPDV, ConfigPdv>(owner, QStringLiteral("b_acesso_venda_pdv"));
 }
 
-TfrmPDV::TfrmPDV(QWidget* owner, const ConfigPdv& config, bool alteraPrecoUsuario)
-    : TelaVenda(owner, "frmPDV", QStringLiteral("SISTEMA DE GERENCIAMENTO "), config, alteraPrecoUsuario),
+TfrmPDV::TfrmPDV(QWidget* owner, const ConfigPdv& config)
+    : TelaVenda(owner, "frmPDV", QStringLiteral("SISTEMA DE GERENCIAMENTO "), config),
       config_(config)
 {
     montaTela();
@@ -375,7 +376,7 @@ void TfrmPDV::importa(bool plataforma)
                        "       coalesce(m.cat_001, 0) "
                        "  from orcamento o "
                        "  join orcamento_item i on i.id_orcamento = o.id_orcamento and i.id_empresa = o.id_empresa "
-                       "  join materiais m on m.mat_001 = i.id_material and m.emp_001 = i.id_empresa "
+                       "  left join materiais m on m.mat_001 = i.id_material and m.emp_001 = i.id_empresa "
                        " where o.id_orcamento = :orcamento and o.id_empresa = :emp "
                        " order by i.item"),
         {{QStringLiteral("orcamento"), id}, {QStringLiteral("emp"), RecProj.iEmp}});
@@ -384,6 +385,29 @@ void TfrmPDV::importa(bool plataforma)
     if (const std::optional<int> dona = VendaDoOrcamento(id)) {
         avisar(TextoOrcamentoEmOutraVenda(*dona, plataforma));
         return;
+    }
+    // every item's product meets the checks of typing its code before anything is written:
+    // one refused refuses the import, naming it (a quantity or price out of range is said and
+    // its item left out, as the insertion below does)
+    QHash<int, double> quantidades;  // per product, what the quote sells of it
+    for (int linha = 0; linha < r.rowCount(); ++linha) {
+        const double quantidade = r.value(linha, 5).toDouble();
+        if (plataforma && (quantidade <= 0 || r.value(linha, 8).toDouble() <= 0))
+            continue;
+        const std::optional<ProdutoPdv> p = BuscaProdutoPdvPorId(r.value(linha, 4).toInt(), 0);
+        quantidades[r.value(linha, 4).toInt()] += quantidade;
+        QString motivo;
+        if (!p)
+            motivo = kProdutoNaoEncontrado;
+        else if (p->id_situacao == situacao::kInativo)
+            motivo = kProdutoInativo;
+        else if (!EstoquePermite(*p, quantidades.value(p->id_material)))
+            motivo = kEstoqueNegativo;
+        if (!motivo.isEmpty()) {
+            avisar(QStringLiteral("O orçamento não foi importado. Item %1 - %2: %3")
+                       .arg(r.value(linha, 9).toString(), p ? p->descricao : r.value(linha, 4).toString(), motivo));
+            return;
+        }
     }
     try {
         if (!NovoRegistro(r.value(0, 2).toInt(), id, r.value(0, 3).toInt()))
@@ -493,7 +517,7 @@ void TfrmPDV::lancaCodigo(const CodigoDigitado& codigo)
         produto_.reset();
         return;
     }
-    bool precoAberto = !etiqueta && (alteraPreco_ || p.b_exige_alterar_preco_venda);
+    bool precoAberto = !etiqueta && (p.b_exige_alterar_preco_venda || alteraPreco());
     double preco = p.valor_unit;
     if (config_.utilizaPrecoPrazo && p.valor_unit_prazo > 0 && p.valor_unit_prazo != p.valor_unit) {
         preco = tela_venda::PrecoEscolhido(this, p.id_material, preco);
@@ -537,6 +561,12 @@ void TfrmPDV::EntraValorUnitario()
 {
     if (!aguardaPreco_ || !produto_)
         return;
+    if (!precoDigitadoPermitido(produto_->b_exige_alterar_preco_venda)) {
+        aguardaPreco_ = false;
+        edValorUnitario->setValue(precoEntrada_);
+        edCodigo->setFocus();
+        return;
+    }
     precoEntrada_ = edValorUnitario->value();
     insereEmEntrada(false);
 }
@@ -572,7 +602,7 @@ bool TfrmPDV::insereEmEntrada(bool repreficaAtacado)
     aguardaPreco_ = false;
     atualizaItens();
     mostraTotal(total);
-    edValorUnitario->setEnabled(alteraPreco_);
+    edValorUnitario->setEnabled(alteraPreco());
     edCodigo->clear();
     edCodigo->setFocus();
     quantidadeF12_ = 0;

@@ -96,7 +96,7 @@ protected:
 
 private:
     friend class tela_venda::TelaVenda;
-    TfrmPDV(QWidget* owner, const ConfigPdv& config, bool alteraPrecoUsuario);
+    TfrmPDV(QWidget* owner, const ConfigPdv& config);
     void montaTela();
 
     void abreVenda(int id) override;

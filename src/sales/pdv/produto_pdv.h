@@ -41,6 +41,8 @@ struct ProdutoPdv {
 // The company's product in state 4 or 3 whose code without leading zeros is `codigo`
 // (given without them); an active one before an inactive one. `id_venda` 0: no sale yet.
 std::optional<ProdutoPdv> BuscaProdutoPdv(const QString& codigo, int id_venda);
+// The same for the product `id_material` (a quote's item).
+std::optional<ProdutoPdv> BuscaProdutoPdvPorId(int id_material, int id_venda);
 
 // The fifteen columns every product lookup of a sale selects first, in the order of the
 // fields from id_material to b_exige_alterar_preco_venda, read from the first row; returns

@@ -11,10 +11,8 @@
 
 namespace qvx::tela_venda {
 
-TelaVenda::TelaVenda(QWidget* owner, const char* nome, const QString& titulo, const ConfigTelaVenda& config,
-                     bool alteraPrecoUsuario)
-    : QDialog(owner), alteraPreco_(config.alteraValorUnitario && alteraPrecoUsuario),
-      utilizaGaveta_(config.utilizaGaveta)
+TelaVenda::TelaVenda(QWidget* owner, const char* nome, const QString& titulo, const ConfigTelaVenda& config)
+    : QDialog(owner), alteraValorUnitario_(config.alteraValorUnitario), utilizaGaveta_(config.utilizaGaveta)
 {
     setObjectName(QString::fromLatin1(nome));
     setWindowTitle(titulo);
@@ -51,7 +49,21 @@ void TelaVenda::retomaVenda()
 {
     if (const std::optional<int> aberta = VendaAbertaDoTerminal(NomeDoTerminal()))
         abreVenda(*aberta);
-    edValorUnitario->setEnabled(alteraPreco_);
+    edValorUnitario->setEnabled(alteraPreco());
+}
+
+bool TelaVenda::alteraPreco() const
+{
+    return alteraValorUnitario_ && PermissaoUsuarioLogado(QStringLiteral("b_alteracao_precou_venda"));
+}
+
+bool TelaVenda::precoDigitadoPermitido(bool exigido)
+{
+    if (exigido || alteraPreco())
+        return true;
+    VerificaPermissaoAcesso(false);
+    edValorUnitario->setEnabled(false);
+    return false;
 }
 
 bool TelaVenda::pesquisaCodigo(bool entraCodigo, bool estoque)

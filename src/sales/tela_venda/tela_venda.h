@@ -25,15 +25,14 @@ class TelaVenda : public QDialog {
 public:
     // The screen of type `Tela` with its settings `Config` (Config::doTerminal()), or null
     // after the refusal's message when the user lacks `permissaoAcesso` or no cash session
-    // is open. The unit price may be typed when the setting and the user's right allow it.
+    // is open.
     template <class Tela, class Config>
     static Tela* Cria(QWidget* owner, const QString& permissaoAcesso)
     {
         const Config config = Config::doTerminal();
-        const bool alteraPreco = PermissaoUsuarioLogado(QStringLiteral("b_alteracao_precou_venda"));
         if (!PodeAbrirTelaVenda(permissaoAcesso))
             return nullptr;
-        return new Tela(owner, config, alteraPreco);
+        return new Tela(owner, config);
     }
 
     // The sale being typed; 0 when none.
@@ -53,8 +52,7 @@ public:
     GradeModel* qrVendaItem = nullptr;
 
 protected:
-    TelaVenda(QWidget* owner, const char* nome, const QString& titulo, const ConfigTelaVenda& config,
-              bool alteraPrecoUsuario);
+    TelaVenda(QWidget* owner, const char* nome, const QString& titulo, const ConfigTelaVenda& config);
     ~TelaVenda() override;
 
     // The parts, their controls copied into the names above.
@@ -68,13 +66,20 @@ protected:
     // The product search; true when a chosen code was put in the code field to be entered.
     bool pesquisaCodigo(bool entraCodigo, bool estoque);
 
-    bool alteraPreco_ = false;
+    // The unit price may be typed: the terminal's setting and the user's right as his row is
+    // now (active, not dismissed). Read each time the price field opens, never kept.
+    bool alteraPreco() const;
+    // A price typed in the open field is recorded only while the user may still type it (or
+    // the product demands it): otherwise "Acesso negado..." and false, the field closed.
+    bool precoDigitadoPermitido(bool exigido);
+
     int id_venda_ = 0;
     EntradaItem entrada_;
     std::unique_ptr<GradeItens> grade_;
     PainelTotais totais_;
 
 private:
+    bool alteraValorUnitario_ = false;  // the terminal's setting
     bool utilizaGaveta_ = false;
 };
 

@@ -98,8 +98,8 @@ db::Result leEmpresa(int idEmpresa)
     return db::mainConnection().exec(sql, {{QStringLiteral("ID"), idEmpresa}});
 }
 
-ResultadoGravacao gravaEmpresa(const QVariantMap& lidos, const QVariantMap& valores, int chaveAntiga,
-                               const QHash<QString, QString>& legendas)
+LinhaEditada linhaEmpresa(const QVariantMap& lidos, const QVariantMap& valores, int chaveAntiga,
+                          const QHash<QString, QString>& legendas)
 {
     LinhaEditada linha;
     linha.tabela = QStringLiteral("empresas");
@@ -108,7 +108,15 @@ ResultadoGravacao gravaEmpresa(const QVariantMap& lidos, const QVariantMap& valo
     linha.lidos = lidos;
     linha.atuais = valores;
     linha.legendas = legendas;
-    return gravaAlteracoes(db::mainConnection(), linha).resultado;
+    return linha;
+}
+
+ResultadoGravacao gravaEmpresa(const LinhaEditada& linha) { return gravaAlteracoes(db::mainConnection(), linha).resultado; }
+
+ResultadoGravacao gravaEmpresa(const QVariantMap& lidos, const QVariantMap& valores, int chaveAntiga,
+                               const QHash<QString, QString>& legendas)
+{
+    return gravaEmpresa(linhaEmpresa(lidos, valores, chaveAntiga, legendas));
 }
 
 std::optional<EnderecoDoCep> enderecoDoCepEmpresa(const QString& cep)

@@ -27,6 +27,10 @@ db::Result leEmpresa(int idEmpresa);
 // (02000 when no row had that key).
 ResultadoGravacao gravaEmpresa(const QVariantMap& lidos, const QVariantMap& valores, int chaveAntiga,
                                const QHash<QString, QString>& legendas = {});
+// The same save as a row to settle first (conflitosAgora, perguntaConflitos) and then write.
+LinhaEditada linhaEmpresa(const QVariantMap& lidos, const QVariantMap& valores, int chaveAntiga,
+                          const QHash<QString, QString>& legendas = {});
+ResultadoGravacao gravaEmpresa(const LinhaEditada& linha);
 
 // The first postal code whose digits are those of `cep`: its city and street.
 struct EnderecoDoCep {

@@ -15,6 +15,7 @@
 #include "shell/configuracao/chaves_configuracao.h"
 #include "shell/configuracao/edit_caminho.h"
 #include "shell/configuracao/empresa_configuracao.h"
+#include "shell/configuracao/fabrica_controles.h"
 #include "shell/configuracao/grupo_opcoes.h"
 #include "shell/configuracao/texto_utf8.h"
 #include "shell/configuracao/valores_configuracao.h"
@@ -190,6 +191,37 @@ void TfrmConfiguracao::FormShow()
     const int sslLib = controleComo<QComboBox>(QStringLiteral("CBNFCETIPOEMISSAOSSLLIB"))->currentIndex();
     if (acoesFiscais_ && sslLib >= 0 && sslLib != kSSLLibPersonalizada)
         cbSSLLibChange(sslLib);
+    fotografaControles();
+}
+
+QList<const QWidget*> TfrmConfiguracao::controlesGravados() const
+{
+    QList<const QWidget*> controles;
+    for (const ChaveConfiguracao& l : chavesConfiguracao())
+        if (l.explicita)
+            controles << controle(l.chave);
+    for (const QWidget* w : findChildren<const QWidget*>())
+        if (const ChaveConfiguracao* linha = chaveDoControle(*w); linha && linha->marcada())
+            controles << w;
+    return controles;
+}
+
+void TfrmConfiguracao::fotografaControles()
+{
+    mostrados_.clear();
+    ausentes_.clear();
+    try {
+        const settings::SettingsStore store(cdsCFG.fileName());
+        for (const QWidget* w : controlesGravados()) {
+            const QString& chave = chaveDoControle(*w)->chave;
+            mostrados_.insert(chave, valorMostrado(*w));
+            if (!store.number(chave))
+                ausentes_.insert(chave);
+        }
+        fotografado_ = true;
+    } catch (const settings::SettingsError&) {
+        fotografado_ = false;  // every key is written, as the form shows it
+    }
 }
 
 void TfrmConfiguracao::carregaConfiguracao(const settings::SettingsStore& store)
@@ -274,6 +306,12 @@ void TfrmConfiguracao::btConfirmarClick()
     }
     if (!confereConfirmacao())
         return;
+    // the company row is settled first, with nothing held and nothing written: "Não" to
+    // another terminal's change of it leaves the terminal's file as it was too; a file that
+    // cannot be written then leaves the row as it was
+    std::optional<LinhaEditada> empresa = empresaAcertada();
+    if (!empresa)
+        return;
     try {
         gravaConfiguracao();
     } catch (const settings::SettingsError& e) {
@@ -282,7 +320,7 @@ void TfrmConfiguracao::btConfirmarClick()
     }
     if (acoesFiscais_)
         acoesFiscais_->ConfiguracaoGravada();
-    if (!gravaEmpresaEditada())
+    if (!gravaEmpresaEditada(*empresa))
         return;
     atualizaEstadoLogin();
     accept();
@@ -376,28 +414,53 @@ bool TfrmConfiguracao::confereEscPos()
 
 void TfrmConfiguracao::gravaConfiguracao()
 {
-    // One store for the explicit keys and the marked controls, one write of the file.
+    // One store for the explicit keys and the marked controls, one write of the file, over
+    // the file as it is now: only the keys the user changed here (and those the file lacked,
+    // with the fallback the form showed), so another program's keys written meanwhile stay.
     settings::SettingsStore store(cdsCFG.fileName());
-    for (const ChaveConfiguracao& l : chavesConfiguracao())
-        if (l.explicita)
-            salvaValor(*controle(l.chave), store);
-    SalvaValoresXML(*this, store);
+    for (const QWidget* w : controlesGravados()) {
+        const QString& chave = chaveDoControle(*w)->chave;
+        const bool alterado = !fotografado_ || valorMostrado(*w) != mostrados_.value(chave);
+        const bool faltava = fotografado_ && ausentes_.contains(chave) && !store.number(chave);
+        if (alterado || faltava)
+            salvaValor(*w, store);
+    }
     store.save();
 }
 
-bool TfrmConfiguracao::gravaEmpresaEditada()
+void TfrmConfiguracao::mostraErroEmpresa(const db::DbError& e)
+{
+    if (e.sqlstate() == QLatin1String("02000")) {
+        mostrarErro(s("Os dados da empresa não foram gravados: a empresa %1 não foi encontrada.").arg(chaveEmpresa_));
+        return;
+    }
+    mostrarErro(s("Os dados da empresa não foram gravados. Detalhes:\r\n") + e.message());
+}
+
+std::optional<LinhaEditada> TfrmConfiguracao::empresaAcertada()
 {
     const QString cnpj = controleComo<QLineEdit>(QStringLiteral("EDTCNPJCONTABIL"))->text().trimmed();
     qrEmpresa.setValor(QStringLiteral("cnpj_contabil"), cnpj.isEmpty() ? QVariant() : QVariant(cnpj));
+    LinhaEditada linha = linhaEmpresa(empresaLida_, qrEmpresa.valores(), chaveEmpresa_, legendasEmpresa_);
     try {
+        const QList<ConflitoColuna> conflitos = conflitosAgora(db::mainConnection(), linha);
         // the user kept what another terminal wrote: nothing written, the form stays open
-        return gravaEmpresa(empresaLida_, qrEmpresa.valores(), chaveEmpresa_, legendasEmpresa_) != ResultadoGravacao::Desistiu;
+        if (!conflitos.isEmpty() && !perguntaConflitos(linha, conflitos))
+            return std::nullopt;
     } catch (const db::DbError& e) {
-        if (e.sqlstate() == QLatin1String("02000")) {
-            mostrarErro(s("Os dados da empresa não foram gravados: a empresa %1 não foi encontrada.").arg(chaveEmpresa_));
-            return false;
-        }
-        mostrarErro(s("Os dados da empresa não foram gravados. Detalhes:\r\n") + e.message());
+        mostraErroEmpresa(e);
+        return std::nullopt;
+    }
+    return linha;
+}
+
+bool TfrmConfiguracao::gravaEmpresaEditada(const LinhaEditada& linha)
+{
+    try {
+        // a change made elsewhere since the question is asked about too
+        return gravaEmpresa(linha) != ResultadoGravacao::Desistiu;
+    } catch (const db::DbError& e) {
+        mostraErroEmpresa(e);
     }
     return false;
 }

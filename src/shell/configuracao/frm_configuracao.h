@@ -10,13 +10,17 @@
 // check that fails, or a file that cannot be written, leaves both stores as they were.
 
 #include <QHash>
+#include <QList>
+#include <QSet>
 #include <QVariant>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "shell/db/params.h"
 #include "shell/forms/frm_padrao.h"
+#include "shell/forms/gravacao_alteracoes.h"
 #include "shell/forms/registro.h"
 #include "shell/forms/vinculo_registro.h"
 
@@ -223,7 +227,13 @@ private:
     bool confereEscPos();
     void focaControle(QWidget* controle);
     void gravaConfiguracao();
-    bool gravaEmpresaEditada();
+    QList<const QWidget*> controlesGravados() const;
+    void fotografaControles();
+    // The company row as the form edited it, its conflicts with another terminal asked
+    // about (nothing held): nothing when the user keeps the other's or the row is gone.
+    std::optional<LinhaEditada> empresaAcertada();
+    bool gravaEmpresaEditada(const LinhaEditada& linha);
+    void mostraErroEmpresa(const db::DbError& e);
     void atualizaEstadoLogin();
 
     QWidget* controle(const QString& chave) const;
@@ -248,6 +258,11 @@ private:
     int chaveEmpresa_ = 0;
     QVariantMap empresaLida_;  // the company row as read, so confirming writes only what changed here
     bool mostrado_ = false;
+    // Each saved control's value as the form showed it on opening, and the keys the file
+    // lacked then: confirming writes only what differs.
+    QHash<QString, QVariant> mostrados_;
+    QSet<QString> ausentes_;
+    bool fotografado_ = false;
 };
 
 // "TfrmConfiguracao", its argument "empresa" standing for tab_visivel.

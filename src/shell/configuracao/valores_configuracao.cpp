@@ -5,6 +5,7 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QVariant>
 #include <stdexcept>
 
 #include "shell/configuracao/chaves_configuracao.h"
@@ -136,6 +137,29 @@ void salvaValor(const QWidget& controle, SettingsStore& store)
     case TipoControle::ListaPorPosicao:
         return gravaPosicao(store, chave, posicaoDe(controle));
     }
+}
+
+QVariant valorMostrado(const QWidget& controle)
+{
+    const ChaveConfiguracao& linha = linhaDe(controle);
+    switch (linha.tipo) {
+    case TipoControle::CaixaMarcacao:
+        return qobject_cast<const QCheckBox*>(&controle)->isChecked();
+    case TipoControle::Edit:
+    case TipoControle::EditMascarado:
+    case TipoControle::EditArquivo:
+    case TipoControle::EditPasta:
+    case TipoControle::ListaPorTexto:
+        return textoDe(controle);
+    case TipoControle::EditNumero:
+        return qobject_cast<const QDoubleSpinBox*>(&controle)->value();
+    case TipoControle::SpinEdit:
+        return qobject_cast<const QSpinBox*>(&controle)->value();
+    case TipoControle::GrupoOpcoes:
+    case TipoControle::ListaPorPosicao:
+        return posicaoDe(controle);
+    }
+    return {};
 }
 
 void recuperaValor(QWidget& controle, const SettingsStore& store)

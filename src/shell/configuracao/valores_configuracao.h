@@ -19,6 +19,8 @@
 // A secret that cannot be recovered is refused by the store, which tells the user which
 // key; its control is left empty.
 
+#include <QVariant>
+
 class QWidget;
 
 namespace qvx::settings {
@@ -35,5 +37,9 @@ void RecuperaValoresXML(QWidget& raiz, const settings::SettingsStore& store);
 // programming error (std::invalid_argument).
 void salvaValor(const QWidget& controle, settings::SettingsStore& store);
 void recuperaValor(QWidget& controle, const settings::SettingsStore& store);
+
+// What a control shows, as salvaValor would write it: comparing it with the same control's
+// value at another moment tells whether the user changed it.
+QVariant valorMostrado(const QWidget& controle);
 
 }  // namespace qvx::configuracao

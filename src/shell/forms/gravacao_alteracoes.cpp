@@ -67,6 +67,110 @@ QString condicaoChaves(const QVariantMap& chaves, db::Params& params)
                       QStringLiteral("O registro não foi encontrado: ele pode ter sido excluído em outro computador."));
 }
 
+// The lists of `linha` whose form holds other rows than were read.
+QList<const ListaFilha*> listasAlteradas(const LinhaEditada& linha)
+{
+    QList<const ListaFilha*> alteradas;
+    for (const ListaFilha& lista : linha.listas)
+        if (!mesmoValor(lista.atual, lista.lida))
+            alteradas << &lista;
+    return alteradas;
+}
+
+bool algoAlterado(const LinhaEditada& linha)
+{
+    return !colunasAlteradas(linha).isEmpty() || !listasAlteradas(linha).isEmpty();
+}
+
+// The row's changed columns and lists as stored now, compared with what was read and what
+// the user holds; `trava` locks the row first (its lists are written only under this lock,
+// so it guards them too).
+QList<ConflitoColuna> leConflitos(db::Connection& conexao, const LinhaEditada& linha, bool trava)
+{
+    const QStringList alteradas = colunasAlteradas(linha);
+    db::Params params;
+    const QString onde = condicaoChaves(linha.chaves, params);
+    const QStringList lidas = alteradas.isEmpty() ? linha.chaves.keys() : alteradas;
+    const db::Result atual =
+        conexao.exec(QStringLiteral("select %1 from %2 where %3%4")
+                         .arg(lidas.join(QStringLiteral(", ")), linha.tabela, onde,
+                              trava ? QStringLiteral(" for no key update") : QString()),
+                     params);
+    if (atual.rowCount() == 0)
+        registroNaoEncontrado();
+    QList<ConflitoColuna> conflitos;
+    for (int c = 0; c < alteradas.size(); ++c) {
+        const QVariant outro = atual.value(0, c);
+        const QString& coluna = alteradas[c];
+        if (!mesmoValor(outro, linha.lidos.value(coluna), linha.nuloComoZero) &&
+            !mesmoValor(outro, linha.atuais.value(coluna), linha.nuloComoZero))
+            conflitos.append({coluna, outro, linha.atuais.value(coluna)});
+    }
+    for (const ListaFilha* lista : listasAlteradas(linha)) {
+        const QVariant outra = lista->le(conexao);
+        if (!mesmoValor(outra, lista->lida) && !mesmoValor(outra, lista->atual))
+            conflitos.append({lista->nome, outra, lista->atual});
+    }
+    return conflitos;
+}
+
+QHash<QString, QString> legendasComListas(const LinhaEditada& linha)
+{
+    QHash<QString, QString> legendas = linha.legendas;
+    for (const ListaFilha& lista : linha.listas)
+        legendas.insert(lista.nome, lista.legenda.isEmpty() ? lista.nome : lista.legenda);
+    return legendas;
+}
+
+[[noreturn]] void recusaSemPergunta(const LinhaEditada& linha, const QList<ConflitoColuna>& conflitos)
+{
+    QString texto = textoConflitos(conflitos, legendasComListas(linha));
+    texto.truncate(texto.lastIndexOf(QStringLiteral("\n\n")));
+    throw AlteradaEmOutroTerminal(conflitos, texto + QStringLiteral("\n\nNada foi gravado: confira os valores e "
+                                                                    "grave novamente."));
+}
+
+// The changed columns (with the audit assignments) and lists, the row already locked.
+QVariantMap escreve(db::Connection& conexao, const LinhaEditada& linha)
+{
+    const QStringList alteradas = colunasAlteradas(linha);
+    const QList<const ListaFilha*> listas = listasAlteradas(linha);
+    QVariantMap chaves = linha.chaves;
+    if (!alteradas.isEmpty() || !linha.atribuicoesExtras.isEmpty()) {
+        db::Params params;
+        const QString onde = condicaoChaves(linha.chaves, params);
+        QStringList atribuicoes;
+        for (int c = 0; c < alteradas.size(); ++c) {
+            const QString nome = QStringLiteral("v%1").arg(c);
+            atribuicoes << QStringLiteral("%1 = :%2").arg(alteradas[c], nome);
+            params.set(nome, linha.atuais.value(alteradas[c]));
+        }
+        if (!linha.atribuicoesExtras.isEmpty())
+            atribuicoes << linha.atribuicoesExtras;
+        params.setAll(linha.paramsExtras);
+        const db::Result salvo =
+            conexao.exec(QStringLiteral("update %1 set %2 where %3 returning %4")
+                             .arg(linha.tabela, atribuicoes.join(QStringLiteral(", ")), onde,
+                                  linha.chaves.keys().join(QStringLiteral(", "))),
+                         params);
+        if (salvo.rowCount() == 0)
+            registroNaoEncontrado();
+        chaves.clear();
+        for (int c = 0; c < salvo.columnCount(); ++c)
+            chaves.insert(salvo.columnName(c), salvo.value(0, c));
+    }
+    for (const ListaFilha* lista : listas)
+        lista->grava(conexao);
+    return chaves;
+}
+
+void confereEsquema(db::Connection& conexao, const LinhaEditada& linha)
+{
+    conexao.requireTable(linha.tabela);
+    for (const QString& coluna : linha.colunas + linha.chaves.keys())
+        conexao.requireColumn(linha.tabela, coluna);
+}
+
 }  // namespace
 
 bool mesmoValor(const QVariant& a, const QVariant& b, bool nuloComoZero)
@@ -105,71 +209,110 @@ QString textoConflitos(const QList<ConflitoColuna>& conflitos, const QHash<QStri
            QStringLiteral("\n\nDeseja gravar os valores informados aqui no lugar dos do outro terminal?");
 }
 
+QList<ConflitoColuna> conflitosAgora(db::Connection& conexao, const LinhaEditada& linha)
+{
+    confereEsquema(conexao, linha);
+    if (!algoAlterado(linha))
+        return {};
+    return leConflitos(conexao, linha, false);
+}
+
+bool perguntaConflitos(LinhaEditada& linha, const QList<ConflitoColuna>& conflitos)
+{
+    if (prompt().ask(textoConflitos(conflitos, legendasComListas(linha)), kTituloAtencao, PromptButtons::SimNao,
+                     PromptAnswer::Nao, PromptIcon::Aviso) != PromptAnswer::Sim)
+        return false;
+    for (const ConflitoColuna& c : conflitos) {
+        bool lista = false;
+        for (ListaFilha& l : linha.listas)
+            if (l.nome == c.coluna) {
+                l.lida = c.outroTerminal;
+                lista = true;
+            }
+        if (!lista)
+            linha.lidos.insert(c.coluna, c.outroTerminal);
+    }
+    return true;
+}
+
 GravacaoLinha gravaAlteracoes(db::Connection& conexao, const LinhaEditada& editada,
                               const std::function<void(db::Connection&)>& antes)
 {
-    conexao.requireTable(editada.tabela);
-    for (const QString& coluna : editada.colunas + editada.chaves.keys())
-        conexao.requireColumn(editada.tabela, coluna);
-    QVariantMap base = editada.lidos;  // a conflict the user settled moves the base on
+    confereEsquema(conexao, editada);
+    LinhaEditada linha = editada;  // a conflict the user settled moves the base on
     for (;;) {
-        LinhaEditada linha = editada;
-        linha.lidos = base;
-        const QStringList alteradas = colunasAlteradas(linha);
-        if (alteradas.isEmpty() && !antes)
+        const bool alterada = algoAlterado(linha);
+        if (!alterada && !antes)
             return {ResultadoGravacao::SemAlteracoes, editada.chaves};
+        const bool dentro = conexao.transactionDepth() > 0;
+        if (alterada && !dentro) {
+            // asked with nothing held: another terminal's sale or save goes on meanwhile
+            const QList<ConflitoColuna> conflitos = leConflitos(conexao, linha, false);
+            if (!conflitos.isEmpty()) {
+                if (!perguntaConflitos(linha, conflitos))
+                    return {ResultadoGravacao::Desistiu, editada.chaves};
+                continue;
+            }
+        }
         db::Transaction transacao(conexao);
         if (antes)
             antes(conexao);
-        if (alteradas.isEmpty()) {
+        if (!alterada) {
             transacao.commit();
             return {ResultadoGravacao::SemAlteracoes, editada.chaves};
         }
-        db::Params params;
-        const QString onde = condicaoChaves(editada.chaves, params);
-        const db::Result atual = conexao.exec(QStringLiteral("select %1 from %2 where %3 for update")
-                                                  .arg(alteradas.join(QStringLiteral(", ")), editada.tabela, onde),
-                                              params);
-        if (atual.rowCount() == 0)
-            registroNaoEncontrado();
-        QList<ConflitoColuna> conflitos;
-        for (int c = 0; c < alteradas.size(); ++c) {
-            const QVariant outro = atual.value(0, c);
-            const QString& coluna = alteradas[c];
-            if (!mesmoValor(outro, base.value(coluna), editada.nuloComoZero) &&
-                !mesmoValor(outro, editada.atuais.value(coluna), editada.nuloComoZero))
-                conflitos.append({coluna, outro, editada.atuais.value(coluna)});
-        }
+        const QList<ConflitoColuna> conflitos = leConflitos(conexao, linha, true);
         if (!conflitos.isEmpty()) {
+            if (dentro)
+                recusaSemPergunta(linha, conflitos);
             transacao.rollback();
-            if (prompt().ask(textoConflitos(conflitos, editada.legendas), kTituloAtencao, PromptButtons::SimNao,
-                             PromptAnswer::Nao, PromptIcon::Aviso) != PromptAnswer::Sim)
-                return {ResultadoGravacao::Desistiu, editada.chaves};
-            for (const ConflitoColuna& c : conflitos)
-                base.insert(c.coluna, c.outroTerminal);
-            continue;  // checked again: a third change meanwhile is shown too
+            continue;  // changed while the question was on screen: asked again, with nothing held
         }
-        QStringList atribuicoes;
-        for (int c = 0; c < alteradas.size(); ++c) {
-            const QString nome = QStringLiteral("v%1").arg(c);
-            atribuicoes << QStringLiteral("%1 = :%2").arg(alteradas[c], nome);
-            params.set(nome, editada.atuais.value(alteradas[c]));
-        }
-        if (!editada.atribuicoesExtras.isEmpty())
-            atribuicoes << editada.atribuicoesExtras;
-        params.setAll(editada.paramsExtras);
-        const db::Result salvo =
-            conexao.exec(QStringLiteral("update %1 set %2 where %3 returning %4")
-                             .arg(editada.tabela, atribuicoes.join(QStringLiteral(", ")), onde,
-                                  editada.chaves.keys().join(QStringLiteral(", "))),
-                         params);
-        if (salvo.rowCount() == 0)
-            registroNaoEncontrado();
+        const QVariantMap chaves = escreve(conexao, linha);
         transacao.commit();
-        GravacaoLinha g{ResultadoGravacao::Gravada, {}};
-        for (int c = 0; c < salvo.columnCount(); ++c)
-            g.chaves.insert(salvo.columnName(c), salvo.value(0, c));
-        return g;
+        return {ResultadoGravacao::Gravada, chaves};
+    }
+}
+
+int gravaAlteracoesEmLote(db::Connection& conexao, const QList<LinhaEditada>& linhas)
+{
+    for (const LinhaEditada& l : linhas)
+        confereEsquema(conexao, l);
+    QList<LinhaEditada> pendentes;
+    for (const LinhaEditada& l : linhas)
+        if (algoAlterado(l))
+            pendentes << l;
+    const bool dentro = conexao.transactionDepth() > 0;
+    for (;;) {
+        QList<LinhaEditada> aGravar;
+        for (LinhaEditada& l : pendentes) {
+            if (!dentro) {
+                const QList<ConflitoColuna> conflitos = leConflitos(conexao, l, false);
+                if (!conflitos.isEmpty() && !perguntaConflitos(l, conflitos))
+                    continue;
+            }
+            aGravar << l;
+        }
+        db::Transaction transacao(conexao);
+        bool mudou = false;
+        for (const LinhaEditada& l : aGravar) {
+            const QList<ConflitoColuna> conflitos = leConflitos(conexao, l, true);
+            if (conflitos.isEmpty())
+                continue;
+            if (dentro)
+                recusaSemPergunta(l, conflitos);
+            mudou = true;
+            break;
+        }
+        if (mudou) {
+            transacao.rollback();
+            pendentes = aGravar;
+            continue;
+        }
+        for (const LinhaEditada& l : aGravar)
+            escreve(conexao, l);
+        transacao.commit();
+        return int(aGravar.size());
     }
 }
 

@@ -7,15 +7,29 @@
 // value beside his own and asks whether his value replaces it.
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 #include <functional>
 
 #include "shell/db/connection.h"
+#include "shell/db/db_error.h"
 #include "shell/db/params.h"
 
 namespace qvx {
+
+// A list of child rows saved with the row (a condition's instalments, an environment's table
+// ranges): compared as a whole, written only when the form changed it, and checked against
+// another terminal's change like one more column, under the same lock as the row's columns.
+struct ListaFilha {
+    QString nome;     // its key among the conflicts
+    QString legenda;  // its caption in the warning
+    QVariant lida;    // the list as read, in the form `le` gives (a text naming its rows)
+    QVariant atual;   // the list as the form holds it now, in the same form
+    std::function<QVariant(db::Connection&)> le;  // the list as stored now
+    std::function<void(db::Connection&)> grava;   // replaces the stored list with `atual`
+};
 
 struct LinhaEditada {
     QString tabela;            // checked against the schema
@@ -30,6 +44,7 @@ struct LinhaEditada {
     db::Params paramsExtras;
     // The values were read as coalesce(column, 0): an empty amount in the row counts as 0.
     bool nuloComoZero = false;
+    QList<ListaFilha> listas;
 };
 
 struct ConflitoColuna {
@@ -55,13 +70,45 @@ QStringList colunasAlteradas(const LinhaEditada& linha);
 // The warning that names each conflict with the other terminal's value and the user's.
 QString textoConflitos(const QList<ConflitoColuna>& conflitos, const QHash<QString, QString>& legendas);
 
-// Writes the changed columns in one unit of work (inside the caller's transaction when
-// there is one) with the row locked: `antes`, when given, runs first in it (a check that
-// throws db::DbError refuses, nothing written). A column another terminal changed since the
-// read to a value other than the user's is a conflict: nothing is written, the user is asked
-// (textoConflitos, Yes/No, "No" the default); "No" gives Desistiu, "Yes" writes his values.
+// A conflict met where no question can be asked (inside a caller's transaction): nothing of
+// the row was written; the message names each conflict.
+class AlteradaEmOutroTerminal : public db::DbError {
+public:
+    explicit AlteradaEmOutroTerminal(const QList<ConflitoColuna>& conflitos, const QString& mensagem)
+        : db::DbError(QStringLiteral("QV409"), mensagem), conflitos_(conflitos)
+    {
+    }
+    const QList<ConflitoColuna>& conflitos() const { return conflitos_; }
+
+private:
+    QList<ConflitoColuna> conflitos_;
+};
+
+// The conflicts of `linha` as the row and its lists are now, read without a lock: the
+// columns and lists changed here that another terminal changed since the read to a value
+// other than the user's. Throws db::DbError 02000 when the row is gone.
+QList<ConflitoColuna> conflitosAgora(db::Connection& conexao, const LinhaEditada& linha);
+
+// Asks about `conflitos` (textoConflitos, Yes/No, "No" the default); on "Yes" the other
+// terminal's values become the base of `linha`, so that a later save writes the user's over
+// them. False on "No". Never call it with a transaction open.
+bool perguntaConflitos(LinhaEditada& linha, const QList<ConflitoColuna>& conflitos);
+
+// Writes the changed columns and lists in one unit of work with the row locked (for no key
+// update): `antes`, when given, runs first in it (a check that throws db::DbError refuses,
+// nothing written). A column or list another terminal changed since the read to a value other
+// than the user's is a conflict. On its own the conflicts are checked and asked about with
+// nothing held, then the row is locked and checked again before it is written ("No" gives
+// Desistiu, "Yes" writes the user's values; a change made while the question was on screen is
+// asked about too). Inside a caller's transaction no question can be asked: a conflict throws
+// AlteradaEmOutroTerminal (settle it before with conflitosAgora/perguntaConflitos).
 // Throws db::DbError 02000 when the row is gone.
 GravacaoLinha gravaAlteracoes(db::Connection& conexao, const LinhaEditada& linha,
                               const std::function<void(db::Connection&)>& antes = {});
+
+// Several rows saved as one: every conflict is asked about first with nothing held (a row
+// whose answer is "No" is left out), then all are locked, checked again and written in one
+// transaction. The rows written; a change met at the lock asks again.
+int gravaAlteracoesEmLote(db::Connection& conexao, const QList<LinhaEditada>& linhas);
 
 }  // namespace qvx

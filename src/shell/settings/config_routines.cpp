@@ -1,5 +1,6 @@
 #include "shell/settings/config_routines.h"
 
+#include <QDebug>
 #include <QFileInfo>
 
 #include "shell/settings/settings_store.h"
@@ -79,6 +80,20 @@ void GravaBooelanConfig(const QString& Campo, bool Valor, const QString& Caminho
     SettingsStore store(CaminhoXML);
     store.setLogical(chaveConfig(Campo), Valor);
     store.save();
+}
+
+bool GravaPreferenciaConfig(const QString& Campo, bool Valor, const QString& CaminhoXML)
+{
+    try {
+        SettingsStore store(CaminhoXML);
+        store.setLogical(chaveConfig(Campo), Valor);
+        store.save(std::chrono::milliseconds(500));
+        return true;
+    } catch (const std::exception& e) {
+        qWarning().noquote() << QStringLiteral("A preferência %1 não foi gravada: %2")
+                                    .arg(chaveConfig(Campo), QString::fromStdString(e.what()));
+        return false;
+    }
 }
 
 }  // namespace qvx

@@ -34,4 +34,9 @@ void GravaStringConfig(const QString& Campo, const QString& Valor, const QString
 void GravaIntegerConfig(const QString& Campo, int Valor, const QString& CaminhoXML);
 void GravaBooelanConfig(const QString& Campo, bool Valor, const QString& CaminhoXML);
 
+// A choice the user's screen remembers, saved after an act already recorded (a sale): never
+// an error of that act. It waits only briefly for a file another program holds; a choice
+// that cannot be saved is skipped with a note in the log. True when saved.
+bool GravaPreferenciaConfig(const QString& Campo, bool Valor, const QString& CaminhoXML);
+
 }  // namespace qvx

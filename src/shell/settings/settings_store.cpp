@@ -181,7 +181,7 @@ void SettingsStore::protectClearSecrets()
     }
 }
 
-void SettingsStore::save()
+void SettingsStore::save(std::chrono::milliseconds espera)
 {
     const auto recusaDanificado = [this] {
         if (!writable())
@@ -191,7 +191,7 @@ void SettingsStore::save()
                                      .toStdString());
     };
     recusaDanificado();
-    const TravaArquivo trava(path_);
+    const TravaArquivo trava(path_, espera);
     // what another program wrote since this store was opened is the base of this write
     file_ = openPacketFile(path_, settingsFields());
     mapColumns();

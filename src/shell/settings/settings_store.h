@@ -26,6 +26,7 @@
 #include <QList>
 #include <QString>
 #include <array>
+#include <chrono>
 #include <optional>
 
 #include "shell/settings/packet_file.h"
@@ -71,8 +72,8 @@ public:
     // Under the file's lock: the file as it is now, with this store's changes, written
     // whole and renamed in. Throws FileWriteError (nothing written) when the lock cannot be
     // had, when the file on disk is damaged and could not be kept aside, or when the write
-    // fails.
-    void save();
+    // fails. `espera` bounds the wait for another writer's lock.
+    void save(std::chrono::milliseconds espera = std::chrono::seconds(10));
 
 private:
     enum Column { kNome, kNumero, kTexto, kLogico, kData };

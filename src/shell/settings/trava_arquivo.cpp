@@ -15,8 +15,6 @@
 namespace qvx::settings {
 namespace {
 
-// A writer holds the lock for one read and one rename; much longer means a stuck program.
-constexpr auto kEspera = std::chrono::seconds(10);
 constexpr auto kIntervalo = std::chrono::milliseconds(5);
 
 [[noreturn]] void falha(const QString& caminho, const QString& motivo)
@@ -31,11 +29,12 @@ constexpr auto kIntervalo = std::chrono::milliseconds(5);
 
 QString TravaArquivo::caminhoTrava(const QString& caminhoArquivo) { return caminhoArquivo + QStringLiteral(".lock"); }
 
-TravaArquivo::TravaArquivo(const QString& caminhoArquivo) : caminho_(QFile::encodeName(caminhoTrava(caminhoArquivo)))
+TravaArquivo::TravaArquivo(const QString& caminhoArquivo, std::chrono::milliseconds espera)
+    : caminho_(QFile::encodeName(caminhoTrava(caminhoArquivo)))
 {
     if (!QDir().mkpath(QFileInfo(caminhoArquivo).absolutePath()))
         falha(caminhoArquivo, QStringLiteral("a pasta não pôde ser criada"));
-    const auto limite = std::chrono::steady_clock::now() + kEspera;
+    const auto limite = std::chrono::steady_clock::now() + espera;
     for (;;) {
         fd_ = ::open(caminho_.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (fd_ < 0)

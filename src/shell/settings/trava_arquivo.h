@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <chrono>
 
 namespace qvx::settings {
 
@@ -14,12 +15,15 @@ class TravaArquivo {
 public:
     // Waits for another writer up to the limit; throws FileWriteError (a Portuguese message
     // naming the file) when the lock file cannot be opened or the lock is not had in time.
-    explicit TravaArquivo(const QString& caminhoArquivo);
+    explicit TravaArquivo(const QString& caminhoArquivo, std::chrono::milliseconds espera = kEsperaPadrao);
     ~TravaArquivo();
     TravaArquivo(const TravaArquivo&) = delete;
     TravaArquivo& operator=(const TravaArquivo&) = delete;
 
     static QString caminhoTrava(const QString& caminhoArquivo);
+
+    // A writer holds the lock for one read and one rename; much longer means a stuck program.
+    static constexpr std::chrono::milliseconds kEsperaPadrao{10000};
 
 private:
     QByteArray caminho_;

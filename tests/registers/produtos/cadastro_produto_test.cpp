@@ -112,7 +112,9 @@ TEST_F(CadastroProdutoTeste, APriceChangeGoesToTheDefaultSizeAndThePlatformPrice
 
 TEST_F(CadastroProdutoTeste, ThePlatformPriceIsDerivedAtSaveUnlessTypedByHand)
 {
-    RecProj.dPorcentagemIfood = 15;
+    // the company's percentage as the row holds it at the save, not the copy the login made
+    execSql("update empresas set porcentagem_ifood = 15 where emp_001 = 1");
+    RecProj.dPorcentagemIfood = 40;
     CadastroProduto c;
     c.abre(0);
     preencheNovo(c);
