@@ -124,6 +124,7 @@ public:
 
     // Where ports come from; tests put their own in.
     void SetFabricaPorta(FabricaPorta fabrica) { fabrica_ = std::move(fabrica); }
+    const FabricaPorta& FabricaDePorta() const { return fabrica_; }
 
 private:
     escpos::PosConfiguracao configuracao() const;
