@@ -931,6 +931,18 @@ void FilaCozinha::enviaPreContas(QList<PedidoPreConta>& pedidos)
                 impressora->Imprimir(m.texto, false, true, true, 1);
             }
             p.impresso = true;
+        } catch (const escpos::EImpressaoNaoConfirmada& e) {
+            // sent whole: not sent again by itself; the requests after it wait for a later pass
+            p.impresso = true;
+            falhaDaImpressora = QStringLiteral("Erro ao imprimir! Detalhes:\r\n") + e.mensagem();
+            p.mensagens.append({QStringLiteral("Impressão não confirmada da pré-conta pedida pelo celular para a venda %1: "
+                                               "ela foi enviada e não será impressa de novo. Confira se ela saiu; se "
+                                               "não saiu, reimprima-a.\r\nDetalhes: ")
+                                        .arg(p.id_venda) +
+                                    e.mensagem(),
+                                kTituloAtencao, PromptIcon::Aviso});
+            impressora.reset();
+            continue;
         } catch (const report::ReportError& e) {
             falhaDaImpressora = QStringLiteral("Não foi possível imprimir o cupom. Detalhes do erro:\r\n") + e.message();
         } catch (const escpos::EPosPrinterErro& e) {

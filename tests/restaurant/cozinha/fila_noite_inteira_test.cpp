@@ -370,18 +370,22 @@ TEST_F(FilaNoiteInteira, APhonesPreBillToAPrinterThatDoesNotAnswerNeverFreezesTh
     EXPECT_LT(maiorIntervalo, 500) << "the window never froze on the printer";
     EXPECT_LT(relogio.elapsed(), escpos::PortaTcp::kEsperaStatusMs + 1500) << "one wait for the three requests";
     EXPECT_EQ(impressora_.comBytes().size(), 1u) << "a printer that just failed is not tried again in the same pass";
+    // the first went out whole and is not sent again; the others wait, each with its reason
     EXPECT_EQ(test::texto(QStringLiteral("select string_agg(ven_001::text, ' ' order by ven_001) from venda "
                                          " where imprimir_prefechamento_mobile and prefechamento_mobile_falha like "
                                          "'%não respondeu%'")),
-              "1 2 3")
-        << "still asked for, each with its reason";
-    EXPECT_EQ(mensagens().size(), 3);
+              "2 3");
+    const QStringList m = mensagens();
+    ASSERT_EQ(m.size(), 3);
+    EXPECT_TRUE(m[0].startsWith(QStringLiteral("Impressão não confirmada da pré-conta pedida pelo celular para a venda 1")))
+        << m[0].toStdString();
 
     impressora_.modo(Impressora::Modo::Responde);
     prompt_->clear();
     ASSERT_TRUE(passeAteOFim(fila));
     EXPECT_EQ(mensagens(), QStringList{});
     EXPECT_EQ(test::inteiro(QStringLiteral("select count(*) from venda where imprimir_prefechamento_mobile")), 0);
+    EXPECT_EQ(impressora_.comBytes().size(), 3u) << "each pre-bill sent once";
 }
 
 }  // namespace
