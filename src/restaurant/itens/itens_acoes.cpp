@@ -44,23 +44,26 @@ void exigeItensForaDaCozinha(int id_venda, const QList<int>& itens)
 {
     if (itens.isEmpty())
         return;
-    db::Result r;
+    const db::Params p{{QStringLiteral("emp"), RecProj.iEmp},
+                       {QStringLiteral("venda"), id_venda},
+                       {QStringLiteral("itens"), listaItens(itens)}};
     try {
-        r = conexao().exec(
-            QStringLiteral("select count(*) from (select fila_reserva, fila_reserva_ate, fila_reserva_pid, "
-                           "  fila_reserva_sessao from vendaitem "
-                           "  where emp_001 = :emp and ven_001 = :venda and ite_001 = any(:itens::integer[]) "
-                           "  order by ite_001 for no key update nowait) i "
-                           " where fila_reserva is not null and fila_reserva_ate > clock_timestamp() "
-                           "   and fn_fila_sessao_viva(fila_reserva_pid, fila_reserva_sessao)"),
-            {{QStringLiteral("emp"), RecProj.iEmp},
-             {QStringLiteral("venda"), id_venda},
-             {QStringLiteral("itens"), listaItens(itens)}});
+        conexao().exec(QStringLiteral("select ite_001 from vendaitem "
+                                      " where emp_001 = :emp and ven_001 = :venda and ite_001 = any(:itens::integer[]) "
+                                      " order by ite_001 for no key update nowait"),
+                       p);
     } catch (const db::DbError& e) {
         if (e.isLockNotAvailable())
             throw ItemSendoImpresso();
         throw;
     }
+    // locked now: no station claims them until this transaction ends (its claim skips them)
+    const db::Result r = conexao().exec(
+        QStringLiteral("select count(*) from vendaitem "
+                       " where emp_001 = :emp and ven_001 = :venda and ite_001 = any(:itens::integer[]) "
+                       "   and fila_reserva is not null and fila_reserva_ate > clock_timestamp() "
+                       "   and fn_fila_sessao_viva(fila_reserva_pid, fila_reserva_sessao)"),
+        p);
     if (r.value(0, 0).toInt() > 0)
         throw ItemSendoImpresso();
 }
