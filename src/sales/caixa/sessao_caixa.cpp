@@ -99,7 +99,7 @@ FechamentoVendaEmAndamento::FechamentoVendaEmAndamento(VendaFechamentoPendente v
           QStringLiteral("A venda %1%2 tem o fechamento gravado neste caixa e não concluído; o documento fiscal dela "
                          "pode estar na SEFAZ.")
               .arg(venda.numero)
-              .arg(venda.terminal.isEmpty() ? QString() : QStringLiteral(", do terminal ") + venda.terminal)
+              .arg(venda.terminal.isEmpty() ? QString() : QStringLiteral(", do terminal %1,").arg(venda.terminal))
               .toStdString()),
       venda_(std::move(venda))
 {

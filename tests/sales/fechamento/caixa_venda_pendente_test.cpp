@@ -47,6 +47,13 @@ protected:
         f->btConfirmaClick();
         return f->Tag;
     }
+    // What the cashier was told about the sales (the printer's settings aside).
+    QStringList ditos() const
+    {
+        QStringList t = prompt_->texts();
+        t.removeAll(QStringLiteral("O caminho da impressora do caixa não está definido!"));
+        return t;
+    }
 
     RegistroEmissor emissor_;
     EmissorRegistrado registrado_{kRotaNfce, emissor_};
@@ -89,7 +96,7 @@ TEST_F(CaixaVendaPendente, TheCashClosingNamesTheSaleAndFinishesOrUndoesItsClosi
     // the cashier declines: nothing changes, the session stays open
     prompt_->answer(PromptAnswer::Nao);
     EXPECT_EQ(fechaCaixa(), 0);
-    EXPECT_EQ(prompt_->texts(), QStringList{pergunta(enviada)});
+    EXPECT_EQ(ditos(), QStringList{pergunta(enviada)});
     EXPECT_EQ(situacaoCaixa(), situacao::kAtivo);
     EXPECT_EQ(rastro(enviada), "1|1|0");
 
@@ -98,8 +105,9 @@ TEST_F(CaixaVendaPendente, TheCashClosingNamesTheSaleAndFinishesOrUndoesItsClosi
     emissor_.resposta = RegistroEmissor::Resposta::Autoriza;
     prompt_->answer(PromptAnswer::Sim);
     prompt_->answer(PromptAnswer::Sim);
+    modal_.answer([](QDialog& d) { d.reject(); });  // the closed session's printout, previewed
     EXPECT_EQ(fechaCaixa(), 1) << prompt_->texts().join(QLatin1Char('|')).toStdString();
-    const QStringList t = prompt_->texts();
+    const QStringList t = ditos();
     ASSERT_GE(t.size(), 4) << t.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(t[0], pergunta(enviada));
     EXPECT_EQ(t[1], QStringLiteral("O fechamento da venda %1 foi concluído.").arg(enviada));
