@@ -48,7 +48,7 @@ protected:
         return f->Tag;
     }
     // What the cashier was told about the sales (the printer's settings aside).
-    QStringList ditos() const
+    QStringList ditos()
     {
         QStringList t = prompt_->texts();
         t.removeAll(QStringLiteral("O caminho da impressora do caixa não está definido!"));
@@ -105,7 +105,7 @@ TEST_F(CaixaVendaPendente, TheCashClosingNamesTheSaleAndFinishesOrUndoesItsClosi
     emissor_.resposta = RegistroEmissor::Resposta::Autoriza;
     prompt_->answer(PromptAnswer::Sim);
     prompt_->answer(PromptAnswer::Sim);
-    modal_.answer([](QDialog& d) { d.reject(); });  // the closed session's printout, previewed
+    modal_.answer([](QDialog&) { return int(QDialog::Rejected); });  // the closed session's printout, previewed
     EXPECT_EQ(fechaCaixa(), 1) << prompt_->texts().join(QLatin1Char('|')).toStdString();
     const QStringList t = ditos();
     ASSERT_GE(t.size(), 4) << t.join(QLatin1Char('|')).toStdString();
