@@ -28,10 +28,11 @@ void registrarServicos()
             return std::nullopt;
         return dialogo.cdsItens;
     };
-    // One queue per program: it remembers which places' failures were already told.
+    // One queue per program: it remembers which places' failures were already told, and it is
+    // ended while the application lives.
     servicosMenu().filaImpressao = [](TfrmMenu& menu) {
-        static FilaCozinha fila;
-        fila.TmImpMobileTimer(menu.TmImpMobile);
+        if (FilaCozinha* fila = FilaCozinha::DoPrograma())
+            fila->TmImpMobileTimer(menu.TmImpMobile);
     };
 }
 

@@ -408,7 +408,8 @@ TEST_F(DinheiroCerto, EachChainAsARowOfOneTable)
                     (fechaSessao() ? QStringLiteral("fechado") : QStringLiteral("não fechado"));
          },
          "0|0.00|0|0.00|0.00|0.00|-", "0|0.00|0|0.00|0.00|0.00|0.00",
-         QStringLiteral("Há um fechamento de venda em andamento neste caixa; aguarde e tente novamente. / fechado")},
+         QStringLiteral("A venda 10, do terminal CAIXA01, tem o fechamento gravado neste caixa e não concluído; o "
+                        "documento fiscal dela pode estar na SEFAZ. / fechado")},
         {"Converter NFE depois de uma devolução",
          [&](test::PromptScope&) {
              vendaFechada(1, 2, 2.50, 5);

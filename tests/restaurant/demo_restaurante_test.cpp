@@ -31,6 +31,7 @@
 #include "sales/seletores/rota_fiscal.h"
 #include "shell/printing/configura_cozinha.h"
 #include "shell/printing/locais_impressao.h"
+#include "shell/printing/impressao_ao_lado.h"
 #include "shell/printing/perfil_impressora.h"
 #include "shell/rec_proj.h"
 #include "shell/settings/config_routines.h"
@@ -282,6 +283,7 @@ TEST_F(DemoRestaurante, APreBillAndAClosingReceiptLandInTheFileTheReadmeNames)
     vendaNaMesa(1);
     TfrmControleMesaRelatorios relatorios;
     ASSERT_TRUE(relatorios.ImprimeVenda(1, false));
+    ASSERT_TRUE(AguardaImpressoesAoLado());  // the pre-bill goes out beside the window
     EXPECT_TRUE(prompt_->texts().isEmpty()) << prompt_->texts().join(QLatin1Char('|')).toStdString();
     const QString preConta = QString::fromUtf8(test::readFile(arquivo));
     for (const char* linha : {"CUPOM PARA SIMPLES CONFERENCIA", "MESA 01", "X-SALADA", "REFRIGERANTE COLA 2L", "60,00"})
@@ -296,6 +298,7 @@ TEST_F(DemoRestaurante, APreBillAndAClosingReceiptLandInTheFileTheReadmeNames)
     f->btDinheiro->click();
     f->btConfirmaClick();
     ASSERT_EQ(f->Tag(), 1) << prompt_->texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(AguardaImpressoesAoLado());
     const QString tudo = QString::fromUtf8(test::readFile(arquivo));
     ASSERT_TRUE(tudo.startsWith(preConta));
     const QString cupom = tudo.mid(preConta.size());

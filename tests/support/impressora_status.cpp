@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <algorithm>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -101,6 +102,20 @@ bool ImpressoraStatus::esperaFechados(size_t n, int ms) const
     });
 }
 
+bool ImpressoraStatus::esperaSemNovidade(std::chrono::milliseconds quieta, std::chrono::milliseconds limite) const
+{
+    const auto fim = Relogio::now() + limite;
+    std::unique_lock l(mutex_);
+    for (;;) {
+        const auto agora = Relogio::now();
+        if (agora - novidade_ >= quieta)
+            return true;
+        if (agora >= fim)
+            return false;
+        mudou_.wait_until(l, std::min(fim, novidade_ + quieta));
+    }
+}
+
 void ImpressoraStatus::serve()
 {
     struct Cliente {
@@ -125,16 +140,11 @@ void ImpressoraStatus::serve()
             const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
             if (c >= 0) {
                 std::lock_guard l(mutex_);
-                if (modo_ == Modo::Reinicia) {
-                    linger z{1, 0};
-                    ::setsockopt(c, SOL_SOCKET, SO_LINGER, &z, sizeof z);
-                    ::close(c);
-                } else {
-                    if (modo_ == Modo::SaudaECala)
-                        ::send(c, kSaudacao.data(), kSaudacao.size(), MSG_NOSIGNAL);
-                    trabalhos_.push_back({});
-                    clientes.push_back({c, trabalhos_.size() - 1, {}});
-                }
+                if (modo_ == Modo::SaudaECala)
+                    ::send(c, kSaudacao.data(), kSaudacao.size(), MSG_NOSIGNAL);
+                trabalhos_.push_back({});
+                novidade_ = Relogio::now();
+                clientes.push_back({c, trabalhos_.size() - 1, {}});
             }
         }
         for (size_t i = 1; i < p.size(); ++i) {
@@ -156,13 +166,16 @@ void ImpressoraStatus::serve()
             std::function<void()> antes;
             std::chrono::milliseconds atraso{0};
             std::optional<char> resposta;
+            Modo modo = Modo::Responde;
             {
                 std::lock_guard l(mutex_);
                 Trabalho& t = trabalhos_[c.trabalho];
                 t.bytes = c.lido.substr(0, pedido);
+                novidade_ = Relogio::now();
                 if (pedido != std::string::npos && !t.pedidoStatus) {
                     t.pedidoStatus = Relogio::now();
                     resposta = respostaDoModo(modo_);
+                    modo = modo_;
                     antes = aoPedirStatus_;
                     atraso = atraso_;
                 }
@@ -172,6 +185,18 @@ void ImpressoraStatus::serve()
                 continue;
             if (antes)
                 antes();
+            if (modo == Modo::Reinicia || modo == Modo::Fecha) {
+                if (modo == Modo::Reinicia) {
+                    linger z{1, 0};
+                    ::setsockopt(c.fd, SOL_SOCKET, SO_LINGER, &z, sizeof z);
+                }
+                ::close(c.fd);  // the job read, the request left unanswered
+                std::lock_guard l(mutex_);
+                trabalhos_[c.trabalho].fechado = Relogio::now();
+                c.fd = -1;
+                mudou_.notify_all();
+                continue;
+            }
             if (resposta) {
                 std::this_thread::sleep_for(atraso);
                 ::send(c.fd, &*resposta, 1, MSG_NOSIGNAL);

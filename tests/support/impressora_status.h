@@ -4,8 +4,9 @@
 // every byte before it. It records, per connection, the bytes of the job (without the
 // request), when the request came and when the connection was closed. It can also answer
 // off line (cover open) or out of paper, stay silent, greet each connection with bytes of its
-// own and then stay silent, answer late, or reset each connection at once (a printer
-// rebooting). Plain C++, one thread serving every connection with poll.
+// own and then stay silent, answer late, or, at the status request, having read the job,
+// reset the connection or close it instead of answering. Plain C++, one thread serving every
+// connection with poll.
 
 #include <chrono>
 #include <condition_variable>
@@ -21,7 +22,7 @@ namespace qvx::test {
 class ImpressoraStatus {
 public:
     using Relogio = std::chrono::steady_clock;
-    enum class Modo { Responde, ForaDeLinha, SemPapel, SaudaECala, Calada, Reinicia };
+    enum class Modo { Responde, ForaDeLinha, SemPapel, SaudaECala, Calada, Reinicia, Fecha };
     struct Trabalho {
         std::string bytes;
         std::optional<Relogio::time_point> pedidoStatus;
@@ -47,6 +48,9 @@ public:
     std::vector<Trabalho> comBytes() const;
     // Waits until `n` connections were closed by the client, at most `ms`.
     bool esperaFechados(size_t n, int ms) const;
+    // Waits until nothing new arrived (no byte, no connection) for `quieta`, at most `limite`:
+    // what a station sent has been read, however loaded the machine.
+    bool esperaSemNovidade(std::chrono::milliseconds quieta, std::chrono::milliseconds limite) const;
 
 private:
     void serve();
@@ -60,6 +64,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable mudou_;
     std::vector<Trabalho> trabalhos_;
+    Relogio::time_point novidade_ = Relogio::now();  // the last byte or connection
     std::thread thread_;
 };
 

@@ -1,13 +1,48 @@
 #include "platform/escpos/descritor.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "platform/escpos/pos_erro.h"
 
+namespace qvx::escpos {
+namespace {
+thread_local const std::atomic<bool>* tInterrupcao = nullptr;
+}  // namespace
+
+EsperasInterrompiveis::EsperasInterrompiveis(const std::atomic<bool>& pedido) : anterior_(tInterrupcao)
+{
+    tInterrupcao = &pedido;
+}
+
+EsperasInterrompiveis::~EsperasInterrompiveis() { tInterrupcao = anterior_; }
+
+bool esperasInterrompidas() { return tInterrupcao && tInterrupcao->load(); }
+
+}  // namespace qvx::escpos
+
 namespace qvx::escpos::descritor {
+
+int aguardar(pollfd* fds, nfds_t n, int esperaMs)
+{
+    if (!tInterrupcao)
+        return ::poll(fds, n, esperaMs);
+    constexpr int kFatiaMs = 50;
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(esperaMs, 0));
+    for (;;) {
+        if (tInterrupcao->load())
+            return 0;
+        const auto falta =
+            std::chrono::duration_cast<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now()).count();
+        const int pronto = ::poll(fds, n, int(std::clamp<long long>(falta, 0, kFatiaMs)));
+        if (pronto != 0 || falta <= kFatiaMs)
+            return pronto;
+    }
+}
 
 QString textoDoErro(int erro)
 {
@@ -50,7 +85,7 @@ void escreverTudo(int fd, const QByteArray& dados, int esperaMs, const QString& 
             throw EPosPrinterErro(
                 QStringLiteral("Erro ao enviar dados para a porta \"%1\": %2").arg(porta, textoDoErro(errno)));
         pollfd p{fd, POLLOUT, 0};
-        const int pronto = ::poll(&p, 1, esperaMs);
+        const int pronto = aguardar(&p, 1, esperaMs);
         if (pronto == 0)
             throw EPosPrinterErro(
                 QStringLiteral("A impressora da porta \"%1\" não recebeu os dados: tempo esgotado").arg(porta));
@@ -64,7 +99,7 @@ QByteArray ler(int fd, int maximo, int esperaMs)
 {
     QByteArray out;
     pollfd p{fd, POLLIN, 0};
-    while (out.size() < maximo && ::poll(&p, 1, out.isEmpty() ? esperaMs : 50) > 0) {
+    while (out.size() < maximo && aguardar(&p, 1, out.isEmpty() ? esperaMs : 50) > 0) {
         char buffer[256];
         const ssize_t n = ::read(fd, buffer, std::min<size_t>(sizeof buffer, size_t(maximo - out.size())));
         if (n <= 0)

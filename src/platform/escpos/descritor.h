@@ -3,6 +3,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
+#include <poll.h>
 
 #include "platform/escpos/porta_impressora.h"
 
@@ -18,7 +20,30 @@ void escreverTudo(int fd, const QByteArray& dados, int esperaMs, const QString& 
 QByteArray ler(int fd, int maximo, int esperaMs);
 void fechar(int& fd);
 
+// poll(2) that ends early, as if the time were up, once the calling thread's waits were
+// interrupted (below).
+int aguardar(pollfd* fds, nfds_t n, int esperaMs);
+
 }  // namespace qvx::escpos::descritor
+
+namespace qvx::escpos {
+
+// While it lives, every wait of a port on the calling thread ends within a tenth of a second
+// once `pedido` is set: a program that ends does not wait for a printer that is silent.
+class EsperasInterrompiveis {
+public:
+    explicit EsperasInterrompiveis(const std::atomic<bool>& pedido);
+    ~EsperasInterrompiveis();
+    EsperasInterrompiveis(const EsperasInterrompiveis&) = delete;
+    EsperasInterrompiveis& operator=(const EsperasInterrompiveis&) = delete;
+
+private:
+    const std::atomic<bool>* anterior_;
+};
+// Whether the calling thread's waits were interrupted.
+bool esperasInterrompidas();
+
+}  // namespace qvx::escpos
 
 namespace qvx::escpos {
 

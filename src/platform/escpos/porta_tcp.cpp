@@ -27,7 +27,7 @@ int conectar(int fd, const sockaddr* endereco, socklen_t tamanho)
     if (errno != EINPROGRESS)
         return errno;
     pollfd p{fd, POLLOUT, 0};
-    const int pronto = ::poll(&p, 1, kEsperaConexaoMs);
+    const int pronto = descritor::aguardar(&p, 1, kEsperaConexaoMs);
     if (pronto == 0)
         return ETIMEDOUT;
     if (pronto < 0)
@@ -53,7 +53,7 @@ Leitura leAte(int fd, Relogio::time_point limite, int& erro, QByteArray* lidos =
         if (falta <= 0)
             return Leitura::Calada;
         pollfd p{fd, POLLIN, 0};
-        const int pronto = ::poll(&p, 1, int(falta));
+        const int pronto = descritor::aguardar(&p, 1, int(falta));
         if (pronto == 0)
             return Leitura::Calada;
         if (pronto < 0) {
@@ -202,16 +202,47 @@ void PortaTcp::concluirTrabalho()
 {
     if (confirmaPorStatus && fd_ >= 0) {
         descartarPendente(fd_);
-        escrever(QByteArray("\x10\x04\x01", 3));  // DLE EOT 1: printer status
+        // every byte of the job went out: from here on a failure leaves it maybe printed
         int erro = 0;
-        const Status status = esperarStatus(fd_, esperaStatusMs, erro);
+        Status status = Status::Falha;
+        try {
+            escrever(QByteArray("\x10\x04\x01", 3));  // DLE EOT 1: printer status
+            status = esperarStatus(fd_, esperaStatusMs, erro);
+        } catch (const EPosPrinterErro& e) {
+            escreveu_ = false;
+            PortaDescritor::fechar();
+            throw EImpressaoNaoConfirmada(e.mensagem(), false);
+        }
         escreveu_ = false;
         PortaDescritor::fechar();  // answered or not, nothing more to wait for
         if (status != Status::EmLinha)
-            throw naoConfirmou(motivoSemConfirmacao(status, erro, esperaStatusMs));
+            throw EImpressaoNaoConfirmada(naoConfirmou(motivoSemConfirmacao(status, erro, esperaStatusMs)).mensagem(),
+                                          status == Status::ForaDeLinha);
         return;
     }
     fechar();
+}
+
+std::optional<bool> PortaTcp::perguntaForaDeLinha()
+{
+    if (aberta())
+        PortaDescritor::fechar();
+    abrir();
+    descartarPendente(fd_);
+    int erro = 0;
+    Status status = Status::Falha;
+    try {
+        PortaDescritor::escrever(QByteArray("\x10\x04\x01", 3));
+        status = esperarStatus(fd_, esperaStatusMs, erro);
+    } catch (const EPosPrinterErro&) {
+    }
+    escreveu_ = false;
+    PortaDescritor::fechar();
+    if (status == Status::ForaDeLinha)
+        return true;
+    if (status == Status::EmLinha)
+        return false;
+    return std::nullopt;
 }
 
 EPosPrinterErro PortaTcp::naoConfirmou(const QString& motivo) const

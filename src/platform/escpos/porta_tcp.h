@@ -11,6 +11,8 @@
 // close its own: a printer that resets the connection (or fails it) did not print, and the
 // job raises; one that stays silent counts as printed.
 
+#include <optional>
+
 #include "platform/escpos/descritor.h"
 #include "platform/escpos/pos_erro.h"
 
@@ -25,6 +27,9 @@ public:
     // A write that failed ends the connection: the next job connects again.
     void escrever(const QByteArray& dados) override;
     bool bidirecional() const override { return true; }
+    // Asks the printer's status on a connection of its own that carries no job: true when it
+    // answers off line, false on line, nothing when it does not answer in esperaStatusMs.
+    std::optional<bool> perguntaForaDeLinha();
 
     const QString& host() const { return host_; }
     int porta() const { return porta_; }

@@ -8,4 +8,20 @@ namespace qvx::escpos {
 
 using EPosPrinterErro = EDispositivoErro;
 
+// Every byte of the job went out but the printer did not confirm it (it answered late, off
+// line, reset the connection or closed it instead of answering): the job may well be on
+// paper, so a caller that keeps jobs does not send it again by itself. `foraDeLinha` when the
+// printer answered that it is off line: the next job would go to a printer known off line.
+class EImpressaoNaoConfirmada : public EPosPrinterErro {
+public:
+    EImpressaoNaoConfirmada(const QString& mensagem, bool foraDeLinha)
+        : EPosPrinterErro(mensagem), foraDeLinha_(foraDeLinha)
+    {
+    }
+    bool foraDeLinha() const { return foraDeLinha_; }
+
+private:
+    bool foraDeLinha_;
+};
+
 }  // namespace qvx::escpos

@@ -180,6 +180,8 @@ QByteArray TQvxPosPrinter::Codificar(const QString& texto, bool decodificarTags,
 void TQvxPosPrinter::enviar(const QByteArray& dados)
 {
     abrirPorta();
+    if (AntesDeEnviar)
+        AntesDeEnviar();
     if (LinhasBuffer <= 0) {
         porta_->escrever(dados);
     } else {
@@ -272,6 +274,15 @@ TQvxPosStatusSet TQvxPosPrinter::LerStatusImpressora()
         status |= statusDaResposta(n, static_cast<unsigned char>(r[0]));
     }
     return status;
+}
+
+bool TQvxPosPrinter::ForaDeLinha()
+{
+    exigirAtivo();
+    auto* tcp = dynamic_cast<PortaTcp*>(porta_.get());
+    if (modelo_ == PosModelo::ppTexto || !tcp)
+        return false;
+    return tcp->perguntaForaDeLinha().value_or(false);
 }
 
 QString TQvxPosPrinter::LerInfoImpressora()

@@ -108,6 +108,12 @@ public:
 
     void AbrirGaveta(int gaveta = 1);
     TQvxPosStatusSet LerStatusImpressora();
+    // A network ESC/POS printer asked, with no job, whether it is off line; false when it says
+    // on line, does not answer or cannot be asked.
+    bool ForaDeLinha();
+    // Runs before each job's first byte, its port open (and throws to send nothing): a caller
+    // whose right to print may lapse checks it there, as close to the bytes as it can.
+    std::function<void()> AntesDeEnviar;
     QString LerInfoImpressora();
 
     QStringList RetornarTags() const;
@@ -118,6 +124,7 @@ public:
 
     // Where ports come from; tests put their own in.
     void SetFabricaPorta(FabricaPorta fabrica) { fabrica_ = std::move(fabrica); }
+    const FabricaPorta& FabricaDePorta() const { return fabrica_; }
 
 private:
     escpos::PosConfiguracao configuracao() const;

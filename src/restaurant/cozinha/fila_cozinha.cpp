@@ -1,6 +1,7 @@
 #include "restaurant/cozinha/fila_cozinha.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QThread>
 #include <QTimer>
 #include <QUuid>
@@ -13,6 +14,7 @@
 
 #include "platform/brformat.h"
 #include "platform/environment.h"
+#include "platform/escpos/descritor.h"
 #include "platform/escpos/pos_erro.h"
 #include "platform/prompt.h"
 #include "platform/report/report_error.h"
@@ -45,27 +47,27 @@ const QString kSqlFilaSelecao = QStringLiteral(
     t "fila_reserva is not null and " t "fila_reserva_ate > clock_timestamp() and fn_fila_sessao_viva(" t \
       "fila_reserva_pid, " t "fila_reserva_sessao)"
 
-// The rows an order takes: its unprinted live items (queued or not) and its queued rows
-// that are no longer live, locked while they are claimed, in item order. Nothing when
-// another pass holds a claim on part of it; rows another statement holds at that moment are
-// skipped (the next pass takes them), so the claim never waits on another station.
-const QString kSqlFilaLinhas = QStringLiteral(
-    "select ite_001, ite_013, quantidade_impressao "
-    "  from vendaitem "
-    " where emp_001 = :emp and ven_001 = :venda and ite_013 = any(:setores::integer[]) and ite_008 = 'N' "
-    "   and (sit_001 = 4 or ite_011 = 'S') and not (" QVX_RESERVA_VIVA("") ") "
-    "   and not exists (select 1 from vendaitem o "
-    "                    where o.emp_001 = :emp and o.ven_001 = :venda and o.ite_013 = any(:setores::integer[]) "
-    "                      and o.ite_008 = 'N' and (o.sit_001 = 4 or o.ite_011 = 'S') and " QVX_RESERVA_VIVA("o.") ") "
-    " order by ite_001 for update skip locked");
-
-// The claim names this pass's server session, so a killed station's claim is free at once.
+// The claim, one statement committed on its own: the order's unprinted live items (queued
+// or not) and its queued rows that are no longer live are stamped with this pass's token,
+// its server session (so a killed station's claim is free at once) and a short time, and
+// nothing else is held: the ticket is read afterwards, and no row stays locked while a
+// printer is awaited. Nothing when another pass holds a claim on part of the order; rows
+// another statement holds at that moment are skipped (the next pass takes them), so the
+// claim never waits on another station.
 const QString kSqlFilaReserva = QStringLiteral(
-    "update vendaitem set fila_reserva = :token::uuid, "
+    "with livres as (select ite_001 from vendaitem "
+    "  where emp_001 = :emp and ven_001 = :venda and ite_013 = any(:setores::integer[]) and ite_008 = 'N' "
+    "    and (sit_001 = 4 or ite_011 = 'S') and not (" QVX_RESERVA_VIVA("") ") "
+    "    and not exists (select 1 from vendaitem o "
+    "                     where o.emp_001 = :emp and o.ven_001 = :venda and o.ite_013 = any(:setores::integer[]) "
+    "                       and o.ite_008 = 'N' and (o.sit_001 = 4 or o.ite_011 = 'S') and " QVX_RESERVA_VIVA("o.") ") "
+    "  order by ite_001 for update skip locked) "
+    "update vendaitem v set fila_reserva = :token::uuid, "
     "       fila_reserva_ate = clock_timestamp() + make_interval(secs => :segundos), "
     "       fila_reserva_pid = pg_backend_pid(), "
     "       fila_reserva_sessao = (select backend_start from pg_stat_activity where pid = pg_backend_pid()) "
-    " where emp_001 = :emp and ven_001 = :venda and ite_001 = any(:itens::integer[])");
+    "  from livres l where v.emp_001 = :emp and v.ven_001 = :venda and v.ite_001 = l.ite_001 "
+    "returning v.ite_001, v.ite_013, v.quantidade_impressao");
 
 // The statements on this pass's claimed rows after the claim lock them in item order and skip
 // those another statement holds at that moment, so none waits nor deadlocks. Each answers how
@@ -107,6 +109,7 @@ const QString kSqlFilaTicket = QStringLiteral(
     "  left join usuarios u on u.usu_001 = i.gar_001 "
     "  left join mesa m on m.mes_001 = v.ven_025 and m.emp_001 = v.emp_001 "
     " where i.emp_001 = :emp and i.ven_001 = :venda and i.ite_001 = any(:itens::integer[]) and i.sit_001 = 4 "
+    "   and i.fila_reserva = :token::uuid "
     " order by i.ite_001");
 
 // Observations first, then the add-ons; a fraction group's add-ons are those recorded on
@@ -217,17 +220,6 @@ bool conflitoDeTrava(const db::DbError& e)
 constexpr std::chrono::milliseconds kPausaLinhaPresa(100);
 constexpr int kTentativasRetoma = 5;
 constexpr int kTentativasMarca = 20;
-
-// What the pass shows goes to the window's thread, where it is shown in turn; the pass goes
-// on without waiting for it.
-void naJanela(std::function<void()> mostra)
-{
-    if (!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread()) {
-        mostra();
-        return;
-    }
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(mostra), Qt::QueuedConnection);
-}
 
 // Holds back the messages of one pre-bill's print, to show them once for its request; the
 // questions go on to the prompt in use.
@@ -364,7 +356,8 @@ private:
 };
 
 FilaCozinha::FilaCozinha(db::Connection& conexao)
-    : conexao_(conexao), passe_(&conexao), janela_(std::make_unique<QObject>())
+    : conexao_(conexao), passe_(&conexao), viva_(std::make_shared<const bool>(true)),
+      janela_(std::make_unique<QObject>())
 {
     criaImpressora = [] { return std::make_unique<TQvxPosPrinter>(); };
     imprimeRelatorio = [](const report::ReportJob& job, const report::PrintSettings& impressora) {
@@ -372,15 +365,35 @@ FilaCozinha::FilaCozinha(db::Connection& conexao)
     };
 }
 
-FilaCozinha::~FilaCozinha()
+FilaCozinha::~FilaCozinha() { encerra(); }
+
+void FilaCozinha::encerra()
 {
+    parar_ = true;
     if (threadDoPasse_.joinable())
         threadDoPasse_.join();
+    viva_.reset();
+    janela_.reset();  // an end posted by the pass is dropped with it
+    executando_ = false;
+}
+
+FilaCozinha* FilaCozinha::DoPrograma()
+{
+    static FilaCozinha* fila = nullptr;
+    static bool encerrada = false;
+    if (!fila && !encerrada && QCoreApplication::instance()) {
+        fila = new FilaCozinha();
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] {
+            encerrada = true;
+            delete std::exchange(fila, nullptr);
+        });
+    }
+    return fila;
 }
 
 void FilaCozinha::TmImpMobileTimer(QTimer* timer)
 {
-    if (executando_)
+    if (executando_ || parar_)
         return;
     if (!LerBooleanConfig(QStringLiteral("CKIMPRIMEPEDIDOSCOZINHA"), settings::caminhoConfiguracaoTerminal(), false))
         return;
@@ -419,6 +432,7 @@ void FilaCozinha::iniciaPasseAoLado()
     }
     threadDoPasse_ = std::thread([this, config = *config] {
         pthread_setname_np(pthread_self(), "fila_cozinha");
+        const escpos::EsperasInterrompiveis interrompiveis(parar_);
         try {
             if (!conexaoPropria_ || !conexaoPropria_->isOpen()) {
                 auto c = std::make_unique<db::Connection>();
@@ -432,7 +446,8 @@ void FilaCozinha::iniciaPasseAoLado()
         } catch (...) {
             erroDoPasse_ = std::current_exception();
         }
-        QMetaObject::invokeMethod(janela_.get(), [this] { concluiPasse(); }, Qt::QueuedConnection);
+        if (!parar_)
+            QMetaObject::invokeMethod(janela_.get(), [this] { concluiPasse(); }, Qt::QueuedConnection);
     });
 }
 
@@ -504,6 +519,8 @@ void FilaCozinha::ImprimePedidoProducao(const ConfigFilaCozinha& config)
     const QString dataHora = br::formatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), environment::now());
     QSet<int> setoresFalhos;
     for (const Pedido& pedido : pedidos) {
+        if (parar_)
+            break;  // the program ends: what was not printed stays queued
         bool algumLocal = false;
         for (int setor : pedido.setores)
             algumLocal = algumLocal || !setoresFalhos.contains(setor);
@@ -528,9 +545,19 @@ void FilaCozinha::ImprimePedidoProducao(const ConfigFilaCozinha& config)
                 continue;
             }
             const LocalFilaCozinha& local = config.locais[setor];
+            bool confirmada = true;
             try {
                 if (!r->ticket.itens.isEmpty())
                     imprime(*r, local, config, dataHora, [&] { retoma(pedido, *r, setor); });
+            } catch (const escpos::EImpressaoNaoConfirmada& e) {
+                // its bytes went out: marked printed below, never sent again by itself; the
+                // place takes nothing more in this pass, and one known off line is asked first
+                // at the next
+                confirmada = false;
+                setoresFalhos.insert(setor);
+                if (e.foraDeLinha())
+                    foraDeLinha_.insert(local.nome);
+                naoConfirmada(local, e.mensagem());
             } catch (const ReservaPerdida&) {
                 break;  // told once; nothing more of this order from here
             } catch (const LinhasPresas&) {
@@ -545,7 +572,10 @@ void FilaCozinha::ImprimePedidoProducao(const ConfigFilaCozinha& config)
                 falhou(local, QString::fromUtf8(e.what()));
                 continue;
             }
-            locaisEmFalha_.remove(local.nome);
+            if (confirmada) {
+                locaisEmFalha_.remove(local.nome);
+                locaisNaoConfirmados_.remove(local.nome);
+            }
             const Alcance marcado = marcaImpresso(pedido, *r, setor);
             if (marcado == Alcance::Todas)
                 continue;
@@ -563,27 +593,32 @@ void FilaCozinha::ImprimePedidoProducao(const ConfigFilaCozinha& config)
 std::optional<FilaCozinha::Reserva> FilaCozinha::reserva(const Pedido& pedido, const ConfigFilaCozinha& config)
 {
     const db::Params chave{{QStringLiteral("emp"), RecProj.iEmp}, {QStringLiteral("venda"), pedido.id_venda}};
-    db::Transaction tx(*passe_);
-    const db::Result linhas = passe_->exec(
-        kSqlFilaLinhas, db::Params(chave).set(QStringLiteral("setores"), filaArray(pedido.setores)));
     Reserva r;
-    QList<int> itens;
-    for (int i = 0; i < linhas.rowCount(); ++i) {
+    r.token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const db::Result linhas = passe_->exec(kSqlFilaReserva, db::Params(chave)
+                                                                .set(QStringLiteral("setores"), filaArray(pedido.setores))
+                                                                .set(QStringLiteral("token"), r.token)
+                                                                .set(QStringLiteral("segundos"), segundosReserva));
+    QMap<int, double> quantidades;  // as the claim took them: a quantity grown since prints later
+    for (int i = 0; i < linhas.rowCount(); ++i)
         r.linhas.append({filaInt(linhas, i, "ite_001"), filaInt(linhas, i, "ite_013"),
                          filaNumero(linhas, i, "quantidade_impressao")});
-        itens << r.linhas.last().item;
-    }
-    if (itens.isEmpty())
+    if (r.linhas.isEmpty())
         return std::nullopt;  // nothing free: another pass prints part of it, or it is held
-    r.token = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    passe_->exec(kSqlFilaReserva,
-                  db::Params(chave)
-                      .set(QStringLiteral("token"), r.token)
-                      .set(QStringLiteral("segundos"), segundosReserva)
-                      .set(QStringLiteral("itens"), filaArray(itens)));
+    std::sort(r.linhas.begin(), r.linhas.end(),
+              [](const LinhaReservada& a, const LinhaReservada& b) { return a.item < b.item; });
+    QList<int> itens;
+    for (const LinhaReservada& l : r.linhas) {
+        itens << l.item;
+        quantidades.insert(l.item, l.quantidade);
+    }
+    if (!renovacao_)
+        renovacao_ = std::make_unique<RenovaReservasFila>(passe_->settings(), segundosReserva, segundosRenovacao);
+    renovacao_->acrescenta(r.token, RecProj.iEmp, pedido.id_venda, itens);
 
-    const db::Result ticket =
-        passe_->exec(kSqlFilaTicket, db::Params(chave).set(QStringLiteral("itens"), filaArray(itens)));
+    const db::Result ticket = passe_->exec(
+        kSqlFilaTicket,
+        db::Params(chave).set(QStringLiteral("itens"), filaArray(itens)).set(QStringLiteral("token"), r.token));
     TicketCozinha& t = r.ticket;
     QList<int> doTicket;
     QList<int> materiais;
@@ -602,7 +637,7 @@ std::optional<FilaCozinha::Reserva> FilaCozinha::reserva(const Pedido& pedido, c
         item.item = filaInt(ticket, i, "ite_001");
         item.produto = filaTexto(ticket, i, "produto");
         item.item_fracionado = filaInt(ticket, i, "item_fracionado");
-        const double qtd = filaNumero(ticket, i, "quantidade_impressao");
+        const double qtd = quantidades.value(item.item);
         item.quantidade = item.item_fracionado > 0 ? TextoFracao(qtd) : br::number(qtd, 3);
         doTicket << item.item;
         materiais << filaInt(ticket, i, "mat_001");
@@ -638,10 +673,6 @@ std::optional<FilaCozinha::Reserva> FilaCozinha::reserva(const Pedido& pedido, c
                 t.cliente = ClienteTicket{filaTexto(cli, 0, "nome"), filaTexto(cli, 0, "rua"), filaTexto(cli, 0, "bairro")};
         }
     }
-    tx.commit();
-    if (!renovacao_)
-        renovacao_ = std::make_unique<RenovaReservasFila>(passe_->settings(), segundosReserva, segundosRenovacao);
-    renovacao_->acrescenta(r.token, RecProj.iEmp, pedido.id_venda, itens);
     return r;
 }
 
@@ -660,10 +691,18 @@ void FilaCozinha::imprime(const Reserva& r, const LocalFilaCozinha& local, const
     const QString texto =
         MontaTicketCozinha(r.ticket, {local.colunas, config.expandido, config.enderecoCliente, data_hora});
     TQvxPosPrinter& impressora = impressoraDo(local);
-    for (int i = 0; i < config.copias; ++i) {
-        antesDeEnviar();
-        impressora.Imprimir(texto, false, true, true, 1);
+    if (foraDeLinha_.contains(local.nome)) {
+        // its last answer was off line: nothing goes to it until it says otherwise
+        if (impressora.ForaDeLinha())
+            throw escpos::EPosPrinterErro(QStringLiteral("a impressora está fora de linha (sem papel, tampa aberta "
+                                                         "ou em erro)"));
+        foraDeLinha_.remove(local.nome);
     }
+    // the claim taken again with the port open, right before the bytes
+    impressora.AntesDeEnviar = antesDeEnviar;
+    const ScopeExit semVerificar([&impressora] { impressora.AntesDeEnviar = nullptr; });
+    for (int i = 0; i < config.copias; ++i)
+        impressora.Imprimir(texto, false, true, true, 1);
 }
 
 QList<int> FilaCozinha::itensDoSetor(const QList<LinhaReservada>& linhas, int setor)
@@ -688,7 +727,7 @@ FilaCozinha::Alcance FilaCozinha::sobreAsReservadas(const QString& sql, const db
         restantes = liberaLinhas ? restantes - feitas : itens - feitas;
         if (restantes <= 0)
             return Alcance::Todas;
-        if (tentativa >= tentativas)
+        if (tentativa >= tentativas || parar_)
             return Alcance::Presa;
         std::this_thread::sleep_for(kPausaLinhaPresa);
     }
@@ -773,6 +812,27 @@ void FilaCozinha::devolve(const Pedido& pedido, const Reserva& r, int setor)
                       int(itens.size()), true, kTentativasRetoma);
 }
 
+// What the pass shows goes to the window's thread, where it is shown in turn; the pass goes
+// on without waiting for it. Nothing is shown once the queue is ending, nor with no
+// application (a widget is never built off the window's thread or after it is gone).
+void FilaCozinha::naJanela(std::function<void()> mostra)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || parar_)
+        return;
+    if (QThread::currentThread() == app->thread()) {
+        mostra();
+        return;
+    }
+    QMetaObject::invokeMethod(
+        app,
+        [viva = std::weak_ptr<const bool>(viva_), mostra = std::move(mostra)] {
+            if (viva.lock())
+                mostra();
+        },
+        Qt::QueuedConnection);
+}
+
 void FilaCozinha::falhou(const LocalFilaCozinha& local, const QString& erro)
 {
     impressoras_.erase(local.nome);
@@ -782,6 +842,21 @@ void FilaCozinha::falhou(const LocalFilaCozinha& local, const QString& erro)
     const QString texto = QStringLiteral("Não foi possível imprimir os pedidos na impressora ") +
                           (local.impressora.isEmpty() ? local.nome : local.impressora) +
                           QStringLiteral("\r\nDetalhes do erro: ") + erro;
+    naJanela([texto] { avisar(texto); });
+}
+
+void FilaCozinha::naoConfirmada(const LocalFilaCozinha& local, const QString& erro)
+{
+    impressoras_.erase(local.nome);
+    if (locaisNaoConfirmados_.contains(local.nome))
+        return;
+    locaisNaoConfirmados_.insert(local.nome);
+    const QString texto =
+        QStringLiteral("Impressão não confirmada na impressora ") +
+        (local.impressora.isEmpty() ? local.nome : local.impressora) +
+        QStringLiteral(": o pedido foi enviado e não será impresso de novo por esta estação. Confira se ele saiu; "
+                       "se não saiu, reimprima-o.\r\nDetalhes: ") +
+        erro;
     naJanela([texto] { avisar(texto); });
 }
 
@@ -856,6 +931,18 @@ void FilaCozinha::enviaPreContas(QList<PedidoPreConta>& pedidos)
                 impressora->Imprimir(m.texto, false, true, true, 1);
             }
             p.impresso = true;
+        } catch (const escpos::EImpressaoNaoConfirmada& e) {
+            // sent whole: not sent again by itself; the requests after it wait for a later pass
+            p.impresso = true;
+            falhaDaImpressora = QStringLiteral("Erro ao imprimir! Detalhes:\r\n") + e.mensagem();
+            p.mensagens.append({QStringLiteral("Impressão não confirmada da pré-conta pedida pelo celular para a venda %1: "
+                                               "ela foi enviada e não será impressa de novo. Confira se ela saiu; se "
+                                               "não saiu, reimprima-a.\r\nDetalhes: ")
+                                        .arg(p.id_venda) +
+                                    e.mensagem(),
+                                kTituloAtencao, PromptIcon::Aviso});
+            impressora.reset();
+            continue;
         } catch (const report::ReportError& e) {
             falhaDaImpressora = QStringLiteral("Não foi possível imprimir o cupom. Detalhes do erro:\r\n") + e.message();
         } catch (const escpos::EPosPrinterErro& e) {

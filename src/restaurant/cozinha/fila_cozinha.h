@@ -3,20 +3,26 @@
 // order (a sale and a printer sector) is claimed, its ticket built and sent to its place's
 // printer, and its rows marked printed; then the pre-bills the mobile client asked for.
 //
-// A ticket is never lost. An order whose printer fails (or whose profile cannot be loaded)
-// stays queued with its quantities and prints once the printer answers; the user is told
-// once per outage of a place, and a failed place is skipped for the rest of the pass. An
+// A ticket is never lost, and never printed again by itself. An order whose printer fails
+// before its bytes went out (or whose profile cannot be loaded, or whose printer's last answer
+// was off line and still is) stays queued with its quantities and prints once the printer
+// answers; the user is told once per outage of a place, and a failed place is skipped for the
+// rest of the pass. A ticket whose bytes all went out but that the printer did not confirm
+// (it answered late, off line, reset or closed instead of answering) is marked printed: the
+// station names the printer once ("Impressão não confirmada na impressora ...") and a person
+// reprints it if it did not come out; that place takes nothing more in the pass. An
 // order is marked right after its bytes went out (every copy), and only on the rows its
 // ticket read (with the queued rows no longer live), so an item queued while the ticket
 // prints stays queued. The queue lives in the rows only: a restart resumes it; a crash
 // between sending and marking prints that ticket again rather than never.
 //
-// Several terminals may run the queue: an order is claimed in a short transaction that
-// marks its rows as this pass's (and its server session's) for a short time, committed
-// before printing; while the pass lives a connection of its own renews the claim, however
+// Several terminals may run the queue: an order is claimed by one statement that marks its
+// rows as this pass's (and its server session's) for a short time, and its ticket is read
+// after it, so no row stays locked while a printer is awaited (an item writer that meets a
+// claimed item refuses at once); while the pass lives a connection of its own renews the claim, however
 // long the printer takes. The claim of a killed station (its session ended) is free at
 // once; that of a frozen one lapses with its time and another station takes it over. Just
-// before each ticket goes out the claim is taken again and checked: a station that lost it
+// before each copy's bytes go out, its port open, the claim is taken again and checked: a station that lost it
 // says so once and sends nothing more of that order; the marking checks it marked every
 // claimed row. So only a ticket caught between its bytes and its marking prints twice. An
 // order partly claimed elsewhere waits for the next pass; a failed order gives its claim
@@ -50,6 +56,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -92,7 +99,7 @@ ConfigFilaCozinha LerConfigFilaCozinha();
 class FilaCozinha {
 public:
     explicit FilaCozinha(db::Connection& conexao = db::mainConnection());
-    // Waits for a pass still running beside the window.
+    // Ends the queue (encerra).
     ~FilaCozinha();
     FilaCozinha(const FilaCozinha&) = delete;
     FilaCozinha& operator=(const FilaCozinha&) = delete;
@@ -104,6 +111,14 @@ public:
     // Whether a pass started by TmImpMobileTimer has not ended yet (its end not yet handled
     // on the window's thread).
     bool passeEmCurso() const { return executando_; }
+    // Ends the queue while the application lives: a pass running beside the window stops at
+    // its next step, its printer waits cut short, and its thread is joined, within a second;
+    // nothing it had to say is shown, and no pass starts again. What it did not mark stays
+    // queued.
+    void encerra();
+    // The program's queue, made at its first use and ended and freed on the application's
+    // aboutToQuit; nothing once ended.
+    static FilaCozinha* DoPrograma();
     void ImprimePedidoProducao();
     void ImprimePedidoProducao(const ConfigFilaCozinha& config);
     // The pre-bill pass on the calling thread: made, sent and written back.
@@ -181,6 +196,10 @@ private:
                  const QString& data_hora, const std::function<void()>& antesDeEnviar);
     TQvxPosPrinter& impressoraDo(const LocalFilaCozinha& local);
     void falhou(const LocalFilaCozinha& local, const QString& erro);
+    // A ticket whose bytes went out and that the printer did not confirm: told once per place
+    // until it confirms again.
+    void naoConfirmada(const LocalFilaCozinha& local, const QString& erro);
+    void naJanela(std::function<void()> mostra);
 
     QList<PedidoPreConta> montaPreContas();
     void enviaPreContas(QList<PedidoPreConta>& pedidos);
@@ -199,6 +218,13 @@ private:
     std::unique_ptr<RenovaReservasFila> renovacao_;
     // Places whose failure was told and that have not printed since.
     QSet<QString> locaisEmFalha_;
+    // Places whose unconfirmed ticket was told and that have not confirmed one since.
+    QSet<QString> locaisNaoConfirmados_;
+    // Places whose last answer was off line: asked before the next ticket goes out.
+    QSet<QString> foraDeLinha_;
+    std::atomic<bool> parar_{false};
+    // Alive until the queue ends: a message posted by the pass is shown only while it lives.
+    std::shared_ptr<const bool> viva_;
     // The components of one pass, each place's profile loaded once.
     std::map<QString, std::unique_ptr<TQvxPosPrinter>> impressoras_;
 

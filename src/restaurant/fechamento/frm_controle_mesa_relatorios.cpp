@@ -8,6 +8,7 @@
 #include "sales/fechamento/cupom_fechamento.h"
 #include "shell/db/connection.h"
 #include "shell/printing/empresa_cupom_pos.h"
+#include "shell/printing/impressao_ao_lado.h"
 #include "shell/printing/impressora_pos.h"
 #include "shell/rec_proj.h"
 #include "shell/settings/config_routines.h"
@@ -125,8 +126,10 @@ bool TfrmControleMesaRelatorios::ImprimeVenda(int id_venda, bool pre_visualizar)
     const std::optional<CupomPOS> cupom = cupomDaPreConta(id_venda, cfg);
     if (!cupom)
         return false;
-    if (modoImpCaixa == 1)
-        return ImprimeCupomPOS(*cupom, opcoesPreConta(*cfg), kLugarCaixa, 1, pre_visualizar);
+    if (modoImpCaixa == 1 && pre_visualizar)
+        return ImprimeCupomPOS(*cupom, opcoesPreConta(*cfg), kLugarCaixa, 1, true);
+    if (modoImpCaixa == 1)  // beside the window: a silent printer freezes no screen
+        return ImprimeCupomPOSAoLado(*cupom, opcoesPreConta(*cfg), kLugarCaixa, 1);
     const report::Document doc = RelatorioContaMesa(*cupom, {cfg->sMensagemTxServico, cfg->sMensagemCouvert}, true);
     if (pre_visualizar) {
         report::ReportJob job(QStringLiteral("Pré-conta"));
@@ -198,7 +201,7 @@ bool ImprimeCupom(const FechamentoContaMesa& venda, const QList<CupomPOSPagament
         o.variacao_relatorio = 1;
         o.mensagem_couvert = RotuloCouvert(opcoes.mensagem_couvert);
         o.mensagem_final = opcoes.mensagem_taxa;
-        return ImprimeCupomPOS(cupom, o, kLugarCaixa, copias, false);
+        return ImprimeCupomPOSAoLado(cupom, o, kLugarCaixa, copias);
     }
     return imprimePagina(RelatorioContaMesa(cupom, {opcoes.mensagem_taxa, opcoes.mensagem_couvert}, false),
                          QStringLiteral("Cupom de %1").arg(venda.descricao_mesa), copias, opcoes.impressora_caixa,

@@ -1,8 +1,9 @@
 #pragma once
 // TfrmControleMesaRelatorios: the printing of a table's or tab's pre-bill, never shown, and
 // ImprimeCupom, the closing receipt of the table and tab closing, on plain values. Both go
-// to the cash desk: as ESC/POS text at the place "CAIXA" when CXMODOIMPCAIXA is 1, else as
-// a page report on the printer CAMIMPCAIXA.
+// to the cash desk: as ESC/POS text at the place "CAIXA" when CXMODOIMPCAIXA is 1, sent
+// beside the window (ImprimeCupomPOSAoLado: a failure is told when it comes), else as a page
+// report on the printer CAMIMPCAIXA.
 
 #include <QDateTime>
 #include <QList>

@@ -1,8 +1,12 @@
 #include "restaurant/itens/itens_acoes.h"
 
+#include <QStringList>
+#include <algorithm>
+
 #include "platform/brformat.h"
 #include "sales/venda.h"
 #include "shell/db/connection.h"
+#include "shell/db/db_error.h"
 #include "shell/postings/preco_item.h"
 #include "shell/rec_proj.h"
 #include "shell/situacao_venda.h"
@@ -25,7 +29,47 @@ void travaVendaItens(int id_venda)
     ExigeEscritaVenda(id_venda, conexao());
 }
 
-// Runs `gravar` for every item in one transaction, under the locks of the items' sale.
+QString listaItens(const QList<int>& itens)
+{
+    QStringList t;
+    for (int i : itens)
+        t << QString::number(i);
+    return QLatin1Char('{') + t.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+// Inside the writer's transaction, after the sale's lock: the items it writes locked without
+// waiting. One the kitchen's pass has claimed (a living station's claim: its time not over,
+// its session there) or holds at this moment is refused at once, never waited for.
+void exigeItensForaDaCozinha(int id_venda, const QList<int>& itens)
+{
+    if (itens.isEmpty())
+        return;
+    const db::Params p{{QStringLiteral("emp"), RecProj.iEmp},
+                       {QStringLiteral("venda"), id_venda},
+                       {QStringLiteral("itens"), listaItens(itens)}};
+    try {
+        conexao().exec(QStringLiteral("select ite_001 from vendaitem "
+                                      " where emp_001 = :emp and ven_001 = :venda and ite_001 = any(:itens::integer[]) "
+                                      " order by ite_001 for no key update nowait"),
+                       p);
+    } catch (const db::DbError& e) {
+        if (e.isLockNotAvailable())
+            throw ItemSendoImpresso();
+        throw;
+    }
+    // locked now: no station claims them until this transaction ends (its claim skips them)
+    const db::Result r = conexao().exec(
+        QStringLiteral("select count(*) from vendaitem "
+                       " where emp_001 = :emp and ven_001 = :venda and ite_001 = any(:itens::integer[]) "
+                       "   and fila_reserva is not null and fila_reserva_ate > clock_timestamp() "
+                       "   and fn_fila_sessao_viva(fila_reserva_pid, fila_reserva_sessao)"),
+        p);
+    if (r.value(0, 0).toInt() > 0)
+        throw ItemSendoImpresso();
+}
+
+// Runs `gravar` for every item in one transaction, under the locks of the items' sale and of
+// the items themselves.
 template <class F>
 void gravaPorItem(const QList<ItemVendaAcao>& itens, F gravar)
 {
@@ -36,6 +80,13 @@ void gravaPorItem(const QList<ItemVendaAcao>& itens, F gravar)
             vendas << item.id_venda;
             travaVendaItens(item.id_venda);
         }
+    for (int venda : vendas) {
+        QList<int> daVenda;
+        for (const ItemVendaAcao& item : itens)
+            if (item.id_venda == venda)
+                daVenda << item.nro_item;
+        exigeItensForaDaCozinha(venda, daVenda);
+    }
     for (const ItemVendaAcao& item : itens)
         gravar(item);
     transacao.commit();
@@ -257,6 +308,18 @@ void GravaOpcionais(int id_venda, const QList<OpcionalItemVenda>& opcionais)
 {
     db::Transaction transacao(conexao());
     travaVendaItens(id_venda);
+    // the items whose add-ons are there or come: their ticket would print them
+    const db::Result comOpcionais = conexao().exec(
+        QStringLiteral("select distinct id_vendaitem from vendaitemopcional where id_venda=:venda and id_empresa=:emp"),
+        {{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), RecProj.iEmp}});
+    QList<int> tocados;
+    for (int i = 0; i < comOpcionais.rowCount(); ++i)
+        tocados << comOpcionais.value(i, 0).toInt();
+    for (const OpcionalItemVenda& o : opcionais)
+        if (!tocados.contains(o.id_vendaitem))
+            tocados << o.id_vendaitem;
+    std::sort(tocados.begin(), tocados.end());
+    exigeItensForaDaCozinha(id_venda, tocados);
     conexao().exec(QStringLiteral("delete from vendaitemopcional where id_venda=:venda and id_empresa=:emp"),
                    {{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), RecProj.iEmp}});
     for (const OpcionalItemVenda& o : opcionais)
@@ -287,6 +350,17 @@ void CancelaItens(int id_venda, const ItemVendaAcao& item, int id_usuario, const
     const QString qual = item.item_fracionado ? QStringLiteral("item_fracionado = :qual") : QStringLiteral("ite_001 = :qual");
     db::Transaction transacao(conexao());
     travaVendaItens(id_venda);
+    const db::Result grupo = conexao().exec(
+        QStringLiteral("select ite_001 from vendaitem where emp_001 = :emp and ven_001 = :venda and ") + qual +
+            QStringLiteral(" and ") + CondicaoSituacaoEmAberto(QStringLiteral("sit_001")) +
+            QStringLiteral(" order by ite_001"),
+        {{QStringLiteral("emp"), RecProj.iEmp},
+         {QStringLiteral("venda"), id_venda},
+         {QStringLiteral("qual"), item.item_fracionado.value_or(item.nro_item)}});
+    QList<int> itens;
+    for (int i = 0; i < grupo.rowCount(); ++i)
+        itens << grupo.value(i, 0).toInt();
+    exigeItensForaDaCozinha(id_venda, itens);
     conexao().exec(QStringLiteral("update vendaitem set sit_001 = :cancelado, id_usuario_cancelamento = :usuario, "
                                   "  justificativa_cancelamento = :justificativa "
                                   "where emp_001 = :emp and ven_001 = :venda and ")

@@ -7,6 +7,8 @@
 #include <QString>
 #include <optional>
 
+#include "sales/venda.h"
+
 namespace qvx::restaurante {
 
 // One live item of the sale, as the item actions show and edit it.
@@ -81,7 +83,17 @@ void RemoveOpcional(QList<OpcionalItemVenda>& opcionais, const QList<ItemVendaAc
                     const ItemVendaAcao& item, int id_opcional);
 QList<OpcionalItemVenda> OpcionaisDoItem(const QList<OpcionalItemVenda>& opcionais, int nro_item);
 
-// The writes of "Confirma"; each is one transaction, so an error leaves every row as it was,
+// An item the kitchen's print queue has in hand (claimed by a living station's pass, or
+// locked by its claim at that moment): the write is refused at once, nothing written.
+inline const QString kItemSendoImpresso = QStringLiteral(
+    "Este item está sendo impresso na cozinha neste momento; aguarde um instante e tente novamente.");
+class ItemSendoImpresso : public EscritaVendaRecusada {
+public:
+    ItemSendoImpresso() : EscritaVendaRecusada(kItemSendoImpresso) {}
+};
+
+// The writes of "Confirma"; each is one transaction, refused (ItemSendoImpresso) when one of
+// the items it writes is being printed in the kitchen, so an error leaves every row as it was,
 // under the sale's row lock and its hold against a closing: VendaSendoEncerrada, nothing
 // written, while the sale's closing is under way, VendaNaoAberta once the sale is no longer
 // open (as for the cancellation below).

@@ -26,6 +26,11 @@
 #include "sales/caixa/relatorios_caixa.h"
 #include "sales/caixa/rep_caixa_abertura_fechamento.h"
 #include "sales/caixa/status_caixa.h"
+#include "sales/fechamento/frm_pdv_fechamento.h"
+#include "sales/fechamento/retomada_fechamento.h"
+#include "sales/fechamento/trava_venda.h"
+#include "shell/db/db_error.h"
+#include "shell/protecao.h"
 #include "shell/email/envio_email_thread.h"
 #include "shell/funcao_db.h"
 #include "shell/login/carrega_caixa_usuario.h"
@@ -394,11 +399,15 @@ void TfrmCaixaAberturaFechamento::confirmaFechamento()
     const FechamentoSessaoCaixa fechamento{RecProj.iEmp, id_caixa_, id_usuario_caixa, cbPeriodo->currentIndex(),
                                            valoresDasEdicoes()};
     bool fechou = false;
-    try {
-        fechou = FechaSessaoCaixa(db::mainConnection(), fechamento);
-    } catch (const FechamentoVendaEmAndamento& e) {
-        avisar(QString::fromUtf8(e.what()));
-        return;
+    for (;;) {
+        try {
+            fechou = FechaSessaoCaixa(db::mainConnection(), fechamento);
+            break;
+        } catch (const FechamentoVendaEmAndamento& e) {
+            // asked with no transaction open: the closing's own rolled back
+            if (!retomaVendaPendente(e))
+                return;
+        }
     }
     if (!fechou) {
         avisar(QStringLiteral("Este caixa já foi fechado em outro terminal!"));
@@ -413,6 +422,49 @@ void TfrmCaixaAberturaFechamento::confirmaFechamento()
     carregaCaixaUsuario();
     Tag = 1;
     accept();
+}
+
+// A sale's closing pending in the session, its terminal maybe dead: named, and on the
+// cashier's word finished or undone by the point of sale's own recovery. True when it is no
+// longer pending (the session's closing is tried again).
+bool TfrmCaixaAberturaFechamento::retomaVendaPendente(const FechamentoVendaEmAndamento& pendente)
+{
+    if (!perguntarSimNao(pendente.texto() +
+                         QStringLiteral("\r\n\r\nDeseja retomar agora o fechamento desta venda? Ele será concluído se "
+                                        "o documento fiscal existir, ou desfeito se não existir.")))
+        return false;
+    std::unique_ptr<fechamento::TfrmPDVFechamento> pdv(
+        fechamento::TfrmPDVFechamento::Cria(this, pendente.venda().id_venda, false, 0, 0, false, true));
+    if (!pdv)
+        return false;
+    fechamento::RetomadaFechamento r;
+    try {
+        r = pdv->RetomaPendente();
+    } catch (const fechamento::VendaEmFinalizacao&) {
+        avisar(QStringLiteral("A venda %1 está sendo finalizada agora em outro terminal; aguarde e tente fechar o "
+                              "caixa novamente.")
+                   .arg(pendente.venda().numero));
+        return false;
+    } catch (const db::DbError& e) {
+        mostrarErro(TextoDoErro(e));
+        return false;
+    }
+    switch (r.desfecho) {
+    case fechamento::DesfechoRetomada::Mantida:
+        if (!r.aviso.isEmpty())
+            informar(r.aviso);
+        return false;
+    case fechamento::DesfechoRetomada::Concluida:
+        informar(QStringLiteral("O fechamento da venda %1 foi concluído.").arg(pendente.venda().numero));
+        return true;
+    case fechamento::DesfechoRetomada::Desfeita:
+        informar(QStringLiteral("O fechamento da venda %1 foi desfeito: a venda voltou a ficar em aberto.")
+                     .arg(pendente.venda().numero));
+        return true;
+    case fechamento::DesfechoRetomada::SemPendencia:
+        return true;  // finished meanwhile
+    }
+    return false;
 }
 
 void TfrmCaixaAberturaFechamento::enviaEmail()

@@ -19,6 +19,8 @@ class QTableWidget;
 
 namespace qvx::caixa {
 
+class FechamentoVendaEmAndamento;
+
 class TfrmCaixaAberturaFechamento : public FormularioCaixa {
     Q_OBJECT
 public:
@@ -78,6 +80,7 @@ private:
     void carregaValoresDaLinha(int linha);
     void confirmaAbertura();
     void confirmaFechamento();
+    bool retomaVendaPendente(const FechamentoVendaEmAndamento& pendente);
     bool enviaContingencia();
     void enviaEmail();
     void imprime(bool fechamento);

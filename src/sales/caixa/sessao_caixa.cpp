@@ -94,6 +94,17 @@ ResultadoAbertura AbreSessaoCaixa(db::Connection& c, const NovaSessaoCaixa& s)
     return CaixaAberto{id_caixa};
 }
 
+FechamentoVendaEmAndamento::FechamentoVendaEmAndamento(VendaFechamentoPendente venda)
+    : std::runtime_error(
+          QStringLiteral("A venda %1%2 tem o fechamento gravado neste caixa e não concluído; o documento fiscal dela "
+                         "pode estar na SEFAZ.")
+              .arg(venda.numero)
+              .arg(venda.terminal.isEmpty() ? QString() : QStringLiteral(", do terminal %1,").arg(venda.terminal))
+              .toStdString()),
+      venda_(std::move(venda))
+{
+}
+
 bool FechaSessaoCaixa(db::Connection& c, const FechamentoSessaoCaixa& f)
 {
     db::Transaction transacao(c);
@@ -106,18 +117,23 @@ bool FechaSessaoCaixa(db::Connection& c, const FechamentoSessaoCaixa& f)
         return false;
     // a sale's closing recorded with its lines here and waiting for its fiscal document: it is
     // either finished or undone, and undoing it takes its lines out of this session
-    if (c.exec(QStringLiteral("select 1 from caixaitem ci "
-                              "  join encerravenda e on e.enc_001 = ci.id_encerravenda and e.emp_001 = ci.id_empresa "
-                              "  join venda v on v.ven_001 = e.ven_001 and v.emp_001 = e.emp_001 "
-                              " where ci.id_caixa = :caixa and ci.id_empresa = :emp "
-                              "   and e.sit_001 is distinct from :cancelado and v.sit_001 not in (:fechado, :cancelado, 3) "
-                              " limit 1"),
-               {{kEmp, f.id_empresa},
-                {QStringLiteral("caixa"), f.id_caixa},
-                {QStringLiteral("fechado"), situacao::kFechado},
-                {QStringLiteral("cancelado"), situacao::kCancelado}})
-            .rowCount())
-        throw FechamentoVendaEmAndamento();
+    const db::Result pendente = c.exec(
+        QStringLiteral("select v.ven_001, coalesce(v.ven_029, v.ven_001), "
+                       "       coalesce(nullif(v.terminal_abertura, ''), cx.terminal, '') "
+                       "  from caixaitem ci "
+                       "  join encerravenda e on e.enc_001 = ci.id_encerravenda and e.emp_001 = ci.id_empresa "
+                       "  join venda v on v.ven_001 = e.ven_001 and v.emp_001 = e.emp_001 "
+                       "  join caixa cx on cx.id_caixa = ci.id_caixa and cx.id_empresa = ci.id_empresa "
+                       " where ci.id_caixa = :caixa and ci.id_empresa = :emp "
+                       "   and e.sit_001 is distinct from :cancelado and v.sit_001 not in (:fechado, :cancelado, 3) "
+                       " order by v.ven_001 limit 1"),
+        {{kEmp, f.id_empresa},
+         {QStringLiteral("caixa"), f.id_caixa},
+         {QStringLiteral("fechado"), situacao::kFechado},
+         {QStringLiteral("cancelado"), situacao::kCancelado}});
+    if (pendente.rowCount())
+        throw FechamentoVendaEmAndamento(
+            {pendente.value(0, 0).toInt(), pendente.value(0, 1).toInt(), pendente.text(0, 2)});
     const db::Result r = c.exec(
         QStringLiteral(
             "update caixa set id_situacao = :fechado, valor_total = fn_saldo_caixa(id_caixa, id_empresa), "

@@ -60,14 +60,24 @@ struct FechamentoSessaoCaixa {
     ValoresInformados valores;
 };
 
+// A sale whose closing is recorded in the session and not concluded.
+struct VendaFechamentoPendente {
+    int id_venda = 0;
+    int numero = 0;    // ven_029, as people know it
+    QString terminal;  // where the sale was opened (its point of sale), else the session's
+};
+
 // A sale's closing is recorded in the session and not concluded (its fiscal document is
-// being issued on some terminal): the session is not closed, nothing is written.
+// being issued on some terminal, or the terminal died in it): the session is not closed,
+// nothing is written. The text names the sale and its terminal.
 class FechamentoVendaEmAndamento : public std::runtime_error {
 public:
-    FechamentoVendaEmAndamento()
-        : std::runtime_error("Há um fechamento de venda em andamento neste caixa; aguarde e tente novamente.")
-    {
-    }
+    explicit FechamentoVendaEmAndamento(VendaFechamentoPendente venda);
+    const VendaFechamentoPendente& venda() const { return venda_; }
+    QString texto() const { return QString::fromStdString(what()); }
+
+private:
+    VendaFechamentoPendente venda_;
 };
 
 // Closes the session with its balance (fn_saldo_caixa) and the counted amounts. False, and

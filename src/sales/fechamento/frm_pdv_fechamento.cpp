@@ -500,6 +500,12 @@ bool TfrmPDVFechamento::retomaFechamentoPendente()
     return true;
 }
 
+fechamento::RetomadaFechamento TfrmPDVFechamento::RetomaPendente()
+{
+    return fechamento::retomaFechamentoPendente(
+        cdsVenda.id_venda, [this](EmissorFiscal& emissor, const QString& rota) { return emiteDocumento(emissor, rota); });
+}
+
 bool TfrmPDVFechamento::confirmaPagamento()
 {
     // the kinds as they are now: a form changed on another terminal since the screen opened

@@ -12,6 +12,7 @@
 #include "sales/fechamento/formas_alteradas.h"
 #include "sales/fechamento/parcelas_fiado.h"
 #include "sales/fechamento/parcelas_pagamento.h"
+#include "sales/fechamento/retomada_fechamento.h"
 #include "sales/fechamento/venda_fechamento.h"
 #include "shell/forms/frm_padrao.h"
 #include "shell/widgets/campo_numero.h"
@@ -66,6 +67,12 @@ public:
 
     // 1 when the sale was closed.
     int Tag() const { return tag_; }
+
+    // This sale's closing left pending by its terminal (which died in it, its document maybe
+    // at the authority), finished or undone from another screen (the cash closing) by this
+    // screen's own recovery and its document issue; no receipt is printed. Throws
+    // VendaEmFinalizacao while a terminal still holds the sale.
+    fechamento::RetomadaFechamento RetomaPendente();
 
     VendaFechamento cdsVenda;
     ParcelasPagamentos cdsParcelasPagamentos;

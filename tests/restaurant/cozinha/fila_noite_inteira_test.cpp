@@ -1,8 +1,8 @@
 // The print station through a whole evening: a modal screen left open over its timer holds
 // no order back (the pass runs on its own thread, its end comes back as an event); a station
 // stopped inside its claim holds back that order only; two stations on the same orders never
-// deadlock; a printer is believed only when its status answer says on line; and a phone's
-// pre-bill to a printer that does not answer never freezes the window.
+// deadlock; a printer that does not answer costs one wait a pass; and a phone's pre-bill to a
+// printer that does not answer never freezes the window.
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QThread>
@@ -306,55 +306,6 @@ TEST_F(FilaNoiteInteira, AnOrderWhoseRowIsHeldElsewhereAtTheSendingWaitsSilently
     EXPECT_EQ(impressora_.comBytes().size(), 1u);
 }
 
-TEST_F(FilaNoiteInteira, OnlyAnOnLineStatusAnswerMarksTheTicketPrinted)
-{
-    struct Caso {
-        const char* nome;
-        Impressora::Modo modo;
-        bool impresso;
-        const char* motivo;  // in the station's message
-    };
-    const Caso casos[] = {
-        {"on line", Impressora::Modo::Responde, true, ""},
-        {"off line", Impressora::Modo::ForaDeLinha, false, "fora de linha"},
-        {"paper out", Impressora::Modo::SemPapel, false, "fora de linha"},
-        {"a greeting on connecting, then nothing", Impressora::Modo::SaudaECala, false, "não respondeu"},
-        {"nothing", Impressora::Modo::Calada, false, "não respondeu"},
-    };
-    FilaCozinha fila(test::testConnection());
-    int v = 0;
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nome);
-        prompt_->clear();
-        impressora_.modo(c.modo);
-        venda(++v, QStringLiteral("M"));
-        item(v, 1, 1, 2, 1);
-        ASSERT_TRUE(passeAteOFim(fila));
-        EXPECT_EQ(estado(v), c.impresso ? "1:NS:0" : "1:SN:1");
-        if (c.impresso) {
-            EXPECT_EQ(mensagens(), QStringList{});
-            continue;
-        }
-        // the printer's name in the message, once while it stays so (shown for off line)
-        const QStringList m = mensagens();
-        ASSERT_EQ(m.size(), 1) << m.join(QLatin1Char('|')).toStdString();
-        EXPECT_TRUE(m[0].startsWith(QStringLiteral("Não foi possível imprimir os pedidos na impressora COZINHA")))
-            << m[0].toStdString();
-        EXPECT_TRUE(m[0].contains(QString::fromStdString(impressora_.nomePorta().substr(4)))) << m[0].toStdString();
-        EXPECT_TRUE(m[0].contains(QString::fromUtf8(c.motivo))) << m[0].toStdString();
-        if (c.modo == Impressora::Modo::ForaDeLinha) {
-            prompt_->clear();
-            ASSERT_TRUE(passeAteOFim(fila));
-            EXPECT_EQ(mensagens(), QStringList{});
-            EXPECT_EQ(estado(v), "1:SN:1");
-        }
-        // back on line: what waited prints (the case's order and those of the cases before)
-        impressora_.modo(Impressora::Modo::Responde);
-        ASSERT_TRUE(passeAteOFim(fila));
-        EXPECT_EQ(naFila(), 0);
-    }
-}
-
 TEST_F(FilaNoiteInteira, APrinterThatNeitherAnswersNorClosesCostsOneWaitAPass)
 {
     for (int v = 1; v <= 3; ++v) {
@@ -368,7 +319,9 @@ TEST_F(FilaNoiteInteira, APrinterThatNeitherAnswersNorClosesCostsOneWaitAPass)
     ASSERT_TRUE(passeAteOFim(fila));
     EXPECT_LT(relogio.elapsed(), escpos::PortaTcp::kEsperaStatusMs + 1500) << "one wait, not one a job";
     EXPECT_EQ(impressora_.comBytes().size(), 1u) << "the place is not tried again in the same pass";
-    EXPECT_EQ(naFila(), 3);
+    // its bytes went out: it is not sent again; the others wait for the next passes
+    EXPECT_EQ(naFila(), 2);
+    EXPECT_EQ(impressos(1), "S");
 }
 
 TEST_F(FilaNoiteInteira, APhonesPreBillToAPrinterThatDoesNotAnswerNeverFreezesTheWindow)
@@ -417,18 +370,22 @@ TEST_F(FilaNoiteInteira, APhonesPreBillToAPrinterThatDoesNotAnswerNeverFreezesTh
     EXPECT_LT(maiorIntervalo, 500) << "the window never froze on the printer";
     EXPECT_LT(relogio.elapsed(), escpos::PortaTcp::kEsperaStatusMs + 1500) << "one wait for the three requests";
     EXPECT_EQ(impressora_.comBytes().size(), 1u) << "a printer that just failed is not tried again in the same pass";
+    // the first went out whole and is not sent again; the others wait, each with its reason
     EXPECT_EQ(test::texto(QStringLiteral("select string_agg(ven_001::text, ' ' order by ven_001) from venda "
                                          " where imprimir_prefechamento_mobile and prefechamento_mobile_falha like "
                                          "'%não respondeu%'")),
-              "1 2 3")
-        << "still asked for, each with its reason";
-    EXPECT_EQ(mensagens().size(), 3);
+              "2 3");
+    const QStringList m = mensagens();
+    ASSERT_EQ(m.size(), 3);
+    EXPECT_TRUE(m[0].startsWith(QStringLiteral("Impressão não confirmada da pré-conta pedida pelo celular para a venda 1")))
+        << m[0].toStdString();
 
     impressora_.modo(Impressora::Modo::Responde);
     prompt_->clear();
     ASSERT_TRUE(passeAteOFim(fila));
     EXPECT_EQ(mensagens(), QStringList{});
     EXPECT_EQ(test::inteiro(QStringLiteral("select count(*) from venda where imprimir_prefechamento_mobile")), 0);
+    EXPECT_EQ(impressora_.comBytes().size(), 3u) << "each pre-bill sent once";
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The print station against printers and stations that misbehave: a network printer that
 // keeps its connection open and answers the status request (each job ends at its answer, the
-// pass off the window's thread), one that resets; a claim whose holder was killed or froze;
+// pass off the window's thread), one that resets instead of answering; a claim whose holder was killed or froze;
 // a claim taken by another station between the claim and the bytes or between the bytes and
 // the marking; and a mobile pre-bill request with no printer to print it.
 #include <QElapsedTimer>
@@ -90,21 +90,23 @@ TEST_F(FilaResistente, EachJobEndsAtThePrintersAnswerAndThePassRunsBesideTheWind
     EXPECT_LT(ms, 3000) << "four jobs of 150 ms, not four waits for a close";
 }
 
-TEST_F(FilaResistente, APrinterThatResetsLeavesNothingLost)
+TEST_F(FilaResistente, APrinterThatResetsInsteadOfAnsweringIsNamedAndItsTicketNotSentAgain)
 {
     venda(1, QStringLiteral("M"));
     item(1, 1, 1, 2, 2);
     FilaCozinha fila(test::testConnection());
     impressora_.modo(Impressora::Modo::Reinicia);
     ASSERT_TRUE(passeAteOFim(fila));
-    EXPECT_EQ(mensagens().size(), 1);
-    EXPECT_EQ(estado(1), "1:SN:2") << "still queued, as it was";
+    const QStringList m = mensagens();
+    ASSERT_EQ(m.size(), 1);
+    EXPECT_TRUE(m[0].startsWith(QStringLiteral("Impressão não confirmada na impressora COZINHA"))) << m[0].toStdString();
+    EXPECT_EQ(estado(1), "1:NS:0") << "its bytes went out: printed, as far as the station can tell";
 
     prompt_->clear();
     impressora_.modo(Impressora::Modo::Responde);
     ASSERT_TRUE(passeAteOFim(fila));
     EXPECT_EQ(mensagens(), QStringList{});
-    EXPECT_EQ(estado(1), "1:NS:0");
+    EXPECT_EQ(impressora_.comBytes().size(), 1u) << "not sent again by itself";
 }
 
 TEST_F(FilaResistente, AKilledStationsClaimIsFreeAtOnceAFrozenOnesWhenItLapses)
@@ -265,7 +267,7 @@ TEST_F(FilaResistente, AFrozenStationsOrdersArePrintedByAnotherAndOnlyATicketCau
         // frozen at a random moment of its pass (a suspended machine)
         std::this_thread::sleep_for(std::chrono::milliseconds(100 + sorteio() % 700));
         ::kill(estacao, SIGSTOP);
-        std::this_thread::sleep_for(200ms);  // what it sent before it froze has arrived
+        primeira.esperaSemNovidade(300ms, 10s);  // what it sent before it froze has arrived
         std::set<int> semMarca;
         for (int v : vendasImpressas(primeira, kVendas))
             if (test::texto(QStringLiteral("select ite_008 from vendaitem where ven_001 = :v"),
@@ -274,8 +276,8 @@ TEST_F(FilaResistente, AFrozenStationsOrdersArePrintedByAnotherAndOnlyATicketCau
         congeladasComTicketSemMarca += int(!semMarca.empty());
 
         // the other station prints the frozen one's orders once its claims lapse, within a minute;
-        // an order the frozen one holds inside its claim's transaction (its rows locked) waits
-        // for it, and holds nothing else back
+        // an order whose rows the frozen one holds locked (stopped inside a statement) waits for
+        // it, and holds nothing else back
         FilaCozinha fila(test::testConnection());
         fila.segundosReserva = kReserva;
         fila.segundosRenovacao = 1;

@@ -1,8 +1,11 @@
 // The pre-bill and the closing receipt of tables and tabs on a real database: the item
 // lists with their grouping and add-on lines, the totals with fee, couvert, advances and
-// people, the page route read back from its PDF and the ESC/POS route written to a file.
+// people, the page route read back from its PDF and the ESC/POS route written to a file, sent
+// beside the window: a printer that does not answer freezes no screen.
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -11,9 +14,11 @@
 #include "restaurant/fechamento/dados_conta.h"
 #include "restaurant/fechamento/frm_controle_mesa_relatorios.h"
 #include "restaurant/restaurante_fixture.h"
+#include "shell/printing/impressao_ao_lado.h"
 #include "shell/printing/locais_impressao.h"
 #include "shell/printing/perfil_impressora.h"
 #include "shell/settings/config_routines.h"
+#include "support/impressora_status.h"
 
 namespace qvx {
 namespace {
@@ -241,6 +246,7 @@ TEST_F(PreConta, TheEscPosRouteWritesTheReceiptWritersTextAtTheCashDesk)
     test::RelogioServidor relogio(QDateTime(QDate(2026, 3, 10), QTime(21, 40)));
     TfrmControleMesaRelatorios r;
     EXPECT_TRUE(r.ImprimeVenda(1, false));
+    ASSERT_TRUE(AguardaImpressoesAoLado());  // sent beside the window
     QFile arquivo(saida);
     ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
     const QString texto = QString::fromLatin1(arquivo.readAll());
@@ -248,6 +254,54 @@ TEST_F(PreConta, TheEscPosRouteWritesTheReceiptWritersTextAtTheCashDesk)
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << texto.toStdString();
     EXPECT_EQ(texto, QString::fromLatin1(golden.readAll())) << texto.toStdString();
     EXPECT_TRUE(mensagens().isEmpty());
+}
+
+// A network receipt printer that takes the job and never answers its status: the pre-bill and
+// the closing receipt leave the window's thread at once, and the failure is told when it comes,
+// once a print, with the words of a print on the window's thread.
+TEST_F(PreConta, APreBillAndAReceiptToASilentPrinterFreezeNoScreen)
+{
+    configuraConta();
+    GravaIntegerConfig(QStringLiteral("CXMODOIMPCAIXA"), 1, settings::caminhoConfiguracaoTerminal());
+    test::ImpressoraStatus impressora;
+    impressora.modo(test::ImpressoraStatus::Modo::Calada);
+    PerfilImpressora p;
+    p.MODELO = int(escpos::PosModelo::ppEscPosEpson);
+    p.PORTA = QString::fromStdString(impressora.nomePorta());
+    p.COLUNAS = 48;
+    p.CONTROLEPORTA = true;
+    GravaPerfilImpressora(CaminhoPerfilImpressora(QStringLiteral("CAIXA")), p);
+
+    QElapsedTimer desde;
+    qint64 maiorIntervalo = 0;
+    QTimer batida;  // the window's thread serving its events meanwhile
+    QObject::connect(&batida, &QTimer::timeout, [&] { maiorIntervalo = std::max(maiorIntervalo, desde.restart()); });
+    batida.start(5);
+    desde.start();
+    QElapsedTimer relogio;
+    relogio.start();
+    TfrmControleMesaRelatorios r;
+    EXPECT_TRUE(r.ImprimeVenda(1, false));
+    OpcoesCupomContaMesa o;
+    o.impressora_modo_pos = true;
+    FechamentoContaMesa f;
+    f.id_venda = 1;
+    f.tipo_venda = QStringLiteral("C");
+    f.descricao_mesa = QStringLiteral("COMANDA 40");
+    EXPECT_TRUE(ImprimeCupom(f, {{QStringLiteral("DINHEIRO"), 100}}, o, 1));
+    EXPECT_LT(relogio.elapsed(), 1000) << "both handed over without waiting for the printer";
+    ASSERT_TRUE(AguardaImpressoesAoLado());
+    batida.stop();
+    EXPECT_LT(maiorIntervalo, 500) << "the window never froze on the printer";
+    const QStringList m = mensagens();
+    ASSERT_EQ(m.size(), 2) << m.join(QLatin1Char('|')).toStdString();
+    for (const QString& t : m) {
+        EXPECT_TRUE(t.startsWith(QStringLiteral("Erro ao imprimir! Detalhes:"))) << t.toStdString();
+        EXPECT_TRUE(t.contains(QStringLiteral("não respondeu"))) << t.toStdString();
+    }
+    const auto trabalhos = impressora.comBytes();
+    ASSERT_EQ(trabalhos.size(), 2u) << "the pre-bill, then the receipt";
+    EXPECT_NE(trabalhos[0].bytes.find("COMANDA 40"), std::string::npos);
 }
 
 }  // namespace

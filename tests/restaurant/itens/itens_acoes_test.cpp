@@ -1,7 +1,9 @@
 // The item actions on a real database: discounts, quantities, cancellation with its reason
-// and ticket, add-ons on fraction groups, temporary mode and a confirmation that fails.
+// and ticket, add-ons on fraction groups, temporary mode, a confirmation that fails, and items
+// the kitchen's print station has in hand.
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
@@ -17,6 +19,7 @@
 #include "platform/report/report_job.h"
 #include "platform/report/report_test_tools.h"
 #include "restaurant/itens/frm_controle_mesa_itens_acoes.h"
+#include "restaurant/itens/itens_acoes.h"
 #include "restaurant/restaurante_fixture.h"
 
 namespace qvx {
@@ -377,6 +380,79 @@ TEST_F(ItensAcoes, ObservationsAndReasonsHoldWhatTheColumnsHold)
 
     TfrmControleMesaItensAcoes c(nullptr, 1, 8, restaurante::kModoCancelamento, false, false);
     EXPECT_EQ(c.edJustificativa->maxLength(), 200);
+}
+
+// A print station that froze with items of the sale in hand (its claim stamped and its session
+// alive, or its claim's statement stopped with the rows locked) makes no table screen wait: each
+// write on those items is refused at once, says why and writes nothing; a killed station's
+// claim holds nothing.
+TEST_F(ItensAcoes, AnItemThePrintStationHoldsIsRefusedAtOnceWithNothingWritten)
+{
+    const QString reserva = QStringLiteral(
+        "update vendaitem set fila_reserva = gen_random_uuid(), fila_reserva_ate = clock_timestamp() + interval '20 s', "
+        "  fila_reserva_pid = pg_backend_pid(), "
+        "  fila_reserva_sessao = (select backend_start from pg_stat_activity where pid = pg_backend_pid()) "
+        "where ven_001 = 1 and ite_001 in (2, 3, 4)");
+    db::Connection estacao;
+    estacao.open(test::testDatabaseSettings());
+    struct Caso {
+        const char* estacao;
+        std::function<void()> prende, solta;
+    };
+    const Caso casos[] = {
+        {"its claim stamped, the station frozen", [&] { estacao.exec(reserva); },
+         [&] { execSql(QStringLiteral("update vendaitem set fila_reserva = null, fila_reserva_ate = null")); }},
+        {"stopped inside its claim, the rows locked",
+         [&] {
+             estacao.exec(QStringLiteral("begin"));
+             estacao.exec(QStringLiteral("select 1 from vendaitem where ven_001 = 1 and ite_001 in (2, 3, 4) for update"));
+         },
+         [&] { estacao.exec(QStringLiteral("rollback")); }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.estacao);
+        c.prende();
+        const QString antes = itens() + QLatin1Char('|') + opcionais();
+        QElapsedTimer relogio;
+        relogio.start();
+        {
+            TfrmControleMesaItensAcoes d(nullptr, 1, 8, restaurante::kModoObservacao, false, false);
+            naLinha(d, 1);
+            d.edObservacao->setPlainText(QStringLiteral("BEM PASSADA"));
+            d.btConfirma->click();
+            EXPECT_NE(d.result(), QDialog::Accepted) << "the dialog stays open with what was typed";
+        }
+        EXPECT_EQ(mensagens(), QStringList{restaurante::kItemSendoImpresso});
+        prompt_->clear();
+        QList<restaurante::ItemVendaAcao> lista = restaurante::CarregaItensVenda(1);
+        ASSERT_EQ(lista.size(), 4);
+        lista[1].desconto = 1;
+        lista[1].valor_total_calc = 10;
+        EXPECT_THROW(restaurante::GravaDescontos({lista[0], lista[1]}), restaurante::ItemSendoImpresso);
+        EXPECT_THROW(restaurante::CancelaItens(1, lista[3], 8, QStringLiteral("DESISTIU")),
+                     restaurante::ItemSendoImpresso)
+            << "a half of the group in hand";
+        EXPECT_THROW(restaurante::GravaOpcionais(1, {{1, 1, 2, 1, 3.00, QStringLiteral("BACON")}}),
+                     restaurante::ItemSendoImpresso);
+        EXPECT_LT(relogio.elapsed(), 2000) << "answered at once, no wait on the station";
+        EXPECT_EQ(itens() + QLatin1Char('|') + opcionais(), antes);
+        // an item it does not hold is written meanwhile
+        lista[0].observacao = QStringLiteral("GELADO");
+        EXPECT_NO_THROW(restaurante::GravaObservacoes({lista[0]}));
+        c.solta();
+        lista[1].observacao = QStringLiteral("BEM PASSADA");
+        EXPECT_NO_THROW(restaurante::GravaObservacoes({lista[1]})) << "free once the station lets go";
+        execSql(QStringLiteral("update vendaitem set ite_006 = case ite_001 when 2 then 'SEM CEBOLA' end"));
+    }
+
+    {
+        db::Connection morta;  // a killed station: its session ends with it
+        morta.open(test::testDatabaseSettings());
+        morta.exec(reserva);
+    }
+    QList<restaurante::ItemVendaAcao> lista = restaurante::CarregaItensVenda(1);
+    EXPECT_NO_THROW(restaurante::CancelaItens(1, lista[3], 8, QStringLiteral("DESISTIU")));
+    EXPECT_EQ(test::inteiro(QStringLiteral("select count(*) from vendaitem where sit_001 = 2")), 3);
 }
 
 }  // namespace
