@@ -1,5 +1,7 @@
 #include "shell/forms/frm_padrao.h"
 
+#include "shell/forms/janela_na_tela.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -326,9 +328,11 @@ void TfrmPadrao::centreOnScreen()
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!s)
         return;
+    MantemNaTela(*this);  // no larger than the screen first, so the centring keeps it inside
     QRect frame = frameGeometry();
     frame.moveCenter(s->availableGeometry().center());
     move(frame.topLeft());
+    MantemNaTela(*this);  // a form whose fields cannot shrink further starts at the top
 }
 
 bool TfrmPadrao::refusedByAltF4()
