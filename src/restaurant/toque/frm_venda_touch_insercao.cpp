@@ -656,6 +656,10 @@ void TfrmVendaTouchInsercao::mostraEntradas()
             auto* opcional = new QTreeWidgetItem(linha, {QStringLiteral("Opcional: ") + o.descricao});
             opcional->setFirstColumnSpanned(true);  // across the grid, not cut to the name's column
         }
+        if (!e.observacao.trimmed().isEmpty()) {
+            auto* observacao = new QTreeWidgetItem(linha, {QStringLiteral("Observações: ") + e.observacao.simplified()});
+            observacao->setFirstColumnSpanned(true);
+        }
         auto* b = new QPushButton(QStringLiteral("X"), grEntradas_);
         b->setObjectName(QStringLiteral("btRemover_%1").arg(e.item));
         b->setFocusPolicy(Qt::NoFocus);
