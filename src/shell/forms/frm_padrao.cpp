@@ -328,11 +328,10 @@ void TfrmPadrao::centreOnScreen()
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!s)
         return;
-    MantemNaTela(*this);  // no larger than the screen first, so the centring keeps it inside
     QRect frame = frameGeometry();
     frame.moveCenter(s->availableGeometry().center());
     move(frame.topLeft());
-    MantemNaTela(*this);  // a form whose fields cannot shrink further starts at the top
+    MantemNaTela(*this);  // a form taller than the screen starts at its top
 }
 
 bool TfrmPadrao::refusedByAltF4()

@@ -1,6 +1,7 @@
 #pragma once
-// A window held inside the screen: however it was sized and placed (centred over its owner,
-// a saved size), its frame lies within the screen's free area, shrunk to it when larger.
+// A window held inside the screen: however it was placed (centred over its owner, low on the
+// screen), its frame lies within the screen's free area. Its size is its own: a form fits a
+// 1024x768 screen by its size and, where it holds more, by scrolling its fields.
 
 #include <QRect>
 
@@ -8,9 +9,8 @@ class QWidget;
 
 namespace qvx {
 
-// Shrinks `janela` so that its frame fits `area` (not below its minimum size, which a form
-// meets by scrolling its fields) and moves it so that its frame lies inside `area`, as near
-// as it can to where it was.
+// Moves `janela` as little as it can so that its frame lies inside `area`; a frame larger
+// than the area starts at its top left, so its title and first fields are in sight.
 void MantemNaArea(QWidget& janela, const QRect& area);
 
 // MantemNaArea on the free area of the window's screen (of the primary one when it has none).
