@@ -4,7 +4,7 @@
 // (Debian's qt6-translations-l10n). Where it is missing the texts stay in Qt's English and
 // nothing is said: the program works the same. What the catalogue cannot reach, a file
 // dialog's list (its kinds, sizes and dates, written in the machine's locale), is Brazilian
-// either way: "Pasta", "1,50 KB", "17/12/2026 14:44".
+// either way: "Pasta", "1,50 kB", "17/12/2026 14:44".
 
 #include <QString>
 
