@@ -64,6 +64,8 @@ bin="${QVX_BUILD_DIR:-$root/build}/src/app"
 # database rather than sent to printers; a printer set up since on the settings form is kept.
 "$bin/quorvix" --configurar-cozinha --arquivo="$var/cozinha.txt"
 "$bin/quorvix" --configurar-caixa --arquivo="$var/caixa.txt"
+# The demo supplier's NF-e for the supplier import, signed once for this installation.
+[ -f "$var/nfe_fornecedor_demo.xml" ] || "$root/scripts/nota_fornecedor_demo.sh" "$var/nfe_fornecedor_demo.xml"
 # The one-time password comes last, after every other line of the setup, so it is not lost
 # in the scroll.
 if [ -n "${admin_pw:-}" ]; then

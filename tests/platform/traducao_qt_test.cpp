@@ -1,7 +1,8 @@
 // Qt's own dialogs and menus speak Portuguese once the program has loaded Qt's translation
 // (Debian's qt6-translations-l10n, which scripts/install-deps.sh installs): the buttons and
 // labels of a file dialog, as the XML import opens one, and a field's right-click menu.
-// Without the catalogue nothing is said and the texts stay Qt's own.
+// Without the catalogue nothing is said and the texts stay Qt's own. The dialog's list of
+// files is Brazilian whatever the machine's locale (the tests run in "C").
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
 #include <memory>
 
 #include "platform/traducao_qt.h"
@@ -62,6 +66,51 @@ TEST(TraducaoQt, FileDialogAndFieldMenuInPortugueseAndSilentWithoutTheCatalogue)
               (QStringList{"&Abrir", "Cancelar", "Procurar em:", "&Nome do arquivo:", "Arquivos do tipo:"}));
     EXPECT_EQ(menuDoCampo(),
               (QStringList{"&Desfazer", "&Refazer", "Recor&tar", "&Copiar", "C&olar", "Excluir", "Selecionar tudo"}));
+}
+
+// The file dialog's detail list, as the import's "Selecionar" shows it: a folder and an XML
+// file with their kind, size and date in Brazilian words and numbers.
+TEST(TraducaoQt, TheFileDialogsListShowsKindsSizesAndDatesTheBrazilianWay)
+{
+    instalaTraducaoQt();
+    const QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    ASSERT_TRUE(QDir(pasta.path()).mkdir(QStringLiteral("notas")));
+    QFile nota(pasta.filePath(QStringLiteral("nota.xml")));
+    ASSERT_TRUE(nota.open(QIODevice::WriteOnly));
+    nota.write(QByteArray(1536, 'x'));
+    const QDateTime quando(QDate(2026, 12, 17), QTime(14, 5));
+    ASSERT_TRUE(nota.setFileTime(quando, QFileDevice::FileModificationTime));
+    nota.close();
+
+    QFileDialog d(nullptr, QStringLiteral("Selecionar"), pasta.path(), QStringLiteral("Arquivo XML (*.xml)"));
+    d.setOption(QFileDialog::DontUseNativeDialog);
+    d.setViewMode(QFileDialog::Detail);
+    d.show();
+    auto* lista = d.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_TRUE(lista);
+    const auto linhas = [&] {
+        QStringList l;
+        const QAbstractItemModel* m = lista->model();
+        for (int i = 0; i < m->rowCount(lista->rootIndex()); ++i) {
+            QStringList colunas;
+            for (int c = 0; c < 4; ++c)
+                colunas << m->index(i, c, lista->rootIndex()).data().toString();
+            l << colunas.join(QLatin1Char('|'));
+        }
+        l.sort();
+        return l;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return linhas().size() == 2; }, 10000)) << linhas().join(QLatin1Char(' ')).toStdString();
+    const QStringList l = linhas();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^nota\\.xml\\|1,50 kB\\|Arquivo XML\\|\\d\\d/\\d\\d/2026 \\d\\d:\\d\\d$"))
+                    .match(l.value(0))
+                    .hasMatch())
+        << l.value(0).toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^notas\\|\\|Pasta\\|\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d$"))
+                    .match(l.value(1))
+                    .hasMatch())
+        << l.value(1).toStdString();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -164,6 +165,7 @@ TEST_F(TelasToque1024, InsertionScreenShowsEveryPadWholeAndTheRemoveButtonInside
         EXPECT_EQ(tela->findChild<GradePadsTouch*>(QStringLiteral("grOpcionais"))->pads().value(1).texto,
                   QStringLiteral("BACON (3,00)"));
         padsInteirosEClicaveis(*tela, "grOpcionais", 6);
+        tela->edObservacao->setPlainText(QStringLiteral("sem cebola"));
         tela->AdicionarProduto();
         QApplication::processEvents();
         auto* remover = tela->findChild<QPushButton*>(QStringLiteral("btRemover_1"));
@@ -175,9 +177,13 @@ TEST_F(TelasToque1024, InsertionScreenShowsEveryPadWholeAndTheRemoveButtonInside
         for (int c = 0; c < entradas->columnCount(); ++c)
             colunas += entradas->columnWidth(c);
         EXPECT_LE(colunas, entradas->viewport()->width()) << largura;  // surcharge, total and "X" in sight
-        // the add-ons' lines under the entry span the grid
-        ASSERT_EQ(entradas->topLevelItem(0)->childCount(), 6);
-        EXPECT_TRUE(entradas->topLevelItem(0)->child(0)->isFirstColumnSpanned());
+        // the observation's and the add-ons' lines under the entry span the grid
+        const QTreeWidgetItem* entrada = entradas->topLevelItem(0);
+        ASSERT_EQ(entrada->childCount(), 7);
+        EXPECT_EQ(entrada->child(0)->text(0), QStringLiteral("Observações: SEM CEBOLA"));
+        EXPECT_TRUE(entrada->child(1)->text(0).startsWith(QStringLiteral("Opcional: ")));
+        for (int i = 0; i < entrada->childCount(); ++i)
+            EXPECT_TRUE(entrada->child(i)->isFirstColumnSpanned()) << i;
         if (largura == 1024)
             capturaTela(*tela, "insercao_touch_1024.png");
     }

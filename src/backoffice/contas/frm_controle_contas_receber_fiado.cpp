@@ -177,8 +177,7 @@ void TfrmControleContasReceberFiado::atualizaTotalSelecionado()
     const int valor = qrParcelas.columnIndex(QStringLiteral("valor"));
     for (int l : linhasMarcadas(*grParcelas))
         total += qrParcelas.value(l, valor).toDouble();
-    lbTotalSelecionado->setText(QStringLiteral("Total selecionado: ") +
-                                QStringLiteral("R$") + br::formatFloat(QStringLiteral("#,##0.00"), total));
+    lbTotalSelecionado->setText(QStringLiteral("Total selecionado: ") + br::money(total));
 }
 
 void TfrmControleContasReceberFiado::Incluir()

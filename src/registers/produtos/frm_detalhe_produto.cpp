@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -58,6 +59,20 @@ CampoNumero* numero(VinculoRegistro& v, QWidget* parent, const char* nome, const
     c->setNomeCampo(rotulo);
     v.numero(c, coluna, casas);
     return c;
+}
+
+// A tab page (`aba`, named `nome`) whose fields scroll when the window is lower than they
+// are: the form fits a 1024x768 screen with every field in reach. Returns the fields' widget.
+QWidget* paginaRolavel(QTabWidget* abas, const char* nome, QWidget*& aba)
+{
+    auto* rolagem = cria<QScrollArea>(abas, nome);
+    rolagem->setWidgetResizable(true);
+    rolagem->setFrameShape(QFrame::NoFrame);
+    auto* campos = new QWidget(rolagem);
+    campos->setObjectName(QString::fromLatin1(nome) + QStringLiteral("Campos"));
+    rolagem->setWidget(campos);
+    aba = rolagem;
+    return campos;
 }
 
 QCheckBox* caixa(QWidget* parent, const char* nome, const QString& texto)
@@ -191,7 +206,8 @@ TfrmDetalheProduto::TfrmDetalheProduto(QWidget* sender, int iTag, int id_materia
 
 QWidget* TfrmDetalheProduto::criaDadosCadastrais()
 {
-    auto* pagina = cria<QWidget>(pcProduto, "tsDadosCadastrais");
+    QWidget* aba = nullptr;
+    auto* pagina = paginaRolavel(pcProduto, "tsDadosCadastrais", aba);
     auto* grade = new QGridLayout(pagina);
     VinculoRegistro& v = *vinculo_;
 
@@ -372,12 +388,13 @@ QWidget* TfrmDetalheProduto::criaDadosCadastrais()
     gt->addWidget(cbTamanhoPadrao, 1, 5);
     grade->addWidget(gbTamanhos, 11, 0, 1, 6);
     grade->setRowStretch(12, 1);
-    return pagina;
+    return aba;
 }
 
 QWidget* TfrmDetalheProduto::criaInformacoesFiscais()
 {
-    auto* pagina = cria<QWidget>(pcProduto, "tsInformacoesFiscais");
+    QWidget* aba = nullptr;
+    auto* pagina = paginaRolavel(pcProduto, "tsInformacoesFiscais", aba);
     auto* grade = new QGridLayout(pagina);
     VinculoRegistro& v = *vinculo_;
 
@@ -472,12 +489,13 @@ QWidget* TfrmDetalheProduto::criaInformacoesFiscais()
     }
     grade->addWidget(gbConfig, 9, 4, 6, 1);
     grade->setRowStretch(linha * 2, 1);
-    return pagina;
+    return aba;
 }
 
 QWidget* TfrmDetalheProduto::criaComposicao()
 {
-    auto* pagina = cria<QWidget>(pcProduto, "tsComposicao");
+    QWidget* aba = nullptr;
+    auto* pagina = paginaRolavel(pcProduto, "tsComposicao", aba);
     auto* coluna = new QVBoxLayout(pagina);
 
     auto* gbBusca = cria<QGroupBox>(pagina, "gbBuscaIngrediente");
@@ -535,7 +553,7 @@ QWidget* TfrmDetalheProduto::criaComposicao()
         {"edCustoComposicao", "edLucroComposicao", "edVendaComposicao", "edCustoIngrComposicao"},
         {s("Valor de custo"), s("Lucro (%)"), s("Valor de venda"), s("Custo ingr. (composição)")});
     coluna->addWidget(gbPreco);
-    return pagina;
+    return aba;
 }
 
 QGroupBox* TfrmDetalheProduto::grupoComposicaoPreco(QWidget* pagina, const char* nome,

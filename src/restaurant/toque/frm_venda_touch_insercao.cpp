@@ -652,10 +652,14 @@ void TfrmVendaTouchInsercao::mostraEntradas()
         auto* linha = new QTreeWidgetItem(grEntradas_, {e.descricao, br::number(e.valor_unitario),
                                                         br::number(e.quantidade, 3), br::number(e.valor_acrescimo),
                                                         br::number(e.valor_total)});
-        for (const OpcionalTouch& o : entradas_.opcionaisDe(e.item)) {
-            auto* opcional = new QTreeWidgetItem(linha, {QStringLiteral("Opcional: ") + o.descricao});
-            opcional->setFirstColumnSpanned(true);  // across the grid, not cut to the name's column
-        }
+        // what the kitchen reads of the entry: its observation, then its add-ons, each across
+        // the grid, not cut to the name's column
+        if (!e.observacao.trimmed().isEmpty())
+            new QTreeWidgetItem(linha, {QStringLiteral("Observações: ") + e.observacao.simplified()});
+        for (const OpcionalTouch& o : entradas_.opcionaisDe(e.item))
+            new QTreeWidgetItem(linha, {QStringLiteral("Opcional: ") + o.descricao});
+        for (int i = 0; i < linha->childCount(); ++i)
+            linha->child(i)->setFirstColumnSpanned(true);
         auto* b = new QPushButton(QStringLiteral("X"), grEntradas_);
         b->setObjectName(QStringLiteral("btRemover_%1").arg(e.item));
         b->setFocusPolicy(Qt::NoFocus);

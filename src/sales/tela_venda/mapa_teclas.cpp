@@ -1,6 +1,8 @@
 #include "sales/tela_venda/mapa_teclas.h"
 
+#include <QApplication>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -9,9 +11,47 @@
 #include "shell/widgets/legenda_quebrada.h"
 
 namespace qvx::tela_venda {
+namespace {
+
+// A field with the cursor claims the keys it edits with (a line edit takes Ctrl+A, Ctrl+E,
+// Ctrl+U...), and Qt then gives the window's action nothing. On a selling screen the cashier's
+// keys come first: a key one of the window's enabled actions has is left to the action, in
+// whichever of the window's fields the cursor is. Dialogs opened over it keep their own keys.
+class TeclasDaTela : public QObject {
+public:
+    explicit TeclasDaTela(QWidget* tela) : QObject(tela), tela_(tela)
+    {
+        setObjectName(nome());
+        qApp->installEventFilter(this);
+    }
+    static QString nome() { return QStringLiteral("teclasDaTela"); }
+
+protected:
+    bool eventFilter(QObject* alvo, QEvent* evento) override
+    {
+        if (evento->type() != QEvent::ShortcutOverride || !alvo->isWidgetType())
+            return false;
+        auto* campo = static_cast<QWidget*>(alvo);
+        if (campo == tela_ || campo->window() != tela_)
+            return false;
+        const auto* tecla = static_cast<QKeyEvent*>(evento);
+        const QKeySequence sequencia(tecla->keyCombination());
+        for (const QAction* a : tela_->actions())
+            if (a->isEnabled() && a->shortcut() == sequencia)
+                return true;  // not accepted: the shortcut is tried
+        return false;
+    }
+
+private:
+    QWidget* tela_;
+};
+
+}  // namespace
 
 QAction* NovaAcao(QWidget* tela, const char* nome, const QString& texto, const QKeySequence& tecla)
 {
+    if (!tela->findChild<QObject*>(TeclasDaTela::nome(), Qt::FindDirectChildrenOnly))
+        new TeclasDaTela(tela);
     auto* a = new QAction(texto, tela);
     a->setObjectName(QString::fromLatin1(nome));
     a->setShortcut(tecla);

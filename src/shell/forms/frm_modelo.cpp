@@ -1,5 +1,7 @@
 #include "shell/forms/frm_modelo.h"
 
+#include "shell/forms/janela_na_tela.h"
+
 #include <QBoxLayout>
 #include <QFrame>
 #include <QGuiApplication>
@@ -57,6 +59,8 @@ void TfrmModelo::showEvent(QShowEvent* event)
                                  layout()->spacing() + m.top() + m.bottom());
         }
         resize(desejado.boundedTo(maximo).expandedTo(minimumSizeHint()));
+        // placed over its owner for the size it had before: inside the screen for this one
+        MantemNaTela(*this);
     }
     QDialog::showEvent(event);
 }

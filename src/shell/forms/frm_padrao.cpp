@@ -1,5 +1,7 @@
 #include "shell/forms/frm_padrao.h"
 
+#include "shell/forms/janela_na_tela.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -329,6 +331,7 @@ void TfrmPadrao::centreOnScreen()
     QRect frame = frameGeometry();
     frame.moveCenter(s->availableGeometry().center());
     move(frame.topLeft());
+    MantemNaTela(*this);  // a form taller than the screen starts at its top
 }
 
 bool TfrmPadrao::refusedByAltF4()

@@ -13,4 +13,9 @@ namespace qvx {
 QString QuebraLinhaItemCupom(const QString& texto_item, int largura_ajuste, const QString& texto_anterior,
                              const QString& texto_posterior);
 
+// The same layout with the description broken between words: each line holds as many whole
+// words as fit the width; only a word longer than the width is cut.
+QString QuebraLinhaItemCupomEntrePalavras(const QString& texto_item, int largura_ajuste, const QString& texto_anterior,
+                                          const QString& texto_posterior);
+
 }  // namespace qvx

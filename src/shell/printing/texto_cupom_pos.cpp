@@ -246,21 +246,28 @@ private:
         regra();
     }
 
+    // The description in its column: the pre-bill the table reads breaks it between words
+    // ("PIZZA DE MUSSARELA (GRANDE)" keeps "(GRANDE)" whole); the receipts keep their columns' cut.
+    QString quebra(const QString& descricao, int largura, const QString& antes, const QString& depois) const
+    {
+        return o_.Pre_Fechamento ? QuebraLinhaItemCupomEntrePalavras(descricao, largura, antes, depois)
+                                 : QuebraLinhaItemCupom(descricao, largura, antes, depois);
+    }
+
     // One item entry: the description wrapped, with price, quantity and total beside it.
     void item(const QString& descricao, double unitario, const QString& qtde, double total)
     {
         if (descricaoPrimeiro())
-            linha(cupomLinhas(QuebraLinhaItemCupom(descricao, l_.descricao, QString(),
-                                         dir(valor(unitario), 9) + dir(qtde, 7) + dir(valor(total), 9))));
+            linha(cupomLinhas(quebra(descricao, l_.descricao, QString(),
+                                     dir(valor(unitario), 9) + dir(qtde, 7) + dir(valor(total), 9))));
         else
-            linha(cupomLinhas(QuebraLinhaItemCupom(descricao, l_.descricao, esq(qtde, 7),
-                                         dir(valor(unitario), 9) + dir(valor(total), 9))));
+            linha(cupomLinhas(quebra(descricao, l_.descricao, esq(qtde, 7), dir(valor(unitario), 9) + dir(valor(total), 9))));
     }
 
     void opcoes(const QStringList& opcionais, int largura)
     {
         for (const QString& o : opcionais)
-            linha(QStringLiteral("<n>") + cupomLinhas(QuebraLinhaItemCupom(o, largura, QStringLiteral("    "), QString())) +
+            linha(QStringLiteral("<n>") + cupomLinhas(quebra(o, largura, QStringLiteral("    "), QString())) +
                   QStringLiteral("</n>"));
     }
 

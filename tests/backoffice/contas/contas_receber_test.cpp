@@ -351,7 +351,7 @@ TEST_F(ContasReceberTest, theListRefusesAPaidAndAnOpenInstalmentTickedTogether)
     ASSERT_EQ(form.grParcelas->rowCount(), 2);
     form.grParcelas->item(0, 0)->setCheckState(Qt::Checked);
     form.grParcelas->item(1, 0)->setCheckState(Qt::Checked);
-    EXPECT_EQ(form.lbTotalSelecionado->text(), QStringLiteral("Total selecionado: R$100,00"));
+    EXPECT_EQ(form.lbTotalSelecionado->text(), QStringLiteral("Total selecionado: R$ 100,00"));
     form.Pagamento();
     EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral(
                                    "Não é possivel efetuar o recebimento pois uma conta já paga foi selecionada!")});

@@ -1,7 +1,10 @@
 // The supplier register offscreen: person type and documents, their questions, the postal
 // code and city lookups, the database's key and the rows the supplier import stores.
 
+#include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -15,6 +18,7 @@
 #include "registers/fornecedores/frm_detalhe_fornecedor.h"
 #include "registers/telas_registros.h"
 #include "shell/forms/frm_busca_registro.h"
+#include "shell/forms/janela_na_tela.h"
 #include "shell/forms/grade_model.h"
 #include "shell/screens/screen_registry.h"
 
@@ -283,6 +287,25 @@ TEST_F(IncluirFornecedor, TheSupplierSavedFromTheProductBecomesTheProducts)
     produto->btIncluirFornecedor->click();
     EXPECT_EQ(produto->cadastro().registro().inteiro(QStringLiteral("id_fornecedor")), novo)
         << "a window closed without a saved supplier changes nothing";
+}
+
+// The register opened from a window low on the screen (Qt centres a dialog over its owner)
+// is kept inside the screen: its frame ends above the screen's bottom, and within a 1024x768
+// terminal's screen too.
+TEST_F(FrmFornecedor, TheRegisterWindowStaysInsideTheScreenWhereverItsOwnerIs)
+{
+    const QRect tela = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget dono;
+    dono.setGeometry(tela.left(), tela.top() + tela.height() / 2, tela.width(), tela.height() / 2);
+    dono.show();
+    TfrmDetalheFornecedor frm(&dono, 0);
+    frm.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(tela.contains(frm.frameGeometry())) << frm.frameGeometry().y() << "+" << frm.frameGeometry().height();
+    const QRect terminal(0, 0, 1024, 768);
+    frm.move(0, 40);
+    MantemNaArea(frm, terminal);
+    EXPECT_TRUE(terminal.contains(frm.frameGeometry())) << frm.frameGeometry().y() << "+" << frm.frameGeometry().height();
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <memory>
 
+#include "shell/forms/janela_na_tela.h"
 #include "shell/widgets/campo_numero.h"
 #include "registers/produtos/cadastros_fixture.h"
 #include "registers/produtos/frm_detalhe_produto.h"
@@ -148,6 +152,26 @@ TEST_F(FrmDetalheProduto, TheRecipePageListsLinesAndIsHiddenForShops)
     std::unique_ptr<TfrmDetalheProduto> loja(TfrmDetalheProduto::Create(nullptr, 0, 1));
     loja->show();
     EXPECT_FALSE(loja->pcProduto->isTabVisible(loja->pcProduto->indexOf(loja->tsComposicao)));
+}
+
+// The register fits a 1024x768 screen (it asked 741 pixels of height at the least) and stays
+// inside it; lower still, its pages scroll to every field.
+TEST_F(FrmDetalheProduto, TheRegisterFitsTheScreenAndItsPagesScrollWhereTheyHoldMore)
+{
+    std::unique_ptr<TfrmDetalheProduto> f(TfrmDetalheProduto::Create(nullptr, 0, 1));
+    ASSERT_TRUE(f);
+    f->show();
+    QApplication::processEvents();
+    const QRect terminal(0, 0, 1024, 768);
+    f->move(0, 40);
+    MantemNaArea(*f, terminal);
+    EXPECT_TRUE(terminal.contains(f->frameGeometry())) << f->frameGeometry().y() << "+" << f->frameGeometry().height();
+    f->resize(1000, 520);
+    QApplication::processEvents();
+    EXPECT_EQ(f->height(), 520);
+    auto* pagina = qobject_cast<QScrollArea*>(f->tsDadosCadastrais);
+    ASSERT_TRUE(pagina);
+    EXPECT_GT(pagina->verticalScrollBar()->maximum(), 0);
 }
 
 }  // namespace

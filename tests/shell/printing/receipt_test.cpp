@@ -195,6 +195,30 @@ TEST(ItemWrapping, SlicesFollowWithIndentAndPadding)
             << c.descricao;
 }
 
+// The pre-bill's wrap: whole words to a line, a word wider than the line the only one cut,
+// the same indent and padding as the fixed-width cut.
+TEST(ItemWrapping, ThePreBillBreaksBetweenWords)
+{
+    const CasoQuebra casos[] = {
+        // the pizza the demo sells, at 23 and at 17 columns
+        {"PIZZA DE MUSSARELA (GRANDE)", 23, "", "|", "PIZZA DE MUSSARELA     |\r\n(GRANDE)                "},
+        {"PIZZA DE MUSSARELA (GRANDE)", 17, "1,000  ", "",
+         "1,000  PIZZA DE         \r\n       MUSSARELA        \r\n       (GRANDE)         "},
+        // a line exactly full, then the next word alone
+        {"AB CD EF", 5, "", "", "AB CD\r\nEF   "},
+        // a word wider than the line is cut, the rest of it leads the next line
+        {"X ABCDEFGHIJ KL", 4, ">", "", ">X   \r\n ABCD\r\n EFGH\r\n IJ  \r\n KL  "},
+        // blanks in a row count once; nothing but blanks is an empty line
+        {"  UM   DOIS ", 8, "", "|", "UM DOIS |"},
+        {"   ", 3, "a", "b", "a   b"},
+    };
+    for (const CasoQuebra& c : casos)
+        EXPECT_EQ(QuebraLinhaItemCupomEntrePalavras(QString::fromUtf8(c.descricao), c.largura,
+                                                    QString::fromUtf8(c.antes), QString::fromUtf8(c.depois)),
+                  QString::fromUtf8(c.esperado))
+            << c.descricao << " / " << c.largura;
+}
+
 struct CasoVisualizacao {
     const char* texto;
     int colunas;
