@@ -27,9 +27,11 @@
 #include "sales/caixa/rep_caixa_abertura_fechamento.h"
 #include "sales/caixa/status_caixa.h"
 #include "shell/email/envio_email_thread.h"
+#include "shell/db/db_error.h"
 #include "shell/funcao_db.h"
 #include "shell/login/carrega_caixa_usuario.h"
 #include "shell/modal_dialog.h"
+#include "shell/protecao.h"
 #include "shell/printing/impressora_pos.h"
 #include "shell/rec_proj.h"
 #include "shell/settings/config_routines.h"
@@ -398,6 +400,10 @@ void TfrmCaixaAberturaFechamento::confirmaFechamento()
         fechou = FechaSessaoCaixa(db::mainConnection(), fechamento);
     } catch (const FechamentoVendaEmAndamento& e) {
         avisar(QString::fromUtf8(e.what()));
+        return;
+    } catch (const db::DbError& e) {
+        // the session's row held elsewhere, or the server silent: nothing was written
+        mostrarErro(TextoDoErro(e));
         return;
     }
     if (!fechou) {
