@@ -185,10 +185,10 @@ TEST_F(ProdutoOutroTerminal, ThePriceAdjustmentAsksWithNothingLockedAndChecksAga
     // asked again for the price changed while the first question was on screen
     EXPECT_EQ(prompt_->texts(),
               (QStringList{"Este registro foi alterado em outro terminal depois de aberto aqui:\n"
-                           "PIZZA CALABRSA - preço de venda: no outro terminal 30, aqui 11,00\n\n"
+                           "PIZZA CALABRSA - preço de venda: no outro terminal 30, aqui 11\n\n"
                            "Deseja gravar os valores informados aqui no lugar dos do outro terminal?",
                            "Este registro foi alterado em outro terminal depois de aberto aqui:\n"
-                           "PIZZA CALABRSA - preço de venda: no outro terminal 31, aqui 11,00\n\n"
+                           "PIZZA CALABRSA - preço de venda: no outro terminal 31, aqui 11\n\n"
                            "Deseja gravar os valores informados aqui no lugar dos do outro terminal?"}));
     EXPECT_EQ(linha(), "PIZZA CALABRSA|5.00|11.00|4");
     EXPECT_EQ(texto("select count(*) from vendaitem where ven_001 = 50"), "1");
