@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 
 #include "sales/caixa/sessao_caixa.h"
+#include "shell/db/db_error.h"
 #include "shell/protecao.h"
 
 namespace qvx::test {
@@ -65,7 +66,7 @@ protected:
                          .arg(id));
     }
 
-    db::Connection outro;
+    ::qvx::db::Connection outro;
 };
 
 TEST_F(LinhasPresas, AClosingMeetingARowHeldElsewhereAnswersWithinSecondsAndClosesOnceWhenItIsFree)
@@ -85,7 +86,7 @@ TEST_F(LinhasPresas, AClosingMeetingARowHeldElsewhereAnswersWithinSecondsAndClos
         const QString antes = rastro(id);
         prompt->clear();
         {
-            db::Transaction preso(outro);
+            ::qvx::db::Transaction preso(outro);
             outro.exec(QString::fromLatin1(caso.prende).arg(id));
             QElapsedTimer t;
             t.start();
@@ -93,7 +94,7 @@ TEST_F(LinhasPresas, AClosingMeetingARowHeldElsewhereAnswersWithinSecondsAndClos
             try {
                 const auto r = fecha(f);
                 EXPECT_NE(r.desfecho, DesfechoFechamentoMesa::Encerrada);
-            } catch (const db::DbError& e) {
+            } catch (const ::qvx::db::DbError& e) {
                 erro = TextoDoErro(e);
             }
             EXPECT_LE(t.elapsed(), kLimiteMs);
@@ -116,14 +117,14 @@ TEST_F(LinhasPresas, TheCashClosingMeetingItsSessionHeldElsewhereAnswersWithinSe
     outro.open(testDatabaseSettings());
     const caixa::FechamentoSessaoCaixa fechamento{1, 1, 7, caixa::Manha, {}};
     {
-        db::Transaction preso(outro);
+        ::qvx::db::Transaction preso(outro);
         outro.exec(QStringLiteral("select 1 from caixa where id_caixa = 1 and id_empresa = 1 for update"));
         QElapsedTimer t;
         t.start();
         QString erro;
         try {
             caixa::FechaSessaoCaixa(testConnection(), fechamento);
-        } catch (const db::DbError& e) {
+        } catch (const ::qvx::db::DbError& e) {
             erro = TextoDoErro(e);
         }
         EXPECT_LE(t.elapsed(), kLimiteMs);
