@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <vector>
 
 namespace qvx {
 namespace {
@@ -45,6 +46,49 @@ std::unique_ptr<Prompt> setPrompt(std::unique_ptr<Prompt> p)
     auto previous = std::move(current());
     current() = p ? std::move(p) : std::make_unique<MessageBoxPrompt>();
     return previous;
+}
+
+class MensagensRetidas::Retencao final : public Prompt {
+public:
+    explicit Retencao(Prompt* destino) : destino_(destino) {}
+    void show(const QString& text, const QString& title, PromptIcon icon) override
+    {
+        retidas_.push_back({text, title, icon});
+    }
+    PromptAnswer ask(const QString& text, const QString& title, PromptButtons buttons, PromptAnswer defaultAnswer,
+                     PromptIcon icon) override
+    {
+        return destino_->ask(text, title, buttons, defaultAnswer, icon);
+    }
+    std::optional<QString> input(const QString& title, const QString& label, const QString& initial,
+                                 bool secret) override
+    {
+        return destino_->input(title, label, initial, secret);
+    }
+
+    struct Mensagem {
+        QString texto, titulo;
+        PromptIcon icone;
+    };
+    std::vector<Mensagem> retidas_;
+
+private:
+    Prompt* destino_;
+};
+
+MensagensRetidas::MensagensRetidas()
+{
+    auto retencao = std::make_unique<Retencao>(&prompt());
+    retencao_ = retencao.get();
+    anterior_ = setPrompt(std::move(retencao));
+}
+
+MensagensRetidas::~MensagensRetidas()
+{
+    const std::vector<Retencao::Mensagem> retidas = std::move(retencao_->retidas_);
+    setPrompt(std::move(anterior_));
+    for (const Retencao::Mensagem& m : retidas)
+        prompt().show(m.texto, m.titulo, m.icone);
 }
 
 void informar(const QString& text, const QString& title) { prompt().show(text, title, PromptIcon::Informacao); }

@@ -38,6 +38,23 @@ bool perguntarSimNao(const QString& text, const QString& title = kTituloAtencao,
                      bool defaultNo = false);
 PromptAnswer perguntarSimNaoCancelar(const QString& text, const QString& title = kTituloAtencao);
 
+// While it lives, messages (`show`) are held, and shown when it ends: a unit of work that
+// holds rows locked tells what happened after its transaction is over, with nothing locked
+// while the message is on screen. Declare it before the transaction. Questions and input
+// boxes pass through: they are asked before the transaction, never inside it.
+class MensagensRetidas {
+public:
+    MensagensRetidas();
+    ~MensagensRetidas();
+    MensagensRetidas(const MensagensRetidas&) = delete;
+    MensagensRetidas& operator=(const MensagensRetidas&) = delete;
+
+private:
+    class Retencao;
+    Retencao* retencao_;
+    std::unique_ptr<Prompt> anterior_;
+};
+
 // Message-box implementation used by the program.
 class MessageBoxPrompt final : public Prompt {
 public:

@@ -37,6 +37,7 @@
 #include "shell/forms/frm_busca_registro.h"
 #include "shell/login/carrega_caixa_usuario.h"
 #include "shell/modal_dialog.h"
+#include "shell/protecao.h"
 #include "shell/printing/impressora_pos.h"
 #include "shell/rec_proj.h"
 #include "shell/settings/config_routines.h"
@@ -787,7 +788,7 @@ void TfrmControleMesaFechamento::btConfirmaClick()
         avisar(QString::fromUtf8(e.what()));
     } catch (const db::DbError& e) {
         mostrarErro(QStringLiteral("Não foi possível gravar o fechamento da venda. Detalhes do erro:\r\n") +
-                    QString::fromUtf8(e.what()));
+                    TextoDoErro(e));
     }
     btConfirma->setEnabled(true);
 }

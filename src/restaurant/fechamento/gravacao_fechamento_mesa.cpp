@@ -4,7 +4,9 @@
 #include "sales/fechamento/trava_venda.h"
 #include "sales/seletores/rota_fiscal.h"
 #include "shell/db/connection.h"
+#include "shell/db/db_error.h"
 #include "shell/db/repeticao_transacao.h"
+#include "shell/protecao.h"
 #include "shell/rec_proj.h"
 #include "shell/situacoes.h"
 
@@ -62,16 +64,20 @@ DadosFechamento restauranteDados(const FechamentoMesa& f, const DeducaoTroco& tr
 bool restauranteRotaFiscal(const QString& rota) { return !rota.isEmpty() && rota != kRotaNaoFiscal; }
 
 // One NFC-e attempt: true when issued, else the details a message or the contingency offer shows.
-bool restauranteTentaNfce(EmissorFiscal& emissor, int id_venda, bool emContingencia, QString& detalhes, bool& lancou)
+bool restauranteTentaNfce(EmissorFiscal& emissor, int id_venda, bool emContingencia, QString& detalhes, bool& lancou,
+                          bool& doBanco)
 {
     lancou = false;
+    doBanco = false;
     try {
         if (emissor.Autorizar(id_venda, RecProj.iEmp, emContingencia))
             return true;
         detalhes = emissor.mensagem;
     } catch (const std::exception& e) {
         lancou = true;
-        detalhes = QString::fromUtf8(e.what());
+        detalhes = TextoDoErro(e);
+        // the next try meets the same database: no offline issue is offered for it
+        doBanco = dynamic_cast<const db::DbError*>(&e) != nullptr;
     }
     return false;
 }
@@ -183,11 +189,12 @@ bool EmiteDocumentoMesa(EmissorFiscal& emissor, const QString& rota, int id_vend
     if (rota == kRotaNfce) {
         QString detalhes;
         bool lancou = false;
+        bool doBanco = false;
         // a document sent before without an answer is resent by its key, never issued offline
         const bool aguardava = nfceAguardaResposta(emissor, id_venda);
         // nor is one issued offline where the company's state refuses it at every resend
         const bool offline = emContingencia && !aguardava && emissor.AdmiteContingenciaOffline(RecProj.iEmp);
-        if (restauranteTentaNfce(emissor, id_venda, offline, detalhes, lancou))
+        if (restauranteTentaNfce(emissor, id_venda, offline, detalhes, lancou, doBanco))
             return true;
         // an attempt the authority may hold (resent, or sent whole and not settled by the
         // query) waits for it: never offline, never under another number
@@ -195,7 +202,7 @@ bool EmiteDocumentoMesa(EmissorFiscal& emissor, const QString& rota, int id_vend
             mostrarErro(mensagemNFCeAguardaResposta());
             return false;
         }
-        if (!sugerirContingencia || emContingencia) {
+        if (!sugerirContingencia || emContingencia || doBanco) {
             restauranteFalhaNfce(emissor, detalhes, lancou);
             return false;
         }
@@ -218,7 +225,7 @@ bool EmiteDocumentoMesa(EmissorFiscal& emissor, const QString& rota, int id_vend
             return false;
         std::unique_ptr<EmissorFiscal> contingencia = CriaEmissorFiscal(rota);
         EmissorFiscal& outro = contingencia ? *contingencia : emissor;
-        if (restauranteTentaNfce(outro, id_venda, true, detalhes, lancou))
+        if (restauranteTentaNfce(outro, id_venda, true, detalhes, lancou, doBanco))
             return true;
         restauranteFalhaNfce(outro, detalhes, lancou);
         return false;
@@ -233,7 +240,7 @@ bool EmiteDocumentoMesa(EmissorFiscal& emissor, const QString& rota, int id_vend
     } catch (const std::exception& e) {
         mostrarErro((rota == kRotaSat ? QStringLiteral("Problema ao comunicar-se com o SAT. Detalhes do erro:\r\n")
                                       : QStringLiteral("Problema ao gerar cupom fiscal. Detalhes do erro:\r\n")) +
-                    QString::fromUtf8(e.what()));
+                    TextoDoErro(e));
     }
     return false;
 }

@@ -220,6 +220,13 @@ bool CancelaVendaMesa(int id_venda, const std::function<bool(int& idUsuario)>& g
     int usuario = RecProj.iUsuario;
     if (guarda && !guarda(usuario))
         return false;
+    // The reason is asked, and the cancellation's messages shown, with the sale's row free.
+    const QString justificativa = PedeJustificativaCancelamento(id_venda);
+    if (justificativa.isEmpty()) {
+        informar(QStringLiteral("É necessário uma justificativa!"));
+        return false;
+    }
+    const MensagensRetidas retidas;
     db::Transaction t(c);
     // Read again under the row's lock: a closing on another terminal between the question
     // and now keeps its sale.
@@ -228,7 +235,7 @@ bool CancelaVendaMesa(int id_venda, const std::function<bool(int& idUsuario)>& g
         informar(kSituacaoVendaMudou);
         return false;
     }
-    if (!CancelaVenda(id_venda, usuario, {}, true, true, true)) {
+    if (!CancelaVenda(id_venda, usuario, justificativa, true, true, true)) {
         t.rollback();
         return false;
     }

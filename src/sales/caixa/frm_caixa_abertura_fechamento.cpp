@@ -35,6 +35,7 @@
 #include "shell/funcao_db.h"
 #include "shell/login/carrega_caixa_usuario.h"
 #include "shell/modal_dialog.h"
+#include "shell/protecao.h"
 #include "shell/printing/impressora_pos.h"
 #include "shell/rec_proj.h"
 #include "shell/settings/config_routines.h"
@@ -407,6 +408,10 @@ void TfrmCaixaAberturaFechamento::confirmaFechamento()
             // asked with no transaction open: the closing's own rolled back
             if (!retomaVendaPendente(e))
                 return;
+        } catch (const db::DbError& e) {
+            // the session's row held elsewhere, or the server silent: nothing was written
+            mostrarErro(TextoDoErro(e));
+            return;
         }
     }
     if (!fechou) {

@@ -26,11 +26,13 @@
 #include "sales/fechamento/retomada_fechamento.h"
 #include "sales/fechamento/trava_venda.h"
 #include "sales/seletores/frm_chama_fiscal.h"
+#include "shell/db/db_error.h"
 #include "shell/db/repeticao_transacao.h"
 #include "shell/forms/frm_busca_registro.h"
 #include "shell/funcao_db.h"
 #include "shell/login/carrega_caixa_usuario.h"
 #include "shell/modal_dialog.h"
+#include "shell/protecao.h"
 #include "shell/postings/conta_cliente.h"
 #include "shell/printing/impressora_pos.h"
 #include "shell/rec_proj.h"
@@ -470,7 +472,7 @@ void TfrmPDVFechamento::Confirma()
         btConfirma->setEnabled(true);
     } catch (const db::DbError& e) {
         mostrarErro(QStringLiteral("Não foi possível gravar o fechamento da venda. Detalhes do erro:\r\n") +
-                    QString::fromUtf8(e.what()));
+                    TextoDoErro(e));
         btConfirma->setEnabled(true);
     }
 }
@@ -704,6 +706,7 @@ bool TfrmPDVFechamento::emiteDocumento(EmissorFiscal& emissor, const QString& ro
     // NFC-e: after a failure the cashier may be offered an offline issue, unless the sale's
     // document was sent before and still waits for its answer
     QString detalhes, falha;
+    bool falhaDoBanco = false;
     const auto tenta = [&](bool contingencia) {
         try {
             if (emissor.Autorizar(venda, RecProj.iEmp, contingencia))
@@ -711,8 +714,11 @@ bool TfrmPDVFechamento::emiteDocumento(EmissorFiscal& emissor, const QString& ro
             detalhes = QStringLiteral("Código erro NFCe: %1\r\n%2").arg(emissor.codigoRet).arg(emissor.mensagem);
             falha = detalhes;
         } catch (const std::exception& e) {
-            detalhes = QString::fromUtf8(e.what());
+            // a database refusal (the numbering row held elsewhere, a silent server) is told
+            // as such; the next try meets the same database, so no offline issue is offered
+            detalhes = TextoDoErro(e);
             falha = QStringLiteral("Problema ao gerar NFCe. Detalhes do erro:\r\n") + detalhes;
+            falhaDoBanco = dynamic_cast<const db::DbError*>(&e) != nullptr;
         }
         return false;
     };
@@ -728,7 +734,7 @@ bool TfrmPDVFechamento::emiteDocumento(EmissorFiscal& emissor, const QString& ro
         erroFiscal(mensagemNFCeAguardaResposta());
         return false;
     }
-    if (cfg_.nfceContingencia || !cfg_.nfceSugerirContingencia) {
+    if (cfg_.nfceContingencia || !cfg_.nfceSugerirContingencia || falhaDoBanco) {
         erroFiscal(falha);
         return false;
     }

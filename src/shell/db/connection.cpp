@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <libpq-fe.h>
+#include <cerrno>
 #include <mutex>
 #include <poll.h>
 #include <vector>
@@ -93,18 +94,21 @@ namespace {
 // A new libpq connection with `settings`, or null with the reason in `error`.
 PGconn* connectWith(const ConnectionSettings& settings, QString* error)
 {
-    const QByteArray host = settings.host.toUtf8();
-    const QByteArray port = QByteArray::number(settings.port);
-    const QByteArray db = settings.database.toUtf8();
-    const QByteArray user = settings.user.toUtf8();
+    const QList<QPair<QByteArray, QByteArray>> pairs = connectionKeywords(settings);
     const QByteArray password = settings.password.toUtf8();
-    const QByteArray timeout = QByteArray::number(settings.connectTimeoutSeconds);
-    const char* keys[] = {"host", "port", "dbname", "user", "password", "connect_timeout",
-                          "client_encoding", "application_name", nullptr};
-    const char* values[] = {host.constData(), port.constData(), db.constData(), user.constData(),
-                            password.isEmpty() ? nullptr : password.constData(), timeout.constData(),
-                            "UTF8", "Quorvix", nullptr};
-    PGconn* conn = PQconnectdbParams(keys, values, 0);
+    std::vector<const char*> keys;
+    std::vector<const char*> values;
+    for (const auto& [key, value] : pairs) {
+        keys.push_back(key.constData());
+        values.push_back(value.constData());
+    }
+    if (!password.isEmpty()) {
+        keys.push_back("password");
+        values.push_back(password.constData());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
     if (PQstatus(conn) != CONNECTION_OK) {
         if (error)
             *error = serverMessage(conn);
@@ -114,6 +118,68 @@ PGconn* connectWith(const ConnectionSettings& settings, QString* error)
     PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
     return conn;
 }
+
+// Thrown inside a statement whose server went silent, after the connection was dropped;
+// `send` turns it into what became of the statement.
+struct ServidorCalado {};
+
+using Relogio = std::chrono::steady_clock;
+
+// Waits up to `limite` for `conn` to have its whole answer; false when it did not come.
+bool esperaResposta(PGconn* conn, std::chrono::milliseconds limite)
+{
+    const auto fim = Relogio::now() + limite;
+    while (PQisBusy(conn)) {
+        const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(fim - Relogio::now());
+        if (resta.count() <= 0)
+            return false;
+        pollfd p{PQsocket(conn), POLLIN, 0};
+        const int r = ::poll(&p, 1, int(resta.count()) + 1);
+        if (r < 0 && errno != EINTR)
+            return true;  // PQgetResult tells the failure
+        if (r > 0 && !PQconsumeInput(conn))
+            return true;
+    }
+    return true;
+}
+
+}  // namespace
+
+QList<QPair<QByteArray, QByteArray>> connectionKeywords(const ConnectionSettings& settings)
+{
+    const QByteArray options = QByteArrayLiteral("-c lock_timeout=") + QByteArray::number(settings.lockTimeoutMs) +
+                               QByteArrayLiteral(" -c idle_in_transaction_session_timeout=") +
+                               QByteArray::number(settings.idleInTransactionTimeoutMs);
+    // Keepalives and tcp_user_timeout notice a server's machine that is gone (power, cable,
+    // network) within about ten seconds, even while no statement waits.
+    return {{"host", settings.host.toUtf8()},
+            {"port", QByteArray::number(settings.port)},
+            {"dbname", settings.database.toUtf8()},
+            {"user", settings.user.toUtf8()},
+            {"connect_timeout", QByteArray::number(settings.connectTimeoutSeconds)},
+            {"keepalives", "1"},
+            {"keepalives_idle", "3"},
+            {"keepalives_interval", "2"},
+            {"keepalives_count", "3"},
+            {"tcp_user_timeout", "9000"},
+            {"options", options},
+            {"client_encoding", "UTF8"},
+            {"application_name", "Quorvix"}};
+}
+
+QString connectionString(const ConnectionSettings& settings)
+{
+    QStringList partes;
+    for (const auto& [key, value] : connectionKeywords(settings)) {
+        QString v = QString::fromUtf8(value);
+        v.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        v.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+        partes << QString::fromLatin1(key) + QStringLiteral("='") + v + QLatin1Char('\'');
+    }
+    return partes.join(QLatin1Char(' '));
+}
+
+namespace {
 
 std::mutex& reopenHooksMutex()
 {
@@ -300,6 +366,119 @@ bool Connection::reopen()
     return true;
 }
 
+// The answer to what was just sent, gathered as PQexec would (the first error, or the last
+// result), but never waiting without a bound: after silentAfterMs with nothing from the
+// server, serverStillWorking decides whether to wait again or to give up the connection.
+PGresult* Connection::awaitResult()
+{
+    const auto limite = std::chrono::milliseconds(std::max(settings_.silentAfterMs, 100));
+    auto calado = Relogio::now();
+    PGresult* ultimo = nullptr;
+    for (;;) {
+        while (PQisBusy(conn_)) {
+            const auto esperou = Relogio::now() - calado;
+            if (esperou >= limite) {
+                if (!serverStillWorking()) {
+                    PQclear(ultimo);
+                    throw ServidorCalado{};
+                }
+                calado = Relogio::now();
+                continue;
+            }
+            pollfd p{PQsocket(conn_), POLLIN, 0};
+            const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(limite - esperou);
+            const int r = ::poll(&p, 1, int(resta.count()) + 1);
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r < 0 || (r > 0 && !PQconsumeInput(conn_)))
+                break;  // the connection broke: PQgetResult gives its error
+            if (r > 0)
+                calado = Relogio::now();
+        }
+        PGresult* res = PQgetResult(conn_);
+        if (!res)
+            return ultimo;
+        const ExecStatusType status = PQresultStatus(res);
+        if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH) {
+            PQclear(ultimo);
+            return res;
+        }
+        if (ultimo && PQresultStatus(ultimo) == PGRES_FATAL_ERROR) {
+            PQclear(res);
+        } else {
+            PQclear(ultimo);
+            ultimo = res;
+        }
+        if (PQstatus(conn_) == CONNECTION_BAD)
+            return ultimo;
+    }
+}
+
+// Asked when a statement has had nothing from the server for a while: a fresh session looks
+// at this one's server process. Working on it (active, or waiting on a lock) is a busy
+// server, waited for again; a server that does not take the fresh session within the
+// reopen time-out, or a process that sits idle (stopped before it read the statement, or
+// its answer lost on the way), is silent: the connection is dropped and false returned.
+bool Connection::serverStillWorking()
+{
+    const int processo = PQbackendPID(conn_);
+    ConnectionSettings rapida = settings_;
+    rapida.connectTimeoutSeconds = settings_.reopenTimeoutSeconds;
+    PGconn* sonda = connectWith(rapida, nullptr);
+    if (!sonda) {
+        dropSilent(true);
+        return false;
+    }
+    const ScopeExit fecha([&] { PQfinish(sonda); });
+    const QByteArray pid = QByteArray::number(processo);
+    const char* valores[] = {pid.constData()};
+    const auto limite = std::chrono::seconds(std::max(settings_.reopenTimeoutSeconds, 1));
+    if (!PQsendQueryParams(sonda, "select state from pg_stat_activity where pid = $1::int", 1, nullptr, valores,
+                           nullptr, nullptr, 0) ||
+        !esperaResposta(sonda, limite)) {
+        dropSilent(true);
+        return false;
+    }
+    PGresult* res = PQgetResult(sonda);
+    const ScopeExit limpa([&] { PQclear(res); });
+    while (PGresult* resto = PQgetResult(sonda))
+        PQclear(resto);
+    if (PQresultStatus(res) != PGRES_TUPLES_OK)
+        return true;  // the server answers; whether it works on ours is not ours to see
+    if (PQntuples(res) > 0) {
+        if (PQgetisnull(res, 0, 0))
+            return true;  // another role's process: its state is not shown
+        if (!QByteArray(PQgetvalue(res, 0, 0)).startsWith("idle"))
+            return true;
+    }
+    // Idle or gone: unless the answer is arriving just now, it is not coming.
+    pollfd p{PQsocket(conn_), POLLIN, 0};
+    if (::poll(&p, 1, 300) > 0)
+        return true;
+    dropSilent(false);
+    return false;
+}
+
+// Gives up a connection whose server went silent under a statement: the next action opens a
+// new one. A server that did not take even a fresh session starts the reopen pause.
+void Connection::dropSilent(bool unreachable)
+{
+    PQfinish(conn_);
+    conn_ = nullptr;
+    prepared_.clear();
+    preparedSession_ = 0;
+    if (transactionDepth_ > 0)
+        unitLost_ = true;
+    if (!unreachable)
+        return;
+    outOfReach_ = true;
+    nextReopen_ = Relogio::now() + std::chrono::milliseconds(settings_.reopenPauseMs);
+    if (!unreachable_) {
+        unreachable_ = true;
+        tellReach(*this, false);
+    }
+}
+
 // One statement through `sendOnce`, with the connection's breaks handled as the header says.
 // Returns the server's answer on a working connection (success or the statement's error).
 PGresult* Connection::send(Kind kind, const std::function<PGresult*()>& sendOnce)
@@ -326,12 +505,25 @@ PGresult* Connection::send(Kind kind, const std::function<PGresult*()>& sendOnce
     if (!conn_)
         throw DbError(QString::fromLatin1(sqlstate::kConnectionFailure),
                       QStringLiteral("Sem conexão com o banco de dados."));
-    PGresult* res = sendOnce();
-    if (succeeded(res) || !connectionFailed(res, conn_))
-        return res;
-    PQclear(res);
+    try {
+        PGresult* res = sendOnce();
+        if (succeeded(res) || !connectionFailed(res, conn_))
+            return res;
+        PQclear(res);
+        return resendAfterBreak(kind, inTransaction, sendOnce);
+    } catch (const ServidorCalado&) {
+        // Sent, and the server went silent: the connection is already given up.
+        if (kind == Kind::Rollback)
+            return PQmakeEmptyPGresult(nullptr, PGRES_COMMAND_OK);
+        if (inTransaction)
+            throw ServidorInacessivel(kind == Kind::Commit && transactionDepth_ == 1);  // the COMMIT may have landed
+        throw ServidorInacessivel(kind != Kind::Begin);
+    }
+}
 
-    // Sent, and the answer lost.
+// The statement was sent and its answer lost with the connection.
+PGresult* Connection::resendAfterBreak(Kind kind, bool inTransaction, const std::function<PGresult*()>& sendOnce)
+{
     const bool reopened = reopen();
     if (kind == Kind::Rollback)
         return PQmakeEmptyPGresult(nullptr, PGRES_COMMAND_OK);
@@ -345,24 +537,32 @@ PGresult* Connection::send(Kind kind, const std::function<PGresult*()>& sendOnce
         throw ConexaoPerdida(true);  // several statements: some may have been done
     // Again in a read-only transaction: a read gives its rows; a write is refused there
     // (25006) without effect, and reported since the first one may have been done.
-    PGresult* begin = PQexec(conn_, "begin transaction read only");
+    PGresult* begin = execSimple("begin transaction read only");
     const bool began = succeeded(begin);
     PQclear(begin);
     if (!began)
         throw ConexaoPerdida(true);
-    res = sendOnce();
+    PGresult* res = sendOnce();
     const bool ok = succeeded(res);
-    PQclear(PQexec(conn_, ok ? "commit" : "rollback"));
+    PQclear(execSimple(ok ? "commit" : "rollback"));
     if (!ok) {
         const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
         if (!state || qstrcmp(state, "25006") == 0 || connectionFailed(res, conn_)) {
             PQclear(res);
-            if (PQstatus(conn_) == CONNECTION_BAD)
+            if (!conn_ || PQstatus(conn_) == CONNECTION_BAD)
                 reopen();
             throw ConexaoPerdida(true);
         }
     }
     return res;
+}
+
+// One statement of program text on the current session, with the bounded wait.
+PGresult* Connection::execSimple(const char* text)
+{
+    if (!conn_ || !PQsendQuery(conn_, text))
+        return nullptr;
+    return awaitResult();
 }
 
 void Connection::close()
@@ -413,7 +613,7 @@ void Connection::execScript(const QString& sql)
     const QByteArray text = sql.toUtf8();
     ++roundTrips_;
     const auto inicio = std::chrono::steady_clock::now();
-    PGresult* res = send(Kind::Script, [&] { return PQexec(conn_, text.constData()); });
+    PGresult* res = send(Kind::Script, [&] { return execSimple(text.constData()); });
     waitTime_ += std::chrono::steady_clock::now() - inicio;
     if (!succeeded(res)) {
         DbError error = errorFrom(res, conn_);
@@ -475,9 +675,11 @@ Result Connection::run(const QByteArray& text, const QStringList& names, const Q
     const BoundValues bound(names, values);
     ++roundTrips_;
     const auto inicio = std::chrono::steady_clock::now();
-    PGresult* res = send(kindOf(text), [&] {
-        return PQexecParams(conn_, text.constData(), bound.count(), nullptr, bound.pointers.data(),
-                            bound.lengths.data(), bound.formats.data(), 0);
+    PGresult* res = send(kindOf(text), [&]() -> PGresult* {
+        if (!PQsendQueryParams(conn_, text.constData(), bound.count(), nullptr, bound.pointers.data(),
+                               bound.lengths.data(), bound.formats.data(), 0))
+            return nullptr;
+        return awaitResult();
     });
     waitTime_ += std::chrono::steady_clock::now() - inicio;
     if (!succeeded(res)) {
@@ -513,7 +715,9 @@ QByteArray Connection::prepare(const QByteArray& text, int parameterCount)
     ++roundTrips_;
     const auto inicio = std::chrono::steady_clock::now();
     // No parameter types: the server infers them as it does for PQexecParams.
-    PGresult* res = PQprepare(conn_, name.constData(), text.constData(), parameterCount, nullptr);
+    PGresult* res = PQsendPrepare(conn_, name.constData(), text.constData(), parameterCount, nullptr)
+                        ? awaitResult()
+                        : nullptr;
     waitTime_ += std::chrono::steady_clock::now() - inicio;
     if (!res || PQresultStatus(res) != PGRES_COMMAND_OK) {
         // a connection that broke here is the statement's break: `send` takes it
@@ -541,8 +745,10 @@ Result Connection::runPrepared(const QByteArray& text, const QStringList& names,
             if (name.isEmpty())
                 return nullptr;  // the connection broke while preparing
             ++roundTrips_;
-            return PQexecPrepared(conn_, name.constData(), bound.count(), bound.pointers.data(),
-                                  bound.lengths.data(), bound.formats.data(), 0);
+            if (!PQsendQueryPrepared(conn_, name.constData(), bound.count(), bound.pointers.data(),
+                                     bound.lengths.data(), bound.formats.data(), 0))
+                return nullptr;
+            return awaitResult();
         });
         waitTime_ += std::chrono::steady_clock::now() - inicio;
         if (succeeded(res))

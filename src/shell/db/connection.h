@@ -15,8 +15,13 @@
 // the COMMIT itself is ConexaoPerdida(true)). A server that does not answer gives
 // ConexaoPerdida(false) on every statement; one out of reach (a reopen that waited out its
 // short time-out) gives ServidorInacessivel, and for a pause the statements fail at once.
+// A server that goes silent under a statement (nothing for silentAfterMs, and a fresh session
+// finds it not working on it) ends it the same way, within seconds: ServidorInacessivel,
+// which for a write that went out says it may have been done; it is never sent again.
 
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QVariantList>
@@ -45,7 +50,24 @@ struct ConnectionSettings {
     // once (the server restarting) is tried again at the next action.
     int reopenTimeoutSeconds = 2;
     int reopenPauseMs = 5000;
+    // A statement with nothing from the server for this long asks a fresh session (opened
+    // with reopenTimeoutSeconds) whether the server still works on it: a server that is
+    // busy (a long report, a lock wait) is waited for again, one that does not answer (its
+    // processes stopped, a proxy or a network that stopped forwarding, a machine gone) ends
+    // the statement as a lost connection. Keepalives and tcp_user_timeout see a machine that
+    // is gone even between statements.
+    int silentAfterMs = 3000;
+    // Set on every session: a wait on another terminal's lock ends with 55P03, and a session
+    // left idle inside a transaction is ended by the server (its work rolled back).
+    int lockTimeoutMs = 4000;
+    int idleInTransactionTimeoutMs = 15000;
 };
+
+// The libpq keywords and values every connection of the program opens with (host, port,
+// database, user, time-outs, keepalives, the session's lock and idle limits), without the
+// password; and the same as one connection string, for an outside client such as pg_dump.
+QList<QPair<QByteArray, QByteArray>> connectionKeywords(const ConnectionSettings& settings);
+QString connectionString(const ConnectionSettings& settings);
 
 class Connection {
 public:
@@ -113,7 +135,12 @@ private:
     bool brokenBeforeSending();
     bool reopen();
     bool reopenWaiting() const;
+    pg_result* awaitResult();
+    bool serverStillWorking();
+    void dropSilent(bool unreachable);
     pg_result* send(Kind kind, const std::function<pg_result*()>& sendOnce);
+    pg_result* resendAfterBreak(Kind kind, bool inTransaction, const std::function<pg_result*()>& sendOnce);
+    pg_result* execSimple(const char* text);
     Result run(const QByteArray& text, const QStringList& names, const QVariantList& values);
     Result runPrepared(const QByteArray& text, const QStringList& names, const QVariantList& values);
     QByteArray prepare(const QByteArray& text, int parameterCount);

@@ -58,12 +58,17 @@ private:
 };
 
 // The server does not answer: the connection could not be opened again, and nothing of the
-// operation reached it.
+// operation reached it; or it went silent under a statement, which (`talvezGravada`) may have
+// been done.
 class ServidorInacessivel : public ConexaoPerdida {
 public:
-    ServidorInacessivel()
-        : ConexaoPerdida(false, QStringLiteral("O servidor do banco de dados não está respondendo; nada desta operação "
-                                               "foi gravado. Aguarde alguns segundos e tente novamente."))
+    explicit ServidorInacessivel(bool talvezGravada = false)
+        : ConexaoPerdida(talvezGravada,
+                         talvezGravada
+                             ? QStringLiteral("O servidor do banco de dados não está respondendo; a operação pode ter "
+                                              "sido gravada. Confira se ela foi gravada antes de repeti-la.")
+                             : QStringLiteral("O servidor do banco de dados não está respondendo; nada desta operação "
+                                              "foi gravado. Aguarde alguns segundos e tente novamente."))
     {
     }
 };

@@ -110,10 +110,11 @@ ResultadoPrograma executaDump(const ConfigBackup& c, const QString& dump, const 
         return {};
     ProgramaExterno p;
     p.programa = c.pgDump;
-    p.argumentos = {QStringLiteral("--host"), banco.host, QStringLiteral("--port"), QString::number(banco.port),
-                    QStringLiteral("--username"), banco.user, QStringLiteral("--format"), QStringLiteral("tar"),
-                    QStringLiteral("--blobs"), QStringLiteral("--verbose"), QStringLiteral("--file"), dump,
-                    banco.database};
+    // The connection string carries what every connection of the program opens with: keepalives
+    // and tcp_user_timeout, so a dump to a server that went away ends instead of waiting.
+    p.argumentos = {QStringLiteral("--format"), QStringLiteral("tar"), QStringLiteral("--blobs"),
+                    QStringLiteral("--verbose"), QStringLiteral("--file"), dump,
+                    QStringLiteral("--dbname=") + db::connectionString(banco)};
     p.pastaTrabalho = environment::baseFolder();
     p.ambiente.remove(QStringLiteral("PGPASSWORD"));
     p.ambiente.insert(QStringLiteral("PGPASSFILE"), senhas.fileName());

@@ -274,46 +274,4 @@ GravacaoLinha gravaAlteracoes(db::Connection& conexao, const LinhaEditada& edita
     }
 }
 
-int gravaAlteracoesEmLote(db::Connection& conexao, const QList<LinhaEditada>& linhas)
-{
-    for (const LinhaEditada& l : linhas)
-        confereEsquema(conexao, l);
-    QList<LinhaEditada> pendentes;
-    for (const LinhaEditada& l : linhas)
-        if (algoAlterado(l))
-            pendentes << l;
-    const bool dentro = conexao.transactionDepth() > 0;
-    for (;;) {
-        QList<LinhaEditada> aGravar;
-        for (LinhaEditada& l : pendentes) {
-            if (!dentro) {
-                const QList<ConflitoColuna> conflitos = leConflitos(conexao, l, false);
-                if (!conflitos.isEmpty() && !perguntaConflitos(l, conflitos))
-                    continue;
-            }
-            aGravar << l;
-        }
-        db::Transaction transacao(conexao);
-        bool mudou = false;
-        for (const LinhaEditada& l : aGravar) {
-            const QList<ConflitoColuna> conflitos = leConflitos(conexao, l, true);
-            if (conflitos.isEmpty())
-                continue;
-            if (dentro)
-                recusaSemPergunta(l, conflitos);
-            mudou = true;
-            break;
-        }
-        if (mudou) {
-            transacao.rollback();
-            pendentes = aGravar;
-            continue;
-        }
-        for (const LinhaEditada& l : aGravar)
-            escreve(conexao, l);
-        transacao.commit();
-        return int(aGravar.size());
-    }
-}
-
 }  // namespace qvx

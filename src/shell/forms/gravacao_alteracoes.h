@@ -106,9 +106,4 @@ bool perguntaConflitos(LinhaEditada& linha, const QList<ConflitoColuna>& conflit
 GravacaoLinha gravaAlteracoes(db::Connection& conexao, const LinhaEditada& linha,
                               const std::function<void(db::Connection&)>& antes = {});
 
-// Several rows saved as one: every conflict is asked about first with nothing held (a row
-// whose answer is "No" is left out), then all are locked, checked again and written in one
-// transaction. The rows written; a change met at the lock asks again.
-int gravaAlteracoesEmLote(db::Connection& conexao, const QList<LinhaEditada>& linhas);
-
 }  // namespace qvx

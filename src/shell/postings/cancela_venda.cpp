@@ -20,7 +20,9 @@ Params daVenda(int idVenda)
     return {{QStringLiteral("venda"), idVenda}, {QStringLiteral("emp"), RecProj.iEmp}};
 }
 
-QString pedirJustificativa(int idVenda, const ChamaJustificativa& chamaJustificativa)
+}  // namespace
+
+QString PedeJustificativaCancelamento(int idVenda, const ChamaJustificativa& chamaJustificativa)
 {
     const QString janela = QStringLiteral("Justificativa da Inativação da Venda");
     const QString titulo = QStringLiteral("Venda");
@@ -29,6 +31,8 @@ QString pedirJustificativa(int idVenda, const ChamaJustificativa& chamaJustifica
         return chamaJustificativa(janela, titulo, corpo).trimmed();
     return prompt().input(janela, titulo + QStringLiteral(": ") + corpo, {}, false).value_or(QString()).trimmed();
 }
+
+namespace {
 
 // False when no live row was there to cancel: another terminal got there first.
 bool marcarVendaCancelada(Connection& c, int idVenda, int idUsuario, const QString& justificativa)
@@ -365,7 +369,7 @@ bool CancelaVenda(int id_venda, int id_usuario, const QString& sJust, bool estor
 
     QString justificativa = sJust.trimmed();
     if (justificativa.isEmpty())
-        justificativa = pedirJustificativa(id_venda, chamaJustificativa);
+        justificativa = PedeJustificativaCancelamento(id_venda, chamaJustificativa);
     if (justificativa.isEmpty()) {
         informar(QStringLiteral("É necessário uma justificativa!"));
         return false;

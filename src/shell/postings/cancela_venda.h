@@ -13,6 +13,11 @@ namespace qvx {
 using ChamaJustificativa =
     std::function<QString(const QString& nomeJanela, const QString& titulo, const QString& corpoTitulo)>;
 
+// The reason for cancelling sale `idVenda`, asked through `chamaJustificativa` (the prompt's
+// input box when none is given), trimmed; empty when cancelled. A caller that cancels inside
+// a transaction of its own asks it first, with nothing locked.
+QString PedeJustificativaCancelamento(int idVenda, const ChamaJustificativa& chamaJustificativa = {});
+
 // With an empty sJust, asks for the reason through `chamaJustificativa` (the prompt's
 // input box when none is given); still empty: "É necessário uma justificativa!" and
 // false, nothing changed. A sale that does not exist or is already cancelled is refused

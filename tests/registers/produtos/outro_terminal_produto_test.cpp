@@ -4,7 +4,12 @@
 #include "registers/produtos/cadastro_produto.h"
 #include "registers/produtos/cadastros_fixture.h"
 #include "registers/produtos/reajuste_preco.h"
+#include <QElapsedTimer>
+#include <utility>
+
+#include "platform/prompt.h"
 #include "shell/db/connection.h"
+#include "shell/db/db_error.h"
 #include "shell/forms/registro_cadastro.h"
 
 namespace qvx::cadastros {
@@ -112,6 +117,81 @@ TEST_F(ProdutoOutroTerminal, ThePriceAdjustmentMovesOnlyItsFiguresAndWarnsOfANew
                           "PIZZA CALABRSA - preço de venda: no outro terminal 30, aqui 12,10\n\n"
                           "Deseja gravar os valores informados aqui no lugar dos do outro terminal?"});
     EXPECT_EQ(linha(), "PIZZA CALABRSA|7.50|30.00|3");
+}
+
+// Answers the price adjustment's question as the scripted prompt would, after running what
+// another terminal does while the question is on screen.
+class PerguntaComOutroTerminal final : public Prompt {
+public:
+    PerguntaComOutroTerminal(Prompt& roteiro, std::function<void()> enquantoPergunta)
+        : roteiro_(roteiro), enquantoPergunta_(std::move(enquantoPergunta))
+    {
+    }
+    void show(const QString& text, const QString& title, PromptIcon icon) override { roteiro_.show(text, title, icon); }
+    PromptAnswer ask(const QString& text, const QString& title, PromptButtons buttons, PromptAnswer defaultAnswer,
+                     PromptIcon icon) override
+    {
+        if (enquantoPergunta_)
+            std::exchange(enquantoPergunta_, {})();
+        return roteiro_.ask(text, title, buttons, defaultAnswer, icon);
+    }
+    std::optional<QString> input(const QString& title, const QString& label, const QString& initial,
+                                 bool secret) override
+    {
+        return roteiro_.input(title, label, initial, secret);
+    }
+
+private:
+    Prompt& roteiro_;
+    std::function<void()> enquantoPergunta_;
+};
+
+TEST_F(ProdutoOutroTerminal, ThePriceAdjustmentAsksWithNothingLockedAndChecksAgainBeforeWriting)
+{
+    execSql("insert into venda (ven_001, emp_001, ven_024, sit_001) values (50, 1, 'M', 8)");
+    FiltroReajuste filtro;
+    filtro.tipo = TipoReajuste::PrecoVenda;
+    filtro.percentual = 10;
+    filtro.somenteAtivos = false;
+    const std::vector<LinhaReajuste> linhas = consultaReajuste(filtro);
+    ASSERT_EQ(linhas.size(), 1u);
+    noOutroTerminal("update materiais set mat_008 = 30 where mat_001 = 1");
+
+    // while the question is on screen the other terminal sells the product (its item's foreign
+    // key shares the product's row) and changes its price again
+    qint64 itemMs = -1;
+    QString itemErro;
+    auto pergunta = std::make_unique<PerguntaComOutroTerminal>(*prompt_, [&] {
+        QElapsedTimer t;
+        t.start();
+        try {
+            noOutroTerminal("insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, "
+                            "  sit_001) values (1, 50, 1, 1, 1, 30, 30, 4)");
+            noOutroTerminal("update materiais set mat_008 = 31 where mat_001 = 1");
+        } catch (const db::DbError& e) {
+            itemErro = e.message();
+        }
+        itemMs = t.elapsed();
+    });
+    std::unique_ptr<Prompt> roteiro = setPrompt(std::move(pergunta));
+    prompt_->answer(PromptAnswer::Sim);
+    prompt_->answer(PromptAnswer::Sim);
+    gravaReajuste(linhas);
+    setPrompt(std::move(roteiro));
+
+    EXPECT_TRUE(itemErro.isEmpty()) << itemErro.toStdString();
+    EXPECT_GE(itemMs, 0);
+    EXPECT_LT(itemMs, 1000) << "the other terminal waited on the question";
+    // asked again for the price changed while the first question was on screen
+    EXPECT_EQ(prompt_->texts(),
+              (QStringList{"Este registro foi alterado em outro terminal depois de aberto aqui:\n"
+                           "PIZZA CALABRSA - preço de venda: no outro terminal 30, aqui 11\n\n"
+                           "Deseja gravar os valores informados aqui no lugar dos do outro terminal?",
+                           "Este registro foi alterado em outro terminal depois de aberto aqui:\n"
+                           "PIZZA CALABRSA - preço de venda: no outro terminal 31, aqui 11\n\n"
+                           "Deseja gravar os valores informados aqui no lugar dos do outro terminal?"}));
+    EXPECT_EQ(linha(), "PIZZA CALABRSA|5.00|11.00|4");
+    EXPECT_EQ(texto("select count(*) from vendaitem where ven_001 = 50"), "1");
 }
 
 TEST_F(ProdutoOutroTerminal, TheSharedRegisterEngineKeepsTheOtherColumnsAndWarnsOfTheSameOne)

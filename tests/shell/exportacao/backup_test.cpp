@@ -125,11 +125,19 @@ TEST_F(Backup, dumpsByPasswordArchivesWithTheSettingsFolderAndCopiesToTheSecondF
 
     const db::ConnectionSettings banco = conexao.settings();
     const QStringList argumentos = QString::fromUtf8(test::readFile(registro)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    EXPECT_EQ(argumentos, (QStringList{QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
-                                       QString::number(banco.port), QStringLiteral("--username"), banco.user,
-                                       QStringLiteral("--format"), QStringLiteral("tar"), QStringLiteral("--blobs"),
-                                       QStringLiteral("--verbose"), QStringLiteral("--file"),
-                                       pasta + QStringLiteral("BKP_05_03_2026_18_30.backup"), banco.database}));
+    // The server is named by a connection string carrying the keepalives every connection has.
+    ASSERT_EQ(argumentos.size(), 7);
+    EXPECT_EQ(argumentos.mid(0, 6), (QStringList{QStringLiteral("--format"), QStringLiteral("tar"),
+                                                 QStringLiteral("--blobs"), QStringLiteral("--verbose"),
+                                                 QStringLiteral("--file"),
+                                                 pasta + QStringLiteral("BKP_05_03_2026_18_30.backup")}));
+    const QString conexaoDump = argumentos.at(6);
+    for (const QString& parte : {QStringLiteral("--dbname=host='127.0.0.1'"),
+                                 QStringLiteral("port='") + QString::number(banco.port) + QLatin1Char('\''),
+                                 QStringLiteral("dbname='") + banco.database + QLatin1Char('\''),
+                                 QStringLiteral("user='") + banco.user + QLatin1Char('\''),
+                                 QStringLiteral("keepalives='1'"), QStringLiteral("tcp_user_timeout='9000'")})
+        EXPECT_TRUE(conexaoDump.contains(parte)) << conexaoDump.toStdString() << " lacks " << parte.toStdString();
     EXPECT_FALSE(argumentos.join(QLatin1Char(' ')).contains(banco.password));
 
     QString lista;

@@ -1,0 +1,129 @@
+#pragma once
+// A TCP forwarder on 127.0.0.1 in front of the test server's socket that can stop forwarding
+// one direction, the other or both, without closing anything: the kernel still takes and
+// acknowledges the bytes, as a server whose processes hang or a proxy that stopped passing
+// data does, so keepalives see a healthy peer. New connections made meanwhile are held the
+// same way. `volta()` forwards again what was held.
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
+#include <poll.h>
+#include <stdexcept>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace qvx::test {
+
+class ProxyCalado {
+public:
+    enum Sentido { AoServidor = 1, AoCliente = 2, Ambos = 3 };
+
+    explicit ProxyCalado(std::string socketServidor) : destino_(std::move(socketServidor))
+    {
+        escuta_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        if (escuta_ < 0 || ::bind(escuta_, reinterpret_cast<sockaddr*>(&a), n) != 0 || ::listen(escuta_, 16) != 0 ||
+            ::getsockname(escuta_, reinterpret_cast<sockaddr*>(&a), &n) != 0)
+            throw std::runtime_error("proxy: não foi possível escutar em 127.0.0.1");
+        porta_ = ntohs(a.sin_port);
+        aceita_ = std::thread([this] { aceita(); });
+    }
+    ~ProxyCalado()
+    {
+        fim_ = true;
+        ::shutdown(escuta_, SHUT_RDWR);
+        aceita_.join();
+        for (std::thread& t : pontes_)
+            t.join();
+        ::close(escuta_);
+    }
+    ProxyCalado(const ProxyCalado&) = delete;
+    ProxyCalado& operator=(const ProxyCalado&) = delete;
+
+    int porta() const { return porta_; }
+    // Returns once every bridge has seen it (each waits at most 20 ms per turn).
+    void para(Sentido s)
+    {
+        parado_ = int(s);
+        ::usleep(100000);
+    }
+    void volta() { parado_ = 0; }
+
+private:
+    void aceita()
+    {
+        while (!fim_) {
+            pollfd p{escuta_, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            const int cliente = ::accept(escuta_, nullptr, nullptr);
+            if (cliente < 0)
+                continue;
+            const int servidor = conectaServidor();
+            if (servidor < 0) {
+                ::close(cliente);
+                continue;
+            }
+            pontes_.emplace_back([this, cliente, servidor] { ponte(cliente, servidor); });
+        }
+    }
+
+    int conectaServidor() const
+    {
+        const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un u{};
+        u.sun_family = AF_UNIX;
+        destino_.copy(u.sun_path, sizeof u.sun_path - 1);
+        if (s >= 0 && ::connect(s, reinterpret_cast<sockaddr*>(&u), sizeof u) == 0)
+            return s;
+        if (s >= 0)
+            ::close(s);
+        return -1;
+    }
+
+    // Reads a side only while its direction forwards: what is not read stays in the socket.
+    void ponte(int cliente, int servidor)
+    {
+        char buf[16384];
+        while (!fim_) {
+            const int parado = parado_;
+            pollfd p[2] = {{cliente, short((parado & AoServidor) ? 0 : POLLIN), 0},
+                           {servidor, short((parado & AoCliente) ? 0 : POLLIN), 0}};
+            if (::poll(p, 2, 20) <= 0)
+                continue;
+            bool aberta = true;
+            bool passou = false;
+            for (int k = 0; k < 2 && aberta; ++k) {
+                if ((parado & (k == 0 ? AoServidor : AoCliente)) || !(p[k].revents & (POLLIN | POLLHUP | POLLERR)))
+                    continue;
+                passou = true;
+                const ssize_t n = ::read(p[k].fd, buf, sizeof buf);
+                aberta = n > 0 && ::send(p[1 - k].fd, buf, size_t(n), MSG_NOSIGNAL) == n;
+            }
+            if (!aberta)
+                break;
+            if (!passou)
+                ::usleep(20000);  // a side hung up while its direction is held
+        }
+        ::close(cliente);
+        ::close(servidor);
+    }
+
+    std::string destino_;
+    int escuta_ = -1;
+    int porta_ = 0;
+    std::atomic<bool> fim_{false};
+    std::atomic<int> parado_{0};
+    std::thread aceita_;
+    std::vector<std::thread> pontes_;  // touched by the accepting thread only, until it ends
+};
+
+}  // namespace qvx::test
