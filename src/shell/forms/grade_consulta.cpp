@@ -85,9 +85,9 @@ void alargaAosTitulos(QTableView& grade, const QList<int>& colunas)
             grade.resizeColumnToContents(c);
     }
     alargaSoAosTitulos(grade, colunas);
-    if (auto* vigia = grade.findChild<TitulosAoMostrar*>(QStringLiteral("qvxTitulosAoMostrar"),
-                                                         Qt::FindDirectChildrenOnly))
-        vigia->defineColunas(colunas);
+    // the grid's own watcher, made here and named so: no other child bears the name
+    if (QObject* vigia = grade.findChild<QObject*>(QStringLiteral("qvxTitulosAoMostrar"), Qt::FindDirectChildrenOnly))
+        static_cast<TitulosAoMostrar*>(vigia)->defineColunas(colunas);
     else
         new TitulosAoMostrar(grade, colunas);
 }

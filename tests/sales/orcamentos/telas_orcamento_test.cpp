@@ -223,6 +223,8 @@ TEST_F(TelasOrcamentoTest, TheItemsTypedNumbersAreStoredAsTypedOrRefusedByName)
         {2, "1e3", "O campo \"Desconto ítem\" aceita só números, como 1.234,56."},
         {2, "1800", "O valor do desconto permitido é maior que o valor do produto, Por favor informe um valor permitido!"},
     };
+    for (const char* chave : {"CKPERMITEDESCONTOITEMORCAMENTO", "CKPERMITEALTERARVALORUNITARIOORCAMENTO"})
+        GravaBooelanConfig(QLatin1String(chave), true, settings::caminhoConfiguracaoTerminal());
     TfrmOrcamento editor(nullptr, 0);
     editor.acIncluirExecute();
     editor.edVendedor->setText(QStringLiteral("7"));
