@@ -36,6 +36,14 @@ QString textoDaInterrupcao(const db::DbError& e)
     return {};
 }
 
+// A refused number is the user's to mend: said as it is, the cursor back in its field.
+void mostraRecusa(const RecusaNumero& r)
+{
+    avisar(r.mensagem());
+    if (QWidget* campo = r.campo(); campo && campo->isVisible())
+        campo->setFocus(Qt::OtherFocusReason);
+}
+
 }  // namespace
 
 QString TextoDoErro(const std::exception& e)
@@ -52,11 +60,24 @@ QString TextoDoErro(const std::exception& e)
     return QString::fromUtf8(e.what());
 }
 
+bool ComNumerosDigitados(const std::function<void()>& acao)
+{
+    try {
+        acao();
+        return true;
+    } catch (const RecusaNumero& r) {
+        mostraRecusa(r);
+    }
+    return false;
+}
+
 bool ExecutaProtegido(const std::function<void()>& acao)
 {
     try {
         acao();
         return true;
+    } catch (const RecusaNumero& r) {
+        mostraRecusa(r);
     } catch (const std::exception& e) {
         mostrarErro(TextoDoErro(e));
     } catch (...) {
@@ -69,6 +90,8 @@ bool EntregaProtegida(const std::function<bool()>& entrega)
 {
     try {
         return entrega();
+    } catch (const RecusaNumero& r) {
+        mostraRecusa(r);
     } catch (const std::exception& e) {
         mostrarErro(QStringLiteral("Ocorreu um erro inesperado; o programa continua em execução.") + kDetalhesErro +
                     TextoDoErro(e));

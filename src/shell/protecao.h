@@ -4,15 +4,40 @@
 // keeps running; the operation that failed is abandoned.
 
 #include <QApplication>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <exception>
 #include <functional>
+#include <stdexcept>
 
 namespace qvx {
+
+// A typed number that is no number of its field, naming the field: what a form reads from
+// a refused field. The guards show it as a warning and put the cursor back in the field;
+// the action that read it ends there, before anything of it is written.
+class RecusaNumero : public std::runtime_error {
+public:
+    explicit RecusaNumero(const QString& mensagem, QWidget* campo = nullptr)
+        : std::runtime_error(mensagem.toStdString()), mensagem_(mensagem), campo_(campo)
+    {
+    }
+    const QString& mensagem() const { return mensagem_; }
+    QWidget* campo() const { return campo_; }
+
+private:
+    QString mensagem_;
+    QPointer<QWidget> campo_;
+};
 
 // What the user reads of an exception: a lost database connection says so in words,
 // every other error is the text it carries.
 QString TextoDoErro(const std::exception& e);
+
+// Runs a form's action that reads typed numbers: a refused one is shown, naming its field,
+// and ends the action there, before it writes anything; other errors pass on as they are.
+// True when it ran to its end.
+bool ComNumerosDigitados(const std::function<void()>& acao);
 
 // Runs `acao`; an exception is shown (TextoDoErro, titled "Atenção") and ends it there.
 // True when it ran to its end.

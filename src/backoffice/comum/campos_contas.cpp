@@ -9,6 +9,7 @@
 #include "backoffice/comum/relatorio_contas.h"
 #include "platform/prompt.h"
 #include "shell/db/connection.h"
+#include "shell/forms/grade_consulta.h"
 #include "shell/rec_proj.h"
 #include "shell/widgets/campo_numero.h"
 
@@ -103,7 +104,7 @@ void preencheGrade(QTableWidget& grade, const db::Result& r, const QStringList& 
             grade.setItem(l, c + desloca, item);
         }
     }
-    grade.resizeColumnsToContents();
+    alargaAosTitulos(grade);
 }
 
 QList<int> linhasMarcadas(const QTableWidget& grade)

@@ -19,6 +19,7 @@
 #include "platform/prompt.h"
 #include "platform/rounding.h"
 #include "shell/funcao_db.h"
+#include "shell/protecao.h"
 #include "shell/widgets/campo_data.h"
 
 namespace qvx::backoffice {
@@ -109,6 +110,11 @@ void TfrmContasPagarInclusao::atualizaTotal()
 
 void TfrmContasPagarInclusao::Gerar()
 {
+    ComNumerosDigitados([this] { gera(); });
+}
+
+void TfrmContasPagarInclusao::gera()
+{
     if (edParcelas->value() <= 0) {
         avisar(QStringLiteral("Quantidade de parcelas inválida!"));
         edParcelas->setFocus();
@@ -142,6 +148,11 @@ QList<ParcelaContaPagar> TfrmContasPagarInclusao::Parcelas() const
 }
 
 void TfrmContasPagarInclusao::Confirma()
+{
+    ComNumerosDigitados([this] { confirma(); });
+}
+
+void TfrmContasPagarInclusao::confirma()
 {
     ContaPagarNova conta;
     conta.id_fornecedor = id_fornecedor_;

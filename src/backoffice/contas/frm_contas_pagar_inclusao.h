@@ -49,6 +49,8 @@ protected:
 
 private:
     void atualizaTotal();
+    void gera();
+    void confirma();
     int id_usuario_ = 0;
     int id_fornecedor_ = 0;
     int id_conta_ = 0;

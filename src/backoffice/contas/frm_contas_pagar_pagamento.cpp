@@ -21,8 +21,10 @@
 #include "platform/rounding.h"
 #include "shell/db/connection.h"
 #include "shell/db/db_error.h"
+#include "shell/forms/grade_consulta.h"
 #include "shell/login/carrega_caixa_usuario.h"
 #include "shell/postings/caixa_item.h"
+#include "shell/protecao.h"
 #include "shell/rec_proj.h"
 #include "shell/users/permissoes.h"
 
@@ -178,7 +180,7 @@ void TfrmContasPagarPagamento::carrega(const QList<int>& ids)
         mostraLinha(l);
     }
     preenchendo_ = false;
-    grContas->resizeColumnsToContents();
+    alargaAosTitulos(*grContas);
     mostraTotais();
 }
 
@@ -296,6 +298,11 @@ bool TfrmContasPagarPagamento::eventFilter(QObject* objeto, QEvent* evento)
 }
 
 void TfrmContasPagarPagamento::Confirma()
+{
+    ComNumerosDigitados([this] { confirma(); });
+}
+
+void TfrmContasPagarPagamento::confirma()
 {
     const bool caixa = rbCaixa->isChecked();
     const double total = TotalPago();

@@ -54,6 +54,7 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
+    void confirma();
     void carrega(const QList<int>& ids);
     void mostraLinha(int linha);
     void mostraTotais();

@@ -22,9 +22,11 @@
 #include "platform/rounding.h"
 #include "shell/db/connection.h"
 #include "shell/db/db_error.h"
+#include "shell/forms/grade_consulta.h"
 #include "shell/login/carrega_caixa_usuario.h"
 #include "shell/postings/caixa_item.h"
 #include "shell/printing/impressora_pos.h"
+#include "shell/protecao.h"
 #include "shell/rec_proj.h"
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
@@ -106,7 +108,7 @@ TfrmContasReceberFiadoPagamento::TfrmContasReceberFiadoPagamento(QWidget* owner,
         mostraLinha(l);
     }
     preenchendo_ = false;
-    grParcelas->resizeColumnsToContents();
+    alargaAosTitulos(*grParcelas);
     edValorPagamento->setValue(SomaPagamentos());
     connect(grParcelas, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (!preenchendo_)
@@ -114,8 +116,10 @@ TfrmContasReceberFiadoPagamento::TfrmContasReceberFiadoPagamento(QWidget* owner,
     });
     connect(edValorPagamento, &CampoNumero::editingFinished, this, [this] {
         // with one instalment the total typed is its payment
-        if (dados_.parcelas.size() == 1 && std::llround(edValorPagamento->value() * 100) != std::llround(SomaPagamentos() * 100))
-            AlteraCelula(0, kColPagamento, edValorPagamento->value());
+        // a refused total changes nothing: "Confirma" refuses it by name
+        const std::optional<double> total = edValorPagamento->valor();
+        if (total && dados_.parcelas.size() == 1 && std::llround(*total * 100) != std::llround(SomaPagamentos() * 100))
+            AlteraCelula(0, kColPagamento, *total);
     });
     connect(btConfirma, &QPushButton::clicked, this, &TfrmContasReceberFiadoPagamento::Confirma);
     connect(btCancelar, &QPushButton::clicked, this, &QDialog::reject);
@@ -171,12 +175,17 @@ void TfrmContasReceberFiadoPagamento::AlteraCelula(int linha, int coluna, const 
 
 bool TfrmContasReceberFiadoPagamento::eventFilter(QObject* objeto, QEvent* evento)
 {
-    if (objeto == edValorPagamento && evento->type() == QEvent::FocusIn && edValorPagamento->value() <= 0)
+    if (objeto == edValorPagamento && evento->type() == QEvent::FocusIn && edValorPagamento->valor() == 0.0)
         edValorPagamento->setValue(SomaPagamentos());
     return QDialog::eventFilter(objeto, evento);
 }
 
 void TfrmContasReceberFiadoPagamento::Confirma()
+{
+    ComNumerosDigitados([this] { confirma(); });
+}
+
+void TfrmContasReceberFiadoPagamento::confirma()
 {
     if (!VerificaCaixaAberto())
         return;

@@ -52,6 +52,7 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
+    void confirma();
     TfrmContasReceberFiadoPagamento(QWidget* owner, DadosRecebimento dados);
     void mostraLinha(int linha);
     DadosRecebimento dados_;

@@ -19,6 +19,7 @@
 #include "shell/db/connection.h"
 #include "shell/db/db_error.h"
 #include "shell/funcao_db.h"
+#include "shell/protecao.h"
 #include "shell/rec_proj.h"
 #include "shell/users/permissoes.h"
 
@@ -115,6 +116,11 @@ void TfrmContasareceberinclusao::keyPressEvent(QKeyEvent* event)
 
 void TfrmContasareceberinclusao::Gerar()
 {
+    ComNumerosDigitados([this] { gera(); });
+}
+
+void TfrmContasareceberinclusao::gera()
+{
     if (id_cliente_ == 0) {
         avisar(QStringLiteral("NÃO FOI INFORMADO O CLIENTE!"));
         return;
@@ -176,6 +182,11 @@ bool TfrmContasareceberinclusao::autorizaCliente()
 }
 
 void TfrmContasareceberinclusao::Confirma()
+{
+    ComNumerosDigitados([this] { confirma(); });
+}
+
+void TfrmContasareceberinclusao::confirma()
 {
     ContaReceberNova conta;
     conta.id_cliente = id_cliente_;

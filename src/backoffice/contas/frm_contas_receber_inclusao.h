@@ -52,6 +52,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void gera();
+    void confirma();
     // The credit checks and, with overdue instalments, the question and the release.
     bool autorizaCliente();
     int id_cliente_ = 0;

@@ -22,6 +22,7 @@
 #include "platform/prompt.h"
 #include "platform/report/report_job.h"
 #include "shell/db/db_error.h"
+#include "shell/forms/grade_consulta.h"
 #include "shell/funcao_db.h"
 #include "shell/modal_dialog.h"
 #include "shell/rec_proj.h"
@@ -166,7 +167,7 @@ void TfrmControleContasPagar::Filtrar()
     for (int l = 0; l < qrContas.rowCount(); ++l)
         grContas->item(l, 1)->setText(kStatus.value(qrContas.value(l, status).toInt()));
     // the grid was sized to the status codes: "PENDENTE" and "VENCE HOJE" shown whole
-    grContas->resizeColumnToContents(1);
+    alargaAosTitulos(*grContas, {1});
     mostraDetalhe();
 }
 

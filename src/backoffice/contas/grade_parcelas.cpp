@@ -6,13 +6,16 @@
 
 #include "backoffice/comum/campos_contas.h"
 #include "platform/brformat.h"
+#include "platform/prompt.h"
 #include "shell/widgets/campo_data.h"
 
 namespace qvx::backoffice {
 
-QWidget* DelegadoValor::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const
+QWidget* DelegadoValor::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
 {
     CampoNumero* campo = campoValor("edValorParcela");
+    // a refusal names the column
+    campo->setNomeCampo(index.model()->headerData(index.column(), Qt::Horizontal).toString());
     campo->setParent(parent);
     return campo;
 }
@@ -26,7 +29,13 @@ void DelegadoValor::setModelData(QWidget* editor, QAbstractItemModel* model, con
 {
     auto* campo = static_cast<CampoNumero*>(editor);
     campo->interpretText();
-    model->setData(index, campo->value(), Qt::EditRole);
+    // a refused text changes nothing in the grid: the instalment keeps its value, and says why
+    const std::optional<double> valor = campo->valor();
+    if (!valor) {
+        avisar(campo->motivoRecusa());
+        return;
+    }
+    model->setData(index, *valor, Qt::EditRole);
 }
 
 QString DelegadoValor::displayText(const QVariant& value, const QLocale&) const

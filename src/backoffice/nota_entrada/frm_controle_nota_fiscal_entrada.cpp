@@ -14,6 +14,7 @@
 #include "platform/brformat.h"
 #include "platform/prompt.h"
 #include "shell/db/db_error.h"
+#include "shell/forms/grade_consulta.h"
 #include "shell/rec_proj.h"
 #include "shell/screens/screen_registry.h"
 #include "shell/users/permissoes.h"
@@ -131,7 +132,7 @@ void TfrmControleNotaFiscalEntrada::Filtrar()
                 texto = br::date(v.toDate());
             grNotas->setItem(l, c, new QTableWidgetItem(texto));
         }
-    grNotas->resizeColumnsToContents();
+    alargaAosTitulos(*grNotas);
     if (qrNotas.rowCount() > 0)
         grNotas->selectRow(0);
 }

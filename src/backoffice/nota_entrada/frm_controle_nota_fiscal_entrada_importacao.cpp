@@ -23,6 +23,7 @@
 #include "platform/prompt.h"
 #include "shell/db/db_error.h"
 #include "shell/forms/frm_busca_registro.h"
+#include "shell/forms/grade_consulta.h"
 #include "shell/modal_dialog.h"
 #include "shell/printing/progresso_ao_lado.h"
 #include "shell/rec_proj.h"
@@ -415,7 +416,7 @@ void TfrmControleNotaFiscalEntradaImportacao::mostraItens()
         grItens->setItem(l, kColInterno, nxCelula(i.descricao_interna));
         grItens->setItem(l, kColCategoria, nxCelula(i.id_categoria.toString(), true));
     }
-    grItens->resizeColumnsToContents();
+    alargaAosTitulos(*grItens);
     if (!nota.itens.empty())
         grItens->setCurrentCell(atual >= 0 && atual < int(nota.itens.size()) ? atual : 0, kColItem);
     preenchendo_ = false;

@@ -31,6 +31,7 @@
 #include "sales/orcamentos/frm_consulta_orcamento.h"
 #include "shell/db/db_error.h"
 #include "shell/email/frm_envio_email.h"
+#include "shell/forms/grade_consulta.h"
 #include "shell/funcao_db.h"
 #include "shell/modal_dialog.h"
 #include "shell/rec_proj.h"
@@ -246,7 +247,7 @@ void TfrmControleNotaFiscalSaida::Filtrar()
         return;
     }
     preencheGrade(*grNotas, qrNotas, kCamposNotaSaida, kTitulosNotaSaida, false);
-    grNotas->resizeColumnsToContents();
+    alargaAosTitulos(*grNotas);
     if (qrNotas.rowCount() > 0)
         grNotas->selectRow(0);
 }

@@ -152,8 +152,9 @@ TfrmDetalheNotaSaidaItem::TfrmDetalheNotaSaidaItem(QWidget* sender, int item, in
         const QString coluna = QLatin1String(c);
         CampoNumero* editor = w;
         connect(editor, &QAbstractSpinBox::editingFinished, this, [this, editor, coluna] {
-            if (qrCadastro.emEdicao())
-                qrCadastro.setValor(coluna, editor->value());
+            // a refused text is left to the save, which refuses it by name
+            if (const std::optional<double> valor = editor->valor(); valor && qrCadastro.emEdicao())
+                qrCadastro.setValor(coluna, *valor);
         });
     }
     connect(ckEfetuarCalculos, &QCheckBox::clicked, this, [this](bool marcado) {

@@ -25,6 +25,7 @@
 #include "shell/forms/frm_busca_registro.h"
 #include "shell/funcao_db.h"
 #include "shell/modal_dialog.h"
+#include "shell/protecao.h"
 #include "shell/rec_proj.h"
 #include "shell/widgets/campo_data.h"
 #include "shell/widgets/campo_numero.h"
@@ -383,8 +384,11 @@ void TfrmDetalheNota::Salvar()
 {
     if (somente_leitura)
         return;
-    if (SalvaCabecalho())
-        accept();
+    // a freight, insurance or weight refused as typed ends the save here, naming its field
+    ComNumerosDigitados([this] {
+        if (SalvaCabecalho())
+            accept();
+    });
 }
 
 void TfrmDetalheNota::abreFilha(const QString& tabela, int item)

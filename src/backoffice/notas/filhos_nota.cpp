@@ -18,6 +18,7 @@
 #include "shell/db/connection.h"
 #include "shell/db/db_error.h"
 #include "shell/db/result.h"
+#include "shell/forms/grade_consulta.h"
 #include "shell/forms/registro_cadastro.h"
 #include "shell/funcao_db.h"
 #include "shell/rec_proj.h"
@@ -81,7 +82,7 @@ void MostraGradeFilha(QTableWidget* grade, const db::Result& linhas, std::initia
             }
             grade->setItem(l, col, new QTableWidgetItem(texto));
         }
-    grade->resizeColumnsToContents();
+    alargaAosTitulos(*grade);
 }
 
 std::optional<int> ItemSelecionadoFilha(QTableWidget* grade)

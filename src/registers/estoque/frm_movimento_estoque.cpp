@@ -23,6 +23,7 @@
 #include "shell/db/recusa_banco.h"
 #include "shell/forms/grade_consulta.h"
 #include "shell/modal_dialog.h"
+#include "shell/protecao.h"
 #include "shell/rec_proj.h"
 #include "shell/screens/screen_registry.h"
 #include "shell/users/permissoes.h"
@@ -233,15 +234,20 @@ void TfrmMovimentoEstoque::valorDigitado(QLineEdit* edit, double PrecosMovimento
     if (!edit->isModified())
         return;
     edit->setModified(false);
-    // a text that is no number ("2.50") is refused and the value shown again, never taken as 0
-    const auto lido = br::parseNumber(edit->text());
-    if (!lido && !edit->text().trimmed().isEmpty()) {
-        avisar(s("O valor informado não é um número válido: a vírgula separa os decimais (2,50) e o ponto só os "
-                 "milhares (1.234,56)."));
+    // a text that is no number of the field ("2.50", too large) is refused by name and the value
+    // shown again, never taken as 0; an emptied price is 0
+    RegraNumero regra(edit == edValorCusto   ? s("Preço de custo")
+                      : edit == edValorVenda ? s("Preco de venda")
+                                             : s("Cálculo venda %"));
+    if (edit == edMargem)
+        regra.negativos();
+    const std::optional<double> lido = regra.vazioEZero().valor(edit->text());
+    if (!lido) {
+        avisar(regra.motivo(edit->text()));
         mostraPrecos();
         return;
     }
-    precos_.*valor = lido.value_or(0.0);
+    precos_.*valor = *lido;
     if (idProduto_ != 0 && !calculando_) {
         calculando_ = true;
         (precos_.*recalcula)();
@@ -324,6 +330,11 @@ void TfrmMovimentoEstoque::acPesquisarSetor()
 }
 
 void TfrmMovimentoEstoque::Confirma()
+{
+    ComNumerosDigitados([this] { confirma(); });
+}
+
+void TfrmMovimentoEstoque::confirma()
 {
     if (idProduto_ == 0) {
         avisar(s("Não foi informado o produto!"));

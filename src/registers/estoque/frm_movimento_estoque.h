@@ -60,6 +60,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void confirma();
     TfrmMovimentoEstoque(QWidget* sender, const QString& tipo);
 
     void localizaItem();

@@ -16,6 +16,7 @@
 #include "registers/produtos/frm_detalhe_produto.h"
 #include "registers/produtos/texto_utf8.h"
 #include "registers/servicos_shell.h"
+#include "shell/forms/grade_consulta.h"
 #include "shell/forms/grade_model.h"
 #include "shell/modal_dialog.h"
 #include "shell/screens/screen_registry.h"
@@ -148,8 +149,10 @@ void TfrmConsProduto::releLista()
     for (int c = kColunasVisiveis; c < modelo_->columnCount(); ++c)
         cxGrid1->setColumnHidden(c, true);
     // the columns as wide as the products in sight: a long description shown whole
+    QList<int> visiveis;
     for (int c = 0; c < kColunasVisiveis && c < modelo_->columnCount(); ++c)
-        cxGrid1->resizeColumnToContents(c);
+        visiveis << c;
+    alargaAosTitulos(*cxGrid1, visiveis);
     if (modelo_->rowCount() > 0) {
         cxGrid1->selectRow(0);
         cxGrid1->scrollToTop();

@@ -16,11 +16,16 @@
 #include "shell/forms/grade_consulta.h"
 #include "shell/funcao_db.h"
 #include "shell/rec_proj.h"
+#include "shell/widgets/campo_numero.h"
 
 namespace qvx::cadastros {
 namespace {
 
-double valor(const QLineEdit* e) { return br::parseNumber(e->text()).value_or(0.0); }
+// The figures' rules: an empty figure is 0; the stock and the margin may be negative.
+RegraNumero regraDuplicacao(const char* rotulo, int decimais = 2)
+{
+    return RegraNumero(QString::fromUtf8(rotulo), decimais).vazioEZero();
+}
 void mostra(QLineEdit* e, double v) { e->setText(br::number(v, 2)); }
 
 }  // namespace
@@ -81,7 +86,7 @@ TfrmProdutoDuplicar::TfrmProdutoDuplicar(QWidget* sender, int id_material)
     }
     mostra(edLucro, 0);
     precoMudou();
-    if (valor(edValorCusto) == 0)
+    if (numero(edValorCusto) == 0.0)
         custoOuMargemMudou();
 
     connect(edValorCusto, &QLineEdit::textChanged, this, &TfrmProdutoDuplicar::custoOuMargemMudou);
@@ -96,8 +101,11 @@ void TfrmProdutoDuplicar::custoOuMargemMudou()
 {
     if (recalculando_)
         return;
+    const auto custo = numero(edValorCusto), preco = numero(edValorVenda), margem = numero(edLucro);
+    if (!custo || !preco || !margem)
+        return;  // a refused figure recomputes nothing: "Confirma" refuses it by name
     recalculando_ = true;
-    const ComposicaoPreco c{.custo = valor(edValorCusto), .preco = valor(edValorVenda), .margem = valor(edLucro)};
+    const ComposicaoPreco c{.custo = *custo, .preco = *preco, .margem = *margem};
     if (c.custo == 0)
         mostra(edLucro, 0);
     else if (const auto preco = precoPelaMargem(c))
@@ -109,11 +117,34 @@ void TfrmProdutoDuplicar::precoMudou()
 {
     if (recalculando_)
         return;
+    const auto custo = numero(edValorCusto), preco = numero(edValorVenda), margem = numero(edLucro);
+    if (!custo || !preco || !margem)
+        return;
     recalculando_ = true;
-    const ComposicaoPreco c{.custo = valor(edValorCusto), .preco = valor(edValorVenda), .margem = valor(edLucro)};
+    const ComposicaoPreco c{.custo = *custo, .preco = *preco, .margem = *margem};
     if (const auto margem = margemPeloPreco(c))
         mostra(edLucro, *margem);
     recalculando_ = false;
+}
+
+RegraNumero TfrmProdutoDuplicar::regra(const QLineEdit* edit) const
+{
+    if (edit == edQtdeEstoque)
+        return regraDuplicacao("Qtde. Estoque", 3).negativos();
+    if (edit == edLucro)
+        return regraDuplicacao("Lucro (%)").negativos();
+    if (edit == edValorCusto)
+        return regraDuplicacao("Valor de Custo");
+    if (edit == edValorVenda)
+        return regraDuplicacao("Valor de Venda");
+    if (edit == edValorPrazo)
+        return regraDuplicacao("Valor a prazo");
+    return regraDuplicacao("Valor atacado");
+}
+
+std::optional<double> TfrmProdutoDuplicar::numero(const QLineEdit* edit) const
+{
+    return regra(edit).valor(edit->text());
 }
 
 bool TfrmProdutoDuplicar::recusa(const QString& mensagem, QLineEdit* foco)
@@ -134,19 +165,13 @@ void TfrmProdutoDuplicar::Confirma()
         recusa(QStringLiteral("Descrição não informada!"), edDescricao);
         return;
     }
-    // a figure that is no number is refused, never taken as 0 ("2.50" is no 2,50)
-    const std::pair<QLineEdit*, const char*> numeros[] = {
-        {edQtdeEstoque, "Qtde. Estoque"}, {edValorCusto, "Valor de Custo"}, {edLucro, "Lucro (%)"},
-        {edValorVenda, "Valor de Venda"}, {edValorPrazo, "Valor a prazo"}, {edValorAtacado, "Valor atacado"}};
-    for (const auto& [edit, rotulo] : numeros)
-        if (!edit->text().trimmed().isEmpty() && !br::parseNumber(edit->text())) {
-            recusa(QStringLiteral("O campo \"%1\" não tem um número: a vírgula separa os decimais (2,50) e o ponto só os "
-                                  "milhares (1.234,56).")
-                       .arg(QString::fromUtf8(rotulo)),
-                   edit);
+    // a figure that is no number is refused by name, never taken as 0 ("2.50" is no 2,50)
+    for (QLineEdit* edit : {edQtdeEstoque, edValorCusto, edLucro, edValorVenda, edValorPrazo, edValorAtacado})
+        if (const QString motivo = regra(edit).motivo(edit->text()); !motivo.isEmpty()) {
+            recusa(motivo, edit);
             return;
         }
-    if (valor(edValorVenda) < 0.01) {
+    if (*numero(edValorVenda) < 0.01) {
         recusa(QStringLiteral("Valor de venda não informado!"), edValorVenda);
         return;
     }
@@ -158,12 +183,12 @@ void TfrmProdutoDuplicar::Confirma()
     }
     const DadosDuplicacao dados{.codigo = edCodigo->text(),
                                 .descricao = edDescricao->text(),
-                                .estoque = valor(edQtdeEstoque),
-                                .custo = valor(edValorCusto),
-                                .preco = valor(edValorVenda),
-                                .margem = valor(edLucro),
-                                .prazo = valor(edValorPrazo),
-                                .atacado = valor(edValorAtacado)};
+                                .estoque = *numero(edQtdeEstoque),
+                                .custo = *numero(edValorCusto),
+                                .preco = *numero(edValorVenda),
+                                .margem = *numero(edLucro),
+                                .prazo = *numero(edValorPrazo),
+                                .atacado = *numero(edValorAtacado)};
     if (!permiteCadastroProdutos())  // the right as the user's row is now
         return;
     try {

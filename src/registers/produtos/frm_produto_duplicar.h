@@ -2,8 +2,11 @@
 // TfrmProdutoDuplicar ("Duplicar Produto"): copies the product chosen in the product list
 // under a new code, description and prices, with its recipe and a starting stock.
 
+#include <optional>
+
 #include "registers/comum/campos_cadastro.h"
 #include "shell/forms/frm_modelo.h"
+#include "shell/widgets/campo_numero.h"
 
 class QLineEdit;
 class QPushButton;
@@ -34,6 +37,9 @@ private:
     void custoOuMargemMudou();
     void precoMudou();
     bool recusa(const QString& mensagem, QLineEdit* foco);
+    // The rule of a figure's field, and its number (nothing while the text is refused).
+    RegraNumero regra(const QLineEdit* edit) const;
+    std::optional<double> numero(const QLineEdit* edit) const;
 
     int idOrigem_;
     bool recalculando_ = false;

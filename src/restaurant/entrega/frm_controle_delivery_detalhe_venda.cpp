@@ -43,6 +43,7 @@
 #include "shell/funcao_db.h"
 #include "shell/modal_dialog.h"
 #include "shell/postings/aviso_estoque_minimo.h"
+#include "shell/protecao.h"
 #include "shell/rec_proj.h"
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
@@ -454,9 +455,10 @@ void TfrmControleDeliveryDetalheVenda::limpaLinha()
 // The 70 % minimum follows the quantity typed: below 0.7 of a unit the line costs 70 % of one.
 void TfrmControleDeliveryDetalheVenda::quantidadeAlterada()
 {
-    if (ajustando_ || !linha_)
+    const std::optional<double> quantidade = edQuantidade->valor();
+    if (ajustando_ || !linha_ || !quantidade)
         return;
-    linha_->quantidade = edQuantidade->value();
+    linha_->quantidade = *quantidade;
     if (!(regra70_ && exige70_))
         return;
     const std::optional<double> preco = PrecoRegra70(linha_->quantidade, precoLista_);
@@ -536,6 +538,11 @@ void TfrmControleDeliveryDetalheVenda::InsereCodigo(const QString& texto)
 
 void TfrmControleDeliveryDetalheVenda::InsereItem()
 {
+    ComNumerosDigitados([this] { insereItem(); });
+}
+
+void TfrmControleDeliveryDetalheVenda::insereItem()
+{
     if (!editando_ || visualizar_)
         return;
     if (!linha_) {
@@ -543,6 +550,9 @@ void TfrmControleDeliveryDetalheVenda::InsereItem()
         edCodigo->setFocus();
         return;
     }
+    // a quantity refused as typed is not the line's: refused here by name
+    if (edQuantidade->isEnabled())
+        edQuantidade->value();
     ItemPedidoEntrega item = *linha_;
     // what the line's fields hold when they could be typed; the looked-up values otherwise (a
     // weight or a 70 % price may carry more decimals than the fields show)
@@ -714,6 +724,11 @@ void TfrmControleDeliveryDetalheVenda::BuscaCliente()
 }
 
 void TfrmControleDeliveryDetalheVenda::TaxaDigitada()
+{
+    ComNumerosDigitados([this] { taxaDigitada(); });
+}
+
+void TfrmControleDeliveryDetalheVenda::taxaDigitada()
 {
     if (!editando_ || visualizar_ || !permiteTaxa_ || ajustando_)
         return;

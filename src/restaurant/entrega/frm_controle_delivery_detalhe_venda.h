@@ -120,6 +120,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void taxaDigitada();
+    void insereItem();
     void carrega();
     void estadoBotoes();
     void quantidadeAlterada();

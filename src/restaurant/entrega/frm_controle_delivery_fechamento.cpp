@@ -24,6 +24,7 @@
 #include "shell/db/db_error.h"
 #include "shell/modal_dialog.h"
 #include "shell/printing/impressora_pos.h"
+#include "shell/protecao.h"
 #include "shell/rec_proj.h"
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
@@ -289,9 +290,11 @@ void TfrmControleDeliveryFechamento::mostraParcelas()
 
 void TfrmControleDeliveryFechamento::insereParcela(const FormaEntrega& forma, const QString& descricao)
 {
-    parcelas_.insereParcela(forma.id_formapgto, descricao, edValor->value(), edAutorizacao->text().trimmed(),
-                            forma.sfi_codigo == 1 && !forma.fiado, false, forma.fiado, forma.id_conta);
-    atualizaTotais();
+    ComNumerosDigitados([&] {
+        parcelas_.insereParcela(forma.id_formapgto, descricao, edValor->value(), edAutorizacao->text().trimmed(),
+                                forma.sfi_codigo == 1 && !forma.fiado, false, forma.fiado, forma.id_conta);
+        atualizaTotais();
+    });
 }
 
 void TfrmControleDeliveryFechamento::pagaDinheiro()

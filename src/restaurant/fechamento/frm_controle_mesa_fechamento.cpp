@@ -44,6 +44,7 @@
 #include "shell/settings/terminal_settings.h"
 #include "shell/situacoes.h"
 #include "shell/ufuncoes.h"
+#include "shell/protecao.h"
 #include "shell/widgets/campo_numero.h"
 
 namespace qvx::restaurante {
@@ -208,6 +209,8 @@ void TfrmControleMesaFechamento::criaControles()
     edDescontoValor->setPrefix(QStringLiteral("R$ "));
     edDescontoPercent = campoNumero("edDescontoPercent", 2, nullptr);
     edDescontoPercent->setRange(0, 100);
+    edDescontoValor->setNomeCampo(QStringLiteral("Desconto R$"));
+    edDescontoPercent->setNomeCampo(QStringLiteral("Desconto %"));
     edNroCouvertFem = contador("edNroCouvertFem", 0);
     edNroCouvertMasc = contador("edNroCouvertMasc", 0);
     edvalorcouverfem = campoNumero("edvalorcouverfem", 2, nullptr);
@@ -244,6 +247,9 @@ void TfrmControleMesaFechamento::criaControles()
 
     edValorPagamento = campoNumero("edValorPagamento", 2, nullptr);
     edValorPagamento->setPrefix(QStringLiteral("R$ "));
+    edValorPagamento->setNomeCampo(QStringLiteral("Valor do pagamento"));
+    edvalorcouverfem->setNomeCampo(QStringLiteral("Couvert feminino"));
+    edvalorcouvermasc->setNomeCampo(QStringLiteral("Couvert masculino"));
     edNroAutorizacao = fechamentoMesaNomeado(new QLineEdit, QStringLiteral("edNroAutorizacao"));
     edNroAutorizacao->setMaxLength(20);
     edCPFCliente = fechamentoMesaNomeado(new QLineEdit, QStringLiteral("edCPFCliente"));
@@ -341,27 +347,32 @@ void TfrmControleMesaFechamento::criaControles()
                        static_cast<QWidget*>(edCPFCliente), static_cast<QWidget*>(edNomeCliente)})
         w->installEventFilter(this);
 
+    // a refused text changes nothing here: "Confirma" and the payment buttons refuse it by name
     connect(edDescontoPercent, &CampoNumero::editingFinished, this, [this] {
-        if (edDescontoPercent->value() == cdsVendaMesa.desconto_percent)
+        const std::optional<double> percentual = edDescontoPercent->valor();
+        if (!percentual || *percentual == cdsVendaMesa.desconto_percent)
             return;
-        cdsVendaMesa.desconto_percent = edDescontoPercent->value();
+        cdsVendaMesa.desconto_percent = *percentual;
         AplicaDescontoPercentual(cdsVendaMesa);
         CalculaValorPago(true);
     });
     connect(edDescontoValor, &CampoNumero::editingFinished, this, [this] {
-        if (edDescontoValor->value() == cdsVendaMesa.desconto)
+        const std::optional<double> desconto = edDescontoValor->valor();
+        if (!desconto || *desconto == cdsVendaMesa.desconto)
             return;
-        cdsVendaMesa.desconto = edDescontoValor->value();
+        cdsVendaMesa.desconto = *desconto;
         AplicaDescontoValor(cdsVendaMesa);
         CalculaValorPago(true);
     });
     const auto couvert = [this] {
-        if (carregando_)
+        const std::optional<double> feminino = edvalorcouverfem->valor();
+        const std::optional<double> masculino = edvalorcouvermasc->valor();
+        if (carregando_ || !feminino || !masculino)
             return;
         cdsVendaMesa.nro_couvert_f = edNroCouvertFem->value();
         cdsVendaMesa.nro_couvert_m = edNroCouvertMasc->value();
-        cdsVendaMesa.couvert_f = edvalorcouverfem->value();
-        cdsVendaMesa.couvert_m = edvalorcouvermasc->value();
+        cdsVendaMesa.couvert_f = *feminino;
+        cdsVendaMesa.couvert_m = *masculino;
         CalculaValorPago(true);
     };
     connect(edNroCouvertFem, &QSpinBox::valueChanged, this, couvert);
@@ -392,19 +403,26 @@ void TfrmControleMesaFechamento::criaControles()
 
     const auto valor = [this] { return edValorPagamento->value(); };
     connect(btDinheiro, &QPushButton::clicked, this, [this, valor] {
-        insereParcela(formaDinheiro_, QStringLiteral("Dinheiro"), valor(), edNroAutorizacao->text(), true, false,
-                      false);
+        ComNumerosDigitados([&] {
+            insereParcela(formaDinheiro_, QStringLiteral("Dinheiro"), valor(), edNroAutorizacao->text(), true, false,
+                          false);
+        });
     });
     connect(btCheque, &QPushButton::clicked, this, [this, valor] {
-        insereParcela(formaCheque_, QStringLiteral("Cheque"), valor(), edNroAutorizacao->text(), false, false, false);
+        ComNumerosDigitados([&] {
+            insereParcela(formaCheque_, QStringLiteral("Cheque"), valor(), edNroAutorizacao->text(), false, false,
+                          false);
+        });
     });
     connect(btFiado, &QPushButton::clicked, this, [this, valor] {
-        int conta = 0;
-        for (const FormaPagamentoMesa& f : formas_)
-            if (f.for_001 == formaFiado_)
-                conta = f.id_conta;
-        insereParcela(formaFiado_, QStringLiteral("Fiado"), valor(), edNroAutorizacao->text(), false, false, true,
-                      conta);
+        ComNumerosDigitados([&] {
+            int conta = 0;
+            for (const FormaPagamentoMesa& f : formas_)
+                if (f.for_001 == formaFiado_)
+                    conta = f.id_conta;
+            insereParcela(formaFiado_, QStringLiteral("Fiado"), valor(), edNroAutorizacao->text(), false, false, true,
+                          conta);
+        });
     });
     const auto abreMenu = [](QPushButton* b, QMenu* m) { m->popup(b->mapToGlobal(QPoint(0, b->height()))); };
     connect(btCredito, &QPushButton::clicked, this, [this, abreMenu] { abreMenu(btCredito, mnCredito); });
@@ -545,8 +563,10 @@ void TfrmControleMesaFechamento::pagaMenu(QAction* item, const QString& prefixo)
     const int e = legenda.indexOf(QLatin1Char('&'));
     if (e >= 0)
         legenda.remove(e, 1);
-    insereParcela(item->data().toInt(), (prefixo + legenda).trimmed(), edValorPagamento->value(),
-                  edNroAutorizacao->text(), false, false, false);
+    ComNumerosDigitados([&] {
+        insereParcela(item->data().toInt(), (prefixo + legenda).trimmed(), edValorPagamento->value(),
+                      edNroAutorizacao->text(), false, false, false);
+    });
 }
 
 void TfrmControleMesaFechamento::insereParcela(int id_formapgto, const QString& desc_formapgto, double valor,
@@ -724,6 +744,10 @@ void TfrmControleMesaFechamento::keyPressEvent(QKeyEvent* event)
 void TfrmControleMesaFechamento::finalizaDinheiro(bool imprimir)
 {
     edValorPagamento->interpretText();
+    if (!edValorPagamento->valor()) {
+        avisar(edValorPagamento->motivoRecusa());
+        return;
+    }
     btDinheiro->click();
     ckImprimirCupom->setChecked(imprimir);
     btConfirma->click();
@@ -773,6 +797,8 @@ void TfrmControleMesaFechamento::btConfirmaClick()
         informar(QString::fromUtf8(e.what()));
     } catch (const fechamento::ItensAlteradosNoFechamento& e) {
         informar(QString::fromUtf8(e.what()));
+    } catch (const RecusaNumero& r) {
+        avisar(r.mensagem());
     } catch (const fechamento::AntecipadosAlteradosNoFechamento& e) {
         informar(QString::fromUtf8(e.what()));
     } catch (const fechamento::VendaEmFinalizacao& e) {
@@ -801,6 +827,9 @@ bool TfrmControleMesaFechamento::confirma(bool imprimir)
         edCPFCliente->setFocus();
         return false;
     }
+    // a discount or couvert refused as typed ends the closing here, naming its field
+    for (const CampoNumero* campo : {edDescontoValor, edDescontoPercent, edvalorcouverfem, edvalorcouvermasc})
+        campo->value();
     cdsVendaMesaCalcFields();
     const QList<ParcelaPagamento> parcelas = cdsParcelasPagamentos.linhas();
     const VerificacaoPagamentoMesa verificacao =

@@ -185,13 +185,14 @@ void TfrmControleMesaItensAcoes::criaPagina()
             linha->addWidget(rotulo(QStringLiteral("Desconto (%)"), pnAcao));
             edDescontoPerc = criaControle<CampoNumero>(QStringLiteral("edDescontoPerc"), pnAcao);
             edDescontoPerc->setRange(0.0, 100.0);
+            edDescontoPerc->setNomeCampo(QStringLiteral("Desconto (%)"));
             linha->addWidget(edDescontoPerc);
             linha->addWidget(rotulo(QStringLiteral("Desconto (R$)"), pnAcao));
             edDescontoValor = criaControle<QLineEdit>(QStringLiteral("edDescontoValor"), pnAcao);
             linha->addWidget(edDescontoValor);
             connect(edDescontoPerc, &CampoNumero::valueChanged, this, [this](double percentual) {
                 ItemVendaAcao* item = itemAtual();
-                if (mostrando_ || !item)
+                if (mostrando_ || !item || !edDescontoPerc->valor())
                     return;
                 item->desconto_perc = percentual;
                 CalculaDescontoTotal(*item);
@@ -352,13 +353,19 @@ void TfrmControleMesaItensAcoes::mostraOpcionaisItem()
     lbQtdOpcionais->setText(QStringLiteral("Itens: %1 ").arg(doItem.size()));
 }
 
-void TfrmControleMesaItensAcoes::DescontoValorExit()
+bool TfrmControleMesaItensAcoes::DescontoValorExit()
 {
     ItemVendaAcao* item = itemAtual();
     if (!item)
-        return;
-    AplicaDescontoValor(*item, br::parseNumber(edDescontoValor->text().trimmed()));
+        return true;
+    // a refused discount stays as typed, the item as it was, until it is mended
+    if (const std::optional<QString> recusa = AplicaDescontoValor(*item, edDescontoValor->text())) {
+        avisar(*recusa);
+        edDescontoValor->setFocus();
+        return false;
+    }
     mostraItemAtual();
+    return true;
 }
 
 bool TfrmControleMesaItensAcoes::QuantidadeExit()
@@ -417,8 +424,14 @@ void TfrmControleMesaItensAcoes::Remover()
 
 bool TfrmControleMesaItensAcoes::postaEdicao()
 {
-    if (edDescontoValor && edDescontoValor->isModified())
-        DescontoValorExit();
+    if (edDescontoValor && edDescontoValor->isModified() && !DescontoValorExit())
+        return false;
+    // a refused percent writes nothing
+    if (edDescontoPerc && !edDescontoPerc->valor()) {
+        avisar(edDescontoPerc->motivoRecusa());
+        edDescontoPerc->setFocus();
+        return false;
+    }
     if (edQuantidade && edQuantidade->isModified())
         return QuantidadeExit();
     return true;

@@ -72,7 +72,8 @@ public:
     void Adicionar();
     void Remover();
     // The money discount and the quantity typed, taken when their editor is left.
-    void DescontoValorExit();
+    // False (the refusal shown) when the typed discount is no discount of the item.
+    bool DescontoValorExit();
     bool QuantidadeExit();
 
 protected:

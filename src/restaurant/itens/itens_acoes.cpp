@@ -10,6 +10,7 @@
 #include "shell/postings/preco_item.h"
 #include "shell/rec_proj.h"
 #include "shell/situacao_venda.h"
+#include "shell/widgets/campo_numero.h"
 
 namespace qvx::restaurante {
 namespace {
@@ -190,17 +191,18 @@ void CalculaDescontoTotal(ItemVendaAcao& item)
                         item.valor_total_calc);
 }
 
-void AplicaDescontoValor(ItemVendaAcao& item, std::optional<double> desconto)
+std::optional<QString> AplicaDescontoValor(ItemVendaAcao& item, const QString& texto)
 {
     const double b = bruto(item);
-    double d = desconto.value_or(0.0);
-    if (d < 0.0)
-        d = 0.0;
-    if (d > b)
-        d = b;
+    const RegraNumero regra = RegraNumero(QStringLiteral("Desconto (R$)"), 2).maximo(std::max(0.0, b)).vazioEZero();
+    const std::optional<double> desconto = regra.valor(texto);
+    if (!desconto)
+        return regra.motivo(texto);
+    const double d = *desconto;
     item.desconto_perc = b <= 0.0 || d == 0.0 ? 0.0 : d / b * 100.0;
     item.desconto = d;
     CalculaDescontoTotal(item);
+    return std::nullopt;
 }
 
 std::optional<QString> AplicaQuantidade(ItemVendaAcao& item, const QString& texto)

@@ -64,9 +64,11 @@ QList<OpcionalDisponivel> CarregaOpcionaisDisponiveis();
 
 // Discount and total of the item from its percent, with CalculaDescontoItem.
 void CalculaDescontoTotal(ItemVendaAcao& item);
-// A discount typed in money: empty or negative is 0, above the gross it is the gross;
-// the percent follows and the discount and total are taken again from it.
-void AplicaDescontoValor(ItemVendaAcao& item, std::optional<double> desconto);
+// A discount typed in money, from nothing (an empty text) up to the item's gross; the percent
+// follows and the discount and total are taken again from it. A text that is no such number
+// (a sign, "2.50", more than the item) is refused with the reason, naming the field, and the
+// item is left as it was: never clamped, never 0.
+std::optional<QString> AplicaDescontoValor(ItemVendaAcao& item, const QString& texto);
 
 // A typed quantity; the message that refused it, or nothing when it was taken. A refused
 // or emptied quantity returns to the one loaded.

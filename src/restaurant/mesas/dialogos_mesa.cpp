@@ -23,6 +23,7 @@
 #include "shell/forms/teclas_consulta.h"
 #include "shell/funcao_db.h"
 #include "shell/modal_dialog.h"
+#include "shell/protecao.h"
 #include "shell/rec_proj.h"
 #include "shell/widgets/campo_numero.h"
 
@@ -64,6 +65,7 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
         auto* c = new CampoNumero("edQtdeImprimir", 3, parent);
+        c->setNomeCampo(QStringLiteral("Quantidade"));
         c->setMaximum(999999);
         return c;
     }
@@ -73,7 +75,13 @@ public:
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
-        const double v = static_cast<CampoNumero*>(editor)->value();
+        // a refused quantity changes nothing in the grid, and says why
+        const std::optional<double> lido = static_cast<CampoNumero*>(editor)->valor();
+        if (!lido) {
+            avisar(static_cast<CampoNumero*>(editor)->motivoRecusa());
+            return;
+        }
+        const double v = *lido;
         model->setData(index, v, Qt::UserRole);
         model->setData(index, br::number(v, 3), Qt::DisplayRole);
     }
@@ -447,6 +455,11 @@ void TfrmControleMesaPessoas::PesquisaCliente()
 }
 
 void TfrmControleMesaPessoas::Salvar()
+{
+    ComNumerosDigitados([this] { salva(); });
+}
+
+void TfrmControleMesaPessoas::salva()
 {
     PessoasVenda p;
     p.nro_pessoas = int(edPessoas->value());

@@ -142,6 +142,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    void salva();
     int idVenda_;
     int idEmpresa_;
     bool carregando_ = false;

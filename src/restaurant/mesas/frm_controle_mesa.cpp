@@ -291,8 +291,10 @@ void TfrmControleMesa::montaEntrada(QWidget* painel)
     coluna->addLayout(linha2);
     connect(entrada.edQuantidade, &QDoubleSpinBox::valueChanged, this, [this] { quantidadeAlterada(); });
     connect(entrada.edValorUnitario, &QDoubleSpinBox::valueChanged, this, [this] {
-        if (produto_) {
-            produto_->valor_unit = entrada.edValorUnitario->value();
+        // a refused price is not the item's: "Inserir" refuses it by name
+        const std::optional<double> preco = entrada.edValorUnitario->valor();
+        if (produto_ && preco) {
+            produto_->valor_unit = *preco;
             mostraTotalItem();
         }
     });

@@ -130,6 +130,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void insere();
     TfrmControleMesa(QWidget* owner, const QString& tipo);
     void montaTela();
     void AcaoItem1() { AcaoItem(1); }

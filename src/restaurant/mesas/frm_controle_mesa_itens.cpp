@@ -43,6 +43,7 @@
 #include "shell/modal_dialog.h"
 #include "shell/postings/aviso_estoque_minimo.h"
 #include "shell/printing/impressora_pos.h"
+#include "shell/protecao.h"
 #include "shell/rec_proj.h"
 #include "shell/screens/screen_registry.h"
 #include "shell/users/flags_usuario.h"
@@ -155,9 +156,10 @@ void TfrmControleMesa::mostraTotalItem()
 
 void TfrmControleMesa::quantidadeAlterada()
 {
-    if (!produto_ || ajustandoQuantidade_)
+    const std::optional<double> quantidade = entrada.edQuantidade->valor();
+    if (!produto_ || ajustandoQuantidade_ || !quantidade)
         return;
-    produto_->quantidade = entrada.edQuantidade->value();
+    produto_->quantidade = *quantidade;
     if (LerConfigMesaBool(ConfigMesa::Exigir70pcValorUnit, tipoAtual()) && produto_->b_exige_70pc_valor_unit)
         if (const std::optional<double> preco = PrecoRegra70(produto_->quantidade, produto_->valor_unit_old)) {
             produto_->valor_unit = *preco;
@@ -319,6 +321,11 @@ void TfrmControleMesa::PesquisaGarcom()
 
 void TfrmControleMesa::Inserir()
 {
+    ComNumerosDigitados([this] { insere(); });
+}
+
+void TfrmControleMesa::insere()
+{
     const LinhaMapa* atual = linhaAtual();
     if (!atual || atual->status != 8) {
         informar(kVendaNaoAberta);
@@ -331,6 +338,11 @@ void TfrmControleMesa::Inserir()
         entrada.edCodigo->setFocus();
         return;
     }
+    // a quantity or price refused as typed is not the item's: refused here by name
+    if (entrada.edQuantidade->isEnabled() && !entrada.edQuantidade->isReadOnly())
+        entrada.edQuantidade->value();
+    if (entrada.edValorUnitario->isEnabled())
+        entrada.edValorUnitario->value();
     // a price typed while the field was open is recorded only while the user may still type it
     if (entrada.edValorUnitario->isEnabled() && !produto_->b_exige_alterar_preco_venda &&
         !alteraPrecoMesa(tipoAtual())) {

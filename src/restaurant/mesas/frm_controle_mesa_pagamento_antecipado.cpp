@@ -13,11 +13,13 @@
 
 #include "platform/brformat.h"
 #include "platform/prompt.h"
+#include "platform/rounding.h"
 #include "platform/report/report_error.h"
 #include "restaurant/mesas/rep_pag_antecipado.h"
 #include "shell/db/connection.h"
 #include "shell/db/db_error.h"
 #include "shell/modal_dialog.h"
+#include "shell/protecao.h"
 #include "shell/rec_proj.h"
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
@@ -45,8 +47,8 @@ TfrmControleMesaPagamentoAntecipadoNovo::TfrmControleMesaPagamentoAntecipadoNovo
     lbDescricao = new QLabel(TotaisAntecipados(id_venda).descricao);
     lbDescricao->setObjectName(QStringLiteral("lbDescricao"));
     edValor = campoNumero("edValor", 2, nullptr);
-    // a negative value typed is taken as its absolute value on saving
-    edValor->setRange(-99999999, 99999999);
+    edValor->setRange(0, 99999999);
+    edValor->setNomeCampo(QStringLiteral("Valor"));
     cbFormaPagamento = new QComboBox;
     cbFormaPagamento->setObjectName(QStringLiteral("cbFormaPagamento"));
     const db::Result r = db::mainConnection().exec(
@@ -104,11 +106,16 @@ void TfrmControleMesaPagamentoAntecipadoNovo::showEvent(QShowEvent* event)
 
 void TfrmControleMesaPagamentoAntecipadoNovo::btSalvarClick()
 {
+    ComNumerosDigitados([this] { salva(); });
+}
+
+void TfrmControleMesaPagamentoAntecipadoNovo::salva()
+{
     if (id_gravado)
         return;
     edValor->interpretText();
-    const double valor = ValorDigitadoAntecipado(edValor->text());
-    edValor->setValue(valor);
+    // a sign, a dot that groups no thousands or a letter is refused by name, never read as another amount
+    const double valor = roundCents(edValor->value());
     const int forma = cbFormaPagamento->currentIndex() >= 0 ? cbFormaPagamento->currentData().toInt() : 0;
     if (const auto recusa = VerificaPagamentoAntecipado(valor, maximo_, forma)) {
         informar(*recusa);

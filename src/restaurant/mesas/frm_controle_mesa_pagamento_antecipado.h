@@ -50,6 +50,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void salva();
     int venda_;
     int usuario_;
     double maximo_;

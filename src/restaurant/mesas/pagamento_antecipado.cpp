@@ -90,12 +90,6 @@ TotaisPagamentoAntecipado TotaisAntecipados(int id_venda)
     return pagamentoAntecipadoVenda(db::mainConnection(), id_venda, false).totais;
 }
 
-double ValorDigitadoAntecipado(const QString& texto)
-{
-    const std::optional<double> v = br::parseNumber(texto.trimmed());
-    return v ? roundCents(std::fabs(*v)) : 0.0;
-}
-
 std::optional<QString> VerificaPagamentoAntecipado(double valor, double valor_maximo, int id_formapgto)
 {
     if (valor <= 0)

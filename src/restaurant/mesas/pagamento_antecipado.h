@@ -53,8 +53,6 @@ struct TotaisPagamentoAntecipado {
 };
 TotaisPagamentoAntecipado TotaisAntecipados(int id_venda);
 
-// A value as typed: empty is 0, a negative value its absolute value, to the cent.
-double ValorDigitadoAntecipado(const QString& texto);
 
 // "Salvar"'s checks in their order: the value, the most still to pay, the form.
 std::optional<QString> VerificaPagamentoAntecipado(double valor, double valor_maximo, int id_formapgto);

@@ -31,6 +31,7 @@
 #include "shell/modal_dialog.h"
 #include "shell/postings/aviso_estoque_minimo.h"
 #include "shell/postings/cancela_venda.h"
+#include "shell/protecao.h"
 #include "shell/rec_proj.h"
 #include "shell/screens/screen_registry.h"
 #include "shell/widgets/campo_numero.h"
@@ -600,6 +601,11 @@ void TfrmVendaBalcaoTouch::Opcionais()
 
 void TfrmVendaBalcaoTouch::GravarProduto()
 {
+    ComNumerosDigitados([this] { gravaProduto(); });
+}
+
+void TfrmVendaBalcaoTouch::gravaProduto()
+{
     if (id_venda_ == 0)
         return;
     if (!listaAberta_) {
@@ -610,6 +616,10 @@ void TfrmVendaBalcaoTouch::GravarProduto()
         informar(QStringLiteral("Não foi informado nenhum item a adicionar!"));
         return;
     }
+    // a quantity or price refused as typed is refused here by name
+    for (const CampoNumero* campo : {edQuantidade, edValorUnitario})
+        if (campo->isEnabled())
+            campo->value();
     const ProdutoTouch p = *produto_;
     if (edValorUnitario->isEnabled() && !precoDigitadoPermitido(p.b_exige_alterar_preco_venda)) {
         limpaEntrada();

@@ -103,6 +103,7 @@ protected:
     bool eventFilter(QObject* obj, QEvent* event) override;
 
 private:
+    void gravaProduto();
     void montaTela();
     void fechaVenda() override;
     void atualizaItens();

@@ -25,6 +25,7 @@
 #include "sales/tela_venda/mapa_teclas.h"
 #include "sales/venda.h"
 #include "shell/db/connection.h"
+#include "shell/forms/grade_consulta.h"
 #include "shell/rec_proj.h"
 #include "shell/screens/screen_registry.h"
 #include "shell/settings/config_routines.h"
@@ -451,8 +452,7 @@ void TfrmVendaTouch::carregaItens()
             grItens_->setCurrentCell(r.rowCount() - 1, 0);
     }
     // the numbers as wide as they need, the name the rest and never less than its characters
-    for (int coluna = 1; coluna < 4; ++coluna)
-        grItens_->resizeColumnToContents(coluna);
+    alargaAosTitulos(*grItens_, {1, 2, 3});
     tela_venda::ReservaLarguraDescricao(*grItens_, *grItens_->horizontalHeader(), 0, kCaracteresNomeTouch);
     const bool ocultar = vendaTouchConfig(QStringLiteral("CKOCULTARVALORESMESA"));
     const double total = l ? l->valor_venda : 0;

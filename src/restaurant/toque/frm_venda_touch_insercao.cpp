@@ -25,6 +25,7 @@
 #include "shell/modal_dialog.h"
 #include "shell/postings/aviso_estoque_minimo.h"
 #include "shell/postings/preco_item.h"
+#include "shell/protecao.h"
 #include "shell/rec_proj.h"
 #include "shell/screens/screen_registry.h"
 #include "shell/settings/config_routines.h"
@@ -576,7 +577,7 @@ void TfrmVendaTouchInsercao::mostraProduto()
     lbValores_->setText(QStringLiteral("Qtde.: %1   Valor unit.: %2\nAcréscimo: %3   Total item: %4")
                             .arg(br::number(produto_->quantidade, 3), br::number(produto_->valor_unit),
                                  br::number(valor_acrescimo()), br::number(valor_total())));
-    if (std::abs(edQuantidade->value() - produto_->quantidade) > 1e-9) {
+    if (const std::optional<double> q = edQuantidade->valor(); !q || std::abs(*q - produto_->quantidade) > 1e-9) {
         edQuantidade->blockSignals(true);
         edQuantidade->setValue(produto_->quantidade);
         edQuantidade->blockSignals(false);
@@ -585,6 +586,11 @@ void TfrmVendaTouchInsercao::mostraProduto()
 
 void TfrmVendaTouchInsercao::AdicionarProduto()
 {
+    ComNumerosDigitados([this] { adicionaProduto(); });
+}
+
+void TfrmVendaTouchInsercao::adicionaProduto()
+{
     if (!listaAberta_)
         return;
     if (!produto_) {
@@ -592,6 +598,8 @@ void TfrmVendaTouchInsercao::AdicionarProduto()
         foca(edCodigo);
         return;
     }
+    if (edQuantidade->isEnabled())
+        edQuantidade->value();  // a quantity refused as typed is refused here by name
     const QString erro = ValidaEntradaTouch(produto_->quantidade, produto_->valor_unit);
     if (!erro.isEmpty()) {
         informar(erro);

@@ -85,6 +85,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void adicionaProduto();
     TfrmVendaTouchInsercao(QWidget* owner, int id_venda, int id_garcom);
     void montaTela();
     // The product and add-on pads' columns for the window's width, each pad whole.

@@ -13,6 +13,7 @@
 #include "platform/prompt.h"
 #include "shell/db/connection.h"
 #include "shell/rec_proj.h"
+#include "shell/protecao.h"
 #include "shell/widgets/campo_numero.h"
 #include "shell/widgets/kit_touch.h"
 
@@ -57,6 +58,7 @@ TfrmVendabalcaotouchbalanca::TfrmVendabalcaotouchbalanca(QWidget* owner, int id_
     edTarabalanca = campoNumero("edTarabalanca", 3, this);
     edPeso = campoNumero("edPeso", 3, this);
     edPeso->setRange(0, 99.99);
+    edPeso->setNomeCampo(QStringLiteral("Peso"));
     edValortotalpagar = campoNumero("edValortotalpagar", 2, this);
     edValortotalpagar->setRange(-9999.99, 9999.99);
     for (CampoNumero* c : {edValorkilo, edTarabalanca, edValortotalpagar}) {
@@ -128,7 +130,11 @@ bool TfrmVendabalcaotouchbalanca::eventFilter(QObject* obj, QEvent* event)
 
 void TfrmVendabalcaotouchbalanca::calcula()
 {
-    const PesoBalancaTouch p = CalculaPesoBalancaTouch(edPeso->value(), tara_, valor_kilo_);
+    // a refused weight leaves the amount as it was: "Confirma" refuses it by name
+    const std::optional<double> peso = edPeso->valor();
+    if (!peso)
+        return;
+    const PesoBalancaTouch p = CalculaPesoBalancaTouch(*peso, tara_, valor_kilo_);
     quantidade = p.quantidade;
     resultado = p.resultado;
     edValortotalpagar->setValue(resultado);
@@ -151,11 +157,17 @@ void TfrmVendabalcaotouchbalanca::Tecla(const QString& tecla)
 
 void TfrmVendabalcaotouchbalanca::Confirma()
 {
+    ComNumerosDigitados([this] { confirma(); });
+}
+
+void TfrmVendabalcaotouchbalanca::confirma()
+{
+    const double peso = edPeso->value();
     calcula();
-    const QString erro = ValidaPesoBalancaTouch(edPeso->value(), valor_kilo_, resultado);
+    const QString erro = ValidaPesoBalancaTouch(peso, valor_kilo_, resultado);
     if (!erro.isEmpty()) {
         prompt().show(erro, QStringLiteral("Alerta"), PromptIcon::Pergunta);
-        if (!(edPeso->value() > 0))
+        if (!(peso > 0))
             edPeso->clear();
         edPeso->setFocus();
         return;

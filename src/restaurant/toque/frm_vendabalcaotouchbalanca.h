@@ -47,6 +47,7 @@ protected:
     bool eventFilter(QObject* obj, QEvent* event) override;
 
 private:
+    void confirma();
     void calcula();
 
     double valor_kilo_ = 0;

@@ -33,6 +33,7 @@
 #include "shell/postings/aviso_estoque_minimo.h"
 #include "shell/postings/cancela_venda.h"
 #include "shell/printing/impressora_pos.h"
+#include "shell/protecao.h"
 #include "shell/rec_proj.h"
 #include "shell/screens/screen_registry.h"
 #include "shell/situacao_venda.h"
@@ -308,7 +309,7 @@ void TfrmVendaBalcao::SaiCodigo()
     produtoValido_ = true;
     quantidade_ = quantidade;
     edQuantidade->setValue(quantidade);
-    entrada_.mostraValor(quantidade, edValorUnitario->value());
+    entrada_.mostraValor(quantidade, ParcelaDoTotal(edValorUnitario));
     if (etiqueta || (!edQuantidade->isEnabled() && !edValorUnitario->isEnabled())) {
         InsereVendaItem();
         return;
@@ -371,6 +372,11 @@ double TfrmVendaBalcao::quantidadeEntrada() const
 }
 
 void TfrmVendaBalcao::InsereVendaItem()
+{
+    ComNumerosDigitados([this] { insereVendaItem(); });
+}
+
+void TfrmVendaBalcao::insereVendaItem()
 {
     if (id_venda_ == 0)
         return;

@@ -84,6 +84,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void insereVendaItem();
     friend class tela_venda::TelaVenda;
     TfrmVendaBalcao(QWidget* owner, const ConfigBalcao& config);
     void montaTela();

@@ -37,6 +37,7 @@
 #include "shell/modal_dialog.h"
 #include "shell/protecao.h"
 #include "shell/printing/impressora_pos.h"
+#include "shell/protecao.h"
 #include "shell/rec_proj.h"
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
@@ -157,7 +158,9 @@ void TfrmCaixaAberturaFechamento::montaTela()
     auto* campos = new QGridLayout;
     int linha = 0;
     const auto campo = [&](const QString& rotulo, QWidget* w) {
-        campos->addWidget(new QLabel(rotulo), linha, 0);
+        auto* legenda = new QLabel(rotulo);
+        legenda->setBuddy(w);  // the name a refused amount is told by
+        campos->addWidget(legenda, linha, 0);
         campos->addWidget(w, linha++, 1);
     };
     campo(QStringLiteral("Data/Hora:"), edData);
@@ -348,10 +351,13 @@ ValoresInformados TfrmCaixaAberturaFechamento::valoresDasEdicoes() const
 
 void TfrmCaixaAberturaFechamento::btConfirmaClick()
 {
-    if (abertura())
-        confirmaAbertura();
-    else
-        confirmaFechamento();
+    // a refused amount ends the opening or the closing here, naming its field
+    ComNumerosDigitados([this] {
+        if (abertura())
+            confirmaAbertura();
+        else
+            confirmaFechamento();
+    });
 }
 
 void TfrmCaixaAberturaFechamento::confirmaAbertura()

@@ -20,6 +20,7 @@
 #include "shell/login/carrega_caixa_usuario.h"
 #include "shell/postings/caixa_item.h"
 #include "shell/printing/impressora_pos.h"
+#include "shell/protecao.h"
 #include "shell/rec_proj.h"
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
@@ -121,6 +122,11 @@ bool TfrmCaixaLancaMovimento::carregaFormas()
 }
 
 void TfrmCaixaLancaMovimento::btConfirmaClick()
+{
+    ComNumerosDigitados([this] { confirma(); });
+}
+
+void TfrmCaixaLancaMovimento::confirma()
 {
     if (edValor->value() <= 0) {
         avisar(QStringLiteral("Valor inválido!"));

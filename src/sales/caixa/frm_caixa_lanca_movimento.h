@@ -34,6 +34,7 @@ public:
     QRadioButton* rbEntrada = nullptr;
 
 private:
+    void confirma();
     TfrmCaixaLancaMovimento(QWidget* sender, bool retirada);
     void montaTela();
     // qrListaFormaPgto: the company's active forms, cash only for a withdrawal.

@@ -22,6 +22,7 @@
 #include "sales/caixa/relatorio_tabela.h"
 #include "sales/caixa/texto_caixa_detalhado.h"
 #include "sales/caixa/texto_resumo_caixa.h"
+#include "shell/forms/grade_consulta.h"
 #include "shell/forms/grade_model.h"
 #include "shell/modal_dialog.h"
 #include "shell/printing/frm_visualiza_relatorio_texto.h"
@@ -293,7 +294,7 @@ void TfrmCaixaStatus::showEvent(QShowEvent* event)
         return;
     for (const QString& coluna : kColunasUsuario)
         grCaixa->setColumnHidden(dsCaixa->columnIndex(coluna), false);
-    grCaixa->resizeColumnsToContents();
+    alargaAosTitulos(*grCaixa);
 }
 
 void TfrmCaixaStatus::FiltraCaixaData()
@@ -317,7 +318,7 @@ void TfrmCaixaStatus::FiltraCaixaData()
         grCaixa->setColumnHidden(c, !kColunasLista.contains(nome) && !(comUsuarios && kColunasUsuario.contains(nome)));
     }
     // the opening's date and time shown whole
-    grCaixa->resizeColumnsToContents();
+    alargaAosTitulos(*grCaixa);
     SetLinhaAtual(qrCaixa_.rowCount() - 1);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/environment.h"
 #include "platform/prompt.h"
 #include "sales/devolucoes/frm_controle_devolucao_devolucao_itens.h"
+#include "shell/forms/grade_consulta.h"
 #include "shell/forms/grade_model.h"
 #include "shell/modal_dialog.h"
 #include "shell/rec_proj.h"
@@ -102,7 +103,7 @@ void TfrmControleDevolucaoConsultaVenda::Filtrar()
     for (int c = kColunasVisiveis; c < qrVendasCliente->columnCount(); ++c)
         grVendas->setColumnHidden(c, true);
     // the sale's date and time and the customer's name shown whole
-    grVendas->resizeColumnsToContents();
+    alargaAosTitulos(*grVendas);
     if (vendas_.rowCount())
         grVendas->setCurrentIndex(qrVendasCliente->index(0, 0));
 }

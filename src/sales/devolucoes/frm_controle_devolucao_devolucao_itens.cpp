@@ -19,6 +19,7 @@
 #include "shell/postings/caixa_item.h"
 #include "shell/rec_proj.h"
 #include "shell/users/permissoes.h"
+#include "shell/widgets/campo_numero.h"
 
 namespace qvx::devolucoes {
 
@@ -144,7 +145,16 @@ TfrmControleDevolucaoDevolucaoItens::TfrmControleDevolucaoDevolucaoItens(QWidget
     connect(grDevolucao, &QTableWidget::cellChanged, this, [this](int linha, int coluna) {
         if (mostrando_ || coluna != kQtdeDevolucao)
             return;
-        EditaQuantidade(linha, br::parseNumber(grDevolucao->item(linha, coluna)->text()).value_or(0.0));
+        // a refused quantity stays in its cell as typed, the line keeping its own, until mended
+        const RegraNumero regra(QStringLiteral("Qtde. Devolução"), 3);
+        const QString texto = grDevolucao->item(linha, coluna)->text();
+        if (const std::optional<double> quantidade = regra.valor(texto)) {
+            recusas_.remove(linha);
+            EditaQuantidade(linha, *quantidade);
+        } else {
+            recusas_.insert(linha, QStringLiteral("Item %1: ").arg(grDevolucao->item(linha, kItem)->text()) +
+                                       regra.motivo(texto));
+        }
     });
     mostraLista();
 }
@@ -152,6 +162,7 @@ TfrmControleDevolucaoDevolucaoItens::TfrmControleDevolucaoDevolucaoItens(QWidget
 void TfrmControleDevolucaoDevolucaoItens::mostraLista()
 {
     mostrando_ = true;
+    recusas_.clear();  // every cell shows its line's quantity again
     const QList<LinhaDevolucao>& linhas = lista_.linhas();
     grDevolucao->setRowCount(int(linhas.size()));
     for (int i = 0; i < linhas.size(); ++i) {
@@ -213,6 +224,10 @@ void TfrmControleDevolucaoDevolucaoItens::EditaQuantidade(int linha, double quan
 
 void TfrmControleDevolucaoDevolucaoItens::Confirma()
 {
+    if (!recusas_.isEmpty()) {
+        avisar(recusas_.first());
+        return;
+    }
     if (const auto recusa = lista_.confere()) {
         avisar(*recusa);
         return;

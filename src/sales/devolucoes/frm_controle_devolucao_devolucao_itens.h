@@ -2,6 +2,7 @@
 // TfrmControleDevolucaoDevolucaoItens ("Seleção de itens - Devolução"): the items of the
 // chosen sale, the list of what is being returned with its quantities, and the return.
 
+#include <QMap>
 #include <memory>
 
 #include "sales/devolucoes/devolucao.h"
@@ -68,6 +69,7 @@ private:
     db::Result itens_;
     ListaDevolucao lista_;
     bool mostrando_ = false;
+    QMap<int, QString> recusas_;  // row to the refusal of the quantity typed in it
 };
 
 }  // namespace qvx::devolucoes

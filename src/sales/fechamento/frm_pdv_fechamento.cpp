@@ -40,6 +40,7 @@
 #include "shell/settings/terminal_settings.h"
 #include "shell/situacoes.h"
 #include "shell/users/permissoes.h"
+#include "shell/protecao.h"
 #include "shell/widgets/campo_numero.h"
 
 namespace qvx::fechamento {
@@ -116,12 +117,14 @@ void TfrmPDVFechamento::criaControles()
     edDescontoAcrescimo = nomeado(new CampoNumero, QStringLiteral("edDescontoAcrescimo"));
     edDescontoAcrescimo->setDecimals(2);
     edDescontoAcrescimo->setRange(0, 99999999);
+    edDescontoAcrescimo->setNomeCampo(QStringLiteral("Desconto/Acréscimo"));
     auto* grade = new QGridLayout;
     for (int i = 0; i < 3; ++i) {
         cbFormaPag[i] = nomeado(new QComboBox, QStringLiteral("cbFormaPag%1").arg(i + 1));
         edValorPag[i] = nomeado(new CampoNumero, QStringLiteral("edValorPag%1").arg(i + 1));
         edValorPag[i]->setDecimals(2);
         edValorPag[i]->setRange(0, 99999999);
+        edValorPag[i]->setNomeCampo(QStringLiteral("Valor do pagamento %1").arg(i + 1));
         edValorPag[i]->installEventFilter(this);
         cbFormaPag[i]->installEventFilter(this);
         grade->addWidget(cbFormaPag[i], i, 0);
@@ -339,7 +342,8 @@ void TfrmPDVFechamento::cdsVendaCalcFields()
     calculando_ = true;
     const TotaisFechamento t =
         CalculaTotais(cdsVenda.total_itens, TipoDescontoAcrescimo(cbTipoDesconto->currentIndex()),
-                      edDescontoAcrescimo->value(), {edValorPag[0]->value(), edValorPag[1]->value(), edValorPag[2]->value()});
+                      ParcelaDoTotal(edDescontoAcrescimo),
+                      {ParcelaDoTotal(edValorPag[0]), ParcelaDoTotal(edValorPag[1]), ParcelaDoTotal(edValorPag[2])});
     cdsVenda.desconto = t.desconto;
     cdsVenda.acrescimo = t.acrescimo;
     cdsVenda.valor_total_venda = t.valor_total_venda;
@@ -357,7 +361,7 @@ void TfrmPDVFechamento::cdsVendaCalcFields()
 void TfrmPDVFechamento::ValorPagamentoEntrada(int linha)
 {
     cdsVendaCalcFields();
-    if (cdsVenda.valor_restante > 0 && edValorPag[linha]->value() == 0 && !edValorPag[linha]->isReadOnly())
+    if (cdsVenda.valor_restante > 0 && edValorPag[linha]->valor() == 0.0 && !edValorPag[linha]->isReadOnly())
         edValorPag[linha]->setValue(cdsVenda.valor_restante);
 }
 
@@ -365,7 +369,7 @@ void TfrmPDVFechamento::ValorPagamentoSaida(int linha)
 {
     cdsVendaCalcFields();
     const bool quitado = cdsVenda.valor_restante <= 0;
-    const auto temValor = [this](int i) { return edValorPag[i]->value() > 0; };
+    const auto temValor = [this](int i) { return ParcelaDoTotal(edValorPag[i]) > 0; };
     const auto habilita = [this](int i, bool sim) {
         cbFormaPag[i]->setEnabled(sim);
         edValorPag[i]->setEnabled(sim);
@@ -444,6 +448,9 @@ void TfrmPDVFechamento::Confirma()
     try {
         if (!retomaFechamentoPendente() && !confirmaPagamento())
             btConfirma->setEnabled(true);
+    } catch (const RecusaNumero& r) {
+        avisar(r.mensagem());
+        btConfirma->setEnabled(true);
     } catch (const VendaJaEncerrada& e) {
         informar(QString::fromUtf8(e.what()));
         btConfirma->setEnabled(true);
@@ -515,6 +522,9 @@ bool TfrmPDVFechamento::confirmaPagamento()
     if (!confereFormasEscolhidas())
         return false;
     formas_ = leFormas();
+    // a refused number ends the closing here, naming its field, before anything is written
+    for (const CampoNumero* campo : {edDescontoAcrescimo, edValorPag[0], edValorPag[1], edValorPag[2]})
+        campo->value();
     cdsVendaCalcFields();
     if (cdsVenda.total_pago <= 0) {
         informar(QStringLiteral("O valor total está zerado. Favor informar o valor!"));

@@ -22,6 +22,7 @@
 #include "shell/postings/conta_cliente.h"
 #include "shell/rec_proj.h"
 #include "shell/situacoes.h"
+#include "shell/widgets/campo_numero.h"
 
 namespace qvx::fechamento {
 
@@ -251,10 +252,12 @@ void TfrmVendaFiadoCrediario::mostraPlano()
     mostrando_ = false;
 }
 
-void TfrmVendaFiadoCrediario::leGrade()
+QString TfrmVendaFiadoCrediario::leGrade()
 {
     if (mostrando_)
-        return;
+        return {};
+    const RegraNumero regraValor(QStringLiteral("Valor"), 2);
+    QString recusa;
     for (int i = 0; i < plano_.size() && i < grParcelas->rowCount(); ++i) {
         ParcelaFiado& p = plano_[i];
         if (p.parcela_saldo_cliente)
@@ -262,9 +265,15 @@ void TfrmVendaFiadoCrediario::leGrade()
         p.documento = grParcelas->item(i, 0)->text().left(20);
         if (const auto data = br::parseDate(grParcelas->item(i, 1)->text()))
             p.vencimento = *data;
-        p.valor = roundCents(br::parseNumber(grParcelas->item(i, 2)->text()).value_or(0.0));
+        // a refused amount stays in its cell as typed, the instalment keeping its own
+        const QString texto = grParcelas->item(i, 2)->text();
+        if (const std::optional<double> valor = regraValor.valor(texto))
+            p.valor = roundCents(*valor);
+        else if (recusa.isEmpty())
+            recusa = QStringLiteral("Parcela %1: ").arg(p.documento) + regraValor.motivo(texto);
     }
     btSalvar->setEnabled(true);
+    return recusa;
 }
 
 void TfrmVendaFiadoCrediario::ckLancamentoAvulsoClick()
@@ -280,7 +289,8 @@ void TfrmVendaFiadoCrediario::ckLancamentoAvulsoClick()
 
 void TfrmVendaFiadoCrediario::btIncluirClick()
 {
-    btSalvarClick();
+    if (!btSalvarClick())
+        return;
     plano_.append({QStringLiteral("%1-%2").arg(edDocumento->text()).arg(plano_.size() + 1), hoje_, 0.0, false});
     mostraPlano();
     grParcelas->setCurrentCell(int(plano_.size()) - 1, 2);
@@ -297,15 +307,20 @@ void TfrmVendaFiadoCrediario::btExcluirClick()
     mostraPlano();
 }
 
-void TfrmVendaFiadoCrediario::btSalvarClick()
+bool TfrmVendaFiadoCrediario::btSalvarClick()
 {
-    leGrade();
+    if (const QString recusa = leGrade(); !recusa.isEmpty()) {
+        avisar(recusa);
+        return false;
+    }
     mostraPlano();
+    return true;
 }
 
 void TfrmVendaFiadoCrediario::btConfirmaClick()
 {
-    btSalvarClick();
+    if (!btSalvarClick())
+        return;
     if (idCliente_ <= 0) {
         informar(QStringLiteral("Cliente não informado!"));
         return;

@@ -40,7 +40,8 @@ public:
     void ckLancamentoAvulsoClick();
     void btIncluirClick();
     void btExcluirClick();
-    void btSalvarClick();
+    // Takes the grid's cells into the plan; false (with the refusal shown) when an amount is no number.
+    bool btSalvarClick();
     void btBuscaClienteClick();
     void edClienteExit();
 
@@ -66,7 +67,8 @@ public:
 private:
     void mostraCliente(int id);
     void mostraPlano();
-    void leGrade();
+    // The grid's cells into the plan; the first refused amount's reason, naming its instalment.
+    QString leGrade();
     void selecionaCondicao();
 
     int idVenda_;

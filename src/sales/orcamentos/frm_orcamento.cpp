@@ -28,6 +28,8 @@
 #include "shell/forms/frm_busca_registro.h"
 #include "shell/forms/grade_model.h"
 #include "shell/forms/vinculo_registro.h"
+#include "shell/protecao.h"
+#include "shell/widgets/campo_numero.h"
 #include "shell/modal_dialog.h"
 #include "shell/printing/impressora_pos.h"
 #include "shell/printing/locais_impressao.h"
@@ -56,7 +58,22 @@ void pergunta(const QString& texto, const QString& titulo = kTituloAtencao)
     prompt().show(texto, titulo, PromptIcon::Pergunta);
 }
 
-double numeroDe(const QLineEdit* edit) { return br::parseNumber(edit->text()).value_or(0.0); }
+// The item's typed numbers, each within its column and without a sign.
+RegraNumero regraQuantidade()
+{
+    return RegraNumero(QStringLiteral("Qtde"), 3).coluna(QStringLiteral("orcamento_item"), QStringLiteral("quantidade"));
+}
+RegraNumero regraPreco()
+{
+    return RegraNumero(QStringLiteral("Preço - R$"), 2)
+        .coluna(QStringLiteral("orcamento_item"), QStringLiteral("valor_unitario"));
+}
+RegraNumero regraDesconto()
+{
+    return RegraNumero(QStringLiteral("Desconto ítem"), 2)
+        .coluna(QStringLiteral("orcamento_item"), QStringLiteral("valor_desconto"))
+        .vazioEZero();
+}
 
 QString dinheiroOrcamento(double valor) { return br::formatFloat(QStringLiteral("0.00"), valor); }
 
@@ -456,7 +473,13 @@ void TfrmOrcamento::ProdutoExit()
 
 void TfrmOrcamento::CalculaTotalItem()
 {
-    edTotal->setText(dinheiroOrcamento(TotalItemOrcamento(numeroDe(edQtde), numeroDe(edPreco), numeroDe(edDesconto))));
+    // a refused number leaves no total: "Inserir item" refuses it by name
+    const auto quantidade = regraQuantidade().valor(edQtde->text());
+    const auto preco = regraPreco().valor(edPreco->text());
+    const auto desconto = regraDesconto().valor(edDesconto->text());
+    edTotal->setText(quantidade && preco && desconto
+                         ? dinheiroOrcamento(TotalItemOrcamento(*quantidade, *preco, *desconto))
+                         : QString());
 }
 
 bool TfrmOrcamento::grava()
@@ -480,15 +503,24 @@ bool TfrmOrcamento::grava()
 
 void TfrmOrcamento::InserirItem()
 {
+    ComNumerosDigitados([this] { insereItem(); });
+}
+
+void TfrmOrcamento::insereItem()
+{
     if (!qrOrcamento.emEdicao())
         return;
+    // the typed numbers first: a refused one ends here, before a new quote is recorded
+    const double quantidade = regraQuantidade().le(edQtde->text(), edQtde);
+    const double preco = regraPreco().le(edPreco->text(), edPreco);
+    const double desconto = regraDesconto().le(edDesconto->text(), edDesconto);
     if (novo_ && !grava())
         return;
     CalculaTotalItem();
     EntradaItemOrcamento entrada{edCodigo->text(),
-                                 numeroDe(edQtde),
-                                 numeroDe(edPreco),
-                                 numeroDe(edDesconto),
+                                 quantidade,
+                                 preco,
+                                 desconto,
                                  qrOrcamento.inteiro(QStringLiteral("id_usuario")),
                                  qrOrcamento.inteiro(QStringLiteral("id_cliente"))};
     if (idMaterial_ == 0)
@@ -506,7 +538,7 @@ void TfrmOrcamento::InserirItem()
     item.quantidade = entrada.quantidade;
     item.valor_unitario = entrada.preco;
     item.valor_desconto = entrada.desconto;
-    item.valor_total = numeroDe(edTotal);
+    item.valor_total = TotalItemOrcamento(quantidade, preco, desconto);
     InsereItemOrcamento(item);
     releItens();
     atualizaTotais();

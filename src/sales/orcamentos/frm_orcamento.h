@@ -89,6 +89,7 @@ public:
     QAction* acSair = nullptr;
 
 private:
+    void insereItem();
     void criaTela();
     void carrega(int id_orcamento);
     void fecha();

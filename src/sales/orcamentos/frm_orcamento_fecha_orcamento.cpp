@@ -18,6 +18,7 @@
 #include "shell/rec_proj.h"
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
+#include "shell/protecao.h"
 #include "shell/widgets/campo_numero.h"
 
 namespace qvx::orcamentos {
@@ -62,8 +63,10 @@ TfrmOrcamentofechaorcamento::TfrmOrcamentofechaorcamento(QWidget* sender, int id
     lbCliente = nomeadoFechaOrcamento(new QLabel, "lbCliente");
     edValorTotal = campoSomenteLeitura("edValorTotal");
     edPercDesconto = campoPercentual("edPercDesconto");
+    edPercDesconto->setNomeCampo(QStringLiteral("Desconto %"));
     edValorDesconto = campoSomenteLeitura("edValorDesconto");
     edPercAcrescimo = campoPercentual("edPercAcrescimo");
+    edPercAcrescimo->setNomeCampo(QStringLiteral("Acréscimo %"));
     edValorAcrescimo = campoSomenteLeitura("edValorAcrescimo");
     edParcelas = nomeadoFechaOrcamento(new QSpinBox, "edParcelas");
     edParcelas->setRange(1, 99);
@@ -158,20 +161,36 @@ void TfrmOrcamentofechaorcamento::mostraValores()
 
 void TfrmOrcamentofechaorcamento::AtualizaDesconto()
 {
-    calculo_.setPercentualDesconto(edPercDesconto->value());
-    mostraValores();
+    // a refused rate changes nothing: "Confirma" refuses it by name
+    if (const std::optional<double> percentual = edPercDesconto->valor()) {
+        calculo_.setPercentualDesconto(*percentual);
+        mostraValores();
+    }
 }
 
 void TfrmOrcamentofechaorcamento::AtualizaAcrescimo()
 {
-    calculo_.setPercentualAcrescimo(edPercAcrescimo->value());
-    mostraValores();
+    if (const std::optional<double> percentual = edPercAcrescimo->valor()) {
+        calculo_.setPercentualAcrescimo(*percentual);
+        mostraValores();
+    }
 }
 
 void TfrmOrcamentofechaorcamento::AtualizaParcelas() { mostraValores(); }
 
 void TfrmOrcamentofechaorcamento::Confirma()
 {
+    ComNumerosDigitados([this] { confirma(); });
+}
+
+void TfrmOrcamentofechaorcamento::confirma()
+{
+    // the rates as they stand in their fields, a refused one ending the closing here
+    if (edPercDesconto->isEnabled())
+        calculo_.setPercentualDesconto(edPercDesconto->value());
+    if (edPercAcrescimo->isEnabled())
+        calculo_.setPercentualAcrescimo(edPercAcrescimo->value());
+    mostraValores();
     if (calculo_.descontoEAcrescimo()) {
         prompt().show(QStringLiteral("Não é possível aplicar desconto e acréscimo simultaneamente!"), kTituloAtencao,
                       PromptIcon::Informacao);

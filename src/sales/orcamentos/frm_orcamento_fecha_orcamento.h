@@ -51,6 +51,7 @@ public:
     QPushButton* btCancelar = nullptr;
 
 private:
+    void confirma();
     void mostraValores();
 
     int idOrcamento_;

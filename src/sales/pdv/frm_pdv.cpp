@@ -33,6 +33,7 @@
 #include "shell/postings/cancela_venda.h"
 #include "shell/postings/preco_item.h"
 #include "shell/printing/impressora_pos.h"
+#include "shell/protecao.h"
 #include "shell/rec_proj.h"
 #include "shell/screens/screen_registry.h"
 #include "shell/situacoes.h"
@@ -465,6 +466,11 @@ void TfrmPDV::importa(bool plataforma)
 
 void TfrmPDV::EntraCodigo()
 {
+    ComNumerosDigitados([this] { entraCodigo(); });
+}
+
+void TfrmPDV::entraCodigo()
+{
     const QString texto = edCodigo->text().trimmed();
     if (texto.isEmpty())
         return;
@@ -558,6 +564,11 @@ void TfrmPDV::lancaCodigo(const CodigoDigitado& codigo)
 }
 
 void TfrmPDV::EntraValorUnitario()
+{
+    ComNumerosDigitados([this] { entraValorUnitario(); });
+}
+
+void TfrmPDV::entraValorUnitario()
 {
     if (!aguardaPreco_ || !produto_)
         return;
@@ -732,8 +743,9 @@ bool TfrmPDV::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (watched == edQuantidade && !edQuantidade->isReadOnly() && (enter || tecla == Qt::Key_Tab)) {
-            quantidadeF12_ = int(edQuantidade->value());
-            edCodigo->setFocus();
+            // a refused quantity keeps the cursor in its field, with the reason
+            if (ComNumerosDigitados([this] { quantidadeF12_ = int(edQuantidade->value()); }))
+                edCodigo->setFocus();
             return true;
         }
     }

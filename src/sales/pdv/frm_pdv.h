@@ -95,6 +95,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void entraValorUnitario();
+    void entraCodigo();
     friend class tela_venda::TelaVenda;
     TfrmPDV(QWidget* owner, const ConfigPdv& config);
     void montaTela();

@@ -43,8 +43,9 @@ EntradaItem EntradaItem::Monta(QWidget* tela, QObject* filtro, const FormatoEntr
     e.lbValorTotal->setObjectName(QStringLiteral("lbValorTotal"));
     // Once an item shows its total, the total follows a quantity or price the cashier changes.
     const auto acompanha = [q = e.edQuantidade, p = e.edValorUnitario, total = e.lbValorTotal] {
-        if (!total->text().isEmpty())
-            total->setText(br::number(q->value() * p->value()));
+        const std::optional<double> quantidade = q->valor(), preco = p->valor();
+        if (!total->text().isEmpty() && quantidade && preco)
+            total->setText(br::number(*quantidade * *preco));
     };
     QObject::connect(e.edQuantidade, &CampoNumero::valueChanged, tela, acompanha);
     QObject::connect(e.edValorUnitario, &CampoNumero::valueChanged, tela, acompanha);

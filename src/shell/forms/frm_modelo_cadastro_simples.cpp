@@ -13,6 +13,7 @@
 #include "shell/forms/exclusao.h"
 #include "shell/forms/grade_consulta.h"
 #include "shell/forms/limites_colunas.h"
+#include "shell/protecao.h"
 #include "shell/rec_proj.h"
 #include "shell/widgets/campo_numero.h"
 
@@ -237,9 +238,12 @@ void TfrmModeloCadastroSimples::Salvar()
     if (!qrCadastro.emEdicao())
         return;
     btSalvar->setFocus();  // the editor being typed in gives up its text
-    if (!admiteAlteracao() || !coletaValores() || !camposObrigatoriosPreenchidos() || !validaCadastro())
-        return;
-    gravaERele();
+    // a number a screen's own check or save reads from a refused field ends the save, by name
+    ComNumerosDigitados([this] {
+        if (!admiteAlteracao() || !coletaValores() || !camposObrigatoriosPreenchidos() || !validaCadastro())
+            return;
+        gravaERele();
+    });
 }
 
 void TfrmModeloCadastroSimples::Cancelar()

@@ -4,8 +4,11 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QEvent>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTableView>
+#include <algorithm>
 
 #include "platform/brformat.h"
 #include "platform/prompt.h"
@@ -13,6 +16,81 @@
 #include "shell/db/like_pattern.h"
 
 namespace qvx {
+
+namespace {
+
+// The room a column's title needs in `cabecalho`: its widest line and the header's margins.
+int larguraDoTitulo(const QHeaderView& cabecalho, int coluna)
+{
+    const QString titulo = cabecalho.model()->headerData(coluna, Qt::Horizontal, Qt::DisplayRole).toString();
+    int largura = 0;
+    for (const QString& linha : titulo.split(QLatin1Char('\n')))
+        largura = std::max(largura, cabecalho.fontMetrics().horizontalAdvance(linha.trimmed()));
+    const int margem = 2 * cabecalho.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &cabecalho);
+    const int indicador = cabecalho.isSortIndicatorShown()
+                              ? cabecalho.style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, &cabecalho)
+                              : 0;
+    return largura + margem + indicador + 2;
+}
+
+void alargaSoAosTitulos(QTableView& grade, const QList<int>& colunas)
+{
+    QHeaderView* cabecalho = grade.horizontalHeader();
+    if (!grade.model() || cabecalho->isHidden())
+        return;
+    cabecalho->ensurePolished();
+    for (int c = 0; c < grade.model()->columnCount(); ++c) {
+        if ((!colunas.isEmpty() && !colunas.contains(c)) || grade.isColumnHidden(c))
+            continue;
+        const QHeaderView::ResizeMode modo = cabecalho->sectionResizeMode(c);
+        if (modo != QHeaderView::Interactive && modo != QHeaderView::Fixed)
+            continue;  // the header sizes it itself
+        if (const int titulo = larguraDoTitulo(*cabecalho, c); grade.columnWidth(c) < titulo)
+            grade.setColumnWidth(c, titulo);
+    }
+}
+
+// Measures the titles again when the grid shows: its font may change as it is polished.
+class TitulosAoMostrar final : public QObject {
+public:
+    TitulosAoMostrar(QTableView& grade, QList<int> colunas) : QObject(&grade), grade_(grade), colunas_(std::move(colunas))
+    {
+        setObjectName(QStringLiteral("qvxTitulosAoMostrar"));
+        grade.installEventFilter(this);
+    }
+    void defineColunas(QList<int> colunas) { colunas_ = std::move(colunas); }
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        if (objeto == &grade_ && (evento->type() == QEvent::Show || evento->type() == QEvent::FontChange ||
+                                  evento->type() == QEvent::StyleChange))
+            alargaSoAosTitulos(grade_, colunas_);
+        return QObject::eventFilter(objeto, evento);
+    }
+
+private:
+    QTableView& grade_;
+    QList<int> colunas_;
+};
+
+}  // namespace
+
+void alargaAosTitulos(QTableView& grade, const QList<int>& colunas)
+{
+    if (colunas.isEmpty()) {
+        grade.resizeColumnsToContents();
+    } else {
+        for (int c : colunas)
+            grade.resizeColumnToContents(c);
+    }
+    alargaSoAosTitulos(grade, colunas);
+    // the grid's own watcher, made here and named so: no other child bears the name
+    if (QObject* vigia = grade.findChild<QObject*>(QStringLiteral("qvxTitulosAoMostrar"), Qt::FindDirectChildrenOnly))
+        static_cast<TitulosAoMostrar*>(vigia)->defineColunas(colunas);
+    else
+        new TitulosAoMostrar(grade, colunas);
+}
 namespace {
 
 // Type OIDs of the server's built-in types.
@@ -66,11 +144,10 @@ void configuraGrade(QTableView& grade, GradeModel& modelo, const QList<int>& vis
         if (coluna >= 0 && coluna < modelo.columnCount())
             presentes << coluna;
     // every column as wide as its title and the rows in sight: a name or a date shown whole
-    for (int coluna : presentes) {
-        grade.resizeColumnToContents(coluna);
+    alargaAosTitulos(grade, presentes);
+    for (int coluna : presentes)
         if (grade.columnWidth(coluna) < larguraMinima)
             grade.setColumnWidth(coluna, larguraMinima);
-    }
 }
 
 TipoColunaBusca tipoColunaBusca(unsigned typeOid)

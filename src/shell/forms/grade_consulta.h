@@ -24,6 +24,11 @@ class DbError;
 }
 
 
+// Sizes the visible columns of `grade` (all of them, or only `colunas`) to the rows in sight,
+// never narrower than their titles as the header's own font draws them. A grid sized before
+// its window shows is measured again when it is shown, with the font it is shown in.
+void alargaAosTitulos(QTableView& grade, const QList<int>& colunas = {});
+
 // A read-only grid of whole rows over `modelo`.
 void preparaGrade(QTableView& grade, GradeModel* modelo);
 

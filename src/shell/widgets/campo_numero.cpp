@@ -1,14 +1,18 @@
 #include "shell/widgets/campo_numero.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
 
 #include "platform/brformat.h"
+#include "shell/forms/limites_colunas.h"
+#include "shell/protecao.h"
 
 namespace qvx {
 namespace {
@@ -52,6 +56,66 @@ Milhares gruposDeMilhares(QString t)
     return Milhares::Certos;
 }
 
+QString comNomeDoCampo(const QString& nome, const QString& comNome, const QString& semNome)
+{
+    return nome.isEmpty() ? semNome : comNome.arg(nome);
+}
+
+QString numeroAcimaDoMaximo(const QString& nome, double maximo, int decimais)
+{
+    const QString texto = br::number(maximo, decimais);
+    return nome.isEmpty() ? QStringLiteral("O valor máximo deste campo é %1.").arg(texto)
+                          : QStringLiteral("O campo \"%1\" comporta no máximo %2.").arg(nome, texto);
+}
+
+// Why the non-empty `t` is no number of a field named `nome` (empty when it is one): a
+// letter, a sign where no negative is allowed, a dot not followed by three digits (the dot
+// separates thousands only), more decimals than the field has, outside its limits.
+QString motivoDoNumero(const QString& t, const QString& nome, int decimais, double minimo, double maximo)
+{
+    if (!formaDigitavel().match(t).hasMatch())
+        return comNomeDoCampo(nome, QStringLiteral("O campo \"%1\" aceita só números, como 1.234,56."),
+                       CampoNumero::textoRecusa());
+    if (t.contains(QLatin1Char('-')) && minimo >= 0)
+        return comNomeDoCampo(nome, QStringLiteral("O campo \"%1\" não aceita números negativos."),
+                       QStringLiteral("Este campo não aceita números negativos."));
+    if (gruposDeMilhares(t) != Milhares::Certos)
+        return comNomeDoCampo(nome,
+                       QStringLiteral("O campo \"%1\" não aceita \"") + t.trimmed() +
+                           QStringLiteral("\": a vírgula separa os decimais (2,50) e o ponto só os milhares (1.234,56)."),
+                       QStringLiteral("\"") + t.trimmed() +
+                           QStringLiteral("\" não é um número: a vírgula separa os decimais (2,50) e o ponto só os milhares "
+                                          "(1.234,56)."));
+    const qsizetype virgula = t.indexOf(QLatin1Char(','));
+    if (virgula >= 0 && t.trimmed().size() - t.trimmed().indexOf(QLatin1Char(',')) - 1 > decimais)
+        return comNomeDoCampo(nome, QStringLiteral("O campo \"%1\" aceita no máximo ") + QString::number(decimais) +
+                                 QStringLiteral(" casas decimais."),
+                       QStringLiteral("Este campo aceita no máximo ") + QString::number(decimais) +
+                           QStringLiteral(" casas decimais."));
+    const auto valor = br::parseNumber(t);
+    if (!valor)
+        return comNomeDoCampo(nome, QStringLiteral("O campo \"%1\" aceita só números, como 1.234,56."),
+                       CampoNumero::textoRecusa());
+    if (*valor > maximo)
+        return numeroAcimaDoMaximo(nome, maximo, decimais);
+    if (*valor < minimo)
+        return comNomeDoCampo(nome,
+                       QStringLiteral("O campo \"%1\" aceita no mínimo ") + br::number(minimo, decimais) +
+                           QLatin1Char('.'),
+                       QStringLiteral("O valor mínimo deste campo é ") + br::number(minimo, decimais) +
+                           QLatin1Char('.'));
+    return {};
+}
+
+// The largest number a numeric(precisao, escala) column holds at `decimais`; nothing for a
+// limit that cannot be told.
+std::optional<double> limiteNumericoDaColuna(int precisao, int escala, int decimais)
+{
+    if (precisao <= 0 || escala < 0 || precisao < escala)
+        return std::nullopt;
+    return std::pow(10.0, precisao - escala) - std::pow(10.0, -std::min(decimais, escala));
+}
+
 }  // namespace
 
 CampoNumero::CampoNumero(QWidget* parent) : QDoubleSpinBox(parent)
@@ -82,7 +146,27 @@ QString CampoNumero::textoRecusa()
 
 QString CampoNumero::doCampo(const QString& comNome, const QString& semNome) const
 {
-    return nomeCampo_.isEmpty() ? semNome : comNome.arg(nomeCampo_);
+    return comNomeDoCampo(nomeParaRecusa(), comNome, semNome);
+}
+
+QString CampoNumero::nomeParaRecusa() const
+{
+    if (!nomeCampo_.isEmpty())
+        return nomeCampo_;
+    // a field without a name of its own is named by the label that points at it
+    if (const QWidget* janela = window()) {
+        for (const QLabel* rotulo : janela->findChildren<QLabel*>()) {
+            if (rotulo->buddy() == this) {
+                QString t = rotulo->text();
+                t.remove(QLatin1Char('&'));
+                t = t.trimmed();
+                if (t.endsWith(QLatin1Char(':')))
+                    t.chop(1);
+                return t.trimmed();
+            }
+        }
+    }
+    return {};
 }
 
 QString CampoNumero::motivoRecusa(const QString& texto) const
@@ -96,32 +180,7 @@ QString CampoNumero::motivoRecusa(const QString& texto) const
         t.chop(suffix().size());
     if (t.trimmed().isEmpty())
         return {};
-    if (!formaDigitavel().match(t).hasMatch())
-        return doCampo(QStringLiteral("O campo \"%1\" aceita só números, como 1.234,56."), textoRecusa());
-    if (t.contains(QLatin1Char('-')) && minimum() >= 0)
-        return doCampo(QStringLiteral("O campo \"%1\" não aceita números negativos."),
-                       QStringLiteral("Este campo não aceita números negativos."));
-    if (gruposDeMilhares(t) != Milhares::Certos)
-        return doCampo(QStringLiteral("O campo \"%1\" não aceita \"") + t.trimmed() +
-                           QStringLiteral("\": a vírgula separa os decimais (2,50) e o ponto só os milhares (1.234,56)."),
-                       QStringLiteral("\"") + t.trimmed() +
-                           QStringLiteral("\" não é um número: a vírgula separa os decimais (2,50) e o ponto só os milhares "
-                                          "(1.234,56)."));
-    const qsizetype virgula = t.indexOf(QLatin1Char(','));
-    if (virgula >= 0 && t.size() - virgula - 1 > decimals())
-        return doCampo(QStringLiteral("O campo \"%1\" aceita no máximo ") + QString::number(decimals()) +
-                           QStringLiteral(" casas decimais."),
-                       QStringLiteral("Este campo aceita no máximo ") + QString::number(decimals()) +
-                           QStringLiteral(" casas decimais."));
-    const auto valor = br::parseNumber(t);
-    if (!valor)
-        return doCampo(QStringLiteral("O campo \"%1\" aceita só números, como 1.234,56."), textoRecusa());
-    if (*valor > maximum())
-        return textoAcimaDoMaximo();
-    if (*valor < minimum())
-        return doCampo(QStringLiteral("O campo \"%1\" aceita no mínimo ") + textFromValue(minimum()) + QLatin1Char('.'),
-                       QStringLiteral("O valor mínimo deste campo é ") + textFromValue(minimum()) + QLatin1Char('.'));
-    return {};
+    return motivoDoNumero(t, nomeParaRecusa(), decimals(), minimum(), maximum());
 }
 
 QString CampoNumero::motivoRecusa() const { return motivoRecusa(lineEdit()->text()); }
@@ -136,20 +195,43 @@ void CampoNumero::setPercentual()
 
 QString CampoNumero::textoAcimaDoMaximo() const
 {
-    const QString maximo = textFromValue(maximum());
-    return nomeCampo_.isEmpty() ? QStringLiteral("O valor máximo deste campo é %1.").arg(maximo)
-                                : QStringLiteral("O campo \"%1\" comporta no máximo %2.").arg(nomeCampo_, maximo);
+    return numeroAcimaDoMaximo(nomeParaRecusa(), maximum(), decimals());
 }
 
 void CampoNumero::limitaAColuna(int precisao, int escala)
 {
-    if (precisao <= 0 || escala < 0 || precisao < escala)
+    const auto limite = limiteNumericoDaColuna(precisao, escala, decimals());
+    if (!limite)
         return;
-    const double limite = std::pow(10.0, precisao - escala) - std::pow(10.0, -std::min(decimals(), escala));
-    if (limite < maximum())
-        setMaximum(limite);
-    if (-limite > minimum())
-        setMinimum(-limite);
+    if (*limite < maximum())
+        setMaximum(*limite);
+    if (-*limite > minimum())
+        setMinimum(-*limite);
+}
+
+double CampoNumero::value() const
+{
+    if (const QString motivo = motivoRecusa(); !motivo.isEmpty())
+        throw RecusaNumero(motivo, const_cast<CampoNumero*>(this));
+    return QDoubleSpinBox::value();
+}
+
+std::optional<double> CampoNumero::valor() const
+{
+    if (!motivoRecusa().isEmpty())
+        return std::nullopt;
+    return QDoubleSpinBox::value();
+}
+
+void CampoNumero::interpretText()
+{
+    // a refused text is kept as typed: read as a number it would become the last one shown
+    if (const QString motivo = motivoRecusa(); !motivo.isEmpty()) {
+        if (mensagemRecusa_.isEmpty())
+            recusa(motivo);
+        return;
+    }
+    QDoubleSpinBox::interpretText();
 }
 
 QString CampoNumero::textFromValue(double value) const
@@ -165,7 +247,7 @@ double CampoNumero::valueFromText(const QString& text) const
     if (!suffix().isEmpty() && t.endsWith(suffix()))
         t.chop(suffix().size());
     const auto valor = br::parseNumber(t);
-    return valor ? *valor : value();
+    return valor ? *valor : QDoubleSpinBox::value();
 }
 
 QValidator::State CampoNumero::validate(QString& text, int& pos) const
@@ -223,7 +305,7 @@ void CampoNumero::keyPressEvent(QKeyEvent* event)
     if (confirma && !motivoRecusa().isEmpty()) {
         recusa(motivoRecusa());
         event->accept();
-        Q_EMIT editingFinished();
+        terminaEdicaoRecusada();
         return;
     }
     const QString digitado = event->text();
@@ -234,8 +316,13 @@ void CampoNumero::keyPressEvent(QKeyEvent* event)
     if (tentouEscrever && selecaoNova)
         mensagemRecusa_.clear();
     const QString antes = lineEdit()->text();
+    // keys typed after a refusal make no number for the form to see ("1e3" is not 13)
+    const bool recusado = !mensagemRecusa_.isEmpty();
     teclando_ = true;
-    QDoubleSpinBox::keyPressEvent(event);
+    {
+        const QSignalBlocker calado(recusado ? this : nullptr);
+        QDoubleSpinBox::keyPressEvent(event);
+    }
     teclando_ = false;
     if (tentouEscrever && lineEdit()->text() == antes) {
         // what the key would have made: typed over the selection, else at the cursor
@@ -260,6 +347,9 @@ void CampoNumero::keyPressEvent(QKeyEvent* event)
     // goes when something is taken out, the field is entered again or its value is set.
     if (!tentouEscrever && lineEdit()->text() != antes)
         mensagemRecusa_.clear();
+    // mended: the number it now holds is told
+    if (recusado && mensagemRecusa_.isEmpty() && motivoRecusa().isEmpty())
+        Q_EMIT valueChanged(QDoubleSpinBox::value());
 }
 
 void CampoNumero::focusOutEvent(QFocusEvent* event)
@@ -270,7 +360,7 @@ void CampoNumero::focusOutEvent(QFocusEvent* event)
     if (!motivo.isEmpty()) {
         recusa(motivo);
         QWidget::focusOutEvent(event);
-        Q_EMIT editingFinished();
+        terminaEdicaoRecusada();
         return;
     }
     QDoubleSpinBox::focusOutEvent(event);
@@ -278,10 +368,20 @@ void CampoNumero::focusOutEvent(QFocusEvent* event)
 
 void CampoNumero::focusInEvent(QFocusEvent* event)
 {
-    mensagemRecusa_.clear();
+    // a refusal stands until the text changes: entering the field again does not end it
     QDoubleSpinBox::focusInEvent(event);
     // A new amount replaces the old one: the whole text is selected on entering the field.
     QTimer::singleShot(0, this, [this] { selectAll(); });
+}
+
+void CampoNumero::terminaEdicaoRecusada()
+{
+    // A form's slot that reads the refused field meets RecusaNumero and stops there: the
+    // refusal is already beside the field, and the action that records refuses it by name.
+    try {
+        Q_EMIT editingFinished();
+    } catch (const RecusaNumero&) {
+    }
 }
 
 void CampoNumero::recusa(const QString& mensagem)
@@ -297,6 +397,73 @@ void CampoNumero::recusa(const QString& mensagem)
 CampoNumero* campoNumero(const char* nome, int decimais, QWidget* parent)
 {
     return new CampoNumero(nome, decimais, parent);
+}
+
+RegraNumero::RegraNumero(QString nome, int decimais) : nome_(std::move(nome)), decimais_(decimais) {}
+
+RegraNumero& RegraNumero::minimo(double v)
+{
+    minimo_ = v;
+    return *this;
+}
+
+RegraNumero& RegraNumero::maximo(double v)
+{
+    maximo_ = std::min(maximo_, v);
+    return *this;
+}
+
+RegraNumero& RegraNumero::negativos()
+{
+    minimo_ = -maximo_;
+    return *this;
+}
+
+RegraNumero& RegraNumero::percentual() { return maximo(100); }
+
+RegraNumero& RegraNumero::coluna(const QString& tabela, const QString& coluna)
+{
+    const auto limites = LimitesNumericosDaTabela(tabela);
+    if (const auto it = limites.constFind(coluna); it != limites.constEnd()) {
+        if (const auto limite = limiteNumericoDaColuna(it->first, it->second, decimais_)) {
+            maximo_ = std::min(maximo_, *limite);
+            minimo_ = std::max(minimo_, -*limite);
+        }
+    }
+    return *this;
+}
+
+RegraNumero& RegraNumero::vazioEZero()
+{
+    vazioEZero_ = true;
+    return *this;
+}
+
+QString RegraNumero::motivo(const QString& texto) const
+{
+    QString t = texto;
+    t.remove(QStringLiteral("R$"));
+    if (t.trimmed().isEmpty())
+        return vazioEZero_ ? QString() : QStringLiteral("Preencha o campo \"%1\" com um número, como 1.234,56.").arg(nome_);
+    return motivoDoNumero(t, nome_, decimais_, minimo_, maximo_);
+}
+
+std::optional<double> RegraNumero::valor(const QString& texto) const
+{
+    if (!motivo(texto).isEmpty())
+        return std::nullopt;
+    QString t = texto;
+    t.remove(QStringLiteral("R$"));
+    if (t.trimmed().isEmpty())
+        return 0.0;
+    return br::parseNumber(t);
+}
+
+double RegraNumero::le(const QString& texto, QWidget* campo) const
+{
+    if (const QString m = motivo(texto); !m.isEmpty())
+        throw RecusaNumero(m, campo);
+    return *valor(texto);
 }
 
 }  // namespace qvx

@@ -6,6 +6,7 @@
 // comma, and a key that cannot make a number is refused with a message beside the field.
 
 #include <QDoubleSpinBox>
+#include <optional>
 
 namespace qvx {
 
@@ -47,6 +48,16 @@ public:
     // lowers the maximum to it, never raises it.
     void limitaAColuna(int precisao, int escala);
 
+    // The number the field holds; while a refusal stands (or its text is no number of the
+    // field) it has none to give and throws RecusaNumero with the reason, naming the field,
+    // for the action that read it to show. It hides QDoubleSpinBox::value().
+    double value() const;
+    // The same for live totals and checks that must not throw: nothing while refused.
+    std::optional<double> valor() const;
+    // Takes the typed text as the field's number; a refused text is kept as typed, with its
+    // refusal, and never read as the last number shown.
+    void interpretText();
+
     // The text editor inside, for forms that select or watch the typed text.
     using QDoubleSpinBox::lineEdit;
 
@@ -61,8 +72,12 @@ protected:
 
 private:
     void recusa(const QString& mensagem);
+    // editingFinished for a text left refused
+    void terminaEdicaoRecusada();
     // `comNome` with the field's name, or `semNome` for a field without one.
     QString doCampo(const QString& comNome, const QString& semNome) const;
+    // The name a refusal gives: the field's own, else its label's.
+    QString nomeParaRecusa() const;
 
     QString mensagemRecusa_;
     QString nomeCampo_;
@@ -73,7 +88,46 @@ private:
     bool selecionadoNaRecusa_ = false;
 };
 
+// What a refused field adds to a live total beside the fields: nothing until it is mended
+// (the action that records reads value(), which refuses it with its reason).
+inline double ParcelaDoTotal(const CampoNumero* campo)
+{
+    const std::optional<double> v = campo->valor();
+    return v ? *v : 0.0;
+}
+
 // Creates the editor with its object name (tests and settings find fields by it).
 CampoNumero* campoNumero(const char* nome, int decimais, QWidget* parent);
+
+// The number editor's rule for a number typed where there is no editor (a grid cell, a line
+// edit): the same texts refused with the same reasons, naming the field, within the field's
+// limits (its column's numeric(p,s), its sign). Never a 0 for a refused text.
+class RegraNumero {
+public:
+    // Two decimals, from 0 up to a large amount; an empty text is refused.
+    explicit RegraNumero(QString nome, int decimais = 2);
+    RegraNumero& minimo(double valor);
+    RegraNumero& maximo(double valor);  // lowers the maximum, never raises it
+    RegraNumero& negativos();           // as far below 0 as the maximum is above it
+    RegraNumero& percentual();          // at most 100
+    // The limit of the numeric(p,s) column `coluna` of `tabela` (and its negative).
+    RegraNumero& coluna(const QString& tabela, const QString& coluna);
+    // An empty text is 0 (a discount left blank).
+    RegraNumero& vazioEZero();
+
+    // Why `texto` is no number of this field; empty when it is one.
+    QString motivo(const QString& texto) const;
+    std::optional<double> valor(const QString& texto) const;
+    // The number, or RecusaNumero with the reason (and `campo` to put the cursor back in).
+    double le(const QString& texto, QWidget* campo = nullptr) const;
+    const QString& nome() const { return nome_; }
+
+private:
+    QString nome_;
+    int decimais_;
+    double minimo_ = 0;
+    double maximo_ = 999999999.99;
+    bool vazioEZero_ = false;
+};
 
 }  // namespace qvx

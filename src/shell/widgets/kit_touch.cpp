@@ -315,10 +315,14 @@ TeclaTouch TeclaNumericaTouch(const CampoTouch& campo, QChar tecla, RegraDigitoT
         const int virgula = t.indexOf(QLatin1Char(','));
         if (virgula < 0 || cursor > virgula)
             return r;
+        // the comma key only moves into the decimals: the text must already be a number
+        const std::optional<double> valor = br::parseNumber(QString(t).remove(QLatin1Char('.')));
+        if (!valor)
+            return r;
         r.aceita = true;
         r.texto = t;
         r.cursor = regra == RegraDigitoTouch::SubstituiSelecao ? virgula + 1 : cursor + 1;
-        r.valor = br::parseNumber(t).value_or(0);
+        r.valor = *valor;
         return r;
     }
     if (!tecla.isDigit())

@@ -7,6 +7,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <chrono>
 #include <thread>
@@ -32,6 +33,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
+#include "shell/widgets/campo_numero.h"
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -207,6 +209,52 @@ TEST_F(ContasPagarTest, theEntryFormRefusesAnEditedSumABlankOrBadNumberAndRecord
               QStringLiteral("1234;1234/1;33.33;2024-02-29;1;4;0.00;100.00;2024-01-31 "
                              "1234;1234/2;33.33;2024-03-31;2;4;0.00;100.00;2024-01-31 "
                              "1234;1234/3;33.34;2024-04-30;3;4;0.00;100.00;2024-01-31"));
+}
+
+// The amount typed key by key and the form confirmed: stored as typed or refused naming the
+// field, never another number.
+TEST_F(ContasPagarTest, aTypedAmountIsStoredAsTypedOrRefusedByNameWithNothingWritten)
+{
+    struct Caso {
+        const char* teclas;
+        const char* gravado;  // the payable's value, or the refusal
+    };
+    const Caso casos[] = {
+        {"2,50", "2.50"},
+        {"1.234,56", "1234.56"},
+        {"2.50", "O campo \"Valor\" não aceita \"2.50\": a vírgula separa os decimais (2,50) e o ponto só os milhares "
+                 "(1.234,56)."},
+        {"1.5", "O campo \"Valor\" não aceita \"1.5\": a vírgula separa os decimais (2,50) e o ponto só os milhares "
+                "(1.234,56)."},
+        {"1e3", "O campo \"Valor\" aceita só números, como 1.234,56."},
+        {"abc", "O campo \"Valor\" aceita só números, como 1.234,56."},
+        {"-5", "O campo \"Valor\" não aceita números negativos."},
+        {"12345678901234", "O campo \"Valor\" comporta no máximo 999.999.999,99."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.teclas);
+        execSql(QStringLiteral("delete from cpagar"));
+        prompt->clear();
+        TfrmContasPagarInclusao form(nullptr, 7);
+        form.edFornecedor->setText(QStringLiteral("1"));
+        Q_EMIT form.edFornecedor->editingFinished();
+        form.edConta->setText(QStringLiteral("1"));
+        Q_EMIT form.edConta->editingFinished();
+        form.edNota->setText(QStringLiteral("55"));
+        form.edValor->lineEdit()->selectAll();
+        QTest::keyClicks(form.edValor, QString::fromUtf8(c.teclas));
+        Q_EMIT form.edValor->editingFinished();
+        form.Gerar();
+        form.Confirma();
+        const QString gravado = texto("select string_agg(valor::text, ' ') from cpagar");
+        if (QString::fromUtf8(c.gravado).startsWith(QStringLiteral("O campo"))) {
+            EXPECT_EQ(prompt->texts(), QStringList(2, QString::fromUtf8(c.gravado)));
+            EXPECT_EQ(gravado, QString());
+        } else {
+            EXPECT_EQ(prompt->texts(), QStringList());
+            EXPECT_EQ(gravado, QString::fromUtf8(c.gravado));
+        }
+    }
 }
 
 TEST_F(ContasPagarTest, aCashPaymentMustMatchTheTotalAndPostsOneDebitLinePerPayableTiedBothWays)

@@ -282,6 +282,44 @@ TEST_F(FechamentoTelaTest, StoreCreditChecksTheCustomerBeforeAnythingIsWritten)
               QStringLiteral("1:20:100.00"));
 }
 
+// The payment typed key by key and "Dinheiro" pressed: a line of what was typed, or the
+// refusal naming the field, no line and nothing closed.
+TEST_F(FechamentoTelaTest, ATypedPaymentIsTakenAsTypedOrRefusedByName)
+{
+    const QString nome = QStringLiteral("O campo \"Valor do pagamento\" ");
+    const struct {
+        const char* teclas;
+        QString recusa;  // empty: taken
+    } casos[] = {
+        {"2.50", nome + QStringLiteral("não aceita \"2.50\": a vírgula separa os decimais (2,50) e o ponto só os "
+                                       "milhares (1.234,56).")},
+        {"1e3", nome + QStringLiteral("aceita só números, como 1.234,56.")},
+        {"abc", nome + QStringLiteral("aceita só números, como 1.234,56.")},
+        {"-5", nome + QStringLiteral("não aceita números negativos.")},
+        {"12345678901234", nome + QStringLiteral("comporta no máximo 999.999.999,99.")},
+        {"100,00", QString()},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.teclas);
+        auto f = abre();
+        ASSERT_TRUE(f);
+        mensagens();
+        f->edValorPagamento->selectAll();
+        QTest::keyClicks(f->edValorPagamento, QString::fromUtf8(c.teclas));
+        f->btDinheiro->click();
+        if (!c.recusa.isEmpty()) {
+            EXPECT_EQ(mensagens(), QStringList{c.recusa});
+            EXPECT_EQ(f->cdsParcelasPagamentos.linhas().size(), 0);
+            continue;
+        }
+        EXPECT_EQ(mensagens(), QStringList());
+        f->btConfirmaClick();
+        EXPECT_EQ(f->Tag(), 1);
+        EXPECT_TRUE(pagamentos().endsWith(QStringLiteral(":100.00:0.00"))) << pagamentos().toStdString();
+    }
+    EXPECT_EQ(test::inteiro("select count(*) from encerravenda"), 1);
+}
+
 TEST_F(FechamentoTelaTest, TheRouteChooserIsAskedOnlyWhereTheSaleIssues)
 {
     // a table with the company asking the route: chooser closed without one, nothing written

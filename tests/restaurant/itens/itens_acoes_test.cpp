@@ -85,25 +85,68 @@ TEST_F(ItensAcoes, TenPercentOnThreeAt333GivesACentOffTheDiscount)
                                       "1:5:2:1.000:28.00:0.00:28.00:"));
 }
 
-TEST_F(ItensAcoes, AMoneyDiscountIsKeptBetweenNothingAndTheGross)
+// A discount typed key by key: taken up to the item's gross, otherwise refused by name with
+// the item as it was and nothing written at "Confirma" (never clamped, never 0).
+TEST_F(ItensAcoes, AMoneyDiscountIsTakenUpToTheGrossOrRefusedByName)
 {
     struct Caso {
         const char* digitado;
         double desconto, percentual, total;
+        const char* recusa;  // nullptr: taken
     };
     // item 2: 2 x 5.00 + 1.00 of add-ons = 11.00 gross
-    for (const Caso& c : {Caso{"50,00", 11.00, 100.0, 0.00}, Caso{"2,20", 2.20, 20.0, 8.80},
-                          Caso{"-3,00", 0.0, 0.0, 11.00}, Caso{"", 0.0, 0.0, 11.00}}) {
+    const Caso casos[] = {
+        {"2,20", 2.20, 20.0, 8.80, nullptr},
+        {"11,00", 11.00, 100.0, 0.00, nullptr},
+        {"", 0.0, 0.0, 11.00, nullptr},
+        {"50,00", 0.0, 0.0, 11.00, "O campo \"Desconto (R$)\" comporta no máximo 11,00."},
+        {"1800", 0.0, 0.0, 11.00, "O campo \"Desconto (R$)\" comporta no máximo 11,00."},
+        {"-3,00", 0.0, 0.0, 11.00, "O campo \"Desconto (R$)\" não aceita números negativos."},
+        {"2.50", 0.0, 0.0, 11.00,
+         "O campo \"Desconto (R$)\" não aceita \"2.50\": a vírgula separa os decimais (2,50) e o ponto só os "
+         "milhares (1.234,56)."},
+        {"abc", 0.0, 0.0, 11.00, "O campo \"Desconto (R$)\" aceita só números, como 1.234,56."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.digitado);
         TfrmControleMesaItensAcoes d(nullptr, 1, 8, restaurante::kModoDesconto, false, false);
         naLinha(d, 1);
-        digita(d.edDescontoValor, QString::fromUtf8(c.digitado));
-        d.DescontoValorExit();
+        d.edDescontoValor->selectAll();
+        QTest::keyClicks(d.edDescontoValor, QString::fromUtf8(c.digitado));
+        if (!*c.digitado)
+            digita(d.edDescontoValor, QString());
+        d.btConfirma->click();
         const restaurante::ItemVendaAcao& i = d.cdsVendaItem[1];
-        EXPECT_DOUBLE_EQ(i.desconto, c.desconto) << c.digitado;
-        EXPECT_NEAR(i.desconto_perc, c.percentual, 1e-9) << c.digitado;
-        EXPECT_DOUBLE_EQ(i.valor_total_calc, c.total) << c.digitado;
-        EXPECT_NEAR(d.edDescontoPerc->value(), c.percentual, 1e-9) << c.digitado;
+        EXPECT_DOUBLE_EQ(i.desconto, c.desconto);
+        EXPECT_NEAR(i.desconto_perc, c.percentual, 1e-9);
+        EXPECT_DOUBLE_EQ(i.valor_total_calc, c.total);
+        const QString gravado = texto(QStringLiteral("select concat_ws(':', coalesce(desconto, 0)::numeric(15, 2), "
+                                                     "ite_005) from vendaitem where ven_001 = 1 and ite_001 = 2"));
+        if (c.recusa) {
+            EXPECT_EQ(mensagens(), QStringList{QString::fromUtf8(c.recusa)});
+            EXPECT_EQ(d.Tag(), 0);
+            EXPECT_EQ(d.edDescontoValor->text(), QString::fromUtf8(c.digitado));  // kept as typed
+            EXPECT_EQ(gravado, QStringLiteral("0.00:11.00"));
+        } else {
+            EXPECT_EQ(mensagens(), QStringList());
+            EXPECT_EQ(d.Tag(), 1);
+        }
     }
+}
+
+// A percent refused as typed ("1800") writes nothing, whatever its first keys made.
+TEST_F(ItensAcoes, ARefusedPercentWritesNothing)
+{
+    TfrmControleMesaItensAcoes d(nullptr, 1, 8, restaurante::kModoDesconto, false, false);
+    naLinha(d, 1);
+    d.edDescontoPerc->lineEdit()->selectAll();
+    QTest::keyClicks(d.edDescontoPerc, QStringLiteral("1800"));
+    d.btConfirma->click();
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("O campo \"Desconto (%)\" comporta no máximo 100,00.")});
+    EXPECT_EQ(d.Tag(), 0);
+    EXPECT_EQ(texto(QStringLiteral("select concat_ws(':', coalesce(desconto, 0)::numeric(15, 2), ite_005) from vendaitem "
+                                   "where ven_001 = 1 and ite_001 = 2")),
+              QStringLiteral("0.00:11.00"));
 }
 
 TEST_F(ItensAcoes, ARefusedQuantityReturnsToTheLoadedOne)

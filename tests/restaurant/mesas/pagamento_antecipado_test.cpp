@@ -148,17 +148,49 @@ TEST_F(PagamentoAntecipadoTest, WhatIsStillToPayIsTheMostAPaymentTakes)
     EXPECT_EQ(texto(QStringLiteral("select observacao from caixaitem where item = 1")),
               QStringLiteral("Pagamento antecipado MESA 05 - JOAO"));
 
-    const struct {
-        const char* digitado;
-        double valor;
-    } valores[] = {{"", 0}, {"-20", 20}, {"1.234,56", 1234.56}, {"abc", 0}};
-    for (const auto& v : valores)
-        EXPECT_DOUBLE_EQ(ValorDigitadoAntecipado(QString::fromUtf8(v.digitado)), v.valor) << v.digitado;
-
     // a sale closed meanwhile takes nothing
     execSql(QStringLiteral("update venda set sit_001 = 1 where ven_001 = 60"));
     EXPECT_EQ(recusa(novo(0)), QStringLiteral("A venda não está aberta!"));
     EXPECT_EQ(inteiro(QStringLiteral("select count(*) from caixaitem")), 2);
+}
+
+// The amount typed key by key into "Novo Pagamento" and saved: the payment as typed, or the
+// refusal naming the field with nothing written ("-5" is no 5,00).
+TEST_F(PagamentoAntecipadoTest, ATypedAmountIsPaidAsTypedOrRefusedByName)
+{
+    struct Caso {
+        const char* teclas;
+        const char* resultado;  // the session's lines, or the refusal
+    };
+    const Caso casos[] = {
+        {"2,50", "E:V:11:2.50:t"},
+        {"-5", "O campo \"Valor\" não aceita números negativos."},
+        {"2.50", "O campo \"Valor\" não aceita \"2.50\": a vírgula separa os decimais (2,50) e o ponto só os milhares "
+                 "(1.234,56)."},
+        {"1e3", "O campo \"Valor\" aceita só números, como 1.234,56."},
+        {"abc", "O campo \"Valor\" aceita só números, como 1.234,56."},
+        {"12345678901234", "O campo \"Valor\" comporta no máximo 99.999.999,00."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.teclas);
+        execSql(QStringLiteral("delete from venda_pag_antecipado; delete from caixaitem"));
+        TfrmControleMesaPagamentoAntecipadoNovo d(nullptr, 60, 8, 100, false);
+        d.cbFormaPagamento->setCurrentIndex(0);
+        d.edValor->lineEdit()->selectAll();
+        QTest::keyClicks(d.edValor, QString::fromUtf8(c.teclas));
+        prompt_->answer(PromptAnswer::Nao);  // no receipt
+        d.btSalvarClick();
+        const QString resultado = QString::fromUtf8(c.resultado);
+        if (resultado.startsWith(QStringLiteral("O campo"))) {
+            EXPECT_EQ(mensagens(), QStringList{resultado});
+            EXPECT_EQ(linhas(), QString());
+            EXPECT_EQ(d.id_gravado, 0);
+        } else {
+            EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Deseja imprimir o recibo do pagamento?")});
+            EXPECT_EQ(linhas(), resultado);
+        }
+        prompt_->clear();
+    }
 }
 
 TEST_F(PagamentoAntecipadoTest, EachPaymentPointsAtItsOwnLineAndIsWrittenWithItOrNotAtAll)
@@ -253,7 +285,7 @@ TEST_F(PagamentoAntecipadoTest, TheListNeedsAPermittedUserAndTheEntryOffersNoCre
     lista->btExcluirClick();
     EXPECT_EQ(mensagens(), QStringList{"Não existe pagamento a excluir!"});
 
-    // "Novo Pagamento": the entry with what is still to pay; -20 typed is stored as 20
+    // "Novo Pagamento": the entry with what is still to pay
     QTemporaryDir pasta;
     const QString pdf = pasta.filePath(QStringLiteral("recibo.pdf"));
     modal_.answerAs<TfrmControleMesaPagamentoAntecipadoNovo>([&](TfrmControleMesaPagamentoAntecipadoNovo& d) {
@@ -263,7 +295,7 @@ TEST_F(PagamentoAntecipadoTest, TheListNeedsAPermittedUserAndTheEntryOffersNoCre
         EXPECT_EQ(formas, (QStringList{"DINHEIRO", "CARTAO"}));
         EXPECT_EQ(d.width(), 378);
         d.cbFormaPagamento->setCurrentIndex(1);
-        d.edValor->lineEdit()->setText(QStringLiteral("-20"));
+        d.edValor->lineEdit()->setText(QStringLiteral("20"));
         d.mostraRecibo = [&](const report::ReportJob& job, const report::PrintSettings&) { job.writePdf(pdf); };
         d.btSalvarClick();
     });

@@ -311,6 +311,45 @@ TEST_F(DevolucaoTest, ItemsDialogReturnsThroughTheClosingChoice)
     EXPECT_DOUBLE_EQ(numero("select saldo_atual from clientes where cli_001 = 8 and emp_001 = 1"), 10.0);
 }
 
+// A quantity typed into the return grid: taken as typed, or refused at "Confirma" naming the
+// item and the field, with nothing returned; never 0.
+TEST_F(DevolucaoTest, AQuantityTypedInTheGridIsTakenAsTypedOrRefusedByName)
+{
+    test::PromptScope prompt;
+    test::ModalScope modais;
+    auto itens = TfrmControleDevolucaoDevolucaoItens::Cria(nullptr, 7, 1);
+    ASSERT_NE(itens, nullptr);
+    itens->grItens->setCurrentIndex(itens->dsItens->index(1, 0));
+    itens->Selecionar();
+    ASSERT_EQ(itens->grDevolucao->rowCount(), 1);
+    const QString campo = QStringLiteral("Item %1: O campo \"Qtde. Devolução\" ").arg(itens->grDevolucao->item(0, 0)->text());
+    const struct {
+        const char* texto;
+        QString recusa;
+    } casos[] = {
+        {"2.50", campo + QStringLiteral("não aceita \"2.50\": a vírgula separa os decimais (2,50) e o ponto só os "
+                                        "milhares (1.234,56).")},
+        {"1e3", campo + QStringLiteral("aceita só números, como 1.234,56.")},
+        {"abc", campo + QStringLiteral("aceita só números, como 1.234,56.")},
+        {"-5", campo + QStringLiteral("não aceita números negativos.")},
+        {"0,5555", campo + QStringLiteral("aceita no máximo 3 casas decimais.")},
+    };
+    const QString total = itens->lbTotal->text();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        prompt->clear();
+        itens->grDevolucao->item(0, 2)->setText(QString::fromUtf8(c.texto));
+        itens->Confirma();
+        EXPECT_EQ(prompt->texts(), QStringList{c.recusa});
+        EXPECT_EQ(modais.opened(), QStringList{});
+        EXPECT_EQ(itens->lbTotal->text(), total);
+        EXPECT_EQ(itens->grDevolucao->item(0, 2)->text(), QString::fromUtf8(c.texto));  // kept as typed
+    }
+    itens->grDevolucao->item(0, 2)->setText(QStringLiteral("0,5"));
+    EXPECT_EQ(itens->lbTotal->text(), "Total Devolução: 10,00");
+    EXPECT_EQ(inteiro("select count(*) from devolucaoitem"), 0);
+}
+
 // Under the return list, the current row field by field; it follows the row chosen and the
 // quantity typed.
 TEST_F(DevolucaoTest, TheCurrentReturnRowIsShownUnderTheList)

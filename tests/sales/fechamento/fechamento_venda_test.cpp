@@ -2,6 +2,7 @@
 // fiscal failure, an interrupted closing finished by the next one, and closings at once.
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTest>
 #include <QCoreApplication>
 #include <QProcess>
 #include <QPushButton>
@@ -24,6 +25,7 @@
 #include "shell/situacoes.h"
 #include "shell/users/frm_confirmacao_senha.h"
 #include "shell/users/senha_hash.h"
+#include "shell/widgets/campo_numero.h"
 
 namespace qvx::fechamento::test {
 namespace {
@@ -176,6 +178,47 @@ TEST_F(FechamentoVendaTest, CashAboveTheTotalGivesChangeOnTheCashLine)
               "1|42.30|1");
     EXPECT_EQ(texto("select string_agg(ite_012, '') from vendaitem where ven_001 = :v", {{"v", venda}}), "S");
     EXPECT_EQ(numero("select sum(quantidade) from movimentoestoque where id_venda = :v", {{"v", venda}}), 2);
+}
+
+// The payment typed key by key into its field and "Confirma": the sale closed on what was
+// typed, or refused naming the field with nothing of the closing written.
+TEST_F(FechamentoVendaTest, ATypedPaymentClosesAsTypedOrIsRefusedByName)
+{
+    const QString nome = QStringLiteral("O campo \"Valor do pagamento 1\" ");
+    const struct {
+        const char* teclas;
+        QString esperado;  // the paid lines, or the refusal
+    } casos[] = {
+        {"2.50", nome + QStringLiteral("não aceita \"2.50\": a vírgula separa os decimais (2,50) e o ponto só os "
+                                       "milhares (1.234,56).")},
+        {"1.5", nome + QStringLiteral("não aceita \"1.5\": a vírgula separa os decimais (2,50) e o ponto só os "
+                                      "milhares (1.234,56).")},
+        {"1e3", nome + QStringLiteral("aceita só números, como 1.234,56.")},
+        {"abc", nome + QStringLiteral("aceita só números, como 1.234,56.")},
+        {"-5", nome + QStringLiteral("não aceita números negativos.")},
+        {"12345678901234", nome + QStringLiteral("comporta no máximo 99.999.999,00.")},
+        {"50,00", QStringLiteral("1:42.30:7.70")},
+    };
+    const int venda = novaVenda(TipoVenda::Balcao, {{1, 2, 21.15}});
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.teclas);
+        prompt_->clear();
+        auto f = abre(venda);
+        ASSERT_TRUE(f);
+        f->cbFormaPag[0]->setCurrentIndex(f->cbFormaPag[0]->findData(kDinheiro));
+        f->edValorPag[0]->lineEdit()->selectAll();
+        QTest::keyClicks(f->edValorPag[0], QString::fromUtf8(c.teclas));
+        f->Confirma();
+        if (c.esperado.startsWith(QStringLiteral("O campo"))) {
+            EXPECT_EQ(prompt_->texts(), QStringList{c.esperado});
+            EXPECT_EQ(f->Tag(), 0);
+            EXPECT_EQ(rastro(venda), "0|0|0|0|0");
+        } else {
+            EXPECT_EQ(prompt_->texts(), QStringList{});
+            EXPECT_EQ(f->Tag(), 1);
+            EXPECT_EQ(linhasPagas(venda), c.esperado);
+        }
+    }
 }
 
 TEST_F(FechamentoVendaTest, CardAndCashKeepTheCardWholeAndTheChangeOnCash)

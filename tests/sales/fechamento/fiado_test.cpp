@@ -159,6 +159,45 @@ TEST_F(FiadoTest, ConfirmRefusals)
     EXPECT_EQ(d->Tag(), 1);
 }
 
+// An instalment's amount typed into the grid: taken as typed, or refused naming the
+// instalment and the field with the plan as it was; never 0.
+TEST_F(FiadoTest, AnInstalmentTypedInTheGridIsTakenAsTypedOrRefusedByName)
+{
+    const int venda = novaVenda(TipoVenda::Balcao, {{4, 1, 100}}, 1);
+    const QString parcela = QStringLiteral("Parcela %1-1: O campo \"Valor\" ").arg(venda);
+    const struct {
+        const char* texto;
+        QString recusa;  // empty: taken
+    } casos[] = {
+        {"2.50", parcela + QStringLiteral("não aceita \"2.50\": a vírgula separa os decimais (2,50) e o ponto só os "
+                                          "milhares (1.234,56).")},
+        {"1e3", parcela + QStringLiteral("aceita só números, como 1.234,56.")},
+        {"abc", parcela + QStringLiteral("aceita só números, como 1.234,56.")},
+        {"-5", parcela + QStringLiteral("não aceita números negativos.")},
+        {"12345678901234", parcela + QStringLiteral("comporta no máximo 999.999.999,99.")},
+        {"30,00", QString()},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        auto d = dialogo(venda, 1, 90);
+        d->btGeraParcelasClick();
+        d->ckLancamentoAvulso->setChecked(true);
+        d->ckLancamentoAvulsoClick();
+        prompt_->clear();
+        d->grParcelas->item(1, 2)->setText(QString::fromUtf8(c.texto));
+        d->btConfirmaClick();
+        EXPECT_DOUBLE_EQ(d->cdsParcelasFiado().at(1).valor, 30.00);
+        if (c.recusa.isEmpty()) {
+            EXPECT_EQ(prompt_->texts(), QStringList{});
+            EXPECT_EQ(d->Tag(), 1);
+        } else {
+            EXPECT_EQ(prompt_->texts(), QStringList{c.recusa});
+            EXPECT_EQ(d->Tag(), 0);
+            EXPECT_EQ(d->grParcelas->item(1, 2)->text(), QString::fromUtf8(c.texto));  // kept as typed
+        }
+    }
+}
+
 TEST_F(FiadoTest, TheCustomersDueDayAndManualRows)
 {
     execSql(QStringLiteral("update empresas set b_utiliza_controle_cliente = true where emp_001 = 1;"

@@ -6,6 +6,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTest>
 
 #include "platform/report/report_job.h"
 #include "sales/orcamentos/frm_consulta_orcamento.h"
@@ -191,6 +192,68 @@ TEST_F(TelasOrcamentoTest, EditorTypesAQuoteAndClosesIt)
     editor.acExcluirorcamentoExecute();
     EXPECT_EQ(test::inteiro("select count(*) from orcamento_item where id_orcamento = :id", {{"id", id}}), 0);
     EXPECT_EQ(editor.lbLimite->text(), "Limite disponível:        0,00");
+}
+
+// The item's quantity, price and discount typed key by key: the item stored as typed, or the
+// refusal naming the field and no item written; never 0, never a sign taken away.
+TEST_F(TelasOrcamentoTest, TheItemsTypedNumbersAreStoredAsTypedOrRefusedByName)
+{
+    const QString pontoMilhares = QStringLiteral(
+        "\": a vírgula separa os decimais (2,50) e o ponto só os milhares (1.234,56).");
+    struct Caso {
+        int campo;  // 0 quantity, 1 price, 2 discount
+        const char* teclas;
+        QString esperado;  // "quantity:price:discount:total" of the item, or the refusal
+    };
+    const QList<Caso> casos = {
+        {0, "2,5", "2.500:50.00:0.00:125.00"},
+        {0, "2.50", "O campo \"Qtde\" não aceita \"2.50" + pontoMilhares},
+        {0, "1.5", "O campo \"Qtde\" não aceita \"1.5" + pontoMilhares},
+        {0, "1e3", "O campo \"Qtde\" aceita só números, como 1.234,56."},
+        {0, "abc", "O campo \"Qtde\" aceita só números, como 1.234,56."},
+        {0, "-5", "O campo \"Qtde\" não aceita números negativos."},
+        {0, "12345678901234", "O campo \"Qtde\" comporta no máximo 999.999.999,990."},
+        {1, "45,90", "1.000:45.90:0.00:45.90"},
+        {1, "2.50", "O campo \"Preço - R$\" não aceita \"2.50" + pontoMilhares},
+        {1, "-5", "O campo \"Preço - R$\" não aceita números negativos."},
+        {1, "12345678901234", "O campo \"Preço - R$\" comporta no máximo 999.999.999,99."},
+        {2, "2,50", "1.000:50.00:2.50:47.50"},
+        {2, "-5", "O campo \"Desconto ítem\" não aceita números negativos."},
+        {2, "2.50", "O campo \"Desconto ítem\" não aceita \"2.50" + pontoMilhares},
+        {2, "1e3", "O campo \"Desconto ítem\" aceita só números, como 1.234,56."},
+        {2, "1800", "O valor do desconto permitido é maior que o valor do produto, Por favor informe um valor permitido!"},
+    };
+    for (const char* chave : {"CKPERMITEDESCONTOITEMORCAMENTO", "CKPERMITEALTERARVALORUNITARIOORCAMENTO"})
+        GravaBooelanConfig(QLatin1String(chave), true, settings::caminhoConfiguracaoTerminal());
+    TfrmOrcamento editor(nullptr, 0);
+    editor.acIncluirExecute();
+    editor.edVendedor->setText(QStringLiteral("7"));
+    editor.edVendedor->editingFinished();
+    editor.edCliente->setText(QStringLiteral("1"));
+    editor.edCliente->editingFinished();
+    QLineEdit* campos[] = {editor.edQtde, editor.edPreco, editor.edDesconto};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.teclas);
+        prompt_->clear();
+        editor.edCodigo->setText(QStringLiteral("200"));
+        editor.ProdutoExit();
+        const qsizetype antes = editor.itens.size();
+        campos[c.campo]->selectAll();
+        QTest::keyClicks(campos[c.campo], QString::fromUtf8(c.teclas));
+        editor.CalculaTotalItem();
+        editor.InserirItem();
+        if (c.esperado.startsWith(QStringLiteral("O "))) {
+            EXPECT_EQ(prompt_->texts(), QStringList{c.esperado});
+            EXPECT_EQ(editor.itens.size(), antes);
+            EXPECT_EQ(test::inteiro("select count(*) from orcamento_item"), antes);
+        } else {
+            EXPECT_EQ(prompt_->texts(), QStringList());
+            ASSERT_EQ(editor.itens.size(), antes + 1);
+            EXPECT_EQ(texto("select concat_ws(':', quantidade, valor_unitario, valor_desconto, valor_total) "
+                            "from orcamento_item order by item desc limit 1"),
+                      c.esperado);
+        }
+    }
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // The number editor read as a cashier types into it, key by key, in the C locale of CI.
 
 #include <QLineEdit>
+#include <QWidget>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "shell/protecao.h"
+#include "support/scripted_prompt.h"
 #include "shell/widgets/campo_numero.h"
 
 namespace qvx {
@@ -36,9 +39,7 @@ INSTANTIATE_TEST_SUITE_P(Teclas, CampoNumeroDigitado,
                                            Digitado{"1.234,56", 2, 1234.56, "1.234,56"},
                                            Digitado{"1234,5", 2, 1234.5, "1.234,50"},
                                            Digitado{"0,450", 3, 0.45, "0,450"},
-                                           Digitado{"17", 2, 17.0, "17,00"},
-                                           Digitado{"2x", 2, 2.0, "2,00"},
-                                           Digitado{"1,234", 2, 1.23, "1,23"}));
+                                           Digitado{"17", 2, 17.0, "17,00"}));
 
 TEST(CampoNumero, RefusesAKeyThatCannotMakeANumberWithItsMessage)
 {
@@ -101,13 +102,136 @@ TEST(CampoNumero, RefusesANegativeWhereTheMinimumIsZero)
     campo.lineEdit()->selectAll();
     QTest::keyClicks(&campo, QStringLiteral("-5"));
     campo.interpretText();
-    EXPECT_DOUBLE_EQ(campo.value(), 5.0);
+    EXPECT_FALSE(campo.valor());  // "-5" is no 5,00
     campo.setMinimum(-100);
     campo.lineEdit()->selectAll();
     QTest::keyClicks(&campo, QStringLiteral("-5,5"));
     campo.interpretText();
     EXPECT_DOUBLE_EQ(campo.value(), -5.5);
     EXPECT_EQ(campo.text(), QStringLiteral("-5,50"));
+}
+
+// Texts typed key by key into a money field named "Valor" with a rate beside it: each is
+// the number it reads, or has no number to give, the refusal naming the field; leaving the
+// field, interpreting the text and entering it again change neither.
+TEST(CampoNumero, ARefusedTextHasNoNumberToGiveUntilItIsChanged)
+{
+    struct Caso {
+        const char* teclas;
+        bool percentual;
+        std::optional<double> valor;
+        const char* recusa;
+    };
+    const Caso casos[] = {
+        {"2,50", false, 2.50, ""},
+        {"1.234,56", false, 1234.56, ""},
+        {"2.50", false, std::nullopt,
+         "O campo \"Valor\" não aceita \"2.50\": a vírgula separa os decimais (2,50) e o ponto só os milhares "
+         "(1.234,56)."},
+        {"1.5", false, std::nullopt,
+         "O campo \"Valor\" não aceita \"1.5\": a vírgula separa os decimais (2,50) e o ponto só os milhares "
+         "(1.234,56)."},
+        {"1e3", false, std::nullopt, "O campo \"Valor\" aceita só números, como 1.234,56."},
+        {"abc", false, std::nullopt, "O campo \"Valor\" aceita só números, como 1.234,56."},
+        {"-5", false, std::nullopt, "O campo \"Valor\" não aceita números negativos."},
+        {"1,234", false, std::nullopt, "O campo \"Valor\" aceita no máximo 2 casas decimais."},
+        {"12345678901234", false, std::nullopt, "O campo \"Valor\" comporta no máximo 999.999.999,99."},
+        {"1800", true, std::nullopt, "O campo \"Valor\" comporta no máximo 100,00."},
+        {"18", true, 18.0, ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.teclas);
+        QWidget janela;
+        auto* campo = new CampoNumero("edValor", 2, &janela);
+        campo->setNomeCampo(QStringLiteral("Valor"));
+        if (c.percentual)
+            campo->setPercentual();
+        auto* outro = new QLineEdit(&janela);
+        janela.show();
+        campo->setFocus();
+        campo->setValue(7);  // a number it held before: never given for the refused text
+        campo->lineEdit()->selectAll();
+        QTest::keyClicks(campo, QString::fromUtf8(c.teclas));
+        outro->setFocus();  // the field left
+        campo->interpretText();
+        campo->setFocus();  // and entered again
+        EXPECT_EQ(campo->valor(), c.valor);
+        if (c.valor) {
+            EXPECT_DOUBLE_EQ(campo->value(), *c.valor);
+            continue;
+        }
+        EXPECT_EQ(campo->motivoRecusa(), QString::fromUtf8(c.recusa));
+        try {
+            campo->value();
+            ADD_FAILURE() << "value() gave a number";
+        } catch (const RecusaNumero& r) {
+            EXPECT_EQ(r.mensagem(), QString::fromUtf8(c.recusa));
+            EXPECT_EQ(r.campo(), campo);
+        }
+        // the text changed by the cashier ends it
+        campo->lineEdit()->selectAll();
+        QTest::keyClick(campo, Qt::Key_Backspace);
+        QTest::keyClicks(campo, QStringLiteral("3"));
+        EXPECT_EQ(campo->valor(), 3.0);
+    }
+}
+
+// Keys typed after a refusal make no number the form sees, and mending it tells the number.
+TEST(CampoNumero, TheFormHearsNoNumberWhileTheRefusalStands)
+{
+    CampoNumero campo("edValor", 2);
+    QList<double> ouvidos;
+    QObject::connect(&campo, &QDoubleSpinBox::valueChanged, [&](double v) { ouvidos << v; });
+    campo.lineEdit()->selectAll();
+    QTest::keyClicks(&campo, QStringLiteral("1e3"));
+    EXPECT_EQ(ouvidos, QList<double>{1.0});
+    QTest::keyClick(&campo, Qt::Key_Backspace);
+    EXPECT_EQ(campo.valor(), 1.0);
+    EXPECT_EQ(ouvidos, (QList<double>{1.0, 1.0}));
+}
+
+// A slot that reads a field refused as it is left stops there; the form's action shows the
+// refusal once, by name.
+TEST(CampoNumero, ASlotReadingARefusedFieldStopsAndTheActionShowsItsRefusal)
+{
+    test::PromptScope prompt;
+    CampoNumero campo("edValor", 2);
+    campo.setNomeCampo(QStringLiteral("Valor"));
+    bool fimDoSlot = false;
+    QObject::connect(&campo, &QAbstractSpinBox::editingFinished, [&] {
+        campo.value();
+        fimDoSlot = true;
+    });
+    campo.lineEdit()->selectAll();
+    QTest::keyClicks(&campo, QStringLiteral("2.50"));
+    QTest::keyClick(&campo, Qt::Key_Return);
+    EXPECT_FALSE(fimDoSlot);
+    EXPECT_FALSE(ComNumerosDigitados([&] { campo.value(); }));
+    EXPECT_EQ(prompt->texts(),
+              QStringList{QStringLiteral("O campo \"Valor\" não aceita \"2.50\": a vírgula separa os decimais (2,50) e o "
+                                         "ponto só os milhares (1.234,56).")});
+}
+
+// The same rule for a grid cell or a line edit: the column's limit, its sign, the field's name.
+TEST(RegraNumero, RefusesWhatTheEditorRefusesAndHoldsTheColumnsLimit)
+{
+    const RegraNumero desconto = RegraNumero(QStringLiteral("Desconto"), 2).maximo(50).vazioEZero();
+    EXPECT_EQ(desconto.valor(QStringLiteral("2,50")), 2.5);
+    EXPECT_EQ(desconto.valor(QString()), 0.0);
+    EXPECT_EQ(desconto.motivo(QStringLiteral("1800")), QStringLiteral("O campo \"Desconto\" comporta no máximo 50,00."));
+    EXPECT_EQ(desconto.motivo(QStringLiteral("-5")), QStringLiteral("O campo \"Desconto\" não aceita números negativos."));
+    EXPECT_FALSE(desconto.valor(QStringLiteral("2.50")));
+    const RegraNumero quantidade(QStringLiteral("Qtde"), 3);
+    EXPECT_EQ(quantidade.motivo(QString()),
+              QStringLiteral("Preencha o campo \"Qtde\" com um número, como 1.234,56."));
+    EXPECT_EQ(quantidade.motivo(QStringLiteral("1,2345")), QStringLiteral("O campo \"Qtde\" aceita no máximo 3 casas decimais."));
+    EXPECT_EQ(RegraNumero(QStringLiteral("Margem")).negativos().valor(QStringLiteral("-5")), -5.0);
+    try {
+        desconto.le(QStringLiteral("abc"));
+        ADD_FAILURE() << "a number for \"abc\"";
+    } catch (const RecusaNumero& r) {
+        EXPECT_EQ(r.mensagem(), QStringLiteral("O campo \"Desconto\" aceita só números, como 1.234,56."));
+    }
 }
 
 }  // namespace
