@@ -10,9 +10,18 @@
 
 namespace qvx {
 
+namespace db {
+class DbError;
+}
+
 // What the user reads of an exception: a lost database connection says so in words,
 // every other error is the text it carries.
 QString TextoDoErro(const std::exception& e);
+// A statement the server stopped on its own (55P03 a lock wait, 57014 a time limit or a cancel on
+// the server, 25P03 an idle transaction, 40001/40P01 a conflict), told as what happened and what
+// to do; the server's English says nothing a user can act on, so it is left out. Empty for any
+// other error.
+QString TextoDaInterrupcao(const db::DbError& e);
 
 // Runs `acao`; an exception is shown (TextoDoErro, titled "Atenção") and ends it there.
 // True when it ran to its end.
