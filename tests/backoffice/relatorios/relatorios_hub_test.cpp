@@ -188,7 +188,7 @@ TEST_F(RelatoriosHub, everyReportOfTheMonthShowsItsRowsTitleAndTotalAndNothingOf
         test::PromptScope prompt;
         CapturaRelatorios captura;
         const bool mostrou = backoffice::testes::Exibiu([&](auto fim) {
-            ImprimeRelatorioVendas(caso.indice, marco(), false, QString(), nullptr, fim);
+            ImprimeRelatorioVendas(caso.indice, marco(), false, QString(), backoffice::testes::Janela(), fim);
         });
         if (caso.linhas == 0) {
             EXPECT_FALSE(mostrou);
@@ -314,7 +314,7 @@ TEST_F(RelatoriosHub, theSupplierReportRefusesALetterAndFindsNothingForABlankCod
         FiltroRelatorioVendas f = marco();
         f.fornecedor = QString::fromUtf8(caso.fornecedor);
         EXPECT_FALSE(backoffice::testes::Exibiu([&](auto fim) {
-            ImprimeRelatorioVendas(3, f, false, QString(), nullptr, fim);
+            ImprimeRelatorioVendas(3, f, false, QString(), backoffice::testes::Janela(), fim);
         }));
         EXPECT_EQ(prompt->texts(), QStringList{QString::fromUtf8(caso.mensagem)});
         EXPECT_TRUE(captura.exibidos.empty());
@@ -376,7 +376,7 @@ TEST_F(RelatoriosHub, theArchiveExportsTheInvoiceListsAsPdfAndAnEmptyMonthWrites
     test::PromptScope prompt;
     const QString pdf = pasta.filePath(QStringLiteral("NFe/202403/NFeVenda_03_2024.pdf"));
     ASSERT_EQ(backoffice::testes::FimDoRelatorio([&](auto fim) {
-        issuing::GeraRelatorioCFe(15, kMarco1, kMarco31, QStringLiteral("NFE"), true, pdf, QStringLiteral("0"), fim);
+        issuing::GeraRelatorioCFe(15, kMarco1, kMarco31, QStringLiteral("NFE"), true, pdf, QStringLiteral("0"), backoffice::testes::Janela(), fim);
         }),
               issuing::FimRelatorioCFe::Gerado);
     const QString texto = report::testing::pdfPageText(pdf, 1);
@@ -386,7 +386,7 @@ TEST_F(RelatoriosHub, theArchiveExportsTheInvoiceListsAsPdfAndAnEmptyMonthWrites
     // A CFOP the month has none of, and an empty month: false and no file.
     const QString outro = pasta.filePath(QStringLiteral("NFe/202403/cfop.pdf"));
     EXPECT_EQ(backoffice::testes::FimDoRelatorio([&](auto fim) {
-        issuing::GeraRelatorioCFe(15, kMarco1, kMarco31, QStringLiteral("NFE"), true, outro, QStringLiteral("6102"),
+        issuing::GeraRelatorioCFe(15, kMarco1, kMarco31, QStringLiteral("NFE"), true, outro, QStringLiteral("6102"), backoffice::testes::Janela(),
                                   fim);
         }),
               issuing::FimRelatorioCFe::SemDados);
@@ -394,7 +394,7 @@ TEST_F(RelatoriosHub, theArchiveExportsTheInvoiceListsAsPdfAndAnEmptyMonthWrites
     const QString vazio = pasta.filePath(QStringLiteral("NFe/202402/NFeCancelamento_02_2024.pdf"));
     EXPECT_EQ(backoffice::testes::FimDoRelatorio([&](auto fim) {
         issuing::GeraRelatorioCFe(16, QDate(2024, 2, 1), QDate(2024, 2, 29), QStringLiteral("NFE"), true, vazio,
-                                  QStringLiteral("0"), fim);
+                                  QStringLiteral("0"), backoffice::testes::Janela(), fim);
         }),
               issuing::FimRelatorioCFe::SemDados);
     EXPECT_FALSE(QFile::exists(vazio));
@@ -416,7 +416,7 @@ TEST_F(RelatoriosHub, purchaseInvoicesAreTheLaunchedOnesEnteredInThePeriod)
     test::PromptScope prompt;
     CapturaRelatorios captura;
     ASSERT_TRUE(backoffice::testes::Exibiu([&](auto fim) {
-        ImprimeRelatorioVendas(26, marco(), false, QString(), nullptr, fim);
+        ImprimeRelatorioVendas(26, marco(), false, QString(), backoffice::testes::Janela(), fim);
     }));
     const QString texto = captura.textoPdf(captura.exibidos.at(0).job);
     EXPECT_TRUE(texto.contains(QStringLiteral("LISTAGEM DE NOTAS DE COMPRAS")));
