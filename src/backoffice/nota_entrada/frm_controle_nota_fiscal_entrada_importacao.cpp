@@ -697,8 +697,10 @@ void TfrmControleNotaFiscalEntradaImportacao::ImportarNFe(std::function<void()> 
             passo->recusa = RecusaImportacaoNFe(c, empresa, passo->nota);
         },
         [this, passo, empresa, termina](bool concluido, std::exception_ptr erro) {
-            if (!nxPassoConcluido(concluido, erro) || passo->recusa) {
-                if (passo->recusa)
+            // what the worker left is read only once it has ended (not after a cancel)
+            const bool feito = nxPassoConcluido(concluido, erro);
+            if (!feito || passo->recusa) {
+                if (feito)
                     avisar(*passo->recusa);
                 mostraNota();
                 return termina();

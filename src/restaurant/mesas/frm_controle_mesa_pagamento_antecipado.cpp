@@ -13,6 +13,7 @@
 
 #include "platform/brformat.h"
 #include "platform/prompt.h"
+#include "platform/escpos/pos_erro.h"
 #include "platform/report/report_error.h"
 #include "restaurant/mesas/rep_pag_antecipado.h"
 #include "shell/db/connection.h"

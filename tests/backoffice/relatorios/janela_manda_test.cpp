@@ -181,15 +181,17 @@ std::vector<Caso> Casos(const QString& csv)
          }},
         {"páginas de um relatório", false,
          [](QWidget& j, auto solto, auto fim) {
-             GeraPaginasRelatorio(QStringLiteral("preso"), DocumentoPreso(solto), j, [fim](report::ReportJob* job) {
-                 if (job)
-                     ExibeRelatorio(*job);
-                 fim(job != nullptr);
-             });
+             if (!GeraPaginasRelatorio(QStringLiteral("preso"), DocumentoPreso(solto), j, [fim](report::ReportJob* job) {
+                     if (job)
+                         ExibeRelatorio(*job);
+                     fim(job != nullptr);
+                 }))
+                 fim(false);
          }},
         {"PDF de um relatório", false,
          [csv](QWidget& j, auto solto, auto fim) {
-             GravaPdfRelatorio(QStringLiteral("preso"), DocumentoPreso(solto), csv + QStringLiteral(".pdf"), j, fim);
+             if (!GravaPdfRelatorio(QStringLiteral("preso"), DocumentoPreso(solto), csv + QStringLiteral(".pdf"), j, fim))
+                 fim(false);
          }},
         {"impressão da prévia", false,
          [](QWidget& j, auto solto, auto fim) {
@@ -481,7 +483,7 @@ TEST(JanelaMandaImpressao, thePreviewOpensWithPageOnesTitleInViewAndBoundsItsPic
     direta->printer()->setOutputFormat(QPrinter::PdfFormat);
     direta->printer()->setOutputFileName(pasta.path());
     direta->print();
-    EXPECT_TRUE(QFile::exists(pasta.filePath(QStringLiteral("Vendas _ março.pdf"))));
+    EXPECT_TRUE(ProcessaAte([&] { return QFile::exists(pasta.filePath(QStringLiteral("Vendas _ março.pdf"))); }));
 }
 
 }  // namespace

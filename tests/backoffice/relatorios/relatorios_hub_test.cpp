@@ -10,10 +10,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <variant>
 
 #include "backoffice/relatorios/frm_relatorio_vendas.h"
 #include "backoffice/relatorios/relatorio_cfe_emitidos.h"
 #include "backoffice/relatorios/relatorios_vendas.h"
+#include "backoffice/relatorios/desenho_lista.h"
+#include "platform/report/primitives.h"
 #include "fiscal/issuing/relatorio_cfe.h"
 #include "relatorios_fixture.h"
 #include "shell/configuracao/grupo_opcoes.h"
@@ -422,6 +426,47 @@ TEST_F(RelatoriosHub, purchaseInvoicesAreTheLaunchedOnesEnteredInThePeriod)
     EXPECT_TRUE(texto.contains(QStringLiteral("LISTAGEM DE NOTAS DE COMPRAS")));
     EXPECT_TRUE(CapturaRelatorios::linha(texto, QStringLiteral("TOTAL")).contains(QStringLiteral("50,00"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("QUANTIDADE: 1")));
+}
+
+}  // namespace
+}  // namespace qvx::backoffice
+
+namespace qvx::backoffice {
+namespace {
+
+// Report 1's captions stand apart on its pages, each whole in its own box, and the count under
+// a long list has its thousands separator.
+TEST(RelatoriosHubTextos, captionsStandApartAndTheCountReadsWithItsSeparator)
+{
+    const db::Result linhas = test::testConnection().exec(QStringLiteral(
+        "select lpad(n::text, 6, '0') as mat_004, 'PRODUTO ' || n as mat_003, 1.0::float8 as qtdevenda,"
+        " 10.0::float8 as vlrvenda, 0.5::float8 as desconto, 0.25::float8 as acrescimo,"
+        " date '2025-03-01' + n % 28 as data_venda, 'BEBIDAS' as cat_002 from generate_series(1, 1500) n"));
+    FiltroRelatorioVendas f;
+    f.inicio = QDate(2025, 3, 1);
+    f.fim = QDate(2025, 3, 31);
+    report::ReportJob job;
+    job.add(DocumentoLista(DesenhoRelatorioVendas(1, f, false), linhas));
+    ASSERT_GT(job.pageCount(), 1);
+    for (int p : {0, job.pageCount() - 1}) {
+        QList<QRectF> legendas;
+        for (const auto& item : job.page(p).items)
+            if (const auto* texto = std::get_if<report::TextItem>(&item))
+                for (const char* legenda : {"DESCONTO", "ACRÉSCIMO", "VALOR", "QTDE"})
+                    if (texto->lines == QStringList{QString::fromUtf8(legenda)}) {
+                        EXPECT_FALSE(texto->clip) << legenda << " is cut";
+                        legendas << texto->box;
+                    }
+        ASSERT_EQ(legendas.size(), 4) << "page " << p;
+        std::sort(legendas.begin(), legendas.end(), [](const QRectF& a, const QRectF& b) { return a.left() < b.left(); });
+        for (int i = 1; i < legendas.size(); ++i)
+            EXPECT_GE(legendas[i].left() - legendas[i - 1].right(), 1.9) << "page " << p;
+    }
+    bool contagem = false;
+    for (const auto& item : job.page(job.pageCount() - 1).items)
+        if (const auto* texto = std::get_if<report::TextItem>(&item))
+            contagem = contagem || texto->lines == QStringList{QStringLiteral("QUANTIDADE: 1.500")};
+    EXPECT_TRUE(contagem);
 }
 
 }  // namespace
