@@ -222,9 +222,8 @@ void TfrmControleNotaFiscalEntradaImportacao::criaControles()
     resize(1000, 700);
 
     connect(btSelecionar, &QPushButton::clicked, this, &TfrmControleNotaFiscalEntradaImportacao::selecionar);
-    connect(btImportarNFe, &QPushButton::clicked, this, &TfrmControleNotaFiscalEntradaImportacao::ImportarNFe);
-    connect(btVerificarCadastros, &QPushButton::clicked, this,
-            &TfrmControleNotaFiscalEntradaImportacao::VerificarImportarCadastros);
+    connect(btImportarNFe, &QPushButton::clicked, this, [this] { ImportarNFe(); });
+    connect(btVerificarCadastros, &QPushButton::clicked, this, [this] { VerificarImportarCadastros(); });
     connect(btAplicarMargem, &QPushButton::clicked, this, &TfrmControleNotaFiscalEntradaImportacao::AplicarMargemTodos);
     connect(btBuscaCodInterno, &QPushButton::clicked, this, &TfrmControleNotaFiscalEntradaImportacao::BuscaCodigoInterno);
     connect(btBuscaCategoria, &QPushButton::clicked, this, &TfrmControleNotaFiscalEntradaImportacao::BuscaCategoria);

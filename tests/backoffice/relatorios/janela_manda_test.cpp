@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <atomic>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
 #include <thread>
@@ -360,7 +362,7 @@ TEST_F(JanelaManda, importarCadastrosOfAThousandItemsLeavesTheWindowRunningAndRu
 {
     test::PromptScope prompt;
     for (int i = 0; i < 6; ++i)
-        prompt->answer(test::PromptAnswer::Sim);
+        prompt->answer(PromptAnswer::Sim);
     auto tela = std::make_unique<TfrmControleNotaFiscalEntradaImportacao>(nullptr, 1, 1);
     tela->show();
     tela->nota = NotaDeCompra(1000);
