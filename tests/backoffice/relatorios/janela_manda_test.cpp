@@ -33,6 +33,7 @@
 #include "shell/printing/progresso_ao_lado.h"
 #include "shell/rec_proj.h"
 #include "support/carga_na_tela.h"
+#include "support/dados_negocio.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_terminal.h"
 #include "support/test_database.h"
@@ -246,8 +247,9 @@ TEST_F(JanelaManda, eachCallerPressedTwiceRunsOnceAndItsWindowGoneHearsNothing)
             *solto = true;
             if (presas)
                 presas->solta();
-            if (comoTermina == Fim::Concluida)
+            if (comoTermina == Fim::Concluida) {
                 EXPECT_TRUE(ProcessaAte([&] { return fins.size() == 2; }));
+            }
             Espera(caso.leBanco ? 300 : 150);
             EXPECT_EQ(caso.leBanco ? leituras->load() : paginas->load(), 1);
             switch (comoTermina) {
@@ -267,8 +269,9 @@ TEST_F(JanelaManda, eachCallerPressedTwiceRunsOnceAndItsWindowGoneHearsNothing)
                 EXPECT_FALSE(TrabalhoEmCursoNaJanela(*janela));
                 [[fallthrough]];
             case Fim::Destruida:
-                if (comoTermina == Fim::Destruida)
+                if (comoTermina == Fim::Destruida) {
                     EXPECT_EQ(fins, QList<bool>{false});
+                }
                 EXPECT_TRUE(captura.exibidos.empty());
                 EXPECT_FALSE(QFile::exists(csv));
                 EXPECT_FALSE(QFile::exists(csv + QStringLiteral(".pdf")));
@@ -315,10 +318,11 @@ TEST_F(JanelaManda, estoqueAtualOfAHundredThousandProductsLeavesTheWindowRunning
         PausaDaJanela pausa;
         ASSERT_TRUE(testes::Exibiu([&](auto fim) { ExecutaRelatorioEstoque(0, {}, excel, janela, fim); }));
         EXPECT_LT(pausa.maiorMs(), 300);
-        if (excel)
+        if (excel) {
             EXPECT_GT(QFileInfo(csv).size(), 100000 * 10);
-        else
+        } else {
             ASSERT_EQ(captura.exibidos.size(), 1u);
+        }
         std::printf("Estoque atual%s: a maior pausa da janela, %lld ms\n", excel ? " (Arquivo Excel)" : "",
                     static_cast<long long>(pausa.maiorMs()));
     }
