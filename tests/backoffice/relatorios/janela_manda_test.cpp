@@ -126,6 +126,8 @@ public:
     // The server process of the read that waits for them (0 while none).
     int leituraEsperando()
     {
+        // inside its transaction the server keeps one picture of the activity unless told
+        conexao_.exec(QStringLiteral("select pg_stat_clear_snapshot()"));
         return conexao_
             .exec(QStringLiteral("select coalesce(max(pid), 0) from pg_stat_activity"
                                  " where wait_event_type = 'Lock' and pid <> pg_backend_pid()"
