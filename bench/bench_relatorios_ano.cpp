@@ -13,6 +13,7 @@
 #include <QDateEdit>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <functional>
@@ -124,6 +125,13 @@ bool exibe(const std::function<void(std::function<void(bool)>)>& relatorio)
     return exibido.value_or(false);
 }
 
+// The window the reports belong to.
+QWidget& janela()
+{
+    static QWidget* w = new QWidget;
+    return *w;
+}
+
 qvx::backoffice::FiltroRelatorioVendas ano()
 {
     qvx::backoffice::FiltroRelatorioVendas f;
@@ -135,13 +143,13 @@ qvx::backoffice::FiltroRelatorioVendas ano()
 void BM_ProdutosVendidos(benchmark::State& state)
 {
     mede(state, [] { return exibe([](auto fim) {
-        qvx::backoffice::ImprimeRelatorioVendas(0, ano(), false, {}, nullptr, fim); });
+        qvx::backoffice::ImprimeRelatorioVendas(0, ano(), false, {}, janela(), fim); });
     });
 }
 void BM_ProdutosPorData(benchmark::State& state)
 {
     mede(state, [] { return exibe([](auto fim) {
-        qvx::backoffice::ImprimeRelatorioVendas(1, ano(), false, {}, nullptr, fim); });
+        qvx::backoffice::ImprimeRelatorioVendas(1, ano(), false, {}, janela(), fim); });
     });
 }
 void BM_HistoricoClientes(benchmark::State& state)

@@ -15,9 +15,9 @@ bool conexaoPerdida(const db::DbError& e)
 
 const QString kDetalhesErro = QStringLiteral("\r\nDetalhes do erro: ");
 
-// The statements the server stops on its own, told as what happened and what to do; the
-// server's English text says nothing a cashier can act on, so it is left out.
-QString textoDaInterrupcao(const db::DbError& e)
+}  // namespace
+
+QString TextoDaInterrupcao(const db::DbError& e)
 {
     const QString& estado = e.sqlstate();
     if (estado == QLatin1String("55P03"))
@@ -36,6 +36,8 @@ QString textoDaInterrupcao(const db::DbError& e)
     return {};
 }
 
+namespace {
+
 // A refused number is the user's to mend: said as it is, the cursor back in its field.
 void mostraRecusa(const RecusaNumero& r)
 {
@@ -51,7 +53,7 @@ QString TextoDoErro(const std::exception& e)
     if (const auto* perdida = dynamic_cast<const db::ConexaoPerdida*>(&e))
         return perdida->message();  // already says what became of the operation
     if (const auto* db = dynamic_cast<const db::DbError*>(&e)) {
-        if (const QString interrupcao = textoDaInterrupcao(*db); !interrupcao.isEmpty())
+        if (const QString interrupcao = TextoDaInterrupcao(*db); !interrupcao.isEmpty())
             return interrupcao;
         if (conexaoPerdida(*db))
             return QStringLiteral("A conexão com o banco de dados foi perdida.") + kDetalhesErro + db->message();

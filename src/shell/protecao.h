@@ -13,6 +13,10 @@
 
 namespace qvx {
 
+namespace db {
+class DbError;
+}
+
 // A typed number that is no number of its field, naming the field: what a form reads from
 // a refused field. The guards show it as a warning and put the cursor back in the field;
 // the action that read it ends there, before anything of it is written.
@@ -33,6 +37,11 @@ private:
 // What the user reads of an exception: a lost database connection says so in words,
 // every other error is the text it carries.
 QString TextoDoErro(const std::exception& e);
+// A statement the server stopped on its own (55P03 a lock wait, 57014 a time limit or a cancel on
+// the server, 25P03 an idle transaction, 40001/40P01 a conflict), told as what happened and what
+// to do; the server's English says nothing a user can act on, so it is left out. Empty for any
+// other error.
+QString TextoDaInterrupcao(const db::DbError& e);
 
 // Runs a form's action that reads typed numbers: a refused one is shown, naming its field,
 // and ends the action there, before it writes anything; other errors pass on as they are.

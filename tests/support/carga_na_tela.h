@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "backoffice/nota_entrada/frm_controle_nota_fiscal_entrada_importacao.h"
@@ -21,6 +22,26 @@ inline bool carregaNaTela(backoffice::TfrmControleNotaFiscalEntradaImportacao& t
     while (!carregada && !limite.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return carregada.value_or(false);
+}
+
+// "Verificar e Importar Cadastros" and "Importar NFe" waited for the same way: true once the
+// action ended on the window within `limiteMs`.
+inline bool esperaNaTela(const std::function<void(std::function<void()>)>& acao, int limiteMs = 60000)
+{
+    bool terminou = false;
+    acao([&terminou] { terminou = true; });
+    const QDeadlineTimer limite(limiteMs);
+    while (!terminou && !limite.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return terminou;
+}
+inline bool importaCadastrosNaTela(backoffice::TfrmControleNotaFiscalEntradaImportacao& tela)
+{
+    return esperaNaTela([&tela](std::function<void()> fim) { tela.VerificarImportarCadastros(std::move(fim)); });
+}
+inline bool importaNotaNaTela(backoffice::TfrmControleNotaFiscalEntradaImportacao& tela)
+{
+    return esperaNaTela([&tela](std::function<void()> fim) { tela.ImportarNFe(std::move(fim)); });
 }
 
 }  // namespace qvx::test

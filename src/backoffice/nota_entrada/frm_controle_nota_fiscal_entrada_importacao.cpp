@@ -26,6 +26,7 @@
 #include "shell/forms/grade_consulta.h"
 #include "shell/modal_dialog.h"
 #include "shell/printing/progresso_ao_lado.h"
+#include "shell/protecao.h"
 #include "shell/rec_proj.h"
 #include "shell/users/flags_usuario.h"
 #include "shell/users/permissoes.h"
@@ -222,9 +223,8 @@ void TfrmControleNotaFiscalEntradaImportacao::criaControles()
     resize(1000, 700);
 
     connect(btSelecionar, &QPushButton::clicked, this, &TfrmControleNotaFiscalEntradaImportacao::selecionar);
-    connect(btImportarNFe, &QPushButton::clicked, this, &TfrmControleNotaFiscalEntradaImportacao::ImportarNFe);
-    connect(btVerificarCadastros, &QPushButton::clicked, this,
-            &TfrmControleNotaFiscalEntradaImportacao::VerificarImportarCadastros);
+    connect(btImportarNFe, &QPushButton::clicked, this, [this] { ImportarNFe(); });
+    connect(btVerificarCadastros, &QPushButton::clicked, this, [this] { VerificarImportarCadastros(); });
     connect(btAplicarMargem, &QPushButton::clicked, this, &TfrmControleNotaFiscalEntradaImportacao::AplicarMargemTodos);
     connect(btBuscaCodInterno, &QPushButton::clicked, this, &TfrmControleNotaFiscalEntradaImportacao::BuscaCodigoInterno);
     connect(btBuscaCategoria, &QPushButton::clicked, this, &TfrmControleNotaFiscalEntradaImportacao::BuscaCategoria);
@@ -271,9 +271,8 @@ void TfrmControleNotaFiscalEntradaImportacao::selecionar()
 
 namespace {
 
-// A supplier's file read beside the window: what the worker read, and the user's cancel.
+// A supplier's file read and matched beside the window: what the worker read.
 struct CargaArquivoNota {
-    std::atomic<bool> interrompida{false};
     std::optional<NotaImportacao> lida;
 };
 
@@ -283,12 +282,15 @@ void TfrmControleNotaFiscalEntradaImportacao::CarregaArquivo(const QString& cami
                                                              std::function<void(bool carregada)> aoCarregar)
 {
     auto carga = std::make_shared<CargaArquivoNota>();
-    IniciaComProgresso(
-        this, QStringLiteral("Lendo o arquivo da nota…"),
-        [carga, caminho](const AvisosDoTrabalho&) {
-            carga->lida = CarregaNotaXML(caminho, [carga] { return carga->interrompida.load(); });
+    const int empresa = RecProj.iEmp;
+    ExecutaNaConexaoAoLado(
+        *this, QStringLiteral("Lendo o arquivo da nota…"),
+        [carga, caminho, empresa](db::Connection& c, const AvisosDoTrabalho& avisos) {
+            NotaImportacao lida = CarregaNotaXML(caminho, avisos.cancelado);
+            VerificaFornecedores(c, empresa, lida);
+            VerificaProdutos(c, empresa, lida, false);
+            carga->lida = std::move(lida);
         },
-        [carga] { carga->interrompida = true; },
         [this, carga, caminho, aoCarregar = std::move(aoCarregar)](bool concluido, std::exception_ptr erro) {
             // cancelled (also by the window closing under the dialog): the screen stays as it was
             if (!concluido && !erro) {
@@ -310,8 +312,6 @@ bool TfrmControleNotaFiscalEntradaImportacao::mostraArquivoCarregado(const QStri
     try {
         if (erro)
             std::rethrow_exception(erro);
-        VerificaFornecedores(db::mainConnection(), RecProj.iEmp, *lida);
-        VerificaProdutos(db::mainConnection(), RecProj.iEmp, *lida, false);
         nota = std::move(*lida);
         documentoAceito_ = false;
     } catch (const std::exception& e) {
@@ -319,7 +319,12 @@ bool TfrmControleNotaFiscalEntradaImportacao::mostraArquivoCarregado(const QStri
         documentoAceito_ = false;
         mostraNota();
         const auto* recusa = dynamic_cast<const ErroImportacaoNFe*>(&e);
-        avisar(recusa ? recusa->mensagem() : kFalhaCarregarXML + QString::fromUtf8(e.what()));
+        if (recusa)
+            avisar(recusa->mensagem());
+        else if (dynamic_cast<const db::DbError*>(&e))
+            mostrarErro(TextoDoErro(e));
+        else
+            avisar(kFalhaCarregarXML + QString::fromUtf8(e.what()));
         return false;
     }
     mostraNota();
@@ -566,10 +571,8 @@ void TfrmControleNotaFiscalEntradaImportacao::AplicarMargemTodos()
     mostraItens();
 }
 
-bool TfrmControleNotaFiscalEntradaImportacao::aceitaDocumento()
+bool TfrmControleNotaFiscalEntradaImportacao::perguntasAceitas()
 {
-    if (const auto recusa = RecusaDocumentoNFe(db::mainConnection(), RecProj.iEmp, nota))
-        throw ErroImportacaoNFe(*recusa);
     if (documentoAceito_)
         return true;
     for (const QString& pergunta : PerguntasDocumentoNFe(nota))
@@ -579,55 +582,152 @@ bool TfrmControleNotaFiscalEntradaImportacao::aceitaDocumento()
     return true;
 }
 
-void TfrmControleNotaFiscalEntradaImportacao::VerificarImportarCadastros()
+namespace {
+
+// One step of an import beside the window: its own copy of the document (the worker may
+// outlive a cancel), what the step found, and the step's error.
+struct PassoImportacao {
+    NotaImportacao nota;
+    std::optional<QString> recusa;
+    PendenciasImportacao pendencias;
+    ImportacaoConcluida concluida;
+};
+
+// What the step's end shows: false when it stopped (cancelled, or its error told).
+bool nxPassoConcluido(bool concluido, std::exception_ptr erro)
 {
-    if (!nota.carregada)
-        return;
-    try {
-        db::Connection& c = db::mainConnection();
-        // a document that will not be imported registers nothing either
-        if (!aceitaDocumento())
-            return;
-        if (!CadastrosPendentes(c, RecProj.iEmp, nota).algum()) {
-            informar(QStringLiteral("Todos os dados de fornecedor e produtos já encontram-se no banco de dados!"));
-        } else if (perguntarSimNao(QStringLiteral("Confirma a importação dos dados de fornecedor e produtos desta nota?"))) {
-            ImportaCadastros(c, RecProj.iEmp, id_usuario_importacao, nota, inserir_custos_impostos_importacao_nfe);
+    if (erro) {
+        try {
+            std::rethrow_exception(erro);
+        } catch (const std::exception& e) {
+            nxMostraFalha(e);
+        } catch (...) {
+            mostrarErro(QStringLiteral("Não foi possível concluir a importação. Nada foi gravado."));
         }
-        VerificaFornecedores(c, RecProj.iEmp, nota);
-        VerificaProdutos(c, RecProj.iEmp, nota, true);
-    } catch (const std::exception& e) {
-        nxMostraFalha(e);
+        return false;
     }
-    mostraNota();
+    return concluido;
 }
 
-void TfrmControleNotaFiscalEntradaImportacao::ImportarNFe()
+}  // namespace
+
+void TfrmControleNotaFiscalEntradaImportacao::VerificarImportarCadastros(std::function<void()> aoTerminar)
 {
+    const auto termina = [aoTerminar](TfrmControleNotaFiscalEntradaImportacao& tela) {
+        tela.mostraNota();
+        if (aoTerminar)
+            aoTerminar();
+    };
+    if (TrabalhoEmCursoNaJanela(*this))
+        return;
+    if (!nota.carregada) {
+        if (aoTerminar)
+            aoTerminar();
+        return;
+    }
+    const int empresa = RecProj.iEmp;
+    auto passo = std::make_shared<PassoImportacao>();
+    passo->nota = nota;
+    // a document that will not be imported registers nothing either
+    ExecutaNaConexaoAoLado(
+        *this, QStringLiteral("Verificando os cadastros da nota…"),
+        [passo, empresa](db::Connection& c, const AvisosDoTrabalho&) {
+            passo->recusa = RecusaDocumentoNFe(c, empresa, passo->nota);
+            if (!passo->recusa)
+                passo->pendencias = CadastrosPendentes(c, empresa, passo->nota);
+        },
+        [this, passo, empresa, termina](bool concluido, std::exception_ptr erro) {
+            if (!nxPassoConcluido(concluido, erro))
+                return termina(*this);
+            if (passo->recusa) {
+                avisar(*passo->recusa);
+                return termina(*this);
+            }
+            nota = passo->nota;
+            if (!perguntasAceitas())
+                return termina(*this);
+            bool importa = false;
+            if (!passo->pendencias.algum())
+                informar(QStringLiteral("Todos os dados de fornecedor e produtos já encontram-se no banco de dados!"));
+            else
+                importa = perguntarSimNao(
+                    QStringLiteral("Confirma a importação dos dados de fornecedor e produtos desta nota?"));
+            const int usuario = id_usuario_importacao;
+            const bool custos = inserir_custos_impostos_importacao_nfe;
+            ExecutaNaConexaoAoLado(
+                *this, QStringLiteral("Importando os cadastros da nota…"),
+                [passo, empresa, usuario, custos, importa](db::Connection& c, const AvisosDoTrabalho&) {
+                    if (importa)
+                        ImportaCadastros(c, empresa, usuario, passo->nota, custos);
+                    VerificaFornecedores(c, empresa, passo->nota);
+                    VerificaProdutos(c, empresa, passo->nota, true);
+                },
+                [this, passo, termina](bool concluido, std::exception_ptr erro) {
+                    // what the worker matched is the screen's only once it has ended
+                    if (nxPassoConcluido(concluido, erro))
+                        nota = std::move(passo->nota);
+                    termina(*this);
+                });
+        });
+}
+
+void TfrmControleNotaFiscalEntradaImportacao::ImportarNFe(std::function<void()> aoTerminar)
+{
+    const auto termina = [aoTerminar] {
+        if (aoTerminar)
+            aoTerminar();
+    };
+    if (TrabalhoEmCursoNaJanela(*this))
+        return;
     nota.cabecalho.transp_placa = edPlaca->text().trimmed();
     nota.cabecalho.transp_placa_uf = edPlacaUf->text().trimmed().toUpper();
     nota.cabecalho.transp_rntc = edRntc->text().trimmed();
-    try {
-        if (!nota.carregada)
-            throw ErroImportacaoNFe(QStringLiteral("Nenhuma nota selecionada para importar!"));
-        // every refusal (pending records, an invoice already stored, ...) before any question
-        if (const auto recusa = RecusaImportacaoNFe(db::mainConnection(), RecProj.iEmp, nota))
-            throw ErroImportacaoNFe(*recusa);
-        if (!aceitaDocumento())
-            return;
-        if (!perguntarSimNao(QStringLiteral("Confirma a importação desta nota?")))
-            return;
-        const ImportacaoConcluida r = ImportaNFe(db::mainConnection(), RecProj.iEmp, id_usuario_importacao, nota,
-                                                 inserir_custos_impostos_importacao_nfe);
-        id_nota = r.id_nota_entrada;
-        Tag = 1;
-        if (r.sem_conta_padrao)
-            informar(kNotaEntradaSemContaPadrao);
-        informar(QStringLiteral("Nota importada com sucesso!"));
-        accept();
-    } catch (const std::exception& e) {
-        nxMostraFalha(e);
+    if (!nota.carregada) {
+        avisar(QStringLiteral("Nenhuma nota selecionada para importar!"));
         mostraNota();
+        return termina();
     }
+    const int empresa = RecProj.iEmp;
+    auto passo = std::make_shared<PassoImportacao>();
+    passo->nota = nota;
+    // every refusal (pending records, an invoice already stored, ...) before any question
+    ExecutaNaConexaoAoLado(
+        *this, QStringLiteral("Verificando a nota…"),
+        [passo, empresa](db::Connection& c, const AvisosDoTrabalho&) {
+            passo->recusa = RecusaImportacaoNFe(c, empresa, passo->nota);
+        },
+        [this, passo, empresa, termina](bool concluido, std::exception_ptr erro) {
+            // what the worker left is read only once it has ended (not after a cancel)
+            const bool feito = nxPassoConcluido(concluido, erro);
+            if (!feito || passo->recusa) {
+                if (feito)
+                    avisar(*passo->recusa);
+                mostraNota();
+                return termina();
+            }
+            if (!perguntasAceitas() || !perguntarSimNao(QStringLiteral("Confirma a importação desta nota?")))
+                return termina();
+            const int usuario = id_usuario_importacao;
+            const bool custos = inserir_custos_impostos_importacao_nfe;
+            ExecutaNaConexaoAoLado(
+                *this, QStringLiteral("Importando a nota…"),
+                [passo, empresa, usuario, custos](db::Connection& c, const AvisosDoTrabalho&) {
+                    passo->concluida = ImportaNFe(c, empresa, usuario, passo->nota, custos);
+                },
+                [this, passo, termina](bool concluido, std::exception_ptr erro) {
+                    if (!nxPassoConcluido(concluido, erro)) {
+                        mostraNota();
+                        return termina();
+                    }
+                    id_nota = passo->concluida.id_nota_entrada;
+                    Tag = 1;
+                    if (passo->concluida.sem_conta_padrao)
+                        informar(kNotaEntradaSemContaPadrao);
+                    informar(QStringLiteral("Nota importada com sucesso!"));
+                    accept();
+                    termina();
+                });
+        });
 }
 
 }  // namespace qvx::backoffice

@@ -44,8 +44,12 @@ public:
     void CarregaArquivo(const QString& caminho, std::function<void(bool carregada)> aoCarregar = {});
     // Shows `nota` (what a load or a registration left in it) on every page.
     void mostraNota();
-    void VerificarImportarCadastros();
-    void ImportarNFe();
+    // "Verificar e Importar Cadastros" and "Importar NFe": their reads and writes run beside the
+    // window on a connection of their own (IniciaComProgresso, with its cancel); the questions
+    // come between those steps, on the window's thread, never inside a transaction. Return at
+    // once; `aoTerminar` once the action has ended on the window (not when the window went).
+    void VerificarImportarCadastros(std::function<void()> aoTerminar = {});
+    void ImportarNFe(std::function<void()> aoTerminar = {});
     void AplicarMargemTodos();
     // The searches of the current item's internal code (products or raw materials, by its
     // kind) and category (also F2 on their cells): a confirmed choice is set as a typed one.
@@ -104,9 +108,9 @@ private:
     void mostraItens();
     void mostraItemAtual();
     void itemEditado(int linha, int coluna);
-    // The document's refusals and then its questions (no protocol, a signature that does not
-    // count), each asked once per loaded file; false when refused or answered No.
-    bool aceitaDocumento();
+    // The document's questions (no protocol, a signature that does not count), each asked once
+    // per loaded file; false when answered No.
+    bool perguntasAceitas();
     bool documentoAceito_ = false;
     bool CalculandoMargemValorVenda = false;
     bool preenchendo_ = false;

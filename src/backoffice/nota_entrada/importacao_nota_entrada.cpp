@@ -260,11 +260,14 @@ imAchado imProcuraItem(db::Connection& conexao, int id_empresa, const ItemImport
     if (i.tipo_item != QLatin1String("C") && !fornecedor.isNull() && fornecedor.isValid()) {
         db::Params p = base;
         p.set(QStringLiteral("fornecedor"), fornecedor).set(QStringLiteral("codigo"), i.codigo);
+        // Two key lookups: the link by its primary key, then its product by its own. As a join
+        // the planner, on statistics taken before the import created its products, walks the
+        // company's products for every item.
         const db::Result r = conexao.execPrepared(
-            QStringLiteral("select m.mat_004, m.mat_018 from materiais_fornecedor mf"
-                           " join materiais m on m.mat_001 = mf.id_material and m.emp_001 = mf.id_empresa"
-                           " where mf.id_fornecedor = :fornecedor and mf.id_empresa = :empresa"
-                           " and mf.codigo_fornecedor = :codigo"),
+            QStringLiteral("select m.mat_004, m.mat_018 from materiais m"
+                           " where m.emp_001 = :empresa and m.mat_001 = (select mf.id_material"
+                           " from materiais_fornecedor mf where mf.id_empresa = :empresa"
+                           " and mf.id_fornecedor = :fornecedor and mf.codigo_fornecedor = :codigo)"),
             p);
         if (r.rowCount())
             return {r.value(0, 0), r.value(0, 1).toDouble()};

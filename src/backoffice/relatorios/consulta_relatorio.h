@@ -36,8 +36,9 @@ std::vector<db::Result> ConsultaRelatorio(db::Connection& conexao, const std::ve
 // failed (their error then shown, as ExecutaProtegido shows it). What `aoLer` throws is shown
 // the same way.
 using AoLerRelatorio = std::function<void(std::optional<std::vector<db::Result>> lidos)>;
-void ConsultaRelatorioAoLado(const std::vector<ConsultaSql>& consultas, QWidget* owner, AoLerRelatorio aoLer);
-void ConsultaRelatorioAoLado(const ConsultaSql& consulta, QWidget* owner,
+// False, nothing started, while work of the owner's window is still running (IniciaComProgresso).
+bool ConsultaRelatorioAoLado(const std::vector<ConsultaSql>& consultas, QWidget& owner, AoLerRelatorio aoLer);
+bool ConsultaRelatorioAoLado(const ConsultaSql& consulta, QWidget& owner,
                              std::function<void(std::optional<db::Result> lidas)> aoLer);
 
 // While set, each report statement is also run under EXPLAIN (ANALYZE, BUFFERS, FORMAT JSON)

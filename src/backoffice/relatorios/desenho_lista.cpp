@@ -11,6 +11,9 @@ namespace qvx::backoffice {
 namespace {
 
 constexpr double kLinhaLista = 4.5;
+// Between two columns: a caption or value shrunk to its box's width still stands apart from the
+// next one.
+constexpr double kEspacoColunas = 2;
 
 Qt::Alignment alinhamentoLista(FormatoLista f)
 {
@@ -93,9 +96,13 @@ report::Document DocumentoLista(const DesenhoLista& desenho, const db::Result& l
     }
     cabecalho.rule(alturaCabecalho - 0.5);
 
+    // each column's box leaves half the space on either side
+    const auto caixa = [&](int i, double y) {
+        return QRectF(xs[i] + kEspacoColunas / 2, y, larguras[i] - kEspacoColunas, kLinhaLista);
+    };
     report::Band& legendas = doc.addColumnHeader(kLinhaLista + 1);
     for (int i = 0; i < desenho.colunas.size(); ++i)
-        legendas.text(QRectF(xs[i], 0, larguras[i] - 0.5, kLinhaLista), desenho.colunas[i].titulo)
+        legendas.text(caixa(i, 0), desenho.colunas[i].titulo)
             .font(report::font(fonte, true))
             .align(alinhamentoLista(desenho.colunas[i].formato))
             .shrinkToFit(5);
@@ -105,7 +112,7 @@ report::Document DocumentoLista(const DesenhoLista& desenho, const db::Result& l
     for (int i = 0; i < desenho.colunas.size(); ++i) {
         const int indice = indices[i];
         const FormatoLista formato = desenho.colunas[i].formato;
-        detalhe.text(QRectF(xs[i], 0, larguras[i] - 0.5, kLinhaLista),
+        detalhe.text(caixa(i, 0),
                      [dados, indice, formato](const report::Context& c) {
                          return TextoLista(*dados, c.row, indice, formato);
                      })
@@ -122,7 +129,7 @@ report::Document DocumentoLista(const DesenhoLista& desenho, const db::Result& l
             continue;
         algumTotal = true;
         // summed while the layout reaches it (beside the window), not while the design is made
-        total.text(QRectF(xs[i], 1, larguras[i] - 0.5, kLinhaLista),
+        total.text(caixa(i, 1),
                    [dados, formato = desenho.colunas[i].formato, campo = desenho.colunas[i].campo](
                        const report::Context&) { return numeroLista(formato, SomaColuna(*dados, campo)); })
             .font(report::font(fonte, true))
@@ -132,7 +139,7 @@ report::Document DocumentoLista(const DesenhoLista& desenho, const db::Result& l
     if (algumTotal)
         total.text(QRectF(0, 1, 20, kLinhaLista), QStringLiteral("TOTAL")).font(report::font(fonte, true));
     total.text(QRectF(0, kLinhaLista + 1.5, largura, kLinhaLista),
-               QStringLiteral("QUANTIDADE: %1").arg(linhas.rowCount()))
+               QStringLiteral("QUANTIDADE: %1").arg(br::formatFloat(QStringLiteral("#,##0"), linhas.rowCount())))
         .font(report::font(fonte));
 
     report::Band& rodape = doc.addPageFooter(kLinhaLista + 1);

@@ -156,7 +156,7 @@ void TfrmGraficoVendas::btAbrirClick(std::function<void(bool desenhou)> aoTermin
     const QString titulo = cbRelatorio->currentText();
     const bool porcentagem = rgFiltroGraficoTipoValor->itemIndex() == 0;
     // read beside the window; a cancel keeps the chart shown
-    ConsultaRelatorioAoLado(SqlGraficoVendas(GraficoVendas(cbRelatorio->currentIndex()), f), this,
+    ConsultaRelatorioAoLado(SqlGraficoVendas(GraficoVendas(cbRelatorio->currentIndex()), f), *this,
                             [this, f, titulo, porcentagem, aoTerminar = std::move(aoTerminar)](
                                 std::optional<db::Result> lidas) {
                                 const bool desenhou = lidas && desenha(f, titulo, porcentagem, *lidas);

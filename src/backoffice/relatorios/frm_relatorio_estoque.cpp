@@ -184,7 +184,7 @@ FiltroRelatorioEstoque TfrmRelatorioEstoque::filtro() const
 void TfrmRelatorioEstoque::btConfirmaClick()
 {
     edCodFornecedorExit();
-    ExecutaRelatorioEstoque(cbRelatorio->currentIndex(), filtro(), rgTipoGeracaoRelatorio->itemIndex() == 1, this);
+    ExecutaRelatorioEstoque(cbRelatorio->currentIndex(), filtro(), rgTipoGeracaoRelatorio->itemIndex() == 1, *this);
 }
 
 void TfrmRelatorioEstoque::btCancelarClick() { reject(); }

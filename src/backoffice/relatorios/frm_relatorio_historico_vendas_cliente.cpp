@@ -177,7 +177,7 @@ void TfrmRelatorioHistoricoVendasCliente::btFiltrarClick(std::function<void(bool
 {
     const FiltroHistoricoVendas f = filtro();
     // a year of sales takes a while: read beside the window, which the user may cancel
-    ConsultaHistoricoVendasAoLado(f, this,
+    ConsultaHistoricoVendasAoLado(f, *this,
                                   [this, f, aoFiltrar = std::move(aoFiltrar)](std::optional<HistoricoVendas> lido) {
                                       if (lido)
                                           mostraHistorico(f, std::move(*lido));
@@ -233,7 +233,7 @@ void TfrmRelatorioHistoricoVendasCliente::btImprimirClick(std::function<void(boo
             informar(QStringLiteral("Sem dados para exibir no relatório!"));
         if (!mostrou || vendas_.rowCount() == 0)
             return avisa(false);
-        GeraPaginasRelatorio(QStringLiteral("Histórico de Vendas"), DocumentoHistoricoVendas(f, vendas_, itens_), this,
+        GeraPaginasRelatorio(QStringLiteral("Histórico de Vendas"), DocumentoHistoricoVendas(f, vendas_, itens_), *this,
                              [this, avisa](report::ReportJob* job) {
                                  if (job)
                                      ExibeRelatorio(*job, {}, this);

@@ -203,7 +203,7 @@ void TfrmRelatorioVendas::btImprimirClick(std::function<void(bool exibido)> aoTe
     const QString impressora =
         termica ? LerStringConfig(QStringLiteral("CAMIMPCAIXA"), settings::caminhoConfiguracaoTerminal(), QString())
                 : QString();
-    ImprimeRelatorioVendas(cbRelatorio->currentIndex(), filtro(), termica, impressora, this, std::move(aoTerminar));
+    ImprimeRelatorioVendas(cbRelatorio->currentIndex(), filtro(), termica, impressora, *this, std::move(aoTerminar));
 }
 
 void TfrmRelatorioVendas::btCancelarClick() { reject(); }

@@ -56,13 +56,13 @@ void avisa(const AoTerminar& aoTerminar, bool exibido)
         aoTerminar(exibido);
 }
 
-void imprimeLista(const QString& titulo, const DesenhoLista& desenho, const db::Result& linhas, QWidget* owner,
+void imprimeLista(const QString& titulo, const DesenhoLista& desenho, const db::Result& linhas, QWidget& owner,
                   AoTerminar aoTerminar)
 {
     GeraPaginasRelatorio(titulo, DocumentoLista(desenho, linhas), owner,
-                         [owner, aoTerminar = std::move(aoTerminar)](report::ReportJob* job) {
+                         [dono = &owner, aoTerminar = std::move(aoTerminar)](report::ReportJob* job) {
                              if (job)
-                                 ExibeRelatorio(*job, {}, owner);
+                                 ExibeRelatorio(*job, {}, dono);
                              avisa(aoTerminar, job != nullptr);
                          });
 }
@@ -76,7 +76,7 @@ void imprimeFiltrado(TelaABC& tela, DesenhoLista desenho, AoTerminar aoTerminar)
             informar(kSemDadosABC);
         if (!linhas || linhas->rowCount() == 0)
             return avisa(aoTerminar, false);
-        imprimeLista(tela.windowTitle(), desenho, *linhas, &tela, aoTerminar);
+        imprimeLista(tela.windowTitle(), desenho, *linhas, tela, aoTerminar);
     });
 }
 
@@ -128,13 +128,13 @@ void TfrmRelatorioMovimentoContaCliente::btImprimirClick(std::function<void(bool
     const QDate inicio = dtpDataInicial->date();
     const QDate fim = dtpDataFinal->date();
     ConsultaRelatorioAoLado(
-        SqlMovimentoContaCliente(inicio, fim, edCodCliente->text().trimmed().toInt()), this,
+        SqlMovimentoContaCliente(inicio, fim, edCodCliente->text().trimmed().toInt()), *this,
         [this, inicio, fim, aoTerminar = std::move(aoTerminar)](std::optional<db::Result> lidas) {
             if (lidas && lidas->rowCount() == 0)
                 informar(QStringLiteral("Sem dados para exibir!"));
             if (!lidas || lidas->rowCount() == 0)
                 return avisa(aoTerminar, false);
-            imprimeLista(windowTitle(), DesenhoMovimentoContaCliente(inicio, fim), *lidas, this, aoTerminar);
+            imprimeLista(windowTitle(), DesenhoMovimentoContaCliente(inicio, fim), *lidas, *this, aoTerminar);
         });
 }
 
@@ -168,13 +168,13 @@ TfrmRelatorioAniversariantes::TfrmRelatorioAniversariantes(QWidget* sender) : Tf
 void TfrmRelatorioAniversariantes::btImprimirClick(std::function<void(bool exibido)> aoTerminar)
 {
     const int mes = cbMes->currentIndex() + 1;
-    ConsultaRelatorioAoLado(SqlAniversariantes(mes), this,
+    ConsultaRelatorioAoLado(SqlAniversariantes(mes), *this,
                             [this, mes, aoTerminar = std::move(aoTerminar)](std::optional<db::Result> lidas) {
                                 if (lidas && lidas->rowCount() == 0)
                                     informar(QStringLiteral("Nenhum registro encontrado!"));
                                 if (!lidas || lidas->rowCount() == 0)
                                     return avisa(aoTerminar, false);
-                                imprimeLista(windowTitle(), DesenhoAniversariantes(mes), *lidas, this, aoTerminar);
+                                imprimeLista(windowTitle(), DesenhoAniversariantes(mes), *lidas, *this, aoTerminar);
                             });
 }
 
@@ -224,7 +224,7 @@ void TfrmRelatorioABC::btFiltrarClick(std::function<void(const db::Result* linha
     const AnaliseABC analise = AnaliseABC(std::max(0, rgAnalise->itemIndex()));
     const AgrupamentoABC grupo = AgrupamentoABC(std::max(0, rgAgrupar->itemIndex()));
     ConsultaRelatorioAoLado(
-        SqlABCProdutos(inicio, fim, analise, grupo), this,
+        SqlABCProdutos(inicio, fim, analise, grupo), *this,
         [this, inicio, fim, analise, grupo, aoFiltrar = std::move(aoFiltrar)](std::optional<db::Result> lidas) {
             if (lidas)  // cancelled: the grid keeps what it showed
                 mostraLinhas(*lidas, DesenhoABCProdutos(inicio, fim, analise, grupo));
@@ -289,7 +289,7 @@ TfrmRelatorioABCPagamentos::TfrmRelatorioABCPagamentos(QWidget* sender) : TfrmPa
 
 void TfrmRelatorioABCPagamentos::btFiltrarClick(std::function<void(const db::Result* linhas)> aoFiltrar)
 {
-    ConsultaRelatorioAoLado(SqlABCPagamentos(dtpDataInicial->date(), dtpDataFinal->date()), this,
+    ConsultaRelatorioAoLado(SqlABCPagamentos(dtpDataInicial->date(), dtpDataFinal->date()), *this,
                             [this, aoFiltrar = std::move(aoFiltrar)](std::optional<db::Result> lidas) {
                                 if (lidas)
                                     dsRelatorio->mostra(*lidas);

@@ -9,6 +9,7 @@
 
 #include "platform/report/document.h"
 #include "platform/report/report_job.h"
+#include "shell/db/result.h"
 #include "shell/printing/progresso_ao_lado.h"
 
 class QWidget;
@@ -19,13 +20,20 @@ namespace qvx::backoffice {
 // window's thread, as an event, with a job titled `titulo` holding the pages; with none when the
 // user cancelled or the document failed (its error then shown, as ExecutaProtegido shows it).
 using AoGerarRelatorio = std::function<void(report::ReportJob* job)>;
-void GeraPaginasRelatorio(const QString& titulo, report::Document documento, QWidget* owner, AoGerarRelatorio aoGerar);
+// False, nothing started, while work of the owner's window is still running (IniciaComProgresso).
+bool GeraPaginasRelatorio(const QString& titulo, report::Document documento, QWidget& owner, AoGerarRelatorio aoGerar);
 
 // Lays the document out and writes it as the PDF `caminho` titled `titulo` (its folder made when
 // missing, an old file replaced whole), without any other dialog, beside the window: returns at
 // once and `aoGravar` comes later, true once written; false, no file touched, when the user
 // cancelled or it failed (the document's and the file's errors shown).
-void GravaPdfRelatorio(const QString& titulo, report::Document documento, const QString& caminho, QWidget* owner,
+bool GravaPdfRelatorio(const QString& titulo, report::Document documento, const QString& caminho, QWidget& owner,
+                       std::function<void(bool gravado)> aoGravar);
+
+// The rows written as the CSV file `caminho` (as ExportarCSV writes it) beside the window: the
+// file goes to a temporary name and takes its own only when the work ends uncancelled, so a
+// cancel leaves the old file, or none. `aoGravar` as GravaPdfRelatorio's.
+bool GravaCsvRelatorio(db::Result linhas, const QString& caminho, QWidget& owner,
                        std::function<void(bool gravado)> aoGravar);
 
 }  // namespace qvx::backoffice

@@ -236,17 +236,18 @@ report::Document DocumentoCFeEmitidos(const QString& sTituloRep, const QDate& da
 }
 
 void GeraRelatorioCFe(int indice_rel, const QDate& data_inicial, const QDate& data_final, const QString& tipo_fiscal,
-                      bool exporta_pdf, const QString& caminho_pdf, const QString& cfop_rep,
+                      bool exporta_pdf, const QString& caminho_pdf, const QString& cfop_rep, QWidget& owner,
                       issuing::AoGerarRelatorioCFe aoTerminar)
 {
     using issuing::FimRelatorioCFe;
     // Every number that is not a coupon list is the outgoing invoices' (16 the cancelled).
     if (!ehListaCupons(indice_rel))
         return GeraRelatorioNotasSaida(indice_rel == 16 ? 16 : 15, data_inicial, data_final, 0, cfop_rep, exporta_pdf,
-                                       caminho_pdf, nullptr, std::move(aoTerminar));
-    ConsultaRelatorioAoLado(
-        consultasCFeEmitidos(indice_rel, data_inicial, data_final, tipo_fiscal), nullptr,
-        [=](std::optional<std::vector<db::Result>> lidos) {
+                                       caminho_pdf, owner, std::move(aoTerminar));
+    // a second report asked of a window whose report is still running is not made
+    const bool iniciado = ConsultaRelatorioAoLado(
+        consultasCFeEmitidos(indice_rel, data_inicial, data_final, tipo_fiscal), owner,
+        [=, dono = &owner](std::optional<std::vector<db::Result>> lidos) {
             if (!lidos)
                 return aoTerminar(FimRelatorioCFe::Interrompido);
             const DadosCFeEmitidos dados{std::move((*lidos)[0]), std::move((*lidos)[1])};
@@ -257,8 +258,10 @@ void GeraRelatorioCFe(int indice_rel, const QDate& data_inicial, const QDate& da
             }
             const QString titulo = TituloRelatorioCFe(indice_rel, tipo_fiscal);
             ExibeOuGravaRelatorio(titulo, DocumentoCFeEmitidos(titulo, data_inicial, data_final, dados), exporta_pdf,
-                                  caminho_pdf, nullptr, aoTerminar);
+                                  caminho_pdf, *dono, aoTerminar);
         });
+    if (!iniciado)
+        aoTerminar(FimRelatorioCFe::Interrompido);
 }
 
 void registrarRelatoriosCFe()

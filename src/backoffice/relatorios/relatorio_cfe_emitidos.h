@@ -41,7 +41,7 @@ report::Document DocumentoCFeEmitidos(const QString& sTituloRep, const QDate& da
 // Any other number is the outgoing invoices' list (16 the cancelled ones, else the
 // authorised), which `cfop_rep` filters ("0": every CFOP).
 void GeraRelatorioCFe(int indice_rel, const QDate& data_inicial, const QDate& data_final, const QString& tipo_fiscal,
-                      bool exporta_pdf, const QString& caminho_pdf, const QString& cfop_rep,
+                      bool exporta_pdf, const QString& caminho_pdf, const QString& cfop_rep, QWidget& owner,
                       issuing::AoGerarRelatorioCFe aoTerminar);
 
 // Registers the coupon lists and the invoice lists (15, 16) with the fiscal archive's registry.

@@ -209,7 +209,7 @@ db::Result ConsultaItensHistorico(const FiltroHistoricoVendas& f, bool flag_exib
     return ConsultaRelatorio(db::mainConnection(), SqlItensHistorico(f, flag_exibe_itens, venda));
 }
 
-void ConsultaHistoricoVendasAoLado(const FiltroHistoricoVendas& f, QWidget* owner,
+void ConsultaHistoricoVendasAoLado(const FiltroHistoricoVendas& f, QWidget& owner,
                                    std::function<void(std::optional<HistoricoVendas> lido)> aoLer)
 {
     ConsultaRelatorioAoLado(

@@ -70,7 +70,7 @@ struct HistoricoVendas {
 };
 // Read beside the window (ConsultaRelatorioAoLado): `aoLer` later, on the window's thread, with
 // nothing when the user cancelled or the read failed.
-void ConsultaHistoricoVendasAoLado(const FiltroHistoricoVendas& filtro, QWidget* owner,
+void ConsultaHistoricoVendasAoLado(const FiltroHistoricoVendas& filtro, QWidget& owner,
                                    std::function<void(std::optional<HistoricoVendas> lido)> aoLer);
 
 // "Mês anterior" and the other date buttons: the period they set on `hoje`.

@@ -3,12 +3,13 @@
 #include <QDateTime>
 #include <stdexcept>
 
+#include "backoffice/relatorios/consulta_relatorio.h"
 #include "backoffice/relatorios/geracao_relatorio.h"
 #include "backoffice/relatorios/relatorios_vendas.h"
 #include "backoffice/relatorios/saida_relatorio.h"
 #include "platform/prompt.h"
 #include "platform/report/report_job.h"
-#include "shell/exportacao/exporta_csv.h"
+#include "shell/exportacao/dialogo_salvar.h"
 #include "shell/rec_proj.h"
 
 namespace qvx::backoffice {
@@ -271,7 +272,7 @@ DesenhoLista DesenhoRelatorioEstoque(int indice, const FiltroRelatorioEstoque& f
     return d;
 }
 
-void ExecutaRelatorioEstoque(int indice, const FiltroRelatorioEstoque& filtro, bool arquivoExcel, QWidget* owner,
+void ExecutaRelatorioEstoque(int indice, const FiltroRelatorioEstoque& filtro, bool arquivoExcel, QWidget& owner,
                              std::function<void(bool exibido)> aoTerminar)
 {
     const auto avisa = [aoTerminar = std::move(aoTerminar)](bool exibido) {
@@ -284,23 +285,34 @@ void ExecutaRelatorioEstoque(int indice, const FiltroRelatorioEstoque& filtro, b
     }
     db::Query consulta;
     PreparaRelatorioEstoque(indice, filtro, consulta);
-    consulta.open();
-    if (consulta.isEmpty()) {
-        informar(QStringLiteral("Sem dados para os critérios selecionados!"));
-        return avisa(false);
-    }
-    if (arquivoExcel) {
-        consulta.first();
-        ExportarCSV(consulta, owner);
-        return avisa(true);
-    }
-    GeraPaginasRelatorio(NomeRelatorioEstoque(indice),
-                         DocumentoLista(DesenhoRelatorioEstoque(indice, filtro), consulta.result()), owner,
-                         [owner, avisa](report::ReportJob* job) {
-                             if (job)
-                                 ExibeRelatorio(*job, {}, owner);
-                             avisa(job != nullptr);
-                         });
+    // read beside the window, under the progress dialog with its cancel
+    const bool iniciado = ConsultaRelatorioAoLado(
+        ConsultaSql{consulta.sql(), consulta.params()}, owner,
+        [indice, filtro, arquivoExcel, dono = &owner, avisa](std::optional<db::Result> linhas) {
+            if (!linhas)
+                return avisa(false);
+            if (linhas->rowCount() == 0) {
+                informar(QStringLiteral("Sem dados para os critérios selecionados!"));
+                return avisa(false);
+            }
+            if (arquivoExcel) {
+                const auto caminho = exportacao::escolheArquivoSalvar(
+                    dono, {QStringLiteral("Arquivo CSV (*.csv)"), QString(), QStringLiteral("CSV")});
+                if (!caminho)
+                    return avisa(false);
+                GravaCsvRelatorio(std::move(*linhas), *caminho, *dono, avisa);
+                return;
+            }
+            GeraPaginasRelatorio(NomeRelatorioEstoque(indice),
+                                 DocumentoLista(DesenhoRelatorioEstoque(indice, filtro), *linhas), *dono,
+                                 [dono, avisa](report::ReportJob* job) {
+                                     if (job)
+                                         ExibeRelatorio(*job, {}, dono);
+                                     avisa(job != nullptr);
+                                 });
+        });
+    if (!iniciado)
+        avisa(false);
 }
 
 }  // namespace qvx::backoffice

@@ -33,10 +33,11 @@ DesenhoLista DesenhoRelatorioEstoque(int indice, const FiltroRelatorioEstoque& f
 
 // "Imprimir": the report previewed (`arquivoExcel` false) or its rows written as CSV through
 // the save dialog. "Sem dados para os critérios selecionados!" when there are none; report 8
-// refuses the print. The preview's pages are laid out beside the window: this returns at once and
+// refuses the print. Its rows are read, its pages laid out and its file written beside the window
+// of `owner` (IniciaComProgresso, each with its cancel): this returns at once and
 // `aoTerminar` comes when it is shown or written (true), or not (false: nothing to show, cancelled,
 // failed).
 void ExecutaRelatorioEstoque(int indice, const FiltroRelatorioEstoque& filtro, bool arquivoExcel,
-                             QWidget* owner = nullptr, std::function<void(bool exibido)> aoTerminar = {});
+                             QWidget& owner, std::function<void(bool exibido)> aoTerminar = {});
 
 }  // namespace qvx::backoffice

@@ -778,26 +778,30 @@ report::Document DocumentoNotasSaida(int indice, const QDate& inicio, const QDat
 }
 
 void ExibeOuGravaRelatorio(const QString& titulo, report::Document documento, bool exporta_pdf,
-                           const QString& caminho_pdf, QWidget* owner, issuing::AoGerarRelatorioCFe aoTerminar)
+                           const QString& caminho_pdf, QWidget& owner, issuing::AoGerarRelatorioCFe aoTerminar)
 {
     using issuing::FimRelatorioCFe;
-    if (exporta_pdf)
-        return GravaPdfRelatorio(titulo, std::move(documento), caminho_pdf, owner, [aoTerminar](bool gravado) {
-            aoTerminar(gravado ? FimRelatorioCFe::Gerado : FimRelatorioCFe::Interrompido);
-        });
-    GeraPaginasRelatorio(titulo, std::move(documento), owner, [owner, aoTerminar](report::ReportJob* job) {
-        if (job)
-            ExibeRelatorio(*job, {}, owner);
-        aoTerminar(job ? FimRelatorioCFe::Gerado : FimRelatorioCFe::Interrompido);
-    });
+    const bool iniciado =
+        exporta_pdf ? GravaPdfRelatorio(titulo, std::move(documento), caminho_pdf, owner,
+                                        [aoTerminar](bool gravado) {
+                                            aoTerminar(gravado ? FimRelatorioCFe::Gerado : FimRelatorioCFe::Interrompido);
+                                        })
+                    : GeraPaginasRelatorio(titulo, std::move(documento), owner,
+                                           [dono = &owner, aoTerminar](report::ReportJob* job) {
+                                               if (job)
+                                                   ExibeRelatorio(*job, {}, dono);
+                                               aoTerminar(job ? FimRelatorioCFe::Gerado : FimRelatorioCFe::Interrompido);
+                                           });
+    if (!iniciado)
+        aoTerminar(FimRelatorioCFe::Interrompido);
 }
 
 void GeraRelatorioNotasSaida(int indice, const QDate& inicio, const QDate& fim, int cliente, const QString& cfop,
-                             bool exporta_pdf, const QString& caminho_pdf, QWidget* owner,
+                             bool exporta_pdf, const QString& caminho_pdf, QWidget& owner,
                              issuing::AoGerarRelatorioCFe aoTerminar)
 {
     const ConsultaSql consulta = consultaNotasSaida(indice, inicio, fim, cliente, cfop);
-    ConsultaRelatorioAoLado(consulta, owner, [=](std::optional<db::Result> notas) {
+    const bool iniciado = ConsultaRelatorioAoLado(consulta, owner, [=, dono = &owner](std::optional<db::Result> notas) {
         if (notas && notas->rowCount() == 0 && !exporta_pdf)
             informar(kSemDadosPeriodo);
         if (!notas)
@@ -806,12 +810,14 @@ void GeraRelatorioNotasSaida(int indice, const QDate& inicio, const QDate& fim, 
             return aoTerminar(issuing::FimRelatorioCFe::SemDados);
         const QString titulo = QStringLiteral("RELATÓRIO DE NOTA FISCAL DE SAÍDA");
         ExibeOuGravaRelatorio(titulo, DocumentoNotasSaida(indice, inicio, fim, cfop, *notas), exporta_pdf, caminho_pdf,
-                              owner, aoTerminar);
+                              *dono, aoTerminar);
     });
+    if (!iniciado)
+        aoTerminar(issuing::FimRelatorioCFe::Interrompido);
 }
 
 void ImprimeRelatorioVendas(int indice, const FiltroRelatorioVendas& filtro, bool termica,
-                            const QString& impressoraTermica, QWidget* owner, std::function<void(bool exibido)> aoTerminar)
+                            const QString& impressoraTermica, QWidget& owner, std::function<void(bool exibido)> aoTerminar)
 {
     const auto avisa = [aoTerminar = std::move(aoTerminar)](bool exibido) {
         if (aoTerminar)
@@ -821,7 +827,7 @@ void ImprimeRelatorioVendas(int indice, const FiltroRelatorioVendas& filtro, boo
     const auto exibido = [avisa](issuing::FimRelatorioCFe fim) { avisa(fim == issuing::FimRelatorioCFe::Gerado); };
     if (indiceCupons(indice))
         return GeraRelatorioCFe(indice, filtro.inicio, filtro.fim, TipoFiscalRelatorioVendas(indice), false, {},
-                                filtro.cfop, exibido);
+                                filtro.cfop, owner, exibido);
     if (RelatorioNotasSaida(indice))
         return GeraRelatorioNotasSaida(indice, filtro.inicio, filtro.fim, filtro.cliente, filtro.cfop, false, {}, owner,
                                        exibido);
@@ -833,7 +839,7 @@ void ImprimeRelatorioVendas(int indice, const FiltroRelatorioVendas& filtro, boo
         return avisa(false);
     }
     // read beside the window, under the progress dialog with its cancel
-    ConsultaRelatorioAoLado(consulta, owner, [=](std::optional<db::Result> linhas) {
+    const bool iniciado = ConsultaRelatorioAoLado(consulta, owner, [=, dono = &owner](std::optional<db::Result> linhas) {
         if (linhas && linhas->rowCount() == 0)
             informar(MensagemSemDadosVendas(indice));
         if (!linhas || linhas->rowCount() == 0)
@@ -841,16 +847,18 @@ void ImprimeRelatorioVendas(int indice, const FiltroRelatorioVendas& filtro, boo
         // Only the product lists and the surcharges have a thermal variant.
         const bool naBobina = termica && (indice <= 2 || indice == 4);
         GeraPaginasRelatorio(NomeRelatorioVendas(indice),
-                             DocumentoLista(DesenhoRelatorioVendas(indice, filtro, naBobina), *linhas), owner,
+                             DocumentoLista(DesenhoRelatorioVendas(indice, filtro, naBobina), *linhas), *dono,
                              [=](report::ReportJob* job) {
                                  if (job)
                                      ExibeRelatorio(*job,
                                                     naBobina ? report::PrintSettings{impressoraTermica, 1}
                                                              : report::PrintSettings{},
-                                                    owner);
+                                                    dono);
                                  avisa(job != nullptr);
                              });
     });
+    if (!iniciado)
+        avisa(false);
 }
 
 }  // namespace qvx::backoffice

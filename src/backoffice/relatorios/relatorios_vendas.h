@@ -62,10 +62,10 @@ report::Document DocumentoNotasSaida(int indice, const QDate& inicio, const QDat
 // A list of the monthly archive written as `caminho_pdf` with no preview (`exporta_pdf`), or
 // previewed; both laid out beside the window, `aoTerminar` once done.
 void ExibeOuGravaRelatorio(const QString& titulo, report::Document documento, bool exporta_pdf,
-                           const QString& caminho_pdf, QWidget* owner, issuing::AoGerarRelatorioCFe aoTerminar);
+                           const QString& caminho_pdf, QWidget& owner, issuing::AoGerarRelatorioCFe aoTerminar);
 // As GeraRelatorioCFe for 15 and 16, with the customer filter of the hub.
 void GeraRelatorioNotasSaida(int indice, const QDate& inicio, const QDate& fim, int cliente, const QString& cfop,
-                             bool exporta_pdf, const QString& caminho_pdf, QWidget* owner,
+                             bool exporta_pdf, const QString& caminho_pdf, QWidget& owner,
                              issuing::AoGerarRelatorioCFe aoTerminar);
 
 // "Imprimir": the report previewed (the thermal variants on `impressoraTermica`), or its
@@ -73,7 +73,7 @@ void GeraRelatorioNotasSaida(int indice, const QDate& inicio, const QDate& fim, 
 // returns at once and `aoTerminar` comes later, true once the preview was shown; false when it
 // has no rows, was refused (shown), cancelled or failed.
 void ImprimeRelatorioVendas(int indice, const FiltroRelatorioVendas& filtro, bool termica,
-                            const QString& impressoraTermica, QWidget* owner = nullptr,
+                            const QString& impressoraTermica, QWidget& owner,
                             std::function<void(bool exibido)> aoTerminar = {});
 
 // "%s a %s" of the two dates.

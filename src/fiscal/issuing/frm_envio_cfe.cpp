@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <functional>
@@ -20,6 +19,7 @@
 #include "platform/environment.h"
 #include "platform/prompt.h"
 #include "shell/email/envia_email.h"
+#include "shell/protecao.h"
 #include "shell/rec_proj.h"
 #include "shell/screens/screen_registry.h"
 #include "shell/settings/config_routines.h"
@@ -37,7 +37,7 @@ void passoDoEnvio(const std::function<void()>& passo)
     try {
         passo();
     } catch (const std::exception& erro) {
-        mostrarErro(QString::fromUtf8(erro.what()), kTituloBackup);
+        mostrarErro(TextoDoErro(erro), kTituloBackup);
     }
 }
 const QString kRemetente = QStringLiteral("Quorvix - Notas Fiscais");
@@ -154,13 +154,16 @@ bool TfrmEnvioCFe::camposPreenchidos()
 
 void TfrmEnvioCFe::btEnviarClick()
 {
-    if (!camposPreenchidos())
+    if (enviando_ || !camposPreenchidos())
         return;
     const QDate inicio(ano(), mes(), 1);
     const QDate fim = inicio.addMonths(1).addDays(-1);
     const std::optional<ArquivosEnvioCFe> arquivos = ArquivosDoMes(cbTipoFiscal->currentText(), ano(), mes());
     if (!arquivos)
         return;
+    enviando_ = true;
+    btEnviar->setEnabled(false);
+    bool aguarda = false;
     passoDoEnvio([&] {
         if (!relatoriosDisponiveis(*arquivos))
             return;
@@ -168,13 +171,25 @@ void TfrmEnvioCFe::btEnviarClick()
             if (!pasta.isEmpty())
                 criarDiretorio(pasta);
         // the summaries are made beside the window; the sending goes on when they are written
-        geraResumos(*arquivos, inicio, fim, [tela = QPointer<TfrmEnvioCFe>(this), arquivos = *arquivos] {
-            passoDoEnvio([&] {
-                if (tela && tela->compacta(arquivos))
-                    tela->enviaEmail(arquivos);
-            });
+        // (closing the window cancels them and nothing is sent; a window destroyed hears nothing)
+        aguarda = true;
+        geraResumos(*arquivos, inicio, fim, [this, arquivos = *arquivos](bool gerados) {
+            if (gerados)
+                passoDoEnvio([&] {
+                    if (compacta(arquivos))
+                        enviaEmail(arquivos);
+                });
+            terminaEnvio();
         });
     });
+    if (!aguarda)
+        terminaEnvio();
+}
+
+void TfrmEnvioCFe::terminaEnvio()
+{
+    enviando_ = false;
+    btEnviar->setEnabled(true);
 }
 
 // The summaries of a kind come from reports another library builds: without them nothing
@@ -191,7 +206,7 @@ bool TfrmEnvioCFe::relatoriosDisponiveis(const ArquivosEnvioCFe& arquivos)
 }
 
 void TfrmEnvioCFe::geraResumos(const ArquivosEnvioCFe& arquivos, const QDate& inicio, const QDate& fim,
-                               std::function<void()> aoGerar)
+                               std::function<void(bool gerados)> aoGerar)
 {
     const QString tipo = cbTipoFiscal->currentText();
     // A summary an earlier sending of the month left must not go with this one: only what
@@ -200,17 +215,16 @@ void TfrmEnvioCFe::geraResumos(const ArquivosEnvioCFe& arquivos, const QDate& in
         if (!resumo.isEmpty())
             QFile::remove(resumo);
     GeraRelatorioCFe(
-        arquivos.relatorioVendas, inicio, fim, tipo, true, arquivos.resumoVendas, kSemFiltroCfop,
-        [arquivos, inicio, fim, tipo, aoGerar = std::move(aoGerar)](FimRelatorioCFe vendas) {
+        arquivos.relatorioVendas, inicio, fim, tipo, true, arquivos.resumoVendas, kSemFiltroCfop, *this,
+        [this, arquivos, inicio, fim, tipo, aoGerar = std::move(aoGerar)](FimRelatorioCFe vendas) {
             if (vendas == FimRelatorioCFe::SemDados)
                 avisar(QStringLiteral("Sem dados no período!"), kTituloBackup);
             if (vendas != FimRelatorioCFe::Gerado)
-                return;
+                return aoGerar(false);
             // A month without cancellations simply has no such summary.
             GeraRelatorioCFe(arquivos.relatorioCancelamentos, inicio, fim, tipo, true, arquivos.resumoCancelamentos,
-                             kSemFiltroCfop, [aoGerar](FimRelatorioCFe cancelamentos) {
-                                 if (cancelamentos != FimRelatorioCFe::Interrompido)
-                                     aoGerar();
+                             kSemFiltroCfop, *this, [aoGerar](FimRelatorioCFe cancelamentos) {
+                                 aoGerar(cancelamentos != FimRelatorioCFe::Interrompido);
                              });
         });
 }

@@ -31,7 +31,11 @@ public:
     // Proposes the month before the terminal's today (December of last year in January).
     explicit TfrmEnvioCFe(QWidget* owner = nullptr);
 
+    // One sending at a time: pressed again while the summaries are made, it does nothing (the
+    // button is disabled meanwhile); the summaries are made beside the window and the e-mail goes
+    // when they are written.
     void btEnviarClick();
+    bool enviando() const { return enviando_; }
     void btCancelarClick();
 
     // "Arquivos de Cupom Fiscal <type> <mm>/<yyyy> - <company>", from the chosen period and type.
@@ -53,10 +57,12 @@ private:
     bool camposPreenchidos();
     // Steps of the sending; each false has told the user why it stopped.
     bool relatoriosDisponiveis(const ArquivosEnvioCFe& arquivos);
-    // `aoGerar` once the month's summaries are written (not when the month has no sales, or
-    // the user cancelled, or they failed: each told).
+    // `aoGerar(true)` once the month's summaries are written; false when the month has no
+    // sales, or the user cancelled, or they failed (each told).
     void geraResumos(const ArquivosEnvioCFe& arquivos, const QDate& inicio, const QDate& fim,
-                     std::function<void()> aoGerar);
+                     std::function<void(bool gerados)> aoGerar);
+    void terminaEnvio();
+    bool enviando_ = false;
     bool compacta(const ArquivosEnvioCFe& arquivos);
     void enviaEmail(const ArquivosEnvioCFe& arquivos);
 };

@@ -138,7 +138,9 @@ void paintPages(const PageStore& pages, QPrinter& printer, const PageProgress& p
     painter.end();
 }
 
-// Laid out in memory first, so that the file is written whole or not at all.
+// Laid out in memory first, so that the file is written whole or not at all, under a temporary
+// name renamed into place. The last page is told once it is painted, so that a cancel that came
+// while it was painted still leaves no file.
 void writePdfPages(const PageStore& pages, const QString& title, const QStringList& keywords,
                    const QString& fileName, const PageProgress& progress)
 {
@@ -157,8 +159,9 @@ void writePdfPages(const PageStore& pages, const QString& title, const QStringLi
         if (!painter.begin(&writer))
             throw ReportError(QStringLiteral("Não foi possível gravar o PDF \"%1\".").arg(fileName));
         const double dotsPerMm = kPdfResolution / 25.4;
-        for (int i = 0; i < pages.size(); ++i) {
-            if (progress && !progress(i + 1))
+        const int last = pages.size() - 1;
+        for (int i = 0; i <= last; ++i) {
+            if (i < last && progress && !progress(i + 1))
                 throw ReportCancelled();
             const Page page = pages.at(i);
             if (i > 0) {
@@ -168,6 +171,8 @@ void writePdfPages(const PageStore& pages, const QString& title, const QStringLi
             paintPage(painter, page, dotsPerMm);
         }
         painter.end();
+        if (progress && !progress(last + 1))
+            throw ReportCancelled();
     }
     try {
         files::writeWholeFile(QFile::encodeName(fileName).toStdString(),

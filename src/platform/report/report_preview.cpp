@@ -1,5 +1,7 @@
 #include "platform/report/report_preview.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,6 +11,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -138,13 +141,14 @@ void PreviewPages::setZoom(double pixelsPerMm)
     const double zoom = std::clamp(pixelsPerMm, kMinZoom, kMaxZoom);
     if (std::abs(zoom - zoom_) < 1e-6)
         return;
-    // the same spot stays at the view's middle
+    // the same spot stays at the view's middle; a view at the top (as it opens) stays there
+    const bool atTop = verticalScrollBar()->value() == 0;
     const double middleMm = (verticalScrollBar()->value() + viewport()->height() / 2.0) / zoom_;
     zoom_ = zoom;
     ++generation_;
     pictures_.clear();
     updateScroll();
-    verticalScrollBar()->setValue(int(middleMm * zoom_ - viewport()->height() / 2.0));
+    verticalScrollBar()->setValue(atTop ? 0 : int(middleMm * zoom_ - viewport()->height() / 2.0));
     keepAndRequest();
     viewport()->update();
 }
@@ -223,10 +227,40 @@ void PreviewPages::keepAndRequest()
     const int from = r.first - kAround, to = r.last + kAround;
     for (auto it = pictures_.begin(); it != pictures_.end();)
         it = it->first < from || it->first > to ? pictures_.erase(it) : std::next(it);
+    // the pages around, farthest first, beyond what they may hold
+    qint64 around = 0;
+    for (const auto& [index, picture] : pictures_)
+        if (index < r.first || index > r.last)
+            around += picture.sizeInBytes();
+    for (int d = kAround; d >= 1 && around > kBytesAround; --d)
+        for (int i : {r.last + d, r.first - d}) {
+            const auto it = pictures_.find(i);
+            if (around > kBytesAround && it != pictures_.end()) {
+                around -= it->second.sizeInBytes();
+                pictures_.erase(it);
+            }
+        }
     drawNext();
 }
 
-// One page at a time on a worker, those in view first.
+qint64 PreviewPages::bytesHeld() const
+{
+    qint64 bytes = 0;
+    for (const auto& [index, picture] : pictures_)
+        bytes += picture.sizeInBytes();
+    return bytes;
+}
+
+qint64 PreviewPages::pictureBytes(int index) const
+{
+    const double dotsPerMm = zoom_ * devicePixelRatioF();
+    const QSizeF size = pages_->pageSize(index);
+    return qint64(std::max(1.0, std::round(size.width() * dotsPerMm))) *
+           qint64(std::max(1.0, std::round(size.height() * dotsPerMm))) * 4;
+}
+
+// One page at a time on a worker, those in view first; those around only while the pictures
+// held stay within kBytesAround (at the largest zoom one A4 page is some 35 MB).
 void PreviewPages::drawNext()
 {
     if (drawing_ >= 0)
@@ -238,10 +272,16 @@ void PreviewPages::drawNext()
     for (int i = r.first; i <= r.last && next < 0; ++i)
         if (!pictures_.count(i))
             next = i;
-    for (int d = 1; d <= kAround && next < 0; ++d)
-        for (int i : {r.last + d, r.first - d})
-            if (next < 0 && i >= 0 && i < int(topsMm_.size()) && !pictures_.count(i))
-                next = i;
+    if (next < 0) {
+        qint64 bytesInView = 0;
+        for (int i = r.first; i <= r.last; ++i)
+            bytesInView += pictureBytes(i);
+        const qint64 spare = kBytesAround - (bytesHeld() - bytesInView);
+        for (int d = 1; d <= kAround && next < 0; ++d)
+            for (int i : {r.last + d, r.first - d})
+                if (next < 0 && i >= 0 && i < int(topsMm_.size()) && !pictures_.count(i) && pictureBytes(i) <= spare)
+                    next = i;
+    }
     if (next < 0)
         return;
     drawing_ = next;
@@ -262,6 +302,7 @@ void PreviewPages::drawNext()
             if (generation == generation_ && next >= r.first - kAround && next <= r.last + kAround) {
                 pictures_[next] = std::move(*picture);
                 mostHeld_ = std::max(mostHeld_, int(pictures_.size()));
+                mostBytesHeld_ = std::max(mostBytesHeld_, bytesHeld());
                 viewport()->update();
             }
             drawNext();
@@ -334,8 +375,20 @@ void ReportPreview::showPosition()
     position_->setText(QStringLiteral("Página %1 de %2").arg(currentPage()).arg(pageCount()));
 }
 
+QString ReportPreview::pdfFileIn(const QString& folder) const
+{
+    QString name = title_.trimmed();
+    name.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]")), QStringLiteral("_"));
+    if (name.isEmpty())
+        name = QStringLiteral("relatorio");
+    return QDir(folder).filePath(name + QStringLiteral(".pdf"));
+}
+
 void ReportPreview::askAndPrint()
 {
+    // a print to a file is proposed one by name, never a folder
+    if (printer_->outputFormat() == QPrinter::PdfFormat && printer_->outputFileName().isEmpty())
+        printer_->setOutputFileName(pdfFileIn(QDir::homePath()));
     QPrintDialog dialog(printer_.get(), this);
     if (dialog.exec() == QDialog::Accepted)
         print();
@@ -346,6 +399,9 @@ void ReportPreview::print()
     if (printing_ || pages_->empty())
         return;
     const bool toFile = printer_->outputFormat() == QPrinter::PdfFormat && !printer_->outputFileName().isEmpty();
+    // a folder chosen as the file gets the report's name in it
+    if (toFile && QFileInfo(printer_->outputFileName()).isDir())
+        printer_->setOutputFileName(pdfFileIn(printer_->outputFileName()));
     if (!runner_) {
         // a short printout, painted here
         try {

@@ -47,6 +47,9 @@ public:
     // while an earlier print is still running.
     void print();
     bool printing() const { return printing_; }
+    // "<title>.pdf" in `folder` (the title's characters a file name cannot hold made "_"): the
+    // name a print to a file proposes, in the home folder, and takes in a folder chosen as the file.
+    QString pdfFileIn(const QString& folder) const;
 
 signals:
     // A print has ended: completed, or stopped (by the user, an error).
@@ -82,8 +85,13 @@ public:
     // The page pictures held now and the most ever held at once.
     int picturesHeld() const { return int(pictures_.size()); }
     int mostPicturesHeld() const { return mostHeld_; }
-    // Pages beyond those in view kept drawn on each side.
+    // The bytes of the pictures held now, and the most ever held at once.
+    qint64 bytesHeld() const;
+    qint64 mostBytesHeld() const { return mostBytesHeld_; }
+    // Pages beyond those in view kept drawn on each side, and the bytes their pictures may hold
+    // in all (those in view are always drawn).
     static constexpr int kAround = 2;
+    static constexpr qint64 kBytesAround = 48ll * 1024 * 1024;
 
 signals:
     void moved();
@@ -104,6 +112,7 @@ private:
     void updateScroll();
     void keepAndRequest();
     void drawNext();
+    qint64 pictureBytes(int index) const;  // the picture of a page at the zoom now
 
     std::shared_ptr<const PageStore> pages_;
     std::vector<double> topsMm_;  // each page's top in the column, mm
@@ -113,6 +122,7 @@ private:
     std::map<int, QImage> pictures_;
     int drawing_ = -1;            // the page on the worker
     int mostHeld_ = 0;
+    qint64 mostBytesHeld_ = 0;
     quint64 generation_ = 0;      // drawings made at an older zoom are dropped
 };
 

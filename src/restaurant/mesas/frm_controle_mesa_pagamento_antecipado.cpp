@@ -13,6 +13,7 @@
 
 #include "platform/brformat.h"
 #include "platform/prompt.h"
+#include "platform/escpos/pos_erro.h"
 #include "platform/rounding.h"
 #include "platform/report/report_error.h"
 #include "restaurant/mesas/rep_pag_antecipado.h"
@@ -20,6 +21,7 @@
 #include "shell/db/db_error.h"
 #include "shell/modal_dialog.h"
 #include "shell/protecao.h"
+#include "shell/printing/impressora_pos.h"
 #include "shell/rec_proj.h"
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
@@ -136,14 +138,27 @@ void TfrmControleMesaPagamentoAntecipadoNovo::salva()
         informar(e.mensagem());
         return;
     } catch (const db::DbError& e) {
-        mostrarErro(QStringLiteral("Não foi possível gravar o pagamento. Detalhes do erro:\r\n") +
-                    QString::fromUtf8(e.what()));
+        mostrarErro(QStringLiteral("Não foi possível gravar o pagamento.\r\n") + TextoDoErro(e));
         return;
     }
     if (perguntarSimNao(QStringLiteral("Deseja imprimir o recibo do pagamento?"))) {
+        const ReciboPagamentoAntecipado recibo = DadosReciboAntecipado(venda_, cbFormaPagamento->currentText(), valor);
+        // where the terminal's other cash receipts go: its cash printer's profile when it prints them as text
+        if (LerIntegerConfig(QStringLiteral("CXMODOIMPCAIXA"), settings::caminhoConfiguracaoTerminal(), 0) == 1) {
+            if (ConfiguraImpressoraPOS(QStringLiteral("CAIXA"))) {
+                try {
+                    QvxPosPrinter1().Imprimir(TextoPagAntecipado(recibo));
+                } catch (const escpos::EPosPrinterErro& e) {
+                    mostrarErro(QStringLiteral("Erro ao imprimir! Detalhes:\r\n") + e.mensagem());
+                }
+                QvxPosPrinter1().Desativar();
+            }
+            accept();
+            return;
+        }
         try {
             report::ReportJob job(QStringLiteral("Recibo de pagamento antecipado"));
-            job.add(RepPagAntecipado(DadosReciboAntecipado(venda_, cbFormaPagamento->currentText(), valor)));
+            job.add(RepPagAntecipado(recibo));
             report::PrintSettings destino;
             destino.printerName =
                 LerStringConfig(QStringLiteral("CAMIMPCAIXA"), settings::caminhoConfiguracaoTerminal(), {});

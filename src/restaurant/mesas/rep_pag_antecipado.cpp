@@ -1,6 +1,9 @@
 #include "restaurant/mesas/rep_pag_antecipado.h"
 
+#include <QStringList>
+
 #include "platform/brformat.h"
+#include "platform/escpos/pos_tags.h"
 #include "platform/report/report_fonts.h"
 #include "restaurant/fechamento/dados_conta.h"
 #include "shell/db/connection.h"
@@ -36,6 +39,24 @@ ReciboPagamentoAntecipado DadosReciboAntecipado(int id_venda, const QString& for
     r.sFormaPag = forma;
     r.valor = valor;
     return r;
+}
+
+QString TextoPagAntecipado(const ReciboPagamentoAntecipado& r)
+{
+    const auto x = [](const QString& texto) { return escpos::escaparTexto(texto); };
+    const auto hora = [](const QDateTime& d) {
+        return d.isValid() ? br::formatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), d) : QString();
+    };
+    QStringList l;
+    l << QStringLiteral("</zera></ce>") << QStringLiteral("<n>*** CUPOM PARA SIMPLES CONFERENCIA ***</n>")
+      << QStringLiteral("<n>*** NAO É DOCUMENTO FISCAL ***</n>") << QStringLiteral("<e>") + x(r.empresa) + QStringLiteral("</e>")
+      << x(r.endereco) << QStringLiteral("Fone.: ") + x(r.telefone) << QStringLiteral("</linha_simples></ae>")
+      << QStringLiteral("<n>") + x(r.mesa) + QStringLiteral("</n>") << QStringLiteral("Cliente: ") + x(r.cliente)
+      << QStringLiteral("Abertura: ") + hora(r.abertura) << QStringLiteral("Fechamento: ") + hora(r.fechamento)
+      << QStringLiteral("</linha_simples></ce>") << QStringLiteral("<n>*** RECIBO DE PAGAMENTO ***</n></ae>")
+      << x(r.sFormaPag) << QStringLiteral("<n>R$: ") + br::formatFloat(QStringLiteral(",0.00"), r.valor) + QStringLiteral("</n>")
+      << QStringLiteral("</linha_simples>") << QString() << QString() << QStringLiteral("</corte_total>");
+    return l.join(QLatin1Char('\n'));
 }
 
 report::Document RepPagAntecipado(const ReciboPagamentoAntecipado& r)

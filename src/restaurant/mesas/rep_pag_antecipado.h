@@ -25,5 +25,8 @@ struct ReciboPagamentoAntecipado {
 ReciboPagamentoAntecipado DadosReciboAntecipado(int id_venda, const QString& forma, double valor);
 
 report::Document RepPagAntecipado(const ReciboPagamentoAntecipado& r);
+// The same receipt as the cash printer's text (the terminal that prints its cash receipts as
+// text, CXMODOIMPCAIXA 1), in its markup, ending with the cut.
+QString TextoPagAntecipado(const ReciboPagamentoAntecipado& r);
 
 }  // namespace qvx::restaurante

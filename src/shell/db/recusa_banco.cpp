@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "shell/protecao.h"
+
 namespace qvx::db {
 namespace {
 
@@ -126,6 +128,9 @@ QString rbChaveEstrangeira(const DbError& erro, const QList<CampoGravado>& campo
 QString MensagemRecusaBanco(Connection& conexao, const DbError& erro, const QString& tabela,
                             const QList<CampoGravado>& campos)
 {
+    // a statement the server stopped refused nothing the user typed
+    if (const QString interrupcao = TextoDaInterrupcao(erro); !interrupcao.isEmpty())
+        return interrupcao;
     if (erro.isForeignKeyViolation())
         return rbChaveEstrangeira(erro, campos);
     const QString estado = erro.sqlstate();

@@ -40,19 +40,31 @@ QString textoDoValor(const db::Field& campo)
 
 }  // namespace
 
-QString textoCSV(db::Query& query)
+QString textoCSV(const db::Result& linhas, int desde)
 {
     QStringList nomes;
-    for (int i = 0; i < query.fieldCount(); ++i)
-        nomes << campoCSV(query.field(i).name());
+    for (int i = 0; i < linhas.columnCount(); ++i)
+        nomes << campoCSV(db::Field(&linhas, 0, i).name());
     QString saida = nomes.join(QLatin1Char(';')) + QStringLiteral("\r\n");
-    for (; !query.eof(); query.next()) {
+    for (int linha = std::max(0, desde); linha < linhas.rowCount(); ++linha) {
         QStringList valores;
-        for (int i = 0; i < query.fieldCount(); ++i)
-            valores << campoCSV(textoDoValor(query.field(i)));
+        for (int i = 0; i < linhas.columnCount(); ++i)
+            valores << campoCSV(textoDoValor(db::Field(&linhas, linha, i)));
         saida += valores.join(QLatin1Char(';')) + QStringLiteral("\r\n");
     }
     return saida;
+}
+
+QString textoCSV(db::Query& query)
+{
+    const QString saida = textoCSV(query.result(), query.recNo());
+    query.moveTo(query.recordCount());
+    return saida;
+}
+
+QByteArray conteudoCSV(const db::Result& linhas)
+{
+    return QByteArray::fromStdString(win1252::fromUtf8(textoCSV(linhas).toStdString()));
 }
 
 void ExportarCSV(db::Query& query, QWidget* owner)

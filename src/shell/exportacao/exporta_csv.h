@@ -13,6 +13,10 @@ namespace qvx {
 
 // The file text, with the cursor left after the last row.
 QString textoCSV(db::Query& query);
+// The file text of the rows from `desde` on; reads nothing but the rows (any thread).
+QString textoCSV(const db::Result& linhas, int desde = 0);
+// The file as ExportarCSV writes it (Windows-1252).
+QByteArray conteudoCSV(const db::Result& linhas);
 
 // Asks for the file ("Arquivo CSV", ".CSV") and writes it whole; a write failure is shown.
 void ExportarCSV(db::Query& query, QWidget* owner = nullptr);

@@ -13,6 +13,7 @@
 #include "platform/brformat.h"
 #include "platform/prompt.h"
 #include "shell/db/db_error.h"
+#include "shell/protecao.h"
 #include "shell/db/like_pattern.h"
 
 namespace qvx {
@@ -207,7 +208,8 @@ void mostraErroBusca(const db::DbError& erro, const QString& campo)
     if (erro.sqlstate().startsWith(QLatin1String("22")))
         avisar(QStringLiteral("O termo de busca não é válido para o campo \"%1\".").arg(campo));
     else
-        mostrarErro(QStringLiteral("Não foi possível consultar os registros: %1").arg(erro.message()));
+        mostrarErro(QStringLiteral("Não foi possível consultar os registros: %1")
+                        .arg(TextoDaInterrupcao(erro).isEmpty() ? erro.message() : TextoDaInterrupcao(erro)));
 }
 
 bool isIdentificadorSql(const QString& nome)

@@ -6,6 +6,7 @@
 #include "platform/brformat.h"
 #include "platform/prompt.h"
 #include "shell/db/db_error.h"
+#include "shell/protecao.h"
 
 namespace qvx {
 namespace {
@@ -93,7 +94,9 @@ void GradeModel::fetchMore(const QModelIndex& parent)
         bloco = le(*conexao_, cursor_);
     } catch (const db::DbError& e) {
         fechaCursor();
-        mostrarErro(QStringLiteral("Não foi possível ler mais registros: %1").arg(e.message()));
+        const QString interrupcao = TextoDaInterrupcao(e);
+        mostrarErro(QStringLiteral("Não foi possível ler mais registros: %1")
+                        .arg(interrupcao.isEmpty() ? e.message() : interrupcao));
         return;
     }
     if (bloco.rowCount() > 0) {

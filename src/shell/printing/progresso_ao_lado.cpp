@@ -1,6 +1,7 @@
 #include "shell/printing/progresso_ao_lado.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -14,6 +15,7 @@
 #include "platform/prompt.h"
 #include "platform/report/report_error.h"
 #include "platform/scope_guard.h"
+#include "shell/db/db_error.h"
 #include "shell/modal_dialog.h"
 #include "shell/protecao.h"
 
@@ -115,29 +117,59 @@ struct TrabalhoAoLado {
     // the window's thread only
     bool terminou = false;
     bool emAbertura = false;  // a test's scripted answer holds the dialog: it goes after it
+    QPointer<QWidget> janela;
     QPointer<TfrmProgressoRelatorio> dialogo;
     std::unique_ptr<SemEntradaDoUsuario> semEntrada;
+    std::unique_ptr<QObject> vigia;  // the window's closing
     std::function<void()> interrompe;
     FimDoTrabalho aoTerminar;
 
-    void encerra(bool concluido, std::exception_ptr erro)
-    {
-        if (terminou)
-            return;
-        terminou = true;
-        semEntrada.reset();
-        if (TfrmProgressoRelatorio* d = dialogo.data()) {
-            QObject::disconnect(d, nullptr, nullptr, nullptr);
-            d->setResult(concluido ? QDialog::Accepted : QDialog::Rejected);
-            d->hide();
-            if (!emAbertura)
-                d->deleteLater();
-        }
-        const FimDoTrabalho fim = std::move(aoTerminar);
-        if (fim)
-            fim(concluido, erro);
-    }
+    void encerra(bool concluido, std::exception_ptr erro);
+    // The window is being destroyed: nothing more is told to it.
+    void abandona();
 };
+
+// The windows whose work is running, by their top-level window.
+QHash<const QWidget*, std::weak_ptr<TrabalhoAoLado>>& trabalhosPorJanela()
+{
+    static QHash<const QWidget*, std::weak_ptr<TrabalhoAoLado>> emCurso;
+    return emCurso;
+}
+
+void liberaJanela(TrabalhoAoLado& t, const QWidget* janela)
+{
+    auto& emCurso = trabalhosPorJanela();
+    const auto it = emCurso.find(janela);
+    if (it != emCurso.end() && (it->expired() || it->lock().get() == &t))
+        emCurso.erase(it);
+}
+
+void TrabalhoAoLado::encerra(bool concluido, std::exception_ptr erro)
+{
+    if (terminou)
+        return;
+    terminou = true;
+    if (janela)
+        liberaJanela(*this, janela->window());
+    semEntrada.reset();
+    vigia.reset();
+    if (TfrmProgressoRelatorio* d = dialogo.data()) {
+        QObject::disconnect(d, nullptr, nullptr, nullptr);
+        d->setResult(concluido ? QDialog::Accepted : QDialog::Rejected);
+        d->hide();
+        if (!emAbertura)
+            d->deleteLater();
+    }
+    const FimDoTrabalho fim = std::move(aoTerminar);
+    if (fim && janela)
+        fim(concluido, erro);
+}
+
+void TrabalhoAoLado::abandona()
+{
+    aoTerminar = nullptr;
+    janela.clear();
+}
 
 constexpr int kIntervaloInterrupcaoMs = 50;
 
@@ -151,31 +183,82 @@ void interrompeAteParar(const std::shared_ptr<TrabalhoAoLado>& t)
     QTimer::singleShot(kIntervaloInterrupcaoMs, QCoreApplication::instance(), [t] { interrompeAteParar(t); });
 }
 
+// Cancels the work when its window is closed (hidden; a minimised window stays visible).
+class VigiaFechamento : public QObject {
+public:
+    VigiaFechamento(QWidget* janela, std::function<void()> aoFechar)
+        : janela_(janela), aoFechar_(std::move(aoFechar))
+    {
+        janela->installEventFilter(this);
+    }
+    ~VigiaFechamento() override
+    {
+        if (janela_)
+            janela_->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        if (objeto == janela_ && evento->type() == QEvent::Hide && !janela_->isVisible() && aoFechar_) {
+            // the cancel's end may delete this filter
+            const auto aoFechar = aoFechar_;
+            QTimer::singleShot(0, QCoreApplication::instance(), aoFechar);
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> janela_;
+    std::function<void()> aoFechar_;
+};
+
 }  // namespace
 
-void IniciaComProgresso(QWidget* owner, const QString& etapa, TrabalhoComPaginas trabalho,
+bool TrabalhoEmCursoNaJanela(const QWidget& janela)
+{
+    const auto t = trabalhosPorJanela().value(janela.window()).lock();
+    return t && !t->terminou;
+}
+
+bool IniciaComProgresso(QWidget& owner, const QString& etapa, TrabalhoComPaginas trabalho,
                         std::function<void()> interrompe, FimDoTrabalho aoTerminar)
 {
+    QWidget* janela = owner.window();
+    if (TrabalhoEmCursoNaJanela(owner))
+        return false;
     auto t = std::make_shared<TrabalhoAoLado>();
+    trabalhosPorJanela().insert(janela, t);
+    t->janela = &owner;
     t->interrompe = std::move(interrompe);
     t->aoTerminar = std::move(aoTerminar);
     t->semEntrada = std::make_unique<SemEntradaDoUsuario>();
-    auto* dialogo = new TfrmProgressoRelatorio(owner);
+    auto* dialogo = new TfrmProgressoRelatorio(&owner);
     if (!etapa.isEmpty())
         dialogo->mostraEtapa(etapa);
     t->dialogo = dialogo;
 
     // The dialog closes by the user only (its end by the work is disconnected first).
-    const auto cancela = [t] {
-        if (t->terminou)
+    const auto cancela = [w = std::weak_ptr<TrabalhoAoLado>(t)] {
+        const auto t = w.lock();
+        if (!t || t->terminou)
             return;
         t->cancelado = true;
         interrompeAteParar(t);
         t->encerra(false, nullptr);
     };
     QObject::connect(dialogo, &QDialog::finished, dialogo, cancela);
-    // its owner closed under it
-    QObject::connect(dialogo, &QObject::destroyed, QCoreApplication::instance(), cancela);
+    t->vigia = std::make_unique<VigiaFechamento>(janela, cancela);
+    // The dialog goes only with its window (or after the end): the window is being destroyed.
+    QObject::connect(dialogo, &QObject::destroyed, QCoreApplication::instance(), [t, janela] {
+        if (t->terminou)
+            return;
+        liberaJanela(*t, janela);
+        t->abandona();
+        t->cancelado = true;
+        interrompeAteParar(t);
+        t->encerra(false, nullptr);
+    });
 
     AvisosDoTrabalho avisos;
     avisos.progresso = [t](int pagina) {
@@ -187,6 +270,7 @@ void IniciaComProgresso(QWidget* owner, const QString& etapa, TrabalhoComPaginas
         });
         return true;
     };
+    avisos.cancelado = [t] { return t->cancelado.load(); };
     avisos.etapa = [t](const QString& texto) {
         naJanela([t, texto] {
             if (TfrmProgressoRelatorio* d = t->dialogo.data())
@@ -208,7 +292,7 @@ void IniciaComProgresso(QWidget* owner, const QString& etapa, TrabalhoComPaginas
                 parou = true;
             } catch (...) {
             }
-            if (parou)
+            if (parou || t->cancelado.load())
                 t->encerra(false, nullptr);
             else
                 t->encerra(!erro, erro);
@@ -223,6 +307,47 @@ void IniciaComProgresso(QWidget* owner, const QString& etapa, TrabalhoComPaginas
         if (t->terminou && t->dialogo)
             t->dialogo->deleteLater();
     });
+    return true;
+}
+
+namespace {
+
+// What the worker and the cancel share, as the worker may outlive a cancel.
+struct ConexaoAoLado {
+    db::ConnectionSettings ajustes;
+    std::atomic<int> processo{0};
+    std::atomic<bool> cancelada{false};
+};
+
+}  // namespace
+
+bool ExecutaNaConexaoAoLado(QWidget& owner, const QString& etapa, TrabalhoNaConexao trabalho,
+                            FimDoTrabalho aoTerminar)
+{
+    auto lado = std::make_shared<ConexaoAoLado>();
+    lado->ajustes = db::mainConnection().settings();
+    return IniciaComProgresso(
+        owner, etapa,
+        [lado, trabalho = std::move(trabalho)](const AvisosDoTrabalho& avisos) {
+            db::Connection conexao;
+            conexao.open(lado->ajustes);
+            lado->processo = conexao.exec(QStringLiteral("select pg_backend_pid()")).value(0, 0).toInt();
+            if (lado->cancelada.load())
+                throw report::ReportCancelled();
+            trabalho(conexao, avisos);
+        },
+        [lado] {
+            lado->cancelada = true;
+            const int pid = lado->processo.load();
+            if (pid == 0)
+                return;
+            try {
+                db::mainConnection().exec(QStringLiteral("select pg_cancel_backend(:pid)"), {{QStringLiteral("pid"), pid}});
+            } catch (const db::DbError&) {
+                // the worker still ends with its statement; nothing is kept of it
+            }
+        },
+        std::move(aoTerminar));
 }
 
 FimDoTrabalho ContinuacaoProtegida(std::function<void(bool concluido)> continua)
@@ -237,16 +362,23 @@ FimDoTrabalho ContinuacaoProtegida(std::function<void(bool concluido)> continua)
 void ImprimeAoLadoDaJanela(QWidget* sobre, report::PrintPurpose finalidade, report::PrintTask tarefa,
                            report::PrintDone feito)
 {
+    // the preview asks from itself; a print belongs to some window
+    if (!sobre) {
+        if (feito)
+            feito(false);
+        return;
+    }
     const bool pdf = finalidade == report::PrintPurpose::PdfFile;
     const EtapaRelatorio etapa = pdf ? EtapaRelatorio::Pdf : EtapaRelatorio::Impressao;
-    IniciaComProgresso(
-        sobre, pdf ? QStringLiteral("Gravando o PDF… página %1") : QStringLiteral("Imprimindo… página %1"),
+    const auto avisa = std::make_shared<report::PrintDone>(std::move(feito));
+    const bool iniciado = IniciaComProgresso(
+        *sobre, pdf ? QStringLiteral("Gravando o PDF… página %1") : QStringLiteral("Imprimindo… página %1"),
         [etapa, tarefa = std::move(tarefa)](const AvisosDoTrabalho& avisos) {
             avisaEtapaRelatorio(etapa);
             tarefa(avisos.progresso);
         },
         {},
-        [feito = std::move(feito)](bool concluido, std::exception_ptr erro) {
+        [avisa](bool concluido, std::exception_ptr erro) {
             try {
                 if (erro)
                     std::rethrow_exception(erro);
@@ -255,9 +387,11 @@ void ImprimeAoLadoDaJanela(QWidget* sobre, report::PrintPurpose finalidade, repo
             } catch (const std::exception& e) {
                 mostrarErro(QStringLiteral("Não foi possível imprimir: %1").arg(QString::fromLocal8Bit(e.what())));
             }
-            if (feito)
-                feito(concluido);
+            if (*avisa)
+                (*avisa)(concluido);
         });
+    if (!iniciado && *avisa)
+        (*avisa)(false);
 }
 
 }  // namespace qvx

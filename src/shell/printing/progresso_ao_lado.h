@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "platform/report/report_job.h"
+#include "shell/db/connection.h"
 
 class QLabel;
 
@@ -50,20 +51,37 @@ extern std::chrono::milliseconds EsperaSemDialogoRelatorio;
 struct AvisosDoTrabalho {
     report::PageProgress progresso;
     std::function<void(const QString& texto)> etapa;
+    // true once the user cancelled (or the window went): for work without pages to poll
+    std::function<bool()> cancelado;
 };
 using TrabalhoComPaginas = std::function<void(const AvisosDoTrabalho& avisos)>;
 // How work beside the window ended: done, cancelled by the user (no error), or failed.
 using FimDoTrabalho = std::function<void(bool concluido, std::exception_ptr erro)>;
 
-// Starts `trabalho` on a worker (ExecutaAoLado) and returns at once. The progress dialog ("Gerando
-// relatório… página N", or `etapa` with %1 for the page) is opened window-modal once the work
-// takes longer than EsperaSemDialogoRelatorio; until then what the user types or clicks is left
-// out, as the dialog would, while the window keeps painting and its timers run. `aoTerminar`
-// comes on the window's thread as an event: when the worker ends, or at once when the user
-// cancels (Esc, "Cancelar"); `interrompe` is then called, again every moment until the worker
-// has ended on its own (its result is dropped). `trabalho` must own or share all it reads.
-void IniciaComProgresso(QWidget* owner, const QString& etapa, TrabalhoComPaginas trabalho,
+// Starts `trabalho` on a worker (ExecutaAoLado) and returns at once. The work belongs to the
+// window of `owner`: the progress dialog ("Gerando relatório… página N", or `etapa` with %1 for
+// the page) is opened window-modal over it once the work takes longer than
+// EsperaSemDialogoRelatorio; until then what the user types or clicks is left out, as the dialog
+// would, while the window keeps painting and its timers run. `aoTerminar` comes on the window's
+// thread as an event: when the worker ends, or at once when the user cancels (Esc, "Cancelar") or
+// the window is closed; `interrompe` is then called, again every moment until the worker has
+// ended on its own (its result is dropped). A window destroyed meanwhile gets no `aoTerminar` at
+// all. `trabalho` must own or share all it reads.
+// One run at a time per window: while work the window started is running, a second call starts
+// nothing, calls nothing and returns false.
+bool IniciaComProgresso(QWidget& owner, const QString& etapa, TrabalhoComPaginas trabalho,
                         std::function<void()> interrompe, FimDoTrabalho aoTerminar);
+// Whether work the window of `janela` started is running.
+bool TrabalhoEmCursoNaJanela(const QWidget& janela);
+
+// Work on a database connection of its own (a libpq connection is never shared between
+// threads), opened with the settings of the main one, beside `owner`'s window as
+// IniciaComProgresso runs it; a cancel stops its statement on the server (its transaction then
+// rolled back) and the connection is closed as the worker ends. What the work throws comes to
+// `aoTerminar` as its error. False, nothing started, as IniciaComProgresso.
+using TrabalhoNaConexao = std::function<void(db::Connection& conexao, const AvisosDoTrabalho& avisos)>;
+bool ExecutaNaConexaoAoLado(QWidget& owner, const QString& etapa, TrabalhoNaConexao trabalho,
+                            FimDoTrabalho aoTerminar);
 
 // The end of work beside the window for a continuation that only needs whether it was done:
 // `continua(true)` when it was, `continua(false)` when the user cancelled or the work failed (its

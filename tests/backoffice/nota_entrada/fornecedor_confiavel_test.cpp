@@ -166,7 +166,7 @@ TEST_F(FornecedorConfiavel, ImportarCadastrosRefusesOrAsksBeforeCreatingAnyRegis
             prompt->answer(r);
         TfrmControleNotaFiscalEntradaImportacao tela(nullptr, 7, 7);
         ASSERT_TRUE(test::carregaNaTela(tela, QString::fromStdString(arquivo(c.documento))));
-        tela.VerificarImportarCadastros();
+        EXPECT_TRUE(test::importaCadastrosNaTela(tela));
         EXPECT_EQ(prompt->texts(), QStringList{c.mensagem});
         EXPECT_EQ(contagens(), QStringLiteral("0/0/0/0/0/0"));
     }
@@ -176,8 +176,8 @@ TEST_F(FornecedorConfiavel, ImportarCadastrosRefusesOrAsksBeforeCreatingAnyRegis
         prompt->answer(PromptAnswer::Sim);
     TfrmControleNotaFiscalEntradaImportacao tela(nullptr, 7, 7);
     ASSERT_TRUE(test::carregaNaTela(tela, QString::fromStdString(arquivo({.numero = 75, .protocolo = Protocolo::Nenhum}))));
-    tela.VerificarImportarCadastros();
-    tela.ImportarNFe();
+    EXPECT_TRUE(test::importaCadastrosNaTela(tela));
+    EXPECT_TRUE(test::importaNotaNaTela(tela));
     EXPECT_EQ(prompt->texts(),
               (QStringList{kNotaSemProtocolo, QStringLiteral("Confirma a importação dos dados de fornecedor e produtos desta nota?"),
                            kConfirma, QStringLiteral("Nota importada com sucesso!")}));

@@ -257,7 +257,7 @@ protected:
         TfrmControleNotaFiscalEntradaImportacao tela(nullptr, 7, 7);
         if (!test::carregaNaTela(tela, QString::fromStdString(caminho)))
             return prompt->texts();
-        tela.ImportarNFe();
+        EXPECT_TRUE(test::importaNotaNaTela(tela));
         if (tag)
             *tag = tela.Tag;
         return prompt->texts();

@@ -167,7 +167,7 @@ TEST_F(NotaEntradaTelas, TheImportScreenShowsWhyAFileCannotBeLoaded)
     EXPECT_TRUE(prompt->texts().first().startsWith(kFalhaCarregarXML));
     EXPECT_EQ(tela.grItens->rowCount(), 0);
     prompt->clear();
-    tela.ImportarNFe();
+    EXPECT_TRUE(test::importaNotaNaTela(tela));
     EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("Nenhuma nota selecionada para importar!")});
     EXPECT_EQ(inteiro(QStringLiteral("select count(*) from nota_entrada")), 0);
     EXPECT_LE(tela.width(), 1024);

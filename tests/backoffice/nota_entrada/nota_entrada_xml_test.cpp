@@ -570,7 +570,7 @@ TEST_F(NotaEntradaXml, TheScreenRefusesOrAsksBeforeAnyOtherQuestionAndWritesNoth
             prompt->answer(r);
         TfrmControleNotaFiscalEntradaImportacao tela(nullptr, 7, 7);
         ASSERT_TRUE(test::carregaNaTela(tela, QString::fromStdString(c.arquivo))) << c.arquivo;
-        tela.ImportarNFe();
+        EXPECT_TRUE(test::importaNotaNaTela(tela));
         ASSERT_EQ(prompt->texts().size(), c.mensagens.size()) << prompt->texts().join(QLatin1Char('|')).toStdString();
         for (int i = 0; i < c.mensagens.size(); ++i)
             EXPECT_TRUE(prompt->texts()[i].startsWith(c.mensagens[i])) << prompt->texts()[i].toStdString();
@@ -583,7 +583,7 @@ TEST_F(NotaEntradaXml, TheScreenRefusesOrAsksBeforeAnyOtherQuestionAndWritesNoth
         prompt->answer(PromptAnswer::Sim);
         TfrmControleNotaFiscalEntradaImportacao tela(nullptr, 7, 7);
         ASSERT_TRUE(test::carregaNaTela(tela, QString::fromStdString(casos[1].arquivo)));
-        tela.ImportarNFe();
+        EXPECT_TRUE(test::importaNotaNaTela(tela));
         ASSERT_GE(prompt->texts().size(), 2);
         EXPECT_TRUE(prompt->texts()[0].startsWith(assinatura));
         EXPECT_TRUE(prompt->texts()[0].endsWith(QStringLiteral("); deseja importá-la assim mesmo?")));
@@ -595,7 +595,7 @@ TEST_F(NotaEntradaXml, TheScreenRefusesOrAsksBeforeAnyOtherQuestionAndWritesNoth
         PromptScope prompt;
         TfrmControleNotaFiscalEntradaImportacao tela(nullptr, 7, 7);
         ASSERT_TRUE(test::carregaNaTela(tela, QString::fromStdString(bom)));
-        tela.ImportarNFe();
+        EXPECT_TRUE(test::importaNotaNaTela(tela));
         EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("Esta nota já foi cadastrada!")});
         EXPECT_EQ(inteiro(QStringLiteral("select count(*) from nota_entrada")), 1);
     }

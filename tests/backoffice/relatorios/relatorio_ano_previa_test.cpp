@@ -190,7 +190,7 @@ TEST_F(RelatorioAnoPrevia, AYearThroughThePreviewAndItsPrintToFileInBoundedMemor
     ASSERT_TRUE(zeraPicoMemoria()) << "the peak memory cannot be started anew here";
     MedidorDePausas pausas;
     ASSERT_TRUE(backoffice::testes::Exibiu([&](auto fim) {
-        ImprimeRelatorioVendas(1, ano(), false, {}, nullptr, fim);
+        ImprimeRelatorioVendas(1, ano(), false, {}, backoffice::testes::Janela(), fim);
     }));
     const double pausa = pausas.maiorPausaMs();
     const double memoria = picoMemoriaMb();
@@ -224,7 +224,7 @@ TEST_F(RelatorioAnoPrevia, ACancelWhileReadingOrLayingOutReturnsAtOnce)
         const Roteiro procuraPrevia([&] { return previaAberta = janelaVisivel<report::ReportPreview>() != nullptr; });
         const Roteiro cancela([&, alvo = alvo, pagina = pagina] { return cancelaNa(etapa, alvo, pagina, relogio); });
         EXPECT_FALSE(backoffice::testes::Exibiu([&](auto fim) {
-            ImprimeRelatorioVendas(1, ano(), false, {}, nullptr, fim);
+            ImprimeRelatorioVendas(1, ano(), false, {}, backoffice::testes::Janela(), fim);
         }));
         ASSERT_TRUE(relogio.isValid()) << "the stage was not seen";
         EXPECT_LE(relogio.elapsed(), kCancelamentoMaximoMs);

@@ -90,7 +90,7 @@ TEST_F(RelatorioCFe, thePdfShowsTheListItsTotalAndTheCsosnTotalsAndAnEmptyMonthG
     const QString pdf = pasta.filePath(QStringLiteral("CFeVenda/2025/12/Enviados_12_2025.pdf"));
     test::PromptScope prompt;
     ASSERT_EQ(backoffice::testes::FimDoRelatorio([&](auto fim) {
-        backoffice::GeraRelatorioCFe(6, kInicio, kFim, QStringLiteral("SAT"), true, pdf, QStringLiteral("0"), fim);
+        backoffice::GeraRelatorioCFe(6, kInicio, kFim, QStringLiteral("SAT"), true, pdf, QStringLiteral("0"), backoffice::testes::Janela(), fim);
         }),
               issuing::FimRelatorioCFe::Gerado);
     const QString texto = report::testing::pdfPageText(pdf, 1);
@@ -102,7 +102,7 @@ TEST_F(RelatorioCFe, thePdfShowsTheListItsTotalAndTheCsosnTotalsAndAnEmptyMonthG
 
     const QString vazio = pasta.filePath(QStringLiteral("CFeCanc/2025/12/Cancelados_12_2025.pdf"));
     EXPECT_EQ(backoffice::testes::FimDoRelatorio([&](auto fim) {
-        backoffice::GeraRelatorioCFe(24, kInicio, kFim, QStringLiteral("MFE"), true, vazio, QStringLiteral("0"), fim);
+        backoffice::GeraRelatorioCFe(24, kInicio, kFim, QStringLiteral("MFE"), true, vazio, QStringLiteral("0"), backoffice::testes::Janela(), fim);
         }),
               issuing::FimRelatorioCFe::SemDados);
     EXPECT_FALSE(QFile::exists(vazio));
@@ -110,7 +110,7 @@ TEST_F(RelatorioCFe, thePdfShowsTheListItsTotalAndTheCsosnTotalsAndAnEmptyMonthG
 
     // Asked for on screen, an empty month says so instead of showing an empty preview.
     EXPECT_EQ(backoffice::testes::FimDoRelatorio([&](auto fim) {
-        backoffice::GeraRelatorioCFe(24, kInicio, kFim, QStringLiteral("MFE"), false, {}, QStringLiteral("0"), fim);
+        backoffice::GeraRelatorioCFe(24, kInicio, kFim, QStringLiteral("MFE"), false, {}, QStringLiteral("0"), backoffice::testes::Janela(), fim);
         }),
               issuing::FimRelatorioCFe::SemDados);
     EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("Sem dados no período selecionado!")});

@@ -136,7 +136,7 @@ TEST_F(RelatoriosAno, TheHubReadsTheRowsBesideTheWindowAndACancelLeavesNothingBe
     setObservadorPlanoRelatorio([&](const QString&) { leitura = std::this_thread::get_id(); });
     FiltroRelatorioVendas f;
     f.inicio = f.fim = QDate(2025, 3, 1);
-    ASSERT_TRUE(backoffice::testes::Exibiu([&](auto fim) { ImprimeRelatorioVendas(1, f, false, {}, nullptr, fim); }));
+    ASSERT_TRUE(backoffice::testes::Exibiu([&](auto fim) { ImprimeRelatorioVendas(1, f, false, {}, backoffice::testes::Janela(), fim); }));
     EXPECT_NE(leitura, std::thread::id());
     EXPECT_NE(leitura, std::this_thread::get_id()) << "the rows were read on the window's thread";
     ASSERT_EQ(captura.exibidos.size(), 1u);
@@ -150,7 +150,7 @@ TEST_F(RelatoriosAno, TheHubReadsTheRowsBesideTheWindowAndACancelLeavesNothingBe
     EsperaSemDialogoRelatorio = std::chrono::milliseconds(0);
     f.fim = QDate(2025, 12, 31);
     const bool mostrou = backoffice::testes::Exibiu([&](auto fim) {
-        ImprimeRelatorioVendas(1, f, false, {}, nullptr, fim);
+        ImprimeRelatorioVendas(1, f, false, {}, backoffice::testes::Janela(), fim);
     });
     EsperaSemDialogoRelatorio = std::chrono::milliseconds(300);
     EXPECT_TRUE(dialogo);
@@ -242,7 +242,7 @@ TEST_F(RelatoriosAno, TheReportsPdfIsMadeBesideTheWindow)
     FiltroRelatorioVendas f;
     f.inicio = QDate(2025, 3, 1);
     f.fim = QDate(2025, 3, 31);
-    ASSERT_TRUE(backoffice::testes::Exibiu([&](auto fim) { ImprimeRelatorioVendas(1, f, false, {}, nullptr, fim); }));
+    ASSERT_TRUE(backoffice::testes::Exibiu([&](auto fim) { ImprimeRelatorioVendas(1, f, false, {}, backoffice::testes::Janela(), fim); }));
     EXPECT_TRUE(exportou);
     EXPECT_EQ(foraDaJanela({EtapaRelatorio::Leitura, EtapaRelatorio::Paginas, EtapaRelatorio::Pdf}), QStringList{});
     EXPECT_TRUE(report::testing::pdfPageText(exportado, 1).contains(QStringLiteral("PRODUTO")));
@@ -256,7 +256,7 @@ TEST_F(RelatoriosAno, TheReportsPdfIsMadeBesideTheWindow)
     const QString arquivo = pasta.filePath(QStringLiteral("arquivo/nfce.pdf"));
     EXPECT_EQ(backoffice::testes::FimDoRelatorio([&](auto fim) {
         backoffice::GeraRelatorioCFe(8, QDate(2027, 1, 1), QDate(2027, 1, 31), QStringLiteral("NFCE"), true, arquivo,
-                                     QStringLiteral("0"), fim);
+                                     QStringLiteral("0"), backoffice::testes::Janela(), fim);
         }),
               issuing::FimRelatorioCFe::Gerado);
     setObservadorEtapaRelatorio({});

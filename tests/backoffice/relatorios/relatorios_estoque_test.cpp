@@ -163,7 +163,7 @@ TEST_F(RelatoriosEstoque, noReportShowsTheOtherCompanysProductsCompositionsOrMov
         SCOPED_TRACE(indice);
         test::PromptScope prompt;
         CapturaRelatorios captura;
-        ASSERT_TRUE(testes::Exibiu([&](auto fim) { ExecutaRelatorioEstoque(indice, marco(), false, nullptr, fim); }));
+        ASSERT_TRUE(testes::Exibiu([&](auto fim) { ExecutaRelatorioEstoque(indice, marco(), false, backoffice::testes::Janela(), fim); }));
         ASSERT_EQ(captura.exibidos.size(), 1u);
         const QString texto = captura.textoPdf(captura.exibidos[0].job);
         EXPECT_TRUE(texto.contains(NomeRelatorioEstoque(indice).toUpper())) << texto.toStdString();
@@ -181,7 +181,7 @@ TEST_F(RelatoriosEstoque, theCsvKeepsAValueWithASemicolonAndQuotesInItsColumn)
     const QString arquivo = pasta.filePath(QStringLiteral("contagem.csv"));
     exportacao::setDialogoSalvar([&](const exportacao::PedidoSalvar&) { return std::optional<QString>(arquivo); });
     test::PromptScope prompt;
-    EXPECT_TRUE(testes::Exibiu([&](auto fim) { ExecutaRelatorioEstoque(8, marco(), true, nullptr, fim); }));
+    EXPECT_TRUE(testes::Exibiu([&](auto fim) { ExecutaRelatorioEstoque(8, marco(), true, backoffice::testes::Janela(), fim); }));
     exportacao::resetDialogoSalvar();
     QFile f(arquivo);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -221,12 +221,12 @@ TEST_F(RelatoriosEstoque, theCountSheetRefusesPrintingAndAnEmptyReportSaysSo)
 {
     test::PromptScope prompt;
     CapturaRelatorios captura;
-    EXPECT_FALSE(testes::Exibiu([&](auto fim) { ExecutaRelatorioEstoque(8, marco(), false, nullptr, fim); }));
+    EXPECT_FALSE(testes::Exibiu([&](auto fim) { ExecutaRelatorioEstoque(8, marco(), false, backoffice::testes::Janela(), fim); }));
     FiltroRelatorioEstoque fevereiro = marco();
     fevereiro.inicio = QDate(2024, 2, 1);
     fevereiro.fim = QDate(2024, 2, 29);
-    EXPECT_FALSE(testes::Exibiu([&](auto fim) { ExecutaRelatorioEstoque(1, fevereiro, false, nullptr, fim); }));
-    EXPECT_FALSE(testes::Exibiu([&](auto fim) { ExecutaRelatorioEstoque(2, fevereiro, true, nullptr, fim); }));
+    EXPECT_FALSE(testes::Exibiu([&](auto fim) { ExecutaRelatorioEstoque(1, fevereiro, false, backoffice::testes::Janela(), fim); }));
+    EXPECT_FALSE(testes::Exibiu([&](auto fim) { ExecutaRelatorioEstoque(2, fevereiro, true, backoffice::testes::Janela(), fim); }));
     EXPECT_EQ(prompt->texts(), QStringList({QStringLiteral("Selecione a opção \"Arquivo Excel\"."),
                                             QStringLiteral("Sem dados para os critérios selecionados!"),
                                             QStringLiteral("Sem dados para os critérios selecionados!")}));

@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QString>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -86,6 +87,14 @@ private:
     QTemporaryDir pasta_;
     int contador_ = 0;
 };
+
+// The window a report called outside its screen belongs to (work beside the window always
+// names one); never shown, it lives as long as the test program.
+inline QWidget& Janela()
+{
+    static QWidget* janela = new QWidget;
+    return *janela;
+}
 
 // A screen's action ends beside the window: the test processes events until it has told its end
 // (a test may wait; the screens never do). False when it did not within a minute.

@@ -10,10 +10,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <variant>
 
 #include "backoffice/relatorios/frm_relatorio_vendas.h"
 #include "backoffice/relatorios/relatorio_cfe_emitidos.h"
 #include "backoffice/relatorios/relatorios_vendas.h"
+#include "backoffice/relatorios/desenho_lista.h"
+#include "platform/report/primitives.h"
 #include "fiscal/issuing/relatorio_cfe.h"
 #include "relatorios_fixture.h"
 #include "shell/configuracao/grupo_opcoes.h"
@@ -188,7 +192,7 @@ TEST_F(RelatoriosHub, everyReportOfTheMonthShowsItsRowsTitleAndTotalAndNothingOf
         test::PromptScope prompt;
         CapturaRelatorios captura;
         const bool mostrou = backoffice::testes::Exibiu([&](auto fim) {
-            ImprimeRelatorioVendas(caso.indice, marco(), false, QString(), nullptr, fim);
+            ImprimeRelatorioVendas(caso.indice, marco(), false, QString(), backoffice::testes::Janela(), fim);
         });
         if (caso.linhas == 0) {
             EXPECT_FALSE(mostrou);
@@ -314,7 +318,7 @@ TEST_F(RelatoriosHub, theSupplierReportRefusesALetterAndFindsNothingForABlankCod
         FiltroRelatorioVendas f = marco();
         f.fornecedor = QString::fromUtf8(caso.fornecedor);
         EXPECT_FALSE(backoffice::testes::Exibiu([&](auto fim) {
-            ImprimeRelatorioVendas(3, f, false, QString(), nullptr, fim);
+            ImprimeRelatorioVendas(3, f, false, QString(), backoffice::testes::Janela(), fim);
         }));
         EXPECT_EQ(prompt->texts(), QStringList{QString::fromUtf8(caso.mensagem)});
         EXPECT_TRUE(captura.exibidos.empty());
@@ -376,7 +380,7 @@ TEST_F(RelatoriosHub, theArchiveExportsTheInvoiceListsAsPdfAndAnEmptyMonthWrites
     test::PromptScope prompt;
     const QString pdf = pasta.filePath(QStringLiteral("NFe/202403/NFeVenda_03_2024.pdf"));
     ASSERT_EQ(backoffice::testes::FimDoRelatorio([&](auto fim) {
-        issuing::GeraRelatorioCFe(15, kMarco1, kMarco31, QStringLiteral("NFE"), true, pdf, QStringLiteral("0"), fim);
+        issuing::GeraRelatorioCFe(15, kMarco1, kMarco31, QStringLiteral("NFE"), true, pdf, QStringLiteral("0"), backoffice::testes::Janela(), fim);
         }),
               issuing::FimRelatorioCFe::Gerado);
     const QString texto = report::testing::pdfPageText(pdf, 1);
@@ -386,7 +390,7 @@ TEST_F(RelatoriosHub, theArchiveExportsTheInvoiceListsAsPdfAndAnEmptyMonthWrites
     // A CFOP the month has none of, and an empty month: false and no file.
     const QString outro = pasta.filePath(QStringLiteral("NFe/202403/cfop.pdf"));
     EXPECT_EQ(backoffice::testes::FimDoRelatorio([&](auto fim) {
-        issuing::GeraRelatorioCFe(15, kMarco1, kMarco31, QStringLiteral("NFE"), true, outro, QStringLiteral("6102"),
+        issuing::GeraRelatorioCFe(15, kMarco1, kMarco31, QStringLiteral("NFE"), true, outro, QStringLiteral("6102"), backoffice::testes::Janela(),
                                   fim);
         }),
               issuing::FimRelatorioCFe::SemDados);
@@ -394,7 +398,7 @@ TEST_F(RelatoriosHub, theArchiveExportsTheInvoiceListsAsPdfAndAnEmptyMonthWrites
     const QString vazio = pasta.filePath(QStringLiteral("NFe/202402/NFeCancelamento_02_2024.pdf"));
     EXPECT_EQ(backoffice::testes::FimDoRelatorio([&](auto fim) {
         issuing::GeraRelatorioCFe(16, QDate(2024, 2, 1), QDate(2024, 2, 29), QStringLiteral("NFE"), true, vazio,
-                                  QStringLiteral("0"), fim);
+                                  QStringLiteral("0"), backoffice::testes::Janela(), fim);
         }),
               issuing::FimRelatorioCFe::SemDados);
     EXPECT_FALSE(QFile::exists(vazio));
@@ -416,12 +420,53 @@ TEST_F(RelatoriosHub, purchaseInvoicesAreTheLaunchedOnesEnteredInThePeriod)
     test::PromptScope prompt;
     CapturaRelatorios captura;
     ASSERT_TRUE(backoffice::testes::Exibiu([&](auto fim) {
-        ImprimeRelatorioVendas(26, marco(), false, QString(), nullptr, fim);
+        ImprimeRelatorioVendas(26, marco(), false, QString(), backoffice::testes::Janela(), fim);
     }));
     const QString texto = captura.textoPdf(captura.exibidos.at(0).job);
     EXPECT_TRUE(texto.contains(QStringLiteral("LISTAGEM DE NOTAS DE COMPRAS")));
     EXPECT_TRUE(CapturaRelatorios::linha(texto, QStringLiteral("TOTAL")).contains(QStringLiteral("50,00"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("QUANTIDADE: 1")));
+}
+
+}  // namespace
+}  // namespace qvx::backoffice
+
+namespace qvx::backoffice {
+namespace {
+
+// Report 1's captions stand apart on its pages, each whole in its own box, and the count under
+// a long list has its thousands separator.
+TEST(RelatoriosHubTextos, captionsStandApartAndTheCountReadsWithItsSeparator)
+{
+    const db::Result linhas = test::testConnection().exec(QStringLiteral(
+        "select lpad(n::text, 6, '0') as mat_004, 'PRODUTO ' || n as mat_003, 1.0::float8 as qtdevenda,"
+        " 10.0::float8 as vlrvenda, 0.5::float8 as desconto, 0.25::float8 as acrescimo,"
+        " date '2025-03-01' + n % 28 as data_venda, 'BEBIDAS' as cat_002 from generate_series(1, 1500) n"));
+    FiltroRelatorioVendas f;
+    f.inicio = QDate(2025, 3, 1);
+    f.fim = QDate(2025, 3, 31);
+    report::ReportJob job;
+    job.add(DocumentoLista(DesenhoRelatorioVendas(1, f, false), linhas));
+    ASSERT_GT(job.pageCount(), 1);
+    for (int p : {0, job.pageCount() - 1}) {
+        QList<QRectF> legendas;
+        for (const auto& item : job.page(p).items)
+            if (const auto* texto = std::get_if<report::TextItem>(&item))
+                for (const char* legenda : {"DESCONTO", "ACRÉSCIMO", "VALOR", "QTDE"})
+                    if (texto->lines == QStringList{QString::fromUtf8(legenda)}) {
+                        EXPECT_FALSE(texto->clip) << legenda << " is cut";
+                        legendas << texto->box;
+                    }
+        ASSERT_EQ(legendas.size(), 4) << "page " << p;
+        std::sort(legendas.begin(), legendas.end(), [](const QRectF& a, const QRectF& b) { return a.left() < b.left(); });
+        for (int i = 1; i < legendas.size(); ++i)
+            EXPECT_GE(legendas[i].left() - legendas[i - 1].right(), 1.9) << "page " << p;
+    }
+    bool contagem = false;
+    for (const auto& item : job.page(job.pageCount() - 1).items)
+        if (const auto* texto = std::get_if<report::TextItem>(&item))
+            contagem = contagem || texto->lines == QStringList{QStringLiteral("QUANTIDADE: 1.500")};
+    EXPECT_TRUE(contagem);
 }
 
 }  // namespace

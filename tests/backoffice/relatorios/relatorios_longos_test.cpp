@@ -45,6 +45,15 @@ bool processaAte(Pronto pronto)
     return pronto();
 }
 
+// The stock report's read, beside the window before its layout, is left to end.
+bool deixaLeituraTerminar(TfrmProgressoRelatorio& d)
+{
+    if (!d.lbProgresso->text().startsWith(QStringLiteral("Lendo os dados")))
+        return false;
+    processaAte([&] { return d.result() == QDialog::Accepted; });
+    return true;
+}
+
 int paginaMostrada(TfrmProgressoRelatorio& d)
 {
     const QString texto = d.lbProgresso->text();
@@ -87,14 +96,18 @@ TEST_F(RelatoriosLongos, cancellingTheProgressDialogLeavesNoPreviewNoPromptAndNo
     test::ModalScope modais;
     int paginaNoCancelamento = 0;
     modais.answerAs<TfrmProgressoRelatorio>([&](TfrmProgressoRelatorio& d) {
+        if (deixaLeituraTerminar(d))
+            return;
         // The worker reports its pages while the window's thread stays free to show them.
         EXPECT_TRUE(processaAte([&] { return paginaMostrada(d) >= 3; })) << d.lbProgresso->text().toStdString();
         paginaNoCancelamento = paginaMostrada(d);
         test::controle<QPushButton>(d, "btCancelar")->click();
     });
     db::Connection& conexao = db::mainConnection();
-    EXPECT_FALSE(testes::Exibiu([&](auto fim) { ExecutaRelatorioEstoque(5, semFiltro(), false, nullptr, fim); }));
-    EXPECT_EQ(modais.opened(), QStringList{QStringLiteral("frmProgressoRelatorio")});
+    EXPECT_FALSE(testes::Exibiu([&](auto fim) { ExecutaRelatorioEstoque(5, semFiltro(), false, backoffice::testes::Janela(), fim); }));
+    // only progress dialogs: the layout's, after the read's when the read took a moment
+    EXPECT_FALSE(modais.opened().isEmpty());
+    EXPECT_EQ(modais.opened().count(QStringLiteral("frmProgressoRelatorio")), modais.opened().size());
     EXPECT_GE(paginaNoCancelamento, 3);
     EXPECT_TRUE(captura.exibidos.empty());
     EXPECT_TRUE(prompt->calls().isEmpty()) << prompt->texts().join(QLatin1Char('|')).toStdString();
@@ -105,7 +118,7 @@ TEST_F(RelatoriosLongos, cancellingTheProgressDialogLeavesNoPreviewNoPromptAndNo
     modais.answerAs<TfrmProgressoRelatorio>([&](TfrmProgressoRelatorio& d) {
         EXPECT_TRUE(processaAte([&] { return d.result() == QDialog::Accepted; }));
     });
-    EXPECT_TRUE(testes::Exibiu([&](auto fim) { ExecutaRelatorioEstoque(5, semFiltro(), false, nullptr, fim); }));
+    EXPECT_TRUE(testes::Exibiu([&](auto fim) { ExecutaRelatorioEstoque(5, semFiltro(), false, backoffice::testes::Janela(), fim); }));
     ASSERT_EQ(captura.exibidos.size(), 1u);
     EXPECT_GT(captura.exibidos[0].job.pageCount(), paginaNoCancelamento);
     EXPECT_EQ(conexao.exec(QStringLiteral("select count(*) from materiais where emp_001 = 1")).text(0, 0),
@@ -117,12 +130,14 @@ TEST_F(RelatoriosLongos, closingTheProgressDialogWithEscapeCancelsToo)
     CapturaRelatorios captura;
     test::ModalScope modais;
     modais.answerAs<TfrmProgressoRelatorio>([&](TfrmProgressoRelatorio& d) {
+        if (deixaLeituraTerminar(d))
+            return;
         processaAte([&] { return paginaMostrada(d) >= 2; });
         d.show();
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QCoreApplication::sendEvent(&d, &esc);
     });
-    EXPECT_FALSE(testes::Exibiu([&](auto fim) { ExecutaRelatorioEstoque(5, semFiltro(), false, nullptr, fim); }));
+    EXPECT_FALSE(testes::Exibiu([&](auto fim) { ExecutaRelatorioEstoque(5, semFiltro(), false, backoffice::testes::Janela(), fim); }));
     EXPECT_TRUE(captura.exibidos.empty());
 }
 
@@ -173,7 +188,7 @@ TEST(ParadaDoRelatorio, aShortReportIsBuiltWithoutTheDialogAndAnErrorIsShown)
     // the pages of the job handed over, -1 for none
     const auto gera = [](report::Document documento) {
         std::optional<int> geradas;
-        GeraPaginasRelatorio(QStringLiteral("curto"), std::move(documento), nullptr,
+        GeraPaginasRelatorio(QStringLiteral("curto"), std::move(documento), backoffice::testes::Janela(),
                              [&geradas](report::ReportJob* job) { geradas = job ? job->pageCount() : -1; });
         testes::ProcessaAte([&geradas] { return geradas.has_value(); });
         return geradas.value_or(0);

@@ -9,6 +9,10 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -50,17 +54,20 @@ struct ProdutorDeTeste {
     };
     std::map<int, bool> comDados;
     QList<Chamada> chamadas;
+    bool adiado = false;  // ends a moment later, as a report made beside the window does
 
     void registra(std::initializer_list<int> indices)
     {
         for (int indice : indices)
             RegistraRelatorioCFe(indice, [this](int i, const QDate& ini, const QDate& fim, const QString& tipo,
-                                                bool pdf, const QString& caminho, const QString& cfop,
+                                                bool pdf, const QString& caminho, const QString& cfop, QWidget&,
                                                 AoGerarRelatorioCFe aoTerminar) {
                 chamadas.append({i, ini, fim, tipo, pdf, caminho, cfop});
                 if (!comDados[i])
                     return aoTerminar(FimRelatorioCFe::SemDados);
                 test::writeFile(caminho, "%PDF-1.4 resumo " + QByteArray::number(i));
+                if (adiado)
+                    return QTimer::singleShot(100, [aoTerminar] { aoTerminar(FimRelatorioCFe::Gerado); });
                 aoTerminar(FimRelatorioCFe::Gerado);
             });
     }
@@ -208,6 +215,30 @@ TEST(EnvioCFeAbertura, proposesThePreviousMonthAndBuildsTheSubjectFromPeriodType
     EXPECT_EQ(form.edAssunto->text(), QStringLiteral("Arquivos de Cupom Fiscal MFE 07/2025 - Empresa Um"));
     environment::resetClock();
     RecProj = anterior;
+}
+
+// "Enviar" pressed again while the summaries are made: one sending, one e-mail.
+TEST_F(EnvioCFe, enviarPressedTwiceWhileTheSummariesAreMadeSendsOneEmail)
+{
+    xml(QStringLiteral("CFeVenda/2025/12"), QStringLiteral("AD35251200000000000000590000000010000011.xml"));
+    xml(QStringLiteral("CFeCanc/2025/12"), QStringLiteral("ADC35251200000000000000590000000010000033.xml"));
+    produtor.comDados = {{6, true}, {7, true}};
+    produtor.adiado = true;
+    test::PromptScope prompt;
+    auto form = formulario(QStringLiteral("SAT"));
+    form->btEnviarClick();
+    EXPECT_TRUE(form->enviando());
+    EXPECT_FALSE(form->btEnviar->isEnabled());
+    form->btEnviarClick();
+    const QDeadlineTimer limite(30000);
+    while (form->enviando() && !limite.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_FALSE(form->enviando());
+    EXPECT_TRUE(form->btEnviar->isEnabled());
+    EXPECT_EQ(produtor.chamadas.size(), 2);
+    EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("Mensagem enviada com sucesso!")});
+    EXPECT_EQ(anexosEnviados(), QStringList({QStringLiteral("Enviados_12_2025.zip"), QStringLiteral("Cancelados_12_2025.zip"),
+                                             QStringLiteral("Enviados_12_2025.pdf"), QStringLiteral("Cancelados_12_2025.pdf")}));
 }
 
 TEST_F(EnvioCFe, aSatMonthPacksEachFolderAndMailsArchivesAndSummariesInOrder)
