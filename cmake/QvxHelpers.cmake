@@ -12,7 +12,8 @@ set(QVX_PCH_QT <QByteArray> <QCheckBox> <QComboBox> <QCoreApplication> <QDate> <
     <QHash> <QHeaderView> <QKeyEvent> <QLabel> <QLineEdit> <QList> <QPushButton>
     <QRegularExpression> <QSpinBox> <QString> <QStringList> <QTableView> <QTableWidget>
     <QTimer> <QVBoxLayout> <QVariant> <QWidget>)
-set(QVX_PCH_TEST <gtest/gtest.h> <gmock/gmock.h>)
+# No test includes GoogleMock: precompiled, its templates would cost every test unit their time.
+set(QVX_PCH_TEST <gtest/gtest.h>)
 
 # qvx_pch(<target> <kind> <headers>...): the target compiles the kind's header or reuses it.
 function(qvx_pch target kind)
@@ -105,6 +106,29 @@ function(qvx_test_code target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Og>)
 endfunction()
 
+# qvx_test_pch(<target>): a library of test helpers reuses the tests' precompiled header, the
+# one with Qt's headers when it links Qt (directly or through a library on Qt).
+function(qvx_test_pch target)
+  get_target_property(deps ${target} LINK_LIBRARIES)
+  set(qt FALSE)
+  foreach(dep IN LISTS deps)
+    if(TARGET ${dep})
+      get_target_property(dep_qt ${dep} QVX_QT)
+    else()
+      set(dep_qt FALSE)
+    endif()
+    if(dep MATCHES "^Qt6::" OR dep_qt)
+      set(qt TRUE)
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES QVX_QT ${qt})
+  if(qt)
+    qvx_pch(${target} TEST_QT ${QVX_PCH_STD} ${QVX_PCH_QT} ${QVX_PCH_TEST})
+  else()
+    qvx_pch(${target} TEST ${QVX_PCH_STD} ${QVX_PCH_TEST})
+  endif()
+endfunction()
+
 # qvx_test_library(<name> SOURCES ... DEPS ...)
 # A static library of test helpers that several test binaries share, compiled once; its
 # include root is tests/ (headers as "support/test_pki.h", "fiscal/sat/amostras_cfe.h").
@@ -114,6 +138,7 @@ function(qvx_test_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   qvx_test_code(${name})
+  qvx_test_pch(${name})
 endfunction()
 
 # qvx_test(<name> [PLAIN] SOURCES ... DEPS ... LABELS ...)
