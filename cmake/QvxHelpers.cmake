@@ -271,8 +271,9 @@ function(qvx_test_batches programa)
     get_target_property(fontes ${teste} SOURCES)
     list(LENGTH compila n_compila)
     list(LENGTH fontes n_fontes)
-    # Sources added to the target after qvx_test, or none: the test stays by itself.
-    if(NOT n_compila EQUAL n_fontes OR n_compila EQUAL 0)
+    # Sources added to the target after qvx_test, or none, or more than one batch of the target's
+    # own (whose names were unique only within each batch): the test stays by itself.
+    if(NOT n_compila EQUAL n_fontes OR n_compila EQUAL 0 OR n_compila GREATER CMAKE_UNITY_BUILD_BATCH_SIZE)
       list(APPEND liga ${teste})
       continue()
     endif()
