@@ -1,7 +1,7 @@
 # Precompiled headers: the heavy standard headers for every target, Qt's for the ones on Qt,
-# GoogleTest's for the test binaries. Each kind is compiled once, by the first target of the
-# kind (the first library, the first library on Qt, the first test binary of each kind), and
-# the others reuse it: targets of one kind share their compiler flags.
+# GoogleTest's for the test code. Each kind is compiled once, by the first target of the kind
+# (the first library, the first library on Qt; for the test code, a target `qvx_pch_<kind>` of
+# its own), and the others reuse it: targets of one kind share their compiler flags.
 set(QVX_PCH_STD <algorithm> <array> <atomic> <charconv> <chrono> <cmath> <cstdint> <deque>
     <filesystem> <fstream> <functional> <limits> <map> <memory> <mutex> <optional> <set> <span>
     <sstream> <stdexcept> <string> <string_view> <thread> <utility> <variant> <vector>)
