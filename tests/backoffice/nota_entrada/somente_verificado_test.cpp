@@ -208,8 +208,9 @@ TEST_F(SomenteVerificado, EveryForgeryIsRefusedAtOnceWithItsReasonAndTheGenuineF
         const QStringList textos = importaNaTela(caminho, {PromptAnswer::Sim}, &tag);
         // A hostile file is refused before it is parsed at length, within seconds even on a
         // loaded machine; the genuine file's import writes its rows and has no such bound.
-        if (!caso.recusa.isEmpty())
+        if (!caso.recusa.isEmpty()) {
             EXPECT_LT(relogio.elapsed(), 3000);
+        }
         if (caso.recusa.isEmpty()) {
             EXPECT_EQ(textos, (QStringList{kConfirma, QStringLiteral("Nota importada com sucesso!")}));
             EXPECT_EQ(tag, 1);

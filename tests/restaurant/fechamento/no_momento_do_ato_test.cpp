@@ -10,6 +10,7 @@
 #include "platform/report/report_job.h"
 #include "restaurant/fechamento/frm_controle_mesa_fechamento.h"
 #include "restaurant/restaurante_fixture.h"
+#include "sales/seletores/rota_fiscal.h"
 #include "sales/venda.h"
 #include "sales/venda_item.h"
 #include "shell/db/connection.h"
