@@ -48,6 +48,7 @@
 #include "shell/startup/parametros_banco.h"
 #include "shell/users/frm_confirmacao_senha.h"
 #include "shell/users/senha_hash.h"
+#include "shell/protecao.h"
 #include "shell/widgets/campo_numero.h"
 #include "shell/widgets/clickable_panel.h"
 #include "support/dados_negocio.h"
@@ -220,6 +221,15 @@ void confereCampos(QDialog& tela, const char* nome, bool exigeCampos = true)
             continue;
         SCOPED_TRACE(campo->objectName().toStdString());
         ++conferidos;
+        // the refusal names the field: by its own name, else by the label that points at it
+        QString chamado = campo->nomeCampo();
+        for (const QLabel* rotulo : tela.findChildren<QLabel*>())
+            if (chamado.isEmpty() && rotulo->buddy() == campo)
+                chamado = rotulo->text().remove(QLatin1Char('&')).remove(QRegularExpression(QStringLiteral(":\\s*$")))
+                           .trimmed();
+        const auto recusa = [&](const QString& comNome, const QString& semNome) {
+            return chamado.isEmpty() ? semNome : comNome.arg(chamado);
+        };
         struct Caso {
             const char* digitado;
             double valor;
@@ -228,16 +238,33 @@ void confereCampos(QDialog& tela, const char* nome, bool exigeCampos = true)
             if (c.valor > campo->maximum())
                 continue;  // a percent field stops at 100
             digita(*campo, QString::fromUtf8(c.digitado));
-            // a two-decimal field takes "0,45" and refuses the last key: the same number
-            EXPECT_NEAR(campo->value(), c.valor, 0.0005) << c.digitado;
+            if (campo->decimals() >= 3 || QString::fromUtf8(c.digitado) != QStringLiteral("0,450")) {
+                EXPECT_NEAR(campo->value(), c.valor, 0.0005) << c.digitado;
+                continue;
+            }
+            // a two-decimal field refuses the third decimal, and while it says so it has no
+            // number to give: not 0,45, nor the number it held before
+            EXPECT_FALSE(campo->valor()) << c.digitado;
+            EXPECT_EQ(campo->motivoRecusa(),
+                      recusa(QStringLiteral("O campo \"%1\" aceita no máximo %2 casas decimais."),
+                             QStringLiteral("Este campo aceita no máximo %2 casas decimais."))
+                          .arg(campo->decimals()));
         }
+        // a letter typed after a number is refused, and the number before it is not given
         digita(*campo, QStringLiteral("2x"));
-        EXPECT_DOUBLE_EQ(campo->value(), 2.0);
-        // the letter is refused naming the field when it has a name
-        EXPECT_EQ(campo->mensagemRecusa(),
-                  campo->nomeCampo().isEmpty()
-                      ? CampoNumero::textoRecusa()
-                      : QStringLiteral("O campo \"%1\" aceita só números, como 1.234,56.").arg(campo->nomeCampo()));
+        const QString letra =
+            recusa(QStringLiteral("O campo \"%1\" aceita só números, como 1.234,56."), CampoNumero::textoRecusa());
+        EXPECT_EQ(campo->mensagemRecusa(), letra);
+        EXPECT_FALSE(campo->valor());
+        try {
+            campo->value();
+            ADD_FAILURE() << "value() gave a number for \"2x\"";
+        } catch (const RecusaNumero& r) {
+            EXPECT_EQ(r.mensagem(), letra);
+        }
+        // the text typed anew ends the refusal
+        digita(*campo, QStringLiteral("3"));
+        EXPECT_EQ(campo->valor(), 3.0);
     }
     if (exigeCampos) {
         EXPECT_GT(conferidos, 0) << "no number field to type in";

@@ -53,6 +53,7 @@
 #include "shell/printing/impressao_ao_lado.h"
 #include "shell/printing/perfil_impressora.h"
 #include "shell/rec_proj.h"
+#include "shell/ufuncoes.h"
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
 #include "shell/widgets/campo_numero.h"
@@ -465,8 +466,7 @@ TEST_F(DemoRestaurante, TheReadmesFirstStepsKeyByKey)
 // the README gives typed into its code field, F6, the closing as it opens ("IMPRIMIR CUPOM"
 // unticked, as the README warns), ticked, paid in cash: the receipt with the three items and
 // the change lands in var/caixa.txt, and the next closing opens with the box ticked.
-// Not yet passing: F6 pressed in the test does not reach the closing (left to finish).
-TEST_F(DemoRestaurante, DISABLED_ThePointOfSalesReceiptLandsInTheFileWhenTheReadmesBoxIsTicked)
+TEST_F(DemoRestaurante, ThePointOfSalesReceiptLandsInTheFileWhenTheReadmesBoxIsTicked)
 {
     const QString texto = readme();
     for (const char* passo : {"`7891000000038`", "`2*7891000000021`", "`0,450*2001`", "F6 \"Finalizar Venda\"",
@@ -474,10 +474,12 @@ TEST_F(DemoRestaurante, DISABLED_ThePointOfSalesReceiptLandsInTheFileWhenTheRead
         EXPECT_TRUE(texto.contains(QString::fromUtf8(passo))) << passo;
     const QString arquivo = arquivoDoCaixa();
     administradorLogado();
+    // the session the cash opening leaves on this terminal: the closing looks for it there
     test::testConnection().exec(QStringLiteral("insert into caixa (id_caixa, id_empresa, valor_inicial, id_usuario, "
-                                               "  id_situacao, terminal) select coalesce(max(id_caixa), 0) + 1, 1, 100, "
-                                               "  :u, 4, 'CAIXA01' from caixa"),
-                                {{QStringLiteral("u"), RecProj.iUsuario}});
+                                               "  id_situacao, terminal, data_abertura, hora_abertura) "
+                                               "select coalesce(max(id_caixa), 0) + 1, 1, 100, :u, 4, :terminal, "
+                                               "  localtimestamp, localtime from caixa"),
+                                {{QStringLiteral("u"), RecProj.iUsuario}, {QStringLiteral("terminal"), NomeDoTerminal()}});
     RecProj.iIDCaixa = test::inteiro(QStringLiteral("select max(id_caixa) from caixa"));
     fechamento::registrarTelas(ScreenRegistry::instance());
 
