@@ -127,7 +127,11 @@ QString semNegativos(const QString& campo)
 
 TEST_F(CampoDeCadastro, AnAccountMovementsAmountIsPostedAsTypedOrRefusedNamingTheField)
 {
-    execSql(QStringLiteral("insert into clientes (cli_001, emp_001, cli_002) values (1, 1, 'JOSÉ')"));
+    // the posting reads the customer right from the user's row at the act
+    execSql(QStringLiteral("delete from usuarios;"
+                           "insert into usuarios (usu_001, usu_002, usu_003, sit_001, b_acesso_clientes) "
+                           "  values (7, 'CAIXA', 'caixa', 4, true);"
+                           "insert into clientes (cli_001, emp_001, cli_002) values (1, 1, 'JOSÉ')"));
     const QString valor = QStringLiteral("Valor");
     const Digitado casos[] = {
         {"2.50", "", naoAceita(valor, "2.50")},

@@ -152,7 +152,11 @@ void TfrmVendabalcaotouchbalanca::Tecla(const QString& tecla)
         // The field reads Brazilian numbers: the key "." is its decimal comma.
         InsereNoCursorTouch(le, tecla == QLatin1String(".") ? QStringLiteral(",") : tecla);
     }
-    edPeso->interpretText();
+    // The field takes each number the keys make as it is typed, without rewriting the text:
+    // "0" shown as "0,000" would put the next key among the decimals ("0,,000"). A text that
+    // is no number is refused as it stands.
+    if (tecla == QLatin1String("Enter") || !edPeso->motivoRecusa().isEmpty())
+        edPeso->interpretText();
 }
 
 void TfrmVendabalcaotouchbalanca::Confirma()

@@ -126,7 +126,8 @@ TEST_F(ItensAcoes, AMoneyDiscountIsTakenUpToTheGrossOrRefusedByName)
             EXPECT_EQ(mensagens(), QStringList{QString::fromUtf8(c.recusa)});
             EXPECT_EQ(d.Tag(), 0);
             EXPECT_EQ(d.edDescontoValor->text(), QString::fromUtf8(c.digitado));  // kept as typed
-            EXPECT_EQ(gravado, QStringLiteral("0.00:11.00"));
+            // the item's total column keeps four decimals (a fraction's unrounded share): read exactly
+            EXPECT_EQ(gravado, QStringLiteral("0.00:11.0000"));
         } else {
             EXPECT_EQ(mensagens(), QStringList());
             EXPECT_EQ(d.Tag(), 1);
@@ -146,7 +147,7 @@ TEST_F(ItensAcoes, ARefusedPercentWritesNothing)
     EXPECT_EQ(d.Tag(), 0);
     EXPECT_EQ(texto(QStringLiteral("select concat_ws(':', coalesce(desconto, 0)::numeric(15, 2), ite_005) from vendaitem "
                                    "where ven_001 = 1 and ite_001 = 2")),
-              QStringLiteral("0.00:11.00"));
+              QStringLiteral("0.00:11.0000"));
 }
 
 TEST_F(ItensAcoes, ARefusedQuantityReturnsToTheLoadedOne)
