@@ -12,6 +12,7 @@
 
 #include "backoffice/nota_entrada/frm_detalhe_nota_entrada_filhos.h"
 #include "backoffice/nota_entrada/frm_detalhe_nota_fiscal_entrada.h"
+#include "shell/protecao.h"
 #include "shell/rec_proj.h"
 #include "shell/widgets/campo_numero.h"
 #include "support/dados_negocio.h"
@@ -67,15 +68,15 @@ TEST_F(EditorItemLimites, ANumberItsColumnCannotHoldIsRefusedAsTypedNamingTheFie
     struct Caso {
         const char* campo;
         QString digitado;
-        double fica;  // what the field holds once the last key is refused
+        QString fica;  // the text the field keeps once the last key is refused
         QString mensagem;
     };
     const QList<Caso> casos{
         // a rate is at most the whole
-        {"edIcmsAliq", QStringLiteral("1800"), 18, QStringLiteral("O campo \"Alíquota ICMS %\" comporta no máximo 100,00.")},
-        {"edIpiAliq", QStringLiteral("100000"), 100, QStringLiteral("O campo \"Alíquota IPI %\" comporta no máximo 100,00.")},
-        {"edPisAliq", QStringLiteral("1000"), 100, QStringLiteral("O campo \"Alíquota PIS %\" comporta no máximo 100,0000.")},
-        {"edMvast", QStringLiteral("100000"), 10000, QStringLiteral("O campo \"MVA ST %\" comporta no máximo 99.999,99.")},
+        {"edIcmsAliq", QStringLiteral("1800"), QStringLiteral("18"), QStringLiteral("O campo \"Alíquota ICMS %\" comporta no máximo 100,00.")},
+        {"edIpiAliq", QStringLiteral("100000"), QStringLiteral("100"), QStringLiteral("O campo \"Alíquota IPI %\" comporta no máximo 100,00.")},
+        {"edPisAliq", QStringLiteral("1000"), QStringLiteral("100"), QStringLiteral("O campo \"Alíquota PIS %\" comporta no máximo 100,0000.")},
+        {"edMvast", QStringLiteral("100000"), QStringLiteral("10000"), QStringLiteral("O campo \"MVA ST %\" comporta no máximo 99.999,99.")},
     };
     bool aberto = false;
     modal.answerAs<TfrmDetalheNotaEntradaItem>([&](TfrmDetalheNotaEntradaItem& f) {
@@ -84,8 +85,16 @@ TEST_F(EditorItemLimites, ANumberItsColumnCannotHoldIsRefusedAsTypedNamingTheFie
             auto* campo = f.findChild<CampoNumero*>(QLatin1String(c.campo));
             ASSERT_NE(campo, nullptr) << c.campo;
             digita(campo, c.digitado);
-            EXPECT_DOUBLE_EQ(campo->value(), c.fica) << c.campo;
+            EXPECT_EQ(campo->lineEdit()->text(), c.fica) << c.campo;
             EXPECT_EQ(campo->mensagemRecusa(), c.mensagem) << c.campo;
+            // while the refusal stands the field gives the form no number, only the refusal
+            EXPECT_FALSE(campo->valor().has_value()) << c.campo;
+            try {
+                (void)campo->value();
+                ADD_FAILURE() << c.campo << ": a refused field gave a number";
+            } catch (const RecusaNumero& e) {
+                EXPECT_EQ(e.mensagem(), c.mensagem) << c.campo;
+            }
         }
         f.reject();
     });

@@ -416,8 +416,9 @@ TEST_F(JanelaManda, importarCadastrosOfAThousandItemsLeavesTheWindowRunningAndRu
     c.exec(QStringLiteral("deallocate casa_codigo"));
     std::printf("Busca pelo código do fornecedor: %.3f ms na 1ª chamada, %.3f ms na 1.000ª\n", primeira, milesima);
 
-    // closed while it verifies: the window asks nothing more
-    TabelasPresas presas(QStringLiteral("materiais"));
+    // closed while it verifies: the window asks nothing more (held at the supplier's lookup,
+    // which every verification reads; items matched already are not looked up again)
+    TabelasPresas presas(QStringLiteral("fornecedor"));
     prompt->clear();
     tela->VerificarImportarCadastros();
     ASSERT_TRUE(ProcessaAte([&] { return presas.leituraEsperando() != 0; }));

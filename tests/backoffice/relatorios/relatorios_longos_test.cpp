@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
@@ -45,13 +46,19 @@ bool processaAte(Pronto pronto)
     return pronto();
 }
 
-// The stock report's read, beside the window before its layout, is left to end.
-bool deixaLeituraTerminar(TfrmProgressoRelatorio& d)
+// The stock report's progress dialogs: the read's, when the read takes long enough to show one,
+// is left to end, and the layout's goes to `responde`. The layout's answer is queued before the
+// read's end is awaited: the layout's dialog opens as soon as the read ends.
+void respondeAoLayout(test::ModalScope& modais, std::function<void(TfrmProgressoRelatorio&)> responde)
 {
-    if (!d.lbProgresso->text().startsWith(QStringLiteral("Lendo os dados")))
-        return false;
-    processaAte([&] { return d.result() == QDialog::Accepted; });
-    return true;
+    modais.answerAs<TfrmProgressoRelatorio>([&modais, responde](TfrmProgressoRelatorio& d) {
+        if (!d.lbProgresso->text().startsWith(QStringLiteral("Lendo os dados"))) {
+            responde(d);
+            return;
+        }
+        respondeAoLayout(modais, responde);
+        processaAte([&] { return d.result() == QDialog::Accepted; });
+    });
 }
 
 int paginaMostrada(TfrmProgressoRelatorio& d)
@@ -95,9 +102,7 @@ TEST_F(RelatoriosLongos, cancellingTheProgressDialogLeavesNoPreviewNoPromptAndNo
     test::PromptScope prompt;
     test::ModalScope modais;
     int paginaNoCancelamento = 0;
-    modais.answerAs<TfrmProgressoRelatorio>([&](TfrmProgressoRelatorio& d) {
-        if (deixaLeituraTerminar(d))
-            return;
+    respondeAoLayout(modais, [&](TfrmProgressoRelatorio& d) {
         // The worker reports its pages while the window's thread stays free to show them.
         EXPECT_TRUE(processaAte([&] { return paginaMostrada(d) >= 3; })) << d.lbProgresso->text().toStdString();
         paginaNoCancelamento = paginaMostrada(d);
@@ -115,7 +120,7 @@ TEST_F(RelatoriosLongos, cancellingTheProgressDialogLeavesNoPreviewNoPromptAndNo
     EXPECT_EQ(PQtransactionStatus(conexao.raw()), PQTRANS_IDLE);
 
     // The same report left to finish reaches its preview with every page.
-    modais.answerAs<TfrmProgressoRelatorio>([&](TfrmProgressoRelatorio& d) {
+    respondeAoLayout(modais, [&](TfrmProgressoRelatorio& d) {
         EXPECT_TRUE(processaAte([&] { return d.result() == QDialog::Accepted; }));
     });
     EXPECT_TRUE(testes::Exibiu([&](auto fim) { ExecutaRelatorioEstoque(5, semFiltro(), false, backoffice::testes::Janela(), fim); }));
@@ -129,9 +134,7 @@ TEST_F(RelatoriosLongos, closingTheProgressDialogWithEscapeCancelsToo)
 {
     CapturaRelatorios captura;
     test::ModalScope modais;
-    modais.answerAs<TfrmProgressoRelatorio>([&](TfrmProgressoRelatorio& d) {
-        if (deixaLeituraTerminar(d))
-            return;
+    respondeAoLayout(modais, [&](TfrmProgressoRelatorio& d) {
         processaAte([&] { return paginaMostrada(d) >= 2; });
         d.show();
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
