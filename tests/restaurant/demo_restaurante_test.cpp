@@ -30,6 +30,7 @@
 #include "sales/pdv/frm_pdv.h"
 #include "shell/mainwindow/frm_menu.h"
 #include "shell/mainwindow/ribbon_commands.h"
+#include "shell/printing/progresso_ao_lado.h"
 #include "shell/screens/screen_registry.h"
 #include "support/carga_na_tela.h"
 
@@ -633,6 +634,8 @@ TEST_F(DemoRestaurante, TheDemoSuppliersSignedInvoiceIsImportedThroughTheScreen)
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return test::inteiro(QStringLiteral("select count(*) from materiais")) == produtos + 1; }, 60000))
             << textos().toStdString();
+        // the window takes one run at a time: the next button is pressed once this one's has ended
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !TrabalhoEmCursoNaJanela(tela); }, 60000));
         prompt_->clear();
 
         prompt_->answer(PromptAnswer::Sim);
