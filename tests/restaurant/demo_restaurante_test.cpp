@@ -35,6 +35,7 @@
 #include "support/carga_na_tela.h"
 
 #include "cozinha/passe_fila.h"
+#include "platform/scope_guard.h"
 #include "restaurant/cozinha/fila_cozinha.h"
 #include "restaurant/entrega/pedido_entrega.h"
 #include "restaurant/fechamento/frm_controle_mesa_fechamento.h"
@@ -619,6 +620,11 @@ TEST_F(DemoRestaurante, TheDemoSuppliersSignedInvoiceIsImportedThroughTheScreen)
     const auto espera = [&](const QString& mensagem) {
         return QTest::qWaitFor([&] { return prompt_->texts().contains(mensagem); }, 60000);
     };
+    // On a loaded machine a step may outlast the moment before its progress dialog shows; the
+    // dialog is not what this step follows (the screen's ends are waited for), so it waits.
+    const auto esperaDoDialogo = EsperaSemDialogoRelatorio;
+    EsperaSemDialogoRelatorio = std::chrono::minutes(5);
+    const ScopeExit restaura([esperaDoDialogo] { EsperaSemDialogoRelatorio = esperaDoDialogo; });
     {
         backoffice::TfrmControleNotaFiscalEntradaImportacao tela(nullptr, RecProj.iUsuario, RecProj.iUsuario);
         tela.show();
