@@ -53,6 +53,7 @@
 #include "shell/printing/configura_cozinha.h"
 #include "shell/printing/locais_impressao.h"
 #include "shell/printing/impressao_ao_lado.h"
+#include "support/impressoes_ao_lado.h"
 #include "shell/printing/perfil_impressora.h"
 #include "shell/rec_proj.h"
 #include "shell/ufuncoes.h"

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QVariant>
@@ -13,6 +12,7 @@
 #include "shell/configuracao/fabrica_controles.h"
 #include "shell/configuracao/grupo_opcoes.h"
 #include "shell/settings/settings_store.h"
+#include "shell/widgets/campo_numero.h"
 
 namespace qvx::configuracao {
 namespace {
@@ -127,7 +127,7 @@ void salvaValor(const QWidget& controle, SettingsStore& store)
     case TipoControle::ListaPorTexto:
         return gravaTexto(store, chave, textoDe(controle));
     case TipoControle::EditNumero:
-        return gravaNumero(store, chave, qobject_cast<const QDoubleSpinBox*>(&controle)->value());
+        return gravaNumero(store, chave, qobject_cast<const CampoNumero*>(&controle)->value());
     case TipoControle::SpinEdit:
         return gravaNumero(store, chave, qobject_cast<const QSpinBox*>(&controle)->value());
     case TipoControle::GrupoOpcoes:
@@ -152,7 +152,7 @@ QVariant valorMostrado(const QWidget& controle)
     case TipoControle::ListaPorTexto:
         return textoDe(controle);
     case TipoControle::EditNumero:
-        return qobject_cast<const QDoubleSpinBox*>(&controle)->value();
+        return qobject_cast<const CampoNumero*>(&controle)->value();
     case TipoControle::SpinEdit:
         return qobject_cast<const QSpinBox*>(&controle)->value();
     case TipoControle::GrupoOpcoes:
@@ -176,7 +176,7 @@ void recuperaValor(QWidget& controle, const SettingsStore& store)
     case TipoControle::ListaPorTexto:
         return mostraTexto(controle, store.text(chave).value_or(QString()));
     case TipoControle::EditNumero:
-        return qobject_cast<QDoubleSpinBox*>(&controle)->setValue(store.number(chave).value_or(0.0));
+        return qobject_cast<CampoNumero*>(&controle)->setValue(store.number(chave).value_or(0.0));
     case TipoControle::SpinEdit:
         // QSpinBox keeps the value within its range.
         return qobject_cast<QSpinBox*>(&controle)->setValue(lePosicao(store, chave));

@@ -1,7 +1,6 @@
 #include "shell/printing/impressao_ao_lado.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
 #include <condition_variable>
@@ -145,17 +144,6 @@ bool ImprimeCupomPOSAoLado(const CupomPOS& cupom, const OpcoesCupomPOS& opcoes, 
     return EnviaTextoPOSAoLado(TextoCupomPOSDoLugar(cupom, opcoes, lugar), lugar, copias);
 }
 
-bool AguardaImpressoesAoLado(int ms)
-{
-    QElapsedTimer relogio;
-    relogio.start();
-    while (gImpressao && gImpressao->pendentes() > 0) {
-        if (relogio.elapsed() >= ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
+int ImpressoesAoLadoPendentes() { return gImpressao ? gImpressao->pendentes() : 0; }
 
 }  // namespace qvx

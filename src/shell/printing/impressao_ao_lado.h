@@ -19,8 +19,7 @@ namespace qvx {
 bool EnviaTextoPOSAoLado(const QString& texto, const QString& lugar, int copias);
 // The receipt or pre-bill in the place's layout (TextoCupomPOSDoLugar), sent as above.
 bool ImprimeCupomPOSAoLado(const CupomPOS& cupom, const OpcoesCupomPOS& opcoes, const QString& lugar, int copias);
-// Waits, serving the window's events, until every job handed so far was sent or failed and
-// its message shown, at most `ms`; true when all were.
-bool AguardaImpressoesAoLado(int ms = 30000);
+// The jobs handed so far that are not yet sent or failed with their message shown.
+int ImpressoesAoLadoPendentes();
 
 }  // namespace qvx

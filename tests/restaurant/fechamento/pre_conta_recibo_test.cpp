@@ -15,6 +15,7 @@
 #include "restaurant/fechamento/frm_controle_mesa_relatorios.h"
 #include "restaurant/restaurante_fixture.h"
 #include "shell/printing/impressao_ao_lado.h"
+#include "support/impressoes_ao_lado.h"
 #include "shell/printing/locais_impressao.h"
 #include "shell/printing/perfil_impressora.h"
 #include "shell/settings/config_routines.h"
