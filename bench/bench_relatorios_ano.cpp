@@ -5,12 +5,14 @@
 // through (it draws the pages in view beside it) and its "print to file" written beside it.
 // Each report's time is the whole of that; the longest pause of the window's thread is the
 // longest gap between the ticks of a 1 ms timer on it meanwhile, and the memory the process's
-// peak over the run (from what it held before).
+// peak over the run (from what it held before). Report 1 runs again with its preview at the
+// largest zoom, where each page's picture is largest.
 // Run against a database loaded from db/: QVX_TEST_PGHOST / QVX_TEST_PGPORT / QVX_BENCH_DB.
 // It uses company 9005, which it creates and fills for each size and removes at the end.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -77,9 +79,20 @@ void processaAte(Pronto pronto)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+// Events of the window's thread for `ms` milliseconds.
+void processaPor(int ms)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    while (relogio.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
 // The report run as its screen runs it; its preview shown, paged through to its middle and its
-// last page, then its "print to file" written, as a user would.
-void mede(benchmark::State& state, const std::function<bool()>& relatorio)
+// last page, then its "print to file" written, as a user would. With `ampliacao`, the preview
+// is first zoomed to it (pixels per mm; the preview holds it to its largest) and each page
+// is given time to draw the pages around it too.
+void mede(benchmark::State& state, const std::function<bool()>& relatorio, double ampliacao = 0)
 {
     prepara(static_cast<int>(state.range(0)));
     qvx::RecProj.iEmp = kEmpresa;
@@ -91,9 +104,16 @@ void mede(benchmark::State& state, const std::function<bool()>& relatorio)
             const auto previa = job.createPreview(owner, {}, &qvx::ImprimeAoLadoDaJanela);
             previa->show();
             auto* vista = previa->pagesView();
+            if (ampliacao > 0)
+                vista->setZoom(ampliacao);
             for (int pagina : {1, paginas / 2, paginas}) {
                 previa->setCurrentPage(pagina);
-                processaAte([&] { return vista->picturesHeld() > qvx::report::PreviewPages::kAround; });
+                if (ampliacao > 0) {
+                    processaAte([&] { return vista->picturesHeld() > 0; });
+                    processaPor(500);
+                } else {
+                    processaAte([&] { return vista->picturesHeld() > qvx::report::PreviewPages::kAround; });
+                }
             }
             bool terminou = false;
             QObject::connect(previa.get(), &qvx::report::ReportPreview::printFinished, [&] { terminou = true; });
@@ -152,6 +172,13 @@ void BM_ProdutosPorData(benchmark::State& state)
         qvx::backoffice::ImprimeRelatorioVendas(1, ano(), false, {}, janela(), fim); });
     });
 }
+void BM_ProdutosPorDataNaMaiorAmpliacao(benchmark::State& state)
+{
+    mede(
+        state,
+        [] { return exibe([](auto fim) { qvx::backoffice::ImprimeRelatorioVendas(1, ano(), false, {}, janela(), fim); }); },
+        1e6);
+}
 void BM_HistoricoClientes(benchmark::State& state)
 {
     mede(state, [] {
@@ -168,6 +195,7 @@ BENCHMARK(BM_ProdutosVendidos)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(qvx::bench::vezes(5));
 BENCHMARK(BM_ProdutosPorData)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(qvx::bench::vezes(5));
+BENCHMARK(BM_ProdutosPorDataNaMaiorAmpliacao)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(qvx::bench::vezes(2));
 BENCHMARK(BM_HistoricoClientes)
     ->Arg(10000)
     ->Arg(100000)
