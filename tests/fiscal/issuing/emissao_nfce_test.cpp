@@ -25,6 +25,7 @@
 #include "shell/rec_proj.h"
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
+#include "support/contem.h"
 #include "support/dados_negocio.h"
 #include "support/fake_danfe.h"
 #include "support/julgamento_nfe.h"
@@ -37,8 +38,6 @@ namespace qvx::test {
 namespace {
 
 using issuing::GerarNFCe;
-
-bool contem(const std::string& texto, const std::string& trecho) { return texto.find(trecho) != std::string::npos; }
 
 std::string primeiro(const std::string& texto, const std::regex& padrao)
 {

@@ -41,6 +41,7 @@
 #include "shell/settings/config_routines.h"
 #include "shell/settings/settings_store.h"
 #include "shell/settings/terminal_settings.h"
+#include "support/contem.h"
 #include "support/dados_negocio.h"
 #include "support/disco_cheio.h"
 #include "support/fake_danfe.h"
@@ -56,7 +57,6 @@ using fechamento::DesfechoRetomada;
 using issuing::GerarNFCe;
 namespace fs = std::filesystem;
 
-bool contem(const std::string& texto, const std::string& trecho) { return texto.find(trecho) != std::string::npos; }
 QString t(const std::string& s) { return QString::fromStdString(s); }
 
 std::string primeiro(const std::string& texto, const char* padrao)

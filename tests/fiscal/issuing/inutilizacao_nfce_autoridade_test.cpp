@@ -15,6 +15,7 @@
 #include "platform/environment.h"
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
+#include "support/contem.h"
 #include "support/dados_negocio.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_terminal.h"
@@ -26,8 +27,6 @@ namespace {
 
 using issuing::PedidoInutilizacao;
 using issuing::TfrmInutilizacaoNFCe;
-
-bool contem(const std::string& texto, const std::string& trecho) { return texto.find(trecho) != std::string::npos; }
 
 std::string retInutNFe(int cStat, const std::string& xMotivo, const std::string& cnpj)
 {

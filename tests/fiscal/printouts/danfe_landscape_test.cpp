@@ -18,13 +18,12 @@
 #include "platform/report/report_job.h"
 #include "platform/report/report_test_tools.h"
 #include "recibo_nfce.h"
+#include "support/contem.h"
 
 namespace qvx::test {
 namespace {
 
 using report::testing::findText;
-
-bool contem(const std::string& texto, const std::string& parte) { return texto.find(parte) != std::string::npos; }
 
 std::unique_ptr<TfrlDANFeRL> paisagem(TQvxNFeDANFeRL& d, const TNFe& n)
 {

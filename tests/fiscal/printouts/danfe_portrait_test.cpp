@@ -22,11 +22,10 @@
 #include "platform/report/report_test_tools.h"
 #include "platform/report/text_metrics.h"
 #include "recibo_nfce.h"
+#include "support/contem.h"
 
 namespace qvx::test {
 namespace {
-
-bool contem(const std::string& texto, const std::string& parte) { return texto.find(parte) != std::string::npos; }
 
 class Retrato : public PastaDoPrograma {
 protected:

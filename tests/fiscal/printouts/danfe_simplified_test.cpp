@@ -10,11 +10,10 @@
 #include "fiscal/printouts/qvx_nfe_danfe_rl_simplificado.h"
 #include "nfe_danfe.h"
 #include "recibo_nfce.h"
+#include "support/contem.h"
 
 namespace qvx::test {
 namespace {
-
-bool contem(const std::string& texto, const std::string& parte) { return texto.find(parte) != std::string::npos; }
 
 class Simplificado : public PastaDoPrograma {
 protected:

@@ -24,7 +24,7 @@ std::string alertas(const TCFeW& writer)
     return texto;
 }
 
-bool contem(const std::vector<std::string>& lista, const std::string& texto)
+bool temAlerta(const std::vector<std::string>& lista, const std::string& texto)
 {
     for (const auto& item : lista)
         if (item == texto)
@@ -246,7 +246,7 @@ TEST(CFeEscrita, NumeracaoZeradaFicaForaDoCupomCompleto)
               std::string::npos)
         << writer.Gerador.ArquivoFormatoXML;
     EXPECT_TRUE(
-        contem(writer.Gerador.ListaDeAlertas, "TAG:<CFe><ide> ID:B02/cUF(Código IBGE da UF) - Conteúdo inválido."))
+        temAlerta(writer.Gerador.ListaDeAlertas, "TAG:<CFe><ide> ID:B02/cUF(Código IBGE da UF) - Conteúdo inválido."))
         << alertas(writer);
 }
 
@@ -262,7 +262,7 @@ TEST(CFeEscrita, PISOutrComAsDuasBasesEscreveAQuantidadeEAvisa)
     EXPECT_NE(writer.Gerador.ArquivoFormatoXML.find("<PISOutr><CST>99</CST><qBCProd>1.0000</qBCProd>"
                                                     "<vAliqProd>0.2000</vAliqProd><vPIS>0.13</vPIS></PISOutr>"),
               std::string::npos);
-    EXPECT_TRUE(contem(writer.Gerador.ListaDeAlertas,
+    EXPECT_TRUE(temAlerta(writer.Gerador.ListaDeAlertas,
                        "TAG:<CFe><det nItem=\"3\"><imposto><PIS> ID:Q06/PISOutr(Grupo PIS outras operações) - "
                        "As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e "
                        "<vAliqProd>."))
@@ -291,15 +291,15 @@ TEST(CFeEscrita, LimitesDoLayoutViramAlertasEAsListasSaemInteiras)
     EXPECT_NE(xml.find("<obsFisco xCampo=\"um identificador longo demais\">"), std::string::npos);
     EXPECT_NE(xml.find("<obsFisco xCampo=\"\"><xTexto>y</xTexto></obsFisco>"), std::string::npos);
     const auto& lista = writer.Gerador.ListaDeAlertas;
-    EXPECT_TRUE(contem(lista, "TAG:<CFe> ID:H02/nItem(Numero do item) - Número de ocorrências maior que o máximo "
+    EXPECT_TRUE(temAlerta(lista, "TAG:<CFe> ID:H02/nItem(Numero do item) - Número de ocorrências maior que o máximo "
                               "permitido - Máximo 500."))
         << alertas(writer);
-    EXPECT_TRUE(contem(lista, "TAG:<CFe> ID:WA02/MP(Grupo de informações sobre Pagamento do CFe) - Número de "
+    EXPECT_TRUE(temAlerta(lista, "TAG:<CFe> ID:WA02/MP(Grupo de informações sobre Pagamento do CFe) - Número de "
                               "ocorrências maior que o máximo permitido - Máximo 10."));
-    EXPECT_TRUE(contem(lista, "TAG:<CFe><infAdic> ID:Z04/xCampo(Identificação do Campo) - Tamanho maior que o "
+    EXPECT_TRUE(temAlerta(lista, "TAG:<CFe><infAdic> ID:Z04/xCampo(Identificação do Campo) - Tamanho maior que o "
                               "máximo permitido."));
-    EXPECT_TRUE(contem(lista, "TAG:<CFe><infAdic> ID:Z04/xCampo(Identificação do Campo) - Nenhum valor informado."));
-    EXPECT_TRUE(contem(lista, "TAG:<CFe><entrega> ID:G07/UF(Sigla da UF) - Conteúdo inválido."));
+    EXPECT_TRUE(temAlerta(lista, "TAG:<CFe><infAdic> ID:Z04/xCampo(Identificação do Campo) - Nenhum valor informado."));
+    EXPECT_TRUE(temAlerta(lista, "TAG:<CFe><entrega> ID:G07/UF(Sigla da UF) - Conteúdo inválido."));
 }
 
 TEST(CFeEscrita, ListaDeServicosSoSeValidaQuandoPedido)
@@ -311,12 +311,12 @@ TEST(CFeEscrita, ListaDeServicosSoSeValidaQuandoPedido)
                                "serviços) - Conteúdo inválido.";
     TCFeW semValidar(cfe);
     semValidar.GerarXml(true);
-    EXPECT_FALSE(contem(semValidar.Gerador.ListaDeAlertas, alerta));
+    EXPECT_FALSE(temAlerta(semValidar.Gerador.ListaDeAlertas, alerta));
 
     TCFeW validando(cfe);
     validando.Opcoes.ValidarListaServicos = true;
     validando.GerarXml(true);
-    EXPECT_TRUE(contem(validando.Gerador.ListaDeAlertas, alerta)) << alertas(validando);
+    EXPECT_TRUE(temAlerta(validando.Gerador.ListaDeAlertas, alerta)) << alertas(validando);
 }
 
 TEST(CFeEscrita, AssinaturaConformeAOpcao)

@@ -15,13 +15,13 @@
 #include "fiscal/core/xml/texto_xml.h"
 #include "fiscal/nfe/xml/documentos_teste.h"
 #include "fiscal/nfe/xml/nfe_w.h"
+#include "support/contem.h"
 #include "support/fake_danfe.h"
 
 namespace qvx::test {
 namespace {
 
 bool termina(const std::string& texto, const std::string& fim) { return texto.ends_with(fim); }
-bool contem(const std::string& texto, const std::string& trecho) { return texto.find(trecho) != std::string::npos; }
 
 // The writer's text of the document, without declaration.
 std::string escrito(TNFe documento)

@@ -10,6 +10,7 @@
 #include "evento_exemplos.h"
 #include "fiscal/core/ssl/ssl_test_tools.h"
 #include "fiscal/nfe/eventos/ret_env_evento_nfe.h"
+#include "support/contem.h"
 
 namespace qvx {
 namespace {
@@ -39,7 +40,7 @@ std::string escrito(const test::ExemploEvento& exemplo, bool* semAlertas = nullp
     return lote.Gerador.ArquivoFormatoXML;
 }
 
-bool contem(const std::string& texto, const std::string& parte) { return texto.find(parte) != std::string::npos; }
+using test::contem;
 
 // ---- the request
 

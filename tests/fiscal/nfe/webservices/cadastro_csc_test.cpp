@@ -11,6 +11,7 @@
 
 #include "autoridade_teste.h"
 #include "fiscal/core/data_hora.h"
+#include "support/contem.h"
 #include "support/fake_integrador.h"
 
 namespace qvx::test {
@@ -20,8 +21,6 @@ constexpr const char* kCadastroWsdl = "http://www.portalfiscal.inf.br/nfe/wsdl/C
 constexpr const char* kCscWsdl = "http://www.portalfiscal.inf.br/nfe/wsdl/CscNFCe";
 constexpr const char* kCSCRevogado = "A1B2C3D4E5F6G7H8";
 constexpr const char* kCSCNovo = "Z9Y8X7W6V5U4T3S2";
-
-bool contem(const std::string& texto, const std::string& trecho) { return texto.find(trecho) != std::string::npos; }
 
 // The element `nome` of the text, from its start tag to its end tag.
 std::string elemento(const std::string& texto, const std::string& nome)

@@ -9,11 +9,10 @@
 
 #include "autoridade_teste.h"
 #include "fiscal/core/data_hora.h"
+#include "support/contem.h"
 
 namespace qvx::test {
 namespace {
-
-bool contem(const std::string& texto, const std::string& trecho) { return texto.find(trecho) != std::string::npos; }
 
 const std::string kChaveSP = "35240311222333000181650010000012341123456784";
 

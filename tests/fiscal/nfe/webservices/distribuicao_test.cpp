@@ -13,6 +13,7 @@
 #include "fiscal/core/data_hora.h"
 #include "fiscal/core/ssl/gzip_util.h"
 #include "fiscal/core/ssl/ssl_util.h"
+#include "support/contem.h"
 #include "support/test_pki.h"
 
 namespace qvx::test {
@@ -21,8 +22,6 @@ namespace {
 constexpr const char* kDistribuicaoWsdl = "http://www.portalfiscal.inf.br/nfe/wsdl/NFeDistribuicaoDFe";
 constexpr const char* kInteressado = "11222333000181";
 constexpr const char* kFornecedor = "99888777000166";
-
-bool contem(const std::string& texto, const std::string& trecho) { return texto.find(trecho) != std::string::npos; }
 
 std::string chave(int numero)
 {

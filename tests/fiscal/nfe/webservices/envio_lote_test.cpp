@@ -12,6 +12,7 @@
 #include "fiscal/core/data_hora.h"
 #include "fiscal/core/ssl/gzip_util.h"
 #include "fiscal/core/ssl/ssl_util.h"
+#include "support/contem.h"
 #include "support/fake_danfe.h"
 #include "support/fake_integrador.h"
 #include "support/test_pki.h"
@@ -20,8 +21,6 @@ namespace qvx::test {
 namespace {
 
 using std::chrono::milliseconds;
-
-bool contemLote(const std::string& texto, const std::string& trecho) { return texto.find(trecho) != std::string::npos; }
 
 // A printout whose printer is out of paper.
 class DANFeSemPapel : public FakeDANFe {
@@ -126,15 +125,15 @@ TEST_F(EnvioDeLote, SynchronousNFCeIsAuthorisedAtOnceAndItsProcessedDocumentStan
     EXPECT_TRUE(nota.Confirmada());
     EXPECT_EQ(nota.NFe().procNFe.nProt, "135240000001001");
     EXPECT_TRUE(nota.XMLOriginal().starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"4.00\""));
-    EXPECT_TRUE(contemLote(nota.XMLOriginal(), "<protNFe versao=\"4.00\">"));
+    EXPECT_TRUE(contem(nota.XMLOriginal(), "<protNFe versao=\"4.00\">"));
 
     const std::string arquivo = arquivoDoDocumento(nota);
     EXPECT_EQ(ler(arquivo), nota.XMLOriginal());
     EXPECT_EQ(schemaRecusadoPor("procNFe_v4.00.xsd", arquivo), "");
     EXPECT_EQ(assinaturaRecusada(arquivo), "");
     EXPECT_EQ(schemaRecusadoPor("enviNFe_v4.00.xsd", caminho("Docs/1-env-lot.xml")), "");
-    EXPECT_TRUE(contemLote(ler(caminho(std::string("Docs/") + kRecibo + "-pro-rec.xml")), "<cStat>100</cStat>"));
-    EXPECT_TRUE(contemLote(corpos()[0], "<idLote>1</idLote><indSinc>1</indSinc><NFe xmlns"));
+    EXPECT_TRUE(contem(ler(caminho(std::string("Docs/") + kRecibo + "-pro-rec.xml")), "<cStat>100</cStat>"));
+    EXPECT_TRUE(contem(corpos()[0], "<idLote>1</idLote><indSinc>1</indSinc><NFe xmlns"));
     EXPECT_EQ(danfe->chamadas, std::vector<std::string>{"ImprimirDANFE(" + nota.NumID() + ")"});
 }
 
@@ -144,7 +143,7 @@ TEST_F(EnvioDeLote, SynchronousReplyWithoutReceiptIsSavedUnderTheBatchNumber)
     assinar();
     sefaz->enqueue(200, retEnviNFeSincrono(protNFe(nota, 100, "Autorizado o uso da NF-e"), false));
     ASSERT_TRUE(nfe->Enviar("77", false, true));
-    EXPECT_TRUE(contemLote(ler(caminho("Docs/77-pro-lot.xml")), "<cStat>100</cStat>"));
+    EXPECT_TRUE(contem(ler(caminho("Docs/77-pro-lot.xml")), "<cStat>100</cStat>"));
     EXPECT_TRUE(arquivosTerminadosEm("-pro-rec.xml").empty());
 }
 
@@ -167,9 +166,9 @@ TEST_F(EnvioDeLote, AsynchronousBatchIsPolledUntilProcessed)
     EXPECT_EQ(retorno.ChaveNFe, nota.NumID());
     EXPECT_EQ(retorno.Protocolo, "135240000001001");
     EXPECT_TRUE(nota.Confirmada());
-    EXPECT_TRUE(contemLote(ler(arquivoDoDocumento(nota)), "<nfeProc"));
-    EXPECT_TRUE(contemLote(corpos()[0], "<indSinc>0</indSinc>"));
-    EXPECT_TRUE(contemLote(ler(caminho("Docs/1-rec.xml")), "<cStat>103</cStat>"));
+    EXPECT_TRUE(contem(ler(arquivoDoDocumento(nota)), "<nfeProc"));
+    EXPECT_TRUE(contem(corpos()[0], "<indSinc>0</indSinc>"));
+    EXPECT_TRUE(contem(ler(caminho("Docs/1-rec.xml")), "<cStat>103</cStat>"));
     EXPECT_EQ(schemaRecusadoPor("consReciNFe_v4.00.xsd", caminho(std::string("Docs/") + kRecibo + "-ped-rec.xml")),
               "");
 }
@@ -187,8 +186,8 @@ TEST_F(EnvioDeLote, StandAloneReceiptQueryRecordsNothing)
     EXPECT_EQ(recibo.Msg, "Lote processado");
     EXPECT_EQ(nota.cStat(), 0);
     EXPECT_EQ(estados, (std::vector<TStatusQvxNFe>{stNFeRecibo, stIdle}));
-    EXPECT_TRUE(contemLote(ler(caminho("Docs/20240314102000-ped-rec.xml")), std::string("<nRec>") + kRecibo));
-    EXPECT_TRUE(contemLote(ler(caminho("Docs/20240314102000-pro-rec.xml")), "<cStat>104</cStat>"));
+    EXPECT_TRUE(contem(ler(caminho("Docs/20240314102000-ped-rec.xml")), std::string("<nRec>") + kRecibo));
+    EXPECT_TRUE(contem(ler(caminho("Docs/20240314102000-pro-rec.xml")), "<cStat>104</cStat>"));
 }
 
 TEST_F(EnvioDeLote, OneRetryGivesTwoQueriesAndTheReasonOfTheLast)
@@ -218,9 +217,9 @@ TEST_F(EnvioDeLote, RejectedDocumentGetsNoProcessedTextAndTheBatchFailsNamingIt)
 
     EXPECT_EQ(falhaDe([&] { nfe->Enviar("1"); }), "Nota(s) não confirmadas:\r\n7->539-" + motivo + "\r\n");
     EXPECT_EQ(nota.cStat(), 539);
-    EXPECT_FALSE(contemLote(nota.XMLOriginal(), "<nfeProc"));
-    EXPECT_FALSE(contemLote(ler(arquivoDoDocumento(nota)), "<nfeProc")) << "the signed file stays as it was";
-    EXPECT_TRUE(contemLote(corpos().back(), "<consSitNFe")) << "the duplicate is checked by a query";
+    EXPECT_FALSE(contem(nota.XMLOriginal(), "<nfeProc"));
+    EXPECT_FALSE(contem(ler(arquivoDoDocumento(nota)), "<nfeProc")) << "the signed file stays as it was";
+    EXPECT_TRUE(contem(corpos().back(), "<consSitNFe")) << "the duplicate is checked by a query";
     EXPECT_TRUE(danfe->chamadas.empty());
 }
 
@@ -272,7 +271,7 @@ TEST_F(EnvioDeLote, DuplicateAuthorisedWithAnotherDigestStaysRejected)
 
     EXPECT_EQ(falhaDe([&] { nfe->Enviar("1", false, true); }), "Rejeição: Duplicidade de NF-e");
     EXPECT_FALSE(nota.Confirmada());
-    EXPECT_FALSE(contemLote(nota.XMLOriginal(), "<nfeProc"));
+    EXPECT_FALSE(contem(nota.XMLOriginal(), "<nfeProc"));
 }
 
 TEST_F(EnvioDeLote, DigestMismatchOfOneDocumentStillRecordsTheOther)
@@ -286,10 +285,10 @@ TEST_F(EnvioDeLote, DigestMismatchOfOneDocumentStillRecordsTheOther)
                                            protNFe(segunda, 100, "Autorizado o uso da NF-e")));
 
     const std::string falha = falhaDe([&] { nfe->Enviar("1"); });
-    EXPECT_TRUE(contemLote(falha, "DigestValue do documento " + primeira.NumID() + " não confere.")) << falha;
+    EXPECT_TRUE(contem(falha, "DigestValue do documento " + primeira.NumID() + " não confere.")) << falha;
     EXPECT_FALSE(primeira.Confirmada());
     EXPECT_TRUE(segunda.Confirmada());
-    EXPECT_TRUE(contemLote(ler(arquivoDoDocumento(segunda)), "<nfeProc"));
+    EXPECT_TRUE(contem(ler(arquivoDoDocumento(segunda)), "<nfeProc"));
     EXPECT_EQ(nfe->Status(), stIdle);
 }
 
@@ -302,10 +301,10 @@ TEST_F(EnvioDeLote, FileThatCannotBeWrittenLeavesTheAuthorisedDocumentWithItsPro
     sefaz->enqueue(200, retEnviNFeSincrono(protNFe(nota, 100, "Autorizado o uso da NF-e"), true));
 
     const std::string falha = falhaDe([&] { nfe->Enviar("1", true, true); });
-    EXPECT_TRUE(contemLote(falha, "Erro ao salvar.")) << falha;
+    EXPECT_TRUE(contem(falha, "Erro ao salvar.")) << falha;
     EXPECT_TRUE(nota.Confirmada());
     EXPECT_EQ(nota.NFe().procNFe.nProt, "135240000001001");
-    EXPECT_TRUE(contemLote(nota.XMLOriginal(), "<nfeProc"));
+    EXPECT_TRUE(contem(nota.XMLOriginal(), "<nfeProc"));
 }
 
 TEST_F(EnvioDeLote, PrintoutThatFailsIsReportedAfterTheDocumentsAreRecorded)
@@ -325,7 +324,7 @@ TEST_F(EnvioDeLote, PrintoutThatFailsIsReportedAfterTheDocumentsAreRecorded)
                          ": Impressora sem papel\r\n" + segunda.NumID() + ": Impressora sem papel");
     EXPECT_EQ(semPapel->chamadas.size(), 2u) << "the second is printed after the first failed";
     EXPECT_TRUE(primeira.Confirmada());
-    EXPECT_TRUE(contemLote(ler(arquivoDoDocumento(segunda)), "<nfeProc"));
+    EXPECT_TRUE(contem(ler(arquivoDoDocumento(segunda)), "<nfeProc"));
     nfe->SetDANFE(danfe.get());
 }
 
@@ -360,7 +359,7 @@ TEST_F(EnvioDeLote, ZippedBatchTravelsAsBase64OfGzip)
 
     const auto pedidos = sefaz->requests();
     ASSERT_EQ(pedidos.size(), 1u);
-    EXPECT_TRUE(contemLote(pedidos[0].headers, "/nfeAutorizacaoLoteZIP\"")) << pedidos[0].headers;
+    EXPECT_TRUE(contem(pedidos[0].headers, "/nfeAutorizacaoLoteZIP\"")) << pedidos[0].headers;
     const std::string& corpo = pedidos[0].body;
     const std::size_t inicio = corpo.find("<nfeDadosMsgZip xmlns=\"");
     ASSERT_NE(inicio, std::string::npos) << corpo;

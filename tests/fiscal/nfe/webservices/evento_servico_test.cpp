@@ -10,11 +10,10 @@
 
 #include "autoridade_teste.h"
 #include "fiscal/core/data_hora.h"
+#include "support/contem.h"
 
 namespace qvx::test {
 namespace {
-
-bool contem(const std::string& texto, const std::string& trecho) { return texto.find(trecho) != std::string::npos; }
 
 int ocorrencias(const std::string& texto, const std::string& trecho)
 {

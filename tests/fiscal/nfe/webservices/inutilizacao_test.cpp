@@ -9,11 +9,10 @@
 
 #include "autoridade_teste.h"
 #include "fiscal/core/data_hora.h"
+#include "support/contem.h"
 
 namespace qvx::test {
 namespace {
-
-bool contem(const std::string& texto, const std::string& trecho) { return texto.find(trecho) != std::string::npos; }
 
 const std::string kCNPJ = "11222333000181";
 const std::string kJustificativa = "Falha no sistema pulou a numeracao";

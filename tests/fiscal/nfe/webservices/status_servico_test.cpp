@@ -9,13 +9,12 @@
 
 #include "autoridade_teste.h"
 #include "fiscal/core/data_hora.h"
+#include "support/contem.h"
 #include "support/fake_integrador.h"
 #include "support/test_pki.h"
 
 namespace qvx::test {
 namespace {
-
-bool contem(const std::string& texto, const std::string& trecho) { return texto.find(trecho) != std::string::npos; }
 
 // The action the request named in its content type.
 std::string acaoDe(const TlsTestServer::Request& pedido)

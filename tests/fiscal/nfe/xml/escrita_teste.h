@@ -2,11 +2,11 @@
 // A document tree with its writer, for tests of single group writers.
 
 #include <string>
-#include <string_view>
 
 #include <gtest/gtest.h>
 
 #include "fiscal/nfe/xml/nfe_w.h"
+#include "support/contem.h"
 
 namespace qvx::teste {
 
@@ -34,10 +34,7 @@ struct DocumentoEmEscrita {
     }
 };
 
-inline bool contem(const std::string& texto, std::string_view parte)
-{
-    return texto.find(parte) != std::string::npos;
-}
+using test::contem;
 
 // No alert when `alerta` is empty; otherwise an alert that holds it.
 inline void esperarAlerta(const DocumentoEmEscrita& doc, const std::string& alerta)
