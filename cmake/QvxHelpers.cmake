@@ -47,7 +47,14 @@ endfunction()
 
 # qvx_moc_se_preciso(<target> <sources>...): moc runs for a target only when one of its sources
 # or the header beside it declares a Qt object; for the others it would compile an empty file.
+# moc reads every header such a header includes, Qt's own among them (some 400 files, two
+# thirds of a second a header), only to expand the macros it meets there. The project's Qt
+# classes need no macro of Qt's expanded (moc knows its keywords itself): moc runs with the
+# project's include folders only (QVX_MOC), unless one of the target's headers that declare a
+# Qt object has a preprocessor condition, which could read a macro of Qt's.
 function(qvx_moc_se_preciso target)
+  set(declara_algum FALSE)
+  set(condicional FALSE)
   foreach(fonte IN LISTS ARGN)
     get_filename_component(caminho ${fonte} ABSOLUTE)
     string(REGEX REPLACE "\\.cpp$" ".h" cabecalho ${caminho})
@@ -55,12 +62,20 @@ function(qvx_moc_se_preciso target)
       if(EXISTS ${arquivo})
         file(STRINGS ${arquivo} declara ENCODING UTF-8 REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
         if(declara)
-          return()
+          set(declara_algum TRUE)
+          file(STRINGS ${arquivo} condicao ENCODING UTF-8 REGEX "^ *# *(if|elif)" LIMIT_COUNT 1)
+          if(condicao)
+            set(condicional TRUE)
+          endif()
         endif()
       endif()
     endforeach()
   endforeach()
-  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+  if(NOT declara_algum)
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+  elseif(NOT condicional AND QVX_MOC)
+    set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${QVX_MOC})
+  endif()
 endfunction()
 
 # qvx_library(<name> SOURCES ... DEPS ...)
