@@ -5,6 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "fiscal/issuing/textos_emissao.h"
 #include "platform/valor_produto.h"
 
 namespace qvx::issuing {
@@ -61,7 +62,6 @@ QString completaComPontos(const QString& texto)
     return texto.leftJustified(16, QLatin1Char('.'), true);
 }
 
-QString reais(Amount valor) { return QString::fromStdString(valor.toString(2, ',')); }
 
 // What an item's document line finally carries: vProd less vDesc plus vOutro.
 Amount liquidoDaLinha(const LinhaProduto& p) { return p.total_item - p.descto + p.outros; }

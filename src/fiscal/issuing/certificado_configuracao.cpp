@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "fiscal/issuing/frm_nfe_selecionar_certificado.h"
+#include "fiscal/issuing/textos_emissao.h"
 #include "platform/environment.h"
 #include "platform/text/win1252.h"
 #include "shell/modal_dialog.h"
@@ -14,7 +15,6 @@ namespace {
 
 using configuracao::DadoCertificado;
 
-QString texto(const std::string& s) { return QString::fromStdString(s); }
 
 // A relative path is under the program's folder, as every path of the terminal.
 QString caminhoAbsoluto(const QString& caminho)
@@ -62,16 +62,16 @@ QString CertificadoDaConfiguracao::DadoDoCertificado(DadoCertificado dado, const
     CarregaCertificado(caminho, senha);
     TDFeSSL& ssl = nfe_->SSL();
     const QString serie = serieNormalizada(numeroSerie.trimmed());
-    if (serieNormalizada(texto(ssl.CertNumeroSerie())) != serie)
+    if (serieNormalizada(q(ssl.CertNumeroSerie())) != serie)
         throw std::runtime_error(QStringLiteral("O certificado do arquivo \"%1\" não tem o número de série %2.")
                                      .arg(caminho.trimmed(), serie)
                                      .toStdString());
     switch (dado) {
-    case DadoCertificado::CNPJ: return texto(ssl.CertCNPJ());
-    case DadoCertificado::DataValidade: return texto(FormatarDataHora(ssl.CertDataVenc(), "dd/mm/yyyy"));
-    case DadoCertificado::NumeroSerie: return texto(ssl.CertNumeroSerie());
+    case DadoCertificado::CNPJ: return q(ssl.CertCNPJ());
+    case DadoCertificado::DataValidade: return q(FormatarDataHora(ssl.CertDataVenc(), "dd/mm/yyyy"));
+    case DadoCertificado::NumeroSerie: return q(ssl.CertNumeroSerie());
     case DadoCertificado::SubjectName:
-        return texto(ssl.CertSubjectName()) + QStringLiteral("\r\n\r\nRazão Social: ") + texto(ssl.CertRazaoSocial());
+        return q(ssl.CertSubjectName()) + QStringLiteral("\r\n\r\nRazão Social: ") + q(ssl.CertRazaoSocial());
     }
     return {};
 }
@@ -82,7 +82,7 @@ QString CertificadoDaConfiguracao::SHA256RSA(const QString& textoAssinar, bool a
     if (assinar)
         CarregaCertificado(caminho, senha);
     const std::string bytes = win1252::fromUtf8(textoAssinar.toStdString());
-    return texto(nfe_->SSL().CalcHash(bytes, dgstSHA256, outBase64, assinar));
+    return q(nfe_->SSL().CalcHash(bytes, dgstSHA256, outBase64, assinar));
 }
 
 }  // namespace qvx::issuing

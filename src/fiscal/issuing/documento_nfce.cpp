@@ -6,12 +6,12 @@
 #include "fiscal/core/estados.h"
 #include "fiscal/core/validadores.h"
 #include "fiscal/issuing/pedido_sat.h"
+#include "fiscal/issuing/textos_emissao.h"
 #include "fiscal/nfe/model/nfe.h"
 
 namespace qvx::issuing {
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 [[noreturn]] void recusa(const QString& mensagem) { throw std::runtime_error(s(mensagem)); }
 

@@ -19,6 +19,7 @@
 #include "fiscal/issuing/perfil_nfce.h"
 #include "fiscal/issuing/reenvio_contingencia_nfce.h"
 #include "fiscal/issuing/registro_emissao_nfce.h"
+#include "fiscal/issuing/textos_emissao.h"
 #include "platform/brformat.h"
 #include "platform/environment.h"
 #include "platform/prompt.h"
@@ -36,7 +37,6 @@
 namespace qvx::issuing {
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 // The red of a cancelled coupon, as in the legend.
 const QColor kCorCancelado(255, 205, 205);
 

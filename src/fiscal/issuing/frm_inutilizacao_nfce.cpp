@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <stdexcept>
 
+#include "fiscal/issuing/textos_emissao.h"
 #include "platform/environment.h"
 #include "platform/prompt.h"
 #include "fiscal/issuing/registro_emissao_nfce.h"
@@ -17,7 +18,6 @@
 namespace qvx::issuing {
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 
 QLineEdit* edit(const char* nome, QWidget* pai)
 {

@@ -8,6 +8,7 @@
 #include "fiscal/issuing/const_sat.h"
 #include "fiscal/issuing/dados_venda.h"
 #include "fiscal/issuing/impostos_itens_venda.h"
+#include "fiscal/issuing/textos_emissao.h"
 #include "platform/prompt.h"
 #include "sales/seletores/rota_fiscal.h"
 #include "shell/db/connection.h"
@@ -52,7 +53,6 @@ const QString kFormaFiscal = QStringLiteral(
     "update encerravendaitem set sfi_codigo = :FORMA where enc_001 = :ENC and emp_001 = :EMPRESA and ite_001 = :ITEM");
 
 QString qtGerador(const std::string& texto) { return QString::fromStdString(texto); }
-QString reais(Amount valor) { return QString::fromStdString(valor.toString(2, ',')); }
 QString decimal(Amount valor) { return QString::fromStdString(valor.toString()); }
 
 db::Params chaveVenda(int venda, int empresa)

@@ -20,6 +20,7 @@
 #include "fiscal/issuing/perfil_nfce.h"
 #include "fiscal/issuing/reenvio_contingencia_nfce.h"
 #include "fiscal/issuing/registro_emissao_nfce.h"
+#include "fiscal/issuing/textos_emissao.h"
 #include "fiscal/nfe/componente/qvx_nfe.h"
 #include "fiscal/nfe/regras/regras_negocio.h"
 #include "fiscal/nfe/regras/tabelas_regras.h"
@@ -43,8 +44,6 @@ FabricaDANFCe& fabricaDANFCe()
     return fabrica;
 }
 
-std::string s(const QString& t) { return t.toStdString(); }
-QString q(const std::string& t) { return QString::fromStdString(t); }
 QString numerico(Amount a) { return QString::fromStdString(a.toString(4)); }
 
 void RestauraArquivo(const QString& caminho, const RegistroEmissaoNFCe& r);

@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "fiscal/issuing/textos_emissao.h"
 #include "fiscal/nfe/componente/qvx_nfe.h"
 #include "platform/environment.h"
 #include "shell/rec_proj.h"
@@ -35,7 +36,6 @@ private:
     const settings::SettingsStore store_;
 };
 
-std::string s(const QString& t) { return t.toStdString(); }
 
 QString pasta(const QString& relativa, bool cria)
 {

@@ -4,6 +4,7 @@
 #include "fiscal/core/texto_util.h"
 #include "fiscal/issuing/const_sat.h"
 #include "fiscal/issuing/frm_log_aparelho.h"
+#include "fiscal/issuing/textos_emissao.h"
 #include "platform/environment.h"
 #include "shell/modal_dialog.h"
 #include "shell/ufuncoes.h"
@@ -18,10 +19,9 @@ constexpr int kCodigoTesteFimAFimOk = 9000;
 constexpr const char* kCnpjDestinatarioTeste = "00000000000191";
 
 std::string digitos(const QString& texto) { return ApenasNumero(texto).toStdString(); }
-QString texto(const std::string& s) { return QString::fromStdString(s); }
 
-QString dataHora(TDateTime d) { return texto(FormatarDataHora(d, "dd/mm/yyyy hh:nn:ss")); }
-QString data(TDateTime d) { return texto(FormatarDataHora(d, "dd/mm/yyyy")); }
+QString dataHora(TDateTime d) { return q(FormatarDataHora(d, "dd/mm/yyyy hh:nn:ss")); }
+QString data(TDateTime d) { return q(FormatarDataHora(d, "dd/mm/yyyy")); }
 
 }  // namespace
 
@@ -73,20 +73,20 @@ void SatDaConfiguracao::AjustaSAT(const EmitenteSat& emitente)
 QString SatDaConfiguracao::AtivarSAT(const EmitenteSat& emitente)
 {
     AjustaSAT(emitente);
-    return texto(sat_.AtivarSAT(1, digitos(emitente.cnpj), 35));
+    return q(sat_.AtivarSAT(1, digitos(emitente.cnpj), 35));
 }
 
 QString SatDaConfiguracao::AtualizarSoftwareSAT(const EmitenteSat& emitente)
 {
     AjustaSAT(emitente);
-    return texto(sat_.AtualizarSoftwareSAT());
+    return q(sat_.AtualizarSoftwareSAT());
 }
 
 QString SatDaConfiguracao::ConsultarSAT(const EmitenteSat& emitente)
 {
     AjustaSAT(emitente);
     sat_.ConsultarSAT();
-    return texto(sat_.Resposta().mensagemRetorno);
+    return q(sat_.Resposta().mensagemRetorno);
 }
 
 QString SatDaConfiguracao::StatusOperacional(const EmitenteSat& emitente)
@@ -109,7 +109,7 @@ QString SatDaConfiguracao::TesteFimAFim(const EmitenteSat& emitente)
     AjustaSAT(emitente);
     PreencheCFeTeste(sat_.Config().emit_cRegTrib == RTRegimeNormal);
     sat_.TesteFimAFim(sat_.CFe().GerarXML(true));
-    const QString mensagem = texto(sat_.Resposta().mensagemRetorno);
+    const QString mensagem = q(sat_.Resposta().mensagemRetorno);
     if (sat_.Resposta().codigoDeRetorno != kCodigoTesteFimAFimOk)
         return QStringLiteral("Erro:") + mensagem;
     return mensagem;
@@ -170,23 +170,23 @@ void SatDaConfiguracao::PreencheCFeTeste(bool regimeNormal)
 QString TextoStatusOperacional(const TQvxSATStatus& s)
 {
     const QStringList linhas = {
-        QStringLiteral("NSERIE.........: ") + texto(s.NSERIE),
-        QStringLiteral("LAN_MAC........: ") + texto(s.LAN_MAC),
-        QStringLiteral("STATUS_LAN.....: ") + texto(StatusLanToStr(s.STATUS_LAN)),
-        QStringLiteral("NIVEL_BATERIA..: ") + texto(NivelBateriaToStr(s.NIVEL_BATERIA)),
-        QStringLiteral("MT_TOTAL.......: ") + texto(s.MT_TOTAL),
-        QStringLiteral("MT_USADA.......: ") + texto(s.MT_USADA),
+        QStringLiteral("NSERIE.........: ") + q(s.NSERIE),
+        QStringLiteral("LAN_MAC........: ") + q(s.LAN_MAC),
+        QStringLiteral("STATUS_LAN.....: ") + q(StatusLanToStr(s.STATUS_LAN)),
+        QStringLiteral("NIVEL_BATERIA..: ") + q(NivelBateriaToStr(s.NIVEL_BATERIA)),
+        QStringLiteral("MT_TOTAL.......: ") + q(s.MT_TOTAL),
+        QStringLiteral("MT_USADA.......: ") + q(s.MT_USADA),
         QStringLiteral("DH_ATUAL.......: ") + dataHora(s.DH_ATUAL),
-        QStringLiteral("VER_SB.........: ") + texto(s.VER_SB),
-        QStringLiteral("VER_LAYOUT.....: ") + texto(s.VER_LAYOUT),
-        QStringLiteral("ULTIMO_CFe.....: ") + texto(s.ULTIMO_CFe),
-        QStringLiteral("LISTA_INICIAL..: ") + texto(s.LISTA_INICIAL),
-        QStringLiteral("LISTA_FINAL....: ") + texto(s.LISTA_FINAL),
+        QStringLiteral("VER_SB.........: ") + q(s.VER_SB),
+        QStringLiteral("VER_LAYOUT.....: ") + q(s.VER_LAYOUT),
+        QStringLiteral("ULTIMO_CFe.....: ") + q(s.ULTIMO_CFe),
+        QStringLiteral("LISTA_INICIAL..: ") + q(s.LISTA_INICIAL),
+        QStringLiteral("LISTA_FINAL....: ") + q(s.LISTA_FINAL),
         QStringLiteral("DH_CFe.........: ") + dataHora(s.DH_CFe),
         QStringLiteral("DH_ULTIMA......: ") + dataHora(s.DH_ULTIMA),
         QStringLiteral("CERT_EMISSAO...: ") + data(s.CERT_EMISSAO),
         QStringLiteral("CERT_VENCIMENTO: ") + data(s.CERT_VENCIMENTO),
-        QStringLiteral("ESTADO_OPERACAO: ") + texto(EstadoOperacaoToStr(s.ESTADO_OPERACAO)),
+        QStringLiteral("ESTADO_OPERACAO: ") + q(EstadoOperacaoToStr(s.ESTADO_OPERACAO)),
     };
     return linhas.join(QStringLiteral("\r\n"));
 }

@@ -7,6 +7,7 @@
 #include "fiscal/core/texto_util.h"
 #include "fiscal/nfe/componente/qvx_nfe.h"
 #include "fiscal/printouts/bobina.h"
+#include "fiscal/printouts/danfe_formatos.h"
 #include "fiscal/printouts/dfe_report_fortes.h"
 #include "fiscal/printouts/qvx_danfce_fortes.h"
 #include "platform/report/report_fonts.h"
@@ -14,18 +15,19 @@
 #include "platform/text/number_mask.h"
 
 namespace qvx {
+
+using danfe::q;
+
 namespace {
 
-QString q(const std::string& texto) { return QString::fromStdString(texto); }
-
-QString valor(Amount v, const char* mascara = ",0.00")
+QString valorDanfce(Amount v, const char* mascara = ",0.00")
 {
     return q(text::formatNumberMask(mascara, v.toDouble(), ',', '.'));
 }
 
-QString dataHora(TDateTime dh) { return q(FormatarDataHora(dh, "dd/mm/yyyy hh:nn:ss")); }
+QString dataHoraDanfce(TDateTime dh) { return q(FormatarDataHora(dh, "dd/mm/yyyy hh:nn:ss")); }
 
-QFont fonte(double pontos, bool negrito = false, bool italico = false)
+QFont fonteDanfce(double pontos, bool negrito = false, bool italico = false)
 {
     return report::font(report::kSans, pontos, negrito, italico);
 }
@@ -161,11 +163,11 @@ std::string TQvxNFeDANFCeFortesFr::LinhaTributos() const
         return {};
     const Amount soma = FDANFCe.vTribFed + FDANFCe.vTribEst + FDANFCe.vTribMun;
     if (FDANFCe.ImprimeTributos == trbSeparadamente && soma > Amount())
-        return "Tributos Incidentes Lei Federal 12.741/12 - Total R$ " + valor(soma).toStdString() + " Federal R$ " +
-               valor(FDANFCe.vTribFed).toStdString() + " Estadual R$ " + valor(FDANFCe.vTribEst).toStdString() +
-               " Municipal R$ " + valor(FDANFCe.vTribMun).toStdString();
+        return "Tributos Incidentes Lei Federal 12.741/12 - Total R$ " + valorDanfce(soma).toStdString() + " Federal R$ " +
+               valorDanfce(FDANFCe.vTribFed).toStdString() + " Estadual R$ " + valorDanfce(FDANFCe.vTribEst).toStdString() +
+               " Municipal R$ " + valorDanfce(FDANFCe.vTribMun).toStdString();
     if (FNFe.Total.ICMSTot.vTotTrib > Amount())
-        return "Tributos Totais Incidentes(Lei Federal 12.741/12): R$ " + valor(FNFe.Total.ICMSTot.vTotTrib).toStdString();
+        return "Tributos Totais Incidentes(Lei Federal 12.741/12): R$ " + valorDanfce(FNFe.Total.ICMSTot.vTotTrib).toStdString();
     return {};
 }
 
@@ -176,7 +178,7 @@ report::Document TQvxNFeDANFCeFortesFr::LayoutVenda() const
     report::Document doc = NovaBobina();
     Bobina b(doc);
     Emitente(b);
-    b.linha(QStringLiteral("DOCUMENTO AUXILIAR DA NOTA FISCAL DE CONSUMIDOR ELETRÔNICA"), fonte(6, true));
+    b.linha(QStringLiteral("DOCUMENTO AUXILIAR DA NOTA FISCAL DE CONSUMIDOR ELETRÔNICA"), fonteDanfce(6, true));
     Mensagem(b);
     if (!fResumido)
         Itens(b);
@@ -205,9 +207,9 @@ void TQvxNFeDANFCeFortesFr::Emitente(Bobina& b) const
     };
     std::vector<Texto> textos;
     if (FDANFCe.ImprimeNomeFantasia)
-        textos.push_back({q(e.xFant), fonte(9, true)});
-    textos.push_back({q("CNPJ: " + FormatarCNPJ(e.CNPJCPF) + " " + e.xNome), fonte(7)});
-    textos.push_back({q(EnderecoEmitente()), fonte(7)});
+        textos.push_back({q(e.xFant), fonteDanfce(9, true)});
+    textos.push_back({q("CNPJ: " + FormatarCNPJ(e.CNPJCPF) + " " + e.xNome), fonteDanfce(7)});
+    textos.push_back({q(EnderecoEmitente()), fonteDanfce(7)});
 
     const double larguraLogo = mm(FDANFCe.TamanhoLogoWidth);
     const double alturaLogo = mm(FDANFCe.TamanhoLogoHeight);
@@ -244,19 +246,19 @@ void TQvxNFeDANFCeFortesFr::Mensagem(Bobina& b) const
     if (FNFe.Ide.tpEmis == teNormal && FNFe.Ide.tpAmb != taHomologacao)
         return;
     for (const std::string& linha : LinhasHomologacao())
-        b.linha(q(linha), fonte(7, true));
+        b.linha(q(linha), fonteDanfce(7, true));
     for (const std::string& linha : LinhasContingencia())
-        b.linha(q(linha), fonte(7, true));
+        b.linha(q(linha), fonteDanfce(7, true));
 }
 
 void TQvxNFeDANFCeFortesFr::Itens(Bobina& b) const
 {
-    const QFont negrito = fonte(6.5, true);
+    const QFont negrito = fonteDanfce(6.5, true);
     b.linha(TDFeReportFortes::EspacejarTextoGrafico(QStringLiteral("#|Cód|Descrição|Qtd|Un|Vl Unit.|Vl Total"),
                                                     b.largura() - mm(10), negrito),
             negrito, Qt::AlignLeft);
     const QFont& f = FDANFCe.FonteLinhaItem;
-    const QFont normal = fonte(7);
+    const QFont normal = fonteDanfce(7);
     const bool umaLinha = FDANFCe.ImprimeEmUmaLinha();
     const bool duasLinhas = FDANFCe.ImprimeEmDuasLinhas();
     for (int i = 0; i < FNFe.Det.Count(); ++i) {
@@ -266,7 +268,7 @@ void TQvxNFeDANFCeFortesFr::Itens(Bobina& b) const
                                    FDANFCe.ManterCodigo(p.cEAN, p.cProd) + " ";
         const std::string quantidade = FDANFCe.FormatarQuantidade(p.qCom.toDouble(), false);
         const std::string unitario = FDANFCe.FormatarValorUnitario(p.vUnCom);
-        const std::string total = valor(p.vProd).toStdString();
+        const std::string total = valorDanfce(p.vProd).toStdString();
 
         // The description cut or padded until the whole line reaches the width less 40 pixels.
         auto ajustada = [&](const std::string& depois) {
@@ -302,13 +304,13 @@ void TQvxNFeDANFCeFortesFr::Itens(Bobina& b) const
         const Amount acrescimo = p.vFrete + p.vSeg + p.vOutro;
         if (!FDANFCe.ImprimeDescAcrescItem || (p.vDesc <= Amount() && acrescimo <= Amount()))
             continue;
-        b.par(QStringLiteral("Desconto"), valor(p.vDesc, "-,0.00"), normal);
+        b.par(QStringLiteral("Desconto"), valorDanfce(p.vDesc, "-,0.00"), normal);
         if (acrescimo <= Amount()) {
-            b.par(QStringLiteral("Valor Líquido"), valor(p.vProd - p.vDesc), normal);
+            b.par(QStringLiteral("Valor Líquido"), valorDanfce(p.vProd - p.vDesc), normal);
             continue;
         }
-        b.par(QStringLiteral("Acréscimo"), valor(acrescimo, "+,0.00"), normal);
-        b.par(QStringLiteral("Valor Líquido"), valor(acrescimo + p.vProd - p.vDesc), normal);
+        b.par(QStringLiteral("Acréscimo"), valorDanfce(acrescimo, "+,0.00"), normal);
+        b.par(QStringLiteral("Valor Líquido"), valorDanfce(acrescimo + p.vProd - p.vDesc), normal);
     }
     b.espaco(mm(2));
 }
@@ -316,40 +318,40 @@ void TQvxNFeDANFCeFortesFr::Itens(Bobina& b) const
 void TQvxNFeDANFCeFortesFr::Totais(Bobina& b) const
 {
     const TICMSTot& t = FNFe.Total.ICMSTot;
-    const QFont normal = fonte(7);
-    const QFont negrito = fonte(7, true);
+    const QFont normal = fonteDanfce(7);
+    const QFont negrito = fonteDanfce(7, true);
     b.par(QStringLiteral("QTD. TOTAL DE ITENS"), q(Poem_Zeros(FNFe.Det.Count(), 3)), normal);
-    b.par(QStringLiteral("VALOR TOTAL R$"), valor(t.vProd + FNFe.Total.ISSQNtot.vServ), negrito);
+    b.par(QStringLiteral("VALOR TOTAL R$"), valorDanfce(t.vProd + FNFe.Total.ISSQNtot.vServ), negrito);
     const Amount acrescimos = t.vFrete + t.vSeg + t.vOutro;
     if (acrescimos > Amount())
-        b.par(QStringLiteral("Acréscimos R$"), valor(acrescimos, "+,0.00"), normal);
+        b.par(QStringLiteral("Acréscimos R$"), valorDanfce(acrescimos, "+,0.00"), normal);
     if (t.vDesc > Amount())
-        b.par(QStringLiteral("Descontos R$"), valor(t.vDesc, "-,0.00"), normal);
+        b.par(QStringLiteral("Descontos R$"), valorDanfce(t.vDesc, "-,0.00"), normal);
     if (acrescimos > Amount() || t.vDesc > Amount())
-        b.par(QStringLiteral("VALOR A PAGAR R$"), valor(t.vNF), negrito);
+        b.par(QStringLiteral("VALOR A PAGAR R$"), valorDanfce(t.vNF), negrito);
     b.par(QStringLiteral("FORMA DE PAGAMENTO"), QStringLiteral("Valor Pago"), negrito);
     for (int i = 0; i < FNFe.pag.Count(); ++i)
-        b.par(q(FDANFCe.ManterDescricaoPagamentos(FNFe.pag[i])), valor(FNFe.pag[i].vPag), normal);
+        b.par(q(FDANFCe.ManterDescricaoPagamentos(FNFe.pag[i])), valorDanfce(FNFe.pag[i].vPag), normal);
     const Amount troco = FNFe.pag.vTroco > Amount() ? FNFe.pag.vTroco : FDANFCe.vTroco;
     if (troco > Amount())
-        b.par(QStringLiteral("Troco R$"), valor(troco), normal);
+        b.par(QStringLiteral("Troco R$"), valorDanfce(troco), normal);
 }
 
 void TQvxNFeDANFCeFortesFr::ChaveAcesso(Bobina& b) const
 {
-    b.linha(QStringLiteral("Consulte pela Chave de Acesso em"), fonte(7, true));
+    b.linha(QStringLiteral("Consulte pela Chave de Acesso em"), fonteDanfce(7, true));
     const QString url = q(UrlConsulta());
-    b.linha(url, TDFeReportFortes::DiminuirFonteSeNecessario(url, fonte(7), b.largura(), 5));
+    b.linha(url, TDFeReportFortes::DiminuirFonteSeNecessario(url, fonteDanfce(7), b.largura(), 5));
     if (FNFe.Ide.tpEmis == teNormal && FNFe.procNFe.cStat == 0)
-        b.linha(QStringLiteral("NFC-E NÃO ENVIADA PARA SEFAZ"), fonte(7, true), Qt::AlignHCenter, Qt::red);
+        b.linha(QStringLiteral("NFC-E NÃO ENVIADA PARA SEFAZ"), fonteDanfce(7, true), Qt::AlignHCenter, Qt::red);
     else
-        b.linha(q(FormatarChaveAcesso(FNFe.infNFe.ID)), fonte(7));
+        b.linha(q(FormatarChaveAcesso(FNFe.infNFe.ID)), fonteDanfce(7));
 }
 
 void TQvxNFeDANFCeFortesFr::Consumidor(Bobina& b) const
 {
-    const QFont normal = fonte(7);
-    const QFont negrito = fonte(7, true);
+    const QFont normal = fonteDanfce(7);
+    const QFont negrito = fonteDanfce(7, true);
     b.linha(q(LinhaConsumidor()), negrito);
     const bool identificado = LinhaConsumidor() != "CONSUMIDOR NÃO IDENTIFICADO";
     if (identificado && !Trim(FNFe.Dest.xNome).empty())
@@ -357,14 +359,14 @@ void TQvxNFeDANFCeFortesFr::Consumidor(Bobina& b) const
     if (const std::string endereco = EnderecoConsumidor(); !endereco.empty())
         b.linha(q(endereco), normal);
     std::string identificacao = "NFC-e nº " + Poem_Zeros(FNFe.Ide.nNF, 9) + " Série " + Poem_Zeros(FNFe.Ide.serie, 3) +
-                                " " + dataHora(FNFe.Ide.dEmi).toStdString();
+                                " " + dataHoraDanfce(FNFe.Ide.dEmi).toStdString();
     if (Protocolo().empty())
         identificacao += " Via " + TextoVia();
     b.linha(q(identificacao), negrito);
     if (!Protocolo().empty()) {
         b.linha(q("Protocolo de Autorização: " + Protocolo()), negrito);
         if (FNFe.procNFe.dhRecbto != DataHoraOrigem)
-            b.linha(QStringLiteral("Data de Autorização ") + dataHora(FNFe.procNFe.dhRecbto), negrito);
+            b.linha(QStringLiteral("Data de Autorização ") + dataHoraDanfce(FNFe.procNFe.dhRecbto), negrito);
     }
     for (const std::string& linha : LinhasContingencia())
         b.linha(q(linha), negrito);
@@ -373,11 +375,11 @@ void TQvxNFeDANFCeFortesFr::Consumidor(Bobina& b) const
 void TQvxNFeDANFCeFortesFr::MensagemFiscal(Bobina& b) const
 {
     if (FDANFCe.Cancelada)
-        b.linha(QStringLiteral("NFC-e CANCELADA"), fonte(8, true));
+        b.linha(QStringLiteral("NFC-e CANCELADA"), fonteDanfce(8, true));
     if (FDANFCe.ImprimeQRCodeLateral)
         return;
     for (const std::string& linha : LinhasHomologacao())
-        b.linha(q(linha), fonte(7, true));
+        b.linha(q(linha), fonteDanfce(7, true));
 }
 
 void TQvxNFeDANFCeFortesFr::QRCode(Bobina& b) const
@@ -394,8 +396,8 @@ void TQvxNFeDANFCeFortesFr::QRCode(Bobina& b) const
 
 void TQvxNFeDANFCeFortesFr::QRCodeLateral(Bobina& b) const
 {
-    const QFont normal = fonte(6);
-    const QFont negrito = fonte(6, true);
+    const QFont normal = fonteDanfce(6);
+    const QFont negrito = fonteDanfce(6, true);
     struct Texto {
         std::string texto;
         QFont fonte;
@@ -407,13 +409,13 @@ void TQvxNFeDANFCeFortesFr::QRCodeLateral(Bobina& b) const
         textos.push_back({endereco, normal});
     textos.push_back({"NFC-e nº " + Poem_Zeros(FNFe.Ide.nNF, 9), negrito});
     textos.push_back({"Série " + Poem_Zeros(FNFe.Ide.serie, 3), negrito});
-    textos.push_back({dataHora(FNFe.Ide.dEmi).toStdString(), negrito});
+    textos.push_back({dataHoraDanfce(FNFe.Ide.dEmi).toStdString(), negrito});
     if (Protocolo().empty())
         textos.push_back({"Via " + TextoVia(), negrito});
     if (!Protocolo().empty()) {
         textos.push_back({"Protocolo de Autorização: " + Protocolo(), negrito});
         if (FNFe.procNFe.dhRecbto != DataHoraOrigem)
-            textos.push_back({"Data de Autorização " + dataHora(FNFe.procNFe.dhRecbto).toStdString(), negrito});
+            textos.push_back({"Data de Autorização " + dataHoraDanfce(FNFe.procNFe.dhRecbto).toStdString(), negrito});
     }
     for (const std::string& linha : LinhasContingencia())
         textos.push_back({linha, negrito});
@@ -451,10 +453,10 @@ void TQvxNFeDANFCeFortesFr::Rodape(Bobina& b) const
         observacoes += (observacoes.empty() ? "" : "\r\n") + FNFe.InfAdic.infCpl;
     observacoes = trocarPontoEVirgula(observacoes);
     if (!Trim(observacoes).empty())
-        b.linha(q(observacoes), fonte(6));
+        b.linha(q(observacoes), fonteDanfce(6));
     if (const std::string tributos = LinhaTributos(); !tributos.empty())
-        b.linha(q(tributos), fonte(6));
-    b.linha(FDANFCe.Sistema.empty() ? QString() : q(FDANFCe.Sistema + std::string(8, ' ')), fonte(5, true, true),
+        b.linha(q(tributos), fonteDanfce(6));
+    b.linha(FDANFCe.Sistema.empty() ? QString() : q(FDANFCe.Sistema + std::string(8, ' ')), fonteDanfce(5, true, true),
             Qt::AlignRight);
     b.espaco(mm(FDANFCe.EspacoFinal));
 }
@@ -465,11 +467,11 @@ report::Document TQvxNFeDANFCeFortesFr::LayoutCancelado() const
 {
     report::Document doc = NovaBobina();
     Bobina b(doc);
-    const QFont normal = fonte(7);
-    const QFont negrito = fonte(7, true);
+    const QFont normal = fonteDanfce(7);
+    const QFont negrito = fonteDanfce(7, true);
     const TEmit& e = FNFe.Emit;
 
-    b.linha(q(e.xFant), fonte(9, true));
+    b.linha(q(e.xFant), fonteDanfce(9, true));
     b.linha(q(e.xNome), normal);
     std::string documentos = "CNPJ:" + e.CNPJCPF;
     if (!e.IE.empty())
@@ -510,7 +512,7 @@ report::Document TQvxNFeDANFCeFortesFr::LayoutCancelado() const
     else if (FNFe.Ide.tpEmis != teNormal)
         b.linha(QStringLiteral("EMITIDA EM CONTINGÊNCIA"), negrito);
     b.linha(q("Número " + Poem_Zeros(FNFe.Ide.nNF, 9) + " - Série " + Poem_Zeros(FNFe.Ide.serie, 3)), normal);
-    b.linha(q("Emissão " + dataHora(FNFe.Ide.dEmi).toStdString() + " - Via " +
+    b.linha(q("Emissão " + dataHoraDanfce(FNFe.Ide.dEmi).toStdString() + " - Via " +
               (FDANFCe.ViaConsumidor ? "Consumidor" : "Estabelecimento")),
             normal);
     b.regra();
@@ -522,16 +524,16 @@ report::Document TQvxNFeDANFCeFortesFr::LayoutCancelado() const
     else
         b.linha(q(FormatarChaveAcesso(FNFe.infNFe.ID)), normal);
     if (FDANFCe.Cancelada)
-        b.linha(QStringLiteral("NFC-e CANCELADA"), fonte(8, true));
+        b.linha(QStringLiteral("NFC-e CANCELADA"), fonteDanfce(8, true));
 
     b.regra();
     b.linha(QStringLiteral("Consulta via leitor de QR Code"), normal);
     QRCode(b);
     std::string protocolo = "Protocolo de Autorização: " + Protocolo();
     if (FNFe.procNFe.dhRecbto != DataHoraOrigem)
-        protocolo += " " + dataHora(FNFe.procNFe.dhRecbto).toStdString();
+        protocolo += " " + dataHoraDanfce(FNFe.procNFe.dhRecbto).toStdString();
     b.linha(q(protocolo), negrito);
-    b.linha(FDANFCe.Sistema.empty() ? QString() : q(FDANFCe.Sistema + std::string(8, ' ')), fonte(5, true, true),
+    b.linha(FDANFCe.Sistema.empty() ? QString() : q(FDANFCe.Sistema + std::string(8, ' ')), fonteDanfce(5, true, true),
             Qt::AlignRight);
     b.espaco(mm(FDANFCe.EspacoFinal));
     return doc;

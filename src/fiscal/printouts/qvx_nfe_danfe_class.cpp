@@ -12,7 +12,7 @@ namespace qvx {
 namespace {
 
 std::string numero(const char* mascara, double valor) { return text::formatNumberMask(mascara, valor, ',', '.'); }
-std::string dinheiro(double valor) { return numero(",0.00", valor); }
+std::string dinheiroDanfe(double valor) { return numero(",0.00", valor); }
 std::string data(TDateTime dt) { return FormatarDataHora(dt, "dd/mm/yyyy"); }
 
 // The lines whose member is in the set, each followed by the separator.
@@ -81,9 +81,9 @@ std::string TQvxNFeDANFEClass::ManterValAprox(const TNFe& aNFE, int inItem)
     if (FTributosPercentual == ptValorNF)
         base += p.vFrete.toDouble() + p.vOutro.toDouble() + p.vSeg.toDouble() + det.Imposto.IPI.vIPI.toDouble() +
                 det.Imposto.ICMS.vICMSST.toDouble();
-    std::string texto = SeparadorDetalhamentos() + "Val Aprox Tributos: " + dinheiro(vTotTrib);
+    std::string texto = SeparadorDetalhamentos() + "Val Aprox Tributos: " + dinheiroDanfe(vTotTrib);
     if (base != 0)
-        texto += " (" + dinheiro(vTotTrib * 100 / base) + "%)";
+        texto += " (" + dinheiroDanfe(vTotTrib * 100 / base) + "%)";
     return texto;
 }
 
@@ -142,7 +142,7 @@ std::string TQvxNFeDANFEClass::ManterMedicamentos(const TNFe& aNFE, int inItem)
             l.add("C.P. ANVISA " + m.cProdANVISA);
         }
         if (m.vPMC.toDouble() > 0)
-            l.add(d, dm_vPMC, "PMC: R$" + dinheiro(m.vPMC.toDouble()));
+            l.add(d, dm_vPMC, "PMC: R$" + dinheiroDanfe(m.vPMC.toDouble()));
     }
     return l.texto();
 }
@@ -182,7 +182,7 @@ std::string TQvxNFeDANFEClass::ManterCombustivel(const TNFe& aNFE, int inItem)
     if (c.CIDE.qBCProd.toDouble() > 0) {
         l.add(d, dc_qBCProd, "BASE DE CÁLCULO CIDE: " + numero(",0.0000", c.CIDE.qBCProd.toDouble()));
         l.add(d, dc_vAliqProd, "ALÍQUOTA CIDE: " + numero(",0.0000", c.CIDE.vAliqProd.toDouble()));
-        l.add(d, dc_vCIDE, "VALOR CIDE: " + dinheiro(c.CIDE.vCIDE.toDouble()));
+        l.add(d, dc_vCIDE, "VALOR CIDE: " + dinheiroDanfe(c.CIDE.vCIDE.toDouble()));
     }
     const Tencerrante& e = c.encerrante;
     if (e.nBico > 0) {
@@ -207,7 +207,7 @@ std::string TQvxNFeDANFEClass::ManterRastro(const TNFe& aNFE, int inItem)
     for (int i = 0; i < rastros.Count(); ++i) {
         const TRastroCollectionItem& r = rastros[i];
         l.add(d, dr_nLote, "LOTE: " + r.nLote);
-        l.add(d, dr_qLote, "QTD: " + dinheiro(r.qLote.toDouble()));
+        l.add(d, dr_qLote, "QTD: " + dinheiroDanfe(r.qLote.toDouble()));
         l.add(d, dr_dFab, "FAB: " + data(r.dFab));
         l.add(d, dr_dVal, "VAL: " + data(r.dVal));
         l.add(d, dr_cAgreg, "C.AGREGAÇÃO: " + r.cAgreg);

@@ -76,4 +76,9 @@ std::string TQvxSATExtratoClass::GetSeparadorPathPDF(const std::string& aInitial
     return PathWithDelim(aInitialPath) + "SAT";
 }
 
+std::string ValorExtrato(Amount valor, const char* mascara)
+{
+    return text::formatNumberMask(mascara, valor.toDouble(), ',', '.');
+}
+
 }  // namespace qvx

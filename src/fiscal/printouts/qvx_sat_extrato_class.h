@@ -72,4 +72,7 @@ private:
     cfecanc::TCFeCanc* FCFeCanc = nullptr;
 };
 
+// A value by the mask, "," for decimals and "." for thousands, as the extracts print it.
+std::string ValorExtrato(Amount valor, const char* mascara = ",0.00");
+
 }  // namespace qvx

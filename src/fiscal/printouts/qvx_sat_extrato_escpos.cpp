@@ -27,11 +27,6 @@ constexpr int kAlturaMinimaLogo = 230;
 const std::string kQuebra = "\r\n";
 const std::string kNotaTributosItem = "*Valor aproximado dos tributos do item";
 
-std::string valor(Amount v, const char* mascara = ",0.00")
-{
-    return text::formatNumberMask(mascara, v.toDouble(), ',', '.');
-}
-
 std::string regiao(int esquerda, int topo, int largura, int altura)
 {
     return "<mp_regiao>" + std::to_string(esquerda) + "," + std::to_string(topo) + "," + std::to_string(largura) +
@@ -304,8 +299,8 @@ void TQvxSATExtratoESCPOS::GerarItens()
         const std::string unitario =
             p.EhCombustivel ? text::formatNumberMask(",0.000", p.vUnCom, ',', '.') : FormatarValorUnitario(p.vUnCom);
         const std::string tributos =
-            det.Imposto.vItem12741 > Amount() ? " (" + valor(det.Imposto.vItem12741) + ") " : std::string(" ");
-        const std::string bruto = valor(p.vProd);
+            det.Imposto.vItem12741 > Amount() ? " (" + ValorExtrato(det.Imposto.vItem12741) + ") " : std::string(" ");
+        const std::string bruto = ValorExtrato(p.vProd);
 
         if (ImprimeEmUmaLinha) {
             const std::string antes = numero + " " + codigo + " ";
@@ -322,17 +317,17 @@ void TQvxSATExtratoESCPOS::GerarItens()
         std::vector<std::string> extras;
         if (ImprimeDescAcrescItem) {
             if (p.vDesc > Amount())
-                extras.push_back("desconto sobre item|" + valor(p.vDesc, "-,0.00"));
+                extras.push_back("desconto sobre item|" + ValorExtrato(p.vDesc, "-,0.00"));
             if (p.vOutro > Amount())
-                extras.push_back("acréscimo sobre item|" + valor(p.vOutro, "+,0.00"));
+                extras.push_back("acréscimo sobre item|" + ValorExtrato(p.vOutro, "+,0.00"));
             if (p.vRatDesc > Amount())
-                extras.push_back("rateio de desconto sobre subtotal|" + valor(p.vRatDesc, "-,0.00"));
+                extras.push_back("rateio de desconto sobre subtotal|" + ValorExtrato(p.vRatDesc, "-,0.00"));
             if (p.vRatAcr > Amount())
-                extras.push_back("rateio de acréscimo sobre subtotal|" + valor(p.vRatAcr, "+,0.00"));
+                extras.push_back("rateio de acréscimo sobre subtotal|" + ValorExtrato(p.vRatAcr, "+,0.00"));
         }
         if (det.Imposto.ISSQN.vDeducISSQN > Amount()) {
-            extras.push_back("dedução para ISSQN|" + valor(det.Imposto.ISSQN.vDeducISSQN, "-,0.00"));
-            extras.push_back("base de cálculo ISSQN|" + valor(det.Imposto.ISSQN.vBC));
+            extras.push_back("dedução para ISSQN|" + ValorExtrato(det.Imposto.ISSQN.vDeducISSQN, "-,0.00"));
+            extras.push_back("base de cálculo ISSQN|" + ValorExtrato(det.Imposto.ISSQN.vBC));
         }
         for (const std::string& extra : extras)
             Linha("</ae><c>" + PadSpace(extra, colunas));
@@ -345,7 +340,7 @@ void TQvxSATExtratoESCPOS::GerarTotais(bool ACancelamento)
 {
     const cfe::TTotal& total = CFe()->Total;
     if (ACancelamento) {
-        Linha("</ae></fn><n>TOTAL R$</n> " + valor(total.vCFe));
+        Linha("</ae></fn><n>TOTAL R$</n> " + ValorExtrato(total.vCFe));
         return;
     }
     const int colunas = ColunasCondensada();
@@ -354,16 +349,16 @@ void TQvxSATExtratoESCPOS::GerarTotais(bool ACancelamento)
     const Amount acrescimoSubtotal = total.DescAcrEntr.vAcresSubtot;
     Linha("</ae><c> ");
     if (!ajustes.isZero() || !descontoSubtotal.isZero() || !acrescimoSubtotal.isZero())
-        Linha(PadSpace("Total Bruto de Itens|" + valor(total.ICMSTot.vProd), colunas));
+        Linha(PadSpace("Total Bruto de Itens|" + ValorExtrato(total.ICMSTot.vProd), colunas));
     if (!ajustes.isZero())
         Linha(PadSpace("Total de descontos/acréscimos sobre item|" +
-                           (ajustes < Amount() ? valor(-ajustes, "-,0.00") : valor(ajustes, "+,0.00")),
+                           (ajustes < Amount() ? ValorExtrato(-ajustes, "-,0.00") : ValorExtrato(ajustes, "+,0.00")),
                        colunas));
     if (descontoSubtotal > Amount())
-        Linha(PadSpace("Desconto sobre subtotal|" + valor(descontoSubtotal, "-,0.00"), colunas));
+        Linha(PadSpace("Desconto sobre subtotal|" + ValorExtrato(descontoSubtotal, "-,0.00"), colunas));
     if (acrescimoSubtotal > Amount())
-        Linha(PadSpace("Acréscimo sobre subtotal|" + valor(acrescimoSubtotal, "+,0.00"), colunas));
-    Linha("</ae></fn><e>" + PadSpace("TOTAL R$|" + valor(total.vCFe), ColunasExpandida()) + "</e>");
+        Linha(PadSpace("Acréscimo sobre subtotal|" + ValorExtrato(acrescimoSubtotal, "+,0.00"), colunas));
+    Linha("</ae></fn><e>" + PadSpace("TOTAL R$|" + ValorExtrato(total.vCFe), ColunasExpandida()) + "</e>");
 }
 
 void TQvxSATExtratoESCPOS::GerarPagamentos()
@@ -371,9 +366,9 @@ void TQvxSATExtratoESCPOS::GerarPagamentos()
     const cfe::TMPCollection& pagamentos = CFe()->Pagto;
     Linha("</ae></fn> ");
     for (int i = 0; i < pagamentos.Count(); ++i)
-        Linha(PadSpace(CodigoMPToDescricao(pagamentos[i].cMP) + "|" + valor(pagamentos[i].vMP), ColunasNormal()));
+        Linha(PadSpace(CodigoMPToDescricao(pagamentos[i].cMP) + "|" + ValorExtrato(pagamentos[i].vMP), ColunasNormal()));
     if (pagamentos.vTroco > Amount())
-        Linha(PadSpace("Troco R$|" + valor(pagamentos.vTroco), ColunasNormal()));
+        Linha(PadSpace("Troco R$|" + ValorExtrato(pagamentos.vTroco), ColunasNormal()));
 }
 
 void TQvxSATExtratoESCPOS::GerarObsFisco()
@@ -426,7 +421,7 @@ void TQvxSATExtratoESCPOS::GerarObsContribuinte(bool AResumido)
     if (!AResumido && !QRCodeLateral())
         Linha("<c>" + kNotaTributosItem);
     if (olhoNoImposto) {
-        Linha("<c>" + PadSpace("Valor aproximado dos tributos deste cupom R$|<n>" + valor(tributos) + "</n>",
+        Linha("<c>" + PadSpace("Valor aproximado dos tributos deste cupom R$|<n>" + ValorExtrato(tributos) + "</n>",
                                ColunasCondensada()));
         Linha("(conforme Lei Fed. 12.741/2012)");
     }

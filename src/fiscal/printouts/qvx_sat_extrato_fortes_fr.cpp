@@ -7,6 +7,7 @@
 #include "fiscal/core/documentos_formatados.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/printouts/bobina.h"
+#include "fiscal/printouts/danfe_formatos.h"
 #include "fiscal/printouts/dfe_report_fortes.h"
 #include "fiscal/printouts/qvx_sat_extrato_fortes.h"
 #include "fiscal/sat/cfe.h"
@@ -17,14 +18,10 @@
 #include "platform/text/number_mask.h"
 
 namespace qvx {
+
+using danfe::q;
+
 namespace {
-
-QString q(const std::string& texto) { return QString::fromStdString(texto); }
-
-std::string valor(Amount v, const char* mascara = ",0.00")
-{
-    return text::formatNumberMask(mascara, v.toDouble(), ',', '.');
-}
 
 std::string serieSAT(int serie) { return TQvxSATExtratoClass::FormatarSerieSAT(serie); }
 std::string dataHora(TDateTime dh) { return TQvxSATExtratoClass::FormatarDataHoraExtrato(dh); }
@@ -283,7 +280,7 @@ void TQvxSATExtratoFortesFr::Itens(Bobina& b) const
     for (int i = 0; i < FCFe.Det.Count(); ++i) {
         const cfe::TDetCollectionItem& det = FCFe.Det[i];
         const cfe::TProd& p = det.Prod;
-        const QString bruto = q(valor(p.vProd));
+        const QString bruto = q(ValorExtrato(p.vProd));
         const double larguraValor = report::textWidth(bruto, f) + 1;
         const double larguraMemo = std::max(1.0, b.largura() - larguraNumero - larguraValor);
         int colunas = 0;
@@ -296,7 +293,7 @@ void TQvxSATExtratoFortesFr::Itens(Bobina& b) const
         const std::string unitario = p.EhCombustivel ? text::formatNumberMask(",0.000", p.vUnCom, ',', '.')
                                                      : FExtrato.FormatarValorUnitario(p.vUnCom);
         const std::string tributos =
-            det.Imposto.vItem12741 > Amount() ? " (" + valor(det.Imposto.vItem12741) + ") " : std::string();
+            det.Imposto.vItem12741 > Amount() ? " (" + ValorExtrato(det.Imposto.vItem12741) + ") " : std::string();
         const std::string quantidade = FExtrato.FormatarQuantidade(p.qCom.toDouble(), false);
         QString texto;
         if (FExtrato.ImprimeEmUmaLinha) {
@@ -333,17 +330,17 @@ void TQvxSATExtratoFortesFr::Itens(Bobina& b) const
         };
         if (FExtrato.ImprimeDescAcrescItem) {
             if (p.vDesc > Amount())
-                par("desconto sobre item", valor(p.vDesc, "-,0.00"));
+                par("desconto sobre item", ValorExtrato(p.vDesc, "-,0.00"));
             if (p.vOutro > Amount())
-                par("acréscimo sobre item", valor(p.vOutro, "+,0.00"));
+                par("acréscimo sobre item", ValorExtrato(p.vOutro, "+,0.00"));
             if (p.vRatDesc > Amount())
-                par("rateio de desconto sobre subtotal", valor(p.vRatDesc, "-,0.00"));
+                par("rateio de desconto sobre subtotal", ValorExtrato(p.vRatDesc, "-,0.00"));
             if (p.vRatAcr > Amount())
-                par("rateio de acréscimo sobre subtotal", valor(p.vRatAcr, "+,0.00"));
+                par("rateio de acréscimo sobre subtotal", ValorExtrato(p.vRatAcr, "+,0.00"));
         }
         if (det.Imposto.ISSQN.vDeducISSQN > Amount()) {
-            par("Dedução para ISSQN", valor(det.Imposto.ISSQN.vDeducISSQN, "-,0.00"));
-            par("Base de cálculo ISSQN", valor(det.Imposto.ISSQN.vBC));
+            par("Dedução para ISSQN", ValorExtrato(det.Imposto.ISSQN.vDeducISSQN, "-,0.00"));
+            par("Base de cálculo ISSQN", ValorExtrato(det.Imposto.ISSQN.vBC));
         }
         if (extras && i < FCFe.Det.Count() - 1)
             b.espaco(1);
@@ -358,24 +355,24 @@ void TQvxSATExtratoFortesFr::Totais(Bobina& b, bool fResumido) const
     const Amount ajustes = t.ICMSTot.vOutro - t.ICMSTot.vDesc;
     const QFont normal = fonte(7);
     if (!ajustes.isZero() || !t.DescAcrEntr.vDescSubtot.isZero() || !t.DescAcrEntr.vAcresSubtot.isZero())
-        b.par(QStringLiteral("Total Bruto de Itens"), q(valor(t.ICMSTot.vProd)), normal);
+        b.par(QStringLiteral("Total Bruto de Itens"), q(ValorExtrato(t.ICMSTot.vProd)), normal);
     if (!ajustes.isZero())
         b.par(QStringLiteral("Total de descontos / acréscimos sobre item"),
-              q(ajustes < Amount() ? valor(-ajustes, "-,0.00") : valor(ajustes, "+,0.00")), normal);
+              q(ajustes < Amount() ? ValorExtrato(-ajustes, "-,0.00") : ValorExtrato(ajustes, "+,0.00")), normal);
     if (t.DescAcrEntr.vDescSubtot > Amount())
-        b.par(QStringLiteral("Desconto sobre subtotal"), q(valor(t.DescAcrEntr.vDescSubtot, "-,0.00")), normal);
+        b.par(QStringLiteral("Desconto sobre subtotal"), q(ValorExtrato(t.DescAcrEntr.vDescSubtot, "-,0.00")), normal);
     if (t.DescAcrEntr.vAcresSubtot > Amount())
-        b.par(QStringLiteral("Acréscimo sobre subtotal"), q(valor(t.DescAcrEntr.vAcresSubtot, "+,0.00")), normal);
-    b.par(QStringLiteral("TOTAL R$"), q(valor(t.vCFe)), fonte(10, true));
+        b.par(QStringLiteral("Acréscimo sobre subtotal"), q(ValorExtrato(t.DescAcrEntr.vAcresSubtot, "+,0.00")), normal);
+    b.par(QStringLiteral("TOTAL R$"), q(ValorExtrato(t.vCFe)), fonte(10, true));
 }
 
 void TQvxSATExtratoFortesFr::Pagamentos(Bobina& b) const
 {
     b.espaco(1.5);
     for (int i = 0; i < FCFe.Pagto.Count(); ++i)
-        b.par(q(CodigoMPToDescricao(FCFe.Pagto[i].cMP)), q(valor(FCFe.Pagto[i].vMP)), fonte());
+        b.par(q(CodigoMPToDescricao(FCFe.Pagto[i].cMP)), q(ValorExtrato(FCFe.Pagto[i].vMP)), fonte());
     if (FCFe.Pagto.vTroco > Amount())
-        b.par(QStringLiteral("Troco R$"), q(valor(FCFe.Pagto.vTroco)), fonte(9));
+        b.par(QStringLiteral("Troco R$"), q(ValorExtrato(FCFe.Pagto.vTroco)), fonte(9));
 }
 
 void TQvxSATExtratoFortesFr::ObsFisco(Bobina& b) const
@@ -424,7 +421,7 @@ void TQvxSATExtratoFortesFr::ObsContribuinte(Bobina& b, bool fResumido) const
     if (!infCpl.empty())
         b.linha(q(semPontoEVirgula(infCpl)), fonte(7), Qt::AlignLeft);
     if (tributos > Amount()) {
-        b.par(QStringLiteral("Valor aproximado dos Tributos deste Cupom"), q(valor(tributos)), fonte(7, true));
+        b.par(QStringLiteral("Valor aproximado dos Tributos deste Cupom"), q(ValorExtrato(tributos)), fonte(7, true));
         b.linha(QStringLiteral("(Conforme Lei Fed. 12.741/2012)"), fonte(7), Qt::AlignLeft);
     }
     if (!fResumido && !FExtrato.ImprimeQRCodeLateral)
@@ -445,7 +442,7 @@ report::Document TQvxSATExtratoFortesFr::LayoutCancelamento() const
 
     b.linha(QStringLiteral("DADOS DO CUPOM FISCAL ELETRÔNICO CANCELADO"), fonte(8, true));
     Consumidor(b, false);
-    b.par(QStringLiteral("TOTAL R$   "), q(valor(FCFe.Total.vCFe)), fonte(8, true));
+    b.par(QStringLiteral("TOTAL R$   "), q(ValorExtrato(FCFe.Total.vCFe)), fonte(8, true));
 
     DadosSAT(b, FCFe.ide.nserieSAT, FCFe.ide.dhEmi);
     Chave(b, FCFe.infCFe.ID);

@@ -9,6 +9,7 @@
 #include "fiscal/core/component/qvx_dfe_exception.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/core/xml/leitor.h"
+#include "fiscal/sat/linha_log.h"
 #include "fiscal/sat/rede.h"
 #include "platform/text/win1252.h"
 
@@ -23,7 +24,6 @@ constexpr auto kPausaListagem = 50ms;
 constexpr auto kIntervaloReescrita = 5s;
 constexpr auto kIntervaloLeitura = 500ms;
 constexpr int kTentativasLeitura = 5;
-constexpr const char* kMascara = "******";
 constexpr std::string_view kParametrosSecretos[] = {"codigoDeAtivacao", "novoCodigo", "confNovoCodigo"};
 
 TDateTime Mais(TDateTime dataHora, std::chrono::milliseconds intervalo)
@@ -98,7 +98,7 @@ std::string MascararPedidoIntegrador(std::string pedido)
             const std::size_t fim = pedido.find("</Valor>", inicio);
             if (fim == std::string::npos)
                 break;
-            pedido.replace(inicio, fim - inicio, kMascara);
+            pedido.replace(inicio, fim - inicio, kMascaraLog);
             pos = inicio;
         }
     }

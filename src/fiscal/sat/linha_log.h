@@ -11,4 +11,7 @@ namespace qvx {
 // False when the line could not be appended.
 bool AnexarLinhaLog(const std::string& ArqLOG, TDateTime agora, const std::string& texto);
 
+// What the log shows in place of a secret: an activation code, a password.
+inline constexpr const char* kMascaraLog = "******";
+
 }  // namespace qvx

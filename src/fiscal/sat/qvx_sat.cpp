@@ -24,7 +24,6 @@ constexpr int kRetornoTesteFimAFim = 9000;
 constexpr int kRetornoStatus = 10000;
 constexpr int kRetornoLogs = 15000;
 constexpr int kSessaoNaoRespondida = 11003;
-constexpr const char* kMascara = "******";
 
 // The reply as the device's code page gives it: its bytes in the system's code page
 // (Windows-1252), read as UTF-8 when the page is 65001 and brought back to the characters of
@@ -538,8 +537,8 @@ std::string TQvxSAT::TesteFimAFim(const std::string& dadosVenda)
 std::string TQvxSAT::TrocarCodigoDeAtivacao(const std::string& codigoDeAtivacaoOuEmergencia, int opcao,
                                             const std::string& novoCodigo)
 {
-    return Executar(std::string("TrocarCodigoDeAtivacao(") + kMascara + ", " + std::to_string(opcao) + ", " +
-                        kMascara + " )",
+    return Executar(std::string("TrocarCodigoDeAtivacao(") + kMascaraLog + ", " + std::to_string(opcao) + ", " +
+                        kMascaraLog + " )",
                     [&] { return FDriver->TrocarCodigoDeAtivacao(codigoDeAtivacaoOuEmergencia, opcao, novoCodigo); });
 }
 

@@ -4,6 +4,7 @@
 #include "fiscal/core/ssl/ssl_util.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/sat/documento_xml.h"
+#include "fiscal/sat/linha_log.h"
 #include "fiscal/sat/rede_r.h"
 #include "fiscal/sat/rede_w.h"
 
@@ -31,7 +32,6 @@ constexpr CodigoEnumerado<TTipoLan> kTipoLan[] = {
 };
 
 constexpr std::string_view kTagsSecretas[] = {"codigo", "senha", "proxy_senha"};
-constexpr std::string_view kMascara = "******";
 
 // The text with the content of every element `tag` (found ignoring letter case) masked.
 std::string mascararElemento(std::string texto, std::string_view tag)
@@ -47,9 +47,9 @@ std::string mascararElemento(std::string texto, std::string_view tag)
         const auto conteudo = a + abre.size();
         const auto f = maiusculo.find(fecha, conteudo);
         if (f == std::string::npos)
-            return texto.substr(0, conteudo) + std::string(kMascara);
+            return texto.substr(0, conteudo) + std::string(kMascaraLog);
         if (f > conteudo)
-            texto.replace(conteudo, f - conteudo, kMascara);
+            texto.replace(conteudo, f - conteudo, kMascaraLog);
         inicio = conteudo;
     }
 }

@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "platform/escpos/escpos_bytes.h"
 #include "platform/escpos/pos_erro.h"
 
 namespace qvx::escpos {
 namespace {
-
-constexpr char ESC = 0x1B;
-constexpr char GS = 0x1D;
-constexpr char FF = 0x0C;
 
 QByteArray cmd(std::initializer_list<int> bytes)
 {

@@ -6,6 +6,7 @@
 
 #include "platform/brformat.h"
 #include "platform/environment.h"
+#include "platform/escpos/escpos_bytes.h"
 #include "platform/escpos/escpos_codificador.h"
 #include "platform/escpos/porta_tcp.h"
 #include "platform/escpos/pos_erro.h"
@@ -22,9 +23,6 @@ namespace {
 constexpr int kAlturaLinhaPadrao = 30;  // dots of the default 1/6" spacing
 constexpr int kModuloQRCodePadrao = 4;
 constexpr int kEsperaRespostaMs = 500;
-constexpr char DLE = 0x10;
-constexpr char EOT = 0x04;
-constexpr char GS = 0x1D;
 
 TQvxPosStatusSet statusDaResposta(int n, unsigned char r)
 {

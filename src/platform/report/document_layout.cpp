@@ -10,7 +10,7 @@
 namespace qvx::report {
 namespace {
 
-constexpr double kTolerance = 0.001;  // mm
+constexpr double kPageTolerance = 0.001;  // mm
 
 // A text as large as fits the area once turned by the angle.
 TextItem watermarkText(const Watermark& watermark, const QRectF& area)
@@ -203,7 +203,7 @@ private:
         std::vector<Band::Layout> headers;
         if (detailRow && !columnHeadersPlaced_)
             headers = columnHeaders(context);
-        if (bodyPlaced_ && y_ + totalHeight(headers) + layout.height > bottom_ + kTolerance) {
+        if (bodyPlaced_ && y_ + totalHeight(headers) + layout.height > bottom_ + kPageTolerance) {
             newPage();
             context.page = pageNumber();
             layout = lay(band, context);

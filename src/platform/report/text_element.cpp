@@ -8,7 +8,7 @@
 namespace qvx::report {
 namespace {
 
-constexpr double kTolerance = 0.01;  // mm
+constexpr double kFitTolerance = 0.01;  // mm
 
 bool quarterTurn(double degrees)
 {
@@ -42,9 +42,9 @@ double widestLine(const Fitted& f)
 
 bool fits(const Fitted& f, QSizeF frame, bool checkHeight)
 {
-    if (widestLine(f) > frame.width() + kTolerance)
+    if (widestLine(f) > frame.width() + kFitTolerance)
         return false;
-    return !checkHeight || f.lines.size() * f.lineHeight <= frame.height() + kTolerance;
+    return !checkHeight || f.lines.size() * f.lineHeight <= frame.height() + kFitTolerance;
 }
 
 QFont sized(QFont font, double points)
@@ -158,7 +158,7 @@ double TextElement::draw(const Context& context, const QRectF& rect, double, std
     item.lineHeight = fitted.lineHeight;
     // A single line a little taller than its box is drawn whole rather than losing its descenders.
     item.clip = !fits(fitted, frame, false) ||
-                (fitted.lines.size() > 1 && needed > frame.height() + growth + kTolerance);
+                (fitted.lines.size() > 1 && needed > frame.height() + growth + kFitTolerance);
     item.pageTokens = text.contains(QLatin1String("{pagina"));
     item.lines = std::move(fitted.lines);
     out.push_back(std::move(item));

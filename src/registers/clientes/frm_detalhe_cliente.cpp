@@ -24,6 +24,7 @@
 #include "registers/comum/campos_cadastro.h"
 #include "registers/localidades/endereco.h"
 #include "registers/localidades/frm_detalhe_bairro.h"
+#include "registers/produtos/texto_utf8.h"
 #include "shell/widgets/campo_numero.h"
 #include "shell/db/db_error.h"
 #include "shell/db/recusa_banco.h"
@@ -39,8 +40,6 @@
 
 namespace qvx::cadastros {
 namespace {
-
-QString s(const char* texto) { return QString::fromUtf8(texto); }
 
 constexpr int kInativo = 3;
 constexpr int kAtivo = 4;

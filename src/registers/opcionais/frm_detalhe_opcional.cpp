@@ -21,7 +21,7 @@
 namespace qvx::cadastros {
 namespace {
 
-const QString kTitulo = QStringLiteral("OPCIONAL");
+const QString kTituloOpcional = QStringLiteral("OPCIONAL");
 
 QString marca(const QCheckBox* box) { return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); }
 
@@ -177,7 +177,7 @@ void TfrmDetalheOpcional::Associar()
                QStringLiteral("select true from opicional_produto where produto = :produto and opcional = :opcional"),
                {}, false, {{QStringLiteral("produto"), produto}, {QStringLiteral("opcional"), idOpcional()}});
     if (jaAssociado) {
-        prompt().show(QStringLiteral("Produto ja associado para esse opcional!"), kTitulo, PromptIcon::Aviso);
+        prompt().show(QStringLiteral("Produto ja associado para esse opcional!"), kTituloOpcional, PromptIcon::Aviso);
         return;
     }
     try {
@@ -204,7 +204,7 @@ void TfrmDetalheOpcional::Desassociar()
     const int linha = gdAssociados->currentRow();
     if (linha < 0)
         return;
-    if (prompt().ask(QStringLiteral("Deseja Excluir este Produto?!"), kTitulo, PromptButtons::SimNao,
+    if (prompt().ask(QStringLiteral("Deseja Excluir este Produto?!"), kTituloOpcional, PromptButtons::SimNao,
                      PromptAnswer::Sim, PromptIcon::Pergunta) == PromptAnswer::Nao)
         return;
     ExecutaComandoSQL(QStringLiteral("delete from opicional_produto where produto = :produto and opcional = :opcional"),

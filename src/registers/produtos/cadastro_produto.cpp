@@ -79,6 +79,8 @@ void semRegras(bool& flag, F&& f)
 
 }  // namespace
 
+const QStringList& ColunasTamanho() { return kColunasTamanho; }
+
 CadastroProduto::CadastroProduto(int iTag, QObject* parent) : QObject(parent), FTag_(iTag)
 {
     connect(&registro_, &Registro::valorAlterado, this, &CadastroProduto::aoAlterarValor);

@@ -8,6 +8,7 @@
 // which control to focus. Rules run only while the record is in edit or insert state.
 
 #include <QObject>
+#include <QStringList>
 #include <QVariantMap>
 #include <optional>
 
@@ -17,6 +18,9 @@
 #include "shell/forms/registro.h"
 
 namespace qvx::cadastros {
+
+// The product's size columns, from the smallest size on.
+const QStringList& ColunasTamanho();
 
 class CadastroProduto : public QObject {
     Q_OBJECT

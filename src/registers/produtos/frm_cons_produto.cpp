@@ -35,7 +35,7 @@ const QColor kZebraClara(0xFF, 0xFF, 0xFF), kZebraEscura(0xEE, 0xF3, 0xFA), kFun
 }  // namespace
 
 // The rows of the list: alternating rows and inactive products on red.
-class GradeProdutos : public GradeModel {
+class GradeConsultaProdutos : public GradeModel {
 public:
     using GradeModel::GradeModel;
 
@@ -50,7 +50,7 @@ public:
     }
 };
 
-TfrmConsProduto::TfrmConsProduto(QWidget* parent) : TfrmModelo(parent), modelo_(new GradeProdutos(this))
+TfrmConsProduto::TfrmConsProduto(QWidget* parent) : TfrmModelo(parent), modelo_(new GradeConsultaProdutos(this))
 {
     setObjectName(s("frmConsProduto"));
     setWindowTitle(s("Consultar produtos"));

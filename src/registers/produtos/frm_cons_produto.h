@@ -14,7 +14,7 @@ class QTableView;
 
 namespace qvx::cadastros {
 
-class GradeProdutos;
+class GradeConsultaProdutos;
 
 class TfrmConsProduto : public TfrmModelo {
     Q_OBJECT
@@ -48,7 +48,7 @@ private:
     void releLista();
     void abreRegistro(int id_material);
 
-    GradeProdutos* modelo_;
+    GradeConsultaProdutos* modelo_;
     FiltroProdutos filtro_;
     int modoAbertura_ = 0;
 };

@@ -115,8 +115,6 @@ Lista setoresImpressao()
     return setores;
 }
 const Lista kTiposProducao{{s("P"), s("Próprio")}, {s("T"), s("Terceiros")}};
-const QStringList kColunasTamanho{s("tamanho_p"), s("tamanho_m"), s("tamanho_g"), s("tamanho_gg"),
-                                  s("tamanho_extra")};
 
 }  // namespace
 
@@ -376,7 +374,7 @@ QWidget* TfrmDetalheProduto::criaDadosCadastrais()
         auto* nome = cria<QLineEdit>(gbTamanhos, nomes[i]);
         nome->setMaxLength(100);
         connect(nome, &QLineEdit::editingFinished, this,
-                [this, nome, i] { cadastro_.setNomeTamanho(kColunasTamanho[i], nome->text()); });
+                [this, nome, i] { cadastro_.setNomeTamanho(ColunasTamanho()[i], nome->text()); });
         edNomesTamanho.append(nome);
         gt->addWidget(new QLabel(codigos[i], gbTamanhos), 0, i);
         gt->addWidget(nome, 1, i);
@@ -592,7 +590,7 @@ void TfrmDetalheProduto::aposAbrir()
     releReceita();
     releGrafico();
     for (int i = 0; i < edNomesTamanho.size(); ++i)
-        edNomesTamanho[i]->setText(cadastro_.nomesTamanho().value(kColunasTamanho[i]).toString());
+        edNomesTamanho[i]->setText(cadastro_.nomesTamanho().value(ColunasTamanho()[i]).toString());
     vinculo_->trocaItens(cbTamanhoPadrao, cadastro_.tamanhos);
     limpaIngrediente();
     atualizaBotoes();

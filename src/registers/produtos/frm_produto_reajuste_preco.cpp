@@ -31,7 +31,19 @@ namespace {
 // The adjustment reaches 1000 %: unlike a rate, a price may grow past twice itself.
 constexpr double kAjusteMaximo = 1000.0;
 
-enum Coluna { Marca, Codigo, Descricao, Custo, Venda, Prazo, Margem, NovoCusto, NovoVenda, NovoPrazo, NColunas };
+enum ColunaReajuste {
+    kColMarca,
+    kColCodigo,
+    kColDescricao,
+    kColCusto,
+    kColVenda,
+    kColPrazo,
+    kColMargem,
+    kColNovoCusto,
+    kColNovoVenda,
+    kColNovoPrazo,
+    kNColunas
+};
 
 }  // namespace
 
@@ -117,7 +129,7 @@ TfrmProdutoReajustePreco::TfrmProdutoReajustePreco(QWidget* sender) : TfrmModelo
     connect(btConfirma, &QPushButton::clicked, this, &TfrmProdutoReajustePreco::Confirma);
     connect(btSair, &QPushButton::clicked, this, &QDialog::reject);
     connect(gdProdutos, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        if (linhas_ && item->column() == Marca && item->row() < int(linhas_->size()))
+        if (linhas_ && item->column() == kColMarca && item->row() < int(linhas_->size()))
             (*linhas_)[size_t(item->row())].marcado = item->checkState() == Qt::Checked;
     });
     connect(gdProdutos, &QTableWidget::currentCellChanged, this, &TfrmProdutoReajustePreco::mostraEdicao);
@@ -152,9 +164,9 @@ void TfrmProdutoReajustePreco::mostraColunas()
     const bool prazo = tipo_ == TipoReajuste::PrecoPrazo || tipo_ == TipoReajuste::PrazoPeloCusto;
     // before any filter only the new cost column is shown
     const bool custo = !linhas_ || tipo_ == TipoReajuste::PrecoCusto;
-    gdProdutos->setColumnHidden(NovoCusto, !(todas || custo));
-    gdProdutos->setColumnHidden(NovoVenda, !(todas || (linhas_ && venda)));
-    gdProdutos->setColumnHidden(NovoPrazo, !(todas || (linhas_ && prazo)));
+    gdProdutos->setColumnHidden(kColNovoCusto, !(todas || custo));
+    gdProdutos->setColumnHidden(kColNovoVenda, !(todas || (linhas_ && venda)));
+    gdProdutos->setColumnHidden(kColNovoPrazo, !(todas || (linhas_ && prazo)));
 }
 
 void TfrmProdutoReajustePreco::mostraLinhas()
@@ -166,20 +178,20 @@ void TfrmProdutoReajustePreco::mostraLinhas()
     gdProdutos->setRowCount(int(linhas_->size()));
     for (int i = 0; i < int(linhas_->size()); ++i) {
         const LinhaReajuste& l = (*linhas_)[size_t(i)];
-        gdProdutos->setItem(i, Marca, celulaMarca(l.marcado, true));
-        gdProdutos->setItem(i, Codigo, celulaFixa(l.cod_ref));
-        gdProdutos->setItem(i, Descricao, celulaFixa(l.descricao));
+        gdProdutos->setItem(i, kColMarca, celulaMarca(l.marcado, true));
+        gdProdutos->setItem(i, kColCodigo, celulaFixa(l.cod_ref));
+        gdProdutos->setItem(i, kColDescricao, celulaFixa(l.descricao));
         const double valores[] = {l.valor_custo, l.valor_venda, l.valor_venda2, l.margem,
                                   l.valor_custo_reajustado, l.valor_venda_reajustado, l.valor_prazo_reajustado};
-        for (int c = Custo; c < NColunas; ++c) {
-            QTableWidgetItem* item = celulaFixa(br::number(valores[c - Custo], 2));
-            if (c >= NovoCusto)
+        for (int c = kColCusto; c < kNColunas; ++c) {
+            QTableWidgetItem* item = celulaFixa(br::number(valores[c - kColCusto], 2));
+            if (c >= kColNovoCusto)
                 item->setBackground(QColor(Qt::yellow));
             gdProdutos->setItem(i, c, item);
         }
     }
     if (!linhas_->empty())
-        gdProdutos->setCurrentCell(0, Descricao);
+        gdProdutos->setCurrentCell(0, kColDescricao);
     mostraEdicao();
 }
 
@@ -239,7 +251,7 @@ void TfrmProdutoReajustePreco::SalvarLinha()
     const int linha = linhaEmEdicao_;
     linhaEmEdicao_ = -1;
     mostraLinhas();
-    gdProdutos->setCurrentCell(linha, Descricao);
+    gdProdutos->setCurrentCell(linha, kColDescricao);
 }
 
 void TfrmProdutoReajustePreco::CancelarLinha()

@@ -1,5 +1,5 @@
 #pragma once
-// The product register's short form for its column names and texts: source text is
+// The registers' short form for their column names and texts: source text is
 // UTF-8, so "Descrição" stays "Descrição".
 
 #include <QString>

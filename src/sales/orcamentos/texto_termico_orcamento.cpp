@@ -18,7 +18,7 @@ namespace {
 const QString kE = QStringLiteral("E");
 const QString kLinha = QStringLiteral("</linha_simples>");
 
-QString dinheiro(double valor) { return br::formatFloat(QStringLiteral("0.00"), valor); }
+QString dinheiroTermico(double valor) { return br::formatFloat(QStringLiteral("0.00"), valor); }
 // The registers' and people's text, once laid out: a "<" in it prints as typed.
 QString orcamentoValor(const QString& texto) { return escpos::escaparTexto(texto); }
 // A wrapped text or a note: its line breaks stay.
@@ -88,17 +88,17 @@ QString TextoTermicoOrcamento(const ImpressaoOrcamento& o, int c)
                   o.data.toString(QStringLiteral("dd/MM/yyyy"))
            << QStringLiteral("Cliente: ") + orcamentoValor(o.nome_cliente)
            << QStringLiteral("Vendedor: ") + orcamentoValor(o.nome_vendedor)
-           << QStringLiteral("Valor Total: R$") + dinheiro(o.valor_total)
-           << QStringLiteral("Desconto: R$") + dinheiro(o.valor_desconto)
-           << QStringLiteral("Acréscimo: R$") + dinheiro(o.valor_acrescimo) << kLinha
+           << QStringLiteral("Valor Total: R$") + dinheiroTermico(o.valor_total)
+           << QStringLiteral("Desconto: R$") + dinheiroTermico(o.valor_desconto)
+           << QStringLiteral("Acréscimo: R$") + dinheiroTermico(o.valor_acrescimo) << kLinha
            << QStringLiteral("Descrição do item") + QString(qMax(0, 10 - c), QLatin1Char(' ')) +
                   QStringLiteral("Valor  Qtde.    Total")
            << kLinha;
     const int larguraDescricao = qMax(1, 23 - c);
     for (const ItemImpressaoOrcamento& item : o.itens) {
-        const QString valores = aDireita(dinheiro(item.valor_unitario), 9) +
+        const QString valores = aDireita(dinheiroTermico(item.valor_unitario), 9) +
                                 aDireita(br::formatFloat(QStringLiteral("0.000"), item.quantidade), 7) +
-                                aDireita(dinheiro(item.valor_total), 9);
+                                aDireita(dinheiroTermico(item.valor_total), 9);
         linhas << orcamentoLinhas(QuebraLinhaItemCupom(item.descricao, larguraDescricao, QString(), valores));
     }
     linhas << kLinha << QStringLiteral("Validade do orçamento: ") + o.data_validade.toString(QStringLiteral("dd/MM/yyyy"))

@@ -29,7 +29,7 @@ QPushButton* botao(const QString& nome, const QString& texto, QWidget* strip)
     return b;
 }
 
-bool vazio(const QVariant& valor)
+bool vazioOuEmBranco(const QVariant& valor)
 {
     return valor.isNull() || (valor.typeId() == QMetaType::QString && valor.toString().trimmed().isEmpty());
 }
@@ -191,7 +191,7 @@ bool TfrmModeloCadastroSimples::coletaValores()
 bool TfrmModeloCadastroSimples::camposObrigatoriosPreenchidos()
 {
     for (const QString& campo : obrigatorios_) {
-        if (!vazio(qrCadastro.valor(campo)))
+        if (!vazioOuEmBranco(qrCadastro.valor(campo)))
             continue;
         prompt().show(QStringLiteral("O campo obrigatório %1 não foi preenchido!").arg(rotuloCampo(campo)),
                       kTituloAtencao, PromptIcon::Aviso);

@@ -111,7 +111,7 @@ protected:
 };
 
 // One piece of work under its dialog, shared by the worker and the window's thread.
-struct TrabalhoAoLado {
+struct TrabalhoComProgresso {
     std::atomic<bool> cancelado{false};
     std::atomic<bool> workerAtivo{true};
     // the window's thread only
@@ -130,13 +130,13 @@ struct TrabalhoAoLado {
 };
 
 // The windows whose work is running, by their top-level window.
-QHash<const QWidget*, std::weak_ptr<TrabalhoAoLado>>& trabalhosPorJanela()
+QHash<const QWidget*, std::weak_ptr<TrabalhoComProgresso>>& trabalhosPorJanela()
 {
-    static QHash<const QWidget*, std::weak_ptr<TrabalhoAoLado>> emCurso;
+    static QHash<const QWidget*, std::weak_ptr<TrabalhoComProgresso>> emCurso;
     return emCurso;
 }
 
-void liberaJanela(TrabalhoAoLado& t, const QWidget* janela)
+void liberaJanela(TrabalhoComProgresso& t, const QWidget* janela)
 {
     auto& emCurso = trabalhosPorJanela();
     const auto it = emCurso.find(janela);
@@ -144,7 +144,7 @@ void liberaJanela(TrabalhoAoLado& t, const QWidget* janela)
         emCurso.erase(it);
 }
 
-void TrabalhoAoLado::encerra(bool concluido, std::exception_ptr erro)
+void TrabalhoComProgresso::encerra(bool concluido, std::exception_ptr erro)
 {
     if (terminou)
         return;
@@ -165,7 +165,7 @@ void TrabalhoAoLado::encerra(bool concluido, std::exception_ptr erro)
         fim(concluido, erro);
 }
 
-void TrabalhoAoLado::abandona()
+void TrabalhoComProgresso::abandona()
 {
     aoTerminar = nullptr;
     janela.clear();
@@ -175,7 +175,7 @@ constexpr int kIntervaloInterrupcaoMs = 50;
 
 // The worker is asked to stop every moment until it has (a statement may not have reached the
 // server the first time).
-void interrompeAteParar(const std::shared_ptr<TrabalhoAoLado>& t)
+void interrompeAteParar(const std::shared_ptr<TrabalhoComProgresso>& t)
 {
     if (!t->interrompe || !t->workerAtivo.load())
         return;
@@ -227,7 +227,7 @@ bool IniciaComProgresso(QWidget& owner, const QString& etapa, TrabalhoComPaginas
     QWidget* janela = owner.window();
     if (TrabalhoEmCursoNaJanela(owner))
         return false;
-    auto t = std::make_shared<TrabalhoAoLado>();
+    auto t = std::make_shared<TrabalhoComProgresso>();
     trabalhosPorJanela().insert(janela, t);
     t->janela = &owner;
     t->interrompe = std::move(interrompe);
@@ -239,7 +239,7 @@ bool IniciaComProgresso(QWidget& owner, const QString& etapa, TrabalhoComPaginas
     t->dialogo = dialogo;
 
     // The dialog closes by the user only (its end by the work is disconnected first).
-    const auto cancela = [w = std::weak_ptr<TrabalhoAoLado>(t)] {
+    const auto cancela = [w = std::weak_ptr<TrabalhoComProgresso>(t)] {
         const auto t = w.lock();
         if (!t || t->terminou)
             return;

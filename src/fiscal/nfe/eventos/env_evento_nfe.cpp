@@ -9,7 +9,6 @@
 namespace qvx {
 namespace {
 
-constexpr std::string_view kConteudoInvalido = "Conteúdo inválido";
 
 bool ehManifestacaoDoDestinatario(TpcnTpEvento tipo)
 {
@@ -94,11 +93,11 @@ void TEventoNFe::gerarAutor(const TInfEvento& evento)
     if (autor.size() == 11) {
         Gerador.wCampo(tcStr, "HP11", "CPF", 11, 11, 1, autor);
         if (!ValidarCPF(autor))
-            Gerador.wAlerta("HP11", "CPF", "CPF", kConteudoInvalido);
+            Gerador.wAlerta("HP11", "CPF", "CPF", TGerador::kConteudoInvalido);
     } else if (autor.size() == 14) {
         Gerador.wCampo(tcStr, "HP10", "CNPJ", 14, 14, 1, autor, "CNPJ(MF)");
         if (!ValidarCNPJ(autor))
-            Gerador.wAlerta("HP10", "CNPJ", "CNPJ(MF)", kConteudoInvalido);
+            Gerador.wAlerta("HP10", "CNPJ", "CNPJ(MF)", TGerador::kConteudoInvalido);
     }
 }
 
@@ -196,11 +195,11 @@ void TEventoNFe::gerarIdentificacaoDestinatario(const TDestinatario& dest)
     if (documento.size() == 11) {
         Gerador.wCampo(tcStr, "P29", "CPF", 11, 11, 1, documento);
         if (!ValidarCPF(documento))
-            Gerador.wAlerta("P29", "CPF", "CPF", kConteudoInvalido);
+            Gerador.wAlerta("P29", "CPF", "CPF", TGerador::kConteudoInvalido);
     } else if (documento.size() == 14) {
         Gerador.wCampo(tcStr, "P28", "CNPJ", 14, 14, 1, documento);
         if (!ValidarCNPJ(documento))
-            Gerador.wAlerta("P28", "CNPJ", "CNPJ", kConteudoInvalido);
+            Gerador.wAlerta("P28", "CNPJ", "CNPJ", TGerador::kConteudoInvalido);
     }
 }
 

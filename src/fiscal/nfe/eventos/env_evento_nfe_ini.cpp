@@ -11,8 +11,6 @@
 namespace qvx {
 namespace {
 
-constexpr std::string_view kFimDaLista = "FIM";
-
 int inteiroDoIni(const DocumentoIni& ini, std::string_view secao, std::string_view chave, long long padrao)
 {
     return static_cast<int>(StrToInt64Def(Trim(ini.Ler(secao, chave)), padrao));

@@ -12,8 +12,6 @@
 namespace qvx {
 namespace {
 
-constexpr std::string_view kFimDaLista = "FIM";
-
 // "[Total]ValorServicos": the section and the key; a plain key stays in `secao`.
 std::pair<std::string, std::string_view> secaoEChave(const std::string& secao, std::string_view chave)
 {

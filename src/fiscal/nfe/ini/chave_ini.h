@@ -63,6 +63,9 @@ enum class FormaIni : unsigned char {
     InteiroEstrito,  // an integer that must be one: anything else fails the import
     Data,            // a date-time written as its date alone
 };
+// The tables' short names for the forms that are not the natural one.
+inline constexpr auto kData = FormaIni::Data;
+inline constexpr auto kEstrito = FormaIni::InteiroEstrito;
 
 // The reader's value when none of the row's keys is present: a text read as the key's value
 // would be, the field's own value (kMantem, "—" in the tables), or a value computed from what

@@ -11,6 +11,9 @@
 
 namespace qvx {
 
+// The value that ends a numbered list of sections or keys.
+inline constexpr std::string_view kFimDaLista = "FIM";
+
 // INI text when it holds "[", "]" and "="; otherwise the name of a file (not empty, not
 // XML-like, at most 254 characters) that must exist. A file without a byte-order mark is
 // UTF-8 when it is valid UTF-8, else Windows-1252. Raises std::runtime_error with

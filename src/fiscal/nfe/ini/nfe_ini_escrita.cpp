@@ -9,7 +9,7 @@
 namespace qvx {
 namespace {
 
-bool preenchido(const std::string& texto) { return !Trim(texto).empty(); }
+bool temTexto(const std::string& texto) { return !Trim(texto).empty(); }
 
 class EscritorNFeIni {
 public:
@@ -91,8 +91,8 @@ private:
         exigirPosicoes(referencias.Count(), "NFRef");
         for (int i = 0; i < referencias.Count(); ++i) {
             const TNFrefCollectionItem& r = referencias[i];
-            const bool partes[] = {preenchido(r.refNFe), preenchido(r.RefNF.CNPJ), preenchido(r.RefNFP.CNPJCPF),
-                                   preenchido(r.refCTe), preenchido(r.RefECF.nCOO)};
+            const bool partes[] = {temTexto(r.refNFe), temTexto(r.RefNF.CNPJ), temTexto(r.RefNFP.CNPJCPF),
+                                   temTexto(r.refCTe), temTexto(r.RefECF.nCOO)};
             for (std::size_t tipo = 0; tipo < kTiposNFRef.size(); ++tipo)
                 if (partes[tipo]) {
                     const std::string secao = SecaoNumerada("NFRef", i + 1);

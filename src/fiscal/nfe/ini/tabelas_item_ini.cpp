@@ -12,9 +12,6 @@
 namespace qvx {
 namespace {
 
-constexpr auto kData = FormaIni::Data;
-constexpr auto kEstrito = FormaIni::InteiroEstrito;
-
 // The unit of taxation repeats the unit of trade unless the section names it.
 std::string unidadeComercial(const TDetCollectionItem& d, const ContextoIni&) { return d.Prod.uCom; }
 std::string quantidadeComercial(const TDetCollectionItem& d, const ContextoIni&) { return d.Prod.qCom.toString(); }

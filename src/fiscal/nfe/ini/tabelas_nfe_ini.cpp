@@ -10,9 +10,6 @@
 namespace qvx {
 namespace {
 
-constexpr auto kData = FormaIni::Data;
-constexpr auto kEstrito = FormaIni::InteiroEstrito;
-
 std::string ambienteConfigurado(const TNFe&, const ContextoIni& c) { return c.ambientePadrao; }
 std::string emissaoConfigurada(const TNFe&, const ContextoIni& c) { return c.emissaoPadrao; }
 // The issuer's section gives the document's state and town unless it names them itself.

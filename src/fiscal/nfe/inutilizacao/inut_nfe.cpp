@@ -9,7 +9,6 @@
 namespace qvx {
 namespace {
 
-constexpr std::string_view kConteudoInvalido = "Conteúdo inválido";
 // Voiding identifiers name a 14-digit CNPJ: "ID" + 41 digits.
 constexpr std::size_t kTamanhoID = 43;
 
@@ -74,11 +73,11 @@ bool TinutNFe::GerarXML()
     Gerador.wCampo(tcStr, "DP06", "xServ", 10, 10, 1, "INUTILIZAR", "Descrição do serviço");
     Gerador.wCampo(tcInt, "DP07", "cUF", 2, 2, 1, cUF, "Código do UF (Unidade da Federação)");
     if (!ValidarCodigoUF(cUF))
-        Gerador.wAlerta("DP07", "cUF", "Código do UF (Unidade da Federação)", kConteudoInvalido);
+        Gerador.wAlerta("DP07", "cUF", "Código do UF (Unidade da Federação)", TGerador::kConteudoInvalido);
     Gerador.wCampo(tcInt, "DP08", "ano", 2, 2, 1, ano, "Ano");
     Gerador.wCampo(tcStr, "DP09", "CNPJ", 14, 14, 1, cnpj, "CNPJ(MF)");
     if (!ValidarCNPJ(cnpj))
-        Gerador.wAlerta("DP09", "CNPJ", "CNPJ(MF)", kConteudoInvalido);
+        Gerador.wAlerta("DP09", "CNPJ", "CNPJ(MF)", TGerador::kConteudoInvalido);
     Gerador.wCampo(tcInt, "DP10", "mod", 2, 2, 1, modelo, "Modelo");
     Gerador.wCampo(tcInt, "DP11", "serie", 1, 3, 1, serie, "Série do Documento Fiscal");
     Gerador.wCampo(tcInt, "DP12", "nNFIni", 1, 9, 1, nNFIni, "Numero inicial");

@@ -14,6 +14,7 @@
 #include "fiscal/core/texto_util.h"
 #include "fiscal/core/xml/texto_xml.h"
 #include "fiscal/nfe/model/pcn_conversao_nfe.h"
+#include "fiscal/nfe/xml/elemento_xml.h"
 
 namespace qvx {
 namespace {
@@ -53,18 +54,12 @@ std::string_view textoEntre(std::string_view texto, std::string_view abre, std::
 // A plain value made fit for an element's content or an attribute's double quotes.
 std::string escapado(std::string_view valor) { return FiltrarTextoXML(false, valor, false, false, {}); }
 
-std::string elemento(std::string_view tag, std::string_view conteudo)
-{
-    const std::string nome(tag);
-    return "<" + nome + ">" + std::string(conteudo) + "</" + nome + ">";
-}
-
 // The element `tag` rebuilt from the first one of `fonte`, its content as the XML carried it;
 // empty when `fonte` has none.
 std::string elementoCopiado(std::string_view fonte, std::string_view tag)
 {
     const std::string nome(tag);
-    return elemento(tag, textoEntre(fonte, "<" + nome + ">", "</" + nome + ">"));
+    return ElementoXml(tag, textoEntre(fonte, "<" + nome + ">", "</" + nome + ">"));
 }
 
 // The NFe element of a document text: from "<NFe xmlns" to the next "</NFe>", both included.
@@ -216,11 +211,11 @@ std::string TProcNFe::protocoloDosCampos() const
 
     const std::string id = nProt.find("ID") != std::string::npos ? nProt : "ID" + nProt;
     return "<protNFe versao=\"" + escapado(Versao) + "\"><infProt Id=\"" + escapado(id) + "\">"
-           + elemento("tpAmb", TpAmbToStr(tpAmb)) + elemento("verAplic", escapado(verAplic))
-           + elemento("chNFe", escapado(chNFe)) + elemento("dhRecbto", recebimento)
-           + elemento("nProt", escapado(nProt)) + elemento("digVal", escapado(digVal))
-           + elemento("cStat", std::to_string(cStat)) + elemento("xMotivo", escapado(xMotivo))
-           + elemento("cMsg", std::to_string(cMsg)) + elemento("xMsg", escapado(xMsg)) + "</infProt></protNFe>";
+           + ElementoXml("tpAmb", TpAmbToStr(tpAmb)) + ElementoXml("verAplic", escapado(verAplic))
+           + ElementoXml("chNFe", escapado(chNFe)) + ElementoXml("dhRecbto", recebimento)
+           + ElementoXml("nProt", escapado(nProt)) + ElementoXml("digVal", escapado(digVal))
+           + ElementoXml("cStat", std::to_string(cStat)) + ElementoXml("xMotivo", escapado(xMotivo))
+           + ElementoXml("cMsg", std::to_string(cMsg)) + ElementoXml("xMsg", escapado(xMsg)) + "</infProt></protNFe>";
 }
 
 void TProcNFe::montar()

@@ -5,6 +5,7 @@
 #include "fiscal/core/pcn_auxiliar.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/core/xml/texto_xml.h"
+#include "fiscal/nfe/xml/elemento_xml.h"
 #include "fiscal/nfe/xml/fechamento_nfe.h"
 #include "fiscal/nfe/xml/layout_txt.h"
 
@@ -15,12 +16,6 @@ constexpr std::string_view kDescricaoUF = "Código do UF (Unidade da Federação
 constexpr std::string_view kDescricaoSerie = "Série do Documento Fiscal";
 constexpr std::string_view kDescricaoNumero = "Número do Documento Fiscal";
 constexpr std::string_view kDescricaoAAMM = "Ano e Mês";
-
-std::string elemento(std::string_view tag, std::string_view conteudo)
-{
-    const std::string nome(tag);
-    return "<" + nome + ">" + std::string(conteudo) + "</" + nome + ">";
-}
 
 }  // namespace
 
@@ -174,16 +169,16 @@ std::string TNFeW::ProtocoloNFe() const
         recebimento += FusoLidoOuDoEstado(p.dhRecbtoFuso, CodigoParaUF(NFe.Ide.cUF), p.dhRecbto);
 
     std::string protocolo = "<protNFe " + NFe.infNFe.GetVersaoStr() + "><infProt>";
-    protocolo += elemento("tpAmb", TpAmbToStr(p.tpAmb));
-    protocolo += elemento("verAplic", EscaparTextoXML(p.verAplic));
-    protocolo += elemento("chNFe", EscaparTextoXML(p.chNFe));
-    protocolo += elemento("dhRecbto", recebimento);
-    protocolo += elemento("nProt", EscaparTextoXML(p.nProt));
-    protocolo += elemento("digVal", EscaparTextoXML(p.digVal));
-    protocolo += elemento("cStat", std::to_string(p.cStat));
-    protocolo += elemento("xMotivo", EscaparTextoXML(p.xMotivo));
+    protocolo += ElementoXml("tpAmb", TpAmbToStr(p.tpAmb));
+    protocolo += ElementoXml("verAplic", EscaparTextoXML(p.verAplic));
+    protocolo += ElementoXml("chNFe", EscaparTextoXML(p.chNFe));
+    protocolo += ElementoXml("dhRecbto", recebimento);
+    protocolo += ElementoXml("nProt", EscaparTextoXML(p.nProt));
+    protocolo += ElementoXml("digVal", EscaparTextoXML(p.digVal));
+    protocolo += ElementoXml("cStat", std::to_string(p.cStat));
+    protocolo += ElementoXml("xMotivo", EscaparTextoXML(p.xMotivo));
     if (p.cMsg > 0 || !p.xMsg.empty())
-        protocolo += elemento("cMsg", std::to_string(p.cMsg)) + elemento("xMsg", EscaparTextoXML(p.xMsg));
+        protocolo += ElementoXml("cMsg", std::to_string(p.cMsg)) + ElementoXml("xMsg", EscaparTextoXML(p.xMsg));
     return protocolo + "</infProt></protNFe>";
 }
 
