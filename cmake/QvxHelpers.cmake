@@ -437,7 +437,8 @@ function(qvx_test_batches programa)
     get_target_property(fontes ${teste} SOURCES)
     list(LENGTH compila n_compila)
     list(LENGTH fontes n_fontes)
-    # Sources added to the target after qvx_test, or none: the test stays by itself.
+    # Sources added to the target after qvx_test, or none, or batches turned off: the test stays
+    # by itself.
     if(NOT n_compila EQUAL n_fontes OR n_compila EQUAL 0 OR NOT CMAKE_UNITY_BUILD OR QVX_TEST_BATCH LESS 2)
       list(APPEND liga ${teste})
       continue()
