@@ -11,6 +11,7 @@
 
 #include "fiscal/core/component/qvx_dfe_exception.h"
 #include "fiscal/core/ssl/assinatura_xml.h"
+#include "fiscal/core/ssl/atributo_xml.h"
 #include "fiscal/core/ssl/ssl_util.h"
 #include "fiscal/core/xml/xml_seguro.h"
 
@@ -37,25 +38,17 @@ xmlNode* ElementoDesde(xmlNode* no)
 
 xmlNode* ProximoElemento(xmlNode* no) { return no ? ElementoDesde(no->next) : nullptr; }
 
-std::string Atributo(const xmlNode* no, const char* nome)
-{
-    xmlChar* valor = xmlGetNoNsProp(no, reinterpret_cast<const xmlChar*>(nome));
-    std::string r = valor ? reinterpret_cast<const char*>(valor) : "";
-    xmlFree(valor);
-    return r;
-}
-
 // A method element (CanonicalizationMethod, Transform, ...) with nothing in it but its algorithm.
 bool EhMetodo(const xmlNode* no, std::string_view nome, std::string_view algoritmo)
 {
-    return EhDSig(no, nome) && ElementoDesde(no->children) == nullptr && Atributo(no, "Algorithm") == algoritmo;
+    return EhDSig(no, nome) && ElementoDesde(no->children) == nullptr && AtributoXml(no, "Algorithm") == algoritmo;
 }
 
 const EVP_MD* DigestDoMetodo(const xmlNode* no, std::string_view nome, std::string_view sha1, std::string_view sha256)
 {
     if (!EhDSig(no, nome) || ElementoDesde(no->children) != nullptr)
         return nullptr;
-    const std::string algoritmo = Atributo(no, "Algorithm");
+    const std::string algoritmo = AtributoXml(no, "Algorithm");
     if (algoritmo == sha1)
         return EVP_sha1();
     if (algoritmo == sha256)
@@ -367,7 +360,7 @@ std::optional<TPerfilAssinaturaFiscal> LerPerfilAssinaturaFiscal(xmlNode* assina
     for (const xmlAttr* a = referencia->properties; a; a = a->next)
         if (std::string_view(reinterpret_cast<const char*>(a->name)) != "URI" || a->ns != nullptr)
             return fora("a referência (Reference) traz atributos além de URI");
-    const std::string uri = Atributo(referencia, "URI");
+    const std::string uri = AtributoXml(referencia, "URI");
     if (uri.size() < 2 || uri[0] != '#')
         return fora("a referência (Reference) não aponta para um grupo pelo seu Id (URI=\"#Id\")");
     p.id = uri.substr(1);
@@ -411,12 +404,12 @@ TSelecaoAssinatura SelecionarAssinaturaFiscal(xmlNode* documento, xmlNode* assin
         return s;
     }
     const std::string nomeId = IdAttr.empty() ? "Id" : IdAttr;
-    if (perfil->id != Atributo(assinado, nomeId.c_str())) {
+    if (perfil->id != AtributoXml(assinado, nomeId.c_str())) {
         bool existe = false;
         const std::function<void(xmlNode*)> buscarId = [&](xmlNode* no) {
             for (; no && !existe; no = no->next)
                 if (no->type == XML_ELEMENT_NODE) {
-                    existe = Atributo(no, nomeId.c_str()) == perfil->id;
+                    existe = AtributoXml(no, nomeId.c_str()) == perfil->id;
                     buscarId(no->children);
                 }
         };

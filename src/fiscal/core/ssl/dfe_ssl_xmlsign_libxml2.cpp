@@ -20,6 +20,7 @@
 #include "fiscal/core/ssl/assinatura_perfil_fiscal.h"
 #include "fiscal/core/ssl/assinatura_texto.h"
 #include "fiscal/core/ssl/assinatura_xml.h"
+#include "fiscal/core/ssl/atributo_xml.h"
 #include "fiscal/core/ssl/dfe_ssl.h"
 #include "fiscal/core/ssl/ssl_util.h"
 #include "fiscal/core/xml/xml_seguro.h"
@@ -38,14 +39,6 @@ struct LiberaDSigCtx {
 using DSigCtxPtr = std::unique_ptr<xmlSecDSigCtx, LiberaDSigCtx>;
 
 std::string TextoDe(const xmlChar* texto) { return texto ? reinterpret_cast<const char*>(texto) : ""; }
-
-std::string Atributo(const xmlNode* no, const std::string& nome)
-{
-    xmlChar* valor = xmlGetNoNsProp(no, reinterpret_cast<const xmlChar*>(nome.c_str()));
-    std::string r = TextoDe(valor);
-    xmlFree(valor);
-    return r;
-}
 
 // The name of the signature element: "ds:Signature", "./Signature" and the like name "Signature".
 std::string NomeDaAssinatura(const std::string& SignatureNode)
@@ -122,10 +115,10 @@ bool ReferenciaUnicaAo(xmlNode* assinatura, const xmlNode* assinado, const std::
         if (NomeLocal(no) == "Reference")
             referencias.push_back(no);
     });
-    const std::string id = Atributo(assinado, IdAttr.empty() ? "Id" : IdAttr);
+    const std::string id = AtributoXml(assinado, IdAttr.empty() ? "Id" : IdAttr.c_str());
     return referencias.size() == 1 && referencias.front()->parent && referencias.front()->parent->parent == assinatura &&
            NomeLocal(referencias.front()->parent) == "SignedInfo" && !id.empty() &&
-           Atributo(referencias.front(), "URI") == "#" + id;
+           AtributoXml(referencias.front(), "URI") == "#" + id;
 }
 
 // Declares the identifier attributes, so that "#Id" references find their element; the same
