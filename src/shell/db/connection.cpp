@@ -314,13 +314,7 @@ bool Connection::reopenWaiting() const
 bool Connection::reopen()
 {
     const int previous = lastProcess(this);  // libpq names no process for a broken connection
-    if (conn_)
-        PQfinish(conn_);
-    conn_ = nullptr;
-    prepared_.clear();
-    preparedSession_ = 0;
-    if (transactionDepth_ > 0)
-        unitLost_ = true;
+    forgetSession();
     if (reopenWaiting())
         return false;
     ConnectionSettings quick = settings_;
@@ -328,13 +322,7 @@ bool Connection::reopen()
     const auto inicio = std::chrono::steady_clock::now();
     conn_ = connectWith(quick, nullptr);
     if (!conn_) {
-        const auto agora = std::chrono::steady_clock::now();
-        outOfReach_ = agora - inicio >= kReopenWaited;
-        nextReopen_ = agora + std::chrono::milliseconds(settings_.reopenPauseMs);
-        if (!unreachable_) {
-            unreachable_ = true;
-            tellReach(*this, false);
-        }
+        startReopenPause(std::chrono::steady_clock::now() - inicio >= kReopenWaited);
         return false;
     }
     ++reopenings_;
@@ -463,15 +451,28 @@ bool Connection::serverStillWorking()
 // new one. A server that did not take even a fresh session starts the reopen pause.
 void Connection::dropSilent(bool unreachable)
 {
-    PQfinish(conn_);
+    forgetSession();
+    if (unreachable)
+        startReopenPause(true);
+}
+
+// The session given up: its prepared statements with it, and a unit of work under way lost.
+void Connection::forgetSession()
+{
+    if (conn_)
+        PQfinish(conn_);
     conn_ = nullptr;
     prepared_.clear();
     preparedSession_ = 0;
     if (transactionDepth_ > 0)
         unitLost_ = true;
-    if (!unreachable)
-        return;
-    outOfReach_ = true;
+}
+
+// No server found: the listeners are told once; a server that was waited for in vain
+// (`esperou`) is not tried again until the reopen pause has passed.
+void Connection::startReopenPause(bool esperou)
+{
+    outOfReach_ = esperou;
     nextReopen_ = Relogio::now() + std::chrono::milliseconds(settings_.reopenPauseMs);
     if (!unreachable_) {
         unreachable_ = true;

@@ -138,6 +138,8 @@ private:
     pg_result* awaitResult();
     bool serverStillWorking();
     void dropSilent(bool unreachable);
+    void forgetSession();
+    void startReopenPause(bool esperou);
     pg_result* send(Kind kind, const std::function<pg_result*()>& sendOnce);
     pg_result* resendAfterBreak(Kind kind, bool inTransaction, const std::function<pg_result*()>& sendOnce);
     pg_result* execSimple(const char* text);
