@@ -5,17 +5,15 @@
 // data does, so keepalives see a healthy peer. New connections made meanwhile are held the
 // same way. `volta()` forwards again what was held.
 
-#include <arpa/inet.h>
 #include <atomic>
-#include <netinet/in.h>
 #include <poll.h>
-#include <stdexcept>
 #include <string>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+#include "support/escuta_local.h"
 
 namespace qvx::test {
 
@@ -23,17 +21,9 @@ class ProxyCalado {
 public:
     enum Sentido { AoServidor = 1, AoCliente = 2, Ambos = 3 };
 
-    explicit ProxyCalado(std::string socketServidor) : destino_(std::move(socketServidor))
+    explicit ProxyCalado(std::string socketServidor)
+        : destino_(std::move(socketServidor)), escuta_(escutaLocal(porta_))
     {
-        escuta_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t n = sizeof a;
-        if (escuta_ < 0 || ::bind(escuta_, reinterpret_cast<sockaddr*>(&a), n) != 0 || ::listen(escuta_, 16) != 0 ||
-            ::getsockname(escuta_, reinterpret_cast<sockaddr*>(&a), &n) != 0)
-            throw std::runtime_error("proxy: não foi possível escutar em 127.0.0.1");
-        porta_ = ntohs(a.sin_port);
         aceita_ = std::thread([this] { aceita(); });
     }
     ~ProxyCalado()
@@ -67,26 +57,13 @@ private:
             const int cliente = ::accept(escuta_, nullptr, nullptr);
             if (cliente < 0)
                 continue;
-            const int servidor = conectaServidor();
+            const int servidor = conectaSocketUnix(destino_);
             if (servidor < 0) {
                 ::close(cliente);
                 continue;
             }
             pontes_.emplace_back([this, cliente, servidor] { ponte(cliente, servidor); });
         }
-    }
-
-    int conectaServidor() const
-    {
-        const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un u{};
-        u.sun_family = AF_UNIX;
-        destino_.copy(u.sun_path, sizeof u.sun_path - 1);
-        if (s >= 0 && ::connect(s, reinterpret_cast<sockaddr*>(&u), sizeof u) == 0)
-            return s;
-        if (s >= 0)
-            ::close(s);
-        return -1;
     }
 
     // Reads a side only while its direction forwards: what is not read stays in the socket.
@@ -118,8 +95,8 @@ private:
     }
 
     std::string destino_;
-    int escuta_ = -1;
     int porta_ = 0;
+    int escuta_ = -1;
     std::atomic<bool> fim_{false};
     std::atomic<int> parado_{0};
     std::thread aceita_;

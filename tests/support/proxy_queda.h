@@ -4,34 +4,24 @@
 // on takes new ones without ever answering (as a server machine that stopped answering does,
 // so a connect waits for its time-out); `volta()` passes them to the server again.
 
-#include <arpa/inet.h>
 #include <atomic>
 #include <mutex>
-#include <netinet/in.h>
 #include <poll.h>
-#include <stdexcept>
 #include <string>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+#include "support/escuta_local.h"
 
 namespace qvx::test {
 
 class ProxyQueda {
 public:
-    explicit ProxyQueda(std::string socketServidor) : destino_(std::move(socketServidor))
+    explicit ProxyQueda(std::string socketServidor)
+        : destino_(std::move(socketServidor)), escuta_(escutaLocal(porta_))
     {
-        escuta_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t n = sizeof a;
-        if (escuta_ < 0 || ::bind(escuta_, reinterpret_cast<sockaddr*>(&a), n) != 0 || ::listen(escuta_, 16) != 0 ||
-            ::getsockname(escuta_, reinterpret_cast<sockaddr*>(&a), &n) != 0)
-            throw std::runtime_error("proxy: não foi possível escutar em 127.0.0.1");
-        porta_ = ntohs(a.sin_port);
         aceita_ = std::thread([this] { aceita(); });
     }
     ~ProxyQueda()
@@ -77,7 +67,7 @@ private:
                 retidas_.push_back(cliente);  // taken, never answered
                 continue;
             }
-            const int servidor = conectaServidor();
+            const int servidor = conectaSocketUnix(destino_);
             if (servidor < 0) {
                 ::close(cliente);
                 continue;
@@ -85,19 +75,6 @@ private:
             ++pontesAbertas_;
             pontes_.emplace_back([this, cliente, servidor, g = geracao_.load()] { ponte(cliente, servidor, g); });
         }
-    }
-
-    int conectaServidor() const
-    {
-        const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un u{};
-        u.sun_family = AF_UNIX;
-        destino_.copy(u.sun_path, sizeof u.sun_path - 1);
-        if (s >= 0 && ::connect(s, reinterpret_cast<sockaddr*>(&u), sizeof u) == 0)
-            return s;
-        if (s >= 0)
-            ::close(s);
-        return -1;
     }
 
     void ponte(int cliente, int servidor, int geracao)
@@ -131,8 +108,8 @@ private:
     }
 
     std::string destino_;
-    int escuta_ = -1;
     int porta_ = 0;
+    int escuta_ = -1;
     std::atomic<bool> fim_{false};
     std::atomic<bool> fora_{false};
     std::atomic<int> geracao_{0};

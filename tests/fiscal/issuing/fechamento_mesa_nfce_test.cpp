@@ -13,32 +13,6 @@ using restaurante::DesfechoFechamentoMesa;
 
 class FechamentoMesaNFCe : public FechamentoNFCe {
 protected:
-    // An open table (the sale's own table) of a pizza of 80.00 and a soft drink of 9.00; the
-    // fee 8.90 gives 97.90, paid with 100.00 in cash.
-    static restaurante::FechamentoMesa mesaAberta(int id)
-    {
-        execSql(QStringLiteral(
-                    "insert into venda (ven_001, emp_001, ven_024, sit_001, ven_029, ven_025, ven_009) "
-                    "  values (%1, 1, 'M', 8, %1, %1 - 100, 89);"
-                    "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, sit_001) "
-                    "  values (1, %1, 1, 1, 1, 80, 80, 4), (1, %1, 2, 2, 1, 9, 9, 4);")
-                    .arg(id));
-        restaurante::FechamentoMesa f;
-        f.id_venda = id;
-        f.nro_venda = id;
-        f.tipo_venda = QLatin1Char('M');
-        f.id_caixa = 1;
-        f.valores.valor_venda = 89;
-        f.valores.valor_tx = 8.90;
-        f.itens = {2, 89};
-        f.rota = kRotaNfce;
-        fechamento::ParcelasPagamentos p;
-        p.insereParcela(1, QStringLiteral("Dinheiro"), 100, {}, true, false, false);
-        f.parcelas = p.linhas();
-        restaurante::CalculaValorPago(f.valores, p);
-        return f;
-    }
-
     static restaurante::ResultadoFechamentoMesa fecha(const restaurante::FechamentoMesa& f)
     {
         return restaurante::GravaFechamentoMesa(f, [id = f.id_venda](EmissorFiscal& e, const QString& rota) {
@@ -81,7 +55,7 @@ protected:
 
 TEST_F(FechamentoMesaNFCe, ATableIsAuthorisedWithTheCashReceivedAndTheChange)
 {
-    const restaurante::FechamentoMesa f = mesaAberta(101);
+    const restaurante::FechamentoMesa f = mesaComTaxa(101);
     const auto r = fecha(f);
     ASSERT_EQ(r.desfecho, DesfechoFechamentoMesa::Encerrada) << prompt->texts().join(" | ").toStdString();
     ASSERT_EQ(autoridade.respostas, std::vector<int>{100});
@@ -109,7 +83,7 @@ TEST_F(FechamentoMesaNFCe, AClosingWhoseConnectionEndsAtAnyWriteIsWholeOrAbsentA
     for (const char* passo : passos) {
         SCOPED_TRACE(passo);
         ++venda;
-        const restaurante::FechamentoMesa f = mesaAberta(venda);
+        const restaurante::FechamentoMesa f = mesaComTaxa(venda);
         const int antes = autorizacoes();
         const int codigo = espera(fechaEmOutroProcesso(f, QString::fromLatin1(passo)));
         // the connection ended: the error escaped the closing (91), or, the connection open
@@ -145,7 +119,7 @@ TEST_F(FechamentoMesaNFCe, AClosingWhoseConnectionEndsAtAnyWriteIsWholeOrAbsentA
 
 TEST_F(FechamentoMesaNFCe, TwoProcessesConfirmingOneTableCloseItOnce)
 {
-    const restaurante::FechamentoMesa f = mesaAberta(130);
+    const restaurante::FechamentoMesa f = mesaComTaxa(130);
     pid_t a = 0, b = 0;
     {
         // both wait on the sale's closing held here, then race for it
@@ -168,7 +142,7 @@ TEST_F(FechamentoMesaNFCe, TwoProcessesConfirmingOneTableCloseItOnce)
 
 TEST_F(FechamentoMesaNFCe, AnAttemptWhoseAnswerWasLostIsResentByItsKeyAndClosedOnce)
 {
-    const restaurante::FechamentoMesa f = mesaAberta(140);
+    const restaurante::FechamentoMesa f = mesaComTaxa(140);
     const pid_t p = fechaEmOutroProcesso(f);
     autoridade.matarAposAutorizar = p;
     EXPECT_EQ(espera(p), -SIGKILL);

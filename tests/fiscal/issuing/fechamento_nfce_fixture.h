@@ -313,6 +313,33 @@ protected:
         return f;
     }
 
+    // An open table (the sale's own table) of a pizza of 80.00 and a soft drink of 9.00; the
+    // fee 8.90 gives 97.90, paid with 100.00 in cash.
+    static restaurante::FechamentoMesa mesaComTaxa(int id)
+    {
+        execSql(QStringLiteral(
+                    "insert into venda (ven_001, emp_001, ven_024, sit_001, ven_029, ven_025, ven_009) "
+                    "  values (%1, 1, 'M', 8, %1, %1 - 100, 89);"
+                    "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, sit_001) "
+                    "  values (1, %1, 1, 1, 1, 80, 80, 4), (1, %1, 2, 2, 1, 9, 9, 4);")
+                    .arg(id));
+        restaurante::FechamentoMesa f;
+        f.id_venda = id;
+        f.nro_venda = id;
+        f.tipo_venda = QLatin1Char('M');
+        f.id_caixa = 1;
+        f.valores.valor_venda = 89;
+        f.valores.valor_tx = 8.90;
+        f.itens = {2, 89};
+        f.rota = kRotaNfce;
+        fechamento::ParcelasPagamentos p;
+        p.insereParcela(1, QStringLiteral("Dinheiro"), 100, {}, true, false, false);
+        f.parcelas = p.linhas();
+        restaurante::CalculaValorPago(f.valores, p);
+        return f;
+    }
+
+
     int autorizacoes()
     {
         std::lock_guard trava(autoridade.mutex);

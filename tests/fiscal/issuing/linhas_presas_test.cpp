@@ -22,31 +22,6 @@ const QString kEmUso = QStringLiteral("Um registro desta operação está em uso
 
 class LinhasPresas : public FechamentoNFCe {
 protected:
-    // An open table of 89.00 plus its fee of 8.90, paid with 100.00 in cash.
-    static restaurante::FechamentoMesa mesaAberta(int id)
-    {
-        execSql(QStringLiteral(
-                    "insert into venda (ven_001, emp_001, ven_024, sit_001, ven_029, ven_025, ven_009) "
-                    "  values (%1, 1, 'M', 8, %1, %1 - 100, 89);"
-                    "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, sit_001) "
-                    "  values (1, %1, 1, 1, 1, 80, 80, 4), (1, %1, 2, 2, 1, 9, 9, 4);")
-                    .arg(id));
-        restaurante::FechamentoMesa f;
-        f.id_venda = id;
-        f.nro_venda = id;
-        f.tipo_venda = QLatin1Char('M');
-        f.id_caixa = 1;
-        f.valores.valor_venda = 89;
-        f.valores.valor_tx = 8.90;
-        f.itens = {2, 89};
-        f.rota = kRotaNfce;
-        fechamento::ParcelasPagamentos p;
-        p.insereParcela(1, QStringLiteral("Dinheiro"), 100, {}, true, false, false);
-        f.parcelas = p.linhas();
-        restaurante::CalculaValorPago(f.valores, p);
-        return f;
-    }
-
     static restaurante::ResultadoFechamentoMesa fecha(const restaurante::FechamentoMesa& f)
     {
         return restaurante::GravaFechamentoMesa(f, [id = f.id_venda](EmissorFiscal& e, const QString& rota) {
@@ -82,7 +57,7 @@ TEST_F(LinhasPresas, AClosingMeetingARowHeldElsewhereAnswersWithinSecondsAndClos
     int id = 300;
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        const restaurante::FechamentoMesa f = mesaAberta(++id);
+        const restaurante::FechamentoMesa f = mesaComTaxa(++id);
         const QString antes = rastro(id);
         prompt->clear();
         {
