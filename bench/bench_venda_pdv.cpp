@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <fstream>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -227,6 +228,42 @@ void escaneia(pdv::TfrmPDV& pdv, const QString& codigo)
     pdv.EntraCodigo();
 }
 
+// One sale of the main road: the three codes, the closing in cash; the sale's id.
+int vende(benchmark::State& state, pdv::TfrmPDV& pdv)
+{
+    escaneia(pdv, QStringLiteral("7891000000038"));
+    escaneia(pdv, QStringLiteral("2*7891000000021"));
+    escaneia(pdv, QStringLiteral("2020010004506"));
+    const int id_venda = pdv.id_venda();
+    pdv.acFechamento->trigger();
+    if (pdv.id_venda() != 0)
+        state.SkipWithError("a venda não foi fechada");
+    return id_venda;
+}
+
+// The statements a sale sends once the session has prepared them (the steady state the
+// counted sales reach after the first), and as many as the sale may send: each statement is
+// a round trip the cashier waits for.
+constexpr int kInstrucoesPorVenda = 50;
+
+// One more sale with its statements recorded, saved one a line to QVX_BANCADA_INSTRUCOES
+// (by default venda_pdv_instrucoes.txt in the current folder); how many there were.
+int instrucoesDeUmaVenda(benchmark::State& state, pdv::TfrmPDV& pdv)
+{
+    QList<QByteArray> instrucoes;
+    connection().recordStatements(&instrucoes);
+    vende(state, pdv);
+    connection().recordStatements(nullptr);
+    const char* destino = std::getenv("QVX_BANCADA_INSTRUCOES");
+    const std::string arquivo = destino && *destino ? destino : "venda_pdv_instrucoes.txt";
+    std::ofstream saida(arquivo);
+    for (const QByteArray& instrucao : instrucoes)
+        saida << instrucao.simplified().constData() << '\n';
+    std::fprintf(stderr, "%d instruções numa venda, listadas em %s\n", int(instrucoes.size()),
+                 std::filesystem::absolute(arquivo).c_str());
+    return int(instrucoes.size());
+}
+
 void VendaNoPdv(benchmark::State& state)
 {
     if (pastaSchemas().empty()) {
@@ -253,13 +290,7 @@ void VendaNoPdv(benchmark::State& state)
         const auto inicio = std::chrono::steady_clock::now();
         const auto esperaAntes = connection().waitTime();
         const quint64 idasAntes = connection().roundTrips();
-        escaneia(*pdv, QStringLiteral("7891000000038"));
-        escaneia(*pdv, QStringLiteral("2*7891000000021"));
-        escaneia(*pdv, QStringLiteral("2020010004506"));
-        ultima = pdv->id_venda();
-        pdv->acFechamento->trigger();
-        if (pdv->id_venda() != 0)
-            state.SkipWithError("a venda não foi fechada");
+        ultima = vende(state, *pdv);
         banco += connection().waitTime() - esperaAntes;
         idas += connection().roundTrips() - idasAntes;
         parede += std::chrono::steady_clock::now() - inicio;
@@ -288,6 +319,9 @@ void VendaNoPdv(benchmark::State& state)
     state.counters["assinatura_ms"] =
         std::chrono::duration<double, std::milli>(tempoDeAssinatura(ultima)).count();
     state.counters["idas_ao_banco"] = double(idas) / n;
+    const int instrucoes = instrucoesDeUmaVenda(state, *pdv);
+    state.counters["instrucoes_venda"] = instrucoes;
+    state.counters["instrucoes_limite"] = kInstrucoesPorVenda;
     state.counters["documentos"] = double(autoridade.recebidas().size());
     state.SetItemsProcessed(vendas);
 

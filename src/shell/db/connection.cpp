@@ -603,6 +603,13 @@ QVariantList valuesInOrder(const QStringList& names, const Params& params)
 
 }  // namespace
 
+void Connection::countRoundTrip(const QByteArray& text)
+{
+    ++roundTrips_;
+    if (recorded_)
+        recorded_->append(text);
+}
+
 Result Connection::exec(const QString& sql, const Params& params)
 {
     const auto translated = translateCached(sql);
@@ -612,7 +619,7 @@ Result Connection::exec(const QString& sql, const Params& params)
 void Connection::execScript(const QString& sql)
 {
     const QByteArray text = sql.toUtf8();
-    ++roundTrips_;
+    countRoundTrip(text);
     const auto inicio = std::chrono::steady_clock::now();
     PGresult* res = send(Kind::Script, [&] { return execSimple(text.constData()); });
     waitTime_ += std::chrono::steady_clock::now() - inicio;
@@ -674,7 +681,7 @@ bool preparedStatementStale(const PGresult* res)
 Result Connection::run(const QByteArray& text, const QStringList& names, const QVariantList& values)
 {
     const BoundValues bound(names, values);
-    ++roundTrips_;
+    countRoundTrip(text);
     const auto inicio = std::chrono::steady_clock::now();
     PGresult* res = send(kindOf(text), [&]() -> PGresult* {
         if (!PQsendQueryParams(conn_, text.constData(), bound.count(), nullptr, bound.pointers.data(),
@@ -713,7 +720,7 @@ QByteArray Connection::prepare(const QByteArray& text, int parameterCount)
     if (found != prepared_.constEnd())
         return found.value();
     const QByteArray name = QByteArrayLiteral("qvx_p") + QByteArray::number(++preparedCounter_);
-    ++roundTrips_;
+    countRoundTrip("prepare: " + text);
     const auto inicio = std::chrono::steady_clock::now();
     // No parameter types: the server infers them as it does for PQexecParams.
     PGresult* res = PQsendPrepare(conn_, name.constData(), text.constData(), parameterCount, nullptr)
@@ -745,7 +752,7 @@ Result Connection::runPrepared(const QByteArray& text, const QStringList& names,
             const QByteArray name = prepare(text, bound.count());
             if (name.isEmpty())
                 return nullptr;  // the connection broke while preparing
-            ++roundTrips_;
+            countRoundTrip(text);
             if (!PQsendQueryPrepared(conn_, name.constData(), bound.count(), bound.pointers.data(),
                                      bound.lengths.data(), bound.formats.data(), 0))
                 return nullptr;

@@ -108,6 +108,9 @@ public:
     // for their replies, for the benchmarks.
     quint64 roundTrips() const { return roundTrips_; }
     std::chrono::nanoseconds waitTime() const { return waitTime_; }
+    // While a list is given, each round trip's statement text as sent is appended to it (a
+    // preparation as "prepare: <text>"), so a benchmark can show what it counted; nullptr stops.
+    void recordStatements(QList<QByteArray>* list) { recorded_ = list; }
     pg_conn* raw() const { return conn_; }
     // The server process of this session (0 when closed): a reset connection gets another,
     // and with it loses its session locks and prepared statements.
@@ -147,6 +150,7 @@ private:
     Result runPrepared(const QByteArray& text, const QStringList& names, const QVariantList& values);
     QByteArray prepare(const QByteArray& text, int parameterCount);
     void loadCatalog();
+    void countRoundTrip(const QByteArray& text);
 
     pg_conn* conn_ = nullptr;
     ConnectionSettings settings_;
@@ -162,6 +166,7 @@ private:
     static constexpr std::chrono::milliseconds kReopenWaited{250};
     quint64 roundTrips_ = 0;
     std::chrono::nanoseconds waitTime_{0};
+    QList<QByteArray>* recorded_ = nullptr;
     QSet<QString> tables_;
     QSet<QString> columns_;  // "table.column"
     QHash<QByteArray, QByteArray> prepared_;  // translated text -> statement name
