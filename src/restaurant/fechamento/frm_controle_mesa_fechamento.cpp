@@ -500,29 +500,25 @@ void TfrmControleMesaFechamento::carregaPagamentosBotoes()
     // The forms are read once, when the screen opens; every later recount lights the buttons
     // from the same list.
     if (!formasLidas_) {
-        const db::Result r = db::mainConnection().execPrepared(
-            QStringLiteral("select for_001, for_002, coalesce(sfi_codigo, 0), b_fiado, coalesce(bandeira_cartao, ''), "
-                           "  coalesce(id_conta, 0) from formapgto "
-                           "where emp_001 = :emp and sit_001 = :ativo and not coalesce(b_devolucao, false) "
-                           "  and (not coalesce(b_fiado, false) or id_conta is not null) order by for_001"),
-            {{QStringLiteral("emp"), RecProj.iEmp}, {QStringLiteral("ativo"), situacao::kAtivo}});
+        estadoFormas_ = fechamento::EstadoFormasPagamento();
         formas_.clear();
-        for (int i = 0; i < r.rowCount(); ++i) {
+        for (const fechamento::EstadoForma& e : fechamento::FormasAtivasEmOrdem(estadoFormas_)) {
+            // no return forms, and store credit only with its account
+            if (e.devolucao || (e.fiado && !e.comConta))
+                continue;
             FormaPagamentoMesa f;
-            f.for_001 = r.value(i, 0).toInt();
-            f.for_002 = r.text(i, 1);
-            const int tipo = r.value(i, 2).toInt();
-            f.dinheiro = tipo == 1;
-            f.cheque = tipo == 2;
-            f.credito = tipo == 3;
-            f.debito = tipo == 4;
-            f.fiado = r.value(i, 3).toBool();
-            const QString bandeira = r.text(i, 4).trimmed().toUpper();
+            f.for_001 = e.for_001;
+            f.for_002 = e.descricao;
+            f.dinheiro = e.sfi_codigo == 1;
+            f.cheque = e.sfi_codigo == 2;
+            f.credito = e.sfi_codigo == 3;
+            f.debito = e.sfi_codigo == 4;
+            f.fiado = e.fiado;
+            const QString bandeira = e.bandeira.trimmed().toUpper();
             f.bandeira = bandeira.isEmpty() ? QChar() : bandeira.at(0);
-            f.id_conta = r.value(i, 5).toInt();
+            f.id_conta = e.id_conta;
             formas_.append(f);
         }
-        estadoFormas_ = fechamento::EstadoFormasPagamento();
         formasLidas_ = true;
     }
     const auto marca = [](QMenu* m, QChar bandeira) -> QAction* {

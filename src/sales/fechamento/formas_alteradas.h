@@ -12,15 +12,24 @@ namespace qvx::fechamento {
 
 struct EstadoForma {
     int for_001 = 0;
-    QString nome;
+    QString nome;       // trimmed, for the sentences
+    QString descricao;  // as stored, what the screens list
     bool ativa = false;
     bool fiado = false;
     int sfi_codigo = 0;
     QString tipo;  // the kind as the screens name it
+    bool devolucao = false;
+    int id_conta = 0;        // 0 without an account
+    bool comConta = false;
+    QString bandeira;        // the card brand as stored, empty without one
 };
 
-// The login company's payment forms as stored now, active or not, by id.
+// The login company's payment forms as stored now, active or not, by id: the one read a
+// closing screen makes when it opens and again when it confirms, its lists taken from it.
 QHash<int, EstadoForma> EstadoFormasPagamento();
+
+// The active ones of `formas`, by id.
+QList<EstadoForma> FormasAtivasEmOrdem(const QHash<int, EstadoForma>& formas);
 
 // How `antes` is now: "A forma de pagamento X foi desativada em outro terminal.", "... foi
 // excluída ...", "... era Cartao de Crédito e agora é Fiado/Crediário."; empty when the same.

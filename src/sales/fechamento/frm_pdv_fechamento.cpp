@@ -175,25 +175,19 @@ void TfrmPDVFechamento::criaControles()
     });
 }
 
-// The company's active forms with their kinds as they are now.
-QList<FormaPagamento> TfrmPDVFechamento::leFormas()
+// The company's active forms of `estado`, with their kinds, as the lists offer them.
+QList<FormaPagamento> TfrmPDVFechamento::formasDe(const QHash<int, EstadoForma>& estado)
 {
-    const db::Result r = db::mainConnection().execPrepared(
-        QStringLiteral("select for_001, for_002, b_devolucao, b_fiado, coalesce(sfi_codigo, 0) = 1, "
-                       "  coalesce(id_conta, 0) from formapgto where emp_001 = :emp and sit_001 = :ativo "
-                       "order by for_001"),
-        {{QStringLiteral("emp"), RecProj.iEmp}, {QStringLiteral("ativo"), situacao::kAtivo}});
     QList<FormaPagamento> formas;
-    for (int i = 0; i < r.rowCount(); ++i)
-        formas.append({r.value(i, 0).toInt(), r.text(i, 1), r.value(i, 2).toBool(), r.value(i, 3).toBool(),
-                       r.value(i, 4).toBool(), r.value(i, 5).toInt()});
+    for (const EstadoForma& f : FormasAtivasEmOrdem(estado))
+        formas.append({f.for_001, f.descricao, f.devolucao, f.fiado, f.sfi_codigo == 1, f.id_conta});
     return formas;
 }
 
 void TfrmPDVFechamento::carregaFormas()
 {
-    formas_ = leFormas();
     estadoFormas_ = EstadoFormasPagamento();
+    formas_ = formasDe(estadoFormas_);
     for (int linha = 0; linha < 3; ++linha) {
         cbFormaPag[linha]->addItem(QString(), 0);
         for (const FormaPagamento& f : formas_)
@@ -229,6 +223,8 @@ QList<int> TfrmPDVFechamento::formasEscolhidas() const
 bool TfrmPDVFechamento::confereFormasEscolhidas()
 {
     const QHash<int, EstadoForma> agora = EstadoFormasPagamento();
+    // the closing is recorded with the kinds of this read
+    formas_ = formasDe(agora);
     const QStringList frases = MudancasFormas(estadoFormas_, agora, formasEscolhidas());
     if (frases.isEmpty())
         return true;
@@ -521,7 +517,6 @@ bool TfrmPDVFechamento::confirmaPagamento()
     // (a card turned store credit) is closed as what it now is, and one deactivated is named
     if (!confereFormasEscolhidas())
         return false;
-    formas_ = leFormas();
     // a refused number ends the closing here, naming its field, before anything is written
     for (const CampoNumero* campo : {edDescontoAcrescimo, edValorPag[0], edValorPag[1], edValorPag[2]})
         campo->value();

@@ -140,7 +140,7 @@ private:
     void preparaValores(double valor_devolucao);
     void defineCliente(int id_cliente);
     int buscaCliente();
-    static QList<FormaPagamento> leFormas();
+    static QList<FormaPagamento> formasDe(const QHash<int, EstadoForma>& estado);
     const FormaPagamento* forma(int linha) const;
     LinhasPagamento linhas() const;
 
