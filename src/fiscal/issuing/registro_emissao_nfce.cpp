@@ -88,11 +88,6 @@ int ProximoNumeroNFCe(db::Connection& conexao, int id_empresa, int serie, const 
     return r.value(0, 0).toInt();
 }
 
-QString ChaveReservada(int id_empresa, int serie, int numero)
-{
-    return QStringLiteral("reservado-%1-%2-%3").arg(id_empresa).arg(serie).arg(numero);
-}
-
 bool ChaveDeDocumento(const QString& chave)
 {
     static const QRegularExpression digitos(QStringLiteral("^[0-9]{44}$"));
@@ -109,51 +104,39 @@ RegistroEmissaoNFCe RegistraTentativa(db::Connection& conexao, int id_venda, int
     r.serie = serie;
     r.contingencia = contingencia;
     r.estado = EstadoEmissao::Pendente;
-    {
-        // the company's counter row is every terminal's queue: held only to take the number
-        db::Transaction t(conexao);
-        r.numero = ProximoNumeroNFCe(conexao, id_empresa, serie);
-        // The sale's row shared after the company's (the order of every write-back): a return
-        // holds it while it records, so one recorded since the items were read is seen here and
-        // refuses the document; one that comes later sees this attempt pending and refuses itself.
-        const db::Result devolucao = conexao.execPrepared(
-            QStringLiteral("select exists (select 1 from devolucaoitem d where d.id_venda = v.ven_001 "
-                           "  and d.id_empresa = v.emp_001 and d.quantidade > 0) "
-                           "from venda v where v.ven_001 = :venda and v.emp_001 = :empresa for share of v"),
-            {{QStringLiteral("empresa"), id_empresa}, {QStringLiteral("venda"), id_venda}});
-        if (devolucao.rowCount() && devolucao.value(0, 0).toBool())
-            throw std::runtime_error(QStringLiteral("Esta venda teve itens devolvidos: a NFC-e sairia com as "
-                                                    "quantidades vendidas antes da devolução e não é emitida.")
-                                         .toStdString());
-        r.chave = ChaveReservada(id_empresa, serie, r.numero);
-        r.emissao = QDateTime::currentDateTime();
-        conexao.execPrepared(
-            QStringLiteral("insert into nfce_emissao (id_empresa, id_venda, serie, numero, chave, emissao, tp_emis, estado)"
-                           " values (:empresa, :venda, :serie, :numero, :chave, :emissao, :tp, 'pendente')"),
-            {{QStringLiteral("empresa"), id_empresa},
-             {QStringLiteral("venda"), id_venda},
-             {QStringLiteral("serie"), serie},
-             {QStringLiteral("numero"), r.numero},
-             {QStringLiteral("chave"), r.chave},
-             {QStringLiteral("emissao"), r.emissao},
-             {QStringLiteral("tp"), contingencia ? 9 : 1}});
-        t.commit();
-    }
-    DocumentoNumerado d;
-    try {
-        d = documento(r.numero);
-    } catch (...) {
-        // nothing of it left: the number goes back to the next closing
-        ApagaTentativa(conexao, r, false);
-        throw;
-    }
-    db::Params p = chaveDe(r);
-    p.set(QStringLiteral("chave"), d.chave).set(QStringLiteral("emissao"), d.emissao);
-    conexao.execPrepared(QStringLiteral("update nfce_emissao set chave = :chave, emissao = :emissao"
-                                        " where id_empresa = :empresa and id_venda = :venda"),
-                         p);
+    // The company's counter row is every terminal's queue: held to take the number and, as
+    // the key is known only from the document built with it, for that build too (the document
+    // in memory: no signing, no network), so the key is written with the number; a build that
+    // fails rolls both back and the number stays the next closing's.
+    db::Transaction t(conexao);
+    r.numero = ProximoNumeroNFCe(conexao, id_empresa, serie);
+    const DocumentoNumerado d = documento(r.numero);
     r.chave = d.chave;
     r.emissao = d.emissao;
+    // The sale's row shared after the company's (the order of every write-back) in the same
+    // statement that records the attempt: a return holds it while it records, so one recorded
+    // since the items were read is seen here and refuses the document (nothing recorded); one
+    // that comes later sees this attempt pending and refuses itself.
+    const db::Result registrada = conexao.execPrepared(
+        QStringLiteral("with venda_lida as (select exists (select 1 from devolucaoitem d where d.id_venda = v.ven_001 "
+                       "    and d.id_empresa = v.emp_001 and d.quantidade > 0) as devolvida "
+                       "  from venda v where v.ven_001 = :venda and v.emp_001 = :empresa for share of v) "
+                       "insert into nfce_emissao (id_empresa, id_venda, serie, numero, chave, emissao, tp_emis, estado) "
+                       "select :empresa, :venda, :serie::integer, :numero::integer, :chave::varchar, "
+                       "  :emissao::timestamp, :tp::integer, 'pendente' "
+                       "where not coalesce((select devolvida from venda_lida), false) returning numero"),
+        {{QStringLiteral("empresa"), id_empresa},
+         {QStringLiteral("venda"), id_venda},
+         {QStringLiteral("serie"), serie},
+         {QStringLiteral("numero"), r.numero},
+         {QStringLiteral("chave"), r.chave},
+         {QStringLiteral("emissao"), r.emissao},
+         {QStringLiteral("tp"), contingencia ? 9 : 1}});
+    if (registrada.rowCount() == 0)
+        throw std::runtime_error(QStringLiteral("Esta venda teve itens devolvidos: a NFC-e sairia com as "
+                                                "quantidades vendidas antes da devolução e não é emitida.")
+                                     .toStdString());
+    t.commit();
     return r;
 }
 

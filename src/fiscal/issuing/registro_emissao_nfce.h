@@ -46,13 +46,13 @@ int ProximoNumeroNFCe(db::Connection& conexao, int id_empresa, int serie,
                       const QString& coluna_contador = QStringLiteral("numero_nfce"),
                       const QString& tabela_numeros = QStringLiteral("nfce_emissao"));
 
-// Takes the number and records the attempt as pending under a reserved key in one short
-// transaction (the company's counter row locked only that long), then lets `documento` build
-// the document with it (returning its key and emission time) and records its key. The
-// document's own errors give the number back; an attempt found with its reserved key was
-// interrupted before its document existed, so nothing of it was ever sent. A sale with items
-// returned (checked in the short transaction under the sale's row lock, after the company's)
-// is refused with std::runtime_error, nothing recorded.
+// Takes the number, lets `documento` build the document with it (returning its key and
+// emission time, in memory) and records the attempt as pending with that key, in one short
+// transaction (the company's counter row locked only that long). The document's own errors
+// roll the number back for the next closing. An attempt found with a reserved key (recorded so
+// by an earlier version before its document existed) was never sent. A sale with items
+// returned (checked as the attempt is recorded, under the sale's row lock, after the
+// company's) is refused with std::runtime_error, nothing recorded.
 struct DocumentoNumerado {
     QString chave;
     QDateTime emissao;
@@ -60,9 +60,7 @@ struct DocumentoNumerado {
 RegistroEmissaoNFCe RegistraTentativa(db::Connection& conexao, int id_venda, int id_empresa, int serie,
                                       bool contingencia,
                                       const std::function<DocumentoNumerado(int numero)>& documento);
-// The key an attempt holds while its document is being built, and whether a key is a
-// document's (44 digits) rather than such a reservation.
-QString ChaveReservada(int id_empresa, int serie, int numero);
+// Whether a key is a document's (44 digits) rather than a reservation of an earlier version.
 bool ChaveDeDocumento(const QString& chave);
 
 // An offline issue of a pending attempt: the same number under the new key, the old key kept.
