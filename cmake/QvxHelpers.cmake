@@ -112,11 +112,39 @@ function(qvx_library name)
     endif()
   endforeach()
   set_target_properties(${name} PROPERTIES QVX_QT ${qt})
+  qvx_pch_da_biblioteca(${name} ${qt})
+endfunction()
+
+# qvx_pch_da_biblioteca(<target> <on Qt>): the libraries' precompiled header, with Qt's headers
+# or without.
+function(qvx_pch_da_biblioteca target qt)
   if(qt)
-    qvx_pch(${name} LIB_QT ${QVX_PCH_STD} ${QVX_PCH_QT})
+    qvx_pch(${target} LIB_QT ${QVX_PCH_STD} ${QVX_PCH_QT})
   else()
-    qvx_pch(${name} LIB ${QVX_PCH_STD})
+    qvx_pch(${target} LIB ${QVX_PCH_STD})
   endif()
+endfunction()
+
+# qvx_pch_de_programa(<target>): an executable compiled with the libraries' options (the
+# program, its tools, the benchmarks) reuses their precompiled header, the one with Qt's
+# headers when it links Qt, directly or through a library.
+function(qvx_pch_de_programa target)
+  get_target_property(tipo ${target} TYPE)
+  if(NOT tipo STREQUAL "EXECUTABLE")
+    return()
+  endif()
+  get_target_property(deps ${target} LINK_LIBRARIES)
+  set(qt FALSE)
+  foreach(dep IN LISTS deps)
+    set(dep_qt FALSE)
+    if(TARGET ${dep})
+      get_target_property(dep_qt ${dep} QVX_QT)
+    endif()
+    if(dep MATCHES "^Qt6::" OR dep_qt)
+      set(qt TRUE)
+    endif()
+  endforeach()
+  qvx_pch_da_biblioteca(${target} ${qt})
 endfunction()
 
 # qvx_test_code(<target>): the target is test code, compiled at -Og in the optimised builds;
