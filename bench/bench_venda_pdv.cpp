@@ -322,6 +322,8 @@ void VendaNoPdv(benchmark::State& state)
     const int instrucoes = instrucoesDeUmaVenda(state, *pdv);
     state.counters["instrucoes_venda"] = instrucoes;
     state.counters["instrucoes_limite"] = kInstrucoesPorVenda;
+    if (instrucoes > kInstrucoesPorVenda)
+        state.SkipWithError("a venda passou do limite de instruções ao banco");
     state.counters["documentos"] = double(autoridade.recebidas().size());
     state.SetItemsProcessed(vendas);
 

@@ -32,6 +32,7 @@ public:
         ++registro_.chamadas;
         registro_.contingencias << emContingencia;
         const EstadoEmissao estado = registro_.estados.value(id_venda, EstadoEmissao::Nenhuma);
+        pendenteAoIniciar = estado == EstadoEmissao::Pendente;
         if (estado == EstadoEmissao::Autorizada || estado == EstadoEmissao::Offline)
             return true;
         // the document is made from the closing's rows: they must be there

@@ -690,7 +690,9 @@ bool GerarNFCe::Autorizar(int venda, int empresa, bool em_contingencia)
     nadaEnviado = false;
     mensagem = QStringLiteral("Erro desconhecido (Erro na função)");
     db::Connection& con = db::mainConnection();
+    pendenteAoIniciar = false;
     auto registro = LerRegistroEmissao(con, venda, empresa);
+    pendenteAoIniciar = registro && registro->estado == EstadoEmissao::Pendente;
     const bool emitida = registro && registro->estado != EstadoEmissao::Pendente;
     if (emitida && registro->gravada) {
         codigoRet = 0;

@@ -191,14 +191,14 @@ bool EmiteDocumentoMesa(EmissorFiscal& emissor, const QString& rota, int id_vend
         bool lancou = false;
         bool doBanco = false;
         // a document sent before without an answer is resent by its key, never issued offline
-        const bool aguardava = nfceAguardaResposta(emissor, id_venda);
+        const PendenciaAntesDaTentativa pendencia(emissor, id_venda, emContingencia);
         // nor is one issued offline where the company's state refuses it at every resend
-        const bool offline = emContingencia && !aguardava && emissor.AdmiteContingenciaOffline(RecProj.iEmp);
+        const bool offline = emContingencia && !pendencia.lidaAntes() && emissor.AdmiteContingenciaOffline(RecProj.iEmp);
         if (restauranteTentaNfce(emissor, id_venda, offline, detalhes, lancou, doBanco))
             return true;
         // an attempt the authority may hold (resent, or sent whole and not settled by the
         // query) waits for it: never offline, never under another number
-        if ((aguardava || !emissor.nadaEnviado) && nfceAguardaResposta(emissor, id_venda)) {
+        if ((pendencia.depois() || !emissor.nadaEnviado) && nfceAguardaResposta(emissor, id_venda)) {
             mostrarErro(mensagemNFCeAguardaResposta());
             return false;
         }

@@ -46,6 +46,9 @@ public:
     // The last call left the authority holding nothing: it failed before any request left
     // (refused, name, TLS), or the authority answered the query that it does not know it.
     bool nadaEnviado = false;
+    // The last NFC-e call found the sale's attempt pending (sent, its answer not known) when
+    // it began: read with the attempt itself, so a closing need not ask before the call.
+    bool pendenteAoIniciar = false;
 };
 
 using FabricaEmissorFiscal = std::function<std::unique_ptr<EmissorFiscal>()>;

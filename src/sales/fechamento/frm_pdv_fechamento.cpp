@@ -727,15 +727,15 @@ bool TfrmPDVFechamento::emiteDocumento(EmissorFiscal& emissor, const QString& ro
         }
         return false;
     };
-    const bool aguardava = nfceAguardaResposta(emissor, venda);
+    const PendenciaAntesDaTentativa pendencia(emissor, venda, cfg_.nfceContingencia);
     // an offline document the company's state refuses at every resend is never chosen
     const bool contingencia =
-        cfg_.nfceContingencia && !aguardava && emissor.AdmiteContingenciaOffline(RecProj.iEmp);
+        cfg_.nfceContingencia && !pendencia.lidaAntes() && emissor.AdmiteContingenciaOffline(RecProj.iEmp);
     if (tenta(contingencia))
         return true;
     // an attempt the authority may hold (resent, or sent whole and not settled by the query)
     // waits for it: never offline, never under another number
-    if ((aguardava || !emissor.nadaEnviado) && nfceAguardaResposta(emissor, venda)) {
+    if ((pendencia.depois() || !emissor.nadaEnviado) && nfceAguardaResposta(emissor, venda)) {
         erroFiscal(mensagemNFCeAguardaResposta());
         return false;
     }

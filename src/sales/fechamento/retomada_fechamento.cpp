@@ -20,6 +20,13 @@ bool nfceAguardaResposta(EmissorFiscal& emissor, int id_venda)
     return emissor.Estado(id_venda, RecProj.iEmp) == EstadoEmissao::Pendente;
 }
 
+PendenciaAntesDaTentativa::PendenciaAntesDaTentativa(EmissorFiscal& emissor, int id_venda, bool offlinePossivel)
+    : emissor_(emissor)
+{
+    if (offlinePossivel)
+        lida_ = nfceAguardaResposta(emissor, id_venda);
+}
+
 QString mensagemNFCeAguardaResposta()
 {
     return QStringLiteral("A NFC-e desta venda foi enviada e aguarda a resposta da SEFAZ; tente novamente.");

@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "sales/emissao/emissor_fiscal.h"
 #include "sales/fechamento/gravacao_fechamento.h"
@@ -28,6 +29,21 @@ QString nomeDocumento(const QString& rota);
 // an offline document under another key would stand beside it and never become valid. The
 // closings ask before their attempt, and show the message while it stays pending.
 bool nfceAguardaResposta(EmissorFiscal& emissor, int id_venda);
+// Whether the sale's NFC-e was pending before a closing's try: asked before it only where an
+// offline first try depends on it (`offlinePossivel`), else told by the try itself
+// (EmissorFiscal::pendenteAoIniciar), one statement fewer on every closing.
+class PendenciaAntesDaTentativa {
+public:
+    PendenciaAntesDaTentativa(EmissorFiscal& emissor, int id_venda, bool offlinePossivel);
+    // Before the try: false where it was not asked (no offline first try then).
+    bool lidaAntes() const { return lida_.value_or(false); }
+    // After the try.
+    bool depois() const { return lida_ ? *lida_ : emissor_.pendenteAoIniciar; }
+
+private:
+    EmissorFiscal& emissor_;
+    std::optional<bool> lida_;
+};
 QString mensagemNFCeAguardaResposta();
 // Where the company's state refuses offline NFC-e the closings offer no offline issue after a
 // failure: the sale stays pending with this message (the one above when its document was
