@@ -303,12 +303,15 @@ TEST(LinhaPrecificada, EveryRoutePricesItsLineByTheOneRule)
              restaurante::AdicionaFracionadoTouch(e, {parte, outra}, 0, {}, [p](int) { return p; });
              return Valores{e.itens()[0].valor_total, e.itens()[0].desconto, e.itens()[0].valor_acrescimo};
          }},
-        {"parte fracionada da mesa", [](double q, double u, std::optional<double>) {
+        {"parte fracionada da mesa", [](double q, double u, std::optional<double> p) {
              ParteItemFracionado parte;
              parte.quantidade = q;
              parte.valor_unit = u;
              parte.valor_fracionado = q * u;
-             return Valores{parte.valor_linha(), 0, 0};
+             Valores v{parte.valor_linha(), 0, 0};
+             if (p)  // the table's promotion on the part's line
+                 CalculaDescontoItem(*p, parte.quantidade, parte.valor_unit, 0, v.desconto, v.total);
+             return v;
          }},
     };
     const auto centavos = [](double v) { return std::abs(v * 100 - std::round(v * 100)) < 1e-6; };
