@@ -20,13 +20,6 @@ bool nfceAguardaResposta(EmissorFiscal& emissor, int id_venda)
     return emissor.Estado(id_venda, RecProj.iEmp) == EstadoEmissao::Pendente;
 }
 
-PendenciaAntesDaTentativa::PendenciaAntesDaTentativa(EmissorFiscal& emissor, int id_venda, bool offlinePossivel)
-    : emissor_(emissor)
-{
-    if (offlinePossivel)
-        lida_ = nfceAguardaResposta(emissor, id_venda);
-}
-
 QString mensagemNFCeAguardaResposta()
 {
     return QStringLiteral("A NFC-e desta venda foi enviada e aguarda a resposta da SEFAZ; tente novamente.");
@@ -39,6 +32,21 @@ QString mensagemNFCeSemContingencia(EmissorFiscal& emissor, int id_venda, const 
     return QStringLiteral("A NFC-e desta venda não foi autorizada e a SEFAZ do estado da empresa não admite NFC-e em "
                           "contingência off-line; a venda fica pendente: tente novamente.\r\nDetalhes do erro:\r\n") +
            detalhes;
+}
+
+PassoAposFalhaNFCe passoAposFalhaNFCe(EmissorFiscal& emissor, int id_venda, bool aguardava, bool emContingencia,
+                                      bool sugerir, bool doBanco)
+{
+    const bool admite = emissor.AdmiteContingenciaOffline(RecProj.iEmp);
+    // resent, or sent whole and not settled by the query: the authority may hold it
+    const bool pendente = (aguardava || !emissor.nadaEnviado) && nfceAguardaResposta(emissor, id_venda);
+    if (pendente && (!admite || emContingencia || !sugerir || doBanco))
+        return PassoAposFalhaNFCe::Aguarda;
+    if (emContingencia || !sugerir || doBanco)
+        return PassoAposFalhaNFCe::MostraFalha;
+    if (!admite)
+        return PassoAposFalhaNFCe::SemContingencia;
+    return PassoAposFalhaNFCe::PerguntaContingencia;
 }
 
 bool documentoPodeExistir(EstadoEmissao estado)
