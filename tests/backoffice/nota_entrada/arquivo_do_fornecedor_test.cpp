@@ -165,22 +165,19 @@ TEST_F(ArquivoDoFornecedor, AFileNothingVouchesForIsNeverImportedOnConfirmaAlone
         const std::string nome = "judgement" + std::to_string(caso.documento.numero) + ".xml";
         const QString antes = contagens();
         int tag = 0;
-        const QStringList textos = importa(nome, conteudo, {PromptAnswer::Nao}, &tag);
+        const std::string caminho = arquivoTexto(nome, conteudo);
+        const QStringList textos = importaNaTela(caminho, {PromptAnswer::Nao}, &tag);
         EXPECT_EQ(autoridade.consultadas().size() - consultasAntes, caso.terminal == Terminal::Online ? 1u : 0u)
             << "the key asked once, and only where the terminal reaches the authority";
         switch (caso.fim) {
         case Fim::Importada:
-            EXPECT_EQ(textos, QStringList{kConfirma});
-            EXPECT_EQ(importa(nome, conteudo, {PromptAnswer::Sim}, &tag).value(0), kConfirma);
-            EXPECT_EQ(tag, 1);
-            EXPECT_EQ(registrado(), kGenuino);
-            apagaImportadas();
+            importadaComoGenuina(caminho, textos);
             break;
         case Fim::Perguntada:
             EXPECT_EQ(textos, QStringList{caso.mensagem});
             EXPECT_EQ(contagens(), antes);
             // answered yes, it is the person's decision: then the plain confirmation
-            EXPECT_EQ(importa(nome, conteudo, {PromptAnswer::Sim, PromptAnswer::Sim}, &tag).mid(0, 2),
+            EXPECT_EQ(importaNaTela(caminho, {PromptAnswer::Sim, PromptAnswer::Sim}, &tag).mid(0, 2),
                       (QStringList{caso.mensagem, kConfirma}));
             EXPECT_EQ(tag, 1);
             apagaImportadas();

@@ -129,12 +129,8 @@ TEST_F(DocumentoAssinado, EveryWrappingIsReadAsSignedOrRefusedOrAskedAndARefusal
         switch (caso.fim) {
         case Fim::Importada:
             // asked only to confirm, and No: then imported with the same answers as a person
-            EXPECT_EQ(textos, QStringList{kConfirma});
             EXPECT_EQ(contagens(), antes);
-            EXPECT_EQ(importaNaTela(caminho, {PromptAnswer::Sim}, &tag).value(0), kConfirma);
-            EXPECT_EQ(tag, 1);
-            EXPECT_EQ(registrado(), kGenuino);
-            apagaImportadas();
+            importadaComoGenuina(caminho, textos);
             break;
         case Fim::Perguntada:
             EXPECT_EQ(textos, QStringList{caso.mensagem});

@@ -91,6 +91,10 @@ std::string comValor(std::string xml, const std::string& tag, const std::string&
     return xml.replace(de + abre.size(), ate - de - abre.size(), valor);
 }
 
+const QString kConfirmaImportacao = QStringLiteral("Confirma a importação desta nota?");
+// What the genuine document registers: 10 x 5,00 and 2 x 50,00, one instalment of 151,50.
+const QString kGenuinoImportado = QStringLiteral("10.000x5.00;2.000x50.00|2.000;10.000|1x151.50");
+
 class FornecedorConfiavel : public ComponenteComCertificado {
 protected:
     void SetUp() override
@@ -293,6 +297,17 @@ protected:
                                " delete from nota_entrada_duplicata; delete from nota_entrada_doc_referenciado;"
                                " delete from nota_entrada;"));
     }
+    // A file answered No at the confirmation, the only question: then imported with Yes as
+    // the genuine document, and its rows removed again.
+    void importadaComoGenuina(const std::string& caminho, const QStringList& textos)
+    {
+        EXPECT_EQ(textos, QStringList{kConfirmaImportacao});
+        int tag = 0;
+        EXPECT_EQ(importaNaTela(caminho, {PromptAnswer::Sim}, &tag).value(0), kConfirmaImportacao);
+        EXPECT_EQ(tag, 1);
+        EXPECT_EQ(registrado(), kGenuinoImportado);
+        apagaImportadas();
+    }
     static QString contagens()
     {
         return texto(QStringLiteral(
@@ -316,9 +331,8 @@ protected:
     }
 };
 
-const QString kConfirma = QStringLiteral("Confirma a importação desta nota?");
-// What the genuine document registers: 10 x 5,00 and 2 x 50,00, one instalment of 151,50.
-const QString kGenuino = QStringLiteral("10.000x5.00;2.000x50.00|2.000;10.000|1x151.50");
+const QString kConfirma = kConfirmaImportacao;
+const QString kGenuino = kGenuinoImportado;
 
 [[maybe_unused]] QString perguntaAssinatura(const char* motivo)
 {
