@@ -586,8 +586,9 @@ TEST_F(DemoRestaurante, TheTouchCounterOpensFromBalcaoOnceItsSettingIsTicked)
 // The supplier step, as the README tells it: the run script's own signing of the demo
 // supplier's NF-e (a certificate made on the spot, no key kept), its file opened in the
 // import screen ("Selecionar"), "Verificar e Importar Cadastros" and "Importar NFe" answered
-// as a new user would: the supplier is the demo's, the only questions are the confirmations,
-// and the goods reach stock and the instalment the payables. Each button's work is waited for
+// as a new user would: the supplier is the demo's, the only questions are the one about its
+// authenticity (the certificate was made on the spot, under no root the terminal trusts) and
+// the confirmations, and the goods reach stock and the instalment the payables. Each button's work is waited for
 // by what the screen shows, however it runs.
 TEST_F(DemoRestaurante, TheDemoSuppliersSignedInvoiceIsImportedThroughTheScreen)
 {
@@ -634,10 +635,15 @@ TEST_F(DemoRestaurante, TheDemoSuppliersSignedInvoiceIsImportedThroughTheScreen)
 
         const QString cadastros = QStringLiteral("Confirma a importação dos dados de fornecedor e produtos desta nota?");
         prompt_->answer(PromptAnswer::Sim);
+        prompt_->answer(PromptAnswer::Sim);
         tela.btVerificarCadastros->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !prompt_->texts().isEmpty() && tela.btImportarNFe->isEnabled(); }, 60000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return prompt_->texts().size() >= 2 && tela.btImportarNFe->isEnabled(); }, 60000))
             << textos().toStdString();
-        EXPECT_EQ(prompt_->texts().value(0), cadastros) << textos().toStdString();
+        EXPECT_TRUE(prompt_->texts().value(0).startsWith(QStringLiteral("A autenticidade desta nota não foi confirmada")))
+            << textos().toStdString();
+        EXPECT_TRUE(prompt_->texts().value(0).contains(QStringLiteral("\"DISTRIBUIDORA DEMONSTRACAO LTDA:22333444000181\"")))
+            << textos().toStdString();
+        EXPECT_EQ(prompt_->texts().value(1), cadastros) << textos().toStdString();
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return test::inteiro(QStringLiteral("select count(*) from materiais")) == produtos + 1; }, 60000))
             << textos().toStdString();

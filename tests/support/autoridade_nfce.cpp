@@ -99,12 +99,40 @@ std::string AutoridadeNFCe::autoriza(const std::string& chave, const std::string
                      "</protNFe></retEnviNFe>");
 }
 
-// The protocol query of a key: its authorisation, or 217 for a key it never authorised.
+void AutoridadeNFCe::registraDocumento(const std::string& chave, int cStat, const std::string& xMotivo,
+                                       const std::string& digest)
+{
+    std::lock_guard lock(mutex_);
+    deOutros_[chave] = Situacao{cStat, xMotivo, digest};
+}
+
+std::vector<std::string> AutoridadeNFCe::consultadas() const
+{
+    std::lock_guard lock(mutex_);
+    return consultadas_;
+}
+
+// The protocol query of a key: its authorisation, the state of a document registered as sent
+// elsewhere, or 217 for a key it never authorised.
 std::string AutoridadeNFCe::consulta(const std::string& chave)
 {
     std::string digest;
     {
         std::lock_guard lock(mutex_);
+        consultadas_.push_back(chave);
+        if (const auto deOutro = deOutros_.find(chave); deOutro != deOutros_.end()) {
+            const Situacao& s = deOutro->second;
+            const std::string codigo = std::to_string(s.cStat);
+            return respostaSoap(
+                "http://www.portalfiscal.inf.br/nfe/wsdl/NFeConsultaProtocolo4",
+                "<retConsSitNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>1</tpAmb>"
+                "<verAplic>SP_NFE_PL_009_V4</verAplic><cStat>" + codigo + "</cStat><xMotivo>" + s.xMotivo +
+                    "</xMotivo><cUF>35</cUF><dhRecbto>2026-03-10T09:15:31-03:00</dhRecbto><chNFe>" + chave +
+                    "</chNFe><protNFe versao=\"4.00\"><infProt><tpAmb>1</tpAmb><verAplic>SP_NFE_PL_009_V4</verAplic>"
+                    "<chNFe>" + chave + "</chNFe><dhRecbto>2026-03-10T09:15:31-03:00</dhRecbto><nProt>135260000000002"
+                    "</nProt><digVal>" + s.digest + "</digVal><cStat>" + codigo + "</cStat><xMotivo>" + s.xMotivo +
+                    "</xMotivo></infProt></protNFe></retConsSitNFe>");
+        }
         const auto achada = autorizadas_.find(chave);
         if (achada == autorizadas_.end())
             return respostaSoap("http://www.portalfiscal.inf.br/nfe/wsdl/NFeConsultaProtocolo4",
@@ -135,6 +163,11 @@ std::string TabelaDeServicosNFCeSP(const std::string& url)
               "ConsultaQRCode.aspx\n"
               "URL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/consulta\n";
     return tabela;
+}
+
+std::string TabelaDeConsultaNFeSP(const std::string& url)
+{
+    return "[NFe_SP_P]\nNfeConsultaProtocolo_4.00=" + url + "/SP/NfeConsultaProtocolo\n";
 }
 
 }  // namespace qvx::test

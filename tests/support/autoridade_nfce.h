@@ -34,6 +34,12 @@ public:
     std::vector<Julgamento> julgamentos() const;
     // Lets São Paulo's refusal of offline contingency (712) through, for the resend.
     void aceitaContingenciaOffLine(bool aceita) { contingenciaOffLine_ = aceita; }
+    // A document another issuer sent (a supplier's), as the protocol query of its key answers
+    // it: the state's code and reason (100 authorised, 101 cancelled, 302 denied, ...) and the
+    // digest it authorised. A key never registered nor received answers 217.
+    void registraDocumento(const std::string& chave, int cStat, const std::string& xMotivo, const std::string& digest);
+    // The keys it was asked about, one per query.
+    std::vector<std::string> consultadas() const;
 
 private:
     std::optional<std::pair<int, std::string>> responde(const TlsTestServer::Request& pedido);
@@ -46,10 +52,18 @@ private:
     std::vector<Julgamento> julgamentos_;
     NumeracaoAutorizada numeracao_;
     std::map<std::string, std::string> autorizadas_;  // key -> digest
+    struct Situacao {
+        int cStat;
+        std::string xMotivo, digest;
+    };
+    std::map<std::string, Situacao> deOutros_;  // key -> its state, for documents sent elsewhere
+    std::vector<std::string> consultadas_;
     std::atomic<bool> contingenciaOffLine_{false};
 };
 
 // QvxNFeServicos.ini for São Paulo's NFC-e services in homologation at `url`.
 std::string TabelaDeServicosNFCeSP(const std::string& url);
+// The section for São Paulo's NF-e protocol query in production at `url`.
+std::string TabelaDeConsultaNFeSP(const std::string& url);
 
 }  // namespace qvx::test

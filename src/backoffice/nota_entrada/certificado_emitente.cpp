@@ -2,10 +2,15 @@
 
 #include <openssl/evp.h>
 #include <openssl/objects.h>
+#include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 #include "fiscal/core/texto_util.h"
@@ -75,19 +80,25 @@ std::vector<std::string> outrosNomes(X509* x, const char* oid)
     return valores;
 }
 
-// The digits after the last ":" of the subject's common name ("RAZÃO SOCIAL:12345678000199").
-std::string documentoDoNomeComum(X509* x)
+// The text of a name entry in UTF-8.
+std::string textoDaEntrada(const X509_NAME* nome, int nid)
 {
-    const X509_NAME* nome = X509_get_subject_name(x);
-    const int k = X509_NAME_get_index_by_NID(nome, NID_commonName, -1);
+    const int k = X509_NAME_get_index_by_NID(nome, nid, -1);
     if (k < 0)
         return {};
     unsigned char* utf8 = nullptr;
     const int n = ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(nome, k)));
     if (n < 0)
         return {};
-    const std::string cn(reinterpret_cast<const char*>(utf8), static_cast<std::size_t>(n));
+    std::string texto(reinterpret_cast<const char*>(utf8), static_cast<std::size_t>(n));
     OPENSSL_free(utf8);
+    return texto;
+}
+
+// The digits after the last ":" of the subject's common name ("RAZÃO SOCIAL:12345678000199").
+std::string documentoDoNomeComum(X509* x)
+{
+    const std::string cn = textoDaEntrada(X509_get_subject_name(x), NID_commonName);
     const auto doisPontos = cn.rfind(':');
     return doisPontos == std::string::npos ? std::string() : OnlyNumber(cn.substr(doisPontos + 1));
 }
@@ -114,7 +125,83 @@ bool pertenceAoEmitente(X509* x, const std::string& emitente)
     return false;
 }
 
+struct LiberaStore {
+    void operator()(X509_STORE* s) const { X509_STORE_free(s); }
+};
+struct LiberaStoreCtx {
+    void operator()(X509_STORE_CTX* c) const { X509_STORE_CTX_free(c); }
+};
+struct LiberaBio {
+    void operator()(BIO* b) const { BIO_free(b); }
+};
+
+std::string nomeDoEmissor(X509* x)
+{
+    const X509_NAME* emissor = X509_get_issuer_name(x);
+    if (std::string cn = textoDaEntrada(emissor, NID_commonName); !cn.empty())
+        return cn;
+    std::unique_ptr<BIO, LiberaBio> bio(BIO_new(BIO_s_mem()));
+    if (!bio || X509_NAME_print_ex(bio.get(), emissor, 0, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB) < 0)
+        return {};
+    char* dados = nullptr;
+    const long n = BIO_get_mem_data(bio.get(), &dados);
+    return n > 0 ? std::string(dados, static_cast<std::size_t>(n)) : std::string();
+}
+
+// Every certificate of one file, PEM (any number) or DER (one); a file of anything else adds
+// none, so a stray file in the folder trusts nothing.
+std::size_t carregaRaizes(X509_STORE* store, const std::filesystem::path& arquivo)
+{
+    std::ifstream entrada(arquivo, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(entrada)), std::istreambuf_iterator<char>());
+    std::size_t carregadas = 0;
+    std::unique_ptr<BIO, LiberaBio> bio(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())));
+    while (bio) {
+        X509* x = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr);
+        if (x == nullptr)
+            break;
+        carregadas += X509_STORE_add_cert(store, x) == 1 ? 1 : 0;
+        X509_free(x);
+    }
+    if (carregadas == 0) {
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
+        if (X509* x = d2i_X509(nullptr, &p, static_cast<long>(bytes.size()))) {
+            carregadas += X509_STORE_add_cert(store, x) == 1 ? 1 : 0;
+            X509_free(x);
+        }
+    }
+    return carregadas;
+}
+
 }  // namespace
+
+CadeiaCertificado VerificaCadeiaCertificado(const std::vector<std::string>& certificados,
+                                            const std::string& pasta_raizes, std::time_t emissao)
+{
+    CadeiaCertificado cadeia;
+    const auto x = certificados.size() == 1 ? decodifica(certificados.front()) : nullptr;
+    if (!x)
+        return cadeia;
+    cadeia.emissor = nomeDoEmissor(x.get());
+    std::unique_ptr<X509_STORE, LiberaStore> store(X509_STORE_new());
+    if (!store)
+        return cadeia;
+    std::size_t raizes = 0;
+    std::error_code erro;
+    if (!pasta_raizes.empty())
+        for (const auto& entrada : std::filesystem::directory_iterator(pasta_raizes, erro))
+            if (entrada.is_regular_file(erro))
+                raizes += carregaRaizes(store.get(), entrada.path());
+    cadeia.sem_raizes = raizes == 0;
+    if (cadeia.sem_raizes)
+        return cadeia;
+    std::unique_ptr<X509_STORE_CTX, LiberaStoreCtx> ctx(X509_STORE_CTX_new());
+    if (!ctx || X509_STORE_CTX_init(ctx.get(), store.get(), x.get(), nullptr) != 1)
+        return cadeia;
+    X509_STORE_CTX_set_time(ctx.get(), 0, emissao);
+    cadeia.confirmada = X509_verify_cert(ctx.get()) == 1;
+    return cadeia;
+}
 
 std::string RecusaCertificadoEmitente(const std::vector<std::string>& certificados, const std::string& cnpj_emitente,
                                       std::time_t emissao)

@@ -21,6 +21,20 @@ namespace qvx::backoffice {
 std::string RecusaCertificadoEmitente(const std::vector<std::string>& certificados, const std::string& cnpj_emitente,
                                       std::time_t emissao);
 
+// Whether the signer's certificate (the one of RecusaCertificadoEmitente) descends from one
+// of the roots the shop trusts: the certificates (PEM or DER, one or more a file) of the folder
+// `pasta_raizes`. A certificate anyone can make names the emitter as well as a genuine one;
+// only the chain tells them apart. Checked at the emission moment (UTC), so that a genuine
+// certificate expired since still counts. `emissor` names the issuer whatever the outcome
+// (its common name, else its whole name), empty when the certificate cannot be read.
+struct CadeiaCertificado {
+    bool confirmada = false;
+    bool sem_raizes = false;  // the folder holds no certificate: nothing to trust
+    std::string emissor;
+};
+CadeiaCertificado VerificaCadeiaCertificado(const std::vector<std::string>& certificados,
+                                            const std::string& pasta_raizes, std::time_t emissao);
+
 inline constexpr const char* kCertificadoDeOutro = "o certificado da assinatura não pertence ao emitente";
 inline constexpr const char* kCertificadoForaDaValidade = "o certificado não era válido na data de emissão";
 

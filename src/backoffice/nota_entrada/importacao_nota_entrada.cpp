@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "backoffice/nota_entrada/certificado_emitente.h"
+#include "backoffice/nota_entrada/consulta_sefaz_importacao.h"
 #include "backoffice/nota_entrada/nota_entrada.h"
 #include "fiscal/core/arquivo_util.h"
 #include "fiscal/core/documentos_formatados.h"
@@ -24,10 +25,13 @@
 #include "fiscal/nfe/componente/qvx_nfe.h"
 #include "fiscal/nfe/model/nfe.h"
 #include "platform/brformat.h"
+#include "platform/environment.h"
 #include "platform/rounding.h"
 #include "shell/db/db_error.h"
 #include "platform/report/report_error.h"
 #include "shell/funcao_db.h"
+#include "shell/settings/config_routines.h"
+#include "shell/settings/terminal_settings.h"
 #include "shell/ufuncoes.h"
 
 namespace qvx::backoffice {
@@ -604,16 +608,8 @@ void imRegistraDetalhesNoLog()
 {
     static std::once_flag uma;
     std::call_once(uma, [] {
-        DefinirRegistroDetalhesXml([](const std::string& detalhe) {
-            const QString pasta = const_sat::PATH_LOG_QVX;
-            if (pasta.isEmpty() || !QFileInfo(pasta).isDir())
-                return;
-            try {
-                GravarLog(pasta, QStringLiteral("Importação NF-e"), QString::fromStdString(detalhe));
-            } catch (const std::exception&) {
-                // a log that cannot be written changes nothing of the import
-            }
-        });
+        DefinirRegistroDetalhesXml(
+            [](const std::string& detalhe) { RegistraDetalheImportacao(QString::fromStdString(detalhe)); });
     });
 }
 
@@ -626,6 +622,30 @@ std::time_t imMomentoEmissao(const TNFe& nfe)
     if (fuso.size() == 6 && (fuso[0] == QLatin1Char('+') || fuso[0] == QLatin1Char('-')))
         deslocamento = (fuso[0] == QLatin1Char('-') ? -1 : 1) * (fuso.mid(1, 2).toInt() * 3600 + fuso.mid(4, 2).toInt() * 60);
     return QDateTime(local.date(), local.time(), Qt::OffsetFromUTC, deslocamento).toSecsSinceEpoch();
+}
+
+// What the authority answered about the key, when it answered: only an authorisation of the
+// very content that was read lets the goods in.
+std::optional<QString> imRecusaDaSefaz(const NotaImportacao& nota)
+{
+    const ConsultaSefazImportacao& s = nota.sefaz;
+    if (s.estado != ConsultaSefazImportacao::Estado::Respondeu)
+        return std::nullopt;
+    const QString resposta = QStringLiteral("%1 – %2").arg(s.cstat).arg(s.motivo);
+    switch (SituacaoNaSefaz(s.cstat)) {
+    case SituacaoSefaz::Autorizada:
+        if (s.digest.isEmpty() || s.digest != nota.digest)
+            return kSefazOutroConteudo;
+        return std::nullopt;
+    case SituacaoSefaz::Cancelada:
+        return QStringLiteral("A SEFAZ informa que esta nota foi cancelada: %1").arg(resposta);
+    case SituacaoSefaz::Denegada:
+        return QStringLiteral("A SEFAZ informa que o uso desta nota foi denegado: %1").arg(resposta);
+    case SituacaoSefaz::Desconhecida:
+        return QStringLiteral("A SEFAZ não conhece esta nota: %1").arg(resposta);
+    case SituacaoSefaz::Outra: break;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -683,6 +703,11 @@ NotaImportacao CarregaNotaXML(const QString& caminho, const std::function<bool()
             const std::string motivo =
                 RecusaCertificadoEmitente(coberto.certificados, nfe.Emit.CNPJCPF, imMomentoEmissao(nfe));
             nota.falha_assinatura = QString::fromStdString(motivo);
+            const CadeiaCertificado cadeia = VerificaCadeiaCertificado(
+                coberto.certificados, PastaRaizesConfiaveis().toStdString(), imMomentoEmissao(nfe));
+            nota.cadeia_confirmada = cadeia.confirmada;
+            nota.sem_raizes = cadeia.sem_raizes;
+            nota.emissor_certificado = QString::fromStdString(cadeia.emissor);
         } else {
             const std::string erro = documento.ErroValidacao();
             const std::size_t quebra = erro.find('\n');
@@ -691,6 +716,8 @@ NotaImportacao CarregaNotaXML(const QString& caminho, const std::function<bool()
             if (nota.falha_assinatura.isEmpty())
                 nota.falha_assinatura = QStringLiteral("assinatura inválida");
         }
+        seguir();
+        nota.sefaz = ConsultaChaveNaSefaz(nota.cabecalho.chave_autorizacao);
         return nota;
     } catch (const report::ReportCancelled&) {
         throw;
@@ -858,6 +885,8 @@ std::optional<QString> RecusaDocumentoNFe(db::Connection& conexao, int id_empres
     // works there
     if ((nota.homologacao || (p.presente && p.homologacao)) && !issuing::EmiteEmHomologacao())
         return kNotaDeHomologacao;
+    if (const std::optional<QString> recusa = imRecusaDaSefaz(nota))
+        return recusa;
     if (p.presente) {
         if (p.chave != nota.cabecalho.chave_autorizacao)
             return kProtocoloOutraChave;
@@ -900,7 +929,39 @@ QStringList PerguntasDocumentoNFe(const NotaImportacao& nota)
         perguntas << kNotaSemProtocolo;
     if (const QString assinatura = PerguntaAssinaturaNFe(nota); !assinatura.isEmpty())
         perguntas << assinatura;
+    if (const QString autenticidade = PerguntaAutenticidadeNFe(nota); !autenticidade.isEmpty())
+        perguntas << autenticidade;
     return perguntas;
+}
+
+QString PerguntaAutenticidadeNFe(const NotaImportacao& nota)
+{
+    // a signature that does not count is asked about by itself; one the authority vouched for
+    // is authentic, and the authority's other answers were refusals
+    if (!nota.falha_assinatura.isEmpty() || nota.sefaz.estado == ConsultaSefazImportacao::Estado::Respondeu)
+        return {};
+    QStringList motivos;
+    if (!nota.cadeia_confirmada)
+        motivos << (nota.sem_raizes ? QStringLiteral("não há autoridades certificadoras confiáveis instaladas neste "
+                                                     "terminal para conferir o certificado da assinatura")
+                                    : QStringLiteral("o certificado da assinatura não foi emitido por uma autoridade "
+                                                     "certificadora confiável instalada neste terminal"));
+    if (nota.sefaz.estado == ConsultaSefazImportacao::Estado::SemResposta)
+        motivos << QStringLiteral("a chave de acesso não foi confirmada com a SEFAZ (%1)").arg(nota.sefaz.motivo);
+    if (motivos.isEmpty())
+        return {};
+    return QStringLiteral("A autenticidade desta nota não foi confirmada: %1. O certificado da assinatura foi emitido "
+                          "por \"%2\". Deseja importá-la assim mesmo?")
+        .arg(motivos.join(QStringLiteral("; ")), nota.emissor_certificado);
+}
+
+QString PastaRaizesConfiaveis()
+{
+    const QString pasta =
+        LerStringConfig(kChavePastaRaizesNFe, settings::caminhoConfiguracaoTerminal(), {}).trimmed();
+    if (pasta.isEmpty() || QFileInfo(pasta).isAbsolute())
+        return pasta;
+    return environment::pathUnderBase(pasta);
 }
 
 QString PerguntaAssinaturaNFe(const NotaImportacao& nota)

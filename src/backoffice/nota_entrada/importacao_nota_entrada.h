@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "backoffice/nota_entrada/consulta_sefaz_importacao.h"
 #include "shell/db/connection.h"
 
 namespace qvx::backoffice {
@@ -102,6 +103,12 @@ struct NotaImportacao {
     QString falha_assinatura;
     QString digest;            // the DigestValue of the signature that signs the infNFe
     bool homologacao = false;  // the document's tpAmb is 2: it has no fiscal value
+    // Whether the signer's certificate descends from a root the shop trusts (none installed:
+    // `sem_raizes`), and who issued it; and what the authority said of the key.
+    bool cadeia_confirmada = false;
+    bool sem_raizes = false;
+    QString emissor_certificado;
+    ConsultaSefazImportacao sefaz;
     ProtocoloImportacao protocolo;
     CabecalhoImportacao cabecalho;
     std::vector<ItemImportacao> itens;
@@ -163,8 +170,10 @@ void ImportaCadastros(db::Connection& conexao, int id_empresa, int id_usuario, N
 // Why the loaded document itself cannot be imported, whatever the registers hold, in the
 // order the user is told: none loaded, addressed to another company (the recipient's CNPJ or
 // CPF is not the company's), issued in the authority's test environment while the company
-// issues in production, a protocol for another access key, for another content (its digVal is
-// not the signature's DigestValue) or that does not authorise the use, an impossible figure,
+// issues in production, the authority's answer to the query of the key (denied, cancelled,
+// unknown, or authorised for another content), a protocol for another access key, for another
+// content (its digVal is not the signature's DigestValue) or that does not authorise the use,
+// an impossible figure,
 // already stored (same supplier, number and series in the year, or the same access key). Told
 // before any question and before any register is created.
 std::optional<QString> RecusaDocumentoNFe(db::Connection& conexao, int id_empresa, const NotaImportacao& nota);
@@ -173,9 +182,22 @@ std::optional<QString> RecusaImportacaoNFe(db::Connection& conexao, int id_empre
 // The question to ask before importing a document whose signature does not count; empty
 // when it does.
 QString PerguntaAssinaturaNFe(const NotaImportacao& nota);
+// The question to ask before importing a document whose authenticity nothing confirmed: its
+// signer's chain reaches no root the shop trusts, or the terminal, set up to ask the authority,
+// got no answer about the key. It names the certificate's issuer; empty when the chain is
+// trusted and the authority was not asked, or when the authority vouched for the document.
+QString PerguntaAutenticidadeNFe(const NotaImportacao& nota);
 // The questions, in order, to ask about a document that is not refused before importing it or
-// creating its registers: no authorisation protocol, a signature that does not count.
+// creating its registers: no authorisation protocol, a signature that does not count, an
+// authenticity nothing confirmed.
 QStringList PerguntasDocumentoNFe(const NotaImportacao& nota);
+// The terminal setting naming the folder of the roots the shop trusts (the ICP-Brasil
+// certificates), absolute or under the base folder; empty: none installed.
+inline const QString kChavePastaRaizesNFe = QStringLiteral("NFE_PASTA_AC_CONFIAVEIS");
+QString PastaRaizesConfiaveis();
+inline const QString kSefazOutroConteudo =
+    QStringLiteral("A SEFAZ autorizou esta chave de acesso para outro conteúdo: o resumo (digVal) que ela informa não é "
+                   "o da assinatura da nota (DigestValue)");
 inline const QString kNotaSemProtocolo =
     QStringLiteral("Esta nota não traz o protocolo de autorização; deseja importá-la assim mesmo?");
 inline const QString kProtocoloOutraChave = QStringLiteral("O protocolo desta nota é de outra chave de acesso");

@@ -37,6 +37,9 @@ public:
     // b_config_nfe_ok. A failure is shown ("Atenção") and answers false; with a certificate
     // configured, one that expires within 10 days or has expired is warned about.
     bool ConfiguraQVXNFE();
+    // The same configuration without a word to the user, for work beside a window: a failure
+    // throws, and nothing is said about the certificate's validity.
+    void aplicaPerfil();
 
     // Builds the invoice's document as the only one of the collection and generates its
     // XML. Each stop throws std::runtime_error with its message; nothing is written to the
@@ -55,7 +58,6 @@ public:
     issuing::PerfilNFCe perfil;
 
 private:
-    void aplicaPerfil();
     void avisaValidadeCertificado();
 
     std::unique_ptr<TQvxNFe> nfe_;

@@ -171,7 +171,8 @@ QString TextoContaComandas(const QList<LinhaComanda>& buffer, const TotaisJuncao
              QStringLiteral("</e></n>");
     l << QStringLiteral("</linha_simples>") << QStringLiteral("Qtde. de itens: ") + QString::number(linhas.size());
     if (!mensagem_taxa.trimmed().isEmpty())
-        l << QStringLiteral("</linha_simples>") << QStringLiteral("</ce><n>") + mensagem_taxa + QStringLiteral("</n>");
+        l << QStringLiteral("</linha_simples>") << QStringLiteral("</ce><n>") + escpos::escaparTextoLinhas(mensagem_taxa) +
+                                                      QStringLiteral("</n>");
     l << QStringLiteral("</linha_simples>") << QStringLiteral("</ce>") << QStringLiteral("Versão ") + versao
       << QStringLiteral("</linha_simples>") << QString() << QStringLiteral("</corte_total>");
     return l.join(QStringLiteral("\r\n"));

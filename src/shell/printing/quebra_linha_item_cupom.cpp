@@ -23,11 +23,11 @@ QString dispoeFatias(const QStringList& fatias, int largura, const QString& text
 
 }  // namespace
 
-QString QuebraLinhaItemCupomEntrePalavras(const QString& texto_item, int largura_ajuste, const QString& texto_anterior,
-                                          const QString& texto_posterior)
+QString QuebraLinhaItemCupom(const QString& texto_item, int largura_ajuste, const QString& texto_anterior,
+                             const QString& texto_posterior)
 {
     if (largura_ajuste <= 0)
-        return QuebraLinhaItemCupom(texto_item, largura_ajuste, texto_anterior, texto_posterior);
+        return texto_anterior + texto_posterior;
     QStringList fatias;
     QString atual;
     for (QString palavra : texto_item.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -47,21 +47,6 @@ QString QuebraLinhaItemCupomEntrePalavras(const QString& texto_item, int largura
     if (!atual.isEmpty() || fatias.isEmpty())
         fatias << atual;
     return dispoeFatias(fatias, largura_ajuste, texto_anterior, texto_posterior);
-}
-
-QString QuebraLinhaItemCupom(const QString& texto_item, int largura_ajuste, const QString& texto_anterior,
-                             const QString& texto_posterior)
-{
-    const QString E = QStringLiteral("E");
-    QString out = texto_anterior + AcertaTexto(texto_item.left(largura_ajuste), E, largura_ajuste) + texto_posterior;
-    if (largura_ajuste <= 0)
-        return out;
-    const QString recuo(texto_anterior.size(), QLatin1Char(' '));
-    const QString sobra(texto_posterior.size(), QLatin1Char(' '));
-    for (qsizetype i = largura_ajuste; i < texto_item.size(); i += largura_ajuste)
-        out += QStringLiteral("\r\n") + recuo + AcertaTexto(texto_item.mid(i, largura_ajuste), E, largura_ajuste) +
-               sobra;
-    return out;
 }
 
 }  // namespace qvx

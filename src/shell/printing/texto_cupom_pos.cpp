@@ -246,12 +246,11 @@ private:
         regra();
     }
 
-    // The description in its column: the pre-bill the table reads breaks it between words
-    // ("PIZZA DE MUSSARELA (GRANDE)" keeps "(GRANDE)" whole); the receipts keep their columns' cut.
-    QString quebra(const QString& descricao, int largura, const QString& antes, const QString& depois) const
+    // The description in its column, broken between words ("PIZZA DE MUSSARELA (GRANDE)" keeps
+    // "(GRANDE)" whole) on the pre-bill and the receipts alike.
+    static QString quebra(const QString& descricao, int largura, const QString& antes, const QString& depois)
     {
-        return o_.Pre_Fechamento ? QuebraLinhaItemCupomEntrePalavras(descricao, largura, antes, depois)
-                                 : QuebraLinhaItemCupom(descricao, largura, antes, depois);
+        return QuebraLinhaItemCupom(descricao, largura, antes, depois);
     }
 
     // One item entry: the description wrapped, with price, quantity and total beside it.
@@ -307,7 +306,8 @@ private:
                                                    : QStringLiteral("Acréscimos (+)");
         linha(pontos(rotuloTaxa, l_.rotuloTaxa) + QStringLiteral(":") + dir(valor(v_.valor_tx), 9));
         if (mesaOuComanda())
-            linha(pontos(o_.mensagem_couvert, l_.rotuloTaxa) + QStringLiteral(":") + dir(valor(v_.total_couvert), 9));
+            linha(cupomValor(pontos(o_.mensagem_couvert, l_.rotuloTaxa)) + QStringLiteral(":") +
+                  dir(valor(v_.total_couvert), 9));
         linha(l_.tracoTotal);
         const QString total =
             QStringLiteral("TOTAL PEDIDO") + dir(QStringLiteral("R$ ") + valor(v_.valor_total_venda), 12);
@@ -357,7 +357,7 @@ private:
     {
         if (!Empty(o_.mensagem_final)) {
             regra();
-            linha(QStringLiteral("</ce><n>") + o_.mensagem_final + QStringLiteral("</n>"));
+            linha(QStringLiteral("</ce><n>") + cupomLinhas(o_.mensagem_final) + QStringLiteral("</n>"));
         }
         if (!o_.Pre_Fechamento && !Empty(o_.entregador_delivery)) {
             regra();
@@ -375,7 +375,7 @@ private:
         }
         if (!Empty(o_.mensagem_comanda)) {
             t_ += kFim;
-            linha(QStringLiteral("<ce><e><n>") + o_.mensagem_comanda);
+            linha(QStringLiteral("<ce><e><n>") + cupomLinhas(o_.mensagem_comanda));
         }
     }
 

@@ -7,6 +7,8 @@
 #   outra.p12       by the test authority, another company's CNPJ (QVX_CNPJ_OUTRA) in both
 #   propria.p12     self-signed on the spot, with the supplier's name and no CNPJ
 #   vencido.p12     by the test authority, CNPJ QVX_CNPJ, valid only in January 2020
+#   forjado.p12     self-signed as anyone can make one, CNPJ QVX_CNPJ in the otherName and the CN
+# and raizes/ca.pem, the test authority alone: the folder of roots the shop trusts.
 # Usage: certificados_fornecedor.sh FOLDER
 set -euo pipefail
 : "${QVX_SENHA:?}" "${QVX_CNPJ:?}" "${QVX_CNPJ_OUTRA:?}"
@@ -54,4 +56,10 @@ key propria.key
 faketime "$ontem" openssl req -new -x509 -key propria.key -subj "/C=BR/O=DISTRIBUIDORA SUL LTDA/CN=DISTRIBUIDORA SUL LTDA" -days 30 \
     -sha256 -config ext.cnf -extensions simples -out propria.pem
 p12 propria
+key forjado.key
+faketime "$ontem" openssl req -new -x509 -key forjado.key -subj "/C=BR/O=ICP-Brasil/CN=DISTRIBUIDORA SUL LTDA:${QVX_CNPJ}" \
+    -days 30 -sha256 -config ext.cnf -extensions emitente -out forjado.pem
+p12 forjado
+mkdir -p raizes
+cp ca.pem raizes/ca.pem
 rm -f ca.key ca.srl ext.cnf

@@ -51,22 +51,12 @@ const char* const kDup = "<dup><nDup>009</nDup><dVenc>2030-01-10</dVenc><vDup>99
 
 class DocumentoAssinado : public FornecedorConfiavel {
 protected:
-    // What the genuine document put into stock, items and payables.
-    static QString registrado()
-    {
-        return texto(QStringLiteral(
-            "select (select string_agg(quantidade::numeric(15,3) || 'x' || valor_unitario::numeric(15,2), ';'"
-            " order by item) from nota_entrada_item) || '|' ||"
-            " (select string_agg(quantidade::numeric(15,3)::text, ';' order by quantidade) from movimentoestoque)"
-            " || '|' || (select count(*) || 'x' || sum(valor)::numeric(15,2) from cpagar)"));
-    }
     static void homologacao(bool sim)
     {
         GravaIntegerConfig(QStringLiteral("RGNFCETIPOAMB"), sim ? 1 : 0, settings::caminhoConfiguracaoTerminal());
     }
 };
 
-const QString kGenuino = QStringLiteral("10.000x5.00;2.000x50.00|2.000;10.000|1x151.50");
 
 TEST_F(DocumentoAssinado, EveryWrappingIsReadAsSignedOrRefusedOrAskedAndARefusalWritesNothing)
 {
@@ -139,14 +129,8 @@ TEST_F(DocumentoAssinado, EveryWrappingIsReadAsSignedOrRefusedOrAskedAndARefusal
         switch (caso.fim) {
         case Fim::Importada:
             // asked only to confirm, and No: then imported with the same answers as a person
-            EXPECT_EQ(textos, QStringList{kConfirma});
             EXPECT_EQ(contagens(), antes);
-            EXPECT_EQ(importaNaTela(caminho, {PromptAnswer::Sim}, &tag).value(0), kConfirma);
-            EXPECT_EQ(tag, 1);
-            EXPECT_EQ(registrado(), kGenuino);
-            execSql(QStringLiteral("delete from cpagar; delete from movimentoestoque; delete from nota_entrada_item;"
-                                   " delete from nota_entrada_duplicata; delete from nota_entrada_doc_referenciado;"
-                                   " delete from nota_entrada;"));
+            importadaComoGenuina(caminho, textos);
             break;
         case Fim::Perguntada:
             EXPECT_EQ(textos, QStringList{caso.mensagem});

@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -18,9 +20,12 @@
 #include "fiscal/nfe/componente/documentos_componente.h"
 #include "fiscal/nfe/xml/documentos_teste.h"
 #include "shell/rec_proj.h"
+#include "shell/settings/config_routines.h"
+#include "shell/settings/terminal_settings.h"
 #include "support/dados_negocio.h"
 #include "support/scripted_prompt.h"
 #include "support/test_database.h"
+#include "support/temp_terminal.h"
 #include "support/test_pki.h"
 
 namespace qvx::test {
@@ -48,6 +53,7 @@ struct Certificados {
     }
     ~Certificados() { std::filesystem::remove_all(pasta); }
     std::string p12(const std::string& nome) const { return pasta + "/" + nome + ".p12"; }
+    std::string raizes() const { return pasta + "/raizes"; }
     static const Certificados& instance()
     {
         static const Certificados c;
@@ -64,6 +70,8 @@ struct Documento {
     std::string destinatario = kCnpjEmpresa;
     bool homologacao = false;  // issued in the authority's test environment
     std::vector<double> duplicatas = {};  // empty: one instalment of the whole value
+    // The writer's text changed before it is signed, as the supplier's program wrote it.
+    std::function<std::string(const std::string&)> antesDeAssinar = {};
 };
 
 const std::string kDeclaracao = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
@@ -83,6 +91,10 @@ std::string comValor(std::string xml, const std::string& tag, const std::string&
     return xml.replace(de + abre.size(), ate - de - abre.size(), valor);
 }
 
+const QString kConfirmaImportacao = QStringLiteral("Confirma a importação desta nota?");
+// What the genuine document registers: 10 x 5,00 and 2 x 50,00, one instalment of 151,50.
+const QString kGenuinoImportado = QStringLiteral("10.000x5.00;2.000x50.00|2.000;10.000|1x151.50");
+
 class FornecedorConfiavel : public ComponenteComCertificado {
 protected:
     void SetUp() override
@@ -90,7 +102,9 @@ protected:
         ComponenteComCertificado::SetUp();
         setenv("QVX_CNPJ", kCnpjMatriz, 1);
         setenv("QVX_CNPJ_OUTRA", kCnpjOutra, 1);
-        Certificados::instance();
+        // the shop trusts the tests' authority, as a shop installs the ICP-Brasil roots
+        terminal = std::make_unique<TempTerminal>();
+        configura(kChavePastaRaizesNFe, Certificados::instance().raizes());
         nfe->Configuracoes().Geral().SetModeloDF(moNFe);
         // another company's certificate is signed with as a forger would: no check of ours
         nfe->SetOnAntesDeAssinar([](std::string&, const std::string&, const std::string&, const std::string&,
@@ -104,6 +118,19 @@ protected:
             "insert into categoria (cat_001, emp_001, cat_002) values (1, 1, 'GERAL');"));
         RecProj.iEmp = 1;
     }
+
+    void TearDown() override
+    {
+        terminal.reset();
+        ComponenteComCertificado::TearDown();
+    }
+
+    static void configura(const QString& chave, const std::string& valor)
+    {
+        GravaStringConfig(chave, QString::fromStdString(valor), settings::caminhoConfiguracaoTerminal());
+    }
+
+    std::unique_ptr<TempTerminal> terminal;
 
     // The supplier's document emitted an hour ago and signed with `d.certificado`: the NFe
     // element, its digest and, unless Nenhum, its protocol.
@@ -194,7 +221,21 @@ protected:
         TNotasFiscais& notas = nfe->NotasFiscais();
         notas.Clear();
         notas.Add().NFe() = doc;
+        if (d.antesDeAssinar) {
+            // the changed text signed by the signer itself, not by this hook again
+            bool assinando = false;
+            nfe->SetOnAntesDeAssinar([&](std::string& xml, const std::string&, const std::string&, const std::string&,
+                                         const std::string&, const std::string&) {
+                if (assinando)
+                    return;
+                assinando = true;
+                xml = nfe->SSL().Assinar(d.antesDeAssinar(xml), "NFe", "infNFe");
+                assinando = false;
+            });
+        }
         notas.Assinar();
+        nfe->SetOnAntesDeAssinar([](std::string&, const std::string&, const std::string&, const std::string&,
+                                    const std::string&, const std::string&) {});
         const std::string xml = notas[0].XMLAssinado();
         Assinado a;
         a.nfe = xml.substr(xml.find("<NFe"));
@@ -241,6 +282,32 @@ protected:
         NotaImportacao n = CarregaNotaXML(QString::fromStdString(arquivo(Documento{.numero = 900})));
         ImportaCadastros(testConnection(), 1, 7, n, false);
     }
+    // What the genuine document put into stock, items and payables.
+    static QString registrado()
+    {
+        return texto(QStringLiteral(
+            "select (select string_agg(quantidade::numeric(15,3) || 'x' || valor_unitario::numeric(15,2), ';'"
+            " order by item) from nota_entrada_item) || '|' ||"
+            " (select string_agg(quantidade::numeric(15,3)::text, ';' order by quantidade) from movimentoestoque)"
+            " || '|' || (select count(*) || 'x' || sum(valor)::numeric(15,2) from cpagar)"));
+    }
+    static void apagaImportadas()
+    {
+        execSql(QStringLiteral("delete from cpagar; delete from movimentoestoque; delete from nota_entrada_item;"
+                               " delete from nota_entrada_duplicata; delete from nota_entrada_doc_referenciado;"
+                               " delete from nota_entrada;"));
+    }
+    // A file answered No at the confirmation, the only question: then imported with Yes as
+    // the genuine document, and its rows removed again.
+    void importadaComoGenuina(const std::string& caminho, const QStringList& textos)
+    {
+        EXPECT_EQ(textos, QStringList{kConfirmaImportacao});
+        int tag = 0;
+        EXPECT_EQ(importaNaTela(caminho, {PromptAnswer::Sim}, &tag).value(0), kConfirmaImportacao);
+        EXPECT_EQ(tag, 1);
+        EXPECT_EQ(registrado(), kGenuinoImportado);
+        apagaImportadas();
+    }
     static QString contagens()
     {
         return texto(QStringLiteral(
@@ -264,7 +331,8 @@ protected:
     }
 };
 
-const QString kConfirma = QStringLiteral("Confirma a importação desta nota?");
+const QString kConfirma = kConfirmaImportacao;
+const QString kGenuino = kGenuinoImportado;
 
 [[maybe_unused]] QString perguntaAssinatura(const char* motivo)
 {

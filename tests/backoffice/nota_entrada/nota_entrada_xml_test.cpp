@@ -21,8 +21,11 @@
 #include "shell/db/connection.h"
 #include "shell/db/db_error.h"
 #include "shell/rec_proj.h"
+#include "shell/settings/config_routines.h"
+#include "shell/settings/terminal_settings.h"
 #include "support/dados_negocio.h"
 #include "support/scripted_prompt.h"
+#include "support/temp_terminal.h"
 #include "support/test_database.h"
 #include "support/test_pki.h"
 
@@ -72,7 +75,19 @@ protected:
             "update empresas set id_conta_padrao_cpagar_nfe = 1 where emp_001 = 1;"
             "insert into categoria (cat_001, emp_001, cat_002) values (1, 1, 'GERAL');"));
         RecProj.iEmp = 1;
+        // the shop trusts the test authority that certified the documents' signer
+        terminal_ = std::make_unique<TempTerminal>();
+        std::filesystem::create_directories(caminho("raizes"));
+        std::filesystem::copy_file(TestPki::instance().caPem, caminho("raizes/ca.pem"));
+        GravaStringConfig(kChavePastaRaizesNFe, QString::fromStdString(caminho("raizes")),
+                          settings::caminhoConfiguracaoTerminal());
     }
+    void TearDown() override
+    {
+        terminal_.reset();
+        ComponenteComCertificado::TearDown();
+    }
+    std::unique_ptr<TempTerminal> terminal_;
 
     // The supplier's processed document as its file.
     std::string arquivo(const VarianteXml& v, const std::string& nome = "nfe.xml")

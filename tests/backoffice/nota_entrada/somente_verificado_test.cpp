@@ -43,20 +43,6 @@ std::string entre(const std::string& texto, const std::string& de, const std::st
 
 class SomenteVerificado : public FornecedorConfiavel {
 protected:
-    static QString registrado()
-    {
-        return texto(QStringLiteral(
-            "select (select string_agg(quantidade::numeric(15,3) || 'x' || valor_unitario::numeric(15,2), ';'"
-            " order by item) from nota_entrada_item) || '|' ||"
-            " (select string_agg(quantidade::numeric(15,3)::text, ';' order by quantidade) from movimentoestoque)"
-            " || '|' || (select count(*) || 'x' || sum(valor)::numeric(15,2) from cpagar)"));
-    }
-    static void apagaImportadas()
-    {
-        execSql(QStringLiteral("delete from cpagar; delete from movimentoestoque; delete from nota_entrada_item;"
-                               " delete from nota_entrada_duplicata; delete from nota_entrada_doc_referenciado;"
-                               " delete from nota_entrada;"));
-    }
     // The authority's protocol of `a`, signed with its own certificate (another company's here).
     std::string protocoloAssinado(const Assinado& a)
     {
@@ -66,8 +52,6 @@ protected:
         return assinado.erase(0, assinado.find("<protNFe"));
     }
 };
-
-const QString kGenuino = QStringLiteral("10.000x5.00;2.000x50.00|2.000;10.000|1x151.50");
 
 TEST_F(SomenteVerificado, EveryForgeryIsRefusedAtOnceWithItsReasonAndTheGenuineFileIsImported)
 {

@@ -335,6 +335,7 @@ NotaImportacao NotaDeCompra(int itens)
 {
     NotaImportacao n;
     n.carregada = true;
+    n.cadeia_confirmada = true;  // as a file signed under a root the shop trusts
     n.cabecalho.numero = 4242;
     n.cabecalho.serie = 1;
     n.cabecalho.data_emissao = QDateTime(QDate(2025, 12, 10), QTime(10, 0));

@@ -87,14 +87,15 @@ TEST(TicketCozinha, ExpandedDeliveryTakenAtTheCounter)
     comparaTicketGolden(texto, QStringLiteral("delivery_expandido.txt"));
     EXPECT_TRUE(texto.contains(QStringLiteral("<n>DELIVERY - RETIRADA NO BALCÃO</n>")));
 
-    // The laid-out lines (order, items) are 24 wide in large type; the ingredients keep
-    // the profile's 48.
+    // The laid-out lines (order, items) are 24 wide in large type, the description broken
+    // between words; the ingredients keep the profile's 48.
     const QStringList linhas = texto.split(QStringLiteral("\r\n"));
     const QStringList esperadas = {QStringLiteral("PEDIDO: 731             </e>"),
-                                   QStringLiteral("<e>1,000  PIZZA GRANDE DE F"),
-                                   QStringLiteral("       RANGO COM CATUPIR"),
-                                   QStringLiteral("       Y E MILHO VERDE E"),
-                                   QStringLiteral("        AZEITONAS PRETAS</e>"),
+                                   QStringLiteral("<e>1,000  PIZZA GRANDE DE  "),
+                                   QStringLiteral("       FRANGO COM       "),
+                                   QStringLiteral("       CATUPIRY E MILHO "),
+                                   QStringLiteral("       VERDE E AZEITONAS"),
+                                   QStringLiteral("       PRETAS           </e>"),
                                    QStringLiteral("     0,250  KG FRANGO DESFIADO                  ")};
     for (const QString& linha : esperadas)
         EXPECT_TRUE(linhas.contains(linha)) << linha.toStdString();

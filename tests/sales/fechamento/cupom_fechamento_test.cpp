@@ -1,6 +1,7 @@
 // The closing receipt: its payment list, the fractional items, the reprint of a closed
 // sale, the two page layouts and the password ticket.
 #include <QCheckBox>
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -93,6 +94,40 @@ TEST_F(CupomFechamentoTest, TheCounterClosingPrintsThePasswordTicketOnTheEscPosP
     // the receipt names the ticket's number too
     EXPECT_TRUE(porta->jobs[0].contains(QStringLiteral("COMANDA: %1").arg(numero).toLatin1()));
     QvxPosPrinter1().Desativar();
+}
+
+// Names longer than the description's column break between words on the closing receipt, in
+// both column counts: every word of them prints whole on one line ("(GRANDE)", not "(GRA" over
+// "NDE)").
+TEST_F(CupomFechamentoTest, NamesLongerThanTheLineBreakBetweenWords)
+{
+    execSql(QStringLiteral("update materiais set mat_003 = 'CAFÉ TORRADO E MOÍDO 500G EXTRA FORTE' where mat_001 = 1;"
+                           "update materiais set mat_003 = 'PIZZA DE MUSSARELA (GRANDE) COM BORDA RECHEADA'"
+                           " where mat_001 = 2;"));
+    const QStringList palavras = QStringLiteral("CAFÉ TORRADO E MOÍDO 500G EXTRA FORTE PIZZA DE MUSSARELA (GRANDE) "
+                                                "COM BORDA RECHEADA")
+                                     .split(QLatin1Char(' '));
+    for (int colunas : {48, 42}) {
+        SCOPED_TRACE(colunas);
+        const auto porta = impressoraCaixaFalsa(colunas);
+        const int venda = novaVenda(TipoVenda::Balcao, {{1, 1, 21.15}, {2, 1, 40}}, 1);
+        auto f = abre(venda);
+        f->ckImprimirCupom->setChecked(true);
+        pagamento(*f, 0, kDinheiro, 61.15);
+        f->Confirma();
+        ASSERT_EQ(f->Tag(), 1);
+        ASSERT_FALSE(porta->jobs.isEmpty());
+        const QStringList linhas = QString::fromLatin1(porta->jobs[0]).split(QStringLiteral("\n"));
+        for (const QString& palavra : palavras) {
+            if (palavra.toLatin1() != palavra.toUtf8())
+                continue;  // the code page prints the accented ones in its own bytes
+            const bool inteira = std::any_of(linhas.begin(), linhas.end(), [&](const QString& l) {
+                return l.split(QRegularExpression(QStringLiteral("[\\s\\x00-\\x1f]+"))).contains(palavra);
+            });
+            EXPECT_TRUE(inteira) << palavra.toStdString() << " cut:\n" << porta->jobs[0].toStdString();
+        }
+        QvxPosPrinter1().Desativar();
+    }
 }
 
 TEST_F(CupomFechamentoTest, TheReprintShowsTheTenderedCashAndItsChange)

@@ -235,7 +235,8 @@ TEST_F(TextoOrcamentoTest, ThermalTextAt48And42Columns)
     const QString texto42 = TextoTermicoOrcamento(o, 6);
     confereGolden(QStringLiteral("orcamento_42.txt"), texto42);
     EXPECT_TRUE(texto42.contains("\r\nDescrição do item    Valor  Qtde.    Total\r\n"));
-    EXPECT_TRUE(texto42.contains("\r\nARROZ TIPO 1 PACO   100,00  1,000   100,00\r\nTE CINCO QUILOS  "));
+    // the description broken between words, never inside "PACOTE"
+    EXPECT_TRUE(texto42.contains("\r\nARROZ TIPO 1        100,00  1,000   100,00\r\nPACOTE CINCO      "));
 }
 
 TEST_F(TextoOrcamentoTest, NarrowProfilesKeepOneColumnOfDescription)

@@ -161,6 +161,24 @@ TEST(ReceiptText, PreBillLeavesOutClosingLines)
         EXPECT_TRUE(texto.contains(QString::fromUtf8(presente))) << presente;
 }
 
+// The messages the shop types in the settings reach the text as typed and never as a command:
+// a pasted ESC, GS or DLE sequence (a cut, the drawer's pulse) is dropped, a "<" stays a "<".
+TEST(ReceiptText, ControlBytesTypedIntoTheMessagesNeverReachThePrinter)
+{
+    const QString sujo = QStringLiteral("VOLTE\x1B" "p0\x19 SEMPRE\x1DV\x01\x10\x14 <n>");
+    OpcoesCupomPOS o = opcoes(1, false, sujo, {}, sujo);
+    o.mensagem_couvert = QStringLiteral("Couvert\x1B@ (+)");
+    for (int colunas : {48, 42}) {
+        SCOPED_TRACE(colunas);
+        const QString texto = MontaTextoCupomPOS(cupomComFracionados(), o, kAmbiente, colunas);
+        for (const QChar c : texto)
+            EXPECT_TRUE(c.unicode() >= 0x20 || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+                << "control byte " << int(c.unicode());
+        EXPECT_EQ(texto.count(QStringLiteral("VOLTEp0 SEMPREV </menor>n>")), 2) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("Couvert@ (+)"))) << texto.toStdString();
+    }
+}
+
 TEST(ReceiptText, DeliveryChangeLabelIsCutIn42Columns)
 {
     const QString texto = MontaTextoCupomPOS(cupomEntrega(false), opcoes(1, false), kAmbiente, 42);
@@ -195,9 +213,9 @@ TEST(ItemWrapping, SlicesFollowWithIndentAndPadding)
             << c.descricao;
 }
 
-// The pre-bill's wrap: whole words to a line, a word wider than the line the only one cut,
-// the same indent and padding as the fixed-width cut.
-TEST(ItemWrapping, ThePreBillBreaksBetweenWords)
+// Whole words to a line, a word wider than the line the only one cut, with the indent and
+// padding above.
+TEST(ItemWrapping, DescriptionsBreakBetweenWords)
 {
     const CasoQuebra casos[] = {
         // the pizza the demo sells, at 23 and at 17 columns
@@ -213,8 +231,8 @@ TEST(ItemWrapping, ThePreBillBreaksBetweenWords)
         {"   ", 3, "a", "b", "a   b"},
     };
     for (const CasoQuebra& c : casos)
-        EXPECT_EQ(QuebraLinhaItemCupomEntrePalavras(QString::fromUtf8(c.descricao), c.largura,
-                                                    QString::fromUtf8(c.antes), QString::fromUtf8(c.depois)),
+        EXPECT_EQ(QuebraLinhaItemCupom(QString::fromUtf8(c.descricao), c.largura, QString::fromUtf8(c.antes),
+                                       QString::fromUtf8(c.depois)),
                   QString::fromUtf8(c.esperado))
             << c.descricao << " / " << c.largura;
 }

@@ -9,6 +9,7 @@ namespace qvx {
 namespace {
 
 constexpr std::string_view kDeclaracaoUtf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+constexpr std::string_view kMarcaDeOrdemUtf8 = "\xEF\xBB\xBF";
 
 bool declaraUtf8(std::string_view xml)
 {
@@ -267,6 +268,10 @@ std::string ReverterFiltroTextoXML(std::string_view aTexto)
 
 std::string ConverteXMLtoUTF8(std::string xml)
 {
+    // A file saved by an editor may begin with the byte-order mark; left in front, the
+    // declaration added or kept would stand after it and the text would read as empty.
+    if (xml.starts_with(kMarcaDeOrdemUtf8))
+        xml.erase(0, kMarcaDeOrdemUtf8.size());
     if (declaraUtf8(xml))
         return xml;
     if (xml.starts_with("<?xml")) {

@@ -36,8 +36,8 @@ std::string EscaparTextoXML(std::string_view texto);
 // to their characters in UTF-8; anything else after "&" stays as written. The ends trimmed.
 std::string ReverterFiltroTextoXML(std::string_view aTexto);
 
-// The XML text with the UTF-8 declaration in front. Texts are UTF-8 throughout the program,
-// so only the declaration may be missing: a text whose first 50 characters (in any letter
+// The XML text with the UTF-8 declaration in front and no byte-order mark. Texts are UTF-8
+// throughout the program, so only the declaration may be missing: a text whose first 50 characters (in any letter
 // case) hold "encoding" and after it "utf-8" is returned as it is; another declaration gives
 // way to the UTF-8 one, so that a text never carries two.
 std::string ConverteXMLtoUTF8(std::string xml);

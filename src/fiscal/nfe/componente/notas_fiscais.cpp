@@ -343,7 +343,7 @@ bool NotaFiscal::VerificarAssinatura()
     if (const PartesNFe* partes = PartesLidas(); partes && FNFeR->Origem == TOrigemNFe::DeFora) {
         TConteudoAssinado coberto;
         if (Componente().SSL().VerificarAssinaturaFiscal(partes->nfe, erro, "infNFe", coberto)) {
-            if (coberto.canonico == partes->infNFe) {
+            if (coberto.canonico == partes->infNFeAssinado) {
                 FConteudoAssinado = std::move(coberto);
                 return true;
             }

@@ -27,13 +27,11 @@ void percorrer(xmlNode* primeiro, const std::function<void(xmlNode*)>& visita)
     }
 }
 
-// Comments and processing instructions say nothing a document is read for, and are where a
-// forged copy would hide from a check that parses while a scan of the text finds it.
-void removerComentariosEInstrucoes(xmlDoc* doc)
+void removerNos(xmlDoc* doc, xmlElementType tipo)
 {
     std::vector<xmlNode*> removidos;
     percorrer(doc->children, [&](xmlNode* no) {
-        if (no->type == XML_COMMENT_NODE || no->type == XML_PI_NODE)
+        if (no->type == tipo)
             removidos.push_back(no);
     });
     for (xmlNode* no : removidos) {
@@ -41,6 +39,14 @@ void removerComentariosEInstrucoes(xmlDoc* doc)
         xmlFreeNode(no);
     }
 }
+
+// Comments and processing instructions say nothing a document is read for, and are where a
+// forged copy would hide from a scan of the text: the parts that are read hold neither.
+// Comments go at once, as the signature's canonical form leaves them out; processing
+// instructions stay until the NFe the verifier is given is written, since that form keeps
+// them and a signed one is part of what was signed.
+void removerComentarios(xmlDoc* doc) { removerNos(doc, XML_COMMENT_NODE); }
+void removerInstrucoes(xmlDoc* doc) { removerNos(doc, XML_PI_NODE); }
 
 std::vector<xmlNode*> filhos(xmlNode* pai, std::string_view nome)
 {
@@ -151,7 +157,7 @@ std::string textoSemPrefixo(const std::string& erro)
     return erro.rfind(prefixo, 0) == 0 ? erro.substr(prefixo.size()) : erro;
 }
 
-// The text as a tree for the splitter: comments and processing instructions dropped, and no
+// The text as a tree for the splitter: comments dropped, and no
 // namespace name the parts could not be written back with; a text from outside is first held
 // to the limits of a fiscal document.
 XmlDocPtr lerArvore(std::string_view xml, TOrigemNFe origem)
@@ -163,7 +169,7 @@ XmlDocPtr lerArvore(std::string_view xml, TOrigemNFe origem)
     XmlDocPtr doc = LerXmlSeguro(xml, erro);
     if (!doc)
         throw EXmlMalFormado(origem == TOrigemNFe::DeFora ? textoSemPrefixo(erro) : erro);
-    removerComentariosEInstrucoes(doc.get());
+    removerComentarios(doc.get());
     conferirNamespaces(doc.get());
     return doc;
 }
@@ -188,7 +194,8 @@ void dadosDaAssinatura(xmlDoc* doc, xmlNode* assinatura, xmlNode* digestValue, P
 
 // A document from outside: its NFe as the document of its own that the verifier is given, read
 // again, and from that tree, by the one rule the verifier follows, the infNFe as the bytes its
-// signature's reference digests, the signature's certificates and its DigestValue.
+// signature's reference digests; then, its processing instructions dropped from that same
+// tree, the infNFe that is read and the signature's certificates and DigestValue.
 void partesAssinadas(PartesNFe& partes)
 {
     XmlDocPtr doc = lerArvore(partes.nfe, TOrigemNFe::DeFora);
@@ -200,6 +207,8 @@ void partesAssinadas(PartesNFe& partes)
     if (!selecao.ausente && !selecao.perfil)
         recusar(selecao.recusa);
     const xmlNode* assinatura = selecao.perfil ? selecao.perfil->assinatura : nullptr;
+    partes.infNFeAssinado = CanonicoDaReferencia(doc.get(), infNFes.front(), assinatura);
+    removerInstrucoes(doc.get());
     partes.infNFe = CanonicoDaReferencia(doc.get(), infNFes.front(), assinatura);
     if (selecao.perfil)
         dadosDaAssinatura(doc.get(), selecao.perfil->assinatura, selecao.perfil->digestValue, partes);
@@ -265,6 +274,7 @@ PartesNFe SepararPartesNFe(std::string_view xml, TOrigemNFe origem)
 
     PartesNFe partes;
     partes.nfe = nfeSozinha(doc.get(), nfe);
+    removerInstrucoes(doc.get());
     if (!suplementos.empty())
         partes.suplemento = serializar(doc.get(), suplementos.front());
     if (!infProts.empty())
@@ -274,6 +284,7 @@ PartesNFe SepararPartesNFe(std::string_view xml, TOrigemNFe origem)
         return partes;
     }
     partes.infNFe = serializar(doc.get(), infNFe);
+    partes.infNFeAssinado = partes.infNFe;
     // A signature outside the fiscal profile is still read where it references the infNFe.
     if (selecao.perfil) {
         dadosDaAssinatura(doc.get(), selecao.perfil->assinatura, selecao.perfil->digestValue, partes);

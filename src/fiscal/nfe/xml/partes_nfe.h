@@ -1,7 +1,7 @@
 #pragma once
 // One NF-e text (bare NFe, or processed: nfeProc / procNFe with its protNFe) parsed once by
 // libxml2 without network, DTD or entity expansion, its comments and processing instructions
-// dropped, and cut into the serialisations of its parts. The reader, the signature check and
+// dropped (but from the NFe its signature is verified on), and cut into the serialisations of its parts. The reader, the signature check and
 // the certificate check all work on these, so that what is read is what was signed: a copy
 // of the document hidden in a comment, a processing instruction or a second NFe cannot be
 // the one read while the genuine one is the one verified.
@@ -21,10 +21,15 @@ public:
 };
 
 struct PartesNFe {
-    std::string nfe;          // the NFe element as a document of its own: what its signature is verified on
+    // The NFe element as a document of its own: what its signature is verified on. The one part
+    // that keeps the processing instructions, which the signature's canonical form covers.
+    std::string nfe;
     // The infNFe element: every figure of the document is read from it. For a document from
-    // outside, the very bytes its signature's reference digests (canonical, read from `nfe`).
+    // outside, the bytes its signature's reference digests (canonical, read from `nfe`) less
+    // the processing instructions among them, which `infNFeAssinado` keeps: what the verifier
+    // reports it covered is compared with that.
     std::string infNFe;
+    std::string infNFeAssinado;
     std::string assinatura;   // the Signature of NFe that references infNFe; empty when there is none
     std::string suplemento;   // infNFeSupl, empty when absent
     std::string protocolo;    // protNFe's infProt, empty when there is no protocol
