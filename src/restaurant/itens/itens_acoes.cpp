@@ -171,12 +171,19 @@ QList<OpcionalItemVenda> CarregaOpcionaisVenda(int id_venda)
     return opcionais;
 }
 
-QList<OpcionalDisponivel> CarregaOpcionaisDisponiveis()
+QList<OpcionalDisponivel> CarregaOpcionaisDisponiveis(int id_material)
 {
+    // a product with a list of its own is offered that list (no crust for a burger); one
+    // without, every active add-on of the company
     const db::Result r = conexao().exec(
-        QStringLiteral("select id_opcional, coalesce(descricao, ''), coalesce(valor, 0) from opcional "
-                       "where id_empresa = :emp and id_situacao = 4 order by descricao, id_opcional"),
-        {{QStringLiteral("emp"), RecProj.iEmp}});
+        QStringLiteral("select o.id_opcional, coalesce(o.descricao, ''), coalesce(o.valor, 0) from opcional o "
+                       "where o.id_empresa = :emp and o.id_situacao = 4 "
+                       "  and (not exists (select 1 from opicional_produto p where p.produto = :produto "
+                       "                     and p.empresa = :emp) "
+                       "       or exists (select 1 from opicional_produto p where p.produto = :produto "
+                       "                    and p.empresa = :emp and p.opcional = o.id_opcional)) "
+                       "order by o.descricao, o.id_opcional"),
+        {{QStringLiteral("emp"), RecProj.iEmp}, {QStringLiteral("produto"), id_material}});
     QList<OpcionalDisponivel> opcionais;
     for (int row = 0; row < r.rowCount(); ++row)
         opcionais << OpcionalDisponivel{r.value(row, 0).toInt(), r.text(row, 1), r.value(row, 2).toDouble()};
@@ -217,9 +224,17 @@ std::optional<QString> AplicaQuantidade(ItemVendaAcao& item, const QString& text
         return QStringLiteral("Este item faz parte de uma composição (item fracionado), não é possível alterar sua "
                               "quantidade!");
     }
-    if (!quantidade || *quantidade <= 0.0) {
+    if (quantidade && *quantidade <= 0.0) {
         item.qtdevenda = item.qtdevenda_old;
         return QStringLiteral("Quantidade inválida!");
+    }
+    // what the quantity column cannot keep, or no number the rule reads ("1 000"), is refused
+    // with its reason, never taken cut
+    const RegraNumero regra =
+        RegraNumero(QStringLiteral("Quantidade"), 3).coluna(QStringLiteral("vendaitem"), QStringLiteral("ite_002"));
+    if (const QString motivo = regra.motivo(texto); !motivo.isEmpty()) {
+        item.qtdevenda = item.qtdevenda_old;
+        return motivo;
     }
     item.qtdevenda = *quantidade;
     CalculaDescontoTotal(item);

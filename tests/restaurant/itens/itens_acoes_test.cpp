@@ -159,6 +159,9 @@ TEST_F(ItensAcoes, ARefusedQuantityReturnsToTheLoadedOne)
     };
     for (const Caso& c :
          {Caso{0, "", nullptr}, Caso{0, "0", "Quantidade inválida!"}, Caso{0, "-1", "Quantidade inválida!"},
+          Caso{0, "12345678901234", "O campo \"Quantidade\" comporta no máximo 999.999.999,990."},
+          Caso{0, "1 000", "O campo \"Quantidade\" aceita só números, como 1.234,56."},
+          Caso{0, "2,5000", "O campo \"Quantidade\" aceita no máximo 3 casas decimais."},
           Caso{2, "1", "Este item faz parte de uma composição (item fracionado), não é possível alterar sua "
                        "quantidade!"}}) {
         TfrmControleMesaItensAcoes d(nullptr, 1, 8, restaurante::kModoQuantidade, false, false);
@@ -301,6 +304,25 @@ TEST_F(ItensAcoes, InTheCancelModeFocusReturnsToTheGridAfterConfirma)
     QTest::keyClick(o.btConfirma, Qt::Key_Tab);
     QApplication::processEvents();
     EXPECT_FALSE(o.grItens->hasFocus());
+}
+
+// An item whose product has a list of add-ons of its own is offered that list; the others,
+// every active add-on of the company.
+TEST_F(ItensAcoes, TheAddOnsOfferedAreTheProductsOwnListWhereItHasOne)
+{
+    execSql(QStringLiteral("insert into opicional_produto (cod, produto, opcional, empresa) values (1, 3, 3, 1)"));
+    TfrmControleMesaItensAcoes d(nullptr, 1, 8, restaurante::kModoOpcionais, false, false);
+    const auto oferecidos = [&] {
+        QStringList t;
+        for (int i = 0; i < d.lsOpcionais->count(); ++i)
+            t << d.lsOpcionais->item(i)->text();
+        return t;
+    };
+    naLinha(d, 1);  // the esfiha, with its own list
+    EXPECT_EQ(oferecidos(), QStringList{QStringLiteral("CHEDDAR - R$ 2,00")});
+    naLinha(d, 0);  // the soda, without one
+    EXPECT_EQ(oferecidos(), (QStringList{QStringLiteral("BACON - R$ 3,00"), QStringLiteral("CATUPIRY - R$ 2,50"),
+                                         QStringLiteral("CHEDDAR - R$ 2,00")}));
 }
 
 TEST_F(ItensAcoes, AnAddOnGoesOnceOnEveryPartOfTheGroup)
