@@ -117,6 +117,8 @@ void TfrmControleNotaFiscalEntradaImportacao::criaControles()
                                         QStringLiteral("Valor Total"), QStringLiteral("Tipo Item"),
                                         QStringLiteral("Cód. Interno"), QStringLiteral("Produto Correspondente"),
                                         QStringLiteral("Categoria")});
+    // before a note is read the grid is empty: its columns still show their whole captions
+    alargaAosTitulos(*grItens);
     grItens->setSelectionBehavior(QAbstractItemView::SelectRows);
     edMargem = campoNumero("edMargem", 2, nullptr);
     edMargem->setRange(-999999, 999999);

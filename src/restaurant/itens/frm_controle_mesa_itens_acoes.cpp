@@ -33,6 +33,7 @@
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
 #include "shell/widgets/campo_numero.h"
+#include "shell/db/recusa_banco.h"
 
 namespace qvx::restaurante {
 namespace {
@@ -91,7 +92,8 @@ TfrmControleMesaItensAcoes::TfrmControleMesaItensAcoes(QWidget* owner, int id_ve
     };
 
     cdsVendaItem = CarregaItensVenda(id_venda);
-    qrOpcional = CarregaOpcionaisDisponiveis();
+    qrOpcional = CarregaOpcionaisDisponiveis(cdsVendaItem.isEmpty() ? 0 : cdsVendaItem.first().id_material);
+    materialDosOpcionais_ = cdsVendaItem.isEmpty() ? 0 : cdsVendaItem.first().id_material;
     filtrados_ = qrOpcional;
     if (modo_ == kModoOpcionais && !modoTemporario_)
         cdsVendaItemOpcional = CarregaOpcionaisVenda(id_venda);
@@ -339,6 +341,12 @@ void TfrmControleMesaItensAcoes::mostraOpcionaisItem()
     if (!lsOpcionaisItem)
         return;
     const ItemVendaAcao* item = itemAtual();
+    // the add-ons offered follow the item at hand: its product's own list when it has one
+    if (item && item->id_material != materialDosOpcionais_) {
+        materialDosOpcionais_ = item->id_material;
+        qrOpcional = CarregaOpcionaisDisponiveis(materialDosOpcionais_);
+        Filtra();
+    }
     const QList<OpcionalItemVenda> doItem = item ? OpcionaisDoItem(cdsVendaItemOpcional, item->nro_item)
                                                  : QList<OpcionalItemVenda>{};
     lsOpcionaisItem->clear();
@@ -459,7 +467,7 @@ void TfrmControleMesaItensAcoes::Confirma()
             avisar(e.texto());
             return;
         } catch (const db::DbError& e) {
-            mostrarErro(QStringLiteral("Não foi possível gravar os itens; nada foi alterado. Detalhes:\r\n") + e.message());
+            mostrarErro(db::MensagemFalhaGravacao(QStringLiteral("Não foi possível gravar os itens; nada foi alterado."), e));
             return;
         }
     }
@@ -497,7 +505,7 @@ bool TfrmControleMesaItensAcoes::cancelaItem()
         avisar(e.texto());
         return false;
     } catch (const db::DbError& e) {
-        mostrarErro(QStringLiteral("Não foi possível cancelar o item; nada foi alterado. Detalhes:\r\n") + e.message());
+        mostrarErro(db::MensagemFalhaGravacao(QStringLiteral("Não foi possível cancelar o item; nada foi alterado."), e));
         return false;
     }
     if (imprimeCancelamento_)
