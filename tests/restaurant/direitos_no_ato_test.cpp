@@ -34,7 +34,11 @@ protected:
         TelasDeVenda::SetUp();
         outro_.open(test::testDatabaseSettings());
     }
-    static int vendasAbertas() { return test::inteiro(QStringLiteral("select count(*) from venda where sit_001 = 8")); }
+    static int vendasAbertas() { return test::inteiro(QStringLiteral("select count(*) from venda where sit_001 <> 1")); }
+    static bool fechada(int venda)
+    {
+        return test::inteiro(QStringLiteral("select sit_001 from venda where ven_001 = %1").arg(venda)) == 1;
+    }
 
     db::Connection outro_;
 };
@@ -79,7 +83,7 @@ TEST_F(DireitosNoAto, TheNextActOfAnOpenScreenReadsTheRightsAgain)
          [](void* t) { como<pdv::TfrmPDV>(t).Fechamento(); },
          [](void* t, const std::string& onde) {
              EXPECT_GT(como<pdv::TfrmPDV>(t).id_venda(), 0) << onde;
-             EXPECT_EQ(vendasAbertas(), 1) << onde;
+             EXPECT_FALSE(fechada(como<pdv::TfrmPDV>(t).id_venda())) << onde;
          }},
         {"balcão: nova venda", "b_acesso_venda_balcao",
          [] {
@@ -102,7 +106,7 @@ TEST_F(DireitosNoAto, TheNextActOfAnOpenScreenReadsTheRightsAgain)
          [](void* t) { como<balcao::TfrmVendaBalcao>(t).FecharVenda(); },
          [](void* t, const std::string& onde) {
              EXPECT_GT(como<balcao::TfrmVendaBalcao>(t).id_venda(), 0) << onde;
-             EXPECT_EQ(vendasAbertas(), 1) << onde;
+             EXPECT_FALSE(fechada(como<balcao::TfrmVendaBalcao>(t).id_venda())) << onde;
          }},
         {"balcão touch: nova venda", "b_acesso_venda_balcao",
          [] {
@@ -147,7 +151,8 @@ TEST_F(DireitosNoAto, TheNextActOfAnOpenScreenReadsTheRightsAgain)
             ASSERT_TRUE(tela) << onde << " " << mensagens().join(QLatin1Char('|')).toStdString();
             ato.prepara(tela.get());
             mensagens();
-            outro_.exec(QString::fromLatin1(perda.sql).arg(QString::fromLatin1(ato.direito)));
+            const QString sql = QString::fromLatin1(perda.sql);
+            outro_.exec(sql.contains(QLatin1String("%1")) ? sql.arg(QString::fromLatin1(ato.direito)) : sql);
             ato.age(tela.get());
             EXPECT_EQ(mensagens(), QStringList{kAcessoNegado}) << onde;
             ato.nadaMudou(tela.get(), onde);

@@ -33,7 +33,7 @@ protected:
     }
     void TearDown() override { environment::resetComputerName(); }
 
-    // Every access of the selling screens, the user active, and no sale left open.
+    // Every access of the selling screens, the user active, and every sale closed.
     static void todosOsDireitos()
     {
         test::execSql(QStringLiteral(
@@ -42,7 +42,7 @@ protected:
             "  b_acesso_venda_balcao = true, b_acesso_venda_delivery = true, b_acesso_caixa = true, "
             "  b_reabrir_mesa_comanda = true "
             "where usu_001 = 7;"
-            "update venda set sit_001 = 1 where sit_001 = 8;"));
+            "update venda set sit_001 = 1 where sit_001 <> 1;"));
     }
 };
 

@@ -92,8 +92,7 @@ TfrmControleMesaItensAcoes::TfrmControleMesaItensAcoes(QWidget* owner, int id_ve
     };
 
     cdsVendaItem = CarregaItensVenda(id_venda);
-    qrOpcional = CarregaOpcionaisDisponiveis(cdsVendaItem.isEmpty() ? 0 : cdsVendaItem.first().id_material);
-    materialDosOpcionais_ = cdsVendaItem.isEmpty() ? 0 : cdsVendaItem.first().id_material;
+    qrOpcional = CarregaOpcionaisDisponiveis();
     filtrados_ = qrOpcional;
     if (modo_ == kModoOpcionais && !modoTemporario_)
         cdsVendaItemOpcional = CarregaOpcionaisVenda(id_venda);
@@ -341,12 +340,6 @@ void TfrmControleMesaItensAcoes::mostraOpcionaisItem()
     if (!lsOpcionaisItem)
         return;
     const ItemVendaAcao* item = itemAtual();
-    // the add-ons offered follow the item at hand: its product's own list when it has one
-    if (item && item->id_material != materialDosOpcionais_) {
-        materialDosOpcionais_ = item->id_material;
-        qrOpcional = CarregaOpcionaisDisponiveis(materialDosOpcionais_);
-        Filtra();
-    }
     const QList<OpcionalItemVenda> doItem = item ? OpcionaisDoItem(cdsVendaItemOpcional, item->nro_item)
                                                  : QList<OpcionalItemVenda>{};
     lsOpcionaisItem->clear();

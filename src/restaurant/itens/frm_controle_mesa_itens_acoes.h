@@ -102,7 +102,6 @@ private:
     QString nomeUsuario_;
     QString impressoraCaixa_;
     QList<OpcionalDisponivel> filtrados_;
-    int materialDosOpcionais_ = 0;  // the product qrOpcional was read for
     bool mostrando_ = false;
     bool atualizandoGrade_ = false;
 };

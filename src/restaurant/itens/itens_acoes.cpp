@@ -171,19 +171,12 @@ QList<OpcionalItemVenda> CarregaOpcionaisVenda(int id_venda)
     return opcionais;
 }
 
-QList<OpcionalDisponivel> CarregaOpcionaisDisponiveis(int id_material)
+QList<OpcionalDisponivel> CarregaOpcionaisDisponiveis()
 {
-    // a product with a list of its own is offered that list (no crust for a burger); one
-    // without, every active add-on of the company
     const db::Result r = conexao().exec(
-        QStringLiteral("select o.id_opcional, coalesce(o.descricao, ''), coalesce(o.valor, 0) from opcional o "
-                       "where o.id_empresa = :emp and o.id_situacao = 4 "
-                       "  and (not exists (select 1 from opicional_produto p where p.produto = :produto "
-                       "                     and p.empresa = :emp) "
-                       "       or exists (select 1 from opicional_produto p where p.produto = :produto "
-                       "                    and p.empresa = :emp and p.opcional = o.id_opcional)) "
-                       "order by o.descricao, o.id_opcional"),
-        {{QStringLiteral("emp"), RecProj.iEmp}, {QStringLiteral("produto"), id_material}});
+        QStringLiteral("select id_opcional, coalesce(descricao, ''), coalesce(valor, 0) from opcional "
+                       "where id_empresa = :emp and id_situacao = 4 order by descricao, id_opcional"),
+        {{QStringLiteral("emp"), RecProj.iEmp}});
     QList<OpcionalDisponivel> opcionais;
     for (int row = 0; row < r.rowCount(); ++row)
         opcionais << OpcionalDisponivel{r.value(row, 0).toInt(), r.text(row, 1), r.value(row, 2).toDouble()};
@@ -236,7 +229,12 @@ std::optional<QString> AplicaQuantidade(ItemVendaAcao& item, const QString& text
         item.qtdevenda = item.qtdevenda_old;
         return motivo;
     }
-    item.qtdevenda = *quantidade;
+    const std::optional<double> lida = quantidade ? quantidade : regra.valor(texto);
+    if (!lida || *lida <= 0.0) {
+        item.qtdevenda = item.qtdevenda_old;
+        return QStringLiteral("Quantidade inválida!");
+    }
+    item.qtdevenda = *lida;
     CalculaDescontoTotal(item);
     return std::nullopt;
 }

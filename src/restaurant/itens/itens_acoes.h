@@ -60,9 +60,7 @@ QList<ItemVendaAcao> CarregaItensVenda(int id_venda);
 // The add-ons saved for the sale's items.
 QList<OpcionalItemVenda> CarregaOpcionaisVenda(int id_venda);
 // The company's active add-ons, by description.
-// The add-ons offered for product `id_material`: its own list when it has one, else every
-// active add-on of the company.
-QList<OpcionalDisponivel> CarregaOpcionaisDisponiveis(int id_material);
+QList<OpcionalDisponivel> CarregaOpcionaisDisponiveis();
 
 // Discount and total of the item from its percent, with CalculaDescontoItem.
 void CalculaDescontoTotal(ItemVendaAcao& item);

@@ -550,10 +550,10 @@ void TfrmPDV::lancaCodigo(const CodigoDigitado& codigo)
     }
     if (!etiqueta)
         preco = PrecoUnitario(p, preco, quantidade);
-    // a quantity typed with thousandths ("0,450*2001") is shown with them: two decimals would
-    // show, and hold, 0,45
-    const bool milesimos = std::abs(std::round(quantidade * 100) - quantidade * 100) > 1e-6;
-    edQuantidade->setDecimals(etiqueta || milesimos || (p.b_peso_balanca && config_.tresDecimaisBalanca) ? 3 : 2);
+    // a fractional quantity is a weight or a measure ("0,450*2001"): shown with its three
+    // decimals, as the scale's are, never cut to 0,45
+    const bool fracionada = quantidade != std::floor(quantidade);
+    edQuantidade->setDecimals(etiqueta || fracionada || (p.b_peso_balanca && config_.tresDecimaisBalanca) ? 3 : 2);
     lbDescricao->setText(p.descricao);
     edQuantidade->setValue(quantidade);
     edValorUnitario->setEnabled(precoAberto);

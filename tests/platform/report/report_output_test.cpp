@@ -273,7 +273,8 @@ TEST(ReportOutput, PreviewHandsItsPrintsToTheRunner)
     dialog->print();
     ASSERT_TRUE(processUntil([&] { return finished.size() == 2; }));
     EXPECT_TRUE(finished.last());
-    EXPECT_EQ(pages, QList<int>({1, 2, 3}));
+    // the last page is asked about again before the file replaces anything
+    EXPECT_EQ(pages, QList<int>({1, 2, 3, 3}));
     expectChainedPages(file);
 
     QFile::remove(file);

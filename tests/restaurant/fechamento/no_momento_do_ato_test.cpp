@@ -129,8 +129,8 @@ TEST_F(FechamentoMesaNoMomentoDoAto, TheButtonsLitWhileSomethingIsLeftFollowTheF
     f->mnCredito->actions().at(1)->trigger();  // Visa
     ASSERT_EQ(f->gridPagamentos->rowCount(), 1);
     ASSERT_TRUE(f->btCredito->isEnabled());
-    outro_.exec(QStringLiteral("update formapgto set sfi_codigo = 4 where for_001 = 13;"
-                               "update formapgto set sit_001 = 3 where for_001 = 11"));
+    outro_.exec(QStringLiteral("update formapgto set sfi_codigo = 4 where for_001 = 13"));
+    outro_.exec(QStringLiteral("update formapgto set sit_001 = 3 where for_001 = 11"));
     mensagens();
     f->btConfirmaClick();
     EXPECT_EQ(f->gridPagamentos->rowCount(), 0);

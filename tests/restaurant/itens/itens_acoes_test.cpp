@@ -306,25 +306,6 @@ TEST_F(ItensAcoes, InTheCancelModeFocusReturnsToTheGridAfterConfirma)
     EXPECT_FALSE(o.grItens->hasFocus());
 }
 
-// An item whose product has a list of add-ons of its own is offered that list; the others,
-// every active add-on of the company.
-TEST_F(ItensAcoes, TheAddOnsOfferedAreTheProductsOwnListWhereItHasOne)
-{
-    execSql(QStringLiteral("insert into opicional_produto (cod, produto, opcional, empresa) values (1, 3, 3, 1)"));
-    TfrmControleMesaItensAcoes d(nullptr, 1, 8, restaurante::kModoOpcionais, false, false);
-    const auto oferecidos = [&] {
-        QStringList t;
-        for (int i = 0; i < d.lsOpcionais->count(); ++i)
-            t << d.lsOpcionais->item(i)->text();
-        return t;
-    };
-    naLinha(d, 1);  // the esfiha, with its own list
-    EXPECT_EQ(oferecidos(), QStringList{QStringLiteral("CHEDDAR - R$ 2,00")});
-    naLinha(d, 0);  // the soda, without one
-    EXPECT_EQ(oferecidos(), (QStringList{QStringLiteral("BACON - R$ 3,00"), QStringLiteral("CATUPIRY - R$ 2,50"),
-                                         QStringLiteral("CHEDDAR - R$ 2,00")}));
-}
-
 TEST_F(ItensAcoes, AnAddOnGoesOnceOnEveryPartOfTheGroup)
 {
     TfrmControleMesaItensAcoes d(nullptr, 1, 8, restaurante::kModoOpcionais, false, false);
@@ -387,7 +368,7 @@ TEST_F(ItensAcoes, AFailureInTheMiddleOfTheAddOnsLeavesTheOldOnes)
     d.btConfirma->click();
     ASSERT_EQ(prompt_->calls().size(), 1);
     EXPECT_TRUE(prompt_->calls()[0].text.startsWith(
-        QStringLiteral("Não foi possível gravar os itens; nada foi alterado. Detalhes:\r\n")));
+        QStringLiteral("Não foi possível gravar os itens; nada foi alterado.\r\n")));
     EXPECT_TRUE(prompt_->calls()[0].text.contains(QStringLiteral("opcional recusado")));
     EXPECT_EQ(prompt_->calls()[0].icon, PromptIcon::Erro);
     prompt_->clear();

@@ -623,7 +623,7 @@ TEST_F(ImpressaoAberturaFechamentoTest, ALongFormNameStaysInItsColumn)
     const QStringList linhas = fechamento.split("\r\n");
     const qsizetype cabecalho = linhas.indexOf("FORMA           E/S T.VENDA          VALOR");
     ASSERT_GE(cabecalho, 0) << fechamento.toStdString();
-    EXPECT_TRUE(linhas.contains("CARTÃO DE DÉBIT  E  Balcão           15,00")) << fechamento.toStdString();
+    EXPECT_TRUE(linhas.contains(QStringLiteral("CARTÃO DE DÉBIT  E  Balcão           15,00"))) << fechamento.toStdString();
     for (qsizetype l = cabecalho + 2; l < linhas.size() && !linhas[l].startsWith("    "); ++l)
         EXPECT_EQ(linhas[l].mid(15, 1), " ") << linhas[l].toStdString();
 }
