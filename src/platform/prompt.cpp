@@ -1,5 +1,7 @@
 #include "platform/prompt.h"
 
+#include "platform/perguntas_sem_sim_padrao.h"
+
 #include <QApplication>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -89,6 +91,47 @@ MensagensRetidas::~MensagensRetidas()
     setPrompt(std::move(anterior_));
     for (const Retencao::Mensagem& m : retidas)
         prompt().show(m.texto, m.titulo, m.icone);
+}
+
+namespace {
+
+class SemSimPadrao final : public Prompt {
+public:
+    SemSimPadrao(Prompt* destino, const QWidget* janela) : destino_(destino), janela_(janela) {}
+    void show(const QString& text, const QString& title, PromptIcon icon) override
+    {
+        destino_->show(text, title, icon);
+    }
+    PromptAnswer ask(const QString& text, const QString& title, PromptButtons buttons, PromptAnswer padrao,
+                     PromptIcon icon) override
+    {
+        const QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != janela_)
+            return destino_->ask(text, title, buttons, padrao, icon);  // a dialog opened over the window
+        return destino_->ask(text, title, buttons,
+                             buttons == PromptButtons::SimNao ? PromptAnswer::Nao : PromptAnswer::Cancelar, icon);
+    }
+    std::optional<QString> input(const QString& title, const QString& label, const QString& initial,
+                                 bool secret) override
+    {
+        return destino_->input(title, label, initial, secret);
+    }
+
+private:
+    Prompt* destino_;
+    const QWidget* janela_;
+};
+
+}  // namespace
+
+PerguntasSemSimPadrao::PerguntasSemSimPadrao(const QWidget* janela)
+    : anterior_(setPrompt(std::make_unique<SemSimPadrao>(&prompt(), janela)))
+{
+}
+
+PerguntasSemSimPadrao::~PerguntasSemSimPadrao()
+{
+    setPrompt(std::move(anterior_));
 }
 
 void informar(const QString& text, const QString& title) { prompt().show(text, title, PromptIcon::Informacao); }

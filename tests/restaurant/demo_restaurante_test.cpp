@@ -458,10 +458,10 @@ TEST_F(DemoRestaurante, TheReadmesFirstStepsKeyByKey)
     EXPECT_EQ(mesas->produto()->descricao, QStringLiteral("X-SALADA"));
     EXPECT_TRUE(mesas->edNumero->text().isEmpty() || mesas->edNumero->text() == QStringLiteral("5"));
 
-    // with the cursor in "Produto", the table's Ctrl keys are the table's
+    // with the cursor in "Produto", the table's Ctrl keys are the table's (its editing keys
+    // stay the field's: test_teclas_e_numeros)
     QTest::keyClicks(mesas->entrada.edCodigo, QStringLiteral("XS"));
-    for (const auto& [acao, tecla] : {std::pair{"acDescontoItem", Qt::Key_E}, std::pair{"acMenu", Qt::Key_U},
-                                      std::pair{"acReabrirMesa", Qt::Key_A}})
+    for (const auto& [acao, tecla] : {std::pair{"acDescontoItem", Qt::Key_E}, std::pair{"acMenu", Qt::Key_U}})
         teclaChegaAAcao(*mesas, mesas->acao(acao), mesas->entrada.edCodigo, QKeyCombination(Qt::ControlModifier, tecla));
 }
 

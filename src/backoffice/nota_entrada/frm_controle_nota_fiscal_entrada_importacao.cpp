@@ -5,6 +5,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -117,6 +118,9 @@ void TfrmControleNotaFiscalEntradaImportacao::criaControles()
                                         QStringLiteral("Valor Total"), QStringLiteral("Tipo Item"),
                                         QStringLiteral("Cód. Interno"), QStringLiteral("Produto Correspondente"),
                                         QStringLiteral("Categoria")});
+    // before a note is read the grid is empty: its columns still show their whole captions
+    for (int c = 0; c < grItens->columnCount(); ++c)
+        grItens->setColumnWidth(c, std::max(grItens->columnWidth(c), grItens->horizontalHeader()->sectionSizeHint(c)));
     grItens->setSelectionBehavior(QAbstractItemView::SelectRows);
     edMargem = campoNumero("edMargem", 2, nullptr);
     edMargem->setRange(-999999, 999999);

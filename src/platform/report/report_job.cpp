@@ -148,6 +148,7 @@ void writePdfPages(const PageStore& pages, const QString& title, const QStringLi
         throw ReportError(QStringLiteral("Não há páginas para gravar no PDF \"%1\".").arg(fileName));
     QBuffer pdf;
     pdf.open(QIODevice::WriteOnly);
+    const int last = pages.size() - 1;
     {
         QPdfWriter writer(&pdf);
         writer.setResolution(kPdfResolution);
@@ -159,7 +160,6 @@ void writePdfPages(const PageStore& pages, const QString& title, const QStringLi
         if (!painter.begin(&writer))
             throw ReportError(QStringLiteral("Não foi possível gravar o PDF \"%1\".").arg(fileName));
         const double dotsPerMm = kPdfResolution / 25.4;
-        const int last = pages.size() - 1;
         for (int i = 0; i <= last; ++i) {
             if (i < last && progress && !progress(i + 1))
                 throw ReportCancelled();
@@ -175,8 +175,13 @@ void writePdfPages(const PageStore& pages, const QString& title, const QStringLi
             throw ReportCancelled();
     }
     try {
+        // asked again once the file is complete, before it replaces the old one: a cancel that
+        // came while the last page was shown leaves no file
         files::writeWholeFile(QFile::encodeName(fileName).toStdString(),
-                              std::string_view(pdf.data().constData(), pdf.data().size()));
+                              std::string_view(pdf.data().constData(), pdf.data().size()), [&] {
+                                  if (progress && !progress(last + 1))
+                                      throw ReportCancelled();
+                              });
     } catch (const files::WholeFileError& e) {
         throw ReportError(
             QStringLiteral("Não foi possível gravar o PDF \"%1\": %2.").arg(fileName, QString::fromStdString(e.reason())));

@@ -42,7 +42,14 @@ TfrmDetalheFornecedor::TfrmDetalheFornecedor(QWidget* sender, int id_fornecedor)
 {
     setObjectName(QStringLiteral("frmDetalheFornecedor"));
     setWindowTitle(QStringLiteral("Cadastro de Fornecedor"));
-    auto* campos = new QFormLayout(pnPrincipal);
+    // two columns of fields: one column of thirty rows would be taller than a 768 screen and
+    // cut the buttons off; the contacts, bank and registrations go to the right
+    auto* colunas = new QHBoxLayout(pnPrincipal);
+    auto* esquerda = new QFormLayout;
+    auto* direita = new QFormLayout;
+    colunas->addLayout(esquerda);
+    colunas->addLayout(direita);
+    QFormLayout* campos = esquerda;
     campos->addRow(QStringLiteral("Código"), edCodigo);
 
     struct Texto {
@@ -85,6 +92,8 @@ TfrmDetalheFornecedor::TfrmDetalheFornecedor(QWidget* sender, int id_fornecedor)
         {&outro, "edCNAE", "CNAE", "cnae", 20, false},
     };
     for (const Texto& t : textos) {
+        if (qstrcmp(t.nome, "edTelefone1") == 0)
+            campos = direita;
         auto* edit = criaControle<QLineEdit>(QString::fromLatin1(t.nome), pnPrincipal);
         if (t.maiusculas)
             editorMaiusculas(edit, t.tamanho);
@@ -121,11 +130,12 @@ TfrmDetalheFornecedor::TfrmDetalheFornecedor(QWidget* sender, int id_fornecedor)
     editorDigitos(edCPF, 11);
     editorDigitos(edCidade, 9);
     edObservacoes = criaControle<QPlainTextEdit>(QStringLiteral("edObservacoes"), pnPrincipal);
-    campo(*campos, QStringLiteral("Observações"), edObservacoes, QStringLiteral("observacoes"));
+    edObservacoes->setMaximumHeight(edObservacoes->fontMetrics().lineSpacing() * 4 + 12);
+    campo(*esquerda, QStringLiteral("Observações"), edObservacoes, QStringLiteral("observacoes"));
     edDataCadastro = criaControle<QLineEdit>(QStringLiteral("edDataCadastro"), pnPrincipal);
     edDataCadastro->setReadOnly(true);
     edDataCadastro->setFocusPolicy(Qt::NoFocus);
-    campos->addRow(QStringLiteral("Data de cadastro"), edDataCadastro);
+    esquerda->addRow(QStringLiteral("Data de cadastro"), edDataCadastro);
 
     connect(btBuscaCep, &QPushButton::clicked, this, &TfrmDetalheFornecedor::BuscaCep);
     connect(btBuscaCidade, &QPushButton::clicked, this, &TfrmDetalheFornecedor::BuscaCidade);

@@ -3,6 +3,7 @@
 #include "shell/forms/gravacao_alteracoes.h"
 #include "shell/funcao_db.h"
 #include "shell/rec_proj.h"
+#include "shell/db/recusa_banco.h"
 
 namespace qvx::cadastros {
 namespace {
@@ -193,7 +194,7 @@ Verificacao salvaCondicaoPagamento(CondicaoPagamento& condicao, bool nova, const
     } catch (const db::DbError& e) {
         const QString oQue = gravandoParcelas ? QStringLiteral("as parcelas da condição de pagamento")
                                               : QStringLiteral("a condição de pagamento");
-        return Recusa{QStringLiteral("Erro ao gravar %1. Nada foi gravado.\n%2").arg(oQue, e.message()), {},
+        return Recusa{db::MensagemFalhaGravacao(QStringLiteral("Erro ao gravar %1. Nada foi gravado.").arg(oQue), e), {},
                       kTituloAtencao, PromptIcon::Erro};
     }
 }

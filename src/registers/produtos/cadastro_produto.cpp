@@ -116,7 +116,7 @@ void CadastroProduto::abre(int id_material)
         registro_.carrega(db::mainConnection().exec(kSqlProduto, daEmpresa(s("id"), id_material)));
     });
     lidos_ = registro_.valores();
-    nomesTamanhoPendentes_ = false;
+    nomesTamanhoAlterados_.clear();
     leNomesTamanho();
 }
 
@@ -411,7 +411,8 @@ void CadastroProduto::setNomeTamanho(const QString& campo, const QString& nome)
     if (!nomesTamanhoEditaveis() || !kColunasTamanho.contains(campo) || nomesTamanho_.value(campo).toString() == nome)
         return;
     nomesTamanho_.insert(campo, nome);
-    nomesTamanhoPendentes_ = true;
+    if (!nomesTamanhoAlterados_.contains(campo))
+        nomesTamanhoAlterados_ << campo;
 }
 
 void CadastroProduto::leNomesTamanho()
@@ -428,18 +429,22 @@ void CadastroProduto::leNomesTamanho()
 
 void CadastroProduto::gravaNomesTamanho()
 {
-    if (!nomesTamanhoPendentes_)
+    if (nomesTamanhoAlterados_.isEmpty())
         return;
     db::Params params{{s("emp"), RecProj.iEmp}};
     for (const QString& coluna : kColunasTamanho)
         params.set(coluna, nomesTamanho_.value(coluna));
+    // the column names come from the fixed list of size columns only
+    QStringList alteracoes;
+    for (const QString& coluna : kColunasTamanho)
+        if (nomesTamanhoAlterados_.contains(coluna))
+            alteracoes << s("%1 = excluded.%1").arg(coluna);
     db::mainConnection().exec(
         s("insert into desc_tamanho_material (id_empresa, tamanho_p, tamanho_m, tamanho_g, tamanho_gg, tamanho_extra) "
           "values (:emp, :tamanho_p, :tamanho_m, :tamanho_g, :tamanho_gg, :tamanho_extra) "
-          "on conflict (id_empresa) do update set tamanho_p = excluded.tamanho_p, tamanho_m = excluded.tamanho_m, "
-          "  tamanho_g = excluded.tamanho_g, tamanho_gg = excluded.tamanho_gg, tamanho_extra = excluded.tamanho_extra"),
+          "on conflict (id_empresa) do update set ") + alteracoes.join(s(", ")),
         params);
-    nomesTamanhoPendentes_ = false;
+    nomesTamanhoAlterados_.clear();
     leNomesTamanho();
     Q_EMIT tamanhosAlterados();
 }

@@ -109,7 +109,9 @@ private:
     int ramoAtividade_ = 0;
     QVariantMap nomesTamanho_;
     QVariantMap lidos_;  // the record as read, so a save writes only what changed here
-    bool nomesTamanhoPendentes_ = false;
+    // the size captions changed here: a save writes only those, so another form's rename of
+    // the others stands
+    QStringList nomesTamanhoAlterados_;
 };
 
 }  // namespace qvx::cadastros

@@ -33,6 +33,7 @@
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
 #include "shell/users/permissoes.h"
+#include "shell/users/acesso_no_ato.h"
 
 namespace qvx::restaurante {
 
@@ -513,7 +514,9 @@ void TfrmControleDelivery::CriaVendaDelivery(int id_cliente)
             return;
         id_cliente = clientes_[i].cli_001;
     }
-    if (id_cliente <= 0)
+    // the board's right as it is now, at each new order and each closing, not as it was
+    // when the board opened
+    if (id_cliente <= 0 || !AcessoNoAto({QStringLiteral("b_acesso_venda_delivery")}))
         return;
     const VerificacaoClienteEntrega v = VerificaClienteEntrega(id_cliente);
     if (!v.encontrado)
@@ -546,7 +549,7 @@ void TfrmControleDelivery::abrePedido(int id_venda, int id_cliente, bool somente
 
 void TfrmControleDelivery::Alterar()
 {
-    if (const LinhaPainelEntrega* l = selecionada())
+    if (const LinhaPainelEntrega* l = selecionada(); l && AcessoNoAto({QStringLiteral("b_acesso_venda_delivery")}))
         abrePedido(l->id_venda, 0, false, true);
 }
 
@@ -559,7 +562,7 @@ void TfrmControleDelivery::Visualizar()
 void TfrmControleDelivery::ConfirmarSaida()
 {
     const LinhaPainelEntrega* l = selecionada();
-    if (!l)
+    if (!l || !AcessoNoAto({QStringLiteral("b_acesso_venda_delivery")}))
         return;
     if (!l->retirada_balcao.isEmpty()) {
         informar(kEntregaRetiradaBalcao);
@@ -573,7 +576,7 @@ void TfrmControleDelivery::ConfirmarSaida()
 void TfrmControleDelivery::Finalizar()
 {
     const LinhaPainelEntrega* l = selecionada();
-    if (!l)
+    if (!l || !AcessoNoAto({QStringLiteral("b_acesso_venda_delivery")}))
         return;
     {
         TfrmControleDeliveryFinaliza d(this, l->id_venda);
@@ -595,7 +598,7 @@ void TfrmControleDelivery::Reimprimir()
 void TfrmControleDelivery::Cancelar()
 {
     const LinhaPainelEntrega* l = selecionada();
-    if (!l)
+    if (!l || !AcessoNoAto({QStringLiteral("b_acesso_venda_delivery")}))
         return;
     const int venda = l->id_venda;
     if (!perguntarSimNao(QStringLiteral("Deseja cancelar esta venda?")))

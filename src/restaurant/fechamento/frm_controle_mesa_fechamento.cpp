@@ -493,10 +493,15 @@ void TfrmControleMesaFechamento::carregaAntecipados()
 
 void TfrmControleMesaFechamento::carregaPagamentosBotoes()
 {
+    // every button goes dark first and is lit from the list alone: a button lit from the
+    // forms as they were would keep a form's old kind, or one no longer there
     mnOutra->clear();
     for (QMenu* m : {mnCredito, mnDebito})
         for (QAction* a : m->actions())
             a->setEnabled(false);
+    for (QPushButton* b : {btDinheiro, btDebito, btCredito, btCheque, btOutra, btFiado})
+        b->setEnabled(false);
+    formaDinheiro_ = formaCheque_ = formaFiado_ = 0;
     // The forms are read once, when the screen opens; every later recount lights the buttons
     // from the same list.
     if (!formasLidas_) {

@@ -33,6 +33,7 @@
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
 #include "shell/widgets/campo_numero.h"
+#include "shell/db/recusa_banco.h"
 
 namespace qvx::restaurante {
 namespace {
@@ -459,7 +460,7 @@ void TfrmControleMesaItensAcoes::Confirma()
             avisar(e.texto());
             return;
         } catch (const db::DbError& e) {
-            mostrarErro(QStringLiteral("Não foi possível gravar os itens; nada foi alterado. Detalhes:\r\n") + e.message());
+            mostrarErro(db::MensagemFalhaGravacao(QStringLiteral("Não foi possível gravar os itens; nada foi alterado."), e));
             return;
         }
     }
@@ -497,7 +498,7 @@ bool TfrmControleMesaItensAcoes::cancelaItem()
         avisar(e.texto());
         return false;
     } catch (const db::DbError& e) {
-        mostrarErro(QStringLiteral("Não foi possível cancelar o item; nada foi alterado. Detalhes:\r\n") + e.message());
+        mostrarErro(db::MensagemFalhaGravacao(QStringLiteral("Não foi possível cancelar o item; nada foi alterado."), e));
         return false;
     }
     if (imprimeCancelamento_)

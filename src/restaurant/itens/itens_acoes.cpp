@@ -217,11 +217,24 @@ std::optional<QString> AplicaQuantidade(ItemVendaAcao& item, const QString& text
         return QStringLiteral("Este item faz parte de uma composição (item fracionado), não é possível alterar sua "
                               "quantidade!");
     }
-    if (!quantidade || *quantidade <= 0.0) {
+    if (quantidade && *quantidade <= 0.0) {
         item.qtdevenda = item.qtdevenda_old;
         return QStringLiteral("Quantidade inválida!");
     }
-    item.qtdevenda = *quantidade;
+    // what the quantity column cannot keep, or no number the rule reads ("1 000"), is refused
+    // with its reason, never taken cut
+    const RegraNumero regra =
+        RegraNumero(QStringLiteral("Quantidade"), 3).coluna(QStringLiteral("vendaitem"), QStringLiteral("ite_002"));
+    if (const QString motivo = regra.motivo(texto); !motivo.isEmpty()) {
+        item.qtdevenda = item.qtdevenda_old;
+        return motivo;
+    }
+    const std::optional<double> lida = quantidade ? quantidade : regra.valor(texto);
+    if (!lida || *lida <= 0.0) {
+        item.qtdevenda = item.qtdevenda_old;
+        return QStringLiteral("Quantidade inválida!");
+    }
+    item.qtdevenda = *lida;
     CalculaDescontoTotal(item);
     return std::nullopt;
 }

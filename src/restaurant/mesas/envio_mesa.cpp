@@ -13,6 +13,7 @@
 #include "shell/db/db_error.h"
 #include "shell/db/result.h"
 #include "shell/rec_proj.h"
+#include "shell/db/recusa_banco.h"
 
 namespace qvx::restaurante {
 namespace {
@@ -252,9 +253,9 @@ ResultadoEnvioMesa GravaLancamentoMesa(int id_venda, const LancamentoMesa& lanca
         res.gravado = false;
         res.avisos.clear();
         res.enfileirados = 0;
-        res.erro = QStringLiteral("Não foi possível lançar os itens; nada foi gravado e os itens continuam "
-                                  "pendentes. Detalhes:\r\n") +
-                   e.message();
+        res.erro = db::MensagemFalhaGravacao(QStringLiteral("Não foi possível lançar os itens; nada foi gravado e os "
+                                                            "itens continuam pendentes."),
+                                             e);
         return res;
     }
     if (recusa || naoAberta) {
@@ -276,7 +277,7 @@ ResultadoEnvioMesa EnfileiraPendentesMesa(int id_venda, db::Connection& c)
         res.gravado = !recusa;
     } catch (const db::DbError& e) {
         res.gravado = false;
-        res.erro = QStringLiteral("Não foi possível enviar os itens à cozinha. Detalhes:\r\n") + e.message();
+        res.erro = db::MensagemFalhaGravacao(QStringLiteral("Não foi possível enviar os itens à cozinha."), e);
         return res;
     }
     if (recusa) {

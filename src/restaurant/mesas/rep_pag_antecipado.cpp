@@ -10,6 +10,13 @@
 #include "shell/rec_proj.h"
 
 namespace qvx::restaurante {
+namespace {
+
+// The moment on the receipt is the payment's, printed while the table is still open: it is
+// no closing.
+const QString kRotuloMomento = QStringLiteral("Data do pagamento: ");
+
+}  // namespace
 
 ReciboPagamentoAntecipado DadosReciboAntecipado(int id_venda, const QString& forma, double valor)
 {
@@ -52,9 +59,9 @@ QString TextoPagAntecipado(const ReciboPagamentoAntecipado& r)
       << QStringLiteral("<n>*** NAO É DOCUMENTO FISCAL ***</n>") << QStringLiteral("<e>") + x(r.empresa) + QStringLiteral("</e>")
       << x(r.endereco) << QStringLiteral("Fone.: ") + x(r.telefone) << QStringLiteral("</linha_simples></ae>")
       << QStringLiteral("<n>") + x(r.mesa) + QStringLiteral("</n>") << QStringLiteral("Cliente: ") + x(r.cliente)
-      << QStringLiteral("Abertura: ") + hora(r.abertura) << QStringLiteral("Fechamento: ") + hora(r.fechamento)
+      << QStringLiteral("Abertura: ") + hora(r.abertura) << kRotuloMomento + hora(r.fechamento)
       << QStringLiteral("</linha_simples></ce>") << QStringLiteral("<n>*** RECIBO DE PAGAMENTO ***</n></ae>")
-      << x(r.sFormaPag) << QStringLiteral("<n>R$: ") + br::formatFloat(QStringLiteral(",0.00"), r.valor) + QStringLiteral("</n>")
+      << x(r.sFormaPag) << QStringLiteral("<n>") + br::money(r.valor) + QStringLiteral("</n>")
       << QStringLiteral("</linha_simples>") << QString() << QString() << QStringLiteral("</corte_total>");
     return l.join(QLatin1Char('\n'));
 }
@@ -78,12 +85,12 @@ report::Document RepPagAntecipado(const ReciboPagamentoAntecipado& r)
     b.text(QRectF(0, 31, w, 6), r.mesa).font(font(10, true));
     b.text(QRectF(0, 37, w, 5), QStringLiteral("Cliente: ") + r.cliente).font(font(8));
     b.text(QRectF(0, 42, w, 5), QStringLiteral("Abertura: ") + hora(r.abertura)).font(font(8));
-    b.text(QRectF(0, 47, w, 5), QStringLiteral("Fechamento: ") + hora(r.fechamento)).font(font(8));
+    b.text(QRectF(0, 47, w, 5), kRotuloMomento + hora(r.fechamento)).font(font(8));
     b.rule(53);
     b.text(QRectF(0, 56, w, 6), QStringLiteral("*** RECIBO DE PAGAMENTO ***")).font(font(10, true))
         .align(Qt::AlignCenter);
     b.text(QRectF(0, 64, w, 6), r.sFormaPag).font(font(9));
-    b.text(QRectF(0, 70, w, 6), QStringLiteral("R$: ") + br::formatFloat(QStringLiteral(",0.00"), r.valor))
+    b.text(QRectF(0, 70, w, 6), br::money(r.valor))
         .font(font(9, true));
     return doc;
 }

@@ -36,6 +36,7 @@
 #include "shell/screens/screen_registry.h"
 #include "shell/widgets/campo_numero.h"
 #include "shell/widgets/kit_touch.h"
+#include "shell/users/acesso_no_ato.h"
 
 namespace qvx::restaurante {
 namespace {
@@ -383,6 +384,9 @@ void TfrmVendaBalcaoTouch::AberturaVenda()
 
 bool TfrmVendaBalcaoTouch::NovoRegistro()
 {
+    // the right as it is now: another terminal may have taken it, or the user, since the screen opened
+    if (!AcessoNoAto({QStringLiteral("b_acesso_venda_balcao")}))
+        return false;
     int vendedor = 0;
     if (config_.exigeVendedor && !tela_venda::EscolheVendedor(this, vendedor))
         return false;
@@ -815,7 +819,7 @@ void TfrmVendaBalcaoTouch::BuscarVenda()
 
 void TfrmVendaBalcaoTouch::FecharVenda()
 {
-    if (id_venda_ == 0 || semItens())
+    if (id_venda_ == 0 || semItens() || !AcessoNoAto({QStringLiteral("b_acesso_venda_balcao")}))
         return;
     const int venda = id_venda_;
     const std::optional<int> r = ScreenRegistry::instance().open(

@@ -33,6 +33,7 @@
 #include "shell/users/flags_usuario.h"
 #include "shell/users/permissoes.h"
 #include "shell/widgets/kit_touch.h"
+#include "shell/users/acesso_no_ato.h"
 
 namespace qvx::restaurante {
 namespace {
@@ -345,7 +346,7 @@ QString TfrmVendaTouch::nomeTipo() const { return ehMesa() ? QStringLiteral("mes
 
 void TfrmVendaTouch::ExibirMesas()
 {
-    if (!acesso_mesa_usuario)
+    if (!acesso_mesa_usuario || !acessoNoAto(QStringLiteral("M")))
         return;
     tipoVendaSelecionada = QStringLiteral("M");
     btExibirMesas_->setEnabled(false);
@@ -362,7 +363,7 @@ void TfrmVendaTouch::ExibirMesas()
 
 void TfrmVendaTouch::ExibirComandas()
 {
-    if (!acesso_comanda_usuario)
+    if (!acesso_comanda_usuario || !acessoNoAto(QStringLiteral("C")))
         return;
     tipoVendaSelecionada = QStringLiteral("C");
     btExibirMesas_->setEnabled(true);
@@ -615,7 +616,7 @@ void TfrmVendaTouch::abre(const QString& tipoAbertura, int comanda)
     const QString tipo = tipoAbertura;
     const LinhaMapaTouch* l = linhaAtual();
     const bool mesa = tipo == QLatin1String("M");
-    if (mesa && !l)
+    if ((mesa && !l) || !acessoNoAto(tipo))
         return;
     // copies: the map's rows are replaced by a refresh while the dialogs are open
     const int id_mesa = mesa ? l->id_mesa : 0;
@@ -650,6 +651,15 @@ void TfrmVendaTouch::PesquisarItem()
     const LinhaMapaTouch l = *atual;
     LancaItensTouch(this, l.id_venda, l.tipo_venda, 0, DestinoDaLinhaTouch(l));
     AtualizaMapa();
+}
+
+bool TfrmVendaTouch::acessoNoAto(const QString& tipo)
+{
+    // the rights as they are now, not as the screen read them when it opened: another
+    // terminal may have taken them, or deactivated or dismissed the user
+    return AcessoNoAto({QStringLiteral("b_acesso_venda_touch"), tipo == QLatin1String("M")
+                                                                   ? QStringLiteral("b_acesso_venda_mesa")
+                                                                   : QStringLiteral("b_acesso_venda_comanda")});
 }
 
 bool TfrmVendaTouch::guarda(const QString& coluna, int& usuario) { return AutorizaTouch(coluna, usuario, this); }
@@ -721,7 +731,7 @@ void TfrmVendaTouch::PreFechamento()
 void TfrmVendaTouch::FecharMesa()
 {
     const LinhaMapaTouch* atual = linhaAtual();
-    if (!atual || atual->id_venda <= 0 || !acoes_.fechar)
+    if (!atual || atual->id_venda <= 0 || !acoes_.fechar || !acessoNoAto(atual->tipo_venda))
         return;
     const LinhaMapaTouch l = *atual;
     int usuario = 0;

@@ -91,6 +91,8 @@ private:
     bool ehMesa() const { return tipoVendaSelecionada == QLatin1String("M"); }
     QString nomeTipo() const;
     bool guarda(const QString& coluna, int& usuario);
+    // The touch screen's rights for a sale of `tipo` ("M" or "C"), read at the act.
+    bool acessoNoAto(const QString& tipo);
     bool imprimePreConta(int id_venda);
 
     std::vector<LinhaMapaTouch> mapa_;    // every row, both kinds

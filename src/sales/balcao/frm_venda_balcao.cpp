@@ -41,6 +41,7 @@
 #include "shell/ufuncoes.h"
 #include "shell/users/permissoes.h"
 #include "shell/widgets/campo_numero.h"
+#include "shell/users/acesso_no_ato.h"
 
 namespace qvx::balcao {
 namespace {
@@ -262,6 +263,9 @@ void TfrmVendaBalcao::AberturaVenda()
 
 bool TfrmVendaBalcao::NovoRegistro()
 {
+    // the right as it is now: another terminal may have taken it, or the user, since the screen opened
+    if (!AcessoNoAto({QStringLiteral("b_acesso_venda_balcao")}))
+        return false;
     NovaVenda v;
     v.tipo = TipoVenda::Balcao;
     v.numero_balcao = true;
@@ -572,7 +576,7 @@ void TfrmVendaBalcao::BuscarVenda()
 
 void TfrmVendaBalcao::FecharVenda()
 {
-    if (id_venda_ == 0)
+    if (id_venda_ == 0 || !AcessoNoAto({QStringLiteral("b_acesso_venda_balcao")}))
         return;
     bool confirmado = false;
     ScreenRegistry::instance().open(QStringLiteral("TfrmPDVFechamento"), this,

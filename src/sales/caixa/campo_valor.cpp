@@ -33,4 +33,9 @@ CampoNumero* CriaCampoValor(const char* nome, QWidget* parent)
     return campo;
 }
 
+RegraNumero RegraContagem(const QString& forma)
+{
+    return RegraNumero(forma, 2).coluna(QStringLiteral("caixa"), QStringLiteral("valor_informado_dinheiro"));
+}
+
 }  // namespace qvx::caixa

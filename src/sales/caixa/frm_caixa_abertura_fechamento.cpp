@@ -285,15 +285,33 @@ void TfrmCaixaAberturaFechamento::linhaEditada(int linha, int coluna)
 {
     if (mostrando_ || coluna != ColunaTotal || linha < 0 || linha >= movimentos_.size())
         return;
-    QString texto = grMovimentosForma->item(linha, coluna)->text().trimmed();
-    texto.remove(QStringLiteral("R$")).remove(QLatin1Char(' '));
-    const auto valor = br::parseNumber(texto);
-    if (!valor || *valor < 0)
-        avisar(QStringLiteral("Valor inválido!"));
+    const QString texto = grMovimentosForma->item(linha, coluna)->text().trimmed();
+    const RegraNumero regra = RegraContagem(movimentos_[linha].desc_forma);
+    QString motivo = regra.motivo(texto);
+    if (motivo.isEmpty())
+        motivo = recusaDaSoma(linha, *regra.valor(texto));
+    if (!motivo.isEmpty())
+        avisar(motivo);
     else
-        movimentos_[linha].total_forma = *valor;
+        movimentos_[linha].total_forma = *regra.valor(texto);
     mostraLista();
     carregaValoresDaLinha(linha);
+}
+
+QString TfrmCaixaAberturaFechamento::recusaDaSoma(int linha, double valor) const
+{
+    // the closing's fields hold the list's counts summed by kind: a sum one of them cannot
+    // keep would be cut to its limit when shown, and stored so
+    QVector<MovimentoForma> lista = movimentos_;
+    lista[linha].total_forma = valor;
+    const ValoresInformados v = SomaPorGrupo(lista);
+    const std::pair<double, const CampoNumero*> somas[] = {{v.dinheiro, edValorDinheiro}, {v.cartao, edValorCartao},
+                                                           {v.cheque, edValorCheque},     {v.fiado, edValorFiado},
+                                                           {v.outros, edValorOutros}};
+    for (const auto& [soma, campo] : somas)
+        if (soma > campo->maximum())
+            return campo->textoAcimaDoMaximo();
+    return {};
 }
 
 void TfrmCaixaAberturaFechamento::CarregaValoresMovimento(bool carrega_dinheiro)
@@ -325,6 +343,10 @@ void TfrmCaixaAberturaFechamento::DigitaValorLinha(int linha)
     executarModal(digita);
     if (digita.Tag != 1)
         return;
+    if (const QString motivo = recusaDaSoma(linha, digita.valor_acumulado); !motivo.isEmpty()) {
+        avisar(motivo);
+        return;
+    }
     movimentos_[linha].total_forma = digita.valor_acumulado;
     mostraLista();
     grMovimentosForma->setCurrentCell(linha, ColunaTotal);

@@ -78,6 +78,9 @@ private:
     void mostraLista();
     void linhaEditada(int linha, int coluna);
     void carregaValoresDaLinha(int linha);
+    // The refusal of `valor` on the list's `linha` when the sums by kind it makes exceed the
+    // closing's field; empty when they fit.
+    QString recusaDaSoma(int linha, double valor) const;
     void confirmaAbertura();
     void confirmaFechamento();
     bool retomaVendaPendente(const FechamentoVendaEmAndamento& pendente);

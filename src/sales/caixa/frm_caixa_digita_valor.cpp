@@ -58,16 +58,21 @@ bool TfrmCaixaDigitaValor::SomaDigitado()
     const QString digitado = edValor->lineEdit()->text().trimmed();
     if (digitado.isEmpty())
         return true;
-    const auto valor = br::parseNumber(digitado);
-    if (!valor || *valor < 0) {
-        avisar(QStringLiteral("Valor inválido!"));
+    // the count and the sum it makes are refused with the form's name when the closing
+    // cannot keep them, never cut to the limit
+    const RegraNumero regra = RegraContagem(lbForma->text());
+    QString motivo = regra.motivo(digitado);
+    const double valor = motivo.isEmpty() ? *regra.valor(digitado) : 0.0;
+    if (motivo.isEmpty())
+        motivo = regra.motivo(br::number(valor_acumulado + valor, 2));
+    if (!motivo.isEmpty()) {
+        avisar(motivo);
         edValor->setFocus();
         edValor->selectAll();
         return false;
     }
-    valor_acumulado += *valor;
-    lbValorAcumulado->setText(QStringLiteral("Valor Acumulado R$ ") +
-                              br::formatFloat(QStringLiteral("0.00"), valor_acumulado));
+    valor_acumulado += valor;
+    lbValorAcumulado->setText(QStringLiteral("Valor Acumulado R$ ") + br::number(valor_acumulado, 2));
     // the field's number follows its emptied text: a focus leaving it restores nothing to add twice
     edValor->setValue(0);
     edValor->clear();

@@ -27,6 +27,7 @@
 #include "shell/situacoes.h"
 #include "shell/users/permissoes.h"
 #include "shell/widgets/campo_numero.h"
+#include "shell/db/recusa_banco.h"
 
 namespace qvx::caixa {
 
@@ -164,7 +165,7 @@ void TfrmCaixaLancaMovimento::confirma()
         reject();
         return;
     } catch (const db::DbError& e) {
-        mostrarErro(QStringLiteral("O movimento de caixa não foi gravado. Detalhes do erro:\r\n") + e.message());
+        mostrarErro(db::MensagemFalhaGravacao(QStringLiteral("O movimento de caixa não foi gravado."), e));
         return;
     }
     informar(QStringLiteral("Movimento de caixa inserido com sucessso!"));

@@ -31,6 +31,7 @@
 #include "shell/users/permissoes.h"
 #include "shell/widgets/campo_data.h"
 #include "shell/widgets/legenda_quebrada.h"
+#include "shell/users/acesso_no_ato.h"
 
 namespace qvx::caixa {
 namespace {
@@ -359,7 +360,8 @@ std::optional<StatusCaixa> TfrmCaixaStatus::caixaSelecionado(const QString& mens
 
 void TfrmCaixaStatus::AbreRelatorio(RelatorioCaixa relatorio)
 {
-    if (!carregado_)
+    // the cash right as it is now at each report, not as it was when the form opened
+    if (!carregado_ || !AcessoNoAto({QStringLiteral("b_acesso_caixa")}))
         return;
     const auto caixa = caixaSelecionado(QStringLiteral("Não existe caixa selecionado para consultar!"));
     if (!caixa)
@@ -381,6 +383,8 @@ void TfrmCaixaStatus::AbreRelatorio(RelatorioCaixa relatorio)
 
 void TfrmCaixaStatus::ImprimirResumido()
 {
+    if (!AcessoNoAto({QStringLiteral("b_acesso_caixa")}))
+        return;
     const auto caixa = caixaSelecionado(QStringLiteral("Não existe caixa selecionado para imprimir!"));
     if (!caixa)
         return;
@@ -390,6 +394,8 @@ void TfrmCaixaStatus::ImprimirResumido()
 
 void TfrmCaixaStatus::ImprimirDetalhado()
 {
+    if (!AcessoNoAto({QStringLiteral("b_acesso_caixa")}))
+        return;
     const auto caixa = caixaSelecionado(QStringLiteral("Não existe caixa selecionado para imprimir!"));
     if (!caixa)
         return;

@@ -72,8 +72,11 @@ QString TextoCaixaAberturaFechamento(const ImpressaoAberturaFechamento& i)
         for (int l = 0; l < r.rowCount(); ++l) {
             const double v = r.value(l, r.columnIndex(QStringLiteral("valor_total"))).toDouble();
             total += v;
+            // the name within its 15 columns and the blank the heading keeps after them: a longer
+            // name ran into the next column ("CARTÃO DE DÉBITO E  Delivery")
             t += escaparTexto(AcertaTexto(r.text(l, r.columnIndex(QStringLiteral("descricao_forma"))),
-                                          QStringLiteral("E"), 16)) +
+                                          QStringLiteral("E"), 15)) +
+                 QLatin1Char(' ') +
                  escaparTexto(AcertaTexto(r.text(l, r.columnIndex(QStringLiteral("tipo_movimento"))),
                                           QStringLiteral("C"), 3)) +
                  QLatin1Char(' ') +

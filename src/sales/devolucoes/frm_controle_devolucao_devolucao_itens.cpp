@@ -20,6 +20,7 @@
 #include "shell/rec_proj.h"
 #include "shell/users/permissoes.h"
 #include "shell/widgets/campo_numero.h"
+#include "shell/db/recusa_banco.h"
 
 namespace qvx::devolucoes {
 
@@ -259,7 +260,7 @@ void TfrmControleDevolucaoDevolucaoItens::Confirma()
         carregaCaixaUsuario();
         return;
     } catch (const db::DbError& e) {
-        mostrarErro(QStringLiteral("A devolução não foi gravada; nada foi alterado. Detalhes:\r\n") + e.message());
+        mostrarErro(db::MensagemFalhaGravacao(QStringLiteral("A devolução não foi gravada; nada foi alterado."), e));
         return;
     }
     credito = d.credito_cliente;

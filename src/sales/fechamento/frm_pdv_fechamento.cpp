@@ -521,6 +521,12 @@ bool TfrmPDVFechamento::confirmaPagamento()
     for (const CampoNumero* campo : {edDescontoAcrescimo, edValorPag[0], edValorPag[1], edValorPag[2]})
         campo->value();
     cdsVendaCalcFields();
+    // a percent above 100 or an amount above the sale would close it at a negative total
+    if (roundCents(cdsVenda.desconto - cdsVenda.total_itens) > 0.001) {
+        informar(QStringLiteral("O desconto não pode ser maior que o valor da venda."));
+        edDescontoAcrescimo->setFocus();
+        return false;
+    }
     if (cdsVenda.total_pago <= 0) {
         informar(QStringLiteral("O valor total está zerado. Favor informar o valor!"));
         return false;

@@ -1,5 +1,7 @@
 #include "sales/pdv/frm_pdv.h"
 
+#include <cmath>
+
 #include <QAction>
 #include <QGridLayout>
 #include <QHash>
@@ -41,6 +43,7 @@
 #include "shell/ufuncoes.h"
 #include "shell/users/permissoes.h"
 #include "shell/widgets/campo_numero.h"
+#include "shell/users/acesso_no_ato.h"
 
 namespace qvx::pdv {
 namespace {
@@ -228,6 +231,9 @@ void TfrmPDV::NovaVenda()
 
 bool TfrmPDV::NovoRegistro(int id_cliente, int id_orcamento, int id_vendedor)
 {
+    // the right as it is now: another terminal may have taken it, or the user, since the screen opened
+    if (!AcessoNoAto({QStringLiteral("b_acesso_venda_pdv")}))
+        return false;
     if (config_.exigeVendedor && id_vendedor == 0 && !tela_venda::EscolheVendedor(this, id_vendedor))
         return false;
     qvx::NovaVenda v;
@@ -302,7 +308,7 @@ void TfrmPDV::done(int result)
 
 void TfrmPDV::Fechamento()
 {
-    if (id_venda_ == 0)
+    if (id_venda_ == 0 || !AcessoNoAto({QStringLiteral("b_acesso_venda_pdv")}))
         return;
     bool confirmado = false;
     ScreenRegistry::instance().open(
@@ -544,7 +550,10 @@ void TfrmPDV::lancaCodigo(const CodigoDigitado& codigo)
     }
     if (!etiqueta)
         preco = PrecoUnitario(p, preco, quantidade);
-    edQuantidade->setDecimals(etiqueta || (p.b_peso_balanca && config_.tresDecimaisBalanca) ? 3 : 2);
+    // a fractional quantity is a weight or a measure ("0,450*2001"): shown with its three
+    // decimals, as the scale's are, never cut to 0,45
+    const bool fracionada = quantidade != std::floor(quantidade);
+    edQuantidade->setDecimals(etiqueta || fracionada || (p.b_peso_balanca && config_.tresDecimaisBalanca) ? 3 : 2);
     lbDescricao->setText(p.descricao);
     edQuantidade->setValue(quantidade);
     edValorUnitario->setEnabled(precoAberto);

@@ -1,11 +1,20 @@
 #include "sales/tela_venda/mapa_teclas.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 #include <QApplication>
 #include <QGridLayout>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QTextEdit>
 #include <QWidget>
 
 #include "shell/widgets/legenda_quebrada.h"
@@ -16,7 +25,10 @@ namespace {
 // A field with the cursor claims the keys it edits with (a line edit takes Ctrl+A, Ctrl+E,
 // Ctrl+U...), and Qt then gives the window's action nothing. On a selling screen the cashier's
 // keys come first: a key one of the window's enabled actions has is left to the action, in
-// whichever of the window's fields the cursor is. Dialogs opened over it keep their own keys.
+// whichever of the window's fields the cursor is, except the editing keys of a field with
+// text in it: a cashier who selects, copies or pastes a text is editing it, and an action
+// fired then (Ctrl+A reopening a table) would act where nobody meant to. Dialogs opened over
+// it keep their own keys.
 class TeclasDaTela : public QObject {
 public:
     explicit TeclasDaTela(QWidget* tela) : QObject(tela), tela_(tela)
@@ -25,6 +37,10 @@ public:
         qApp->installEventFilter(this);
     }
     static QString nome() { return QStringLiteral("teclasDaTela"); }
+
+    // Whether the action now triggered was fired by a key this filter let through from a
+    // text field; asked once, by the action.
+    bool tomaTeclaDeCampo() { return std::exchange(teclaDeCampo_, false); }
 
 protected:
     bool eventFilter(QObject* alvo, QEvent* evento) override
@@ -36,17 +52,64 @@ protected:
             return false;
         const auto* tecla = static_cast<QKeyEvent*>(evento);
         const QKeySequence sequencia(tecla->keyCombination());
+        const bool edicao = TeclaDeEdicao(sequencia);
+        if (edicao && CampoEmEdicao(campo))
+            return false;  // the field's own
         for (const QAction* a : tela_->actions())
-            if (a->isEnabled() && a->shortcut() == sequencia)
+            if (a->isEnabled() && a->shortcut() == sequencia) {
+                // an editing key in an empty field may still have been meant for it
+                teclaDeCampo_ = edicao && CampoDeTexto(campo) != nullptr;
                 return true;  // not accepted: the shortcut is tried
+            }
         return false;
     }
 
 private:
     QWidget* tela_;
+    bool teclaDeCampo_ = false;
 };
 
 }  // namespace
+
+bool TeclaDeEdicao(const QKeySequence& tecla)
+{
+    static const QKeySequence teclas[] = {
+        QKeySequence(Qt::CTRL | Qt::Key_A),       QKeySequence(Qt::CTRL | Qt::Key_C),
+        QKeySequence(Qt::CTRL | Qt::Key_V),       QKeySequence(Qt::CTRL | Qt::Key_X),
+        QKeySequence(Qt::CTRL | Qt::Key_Z),       QKeySequence(Qt::CTRL | Qt::Key_Y),
+        QKeySequence(Qt::SHIFT | Qt::Key_Insert), QKeySequence(Qt::CTRL | Qt::Key_Insert),
+    };
+    return std::find(std::begin(teclas), std::end(teclas), tecla) != std::end(teclas);
+}
+
+const QWidget* CampoDeTexto(const QWidget* campo)
+{
+    if (const auto* caixa = qobject_cast<const QComboBox*>(campo))
+        return caixa->isEditable() ? caixa->lineEdit() : nullptr;
+    if (qobject_cast<const QLineEdit*>(campo) || qobject_cast<const QTextEdit*>(campo) ||
+        qobject_cast<const QPlainTextEdit*>(campo) || qobject_cast<const QAbstractSpinBox*>(campo))
+        return campo;
+    // the viewport of a text box has the cursor's key events first
+    if (campo && campo->parentWidget() &&
+        (qobject_cast<const QTextEdit*>(campo->parentWidget()) ||
+         qobject_cast<const QPlainTextEdit*>(campo->parentWidget())))
+        return campo->parentWidget();
+    return nullptr;
+}
+
+bool CampoEmEdicao(const QWidget* widget)
+{
+    const QWidget* campo = CampoDeTexto(widget);
+    if (const auto* linha = qobject_cast<const QLineEdit*>(campo))
+        return !linha->isReadOnly() && !linha->text().isEmpty();
+    if (const auto* texto = qobject_cast<const QTextEdit*>(campo))
+        return !texto->isReadOnly() && !texto->document()->isEmpty();
+    if (const auto* texto = qobject_cast<const QPlainTextEdit*>(campo))
+        return !texto->isReadOnly() && !texto->document()->isEmpty();
+    if (const auto* numero = qobject_cast<const QAbstractSpinBox*>(campo))
+        return !numero->isReadOnly() && !numero->text().isEmpty();
+    return false;
+}
 
 QAction* NovaAcao(QWidget* tela, const char* nome, const QString& texto, const QKeySequence& tecla)
 {
@@ -58,6 +121,13 @@ QAction* NovaAcao(QWidget* tela, const char* nome, const QString& texto, const Q
     a->setShortcutContext(Qt::WindowShortcut);
     tela->addAction(a);
     return a;
+}
+
+EscopoDaTecla::EscopoDaTecla(QWidget* tela)
+{
+    auto* filtro = static_cast<TeclasDaTela*>(tela->findChild<QObject*>(TeclasDaTela::nome(), Qt::FindDirectChildrenOnly));
+    if (filtro && filtro->tomaTeclaDeCampo())
+        perguntas_.emplace(tela);
 }
 
 QGridLayout* PainelAjuda(QWidget* tela, int colunas)

@@ -6,6 +6,9 @@
 #include <QAction>
 #include <QKeySequence>
 #include <QString>
+#include <optional>
+
+#include "platform/perguntas_sem_sim_padrao.h"
 
 #include "shell/protecao.h"
 
@@ -14,6 +17,27 @@ class QPushButton;
 class QWidget;
 
 namespace qvx::tela_venda {
+
+// The keys a text field edits with: Ctrl+A/C/V/X/Z/Y, Shift+Insert, Ctrl+Insert. In a field
+// with text they are the field's, whatever action of the screen has one of them.
+bool TeclaDeEdicao(const QKeySequence& tecla);
+// The text field `campo` is (a line edit, text box, number field, an editable combo's line),
+// or null.
+const QWidget* CampoDeTexto(const QWidget* campo);
+// Whether `campo` is a text field being edited: editable, with text.
+bool CampoEmEdicao(const QWidget* campo);
+
+// Around an action of `tela` as it runs: when an editing key pressed with the cursor in an
+// empty text field fired it (Ctrl+A reopening a table), its questions have "Não" focused
+// (PerguntasSemSimPadrao), so the Enter that ends the field's typing never answers "Sim" to a
+// change of the sale.
+class EscopoDaTecla {
+public:
+    explicit EscopoDaTecla(QWidget* tela);
+
+private:
+    std::optional<PerguntasSemSimPadrao> perguntas_;
+};
 
 // The action, added to `tela`; `texto` empty keeps it off the help panel and the buttons.
 QAction* NovaAcao(QWidget* tela, const char* nome, const QString& texto, const QKeySequence& tecla);
@@ -25,7 +49,10 @@ QAction* NovaAcao(Tela* tela, const char* nome, const QString& texto, const QKey
                   void (Dono::*metodo)())
 {
     QAction* a = NovaAcao(static_cast<QWidget*>(tela), nome, texto, tecla);
-    QObject::connect(a, &QAction::triggered, tela, [tela, metodo] { ExecutaProtegido([&] { (tela->*metodo)(); }); });
+    QObject::connect(a, &QAction::triggered, tela, [tela, metodo] {
+        const EscopoDaTecla tecla(tela);
+        ExecutaProtegido([&] { (tela->*metodo)(); });
+    });
     return a;
 }
 

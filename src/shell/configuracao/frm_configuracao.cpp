@@ -27,6 +27,7 @@
 #include "shell/settings/settings_error.h"
 #include "shell/settings/settings_store.h"
 #include "shell/ufuncoes.h"
+#include "shell/db/recusa_banco.h"
 
 namespace qvx::configuracao {
 namespace {
@@ -307,21 +308,14 @@ void TfrmConfiguracao::btConfirmarClick()
     if (!confereConfirmacao())
         return;
     // the company row is settled first, with nothing held and nothing written: "Não" to
-    // another terminal's change of it leaves the terminal's file as it was too; a file that
-    // cannot be written then leaves the row as it was
+    // another terminal's change of it leaves the terminal's file as it was too
     std::optional<LinhaEditada> empresa = empresaAcertada();
     if (!empresa)
         return;
-    try {
-        gravaConfiguracao();
-    } catch (const settings::SettingsError& e) {
-        mostrarErro(QString::fromStdString(e.what()));
+    if (!gravaEmpresaEArquivo(*empresa))
         return;
-    }
     if (acoesFiscais_)
         acoesFiscais_->ConfiguracaoGravada();
-    if (!gravaEmpresaEditada(*empresa))
-        return;
     atualizaEstadoLogin();
     accept();
 }
@@ -434,7 +428,7 @@ void TfrmConfiguracao::mostraErroEmpresa(const db::DbError& e)
         mostrarErro(s("Os dados da empresa não foram gravados: a empresa %1 não foi encontrada.").arg(chaveEmpresa_));
         return;
     }
-    mostrarErro(s("Os dados da empresa não foram gravados. Detalhes:\r\n") + e.message());
+    mostrarErro(db::MensagemFalhaGravacao(s("Os dados da empresa não foram gravados."), e));
 }
 
 std::optional<LinhaEditada> TfrmConfiguracao::empresaAcertada()
@@ -454,11 +448,22 @@ std::optional<LinhaEditada> TfrmConfiguracao::empresaAcertada()
     return linha;
 }
 
-bool TfrmConfiguracao::gravaEmpresaEditada(const LinhaEditada& linha)
+bool TfrmConfiguracao::gravaEmpresaEArquivo(const LinhaEditada& linha)
 {
+    // The company row is written, and so locked, before the terminal's file: a row another
+    // terminal holds stops the save with the file untouched, and a file that cannot be written
+    // undoes the row. The messages come after the transaction is over, with nothing held.
     try {
-        // a change made elsewhere since the question is asked about too
-        return gravaEmpresa(linha) != ResultadoGravacao::Desistiu;
+        db::Transaction transacao(db::mainConnection());
+        if (gravaEmpresa(linha) == ResultadoGravacao::Desistiu)
+            return false;
+        gravaConfiguracao();
+        transacao.commit();
+        return true;
+    } catch (const settings::SettingsError& e) {
+        mostrarErro(QString::fromStdString(e.what()));
+    } catch (const AlteradaEmOutroTerminal& e) {
+        avisar(e.message());  // changed again after the question: asked at the next "Confirmar"
     } catch (const db::DbError& e) {
         mostraErroEmpresa(e);
     }
@@ -489,7 +494,7 @@ void TfrmConfiguracao::btRecalcularPrecoClick()
     try {
         recalculaPrecoIfood(RecProj.iEmp, porcentagem);
     } catch (const db::DbError& e) {
-        mostrarErro(s("Os valores dos produtos não foram recalculados. Detalhes:\r\n") + e.message());
+        mostrarErro(db::MensagemFalhaGravacao(s("Os valores dos produtos não foram recalculados."), e));
         return;
     }
     PorcentagemIfood = porcentagem;

@@ -232,7 +232,8 @@ private:
     // The company row as the form edited it, its conflicts with another terminal asked
     // about (nothing held): nothing when the user keeps the other's or the row is gone.
     std::optional<LinhaEditada> empresaAcertada();
-    bool gravaEmpresaEditada(const LinhaEditada& linha);
+    // The company row and then the terminal's file, in one transaction; false after its message.
+    bool gravaEmpresaEArquivo(const LinhaEditada& linha);
     void mostraErroEmpresa(const db::DbError& e);
     void atualizaEstadoLogin();
 

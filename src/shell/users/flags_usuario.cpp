@@ -1,5 +1,7 @@
 #include "shell/users/flags_usuario.h"
 
+#include "shell/users/acesso_no_ato.h"
+
 #include "shell/funcao_db.h"
 #include "shell/users/autenticacao_usuario.h"
 
@@ -81,14 +83,25 @@ std::optional<QString> colunaFlagUsuario(const QString& nome)
 
 std::optional<bool> flagDoUsuario(int idUsuario, const QString& nome)
 {
-    // The column passed the fixed list of flags; only then does it reach the statement.
-    const auto coluna = colunaFlagUsuario(nome);
-    if (!coluna)
-        return std::nullopt;
+    return flagsDoUsuario(idUsuario, {nome});
+}
+
+std::optional<bool> flagsDoUsuario(int idUsuario, const QStringList& nomes)
+{
+    // The columns passed the fixed list of flags; only then do they reach the statement.
+    QStringList marcadas;
+    for (const QString& nome : nomes) {
+        const auto coluna = colunaFlagUsuario(nome);
+        if (!coluna)
+            return std::nullopt;
+        marcadas << QStringLiteral("coalesce(%1, false)").arg(*coluna);
+    }
+    if (marcadas.isEmpty())
+        marcadas << QStringLiteral("true");
     bool marcada = false;
     // a user no longer active, or whose access ended, holds no right whatever his flags say
     BuscaCampo(marcada,
-               QStringLiteral("select coalesce(%1, false) from usuarios where usu_001 = :id and").arg(*coluna) +
+               QStringLiteral("select %1 from usuarios where usu_001 = :id and").arg(marcadas.join(QStringLiteral(" and "))) +
                    kCondicaoUsuarioAtivo,
                {}, false, {{QStringLiteral("id"), idUsuario}});
     return marcada;

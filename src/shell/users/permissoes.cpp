@@ -1,5 +1,7 @@
 #include "shell/users/permissoes.h"
 
+#include "shell/users/acesso_no_ato.h"
+
 #include "platform/prompt.h"
 #include "shell/rec_proj.h"
 #include "shell/users/flags_usuario.h"
@@ -29,6 +31,16 @@ bool PermissaoUsuarioLogado(const QString& coluna)
         return false;
     }
     return *permitido;
+}
+
+bool AcessoNoAto(const QStringList& colunas)
+{
+    const auto permitido = flagsDoUsuario(RecProj.iUsuario, colunas);
+    if (!permitido) {
+        mostrarErro(mensagemPermissaoDesconhecida(colunas.join(QStringLiteral(", "))));
+        return false;
+    }
+    return VerificaPermissaoAcesso(*permitido);
 }
 
 QString mensagemPermissaoDesconhecida(const QString& coluna)

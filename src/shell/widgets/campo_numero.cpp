@@ -131,12 +131,16 @@ CampoNumero::CampoNumero(QWidget* parent) : QDoubleSpinBox(parent)
         if (!teclando_)
             mensagemRecusa_.clear();
     });
+    // the base class wrote its first text before this class's forms were in place ("0.00"):
+    // a field never given a value (a disabled one) shows it as every other does
+    lineEdit()->setText(textFromValue(value()));
 }
 
 CampoNumero::CampoNumero(const char* nome, int decimais, QWidget* parent) : CampoNumero(parent)
 {
     setObjectName(QLatin1String(nome));
     setDecimals(decimais);
+    lineEdit()->setText(textFromValue(value()));
 }
 
 QString CampoNumero::textoRecusa()

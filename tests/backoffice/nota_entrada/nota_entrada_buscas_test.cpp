@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -260,6 +261,20 @@ TEST_F(NotaEntradaBuscas, UnknownItemCodesAreRefusedAndComputeAsNone)
     EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("CST não encontrada(o)!")});
     EXPECT_EQ(f.edValorIcms->value(), 1.0);
     EXPECT_EQ(inteiro(QStringLiteral("select count(*) from nota_entrada_item")), 0) << "nothing written";
+}
+
+// Before any note is read, the empty grid shows every column's caption whole.
+TEST_F(NotaEntradaBuscas, TheEmptyImportGridShowsItsCaptionsWhole)
+{
+    TfrmControleNotaFiscalEntradaImportacao tela(nullptr, 7, 7);
+    tela.show();
+    QHeaderView* cabecalho = tela.grItens->horizontalHeader();
+    ASSERT_EQ(tela.grItens->rowCount(), 0);
+    for (int c = 0; c < tela.grItens->columnCount(); ++c) {
+        const QString titulo = tela.grItens->horizontalHeaderItem(c) ? tela.grItens->horizontalHeaderItem(c)->text()
+                                                                     : QString();
+        EXPECT_GE(cabecalho->sectionSize(c), cabecalho->sectionSizeHint(c)) << titulo.toStdString();
+    }
 }
 
 TEST_F(NotaEntradaBuscas, TheImportGridPicksTheInternalCodeAndTheCategory)

@@ -196,6 +196,30 @@ TEST(ReportOutput, PreviewDrawsOnlyThePagesInView)
     EXPECT_EQ(dialog->currentPage(), pages - 1);
 }
 
+// A cancel that comes once the last page was painted, while its number is on the dialog,
+// still leaves no file: the PDF is asked about again before it replaces anything.
+TEST(ReportOutput, ACancelWhileTheLastPageIsShownWritesNoPdf)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("cancelado.pdf"));
+    const ReportJob job = chainedJob();
+    const int ultima = job.pageCount();
+    ASSERT_GT(ultima, 1);
+    int vezesNaUltima = 0;
+    EXPECT_THROW(job.writePdf(file,
+                              [&](int pagina) {
+                                  if (pagina == ultima)
+                                      ++vezesNaUltima;
+                                  return vezesNaUltima < 2;  // the cancel comes after the last page's first word
+                              }),
+                 ReportCancelled);
+    EXPECT_EQ(vezesNaUltima, 2);
+    EXPECT_FALSE(QFile::exists(file));
+
+    job.writePdf(file, [](int) { return true; });
+    EXPECT_TRUE(QFile::exists(file));
+}
+
 // With a runner, what is printed from the preview is handed to it and the preview goes on
 // meanwhile; the end comes back later. A print to a PDF file is written whole, a print the
 // runner stops leaves no file. Without one, the preview prints at once.
@@ -249,7 +273,8 @@ TEST(ReportOutput, PreviewHandsItsPrintsToTheRunner)
     dialog->print();
     ASSERT_TRUE(processUntil([&] { return finished.size() == 2; }));
     EXPECT_TRUE(finished.last());
-    EXPECT_EQ(pages, QList<int>({1, 2, 3}));
+    // the last page is asked about again before the file replaces anything
+    EXPECT_EQ(pages, QList<int>({1, 2, 3, 3}));
     expectChainedPages(file);
 
     QFile::remove(file);

@@ -1,6 +1,7 @@
 // The supplier register offscreen: person type and documents, their questions, the postal
 // code and city lookups, the database's key and the rows the supplier import stores.
 
+#include <QPushButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "acceptance/conferencia_tela.h"
 #include "registers/formularios.h"
 #include "registers/produtos/cadastros_fixture.h"
 #include "registers/produtos/frm_detalhe_produto.h"
@@ -45,6 +47,21 @@ protected:
         Q_EMIT frm.cbTipoPessoa->activated(frm.cbTipoPessoa->currentIndex());
     }
 };
+
+// The form as the program shows it fits a 1024x768 terminal: every field and its button row
+// in sight.
+TEST_F(FrmFornecedor, TheFormFitsA1024By768Screen)
+{
+    TfrmDetalheFornecedor frm(nullptr, 0);
+    frm.show();
+    QApplication::processEvents();
+    EXPECT_LE(frm.frameGeometry().height(), 768);
+    EXPECT_LE(frm.frameGeometry().width(), 1024);
+    EXPECT_EQ(qvx::test::ConfereJanela(frm), QStringList{});
+    const QRect janela(QPoint(0, 0), frm.size());
+    for (QPushButton* b : {frm.btSalvar})
+        EXPECT_TRUE(janela.contains(QRect(b->mapTo(&frm, QPoint(0, 0)), b->size()))) << b->text().toStdString();
+}
 
 TEST_F(FrmFornecedor, ANewSupplierIsACompanyThatNeedsItsCnpjAndAPersonNeedsACpf)
 {

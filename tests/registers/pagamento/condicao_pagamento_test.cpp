@@ -178,7 +178,7 @@ TEST_F(CondicoesPagamento, AnInstalmentWriteErrorIsReportedAndNothingIsWritten)
     Verificacao v = salvaCondicaoPagamento(c, false);
     ASSERT_TRUE(v);
     EXPECT_TRUE(v->mensagem.startsWith(QStringLiteral("Erro ao gravar as parcelas da condição de pagamento. "
-                                                      "Nada foi gravado.\n")))
+                                                      "Nada foi gravado.\r\n")))
         << v->mensagem.toStdString();
     EXPECT_TRUE(v->mensagem.contains(QStringLiteral("prazo acima do permitido")));
     EXPECT_EQ(v->icone, PromptIcon::Erro);

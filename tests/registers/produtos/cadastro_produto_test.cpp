@@ -388,5 +388,28 @@ TEST_F(CadastroProdutoTeste, SizeNamesAreTheCompanysAndSavedWithAnEditedProduct)
     EXPECT_EQ(c.nomesTamanho().value("tamanho_p").toString(), "BROTO");
 }
 
+// The captions another form renamed while this one was open stay renamed: a save writes the
+// captions changed here, and only those.
+TEST_F(CadastroProdutoTeste, ASaveWritesOnlyTheSizeNamesChangedHere)
+{
+    produto(1, "P1", "PIZZA");
+    execSql("insert into desc_tamanho_material (id_empresa, tamanho_p, tamanho_m, tamanho_g, tamanho_gg, tamanho_extra) "
+            "values (1, 'P', 'M', 'G', 'GG', 'EXTRA')");
+    CadastroProduto c;
+    c.abre(1);
+    c.Editar();
+    c.setNomeTamanho("tamanho_m", "MÉDIA");
+    execSql("update desc_tamanho_material set tamanho_p = 'BROTO', tamanho_extra = 'FAMÍLIA' where id_empresa = 1");
+    ASSERT_EQ(c.Salva(), CadastroProduto::ResultadoSalva::Gravado);
+    EXPECT_EQ(texto("select concat_ws('|', tamanho_p, tamanho_m, tamanho_g, tamanho_gg, tamanho_extra) "
+                    "from desc_tamanho_material"),
+              "BROTO|MÉDIA|G|GG|FAMÍLIA");
+    // nothing changed: nothing written over the others' captions
+    execSql("update desc_tamanho_material set tamanho_m = 'MEDIA' where id_empresa = 1");
+    c.Editar();
+    c.Salva();
+    EXPECT_EQ(texto("select tamanho_m from desc_tamanho_material"), "MEDIA");
+}
+
 }  // namespace
 }  // namespace qvx::cadastros

@@ -116,5 +116,40 @@ TEST_F(FechamentoMesaNoMomentoDoAto, ADeactivatedFormIsNamedAndNoLongerOffered)
     EXPECT_EQ(inteiro("select count(*) from encerravenda"), 1);
 }
 
+// With part of the sale still to pay the buttons stay lit; a form changed meanwhile is then
+// offered as it now is, by the fresh list alone: the cash button by the cash form that is
+// left, the credit button dark once its one form turned debit.
+TEST_F(FechamentoMesaNoMomentoDoAto, TheButtonsLitWhileSomethingIsLeftFollowTheFormsAsTheyNowAre)
+{
+    execSql(QStringLiteral("insert into formapgto (for_001, emp_001, for_002, sfi_codigo, b_fiado, b_devolucao) "
+                           "values (12, 1, 'DINHEIRO 2', 1, false, false)"));
+    auto f = abre();
+    ASSERT_TRUE(f);
+    f->edValorPagamento->setValue(40);
+    f->mnCredito->actions().at(1)->trigger();  // Visa
+    ASSERT_EQ(f->gridPagamentos->rowCount(), 1);
+    ASSERT_TRUE(f->btCredito->isEnabled());
+    outro_.exec(QStringLiteral("update formapgto set sfi_codigo = 4 where for_001 = 13"));
+    outro_.exec(QStringLiteral("update formapgto set sit_001 = 3 where for_001 = 11"));
+    mensagens();
+    f->btConfirmaClick();
+    EXPECT_EQ(f->gridPagamentos->rowCount(), 0);
+    EXPECT_FALSE(f->btCredito->isEnabled());
+    EXPECT_TRUE(f->btDebito->isEnabled());
+    EXPECT_EQ(habilitadas(f->mnDebito), QStringList{"Visa"});
+    mensagens();
+
+    // the cash button pays into the cash form still active
+    f->edValorPagamento->setValue(100);
+    f->btDinheiro->click();
+    f->btConfirmaClick();
+    EXPECT_EQ(f->Tag(), 1) << mensagens().join('|').toStdString();
+    EXPECT_EQ(inteiro("select count(*) from encerravenda"), 1);
+    EXPECT_EQ(test::texto(QStringLiteral("select string_agg(i.id_formapgto::text, ' ') from encerravendaitem i "
+                                         "join encerravenda e on e.enc_001 = i.enc_001 and e.emp_001 = i.emp_001 "
+                                         "where e.ven_001 = 60")),
+              QStringLiteral("12"));
+}
+
 }  // namespace
 }  // namespace qvx::teste

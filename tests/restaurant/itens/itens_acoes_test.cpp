@@ -159,6 +159,9 @@ TEST_F(ItensAcoes, ARefusedQuantityReturnsToTheLoadedOne)
     };
     for (const Caso& c :
          {Caso{0, "", nullptr}, Caso{0, "0", "Quantidade inválida!"}, Caso{0, "-1", "Quantidade inválida!"},
+          Caso{0, "12345678901234", "O campo \"Quantidade\" comporta no máximo 999.999.999,990."},
+          Caso{0, "1 000", "O campo \"Quantidade\" aceita só números, como 1.234,56."},
+          Caso{0, "2,5000", "O campo \"Quantidade\" aceita no máximo 3 casas decimais."},
           Caso{2, "1", "Este item faz parte de uma composição (item fracionado), não é possível alterar sua "
                        "quantidade!"}}) {
         TfrmControleMesaItensAcoes d(nullptr, 1, 8, restaurante::kModoQuantidade, false, false);
@@ -365,7 +368,7 @@ TEST_F(ItensAcoes, AFailureInTheMiddleOfTheAddOnsLeavesTheOldOnes)
     d.btConfirma->click();
     ASSERT_EQ(prompt_->calls().size(), 1);
     EXPECT_TRUE(prompt_->calls()[0].text.startsWith(
-        QStringLiteral("Não foi possível gravar os itens; nada foi alterado. Detalhes:\r\n")));
+        QStringLiteral("Não foi possível gravar os itens; nada foi alterado.\r\n")));
     EXPECT_TRUE(prompt_->calls()[0].text.contains(QStringLiteral("opcional recusado")));
     EXPECT_EQ(prompt_->calls()[0].icon, PromptIcon::Erro);
     prompt_->clear();

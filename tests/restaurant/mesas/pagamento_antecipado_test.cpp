@@ -309,7 +309,11 @@ TEST_F(PagamentoAntecipadoTest, TheListNeedsAPermittedUserAndTheEntryOffersNoCre
     const QString recibo = report::testing::pdfPageText(pdf, 1);
     EXPECT_TRUE(recibo.contains(QStringLiteral("*** RECIBO DE PAGAMENTO ***"))) << recibo.toStdString();
     EXPECT_TRUE(recibo.contains(QStringLiteral("CARTAO")));
-    EXPECT_TRUE(recibo.contains(QStringLiteral("R$: 20,00")));
+    // the amount as every amount is printed, and the moment as the payment's: the table is open
+    EXPECT_TRUE(recibo.contains(QStringLiteral("R$ 20,00"))) << recibo.toStdString();
+    EXPECT_FALSE(recibo.contains(QStringLiteral("R$:"))) << recibo.toStdString();
+    EXPECT_FALSE(recibo.contains(QStringLiteral("Fechamento"))) << recibo.toStdString();
+    EXPECT_TRUE(recibo.contains(QStringLiteral("Data do pagamento: "))) << recibo.toStdString();
     EXPECT_TRUE(recibo.contains(QStringLiteral("MESA 05")));
 
     // "Excluir" asks and reverses

@@ -148,6 +148,10 @@ TEST_F(AberturaFechamento, AnOpeningOfZeroIsStoredWithItsOpeningLineAndPrinted)
     EXPECT_EQ(f->edUsuario->text(), "CAIXA");
     EXPECT_TRUE(f->edValorDinheiro->isEnabled());
     EXPECT_FALSE(f->edValorCartao->isEnabled());
+    // the fields the opening leaves alone show their zero as every amount is shown
+    for (const CampoNumero* campo : {f->edValorDinheiro, f->edValorCartao, f->edValorCheque, f->edValorOutros,
+                                     f->edValorFiado})
+        EXPECT_EQ(campo->lineEdit()->text(), "0,00") << campo->objectName().toStdString();
     f->cbPeriodo->setCurrentIndex(1);  // the cashier may pick another period
     f->edObservacao->setText("TROCO NA GAVETA");
     f->btConfirmaClick();
@@ -608,6 +612,20 @@ TEST_F(ImpressaoAberturaFechamentoTest, TheTextPrintoutsOfBothModes)
         if (!linha.startsWith("</") && !linha.isEmpty() && !linha.startsWith("CONFERIDO")) {
             EXPECT_LE(linha.size(), 42) << linha.toStdString();
         }
+}
+
+// A payment form's name longer than its column is cut to it, with the heading's blank before
+// the next column.
+TEST_F(ImpressaoAberturaFechamentoTest, ALongFormNameStaysInItsColumn)
+{
+    execSql("update formapgto set for_002 = 'CARTÃO DE DÉBITO ELO' where for_002 = 'CARTAO DEBITO'");
+    const QString fechamento = TextoCaixaAberturaFechamento(exemplo(true));
+    const QStringList linhas = fechamento.split("\r\n");
+    const qsizetype cabecalho = linhas.indexOf("FORMA           E/S T.VENDA          VALOR");
+    ASSERT_GE(cabecalho, 0) << fechamento.toStdString();
+    EXPECT_TRUE(linhas.contains(QStringLiteral("CARTÃO DE DÉBIT  E  Balcão           15,00"))) << fechamento.toStdString();
+    for (qsizetype l = cabecalho + 2; l < linhas.size() && !linhas[l].startsWith("    "); ++l)
+        EXPECT_EQ(linhas[l].mid(15, 1), " ") << linhas[l].toStdString();
 }
 
 TEST_F(ImpressaoAberturaFechamentoTest, TheReportPrintoutToPdf)

@@ -33,6 +33,20 @@ int linhaDinheiro(const TfrmCaixaAberturaFechamento& f)
     return -1;
 }
 
+// "Informe os valores" shown and typed into key by key: each of `comEnter` added with Enter,
+// then `semEnter` left in the field.
+void digitaValores(TfrmCaixaDigitaValor& d, const QStringList& comEnter, const char* semEnter)
+{
+    d.show();
+    QApplication::setActiveWindow(&d);
+    d.edValor->setFocus();
+    for (const QString& v : comEnter) {
+        QTest::keyClicks(d.edValor, v);
+        QTest::keyClick(d.edValor, Qt::Key_Return);
+    }
+    QTest::keyClicks(d.edValor, QString::fromUtf8(semEnter));
+}
+
 class Fechamento1024 : public test::SessaoCaixaTest {
 protected:
     void SetUp() override
@@ -88,14 +102,7 @@ TEST_F(Fechamento1024, AValueTypedAndConfirmedWithoutEnterIsKept)
         const int dinheiro = linhaDinheiro(*f);
         ASSERT_GE(dinheiro, 0);
         modal.answerAs<TfrmCaixaDigitaValor>([&c](TfrmCaixaDigitaValor& d) {
-            d.show();
-            QApplication::setActiveWindow(&d);
-            d.edValor->setFocus();
-            for (const QString& v : c.comEnter) {
-                QTest::keyClicks(d.edValor, v);
-                QTest::keyClick(d.edValor, Qt::Key_Return);
-            }
-            QTest::keyClicks(d.edValor, QString::fromUtf8(c.semEnter));
+            digitaValores(d, c.comEnter, c.semEnter);
             // the focus goes to the button, as a click gives it: what the field shows then is added once
             d.btConfirma->setFocus();
             QApplication::processEvents();
@@ -127,10 +134,64 @@ TEST_F(Fechamento1024, ABadValueAtConfirmaIsToldAndKeptInTheOpenDialog)
         d.btCancelar->click();
     });
     f->DigitaValorLinha(dinheiro);
-    EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("Valor inválido!")});
+    EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("O campo \"DINHEIRO\" não aceita \".\": a vírgula separa os "
+                                                          "decimais (2,50) e o ponto só os milhares (1.234,56).")});
     EXPECT_TRUE(aberto);
     EXPECT_EQ(mantido, QStringLiteral("."));
     EXPECT_DOUBLE_EQ(f->edValorDinheiro->value(), antes);
+}
+
+// A count the closing cannot keep, typed in the list's cell or summed in "Informe os valores",
+// is refused naming the form: the row, the cash field and the stored session keep what they
+// had, nothing cut to the limit.
+TEST_F(Fechamento1024, ACountTheClosingCannotKeepIsRefusedNeverCut)
+{
+    const QString acima = QStringLiteral("O campo \"DINHEIRO\" comporta no máximo 999.999.999,99.");
+    const struct {
+        const char* nome;
+        const char* celula;        // typed in the row's cell; nullptr: through the dialog
+        QStringList comEnter;      // the dialog's values added with Enter
+        const char* semEnter;      // the dialog's last value, then "Confirma"
+        QStringList mensagens;
+    } casos[] = {
+        {"a cell of 14 digits", "12.345.678.901.234,00", {}, "", {acima}},
+        {"a cell of the column's limit", "9.999.999.999.999,99", {}, "", {acima}},
+        {"a cell with a blank", "1 000", {}, "", {QStringLiteral("O campo \"DINHEIRO\" aceita só números, como 1.234,56.")}},
+        {"a cell with a sign", "-5", {}, "", {QStringLiteral("O campo \"DINHEIRO\" não aceita números negativos.")}},
+        {"the dialog's sum", nullptr, {QStringLiteral("999.999.999,99")}, "1", {acima}},
+        // refused at its Enter, and again at "Confirma", which adds what the field holds
+        {"the dialog's sum by Enter", nullptr, {QStringLiteral("600.000.000,00"), QStringLiteral("600.000.000,00")}, "",
+         {acima, acima}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        auto f = TfrmCaixaAberturaFechamento::Cria(nullptr, QStringLiteral("F"));
+        ASSERT_TRUE(f) << prompt->texts().join(QLatin1Char('|')).toStdString();
+        const int dinheiro = linhaDinheiro(*f);
+        ASSERT_GE(dinheiro, 0);
+        const QString linhaAntes = f->grMovimentosForma->item(dinheiro, 1)->text();
+        const double antes = f->edValorDinheiro->value();
+        const double contagem = f->cdsMovimentosForma()[dinheiro].total_forma;
+        prompt->clear();
+        bool aberto = false;
+        if (c.celula) {
+            f->grMovimentosForma->item(dinheiro, 1)->setText(QString::fromUtf8(c.celula));
+        } else {
+            modal.answerAs<TfrmCaixaDigitaValor>([&](TfrmCaixaDigitaValor& d) {
+                digitaValores(d, c.comEnter, c.semEnter);
+                d.btConfirma->click();
+                aberto = d.isVisible() && d.Tag == 0;
+                d.btCancelar->click();
+            });
+            f->DigitaValorLinha(dinheiro);
+            EXPECT_TRUE(aberto);
+        }
+        EXPECT_EQ(prompt->texts(), c.mensagens);
+        EXPECT_EQ(f->grMovimentosForma->item(dinheiro, 1)->text(), linhaAntes);
+        EXPECT_DOUBLE_EQ(f->edValorDinheiro->value(), antes);
+        EXPECT_DOUBLE_EQ(f->cdsMovimentosForma()[dinheiro].total_forma, contagem);
+    }
+    EXPECT_TRUE(qvx::test::nulo(QStringLiteral("select valor_informado_dinheiro from caixa where id_caixa = 1")));
 }
 
 TEST_F(Fechamento1024, TheCashStatusShowsItsReportButtonsWholeWithoutScrollingSideways)

@@ -303,6 +303,40 @@ TEST_F(FechamentoVendaTest, ADiscountByPercentWhereTheSaleTypeAllowsIt)
               "180.00|20.00");
 }
 
+// A discount beyond the sale, by percent or by amount, is refused by name at "Confirma" with
+// the sale untouched, never closed at a negative total nor taken for a cash shortfall.
+TEST_F(FechamentoVendaTest, ADiscountAboveTheSaleIsRefusedAndWritesNothing)
+{
+    configura("CKPERMITEDESCONTOFECHAMENTOBALCAO", true);
+    const int venda = novaVenda(TipoVenda::Balcao, {{4, 2, 100}});
+    const struct {
+        TipoDescontoAcrescimo tipo;
+        double valor;
+    } casos[] = {{TipoDescontoAcrescimo::DescontoPercentual, 150},
+                 {TipoDescontoAcrescimo::DescontoPercentual, 100.01},
+                 {TipoDescontoAcrescimo::DescontoValor, 250},
+                 {TipoDescontoAcrescimo::DescontoValor, 200.01}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.valor);
+        prompt_->clear();
+        auto f = abre(venda);
+        f->cbTipoDesconto->setCurrentIndex(int(c.tipo));
+        f->edDescontoAcrescimo->setValue(c.valor);
+        pagamento(*f, 0, kDinheiro, 10);
+        f->Confirma();
+        EXPECT_EQ(prompt_->texts(), QStringList{QStringLiteral("O desconto não pode ser maior que o valor da venda.")});
+        EXPECT_EQ(f->Tag(), 0);
+    }
+    EXPECT_EQ(rastro(venda), "0|0|0|0|0");
+    // the whole sale given away is still a discount the sale holds
+    prompt_->clear();
+    auto f = abre(venda);
+    f->cbTipoDesconto->setCurrentIndex(int(TipoDescontoAcrescimo::DescontoPercentual));
+    f->edDescontoAcrescimo->setValue(100);
+    f->Confirma();
+    EXPECT_EQ(prompt_->texts(), QStringList{QStringLiteral("O valor total está zerado. Favor informar o valor!")});
+}
+
 TEST_F(FechamentoVendaTest, StoreCreditRefusals)
 {
     const int venda = novaVenda(TipoVenda::Balcao, {{4, 1, 100}}, 1);

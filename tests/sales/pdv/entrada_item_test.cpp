@@ -117,6 +117,25 @@ TEST_F(EntradaItem, CodeMatchesWithoutLeadingZerosAndTotalsFollow)
     }
 }
 
+// The quantity field shows the typed quantity whole: a fractional one with three decimals (a
+// weighed cheese typed as "0,450*"), a whole count with two.
+TEST_F(EntradaItem, TheQuantityShownIsTheQuantityTyped)
+{
+    const struct {
+        const char* digitado;
+        const char* mostrado;
+        const char* item;
+    } casos[] = {{"0,450*1234", "0,450", "1:0.45:10:4.5"}, {"2*1234", "2,00", "1:2:10:20"},
+                 {"1,5*1234", "1,500", "1:1.5:10:15"},     {"0,001*1234", "0,001", "1:0.001:10:0.01"}};
+    for (const auto& c : casos) {
+        auto f = pdv();
+        digita(*f, QString::fromLatin1(c.digitado));
+        EXPECT_EQ(f->edQuantidade->text(), QString::fromLatin1(c.mostrado)) << c.digitado;
+        EXPECT_EQ(itens(f->id_venda()), c.item) << c.digitado;
+        execSql(QStringLiteral("update venda set sit_001 = 1"));
+    }
+}
+
 TEST_F(EntradaItem, F12QuantityIsUsedOnceForThePlainCode)
 {
     auto f = pdv();

@@ -393,11 +393,41 @@ TEST_F(FrmConfiguracao, ARefusedPostShowsTheDatabasesMessageAndLeavesTheLoginSta
     confirma(*frm);
     execSql(QStringLiteral("drop trigger recusa_empresa on empresas; drop function recusa_empresa_teste()"));
     ASSERT_EQ(prompt_->texts().size(), 2);
-    EXPECT_TRUE(prompt_->texts()[1].startsWith(QStringLiteral("Os dados da empresa não foram gravados. Detalhes:")));
+    EXPECT_TRUE(prompt_->texts()[1].startsWith(QStringLiteral("Os dados da empresa não foram gravados.\r\nO banco de "
+                                                              "dados recusou a gravação dos dados informados.")))
+        << prompt_->texts()[1].toStdString();
     EXPECT_TRUE(prompt_->texts()[1].contains(QStringLiteral("empresa bloqueada")));
     EXPECT_TRUE(frm->isVisible());
     EXPECT_EQ(RecProj.sEmpFantasia, QString());
     EXPECT_EQ(texto(QStringLiteral("select emp_003 from empresas where emp_001 = 1")), QStringLiteral("UM"));
+}
+
+// The company row held by another terminal stops the save before the terminal's file is
+// touched, told in Portuguese; nothing of either is written.
+TEST_F(FrmConfiguracao, ACompanyRowHeldElsewhereLeavesTheFileAndTheRowAsTheyWere)
+{
+    gravaConfiguracao([](settings::SettingsStore& s) { s.setText(QStringLiteral("EDEMAILFECHAMENTOCAIXA"), "a@b.com"); });
+    const QByteArray arquivo = test::readFile(cfg_);
+    auto frm = abre();
+    digita(frm->controleEmpresa("emp_003"), QStringLiteral("OUTRO NOME"));
+    marca(*frm, "CKIMPRIMEPEDIDOSCOZINHA", true);
+    db::Connection outro;
+    outro.open(test::testDatabaseSettings());
+    outro.exec(QStringLiteral("begin"));
+    outro.exec(QStringLiteral("select 1 from empresas where emp_001 = 1 for update"));
+    // the wait for the row is the server's; shortened, it still ends in the same refusal
+    db::mainConnection().exec(QStringLiteral("set lock_timeout = '200ms'"));
+    confirma(*frm);
+    db::mainConnection().exec(QStringLiteral("reset lock_timeout"));
+    outro.exec(QStringLiteral("rollback"));
+    ASSERT_EQ(prompt_->texts().size(), 2) << prompt_->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(prompt_->texts()[1], QStringLiteral("Os dados da empresa não foram gravados.\r\nUm registro desta operação "
+                                                  "está em uso em outro terminal; a operação não foi concluída. Aguarde "
+                                                  "um instante e tente novamente."));
+    EXPECT_FALSE(prompt_->texts()[1].contains(QStringLiteral("canceling")));
+    EXPECT_EQ(test::readFile(cfg_), arquivo);
+    EXPECT_EQ(texto(QStringLiteral("select emp_003 from empresas where emp_001 = 1")), QStringLiteral("UM"));
+    EXPECT_TRUE(frm->isVisible());
 }
 
 TEST_F(FrmConfiguracao, ThePostalCodeAndTheCityFillTheAddress)
