@@ -46,6 +46,10 @@ private:
     void aplica(bool aceitando);
 
     int porta_ = 0;
+    // The port held bound, never listening, from the first moment to the printer's end: while
+    // the printer refuses (no listener) a connection is refused, and the port cannot go to
+    // some other program's connection before the printer listens on it again.
+    int reserva_ = -1;
     int fd_ = -1;
     bool parar_ = false;
     bool aceitando_ = true;  // what the test asked for; fd_ follows it in the serving thread
