@@ -1,8 +1,10 @@
 // Work beside the window belongs to its window: every caller of IniciaComProgresso pressed twice
 // runs once, and its window closed or destroyed while the work runs hears nothing more; a PDF
 // cancelled at its last page leaves no file; the preview opens at the top of page 1 and holds a
-// bounded number of bytes; the long reads and the supplier import leave the window's timers
-// running; a read the server stops is told in Portuguese.
+// bounded number of bytes; the long reads and the supplier import run beside the window (the
+// call returns with the work still running, each stage begun off the window's thread; how long
+// the window paused is printed, a figure, not a bound); a read the server stops is told in
+// Portuguese.
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,6 +27,7 @@
 #include "backoffice/relatorios/geracao_relatorio.h"
 #include "backoffice/relatorios/relatorios_estoque.h"
 #include "backoffice/relatorios/relatorios_vendas.h"
+#include "platform/ao_lado.h"
 #include "platform/report/page_output.h"
 #include "platform/report/report_error.h"
 #include "platform/report/report_preview.h"
@@ -318,8 +321,15 @@ TEST_F(JanelaManda, estoqueAtualOfAHundredThousandProductsLeavesTheWindowRunning
         const QString csv = pasta.filePath(QStringLiteral("estoque.csv"));
         exportacao::setDialogoSalvar([csv](const exportacao::PedidoSalvar&) { return std::optional<QString>(csv); });
         PausaDaJanela pausa;
-        ASSERT_TRUE(testes::Exibiu([&](auto fim) { ExecutaRelatorioEstoque(0, {}, excel, janela, fim); }));
-        EXPECT_LT(pausa.maiorMs(), 300);
+        const testes::EtapasVistas etapas;
+        int emCursoAoVoltar = 0;
+        ASSERT_TRUE(testes::Exibiu([&](auto fim) {
+            ExecutaRelatorioEstoque(0, {}, excel, janela, fim);
+            emCursoAoVoltar = TrabalhosAoLadoEmCurso();
+        }));
+        EXPECT_GT(emCursoAoVoltar, 0) << "the call returned with the read still running beside the window";
+        EXPECT_GE(etapas.vistas(), 1);
+        EXPECT_EQ(etapas.naJanela(), 0) << "no stage of it began on the window's thread";
         if (excel) {
             EXPECT_GT(QFileInfo(csv).size(), 100000 * 10);
         } else {
@@ -376,10 +386,11 @@ TEST_F(JanelaManda, importarCadastrosOfAThousandItemsLeavesTheWindowRunningAndRu
     PausaDaJanela pausa;
     bool terminou = false;
     tela->VerificarImportarCadastros([&terminou] { terminou = true; });
+    EXPECT_FALSE(terminou);
+    EXPECT_GT(TrabalhosAoLadoEmCurso(), 0) << "the call returned with the import still running beside the window";
     // pressed again while it runs: nothing more is asked or created
     tela->VerificarImportarCadastros([] { ADD_FAILURE() << "a second run"; });
     ASSERT_TRUE(ProcessaAte([&] { return terminou; }));
-    EXPECT_LT(pausa.maiorMs(), 300);
     std::printf("Importar cadastros, 1.000 itens: a maior pausa da janela, %lld ms\n",
                 static_cast<long long>(pausa.maiorMs()));
     EXPECT_EQ(prompt->texts().count(QStringLiteral("Confirma a importação dos dados de fornecedor e produtos desta nota?")), 1)

@@ -1,7 +1,7 @@
 // The print station that no printer holds: a ticket whose bytes went out is printed once,
 // whatever the printer answered (late, off line, a reset, a close), and the printer is named
 // once (the other tickets of the pass wait for the next); a printer known off line gets nothing until it says on line; and the program's end
-// during a pass to a silent printer takes under a second and shows nothing.
+// during a pass to a silent printer cuts the printer's wait short and shows nothing.
 #include <QElapsedTimer>
 #include <QTimer>
 #include <chrono>
@@ -18,6 +18,7 @@ using namespace std::chrono_literals;
 using Impressora = test::ImpressoraStatus;
 
 const QString kNaoConfirmada = QStringLiteral("Impressão não confirmada na impressora COZINHA");
+
 
 class FilaSemEspera : public FilaCozinhaTeste {
 protected:
@@ -158,6 +159,7 @@ TEST_F(FilaSemEspera, TheQueueEndsWithinASecondDuringAPassToASilentPrinterAndSho
         item(v, 1, v, 2, 1);
     }
     impressora_.modo(Impressora::Modo::Calada);
+    const EsperasDaPortaLongas longas;
     auto fila = std::make_unique<FilaCozinha>(test::testConnection());
     QTimer estacao;
     fila->TmImpMobileTimer(&estacao);
@@ -165,7 +167,7 @@ TEST_F(FilaSemEspera, TheQueueEndsWithinASecondDuringAPassToASilentPrinterAndSho
     QElapsedTimer relogio;
     relogio.start();
     fila->encerra();
-    EXPECT_LT(relogio.elapsed(), 1000) << "the printer's wait cut short, the pass's thread joined";
+    EXPECT_LT(relogio.elapsed(), kSemEsperaDaPortaMs) << "the printer's wait cut short, the pass's thread joined";
     EXPECT_FALSE(fila->passeEmCurso());
     fila->TmImpMobileTimer(&estacao);
     EXPECT_FALSE(fila->passeEmCurso()) << "no pass starts once it ended";
@@ -184,6 +186,7 @@ TEST_F(FilaSemEspera, TheProgramsQueueIsEndedOnAboutToQuitWhileTheApplicationLiv
         item(v, 1, v, 2, 1);
     }
     impressora_.modo(Impressora::Modo::Calada);
+    const EsperasDaPortaLongas longas;
     FilaCozinha* fila = FilaCozinha::DoPrograma();
     ASSERT_NE(fila, nullptr);
     EXPECT_EQ(FilaCozinha::DoPrograma(), fila) << "one queue per program";
@@ -193,7 +196,7 @@ TEST_F(FilaSemEspera, TheProgramsQueueIsEndedOnAboutToQuitWhileTheApplicationLiv
     QElapsedTimer relogio;
     relogio.start();
     ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
-    EXPECT_LT(relogio.elapsed(), 1000);
+    EXPECT_LT(relogio.elapsed(), kSemEsperaDaPortaMs) << "the printer's wait cut short";
     EXPECT_EQ(FilaCozinha::DoPrograma(), nullptr) << "ended and freed; not made again";
     QCoreApplication::processEvents();
     EXPECT_EQ(mensagens(), QStringList{});
