@@ -77,18 +77,4 @@ db::ConnectionSettings testDatabaseSettings() { return database().settings_; }
 db::Connection& testConnection() { return database().main_; }
 void execSql(const QString& sql) { testConnection().execScript(sql); }
 
-bool semSessao(int processo)
-{
-    // a wait for an event of the server's, not a measure: a minute is only the give-up point
-    for (int i = 0; i < 6000; ++i) {
-        if (testConnection()
-                .exec(QStringLiteral("select count(*) from pg_stat_activity where pid = :p"), {{QStringLiteral("p"), processo}})
-                .value(0, 0)
-                .toInt() == 0)
-            return true;
-        ::usleep(10000);
-    }
-    return false;
-}
-
 }  // namespace qvx::test

@@ -13,29 +13,5 @@ db::ConnectionSettings testDatabaseSettings();
 db::Connection& testConnection();
 // Runs SQL on the binary's database, for fixtures.
 void execSql(const QString& sql);
-// Waits until the server has ended the session of backend `processo` (a client that closed
-// or was killed: the server ends its session a moment later, not at once); false when it still
-// lives after a minute.
-bool semSessao(int processo);
-
-// While it lives, a wait of `conexao` on another session's lock lasts up to ten minutes instead
-// of the program's seconds: a screen that waited on a lock held meanwhile would then overrun
-// kSemEsperaMs many times over, where its usual time-out would end the wait within seconds and
-// hide it. kSemEsperaMs is itself far above what a refusal without waiting takes on a quiet
-// machine (some milliseconds), so no busy machine reaches it.
-class EsperaDeTravaLonga {
-public:
-    explicit EsperaDeTravaLonga(db::Connection& conexao) : conexao_(conexao)
-    {
-        conexao_.exec(QStringLiteral("set lock_timeout = '10min'"));
-    }
-    ~EsperaDeTravaLonga() { conexao_.exec(QStringLiteral("reset lock_timeout")); }
-    EsperaDeTravaLonga(const EsperaDeTravaLonga&) = delete;
-    EsperaDeTravaLonga& operator=(const EsperaDeTravaLonga&) = delete;
-
-private:
-    db::Connection& conexao_;
-};
-inline constexpr qint64 kSemEsperaMs = 60000;
 
 }  // namespace qvx::test

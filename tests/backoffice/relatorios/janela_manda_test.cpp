@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <atomic>
@@ -94,7 +95,11 @@ protected:
         // the work's own reads and steps, as each begins
         leituras = std::make_shared<std::atomic<int>>(0);
         paginas = std::make_shared<std::atomic<int>>(0);
-        setObservadorEtapaRelatorio([l = leituras, p = paginas](EtapaRelatorio etapa) {
+        naJanela = std::make_shared<std::atomic<int>>(0);
+        setObservadorEtapaRelatorio([l = leituras, p = paginas, j = naJanela,
+                                     daJanela = QThread::currentThread()](EtapaRelatorio etapa) {
+            if (QThread::currentThread() == daJanela)
+                ++*j;  // a stage begun on the window's thread freezes it for its whole length
             if (etapa == EtapaRelatorio::Leitura)
                 ++*l;
             else if (etapa != EtapaRelatorio::Pdf)  // a PDF's pages are laid out first
@@ -107,7 +112,7 @@ protected:
         exportacao::resetDialogoSalvar();
     }
 
-    std::shared_ptr<std::atomic<int>> leituras, paginas;
+    std::shared_ptr<std::atomic<int>> leituras, paginas, naJanela;
 };
 
 // A connection of the test that holds the tables the reads need until released.
@@ -321,15 +326,15 @@ TEST_F(JanelaManda, estoqueAtualOfAHundredThousandProductsLeavesTheWindowRunning
         const QString csv = pasta.filePath(QStringLiteral("estoque.csv"));
         exportacao::setDialogoSalvar([csv](const exportacao::PedidoSalvar&) { return std::optional<QString>(csv); });
         PausaDaJanela pausa;
-        const testes::EtapasVistas etapas;
+        *leituras = 0;
         int emCursoAoVoltar = 0;
         ASSERT_TRUE(testes::Exibiu([&](auto fim) {
             ExecutaRelatorioEstoque(0, {}, excel, janela, fim);
             emCursoAoVoltar = TrabalhosAoLadoEmCurso();
         }));
         EXPECT_GT(emCursoAoVoltar, 0) << "the call returned with the read still running beside the window";
-        EXPECT_GE(etapas.vistas(), 1);
-        EXPECT_EQ(etapas.naJanela(), 0) << "no stage of it began on the window's thread";
+        EXPECT_GE(leituras->load(), 1);
+        EXPECT_EQ(naJanela->load(), 0) << "no stage of it began on the window's thread";
         if (excel) {
             EXPECT_GT(QFileInfo(csv).size(), 100000 * 10);
         } else {

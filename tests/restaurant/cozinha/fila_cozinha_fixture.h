@@ -104,25 +104,30 @@ protected:
     QString arquivoCozinha_;
 };
 
-// While it lives, the network printers' ports made meanwhile wait a minute for the status
-// answer and for the printer's close instead of two seconds: a job that ended at the answer,
-// or a wait cut short, cannot then pass for a wait that ran out. kSemEsperaDaPortaMs rules
-// that minute out ten times over and is tens of times what such a job takes on a quiet
-// machine, so no busy machine reaches it.
-class EsperasDaPortaLongas {
+// While it lives, the network printers' ports made meanwhile wait `statusMs` for the status
+// answer and `fechamentoMs` for the printer's close instead of two seconds each.
+class EsperasDaPorta {
 public:
-    EsperasDaPortaLongas()
+    EsperasDaPorta(int statusMs, int fechamentoMs)
     {
-        escpos::PortaTcp::esperaStatusPadraoMs = 60000;
-        escpos::PortaTcp::esperaFechamentoPadraoMs = 60000;
+        escpos::PortaTcp::esperaStatusPadraoMs = statusMs;
+        escpos::PortaTcp::esperaFechamentoPadraoMs = fechamentoMs;
     }
-    ~EsperasDaPortaLongas()
+    ~EsperasDaPorta()
     {
         escpos::PortaTcp::esperaStatusPadraoMs = escpos::PortaTcp::kEsperaStatusMs;
         escpos::PortaTcp::esperaFechamentoPadraoMs = escpos::PortaTcp::kEsperaFechamentoMs;
     }
-    EsperasDaPortaLongas(const EsperasDaPortaLongas&) = delete;
-    EsperasDaPortaLongas& operator=(const EsperasDaPortaLongas&) = delete;
+    EsperasDaPorta(const EsperasDaPorta&) = delete;
+    EsperasDaPorta& operator=(const EsperasDaPorta&) = delete;
+};
+
+// A minute each: a job that ended at the answer, or a wait cut short, cannot then pass for a
+// wait that ran out. kSemEsperaDaPortaMs rules that minute out ten times over and is tens of
+// times what such a job takes on a quiet machine, so no busy machine reaches it.
+class EsperasDaPortaLongas : public EsperasDaPorta {
+public:
+    EsperasDaPortaLongas() : EsperasDaPorta(60000, 60000) {}
 };
 inline constexpr qint64 kSemEsperaDaPortaMs = 6000;
 

@@ -19,6 +19,7 @@
 #include "passe_fila.h"
 #include "platform/scope_guard.h"
 #include "support/impressora_status.h"
+#include "support/sessoes_servidor.h"
 
 namespace qvx::teste {
 namespace {

@@ -18,6 +18,7 @@
 #include "fila_cozinha_fixture.h"
 #include "passe_fila.h"
 #include "support/impressora_status.h"
+#include "support/sessoes_servidor.h"
 
 namespace qvx::teste {
 namespace {

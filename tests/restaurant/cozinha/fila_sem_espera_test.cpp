@@ -42,9 +42,12 @@ TEST_F(FilaSemEspera, ATicketWhoseBytesWentOutIsPrintedOnceWhateverThePrinterAns
         std::chrono::milliseconds atraso;
         const char* motivo;  // in the message; empty: confirmed, no message
     };
+    // The late answer comes fifteen times after the station's wait (200 ms for that case), so
+    // that a station the machine holds back for a while still finds its wait over first.
+    constexpr int kEsperaDoStatusMs = 200;
     const Caso casos[] = {
         {"on line", Impressora::Modo::Responde, 0ms, ""},
-        {"on line, 3 s late", Impressora::Modo::Responde, 3000ms, "não respondeu"},
+        {"on line, 3 s late", Impressora::Modo::Responde, 3000ms, "não respondeu"},  // beside a wait of 200 ms
         {"off line after printing (cover open)", Impressora::Modo::ForaDeLinha, 0ms, "fora de linha"},
         {"paper out after printing", Impressora::Modo::SemPapel, 0ms, "fora de linha"},
         {"a greeting on connecting, then nothing", Impressora::Modo::SaudaECala, 0ms, "não respondeu"},
@@ -65,7 +68,11 @@ TEST_F(FilaSemEspera, ATicketWhoseBytesWentOutIsPrintedOnceWhateverThePrinterAns
         impressora.modo(c.modo);
         impressora.atrasoResposta(c.atraso);
         FilaCozinha fila(test::testConnection());
-        ASSERT_TRUE(passeAteOFim(fila));
+        {
+            const EsperasDaPorta curta(c.atraso > 0ms ? kEsperaDoStatusMs : escpos::PortaTcp::kEsperaStatusMs,
+                                       escpos::PortaTcp::kEsperaFechamentoMs);
+            ASSERT_TRUE(passeAteOFim(fila));
+        }
         EXPECT_EQ(naFila(), *c.motivo ? 2 : 0) << "the first ticket printed; the place takes no more in that pass";
         // the printer well again: what waited prints, and nothing is sent twice
         impressora.modo(Impressora::Modo::Responde);

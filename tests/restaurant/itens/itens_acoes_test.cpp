@@ -22,6 +22,7 @@
 #include "restaurant/itens/frm_controle_mesa_itens_acoes.h"
 #include "restaurant/itens/itens_acoes.h"
 #include "restaurant/restaurante_fixture.h"
+#include "support/sessoes_servidor.h"
 
 namespace qvx {
 namespace {

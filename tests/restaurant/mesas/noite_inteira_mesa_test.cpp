@@ -25,6 +25,7 @@
 #include "sales/seletores/rota_fiscal.h"
 #include "sales/venda_item.h"
 #include "shell/settings/config_routines.h"
+#include "support/sessoes_servidor.h"
 
 namespace qvx::teste {
 namespace {
