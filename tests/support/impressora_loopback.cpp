@@ -88,12 +88,21 @@ void ImpressoraLoopback::derrubar(bool sim)
     derrubando_ = sim;
 }
 
+void ImpressoraLoopback::reiniciando(bool sim)
+{
+    std::unique_lock<std::mutex> l(mutex_);
+    reiniciando_ = sim;
+    aplicado_.wait(l, [&] { return (fd_ >= 0) == escutando(); });
+}
+
 void ImpressoraLoopback::aplica(bool aceitando)
 {
     std::unique_lock<std::mutex> l(mutex_);
     aceitando_ = aceitando;
-    aplicado_.wait(l, [&] { return (fd_ >= 0) == aceitando_; });
+    aplicado_.wait(l, [&] { return (fd_ >= 0) == escutando(); });
 }
+
+bool ImpressoraLoopback::escutando() const { return aceitando_ && !reiniciando_; }
 
 void ImpressoraLoopback::serve()
 {
@@ -103,13 +112,13 @@ void ImpressoraLoopback::serve()
             std::lock_guard<std::mutex> l(mutex_);
             if (parar_)
                 return;
-            if (!aceitando_ && fd_ >= 0) {
+            if (!escutando() && fd_ >= 0) {
                 ::close(fd_);
                 fd_ = -1;
-            } else if (aceitando_ && fd_ < 0) {
+            } else if (escutando() && fd_ < 0) {
                 escuta();
             }
-            if ((fd_ >= 0) == aceitando_)
+            if ((fd_ >= 0) == escutando())
                 aplicado_.notify_all();
             fd = fd_;
         }

@@ -129,7 +129,8 @@ TEST_F(FalhasFilaCozinha, ANetworkPrinterThatResetsTheConnectionKeepsTheOrderQue
         item(1, 1, 3, 3, 2);
         FilaCozinha fila(test::testConnection());
 
-        bar_.derrubar(true);
+        // the reset answers the opening: nothing of the ticket went out
+        bar_.reiniciando(true);
         passa(fila);
         EXPECT_EQ(estado(1), QStringLiteral("1:SN:2"));
         const QStringList m = mensagens();
@@ -137,7 +138,7 @@ TEST_F(FalhasFilaCozinha, ANetworkPrinterThatResetsTheConnectionKeepsTheOrderQue
         EXPECT_TRUE(m[0].startsWith(QStringLiteral("Não foi possível imprimir os pedidos na impressora BAR-TERRACO")))
             << m[0].toStdString();
 
-        bar_.derrubar(false);
+        bar_.reiniciando(false);
         esperadosBar_ = 1;
         passa(fila);
         passa(fila);
