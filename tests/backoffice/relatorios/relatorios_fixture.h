@@ -128,10 +128,12 @@ inline QWidget& Janela()
 }
 
 // A screen's action ends beside the window: the test processes events until it has told its end
-// (a test may wait; the screens never do). False when it did not within a minute.
+// (a test may wait; the screens never do). False when it did not within five minutes: only
+// the give-up point for work that never ends, tens of times what the longest of these reports
+// takes on a quiet machine, so that a busy one does not reach it.
 inline bool ProcessaAte(const std::function<bool()>& pronto)
 {
-    const QDeadlineTimer limite(60000);
+    const QDeadlineTimer limite(300000);
     while (!pronto() && !limite.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return pronto();
