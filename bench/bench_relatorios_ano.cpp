@@ -6,7 +6,12 @@
 // Each report's time is the whole of that; the longest pause of the window's thread is the
 // longest gap between the ticks of a 1 ms timer on it meanwhile, and the memory the process's
 // peak over the run (from what it held before). Report 1 runs again with its preview at the
-// largest zoom, where each page's picture is largest.
+// largest zoom, where each page's picture is largest. Each figure is printed beside the one it
+// is held to (`pausa_meta_ms`, 300 ms; `memoria_meta_mb`, 250 MB): the tests check that the work
+// runs off the window's thread and within its memory, and leave the pauses to this benchmark,
+// as a busy machine stretches them. BM_CancelaRelatorio times a cancel at each stage (reading,
+// laying out, writing the PDF): from the click on "Cancelar" to the work's end on the window's
+// thread, beside its goal (`cancelamento_meta_ms`, 100 ms).
 // Run against a database loaded from db/: QVX_TEST_PGHOST / QVX_TEST_PGPORT / QVX_BENCH_DB.
 // It uses company 9005, which it creates and fills for each size and removes at the end.
 #include <QApplication>
@@ -14,11 +19,16 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QPrinter>
+#include <QPushButton>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <benchmark/benchmark.h>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <optional>
 
 #include "bancada.h"
 #include "backoffice/relatorios/frm_relatorio_historico_vendas_cliente.h"
@@ -27,7 +37,9 @@
 #include "backoffice/relatorios/relatorios_vendas.h"
 #include "backoffice/relatorios/saida_relatorio.h"
 #include "conexao_bench.h"
+#include "platform/ao_lado.h"
 #include "platform/report/report_preview.h"
+#include "shell/printing/progresso_ao_lado.h"
 #include "shell/rec_proj.h"
 #include "support/medida_janela.h"
 
@@ -35,6 +47,10 @@ namespace {
 
 constexpr int kEmpresa = 9005;
 int preparado = 0;
+// the goals the figures are read against
+constexpr double kPausaMetaMs = 300;
+constexpr double kMemoriaMetaMb = 250;
+constexpr double kCancelamentoMetaMs = 100;
 
 qvx::db::Connection& connection() { return qvx::bench::conexaoBench(); }
 
@@ -133,7 +149,9 @@ void mede(benchmark::State& state, const std::function<bool()>& relatorio, doubl
     qvx::backoffice::resetExibicaoRelatorio();
     state.counters["paginas"] = paginas;
     state.counters["pausa_maior_ms"] = maiorPausa;
+    state.counters["pausa_meta_ms"] = kPausaMetaMs;
     state.counters["memoria_pico_mb"] = maiorMemoria;
+    state.counters["memoria_meta_mb"] = kMemoriaMetaMb;
 }
 
 // Whether the report that ends beside the window was shown, once it ended.
@@ -189,6 +207,98 @@ void BM_HistoricoClientes(benchmark::State& state)
     });
 }
 
+// The visible progress dialog, once it is up.
+qvx::TfrmProgressoRelatorio* dialogoVisivel()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<qvx::TfrmProgressoRelatorio*>(w); d && d->isVisible())
+            return d;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* d = qobject_cast<qvx::TfrmProgressoRelatorio*>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+// Report 1 cancelled once the work reaches `alvo` (0 reading, 1 laying out, 2 the preview's
+// PDF): the time from the click on "Cancelar" to the end told on the window's thread, and the
+// time until the cancelled worker has ended on its own. The click comes from a timer, as the
+// progress dialog runs its own event loop. A stage passed before the dialog was up is not
+// cancelled: that run counts nothing.
+void BM_CancelaRelatorio(benchmark::State& state)
+{
+    prepara(static_cast<int>(state.range(0)));
+    qvx::RecProj.iEmp = kEmpresa;
+    const auto alvo = qvx::EtapaRelatorio(state.range(1));
+    QTemporaryDir pasta;
+    std::atomic<int> etapa{-1};
+    qvx::setObservadorEtapaRelatorio([&etapa](qvx::EtapaRelatorio e) { etapa = int(e); });
+    const auto esperaAnterior = qvx::EsperaSemDialogoRelatorio;
+    qvx::EsperaSemDialogoRelatorio = std::chrono::milliseconds(0);
+    QElapsedTimer relogio;
+    std::optional<double> ateOFim;
+    double maiorAteOFim = 0, ateOWorker = 0;
+    int cancelados = 0;
+    QTimer clique;
+    clique.setInterval(1);
+    QObject::connect(&clique, &QTimer::timeout, [&] {
+        qvx::TfrmProgressoRelatorio* d = dialogoVisivel();
+        if (!d || etapa.load() != int(alvo))
+            return;
+        clique.stop();
+        relogio.start();
+        d->findChild<QPushButton*>(QStringLiteral("btCancelar"))->click();
+    });
+    const auto fimDoTrabalho = [&](bool concluido) {
+        if (!concluido && relogio.isValid())
+            ateOFim = relogio.nsecsElapsed() / 1e6;
+    };
+    bool terminou = false;
+    qvx::backoffice::setExibicaoRelatorio(
+        [&](const qvx::report::ReportJob& job, const qvx::report::PrintSettings&, QWidget* owner) {
+            if (alvo != qvx::EtapaRelatorio::Pdf)
+                return;
+            const auto previa = job.createPreview(owner, {}, &qvx::ImprimeAoLadoDaJanela);
+            previa->show();
+            bool impresso = false;
+            QObject::connect(previa.get(), &qvx::report::ReportPreview::printFinished, [&](bool feito) {
+                fimDoTrabalho(feito);
+                impresso = true;
+            });
+            previa->printer()->setOutputFileName(pasta.filePath(QStringLiteral("cancelado.pdf")));
+            clique.start();
+            previa->print();
+            processaAte([&] { return impresso; });
+        });
+    for (auto _ : state) {
+        etapa = -1;
+        terminou = false;
+        relogio.invalidate();
+        ateOFim.reset();
+        if (alvo != qvx::EtapaRelatorio::Pdf)
+            clique.start();
+        qvx::backoffice::ImprimeRelatorioVendas(1, ano(), false, {}, janela(), [&](bool exibido) {
+            if (alvo != qvx::EtapaRelatorio::Pdf)
+                fimDoTrabalho(exibido);
+            terminou = true;
+        });
+        processaAte([&] { return terminou; });
+        clique.stop();
+        processaAte([] { return qvx::TrabalhosAoLadoEmCurso() == 0; });
+        if (ateOFim) {
+            ++cancelados;
+            maiorAteOFim = std::max(maiorAteOFim, *ateOFim);
+            ateOWorker = std::max(ateOWorker, relogio.nsecsElapsed() / 1e6);
+        }
+    }
+    qvx::backoffice::resetExibicaoRelatorio();
+    qvx::setObservadorEtapaRelatorio({});
+    qvx::EsperaSemDialogoRelatorio = esperaAnterior;
+    state.counters["cancelados"] = cancelados;
+    state.counters["cancelamento_ms"] = maiorAteOFim;
+    state.counters["cancelamento_meta_ms"] = kCancelamentoMetaMs;
+    state.counters["fim_do_worker_ms"] = ateOWorker;
+}
+
 BENCHMARK(BM_ProdutosVendidos)
     ->Arg(10000)
     ->Arg(100000)
@@ -196,6 +306,10 @@ BENCHMARK(BM_ProdutosVendidos)
     ->Iterations(qvx::bench::vezes(5));
 BENCHMARK(BM_ProdutosPorData)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(qvx::bench::vezes(5));
 BENCHMARK(BM_ProdutosPorDataNaMaiorAmpliacao)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(qvx::bench::vezes(2));
+BENCHMARK(BM_CancelaRelatorio)
+    ->ArgsProduct({{10000, 100000}, {int(qvx::EtapaRelatorio::Leitura), int(qvx::EtapaRelatorio::Paginas), int(qvx::EtapaRelatorio::Pdf)}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(qvx::bench::vezes(3));
 BENCHMARK(BM_HistoricoClientes)
     ->Arg(10000)
     ->Arg(100000)

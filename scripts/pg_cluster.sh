@@ -35,12 +35,39 @@ cluster_init() {
 }
 
 # cluster_start DATA_DIR PORT SOCKET_DIR LOG_FILE
+# Listens on the socket folder and on QVX_PG_LISTEN (127.0.0.1 unless set; empty: the socket
+# only, where the port number merely names the socket file). A server that does not start says
+# why on stderr, with the last lines of its log, and its log is kept (cluster_failed).
 cluster_start() {
-  local data="$1" port="$2" sock="$3" log="$4"
+  local data="$1" port="$2" sock="$3" log="$4" listen="${QVX_PG_LISTEN-127.0.0.1}"
   mkdir -p "$sock"
   if [ "$(id -u)" -eq 0 ]; then chown postgres: "$sock"; touch "$log"; chown postgres: "$log"; fi
-  as_owner "$PG_BIN/pg_ctl" -D "$data" -l "$log" -w -t 60 \
-    -o "-p $port -k $sock -c listen_addresses=127.0.0.1 -c fsync=${QVX_PG_FSYNC:-on}" start >/dev/null
+  if ! as_owner "$PG_BIN/pg_ctl" -D "$data" -l "$log" -w -t 120 \
+      -o "-p $port -k $sock -c listen_addresses='$listen' -c fsync=${QVX_PG_FSYNC:-on}" start >/dev/null 2>&1; then
+    cluster_failed "$data" "$port" "$log"
+    return 1
+  fi
+}
+
+# cluster_failed DATA_DIR PORT LOG_FILE: the reason a server did not start, on stderr. Its log
+# is copied into QVX_CLUSTER_LOGS when set (the tests set the build folder's clusters/), so it
+# outlives the throwaway folder the cluster was in; the message names the copy.
+cluster_failed() {
+  local data="$1" port="$2" log="$3" kept="$3"
+  if [ -n "${QVX_CLUSTER_LOGS:-}" ] && mkdir -p "$QVX_CLUSTER_LOGS" 2>/dev/null; then
+    kept="$QVX_CLUSTER_LOGS/postgres-$(date +%Y%m%d-%H%M%S)-$$-$port.log"
+    cp "$log" "$kept" 2>/dev/null || : > "$kept"
+  fi
+  {
+    echo "O servidor PostgreSQL não iniciou (pasta $data, porta $port)."
+    if [ -s "$log" ]; then
+      echo "Últimas linhas do registro:"
+      tail -n 5 "$log" | sed 's/^/  /'
+    else
+      echo "O registro está vazio: o servidor não chegou a escrever nele."
+    fi
+    echo "Registro completo: $kept"
+  } >&2
 }
 
 cluster_stop() {
@@ -48,11 +75,51 @@ cluster_stop() {
   as_owner "$PG_BIN/pg_ctl" -D "$data" -m fast -w stop >/dev/null 2>&1 || true
 }
 
-# A free TCP port on the loopback, from a starting guess.
+# The first port of the range the system hands out for outgoing connections: one inside it may
+# be taken at any moment as the local end of some program's connection, so our servers' ports
+# stay below it.
+ephemeral_low() {
+  local low high
+  read -r low high < /proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || low=32768
+  echo "$low"
+}
+
+# True when something listens on the loopback's port.
+port_in_use() {
+  (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
+}
+
+# free_port [FIRST]: a TCP port on the loopback that nobody listens on, from FIRST (25432)
+# upwards, below the ephemeral range (a FIRST inside it starts from 20000 instead).
 free_port() {
-  local port="${1:-55432}"
-  while (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do port=$((port + 1)); done
+  local port="${1:-25432}" low
+  low="$(ephemeral_low)"
+  [ "$port" -ge "$low" ] && port=20000
+  while port_in_use "$port"; do
+    port=$((port + 1))
+    [ "$port" -ge "$low" ] && port=1024
+  done
   echo "$port"
+}
+
+# reserve_port [FIRST]: a free port as free_port finds it, held for this shell until it ends:
+# a lock on QVX_PORT_LOCKS/<port>.lock (/tmp/qvx-portas) taken with flock on a descriptor of
+# this shell, which the server it starts inherits, so that concurrent test runs never take the
+# same port, even before their servers listen. Sets reserved_port.
+reserve_port() {
+  local dir="${QVX_PORT_LOCKS:-/tmp/qvx-portas}" port="${1:-25432}" fd
+  mkdir -p "$dir"
+  chmod 1777 "$dir" 2>/dev/null || true
+  while :; do
+    port="$(free_port "$port")"
+    exec {fd}>>"$dir/$port.lock"
+    if flock -n "$fd"; then
+      reserved_port="$port"
+      return 0
+    fi
+    exec {fd}>&-
+    port=$((port + 1))
+  done
 }
 
 # load_sql_folder SOCKET_DIR PORT DATABASE FOLDER: every *.sql of the folder, in name order,

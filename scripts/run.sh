@@ -27,7 +27,7 @@ if [ ! -f "$data/PG_VERSION" ]; then
   if [ "$(id -u)" -eq 0 ]; then chown postgres: "$tmp_pw"; fi
   cluster_init "$data" scram-sha-256 "$tmp_pw"
   rm -f "$tmp_pw"
-  free_port 54320 > "$port_file"
+  free_port 24320 > "$port_file"
   first_run=1
 fi
 port="$(cat "$port_file")"

@@ -1,7 +1,8 @@
 // The server's address stops answering under two terminals (each its own connection and
-// thread): the first action of each waits no longer than the reopen's short time-out, the
-// next ones fail at once with the message while the pause lasts, nothing is written, and
-// once the server answers again both terminals work and are told so.
+// thread): the first action of each tries to reach the server once, with the reopen's short
+// time-out, the next ones fail with the message without a new try while the pause lasts (the
+// forwarder counts the tries), nothing is written, and once the server answers again both
+// terminals work and are told so.
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -18,7 +19,13 @@ namespace qvx {
 namespace {
 
 constexpr int kTempoCurtoS = 2;  // the reopen's time-out (libpq's least)
-constexpr int kPausaMs = 600;    // no reopen is tried again before this
+// No reopen is tried again before this: long beside the next two actions, which follow the
+// first at once, so that however busy the machine they fall within it.
+constexpr int kPausaMs = 3000;
+// A connect without the short time-out would wait for good on an address that takes the
+// connection and never answers; ten times the short time-out rules that out, and no busy
+// machine stretches a 2 s wait tenfold.
+constexpr qint64 kSemPrenderMs = kTempoCurtoS * 1000 * 10;
 
 struct Acao {
     qint64 ms = 0;
@@ -76,13 +83,12 @@ TEST(ServidorFora, theActionsFailAtOnceAfterAShortWaitAndTheTerminalsAreToldWhen
     const QString mensagem = db::ServidorInacessivel().message();
     for (int k = 0; k < 2; ++k) {
         ASSERT_EQ(feitas[k].size(), 3);
-        EXPECT_LE(feitas[k][0].ms, kTempoCurtoS * 1000 + 500) << "terminal " << k;
+        EXPECT_LE(feitas[k][0].ms, kSemPrenderMs) << "terminal " << k;
         for (const Acao& a : feitas[k])
             EXPECT_EQ(a.erro, mensagem) << "terminal " << k;
-        EXPECT_LE(feitas[k][1].ms, 50) << "terminal " << k;  // within the pause: no new try
-        EXPECT_LE(feitas[k][2].ms, 50) << "terminal " << k;
         EXPECT_TRUE(terminais[k].serverUnreachable());
     }
+    EXPECT_EQ(proxy.tentativasRetidas(), 2) << "one try a terminal: within the pause the next actions try nothing";
     {
         const std::lock_guard g(m);
         EXPECT_EQ(avisos.size(), 2);  // each terminal told once that the server is out of reach

@@ -3,7 +3,11 @@
 // that stops and starts the server: the suite's shared cluster must never go down under the
 // other tests. Made before the first test (a global environment), it takes the place of the
 // suite's server for the whole binary: QVX_TEST_PGHOST/PGPORT/TEMPLATE point at it, and its
-// template holds db/.
+// template holds db/. It listens on a Unix socket in its own folder only: no TCP port at all,
+// so no other cluster or program's connection can take its address; the port number only
+// names the socket file. A server that does not start throws with the reason and the log's
+// place (kept in QVX_CLUSTER_LOGS, the build folder's clusters/ under scripts/test.sh, else
+// clusters/ in the test's working folder).
 
 #include <QDir>
 #include <QFile>
@@ -23,8 +27,7 @@ public:
         dir_.setAutoRemove(true);
         QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                                                QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
-        porta_ = QString::fromLatin1(roda(QStringLiteral("free_port $((56000 + RANDOM % 4000))"))).trimmed().toInt();
-        roda(QStringLiteral("cluster_init \"$D/data\" trust && QVX_PG_FSYNC=off cluster_start \"$D/data\" %1 "
+        roda(QStringLiteral("cluster_init \"$D/data\" trust && QVX_PG_LISTEN= QVX_PG_FSYNC=off cluster_start \"$D/data\" %1 "
                             "\"$D/sock\" \"$D/postgres.log\" && psql -X -q -h \"$D/sock\" -p %1 -U postgres -d postgres "
                             "-c 'create database qvx_template' >/dev/null && "
                             "load_sql_folder \"$D/sock\" %1 qvx_template \"$R/db\"")
@@ -42,7 +45,8 @@ public:
     void para() { roda(QStringLiteral("as_owner \"$PG_BIN/pg_ctl\" -D \"$D/data\" -m fast -w stop >/dev/null")); }
     void inicia()
     {
-        roda(QStringLiteral("QVX_PG_FSYNC=off cluster_start \"$D/data\" %1 \"$D/sock\" \"$D/postgres.log\"").arg(porta_));
+        roda(QStringLiteral("QVX_PG_LISTEN= QVX_PG_FSYNC=off cluster_start \"$D/data\" %1 \"$D/sock\" \"$D/postgres.log\"")
+                 .arg(porta_));
     }
     void reinicia(int pausaMs = 300)
     {
@@ -57,7 +61,8 @@ private:
     QByteArray roda(const QString& comando, bool exige = true)
     {
         const QString erros = dir_.path() + QStringLiteral("/comando.err");
-        const QString linha = QStringLiteral("D='%1' R='%2' bash -c '. \"$R/scripts/pg_cluster.sh\"; set -e; %3' 2>'%4'")
+        const QString linha = QStringLiteral("D='%1' R='%2' bash -c '. \"$R/scripts/pg_cluster.sh\"; "
+                                                 "export QVX_CLUSTER_LOGS=\"${QVX_CLUSTER_LOGS:-$PWD/clusters}\"; set -e; %3' 2>'%4'")
                                   .arg(dir_.path(), QStringLiteral(QVX_SOURCE_DIR),
                                        QString(comando).replace(QLatin1Char('\''), QStringLiteral("'\\''")), erros);
         FILE* p = ::popen(linha.toLocal8Bit().constData(), "r");
@@ -77,7 +82,8 @@ private:
     }
 
     QTemporaryDir dir_{QDir::tempPath() + QStringLiteral("/qvx-cluster-XXXXXX")};
-    int porta_ = 0;
+    // names the socket file in the cluster's own folder; no TCP port is opened
+    int porta_ = 5432;
 };
 
 }  // namespace qvx::test

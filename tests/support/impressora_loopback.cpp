@@ -26,27 +26,54 @@ ImpressoraLoopback::~ImpressoraLoopback()
     thread_.join();
     if (fd_ >= 0)
         ::close(fd_);
+    if (reserva_ >= 0)
+        ::close(reserva_);
 }
 
 std::string ImpressoraLoopback::nomePorta() const { return "TCP:127.0.0.1:" + std::to_string(porta_); }
 
-// Listens on porta_ (any free port the first time); false when the port cannot be taken.
-bool ImpressoraLoopback::escuta()
+namespace {
+
+// A socket bound to 127.0.0.1:`porta` (0: a port the system chooses) that others of this
+// process may bind too (SO_REUSEPORT); -1 when it cannot.
+int ligadaAoLoopback(int porta)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int sim = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &sim, sizeof sim);
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &sim, sizeof sim);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(uint16_t(porta_));
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 64) != 0) {
+    a.sin_port = htons(uint16_t(porta));
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+        return fd;
+    if (fd >= 0)
         ::close(fd);
+    return -1;
+}
+
+}  // namespace
+
+// Listens on porta_, which the system chose the first time and reserva_ holds since; false when
+// the port cannot be taken.
+bool ImpressoraLoopback::escuta()
+{
+    if (reserva_ < 0) {
+        reserva_ = ligadaAoLoopback(0);
+        if (reserva_ < 0)
+            return false;
+        sockaddr_in a{};
+        socklen_t len = sizeof a;
+        ::getsockname(reserva_, reinterpret_cast<sockaddr*>(&a), &len);
+        porta_ = ntohs(a.sin_port);
+    }
+    const int fd = ligadaAoLoopback(porta_);
+    if (fd < 0 || ::listen(fd, 64) != 0) {
+        if (fd >= 0)
+            ::close(fd);
         return false;
     }
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    porta_ = ntohs(a.sin_port);
     fd_ = fd;
     return true;
 }
@@ -61,12 +88,21 @@ void ImpressoraLoopback::derrubar(bool sim)
     derrubando_ = sim;
 }
 
+void ImpressoraLoopback::reiniciando(bool sim)
+{
+    std::unique_lock<std::mutex> l(mutex_);
+    reiniciando_ = sim;
+    aplicado_.wait(l, [&] { return (fd_ >= 0) == escutando(); });
+}
+
 void ImpressoraLoopback::aplica(bool aceitando)
 {
     std::unique_lock<std::mutex> l(mutex_);
     aceitando_ = aceitando;
-    aplicado_.wait(l, [&] { return (fd_ >= 0) == aceitando_; });
+    aplicado_.wait(l, [&] { return (fd_ >= 0) == escutando(); });
 }
+
+bool ImpressoraLoopback::escutando() const { return aceitando_ && !reiniciando_; }
 
 void ImpressoraLoopback::serve()
 {
@@ -76,13 +112,13 @@ void ImpressoraLoopback::serve()
             std::lock_guard<std::mutex> l(mutex_);
             if (parar_)
                 return;
-            if (!aceitando_ && fd_ >= 0) {
+            if (!escutando() && fd_ >= 0) {
                 ::close(fd_);
                 fd_ = -1;
-            } else if (aceitando_ && fd_ < 0) {
-                escuta();  // the port freed a moment ago may need another try
+            } else if (escutando() && fd_ < 0) {
+                escuta();
             }
-            if ((fd_ >= 0) == aceitando_)
+            if ((fd_ >= 0) == escutando())
                 aplicado_.notify_all();
             fd = fd_;
         }

@@ -31,8 +31,13 @@ public:
     void recusar();
     void aceitar();
     // While on, each connection is accepted and reset at once (a printer rebooting), and
-    // no job is recorded.
+    // no job is recorded. Whether the station's first bytes went out before the reset came
+    // back is the machine's timing.
     void derrubar(bool sim);
+    // While on, the opening of each connection is answered with a reset (a printer restarting,
+    // its port closed meanwhile): the station learns of it before any byte can go out. Returns
+    // once that holds.
+    void reiniciando(bool sim);
 
     // The jobs completed so far, in arrival order.
     std::vector<std::string> trabalhos() const;
@@ -42,14 +47,20 @@ public:
 
 private:
     bool escuta();
+    bool escutando() const;  // under mutex_: whether the port should have its listener
     void serve();
     void aplica(bool aceitando);
 
     int porta_ = 0;
+    // The port held bound, never listening, from the first moment to the printer's end: while
+    // the printer refuses (no listener) a connection is refused, and the port cannot go to
+    // some other program's connection before the printer listens on it again.
+    int reserva_ = -1;
     int fd_ = -1;
     bool parar_ = false;
     bool aceitando_ = true;  // what the test asked for; fd_ follows it in the serving thread
     bool derrubando_ = false;
+    bool reiniciando_ = false;  // the listener closed: each opening answered with a reset
     mutable std::mutex mutex_;
     mutable std::condition_variable chegou_;
     std::condition_variable aplicado_;

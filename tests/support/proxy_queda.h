@@ -38,6 +38,13 @@ public:
     ProxyQueda& operator=(const ProxyQueda&) = delete;
 
     int porta() const { return porta_; }
+    // The connections taken since the last `cai()` without an answer: each a try to reach the
+    // server while it was out of reach.
+    int tentativasRetidas()
+    {
+        const std::lock_guard g(retidasMutex_);
+        return int(retidas_.size());
+    }
 
     void cai()
     {

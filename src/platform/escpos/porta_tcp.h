@@ -11,6 +11,7 @@
 // close its own: a printer that resets the connection (or fails it) did not print, and the
 // job raises; one that stays silent counts as printed.
 
+#include <atomic>
 #include <optional>
 
 #include "platform/escpos/descritor.h"
@@ -35,10 +36,15 @@ public:
     int porta() const { return porta_; }
 
     static constexpr int kPortaPadrao = 9100;
+    // What a new port takes as its esperaFechamentoMs and esperaStatusMs: a test lengthens them
+    // so that a wait cut short (EsperasInterrompiveis) or ended by the printer's answer cannot
+    // be mistaken for one that ran out.
     static constexpr int kEsperaFechamentoMs = 2000;
-    int esperaFechamentoMs = kEsperaFechamentoMs;
+    static inline std::atomic<int> esperaFechamentoPadraoMs{kEsperaFechamentoMs};
+    int esperaFechamentoMs = esperaFechamentoPadraoMs.load();
     static constexpr int kEsperaStatusMs = 2000;
-    int esperaStatusMs = kEsperaStatusMs;
+    static inline std::atomic<int> esperaStatusPadraoMs{kEsperaStatusMs};
+    int esperaStatusMs = esperaStatusPadraoMs.load();
     bool confirmaPorStatus = false;  // the printer component sets it for the ESC/POS models
 
 private:

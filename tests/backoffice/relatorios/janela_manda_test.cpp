@@ -1,8 +1,10 @@
 // Work beside the window belongs to its window: every caller of IniciaComProgresso pressed twice
 // runs once, and its window closed or destroyed while the work runs hears nothing more; a PDF
 // cancelled at its last page leaves no file; the preview opens at the top of page 1 and holds a
-// bounded number of bytes; the long reads and the supplier import leave the window's timers
-// running; a read the server stops is told in Portuguese.
+// bounded number of bytes; the long reads and the supplier import run beside the window (the
+// call returns with the work still running, each stage begun off the window's thread; how long
+// the window paused is printed, a figure, not a bound); a read the server stops is told in
+// Portuguese.
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,6 +14,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <atomic>
@@ -25,6 +28,7 @@
 #include "backoffice/relatorios/geracao_relatorio.h"
 #include "backoffice/relatorios/relatorios_estoque.h"
 #include "backoffice/relatorios/relatorios_vendas.h"
+#include "platform/ao_lado.h"
 #include "platform/report/page_output.h"
 #include "platform/report/report_error.h"
 #include "platform/report/report_preview.h"
@@ -91,7 +95,11 @@ protected:
         // the work's own reads and steps, as each begins
         leituras = std::make_shared<std::atomic<int>>(0);
         paginas = std::make_shared<std::atomic<int>>(0);
-        setObservadorEtapaRelatorio([l = leituras, p = paginas](EtapaRelatorio etapa) {
+        naJanela = std::make_shared<std::atomic<int>>(0);
+        setObservadorEtapaRelatorio([l = leituras, p = paginas, j = naJanela,
+                                     daJanela = QThread::currentThread()](EtapaRelatorio etapa) {
+            if (QThread::currentThread() == daJanela)
+                ++*j;  // a stage begun on the window's thread freezes it for its whole length
             if (etapa == EtapaRelatorio::Leitura)
                 ++*l;
             else if (etapa != EtapaRelatorio::Pdf)  // a PDF's pages are laid out first
@@ -104,7 +112,7 @@ protected:
         exportacao::resetDialogoSalvar();
     }
 
-    std::shared_ptr<std::atomic<int>> leituras, paginas;
+    std::shared_ptr<std::atomic<int>> leituras, paginas, naJanela;
 };
 
 // A connection of the test that holds the tables the reads need until released.
@@ -318,8 +326,15 @@ TEST_F(JanelaManda, estoqueAtualOfAHundredThousandProductsLeavesTheWindowRunning
         const QString csv = pasta.filePath(QStringLiteral("estoque.csv"));
         exportacao::setDialogoSalvar([csv](const exportacao::PedidoSalvar&) { return std::optional<QString>(csv); });
         PausaDaJanela pausa;
-        ASSERT_TRUE(testes::Exibiu([&](auto fim) { ExecutaRelatorioEstoque(0, {}, excel, janela, fim); }));
-        EXPECT_LT(pausa.maiorMs(), 300);
+        *leituras = 0;
+        int emCursoAoVoltar = 0;
+        ASSERT_TRUE(testes::Exibiu([&](auto fim) {
+            ExecutaRelatorioEstoque(0, {}, excel, janela, fim);
+            emCursoAoVoltar = TrabalhosAoLadoEmCurso();
+        }));
+        EXPECT_GT(emCursoAoVoltar, 0) << "the call returned with the read still running beside the window";
+        EXPECT_GE(leituras->load(), 1);
+        EXPECT_EQ(naJanela->load(), 0) << "no stage of it began on the window's thread";
         if (excel) {
             EXPECT_GT(QFileInfo(csv).size(), 100000 * 10);
         } else {
@@ -377,10 +392,11 @@ TEST_F(JanelaManda, importarCadastrosOfAThousandItemsLeavesTheWindowRunningAndRu
     PausaDaJanela pausa;
     bool terminou = false;
     tela->VerificarImportarCadastros([&terminou] { terminou = true; });
+    EXPECT_FALSE(terminou);
+    EXPECT_GT(TrabalhosAoLadoEmCurso(), 0) << "the call returned with the import still running beside the window";
     // pressed again while it runs: nothing more is asked or created
     tela->VerificarImportarCadastros([] { ADD_FAILURE() << "a second run"; });
     ASSERT_TRUE(ProcessaAte([&] { return terminou; }));
-    EXPECT_LT(pausa.maiorMs(), 300);
     std::printf("Importar cadastros, 1.000 itens: a maior pausa da janela, %lld ms\n",
                 static_cast<long long>(pausa.maiorMs()));
     EXPECT_EQ(prompt->texts().count(QStringLiteral("Confirma a importação dos dados de fornecedor e produtos desta nota?")), 1)

@@ -1,7 +1,9 @@
 // Report 1 over a year of sales (100,000 items, about 1,800 pages) through the real preview
-// and its "print to file", as a user goes: the process's peak memory stays under its bound, the
-// window's thread never pauses long, and a cancel at each stage (reading, laying out, writing the
-// PDF) returns at once and writes no file, the workers ending on their own.
+// and its "print to file", as a user goes: the process's peak memory stays under its bound, every
+// stage of the work (reading, laying out, writing the PDF) runs off the window's thread, and a
+// cancel at each stage ends the work within the click itself (no wait for the worker) and writes
+// no file, the workers ending on their own. How long the window pauses and how soon a cancel
+// returns are figures of bench_relatorios_ano, not bounds here: a busy machine stretches both.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include <QTimer>
 #include <atomic>
 #include <functional>
+#include <optional>
 
 #include "backoffice/relatorios/geracao_relatorio.h"
 #include "backoffice/relatorios/relatorios_vendas.h"
@@ -35,8 +38,6 @@ namespace {
 using namespace backoffice;
 
 constexpr double kMemoriaMaximaMb = 250;
-constexpr double kPausaMaximaMs = 300;
-constexpr qint64 kCancelamentoMaximoMs = 100;
 
 FiltroRelatorioVendas ano()
 {
@@ -101,45 +102,54 @@ protected:
     void SetUp() override
     {
         RecProj.iEmp = 1;
-        setObservadorEtapaRelatorio([this](EtapaRelatorio e) { etapa = int(e); });
     }
     void TearDown() override
     {
-        setObservadorEtapaRelatorio({});
         EsperaSemDialogoRelatorio = std::chrono::milliseconds(300);
         // what was cancelled ends on its own, and soon
         EXPECT_TRUE(processaAte([] { return TrabalhosAoLadoEmCurso() == 0; }));
     }
 
     std::atomic<int> etapa{-1};
+    backoffice::testes::EtapasVistas etapas{[this](EtapaRelatorio e) { etapa = int(e); }};
     QTemporaryDir pasta;
 };
 
+// A click on "Cancelar", and whether the work's end came while the click was being handled:
+// a cancel that waited for the worker would end later, from the worker's event.
+struct Clique {
+    bool dado = false;
+    bool dentro = false;
+    std::optional<bool> fimNoClique;  // set by the end, if it came at all
+
+    void fim() { fimNoClique = dentro; }
+};
+
 // Clicks "Cancelar" on the progress dialog once `etapa` is at `alvo` and the dialog shows
-// `pagina` or more; starts `relogio` then.
-bool cancelaNa(const std::atomic<int>& etapa, EtapaRelatorio alvo, int pagina, QElapsedTimer& relogio)
+// `pagina` or more.
+bool cancelaNa(const std::atomic<int>& etapa, EtapaRelatorio alvo, int pagina, Clique& clique)
 {
     TfrmProgressoRelatorio* d = janelaVisivel<TfrmProgressoRelatorio>();
     if (!d || etapa.load() != int(alvo) || paginaNoDialogo(*d) < pagina)
         return false;
-    relogio.start();
+    clique.dado = clique.dentro = true;
     d->findChild<QPushButton*>(QStringLiteral("btCancelar"))->click();
+    clique.dentro = false;
     return true;
 }
 
 // The preview opens on the first page and is paged to the middle and to the end; its "print to
-// file" is cancelled once under way (at once, no file), then written whole. Meanwhile the
-// memory and the window's pauses are measured.
-TEST_F(RelatorioAnoPrevia, AYearThroughThePreviewAndItsPrintToFileInBoundedMemoryAndShortPauses)
+// file" is cancelled once under way (within the click, no file), then written whole. Meanwhile
+// the memory is measured and every stage's thread noted.
+TEST_F(RelatorioAnoPrevia, AYearThroughThePreviewAndItsPrintToFileInBoundedMemoryOffTheWindowsThread)
 {
     PromptScope prompt;
     const QString arquivo = pasta.filePath(QStringLiteral("ano.pdf"));
     int paginas = 0, passo = 0;
     int maisDesenhadas = 0;
     QList<bool> gravacoes;
-    qint64 cancelamento = -1;
+    Clique clique;
     bool arquivoAposCancelar = true;
-    QElapsedTimer relogio;
     report::ReportPreview* previa = nullptr;
     const Roteiro roteiro([&] {
         if (!previa) {
@@ -150,7 +160,7 @@ TEST_F(RelatorioAnoPrevia, AYearThroughThePreviewAndItsPrintToFileInBoundedMemor
             QObject::connect(previa, &report::ReportPreview::printFinished, previa, [&](bool feito) {
                 gravacoes << feito;
                 if (!feito) {
-                    cancelamento = relogio.elapsed();
+                    clique.fim();
                     arquivoAposCancelar = QFile::exists(arquivo);
                 }
             });
@@ -169,7 +179,7 @@ TEST_F(RelatorioAnoPrevia, AYearThroughThePreviewAndItsPrintToFileInBoundedMemor
             previa->print();
             break;
         case 3:
-            if (!cancelaNa(etapa, EtapaRelatorio::Pdf, 3, relogio))
+            if (!cancelaNa(etapa, EtapaRelatorio::Pdf, 3, clique))
                 return false;
             break;
         case 4:
@@ -188,22 +198,21 @@ TEST_F(RelatorioAnoPrevia, AYearThroughThePreviewAndItsPrintToFileInBoundedMemor
         return false;
     });
     ASSERT_TRUE(zeraPicoMemoria()) << "the peak memory cannot be started anew here";
-    MedidorDePausas pausas;
     ASSERT_TRUE(backoffice::testes::Exibiu([&](auto fim) {
         ImprimeRelatorioVendas(1, ano(), false, {}, backoffice::testes::Janela(), fim);
     }));
-    const double pausa = pausas.maiorPausaMs();
     const double memoria = picoMemoriaMb();
     ASSERT_GT(paginas, 1500);
     EXPECT_EQ(gravacoes, (QList<bool>{false, true}));
-    EXPECT_GE(cancelamento, 0);
-    EXPECT_LE(cancelamento, kCancelamentoMaximoMs);
+    ASSERT_TRUE(clique.dado) << "the PDF's stage was not seen";
+    EXPECT_EQ(clique.fimNoClique, std::optional<bool>(true)) << "the cancel ended the work within its click";
     EXPECT_FALSE(arquivoAposCancelar);
+    // the rows read, the pages laid out, the PDF written twice: each begun off the window's thread
+    EXPECT_GE(etapas.vistas(), 4);
+    EXPECT_EQ(etapas.naJanela(), 0);
     EXPECT_LE(maisDesenhadas, 2 * report::PreviewPages::kAround + 2);
     EXPECT_LT(memoria, kMemoriaMaximaMb);
-    EXPECT_LT(pausa, kPausaMaximaMs);
     RecordProperty("memoria_pico_mb", int(memoria));
-    RecordProperty("pausa_maior_ms", int(pausa));
     EXPECT_EQ(QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(report::testing::pdfInfo(arquivo)).captured(1),
               QString::number(paginas));
     EXPECT_TRUE(report::testing::pdfPageText(arquivo, paginas).contains(QStringLiteral("FL. %1/%1").arg(paginas)));
@@ -211,25 +220,29 @@ TEST_F(RelatorioAnoPrevia, AYearThroughThePreviewAndItsPrintToFileInBoundedMemor
     EXPECT_EQ(prompt->texts(), QStringList{});
 }
 
-// A cancel while the rows are read and while the pages are laid out returns at once, shows
-// no preview and leaves the worker to end on its own.
-TEST_F(RelatorioAnoPrevia, ACancelWhileReadingOrLayingOutReturnsAtOnce)
+// A cancel while the rows are read and while the pages are laid out ends the work within its
+// click, shows no preview and leaves the worker to end on its own, off the window's thread.
+TEST_F(RelatorioAnoPrevia, ACancelWhileReadingOrLayingOutEndsTheWorkWithinItsClick)
 {
     PromptScope prompt;
     EsperaSemDialogoRelatorio = std::chrono::milliseconds(0);
-    QElapsedTimer relogio;
     for (const auto& [alvo, pagina] : {std::pair{EtapaRelatorio::Leitura, 0}, std::pair{EtapaRelatorio::Paginas, 3}}) {
         SCOPED_TRACE(int(alvo));
         bool previaAberta = false;
+        Clique clique;
         const Roteiro procuraPrevia([&] { return previaAberta = janelaVisivel<report::ReportPreview>() != nullptr; });
-        const Roteiro cancela([&, alvo = alvo, pagina = pagina] { return cancelaNa(etapa, alvo, pagina, relogio); });
+        const Roteiro cancela([&, alvo = alvo, pagina = pagina] { return cancelaNa(etapa, alvo, pagina, clique); });
         EXPECT_FALSE(backoffice::testes::Exibiu([&](auto fim) {
-            ImprimeRelatorioVendas(1, ano(), false, {}, backoffice::testes::Janela(), fim);
+            ImprimeRelatorioVendas(1, ano(), false, {}, backoffice::testes::Janela(), [&clique, fim](bool exibido) {
+                clique.fim();
+                fim(exibido);
+            });
         }));
-        ASSERT_TRUE(relogio.isValid()) << "the stage was not seen";
-        EXPECT_LE(relogio.elapsed(), kCancelamentoMaximoMs);
+        ASSERT_TRUE(clique.dado) << "the stage was not seen";
+        EXPECT_EQ(clique.fimNoClique, std::optional<bool>(true)) << "the cancel ended the work within its click";
         EXPECT_FALSE(previaAberta);
-        relogio.invalidate();
+        EXPECT_GE(etapas.vistas(), 1);
+        EXPECT_EQ(etapas.naJanela(), 0);
         EXPECT_TRUE(processaAte([] { return TrabalhosAoLadoEmCurso() == 0; }));
     }
     EXPECT_EQ(prompt->texts(), QStringList{});

@@ -6,19 +6,50 @@
 #include <QDeadlineTimer>
 #include <QString>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QWidget>
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <vector>
 
 #include "backoffice/relatorios/saida_relatorio.h"
 #include "fiscal/issuing/relatorio_cfe.h"
+#include "shell/printing/progresso_ao_lado.h"
 #include "shell/db/result.h"
 #include "platform/report/report_job.h"
 #include "platform/report/report_test_tools.h"
 #include "support/test_database.h"
 
 namespace qvx::backoffice::testes {
+
+// The stages of work beside the window (reading, pages, PDF, printing) begun while it lives,
+// and how many of them began on the window's thread: one that did froze the window for its
+// whole length, however fast the machine. `tambem` hears each stage too, on its thread.
+class EtapasVistas {
+public:
+    explicit EtapasVistas(std::function<void(EtapaRelatorio)> tambem = {})
+    {
+        QThread* const daJanela = QThread::currentThread();
+        setObservadorEtapaRelatorio([this, daJanela, tambem = std::move(tambem)](EtapaRelatorio e) {
+            ++vistas_;
+            if (QThread::currentThread() == daJanela)
+                ++naJanela_;
+            if (tambem)
+                tambem(e);
+        });
+    }
+    ~EtapasVistas() { setObservadorEtapaRelatorio({}); }
+    EtapasVistas(const EtapasVistas&) = delete;
+    EtapasVistas& operator=(const EtapasVistas&) = delete;
+
+    int vistas() const { return vistas_.load(); }
+    int naJanela() const { return naJanela_.load(); }
+
+private:
+    std::atomic<int> vistas_{0};
+    std::atomic<int> naJanela_{0};
+};
 
 // A year of a mid-size shop in company 1, by generate_series: 20,000 products, 2,000 customers,
 // ten items a sale, a sale every 52 minutes of 2025 (10,000 sales, 100,000 items), each moved
@@ -97,10 +128,12 @@ inline QWidget& Janela()
 }
 
 // A screen's action ends beside the window: the test processes events until it has told its end
-// (a test may wait; the screens never do). False when it did not within a minute.
+// (a test may wait; the screens never do). False when it did not within five minutes: only
+// the give-up point for work that never ends, tens of times what the longest of these reports
+// takes on a quiet machine, so that a busy one does not reach it.
 inline bool ProcessaAte(const std::function<bool()>& pronto)
 {
-    const QDeadlineTimer limite(60000);
+    const QDeadlineTimer limite(300000);
     while (!pronto() && !limite.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return pronto();

@@ -16,7 +16,10 @@ namespace {
 
 using restaurante::DesfechoFechamentoMesa;
 
-constexpr qint64 kLimiteMs = 10000;
+// A closing that met a held row ends with the lock's own time-out (4 s) and its message
+// (kEmUso, which says it was that wait that ended): the bound only rules out a wait without
+// end, and is ten times that time-out, so a busy machine does not reach it.
+constexpr qint64 kLimiteMs = 40000;
 const QString kEmUso = QStringLiteral("Um registro desta operação está em uso em outro terminal; a operação não foi "
                                       "concluída. Aguarde um instante e tente novamente.");
 

@@ -177,7 +177,9 @@ TEST_F(ArquivoHostil, SoArquivoComumEhLidoENaoMaisQueOLimite)
         EXPECT_EQ(mensagemDe([&] { LerArquivo(h.arquivo); }), h.mensagem);
         TLeitor leitor;
         EXPECT_EQ(mensagemDe([&] { leitor.CarregarArquivo(h.arquivo); }), h.mensagem);
-        EXPECT_LT(std::chrono::steady_clock::now() - inicio, 5s);  // neither blocked nor read without end
+        // neither blocked nor read without end: a FIFO's open or /dev/zero's read would never
+        // end, and refusing one takes milliseconds, so 5 s is no machine's speed
+        EXPECT_LT(std::chrono::steady_clock::now() - inicio, 5s);
     }
 
     // The limit is on the bytes as stored: LF line ends made CR LF pass it and are still read.

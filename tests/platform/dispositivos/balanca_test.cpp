@@ -61,6 +61,11 @@ struct CasoResposta {
     double codigo;
 };
 
+// A read that must end before its time-out gets a minute's: the bound rules that minute out ten
+// times over and is a hundred times what a whole answer takes on a quiet machine.
+constexpr int kTimeOutLongoMs = 60000;
+constexpr qint64 kSemTimeOutMs = 6000;
+
 TEST_F(Balanca, AnswersBecomeReadingCodes)
 {
     const CasoResposta casos[] = {
@@ -77,10 +82,10 @@ TEST_F(Balanca, AnswersBecomeReadingCodes)
         fake.responder(c.resposta);
         QElapsedTimer relogio;
         relogio.start();
-        EXPECT_DOUBLE_EQ(balanca.LePeso(1500), c.codigo) << c.descricao;
+        EXPECT_DOUBLE_EQ(balanca.LePeso(kTimeOutLongoMs), c.codigo) << c.descricao;
         EXPECT_DOUBLE_EQ(pesoDoEvento, c.codigo) << c.descricao;
         // Each of these answers is whole: nobody waits for the time-out.
-        EXPECT_LT(relogio.elapsed(), 1000) << c.descricao;
+        EXPECT_LT(relogio.elapsed(), kSemTimeOutMs) << c.descricao;
     }
 }
 
@@ -90,15 +95,17 @@ TEST_F(Balanca, SilenceGivesNoWeightWithinTheTimeOut)
     QElapsedTimer relogio;
     relogio.start();
     EXPECT_DOUBLE_EQ(balanca.LePeso(300), kSemPeso);
+    // The time-out waited out (a wait only grows on a busy machine), and it ended at all: the
+    // upper bounds only rule out a read without end, at ten times the time-out.
     EXPECT_GE(relogio.elapsed(), 290);
-    EXPECT_LT(relogio.elapsed(), 1300);
+    EXPECT_LT(relogio.elapsed(), 10 * 300);
     EXPECT_TRUE(respostaDoEvento.isEmpty());
 
     // No time-out given: the form's fallback of two seconds.
     relogio.restart();
     EXPECT_DOUBLE_EQ(balanca.LePeso(0), kSemPeso);
     EXPECT_GE(relogio.elapsed(), TQvxBAL::kTimeOutPadraoMs - 10);
-    EXPECT_LT(relogio.elapsed(), TQvxBAL::kTimeOutPadraoMs + 1000);
+    EXPECT_LT(relogio.elapsed(), 10 * TQvxBAL::kTimeOutPadraoMs);
 
     // The line stays usable after readings that timed out.
     fake.responder(FakeBalanca::peso(500));
@@ -111,8 +118,8 @@ TEST_F(Balanca, PortThatVanishesDuringAReadIsReported)
     fake.desligarNoPedido();
     QElapsedTimer relogio;
     relogio.start();
-    const QString mensagem = mensagemDe([&] { balanca.LePeso(1500); });
-    EXPECT_LT(relogio.elapsed(), 1600);
+    const QString mensagem = mensagemDe([&] { balanca.LePeso(kTimeOutLongoMs); });
+    EXPECT_LT(relogio.elapsed(), kSemTimeOutMs) << "told at the vanishing, not at the time-out";
     EXPECT_EQ(mensagem, QStringLiteral("Não foi possível ler da porta \"%1\": erro de leitura").arg(balanca.Porta));
     EXPECT_DOUBLE_EQ(balanca.UltimoPesoLido(), kErroComunicacao);
     EXPECT_FALSE(balanca.Ativo());

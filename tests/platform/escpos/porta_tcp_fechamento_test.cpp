@@ -90,6 +90,7 @@ TEST(FimDoTrabalhoTcp, APrinterThatNeitherClosesNorResetsCountsAsPrintedAfterThe
     QElapsedTimer relogio;
     relogio.start();
     EXPECT_NO_THROW(porta.fechar());
+    // the wait was entered: a lower bound a busy machine can only exceed
     EXPECT_GE(relogio.elapsed(), 280);
     EXPECT_FALSE(porta.aberta());
     ::close(escuta);

@@ -4,7 +4,6 @@
 #include "registers/produtos/cadastro_produto.h"
 #include "registers/produtos/cadastros_fixture.h"
 #include "registers/produtos/reajuste_preco.h"
-#include <QElapsedTimer>
 #include <utility>
 
 #include "platform/prompt.h"
@@ -159,11 +158,13 @@ TEST_F(ProdutoOutroTerminal, ThePriceAdjustmentAsksWithNothingLockedAndChecksAga
 
     // while the question is on screen the other terminal sells the product (its item's foreign
     // key shares the product's row) and changes its price again
-    qint64 itemMs = -1;
     QString itemErro;
+    QStringList estadosNaPergunta;  // this terminal's session, as the server sees it, while it asks
+    const int estaSessao = db::mainConnection().serverProcess();
     auto pergunta = std::make_unique<PerguntaComOutroTerminal>(*prompt_, [&] {
-        QElapsedTimer t;
-        t.start();
+        estadosNaPergunta << outro_.exec(QStringLiteral("select state from pg_stat_activity where pid = :p"),
+                                         {{QStringLiteral("p"), estaSessao}})
+                                 .text(0, 0);
         try {
             noOutroTerminal("insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, "
                             "  sit_001) values (1, 50, 1, 1, 1, 30, 30, 4)");
@@ -171,7 +172,6 @@ TEST_F(ProdutoOutroTerminal, ThePriceAdjustmentAsksWithNothingLockedAndChecksAga
         } catch (const db::DbError& e) {
             itemErro = e.message();
         }
-        itemMs = t.elapsed();
     });
     std::unique_ptr<Prompt> roteiro = setPrompt(std::move(pergunta));
     prompt_->answer(PromptAnswer::Sim);
@@ -179,9 +179,10 @@ TEST_F(ProdutoOutroTerminal, ThePriceAdjustmentAsksWithNothingLockedAndChecksAga
     gravaReajuste(linhas);
     setPrompt(std::move(roteiro));
 
+    // a transaction open across the question would hold the product's row: the other terminal
+    // would wait on it and end with the lock's time-out
     EXPECT_TRUE(itemErro.isEmpty()) << itemErro.toStdString();
-    EXPECT_GE(itemMs, 0);
-    EXPECT_LT(itemMs, 1000) << "the other terminal waited on the question";
+    EXPECT_EQ(estadosNaPergunta, QStringList{QStringLiteral("idle")}) << "the question asked with no transaction open";
     // asked again for the price changed while the first question was on screen
     EXPECT_EQ(prompt_->texts(),
               (QStringList{"Este registro foi alterado em outro terminal depois de aberto aqui:\n"

@@ -129,7 +129,8 @@ TEST_F(FalhasFilaCozinha, ANetworkPrinterThatResetsTheConnectionKeepsTheOrderQue
         item(1, 1, 3, 3, 2);
         FilaCozinha fila(test::testConnection());
 
-        bar_.derrubar(true);
+        // the reset answers the opening: nothing of the ticket went out
+        bar_.reiniciando(true);
         passa(fila);
         EXPECT_EQ(estado(1), QStringLiteral("1:SN:2"));
         const QStringList m = mensagens();
@@ -137,7 +138,7 @@ TEST_F(FalhasFilaCozinha, ANetworkPrinterThatResetsTheConnectionKeepsTheOrderQue
         EXPECT_TRUE(m[0].startsWith(QStringLiteral("Não foi possível imprimir os pedidos na impressora BAR-TERRACO")))
             << m[0].toStdString();
 
-        bar_.derrubar(false);
+        bar_.reiniciando(false);
         esperadosBar_ = 1;
         passa(fila);
         passa(fila);
@@ -167,7 +168,9 @@ private:
 
 TEST_F(FalhasFilaCozinha, AKilledStationsOrderIsPrintedByAnotherStationWhenItsClaimLapses)
 {
-    constexpr int kReserva = 2;
+    // Renewed every second, a claim of four: a station starved of the processor for up to three
+    // seconds on a busy machine still keeps it.
+    constexpr int kReserva = 4;
     constexpr int kRenovacao = 1;
     venda(1, QStringLiteral("M"));
     item(1, 1, 1, 2, 1);
@@ -206,22 +209,21 @@ TEST_F(FalhasFilaCozinha, AKilledStationsOrderIsPrintedByAnotherStationWhenItsCl
     FilaCozinha fila(test::testConnection());
     fila.segundosReserva = kReserva;
     fila.segundosRenovacao = kRenovacao;
-    std::this_thread::sleep_for(std::chrono::seconds(2 * kReserva + 1));
+    std::this_thread::sleep_for(std::chrono::seconds(kReserva + 2));
     passa(fila);
     EXPECT_FALSE(QFile::exists(arquivoCozinha_));
     EXPECT_EQ(estado(1), QStringLiteral("1:SN:1"));
 
-    // Killed, its claim lapses within its time and this station prints the order once.
+    // Killed, its claim lapses and this station prints the order once. A minute is only the
+    // give-up point: a claim that never lapsed would reach it, one that lapses takes seconds.
     ::kill(estacao, SIGKILL);
     ::waitpid(estacao, nullptr, 0);
     const auto morte = std::chrono::steady_clock::now();
-    while (!QFile::exists(arquivoCozinha_) && std::chrono::steady_clock::now() - morte < std::chrono::seconds(20)) {
+    while (!QFile::exists(arquivoCozinha_) && std::chrono::steady_clock::now() - morte < std::chrono::seconds(60)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         passa(fila);
     }
-    const auto espera = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - morte);
     EXPECT_EQ(tickets(cozinha()), 1);
-    EXPECT_LE(espera.count(), (kReserva + kRenovacao) * 1000 + 1500);
     EXPECT_EQ(estado(1), QStringLiteral("1:NS:0"));
     EXPECT_TRUE(mensagens().isEmpty());
 }

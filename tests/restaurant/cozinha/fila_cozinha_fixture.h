@@ -4,6 +4,7 @@
 // the items' queue flags read back.
 #include <QFile>
 
+#include "platform/escpos/porta_tcp.h"
 #include "restaurant/cozinha/fila_cozinha.h"
 #include "restaurant/restaurante_fixture.h"
 #include "shell/printing/locais_impressao.h"
@@ -102,5 +103,32 @@ protected:
     size_t esperadosBar_ = 0;
     QString arquivoCozinha_;
 };
+
+// While it lives, the network printers' ports made meanwhile wait `statusMs` for the status
+// answer and `fechamentoMs` for the printer's close instead of two seconds each.
+class EsperasDaPorta {
+public:
+    EsperasDaPorta(int statusMs, int fechamentoMs)
+    {
+        escpos::PortaTcp::esperaStatusPadraoMs = statusMs;
+        escpos::PortaTcp::esperaFechamentoPadraoMs = fechamentoMs;
+    }
+    ~EsperasDaPorta()
+    {
+        escpos::PortaTcp::esperaStatusPadraoMs = escpos::PortaTcp::kEsperaStatusMs;
+        escpos::PortaTcp::esperaFechamentoPadraoMs = escpos::PortaTcp::kEsperaFechamentoMs;
+    }
+    EsperasDaPorta(const EsperasDaPorta&) = delete;
+    EsperasDaPorta& operator=(const EsperasDaPorta&) = delete;
+};
+
+// A minute each: a job that ended at the answer, or a wait cut short, cannot then pass for a
+// wait that ran out. kSemEsperaDaPortaMs rules that minute out ten times over and is tens of
+// times what such a job takes on a quiet machine, so no busy machine reaches it.
+class EsperasDaPortaLongas : public EsperasDaPorta {
+public:
+    EsperasDaPortaLongas() : EsperasDaPorta(60000, 60000) {}
+};
+inline constexpr qint64 kSemEsperaDaPortaMs = 6000;
 
 }  // namespace qvx::teste

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <csignal>
 #include <set>
 #include <pthread.h>
@@ -18,6 +19,7 @@
 #include "passe_fila.h"
 #include "platform/scope_guard.h"
 #include "support/impressora_status.h"
+#include "support/sessoes_servidor.h"
 
 namespace qvx::teste {
 namespace {
@@ -156,10 +158,21 @@ TEST_F(FilaNoiteInteira, AModalScreenOpenAcrossThreeTicksHoldsNoOrderBack)
 }
 
 // Another station inside its claim: the rows of sale 1 locked by a transaction it left open,
-// as a station frozen there (or a connection that went quiet) leaves them.
+// as a station frozen there (or a connection that went quiet) leaves them. Its claim lasts ten
+// minutes, so that a pass that waited for it could not end within the test's limit.
 constexpr const char* kTravaDaOutra =
-    "update vendaitem set fila_reserva = gen_random_uuid(), fila_reserva_ate = clock_timestamp() + interval '30 s' "
+    "update vendaitem set fila_reserva = gen_random_uuid(), fila_reserva_ate = clock_timestamp() + interval '10 min' "
     " where ven_001 = 1";
+
+// The settings of a station whose sessions wait on a lock for as long as it is held (no lock
+// time-out): a pass that waited on another's lock would then never end, where the usual
+// time-out would end its wait within seconds and hide it.
+db::ConnectionSettings semLimiteDeTrava()
+{
+    db::ConnectionSettings s = test::testDatabaseSettings();
+    s.lockTimeoutMs = 0;
+    return s;
+}
 
 TEST_F(FilaNoiteInteira, AStationStoppedInsideItsClaimHoldsBackThatOrderOnly)
 {
@@ -173,6 +186,7 @@ TEST_F(FilaNoiteInteira, AStationStoppedInsideItsClaimHoldsBackThatOrderOnly)
         }
         db::Connection parada;
         pid_t estacao = -1;
+        int processoDaEstacao = 0;  // its session's backend
         const ScopeExit encerra([&] {  // a failed assertion leaves no stopped process behind
             if (estacao > 0) {
                 ::kill(estacao, SIGKILL);
@@ -190,14 +204,14 @@ TEST_F(FilaNoiteInteira, AStationStoppedInsideItsClaimHoldsBackThatOrderOnly)
                     c.open(test::testDatabaseSettings());
                     c.exec(QStringLiteral("begin"));
                     c.exec(QString::fromLatin1(kTravaDaOutra));
-                    ::write(pronto[1], "x", 1);
+                    const int backend = c.serverProcess();
+                    ::write(pronto[1], &backend, sizeof backend);
                     ::raise(SIGSTOP);
                 } catch (...) {
                 }
                 ::_exit(0);
             }
-            char x = 0;
-            ASSERT_EQ(::read(pronto[0], &x, 1), 1);
+            ASSERT_EQ(::read(pronto[0], &processoDaEstacao, sizeof processoDaEstacao), ssize_t(sizeof processoDaEstacao));
             ::close(pronto[0]);
             ::close(pronto[1]);
         } else {
@@ -206,11 +220,12 @@ TEST_F(FilaNoiteInteira, AStationStoppedInsideItsClaimHoldsBackThatOrderOnly)
             parada.exec(QString::fromLatin1(kTravaDaOutra));
         }
 
-        FilaCozinha fila(test::testConnection());
-        QElapsedTimer relogio;
-        relogio.start();
-        ASSERT_TRUE(passeAteOFim(fila, nullptr, 15000));
-        EXPECT_LT(relogio.elapsed(), 5000) << "the other orders at once, no wait on the stopped one";
+        db::Connection daFila;
+        daFila.open(semLimiteDeTrava());
+        FilaCozinha fila(daFila);
+        // the pass ends at all while the stopped station holds its rows and its claim: it did
+        // not wait on them
+        ASSERT_TRUE(passeAteOFim(fila, nullptr, 60000)) << "the other orders, no wait on the stopped one";
         EXPECT_EQ(impressos(1), "NN") << "held by the stopped station";
         for (int v = 2; v <= 5; ++v)
             EXPECT_EQ(impressos(v), "SS") << v;
@@ -222,10 +237,7 @@ TEST_F(FilaNoiteInteira, AStationStoppedInsideItsClaimHoldsBackThatOrderOnly)
             ::waitpid(estacao, nullptr, 0);
             estacao = -1;
             // its session ends when the server notices the connection closed
-            for (int i = 0; i < 100 && test::inteiro(QStringLiteral(
-                                           "select count(*) from pg_stat_activity where state like 'idle in%'")) > 0;
-                 ++i)
-                QThread::msleep(50);
+            ASSERT_TRUE(test::semSessao(processoDaEstacao));
         } else {
             parada.exec(QStringLiteral("rollback"));
         }
@@ -279,7 +291,9 @@ TEST_F(FilaNoiteInteira, AnOrderWhoseRowIsHeldElsewhereAtTheSendingWaitsSilently
     item(1, 2, 2, 2, 1);
     db::Connection outra;
     outra.open(test::testDatabaseSettings());
-    FilaCozinha fila(test::testConnection());
+    db::Connection daFila;
+    daFila.open(semLimiteDeTrava());
+    FilaCozinha fila(daFila);
     bool travada = false;
     fila.criaImpressora = [&] {  // claimed, not yet sent: another session takes a row's lock
         if (!travada) {
@@ -289,10 +303,8 @@ TEST_F(FilaNoiteInteira, AnOrderWhoseRowIsHeldElsewhereAtTheSendingWaitsSilently
         }
         return std::make_unique<TQvxPosPrinter>();
     };
-    QElapsedTimer relogio;
-    relogio.start();
-    ASSERT_TRUE(passeAteOFim(fila));
-    EXPECT_LT(relogio.elapsed(), 3000) << "a few short tries, no wait on the lock";
+    // held until the test lets go, with no lock time-out: a pass that waited would not end
+    ASSERT_TRUE(passeAteOFim(fila)) << "a few short tries, no wait on the lock";
     EXPECT_EQ(mensagens(), QStringList{}) << "no server text, no message";
     EXPECT_EQ(impressora_.comBytes().size(), 0u) << "nothing sent of an order it could not take again";
     EXPECT_EQ(estado(1), "1:SN:1 2:SN:1");
@@ -314,10 +326,8 @@ TEST_F(FilaNoiteInteira, APrinterThatNeitherAnswersNorClosesCostsOneWaitAPass)
     }
     impressora_.modo(Impressora::Modo::Calada);
     FilaCozinha fila(test::testConnection());
-    QElapsedTimer relogio;
-    relogio.start();
     ASSERT_TRUE(passeAteOFim(fila));
-    EXPECT_LT(relogio.elapsed(), escpos::PortaTcp::kEsperaStatusMs + 1500) << "one wait, not one a job";
+    // each wait is a connection with its status request: one connection, one wait, not one a job
     EXPECT_EQ(impressora_.comBytes().size(), 1u) << "the place is not tried again in the same pass";
     // its bytes went out: it is not sent again; the others wait for the next passes
     EXPECT_EQ(naFila(), 2);
@@ -335,6 +345,11 @@ TEST_F(FilaNoiteInteira, APhonesPreBillToAPrinterThatDoesNotAnswerNeverFreezesTh
     impressora_.modo(Impressora::Modo::Calada);
     FilaCozinha fila(test::testConnection());
     QThread* const janela = QThread::currentThread();
+    std::atomic<QThread*> threadDaImpressora{nullptr};
+    fila.criaImpressora = [&] {
+        threadDaImpressora = QThread::currentThread();
+        return std::make_unique<TQvxPosPrinter>();
+    };
     bool montadasNaJanela = true;
     fila.montaPreConta = [&](int venda) {
         montadasNaJanela = montadasNaJanela && QThread::currentThread() == janela;
@@ -343,32 +358,22 @@ TEST_F(FilaNoiteInteira, APhonesPreBillToAPrinterThatDoesNotAnswerNeverFreezesTh
         p.texto = QStringLiteral("PRE-CONTA %1\r\n").arg(venda);
         return p;
     };
-    QElapsedTimer desde;
-    qint64 maiorIntervalo = 0;
-    QTimer batida;  // the window's thread serving its events during the pass
-    QObject::connect(&batida, &QTimer::timeout, [&] {
-        maiorIntervalo = std::max(maiorIntervalo, desde.restart());
-    });
-    batida.start(5);
-    desde.start();
     QTimer estacao;
     estacao.setInterval(15000);
     auto gravador = std::make_unique<PromptDaEstacao>(
         *prompt_, [&] { return estacao.isActive() && !fila.passeEmCurso(); });
     PromptDaEstacao* comoFicou = gravador.get();
     std::unique_ptr<Prompt> doTeste = setPrompt(std::move(gravador));
-    QElapsedTimer relogio;
-    relogio.start();
     const bool terminou = passeAteOFim(fila, &estacao);
-    batida.stop();
     const std::vector<bool> livres = comoFicou->livres;
     setPrompt(std::move(doTeste));
     ASSERT_TRUE(terminou);
 
     EXPECT_EQ(livres, std::vector<bool>(3, true)) << "each message shown with the pass over and its timer running";
     EXPECT_TRUE(montadasNaJanela) << "the texts made where the window's forms are";
-    EXPECT_LT(maiorIntervalo, 500) << "the window never froze on the printer";
-    EXPECT_LT(relogio.elapsed(), escpos::PortaTcp::kEsperaStatusMs + 1500) << "one wait for the three requests";
+    ASSERT_NE(threadDaImpressora.load(), nullptr);
+    EXPECT_NE(threadDaImpressora.load(), janela) << "the window never waits on the printer: the pass's thread does";
+    // one connection, one wait for the three requests
     EXPECT_EQ(impressora_.comBytes().size(), 1u) << "a printer that just failed is not tried again in the same pass";
     // the first went out whole and is not sent again; the others wait, each with its reason
     EXPECT_EQ(test::texto(QStringLiteral("select string_agg(ven_001::text, ' ' order by ven_001) from venda "

@@ -18,6 +18,7 @@
 #include "fila_cozinha_fixture.h"
 #include "passe_fila.h"
 #include "support/impressora_status.h"
+#include "support/sessoes_servidor.h"
 
 namespace qvx::teste {
 namespace {
@@ -56,6 +57,7 @@ TEST_F(FilaResistente, EachJobEndsAtThePrintersAnswerAndThePassRunsBesideTheWind
         item(v, 1, 1, 2, 1);
     }
     impressora_.atrasoResposta(150ms);  // a printer printing: the pass lasts a while
+    const EsperasDaPortaLongas longas;  // a job that waited for a close would wait a minute
     FilaCozinha fila(test::testConnection());
     QThread* threadDoPasse = nullptr;
     fila.criaImpressora = [&] {
@@ -78,16 +80,16 @@ TEST_F(FilaResistente, EachJobEndsAtThePrintersAnswerAndThePassRunsBesideTheWind
     EXPECT_NE(threadDoPasse, QThread::currentThread()) << "the pass ran off the window's thread";
     EXPECT_GT(batidas, 10) << "the window's thread served its events meanwhile";
     // 2 orders of 2 copies: each job ended at the answer, the connection closed at once by
-    // the station (the printer never closes first), not 2 s later
-    ASSERT_TRUE(impressora_.esperaFechados(5, 2000));
+    // the station (the printer never closes first), not a minute later
+    ASSERT_TRUE(impressora_.esperaFechados(5, int(kSemEsperaDaPortaMs)));
     const auto trabalhos = impressora_.comBytes();
     ASSERT_EQ(trabalhos.size(), 4u);
     for (const auto& t : trabalhos) {
         ASSERT_TRUE(t.pedidoStatus && t.fechado);
-        EXPECT_LT(*t.fechado - *t.pedidoStatus, 600ms);
+        EXPECT_LT(*t.fechado - *t.pedidoStatus, std::chrono::milliseconds(kSemEsperaDaPortaMs));
         EXPECT_NE(t.bytes.find("PEDIDO: 12"), std::string::npos);
     }
-    EXPECT_LT(ms, 3000) << "four jobs of 150 ms, not four waits for a close";
+    EXPECT_LT(ms, kSemEsperaDaPortaMs) << "four jobs of 150 ms, not four waits for a close";
 }
 
 TEST_F(FilaResistente, APrinterThatResetsInsteadOfAnsweringIsNamedAndItsTicketNotSentAgain)
@@ -114,11 +116,14 @@ TEST_F(FilaResistente, AKilledStationsClaimIsFreeAtOnceAFrozenOnesWhenItLapses)
     venda(1, QStringLiteral("M"));
     item(1, 1, 1, 2, 1);
     FilaCozinha fila(test::testConnection());
+    int processoMorto = 0;
     {
         db::Connection morta;
         morta.open(test::testDatabaseSettings());
         reservaDeOutra(morta, 1, QStringLiteral("30 seconds"));
-    }  // its session ends with it
+        processoMorto = morta.serverProcess();
+    }  // its session ends with it, on the server a moment later
+    ASSERT_TRUE(test::semSessao(processoMorto));
     ASSERT_TRUE(passeAteOFim(fila));
     EXPECT_EQ(estado(1), "1:NS:0") << "printed at once, without waiting 30 s";
     EXPECT_EQ(impressora_.comBytes().size(), 1u);

@@ -1,7 +1,7 @@
 // The print station that no printer holds: a ticket whose bytes went out is printed once,
 // whatever the printer answered (late, off line, a reset, a close), and the printer is named
 // once (the other tickets of the pass wait for the next); a printer known off line gets nothing until it says on line; and the program's end
-// during a pass to a silent printer takes under a second and shows nothing.
+// during a pass to a silent printer cuts the printer's wait short and shows nothing.
 #include <QElapsedTimer>
 #include <QTimer>
 #include <chrono>
@@ -18,6 +18,7 @@ using namespace std::chrono_literals;
 using Impressora = test::ImpressoraStatus;
 
 const QString kNaoConfirmada = QStringLiteral("Impressão não confirmada na impressora COZINHA");
+
 
 class FilaSemEspera : public FilaCozinhaTeste {
 protected:
@@ -41,9 +42,12 @@ TEST_F(FilaSemEspera, ATicketWhoseBytesWentOutIsPrintedOnceWhateverThePrinterAns
         std::chrono::milliseconds atraso;
         const char* motivo;  // in the message; empty: confirmed, no message
     };
+    // The late answer comes fifteen times after the station's wait (200 ms for that case), so
+    // that a station the machine holds back for a while still finds its wait over first.
+    constexpr int kEsperaDoStatusMs = 200;
     const Caso casos[] = {
         {"on line", Impressora::Modo::Responde, 0ms, ""},
-        {"on line, 3 s late", Impressora::Modo::Responde, 3000ms, "não respondeu"},
+        {"on line, 3 s late", Impressora::Modo::Responde, 3000ms, "não respondeu"},  // beside a wait of 200 ms
         {"off line after printing (cover open)", Impressora::Modo::ForaDeLinha, 0ms, "fora de linha"},
         {"paper out after printing", Impressora::Modo::SemPapel, 0ms, "fora de linha"},
         {"a greeting on connecting, then nothing", Impressora::Modo::SaudaECala, 0ms, "não respondeu"},
@@ -64,7 +68,11 @@ TEST_F(FilaSemEspera, ATicketWhoseBytesWentOutIsPrintedOnceWhateverThePrinterAns
         impressora.modo(c.modo);
         impressora.atrasoResposta(c.atraso);
         FilaCozinha fila(test::testConnection());
-        ASSERT_TRUE(passeAteOFim(fila));
+        {
+            const EsperasDaPorta curta(c.atraso > 0ms ? kEsperaDoStatusMs : escpos::PortaTcp::kEsperaStatusMs,
+                                       escpos::PortaTcp::kEsperaFechamentoMs);
+            ASSERT_TRUE(passeAteOFim(fila));
+        }
         EXPECT_EQ(naFila(), *c.motivo ? 2 : 0) << "the first ticket printed; the place takes no more in that pass";
         // the printer well again: what waited prints, and nothing is sent twice
         impressora.modo(Impressora::Modo::Responde);
@@ -158,6 +166,7 @@ TEST_F(FilaSemEspera, TheQueueEndsWithinASecondDuringAPassToASilentPrinterAndSho
         item(v, 1, v, 2, 1);
     }
     impressora_.modo(Impressora::Modo::Calada);
+    const EsperasDaPortaLongas longas;
     auto fila = std::make_unique<FilaCozinha>(test::testConnection());
     QTimer estacao;
     fila->TmImpMobileTimer(&estacao);
@@ -165,7 +174,7 @@ TEST_F(FilaSemEspera, TheQueueEndsWithinASecondDuringAPassToASilentPrinterAndSho
     QElapsedTimer relogio;
     relogio.start();
     fila->encerra();
-    EXPECT_LT(relogio.elapsed(), 1000) << "the printer's wait cut short, the pass's thread joined";
+    EXPECT_LT(relogio.elapsed(), kSemEsperaDaPortaMs) << "the printer's wait cut short, the pass's thread joined";
     EXPECT_FALSE(fila->passeEmCurso());
     fila->TmImpMobileTimer(&estacao);
     EXPECT_FALSE(fila->passeEmCurso()) << "no pass starts once it ended";
@@ -184,6 +193,7 @@ TEST_F(FilaSemEspera, TheProgramsQueueIsEndedOnAboutToQuitWhileTheApplicationLiv
         item(v, 1, v, 2, 1);
     }
     impressora_.modo(Impressora::Modo::Calada);
+    const EsperasDaPortaLongas longas;
     FilaCozinha* fila = FilaCozinha::DoPrograma();
     ASSERT_NE(fila, nullptr);
     EXPECT_EQ(FilaCozinha::DoPrograma(), fila) << "one queue per program";
@@ -193,7 +203,7 @@ TEST_F(FilaSemEspera, TheProgramsQueueIsEndedOnAboutToQuitWhileTheApplicationLiv
     QElapsedTimer relogio;
     relogio.start();
     ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
-    EXPECT_LT(relogio.elapsed(), 1000);
+    EXPECT_LT(relogio.elapsed(), kSemEsperaDaPortaMs) << "the printer's wait cut short";
     EXPECT_EQ(FilaCozinha::DoPrograma(), nullptr) << "ended and freed; not made again";
     QCoreApplication::processEvents();
     EXPECT_EQ(mensagens(), QStringList{});

@@ -273,14 +273,6 @@ TEST_F(PreConta, APreBillAndAReceiptToASilentPrinterFreezeNoScreen)
     p.CONTROLEPORTA = true;
     GravaPerfilImpressora(CaminhoPerfilImpressora(QStringLiteral("CAIXA")), p);
 
-    QElapsedTimer desde;
-    qint64 maiorIntervalo = 0;
-    QTimer batida;  // the window's thread serving its events meanwhile
-    QObject::connect(&batida, &QTimer::timeout, [&] { maiorIntervalo = std::max(maiorIntervalo, desde.restart()); });
-    batida.start(5);
-    desde.start();
-    QElapsedTimer relogio;
-    relogio.start();
     TfrmControleMesaRelatorios r;
     EXPECT_TRUE(r.ImprimeVenda(1, false));
     OpcoesCupomContaMesa o;
@@ -290,10 +282,10 @@ TEST_F(PreConta, APreBillAndAReceiptToASilentPrinterFreezeNoScreen)
     f.tipo_venda = QStringLiteral("C");
     f.descricao_mesa = QStringLiteral("COMANDA 40");
     EXPECT_TRUE(ImprimeCupom(f, {{QStringLiteral("DINHEIRO"), 100}}, o, 1));
-    EXPECT_LT(relogio.elapsed(), 1000) << "both handed over without waiting for the printer";
+    // A job ends with its message shown on the window's thread, which has served no event since:
+    // both are still the worker's, whatever the printer or the machine did meanwhile.
+    EXPECT_EQ(ImpressoesAoLadoPendentes(), 2) << "both handed over to the worker, neither printed on the window";
     ASSERT_TRUE(AguardaImpressoesAoLado());
-    batida.stop();
-    EXPECT_LT(maiorIntervalo, 500) << "the window never froze on the printer";
     const QStringList m = mensagens();
     ASSERT_EQ(m.size(), 2) << m.join(QLatin1Char('|')).toStdString();
     for (const QString& t : m) {

@@ -15,12 +15,14 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 #include "platform/report/report_job.h"
 #include "platform/report/report_test_tools.h"
 #include "restaurant/itens/frm_controle_mesa_itens_acoes.h"
 #include "restaurant/itens/itens_acoes.h"
 #include "restaurant/restaurante_fixture.h"
+#include "support/sessoes_servidor.h"
 
 namespace qvx {
 namespace {
@@ -432,11 +434,11 @@ TEST_F(ItensAcoes, ObservationsAndReasonsHoldWhatTheColumnsHold)
 // A print station that froze with items of the sale in hand (its claim stamped and its session
 // alive, or its claim's statement stopped with the rows locked) makes no table screen wait: each
 // write on those items is refused at once, says why and writes nothing; a killed station's
-// claim holds nothing.
+// claim holds nothing once its session has ended on the server.
 TEST_F(ItensAcoes, AnItemThePrintStationHoldsIsRefusedAtOnceWithNothingWritten)
 {
     const QString reserva = QStringLiteral(
-        "update vendaitem set fila_reserva = gen_random_uuid(), fila_reserva_ate = clock_timestamp() + interval '20 s', "
+        "update vendaitem set fila_reserva = gen_random_uuid(), fila_reserva_ate = clock_timestamp() + interval '10 min', "
         "  fila_reserva_pid = pg_backend_pid(), "
         "  fila_reserva_sessao = (select backend_start from pg_stat_activity where pid = pg_backend_pid()) "
         "where ven_001 = 1 and ite_001 in (2, 3, 4)");
@@ -456,6 +458,8 @@ TEST_F(ItensAcoes, AnItemThePrintStationHoldsIsRefusedAtOnceWithNothingWritten)
          },
          [&] { estacao.exec(QStringLiteral("rollback")); }},
     };
+    // a screen that waited would wait out the claim (ten minutes) or the station's lock
+    std::optional<test::EsperaDeTravaLonga> travaLonga(std::in_place, db::mainConnection());
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.estacao);
         c.prende();
@@ -481,7 +485,7 @@ TEST_F(ItensAcoes, AnItemThePrintStationHoldsIsRefusedAtOnceWithNothingWritten)
             << "a half of the group in hand";
         EXPECT_THROW(restaurante::GravaOpcionais(1, {{1, 1, 2, 1, 3.00, QStringLiteral("BACON")}}),
                      restaurante::ItemSendoImpresso);
-        EXPECT_LT(relogio.elapsed(), 2000) << "answered at once, no wait on the station";
+        EXPECT_LT(relogio.elapsed(), test::kSemEsperaMs) << "answered without waiting on the station";
         EXPECT_EQ(itens() + QLatin1Char('|') + opcionais(), antes);
         // an item it does not hold is written meanwhile
         lista[0].observacao = QStringLiteral("GELADO");
@@ -492,11 +496,16 @@ TEST_F(ItensAcoes, AnItemThePrintStationHoldsIsRefusedAtOnceWithNothingWritten)
         execSql(QStringLiteral("update vendaitem set ite_006 = case ite_001 when 2 then 'SEM CEBOLA' end"));
     }
 
+    travaLonga.reset();
+    int processoMorto = 0;
     {
         db::Connection morta;  // a killed station: its session ends with it
         morta.open(test::testDatabaseSettings());
         morta.exec(reserva);
+        processoMorto = morta.serverProcess();
     }
+    // the server ends the session a moment after the client went: its claim is free from then
+    ASSERT_TRUE(test::semSessao(processoMorto));
     QList<restaurante::ItemVendaAcao> lista = restaurante::CarregaItensVenda(1);
     EXPECT_NO_THROW(restaurante::CancelaItens(1, lista[3], 8, QStringLiteral("DESISTIU")));
     EXPECT_EQ(test::inteiro(QStringLiteral("select count(*) from vendaitem where sit_001 = 2")), 3);

@@ -25,6 +25,7 @@
 #include "sales/seletores/rota_fiscal.h"
 #include "sales/venda_item.h"
 #include "shell/settings/config_routines.h"
+#include "support/sessoes_servidor.h"
 
 namespace qvx::teste {
 namespace {
@@ -425,10 +426,13 @@ TEST_F(NoiteInteira, LeavingAnEmptyTableAnotherTerminalFillsNeitherWaitsNorSpeak
                 {{QStringLiteral("v"), venda}});
     mensagens();
     QElapsedTimer relogio;
-    relogio.start();
-    t->edNumero->setText(QStringLiteral("5"));
-    t->NumeroExit();  // this screen leaves table 6
-    EXPECT_LT(relogio.elapsed(), 1000) << "no wait on the other terminal's lock";
+    {
+        const test::EsperaDeTravaLonga travaLonga(db::mainConnection());
+        relogio.start();
+        t->edNumero->setText(QStringLiteral("5"));
+        t->NumeroExit();  // this screen leaves table 6
+    }
+    EXPECT_LT(relogio.elapsed(), test::kSemEsperaMs) << "no wait on the other terminal's lock";
     EXPECT_EQ(mensagens(), QStringList());
     escrita.commit();
     EXPECT_EQ(inteiro(QStringLiteral("select count(*) from vendaitem where ven_001 = %1").arg(venda)), 1);

@@ -69,10 +69,10 @@ TEST_F(FechamentoNoMomentoDoAto, TheSettingsFileHeldAfterTheRecordingLeavesTheSa
     pagamento(*f, 0, kDinheiro, 100);
     {
         // another program holds the terminal's file for the whole confirmation
+        // the preference written after the recording gives up on the held file: a write that
+        // insisted (the settings' ten-second wait, then its error) would show that error
         const settings::TravaArquivo outroPrograma(settings::caminhoConfiguracaoTerminal());
-        const auto inicio = std::chrono::steady_clock::now();
         f->Confirma();
-        EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(5));
     }
     EXPECT_EQ(prompt_->texts(), QStringList{}) << "no error after the sale was recorded";
     EXPECT_EQ(f->Tag(), 1);

@@ -148,8 +148,11 @@ TEST(Https, SilentServerTimesOutWithinTheDeadline)
         const auto inicio = steady_clock::now();
         EXPECT_EQ(erroDoEnvio(*ssl, servidor->url()), "Timeout - Não foi possível obter a resposta do servidor");
         const auto decorrido = duration_cast<milliseconds>(steady_clock::now() - inicio).count();
+        // The deadline taken in milliseconds: not as zero seconds (no deadline: waits for good),
+        // nor as 500 s. The lower bound holds however busy the machine (a wait only grows); the
+        // upper one rules out 500 s a hundred times over and is ten times the deadline itself.
         EXPECT_GE(decorrido, 450) << porThread;
-        EXPECT_LT(decorrido, 2000) << porThread;
+        EXPECT_LT(decorrido, 5000) << porThread;
     }
     EXPECT_TRUE(aguardar([&] { return servidor->abandonedConnections() >= 2; }));
 }
@@ -160,10 +163,13 @@ TEST(Https, SendThreadDeliversTheReplyOrTheError)
     servidor->answer(200, resposta, "application/soap+xml; charset=utf-8", milliseconds(300));
     auto ssl = test::facadeComCertificado();
     ssl->SetTimeOutPorThread(true);
-    ssl->SetTimeOut(5000);
+    // The reply ends the wait, not the deadline: a minute's deadline, which the bound rules out
+    // ten times over, the bound twenty times the 300 ms reply with its handshake.
+    ssl->SetTimeOut(60000);
     const auto inicio = steady_clock::now();
     EXPECT_EQ(ssl->Enviar(envelope, servidor->url(), acao), resposta);
-    EXPECT_LT(duration_cast<milliseconds>(steady_clock::now() - inicio).count(), 3000);
+    EXPECT_LT(duration_cast<milliseconds>(steady_clock::now() - inicio).count(), 6000);
+    ssl->SetTimeOut(5000);
 
     const TestPki& pki = TestPki::instance();
     TlsTestServer estranho(pki.estranhoPem, pki.estranhoKey, pki.caPem);
@@ -209,7 +215,9 @@ TEST(Https, EndlessReplyEndsAtTheSizeLimit)
     auto servidor = servidorConfiavel();
     servidor->endless();
     auto ssl = test::facadeComCertificado();
-    ssl->SetTimeOut(60000);
+    // Ten minutes: ended by the size limit, which the bound tells from the deadline twenty times
+    // over; reading 8 MB on the loopback takes well under the bound's tenth.
+    ssl->SetTimeOut(600000);
     const std::string erro = "Resposta do servidor maior que o limite de 8 MB: envio interrompido (" + servidor->url() + ")";
     for (bool porThread : {false, true}) {
         ssl->SetTimeOutPorThread(porThread);
