@@ -272,13 +272,12 @@ TEST_F(FilaResistente, AFrozenStationsOrdersArePrintedByAnotherAndOnlyATicketCau
         // frozen at a random moment of its pass (a suspended machine)
         std::this_thread::sleep_for(std::chrono::milliseconds(100 + sorteio() % 700));
         ::kill(estacao, SIGSTOP);
-        primeira.esperaSemNovidade(300ms, 10s);  // what it sent before it froze has arrived
-        std::set<int> semMarca;
-        for (int v : vendasImpressas(primeira, kVendas))
+        // the rows as the frozen station left them: it cannot mark anything while stopped
+        std::set<int> naoMarcadas;
+        for (int v = 1; v <= kVendas; ++v)
             if (test::texto(QStringLiteral("select ite_008 from vendaitem where ven_001 = :v"),
                             {{QStringLiteral("v"), v}}) == QLatin1String("N"))
-                semMarca.insert(v);
-        congeladasComTicketSemMarca += int(!semMarca.empty());
+                naoMarcadas.insert(v);
 
         // the other station prints the frozen one's orders once its claims lapse, within a minute;
         // an order whose rows the frozen one holds locked (stopped inside a statement) waits for
@@ -298,6 +297,13 @@ TEST_F(FilaResistente, AFrozenStationsOrdersArePrintedByAnotherAndOnlyATicketCau
                   1)
             << "at most the order of the frozen claim";
         const std::set<int> pelaSegunda = vendasImpressas(impressora_, kVendas, jaNaSegunda);
+        // what it had sent before it froze: read only now, after the other station's whole pass,
+        // so a ticket's bytes late on a busy machine are counted as sent, not taken for a reprint
+        std::set<int> semMarca;
+        for (int v : vendasImpressas(primeira, kVendas))
+            if (naoMarcadas.count(v))
+                semMarca.insert(v);
+        congeladasComTicketSemMarca += int(!semMarca.empty());
 
         // resumed, the frozen one prints nothing the other printed, but a ticket it had sent
         // and not yet marked
