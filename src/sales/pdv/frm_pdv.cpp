@@ -175,6 +175,25 @@ void TfrmPDV::abreVenda(int id)
     atualizaEstado();
 }
 
+// A sale this screen has just drawn holds only what it was given, and no other terminal knows it
+// yet: with no customer, seller or quote (whose items it copies) nothing is read back, and its
+// empty grid is filled by the first item's reading.
+void TfrmPDV::abreVendaNova(int id, const qvx::NovaVenda& v)
+{
+    if (id <= 0 || v.cli_001 > 0 || v.id_vendedor > 0 || v.id_orcamento > 0) {
+        abreVenda(id);
+        return;
+    }
+    id_venda_ = id;
+    desconto_venda_ = 0;
+    cli_001_ = 0;
+    lbCliente->clear();
+    lbVendedor->clear();
+    mostraTotal(0);
+    grade_->limpa();
+    atualizaEstado();
+}
+
 void TfrmPDV::fechaVenda()
 {
     id_venda_ = 0;
@@ -226,7 +245,9 @@ void TfrmPDV::NovaVenda()
         avisar(kVendaAberta);
         return;
     }
-    NovoRegistro(0, 0, 0);
+    // opened before its first item: the empty grid shows its titles
+    if (NovoRegistro(0, 0, 0))
+        atualizaItens();
 }
 
 bool TfrmPDV::NovoRegistro(int id_cliente, int id_orcamento, int id_vendedor)
@@ -241,7 +262,7 @@ bool TfrmPDV::NovoRegistro(int id_cliente, int id_orcamento, int id_vendedor)
     v.cli_001 = possui_devolucao_pdv && id_cliente_devolucao > 0 ? id_cliente_devolucao : id_cliente;
     v.id_vendedor = id_vendedor;
     v.id_orcamento = id_orcamento;
-    abreVenda(InsereVenda(v));
+    abreVendaNova(InsereVenda(v), v);
     if (config_.solicitaClienteVenda)
         Cliente();
     return id_venda_ > 0;

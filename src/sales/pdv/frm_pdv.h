@@ -15,6 +15,10 @@
 class QAction;
 class QLabel;
 
+namespace qvx {
+struct NovaVenda;
+}
+
 namespace qvx::pdv {
 
 class BalancaPdv;
@@ -102,6 +106,7 @@ private:
     void montaTela();
 
     void abreVenda(int id) override;
+    void abreVendaNova(int id, const qvx::NovaVenda& v);
     void fechaVenda();
     void atualizaItens();
     void mostraTotal(double total);
