@@ -42,10 +42,6 @@ const QString kSqlFilaSelecao = QStringLiteral(
     "   and i.ite_013 in (1, 2, 3, 4, 5) and i.ite_008 = 'N' and i.ite_011 = 'S' "
     " order by v.ven_001, i.ite_013");
 
-// A claim of another living pass: its time not over and its server session still there.
-#define QVX_RESERVA_VIVA(t)                                                                      \
-    t "fila_reserva is not null and " t "fila_reserva_ate > clock_timestamp() and fn_fila_sessao_viva(" t \
-      "fila_reserva_pid, " t "fila_reserva_sessao)"
 
 // The claim, one statement committed on its own: the order's unprinted live items (queued
 // or not) and its queued rows that are no longer live are stamped with this pass's token,

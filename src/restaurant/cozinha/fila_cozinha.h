@@ -70,6 +70,12 @@
 #include "restaurant/fechamento/frm_controle_mesa_relatorios.h"
 #include "shell/db/connection.h"
 
+// A row claimed by a living pass: its time not over and its server session still there (the
+// table alias `t` given with its dot, or empty). Whoever writes a row's queue flags checks it.
+#define QVX_RESERVA_VIVA(t)                                                                      \
+    t "fila_reserva is not null and " t "fila_reserva_ate > clock_timestamp() and fn_fila_sessao_viva(" t \
+      "fila_reserva_pid, " t "fila_reserva_sessao)"
+
 namespace qvx::restaurante {
 
 class RenovaReservasFila;

@@ -129,7 +129,7 @@ bool TfrmControleMesaRelatorios::ImprimeVenda(int id_venda, bool pre_visualizar)
     if (modoImpCaixa == 1 && pre_visualizar)
         return ImprimeCupomPOS(*cupom, opcoesPreConta(*cfg), kLugarCaixa, 1, true);
     if (modoImpCaixa == 1)  // beside the window: a silent printer freezes no screen
-        return ImprimeCupomPOSAoLado(*cupom, opcoesPreConta(*cfg), kLugarCaixa, 1);
+        return ImprimeCupomPOSAoLado(*cupom, opcoesPreConta(*cfg), kLugarCaixa, 1, tituloPreConta(*cupom));
     const report::Document doc = RelatorioContaMesa(*cupom, {cfg->sMensagemTxServico, cfg->sMensagemCouvert}, true);
     if (pre_visualizar) {
         report::ReportJob job(QStringLiteral("Pré-conta"));
@@ -201,7 +201,8 @@ bool ImprimeCupom(const FechamentoContaMesa& venda, const QList<CupomPOSPagament
         o.variacao_relatorio = 1;
         o.mensagem_couvert = RotuloCouvert(opcoes.mensagem_couvert);
         o.mensagem_final = opcoes.mensagem_taxa;
-        return ImprimeCupomPOSAoLado(cupom, o, kLugarCaixa, copias);
+        return ImprimeCupomPOSAoLado(cupom, o, kLugarCaixa, copias,
+                                     QStringLiteral("Cupom de %1").arg(venda.descricao_mesa));
     }
     return imprimePagina(RelatorioContaMesa(cupom, {opcoes.mensagem_taxa, opcoes.mensagem_couvert}, false),
                          QStringLiteral("Cupom de %1").arg(venda.descricao_mesa), copias, opcoes.impressora_caixa,
