@@ -174,7 +174,7 @@ TEST_F(ServidorOcupado, everySessionAsksTheServerToWatchItsSideAndNamesItsTermin
     } esperados[] = {{"tcp_keepalives_idle", "3"},
                      {"tcp_keepalives_interval", "2"},
                      {"tcp_keepalives_count", "3"},
-                     {"tcp_user_timeout", "9s"}};
+                     {"tcp_user_timeout", "9000"}};
     // the server reads these back from its own socket
     for (const auto& e : esperados)
         EXPECT_EQ(terminal.exec(QStringLiteral("show %1").arg(QString::fromLatin1(e.nome))).text(0, 0),
