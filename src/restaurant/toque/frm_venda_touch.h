@@ -91,7 +91,7 @@ private:
     bool ehMesa() const { return tipoVendaSelecionada == QLatin1String("M"); }
     QString nomeTipo() const;
     bool guarda(const QString& coluna, int& usuario);
-    bool imprimePreConta(int id_venda);
+    bool imprimePreConta(int id_venda, std::function<void()> aoImprimir);
 
     std::vector<LinhaMapaTouch> mapa_;    // every row, both kinds
     std::vector<LinhaMapaTouch> linhas_;  // the mode's rows

@@ -24,6 +24,11 @@ struct TrabalhoAoLado {
     QString documento;
     int copias = 1;
     TQvxPosPrinter::FabricaPorta fabrica;
+    std::function<void()> aoImprimir;  // on the window's thread, once printed
+    // Instead of the text at the place's profile: what the worker does with the printer (the
+    // drawer's kick); it throws as a print does.
+    std::function<void()> acao;
+    QString falha;  // the first words of its failure
 };
 
 // How a job ended: sent, not confirmed (it may be on paper: the job alone is named), or the
@@ -37,6 +42,16 @@ struct Envio {
 
 Envio envia(const TrabalhoAoLado& t)
 {
+    if (t.acao) {
+        try {
+            t.acao();
+            return {};
+        } catch (const escpos::EImpressaoNaoConfirmada& e) {
+            return {e.foraDeLinha() ? Desfecho::Parou : Desfecho::NaoConfirmado, t.falha + e.mensagem()};
+        } catch (const std::exception& e) {
+            return {Desfecho::Parou, t.falha + QString::fromUtf8(e.what())};
+        }
+    }
     TQvxPosPrinter impressora;
     if (t.fabrica)
         impressora.SetFabricaPorta(t.fabrica);
@@ -142,6 +157,15 @@ private:
             }
             const Envio envio = envia(t);
             if (envio.desfecho == Desfecho::Enviado) {
+                // at the program's end nothing more is written for it: it is left as it was
+                bool acabando = paraEsperas_;
+                {
+                    std::lock_guard l(mutex_);
+                    acabando = acabando || fechando_;
+                }
+                QCoreApplication* app = QCoreApplication::instance();
+                if (t.aoImprimir && app && !acabando)
+                    QMetaObject::invokeMethod(app, std::move(t.aoImprimir), Qt::QueuedConnection);
                 --*pendentes_;
                 continue;
             }
@@ -160,7 +184,10 @@ private:
                     continue;
                 }
             }
-            QString mensagem = envio.erro + QStringLiteral("\r\n\r\nNão impresso na impressora %1: ").arg(t.lugar) +
+            QString mensagem = envio.erro +
+                               (t.acao ? QStringLiteral("\r\n\r\nNão feito na impressora %1: ")
+                                       : QStringLiteral("\r\n\r\nNão impresso na impressora %1: "))
+                                   .arg(t.lugar) +
                                nomeDoDocumento(t) + QLatin1Char('.');
             if (!junto.isEmpty())
                 mensagem += QStringLiteral("\r\nTambém não impressos, pois aguardavam esta impressora: ") +
@@ -252,21 +279,38 @@ ImpressaoAoLado* impressaoAoLado()
 
 }  // namespace
 
-bool EnviaTextoPOSAoLado(const QString& texto, const QString& lugar, int copias, const QString& documento)
+bool EnviaTextoPOSAoLado(const QString& texto, const QString& lugar, int copias, const QString& documento,
+                         std::function<void()> aoImprimir)
 {
     if (texto.isEmpty() || copias <= 0)
         return false;
     ImpressaoAoLado* impressao = impressaoAoLado();
     if (!impressao)
         return false;
-    impressao->acrescenta({texto, lugar, documento, copias, QvxPosPrinter1().FabricaDePorta()});
+    impressao->acrescenta({texto, lugar, documento, copias, QvxPosPrinter1().FabricaDePorta(), std::move(aoImprimir)});
     return true;
 }
 
 bool ImprimeCupomPOSAoLado(const CupomPOS& cupom, const OpcoesCupomPOS& opcoes, const QString& lugar, int copias,
-                           const QString& documento)
+                           const QString& documento, std::function<void()> aoImprimir)
 {
-    return EnviaTextoPOSAoLado(TextoCupomPOSDoLugar(cupom, opcoes, lugar), lugar, copias, documento);
+    return EnviaTextoPOSAoLado(TextoCupomPOSDoLugar(cupom, opcoes, lugar), lugar, copias, documento,
+                               std::move(aoImprimir));
+}
+
+bool ExecutaNaImpressoraAoLado(const QString& lugar, const QString& documento, const QString& falha,
+                               std::function<void()> acao)
+{
+    ImpressaoAoLado* impressao = impressaoAoLado();
+    if (!impressao || !acao)
+        return false;
+    TrabalhoAoLado t;
+    t.lugar = lugar;
+    t.documento = documento;
+    t.acao = std::move(acao);
+    t.falha = falha;
+    impressao->acrescenta(std::move(t));
+    return true;
 }
 
 int ImpressoesAoLadoPendentes() { return gImpressao ? gImpressao->pendentes() : 0; }

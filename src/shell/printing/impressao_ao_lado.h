@@ -21,11 +21,19 @@ namespace qvx {
 // Hands `copias` copies of the text to the place's printer (CONF/IMP_<PLACE>.xml), its port
 // made the way the terminal's shared component makes them. False when there is nothing to
 // print or the program is ending; true once handed over (a later failure is shown).
-// `documento` names the job in a failure ("Pré-conta de MESA 5").
-bool EnviaTextoPOSAoLado(const QString& texto, const QString& lugar, int copias, const QString& documento);
+// `documento` names the job in a failure ("Pré-conta de MESA 5"). `aoImprimir` runs on the
+// window's thread once the printer confirmed every copy, and never for a job that failed, was
+// not confirmed or was left at the program's end: what follows from a printed paper waits for it.
+bool EnviaTextoPOSAoLado(const QString& texto, const QString& lugar, int copias, const QString& documento,
+                         std::function<void()> aoImprimir = {});
 // The receipt or pre-bill in the place's layout (TextoCupomPOSDoLugar), sent as above.
 bool ImprimeCupomPOSAoLado(const CupomPOS& cupom, const OpcoesCupomPOS& opcoes, const QString& lugar, int copias,
-                           const QString& documento);
+                           const QString& documento, std::function<void()> aoImprimir = {});
+// Runs `acao` (a printer command that throws as a print does) on the worker thread of the
+// place `lugar`, in turn with its other jobs; its failure is shown as a print's, `falha`
+// before the details, naming `documento`. False when the program is ending.
+bool ExecutaNaImpressoraAoLado(const QString& lugar, const QString& documento, const QString& falha,
+                               std::function<void()> acao);
 // The jobs handed so far that are not yet sent or failed with their message shown.
 int ImpressoesAoLadoPendentes();
 // The program's end: no job is taken any more, the queued ones get `limite` to print (with

@@ -1,7 +1,8 @@
 // A receipt printer that stops taking bytes (a USB or parallel printer out of paper or
 // switched off): here a pipe that is full and never read. Its write is bounded, it is named
 // once with the documents that waited for it, another place's printer prints meanwhile, and
-// at the program's end every queued job is printed or named.
+// at the program's end every queued job is printed or named. The drawer's kick goes the same
+// way, off the window's thread.
 
 #include <QCoreApplication>
 #include <QFile>
@@ -12,7 +13,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "platform/escpos/pos_erro.h"
+#include "platform/escpos/porta_impressora.h"
+#include "platform/scope_guard.h"
 #include "shell/printing/impressao_ao_lado.h"
+#include "shell/printing/impressora_pos.h"
 #include "shell/printing/locais_impressao.h"
 #include "shell/printing/perfil_impressora.h"
 #include "support/impressoes_ao_lado.h"
@@ -102,6 +112,75 @@ TEST_F(ImpressoraParada, IsNamedOnceWithWhatWaitedForItAndTheBarPrintsMeanwhile)
     EXPECT_TRUE(m[0].contains(QStringLiteral("Também não impressos, pois aguardavam esta impressora: Pré-conta de "
                                              "MESA 6; Cupom de MESA 7.")))
         << m[0].toStdString();
+}
+
+// A cash printer that takes the drawer's kick and never answers: the port's work runs on the
+// printing thread, the call returns while that port is still held, and the failure is told
+// once when it comes.
+class PortaCalada final : public escpos::PortaImpressora {
+public:
+    struct Estado {
+        std::mutex mutex;
+        std::condition_variable solta;
+        bool liberada = false;
+        bool esperando = false;
+        std::optional<std::thread::id> thread;  // where the bytes were written
+        QByteArray bytes;
+    };
+    PortaCalada(QString nome, std::shared_ptr<Estado> estado)
+        : escpos::PortaImpressora(std::move(nome)), estado_(std::move(estado))
+    {
+    }
+    void abrir() override { aberta_ = true; }
+    void fechar() override { aberta_ = false; }
+    bool aberta() const override { return aberta_; }
+    void escrever(const QByteArray& dados) override
+    {
+        std::lock_guard l(estado_->mutex);
+        estado_->thread = std::this_thread::get_id();
+        estado_->bytes += dados;
+    }
+    void concluirTrabalho() override
+    {
+        std::unique_lock l(estado_->mutex);
+        estado_->esperando = true;
+        estado_->solta.notify_all();
+        estado_->solta.wait(l, [this] { return estado_->liberada; });
+        throw escpos::EImpressaoNaoConfirmada(QStringLiteral("a impressora não respondeu"), false);
+    }
+
+private:
+    std::shared_ptr<Estado> estado_;
+    bool aberta_ = false;
+};
+
+TEST_F(ImpressoraParada, TheDrawersKickOnASilentPrinterRunsOffTheWindowsThread)
+{
+    auto estado = std::make_shared<PortaCalada::Estado>();
+    QvxPosPrinter1().SetFabricaPorta([estado](const QString& porta, const escpos::ParametrosSerial&) {
+        return std::make_unique<PortaCalada>(porta, estado);
+    });
+    const ScopeExit volta([] { QvxPosPrinter1().SetFabricaPorta({}); });
+
+    ASSERT_TRUE(AbrirGaveta(1, QStringLiteral("TCP:127.0.0.1:9100"), false));  // ppEscPosEpson
+    {
+        // the call returned; the kick still waits for the printer, on another thread
+        std::unique_lock l(estado->mutex);
+        ASSERT_TRUE(estado->solta.wait_for(l, std::chrono::seconds(30), [&] { return estado->esperando; }));
+        ASSERT_TRUE(estado->thread.has_value());
+        EXPECT_NE(*estado->thread, std::this_thread::get_id());
+        EXPECT_EQ(estado->bytes, QByteArray("\x1b\x70\x00\x32\xfa", 5));
+        estado->liberada = true;
+    }
+    estado->solta.notify_all();
+    ASSERT_TRUE(AguardaImpressoesAoLado());
+    const QStringList m = prompt_->texts();
+    ASSERT_EQ(m.size(), 1) << m.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(m[0].startsWith(QStringLiteral("Erro ao abrir a gaveta, verifique as configurações!")))
+        << m[0].toStdString();
+    EXPECT_TRUE(m[0].contains(QStringLiteral("não respondeu"))) << m[0].toStdString();
+    EXPECT_TRUE(m[0].contains(QStringLiteral("Não feito na impressora GAVETA: abertura da gaveta."))) << m[0].toStdString();
+    EXPECT_FALSE(QvxPosPrinter1().Ativo()) << "the shared component was never used";
 }
 
 // Last in this file: after it the program takes no more print jobs.
