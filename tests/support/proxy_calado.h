@@ -3,7 +3,9 @@
 // one direction, the other or both, without closing anything: the kernel still takes and
 // acknowledges the bytes, as a server whose processes hang or a proxy that stopped passing
 // data does, so keepalives see a healthy peer. New connections made meanwhile are held the
-// same way. `volta()` forwards again what was held.
+// same way. `volta()` forwards again what was held. `atrasaNovas(ms)` makes every new
+// connection wait that long before anything of it is forwarded, as a server at its limit of
+// processes, or on a machine out of breath, opens sessions late.
 
 #include <atomic>
 #include <poll.h>
@@ -46,6 +48,7 @@ public:
         ::usleep(100000);
     }
     void volta() { parado_ = 0; }
+    void atrasaNovas(int ms) { atraso_ = ms; }
 
 private:
     void aceita()
@@ -62,7 +65,11 @@ private:
                 ::close(cliente);
                 continue;
             }
-            pontes_.emplace_back([this, cliente, servidor] { ponte(cliente, servidor); });
+            const int atraso = atraso_;
+            pontes_.emplace_back([this, cliente, servidor, atraso] {
+                ::usleep(useconds_t(atraso) * 1000);
+                ponte(cliente, servidor);
+            });
         }
     }
 
@@ -99,6 +106,7 @@ private:
     int escuta_ = -1;
     std::atomic<bool> fim_{false};
     std::atomic<int> parado_{0};
+    std::atomic<int> atraso_{0};
     std::thread aceita_;
     std::vector<std::thread> pontes_;  // touched by the accepting thread only, until it ends
 };

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "platform/escpos/pos_erro.h"
+#include "platform/scope_guard.h"
 
 namespace qvx::escpos {
 namespace {
@@ -70,6 +72,17 @@ QString textoDoErro(int erro)
 
 void escreverTudo(int fd, const QByteArray& dados, int esperaMs, const QString& porta, bool socket)
 {
+    // A write on a blocking descriptor (a USB or parallel printer out of paper, or switched
+    // off, stops taking bytes) would wait for ever: for the write the descriptor does not
+    // block, so every wait below is the bounded poll, and its flags are put back after.
+    const int flags = ::fcntl(fd, F_GETFL);
+    const bool bloqueava = flags >= 0 && !(flags & O_NONBLOCK);
+    if (bloqueava)
+        ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    const ScopeExit repoe([&] {
+        if (bloqueava)
+            ::fcntl(fd, F_SETFL, flags);
+    });
     qsizetype enviados = 0;
     while (enviados < dados.size()) {
         const char* inicio = dados.constData() + enviados;

@@ -9,7 +9,9 @@
 namespace qvx::escpos {
 namespace {
 
-constexpr int kEsperaEscritaArquivoMs = 30000;
+// A device that takes no byte for this long (out of paper, switched off, its cable out) has
+// stopped: the job is given up with the printer named, and what follows goes on.
+constexpr int kEsperaEscritaArquivoMs = 5000;
 
 }  // namespace
 
@@ -22,9 +24,10 @@ void PortaArquivo::abrir()
 {
     if (aberta())
         return;
-    // Devices are never created: a missing /dev entry means the printer is not there.
+    // Devices are never created: a missing /dev entry means the printer is not there. Nor is
+    // their opening waited on (a port whose device does not answer would hold it).
     const bool dispositivo = caminho_.startsWith(QLatin1String("/dev/"));
-    const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | (dispositivo ? 0 : O_CREAT | O_APPEND);
+    const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | (dispositivo ? O_NONBLOCK : O_CREAT | O_APPEND);
     fd_ = ::open(caminho_.toLocal8Bit().constData(), flags, 0644);
     if (fd_ < 0) {
         const QString lugar = caminho_ == nome() ? QString() : QStringLiteral(" (%1)").arg(caminho_);

@@ -42,10 +42,6 @@ const QString kSqlFilaSelecao = QStringLiteral(
     "   and i.ite_013 in (1, 2, 3, 4, 5) and i.ite_008 = 'N' and i.ite_011 = 'S' "
     " order by v.ven_001, i.ite_013");
 
-// A claim of another living pass: its time not over and its server session still there.
-#define QVX_RESERVA_VIVA(t)                                                                      \
-    t "fila_reserva is not null and " t "fila_reserva_ate > clock_timestamp() and fn_fila_sessao_viva(" t \
-      "fila_reserva_pid, " t "fila_reserva_sessao)"
 
 // The claim, one statement committed on its own: the order's unprinted live items (queued
 // or not) and its queued rows that are no longer live are stamped with this pass's token,
@@ -169,6 +165,13 @@ const QString kSqlFilaDevolve = QStringLiteral(
     "feitas as (update vendaitem v set fila_reserva = null, fila_reserva_ate = null "
     "  from nossas n where v.emp_001 = :emp and v.ven_001 = :venda and v.ite_001 = n.ite_001 returning 1) "
     QVX_FEITAS_E_NOSSAS);
+
+// An unconfirmed ticket sent again: its rows queued with what it printed.
+const QString kSqlFilaReimprime = QStringLiteral(
+    "update vendaitem v set ite_008 = 'N', ite_011 = 'S', "
+    "       quantidade_impressao = coalesce(v.quantidade_impressao, 0) + t.qtd "
+    "  from unnest(:itens::integer[], :quantidades::numeric[]) as t(ite, qtd) "
+    " where v.emp_001 = :emp and v.ven_001 = :venda and v.ite_001 = t.ite and v.sit_001 = 4");
 
 #undef QVX_RESERVA_VIVA
 #undef QVX_NOSSAS_TRAVADAS
@@ -550,14 +553,14 @@ void FilaCozinha::ImprimePedidoProducao(const ConfigFilaCozinha& config)
                 if (!r->ticket.itens.isEmpty())
                     imprime(*r, local, config, dataHora, [&] { retoma(pedido, *r, setor); });
             } catch (const escpos::EImpressaoNaoConfirmada& e) {
-                // its bytes went out: marked printed below, never sent again by itself; the
-                // place takes nothing more in this pass, and one known off line is asked first
-                // at the next
+                // its bytes went out: marked printed below, never sent again by itself, and
+                // named with its order. A late printer keeps taking this pass's tickets (each
+                // wait is bounded), so the queue keeps moving; one that answered off line is
+                // asked before its next ticket.
                 confirmada = false;
-                setoresFalhos.insert(setor);
                 if (e.foraDeLinha())
                     foraDeLinha_.insert(local.nome);
-                naoConfirmada(local, e.mensagem());
+                naoConfirmada(local, pedido, *r, setor, e.mensagem());
             } catch (const ReservaPerdida&) {
                 break;  // told once; nothing more of this order from here
             } catch (const LinhasPresas&) {
@@ -572,10 +575,8 @@ void FilaCozinha::ImprimePedidoProducao(const ConfigFilaCozinha& config)
                 falhou(local, QString::fromUtf8(e.what()));
                 continue;
             }
-            if (confirmada) {
+            if (confirmada)
                 locaisEmFalha_.remove(local.nome);
-                locaisNaoConfirmados_.remove(local.nome);
-            }
             const Alcance marcado = marcaImpresso(pedido, *r, setor);
             if (marcado == Alcance::Todas)
                 continue;
@@ -845,19 +846,89 @@ void FilaCozinha::falhou(const LocalFilaCozinha& local, const QString& erro)
     naJanela([texto] { avisar(texto); });
 }
 
-void FilaCozinha::naoConfirmada(const LocalFilaCozinha& local, const QString& erro)
+void FilaCozinha::naoConfirmada(const LocalFilaCozinha& local, const Pedido& pedido, const Reserva& r, int setor,
+                                const QString& erro)
 {
     impressoras_.erase(local.nome);
-    if (locaisNaoConfirmados_.contains(local.nome))
-        return;
-    locaisNaoConfirmados_.insert(local.nome);
+    TicketNaoConfirmado t;
+    t.id_venda = pedido.id_venda;
+    t.setor = setor;
+    t.impressora = local.impressora.isEmpty() ? local.nome : local.impressora;
+    t.pedido = r.ticket.mesa_delivery;
+    if (pedido.tipo_venda == QLatin1String("D") || pedido.tipo_venda == QLatin1String("B"))
+        t.pedido += QStringLiteral(" Nº ") + QString::number(r.ticket.nro_venda);
+    t.motivo = erro;
+    QMap<int, double> doSetor;  // the rows this place's marking marks
+    for (const LinhaReservada& l : r.linhas)
+        if (l.setor == setor)
+            doSetor.insert(l.item, l.quantidade);
+    for (const ItemTicketCozinha& it : r.ticket.itens)
+        if (doSetor.contains(it.item))
+            t.itens.append({it.item, doSetor.value(it.item), it.quantidade + QLatin1Char(' ') + it.produto});
     const QString texto =
-        QStringLiteral("Impressão não confirmada na impressora ") +
-        (local.impressora.isEmpty() ? local.nome : local.impressora) +
-        QStringLiteral(": o pedido foi enviado e não será impresso de novo por esta estação. Confira se ele saiu; "
-                       "se não saiu, reimprima-o.\r\nDetalhes: ") +
+        QStringLiteral("Impressão não confirmada na impressora ") + t.impressora + QStringLiteral(": o pedido ") +
+        t.descricao() +
+        QStringLiteral(" foi enviado e não será impresso de novo por esta estação. Confira se ele saiu; se não saiu, "
+                       "reimprima-o.\r\nDetalhes: ") +
         erro;
+    {
+        const std::lock_guard<std::mutex> trava(mutexNaoConfirmados_);
+        // a ticket of the same order and place sent again replaces the one it follows
+        naoConfirmados_.removeIf([&t](const TicketNaoConfirmado& o) {
+            return o.id_venda == t.id_venda && o.setor == t.setor;
+        });
+        naoConfirmados_.append(t);
+    }
     naJanela([texto] { avisar(texto); });
+}
+
+QString TicketNaoConfirmado::descricao() const
+{
+    QStringList textos;
+    for (const Item& i : itens)
+        textos << i.texto;
+    return pedido + QStringLiteral(" (venda ") + QString::number(id_venda) + QStringLiteral("): ") +
+           textos.join(QStringLiteral("; "));
+}
+
+QList<TicketNaoConfirmado> FilaCozinha::naoConfirmados() const
+{
+    const std::lock_guard<std::mutex> trava(mutexNaoConfirmados_);
+    return naoConfirmados_;
+}
+
+void FilaCozinha::confirmaImpressao(int id_venda, int setor)
+{
+    const std::lock_guard<std::mutex> trava(mutexNaoConfirmados_);
+    naoConfirmados_.removeIf(
+        [&](const TicketNaoConfirmado& t) { return t.id_venda == id_venda && t.setor == setor; });
+}
+
+bool FilaCozinha::reimprime(int id_venda, int setor)
+{
+    std::optional<TicketNaoConfirmado> ticket;
+    {
+        const std::lock_guard<std::mutex> trava(mutexNaoConfirmados_);
+        for (const TicketNaoConfirmado& t : naoConfirmados_)
+            if (t.id_venda == id_venda && t.setor == setor)
+                ticket = t;
+    }
+    if (!ticket)
+        return false;
+    QList<int> itens;
+    QList<double> quantidades;
+    for (const TicketNaoConfirmado::Item& i : ticket->itens) {
+        itens << i.item;
+        quantidades << i.quantidade;
+    }
+    // Queued again with what the ticket printed, added to what may have been queued since; a
+    // row gone from the sale (cancelled, moved) is not brought back.
+    conexao_.exec(kSqlFilaReimprime, {{QStringLiteral("emp"), RecProj.iEmp},
+                                      {QStringLiteral("venda"), id_venda},
+                                      {QStringLiteral("itens"), filaArray(itens)},
+                                      {QStringLiteral("quantidades"), filaArrayNumeros(quantidades)}});
+    confirmaImpressao(id_venda, setor);
+    return true;
 }
 
 void FilaCozinha::ImprimePrefechamentoMobile()

@@ -8,9 +8,11 @@
 // was off line and still is) stays queued with its quantities and prints once the printer
 // answers; the user is told once per outage of a place, and a failed place is skipped for the
 // rest of the pass. A ticket whose bytes all went out but that the printer did not confirm
-// (it answered late, off line, reset or closed instead of answering) is marked printed: the
-// station names the printer once ("Impressão não confirmada na impressora ...") and a person
-// reprints it if it did not come out; that place takes nothing more in the pass. An
+// (it answered late, off line, reset or closed instead of answering) is marked printed and
+// never sent again by itself: the station names that ticket ("Impressão não confirmada na
+// impressora ...", its table or order and every item) and keeps it in its list of unconfirmed
+// tickets until a person confirms it came out or reprints it. A printer only late keeps taking
+// the pass's tickets, each wait bounded; one that answered off line is asked first. An
 // order is marked right after its bytes went out (every copy), and only on the rows its
 // ticket read (with the queued rows no longer live), so an item queued while the ticket
 // prints stays queued. The queue lives in the rows only: a restart resumes it; a crash
@@ -60,6 +62,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -70,9 +73,33 @@
 #include "restaurant/fechamento/frm_controle_mesa_relatorios.h"
 #include "shell/db/connection.h"
 
+// A row claimed by a living pass: its time not over and its server session still there (the
+// table alias `t` given with its dot, or empty). Whoever writes a row's queue flags checks it.
+#define QVX_RESERVA_VIVA(t)                                                                      \
+    t "fila_reserva is not null and " t "fila_reserva_ate > clock_timestamp() and fn_fila_sessao_viva(" t \
+      "fila_reserva_pid, " t "fila_reserva_sessao)"
+
 namespace qvx::restaurante {
 
 class RenovaReservasFila;
+
+// A ticket whose bytes went out and that its printer did not confirm: on the station's list
+// until someone confirms it or reprints it.
+struct TicketNaoConfirmado {
+    struct Item {
+        int item = 0;
+        double quantidade = 0;  // what the ticket printed (quantidade_impressao as it read it)
+        QString texto;          // "2 CALABRESA"
+    };
+    int id_venda = 0;
+    int setor = 0;
+    QString impressora;  // the place's printer as the messages name it
+    QString pedido;      // "MESA 05", "COMANDA 41", "DELIVERY Nº 12"...
+    QList<Item> itens;
+    QString motivo;
+    // "MESA 05 (venda 3): 1 CALABRESA; 2 MUSSARELA"
+    QString descricao() const;
+};
 
 // A printing place as one pass sees it.
 struct LocalFilaCozinha {
@@ -123,6 +150,14 @@ public:
     void ImprimePedidoProducao(const ConfigFilaCozinha& config);
     // The pre-bill pass on the calling thread: made, sent and written back.
     void ImprimePrefechamentoMobile();
+
+    // The tickets this station sent and no printer confirmed, oldest first.
+    QList<TicketNaoConfirmado> naoConfirmados() const;
+    // A person saw it come out: off the list.
+    void confirmaImpressao(int id_venda, int setor);
+    // A person says it did not come out: its items go back to the queue with what it printed
+    // (the next pass prints them again) and it leaves the list. False when it is not on it.
+    bool reimprime(int id_venda, int setor);
 
     // How long a claim lasts unless renewed, and how often the living pass renews it.
     int segundosReserva = 30;
@@ -198,7 +233,8 @@ private:
     void falhou(const LocalFilaCozinha& local, const QString& erro);
     // A ticket whose bytes went out and that the printer did not confirm: told once per place
     // until it confirms again.
-    void naoConfirmada(const LocalFilaCozinha& local, const QString& erro);
+    void naoConfirmada(const LocalFilaCozinha& local, const Pedido& pedido, const Reserva& r, int setor,
+                       const QString& erro);
     void naJanela(std::function<void()> mostra);
 
     QList<PedidoPreConta> montaPreContas();
@@ -218,8 +254,9 @@ private:
     std::unique_ptr<RenovaReservasFila> renovacao_;
     // Places whose failure was told and that have not printed since.
     QSet<QString> locaisEmFalha_;
-    // Places whose unconfirmed ticket was told and that have not confirmed one since.
-    QSet<QString> locaisNaoConfirmados_;
+    // Written by the pass's thread, read and cleared on the window's.
+    mutable std::mutex mutexNaoConfirmados_;
+    QList<TicketNaoConfirmado> naoConfirmados_;
     // Places whose last answer was off line: asked before the next ticket goes out.
     QSet<QString> foraDeLinha_;
     std::atomic<bool> parar_{false};

@@ -120,7 +120,7 @@ QString tituloPreConta(const CupomPOS& cupom) { return QStringLiteral("Pré-cont
 
 }  // namespace
 
-bool TfrmControleMesaRelatorios::ImprimeVenda(int id_venda, bool pre_visualizar)
+bool TfrmControleMesaRelatorios::ImprimeVenda(int id_venda, bool pre_visualizar, std::function<void()> aoImprimir)
 {
     const ConfigContaMesa* cfg = nullptr;
     const std::optional<CupomPOS> cupom = cupomDaPreConta(id_venda, cfg);
@@ -129,7 +129,8 @@ bool TfrmControleMesaRelatorios::ImprimeVenda(int id_venda, bool pre_visualizar)
     if (modoImpCaixa == 1 && pre_visualizar)
         return ImprimeCupomPOS(*cupom, opcoesPreConta(*cfg), kLugarCaixa, 1, true);
     if (modoImpCaixa == 1)  // beside the window: a silent printer freezes no screen
-        return ImprimeCupomPOSAoLado(*cupom, opcoesPreConta(*cfg), kLugarCaixa, 1);
+        return ImprimeCupomPOSAoLado(*cupom, opcoesPreConta(*cfg), kLugarCaixa, 1, tituloPreConta(*cupom),
+                                     std::move(aoImprimir));
     const report::Document doc = RelatorioContaMesa(*cupom, {cfg->sMensagemTxServico, cfg->sMensagemCouvert}, true);
     if (pre_visualizar) {
         report::ReportJob job(QStringLiteral("Pré-conta"));
@@ -137,7 +138,11 @@ bool TfrmControleMesaRelatorios::ImprimeVenda(int id_venda, bool pre_visualizar)
         job.preview(nullptr, {impressoraCaixa, 1});
         return false;
     }
-    return imprimePagina(doc, tituloPreConta(*cupom), 1, impressoraCaixa, imprimeRelatorio);
+    if (!imprimePagina(doc, tituloPreConta(*cupom), 1, impressoraCaixa, imprimeRelatorio))
+        return false;
+    if (aoImprimir)
+        aoImprimir();
+    return true;
 }
 
 std::optional<PreContaMontada> TfrmControleMesaRelatorios::MontaPreConta(int id_venda)
@@ -201,7 +206,8 @@ bool ImprimeCupom(const FechamentoContaMesa& venda, const QList<CupomPOSPagament
         o.variacao_relatorio = 1;
         o.mensagem_couvert = RotuloCouvert(opcoes.mensagem_couvert);
         o.mensagem_final = opcoes.mensagem_taxa;
-        return ImprimeCupomPOSAoLado(cupom, o, kLugarCaixa, copias);
+        return ImprimeCupomPOSAoLado(cupom, o, kLugarCaixa, copias,
+                                     QStringLiteral("Cupom de %1").arg(venda.descricao_mesa));
     }
     return imprimePagina(RelatorioContaMesa(cupom, {opcoes.mensagem_taxa, opcoes.mensagem_couvert}, false),
                          QStringLiteral("Cupom de %1").arg(venda.descricao_mesa), copias, opcoes.impressora_caixa,

@@ -47,8 +47,11 @@ public:
     TfrmControleMesaRelatorios();
 
     // Prints the pre-bill of the sale, or shows it when `pre_visualizar`. A pre-closed sale
-    // asks before a reprint unless the mobile client requested it. True when it was sent.
-    bool ImprimeVenda(int id_venda, bool pre_visualizar);
+    // asks before a reprint unless the mobile client requested it. True when it was sent
+    // (handed to the printing beside the window, or printed as a page). `aoImprimir` runs on
+    // the window's thread once it printed (its printer confirmed it), never when it failed
+    // nor for a preview.
+    bool ImprimeVenda(int id_venda, bool pre_visualizar, std::function<void()> aoImprimir = {});
     // The same pre-bill made ready without printing it; nothing when ImprimeVenda would
     // print nothing.
     std::optional<PreContaMontada> MontaPreConta(int id_venda);

@@ -17,6 +17,7 @@
 #include "platform/brformat.h"
 #include "platform/environment.h"
 #include "platform/prompt.h"
+#include "restaurant/cozinha/fila_cozinha.h"
 #include "sales/venda.h"
 #include "shell/db/result.h"
 #include "shell/forms/frm_busca_registro.h"
@@ -499,6 +500,7 @@ order by i.ite_001)"),
         i.quantidade_impressao = r.value(k, 4).toDouble() != 0 ? r.value(k, 4).toDouble() : i.qtdevenda;
         i.ite_013 = r.value(k, 5).toInt();
         i.ite_008 = r.text(k, 6);
+        i.ite_008_lido = i.ite_008;
         i.ite_011 = i.ite_008 == QLatin1String("N") ? QStringLiteral("S") : QStringLiteral("N");
         itens << i;
     }
@@ -519,6 +521,7 @@ QList<ItemImpressaoCozinha> ImpressaoCozinhaDoLancamento(const LancamentoMesa& l
         i.ite_013 = l->item.setor;
         i.ite_011 = l->ite_011;
         i.ite_008 = l->ite_008;
+        i.ite_008_lido = l->ite_008;
         itens << i;
     }
     return itens;
@@ -527,23 +530,39 @@ QList<ItemImpressaoCozinha> ImpressaoCozinhaDoLancamento(const LancamentoMesa& l
 bool GravaImpressaoCozinha(int id_venda, const QList<ItemImpressaoCozinha>& itens, db::Connection& c)
 {
     // the observations are the sale's content: written only into an open sale, under its lock
-    return GravaComVendaTravada(id_venda, [&] {
-    for (const ItemImpressaoCozinha& i : itens)
-        c.exec(QStringLiteral("update vendaitem set ite_006 = :observacao, quantidade_impressao = :impressao, "
-                              "  ite_013 = :setor, ite_011 = :fila, ite_008 = :impresso, b_producao = :producao, "
-                              "  b_entregue = :entregue "
-                              "where emp_001 = :emp and ven_001 = :venda and ite_001 = :item"),
-               {{QStringLiteral("observacao"), i.observacao.trimmed().isEmpty() ? QVariant() : QVariant(i.observacao)},
-                {QStringLiteral("impressao"), i.quantidade_impressao},
-                {QStringLiteral("setor"), i.ite_013},
-                {QStringLiteral("fila"), i.ite_011},
-                {QStringLiteral("impresso"), i.ite_008},
-                {QStringLiteral("producao"), i.b_producao},
-                {QStringLiteral("entregue"), i.b_entregue},
-                {QStringLiteral("emp"), RecProj.iEmp},
-                {QStringLiteral("venda"), id_venda},
-                {QStringLiteral("item"), i.nro_item}});
+    QStringList jaImpressos;
+    const bool gravou = GravaComVendaTravada(id_venda, [&] {
+        jaImpressos.clear();
+        for (const ItemImpressaoCozinha& i : itens) {
+            // the claim check: a row printed since it was read, or claimed by a pass now, is
+            // the kitchen's; writing its flags back would print it again
+            const db::Result r = c.exec(
+                QStringLiteral("update vendaitem set ite_006 = :observacao, quantidade_impressao = :impressao, "
+                               "  ite_013 = :setor, ite_011 = :fila, ite_008 = :impresso, b_producao = :producao, "
+                               "  b_entregue = :entregue "
+                               "where emp_001 = :emp and ven_001 = :venda and ite_001 = :item "
+                               "  and coalesce(ite_008, 'N') = :lido and not (" QVX_RESERVA_VIVA("") ") "
+                               "returning ite_001"),
+                {{QStringLiteral("observacao"), i.observacao.trimmed().isEmpty() ? QVariant() : QVariant(i.observacao)},
+                 {QStringLiteral("impressao"), i.quantidade_impressao},
+                 {QStringLiteral("setor"), i.ite_013},
+                 {QStringLiteral("fila"), i.ite_011},
+                 {QStringLiteral("impresso"), i.ite_008},
+                 {QStringLiteral("producao"), i.b_producao},
+                 {QStringLiteral("entregue"), i.b_entregue},
+                 {QStringLiteral("emp"), RecProj.iEmp},
+                 {QStringLiteral("venda"), id_venda},
+                 {QStringLiteral("item"), i.nro_item},
+                 {QStringLiteral("lido"), i.ite_008_lido}});
+            if (r.rowCount() == 0)
+                jaImpressos << QStringLiteral("%1 - %2").arg(i.nro_item).arg(i.descricao_item);
+        }
     }, c);
+    if (gravou && !jaImpressos.isEmpty())
+        avisar(QStringLiteral("A cozinha imprimiu estes itens enquanto esta tela estava aberta; eles não foram "
+                              "enviados de novo:\r\n") +
+               jaImpressos.join(QStringLiteral("\r\n")));
+    return gravou;
 }
 
 void CopiaImpressaoCozinhaLancamento(const QList<ItemImpressaoCozinha>& itens, LancamentoMesa& lancamento)

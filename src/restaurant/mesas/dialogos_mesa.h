@@ -160,6 +160,7 @@ struct ItemImpressaoCozinha {
     int ite_013 = 0;
     QString ite_011 = QStringLiteral("N");  // "Imprimir"
     QString ite_008 = QStringLiteral("N");  // printed
+    QString ite_008_lido = QStringLiteral("N");  // printed, as the row said when it was read
     bool b_producao = true;
     bool b_entregue = false;
 };
@@ -170,7 +171,9 @@ QList<ItemImpressaoCozinha> CarregaImpressaoCozinha(int id_venda, db::Connection
 QList<ItemImpressaoCozinha> ImpressaoCozinhaDoLancamento(const LancamentoMesa& lancamento);
 // The changed rows handed back written to the sale in one transaction: observation, quantity to
 // print, sector, the two flags, and back to production's first view. Under the sale's lock and
-// only into an open sale (GravaComVendaTravada): false, its refusal shown, nothing written.
+// only into an open sale (GravaComVendaTravada): false, its refusal shown, nothing written. A
+// row the kitchen printed since it was read, or a pass holds now, is left as it is (never put
+// in the queue again), and the user is told which.
 bool GravaImpressaoCozinha(int id_venda, const QList<ItemImpressaoCozinha>& itens,
                            db::Connection& conexao = db::mainConnection());
 // The rows handed back copied into the launch list by item number.

@@ -114,8 +114,10 @@ bool PreFechaVendaMesa(int id_venda, const ImprimePreConta& imprime)
         return false;
     }
     // a customer who got no bill is not asked to pay: the table stays open for more items
-    if (imprime && !imprime(id_venda))
-        return false;
+    // until the pre-bill printed. The sale closed or cancelled meanwhile keeps its state
+    // (the update applies to an open or pre-closed sale only).
+    if (imprime)
+        return imprime(id_venda, [id_venda] { MudaStatusVendaImpresso(id_venda); });
     if (!MudaStatusVendaImpresso(id_venda)) {
         informar(kSituacaoVendaMudou);
         return false;

@@ -34,16 +34,22 @@ struct PessoasAbertura {
 int AbreVendaMesa(const QString& tipo, int comanda, int id_mesa, int situacaoMapa,
                   db::Connection& conexao = db::mainConnection(), const PessoasAbertura& pessoas = {});
 
-// Prints a sale's pre-bill (`imprime`) and sets it pre-closed (21). Only an open or
-// pre-closed sale: otherwise kSituacaoVendaMudou and false. A pre-bill that did not print
-// (`imprime` false, its reason shown) leaves the sale as it was.
-using ImprimePreConta = std::function<bool(int id_venda)>;
+// Prints a sale's pre-bill (`imprime`) and sets it pre-closed (21) once the pre-bill
+// printed: `imprime` hands it and calls `aoImprimir` on the window's thread when its printer
+// confirmed it, which may be after the call returned (the cash printer is served beside the
+// window). Only an open or pre-closed sale: otherwise kSituacaoVendaMudou and false. A
+// pre-bill that did not print (`imprime` false, or a failure told later by the printing)
+// leaves the sale as it was. True when the pre-bill was handed (or, with no `imprime`, the
+// sale is pre-closed).
+using ImprimePreConta = std::function<bool(int id_venda, std::function<void()> aoImprimir)>;
 bool PreFechaVendaMesa(int id_venda, const ImprimePreConta& imprime);
 
 // What the closing does before the closing screen: the sale must be open or pre-closed
 // and hold a live item ("Esta venda não possui itens!"); with `exigePreFechamento` a sale
-// not yet pre-closed gets its pre-bill and state 21 first. Then the total is recomputed.
-// True when the closing screen may open.
+// not yet pre-closed gets its pre-bill first (state 21 once it printed, as PreFechaVendaMesa;
+// the closing takes an open sale as well as a pre-closed one, so the screen opens once the
+// pre-bill was handed, and a pre-bill that then fails leaves the sale open, told by the
+// printing). Then the total is recomputed. True when the closing screen may open.
 bool PreparaFechamentoMesa(int id_venda, bool exigePreFechamento, const ImprimePreConta& imprime);
 
 // Opens the closing screen of the sale by name; true when it was confirmed.

@@ -93,7 +93,9 @@ void TfrmControleMesa::estadoPreFechar()
     if (const int venda = entradaFechamento(l); venda > 0) {
         TfrmControleMesaRelatorios relatorios;
         relatorios.imprimeRelatorio = imprimePreConta;
-        PreFechaVendaMesa(venda, [&](int id) { return relatorios.ImprimeVenda(id, false); });
+        PreFechaVendaMesa(venda, [&](int id, std::function<void()> aoImprimir) {
+            return relatorios.ImprimeVenda(id, false, std::move(aoImprimir));
+        });
     }
     AtualizaMapa();
 }
@@ -115,7 +117,9 @@ void TfrmControleMesa::estadoFechar()
     TfrmControleMesaRelatorios relatorios;
     relatorios.imprimeRelatorio = imprimePreConta;
     if (PreparaFechamentoMesa(venda, LerConfigMesaBool(ConfigMesa::ExigePreFechamento, l.tipo_venda),
-                              [&](int id) { return relatorios.ImprimeVenda(id, false); }))
+                              [&](int id, std::function<void()> aoImprimir) {
+                                  return relatorios.ImprimeVenda(id, false, std::move(aoImprimir));
+                              }))
         AbreFechamentoMesa(venda, this);
     AtualizaMapa();
 }

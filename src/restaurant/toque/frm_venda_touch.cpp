@@ -664,7 +664,10 @@ bool TfrmVendaTouch::acessoNoAto(const QString& tipo)
 
 bool TfrmVendaTouch::guarda(const QString& coluna, int& usuario) { return AutorizaTouch(coluna, usuario, this); }
 
-bool TfrmVendaTouch::imprimePreConta(int id_venda) { return relatorios_->ImprimeVenda(id_venda, false); }
+bool TfrmVendaTouch::imprimePreConta(int id_venda, std::function<void()> aoImprimir)
+{
+    return relatorios_->ImprimeVenda(id_venda, false, std::move(aoImprimir));
+}
 
 void TfrmVendaTouch::CancelaItem()
 {
@@ -724,7 +727,7 @@ void TfrmVendaTouch::PreFechamento()
         !guarda(QStringLiteral("b_permite_prefechamento_mesa_comanda"), usuario))
         return;
     if (vendaTouchAindaDaLinha(l))
-        PreFechaVendaMesa(l.id_venda, [this](int id) { return imprimePreConta(id); });
+        PreFechaVendaMesa(l.id_venda, [this](int id, std::function<void()> aoImprimir) { return imprimePreConta(id, std::move(aoImprimir)); });
     AtualizaMapa();
 }
 
@@ -744,7 +747,7 @@ void TfrmVendaTouch::FecharMesa()
     }
     const int venda = l.id_venda;
     if (PreparaFechamentoMesa(venda, LerConfigMesaBool(ConfigMesa::ExigePreFechamento, l.tipo_venda),
-                              [this](int id) { return imprimePreConta(id); }))
+                              [this](int id, std::function<void()> aoImprimir) { return imprimePreConta(id, std::move(aoImprimir)); }))
         ScreenRegistry::instance().open(QStringLiteral("TfrmControleMesaFechamento"), this,
                                         {{QStringLiteral("id_venda"), venda}, {QStringLiteral("touch"), true}},
                                         QStringLiteral("Fechamento"));

@@ -93,7 +93,7 @@ private:
     bool guarda(const QString& coluna, int& usuario);
     // The touch screen's rights for a sale of `tipo` ("M" or "C"), read at the act.
     bool acessoNoAto(const QString& tipo);
-    bool imprimePreConta(int id_venda);
+    bool imprimePreConta(int id_venda, std::function<void()> aoImprimir);
 
     std::vector<LinhaMapaTouch> mapa_;    // every row, both kinds
     std::vector<LinhaMapaTouch> linhas_;  // the mode's rows

@@ -473,10 +473,12 @@ bool TfrmCaixaAberturaFechamento::retomaVendaPendente(const FechamentoVendaEmAnd
     fechamento::RetomadaFechamento r;
     try {
         r = pdv->RetomaPendente();
-    } catch (const fechamento::VendaEmFinalizacao&) {
-        avisar(QStringLiteral("A venda %1 está sendo finalizada agora em outro terminal; aguarde e tente fechar o "
-                              "caixa novamente.")
-                   .arg(pendente.venda().numero));
+    } catch (const fechamento::VendaEmFinalizacao& e) {
+        const QString onde = e.terminal().isEmpty() ? QStringLiteral("em outro terminal")
+                                                    : QStringLiteral("no terminal %1").arg(e.terminal());
+        avisar(QStringLiteral("A venda %1 está sendo finalizada agora %2; aguarde e tente fechar o caixa novamente.")
+                   .arg(pendente.venda().numero)
+                   .arg(onde));
         return false;
     } catch (const db::DbError& e) {
         mostrarErro(TextoDoErro(e));

@@ -1,5 +1,6 @@
 #include "sales/fechamento/trava_venda.h"
 
+#include <QRegularExpression>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -72,6 +73,29 @@ void retomaTravasAoReabrir()
 
 }  // namespace
 
+QString TerminalComAVenda(int id_venda, int id_empresa)
+{
+    try {
+        // a lock on two keys: the first in classid, the second in objid, objsubid 2
+        const db::Result r = db::mainConnection().exec(
+            QStringLiteral("select a.application_name, host(a.client_addr) from pg_locks l "
+                           " join pg_stat_activity a on a.pid = l.pid "
+                           "where l.locktype = 'advisory' and l.granted and l.objsubid = 2 "
+                           " and l.classid = hashtext('fechamento:' || :emp::text)::oid and l.objid = :venda::oid "
+                           " and l.pid <> pg_backend_pid() limit 1"),
+            chave(id_venda, id_empresa));
+        if (r.rowCount() == 0)
+            return {};
+        static const QRegularExpression nome(QStringLiteral("\\((.+)\\)$"));
+        const QRegularExpressionMatch m = nome.match(r.text(0, 0));
+        if (m.hasMatch())
+            return m.captured(1);
+        return r.text(0, 1);
+    } catch (const std::exception&) {
+        return {};  // the refusal stands without the name
+    }
+}
+
 TravaVenda::TravaVenda(int id_venda, int id_empresa, std::chrono::milliseconds espera)
     : venda_(id_venda), empresa_(id_empresa)
 {
@@ -101,7 +125,7 @@ TravaVenda::TravaVenda(int id_venda, int id_empresa, std::chrono::milliseconds e
             return;
         }
         if (std::chrono::steady_clock::now() >= limite)
-            throw VendaEmFinalizacao();
+            throw VendaEmFinalizacao(TerminalComAVenda(venda_, empresa_));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }

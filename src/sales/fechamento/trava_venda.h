@@ -5,16 +5,33 @@
 // recovery and the postings each claim it); a process that dies releases it with its
 // connection, so an interrupted closing never blocks the sale.
 
+#include <QString>
 #include <chrono>
 #include <stdexcept>
 
 namespace qvx::fechamento {
 
-// Another terminal holds the sale's closing and did not let go in time.
+// Another terminal holds the sale's closing and did not let go in time; `terminal` names it
+// when the server could say which (empty otherwise).
 class VendaEmFinalizacao : public std::runtime_error {
 public:
-    VendaEmFinalizacao() : std::runtime_error("Esta venda está sendo finalizada em outro terminal.") {}
+    explicit VendaEmFinalizacao(const QString& terminal = {})
+        : std::runtime_error((terminal.isEmpty()
+                                  ? QStringLiteral("Esta venda está sendo finalizada em outro terminal.")
+                                  : QStringLiteral("Esta venda está sendo finalizada no terminal %1.").arg(terminal))
+                                 .toStdString()),
+          terminal_(terminal)
+    {
+    }
+    const QString& terminal() const { return terminal_; }
+
+private:
+    QString terminal_;
 };
+
+// The terminal whose session holds the closing of sale `id_venda`: its name as its session
+// gave it to the server, else its address; empty when none holds it or it cannot be told.
+QString TerminalComAVenda(int id_venda, int id_empresa);
 
 class TravaVenda {
 public:

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <vector>
 
+#include "platform/environment.h"
 #include "platform/rounding.h"
 #include "platform/scope_guard.h"
 #include "shell/db/db_error.h"
@@ -91,24 +92,35 @@ Connection::~Connection() { close(); }
 
 namespace {
 
+// The keywords and values of a libpq connect call for `settings`, the password included,
+// kept alive while this lives.
+struct ChavesConexao {
+    QList<QPair<QByteArray, QByteArray>> pares;
+    QByteArray senha;
+    std::vector<const char*> chaves;
+    std::vector<const char*> valores;
+
+    explicit ChavesConexao(const ConnectionSettings& settings)
+        : pares(connectionKeywords(settings)), senha(settings.password.toUtf8())
+    {
+        for (const auto& [chave, valor] : pares) {
+            chaves.push_back(chave.constData());
+            valores.push_back(valor.constData());
+        }
+        if (!senha.isEmpty()) {
+            chaves.push_back("password");
+            valores.push_back(senha.constData());
+        }
+        chaves.push_back(nullptr);
+        valores.push_back(nullptr);
+    }
+};
+
 // A new libpq connection with `settings`, or null with the reason in `error`.
 PGconn* connectWith(const ConnectionSettings& settings, QString* error)
 {
-    const QList<QPair<QByteArray, QByteArray>> pairs = connectionKeywords(settings);
-    const QByteArray password = settings.password.toUtf8();
-    std::vector<const char*> keys;
-    std::vector<const char*> values;
-    for (const auto& [key, value] : pairs) {
-        keys.push_back(key.constData());
-        values.push_back(value.constData());
-    }
-    if (!password.isEmpty()) {
-        keys.push_back("password");
-        values.push_back(password.constData());
-    }
-    keys.push_back(nullptr);
-    values.push_back(nullptr);
-    PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
+    const ChavesConexao c(settings);
+    PGconn* conn = PQconnectdbParams(c.chaves.data(), c.valores.data(), 0);
     if (PQstatus(conn) != CONNECTION_OK) {
         if (error)
             *error = serverMessage(conn);
@@ -125,22 +137,15 @@ struct ServidorCalado {};
 
 using Relogio = std::chrono::steady_clock;
 
-// Waits up to `limite` for `conn` to have its whole answer; false when it did not come.
-bool esperaResposta(PGconn* conn, std::chrono::milliseconds limite)
+// "Quorvix (CAIXA01)": the server keeps 63 bytes of printable ASCII of it.
+QByteArray nomeDaSessao()
 {
-    const auto fim = Relogio::now() + limite;
-    while (PQisBusy(conn)) {
-        const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(fim - Relogio::now());
-        if (resta.count() <= 0)
-            return false;
-        pollfd p{PQsocket(conn), POLLIN, 0};
-        const int r = ::poll(&p, 1, int(resta.count()) + 1);
-        if (r < 0 && errno != EINTR)
-            return true;  // PQgetResult tells the failure
-        if (r > 0 && !PQconsumeInput(conn))
-            return true;
-    }
-    return true;
+    QByteArray terminal;
+    for (const QChar c : environment::computerName())
+        terminal += (c.unicode() >= 32 && c.unicode() < 127) ? char(c.unicode()) : '?';
+    if (terminal.isEmpty())
+        return QByteArrayLiteral("Quorvix");
+    return (QByteArrayLiteral("Quorvix (") + terminal.left(50) + ')');
 }
 
 }  // namespace
@@ -149,9 +154,15 @@ QList<QPair<QByteArray, QByteArray>> connectionKeywords(const ConnectionSettings
 {
     const QByteArray options = QByteArrayLiteral("-c lock_timeout=") + QByteArray::number(settings.lockTimeoutMs) +
                                QByteArrayLiteral(" -c idle_in_transaction_session_timeout=") +
-                               QByteArray::number(settings.idleInTransactionTimeoutMs);
+                               QByteArray::number(settings.idleInTransactionTimeoutMs) +
+                               // the server watches its side too: a terminal whose machine is
+                               // gone (power, cable) loses its session, and with it the locks
+                               // it held, within seconds instead of the system's two hours
+                               QByteArrayLiteral(" -c tcp_keepalives_idle=3 -c tcp_keepalives_interval=2"
+                                                 " -c tcp_keepalives_count=3 -c tcp_user_timeout=9000");
     // Keepalives and tcp_user_timeout notice a server's machine that is gone (power, cable,
-    // network) within about ten seconds, even while no statement waits.
+    // network) within about ten seconds, even while no statement waits. The session is named
+    // after the terminal, so a refusal can say which terminal holds what was asked for.
     return {{"host", settings.host.toUtf8()},
             {"port", QByteArray::number(settings.port)},
             {"dbname", settings.database.toUtf8()},
@@ -164,7 +175,7 @@ QList<QPair<QByteArray, QByteArray>> connectionKeywords(const ConnectionSettings
             {"tcp_user_timeout", "9000"},
             {"options", options},
             {"client_encoding", "UTF8"},
-            {"application_name", "Quorvix"}};
+            {"application_name", nomeDaSessao()}};
 }
 
 QString connectionString(const ConnectionSettings& settings)
@@ -272,6 +283,27 @@ void Connection::addReachHook(ReachHook hook)
     reachHooks().push_back(std::move(hook));
 }
 
+namespace {
+
+// A statement that changes nothing, so that a cut under it cannot have recorded anything:
+// a select, show, values or table that takes no row lock, calls no sequence and none of the
+// program's server functions (some of which write), and makes no table. What is not sure is
+// taken as a write.
+bool readsOnly(const QByteArray& inicio, const QByteArray& text)
+{
+    if (!inicio.startsWith("select") && !inicio.startsWith("show") && !inicio.startsWith("values") &&
+        !inicio.startsWith("table"))
+        return false;
+    const QByteArray t = text.toLower();
+    for (const char* escreve : {"nextval", "setval", "fn_", "into", " for update", " for no key update", " for share",
+                                " for key share", "lo_", "pg_terminate", "pg_cancel"})
+        if (t.contains(escreve))
+            return false;
+    return true;
+}
+
+}  // namespace
+
 Connection::Kind Connection::kindOf(const QByteArray& text)
 {
     const QByteArray t = text.trimmed().left(16).toLower();
@@ -281,7 +313,7 @@ Connection::Kind Connection::kindOf(const QByteArray& text)
         return Kind::Commit;
     if (t.startsWith("rollback") || t.startsWith("abort"))
         return Kind::Rollback;
-    return Kind::Plain;
+    return readsOnly(t, text) ? Kind::Read : Kind::Plain;
 }
 
 // Seen without sending anything: the server's farewell (57P01) and the end of the socket
@@ -402,30 +434,82 @@ PGresult* Connection::awaitResult()
     }
 }
 
-// Asked when a statement has had nothing from the server for a while: a fresh session looks
-// at this one's server process. Working on it (active, or waiting on a lock) is a busy
-// server, waited for again; a server that does not take the fresh session within the
-// reopen time-out, or a process that sits idle (stopped before it read the statement, or
-// its answer lost on the way), is silent: the connection is dropped and false returned.
+namespace {
+
+// What ended a wait on a check's session and the statement's connection together.
+enum class Vez { Resposta, Sonda, Prazo };
+
+// Waits until the statement's own connection `conn` has something (its answer beginning to
+// arrive ends the check: nothing more to learn), the check's session `sonda` is ready for
+// `evento`, or `fim` passes. `ouviu` is set once the check's socket had anything to read.
+Vez esperaSonda(PGconn* conn, PGconn* sonda, Relogio::time_point fim, short evento, bool* ouviu)
+{
+    for (;;) {
+        const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(fim - Relogio::now());
+        if (resta.count() <= 0)
+            return Vez::Prazo;
+        pollfd p[2] = {{PQsocket(conn), POLLIN, 0}, {PQsocket(sonda), evento, 0}};
+        const int r = ::poll(p, 2, int(resta.count()) + 1);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0 || (r > 0 && p[0].revents))
+            return Vez::Resposta;  // or a failure of the poll itself: the statement's loop sees it
+        if (r > 0) {
+            if (p[1].revents & (POLLIN | POLLHUP | POLLERR))
+                *ouviu = true;
+            return Vez::Sonda;
+        }
+    }
+}
+
+}  // namespace
+
+// Asked when a statement has had nothing from the server for a while. Only evidence of
+// silence ends it: a fresh session that, within the check's bound, got not one byte from
+// the server (nor did the statement), or the fresh session's own word that this session's
+// process sits idle (stopped before it read the statement, or its answer lost on the way) or
+// is gone. A server that refuses the fresh session (at its connection limit, starting up),
+// opens it late, or answers the question late has told nothing about ours: that, and a
+// process working on it (active, or waiting on a lock), is waited for again. The statement's
+// own answer arriving during the check ends the check.
 bool Connection::serverStillWorking()
 {
+    ++silenceChecks_;
     const int processo = PQbackendPID(conn_);
-    ConnectionSettings rapida = settings_;
-    rapida.connectTimeoutSeconds = settings_.reopenTimeoutSeconds;
-    PGconn* sonda = connectWith(rapida, nullptr);
-    if (!sonda) {
-        dropSilent(true);
-        return false;
-    }
+    const ChavesConexao chaves(settings_);
+    PGconn* sonda = PQconnectStartParams(chaves.chaves.data(), chaves.valores.data(), 0);
     const ScopeExit fecha([&] { PQfinish(sonda); });
+    if (!sonda || PQstatus(sonda) == CONNECTION_BAD)
+        return true;  // nothing was asked of the server: nothing learnt
+    const auto fim = Relogio::now() + std::chrono::milliseconds(std::max(settings_.silenceCheckMs, 100));
+    bool ouviu = false;
+
+    // Opening, driven without blocking so the statement's own answer is seen meanwhile.
+    for (PostgresPollingStatusType abertura = PGRES_POLLING_WRITING; abertura != PGRES_POLLING_OK;) {
+        if (abertura == PGRES_POLLING_FAILED)
+            return true;  // refused: the server (or the way to it) answered, about another session
+        const Vez vez = esperaSonda(conn_, sonda, fim, abertura == PGRES_POLLING_READING ? POLLIN : POLLOUT, &ouviu);
+        if (vez == Vez::Resposta)
+            return true;
+        if (vez == Vez::Prazo) {
+            if (ouviu)
+                return true;  // the server is opening it, late: a busy server
+            dropSilent(true);
+            return false;
+        }
+        abertura = PQconnectPoll(sonda);
+    }
+
     const QByteArray pid = QByteArray::number(processo);
     const char* valores[] = {pid.constData()};
-    const auto limite = std::chrono::seconds(std::max(settings_.reopenTimeoutSeconds, 1));
     if (!PQsendQueryParams(sonda, "select state from pg_stat_activity where pid = $1::int", 1, nullptr, valores,
-                           nullptr, nullptr, 0) ||
-        !esperaResposta(sonda, limite)) {
-        dropSilent(true);
-        return false;
+                           nullptr, nullptr, 0))
+        return true;
+    const auto fimPergunta = Relogio::now() + std::chrono::milliseconds(std::max(settings_.silenceCheckMs, 100));
+    while (PQisBusy(sonda)) {
+        // a server that opens sessions and is slow to answer them is a busy one
+        if (esperaSonda(conn_, sonda, fimPergunta, POLLIN, &ouviu) != Vez::Sonda || !PQconsumeInput(sonda))
+            return true;
     }
     PGresult* res = PQgetResult(sonda);
     const ScopeExit limpa([&] { PQclear(res); });
@@ -518,7 +602,7 @@ PGresult* Connection::send(Kind kind, const std::function<PGresult*()>& sendOnce
             return PQmakeEmptyPGresult(nullptr, PGRES_COMMAND_OK);
         if (inTransaction)
             throw ServidorInacessivel(kind == Kind::Commit && transactionDepth_ == 1);  // the COMMIT may have landed
-        throw ServidorInacessivel(kind != Kind::Begin);
+        throw ServidorInacessivel(kind != Kind::Begin && kind != Kind::Read);  // a read recorded nothing
     }
 }
 

@@ -16,8 +16,11 @@
 // ConexaoPerdida(false) on every statement; one out of reach (a reopen that waited out its
 // short time-out) gives ServidorInacessivel, and for a pause the statements fail at once.
 // A server that goes silent under a statement (nothing for silentAfterMs, and a fresh session
-// finds it not working on it) ends it the same way, within seconds: ServidorInacessivel,
-// which for a write that went out says it may have been done; it is never sent again.
+// gets nothing from it either, or finds it not working on it) ends it the same way, within
+// seconds: ServidorInacessivel, which for a write that went out says it may have been done
+// (a plain read says nothing was recorded); it is never sent again. A server that is only
+// busy (at its connection limit, slow to open sessions, working on a long statement or
+// waiting on a lock) is waited for.
 
 #include <QHash>
 #include <QList>
@@ -57,6 +60,10 @@ struct ConnectionSettings {
     // the statement as a lost connection. Keepalives and tcp_user_timeout see a machine that
     // is gone even between statements.
     int silentAfterMs = 3000;
+    // The check's own bound: a fresh session that in this time had not one byte from the
+    // server (nor the statement) is silence; one refused, or opened late, or answered late,
+    // says nothing about ours, and the statement is waited for again.
+    int silenceCheckMs = 5000;
     // Set on every session: a wait on another terminal's lock ends with 55P03, and a session
     // left idle inside a transaction is ended by the server (its work rolled back).
     int lockTimeoutMs = 4000;
@@ -115,6 +122,8 @@ public:
     // The server process of this session (0 when closed): a reset connection gets another,
     // and with it loses its session locks and prepared statements.
     int serverProcess() const;
+    // How many times a statement's silence made this connection ask a fresh session.
+    quint64 silenceChecks() const { return silenceChecks_; }
     // How many times this connection was opened again after breaking.
     quint64 reopenings() const { return reopenings_; }
 
@@ -133,7 +142,7 @@ public:
 
 private:
     friend class Transaction;
-    enum class Kind { Plain, Script, Begin, Commit, Rollback };
+    enum class Kind { Plain, Read, Script, Begin, Commit, Rollback };
     static Kind kindOf(const QByteArray& text);
     bool brokenBeforeSending();
     bool reopen();
@@ -158,6 +167,7 @@ private:
     int transactionDepth_ = 0;
     bool unitLost_ = false;    // the open transaction died with the old connection
     quint64 reopenings_ = 0;
+    quint64 silenceChecks_ = 0;
     bool unreachable_ = false;                            // the last reopen found no server
     bool outOfReach_ = false;                             // ... and waited for it in vain
     std::chrono::steady_clock::time_point nextReopen_{};  // then no reopen is tried before this

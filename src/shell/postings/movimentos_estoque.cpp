@@ -108,18 +108,20 @@ void InserirMovimentosEstoque(db::Connection& c, const std::vector<ItemMovimento
                  {QStringLiteral("rendimento"), rendimento}};
 
     // The locks in the one order: products by id (with the products whose recipe cost
-    // follows), then raw materials by id; the balances follow in key order below.
+    // follows), then raw materials by id; the balances follow in key order below. No key
+    // update, as the writes below take: a sale item naming one of these products (its
+    // foreign key shares the key) is written meanwhile instead of waiting for the commit.
     if (!produtos.isEmpty() || atualizaReceitas)
         c.execPrepared(sqlLote("select 1 from materiais m where m.emp_001 = :emp::int and m.mat_001 in ("
                                "  select l.item from l where l.produto "
                                "  union select mc.id_material from materiais_composicao mc "
                                "    where :receitas::boolean and mc.id_empresa = :emp::int and mc.id_composicao in "
                                "      (select l.item from l where not l.produto)) "
-                               "order by m.mat_001 for update of m"),
+                               "order by m.mat_001 for no key update of m"),
                        p);
     if (!composicoes.isEmpty())
         c.execPrepared(sqlLote("select 1 from composicao k where k.id_empresa = :emp::int and k.id_composicao in "
-                               "  (select l.item from l where not l.produto) order by k.id_composicao for update of k"),
+                               "  (select l.item from l where not l.produto) order by k.id_composicao for no key update of k"),
                        p);
 
     if (!produtos.isEmpty()) {

@@ -11,9 +11,11 @@
 
 namespace qvx::postings {
 
-// Locks (FOR UPDATE, inside the caller's transaction) the rows of `produtos` of the login
-// company, of their ingredients and of their stock balances, in the order above. Ids may
-// repeat and come in any order.
+// Locks (FOR NO KEY UPDATE, inside the caller's transaction) the rows of `produtos` of the
+// login company, of their ingredients and of their stock balances, in the order above. Ids
+// may repeat and come in any order. No key update is what changing a balance, price or cost
+// takes anyway, and it lets another terminal go on writing sale items that name these
+// products (whose foreign keys only share the key) while the posting holds them.
 void TravaEstoqueEmOrdem(db::Connection& c, const QList<int>& produtos);
 
 }  // namespace qvx::postings

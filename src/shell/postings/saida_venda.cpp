@@ -33,7 +33,7 @@ void InserirSaidaEstoqueVenda(db::Connection& c, int id_venda, int id_usuario)
         "select exists (select 1 from materiais_composicao mc "
         "               where mc.id_empresa = p.emp_001 and mc.id_material = p.mat_001) "
         "from materiais p where p.emp_001 = :emp and p.mat_001 in (select i.mat_001 %1 %2) "
-        "order by p.mat_001 for update of p"),
+        "order by p.mat_001 for no key update of p"),
         p);
     bool receitas = false;
     for (int i = 0; i < produtos.rowCount() && !receitas; ++i)
@@ -43,18 +43,18 @@ void InserirSaidaEstoqueVenda(db::Connection& c, int id_venda, int id_usuario)
             "select 1 from composicao c where c.id_empresa = :emp and c.id_composicao in ("
             "  select mc.id_composicao from materiais_composicao mc "
             "  where mc.id_empresa = :emp and mc.id_material in (select i.mat_001 %1 %2)) "
-            "order by c.id_composicao for update"),
+            "order by c.id_composicao for no key update"),
             p);
     c.execPrepared(sqlSaidaVenda(
         "select 1 from setor_estoque_material s where s.id_empresa = :emp and s.id_material in (select i.mat_001 %1 %2) "
-        "order by s.id_material, s.id_setor for update"),
+        "order by s.id_material, s.id_setor for no key update"),
         p);
     if (receitas)
         c.execPrepared(sqlSaidaVenda(
             "select 1 from setor_estoque_composicao s where s.id_empresa = :emp and s.id_composicao in ("
             "  select mc.id_composicao from materiais_composicao mc "
             "  where mc.id_empresa = :emp and mc.id_material in (select i.mat_001 %1 %2)) "
-            "order by s.id_composicao, s.id_setor for update"),
+            "order by s.id_composicao, s.id_setor for no key update"),
             p);
 
     // A sector of 0 is stored as none on the movement and kept as 0 on the balance, as the

@@ -1,10 +1,10 @@
 #include "shell/printing/impressao_ao_lado.h"
 
 #include <QCoreApplication>
-#include <QThread>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <pthread.h>
@@ -21,21 +21,72 @@ namespace {
 struct TrabalhoAoLado {
     QString texto;
     QString lugar;
+    QString documento;
     int copias = 1;
     TQvxPosPrinter::FabricaPorta fabrica;
+    std::function<void()> aoImprimir;  // on the window's thread, once printed
+    // Instead of the text at the place's profile: what the worker does with the printer (the
+    // drawer's kick); it throws as a print does.
+    std::function<void()> acao;
+    QString falha;  // the first words of its failure
 };
 
-class ImpressaoAoLado {
-public:
-    ImpressaoAoLado() : thread_([this] { executa(); }) {}
-    ~ImpressaoAoLado()
-    {
-        {
-            std::lock_guard l(mutex_);
-            parar_ = true;
+// How a job ended: sent, not confirmed (it may be on paper: the job alone is named), or the
+// printer stopped (it did not open or took no byte: the jobs waiting for it are named with it).
+enum class Desfecho { Enviado, NaoConfirmado, Parou };
+
+struct Envio {
+    Desfecho desfecho = Desfecho::Enviado;
+    QString erro;
+};
+
+Envio envia(const TrabalhoAoLado& t)
+{
+    if (t.acao) {
+        try {
+            t.acao();
+            return {};
+        } catch (const escpos::EImpressaoNaoConfirmada& e) {
+            return {e.foraDeLinha() ? Desfecho::Parou : Desfecho::NaoConfirmado, t.falha + e.mensagem()};
+        } catch (const std::exception& e) {
+            return {Desfecho::Parou, t.falha + QString::fromUtf8(e.what())};
         }
-        acorda_.notify_all();
-        thread_.join();
+    }
+    TQvxPosPrinter impressora;
+    if (t.fabrica)
+        impressora.SetFabricaPorta(t.fabrica);
+    const QString erro = CarregaImpressoraPOS(impressora, t.lugar);
+    if (!erro.isEmpty())
+        return {Desfecho::Parou, erro};
+    try {
+        impressora.Imprimir(t.texto, false, true, true, t.copias);
+        return {};
+    } catch (const escpos::EImpressaoNaoConfirmada& e) {
+        return {e.foraDeLinha() ? Desfecho::Parou : Desfecho::NaoConfirmado,
+                QStringLiteral("Erro ao imprimir! Detalhes:\r\n") + e.mensagem()};
+    } catch (const escpos::EPosPrinterErro& e) {
+        return {Desfecho::Parou, QStringLiteral("Erro ao imprimir! Detalhes:\r\n") + e.mensagem()};
+    }
+}
+
+QString nomeDoDocumento(const TrabalhoAoLado& t)
+{
+    return t.documento.isEmpty() ? QStringLiteral("impressão para %1").arg(t.lugar) : t.documento;
+}
+
+// The jobs of one place, sent in turn by a thread of their own: a printer that stops holds
+// only its own place, never the others' jobs.
+class FilaDoLugar {
+public:
+    explicit FilaDoLugar(std::shared_ptr<std::atomic<int>> pendentes)
+        : pendentes_(std::move(pendentes)), thread_([this] { executa(); })
+    {
+    }
+    ~FilaDoLugar()
+    {
+        interrompe();
+        if (thread_.joinable())
+            thread_.join();
     }
 
     void acrescenta(TrabalhoAoLado t)
@@ -47,8 +98,45 @@ public:
         }
         acorda_.notify_all();
     }
-    // Jobs not yet sent, and messages posted but not yet shown.
-    int pendentes() const { return pendentes_->load(); }
+
+    // No more jobs come: what is queued is sent, and the thread ends when done; what fails
+    // from now on is kept for the end's one message instead of shown.
+    void fecha()
+    {
+        {
+            std::lock_guard l(mutex_);
+            fechando_ = true;
+        }
+        acorda_.notify_all();
+    }
+    bool terminou()
+    {
+        std::lock_guard l(mutex_);
+        return terminou_;
+    }
+    // The printer's waits end at once; the thread stops after the job under way.
+    void interrompe()
+    {
+        paraEsperas_ = true;
+        {
+            std::lock_guard l(mutex_);
+            parar_ = true;
+        }
+        acorda_.notify_all();
+    }
+    // Once the thread ended: every job that did not print, by name.
+    QStringList naoImpressos()
+    {
+        if (thread_.joinable())
+            thread_.join();
+        std::lock_guard l(mutex_);
+        QStringList nomes = naoImpressos_;
+        for (const TrabalhoAoLado& t : fila_)
+            nomes << nomeDoDocumento(t);
+        *pendentes_ -= int(fila_.size());
+        fila_.clear();
+        return nomes;
+    }
 
 private:
     void executa()
@@ -59,68 +147,131 @@ private:
             TrabalhoAoLado t;
             {
                 std::unique_lock l(mutex_);
-                acorda_.wait(l, [this] { return parar_ || !fila_.empty(); });
-                if (parar_)
+                acorda_.wait(l, [this] { return parar_ || fechando_ || !fila_.empty(); });
+                if (parar_ || fila_.empty()) {
+                    terminou_ = true;
                     return;
+                }
                 t = std::move(fila_.front());
                 fila_.pop_front();
             }
-            const QString erro = envia(t);
+            const Envio envio = envia(t);
+            if (envio.desfecho == Desfecho::Enviado) {
+                // at the program's end nothing more is written for it: it is left as it was
+                bool acabando = paraEsperas_;
+                {
+                    std::lock_guard l(mutex_);
+                    acabando = acabando || fechando_;
+                }
+                QCoreApplication* app = QCoreApplication::instance();
+                if (t.aoImprimir && app && !acabando)
+                    QMetaObject::invokeMethod(app, std::move(t.aoImprimir), Qt::QueuedConnection);
+                --*pendentes_;
+                continue;
+            }
+            QStringList junto;  // what waited for a printer that stopped is not sent to it
+            {
+                std::lock_guard l(mutex_);
+                if (envio.desfecho == Desfecho::Parou) {
+                    for (const TrabalhoAoLado& outro : fila_)
+                        junto << nomeDoDocumento(outro);
+                    *pendentes_ -= int(fila_.size());
+                    fila_.clear();
+                }
+                if (fechando_ || paraEsperas_) {
+                    naoImpressos_ << nomeDoDocumento(t) << junto;
+                    --*pendentes_;
+                    continue;
+                }
+            }
+            QString mensagem = envio.erro +
+                               (t.acao ? QStringLiteral("\r\n\r\nNão feito na impressora %1: ")
+                                       : QStringLiteral("\r\n\r\nNão impresso na impressora %1: "))
+                                   .arg(t.lugar) +
+                               nomeDoDocumento(t) + QLatin1Char('.');
+            if (!junto.isEmpty())
+                mensagem += QStringLiteral("\r\nTambém não impressos, pois aguardavam esta impressora: ") +
+                            junto.join(QStringLiteral("; ")) + QLatin1Char('.');
             QCoreApplication* app = QCoreApplication::instance();
-            if (erro.isEmpty() || !app || paraEsperas_) {
+            if (!app) {
                 --*pendentes_;
                 continue;
             }
             QMetaObject::invokeMethod(
                 app,
-                [pendentes = pendentes_, erro] {
-                    mostrarErro(erro);
+                [pendentes = pendentes_, mensagem] {
+                    mostrarErro(mensagem);
                     --*pendentes;
                 },
                 Qt::QueuedConnection);
         }
     }
 
-    static QString envia(const TrabalhoAoLado& t)
-    {
-        TQvxPosPrinter impressora;
-        if (t.fabrica)
-            impressora.SetFabricaPorta(t.fabrica);
-        const QString erro = CarregaImpressoraPOS(impressora, t.lugar);
-        if (!erro.isEmpty())
-            return erro;
-        try {
-            impressora.Imprimir(t.texto, false, true, true, t.copias);
-            return {};
-        } catch (const escpos::EPosPrinterErro& e) {
-            return QStringLiteral("Erro ao imprimir! Detalhes:\r\n") + e.mensagem();
-        }
-    }
-
-public:
+    std::shared_ptr<std::atomic<int>> pendentes_;
     std::atomic<bool> paraEsperas_{false};
-
-private:
     std::mutex mutex_;
     std::condition_variable acorda_;
     std::deque<TrabalhoAoLado> fila_;
+    QStringList naoImpressos_;
+    bool fechando_ = false;
     bool parar_ = false;
-    std::shared_ptr<std::atomic<int>> pendentes_ = std::make_shared<std::atomic<int>>(0);
+    bool terminou_ = false;
     std::thread thread_;
+};
+
+class ImpressaoAoLado {
+public:
+    void acrescenta(TrabalhoAoLado t)
+    {
+        std::unique_ptr<FilaDoLugar>& fila = filas_[t.lugar.toUpper()];
+        if (!fila)
+            fila = std::make_unique<FilaDoLugar>(pendentes_);
+        fila->acrescenta(std::move(t));
+    }
+    int pendentes() const { return pendentes_->load(); }
+
+    // The queues get `limite` to send what they hold, then their waits are cut short.
+    QStringList encerra(std::chrono::milliseconds limite, const std::function<void()>& aoEsperar)
+    {
+        for (auto& [lugar, fila] : filas_)
+            fila->fecha();
+        const auto fim = std::chrono::steady_clock::now() + limite;
+        for (auto& [lugar, fila] : filas_) {
+            while (!fila->terminou() && std::chrono::steady_clock::now() < fim) {
+                if (aoEsperar)
+                    aoEsperar();
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        QStringList naoImpressos;
+        for (auto& [lugar, fila] : filas_)
+            fila->interrompe();
+        for (auto& [lugar, fila] : filas_)
+            naoImpressos << fila->naoImpressos();
+        filas_.clear();
+        return naoImpressos;
+    }
+
+private:
+    std::map<QString, std::unique_ptr<FilaDoLugar>> filas_;  // by place, on the window's thread
+    std::shared_ptr<std::atomic<int>> pendentes_ = std::make_shared<std::atomic<int>>(0);
 };
 
 ImpressaoAoLado* gImpressao = nullptr;
 bool gEncerrada = false;
+
+// At the program's end a closing receipt still queued is sent, or named: never dropped unsaid.
+constexpr std::chrono::milliseconds kFimDasImpressoes{1000};
 
 ImpressaoAoLado* impressaoAoLado()
 {
     if (!gImpressao && !gEncerrada && QCoreApplication::instance()) {
         gImpressao = new ImpressaoAoLado();
         QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] {
-            gEncerrada = true;
-            if (gImpressao)
-                gImpressao->paraEsperas_ = true;
-            delete std::exchange(gImpressao, nullptr);
+            const QStringList naoImpressos = EncerraImpressoesAoLado(kFimDasImpressoes);
+            if (!naoImpressos.isEmpty())
+                mostrarErro(QStringLiteral("O programa foi encerrado sem imprimir:\r\n") +
+                            naoImpressos.join(QStringLiteral("\r\n")));
         });
     }
     return gImpressao;
@@ -128,22 +279,49 @@ ImpressaoAoLado* impressaoAoLado()
 
 }  // namespace
 
-bool EnviaTextoPOSAoLado(const QString& texto, const QString& lugar, int copias)
+bool EnviaTextoPOSAoLado(const QString& texto, const QString& lugar, int copias, const QString& documento,
+                         std::function<void()> aoImprimir)
 {
     if (texto.isEmpty() || copias <= 0)
         return false;
     ImpressaoAoLado* impressao = impressaoAoLado();
     if (!impressao)
         return false;
-    impressao->acrescenta({texto, lugar, copias, QvxPosPrinter1().FabricaDePorta()});
+    impressao->acrescenta({texto, lugar, documento, copias, QvxPosPrinter1().FabricaDePorta(), std::move(aoImprimir)});
     return true;
 }
 
-bool ImprimeCupomPOSAoLado(const CupomPOS& cupom, const OpcoesCupomPOS& opcoes, const QString& lugar, int copias)
+bool ImprimeCupomPOSAoLado(const CupomPOS& cupom, const OpcoesCupomPOS& opcoes, const QString& lugar, int copias,
+                           const QString& documento, std::function<void()> aoImprimir)
 {
-    return EnviaTextoPOSAoLado(TextoCupomPOSDoLugar(cupom, opcoes, lugar), lugar, copias);
+    return EnviaTextoPOSAoLado(TextoCupomPOSDoLugar(cupom, opcoes, lugar), lugar, copias, documento,
+                               std::move(aoImprimir));
+}
+
+bool ExecutaNaImpressoraAoLado(const QString& lugar, const QString& documento, const QString& falha,
+                               std::function<void()> acao)
+{
+    ImpressaoAoLado* impressao = impressaoAoLado();
+    if (!impressao || !acao)
+        return false;
+    TrabalhoAoLado t;
+    t.lugar = lugar;
+    t.documento = documento;
+    t.acao = std::move(acao);
+    t.falha = falha;
+    impressao->acrescenta(std::move(t));
+    return true;
 }
 
 int ImpressoesAoLadoPendentes() { return gImpressao ? gImpressao->pendentes() : 0; }
+
+QStringList EncerraImpressoesAoLado(std::chrono::milliseconds limite, const std::function<void()>& aoEsperar)
+{
+    gEncerrada = true;
+    if (!gImpressao)
+        return {};
+    const std::unique_ptr<ImpressaoAoLado> impressao(std::exchange(gImpressao, nullptr));
+    return impressao->encerra(limite, aoEsperar);
+}
 
 }  // namespace qvx

@@ -6,7 +6,9 @@
 #include "platform/escpos/pos_erro.h"
 #include "platform/prompt.h"
 #include "shell/modal_dialog.h"
+#include "platform/scope_guard.h"
 #include "shell/printing/frm_visualiza_relatorio_texto.h"
+#include "shell/printing/impressao_ao_lado.h"
 #include "shell/printing/locais_impressao.h"
 #include "shell/printing/perfil_impressora.h"
 #include "shell/printing/texto_cupom_pos.h"
@@ -90,21 +92,43 @@ bool AbrirGaveta(bool abortar_a_erro)
                        LerStringConfig(QStringLiteral("CBPORTAIMPGAVETA"), terminal, QString()), abortar_a_erro);
 }
 
+namespace {
+
+const QString kFalhaGaveta = QStringLiteral("Erro ao abrir a gaveta, verifique as configurações! Detalhes do erro:\r\n");
+
+// The kick on a printer component of its own (the shared one belongs to the window's thread).
+void chutaGaveta(int modelo, const QString& porta, TQvxPosPrinter& impressora)
+{
+    impressora.Desativar();
+    const ScopeExit desativa([&impressora] { impressora.Desativar(); });
+    impressora.SetModelo(escpos::modeloDoIndice(modelo));
+    impressora.SetPorta(porta);
+    impressora.Ativar();
+    impressora.AbrirGaveta(1);
+}
+
+}  // namespace
+
 bool AbrirGaveta(int modelo, const QString& porta, bool abortar_a_erro)
 {
-    TQvxPosPrinter& impressora = QvxPosPrinter1();
-    impressora.Desativar();
+    if (!abortar_a_erro) {
+        // nobody waits for its outcome: the kick goes beside the window, so a silent cash
+        // printer holds no screen, and a failure is told when it comes
+        auto fabrica = QvxPosPrinter1().FabricaDePorta();
+        if (ExecutaNaImpressoraAoLado(QStringLiteral("GAVETA"), QStringLiteral("abertura da gaveta"), kFalhaGaveta,
+                                      [modelo, porta, fabrica] {
+                                          TQvxPosPrinter impressora;
+                                          if (fabrica)
+                                              impressora.SetFabricaPorta(fabrica);
+                                          chutaGaveta(modelo, porta, impressora);
+                                      }))
+            return true;
+    }
     try {
-        impressora.SetModelo(escpos::modeloDoIndice(modelo));
-        impressora.SetPorta(porta);
-        impressora.Ativar();
-        impressora.AbrirGaveta(1);
-        impressora.Desativar();
+        chutaGaveta(modelo, porta, QvxPosPrinter1());
         return true;
     } catch (const std::exception& e) {
-        impressora.Desativar();
-        avisar(QStringLiteral("Erro ao abrir a gaveta, verifique as configurações! Detalhes do erro:\r\n") +
-               QString::fromUtf8(e.what()));
+        avisar(kFalhaGaveta + QString::fromUtf8(e.what()));
         return !abortar_a_erro;
     }
 }

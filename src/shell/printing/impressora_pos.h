@@ -35,9 +35,11 @@ bool ImprimeCupomPOS(const CupomPOS& cupom, const OpcoesCupomPOS& opcoes, const 
                      int numero_vias, bool pre_visualizar_relatorio);
 
 // Opens cash drawer 1 with the drawer's model and port of the terminal settings
-// (CBMODELOIMPGAVETA, CBPORTAIMPGAVETA) and leaves the printer inactive. On failure warns
-// and returns false when `abortar_a_erro` asks the caller to abandon its operation; true
-// otherwise.
+// (CBMODELOIMPGAVETA, CBPORTAIMPGAVETA) and leaves the printer inactive. Without
+// `abortar_a_erro` the kick is handed to the printing beside the window (place "GAVETA",
+// a printer component of its own) and true returned at once: a silent cash printer holds
+// no screen, and its failure is told when it comes. With it, the kick runs here and a
+// failure warns and returns false, for a caller that abandons its operation.
 bool AbrirGaveta(bool abortar_a_erro);
 // The same with the model (position of the settings form's list) and port given.
 bool AbrirGaveta(int modelo, const QString& porta, bool abortar_a_erro);

@@ -318,7 +318,7 @@ TEST_F(FilaNoiteInteira, AnOrderWhoseRowIsHeldElsewhereAtTheSendingWaitsSilently
     EXPECT_EQ(impressora_.comBytes().size(), 1u);
 }
 
-TEST_F(FilaNoiteInteira, APrinterThatNeitherAnswersNorClosesCostsOneWaitAPass)
+TEST_F(FilaNoiteInteira, APrinterThatNeitherAnswersNorClosesGetsEachTicketOnceAndTheQueueMoves)
 {
     for (int v = 1; v <= 3; ++v) {
         venda(v, QStringLiteral("M"));
@@ -326,12 +326,18 @@ TEST_F(FilaNoiteInteira, APrinterThatNeitherAnswersNorClosesCostsOneWaitAPass)
     }
     impressora_.modo(Impressora::Modo::Calada);
     FilaCozinha fila(test::testConnection());
-    ASSERT_TRUE(passeAteOFim(fila));
-    // each wait is a connection with its status request: one connection, one wait, not one a job
-    EXPECT_EQ(impressora_.comBytes().size(), 1u) << "the place is not tried again in the same pass";
-    // its bytes went out: it is not sent again; the others wait for the next passes
-    EXPECT_EQ(naFila(), 2);
-    EXPECT_EQ(impressos(1), "S");
+    ASSERT_TRUE(passeAteOFim(fila, nullptr, 60000));
+    // each ticket's bytes went out, its one status wait ended and its connection closed: none
+    // is sent again, none waits for a later pass
+    impressora_.esperaSemNovidade(300ms, 10s);
+    const auto trabalhos = impressora_.comBytes();
+    ASSERT_EQ(trabalhos.size(), 3u);
+    for (const auto& t : trabalhos) {
+        EXPECT_TRUE(t.pedidoStatus.has_value());
+        EXPECT_TRUE(t.fechado.has_value());
+    }
+    EXPECT_EQ(naFila(), 0);
+    EXPECT_EQ(fila.naoConfirmados().size(), 3);
 }
 
 TEST_F(FilaNoiteInteira, APhonesPreBillToAPrinterThatDoesNotAnswerNeverFreezesTheWindow)

@@ -1,6 +1,6 @@
 // The print station that no printer holds: a ticket whose bytes went out is printed once,
-// whatever the printer answered (late, off line, a reset, a close), and the printer is named
-// once (the other tickets of the pass wait for the next); a printer known off line gets nothing until it says on line; and the program's end
+// whatever the printer answered (late, off line, a reset, a close), each such ticket named with
+// its order; a printer known off line gets nothing until it says on line; and the program's end
 // during a pass to a silent printer cuts the printer's wait short and shows nothing.
 #include <QElapsedTimer>
 #include <QTimer>
@@ -73,7 +73,8 @@ TEST_F(FilaSemEspera, ATicketWhoseBytesWentOutIsPrintedOnceWhateverThePrinterAns
                                        escpos::PortaTcp::kEsperaFechamentoMs);
             ASSERT_TRUE(passeAteOFim(fila));
         }
-        EXPECT_EQ(naFila(), *c.motivo ? 2 : 0) << "the first ticket printed; the place takes no more in that pass";
+        const bool foraDeLinha = std::string(c.motivo) == "fora de linha";
+        EXPECT_EQ(naFila(), foraDeLinha ? 2 : 0) << "only a printer that said off line stops taking the pass's tickets";
         // the printer well again: what waited prints, and nothing is sent twice
         impressora.modo(Impressora::Modo::Responde);
         impressora.atrasoResposta(0ms);
@@ -94,9 +95,11 @@ TEST_F(FilaSemEspera, ATicketWhoseBytesWentOutIsPrintedOnceWhateverThePrinterAns
             EXPECT_EQ(m, QStringList{});
             continue;
         }
-        // the printer named once while it does not confirm
-        ASSERT_EQ(m.size(), 1) << m.join(QLatin1Char('|')).toStdString();
+        // every unconfirmed ticket named with its printer and its order; off line, the next is
+        // asked first and waits
+        ASSERT_EQ(m.size(), foraDeLinha ? 2 : 3) << m.join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(m[0].startsWith(kNaoConfirmada)) << m[0].toStdString();
+        EXPECT_TRUE(m[0].contains(QStringLiteral("MESA 05 (venda 1): 1,000 CALABRESA"))) << m[0].toStdString();
         EXPECT_TRUE(m[0].contains(QString::fromStdString(impressora.nomePorta().substr(4)))) << m[0].toStdString();
         EXPECT_TRUE(m[0].contains(QString::fromUtf8(c.motivo))) << m[0].toStdString();
         EXPECT_TRUE(m[0].contains(QStringLiteral("reimprima"))) << m[0].toStdString();
@@ -113,22 +116,22 @@ TEST_F(FilaSemEspera, APrinterKnownOffLineGetsNoTicketUntilItSaysOnLine)
     FilaCozinha fila(test::testConnection());
     ASSERT_TRUE(passeAteOFim(fila));
     EXPECT_EQ(estado(1), "1:NS:0") << "its bytes went out before the printer said off line";
-    EXPECT_EQ(estado(2), "1:SN:1") << "the place takes nothing more in that pass";
+    EXPECT_EQ(estado(2), "1:SN:1") << "asked first, still off line: nothing sent to it";
     QStringList m = mensagens();
-    ASSERT_EQ(m.size(), 1);
+    ASSERT_EQ(m.size(), 2) << m.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(m[0].startsWith(kNaoConfirmada)) << m[0].toStdString();
+    // and told once as a printer that cannot print
+    EXPECT_TRUE(m[1].startsWith(QStringLiteral("Não foi possível imprimir os pedidos na impressora COZINHA")))
+        << m[1].toStdString();
+    EXPECT_TRUE(m[1].contains(QStringLiteral("fora de linha"))) << m[1].toStdString();
 
-    // still off line: asked first, nothing sent, told once as a printer that cannot print
+    // still off line: asked first, nothing sent, nothing more said
     prompt_->clear();
     for (int passe = 0; passe < 2; ++passe)
         ASSERT_TRUE(passeAteOFim(fila));
     EXPECT_EQ(impressora_.comBytes().size(), 1u);
     EXPECT_EQ(estado(2), "1:SN:1");
-    m = mensagens();
-    ASSERT_EQ(m.size(), 1) << m.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(m[0].startsWith(QStringLiteral("Não foi possível imprimir os pedidos na impressora COZINHA")))
-        << m[0].toStdString();
-    EXPECT_TRUE(m[0].contains(QStringLiteral("fora de linha"))) << m[0].toStdString();
+    EXPECT_EQ(mensagens(), QStringList{});
 
     // the cover closed: what waited prints, once
     prompt_->clear();

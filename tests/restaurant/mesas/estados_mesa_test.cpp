@@ -98,7 +98,11 @@ TEST_F(EstadosMesa, ClosingAPreClosedSalePrintsNoSecondPreBill)
     venda(10, QStringLiteral("M"));
     item(10, 1, 4);
     int impressas = 0;
-    const ImprimePreConta imprime = [&](int) { return ++impressas > 0; };
+    const ImprimePreConta imprime = [&](int, std::function<void()> aoImprimir) {
+        ++impressas;
+        aoImprimir();
+        return true;
+    };
     ASSERT_TRUE(PreparaFechamentoMesa(10, true, imprime));
     EXPECT_EQ(impressas, 1);
     EXPECT_EQ(estado(10), QStringLiteral("21|0"));
@@ -117,14 +121,15 @@ TEST_F(EstadosMesa, APreCloseOfASaleClosedElsewhereLeavesItClosed)
     venda(10, QStringLiteral("M"));
     int impressas = 0;
     execSql(QStringLiteral("update venda set sit_001 = 1 where ven_001 = 10"));
-    EXPECT_FALSE(PreFechaVendaMesa(10, [&](int) { return ++impressas > 0; }));
+    EXPECT_FALSE(PreFechaVendaMesa(10, [&](int, std::function<void()>) { return ++impressas > 0; }));
     EXPECT_EQ(impressas, 0);
     EXPECT_EQ(estado(10), QStringLiteral("1|0"));
     EXPECT_EQ(mensagens(), QStringList{kSituacaoVendaMudou});
     // Closed between the pre-bill and the state change: the state stays the closing's.
     execSql(QStringLiteral("update venda set sit_001 = 8 where ven_001 = 10"));
-    EXPECT_FALSE(PreFechaVendaMesa(10, [&](int) {
+    EXPECT_TRUE(PreFechaVendaMesa(10, [&](int, std::function<void()> aoImprimir) {
         execSql(QStringLiteral("update venda set sit_001 = 1 where ven_001 = 10"));
+        aoImprimir();
         return true;
     }));
     EXPECT_EQ(estado(10), QStringLiteral("1|0"));

@@ -28,6 +28,7 @@
 #include "shell/printing/perfil_impressora.h"
 #include "shell/rec_proj.h"
 #include "shell/startup/arquivo_servidor.h"
+#include "support/impressoes_ao_lado.h"
 #include "support/dados_negocio.h"
 #include "support/fake_balanca.h"
 #include "support/fake_identificador_chamada.h"
@@ -193,6 +194,7 @@ TEST_F(PaineisDispositivos, DrawerTestPulsesWithTheTypedModelOnTheTypedPort)
     lista("CBMODELOIMPGAVETA")->setCurrentIndex(1);  // ppEscPosEpson
     escolheTexto(lista("CBPORTAIMPGAVETA"), porta);
     frm_->btTestarGaveta->click();
+    ASSERT_TRUE(AguardaImpressoesAoLado());  // the kick goes beside the window
     EXPECT_EQ(test::readFile(porta), QByteArray("\x1b\x70\x00\x32\xfa", 5));
     EXPECT_FALSE(QvxPosPrinter1().Ativo());
     EXPECT_TRUE(prompt_->calls().isEmpty());

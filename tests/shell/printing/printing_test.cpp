@@ -15,6 +15,7 @@
 #include "shell/printing/texto_cupom_pos.h"
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
+#include "support/impressoes_ao_lado.h"
 #include "support/fake_printer_port.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_terminal.h"
@@ -160,9 +161,13 @@ TEST_F(Printing, DrawerFailureWarnsAndAbandonsOnlyWhenAsked)
     GravaIntegerConfig(QStringLiteral("CBMODELOIMPGAVETA"), 1, cfg);
     GravaStringConfig(QStringLiteral("CBPORTAIMPGAVETA"), QStringLiteral("COM4"), cfg);
     log->refuseOpen = true;
-    EXPECT_TRUE(AbrirGaveta(false));
-    EXPECT_EQ(prompt->calls().size(), 2);
-    EXPECT_TRUE(prompt->calls()[1].text.endsWith(QStringLiteral("Não foi possível abrir a porta \"COM4\": teste")));
+    EXPECT_TRUE(AbrirGaveta(false)) << "handed beside the window; its failure is told when it comes";
+    ASSERT_TRUE(AguardaImpressoesAoLado());
+    ASSERT_EQ(prompt->calls().size(), 2);
+    EXPECT_TRUE(prompt->calls()[1].text.startsWith(
+        QStringLiteral("Erro ao abrir a gaveta, verifique as configurações! Detalhes do erro:\r\n")));
+    EXPECT_TRUE(prompt->calls()[1].text.contains(QStringLiteral("Não foi possível abrir a porta \"COM4\": teste")))
+        << prompt->calls()[1].text.toStdString();
     EXPECT_FALSE(QvxPosPrinter1().Ativo());
     EXPECT_TRUE(log->jobs.isEmpty());
 }
