@@ -24,6 +24,7 @@
 #include "shell/rec_proj.h"
 #include "support/contem.h"
 #include "support/dados_negocio.h"
+#include "support/outro_terminal.h"
 #include "support/scripted_prompt.h"
 #include "support/test_database.h"
 
@@ -83,7 +84,7 @@ protected:
             "insert into formapgto (for_001, emp_001, for_002, sfi_codigo, b_fiado, b_devolucao, sit_001) values "
             "  (1, 1, 'DINHEIRO', 1, false, false, 4), (2, 1, 'FIADO', 5, true, false, 4), "
             "  (3, 1, 'CARTÃO', 3, false, false, 4), (6, 1, 'DEVOLUÇÃO', 5, false, true, 4);"
-            "insert into fornecedor (id_fornecedor, id_empresa, nome_fantasia) values (1, 1, 'DISTRIBUIDORA SUL');"
+            "insert into fornecedor (id_fornecedor, id_empresa, nome_fantasia) values (1000, 1, 'DISTRIBUIDORA SUL');"
             "insert into conta (id_conta, id_empresa, descricao, b_pagar) values (1, 1, 'FORNECEDORES', true);"
             "insert into caixa (id_caixa, id_empresa, id_situacao, terminal, id_usuario, valor_inicial, data_abertura) "
             "  values (1, 1, 4, 'CAIXA01', 7, 0, '2026-12-17 08:00'), (2, 1, 4, 'CAIXA02', 7, 0, '2026-12-17 08:00');"));
@@ -93,7 +94,7 @@ protected:
     static void abertura(int caixa, double valor)
     {
         test::testConnection().exec(
-            QStringLiteral("update caixa set valor_inicial = :valor where id_caixa = :caixa;"),
+            QStringLiteral("update caixa set valor_inicial = :valor where id_caixa = :caixa"),
             {{QStringLiteral("caixa"), caixa}, {QStringLiteral("valor"), valor}});
         test::testConnection().exec(
             QStringLiteral("insert into caixaitem (id_caixa, id_empresa, item, tipo_movimento, valor, observacao) "
@@ -112,8 +113,10 @@ protected:
                            {QStringLiteral("total"), quantidade * preco}};
         test::testConnection().exec(
             QStringLiteral("insert into venda (ven_001, emp_001, ven_029, ven_024, sit_001, cli_001, ven_009, ven_004) "
-                           "values (:id, 1, :id, 'P', 1, 7, :total, '2026-12-17 09:00');"
-                           "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, sit_001) "
+                           "values (:id, 1, :id, 'P', 1, 7, :total, '2026-12-17 09:00')"),
+            p);
+        test::testConnection().exec(
+            QStringLiteral("insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, sit_001) "
                            "values (1, :id, 1, 1, :quantidade, :preco, :total, 4)"),
             p);
         for (const Pago& pago : pagos) {
@@ -151,6 +154,7 @@ protected:
         d.id_venda = venda;
         d.id_usuario = 7;
         d.id_caixa = RecProj.iIDCaixa;
+        d.credito_cliente = false;
         d.id_formapgto_devolucao = kDevolucao;
         d.linhas = l.linhas();
         return EfetuaDevolucao(d);
@@ -159,7 +163,7 @@ protected:
     static int contaAPagar(double valor)
     {
         static int nota = 100;
-        return InsereContasPagar({1, 1, QDate(2026, 12, 1), ++nota, valor, 7},
+        return InsereContasPagar({1000, 1, QDate(2026, 12, 1), ++nota, valor, 7},
                                  {ParcelaContaPagar{1, QDate(2026, 12, 17), QStringLiteral("%1/1").arg(nota), 5, valor,
                                                     QStringLiteral("COMPRA")}})
             .first();
@@ -176,20 +180,7 @@ protected:
     template <typename F>
     auto noOutroTerminal(F&& f, int caixa = 2)
     {
-        db::Connection& principal = db::mainConnection();
-        const int sessao = RecProj.iIDCaixa;
-        db::setMainConnection(&outro_);
-        RecProj.iIDCaixa = caixa;
-        struct Volta {
-            db::Connection& c;
-            int sessao;
-            ~Volta()
-            {
-                db::setMainConnection(&c);
-                RecProj.iIDCaixa = sessao;
-            }
-        } volta{principal, sessao};
-        return f();
+        return test::NoOutroTerminal(outro_, caixa, std::forward<F>(f));
     }
 
     // `saida` started at once by `n` terminals (child processes on their own connections,
@@ -244,7 +235,7 @@ protected:
     // bound only against a terminal that never got there (it would fail its own test anyway).
     void esperaNaFila(int n)
     {
-        for (int volta = 0; volta < 3000; ++volta) {
+        for (int volta = 0; volta < 1000; ++volta) {
             if (outro_.exec(QStringLiteral("select count(*) from pg_stat_activity "
                                            "where datname = current_database() and wait_event_type = 'Lock'"))
                     .value(0, 0)
@@ -438,11 +429,12 @@ TEST_F(CorridaDeCaixa, TheCancellationNamesTheMoneyToHandOverAndRefusesWhatTheDr
          {"Venda cancelada com sucesso!", "Receber do cliente em dinheiro: R$ 21,15 (devolução já paga)",
           "Estornar ao cliente em CARTÃO: R$ 42,30"},
          "100.00"},
-        // 40 cash out, 50 refunded in cash come back: 10 to collect; the card 30 reversed
+        // 40 cash out, 50 refunded in cash come back: 10 to collect (drawer 50 -> 60); the
+        // card 30 reversed
         {"dinheiro, cartão e fiado com 50,00 devolvidos", {{kDinheiro, 40}, {kCartao, 30}, {kFiado, 30}}, 10, 10, 5, 100,
          {"Venda cancelada com sucesso!", "Receber do cliente em dinheiro: R$ 10,00 (devolução já paga)",
           "Estornar ao cliente em CARTÃO: R$ 30,00"},
-         "110.00"},
+         "60.00"},
         {"dinheiro sem devolução", {{kDinheiro, 42.30}}, 2, 21.15, 0, 100,
          {"Venda cancelada com sucesso!", "Pagar ao cliente em dinheiro: R$ 42,30"}, "57.70"},
         // the drawer holds 10,00 of the 42,30 to pay back: refused, nothing written
@@ -619,8 +611,12 @@ TEST_F(CorridaDeCaixa, ReturnsShareWhatWasPaidAndBookWhatTheScreenShowed)
     const QList<Devolucao> metades{devolucaoDoItem(0), devolucaoDoItem(1)};
     QStringList respostas;
     {
-        db::Transaction trava(outro_);
-        outro_.exec(QStringLiteral("select 1 from venda where ven_001 = 1 for update"));
+        // held on a connection of its own: one inside a transaction sees the activity list of
+        // its start only
+        db::Connection segura;
+        segura.open(test::testDatabaseSettings());
+        db::Transaction trava(segura);
+        segura.exec(QStringLiteral("select 1 from venda where ven_001 = 1 for update"));
         const Terminais terminais = lanca(2, [&](int k) -> Saida {
             return [d = metades[k]]() -> QString {
                 try {
@@ -631,7 +627,6 @@ TEST_F(CorridaDeCaixa, ReturnsShareWhatWasPaidAndBookWhatTheScreenShowed)
                 return {};
             };
         });
-        // (esperaNaFila asks through outro_, which holds the lock: it counts the other two)
         esperaNaFila(2);
         trava.rollback();
         respostas = colhe(terminais);

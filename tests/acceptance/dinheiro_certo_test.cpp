@@ -36,6 +36,7 @@
 #include "shell/users/frm_memo.h"
 #include "shell/users/senha_hash.h"
 #include "support/dados_negocio.h"
+#include "support/outro_terminal.h"
 #include "support/scripted_modal.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_terminal.h"
@@ -228,13 +229,7 @@ protected:
     template <typename F>
     auto noOutroTerminal(F&& f)
     {
-        db::Connection& principal = db::mainConnection();
-        db::setMainConnection(&outro_);
-        struct Volta {
-            db::Connection& c;
-            ~Volta() { db::setMainConnection(&c); }
-        } volta{principal};
-        return f();
+        return test::NoOutroTerminal(outro_, 0, std::forward<F>(f));
     }
 
     bool fechaSessao()

@@ -28,6 +28,7 @@
 #include "shell/postings/movimento_produto.h"
 #include "shell/rec_proj.h"
 #include "support/dados_negocio.h"
+#include "support/outro_terminal.h"
 #include "support/scripted_prompt.h"
 #include "support/test_database.h"
 
@@ -226,20 +227,7 @@ protected:
     template <typename F>
     auto noOutroTerminal(F&& f, int caixa = 1)
     {
-        db::Connection& principal = db::mainConnection();
-        const int sessao = RecProj.iIDCaixa;
-        db::setMainConnection(&outro_);
-        RecProj.iIDCaixa = caixa;
-        struct Volta {
-            db::Connection& c;
-            int sessao;
-            ~Volta()
-            {
-                db::setMainConnection(&c);
-                RecProj.iIDCaixa = sessao;
-            }
-        } volta{principal, sessao};
-        return f();
+        return test::NoOutroTerminal(outro_, caixa, std::forward<F>(f));
     }
 
     // stock | drawer 1 | drawer 2 | lines of both sessions | MARIA | JOÃO | open receivables |
