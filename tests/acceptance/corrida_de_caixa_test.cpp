@@ -435,8 +435,8 @@ TEST_F(CorridaDeCaixa, TheCancellationNamesTheMoneyToHandOverAndRefusesWhatTheDr
          {"Venda cancelada com sucesso!", "Receber do cliente em dinheiro: R$ 10,00 (devolução já paga)",
           "Estornar ao cliente em CARTÃO: R$ 30,00"},
          "60.00"},
-        {"dinheiro sem devolução", {{kDinheiro, 42.30}}, 2, 21.15, 0, 100,
-         {"Venda cancelada com sucesso!", "Pagar ao cliente em dinheiro: R$ 42,30"}, "57.70"},
+        // a plain reversal: the receipt says what to give back
+        {"dinheiro sem devolução", {{kDinheiro, 42.30}}, 2, 21.15, 0, 100, {"Venda cancelada com sucesso!"}, "57.70"},
         // the drawer holds 10,00 of the 42,30 to pay back: refused, nothing written
         {"dinheiro com o caixa sem o valor", {{kDinheiro, 42.30}}, 2, 21.15, 0, 10,
          {"O caixa 1 não tem dinheiro suficiente para cancelar a venda 1!\r\nDinheiro no caixa: R$ 10,00\r\n"

@@ -301,9 +301,12 @@ struct FiadoEstornado {
 // drawer did not give back again (the sale was on store credit) is answered on the account
 // the store credit was given back to, up to that credit: the customer owes it. The drawer's
 // figure stays what really went in and out of it.
-void descontarDevolucoes(Connection& c, int idVenda, int idUsuario, const CaixaEstornado& caixa,
+// True when a return had already given money back: what the cashier hands over is then no
+// longer what the sale took in.
+bool descontarDevolucoes(Connection& c, int idVenda, int idUsuario, const CaixaEstornado& caixa,
                          QList<FiadoEstornado> naConta)
 {
+    bool devolvido = false;
     // returns recorded before the credit named its movement credited the sale's customer
     const db::Result r = c.exec(
         QStringLiteral("select d.credito_cliente, coalesce(d.id_formapgto, 0), coalesce(m.id_cliente, v.cli_001, 0), "
@@ -322,6 +325,7 @@ void descontarDevolucoes(Connection& c, int idVenda, int idUsuario, const CaixaE
         const double valor = r.value(i, 3).toDouble();
         if (valor <= 0)
             continue;
+        devolvido = true;
         if (r.value(i, 0).toBool()) {
             if (const int cliente = r.value(i, 2).toInt(); cliente > 0)
                 debitarComRecebivel(c, cliente, valor,
@@ -354,6 +358,7 @@ void descontarDevolucoes(Connection& c, int idVenda, int idUsuario, const CaixaE
             resta = roundCents(resta - daConta);
         }
     }
+    return devolvido;
 }
 
 void estornarEstoque(Connection& c, int idVenda, int idUsuario)
@@ -462,9 +467,11 @@ bool CancelaVenda(int id_venda, int id_usuario, const QString& sJust, bool estor
         if (estorna_estoque)
             estornarEstoque(c, id_venda, id_usuario);
         const QList<FiadoEstornado> fiado = estorna_fiado ? estornarFiado(c, id_venda, id_usuario) : QList<FiadoEstornado>();
-        if (estorna_caixa && estorna_fiado)
-            descontarDevolucoes(c, id_venda, id_usuario, caixa, fiado);
+        const bool devolvido = estorna_caixa && estorna_fiado && descontarDevolucoes(c, id_venda, id_usuario, caixa, fiado);
         aEntregar = dinheiroAEntregar(c, id_venda, caixa);
+        // a plain reversal hands back what the sale took in, as its receipt says
+        if (!devolvido)
+            aEntregar.clear();
         transacao.commit();
     } catch (const CancelamentoNaoGravado& e) {
         avisar(e.mensagem());

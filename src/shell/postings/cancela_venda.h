@@ -28,9 +28,9 @@ QString PedeJustificativaCancelamento(int idVenda, const ChamaJustificativa& cha
 // cancellation (false, nothing written). What a reversal leaves a customer owing is an open
 // receivable. A drawer the reversals take cash out of must hold it, as for a withdrawal:
 // otherwise refused with the cash it holds, nothing written. On success shows "Venda
-// cancelada com sucesso!" with the money the cashier hands over (the cash to pay or, where a
-// refund was already paid and the sale came back in another form, to collect, and what goes
-// back in each other form) and returns true.
+// cancelada com sucesso!" and, when a return had already given money back, the money the
+// cashier hands over (the cash to pay or, where the sale comes back in another form, to
+// collect, and what goes back in each other form); returns true.
 bool CancelaVenda(int id_venda, int id_usuario, const QString& sJust, bool estorna_caixa, bool estorna_estoque,
                   bool estorna_fiado, const ChamaJustificativa& chamaJustificativa = {});
 
