@@ -445,7 +445,7 @@ TEST_F(EntregaFechamentoTest, AFormThatChangedKindSinceTheAnnouncementIsNamedAtF
                           Caso{"virou dinheiro", "sfi_codigo = 1"}}) {
         SCOPED_TRACE(c.nome);
         execSql(QStringLiteral("update formapgto set b_fiado = false, sfi_codigo = 3, id_conta = null "
-                               "where for_001 = 13"));
+                               "where for_001 = 13; delete from venda_pag_antecipado where id_venda = 70"));
         anuncia({{kEntCredito, 42}});
         ASSERT_TRUE(SelecionaEntregador(kEntVenda, kEntEntregador));
         db::Connection outro;
