@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/prompt.h"
+#include "platform/mutacoes.h"
 #include "platform/rounding.h"
 #include "shell/funcao_db.h"
 #include "shell/postings/caixa_item.h"
@@ -390,6 +391,12 @@ bool CancelaVenda(int id_venda, int id_usuario, const QString& sJust, bool estor
         if (estorna_caixa)
             caixa = estornarCaixa(c, id_venda, id_usuario);
         caixaEstornado = caixa.todas;
+#ifdef QVX_MUTACOES
+        if (mutacao_ativa("cancelamento_sem_estoque"))
+            estorna_estoque = false;
+        if (mutacao_ativa("venda_cancelada_sem_marca"))
+            c.exec(QStringLiteral("update venda set sit_001 = 1 where ven_001 = :venda and emp_001 = :emp"), daVenda(id_venda));
+#endif
         if (estorna_estoque)
             estornarEstoque(c, id_venda, id_usuario);
         const QList<FiadoEstornado> fiado = estorna_fiado ? estornarFiado(c, id_venda, id_usuario) : QList<FiadoEstornado>();

@@ -1,0 +1,943 @@
+#include "noite/noite.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+
+#include "backoffice/contas/contas_pagar.h"
+#include "backoffice/contas/contas_receber.h"
+#include "noite/gerador_noite.h"
+#include "platform/environment.h"
+#include "platform/rounding.h"
+#include "sales/caixa/sessao_caixa.h"
+#include "sales/caixa/status_caixa.h"
+#include "sales/devolucoes/devolucao.h"
+#include "sales/fechamento/gravacao_fechamento.h"
+#include "sales/pdv/item_pdv.h"
+#include "sales/venda.h"
+#include "shell/db/db_error.h"
+#include "shell/db/recusa_banco.h"
+#include "shell/postings/caixa_item.h"
+#include "shell/postings/cancela_venda.h"
+#include "shell/rec_proj.h"
+#include "shell/users/senha_hash.h"
+#include "support/dados_negocio.h"
+#include "support/scripted_prompt.h"
+#include "support/test_database.h"
+
+namespace qvx::noite {
+namespace {
+
+using Centavos = long long;
+Centavos centavos(double v) { return std::llround(v * 100.0); }
+QString reais(Centavos c) { return QString::number(static_cast<double>(c) / 100.0, 'f', 2); }
+
+constexpr int kEmpresa = 1;
+constexpr int kDinheiro = 1, kFiado = 2, kCartao = 3, kDevolucao = 5;
+constexpr int kPrimeiroUsuario = 7;
+constexpr int kClientes[] = {7, 8};
+constexpr Centavos kLimiteFiado = 30000;
+constexpr int kProdutos = 3;
+constexpr Centavos kPrecos[kProdutos] = {450, 1290, 2735};
+constexpr int kContasPagar = 30;
+const QString kJustificativa = QStringLiteral("Cliente desistiu da compra");
+
+// What the night expects of one cash session: what the drawer holds (fn_saldo_caixa: every
+// form but store credit) and its cash (fn_dinheiro_caixa), and the total stored at closing.
+struct SessaoModelo {
+    Centavos saldo = 0, dinheiro = 0;
+    std::optional<Centavos> fechadaCom;
+};
+
+struct VendaModelo {
+    int id = 0;
+    int cliente = 0;
+    Centavos dinheiro = 0, cartao = 0, fiado = 0;  // what each form kept (cash less change)
+    int produto0 = 0;
+    double quantidade0 = 0, devolvida0 = 0;
+    std::vector<std::pair<int, double>> itens;  // product, quantity
+    bool cancelada = false;
+    bool devolvida = false;
+    bool recebida = false;  // its store credit received
+};
+
+struct Terminal {
+    QString nome;
+    int usuario = 0;
+    int id_caixa = 0;
+    db::Connection conexao;
+};
+
+// Every text shown to a clerk is Portuguese: its first line (the next ones may carry the
+// server's own words under "Detalhes do erro:") has none of the English words a raw
+// library or server text starts with, and is not empty.
+bool EmPortugues(const QString& texto)
+{
+    const QString primeira = texto.section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (primeira.isEmpty())
+        return false;
+    static const QRegularExpression ingles(
+        QStringLiteral("\\b(the|error|failed|failure|could not|cannot|canceling|terminating|connection|server|"
+                       "timeout|deadlock|violates|duplicate|invalid|permission|denied|unexpected|lock|"
+                       "statement|relation|column|syntax|null value)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return !ingles.match(primeira).hasMatch();
+}
+
+class Noite {
+public:
+    explicit Noite(const Parametros& p) : p_(p), dado_(p.semente) {}
+
+    Relatorio roda();
+
+private:
+    // ---- the shop before the night
+    void prepara();
+    // ---- running an act on a terminal, as that terminal's program would
+    template <typename F>
+    auto noTerminal(Terminal& t, F&& f);
+    // An act's refusal as the screen shows it; nothing when it went through.
+    template <typename F>
+    std::optional<QString> tenta(const QString& inicio, F&& f);
+    void anota(const QString& mensagem);
+
+    // ---- acts: each returns a short description for the log
+    QString abreCaixa(Terminal& t);
+    QString vende(Terminal& t);
+    QString suprimento(Terminal& t);
+    QString retirada(Terminal& t);
+    QString cancelaVenda(Terminal& t);
+    QString devolve(Terminal& t);
+    QString recebeFiado(Terminal& t);
+    QString pagaConta(Terminal& t);
+    QString fechaCaixa(Terminal& t);
+
+    // ---- faults struck before an act
+    QString sorteiaFalha(Terminal& t);
+    void encerraFalha();
+
+    // ---- invariants
+    void confere();
+    void quebra(const QString& invariante, const QString& detalhe);
+    bool quebrado() const { return r_.quebrou; }
+
+    VendaModelo* sorteiaVenda(const std::function<bool(const VendaModelo&)>& serve);
+
+    Parametros p_;
+    Gerador dado_;
+    Relatorio r_;
+    std::vector<std::unique_ptr<Terminal>> terminais_;
+    db::Connection adversario_;  // the other program of the faults: holds rows, cuts sessions
+    bool travaAberta_ = false;
+    QString falhaAtiva_;
+    std::map<int, SessaoModelo> sessoes_;
+    std::vector<VendaModelo> vendas_;
+    std::map<int, double> estoque_;
+    std::map<int, Centavos> saldoCliente_;
+    std::map<int, Centavos> aPagar_;  // open payables by id
+    std::deque<QString> ultimos_;
+    int ato_ = 0;
+    std::unique_ptr<test::PromptScope> prompt_;
+};
+
+void Noite::prepara()
+{
+    test::empresasLimpas();
+    test::execSql(QStringLiteral("delete from usuarios"));
+    for (int i = 0; i < p_.terminais; ++i) {
+        auto t = std::make_unique<Terminal>();
+        t->nome = QStringLiteral("CAIXA%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+        t->usuario = kPrimeiroUsuario + i;
+        test::testConnection().exec(
+            QStringLiteral("insert into usuarios (usu_001, usu_002, usu_003, usu_004, b_cancelamento_pdv) values "
+                           "  (:id, :nome, :login, :s, true)"),
+            {{QStringLiteral("id"), t->usuario},
+             {QStringLiteral("nome"), t->nome},
+             {QStringLiteral("login"), t->nome.toLower()},
+             {QStringLiteral("s"), geraHashSenha(QStringLiteral("s"), 1000)}});
+        db::ConnectionSettings s = test::testDatabaseSettings();
+        // a held row answers within the act, not after the shop's 4 s
+        s.lockTimeoutMs = 150;
+        s.reopenPauseMs = 0;
+        t->conexao.open(s);
+        terminais_.push_back(std::move(t));
+    }
+    adversario_.open(test::testDatabaseSettings());
+    test::execSql(QStringLiteral(
+        "insert into clientes (cli_001, emp_001, cli_002, cli_003, saldo_atual, limite_credito, b_limite_fiado) values "
+        "  (7, 1, 'MARIA SILVA', 'MARIA', 0, 300, true), (8, 1, 'JOSE SOUZA', 'JOSE', 0, 300, true);"
+        "insert into materiais (mat_001, emp_001, mat_003, id_setor) values "
+        "  (1, 1, 'PASTEL', 1), (2, 1, 'PORCAO DE FRITAS', 1), (3, 1, 'PICANHA', 1);"
+        "insert into formapgto (for_001, emp_001, for_002, sfi_codigo, b_fiado, b_devolucao) values "
+        "  (1, 1, 'DINHEIRO', 1, false, false), (2, 1, 'FIADO', 5, true, false), "
+        "  (3, 1, 'CARTAO', 3, false, false), (5, 1, 'DEVOLUCAO', 1, false, true);"
+        "insert into fornecedor (id_fornecedor, id_empresa, nome_fantasia) values (1, 1, 'DISTRIBUIDORA SUL');"
+        "insert into conta (id_conta, id_empresa, descricao, b_pagar) values (1, 1, 'FORNECEDORES', true);"));
+    for (int i = 1; i <= kContasPagar; ++i) {
+        const Centavos valor = 1000 + 137 * i;
+        test::testConnection().exec(
+            QStringLiteral("insert into cpagar (id_cpagar, id_empresa, id_fornecedor, data, id_conta, valor, "
+                           "  id_situacao, data_vencimento) values (:id, 1, 1, localtimestamp, 1, :valor, 4, "
+                           "  current_date + 10)"),
+            {{QStringLiteral("id"), i}, {QStringLiteral("valor"), static_cast<double>(valor) / 100.0}});
+        aPagar_[i] = valor;
+    }
+    for (int c : kClientes)
+        saldoCliente_[c] = 0;
+    for (int m = 1; m <= kProdutos; ++m)
+        estoque_[m] = 0;
+}
+
+template <typename F>
+auto Noite::noTerminal(Terminal& t, F&& f)
+{
+    db::setMainConnection(&t.conexao);
+    RecProj.iEmp = kEmpresa;
+    RecProj.iIDCaixa = t.id_caixa;
+    RecProj.iUsuario = t.usuario;
+    RecProj.sUsuario = t.nome;
+    environment::setComputerName(t.nome);
+    struct Volta {
+        ~Volta() { db::setMainConnection(&test::testConnection()); }
+    } volta;
+    return f();
+}
+
+void Noite::anota(const QString& mensagem)
+{
+    if (!r_.mensagens.contains(mensagem))
+        r_.mensagens << mensagem;
+    if (!EmPortugues(mensagem))
+        quebra(QStringLiteral("mensagem em português"), QStringLiteral("o caixa leu: %1").arg(mensagem));
+}
+
+template <typename F>
+std::optional<QString> Noite::tenta(const QString& inicio, F&& f)
+{
+    try {
+        f();
+        return std::nullopt;
+    } catch (const devolucoes::DevolucaoRecusada& e) {
+        return e.mensagem();
+    } catch (const backoffice::ErroContas& e) {
+        return e.mensagem();
+    } catch (const db::DbError& e) {
+        // what the screens show of a failed write
+        return db::MensagemFalhaGravacao(inicio, e);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
+VendaModelo* Noite::sorteiaVenda(const std::function<bool(const VendaModelo&)>& serve)
+{
+    std::vector<VendaModelo*> candidatas;
+    for (VendaModelo& v : vendas_)
+        if (serve(v))
+            candidatas.push_back(&v);
+    if (candidatas.empty())
+        return nullptr;
+    return candidatas[static_cast<size_t>(dado_.abaixo(static_cast<int>(candidatas.size())))];
+}
+
+QString Noite::abreCaixa(Terminal& t)
+{
+    const Centavos inicial = 5000 + 1000 * dado_.abaixo(16);
+    caixa::NovaSessaoCaixa nova;
+    nova.id_empresa = kEmpresa;
+    nova.id_usuario = t.usuario;
+    nova.valor_inicial = static_cast<double>(inicial) / 100.0;
+    nova.periodo = caixa::Noite;
+    nova.terminal = t.nome;
+    std::optional<caixa::ResultadoAbertura> aberto;
+    const auto recusa = noTerminal(t, [&] {
+        return tenta(QStringLiteral("Não foi possível abrir o caixa."),
+                     [&] { aberto = caixa::AbreSessaoCaixa(t.conexao, nova); });
+    });
+    if (recusa) {
+        anota(*recusa);
+        ++r_.recusas;
+        return QStringLiteral("abertura recusada: ") + *recusa;
+    }
+    if (const auto* r = std::get_if<caixa::Recusa>(&*aberto)) {
+        anota(r->mensagem);
+        ++r_.recusas;
+        if (t.id_caixa == 0)
+            quebra(QStringLiteral("abertura de caixa"),
+                   QStringLiteral("o terminal %1 sem caixa teve a abertura recusada: %2").arg(t.nome, r->mensagem));
+        return QStringLiteral("abertura recusada: ") + r->mensagem;
+    }
+    if (t.id_caixa != 0)
+        quebra(QStringLiteral("abertura de caixa"),
+               QStringLiteral("o terminal %1 abriu um segundo caixa com o %2 aberto").arg(t.nome).arg(t.id_caixa));
+    t.id_caixa = std::get<caixa::CaixaAberto>(*aberto).id_caixa;
+    sessoes_[t.id_caixa] = {inicial, inicial, std::nullopt};
+    return QStringLiteral("caixa %1 aberto com %2").arg(t.id_caixa).arg(reais(inicial));
+}
+
+QString Noite::vende(Terminal& t)
+{
+    VendaModelo v;
+    Centavos total = 0;
+    const int itens = dado_.entre(1, 3);
+    for (int i = 0; i < itens; ++i) {
+        const int produto = dado_.entre(1, kProdutos);
+        const double quantidade = dado_.entre(1, 3);
+        v.itens.emplace_back(produto, quantidade);
+        total += kPrecos[produto - 1] * static_cast<Centavos>(quantidade);
+    }
+    v.produto0 = v.itens[0].first;
+    v.quantidade0 = v.itens[0].second;
+
+    // how the customer pays: cash (exact or with change), card, cash and card, store credit
+    const int modo = dado_.abaixo(5);
+    fechamento::DadosFechamento d;
+    Centavos entregue = 0;
+    if (modo == 0 || modo == 1) {
+        entregue = modo == 0 ? total : ((total / 5000) + 1) * 5000;
+        d.linhas[0] = {kDinheiro, static_cast<double>(entregue) / 100.0, true, false};
+        if (entregue > total) {
+            d.linhaTroco = 0;
+            d.troco = static_cast<double>(entregue - total) / 100.0;
+        }
+        v.dinheiro = total;
+    } else if (modo == 2) {
+        d.linhas[0] = {kCartao, static_cast<double>(total) / 100.0, false, false};
+        v.cartao = total;
+    } else if (modo == 3) {
+        v.dinheiro = total / 2;
+        v.cartao = total - v.dinheiro;
+        d.linhas[0] = {kDinheiro, static_cast<double>(v.dinheiro) / 100.0, true, false};
+        d.linhas[1] = {kCartao, static_cast<double>(v.cartao) / 100.0, false, false};
+    } else {
+        v.cliente = kClientes[dado_.abaixo(2)];
+        v.fiado = total;
+        d.linhas[0] = {kFiado, static_cast<double>(total) / 100.0, false, true};
+        d.id_cliente = v.cliente;
+        d.valor_fiado = static_cast<double>(total) / 100.0;
+    }
+
+    int id_venda = 0;
+    const auto recusa = noTerminal(t, [&]() -> std::optional<QString> {
+        if (auto r = tenta(QStringLiteral("Não foi possível gravar a venda."), [&] {
+                NovaVenda nova;
+                nova.id_usuario = t.usuario;
+                nova.id_caixa = t.id_caixa;
+                nova.terminal = t.nome;
+                id_venda = InsereVenda(nova, t.conexao);
+                for (size_t i = 0; i < v.itens.size(); ++i) {
+                    pdv::ItemPdv item;
+                    item.id_venda = id_venda;
+                    item.id_material = v.itens[i].first;
+                    item.ite_001 = static_cast<int>(i) + 1;
+                    item.quantidade = v.itens[i].second;
+                    item.valor_unit = static_cast<double>(kPrecos[v.itens[i].first - 1]) / 100.0;
+                    item.valor_total = roundCents(item.quantidade * item.valor_unit);
+                    pdv::InsereItemPdv(item);
+                }
+            }))
+            return r;
+        d.id_venda = id_venda;
+        d.nro_venda = id_venda;
+        d.id_caixa = t.id_caixa;
+        d.valor_venda = static_cast<double>(total) / 100.0;
+        if (v.fiado > 0)
+            d.parcelasFiado = {{QStringLiteral("%1/1").arg(id_venda), QDate::currentDate().addDays(30), d.valor_venda}};
+        // the closing screen: recording, then (no fiscal document on this till) its conclusion;
+        // a refusal leaves the sale open, and the clerk tries again once the fault is over
+        std::optional<QString> ultima;
+        for (int tentativa = 0; tentativa < 2; ++tentativa) {
+            std::optional<fechamento::FechamentoGravado> gravado;
+            ultima = tenta(QStringLiteral("Não foi possível gravar o fechamento."),
+                           [&] { gravado = fechamento::GravaFechamento(d); });
+            if (!ultima) {
+                ultima = tenta(QStringLiteral("Não foi possível concluir a venda."),
+                               [&] { fechamento::ConcluiFechamento(id_venda, d.valor_venda, 0, 0); });
+                if (ultima)
+                    // the screen undoes what it recorded when the sale could not be finished
+                    tenta(QStringLiteral("Não foi possível desfazer o fechamento."),
+                          [&] { fechamento::DesfazFechamento(id_venda, gravado->enc_001); });
+            }
+            if (!ultima)
+                return std::nullopt;
+            anota(*ultima);
+            encerraFalha();
+        }
+        return ultima;
+    });
+    if (recusa) {
+        anota(*recusa);
+        ++r_.recusas;
+        // a store credit above the limit is the one refusal the night expects of a closing
+        if (v.fiado > 0 && saldoCliente_[v.cliente] - v.fiado >= -kLimiteFiado)
+            quebra(QStringLiteral("limite de fiado"),
+                   QStringLiteral("fiado de %1 dentro do limite recusado: %2").arg(reais(v.fiado), *recusa));
+        // the sale stays open on the terminal with its items: the clerk abandons it
+        if (id_venda > 0)
+            noTerminal(t, [&] { return tenta(QString(), [&] { ExcluiVendaSemItens(id_venda); }); });
+        return QStringLiteral("venda %1 de %2 recusada: %3").arg(id_venda).arg(reais(total)).arg(*recusa);
+    }
+    if (v.fiado > 0 && saldoCliente_[v.cliente] - v.fiado < -kLimiteFiado)
+        quebra(QStringLiteral("limite de fiado"),
+               QStringLiteral("fiado de %1 aceito para o cliente %2 com saldo %3 e limite %4")
+                   .arg(reais(v.fiado))
+                   .arg(v.cliente)
+                   .arg(reais(saldoCliente_[v.cliente]), reais(kLimiteFiado)));
+    v.id = id_venda;
+    for (const auto& [produto, quantidade] : v.itens)
+        estoque_[produto] -= quantidade;
+    SessaoModelo& s = sessoes_[t.id_caixa];
+    s.saldo += v.dinheiro + v.cartao;
+    s.dinheiro += v.dinheiro;
+    if (v.fiado > 0)
+        saldoCliente_[v.cliente] -= v.fiado;
+    vendas_.push_back(v);
+    return QStringLiteral("venda %1 de %2 (modo %3)").arg(id_venda).arg(reais(total)).arg(modo);
+}
+
+QString Noite::suprimento(Terminal& t)
+{
+    const Centavos valor = 1000 * dado_.entre(1, 10);
+    CaixaItem linha;
+    linha.id_caixa = t.id_caixa;
+    linha.id_formapgto = kDinheiro;
+    linha.valor = static_cast<double>(valor) / 100.0;
+    linha.tipo_mov = QStringLiteral("E");
+    linha.classificacao_mov = classificacao_caixa::kSuprimento;
+    const auto recusa = noTerminal(t, [&] {
+        return tenta(QStringLiteral("Não foi possível gravar o suprimento."), [&] { InserirCaixaItem(linha); });
+    });
+    if (recusa) {
+        anota(*recusa);
+        ++r_.recusas;
+        return QStringLiteral("suprimento recusado: ") + *recusa;
+    }
+    sessoes_[t.id_caixa].saldo += valor;
+    sessoes_[t.id_caixa].dinheiro += valor;
+    return QStringLiteral("suprimento de %1 no caixa %2").arg(reais(valor)).arg(t.id_caixa);
+}
+
+QString Noite::retirada(Terminal& t)
+{
+    SessaoModelo& s = sessoes_[t.id_caixa];
+    // now and then more than the drawer holds
+    const Centavos valor = std::max<Centavos>(100, (s.dinheiro * dado_.entre(10, 130)) / 100);
+    CaixaItem linha;
+    linha.id_caixa = t.id_caixa;
+    linha.id_formapgto = kDinheiro;
+    linha.valor = static_cast<double>(valor) / 100.0;
+    linha.tipo_mov = QStringLiteral("S");
+    linha.classificacao_mov = classificacao_caixa::kRetirada;
+    const auto recusa = noTerminal(t, [&] {
+        return tenta(QStringLiteral("Não foi possível gravar a retirada."), [&] { InserirSaidaDinheiroCaixa(linha); });
+    });
+    if (recusa) {
+        anota(*recusa);
+        ++r_.recusas;
+        if (valor <= s.dinheiro && falhaAtiva_.isEmpty())
+            quebra(QStringLiteral("dinheiro da gaveta"),
+                   QStringLiteral("retirada de %1 recusada com %2 na gaveta: %3").arg(reais(valor), reais(s.dinheiro), *recusa));
+        return QStringLiteral("retirada de %1 recusada: %2").arg(reais(valor), *recusa);
+    }
+    if (valor > s.dinheiro)
+        quebra(QStringLiteral("dinheiro da gaveta"),
+               QStringLiteral("retirada de %1 aceita com %2 na gaveta do caixa %3")
+                   .arg(reais(valor), reais(s.dinheiro))
+                   .arg(t.id_caixa));
+    s.saldo -= valor;
+    s.dinheiro -= valor;
+    return QStringLiteral("retirada de %1 do caixa %2").arg(reais(valor)).arg(t.id_caixa);
+}
+
+QString Noite::cancelaVenda(Terminal& t)
+{
+    // a sale with nothing returned and its store credit still open; now and then one already
+    // cancelled, which must be refused
+    VendaModelo* v = sorteiaVenda([&](const VendaModelo& x) { return !x.devolvida && !x.recebida; });
+    if (!v)
+        return vende(t);
+    const bool jaCancelada = v->cancelada;
+    bool cancelou = false;
+    (*prompt_)->clear();
+    const auto erro = noTerminal(t, [&] {
+        return tenta(QStringLiteral("Não foi possível cancelar a venda."),
+                     [&] { cancelou = CancelaVenda(v->id, t.usuario, kJustificativa, true, true, true); });
+    });
+    for (const QString& m : (*prompt_)->texts())
+        anota(m);
+    if (erro)
+        anota(*erro);
+    if (!cancelou) {
+        ++r_.recusas;
+        return QStringLiteral("cancelamento da venda %1 recusado").arg(v->id);
+    }
+    if (jaCancelada)
+        quebra(QStringLiteral("venda cancelada uma vez"), QStringLiteral("a venda %1 foi cancelada de novo").arg(v->id));
+    v->cancelada = true;
+    for (const auto& [produto, quantidade] : v->itens)
+        estoque_[produto] += quantidade;
+    // the reversals go into the session of the terminal that cancels
+    SessaoModelo& s = sessoes_[t.id_caixa];
+    s.saldo -= v->dinheiro + v->cartao;
+    s.dinheiro -= v->dinheiro;
+    if (v->fiado > 0)
+        saldoCliente_[v->cliente] += v->fiado;
+    return QStringLiteral("venda %1 cancelada no caixa %2").arg(v->id).arg(t.id_caixa);
+}
+
+QString Noite::devolve(Terminal& t)
+{
+    // one unit of the first item of a sale paid in cash or card, back in cash; now and then of
+    // a sale cancelled or returned whole, which must be refused
+    VendaModelo* v = sorteiaVenda([&](const VendaModelo& x) { return x.fiado == 0; });
+    if (!v)
+        return vende(t);
+    const bool cabe = !v->cancelada && v->devolvida0 + 1 <= v->quantidade0;
+    double devolvido = 0;
+    const auto recusa = noTerminal(t, [&] {
+        return tenta(QStringLiteral("Não foi possível gravar a devolução."), [&] {
+            devolucoes::ListaDevolucao lista;
+            lista.seleciona(devolucoes::ItensVendaDevolucao(kEmpresa, v->id), 0);
+            lista.setQuantidade(0, 1);
+            devolucoes::Devolucao d;
+            d.id_empresa = kEmpresa;
+            d.id_venda = v->id;
+            d.id_usuario = t.usuario;
+            d.id_caixa = t.id_caixa;
+            d.credito_cliente = false;
+            d.id_formapgto_devolucao = kDevolucao;
+            d.linhas = lista.linhas();
+            devolvido = devolucoes::EfetuaDevolucao(d);
+        });
+    });
+    if (recusa) {
+        anota(*recusa);
+        ++r_.recusas;
+        if (cabe && falhaAtiva_.isEmpty() && !recusa->contains(QStringLiteral("dinheiro suficiente")))
+            quebra(QStringLiteral("devolução"),
+                   QStringLiteral("devolução de 1 da venda %1 recusada com %2 devolvida(s) de %3: %4")
+                       .arg(v->id)
+                       .arg(v->devolvida0)
+                       .arg(v->quantidade0)
+                       .arg(*recusa));
+        return QStringLiteral("devolução da venda %1 recusada: %2").arg(v->id).arg(*recusa);
+    }
+    if (!cabe)
+        quebra(QStringLiteral("devolução"), QStringLiteral("devolução aceita da venda %1 (cancelada: %2, devolvida %3 de %4)")
+                                                 .arg(v->id)
+                                                 .arg(v->cancelada)
+                                                 .arg(v->devolvida0)
+                                                 .arg(v->quantidade0));
+    const Centavos valor = centavos(devolvido);
+    v->devolvida = true;
+    v->devolvida0 += 1;
+    estoque_[v->produto0] += 1;
+    SessaoModelo& s = sessoes_[t.id_caixa];
+    s.saldo -= valor;
+    s.dinheiro -= valor;
+    // the item's price: the sales here carry no discount, so a unit is given back at it
+    if (valor != kPrecos[v->produto0 - 1])
+        quebra(QStringLiteral("devolução"), QStringLiteral("a unidade de %1 da venda %2 foi devolvida por %3")
+                                                 .arg(reais(kPrecos[v->produto0 - 1]))
+                                                 .arg(v->id)
+                                                 .arg(reais(valor)));
+    return QStringLiteral("devolução de 1 da venda %1 por %2 no caixa %3").arg(v->id).arg(reais(valor)).arg(t.id_caixa);
+}
+
+QString Noite::recebeFiado(Terminal& t)
+{
+    VendaModelo* v = sorteiaVenda([&](const VendaModelo& x) { return x.fiado > 0; });
+    if (!v)
+        return suprimento(t);
+    const bool aberta = !v->cancelada && !v->recebida;
+    int recebidas = 0;
+    const auto recusa = noTerminal(t, [&] {
+        return tenta(QStringLiteral("Não foi possível gravar o recebimento."), [&] {
+            // the receipt screen lists the customer's instalments; this one is the sale's
+            const db::Result ids = t.conexao.exec(
+                QStringLiteral("select id_creceber from creceber where id_venda = :v and id_empresa = 1 order by 1"),
+                {{QStringLiteral("v"), v->id}});
+            QList<int> lista;
+            for (int i = 0; i < ids.rowCount(); ++i)
+                lista << ids.value(i, 0).toInt();
+            const auto dados = backoffice::CarregaParcelasRecebimento(lista);
+            if (dados.parcelas.isEmpty())
+                throw backoffice::ErroContas(QStringLiteral("Nenhuma parcela em aberto."));
+            recebidas = backoffice::RecebeParcelas(dados.parcelas, t.id_caixa, kDinheiro);
+        });
+    });
+    if (recusa || recebidas == 0) {
+        if (recusa)
+            anota(*recusa);
+        ++r_.recusas;
+        if (aberta && falhaAtiva_.isEmpty())
+            quebra(QStringLiteral("recebimento"), QStringLiteral("o fiado aberto da venda %1 não foi recebido: %2")
+                                                      .arg(v->id)
+                                                      .arg(recusa.value_or(QStringLiteral("nada recebido"))));
+        return QStringLiteral("recebimento da venda %1 recusado").arg(v->id);
+    }
+    if (!aberta)
+        quebra(QStringLiteral("recebimento"),
+               QStringLiteral("o fiado da venda %1 (cancelada: %2, recebida: %3) foi recebido de novo")
+                   .arg(v->id)
+                   .arg(v->cancelada)
+                   .arg(v->recebida));
+    v->recebida = true;
+    SessaoModelo& s = sessoes_[t.id_caixa];
+    s.saldo += v->fiado;
+    s.dinheiro += v->fiado;
+    saldoCliente_[v->cliente] += v->fiado;
+    return QStringLiteral("fiado de %1 da venda %2 recebido no caixa %3").arg(reais(v->fiado)).arg(v->id).arg(t.id_caixa);
+}
+
+QString Noite::pagaConta(Terminal& t)
+{
+    const int conta = dado_.entre(1, kContasPagar);
+    const auto aberta = aPagar_.find(conta);
+    const Centavos valor = aberta != aPagar_.end() ? aberta->second : 1000 + 137 * conta;
+    backoffice::PagamentoContas p;
+    p.rota = backoffice::RotaPagamento::Caixa;
+    p.id_caixa = t.id_caixa;
+    p.id_formapgto = kDinheiro;
+    p.id_usuario = t.usuario;
+    backoffice::PagamentoContaPagar linha;
+    linha.id_cpagar = conta;
+    linha.id_conta = 1;  // the row's account, as the payment form reads it
+    linha.valor_pago = static_cast<double>(valor) / 100.0;
+    p.linhas << linha;
+    const auto recusa = noTerminal(t, [&] {
+        return tenta(QStringLiteral("Não foi possível efetuar o pagamento. Nada foi gravado."),
+                     [&] { backoffice::PagaContasPagar(p); });
+    });
+    SessaoModelo& s = sessoes_[t.id_caixa];
+    if (recusa) {
+        anota(*recusa);
+        ++r_.recusas;
+        if (aberta != aPagar_.end() && valor <= s.dinheiro && falhaAtiva_.isEmpty())
+            quebra(QStringLiteral("conta a pagar"), QStringLiteral("a conta %1 aberta de %2 com %3 na gaveta foi recusada: %4")
+                                                         .arg(conta)
+                                                         .arg(reais(valor), reais(s.dinheiro), *recusa));
+        return QStringLiteral("pagamento da conta %1 recusado: %2").arg(conta).arg(*recusa);
+    }
+    if (aberta == aPagar_.end())
+        quebra(QStringLiteral("conta a pagar"), QStringLiteral("a conta %1 já paga foi paga de novo").arg(conta));
+    if (valor > s.dinheiro)
+        quebra(QStringLiteral("dinheiro da gaveta"), QStringLiteral("a conta %1 de %2 foi paga com %3 na gaveta")
+                                                          .arg(conta)
+                                                          .arg(reais(valor), reais(s.dinheiro)));
+    if (aberta != aPagar_.end())
+        aPagar_.erase(aberta);
+    s.saldo -= valor;
+    s.dinheiro -= valor;
+    return QStringLiteral("conta %1 de %2 paga pelo caixa %3").arg(conta).arg(reais(valor)).arg(t.id_caixa);
+}
+
+QString Noite::fechaCaixa(Terminal& t)
+{
+    const SessaoModelo& s = sessoes_[t.id_caixa];
+    caixa::FechamentoSessaoCaixa f;
+    f.id_empresa = kEmpresa;
+    f.id_caixa = t.id_caixa;
+    f.id_usuario = t.usuario;
+    f.periodo = caixa::Noite;
+    // the clerk counts the drawer: the cash, and the card slips
+    f.valores.dinheiro = static_cast<double>(s.dinheiro) / 100.0;
+    f.valores.cartao = static_cast<double>(s.saldo - s.dinheiro) / 100.0;
+    bool fechou = false;
+    const auto recusa = noTerminal(t, [&] {
+        return tenta(QStringLiteral("Não foi possível fechar o caixa."),
+                     [&] { fechou = caixa::FechaSessaoCaixa(t.conexao, f); });
+    });
+    if (recusa || !fechou) {
+        if (recusa)
+            anota(*recusa);
+        ++r_.recusas;
+        if (falhaAtiva_.isEmpty())
+            quebra(QStringLiteral("fechamento de caixa"), QStringLiteral("o caixa %1 aberto não fechou: %2")
+                                                               .arg(t.id_caixa)
+                                                               .arg(recusa.value_or(QStringLiteral("fechado antes"))));
+        return QStringLiteral("fechamento do caixa %1 recusado").arg(t.id_caixa);
+    }
+    sessoes_[t.id_caixa].fechadaCom = s.saldo;
+    const int fechado = t.id_caixa;
+    t.id_caixa = 0;
+    return QStringLiteral("caixa %1 fechado com %2").arg(fechado).arg(reais(s.saldo));
+}
+
+QString Noite::sorteiaFalha(Terminal& t)
+{
+    if (!p_.falhas || !dado_.chance(120))
+        return {};
+    switch (dado_.abaixo(2)) {
+    case 0:
+        // the terminal's server session ends under it (an administrator, a network cut): the
+        // next statement opens it again
+        adversario_.exec(QStringLiteral("select pg_terminate_backend(:pid)"),
+                         {{QStringLiteral("pid"), t.conexao.serverProcess()}});
+        return QStringLiteral("sessão cortada");
+    default:
+        // another program holds the terminal's cash session past the lock timeout
+        if (t.id_caixa == 0)
+            return {};
+        adversario_.exec(QStringLiteral("begin"));
+        adversario_.exec(QStringLiteral("select 1 from caixa where id_caixa = :c and id_empresa = 1 for update"),
+                         {{QStringLiteral("c"), t.id_caixa}});
+        travaAberta_ = true;
+        return QStringLiteral("caixa preso por outra sessão");
+    }
+}
+
+void Noite::encerraFalha()
+{
+    if (travaAberta_) {
+        adversario_.exec(QStringLiteral("rollback"));
+        travaAberta_ = false;
+    }
+    falhaAtiva_.clear();
+}
+
+void Noite::quebra(const QString& invariante, const QString& detalhe)
+{
+    if (r_.quebrou)
+        return;
+    r_.quebrou = true;
+    r_.invariante = invariante;
+    r_.atoNumero = ato_;
+    QStringList ultimos;
+    for (const QString& a : ultimos_)
+        ultimos << QStringLiteral("  ") + a;
+    r_.detalhe = QStringLiteral("semente %1, ato %2: invariante \"%3\" quebrado: %4\núltimos atos:\n%5")
+                     .arg(p_.semente)
+                     .arg(ato_)
+                     .arg(invariante, detalhe, ultimos.join(QLatin1Char('\n')));
+}
+
+void Noite::confere()
+{
+    db::Connection& c = test::testConnection();
+    // the drawer of every session, its cash, the status list's balance and the closing's total
+    for (const auto& [id, s] : sessoes_) {
+        const db::Result r = c.exec(
+            QStringLiteral("select fn_saldo_caixa(:c, 1)::float8, fn_dinheiro_caixa(:c, 1)::float8, "
+                           "  coalesce(valor_total::float8, -1), data_fechamento is not null "
+                           "from caixa where id_caixa = :c and id_empresa = 1"),
+            {{QStringLiteral("c"), id}});
+        const Centavos saldo = centavos(r.value(0, 0).toDouble());
+        const Centavos dinheiro = centavos(r.value(0, 1).toDouble());
+        if (saldo != s.saldo || dinheiro != s.dinheiro)
+            return quebra(QStringLiteral("gaveta = movimentos"),
+                          QStringLiteral("caixa %1: saldo %2 e dinheiro %3 no banco, %4 e %5 entregues")
+                              .arg(id)
+                              .arg(reais(saldo), reais(dinheiro), reais(s.saldo), reais(s.dinheiro)));
+        const caixa::StatusCaixa lista = caixa::StatusCaixa::daLinha(caixa::FigurasDoCaixa(id, kEmpresa), 0);
+        if (centavos(lista.saldo) != s.saldo)
+            return quebra(QStringLiteral("lista do caixa = gaveta"),
+                          QStringLiteral("caixa %1: a lista mostra %2, a gaveta tem %3")
+                              .arg(id)
+                              .arg(reais(centavos(lista.saldo)), reais(s.saldo)));
+        if (s.fechadaCom && centavos(r.value(0, 2).toDouble()) != *s.fechadaCom)
+            return quebra(QStringLiteral("total do fechamento = gaveta"),
+                          QStringLiteral("caixa %1 fechado com %2 gravado, %3 na gaveta")
+                              .arg(id)
+                              .arg(reais(centavos(r.value(0, 2).toDouble())), reais(*s.fechadaCom)));
+    }
+    // each product's stock: the night's, the balance rows' and the movements'
+    for (const auto& [produto, quantidade] : estoque_) {
+        const db::Result r = c.exec(
+            QStringLiteral("select coalesce((select sum(quantidade)::float8 from setor_estoque_material "
+                           "  where id_material = :m and id_empresa = 1), 0), "
+                           "  coalesce((select sum(case when tipo_movimento = 'E' then quantidade else -quantidade end)"
+                           "  ::float8 from movimentoestoque where id_material = :m and id_empresa = 1), 0)"),
+            {{QStringLiteral("m"), produto}});
+        if (std::abs(r.value(0, 0).toDouble() - quantidade) > 1e-6 || std::abs(r.value(0, 1).toDouble() - quantidade) > 1e-6)
+            return quebra(QStringLiteral("estoque = movimentos"),
+                          QStringLiteral("produto %1: saldo %2, movimentos %3, a noite vendeu e recebeu até %4")
+                              .arg(produto)
+                              .arg(r.value(0, 0).toDouble())
+                              .arg(r.value(0, 1).toDouble())
+                              .arg(quantidade));
+    }
+    // each customer's balance: the night's, the row's, the account movements', and what he
+    // owes in open receivables
+    for (const auto& [cliente, saldo] : saldoCliente_) {
+        const db::Result r = c.exec(
+            QStringLiteral("select coalesce(saldo_atual, 0)::float8, "
+                           "  coalesce((select sum(case when tipo_movimento = 'E' then valor else -valor end)::float8 "
+                           "    from movimentocontacliente where id_cliente = :c and id_empresa = 1), 0), "
+                           "  coalesce((select sum(valor - coalesce(valor_pago, 0))::float8 from creceber "
+                           "    where id_cliente = :c and id_empresa = 1 and id_situacao = 4), 0) "
+                           "from clientes where cli_001 = :c and emp_001 = 1"),
+            {{QStringLiteral("c"), cliente}});
+        const Centavos linha = centavos(r.value(0, 0).toDouble());
+        const Centavos movimentos = centavos(r.value(0, 1).toDouble());
+        const Centavos aReceber = centavos(r.value(0, 2).toDouble());
+        if (linha != saldo || movimentos != saldo || aReceber != -saldo)
+            return quebra(QStringLiteral("cliente = movimentos + a receber"),
+                          QStringLiteral("cliente %1: saldo %2, movimentos %3, a receber %4; a noite espera %5")
+                              .arg(cliente)
+                              .arg(reais(linha), reais(movimentos), reais(aReceber), reais(saldo)));
+    }
+    // the supplier: his open payables
+    {
+        Centavos esperado = 0;
+        for (const auto& [id, valor] : aPagar_)
+            esperado += valor;
+        const Centavos aPagar = centavos(test::numero(QStringLiteral(
+            "select coalesce(sum(valor), 0)::float8 from cpagar where id_empresa = 1 and id_situacao = 4")));
+        if (aPagar != esperado)
+            return quebra(QStringLiteral("fornecedor = contas a pagar abertas"),
+                          QStringLiteral("a pagar %1 no banco, %2 na noite").arg(reais(aPagar), reais(esperado)));
+    }
+    // each sale: closed with one live closing, or cancelled; none left open on a terminal
+    {
+        const db::Result r = c.exec(QStringLiteral(
+            "select v.ven_001, v.sit_001, (select count(*) from encerravenda e where e.ven_001 = v.ven_001 "
+            "  and e.emp_001 = v.emp_001 and e.sit_001 = 1) from venda v where v.emp_001 = 1 order by 1"));
+        std::map<int, const VendaModelo*> modelo;
+        for (const VendaModelo& v : vendas_)
+            modelo[v.id] = &v;
+        for (int i = 0; i < r.rowCount(); ++i) {
+            const int id = r.value(i, 0).toInt();
+            const int situacao = r.value(i, 1).toInt();
+            const int encerramentos = r.value(i, 2).toInt();
+            const auto m = modelo.find(id);
+            if (m == modelo.end()) {
+                if (situacao == 1 || encerramentos > 0)
+                    return quebra(QStringLiteral("uma venda fechada por venda entregue"),
+                                  QStringLiteral("a venda %1 recusada está no estado %2 com %3 fechamento(s)")
+                                      .arg(id)
+                                      .arg(situacao)
+                                      .arg(encerramentos));
+                continue;
+            }
+            const int esperado = m->second->cancelada ? 2 : 1;
+            if (situacao != esperado || (esperado == 1 && encerramentos != 1))
+                return quebra(QStringLiteral("uma venda fechada por venda entregue"),
+                              QStringLiteral("a venda %1 está no estado %2 com %3 fechamento(s); esperado o estado %4")
+                                  .arg(id)
+                                  .arg(situacao)
+                                  .arg(encerramentos)
+                                  .arg(esperado));
+        }
+    }
+}
+
+Relatorio Noite::roda()
+{
+    prompt_ = std::make_unique<test::PromptScope>();
+    prepara();
+    r_.invariantesConferidos = {QStringLiteral("gaveta = movimentos"),
+                                QStringLiteral("lista do caixa = gaveta"),
+                                QStringLiteral("total do fechamento = gaveta"),
+                                QStringLiteral("estoque = movimentos"),
+                                QStringLiteral("cliente = movimentos + a receber"),
+                                QStringLiteral("fornecedor = contas a pagar abertas"),
+                                QStringLiteral("uma venda fechada por venda entregue"),
+                                QStringLiteral("mensagem em português"),
+                                QStringLiteral("regras das recusas (limite, gaveta, devolução, recebimento)")};
+    using Ato = QString (Noite::*)(Terminal&);
+    struct Tipo {
+        const char* nome;
+        Ato ato;
+        int peso;
+    };
+    const std::vector<Tipo> tipos = {
+        {"venda", &Noite::vende, 40},          {"suprimento", &Noite::suprimento, 5},
+        {"retirada", &Noite::retirada, 8},     {"cancelamento", &Noite::cancelaVenda, 7},
+        {"devolução", &Noite::devolve, 8},     {"recebimento", &Noite::recebeFiado, 8},
+        {"conta a pagar", &Noite::pagaConta, 6}, {"fechamento de caixa", &Noite::fechaCaixa, 2},
+    };
+    int pesoTotal = 0;
+    for (const Tipo& t : tipos)
+        if (!p_.semAtos.contains(QString::fromUtf8(t.nome)))
+            pesoTotal += t.peso;
+
+    QElapsedTimer noite;
+    noite.start();
+    for (ato_ = 1; ato_ <= p_.atos && !quebrado(); ++ato_) {
+        Terminal& t = *terminais_[static_cast<size_t>(dado_.abaixo(p_.terminais))];
+        const Tipo* tipo = nullptr;
+        if (t.id_caixa == 0) {
+            tipo = nullptr;
+        } else {
+            int sorteio = dado_.abaixo(pesoTotal);
+            for (const Tipo& k : tipos) {
+                if (p_.semAtos.contains(QString::fromUtf8(k.nome)))
+                    continue;
+                if (sorteio < k.peso) {
+                    tipo = &k;
+                    break;
+                }
+                sorteio -= k.peso;
+            }
+        }
+        const QString nome = tipo ? QString::fromUtf8(tipo->nome) : QStringLiteral("abertura de caixa");
+        falhaAtiva_ = sorteiaFalha(t);
+        if (!falhaAtiva_.isEmpty())
+            ++r_.falhas[falhaAtiva_];
+        ++r_.atos[nome];
+        QElapsedTimer relogio;
+        relogio.start();
+        const QString feito = tipo ? (this->*(tipo->ato))(t) : abreCaixa(t);
+        const double ms = static_cast<double>(relogio.nsecsElapsed()) / 1e6;
+        Figura& f = r_.esperas[nome];
+        ++f.vezes;
+        if (ms > f.maiorMs) {
+            f.maiorMs = ms;
+            f.falhaNaMaior = falhaAtiva_;
+        }
+        ultimos_.push_back(QStringLiteral("%1 %2 [%3]%4: %5")
+                               .arg(ato_)
+                               .arg(t.nome, nome, falhaAtiva_.isEmpty() ? QString() : QStringLiteral(" sob ") + falhaAtiva_, feito));
+        if (ultimos_.size() > 12)
+            ultimos_.pop_front();
+        encerraFalha();
+        confere();
+        r_.atosFeitos = ato_;
+    }
+    r_.segundos = static_cast<double>(noite.nsecsElapsed()) / 1e9;
+    return r_;
+}
+
+}  // namespace
+
+QString Relatorio::texto() const
+{
+    QStringList l;
+    l << QStringLiteral("atos: %1 em %2 s (%3 atos/s), %4 recusados")
+             .arg(atosFeitos)
+             .arg(segundos, 0, 'f', 1)
+             .arg(segundos > 0 ? atosFeitos / segundos : 0, 0, 'f', 1)
+             .arg(recusas);
+    for (const auto& [k, n] : atos)
+        l << QStringLiteral("  ato %1: %2").arg(k).arg(n);
+    for (const auto& [k, n] : falhas)
+        l << QStringLiteral("  falha %1: %2").arg(k).arg(n);
+    l << QStringLiteral("maior espera por ato:");
+    for (const auto& [k, f] : esperas)
+        l << QStringLiteral("  %1: %2 ms em %3%4")
+                 .arg(k)
+                 .arg(f.maiorMs, 0, 'f', 1)
+                 .arg(f.vezes)
+                 .arg(f.falhaNaMaior.isEmpty() ? QString() : QStringLiteral(" (sob %1)").arg(f.falhaNaMaior));
+    if (quebrou)
+        l << QStringLiteral("QUEBROU: ") + detalhe;
+    else
+        l << QStringLiteral("invariantes mantidos: ") + invariantesConferidos.join(QStringLiteral("; "));
+    return l.join(QLatin1Char('\n'));
+}
+
+Relatorio RodaNoite(const Parametros& p)
+{
+    Noite noite(p);
+    return noite.roda();
+}
+
+}  // namespace qvx::noite
