@@ -20,6 +20,7 @@
 #include "sales/caixa/status_caixa.h"
 #include "sales/devolucoes/devolucao.h"
 #include "sales/fechamento/gravacao_fechamento.h"
+#include "sales/fechamento/retomada_fechamento.h"
 #include "sales/pdv/item_pdv.h"
 #include "sales/venda.h"
 #include "shell/db/db_error.h"
@@ -59,7 +60,10 @@ struct SessaoModelo {
 struct VendaModelo {
     int id = 0;
     int cliente = 0;
+    Centavos total = 0;
+    int modo = 0;  // how it is paid (Noite::dadosFechamento)
     Centavos dinheiro = 0, cartao = 0, fiado = 0;  // what each form kept (cash less change)
+    bool fechadaAntes = false;  // closed before its terminal died
     int produto0 = 0;
     double quantidade0 = 0, devolvida0 = 0;
     std::vector<std::pair<int, double>> itens;  // product, quantity
@@ -111,6 +115,13 @@ private:
     // ---- acts: each returns a short description for the log
     QString abreCaixa(Terminal& t);
     QString vende(Terminal& t);
+    QString quedaNaVenda(Terminal& t);
+    VendaModelo sorteiaCesta();
+    void criaVenda(Terminal& t, VendaModelo& v);
+    fechamento::DadosFechamento dadosFechamento(const Terminal& t, VendaModelo& v);
+    std::optional<QString> fechaVenda(Terminal& t, VendaModelo& v, int morre);
+    void registraFechada(Terminal& t, const VendaModelo& v);
+    QString retomaAberta(Terminal& t);
     QString suprimento(Terminal& t);
     QString retirada(Terminal& t);
     QString cancelaVenda(Terminal& t);
@@ -124,7 +135,7 @@ private:
     void encerraFalha();
 
     // ---- invariants
-    void confere();
+    void confere(bool tudo);
     void quebra(const QString& invariante, const QString& detalhe);
     bool quebrado() const { return r_.quebrou; }
 
@@ -136,9 +147,12 @@ private:
     std::vector<std::unique_ptr<Terminal>> terminais_;
     db::Connection adversario_;  // the other program of the faults: holds rows, cuts sessions
     bool travaAberta_ = false;
+    int caixaTocado_ = 0;  // the session of the terminal of the last act
+    std::set<int> tocadas_;  // the sales the last act wrote
     QString falhaAtiva_;
     std::map<int, SessaoModelo> sessoes_;
     std::vector<VendaModelo> vendas_;
+    std::map<QString, VendaModelo> abertas_;  // the sale each terminal left open
     std::map<int, double> estoque_;
     std::map<int, Centavos> saldoCliente_;
     std::map<int, Centavos> aPagar_;  // open payables by id
@@ -282,115 +296,115 @@ QString Noite::abreCaixa(Terminal& t)
     return QStringLiteral("caixa %1 aberto com %2").arg(t.id_caixa).arg(reais(inicial));
 }
 
-QString Noite::vende(Terminal& t)
+// The customer's basket: one to three items of the products, and how he pays.
+VendaModelo Noite::sorteiaCesta()
 {
     VendaModelo v;
-    Centavos total = 0;
     const int itens = dado_.entre(1, 3);
     for (int i = 0; i < itens; ++i) {
         const int produto = dado_.entre(1, kProdutos);
         const double quantidade = dado_.entre(1, 3);
         v.itens.emplace_back(produto, quantidade);
-        total += kPrecos[produto - 1] * static_cast<Centavos>(quantidade);
+        v.total += kPrecos[produto - 1] * static_cast<Centavos>(quantidade);
     }
     v.produto0 = v.itens[0].first;
     v.quantidade0 = v.itens[0].second;
-
-    // how the customer pays: cash (exact or with change), card, cash and card, store credit
-    const int modo = dado_.abaixo(5);
-    fechamento::DadosFechamento d;
-    Centavos entregue = 0;
-    if (modo == 0 || modo == 1) {
-        entregue = modo == 0 ? total : ((total / 5000) + 1) * 5000;
-        d.linhas[0] = {kDinheiro, static_cast<double>(entregue) / 100.0, true, false};
-        if (entregue > total) {
-            d.linhaTroco = 0;
-            d.troco = static_cast<double>(entregue - total) / 100.0;
-        }
-        v.dinheiro = total;
-    } else if (modo == 2) {
-        d.linhas[0] = {kCartao, static_cast<double>(total) / 100.0, false, false};
-        v.cartao = total;
-    } else if (modo == 3) {
-        v.dinheiro = total / 2;
-        v.cartao = total - v.dinheiro;
-        d.linhas[0] = {kDinheiro, static_cast<double>(v.dinheiro) / 100.0, true, false};
-        d.linhas[1] = {kCartao, static_cast<double>(v.cartao) / 100.0, false, false};
-    } else {
+    v.modo = dado_.abaixo(5);
+    if (v.modo == 4)
         v.cliente = kClientes[dado_.abaixo(2)];
-        v.fiado = total;
-        d.linhas[0] = {kFiado, static_cast<double>(total) / 100.0, false, true};
-        d.id_cliente = v.cliente;
-        d.valor_fiado = static_cast<double>(total) / 100.0;
-    }
+    return v;
+}
 
-    int id_venda = 0;
-    const auto recusa = noTerminal(t, [&]() -> std::optional<QString> {
-        if (auto r = tenta(QStringLiteral("Não foi possível gravar a venda."), [&] {
-                NovaVenda nova;
-                nova.id_usuario = t.usuario;
-                nova.id_caixa = t.id_caixa;
-                nova.terminal = t.nome;
-                id_venda = InsereVenda(nova, t.conexao);
-                for (size_t i = 0; i < v.itens.size(); ++i) {
-                    pdv::ItemPdv item;
-                    item.id_venda = id_venda;
-                    item.id_material = v.itens[i].first;
-                    item.ite_001 = static_cast<int>(i) + 1;
-                    item.quantidade = v.itens[i].second;
-                    item.valor_unit = static_cast<double>(kPrecos[v.itens[i].first - 1]) / 100.0;
-                    item.valor_total = roundCents(item.quantidade * item.valor_unit);
-                    pdv::InsereItemPdv(item);
-                }
-            }))
-            return r;
-        d.id_venda = id_venda;
-        d.nro_venda = id_venda;
-        d.id_caixa = t.id_caixa;
-        d.valor_venda = static_cast<double>(total) / 100.0;
-        if (v.fiado > 0)
-            d.parcelasFiado = {{QStringLiteral("%1/1").arg(id_venda), QDate::currentDate().addDays(30), d.valor_venda}};
-        // the closing screen: recording, then (no fiscal document on this till) its conclusion;
-        // a refusal leaves the sale open, and the clerk tries again once the fault is over
-        std::optional<QString> ultima;
-        for (int tentativa = 0; tentativa < 2; ++tentativa) {
-            std::optional<fechamento::FechamentoGravado> gravado;
-            ultima = tenta(QStringLiteral("Não foi possível gravar o fechamento."),
-                           [&] { gravado = fechamento::GravaFechamento(d); });
-            if (!ultima) {
-                ultima = tenta(QStringLiteral("Não foi possível concluir a venda."),
-                               [&] { fechamento::ConcluiFechamento(id_venda, d.valor_venda, 0, 0); });
-                if (ultima)
-                    // the screen undoes what it recorded when the sale could not be finished
-                    tenta(QStringLiteral("Não foi possível desfazer o fechamento."),
-                          [&] { fechamento::DesfazFechamento(id_venda, gravado->enc_001); });
-            }
-            if (!ultima)
-                return std::nullopt;
-            anota(*ultima);
-            encerraFalha();
-        }
-        return ultima;
-    });
-    if (recusa) {
-        anota(*recusa);
-        ++r_.recusas;
-        // a store credit above the limit is the one refusal the night expects of a closing
-        if (v.fiado > 0 && saldoCliente_[v.cliente] - v.fiado >= -kLimiteFiado)
-            quebra(QStringLiteral("limite de fiado"),
-                   QStringLiteral("fiado de %1 dentro do limite recusado: %2").arg(reais(v.fiado), *recusa));
-        // the sale stays open on the terminal with its items: the clerk abandons it
-        if (id_venda > 0)
-            noTerminal(t, [&] { return tenta(QString(), [&] { ExcluiVendaSemItens(id_venda); }); });
-        return QStringLiteral("venda %1 de %2 recusada: %3").arg(id_venda).arg(reais(total)).arg(*recusa);
+// The point of sale's items: the sale row and one insert per item, as the item entry writes.
+void Noite::criaVenda(Terminal& t, VendaModelo& v)
+{
+    NovaVenda nova;
+    nova.id_usuario = t.usuario;
+    nova.id_caixa = t.id_caixa;
+    nova.terminal = t.nome;
+    v.id = InsereVenda(nova, t.conexao);
+    for (size_t i = 0; i < v.itens.size(); ++i) {
+        pdv::ItemPdv item;
+        item.id_venda = v.id;
+        item.id_material = v.itens[i].first;
+        item.ite_001 = static_cast<int>(i) + 1;
+        item.quantidade = v.itens[i].second;
+        item.valor_unit = static_cast<double>(kPrecos[v.itens[i].first - 1]) / 100.0;
+        item.valor_total = roundCents(item.quantidade * item.valor_unit);
+        pdv::InsereItemPdv(item);
     }
+}
+
+// What the closing screen confirms for the payment chosen: cash exact or with change, card,
+// half cash and half card, store credit.
+fechamento::DadosFechamento Noite::dadosFechamento(const Terminal& t, VendaModelo& v)
+{
+    fechamento::DadosFechamento d;
+    const auto valor = [](Centavos c) { return static_cast<double>(c) / 100.0; };
+    v.dinheiro = v.cartao = v.fiado = 0;
+    if (v.modo == 0 || v.modo == 1) {
+        const Centavos entregue = v.modo == 0 ? v.total : ((v.total / 5000) + 1) * 5000;
+        d.linhas[0] = {kDinheiro, valor(entregue), true, false};
+        if (entregue > v.total) {
+            d.linhaTroco = 0;
+            d.troco = valor(entregue - v.total);
+        }
+        v.dinheiro = v.total;
+    } else if (v.modo == 2) {
+        d.linhas[0] = {kCartao, valor(v.total), false, false};
+        v.cartao = v.total;
+    } else if (v.modo == 3) {
+        v.dinheiro = v.total / 2;
+        v.cartao = v.total - v.dinheiro;
+        d.linhas[0] = {kDinheiro, valor(v.dinheiro), true, false};
+        d.linhas[1] = {kCartao, valor(v.cartao), false, false};
+    } else {
+        v.fiado = v.total;
+        d.linhas[0] = {kFiado, valor(v.total), false, true};
+        d.id_cliente = v.cliente;
+        d.valor_fiado = valor(v.total);
+        d.parcelasFiado = {{QStringLiteral("%1/1").arg(v.id), QDate::currentDate().addDays(30), valor(v.total)}};
+    }
+    d.id_venda = v.id;
+    d.nro_venda = v.id;
+    d.id_caixa = t.id_caixa;
+    d.valor_venda = valor(v.total);
+    return d;
+}
+
+// The closing screen's confirmation: the recording, then (no fiscal document on this till)
+// its conclusion; the recording undone when the sale could not be finished. The refusal
+// shown, or nothing when the sale closed. `morre` (0 to 2) stops the program after that many
+// steps, as a terminal switched off in the middle.
+std::optional<QString> Noite::fechaVenda(Terminal& t, VendaModelo& v, int morre)
+{
+    fechamento::DadosFechamento d = dadosFechamento(t, v);
+    std::optional<fechamento::FechamentoGravado> gravado;
+    if (morre == 0)
+        return QString();
+    if (auto r = tenta(QStringLiteral("Não foi possível gravar o fechamento."),
+                       [&] { gravado = fechamento::GravaFechamento(d); }))
+        return r;
+    if (morre == 1)
+        return QString();
+    if (auto r = tenta(QStringLiteral("Não foi possível concluir a venda."),
+                       [&] { fechamento::ConcluiFechamento(v.id, d.valor_venda, 0, 0); })) {
+        tenta(QStringLiteral("Não foi possível desfazer o fechamento."),
+              [&] { fechamento::DesfazFechamento(v.id, gravado->enc_001); });
+        return r;
+    }
+    return std::nullopt;
+}
+
+// What a closed sale leaves in the night's books.
+void Noite::registraFechada(Terminal& t, const VendaModelo& v)
+{
     if (v.fiado > 0 && saldoCliente_[v.cliente] - v.fiado < -kLimiteFiado)
         quebra(QStringLiteral("limite de fiado"),
                QStringLiteral("fiado de %1 aceito para o cliente %2 com saldo %3 e limite %4")
                    .arg(reais(v.fiado))
                    .arg(v.cliente)
                    .arg(reais(saldoCliente_[v.cliente]), reais(kLimiteFiado)));
-    v.id = id_venda;
     for (const auto& [produto, quantidade] : v.itens)
         estoque_[produto] -= quantidade;
     SessaoModelo& s = sessoes_[t.id_caixa];
@@ -399,7 +413,134 @@ QString Noite::vende(Terminal& t)
     if (v.fiado > 0)
         saldoCliente_[v.cliente] -= v.fiado;
     vendas_.push_back(v);
-    return QStringLiteral("venda %1 de %2 (modo %3)").arg(id_venda).arg(reais(total)).arg(modo);
+    tocadas_.insert(v.id);
+}
+
+// A sale the terminal left open (refused, or the program died in it) is taken up again as
+// the point of sale does when it opens: its closing recorded and not finished is undone by
+// the recovery (no fiscal document can exist on this till), and the sale is closed in cash.
+QString Noite::retomaAberta(Terminal& t)
+{
+    VendaModelo v = abertas_[t.nome];
+    tocadas_.insert(v.id);
+    std::optional<int> aberta;
+    bool vazia = false;
+    const auto recusa = noTerminal(t, [&]() -> std::optional<QString> {
+        if (auto r = tenta(QStringLiteral("Não foi possível retomar a venda."), [&] {
+                aberta = VendaAbertaDoTerminal(t.nome);
+                if (aberta)
+                    fechamento::retomaFechamentoPendente(*aberta, [](EmissorFiscal&, const QString&) { return false; });
+            }))
+            return r;
+        if (!aberta || *aberta != v.id)
+            return std::nullopt;
+        // the grid shows the items the sale holds (an item the fault stopped is not there)
+        const db::Result itens = t.conexao.exec(
+            QStringLiteral("select mat_001, ite_002::float8, ite_005::float8 from vendaitem "
+                           "where ven_001 = :v and emp_001 = 1 and sit_001 = 4 order by ite_001"),
+            {{QStringLiteral("v"), v.id}});
+        v.itens.clear();
+        v.total = 0;
+        for (int i = 0; i < itens.rowCount(); ++i) {
+            v.itens.emplace_back(itens.value(i, 0).toInt(), itens.value(i, 1).toDouble());
+            v.total += centavos(itens.value(i, 2).toDouble());
+        }
+        if (v.itens.empty()) {
+            vazia = ExcluiVendaSemItens(v.id, {}, t.conexao);
+            return vazia ? std::nullopt : std::optional<QString>(QStringLiteral("A venda %1 não tem itens.").arg(v.id));
+        }
+        v.produto0 = v.itens[0].first;
+        v.quantidade0 = v.itens[0].second;
+        v.modo = 0;
+        return fechaVenda(t, v, 3);
+    });
+    if (recusa) {
+        anota(*recusa);
+        ++r_.recusas;
+        return QStringLiteral("venda %1 retomada e recusada: %2").arg(v.id).arg(*recusa);
+    }
+    abertas_.erase(t.nome);
+    if (vazia)
+        return QStringLiteral("venda %1 sem itens excluída").arg(v.id);
+    if (!aberta || *aberta != v.id) {
+        // it had closed before the program died
+        if (!v.fechadaAntes)
+            quebra(QStringLiteral("uma venda fechada por venda entregue"),
+                   QStringLiteral("a venda %1 aberta no %2 não foi achada na retomada (achada: %3)")
+                       .arg(v.id)
+                       .arg(t.nome)
+                       .arg(aberta.value_or(0)));
+        registraFechada(t, v);
+        return QStringLiteral("venda %1 já fechada antes da queda").arg(v.id);
+    }
+    if (v.fechadaAntes)
+        quebra(QStringLiteral("uma venda fechada por venda entregue"),
+               QStringLiteral("a venda %1 fechada antes da queda voltou aberta").arg(v.id));
+    registraFechada(t, v);
+    return QStringLiteral("venda %1 retomada e fechada em dinheiro (%2)").arg(v.id).arg(reais(v.total));
+}
+
+QString Noite::vende(Terminal& t)
+{
+    if (abertas_.count(t.nome))
+        return retomaAberta(t);
+    VendaModelo v = sorteiaCesta();
+    const auto recusa = noTerminal(t, [&]() -> std::optional<QString> {
+        if (auto r = tenta(QStringLiteral("Não foi possível gravar a venda."), [&] { criaVenda(t, v); }))
+            return r;
+        // a refusal leaves the sale open, and the clerk tries again once the fault is over
+        std::optional<QString> r = fechaVenda(t, v, 3);
+        if (r) {
+            anota(*r);
+            encerraFalha();
+            r = fechaVenda(t, v, 3);
+        }
+        return r;
+    });
+    if (recusa) {
+        anota(*recusa);
+        ++r_.recusas;
+        // a store credit above the limit is the one refusal the night expects of a closing
+        if (v.fiado > 0 && saldoCliente_[v.cliente] - v.fiado >= -kLimiteFiado && v.id > 0)
+            quebra(QStringLiteral("limite de fiado"),
+                   QStringLiteral("fiado de %1 dentro do limite recusado: %2").arg(reais(v.fiado), *recusa));
+        // the sale stays open on the terminal with its items: the next sale takes it up
+        if (v.id > 0)
+            abertas_[t.nome] = v;
+        tocadas_.insert(v.id);
+        return QStringLiteral("venda %1 de %2 recusada: %3").arg(v.id).arg(reais(v.total)).arg(*recusa);
+    }
+    registraFechada(t, v);
+    return QStringLiteral("venda %1 de %2 (modo %3)").arg(v.id).arg(reais(v.total)).arg(v.modo);
+}
+
+// The terminal is switched off in the middle of a sale (after its items, after the closing's
+// recording, or after its conclusion) and started again: its session to the server ends with
+// whatever it held, and the point of sale takes up what it left, as at start-up.
+QString Noite::quedaNaVenda(Terminal& t)
+{
+    if (abertas_.count(t.nome))
+        return retomaAberta(t);
+    VendaModelo v = sorteiaCesta();
+    const int ponto = dado_.abaixo(3);
+    const auto recusa = noTerminal(t, [&]() -> std::optional<QString> {
+        if (auto r = tenta(QStringLiteral("Não foi possível gravar a venda."), [&] { criaVenda(t, v); }))
+            return r;
+        return fechaVenda(t, v, ponto == 2 ? 3 : ponto);
+    });
+    if (recusa && !recusa->isEmpty()) {
+        anota(*recusa);
+        ++r_.recusas;
+        if (v.id > 0)
+            abertas_[t.nome] = v;
+        return QStringLiteral("venda %1 recusada antes da queda: %2").arg(v.id).arg(*recusa);
+    }
+    v.fechadaAntes = !recusa;
+    t.conexao.close();
+    t.conexao.open(t.conexao.settings());
+    abertas_[t.nome] = v;
+    return QStringLiteral("terminal %1 desligado no passo %2 da venda %3; ").arg(t.nome).arg(ponto).arg(v.id) +
+           retomaAberta(t);
 }
 
 QString Noite::suprimento(Terminal& t)
@@ -464,6 +605,7 @@ QString Noite::cancelaVenda(Terminal& t)
     if (!v)
         return vende(t);
     const bool jaCancelada = v->cancelada;
+    tocadas_.insert(v->id);
     bool cancelou = false;
     (*prompt_)->clear();
     const auto erro = noTerminal(t, [&] {
@@ -500,6 +642,7 @@ QString Noite::devolve(Terminal& t)
     if (!v)
         return vende(t);
     const bool cabe = !v->cancelada && v->devolvida0 + 1 <= v->quantidade0;
+    tocadas_.insert(v->id);
     double devolvido = 0;
     const auto recusa = noTerminal(t, [&] {
         return tenta(QStringLiteral("Não foi possível gravar a devolução."), [&] {
@@ -719,65 +862,81 @@ void Noite::quebra(const QString& invariante, const QString& detalhe)
                      .arg(invariante, detalhe, ultimos.join(QLatin1Char('\n')));
 }
 
-void Noite::confere()
+void Noite::confere(bool tudo)
 {
     db::Connection& c = test::testConnection();
-    // the drawer of every session, its cash, the status list's balance and the closing's total
-    for (const auto& [id, s] : sessoes_) {
-        const db::Result r = c.exec(
-            QStringLiteral("select fn_saldo_caixa(:c, 1)::float8, fn_dinheiro_caixa(:c, 1)::float8, "
-                           "  coalesce(valor_total::float8, -1), data_fechamento is not null "
-                           "from caixa where id_caixa = :c and id_empresa = 1"),
-            {{QStringLiteral("c"), id}});
-        const Centavos saldo = centavos(r.value(0, 0).toDouble());
-        const Centavos dinheiro = centavos(r.value(0, 1).toDouble());
+    // the drawer of every session, its cash and the closing's total, in one read
+    const db::Result caixas = c.exec(QStringLiteral(
+        "select id_caixa, fn_saldo_caixa(id_caixa, 1)::float8, fn_dinheiro_caixa(id_caixa, 1)::float8, "
+        "  coalesce(valor_total::float8, -1) from caixa "
+        "where id_empresa = 1 and (:tudo or data_fechamento is null or id_caixa = :tocado) order by 1"),
+        {{QStringLiteral("tudo"), tudo}, {QStringLiteral("tocado"), caixaTocado_}});
+    if (tudo && caixas.rowCount() != static_cast<int>(sessoes_.size()))
+        return quebra(QStringLiteral("gaveta = movimentos"), QStringLiteral("%1 caixas no banco, %2 abertos pela noite")
+                                                                  .arg(caixas.rowCount())
+                                                                  .arg(sessoes_.size()));
+    for (int i = 0; i < caixas.rowCount(); ++i) {
+        const int id = caixas.value(i, 0).toInt();
+        const SessaoModelo& s = sessoes_[id];
+        const Centavos saldo = centavos(caixas.value(i, 1).toDouble());
+        const Centavos dinheiro = centavos(caixas.value(i, 2).toDouble());
         if (saldo != s.saldo || dinheiro != s.dinheiro)
             return quebra(QStringLiteral("gaveta = movimentos"),
                           QStringLiteral("caixa %1: saldo %2 e dinheiro %3 no banco, %4 e %5 entregues")
                               .arg(id)
                               .arg(reais(saldo), reais(dinheiro), reais(s.saldo), reais(s.dinheiro)));
+        if (s.fechadaCom && centavos(caixas.value(i, 3).toDouble()) != *s.fechadaCom)
+            return quebra(QStringLiteral("total do fechamento = gaveta"),
+                          QStringLiteral("caixa %1 fechado com %2 gravado, %3 na gaveta")
+                              .arg(id)
+                              .arg(reais(centavos(caixas.value(i, 3).toDouble())), reais(*s.fechadaCom)));
+        // the status list the closing reads: for the session the act touched, all at the end
+        if (!tudo && id != caixaTocado_)
+            continue;
         const caixa::StatusCaixa lista = caixa::StatusCaixa::daLinha(caixa::FigurasDoCaixa(id, kEmpresa), 0);
         if (centavos(lista.saldo) != s.saldo)
             return quebra(QStringLiteral("lista do caixa = gaveta"),
                           QStringLiteral("caixa %1: a lista mostra %2, a gaveta tem %3")
                               .arg(id)
                               .arg(reais(centavos(lista.saldo)), reais(s.saldo)));
-        if (s.fechadaCom && centavos(r.value(0, 2).toDouble()) != *s.fechadaCom)
-            return quebra(QStringLiteral("total do fechamento = gaveta"),
-                          QStringLiteral("caixa %1 fechado com %2 gravado, %3 na gaveta")
-                              .arg(id)
-                              .arg(reais(centavos(r.value(0, 2).toDouble())), reais(*s.fechadaCom)));
     }
     // each product's stock: the night's, the balance rows' and the movements'
-    for (const auto& [produto, quantidade] : estoque_) {
-        const db::Result r = c.exec(
-            QStringLiteral("select coalesce((select sum(quantidade)::float8 from setor_estoque_material "
-                           "  where id_material = :m and id_empresa = 1), 0), "
-                           "  coalesce((select sum(case when tipo_movimento = 'E' then quantidade else -quantidade end)"
-                           "  ::float8 from movimentoestoque where id_material = :m and id_empresa = 1), 0)"),
-            {{QStringLiteral("m"), produto}});
-        if (std::abs(r.value(0, 0).toDouble() - quantidade) > 1e-6 || std::abs(r.value(0, 1).toDouble() - quantidade) > 1e-6)
+    const db::Result estoque = c.exec(QStringLiteral(
+        "select m.mat_001, coalesce((select sum(quantidade)::float8 from setor_estoque_material s "
+        "    where s.id_material = m.mat_001 and s.id_empresa = 1), 0), "
+        "  case when :tudo then coalesce((select sum(case when tipo_movimento = 'E' then quantidade "
+        "    else -quantidade end)::float8 from movimentoestoque e where e.id_material = m.mat_001 "
+        "    and e.id_empresa = 1), 0) end "
+        "from materiais m where m.emp_001 = 1 order by 1"),
+        {{QStringLiteral("tudo"), tudo}});
+    for (int i = 0; i < estoque.rowCount(); ++i) {
+        const int produto = estoque.value(i, 0).toInt();
+        const double quantidade = estoque_[produto];
+        if (std::abs(estoque.value(i, 1).toDouble() - quantidade) > 1e-6 ||
+            (tudo && std::abs(estoque.value(i, 2).toDouble() - quantidade) > 1e-6))
             return quebra(QStringLiteral("estoque = movimentos"),
                           QStringLiteral("produto %1: saldo %2, movimentos %3, a noite vendeu e recebeu até %4")
                               .arg(produto)
-                              .arg(r.value(0, 0).toDouble())
-                              .arg(r.value(0, 1).toDouble())
+                              .arg(estoque.value(i, 1).toDouble())
+                              .arg(estoque.value(i, 2).toDouble())
                               .arg(quantidade));
     }
     // each customer's balance: the night's, the row's, the account movements', and what he
     // owes in open receivables
-    for (const auto& [cliente, saldo] : saldoCliente_) {
-        const db::Result r = c.exec(
-            QStringLiteral("select coalesce(saldo_atual, 0)::float8, "
-                           "  coalesce((select sum(case when tipo_movimento = 'E' then valor else -valor end)::float8 "
-                           "    from movimentocontacliente where id_cliente = :c and id_empresa = 1), 0), "
-                           "  coalesce((select sum(valor - coalesce(valor_pago, 0))::float8 from creceber "
-                           "    where id_cliente = :c and id_empresa = 1 and id_situacao = 4), 0) "
-                           "from clientes where cli_001 = :c and emp_001 = 1"),
-            {{QStringLiteral("c"), cliente}});
-        const Centavos linha = centavos(r.value(0, 0).toDouble());
-        const Centavos movimentos = centavos(r.value(0, 1).toDouble());
-        const Centavos aReceber = centavos(r.value(0, 2).toDouble());
+    const db::Result clientes = c.exec(QStringLiteral(
+        "select cli_001, coalesce(saldo_atual, 0)::float8, "
+        "  case when :tudo then coalesce((select sum(case when tipo_movimento = 'E' then valor else -valor end)"
+        "    ::float8 from movimentocontacliente m where m.id_cliente = cli_001 and m.id_empresa = 1), 0) end, "
+        "  coalesce((select sum(valor - coalesce(valor_pago, 0))::float8 from creceber r "
+        "    where r.id_cliente = cli_001 and r.id_empresa = 1 and r.id_situacao = 4), 0) "
+        "from clientes where emp_001 = 1 order by 1"),
+        {{QStringLiteral("tudo"), tudo}});
+    for (int i = 0; i < clientes.rowCount(); ++i) {
+        const int cliente = clientes.value(i, 0).toInt();
+        const Centavos saldo = saldoCliente_[cliente];
+        const Centavos linha = centavos(clientes.value(i, 1).toDouble());
+        const Centavos movimentos = tudo ? centavos(clientes.value(i, 2).toDouble()) : saldo;
+        const Centavos aReceber = centavos(clientes.value(i, 3).toDouble());
         if (linha != saldo || movimentos != saldo || aReceber != -saldo)
             return quebra(QStringLiteral("cliente = movimentos + a receber"),
                           QStringLiteral("cliente %1: saldo %2, movimentos %3, a receber %4; a noite espera %5")
@@ -797,9 +956,15 @@ void Noite::confere()
     }
     // each sale: closed with one live closing, or cancelled; none left open on a terminal
     {
+        QStringList ids;
+        for (int id : tocadas_)
+            ids << QString::number(id);
+        const QString tocadas = QStringLiteral("{%1}").arg(ids.join(QLatin1Char(',')));
         const db::Result r = c.exec(QStringLiteral(
             "select v.ven_001, v.sit_001, (select count(*) from encerravenda e where e.ven_001 = v.ven_001 "
-            "  and e.emp_001 = v.emp_001 and e.sit_001 = 1) from venda v where v.emp_001 = 1 order by 1"));
+            "  and e.emp_001 = v.emp_001 and e.sit_001 = 1) from venda v "
+            "where v.emp_001 = 1 and (:tudo or v.ven_001 = any(:tocadas::int[])) order by 1"),
+            {{QStringLiteral("tudo"), tudo}, {QStringLiteral("tocadas"), tocadas}});
         std::map<int, const VendaModelo*> modelo;
         for (const VendaModelo& v : vendas_)
             modelo[v.id] = &v;
@@ -853,6 +1018,7 @@ Relatorio Noite::roda()
         {"retirada", &Noite::retirada, 8},     {"cancelamento", &Noite::cancelaVenda, 7},
         {"devolução", &Noite::devolve, 8},     {"recebimento", &Noite::recebeFiado, 8},
         {"conta a pagar", &Noite::pagaConta, 6}, {"fechamento de caixa", &Noite::fechaCaixa, 2},
+        {"terminal desligado na venda", &Noite::quedaNaVenda, 4},
     };
     int pesoTotal = 0;
     for (const Tipo& t : tipos)
@@ -879,6 +1045,7 @@ Relatorio Noite::roda()
             }
         }
         const QString nome = tipo ? QString::fromUtf8(tipo->nome) : QStringLiteral("abertura de caixa");
+        const int caixaAntes = t.id_caixa;
         falhaAtiva_ = sorteiaFalha(t);
         if (!falhaAtiva_.isEmpty())
             ++r_.falhas[falhaAtiva_];
@@ -886,6 +1053,7 @@ Relatorio Noite::roda()
         QElapsedTimer relogio;
         relogio.start();
         const QString feito = tipo ? (this->*(tipo->ato))(t) : abreCaixa(t);
+        caixaTocado_ = t.id_caixa ? t.id_caixa : caixaAntes;
         const double ms = static_cast<double>(relogio.nsecsElapsed()) / 1e6;
         Figura& f = r_.esperas[nome];
         ++f.vezes;
@@ -899,9 +1067,16 @@ Relatorio Noite::roda()
         if (ultimos_.size() > 12)
             ultimos_.pop_front();
         encerraFalha();
-        confere();
+        QElapsedTimer conferencia;
+        conferencia.start();
+        // the sums over every movement of the night now and then, the act's own rows always
+        confere(ato_ % 100 == 0);
+        tocadas_.clear();
+        r_.msConferencia += static_cast<double>(conferencia.nsecsElapsed()) / 1e6;
         r_.atosFeitos = ato_;
     }
+    if (!quebrado())
+        confere(true);
     r_.segundos = static_cast<double>(noite.nsecsElapsed()) / 1e9;
     return r_;
 }
@@ -916,6 +1091,7 @@ QString Relatorio::texto() const
              .arg(segundos, 0, 'f', 1)
              .arg(segundos > 0 ? atosFeitos / segundos : 0, 0, 'f', 1)
              .arg(recusas);
+    l << QStringLiteral("conferência dos livros: %1 s da noite").arg(msConferencia / 1000, 0, 'f', 1);
     for (const auto& [k, n] : atos)
         l << QStringLiteral("  ato %1: %2").arg(k).arg(n);
     for (const auto& [k, n] : falhas)

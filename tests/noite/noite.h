@@ -42,6 +42,7 @@ struct Relatorio {
     int atosFeitos = 0;
     int recusas = 0;
     double segundos = 0;
+    double msConferencia = 0;  // of the whole night, the reading of the books after each act
     std::map<QString, int> atos;    // drawn, by kind
     std::map<QString, int> falhas;  // drawn, by kind
     std::map<QString, Figura> esperas;
