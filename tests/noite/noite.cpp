@@ -135,7 +135,10 @@ private:
     void encerraFalha();
 
     // ---- invariants
-    void confere(bool tudo);
+    // After each act its own rows; now and then the sums over the whole night; at the end
+    // every session's status list too.
+    enum class Conferencia { DoAto, Periodica, Final };
+    void confere(Conferencia nivel);
     void quebra(const QString& invariante, const QString& detalhe);
     bool quebrado() const { return r_.quebrou; }
 
@@ -149,6 +152,7 @@ private:
     bool travaAberta_ = false;
     int caixaTocado_ = 0;  // the session of the terminal of the last act
     std::set<int> tocadas_;  // the sales the last act wrote
+    bool fechouAgora_ = false;  // the last act closed its session
     QString falhaAtiva_;
     std::map<int, SessaoModelo> sessoes_;
     std::vector<VendaModelo> vendas_;
@@ -809,6 +813,7 @@ QString Noite::fechaCaixa(Terminal& t)
         return QStringLiteral("fechamento do caixa %1 recusado").arg(t.id_caixa);
     }
     sessoes_[t.id_caixa].fechadaCom = s.saldo;
+    fechouAgora_ = true;
     const int fechado = t.id_caixa;
     t.id_caixa = 0;
     return QStringLiteral("caixa %1 fechado com %2").arg(fechado).arg(reais(s.saldo));
@@ -862,8 +867,9 @@ void Noite::quebra(const QString& invariante, const QString& detalhe)
                      .arg(invariante, detalhe, ultimos.join(QLatin1Char('\n')));
 }
 
-void Noite::confere(bool tudo)
+void Noite::confere(Conferencia nivel)
 {
+    const bool tudo = nivel != Conferencia::DoAto;
     db::Connection& c = test::testConnection();
     // the drawer of every session, its cash and the closing's total, in one read
     const db::Result caixas = c.exec(QStringLiteral(
@@ -890,8 +896,11 @@ void Noite::confere(bool tudo)
                           QStringLiteral("caixa %1 fechado com %2 gravado, %3 na gaveta")
                               .arg(id)
                               .arg(reais(centavos(caixas.value(i, 3).toDouble())), reais(*s.fechadaCom)));
-        // the status list the closing reads: for the session the act touched, all at the end
-        if (!tudo && id != caixaTocado_)
+        // the status list the closing reads (a read of some tens of milliseconds): at each
+        // closing of a session, and for all now and then
+        const bool aberta = !s.fechadaCom;
+        if (!(nivel == Conferencia::Final || (nivel == Conferencia::Periodica && aberta) ||
+              (fechouAgora_ && id == caixaTocado_)))
             continue;
         const caixa::StatusCaixa lista = caixa::StatusCaixa::daLinha(caixa::FigurasDoCaixa(id, kEmpresa), 0);
         if (centavos(lista.saldo) != s.saldo)
@@ -1070,13 +1079,14 @@ Relatorio Noite::roda()
         QElapsedTimer conferencia;
         conferencia.start();
         // the sums over every movement of the night now and then, the act's own rows always
-        confere(ato_ % 100 == 0);
+        confere(ato_ % 100 == 0 ? Conferencia::Periodica : Conferencia::DoAto);
         tocadas_.clear();
+        fechouAgora_ = false;
         r_.msConferencia += static_cast<double>(conferencia.nsecsElapsed()) / 1e6;
         r_.atosFeitos = ato_;
     }
     if (!quebrado())
-        confere(true);
+        confere(Conferencia::Final);
     r_.segundos = static_cast<double>(noite.nsecsElapsed()) / 1e9;
     return r_;
 }
