@@ -23,6 +23,7 @@
 #include "sales/fechamento/retomada_fechamento.h"
 #include "sales/pdv/item_pdv.h"
 #include "sales/venda.h"
+#include "sales/venda_item.h"
 #include "shell/db/db_error.h"
 #include "shell/db/recusa_banco.h"
 #include "shell/postings/caixa_item.h"
@@ -64,6 +65,7 @@ struct VendaModelo {
     int modo = 0;  // how it is paid (Noite::dadosFechamento)
     Centavos dinheiro = 0, cartao = 0, fiado = 0;  // what each form kept (cash less change)
     bool fechadaAntes = false;  // closed before its terminal died
+    bool cancelaItem = false;   // its last item taken back before the closing
     int produto0 = 0;
     double quantidade0 = 0, devolvida0 = 0;
     std::vector<std::pair<int, double>> itens;  // product, quantity
@@ -150,6 +152,9 @@ private:
     std::vector<std::unique_ptr<Terminal>> terminais_;
     db::Connection adversario_;  // the other program of the faults: holds rows, cuts sessions
     bool travaAberta_ = false;
+    bool semConexoes_ = false;
+    db::Connection porteiro_;  // on the server's own database: a database refuses its own lock-out
+    QString nomeBanco_;  // the night's database (program text: the test's own name)
     int caixaTocado_ = 0;  // the session of the terminal of the last act
     std::set<int> tocadas_;  // the sales the last act wrote
     bool fechouAgora_ = false;  // the last act closed its session
@@ -188,6 +193,10 @@ void Noite::prepara()
         terminais_.push_back(std::move(t));
     }
     adversario_.open(test::testDatabaseSettings());
+    nomeBanco_ = test::testDatabaseSettings().database;
+    db::ConnectionSettings servidor = test::testDatabaseSettings();
+    servidor.database = QStringLiteral("postgres");
+    porteiro_.open(servidor);
     test::execSql(QStringLiteral(
         "insert into clientes (cli_001, emp_001, cli_002, cli_003, saldo_atual, limite_credito, b_limite_fiado) values "
         "  (7, 1, 'MARIA SILVA', 'MARIA', 0, 300, true), (8, 1, 'JOSE SOUZA', 'JOSE', 0, 300, true);"
@@ -314,6 +323,7 @@ VendaModelo Noite::sorteiaCesta()
     v.produto0 = v.itens[0].first;
     v.quantidade0 = v.itens[0].second;
     v.modo = dado_.abaixo(5);
+    v.cancelaItem = dado_.chance(150);
     if (v.modo == 4)
         v.cliente = kClientes[dado_.abaixo(2)];
     return v;
@@ -336,6 +346,15 @@ void Noite::criaVenda(Terminal& t, VendaModelo& v)
         item.valor_unit = static_cast<double>(kPrecos[v.itens[i].first - 1]) / 100.0;
         item.valor_total = roundCents(item.quantidade * item.valor_unit);
         pdv::InsereItemPdv(item);
+    }
+    // now and then the clerk takes an item back before the closing, as the point of sale does
+    if (v.itens.size() > 1 && v.cancelaItem) {
+        const size_t ultimo = v.itens.size() - 1;
+        if (!CancelaItemVenda(v.id, static_cast<int>(ultimo) + 1, t.usuario))
+            throw std::runtime_error("O item não foi cancelado.");
+        AtualizaTotalVenda(v.id);
+        v.total -= kPrecos[v.itens[ultimo].first - 1] * static_cast<Centavos>(v.itens[ultimo].second);
+        v.itens.pop_back();
     }
 }
 
@@ -823,7 +842,25 @@ QString Noite::sorteiaFalha(Terminal& t)
 {
     if (!p_.falhas || !dado_.chance(120))
         return {};
-    switch (dado_.abaixo(2)) {
+    switch (dado_.abaixo(4)) {
+    case 2:
+        // the server takes no new session (its connection limit reached) while the terminal's
+        // own was cut: the act cannot reach the server at all
+        porteiro_.exec(QStringLiteral("alter database \"%1\" allow_connections false").arg(nomeBanco_));
+        semConexoes_ = true;
+        adversario_.exec(QStringLiteral("select pg_terminate_backend(:pid)"),
+                         {{QStringLiteral("pid"), t.conexao.serverProcess()}});
+        return QStringLiteral("servidor sem conexões livres");
+    case 3: {
+        // another program holds the row of a sale the act may touch (the last closed sale)
+        if (vendas_.empty())
+            return {};
+        adversario_.exec(QStringLiteral("begin"));
+        adversario_.exec(QStringLiteral("select 1 from venda where ven_001 = :v and emp_001 = 1 for update"),
+                         {{QStringLiteral("v"), vendas_.back().id}});
+        travaAberta_ = true;
+        return QStringLiteral("venda presa por outra sessão");
+    }
     case 0:
         // the terminal's server session ends under it (an administrator, a network cut): the
         // next statement opens it again
@@ -844,6 +881,10 @@ QString Noite::sorteiaFalha(Terminal& t)
 
 void Noite::encerraFalha()
 {
+    if (semConexoes_) {
+        porteiro_.exec(QStringLiteral("alter database \"%1\" allow_connections true").arg(nomeBanco_));
+        semConexoes_ = false;
+    }
     if (travaAberta_) {
         adversario_.exec(QStringLiteral("rollback"));
         travaAberta_ = false;

@@ -61,6 +61,10 @@ TEST(NoiteSimulada, NightOfTheCommandLine)
     const Relatorio r = RodaNoite(p);
     std::cout << "semente " << p.semente << ", " << p.terminais << " terminais, " << p.atos << " atos\n"
               << r.texto().toStdString() << "\n";
+    // what the clerks read, each text once (numbers make some repeat with another figure)
+    std::cout << "mensagens mostradas (" << r.mensagens.size() << "):\n";
+    for (const QString& m : r.mensagens.mid(0, 40))
+        std::cout << "  " << m.simplified().toStdString() << "\n";
     EXPECT_FALSE(r.quebrou) << r.detalhe.toStdString();
 }
 
