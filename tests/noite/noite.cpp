@@ -1096,6 +1096,7 @@ Relatorio Noite::roda()
         }
         const QString nome = tipo ? QString::fromUtf8(tipo->nome) : QStringLiteral("abertura de caixa");
         const int caixaAntes = t.id_caixa;
+        const Centavos dinheiroAntes = caixaAntes ? sessoes_[caixaAntes].dinheiro : 0;
         falhaAtiva_ = sorteiaFalha(t);
         if (!falhaAtiva_.isEmpty())
             ++r_.falhas[falhaAtiva_];
@@ -1117,6 +1118,13 @@ Relatorio Noite::roda()
         if (ultimos_.size() > 12)
             ultimos_.pop_front();
         encerraFalha();
+        // not a rule of the books, a figure: which acts leave a drawer with less than no cash
+        if (caixaTocado_ && sessoes_[caixaTocado_].dinheiro < 0 && caixaAntes && dinheiroAntes >= 0) {
+            QString& primeira = r_.gavetaNegativa[nome];
+            if (primeira.isEmpty())
+                primeira = QStringLiteral("ato %1, caixa %2 com %3").arg(ato_).arg(caixaTocado_).arg(reais(sessoes_[caixaTocado_].dinheiro));
+            ++r_.vezesGavetaNegativa[nome];
+        }
         QElapsedTimer conferencia;
         conferencia.start();
         // the sums over every movement of the night now and then, the act's own rows always
@@ -1154,6 +1162,11 @@ QString Relatorio::texto() const
                  .arg(f.maiorMs, 0, 'f', 1)
                  .arg(f.vezes)
                  .arg(f.falhaNaMaior.isEmpty() ? QString() : QStringLiteral(" (sob %1)").arg(f.falhaNaMaior));
+    for (const auto& [k, primeira] : gavetaNegativa)
+        l << QStringLiteral("gaveta com dinheiro negativo depois de %1: %2 vez(es), a primeira no %3")
+                 .arg(k)
+                 .arg(vezesGavetaNegativa.at(k))
+                 .arg(primeira);
     if (quebrou)
         l << QStringLiteral("QUEBROU: ") + detalhe;
     else

@@ -47,6 +47,9 @@ struct Relatorio {
     std::map<QString, int> falhas;  // drawn, by kind
     std::map<QString, Figura> esperas;
     QStringList invariantesConferidos;
+    // acts after which a drawer held less than no cash (a figure, not a broken rule)
+    std::map<QString, QString> gavetaNegativa;
+    std::map<QString, int> vezesGavetaNegativa;
     QStringList mensagens;  // every distinct text shown to a clerk
     QString texto() const;
 };
