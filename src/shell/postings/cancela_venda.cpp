@@ -328,11 +328,18 @@ void estornarEstoque(Connection& c, int idVenda, int idUsuario)
 // Returns the store credit given back, per customer credited.
 QList<FiadoEstornado> estornarFiado(Connection& c, int idVenda, int idUsuario)
 {
-    const db::Result debitos = c.exec(QStringLiteral("select id_cliente, valor from movimentocontacliente "
+    // a debit a closing's undo already gave back (the sale closed again in another form) is
+    // not given back twice
+    const db::Result debitos = c.exec(QStringLiteral("select id_cliente, sum(case when tipo_movimento = 'S' then valor "
+                                                     "  else -valor end) from movimentocontacliente "
                                                      "where id_venda = :venda and id_empresa = :emp "
-                                                     "  and tipo_movimento = 'S' "
-                                                     "order by id_movimento"),
-                                      daVenda(idVenda));
+                                                     "  and (tipo_movimento = 'S' or observacao = :desfeito) "
+                                                     "group by id_cliente "
+                                                     "having sum(case when tipo_movimento = 'S' then valor "
+                                                     "  else -valor end) > 0 "
+                                                     "order by min(id_movimento)"),
+                                      Params(daVenda(idVenda))
+                                          .set(QStringLiteral("desfeito"), ObservacaoEstornoFechamento(idVenda)));
     QList<FiadoEstornado> estornado;
     for (int i = 0; i < debitos.rowCount(); ++i) {
         MovimentoContaCliente credito;

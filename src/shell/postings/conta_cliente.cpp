@@ -115,6 +115,11 @@ bool InserirDebitoContaClienteConferido(const MovimentoContaCliente& debito, dou
     return true;
 }
 
+QString ObservacaoEstornoFechamento(int id_venda)
+{
+    return QStringLiteral("Estorno do fechamento da venda %1").arg(id_venda);
+}
+
 QString MensagemSaldoFiadoInsuficiente(const QString& nome, double saldo, double limite)
 {
     return QStringLiteral("O cliente %1 não possui saldo suficente!\r\nSaldo: %2\r\nLimite: %3")
