@@ -265,10 +265,14 @@ std::optional<QString> Noite::tenta(const QString& inicio, F&& f)
 
 VendaModelo* Noite::sorteiaVenda(const std::function<bool(const VendaModelo&)>& serve)
 {
+    // half the time among the last sales of the night: a cancellation or a return mostly
+    // follows its sale closely
+    const size_t recentes = 3;
+    const size_t inicio = dado_.chance(500) && vendas_.size() > recentes ? vendas_.size() - recentes : 0;
     std::vector<VendaModelo*> candidatas;
-    for (VendaModelo& v : vendas_)
-        if (serve(v))
-            candidatas.push_back(&v);
+    for (size_t i = inicio; i < vendas_.size(); ++i)
+        if (serve(vendas_[i]))
+            candidatas.push_back(&vendas_[i]);
     if (candidatas.empty())
         return nullptr;
     return candidatas[static_cast<size_t>(dado_.abaixo(static_cast<int>(candidatas.size())))];
@@ -545,6 +549,11 @@ QString Noite::quedaNaVenda(Terminal& t)
     if (abertas_.count(t.nome))
         return retomaAberta(t);
     VendaModelo v = sorteiaCesta();
+    // store credit more often here: its undo is what the recovery has to give back
+    if (dado_.chance(300)) {
+        v.modo = 4;
+        v.cliente = kClientes[dado_.abaixo(2)];
+    }
     const int ponto = dado_.abaixo(3);
     const auto recusa = noTerminal(t, [&]() -> std::optional<QString> {
         if (auto r = tenta(QStringLiteral("Não foi possível gravar a venda."), [&] { criaVenda(t, v); }))
@@ -566,15 +575,22 @@ QString Noite::quedaNaVenda(Terminal& t)
            retomaAberta(t);
 }
 
-QString Noite::suprimento(Terminal& t)
+// A cash line of the drawer's own (a supply, a withdrawal) as the cash movement form writes it.
+CaixaItem LinhaDinheiro(const Terminal& t, Centavos valor, const QString& tipo, const QString& classificacao)
 {
-    const Centavos valor = 1000 * dado_.entre(1, 10);
     CaixaItem linha;
     linha.id_caixa = t.id_caixa;
     linha.id_formapgto = kDinheiro;
     linha.valor = static_cast<double>(valor) / 100.0;
-    linha.tipo_mov = QStringLiteral("E");
-    linha.classificacao_mov = classificacao_caixa::kSuprimento;
+    linha.tipo_mov = tipo;
+    linha.classificacao_mov = classificacao;
+    return linha;
+}
+
+QString Noite::suprimento(Terminal& t)
+{
+    const Centavos valor = 1000 * dado_.entre(1, 10);
+    const CaixaItem linha = LinhaDinheiro(t, valor, QStringLiteral("E"), classificacao_caixa::kSuprimento);
     const auto recusa = noTerminal(t, [&] {
         return tenta(QStringLiteral("Não foi possível gravar o suprimento."), [&] { InserirCaixaItem(linha); });
     });
@@ -593,12 +609,7 @@ QString Noite::retirada(Terminal& t)
     SessaoModelo& s = sessoes_[t.id_caixa];
     // now and then more than the drawer holds
     const Centavos valor = std::max<Centavos>(100, (s.dinheiro * dado_.entre(10, 130)) / 100);
-    CaixaItem linha;
-    linha.id_caixa = t.id_caixa;
-    linha.id_formapgto = kDinheiro;
-    linha.valor = static_cast<double>(valor) / 100.0;
-    linha.tipo_mov = QStringLiteral("S");
-    linha.classificacao_mov = classificacao_caixa::kRetirada;
+    const CaixaItem linha = LinhaDinheiro(t, valor, QStringLiteral("S"), classificacao_caixa::kRetirada);
     const auto recusa = noTerminal(t, [&] {
         return tenta(QStringLiteral("Não foi possível gravar a retirada."), [&] { InserirSaidaDinheiroCaixa(linha); });
     });

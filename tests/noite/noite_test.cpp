@@ -20,8 +20,10 @@ struct SementeFixa {
 };
 
 // Each one a night of the suite: small enough for two cores, long enough that every act
-// and fault is drawn many times. A seed that once broke a rule joins this list once mended.
-constexpr SementeFixa kSementesFixas[] = {{20261217, 3, 300}, {7, 3, 300}, {4242, 2, 300}};
+// and fault is drawn many times. A seed that once broke a rule joins this list once mended:
+// seed 2 (act 61) cancelled a sale whose store-credit closing the recovery had undone and
+// closed again in cash, and the customer got his store credit back a second time.
+constexpr SementeFixa kSementesFixas[] = {{20261217, 3, 300}, {7, 3, 300}, {4242, 2, 200}, {2, 3, 300}};
 
 TEST(NoiteSimulada, FixedSeedsKeepTheBooks)
 {

@@ -330,6 +330,11 @@ QList<FiadoEstornado> estornarFiado(Connection& c, int idVenda, int idUsuario)
 {
     // a debit a closing's undo already gave back (the sale closed again in another form) is
     // not given back twice
+    QString desfeito = ObservacaoEstornoFechamento(idVenda);
+#ifdef QVX_MUTACOES
+    if (mutacao_ativa("cancelamento_ignora_fechamento_desfeito"))
+        desfeito.clear();
+#endif
     const db::Result debitos = c.exec(QStringLiteral("select id_cliente, sum(case when tipo_movimento = 'S' then valor "
                                                      "  else -valor end) from movimentocontacliente "
                                                      "where id_venda = :venda and id_empresa = :emp "
@@ -339,7 +344,7 @@ QList<FiadoEstornado> estornarFiado(Connection& c, int idVenda, int idUsuario)
                                                      "  else -valor end) > 0 "
                                                      "order by min(id_movimento)"),
                                       Params(daVenda(idVenda))
-                                          .set(QStringLiteral("desfeito"), ObservacaoEstornoFechamento(idVenda)));
+                                          .set(QStringLiteral("desfeito"), desfeito));
     QList<FiadoEstornado> estornado;
     for (int i = 0; i < debitos.rowCount(); ++i) {
         MovimentoContaCliente credito;
