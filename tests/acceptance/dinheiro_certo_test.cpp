@@ -405,6 +405,19 @@ TEST_F(DinheiroCerto, EachChainAsARowOfOneTable)
          "0|0.00|0|0.00|0.00|0.00|-", "0|0.00|0|0.00|0.00|0.00|0.00",
          QStringLiteral("A venda 10, do terminal CAIXA01, tem o fechamento gravado neste caixa e não concluído; o "
                         "documento fiscal dela pode estar na SEFAZ. / fechado")},
+        // the terminal died after recording a store-credit closing: the recovery undid it (the
+        // customer's debit given back) and the sale closed again in cash; its cancellation
+        // gives back the cash, and no store credit a second time
+        {"fiado desfeito, fechada de novo em dinheiro, cancelada",
+         [&](test::PromptScope&) { vendaAberta(10, 42.30); },
+         [&](test::PromptScope&) {
+             const fechamento::FechamentoGravado fiado = grava(10, 42.30, kFiado);
+             fechamento::DesfazFechamento(10, fiado.enc_001);
+             grava(10, 42.30, kDinheiro);
+             fechamento::ConcluiFechamento(10, 42.30, 0, 0);
+             return cancela(10) ? QStringLiteral("cancelada") : QStringLiteral("não cancelada");
+         },
+         "0|0.00|0|0.00|0.00|0.00|-", "0|0.00|2|0.00|0.00|0.00|-", "cancelada"},
         {"Converter NFE depois de uma devolução",
          [&](test::PromptScope&) {
              vendaFechada(1, 2, 2.50, 5);

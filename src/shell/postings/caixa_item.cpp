@@ -1,4 +1,5 @@
 #include "shell/postings/caixa_item.h"
+#include "platform/mutacoes.h"
 
 #include <cmath>
 
@@ -122,6 +123,12 @@ double ExigeDinheiroCaixa(Connection& c, int id_empresa, int id_caixa, double va
     const std::optional<double> dinheiro = TravaDinheiroCaixa(c, id_empresa, id_caixa);
     if (!dinheiro)
         throw CaixaNaoAberto();
+#ifdef QVX_MUTACOES
+    if (mutacao_ativa("retirada_sem_conferir_gaveta"))
+        return *dinheiro;
+    if (mutacao_ativa("recusa_em_ingles") && std::llround(valor * 100) > std::llround(*dinheiro * 100))
+        throw std::runtime_error("Not enough cash in the drawer");
+#endif
     if (std::llround(valor * 100) > std::llround(*dinheiro * 100))
         throw DinheiroInsuficiente(*dinheiro, valor);
     return *dinheiro;
@@ -214,6 +221,10 @@ bool EstornoCaixaItem(int id_caixa, int caixaitem, int id_empresa, int id_usuari
                                         : classificacao_caixa::kOutroDebito;
     }
     inserirLinha(c, id_empresa, estorno, caixaitem, destino != id_caixa ? id_caixa : 0);
+#ifdef QVX_MUTACOES
+    if (mutacao_ativa("estorno_em_dobro"))
+        inserirLinha(c, id_empresa, estorno, 0, 0);
+#endif
     transacao.commit();
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include "platform/brformat.h"
 #include "platform/prompt.h"
+#include "platform/mutacoes.h"
 #include "platform/rounding.h"
 #include "shell/funcao_db.h"
 #include "shell/postings/caixa_item.h"
@@ -400,11 +401,23 @@ void estornarEstoque(Connection& c, int idVenda, int idUsuario)
 // Returns the store credit given back, per customer credited.
 QList<FiadoEstornado> estornarFiado(Connection& c, int idVenda, int idUsuario)
 {
-    const db::Result debitos = c.exec(QStringLiteral("select id_cliente, valor from movimentocontacliente "
+    // a debit a closing's undo already gave back (the sale closed again in another form) is
+    // not given back twice
+    QString desfeito = ObservacaoEstornoFechamento(idVenda);
+#ifdef QVX_MUTACOES
+    if (mutacao_ativa("cancelamento_ignora_fechamento_desfeito"))
+        desfeito.clear();
+#endif
+    const db::Result debitos = c.exec(QStringLiteral("select id_cliente, sum(case when tipo_movimento = 'S' then valor "
+                                                     "  else -valor end) from movimentocontacliente "
                                                      "where id_venda = :venda and id_empresa = :emp "
-                                                     "  and tipo_movimento = 'S' "
-                                                     "order by id_movimento"),
-                                      daVenda(idVenda));
+                                                     "  and (tipo_movimento = 'S' or observacao = :desfeito) "
+                                                     "group by id_cliente "
+                                                     "having sum(case when tipo_movimento = 'S' then valor "
+                                                     "  else -valor end) > 0 "
+                                                     "order by min(id_movimento)"),
+                                      Params(daVenda(idVenda))
+                                          .set(QStringLiteral("desfeito"), desfeito));
     QList<FiadoEstornado> estornado;
     for (int i = 0; i < debitos.rowCount(); ++i) {
         MovimentoContaCliente credito;
@@ -464,6 +477,12 @@ bool CancelaVenda(int id_venda, int id_usuario, const QString& sJust, bool estor
         if (estorna_caixa)
             caixa = estornarCaixa(c, id_venda, id_usuario);
         caixaEstornado = caixa.todas;
+#ifdef QVX_MUTACOES
+        if (mutacao_ativa("cancelamento_sem_estoque"))
+            estorna_estoque = false;
+        if (mutacao_ativa("venda_cancelada_sem_marca"))
+            c.exec(QStringLiteral("update venda set sit_001 = 1 where ven_001 = :venda and emp_001 = :emp"), daVenda(id_venda));
+#endif
         if (estorna_estoque)
             estornarEstoque(c, id_venda, id_usuario);
         const QList<FiadoEstornado> fiado = estorna_fiado ? estornarFiado(c, id_venda, id_usuario) : QList<FiadoEstornado>();
