@@ -41,6 +41,7 @@ struct Mutacao {
 const Mutacao kMutacoes[] = {
     {"retirada_sem_conferir_gaveta", "a retirada não confere o dinheiro da gaveta"},
     {"recusa_em_ingles", "a recusa da retirada sai em inglês"},
+    {"cancelamento_sem_conferir_gaveta", "o cancelamento paga em dinheiro mais do que a gaveta tem"},
     {"estorno_em_dobro", "o estorno de um movimento do caixa é lançado duas vezes"},
     {"cancelamento_sem_estoque", "o cancelamento não devolve o estoque"},
     {"venda_cancelada_sem_marca", "o cancelamento deixa a venda fechada"},

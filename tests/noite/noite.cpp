@@ -639,28 +639,44 @@ QString Noite::cancelaVenda(Terminal& t)
     if (!v)
         return vende(t);
     const bool jaCancelada = v->cancelada;
+    // the reversals go into the session of the terminal that cancels, which pays the sale's
+    // cash back only out of cash it holds
+    SessaoModelo& s = sessoes_[t.id_caixa];
+    const bool cobre = v->dinheiro <= s.dinheiro;
     tocadas_.insert(v->id);
     bool cancelou = false;
+    bool semDinheiro = false;
     (*prompt_)->clear();
     const auto erro = noTerminal(t, [&] {
         return tenta(QStringLiteral("Não foi possível cancelar a venda."),
                      [&] { cancelou = CancelaVenda(v->id, t.usuario, kJustificativa, true, true, true); });
     });
-    for (const QString& m : (*prompt_)->texts())
+    for (const QString& m : (*prompt_)->texts()) {
         anota(m);
+        semDinheiro = semDinheiro || m.contains(QStringLiteral("dinheiro suficiente"));
+    }
     if (erro)
         anota(*erro);
     if (!cancelou) {
         ++r_.recusas;
+        if (semDinheiro && cobre && !jaCancelada)
+            quebra(QStringLiteral("dinheiro da gaveta"),
+                   QStringLiteral("cancelamento da venda %1 (%2 em dinheiro) recusado com %3 na gaveta")
+                       .arg(v->id)
+                       .arg(reais(v->dinheiro), reais(s.dinheiro)));
         return QStringLiteral("cancelamento da venda %1 recusado").arg(v->id);
     }
     if (jaCancelada)
         quebra(QStringLiteral("venda cancelada uma vez"), QStringLiteral("a venda %1 foi cancelada de novo").arg(v->id));
+    if (!cobre)
+        quebra(QStringLiteral("dinheiro da gaveta"),
+               QStringLiteral("cancelamento da venda %1 aceito pagando %2 em dinheiro com %3 na gaveta do caixa %4")
+                   .arg(v->id)
+                   .arg(reais(v->dinheiro), reais(s.dinheiro))
+                   .arg(t.id_caixa));
     v->cancelada = true;
     for (const auto& [produto, quantidade] : v->itens)
         estoque_[produto] += quantidade;
-    // the reversals go into the session of the terminal that cancels
-    SessaoModelo& s = sessoes_[t.id_caixa];
     s.saldo -= v->dinheiro + v->cartao;
     s.dinheiro -= v->dinheiro;
     if (v->fiado > 0)
@@ -676,6 +692,8 @@ QString Noite::devolve(Terminal& t)
     if (!v)
         return vende(t);
     const bool cabe = !v->cancelada && v->devolvida0 + 1 <= v->quantidade0;
+    // a cash refund is paid only out of cash the drawer holds
+    const bool cobre = kPrecos[v->produto0 - 1] <= sessoes_[t.id_caixa].dinheiro;
     tocadas_.insert(v->id);
     double devolvido = 0;
     const auto recusa = noTerminal(t, [&] {
@@ -697,13 +715,14 @@ QString Noite::devolve(Terminal& t)
     if (recusa) {
         anota(*recusa);
         ++r_.recusas;
-        if (cabe && falhaAtiva_.isEmpty() && !recusa->contains(QStringLiteral("dinheiro suficiente")))
+        // refused exactly when it does not fit the sale or the drawer, and then for that
+        if (cabe && falhaAtiva_.isEmpty() && (cobre || !recusa->contains(QStringLiteral("dinheiro suficiente"))))
             quebra(QStringLiteral("devolução"),
-                   QStringLiteral("devolução de 1 da venda %1 recusada com %2 devolvida(s) de %3: %4")
+                   QStringLiteral("devolução de 1 da venda %1 recusada com %2 devolvida(s) de %3 e %4 na gaveta: %5")
                        .arg(v->id)
                        .arg(v->devolvida0)
                        .arg(v->quantidade0)
-                       .arg(*recusa));
+                       .arg(reais(sessoes_[t.id_caixa].dinheiro), *recusa));
         return QStringLiteral("devolução da venda %1 recusada: %2").arg(v->id).arg(*recusa);
     }
     if (!cabe)
@@ -712,6 +731,11 @@ QString Noite::devolve(Terminal& t)
                                                  .arg(v->cancelada)
                                                  .arg(v->devolvida0)
                                                  .arg(v->quantidade0));
+    if (!cobre)
+        quebra(QStringLiteral("dinheiro da gaveta"), QStringLiteral("devolução de %1 aceita com %2 na gaveta do caixa %3")
+                                                         .arg(reais(kPrecos[v->produto0 - 1]))
+                                                         .arg(reais(sessoes_[t.id_caixa].dinheiro))
+                                                         .arg(t.id_caixa));
     const Centavos valor = centavos(devolvido);
     v->devolvida = true;
     v->devolvida0 += 1;

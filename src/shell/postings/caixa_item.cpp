@@ -138,6 +138,10 @@ double ConfereSaidaDinheiroCaixa(Connection& c, int id_empresa, int id_caixa, do
 {
     const double depois = DinheiroCaixa(c, id_empresa, id_caixa);
     const long long diferenca = std::llround(depois * 100) - std::llround(antes * 100);
+#ifdef QVX_MUTACOES
+    if (mutacao_ativa("cancelamento_sem_conferir_gaveta"))
+        return double(diferenca) / 100;
+#endif
     if (diferenca < 0 && std::llround(depois * 100) < 0)
         throw DinheiroInsuficiente(antes, double(-diferenca) / 100);
     return double(diferenca) / 100;
