@@ -36,6 +36,7 @@
 #include "shell/users/frm_memo.h"
 #include "shell/users/senha_hash.h"
 #include "support/dados_negocio.h"
+#include "support/outro_terminal.h"
 #include "support/scripted_modal.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_terminal.h"
@@ -171,6 +172,18 @@ protected:
         InserirMovimentoContaCliente(m);
     }
 
+    // A supply of `valor` in cash into session 1, as the drawer's screen posts it.
+    static CaixaItem suprimento(double valor)
+    {
+        CaixaItem linha;
+        linha.id_caixa = 1;
+        linha.id_formapgto = kDinheiro;
+        linha.valor = valor;
+        linha.tipo_mov = QStringLiteral("E");
+        linha.classificacao_mov = classificacao_caixa::kSuprimento;
+        return linha;
+    }
+
     static QString chave(int venda) { return QStringLiteral("3526121122233300018165001%1").arg(venda, 19, 10, QLatin1Char('0')); }
 
     // A sale still being closed: one shirt at `preco`, state 0.
@@ -228,13 +241,7 @@ protected:
     template <typename F>
     auto noOutroTerminal(F&& f)
     {
-        db::Connection& principal = db::mainConnection();
-        db::setMainConnection(&outro_);
-        struct Volta {
-            db::Connection& c;
-            ~Volta() { db::setMainConnection(&c); }
-        } volta{principal};
-        return f();
+        return test::NoOutroTerminal(outro_, 0, std::forward<F>(f));
     }
 
     bool fechaSessao()
@@ -302,12 +309,16 @@ TEST_F(DinheiroCerto, EachChainAsARowOfOneTable)
          },
          "-2|42.30|1|0.00|0.00|0.00|-", "0|0.00|2|0.00|0.00|0.00|-",
          "A venda 1 foi cancelada em outro terminal; nada foi devolvido."},
-        // the drawer gave 21.15 and never took the sale's money: the customer owes it, an
-        // open receivable
+        // the drawer gave 21.15 (all it held: a supply of exactly that, as a refund is paid
+        // only from cash the drawer holds) and never took the sale's money: the customer owes
+        // it, an open receivable
         {"fiado, devolução em dinheiro, cancelamento",
-         [&](test::PromptScope&) { vendaFechada(1, 2, 21.15, 42.30, kFiado); },
+         [&](test::PromptScope&) {
+             InserirCaixaItem(suprimento(21.15));
+             vendaFechada(1, 2, 21.15, 42.30, kFiado);
+         },
          [&](test::PromptScope&) { return devolveDepois(1, 1, true); },
-         "-2|0.00|1|-42.30|42.30|0.00|-", "0|-21.15|3|-21.15|21.15|0.00|-", "21,15 cancelada"},
+         "-2|21.15|2|-42.30|42.30|0.00|-", "0|0.00|4|-21.15|21.15|0.00|-", "21,15 cancelada"},
         {"desconto de 10,00 em 2 x 50,00: devolvida 1",
          [&](test::PromptScope&) { vendaFechada(1, 2, 50, 90); },
          [&](test::PromptScope&) { return devolveDepois(1, 1, false); },
@@ -387,13 +398,7 @@ TEST_F(DinheiroCerto, EachChainAsARowOfOneTable)
          [&](test::PromptScope&) { vendaFechada(1, 2, 21.15, 42.30); },
          [&](test::PromptScope&) {
              fechaSessao();
-             CaixaItem suprimento;
-             suprimento.id_caixa = 1;
-             suprimento.id_formapgto = kDinheiro;
-             suprimento.valor = 100;
-             suprimento.tipo_mov = QStringLiteral("E");
-             suprimento.classificacao_mov = classificacao_caixa::kSuprimento;
-             return recusa([&] { InserirCaixaItem(suprimento); });
+             return recusa([&] { InserirCaixaItem(suprimento(100)); });
          },
          "-2|42.30|1|0.00|0.00|0.00|-", "-2|42.30|1|0.00|0.00|0.00|42.30", kCaixaFechado},
         // the closing waits for the authority, which then refuses it: its lines go while the
@@ -410,6 +415,19 @@ TEST_F(DinheiroCerto, EachChainAsARowOfOneTable)
          "0|0.00|0|0.00|0.00|0.00|-", "0|0.00|0|0.00|0.00|0.00|0.00",
          QStringLiteral("A venda 10, do terminal CAIXA01, tem o fechamento gravado neste caixa e não concluído; o "
                         "documento fiscal dela pode estar na SEFAZ. / fechado")},
+        // the terminal died after recording a store-credit closing: the recovery undid it (the
+        // customer's debit given back) and the sale closed again in cash; its cancellation
+        // gives back the cash, and no store credit a second time
+        {"fiado desfeito, fechada de novo em dinheiro, cancelada",
+         [&](test::PromptScope&) { vendaAberta(10, 42.30); },
+         [&](test::PromptScope&) {
+             const fechamento::FechamentoGravado fiado = grava(10, 42.30, kFiado);
+             fechamento::DesfazFechamento(10, fiado.enc_001);
+             grava(10, 42.30, kDinheiro);
+             fechamento::ConcluiFechamento(10, 42.30, 0, 0);
+             return cancela(10) ? QStringLiteral("cancelada") : QStringLiteral("não cancelada");
+         },
+         "0|0.00|0|0.00|0.00|0.00|-", "0|0.00|2|0.00|0.00|0.00|-", "cancelada"},
         {"Converter NFE depois de uma devolução",
          [&](test::PromptScope&) {
              vendaFechada(1, 2, 2.50, 5);

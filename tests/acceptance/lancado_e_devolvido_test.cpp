@@ -28,6 +28,7 @@
 #include "shell/postings/movimento_produto.h"
 #include "shell/rec_proj.h"
 #include "support/dados_negocio.h"
+#include "support/outro_terminal.h"
 #include "support/scripted_prompt.h"
 #include "support/test_database.h"
 
@@ -226,20 +227,7 @@ protected:
     template <typename F>
     auto noOutroTerminal(F&& f, int caixa = 1)
     {
-        db::Connection& principal = db::mainConnection();
-        const int sessao = RecProj.iIDCaixa;
-        db::setMainConnection(&outro_);
-        RecProj.iIDCaixa = caixa;
-        struct Volta {
-            db::Connection& c;
-            int sessao;
-            ~Volta()
-            {
-                db::setMainConnection(&c);
-                RecProj.iIDCaixa = sessao;
-            }
-        } volta{principal, sessao};
-        return f();
+        return test::NoOutroTerminal(outro_, caixa, std::forward<F>(f));
     }
 
     // stock | drawer 1 | drawer 2 | lines of both sessions | MARIA | JOÃO | open receivables |
@@ -393,14 +381,20 @@ TEST_F(LancadoEDevolvido, EachChainAsARowOfOneTable)
          },
          "0|0.00|100.00|1|0.00|0.00|0.00|-", "0|0.00|100.00|2|-400.00|0.00|400.00|-",
          QStringLiteral("visto recusado %1 %2").arg(br::money(-400), br::money(500))},
-        // the drawer paid MARIA 21.15 of a sale it never took money for: she owes it
+        // the drawer paid MARIA 21.15 of a sale it never took money for (all it held: a supply
+        // of exactly that, as a refund is paid only from cash the drawer holds): she owes it
         {"fiado, devolução em dinheiro, cancelamento no outro terminal",
-         [&] { vendaFechada(camisetas(kMaria, kFiado)); },
+         [&] {
+             execSql(QStringLiteral("insert into caixaitem (id_caixa, id_empresa, item, tipo_movimento, valor, "
+                                    "  id_formapgto, observacao, classificacao) "
+                                    "values (1, 1, 1, 'E', 21.15, 1, 'Suprimento', 'S')"));
+             vendaFechada(camisetas(kMaria, kFiado));
+         },
          [&](test::PromptScope&) {
              const QString devolvido = valor(devolve(1, lista(1, 1)));
              return devolvido + QLatin1Char(' ') + noOutroTerminal([&] { return cancela(1); });
          },
-         "-2|0.00|100.00|2|-42.30|0.00|42.30|-", "0|-21.15|100.00|4|-21.15|0.00|21.15|-", "21,15 cancelada"},
+         "-2|21.15|100.00|3|-42.30|0.00|42.30|-", "0|0.00|100.00|5|-21.15|0.00|21.15|-", "21,15 cancelada"},
         {"1,004 de uma unidade de 1.000,00",
          [&] { vendaFechada(camisetas(kMaria, kDinheiro, 1, 1000)); },
          [&](test::PromptScope&) { return recusa([&] { devolve(1, lista(1, 1.004)); }); },

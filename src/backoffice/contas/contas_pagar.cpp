@@ -297,24 +297,22 @@ void PagaContasPagar(const PagamentoContas& p)
     exigeValoresAbertos(travadas, p.linhas);
     if (p.rota == RotaPagamento::Caixa) {
         // The drawer pays only what it holds of the form paid with (cash: the drawer's cash,
-        // fn_dinheiro_caixa, as every check of it reads it), read under the session's lock
-        // so two payments at once cannot both take the same money.
+        // read after the session's lock as every outflow reads it), so two payments at once
+        // cannot both take the same money; a session closed meanwhile takes no line.
         double pago = 0;
         for (const PagamentoContaPagar& l : p.linhas)
             pago += roundCents(l.valor_pago);
+        const std::optional<double> dinheiro = TravaDinheiroCaixa(c, RecProj.iEmp, p.id_caixa);
+        if (!dinheiro)
+            throw CaixaNaoAberto();
         const db::Params sessao{{QStringLiteral("caixa"), p.id_caixa},
                                 {QStringLiteral("emp"), RecProj.iEmp},
-                                {QStringLiteral("forma"), p.id_formapgto}};
-        // and a session closed on another terminal meanwhile takes no line
-        if (!c.exec(QStringLiteral("select 1 from caixa where id_caixa = :caixa and id_empresa = :emp "
-                                   "  and id_situacao = :aberto for update"),
-                    db::Params(sessao).set(QStringLiteral("aberto"), situacao::kAtivo))
-                 .rowCount())
-            throw CaixaNaoAberto();
+                                {QStringLiteral("forma"), p.id_formapgto},
+                                {QStringLiteral("dinheiro"), *dinheiro}};
         const db::Result saldo = c.exec(
             QStringLiteral("with forma as (select coalesce(max(for_002), '') as nome, coalesce(bool_or(sfi_codigo = 1), false)"
                            "  as dinheiro from formapgto where for_001 = :forma and emp_001 = :emp)"
-                           " select case when forma.dinheiro then fn_dinheiro_caixa(:caixa, :emp)"
+                           " select case when forma.dinheiro then :dinheiro::numeric"
                            "   else (select coalesce(sum(case when ci.tipo_movimento = 'E' then ci.valor else -ci.valor end), 0)"
                            "           from caixaitem ci"
                            "          where ci.id_caixa = :caixa and ci.id_empresa = :emp"

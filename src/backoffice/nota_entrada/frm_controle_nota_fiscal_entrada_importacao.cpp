@@ -660,16 +660,19 @@ void TfrmControleNotaFiscalEntradaImportacao::VerificarImportarCadastros(std::fu
             const bool custos = inserir_custos_impostos_importacao_nfe;
             ExecutaNaConexaoAoLado(
                 *this, QStringLiteral("Importando os cadastros da nota…"),
-                [passo, empresa, usuario, custos, importa](db::Connection& c, const AvisosDoTrabalho&) {
+                [passo, empresa, usuario, custos, importa](db::Connection& c, const AvisosDoTrabalho& avisos) {
+                    // a cancel (or the window closed) is asked between its statements: nothing written
                     if (importa)
-                        ImportaCadastros(c, empresa, usuario, passo->nota, custos);
+                        ImportaCadastros(c, empresa, usuario, passo->nota, custos, avisos.cancelado);
                     VerificaFornecedores(c, empresa, passo->nota);
                     VerificaProdutos(c, empresa, passo->nota, true);
                 },
-                [this, passo, termina](bool concluido, std::exception_ptr erro) {
+                [this, passo, termina, importa](bool concluido, std::exception_ptr erro) {
                     // what the worker matched is the screen's only once it has ended
                     if (nxPassoConcluido(concluido, erro))
                         nota = std::move(passo->nota);
+                    else if (importa && !concluido && !erro)
+                        informar(QString::fromUtf8(ImportacaoCadastrosCancelada().what()));
                     termina(*this);
                 });
         });

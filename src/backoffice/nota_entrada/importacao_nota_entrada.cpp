@@ -821,13 +821,48 @@ double CustoUnitarioImportacao(const ItemImportacao& i, bool custos_impostos)
     return roundCents(i.valor_ipi / i.quantidade + i.valor_unitario + i.valor_icms_sub / i.quantidade);
 }
 
+namespace {
+void importaCadastrosNaUnidade(db::Connection& conexao, int id_empresa, int id_usuario, NotaImportacao& nota,
+                               bool custos_impostos, const std::function<void()>& seguir);
+}  // namespace
+
 void ImportaCadastros(db::Connection& conexao, int id_empresa, int id_usuario, NotaImportacao& nota,
-                      bool custos_impostos)
+                      bool custos_impostos, const std::function<bool()>& cancelado)
 {
     if (!nota.carregada)
         return;
+    // A cancel is asked between statements (a server-side cancel only reaches one under way)
+    // and takes everything back with it.
+    const auto seguir = [&cancelado] {
+        if (cancelado && cancelado())
+            throw ImportacaoCadastrosCancelada();
+    };
+    // What the screen matched before, kept to give back when nothing is written.
+    const NotaImportacao antes = nota;
+    try {
+        db::Transaction t(conexao);
+        // Two imports of master data queue per company, and the pending records are read
+        // after the lock: the second finds what the first created instead of creating it again.
+        conexao.exec(QStringLiteral("select pg_advisory_xact_lock(hashtext('importa_cadastros'), :empresa)"),
+                     {{QStringLiteral("empresa"), id_empresa}});
+        seguir();
+        importaCadastrosNaUnidade(conexao, id_empresa, id_usuario, nota, custos_impostos, seguir);
+        seguir();
+        t.commit();
+    } catch (...) {
+        nota = antes;
+        throw;
+    }
+}
+
+namespace {
+
+void importaCadastrosNaUnidade(db::Connection& conexao, int id_empresa, int id_usuario, NotaImportacao& nota,
+                               bool custos_impostos, const std::function<void()>& seguir)
+{
     const PendenciasImportacao p = CadastrosPendentes(conexao, id_empresa, nota);
     if (p.fornecedor || p.transportador) {
+        seguir();
         imCriaFornecedores(conexao, id_empresa, id_usuario, nota);
         VerificaFornecedores(conexao, id_empresa, nota);
     }
@@ -846,6 +881,7 @@ void ImportaCadastros(db::Connection& conexao, int id_empresa, int id_usuario, N
         for (ItemImportacao& i : nota.itens) {
             if (i.flag_encontrado)
                 continue;
+            seguir();
             const QString criado =
                 imCriaProduto(conexao, id_empresa, id_usuario, i, nota.cabecalho.id_fornecedor_interno, custos_impostos);
             QList<std::size_t> mesmos = porCodigo.values(i.codigo) + porEan.values(criado);
@@ -862,6 +898,8 @@ void ImportaCadastros(db::Connection& conexao, int id_empresa, int id_usuario, N
     VerificaFornecedores(conexao, id_empresa, nota);
     VerificaProdutos(conexao, id_empresa, nota, true);
 }
+
+}  // namespace
 
 std::optional<QString> RecusaDocumentoNFe(db::Connection& conexao, int id_empresa, const NotaImportacao& nota)
 {

@@ -161,11 +161,20 @@ PendenciasImportacao CadastrosPendentes(db::Connection& conexao, int id_empresa,
 // cents; without, the unit value as it is.
 double CustoUnitarioImportacao(const ItemImportacao& item, bool custos_impostos);
 
+// "Importar cadastros" cancelled (or its window closed) before its end: nothing was written.
+class ImportacaoCadastrosCancelada : public std::runtime_error {
+public:
+    ImportacaoCadastrosCancelada()
+        : std::runtime_error("A importação dos cadastros foi cancelada; nenhum cadastro foi gravado.") {}
+};
+
 // Creates the pending supplier, carrier and products (units, raw materials, products with
-// their supplier link), each record in a transaction of its own with its key taken under the
-// numbering lock, then matches everything again. Created records stay whatever comes next.
+// their supplier link), then matches everything again: all of it in one transaction, after
+// the company's lock of master-data imports, so two terminals importing one file create each
+// record once. `cancelado` is asked between statements; true (or any failure): nothing
+// written, `nota` as it was, ImportacaoCadastrosCancelada (or the failure) raised.
 void ImportaCadastros(db::Connection& conexao, int id_empresa, int id_usuario, NotaImportacao& nota,
-                      bool custos_impostos);
+                      bool custos_impostos, const std::function<bool()>& cancelado = {});
 
 // Why the loaded document itself cannot be imported, whatever the registers hold, in the
 // order the user is told: none loaded, addressed to another company (the recipient's CNPJ or

@@ -103,8 +103,10 @@ std::optional<ResumoEntrega> CarregaResumoEntrega(int id_venda, int id_caixa)
 QList<ParcelaPagamento> PlanoPagamentoEntrega(int id_venda)
 {
     const db::Result r = db::mainConnection().exec(
+        // the kind each form had when announced: the finishing's recording checks the form still has it
         QStringLiteral("select p.id_formapgto, f.for_002, p.valor, coalesce(p.observacao, ''), "
-                       "  coalesce(f.sfi_codigo = 1, false), coalesce(f.b_fiado, false), coalesce(f.id_conta, 0) "
+                       "  coalesce(p.b_dinheiro_anunciado, f.sfi_codigo = 1, false), "
+                       "  coalesce(p.b_fiado_anunciado, f.b_fiado, false), coalesce(f.id_conta, 0) "
                        "from venda_pag_antecipado p "
                        "join formapgto f on f.for_001 = p.id_formapgto and f.emp_001 = p.id_empresa "
                        "where p.id_venda = :venda and p.id_empresa = :emp and p.id_situacao = :ativo "
@@ -237,11 +239,14 @@ void GravaAnuncioEntrega(const AnuncioEntrega& a)
     c.exec(QStringLiteral("delete from venda_pag_antecipado where id_venda = :venda and id_empresa = :emp"),
            entregaParams(a.id_venda));
     for (const ParcelaPagamento& p : a.parcelas)
-        c.exec(QStringLiteral("insert into venda_pag_antecipado (id_venda, id_empresa, valor, id_formapgto, observacao) "
-                              "values (:venda, :emp, :valor, :forma, :obs)"),
+        c.exec(QStringLiteral("insert into venda_pag_antecipado (id_venda, id_empresa, valor, id_formapgto, observacao, "
+                              "  b_fiado_anunciado, b_dinheiro_anunciado) "
+                              "values (:venda, :emp, :valor, :forma, :obs, :fiado, :dinheiro)"),
                entregaParams(a.id_venda)
                    .set(QStringLiteral("valor"), p.valor)
                    .set(QStringLiteral("forma"), p.id_formapgto)
+                   .set(QStringLiteral("fiado"), p.fiado)
+                   .set(QStringLiteral("dinheiro"), p.dinheiro)
                    .set(QStringLiteral("obs"), p.nro_autorizacao.isEmpty() ? QVariant() : QVariant(p.nro_autorizacao)));
     if (!a.semCozinha)
         EnfileiraVendaProducao(a.id_venda, c);

@@ -52,7 +52,8 @@ struct ResumoEntrega {
 std::optional<ResumoEntrega> CarregaResumoEntrega(int id_venda, int id_caixa);
 
 // The active plan rows of the order, as payment lines from the plan (antecipado), in the
-// order they were written.
+// order they were written, each form of the kind (cash, store credit) it had when announced:
+// the finishing's recording refuses, naming it, a form changed since.
 QList<fechamento::ParcelaPagamento> PlanoPagamentoEntrega(int id_venda);
 
 // The plan as a payment list under the delivery's rule (a cash payment joins its form's
@@ -77,7 +78,7 @@ std::optional<QString> RecusaCreditoEntrega(int id_situacao_spc);
 bool VerificaFiadoEntrega(int id_cliente, double valor_fiado, QWidget* owner = nullptr);
 
 // The plan written when the customer announces his payment: the sale's discount, total and
-// CPF, the plan replaced, and unless `semCozinha` the unprinted items queued for the
+// CPF, the plan replaced (each form with the kind the screen read), and unless `semCozinha` the unprinted items queued for the
 // kitchen. One transaction holding the sale's lock; an order already finished or cancelled
 // raises fechamento::VendaJaEncerrada and writes nothing, one whose closing is under way on
 // another terminal VendaSendoEncerrada.

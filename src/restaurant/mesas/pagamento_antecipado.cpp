@@ -174,9 +174,22 @@ bool ExcluiPagamentoAntecipado(int id, int id_usuario, int id_caixa_atual)
     const QString observacao = QStringLiteral("Estorno do pagamento antecipado ") +
                                pagamentoAntecipadoVenda(c, r.value(0, 4).toInt(), false).totais.descricao +
                                QStringLiteral(" ") + r.text(0, 3);
-    if (!EstornoCaixaItem(caixa, r.value(0, 1).toInt(), RecProj.iEmp, id_usuario,
-                          sessaoAberta ? 0 : id_caixa_atual, observacao))
+    // money given back at a terminal goes out of that terminal's drawer, which must hold it
+    const int destino = id_caixa_atual > 0 ? id_caixa_atual : (sessaoAberta ? caixa : 0);
+    const std::optional<double> dinheiro = TravaDinheiroCaixa(c, RecProj.iEmp, destino);
+    if (!dinheiro)
         return false;
+    if (!EstornoCaixaItem(caixa, r.value(0, 1).toInt(), RecProj.iEmp, id_usuario, destino == caixa ? 0 : destino,
+                          observacao))
+        return false;
+    try {
+        ConfereSaidaDinheiroCaixa(c, RecProj.iEmp, destino, *dinheiro);
+    } catch (const DinheiroInsuficiente& e) {
+        throw RecusaPagamentoAntecipado(
+            QStringLiteral("O caixa não tem dinheiro suficiente para devolver este pagamento!\r\n"
+                           "Dinheiro no caixa: %1\r\nValor do pagamento: %2")
+                .arg(br::money(e.disponivel()), br::money(e.pedido())));
+    }
     c.exec(QStringLiteral("update venda_pag_antecipado set id_situacao = :cancelado, id_usuario = :usuario "
                           "where id_venda_pag_antecipado = :id and id_empresa = :emp"),
            {{QStringLiteral("cancelado"), kPagamentoCancelado},

@@ -73,8 +73,10 @@ struct NovoPagamentoAntecipado {
 // the new row's id.
 int GravaPagamentoAntecipado(const NovoPagamentoAntecipado& p);
 
-// Cancels the active payment `id`: the reversal of its cash line (into `id_caixa_atual`
-// when the line's session is closed) and state 2 with `id_usuario`, as one transaction.
+// Cancels the active payment `id`: the reversal of its cash line into `id_caixa_atual`, the
+// session of the terminal that gives the money back (0: the line's own session, when open),
+// and state 2 with `id_usuario`, as one transaction. A drawer that does not hold the cash
+// given back refuses it (RecusaPagamentoAntecipado naming the figure).
 // False, nothing written, when the payment is no longer active, its sale no longer open (a
 // closing counted it) or the reversal cannot be posted; RecusaPagamentoAntecipado
 // (kVendaSendoEncerrada) while the sale's closing is under way.

@@ -7,23 +7,16 @@ namespace qvx::caixa {
 QVector<MovimentoForma> CarregaMovimentosForma(db::Connection& c, int flag_mostrar_pagamentos, int id_caixa,
                                                int id_empresa)
 {
-    // A line with no sale is no line of a cancelled sale: the NOT IN alone would drop it
-    // whenever a sale was cancelled and count it twice otherwise.
+    // Every line of the session, in less out, as the drawer's bookkeeping counts it
+    // (fn_dinheiro_caixa for the cash rows): a sale cancelled at another terminal, or on
+    // another day, leaves its line here and its reversal in the session that paid it back,
+    // so leaving out a cancelled sale's lines would take out money this drawer holds.
     const db::Result r = c.exec(
         QStringLiteral(
             "with linhas as ( "
             "  select ci.id_formapgto, case when ci.tipo_movimento = 'E' then ci.valor else -ci.valor end as valor "
             "    from caixaitem ci "
             "   where ci.id_caixa = :caixa and ci.id_empresa = :emp "
-            "     and ((ci.tipo_movimento = 'E' and ci.classificacao in ('C', 'S')) "
-            "       or (ci.tipo_movimento = 'S' and ci.classificacao in ('R', 'D'))) "
-            "  union all "
-            "  select ci.id_formapgto, ci.valor "
-            "    from caixaitem ci "
-            "   where ci.id_caixa = :caixa and ci.id_empresa = :emp and ci.tipo_movimento = 'E' "
-            "     and coalesce(ci.classificacao, '') not in ('C', 'S') "
-            "     and (ci.id_venda is null or ci.id_venda not in ( "
-            "          select v.ven_001 from venda v where v.emp_001 = ci.id_empresa and v.sit_001 = 2)) "
             ") "
             // a refund form's money is the drawer's cash (fn_dinheiro_caixa): its row counts as cash
             "select f.for_002, case when coalesce(f.b_devolucao, false) then 1 else coalesce(f.sfi_codigo, 0) end, "

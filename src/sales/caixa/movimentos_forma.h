@@ -23,9 +23,9 @@ struct MovimentoForma {
 
 inline const QString kValorInicial = QStringLiteral("VALOR INICIAL");
 
-// qrMovimentosForma: supplies and other credits less withdrawals and other debits, and the
-// other entries except those of the session's cancelled sales, per form name. Each line
-// counts once. With `flag_mostrar_pagamentos` 0 every total_forma is 0 (a blind closing).
+// qrMovimentosForma: every line of the session, money in less money out, per form name, so
+// that the rows of a group add up to the drawer's bookkeeping (the cash rows and the opening
+// to fn_dinheiro_caixa) whichever session a sale was cancelled in. Each line counts once. With `flag_mostrar_pagamentos` 0 every total_forma is 0 (a blind closing).
 QVector<MovimentoForma> CarregaMovimentosForma(db::Connection& c, int flag_mostrar_pagamentos, int id_caixa,
                                                int id_empresa);
 

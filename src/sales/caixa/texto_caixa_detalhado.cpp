@@ -85,8 +85,28 @@ DadosCaixaDetalhado CarregaCaixaDetalhado(const StatusCaixa& caixa)
                                {{QStringLiteral("caixa"), caixa.id_caixa}, {QStringLiteral("emp"), caixa.id_empresa}})
                          .value(0, 0)
                          .toDouble();
+    d.gaveta = CarregaMovimentosForma(db::mainConnection(), 1, caixa.id_caixa, caixa.id_empresa);
     return d;
 }
+
+namespace {
+
+// The conference's system figures are the drawer's own, whichever session a sale was
+// cancelled in: one cash row (the opening, the cash and refund forms: the drawer's cash) to
+// set against the cash counted, and a row per other form.
+QList<Soma> conferenciaDaGaveta(const QVector<MovimentoForma>& gaveta)
+{
+    QList<Soma> linhas{{QStringLiteral("DINHEIRO"), {0.0}}};
+    for (const MovimentoForma& m : gaveta) {
+        if (m.sem_forma || m.sfi_codigo == 1)
+            linhas.front().valores[0] += m.total_forma_db;
+        else
+            linhas.append({m.desc_forma, {m.total_forma_db}});
+    }
+    return linhas;
+}
+
+}  // namespace
 
 QString TextoCaixaDetalhado(const DadosCaixaDetalhado& d)
 {
@@ -256,7 +276,7 @@ QString TextoCaixaDetalhado(const DadosCaixaDetalhado& d)
     t.linha(QStringLiteral("FORMA PAG.    VL SIST.  VL. INFO  DIFEREN."));
     t.regra();
     double totalSistema = 0, totalInformado = 0;
-    for (const Soma& f : formas) {
+    for (const Soma& f : conferenciaDaGaveta(d.gaveta)) {
         const double sistema = f.valores[0];
         const double informado = f.nome == QLatin1String("DINHEIRO") ? c.valor_informado_dinheiro : sistema;
         t.linha(esqDado(f.nome, 13) + dir(num(sistema), 9) + dir(num(informado), 10) + dir(num(informado - sistema), 10));
@@ -268,7 +288,7 @@ QString TextoCaixaDetalhado(const DadosCaixaDetalhado& d)
             dir(num(totalInformado - totalSistema), 10));
     t.regra();
 
-    t.linha(QStringLiteral("<n>SALDO DO CAIXA</n>:   ") + esq(QStringLiteral("<e>") + rs(totalCaixa), 13) +
+    t.linha(QStringLiteral("<n>SALDO DO CAIXA</n>:   ") + esq(QStringLiteral("<e>") + rs(c.saldo), 13) +
             QStringLiteral("</e>"));
     t.regra();
     t.linha(QStringLiteral("<n>SALDO INFORMADO:  </n>") + esq(QStringLiteral("<e>") + rs(c.total_informado), 13) +

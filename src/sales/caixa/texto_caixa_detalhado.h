@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include "sales/caixa/movimentos_forma.h"
 #include "sales/caixa/status_caixa.h"
 #include "shell/db/result.h"
 
@@ -19,6 +20,7 @@ struct DadosCaixaDetalhado {
     db::Result retiradas;
     db::Result cancelados;
     double deixadoConta = 0;  // change left with waiters and drivers on the session's closed sales
+    QVector<MovimentoForma> gaveta;  // the drawer's bookkeeping per form, as the closing lists it
 };
 
 // Runs the report queries of the session.

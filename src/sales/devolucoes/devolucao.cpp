@@ -21,12 +21,15 @@ const QString kDevolvido = QStringLiteral(
     "d.id_empresa = i.emp_001 and d.id_vendaitem = i.ite_001)");
 // Items that can be returned: neither being typed, cancelled nor inactivated.
 const QString kItemDevolvivel = QStringLiteral("i.sit_001 not in (0, 2, 3)");
-// What the sale charged beside its items: the couvert and a delivery's fee (a delivery's
-// surcharges beyond the service fee are its fee).
+// What the sale received beside its items: the couvert and a delivery's fee (every surcharge
+// of a delivery beyond its couvert: the delivery closing keeps the fee in the service-fee
+// column as well), each less its share of a sale discount, which the closing takes over
+// items, fees and couvert alike (what was paid over what was charged).
 const QString kValorDaVenda = QStringLiteral(
-    "(coalesce(v.valor_couvert_m, 0) + coalesce(v.valor_couvert_f, 0) + case when v.ven_024 = 'D' "
-    "then greatest(v.ven_008 - v.ven_031 - coalesce(v.valor_couvert_m, 0) - coalesce(v.valor_couvert_f, 0), 0) "
-    "else 0 end)");
+    "round((coalesce(v.valor_couvert_m, 0) + coalesce(v.valor_couvert_f, 0) + case when v.ven_024 = 'D' "
+    "then greatest(coalesce(v.ven_008, 0) - coalesce(v.valor_couvert_m, 0) - coalesce(v.valor_couvert_f, 0), 0) "
+    "else 0 end) * case when coalesce(v.ven_007, 0) > 0 and coalesce(v.ven_009, 0) + v.ven_007 > 0 "
+    "then coalesce(v.ven_009, 0) / (coalesce(v.ven_009, 0) + v.ven_007) else 1 end, 2)");
 
 int numeroDoTermo(const QString& termo)
 {
@@ -301,6 +304,12 @@ double EfetuaDevolucao(const Devolucao& devolucao)
     for (const LinhaDevolucao& l : d.linhas)
         valor += l.valor_total;
     valor = roundCents(valor);
+    // what is booked is what the screen showed: a return recorded meanwhile moved it
+    if (d.valor_mostrado && std::llround(*d.valor_mostrado * 100) != std::llround(valor * 100))
+        throw DevolucaoRecusada(QStringLiteral("O valor desta devolução mudou em outro terminal: agora é %1 (a tela "
+                                               "mostrava %2). Nada foi devolvido; confira os itens e confirme "
+                                               "novamente.")
+                                    .arg(br::money(valor), br::money(*d.valor_mostrado)));
     const QString observacao = d.observacao.trimmed().isEmpty()
                                    ? QStringLiteral("Devolução de itens da venda ") + QString::number(d.id_venda)
                                    : d.observacao.trimmed();
@@ -318,6 +327,15 @@ double EfetuaDevolucao(const Devolucao& devolucao)
         m.id_venda = d.id_venda;
         movimento = InserirMovimentoContaCliente(m);
     } else {
+        // the refund is paid from the drawer: only from one that holds it, as a withdrawal
+        try {
+            ExigeDinheiroCaixa(c, d.id_empresa, d.id_caixa, valor);
+        } catch (const DinheiroInsuficiente& e) {
+            throw DevolucaoRecusada(QStringLiteral("O caixa não tem dinheiro suficiente para esta devolução!\r\n"
+                                                   "Dinheiro no caixa: %1\r\nValor da devolução: %2\r\n"
+                                                   "Nada foi devolvido.")
+                                        .arg(br::money(e.disponivel()), br::money(valor)));
+        }
         CaixaItem linha;
         linha.id_caixa = d.id_caixa;
         linha.id_formapgto = d.id_formapgto_devolucao;

@@ -110,6 +110,9 @@ struct Devolucao {
     int id_formapgto_devolucao = 0;
     QString observacao;     // trimmed; empty: "Devolução de itens da venda <sale>"
     QList<LinhaDevolucao> linhas;
+    // The total the screen showed; when set, a total recomputed under the lock that differs
+    // refuses the return with both figures, nothing written.
+    std::optional<double> valor_mostrado;
 };
 
 // Records the return in one transaction: the sale is locked, checked still closed (a sale

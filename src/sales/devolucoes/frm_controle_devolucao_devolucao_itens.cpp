@@ -249,6 +249,7 @@ void TfrmControleDevolucaoDevolucaoItens::Confirma()
     d.id_formapgto_devolucao = idFormapgto_;
     d.observacao = fechamento.observacao();
     d.linhas = lista_.linhas();
+    d.valor_mostrado = total;
     double devolvido = 0;
     try {
         devolvido = EfetuaDevolucao(d);

@@ -395,7 +395,7 @@ void DesfazFechamento(int id_venda, int enc_001)
         m.id_usuario = RecProj.iUsuario;
         m.valor = debito;
         m.tipo_movimento = QStringLiteral("E");
-        m.observacao = QStringLiteral("Estorno do fechamento da venda %1").arg(id_venda);
+        m.observacao = ObservacaoEstornoFechamento(id_venda);
         m.id_venda = id_venda;
         InserirMovimentoContaCliente(m);
     }

@@ -1,4 +1,5 @@
 #include "shell/postings/caixa_item.h"
+#include "platform/mutacoes.h"
 
 #include <cmath>
 
@@ -96,26 +97,61 @@ bool TravaCaixaAberto(Connection& c, int id_empresa, int id_caixa)
 
 std::optional<double> TravaDinheiroCaixa(Connection& c, int id_empresa, int id_caixa)
 {
-    const db::Result r = c.exec(QStringLiteral("select fn_dinheiro_caixa(id_caixa, id_empresa) from caixa "
-                                               "where id_caixa = :caixa and id_empresa = :emp "
-                                               "  and id_situacao = :aberto for update"),
-                                {{QStringLiteral("caixa"), id_caixa},
-                                 {QStringLiteral("emp"), id_empresa},
-                                 {QStringLiteral("aberto"), situacao::kAtivo}});
-    if (r.rowCount() == 0)
+    // The lock in one statement, the figure in the next: under read committed a statement that
+    // waited for the lock still reads the drawer as it was when it began, before the outflow it
+    // waited for committed.
+    if (c.exec(QStringLiteral("select 1 from caixa where id_caixa = :caixa and id_empresa = :emp "
+                              "  and id_situacao = :aberto for update"),
+               {{QStringLiteral("caixa"), id_caixa},
+                {QStringLiteral("emp"), id_empresa},
+                {QStringLiteral("aberto"), situacao::kAtivo}})
+            .rowCount() == 0)
         return std::nullopt;
-    return r.value(0, 0).toDouble();
+    return DinheiroCaixa(c, id_empresa, id_caixa);
+}
+
+double DinheiroCaixa(Connection& c, int id_empresa, int id_caixa)
+{
+    return c.exec(QStringLiteral("select fn_dinheiro_caixa(:caixa, :emp)"),
+                  {{QStringLiteral("caixa"), id_caixa}, {QStringLiteral("emp"), id_empresa}})
+        .value(0, 0)
+        .toDouble();
+}
+
+double ExigeDinheiroCaixa(Connection& c, int id_empresa, int id_caixa, double valor)
+{
+    const std::optional<double> dinheiro = TravaDinheiroCaixa(c, id_empresa, id_caixa);
+    if (!dinheiro)
+        throw CaixaNaoAberto();
+#ifdef QVX_MUTACOES
+    if (mutacao_ativa("retirada_sem_conferir_gaveta"))
+        return *dinheiro;
+    if (mutacao_ativa("recusa_em_ingles") && std::llround(valor * 100) > std::llround(*dinheiro * 100))
+        throw std::runtime_error("Not enough cash in the drawer");
+#endif
+    if (std::llround(valor * 100) > std::llround(*dinheiro * 100))
+        throw DinheiroInsuficiente(*dinheiro, valor);
+    return *dinheiro;
+}
+
+double ConfereSaidaDinheiroCaixa(Connection& c, int id_empresa, int id_caixa, double antes)
+{
+    const double depois = DinheiroCaixa(c, id_empresa, id_caixa);
+    const long long diferenca = std::llround(depois * 100) - std::llround(antes * 100);
+#ifdef QVX_MUTACOES
+    if (mutacao_ativa("cancelamento_sem_conferir_gaveta"))
+        return double(diferenca) / 100;
+#endif
+    if (diferenca < 0 && std::llround(depois * 100) < 0)
+        throw DinheiroInsuficiente(antes, double(-diferenca) / 100);
+    return double(diferenca) / 100;
 }
 
 int InserirSaidaDinheiroCaixa(const CaixaItem& linha)
 {
     Connection& c = db::mainConnection();
     db::Transaction transacao(c);
-    const std::optional<double> dinheiro = TravaDinheiroCaixa(c, RecProj.iEmp, linha.id_caixa);
-    if (!dinheiro)
-        throw CaixaNaoAberto();
-    if (std::llround(linha.valor * 100) > std::llround(*dinheiro * 100))
-        throw DinheiroInsuficiente(*dinheiro);
+    ExigeDinheiroCaixa(c, RecProj.iEmp, linha.id_caixa, linha.valor);
     const int item = inserirLinha(c, RecProj.iEmp, linha, 0);
     transacao.commit();
     return item;
@@ -189,6 +225,10 @@ bool EstornoCaixaItem(int id_caixa, int caixaitem, int id_empresa, int id_usuari
                                         : classificacao_caixa::kOutroDebito;
     }
     inserirLinha(c, id_empresa, estorno, caixaitem, destino != id_caixa ? id_caixa : 0);
+#ifdef QVX_MUTACOES
+    if (mutacao_ativa("estorno_em_dobro"))
+        inserirLinha(c, id_empresa, estorno, 0, 0);
+#endif
     transacao.commit();
     return true;
 }

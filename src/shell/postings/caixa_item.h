@@ -52,19 +52,37 @@ bool TravaCaixaAberto(db::Connection& c, int id_empresa, int id_caixa);
 // The cash in the session's drawer (fn_dinheiro_caixa: the lines with no form, in a cash
 // form or in a refund form), read with the session's row locked for update until the caller's
 // transaction ends, so that two payments out of one drawer queue and the second sees what the
-// first took. Nothing when the session is not open.
+// first took: the figure is read in a statement after the lock is held. Nothing when the
+// session is not open. Before any other lock of the session (a share lock held first would
+// make two such callers wait for each other).
 std::optional<double> TravaDinheiroCaixa(db::Connection& c, int id_empresa, int id_caixa);
+
+// The drawer's cash as the caller's transaction sees it now (its own lines included).
+double DinheiroCaixa(db::Connection& c, int id_empresa, int id_caixa);
 
 // Money out of a drawer that does not hold it: nothing was written.
 class DinheiroInsuficiente : public std::runtime_error {
 public:
-    explicit DinheiroInsuficiente(double disponivel)
-        : std::runtime_error("O caixa não tem dinheiro suficiente."), disponivel_(disponivel) {}
+    explicit DinheiroInsuficiente(double disponivel, double pedido = 0)
+        : std::runtime_error("O caixa não tem dinheiro suficiente."), disponivel_(disponivel), pedido_(pedido) {}
     double disponivel() const { return disponivel_; }
+    double pedido() const { return pedido_; }
 
 private:
     double disponivel_;
+    double pedido_;
 };
+
+// Money out of the drawer: locks the session as TravaDinheiroCaixa and returns the cash it
+// holds when that covers `valor`; CaixaNaoAberto or DinheiroInsuficiente (with the cash there
+// is) otherwise. Every outflow of cash goes through it inside the transaction that writes it.
+double ExigeDinheiroCaixa(db::Connection& c, int id_empresa, int id_caixa, double valor);
+
+// For a unit of work whose cash out is known only once written (a cancellation, a reversal):
+// `antes` is the figure TravaDinheiroCaixa read before it, under the lock still held. Returns
+// the change of the drawer's cash; DinheiroInsuficiente (the cash there was, the cash taken)
+// when the work took out cash the drawer did not hold.
+double ConfereSaidaDinheiroCaixa(db::Connection& c, int id_empresa, int id_caixa, double antes);
 
 // A line taking money out of the drawer (tipo_mov "S": a withdrawal, a debit), inserted only
 // while the drawer's cash (TravaDinheiroCaixa) covers it: DinheiroInsuficiente with the cash

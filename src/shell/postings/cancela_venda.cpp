@@ -1,9 +1,12 @@
 #include "shell/postings/cancela_venda.h"
 
+#include <QMap>
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/brformat.h"
 #include "platform/prompt.h"
+#include "platform/mutacoes.h"
 #include "platform/rounding.h"
 #include "shell/funcao_db.h"
 #include "shell/postings/caixa_item.h"
@@ -116,18 +119,35 @@ QString caixaFechadoNoCancelamento(int idCaixa, int idVenda)
 }
 
 // What the reversal of the sale's cash lines did: whether every line was reversed, the
-// session still open that took the reversals, and the drawer money they took out of it.
+// session still open that took the reversals, the money they took out of it (every form but
+// store credit), the drawer's cash of each session that took a reversal as it was before
+// (read under the session's lock, taken before any line), and what went back per form that
+// is no drawer cash (a card, a cheque: handed back in that form).
 struct CaixaEstornado {
     bool todas = true;
     int sessao = 0;
     double valor = 0;
+    QMap<int, double> dinheiroAntes;
+    QList<QPair<QString, double>> outrasFormas;
 };
+
+void somaForma(QList<QPair<QString, double>>& formas, const QString& nome, double valor)
+{
+    for (auto& [forma, soma] : formas)
+        if (forma == nome) {
+            soma = roundCents(soma + valor);
+            return;
+        }
+    formas.append({nome, roundCents(valor)});
+}
 
 // Money paid back at a terminal goes out of that terminal's open session, whichever session
 // took it in; a terminal without one answers in the sale's session still open, each line of
 // an open session in its own. Not every line is reversed when the sale has lines but none of
 // its sessions is open any more (the caller says so). A session that is closed meanwhile, or a
-// line that cannot be reversed, refuses the whole cancellation.
+// line that cannot be reversed, refuses the whole cancellation. Each receiving session is
+// locked for its drawer's cash first, in the order of its number, so that the figure read is
+// the one the reversals change and two cancellations or withdrawals queue.
 CaixaEstornado estornarCaixa(Connection& c, int idVenda, int idUsuario)
 {
     Params p = daVenda(idVenda);
@@ -135,7 +155,11 @@ CaixaEstornado estornarCaixa(Connection& c, int idVenda, int idUsuario)
     // (a store-credit form's lines are no drawer money, as fn_saldo_caixa counts it)
     const db::Result linhas = c.exec(QStringLiteral("select ci.id_caixa, ci.item, cx.id_situacao = :aberto, "
                                                     "  case when coalesce(f.b_fiado, false) then 0 "
-                                                    "       when ci.tipo_movimento = 'E' then ci.valor else -ci.valor end "
+                                                    "       when ci.tipo_movimento = 'E' then ci.valor else -ci.valor end, "
+                                                    "  not (ci.id_formapgto is null or coalesce(f.sfi_codigo, 0) = 1 "
+                                                    "       or coalesce(f.b_devolucao, false) "
+                                                    "       or coalesce(f.b_fiado, false)), "
+                                                    "  coalesce(f.for_002, '') "
                                                     "from caixaitem ci "
                                                     "join caixa cx on cx.id_caixa = ci.id_caixa "
                                                     "  and cx.id_empresa = ci.id_empresa "
@@ -152,14 +176,24 @@ CaixaEstornado estornarCaixa(Connection& c, int idVenda, int idUsuario)
     if (linhas.rowCount() == 0)
         return estornado;
     const bool doTerminal = RecProj.iIDCaixa > 0;
+    QList<int> destinos;
     if (doTerminal) {
         estornado.sessao = RecProj.iIDCaixa;
-        if (!TravaCaixaAberto(c, RecProj.iEmp, estornado.sessao))
-            throw CancelamentoNaoGravado(caixaFechadoNoCancelamento(estornado.sessao, idVenda));
+        destinos << estornado.sessao;
     } else {
         for (int i = 0; i < linhas.rowCount(); ++i)
-            if (linhas.value(i, 2).toBool())
+            if (linhas.value(i, 2).toBool()) {
                 estornado.sessao = std::max(estornado.sessao, linhas.value(i, 0).toInt());
+                if (!destinos.contains(linhas.value(i, 0).toInt()))
+                    destinos << linhas.value(i, 0).toInt();
+            }
+    }
+    std::sort(destinos.begin(), destinos.end());
+    for (const int destino : destinos) {
+        const std::optional<double> dinheiro = TravaDinheiroCaixa(c, RecProj.iEmp, destino);
+        if (!dinheiro)
+            throw CancelamentoNaoGravado(caixaFechadoNoCancelamento(destino, idVenda));
+        estornado.dinheiroAntes.insert(destino, *dinheiro);
     }
     for (int i = 0; i < linhas.rowCount(); ++i) {
         const int caixa = linhas.value(i, 0).toInt();
@@ -179,9 +213,44 @@ CaixaEstornado estornarCaixa(Connection& c, int idVenda, int idUsuario)
                     .arg(destino)
                     .arg(idVenda));
         estornado.valor += linhas.value(i, 3).toDouble();
+        if (linhas.value(i, 4).toBool())
+            somaForma(estornado.outrasFormas, linhas.text(i, 5), linhas.value(i, 3).toDouble());
     }
     estornado.valor = roundCents(estornado.valor);
     return estornado;
+}
+
+// After every reversal: a drawer the cancellation took cash out of must still hold it (as a
+// withdrawal must), else nothing is cancelled. Returns what the cashier hands over: the cash
+// each drawer pays out or takes in, and what goes back in the other forms.
+QStringList dinheiroAEntregar(Connection& c, int idVenda, const CaixaEstornado& caixa)
+{
+    QStringList avisos;
+    double dinheiro = 0;
+    for (auto it = caixa.dinheiroAntes.cbegin(); it != caixa.dinheiroAntes.cend(); ++it) {
+        try {
+            dinheiro += ConfereSaidaDinheiroCaixa(c, RecProj.iEmp, it.key(), it.value());
+        } catch (const DinheiroInsuficiente& e) {
+            throw CancelamentoNaoGravado(
+                QStringLiteral("O caixa %1 não tem dinheiro suficiente para cancelar a venda %2!\r\n"
+                               "Dinheiro no caixa: %3\r\nDinheiro a pagar ao cliente: %4\r\nNada foi cancelado.")
+                    .arg(it.key())
+                    .arg(idVenda)
+                    .arg(br::money(e.disponivel()), br::money(e.pedido())));
+        }
+    }
+    dinheiro = roundCents(dinheiro);
+    if (dinheiro < 0)
+        avisos << QStringLiteral("Pagar ao cliente em dinheiro: %1").arg(br::money(-dinheiro));
+    else if (dinheiro > 0)
+        avisos << QStringLiteral("Receber do cliente em dinheiro: %1 (devolução já paga)").arg(br::money(dinheiro));
+    for (const auto& [forma, valor] : caixa.outrasFormas) {
+        if (valor > 0)
+            avisos << QStringLiteral("Estornar ao cliente em %1: %2").arg(forma, br::money(valor));
+        else if (valor < 0)
+            avisos << QStringLiteral("Receber do cliente em %1: %2").arg(forma, br::money(-valor));
+    }
+    return avisos;
 }
 
 // Debits the customer's account with what a reversal takes back; the part the customer's
@@ -233,9 +302,12 @@ struct FiadoEstornado {
 // drawer did not give back again (the sale was on store credit) is answered on the account
 // the store credit was given back to, up to that credit: the customer owes it. The drawer's
 // figure stays what really went in and out of it.
-void descontarDevolucoes(Connection& c, int idVenda, int idUsuario, const CaixaEstornado& caixa,
+// True when a return had already given money back: what the cashier hands over is then no
+// longer what the sale took in.
+bool descontarDevolucoes(Connection& c, int idVenda, int idUsuario, const CaixaEstornado& caixa,
                          QList<FiadoEstornado> naConta)
 {
+    bool devolvido = false;
     // returns recorded before the credit named its movement credited the sale's customer
     const db::Result r = c.exec(
         QStringLiteral("select d.credito_cliente, coalesce(d.id_formapgto, 0), coalesce(m.id_cliente, v.cli_001, 0), "
@@ -254,6 +326,7 @@ void descontarDevolucoes(Connection& c, int idVenda, int idUsuario, const CaixaE
         const double valor = r.value(i, 3).toDouble();
         if (valor <= 0)
             continue;
+        devolvido = true;
         if (r.value(i, 0).toBool()) {
             if (const int cliente = r.value(i, 2).toInt(); cliente > 0)
                 debitarComRecebivel(c, cliente, valor,
@@ -286,6 +359,7 @@ void descontarDevolucoes(Connection& c, int idVenda, int idUsuario, const CaixaE
             resta = roundCents(resta - daConta);
         }
     }
+    return devolvido;
 }
 
 void estornarEstoque(Connection& c, int idVenda, int idUsuario)
@@ -327,11 +401,23 @@ void estornarEstoque(Connection& c, int idVenda, int idUsuario)
 // Returns the store credit given back, per customer credited.
 QList<FiadoEstornado> estornarFiado(Connection& c, int idVenda, int idUsuario)
 {
-    const db::Result debitos = c.exec(QStringLiteral("select id_cliente, valor from movimentocontacliente "
+    // a debit a closing's undo already gave back (the sale closed again in another form) is
+    // not given back twice
+    QString desfeito = ObservacaoEstornoFechamento(idVenda);
+#ifdef QVX_MUTACOES
+    if (mutacao_ativa("cancelamento_ignora_fechamento_desfeito"))
+        desfeito.clear();
+#endif
+    const db::Result debitos = c.exec(QStringLiteral("select id_cliente, sum(case when tipo_movimento = 'S' then valor "
+                                                     "  else -valor end) from movimentocontacliente "
                                                      "where id_venda = :venda and id_empresa = :emp "
-                                                     "  and tipo_movimento = 'S' "
-                                                     "order by id_movimento"),
-                                      daVenda(idVenda));
+                                                     "  and (tipo_movimento = 'S' or observacao = :desfeito) "
+                                                     "group by id_cliente "
+                                                     "having sum(case when tipo_movimento = 'S' then valor "
+                                                     "  else -valor end) > 0 "
+                                                     "order by min(id_movimento)"),
+                                      Params(daVenda(idVenda))
+                                          .set(QStringLiteral("desfeito"), desfeito));
     QList<FiadoEstornado> estornado;
     for (int i = 0; i < debitos.rowCount(); ++i) {
         MovimentoContaCliente credito;
@@ -376,6 +462,7 @@ bool CancelaVenda(int id_venda, int id_usuario, const QString& sJust, bool estor
     }
 
     bool caixaEstornado = true;
+    QStringList aEntregar;
     try {
         db::Transaction transacao(c);
         if (!marcarVendaCancelada(c, id_venda, id_usuario, justificativa)) {
@@ -390,11 +477,20 @@ bool CancelaVenda(int id_venda, int id_usuario, const QString& sJust, bool estor
         if (estorna_caixa)
             caixa = estornarCaixa(c, id_venda, id_usuario);
         caixaEstornado = caixa.todas;
+#ifdef QVX_MUTACOES
+        if (mutacao_ativa("cancelamento_sem_estoque"))
+            estorna_estoque = false;
+        if (mutacao_ativa("venda_cancelada_sem_marca"))
+            c.exec(QStringLiteral("update venda set sit_001 = 1 where ven_001 = :venda and emp_001 = :emp"), daVenda(id_venda));
+#endif
         if (estorna_estoque)
             estornarEstoque(c, id_venda, id_usuario);
         const QList<FiadoEstornado> fiado = estorna_fiado ? estornarFiado(c, id_venda, id_usuario) : QList<FiadoEstornado>();
-        if (estorna_caixa && estorna_fiado)
-            descontarDevolucoes(c, id_venda, id_usuario, caixa, fiado);
+        const bool devolvido = estorna_caixa && estorna_fiado && descontarDevolucoes(c, id_venda, id_usuario, caixa, fiado);
+        aEntregar = dinheiroAEntregar(c, id_venda, caixa);
+        // a plain reversal hands back what the sale took in, as its receipt says
+        if (!devolvido)
+            aEntregar.clear();
         transacao.commit();
     } catch (const CancelamentoNaoGravado& e) {
         avisar(e.mensagem());
@@ -403,7 +499,7 @@ bool CancelaVenda(int id_venda, int id_usuario, const QString& sJust, bool estor
         avisar(caixaFechadoNoCancelamento(RecProj.iIDCaixa, id_venda));
         return false;
     }
-    informar(QStringLiteral("Venda cancelada com sucesso!"));
+    informar((QStringList{QStringLiteral("Venda cancelada com sucesso!")} + aEntregar).join(QStringLiteral("\r\n")));
     if (!caixaEstornado)
         avisar(QStringLiteral("Os lançamentos de caixa da venda %1 estão em caixas já fechados e não foram estornados.")
                    .arg(id_venda));

@@ -26,7 +26,11 @@ QString PedeJustificativaCancelamento(int idVenda, const ChamaJustificativa& cha
 // reversals go into the terminal's open session (RecProj.iIDCaixa); a session closed
 // elsewhere meanwhile, or a line that cannot be reversed, is told and refuses the whole
 // cancellation (false, nothing written). What a reversal leaves a customer owing is an open
-// receivable. On success shows "Venda cancelada com sucesso!" and returns true.
+// receivable. A drawer the reversals take cash out of must hold it, as for a withdrawal:
+// otherwise refused with the cash it holds, nothing written. On success shows "Venda
+// cancelada com sucesso!" and, when a return had already given money back, the money the
+// cashier hands over (the cash to pay or, where the sale comes back in another form, to
+// collect, and what goes back in each other form); returns true.
 bool CancelaVenda(int id_venda, int id_usuario, const QString& sJust, bool estorna_caixa, bool estorna_estoque,
                   bool estorna_fiado, const ChamaJustificativa& chamaJustificativa = {});
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/brformat.h"
+#include "platform/mutacoes.h"
 #include "platform/rounding.h"
 #include "shell/funcao_db.h"
 #include "shell/postings/valores_sql.h"
@@ -36,6 +37,11 @@ int InserirMovimentoContaCliente(const MovimentoContaCliente& m)
            {{QStringLiteral("delta"), tipo == QLatin1String("E") ? m.valor : -m.valor},
             {QStringLiteral("cliente"), m.id_cliente},
             {QStringLiteral("emp"), m.id_empresa}});
+#ifdef QVX_MUTACOES
+    if (mutacao_ativa("saldo_cliente_desviado"))
+        c.exec(QStringLiteral("update clientes set saldo_atual = saldo_atual - 1 where cli_001 = :c and emp_001 = :e"),
+               {{QStringLiteral("c"), m.id_cliente}, {QStringLiteral("e"), m.id_empresa}});
+#endif
     // A receivable already cancelled keeps who cancelled it and when.
     if (m.gera_contas_receber && m.id_venda > 0) {
         c.exec(QStringLiteral("update creceber set id_situacao = :cancelado, data_cancelamento = localtimestamp(0), "
@@ -107,6 +113,11 @@ bool InserirDebitoContaClienteConferido(const MovimentoContaCliente& debito, dou
     InserirMovimentoContaCliente(debito);
     transacao.commit();
     return true;
+}
+
+QString ObservacaoEstornoFechamento(int id_venda)
+{
+    return QStringLiteral("Estorno do fechamento da venda %1").arg(id_venda);
 }
 
 QString MensagemSaldoFiadoInsuficiente(const QString& nome, double saldo, double limite)

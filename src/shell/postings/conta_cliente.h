@@ -53,6 +53,11 @@ bool VerificaSaldoFiadoTravado(db::Connection& c, double& saldo, double& limite,
 // False, nothing written, when the limit no longer allows it; saldo and limite as they stood.
 bool InserirDebitoContaClienteConferido(const MovimentoContaCliente& debito, double& saldo, double& limite);
 
+// The observation of the credit that gives a sale's store-credit debit back when its closing
+// is undone: a cancellation of the sale closed again afterwards gives back only the debits
+// no such credit answered.
+QString ObservacaoEstornoFechamento(int id_venda);
+
 // "O cliente <nome> não possui saldo suficente!" with the balance and the limit: the refusal
 // of VerificaSaldoFiado, in the closing screens and in the closing's recording alike.
 QString MensagemSaldoFiadoInsuficiente(const QString& nome, double saldo, double limite);

@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include "restaurant/entrega_fixture.h"
+#include "sales/devolucoes/devolucao.h"
 #include "sales/seletores/rota_fiscal.h"
 #include "shell/users/frm_confirmacao_senha.h"
 #include "support/emissor_falso.h"
@@ -430,6 +431,70 @@ TEST(FinalizacaoNoutroTerminal, FinalizaOPedidoDoAmbiente)
     }
     std::fflush(stdout);
     db::setMainConnection(nullptr);
+}
+
+// A card announced at dispatch and turned store credit, or cash, at another terminal (its own
+// connection) before the driver comes back: the finishing names the form and writes nothing.
+TEST_F(EntregaFechamentoTest, AFormThatChangedKindSinceTheAnnouncementIsNamedAtFinishing)
+{
+    struct Caso {
+        const char* nome;
+        const char* mudanca;
+    };
+    for (const Caso& c : {Caso{"virou fiado", "b_fiado = true, sfi_codigo = 5, id_conta = 20"},
+                          Caso{"virou dinheiro", "sfi_codigo = 1"}}) {
+        SCOPED_TRACE(c.nome);
+        execSql(QStringLiteral("update formapgto set b_fiado = false, sfi_codigo = 3, id_conta = null "
+                               "where for_001 = 13; delete from venda_pag_antecipado where id_venda = 70"));
+        anuncia({{kEntCredito, 42}});
+        ASSERT_TRUE(SelecionaEntregador(kEntVenda, kEntEntregador));
+        db::Connection outro;
+        outro.open(test::testDatabaseSettings());
+        outro.exec(QStringLiteral("update formapgto set %1 where for_001 = 13").arg(QLatin1String(c.mudanca)));
+        try {
+            finaliza(kRotaNaoFiscal);
+            ADD_FAILURE() << "finalizado com a forma mudada";
+        } catch (const fechamento::FormaPagamentoAlteradaNoFechamento& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()),
+                      QStringLiteral("A forma de pagamento CARTAO VISA foi alterada em outro terminal. Nada foi "
+                                     "gravado: confira os pagamentos e confirme novamente."));
+        }
+        EXPECT_EQ(caixa(), QString());
+        EXPECT_EQ(situacao(), 6);
+        EXPECT_EQ(inteiro(QStringLiteral("select count(*) from creceber")), 0);
+    }
+}
+
+// A partial return of a delivery as its real finishing leaves it (42,00 of items and a fee of
+// 10,00, the fee kept in the service-fee column as well): the 12,00 item gives back 12,00, the
+// fee comes back with the last item.
+TEST_F(EntregaFechamentoTest, APartialReturnOfAFinishedDeliveryLeavesTheFeeWithTheSale)
+{
+    execSql(QStringLiteral("update venda set ven_008 = 10 where ven_001 = 70"));
+    anuncia({{kEntDinheiro, 52}});
+    ASSERT_TRUE(SelecionaEntregador(kEntVenda, kEntEntregador));
+    ASSERT_EQ(finaliza(kRotaNaoFiscal).desfecho, DesfechoFechamentoMesa::Encerrada);
+    EXPECT_EQ(texto(QStringLiteral("select concat_ws(':', ven_009, ven_008, ven_031) from venda where ven_001 = 70")),
+              QStringLiteral("52.00:10.00:10.00"));
+    const auto devolve = [](int linha) {
+        devolucoes::ListaDevolucao l;
+        const db::Result itens = devolucoes::ItensVendaDevolucao(1, kEntVenda);
+        for (int i = 0; i < itens.rowCount(); ++i)
+            if (itens.value(i, itens.columnIndex(QStringLiteral("ite_005"))).toDouble() == (linha == 0 ? 12.0 : 30.0))
+                l.seleciona(itens, i);
+        devolucoes::Devolucao d;
+        d.id_empresa = 1;
+        d.id_venda = kEntVenda;
+        d.id_usuario = 7;
+        d.id_caixa = 1;
+        d.credito_cliente = true;
+        d.id_cliente = 1;
+        d.linhas = l.linhas();
+        d.valor_mostrado = l.total();
+        return devolucoes::EfetuaDevolucao(d);
+    };
+    EXPECT_DOUBLE_EQ(devolve(0), 12.00);
+    EXPECT_DOUBLE_EQ(devolve(1), 40.00);
 }
 
 TEST_F(EntregaFechamentoTest, TwoTerminalsFinishingOneOrderMakeOneClosing)

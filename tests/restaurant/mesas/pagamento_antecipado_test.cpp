@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <iostream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -258,6 +259,52 @@ TEST_F(PagamentoAntecipadoTest, ACancellationPostsOneReversalEvenFromTwoTerminal
     execSql(QStringLiteral("update venda set sit_001 = 1 where ven_001 = 60"));
     EXPECT_FALSE(ExcluiPagamentoAntecipado(contado, 7, 1));
     EXPECT_EQ(inteiro(QStringLiteral("select count(*) from caixaitem where tipo_movimento = 'S'")), 1);
+}
+
+// Taken at terminal 1 and cancelled at terminal 2 (its own connection, session 2): the cash goes
+// back out of drawer 2, which gives it, and drawer 1 keeps what it holds; a drawer without the
+// cash refuses, nothing written.
+TEST_F(PagamentoAntecipadoTest, AnAdvanceCancelledAtAnotherTerminalIsPaidFromThatTerminalsDrawer)
+{
+    const auto gaveta = [](int caixa) {
+        return texto(QStringLiteral("select fn_dinheiro_caixa(:caixa, 1)::numeric(15, 2)"), {{"caixa", caixa}});
+    };
+    execSql(QStringLiteral("insert into caixa (id_caixa, id_empresa, valor_inicial, id_usuario, id_situacao, terminal) "
+                           "  values (2, 1, 5, 7, 4, 'CAIXA02');"
+                           "insert into caixaitem (id_caixa, id_empresa, item, tipo_movimento, valor, observacao) "
+                           "  values (2, 1, 1, 'E', 5, 'ABERTURA')"));
+    const int id = GravaPagamentoAntecipado(novo(15));
+    const auto noTerminal2 = [id] {
+        db::Connection outro;
+        outro.open(test::testDatabaseSettings());
+        db::Connection& principal = db::mainConnection();
+        db::setMainConnection(&outro);
+        QString r;
+        try {
+            r = ExcluiPagamentoAntecipado(id, 7, 2) ? QStringLiteral("excluído") : QStringLiteral("não excluído");
+        } catch (const RecusaPagamentoAntecipado& e) {
+            r = e.mensagem();
+        }
+        db::setMainConnection(&principal);
+        return r;
+    };
+    EXPECT_EQ(gaveta(1) + "|" + gaveta(2), "15.00|5.00");
+    EXPECT_EQ(noTerminal2(), QStringLiteral("O caixa não tem dinheiro suficiente para devolver este pagamento!\r\n"
+                                            "Dinheiro no caixa: R$ 5,00\r\nValor do pagamento: R$ 15,00"));
+    EXPECT_EQ(gaveta(1) + "|" + gaveta(2), "15.00|5.00");
+    EXPECT_EQ(texto(QStringLiteral("select id_situacao from venda_pag_antecipado where id_venda_pag_antecipado = :id"),
+                    {{"id", id}}),
+              QStringLiteral("4"));
+
+    execSql(QStringLiteral("insert into caixaitem (id_caixa, id_empresa, item, tipo_movimento, valor, id_formapgto, "
+                           "  classificacao) values (2, 1, 2, 'E', 95, 11, 'S')"));
+    EXPECT_EQ(noTerminal2(), QStringLiteral("excluído"));
+    std::cout << "adiantamento de 15,00 do caixa 1 excluído no caixa 2: caixas 15.00|100.00 -> " << gaveta(1).toStdString()
+              << "|" << gaveta(2).toStdString() << "\n";
+    EXPECT_EQ(gaveta(1) + "|" + gaveta(2), "15.00|85.00");
+    EXPECT_EQ(texto(QStringLiteral("select concat_ws(':', id_caixa, tipo_movimento, caixa_estornado) from caixaitem "
+                                   "where item_estornado is not null")),
+              QStringLiteral("2:S:1"));
 }
 
 TEST_F(PagamentoAntecipadoTest, TheListNeedsAPermittedUserAndTheEntryOffersNoCreditForms)

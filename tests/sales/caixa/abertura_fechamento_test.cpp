@@ -375,11 +375,12 @@ TEST_F(AberturaFechamento, EachLineOfTheListCountsOnceWithOrWithoutCancelledSale
         return linhas;
     };
     EXPECT_EQ(lista(), (QStringList{"DINHEIRO=25", "=100"}));
-    // with one, the opening line still reaches the list
+    // with one, the opening line still reaches the list, and so does the cancelled sale's line:
+    // its reversal stands in the session that paid it back (here none), as the drawer counts it
     execSql("insert into venda (ven_001, emp_001, ven_024, sit_001, ven_009) values (1, 1, 'B', 2, 9);"
             "insert into caixaitem (id_caixa, id_empresa, item, tipo_movimento, valor, id_formapgto, id_venda, "
             "  classificacao) values (1, 1, 3, 'E', 9, 2, 1, 'V')");
-    EXPECT_EQ(lista(), (QStringList{"DINHEIRO=25", "=100"}));
+    EXPECT_EQ(lista(), (QStringList{"CARTAO CREDITO=9", "DINHEIRO=25", "=100"}));
 }
 
 TEST_F(AberturaFechamento, OpenSalesBlockTheClosingUnlessTheSwitchesAllowIt)

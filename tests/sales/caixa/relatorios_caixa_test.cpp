@@ -189,13 +189,14 @@ TEST_F(RelatoriosCaixaTest, DetailedReportOfTheSession)
     const QString texto = TextoCaixaDetalhado(CarregaCaixaDetalhado(caixa1()));
     confereGolden("detalhado.txt", texto);
     const QStringList l = linhasDoTexto(texto);
-    // the report's own cash total (100 + 62 + 7 + 50 + 2 + 12 - 3 - 30 - 7) against the session's difference
-    EXPECT_TRUE(l.contains("<n>SALDO DO CAIXA</n>:   <e>R$ 193,00 </e>"));
+    // the drawer's own balance (fn_saldo_caixa), which the session's difference is taken from
+    EXPECT_TRUE(l.contains("<n>SALDO DO CAIXA</n>:   <e>R$ 168,00 </e>"));
     EXPECT_TRUE(l.contains("<n>DIFERENCA:        </n><e>R$ -82,00 </e>"));
     // cash sold on tables, at the counter and on a tab: one line, the counted cash once
     const QStringList conferencia = l.mid(l.indexOf("---------VALORES DE CONFERENCIA-----------"));
     EXPECT_EQ(conferencia.filter(QRegularExpression("^DINHEIRO ")).size(), 1);
-    EXPECT_TRUE(conferencia.contains("DINHEIRO         38,00    180,00    142,00"));
+    // the drawer's cash (the opening, cash and refund forms) against the cash counted
+    EXPECT_TRUE(conferencia.contains("DINHEIRO        153,00    180,00     27,00"));
     // left with staff on the closed sale only, shown and not subtracted
     EXPECT_TRUE(l.contains(QStringLiteral("Deixado Conta:").leftJustified(29) + QStringLiteral("R$ 4,00").rightJustified(13)));
 }

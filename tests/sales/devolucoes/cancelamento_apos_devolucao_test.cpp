@@ -28,8 +28,9 @@ protected:
         execSql(QStringLiteral(
             "insert into clientes (cli_001, emp_001, cli_002, saldo_atual) values (7, 1, 'MARIA SILVA', 0);"
             "insert into materiais (mat_001, emp_001, mat_003, id_setor) values (1, 1, 'CAMISETA', 1);"
-            "insert into formapgto (for_001, emp_001, for_002, b_devolucao) values (1, 1, 'DINHEIRO', false), "
-            "  (5, 1, 'DEVOLUCAO', true);"
+            // DINHEIRO a cash form, so the sale's 42.30 is cash the drawer holds to pay a refund from
+            "insert into formapgto (for_001, emp_001, for_002, sfi_codigo, b_devolucao) values "
+            "  (1, 1, 'DINHEIRO', 1, false), (5, 1, 'DEVOLUCAO', null, true);"
             "insert into caixa (id_caixa, id_empresa, id_situacao, terminal) values (1, 1, 4, 'CAIXA01');"
             // 2 shirts for 42.30 in cash, closed
             "insert into venda (ven_001, emp_001, ven_029, ven_024, sit_001, cli_001, ven_009) values "
@@ -87,6 +88,7 @@ TEST_F(CancelamentoAposDevolucao, ARefundInCashIsNotPaidBackAgain)
     EXPECT_EQ(saldos(), QStringLiteral("-2|42.30|0.00"));
     devolveUma(false);
     EXPECT_EQ(saldos(), QStringLiteral("-1|21.15|0.00"));
+    EXPECT_DOUBLE_EQ(numero("select fn_dinheiro_caixa(1, 1)"), 21.15);  // the refund was paid out of the sale's cash
     ASSERT_TRUE(CancelaVenda(1, 7, QStringLiteral("DESISTIU"), true, true, true));
     EXPECT_EQ(saldos(), QStringLiteral("0|0.00|0.00"));
     // the sale's line reversed whole, the refund's money back in its own form

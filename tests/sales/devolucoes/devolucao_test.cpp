@@ -188,15 +188,19 @@ TEST_F(DevolucaoTest, StoreCreditAndCashRefundPostings)
     EXPECT_EQ(texto("select concat_ws('|', id_venda, id_vendaitem, quantidade, id_usuario, id_caixa) from devolucaoitem"),
               "1|2|1.250|7|1");
 
-    execSql(QStringLiteral("truncate movimentocontacliente; update clientes set saldo_atual = 0"));
+    // a cash refund is paid only from a drawer that holds it: this one opened with exactly the refund
+    execSql(QStringLiteral("truncate movimentocontacliente; update clientes set saldo_atual = 0;"
+                           "insert into caixaitem (id_caixa, id_empresa, item, tipo_movimento, valor, observacao, "
+                           "  classificacao) values (1, 1, 1, 'E', 5, 'Abertura', 'S')"));
     ListaDevolucao caixa = listaDaVenda(1, {1});
     caixa.setQuantidade(0, 0.25);  // 5.00
     Devolucao d = devolucao(caixa, false);
     d.observacao = QStringLiteral("  troca  ");
     EfetuaDevolucao(d);
-    EXPECT_EQ(texto("select concat_ws('|', tipo_movimento, classificacao, valor, id_formapgto, observacao) "
-                    "from caixaitem"),
-              "S|D|5.00|5|troca");
+    EXPECT_EQ(texto("select string_agg(concat_ws('|', tipo_movimento, classificacao, valor, id_formapgto, observacao), "
+                    "',' order by item) from caixaitem"),
+              "E|S|5.00|Abertura,S|D|5.00|5|troca");
+    EXPECT_DOUBLE_EQ(numero("select fn_dinheiro_caixa(1, 1)"), 0.0);  // the refund left the drawer
     EXPECT_EQ(inteiro("select count(*) from movimentocontacliente"), 0);
     EXPECT_DOUBLE_EQ(numero("select saldo_atual from clientes where cli_001 = 7 and emp_001 = 1"), 0.0);
 }

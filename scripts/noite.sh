@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Runs one simulated night against a throwaway PostgreSQL cluster and prints what it drew and
+# held: the invariants, the acts and faults, acts per second, the longest wait per act kind.
+#   scripts/noite.sh --seed S --terminais N --atos K
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+. "$root/scripts/pg_cluster.sh"
+
+semente=1; terminais=3; atos=300
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --seed|--semente) semente="$2"; shift 2 ;;
+    --terminais) terminais="$2"; shift 2 ;;
+    --atos) atos="$2"; shift 2 ;;
+    *) echo "uso: scripts/noite.sh --seed S --terminais N --atos K" >&2; exit 2 ;;
+  esac
+done
+
+"$root/scripts/build.sh" test_noite_simulada >/dev/null
+build="${QVX_BUILD_DIR:-$root/build}"
+programa="$(awk '$1 == "test_noite_simulada" { print $2 }' "$build/tests/programas_de_teste.txt")"
+
+work="$(mktemp -d /tmp/quorvix-noite.XXXXXX)"
+chmod 755 "$work"
+data="$work/data"; sock="$work/sock"
+port="$(free_port 56432)"
+cleanup() { cluster_stop "$data"; rm -rf "$work"; }
+trap cleanup EXIT
+
+cluster_init "$data" trust
+QVX_PG_FSYNC=off cluster_start "$data" "$port" "$sock" "$work/postgres.log"
+psql -X -q -h "$sock" -p "$port" -U postgres -d postgres -c "create database qvx_template" >/dev/null
+load_sql_folder "$sock" "$port" qvx_template "$root/db"
+
+export QVX_TEST_PGHOST="$sock" QVX_TEST_PGPORT="$port" QVX_TEST_PGUSER=postgres QVX_TEST_TEMPLATE=qvx_template
+export QVX_NOITE_SEMENTE="$semente" QVX_NOITE_TERMINAIS="$terminais" QVX_NOITE_ATOS="$atos"
+echo "máquina: $(nproc) núcleos; carga antes: $(uptime)"
+status=0
+"$build/tests/$programa" --gtest_filter='NoiteSimulada.NightOfTheCommandLine' --gtest_brief=1 || status=$?
+echo "carga depois: $(uptime)"
+exit "$status"

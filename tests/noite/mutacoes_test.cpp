@@ -1,0 +1,115 @@
+// Proof that the night can fail: the postings library is linked here a second time, compiled
+// with its mutation points, and each mutation breaks one rule at a time. Every one must be
+// caught by some fixed seed within the suite's budget; the table says by which invariant and
+// after how many acts.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "noite/noite.h"
+#include "support/temp_terminal.h"
+#include "support/test_database.h"
+
+namespace qvx {
+namespace {
+std::string g_mutacao;
+}  // namespace
+
+bool mutacao_ativa(const char* nome) { return g_mutacao == nome; }
+
+namespace noite {
+namespace {
+
+// The whole process runs on one terminal folder of its own.
+class TerminalDasMutacoes : public ::testing::Environment {
+public:
+    void SetUp() override { terminal_ = std::make_unique<test::TempTerminal>(); }
+    void TearDown() override { terminal_.reset(); }
+
+private:
+    std::unique_ptr<test::TempTerminal> terminal_;
+};
+const auto* const kTerminal = ::testing::AddGlobalTestEnvironment(new TerminalDasMutacoes);
+
+struct Mutacao {
+    const char* nome;
+    const char* regra;  // the rule it breaks
+};
+const Mutacao kMutacoes[] = {
+    {"retirada_sem_conferir_gaveta", "a retirada não confere o dinheiro da gaveta"},
+    {"recusa_em_ingles", "a recusa da retirada sai em inglês"},
+    {"cancelamento_sem_conferir_gaveta", "o cancelamento paga em dinheiro mais do que a gaveta tem"},
+    {"estorno_em_dobro", "o estorno de um movimento do caixa é lançado duas vezes"},
+    {"cancelamento_sem_estoque", "o cancelamento não devolve o estoque"},
+    {"venda_cancelada_sem_marca", "o cancelamento deixa a venda fechada"},
+    {"saldo_cliente_desviado", "o saldo do cliente anda um real além do movimento"},
+    {"cancelamento_ignora_fechamento_desfeito",
+     "o cancelamento devolve de novo o fiado que o desfazimento do fechamento já devolveu"},
+};
+
+constexpr std::uint64_t kSementes[] = {20261217, 7, 2};
+
+TEST(NoiteSimuladaMutacoes, EveryBrokenRuleIsCaught)
+{
+    test::testConnection();
+    // without a mutation the night holds: what breaks below is the mutation's doing
+    g_mutacao.clear();
+    {
+        Parametros p;
+        p.semente = kSementes[0];
+        p.atos = 100;
+        const Relatorio r = RodaNoite(p);
+        ASSERT_FALSE(r.quebrou) << r.detalhe.toStdString();
+    }
+    std::cout << "mutação | regra quebrada | semente | atos até a quebra | invariante que a pegou\n";
+    for (const Mutacao& m : kMutacoes) {
+        g_mutacao = m.nome;
+        bool pega = false;
+        for (std::uint64_t semente : kSementes) {
+            Parametros p;
+            p.semente = semente;
+            p.atos = 300;
+            const Relatorio r = RodaNoite(p);
+            if (!r.quebrou)
+                continue;
+            pega = true;
+            std::cout << m.nome << " | " << m.regra << " | " << semente << " | " << r.atoNumero << " | "
+                      << r.invariante.toStdString() << "\n";
+            break;
+        }
+        if (!pega)
+            std::cout << m.nome << " | " << m.regra << " | - | - | NÃO PEGA\n";
+        EXPECT_TRUE(pega) << "a mutação " << m.nome << " passou pela noite";
+    }
+    g_mutacao.clear();
+}
+
+// The search for a seed that catches one mutation, for a rule the fixed seeds miss:
+// QVX_NOITE_MUTACAO=<name> QVX_NOITE_ATE=<last seed> (from 1, 300 acts each).
+TEST(NoiteSimuladaMutacoes, SeedSearchOfTheCommandLine)
+{
+    const char* nome = std::getenv("QVX_NOITE_MUTACAO");
+    const char* ate = std::getenv("QVX_NOITE_ATE");
+    if (!nome || !ate)
+        GTEST_SKIP() << "QVX_NOITE_MUTACAO=<mutação> QVX_NOITE_ATE=<última semente>";
+    test::testConnection();
+    g_mutacao = nome;
+    for (std::uint64_t semente = 1; semente <= std::strtoull(ate, nullptr, 10); ++semente) {
+        Parametros p;
+        p.semente = semente;
+        const Relatorio r = RodaNoite(p);
+        if (r.quebrou) {
+            std::cout << nome << ": semente " << semente << ", ato " << r.atoNumero << ", " << r.invariante.toStdString()
+                      << "\n";
+            break;
+        }
+    }
+    g_mutacao.clear();
+}
+
+}  // namespace
+}  // namespace noite
+}  // namespace qvx

@@ -1,0 +1,1218 @@
+#include "noite/noite.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+
+#include "backoffice/contas/contas_pagar.h"
+#include "backoffice/contas/contas_receber.h"
+#include "noite/gerador_noite.h"
+#include "platform/environment.h"
+#include "platform/rounding.h"
+#include "sales/caixa/sessao_caixa.h"
+#include "sales/caixa/status_caixa.h"
+#include "sales/devolucoes/devolucao.h"
+#include "sales/fechamento/gravacao_fechamento.h"
+#include "sales/fechamento/retomada_fechamento.h"
+#include "sales/pdv/item_pdv.h"
+#include "sales/venda.h"
+#include "sales/venda_item.h"
+#include "shell/db/db_error.h"
+#include "shell/db/recusa_banco.h"
+#include "shell/postings/caixa_item.h"
+#include "shell/postings/cancela_venda.h"
+#include "shell/rec_proj.h"
+#include "shell/users/senha_hash.h"
+#include "support/dados_negocio.h"
+#include "support/scripted_prompt.h"
+#include "support/test_database.h"
+
+namespace qvx::noite {
+namespace {
+
+using Centavos = long long;
+Centavos centavos(double v) { return std::llround(v * 100.0); }
+QString reais(Centavos c) { return QString::number(static_cast<double>(c) / 100.0, 'f', 2); }
+
+constexpr int kEmpresa = 1;
+constexpr int kDinheiro = 1, kFiado = 2, kCartao = 3, kDevolucao = 5;
+constexpr int kPrimeiroUsuario = 7;
+constexpr int kClientes[] = {7, 8};
+constexpr Centavos kLimiteFiado = 30000;
+constexpr int kProdutos = 3;
+constexpr Centavos kPrecos[kProdutos] = {450, 1290, 2735};
+constexpr int kContasPagar = 30;
+const QString kJustificativa = QStringLiteral("Cliente desistiu da compra");
+
+// What the night expects of one cash session: what the drawer holds (fn_saldo_caixa: every
+// form but store credit) and its cash (fn_dinheiro_caixa), and the total stored at closing.
+struct SessaoModelo {
+    Centavos saldo = 0, dinheiro = 0;
+    std::optional<Centavos> fechadaCom;
+};
+
+struct VendaModelo {
+    int id = 0;
+    int cliente = 0;
+    Centavos total = 0;
+    int modo = 0;  // how it is paid (Noite::dadosFechamento)
+    Centavos dinheiro = 0, cartao = 0, fiado = 0;  // what each form kept (cash less change)
+    bool fechadaAntes = false;  // closed before its terminal died
+    bool cancelaItem = false;   // its last item taken back before the closing
+    int produto0 = 0;
+    double quantidade0 = 0, devolvida0 = 0;
+    std::vector<std::pair<int, double>> itens;  // product, quantity
+    bool cancelada = false;
+    bool devolvida = false;
+    bool recebida = false;  // its store credit received
+};
+
+struct Terminal {
+    QString nome;
+    int usuario = 0;
+    int id_caixa = 0;
+    db::Connection conexao;
+};
+
+// Every text shown to a clerk is Portuguese: its first line (the next ones may carry the
+// server's own words under "Detalhes do erro:") has none of the English words a raw
+// library or server text starts with, and is not empty.
+bool EmPortugues(const QString& texto)
+{
+    const QString primeira = texto.section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (primeira.isEmpty())
+        return false;
+    static const QRegularExpression ingles(
+        QStringLiteral("\\b(the|error|failed|failure|could not|cannot|canceling|terminating|connection|server|"
+                       "timeout|deadlock|violates|duplicate|invalid|permission|denied|unexpected|lock|"
+                       "statement|relation|column|syntax|null value)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return !ingles.match(primeira).hasMatch();
+}
+
+class Noite {
+public:
+    explicit Noite(const Parametros& p) : p_(p), dado_(p.semente) {}
+
+    Relatorio roda();
+
+private:
+    // ---- the shop before the night
+    void prepara();
+    // ---- running an act on a terminal, as that terminal's program would
+    template <typename F>
+    auto noTerminal(Terminal& t, F&& f);
+    // An act's refusal as the screen shows it; nothing when it went through.
+    template <typename F>
+    std::optional<QString> tenta(const QString& inicio, F&& f);
+    void anota(const QString& mensagem);
+
+    // ---- acts: each returns a short description for the log
+    QString abreCaixa(Terminal& t);
+    QString vende(Terminal& t);
+    QString quedaNaVenda(Terminal& t);
+    VendaModelo sorteiaCesta();
+    void criaVenda(Terminal& t, VendaModelo& v);
+    fechamento::DadosFechamento dadosFechamento(const Terminal& t, VendaModelo& v);
+    std::optional<QString> fechaVenda(Terminal& t, VendaModelo& v, int morre);
+    void registraFechada(Terminal& t, const VendaModelo& v);
+    QString retomaAberta(Terminal& t);
+    QString suprimento(Terminal& t);
+    QString retirada(Terminal& t);
+    QString cancelaVenda(Terminal& t);
+    QString devolve(Terminal& t);
+    QString recebeFiado(Terminal& t);
+    QString pagaConta(Terminal& t);
+    QString fechaCaixa(Terminal& t);
+
+    // ---- faults struck before an act
+    QString sorteiaFalha(Terminal& t);
+    void encerraFalha();
+
+    // ---- invariants
+    // After each act its own rows; now and then the sums over the whole night; at the end
+    // every session's status list too.
+    enum class Conferencia { DoAto, Periodica, Final };
+    void confere(Conferencia nivel);
+    void quebra(const QString& invariante, const QString& detalhe);
+    bool quebrado() const { return r_.quebrou; }
+
+    VendaModelo* sorteiaVenda(const std::function<bool(const VendaModelo&)>& serve);
+
+    Parametros p_;
+    Gerador dado_;
+    Relatorio r_;
+    std::vector<std::unique_ptr<Terminal>> terminais_;
+    db::Connection adversario_;  // the other program of the faults: holds rows, cuts sessions
+    bool travaAberta_ = false;
+    bool semConexoes_ = false;
+    db::Connection porteiro_;  // on the server's own database: a database refuses its own lock-out
+    QString nomeBanco_;  // the night's database (program text: the test's own name)
+    int caixaTocado_ = 0;  // the session of the terminal of the last act
+    std::set<int> tocadas_;  // the sales the last act wrote
+    bool fechouAgora_ = false;  // the last act closed its session
+    QString falhaAtiva_;
+    std::map<int, SessaoModelo> sessoes_;
+    std::vector<VendaModelo> vendas_;
+    std::map<QString, VendaModelo> abertas_;  // the sale each terminal left open
+    std::map<int, double> estoque_;
+    std::map<int, Centavos> saldoCliente_;
+    std::map<int, Centavos> aPagar_;  // open payables by id
+    std::deque<QString> ultimos_;
+    int ato_ = 0;
+    std::unique_ptr<test::PromptScope> prompt_;
+};
+
+void Noite::prepara()
+{
+    test::empresasLimpas();
+    test::execSql(QStringLiteral("delete from usuarios"));
+    for (int i = 0; i < p_.terminais; ++i) {
+        auto t = std::make_unique<Terminal>();
+        t->nome = QStringLiteral("CAIXA%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+        t->usuario = kPrimeiroUsuario + i;
+        test::testConnection().exec(
+            QStringLiteral("insert into usuarios (usu_001, usu_002, usu_003, usu_004, b_cancelamento_pdv) values "
+                           "  (:id, :nome, :login, :s, true)"),
+            {{QStringLiteral("id"), t->usuario},
+             {QStringLiteral("nome"), t->nome},
+             {QStringLiteral("login"), t->nome.toLower()},
+             {QStringLiteral("s"), geraHashSenha(QStringLiteral("s"), 1000)}});
+        db::ConnectionSettings s = test::testDatabaseSettings();
+        // a held row answers within the act, not after the shop's 4 s
+        s.lockTimeoutMs = 150;
+        s.reopenPauseMs = 0;
+        t->conexao.open(s);
+        terminais_.push_back(std::move(t));
+    }
+    adversario_.open(test::testDatabaseSettings());
+    nomeBanco_ = test::testDatabaseSettings().database;
+    db::ConnectionSettings servidor = test::testDatabaseSettings();
+    servidor.database = QStringLiteral("postgres");
+    porteiro_.open(servidor);
+    test::execSql(QStringLiteral(
+        "insert into clientes (cli_001, emp_001, cli_002, cli_003, saldo_atual, limite_credito, b_limite_fiado) values "
+        "  (7, 1, 'MARIA SILVA', 'MARIA', 0, 300, true), (8, 1, 'JOSE SOUZA', 'JOSE', 0, 300, true);"
+        "insert into materiais (mat_001, emp_001, mat_003, id_setor) values "
+        "  (1, 1, 'PASTEL', 1), (2, 1, 'PORCAO DE FRITAS', 1), (3, 1, 'PICANHA', 1);"
+        "insert into formapgto (for_001, emp_001, for_002, sfi_codigo, b_fiado, b_devolucao) values "
+        "  (1, 1, 'DINHEIRO', 1, false, false), (2, 1, 'FIADO', 5, true, false), "
+        "  (3, 1, 'CARTAO', 3, false, false), (5, 1, 'DEVOLUCAO', 1, false, true);"
+        "insert into fornecedor (id_fornecedor, id_empresa, nome_fantasia) values (1, 1, 'DISTRIBUIDORA SUL');"
+        "insert into conta (id_conta, id_empresa, descricao, b_pagar) values (1, 1, 'FORNECEDORES', true);"));
+    for (int i = 1; i <= kContasPagar; ++i) {
+        const Centavos valor = 1000 + 137 * i;
+        test::testConnection().exec(
+            QStringLiteral("insert into cpagar (id_cpagar, id_empresa, id_fornecedor, data, id_conta, valor, "
+                           "  id_situacao, data_vencimento) values (:id, 1, 1, localtimestamp, 1, :valor, 4, "
+                           "  current_date + 10)"),
+            {{QStringLiteral("id"), i}, {QStringLiteral("valor"), static_cast<double>(valor) / 100.0}});
+        aPagar_[i] = valor;
+    }
+    for (int c : kClientes)
+        saldoCliente_[c] = 0;
+    for (int m = 1; m <= kProdutos; ++m)
+        estoque_[m] = 0;
+}
+
+template <typename F>
+auto Noite::noTerminal(Terminal& t, F&& f)
+{
+    db::setMainConnection(&t.conexao);
+    RecProj.iEmp = kEmpresa;
+    RecProj.iIDCaixa = t.id_caixa;
+    RecProj.iUsuario = t.usuario;
+    RecProj.sUsuario = t.nome;
+    environment::setComputerName(t.nome);
+    struct Volta {
+        ~Volta() { db::setMainConnection(&test::testConnection()); }
+    } volta;
+    return f();
+}
+
+void Noite::anota(const QString& mensagem)
+{
+    if (!r_.mensagens.contains(mensagem))
+        r_.mensagens << mensagem;
+    if (!EmPortugues(mensagem))
+        quebra(QStringLiteral("mensagem em português"), QStringLiteral("o caixa leu: %1").arg(mensagem));
+}
+
+template <typename F>
+std::optional<QString> Noite::tenta(const QString& inicio, F&& f)
+{
+    try {
+        f();
+        return std::nullopt;
+    } catch (const devolucoes::DevolucaoRecusada& e) {
+        return e.mensagem();
+    } catch (const backoffice::ErroContas& e) {
+        return e.mensagem();
+    } catch (const db::DbError& e) {
+        // what the screens show of a failed write
+        return db::MensagemFalhaGravacao(inicio, e);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
+VendaModelo* Noite::sorteiaVenda(const std::function<bool(const VendaModelo&)>& serve)
+{
+    // half the time among the last sales of the night: a cancellation or a return mostly
+    // follows its sale closely
+    const size_t recentes = 3;
+    const size_t inicio = dado_.chance(500) && vendas_.size() > recentes ? vendas_.size() - recentes : 0;
+    std::vector<VendaModelo*> candidatas;
+    for (size_t i = inicio; i < vendas_.size(); ++i)
+        if (serve(vendas_[i]))
+            candidatas.push_back(&vendas_[i]);
+    if (candidatas.empty())
+        return nullptr;
+    return candidatas[static_cast<size_t>(dado_.abaixo(static_cast<int>(candidatas.size())))];
+}
+
+QString Noite::abreCaixa(Terminal& t)
+{
+    const Centavos inicial = 5000 + 1000 * dado_.abaixo(16);
+    caixa::NovaSessaoCaixa nova;
+    nova.id_empresa = kEmpresa;
+    nova.id_usuario = t.usuario;
+    nova.valor_inicial = static_cast<double>(inicial) / 100.0;
+    nova.periodo = caixa::Noite;
+    nova.terminal = t.nome;
+    std::optional<caixa::ResultadoAbertura> aberto;
+    const auto recusa = noTerminal(t, [&] {
+        return tenta(QStringLiteral("Não foi possível abrir o caixa."),
+                     [&] { aberto = caixa::AbreSessaoCaixa(t.conexao, nova); });
+    });
+    if (recusa) {
+        anota(*recusa);
+        ++r_.recusas;
+        return QStringLiteral("abertura recusada: ") + *recusa;
+    }
+    if (const auto* r = std::get_if<caixa::Recusa>(&*aberto)) {
+        anota(r->mensagem);
+        ++r_.recusas;
+        if (t.id_caixa == 0)
+            quebra(QStringLiteral("abertura de caixa"),
+                   QStringLiteral("o terminal %1 sem caixa teve a abertura recusada: %2").arg(t.nome, r->mensagem));
+        return QStringLiteral("abertura recusada: ") + r->mensagem;
+    }
+    if (t.id_caixa != 0)
+        quebra(QStringLiteral("abertura de caixa"),
+               QStringLiteral("o terminal %1 abriu um segundo caixa com o %2 aberto").arg(t.nome).arg(t.id_caixa));
+    t.id_caixa = std::get<caixa::CaixaAberto>(*aberto).id_caixa;
+    sessoes_[t.id_caixa] = {inicial, inicial, std::nullopt};
+    return QStringLiteral("caixa %1 aberto com %2").arg(t.id_caixa).arg(reais(inicial));
+}
+
+// The customer's basket: one to three items of the products, and how he pays.
+VendaModelo Noite::sorteiaCesta()
+{
+    VendaModelo v;
+    const int itens = dado_.entre(1, 3);
+    for (int i = 0; i < itens; ++i) {
+        const int produto = dado_.entre(1, kProdutos);
+        const double quantidade = dado_.entre(1, 3);
+        v.itens.emplace_back(produto, quantidade);
+        v.total += kPrecos[produto - 1] * static_cast<Centavos>(quantidade);
+    }
+    v.produto0 = v.itens[0].first;
+    v.quantidade0 = v.itens[0].second;
+    v.modo = dado_.abaixo(5);
+    v.cancelaItem = dado_.chance(150);
+    if (v.modo == 4)
+        v.cliente = kClientes[dado_.abaixo(2)];
+    return v;
+}
+
+// The point of sale's items: the sale row and one insert per item, as the item entry writes.
+void Noite::criaVenda(Terminal& t, VendaModelo& v)
+{
+    NovaVenda nova;
+    nova.id_usuario = t.usuario;
+    nova.id_caixa = t.id_caixa;
+    nova.terminal = t.nome;
+    v.id = InsereVenda(nova, t.conexao);
+    for (size_t i = 0; i < v.itens.size(); ++i) {
+        pdv::ItemPdv item;
+        item.id_venda = v.id;
+        item.id_material = v.itens[i].first;
+        item.ite_001 = static_cast<int>(i) + 1;
+        item.quantidade = v.itens[i].second;
+        item.valor_unit = static_cast<double>(kPrecos[v.itens[i].first - 1]) / 100.0;
+        item.valor_total = roundCents(item.quantidade * item.valor_unit);
+        pdv::InsereItemPdv(item);
+    }
+    // now and then the clerk takes an item back before the closing, as the point of sale does
+    if (v.itens.size() > 1 && v.cancelaItem) {
+        const size_t ultimo = v.itens.size() - 1;
+        if (!CancelaItemVenda(v.id, static_cast<int>(ultimo) + 1, t.usuario))
+            throw std::runtime_error("O item não foi cancelado.");
+        AtualizaTotalVenda(v.id);
+        v.total -= kPrecos[v.itens[ultimo].first - 1] * static_cast<Centavos>(v.itens[ultimo].second);
+        v.itens.pop_back();
+    }
+}
+
+// What the closing screen confirms for the payment chosen: cash exact or with change, card,
+// half cash and half card, store credit.
+fechamento::DadosFechamento Noite::dadosFechamento(const Terminal& t, VendaModelo& v)
+{
+    fechamento::DadosFechamento d;
+    const auto valor = [](Centavos c) { return static_cast<double>(c) / 100.0; };
+    v.dinheiro = v.cartao = v.fiado = 0;
+    if (v.modo == 0 || v.modo == 1) {
+        const Centavos entregue = v.modo == 0 ? v.total : ((v.total / 5000) + 1) * 5000;
+        d.linhas[0] = {kDinheiro, valor(entregue), true, false};
+        if (entregue > v.total) {
+            d.linhaTroco = 0;
+            d.troco = valor(entregue - v.total);
+        }
+        v.dinheiro = v.total;
+    } else if (v.modo == 2) {
+        d.linhas[0] = {kCartao, valor(v.total), false, false};
+        v.cartao = v.total;
+    } else if (v.modo == 3) {
+        v.dinheiro = v.total / 2;
+        v.cartao = v.total - v.dinheiro;
+        d.linhas[0] = {kDinheiro, valor(v.dinheiro), true, false};
+        d.linhas[1] = {kCartao, valor(v.cartao), false, false};
+    } else {
+        v.fiado = v.total;
+        d.linhas[0] = {kFiado, valor(v.total), false, true};
+        d.id_cliente = v.cliente;
+        d.valor_fiado = valor(v.total);
+        d.parcelasFiado = {{QStringLiteral("%1/1").arg(v.id), QDate::currentDate().addDays(30), valor(v.total)}};
+    }
+    d.id_venda = v.id;
+    d.nro_venda = v.id;
+    d.id_caixa = t.id_caixa;
+    d.valor_venda = valor(v.total);
+    return d;
+}
+
+// The closing screen's confirmation: the recording, then (no fiscal document on this till)
+// its conclusion; the recording undone when the sale could not be finished. The refusal
+// shown, or nothing when the sale closed. `morre` (0 to 2) stops the program after that many
+// steps, as a terminal switched off in the middle.
+std::optional<QString> Noite::fechaVenda(Terminal& t, VendaModelo& v, int morre)
+{
+    fechamento::DadosFechamento d = dadosFechamento(t, v);
+    std::optional<fechamento::FechamentoGravado> gravado;
+    if (morre == 0)
+        return QString();
+    if (auto r = tenta(QStringLiteral("Não foi possível gravar o fechamento."),
+                       [&] { gravado = fechamento::GravaFechamento(d); }))
+        return r;
+    if (morre == 1)
+        return QString();
+    if (auto r = tenta(QStringLiteral("Não foi possível concluir a venda."),
+                       [&] { fechamento::ConcluiFechamento(v.id, d.valor_venda, 0, 0); })) {
+        tenta(QStringLiteral("Não foi possível desfazer o fechamento."),
+              [&] { fechamento::DesfazFechamento(v.id, gravado->enc_001); });
+        return r;
+    }
+    return std::nullopt;
+}
+
+// What a closed sale leaves in the night's books.
+void Noite::registraFechada(Terminal& t, const VendaModelo& v)
+{
+    if (v.fiado > 0 && saldoCliente_[v.cliente] - v.fiado < -kLimiteFiado)
+        quebra(QStringLiteral("limite de fiado"),
+               QStringLiteral("fiado de %1 aceito para o cliente %2 com saldo %3 e limite %4")
+                   .arg(reais(v.fiado))
+                   .arg(v.cliente)
+                   .arg(reais(saldoCliente_[v.cliente]), reais(kLimiteFiado)));
+    for (const auto& [produto, quantidade] : v.itens)
+        estoque_[produto] -= quantidade;
+    SessaoModelo& s = sessoes_[t.id_caixa];
+    s.saldo += v.dinheiro + v.cartao;
+    s.dinheiro += v.dinheiro;
+    if (v.fiado > 0)
+        saldoCliente_[v.cliente] -= v.fiado;
+    vendas_.push_back(v);
+    tocadas_.insert(v.id);
+}
+
+// A sale the terminal left open (refused, or the program died in it) is taken up again as
+// the point of sale does when it opens: its closing recorded and not finished is undone by
+// the recovery (no fiscal document can exist on this till), and the sale is closed in cash.
+QString Noite::retomaAberta(Terminal& t)
+{
+    VendaModelo v = abertas_[t.nome];
+    tocadas_.insert(v.id);
+    std::optional<int> aberta;
+    bool vazia = false;
+    const auto recusa = noTerminal(t, [&]() -> std::optional<QString> {
+        if (auto r = tenta(QStringLiteral("Não foi possível retomar a venda."), [&] {
+                aberta = VendaAbertaDoTerminal(t.nome);
+                if (aberta)
+                    fechamento::retomaFechamentoPendente(*aberta, [](EmissorFiscal&, const QString&) { return false; });
+            }))
+            return r;
+        if (!aberta || *aberta != v.id)
+            return std::nullopt;
+        // the grid shows the items the sale holds (an item the fault stopped is not there)
+        const db::Result itens = t.conexao.exec(
+            QStringLiteral("select mat_001, ite_002::float8, ite_005::float8 from vendaitem "
+                           "where ven_001 = :v and emp_001 = 1 and sit_001 = 4 order by ite_001"),
+            {{QStringLiteral("v"), v.id}});
+        v.itens.clear();
+        v.total = 0;
+        for (int i = 0; i < itens.rowCount(); ++i) {
+            v.itens.emplace_back(itens.value(i, 0).toInt(), itens.value(i, 1).toDouble());
+            v.total += centavos(itens.value(i, 2).toDouble());
+        }
+        if (v.itens.empty()) {
+            vazia = ExcluiVendaSemItens(v.id, {}, t.conexao);
+            return vazia ? std::nullopt : std::optional<QString>(QStringLiteral("A venda %1 não tem itens.").arg(v.id));
+        }
+        v.produto0 = v.itens[0].first;
+        v.quantidade0 = v.itens[0].second;
+        v.modo = 0;
+        return fechaVenda(t, v, 3);
+    });
+    if (recusa) {
+        anota(*recusa);
+        ++r_.recusas;
+        return QStringLiteral("venda %1 retomada e recusada: %2").arg(v.id).arg(*recusa);
+    }
+    abertas_.erase(t.nome);
+    if (vazia)
+        return QStringLiteral("venda %1 sem itens excluída").arg(v.id);
+    if (!aberta || *aberta != v.id) {
+        // it had closed before the program died
+        if (!v.fechadaAntes)
+            quebra(QStringLiteral("uma venda fechada por venda entregue"),
+                   QStringLiteral("a venda %1 aberta no %2 não foi achada na retomada (achada: %3)")
+                       .arg(v.id)
+                       .arg(t.nome)
+                       .arg(aberta.value_or(0)));
+        registraFechada(t, v);
+        return QStringLiteral("venda %1 já fechada antes da queda").arg(v.id);
+    }
+    if (v.fechadaAntes)
+        quebra(QStringLiteral("uma venda fechada por venda entregue"),
+               QStringLiteral("a venda %1 fechada antes da queda voltou aberta").arg(v.id));
+    registraFechada(t, v);
+    return QStringLiteral("venda %1 retomada e fechada em dinheiro (%2)").arg(v.id).arg(reais(v.total));
+}
+
+QString Noite::vende(Terminal& t)
+{
+    if (abertas_.count(t.nome))
+        return retomaAberta(t);
+    VendaModelo v = sorteiaCesta();
+    const auto recusa = noTerminal(t, [&]() -> std::optional<QString> {
+        if (auto r = tenta(QStringLiteral("Não foi possível gravar a venda."), [&] { criaVenda(t, v); }))
+            return r;
+        // a refusal leaves the sale open, and the clerk tries again once the fault is over
+        std::optional<QString> r = fechaVenda(t, v, 3);
+        if (r) {
+            anota(*r);
+            encerraFalha();
+            r = fechaVenda(t, v, 3);
+        }
+        return r;
+    });
+    if (recusa) {
+        anota(*recusa);
+        ++r_.recusas;
+        // a store credit above the limit is the one refusal the night expects of a closing
+        if (v.fiado > 0 && saldoCliente_[v.cliente] - v.fiado >= -kLimiteFiado && v.id > 0)
+            quebra(QStringLiteral("limite de fiado"),
+                   QStringLiteral("fiado de %1 dentro do limite recusado: %2").arg(reais(v.fiado), *recusa));
+        // the sale stays open on the terminal with its items: the next sale takes it up
+        if (v.id > 0)
+            abertas_[t.nome] = v;
+        tocadas_.insert(v.id);
+        return QStringLiteral("venda %1 de %2 recusada: %3").arg(v.id).arg(reais(v.total)).arg(*recusa);
+    }
+    registraFechada(t, v);
+    return QStringLiteral("venda %1 de %2 (modo %3)").arg(v.id).arg(reais(v.total)).arg(v.modo);
+}
+
+// The terminal is switched off in the middle of a sale (after its items, after the closing's
+// recording, or after its conclusion) and started again: its session to the server ends with
+// whatever it held, and the point of sale takes up what it left, as at start-up.
+QString Noite::quedaNaVenda(Terminal& t)
+{
+    if (abertas_.count(t.nome))
+        return retomaAberta(t);
+    VendaModelo v = sorteiaCesta();
+    // store credit more often here: its undo is what the recovery has to give back
+    if (dado_.chance(300)) {
+        v.modo = 4;
+        v.cliente = kClientes[dado_.abaixo(2)];
+    }
+    const int ponto = dado_.abaixo(3);
+    const auto recusa = noTerminal(t, [&]() -> std::optional<QString> {
+        if (auto r = tenta(QStringLiteral("Não foi possível gravar a venda."), [&] { criaVenda(t, v); }))
+            return r;
+        return fechaVenda(t, v, ponto == 2 ? 3 : ponto);
+    });
+    if (recusa && !recusa->isEmpty()) {
+        anota(*recusa);
+        ++r_.recusas;
+        if (v.id > 0)
+            abertas_[t.nome] = v;
+        return QStringLiteral("venda %1 recusada antes da queda: %2").arg(v.id).arg(*recusa);
+    }
+    v.fechadaAntes = !recusa;
+    t.conexao.close();
+    t.conexao.open(t.conexao.settings());
+    abertas_[t.nome] = v;
+    return QStringLiteral("terminal %1 desligado no passo %2 da venda %3; ").arg(t.nome).arg(ponto).arg(v.id) +
+           retomaAberta(t);
+}
+
+// A cash line of the drawer's own (a supply, a withdrawal) as the cash movement form writes it.
+CaixaItem LinhaDinheiro(const Terminal& t, Centavos valor, const QString& tipo, const QString& classificacao)
+{
+    CaixaItem linha;
+    linha.id_caixa = t.id_caixa;
+    linha.id_formapgto = kDinheiro;
+    linha.valor = static_cast<double>(valor) / 100.0;
+    linha.tipo_mov = tipo;
+    linha.classificacao_mov = classificacao;
+    return linha;
+}
+
+QString Noite::suprimento(Terminal& t)
+{
+    const Centavos valor = 1000 * dado_.entre(1, 10);
+    const CaixaItem linha = LinhaDinheiro(t, valor, QStringLiteral("E"), classificacao_caixa::kSuprimento);
+    const auto recusa = noTerminal(t, [&] {
+        return tenta(QStringLiteral("Não foi possível gravar o suprimento."), [&] { InserirCaixaItem(linha); });
+    });
+    if (recusa) {
+        anota(*recusa);
+        ++r_.recusas;
+        return QStringLiteral("suprimento recusado: ") + *recusa;
+    }
+    sessoes_[t.id_caixa].saldo += valor;
+    sessoes_[t.id_caixa].dinheiro += valor;
+    return QStringLiteral("suprimento de %1 no caixa %2").arg(reais(valor)).arg(t.id_caixa);
+}
+
+QString Noite::retirada(Terminal& t)
+{
+    SessaoModelo& s = sessoes_[t.id_caixa];
+    // now and then more than the drawer holds
+    const Centavos valor = std::max<Centavos>(100, (s.dinheiro * dado_.entre(10, 130)) / 100);
+    const CaixaItem linha = LinhaDinheiro(t, valor, QStringLiteral("S"), classificacao_caixa::kRetirada);
+    const auto recusa = noTerminal(t, [&] {
+        return tenta(QStringLiteral("Não foi possível gravar a retirada."), [&] { InserirSaidaDinheiroCaixa(linha); });
+    });
+    if (recusa) {
+        anota(*recusa);
+        ++r_.recusas;
+        if (valor <= s.dinheiro && falhaAtiva_.isEmpty())
+            quebra(QStringLiteral("dinheiro da gaveta"),
+                   QStringLiteral("retirada de %1 recusada com %2 na gaveta: %3").arg(reais(valor), reais(s.dinheiro), *recusa));
+        return QStringLiteral("retirada de %1 recusada: %2").arg(reais(valor), *recusa);
+    }
+    if (valor > s.dinheiro)
+        quebra(QStringLiteral("dinheiro da gaveta"),
+               QStringLiteral("retirada de %1 aceita com %2 na gaveta do caixa %3")
+                   .arg(reais(valor), reais(s.dinheiro))
+                   .arg(t.id_caixa));
+    s.saldo -= valor;
+    s.dinheiro -= valor;
+    return QStringLiteral("retirada de %1 do caixa %2").arg(reais(valor)).arg(t.id_caixa);
+}
+
+QString Noite::cancelaVenda(Terminal& t)
+{
+    // a sale with nothing returned and its store credit still open; now and then one already
+    // cancelled, which must be refused
+    VendaModelo* v = sorteiaVenda([&](const VendaModelo& x) { return !x.devolvida && !x.recebida; });
+    if (!v)
+        return vende(t);
+    const bool jaCancelada = v->cancelada;
+    // the reversals go into the session of the terminal that cancels, which pays the sale's
+    // cash back only out of cash it holds
+    SessaoModelo& s = sessoes_[t.id_caixa];
+    const bool cobre = v->dinheiro <= s.dinheiro;
+    tocadas_.insert(v->id);
+    bool cancelou = false;
+    bool semDinheiro = false;
+    (*prompt_)->clear();
+    const auto erro = noTerminal(t, [&] {
+        return tenta(QStringLiteral("Não foi possível cancelar a venda."),
+                     [&] { cancelou = CancelaVenda(v->id, t.usuario, kJustificativa, true, true, true); });
+    });
+    for (const QString& m : (*prompt_)->texts()) {
+        anota(m);
+        semDinheiro = semDinheiro || m.contains(QStringLiteral("dinheiro suficiente"));
+    }
+    if (erro)
+        anota(*erro);
+    if (!cancelou) {
+        ++r_.recusas;
+        if (semDinheiro && cobre && !jaCancelada)
+            quebra(QStringLiteral("dinheiro da gaveta"),
+                   QStringLiteral("cancelamento da venda %1 (%2 em dinheiro) recusado com %3 na gaveta")
+                       .arg(v->id)
+                       .arg(reais(v->dinheiro), reais(s.dinheiro)));
+        return QStringLiteral("cancelamento da venda %1 recusado").arg(v->id);
+    }
+    if (jaCancelada)
+        quebra(QStringLiteral("venda cancelada uma vez"), QStringLiteral("a venda %1 foi cancelada de novo").arg(v->id));
+    if (!cobre)
+        quebra(QStringLiteral("dinheiro da gaveta"),
+               QStringLiteral("cancelamento da venda %1 aceito pagando %2 em dinheiro com %3 na gaveta do caixa %4")
+                   .arg(v->id)
+                   .arg(reais(v->dinheiro), reais(s.dinheiro))
+                   .arg(t.id_caixa));
+    v->cancelada = true;
+    for (const auto& [produto, quantidade] : v->itens)
+        estoque_[produto] += quantidade;
+    s.saldo -= v->dinheiro + v->cartao;
+    s.dinheiro -= v->dinheiro;
+    if (v->fiado > 0)
+        saldoCliente_[v->cliente] += v->fiado;
+    return QStringLiteral("venda %1 cancelada no caixa %2").arg(v->id).arg(t.id_caixa);
+}
+
+QString Noite::devolve(Terminal& t)
+{
+    // one unit of the first item of a sale paid in cash or card, back in cash; now and then of
+    // a sale cancelled or returned whole, which must be refused
+    VendaModelo* v = sorteiaVenda([&](const VendaModelo& x) { return x.fiado == 0; });
+    if (!v)
+        return vende(t);
+    const bool cabe = !v->cancelada && v->devolvida0 + 1 <= v->quantidade0;
+    // a cash refund is paid only out of cash the drawer holds
+    const bool cobre = kPrecos[v->produto0 - 1] <= sessoes_[t.id_caixa].dinheiro;
+    tocadas_.insert(v->id);
+    double devolvido = 0;
+    const auto recusa = noTerminal(t, [&] {
+        return tenta(QStringLiteral("Não foi possível gravar a devolução."), [&] {
+            devolucoes::ListaDevolucao lista;
+            lista.seleciona(devolucoes::ItensVendaDevolucao(kEmpresa, v->id), 0);
+            lista.setQuantidade(0, 1);
+            devolucoes::Devolucao d;
+            d.id_empresa = kEmpresa;
+            d.id_venda = v->id;
+            d.id_usuario = t.usuario;
+            d.id_caixa = t.id_caixa;
+            d.credito_cliente = false;
+            d.id_formapgto_devolucao = kDevolucao;
+            d.linhas = lista.linhas();
+            devolvido = devolucoes::EfetuaDevolucao(d);
+        });
+    });
+    if (recusa) {
+        anota(*recusa);
+        ++r_.recusas;
+        // refused exactly when it does not fit the sale or the drawer, and then for that
+        if (cabe && falhaAtiva_.isEmpty() && (cobre || !recusa->contains(QStringLiteral("dinheiro suficiente"))))
+            quebra(QStringLiteral("devolução"),
+                   QStringLiteral("devolução de 1 da venda %1 recusada com %2 devolvida(s) de %3 e %4 na gaveta: %5")
+                       .arg(v->id)
+                       .arg(v->devolvida0)
+                       .arg(v->quantidade0)
+                       .arg(reais(sessoes_[t.id_caixa].dinheiro), *recusa));
+        return QStringLiteral("devolução da venda %1 recusada: %2").arg(v->id).arg(*recusa);
+    }
+    if (!cabe)
+        quebra(QStringLiteral("devolução"), QStringLiteral("devolução aceita da venda %1 (cancelada: %2, devolvida %3 de %4)")
+                                                 .arg(v->id)
+                                                 .arg(v->cancelada)
+                                                 .arg(v->devolvida0)
+                                                 .arg(v->quantidade0));
+    if (!cobre)
+        quebra(QStringLiteral("dinheiro da gaveta"), QStringLiteral("devolução de %1 aceita com %2 na gaveta do caixa %3")
+                                                         .arg(reais(kPrecos[v->produto0 - 1]))
+                                                         .arg(reais(sessoes_[t.id_caixa].dinheiro))
+                                                         .arg(t.id_caixa));
+    const Centavos valor = centavos(devolvido);
+    v->devolvida = true;
+    v->devolvida0 += 1;
+    estoque_[v->produto0] += 1;
+    SessaoModelo& s = sessoes_[t.id_caixa];
+    s.saldo -= valor;
+    s.dinheiro -= valor;
+    // the item's price: the sales here carry no discount, so a unit is given back at it
+    if (valor != kPrecos[v->produto0 - 1])
+        quebra(QStringLiteral("devolução"), QStringLiteral("a unidade de %1 da venda %2 foi devolvida por %3")
+                                                 .arg(reais(kPrecos[v->produto0 - 1]))
+                                                 .arg(v->id)
+                                                 .arg(reais(valor)));
+    return QStringLiteral("devolução de 1 da venda %1 por %2 no caixa %3").arg(v->id).arg(reais(valor)).arg(t.id_caixa);
+}
+
+QString Noite::recebeFiado(Terminal& t)
+{
+    VendaModelo* v = sorteiaVenda([&](const VendaModelo& x) { return x.fiado > 0; });
+    if (!v)
+        return suprimento(t);
+    const bool aberta = !v->cancelada && !v->recebida;
+    int recebidas = 0;
+    const auto recusa = noTerminal(t, [&] {
+        return tenta(QStringLiteral("Não foi possível gravar o recebimento."), [&] {
+            // the receipt screen lists the customer's instalments; this one is the sale's
+            const db::Result ids = t.conexao.exec(
+                QStringLiteral("select id_creceber from creceber where id_venda = :v and id_empresa = 1 order by 1"),
+                {{QStringLiteral("v"), v->id}});
+            QList<int> lista;
+            for (int i = 0; i < ids.rowCount(); ++i)
+                lista << ids.value(i, 0).toInt();
+            const auto dados = backoffice::CarregaParcelasRecebimento(lista);
+            if (dados.parcelas.isEmpty())
+                throw backoffice::ErroContas(QStringLiteral("Nenhuma parcela em aberto."));
+            recebidas = backoffice::RecebeParcelas(dados.parcelas, t.id_caixa, kDinheiro);
+        });
+    });
+    if (recusa || recebidas == 0) {
+        if (recusa)
+            anota(*recusa);
+        ++r_.recusas;
+        if (aberta && falhaAtiva_.isEmpty())
+            quebra(QStringLiteral("recebimento"), QStringLiteral("o fiado aberto da venda %1 não foi recebido: %2")
+                                                      .arg(v->id)
+                                                      .arg(recusa.value_or(QStringLiteral("nada recebido"))));
+        return QStringLiteral("recebimento da venda %1 recusado").arg(v->id);
+    }
+    if (!aberta)
+        quebra(QStringLiteral("recebimento"),
+               QStringLiteral("o fiado da venda %1 (cancelada: %2, recebida: %3) foi recebido de novo")
+                   .arg(v->id)
+                   .arg(v->cancelada)
+                   .arg(v->recebida));
+    v->recebida = true;
+    SessaoModelo& s = sessoes_[t.id_caixa];
+    s.saldo += v->fiado;
+    s.dinheiro += v->fiado;
+    saldoCliente_[v->cliente] += v->fiado;
+    return QStringLiteral("fiado de %1 da venda %2 recebido no caixa %3").arg(reais(v->fiado)).arg(v->id).arg(t.id_caixa);
+}
+
+QString Noite::pagaConta(Terminal& t)
+{
+    const int conta = dado_.entre(1, kContasPagar);
+    const auto aberta = aPagar_.find(conta);
+    const Centavos valor = aberta != aPagar_.end() ? aberta->second : 1000 + 137 * conta;
+    backoffice::PagamentoContas p;
+    p.rota = backoffice::RotaPagamento::Caixa;
+    p.id_caixa = t.id_caixa;
+    p.id_formapgto = kDinheiro;
+    p.id_usuario = t.usuario;
+    backoffice::PagamentoContaPagar linha;
+    linha.id_cpagar = conta;
+    linha.id_conta = 1;  // the row's account, as the payment form reads it
+    linha.valor_pago = static_cast<double>(valor) / 100.0;
+    p.linhas << linha;
+    const auto recusa = noTerminal(t, [&] {
+        return tenta(QStringLiteral("Não foi possível efetuar o pagamento. Nada foi gravado."),
+                     [&] { backoffice::PagaContasPagar(p); });
+    });
+    SessaoModelo& s = sessoes_[t.id_caixa];
+    if (recusa) {
+        anota(*recusa);
+        ++r_.recusas;
+        if (aberta != aPagar_.end() && valor <= s.dinheiro && falhaAtiva_.isEmpty())
+            quebra(QStringLiteral("conta a pagar"), QStringLiteral("a conta %1 aberta de %2 com %3 na gaveta foi recusada: %4")
+                                                         .arg(conta)
+                                                         .arg(reais(valor), reais(s.dinheiro), *recusa));
+        return QStringLiteral("pagamento da conta %1 recusado: %2").arg(conta).arg(*recusa);
+    }
+    if (aberta == aPagar_.end())
+        quebra(QStringLiteral("conta a pagar"), QStringLiteral("a conta %1 já paga foi paga de novo").arg(conta));
+    if (valor > s.dinheiro)
+        quebra(QStringLiteral("dinheiro da gaveta"), QStringLiteral("a conta %1 de %2 foi paga com %3 na gaveta")
+                                                          .arg(conta)
+                                                          .arg(reais(valor), reais(s.dinheiro)));
+    if (aberta != aPagar_.end())
+        aPagar_.erase(aberta);
+    s.saldo -= valor;
+    s.dinheiro -= valor;
+    return QStringLiteral("conta %1 de %2 paga pelo caixa %3").arg(conta).arg(reais(valor)).arg(t.id_caixa);
+}
+
+QString Noite::fechaCaixa(Terminal& t)
+{
+    const SessaoModelo& s = sessoes_[t.id_caixa];
+    caixa::FechamentoSessaoCaixa f;
+    f.id_empresa = kEmpresa;
+    f.id_caixa = t.id_caixa;
+    f.id_usuario = t.usuario;
+    f.periodo = caixa::Noite;
+    // the clerk counts the drawer: the cash, and the card slips
+    f.valores.dinheiro = static_cast<double>(s.dinheiro) / 100.0;
+    f.valores.cartao = static_cast<double>(s.saldo - s.dinheiro) / 100.0;
+    bool fechou = false;
+    const auto recusa = noTerminal(t, [&] {
+        return tenta(QStringLiteral("Não foi possível fechar o caixa."),
+                     [&] { fechou = caixa::FechaSessaoCaixa(t.conexao, f); });
+    });
+    if (recusa || !fechou) {
+        if (recusa)
+            anota(*recusa);
+        ++r_.recusas;
+        if (falhaAtiva_.isEmpty())
+            quebra(QStringLiteral("fechamento de caixa"), QStringLiteral("o caixa %1 aberto não fechou: %2")
+                                                               .arg(t.id_caixa)
+                                                               .arg(recusa.value_or(QStringLiteral("fechado antes"))));
+        return QStringLiteral("fechamento do caixa %1 recusado").arg(t.id_caixa);
+    }
+    sessoes_[t.id_caixa].fechadaCom = s.saldo;
+    fechouAgora_ = true;
+    const int fechado = t.id_caixa;
+    t.id_caixa = 0;
+    return QStringLiteral("caixa %1 fechado com %2").arg(fechado).arg(reais(s.saldo));
+}
+
+QString Noite::sorteiaFalha(Terminal& t)
+{
+    if (!p_.falhas || !dado_.chance(120))
+        return {};
+    switch (dado_.abaixo(4)) {
+    case 2:
+        // the server takes no new session (its connection limit reached) while the terminal's
+        // own was cut: the act cannot reach the server at all
+        porteiro_.exec(QStringLiteral("alter database \"%1\" allow_connections false").arg(nomeBanco_));
+        semConexoes_ = true;
+        adversario_.exec(QStringLiteral("select pg_terminate_backend(:pid)"),
+                         {{QStringLiteral("pid"), t.conexao.serverProcess()}});
+        return QStringLiteral("servidor sem conexões livres");
+    case 3: {
+        // another program holds the row of a sale the act may touch (the last closed sale)
+        if (vendas_.empty())
+            return {};
+        adversario_.exec(QStringLiteral("begin"));
+        adversario_.exec(QStringLiteral("select 1 from venda where ven_001 = :v and emp_001 = 1 for update"),
+                         {{QStringLiteral("v"), vendas_.back().id}});
+        travaAberta_ = true;
+        return QStringLiteral("venda presa por outra sessão");
+    }
+    case 0:
+        // the terminal's server session ends under it (an administrator, a network cut): the
+        // next statement opens it again
+        adversario_.exec(QStringLiteral("select pg_terminate_backend(:pid)"),
+                         {{QStringLiteral("pid"), t.conexao.serverProcess()}});
+        return QStringLiteral("sessão cortada");
+    default:
+        // another program holds the terminal's cash session past the lock timeout
+        if (t.id_caixa == 0)
+            return {};
+        adversario_.exec(QStringLiteral("begin"));
+        adversario_.exec(QStringLiteral("select 1 from caixa where id_caixa = :c and id_empresa = 1 for update"),
+                         {{QStringLiteral("c"), t.id_caixa}});
+        travaAberta_ = true;
+        return QStringLiteral("caixa preso por outra sessão");
+    }
+}
+
+void Noite::encerraFalha()
+{
+    if (semConexoes_) {
+        porteiro_.exec(QStringLiteral("alter database \"%1\" allow_connections true").arg(nomeBanco_));
+        semConexoes_ = false;
+    }
+    if (travaAberta_) {
+        adversario_.exec(QStringLiteral("rollback"));
+        travaAberta_ = false;
+    }
+    falhaAtiva_.clear();
+}
+
+void Noite::quebra(const QString& invariante, const QString& detalhe)
+{
+    if (r_.quebrou)
+        return;
+    r_.quebrou = true;
+    r_.invariante = invariante;
+    r_.atoNumero = ato_;
+    QStringList ultimos;
+    for (const QString& a : ultimos_)
+        ultimos << QStringLiteral("  ") + a;
+    r_.detalhe = QStringLiteral("semente %1, ato %2: invariante \"%3\" quebrado: %4\núltimos atos:\n%5")
+                     .arg(p_.semente)
+                     .arg(ato_)
+                     .arg(invariante, detalhe, ultimos.join(QLatin1Char('\n')));
+}
+
+void Noite::confere(Conferencia nivel)
+{
+    const bool tudo = nivel != Conferencia::DoAto;
+    db::Connection& c = test::testConnection();
+    // the drawer of every session, its cash and the closing's total, in one read
+    const db::Result caixas = c.exec(QStringLiteral(
+        "select id_caixa, fn_saldo_caixa(id_caixa, 1)::float8, fn_dinheiro_caixa(id_caixa, 1)::float8, "
+        "  coalesce(valor_total::float8, -1) from caixa "
+        "where id_empresa = 1 and (:tudo or data_fechamento is null or id_caixa = :tocado) order by 1"),
+        {{QStringLiteral("tudo"), tudo}, {QStringLiteral("tocado"), caixaTocado_}});
+    if (tudo && caixas.rowCount() != static_cast<int>(sessoes_.size()))
+        return quebra(QStringLiteral("gaveta = movimentos"), QStringLiteral("%1 caixas no banco, %2 abertos pela noite")
+                                                                  .arg(caixas.rowCount())
+                                                                  .arg(sessoes_.size()));
+    for (int i = 0; i < caixas.rowCount(); ++i) {
+        const int id = caixas.value(i, 0).toInt();
+        const SessaoModelo& s = sessoes_[id];
+        const Centavos saldo = centavos(caixas.value(i, 1).toDouble());
+        const Centavos dinheiro = centavos(caixas.value(i, 2).toDouble());
+        if (saldo != s.saldo || dinheiro != s.dinheiro)
+            return quebra(QStringLiteral("gaveta = movimentos"),
+                          QStringLiteral("caixa %1: saldo %2 e dinheiro %3 no banco, %4 e %5 entregues")
+                              .arg(id)
+                              .arg(reais(saldo), reais(dinheiro), reais(s.saldo), reais(s.dinheiro)));
+        if (s.fechadaCom && centavos(caixas.value(i, 3).toDouble()) != *s.fechadaCom)
+            return quebra(QStringLiteral("total do fechamento = gaveta"),
+                          QStringLiteral("caixa %1 fechado com %2 gravado, %3 na gaveta")
+                              .arg(id)
+                              .arg(reais(centavos(caixas.value(i, 3).toDouble())), reais(*s.fechadaCom)));
+        // the status list the closing reads (a read of some tens of milliseconds): at each
+        // closing of a session, and for all now and then
+        const bool aberta = !s.fechadaCom;
+        if (!(nivel == Conferencia::Final || (nivel == Conferencia::Periodica && aberta) ||
+              (fechouAgora_ && id == caixaTocado_)))
+            continue;
+        const caixa::StatusCaixa lista = caixa::StatusCaixa::daLinha(caixa::FigurasDoCaixa(id, kEmpresa), 0);
+        if (centavos(lista.saldo) != s.saldo)
+            return quebra(QStringLiteral("lista do caixa = gaveta"),
+                          QStringLiteral("caixa %1: a lista mostra %2, a gaveta tem %3")
+                              .arg(id)
+                              .arg(reais(centavos(lista.saldo)), reais(s.saldo)));
+    }
+    // each product's stock: the night's, the balance rows' and the movements'
+    const db::Result estoque = c.exec(QStringLiteral(
+        "select m.mat_001, coalesce((select sum(quantidade)::float8 from setor_estoque_material s "
+        "    where s.id_material = m.mat_001 and s.id_empresa = 1), 0), "
+        "  case when :tudo then coalesce((select sum(case when tipo_movimento = 'E' then quantidade "
+        "    else -quantidade end)::float8 from movimentoestoque e where e.id_material = m.mat_001 "
+        "    and e.id_empresa = 1), 0) end "
+        "from materiais m where m.emp_001 = 1 order by 1"),
+        {{QStringLiteral("tudo"), tudo}});
+    for (int i = 0; i < estoque.rowCount(); ++i) {
+        const int produto = estoque.value(i, 0).toInt();
+        const double quantidade = estoque_[produto];
+        if (std::abs(estoque.value(i, 1).toDouble() - quantidade) > 1e-6 ||
+            (tudo && std::abs(estoque.value(i, 2).toDouble() - quantidade) > 1e-6))
+            return quebra(QStringLiteral("estoque = movimentos"),
+                          QStringLiteral("produto %1: saldo %2, movimentos %3, a noite vendeu e recebeu até %4")
+                              .arg(produto)
+                              .arg(estoque.value(i, 1).toDouble())
+                              .arg(estoque.value(i, 2).toDouble())
+                              .arg(quantidade));
+    }
+    // each customer's balance: the night's, the row's, the account movements', and what he
+    // owes in open receivables
+    const db::Result clientes = c.exec(QStringLiteral(
+        "select cli_001, coalesce(saldo_atual, 0)::float8, "
+        "  case when :tudo then coalesce((select sum(case when tipo_movimento = 'E' then valor else -valor end)"
+        "    ::float8 from movimentocontacliente m where m.id_cliente = cli_001 and m.id_empresa = 1), 0) end, "
+        "  coalesce((select sum(valor - coalesce(valor_pago, 0))::float8 from creceber r "
+        "    where r.id_cliente = cli_001 and r.id_empresa = 1 and r.id_situacao = 4), 0) "
+        "from clientes where emp_001 = 1 order by 1"),
+        {{QStringLiteral("tudo"), tudo}});
+    for (int i = 0; i < clientes.rowCount(); ++i) {
+        const int cliente = clientes.value(i, 0).toInt();
+        const Centavos saldo = saldoCliente_[cliente];
+        const Centavos linha = centavos(clientes.value(i, 1).toDouble());
+        const Centavos movimentos = tudo ? centavos(clientes.value(i, 2).toDouble()) : saldo;
+        const Centavos aReceber = centavos(clientes.value(i, 3).toDouble());
+        if (linha != saldo || movimentos != saldo || aReceber != -saldo)
+            return quebra(QStringLiteral("cliente = movimentos + a receber"),
+                          QStringLiteral("cliente %1: saldo %2, movimentos %3, a receber %4; a noite espera %5")
+                              .arg(cliente)
+                              .arg(reais(linha), reais(movimentos), reais(aReceber), reais(saldo)));
+    }
+    // the supplier: his open payables
+    {
+        Centavos esperado = 0;
+        for (const auto& [id, valor] : aPagar_)
+            esperado += valor;
+        const Centavos aPagar = centavos(test::numero(QStringLiteral(
+            "select coalesce(sum(valor), 0)::float8 from cpagar where id_empresa = 1 and id_situacao = 4")));
+        if (aPagar != esperado)
+            return quebra(QStringLiteral("fornecedor = contas a pagar abertas"),
+                          QStringLiteral("a pagar %1 no banco, %2 na noite").arg(reais(aPagar), reais(esperado)));
+    }
+    // each sale: closed with one live closing, or cancelled; none left open on a terminal
+    {
+        QStringList ids;
+        for (int id : tocadas_)
+            ids << QString::number(id);
+        const QString tocadas = QStringLiteral("{%1}").arg(ids.join(QLatin1Char(',')));
+        const db::Result r = c.exec(QStringLiteral(
+            "select v.ven_001, v.sit_001, (select count(*) from encerravenda e where e.ven_001 = v.ven_001 "
+            "  and e.emp_001 = v.emp_001 and e.sit_001 = 1) from venda v "
+            "where v.emp_001 = 1 and (:tudo or v.ven_001 = any(:tocadas::int[])) order by 1"),
+            {{QStringLiteral("tudo"), tudo}, {QStringLiteral("tocadas"), tocadas}});
+        std::map<int, const VendaModelo*> modelo;
+        for (const VendaModelo& v : vendas_)
+            modelo[v.id] = &v;
+        for (int i = 0; i < r.rowCount(); ++i) {
+            const int id = r.value(i, 0).toInt();
+            const int situacao = r.value(i, 1).toInt();
+            const int encerramentos = r.value(i, 2).toInt();
+            const auto m = modelo.find(id);
+            if (m == modelo.end()) {
+                if (situacao == 1 || encerramentos > 0)
+                    return quebra(QStringLiteral("uma venda fechada por venda entregue"),
+                                  QStringLiteral("a venda %1 recusada está no estado %2 com %3 fechamento(s)")
+                                      .arg(id)
+                                      .arg(situacao)
+                                      .arg(encerramentos));
+                continue;
+            }
+            const int esperado = m->second->cancelada ? 2 : 1;
+            if (situacao != esperado || (esperado == 1 && encerramentos != 1))
+                return quebra(QStringLiteral("uma venda fechada por venda entregue"),
+                              QStringLiteral("a venda %1 está no estado %2 com %3 fechamento(s); esperado o estado %4")
+                                  .arg(id)
+                                  .arg(situacao)
+                                  .arg(encerramentos)
+                                  .arg(esperado));
+        }
+    }
+}
+
+Relatorio Noite::roda()
+{
+    prompt_ = std::make_unique<test::PromptScope>();
+    prepara();
+    r_.invariantesConferidos = {QStringLiteral("gaveta = movimentos"),
+                                QStringLiteral("lista do caixa = gaveta"),
+                                QStringLiteral("total do fechamento = gaveta"),
+                                QStringLiteral("estoque = movimentos"),
+                                QStringLiteral("cliente = movimentos + a receber"),
+                                QStringLiteral("fornecedor = contas a pagar abertas"),
+                                QStringLiteral("uma venda fechada por venda entregue"),
+                                QStringLiteral("mensagem em português"),
+                                QStringLiteral("regras das recusas (limite, gaveta, devolução, recebimento)")};
+    using Ato = QString (Noite::*)(Terminal&);
+    struct Tipo {
+        const char* nome;
+        Ato ato;
+        int peso;
+    };
+    const std::vector<Tipo> tipos = {
+        {"venda", &Noite::vende, 40},          {"suprimento", &Noite::suprimento, 5},
+        {"retirada", &Noite::retirada, 8},     {"cancelamento", &Noite::cancelaVenda, 7},
+        {"devolução", &Noite::devolve, 8},     {"recebimento", &Noite::recebeFiado, 8},
+        {"conta a pagar", &Noite::pagaConta, 6}, {"fechamento de caixa", &Noite::fechaCaixa, 2},
+        {"terminal desligado na venda", &Noite::quedaNaVenda, 4},
+    };
+    int pesoTotal = 0;
+    for (const Tipo& t : tipos)
+        if (!p_.semAtos.contains(QString::fromUtf8(t.nome)))
+            pesoTotal += t.peso;
+
+    QElapsedTimer noite;
+    noite.start();
+    for (ato_ = 1; ato_ <= p_.atos && !quebrado(); ++ato_) {
+        Terminal& t = *terminais_[static_cast<size_t>(dado_.abaixo(p_.terminais))];
+        const Tipo* tipo = nullptr;
+        if (t.id_caixa == 0) {
+            tipo = nullptr;
+        } else {
+            int sorteio = dado_.abaixo(pesoTotal);
+            for (const Tipo& k : tipos) {
+                if (p_.semAtos.contains(QString::fromUtf8(k.nome)))
+                    continue;
+                if (sorteio < k.peso) {
+                    tipo = &k;
+                    break;
+                }
+                sorteio -= k.peso;
+            }
+        }
+        const QString nome = tipo ? QString::fromUtf8(tipo->nome) : QStringLiteral("abertura de caixa");
+        const int caixaAntes = t.id_caixa;
+        const Centavos dinheiroAntes = caixaAntes ? sessoes_[caixaAntes].dinheiro : 0;
+        falhaAtiva_ = sorteiaFalha(t);
+        if (!falhaAtiva_.isEmpty())
+            ++r_.falhas[falhaAtiva_];
+        ++r_.atos[nome];
+        QElapsedTimer relogio;
+        relogio.start();
+        const QString feito = tipo ? (this->*(tipo->ato))(t) : abreCaixa(t);
+        caixaTocado_ = t.id_caixa ? t.id_caixa : caixaAntes;
+        const double ms = static_cast<double>(relogio.nsecsElapsed()) / 1e6;
+        Figura& f = r_.esperas[nome];
+        ++f.vezes;
+        if (ms > f.maiorMs) {
+            f.maiorMs = ms;
+            f.falhaNaMaior = falhaAtiva_;
+        }
+        ultimos_.push_back(QStringLiteral("%1 %2 [%3]%4: %5")
+                               .arg(ato_)
+                               .arg(t.nome, nome, falhaAtiva_.isEmpty() ? QString() : QStringLiteral(" sob ") + falhaAtiva_, feito));
+        if (ultimos_.size() > 12)
+            ultimos_.pop_front();
+        encerraFalha();
+        // not a rule of the books, a figure: which acts leave a drawer with less than no cash
+        if (caixaTocado_ && sessoes_[caixaTocado_].dinheiro < 0 && caixaAntes && dinheiroAntes >= 0) {
+            QString& primeira = r_.gavetaNegativa[nome];
+            if (primeira.isEmpty())
+                primeira = QStringLiteral("ato %1, caixa %2 com %3").arg(ato_).arg(caixaTocado_).arg(reais(sessoes_[caixaTocado_].dinheiro));
+            ++r_.vezesGavetaNegativa[nome];
+        }
+        QElapsedTimer conferencia;
+        conferencia.start();
+        // the sums over every movement of the night now and then, the act's own rows always
+        confere(ato_ % 100 == 0 ? Conferencia::Periodica : Conferencia::DoAto);
+        tocadas_.clear();
+        fechouAgora_ = false;
+        r_.msConferencia += static_cast<double>(conferencia.nsecsElapsed()) / 1e6;
+        r_.atosFeitos = ato_;
+    }
+    if (!quebrado())
+        confere(Conferencia::Final);
+    r_.segundos = static_cast<double>(noite.nsecsElapsed()) / 1e9;
+    return r_;
+}
+
+}  // namespace
+
+QString Relatorio::texto() const
+{
+    QStringList l;
+    l << QStringLiteral("atos: %1 em %2 s (%3 atos/s), %4 recusados")
+             .arg(atosFeitos)
+             .arg(segundos, 0, 'f', 1)
+             .arg(segundos > 0 ? atosFeitos / segundos : 0, 0, 'f', 1)
+             .arg(recusas);
+    l << QStringLiteral("conferência dos livros: %1 s da noite").arg(msConferencia / 1000, 0, 'f', 1);
+    for (const auto& [k, n] : atos)
+        l << QStringLiteral("  ato %1: %2").arg(k).arg(n);
+    for (const auto& [k, n] : falhas)
+        l << QStringLiteral("  falha %1: %2").arg(k).arg(n);
+    l << QStringLiteral("maior espera por ato:");
+    for (const auto& [k, f] : esperas)
+        l << QStringLiteral("  %1: %2 ms em %3%4")
+                 .arg(k)
+                 .arg(f.maiorMs, 0, 'f', 1)
+                 .arg(f.vezes)
+                 .arg(f.falhaNaMaior.isEmpty() ? QString() : QStringLiteral(" (sob %1)").arg(f.falhaNaMaior));
+    for (const auto& [k, primeira] : gavetaNegativa)
+        l << QStringLiteral("gaveta com dinheiro negativo depois de %1: %2 vez(es), a primeira no %3")
+                 .arg(k)
+                 .arg(vezesGavetaNegativa.at(k))
+                 .arg(primeira);
+    if (quebrou)
+        l << QStringLiteral("QUEBROU: ") + detalhe;
+    else
+        l << QStringLiteral("invariantes mantidos: ") + invariantesConferidos.join(QStringLiteral("; "));
+    return l.join(QLatin1Char('\n'));
+}
+
+Relatorio RodaNoite(const Parametros& p)
+{
+    Noite noite(p);
+    return noite.roda();
+}
+
+}  // namespace qvx::noite

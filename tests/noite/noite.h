@@ -1,0 +1,59 @@
+#pragma once
+// A simulated night of the shop: N terminals, each with its own database session, user and
+// computer name, take turns drawing acts from one seed and run them through the routines the
+// screens call; faults drawn from the same seed strike before an act. After every act the
+// books are read back with SQL and set against the night's own ledger (what the clerks
+// handed over and took), so a wrong posting is caught at the act that made it.
+//
+// The program's connection and login state are one per process (db::mainConnection,
+// RecProj), as on a real terminal, so the terminals run on one thread and the night gives
+// each its turn: the interleaving is part of the seed and a night is reproducible.
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qvx::noite {
+
+struct Parametros {
+    std::uint64_t semente = 1;
+    int terminais = 3;
+    int atos = 300;
+    bool falhas = true;
+    // The acts of the night; empty: all.
+    QStringList semAtos;
+};
+
+struct Figura {
+    int vezes = 0;
+    double maiorMs = 0;
+    QString falhaNaMaior;  // the fault active during the longest one
+};
+
+struct Relatorio {
+    bool quebrou = false;
+    QString invariante;  // the first one broken
+    int atoNumero = 0;   // the act after which it broke
+    QString detalhe;     // seed, act, the invariant's figures and the last acts
+    int atosFeitos = 0;
+    int recusas = 0;
+    double segundos = 0;
+    double msConferencia = 0;  // of the whole night, the reading of the books after each act
+    std::map<QString, int> atos;    // drawn, by kind
+    std::map<QString, int> falhas;  // drawn, by kind
+    std::map<QString, Figura> esperas;
+    QStringList invariantesConferidos;
+    // acts after which a drawer held less than no cash (a figure, not a broken rule)
+    std::map<QString, QString> gavetaNegativa;
+    std::map<QString, int> vezesGavetaNegativa;
+    QStringList mensagens;  // every distinct text shown to a clerk
+    QString texto() const;
+};
+
+Relatorio RodaNoite(const Parametros& p);
+
+}  // namespace qvx::noite

@@ -1,0 +1,74 @@
+// The simulated night: a few fixed seeds in the suite, and any night asked on the command
+// line by scripts/noite.sh (QVX_NOITE_SEMENTE, QVX_NOITE_TERMINAIS, QVX_NOITE_ATOS).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iostream>
+
+#include "noite/noite.h"
+#include "support/temp_terminal.h"
+#include "support/test_database.h"
+
+namespace qvx::noite {
+namespace {
+
+struct SementeFixa {
+    std::uint64_t semente;
+    int terminais;
+    int atos;
+};
+
+// Each one a night of the suite: small enough for two cores, long enough that every act
+// and fault is drawn many times. A seed that once broke a rule joins this list once mended:
+// seed 2 (act 61) cancelled a sale whose store-credit closing the recovery had undone and
+// closed again in cash, and the customer got his store credit back a second time.
+constexpr SementeFixa kSementesFixas[] = {{20261217, 3, 300}, {7, 3, 300}, {4242, 2, 200}, {2, 3, 300}};
+
+TEST(NoiteSimulada, FixedSeedsKeepTheBooks)
+{
+    test::TempTerminal terminal;
+    test::testConnection();
+    for (const SementeFixa& s : kSementesFixas) {
+        Parametros p;
+        p.semente = s.semente;
+        p.terminais = s.terminais;
+        p.atos = s.atos;
+        const Relatorio r = RodaNoite(p);
+        std::cout << "semente " << s.semente << ", " << s.terminais << " terminais:\n" << r.texto().toStdString() << "\n";
+        EXPECT_FALSE(r.quebrou) << r.detalhe.toStdString();
+        EXPECT_EQ(r.atosFeitos, s.atos);
+    }
+}
+
+std::optional<long long> variavel(const char* nome)
+{
+    const char* v = std::getenv(nome);
+    if (!v || !*v)
+        return std::nullopt;
+    return std::atoll(v);
+}
+
+TEST(NoiteSimulada, NightOfTheCommandLine)
+{
+    const auto semente = variavel("QVX_NOITE_SEMENTE");
+    if (!semente)
+        GTEST_SKIP() << "scripts/noite.sh --seed S --terminais N --atos K";
+    test::TempTerminal terminal;
+    test::testConnection();
+    Parametros p;
+    p.semente = static_cast<std::uint64_t>(*semente);
+    p.terminais = static_cast<int>(variavel("QVX_NOITE_TERMINAIS").value_or(3));
+    p.atos = static_cast<int>(variavel("QVX_NOITE_ATOS").value_or(300));
+    const Relatorio r = RodaNoite(p);
+    std::cout << "semente " << p.semente << ", " << p.terminais << " terminais, " << p.atos << " atos\n"
+              << r.texto().toStdString() << "\n";
+    // what the clerks read, each text once (numbers make some repeat with another figure)
+    std::cout << "mensagens mostradas (" << r.mensagens.size() << "):\n";
+    for (const QString& m : r.mensagens.mid(0, 40))
+        std::cout << "  " << m.simplified().toStdString() << "\n";
+    EXPECT_FALSE(r.quebrou) << r.detalhe.toStdString();
+}
+
+}  // namespace
+}  // namespace qvx::noite
