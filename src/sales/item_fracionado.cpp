@@ -48,7 +48,7 @@ int InsereItemFracionado(int id_venda, const QList<ParteItemFracionado>& partes,
             item.mat_001 = parte.id_material;
             item.quantidade = parte.quantidade;
             item.valor_unitario = parte.valor_unit;
-            item.valor_total = parte.valor_fracionado;
+            item.valor_total = parte.valor_linha();
             item.observacao = parte.observacao;
             item.setor_impressao = parte.cod_impressora;
             item.tamanho = parte.tamanho;

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+#include "platform/valor_produto.h"
+
 class QWidget;
 
 namespace qvx {
@@ -44,6 +46,9 @@ struct ParteItemFracionado {
     QString cod_ref;
     int id_categoria = 0;
     bool b_70pc_valor_unit = false;
+    // The part's line as its document states it (its share × unit price, rounded once): what
+    // is stored for it, never the unrounded share.
+    double valor_linha() const { return ValorProduto(quantidade, valor_unit); }
 };
 
 struct ServicosRestaurante {

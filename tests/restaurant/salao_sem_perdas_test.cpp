@@ -408,21 +408,23 @@ TEST(ParteFracionadaTouch, TheAddOnsSharedToTheCentAddUpToWhatWasChosen)
     EXPECT_NEAR(soma, 5.0, 1e-9);
 }
 
-TEST(ParteFracionadaTouch, ThePartsTotalsAddUpToTheCompositionInCents)
+TEST(ParteFracionadaTouch, EachPartsTotalIsItsOwnLineAsTheDocumentStatesIt)
 {
-    // 40,00 in three shares of 13,333… with 5,00 of add-ons: 45,00, not 44,99
+    // 40,00 in three shares: each part is a line of 0,3333 × 40,00 = 13,33 on the document, so
+    // it is stored 13,33 plus its add-ons (never a running rounding that makes one 13,34, the
+    // document then needing a surcharge nobody chose)
     EntradasTouch e;
     const QList<ParteItemFracionado> partes = {
         {1, 1, 1.0 / 3, QStringLiteral("CALABRESA"), 40, 40, 40.0 / 3, {}, {}, 2, {}, {}, 1, false},
         {2, 2, 1.0 / 3, QStringLiteral("MUSSARELA"), 40, 40, 40.0 / 3, {}, {}, 2, {}, {}, 1, false},
         {3, 9, 1.0 / 3, QStringLiteral("QUATRO QUEIJOS"), 40, 40, 40.0 / 3, {}, {}, 2, {}, {}, 1, false}};
     AdicionaFracionadoTouch(e, partes, 5.0, {{1, QStringLiteral("BACON"), 5.0}}, {});
-    double soma = 0;
+    QStringList totais;
     for (const EntradaTouch& p : e.itens()) {
-        EXPECT_NEAR(p.valor_total * 100, std::round(p.valor_total * 100), 1e-6) << p.valor_total;
-        soma += p.valor_total;
+        EXPECT_DOUBLE_EQ(p.valor_total, ValorProduto(p.quantidade, p.valor_unitario) + p.valor_acrescimo);
+        totais << QString::number(p.valor_total, 'f', 2);
     }
-    EXPECT_NEAR(soma, 45.0, 1e-9);
+    EXPECT_EQ(totais, (QStringList{"15.00", "15.00", "14.99"}));
 }
 
 // The delivery order 70 of 42.00 with a cash plan of 50.00, to be finished by driver 9.

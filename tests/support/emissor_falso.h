@@ -21,11 +21,14 @@ struct RegistroEmissor {
     int chamadas = 0;
     QList<bool> contingencias;         // the flag of every call
     std::function<void()> aoAutorizar; // runs after the rows are read, before answering
+    bool admiteOffline = true;         // the company's state admits offline NFC-e
 };
 
 class EmissorFalso final : public EmissorFiscal {
 public:
     explicit EmissorFalso(RegistroEmissor& registro) : registro_(registro) {}
+
+    bool AdmiteContingenciaOffline(int /*id_empresa*/) override { return registro_.admiteOffline; }
 
     bool Autorizar(int id_venda, int id_empresa, bool emContingencia) override
     {

@@ -424,7 +424,24 @@ std::string NFeDoLote(const std::string& lote)
     return lote.substr(inicio, fim + 6 - inicio);
 }
 
-Julgamento JulgaNFe(const std::string& xml, bool contingenciaOffLineAceita)
+namespace {
+
+// The ICMS groups of the items: those of the Simples Nacional (CSOSN, only for CRT 1) and
+// the others (CST, for CRT 2 and 3).
+std::optional<Julgamento> recusaGrupoICMS(const std::string& xml, TpcnCRT crt)
+{
+    static const std::regex csosn(R"(<ICMSSN[0-9]{3}>)");
+    static const std::regex cst(R"(<ICMS(00|02|10|15|20|30|40|51|53|60|61|70|90|Part|ST)>)");
+    if (crt == crtSimplesNacional && std::regex_search(xml, cst))
+        return Julgamento{590, "Rejeição: Informado CST para emissor do Simples Nacional (CRT=1)"};
+    if (crt != crtSimplesNacional && std::regex_search(xml, csosn))
+        return Julgamento{591, "Rejeição: Informado CSOSN para emissor que não é do Simples Nacional (CRT diferente de 1)"};
+    return std::nullopt;
+}
+
+}  // namespace
+
+Julgamento JulgaNFe(const std::string& xml, bool contingenciaOffLineAceita, const std::string& ufAutorizadora)
 {
     const std::string falhaSchema = SchemaNFe::instancia().recusa(xml);
     if (!falhaSchema.empty())
@@ -448,9 +465,15 @@ Julgamento JulgaNFe(const std::string& xml, bool contingenciaOffLineAceita)
     std::regex_search(xml, dhEmi, campoDhEmi);
     if (const std::optional<Julgamento> assinatura = recusaAssinatura(xml, nfe.Emit.CNPJCPF, dhEmi[1].str()))
         return *assinatura;
-    // the document goes to the authority of the state its key names (cUF)
-    if (UFparaCodigo(nfe.Emit.EnderEmit.UF) != nfe.Ide.cUF)
+    // the authority of one state: the issuer's address in it (247), and the state's code in the
+    // document's identification and key (226)
+    const std::string uf = ufAutorizadora.empty() ? nfe.Emit.EnderEmit.UF : ufAutorizadora;
+    if (nfe.Emit.EnderEmit.UF != uf)
         return {247, "Rejeição: Sigla da UF do Emitente diverge da UF autorizadora"};
+    if (nfe.Ide.cUF != UFparaCodigo(uf))
+        return {226, "Rejeição: Código da UF do Emitente diverge da UF autorizadora"};
+    if (const std::optional<Julgamento> grupo = recusaGrupoICMS(xml, nfe.Emit.CRT))
+        return *grupo;
     if (nfe.Ide.modelo == 65) {
         if (const std::optional<Julgamento> qr = recusaQRCode(nfe))
             return *qr;

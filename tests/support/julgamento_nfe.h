@@ -4,7 +4,8 @@
 // skipped when the folder is absent), the environment (252: the authority is a homologation
 // one), the signer's certificate against the test PKI's authority (293 not issued by it, 291
 // expired now or at dhEmi), the signature (297, 213), the issuer's state against the one of
-// the key (247), an NFC-e's QR code (395 another state's address, 397 another document's key or
+// the authority's (247, and 226 for the code in the key), the ICMS groups against the
+// issuer's tax regime (590 a CST group under CRT 1, 591 a CSOSN group under CRT 2 or 3), an NFC-e's QR code (395 another state's address, 397 another document's key or
 // environment, 464 a hash other than the one of the CSC the authority holds) and its consumer's CPF (237), the item's value against its
 // quantity and unit price, to the cent (629), a card payment without its card group (391), and
 // the project's checks before sending (the CFOP's family 518, 521, 523 and an NFC-e above the
@@ -29,8 +30,10 @@ struct Julgamento {
 
 // `nfe`: the text of one <NFe> element, as it travels in the batch. São Paulo's rules refuse
 // an NFC-e of offline contingency (712); `contingenciaOffLineAceita` lets it through, for the
-// tests of the contingency resend.
-Julgamento JulgaNFe(const std::string& nfe, bool contingenciaOffLineAceita = false);
+// tests of the contingency resend. `ufAutorizadora`: the state whose authority judges it (the
+// issuer's address's when empty: each program sends to its own state's).
+Julgamento JulgaNFe(const std::string& nfe, bool contingenciaOffLineAceita = false,
+                    const std::string& ufAutorizadora = {});
 
 // The numbers an authority authorised, by the issuer's CNPJ, model, series and number: the
 // same key again is a duplicate (204), another key with that number one with a different key

@@ -480,15 +480,14 @@ void PreencheNFe(TNFe& nfe, const DadosNFe& dados, const IdentificacaoNFe& id)
 
     TpagCollectionItem& pag = nfe.pag.New();
     bool conhecida = false;
-    const TpcnFormaPagamento forma = formaPagamento(n.ind_pag.value_or(-1), conhecida);
-    if (conhecida)
-        pag.tPag = forma;
+    TpcnFormaPagamento forma = formaPagamento(n.ind_pag.value_or(-1), conhecida);
+    if (!conhecida)
+        forma = pag.tPag;
     // a return or an adjustment moves no money, whatever form the header holds
     if (ide.finNFe == fnDevolucao || ide.finNFe == fnAjuste)
-        pag.tPag = fpSemPagamento;
-    if (pag.tPag == fpOutro)
-        pag.xPag = issuing::DescricaoPagamentoNFe(QStringLiteral("Outros"));
-    pag.vPag = pag.tPag == fpSemPagamento ? Amount() : t.vNF.rounded(2);
+        forma = fpSemPagamento;
+    issuing::PreenchePagamentoNFe(pag, forma, QStringLiteral("Outros"),
+                                  forma == fpSemPagamento ? Amount() : t.vNF.rounded(2));
 
     TinfRespTec& resp = nfe.infRespTec;
     resp.CNPJ = textoDocNfe(id.respTecCNPJ);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "backoffice/nota_saida/nota_saida.h"
+#include "backoffice/nota_saida/numero_nfe.h"
 #include "backoffice/notas/regras_nota_saida.h"
 #include "fiscal/issuing/data_hora_qt.h"
 #include "fiscal/nfe/componente/qvx_nfe.h"
@@ -84,6 +85,66 @@ void enDescarta(db::Connection& conexao, int id, int empresa, const QString& pas
     QFile::remove(ArquivoEnvioNFe(pasta, chave));
 }
 
+// An answer that says the invoice's number is taken under a key that is not the one sent
+// (named, or a 539 that names none): the number is the authority's for good.
+bool enNumeroDeOutraChave(TQvxNFe& nfe, NotaFiscal& nota, int cStat, const QString& chave)
+{
+    if (!NumeroOcupado(cStat))
+        return false;
+    const QString naResposta =
+        QString::fromStdString(ChaveNaResposta(nfe.WebServices().Enviar.xMotivo + " " + nota.Msg()));
+    return naResposta.isEmpty() ? cStat == 539 : naResposta != chave;
+}
+
+// The invoice takes the next number of its series (the counter raised past the one the
+// authority holds), under the row's lock and only while it is still unsent.
+int enProximoNumero(db::Connection& conexao, int id, int empresa, int serie)
+{
+    db::Transaction t(conexao);
+    const QString recusa = RecusaAcaoNotaSaida(AcaoNotaSaida::Enviar, TravaNotaSaida(conexao, id, empresa));
+    if (!recusa.isEmpty())
+        throw ErroNotaSaida(recusa);
+    const int numero = ReservaNumeroNFe(conexao, empresa, serie);
+    conexao.exec(QStringLiteral("update nota_saida set numero = :numero where id_nota_saida = :id and id_empresa = :empresa"),
+                 {{QStringLiteral("numero"), numero}, {QStringLiteral("id"), id}, {QStringLiteral("empresa"), empresa}});
+    t.commit();
+    return numero;
+}
+
+// A counter far behind the authority's is caught up a few numbers per send.
+constexpr int kMaxNumerosPuladosNFe = 5;
+
+ResultadoEnvioNFe enEnvia(db::Connection& conexao, TQvxNFe& nfe, int id, int empresa, int usuario,
+                          const std::function<void()>& gerar, const QString& pasta_xml, int pulados);
+
+// The authority holds the invoice's number under another key: the document is dropped, the
+// invoice goes on under the next number, and the message says so.
+ResultadoEnvioNFe enSobOutroNumero(db::Connection& conexao, TQvxNFe& nfe, int id, int empresa, int usuario,
+                                   const std::function<void()>& gerar, const QString& pasta_xml, int pulados,
+                                   const QString& chave, int cStat, const QString& motivo)
+{
+    const int numero = chave.mid(25, 9).toInt();
+    const int serie = chave.mid(22, 3).toInt();
+    enDescarta(conexao, id, empresa, pasta_xml, chave);
+    const QString texto = QStringLiteral("A SEFAZ já tem NF-e de outra chave com o número %1 da série %2 (%3 - %4): o "
+                                         "contador de NF-e da empresa está atrás do da SEFAZ e esse número não é usado "
+                                         "de novo.")
+                              .arg(numero)
+                              .arg(serie)
+                              .arg(cStat)
+                              .arg(motivo);
+    if (pulados + 1 >= kMaxNumerosPuladosNFe)
+        return {DesfechoEnvioNFe::Rejeitada, chave, cStat,
+                texto + QStringLiteral(" Envie a nota de novo para seguir aos próximos números.")};
+    const int novo = enProximoNumero(conexao, id, empresa, serie);
+    ResultadoEnvioNFe r = enEnvia(conexao, nfe, id, empresa, usuario, gerar, pasta_xml, pulados + 1);
+    const bool autorizada = r.desfecho == DesfechoEnvioNFe::Autorizada || r.desfecho == DesfechoEnvioNFe::AutorizadaPorConsulta;
+    r.mensagem = texto + (autorizada ? QStringLiteral(" A NF-e foi emitida com o número %1.").arg(novo)
+                                     : QStringLiteral(" A nota segue com o número %1.").arg(novo))
+                 + (r.mensagem.isEmpty() ? QString() : QStringLiteral("\r\n") + r.mensagem);
+    return r;
+}
+
 }  // namespace
 
 QString ArquivoEnvioNFe(const QString& pasta_xml, const QString& chave)
@@ -93,6 +154,14 @@ QString ArquivoEnvioNFe(const QString& pasta_xml, const QString& chave)
 
 ResultadoEnvioNFe EnviarNotaSaida(db::Connection& conexao, TQvxNFe& nfe, int id, int empresa, int usuario,
                                   const std::function<void()>& gerar, const QString& pasta_xml)
+{
+    return enEnvia(conexao, nfe, id, empresa, usuario, gerar, pasta_xml, 0);
+}
+
+namespace {
+
+ResultadoEnvioNFe enEnvia(db::Connection& conexao, TQvxNFe& nfe, int id, int empresa, int usuario,
+                          const std::function<void()>& gerar, const QString& pasta_xml, int pulados)
 {
     TNotasFiscais& notas = nfe.NotasFiscais();
     EnvioPendenteNFe pendente;
@@ -148,9 +217,13 @@ ResultadoEnvioNFe EnviarNotaSaida(db::Connection& conexao, TQvxNFe& nfe, int id,
         if (cStat != 217)  // anything but "not in the authority's database" leaves it pending
             return {DesfechoEnvioNFe::SemResposta, pendente.chave, cStat,
                     QString::fromStdString(nfe.WebServices().Consulta.XMotivo)};
-        // never arrived: this send starts afresh
-        enDescarta(conexao, id, empresa, pasta_xml, pendente.chave);
-        return EnviarNotaSaida(conexao, nfe, id, empresa, usuario, gerar, pasta_xml);
+        if (notas.Count() != 1) {
+            // no document of it here: only a new one can go
+            enDescarta(conexao, id, empresa, pasta_xml, pendente.chave);
+            return enEnvia(conexao, nfe, id, empresa, usuario, gerar, pasta_xml, pulados);
+        }
+        // not known there (yet: a request in process is not in its database): that same
+        // document goes again, so a key the authority may hold is never replaced by another
     }
 
     NotaFiscal& nota = notas[0];
@@ -173,6 +246,9 @@ ResultadoEnvioNFe EnviarNotaSaida(db::Connection& conexao, TQvxNFe& nfe, int id,
     const int cStat = nota.cStat() > 0 ? nota.cStat() : nfe.WebServices().Enviar.cStat;
     // a rejection of the document's content burns nothing: the number is sent again in a new
     // document; a denial (110, 301 to 303) uses the number and keeps its XML
+    if (enNumeroDeOutraChave(nfe, nota, cStat, chave))
+        return enSobOutroNumero(conexao, nfe, id, empresa, usuario, gerar, pasta_xml, pulados, chave, cStat,
+                                QString::fromStdString(nota.Msg().empty() ? nfe.WebServices().Enviar.xMotivo : nota.Msg()));
     const DesfechoResposta desfecho = LeDesfechoResposta(cStat, false);
     if (desfecho == DesfechoResposta::Recusada) {
         enDescarta(conexao, id, empresa, pasta_xml, chave);
@@ -190,6 +266,8 @@ ResultadoEnvioNFe EnviarNotaSaida(db::Connection& conexao, TQvxNFe& nfe, int id,
             QStringLiteral("Sem resposta da SEFAZ (chave %1): %2\r\nO próximo envio consultará esta NF-e.")
                 .arg(chave, falha)};
 }
+
+}  // namespace
 
 ResultadoCancelamentoNFe CancelarNotaSaida(db::Connection& conexao, TQvxNFe& nfe, int id, int empresa, int usuario,
                                            const QString& justificativa, const QString& arquivo_xml,
@@ -306,16 +384,20 @@ ResultadoCartaCorrecaoNFe CartaCorrecaoNotaSaida(db::Connection& conexao, TQvxNF
     // the letter goes without accents: the typed text is the one registered when only they differ
     if (semAcentos(registrada) == semAcentos(correcao.trimmed()))
         registrada = correcao.trimmed();
-    RegistraCartaCorrecaoNFe(conexao, id, empresa, sequencia, registrada);
+    const int naNota = RegistraCartaCorrecaoNFe(conexao, id, empresa, sequencia, registrada);
     r.registrada = true;
     r.data_registro = issuing::DataHoraQt(ret.dhRegEvento != DataHoraOrigem ? ret.dhRegEvento : pedido.dhEvento).date();
     if (semAcentos(registrada) != semAcentos(correcao.trimmed())) {
+        // another terminal's letter took this sequence, and maybe later ones: the next is
+        // the one after the highest the invoice holds
         r.registrada = false;
-        r.mensagem = QStringLiteral("A carta de correção %1 já estava registrada na SEFAZ com o texto \"%2\", e foi "
-                                    "gravada assim. Envie a nova correção de novo: ela irá como a carta %3.")
+        r.mensagem = QStringLiteral("A carta de correção %1 já estava registrada na SEFAZ com o texto \"%2\"%3. Envie "
+                                    "a nova correção de novo: ela irá como a carta %4.")
                          .arg(sequencia)
                          .arg(registrada)
-                         .arg(sequencia + 1);
+                         .arg(naNota > sequencia ? QStringLiteral(", e a nota já tem a carta %1").arg(naNota)
+                                                 : QStringLiteral(", e foi gravada assim"))
+                         .arg(naNota + 1);
         return r;
     }
     if (imprimir) {

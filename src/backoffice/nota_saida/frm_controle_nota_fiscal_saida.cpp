@@ -347,6 +347,9 @@ void TfrmControleNotaFiscalSaida::Enviar()
     switch (r.desfecho) {
     case DesfechoEnvioNFe::Autorizada:
     case DesfechoEnvioNFe::AutorizadaPorConsulta: {
+        // issued under another number than the invoice had: the clerk is told which and why
+        if (!r.mensagem.isEmpty())
+            informar(r.mensagem);
         const db::Result nota = db::mainConnection().exec(
             QStringLiteral("select data_emissao from nota_saida where id_nota_saida = :id and id_empresa = :empresa"),
             {{QStringLiteral("id"), id}, {QStringLiteral("empresa"), RecProj.iEmp}});

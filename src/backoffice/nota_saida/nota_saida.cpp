@@ -334,17 +334,22 @@ void RegistraCancelamentoNFe(db::Connection& conexao, int id_nota_saida, int id_
     t.commit();
 }
 
-void RegistraCartaCorrecaoNFe(db::Connection& conexao, int id_nota_saida, int id_empresa, int sequencia,
-                              const QString& correcao)
+int RegistraCartaCorrecaoNFe(db::Connection& conexao, int id_nota_saida, int id_empresa, int sequencia,
+                             const QString& correcao)
 {
     db::Transaction t(conexao);
     nsExigeSituacao(conexao, id_nota_saida, id_empresa, AcaoNotaSaida::CartaCorrecao);
     db::Params p = ChaveNota(id_nota_saida, id_empresa);
     p.set(QStringLiteral("seq"), sequencia).set(QStringLiteral("correcao"), correcao);
-    conexao.exec(QStringLiteral("update nota_saida set carta_correcao_sequencial = :seq, carta_correcao = :correcao"
-                                " where id_nota_saida = :id and id_empresa = :empresa"),
-                 p);
+    const db::Result r = conexao.exec(
+        QStringLiteral("update nota_saida set"
+                       "   carta_correcao = case when coalesce(carta_correcao_sequencial, 0) <= :seq"
+                       "     then :correcao else carta_correcao end,"
+                       "   carta_correcao_sequencial = greatest(coalesce(carta_correcao_sequencial, 0), :seq)"
+                       " where id_nota_saida = :id and id_empresa = :empresa returning carta_correcao_sequencial"),
+        p);
     t.commit();
+    return r.rowCount() ? r.value(0, 0).toInt() : sequencia;
 }
 
 }  // namespace qvx::backoffice

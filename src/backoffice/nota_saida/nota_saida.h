@@ -93,8 +93,11 @@ void AutorizaNFE(db::Connection& conexao, int id_nota_saida, int id_empresa, con
 // (the event file's stem), the event's registration date, and the reverse stock.
 void RegistraCancelamentoNFe(db::Connection& conexao, int id_nota_saida, int id_empresa,
                              const QString& chave_cancelamento, const QDate& data_cancelamento, int id_usuario);
-// Records the last correction letter of the authorised invoice.
-void RegistraCartaCorrecaoNFe(db::Connection& conexao, int id_nota_saida, int id_empresa, int sequencia,
+// Records a correction letter of the authorised invoice. The row keeps the highest sequence
+// registered and its text: a letter older than the one recorded (a terminal that read the
+// sequence before another's letter was recorded) never takes it back. Returns the sequence
+// the invoice holds afterwards.
+int RegistraCartaCorrecaoNFe(db::Connection& conexao, int id_nota_saida, int id_empresa, int sequencia,
                               const QString& correcao);
 
 }  // namespace qvx::backoffice

@@ -105,6 +105,15 @@ std::string DescricaoPagamentoNFe(const QString& nome)
     return t.size() < 2 ? std::string("Outros") : s(t);
 }
 
+void PreenchePagamentoNFe(TpagCollectionItem& pag, TpcnFormaPagamento forma, const QString& descricao, Amount valor)
+{
+    pag.tPag = forma;
+    if (forma == fpOutro)
+        pag.xPag = DescricaoPagamentoNFe(descricao);
+    pag.vPag = valor;
+    pag.tpIntegra = tiPagNaoIntegrado;
+}
+
 void PreencheNFCe(TNFe& nfe, const CabecalhoVenda& c, const VendaCalculada& v, const IdentificacaoNFCe& id)
 {
     const int cMun = numeroDe(c.EMIT_CODMUNICIP_IBGE, QStringLiteral("Código IBGE do município do emitente"));
@@ -208,14 +217,8 @@ void PreencheNFCe(TNFe& nfe, const CabecalhoVenda& c, const VendaCalculada& v, c
     t.vTotTrib = v.vLei12741;
     nfe.Transp.modFrete = mfSemFrete;
 
-    for (const LinhaPagamento& pg : v.pagamentos) {
-        TpagCollectionItem& pag = nfe.pag.New();
-        pag.tPag = FormaPagamentoNFCe(pg.formaPagto);
-        if (pag.tPag == fpOutro)
-            pag.xPag = DescricaoPagamentoNFe(pg.descricao);
-        pag.vPag = pg.valor;  // handed over: the change is vTroco
-        pag.tpIntegra = tiPagNaoIntegrado;
-    }
+    for (const LinhaPagamento& pg : v.pagamentos)  // each as handed over: the change is vTroco
+        PreenchePagamentoNFe(nfe.pag.New(), FormaPagamentoNFCe(pg.formaPagto), pg.descricao, pg.valor);
     nfe.pag.vTroco = v.totalTroco;
 
     nfe.infRespTec.CNPJ = s(id.respTecCNPJ);

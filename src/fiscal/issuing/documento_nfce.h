@@ -10,6 +10,7 @@
 
 namespace qvx {
 class TNFe;
+class TpagCollectionItem;
 }
 
 namespace qvx::issuing {
@@ -33,6 +34,11 @@ TpcnFormaPagamento FormaPagamentoNFCe(int formaPagto);
 // there: the payment form's name, trimmed to the layout's 60 characters; "Outros" for a name
 // shorter than the layout's 2.
 std::string DescricaoPagamentoNFe(const QString& nome);
+
+// One payment line of an NF-e or NFC-e: the form, its description (`descricao`) when it is
+// "others", the amount, and the card group a card payment must carry (the authority refuses
+// one without it, 391): a card terminal outside the system, not integrated.
+void PreenchePagamentoNFe(TpagCollectionItem& pag, TpcnFormaPagamento forma, const QString& descricao, Amount valor);
 
 // Fills the new document. Throws std::runtime_error with a message naming the field when
 // an origin, a tax code, a postal code or a city code is not what the layout takes.

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStringList>
 #include <QTextStream>
 #include <algorithm>
@@ -125,11 +124,19 @@ void RestauraArquivo(const QString& caminho, const RegistroEmissaoNFCe& r)
 }
 
 // How long the authority is given to process a request before a key it did not know is
-// asked again: the receipt polling's wait, at least a second.
+// asked again: the processing time its answer gave (tMed), else a few seconds, never less
+// than the receipt polling's wait. A single second is shorter than an authority under load
+// takes, and a query asked again too soon reads a document in process as never received.
+constexpr std::chrono::seconds kProcessamentoSemTMed{3};
+
 std::chrono::milliseconds esperaDeProcessamento(TQvxNFe& nfe)
 {
     auto& ws = nfe.Configuracoes().WebServices();
-    return std::chrono::milliseconds(std::max({1000u, ws.IntervaloTentativas(), ws.AguardarConsultaRet}));
+    const int tMed = nfe.WebServices().Enviar.TMed;
+    const std::chrono::milliseconds daSefaz = tMed > 0 ? std::chrono::milliseconds(std::chrono::seconds(tMed))
+                                                       : std::chrono::milliseconds(kProcessamentoSemTMed);
+    return std::max({daSefaz, std::chrono::milliseconds(ws.IntervaloTentativas()),
+                     std::chrono::milliseconds(ws.AguardarConsultaRet)});
 }
 
 // The authority's protocol query of the key: true only when it answers that it does not
@@ -212,12 +219,7 @@ SituacaoNaSefaz consultaAteSaber(TQvxNFe& nfe, NotaFiscal& nota, QString& motivo
     return consultaDocumento(nfe, nota, motivo);
 }
 
-// The key a duplicate's reply names ("... [chNFe:3526...]"), empty when it names none.
-QString chaveNaResposta(const std::string& motivo)
-{
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("(\\d{44})")).match(q(motivo));
-    return m.hasMatch() ? m.captured(1) : QString();
-}
+QString chaveNaResposta(const std::string& motivo) { return q(ChaveNaResposta(motivo)); }
 
 // A reply that authorises another document than the one sent is no authorisation of ours.
 void recusaOutraChave(TQvxNFe& nfe, const QString& chave)
@@ -394,10 +396,15 @@ public:
         const QString comCodigo = codigo > 0 ? QStringLiteral("%1 - %2").arg(codigo).arg(q(motivo)) : q(motivo);
         if (codigo > 0)
             g_.codigoRet = codigo;
-        if (codigo == 539) {
-            const QString outra = chaveNaResposta(c_.nfe->WebServices().Enviar.xMotivo + " " + nota.Msg());
-            if (!outra.isEmpty() && outra != r.chave && outra != r.chave_anterior)
-                return numeroDaSefaz(r, outra);
+        if (NumeroOcupado(codigo)) {
+            // "this number is taken": under a key that is none of the sale's (named, or a 539
+            // naming none, which by its code is not the key sent) the number is the
+            // authority's for good and the sale goes on under the next one; under the sale's
+            // own key it is its document, which the query of that key settles below
+            const QString naResposta = chaveNaResposta(c_.nfe->WebServices().Enviar.xMotivo + " " + nota.Msg());
+            const bool daVenda = naResposta == r.chave || (!r.chave_anterior.isEmpty() && naResposta == r.chave_anterior);
+            if (!daVenda && (!naResposta.isEmpty() || (codigo == 539 && r.chave_anterior.isEmpty())))
+                return numeroDaSefaz(r, naResposta);
         }
         switch (LeDesfechoResposta(codigo, reenvio)) {
         case DesfechoResposta::Recusada:
@@ -427,10 +434,13 @@ public:
     // No answer told the document's fate (none, an HTTP error, an unreadable reply, one about
     // the service, the batch or the request, a duplicate, a rejection of a resend): the
     // authority is asked for the key before anything else happens. Authorised there, the
-    // document is the sale's. Unknown there, asked again after the authority's processing time,
-    // the attempt is released (its number kept out of use when the authority judged it).
-    // Anything else, the attempt stays pending and the cashier is told it waits for the
-    // authority: the sale is never issued under another number meanwhile.
+    // document is the sale's. Unknown there, asked again after the authority's processing
+    // time, the attempt is released only when the authority judged this request's content
+    // (its number then kept out of use): a request that went out unjudged may still be in
+    // process there, however often its query answers 217, so its key stays the sale's and the
+    // next closing sends that same document again (a duplicate of it settles it). Anything
+    // else, the attempt stays pending and the cashier is told it waits for the authority: the
+    // sale is never issued under another number meanwhile.
     bool resolvePelaConsulta(NotaFiscal& nota, RegistroEmissaoNFCe& r, bool reenvio, int codigo, const QString& motivo)
     {
         if (codigo == 0 && !c_.nfe->SSL().PedidoEnviado()) {
@@ -448,8 +458,8 @@ public:
             return autorizada(nota, r);
         }
         registraNoLog(c_.pastas, QStringLiteral("NFC-e %1 (%2); consulta: %3").arg(r.chave, motivo, consulta));
-        if (situacao == SituacaoNaSefaz::Desconhecida) {
-            ApagaTentativa(con_, r, RecusaDoConteudo(codigo));
+        if (situacao == SituacaoNaSefaz::Desconhecida && RecusaDoConteudo(codigo)) {
+            ApagaTentativa(con_, r, true);
             QFile::remove(caminhoDoRegistro(c_.pastas, r));
             g_.nadaEnviado = true;
             throw std::runtime_error(s(motivo + QStringLiteral("\r\nA SEFAZ não recebeu a NFC-e de chave %1 (%2).")
@@ -466,12 +476,16 @@ public:
     // is issued under the next free one. A counter far behind is caught up a few numbers per
     // closing.
     // An offline document keeps its file: it is what was printed for the customer.
+    // `outra` empty: the authority's answer named no key.
     bool numeroDaSefaz(RegistroEmissaoNFCe& r, const QString& outra)
     {
         MarcaNumeroNaSefaz(con_, r, outra);
         if (!r.contingencia)
             QFile::remove(caminhoDoRegistro(c_.pastas, r));
-        registraNoLog(c_.pastas, QStringLiteral("Número %1 da série %2 já é da NFC-e %3 na SEFAZ").arg(r.numero).arg(r.serie).arg(outra));
+        registraNoLog(c_.pastas, QStringLiteral("Número %1 da série %2 já é da NFC-e %3 na SEFAZ")
+                                     .arg(r.numero)
+                                     .arg(r.serie)
+                                     .arg(outra.isEmpty() ? QStringLiteral("de chave não informada") : outra));
         pulados_.append(r.numero);
         if (pulados_.size() > kMaxNumerosPulados)
             throw std::runtime_error(s(QStringLiteral("A SEFAZ já tem NFC-e de outra chave com os números %1 da série %2: o "
@@ -626,9 +640,14 @@ bool trocaPelaChaveAnterior(GerarNFCe& g, TNFCe& componente, db::Connection& con
     db::Params p = chave;
     p.set(QStringLiteral("chave"), anterior);
     con.execPrepared(QStringLiteral("update venda set ven_038 = :chave where ven_001 = :venda and emp_001 = :empresa"), p);
+    const QString offline = registro.chave;
     TrocaChave(con, registro, anterior, registro.emissao, false);
     g.codigoRet = componente.nfe->WebServices().Consulta.cStat;
-    g.mensagem = q(componente.nfe->WebServices().Consulta.XMotivo);
+    g.chaveAnteriorAdotada = anterior;
+    g.mensagem = QStringLiteral("A NFC-e desta venda é a de chave %1, enviada antes da contingência e autorizada pela "
+                                "SEFAZ; o documento emitido em contingência (chave %2) não vale.")
+                     .arg(anterior, offline);
+    registraNoLog(componente.pastas, g.mensagem);
     return true;
 }
 

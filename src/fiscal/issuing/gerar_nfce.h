@@ -58,6 +58,9 @@ public:
 
     int id_venda = 0;
     int id_empresa = 0;
+    // Set by a resend that found the sale's document to be the key sent before the offline
+    // issue (the authority held that one): the sale's key now, the offline one void.
+    QString chaveAnteriorAdotada;
 };
 
 }  // namespace qvx::issuing

@@ -32,7 +32,9 @@ ResultadoReenvioContingencia EnviaNFCeContingencia(const QVector<VendaContingenc
         } catch (const std::exception& e) {
             gerador.mensagem = QString::fromUtf8(e.what());
         }
-        if (ok)
+        if (ok && !gerador.chaveAnteriorAdotada.isEmpty())
+            linhas << QStringLiteral("Venda %1, Chave %2 . OK! %3").arg(v.id_venda).arg(v.chave_acesso, gerador.mensagem);
+        else if (ok)
             linhas << QStringLiteral("Venda %1, Chave %2 . OK!").arg(v.id_venda).arg(v.chave_acesso);
         else
             linhas << QStringLiteral("Venda %1, Chave %2 . Erro : %3").arg(v.id_venda).arg(v.chave_acesso, gerador.mensagem);

@@ -190,30 +190,19 @@ bool EmiteDocumentoMesa(EmissorFiscal& emissor, const QString& rota, int id_vend
         QString detalhes;
         bool lancou = false;
         bool doBanco = false;
-        // a document sent before without an answer is resent by its key, never issued offline
         const bool aguardava = nfceAguardaResposta(emissor, id_venda);
-        // nor is one issued offline where the company's state refuses it at every resend
-        const bool offline = emContingencia && !aguardava && emissor.AdmiteContingenciaOffline(RecProj.iEmp);
+        // never issued offline where the company's state refuses it at every resend; a waiting
+        // attempt goes offline under its own number
+        const bool offline = emContingencia && emissor.AdmiteContingenciaOffline(RecProj.iEmp);
         if (restauranteTentaNfce(emissor, id_venda, offline, detalhes, lancou, doBanco))
             return true;
-        // an attempt the authority may hold (resent, or sent whole and not settled by the
-        // query) waits for it: never offline, never under another number
-        if ((aguardava || !emissor.nadaEnviado) && nfceAguardaResposta(emissor, id_venda)) {
-            mostrarErro(mensagemNFCeAguardaResposta());
-            return false;
-        }
-        if (!sugerirContingencia || emContingencia || doBanco) {
-            restauranteFalhaNfce(emissor, detalhes, lancou);
-            return false;
-        }
-        if (!emissor.AdmiteContingenciaOffline(RecProj.iEmp)) {
+        switch (passoAposFalhaNFCe(emissor, id_venda, aguardava, emContingencia, sugerirContingencia, doBanco)) {
+        case PassoAposFalhaNFCe::Aguarda: mostrarErro(mensagemNFCeAguardaResposta()); return false;
+        case PassoAposFalhaNFCe::MostraFalha: restauranteFalhaNfce(emissor, detalhes, lancou); return false;
+        case PassoAposFalhaNFCe::SemContingencia:
             mostrarErro(mensagemNFCeSemContingencia(emissor, id_venda, detalhes));
             return false;
-        }
-        // sent whole and not settled by the query: the authority may hold it, so never offline
-        if (!emissor.nadaEnviado && nfceAguardaResposta(emissor, id_venda)) {
-            mostrarErro(mensagemNFCeAguardaResposta());
-            return false;
+        case PassoAposFalhaNFCe::PerguntaContingencia: break;
         }
         const QString pergunta =
             QStringLiteral("Problema ao gerar NFCe. Gostaria de tentar emitir em contingência?\r\n\r\n"

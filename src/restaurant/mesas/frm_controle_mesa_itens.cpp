@@ -447,7 +447,7 @@ void TfrmControleMesa::InsereProdutoFracionado()
         i.descricao = p.descricao;
         i.quantidade = p.quantidade;
         i.valor_unit = p.valor_unit;
-        i.valor_total = p.valor_fracionado;
+        i.valor_total = p.valor_linha();
         i.observacao = p.observacao;
         i.setor = p.cod_impressora;
         i.tamanho = p.tamanho;

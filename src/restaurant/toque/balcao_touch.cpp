@@ -53,7 +53,7 @@ int GravaItemBalcaoTouch(int id_venda, const ItemBalcaoTouch& item)
     double percentual = 0;
     const bool promocao = BuscaPromocao(QStringLiteral("B"), item.id_categoria, percentual);
     const ValoresEntradaTouch v =
-        CalculaEntradaTouch(item.quantidade * item.valor_unit, item.quantidade, item.valor_unit, item.quantidade * soma,
+        CalculaEntradaTouch(item.quantidade, item.valor_unit, item.quantidade * soma,
                             promocao ? std::optional<double>(percentual) : std::nullopt);
     NovoItemVenda novo;
     novo.id_venda = id_venda;

@@ -622,7 +622,7 @@ void TfrmVendaTouchInsercao::adicionaProduto()
     double percentual = 0;
     const bool promocao = BuscaPromocao(QStringLiteral("M"), produto_->id_categoria, percentual);
     const ValoresEntradaTouch v =
-        CalculaEntradaTouch(e.quantidade * e.valor_unitario, e.quantidade, e.valor_unitario, valor_acrescimo(),
+        CalculaEntradaTouch(e.quantidade, e.valor_unitario, valor_acrescimo(),
                             promocao ? std::optional<double>(percentual) : std::nullopt);
     e.valor_acrescimo = v.acrescimo;
     e.desconto = v.desconto;

@@ -1,22 +1,24 @@
 #include "restaurant/toque/insercao_touch.h"
 
 #include "platform/rounding.h"
+#include "platform/valor_produto.h"
 #include "shell/postings/preco_item.h"
 
 namespace qvx::restaurante {
 
-ValoresEntradaTouch CalculaEntradaTouch(double base, double quantidade, double valor_unitario, double acrescimo,
+ValoresEntradaTouch CalculaEntradaTouch(double quantidade, double valor_unitario, double acrescimo,
                                         std::optional<double> promocao_percentual)
 {
     ValoresEntradaTouch v;
-    v.acrescimo = acrescimo;
+    // in cents, as the document states the line's surcharge
+    v.acrescimo = roundCents(acrescimo);
     if (promocao_percentual && quantidade > 0) {
         double total = 0;
         CalculaDescontoItem(*promocao_percentual, quantidade, valor_unitario, 0, v.desconto, total);
     }
-    // A part's share stays unrounded, as the composition's price is split; the receipt and
-    // the sale's total round once.
-    v.total = base + v.acrescimo - v.desconto;
+    // the line's value as its document states it, a fraction part's share too (its quantity
+    // is the share): stored so, no discount is invented between the sale and its document
+    v.total = roundCents(ValorProduto(quantidade, valor_unitario) + v.acrescimo - v.desconto);
     return v;
 }
 
@@ -138,10 +140,6 @@ void AdicionaFracionadoTouch(EntradasTouch& entradas, const QList<ParteItemFraci
     QList<OpcionalTouch> adicionais;
     for (const OpcionalEscolhidoTouch& o : opcionais)
         adicionais << OpcionalTouch{0, o.descricao, o.id_opcional};
-    // each part's total is stored in cents: rounded on the running sum, the parts add up to
-    // the composition's rounded total instead of losing or gaining a cent
-    double acumulado = 0;
-    double acumuladoCentavos = 0;
     for (int i = 0; i < n; ++i) {
         const ParteItemFracionado& p = partes[i];
         EntradaTouch e;
@@ -157,14 +155,13 @@ void AdicionaFracionadoTouch(EntradasTouch& entradas, const QList<ParteItemFraci
         e.cod_impressora = p.cod_impressora;
         e.b_exige_70pc_valor_unit = p.b_70pc_valor_unit;
         e.item_fracionado = grupo;
-        const ValoresEntradaTouch v = CalculaEntradaTouch(
-            p.valor_fracionado, p.quantidade, p.valor_unit, i == n - 1 ? ultimaParte : porParte,
-            promocao ? promocao(p.id_categoria) : std::nullopt);
+        // each part is a line of its own in the document: its value is its own quantity ×
+        // unit price, never a share of a running rounding
+        const ValoresEntradaTouch v = CalculaEntradaTouch(p.quantidade, p.valor_unit, i == n - 1 ? ultimaParte : porParte,
+                                                          promocao ? promocao(p.id_categoria) : std::nullopt);
         e.valor_acrescimo = v.acrescimo;
         e.desconto = v.desconto;
-        acumulado += v.total;
-        e.valor_total = roundCents(acumulado) - acumuladoCentavos;
-        acumuladoCentavos = roundCents(acumulado);
+        e.valor_total = v.total;
         entradas.adiciona(e, adicionais);
     }
 }

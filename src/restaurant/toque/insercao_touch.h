@@ -41,16 +41,17 @@ struct OpcionalTouch {
     int id_opcional = 0;
 };
 
-// The amounts of an entry: the base is quantity × unit price for a whole item and the
-// part's share of the composition for a fraction part; the surcharge stands on its own,
-// so the total is always base + surcharge − discount. A promotion discounts the quantity
-// × unit price alone (CalculaDescontoItem without surcharge); the add-ons keep their price.
+// The amounts of an entry: its value is ValorProduto(quantity, unit price), as its document
+// states it (a fraction part's quantity is its share of the composition); the surcharge, in
+// cents, stands on its own, so the total is always value + surcharge − discount. A promotion
+// discounts the line's value alone (CalculaDescontoItem without surcharge); the add-ons keep
+// their price.
 struct ValoresEntradaTouch {
     double acrescimo = 0;
     double desconto = 0;
     double total = 0;
 };
-ValoresEntradaTouch CalculaEntradaTouch(double base, double quantidade, double valor_unitario, double acrescimo,
+ValoresEntradaTouch CalculaEntradaTouch(double quantidade, double valor_unitario, double acrescimo,
                                         std::optional<double> promocao_percentual);
 
 // The product row as loaded: quantity × add-ons is its surcharge, quantity × unit price

@@ -733,29 +733,17 @@ bool TfrmPDVFechamento::emiteDocumento(EmissorFiscal& emissor, const QString& ro
         return false;
     };
     const bool aguardava = nfceAguardaResposta(emissor, venda);
-    // an offline document the company's state refuses at every resend is never chosen
-    const bool contingencia =
-        cfg_.nfceContingencia && !aguardava && emissor.AdmiteContingenciaOffline(RecProj.iEmp);
+    // an offline document the company's state refuses at every resend is never chosen; a
+    // waiting attempt goes offline under its own number
+    const bool contingencia = cfg_.nfceContingencia && emissor.AdmiteContingenciaOffline(RecProj.iEmp);
     if (tenta(contingencia))
         return true;
-    // an attempt the authority may hold (resent, or sent whole and not settled by the query)
-    // waits for it: never offline, never under another number
-    if ((aguardava || !emissor.nadaEnviado) && nfceAguardaResposta(emissor, venda)) {
-        erroFiscal(mensagemNFCeAguardaResposta());
-        return false;
-    }
-    if (cfg_.nfceContingencia || !cfg_.nfceSugerirContingencia || falhaDoBanco) {
-        erroFiscal(falha);
-        return false;
-    }
-    if (!emissor.AdmiteContingenciaOffline(RecProj.iEmp)) {
-        erroFiscal(mensagemNFCeSemContingencia(emissor, venda, detalhes));
-        return false;
-    }
-    // sent whole and not settled by the query: the authority may hold it, so never offline
-    if (!emissor.nadaEnviado && nfceAguardaResposta(emissor, venda)) {
-        erroFiscal(mensagemNFCeAguardaResposta());
-        return false;
+    switch (passoAposFalhaNFCe(emissor, venda, aguardava, cfg_.nfceContingencia, cfg_.nfceSugerirContingencia,
+                               falhaDoBanco)) {
+    case PassoAposFalhaNFCe::Aguarda: erroFiscal(mensagemNFCeAguardaResposta()); return false;
+    case PassoAposFalhaNFCe::MostraFalha: erroFiscal(falha); return false;
+    case PassoAposFalhaNFCe::SemContingencia: erroFiscal(mensagemNFCeSemContingencia(emissor, venda, detalhes)); return false;
+    case PassoAposFalhaNFCe::PerguntaContingencia: break;
     }
     const QString pergunta =
         QStringLiteral("Problema ao gerar NFCe. Gostaria de tentar emitir em contingência?\r\n\r\nSe emitida em "

@@ -34,6 +34,21 @@ QString mensagemNFCeSemContingencia(EmissorFiscal& emissor, int id_venda, const 
            detalhes;
 }
 
+PassoAposFalhaNFCe passoAposFalhaNFCe(EmissorFiscal& emissor, int id_venda, bool aguardava, bool emContingencia,
+                                      bool sugerir, bool doBanco)
+{
+    const bool admite = emissor.AdmiteContingenciaOffline(RecProj.iEmp);
+    // resent, or sent whole and not settled by the query: the authority may hold it
+    const bool pendente = (aguardava || !emissor.nadaEnviado) && nfceAguardaResposta(emissor, id_venda);
+    if (pendente && (!admite || emContingencia || !sugerir || doBanco))
+        return PassoAposFalhaNFCe::Aguarda;
+    if (emContingencia || !sugerir || doBanco)
+        return PassoAposFalhaNFCe::MostraFalha;
+    if (!admite)
+        return PassoAposFalhaNFCe::SemContingencia;
+    return PassoAposFalhaNFCe::PerguntaContingencia;
+}
+
 bool documentoPodeExistir(EstadoEmissao estado)
 {
     return estado == EstadoEmissao::Autorizada || estado == EstadoEmissao::Offline || estado == EstadoEmissao::Pendente;

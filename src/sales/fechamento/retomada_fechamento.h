@@ -24,11 +24,25 @@ bool documentoPodeExistir(EstadoEmissao estado);
 // The document a fiscal route issues, as the messages name it ("NFC-e", "CF-e SAT", ...).
 QString nomeDocumento(const QString& rota);
 
-// An NFC-e sent without an answer (pending) is resent by its own key and never issued offline:
-// an offline document under another key would stand beside it and never become valid. The
-// closings ask before their attempt, and show the message while it stays pending.
+// An NFC-e sent without an answer (pending) is resent by its own key, never issued under
+// another number; where the company's state admits offline NFC-e it may be issued offline
+// under its own number, and the offline resend then finds which of the two keys the authority
+// holds. The closings ask before their attempt, and show the message while it stays pending.
 bool nfceAguardaResposta(EmissorFiscal& emissor, int id_venda);
 QString mensagemNFCeAguardaResposta();
+
+// What a closing does once its NFC-e was not issued, the same at every closing.
+enum class PassoAposFalhaNFCe {
+    Aguarda,               // the attempt waits for the authority: mensagemNFCeAguardaResposta
+    MostraFalha,           // the failure's own message
+    SemContingencia,       // mensagemNFCeSemContingencia
+    PerguntaContingencia,  // the offline question (a waiting attempt keeps its number offline)
+};
+// `aguardava`: the attempt was pending before this try; `emContingencia`: this try was the
+// terminal's offline issue already; `sugerir`: the terminal offers the offline issue after a
+// failure; `doBanco`: the database failed (its next try meets the same database).
+PassoAposFalhaNFCe passoAposFalhaNFCe(EmissorFiscal& emissor, int id_venda, bool aguardava, bool emContingencia,
+                                      bool sugerir, bool doBanco);
 // Where the company's state refuses offline NFC-e the closings offer no offline issue after a
 // failure: the sale stays pending with this message (the one above when its document was
 // sent and waits for an answer, else, when nothing left, that the state admits no offline

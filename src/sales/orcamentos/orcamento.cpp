@@ -1,6 +1,7 @@
 #include "sales/orcamentos/orcamento.h"
 
 #include "platform/rounding.h"
+#include "platform/valor_produto.h"
 #include "shell/funcao_db.h"
 #include "shell/postings/valores_sql.h"
 
@@ -128,7 +129,8 @@ std::optional<RecusaItemOrcamento> ConfereItemOrcamento(const EntradaItemOrcamen
 
 double TotalItemOrcamento(double quantidade, double preco, double desconto)
 {
-    return roundCents(quantidade * preco - desconto);
+    // the line as the sale's document will state it, once the quote becomes a sale
+    return roundCents(ValorProduto(quantidade, preco) - desconto);
 }
 
 int InsereItemOrcamento(const ItemOrcamento& item, db::Connection& conexao)

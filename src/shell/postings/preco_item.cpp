@@ -1,6 +1,9 @@
 #include "shell/postings/preco_item.h"
 
+#include <cmath>
+
 #include "platform/rounding.h"
+#include "platform/valor_produto.h"
 #include "shell/funcao_db.h"
 #include "shell/rec_proj.h"
 #include "shell/situacoes.h"
@@ -31,11 +34,15 @@ QString colunaTipoVenda(const QString& tipoVenda)
 void CalculaDescontoItem(double desconto_percent, double quantidade, double valor_unitario, double acrescimo,
                          double& desconto_valor, double& valor_total)
 {
-    const double bruto = semRuido(quantidade * valor_unitario);
+    // the line's value as its document states it (vProd): the discount is taken on that
+    const double bruto = ValorProduto(quantidade, valor_unitario);
     const double desconto = roundCents(semRuido((bruto + acrescimo) * desconto_percent * 0.01));
     const double total = roundCents(semRuido(acrescimo + (bruto - desconto)));
     const double diferenca = semRuido(roundCents(total / quantidade) * quantidade - total);
-    if (diferenca >= 0.005 || diferenca <= -0.005) {
+    // the difference moves into the discount only in whole cents: a fractional quantity would
+    // leave a discount of a fraction of a cent, which no document states
+    const bool emCentavos = std::abs(roundCents(diferenca) - diferenca) < 1e-9;
+    if ((diferenca >= 0.005 || diferenca <= -0.005) && emCentavos) {
         desconto_valor = semRuido(desconto - diferenca);
         valor_total = semRuido(total + diferenca);
     } else {

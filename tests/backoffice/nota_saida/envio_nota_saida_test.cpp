@@ -53,15 +53,22 @@ protected:
             "insert into materiais (mat_001, emp_001, mat_003, mat_004, uni_001, ncm, orm_codigo, id_setor) values"
             "  (1, 1, 'PRODUTO UM', 'P1', 1, '21069090', 0, 1);"));
         RecProj.iEmp = 1;
+        id = novaNota();
+        pasta = caminho("NFe/NFeVenda");
+    }
+
+    // An unsent invoice of 20 January 2026 with one item of 2 × 5,00.
+    static int novaNota()
+    {
         const QVariantMap h{{QStringLiteral("id_cliente"), 1}, {QStringLiteral("id_usuario"), 7},
                             {QStringLiteral("cfop"), QStringLiteral("5102")}, {QStringLiteral("finalidade"), 0},
                             {QStringLiteral("data_emissao"), QDate(2026, 1, 20)}};
-        id = SalvaNotaSaida(testConnection(), 1, 0, h).id_nota_saida;
+        const int nota = SalvaNotaSaida(testConnection(), 1, 0, h).id_nota_saida;
         execSql(QStringLiteral("insert into nota_saida_item (id_nota_saida, id_empresa, item, id_material, cst, csosn,"
                                "  quantidade, valor_unitario, valor_total, cst_pis, cst_cofins, ncm, unidade)"
                                " values (%1, 1, 1, 1, 0, 102, 2, 5, 10, 1, 1, '', 'UN')")
-                    .arg(id));
-        pasta = caminho("NFe/NFeVenda");
+                    .arg(nota));
+        return nota;
     }
 
     // The document built 23:59:59 on 31 January 2026.
@@ -105,6 +112,8 @@ protected:
                 return std::pair{200, retEnviNFeSincrono(protocolo(chave_, digest_, cStat, motivo), false)};
             }
             if (r.body.find("<envEvento") != std::string::npos) {
+                if (antesDoEvento_)
+                    std::exchange(antesDoEvento_, {})();
                 std::lock_guard trava(mutex_);
                 const std::string chave = trecho(r.body, "<chNFe>([0-9]{44})</chNFe>");
                 const std::string tipo = trecho(r.body, "<tpEvento>([0-9]{6})</tpEvento>");
@@ -177,6 +186,7 @@ protected:
         std::string tipo, seq, evento;
     };
     std::vector<EventoRegistrado> eventos_;
+    std::function<void()> antesDoEvento_;  // once, as the next event request arrives
     int pedidosDeEvento_ = 0;
     int consultasCaladas_ = 0;
     std::atomic<bool> perdeEvento_{false};
@@ -260,6 +270,75 @@ TEST_F(EnvioNotaSaida, ACfopOfTheWrongFamilyIsRefusedBeforeAnythingIsSent)
     const ResultadoEnvioNFe r =
         EnviarNotaSaida(testConnection(), *nfe, id, 1, 9, comCfop("5102"), QString::fromStdString(pasta));
     EXPECT_EQ(r.desfecho, DesfechoEnvioNFe::Autorizada) << r.mensagem.toStdString();
+}
+
+// The authority holds the invoice's number under another key (the counter behind its own):
+// its 539, naming that key or none, keeps the number out of use and the invoice is issued under
+// the next one at once, the clerk told so; never "no answer" and the same number for ever.
+TEST_F(EnvioNotaSaida, ANumberTheAuthorityHoldsUnderAnotherKeyIsSkippedAndTheInvoiceIssuedUnderTheNext)
+{
+    const auto numero = [this] {
+        return texto(QStringLiteral("select numero from nota_saida where id_nota_saida = :id"), {{QStringLiteral("id"), id}})
+            .toInt();
+    };
+    // the document of the invoice's own number, as the program builds it
+    const auto doNumero = [&] {
+        ++construcoes;
+        NotaFiscal& n = adicionarNFCe(numero());
+        n.NFe().Ide.dEmi = EncodeDateTime(2026, 1, 31, 23, 59, 59);
+        n.NFe().Ide.dSaiEnt = DataHoraOrigem;
+    };
+    for (const bool nomeiaChave : {true, false}) {
+        SCOPED_TRACE(nomeiaChave ? "539 com a chave" : "539 sem chave");
+        if (!nomeiaChave)
+            id = novaNota();  // a new invoice for the second case
+        const int ocupado = numero();
+        std::map<std::string, std::string> autorizadas;  // key -> digest
+        std::vector<int> respostas;
+        sefaz->respond([&](const TlsTestServer::Request& r) -> std::optional<std::pair<int, std::string>> {
+            std::lock_guard trava(mutex_);
+            const std::string chave = trecho(r.body, "Id=\"NFe([0-9]{44})\"");
+            if (r.body.find("<enviNFe") != std::string::npos) {
+                const std::string digest = trecho(r.body, "<DigestValue>([^<]+)</DigestValue>");
+                if (std::stoi(chave.substr(25, 9)) == ocupado) {
+                    std::string outra = chave;
+                    outra.replace(35, 8, "77777777");
+                    respostas.push_back(539);
+                    return std::pair{200, retEnviNFeSincrono(
+                                              protocolo(chave, "", 539,
+                                                        "Rejeição: Duplicidade de NF-e, com diferença na Chave de Acesso" +
+                                                            (nomeiaChave ? " [chNFe:" + outra + "]" : std::string())),
+                                              false)};
+                }
+                respostas.push_back(100);
+                autorizadas[chave] = digest;
+                return std::pair{200, retEnviNFeSincrono(protocolo(chave, digest, 100, "Autorizado o uso da NF-e"), false)};
+            }
+            if (r.body.find("<consSitNFe") != std::string::npos) {
+                const std::string consultada = trecho(r.body, "<chNFe>([0-9]{44})</chNFe>");
+                if (!autorizadas.count(consultada))
+                    return std::pair{200, retConsSitNFe(217, "Rejeição: NF-e não consta na base de dados da SEFAZ")};
+                return std::pair{200, retConsSitNFe(100, "Autorizado o uso da NF-e",
+                                                    "<chNFe>" + consultada + "</chNFe>" +
+                                                        protocolo(consultada, autorizadas[consultada], 100,
+                                                                  "Autorizado o uso da NF-e"))};
+            }
+            return std::nullopt;
+        });
+        const ResultadoEnvioNFe r =
+            EnviarNotaSaida(testConnection(), *nfe, id, 1, 9, doNumero, QString::fromStdString(pasta));
+        ASSERT_EQ(r.desfecho, DesfechoEnvioNFe::Autorizada) << r.mensagem.toStdString();
+        EXPECT_EQ(respostas, (std::vector<int>{539, 100}));
+        EXPECT_EQ(numero(), ocupado + 1);
+        EXPECT_EQ(std::stoi(r.chave.toStdString().substr(25, 9)), ocupado + 1);
+        EXPECT_TRUE(r.mensagem.contains(QStringLiteral("A SEFAZ já tem NF-e de outra chave com o número %1").arg(ocupado)))
+            << r.mensagem.toStdString();
+        EXPECT_TRUE(r.mensagem.contains(QStringLiteral("A NF-e foi emitida com o número %1.").arg(ocupado + 1)))
+            << r.mensagem.toStdString();
+        EXPECT_GE(inteiro(QStringLiteral("select numero_nfe from empresas where emp_001 = 1")), ocupado + 1)
+            << "the number held is never given again";
+        EXPECT_EQ(linha().section(QLatin1Char('|'), 0, 1), QStringLiteral("11|") + r.chave);
+    }
 }
 
 TEST_F(EnvioNotaSaida, ATimeOutWhoseDocumentWasAuthorisedIsSettledByTheNextSendsQuery)
@@ -385,6 +464,47 @@ TEST_F(EnvioNotaSaida, CorrectionLettersAreNumberedAndRecordedOnlyWhenRegistered
     EXPECT_THROW(CartaCorrecaoNotaSaida(testConnection(), *nfe, id, 1, QStringLiteral("curta"), {}), ErroNotaSaida);
 }
 
+
+// Two terminals' letters at once: this one read sequence 1, and while its letter was on its
+// way the other terminal registered and recorded letters 1 and 2. Its 573 for sequence 1 never
+// takes the invoice back to letter 1, and the clerk is told the next is letter 3.
+TEST_F(EnvioNotaSaida, TwoCorrectionLettersAtOnceNeverTakeTheSequenceBack)
+{
+    autoriza();
+    ASSERT_EQ(envia().desfecho, DesfechoEnvioNFe::Autorizada);
+    const QString segunda = QStringLiteral("Corrige a marca dos volumes para QVX");
+    // the other terminal's letters 1 and 2, registered by the authority
+    ASSERT_TRUE(CartaCorrecaoNotaSaida(testConnection(), *nfe, id, 1,
+                                       QStringLiteral("Corrige o endereco do destinatario para Rua B, 10"), {})
+                    .registrada);
+    ASSERT_TRUE(CartaCorrecaoNotaSaida(testConnection(), *nfe, id, 1, segunda, {}).registrada);
+    // this terminal reads the sequence before the other recorded them, which it does while
+    // this one's letter is on its way
+    execSql(QStringLiteral("update nota_saida set carta_correcao_sequencial = null, carta_correcao = null"));
+    db::Connection outroTerminal;
+    outroTerminal.open(testDatabaseSettings());
+    antesDoEvento_ = [&] {
+        outroTerminal.exec(QStringLiteral("update nota_saida set carta_correcao_sequencial = 2, carta_correcao = :texto"
+                                          " where id_nota_saida = :id"),
+                           {{QStringLiteral("texto"), segunda}, {QStringLiteral("id"), id}});
+    };
+    const ResultadoCartaCorrecaoNFe carta = CartaCorrecaoNotaSaida(
+        testConnection(), *nfe, id, 1, QStringLiteral("Corrige o peso bruto dos volumes para 12 kg"), {});
+    EXPECT_EQ(carta.sequencia, 1) << "read before the other terminal recorded";
+    EXPECT_FALSE(carta.registrada);
+    EXPECT_EQ(texto(QStringLiteral("select carta_correcao_sequencial || '|' || carta_correcao from nota_saida"
+                                   " where id_nota_saida = :id"),
+                    {{QStringLiteral("id"), id}}),
+              QStringLiteral("2|") + segunda)
+        << "letter 2 stays";
+    EXPECT_TRUE(carta.mensagem.contains(QStringLiteral("a nota já tem a carta 2"))) << carta.mensagem.toStdString();
+    EXPECT_TRUE(carta.mensagem.contains(QStringLiteral("ela irá como a carta 3"))) << carta.mensagem.toStdString();
+    // sent again, it goes as letter 3
+    const ResultadoCartaCorrecaoNFe terceira = CartaCorrecaoNotaSaida(
+        testConnection(), *nfe, id, 1, QStringLiteral("Corrige o peso bruto dos volumes para 12 kg"), {});
+    EXPECT_TRUE(terceira.registrada) << terceira.mensagem.toStdString();
+    EXPECT_EQ(terceira.sequencia, 3);
+}
 
 // An event whose answer was lost: the protocol query of the key lists it, and it is recorded
 // without a second request; with the query silent too it waits, and the resend's "duplicate

@@ -345,6 +345,22 @@ TEST_F(DocumentosExatos, AReturnWithAPaymentFormChosenIsWrittenWithoutPayment)
     EXPECT_TRUE(doc().pag[0].vPag.isZero());
 }
 
+// Paid by credit or debit card: the card group the authority requires (391 without it), as the
+// NFC-e writes it, with a card terminal outside the system.
+TEST_F(DocumentosExatos, AnInvoicePaidByCardCarriesTheCardGroupAndIsAuthorised)
+{
+    for (const auto& [indPag, forma] : {std::pair{2, fpCartaoCredito}, std::pair{3, fpCartaoDebito}}) {
+        SCOPED_TRACE(indPag);
+        Cabecalho c;
+        c.ind_pag = indPag;
+        const std::string xml = assinada(nota(3, c, {{1, 1}}));
+        autorizada(xml);
+        ASSERT_EQ(doc().pag.Count(), 1);
+        EXPECT_EQ(doc().pag[0].tPag, forma);
+        EXPECT_NE(xml.find("<card><tpIntegra>2</tpIntegra></card>"), std::string::npos) << xml;
+    }
+}
+
 TEST_F(DocumentosExatos, TheDestinationsIcmsGroupIsOnlyForANonContributorFinalConsumer)
 {
     struct Caso {

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <openssl/evp.h>
 
+#include <cstring>
+
 #include "fiscal/core/xml/texto_xml.h"
 #include "fiscal/issuing/frm_cons_venda_sat.h"
 #include "fiscal/issuing/registro_emissao_nfce.h"
@@ -377,6 +379,36 @@ TEST_F(DocumentoFielNFCe, TheAuthorityRefusesEachOneFaultDocumentARealOneRefuses
         n.Assinar();
         return NFeDoLote(n.XMLAssinado());
     };
+    // the document built (with `muda` before signing), its text then changed by `edita` and
+    // signed again: what the writer never writes (a CRT against its ICMS groups, another
+    // state's code whose services the terminal has no address of)
+    const auto reassinada = [&agora, this](int nNF, const std::function<void(TNFe&)>& muda, const std::string& padrao,
+                                           const std::string& troca) {
+        NotaFiscal& n = agora(nNF);
+        if (muda)
+            muda(n.NFe());
+        n.Assinar();
+        std::string doc = NFeDoLote(n.XMLAssinado());
+        const std::size_t supl = doc.find("<infNFeSupl>");
+        const std::size_t fimSupl = doc.find("</infNFeSupl>") + std::strlen("</infNFeSupl>");
+        const std::string suplemento = doc.substr(supl, fimSupl - supl);
+        doc.erase(supl, doc.find("</NFe>") - supl);
+        doc = std::regex_replace(doc, std::regex(padrao), troca);
+        std::string assinado = nfe->SSL().Assinar(doc, "NFe", "infNFe");
+        assinado.insert(assinado.find("<Signature"), suplemento);
+        return NFeDoLote(assinado);
+    };
+    const auto comOutroCRT = [&reassinada](int nNF, TpcnCRT escrito, const std::string& declarado) {
+        return reassinada(
+            nNF,
+            [escrito](TNFe& d) {
+                d.Emit.CRT = escrito;
+                if (escrito == crtSimplesNacional)
+                    for (int i = 0; i < d.Det.Count(); ++i)
+                        d.Det[i].Imposto.ICMS.CSOSN = csosn102;
+            },
+            "<CRT>[0-9]</CRT>", "<CRT>" + declarado + "</CRT>");
+    };
     // the first item worth `valor` more, the totals and the payment with it
     const auto acrescido = [](Amount valor) {
         return [valor](TNFe& d) {
@@ -411,6 +443,9 @@ TEST_F(DocumentoFielNFCe, TheAuthorityRefusesEachOneFaultDocumentARealOneRefuses
              d.pag[0].CNPJ.clear();
          }), 391},
         {"emitente de outra UF", com(90, [](TNFe& d) { d.Emit.EnderEmit.UF = "RJ"; }), 247},
+        {"código de UF de outro estado", reassinada(94, {}, "<ide><cUF>35</cUF>", "<ide><cUF>33</cUF>"), 226},
+        {"grupo CSOSN de emitente do regime normal (CRT 3)", comOutroCRT(95, crtSimplesNacional, "3"), 591},
+        {"grupo CST de emitente do Simples Nacional (CRT 1)", comOutroCRT(96, crtRegimeNormal, "1"), 590},
         {"acima do limite sem consumidor", com(92, acrescido(Amount::fromRaw(10'000 * Amount::kEscala))), 750},
         {"acima do limite com o CPF", com(93, [&](TNFe& d) {
              acrescido(Amount::fromRaw(10'000 * Amount::kEscala))(d);
@@ -419,7 +454,8 @@ TEST_F(DocumentoFielNFCe, TheAuthorityRefusesEachOneFaultDocumentARealOneRefuses
          }), 100},
     };
     for (const auto& c : casos) {
-        const Julgamento j = JulgaNFe(c.documento);
+        // São Paulo's authority, the issuer's state
+        const Julgamento j = JulgaNFe(c.documento, false, "SP");
         EXPECT_EQ(j.cStat, c.cStat) << c.caso << ": " << j.xMotivo;
     }
 }

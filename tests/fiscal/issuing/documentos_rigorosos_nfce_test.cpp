@@ -142,18 +142,21 @@ TEST_F(DocumentosRigorososNFCe, ALostAnswerIsSettledByTheProtocolQueryWithoutThe
     EXPECT_EQ(situacao(330), 1);
 }
 
-TEST_F(DocumentosRigorososNFCe, ALostAnswerTheAuthorityDoesNotSettleWaitsAndARefusedConnectionOffersOffline)
+TEST_F(DocumentosRigorososNFCe, ALostAnswerTheAuthorityDoesNotSettleGoesOfflineUnderItsOwnNumberAndARefusedConnectionOffersOffline)
 {
     emSalvador();
     // the answer lost and the authority silent after it: it may hold the document, so the
-    // sale waits for it and nothing is issued offline
+    // sale is never issued under another number; Bahia admits offline issue, so the waiting
+    // sale is offered it under its own number, the key sent kept for the resend
     perdeResposta = true;
     caladaDepois = true;
     prompt->answer(PromptAnswer::Sim);
-    EXPECT_NE(fecha(vendaAberta(340, 'M'), true).desfecho, DesfechoFechamentoMesa::Encerrada);
-    EXPECT_EQ(textos().find(kPerguntaContingencia), std::string::npos) << textos();
-    EXPECT_NE(textos().find("aguarda a resposta da SEFAZ"), std::string::npos) << textos();
-    EXPECT_EQ(GerarNFCe().Estado(340, 1), EstadoEmissao::Pendente);
+    EXPECT_EQ(fecha(vendaAberta(340, 'M'), true).desfecho, DesfechoFechamentoMesa::Encerrada) << textos();
+    EXPECT_NE(textos().find(kPerguntaContingencia), std::string::npos) << textos();
+    EXPECT_EQ(GerarNFCe().Estado(340, 1), EstadoEmissao::Offline);
+    const QString enviada = texto(QStringLiteral("select coalesce(chave_anterior, '') from nfce_emissao where id_venda = 340"));
+    ASSERT_EQ(enviada.size(), 44);
+    EXPECT_EQ(texto(QStringLiteral("select ven_038 from venda where ven_001 = 340")).mid(25, 9), enviada.mid(25, 9));
     prompt->clear();
 
     // nobody listening: nothing left, so the offline issue is offered

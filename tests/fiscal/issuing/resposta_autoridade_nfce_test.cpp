@@ -7,28 +7,19 @@
 // message in Portuguese where the sale must wait. Also: a weighed line stored as the document
 // states it, and the checks made before anything is sent.
 
-#include "fechamento_nfce_fixture.h"
+#include "fechamentos_nfce.h"
 
 #include <QLabel>
 #include <cstdio>
 
 #include "fiscal/issuing/frm_cons_venda_sat.h"
-#include "fiscal/issuing/registro_emissao_nfce.h"
 #include "restaurant/mesas/pedido_mesa.h"
-#include "sales/fechamento/frm_pdv_fechamento.h"
-#include "sales/pdv/regras_item_pdv.h"
 #include "sales/seletores/rota_fiscal.h"
-#include "sales/venda.h"
-#include "sales/venda_item.h"
-#include "support/scripted_modal.h"
 
 namespace qvx::test {
 namespace {
 
 using restaurante::DesfechoFechamentoMesa;
-
-constexpr const char* kPerguntaContingencia = "Gostaria de tentar emitir em contingência?";
-constexpr const char* kAguarda = "aguarda a resposta da SEFAZ";
 
 // A reply about the batch or the service, with no protocol of the document in it.
 std::string retEnviNFeSemProtocolo(int cStat, const std::string& xMotivo)
@@ -72,16 +63,13 @@ RoteiroEvento roteiroEvento(std::optional<RespostaDoServico> doServico, int codi
     return r;
 }
 
-class RespostaDaAutoridade : public FechamentoNFCe {
+class RespostaDaAutoridade : public FechamentosNFCe {
 protected:
     void SetUp() override
     {
-        FechamentoNFCe::SetUp();
-        if (IsSkipped())
-            return;
-        configura("EDNFCETIMEOUT", "1500");
-        GravaBooelanConfig(QStringLiteral("CKNFCESUGERIRCONTINGENCIA"), true, settings::caminhoConfiguracaoTerminal());
-        sefaz->respond([this](const TlsTestServer::Request& pedido) { return responde(pedido); });
+        FechamentosNFCe::SetUp();
+        if (!IsSkipped())
+            comRoteiro([this](const TlsTestServer::Request& pedido) { return responde(pedido); });
     }
 
     // The authority behind the script of the test: a first send it holds (judged and
@@ -184,78 +172,6 @@ protected:
         return consultas_;
     }
 
-    static restaurante::ResultadoFechamentoMesa fechaMesa(const restaurante::FechamentoMesa& f)
-    {
-        return restaurante::GravaFechamentoMesa(f, [&](EmissorFiscal& e, const QString& rota) {
-            return restaurante::EmiteDocumentoMesa(e, rota, f.id_venda, false, true);
-        });
-    }
-
-    // A point-of-sale sale: a soft drink of 9.00 and a pizza of 80.00, or the lines given.
-    static int vendaPdv(const std::vector<std::pair<int, std::pair<double, double>>>& linhas = {
-                            {2, {1, 9.0}}, {1, {1, 80.0}}})
-    {
-        NovaVenda v;
-        v.tipo = TipoVenda::Pdv;
-        v.id_caixa = 1;
-        const int id = InsereVenda(v);
-        for (const auto& [material, qp] : linhas) {
-            NovoItemVenda n;
-            n.id_venda = id;
-            n.mat_001 = material;
-            n.quantidade = qp.first;
-            n.valor_unitario = qp.second;
-            n.valor_total = pdv::ValoresDoItem(qp.first, qp.second, 0, std::nullopt).total;
-            InsereItemVenda(n);
-        }
-        AtualizaTotalVenda(id);
-        return id;
-    }
-
-    // The point-of-sale closing of the sale paid in cash; true when it closed.
-    bool fechaPdv(int venda, double valor)
-    {
-        ModalScope modais;
-        std::unique_ptr<fechamento::TfrmPDVFechamento> f(
-            fechamento::TfrmPDVFechamento::Cria(nullptr, venda, false, 0, 0, false, false));
-        if (!f)
-            return false;
-        f->cbFormaPag[0]->setCurrentIndex(f->cbFormaPag[0]->findData(1));
-        f->edValorPag[0]->setValue(valor);
-        f->Confirma();
-        return f->Tag() == 1;
-    }
-
-    void emPdv()
-    {
-        RecProj.iCupomNotaFiscal = kModoComDocumentoFiscal;
-        execSql(QStringLiteral("update empresas set b_pdv_coletivo = true where emp_001 = 1"));
-    }
-
-    // One authorised NFC-e for the sale under its key, one document per number, nothing
-    // listed for voiding and nothing offline.
-    void confereUmaNFCeAutorizada(int venda)
-    {
-        const QString chave = texto(QStringLiteral("select ven_038 from venda where ven_001 = %1").arg(venda));
-        {
-            std::lock_guard trava(autoridade.mutex);
-            EXPECT_TRUE(autoridade.autorizadas.count(chave.toStdString())) << chave.toStdString();
-            int daVenda = 0;
-            for (const auto& [k, d] : autoridade.autorizadas)
-                daVenda += k.substr(25, 9) == chave.toStdString().substr(25, 9) ? 1 : 0;
-            EXPECT_EQ(daVenda, 1) << "one document for the number";
-        }
-        EXPECT_EQ(texto(QStringLiteral("select concat_ws('|', estado, chave) from nfce_emissao where id_venda = %1").arg(venda)),
-                  QStringLiteral("autorizada|") + chave);
-        EXPECT_EQ(situacao(venda), 1);
-        EXPECT_TRUE(issuing::NumerosSemDocumentoNFCe(testConnection(), 1, 1).isEmpty())
-            << issuing::TextoFaixasNumeros(issuing::NumerosSemDocumentoNFCe(testConnection(), 1, 1)).toStdString();
-        EXPECT_EQ(inteiro(QStringLiteral("select count(*) from nfce_emissao where tp_emis = 9")), 0);
-        EXPECT_EQ(textos().find(kPerguntaContingencia), std::string::npos) << textos();
-    }
-
-    std::string textos() { return prompt->texts().join(QStringLiteral(" | ")).toStdString(); }
-
     std::mutex roteiroMutex_;
     std::optional<RoteiroEvento> roteiroEvento_;
     int consultasCaladas_ = 0;
@@ -290,7 +206,7 @@ TEST_F(RespostaDaAutoridade, AResendRefusedForTheRequestEndsOnTheFirstDocumentAt
         prompt->answer(PromptAnswer::Sim);  // an offline question would be answered yes
         // the first send: held by the authority, the terminal told the sale waits
         EXPECT_EQ(fechaMesa(vendaAberta(++venda, 'M')).desfecho, DesfechoFechamentoMesa::Mantida) << textos();
-        EXPECT_NE(textos().find(kAguarda), std::string::npos) << textos();
+        EXPECT_NE(textos().find(kTextoAguarda), std::string::npos) << textos();
         EXPECT_EQ(GerarNFCe().Estado(venda, 1), EstadoEmissao::Pendente);
         // the resend: refused for the request, the first document authorised meanwhile
         prompt->clear();
@@ -310,7 +226,7 @@ TEST_F(RespostaDaAutoridade, AResendRefusedForTheRequestEndsOnTheFirstDocumentAt
         prompt->answer(PromptAnswer::Sim);
         const int venda = vendaPdv();
         EXPECT_FALSE(fechaPdv(venda, 89)) << textos();
-        EXPECT_NE(textos().find(kAguarda), std::string::npos) << textos();
+        EXPECT_NE(textos().find(kTextoAguarda), std::string::npos) << textos();
         EXPECT_EQ(GerarNFCe().Estado(venda, 1), EstadoEmissao::Pendente);
         prompt->clear();
         EXPECT_TRUE(fechaPdv(venda, 89)) << textos();
@@ -318,13 +234,14 @@ TEST_F(RespostaDaAutoridade, AResendRefusedForTheRequestEndsOnTheFirstDocumentAt
     }
 }
 
-// The key still unknown to the authority after its processing time: only then is the attempt
-// released (its number given back, as nothing stands under it), and the closing goes on under
-// that same number.
-TEST_F(RespostaDaAutoridade, AResendTheAuthorityStillDoesNotKnowIsReleasedOnlyAfterTheSecondQuery)
+// The key still unknown to the authority after its processing time, the resend refused for the
+// request: the authority may still be processing a request of that key, so the attempt keeps
+// it and waits; the next closing sends that same document, and its number stays the sale's.
+TEST_F(RespostaDaAutoridade, AResendTheAuthorityStillDoesNotKnowKeepsItsKeyUntilTheNextSend)
 {
     roteiro({true, kConsumoIndevido, {}, 0});
     EXPECT_EQ(fechaMesa(vendaAberta(620, 'M')).desfecho, DesfechoFechamentoMesa::Mantida) << textos();
+    const QString chave = texto(QStringLiteral("select chave from nfce_emissao where id_venda = 620"));
     // the authority drops what it held
     {
         std::lock_guard trava(autoridade.mutex);
@@ -333,10 +250,16 @@ TEST_F(RespostaDaAutoridade, AResendTheAuthorityStillDoesNotKnowIsReleasedOnlyAf
     }
     prompt->clear();
     esperas.clear();
-    EXPECT_EQ(fechaMesa(vendaAberta(620, 'M', {}, false)).desfecho, DesfechoFechamentoMesa::Encerrada) << textos();
+    EXPECT_EQ(fechaMesa(vendaAberta(620, 'M', {}, false)).desfecho, DesfechoFechamentoMesa::Mantida) << textos();
+    EXPECT_NE(textos().find(kTextoAguarda), std::string::npos) << textos();
     EXPECT_EQ(consultas(), 3) << "the held send's query, then two after the resend";
     ASSERT_EQ(esperas.size(), 1u) << "the authority's processing time between the two";
-    EXPECT_GE(esperas[0], std::chrono::milliseconds(1000));
+    EXPECT_GE(esperas[0], std::chrono::seconds(3)) << "no answer gave its tMed: a few seconds";
+    EXPECT_EQ(texto(QStringLiteral("select concat_ws('|', estado, chave) from nfce_emissao where id_venda = 620")),
+              QStringLiteral("pendente|") + chave);
+    prompt->clear();
+    EXPECT_EQ(fechaMesa(vendaAberta(620, 'M', {}, false)).desfecho, DesfechoFechamentoMesa::EncerradaAntes) << textos();
+    EXPECT_EQ(texto(QStringLiteral("select ven_038 from venda where ven_001 = 620")), chave);
     EXPECT_EQ(inteiro(QStringLiteral("select numero_cupom from venda where ven_001 = 620")), 1);
     confereUmaNFCeAutorizada(620);
 }

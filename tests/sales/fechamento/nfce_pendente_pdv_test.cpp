@@ -1,7 +1,8 @@
 // A point-of-sale closing whose NFC-e was sent and whose answer was lost, confirmed again
-// while the authority is down with the offline issue enabled: no offline question and no
-// offline call, the sale waits with its message; once the authority answers the closing ends
-// on the one document sent.
+// while the authority is down with the offline issue enabled, in a state that refuses offline
+// NFC-e: no offline question and no offline call, the sale waits with its message; once the
+// authority answers the closing ends on the one document sent. (Where the state admits it, the
+// waiting sale may go offline under its own number: the NFC-e closings' own tests.)
 
 #include "sales/fechamento/fechamento_fixture.h"
 #include "sales/seletores/rota_fiscal.h"
@@ -31,7 +32,7 @@ protected:
     EmissorRegistrado registrado_{kRotaNfce, emissor_};
 };
 
-TEST_F(NFCePendentePdv, APendingDocumentIsNeverIssuedOfflineAndTheSaleWaitsForItsAnswer)
+TEST_F(NFCePendentePdv, APendingDocumentIsNeverIssuedOfflineWhereTheStateRefusesItAndTheSaleWaitsForItsAnswer)
 {
     struct Caso {
         const char* nome;
@@ -42,6 +43,7 @@ TEST_F(NFCePendentePdv, APendingDocumentIsNeverIssuedOfflineAndTheSaleWaitsForIt
         configura("CKNFCESUGERIRCONTINGENCIA", false);
         configura("CKNFCEEMITIREMCONTINGENCIA", false);
         emissor_ = RegistroEmissor{};
+        emissor_.admiteOffline = false;
         const int venda = novaVenda(TipoVenda::Pdv, {{4, 1, 100}});
         emissor_.resposta = RegistroEmissor::Resposta::SemResposta;
         auto f = abre(venda);

@@ -27,7 +27,10 @@ TEST(DescontoItem, CentDifferenceMovesIntoTheDiscount)
         {10, 1, 0.25, 0, 0.02, 0.23},     // 0.025 rounds half to even
         {10, 1, 0.35, 0, 0.04, 0.31},     // 0.035 rounds half to even, upwards
         {0, 3, 3.33, 0, 0.00, 9.99},
-        {10, 2.5, 1.01, 0, 0.255, 2.275},  // 0.25 and 2.28; 2.5 x 0.91 = 2.275
+        // 2.5 x 1.01 is 2.53 on the document; 0.25 and 2.28 stay, as moving half a cent
+        // would leave a discount no document states
+        {10, 2.5, 1.01, 0, 0.25, 2.28},
+        {10, 1.5, 12.99, 0, 1.95, 17.54},  // on 19.49, the line's value, not on 19.485
     };
     for (const Case& c : cases) {
         double desconto = -1, total = -1;

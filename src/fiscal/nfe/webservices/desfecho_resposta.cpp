@@ -1,6 +1,7 @@
 #include "fiscal/nfe/webservices/desfecho_resposta.h"
 
 #include <algorithm>
+#include <regex>
 #include <span>
 
 #include "fiscal/nfe/regras/tabelas_regras.h"
@@ -38,6 +39,15 @@ bool RecusaDoConteudo(int cStat)
     if (std::find(std::begin(kCodigosDoPedido), std::end(kCodigosDoPedido), cStat) != std::end(kCodigosDoPedido))
         return false;
     return (cStat >= 200 && cStat <= 799) || codigoDasRegras(cStat);
+}
+
+bool NumeroOcupado(int cStat) { return cStat == 204 || cStat == 539; }
+
+std::string ChaveNaResposta(const std::string& motivo)
+{
+    static const std::regex chave("(^|[^0-9])([0-9]{44})([^0-9]|$)");
+    std::smatch m;
+    return std::regex_search(motivo, m, chave) ? m[2].str() : std::string();
 }
 
 DesfechoResposta LeDesfechoResposta(int cStat, bool reenvio)

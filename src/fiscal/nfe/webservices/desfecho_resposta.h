@@ -1,4 +1,6 @@
 #pragma once
+
+#include <string>
 // What the authority's answer to a document's send says of that document, read the same way
 // by every route that sends one (NFC-e, NF-e, their resends and events). An answer is about
 // the document only when it rejects the document's own content; an answer about the
@@ -23,5 +25,11 @@ DesfechoResposta LeDesfechoResposta(int cStat, bool reenvio);
 // A rejection of the document's own content (the 2xx to 7xx rejections and the codes of the
 // local rule tables), not one about the service, the batch or the request.
 bool RecusaDoConteudo(int cStat);
+
+// An answer that says the document's number is taken already: 204 (by the key sent, unless it
+// names another) and 539 (by another key, named or not).
+bool NumeroOcupado(int cStat);
+// The key such an answer names ("... [chNFe:3526...]"), empty when it names none.
+std::string ChaveNaResposta(const std::string& motivo);
 
 }  // namespace qvx

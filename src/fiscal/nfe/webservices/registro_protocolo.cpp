@@ -5,6 +5,7 @@
 #include "fiscal/core/texto_util.h"
 #include "fiscal/nfe/componente/qvx_nfe.h"
 #include "fiscal/nfe/model/proc_nfe.h"
+#include "fiscal/nfe/webservices/desfecho_resposta.h"
 #include "fiscal/nfe/webservices/nfe_consulta.h"
 
 namespace qvx {
@@ -17,8 +18,6 @@ std::string semDeclaracao(const std::string& xml)
     const std::size_t fim = xml.find("?>");
     return fim == std::string::npos ? xml : Trim(xml.substr(fim + 2));
 }
-
-bool duplicidade(int cStat) { return cStat == 204 || cStat == 539; }
 
 }  // namespace
 
@@ -68,7 +67,7 @@ NotaFiscal* RegistroDeProtocolos::DocumentoDaChave(const std::string& chave) con
 ProtocoloRecebido RegistroDeProtocolos::ConferirDuplicidade(const ProtocoloRecebido& Protocolo,
                                                             NotaFiscal& Nota) const
 {
-    if (!duplicidade(Protocolo.cStat))
+    if (!NumeroOcupado(Protocolo.cStat))
         return Protocolo;
     // The query runs inside the sending call: the component's status is put back after it.
     const TStatusQvxNFe status = FComponente.Status();
