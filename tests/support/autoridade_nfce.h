@@ -7,6 +7,7 @@
 // cancellation (135); and the services table that points the program at it.
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,6 +36,17 @@ public:
     // Lets São Paulo's refusal of offline contingency (712) through, for the resend.
     void aceitaContingenciaOffLine(bool aceita) { contingenciaOffLine_ = aceita; }
 
+    // What stands between the shop and the authority (a gateway that loses answers, a service
+    // down): given the request and the authority's own answer, asked only when the fault lets
+    // the request reach it, it says what the shop receives. Empty: the authority's answer.
+    using Resposta = std::optional<std::pair<int, std::string>>;
+    using Caminho = std::function<Resposta(const TlsTestServer::Request&, const std::function<Resposta()>& autoridade)>;
+    void comCaminho(Caminho caminho);
+    // The documents it authorised: key -> digest.
+    std::map<std::string, std::string> autorizadas() const;
+    // Another program's document holds this key's number at the authority.
+    void registraOutroDocumento(const std::string& chave);
+
 private:
     std::optional<std::pair<int, std::string>> responde(const TlsTestServer::Request& pedido);
     std::string autoriza(const std::string& chave, const std::string& digest, const std::string& nfe);
@@ -47,6 +59,8 @@ private:
     NumeracaoAutorizada numeracao_;
     std::map<std::string, std::string> autorizadas_;  // key -> digest
     std::atomic<bool> contingenciaOffLine_{false};
+    std::mutex caminhoMutex_;
+    Caminho caminho_;
 };
 
 // QvxNFeServicos.ini for São Paulo's NFC-e services in homologation at `url`.
