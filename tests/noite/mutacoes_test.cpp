@@ -51,7 +51,9 @@ const Mutacao kMutacoes[] = {
      "o número de uma NFC-e enviada sem resposta volta a ser dado enquanto a SEFAZ pode tê-la"},
 };
 
-constexpr std::uint64_t kSementes[] = {20261217, 7, 2};
+// Seed 1 catches the store-credit cancellation's mutation (act 295) since the NFC-e sales joined
+// the night's acts and moved seed 2's draws; seed 7 the NFC-e number given back.
+constexpr std::uint64_t kSementes[] = {20261217, 7, 1};
 
 TEST(NoiteSimuladaMutacoes, EveryBrokenRuleIsCaught)
 {
