@@ -33,6 +33,7 @@ psql -X -q -h "$sock" -p "$port" -U postgres -d postgres -c "create database qvx
 load_sql_folder "$sock" "$port" qvx_template "$root/db"
 
 export QVX_TEST_PGHOST="$sock" QVX_TEST_PGPORT="$port" QVX_TEST_PGUSER=postgres QVX_TEST_TEMPLATE=qvx_template
+export QVX_SCHEMAS_DIR="${QVX_SCHEMAS_DIR:-$root/../shared/schemas/nfe}"
 export QVX_NOITE_SEMENTE="$semente" QVX_NOITE_TERMINAIS="$terminais" QVX_NOITE_ATOS="$atos"
 echo "máquina: $(nproc) núcleos; carga antes: $(uptime)"
 status=0

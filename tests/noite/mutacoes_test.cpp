@@ -48,9 +48,13 @@ const Mutacao kMutacoes[] = {
     {"saldo_cliente_desviado", "o saldo do cliente anda um real além do movimento"},
     {"cancelamento_ignora_fechamento_desfeito",
      "o cancelamento devolve de novo o fiado que o desfazimento do fechamento já devolveu"},
+    {"numero_liberado_na_resposta_perdida",
+     "o número de uma NFC-e enviada sem resposta volta a ser dado enquanto a SEFAZ pode tê-la"},
 };
 
-constexpr std::uint64_t kSementes[] = {20261217, 7, 2};
+// Seed 1 catches the store-credit cancellation's mutation (act 295) since the NFC-e sales joined
+// the night's acts and moved seed 2's draws; seed 7 the NFC-e number given back.
+constexpr std::uint64_t kSementes[] = {20261217, 7, 1};
 
 TEST(NoiteSimuladaMutacoes, EveryBrokenRuleIsCaught)
 {

@@ -3,6 +3,10 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
+#include <filesystem>
+#include <mutex>
+#include <regex>
+
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -13,6 +17,10 @@
 
 #include "backoffice/contas/contas_pagar.h"
 #include "backoffice/contas/contas_receber.h"
+#include "fiscal/core/data_hora.h"
+#include "fiscal/core/texto_util.h"
+#include "fiscal/issuing/gerar_nfce.h"
+#include "fiscal/issuing/registro_emissao_nfce.h"
 #include "noite/gerador_noite.h"
 #include "platform/environment.h"
 #include "platform/rounding.h"
@@ -22,6 +30,7 @@
 #include "sales/fechamento/gravacao_fechamento.h"
 #include "sales/fechamento/retomada_fechamento.h"
 #include "sales/pdv/item_pdv.h"
+#include "sales/seletores/rota_fiscal.h"
 #include "sales/venda.h"
 #include "sales/venda_item.h"
 #include "shell/db/db_error.h"
@@ -29,10 +38,16 @@
 #include "shell/postings/caixa_item.h"
 #include "shell/postings/cancela_venda.h"
 #include "shell/rec_proj.h"
+#include "shell/settings/config_routines.h"
+#include "shell/settings/terminal_settings.h"
 #include "shell/users/senha_hash.h"
+#include "support/autoridade_nfce.h"
 #include "support/dados_negocio.h"
+#include "support/fake_danfe.h"
 #include "support/scripted_prompt.h"
+#include "support/sefaz_test_server.h"
 #include "support/test_database.h"
+#include "support/test_pki.h"
 
 namespace qvx::noite {
 namespace {
@@ -72,7 +87,32 @@ struct VendaModelo {
     bool cancelada = false;
     bool devolvida = false;
     bool recebida = false;  // its store credit received
+    bool nfce = false;      // closed with an NFC-e
+    // the session whose drawer holds the money of its closing kept waiting for the authority
+    int caixaDoPendente = 0;
 };
+
+// What stands between the shop and the authority at the next send of an NFC-e.
+enum class FalhaSefaz {
+    Nenhuma,
+    RespostaPerdida,   // judged (and authorised) there, the gateway answers 502
+    Paralisada108,     // the service paused for a while: nothing judged
+    Paralisada109,     // paused with no forecast
+    NumeroOutraChave,  // another program's document holds the number: 539 naming its key
+    NumeroSemChave,    // the same, the 539's text naming no key
+    DuplicadaOutra,    // the same, told as 204 naming the other key
+    Erro500,           // the service fails before it judges anything
+    Erro503Recebida,   // the request taken whole and judged, then 503
+};
+const char* const kNomesFalhaSefaz[] = {"",
+                                        "resposta da SEFAZ perdida",
+                                        "SEFAZ 108",
+                                        "SEFAZ 109",
+                                        "SEFAZ 539 com outra chave",
+                                        "SEFAZ 539 sem chave",
+                                        "SEFAZ 204 com outra chave",
+                                        "SEFAZ 500",
+                                        "SEFAZ 503 depois de receber"};
 
 struct Terminal {
     QString nome;
@@ -131,6 +171,17 @@ private:
     QString recebeFiado(Terminal& t);
     QString pagaConta(Terminal& t);
     QString fechaCaixa(Terminal& t);
+    QString vendeComNFCe(Terminal& t);
+
+    // ---- the NFC-e: the terminal's settings, its authority and the faults on its way
+    void preparaNFCe();
+    test::AutoridadeNFCe::Resposta caminhoDaSefaz(const test::TlsTestServer::Request& pedido,
+                                                  const std::function<test::AutoridadeNFCe::Resposta()>& autoridade);
+    std::optional<QString> fechaNFCe(Terminal& t, VendaModelo& v);
+    bool emiteNFCe(EmissorFiscal& emissor, int venda, QString& aviso);
+    void confereNFCe();
+    void acompanhaPendente(Terminal& t, VendaModelo& v);
+    void desfazPendente(VendaModelo& v);
 
     // ---- faults struck before an act
     QString sorteiaFalha(Terminal& t);
@@ -168,6 +219,10 @@ private:
     std::deque<QString> ultimos_;
     int ato_ = 0;
     std::unique_ptr<test::PromptScope> prompt_;
+    std::unique_ptr<test::AutoridadeNFCe> autoridade_;
+    std::mutex sefazMutex_;
+    FalhaSefaz falhaSefaz_ = FalhaSefaz::Nenhuma;
+    int consultasSem_ = 0;  // queries answered 217 while the authority holds the document
 };
 
 void Noite::prepara()
@@ -405,6 +460,8 @@ fechamento::DadosFechamento Noite::dadosFechamento(const Terminal& t, VendaModel
 // steps, as a terminal switched off in the middle.
 std::optional<QString> Noite::fechaVenda(Terminal& t, VendaModelo& v, int morre)
 {
+    if (v.nfce)
+        return fechaNFCe(t, v);
     fechamento::DadosFechamento d = dadosFechamento(t, v);
     std::optional<fechamento::FechamentoGravado> gravado;
     if (morre == 0)
@@ -434,9 +491,12 @@ void Noite::registraFechada(Terminal& t, const VendaModelo& v)
                    .arg(reais(saldoCliente_[v.cliente]), reais(kLimiteFiado)));
     for (const auto& [produto, quantidade] : v.itens)
         estoque_[produto] -= quantidade;
-    SessaoModelo& s = sessoes_[t.id_caixa];
-    s.saldo += v.dinheiro + v.cartao;
-    s.dinheiro += v.dinheiro;
+    // a closing that waited for the authority put its money in the drawer when it was recorded
+    SessaoModelo& s = sessoes_[v.caixaDoPendente ? v.caixaDoPendente : t.id_caixa];
+    if (!v.caixaDoPendente) {
+        s.saldo += v.dinheiro + v.cartao;
+        s.dinheiro += v.dinheiro;
+    }
     if (v.fiado > 0)
         saldoCliente_[v.cliente] -= v.fiado;
     vendas_.push_back(v);
@@ -455,7 +515,8 @@ QString Noite::retomaAberta(Terminal& t)
     const auto recusa = noTerminal(t, [&]() -> std::optional<QString> {
         if (auto r = tenta(QStringLiteral("Não foi possível retomar a venda."), [&] {
                 aberta = VendaAbertaDoTerminal(t.nome);
-                if (aberta)
+                // an NFC-e sale's closing is taken up by its own closing, which issues the document
+                if (aberta && !v.nfce)
                     fechamento::retomaFechamentoPendente(*aberta, [](EmissorFiscal&, const QString&) { return false; });
             }))
             return r;
@@ -484,6 +545,10 @@ QString Noite::retomaAberta(Terminal& t)
     if (recusa) {
         anota(*recusa);
         ++r_.recusas;
+        if (v.nfce && aberta && *aberta == v.id) {
+            acompanhaPendente(t, v);
+            abertas_[t.nome] = v;
+        }
         return QStringLiteral("venda %1 retomada e recusada: %2").arg(v.id).arg(*recusa);
     }
     abertas_.erase(t.nome);
@@ -635,7 +700,7 @@ QString Noite::cancelaVenda(Terminal& t)
 {
     // a sale with nothing returned and its store credit still open; now and then one already
     // cancelled, which must be refused
-    VendaModelo* v = sorteiaVenda([&](const VendaModelo& x) { return !x.devolvida && !x.recebida; });
+    VendaModelo* v = sorteiaVenda([&](const VendaModelo& x) { return !x.devolvida && !x.recebida && !x.nfce; });
     if (!v)
         return vende(t);
     const bool jaCancelada = v->cancelada;
@@ -916,6 +981,11 @@ QString Noite::sorteiaFalha(Terminal& t)
 
 void Noite::encerraFalha()
 {
+    {
+        // a send's fault strikes that send; the query's 217s last their while
+        std::lock_guard trava(sefazMutex_);
+        falhaSefaz_ = FalhaSefaz::Nenhuma;
+    }
     if (semConexoes_) {
         porteiro_.exec(QStringLiteral("alter database \"%1\" allow_connections true").arg(nomeBanco_));
         semConexoes_ = false;
@@ -1077,12 +1147,359 @@ void Noite::confere(Conferencia nivel)
                                   .arg(esperado));
         }
     }
+    confereNFCe();
+}
+
+// ---- the NFC-e
+
+// The terminal issues NFC-e in São Paulo's homologation with the tests' certificate, at the
+// loopback authority; the company, its city and the products carry what the document needs.
+// The waits between the authority's queries are counted, not slept.
+void Noite::preparaNFCe()
+{
+    autoridade_ = std::make_unique<test::AutoridadeNFCe>();
+    autoridade_->comCaminho([this](const test::TlsTestServer::Request& pedido, const auto& autoridade) {
+        return caminhoDaSefaz(pedido, autoridade);
+    });
+    const QString base = environment::baseFolder();
+    QFile ini(base + QStringLiteral("/QvxNFeServicos.ini"));
+    if (!ini.open(QIODevice::WriteOnly))
+        throw std::runtime_error("QvxNFeServicos.ini");
+    ini.write(QByteArray::fromStdString(test::TabelaDeServicosNFCeSP(autoridade_->url())));
+    ini.close();
+    const std::filesystem::path pasta = base.toStdString();
+    std::filesystem::create_directories(pasta / "NFCe");
+    const char* schemas = std::getenv("QVX_SCHEMAS_DIR");
+    if (schemas && !std::filesystem::exists(pasta / "NFCe" / "Schemas"))
+        std::filesystem::create_directory_symlink(schemas, pasta / "NFCe" / "Schemas");
+    const test::TestPki& pki = test::TestPki::instance();
+    const QString cfg = settings::caminhoConfiguracaoTerminal();
+    const auto texto = [&cfg](const char* chave, const std::string& valor) {
+        GravaStringConfig(QLatin1String(chave), QString::fromStdString(valor), cfg);
+    };
+    texto("EDNFCECAMINHOCERTIFICADO", pki.clienteP12);
+    texto("EDNFCESENHACERTIFICADO", pki.senha);
+    texto("CBNFCEUF", "SP");
+    texto("EDNFCEIDTOKEN", "1");
+    texto("EDNFCETOKEN", test::kCSCAutoridade);
+    texto("NFCE_ARQUIVO_CA", pki.caPem);
+    texto("EDNFCETIMEOUT", "1500");
+    GravaIntegerConfig(QStringLiteral("RGNFCETIPOAMB"), 1, cfg);
+    RelogioDFe::definir([] { return EncodeDateTime(2026, 1, 31, 12, 0, 0); });
+    EsperaDFe::definir([](std::chrono::milliseconds) {});
+    issuing::RegistraDANFCe([] { return std::make_unique<test::FakeDANFe>(); });
+    RegistraEmissorFiscal(kRotaNfce, [] { return std::make_unique<issuing::GerarNFCe>(); });
+    RecProj.iCupomNotaFiscal = kModoComDocumentoFiscal;
+    SetApplicationPath(base.toStdString());
+    test::execSql(QString::fromStdString(
+        "insert into cidades (cid_001, cid_002, cid_003, est_001) values (1, 'SAO PAULO', '3550308', 26) "
+        "  on conflict do nothing;"
+        "update empresas set emp_002 = 'EMPRESA TESTE LTDA', emp_003 = 'LOJA TESTE', emp_004 = '" + pki.cnpj +
+        "', emp_005 = '110042490114', emp_006 = '123', cep_002 = '01001000', cep_004 = 'RUA DAS FLORES', emp_007 = '7', "
+        "  cep_003 = 'CENTRO', cid_001 = 1, emp_013 = '1133334444', crt_codigo = 3, serie_nfce = 1 "
+        "  where emp_001 = 1;"
+        "insert into unidades (uni_001, emp_001, uni_002, uni_003) values (1, 1, 'UNIDADE', 'UN') on conflict do nothing;"
+        "update materiais set uni_001 = 1, ncm = '21069090', cfop_consumidor = '5102', orm_codigo = 0, "
+        "  cst_consumidor = 0, icms = 18, pis_codigo_saida = 49, cof_codigo_saida = 49 where emp_001 = 1;"));
+}
+
+test::AutoridadeNFCe::Resposta Noite::caminhoDaSefaz(const test::TlsTestServer::Request& pedido,
+                                                     const std::function<test::AutoridadeNFCe::Resposta()>& autoridade)
+{
+    const bool envio = pedido.body.find("<enviNFe") != std::string::npos;
+    const bool consulta = pedido.body.find("<consSitNFe") != std::string::npos;
+    FalhaSefaz falha;
+    {
+        std::lock_guard trava(sefazMutex_);
+        if (consulta && consultasSem_ > 0) {
+            --consultasSem_;
+            return std::pair{200, test::respostaSoap("http://www.portalfiscal.inf.br/nfe/wsdl/NFeConsultaProtocolo4",
+                                               "<retConsSitNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+                                               "<tpAmb>2</tpAmb><verAplic>SP_NFCE_PL_009_V400</verAplic><cStat>217"
+                                               "</cStat><xMotivo>Rejeição: NF-e não consta na base de dados da SEFAZ"
+                                               "</xMotivo><cUF>35</cUF><dhRecbto>2026-01-31T12:00:01-03:00</dhRecbto>"
+                                               "</retConsSitNFe>")};
+        }
+        if (!envio)
+            return autoridade();
+        falha = std::exchange(falhaSefaz_, FalhaSefaz::Nenhuma);
+    }
+    const auto paralisada = [](int cStat, const char* motivo) {
+        return std::pair{200, test::respostaSoap("http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4",
+                                           std::string("<retEnviNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+                                                       "<tpAmb>2</tpAmb><verAplic>SP_NFCE_PL_009_V400</verAplic><cStat>") +
+                                               std::to_string(cStat) + "</cStat><xMotivo>" + motivo +
+                                               "</xMotivo><cUF>35</cUF><dhRecbto>2026-01-31T12:00:01-03:00</dhRecbto>"
+                                               "</retEnviNFe>")};
+    };
+    switch (falha) {
+    case FalhaSefaz::Nenhuma: return autoridade();
+    case FalhaSefaz::RespostaPerdida: autoridade(); return std::pair{502, std::string("Bad Gateway")};
+    case FalhaSefaz::Erro503Recebida: autoridade(); return std::pair{503, std::string("Service Unavailable")};
+    case FalhaSefaz::Erro500: return std::pair{500, std::string("Internal Server Error")};
+    case FalhaSefaz::Paralisada108: return paralisada(108, "Serviço Paralisado Momentaneamente (curto prazo)");
+    case FalhaSefaz::Paralisada109: return paralisada(109, "Serviço Paralisado sem Previsão");
+    default: break;
+    }
+    // another program's document holds the number sent (the same number, another random code)
+    std::smatch m;
+    if (std::regex_search(pedido.body, m, std::regex("Id=\"NFe([0-9]{44})\"")))
+        autoridade_->registraOutroDocumento(m[1].str().substr(0, 35) + "777777771");
+    auto resposta = autoridade();
+    if (!resposta)
+        return resposta;
+    if (falha == FalhaSefaz::NumeroSemChave)
+        resposta->second = std::regex_replace(resposta->second, std::regex(" \\[chNFe:[0-9]{44}\\]"), "");
+    if (falha == FalhaSefaz::DuplicadaOutra)
+        resposta->second = std::regex_replace(
+            std::regex_replace(resposta->second, std::regex("<cStat>539</cStat>"), "<cStat>204</cStat>"),
+            std::regex("Duplicidade de NF-e, com diferença na Chave de Acesso"), "Duplicidade de NF-e");
+    return resposta;
+}
+
+// The point of sale's issue of the sale's NFC-e and what it tells the clerk when it fails,
+// as the closing screen decides it (this terminal offers no offline issue: São Paulo admits
+// none).
+bool Noite::emiteNFCe(EmissorFiscal& emissor, int venda, QString& aviso)
+{
+    QString detalhes, falha;
+    bool doBanco = false;
+    const bool aguardava = fechamento::nfceAguardaResposta(emissor, venda);
+    try {
+        if (emissor.Autorizar(venda, kEmpresa, false))
+            return true;
+        detalhes = QStringLiteral("Código erro NFCe: %1\r\n%2").arg(emissor.codigoRet).arg(emissor.mensagem);
+        falha = detalhes;
+    } catch (const std::exception& e) {
+        detalhes = QString::fromUtf8(e.what());
+        falha = QStringLiteral("Problema ao gerar NFCe. Detalhes do erro:\r\n") + detalhes;
+        doBanco = dynamic_cast<const db::DbError*>(&e) != nullptr;
+    }
+    switch (fechamento::passoAposFalhaNFCe(emissor, venda, aguardava, false, true, doBanco)) {
+    case fechamento::PassoAposFalhaNFCe::Aguarda: aviso = fechamento::mensagemNFCeAguardaResposta(); break;
+    case fechamento::PassoAposFalhaNFCe::SemContingencia:
+        aviso = fechamento::mensagemNFCeSemContingencia(emissor, venda, detalhes);
+        break;
+    default: aviso = falha; break;
+    }
+    return false;
+}
+
+// The closing of a sale with its NFC-e: a closing an earlier attempt left waiting is
+// finished first (as every closing screen does), else the closing is recorded, the document
+// issued and the closing concluded; a document that cannot exist has its closing undone.
+std::optional<QString> Noite::fechaNFCe(Terminal& t, VendaModelo& v)
+{
+    QString aviso;
+    const auto emite = [&](EmissorFiscal& e, const QString&) { return emiteNFCe(e, v.id, aviso); };
+    fechamento::RetomadaFechamento retomada;
+    if (auto r = tenta(QStringLiteral("Não foi possível retomar a venda."),
+                       [&] { retomada = fechamento::retomaFechamentoPendente(v.id, emite); }))
+        return r;
+    if (retomada.desfecho == fechamento::DesfechoRetomada::Concluida)
+        return std::nullopt;
+    if (retomada.desfecho == fechamento::DesfechoRetomada::Mantida)
+        return aviso.isEmpty() ? retomada.aviso : aviso;
+    if (retomada.desfecho == fechamento::DesfechoRetomada::Desfeita)
+        desfazPendente(v);
+    fechamento::DadosFechamento d = dadosFechamento(t, v);
+    d.rota = kRotaNfce;
+    std::optional<fechamento::FechamentoGravado> gravado;
+    if (auto r = tenta(QStringLiteral("Não foi possível gravar o fechamento."),
+                       [&] { gravado = fechamento::GravaFechamento(d); }))
+        return r;
+    bool emitida = false;
+    if (auto r = tenta(QStringLiteral("Não foi possível emitir a NFC-e."), [&] {
+            std::unique_ptr<EmissorFiscal> emissor = CriaEmissorFiscal(kRotaNfce);
+            emitida = emiteNFCe(*emissor, v.id, aviso);
+            if (!emitida && !fechamento::documentoPodeExistir(emissor->Estado(v.id, kEmpresa)))
+                fechamento::DesfazFechamento(v.id, gravado->enc_001);
+            if (emitida)
+                fechamento::ConcluiFechamento(v.id, d.valor_venda, 0, 0);
+        }))
+        return r;
+    if (!emitida)
+        return aviso;
+    return std::nullopt;
+}
+
+// A point-of-sale sale closed in cash with its NFC-e; now and then the authority's way
+// fails at its send, or its query lags behind it for a few answers.
+QString Noite::vendeComNFCe(Terminal& t)
+{
+    if (abertas_.count(t.nome))
+        return retomaAberta(t);
+    VendaModelo v = sorteiaCesta();
+    v.nfce = true;
+    v.modo = dado_.abaixo(2);  // cash, exact or with change
+    v.cliente = 0;
+    QString falha;
+    if (p_.falhas && dado_.chance(400)) {
+        const auto f = static_cast<FalhaSefaz>(dado_.entre(1, 8));
+        int sem = 0;
+        if (f == FalhaSefaz::RespostaPerdida || f == FalhaSefaz::Erro503Recebida)
+            sem = dado_.abaixo(4);  // the query lags: 217 for a while
+        {
+            std::lock_guard trava(sefazMutex_);
+            falhaSefaz_ = f;
+            consultasSem_ = sem;
+        }
+        falha = QString::fromUtf8(kNomesFalhaSefaz[static_cast<int>(f)]) +
+                (sem ? QStringLiteral(", consulta 217 %1 vez(es)").arg(sem) : QString());
+        ++r_.falhas[QString::fromUtf8(kNomesFalhaSefaz[static_cast<int>(f)])];
+        if (sem)
+            ++r_.falhas[QStringLiteral("consulta 217 por um tempo")];
+    }
+    (*prompt_)->clear();
+    const auto recusa = noTerminal(t, [&]() -> std::optional<QString> {
+        if (auto r = tenta(QStringLiteral("Não foi possível gravar a venda."), [&] { criaVenda(t, v); }))
+            return r;
+        // a refusal leaves the sale open, and the clerk tries again once the fault is over
+        std::optional<QString> r = fechaNFCe(t, v);
+        if (r) {
+            anota(*r);
+            encerraFalha();
+            r = fechaNFCe(t, v);
+        }
+        return r;
+    });
+    for (const QString& m : (*prompt_)->texts())
+        anota(m);
+    const QString sob = falha.isEmpty() ? QString() : QStringLiteral(" sob ") + falha;
+    if (recusa) {
+        anota(*recusa);
+        ++r_.recusas;
+        if (v.id > 0) {
+            acompanhaPendente(t, v);
+            abertas_[t.nome] = v;
+        }
+        tocadas_.insert(v.id);
+        return QStringLiteral("venda %1 com NFC-e de %2 recusada%3: %4").arg(v.id).arg(reais(v.total)).arg(sob, *recusa);
+    }
+    registraFechada(t, v);
+    return QStringLiteral("venda %1 com NFC-e de %2%3").arg(v.id).arg(reais(v.total)).arg(sob);
+}
+
+// A sale left open whose closing waits for the authority keeps that closing's money in the
+// drawer of the session that recorded it; one whose closing was undone has it no more.
+void Noite::acompanhaPendente(Terminal& t, VendaModelo& v)
+{
+    const bool pendente = noTerminal(t, [&] { return fechamento::FechamentoPendenteDaVenda(v.id).has_value(); });
+    if (pendente && !v.caixaDoPendente) {
+        v.caixaDoPendente = t.id_caixa;
+        SessaoModelo& s = sessoes_[t.id_caixa];
+        s.saldo += v.dinheiro + v.cartao;
+        s.dinheiro += v.dinheiro;
+    } else if (!pendente) {
+        desfazPendente(v);
+    }
+}
+
+void Noite::desfazPendente(VendaModelo& v)
+{
+    if (!v.caixaDoPendente)
+        return;
+    SessaoModelo& s = sessoes_[v.caixaDoPendente];
+    s.saldo -= v.dinheiro + v.cartao;
+    s.dinheiro -= v.dinheiro;
+    v.caixaDoPendente = 0;
+}
+
+// One authorised document per closed NFC-e sale and none for an open one (a sale whose
+// attempt waits for the authority may have one there: its own key); the numbers of the series
+// contiguous, each used by an attempt, given back (then the authority holds nothing under it),
+// listed for voiding (nothing there either), or held by the authority under another key.
+void Noite::confereNFCe()
+{
+    db::Connection& c = test::testConnection();
+    const std::map<std::string, std::string> autorizadas = autoridade_->autorizadas();
+    std::map<int, std::string> autorizadaDoNumero;
+    for (const auto& [chave, digest] : autorizadas) {
+        const int numero = std::stoi(chave.substr(25, 9));
+        if (autorizadaDoNumero.count(numero))
+            return quebra(QStringLiteral("uma NFC-e autorizada por venda fechada"),
+                          QStringLiteral("a SEFAZ autorizou duas NFC-e de número %1: %2 e %3")
+                              .arg(numero)
+                              .arg(QString::fromStdString(autorizadaDoNumero[numero]), QString::fromStdString(chave)));
+        autorizadaDoNumero[numero] = chave;
+    }
+    const db::Result tentativas = c.exec(QStringLiteral(
+        "select e.numero, e.chave, e.estado, e.id_venda, v.sit_001, coalesce(v.ven_038, '') from nfce_emissao e "
+        "join venda v on v.ven_001 = e.id_venda and v.emp_001 = e.id_empresa where e.id_empresa = 1 and e.serie = 1"));
+    std::set<std::string> daLoja;
+    std::set<int> usados;
+    std::map<int, int> tentativaDaVenda;
+    for (int i = 0; i < tentativas.rowCount(); ++i) {
+        const int numero = tentativas.value(i, 0).toInt();
+        const std::string chave = tentativas.value(i, 1).toString().toStdString();
+        const QString estado = tentativas.value(i, 2).toString();
+        const int venda = tentativas.value(i, 3).toInt();
+        const int situacao = tentativas.value(i, 4).toInt();
+        usados.insert(numero);
+        tentativaDaVenda[venda] = numero;
+        daLoja.insert(chave);
+        const bool naSefaz = autorizadas.count(chave) > 0;
+        if (situacao == 1 && (estado != QLatin1String("autorizada") || !naSefaz ||
+                              tentativas.value(i, 5).toString().toStdString() != chave))
+            return quebra(QStringLiteral("uma NFC-e autorizada por venda fechada"),
+                          QStringLiteral("a venda %1 fechada tem a tentativa %2 (%3), na SEFAZ: %4, na venda: %5")
+                              .arg(venda)
+                              .arg(QString::fromStdString(chave), estado)
+                              .arg(naSefaz)
+                              .arg(tentativas.value(i, 5).toString()));
+        if (situacao != 1 && naSefaz && estado != QLatin1String("pendente") && estado != QLatin1String("autorizada"))
+            return quebra(QStringLiteral("uma NFC-e autorizada por venda fechada"),
+                          QStringLiteral("a venda %1 aberta tem a NFC-e %2 autorizada na SEFAZ (tentativa %3)")
+                              .arg(venda)
+                              .arg(QString::fromStdString(chave), estado));
+    }
+    for (const auto& [chave, digest] : autorizadas)
+        if (!daLoja.count(chave))
+            return quebra(QStringLiteral("uma NFC-e autorizada por venda fechada"),
+                          QStringLiteral("a SEFAZ autorizou a NFC-e %1, que nenhuma venda tem")
+                              .arg(QString::fromStdString(chave)));
+    for (const VendaModelo& v : vendas_)
+        if (v.nfce && !tentativaDaVenda.count(v.id))
+            return quebra(QStringLiteral("uma NFC-e autorizada por venda fechada"),
+                          QStringLiteral("a venda %1 fechada com NFC-e não tem documento").arg(v.id));
+    // the numbers of the series, from 1 to the highest the shop gave
+    std::map<int, QString> razao;
+    for (int n : usados)
+        razao[n] = QStringLiteral("usado");
+    const db::Result livres = c.exec(QStringLiteral(
+        "select numero, enviado from nfce_numero_livre where id_empresa = 1 and serie = 1"));
+    for (int i = 0; i < livres.rowCount(); ++i) {
+        const int n = livres.value(i, 0).toInt();
+        if (!razao.count(n))
+            razao[n] = livres.value(i, 1).toBool() ? QStringLiteral("a inutilizar") : QStringLiteral("devolvido");
+    }
+    for (const auto& [inicial, final] : issuing::NumerosNaSefazNFCe(c, kEmpresa, 1))
+        for (int n = inicial; n <= final; ++n)
+            razao[n] = QStringLiteral("na SEFAZ sob outra chave");
+    for (const auto& [inicial, final] : issuing::NumerosSemDocumentoNFCe(c, kEmpresa, 1))
+        for (int n = inicial; n <= final; ++n)
+            if (!razao.count(n))
+                razao[n] = QStringLiteral("a inutilizar");
+    const int maior = razao.empty() ? 0 : razao.rbegin()->first;
+    for (int n = 1; n <= maior; ++n) {
+        const auto r = razao.find(n);
+        if (r == razao.end())
+            return quebra(QStringLiteral("números da série da NFC-e contíguos"),
+                          QStringLiteral("o número %1 da série 1 não foi usado, listado nem guardado (até %2)").arg(n).arg(maior));
+        const auto doc = autorizadaDoNumero.find(n);
+        if (doc != autorizadaDoNumero.end() && r->second != QLatin1String("usado"))
+            return quebra(QStringLiteral("números da série da NFC-e contíguos"),
+                          QStringLiteral("o número %1 está %2 e a SEFAZ tem nele a NFC-e %3")
+                              .arg(n)
+                              .arg(r->second, QString::fromStdString(doc->second)));
+    }
 }
 
 Relatorio Noite::roda()
 {
     prompt_ = std::make_unique<test::PromptScope>();
     prepara();
+    preparaNFCe();
     r_.invariantesConferidos = {QStringLiteral("gaveta = movimentos"),
                                 QStringLiteral("lista do caixa = gaveta"),
                                 QStringLiteral("total do fechamento = gaveta"),
@@ -1091,6 +1508,8 @@ Relatorio Noite::roda()
                                 QStringLiteral("fornecedor = contas a pagar abertas"),
                                 QStringLiteral("uma venda fechada por venda entregue"),
                                 QStringLiteral("mensagem em português"),
+                                QStringLiteral("uma NFC-e autorizada por venda fechada"),
+                                QStringLiteral("números da série da NFC-e contíguos"),
                                 QStringLiteral("regras das recusas (limite, gaveta, devolução, recebimento)")};
     using Ato = QString (Noite::*)(Terminal&);
     struct Tipo {
@@ -1104,6 +1523,7 @@ Relatorio Noite::roda()
         {"devolução", &Noite::devolve, 8},     {"recebimento", &Noite::recebeFiado, 8},
         {"conta a pagar", &Noite::pagaConta, 6}, {"fechamento de caixa", &Noite::fechaCaixa, 2},
         {"terminal desligado na venda", &Noite::quedaNaVenda, 4},
+        {"venda com NFC-e", &Noite::vendeComNFCe, 12},
     };
     int pesoTotal = 0;
     for (const Tipo& t : tipos)
@@ -1171,6 +1591,11 @@ Relatorio Noite::roda()
     }
     if (!quebrado())
         confere(Conferencia::Final);
+    autoridade_->comCaminho({});
+    EsperaDFe::restaurar();
+    RelogioDFe::restaurar();
+    issuing::RegistraDANFCe({});
+    RegistraEmissorFiscal(kRotaNfce, {});
     r_.segundos = static_cast<double>(noite.nsecsElapsed()) / 1e9;
     return r_;
 }

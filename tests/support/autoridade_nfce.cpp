@@ -32,7 +32,34 @@ std::string cancela(const std::string& chave)
 
 AutoridadeNFCe::AutoridadeNFCe() : servidor_(servidorSefazDeTeste())
 {
-    servidor_->respond([this](const TlsTestServer::Request& r) { return responde(r); });
+    servidor_->respond([this](const TlsTestServer::Request& r) {
+        Caminho caminho;
+        {
+            std::lock_guard lock(caminhoMutex_);
+            caminho = caminho_;
+        }
+        if (!caminho)
+            return responde(r);
+        return caminho(r, [&] { return responde(r); });
+    });
+}
+
+void AutoridadeNFCe::comCaminho(Caminho caminho)
+{
+    std::lock_guard lock(caminhoMutex_);
+    caminho_ = std::move(caminho);
+}
+
+std::map<std::string, std::string> AutoridadeNFCe::autorizadas() const
+{
+    std::lock_guard lock(mutex_);
+    return autorizadas_;
+}
+
+void AutoridadeNFCe::registraOutroDocumento(const std::string& chave)
+{
+    std::lock_guard lock(mutex_);
+    numeracao_.registra(chave);
 }
 
 AutoridadeNFCe::~AutoridadeNFCe() { servidor_->respond({}); }

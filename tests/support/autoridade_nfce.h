@@ -7,6 +7,7 @@
 // cancellation (135); and the services table that points the program at it.
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -41,6 +42,17 @@ public:
     // The keys it was asked about, one per query.
     std::vector<std::string> consultadas() const;
 
+    // What stands between the shop and the authority (a gateway that loses answers, a service
+    // down): given the request and the authority's own answer, asked only when the fault lets
+    // the request reach it, it says what the shop receives. Empty: the authority's answer.
+    using Resposta = std::optional<std::pair<int, std::string>>;
+    using Caminho = std::function<Resposta(const TlsTestServer::Request&, const std::function<Resposta()>& autoridade)>;
+    void comCaminho(Caminho caminho);
+    // The documents it authorised: key -> digest.
+    std::map<std::string, std::string> autorizadas() const;
+    // Another program's document holds this key's number at the authority.
+    void registraOutroDocumento(const std::string& chave);
+
 private:
     std::optional<std::pair<int, std::string>> responde(const TlsTestServer::Request& pedido);
     std::string autoriza(const std::string& chave, const std::string& digest, const std::string& nfe);
@@ -59,6 +71,8 @@ private:
     std::map<std::string, Situacao> deOutros_;  // key -> its state, for documents sent elsewhere
     std::vector<std::string> consultadas_;
     std::atomic<bool> contingenciaOffLine_{false};
+    std::mutex caminhoMutex_;
+    Caminho caminho_;
 };
 
 // QvxNFeServicos.ini for São Paulo's NFC-e services in homologation at `url`.

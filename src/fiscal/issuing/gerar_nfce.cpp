@@ -11,6 +11,7 @@
 
 #include "fiscal/core/chave_acesso.h"
 #include "fiscal/core/data_hora.h"
+#include "platform/mutacoes.h"
 #include "fiscal/issuing/aritmetica_venda.h"
 #include "fiscal/issuing/dados_venda.h"
 #include "fiscal/issuing/data_hora_qt.h"
@@ -458,6 +459,15 @@ public:
             return autorizada(nota, r);
         }
         registraNoLog(c_.pastas, QStringLiteral("NFC-e %1 (%2); consulta: %3").arg(r.chave, motivo, consulta));
+#ifdef QVX_MUTACOES
+        // broken on purpose: a request that went out unjudged gives its number back
+        if (mutacao_ativa("numero_liberado_na_resposta_perdida") && situacao == SituacaoNaSefaz::Desconhecida) {
+            ApagaTentativa(con_, r, false);
+            QFile::remove(caminhoDoRegistro(c_.pastas, r));
+            g_.nadaEnviado = true;
+            throw std::runtime_error(s(motivo));
+        }
+#endif
         if (situacao == SituacaoNaSefaz::Desconhecida && RecusaDoConteudo(codigo)) {
             ApagaTentativa(con_, r, true);
             QFile::remove(caminhoDoRegistro(c_.pastas, r));
