@@ -102,6 +102,17 @@ bool ImpressoraStatus::esperaFechados(size_t n, int ms) const
     });
 }
 
+bool ImpressoraStatus::esperaComBytes(size_t n, int ms) const
+{
+    std::unique_lock l(mutex_);
+    return mudou_.wait_for(l, std::chrono::milliseconds(ms), [&] {
+        size_t lidos = 0;
+        for (const Trabalho& t : trabalhos_)
+            lidos += !t.bytes.empty() && t.fechado.has_value();
+        return lidos >= n;
+    });
+}
+
 bool ImpressoraStatus::esperaSemNovidade(std::chrono::milliseconds quieta, std::chrono::milliseconds limite) const
 {
     const auto fim = Relogio::now() + limite;

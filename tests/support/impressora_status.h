@@ -48,6 +48,10 @@ public:
     std::vector<Trabalho> comBytes() const;
     // Waits until `n` connections were closed by the client, at most `ms`.
     bool esperaFechados(size_t n, int ms) const;
+    // Waits until `n` connections that carried bytes were closed by the client, at most `ms`:
+    // the printer serves one connection at a time, so a late answer keeps the next ones
+    // waiting to be read after the station has long sent them.
+    bool esperaComBytes(size_t n, int ms) const;
     // Waits until nothing new arrived (no byte, no connection) for `quieta`, at most `limite`:
     // what a station sent has been read, however loaded the machine.
     bool esperaSemNovidade(std::chrono::milliseconds quieta, std::chrono::milliseconds limite) const;

@@ -329,6 +329,7 @@ TEST_F(FilaNoiteInteira, APrinterThatNeitherAnswersNorClosesGetsEachTicketOnceAn
     ASSERT_TRUE(passeAteOFim(fila, nullptr, 60000));
     // each ticket's bytes went out, its one status wait ended and its connection closed: none
     // is sent again, none waits for a later pass
+    EXPECT_TRUE(impressora_.esperaComBytes(3, 60000));
     impressora_.esperaSemNovidade(300ms, 10s);
     const auto trabalhos = impressora_.comBytes();
     ASSERT_EQ(trabalhos.size(), 3u);

@@ -81,6 +81,8 @@ TEST_F(FilaSemEspera, ATicketWhoseBytesWentOutIsPrintedOnceWhateverThePrinterAns
         for (int passe = 0; passe < 3; ++passe)
             ASSERT_TRUE(passeAteOFim(fila));
         EXPECT_EQ(naFila(), 0);
+        // every ticket read by the printer, then time for a fourth to show if one was sent again
+        EXPECT_TRUE(impressora.esperaComBytes(3, 60000));
         impressora.esperaSemNovidade(300ms, 10s);
         const auto trabalhos = impressora.comBytes();
         ASSERT_EQ(trabalhos.size(), 3u) << "each ticket sent once";
