@@ -51,11 +51,13 @@ if [ "$cache" = 0 ]; then export CCACHE_DISABLE=1; fi
 export QVX_BUILD_DIR="$pasta" QVX_JOBS="$cores"
 
 carga() { cut -d' ' -f1 /proc/loadavg | tr . ,; }
-# Runs a command and prints "<wall s> <user+sys s>" of it and its waited-for children.
+# mede LOG COMMAND...: runs the command with its output appended to LOG and prints
+# "<wall s> <user+sys s>" of it and its waited-for children (only the figures reach stdout).
 mede() {
-  local saida
+  local log="$1" saida
+  shift
   saida="$(mktemp)"
-  /usr/bin/time -f "%e %U %S" -o "$saida" "$@" || { local s=$?; rm -f "$saida"; return "$s"; }
+  /usr/bin/time -f "%e %U %S" -o "$saida" "$@" >>"$log" 2>&1 || { local s=$?; rm -f "$saida"; return "$s"; }
   awk '{ printf "%.1f %.1f\n", $1, $2 + $3 }' "$saida"
   rm -f "$saida"
 }
@@ -65,7 +67,7 @@ log="$(mktemp /tmp/quorvix-ci-tempo-log.XXXXXX)"
 modelo="$(awk -F': *' '/^model name/ { print $2; exit }' /proc/cpuinfo)"
 echo "ci-tempo: $(date '+%Y-%m-%d %H:%M'), $(hostname), ${modelo:-processador sem nome}, $cores núcleo(s)${nucleos:+ (taskset -c $nucleos)} de $(grep -c ^processor /proc/cpuinfo); carga $(carga) no início"
 # Each figure is printed as soon as its step ends.
-compilacao="$(mede "$root/scripts/build.sh" >"$log" 2>&1)" || {
+compilacao="$(mede "$log" "$root/scripts/build.sh")" || {
   tail -30 "$log" >&2
   echo "ci-tempo: a compilação falhou (log em $log)" >&2
   exit 1
@@ -73,7 +75,7 @@ compilacao="$(mede "$root/scripts/build.sh" >"$log" 2>&1)" || {
 read -r c_parede c_cpu <<<"$compilacao"
 echo "compilação a frio$([ "$cache" = 1 ] && echo ' (com o cache do compilador)'): $(minutos "$c_parede") min de parede, $(minutos "$c_cpu") min de CPU; carga $(carga)"
 if [ "$testes" = 1 ]; then
-  execucao="$(mede "$root/scripts/test.sh" "$@" >>"$log" 2>&1)" || {
+  execucao="$(mede "$log" "$root/scripts/test.sh" "$@")" || {
     tail -30 "$log" >&2
     echo "ci-tempo: os testes falharam (log em $log)" >&2
     exit 1
