@@ -1,7 +1,6 @@
 #include "fiscal/nfe/webservices/desfecho_resposta.h"
 
 #include <algorithm>
-#include <regex>
 #include <span>
 
 #include "fiscal/nfe/regras/tabelas_regras.h"
@@ -45,9 +44,22 @@ bool NumeroOcupado(int cStat) { return cStat == 204 || cStat == 539; }
 
 std::string ChaveNaResposta(const std::string& motivo)
 {
-    static const std::regex chave("(^|[^0-9])([0-9]{44})([^0-9]|$)");
-    std::smatch m;
-    return std::regex_search(motivo, m, chave) ? m[2].str() : std::string();
+    // the first run of exactly 44 digits, scanned once: the reason is the authority's text,
+    // of any length
+    const auto digito = [](char c) { return c >= '0' && c <= '9'; };
+    for (size_t i = 0; i < motivo.size();) {
+        if (!digito(motivo[i])) {
+            ++i;
+            continue;
+        }
+        size_t fim = i;
+        while (fim < motivo.size() && digito(motivo[fim]))
+            ++fim;
+        if (fim - i == 44)
+            return motivo.substr(i, 44);
+        i = fim;
+    }
+    return std::string();
 }
 
 DesfechoResposta LeDesfechoResposta(int cStat, bool reenvio)
