@@ -104,6 +104,24 @@ TEST_F(ServidorOcupado, aStatementIsWaitedForWhileNewSessionsOpenLate)
         << "the write that waited on the lock landed, once";
 }
 
+// Opens `terminal` as the role allowed one session. The session a closed connection leaves, and
+// the refused sessions of its silence checks, end on the server a moment after their client
+// let go, and count against the limit until then: the open is tried again while the server
+// says the limit is reached, up to a minute, which is only the give-up point.
+void abreQuandoOPapelLivre(db::Connection& terminal, const db::ConnectionSettings& s)
+{
+    for (int tentativa = 0;; ++tentativa) {
+        try {
+            terminal.open(s);
+            return;
+        } catch (const db::DbError& e) {
+            if (tentativa == 6000 || !e.message().contains(QStringLiteral("too many connections")))
+                throw;
+        }
+        QThread::msleep(10);
+    }
+}
+
 TEST_F(ServidorOcupado, aStatementIsWaitedForWhileTheServerRefusesNewSessions)
 {
     // A role allowed one session: every check's session is refused by the server itself with
@@ -118,7 +136,7 @@ TEST_F(ServidorOcupado, aStatementIsWaitedForWhileTheServerRefusesNewSessions)
         s.user = papel;
         s.silentAfterMs = 400;
         db::Connection terminal;
-        terminal.open(s);
+        abreQuandoOPapelLivre(terminal, s);
         const int processo = terminal.serverProcess();
         db::Connection outra;
         EXPECT_THROW(outra.open(s), db::DbError) << "the limit holds: a check cannot get a session";
