@@ -348,7 +348,7 @@ void GravaOpcionais(int id_venda, const QList<OpcionalItemVenda>& opcionais)
     // its add-ons' prices, and its total follows, in the same transaction.
     conexao().exec(QStringLiteral(
                        "update vendaitem i set acrescimo = a.acrescimo, "
-                       "  ite_005 = round(i.ite_002 * i.ite_003 + a.acrescimo - coalesce(i.desconto, 0), 2) "
+                       "  ite_005 = fn_valor_produto(i.ite_002, i.ite_003) + a.acrescimo - coalesce(i.desconto, 0) "
                        "from (select v.ite_001, round(v.ite_002 * coalesce((select sum(o.valor) "
                        "        from vendaitemopcional vo join opcional o on o.id_opcional = vo.id_opcional "
                        "        where vo.id_venda = v.ven_001 and vo.id_empresa = v.emp_001 "

@@ -77,10 +77,9 @@ bool GravaLoteItens(const LoteItens& lote)
                 if (const int linha = linhaParaAgrupar(lote, item, novas)) {
                     c.exec(QStringLiteral("update vendaitem set ite_002 = ite_002 + :quantidade, "
                                           "  quantidade_impressao = quantidade_impressao + :quantidade, "
-                                          "  ite_005 = ite_005 + :total, ite_008 = 'N' "
+                                          "  ite_005 = fn_valor_produto(ite_002 + :quantidade, ite_003), ite_008 = 'N' "
                                           "where ven_001 = :venda and emp_001 = :emp and ite_001 = :item"),
                            {{QStringLiteral("quantidade"), item.quantidade},
-                            {QStringLiteral("total"), item.valor_total},
                             {QStringLiteral("venda"), lote.id_venda},
                             {QStringLiteral("emp"), RecProj.iEmp},
                             {QStringLiteral("item"), linha}});

@@ -63,7 +63,8 @@ struct LoteItens {
 // order number and a new fraction group per group of the dialog, every new item the
 // sale's next item number and its add-ons; with grouping, a whole item without
 // observation, add-ons or discount grows a live whole line of the same product, size and
-// price that has neither (quantity, quantity to print and total added). The sale's total
+// price that has neither (quantity and quantity to print added, the total that of the new
+// quantity at the line's price, as its document states it). The sale's total
 // is refreshed in the same transaction. False, with its message shown and nothing
 // written, when the sale is not open, is no longer the open sale of the batch's table or tab
 // (kVendaDestinoAlterada), or another terminal holds it.

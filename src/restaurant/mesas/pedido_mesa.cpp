@@ -193,11 +193,10 @@ bool GravaItemMesa(int id_venda, const ItemPedidoMesa& item, bool agrupar, db::C
             if (linha > 0)
                 c.exec(QStringLiteral("update vendaitem set ite_002 = ite_002 + :quantidade, "
                                       "quantidade_impressao = coalesce(quantidade_impressao, 0) + :quantidade, "
-                                      "ite_011 = 'N', ite_008 = 'N', ite_005 = ite_005 + :total "
+                                      "ite_011 = 'N', ite_008 = 'N', ite_005 = fn_valor_produto(ite_002 + :quantidade, ite_003) "
                                       "where mat_001 = :produto and ite_001 = :item and emp_001 = :emp "
                                       "and ven_001 = :venda"),
                        {{QStringLiteral("quantidade"), item.quantidade},
-                        {QStringLiteral("total"), item.valor_total},
                         {QStringLiteral("produto"), item.id_material},
                         {QStringLiteral("item"), linha},
                         {QStringLiteral("emp"), RecProj.iEmp},

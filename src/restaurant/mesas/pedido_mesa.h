@@ -79,8 +79,9 @@ bool AgrupaveisMesa(const ItemPedidoMesa& novo, const ItemPedidoMesa& linha);
 
 // Writes an item of an open sale at once, in one transaction that holds the sale's lock:
 // the sale is checked open (8, "A venda não está aberta!"); with `agrupar` an equal live
-// line grows by the quantity and its own total (read in the same statement, so two
-// waiters growing it at once both count) and its kitchen print covers only the added
+// line grows by the quantity and takes the value of its new quantity at its price, as its
+// document states it (read in the same statement, so two waiters growing it at once both
+// count) and its kitchen print covers only the added
 // quantity; else a new item takes the highest number plus one. The sale's total is then
 // recomputed. False, nothing written, when refused; with `destino`, also when the sale is no
 // longer that table's or tab's open sale.

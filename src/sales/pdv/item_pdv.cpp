@@ -9,9 +9,11 @@ namespace qvx::pdv {
 namespace {
 
 // Each wholesale product of the sale whose live quantity, rounded to whole units, stands
-// to its wholesale quantity as `%1` says gives its live items the price `%2`.
+// to its wholesale quantity as `%1` says gives its live items the price `%2`: each line is
+// its document's value at that price less the discount it keeps.
 const QString kSqlPrecoAtacado = QStringLiteral(
-    "update vendaitem i set ite_003 = q.preco, ite_005 = fn_arredonda_centavos(i.ite_002 * q.preco) "
+    "update vendaitem i set ite_003 = q.preco, "
+    "  ite_005 = fn_valor_produto(i.ite_002, q.preco) - coalesce(i.desconto, 0) "
     "  from (select v.mat_001, %2 as preco "
     "          from vendaitem v join materiais m on m.mat_001 = v.mat_001 and m.emp_001 = v.emp_001 "
     "         where v.emp_001 = :emp and v.ven_001 = :venda and v.sit_001 = :vivo and m.b_venda_atacado "

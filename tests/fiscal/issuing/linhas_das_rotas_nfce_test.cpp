@@ -1,0 +1,294 @@
+// Every route that prices a line, through its own insertion routine and then its own NFC-e:
+// the point of sale and the counter (their screens), the touch counter, the table (the
+// waiter's entry, a line grown by a second order), the touch table's half-and-half (through
+// the batch writer), the delivery, each with the lines whose quantity × price has half a
+// cent and a promotion of 10 % (1,5 × 12,99). The document the loopback authority received
+// is parsed: each stored line (ite_005) is its vProd less its vDesc, the stored discount is
+// its vDesc, and no vDesc or vOutro appears that the sale did not store.
+
+#include "fechamentos_nfce.h"
+
+#include <functional>
+
+#include "restaurant/entrega/pedido_entrega.h"
+#include "restaurant/itens/lote_itens.h"
+#include "restaurant/itens/preco_item_fracionado.h"
+#include "restaurant/mesas/pedido_mesa.h"
+#include "restaurant/toque/balcao_touch.h"
+#include "restaurant/toque/insercao_touch.h"
+#include "sales/balcao/frm_venda_balcao.h"
+#include "sales/pdv/frm_pdv.h"
+
+namespace qvx::test {
+namespace {
+
+using restaurante::DesfechoFechamentoMesa;
+
+// Products: 3 a cheese by weight at 3,33, 4 a wine at 12,99 whose category (2) is on a
+// promotion of 10 % for every sale kind and day, 5 and 6 pizzas of 39,99 and 40,01, 7 olives
+// by weight at 4,00 and 3,33 wholesale from one kilo (half a kilo rounds to one).
+constexpr int kQueijo = 3, kVinho = 4, kPizzaA = 5, kPizzaB = 6;
+
+// One line of the document as the authority received it.
+struct LinhaDocumento {
+    std::string vProd, vDesc, vOutro;
+};
+
+std::vector<LinhaDocumento> linhasDoDocumento(const std::string& nfe)
+{
+    std::vector<LinhaDocumento> linhas;
+    static const std::regex det("<det nItem=\"[0-9]+\">(.*?)</det>");
+    for (auto it = std::sregex_iterator(nfe.begin(), nfe.end(), det); it != std::sregex_iterator(); ++it) {
+        const std::string d = (*it)[1].str();
+        linhas.push_back({achado(d, "<vProd>([^<]*)</vProd>"), achado(d, "<vDesc>([^<]*)</vDesc>"),
+                          achado(d, "<vOutro>([^<]*)</vOutro>")});
+    }
+    return linhas;
+}
+
+std::string centavos(long long c)
+{
+    char t[32];
+    std::snprintf(t, sizeof t, "%lld.%02lld", c / 100, c % 100);
+    return t;
+}
+
+class LinhasDasRotas : public FechamentosNFCe {
+protected:
+    void SetUp() override
+    {
+        FechamentosNFCe::SetUp();
+        if (IsSkipped())
+            return;
+        environment::setComputerName(QStringLiteral("CAIXA01"));
+        execSql(QStringLiteral(
+            "update usuarios set b_acesso_venda_pdv = true, b_acesso_venda_balcao = true where usu_001 = 7;"
+            "insert into categoria (cat_001, emp_001, cat_002) values (1, 1, 'GERAL'), (2, 1, 'VINHOS');"
+            "insert into desc_tamanho_material (id_empresa) values (1);"
+            "update materiais set cat_001 = 1, sit_001 = 4;"
+            "insert into materiais (mat_001, emp_001, mat_003, mat_004, mat_008, uni_001, cat_001, sit_001, ncm, "
+            "  cfop_consumidor, orm_codigo, cst_consumidor, icms, pis_codigo_saida, cof_codigo_saida) values "
+            "  (3, 1, 'QUEIJO KG', '3003', 3.33, 1, 1, 4, '04069000', '5102', 0, 0, 18, 49, 49),"
+            "  (4, 1, 'VINHO TINTO', '4004', 12.99, 1, 2, 4, '22042100', '5102', 0, 0, 18, 49, 49),"
+            "  (5, 1, 'PIZZA MUSSARELA', '5005', 39.99, 1, 1, 4, '21069090', '5102', 0, 0, 18, 49, 49),"
+            "  (6, 1, 'PIZZA PORTUGUESA', '6006', 40.01, 1, 1, 4, '21069090', '5102', 0, 0, 18, 49, 49),"
+            "  (7, 1, 'AZEITONA KG', '7007', 4.00, 1, 1, 4, '20057000', '5102', 0, 0, 18, 49, 49);"
+            "update materiais set b_venda_atacado = true, quantidade_atacado = 1, valor_atacado = 3.33 where mat_001 = 7;"
+            "insert into promocao (id_empresa, id_categoria, desconto, tipo_mesa, tipo_comanda, tipo_delivery, "
+            "  tipo_balcao, tipo_pdv, dia_seg, dia_ter, dia_qua, dia_qui, dia_sex, dia_sab, dia_dom) "
+            "  values (1, 2, 10, true, true, true, true, true, true, true, true, true, true, true, true);"));
+    }
+    void TearDown() override
+    {
+        environment::resetComputerName();
+        FechamentosNFCe::TearDown();
+    }
+
+    static int vendaAbertaDoTipo(char tipo)
+    {
+        static int proxima = 700;
+        const int id = ++proxima;
+        execSql(QStringLiteral("insert into venda (ven_001, emp_001, ven_024, sit_001, ven_029, ven_025, ven_009) "
+                               "  values (%1, 1, '%2', 8, %1, %1 - 100, 0)")
+                    .arg(id)
+                    .arg(QLatin1Char(tipo)));
+        return id;
+    }
+
+    // The sale closed in cash for its total, through the point of sale's closing or the one
+    // the table, the counter and the delivery share; true when issued.
+    bool fecha(int venda)
+    {
+        const double total = numero(QStringLiteral("select ven_009 from venda where ven_001 = %1").arg(venda));
+        const QString tipo = texto(QStringLiteral("select ven_024 from venda where ven_001 = %1").arg(venda));
+        if (!QStringList{QStringLiteral("M"), QStringLiteral("B"), QStringLiteral("D")}.contains(tipo))
+            return fechaPdv(venda, total);
+        restaurante::FechamentoMesa f = vendaAberta(venda, tipo.at(0).toLatin1(), {}, false);
+        f.valores.valor_venda = total;
+        f.itens = {inteiro(QStringLiteral("select count(*) from vendaitem where ven_001 = %1 and sit_001 = 4").arg(venda)),
+                   total};
+        fechamento::ParcelasPagamentos p;
+        p.insereParcela(1, QStringLiteral("Dinheiro"), total, {}, true, false, false);
+        f.parcelas = p.linhas();
+        restaurante::CalculaValorPago(f.valores, p);
+        return fechaMesa(f).desfecho == DesfechoFechamentoMesa::Encerrada;
+    }
+
+    // The sale's live lines as their document must state them: the line's value and the
+    // discount it stored, in cents, in item order.
+    static std::vector<LinhaDocumento> linhasGravadas(int venda)
+    {
+        const db::Result r = testConnection().exec(
+            QStringLiteral("select (round(ite_005 * 100))::int8, (round(coalesce(desconto, 0) * 100))::int8 "
+                           "from vendaitem where ven_001 = :v and emp_001 = 1 and sit_001 = 4 order by ite_001"),
+            {{QStringLiteral("v"), venda}});
+        std::vector<LinhaDocumento> linhas;
+        for (int i = 0; i < r.rowCount(); ++i) {
+            const long long linha = r.value(i, 0).toLongLong(), desconto = r.value(i, 1).toLongLong();
+            linhas.push_back({centavos(linha + desconto), desconto ? centavos(desconto) : std::string(), {}});
+        }
+        return linhas;
+    }
+};
+
+// The entry as the touch screens hand it to the batch writer.
+restaurante::LoteItens loteDasEntradas(int venda, const restaurante::EntradasTouch& e)
+{
+    restaurante::LoteItens lote;
+    lote.id_venda = venda;
+    lote.itens = e.itensLote();
+    lote.opcionais = e.opcionaisLote();
+    lote.enfileirar = false;
+    return lote;
+}
+
+ParteItemFracionado metade(int nro, int material, double unitario)
+{
+    ParteItemFracionado p;
+    p.nro_item = nro;
+    p.id_material = material;
+    p.id_categoria = 1;
+    p.valor_unit_ref = unitario;
+    return p;
+}
+
+TEST_F(LinhasDasRotas, EveryRoutesStoredLineIsItsDocumentsLine)
+{
+    emPdv();
+    const auto noPdv = [] {
+        ModalScope modais;
+        std::unique_ptr<pdv::TfrmPDV> f(pdv::TfrmPDV::Create(nullptr));
+        if (!f)
+            return 0;
+        for (const char* c : {"0,5*3003", "0,5*7007", "1,5*4004"}) {
+            f->edCodigo->setText(QString::fromLatin1(c));
+            f->EntraCodigo();
+        }
+        return f->id_venda();
+    };
+    const struct {
+        const char* rota;
+        std::function<int()> vende;
+        std::vector<std::string> vProd;  // the document's vProd of each line, as a shop would reckon it
+    } rotas[] = {
+        {"PDV: 0,5 x 3,33 pesado, 0,5 x 3,33 no atacado, 1,5 x 12,99 a 10 %", noPdv, {"1.67", "1.67", "19.49"}},
+        {"balcão: 0,5 x 3,33, 1,5 x 12,99 a 10 %",
+         [] {
+             ModalScope modais;
+             std::unique_ptr<balcao::TfrmVendaBalcao> f(balcao::TfrmVendaBalcao::Create(nullptr));
+             if (!f)
+                 return 0;
+             for (const char* c : {"0,5*3003", "1,5*4004"}) {
+                 f->edCodigo->setText(QString::fromLatin1(c));
+                 f->SaiCodigo();
+                 f->InsereVendaItem();
+             }
+             return f->id_venda();
+         },
+         {"1.67", "19.49"}},
+        {"balcão touch: 0,5 x 3,33 pesado, 1,5 x 12,99 a 10 %",
+         [] {
+             const int venda = restaurante::IniciaVendaBalcaoTouch(7, testConnection());
+             for (const auto& [material, categoria, q, u] :
+                  {std::tuple{kQueijo, 1, 0.5, 3.33}, std::tuple{kVinho, 2, 1.5, 12.99}}) {
+                 restaurante::ItemBalcaoTouch item;
+                 item.id_material = material;
+                 item.id_categoria = categoria;
+                 item.quantidade = q;
+                 item.valor_unit = u;
+                 if (!restaurante::GravaItemBalcaoTouch(venda, item))
+                     return 0;
+             }
+             return venda;
+         },
+         {"1.67", "19.49"}},
+        {"mesa: 0,5 x 3,33 pedido duas vezes na mesma linha, 1,5 x 12,99 a 10 %",
+         [] {
+             const int venda = vendaAbertaDoTipo('M');
+             for (const auto& [material, categoria, q, u] :
+                  {std::tuple{kQueijo, 1, 0.5, 3.33}, std::tuple{kQueijo, 1, 0.5, 3.33},
+                   std::tuple{kVinho, 2, 1.5, 12.99}}) {
+                 restaurante::ProdutoMesa p;
+                 p.quantidade = q;
+                 p.valor_unit = u;
+                 restaurante::ItemPedidoMesa item;
+                 item.id_material = material;
+                 item.id_categoria = categoria;
+                 item.quantidade = q;
+                 item.valor_unit = u;
+                 item.valor_total = p.valor_total();
+                 restaurante::AplicaPromocaoMesa(QStringLiteral("M"), item);
+                 if (!restaurante::GravaItemMesa(venda, item, true))
+                     return 0;
+             }
+             return venda;
+         },
+         {"3.33", "19.49"}},
+        {"mesa touch: meia 39,99 e meia 40,01, 1,5 x 12,99 a 10 %",
+         [] {
+             const int venda = vendaAbertaDoTipo('M');
+             QList<ParteItemFracionado> partes{metade(1, kPizzaA, 39.99), metade(2, kPizzaB, 40.01)};
+             restaurante::RecalculaItemFracionado(partes, {}, {}, {});
+             restaurante::EntradasTouch e;
+             restaurante::AdicionaFracionadoTouch(e, partes, 0, {}, [](int categoria) -> std::optional<double> {
+                 double p = 0;
+                 return BuscaPromocao(QStringLiteral("M"), categoria, p) ? std::optional(p) : std::nullopt;
+             });
+             restaurante::EntradaTouch vinho;
+             vinho.id_material = kVinho;
+             vinho.quantidade = 1.5;
+             vinho.valor_unitario = 12.99;
+             const restaurante::ValoresEntradaTouch v = restaurante::CalculaEntradaTouch(1.5, 12.99, 0, 10);
+             vinho.desconto = v.desconto;
+             vinho.valor_total = v.total;
+             e.adiciona(vinho, {});
+             return restaurante::GravaLoteItens(loteDasEntradas(venda, e)) ? venda : 0;
+         },
+         {"20.00", "20.01", "19.49"}},
+        {"entrega: 0,5 x 3,33, 1,5 x 12,99 a 10 %",
+         [] {
+             const int venda = vendaAbertaDoTipo('D');
+             for (const auto& [material, categoria, q, u] :
+                  {std::tuple{kQueijo, 1, 0.5, 3.33}, std::tuple{kVinho, 2, 1.5, 12.99}}) {
+                 restaurante::ItemPedidoEntrega item;
+                 item.mat_001 = material;
+                 item.id_categoria = categoria;
+                 item.quantidade = q;
+                 item.valor_unitario = u;
+                 if (restaurante::InsereItemEntrega(venda, item).recusa)
+                     return 0;
+             }
+             return venda;
+         },
+         {"1.67", "19.49"}},
+    };
+    for (const auto& r : rotas) {
+        SCOPED_TRACE(r.rota);
+        prompt->clear();
+        const int venda = r.vende();
+        ASSERT_GT(venda, 0) << textos();
+        const std::vector<LinhaDocumento> gravadas = linhasGravadas(venda);
+        ASSERT_TRUE(fecha(venda)) << textos();
+        std::string nfe;
+        {
+            std::lock_guard trava(autoridade.mutex);
+            nfe = autoridade.ultimaNFe;
+        }
+        const std::vector<LinhaDocumento> documento = linhasDoDocumento(nfe);
+        ASSERT_EQ(documento.size(), gravadas.size()) << nfe;
+        ASSERT_EQ(documento.size(), r.vProd.size());
+        for (std::size_t i = 0; i < documento.size(); ++i) {
+            SCOPED_TRACE("linha " + std::to_string(i + 1));
+            EXPECT_EQ(documento[i].vProd, r.vProd[i]) << "quantity x price rounded once";
+            EXPECT_EQ(gravadas[i].vProd, documento[i].vProd) << "stored line + its discount = vProd";
+            EXPECT_EQ(gravadas[i].vDesc, documento[i].vDesc) << "stored discount = vDesc";
+            EXPECT_EQ(documento[i].vOutro, "") << "no surcharge nobody chose";
+        }
+        // the promotion's discount is 10 % of the line's value, 19,49: 1,95
+        EXPECT_EQ(documento.back().vDesc, "1.95");
+        confereUmaNFCeAutorizada(venda);
+    }
+}
+
+}  // namespace
+}  // namespace qvx::test
