@@ -626,8 +626,30 @@ bool autorizadaPelaConsulta(TQvxNFe& nfe, NotaFiscal* enviada)
     return consultaDocumento(nfe, *enviada, motivo) == SituacaoNaSefaz::Autorizada;
 }
 
+// The earlier online document of the attempt, as the authority holds it: the signed document
+// kept when the sale went offline, its protocol joined by the query of its key (its digest
+// checked against the authority's). Written to its file and returned; empty, with the reason in
+// the message, when the authority does not confirm it.
+std::string documentoAnteriorAutorizado(GerarNFCe& g, TNFCe& componente, const RegistroEmissaoNFCe& registro)
+{
+    const QString caminho = CaminhoDocumentoNFCe(componente.pastas.venda, registro.emissao, registro.chave_anterior);
+    QDir().mkpath(QFileInfo(caminho).absolutePath());
+    files::writeWholeFile(s(caminho), registro.documento_anterior);
+    NotaFiscal& nota = componente.carrega(caminho);
+    QString motivo;
+    if (consultaDocumento(*componente.nfe, nota, motivo) != SituacaoNaSefaz::Autorizada) {
+        g.mensagem += QStringLiteral("\r\n") + motivo;
+        return {};
+    }
+    const std::string autorizado = nota.XMLOriginal();
+    files::writeWholeFile(s(caminho), autorizado);
+    g.codigoRet = nota.cStat();
+    return autorizado;
+}
+
 // An offline document's resend answered as a duplicate of the number: the sale's document is
-// the attempt's earlier online key, once the authority confirms that key.
+// the attempt's earlier online key, once the authority confirms that key; the stored document
+// becomes the one the authority authorised, so any terminal reprints and cancels that one.
 bool trocaPelaChaveAnterior(GerarNFCe& g, TNFCe& componente, db::Connection& con, const db::Params& chave,
                             RegistroEmissaoNFCe& registro)
 {
@@ -640,19 +662,31 @@ bool trocaPelaChaveAnterior(GerarNFCe& g, TNFCe& componente, db::Connection& con
                           .arg(naResposta, anterior);
         return false;
     }
+    std::string autorizado;
     try {
-        if (!componente.nfe->Consultar(s(anterior)))
-            return false;
+        if (!registro.documento_anterior.empty()) {
+            autorizado = documentoAnteriorAutorizado(g, componente, registro);
+            if (autorizado.empty())
+                return false;
+        } else {
+            // an attempt recorded before the earlier document was kept: the key's query alone
+            if (!componente.nfe->Consultar(s(anterior)))
+                return false;
+            g.codigoRet = componente.nfe->WebServices().Consulta.cStat;
+        }
     } catch (const std::exception& consulta) {
         g.mensagem += QStringLiteral("\r\n") + QString::fromUtf8(consulta.what());
         return false;
     }
     db::Params p = chave;
     p.set(QStringLiteral("chave"), anterior);
+    db::Transaction t(con);
     con.execPrepared(QStringLiteral("update venda set ven_038 = :chave where ven_001 = :venda and emp_001 = :empresa"), p);
     const QString offline = registro.chave;
     TrocaChave(con, registro, anterior, registro.emissao, false);
-    g.codigoRet = componente.nfe->WebServices().Consulta.cStat;
+    if (!autorizado.empty())
+        GuardaDocumento(con, registro, autorizado);
+    t.commit();
     g.chaveAnteriorAdotada = anterior;
     g.mensagem = QStringLiteral("A NFC-e desta venda é a de chave %1, enviada antes da contingência e autorizada pela "
                                 "SEFAZ; o documento emitido em contingência (chave %2) não vale.")

@@ -51,7 +51,8 @@ std::optional<RegistroEmissaoNFCe> LerRegistroEmissao(db::Connection& conexao, i
 {
     const db::Result r = conexao.execPrepared(
         QStringLiteral("select serie, numero, chave, coalesce(chave_anterior, ''), emissao, tp_emis, estado, gravada,"
-                       "       coalesce(documento, '') from nfce_emissao where id_empresa = :empresa and id_venda = :venda"),
+                       "       coalesce(documento, ''), coalesce(documento_anterior, '')"
+                       "  from nfce_emissao where id_empresa = :empresa and id_venda = :venda"),
         {{QStringLiteral("empresa"), id_empresa}, {QStringLiteral("venda"), id_venda}});
     if (r.rowCount() == 0)
         return std::nullopt;
@@ -67,6 +68,7 @@ std::optional<RegistroEmissaoNFCe> LerRegistroEmissao(db::Connection& conexao, i
     e.estado = estadoDe(r.text(0, 6));
     e.gravada = r.value(0, 7).toBool();
     e.documento = r.text(0, 8).toStdString();
+    e.documento_anterior = r.text(0, 9).toStdString();
     return e;
 }
 
@@ -146,9 +148,11 @@ void TrocaPorContingencia(db::Connection& conexao, RegistroEmissaoNFCe& registro
     db::Params p = chaveDe(registro);
     p.set(QStringLiteral("chave"), chave).set(QStringLiteral("anterior"), registro.chave).set(QStringLiteral("emissao"), emissao);
     conexao.execPrepared(QStringLiteral("update nfce_emissao set chave_anterior = :anterior, chave = :chave, emissao = :emissao,"
-                                " tp_emis = 9 where id_empresa = :empresa and id_venda = :venda"),
+                                " tp_emis = 9, documento_anterior = documento"
+                                " where id_empresa = :empresa and id_venda = :venda"),
                  p);
     registro.chave_anterior = registro.chave;
+    registro.documento_anterior = registro.documento;
     registro.chave = chave;
     registro.emissao = emissao;
     registro.contingencia = true;
@@ -168,12 +172,14 @@ void TrocaChave(db::Connection& conexao, RegistroEmissaoNFCe& registro, const QS
     db::Params p = chaveDe(registro);
     p.set(QStringLiteral("chave"), chave).set(QStringLiteral("emissao"), emissao).set(QStringLiteral("tp"), contingencia ? 9 : 1);
     conexao.execPrepared(QStringLiteral("update nfce_emissao set chave = :chave, emissao = :emissao, tp_emis = :tp,"
-                                " chave_anterior = null where id_empresa = :empresa and id_venda = :venda"),
+                                " chave_anterior = null, documento_anterior = null"
+                                " where id_empresa = :empresa and id_venda = :venda"),
                  p);
     registro.chave = chave;
     registro.emissao = emissao;
     registro.contingencia = contingencia;
     registro.chave_anterior.clear();
+    registro.documento_anterior.clear();
 }
 
 void GuardaDocumento(db::Connection& conexao, RegistroEmissaoNFCe& registro, const std::string& documento)

@@ -33,6 +33,8 @@ struct RegistroEmissaoNFCe {
     // The signed document as it is sent (or, once authorised, the processed one): any
     // terminal resends or prints it from here. Empty: it was never sent.
     std::string documento;
+    // The online attempt's signed document that an offline issue replaced (chave_anterior's).
+    std::string documento_anterior;
 };
 
 std::optional<RegistroEmissaoNFCe> LerRegistroEmissao(db::Connection& conexao, int id_venda, int id_empresa);
@@ -63,7 +65,8 @@ RegistroEmissaoNFCe RegistraTentativa(db::Connection& conexao, int id_venda, int
 // Whether a key is a document's (44 digits) rather than a reservation of an earlier version.
 bool ChaveDeDocumento(const QString& chave);
 
-// An offline issue of a pending attempt: the same number under the new key, the old key kept.
+// An offline issue of a pending attempt: the same number under the new key, the old key and
+// its document kept.
 void TrocaPorContingencia(db::Connection& conexao, RegistroEmissaoNFCe& registro, const QString& chave,
                           const QDateTime& emissao);
 void MarcaEstado(db::Connection& conexao, RegistroEmissaoNFCe& registro, EstadoEmissao estado);

@@ -251,6 +251,23 @@ TEST_F(ChaveEnviada, AnOutageInAStateThatAdmitsOfflineIssueLetsTheWaitingSaleGoO
                 }
                 EXPECT_TRUE(log.contains(QStringLiteral("A NFC-e desta venda é a de chave %1").arg(online))) << log.toStdString();
                 logs.removeRecursively();
+
+                // the stored document is the one the authority holds: the online one with its
+                // protocol, not the offline one
+                const QString documento =
+                    texto(QStringLiteral("select documento from nfce_emissao where id_venda = %1").arg(venda));
+                EXPECT_TRUE(documento.contains(QStringLiteral("Id=\"NFe%1\"").arg(online))) << documento.toStdString();
+                EXPECT_TRUE(documento.contains(QStringLiteral("<chNFe>%1</chNFe>").arg(online))) << "its protocol";
+                EXPECT_TRUE(documento.contains(QStringLiteral("<nProt>"))) << documento.toStdString();
+                EXPECT_FALSE(documento.contains(QStringLiteral("<tpEmis>9</tpEmis>"))) << documento.toStdString();
+                // a terminal without this one's files cancels that document from the record
+                QDir(pasta + QStringLiteral("/NFCe/NFCeVenda")).removeRecursively();
+                GerarNFCe cancela;
+                EXPECT_TRUE(cancela.Cancelar(venda, 1, QStringLiteral("Cliente desistiu da compra")))
+                    << cancela.mensagem.toStdString();
+                std::lock_guard trava(autoridade.mutex);
+                ASSERT_EQ(autoridade.eventos[online.toStdString()].size(), 1u);
+                EXPECT_EQ(autoridade.eventos[online.toStdString()][0].tipo, "110111");
             }
         }
     }
