@@ -96,14 +96,32 @@ bool enNumeroDeOutraChave(TQvxNFe& nfe, NotaFiscal& nota, int cStat, const QStri
     return naResposta.isEmpty() ? cStat == 539 : naResposta != chave;
 }
 
+// The number the authority holds, as it said so (the key it named, or none).
+struct NumeroNaSefazNFe {
+    int numero = 0;
+    QString chave;
+    QString motivo;
+};
+
 // The invoice takes the next number of its series (the counter raised past the one the
-// authority holds), under the row's lock and only while it is still unsent.
-int enProximoNumero(db::Connection& conexao, int id, int empresa, int serie)
+// authority holds), under the row's lock and only while it is still unsent; the number it
+// leaves is recorded as the authority's with its reason in the same transaction.
+int enProximoNumero(db::Connection& conexao, int id, int empresa, int serie, const NumeroNaSefazNFe& deixado)
 {
     db::Transaction t(conexao);
     const QString recusa = RecusaAcaoNotaSaida(AcaoNotaSaida::Enviar, TravaNotaSaida(conexao, id, empresa));
     if (!recusa.isEmpty())
         throw ErroNotaSaida(recusa);
+    conexao.exec(QStringLiteral("insert into nfe_numero_na_sefaz (id_empresa, serie, numero, chave, motivo, id_nota_saida)"
+                                " values (:empresa, :serie, :numero, :chave, :motivo, :id)"
+                                " on conflict (id_empresa, serie, numero) do update set chave = excluded.chave,"
+                                "   motivo = excluded.motivo, id_nota_saida = excluded.id_nota_saida"),
+                 {{QStringLiteral("empresa"), empresa},
+                  {QStringLiteral("serie"), serie},
+                  {QStringLiteral("numero"), deixado.numero},
+                  {QStringLiteral("chave"), deixado.chave.isEmpty() ? QVariant() : QVariant(deixado.chave)},
+                  {QStringLiteral("motivo"), deixado.motivo},
+                  {QStringLiteral("id"), id}});
     const int numero = ReservaNumeroNFe(conexao, empresa, serie);
     conexao.exec(QStringLiteral("update nota_saida set numero = :numero where id_nota_saida = :id and id_empresa = :empresa"),
                  {{QStringLiteral("numero"), numero}, {QStringLiteral("id"), id}, {QStringLiteral("empresa"), empresa}});
@@ -136,7 +154,10 @@ ResultadoEnvioNFe enSobOutroNumero(db::Connection& conexao, TQvxNFe& nfe, int id
     if (pulados + 1 >= kMaxNumerosPuladosNFe)
         return {DesfechoEnvioNFe::Rejeitada, chave, cStat,
                 texto + QStringLiteral(" Envie a nota de novo para seguir aos próximos números.")};
-    const int novo = enProximoNumero(conexao, id, empresa, serie);
+    const QString naResposta = QString::fromStdString(ChaveNaResposta(motivo.toStdString()));
+    const int novo = enProximoNumero(conexao, id, empresa, serie,
+                                     {numero, naResposta == chave ? QString() : naResposta,
+                                      QStringLiteral("%1 - %2").arg(cStat).arg(motivo)});
     ResultadoEnvioNFe r = enEnvia(conexao, nfe, id, empresa, usuario, gerar, pasta_xml, pulados + 1);
     const bool autorizada = r.desfecho == DesfechoEnvioNFe::Autorizada || r.desfecho == DesfechoEnvioNFe::AutorizadaPorConsulta;
     r.mensagem = texto + (autorizada ? QStringLiteral(" A NF-e foi emitida com o número %1.").arg(novo)

@@ -1,8 +1,8 @@
 #pragma once
 // The number of an outgoing NF-e, given once: taken inside the transaction that inserts the
 // invoice's header, with the company row locked, as the greater of empresas.numero_nfe and
-// the series' highest number already held by an invoice, plus one; the counter is raised to
-// it in the same transaction. A number shown before the first save is only a proposal.
+// the series' highest number already held by an invoice or by the authority under another
+// key (nfe_numero_na_sefaz), plus one; the counter is raised to it in the same transaction. A number shown before the first save is only a proposal.
 
 #include <functional>
 

@@ -285,12 +285,19 @@ QString NumeroEmUsoNaFaixa(db::Connection& conexao, int id_empresa, int modelo, 
             "  union all"
             "  select numero, 'à NF-e de saída ' || id_nota_saida from nota_saida"
             "   where :modelo = '55' and id_empresa = :empresa and serie = :serie and numero between :inicial and :final"
+            "  union all"
+            "  select numero, 'a uma NFC-e que a SEFAZ tem sob outra chave (' || coalesce(nullif(chave, ''),"
+            "    'não informada') || ')' from nfce_numero_na_sefaz"
+            "   where :modelo = '65' and id_empresa = :empresa and serie = :serie and numero between :inicial and :final"
+            "  union all"
+            "  select numero, 'a uma NF-e que a SEFAZ tem sob outra chave (' || motivo || ')' from nfe_numero_na_sefaz"
+            "   where :modelo = '55' and id_empresa = :empresa and serie = :serie and numero between :inicial and :final"
             ") usados order by numero limit 1"),
         p);
     if (r.rowCount() == 0)
         return {};
-    return QStringLiteral("O número %1 da série %2 pertence %3: um número que o sistema emitiu ou guarda pendente não "
-                          "é inutilizado.")
+    return QStringLiteral("O número %1 da série %2 pertence %3: um número que o sistema emitiu, guarda pendente ou que "
+                          "a SEFAZ já tem não é inutilizado.")
         .arg(r.value(0, 0).toInt())
         .arg(serie)
         .arg(r.text(0, 1));

@@ -98,7 +98,8 @@ QList<QPair<int, int>> NumerosSemDocumentoNFCe(db::Connection& conexao, int id_e
 QString TextoFaixasNumeros(const QList<QPair<int, int>>& faixas);
 
 // A voiding of numbers the system gave out is refused: the message naming the first document
-// (issued, offline not yet sent, pending, or an invoice holding its number) of the range of
+// (issued, offline not yet sent, pending, an invoice holding its number, or a number the
+// authority holds under another key) of the range of
 // that model (65 NFC-e, 55 NF-e) and series; empty when the range holds none.
 QString NumeroEmUsoNaFaixa(db::Connection& conexao, int id_empresa, int modelo, int serie, int inicial, int final);
 

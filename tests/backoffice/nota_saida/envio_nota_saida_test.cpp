@@ -21,6 +21,8 @@
 #include "backoffice/nota_saida/envio_nota_saida.h"
 #include "backoffice/nota_saida/frm_controle_nota_fiscal_saida.h"
 #include "backoffice/nota_saida/nota_saida.h"
+#include "backoffice/nota_saida/numero_nfe.h"
+#include "fiscal/issuing/registro_emissao_nfce.h"
 #include "fiscal/nfe/webservices/autoridade_teste.h"
 #include "fiscal/printouts/qvx_nfe_danfe_rl_class.h"
 #include "shell/db/connection.h"
@@ -338,7 +340,34 @@ TEST_F(EnvioNotaSaida, ANumberTheAuthorityHoldsUnderAnotherKeyIsSkippedAndTheInv
         EXPECT_GE(inteiro(QStringLiteral("select numero_nfe from empresas where emp_001 = 1")), ocupado + 1)
             << "the number held is never given again";
         EXPECT_EQ(linha().section(QLatin1Char('|'), 0, 1), QStringLiteral("11|") + r.chave);
+        // the number left is recorded as the authority's, with the key it named and its answer,
+        // and no voiding takes it
+        const int serie = r.chave.mid(22, 3).toInt();
+        const QString guardado = texto(QStringLiteral("select concat_ws('|', coalesce(chave, ''), motivo, id_nota_saida) "
+                                                      "from nfe_numero_na_sefaz where id_empresa = 1 and serie = :serie "
+                                                      "and numero = :numero"),
+                                       {{QStringLiteral("serie"), serie}, {QStringLiteral("numero"), ocupado}});
+        const QStringList partes = guardado.split(QLatin1Char('|'));
+        ASSERT_EQ(partes.size(), 3) << guardado.toStdString();
+        if (nomeiaChave) {
+            EXPECT_EQ(partes[0].size(), 44);
+            EXPECT_EQ(partes[0].mid(25, 9).toInt(), ocupado);
+            EXPECT_NE(partes[0], r.chave);
+        } else {
+            EXPECT_EQ(partes[0], QString());
+        }
+        EXPECT_TRUE(partes[1].startsWith(QStringLiteral("539 - Rejeição: Duplicidade de NF-e"))) << guardado.toStdString();
+        EXPECT_EQ(partes[2].toInt(), id);
+        EXPECT_TRUE(issuing::NumeroEmUsoNaFaixa(testConnection(), 1, 55, serie, ocupado, ocupado)
+                        .contains(QStringLiteral("que a SEFAZ tem sob outra chave")));
     }
+    // a series whose counter and invoices are behind a number the authority holds gives the
+    // number after it
+    execSql(QStringLiteral("update empresas set numero_nfe = 0 where emp_001 = 1;"
+                           "insert into nfe_numero_na_sefaz (id_empresa, serie, numero, motivo) "
+                           "  values (1, 9, 50, '539 - Rejeição: Duplicidade de NF-e, com diferença na Chave de Acesso')"));
+    db::Transaction t(testConnection());
+    EXPECT_EQ(ReservaNumeroNFe(testConnection(), 1, 9), 51);
 }
 
 TEST_F(EnvioNotaSaida, ATimeOutWhoseDocumentWasAuthorisedIsSettledByTheNextSendsQuery)

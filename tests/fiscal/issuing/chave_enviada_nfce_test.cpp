@@ -169,6 +169,9 @@ TEST_F(ChaveEnviada, EachAnswerEndsWithOneDocumentForTheSaleAtTheTableAndThePoin
                 EXPECT_NE(textos().find(QStringLiteral("emitida com o número %1").arg(numero).toStdString()),
                           std::string::npos)
                     << textos();
+                // the number left is the authority's: no voiding takes it
+                EXPECT_TRUE(issuing::NumeroEmUsoNaFaixa(testConnection(), 1, 65, 1, numero - 1, numero - 1)
+                                .contains(QStringLiteral("que a SEFAZ tem sob outra chave")));
             }
             EXPECT_EQ(autorizadasDaVenda(venda), 1);
             confereUmaNFCeAutorizada(venda);

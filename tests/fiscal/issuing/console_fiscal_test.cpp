@@ -725,7 +725,8 @@ TEST_F(ConsoleFiscal, VoidingRefusesANumberTheSystemHoldsAndTheNextNumberFollows
     EXPECT_TRUE(ops->chamadas.isEmpty());
     EXPECT_EQ(prompt->texts(),
               QStringList{QStringLiteral("O número 20 da série 4 pertence a uma NFC-e emitida em contingência ainda não "
-                                         "enviada: um número que o sistema emitiu ou guarda pendente não é inutilizado.")});
+                                         "enviada: um número que o sistema emitiu, guarda pendente ou que a SEFAZ já tem não "
+                                         "é inutilizado.")});
     prompt->clear();
 
     inutiliza("30", "32");
