@@ -45,42 +45,75 @@ function(qvx_pch target kind)
   endif()
 endfunction()
 
-# qvx_moc_das_bibliotecas(): called once every library has all its sources (folders add theirs
-# after qvx_library). moc runs for a library only when one of its sources or the header beside
-# it declares a Qt object; for the others it would compile an empty file.
+# qvx_moc_da_biblioteca(<library>): called at the end of the library's folder, once the folder
+# has added all its sources (folders add theirs after qvx_library). moc runs for a library only
+# when one of its sources or the header beside it declares a Qt object; for the others it would
+# compile an empty file.
 # moc reads every header such a header includes, Qt's own among them (some 400 files, two
 # thirds of a second a header), only to expand the macros it meets there. The project's Qt
 # classes need no macro of Qt's expanded (moc knows its keywords itself): moc runs with the
-# project's include folders only (QVX_MOC), unless one of the library's headers that declare a
-# Qt object has a preprocessor condition, which could read a macro of Qt's.
-function(qvx_moc_das_bibliotecas)
-  get_property(bibliotecas GLOBAL PROPERTY QVX_BIBLIOTECAS)
-  foreach(biblioteca IN LISTS bibliotecas)
-    get_target_property(fontes ${biblioteca} SOURCES)
-    get_target_property(pasta ${biblioteca} SOURCE_DIR)
-    set(declara_algum FALSE)
-    set(condicional FALSE)
-    foreach(fonte IN LISTS fontes)
-      get_filename_component(caminho ${fonte} ABSOLUTE BASE_DIR ${pasta})
-      string(REGEX REPLACE "\\.cpp$" ".h" cabecalho ${caminho})
-      foreach(arquivo IN ITEMS ${caminho} ${cabecalho})
-        if(EXISTS ${arquivo})
-          file(STRINGS ${arquivo} declara ENCODING UTF-8 REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
-          if(declara)
-            set(declara_algum TRUE)
-            file(STRINGS ${arquivo} condicao ENCODING UTF-8 REGEX "^ *# *(if|elif)" LIMIT_COUNT 1)
-            if(condicao)
-              set(condicional TRUE)
-            endif()
+# project's include folders only, unless one of the library's headers that declare a Qt object
+# has a preprocessor condition, which could read a macro of Qt's (AUTOMOC then, on the whole
+# path).
+# Where only headers declare Qt objects, as in every library so far, moc's outputs are sources of
+# the library (qvx_moc_nos_lotes) and join its unity batches: AUTOMOC would compile them apart,
+# one more compiler run a library that reads the precompiled header and instantiates the
+# templates at its end again, for a few hundred lines of code.
+function(qvx_moc_da_biblioteca biblioteca)
+  get_target_property(fontes ${biblioteca} SOURCES)
+  get_target_property(pasta ${biblioteca} SOURCE_DIR)
+  set(declara_algum FALSE)
+  set(condicional FALSE)
+  set(fonte_declara FALSE)
+  set(cabecalhos_qt "")
+  foreach(fonte IN LISTS fontes)
+    get_filename_component(caminho ${fonte} ABSOLUTE BASE_DIR ${pasta})
+    string(REGEX REPLACE "\\.cpp$" ".h" cabecalho ${caminho})
+    foreach(arquivo IN ITEMS ${caminho} ${cabecalho})
+      if(EXISTS ${arquivo})
+        file(STRINGS ${arquivo} declara ENCODING UTF-8 REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+        if(declara)
+          set(declara_algum TRUE)
+          file(STRINGS ${arquivo} condicao ENCODING UTF-8 REGEX "^ *# *(if|elif)" LIMIT_COUNT 1)
+          if(condicao)
+            set(condicional TRUE)
+          endif()
+          if(arquivo MATCHES "\\.h$")
+            list(APPEND cabecalhos_qt ${arquivo})
+          else()
+            set(fonte_declara TRUE)
           endif()
         endif()
-      endforeach()
+      endif()
     endforeach()
-    if(NOT declara_algum)
-      set_target_properties(${biblioteca} PROPERTIES AUTOMOC OFF)
-    elseif(NOT condicional AND QVX_MOC)
-      set_target_properties(${biblioteca} PROPERTIES AUTOMOC_EXECUTABLE ${QVX_MOC})
-    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES cabecalhos_qt)
+  if(NOT declara_algum)
+    set_target_properties(${biblioteca} PROPERTIES AUTOMOC OFF)
+  elseif(NOT condicional AND NOT fonte_declara AND QVX_MOC)
+    set_target_properties(${biblioteca} PROPERTIES AUTOMOC OFF)
+    qvx_moc_nos_lotes(${biblioteca} ${cabecalhos_qt})
+  elseif(NOT condicional AND QVX_MOC)
+    # a source that declares a Qt object includes its moc output, which AUTOMOC looks after
+    set_target_properties(${biblioteca} PROPERTIES AUTOMOC_EXECUTABLE ${QVX_MOC})
+  endif()
+endfunction()
+
+# qvx_moc_nos_lotes(<library> <headers>...): moc's output for each header, a source of the
+# library, made again when the header or a project header it includes changes.
+function(qvx_moc_nos_lotes biblioteca)
+  foreach(cabecalho IN LISTS ARGN)
+    file(RELATIVE_PATH relativo ${PROJECT_SOURCE_DIR}/src ${cabecalho})
+    string(REGEX REPLACE "\\.h$" "" nome "${relativo}")
+    string(MAKE_C_IDENTIFIER "${nome}" nome)
+    set(saida ${CMAKE_CURRENT_BINARY_DIR}/${biblioteca}_moc/moc_${nome}.cpp)
+    add_custom_command(OUTPUT ${saida}
+      COMMAND ${QVX_MOC_DO_QT} -I${PROJECT_SOURCE_DIR}/src --output-dep-file -o ${saida} ${cabecalho}
+      DEPENDS ${cabecalho} ${QVX_MOC_DO_QT}
+      DEPFILE ${saida}.d
+      COMMENT "moc ${relativo}"
+      VERBATIM)
+    target_sources(${biblioteca} PRIVATE ${saida})
   endforeach()
 endfunction()
 
@@ -100,7 +133,6 @@ function(qvx_library name)
     endif()
   endforeach()
   add_library(${name} STATIC ${ARG_SOURCES})
-  set_property(GLOBAL APPEND PROPERTY QVX_BIBLIOTECAS ${name})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   # On Qt when a dependency is (the lock above makes every dependency known here).
@@ -113,6 +145,9 @@ function(qvx_library name)
   endforeach()
   set_target_properties(${name} PROPERTIES QVX_QT ${qt})
   qvx_pch_da_biblioteca(${name} ${qt})
+  # moc's rules at the end of the library's folder: the folder adds its sources after this call,
+  # and a rule is seen only by the targets of the folder that writes it.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL qvx_moc_da_biblioteca [[${name}]])")
 endfunction()
 
 # qvx_pch_da_biblioteca(<target> <on Qt>): the libraries' precompiled header, with Qt's headers

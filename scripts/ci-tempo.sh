@@ -84,8 +84,10 @@ if [ "$testes" = 1 ]; then
   echo "testes: $(minutos "$t_parede") min de parede, $(minutos "$t_cpu") min de CPU; carga $(carga); $(grep -E 'tests passed' "$log" | tail -1)"
   echo "total: $(minutos "$(awk -v a="$c_parede" -v b="$t_parede" 'BEGIN { print a + b }')") min de parede, $(minutos "$(awk -v a="$c_cpu" -v b="$t_cpu" 'BEGIN { print a + b }')") min de CPU"
 fi
-# .ninja_log: start and end in ms, then the output; the last entry of each output counts
+# .ninja_log: start and end in ms, then the output; the last entry of each output counts.
+# sed reads the list to its end: a reader that stops early (head) would close the pipe on sort,
+# which dies of SIGPIPE and, under pipefail, fails the script after it printed everything.
 echo "passos mais longos da compilação (s, saída):"
 awk -F'\t' 'NR > 1 { d[$4] = ($2 - $1) / 1000 } END { for (s in d) printf "%8.1f  %s\n", d[s], s }' \
-  "$pasta/.ninja_log" | sort -rn | head -12
+  "$pasta/.ninja_log" | sort -rn | sed -n 1,12p
 rm -f "$log"

@@ -20,7 +20,9 @@ PACKAGES=(
 
 missing=()
 for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  # no pipe into grep -q: under pipefail a reader that stops early can fail the writer
+  estado="$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)"
+  [[ "$estado" == *"install ok installed"* ]] || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

@@ -74,7 +74,7 @@ if [ "$p" -lt "$low" ]; then pass "um palpite dentro da faixa de saída começa 
 mensagem="$(QVX_PG_FSYNC=off cluster_start "$work/c/data" "$pa" "$work/c/sock" "$work/c/postgres.log" 2>&1 >/dev/null)"
 status=$?
 guardado="$(printf '%s\n' "$mensagem" | sed -n 's/^Registro completo: //p')"
-if [ "$status" -ne 0 ] && printf '%s' "$mensagem" | grep -q "O servidor PostgreSQL não iniciou" &&
+if [ "$status" -ne 0 ] && [[ "$mensagem" == *"O servidor PostgreSQL não iniciou"* ]] &&
    [[ "$guardado" == "$QVX_CLUSTER_LOGS"/* ]] && grep -qi "could not bind\|already in use" "$guardado"; then
   pass "cluster numa porta ocupada não inicia e diz por quê, com o registro em $guardado"
 else
@@ -88,7 +88,7 @@ mensagem="$(QVX_PG_LISTEN= cluster_start "$work/d/data" 5432 "$work/d/sock" "$wo
 status=$?
 guardado="$(printf '%s\n' "$mensagem" | sed -n 's/^Registro completo: //p')"
 if [ "$status" -ne 0 ] && [ -s "$guardado" ] && grep -q "shared_buffers" "$guardado" &&
-   printf '%s' "$mensagem" | grep -q "Últimas linhas do registro"; then
+   [[ "$mensagem" == *"Últimas linhas do registro"* ]]; then
   pass "cluster que não inicia nomeia o registro guardado: $guardado"
 else
   fail "cluster que não inicia: status $status, mensagem: $mensagem"

@@ -223,9 +223,21 @@ void TlsTestServer::serve(int fd)
         SSL_free(ssl);
         return;
     }
+    // The delay ends early when the client goes (its socket reads as closed): a reply delayed
+    // past the client's deadline finds nobody, and the next connection is not kept waiting.
     const auto until = std::chrono::steady_clock::now() + delay;
-    while (std::chrono::steady_clock::now() < until && !stopping_)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (std::chrono::steady_clock::now() < until && !stopping_) {
+        pollfd fds[2] = {{fd, POLLIN, 0}, {escuta_.stopPipe[0], POLLIN, 0}};
+        if (poll(fds, 2, 10) <= 0 || !fds[0].revents)
+            continue;
+        const int n = SSL_read(ssl, buffer, sizeof buffer);
+        if (n <= 0 && SSL_get_error(ssl, n) != SSL_ERROR_WANT_READ) {
+            ++abandoned_;
+            ERR_clear_error();
+            SSL_free(ssl);
+            return;
+        }
+    }
     std::size_t sent = 0;
     while (sent < reply.size()) {
         const int n = drive([&] { return SSL_write(ssl, reply.data() + sent, static_cast<int>(reply.size() - sent)); });

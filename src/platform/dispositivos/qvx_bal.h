@@ -49,6 +49,9 @@ public:
     double LePeso(int timeOutMs);
     double UltimoPesoLido() const { return ultimoPesoLido_; }
     const QString& UltimaResposta() const { return ultimaResposta_; }
+    // How the last reading's wait ended (a whole answer, the time-out, a failed line) and the
+    // time-out it was given.
+    const serial::LinhaSerial::Leitura& UltimaLeitura() const { return linha_.ultimaLeitura(); }
 
     // "Log/Balanca/Balanca_<ddmmyyyy>.log" under the base folder, the folder made when missing.
     static QString ArquivoLogDoDia(const QDate& dia);

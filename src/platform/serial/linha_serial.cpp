@@ -91,20 +91,23 @@ QByteArray LinhaSerial::lerAte(const std::function<bool(const QByteArray&)>& com
 {
     if (!aberta())
         throw EDispositivoErro(QStringLiteral("A porta \"%1\" não está aberta").arg(nome_));
+    ultimaLeitura_ = {esperaMs, FimDaLeitura::Nenhuma};
     lendo_ = true;
     QByteArray recebido = porta_.readAll();
     QDeadlineTimer prazo(esperaMs);
+    // A wait that returns empty before the deadline (a signal, a rounding) goes on waiting: only
+    // a whole answer, the deadline or a failure of the line ends the read.
     while (!completa(recebido) && !prazo.hasExpired()) {
-        if (!porta_.waitForReadyRead(int(prazo.remainingTime()))) {
-            if (porta_.error() != QSerialPort::NoError && porta_.error() != QSerialPort::TimeoutError) {
-                lendo_ = false;
-                falhar(QStringLiteral("ler da"));
-            }
-            break;
+        if (porta_.waitForReadyRead(int(prazo.remainingTime())))
+            recebido += porta_.readAll();
+        else if (porta_.error() != QSerialPort::NoError && porta_.error() != QSerialPort::TimeoutError) {
+            lendo_ = false;
+            ultimaLeitura_.fim = FimDaLeitura::Falha;
+            falhar(QStringLiteral("ler da"));
         }
-        recebido += porta_.readAll();
     }
     lendo_ = false;
+    ultimaLeitura_.fim = completa(recebido) ? FimDaLeitura::Completa : FimDaLeitura::TempoEsgotado;
     return recebido;
 }
 

@@ -38,6 +38,15 @@ public:
     // so far when time runs out. The receive event is not raised for these bytes.
     QByteArray lerAte(const std::function<bool(const QByteArray&)>& completa, int esperaMs);
 
+    // How the last lerAte ended, and the time it was given: a device's silence (the time ran
+    // out) told from a whole answer and from a line that failed, without timing the read.
+    enum class FimDaLeitura { Nenhuma, Completa, TempoEsgotado, Falha };
+    struct Leitura {
+        int esperaMs = 0;
+        FimDaLeitura fim = FimDaLeitura::Nenhuma;
+    };
+    const Leitura& ultimaLeitura() const { return ultimaLeitura_; }
+
 signals:
     // Bytes that arrived while no exchange was reading them.
     void dadosRecebidos(const QByteArray& dados);
@@ -50,6 +59,7 @@ private:
     QSerialPort porta_;
     QString nome_;
     bool lendo_ = false;
+    Leitura ultimaLeitura_;
 };
 
 }  // namespace qvx::serial

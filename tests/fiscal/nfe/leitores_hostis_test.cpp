@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -34,7 +33,6 @@ namespace qvx::test {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
 std::string mensagemDe(const std::function<void()>& acao)
 {
@@ -171,15 +169,14 @@ TEST_F(ArquivoHostil, SoArquivoComumEhLidoENaoMaisQueOLimite)
         {caminho("zero.xml"), "O arquivo \"" + caminho("zero.xml") + "\" não é um arquivo comum e não foi lido"},
         {caminho("falta.xml"), "Não foi possível ler o arquivo \"" + caminho("falta.xml") + "\""},
     };
+    // Refused by their kind, neither opened to wait nor read: the FIFO has no writer, so an open
+    // that waited for one would never return (the test then ends at ctest's time limit, not at a
+    // clock of its own), and /dev/zero read up to the size limit would name the limit instead.
     for (const auto& h : hostis) {
         SCOPED_TRACE(h.arquivo);
-        const auto inicio = std::chrono::steady_clock::now();
         EXPECT_EQ(mensagemDe([&] { LerArquivo(h.arquivo); }), h.mensagem);
         TLeitor leitor;
         EXPECT_EQ(mensagemDe([&] { leitor.CarregarArquivo(h.arquivo); }), h.mensagem);
-        // neither blocked nor read without end: a FIFO's open or /dev/zero's read would never
-        // end, and refusing one takes milliseconds, so 5 s is no machine's speed
-        EXPECT_LT(std::chrono::steady_clock::now() - inicio, 5s);
     }
 
     // The limit is on the bytes as stored: LF line ends made CR LF pass it and are still read.

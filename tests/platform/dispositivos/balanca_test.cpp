@@ -1,6 +1,5 @@
 // The scale against a fake on a pseudo-terminal: readings, reading codes, time-outs, the
 // day's log and the refusals.
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 #include <termios.h>
 
@@ -61,10 +60,11 @@ struct CasoResposta {
     double codigo;
 };
 
-// A read that must end before its time-out gets a minute's: the bound rules that minute out ten
-// times over and is a hundred times what a whole answer takes on a quiet machine.
+using Fim = serial::LinhaSerial::FimDaLeitura;
+
+// A read that must end before its time-out gets a minute's, which no busy machine keeps a fake's
+// answer from meeting; how the read ended is what the test checks, not how long it took.
 constexpr int kTimeOutLongoMs = 60000;
-constexpr qint64 kSemTimeOutMs = 6000;
 
 TEST_F(Balanca, AnswersBecomeReadingCodes)
 {
@@ -80,32 +80,26 @@ TEST_F(Balanca, AnswersBecomeReadingCodes)
     balanca.Ativar();
     for (const CasoResposta& c : casos) {
         fake.responder(c.resposta);
-        QElapsedTimer relogio;
-        relogio.start();
         EXPECT_DOUBLE_EQ(balanca.LePeso(kTimeOutLongoMs), c.codigo) << c.descricao;
         EXPECT_DOUBLE_EQ(pesoDoEvento, c.codigo) << c.descricao;
-        // Each of these answers is whole: nobody waits for the time-out.
-        EXPECT_LT(relogio.elapsed(), kSemTimeOutMs) << c.descricao;
+        // Each of these answers is whole: the read ends at it, nobody waits for the time-out.
+        EXPECT_EQ(balanca.UltimaLeitura().fim, Fim::Completa) << c.descricao;
     }
 }
 
 TEST_F(Balanca, SilenceGivesNoWeightWithinTheTimeOut)
 {
     balanca.Ativar();
-    QElapsedTimer relogio;
-    relogio.start();
+    // The time-out given is the one waited out, to its end.
     EXPECT_DOUBLE_EQ(balanca.LePeso(300), kSemPeso);
-    // The time-out waited out (a wait only grows on a busy machine), and it ended at all: the
-    // upper bounds only rule out a read without end, at ten times the time-out.
-    EXPECT_GE(relogio.elapsed(), 290);
-    EXPECT_LT(relogio.elapsed(), 10 * 300);
+    EXPECT_EQ(balanca.UltimaLeitura().esperaMs, 300);
+    EXPECT_EQ(balanca.UltimaLeitura().fim, Fim::TempoEsgotado);
     EXPECT_TRUE(respostaDoEvento.isEmpty());
 
     // No time-out given: the form's fallback of two seconds.
-    relogio.restart();
     EXPECT_DOUBLE_EQ(balanca.LePeso(0), kSemPeso);
-    EXPECT_GE(relogio.elapsed(), TQvxBAL::kTimeOutPadraoMs - 10);
-    EXPECT_LT(relogio.elapsed(), 10 * TQvxBAL::kTimeOutPadraoMs);
+    EXPECT_EQ(balanca.UltimaLeitura().esperaMs, TQvxBAL::kTimeOutPadraoMs);
+    EXPECT_EQ(balanca.UltimaLeitura().fim, Fim::TempoEsgotado);
 
     // The line stays usable after readings that timed out.
     fake.responder(FakeBalanca::peso(500));
@@ -116,10 +110,8 @@ TEST_F(Balanca, PortThatVanishesDuringAReadIsReported)
 {
     balanca.Ativar();
     fake.desligarNoPedido();
-    QElapsedTimer relogio;
-    relogio.start();
     const QString mensagem = mensagemDe([&] { balanca.LePeso(kTimeOutLongoMs); });
-    EXPECT_LT(relogio.elapsed(), kSemTimeOutMs) << "told at the vanishing, not at the time-out";
+    EXPECT_EQ(balanca.UltimaLeitura().fim, Fim::Falha) << "told at the vanishing, not at the time-out";
     EXPECT_EQ(mensagem, QStringLiteral("Não foi possível ler da porta \"%1\": erro de leitura").arg(balanca.Porta));
     EXPECT_DOUBLE_EQ(balanca.UltimoPesoLido(), kErroComunicacao);
     EXPECT_FALSE(balanca.Ativo());

@@ -138,23 +138,24 @@ TEST(Https, AHugeErrorBodyIsShownCut)
 
 TEST(Https, SilentServerTimesOutWithinTheDeadline)
 {
+    // The reply comes a minute after the request, if the client is still there. A deadline of
+    // two seconds ends the send with the request delivered and no reply; one taken as 2000 s,
+    // or as zero seconds where that means no deadline, would wait for the reply and return it;
+    // zero taken as "give up at once" would go before the request arrived. What ended the send
+    // and what the server saw tell them apart, not how long the send took: the request reaches
+    // the server within a hundredth of the deadline on a quiet machine.
     auto servidor = servidorConfiavel();
-    servidor->silent();
+    servidor->answer(200, resposta, "application/soap+xml; charset=utf-8", minutes(1));
     auto ssl = test::facadeComCertificado();
-    ssl->CarregarCertificado();  // keep the PKCS#12 decoding out of the measure
+    ssl->CarregarCertificado();  // the PKCS#12 decoding is not the send's
+    ssl->SetTimeOut(2000);
     for (bool porThread : {false, true}) {
         ssl->SetTimeOutPorThread(porThread);
-        ssl->SetTimeOut(500);  // half a second: a deadline in milliseconds, not zero seconds
-        const auto inicio = steady_clock::now();
-        EXPECT_EQ(erroDoEnvio(*ssl, servidor->url()), "Timeout - Não foi possível obter a resposta do servidor");
-        const auto decorrido = duration_cast<milliseconds>(steady_clock::now() - inicio).count();
-        // The deadline taken in milliseconds: not as zero seconds (no deadline: waits for good),
-        // nor as 500 s. The lower bound holds however busy the machine (a wait only grows); the
-        // upper one rules out 500 s a hundred times over and is ten times the deadline itself.
-        EXPECT_GE(decorrido, 450) << porThread;
-        EXPECT_LT(decorrido, 5000) << porThread;
+        EXPECT_EQ(erroDoEnvio(*ssl, servidor->url()), "Timeout - Não foi possível obter a resposta do servidor")
+            << porThread;
+        EXPECT_TRUE(aguardar([&] { return servidor->abandonedConnections() >= 1 + int(porThread); })) << porThread;
+        EXPECT_EQ(servidor->requests().size(), 1u + porThread) << "the request was sent before the deadline ended it";
     }
-    EXPECT_TRUE(aguardar([&] { return servidor->abandonedConnections() >= 2; }));
 }
 
 TEST(Https, SendThreadDeliversTheReplyOrTheError)
@@ -163,12 +164,13 @@ TEST(Https, SendThreadDeliversTheReplyOrTheError)
     servidor->answer(200, resposta, "application/soap+xml; charset=utf-8", milliseconds(300));
     auto ssl = test::facadeComCertificado();
     ssl->SetTimeOutPorThread(true);
-    // The reply ends the wait, not the deadline: a minute's deadline, which the bound rules out
-    // ten times over, the bound twenty times the 300 ms reply with its handshake.
-    ssl->SetTimeOut(60000);
+    // The reply ends the wait, not the deadline: a deadline of ten minutes, which the bound of
+    // one minute rules out ten times over, the bound two hundred times the 300 ms reply with its
+    // handshake. A wait that slept to its deadline returns the same reply, so only a clock tells.
+    ssl->SetTimeOut(600000);
     const auto inicio = steady_clock::now();
     EXPECT_EQ(ssl->Enviar(envelope, servidor->url(), acao), resposta);
-    EXPECT_LT(duration_cast<milliseconds>(steady_clock::now() - inicio).count(), 6000);
+    EXPECT_LT(steady_clock::now() - inicio, minutes(1));
     ssl->SetTimeOut(5000);
 
     const TestPki& pki = TestPki::instance();
@@ -215,15 +217,13 @@ TEST(Https, EndlessReplyEndsAtTheSizeLimit)
     auto servidor = servidorConfiavel();
     servidor->endless();
     auto ssl = test::facadeComCertificado();
-    // Ten minutes: ended by the size limit, which the bound tells from the deadline twenty times
-    // over; reading 8 MB on the loopback takes well under the bound's tenth.
+    // A deadline of ten minutes: the error names the size limit, which a send ended by its
+    // deadline ("Timeout") would not.
     ssl->SetTimeOut(600000);
     const std::string erro = "Resposta do servidor maior que o limite de 8 MB: envio interrompido (" + servidor->url() + ")";
     for (bool porThread : {false, true}) {
         ssl->SetTimeOutPorThread(porThread);
-        const auto inicio = steady_clock::now();
         EXPECT_EQ(erroDoEnvio(*ssl, servidor->url()), (porThread ? "Erro na thread de envio: " : "") + erro);
-        EXPECT_LT(duration_cast<seconds>(steady_clock::now() - inicio).count(), 30) << "ended by the time-out";
     }
     EXPECT_TRUE(aguardar([&] { return servidor->abandonedConnections() >= 2; }));
 
