@@ -17,6 +17,7 @@
 
 #include "backoffice/contas/contas_pagar.h"
 #include "backoffice/contas/contas_receber.h"
+#include "backoffice/nota_entrada/importacao_nota_entrada.h"
 #include "fiscal/core/data_hora.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/issuing/gerar_nfce.h"
@@ -224,6 +225,9 @@ private:
     QString fechaCaixa(Terminal& t);
     QString vendeComNFCe(Terminal& t);
 
+    QString importaNota(Terminal& t);
+    std::set<int> notasImportadas_;
+
     // ---- the dining room: tables and tabs, the kitchen
     void preparaSalao();
     ContaMesa* sorteiaConta(const std::function<bool(const ContaMesa&)>& serve);
@@ -333,7 +337,9 @@ void Noite::prepara()
         "insert into formapgto (for_001, emp_001, for_002, sfi_codigo, b_fiado, b_devolucao) values "
         "  (1, 1, 'DINHEIRO', 1, false, false), (2, 1, 'FIADO', 5, true, false), "
         "  (3, 1, 'CARTAO', 3, false, false), (5, 1, 'DEVOLUCAO', 1, false, true);"
-        "insert into fornecedor (id_fornecedor, id_empresa, nome_fantasia) values (1, 1, 'DISTRIBUIDORA SUL');"
+        "insert into fornecedor (id_fornecedor, id_empresa, nome_fantasia, razao_social, cnpj) values "
+        "  (1, 1, 'DISTRIBUIDORA SUL', 'DISTRIBUIDORA SUL LTDA', '11222333000181');"
+        "insert into categoria (cat_001, emp_001, cat_002) values (1, 1, 'GERAL');"
         "insert into conta (id_conta, id_empresa, descricao, b_pagar) values (1, 1, 'FORNECEDORES', true);"));
     for (int i = 1; i <= kContasPagar; ++i) {
         const Centavos valor = 1000 + 137 * i;
@@ -344,6 +350,9 @@ void Noite::prepara()
             {{QStringLiteral("id"), i}, {QStringLiteral("valor"), static_cast<double>(valor) / 100.0}});
         aPagar_[i] = valor;
     }
+    // the supplier's invoices' payables take the keys after the night's own, and their account
+    test::execSql(QStringLiteral("select setval(pg_get_serial_sequence('cpagar', 'id_cpagar'), 1000);"
+                                 "update empresas set id_conta_padrao_cpagar_nfe = 1 where emp_001 = 1"));
     for (int c : kClientes)
         saldoCliente_[c] = 0;
     for (int m = 1; m <= kProdutos; ++m)
@@ -1573,6 +1582,99 @@ void Noite::confereNFCe()
     }
 }
 
+// ---- the supplier's invoice
+
+// The supplier's NF-e as its file reads (CarregaNotaXML's datasets: the reading and its
+// signature are the import tests' own): number `numero` of series 1, two items under the
+// supplier's codes, and two instalments.
+backoffice::NotaImportacao NotaDoFornecedor(int numero)
+{
+    backoffice::NotaImportacao n;
+    n.carregada = true;
+    n.cabecalho.numero = numero;
+    n.cabecalho.serie = 1;
+    n.cabecalho.data_emissao = QDateTime(QDate(2026, 1, 10), QTime(10, 0));
+    n.cabecalho.cfop = QStringLiteral("5102");
+    n.cabecalho.fornecedor_cnpj = QStringLiteral("11222333000181");
+    n.cabecalho.fornecedor_razao = QStringLiteral("DISTRIBUIDORA SUL LTDA");
+    n.cabecalho.cnpj_destinatario = QString::fromStdString(test::TestPki::instance().cnpj);
+    double total = 0;
+    for (int k = 1; k <= 2; ++k) {
+        backoffice::ItemImportacao i;
+        i.item = k;
+        i.codigo = QStringLiteral("SUL-%1").arg(k);
+        i.codigo_ean = QStringLiteral("SEM GTIN");
+        i.descricao = k == 1 ? QStringLiteral("OLEO DE SOJA") : QStringLiteral("FARINHA DE TRIGO");
+        i.unidade = QStringLiteral("CX");
+        i.cfop = QStringLiteral("5102");
+        i.quantidade = 2 * k + numero % 3;
+        i.valor_unitario = 10.0 * k;
+        i.valor_produto = i.valor_total = i.quantidade * i.valor_unitario;
+        i.valor_venda = i.valor_unitario;
+        total += i.valor_total;
+        n.itens.push_back(i);
+    }
+    n.cabecalho.valor_produtos = n.cabecalho.valor_total = total;
+    const double metade = std::floor(total * 50.0) / 100.0;
+    n.duplicatas = {{QStringLiteral("%1-1").arg(numero), QDate(2026, 2, 10), metade},
+                    {QStringLiteral("%1-2").arg(numero), QDate(2026, 3, 10), roundCents(total - metade)}};
+    return n;
+}
+
+// The supplier's invoice imported on this terminal and, right after, the same file on
+// another one (the office and the kitchen's back room got the same e-mail): the screen's
+// steps, the records checked, missing ones created, then the import; one of the notes of the
+// night, so a note imported earlier comes again now and then.
+QString Noite::importaNota(Terminal& t)
+{
+    const int numero = 900 + dado_.abaixo(6);
+    Terminal& outro = *terminais_[static_cast<size_t>(dado_.abaixo(p_.terminais))];
+    QStringList feitos;
+    for (Terminal* u : {&t, &outro}) {
+        backoffice::NotaImportacao nota = NotaDoFornecedor(numero);
+        backoffice::ImportacaoConcluida feita;
+        const auto erro = noTerminal(*u, [&] {
+            return tenta(QStringLiteral("Não foi possível importar a nota."), [&] {
+                backoffice::VerificaFornecedores(u->conexao, kEmpresa, nota);
+                backoffice::VerificaProdutos(u->conexao, kEmpresa, nota, false);
+                backoffice::ImportaCadastros(u->conexao, kEmpresa, u->usuario, nota, false);
+                feita = backoffice::ImportaNFe(u->conexao, kEmpresa, u->usuario, nota, false);
+            });
+        });
+        const bool jaImportada = notasImportadas_.count(numero) > 0;
+        if (erro) {
+            anota(*erro);
+            ++r_.recusas;
+            if (!jaImportada && falhaAtiva_.isEmpty())
+                quebra(QStringLiteral("nenhum produto importado duas vezes"),
+                       QStringLiteral("a nota %1, nunca importada, foi recusada no %2: %3").arg(numero).arg(u->nome, *erro));
+            feitos << QStringLiteral("%1 recusada no %2").arg(numero).arg(u->nome);
+            continue;
+        }
+        if (jaImportada)
+            return quebra(QStringLiteral("nenhum produto importado duas vezes"),
+                          QStringLiteral("a nota %1 foi importada de novo no %2").arg(numero).arg(u->nome)),
+                   QString();
+        notasImportadas_.insert(numero);
+        for (const backoffice::ItemImportacao& i : nota.itens)
+            estoque_[i.id_produto_interno.toInt()] += i.quantidade;
+        const db::Result contas = u->conexao.exec(
+            QStringLiteral("select id_cpagar, valor::float8 from cpagar where id_empresa = 1 and nota = :n"),
+            {{QStringLiteral("n"), numero}});
+        for (int r = 0; r < contas.rowCount(); ++r)
+            aPagar_[contas.value(r, 0).toInt()] = centavos(contas.value(r, 1).toDouble());
+        feitos << QStringLiteral("%1 importada no %2").arg(numero).arg(u->nome);
+    }
+    // each note once, and its items' stock posted once (the books' stock says the rest)
+    const int repetidas = static_cast<int>(test::numero(QStringLiteral(
+        "select count(*) from (select numero from nota_entrada where id_empresa = 1 group by numero, serie "
+        "  having count(*) > 1) r")));
+    if (repetidas > 0)
+        quebra(QStringLiteral("nenhum produto importado duas vezes"),
+               QStringLiteral("%1 nota(s) do fornecedor cadastrada(s) duas vezes").arg(repetidas));
+    return QStringLiteral("nota do fornecedor: ") + feitos.join(QStringLiteral(", "));
+}
+
 // ---- the dining room
 
 // Four tables and three tabs, and one kitchen printer (the tests' network ESC/POS printer)
@@ -2087,6 +2189,7 @@ Relatorio Noite::roda()
                                 QStringLiteral("números da série da NFC-e contíguos"),
                                 QStringLiteral("mesas e comandas = pedidos"),
                                 QStringLiteral("item da cozinha impresso uma vez ou nomeado"),
+                                QStringLiteral("nenhum produto importado duas vezes"),
                                 QStringLiteral("regras das recusas (limite, gaveta, devolução, recebimento)")};
     using Ato = QString (Noite::*)(Terminal&);
     struct Tipo {
@@ -2107,6 +2210,7 @@ Relatorio Noite::roda()
         {"transferência ou junção", &Noite::transfereOuJunta, 3},
         {"pagamento antecipado", &Noite::antecipa, 3},
         {"fechamento de mesa", &Noite::fechaMesa, 5},
+        {"nota do fornecedor em dois terminais", &Noite::importaNota, 2},
     };
     int pesoTotal = 0;
     for (const Tipo& t : tipos)
