@@ -50,6 +50,8 @@ const Mutacao kMutacoes[] = {
      "o cancelamento devolve de novo o fiado que o desfazimento do fechamento já devolveu"},
     {"numero_liberado_na_resposta_perdida",
      "o número de uma NFC-e enviada sem resposta volta a ser dado enquanto a SEFAZ pode tê-la"},
+    {"cozinha_marcada_antes_da_resposta",
+     "o item da cozinha fica marcado impresso antes de a impressora responder, e a impressora falha"},
 };
 
 // Seed 1 catches the store-credit cancellation's mutation (act 295) since the NFC-e sales joined

@@ -17,13 +17,21 @@
 
 #include "backoffice/contas/contas_pagar.h"
 #include "backoffice/contas/contas_receber.h"
+#include "backoffice/nota_entrada/importacao_nota_entrada.h"
 #include "fiscal/core/data_hora.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/issuing/gerar_nfce.h"
 #include "fiscal/issuing/registro_emissao_nfce.h"
 #include "noite/gerador_noite.h"
 #include "platform/environment.h"
+#include "platform/escpos/porta_tcp.h"
 #include "platform/rounding.h"
+#include "restaurant/cozinha/fila_cozinha.h"
+#include "restaurant/fechamento/gravacao_fechamento_mesa.h"
+#include "restaurant/itens/juncao_vendas.h"
+#include "restaurant/itens/lote_itens.h"
+#include "restaurant/mesas/estados_mesa.h"
+#include "restaurant/mesas/pagamento_antecipado.h"
 #include "sales/caixa/sessao_caixa.h"
 #include "sales/caixa/status_caixa.h"
 #include "sales/devolucoes/devolucao.h"
@@ -37,6 +45,8 @@
 #include "shell/db/recusa_banco.h"
 #include "shell/postings/caixa_item.h"
 #include "shell/postings/cancela_venda.h"
+#include "shell/printing/locais_impressao.h"
+#include "shell/printing/perfil_impressora.h"
 #include "shell/rec_proj.h"
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
@@ -44,6 +54,7 @@
 #include "support/autoridade_nfce.h"
 #include "support/dados_negocio.h"
 #include "support/fake_danfe.h"
+#include "support/impressora_status.h"
 #include "support/scripted_prompt.h"
 #include "support/sefaz_test_server.h"
 #include "support/test_database.h"
@@ -114,11 +125,52 @@ const char* const kNomesFalhaSefaz[] = {"",
                                         "SEFAZ 500",
                                         "SEFAZ 503 depois de receber"};
 
+// A line a waiter ordered on a table or tab: its observation carries the night's mark, which
+// the kitchen ticket prints ("OBS.: K00012"), so each line is found on the printer's jobs.
+struct LinhaMesa {
+    int produto = 0;
+    double quantidade = 0;
+    QString marca;
+};
+
+// An open table or tab sale as the night expects it.
+struct ContaMesa {
+    int id = 0;
+    bool mesa = true;  // else a tab
+    int lugar = 0;     // the table (mes_001) or the tab's number
+    std::vector<LinhaMesa> linhas;
+    Centavos antecipado = 0;
+    QList<int> antecipados;  // the active advance payments, in key order
+    std::map<int, Centavos> valoresAntecipados;
+    Centavos total() const
+    {
+        Centavos t = 0;
+        for (const LinhaMesa& l : linhas)
+            t += kPrecos[l.produto - 1] * static_cast<Centavos>(l.quantidade);
+        return t;
+    }
+    QString descricao() const
+    {
+        return mesa ? QStringLiteral("MESA %1").arg(lugar, 2, 10, QLatin1Char('0')) : QStringLiteral("COMANDA %1").arg(lugar);
+    }
+};
+constexpr int kMesas = 4;
+constexpr int kComandas[] = {41, 42, 43};
+constexpr int kSetorCozinha = 2;
+
+// What the kitchen printer does during one pass of a station.
+enum class Cozinha { Responde, Atrasada, ForaDeLinha, Calada, Reinicia, Ausente };
+const char* const kNomesCozinha[] = {"", "impressora da cozinha atrasada", "impressora da cozinha fora de linha",
+                                     "impressora da cozinha calada", "impressora da cozinha reiniciada",
+                                     "impressora da cozinha desligada"};
+
 struct Terminal {
     QString nome;
     int usuario = 0;
     int id_caixa = 0;
     db::Connection conexao;
+    // the print station's queue on this terminal's session (ended before the session)
+    std::unique_ptr<restaurante::FilaCozinha> fila;
 };
 
 // Every text shown to a clerk is Portuguese: its first line (the next ones may carry the
@@ -173,6 +225,26 @@ private:
     QString fechaCaixa(Terminal& t);
     QString vendeComNFCe(Terminal& t);
 
+    QString importaNota(Terminal& t);
+    std::set<int> notasImportadas_;
+
+    // ---- the dining room: tables and tabs, the kitchen
+    void preparaSalao();
+    ContaMesa* sorteiaConta(const std::function<bool(const ContaMesa&)>& serve);
+    QString pedeNaMesa(Terminal& t);
+    QString passeCozinha(Terminal& t);
+    QString preConta(Terminal& t);
+    QString transfereOuJunta(Terminal& t);
+    QString antecipa(Terminal& t);
+    QString fechaMesa(Terminal& t);
+    // One pass of the terminal's print station with the printer as drawn; the prompts it
+    // showed are read by the caller.
+    void rodaPasse(Terminal& t, Cozinha modo);
+    void perfilCozinha(bool ligada);
+    void confereCozinha(const Terminal* estacao, Cozinha modo, size_t trabalhosAntes);
+    void confereContas();
+    std::vector<int> contasTocadas_;
+
     // ---- the NFC-e: the terminal's settings, its authority and the faults on its way
     void preparaNFCe();
     test::AutoridadeNFCe::Resposta caminhoDaSefaz(const test::TlsTestServer::Request& pedido,
@@ -216,6 +288,11 @@ private:
     std::map<int, double> estoque_;
     std::map<int, Centavos> saldoCliente_;
     std::map<int, Centavos> aPagar_;  // open payables by id
+    std::map<int, ContaMesa> contas_;  // the open table and tab sales by id
+    int marcas_ = 0;                   // the kitchen marks given
+    std::unique_ptr<test::ImpressoraStatus> impressoraCozinha_;
+    // the marks each of which went out on a ticket the printer confirmed, or named unconfirmed
+    std::set<QString> marcasNomeadas_;
     std::deque<QString> ultimos_;
     int ato_ = 0;
     std::unique_ptr<test::PromptScope> prompt_;
@@ -260,7 +337,9 @@ void Noite::prepara()
         "insert into formapgto (for_001, emp_001, for_002, sfi_codigo, b_fiado, b_devolucao) values "
         "  (1, 1, 'DINHEIRO', 1, false, false), (2, 1, 'FIADO', 5, true, false), "
         "  (3, 1, 'CARTAO', 3, false, false), (5, 1, 'DEVOLUCAO', 1, false, true);"
-        "insert into fornecedor (id_fornecedor, id_empresa, nome_fantasia) values (1, 1, 'DISTRIBUIDORA SUL');"
+        "insert into fornecedor (id_fornecedor, id_empresa, nome_fantasia, razao_social, cnpj) values "
+        "  (1, 1, 'DISTRIBUIDORA SUL', 'DISTRIBUIDORA SUL LTDA', '11222333000181');"
+        "insert into categoria (cat_001, emp_001, cat_002) values (1, 1, 'GERAL');"
         "insert into conta (id_conta, id_empresa, descricao, b_pagar) values (1, 1, 'FORNECEDORES', true);"));
     for (int i = 1; i <= kContasPagar; ++i) {
         const Centavos valor = 1000 + 137 * i;
@@ -271,6 +350,9 @@ void Noite::prepara()
             {{QStringLiteral("id"), i}, {QStringLiteral("valor"), static_cast<double>(valor) / 100.0}});
         aPagar_[i] = valor;
     }
+    // the supplier's invoices' payables take the keys after the night's own, and their account
+    test::execSql(QStringLiteral("select setval(pg_get_serial_sequence('cpagar', 'id_cpagar'), 1000);"
+                                 "update empresas set id_conta_padrao_cpagar_nfe = 1 where emp_001 = 1"));
     for (int c : kClientes)
         saldoCliente_[c] = 0;
     for (int m = 1; m <= kProdutos; ++m)
@@ -1148,6 +1230,11 @@ void Noite::confere(Conferencia nivel)
         }
     }
     confereNFCe();
+    if (tudo)
+        for (const auto& [id, conta] : contas_)
+            contasTocadas_.push_back(id);
+    if (!quebrado())
+        confereContas();
 }
 
 // ---- the NFC-e
@@ -1495,11 +1582,601 @@ void Noite::confereNFCe()
     }
 }
 
+// ---- the supplier's invoice
+
+// The supplier's NF-e as its file reads (CarregaNotaXML's datasets: the reading and its
+// signature are the import tests' own): number `numero` of series 1, two items under the
+// supplier's codes, and two instalments.
+backoffice::NotaImportacao NotaDoFornecedor(int numero)
+{
+    backoffice::NotaImportacao n;
+    n.carregada = true;
+    n.cabecalho.numero = numero;
+    n.cabecalho.serie = 1;
+    n.cabecalho.data_emissao = QDateTime(QDate(2026, 1, 10), QTime(10, 0));
+    n.cabecalho.cfop = QStringLiteral("5102");
+    n.cabecalho.fornecedor_cnpj = QStringLiteral("11222333000181");
+    n.cabecalho.fornecedor_razao = QStringLiteral("DISTRIBUIDORA SUL LTDA");
+    n.cabecalho.cnpj_destinatario = QString::fromStdString(test::TestPki::instance().cnpj);
+    double total = 0;
+    for (int k = 1; k <= 2; ++k) {
+        backoffice::ItemImportacao i;
+        i.item = k;
+        i.codigo = QStringLiteral("SUL-%1").arg(k);
+        i.codigo_ean = QStringLiteral("SEM GTIN");
+        i.descricao = k == 1 ? QStringLiteral("OLEO DE SOJA") : QStringLiteral("FARINHA DE TRIGO");
+        i.unidade = QStringLiteral("CX");
+        i.cfop = QStringLiteral("5102");
+        i.quantidade = 2 * k + numero % 3;
+        i.valor_unitario = 10.0 * k;
+        i.valor_produto = i.valor_total = i.quantidade * i.valor_unitario;
+        i.valor_venda = i.valor_unitario;
+        total += i.valor_total;
+        n.itens.push_back(i);
+    }
+    n.cabecalho.valor_produtos = n.cabecalho.valor_total = total;
+    const double metade = std::floor(total * 50.0) / 100.0;
+    n.duplicatas = {{QStringLiteral("%1-1").arg(numero), QDate(2026, 2, 10), metade},
+                    {QStringLiteral("%1-2").arg(numero), QDate(2026, 3, 10), roundCents(total - metade)}};
+    return n;
+}
+
+// The supplier's invoice imported on this terminal and, right after, the same file on
+// another one (the office and the kitchen's back room got the same e-mail): the screen's
+// steps, the records checked, missing ones created, then the import; one of the notes of the
+// night, so a note imported earlier comes again now and then.
+QString Noite::importaNota(Terminal& t)
+{
+    const int numero = 900 + dado_.abaixo(6);
+    Terminal& outro = *terminais_[static_cast<size_t>(dado_.abaixo(p_.terminais))];
+    QStringList feitos;
+    for (Terminal* u : {&t, &outro}) {
+        backoffice::NotaImportacao nota = NotaDoFornecedor(numero);
+        backoffice::ImportacaoConcluida feita;
+        const auto erro = noTerminal(*u, [&] {
+            return tenta(QStringLiteral("Não foi possível importar a nota."), [&] {
+                backoffice::VerificaFornecedores(u->conexao, kEmpresa, nota);
+                backoffice::VerificaProdutos(u->conexao, kEmpresa, nota, false);
+                backoffice::ImportaCadastros(u->conexao, kEmpresa, u->usuario, nota, false);
+                feita = backoffice::ImportaNFe(u->conexao, kEmpresa, u->usuario, nota, false);
+            });
+        });
+        const bool jaImportada = notasImportadas_.count(numero) > 0;
+        if (erro) {
+            anota(*erro);
+            ++r_.recusas;
+            if (!jaImportada && falhaAtiva_.isEmpty())
+                quebra(QStringLiteral("nenhum produto importado duas vezes"),
+                       QStringLiteral("a nota %1, nunca importada, foi recusada no %2: %3").arg(numero).arg(u->nome, *erro));
+            feitos << QStringLiteral("%1 recusada no %2").arg(numero).arg(u->nome);
+            continue;
+        }
+        if (jaImportada)
+            return quebra(QStringLiteral("nenhum produto importado duas vezes"),
+                          QStringLiteral("a nota %1 foi importada de novo no %2").arg(numero).arg(u->nome)),
+                   QString();
+        notasImportadas_.insert(numero);
+        for (const backoffice::ItemImportacao& i : nota.itens)
+            estoque_[i.id_produto_interno.toInt()] += i.quantidade;
+        const db::Result contas = u->conexao.exec(
+            QStringLiteral("select id_cpagar, valor::float8 from cpagar where id_empresa = 1 and nota = :n"),
+            {{QStringLiteral("n"), numero}});
+        for (int r = 0; r < contas.rowCount(); ++r)
+            aPagar_[contas.value(r, 0).toInt()] = centavos(contas.value(r, 1).toDouble());
+        feitos << QStringLiteral("%1 importada no %2").arg(numero).arg(u->nome);
+    }
+    // each note once, and its items' stock posted once (the books' stock says the rest)
+    const int repetidas = static_cast<int>(test::numero(QStringLiteral(
+        "select count(*) from (select numero from nota_entrada where id_empresa = 1 group by numero, serie "
+        "  having count(*) > 1) r")));
+    if (repetidas > 0)
+        quebra(QStringLiteral("nenhum produto importado duas vezes"),
+               QStringLiteral("%1 nota(s) do fornecedor cadastrada(s) duas vezes").arg(repetidas));
+    return QStringLiteral("nota do fornecedor: ") + feitos.join(QStringLiteral(", "));
+}
+
+// ---- the dining room
+
+// Four tables and three tabs, and one kitchen printer (the tests' network ESC/POS printer)
+// that every terminal's print station sends to; the waits for its answer are short, so a late
+// or silent printer costs a ticket a tenth of a second.
+void Noite::preparaSalao()
+{
+    for (int m = 1; m <= kMesas; ++m)
+        test::testConnection().exec(
+            QStringLiteral("insert into mesa (mes_001, emp_001, mes_002, mes_003) values (:m, 1, :nome, :m)"),
+            {{QStringLiteral("m"), m}, {QStringLiteral("nome"), QStringLiteral("MESA %1").arg(m, 2, 10, QLatin1Char('0'))}});
+    impressoraCozinha_ = std::make_unique<test::ImpressoraStatus>();
+    perfilCozinha(true);
+    escpos::PortaTcp::esperaStatusPadraoMs = 100;
+    escpos::PortaTcp::esperaFechamentoPadraoMs = 100;
+    for (auto& t : terminais_)
+        t->fila = std::make_unique<restaurante::FilaCozinha>(t->conexao);
+}
+
+// The kitchen's profile: the printer, or (switched off) a port where nothing listens.
+void Noite::perfilCozinha(bool ligada)
+{
+    PerfilImpressora p;
+    p.MODELO = int(escpos::PosModelo::ppEscPosEpson);
+    p.PORTA = ligada ? QString::fromStdString(impressoraCozinha_->nomePorta()) : QStringLiteral("TCP:127.0.0.1:1");
+    p.COLUNAS = 48;
+    p.CONTROLEPORTA = true;
+    GravaPerfilImpressora(CaminhoPerfilImpressora(QStringLiteral("COZINHA")), p);
+}
+
+ContaMesa* Noite::sorteiaConta(const std::function<bool(const ContaMesa&)>& serve)
+{
+    std::vector<ContaMesa*> candidatas;
+    for (auto& [id, c] : contas_)
+        if (serve(c))
+            candidatas.push_back(&c);
+    if (candidatas.empty())
+        return nullptr;
+    return candidatas[static_cast<size_t>(dado_.abaixo(static_cast<int>(candidatas.size())))];
+}
+
+// A waiter orders one or two lines on a table or tab, opening it when it is free; the batch
+// goes to the kitchen's queue.
+QString Noite::pedeNaMesa(Terminal& t)
+{
+    const int lugar = dado_.abaixo(kMesas + 3);
+    const bool mesa = lugar < kMesas;
+    const int numero = mesa ? lugar + 1 : kComandas[lugar - kMesas];
+    ContaMesa* conta = sorteiaConta([&](const ContaMesa& c) { return c.mesa == mesa && c.lugar == numero; });
+    std::vector<LinhaMesa> linhas;
+    const int n = dado_.entre(1, 2);
+    for (int i = 0; i < n; ++i)
+        linhas.push_back({dado_.entre(1, kProdutos), static_cast<double>(dado_.entre(1, 2)),
+                          QStringLiteral("K%1").arg(++marcas_, 5, 10, QLatin1Char('0'))});
+    int aberta = 0;
+    bool gravou = false;
+    (*prompt_)->clear();
+    const auto erro = noTerminal(t, [&] {
+        return tenta(QStringLiteral("Não foi possível gravar o pedido."), [&] {
+            if (!conta)
+                aberta = restaurante::AbreVendaMesa(mesa ? QStringLiteral("M") : QStringLiteral("C"), mesa ? 0 : numero,
+                                                    mesa ? numero : 0, 4, t.conexao);
+            const int id = conta ? conta->id : aberta;
+            if (id == 0)
+                return;
+            restaurante::LoteItens lote;
+            lote.id_venda = id;
+            for (size_t i = 0; i < linhas.size(); ++i) {
+                restaurante::ItemInserido it;
+                it.nro_item = static_cast<int>(i) + 1;
+                it.id_material = linhas[i].produto;
+                it.quantidade = linhas[i].quantidade;
+                it.valor_unitario = static_cast<double>(kPrecos[linhas[i].produto - 1]) / 100.0;
+                it.valor_total = roundCents(it.quantidade * it.valor_unitario);
+                it.observacao = linhas[i].marca;
+                it.cod_impressora = kSetorCozinha;
+                lote.itens << it;
+            }
+            gravou = restaurante::GravaLoteItens(lote);
+        });
+    });
+    for (const QString& m : (*prompt_)->texts())
+        anota(m);
+    if (erro)
+        anota(*erro);
+    if (aberta) {
+        ContaMesa nova;
+        nova.id = aberta;
+        nova.mesa = mesa;
+        nova.lugar = numero;
+        conta = &(contas_[aberta] = nova);
+    }
+    if (conta) {
+        contasTocadas_.push_back(conta->id);
+        tocadas_.insert(conta->id);
+    }
+    const QString onde = mesa ? QStringLiteral("mesa %1").arg(numero) : QStringLiteral("comanda %1").arg(numero);
+    if (!gravou) {
+        ++r_.recusas;
+        if (falhaAtiva_.isEmpty())
+            quebra(QStringLiteral("mesas e comandas = pedidos"),
+                   QStringLiteral("o pedido na %1 livre ou aberta foi recusado: %2")
+                       .arg(onde, erro.value_or((*prompt_)->texts().join(QLatin1Char('|')))));
+        return QStringLiteral("pedido na %1 recusado").arg(onde);
+    }
+    QStringList marcas;
+    for (const LinhaMesa& l : linhas) {
+        conta->linhas.push_back(l);
+        marcas << QStringLiteral("%1x%2 (%3)").arg(l.quantidade).arg(l.produto).arg(l.marca);
+    }
+    return QStringLiteral("pedido na %1 (venda %2): %3").arg(onde).arg(conta->id).arg(marcas.join(QStringLiteral(", ")));
+}
+
+// One pass of the terminal's print station, the kitchen printer answering, late, off line,
+// silent, reset at its answer, or switched off.
+QString Noite::passeCozinha(Terminal& t)
+{
+    Cozinha modo = Cozinha::Responde;
+    if (p_.falhas && dado_.chance(450))
+        modo = static_cast<Cozinha>(dado_.entre(1, 5));
+    if (modo != Cozinha::Responde)
+        ++r_.falhas[QString::fromUtf8(kNomesCozinha[static_cast<int>(modo)])];
+    const int naFila = static_cast<int>(test::numero(QStringLiteral(
+        "select count(*) from vendaitem where emp_001 = 1 and ite_011 = 'S' and ite_008 = 'N'")));
+    rodaPasse(t, modo);
+    return QStringLiteral("passe da cozinha no %1 com %2 item(ns) na fila%3")
+        .arg(t.nome)
+        .arg(naFila)
+        .arg(modo == Cozinha::Responde ? QString() : QStringLiteral(" sob ") + QString::fromUtf8(kNomesCozinha[static_cast<int>(modo)]));
+}
+
+void Noite::rodaPasse(Terminal& t, Cozinha modo)
+{
+    using Modo = test::ImpressoraStatus::Modo;
+    perfilCozinha(modo != Cozinha::Ausente);
+    // later than the station waits for the answer
+    impressoraCozinha_->atrasoResposta(std::chrono::milliseconds(modo == Cozinha::Atrasada ? 300 : 0));
+    impressoraCozinha_->modo(modo == Cozinha::ForaDeLinha ? Modo::ForaDeLinha
+                             : modo == Cozinha::Calada    ? Modo::Calada
+                             : modo == Cozinha::Reinicia  ? Modo::Reinicia
+                                                          : Modo::Responde);
+    const size_t antes = impressoraCozinha_->comBytes().size();
+    restaurante::ConfigFilaCozinha config;
+    config.locais[kSetorCozinha] = {QStringLiteral("COZINHA"), {}, true, 48};
+    (*prompt_)->clear();
+    const auto erro = noTerminal(t, [&] {
+        return tenta(QStringLiteral("A impressão dos pedidos foi interrompida; os pedidos continuam na fila."),
+                     [&] { t.fila->ImprimePedidoProducao(config); });
+    });
+    if (erro) {
+        anota(*erro);
+        ++r_.recusas;
+    }
+    confereCozinha(&t, modo, antes);
+    impressoraCozinha_->modo(Modo::Responde);
+    impressoraCozinha_->atrasoResposta(std::chrono::milliseconds(0));
+    perfilCozinha(true);
+}
+
+// Every kitchen line printed once, or named to the clerk as not printed: a line marked
+// printed went out on one ticket that the printer confirmed or that the station named
+// (message and list of unconfirmed tickets); no line went out twice; a line still queued
+// went out on no ticket.
+void Noite::confereCozinha(const Terminal* estacao, Cozinha modo, size_t trabalhosAntes)
+{
+    const QString invariante = QStringLiteral("item da cozinha impresso uma vez ou nomeado");
+    db::Connection& c = test::testConnection();
+    const db::Result linhas = c.exec(QStringLiteral(
+        "select ven_001, ite_001, ite_006, ite_008, ite_011 from vendaitem "
+        "where emp_001 = 1 and ite_006 like 'K%' and sit_001 = 4 order by ven_001, ite_001"));
+    // the tickets this pass marked: one a sale (one kitchen sector, one copy)
+    std::set<int> vendasMarcadas;
+    std::map<QString, std::pair<int, int>> linhaDaMarca;
+    for (int i = 0; i < linhas.rowCount(); ++i) {
+        const QString marca = linhas.value(i, 2).toString();
+        linhaDaMarca[marca] = {linhas.value(i, 0).toInt(), linhas.value(i, 1).toInt()};
+        if (linhas.value(i, 3).toString() == QLatin1String("S") && !marcasNomeadas_.count(marca))
+            vendasMarcadas.insert(linhas.value(i, 0).toInt());
+    }
+    // the printer serves one connection at a time: a late answer keeps the next tickets
+    // unread after the station sent them; 10 s is tens of times a pass's tickets on a busy
+    // machine
+    if (modo != Cozinha::Ausente && estacao)
+        impressoraCozinha_->esperaComBytes(trabalhosAntes + vendasMarcadas.size(), 10000);
+    static const QRegularExpression marcaNoTicket(QStringLiteral("OBS\\.: (K[0-9]{5})"));
+    std::map<QString, int> vezes;
+    const auto trabalhos = impressoraCozinha_->comBytes();
+    const QStringList mensagens = (*prompt_)->texts();
+    for (const QString& m : mensagens)
+        anota(m);
+    for (size_t j = 0; j < trabalhos.size(); ++j) {
+        const QString bytes = QString::fromLatin1(QByteArray::fromStdString(trabalhos[j].bytes));
+        for (auto it = marcaNoTicket.globalMatch(bytes); it.hasNext();) {
+            const QString marca = it.next().captured(1);
+            ++vezes[marca];
+            if (j < trabalhosAntes || !estacao)
+                continue;
+            // a ticket of this pass: confirmed, or named by the station
+            if (modo != Cozinha::Responde) {
+                const auto l = linhaDaMarca.find(marca);
+                bool nomeado = false;
+                for (const restaurante::TicketNaoConfirmado& n : estacao->fila->naoConfirmados())
+                    for (const auto& item : n.itens)
+                        nomeado = nomeado ||
+                                  (l != linhaDaMarca.end() && n.id_venda == l->second.first && item.item == l->second.second);
+                bool dito = false;
+                for (const QString& m : mensagens)
+                    dito = dito || (m.startsWith(QStringLiteral("Impressão não confirmada")) && l != linhaDaMarca.end() &&
+                                    m.contains(QStringLiteral("(venda %1)").arg(l->second.first)));
+                if (!nomeado || !dito)
+                    return quebra(invariante, QStringLiteral("o item %1 saiu na cozinha sem confirmação e não foi nomeado "
+                                                             "(na lista: %2, na mensagem: %3)")
+                                                  .arg(marca)
+                                                  .arg(nomeado)
+                                                  .arg(dito));
+            }
+            marcasNomeadas_.insert(marca);
+        }
+    }
+    for (int i = 0; i < linhas.rowCount(); ++i) {
+        const QString marca = linhas.value(i, 2).toString();
+        const int n = vezes.count(marca) ? vezes[marca] : 0;
+        const bool impresso = linhas.value(i, 3).toString() == QLatin1String("S");
+        const bool naFila = linhas.value(i, 4).toString() == QLatin1String("S");
+        const QString qual = QStringLiteral("o item %1 (venda %2, item %3)")
+                                 .arg(marca)
+                                 .arg(linhas.value(i, 0).toInt())
+                                 .arg(linhas.value(i, 1).toInt());
+        if (n > 1)
+            return quebra(invariante, QStringLiteral("%1 saiu %2 vezes na cozinha").arg(qual).arg(n));
+        if (impresso && (n == 0 || !marcasNomeadas_.count(marca)))
+            return quebra(invariante, QStringLiteral("%1 está marcado impresso e não saiu na cozinha (%2 ticket(s))")
+                                          .arg(qual)
+                                          .arg(n));
+        if (!impresso && n > 0)
+            return quebra(invariante, QStringLiteral("%1 saiu na cozinha e não está marcado impresso%2")
+                                          .arg(qual, naFila ? QStringLiteral(": sairá de novo") : QString()));
+    }
+}
+
+// The table's pre-bill: the sale pre-closed.
+QString Noite::preConta(Terminal& t)
+{
+    ContaMesa* conta = sorteiaConta([](const ContaMesa& c) { return !c.linhas.empty(); });
+    if (!conta)
+        return pedeNaMesa(t);
+    bool feito = false;
+    (*prompt_)->clear();
+    const auto erro = noTerminal(t, [&] {
+        return tenta(QStringLiteral("Não foi possível imprimir a pré-conta."),
+                     [&] { feito = restaurante::PreFechaVendaMesa(conta->id, {}); });
+    });
+    for (const QString& m : (*prompt_)->texts())
+        anota(m);
+    if (erro)
+        anota(*erro);
+    contasTocadas_.push_back(conta->id);
+    if (!feito) {
+        ++r_.recusas;
+        if (falhaAtiva_.isEmpty())
+            quebra(QStringLiteral("mesas e comandas = pedidos"),
+                   QStringLiteral("a pré-conta da %1 aberta foi recusada").arg(conta->descricao()));
+        return QStringLiteral("pré-conta da %1 recusada").arg(conta->descricao());
+    }
+    return QStringLiteral("pré-conta da %1 (venda %2)").arg(conta->descricao()).arg(conta->id);
+}
+
+// An item of one open table or tab passes to another, or two tables (or two tabs) are joined.
+QString Noite::transfereOuJunta(Terminal& t)
+{
+    ContaMesa* origem = sorteiaConta([](const ContaMesa& c) { return !c.linhas.empty(); });
+    ContaMesa* destino = origem ? sorteiaConta([&](const ContaMesa& c) { return c.id != origem->id; }) : nullptr;
+    if (!destino)
+        return pedeNaMesa(t);
+    const bool junta = origem->mesa == destino->mesa && dado_.chance(400);
+    const restaurante::VendaJuncao de{origem->id, origem->descricao()};
+    const restaurante::VendaJuncao para{destino->id, destino->descricao()};
+    const LinhaMesa linha = origem->linhas.back();
+    // a transfer leaves on the origin at least what it received in advance
+    const bool cabe = junta || origem->total() - kPrecos[linha.produto - 1] * static_cast<Centavos>(linha.quantidade) >=
+                                   origem->antecipado;
+    restaurante::ResultadoJuncao r;
+    const auto erro = noTerminal(t, [&] {
+        return tenta(QStringLiteral("Não foi possível gravar."), [&] {
+            if (junta) {
+                r = restaurante::JuntaVendas(para, {de}, origem->mesa ? QStringLiteral("M") : QStringLiteral("C"),
+                                             t.conexao,
+                                             origem->mesa ? restaurante::ModoCopiaItem::Juncao
+                                                          : restaurante::ModoCopiaItem::Comandas);
+                return;
+            }
+            // the transfer screen ticks the item on its grid
+            const int item = t.conexao
+                                 .exec(QStringLiteral("select ite_001 from vendaitem where ven_001 = :v and emp_001 = 1 "
+                                                      "and ite_006 = :marca and sit_001 = 4"),
+                                       {{QStringLiteral("v"), origem->id}, {QStringLiteral("marca"), linha.marca}})
+                                 .value(0, 0)
+                                 .toInt();
+            r = restaurante::TransfereItens(de, para, {item}, t.conexao);
+        });
+    });
+    contasTocadas_.push_back(origem->id);
+    contasTocadas_.push_back(destino->id);
+    tocadas_.insert(origem->id);
+    tocadas_.insert(destino->id);
+    const QString oQue = junta ? QStringLiteral("junção da %1 na %2").arg(de.descricao, para.descricao)
+                               : QStringLiteral("transferência de %1 da %2 para a %3").arg(linha.marca, de.descricao, para.descricao);
+    if (erro || !r.gravada) {
+        const QString m = erro.value_or(r.mensagem);
+        anota(m);
+        ++r_.recusas;
+        if (cabe && falhaAtiva_.isEmpty())
+            quebra(QStringLiteral("mesas e comandas = pedidos"), QStringLiteral("%1 recusada: %2").arg(oQue, m));
+        return oQue + QStringLiteral(" recusada: ") + m;
+    }
+    if (!cabe)
+        quebra(QStringLiteral("mesas e comandas = pedidos"),
+               QStringLiteral("%1 aceita deixando menos que os %2 antecipados").arg(oQue, reais(origem->antecipado)));
+    if (junta) {
+        destino->linhas.insert(destino->linhas.end(), origem->linhas.begin(), origem->linhas.end());
+        destino->antecipado += origem->antecipado;
+        destino->antecipados << origem->antecipados;
+        destino->valoresAntecipados.insert(origem->valoresAntecipados.begin(), origem->valoresAntecipados.end());
+        std::sort(destino->antecipados.begin(), destino->antecipados.end());
+        contas_.erase(origem->id);
+    } else {
+        origem->linhas.pop_back();
+        destino->linhas.push_back(linha);
+    }
+    return oQue;
+}
+
+// Part of the bill paid in advance, in cash, into the terminal's drawer.
+QString Noite::antecipa(Terminal& t)
+{
+    ContaMesa* conta = sorteiaConta([](const ContaMesa& c) { return c.total() - c.antecipado >= 200; });
+    if (!conta)
+        return pedeNaMesa(t);
+    const Centavos falta = conta->total() - conta->antecipado;
+    const Centavos valor = std::max<Centavos>(100, falta * dado_.entre(20, 70) / 100);
+    restaurante::NovoPagamentoAntecipado p;
+    p.id_venda = conta->id;
+    p.id_formapgto = kDinheiro;
+    p.valor = static_cast<double>(valor) / 100.0;
+    p.id_usuario = t.usuario;
+    p.id_caixa = t.id_caixa;
+    int id = 0;
+    const auto erro = noTerminal(t, [&] {
+        return tenta(QStringLiteral("Não foi possível gravar o pagamento antecipado."),
+                     [&] { id = restaurante::GravaPagamentoAntecipado(p); });
+    });
+    contasTocadas_.push_back(conta->id);
+    tocadas_.insert(conta->id);
+    if (erro) {
+        anota(*erro);
+        ++r_.recusas;
+        if (falhaAtiva_.isEmpty())
+            quebra(QStringLiteral("mesas e comandas = pedidos"),
+                   QStringLiteral("antecipado de %1 na %2 (faltam %3) recusado: %4")
+                       .arg(reais(valor), conta->descricao(), reais(falta), *erro));
+        return QStringLiteral("antecipado na %1 recusado: %2").arg(conta->descricao(), *erro);
+    }
+    conta->antecipado += valor;
+    conta->antecipados << id;
+    conta->valoresAntecipados[id] = valor;
+    sessoes_[t.id_caixa].saldo += valor;
+    sessoes_[t.id_caixa].dinheiro += valor;
+    return QStringLiteral("antecipado de %1 na %2 no caixa %3").arg(reais(valor), conta->descricao()).arg(t.id_caixa);
+}
+
+// The table's closing as its screen confirms it: the advances, then cash with change or card
+// for the rest, on the non-fiscal route.
+QString Noite::fechaMesa(Terminal& t)
+{
+    ContaMesa* conta = sorteiaConta([](const ContaMesa& c) { return !c.linhas.empty(); });
+    if (!conta)
+        return pedeNaMesa(t);
+    const Centavos total = conta->total();
+    const Centavos resto = total - conta->antecipado;
+    const bool cartao = dado_.chance(300);
+    restaurante::FechamentoMesa f;
+    f.id_venda = conta->id;
+    f.nro_venda = conta->id;
+    f.tipo_venda = conta->mesa ? QLatin1Char('M') : QLatin1Char('C');
+    f.id_caixa = t.id_caixa;
+    f.valores.valor_venda = static_cast<double>(total) / 100.0;
+    f.itens = {static_cast<long long>(conta->linhas.size()), static_cast<double>(total) / 100.0};
+    f.antecipados = conta->antecipados;
+    f.rota = kRotaNaoFiscal;
+    fechamento::ParcelasPagamentos p;
+    for (int id : conta->antecipados)
+        p.insereParcela(kDinheiro, QStringLiteral("DINHEIRO"), static_cast<double>(conta->valoresAntecipados[id]) / 100.0,
+                        {}, true, true, false);
+    Centavos entregue = 0;
+    if (resto > 0 && cartao)
+        p.insereParcela(kCartao, QStringLiteral("CARTAO"), static_cast<double>(resto) / 100.0, {}, false, false, false);
+    else if (resto > 0) {
+        entregue = dado_.chance(500) ? resto : ((resto / 1000) + 1) * 1000;
+        p.insereParcela(kDinheiro, QStringLiteral("DINHEIRO"), static_cast<double>(entregue) / 100.0, {}, true, false, false);
+    }
+    f.parcelas = p.linhas();
+    restaurante::CalculaValorPago(f.valores, p);
+    if (const auto v = restaurante::VerificaPagamentoMesa(f.valores, f.parcelas, false); v.recusa) {
+        anota(*v.recusa);
+        quebra(QStringLiteral("mesas e comandas = pedidos"),
+               QStringLiteral("o fechamento da %1 de %2 (antecipado %3) recusado na tela: %4")
+                   .arg(conta->descricao(), reais(total), reais(conta->antecipado), *v.recusa));
+        return QStringLiteral("fechamento da %1 recusado na tela").arg(conta->descricao());
+    }
+    std::optional<restaurante::ResultadoFechamentoMesa> r;
+    (*prompt_)->clear();
+    const auto erro = noTerminal(t, [&] {
+        return tenta(QStringLiteral("Não foi possível gravar o fechamento."),
+                     [&] { r = restaurante::GravaFechamentoMesa(f, {}); });
+    });
+    for (const QString& m : (*prompt_)->texts())
+        anota(m);
+    contasTocadas_.push_back(conta->id);
+    tocadas_.insert(conta->id);
+    if (erro || r->desfecho != restaurante::DesfechoFechamentoMesa::Encerrada) {
+        const QString m = erro.value_or(r ? r->aviso : QString());
+        if (!m.isEmpty())
+            anota(m);
+        ++r_.recusas;
+        if (falhaAtiva_.isEmpty())
+            quebra(QStringLiteral("mesas e comandas = pedidos"),
+                   QStringLiteral("o fechamento da %1 (venda %2) não encerrou: %3").arg(conta->descricao()).arg(conta->id).arg(m));
+        return QStringLiteral("fechamento da %1 recusado: %2").arg(conta->descricao(), m);
+    }
+    VendaModelo v;
+    v.id = conta->id;
+    v.total = total;
+    v.modo = cartao ? 2 : 0;
+    v.dinheiro = conta->antecipado + (cartao ? 0 : resto);
+    v.cartao = cartao ? resto : 0;
+    for (const LinhaMesa& l : conta->linhas) {
+        v.itens.emplace_back(l.produto, l.quantidade);
+        estoque_[l.produto] -= l.quantidade;
+    }
+    // a return takes the first item the sale holds
+    const db::Result primeiro = test::testConnection().exec(
+        QStringLiteral("select mat_001, ite_002::float8 from vendaitem where ven_001 = :v and emp_001 = 1 "
+                       "and sit_001 = 4 order by ite_001 limit 1"),
+        {{QStringLiteral("v"), v.id}});
+    v.produto0 = primeiro.value(0, 0).toInt();
+    v.quantidade0 = primeiro.value(0, 1).toDouble();
+    SessaoModelo& s = sessoes_[t.id_caixa];
+    s.saldo += resto;
+    if (!cartao)
+        s.dinheiro += resto;
+    vendas_.push_back(v);
+    const QString d = conta->descricao();
+    const Centavos antecipado = conta->antecipado;
+    contas_.erase(conta->id);
+    return QStringLiteral("%1 (venda %2) fechada: %3, antecipado %4, %5 %6")
+        .arg(d)
+        .arg(v.id)
+        .arg(reais(total), reais(antecipado), cartao ? QStringLiteral("cartão") : QStringLiteral("dinheiro entregue"),
+             reais(cartao ? resto : entregue));
+}
+
+// Each open table and tab holds, live, the lines the night ordered on it, and is open or
+// pre-closed; a joined one is gone.
+void Noite::confereContas()
+{
+    std::set<int> ids(contasTocadas_.begin(), contasTocadas_.end());
+    for (int id : ids) {
+        const auto conta = contas_.find(id);
+        const db::Result r = test::testConnection().exec(
+            QStringLiteral("select (select coalesce(string_agg(ite_006 || ':' || ite_002::float8, ' ' order by ite_006), '') "
+                           "  from vendaitem where ven_001 = :v and emp_001 = 1 and sit_001 = 4), "
+                           "  (select sit_001 from venda where ven_001 = :v and emp_001 = 1)"),
+            {{QStringLiteral("v"), id}});
+        if (conta == contas_.end()) {
+            const bool fechada = std::any_of(vendas_.begin(), vendas_.end(), [&](const VendaModelo& v) { return v.id == id; });
+            if (!fechada && !r.value(0, 1).isNull())
+                return quebra(QStringLiteral("mesas e comandas = pedidos"),
+                              QStringLiteral("a venda %1 juntada a outra ainda existe no estado %2").arg(id).arg(r.value(0, 1).toInt()));
+            continue;
+        }
+        std::vector<LinhaMesa> linhas = conta->second.linhas;
+        std::sort(linhas.begin(), linhas.end(), [](const LinhaMesa& a, const LinhaMesa& b) { return a.marca < b.marca; });
+        QStringList esperado;
+        for (const LinhaMesa& l : linhas)
+            esperado << QStringLiteral("%1:%2").arg(l.marca).arg(l.quantidade);
+        const int situacao = r.value(0, 1).toInt();
+        if (r.value(0, 0).toString() != esperado.join(QLatin1Char(' ')) || (situacao != 8 && situacao != 21))
+            return quebra(QStringLiteral("mesas e comandas = pedidos"),
+                          QStringLiteral("a %1 (venda %2) tem no estado %3 os itens [%4]; a noite pediu [%5]")
+                              .arg(conta->second.descricao())
+                              .arg(id)
+                              .arg(situacao)
+                              .arg(r.value(0, 0).toString(), esperado.join(QLatin1Char(' '))));
+    }
+}
+
 Relatorio Noite::roda()
 {
     prompt_ = std::make_unique<test::PromptScope>();
     prepara();
     preparaNFCe();
+    preparaSalao();
     r_.invariantesConferidos = {QStringLiteral("gaveta = movimentos"),
                                 QStringLiteral("lista do caixa = gaveta"),
                                 QStringLiteral("total do fechamento = gaveta"),
@@ -1510,6 +2187,9 @@ Relatorio Noite::roda()
                                 QStringLiteral("mensagem em português"),
                                 QStringLiteral("uma NFC-e autorizada por venda fechada"),
                                 QStringLiteral("números da série da NFC-e contíguos"),
+                                QStringLiteral("mesas e comandas = pedidos"),
+                                QStringLiteral("item da cozinha impresso uma vez ou nomeado"),
+                                QStringLiteral("nenhum produto importado duas vezes"),
                                 QStringLiteral("regras das recusas (limite, gaveta, devolução, recebimento)")};
     using Ato = QString (Noite::*)(Terminal&);
     struct Tipo {
@@ -1524,6 +2204,13 @@ Relatorio Noite::roda()
         {"conta a pagar", &Noite::pagaConta, 6}, {"fechamento de caixa", &Noite::fechaCaixa, 2},
         {"terminal desligado na venda", &Noite::quedaNaVenda, 4},
         {"venda com NFC-e", &Noite::vendeComNFCe, 12},
+        {"pedido na mesa", &Noite::pedeNaMesa, 12},
+        {"passe da cozinha", &Noite::passeCozinha, 6},
+        {"pré-conta", &Noite::preConta, 2},
+        {"transferência ou junção", &Noite::transfereOuJunta, 3},
+        {"pagamento antecipado", &Noite::antecipa, 3},
+        {"fechamento de mesa", &Noite::fechaMesa, 5},
+        {"nota do fornecedor em dois terminais", &Noite::importaNota, 2},
     };
     int pesoTotal = 0;
     for (const Tipo& t : tipos)
@@ -1585,12 +2272,24 @@ Relatorio Noite::roda()
         // the sums over every movement of the night now and then, the act's own rows always
         confere(ato_ % 100 == 0 ? Conferencia::Periodica : Conferencia::DoAto);
         tocadas_.clear();
+        contasTocadas_.clear();
         fechouAgora_ = false;
         r_.msConferencia += static_cast<double>(conferencia.nsecsElapsed()) / 1e6;
         r_.atosFeitos = ato_;
     }
+    // the kitchen's printer back for good: the queue empties, every line printed once or named
+    if (!quebrado()) {
+        rodaPasse(*terminais_[0], Cozinha::Responde);
+        const int naFila = static_cast<int>(test::numero(QStringLiteral(
+            "select count(*) from vendaitem where emp_001 = 1 and ite_011 = 'S' and ite_008 = 'N' and sit_001 = 4")));
+        if (naFila > 0)
+            quebra(QStringLiteral("item da cozinha impresso uma vez ou nomeado"),
+                   QStringLiteral("%1 item(ns) ainda na fila com a impressora respondendo").arg(naFila));
+    }
     if (!quebrado())
         confere(Conferencia::Final);
+    escpos::PortaTcp::esperaStatusPadraoMs = escpos::PortaTcp::kEsperaStatusMs;
+    escpos::PortaTcp::esperaFechamentoPadraoMs = escpos::PortaTcp::kEsperaFechamentoMs;
     autoridade_->comCaminho({});
     EsperaDFe::restaurar();
     RelogioDFe::restaurar();

@@ -16,6 +16,7 @@
 #include "platform/environment.h"
 #include "platform/escpos/descritor.h"
 #include "platform/escpos/pos_erro.h"
+#include "platform/mutacoes.h"
 #include "platform/prompt.h"
 #include "platform/report/report_error.h"
 #include "platform/scope_guard.h"
@@ -570,6 +571,15 @@ void FilaCozinha::ImprimePedidoProducao(const ConfigFilaCozinha& config)
             } catch (const db::DbError&) {
                 throw;  // the database stopped the pass
             } catch (const std::exception& e) {
+#ifdef QVX_MUTACOES
+                // broken on purpose: the rows marked as if before the printer had answered
+                if (mutacao_ativa("cozinha_marcada_antes_da_resposta")) {
+                    marcaImpresso(pedido, *r, setor);
+                    setoresFalhos.insert(setor);
+                    falhou(local, QString::fromUtf8(e.what()));
+                    continue;
+                }
+#endif
                 devolve(pedido, *r, setor);
                 setoresFalhos.insert(setor);
                 falhou(local, QString::fromUtf8(e.what()));

@@ -57,6 +57,14 @@ EscolhaTroco EscolheLinhaTroco(const QList<ParcelaPagamento>& linhas, double tro
     for (int i = 0; i < linhas.size(); ++i)
         if (linhas[i].id_formapgto > 0 && linhas[i].dinheiro && (dinheiro < 0 || qual == LinhaDinheiro::Ultima))
             dinheiro = i;
+    // a list's first cash line may be a small advance taken earlier: the cash taken now that
+    // covers the change gives it
+    if (qual == LinhaDinheiro::Primeira && dinheiro >= 0 && linhas[dinheiro].valor < troco)
+        for (int i = dinheiro + 1; i < linhas.size(); ++i)
+            if (linhas[i].id_formapgto > 0 && linhas[i].dinheiro && linhas[i].valor >= troco) {
+                dinheiro = i;
+                break;
+            }
     if (dinheiro < 0 && !permiteTrocoTodasFormas) {
         e.recusa = RecusaPagamento{QStringLiteral("O valor recebido é superior ao valor da venda!")};
         return e;

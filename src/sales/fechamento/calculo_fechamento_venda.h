@@ -54,7 +54,7 @@ EscolhaTroco EscolheLinhaTroco(const LinhasPagamento& linhas, double troco, bool
 
 // The same rule over a payment list in its order (the table closing's, where an advance
 // line's cash line was posted when it was taken). Which cash line gives the cash amount: the sale closing's three slots take the
-// last one filled, a payment list the first.
+// last one filled, a payment list the first that covers the change (else its first).
 enum class LinhaDinheiro { Primeira, Ultima };
 EscolhaTroco EscolheLinhaTroco(const QList<ParcelaPagamento>& linhas, double troco, bool permiteTrocoTodasFormas,
                                LinhaDinheiro qual = LinhaDinheiro::Primeira);

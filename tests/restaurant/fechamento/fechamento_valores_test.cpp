@@ -194,6 +194,9 @@ TEST(FechamentoValores, TheChangeIsGivenBackOnce)
          "Não é possivel devolver troco em nenhuma forma de pagamento informada!"},
         // the advance cash row names the form; the cash taken now carries the change
         {"advance and cash now", {antecipadoDinheiro, linha(kDinheiro, 20, true)}, 15, false, 0, 1, 0, {}},
+        // an advance smaller than the change: the cash taken now covers it and carries it
+        {"small advance and cash now", {linha(kDinheiro, 5.67, true, true), linha(kDinheiro, 10, true)}, 6.67, false, 1,
+         1, 0, {}},
         // the cash taken now is short: one outgoing cash line gives the change back
         {"advance and little cash", {antecipadoDinheiro, linha(kDinheiro, 5, true)}, 15, false, 0, -1, 15, {}},
         // two cheques of the change form: only the first that covers it
