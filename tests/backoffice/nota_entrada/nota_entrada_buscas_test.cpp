@@ -17,10 +17,12 @@
 #include "backoffice/nota_entrada/frm_detalhe_nota_entrada_filhos.h"
 #include "backoffice/nota_entrada/frm_detalhe_nota_fiscal_entrada.h"
 #include "backoffice/nota_entrada/nota_entrada.h"
+#include "platform/scope_guard.h"
 #include "registers/fornecedores/frm_busca_fornecedores.h"
 #include "shell/db/connection.h"
 #include "shell/forms/frm_busca_registro.h"
 #include "shell/forms/grade_model.h"
+#include "shell/printing/progresso_ao_lado.h"
 #include "shell/rec_proj.h"
 #include "shell/widgets/campo_numero.h"
 #include "support/carga_na_tela.h"
@@ -363,6 +365,11 @@ TEST_F(NotaEntradaBuscas, TheImportGridPicksTheInternalCodeAndTheCategory)
 // sale price, "Não" creates nothing, and "Sim" creates each as listed.
 TEST_F(NotaEntradaBuscas, AProductCreatedByTheImportTakesItsRowsCategoryAndMarginShownBeforeYes)
 {
+    // a step that outlasts the moment before its progress dialog shows (a loaded machine) is
+    // not what this test follows: the screen's ends are waited for, so the dialog waits
+    const auto esperaDoDialogo = EsperaSemDialogoRelatorio;
+    EsperaSemDialogoRelatorio = std::chrono::minutes(5);
+    const ScopeExit restaura([esperaDoDialogo] { EsperaSemDialogoRelatorio = esperaDoDialogo; });
     TfrmControleNotaFiscalEntradaImportacao tela(nullptr, 7, 7);
     NotaImportacao n;
     n.carregada = true;
