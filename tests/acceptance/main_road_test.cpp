@@ -283,7 +283,7 @@ public:
     bool aciona(const QString& caption)
     {
         for (QToolButton* b : menu_->dxRibbon1->findChildren<QToolButton*>())
-            if (b->text() == caption && !b->isHidden()) {
+            if (b->text().simplified() == caption && !b->isHidden()) {  // a caption may stand on two lines
                 b->click();
                 return true;
             }

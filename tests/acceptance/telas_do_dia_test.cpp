@@ -710,7 +710,9 @@ TEST_F(TelasDoDia, TheCashPanelFollowsTheOpeningAndTheClosingAtOnce)
             // brought into sight as the tab's bar would, then the caption's two ends and middle
             pagina->ensureWidgetVisible(b, 0, 0);
             QApplication::processEvents();
-            const int metade = b->fontMetrics().horizontalAdvance(b->text()) / 2;
+            int metade = 0;  // of the caption's widest line
+            for (const QString& linha : b->text().split(QLatin1Char('\n')))
+                metade = std::max(metade, b->fontMetrics().horizontalAdvance(linha) / 2);
             for (const int dx : {-metade, 0, metade - 1}) {
                 const QPoint ponto = b->mapTo(menu.get(), b->rect().center() + QPoint(dx, 0));
                 QWidget* sob = menu->childAt(ponto);

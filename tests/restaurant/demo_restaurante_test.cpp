@@ -594,7 +594,7 @@ TEST_F(DemoRestaurante, TheDemoSuppliersSignedInvoiceIsImportedThroughTheScreen)
 {
     const QString texto = readme();
     for (const char* passo : {"`var/nfe_fornecedor_demo.xml`", "\"NFE de entrada\"", "\"Importar XML\"",
-                              "\"Selecionar\"", "\"Verificar e Importar Cadastros\"", "\"Importar NFe\"",
+                              "\"Selecionar\"", "\"Verificar e Importar Cadastros\"", "\"Categoria\"", "\"Importar NFe\"",
                               "\"Contas a pagar\""})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(passo))) << passo;
     const QString script = QString::fromUtf8(test::readFile(QStringLiteral(QVX_SOURCE_DIR "/scripts/run.sh")));
@@ -635,15 +635,29 @@ TEST_F(DemoRestaurante, TheDemoSuppliersSignedInvoiceIsImportedThroughTheScreen)
 
         const QString cadastros = QStringLiteral("Confirma a importação dos dados de fornecedor e produtos desta nota?");
         prompt_->answer(PromptAnswer::Sim);
-        prompt_->answer(PromptAnswer::Sim);
         tela.btVerificarCadastros->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return prompt_->texts().size() >= 2 && tela.btImportarNFe->isEnabled(); }, 60000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return prompt_->texts().size() >= 2 && !TrabalhoEmCursoNaJanela(tela); }, 60000))
             << textos().toStdString();
         EXPECT_TRUE(prompt_->texts().value(0).startsWith(QStringLiteral("A autenticidade desta nota não foi confirmada")))
             << textos().toStdString();
         EXPECT_TRUE(prompt_->texts().value(0).contains(QStringLiteral("\"DISTRIBUIDORA DEMONSTRACAO LTDA:22333444000181\"")))
             << textos().toStdString();
-        EXPECT_EQ(prompt_->texts().value(1), cadastros) << textos().toStdString();
+        // the cheese, the one product not registered, is put in no category the import guesses
+        EXPECT_TRUE(prompt_->texts().value(1).startsWith(QStringLiteral("Informe a categoria dos produtos a cadastrar")))
+            << textos().toStdString();
+        EXPECT_EQ(test::inteiro(QStringLiteral("select count(*) from materiais")), produtos);
+        prompt_->clear();
+
+        // its category typed in its row ("2", LANCHES, as F2 lists them), the button again
+        test::categoriaNosProdutosNovos(tela, 2);
+        prompt_->answer(PromptAnswer::Sim);
+        tela.btVerificarCadastros->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !prompt_->texts().isEmpty() && tela.btImportarNFe->isEnabled(); }, 60000))
+            << textos().toStdString();
+        EXPECT_TRUE(prompt_->texts().value(0).startsWith(cadastros + QStringLiteral("\r\n\r\nProdutos a cadastrar:\r\n")))
+            << textos().toStdString();
+        EXPECT_TRUE(prompt_->texts().value(0).contains(QStringLiteral(": categoria 2 – LANCHES, margem 0,00 %")))
+            << textos().toStdString();
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return test::inteiro(QStringLiteral("select count(*) from materiais")) == produtos + 1; }, 60000))
             << textos().toStdString();

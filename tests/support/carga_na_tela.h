@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QString>
+#include <QTableWidget>
 #include <functional>
 #include <optional>
 
@@ -38,6 +39,18 @@ inline bool esperaNaTela(const std::function<void(std::function<void()>)>& acao,
 inline bool importaCadastrosNaTela(backoffice::TfrmControleNotaFiscalEntradaImportacao& tela)
 {
     return esperaNaTela([&tela](std::function<void()> fim) { tela.VerificarImportarCadastros(std::move(fim)); });
+}
+// The category typed into the "Categoria" cell of every product row not found, as a clerk
+// does before the products are created from the invoice.
+inline void categoriaNosProdutosNovos(backoffice::TfrmControleNotaFiscalEntradaImportacao& tela, int categoria)
+{
+    int coluna = -1;
+    for (int c = 0; c < tela.grItens->columnCount(); ++c)
+        if (tela.grItens->horizontalHeaderItem(c) && tela.grItens->horizontalHeaderItem(c)->text() == QStringLiteral("Categoria"))
+            coluna = c;
+    for (int l = 0; l < int(tela.nota.itens.size()) && coluna >= 0; ++l)
+        if (!tela.nota.itens[l].flag_encontrado && tela.nota.itens[l].tipo_item != QLatin1String("C"))
+            tela.grItens->item(l, coluna)->setText(QString::number(categoria));
 }
 inline bool importaNotaNaTela(backoffice::TfrmControleNotaFiscalEntradaImportacao& tela)
 {

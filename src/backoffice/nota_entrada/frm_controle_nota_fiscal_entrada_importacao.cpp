@@ -594,6 +594,7 @@ struct PassoImportacao {
     NotaImportacao nota;
     std::optional<QString> recusa;
     PendenciasImportacao pendencias;
+    QList<ProdutoACadastrar> produtos;  // the products the registers' import creates
     ImportacaoConcluida concluida;
 };
 
@@ -637,8 +638,10 @@ void TfrmControleNotaFiscalEntradaImportacao::VerificarImportarCadastros(std::fu
         *this, QStringLiteral("Verificando os cadastros da nota…"),
         [passo, empresa](db::Connection& c, const AvisosDoTrabalho&) {
             passo->recusa = RecusaDocumentoNFe(c, empresa, passo->nota);
-            if (!passo->recusa)
+            if (!passo->recusa) {
                 passo->pendencias = CadastrosPendentes(c, empresa, passo->nota);
+                passo->produtos = ProdutosACadastrar(c, empresa, passo->nota);
+            }
         },
         [this, passo, empresa, termina](bool concluido, std::exception_ptr erro) {
             if (!nxPassoConcluido(concluido, erro))
@@ -650,12 +653,22 @@ void TfrmControleNotaFiscalEntradaImportacao::VerificarImportarCadastros(std::fu
             nota = passo->nota;
             if (!perguntasAceitas())
                 return termina(*this);
+            // a product is created in the category and with the margin its row names, told
+            // before "Sim"; none is put in a category the import would have to guess
+            if (const std::optional<QString> recusa = RecusaProdutosSemCategoria(passo->produtos)) {
+                avisar(*recusa);
+                return termina(*this);
+            }
             bool importa = false;
             if (!passo->pendencias.algum())
                 informar(QStringLiteral("Todos os dados de fornecedor e produtos já encontram-se no banco de dados!"));
             else
                 importa = perguntarSimNao(
-                    QStringLiteral("Confirma a importação dos dados de fornecedor e produtos desta nota?"));
+                    QStringLiteral("Confirma a importação dos dados de fornecedor e produtos desta nota?")
+                    + (passo->produtos.isEmpty()
+                           ? QString()
+                           : QStringLiteral("\r\n\r\nProdutos a cadastrar:\r\n")
+                                 + DescreveProdutosACadastrar(passo->produtos)));
             const int usuario = id_usuario_importacao;
             const bool custos = inserir_custos_impostos_importacao_nfe;
             ExecutaNaConexaoAoLado(

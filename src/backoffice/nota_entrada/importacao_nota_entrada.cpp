@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMultiHash>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -812,6 +813,68 @@ PendenciasImportacao CadastrosPendentes(db::Connection& conexao, int id_empresa,
     for (const ItemImportacao& i : nota.itens)
         p.produtos = p.produtos || !i.flag_encontrado;
     return p;
+}
+
+namespace {
+
+// A message box fits the screen: the first lines, then how many more the grid shows.
+QString imLinhasQueCabem(const QStringList& linhas)
+{
+    constexpr qsizetype kLinhasNaMensagem = 8;
+    if (linhas.size() <= kLinhasNaMensagem)
+        return linhas.join(QStringLiteral("\r\n"));
+    return linhas.mid(0, kLinhasNaMensagem).join(QStringLiteral("\r\n"))
+           + QStringLiteral("\r\n… e mais %1 (veja a grade de itens)").arg(linhas.size() - kLinhasNaMensagem);
+}
+
+}  // namespace
+
+QList<ProdutoACadastrar> ProdutosACadastrar(db::Connection& conexao, int id_empresa, const NotaImportacao& nota)
+{
+    QList<ProdutoACadastrar> produtos;
+    QSet<QString> vistos;  // an item repeated in the invoice creates one product
+    for (const ItemImportacao& i : nota.itens) {
+        if (i.flag_encontrado || i.tipo_item == QLatin1String("C"))
+            continue;
+        const QString chave = imEanUtil(i.codigo_ean) ? i.codigo_ean : QStringLiteral("cod:") + i.codigo;
+        if (vistos.contains(chave))
+            continue;
+        vistos.insert(chave);
+        ProdutoACadastrar p{i.item, i.descricao.left(100), i.id_categoria, {}, i.margem, i.valor_venda};
+        if (!i.id_categoria.isNull() && i.id_categoria.isValid()) {
+            const db::Result r = conexao.execPrepared(
+                QStringLiteral("select cat_002 from categoria where emp_001 = :empresa and cat_001 = :categoria"),
+                {{QStringLiteral("empresa"), id_empresa}, {QStringLiteral("categoria"), i.id_categoria}});
+            p.categoria = r.rowCount() ? r.text(0, 0) : QString();
+        }
+        produtos << p;
+    }
+    return produtos;
+}
+
+std::optional<QString> RecusaProdutosSemCategoria(const QList<ProdutoACadastrar>& produtos)
+{
+    QStringList semCategoria;
+    for (const ProdutoACadastrar& p : produtos)
+        if (p.id_categoria.isNull() || !p.id_categoria.isValid())
+            semCategoria << QStringLiteral("Item %1 – %2").arg(p.item).arg(p.descricao);
+    if (semCategoria.isEmpty())
+        return std::nullopt;
+    return QStringLiteral("Informe a categoria dos produtos a cadastrar na coluna \"Categoria\" (F2 mostra as "
+                          "categorias) e confira a margem de cada um; nada foi cadastrado:\r\n")
+           + imLinhasQueCabem(semCategoria);
+}
+
+QString DescreveProdutosACadastrar(const QList<ProdutoACadastrar>& produtos)
+{
+    QStringList linhas;
+    for (const ProdutoACadastrar& p : produtos)
+        linhas << QStringLiteral("Item %1 – %2: categoria %3 – %4, margem %5 %, venda %6%7")
+                      .arg(p.item)
+                      .arg(p.descricao, p.id_categoria.toString(), p.categoria, br::number(p.margem, 2),
+                           br::money(p.valor_venda),
+                           p.margem == 0 ? QStringLiteral(" (sem margem: vendido pelo custo)") : QString());
+    return imLinhasQueCabem(linhas);
 }
 
 double CustoUnitarioImportacao(const ItemImportacao& i, bool custos_impostos)

@@ -157,6 +157,24 @@ struct PendenciasImportacao {
 };
 PendenciasImportacao CadastrosPendentes(db::Connection& conexao, int id_empresa, NotaImportacao& nota);
 
+// A product the import of the registers will create, as it will be created: the category
+// and margin its row of the import holds, and the sale price that margin gives.
+struct ProdutoACadastrar {
+    int item = 0;
+    QString descricao;
+    QVariant id_categoria;  // null: the row names none
+    QString categoria;      // its description
+    double margem = 0, valor_venda = 0;
+};
+// The products (not the raw materials) still missing, in the invoice's order, each once.
+QList<ProdutoACadastrar> ProdutosACadastrar(db::Connection& conexao, int id_empresa, const NotaImportacao& nota);
+// Why the products to create cannot be created as they stand: some name no category (the
+// import guesses none); empty when every one names its own.
+std::optional<QString> RecusaProdutosSemCategoria(const QList<ProdutoACadastrar>& produtos);
+// The products to create, one line each with the category, the margin and the sale price
+// they will get: shown with the question, before "Sim".
+QString DescreveProdutosACadastrar(const QList<ProdutoACadastrar>& produtos);
+
 // The unit cost stored: with the company setting, IPI and ST per unit added and rounded to
 // cents; without, the unit value as it is.
 double CustoUnitarioImportacao(const ItemImportacao& item, bool custos_impostos);

@@ -92,8 +92,6 @@ TfrmControleMesaItensAcoes::TfrmControleMesaItensAcoes(QWidget* owner, int id_ve
     };
 
     cdsVendaItem = CarregaItensVenda(id_venda);
-    qrOpcional = CarregaOpcionaisDisponiveis();
-    filtrados_ = qrOpcional;
     if (modo_ == kModoOpcionais && !modoTemporario_)
         cdsVendaItemOpcional = CarregaOpcionaisVenda(id_venda);
     QString tipo = cdsVendaItem.isEmpty() ? QString() : cdsVendaItem.first().tipo_venda;
@@ -332,7 +330,23 @@ void TfrmControleMesaItensAcoes::mostraItemAtual()
         lbTotalItem->setText(br::money(item ? item->valor_total_calc : 0.0));
     mostrando_ = false;
     mostraItens();
+    ofereceOpcionaisDoItem();
     mostraOpcionaisItem();
+}
+
+void TfrmControleMesaItensAcoes::ofereceOpcionaisDoItem()
+{
+    if (!lsOpcionais)
+        return;
+    // the add-ons offered are those of the item in the current row: another product may
+    // have a list of its own, or none
+    const ItemVendaAcao* item = itemAtual();
+    const int material = item ? item->id_material : 0;
+    if (materialDosOpcionais_ && *materialDosOpcionais_ == material)
+        return;
+    materialDosOpcionais_ = material;
+    qrOpcional = CarregaOpcionaisDisponiveis(material);
+    mostraOferecidos();
 }
 
 void TfrmControleMesaItensAcoes::mostraOpcionaisItem()
@@ -385,6 +399,13 @@ bool TfrmControleMesaItensAcoes::QuantidadeExit()
 
 void TfrmControleMesaItensAcoes::Filtra()
 {
+    mostraOferecidos();
+    if (!edFiltro->text().trimmed().isEmpty() && !filtrados_.isEmpty())
+        lsOpcionais->setFocus();
+}
+
+void TfrmControleMesaItensAcoes::mostraOferecidos()
+{
     const QString texto = edFiltro->text().trimmed();
     filtrados_.clear();
     for (const OpcionalDisponivel& o : qrOpcional)
@@ -395,8 +416,6 @@ void TfrmControleMesaItensAcoes::Filtra()
         lsOpcionais->addItem(o.descricao + QStringLiteral(" - ") + br::money(o.valor));
     if (!filtrados_.isEmpty())
         lsOpcionais->setCurrentRow(0);
-    if (!texto.isEmpty() && !filtrados_.isEmpty())
-        lsOpcionais->setFocus();
 }
 
 void TfrmControleMesaItensAcoes::Adicionar()

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "restaurant/itens/itens_acoes.h"
 #include "shell/forms/frm_modelo.h"
@@ -87,6 +88,11 @@ private:
     void mostraItens();
     void mostraItemAtual();
     void mostraOpcionaisItem();
+    // The add-ons offered for the current row's product, read again when the row's product
+    // is another; the filter's text kept.
+    void ofereceOpcionaisDoItem();
+    // The offered add-ons that pass the filter, in the list.
+    void mostraOferecidos();
     // The editor's value not yet taken, before "Confirma"; false when it was refused.
     bool postaEdicao();
     bool cancelaItem();
@@ -102,6 +108,7 @@ private:
     QString nomeUsuario_;
     QString impressoraCaixa_;
     QList<OpcionalDisponivel> filtrados_;
+    std::optional<int> materialDosOpcionais_;  // the product qrOpcional was read for
     bool mostrando_ = false;
     bool atualizandoGrade_ = false;
 };

@@ -171,12 +171,19 @@ QList<OpcionalItemVenda> CarregaOpcionaisVenda(int id_venda)
     return opcionais;
 }
 
-QList<OpcionalDisponivel> CarregaOpcionaisDisponiveis()
+QList<OpcionalDisponivel> CarregaOpcionaisDisponiveis(int id_material)
 {
+    // A product the register gave add-ons of its own is offered those (no crust for a
+    // burger); one without a list, every active add-on of the company.
     const db::Result r = conexao().exec(
-        QStringLiteral("select id_opcional, coalesce(descricao, ''), coalesce(valor, 0) from opcional "
-                       "where id_empresa = :emp and id_situacao = 4 order by descricao, id_opcional"),
-        {{QStringLiteral("emp"), RecProj.iEmp}});
+        QStringLiteral("select o.id_opcional, coalesce(o.descricao, ''), coalesce(o.valor, 0) from opcional o "
+                       "where o.id_empresa = :emp and o.id_situacao = 4 "
+                       "  and (not exists (select 1 from opicional_produto p "
+                       "                   where p.produto = :produto and p.empresa = :emp) "
+                       "       or exists (select 1 from opicional_produto p where p.produto = :produto "
+                       "                  and p.empresa = :emp and p.opcional = o.id_opcional)) "
+                       "order by o.descricao, o.id_opcional"),
+        {{QStringLiteral("emp"), RecProj.iEmp}, {QStringLiteral("produto"), id_material}});
     QList<OpcionalDisponivel> opcionais;
     for (int row = 0; row < r.rowCount(); ++row)
         opcionais << OpcionalDisponivel{r.value(row, 0).toInt(), r.text(row, 1), r.value(row, 2).toDouble()};

@@ -59,8 +59,9 @@ struct OpcionalDisponivel {
 QList<ItemVendaAcao> CarregaItensVenda(int id_venda);
 // The add-ons saved for the sale's items.
 QList<OpcionalItemVenda> CarregaOpcionaisVenda(int id_venda);
-// The company's active add-ons, by description.
-QList<OpcionalDisponivel> CarregaOpcionaisDisponiveis();
+// The add-ons offered for product `id_material`, by description: its own list when the
+// register gave it one, else every active add-on of the company.
+QList<OpcionalDisponivel> CarregaOpcionaisDisponiveis(int id_material);
 
 // Discount and total of the item from its percent, with CalculaDescontoItem.
 void CalculaDescontoTotal(ItemVendaAcao& item);

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -22,6 +23,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 
 #include "shell/db/db_error.h"
 #include "shell/mainwindow/menu_services.h"
@@ -55,16 +57,47 @@ QString nomeMenu(const QString& caption)
     return {};
 }
 
+// A caption of more than one word on two lines, broken where the longer line is shortest:
+// a button then takes about half the width its caption would on one line, so a tab fits a
+// 1024 px screen with its captions whole instead of scrolling sideways.
+QString legendaEmDuasLinhas(const QString& caption, const QFontMetrics& metricas)
+{
+    const QStringList palavras = caption.simplified().split(QLatin1Char(' '));
+    if (palavras.size() < 2)
+        return caption.trimmed();
+    QString melhor;
+    int menorLargura = std::numeric_limits<int>::max();
+    for (qsizetype corte = 1; corte < palavras.size(); ++corte) {
+        const QString primeira = palavras.mid(0, corte).join(QLatin1Char(' '));
+        const QString segunda = palavras.mid(corte).join(QLatin1Char(' '));
+        const int largura = std::max(metricas.horizontalAdvance(primeira), metricas.horizontalAdvance(segunda));
+        if (largura < menorLargura) {
+            menorLargura = largura;
+            melhor = primeira + QLatin1Char('\n') + segunda;
+        }
+    }
+    return melhor;
+}
+
 QToolButton* botaoRibbon(const QString& name, const QString& caption, QWidget* parent)
 {
     auto* botao = new QToolButton(parent);
     botao->setObjectName(name);
-    botao->setText(caption);
+    botao->setText(legendaEmDuasLinhas(caption, botao->fontMetrics()));
+    botao->setAccessibleName(caption.trimmed());
     botao->setToolButtonStyle(Qt::ToolButtonTextOnly);
     botao->setAutoRaise(true);
     // Never narrower than its caption.
-    botao->setMinimumSize(std::max(56, botao->sizeHint().width()), 52);
+    botao->setMinimumSize(std::max(56, botao->sizeHint().width()), botao->sizeHint().height());
     return botao;
+}
+
+// A group's buttons stand in two rows, filled column by column: with the captions on two
+// lines this halves a row's width again, so the widest tab (the registers') fits 1024 px.
+void poeNaFaixa(QGridLayout& botoes, QToolButton* botao)
+{
+    const int posicao = botoes.count();
+    botoes.addWidget(botao, posicao % 2, posicao / 2);
 }
 
 // The number of products that pass `filtro`; 0 while the product table (or its state
@@ -175,7 +208,8 @@ void TfrmMenu::criaRibbon()
     dxRibbon1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
     for (const RibbonTab& aba : ribbonTabs()) {
-        // A tab wider than the screen scrolls instead of widening the window.
+        // A tab wider than the screen (a larger font than the usual) scrolls instead of
+        // widening the window.
         auto* rolagem = new QScrollArea(dxRibbon1);
         rolagem->setFrameShape(QFrame::NoFrame);
         rolagem->setWidgetResizable(true);
@@ -186,7 +220,7 @@ void TfrmMenu::criaRibbon()
         auto* linha = new QHBoxLayout(pagina);
         linha->setContentsMargins(4, 2, 4, 2);
         QHash<QString, QGroupBox*> grupos;
-        QHash<QString, QHBoxLayout*> botoesDoGrupo;
+        QHash<QString, QGridLayout*> botoesDoGrupo;
         QHash<QString, QMenu*> menus;
         for (const RibbonCommand& comando : ribbonCommands()) {
             if (comando.tab != aba.caption)
@@ -207,17 +241,17 @@ void TfrmMenu::criaRibbon()
                     QFontMetrics(negrito).horizontalAdvance(comando.group + QStringLiteral("   ")) +
                         2 * grupo->style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, grupo),
                     0, QSizePolicy::Minimum, QSizePolicy::Fixed));
-                auto* botoes = new QHBoxLayout;
+                auto* botoes = new QGridLayout;
                 botoes->setSpacing(0);
                 coluna->addLayout(botoes);
                 botoesDoGrupo.insert(comando.group, botoes);
                 linha->addWidget(grupo);
             }
-            QHBoxLayout* botoes = botoesDoGrupo.value(comando.group);
+            QGridLayout* botoes = botoesDoGrupo.value(comando.group);
             const RibbonCommand* alvo = &comando;
             if (comando.menu.isEmpty()) {
                 QToolButton* botao = botaoRibbon(comando.name, comando.caption, grupo);
-                botoes->addWidget(botao);
+                poeNaFaixa(*botoes, botao);
                 connect(botao, &QToolButton::clicked, this,
                         [this, alvo] { ExecutaProtegido([this, alvo] { executaComando(*alvo); }); });
                 continue;
@@ -228,7 +262,7 @@ void TfrmMenu::criaRibbon()
                 botao->setPopupMode(QToolButton::InstantPopup);
                 menu = new QMenu(botao);
                 botao->setMenu(menu);
-                botoes->addWidget(botao);
+                poeNaFaixa(*botoes, botao);
             }
             QAction* acao = menu->addAction(comando.caption);
             acao->setObjectName(comando.name);

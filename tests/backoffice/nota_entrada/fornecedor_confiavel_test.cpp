@@ -176,11 +176,15 @@ TEST_F(FornecedorConfiavel, ImportarCadastrosRefusesOrAsksBeforeCreatingAnyRegis
         prompt->answer(PromptAnswer::Sim);
     TfrmControleNotaFiscalEntradaImportacao tela(nullptr, 7, 7);
     ASSERT_TRUE(test::carregaNaTela(tela, QString::fromStdString(arquivo({.numero = 75, .protocolo = Protocolo::Nenhum}))));
+    test::categoriaNosProdutosNovos(tela, 1);
     EXPECT_TRUE(test::importaCadastrosNaTela(tela));
     EXPECT_TRUE(test::importaNotaNaTela(tela));
-    EXPECT_EQ(prompt->texts(),
-              (QStringList{kNotaSemProtocolo, QStringLiteral("Confirma a importação dos dados de fornecedor e produtos desta nota?"),
-                           kConfirma, QStringLiteral("Nota importada com sucesso!")}));
+    // the registers' question lists the products it creates after its first line
+    QStringList textos = prompt->texts();
+    ASSERT_EQ(textos.size(), 4) << textos.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(textos[1].startsWith(QStringLiteral("Confirma a importação dos dados de fornecedor e produtos desta nota?")));
+    textos.removeAt(1);
+    EXPECT_EQ(textos, (QStringList{kNotaSemProtocolo, kConfirma, QStringLiteral("Nota importada com sucesso!")}));
     EXPECT_EQ(inteiro(QStringLiteral("select count(*) from nota_entrada")), 1);
 }
 

@@ -17,12 +17,15 @@
 #include "backoffice/nota_entrada/frm_detalhe_nota_entrada_filhos.h"
 #include "backoffice/nota_entrada/frm_detalhe_nota_fiscal_entrada.h"
 #include "backoffice/nota_entrada/nota_entrada.h"
+#include "platform/scope_guard.h"
 #include "registers/fornecedores/frm_busca_fornecedores.h"
 #include "shell/db/connection.h"
 #include "shell/forms/frm_busca_registro.h"
 #include "shell/forms/grade_model.h"
+#include "shell/printing/progresso_ao_lado.h"
 #include "shell/rec_proj.h"
 #include "shell/widgets/campo_numero.h"
+#include "support/carga_na_tela.h"
 #include "support/dados_negocio.h"
 #include "support/scripted_modal.h"
 #include "support/scripted_prompt.h"
@@ -353,6 +356,86 @@ TEST_F(NotaEntradaBuscas, TheImportGridPicksTheInternalCodeAndTheCategory)
     EXPECT_FALSE(tela.nota.itens[1].flag_encontrado);
     EXPECT_TRUE(tela.nota.itens[0].id_categoria.isNull());
     EXPECT_EQ(inteiro(QStringLiteral("select count(*) from categoria")), 3);
+}
+
+
+// A product the registers' import creates takes the category and margin its own row names,
+// told before "Sim": a row naming no category is refused (no first category guessed, no
+// cheese among the drinks), the question lists each product with its category, margin and
+// sale price, "Não" creates nothing, and "Sim" creates each as listed.
+TEST_F(NotaEntradaBuscas, AProductCreatedByTheImportTakesItsRowsCategoryAndMarginShownBeforeYes)
+{
+    // a step that outlasts the moment before its progress dialog shows (a loaded machine) is
+    // not what this test follows: the screen's ends are waited for, so the dialog waits
+    const auto esperaDoDialogo = EsperaSemDialogoRelatorio;
+    EsperaSemDialogoRelatorio = std::chrono::minutes(5);
+    const ScopeExit restaura([esperaDoDialogo] { EsperaSemDialogoRelatorio = esperaDoDialogo; });
+    TfrmControleNotaFiscalEntradaImportacao tela(nullptr, 7, 7);
+    NotaImportacao n;
+    n.carregada = true;
+    n.cadeia_confirmada = true;
+    n.cabecalho.numero = 77;
+    n.cabecalho.serie = 1;
+    n.cabecalho.fornecedor_cnpj = QStringLiteral("11222333000181");
+    const struct {
+        const char* descricao;
+        const char* tipo;
+    } itens[] = {{"QUEIJO MUSSARELA", "M"}, {"ÁGUA MINERAL", "M"}, {"FERMENTO", "C"}};
+    for (const auto& i : itens) {
+        ItemImportacao item;
+        item.item = int(n.itens.size()) + 1;
+        item.codigo = QStringLiteral("N%1").arg(item.item);
+        item.codigo_ean = QStringLiteral("SEM GTIN");
+        item.descricao = QString::fromUtf8(i.descricao);
+        item.unidade = QStringLiteral("UN");
+        item.quantidade = 1;
+        item.valor_unitario = item.valor_total = item.valor_venda = 10;
+        item.tipo_item = QString::fromLatin1(i.tipo);
+        n.itens.push_back(item);
+    }
+    tela.nota = n;
+    tela.mostraNota();
+    constexpr int kCategoria = 11;
+    const auto criados = [] {
+        return texto(QStringLiteral("select coalesce(string_agg(mat_003 || ':' || coalesce(cat_001::text, '-') || ':' "
+                                    "  || mat_018::float8, ' ' order by mat_001), '') from materiais where mat_001 > 2"))
+               + QStringLiteral("/") + texto(QStringLiteral("select count(*)::text from composicao"));
+    };
+    const QString pergunta = QStringLiteral("Confirma a importação dos dados de fornecedor e produtos desta nota?");
+
+    // the cheese names no category: refused before the question, nothing created
+    prompt->answer(PromptAnswer::Sim);  // imported without its protocol
+    ASSERT_TRUE(test::importaCadastrosNaTela(tela));
+    ASSERT_EQ(prompt->texts().size(), 2) << prompt->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(prompt->texts()[1],
+              QStringLiteral("Informe a categoria dos produtos a cadastrar na coluna \"Categoria\" (F2 mostra as "
+                             "categorias) e confira a margem de cada um; nada foi cadastrado:\r\n"
+                             "Item 1 – QUEIJO MUSSARELA\r\nItem 2 – ÁGUA MINERAL"));
+    EXPECT_EQ(criados(), QStringLiteral("/2"));
+
+    // each row given its own category, the cheese a margin of 30: listed, "Não" creates nothing
+    tela.grItens->item(0, kCategoria)->setText(QStringLiteral("2"));
+    tela.grItens->item(1, kCategoria)->setText(QStringLiteral("1"));
+    tela.grItens->setCurrentCell(0, kCategoria);
+    tela.edMargem->setValue(30);
+    Q_EMIT tela.edMargem->editingFinished();
+    prompt->clear();
+    prompt->answer(PromptAnswer::Nao);
+    ASSERT_TRUE(test::importaCadastrosNaTela(tela));
+    EXPECT_EQ(prompt->texts(),
+              QStringList{pergunta + QStringLiteral("\r\n\r\nProdutos a cadastrar:\r\n"
+                                                    "Item 1 – QUEIJO MUSSARELA: categoria 2 – MERCEARIA, margem 30,00 %, "
+                                                    "venda R$ 13,00\r\n"
+                                                    "Item 2 – ÁGUA MINERAL: categoria 1 – BEBIDAS, margem 0,00 %, "
+                                                    "venda R$ 10,00 (sem margem: vendido pelo custo)")});
+    EXPECT_EQ(criados(), QStringLiteral("/2"));
+
+    // "Sim": each product as the question listed it, the raw material beside them
+    prompt->clear();
+    prompt->answer(PromptAnswer::Sim);
+    ASSERT_TRUE(test::importaCadastrosNaTela(tela));
+    ASSERT_EQ(prompt->texts().size(), 1) << prompt->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(criados(), QStringLiteral("QUEIJO MUSSARELA:2:30 ÁGUA MINERAL:1:0/3"));
 }
 
 }  // namespace

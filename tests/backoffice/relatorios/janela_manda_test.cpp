@@ -7,6 +7,7 @@
 // Portuguese.
 
 #include <QDir>
+#include <algorithm>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -373,6 +374,7 @@ NotaImportacao NotaDeCompra(int itens)
         i.valor_produto = i.valor_total = 39;
         i.margem = 30;
         i.valor_venda = i.valor_unitario * 1.3;
+        i.id_categoria = 1;
         n.itens.push_back(i);
         n.cabecalho.valor_produtos += 39;
     }
@@ -399,8 +401,13 @@ TEST_F(JanelaManda, importarCadastrosOfAThousandItemsLeavesTheWindowRunningAndRu
     ASSERT_TRUE(ProcessaAte([&] { return terminou; }));
     std::printf("Importar cadastros, 1.000 itens: a maior pausa da janela, %lld ms\n",
                 static_cast<long long>(pausa.maiorMs()));
-    EXPECT_EQ(prompt->texts().count(QStringLiteral("Confirma a importação dos dados de fornecedor e produtos desta nota?")), 1)
-        << prompt->texts().join(QLatin1Char('|')).toStdString();
+    const auto perguntasDeCadastro = [&] {
+        const QStringList textos = prompt->texts();
+        return std::count_if(textos.begin(), textos.end(), [](const QString& t) {
+            return t.startsWith(QStringLiteral("Confirma a importação dos dados de fornecedor e produtos desta nota?"));
+        });
+    };
+    EXPECT_EQ(perguntasDeCadastro(), 1) << prompt->texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(test::testConnection()
                   .exec(QStringLiteral("select count(*) from materiais_fornecedor where id_empresa = 1"))
                   .value(0, 0)

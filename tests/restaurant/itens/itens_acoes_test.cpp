@@ -308,6 +308,70 @@ TEST_F(ItensAcoes, InTheCancelModeFocusReturnsToTheGridAfterConfirma)
     EXPECT_FALSE(o.grItens->hasFocus());
 }
 
+// The add-ons offered follow the current row: the product's own list where the register gave
+// it one (its inactive add-on left out), every active add-on where it has none; the filter's
+// text stays over the list read again, and an add-on chosen goes to the row's own item.
+TEST_F(ItensAcoes, TheAddOnsOfferedFollowTheProductOfTheCurrentRow)
+{
+    execSql(QStringLiteral("insert into opicional_produto (cod, produto, opcional, empresa) values "
+                           "(1, 3, 3, 1), (2, 3, 4, 1)"));  // the esfiha: cheddar and an inactive one
+    TfrmControleMesaItensAcoes d(nullptr, 1, 8, restaurante::kModoOpcionais, false, false);
+    const auto oferecidos = [&] {
+        QStringList t;
+        for (int i = 0; i < d.lsOpcionais->count(); ++i)
+            t << d.lsOpcionais->item(i)->text();
+        return t;
+    };
+    const QStringList todos{QStringLiteral("BACON - R$ 3,00"), QStringLiteral("CATUPIRY - R$ 2,50"),
+                            QStringLiteral("CHEDDAR - R$ 2,00")};
+    const QStringList daEsfiha{QStringLiteral("CHEDDAR - R$ 2,00")};
+    EXPECT_EQ(oferecidos(), todos) << "the soda, in the first row, has no list of its own";
+
+    struct Passo {
+        int linha;  // 0 the soda, 1 the esfiha, 2 a half of the pizza
+        const char* filtro;
+        QStringList esperados;
+    };
+    const Passo passos[] = {
+        {1, "", daEsfiha},
+        {0, "", todos},
+        {2, "", todos},
+        {1, "", daEsfiha},
+        {0, "bac", {QStringLiteral("BACON - R$ 3,00")}},
+        {1, "bac", {}},
+        {2, "bac", {QStringLiteral("BACON - R$ 3,00")}},
+        {1, "ched", daEsfiha},
+    };
+    for (const Passo& p : passos) {
+        SCOPED_TRACE(testing::Message() << "row " << p.linha << " filter '" << p.filtro << "'");
+        if (d.edFiltro->text() != QString::fromUtf8(p.filtro)) {
+            d.edFiltro->setText(QString::fromUtf8(p.filtro));
+            d.Filtra();
+        }
+        naLinha(d, p.linha);
+        EXPECT_EQ(oferecidos(), p.esperados);
+    }
+
+    // moved by the keyboard as a waiter does, the list follows too; the choice goes to the row's item
+    d.edFiltro->clear();
+    d.Filtra();
+    naLinha(d, 0);
+    d.show();
+    d.grItens->setFocus();
+    QTest::keyClick(d.grItens, Qt::Key_Down);
+    ASSERT_EQ(d.grItens->currentRow(), 1);
+    EXPECT_EQ(oferecidos(), daEsfiha);
+    d.Adicionar();
+    QTest::keyClick(d.grItens, Qt::Key_Up);
+    ASSERT_EQ(d.grItens->currentRow(), 0);
+    EXPECT_EQ(oferecidos(), todos);
+    d.lsOpcionais->setCurrentRow(0);  // BACON
+    d.Adicionar();
+    d.btConfirma->click();
+    EXPECT_EQ(d.Tag(), 1);
+    EXPECT_EQ(opcionais(), QStringLiteral("1:1 2:3"));
+}
+
 TEST_F(ItensAcoes, AnAddOnGoesOnceOnEveryPartOfTheGroup)
 {
     TfrmControleMesaItensAcoes d(nullptr, 1, 8, restaurante::kModoOpcionais, false, false);

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -23,6 +25,7 @@
 #include "shell/startup/arquivo_servidor.h"
 #include "shell/startup/parametros_banco.h"
 #include "shell/widgets/clickable_panel.h"
+#include "acceptance/conferencia_tela.h"
 #include "support/qt_print.h"
 #include "support/scripted_modal.h"
 #include "support/scripted_prompt.h"
@@ -215,8 +218,9 @@ protected:
         QGroupBox* box = grupo(menu, aba, g);
         if (!box)
             return nullptr;
+        // a caption of two words or more stands on two lines
         for (QToolButton* b : box->findChildren<QToolButton*>())
-            if (b->text() == caption)
+            if (b->text().simplified() == caption.simplified())
                 return b;
         return nullptr;
     }
@@ -351,6 +355,50 @@ TEST_F(MainWindow, EveryRibbonCommandOpensItsScreenOrSaysItIsNotAvailable)
         for (QToolButton* b : g->findChildren<QToolButton*>())
             comandos += b->menu() ? int(b->menu()->actions().size()) : 1;
     EXPECT_EQ(comandos, esperados.size() + 1);
+}
+
+// On a 1024x768 terminal every row of the ribbon shows whole: no tab needs its sideways
+// scroll, no caption (nor a group's title) is cut, and every command is still on a button or
+// a drop-down entry of its own tab.
+TEST_F(MainWindow, EveryRibbonRowFitsTheSmallScreenWithWholeCaptions)
+{
+    auto menu = inicia(true, true);
+    menu->setWindowState(Qt::WindowNoState);
+    menu->resize(1024, 768);
+    menu->show();
+    EXPECT_LE(menu->dxRibbon1->tabBar()->sizeHint().width(), menu->dxRibbon1->width()) << "the tab captions";
+    for (int i = 0; i < menu->dxRibbon1->count(); ++i) {
+        if (!menu->dxRibbon1->isTabVisible(i))
+            continue;
+        const QString aba = menu->dxRibbon1->tabText(i);
+        SCOPED_TRACE(aba.toStdString());
+        menu->dxRibbon1->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        auto* rolagem = qobject_cast<QScrollArea*>(menu->dxRibbon1->widget(i));
+        ASSERT_TRUE(rolagem);
+        EXPECT_LE(rolagem->widget()->minimumSizeHint().width(), rolagem->viewport()->width());
+        EXPECT_EQ(rolagem->horizontalScrollBar()->maximum(), 0) << "the row scrolls sideways";
+        for (QGroupBox* g : rolagem->widget()->findChildren<QGroupBox*>()) {
+            QFont negrito = g->font();
+            negrito.setBold(true);
+            EXPECT_LE(QFontMetrics(negrito).horizontalAdvance(g->title()), g->width()) << g->title().toStdString();
+            for (QToolButton* b : g->findChildren<QToolButton*>()) {
+                int largura = 0;
+                for (const QString& linha : b->text().split(QLatin1Char('\n')))
+                    largura = std::max(largura, b->fontMetrics().horizontalAdvance(linha));
+                EXPECT_LE(largura, b->width()) << b->text().toStdString();
+                EXPECT_LE(b->sizeHint().width(), b->width()) << b->text().toStdString();
+                EXPECT_LE(b->sizeHint().height(), b->height()) << b->text().toStdString();
+            }
+        }
+        EXPECT_EQ(test::ConfereJanela(*rolagem->widget()), QStringList{});
+    }
+    for (const RibbonCommand& c : ribbonCommands()) {
+        QWidget* p = pagina(*menu, c.tab);
+        ASSERT_TRUE(p) << c.tab.toStdString();
+        const bool temBotao = p->findChild<QToolButton*>(c.name) || p->findChild<QAction*>(c.name);
+        EXPECT_TRUE(temBotao) << c.name.toStdString();
+    }
 }
 
 TEST_F(MainWindow, CounterSaleFollowsTheTouchSetting)
