@@ -143,15 +143,20 @@ protected:
         return nomes;
     }
 
-    // "Enviar" pressed, and the window's events served until the sending ended and its
-    // outcome was told (the bound only ends a test whose sending never ends).
-    static void envia(TfrmEnvioCFe& form)
+    // The window's events served until the sending ended and its outcome was told (the bound
+    // only ends a test whose sending never ends).
+    static bool aguardaFimDoEnvio(const TfrmEnvioCFe& form)
     {
-        form.btEnviarClick();
         const QDeadlineTimer limite(120000);
         while (form.enviando() && !limite.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        EXPECT_FALSE(form.enviando());
+        return !form.enviando();
+    }
+    // "Enviar" pressed, and its end waited for.
+    static void envia(TfrmEnvioCFe& form)
+    {
+        form.btEnviarClick();
+        EXPECT_TRUE(aguardaFimDoEnvio(form));
     }
 
     test::TempTerminal terminal;
@@ -245,10 +250,7 @@ TEST_F(EnvioCFe, enviarPressedTwiceWhileTheSummariesAreMadeSendsOneEmail)
     EXPECT_TRUE(form->enviando());
     EXPECT_FALSE(form->btEnviar->isEnabled());
     form->btEnviarClick();
-    const QDeadlineTimer limite(120000);
-    while (form->enviando() && !limite.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    ASSERT_FALSE(form->enviando());
+    ASSERT_TRUE(aguardaFimDoEnvio(*form));
     EXPECT_TRUE(form->btEnviar->isEnabled());
     EXPECT_EQ(produtor.chamadas.size(), 2);
     EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("Mensagem enviada com sucesso!")});
@@ -512,10 +514,7 @@ TEST_F(EnvioCFe, aStalledMailServerHoldsTheMailBesideTheWindow)
     EXPECT_TRUE(prompt->calls().isEmpty());
 
     smtp->solta();
-    const QDeadlineTimer limite(120000);
-    while (form->enviando() && !limite.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    ASSERT_FALSE(form->enviando());
+    ASSERT_TRUE(aguardaFimDoEnvio(*form));
     EXPECT_TRUE(form->btEnviar->isEnabled());
     ASSERT_EQ(prompt->calls().size(), 1) << prompt->texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(prompt->calls()[0].text.startsWith(QStringLiteral("Erro na conexão ou autenticação: ")))

@@ -131,8 +131,12 @@ TEST_F(Printing, PreviewPrintsTheTagTextOnceAndCloses)
               QStringLiteral("X") + QString(42, QLatin1Char('=')));
     v.show();
     v.findChild<QPushButton*>(QStringLiteral("btImprimir"))->click();
+    ASSERT_TRUE(AguardaImpressoesAoLado());
     ASSERT_EQ(log->jobs.size(), 1);
-    EXPECT_EQ(log->jobs[0], QvxPosPrinter1().Codificar(QStringLiteral("<n>X</n></linha_dupla>")));
+    TQvxPosPrinter impressora;
+    impressora.SetFabricaPorta(QvxPosPrinter1().FabricaDePorta());
+    ASSERT_TRUE(ConfiguraImpressoraPOS(impressora, QStringLiteral("COZINHA")));
+    EXPECT_EQ(log->jobs[0], impressora.Codificar(QStringLiteral("<n>X</n></linha_dupla>")));
     EXPECT_FALSE(v.isVisible());
 }
 
