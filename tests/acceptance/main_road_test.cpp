@@ -57,6 +57,7 @@
 #include "shell/users/frm_confirmacao_senha.h"
 #include "shell/users/frm_memo.h"
 #include "shell/users/senha_hash.h"
+#include "support/impressoes_ao_lado.h"
 #include "support/scripted_modal.h"
 #include "support/autoridade_nfce.h"
 #include "support/sefaz_test_server.h"
@@ -292,7 +293,12 @@ public:
     }
 
 private:
-    QByteArray impresso() const { return QFile::exists(porta_) ? test::readFile(porta_) : QByteArray(); }
+    // Once what was handed to the printing beside the window was sent.
+    QByteArray impresso() const
+    {
+        EXPECT_TRUE(AguardaImpressoesAoLado());
+        return QFile::exists(porta_) ? test::readFile(porta_) : QByteArray();
+    }
 
     test::TempTerminal terminal_;
     test::AutoridadeNFCe autoridade_;

@@ -109,9 +109,34 @@ SmtpTestServer::SmtpTestServer(Modo modo, const std::string& certPem, const std:
 
 SmtpTestServer::~SmtpTestServer()
 {
-    stopping_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    mudaSilencio_.notify_all();
     escuta_.acorda();
     thread_.join();
+}
+
+void SmtpTestServer::cala()
+{
+    std::lock_guard lock(mutex_);
+    calado_ = true;
+}
+
+void SmtpTestServer::solta()
+{
+    {
+        std::lock_guard lock(mutex_);
+        calado_ = false;
+    }
+    mudaSilencio_.notify_all();
+}
+
+bool SmtpTestServer::aguardaConexaoCalada(std::chrono::seconds limite)
+{
+    std::unique_lock lock(mutex_);
+    return mudaSilencio_.wait_for(lock, limite, [this] { return segurando_; });
 }
 
 std::vector<std::string> SmtpTestServer::comandos() const
@@ -147,6 +172,18 @@ void SmtpTestServer::run()
         const int fd = accept(escuta_.fd, nullptr, nullptr);
         if (fd < 0)
             continue;
+        {
+            std::unique_lock lock(mutex_);
+            if (calado_) {
+                segurando_ = true;
+                mudaSilencio_.notify_all();
+                mudaSilencio_.wait(lock, [this] { return !calado_ || stopping_; });
+                segurando_ = false;
+                lock.unlock();
+                close(fd);
+                continue;
+            }
+        }
         // A client that stops talking frees the server after a while.
         timeval espera{10, 0};
         setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &espera, sizeof espera);

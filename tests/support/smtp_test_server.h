@@ -3,9 +3,13 @@
 // test PKI, either STARTTLS on a plain connection, TLS from the first byte, or a plain
 // server that never offers STARTTLS (but would take a login in clear). It takes AUTH PLAIN
 // and LOGIN against one user and password, and records every command line and every
-// message that arrives. One connection at a time; it stops when destroyed.
+// message that arrives. One connection at a time; it stops when destroyed. Told to fall
+// silent, it takes each connection and says nothing (no greeting, no handshake) until let go,
+// then closes it: a mail server that stalls.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -39,6 +43,14 @@ public:
     bool autenticado() const;     // a login succeeded
     int handshakesFalhos() const { return handshakesFalhos_; }
 
+    // From now on each connection is held silent until solta().
+    void cala();
+    // Closes the connection held and serves the next ones again.
+    void solta();
+    // True once a connection is held silent (false when none came within `limite`, a bound
+    // that only ends a test whose client never connected).
+    bool aguardaConexaoCalada(std::chrono::seconds limite = std::chrono::seconds(60));
+
 private:
     class Conexao;
     void run();
@@ -54,6 +66,9 @@ private:
     std::vector<std::string> comandos_;
     std::vector<Mensagem> mensagens_;
     bool autenticado_ = false;
+    std::condition_variable mudaSilencio_;
+    bool calado_ = false;
+    bool segurando_ = false;  // a connection is held silent now
     std::thread thread_;
 };
 

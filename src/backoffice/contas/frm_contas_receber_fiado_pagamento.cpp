@@ -15,7 +15,6 @@
 #include "backoffice/contas/contas_pagar.h"
 #include "backoffice/contas/grade_parcelas.h"
 #include "platform/brformat.h"
-#include "platform/escpos/pos_erro.h"
 #include "platform/prompt.h"
 #include "platform/report/report_error.h"
 #include "platform/report/report_job.h"
@@ -25,6 +24,7 @@
 #include "shell/forms/grade_consulta.h"
 #include "shell/login/carrega_caixa_usuario.h"
 #include "shell/postings/caixa_item.h"
+#include "shell/printing/impressao_ao_lado.h"
 #include "shell/printing/impressora_pos.h"
 #include "shell/protecao.h"
 #include "shell/rec_proj.h"
@@ -221,14 +221,9 @@ void TfrmContasReceberFiadoPagamento::ImprimeRecibo(const QList<ParcelaRecebimen
 {
     const DadosRecibo dados = CarregaDadosRecibo(dados_.parcelas.first().id_cliente, cbFormaPagamento->currentText());
     if (modo_escpos) {
-        if (!ConfiguraImpressoraPOS(QStringLiteral("CAIXA")))
-            return;
-        try {
-            QvxPosPrinter1().Imprimir(TextoReciboPagamento(dados, parcelas));
-        } catch (const escpos::EPosPrinterErro& e) {
-            mostrarErro(QStringLiteral("Erro ao imprimir! Detalhes:\r\n") + e.mensagem());
-        }
-        QvxPosPrinter1().Desativar();
+        // beside the window: a printer that stops holds no screen
+        EnviaTextoPOSAoLado(TextoReciboPagamento(dados, parcelas), QStringLiteral("CAIXA"), 1,
+                            QStringLiteral("Recibo de pagamento"));
         return;
     }
     try {

@@ -174,12 +174,14 @@ void TfrmEnvioCFe::btEnviarClick()
         // (closing the window cancels them and nothing is sent; a window destroyed hears nothing)
         aguarda = true;
         geraResumos(*arquivos, inicio, fim, [this, arquivos = *arquivos](bool gerados) {
+            bool enviando = false;
             if (gerados)
                 passoDoEnvio([&] {
                     if (compacta(arquivos))
-                        enviaEmail(arquivos);
+                        enviando = enviaEmail(arquivos);
                 });
-            terminaEnvio();
+            if (!enviando)
+                terminaEnvio();
         });
     });
     if (!aguarda)
@@ -259,7 +261,7 @@ bool TfrmEnvioCFe::compacta(const ArquivosEnvioCFe& arquivos)
     return true;
 }
 
-void TfrmEnvioCFe::enviaEmail(const ArquivosEnvioCFe& arquivos)
+bool TfrmEnvioCFe::enviaEmail(const ArquivosEnvioCFe& arquivos)
 {
     QStringList anexos;
     for (const QString& arquivo : {arquivos.arquivoVendas, arquivos.arquivoCancelamentos, arquivos.resumoVendas,
@@ -268,8 +270,13 @@ void TfrmEnvioCFe::enviaEmail(const ArquivosEnvioCFe& arquivos)
             anexos << arquivo;
 
     const QString destinatarios = edDestinatario->text().trimmed();
-    EnviaEmailSSL(kRemetente, destinatarios, edAssunto->text().trimmed(), meMensagem->toPlainText(), anexos, true);
-    GravaStringConfig(kChaveEmailEnvioCFe, destinatarios, settings::caminhoConfiguracaoTerminal());
+    // remembered whatever the mail's outcome; a file another program holds is told, and the mail goes
+    LembraEscolhaTextoConfig(kChaveEmailEnvioCFe, destinatarios, settings::caminhoConfiguracaoTerminal());
+    // beside the window: a mail server that stalls holds no screen; its outcome is told when it
+    // comes, and the sending ends then
+    EnviaEmailSSLAoLado(this, kRemetente, destinatarios, edAssunto->text().trimmed(), meMensagem->toPlainText(),
+                        anexos, true, [this](bool) { terminaEnvio(); });
+    return true;
 }
 
 void registrarTelaEnvioCFe(ScreenRegistry& registry)

@@ -31,9 +31,9 @@ public:
     // Proposes the month before the terminal's today (December of last year in January).
     explicit TfrmEnvioCFe(QWidget* owner = nullptr);
 
-    // One sending at a time: pressed again while the summaries are made, it does nothing (the
-    // button is disabled meanwhile); the summaries are made beside the window and the e-mail goes
-    // when they are written.
+    // One sending at a time: pressed again while the summaries are made or the e-mail goes, it
+    // does nothing (the button is disabled meanwhile); the summaries are made beside the window,
+    // and the e-mail goes beside it when they are written.
     void btEnviarClick();
     bool enviando() const { return enviando_; }
     void btCancelarClick();
@@ -64,7 +64,8 @@ private:
     void terminaEnvio();
     bool enviando_ = false;
     bool compacta(const ArquivosEnvioCFe& arquivos);
-    void enviaEmail(const ArquivosEnvioCFe& arquivos);
+    // True once the e-mail was handed beside the window: the sending ends when it is told.
+    bool enviaEmail(const ArquivosEnvioCFe& arquivos);
 };
 
 // The ribbon's "Envio de documentos fiscais".

@@ -176,7 +176,8 @@ bool ImprimeCupomEntrega(const CupomPOS& cupom, const ConfigCupomEntrega& config
         o.mensagem_final = config.mensagem;
         o.suprimir_cabecalho_rodape_cupom = config.suprimir_cabecalho_rodape;
         o.entregador_delivery = entregador;
-        return ImprimeCupomPOS(cupom, o, kLugarDelivery, copias, false);
+        return ImprimeCupomPOS(cupom, o, kLugarDelivery, copias, false,
+                               QStringLiteral("Cupom do delivery %1").arg(cupom.venda.nro_venda));
     }
     try {
         report::ReportJob job(QStringLiteral("Delivery %1").arg(cupom.venda.nro_venda));

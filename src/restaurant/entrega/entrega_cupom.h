@@ -34,7 +34,8 @@ CupomPOS MontaCupomEntrega(const ResumoEntrega& resumo, const ValoresFechamentoM
 report::Document RelatorioCupomEntrega(const CupomPOS& cupom, const QString& mensagem, const QString& entregador,
                                        bool cabecalho_rodape);
 
-// ImprimirRelatorio: `copias` copies, with the driver's name when `com_entregador`. True when sent.
+// ImprimirRelatorio: `copias` copies, with the driver's name when `com_entregador`. True when sent, or on the
+// receipt printer when handed to its place beside the window (a failure is told when it comes).
 bool ImprimeCupomEntrega(const CupomPOS& cupom, const ConfigCupomEntrega& config, const QString& nome_entregador,
                          bool com_entregador, int copias, const ImprimeRelatorioPagina& imprime = {});
 

@@ -13,7 +13,6 @@
 
 #include "platform/brformat.h"
 #include "platform/prompt.h"
-#include "platform/escpos/pos_erro.h"
 #include "platform/rounding.h"
 #include "platform/report/report_error.h"
 #include "restaurant/mesas/rep_pag_antecipado.h"
@@ -21,6 +20,7 @@
 #include "shell/db/db_error.h"
 #include "shell/modal_dialog.h"
 #include "shell/protecao.h"
+#include "shell/printing/impressao_ao_lado.h"
 #include "shell/printing/impressora_pos.h"
 #include "shell/rec_proj.h"
 #include "shell/settings/config_routines.h"
@@ -145,14 +145,9 @@ void TfrmControleMesaPagamentoAntecipadoNovo::salva()
         const ReciboPagamentoAntecipado recibo = DadosReciboAntecipado(venda_, cbFormaPagamento->currentText(), valor);
         // where the terminal's other cash receipts go: its cash printer's profile when it prints them as text
         if (LerIntegerConfig(QStringLiteral("CXMODOIMPCAIXA"), settings::caminhoConfiguracaoTerminal(), 0) == 1) {
-            if (ConfiguraImpressoraPOS(QStringLiteral("CAIXA"))) {
-                try {
-                    QvxPosPrinter1().Imprimir(TextoPagAntecipado(recibo));
-                } catch (const escpos::EPosPrinterErro& e) {
-                    mostrarErro(QStringLiteral("Erro ao imprimir! Detalhes:\r\n") + e.mensagem());
-                }
-                QvxPosPrinter1().Desativar();
-            }
+            // beside the window: a printer that stops holds no screen
+            EnviaTextoPOSAoLado(TextoPagAntecipado(recibo), QStringLiteral("CAIXA"), 1,
+                                QStringLiteral("Recibo do pagamento antecipado da venda %1").arg(venda_));
             accept();
             return;
         }

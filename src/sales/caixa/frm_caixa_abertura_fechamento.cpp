@@ -14,7 +14,6 @@
 
 #include "platform/brformat.h"
 #include "platform/environment.h"
-#include "platform/escpos/pos_erro.h"
 #include "platform/prompt.h"
 #include "platform/report/report_preview.h"
 #include "platform/report/report_error.h"
@@ -36,6 +35,7 @@
 #include "shell/login/carrega_caixa_usuario.h"
 #include "shell/modal_dialog.h"
 #include "shell/protecao.h"
+#include "shell/printing/impressao_ao_lado.h"
 #include "shell/printing/impressora_pos.h"
 #include "shell/protecao.h"
 #include "shell/rec_proj.h"
@@ -542,13 +542,10 @@ void TfrmCaixaAberturaFechamento::imprime(bool fechamento)
     impressao.observacao = edObservacao->text();
     impressao.agora = environment::now();
     if (LerIntegerConfig(chave("CXMODOIMPCAIXA"), settings::caminhoConfiguracaoTerminal(), 0) == 1) {
-        if (!ConfiguraImpressoraPOS(QStringLiteral("CAIXA")))
-            return;
-        try {
-            QvxPosPrinter1().Imprimir(TextoCaixaAberturaFechamento(impressao), false, true, true, 1);
-        } catch (const escpos::EPosPrinterErro& e) {
-            mostrarErro(QStringLiteral("Erro ao imprimir! Detalhes:\r\n") + e.mensagem());
-        }
+        // beside the window, at the cash printer's place: a printer that stops holds no screen
+        // named "Abertura de caixa" or "Fechamento de caixa" if it does not print
+        EnviaTextoPOSAoLado(TextoCaixaAberturaFechamento(impressao), QStringLiteral("CAIXA"), 1,
+                            impressao.titulo.left(1) + impressao.titulo.mid(1).toLower());
         return;
     }
     try {

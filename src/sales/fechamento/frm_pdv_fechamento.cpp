@@ -34,6 +34,7 @@
 #include "shell/modal_dialog.h"
 #include "shell/protecao.h"
 #include "shell/postings/conta_cliente.h"
+#include "shell/printing/impressao_ao_lado.h"
 #include "shell/printing/impressora_pos.h"
 #include "shell/rec_proj.h"
 #include "shell/settings/config_routines.h"
@@ -802,7 +803,8 @@ void TfrmPDVFechamento::ImprimeCupom(bool relatorio2, int numero_vias)
         opcoes.mensagem_final = cfg_.mensagemFinal;
         if (cdsVenda.tipo_venda == QLatin1String("B") && cfg_.utilizaPainelSenha)
             opcoes.mensagem_comanda = LinhaComanda(cdsVenda.nro_venda);
-        ImprimeCupomPOS(MontaCupomFechamento(cdsVenda, cdsParcelasPagamentos), opcoes, kLugarCaixa, numero_vias, false);
+        ImprimeCupomPOS(MontaCupomFechamento(cdsVenda, cdsParcelasPagamentos), opcoes, kLugarCaixa, numero_vias, false,
+                        QStringLiteral("Cupom da venda %1").arg(cdsVenda.nro_venda));
         return;
     }
     try {
@@ -816,14 +818,9 @@ void TfrmPDVFechamento::ImprimeCupom(bool relatorio2, int numero_vias)
 void TfrmPDVFechamento::ImprimePainelSenha()
 {
     if (cfg_.modoImpCaixa == 1) {
-        if (!ConfiguraImpressoraPOS(kLugarCaixa))
-            return;
-        try {
-            QvxPosPrinter1().Imprimir(TextoPainelSenha(RecProj.sEmpFantasia, cdsVenda.nro_venda), false, true);
-        } catch (const std::exception& e) {
-            mostrarErro(QStringLiteral("Não foi possível imprimir a senha. Detalhes do erro:\r\n") +
-                        QString::fromUtf8(e.what()));
-        }
+        // at the cash printer's place, after the receipt handed before it
+        EnviaTextoPOSAoLado(TextoPainelSenha(RecProj.sEmpFantasia, cdsVenda.nro_venda), kLugarCaixa, 1,
+                            QStringLiteral("Senha da venda %1").arg(cdsVenda.nro_venda));
         return;
     }
     try {

@@ -17,7 +17,6 @@
 
 #include "platform/brformat.h"
 #include "platform/environment.h"
-#include "platform/escpos/pos_erro.h"
 #include "platform/prompt.h"
 #include "platform/report/report_job.h"
 #include "sales/orcamentos/frm_consulta_orcamento.h"
@@ -31,6 +30,7 @@
 #include "shell/protecao.h"
 #include "shell/widgets/campo_numero.h"
 #include "shell/modal_dialog.h"
+#include "shell/printing/impressao_ao_lado.h"
 #include "shell/printing/impressora_pos.h"
 #include "shell/printing/locais_impressao.h"
 #include "shell/rec_proj.h"
@@ -663,14 +663,8 @@ void TfrmOrcamento::ImprimirOrcamento(bool termica)
         return;
     }
     const QString texto = TextoTermicoOrcamento(impressao, CorrecaoColunasOrcamento(CaminhoPerfilImpressora(QStringLiteral("CAIXA"))));
-    const int vias = viasTermicas();
-    if (!ConfiguraImpressoraPOS(QStringLiteral("CAIXA")))
-        return;
-    try {
-        QvxPosPrinter1().Imprimir(texto, false, true, true, vias);
-    } catch (const escpos::EPosPrinterErro& e) {
-        mostrarErro(QStringLiteral("Erro ao imprimir! Detalhes:\r\n") + e.mensagem());
-    }
+    // beside the window, at the cash printer's place: a printer that stops holds no screen
+    EnviaTextoPOSAoLado(texto, QStringLiteral("CAIXA"), viasTermicas(), QStringLiteral("Orçamento %1").arg(id));
 }
 
 }  // namespace qvx::orcamentos

@@ -158,6 +158,8 @@ void TfrmEnvioEmail::btAdicionarAnexoClick()
 
 void TfrmEnvioEmail::btEnviarClick()
 {
+    if (enviando_)
+        return;
     if (edtDestinatario->text().trimmed().isEmpty()) {
         informar(QStringLiteral("Informe o destinatário!"));
         edtDestinatario->setFocus();
@@ -166,12 +168,21 @@ void TfrmEnvioEmail::btEnviarClick()
     QStringList caminhos;
     for (const QVariantList& linha : cdsAnexos.rows)
         caminhos << linha.value(0).toString();
-    if (EnviaEmailSSL(kRemetente, edtDestinatario->text().trimmed(), edtAssunto->text().trimmed(),
-                      memMensagem->toPlainText(), caminhos, true)) {
-        Tag = 1;
-        done(QDialog::Accepted);
-    }
+    // beside the window: a mail server that stalls holds no screen; one send at a time
+    enviando_ = true;
+    btEnviar->setEnabled(false);
+    EnviaEmailSSLAoLado(this, kRemetente, edtDestinatario->text().trimmed(), edtAssunto->text().trimmed(),
+                        memMensagem->toPlainText(), caminhos, true, [this](bool enviado) {
+                            enviando_ = false;
+                            btEnviar->setEnabled(true);
+                            if (!enviado)
+                                return;
+                            Tag = 1;
+                            done(QDialog::Accepted);
+                        });
 }
+
+bool TfrmEnvioEmail::enviando() const { return enviando_; }
 
 void TfrmEnvioEmail::btCancelarClick()
 {

@@ -1,6 +1,7 @@
 #pragma once
 // TfrmEnvioEmail ("Envio de Email"): the user edits recipients, subject, message and the
-// attachments, and sends through EnviaEmailSSL. Tag is 1 after a successful send.
+// attachments, and sends beside the window (EnviaEmailSSLAoLado): "Enviar" is disabled until
+// the outcome is told. Tag is 1 after a successful send, which closes the form.
 
 #include <QDialog>
 #include <QString>
@@ -29,6 +30,7 @@ public:
     // Asks "Excluir anexo?" and removes the current attachment on Yes.
     void removeAnexo();
     void btEnviarClick();
+    bool enviando() const;
     void btCancelarClick();
     void btAdicionarAnexoClick();
 
@@ -57,6 +59,7 @@ private:
 
     MemTable cdsAnexos;
     bool habilitaAnexo_ = false;
+    bool enviando_ = false;
 };
 
 }  // namespace qvx

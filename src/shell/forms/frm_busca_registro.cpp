@@ -17,7 +17,6 @@
 #include "shell/forms/grade_consulta.h"
 #include "shell/forms/teclas_consulta.h"
 #include "shell/settings/config_routines.h"
-#include "shell/settings/settings_error.h"
 #include "shell/settings/terminal_settings.h"
 #include "shell/widgets/teclado_touch.h"
 
@@ -140,13 +139,10 @@ void TfrmBuscaRegistro::Confirma()
 {
     if (dsConsulta->rowCount() == 0)
         return;
-    try {
-        GravaBooelanConfig(kChaveTermoParcialBusca, ckTermoParcialBusca->isChecked(),
-                           settings::caminhoConfiguracaoTerminal());
-    } catch (const settings::SettingsError& e) {
-        // Only the remembered choice is lost; the row is still returned.
-        avisar(QString::fromStdString(e.what()));
-    }
+    // only the remembered choice can be lost (and is told); the row is still returned, and a
+    // file another program holds keeps the window no longer than a remembered choice waits
+    LembraEscolhaConfig(kChaveTermoParcialBusca, ckTermoParcialBusca->isChecked(),
+                        settings::caminhoConfiguracaoTerminal());
     const QModelIndex atual = cxGrid1->currentIndex();
     const int linha = atual.isValid() ? atual.row() : 0;
     const bool coluna = indiceCampoRetorno_ >= 0 && indiceCampoRetorno_ < dsConsulta->columnCount();

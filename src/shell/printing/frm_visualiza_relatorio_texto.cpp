@@ -5,8 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "platform/escpos/pos_erro.h"
-#include "platform/prompt.h"
+#include "shell/printing/impressao_ao_lado.h"
 #include "shell/printing/impressora_pos.h"
 #include "shell/printing/locais_impressao.h"
 #include "shell/printing/texto_visualizacao.h"
@@ -49,13 +48,9 @@ TfrmVisualizaRelatorioTexto::TfrmVisualizaRelatorioTexto(QWidget* owner, const Q
 
 void TfrmVisualizaRelatorioTexto::imprimir()
 {
-    if (ConfiguraImpressoraPOS(impressora_)) {
-        try {
-            QvxPosPrinter1().Imprimir(texto_);
-        } catch (const escpos::EPosPrinterErro& e) {
-            mostrarErro(QStringLiteral("Erro ao imprimir! Detalhes:\r\n") + e.mensagem());
-        }
-    }
+    // beside the window, at the place's printer: a printer that stops holds no screen, and
+    // what does not print is named with its place
+    EnviaTextoPOSAoLado(texto_, impressora_, 1, {});
     accept();
 }
 

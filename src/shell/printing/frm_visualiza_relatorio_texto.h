@@ -1,7 +1,7 @@
 #pragma once
 // TfrmVisualizaRelatorioTexto: the text preview of a tag text, with its rules drawn across
-// the columns of the place's profile and the other tags removed; "Imprimir" prints the tag
-// text once on the place's printer.
+// the columns of the place's profile and the other tags removed; "Imprimir" hands the tag
+// text once to the place's printer beside the window and closes.
 
 #include <QDialog>
 

@@ -287,7 +287,14 @@ bool EnviaTextoPOSAoLado(const QString& texto, const QString& lugar, int copias,
     ImpressaoAoLado* impressao = impressaoAoLado();
     if (!impressao)
         return false;
-    impressao->acrescenta({texto, lugar, documento, copias, QvxPosPrinter1().FabricaDePorta(), std::move(aoImprimir)});
+    TrabalhoAoLado t;
+    t.texto = texto;
+    t.lugar = lugar;
+    t.documento = documento;
+    t.copias = copias;
+    t.fabrica = QvxPosPrinter1().FabricaDePorta();
+    t.aoImprimir = std::move(aoImprimir);
+    impressao->acrescenta(std::move(t));
     return true;
 }
 

@@ -19,8 +19,6 @@
 
 namespace qvx {
 
-using escpos::EPosPrinterErro;
-
 TQvxPosPrinter& QvxPosPrinter1()
 {
     static TQvxPosPrinter impressora;
@@ -64,25 +62,16 @@ QString TextoCupomPOSDoLugar(const CupomPOS& cupom, const OpcoesCupomPOS& opcoes
 }
 
 bool ImprimeCupomPOS(const CupomPOS& cupom, const OpcoesCupomPOS& opcoes, const QString& impressora,
-                     int numero_vias, bool pre_visualizar_relatorio)
+                     int numero_vias, bool pre_visualizar_relatorio, const QString& documento)
 {
-    const QString texto = TextoCupomPOSDoLugar(cupom, opcoes, impressora);
     if (pre_visualizar_relatorio) {
-        TfrmVisualizaRelatorioTexto visualizacao(nullptr, impressora, texto);
+        TfrmVisualizaRelatorioTexto visualizacao(nullptr, impressora, TextoCupomPOSDoLugar(cupom, opcoes, impressora));
         executarModal(visualizacao);
         return false;
     }
-    if (!ConfiguraImpressoraPOS(impressora))
-        return false;
-    if (texto.isEmpty() || numero_vias <= 0)
-        return false;
-    try {
-        QvxPosPrinter1().Imprimir(texto, false, true, true, numero_vias);
-        return true;
-    } catch (const EPosPrinterErro& e) {
-        mostrarErro(QStringLiteral("Erro ao imprimir! Detalhes:\r\n") + e.mensagem());
-        return false;
-    }
+    return ImprimeCupomPOSAoLado(
+        cupom, opcoes, impressora, numero_vias,
+        documento.isEmpty() ? QStringLiteral("Cupom da venda %1").arg(cupom.venda.nro_venda) : documento);
 }
 
 bool AbrirGaveta(bool abortar_a_erro)

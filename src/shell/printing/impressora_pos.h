@@ -29,10 +29,12 @@ inline bool ConfiguraImpressoraPOS(const QString& nomeImpressora)
 // profile, 48 without one).
 QString TextoCupomPOSDoLugar(const CupomPOS& cupom, const OpcoesCupomPOS& opcoes, const QString& impressora);
 // Builds the receipt or pre-bill in the layout of the place's column count (COLUNAS of its
-// profile, 48 without one) and shows it in the preview, or prints `numero_vias` copies at the
-// place. True only when every copy was sent (a preview counts as nothing sent).
+// profile, 48 without one) and shows it in the preview, or hands `numero_vias` copies to the
+// place's printer beside the window (ImprimeCupomPOSAoLado), so a printer that stops freezes no
+// till: a failure is told when it comes, naming `documento` ("Cupom da venda <number>" when
+// empty). True once handed over (a preview, an empty layout or the program's end hand nothing).
 bool ImprimeCupomPOS(const CupomPOS& cupom, const OpcoesCupomPOS& opcoes, const QString& impressora,
-                     int numero_vias, bool pre_visualizar_relatorio);
+                     int numero_vias, bool pre_visualizar_relatorio, const QString& documento = {});
 
 // Opens cash drawer 1 with the drawer's model and port of the terminal settings
 // (CBMODELOIMPGAVETA, CBPORTAIMPGAVETA) and leaves the printer inactive. Without

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QFileInfo>
 
+#include "platform/prompt.h"
 #include "shell/settings/settings_store.h"
 
 namespace qvx {
@@ -55,45 +56,71 @@ bool LerBooleanConfig(const QString& Campo, const QString& CaminhoXML, bool Defa
     return readConfig(Campo, CaminhoXML, Default, [](const SettingsStore& s, const QString& k) { return s.logical(k); });
 }
 
-void GravaStringConfig(const QString& Campo, const QString& Valor, const QString& CaminhoXML)
+void GravaStringConfig(const QString& Campo, const QString& Valor, const QString& CaminhoXML,
+                       std::chrono::milliseconds espera)
 {
     SettingsStore store(CaminhoXML);
     const QString key = chaveConfig(Campo);
     if (Valor.trimmed().isEmpty()) {
         if (store.remove(key))
-            store.save();
+            store.save(espera);
         return;
     }
     store.setText(key, Valor);
-    store.save();
+    store.save(espera);
 }
 
-void GravaIntegerConfig(const QString& Campo, int Valor, const QString& CaminhoXML)
+void GravaIntegerConfig(const QString& Campo, int Valor, const QString& CaminhoXML, std::chrono::milliseconds espera)
 {
     SettingsStore store(CaminhoXML);
     store.setNumber(chaveConfig(Campo), Valor);
-    store.save();
+    store.save(espera);
 }
 
-void GravaBooelanConfig(const QString& Campo, bool Valor, const QString& CaminhoXML)
+void GravaBooelanConfig(const QString& Campo, bool Valor, const QString& CaminhoXML, std::chrono::milliseconds espera)
 {
     SettingsStore store(CaminhoXML);
     store.setLogical(chaveConfig(Campo), Valor);
-    store.save();
+    store.save(espera);
 }
+
+namespace {
+
+// Runs the write of a remembered choice; what it throws is the choice not kept, given to
+// `naoGravada` with its Portuguese text.
+template <class Grava, class NaoGravada>
+bool lembra(Grava grava, NaoGravada naoGravada)
+{
+    try {
+        grava();
+        return true;
+    } catch (const std::exception& e) {
+        naoGravada(QString::fromStdString(e.what()));
+        return false;
+    }
+}
+
+}  // namespace
 
 bool GravaPreferenciaConfig(const QString& Campo, bool Valor, const QString& CaminhoXML)
 {
-    try {
-        SettingsStore store(CaminhoXML);
-        store.setLogical(chaveConfig(Campo), Valor);
-        store.save(std::chrono::milliseconds(500));
-        return true;
-    } catch (const std::exception& e) {
-        qWarning().noquote() << QStringLiteral("A preferência %1 não foi gravada: %2")
-                                    .arg(chaveConfig(Campo), QString::fromStdString(e.what()));
-        return false;
-    }
+    return lembra([&] { GravaBooelanConfig(Campo, Valor, CaminhoXML, kEsperaEscolha); },
+                  [&](const QString& motivo) {
+                      qWarning().noquote()
+                          << QStringLiteral("A preferência %1 não foi gravada: %2").arg(chaveConfig(Campo), motivo);
+                  });
+}
+
+bool LembraEscolhaConfig(const QString& Campo, bool Valor, const QString& CaminhoXML)
+{
+    return lembra([&] { GravaBooelanConfig(Campo, Valor, CaminhoXML, kEsperaEscolha); },
+                  [](const QString& motivo) { avisar(motivo); });
+}
+
+bool LembraEscolhaTextoConfig(const QString& Campo, const QString& Valor, const QString& CaminhoXML)
+{
+    return lembra([&] { GravaStringConfig(Campo, Valor, CaminhoXML, kEsperaEscolha); },
+                  [](const QString& motivo) { avisar(motivo); });
 }
 
 }  // namespace qvx

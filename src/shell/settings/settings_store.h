@@ -30,6 +30,7 @@
 #include <optional>
 
 #include "shell/settings/packet_file.h"
+#include "shell/settings/trava_arquivo.h"
 
 namespace qvx::settings {
 
@@ -73,7 +74,7 @@ public:
     // whole and renamed in. Throws FileWriteError (nothing written) when the lock cannot be
     // had, when the file on disk is damaged and could not be kept aside, or when the write
     // fails. `espera` bounds the wait for another writer's lock.
-    void save(std::chrono::milliseconds espera = std::chrono::seconds(10));
+    void save(std::chrono::milliseconds espera = TravaArquivo::kEsperaPadrao);
 
 private:
     enum Column { kNome, kNumero, kTexto, kLogico, kData };

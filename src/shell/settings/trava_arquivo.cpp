@@ -17,6 +17,8 @@ namespace {
 
 constexpr auto kIntervalo = std::chrono::milliseconds(5);
 
+std::function<void(std::chrono::milliseconds)> gObservador;
+
 [[noreturn]] void falha(const QString& caminho, const QString& motivo)
 {
     throw FileWriteError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2; as configurações não foram "
@@ -35,7 +37,7 @@ TravaArquivo::TravaArquivo(const QString& caminhoArquivo, std::chrono::milliseco
     if (!QDir().mkpath(QFileInfo(caminhoArquivo).absolutePath()))
         falha(caminhoArquivo, QStringLiteral("a pasta não pôde ser criada"));
     const auto limite = std::chrono::steady_clock::now() + espera;
-    for (;;) {
+    for (bool esperando = false;; esperando = true) {
         fd_ = ::open(caminho_.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (fd_ < 0)
             falha(caminhoArquivo, QStringLiteral("o arquivo de trava \"%1\" não pôde ser criado")
@@ -54,10 +56,17 @@ TravaArquivo::TravaArquivo(const QString& caminhoArquivo, std::chrono::milliseco
         }
         ::close(fd_);
         fd_ = -1;
+        if (!esperando && gObservador)
+            gObservador(espera);
         if (std::chrono::steady_clock::now() >= limite)
             falha(caminhoArquivo, QStringLiteral("ele está em uso por outro programa"));
         std::this_thread::sleep_for(kIntervalo);
     }
+}
+
+void ObservaEsperasDaTrava(std::function<void(std::chrono::milliseconds espera)> observador)
+{
+    gObservador = std::move(observador);
 }
 
 TravaArquivo::~TravaArquivo()

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 #include <chrono>
+#include <functional>
 
 namespace qvx::settings {
 
@@ -29,5 +30,9 @@ private:
     QByteArray caminho_;
     int fd_ = -1;
 };
+
+// For tests: called on the writer's thread each time a lock finds the file held by another
+// writer, with the bound it then waits for (empty: nothing called). Set while no writer runs.
+void ObservaEsperasDaTrava(std::function<void(std::chrono::milliseconds espera)> observador);
 
 }  // namespace qvx::settings

@@ -35,6 +35,7 @@
 #include "shell/settings/terminal_settings.h"
 #include "shell/users/frm_confirmacao_senha.h"
 #include "shell/users/senha_hash.h"
+#include "support/impressoes_ao_lado.h"
 #include "support/dados_negocio.h"
 #include "support/fake_printer_port.h"
 #include "support/scripted_modal.h"
@@ -559,6 +560,7 @@ protected:
     }
     void TearDown() override
     {
+        EXPECT_TRUE(AguardaImpressoesAoLado()) << "what a test printed ends within it";
         QvxPosPrinter1().Desativar();
         ContasReceberTest::TearDown();
     }
@@ -576,8 +578,10 @@ TEST_F(ReciboImpressoraTest, aPrinterThatRefusesIsReportedTheReceiptKeptAndTheSc
     form->AlteraCelula(1, TfrmContasReceberFiadoPagamento::kColPagamento, 0.00);
     form->edValorPagamento->setValue(50.00);
     form->Confirma();
+    ASSERT_TRUE(AguardaImpressoesAoLado());
     EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral(
-                                   "Erro ao imprimir! Detalhes:\r\nErro ao enviar dados para a porta \"COM1\": teste")});
+                                   "Erro ao imprimir! Detalhes:\r\nErro ao enviar dados para a porta \"COM1\": teste"
+                                   "\r\n\r\nNão impresso na impressora CAIXA: Recibo de pagamento.")});
     EXPECT_EQ(inteiro("select count(*) from creceber_parcela"), 1);
     EXPECT_EQ(inteiro("select count(*) from creceber_parcela where id_creceber = :id", {{QStringLiteral("id"), a}}), 1);
     EXPECT_EQ(form->Tag, 1);
@@ -593,6 +597,7 @@ TEST_F(ReciboImpressoraTest, theReceiptListsEveryInstalmentOfTheGridWithWhatItRe
     form->AlteraCelula(1, TfrmContasReceberFiadoPagamento::kColPagamento, 0.00);
     form->edValorPagamento->setValue(50.00);
     form->Confirma();
+    ASSERT_TRUE(AguardaImpressoesAoLado());
     EXPECT_TRUE(prompt->texts().isEmpty()) << prompt->texts().join(QLatin1Char('|')).toStdString();
     ASSERT_EQ(log->jobs.size(), 1);
     const QString impresso = QString::fromLatin1(log->jobs[0]);

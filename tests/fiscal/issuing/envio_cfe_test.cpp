@@ -14,7 +14,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <chrono>
 #include <map>
+#include <vector>
 #include <memory>
 
 #include "fiscal/issuing/frm_envio_cfe.h"
@@ -24,6 +26,8 @@
 #include "shell/rec_proj.h"
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
+#include "shell/settings/trava_arquivo.h"
+#include "platform/scope_guard.h"
 #include "support/qt_print.h"
 #include "support/scripted_prompt.h"
 #include "support/smtp_test_server.h"
@@ -139,6 +143,22 @@ protected:
         return nomes;
     }
 
+    // The window's events served until the sending ended and its outcome was told (the bound
+    // only ends a test whose sending never ends).
+    static bool aguardaFimDoEnvio(const TfrmEnvioCFe& form)
+    {
+        const QDeadlineTimer limite(120000);
+        while (form.enviando() && !limite.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return !form.enviando();
+    }
+    // "Enviar" pressed, and its end waited for.
+    static void envia(TfrmEnvioCFe& form)
+    {
+        form.btEnviarClick();
+        EXPECT_TRUE(aguardaFimDoEnvio(form));
+    }
+
     test::TempTerminal terminal;
     std::unique_ptr<SmtpTestServer> smtp;
     Projeto anterior;
@@ -230,10 +250,7 @@ TEST_F(EnvioCFe, enviarPressedTwiceWhileTheSummariesAreMadeSendsOneEmail)
     EXPECT_TRUE(form->enviando());
     EXPECT_FALSE(form->btEnviar->isEnabled());
     form->btEnviarClick();
-    const QDeadlineTimer limite(30000);
-    while (form->enviando() && !limite.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    ASSERT_FALSE(form->enviando());
+    ASSERT_TRUE(aguardaFimDoEnvio(*form));
     EXPECT_TRUE(form->btEnviar->isEnabled());
     EXPECT_EQ(produtor.chamadas.size(), 2);
     EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("Mensagem enviada com sucesso!")});
@@ -251,7 +268,7 @@ TEST_F(EnvioCFe, aSatMonthPacksEachFolderAndMailsArchivesAndSummariesInOrder)
     produtor.comDados = {{6, true}, {7, true}};
     test::PromptScope prompt;
     auto form = formulario(QStringLiteral("SAT"));
-    form->btEnviarClick();
+    envia(*form);
 
     EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("Mensagem enviada com sucesso!")});
     ASSERT_EQ(produtor.chamadas.size(), 2);
@@ -298,7 +315,7 @@ TEST_F(EnvioCFe, aSecondSendingUpdatesTheArchiveAsTheArchiverDoes)
         arquivo.setFileTime(primeiro, QFileDevice::FileModificationTime);
     }
     test::PromptScope prompt;
-    formulario(QStringLiteral("NFCE"))->btEnviarClick();
+    envia(*formulario(QStringLiteral("NFCE")));
     const QString zip = terminal.path(pasta + QStringLiteral("/Enviados_12_2025.zip"));
     ASSERT_EQ(listaDoArquivo(zip).size(), 3);
 
@@ -312,7 +329,7 @@ TEST_F(EnvioCFe, aSecondSendingUpdatesTheArchiveAsTheArchiverDoes)
         ASSERT_TRUE(arquivo.open(QIODevice::ReadWrite));
         arquivo.setFileTime(primeiro, QFileDevice::FileModificationTime);
     }
-    formulario(QStringLiteral("NFCE"))->btEnviarClick();
+    envia(*formulario(QStringLiteral("NFCE")));
 
     EXPECT_EQ(listaDoArquivo(zip), QStringList({QStringLiteral("1-nfe.xml"), QStringLiteral("2-nfe.xml"),
                                                 QStringLiteral("3-nfe.xml"), QStringLiteral("4-nfe.xml")}));
@@ -329,7 +346,7 @@ TEST_F(EnvioCFe, anNfeMonthPutsBothSummariesInTheSaleFolderAndPacksTheCorrection
     xml(QStringLiteral("NFe/NFeCorrecao/202512"), QStringLiteral("12-procEventoNFe.xml"));
     produtor.comDados = {{15, true}, {16, true}};
     test::PromptScope prompt;
-    formulario(QStringLiteral("NFE"))->btEnviarClick();
+    envia(*formulario(QStringLiteral("NFE")));
 
     ASSERT_EQ(produtor.chamadas.size(), 2);
     EXPECT_EQ(produtor.chamadas[0].caminho, terminal.path(QStringLiteral("NFe/NFeVenda/202512/NFeVenda_12_2025.pdf")));
@@ -349,7 +366,7 @@ TEST_F(EnvioCFe, aMonthWithoutCancellationsAttachesNeitherTheirArchiveNorTheirSu
     QDir().mkpath(terminal.path(QStringLiteral("MFE/MFECancelamento/2025/12")));
     produtor.comDados = {{23, true}, {24, false}};
     test::PromptScope prompt;
-    formulario(QStringLiteral("MFE"))->btEnviarClick();
+    envia(*formulario(QStringLiteral("MFE")));
 
     EXPECT_FALSE(QFile::exists(terminal.path(QStringLiteral("MFE/MFECancelamento/2025/12/Cancelados_12_2025.zip"))));
     EXPECT_EQ(anexosEnviados(), QStringList({QStringLiteral("Enviados_12_2025.zip"), QStringLiteral("Enviados_12_2025.pdf")}));
@@ -363,9 +380,9 @@ TEST_F(EnvioCFe, eachSendingAttachesOnlyTheSummariesItMade)
     xml(QStringLiteral("CFeCanc/2025/12"), QStringLiteral("ADC2.xml"));
     test::PromptScope prompt;
     produtor.comDados = {{6, true}, {7, true}};
-    formulario(QStringLiteral("SAT"))->btEnviarClick();
+    envia(*formulario(QStringLiteral("SAT")));
     produtor.comDados = {{6, true}, {7, false}};
-    formulario(QStringLiteral("SAT"))->btEnviarClick();
+    envia(*formulario(QStringLiteral("SAT")));
 
     const auto mensagens = smtp->mensagens();
     ASSERT_EQ(mensagens.size(), 2u);
@@ -422,7 +439,7 @@ TEST_F(EnvioCFe, everyStopBeforeTheMailSendsNothing)
         auto form = formulario(caso.tipo);
         form->edDestinatario->setText(caso.destinatario);
         form->edAssunto->setText(caso.assunto);
-        form->btEnviarClick();
+        envia(*form);
         ASSERT_EQ(prompt->calls().size(), 1);
         EXPECT_EQ(prompt->calls()[0].text, caso.texto);
         EXPECT_EQ(prompt->calls()[0].title, caso.titulo);
@@ -455,7 +472,7 @@ TEST_F(EnvioCFe, anArchiveThatCannotBeWrittenStopsWithItsMessageAndNothingIsMail
         }
         test::writeFile(terminal.path(caso.arquivoDanificado), "isto não é um zip");
         test::PromptScope prompt;
-        formulario(QStringLiteral("NFE"))->btEnviarClick();
+        envia(*formulario(QStringLiteral("NFE")));
         ASSERT_EQ(prompt->calls().size(), 1);
         EXPECT_EQ(prompt->calls()[0].text, caso.texto);
         EXPECT_EQ(prompt->calls()[0].title, QStringLiteral("Backup"));
@@ -471,11 +488,62 @@ TEST_F(EnvioCFe, theRecipientsAreStoredAlsoWhenTheMailFails)
     produtor.comDados = {{6, true}};
     RecProj.MailPassword = QStringLiteral("errada");
     test::PromptScope prompt;
-    formulario(QStringLiteral("SAT"))->btEnviarClick();
+    envia(*formulario(QStringLiteral("SAT")));
     EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral(
                                    "Erro na conexão ou autenticação: usuário ou senha recusados pelo servidor SMTP")});
     EXPECT_EQ(LerStringConfig(kChaveEmailEnvioCFe, settings::caminhoConfiguracaoTerminal(), {}),
               QStringLiteral("contador@escritorio.com.br"));
+}
+
+// A mail server that takes the connection and says nothing: "Enviar" returns while the server
+// holds the mail, the sending stays under way (the button disabled), and once the server lets
+// go the failure is told in Portuguese and the button comes back.
+TEST_F(EnvioCFe, aStalledMailServerHoldsTheMailBesideTheWindow)
+{
+    xml(QStringLiteral("CFeVenda/2025/12"), QStringLiteral("AD1.xml"));
+    produtor.comDados = {{6, true}};
+    test::PromptScope prompt;
+    auto form = formulario(QStringLiteral("SAT"));
+    smtp->cala();
+    form->btEnviarClick();
+    ASSERT_TRUE(smtp->aguardaConexaoCalada()) << "the mail reached the server";
+    // sent on the window's thread, the click would have returned only at the transport's bound,
+    // with the sending over
+    EXPECT_TRUE(form->enviando()) << "the click returned while the server holds the mail";
+    EXPECT_FALSE(form->btEnviar->isEnabled());
+    EXPECT_TRUE(prompt->calls().isEmpty());
+
+    smtp->solta();
+    ASSERT_TRUE(aguardaFimDoEnvio(*form));
+    EXPECT_TRUE(form->btEnviar->isEnabled());
+    ASSERT_EQ(prompt->calls().size(), 1) << prompt->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(prompt->calls()[0].text.startsWith(QStringLiteral("Erro na conexão ou autenticação: ")))
+        << prompt->calls()[0].text.toStdString();
+    EXPECT_TRUE(smtp->mensagens().empty());
+}
+
+// The recipients remembered while another program holds the terminal's settings file: the wait
+// is a remembered choice's, the user is told which file is in use, and the mail still goes.
+TEST_F(EnvioCFe, theSettingsFileHeldAtTheEndIsToldAndTheMailStillGoes)
+{
+    xml(QStringLiteral("CFeVenda/2025/12"), QStringLiteral("AD1.xml"));
+    produtor.comDados = {{6, true}};
+    std::vector<std::chrono::milliseconds> esperas;
+    settings::ObservaEsperasDaTrava([&esperas](std::chrono::milliseconds espera) { esperas.push_back(espera); });
+    const ScopeExit semObservador([] { settings::ObservaEsperasDaTrava({}); });
+    test::PromptScope prompt;
+    {
+        const settings::TravaArquivo outroPrograma(settings::caminhoConfiguracaoTerminal());
+        envia(*formulario(QStringLiteral("SAT")));
+    }
+    EXPECT_EQ(esperas, std::vector<std::chrono::milliseconds>{kEsperaEscolha});
+    const QStringList m = prompt->texts();
+    ASSERT_EQ(m.size(), 2) << m.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(m[0].contains(QStringLiteral("CONFIGURACAO.XML"))) << m[0].toStdString();
+    EXPECT_TRUE(m[0].contains(QStringLiteral("ele está em uso por outro programa"))) << m[0].toStdString();
+    EXPECT_EQ(m[1], QStringLiteral("Mensagem enviada com sucesso!"));
+    EXPECT_EQ(smtp->mensagens().size(), 1u);
+    EXPECT_TRUE(LerStringConfig(kChaveEmailEnvioCFe, settings::caminhoConfiguracaoTerminal(), {}).isEmpty());
 }
 
 }  // namespace

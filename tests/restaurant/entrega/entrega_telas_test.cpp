@@ -24,6 +24,7 @@
 #include "shell/settings/config_routines.h"
 #include "shell/widgets/campo_numero.h"
 #include "support/emissor_falso.h"
+#include "support/impressoes_ao_lado.h"
 
 namespace qvx::teste {
 namespace {
@@ -124,6 +125,7 @@ TEST_F(EntregaTelasTest, AnAnnouncedChangeIsOnTheTicketOfBothRoutes)
     {
         TfrmControleDeliveryFechamento f(nullptr, kEntVenda, false);
         EXPECT_TRUE(f.ImprimirRelatorio(true, 1));
+        ASSERT_TRUE(AguardaImpressoesAoLado());
         EXPECT_TRUE(mensagens().isEmpty());
     }
     const QString pos = le(saida);

@@ -116,9 +116,11 @@ protected:
         EXPECT_EQ(f->Tag, 1);
         return RecProj.iIDCaixa;
     }
-    // The first print job as text, its line ends as the printer got them.
+    // The first print job as text, its line ends as the printer got them, once what was handed
+    // to the printing beside the window was sent.
     QString impresso() const
     {
+        EXPECT_TRUE(AguardaImpressoesAoLado());
         return impressora->jobs.isEmpty() ? QString() : QString::fromLatin1(impressora->jobs.front());
     }
 };
@@ -165,6 +167,7 @@ TEST_F(AberturaFechamento, AnOpeningOfZeroIsStoredWithItsOpeningLineAndPrinted)
                     "  coalesce(id_formapgto::text, '-'), coalesce(classificacao, '-'), coalesce(id_venda::text, '-'), "
                     "  coalesce(id_usuario::text, '-')) from caixaitem where id_caixa = 1"),
               "1|E|0.00|TROCO NA GAVETA|-|-|-|7");  // the opening line names who opened
+    ASSERT_TRUE(AguardaImpressoesAoLado());
     ASSERT_EQ(impressora->jobs.size(), 1);
     for (const char* linha : {"ABERTURA DE CAIXA", "USUARIO ABERTURA:   CAIXA\n", "TERMINAL:           CAIXA01\n",
                               "DINHEIRO:               0,00\n", "TROCO NA GAVETA", "DATA: 10/03/2026 19:30\n"})
@@ -193,6 +196,7 @@ TEST_F(AberturaFechamento, WithoutTheTextModeThePrintoutIsThePageReportPreviewed
     });
     EXPECT_EQ(abre(10), 1);
     EXPECT_TRUE(previa);
+    ASSERT_TRUE(AguardaImpressoesAoLado());
     EXPECT_TRUE(impressora->jobs.isEmpty());
     EXPECT_EQ(prompt->texts(), QStringList{"O caminho da impressora do caixa não está definido!"});
 
@@ -295,6 +299,7 @@ TEST_F(AberturaFechamento, ASharedSessionClosedFromTwoTerminalsClosesOnce)
     EXPECT_EQ(prompt->texts(), QStringList{"Este caixa já foi fechado em outro terminal!"});
     EXPECT_EQ(numero("select valor_informado_dinheiro from caixa where id_caixa = 1"), 50);
     EXPECT_EQ(RecProj.iIDCaixa, 0);
+    ASSERT_TRUE(AguardaImpressoesAoLado());
     EXPECT_EQ(impressora->jobs.size(), 1);
 
     // the same race on two connections
@@ -317,6 +322,7 @@ TEST_F(AberturaFechamento, ASharedSessionClosedFromTwoTerminalsClosesOnce)
 TEST_F(AberturaFechamento, AClosingWithNoMovementsListsOnlyTheOpeningAmount)
 {
     const int id = abre(50);
+    ASSERT_TRUE(AguardaImpressoesAoLado());
     impressora->jobs.clear();
     relogio(QTime(18, 0));
     auto f = cria("F");
@@ -549,6 +555,7 @@ TEST_F(AberturaFechamento, PendingContingencyNotesAreSentFirstAndAFailureMayStop
         EXPECT_EQ(prompt->texts(), QStringList{pergunta});
         EXPECT_EQ(f->Tag, 0);
         EXPECT_EQ(inteiro("select id_situacao from caixa where id_caixa = 1"), 4);
+        ASSERT_TRUE(AguardaImpressoesAoLado());
         EXPECT_TRUE(impressora->jobs.isEmpty());
 
         prompt->clear();

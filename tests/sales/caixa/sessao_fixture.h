@@ -21,6 +21,7 @@
 #include "shell/users/senha_hash.h"
 #include "support/dados_negocio.h"
 #include "support/fake_printer_port.h"
+#include "support/impressoes_ao_lado.h"
 #include "support/scripted_modal.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_terminal.h"
@@ -67,6 +68,7 @@ protected:
     }
     void TearDown() override
     {
+        EXPECT_TRUE(AguardaImpressoesAoLado()) << "what a test printed ends within it";
         QvxPosPrinter1().Desativar();
         environment::resetClock();
         environment::resetComputerName();

@@ -12,6 +12,7 @@
 #include "sales/fechamento/frm_venda_fiado_crediario.h"
 #include "sales/fechamento/gravacao_fechamento.h"
 #include "sales/fechamento/impressora_caixa_falsa.h"
+#include "support/impressoes_ao_lado.h"
 
 namespace qvx::fechamento::test {
 namespace {
@@ -85,6 +86,7 @@ TEST_F(CupomFechamentoTest, TheCounterClosingPrintsThePasswordTicketOnTheEscPosP
     pagamento(*f, 0, kDinheiro, 21.15);
     f->Confirma();
     ASSERT_EQ(f->Tag(), 1);
+    ASSERT_TRUE(AguardaImpressoesAoLado());
     EXPECT_EQ(prompt_->texts(), QStringList{});
     ASSERT_EQ(porta->jobs.size(), 2);  // the receipt, then the ticket
     const QByteArray senha = porta->jobs[1];
@@ -116,6 +118,7 @@ TEST_F(CupomFechamentoTest, NamesLongerThanTheLineBreakBetweenWords)
         pagamento(*f, 0, kDinheiro, 61.15);
         f->Confirma();
         ASSERT_EQ(f->Tag(), 1);
+        ASSERT_TRUE(AguardaImpressoesAoLado());
         ASSERT_FALSE(porta->jobs.isEmpty());
         const QStringList linhas = QString::fromLatin1(porta->jobs[0]).split(QStringLiteral("\n"));
         for (const QString& palavra : palavras) {
@@ -140,6 +143,7 @@ TEST_F(CupomFechamentoTest, TheReprintShowsTheTenderedCashAndItsChange)
     std::unique_ptr<TfrmPDVFechamento> f(TfrmPDVFechamento::Cria(nullptr, venda, false, 0, 0, false, true));
     ASSERT_TRUE(f);
     f->ReimpressaoCupom(venda);
+    ASSERT_TRUE(AguardaImpressoesAoLado());
     EXPECT_EQ(prompt_->texts(), QStringList{});
     ASSERT_EQ(f->cdsParcelasPagamentos.linhas().size(), 1);
     EXPECT_DOUBLE_EQ(f->cdsParcelasPagamentos.linhas()[0].valor, 50);

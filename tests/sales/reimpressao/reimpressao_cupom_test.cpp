@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTableView>
 
+#include "support/impressoes_ao_lado.h"
 #include "support/dados_negocio.h"
 #include "support/emissor_falso.h"
 #include "sales/fechamento/fechamento_fixture.h"
@@ -452,6 +453,7 @@ TEST_F(ReimpressaoImpressoraTest, TheReprintShowsTheTenderedCashAndItsChangeAndR
     prompt_->clear();
     seleciona(*f, venda);
     f->Imprimir();
+    ASSERT_TRUE(AguardaImpressoesAoLado());
     EXPECT_EQ(prompt_->texts(), QStringList{});
     ASSERT_EQ(porta_->jobs.size(), 1);
     const QString recibo = QString::fromLatin1(porta_->jobs[0]);
@@ -467,6 +469,7 @@ TEST_F(ReimpressaoImpressoraTest, TheReprintShowsTheTenderedCashAndItsChangeAndR
     f->Imprimir();
     f->CancelarVenda();
     f->ConverterNFE();
+    ASSERT_TRUE(AguardaImpressoesAoLado());
     EXPECT_EQ(prompt_->texts(), QStringList{});
     EXPECT_EQ(porta_->jobs.size(), 1);
 }

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -216,6 +217,16 @@ protected:
         return caminho;
     }
 
+    // The window's events served until the form's send ended and its outcome was told (the
+    // bound only ends a test whose send never ends).
+    static bool aguardaEnvio(const TfrmEnvioEmail& form)
+    {
+        const QDeadlineTimer limite(120000);
+        while (form.enviando() && !limite.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return !form.enviando();
+    }
+
     test::TempTerminal terminal;
     std::unique_ptr<SmtpTestServer> smtp;
     Projeto anterior;
@@ -257,6 +268,10 @@ TEST_F(ContaDoTerminal, theComposeFormKeepsOneCopyOfEachFileAndSendsAll)
 
     test::PromptScope prompt;
     form.btEnviarClick();
+    EXPECT_TRUE(form.enviando());
+    EXPECT_FALSE(form.btEnviar->isEnabled());
+    form.btEnviarClick();  // pressed again while the first goes: nothing more is sent
+    ASSERT_TRUE(aguardaEnvio(form));
     EXPECT_EQ(form.Tag, 1);
     EXPECT_EQ(form.result(), QDialog::Accepted);
     ASSERT_EQ(smtp->mensagens().size(), 1u);
@@ -266,6 +281,34 @@ TEST_F(ContaDoTerminal, theComposeFormKeepsOneCopyOfEachFileAndSendsAll)
     EXPECT_NE(dados.find("filename=\"danfe.pdf\""), std::string::npos);
     EXPECT_NE(dados.find("filename=\"nota.xml\""), std::string::npos);
     EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("Mensagem enviada com sucesso!")});
+}
+
+// A mail server that takes the connection and says nothing: the form's click returns while the
+// server holds the send, and once the server lets go
+// the failure is told in Portuguese, the form still open with what was typed.
+TEST_F(ContaDoTerminal, aStalledServerHoldsTheSendBesideTheWindowNotTheForm)
+{
+    TfrmEnvioEmail form(nullptr, QStringLiteral("a@x.com"), QStringLiteral("Nota"), QStringLiteral("m"), QString(),
+                        false);
+    form.setResult(-1);
+    test::PromptScope prompt;
+    smtp->cala();
+    form.btEnviarClick();
+    ASSERT_TRUE(smtp->aguardaConexaoCalada()) << "the send reached the server";
+    // sent on the window's thread, the click would have returned only at the transport's bound,
+    // with the send over
+    EXPECT_TRUE(form.enviando()) << "the click returned while the server holds the send";
+    EXPECT_TRUE(prompt->calls().isEmpty());
+
+    smtp->solta();
+    ASSERT_TRUE(aguardaEnvio(form));
+    ASSERT_EQ(prompt->calls().size(), 1) << prompt->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(prompt->calls()[0].text.startsWith(QStringLiteral("Erro na conexão ou autenticação: ")))
+        << prompt->calls()[0].text.toStdString();
+    EXPECT_EQ(form.Tag, 0);
+    EXPECT_EQ(form.result(), -1) << "still open";
+    EXPECT_TRUE(form.btEnviar->isEnabled());
+    EXPECT_TRUE(smtp->mensagens().empty());
 }
 
 TEST_F(ContaDoTerminal, theComposeFormAsksBeforeLeavingUnsentAndWantsARecipient)

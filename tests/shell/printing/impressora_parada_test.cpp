@@ -1,8 +1,8 @@
 // A receipt printer that stops taking bytes (a USB or parallel printer out of paper or
 // switched off): here a pipe that is full and never read. Its write is bounded, it is named
 // once with the documents that waited for it, another place's printer prints meanwhile, and
-// at the program's end every queued job is printed or named. The drawer's kick goes the same
-// way, off the window's thread.
+// at the program's end every queued job is printed or named. The drawer's kick and the sale's
+// receipt go the same way, off the window's thread.
 
 #include <QCoreApplication>
 #include <QFile>
@@ -26,6 +26,7 @@
 #include "shell/printing/locais_impressao.h"
 #include "shell/printing/perfil_impressora.h"
 #include "support/impressoes_ao_lado.h"
+#include "support/porta_calada.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_terminal.h"
 
@@ -117,62 +118,21 @@ TEST_F(ImpressoraParada, IsNamedOnceWithWhatWaitedForItAndTheBarPrintsMeanwhile)
 // A cash printer that takes the drawer's kick and never answers: the port's work runs on the
 // printing thread, the call returns while that port is still held, and the failure is told
 // once when it comes.
-class PortaCalada final : public escpos::PortaImpressora {
-public:
-    struct Estado {
-        std::mutex mutex;
-        std::condition_variable solta;
-        bool liberada = false;
-        bool esperando = false;
-        std::optional<std::thread::id> thread;  // where the bytes were written
-        QByteArray bytes;
-    };
-    PortaCalada(QString nome, std::shared_ptr<Estado> estado)
-        : escpos::PortaImpressora(std::move(nome)), estado_(std::move(estado))
-    {
-    }
-    void abrir() override { aberta_ = true; }
-    void fechar() override { aberta_ = false; }
-    bool aberta() const override { return aberta_; }
-    void escrever(const QByteArray& dados) override
-    {
-        std::lock_guard l(estado_->mutex);
-        estado_->thread = std::this_thread::get_id();
-        estado_->bytes += dados;
-    }
-    void concluirTrabalho() override
-    {
-        std::unique_lock l(estado_->mutex);
-        estado_->esperando = true;
-        estado_->solta.notify_all();
-        estado_->solta.wait(l, [this] { return estado_->liberada; });
-        throw escpos::EImpressaoNaoConfirmada(QStringLiteral("a impressora não respondeu"), false);
-    }
-
-private:
-    std::shared_ptr<Estado> estado_;
-    bool aberta_ = false;
-};
-
 TEST_F(ImpressoraParada, TheDrawersKickOnASilentPrinterRunsOffTheWindowsThread)
 {
-    auto estado = std::make_shared<PortaCalada::Estado>();
-    QvxPosPrinter1().SetFabricaPorta([estado](const QString& porta, const escpos::ParametrosSerial&) {
-        return std::make_unique<PortaCalada>(porta, estado);
-    });
+    const auto estado = test::usaPortaCalada(QvxPosPrinter1(), test::PortaCalada::Onde::NaoResponde);
     const ScopeExit volta([] { QvxPosPrinter1().SetFabricaPorta({}); });
 
     ASSERT_TRUE(AbrirGaveta(1, QStringLiteral("TCP:127.0.0.1:9100"), false));  // ppEscPosEpson
+    // the call returned; the kick still waits for the printer, on another thread
+    ASSERT_TRUE(estado->aguardaSegurar());
     {
-        // the call returned; the kick still waits for the printer, on another thread
-        std::unique_lock l(estado->mutex);
-        ASSERT_TRUE(estado->solta.wait_for(l, std::chrono::seconds(30), [&] { return estado->esperando; }));
+        std::lock_guard l(estado->mutex);
         ASSERT_TRUE(estado->thread.has_value());
         EXPECT_NE(*estado->thread, std::this_thread::get_id());
         EXPECT_EQ(estado->bytes, QByteArray("\x1b\x70\x00\x32\xfa", 5));
-        estado->liberada = true;
     }
-    estado->solta.notify_all();
+    estado->libera();
     ASSERT_TRUE(AguardaImpressoesAoLado());
     const QStringList m = prompt_->texts();
     ASSERT_EQ(m.size(), 1) << m.join(QLatin1Char('|')).toStdString();
@@ -181,6 +141,52 @@ TEST_F(ImpressoraParada, TheDrawersKickOnASilentPrinterRunsOffTheWindowsThread)
     EXPECT_TRUE(m[0].contains(QStringLiteral("não respondeu"))) << m[0].toStdString();
     EXPECT_TRUE(m[0].contains(QStringLiteral("Não feito na impressora GAVETA: abertura da gaveta."))) << m[0].toStdString();
     EXPECT_FALSE(QvxPosPrinter1().Ativo()) << "the shared component was never used";
+}
+
+// The sale's receipt at the cash printer, on a printer that takes no byte and on one that
+// takes them and never answers: the call returns while the printer holds the printing thread,
+// and once the printer's bound is reached the receipt is named with what it failed on.
+TEST_F(ImpressoraParada, TheReceiptOnAStoppedPrinterLeavesTheWindowsThreadAndIsNamed)
+{
+    perfil(QStringLiteral("CAIXA"), QStringLiteral("TCP:127.0.0.1:9100"));
+    const struct {
+        test::PortaCalada::Onde onde;
+        const char* falha;
+        bool recebeu;
+    } casos[] = {
+        {test::PortaCalada::Onde::NaoRecebe, "não recebeu os dados", false},
+        {test::PortaCalada::Onde::NaoResponde, "não respondeu", true},
+    };
+    CupomPOS cupom;
+    cupom.venda.tipo_venda = QStringLiteral("B");
+    cupom.venda.nro_venda = QStringLiteral("41");
+    cupom.venda.valor_total_venda = 12.5;
+    cupom.itens = {{QStringLiteral("ÁGUA"), 6.25, 2, 12.5, {}}};
+    cupom.pagamentos = {{QStringLiteral("DINHEIRO"), 12.5}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.falha);
+        prompt_->clear();
+        const auto estado = test::usaPortaCalada(QvxPosPrinter1(), caso.onde);
+        const ScopeExit volta([] { QvxPosPrinter1().SetFabricaPorta({}); });
+
+        ASSERT_TRUE(ImprimeCupomPOS(cupom, {}, QStringLiteral("CAIXA"), 1, false));
+        ASSERT_TRUE(estado->aguardaSegurar()) << "the receipt reached the printer";
+        {
+            std::lock_guard l(estado->mutex);
+            EXPECT_NE(*estado->thread, std::this_thread::get_id()) << "held on the printing thread, not here";
+            EXPECT_EQ(estado->bytes.contains("41"), caso.recebeu);
+        }
+        EXPECT_TRUE(prompt_->texts().isEmpty());
+        estado->libera();
+        ASSERT_TRUE(AguardaImpressoesAoLado());
+        const QStringList m = prompt_->texts();
+        ASSERT_EQ(m.size(), 1) << m.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(m[0].startsWith(QStringLiteral("Erro ao imprimir! Detalhes:"))) << m[0].toStdString();
+        EXPECT_TRUE(m[0].contains(QString::fromUtf8(caso.falha))) << m[0].toStdString();
+        EXPECT_TRUE(m[0].contains(QStringLiteral("Não impresso na impressora CAIXA: Cupom da venda 41.")))
+            << m[0].toStdString();
+        EXPECT_FALSE(QvxPosPrinter1().Ativo()) << "the shared component was never used";
+    }
 }
 
 // Last in this file: after it the program takes no more print jobs.

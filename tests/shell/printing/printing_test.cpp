@@ -68,14 +68,20 @@ TEST_F(Printing, CopiesAreSeparateJobsEachWithItsCut)
     perfil(QStringLiteral("CAIXA"), 42);
     OpcoesCupomPOS o;
     EXPECT_TRUE(ImprimeCupomPOS(cupom(), o, QStringLiteral("caixa"), 2, false));
+    ASSERT_TRUE(AguardaImpressoesAoLado());
     ASSERT_EQ(log->jobs.size(), 2);
     EXPECT_EQ(log->jobs[0], log->jobs[1]);
     const QString texto = MontaTextoCupomPOS(cupom(), o, AmbienteCupomPOS(), 42);
-    EXPECT_EQ(log->jobs[0], QvxPosPrinter1().Codificar(texto));
+    // the place's profile on a component of the test's own: the receipt went on the printing thread's
+    TQvxPosPrinter impressora;
+    impressora.SetFabricaPorta(QvxPosPrinter1().FabricaDePorta());
+    ASSERT_TRUE(ConfiguraImpressoraPOS(impressora, QStringLiteral("CAIXA")));
+    EXPECT_EQ(log->jobs[0], impressora.Codificar(texto));
     EXPECT_TRUE(log->jobs[0].endsWith(QByteArray::fromHex("1d5600")));
     EXPECT_TRUE(log->jobs[0].contains(escpos::converterTexto(QStringLiteral("ÁGUA COM GÁS"), escpos::PosPaginaCodigo::pc850)));
 
     EXPECT_FALSE(ImprimeCupomPOS(cupom(), o, QStringLiteral("CAIXA"), 0, false));
+    ASSERT_TRUE(AguardaImpressoesAoLado());
     EXPECT_EQ(log->jobs.size(), 2);
     EXPECT_TRUE(prompt->calls().isEmpty());
 }
@@ -90,11 +96,14 @@ TEST_F(Printing, ColumnCountWithoutLayoutPrintsNothing)
 
 TEST_F(Printing, MissingProfilePrintsNothingButThePreviewWorks)
 {
-    EXPECT_FALSE(ImprimeCupomPOS(cupom(), {}, QStringLiteral("CAIXA"), 1, false));
+    // handed beside the window: the missing profile is told there, naming the receipt
+    EXPECT_TRUE(ImprimeCupomPOS(cupom(), {}, QStringLiteral("CAIXA"), 1, false));
+    ASSERT_TRUE(AguardaImpressoesAoLado());
     EXPECT_TRUE(log->jobs.isEmpty());
     ASSERT_EQ(prompt->calls().size(), 1);
     EXPECT_EQ(prompt->calls()[0].text, QStringLiteral("Erro ao iniciar a impressora! Detalhes:\r\n"
-                                                      "Configuração do modo ESC/POS da impressora CAIXA não encontrada!"));
+                                                      "Configuração do modo ESC/POS da impressora CAIXA não encontrada!"
+                                                      "\r\n\r\nNão impresso na impressora CAIXA: Cupom da venda 10."));
 
     QString mostrado;
     int colunas = -1;
@@ -122,8 +131,12 @@ TEST_F(Printing, PreviewPrintsTheTagTextOnceAndCloses)
               QStringLiteral("X") + QString(42, QLatin1Char('=')));
     v.show();
     v.findChild<QPushButton*>(QStringLiteral("btImprimir"))->click();
+    ASSERT_TRUE(AguardaImpressoesAoLado());
     ASSERT_EQ(log->jobs.size(), 1);
-    EXPECT_EQ(log->jobs[0], QvxPosPrinter1().Codificar(QStringLiteral("<n>X</n></linha_dupla>")));
+    TQvxPosPrinter impressora;
+    impressora.SetFabricaPorta(QvxPosPrinter1().FabricaDePorta());
+    ASSERT_TRUE(ConfiguraImpressoraPOS(impressora, QStringLiteral("COZINHA")));
+    EXPECT_EQ(log->jobs[0], impressora.Codificar(QStringLiteral("<n>X</n></linha_dupla>")));
     EXPECT_FALSE(v.isVisible());
 }
 
@@ -172,14 +185,18 @@ TEST_F(Printing, DrawerFailureWarnsAndAbandonsOnlyWhenAsked)
     EXPECT_TRUE(log->jobs.isEmpty());
 }
 
-TEST_F(Printing, FailedSendIsReportedAndNotCountedAsPrinted)
+TEST_F(Printing, FailedSendIsReportedNamingTheReceipt)
 {
     perfil(QStringLiteral("CAIXA"), 48);
     log->refuseWrite = true;
-    EXPECT_FALSE(ImprimeCupomPOS(cupom(), {}, QStringLiteral("CAIXA"), 1, false));
+    EXPECT_TRUE(ImprimeCupomPOS(cupom(), {}, QStringLiteral("CAIXA"), 1, false, QStringLiteral("Cupom do delivery 10")));
+    EXPECT_TRUE(prompt->calls().isEmpty()) << "told when the printing thread reaches it";
+    ASSERT_TRUE(AguardaImpressoesAoLado());
     ASSERT_EQ(prompt->calls().size(), 1);
     EXPECT_EQ(prompt->calls()[0].text,
-              QStringLiteral("Erro ao imprimir! Detalhes:\r\nErro ao enviar dados para a porta \"COM1\": teste"));
+              QStringLiteral("Erro ao imprimir! Detalhes:\r\nErro ao enviar dados para a porta \"COM1\": teste"
+                             "\r\n\r\nNão impresso na impressora CAIXA: Cupom do delivery 10."));
+    EXPECT_TRUE(log->jobs.isEmpty());
 }
 
 TEST(EmpresaCupom, CompanyLinesFromTheCompanyRow)
