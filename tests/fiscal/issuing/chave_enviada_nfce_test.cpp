@@ -15,6 +15,7 @@
 #include <regex>
 
 #include "fiscal/issuing/reenvio_contingencia_nfce.h"
+#include "restaurant/entrega/entrega_fechamento.h"
 #include "platform/valor_produto.h"
 #include "restaurant/toque/insercao_touch.h"
 #include "sales/servicos_restaurante.h"
@@ -107,6 +108,61 @@ protected:
         return n;
     }
 
+    // A delivery of a soft drink of 9.00 and a pizza of 80.00 for a customer, finished as
+    // the delivery board does, paid in cash; true when it closed.
+    static bool fechaEntrega(int venda)
+    {
+        pedidoEntrega(venda);
+        return finalizaEntrega(venda);
+    }
+    static void pedidoEntrega(int venda)
+    {
+        execSql(QStringLiteral(
+                    "insert into clientes (cli_001, emp_001, cli_002, cli_003) values (1, 1, 'MARIA SILVA', 'MARIA SILVA')"
+                    "  on conflict do nothing;"
+                    "insert into venda (ven_001, emp_001, ven_024, sit_001, ven_029, cli_001, ven_009) "
+                    "  values (%1, 1, 'D', 8, %1, 1, 89);"
+                    "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, sit_001) "
+                    "  values (1, %1, 1, 2, 1, 9, 9, 4), (1, %1, 2, 1, 1, 80, 80, 4);")
+                    .arg(venda));
+    }
+    static bool finalizaEntrega(int venda)
+    {
+        const std::optional<restaurante::ResumoEntrega> resumo = restaurante::CarregaResumoEntrega(venda, 1);
+        if (!resumo)
+            return false;
+        restaurante::FinalizacaoEntrega f;
+        f.resumo = *resumo;
+        fechamento::ParcelasPagamentos p = restaurante::ParcelasDoPlano(venda);
+        p.insereParcela(1, QStringLiteral("Dinheiro"), 89, {}, true, false, false);
+        f.valores = f.resumo.valores();
+        restaurante::CalculaValorPago(f.valores, p);
+        f.parcelas = p.linhas();
+        f.rota = kRotaNfce;
+        // the terminal's offline settings, as the delivery's closing screen reads them
+        const auto config = [](const char* chave) {
+            return LerBooleanConfig(QLatin1String(chave), settings::caminhoConfiguracaoTerminal(), false);
+        };
+        const bool emContingencia = config("CKNFCEEMITIREMCONTINGENCIA");
+        const bool sugere = config("CKNFCESUGERIRCONTINGENCIA");
+        const DesfechoFechamentoMesa desfecho =
+            restaurante::FinalizaEntrega(f, [&](EmissorFiscal& e, const QString& rota) {
+                return restaurante::EmiteDocumentoMesa(e, rota, venda, emContingencia, sugere);
+            }).desfecho;
+        // a closing left waiting is taken up and concluded first
+        return desfecho == DesfechoFechamentoMesa::Encerrada || desfecho == DesfechoFechamentoMesa::EncerradaAntes;
+    }
+
+    // Salvador (BA), a state that admits offline NFC-e.
+    static void emSalvador()
+    {
+        execSql(QStringLiteral(
+            "insert into cidades (cid_001, cid_002, cid_003, est_001) values (2927408, 'SALVADOR', '2927408', 5)"
+            "  on conflict do nothing;"
+            "update empresas set cid_001 = 2927408, emp_005 = '12345663' where emp_001 = 1;"));
+        configura("CBNFCEUF", "BA");
+    }
+
     std::mutex roteiroMutex_;
     Resposta proxima_ = Resposta::Verdadeira;
     int consultasSem_ = 0;
@@ -195,28 +251,30 @@ TEST_F(ChaveEnviada, TheWaitBetweenTheQueriesIsTheAuthoritysProcessingTime)
 }
 
 // Salvador (BA) admits offline NFC-e. The authority fails while the sale's request is out (the
-// send answered 503, the query too): the closing offers the offline issue, under the sale's own
-// number; back again, the offline resend leaves one document for the sale, the online one when
+// send answered 503, the query too): the table's, the point of sale's and the delivery's
+// closings offer the offline issue, under the sale's own number; back again, the offline resend leaves one document for the sale, the online one when
 // the authority had taken it (539 naming it), else the offline one, and the console says which.
 TEST_F(ChaveEnviada, AnOutageInAStateThatAdmitsOfflineIssueLetsTheWaitingSaleGoOfflineUnderItsOwnNumber)
 {
-    execSql(QStringLiteral(
-        "insert into cidades (cid_001, cid_002, cid_003, est_001) values (2927408, 'SALVADOR', '2927408', 5)"
-        "  on conflict do nothing;"
-        "update empresas set cid_001 = 2927408, emp_005 = '12345663' where emp_001 = 1;"));
-    configura("CBNFCEUF", "BA");
+    emSalvador();
     emPdv();
     int numero = 0;
     int mesa = 960;
-    for (const bool pdv : {false, true}) {
+    int entrega = 1960;
+    enum class Rota { Mesa, Pdv, Entrega };
+    for (const Rota rota : {Rota::Mesa, Rota::Pdv, Rota::Entrega}) {
         for (const bool guardou : {true, false}) {
-            SCOPED_TRACE(std::string(pdv ? "PDV" : "mesa") + (guardou ? ", a SEFAZ guardou a NFC-e" : ", a SEFAZ não a recebeu"));
+            SCOPED_TRACE(std::string(rota == Rota::Pdv ? "PDV" : rota == Rota::Mesa ? "mesa" : "entrega") +
+                         (guardou ? ", a SEFAZ guardou a NFC-e" : ", a SEFAZ não a recebeu"));
             prompt->clear();
             prompt->answer(PromptAnswer::Sim);  // the offline question
             foraDoAr(true, guardou);
-            const int venda = pdv ? vendaPdv() : ++mesa;
-            const bool fechou = pdv ? fechaPdv(venda, 89)
-                                    : fechaMesa(vendaAberta(venda, 'M')).desfecho == DesfechoFechamentoMesa::Encerrada;
+            // the point of sale takes the highest sale number plus one: the others keep apart
+            const int venda = rota == Rota::Pdv ? vendaPdv() : rota == Rota::Mesa ? ++mesa : ++entrega;
+            const bool fechou =
+                rota == Rota::Pdv    ? fechaPdv(venda, 89)
+                : rota == Rota::Mesa ? fechaMesa(vendaAberta(venda, 'M')).desfecho == DesfechoFechamentoMesa::Encerrada
+                                     : fechaEntrega(venda);
             ASSERT_TRUE(fechou) << textos();
             EXPECT_NE(textos().find(kTextoPerguntaContingencia), std::string::npos) << textos();
             ASSERT_EQ(GerarNFCe().Estado(venda, 1), EstadoEmissao::Offline);
@@ -274,6 +332,39 @@ TEST_F(ChaveEnviada, AnOutageInAStateThatAdmitsOfflineIssueLetsTheWaitingSaleGoO
             }
         }
     }
+}
+
+// The cashier declines the offline issue while the delivery's request is out and the authority
+// down: the order waits. The terminal switched to contingency, the next finishing issues that
+// waiting order offline under its own number, and back again the resend leaves the online
+// document the authority had taken as the order's only one.
+TEST_F(ChaveEnviada, AWaitingDeliveryGoesOfflineUnderItsOwnNumberOnceTheTerminalIsInContingency)
+{
+    emSalvador();
+    constexpr int kPedido = 1990;
+    foraDoAr(true, true);
+    prompt->answer(PromptAnswer::Nao);  // the offline question
+    pedidoEntrega(kPedido);
+    EXPECT_FALSE(finalizaEntrega(kPedido)) << textos();
+    EXPECT_NE(textos().find(kTextoPerguntaContingencia), std::string::npos) << textos();
+    ASSERT_EQ(GerarNFCe().Estado(kPedido, 1), EstadoEmissao::Pendente);
+    const QString online = texto(QStringLiteral("select chave from nfce_emissao where id_venda = %1").arg(kPedido));
+
+    GravaBooelanConfig(QStringLiteral("CKNFCEEMITIREMCONTINGENCIA"), true, settings::caminhoConfiguracaoTerminal());
+    prompt->clear();
+    ASSERT_TRUE(finalizaEntrega(kPedido)) << textos();
+    ASSERT_EQ(GerarNFCe().Estado(kPedido, 1), EstadoEmissao::Offline);
+    EXPECT_EQ(inteiro(QStringLiteral("select numero_cupom from venda where ven_001 = %1").arg(kPedido)), 1)
+        << "the order's own number";
+    EXPECT_EQ(texto(QStringLiteral("select chave_anterior from nfce_emissao where id_venda = %1").arg(kPedido)), online);
+
+    foraDoAr(false);
+    const QString offline = texto(QStringLiteral("select ven_038 from venda where ven_001 = %1").arg(kPedido));
+    EXPECT_TRUE(issuing::EnviaNFCeContingencia({{kPedido, false, offline, 3}}).semFalhas) << textos();
+    EXPECT_EQ(GerarNFCe().Estado(kPedido, 1), EstadoEmissao::Autorizada);
+    EXPECT_EQ(texto(QStringLiteral("select ven_038 from venda where ven_001 = %1").arg(kPedido)), online);
+    EXPECT_EQ(autorizadasDaVenda(kPedido), 1);
+    EXPECT_TRUE(issuing::NumerosSemDocumentoNFCe(testConnection(), 1, 1).isEmpty());
 }
 
 // ---- every route that prices a line ---------------------------------------------------------

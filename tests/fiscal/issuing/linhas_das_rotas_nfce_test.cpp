@@ -142,6 +142,23 @@ restaurante::LoteItens loteDasEntradas(int venda, const restaurante::EntradasTou
     return lote;
 }
 
+// A line asked of a route: the product, its category, the quantity and the unit price.
+struct LinhaPedida {
+    int material, categoria;
+    double quantidade, unitario;
+};
+// Half a kilo of cheese at 3,33 (1,665 on the till), one and a half wines on the promotion.
+constexpr LinhaPedida kPesado{kQueijo, 1, 0.5, 3.33}, kPromocao{kVinho, 2, 1.5, 12.99};
+
+// Each line through the route's own writer: the sale, or 0 when the route refused one.
+int lanca(int venda, std::initializer_list<LinhaPedida> linhas, const std::function<bool(int, const LinhaPedida&)>& grava)
+{
+    for (const LinhaPedida& l : linhas)
+        if (!grava(venda, l))
+            return 0;
+    return venda;
+}
+
 ParteItemFracionado metade(int nro, int material, double unitario)
 {
     ParteItemFracionado p;
@@ -188,57 +205,52 @@ TEST_F(LinhasDasRotas, EveryRoutesStoredLineIsItsDocumentsLine)
          {"1.67", "19.49"}},
         {"balcão touch: 0,5 x 3,33 pesado, 1,5 x 12,99 a 10 %",
          [] {
-             const int venda = restaurante::IniciaVendaBalcaoTouch(7, testConnection());
-             for (const auto& [material, categoria, q, u] :
-                  {std::tuple{kQueijo, 1, 0.5, 3.33}, std::tuple{kVinho, 2, 1.5, 12.99}}) {
-                 restaurante::ItemBalcaoTouch item;
-                 item.id_material = material;
-                 item.id_categoria = categoria;
-                 item.quantidade = q;
-                 item.valor_unit = u;
-                 if (!restaurante::GravaItemBalcaoTouch(venda, item))
-                     return 0;
-             }
-             return venda;
+             return lanca(restaurante::IniciaVendaBalcaoTouch(7, testConnection()), {kPesado, kPromocao},
+                          [](int venda, const LinhaPedida& l) {
+                              restaurante::ItemBalcaoTouch item;
+                              item.id_material = l.material;
+                              item.id_categoria = l.categoria;
+                              item.quantidade = l.quantidade;
+                              item.valor_unit = l.unitario;
+                              return restaurante::GravaItemBalcaoTouch(venda, item) > 0;
+                          });
          },
          {"1.67", "19.49"}},
         {"mesa: 0,5 x 3,33 pedido duas vezes na mesma linha, 1,5 x 12,99 a 10 %",
          [] {
-             const int venda = vendaAbertaDoTipo('M');
-             for (const auto& [material, categoria, q, u] :
-                  {std::tuple{kQueijo, 1, 0.5, 3.33}, std::tuple{kQueijo, 1, 0.5, 3.33},
-                   std::tuple{kVinho, 2, 1.5, 12.99}}) {
+             return lanca(vendaAbertaDoTipo('M'), {kPesado, kPesado, kPromocao}, [](int venda, const LinhaPedida& l) {
                  restaurante::ProdutoMesa p;
-                 p.quantidade = q;
-                 p.valor_unit = u;
+                 p.quantidade = l.quantidade;
+                 p.valor_unit = l.unitario;
                  restaurante::ItemPedidoMesa item;
-                 item.id_material = material;
-                 item.id_categoria = categoria;
-                 item.quantidade = q;
-                 item.valor_unit = u;
+                 item.id_material = l.material;
+                 item.id_categoria = l.categoria;
+                 item.quantidade = l.quantidade;
+                 item.valor_unit = l.unitario;
                  item.valor_total = p.valor_total();
                  restaurante::AplicaPromocaoMesa(QStringLiteral("M"), item);
-                 if (!restaurante::GravaItemMesa(venda, item, true))
-                     return 0;
-             }
-             return venda;
+                 return restaurante::GravaItemMesa(venda, item, true);
+             });
          },
          {"3.33", "19.49"}},
         {"mesa touch: meia 39,99 e meia 40,01, 1,5 x 12,99 a 10 %",
          [] {
              const int venda = vendaAbertaDoTipo('M');
+             const auto promocao = [](int categoria) -> std::optional<double> {
+                 double p = 0;
+                 return BuscaPromocao(QStringLiteral("M"), categoria, p) ? std::optional(p) : std::nullopt;
+             };
              QList<ParteItemFracionado> partes{metade(1, kPizzaA, 39.99), metade(2, kPizzaB, 40.01)};
              restaurante::RecalculaItemFracionado(partes, {}, {}, {});
              restaurante::EntradasTouch e;
-             restaurante::AdicionaFracionadoTouch(e, partes, 0, {}, [](int categoria) -> std::optional<double> {
-                 double p = 0;
-                 return BuscaPromocao(QStringLiteral("M"), categoria, p) ? std::optional(p) : std::nullopt;
-             });
+             restaurante::AdicionaFracionadoTouch(e, partes, 0, {}, promocao);
+             // a whole item as the insertion screen prices it
              restaurante::EntradaTouch vinho;
-             vinho.id_material = kVinho;
-             vinho.quantidade = 1.5;
-             vinho.valor_unitario = 12.99;
-             const restaurante::ValoresEntradaTouch v = restaurante::CalculaEntradaTouch(1.5, 12.99, 0, 10);
+             vinho.id_material = kPromocao.material;
+             vinho.quantidade = kPromocao.quantidade;
+             vinho.valor_unitario = kPromocao.unitario;
+             const restaurante::ValoresEntradaTouch v = restaurante::CalculaEntradaTouch(
+                 kPromocao.quantidade, kPromocao.unitario, 0, promocao(kPromocao.categoria));
              vinho.desconto = v.desconto;
              vinho.valor_total = v.total;
              e.adiciona(vinho, {});
@@ -247,18 +259,14 @@ TEST_F(LinhasDasRotas, EveryRoutesStoredLineIsItsDocumentsLine)
          {"20.00", "20.01", "19.49"}},
         {"entrega: 0,5 x 3,33, 1,5 x 12,99 a 10 %",
          [] {
-             const int venda = vendaAbertaDoTipo('D');
-             for (const auto& [material, categoria, q, u] :
-                  {std::tuple{kQueijo, 1, 0.5, 3.33}, std::tuple{kVinho, 2, 1.5, 12.99}}) {
+             return lanca(vendaAbertaDoTipo('D'), {kPesado, kPromocao}, [](int venda, const LinhaPedida& l) {
                  restaurante::ItemPedidoEntrega item;
-                 item.mat_001 = material;
-                 item.id_categoria = categoria;
-                 item.quantidade = q;
-                 item.valor_unitario = u;
-                 if (restaurante::InsereItemEntrega(venda, item).recusa)
-                     return 0;
-             }
-             return venda;
+                 item.mat_001 = l.material;
+                 item.id_categoria = l.categoria;
+                 item.quantidade = l.quantidade;
+                 item.valor_unitario = l.unitario;
+                 return !restaurante::InsereItemEntrega(venda, item).recusa;
+             });
          },
          {"1.67", "19.49"}},
     };
