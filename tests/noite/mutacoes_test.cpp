@@ -10,6 +10,7 @@
 #include <string>
 
 #include "noite/noite.h"
+#include "support/cluster_privado.h"
 #include "support/temp_terminal.h"
 #include "support/test_database.h"
 
@@ -33,6 +34,21 @@ private:
     std::unique_ptr<test::TempTerminal> terminal_;
 };
 const auto* const kTerminal = ::testing::AddGlobalTestEnvironment(new TerminalDasMutacoes);
+
+// The night's own server: its restart faults stop and start it, never the suite's.
+test::ClusterPrivado& servidor()
+{
+    static auto* c = new test::ClusterPrivado;  // gtest owns it once registered
+    return *c;
+}
+[[maybe_unused]] const bool kServidorPronto = (servidor(), true);
+
+Relatorio NoiteNoServidor(Parametros p)
+{
+    p.paraServidor = [] { servidor().para(); };
+    p.iniciaServidor = [] { servidor().inicia(); };
+    return RodaNoite(p);
+}
 
 struct Mutacao {
     const char* nome;
@@ -67,7 +83,7 @@ TEST(NoiteSimuladaMutacoes, EveryBrokenRuleIsCaught)
         Parametros p;
         p.semente = kSementes[0];
         p.atos = 100;
-        const Relatorio r = RodaNoite(p);
+        const Relatorio r = NoiteNoServidor(p);
         ASSERT_FALSE(r.quebrou) << r.detalhe.toStdString();
     }
     std::cout << "mutação | regra quebrada | semente | atos até a quebra | invariante que a pegou\n";
@@ -78,7 +94,7 @@ TEST(NoiteSimuladaMutacoes, EveryBrokenRuleIsCaught)
             Parametros p;
             p.semente = semente;
             p.atos = 300;
-            const Relatorio r = RodaNoite(p);
+            const Relatorio r = NoiteNoServidor(p);
             if (!r.quebrou)
                 continue;
             pega = true;
@@ -106,7 +122,7 @@ TEST(NoiteSimuladaMutacoes, SeedSearchOfTheCommandLine)
     for (std::uint64_t semente = 1; semente <= std::strtoull(ate, nullptr, 10); ++semente) {
         Parametros p;
         p.semente = semente;
-        const Relatorio r = RodaNoite(p);
+        const Relatorio r = NoiteNoServidor(p);
         if (r.quebrou) {
             std::cout << nome << ": semente " << semente << ", ato " << r.atoNumero << ", " << r.invariante.toStdString()
                       << "\n";
