@@ -1246,7 +1246,11 @@ void Noite::confere(Conferencia nivel)
             const int encerramentos = r.value(i, 2).toInt();
             const auto m = modelo.find(id);
             if (m == modelo.end()) {
-                if (situacao == 1 || encerramentos > 0)
+                // a closing kept while the authority may hold its NFC-e is the one it may have
+                const bool pendente = std::any_of(abertas_.begin(), abertas_.end(), [id](const auto& a) {
+                    return a.second.id == id && a.second.caixaDoPendente != 0;
+                });
+                if (situacao == 1 || encerramentos > (pendente ? 1 : 0))
                     return quebra(QStringLiteral("uma venda fechada por venda entregue"),
                                   QStringLiteral("a venda %1 recusada está no estado %2 com %3 fechamento(s)")
                                       .arg(id)
