@@ -2051,7 +2051,7 @@ QString Noite::transfereOuJunta(Terminal& t)
     return oQue;
 }
 
-// Part of the bill paid in advance, in cash, into the terminal's drawer.
+// Some of the bill paid in advance, in cash, into the terminal's drawer.
 QString Noite::antecipa(Terminal& t)
 {
     ContaMesa* conta = sorteiaConta([](const ContaMesa& c) { return c.total() - c.antecipado >= 200; });
