@@ -1001,6 +1001,9 @@ QString Noite::fechaCaixa(Terminal& t)
     f.valores.dinheiro = static_cast<double>(s.dinheiro) / 100.0;
     f.valores.cartao = static_cast<double>(s.saldo - s.dinheiro) / 100.0;
     bool fechou = false;
+    // a sale whose closing in this session waits for the authority holds the session open
+    const bool pendente = std::any_of(abertas_.begin(), abertas_.end(),
+                                      [&](const auto& a) { return a.second.caixaDoPendente == t.id_caixa; });
     const auto recusa = noTerminal(t, [&] {
         return tenta(QStringLiteral("Não foi possível fechar o caixa."),
                      [&] { fechou = caixa::FechaSessaoCaixa(t.conexao, f); });
@@ -1009,12 +1012,15 @@ QString Noite::fechaCaixa(Terminal& t)
         if (recusa)
             anota(*recusa);
         ++r_.recusas;
-        if (falhaAtiva_.isEmpty())
+        if (falhaAtiva_.isEmpty() && !pendente)
             quebra(QStringLiteral("fechamento de caixa"), QStringLiteral("o caixa %1 aberto não fechou: %2")
                                                                .arg(t.id_caixa)
                                                                .arg(recusa.value_or(QStringLiteral("fechado antes"))));
         return QStringLiteral("fechamento do caixa %1 recusado").arg(t.id_caixa);
     }
+    if (pendente)
+        quebra(QStringLiteral("fechamento de caixa"),
+               QStringLiteral("o caixa %1 fechou com o fechamento de uma venda aguardando a SEFAZ").arg(t.id_caixa));
     sessoes_[t.id_caixa].fechadaCom = s.saldo;
     fechouAgora_ = true;
     const int fechado = t.id_caixa;
