@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
-# Runs one simulated night against a throwaway PostgreSQL cluster and prints what it drew and
+# Runs one simulated night on a throwaway PostgreSQL cluster of its own and prints what it drew and
 # held: the invariants, the acts and faults, acts per second, the longest wait per act kind.
 #   scripts/noite.sh --seed S --terminais N --atos K
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-. "$root/scripts/pg_cluster.sh"
 
 semente=1; terminais=3; atos=300
 while [ $# -gt 0 ]; do
@@ -20,19 +19,7 @@ done
 build="${QVX_BUILD_DIR:-$root/build}"
 programa="$(awk '$1 == "test_noite_simulada" { print $2 }' "$build/tests/programas_de_teste.txt")"
 
-work="$(mktemp -d /tmp/quorvix-noite.XXXXXX)"
-chmod 755 "$work"
-data="$work/data"; sock="$work/sock"
-port="$(free_port 56432)"
-cleanup() { cluster_stop "$data"; rm -rf "$work"; }
-trap cleanup EXIT
-
-cluster_init "$data" trust
-QVX_PG_FSYNC=off cluster_start "$data" "$port" "$sock" "$work/postgres.log"
-psql -X -q -h "$sock" -p "$port" -U postgres -d postgres -c "create database qvx_template" >/dev/null
-load_sql_folder "$sock" "$port" qvx_template "$root/db"
-
-export QVX_TEST_PGHOST="$sock" QVX_TEST_PGPORT="$port" QVX_TEST_PGUSER=postgres QVX_TEST_TEMPLATE=qvx_template
+# the program makes a PostgreSQL cluster of its own (its restart faults stop and start it)
 export QVX_SCHEMAS_DIR="${QVX_SCHEMAS_DIR:-$root/../shared/schemas/nfe}"
 export QVX_NOITE_SEMENTE="$semente" QVX_NOITE_TERMINAIS="$terminais" QVX_NOITE_ATOS="$atos"
 echo "máquina: $(nproc) núcleos; carga antes: $(uptime)"

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "noite/noite.h"
+#include "support/cluster_privado.h"
 #include "support/temp_terminal.h"
 #include "support/test_database.h"
 
@@ -34,29 +35,44 @@ private:
 };
 const auto* const kTerminal = ::testing::AddGlobalTestEnvironment(new TerminalDasMutacoes);
 
+// The night's own server: its restart faults stop and start it, never the suite's.
+test::ClusterPrivado& servidor()
+{
+    static auto* c = new test::ClusterPrivado;  // gtest owns it once registered
+    return *c;
+}
+[[maybe_unused]] const bool kServidorPronto = (servidor(), true);
+
+Relatorio NoiteNoServidor(Parametros p)
+{
+    p.paraServidor = [] { servidor().para(); };
+    p.iniciaServidor = [] { servidor().inicia(); };
+    return RodaNoite(p);
+}
+
 struct Mutacao {
     const char* nome;
     const char* regra;  // the rule it breaks
+    // the fixed seed that catches it: only that night runs, so the table costs the acts up to
+    // each catch (a new act moves every seed's draws; SeedSearchOfTheCommandLine finds another)
+    std::uint64_t semente;
 };
+constexpr std::uint64_t kSemente = 20261217;
 const Mutacao kMutacoes[] = {
-    {"retirada_sem_conferir_gaveta", "a retirada não confere o dinheiro da gaveta"},
-    {"recusa_em_ingles", "a recusa da retirada sai em inglês"},
-    {"cancelamento_sem_conferir_gaveta", "o cancelamento paga em dinheiro mais do que a gaveta tem"},
-    {"estorno_em_dobro", "o estorno de um movimento do caixa é lançado duas vezes"},
-    {"cancelamento_sem_estoque", "o cancelamento não devolve o estoque"},
-    {"venda_cancelada_sem_marca", "o cancelamento deixa a venda fechada"},
-    {"saldo_cliente_desviado", "o saldo do cliente anda um real além do movimento"},
+    {"retirada_sem_conferir_gaveta", "a retirada não confere o dinheiro da gaveta", kSemente},
+    {"recusa_em_ingles", "a recusa da retirada sai em inglês", kSemente},
+    {"cancelamento_sem_conferir_gaveta", "o cancelamento paga em dinheiro mais do que a gaveta tem", 1},
+    {"estorno_em_dobro", "o estorno de um movimento do caixa é lançado duas vezes", kSemente},
+    {"cancelamento_sem_estoque", "o cancelamento não devolve o estoque", kSemente},
+    {"venda_cancelada_sem_marca", "o cancelamento deixa a venda fechada", kSemente},
+    {"saldo_cliente_desviado", "o saldo do cliente anda um real além do movimento", kSemente},
     {"cancelamento_ignora_fechamento_desfeito",
-     "o cancelamento devolve de novo o fiado que o desfazimento do fechamento já devolveu"},
+     "o cancelamento devolve de novo o fiado que o desfazimento do fechamento já devolveu", 15},
     {"numero_liberado_na_resposta_perdida",
-     "o número de uma NFC-e enviada sem resposta volta a ser dado enquanto a SEFAZ pode tê-la"},
+     "o número de uma NFC-e enviada sem resposta volta a ser dado enquanto a SEFAZ pode tê-la", kSemente},
     {"cozinha_marcada_antes_da_resposta",
-     "o item da cozinha fica marcado impresso antes de a impressora responder, e a impressora falha"},
+     "o item da cozinha fica marcado impresso antes de a impressora responder, e a impressora falha", kSemente},
 };
-
-// Seed 1 catches the store-credit cancellation's mutation (act 295) since the NFC-e sales joined
-// the night's acts and moved seed 2's draws; seed 7 the NFC-e number given back.
-constexpr std::uint64_t kSementes[] = {20261217, 7, 1};
 
 TEST(NoiteSimuladaMutacoes, EveryBrokenRuleIsCaught)
 {
@@ -65,30 +81,22 @@ TEST(NoiteSimuladaMutacoes, EveryBrokenRuleIsCaught)
     g_mutacao.clear();
     {
         Parametros p;
-        p.semente = kSementes[0];
+        p.semente = kSemente;
         p.atos = 100;
-        const Relatorio r = RodaNoite(p);
+        const Relatorio r = NoiteNoServidor(p);
         ASSERT_FALSE(r.quebrou) << r.detalhe.toStdString();
     }
     std::cout << "mutação | regra quebrada | semente | atos até a quebra | invariante que a pegou\n";
     for (const Mutacao& m : kMutacoes) {
         g_mutacao = m.nome;
-        bool pega = false;
-        for (std::uint64_t semente : kSementes) {
-            Parametros p;
-            p.semente = semente;
-            p.atos = 300;
-            const Relatorio r = RodaNoite(p);
-            if (!r.quebrou)
-                continue;
-            pega = true;
-            std::cout << m.nome << " | " << m.regra << " | " << semente << " | " << r.atoNumero << " | "
-                      << r.invariante.toStdString() << "\n";
-            break;
-        }
-        if (!pega)
-            std::cout << m.nome << " | " << m.regra << " | - | - | NÃO PEGA\n";
-        EXPECT_TRUE(pega) << "a mutação " << m.nome << " passou pela noite";
+        Parametros p;
+        p.semente = m.semente;
+        p.atos = 300;
+        const Relatorio r = NoiteNoServidor(p);
+        std::cout << m.nome << " | " << m.regra << " | " << m.semente << " | "
+                  << (r.quebrou ? std::to_string(r.atoNumero) : std::string("-")) << " | "
+                  << (r.quebrou ? r.invariante.toStdString() : std::string("NÃO PEGA")) << "\n";
+        EXPECT_TRUE(r.quebrou) << "a mutação " << m.nome << " passou pela noite da semente " << m.semente;
     }
     g_mutacao.clear();
 }
@@ -106,7 +114,7 @@ TEST(NoiteSimuladaMutacoes, SeedSearchOfTheCommandLine)
     for (std::uint64_t semente = 1; semente <= std::strtoull(ate, nullptr, 10); ++semente) {
         Parametros p;
         p.semente = semente;
-        const Relatorio r = RodaNoite(p);
+        const Relatorio r = NoiteNoServidor(p);
         if (r.quebrou) {
             std::cout << nome << ": semente " << semente << ", ato " << r.atoNumero << ", " << r.invariante.toStdString()
                       << "\n";

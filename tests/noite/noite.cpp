@@ -258,6 +258,7 @@ private:
     // ---- faults struck before an act
     QString sorteiaFalha(Terminal& t);
     void encerraFalha();
+    void reabreConexoesDaNoite();
 
     // ---- invariants
     // After each act its own rows; now and then the sums over the whole night; at the end
@@ -276,6 +277,7 @@ private:
     db::Connection adversario_;  // the other program of the faults: holds rows, cuts sessions
     bool travaAberta_ = false;
     bool semConexoes_ = false;
+    bool servidorParado_ = false;
     db::Connection porteiro_;  // on the server's own database: a database refuses its own lock-out
     QString nomeBanco_;  // the night's database (program text: the test's own name)
     int caixaTocado_ = 0;  // the session of the terminal of the last act
@@ -999,6 +1001,9 @@ QString Noite::fechaCaixa(Terminal& t)
     f.valores.dinheiro = static_cast<double>(s.dinheiro) / 100.0;
     f.valores.cartao = static_cast<double>(s.saldo - s.dinheiro) / 100.0;
     bool fechou = false;
+    // a sale whose closing in this session waits for the authority holds the session open
+    const bool pendente = std::any_of(abertas_.begin(), abertas_.end(),
+                                      [&](const auto& a) { return a.second.caixaDoPendente == t.id_caixa; });
     const auto recusa = noTerminal(t, [&] {
         return tenta(QStringLiteral("Não foi possível fechar o caixa."),
                      [&] { fechou = caixa::FechaSessaoCaixa(t.conexao, f); });
@@ -1007,12 +1012,15 @@ QString Noite::fechaCaixa(Terminal& t)
         if (recusa)
             anota(*recusa);
         ++r_.recusas;
-        if (falhaAtiva_.isEmpty())
+        if (falhaAtiva_.isEmpty() && !pendente)
             quebra(QStringLiteral("fechamento de caixa"), QStringLiteral("o caixa %1 aberto não fechou: %2")
                                                                .arg(t.id_caixa)
                                                                .arg(recusa.value_or(QStringLiteral("fechado antes"))));
         return QStringLiteral("fechamento do caixa %1 recusado").arg(t.id_caixa);
     }
+    if (pendente)
+        quebra(QStringLiteral("fechamento de caixa"),
+               QStringLiteral("o caixa %1 fechou com o fechamento de uma venda aguardando a SEFAZ").arg(t.id_caixa));
     sessoes_[t.id_caixa].fechadaCom = s.saldo;
     fechouAgora_ = true;
     const int fechado = t.id_caixa;
@@ -1022,6 +1030,21 @@ QString Noite::fechaCaixa(Terminal& t)
 
 QString Noite::sorteiaFalha(Terminal& t)
 {
+    // the server restarted before the act, or stopped through it (rarely: a restart takes a
+    // second)
+    if (p_.falhas && dado_.chance(6)) {
+        const bool durante = dado_.chance(500);
+        if (!p_.paraServidor)
+            return {};
+        p_.paraServidor();
+        if (durante) {
+            servidorParado_ = true;
+            return QStringLiteral("servidor parado durante o ato");
+        }
+        p_.iniciaServidor();
+        reabreConexoesDaNoite();
+        return QStringLiteral("servidor reiniciado antes do ato");
+    }
     if (!p_.falhas || !dado_.chance(120))
         return {};
     switch (dado_.abaixo(4)) {
@@ -1061,8 +1084,26 @@ QString Noite::sorteiaFalha(Terminal& t)
     }
 }
 
+// The night's own sessions (its books, the other program, the server's doorman) met the
+// restart: the first statement tells the session was lost, the next opens it again.
+void Noite::reabreConexoesDaNoite()
+{
+    for (db::Connection* c : {&test::testConnection(), &adversario_, &porteiro_}) {
+        try {
+            c->exec(QStringLiteral("select 1"));
+        } catch (const db::DbError&) {
+            c->exec(QStringLiteral("select 1"));
+        }
+    }
+}
+
 void Noite::encerraFalha()
 {
+    if (servidorParado_) {
+        p_.iniciaServidor();
+        servidorParado_ = false;
+        reabreConexoesDaNoite();
+    }
     {
         // a send's fault strikes that send; the query's 217s last their while
         std::lock_guard trava(sefazMutex_);
@@ -1211,7 +1252,11 @@ void Noite::confere(Conferencia nivel)
             const int encerramentos = r.value(i, 2).toInt();
             const auto m = modelo.find(id);
             if (m == modelo.end()) {
-                if (situacao == 1 || encerramentos > 0)
+                // a closing kept while the authority may hold its NFC-e is the one it may have
+                const bool pendente = std::any_of(abertas_.begin(), abertas_.end(), [id](const auto& a) {
+                    return a.second.id == id && a.second.caixaDoPendente != 0;
+                });
+                if (situacao == 1 || encerramentos > (pendente ? 1 : 0))
                     return quebra(QStringLiteral("uma venda fechada por venda entregue"),
                                   QStringLiteral("a venda %1 recusada está no estado %2 com %3 fechamento(s)")
                                       .arg(id)
@@ -1666,7 +1711,7 @@ QString Noite::importaNota(Terminal& t)
         feitos << QStringLiteral("%1 importada no %2").arg(numero).arg(u->nome);
     }
     // each note once, and its items' stock posted once (the books' stock says the rest)
-    const int repetidas = static_cast<int>(test::numero(QStringLiteral(
+    const int repetidas = servidorParado_ ? 0 : static_cast<int>(test::numero(QStringLiteral(
         "select count(*) from (select numero from nota_entrada where id_empresa = 1 group by numero, serie "
         "  having count(*) > 1) r")));
     if (repetidas > 0)
@@ -1797,7 +1842,7 @@ QString Noite::passeCozinha(Terminal& t)
         modo = static_cast<Cozinha>(dado_.entre(1, 5));
     if (modo != Cozinha::Responde)
         ++r_.falhas[QString::fromUtf8(kNomesCozinha[static_cast<int>(modo)])];
-    const int naFila = static_cast<int>(test::numero(QStringLiteral(
+    const int naFila = servidorParado_ ? -1 : static_cast<int>(test::numero(QStringLiteral(
         "select count(*) from vendaitem where emp_001 = 1 and ite_011 = 'S' and ite_008 = 'N'")));
     rodaPasse(t, modo);
     return QStringLiteral("passe da cozinha no %1 com %2 item(ns) na fila%3")
@@ -1828,7 +1873,12 @@ void Noite::rodaPasse(Terminal& t, Cozinha modo)
         anota(*erro);
         ++r_.recusas;
     }
-    confereCozinha(&t, modo, antes);
+    // a stopped server let the pass print nothing
+    if (servidorParado_)
+        for (const QString& m : (*prompt_)->texts())
+            anota(m);
+    else
+        confereCozinha(&t, modo, antes);
     impressoraCozinha_->modo(Modo::Responde);
     impressoraCozinha_->atrasoResposta(std::chrono::milliseconds(0));
     perfilCozinha(true);
@@ -2007,7 +2057,7 @@ QString Noite::transfereOuJunta(Terminal& t)
     return oQue;
 }
 
-// Part of the bill paid in advance, in cash, into the terminal's drawer.
+// Some of the bill paid in advance, in cash, into the terminal's drawer.
 QString Noite::antecipa(Terminal& t)
 {
     ContaMesa* conta = sorteiaConta([](const ContaMesa& c) { return c.total() - c.antecipado >= 200; });
@@ -2245,7 +2295,15 @@ Relatorio Noite::roda()
         ++r_.atos[nome];
         QElapsedTimer relogio;
         relogio.start();
-        const QString feito = tipo ? (this->*(tipo->ato))(t) : abreCaixa(t);
+        QString feito;
+        try {
+            feito = tipo ? (this->*(tipo->ato))(t) : abreCaixa(t);
+        } catch (const db::DbError& e) {
+            // the night's own reading inside an act, with its server stopped: the act stops there
+            if (!servidorParado_)
+                throw;
+            feito = QStringLiteral("ato interrompido: ") + db::MensagemFalhaGravacao(QStringLiteral("Ato interrompido."), e);
+        }
         caixaTocado_ = t.id_caixa ? t.id_caixa : caixaAntes;
         const double ms = static_cast<double>(relogio.nsecsElapsed()) / 1e6;
         Figura& f = r_.esperas[nome];

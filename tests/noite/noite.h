@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ struct Parametros {
     bool falhas = true;
     // The acts of the night; empty: all.
     QStringList semAtos;
+    // The night's own server stopped (every session ended) and started again; without them
+    // the restart faults drawn strike nothing.
+    std::function<void()> paraServidor, iniciaServidor;
 };
 
 struct Figura {

@@ -7,11 +7,27 @@
 #include <iostream>
 
 #include "noite/noite.h"
+#include "support/cluster_privado.h"
 #include "support/temp_terminal.h"
 #include "support/test_database.h"
 
 namespace qvx::noite {
 namespace {
+
+// The night's own server: its restart faults stop and start it, never the suite's.
+test::ClusterPrivado& servidor()
+{
+    static auto* c = new test::ClusterPrivado;  // gtest owns it once registered
+    return *c;
+}
+[[maybe_unused]] const bool kServidorPronto = (servidor(), true);
+
+Parametros comServidor(Parametros p)
+{
+    p.paraServidor = [] { servidor().para(); };
+    p.iniciaServidor = [] { servidor().inicia(); };
+    return p;
+}
 
 struct SementeFixa {
     std::uint64_t semente;
@@ -34,7 +50,7 @@ TEST(NoiteSimulada, FixedSeedsKeepTheBooks)
         p.semente = s.semente;
         p.terminais = s.terminais;
         p.atos = s.atos;
-        const Relatorio r = RodaNoite(p);
+        const Relatorio r = RodaNoite(comServidor(p));
         std::cout << "semente " << s.semente << ", " << s.terminais << " terminais:\n" << r.texto().toStdString() << "\n";
         EXPECT_FALSE(r.quebrou) << r.detalhe.toStdString();
         EXPECT_EQ(r.atosFeitos, s.atos);
@@ -60,7 +76,7 @@ TEST(NoiteSimulada, NightOfTheCommandLine)
     p.semente = static_cast<std::uint64_t>(*semente);
     p.terminais = static_cast<int>(variavel("QVX_NOITE_TERMINAIS").value_or(3));
     p.atos = static_cast<int>(variavel("QVX_NOITE_ATOS").value_or(300));
-    const Relatorio r = RodaNoite(p);
+    const Relatorio r = RodaNoite(comServidor(p));
     std::cout << "semente " << p.semente << ", " << p.terminais << " terminais, " << p.atos << " atos\n"
               << r.texto().toStdString() << "\n";
     // what the clerks read, each text once (numbers make some repeat with another figure)

@@ -1,5 +1,7 @@
 #include "sales/fechamento/calculo_fechamento_venda.h"
 
+#include <algorithm>
+
 #include "platform/rounding.h"
 
 namespace qvx::fechamento {
@@ -57,14 +59,6 @@ EscolhaTroco EscolheLinhaTroco(const QList<ParcelaPagamento>& linhas, double tro
     for (int i = 0; i < linhas.size(); ++i)
         if (linhas[i].id_formapgto > 0 && linhas[i].dinheiro && (dinheiro < 0 || qual == LinhaDinheiro::Ultima))
             dinheiro = i;
-    // a list's first cash line may be a small advance taken earlier: the cash taken now that
-    // covers the change gives it
-    if (qual == LinhaDinheiro::Primeira && dinheiro >= 0 && linhas[dinheiro].valor < troco)
-        for (int i = dinheiro + 1; i < linhas.size(); ++i)
-            if (linhas[i].id_formapgto > 0 && linhas[i].dinheiro && linhas[i].valor >= troco) {
-                dinheiro = i;
-                break;
-            }
     if (dinheiro < 0 && !permiteTrocoTodasFormas) {
         e.recusa = RecusaPagamento{QStringLiteral("O valor recebido é superior ao valor da venda!")};
         return e;
@@ -93,7 +87,18 @@ EscolhaTroco EscolheLinhaTroco(const QList<ParcelaPagamento>& linhas, double tro
 DeducaoTroco DeduzTroco(const QList<ParcelaPagamento>& linhas, double troco, bool permiteTrocoTodasFormas)
 {
     DeducaoTroco d;
-    const EscolhaTroco e = EscolheLinhaTroco(linhas, troco, permiteTrocoTodasFormas);
+    EscolhaTroco e = EscolheLinhaTroco(linhas, troco, permiteTrocoTodasFormas);
+    // the list's first cash line may be an advance taken earlier, smaller than the change: the
+    // cash taken now that covers the change gives it
+    const auto primeiroDinheiro = std::find_if(linhas.begin(), linhas.end(), [](const ParcelaPagamento& l) {
+        return l.id_formapgto > 0 && l.dinheiro;
+    });
+    if (e.recusa && primeiroDinheiro != linhas.end() && primeiroDinheiro->antecipado)
+        for (int i = int(primeiroDinheiro - linhas.begin()) + 1; i < linhas.size(); ++i)
+            if (linhas[i].id_formapgto > 0 && linhas[i].dinheiro && !linhas[i].antecipado && linhas[i].valor >= troco) {
+                e = EscolhaTroco{i, std::nullopt};
+                break;
+            }
     d.recusa = e.recusa;
     d.linhaForma = e.linha;
     if (e.linha < 0)

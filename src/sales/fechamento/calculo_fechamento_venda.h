@@ -54,13 +54,14 @@ EscolhaTroco EscolheLinhaTroco(const LinhasPagamento& linhas, double troco, bool
 
 // The same rule over a payment list in its order (the table closing's, where an advance
 // line's cash line was posted when it was taken). Which cash line gives the cash amount: the sale closing's three slots take the
-// last one filled, a payment list the first that covers the change (else its first).
+// last one filled, a payment list the first.
 enum class LinhaDinheiro { Primeira, Ultima };
 EscolhaTroco EscolheLinhaTroco(const QList<ParcelaPagamento>& linhas, double troco, bool permiteTrocoTodasFormas,
                                LinhaDinheiro qual = LinhaDinheiro::Primeira);
 
 // Where a payment list gives its change back, once. `linhaForma` is the line
-// EscolheLinhaTroco chose, whose form gives the change. The change is deducted from the
+// EscolheLinhaTroco chose, whose form gives the change (an advance's cash line listed first and
+// smaller than the change leaves it to the first cash taken now that covers it). The change is deducted from the
 // first line of that form not paid in advance that covers it (`linhaDeducao`); when none
 // does (the form's money came in advance), `devolucaoCaixa` is the change one outgoing
 // cash line of that form gives back, so the cash lines add up to the money received less
