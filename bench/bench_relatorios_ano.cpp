@@ -41,6 +41,7 @@
 #include "platform/report/report_preview.h"
 #include "shell/printing/progresso_ao_lado.h"
 #include "shell/rec_proj.h"
+#include "support/eventos_ate.h"
 #include "support/medida_janela.h"
 
 namespace {
@@ -88,11 +89,9 @@ void prepara(int itens)
 }
 
 // Events of the window's thread until `pronto`.
-template <class Pronto>
-void processaAte(Pronto pronto)
+void processaAte(const std::function<bool()>& pronto)
 {
-    while (!pronto())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    qvx::test::processaEventosAte(pronto, QDeadlineTimer(QDeadlineTimer::Forever));
 }
 
 // Events of the window's thread for `ms` milliseconds.

@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPrinter>
@@ -28,6 +27,7 @@
 #include "relatorios_fixture.h"
 #include "shell/rec_proj.h"
 #include "support/dados_negocio.h"
+#include "support/eventos_ate.h"
 #include "support/medida_janela.h"
 #include "support/scripted_prompt.h"
 #include "support/test_database.h"
@@ -50,11 +50,7 @@ FiltroRelatorioVendas ano()
 // Events of the window's thread until `pronto` or 60 s.
 bool processaAte(const std::function<bool()>& pronto)
 {
-    QElapsedTimer limite;
-    limite.start();
-    while (!pronto() && limite.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return pronto();
+    return test::processaEventosAte(pronto, QDeadlineTimer(60000));
 }
 
 template <class W>
