@@ -432,6 +432,7 @@ TEST_F(DemoRestaurante, TheReadmesFirstStepsKeyByKey)
     EXPECT_EQ(abertura->Tag, 1);
     EXPECT_TRUE(prompt_->texts().isEmpty()) << prompt_->texts().join(QLatin1Char('|')).toStdString();
     EXPECT_GT(RecProj.iIDCaixa, 0);
+    ASSERT_TRUE(AguardaImpressoesAoLado());  // the opening slip goes out beside the window
     const QString slip = QString::fromUtf8(test::readFile(arquivo));
     EXPECT_TRUE(slip.contains(QStringLiteral("ABERTURA DE CAIXA"))) << slip.toStdString();
     EXPECT_TRUE(slip.contains(QStringLiteral("DINHEIRO:             100,00"))) << slip.toStdString();
@@ -526,6 +527,7 @@ TEST_F(DemoRestaurante, ThePointOfSalesReceiptLandsInTheFileWhenTheReadmesBoxIsT
     EXPECT_TRUE(prompt_->texts().isEmpty()) << textos().toStdString();
     EXPECT_EQ(test::texto(QStringLiteral("select sit_001 from venda where ven_001 = :v"), {{QStringLiteral("v"), venda}}),
               QStringLiteral("1"));
+    ASSERT_TRUE(AguardaImpressoesAoLado());  // so does the receipt
     const QString cupom = QString::fromUtf8(test::readFile(arquivo));
     for (const char* linha : {"CUPOM PARA SIMPLES CONFERENCIA", "CAFÉ TORRADO", "BISCOITO RECHEADO", "QUEIJO MUSSARELA",
                               "51,34", "60,00", "TROCO"})
