@@ -304,6 +304,7 @@ private:
     std::mutex sefazMutex_;
     FalhaSefaz falhaSefaz_ = FalhaSefaz::Nenhuma;
     int consultasSem_ = 0;  // queries answered 217 while the authority holds the document
+    bool foraDoAr_ = false;  // Parametros::sefazForaDoArDesde reached
 };
 
 void Noite::prepara()
@@ -1349,6 +1350,8 @@ test::AutoridadeNFCe::Resposta Noite::caminhoDaSefaz(const test::TlsTestServer::
     FalhaSefaz falha;
     {
         std::lock_guard trava(sefazMutex_);
+        if (foraDoAr_)
+            return std::pair{503, std::string("Service Unavailable")};
         if (consulta && consultasSem_ > 0) {
             --consultasSem_;
             return std::pair{200, test::respostaSoap("http://www.portalfiscal.inf.br/nfe/wsdl/NFeConsultaProtocolo4",
@@ -2327,6 +2330,10 @@ Relatorio Noite::roda()
         const QString nome = tipo ? QString::fromUtf8(tipo->nome) : QStringLiteral("abertura de caixa");
         const int caixaAntes = t.id_caixa;
         const Centavos dinheiroAntes = caixaAntes ? sessoes_[caixaAntes].dinheiro : 0;
+        if (p_.sefazForaDoArDesde > 0 && ato_ >= p_.sefazForaDoArDesde) {
+            std::lock_guard trava(sefazMutex_);
+            foraDoAr_ = true;
+        }
         falhaAtiva_ = sorteiaFalha(t);
         if (!falhaAtiva_.isEmpty())
             ++r_.falhas[falhaAtiva_];
