@@ -250,9 +250,11 @@ private:
     test::AutoridadeNFCe::Resposta caminhoDaSefaz(const test::TlsTestServer::Request& pedido,
                                                   const std::function<test::AutoridadeNFCe::Resposta()>& autoridade);
     std::optional<QString> fechaNFCe(Terminal& t, VendaModelo& v);
+    std::optional<QString> fechaNFCeDaVenda(Terminal& t, VendaModelo& v);
     bool emiteNFCe(EmissorFiscal& emissor, int venda, QString& aviso);
     void confereNFCe();
     void acompanhaPendente(Terminal& t, VendaModelo& v);
+    bool sefazSemFalha();
     void desfazPendente(VendaModelo& v);
 
     // ---- faults struck before an act
@@ -302,6 +304,7 @@ private:
     std::mutex sefazMutex_;
     FalhaSefaz falhaSefaz_ = FalhaSefaz::Nenhuma;
     int consultasSem_ = 0;  // queries answered 217 while the authority holds the document
+    bool foraDoAr_ = false;  // Parametros::sefazForaDoArDesde reached
 };
 
 void Noite::prepara()
@@ -1315,7 +1318,11 @@ void Noite::preparaNFCe()
     texto("EDNFCEIDTOKEN", "1");
     texto("EDNFCETOKEN", test::kCSCAutoridade);
     texto("NFCE_ARQUIVO_CA", pki.caPem);
-    texto("EDNFCETIMEOUT", "1500");
+    // The authority's way answers or fails at once (its faults are answers, none is silence);
+    // a request takes about 0,1 s on a quiet machine. 15 s is far above what a loaded machine
+    // adds and rules out only an authority that stopped answering, so the night's course
+    // follows its seed, not the machine's load.
+    texto("EDNFCETIMEOUT", "15000");
     GravaIntegerConfig(QStringLiteral("RGNFCETIPOAMB"), 1, cfg);
     RelogioDFe::definir([] { return EncodeDateTime(2026, 1, 31, 12, 0, 0); });
     EsperaDFe::definir([](std::chrono::milliseconds) {});
@@ -1343,6 +1350,8 @@ test::AutoridadeNFCe::Resposta Noite::caminhoDaSefaz(const test::TlsTestServer::
     FalhaSefaz falha;
     {
         std::lock_guard trava(sefazMutex_);
+        if (foraDoAr_)
+            return std::pair{503, std::string("Service Unavailable")};
         if (consulta && consultasSem_ > 0) {
             --consultasSem_;
             return std::pair{200, test::respostaSoap("http://www.portalfiscal.inf.br/nfe/wsdl/NFeConsultaProtocolo4",
@@ -1417,10 +1426,41 @@ bool Noite::emiteNFCe(EmissorFiscal& emissor, int venda, QString& aviso)
     return false;
 }
 
-// The closing of a sale with its NFC-e: a closing an earlier attempt left waiting is
-// finished first (as every closing screen does), else the closing is recorded, the document
-// issued and the closing concluded; a document that cannot exist has its closing undone.
+// The closing of a sale with its NFC-e, and what it must settle: with nothing in the way
+// (no fault of the server, the session or the authority, its query no longer lagging) the
+// authority answers every request, and each of its answers settles a waiting attempt
+// (authorised, its own document found by the query, its number found taken and the next one
+// used). One left waiting then waits for an answer no later closing gets: the terminal's
+// sales would stop there for the rest of the night.
 std::optional<QString> Noite::fechaNFCe(Terminal& t, VendaModelo& v)
+{
+    const bool semFalha = sefazSemFalha();
+    std::optional<QString> recusa = fechaNFCeDaVenda(t, v);
+    if (recusa && semFalha && v.id > 0
+        && test::testConnection()
+                   .exec(QStringLiteral("select count(*) from nfce_emissao where id_empresa = 1 and id_venda = :v "
+                                        "  and estado = 'pendente'"),
+                         {{QStringLiteral("v"), v.id}})
+                   .value(0, 0)
+                   .toInt() > 0)
+        quebra(QStringLiteral("venda aguardando a SEFAZ resolvida quando ela responde"),
+               QStringLiteral("a venda %1 no %2 continua aguardando a SEFAZ depois de um fechamento sem falha: %3")
+                   .arg(v.id)
+                   .arg(t.nome, *recusa));
+    return recusa;
+}
+
+// Whether nothing stands between this closing and the authority's answer.
+bool Noite::sefazSemFalha()
+{
+    std::lock_guard trava(sefazMutex_);
+    return falhaAtiva_.isEmpty() && falhaSefaz_ == FalhaSefaz::Nenhuma && consultasSem_ == 0;
+}
+
+// A closing an earlier attempt left waiting is finished first (as every closing screen
+// does), else the closing is recorded, the document issued and the closing concluded; a
+// document that cannot exist has its closing undone.
+std::optional<QString> Noite::fechaNFCeDaVenda(Terminal& t, VendaModelo& v)
 {
     QString aviso;
     const auto emite = [&](EmissorFiscal& e, const QString&) { return emiteNFCe(e, v.id, aviso); };
@@ -2237,6 +2277,7 @@ Relatorio Noite::roda()
                                 QStringLiteral("mensagem em português"),
                                 QStringLiteral("uma NFC-e autorizada por venda fechada"),
                                 QStringLiteral("números da série da NFC-e contíguos"),
+                                QStringLiteral("venda aguardando a SEFAZ resolvida quando ela responde"),
                                 QStringLiteral("mesas e comandas = pedidos"),
                                 QStringLiteral("item da cozinha impresso uma vez ou nomeado"),
                                 QStringLiteral("nenhum produto importado duas vezes"),
@@ -2289,6 +2330,10 @@ Relatorio Noite::roda()
         const QString nome = tipo ? QString::fromUtf8(tipo->nome) : QStringLiteral("abertura de caixa");
         const int caixaAntes = t.id_caixa;
         const Centavos dinheiroAntes = caixaAntes ? sessoes_[caixaAntes].dinheiro : 0;
+        if (p_.sefazForaDoArDesde > 0 && ato_ >= p_.sefazForaDoArDesde) {
+            std::lock_guard trava(sefazMutex_);
+            foraDoAr_ = true;
+        }
         falhaAtiva_ = sorteiaFalha(t);
         if (!falhaAtiva_.isEmpty())
             ++r_.falhas[falhaAtiva_];

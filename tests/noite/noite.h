@@ -30,6 +30,9 @@ struct Parametros {
     // The night's own server stopped (every session ended) and started again; without them
     // the restart faults drawn strike nothing.
     std::function<void()> paraServidor, iniciaServidor;
+    // From this act on the authority answers 503 to everything, as a way that no fault of the
+    // night names and none ends: the proof that a sale left waiting for ever is caught. 0: never.
+    int sefazForaDoArDesde = 0;
 };
 
 struct Figura {

@@ -57,6 +57,24 @@ TEST(NoiteSimulada, FixedSeedsKeepTheBooks)
     }
 }
 
+// An authority that never answers again leaves the next NFC-e sale waiting for ever: the night
+// says so at the first closing tried with no fault of its own in the way, instead of refusing
+// that terminal's sales for the rest of the night with every rule held.
+TEST(NoiteSimulada, ASaleLeftWaitingForAnAnswerThatNeverComesIsCaught)
+{
+    test::TempTerminal terminal;
+    test::testConnection();
+    Parametros p;
+    p.semente = kSementesFixas[0].semente;
+    p.terminais = kSementesFixas[0].terminais;
+    p.atos = kSementesFixas[0].atos;
+    p.sefazForaDoArDesde = 40;
+    const Relatorio r = RodaNoite(comServidor(p));
+    ASSERT_TRUE(r.quebrou) << r.texto().toStdString();
+    EXPECT_EQ(r.invariante, QStringLiteral("venda aguardando a SEFAZ resolvida quando ela responde")) << r.detalhe.toStdString();
+    EXPECT_GE(r.atoNumero, p.sefazForaDoArDesde);
+}
+
 std::optional<long long> variavel(const char* nome)
 {
     const char* v = std::getenv(nome);

@@ -25,7 +25,6 @@ TlsTestServer::TlsTestServer(const std::string& certPem, const std::string& keyP
         SSL_CTX_set_client_CA_list(escuta_.ctx, SSL_load_client_CA_file(clientCaPem.c_str()));
     }
 
-    deadline_ = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     thread_ = std::thread([this] { run(); });
 }
 
@@ -83,10 +82,10 @@ std::vector<TlsTestServer::Request> TlsTestServer::requests() const
     return requests_;
 }
 
-// Waits until `fd` is ready; false when the server stops or its lifetime is over.
+// Waits until `fd` is ready; false when the server stops.
 bool TlsTestServer::waitFor(int fd, short events)
 {
-    while (!stopping_ && std::chrono::steady_clock::now() < deadline_) {
+    while (!stopping_) {
         pollfd fds[2] = {{fd, events, 0}, {escuta_.stopPipe[0], POLLIN, 0}};
         const int n = poll(fds, 2, 200);
         if (n > 0 && fds[1].revents)
@@ -99,7 +98,9 @@ bool TlsTestServer::waitFor(int fd, short events)
 
 void TlsTestServer::run()
 {
-    for (int count = 0; count < 1000 && waitFor(escuta_.fd, POLLIN); ++count) {
+    // Serves until it is destroyed, however long and however many connections: a server that
+    // stopped by itself would read, to a long run's client, as an authority gone silent.
+    while (waitFor(escuta_.fd, POLLIN)) {
         const int fd = accept(escuta_.fd, nullptr, nullptr);
         if (fd < 0)
             continue;

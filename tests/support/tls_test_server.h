@@ -2,7 +2,7 @@
 // A small HTTPS server on 127.0.0.1 for tests of the fiscal web-service calls: OpenSSL with a
 // certificate of the test PKI, optionally requiring a client certificate from a given
 // authority; it records each request and answers a canned reply, or stays silent. One
-// connection at a time; it stops when destroyed, and by itself after five minutes.
+// connection at a time; it serves until it is destroyed.
 
 #include <atomic>
 #include <chrono>
@@ -83,7 +83,6 @@ private:
     std::deque<Reply> queued_;
     Responder responder_;
     std::vector<Request> requests_;
-    std::chrono::steady_clock::time_point deadline_;
     std::thread thread_;
 };
 
