@@ -35,6 +35,7 @@
 #include "sales/caixa/sessao_caixa.h"
 #include "sales/caixa/status_caixa.h"
 #include "sales/devolucoes/devolucao.h"
+#include "sales/fechamento/frm_pdv_fechamento.h"
 #include "sales/fechamento/gravacao_fechamento.h"
 #include "sales/fechamento/retomada_fechamento.h"
 #include "sales/pdv/item_pdv.h"
@@ -46,6 +47,7 @@
 #include "shell/postings/caixa_item.h"
 #include "shell/postings/cancela_venda.h"
 #include "shell/printing/locais_impressao.h"
+#include "shell/printing/impressora_pos.h"
 #include "shell/printing/perfil_impressora.h"
 #include "shell/rec_proj.h"
 #include "shell/settings/config_routines.h"
@@ -54,7 +56,10 @@
 #include "support/autoridade_nfce.h"
 #include "support/dados_negocio.h"
 #include "support/fake_danfe.h"
+#include "support/fake_printer_port.h"
+#include "support/impressoes_ao_lado.h"
 #include "support/impressora_status.h"
+#include "support/porta_calada.h"
 #include "support/scripted_prompt.h"
 #include "support/sefaz_test_server.h"
 #include "support/test_database.h"
@@ -191,7 +196,9 @@ bool EmPortugues(const QString& texto)
 
 class Noite {
 public:
-    explicit Noite(const Parametros& p) : p_(p), dado_(p.semente) {}
+    // the reprints draw from a stream of their own of the same seed: the acts and faults of
+    // the night's stream stay where they were, and with them the seeds that catch each fault
+    explicit Noite(const Parametros& p) : p_(p), dado_(p.semente), dadoReimpressao_(p.semente ^ 0x9e3779b97f4a7c15ULL) {}
 
     Relatorio roda();
 
@@ -226,6 +233,10 @@ private:
     QString vendeComNFCe(Terminal& t);
 
     QString importaNota(Terminal& t);
+    // A closed sale's receipt printed again as the reprint screen does, the cash printer
+    // working or stopped; run after an act, now and then, on the same terminal.
+    void talvezReimprima(Terminal& t);
+    QString reimprime(Terminal& t, const VendaModelo& v, bool parada, test::PortaCalada::Onde onde);
     std::set<int> notasImportadas_;
 
     // ---- the dining room: tables and tabs, the kitchen
@@ -274,6 +285,7 @@ private:
 
     Parametros p_;
     Gerador dado_;
+    Gerador dadoReimpressao_;
     Relatorio r_;
     std::vector<std::unique_ptr<Terminal>> terminais_;
     db::Connection adversario_;  // the other program of the faults: holds rows, cuts sessions
@@ -1765,6 +1777,132 @@ QString Noite::importaNota(Terminal& t)
 // Four tables and three tabs, and one kitchen printer (the tests' network ESC/POS printer)
 // that every terminal's print station sends to; the waits for its answer are short, so a late
 // or silent printer costs a ticket a tenth of a second.
+void Noite::talvezReimprima(Terminal& t)
+{
+    if (servidorParado_ || t.id_caixa == 0 || p_.semAtos.contains(QStringLiteral("reimpressão")) ||
+        !dadoReimpressao_.chance(50))
+        return;
+    std::vector<const VendaModelo*> candidatas;
+    for (const VendaModelo& v : vendas_)
+        if (!v.cancelada)
+            candidatas.push_back(&v);
+    if (candidatas.empty())
+        return;
+    const VendaModelo v = *candidatas[static_cast<size_t>(dadoReimpressao_.abaixo(static_cast<int>(candidatas.size())))];
+    const bool parada = p_.falhas && dadoReimpressao_.chance(400);
+    const auto onde = dadoReimpressao_.chance(500) ? test::PortaCalada::Onde::NaoRecebe
+                                                   : test::PortaCalada::Onde::NaoResponde;
+    const QString nome = QStringLiteral("reimpressão");
+    const QString falha = !parada ? QString()
+                          : onde == test::PortaCalada::Onde::NaoRecebe ? QStringLiteral("impressora do caixa não recebe")
+                                                                       : QStringLiteral("impressora do caixa não responde");
+    if (parada)
+        ++r_.falhas[falha];
+    ++r_.atos[nome];
+    QElapsedTimer relogio;
+    relogio.start();
+    const QString feito = reimprime(t, v, parada, onde);
+    const double ms = static_cast<double>(relogio.nsecsElapsed()) / 1e6;
+    Figura& f = r_.esperas[nome];
+    ++f.vezes;
+    if (ms > f.maiorMs) {
+        f.maiorMs = ms;
+        f.falhaNaMaior = falha;
+    }
+    ultimos_.push_back(QStringLiteral("%1 %2 [%3]%4: %5")
+                           .arg(ato_)
+                           .arg(t.nome, nome, falha.isEmpty() ? QString() : QStringLiteral(" sob ") + falha, feito));
+    if (ultimos_.size() > 12)
+        ultimos_.pop_front();
+    if (quebrado())
+        return;
+    // a reprint changes no books: the sale's own rows and its drawer read back as before
+    caixaTocado_ = t.id_caixa;
+    tocadas_.insert(v.id);
+    QElapsedTimer conferencia;
+    conferencia.start();
+    confere(Conferencia::DoAto);
+    tocadas_.clear();
+    r_.msConferencia += static_cast<double>(conferencia.nsecsElapsed()) / 1e6;
+}
+
+QString Noite::reimprime(Terminal& t, const VendaModelo& v, bool parada, test::PortaCalada::Onde onde)
+{
+    const QString invariante = QStringLiteral("cupom reimpresso ou nomeado");
+    // the cash desk's receipt printer, printing text (CXMODOIMPCAIXA 1) only for this act: the
+    // table closings read the same setting
+    PerfilImpressora perfil;
+    perfil.MODELO = 1;
+    perfil.PORTA = QStringLiteral("COM1");
+    perfil.COLUNAS = 48;
+    perfil.TRADUZIRTAGS = true;
+    GravaPerfilImpressora(CaminhoPerfilImpressora(QStringLiteral("CAIXA")), perfil);
+    GravaIntegerConfig(QStringLiteral("CXMODOIMPCAIXA"), 1, settings::caminhoConfiguracaoTerminal());
+    QvxPosPrinter1().Desativar();
+    std::shared_ptr<test::FakePrinterLog> log;
+    std::shared_ptr<test::PortaCalada::Estado> calada;
+    if (parada)
+        calada = test::usaPortaCalada(QvxPosPrinter1(), onde);
+    else
+        log = test::useFakePort(QvxPosPrinter1());
+    struct Volta {
+        ~Volta()
+        {
+            QvxPosPrinter1().SetFabricaPorta({});
+            QvxPosPrinter1().Desativar();
+            GravaIntegerConfig(QStringLiteral("CXMODOIMPCAIXA"), 0, settings::caminhoConfiguracaoTerminal());
+        }
+    } volta;
+    const int numero = static_cast<int>(test::numero(QStringLiteral("select ven_029 from venda where ven_001 = :v"),
+                                                     {{QStringLiteral("v"), v.id}}));
+    (*prompt_)->clear();
+    const auto erro = noTerminal(t, [&] {
+        return tenta(QStringLiteral("Não foi possível reimprimir o cupom."), [&] {
+            const std::unique_ptr<fechamento::TfrmPDVFechamento> f(
+                fechamento::TfrmPDVFechamento::Cria(nullptr, v.id, false, 0, 0, false, true));
+            if (f)
+                f->ReimpressaoCupom(v.id);
+        });
+    });
+    if (erro) {
+        anota(*erro);
+        ++r_.recusas;
+    }
+    if (calada) {
+        // the screen is back while the stopped printer holds the printing thread; the bound of
+        // the wait only ends a night whose receipt never reached the printer
+        if (!calada->aguardaSegurar()) {
+            quebra(invariante, QStringLiteral("a reimpressão da venda %1 não chegou à impressora").arg(v.id));
+        } else {
+            std::lock_guard l(calada->mutex);
+            if (*calada->thread == std::this_thread::get_id())
+                quebra(invariante, QStringLiteral("a impressora parada segurou a tela na reimpressão da venda %1").arg(v.id));
+        }
+        calada->libera();
+    }
+    if (!AguardaImpressoesAoLado(60000))
+        quebra(invariante, QStringLiteral("a reimpressão da venda %1 não terminou").arg(v.id));
+    const QStringList mensagens = (*prompt_)->texts();
+    for (const QString& m : mensagens)
+        anota(m);
+    const QString documento = QStringLiteral("Cupom da venda %1").arg(numero);
+    if (calada) {
+        const bool nomeado = std::any_of(mensagens.begin(), mensagens.end(),
+                                         [&](const QString& m) { return m.contains(documento); });
+        if (!nomeado && !quebrado())
+            quebra(invariante, QStringLiteral("o cupom da venda %1 não impresso não foi nomeado (mensagens: %2)")
+                                   .arg(v.id)
+                                   .arg(mensagens.join(QStringLiteral(" | "))));
+    } else if ((log->jobs.size() != 1 || !mensagens.isEmpty()) && !quebrado()) {
+        quebra(invariante, QStringLiteral("a reimpressão da venda %1 com a impressora respondendo: %2 trabalho(s), "
+                                          "mensagens: %3")
+                               .arg(v.id)
+                               .arg(log->jobs.size())
+                               .arg(mensagens.join(QStringLiteral(" | "))));
+    }
+    return QStringLiteral("cupom da venda %1 reimpresso%2").arg(v.id).arg(calada ? QStringLiteral(" com a impressora parada") : QString());
+}
+
 void Noite::preparaSalao()
 {
     for (int m = 1; m <= kMesas; ++m)
@@ -2281,6 +2419,7 @@ Relatorio Noite::roda()
                                 QStringLiteral("mesas e comandas = pedidos"),
                                 QStringLiteral("item da cozinha impresso uma vez ou nomeado"),
                                 QStringLiteral("nenhum produto importado duas vezes"),
+                                QStringLiteral("cupom reimpresso ou nomeado"),
                                 QStringLiteral("regras das recusas (limite, gaveta, devolução, recebimento)")};
     using Ato = QString (Noite::*)(Terminal&);
     struct Tipo {
@@ -2379,6 +2518,8 @@ Relatorio Noite::roda()
         fechouAgora_ = false;
         r_.msConferencia += static_cast<double>(conferencia.nsecsElapsed()) / 1e6;
         r_.atosFeitos = ato_;
+        if (!quebrado())
+            talvezReimprima(t);
     }
     // the kitchen's printer back for good: the queue empties, every line printed once or named
     if (!quebrado()) {
