@@ -236,6 +236,8 @@ private:
     // A closed sale's receipt printed again as the reprint screen does, the cash printer
     // working or stopped; run after an act, now and then, on the same terminal.
     void talvezReimprima(Terminal& t);
+    void registraAto(const Terminal& t, const QString& nome, const QString& falha, const QElapsedTimer& relogio,
+                     const QString& feito);
     QString reimprime(Terminal& t, const VendaModelo& v, bool parada, test::PortaCalada::Onde onde);
     std::set<int> notasImportadas_;
 
@@ -1777,6 +1779,24 @@ QString Noite::importaNota(Terminal& t)
 // Four tables and three tabs, and one kitchen printer (the tests' network ESC/POS printer)
 // that every terminal's print station sends to; the waits for its answer are short, so a late
 // or silent printer costs a ticket a tenth of a second.
+// An act's wait among the figures and its line among the last acts of the report.
+void Noite::registraAto(const Terminal& t, const QString& nome, const QString& falha, const QElapsedTimer& relogio,
+                        const QString& feito)
+{
+    const double ms = static_cast<double>(relogio.nsecsElapsed()) / 1e6;
+    Figura& f = r_.esperas[nome];
+    ++f.vezes;
+    if (ms > f.maiorMs) {
+        f.maiorMs = ms;
+        f.falhaNaMaior = falha;
+    }
+    ultimos_.push_back(QStringLiteral("%1 %2 [%3]%4: %5")
+                           .arg(ato_)
+                           .arg(t.nome, nome, falha.isEmpty() ? QString() : QStringLiteral(" sob ") + falha, feito));
+    if (ultimos_.size() > 12)
+        ultimos_.pop_front();
+}
+
 void Noite::talvezReimprima(Terminal& t)
 {
     if (servidorParado_ || t.id_caixa == 0 || p_.semAtos.contains(QStringLiteral("reimpressão")) ||
@@ -1802,18 +1822,7 @@ void Noite::talvezReimprima(Terminal& t)
     QElapsedTimer relogio;
     relogio.start();
     const QString feito = reimprime(t, v, parada, onde);
-    const double ms = static_cast<double>(relogio.nsecsElapsed()) / 1e6;
-    Figura& f = r_.esperas[nome];
-    ++f.vezes;
-    if (ms > f.maiorMs) {
-        f.maiorMs = ms;
-        f.falhaNaMaior = falha;
-    }
-    ultimos_.push_back(QStringLiteral("%1 %2 [%3]%4: %5")
-                           .arg(ato_)
-                           .arg(t.nome, nome, falha.isEmpty() ? QString() : QStringLiteral(" sob ") + falha, feito));
-    if (ultimos_.size() > 12)
-        ultimos_.pop_front();
+    registraAto(t, nome, falha, relogio, feito);
     if (quebrado())
         return;
     // a reprint changes no books: the sale's own rows and its drawer read back as before
@@ -2489,18 +2498,7 @@ Relatorio Noite::roda()
             feito = QStringLiteral("ato interrompido: ") + db::MensagemFalhaGravacao(QStringLiteral("Ato interrompido."), e);
         }
         caixaTocado_ = t.id_caixa ? t.id_caixa : caixaAntes;
-        const double ms = static_cast<double>(relogio.nsecsElapsed()) / 1e6;
-        Figura& f = r_.esperas[nome];
-        ++f.vezes;
-        if (ms > f.maiorMs) {
-            f.maiorMs = ms;
-            f.falhaNaMaior = falhaAtiva_;
-        }
-        ultimos_.push_back(QStringLiteral("%1 %2 [%3]%4: %5")
-                               .arg(ato_)
-                               .arg(t.nome, nome, falhaAtiva_.isEmpty() ? QString() : QStringLiteral(" sob ") + falhaAtiva_, feito));
-        if (ultimos_.size() > 12)
-            ultimos_.pop_front();
+        registraAto(t, nome, falhaAtiva_, relogio, feito);
         encerraFalha();
         // not a rule of the books, a figure: which acts leave a drawer with less than no cash
         if (caixaTocado_ && sessoes_[caixaTocado_].dinheiro < 0 && caixaAntes && dinheiroAntes >= 0) {
