@@ -254,6 +254,8 @@ TEST_F(RespostaDaAutoridade, AResendTheAuthorityStillDoesNotKnowKeepsItsKeyUntil
     EXPECT_NE(textos().find(kTextoAguarda), std::string::npos) << textos();
     EXPECT_EQ(consultas(), 3) << "the held send's query, then two after the resend";
     ASSERT_EQ(esperas.size(), 1u) << "the authority's processing time between the two";
+    // the pause the issuing asked of the tests' wait hook, which records it and sleeps not at all:
+    // no clock is read, so a busy machine cannot move it
     EXPECT_GE(esperas[0], std::chrono::seconds(3)) << "no answer gave its tMed: a few seconds";
     EXPECT_EQ(texto(QStringLiteral("select concat_ws('|', estado, chave) from nfce_emissao where id_venda = 620")),
               QStringLiteral("pendente|") + chave);
