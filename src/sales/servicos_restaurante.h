@@ -34,11 +34,11 @@ struct ResultadoItensAcoes {
 struct ParteItemFracionado {
     int nro_item = 0;              // 1 to N
     int id_material = 0;
-    double quantidade = 0.0;       // the part's share, 1/N
+    double quantidade = 0.0;       // the part's stored share (CotaParteFracionado)
     QString descricao;
-    double valor_unit = 0.0;       // after the pricing rules
+    double valor_unit = 0.0;       // after the pricing rules, in cents
     double valor_unit_ref = 0.0;   // the product's price when the part was added
-    double valor_fracionado = 0.0; // the part's share of the composition price, unrounded
+    double valor_fracionado = 0.0; // the part's share of the composition price: its line
     QString tamanho;               // the composition's size code, or empty
     QString tamanho_desc;
     int cod_impressora = 0;        // printer sector

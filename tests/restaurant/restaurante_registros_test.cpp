@@ -85,8 +85,10 @@ TEST_F(RegistrosRestaurante, ThreeStoredSharesOfTheHighestPriceMakeTheWholePrice
         InsereItemVenda(item);
     }
     EXPECT_DOUBLE_EQ(AtualizaTotalVenda(1), 10.00);
-    EXPECT_EQ(texto(QStringLiteral("select string_agg(ite_005::text, ' ' order by ite_001) from vendaitem")),
-              QStringLiteral("3.3333 3.3333 3.3333"));
+    // the shares as the quantity column keeps them, each line its document's (0,333 x 10,00)
+    EXPECT_EQ(texto(QStringLiteral("select string_agg(ite_002 || ' x ' || ite_003 || ' = ' || ite_005, ' | ' "
+                                   "order by ite_001) from vendaitem")),
+              QStringLiteral("0.333 x 10.00 = 3.3300 | 0.333 x 10.00 = 3.3300 | 0.334 x 10.00 = 3.3400"));
 }
 
 TEST_F(RegistrosRestaurante, CentsRoundExactHalvesToEvenAndKeepTwoDecimals)

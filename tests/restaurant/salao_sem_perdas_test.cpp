@@ -27,6 +27,7 @@
 #include "restaurant/fechamento/frm_controle_mesa_fechamento.h"
 #include "restaurant/fechamento/frm_fechamento_mesa_comanda.h"
 #include "restaurant/fechamento/valores_fechamento_mesa.h"
+#include "restaurant/itens/preco_item_fracionado.h"
 #include "restaurant/mesas/pagamento_antecipado.h"
 #include "restaurant/toque/insercao_touch.h"
 #include "sales/caixa/sessao_caixa.h"
@@ -410,21 +411,23 @@ TEST(ParteFracionadaTouch, TheAddOnsSharedToTheCentAddUpToWhatWasChosen)
 
 TEST(ParteFracionadaTouch, EachPartsTotalIsItsOwnLineAsTheDocumentStatesIt)
 {
-    // 40,00 in three shares: each part is a line of 0,3333 × 40,00 = 13,33 on the document, so
-    // it is stored 13,33 plus its add-ons (never a running rounding that makes one 13,34, the
-    // document then needing a surcharge nobody chose)
+    // 40,00 in three shares as the composition gives them: each part is a line of its stored
+    // share, 0,333 / 0,333 / 0,334 × 40,00 = 13,32 / 13,32 / 13,36 on the document, so it is
+    // stored so plus its add-ons (never a running rounding, nor the unstored 0,3333 × 40,00 =
+    // 13,33, the document then needing a surcharge nobody chose)
     EntradasTouch e;
-    const QList<ParteItemFracionado> partes = {
-        {1, 1, 1.0 / 3, QStringLiteral("CALABRESA"), 40, 40, 40.0 / 3, {}, {}, 2, {}, {}, 1, false},
-        {2, 2, 1.0 / 3, QStringLiteral("MUSSARELA"), 40, 40, 40.0 / 3, {}, {}, 2, {}, {}, 1, false},
-        {3, 9, 1.0 / 3, QStringLiteral("QUATRO QUEIJOS"), 40, 40, 40.0 / 3, {}, {}, 2, {}, {}, 1, false}};
+    QList<ParteItemFracionado> partes = {
+        {1, 1, 1, QStringLiteral("CALABRESA"), 0, 40, 0, {}, {}, 2, {}, {}, 1, false},
+        {2, 2, 1, QStringLiteral("MUSSARELA"), 0, 40, 0, {}, {}, 2, {}, {}, 1, false},
+        {3, 9, 1, QStringLiteral("QUATRO QUEIJOS"), 0, 40, 0, {}, {}, 2, {}, {}, 1, false}};
+    EXPECT_DOUBLE_EQ(RecalculaItemFracionado(partes, {}, {}, {}), 40.0);
     AdicionaFracionadoTouch(e, partes, 5.0, {{1, QStringLiteral("BACON"), 5.0}}, {});
     QStringList totais;
     for (const EntradaTouch& p : e.itens()) {
         EXPECT_DOUBLE_EQ(p.valor_total, ValorProduto(p.quantidade, p.valor_unitario) + p.valor_acrescimo);
         totais << QString::number(p.valor_total, 'f', 2);
     }
-    EXPECT_EQ(totais, (QStringList{"15.00", "15.00", "14.99"}));
+    EXPECT_EQ(totais, (QStringList{"14.99", "14.99", "15.02"}));
 }
 
 // The delivery order 70 of 42.00 with a cash plan of 50.00, to be finished by driver 9.

@@ -1,7 +1,6 @@
 #include "restaurant/cozinha/ticket_cozinha.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/brformat.h"
 #include "platform/escpos/pos_tags.h"
@@ -35,15 +34,6 @@ QString ticketCentro(const QString& texto, int largura, QChar preenchimento)
 }
 
 }  // namespace
-
-QString TextoFracao(double quantidade)
-{
-    const auto milesimos = [](double v) { return std::llround(v * 1000.0); };
-    for (int partes : {2, 3, 4})
-        if (milesimos(quantidade) == milesimos(1.0 / partes))
-            return QStringLiteral("1/%1").arg(partes);
-    return {};
-}
 
 QString MontaTicketCozinha(const TicketCozinha& t, const OpcoesTicketCozinha& o)
 {

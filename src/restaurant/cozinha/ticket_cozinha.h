@@ -9,6 +9,8 @@
 #include <QTime>
 #include <optional>
 
+#include "sales/cota_fracionado.h"
+
 namespace qvx::restaurante {
 
 struct IngredienteTicket {
@@ -58,9 +60,5 @@ inline constexpr int kColunasTicketPadrao = 48;
 inline constexpr int kColunasTicketExpandido = 24;
 
 QString MontaTicketCozinha(const TicketCozinha& ticket, const OpcoesTicketCozinha& opcoes);
-
-// The fraction text of a part: "1/2", "1/3" or "1/4" when the quantity to print is that
-// share (to three decimals), else empty.
-QString TextoFracao(double quantidade);
 
 }  // namespace qvx::restaurante

@@ -55,7 +55,7 @@ QList<ItemContaRep> leItens(const db::Result& r)
         item.valor_taxa10 = r.value(i, 13).toDouble();
         item.valor_total_taxa10 = item.valor_total + item.valor_taxa10;
         if (item.item_fracionado > 0)
-            item.qtd_fracao = fechamento::TextoFracao(item.qtdevenda);
+            item.qtd_fracao = TextoFracao(item.qtdevenda);
         itens.append(item);
     }
     return itens;

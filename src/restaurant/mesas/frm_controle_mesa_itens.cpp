@@ -440,24 +440,7 @@ void TfrmControleMesa::InsereProdutoFracionado()
                                   ":emp order by ite_001 desc limit 1), (select usu_001 from usuarios where "
                                   "b_funcao_garcom and sit_001 = 4 order by usu_001 limit 1), 0)"),
                    {}, false, {{QStringLiteral("venda"), l.id_venda}, {QStringLiteral("emp"), RecProj.iEmp}});
-    std::vector<ItemPedidoMesa> itens;
-    for (const ParteItemFracionado& p : *partes) {
-        ItemPedidoMesa i;
-        i.id_material = p.id_material;
-        i.descricao = p.descricao;
-        i.quantidade = p.quantidade;
-        i.valor_unit = p.valor_unit;
-        i.valor_total = p.valor_linha();
-        i.observacao = p.observacao;
-        i.setor = p.cod_impressora;
-        i.tamanho = p.tamanho;
-        i.b_venda_tamanho = !p.tamanho.isEmpty();
-        i.id_garcom = garcomPadrao;
-        i.id_categoria = p.id_categoria;
-        i.b_70pc_valor_unit = p.b_70pc_valor_unit;
-        AplicaPromocaoMesa(tipo, i);
-        itens.push_back(i);
-    }
+    const std::vector<ItemPedidoMesa> itens = ItensDoFracionadoMesa(*partes, tipo, garcomPadrao);
     if (garcom) {
         int ultimo = 0;
         BuscaCampo(ultimo, QStringLiteral("select coalesce(max(ite_001), 0) from vendaitem where ven_001 = :venda and "

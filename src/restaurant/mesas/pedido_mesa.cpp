@@ -211,6 +211,30 @@ bool GravaItemMesa(int id_venda, const ItemPedidoMesa& item, bool agrupar, db::C
     return gravou && !recusa;
 }
 
+std::vector<ItemPedidoMesa> ItensDoFracionadoMesa(const QList<ParteItemFracionado>& partes, const QString& tipoVenda,
+                                                  int id_garcom)
+{
+    std::vector<ItemPedidoMesa> itens;
+    for (const ParteItemFracionado& p : partes) {
+        ItemPedidoMesa i;
+        i.id_material = p.id_material;
+        i.descricao = p.descricao;
+        i.quantidade = p.quantidade;
+        i.valor_unit = p.valor_unit;
+        i.valor_total = p.valor_linha();
+        i.observacao = p.observacao;
+        i.setor = p.cod_impressora;
+        i.tamanho = p.tamanho;
+        i.b_venda_tamanho = !p.tamanho.isEmpty();
+        i.id_garcom = id_garcom;
+        i.id_categoria = p.id_categoria;
+        i.b_70pc_valor_unit = p.b_70pc_valor_unit;
+        AplicaPromocaoMesa(tipoVenda, i);
+        itens.push_back(i);
+    }
+    return itens;
+}
+
 bool GravaFracionadoMesa(int id_venda, const std::vector<ItemPedidoMesa>& partes, db::Connection& c,
                          const std::optional<DestinoVenda>& destino)
 {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/valor_produto.h"
+#include "sales/servicos_restaurante.h"
 #include "sales/venda.h"
 #include "shell/db/connection.h"
 
@@ -88,6 +89,12 @@ bool AgrupaveisMesa(const ItemPedidoMesa& novo, const ItemPedidoMesa& linha);
 bool GravaItemMesa(int id_venda, const ItemPedidoMesa& item, bool agrupar,
                    db::Connection& conexao = db::mainConnection(),
                    const std::optional<DestinoVenda>& destino = std::nullopt);
+
+// The parts of a confirmed composition as the table's items, ordered by `id_garcom`: each
+// part its own line as the composition priced it (its stored share × its unit price), with
+// the sale kind's promotion of its category.
+std::vector<ItemPedidoMesa> ItensDoFracionadoMesa(const QList<ParteItemFracionado>& partes, const QString& tipoVenda,
+                                                  int id_garcom);
 
 // The parts of one fractional item, numbered after the sale's highest item and put in a
 // new fraction group, in one transaction as above.

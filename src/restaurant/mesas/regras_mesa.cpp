@@ -1,5 +1,8 @@
 #include "restaurant/mesas/regras_mesa.h"
 
+#include <cmath>
+
+#include "restaurant/itens/preco_item_fracionado.h"
 #include "sales/balcao/regras_balcao.h"
 #include "shell/situacao_restaurante.h"
 #include "shell/situacao_venda.h"
@@ -46,9 +49,13 @@ QString ValidaQuantidadePreco(double quantidade, double valorUnitario)
 
 std::optional<double> PrecoRegra70(double quantidade, double valorBase)
 {
-    if (quantidade > 0 && quantidade < 0.7)
-        return valorBase * 0.7 / quantidade;
-    return std::nullopt;
+    if (!(quantidade > 0 && quantidade < 0.7))
+        return std::nullopt;
+    // on the quantity as the item's column keeps it (thousandths), a price in cents
+    const long long milesimos = std::llround(quantidade * 1000);
+    if (milesimos <= 0)
+        return std::nullopt;
+    return PrecoSetentaPorCento(valorBase, milesimos, 1000);
 }
 
 bool MarcaRegra70(bool regraTipo, bool regraProduto, double quantidade)

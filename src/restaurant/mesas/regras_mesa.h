@@ -54,7 +54,8 @@ QString ValidaQuantidadePreco(double quantidade, double valorUnitario);
 
 // With the 70 % rule on for the sale type and the product, a quantity strictly between 0
 // and 0.7 costs 70 % of one unit at the base price: the unit price returned is
-// base × 0.7 / quantity; otherwise nothing (the price stays).
+// base × 0.7 / quantity in cents (PrecoSetentaPorCento on the quantity's thousandths);
+// otherwise nothing (the price stays).
 std::optional<double> PrecoRegra70(double quantidade, double valorBase);
 // Whether an inserted item is marked as priced by that rule.
 bool MarcaRegra70(bool regraTipo, bool regraProduto, double quantidade);

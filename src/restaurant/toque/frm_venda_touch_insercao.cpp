@@ -495,7 +495,8 @@ void TfrmVendaTouchInsercao::Quantidade(BotaoQuantidade botao)
         q -= 1;
         break;
     case BotaoQuantidade::Meio: q = 0.5; break;
-    case BotaoQuantidade::Terco: q = 1.0 / 3.0; break;
+    // a third as the item's quantity column keeps it, so that its line is reckoned on it
+    case BotaoQuantidade::Terco: q = 0.333; break;
     case BotaoQuantidade::Quarto: q = 0.25; break;
     }
     mudaQuantidade(q);

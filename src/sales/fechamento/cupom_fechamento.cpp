@@ -1,6 +1,5 @@
 #include "sales/fechamento/cupom_fechamento.h"
 
-#include <cmath>
 #include <memory>
 
 #include "platform/brformat.h"
@@ -148,15 +147,6 @@ QList<LinhaItemCupom> LinhasItensCupom(const CupomPOS& cupom, bool porGrupo)
                            {}, {}, true});
     }
     return linhas;
-}
-
-QString TextoFracao(double quantidade)
-{
-    const double q = roundDecimal(quantidade, 3);
-    for (int d : {2, 3, 4})
-        if (q == roundDecimal(1.0 / d, 3))
-            return QStringLiteral("1/%1").arg(d);
-    return {};
 }
 
 CupomPOS MontaCupomFechamento(const VendaFechamento& v, const ParcelasPagamentos& pagamentos)

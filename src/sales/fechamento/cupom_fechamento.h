@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "platform/report/document.h"
+#include "sales/cota_fracionado.h"
 #include "sales/fechamento/parcelas_pagamento.h"
 #include "sales/fechamento/venda_fechamento.h"
 #include "shell/printing/cupom_pos.h"
@@ -36,9 +37,6 @@ struct LinhaItemCupom {
 QList<LinhaItemCupom> LinhasItensCupom(const CupomPOS& cupom, bool porGrupo = false);
 inline const QString kCabecalhoItemFracionado =
     QStringLiteral("- - - - - - - - - - - - - - Item Fracionado - - - - - - - - - - - - - -");
-
-// "1/2", "1/3" or "1/4" for those quantities at three decimals, else empty.
-QString TextoFracao(double quantidade);
 
 // What the page receipt shows besides the content.
 struct VariaveisCupom {

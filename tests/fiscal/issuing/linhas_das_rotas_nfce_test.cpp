@@ -2,7 +2,10 @@
 // the point of sale and the counter (their screens), the touch counter, the table (the
 // waiter's entry, a line grown by a second order), the touch table's half-and-half (through
 // the batch writer), the delivery, each with the lines whose quantity × price has half a
-// cent and a promotion of 10 % (1,5 × 12,99). The document the loopback authority received
+// cent and a promotion of 10 % (1,5 × 12,99); then a pizza in thirds on the table and a
+// half-and-half at 70 % on the delivery, their parts priced by the composition's routine, so
+// that a share or a unit price the item's columns cannot hold shows as an invented vOutro or
+// vDesc. The document the loopback authority received
 // is parsed: each stored line (ite_005) is its vProd less its vDesc, the stored discount is
 // its vDesc, and no vDesc or vOutro appears that the sale did not store.
 
@@ -26,8 +29,9 @@ using restaurante::DesfechoFechamentoMesa;
 
 // Products: 3 a cheese by weight at 3,33, 4 a wine at 12,99 whose category (2) is on a
 // promotion of 10 % for every sale kind and day, 5 and 6 pizzas of 39,99 and 40,01, 7 olives
-// by weight at 4,00 and 3,33 wholesale from one kilo (half a kilo rounds to one).
-constexpr int kQueijo = 3, kVinho = 4, kPizzaA = 5, kPizzaB = 6;
+// by weight at 4,00 and 3,33 wholesale from one kilo (half a kilo rounds to one), 8, 9 and 10
+// pizzas of 40,00, 11 a sweet pizza of 40,00 of its own category (3).
+constexpr int kQueijo = 3, kVinho = 4, kPizzaA = 5, kPizzaB = 6, kPizzaC = 8, kPizzaD = 9, kPizzaE = 10, kPizzaDoce = 11;
 
 // One line of the document as the authority received it.
 struct LinhaDocumento {
@@ -63,7 +67,7 @@ protected:
         environment::setComputerName(QStringLiteral("CAIXA01"));
         execSql(QStringLiteral(
             "update usuarios set b_acesso_venda_pdv = true, b_acesso_venda_balcao = true where usu_001 = 7;"
-            "insert into categoria (cat_001, emp_001, cat_002) values (1, 1, 'GERAL'), (2, 1, 'VINHOS');"
+            "insert into categoria (cat_001, emp_001, cat_002) values (1, 1, 'GERAL'), (2, 1, 'VINHOS'), (3, 1, 'DOCES');"
             "insert into desc_tamanho_material (id_empresa) values (1);"
             "update materiais set cat_001 = 1, sit_001 = 4;"
             "insert into materiais (mat_001, emp_001, mat_003, mat_004, mat_008, uni_001, cat_001, sit_001, ncm, "
@@ -72,7 +76,11 @@ protected:
             "  (4, 1, 'VINHO TINTO', '4004', 12.99, 1, 2, 4, '22042100', '5102', 0, 0, 18, 49, 49),"
             "  (5, 1, 'PIZZA MUSSARELA', '5005', 39.99, 1, 1, 4, '21069090', '5102', 0, 0, 18, 49, 49),"
             "  (6, 1, 'PIZZA PORTUGUESA', '6006', 40.01, 1, 1, 4, '21069090', '5102', 0, 0, 18, 49, 49),"
-            "  (7, 1, 'AZEITONA KG', '7007', 4.00, 1, 1, 4, '20057000', '5102', 0, 0, 18, 49, 49);"
+            "  (7, 1, 'AZEITONA KG', '7007', 4.00, 1, 1, 4, '20057000', '5102', 0, 0, 18, 49, 49),"
+            "  (8, 1, 'PIZZA CALABRESA', '8008', 40.00, 1, 1, 4, '21069090', '5102', 0, 0, 18, 49, 49),"
+            "  (9, 1, 'PIZZA FRANGO', '9009', 40.00, 1, 1, 4, '21069090', '5102', 0, 0, 18, 49, 49),"
+            "  (10, 1, 'PIZZA ATUM', '1010', 40.00, 1, 1, 4, '21069090', '5102', 0, 0, 18, 49, 49),"
+            "  (11, 1, 'PIZZA CHOCOLATE', '1111', 40.00, 1, 3, 4, '21069090', '5102', 0, 0, 18, 49, 49);"
             "update materiais set b_venda_atacado = true, quantidade_atacado = 1, valor_atacado = 3.33 where mat_001 = 7;"
             "insert into promocao (id_empresa, id_categoria, desconto, tipo_mesa, tipo_comanda, tipo_delivery, "
             "  tipo_balcao, tipo_pdv, dia_seg, dia_ter, dia_qua, dia_qui, dia_sex, dia_sab, dia_dom) "
@@ -159,14 +167,21 @@ int lanca(int venda, std::initializer_list<LinhaPedida> linhas, const std::funct
     return venda;
 }
 
-ParteItemFracionado metade(int nro, int material, double unitario)
+ParteItemFracionado metade(int nro, int material, double unitario, int categoria = 1)
 {
     ParteItemFracionado p;
     p.nro_item = nro;
     p.id_material = material;
-    p.id_categoria = 1;
+    p.id_categoria = categoria;
     p.valor_unit_ref = unitario;
     return p;
+}
+
+// The parts as the composition dialogs price them, by `regras`.
+QList<ParteItemFracionado> composicao(QList<ParteItemFracionado> partes, const restaurante::RegrasItemFracionado& regras)
+{
+    restaurante::RecalculaItemFracionado(partes, {}, {}, regras);
+    return partes;
 }
 
 TEST_F(LinhasDasRotas, EveryRoutesStoredLineIsItsDocumentsLine)
@@ -257,6 +272,26 @@ TEST_F(LinhasDasRotas, EveryRoutesStoredLineIsItsDocumentsLine)
              return restaurante::GravaLoteItens(loteDasEntradas(venda, e)) ? venda : 0;
          },
          {"20.00", "20.01", "19.49"}},
+        // each third stored 0,333 or 0,334, and priced on it: 13,32 + 13,32 + 13,36 = 40,00
+        {"mesa: pizza em terços a 40,00",
+         [] {
+             const int venda = vendaAbertaDoTipo('M');
+             const QList<ParteItemFracionado> partes =
+                 composicao({metade(1, kPizzaC, 40), metade(2, kPizzaD, 40), metade(3, kPizzaE, 40)}, {});
+             return restaurante::GravaFracionadoMesa(venda, restaurante::ItensDoFracionadoMesa(partes, QStringLiteral("M"), 0))
+                        ? venda
+                        : 0;
+         },
+         {"13.32", "13.32", "13.36"}},
+        // 39,99 x 0,7 x 2 = 55,986: a unit price of 55,99, and the half is reckoned on it
+        {"entrega: meia a 70 % de categorias diferentes, 39,99 e 40,00",
+         [] {
+             const int venda = vendaAbertaDoTipo('D');
+             const QList<ParteItemFracionado> partes =
+                 composicao({metade(1, kPizzaA, 39.99), metade(2, kPizzaDoce, 40, 3)}, {false, true});
+             return restaurante::InsereFracionadoEntrega(venda, partes) > 0 ? venda : 0;
+         },
+         {"28.00", "28.00"}},
         {"entrega: 0,5 x 3,33, 1,5 x 12,99 a 10 %",
          [] {
              return lanca(vendaAbertaDoTipo('D'), {kPesado, kPromocao}, [](int venda, const LinhaPedida& l) {
@@ -293,7 +328,8 @@ TEST_F(LinhasDasRotas, EveryRoutesStoredLineIsItsDocumentsLine)
             EXPECT_EQ(documento[i].vOutro, "") << "no surcharge nobody chose";
         }
         // the promotion's discount is 10 % of the line's value, 19,49: 1,95
-        EXPECT_EQ(documento.back().vDesc, "1.95");
+        if (r.vProd.back() == "19.49")
+            EXPECT_EQ(documento.back().vDesc, "1.95");
         confereUmaNFCeAutorizada(venda);
     }
 }

@@ -155,10 +155,10 @@ TEST_F(PedidoEntregaTest, TheProductLineAndItsItems)
                            "  dia_qua, dia_qui, dia_sex, dia_sab, dia_dom, tipo_delivery) "
                            "values (1, 1, 4, 10, true, true, true, true, true, true, true, true)"));
     ASSERT_EQ(InsereItemEntrega(p.id_venda, itemDe(2, 3, 20)).ite_001, 1);
-    // 70 % at half a unit: the price times 1.4
+    // 70 % at half a unit: the price times 1.4 (4,662) in cents, as the item stores it
     ItemPedidoEntrega meia = itemDe(4, 0.5, PrecoRegra70(0.5, 3.33).value_or(0), 2);
     meia.regra70 = true;
-    EXPECT_DOUBLE_EQ(meia.valor_unitario, 4.662);
+    EXPECT_DOUBLE_EQ(meia.valor_unitario, 4.66);
     ASSERT_EQ(InsereItemEntrega(p.id_venda, meia).ite_001, 2);
     EXPECT_EQ(InsereItemEntrega(p.id_venda, itemDe(4, 0, 3.33)).recusa, QStringLiteral("Quantidade inválida!"));
     EXPECT_EQ(itensDe(p.id_venda), QStringLiteral("1:2:3:20.00:6.00:54.00:0: 2:4:0.5:4.66:0.00:2.33:0: | "));

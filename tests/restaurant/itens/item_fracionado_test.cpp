@@ -2,17 +2,20 @@
 // of adding a part, and the dialog reached through the sales' entry.
 
 #include <QLabel>
+#include <QMap>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <cmath>
 
 #include "restaurant/itens/frm_venda_item_fracionado.h"
 #include "restaurant/itens/preco_item_fracionado.h"
 #include "restaurant/restaurante_fixture.h"
 #include "restaurant/servicos.h"
+#include "sales/cota_fracionado.h"
 #include "sales/seletores/frm_venda_selecao_tamanho.h"
 #include "sales/servicos_restaurante.h"
 #include "shell/forms/grade_model.h"
@@ -32,48 +35,90 @@ struct CasoPreco {
     const char* nome;
     QList<Parte> partes;
     RegrasItemFracionado regras;
-    double valor;
-    QList<double> unitarios;
-    QList<double> cotas;
+    QList<double> unitarios;  // in cents, as stored
+    QList<double> linhas;     // each part's line as its document states it
+    double valor;             // the composition price: what the lines add up to
     bool setenta;
 };
 
-TEST(PrecoItemFracionado, TheThreeRules)
+long long emCentavos(double v) { return std::llround(v * 100); }
+
+// Each part's quantity is its stored share (thousandths adding up to one item, the last part
+// taking the odd ones), its unit price is in cents, its line is ValorProduto(share, price),
+// and the composition costs the sum of its lines: nothing for a document to add or take off.
+TEST(PrecoItemFracionado, TheThreeRulesPriceStoredSharesInCents)
 {
-    const double terco = 10.0 / 3.0;
+    const QMap<int, QList<double>> cotas{{1, {1.0}}, {2, {0.5, 0.5}}, {3, {0.333, 0.333, 0.334}},
+                                         {4, {0.25, 0.25, 0.25, 0.25}}};
     const QList<CasoPreco> casos{
-        {"maior valor", {{30, 1}, {20, 1}}, {true, false}, 30, {30, 30}, {15, 15}, false},
-        {"maior valor, a parte de 30 removida", {{20, 1}}, {true, false}, 20, {20}, {20}, false},
-        {"media", {{30, 1}, {20, 1}}, {false, false}, 25, {30, 20}, {15, 10}, false},
-        {"media de tres", {{10, 1}, {10, 1}, {11, 1}}, {false, false}, 10.33, {10, 10, 11}, {terco, terco, 11.0 / 3.0},
+        {"maior valor", {{30, 1}, {20, 1}}, {true, false}, {30, 30}, {15, 15}, 30, false},
+        {"maior valor, a parte de 30 removida", {{20, 1}}, {true, false}, {20}, {20}, 20, false},
+        // each half of 39,99 is a line of 19,995: 20,00 on its document
+        {"maior valor, meias de 39,99", {{39.99, 1}, {20, 1}}, {true, false}, {39.99, 39.99}, {20, 20}, 40, false},
+        {"maior valor em terços", {{10, 1}, {9, 1}, {8, 1}}, {true, false}, {10, 10, 10}, {3.33, 3.33, 3.34}, 10, false},
+        {"media", {{30, 1}, {20, 1}}, {false, false}, {30, 20}, {15, 10}, 25, false},
+        {"media, meias de 39,99 e 40,01", {{39.99, 1}, {40.01, 1}}, {false, false}, {39.99, 40.01}, {20, 20.01}, 40.01,
          false},
-        {"70% entre categorias", {{30, 1}, {20, 2}}, {false, true}, 35, {42, 28}, {21, 14}, true},
-        {"70% entre categorias com maior valor", {{30, 1}, {20, 2}}, {true, true}, 35, {42, 28}, {17.5, 17.5}, true},
-        {"70% numa categoria", {{30, 1}, {20, 1}}, {false, true}, 25, {30, 20}, {15, 10}, false},
-        {"70% numa categoria com maior valor", {{30, 1}, {20, 1}}, {true, true}, 25, {30, 20}, {12.5, 12.5}, false},
+        // a third is stored 0,333: 0,333 x 40,00 = 13,32, never 13,33 against a document of 13,32
+        {"media, terços de 40,00", {{40, 1}, {40, 1}, {40, 1}}, {false, false}, {40, 40, 40}, {13.32, 13.32, 13.36}, 40,
+         false},
+        {"media de tres", {{10, 1}, {10, 1}, {11, 1}}, {false, false}, {10, 10, 11}, {3.33, 3.33, 3.67}, 10.33, false},
+        {"media de quatro", {{30, 1}, {20, 1}, {28, 1}, {41, 1}}, {false, false}, {30, 20, 28, 41}, {7.5, 5, 7, 10.25},
+         29.75, false},
+        {"70% entre categorias", {{30, 1}, {20, 2}}, {false, true}, {42, 28}, {21, 14}, 35, true},
+        // 39,99 x 0,7 x 2 = 55,986: the unit price is 55,99 and the half is reckoned on it
+        {"70% entre categorias, 39,99", {{39.99, 1}, {40, 2}}, {false, true}, {55.99, 56}, {28, 28}, 56, true},
+        // 10,05 x 0,7 x 3 = 21,105: half to the even cent
+        {"70% em terços", {{10.05, 1}, {20, 2}, {30, 1}}, {false, true}, {21.10, 42, 63}, {7.03, 13.99, 21.04}, 42.06,
+         true},
+        {"70% em quartos", {{39.99, 1}, {40, 2}, {30, 1}, {20, 1}}, {false, true}, {111.97, 112, 84, 56},
+         {27.99, 28, 21, 14}, 90.99, true},
+        // the parts keep their 70 % prices: each part's line is its own
+        {"70% entre categorias com maior valor", {{30, 1}, {20, 2}}, {true, true}, {42, 28}, {21, 14}, 35, true},
+        {"70% numa categoria", {{30, 1}, {20, 1}}, {false, true}, {30, 20}, {15, 10}, 25, false},
+        {"70% numa categoria com maior valor", {{30, 1}, {20, 1}}, {true, true}, {30, 20}, {15, 10}, 25, false},
     };
     for (const CasoPreco& c : casos) {
+        SCOPED_TRACE(c.nome);
         QList<ParteItemFracionado> partes;
         for (const Parte& p : c.partes) {
             ParteItemFracionado parte;
             parte.valor_unit_ref = p.preco;
             parte.id_categoria = p.categoria;
             parte.nro_item = 9;
+            parte.quantidade = 1;
             partes << parte;
         }
         const double valor =
             restaurante::RecalculaItemFracionado(partes, QStringLiteral("G"), QStringLiteral("Grande"), c.regras);
-        EXPECT_NEAR(valor, c.valor, 1e-9) << c.nome;
+        EXPECT_EQ(emCentavos(valor), emCentavos(c.valor));
+        long long milesimos = 0, somaLinhas = 0;
         for (int k = 0; k < partes.size(); ++k) {
+            SCOPED_TRACE("part " + std::to_string(k + 1));
             const ParteItemFracionado& p = partes[k];
-            EXPECT_EQ(p.nro_item, k + 1) << c.nome;
-            EXPECT_NEAR(p.quantidade, 1.0 / partes.size(), 1e-12) << c.nome;
-            EXPECT_NEAR(p.valor_unit, c.unitarios[k], 1e-9) << c.nome << " part " << k;
-            EXPECT_NEAR(p.valor_fracionado, c.cotas[k], 1e-9) << c.nome << " part " << k;
-            EXPECT_EQ(p.b_70pc_valor_unit, c.setenta) << c.nome;
-            EXPECT_EQ(p.tamanho, QStringLiteral("G")) << c.nome;
+            EXPECT_EQ(p.nro_item, k + 1);
+            EXPECT_EQ(p.quantidade, cotas[partes.size()][k]) << "the share exactly as the item's column keeps it";
+            EXPECT_EQ(p.valor_unit, c.unitarios[k]) << "a unit price in cents, exactly";
+            EXPECT_EQ(emCentavos(p.valor_fracionado), emCentavos(c.linhas[k]));
+            EXPECT_EQ(p.valor_fracionado, ValorProduto(p.quantidade, p.valor_unit)) << "the part's own line";
+            EXPECT_EQ(p.b_70pc_valor_unit, c.setenta);
+            EXPECT_EQ(p.tamanho, QStringLiteral("G"));
+            milesimos += std::llround(p.quantidade * 1000);
+            somaLinhas += emCentavos(p.valor_fracionado);
         }
+        EXPECT_EQ(milesimos, 1000) << "the shares make one item";
+        EXPECT_EQ(somaLinhas, emCentavos(valor)) << "the price shown is what the lines add up to";
     }
+}
+
+TEST(PrecoItemFracionado, EveryShareReadsAsItsFraction)
+{
+    for (int n = 2; n <= restaurante::kMaximoPartesFracionado; ++n)
+        for (int k = 1; k <= n; ++k)
+            EXPECT_EQ(TextoFracao(CotaParteFracionado(k, n)), QStringLiteral("1/%1").arg(n)) << k << " of " << n;
+    EXPECT_EQ(TextoFracao(0.3333), QStringLiteral("1/3")) << "a share stored before the shares were thousandths";
+    for (double q : {1.0, 0.335, 0.3, 0.2, 0.251})
+        EXPECT_EQ(TextoFracao(q), QString()) << q;
 }
 
 class ItemFracionado : public teste::Restaurante {
@@ -168,7 +213,8 @@ TEST_F(ItemFracionado, TheSizeIsAskedOnceAndAgainAfterTheListEmpties)
     EXPECT_EQ(modal_.opened(), QStringList{QStringLiteral("frmVendaSelecaoTamanho")});
     EXPECT_EQ(partes(d), (QStringList{"1 PORTUGUESA 35 M", "2 FRANGO 32 M", "3 BORDA RECHEADA 5 M"}));
     EXPECT_EQ(d.tamanho_desc, QStringLiteral("Média"));
-    EXPECT_EQ(d.lbValorItem->text(), QStringLiteral("R$ 24,00"));
+    // 0,333 x 35 + 0,333 x 32 + 0,334 x 5: 11,66 + 10,66 + 1,67
+    EXPECT_EQ(d.lbValorItem->text(), QStringLiteral("R$ 23,99"));
 
     for (int k = 0; k < 3; ++k)
         d.RemoverItem(0);

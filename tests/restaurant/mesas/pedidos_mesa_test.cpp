@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <tuple>
 
 #include "restaurant/mesas/pedido_mesa.h"
 #include "restaurant/mesas/regras_mesa.h"
@@ -71,6 +72,11 @@ TEST(PedidosMesaRegras, SeventyPercentOfOneUnitBelowSevenTenths)
     ASSERT_TRUE(preco);
     EXPECT_NEAR(*preco, 14.00, 1e-9);
     EXPECT_NEAR(*preco * 0.5, 7.00, 1e-9);
+    // a unit price in cents, as the item stores it and its line is reckoned on: 39,99 x 1,4 =
+    // 55,986; 40,00 x 0,7 / 0,333 = 84,084; a third typed as 1/3 is reckoned as the 0,333 stored
+    for (auto [q, base, esperado] : {std::tuple{0.5, 39.99, 55.99}, {0.333, 40.0, 84.08}, {1.0 / 3, 40.0, 84.08},
+                                     {0.25, 10.05, 28.14}, {0.2, 10.03, 35.10}})  // 35,105: half to even
+        EXPECT_EQ(PrecoRegra70(q, base).value_or(-1), esperado) << q << " x " << base;
     EXPECT_FALSE(PrecoRegra70(0.7, 10.00));
     EXPECT_FALSE(PrecoRegra70(0, 10.00));
     EXPECT_TRUE(MarcaRegra70(true, true, 0.5));
