@@ -228,6 +228,12 @@ TEST_F(InsercaoTouch, QuantityButtonsKeypadAndTheSeventyPercentRule)
     configura(QStringLiteral("CKEXIGIR70PCVALORUNITMESA"), true);
     tela.reset(TfrmVendaTouchInsercao::Create(nullptr, 10, 7));
     busca(QStringLiteral("123"));
+    // a third as the item's quantity column keeps it, and the 70 % price in cents reckoned on
+    // it: 10,00 x 0,7 / 0,333 = 21,02, whose line 0,333 x 21,02 is the 7,00 of 70 %
+    tela->Quantidade(TfrmVendaTouchInsercao::BotaoQuantidade::Terco);
+    EXPECT_EQ(tela->produto()->quantidade, 0.333);
+    EXPECT_DOUBLE_EQ(tela->produto()->valor_unit, 21.02);
+    EXPECT_DOUBLE_EQ(tela->valor_total(), 7.0);
     tela->Quantidade(TfrmVendaTouchInsercao::BotaoQuantidade::Meio);
     EXPECT_DOUBLE_EQ(tela->produto()->valor_unit, 14.0);
     EXPECT_DOUBLE_EQ(tela->valor_total(), 7.0);
