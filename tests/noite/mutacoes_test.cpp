@@ -10,6 +10,7 @@
 #include <string>
 
 #include "noite/noite.h"
+#include "noite/terminal_filho.h"
 #include "support/cluster_privado.h"
 #include "support/temp_terminal.h"
 #include "support/test_database.h"
@@ -41,7 +42,7 @@ test::ClusterPrivado& servidor()
     static auto* c = new test::ClusterPrivado;  // gtest owns it once registered
     return *c;
 }
-[[maybe_unused]] const bool kServidorPronto = (servidor(), true);
+[[maybe_unused]] const bool kServidorPronto = EhTerminalFilho() || (servidor(), true);
 
 Relatorio NoiteNoServidor(Parametros p)
 {
