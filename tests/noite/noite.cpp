@@ -329,9 +329,10 @@ private:
     // own. Drawn from a stream of their own of the same seed, so the night's other draws stay
     // where they were.
 public:
-    // In the child process (terminal_filho.h): the sale the parent drew, made and closed on
-    // the night's database until the drawn statement kills the process. Its exit code.
-    int vendaDoFilho(const QString& pedido);
+    // In the child process (terminal_filho.h): the act the parent drew on the night's
+    // database (a sale made and closed until the drawn statement kills the process, or a
+    // withdrawal). Its exit code.
+    int atoDoFilho(const QString& pedido);
 
 private:
     QString sorteiaFalhaDeRede(Terminal& t);
@@ -342,6 +343,9 @@ private:
     void esperaFimDaSessao(int processo);
     void talvezMateTerminal(Terminal& t);
     QString mataTerminal(Terminal& t);
+    void talvezRetireEmDois(Terminal& t);
+    QString retiraEmDois(Terminal& t);
+    std::optional<QString> vendaDoFilho(Terminal& t, std::map<QString, QString>& a);
     Gerador dadoRede_{p_.semente ^ 0xc2b2ae3d27d4eb4fULL};
     std::unique_ptr<test::ProxyCalado> proxy_;
     Terminal* noProxy_ = nullptr;              // the terminal whose session goes through the proxy
@@ -2582,7 +2586,7 @@ Relatorio Noite::roda()
 
 // How often an act meets each, in a thousand clean acts (each costs the act a second or two
 // of the program's own waits, so a few per night of the suite).
-constexpr int kChanceCalado = 5, kChanceLenta = 5, kChanceMorte = 12;
+constexpr int kChanceCalado = 5, kChanceLenta = 5, kChanceMorte = 12, kChanceDuasRetiradas = 8;
 // The proxied terminal's silence bounds, short so the night's budget holds: a statement with
 // nothing for a quarter second asks a fresh session, which in a second with not one byte is
 // silence (on a quiet machine the first byte of a session takes a few milliseconds, so a busy
@@ -2701,6 +2705,8 @@ void Noite::depoisDoAto(Terminal& t)
     }
     mensagensDoAto_.clear();
     talvezMateTerminal(t);
+    if (!quebrado())
+        talvezRetireEmDois(t);
 }
 
 void Noite::esperaFimDaSessao(int processo)
@@ -2818,7 +2824,81 @@ QString Noite::mataTerminal(Terminal& t)
     return QStringLiteral("venda %1 %2; ").arg(v.id).arg(como) + retomaAberta(t);
 }
 
-int Noite::vendaDoFilho(const QString& pedido)
+void Noite::talvezRetireEmDois(Terminal& t)
+{
+    if (!p_.falhas || servidorParado_ || t.id_caixa == 0 || noProxy_ == &t || sessoes_[t.id_caixa].dinheiro < 200 ||
+        !dadoRede_.chance(kChanceDuasRetiradas))
+        return;
+    const QString nome = QStringLiteral("duas retiradas ao mesmo tempo");
+    ++r_.atos[nome];
+    QElapsedTimer relogio;
+    relogio.start();
+    const QString feito = retiraEmDois(t);
+    registraAto(t, nome, {}, relogio, feito);
+    if (quebrado())
+        return;
+    caixaTocado_ = t.id_caixa;
+    QElapsedTimer conferencia;
+    conferencia.start();
+    confere(Conferencia::DoAto);
+    r_.msConferencia += static_cast<double>(conferencia.nsecsElapsed()) / 1e6;
+}
+
+// Two clerks of one drawer withdraw at once, each in a process of its own, more than half of
+// what the drawer holds: one of them must be refused. The other program holds the drawer's
+// row until both wait for it, so their checks meet whatever the machine's speed.
+QString Noite::retiraEmDois(Terminal& t)
+{
+    SessaoModelo& s = sessoes_[t.id_caixa];
+    const Centavos valor = (s.dinheiro * 6) / 10;
+    const QString pedido = QStringLiteral("ato=retirada;banco=%1;terminal=%2;usuario=%3;caixa=%4;valor=%5")
+                               .arg(nomeBanco_, t.nome)
+                               .arg(t.usuario)
+                               .arg(t.id_caixa)
+                               .arg(valor);
+    adversario_.exec(QStringLiteral("begin"));
+    adversario_.exec(QStringLiteral("select 1 from caixa where id_caixa = :c and id_empresa = 1 for update"),
+                     {{QStringLiteral("c"), t.id_caixa}});
+    Filho filhos[] = {IniciaFilho(pedido), IniciaFilho(pedido)};
+    const db::Params processos = {{QStringLiteral("a"), ProcessoDoFilho(filhos[0])},
+                                  {QStringLiteral("b"), ProcessoDoFilho(filhos[1])}};
+    bool esperam = false;
+    for (int i = 0; i < kFimDaSessaoMs / 5 && !esperam; ++i) {
+        esperam = test::numero(QStringLiteral("select count(*) from pg_stat_activity where pid in (:a, :b) "
+                                              "and wait_event_type = 'Lock'"),
+                               processos) == 2;
+        if (!esperam)
+            QThread::msleep(5);
+    }
+    adversario_.exec(QStringLiteral("rollback"));
+    int aceitas = 0;
+    for (Filho& f : filhos) {
+        const FimDoFilho fim = EsperaFilho(f);
+        const size_t em = fim.saida.find("filho: recusa: ");
+        if (fim.codigo == 0)
+            ++aceitas;
+        else if (fim.codigo == 3 && em != std::string::npos)
+            anota(QString::fromStdString(fim.saida.substr(em + 15, fim.saida.find('\n', em) - em - 15)));
+        else
+            quebra(QStringLiteral("dinheiro da gaveta"), QStringLiteral("o processo de uma retirada terminou com %1: %2")
+                                                             .arg(fim.codigo)
+                                                             .arg(QString::fromStdString(fim.saida)));
+    }
+    if (!esperam)
+        quebra(QStringLiteral("dinheiro da gaveta"), QStringLiteral("as duas retiradas não chegaram a esperar pela gaveta"));
+    if (aceitas != 1)
+        quebra(QStringLiteral("dinheiro da gaveta"),
+               QStringLiteral("duas retiradas de %1 ao mesmo tempo com %2 na gaveta do caixa %3: %4 aceita(s)")
+                   .arg(reais(valor), reais(s.dinheiro))
+                   .arg(t.id_caixa)
+                   .arg(aceitas));
+    s.saldo -= valor * aceitas;
+    s.dinheiro -= valor * aceitas;
+    r_.recusas += 2 - aceitas;
+    return QStringLiteral("duas retiradas de %1 do caixa %2: %3 aceita(s)").arg(reais(valor)).arg(t.id_caixa).arg(aceitas);
+}
+
+int Noite::atoDoFilho(const QString& pedido)
 {
     std::map<QString, QString> a;
     for (const QString& par : pedido.split(QLatin1Char(';')))
@@ -2833,12 +2913,35 @@ int Noite::vendaDoFilho(const QString& pedido)
     s.port = qgetenv("QVX_TEST_PGPORT").toInt();
     s.user = QString::fromLocal8Bit(qgetenv("QVX_TEST_PGUSER"));
     s.database = a["banco"];
-    s.lockTimeoutMs = 150;
+    // a withdrawal beside another waits for the drawer as long as the other holds it
+    const bool retirada = a["ato"] == QLatin1String("retirada");
+    s.lockTimeoutMs = retirada ? kFimDaSessaoMs : 150;
     s.reopenPauseMs = 0;
     environment::setComputerName(t.nome);
     t.conexao.open(s);
     std::printf("filho: processo %d\n", t.conexao.serverProcess());
     std::fflush(stdout);
+    // the program's connection and login, as noTerminal sets them (the child has no other)
+    db::setMainConnection(&t.conexao);
+    RecProj.iEmp = kEmpresa;
+    RecProj.iIDCaixa = t.id_caixa;
+    RecProj.iUsuario = t.usuario;
+    RecProj.sUsuario = t.nome;
+    std::optional<QString> recusa;
+    if (retirada) {
+        const CaixaItem linha = LinhaDinheiro(t, a["valor"].toLongLong(), QStringLiteral("S"), classificacao_caixa::kRetirada);
+        recusa = tenta(QStringLiteral("Não foi possível gravar a retirada."), [&] { InserirSaidaDinheiroCaixa(linha); });
+    } else {
+        recusa = vendaDoFilho(t, a);
+    }
+    if (recusa)
+        std::printf("filho: recusa: %s\n", recusa->simplified().toUtf8().constData());
+    std::fflush(stdout);
+    return recusa ? 3 : 0;
+}
+
+std::optional<QString> Noite::vendaDoFilho(Terminal& t, std::map<QString, QString>& a)
+{
     VendaModelo v;
     for (const QString& item : a["itens"].split(QLatin1Char(','))) {
         const int produto = item.section(QLatin1Char('x'), 0, 0).toInt();
@@ -2851,21 +2954,12 @@ int Noite::vendaDoFilho(const QString& pedido)
     v.modo = a["modo"].toInt();
     v.cliente = a["cliente"].toInt();
     v.cancelaItem = a["cancela"] == QLatin1String("1");
-    // the program's connection and login, as noTerminal sets them (the child has no other)
-    db::setMainConnection(&t.conexao);
-    RecProj.iEmp = kEmpresa;
-    RecProj.iIDCaixa = t.id_caixa;
-    RecProj.iUsuario = t.usuario;
-    RecProj.sUsuario = t.nome;
     MorreNoComando(t.conexao.raw(), a["morte"].toInt(), a["depois"] == QLatin1String("1"));
     std::optional<QString> recusa = tenta(QStringLiteral("Não foi possível gravar a venda."), [&] { criaVenda(t, v); });
     if (!recusa)
         recusa = fechaVenda(t, v, 3);
     std::printf("filho: %d comandos\n", ComandosContados());
-    if (recusa)
-        std::printf("filho: recusa: %s\n", recusa->simplified().toUtf8().constData());
-    std::fflush(stdout);
-    return recusa ? 3 : 0;
+    return recusa;
 }
 
 }  // namespace
@@ -2908,10 +3002,10 @@ Relatorio RodaNoite(const Parametros& p)
     return noite.roda();
 }
 
-int RodaVendaDoFilho(const QString& pedido)
+int RodaAtoDoFilho(const QString& pedido)
 {
     Noite noite(Parametros{});
-    return noite.vendaDoFilho(pedido);
+    return noite.atoDoFilho(pedido);
 }
 
 }  // namespace qvx::noite

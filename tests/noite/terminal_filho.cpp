@@ -90,7 +90,7 @@ void MorreNoComando(pg_conn* conexao, int n, bool depois)
 
 int ComandosContados() { return g_contagem.respondidos; }
 
-FimDoFilho RodaFilho(const QString& pedido)
+Filho IniciaFilho(const QString& pedido)
 {
     int tubo[2];
     if (::pipe(tubo) != 0)
@@ -113,29 +113,67 @@ FimDoFilho RodaFilho(const QString& pedido)
     std::string breve = "--gtest_brief=1";
     char* argumentos[] = {programa.data(), filtro.data(), breve.data(), nullptr};
 
-    pid_t filho = 0;
-    const int erro = ::posix_spawn(&filho, programa.c_str(), &acoes, nullptr, argumentos, ambiente.data());
+    pid_t pid = 0;
+    const int erro = ::posix_spawn(&pid, programa.c_str(), &acoes, nullptr, argumentos, ambiente.data());
     posix_spawn_file_actions_destroy(&acoes);
     ::close(tubo[1]);
     if (erro != 0) {
         ::close(tubo[0]);
         throw std::runtime_error("terminal filho: o programa não iniciou");
     }
-    FimDoFilho fim;
+    return {pid, tubo[0], {}};
+}
+
+namespace {
+
+// More of the child's output; false at its end.
+bool leMais(Filho& filho)
+{
     char buf[4096];
-    for (ssize_t n; (n = ::read(tubo[0], buf, sizeof buf)) != 0;) {
-        if (n > 0)
-            fim.saida.append(buf, static_cast<size_t>(n));
-        else if (errno != EINTR)
-            break;
+    for (;;) {
+        const ssize_t n = ::read(filho.saida, buf, sizeof buf);
+        if (n > 0) {
+            filho.lido.append(buf, static_cast<size_t>(n));
+            return true;
+        }
+        if (n == 0 || errno != EINTR)
+            return false;
     }
-    ::close(tubo[0]);
+}
+
+}  // namespace
+
+int ProcessoDoFilho(Filho& filho)
+{
+    const std::string marca = "filho: processo ";
+    for (;;) {
+        const size_t em = filho.lido.find(marca);
+        if (em != std::string::npos && filho.lido.find('\n', em) != std::string::npos)
+            return std::atoi(filho.lido.c_str() + em + marca.size());
+        if (!leMais(filho))
+            return 0;
+    }
+}
+
+FimDoFilho EsperaFilho(Filho& filho)
+{
+    while (leMais(filho)) {
+    }
+    ::close(filho.saida);
     int status = 0;
-    while (::waitpid(filho, &status, 0) < 0 && errno == EINTR) {
+    while (::waitpid(filho.pid, &status, 0) < 0 && errno == EINTR) {
     }
+    FimDoFilho fim;
     fim.morto = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
     fim.codigo = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    fim.saida = filho.lido;
     return fim;
+}
+
+FimDoFilho RodaFilho(const QString& pedido)
+{
+    Filho filho = IniciaFilho(pedido);
+    return EsperaFilho(filho);
 }
 
 namespace {
@@ -147,7 +185,7 @@ TEST(NoiteTerminalFilho, ActOfTheParent)
     if (!EhTerminalFilho())
         GTEST_SKIP() << "a terminal the night starts in a process of its own";
     test::TempTerminal terminal;
-    const int codigo = RodaVendaDoFilho(PedidoDoFilho());
+    const int codigo = RodaAtoDoFilho(PedidoDoFilho());
     std::fflush(stdout);
     std::_Exit(codigo);
 }

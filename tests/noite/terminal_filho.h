@@ -28,6 +28,16 @@ struct FimDoFilho {
     std::string saida;
 };
 FimDoFilho RodaFilho(const QString& pedido);
+// The same in steps, for children that run at once: started, their first line read (the
+// server process of their session, "filho: processo N"), then waited for.
+struct Filho {
+    int pid = 0;
+    int saida = -1;
+    std::string lido;
+};
+Filho IniciaFilho(const QString& pedido);
+int ProcessoDoFilho(Filho& filho);
+FimDoFilho EsperaFilho(Filho& filho);
 
 // Kills this process when the connection's `n`-th statement from now is about to go out
 // (`depois` false: the server never gets it) or once its answer came in (`depois` true: done
