@@ -2586,13 +2586,13 @@ Relatorio Noite::roda()
 
 // How often an act meets each, in a thousand clean acts (each costs the act a second or two
 // of the program's own waits, so a few per night of the suite).
-constexpr int kChanceCalado = 5, kChanceLenta = 5, kChanceMorte = 12, kChanceDuasRetiradas = 8;
+constexpr int kChanceCalado = 5, kChanceLenta = 5, kChanceMorte = 10, kChanceDuasRetiradas = 6;
 // The proxied terminal's silence bounds, short so the night's budget holds: a statement with
-// nothing for a quarter second asks a fresh session, which in a second with not one byte is
-// silence (on a quiet machine the first byte of a session takes a few milliseconds, so a busy
-// machine is still told apart); the pause after a server that did not answer, during which
+// nothing for a quarter second asks a fresh session, which in 0,6 s with not one byte is
+// silence (on a quiet machine the first byte of a session takes a few milliseconds, a hundred
+// times less, so a busy machine is still told apart); the pause after a server that did not answer, during which
 // the rest of the act fails at once.
-constexpr int kCaladoDepoisMs = 250, kConferenciaSilencioMs = 1000, kPausaNoProxyMs = 300;
+constexpr int kCaladoDepoisMs = 250, kConferenciaSilencioMs = 600, kPausaNoProxyMs = 300;
 // A slow open: within the reopen's 2 s bound (the act goes on) or well past it (refused).
 constexpr int kAtrasoAlemDoPrazoMs = 3000;
 // The statements of a sale and its closing in the child are about this many; a point drawn
@@ -2662,7 +2662,8 @@ QString Noite::sorteiaFalhaDeRede(Terminal& t)
         calado_ = true;
         return ambos ? QStringLiteral("servidor calado nos dois sentidos") : QStringLiteral("servidor calado: nada chega a ele");
     }
-    const bool dentro = dadoRede_.chance(500);
+    // past the bound less often: each costs the act the reopen's whole 2 s
+    const bool dentro = dadoRede_.chance(700);
     proxy_->atrasaNovas(dentro ? 100 * dadoRede_.entre(1, 4) : kAtrasoAlemDoPrazoMs);
     const int processo = t.conexao.serverProcess();
     adversario_.exec(QStringLiteral("select pg_terminate_backend(:pid)"), {{QStringLiteral("pid"), processo}});
