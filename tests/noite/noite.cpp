@@ -344,6 +344,7 @@ private:
     void talvezMateTerminal(Terminal& t);
     QString mataTerminal(Terminal& t);
     void talvezRetireEmDois(Terminal& t);
+    void rodaAtoAposAto(Terminal& t, const QString& nome, const QString& falha, QString (Noite::*ato)(Terminal&));
     QString retiraEmDois(Terminal& t);
     std::optional<QString> vendaDoFilho(Terminal& t, std::map<QString, QString>& a);
     Gerador dadoRede_{p_.semente ^ 0xc2b2ae3d27d4eb4fULL};
@@ -640,6 +641,21 @@ void Noite::registraFechada(Terminal& t, const VendaModelo& v)
     tocadas_.insert(v.id);
 }
 
+// The sale's live items and total as the books hold them.
+void LeItensDaVenda(db::Connection& c, VendaModelo& v)
+{
+    const db::Result itens =
+        c.exec(QStringLiteral("select mat_001, ite_002::float8, ite_005::float8 from vendaitem "
+                              "where ven_001 = :v and emp_001 = 1 and sit_001 = 4 order by ite_001"),
+               {{QStringLiteral("v"), v.id}});
+    v.itens.clear();
+    v.total = 0;
+    for (int i = 0; i < itens.rowCount(); ++i) {
+        v.itens.emplace_back(itens.value(i, 0).toInt(), itens.value(i, 1).toDouble());
+        v.total += centavos(itens.value(i, 2).toDouble());
+    }
+}
+
 // A sale the terminal left open (refused, or the program died in it) is taken up again as
 // the point of sale does when it opens: its closing recorded and not finished is undone by
 // the recovery (no fiscal document can exist on this till), and the sale is closed in cash.
@@ -660,16 +676,7 @@ QString Noite::retomaAberta(Terminal& t)
         if (!aberta || *aberta != v.id)
             return std::nullopt;
         // the grid shows the items the sale holds (an item the fault stopped is not there)
-        const db::Result itens = t.conexao.exec(
-            QStringLiteral("select mat_001, ite_002::float8, ite_005::float8 from vendaitem "
-                           "where ven_001 = :v and emp_001 = 1 and sit_001 = 4 order by ite_001"),
-            {{QStringLiteral("v"), v.id}});
-        v.itens.clear();
-        v.total = 0;
-        for (int i = 0; i < itens.rowCount(); ++i) {
-            v.itens.emplace_back(itens.value(i, 0).toInt(), itens.value(i, 1).toDouble());
-            v.total += centavos(itens.value(i, 2).toDouble());
-        }
+        LeItensDaVenda(t.conexao, v);
         if (v.itens.empty()) {
             vazia = ExcluiVendaSemItens(v.id, {}, t.conexao);
             return vazia ? std::nullopt : std::optional<QString>(QStringLiteral("A venda %1 não tem itens.").arg(v.id));
@@ -2727,13 +2734,19 @@ void Noite::talvezMateTerminal(Terminal& t)
     if (!p_.falhas || servidorParado_ || t.id_caixa == 0 || abertas_.count(t.nome) || noProxy_ == &t ||
         !dadoRede_.chance(kChanceMorte))
         return;
-    const QString nome = QStringLiteral("terminal morto no fechamento");
+    const QString falha = QStringLiteral("processo do terminal morto (SIGKILL)");
+    ++r_.falhas[falha];
+    rodaAtoAposAto(t, QStringLiteral("terminal morto no fechamento"), falha, &Noite::mataTerminal);
+}
+
+// An act of this block's own after the drawn one: counted, timed, logged, and the books read.
+void Noite::rodaAtoAposAto(Terminal& t, const QString& nome, const QString& falha, QString (Noite::*ato)(Terminal&))
+{
     ++r_.atos[nome];
-    ++r_.falhas[QStringLiteral("processo do terminal morto (SIGKILL)")];
     QElapsedTimer relogio;
     relogio.start();
-    const QString feito = mataTerminal(t);
-    registraAto(t, nome, QStringLiteral("processo do terminal morto (SIGKILL)"), relogio, feito);
+    const QString feito = (this->*ato)(t);
+    registraAto(t, nome, falha, relogio, feito);
     if (quebrado())
         return;
     caixaTocado_ = t.id_caixa;
@@ -2803,16 +2816,7 @@ QString Noite::mataTerminal(Terminal& t)
     v.id = novas.value(0, 0).toInt();
     tocadas_.insert(v.id);
     // the sale as the books hold it: an item the death stopped, or the one taken back, is not there
-    const db::Result linhas = test::testConnection().exec(
-        QStringLiteral("select mat_001, ite_002::float8, ite_005::float8 from vendaitem "
-                       "where ven_001 = :v and emp_001 = 1 and sit_001 = 4 order by ite_001"),
-        {{QStringLiteral("v"), v.id}});
-    v.itens.clear();
-    v.total = 0;
-    for (int i = 0; i < linhas.rowCount(); ++i) {
-        v.itens.emplace_back(linhas.value(i, 0).toInt(), linhas.value(i, 1).toDouble());
-        v.total += centavos(linhas.value(i, 2).toDouble());
-    }
+    LeItensDaVenda(test::testConnection(), v);
     if (!v.itens.empty()) {
         v.produto0 = v.itens[0].first;
         v.quantidade0 = v.itens[0].second;
@@ -2830,19 +2834,7 @@ void Noite::talvezRetireEmDois(Terminal& t)
     if (!p_.falhas || servidorParado_ || t.id_caixa == 0 || noProxy_ == &t || sessoes_[t.id_caixa].dinheiro < 200 ||
         !dadoRede_.chance(kChanceDuasRetiradas))
         return;
-    const QString nome = QStringLiteral("duas retiradas ao mesmo tempo");
-    ++r_.atos[nome];
-    QElapsedTimer relogio;
-    relogio.start();
-    const QString feito = retiraEmDois(t);
-    registraAto(t, nome, {}, relogio, feito);
-    if (quebrado())
-        return;
-    caixaTocado_ = t.id_caixa;
-    QElapsedTimer conferencia;
-    conferencia.start();
-    confere(Conferencia::DoAto);
-    r_.msConferencia += static_cast<double>(conferencia.nsecsElapsed()) / 1e6;
+    rodaAtoAposAto(t, QStringLiteral("duas retiradas ao mesmo tempo"), {}, &Noite::retiraEmDois);
 }
 
 // Two clerks of one drawer withdraw at once, each in a process of its own, more than half of
