@@ -10,6 +10,7 @@
 #include <string>
 
 #include "noite/noite.h"
+#include "noite/terminal_filho.h"
 #include "support/cluster_privado.h"
 #include "support/temp_terminal.h"
 #include "support/test_database.h"
@@ -19,7 +20,12 @@ namespace {
 std::string g_mutacao;
 }  // namespace
 
-bool mutacao_ativa(const char* nome) { return g_mutacao == nome; }
+// A terminal the night runs in a process of its own breaks the parent's rule (QVX_NOITE_MUTACAO_DO_PAI).
+bool mutacao_ativa(const char* nome)
+{
+    static const std::string doPai = noite::EhTerminalFilho() ? std::string(qgetenv("QVX_NOITE_MUTACAO_DO_PAI").constData()) : "";
+    return g_mutacao == nome || (!doPai.empty() && doPai == nome);
+}
 
 namespace noite {
 namespace {
@@ -41,12 +47,13 @@ test::ClusterPrivado& servidor()
     static auto* c = new test::ClusterPrivado;  // gtest owns it once registered
     return *c;
 }
-[[maybe_unused]] const bool kServidorPronto = (servidor(), true);
+[[maybe_unused]] const bool kServidorPronto = EhTerminalFilho() || (servidor(), true);
 
 Relatorio NoiteNoServidor(Parametros p)
 {
     p.paraServidor = [] { servidor().para(); };
     p.iniciaServidor = [] { servidor().inicia(); };
+    qputenv("QVX_NOITE_MUTACAO_DO_PAI", g_mutacao.c_str());
     return RodaNoite(p);
 }
 
@@ -60,6 +67,7 @@ struct Mutacao {
 constexpr std::uint64_t kSemente = 20261217;
 const Mutacao kMutacoes[] = {
     {"retirada_sem_conferir_gaveta", "a retirada não confere o dinheiro da gaveta", kSemente},
+    {"retirada_sem_trava", "a retirada lê a gaveta sem travar o caixa: duas ao mesmo tempo passam", 1},
     {"recusa_em_ingles", "a recusa da retirada sai em inglês", kSemente},
     {"cancelamento_sem_conferir_gaveta", "o cancelamento paga em dinheiro mais do que a gaveta tem", 1},
     {"estorno_em_dobro", "o estorno de um movimento do caixa é lançado duas vezes", kSemente},

@@ -63,4 +63,8 @@ struct Relatorio {
 
 Relatorio RodaNoite(const Parametros& p);
 
+// The act of a terminal in a process of its own (terminal_filho.h): the child's whole work,
+// from the parent's request; its exit code.
+int RodaAtoDoFilho(const QString& pedido);
+
 }  // namespace qvx::noite

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "noite/noite.h"
+#include "noite/terminal_filho.h"
 #include "support/cluster_privado.h"
 #include "support/temp_terminal.h"
 #include "support/test_database.h"
@@ -20,7 +21,7 @@ test::ClusterPrivado& servidor()
     static auto* c = new test::ClusterPrivado;  // gtest owns it once registered
     return *c;
 }
-[[maybe_unused]] const bool kServidorPronto = (servidor(), true);
+[[maybe_unused]] const bool kServidorPronto = EhTerminalFilho() || (servidor(), true);
 
 Parametros comServidor(Parametros p)
 {

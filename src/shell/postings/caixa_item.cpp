@@ -100,6 +100,10 @@ std::optional<double> TravaDinheiroCaixa(Connection& c, int id_empresa, int id_c
     // The lock in one statement, the figure in the next: under read committed a statement that
     // waited for the lock still reads the drawer as it was when it began, before the outflow it
     // waited for committed.
+#ifdef QVX_MUTACOES
+    if (mutacao_ativa("retirada_sem_trava"))
+        return DinheiroCaixa(c, id_empresa, id_caixa);
+#endif
     if (c.exec(QStringLiteral("select 1 from caixa where id_caixa = :caixa and id_empresa = :emp "
                               "  and id_situacao = :aberto for update"),
                {{QStringLiteral("caixa"), id_caixa},
