@@ -67,11 +67,12 @@ const Mutacao kMutacoes[] = {
     {"venda_cancelada_sem_marca", "o cancelamento deixa a venda fechada", kSemente},
     {"saldo_cliente_desviado", "o saldo do cliente anda um real além do movimento", kSemente},
     {"cancelamento_ignora_fechamento_desfeito",
-     "o cancelamento devolve de novo o fiado que o desfazimento do fechamento já devolveu", 15},
+     "o cancelamento devolve de novo o fiado que o desfazimento do fechamento já devolveu", 3},
     {"numero_liberado_na_resposta_perdida",
      "o número de uma NFC-e enviada sem resposta volta a ser dado enquanto a SEFAZ pode tê-la", kSemente},
     {"cozinha_marcada_antes_da_resposta",
-     "o item da cozinha fica marcado impresso antes de a impressora responder, e a impressora falha", kSemente},
+     "o item da cozinha fica marcado impresso antes de a impressora responder, e a impressora falha", 2},
+    {"cupom_nao_impresso_calado", "o cupom que a impressora do caixa não imprimiu não é nomeado ao caixa", kSemente},
 };
 
 TEST(NoiteSimuladaMutacoes, EveryBrokenRuleIsCaught)

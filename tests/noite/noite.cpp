@@ -1,5 +1,6 @@
 #include "noite/noite.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
@@ -32,12 +33,15 @@
 #include "restaurant/itens/lote_itens.h"
 #include "restaurant/mesas/estados_mesa.h"
 #include "restaurant/mesas/pagamento_antecipado.h"
+#include "restaurant/fechamento/frm_controle_mesa_relatorios.h"
+#include "sales/balcao/frm_venda_balcao.h"
 #include "sales/caixa/sessao_caixa.h"
 #include "sales/caixa/status_caixa.h"
 #include "sales/devolucoes/devolucao.h"
 #include "sales/fechamento/frm_pdv_fechamento.h"
 #include "sales/fechamento/gravacao_fechamento.h"
 #include "sales/fechamento/retomada_fechamento.h"
+#include "sales/fechamento/telas_fechamento.h"
 #include "sales/pdv/item_pdv.h"
 #include "sales/seletores/rota_fiscal.h"
 #include "sales/venda.h"
@@ -49,7 +53,9 @@
 #include "shell/printing/locais_impressao.h"
 #include "shell/printing/impressora_pos.h"
 #include "shell/printing/perfil_impressora.h"
+#include "shell/modal_dialog.h"
 #include "shell/rec_proj.h"
+#include "shell/screens/screen_registry.h"
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
 #include "shell/users/senha_hash.h"
@@ -194,6 +200,20 @@ bool EmPortugues(const QString& texto)
     return !ingles.match(primeira).hasMatch();
 }
 
+// The cash desk's receipt printer at the place "CAIXA" printing text (CXMODOIMPCAIXA 1), its
+// shared component closed so that the next print opens a port as the act made them.
+void CaixaImprimeTexto()
+{
+    PerfilImpressora perfil;
+    perfil.MODELO = 1;
+    perfil.PORTA = QStringLiteral("COM1");
+    perfil.COLUNAS = 48;
+    perfil.TRADUZIRTAGS = true;
+    GravaPerfilImpressora(CaminhoPerfilImpressora(QStringLiteral("CAIXA")), perfil);
+    GravaIntegerConfig(QStringLiteral("CXMODOIMPCAIXA"), 1, settings::caminhoConfiguracaoTerminal());
+    QvxPosPrinter1().Desativar();
+}
+
 class Noite {
 public:
     // the reprints draw from a stream of their own of the same seed: the acts and faults of
@@ -319,7 +339,32 @@ private:
     FalhaSefaz falhaSefaz_ = FalhaSefaz::Nenhuma;
     int consultasSem_ = 0;  // queries answered 217 while the authority holds the document
     bool foraDoAr_ = false;  // Parametros::sefazForaDoArDesde reached
+
+    // ---- the counter, the closing receipts and the printed pre-bill at the cash printer
+    // What the cash printer does with one receipt or pre-bill handed beside the window.
+    enum class Impressao { Responde, NaoRecebe, NaoResponde, Atrasada };
+    void preparaBalcao();
+    QString vendeNoBalcao(Terminal& t);
+    // The counter screen's closing as the clerk confirms it; true when it closed.
+    bool fechaNoBalcao(balcao::TfrmVendaBalcao& tela, Terminal& t, VendaModelo& v);
+    QString preContaImpressa(Terminal& t);
+    // The table closing screen's receipt, once its closing was recorded.
+    QString imprimeCupomDaMesa(Terminal& t, const ContaMesa& conta, const restaurante::FechamentoMesa& f);
+    Impressao sorteiaImpressao();
+    void ligaImpressoraCaixa(Impressao modo);
+    // After an act that handed `documento` (or refused before it): the stopped printer held
+    // the printing thread, not the window's; once let go, a document printed went out once
+    // with nothing said, one not printed was named. True when it printed.
+    bool confereImpressaoCaixa(const QString& invariante, const QString& documento, bool entregue);
+    // the cash printer's faults draw from a stream of their own of the same seed, as the
+    // reprints do: the acts and faults of the night's stream stay where they were
+    Gerador dadoImpressao_{p_.semente ^ 0xc2b2ae3d27d4eb4fULL};
+    Impressao impressao_ = Impressao::Responde;
+    std::shared_ptr<test::FakePrinterLog> logCaixa_;
+    std::shared_ptr<test::PortaCalada::Estado> caladaCaixa_;
 };
+const char* const kNomesImpressao[] = {"", "impressora do caixa não recebe", "impressora do caixa não responde",
+                                       "impressora do caixa atrasada"};
 
 void Noite::prepara()
 {
@@ -604,6 +649,20 @@ void Noite::registraFechada(Terminal& t, const VendaModelo& v)
     tocadas_.insert(v.id);
 }
 
+// The sale's live items and total as stored.
+void LeItensGravados(db::Connection& c, VendaModelo& v)
+{
+    const db::Result itens = c.exec(QStringLiteral("select mat_001, ite_002::float8, ite_005::float8 from vendaitem "
+                                                   "where ven_001 = :v and emp_001 = 1 and sit_001 = 4 order by ite_001"),
+                                    {{QStringLiteral("v"), v.id}});
+    v.itens.clear();
+    v.total = 0;
+    for (int i = 0; i < itens.rowCount(); ++i) {
+        v.itens.emplace_back(itens.value(i, 0).toInt(), itens.value(i, 1).toDouble());
+        v.total += centavos(itens.value(i, 2).toDouble());
+    }
+}
+
 // A sale the terminal left open (refused, or the program died in it) is taken up again as
 // the point of sale does when it opens: its closing recorded and not finished is undone by
 // the recovery (no fiscal document can exist on this till), and the sale is closed in cash.
@@ -624,16 +683,7 @@ QString Noite::retomaAberta(Terminal& t)
         if (!aberta || *aberta != v.id)
             return std::nullopt;
         // the grid shows the items the sale holds (an item the fault stopped is not there)
-        const db::Result itens = t.conexao.exec(
-            QStringLiteral("select mat_001, ite_002::float8, ite_005::float8 from vendaitem "
-                           "where ven_001 = :v and emp_001 = 1 and sit_001 = 4 order by ite_001"),
-            {{QStringLiteral("v"), v.id}});
-        v.itens.clear();
-        v.total = 0;
-        for (int i = 0; i < itens.rowCount(); ++i) {
-            v.itens.emplace_back(itens.value(i, 0).toInt(), itens.value(i, 1).toDouble());
-            v.total += centavos(itens.value(i, 2).toDouble());
-        }
+        LeItensGravados(t.conexao, v);
         if (v.itens.empty()) {
             vazia = ExcluiVendaSemItens(v.id, {}, t.conexao);
             return vazia ? std::nullopt : std::optional<QString>(QStringLiteral("A venda %1 não tem itens.").arg(v.id));
@@ -1364,8 +1414,13 @@ test::AutoridadeNFCe::Resposta Noite::caminhoDaSefaz(const test::TlsTestServer::
     FalhaSefaz falha;
     {
         std::lock_guard trava(sefazMutex_);
-        if (foraDoAr_)
+        if (foraDoAr_) {
+            // the queries that meet the outage spend a lag drawn before it too: else the night
+            // would wait for ever for a closing with nothing in the way
+            if (consulta && consultasSem_ > 0)
+                --consultasSem_;
             return std::pair{503, std::string("Service Unavailable")};
+        }
         if (consulta && consultasSem_ > 0) {
             --consultasSem_;
             return std::pair{200, test::respostaSoap("http://www.portalfiscal.inf.br/nfe/wsdl/NFeConsultaProtocolo4",
@@ -1774,6 +1829,327 @@ QString Noite::importaNota(Terminal& t)
     return QStringLiteral("nota do fornecedor: ") + feitos.join(QStringLiteral(", "));
 }
 
+// ---- the counter, the closing receipts and the printed pre-bill at the cash printer
+
+// The counter's products carry their codes (1001 to 1003) and prices; the counter screen asks
+// the counter right; its items go to no production printer here (the kitchen's lines are the
+// tables'), and its closing is the closing screen registered by name, as in the program.
+void Noite::preparaBalcao()
+{
+    test::execSql(QStringLiteral(
+        "update materiais set mat_004 = (1000 + mat_001)::text, cat_001 = 1, sit_001 = 4, "
+        "  mat_008 = (array[%1, %2, %3])[mat_001] / 100.0 where emp_001 = 1;"
+        "insert into desc_tamanho_material (id_empresa) values (1);"
+        "update usuarios set b_acesso_venda_balcao = true;")
+                      .arg(kPrecos[0])
+                      .arg(kPrecos[1])
+                      .arg(kPrecos[2]));
+    GravaBooelanConfig(QStringLiteral("CKNAOIMPRIMIRCOZINHABALCAO"), true, settings::caminhoConfiguracaoTerminal());
+    fechamento::registrarTelas(ScreenRegistry::instance());
+}
+
+Noite::Impressao Noite::sorteiaImpressao()
+{
+    if (!p_.falhas || !dadoImpressao_.chance(400))
+        return Impressao::Responde;
+    const auto modo = static_cast<Impressao>(dadoImpressao_.entre(1, 3));
+    ++r_.falhas[QString::fromUtf8(kNomesImpressao[static_cast<int>(modo)])];
+    return modo;
+}
+
+// The cash printer of one act, its ports made as drawn.
+void Noite::ligaImpressoraCaixa(Impressao modo)
+{
+    impressao_ = modo;
+    CaixaImprimeTexto();
+    logCaixa_.reset();
+    caladaCaixa_.reset();
+    if (modo == Impressao::Responde)
+        logCaixa_ = test::useFakePort(QvxPosPrinter1());
+    else
+        caladaCaixa_ = test::usaPortaCalada(QvxPosPrinter1(), modo == Impressao::NaoRecebe     ? test::PortaCalada::Onde::NaoRecebe
+                                                              : modo == Impressao::NaoResponde ? test::PortaCalada::Onde::NaoResponde
+                                                                                               : test::PortaCalada::Onde::Atrasada);
+}
+
+bool Noite::confereImpressaoCaixa(const QString& invariante, const QString& documento, bool entregue)
+{
+    if (caladaCaixa_) {
+        // the bound of the wait only ends a night whose document never reached the printer
+        if (entregue && !caladaCaixa_->aguardaSegurar()) {
+            quebra(invariante, QStringLiteral("%1 não chegou à impressora").arg(documento));
+        } else if (entregue) {
+            std::lock_guard l(caladaCaixa_->mutex);
+            if (*caladaCaixa_->thread == std::this_thread::get_id())
+                quebra(invariante, QStringLiteral("a impressora parada segurou a tela: %1").arg(documento));
+        }
+        caladaCaixa_->libera();
+    }
+    if (!AguardaImpressoesAoLado(60000))
+        quebra(invariante, QStringLiteral("%1 não terminou de imprimir").arg(documento));
+    // what the printing posted back to the window: its message, the pre-bill's state
+    QCoreApplication::processEvents();
+    QvxPosPrinter1().SetFabricaPorta({});
+    QvxPosPrinter1().Desativar();
+    GravaIntegerConfig(QStringLiteral("CXMODOIMPCAIXA"), 0, settings::caminhoConfiguracaoTerminal());
+    const QStringList mensagens = (*prompt_)->texts();
+    for (const QString& m : mensagens)
+        anota(m);
+    if (!entregue || quebrado())
+        return false;
+    const bool nomeado = std::any_of(mensagens.begin(), mensagens.end(), [&](const QString& m) { return m.contains(documento); });
+    if (impressao_ == Impressao::NaoRecebe || impressao_ == Impressao::NaoResponde) {
+        if (!nomeado)
+            quebra(invariante, QStringLiteral("%1 não impresso não foi nomeado (mensagens: %2)")
+                                   .arg(documento, mensagens.join(QStringLiteral(" | "))));
+        return false;
+    }
+    int trabalhos = 0;
+    if (logCaixa_) {
+        trabalhos = static_cast<int>(logCaixa_->jobs.size());
+    } else {
+        std::lock_guard l(caladaCaixa_->mutex);
+        trabalhos = caladaCaixa_->bytes.isEmpty() ? 0 : 1;
+    }
+    if (trabalhos != 1 || nomeado)
+        quebra(invariante, QStringLiteral("%1 com a impressora respondendo: %2 trabalho(s), mensagens: %3")
+                               .arg(documento)
+                               .arg(trabalhos)
+                               .arg(mensagens.join(QStringLiteral(" | "))));
+    return true;
+}
+
+// The counter screen's closing: the payment the night drew typed on its lines (the point of
+// sale's choice of cash, change, card or both), the receipt asked, confirmed.
+bool Noite::fechaNoBalcao(balcao::TfrmVendaBalcao& tela, Terminal& t, VendaModelo& v)
+{
+    const fechamento::DadosFechamento d = dadosFechamento(t, v);
+    bool fechou = false;
+    QStringList outros;
+    setExecutorModal([&](QDialog& dialogo) {
+        auto* f = qobject_cast<fechamento::TfrmPDVFechamento*>(&dialogo);
+        if (!f) {
+            outros << dialogo.objectName();
+            return int(QDialog::Rejected);
+        }
+        for (int i = 0; i < 3; ++i) {
+            if (d.linhas[i].valor <= 0)
+                continue;
+            f->cbFormaPag[i]->setCurrentIndex(f->cbFormaPag[i]->findData(d.linhas[i].id_formapgto));
+            f->edValorPag[i]->setValue(d.linhas[i].valor);
+            f->ValorPagamentoSaida(i);
+        }
+        f->ckImprimirCupom->setChecked(true);
+        f->Confirma();
+        fechou = f->Tag() == 1;
+        return dialogo.result();
+    });
+    struct Volta {
+        ~Volta() { resetExecutorModal(); }
+    } volta;
+    tela.FecharVenda();
+    if (!outros.isEmpty())
+        quebra(QStringLiteral("uma venda fechada por venda entregue"),
+               QStringLiteral("o fechamento da venda balcão %1 abriu %2").arg(v.id).arg(outros.join(QStringLiteral(", "))));
+    return fechou;
+}
+
+// A counter sale through its screen: the items by "quantity*code", the closing screen with
+// the receipt at the cash printer as drawn. The closing is kept whatever the printer does; a
+// receipt not printed is named. A closing refused twice leaves the sale open on the terminal,
+// where the next sale takes it up.
+QString Noite::vendeNoBalcao(Terminal& t)
+{
+    if (abertas_.count(t.nome))
+        return retomaAberta(t);
+    VendaModelo v = sorteiaCesta();
+    // store credit asks the customer's dialog of its own, and an item taken back the
+    // manager's: the counter here pays in cash, with change, by card or both
+    if (v.modo == 4)
+        v.modo = dado_.abaixo(4);
+    v.cliente = 0;
+    v.cancelaItem = false;
+    const Impressao impressao = sorteiaImpressao();
+    const QString invariante = QStringLiteral("cupom do fechamento impresso ou nomeado");
+    ligaImpressoraCaixa(impressao);
+    (*prompt_)->clear();
+    bool fechou = false;
+    int senha = 0;
+    const auto recusa = noTerminal(t, [&]() -> std::optional<QString> {
+        std::unique_ptr<balcao::TfrmVendaBalcao> tela;
+        if (auto r = tenta(QStringLiteral("Não foi possível abrir a venda balcão."),
+                           [&] { tela.reset(balcao::TfrmVendaBalcao::Create(nullptr)); }))
+            return r;
+        if (!tela)
+            return QStringLiteral("A venda balcão não abriu.");
+        if (tela->id_venda() != 0) {
+            quebra(QStringLiteral("uma venda fechada por venda entregue"),
+                   QStringLiteral("a venda balcão do %1 abriu com a venda %2, que a noite não deixou aberta")
+                       .arg(t.nome)
+                       .arg(tela->id_venda()));
+            return QString();
+        }
+        const auto lanca = tenta(QStringLiteral("Não foi possível gravar o item."), [&] {
+            for (const auto& [produto, quantidade] : v.itens) {
+                tela->edCodigo->setText(QStringLiteral("%1*%2").arg(quantidade).arg(1000 + produto));
+                tela->SaiCodigo();
+                tela->InsereVendaItem();
+            }
+        });
+        v.id = tela->id_venda();
+        if (v.id == 0)
+            return lanca.value_or(QStringLiteral("A venda balcão não foi aberta."));
+        tocadas_.insert(v.id);
+        // the sale as the screen stored it: an item a fault refused is not there
+        LeItensGravados(t.conexao, v);
+        if (v.itens.empty()) {
+            // nothing to close: leaving the screen deletes the empty sale
+            encerraFalha();
+            tenta(QStringLiteral("Não foi possível sair da venda."), [&] { tela->reject(); });
+            v.id = 0;
+            return lanca.value_or(QStringLiteral("A venda balcão ficou sem itens."));
+        }
+        v.produto0 = v.itens[0].first;
+        v.quantidade0 = v.itens[0].second;
+        std::optional<QString> r = tenta(QStringLiteral("Não foi possível fechar a venda."),
+                                         [&] { fechou = fechaNoBalcao(*tela, t, v); });
+        if (!fechou) {
+            // the clerk tries again once the fault is over
+            encerraFalha();
+            r = tenta(QStringLiteral("Não foi possível fechar a venda."), [&] { fechou = fechaNoBalcao(*tela, t, v); });
+        }
+        if (!fechou)
+            return r.value_or(QStringLiteral("A venda balcão não fechou."));
+        senha = static_cast<int>(test::numero(QStringLiteral("select ven_029 from venda where ven_001 = :v"),
+                                              {{QStringLiteral("v"), v.id}}));
+        // leaving the screen deletes the empty sale it opened after the closing
+        encerraFalha();
+        tenta(QStringLiteral("Não foi possível sair da venda."), [&] { tela->reject(); });
+        return std::nullopt;
+    });
+    const QString documento = QStringLiteral("Cupom da venda %1").arg(senha);
+    const bool impresso = noTerminal(t, [&] { return confereImpressaoCaixa(invariante, documento, fechou); });
+    const QString sob = impressao == Impressao::Responde
+                            ? QString()
+                            : QStringLiteral(" sob ") + QString::fromUtf8(kNomesImpressao[static_cast<int>(impressao)]);
+    if (recusa) {
+        if (!recusa->isEmpty())
+            anota(*recusa);
+        ++r_.recusas;
+        if (v.id > 0)
+            abertas_[t.nome] = v;
+        tocadas_.insert(v.id);
+        return QStringLiteral("venda balcão %1 recusada%2: %3").arg(v.id).arg(sob, *recusa);
+    }
+    registraFechada(t, v);
+    return QStringLiteral("venda balcão %1 (senha %2) de %3 (modo %4)%5, cupom %6")
+        .arg(v.id)
+        .arg(senha)
+        .arg(reais(v.total))
+        .arg(v.modo)
+        .arg(sob, impresso ? QStringLiteral("impresso") : QStringLiteral("nomeado"));
+}
+
+// The pre-bill printed at the cash printer as the table map prints it (PreFechaVendaMesa with
+// the pre-bill's printing): printed, the table is pre-closed; not printed, it stays as it was.
+QString Noite::preContaImpressa(Terminal& t)
+{
+    ContaMesa* conta = sorteiaConta([](const ContaMesa& c) { return !c.linhas.empty(); });
+    if (!conta)
+        return pedeNaMesa(t);
+    const QString invariante = QStringLiteral("pré-conta impressa fecha a mesa, não impressa a deixa como estava");
+    const QString documento = QStringLiteral("Pré-conta de ") + conta->descricao();
+    const Impressao impressao = sorteiaImpressao();
+    ligaImpressoraCaixa(impressao);
+    (*prompt_)->clear();
+    int antes = 0;
+    bool entregue = false;
+    const auto erro = noTerminal(t, [&] {
+        return tenta(QStringLiteral("Não foi possível imprimir a pré-conta."), [&] {
+            antes = t.conexao
+                        .exec(QStringLiteral("select sit_001 from venda where ven_001 = :v and emp_001 = 1"),
+                              {{QStringLiteral("v"), conta->id}})
+                        .value(0, 0)
+                        .toInt();
+            // a pre-closed table asks before the pre-bill prints again: the waiter says yes
+            if (antes == 21)
+                (*prompt_)->answer(PromptAnswer::Sim);
+            restaurante::TfrmControleMesaRelatorios relatorios;
+            entregue = restaurante::PreFechaVendaMesa(conta->id, [&](int id, std::function<void()> aoImprimir) {
+                return relatorios.ImprimeVenda(id, false, std::move(aoImprimir));
+            });
+        });
+    });
+    contasTocadas_.push_back(conta->id);
+    // the printer answers after the fault of the act is over (the state is written then)
+    encerraFalha();
+    const bool impressa = noTerminal(t, [&] { return confereImpressaoCaixa(invariante, documento, entregue && !erro); });
+    if (erro)
+        anota(*erro);
+    const QString sob = impressao == Impressao::Responde
+                            ? QString()
+                            : QStringLiteral(" sob ") + QString::fromUtf8(kNomesImpressao[static_cast<int>(impressao)]);
+    if (quebrado())
+        return documento;
+    const int depois = static_cast<int>(test::numero(QStringLiteral("select sit_001 from venda where ven_001 = :v"),
+                                                     {{QStringLiteral("v"), conta->id}}));
+    const int esperado = impressa ? 21 : antes;
+    if (antes != 0 && depois != esperado)
+        quebra(invariante, QStringLiteral("a %1 (venda %2) estava no estado %3, a pré-conta %4, e ficou no estado %5")
+                               .arg(conta->descricao())
+                               .arg(conta->id)
+                               .arg(antes)
+                               .arg(impressa ? QStringLiteral("impressa") : QStringLiteral("não impressa"))
+                               .arg(depois));
+    if (!erro && !entregue && falhaAtiva_.isEmpty())
+        quebra(QStringLiteral("mesas e comandas = pedidos"),
+               QStringLiteral("a pré-conta da %1 aberta não foi entregue à impressora").arg(conta->descricao()));
+    return QStringLiteral("pré-conta da %1 (venda %2)%3 %4")
+        .arg(conta->descricao())
+        .arg(conta->id)
+        .arg(sob, impressa ? QStringLiteral("impressa") : QStringLiteral("não impressa"));
+}
+
+// The table closing screen's receipt after its closing (the route of a printer in text mode):
+// the closing stays whatever the printer does; a receipt not printed is named.
+QString Noite::imprimeCupomDaMesa(Terminal& t, const ContaMesa& conta, const restaurante::FechamentoMesa& f)
+{
+    const Impressao impressao = sorteiaImpressao();
+    ligaImpressoraCaixa(impressao);
+    (*prompt_)->clear();
+    restaurante::FechamentoContaMesa v;
+    v.id_venda = conta.id;
+    v.tipo_venda = conta.mesa ? QStringLiteral("M") : QStringLiteral("C");
+    v.descricao_mesa = conta.descricao();
+    v.nro_venda = f.nro_venda;
+    v.valor_venda = f.valores.valor_venda;
+    v.valor_total_venda = f.valores.valor_venda;
+    v.nro_itens = static_cast<int>(conta.linhas.size());
+    v.data_fechamento = QDateTime::currentDateTime();
+    QList<CupomPOSPagamento> pagamentos;
+    for (const fechamento::ParcelaPagamento& p : f.parcelas)
+        pagamentos.append({p.desc_formapag, p.valor});
+    restaurante::OpcoesCupomContaMesa o;
+    o.impressora_modo_pos = true;
+    bool entregue = false;
+    const auto erro = noTerminal(t, [&] {
+        return tenta(QStringLiteral("Não foi possível imprimir o cupom."),
+                     [&] { entregue = restaurante::ImprimeCupom(v, pagamentos, o, 1); });
+    });
+    const QString documento = QStringLiteral("Cupom de ") + conta.descricao();
+    const bool impresso =
+        noTerminal(t, [&] { return confereImpressaoCaixa(QStringLiteral("cupom do fechamento impresso ou nomeado"), documento, entregue); });
+    if (erro)
+        anota(*erro);
+    else if (!entregue && !quebrado())
+        quebra(QStringLiteral("cupom do fechamento impresso ou nomeado"),
+               QStringLiteral("%1 não foi entregue à impressora e nada foi dito").arg(documento));
+    return QStringLiteral("cupom %1%2")
+        .arg(impresso ? QStringLiteral("impresso") : QStringLiteral("não impresso"),
+             impressao == Impressao::Responde ? QString()
+                                              : QStringLiteral(" sob ") + QString::fromUtf8(kNomesImpressao[static_cast<int>(impressao)]));
+}
+
 // ---- the dining room
 
 // Four tables and three tabs, and one kitchen printer (the tests' network ESC/POS printer)
@@ -1840,14 +2216,7 @@ QString Noite::reimprime(Terminal& t, const VendaModelo& v, bool parada, test::P
     const QString invariante = QStringLiteral("cupom reimpresso ou nomeado");
     // the cash desk's receipt printer, printing text (CXMODOIMPCAIXA 1) only for this act: the
     // table closings read the same setting
-    PerfilImpressora perfil;
-    perfil.MODELO = 1;
-    perfil.PORTA = QStringLiteral("COM1");
-    perfil.COLUNAS = 48;
-    perfil.TRADUZIRTAGS = true;
-    GravaPerfilImpressora(CaminhoPerfilImpressora(QStringLiteral("CAIXA")), perfil);
-    GravaIntegerConfig(QStringLiteral("CXMODOIMPCAIXA"), 1, settings::caminhoConfiguracaoTerminal());
-    QvxPosPrinter1().Desativar();
+    CaixaImprimeTexto();
     std::shared_ptr<test::FakePrinterLog> log;
     std::shared_ptr<test::PortaCalada::Estado> calada;
     if (parada)
@@ -2341,6 +2710,7 @@ QString Noite::fechaMesa(Terminal& t)
                    QStringLiteral("o fechamento da %1 (venda %2) não encerrou: %3").arg(conta->descricao()).arg(conta->id).arg(m));
         return QStringLiteral("fechamento da %1 recusado: %2").arg(conta->descricao(), m);
     }
+    const QString cupom = imprimeCupomDaMesa(t, *conta, f);
     VendaModelo v;
     v.id = conta->id;
     v.total = total;
@@ -2366,11 +2736,11 @@ QString Noite::fechaMesa(Terminal& t)
     const QString d = conta->descricao();
     const Centavos antecipado = conta->antecipado;
     contas_.erase(conta->id);
-    return QStringLiteral("%1 (venda %2) fechada: %3, antecipado %4, %5 %6")
+    return QStringLiteral("%1 (venda %2) fechada: %3, antecipado %4, %5 %6; %7")
         .arg(d)
         .arg(v.id)
         .arg(reais(total), reais(antecipado), cartao ? QStringLiteral("cartão") : QStringLiteral("dinheiro entregue"),
-             reais(cartao ? resto : entregue));
+             reais(cartao ? resto : entregue), cupom);
 }
 
 // Each open table and tab holds, live, the lines the night ordered on it, and is open or
@@ -2414,6 +2784,7 @@ Relatorio Noite::roda()
     prepara();
     preparaNFCe();
     preparaSalao();
+    preparaBalcao();
     r_.invariantesConferidos = {QStringLiteral("gaveta = movimentos"),
                                 QStringLiteral("lista do caixa = gaveta"),
                                 QStringLiteral("total do fechamento = gaveta"),
@@ -2429,6 +2800,8 @@ Relatorio Noite::roda()
                                 QStringLiteral("item da cozinha impresso uma vez ou nomeado"),
                                 QStringLiteral("nenhum produto importado duas vezes"),
                                 QStringLiteral("cupom reimpresso ou nomeado"),
+                                QStringLiteral("cupom do fechamento impresso ou nomeado"),
+                                QStringLiteral("pré-conta impressa fecha a mesa, não impressa a deixa como estava"),
                                 QStringLiteral("regras das recusas (limite, gaveta, devolução, recebimento)")};
     using Ato = QString (Noite::*)(Terminal&);
     struct Tipo {
@@ -2450,6 +2823,8 @@ Relatorio Noite::roda()
         {"pagamento antecipado", &Noite::antecipa, 3},
         {"fechamento de mesa", &Noite::fechaMesa, 5},
         {"nota do fornecedor em dois terminais", &Noite::importaNota, 2},
+        {"venda balcão", &Noite::vendeNoBalcao, 8},
+        {"pré-conta impressa", &Noite::preContaImpressa, 3},
     };
     int pesoTotal = 0;
     for (const Tipo& t : tipos)

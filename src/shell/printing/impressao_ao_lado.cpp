@@ -12,6 +12,7 @@
 
 #include "platform/escpos/descritor.h"
 #include "platform/escpos/pos_erro.h"
+#include "platform/mutacoes.h"
 #include "platform/prompt.h"
 #include "shell/printing/impressora_pos.h"
 
@@ -184,6 +185,12 @@ private:
                     continue;
                 }
             }
+#ifdef QVX_MUTACOES
+            if (mutacao_ativa("cupom_nao_impresso_calado")) {
+                --*pendentes_;
+                continue;
+            }
+#endif
             QString mensagem = envio.erro +
                                (t.acao ? QStringLiteral("\r\n\r\nNão feito na impressora %1: ")
                                        : QStringLiteral("\r\n\r\nNão impresso na impressora %1: "))
