@@ -56,6 +56,9 @@ struct Mutacao {
     // the fixed seed that catches it: only that night runs, so the table costs the acts up to
     // each catch (a new act moves every seed's draws; SeedSearchOfTheCommandLine finds another)
     std::uint64_t semente;
+    // an act left out of that night, so that another invariant than the first one's shows it
+    // catches the rule too
+    const char* semAto = nullptr;
 };
 constexpr std::uint64_t kSemente = 20261217;
 const Mutacao kMutacoes[] = {
@@ -73,6 +76,8 @@ const Mutacao kMutacoes[] = {
     {"cozinha_marcada_antes_da_resposta",
      "o item da cozinha fica marcado impresso antes de a impressora responder, e a impressora falha", 2},
     {"cupom_nao_impresso_calado", "o cupom que a impressora do caixa não imprimiu não é nomeado ao caixa", kSemente},
+    {"cupom_nao_impresso_calado", "o cupom, a pré-conta ou o comprovante do caixa não impresso não é nomeado (sem a reimpressão)", kSemente,
+     "reimpressão"},
 };
 
 TEST(NoiteSimuladaMutacoes, EveryBrokenRuleIsCaught)
@@ -93,8 +98,10 @@ TEST(NoiteSimuladaMutacoes, EveryBrokenRuleIsCaught)
         Parametros p;
         p.semente = m.semente;
         p.atos = 300;
+        if (m.semAto)
+            p.semAtos << QString::fromUtf8(m.semAto);
         const Relatorio r = NoiteNoServidor(p);
-        std::cout << m.nome << " | " << m.regra << " | " << m.semente << " | "
+        std::cout << m.nome << (m.semAto ? std::string(" (sem ") + m.semAto + ")" : std::string()) << " | " << m.regra << " | " << m.semente << " | "
                   << (r.quebrou ? std::to_string(r.atoNumero) : std::string("-")) << " | "
                   << (r.quebrou ? r.invariante.toStdString() : std::string("NÃO PEGA")) << "\n";
         EXPECT_TRUE(r.quebrou) << "a mutação " << m.nome << " passou pela noite da semente " << m.semente;

@@ -35,6 +35,7 @@
 #include "restaurant/mesas/pagamento_antecipado.h"
 #include "restaurant/fechamento/frm_controle_mesa_relatorios.h"
 #include "sales/balcao/frm_venda_balcao.h"
+#include "sales/caixa/impressao_abertura_fechamento.h"
 #include "sales/caixa/sessao_caixa.h"
 #include "sales/caixa/status_caixa.h"
 #include "sales/devolucoes/devolucao.h"
@@ -50,6 +51,7 @@
 #include "shell/db/recusa_banco.h"
 #include "shell/postings/caixa_item.h"
 #include "shell/postings/cancela_venda.h"
+#include "shell/printing/impressao_ao_lado.h"
 #include "shell/printing/locais_impressao.h"
 #include "shell/printing/impressora_pos.h"
 #include "shell/printing/perfil_impressora.h"
@@ -348,6 +350,9 @@ private:
     // The counter screen's closing as the clerk confirms it; true when it closed.
     bool fechaNoBalcao(balcao::TfrmVendaBalcao& tela, Terminal& t, VendaModelo& v);
     QString preContaImpressa(Terminal& t);
+    // The cash session's opening or closing slip as its screen prints it, once stored.
+    QString imprimeComprovanteCaixa(Terminal& t, int id_caixa, bool fechamento, const caixa::ValoresInformados& valores,
+                                    Centavos inicial);
     // The table closing screen's receipt, once its closing was recorded.
     QString imprimeCupomDaMesa(Terminal& t, const ContaMesa& conta, const restaurante::FechamentoMesa& f);
     Impressao sorteiaImpressao();
@@ -363,6 +368,8 @@ private:
     std::shared_ptr<test::FakePrinterLog> logCaixa_;
     std::shared_ptr<test::PortaCalada::Estado> caladaCaixa_;
 };
+// Every receipt or cash slip handed to the cash printer printed once, or named to the clerk.
+const QString kImpressoOuNomeado = QStringLiteral("cupom ou comprovante do caixa impresso ou nomeado");
 const char* const kNomesImpressao[] = {"", "impressora do caixa não recebe", "impressora do caixa não responde",
                                        "impressora do caixa atrasada"};
 
@@ -511,7 +518,8 @@ QString Noite::abreCaixa(Terminal& t)
                QStringLiteral("o terminal %1 abriu um segundo caixa com o %2 aberto").arg(t.nome).arg(t.id_caixa));
     t.id_caixa = std::get<caixa::CaixaAberto>(*aberto).id_caixa;
     sessoes_[t.id_caixa] = {inicial, inicial, std::nullopt};
-    return QStringLiteral("caixa %1 aberto com %2").arg(t.id_caixa).arg(reais(inicial));
+    return QStringLiteral("caixa %1 aberto com %2; ").arg(t.id_caixa).arg(reais(inicial)) +
+           imprimeComprovanteCaixa(t, t.id_caixa, false, {}, inicial);
 }
 
 // The customer's basket: one to three items of the products, and how he pays.
@@ -1091,8 +1099,9 @@ QString Noite::fechaCaixa(Terminal& t)
     sessoes_[t.id_caixa].fechadaCom = s.saldo;
     fechouAgora_ = true;
     const int fechado = t.id_caixa;
+    const QString comprovante = imprimeComprovanteCaixa(t, fechado, true, f.valores, 0);
     t.id_caixa = 0;
-    return QStringLiteral("caixa %1 fechado com %2").arg(fechado).arg(reais(s.saldo));
+    return QStringLiteral("caixa %1 fechado com %2; %3").arg(fechado).arg(reais(s.saldo)).arg(comprovante);
 }
 
 QString Noite::sorteiaFalha(Terminal& t)
@@ -1970,7 +1979,6 @@ QString Noite::vendeNoBalcao(Terminal& t)
     v.cliente = 0;
     v.cancelaItem = false;
     const Impressao impressao = sorteiaImpressao();
-    const QString invariante = QStringLiteral("cupom do fechamento impresso ou nomeado");
     ligaImpressoraCaixa(impressao);
     (*prompt_)->clear();
     bool fechou = false;
@@ -2028,7 +2036,7 @@ QString Noite::vendeNoBalcao(Terminal& t)
         return std::nullopt;
     });
     const QString documento = QStringLiteral("Cupom da venda %1").arg(senha);
-    const bool impresso = noTerminal(t, [&] { return confereImpressaoCaixa(invariante, documento, fechou); });
+    const bool impresso = noTerminal(t, [&] { return confereImpressaoCaixa(kImpressoOuNomeado, documento, fechou); });
     const QString sob = impressao == Impressao::Responde
                             ? QString()
                             : QStringLiteral(" sob ") + QString::fromUtf8(kNomesImpressao[static_cast<int>(impressao)]);
@@ -2110,6 +2118,42 @@ QString Noite::preContaImpressa(Terminal& t)
         .arg(sob, impressa ? QStringLiteral("impressa") : QStringLiteral("não impressa"));
 }
 
+// The slip the cash session's screen prints once its opening or closing is stored, at the
+// cash printer beside the window: the session stays as stored whatever the printer does; a
+// slip not printed is named ("Abertura de caixa", "Fechamento de caixa").
+QString Noite::imprimeComprovanteCaixa(Terminal& t, int id_caixa, bool fechamento, const caixa::ValoresInformados& valores,
+                                       Centavos inicial)
+{
+    const Impressao impressao = sorteiaImpressao();
+    ligaImpressoraCaixa(impressao);
+    for (const QString& m : (*prompt_)->texts())
+        anota(m);
+    (*prompt_)->clear();
+    const QString documento = fechamento ? QStringLiteral("Fechamento de caixa") : QStringLiteral("Abertura de caixa");
+    bool entregue = false;
+    const auto erro = noTerminal(t, [&] {
+        return tenta(QStringLiteral("Não foi possível imprimir o comprovante do caixa."), [&] {
+            caixa::ImpressaoAberturaFechamento i = caixa::CarregaImpressaoAberturaFechamento(id_caixa, kEmpresa, fechamento);
+            i.terminal = t.nome;
+            i.valores = valores;
+            i.valor_inicial = static_cast<double>(inicial) / 100.0;
+            if (!fechamento)
+                i.valores.dinheiro = i.valor_inicial;
+            i.agora = QDateTime::currentDateTime();
+            entregue = EnviaTextoPOSAoLado(caixa::TextoCaixaAberturaFechamento(i), QStringLiteral("CAIXA"), 1, documento);
+        });
+    });
+    const bool impresso = noTerminal(t, [&] { return confereImpressaoCaixa(kImpressoOuNomeado, documento, entregue); });
+    if (erro)
+        anota(*erro);
+    else if (!entregue && !quebrado())
+        quebra(kImpressoOuNomeado, QStringLiteral("%1 não foi entregue à impressora e nada foi dito").arg(documento));
+    return QStringLiteral("%1 %2%3")
+        .arg(documento.toLower(), impresso ? QStringLiteral("impresso") : QStringLiteral("não impresso"),
+             impressao == Impressao::Responde ? QString()
+                                              : QStringLiteral(" sob ") + QString::fromUtf8(kNomesImpressao[static_cast<int>(impressao)]));
+}
+
 // The table closing screen's receipt after its closing (the route of a printer in text mode):
 // the closing stays whatever the printer does; a receipt not printed is named.
 QString Noite::imprimeCupomDaMesa(Terminal& t, const ContaMesa& conta, const restaurante::FechamentoMesa& f)
@@ -2138,11 +2182,11 @@ QString Noite::imprimeCupomDaMesa(Terminal& t, const ContaMesa& conta, const res
     });
     const QString documento = QStringLiteral("Cupom de ") + conta.descricao();
     const bool impresso =
-        noTerminal(t, [&] { return confereImpressaoCaixa(QStringLiteral("cupom do fechamento impresso ou nomeado"), documento, entregue); });
+        noTerminal(t, [&] { return confereImpressaoCaixa(kImpressoOuNomeado, documento, entregue); });
     if (erro)
         anota(*erro);
     else if (!entregue && !quebrado())
-        quebra(QStringLiteral("cupom do fechamento impresso ou nomeado"),
+        quebra(kImpressoOuNomeado,
                QStringLiteral("%1 não foi entregue à impressora e nada foi dito").arg(documento));
     return QStringLiteral("cupom %1%2")
         .arg(impresso ? QStringLiteral("impresso") : QStringLiteral("não impresso"),
@@ -2800,7 +2844,7 @@ Relatorio Noite::roda()
                                 QStringLiteral("item da cozinha impresso uma vez ou nomeado"),
                                 QStringLiteral("nenhum produto importado duas vezes"),
                                 QStringLiteral("cupom reimpresso ou nomeado"),
-                                QStringLiteral("cupom do fechamento impresso ou nomeado"),
+                                kImpressoOuNomeado,
                                 QStringLiteral("pré-conta impressa fecha a mesa, não impressa a deixa como estava"),
                                 QStringLiteral("regras das recusas (limite, gaveta, devolução, recebimento)")};
     using Ato = QString (Noite::*)(Terminal&);
