@@ -186,6 +186,7 @@ private:
                 }
             }
 #ifdef QVX_MUTACOES
+            // broken on purpose: the job that did not print is dropped unsaid
             if (mutacao_ativa("cupom_nao_impresso_calado")) {
                 --*pendentes_;
                 continue;
