@@ -370,6 +370,8 @@ private:
 };
 // Every receipt or cash slip handed to the cash printer printed once, or named to the clerk.
 const QString kImpressoOuNomeado = QStringLiteral("cupom ou comprovante do caixa impresso ou nomeado");
+// The printing's message when a paper printed and what follows it could not be written.
+const QString kImpressoSemGravar = QStringLiteral("Impresso: ");
 const char* const kNomesImpressao[] = {"", "impressora do caixa não recebe", "impressora do caixa não responde",
                                        "impressora do caixa atrasada"};
 
@@ -1906,7 +1908,10 @@ bool Noite::confereImpressaoCaixa(const QString& invariante, const QString& docu
         anota(m);
     if (!entregue || quebrado())
         return false;
-    const bool nomeado = std::any_of(mensagens.begin(), mensagens.end(), [&](const QString& m) { return m.contains(documento); });
+    // named as not printed (what follows a printed paper and failed is told apart)
+    const bool nomeado = std::any_of(mensagens.begin(), mensagens.end(), [&](const QString& m) {
+        return m.contains(documento) && !m.startsWith(kImpressoSemGravar);
+    });
     if (impressao_ == Impressao::NaoRecebe || impressao_ == Impressao::NaoResponde) {
         if (!nomeado)
             quebra(invariante, QStringLiteral("%1 não impresso não foi nomeado (mensagens: %2)")
@@ -2089,19 +2094,23 @@ QString Noite::preContaImpressa(Terminal& t)
         });
     });
     contasTocadas_.push_back(conta->id);
-    // the printer answers after the fault of the act is over (the state is written then)
-    encerraFalha();
+    // the printer answers while the act's fault still stands: the table is marked then, or
+    // the clerk is told it was not
     const bool impressa = noTerminal(t, [&] { return confereImpressaoCaixa(invariante, documento, entregue && !erro); });
     if (erro)
         anota(*erro);
     const QString sob = impressao == Impressao::Responde
                             ? QString()
                             : QStringLiteral(" sob ") + QString::fromUtf8(kNomesImpressao[static_cast<int>(impressao)]);
-    if (quebrado())
+    if (quebrado() || servidorParado_)
         return documento;
+    const QStringList mensagens = (*prompt_)->texts();
+    const bool marcada = impressa && std::none_of(mensagens.begin(), mensagens.end(), [](const QString& m) {
+                             return m.startsWith(kImpressoSemGravar);
+                         });
     const int depois = static_cast<int>(test::numero(QStringLiteral("select sit_001 from venda where ven_001 = :v"),
                                                      {{QStringLiteral("v"), conta->id}}));
-    const int esperado = impressa ? 21 : antes;
+    const int esperado = marcada ? 21 : antes;
     if (antes != 0 && depois != esperado)
         quebra(invariante, QStringLiteral("a %1 (venda %2) estava no estado %3, a pré-conta %4, e ficou no estado %5")
                                .arg(conta->descricao())
@@ -2115,7 +2124,9 @@ QString Noite::preContaImpressa(Terminal& t)
     return QStringLiteral("pré-conta da %1 (venda %2)%3 %4")
         .arg(conta->descricao())
         .arg(conta->id)
-        .arg(sob, impressa ? QStringLiteral("impressa") : QStringLiteral("não impressa"));
+        .arg(sob, marcada    ? QStringLiteral("impressa")
+                  : impressa ? QStringLiteral("impressa, a mesa não marcada")
+                             : QStringLiteral("não impressa"));
 }
 
 // The slip the cash session's screen prints once its opening or closing is stored, at the
