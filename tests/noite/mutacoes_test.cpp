@@ -63,6 +63,9 @@ struct Mutacao {
     // the fixed seed that catches it: only that night runs, so the table costs the acts up to
     // each catch (a new act moves every seed's draws; SeedSearchOfTheCommandLine finds another)
     std::uint64_t semente;
+    // an act left out of that night, so that another invariant than the first one's shows it
+    // catches the rule too
+    const char* semAto = nullptr;
 };
 constexpr std::uint64_t kSemente = 20261217;
 const Mutacao kMutacoes[] = {
@@ -75,11 +78,14 @@ const Mutacao kMutacoes[] = {
     {"venda_cancelada_sem_marca", "o cancelamento deixa a venda fechada", kSemente},
     {"saldo_cliente_desviado", "o saldo do cliente anda um real além do movimento", kSemente},
     {"cancelamento_ignora_fechamento_desfeito",
-     "o cancelamento devolve de novo o fiado que o desfazimento do fechamento já devolveu", 15},
+     "o cancelamento devolve de novo o fiado que o desfazimento do fechamento já devolveu", 3},
     {"numero_liberado_na_resposta_perdida",
      "o número de uma NFC-e enviada sem resposta volta a ser dado enquanto a SEFAZ pode tê-la", kSemente},
     {"cozinha_marcada_antes_da_resposta",
-     "o item da cozinha fica marcado impresso antes de a impressora responder, e a impressora falha", kSemente},
+     "o item da cozinha fica marcado impresso antes de a impressora responder, e a impressora falha", 2},
+    {"cupom_nao_impresso_calado", "o cupom que a impressora do caixa não imprimiu não é nomeado ao caixa", kSemente},
+    {"cupom_nao_impresso_calado", "o cupom, a pré-conta ou o comprovante do caixa não impresso não é nomeado (sem a reimpressão)", kSemente,
+     "reimpressão"},
 };
 
 TEST(NoiteSimuladaMutacoes, EveryBrokenRuleIsCaught)
@@ -100,8 +106,10 @@ TEST(NoiteSimuladaMutacoes, EveryBrokenRuleIsCaught)
         Parametros p;
         p.semente = m.semente;
         p.atos = 300;
+        if (m.semAto)
+            p.semAtos << QString::fromUtf8(m.semAto);
         const Relatorio r = NoiteNoServidor(p);
-        std::cout << m.nome << " | " << m.regra << " | " << m.semente << " | "
+        std::cout << m.nome << (m.semAto ? std::string(" (sem ") + m.semAto + ")" : std::string()) << " | " << m.regra << " | " << m.semente << " | "
                   << (r.quebrou ? std::to_string(r.atoNumero) : std::string("-")) << " | "
                   << (r.quebrou ? r.invariante.toStdString() : std::string("NÃO PEGA")) << "\n";
         EXPECT_TRUE(r.quebrou) << "a mutação " << m.nome << " passou pela noite da semente " << m.semente;

@@ -1,5 +1,6 @@
 #include "noite/noite.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 #include <libpq-fe.h>
@@ -35,12 +36,16 @@
 #include "restaurant/itens/lote_itens.h"
 #include "restaurant/mesas/estados_mesa.h"
 #include "restaurant/mesas/pagamento_antecipado.h"
+#include "restaurant/fechamento/frm_controle_mesa_relatorios.h"
+#include "sales/balcao/frm_venda_balcao.h"
+#include "sales/caixa/impressao_abertura_fechamento.h"
 #include "sales/caixa/sessao_caixa.h"
 #include "sales/caixa/status_caixa.h"
 #include "sales/devolucoes/devolucao.h"
 #include "sales/fechamento/frm_pdv_fechamento.h"
 #include "sales/fechamento/gravacao_fechamento.h"
 #include "sales/fechamento/retomada_fechamento.h"
+#include "sales/fechamento/telas_fechamento.h"
 #include "sales/pdv/item_pdv.h"
 #include "sales/seletores/rota_fiscal.h"
 #include "sales/venda.h"
@@ -49,10 +54,13 @@
 #include "shell/db/recusa_banco.h"
 #include "shell/postings/caixa_item.h"
 #include "shell/postings/cancela_venda.h"
+#include "shell/printing/impressao_ao_lado.h"
 #include "shell/printing/locais_impressao.h"
 #include "shell/printing/impressora_pos.h"
 #include "shell/printing/perfil_impressora.h"
+#include "shell/modal_dialog.h"
 #include "shell/rec_proj.h"
+#include "shell/screens/screen_registry.h"
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
 #include "shell/users/senha_hash.h"
@@ -196,6 +204,20 @@ bool EmPortugues(const QString& texto)
                        "statement|relation|column|syntax|null value)\\b"),
         QRegularExpression::CaseInsensitiveOption);
     return !ingles.match(primeira).hasMatch();
+}
+
+// The cash desk's receipt printer at the place "CAIXA" printing text (CXMODOIMPCAIXA 1), its
+// shared component closed so that the next print opens a port as the act made them.
+void CaixaImprimeTexto()
+{
+    PerfilImpressora perfil;
+    perfil.MODELO = 1;
+    perfil.PORTA = QStringLiteral("COM1");
+    perfil.COLUNAS = 48;
+    perfil.TRADUZIRTAGS = true;
+    GravaPerfilImpressora(CaminhoPerfilImpressora(QStringLiteral("CAIXA")), perfil);
+    GravaIntegerConfig(QStringLiteral("CXMODOIMPCAIXA"), 1, settings::caminhoConfiguracaoTerminal());
+    QvxPosPrinter1().Desativar();
 }
 
 class Noite {
@@ -347,7 +369,7 @@ private:
     void rodaAtoAposAto(Terminal& t, const QString& nome, const QString& falha, QString (Noite::*ato)(Terminal&));
     QString retiraEmDois(Terminal& t);
     std::optional<QString> vendaDoFilho(Terminal& t, std::map<QString, QString>& a);
-    Gerador dadoRede_{p_.semente ^ 0xc2b2ae3d27d4eb4fULL};
+    Gerador dadoRede_{p_.semente ^ 0xd6e8feb86659fd93ULL};
     std::unique_ptr<test::ProxyCalado> proxy_;
     Terminal* noProxy_ = nullptr;              // the terminal whose session goes through the proxy
     db::ConnectionSettings doSocket_;          // its settings before
@@ -355,7 +377,39 @@ private:
     bool atoLimpo_ = false;                    // no fault of any kind on this act
     bool aguardaVolta_ = false;                // the proxied terminal's next clean act must work
     QStringList mensagensDoAto_;
+
+    // ---- the counter, the closing receipts and the printed pre-bill at the cash printer
+    // What the cash printer does with one receipt or pre-bill handed beside the window.
+    enum class Impressao { Responde, NaoRecebe, NaoResponde, Atrasada };
+    void preparaBalcao();
+    QString vendeNoBalcao(Terminal& t);
+    // The counter screen's closing as the clerk confirms it; true when it closed.
+    bool fechaNoBalcao(balcao::TfrmVendaBalcao& tela, Terminal& t, VendaModelo& v);
+    QString preContaImpressa(Terminal& t);
+    // The cash session's opening or closing slip as its screen prints it, once stored.
+    QString imprimeComprovanteCaixa(Terminal& t, int id_caixa, bool fechamento, const caixa::ValoresInformados& valores,
+                                    Centavos inicial);
+    // The table closing screen's receipt, once its closing was recorded.
+    QString imprimeCupomDaMesa(Terminal& t, const ContaMesa& conta, const restaurante::FechamentoMesa& f);
+    Impressao sorteiaImpressao();
+    void ligaImpressoraCaixa(Impressao modo);
+    // After an act that handed `documento` (or refused before it): the stopped printer held
+    // the printing thread, not the window's; once let go, a document printed went out once
+    // with nothing said, one not printed was named. True when it printed.
+    bool confereImpressaoCaixa(const QString& invariante, const QString& documento, bool entregue);
+    // the cash printer's faults draw from a stream of their own of the same seed, as the
+    // reprints do: the acts and faults of the night's stream stay where they were
+    Gerador dadoImpressao_{p_.semente ^ 0xc2b2ae3d27d4eb4fULL};
+    Impressao impressao_ = Impressao::Responde;
+    std::shared_ptr<test::FakePrinterLog> logCaixa_;
+    std::shared_ptr<test::PortaCalada::Estado> caladaCaixa_;
 };
+// Every receipt or cash slip handed to the cash printer printed once, or named to the clerk.
+const QString kImpressoOuNomeado = QStringLiteral("cupom ou comprovante do caixa impresso ou nomeado");
+// The printing's message when a paper printed and what follows it could not be written.
+const QString kImpressoSemGravar = QStringLiteral("Impresso: ");
+const char* const kNomesImpressao[] = {"", "impressora do caixa não recebe", "impressora do caixa não responde",
+                                       "impressora do caixa atrasada"};
 
 void Noite::prepara()
 {
@@ -503,7 +557,8 @@ QString Noite::abreCaixa(Terminal& t)
                QStringLiteral("o terminal %1 abriu um segundo caixa com o %2 aberto").arg(t.nome).arg(t.id_caixa));
     t.id_caixa = std::get<caixa::CaixaAberto>(*aberto).id_caixa;
     sessoes_[t.id_caixa] = {inicial, inicial, std::nullopt};
-    return QStringLiteral("caixa %1 aberto com %2").arg(t.id_caixa).arg(reais(inicial));
+    return QStringLiteral("caixa %1 aberto com %2; ").arg(t.id_caixa).arg(reais(inicial)) +
+           imprimeComprovanteCaixa(t, t.id_caixa, false, {}, inicial);
 }
 
 // The customer's basket: one to three items of the products, and how he pays.
@@ -1084,8 +1139,9 @@ QString Noite::fechaCaixa(Terminal& t)
     sessoes_[t.id_caixa].fechadaCom = s.saldo;
     fechouAgora_ = true;
     const int fechado = t.id_caixa;
+    const QString comprovante = imprimeComprovanteCaixa(t, fechado, true, f.valores, 0);
     t.id_caixa = 0;
-    return QStringLiteral("caixa %1 fechado com %2").arg(fechado).arg(reais(s.saldo));
+    return QStringLiteral("caixa %1 fechado com %2; %3").arg(fechado).arg(reais(s.saldo)).arg(comprovante);
 }
 
 QString Noite::sorteiaFalha(Terminal& t)
@@ -1408,8 +1464,13 @@ test::AutoridadeNFCe::Resposta Noite::caminhoDaSefaz(const test::TlsTestServer::
     FalhaSefaz falha;
     {
         std::lock_guard trava(sefazMutex_);
-        if (foraDoAr_)
+        if (foraDoAr_) {
+            // the queries that meet the outage spend a lag drawn before it too: else the night
+            // would wait for ever for a closing with nothing in the way
+            if (consulta && consultasSem_ > 0)
+                --consultasSem_;
             return std::pair{503, std::string("Service Unavailable")};
+        }
         if (consulta && consultasSem_ > 0) {
             --consultasSem_;
             return std::pair{200, test::respostaSoap("http://www.portalfiscal.inf.br/nfe/wsdl/NFeConsultaProtocolo4",
@@ -1818,6 +1879,371 @@ QString Noite::importaNota(Terminal& t)
     return QStringLiteral("nota do fornecedor: ") + feitos.join(QStringLiteral(", "));
 }
 
+// ---- the counter, the closing receipts and the printed pre-bill at the cash printer
+
+// The counter's products carry their codes (1001 to 1003) and prices; the counter screen asks
+// the counter right; its items go to no production printer here (the kitchen's lines are the
+// tables'), and its closing is the closing screen registered by name, as in the program.
+void Noite::preparaBalcao()
+{
+    test::execSql(QStringLiteral(
+        "update materiais set mat_004 = (1000 + mat_001)::text, cat_001 = 1, sit_001 = 4, "
+        "  mat_008 = (array[%1, %2, %3])[mat_001] / 100.0 where emp_001 = 1;"
+        "insert into desc_tamanho_material (id_empresa) values (1);"
+        "update usuarios set b_acesso_venda_balcao = true;")
+                      .arg(kPrecos[0])
+                      .arg(kPrecos[1])
+                      .arg(kPrecos[2]));
+    GravaBooelanConfig(QStringLiteral("CKNAOIMPRIMIRCOZINHABALCAO"), true, settings::caminhoConfiguracaoTerminal());
+    fechamento::registrarTelas(ScreenRegistry::instance());
+}
+
+Noite::Impressao Noite::sorteiaImpressao()
+{
+    if (!p_.falhas || !dadoImpressao_.chance(400))
+        return Impressao::Responde;
+    const auto modo = static_cast<Impressao>(dadoImpressao_.entre(1, 3));
+    ++r_.falhas[QString::fromUtf8(kNomesImpressao[static_cast<int>(modo)])];
+    return modo;
+}
+
+// The cash printer of one act, its ports made as drawn.
+void Noite::ligaImpressoraCaixa(Impressao modo)
+{
+    impressao_ = modo;
+    CaixaImprimeTexto();
+    logCaixa_.reset();
+    caladaCaixa_.reset();
+    if (modo == Impressao::Responde)
+        logCaixa_ = test::useFakePort(QvxPosPrinter1());
+    else
+        caladaCaixa_ = test::usaPortaCalada(QvxPosPrinter1(), modo == Impressao::NaoRecebe     ? test::PortaCalada::Onde::NaoRecebe
+                                                              : modo == Impressao::NaoResponde ? test::PortaCalada::Onde::NaoResponde
+                                                                                               : test::PortaCalada::Onde::Atrasada);
+}
+
+bool Noite::confereImpressaoCaixa(const QString& invariante, const QString& documento, bool entregue)
+{
+    if (caladaCaixa_) {
+        // the bound of the wait only ends a night whose document never reached the printer
+        if (entregue && !caladaCaixa_->aguardaSegurar()) {
+            quebra(invariante, QStringLiteral("%1 não chegou à impressora").arg(documento));
+        } else if (entregue) {
+            std::lock_guard l(caladaCaixa_->mutex);
+            if (*caladaCaixa_->thread == std::this_thread::get_id())
+                quebra(invariante, QStringLiteral("a impressora parada segurou a tela: %1").arg(documento));
+        }
+        caladaCaixa_->libera();
+    }
+    if (!AguardaImpressoesAoLado(60000))
+        quebra(invariante, QStringLiteral("%1 não terminou de imprimir").arg(documento));
+    // what the printing posted back to the window: its message, the pre-bill's state
+    QCoreApplication::processEvents();
+    QvxPosPrinter1().SetFabricaPorta({});
+    QvxPosPrinter1().Desativar();
+    GravaIntegerConfig(QStringLiteral("CXMODOIMPCAIXA"), 0, settings::caminhoConfiguracaoTerminal());
+    const QStringList mensagens = (*prompt_)->texts();
+    for (const QString& m : mensagens)
+        anota(m);
+    if (!entregue || quebrado())
+        return false;
+    // named as not printed (what follows a printed paper and failed is told apart)
+    const bool nomeado = std::any_of(mensagens.begin(), mensagens.end(), [&](const QString& m) {
+        return m.contains(documento) && !m.startsWith(kImpressoSemGravar);
+    });
+    if (impressao_ == Impressao::NaoRecebe || impressao_ == Impressao::NaoResponde) {
+        if (!nomeado)
+            quebra(invariante, QStringLiteral("%1 não impresso não foi nomeado (mensagens: %2)")
+                                   .arg(documento, mensagens.join(QStringLiteral(" | "))));
+        return false;
+    }
+    int trabalhos = 0;
+    if (logCaixa_) {
+        trabalhos = static_cast<int>(logCaixa_->jobs.size());
+    } else {
+        std::lock_guard l(caladaCaixa_->mutex);
+        trabalhos = caladaCaixa_->bytes.isEmpty() ? 0 : 1;
+    }
+    if (trabalhos != 1 || nomeado)
+        quebra(invariante, QStringLiteral("%1 com a impressora respondendo: %2 trabalho(s), mensagens: %3")
+                               .arg(documento)
+                               .arg(trabalhos)
+                               .arg(mensagens.join(QStringLiteral(" | "))));
+    return true;
+}
+
+// The counter screen's closing: the payment the night drew typed on its lines (the point of
+// sale's choice of cash, change, card or both), the receipt asked, confirmed.
+bool Noite::fechaNoBalcao(balcao::TfrmVendaBalcao& tela, Terminal& t, VendaModelo& v)
+{
+    const fechamento::DadosFechamento d = dadosFechamento(t, v);
+    bool fechou = false;
+    QStringList outros;
+    setExecutorModal([&](QDialog& dialogo) {
+        auto* f = qobject_cast<fechamento::TfrmPDVFechamento*>(&dialogo);
+        if (!f) {
+            outros << dialogo.objectName();
+            return int(QDialog::Rejected);
+        }
+        for (int i = 0; i < 3; ++i) {
+            if (d.linhas[i].valor <= 0)
+                continue;
+            f->cbFormaPag[i]->setCurrentIndex(f->cbFormaPag[i]->findData(d.linhas[i].id_formapgto));
+            f->edValorPag[i]->setValue(d.linhas[i].valor);
+            f->ValorPagamentoSaida(i);
+        }
+        f->ckImprimirCupom->setChecked(true);
+        f->Confirma();
+        fechou = f->Tag() == 1;
+        return dialogo.result();
+    });
+    struct Volta {
+        ~Volta() { resetExecutorModal(); }
+    } volta;
+    tela.FecharVenda();
+    if (!outros.isEmpty())
+        quebra(QStringLiteral("uma venda fechada por venda entregue"),
+               QStringLiteral("o fechamento da venda balcão %1 abriu %2").arg(v.id).arg(outros.join(QStringLiteral(", "))));
+    return fechou;
+}
+
+// A counter sale through its screen: the items by "quantity*code", the closing screen with
+// the receipt at the cash printer as drawn. The closing is kept whatever the printer does; a
+// receipt not printed is named. A closing refused twice leaves the sale open on the terminal,
+// where the next sale takes it up.
+QString Noite::vendeNoBalcao(Terminal& t)
+{
+    if (abertas_.count(t.nome))
+        return retomaAberta(t);
+    VendaModelo v = sorteiaCesta();
+    // store credit asks the customer's dialog of its own, and an item taken back the
+    // manager's: the counter here pays in cash, with change, by card or both
+    if (v.modo == 4)
+        v.modo = dado_.abaixo(4);
+    v.cliente = 0;
+    v.cancelaItem = false;
+    const Impressao impressao = sorteiaImpressao();
+    ligaImpressoraCaixa(impressao);
+    (*prompt_)->clear();
+    bool fechou = false;
+    int senha = 0;
+    const auto recusa = noTerminal(t, [&]() -> std::optional<QString> {
+        std::unique_ptr<balcao::TfrmVendaBalcao> tela;
+        if (auto r = tenta(QStringLiteral("Não foi possível abrir a venda balcão."),
+                           [&] { tela.reset(balcao::TfrmVendaBalcao::Create(nullptr)); }))
+            return r;
+        if (!tela)
+            return QStringLiteral("A venda balcão não abriu.");
+        if (tela->id_venda() != 0) {
+            quebra(QStringLiteral("uma venda fechada por venda entregue"),
+                   QStringLiteral("a venda balcão do %1 abriu com a venda %2, que a noite não deixou aberta")
+                       .arg(t.nome)
+                       .arg(tela->id_venda()));
+            return QString();
+        }
+        const auto lanca = tenta(QStringLiteral("Não foi possível gravar o item."), [&] {
+            for (const auto& [produto, quantidade] : v.itens) {
+                tela->edCodigo->setText(QStringLiteral("%1*%2").arg(quantidade).arg(1000 + produto));
+                tela->SaiCodigo();
+                tela->InsereVendaItem();
+            }
+        });
+        v.id = tela->id_venda();
+        if (v.id == 0)
+            return lanca.value_or(QStringLiteral("A venda balcão não foi aberta."));
+        tocadas_.insert(v.id);
+        // the sale as the screen stored it: an item a fault refused is not there
+        LeItensDaVenda(t.conexao, v);
+        if (v.itens.empty()) {
+            // nothing to close: leaving the screen deletes the empty sale
+            encerraFalha();
+            tenta(QStringLiteral("Não foi possível sair da venda."), [&] { tela->reject(); });
+            v.id = 0;
+            return lanca.value_or(QStringLiteral("A venda balcão ficou sem itens."));
+        }
+        v.produto0 = v.itens[0].first;
+        v.quantidade0 = v.itens[0].second;
+        std::optional<QString> r = tenta(QStringLiteral("Não foi possível fechar a venda."),
+                                         [&] { fechou = fechaNoBalcao(*tela, t, v); });
+        if (!fechou) {
+            // the clerk tries again once the fault is over
+            encerraFalha();
+            r = tenta(QStringLiteral("Não foi possível fechar a venda."), [&] { fechou = fechaNoBalcao(*tela, t, v); });
+        }
+        if (!fechou)
+            return r.value_or(QStringLiteral("A venda balcão não fechou."));
+        senha = static_cast<int>(test::numero(QStringLiteral("select ven_029 from venda where ven_001 = :v"),
+                                              {{QStringLiteral("v"), v.id}}));
+        // leaving the screen deletes the empty sale it opened after the closing
+        encerraFalha();
+        tenta(QStringLiteral("Não foi possível sair da venda."), [&] { tela->reject(); });
+        return std::nullopt;
+    });
+    const QString documento = QStringLiteral("Cupom da venda %1").arg(senha);
+    const bool impresso = noTerminal(t, [&] { return confereImpressaoCaixa(kImpressoOuNomeado, documento, fechou); });
+    const QString sob = impressao == Impressao::Responde
+                            ? QString()
+                            : QStringLiteral(" sob ") + QString::fromUtf8(kNomesImpressao[static_cast<int>(impressao)]);
+    if (recusa) {
+        if (!recusa->isEmpty())
+            anota(*recusa);
+        ++r_.recusas;
+        if (v.id > 0)
+            abertas_[t.nome] = v;
+        tocadas_.insert(v.id);
+        return QStringLiteral("venda balcão %1 recusada%2: %3").arg(v.id).arg(sob, *recusa);
+    }
+    registraFechada(t, v);
+    return QStringLiteral("venda balcão %1 (senha %2) de %3 (modo %4)%5, cupom %6")
+        .arg(v.id)
+        .arg(senha)
+        .arg(reais(v.total))
+        .arg(v.modo)
+        .arg(sob, impresso ? QStringLiteral("impresso") : QStringLiteral("nomeado"));
+}
+
+// The pre-bill printed at the cash printer as the table map prints it (PreFechaVendaMesa with
+// the pre-bill's printing): printed, the table is pre-closed; not printed, it stays as it was.
+QString Noite::preContaImpressa(Terminal& t)
+{
+    ContaMesa* conta = sorteiaConta([](const ContaMesa& c) { return !c.linhas.empty(); });
+    if (!conta)
+        return pedeNaMesa(t);
+    const QString invariante = QStringLiteral("pré-conta impressa fecha a mesa, não impressa a deixa como estava");
+    const QString documento = QStringLiteral("Pré-conta de ") + conta->descricao();
+    const Impressao impressao = sorteiaImpressao();
+    ligaImpressoraCaixa(impressao);
+    (*prompt_)->clear();
+    int antes = 0;
+    bool entregue = false;
+    const auto erro = noTerminal(t, [&] {
+        return tenta(QStringLiteral("Não foi possível imprimir a pré-conta."), [&] {
+            antes = t.conexao
+                        .exec(QStringLiteral("select sit_001 from venda where ven_001 = :v and emp_001 = 1"),
+                              {{QStringLiteral("v"), conta->id}})
+                        .value(0, 0)
+                        .toInt();
+            // a pre-closed table asks before the pre-bill prints again: the waiter says yes
+            if (antes == 21)
+                (*prompt_)->answer(PromptAnswer::Sim);
+            restaurante::TfrmControleMesaRelatorios relatorios;
+            entregue = restaurante::PreFechaVendaMesa(conta->id, [&](int id, std::function<void()> aoImprimir) {
+                return relatorios.ImprimeVenda(id, false, std::move(aoImprimir));
+            });
+        });
+    });
+    contasTocadas_.push_back(conta->id);
+    // the printer answers while the act's fault still stands: the table is marked then, or
+    // the clerk is told it was not
+    const bool impressa = noTerminal(t, [&] { return confereImpressaoCaixa(invariante, documento, entregue && !erro); });
+    if (erro)
+        anota(*erro);
+    const QString sob = impressao == Impressao::Responde
+                            ? QString()
+                            : QStringLiteral(" sob ") + QString::fromUtf8(kNomesImpressao[static_cast<int>(impressao)]);
+    if (quebrado() || servidorParado_)
+        return documento;
+    const QStringList mensagens = (*prompt_)->texts();
+    const bool marcada = impressa && std::none_of(mensagens.begin(), mensagens.end(), [](const QString& m) {
+                             return m.startsWith(kImpressoSemGravar);
+                         });
+    const int depois = static_cast<int>(test::numero(QStringLiteral("select sit_001 from venda where ven_001 = :v"),
+                                                     {{QStringLiteral("v"), conta->id}}));
+    const int esperado = marcada ? 21 : antes;
+    if (antes != 0 && depois != esperado)
+        quebra(invariante, QStringLiteral("a %1 (venda %2) estava no estado %3, a pré-conta %4, e ficou no estado %5")
+                               .arg(conta->descricao())
+                               .arg(conta->id)
+                               .arg(antes)
+                               .arg(impressa ? QStringLiteral("impressa") : QStringLiteral("não impressa"))
+                               .arg(depois));
+    if (!erro && !entregue && falhaAtiva_.isEmpty())
+        quebra(QStringLiteral("mesas e comandas = pedidos"),
+               QStringLiteral("a pré-conta da %1 aberta não foi entregue à impressora").arg(conta->descricao()));
+    return QStringLiteral("pré-conta da %1 (venda %2)%3 %4")
+        .arg(conta->descricao())
+        .arg(conta->id)
+        .arg(sob, marcada    ? QStringLiteral("impressa")
+                  : impressa ? QStringLiteral("impressa, a mesa não marcada")
+                             : QStringLiteral("não impressa"));
+}
+
+// The slip the cash session's screen prints once its opening or closing is stored, at the
+// cash printer beside the window: the session stays as stored whatever the printer does; a
+// slip not printed is named ("Abertura de caixa", "Fechamento de caixa").
+QString Noite::imprimeComprovanteCaixa(Terminal& t, int id_caixa, bool fechamento, const caixa::ValoresInformados& valores,
+                                       Centavos inicial)
+{
+    const Impressao impressao = sorteiaImpressao();
+    ligaImpressoraCaixa(impressao);
+    for (const QString& m : (*prompt_)->texts())
+        anota(m);
+    (*prompt_)->clear();
+    const QString documento = fechamento ? QStringLiteral("Fechamento de caixa") : QStringLiteral("Abertura de caixa");
+    bool entregue = false;
+    const auto erro = noTerminal(t, [&] {
+        return tenta(QStringLiteral("Não foi possível imprimir o comprovante do caixa."), [&] {
+            caixa::ImpressaoAberturaFechamento i = caixa::CarregaImpressaoAberturaFechamento(id_caixa, kEmpresa, fechamento);
+            i.terminal = t.nome;
+            i.valores = valores;
+            i.valor_inicial = static_cast<double>(inicial) / 100.0;
+            if (!fechamento)
+                i.valores.dinheiro = i.valor_inicial;
+            i.agora = QDateTime::currentDateTime();
+            entregue = EnviaTextoPOSAoLado(caixa::TextoCaixaAberturaFechamento(i), QStringLiteral("CAIXA"), 1, documento);
+        });
+    });
+    const bool impresso = noTerminal(t, [&] { return confereImpressaoCaixa(kImpressoOuNomeado, documento, entregue); });
+    if (erro)
+        anota(*erro);
+    else if (!entregue && !quebrado())
+        quebra(kImpressoOuNomeado, QStringLiteral("%1 não foi entregue à impressora e nada foi dito").arg(documento));
+    return QStringLiteral("%1 %2%3")
+        .arg(documento.toLower(), impresso ? QStringLiteral("impresso") : QStringLiteral("não impresso"),
+             impressao == Impressao::Responde ? QString()
+                                              : QStringLiteral(" sob ") + QString::fromUtf8(kNomesImpressao[static_cast<int>(impressao)]));
+}
+
+// The table closing screen's receipt after its closing (the route of a printer in text mode):
+// the closing stays whatever the printer does; a receipt not printed is named.
+QString Noite::imprimeCupomDaMesa(Terminal& t, const ContaMesa& conta, const restaurante::FechamentoMesa& f)
+{
+    const Impressao impressao = sorteiaImpressao();
+    ligaImpressoraCaixa(impressao);
+    (*prompt_)->clear();
+    restaurante::FechamentoContaMesa v;
+    v.id_venda = conta.id;
+    v.tipo_venda = conta.mesa ? QStringLiteral("M") : QStringLiteral("C");
+    v.descricao_mesa = conta.descricao();
+    v.nro_venda = f.nro_venda;
+    v.valor_venda = f.valores.valor_venda;
+    v.valor_total_venda = f.valores.valor_venda;
+    v.nro_itens = static_cast<int>(conta.linhas.size());
+    v.data_fechamento = QDateTime::currentDateTime();
+    QList<CupomPOSPagamento> pagamentos;
+    for (const fechamento::ParcelaPagamento& p : f.parcelas)
+        pagamentos.append({p.desc_formapag, p.valor});
+    restaurante::OpcoesCupomContaMesa o;
+    o.impressora_modo_pos = true;
+    bool entregue = false;
+    const auto erro = noTerminal(t, [&] {
+        return tenta(QStringLiteral("Não foi possível imprimir o cupom."),
+                     [&] { entregue = restaurante::ImprimeCupom(v, pagamentos, o, 1); });
+    });
+    const QString documento = QStringLiteral("Cupom de ") + conta.descricao();
+    const bool impresso =
+        noTerminal(t, [&] { return confereImpressaoCaixa(kImpressoOuNomeado, documento, entregue); });
+    if (erro)
+        anota(*erro);
+    else if (!entregue && !quebrado())
+        quebra(kImpressoOuNomeado,
+               QStringLiteral("%1 não foi entregue à impressora e nada foi dito").arg(documento));
+    return QStringLiteral("cupom %1%2")
+        .arg(impresso ? QStringLiteral("impresso") : QStringLiteral("não impresso"),
+             impressao == Impressao::Responde ? QString()
+                                              : QStringLiteral(" sob ") + QString::fromUtf8(kNomesImpressao[static_cast<int>(impressao)]));
+}
+
 // ---- the dining room
 
 // Four tables and three tabs, and one kitchen printer (the tests' network ESC/POS printer)
@@ -1884,14 +2310,7 @@ QString Noite::reimprime(Terminal& t, const VendaModelo& v, bool parada, test::P
     const QString invariante = QStringLiteral("cupom reimpresso ou nomeado");
     // the cash desk's receipt printer, printing text (CXMODOIMPCAIXA 1) only for this act: the
     // table closings read the same setting
-    PerfilImpressora perfil;
-    perfil.MODELO = 1;
-    perfil.PORTA = QStringLiteral("COM1");
-    perfil.COLUNAS = 48;
-    perfil.TRADUZIRTAGS = true;
-    GravaPerfilImpressora(CaminhoPerfilImpressora(QStringLiteral("CAIXA")), perfil);
-    GravaIntegerConfig(QStringLiteral("CXMODOIMPCAIXA"), 1, settings::caminhoConfiguracaoTerminal());
-    QvxPosPrinter1().Desativar();
+    CaixaImprimeTexto();
     std::shared_ptr<test::FakePrinterLog> log;
     std::shared_ptr<test::PortaCalada::Estado> calada;
     if (parada)
@@ -2385,6 +2804,7 @@ QString Noite::fechaMesa(Terminal& t)
                    QStringLiteral("o fechamento da %1 (venda %2) não encerrou: %3").arg(conta->descricao()).arg(conta->id).arg(m));
         return QStringLiteral("fechamento da %1 recusado: %2").arg(conta->descricao(), m);
     }
+    const QString cupom = imprimeCupomDaMesa(t, *conta, f);
     VendaModelo v;
     v.id = conta->id;
     v.total = total;
@@ -2410,11 +2830,11 @@ QString Noite::fechaMesa(Terminal& t)
     const QString d = conta->descricao();
     const Centavos antecipado = conta->antecipado;
     contas_.erase(conta->id);
-    return QStringLiteral("%1 (venda %2) fechada: %3, antecipado %4, %5 %6")
+    return QStringLiteral("%1 (venda %2) fechada: %3, antecipado %4, %5 %6; %7")
         .arg(d)
         .arg(v.id)
         .arg(reais(total), reais(antecipado), cartao ? QStringLiteral("cartão") : QStringLiteral("dinheiro entregue"),
-             reais(cartao ? resto : entregue));
+             reais(cartao ? resto : entregue), cupom);
 }
 
 // Each open table and tab holds, live, the lines the night ordered on it, and is open or
@@ -2458,6 +2878,7 @@ Relatorio Noite::roda()
     prepara();
     preparaNFCe();
     preparaSalao();
+    preparaBalcao();
     r_.invariantesConferidos = {QStringLiteral("gaveta = movimentos"),
                                 QStringLiteral("lista do caixa = gaveta"),
                                 QStringLiteral("total do fechamento = gaveta"),
@@ -2473,6 +2894,8 @@ Relatorio Noite::roda()
                                 QStringLiteral("item da cozinha impresso uma vez ou nomeado"),
                                 QStringLiteral("nenhum produto importado duas vezes"),
                                 QStringLiteral("cupom reimpresso ou nomeado"),
+                                kImpressoOuNomeado,
+                                QStringLiteral("pré-conta impressa fecha a mesa, não impressa a deixa como estava"),
                                 QStringLiteral("regras das recusas (limite, gaveta, devolução, recebimento)")};
     r_.invariantesConferidos << QStringLiteral("terminal volta a funcionar depois do servidor calado ou lento");
     using Ato = QString (Noite::*)(Terminal&);
@@ -2495,6 +2918,8 @@ Relatorio Noite::roda()
         {"pagamento antecipado", &Noite::antecipa, 3},
         {"fechamento de mesa", &Noite::fechaMesa, 5},
         {"nota do fornecedor em dois terminais", &Noite::importaNota, 2},
+        {"venda balcão", &Noite::vendeNoBalcao, 8},
+        {"pré-conta impressa", &Noite::preContaImpressa, 3},
     };
     int pesoTotal = 0;
     for (const Tipo& t : tipos)

@@ -2,7 +2,8 @@
 // A receipt-printer port that holds the thread using it until the test lets it go, as a
 // printer that stopped holds it up to its bound: either it takes no byte (the write waits) or
 // it takes the bytes and never answers (the job's end waits). Let go, it fails as the real
-// ports do at their bound. It records where it was held, so a test asserts which thread did
+// ports do at their bound; a late one (Atrasada) takes the bytes, holds the job's end and,
+// let go, confirms it, as a printer that answers late but within its bound. It records where it was held, so a test asserts which thread did
 // the printer's work without timing anything.
 
 #include <QByteArray>
@@ -22,7 +23,7 @@ namespace qvx::test {
 
 class PortaCalada final : public escpos::PortaImpressora {
 public:
-    enum class Onde { NaoRecebe, NaoResponde };
+    enum class Onde { NaoRecebe, NaoResponde, Atrasada };
 
     struct Estado {
         explicit Estado(Onde o) : onde(o) {}
@@ -72,6 +73,8 @@ public:
     void concluirTrabalho() override
     {
         segura();
+        if (estado_->onde == Onde::Atrasada)
+            return;
         throw escpos::EImpressaoNaoConfirmada(QStringLiteral("a impressora não respondeu"), false);
     }
 

@@ -12,6 +12,7 @@
 
 #include "platform/escpos/descritor.h"
 #include "platform/escpos/pos_erro.h"
+#include "platform/mutacoes.h"
 #include "platform/prompt.h"
 #include "shell/printing/impressora_pos.h"
 
@@ -72,6 +73,22 @@ Envio envia(const TrabalhoAoLado& t)
 QString nomeDoDocumento(const TrabalhoAoLado& t)
 {
     return t.documento.isEmpty() ? QStringLiteral("impressão para %1").arg(t.lugar) : t.documento;
+}
+
+// What follows a printed paper, as the window's thread runs it: its failure (the database
+// gone when the table is marked "bill printed") is told with the document, never thrown into
+// the window's event loop, which would end the program.
+std::function<void()> aposImprimir(std::function<void()> aoImprimir, const QString& documento)
+{
+    return [aoImprimir = std::move(aoImprimir), documento] {
+        try {
+            aoImprimir();
+        } catch (const std::exception& e) {
+            mostrarErro(QStringLiteral("Impresso: %1. Não foi possível gravar o que segue a impressão. Detalhes do "
+                                       "erro:\r\n%2")
+                            .arg(documento, QString::fromUtf8(e.what())));
+        }
+    };
 }
 
 // The jobs of one place, sent in turn by a thread of their own: a printer that stops holds
@@ -165,7 +182,8 @@ private:
                 }
                 QCoreApplication* app = QCoreApplication::instance();
                 if (t.aoImprimir && app && !acabando)
-                    QMetaObject::invokeMethod(app, std::move(t.aoImprimir), Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(app, aposImprimir(std::move(t.aoImprimir), nomeDoDocumento(t)),
+                                              Qt::QueuedConnection);
                 --*pendentes_;
                 continue;
             }
@@ -184,6 +202,13 @@ private:
                     continue;
                 }
             }
+#ifdef QVX_MUTACOES
+            // broken on purpose: the job that did not print is dropped unsaid
+            if (mutacao_ativa("cupom_nao_impresso_calado")) {
+                --*pendentes_;
+                continue;
+            }
+#endif
             QString mensagem = envio.erro +
                                (t.acao ? QStringLiteral("\r\n\r\nNão feito na impressora %1: ")
                                        : QStringLiteral("\r\n\r\nNão impresso na impressora %1: "))

@@ -24,6 +24,8 @@ namespace qvx {
 // `documento` names the job in a failure ("Pré-conta de MESA 5"). `aoImprimir` runs on the
 // window's thread once the printer confirmed every copy, and never for a job that failed, was
 // not confirmed or was left at the program's end: what follows from a printed paper waits for it.
+// Its failure is told ("Impresso: <documento>. Não foi possível gravar…"), never thrown into the
+// window's event loop.
 bool EnviaTextoPOSAoLado(const QString& texto, const QString& lugar, int copias, const QString& documento,
                          std::function<void()> aoImprimir = {});
 // The receipt or pre-bill in the place's layout (TextoCupomPOSDoLugar), sent as above.

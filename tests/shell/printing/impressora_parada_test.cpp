@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/escpos/pos_erro.h"
@@ -113,6 +114,26 @@ TEST_F(ImpressoraParada, IsNamedOnceWithWhatWaitedForItAndTheBarPrintsMeanwhile)
     EXPECT_TRUE(m[0].contains(QStringLiteral("Também não impressos, pois aguardavam esta impressora: Pré-conta de "
                                              "MESA 6; Cupom de MESA 7.")))
         << m[0].toStdString();
+}
+
+// What follows a printed paper (the table marked "bill printed") runs on the window's thread;
+// its failure there (the database gone) is told with the document, not thrown into the
+// window's event loop.
+TEST_F(ImpressoraParada, AFailureOfWhatFollowsAPrintedPaperIsToldNotThrown)
+{
+    ASSERT_TRUE(EnviaTextoPOSAoLado(QStringLiteral("MESA 5\n"), QStringLiteral("BAR"), 1, QStringLiteral("Pré-conta de MESA 5"),
+                                    [] { throw std::runtime_error("server closed the connection unexpectedly"); }));
+    bool terminou = false;
+    EXPECT_NO_THROW({
+        terminou = AguardaImpressoesAoLado();
+        QCoreApplication::processEvents();
+    });
+    ASSERT_TRUE(terminou);
+    EXPECT_TRUE(conteudo(bar()).contains("MESA 5"));
+    const QStringList m = prompt_->texts();
+    ASSERT_EQ(m.size(), 1) << m.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(m[0].startsWith(QStringLiteral("Impresso: Pré-conta de MESA 5. Não foi possível gravar"))) << m[0].toStdString();
+    EXPECT_TRUE(m[0].contains(QStringLiteral("server closed the connection unexpectedly"))) << m[0].toStdString();
 }
 
 // A cash printer that takes the drawer's kick and never answers: the port's work runs on the
