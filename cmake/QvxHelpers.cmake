@@ -322,7 +322,10 @@ endfunction()
 # constants, macros, at the start of a line, in anonymous namespaces or not) is already there,
 # so that two tests' `kEmpresa` or `fixture()` go to different units.
 # The test's own target stays, with its settings, out of the default build.
-set(QVX_TEST_BATCH 12 CACHE STRING "Test sources of one program compiled in one translation unit")
+# 24 sources a unit: the tests of two folders compiled side by side in units of 12 and of 24
+# took an eighth less CPU at 24, each unit loading the header and instantiating the templates
+# once for twice the sources.
+set(QVX_TEST_BATCH 24 CACHE STRING "Test sources of one program compiled in one translation unit")
 
 # qvx_cabecalhos_de_teste(<var> <source>): the test headers the source includes, directly or
 # through other test headers, found beside the including file or under tests/.
