@@ -70,7 +70,7 @@ struct Mutacao {
 constexpr std::uint64_t kSemente = 20261217;
 const Mutacao kMutacoes[] = {
     {"retirada_sem_conferir_gaveta", "a retirada não confere o dinheiro da gaveta", kSemente},
-    {"retirada_sem_trava", "a retirada lê a gaveta sem travar o caixa: duas ao mesmo tempo passam", 1},
+    {"retirada_sem_trava", "a retirada lê a gaveta sem travar o caixa: duas ao mesmo tempo passam", 2},
     {"recusa_em_ingles", "a recusa da retirada sai em inglês", kSemente},
     {"cancelamento_sem_conferir_gaveta", "o cancelamento paga em dinheiro mais do que a gaveta tem", 1},
     {"estorno_em_dobro", "o estorno de um movimento do caixa é lançado duas vezes", kSemente},
