@@ -328,8 +328,9 @@ TEST_F(LinhasDasRotas, EveryRoutesStoredLineIsItsDocumentsLine)
             EXPECT_EQ(documento[i].vOutro, "") << "no surcharge nobody chose";
         }
         // the promotion's discount is 10 % of the line's value, 19,49: 1,95
-        if (r.vProd.back() == "19.49")
+        if (r.vProd.back() == "19.49") {
             EXPECT_EQ(documento.back().vDesc, "1.95");
+        }
         confereUmaNFCeAutorizada(venda);
     }
 }
