@@ -20,8 +20,7 @@ sql() { psql -X -q -v ON_ERROR_STOP=1 -h "$QVX_TEST_PGHOST" -p "$QVX_TEST_PGPORT
 saida="$(mktemp)"
 limpa() { sql "drop database if exists \"$banco\" with (force)" || true; rm -f "$saida"; }
 trap limpa EXIT
-# file by file, as the tests' copies (support/test_database.cpp): less of the server's work
-sql "create database \"$banco\" template \"$QVX_TEST_TEMPLATE\" strategy file_copy"
+sql "create database \"$banco\" template \"$QVX_TEST_TEMPLATE\""
 status=0
 QVX_BENCH_DB="$banco" QVX_BANCADA_UMA_VEZ=1 "$programa" "$@" >"$saida" 2>&1 || status=$?
 cat "$saida"

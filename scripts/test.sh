@@ -58,10 +58,8 @@ if [ "$busy" -eq 1 ]; then
   echo "test.sh --busy: ${#spinners[@]} processos girando ao lado dos testes ($(nproc) núcleos)"
 fi
 status=0
-# Twice as many tests at once as cores: most of them wait for much of their time (a printer, a
-# server that does not answer, a lock held on purpose); those that keep a core busy take two
-# places each (tests/custos_dos_testes.cmake). QVX_TEST_JOBS sets another number.
-ctest --test-dir "$build" --output-on-failure -j "${QVX_TEST_JOBS:-$((2 * $(nproc)))}" "$@" || status=$?
+# As many tests at once as cores; QVX_TEST_JOBS sets another number.
+ctest --test-dir "$build" --output-on-failure -j "${QVX_TEST_JOBS:-$(nproc)}" "$@" || status=$?
 if [ "$busy" -eq 1 ]; then
   echo "test.sh --busy: carga ao fim: $(cut -d' ' -f1-3 /proc/loadavg)"
 fi

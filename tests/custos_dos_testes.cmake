@@ -52,21 +52,8 @@ set(QVX_CUSTOS_DOS_TESTES
   test_pre_conta_recibo 6
   bancada_bench_relatorios 6)
 
-# Of those, the ones that keep a core busy from start to end (their own process and the
-# server's). scripts/test.sh runs twice as many tests at once as there are cores, since most
-# tests spend much of their time waiting (for a printer, a server that does not answer, a lock
-# held on purpose, a child process); each of these takes the place of two, so that they do not
-# pile up on the cores beside each other.
-set(QVX_TESTES_DE_CPU
-  test_noite_simulada
-  test_noite_mutacoes
-  test_janela_manda
-  test_relatorio_ano_previa
-  test_relatorios_ano
-  bancada_bench_relatorios_ano)
-
-# qvx_custo_do_teste(<test>): gives the test, just added in this folder, its cost and the
-# processors it takes from the lists above.
+# qvx_custo_do_teste(<test>): gives the test, just added in this folder, its cost from the list
+# above.
 function(qvx_custo_do_teste nome)
   list(FIND QVX_CUSTOS_DOS_TESTES ${nome} i)
   if(i GREATER_EQUAL 0)
@@ -74,9 +61,6 @@ function(qvx_custo_do_teste nome)
     list(GET QVX_CUSTOS_DOS_TESTES ${i} segundos)
     set_tests_properties(${nome} PROPERTIES COST ${segundos})
     set_property(GLOBAL APPEND PROPERTY QVX_TESTES_COM_CUSTO ${nome})
-  endif()
-  if(nome IN_LIST QVX_TESTES_DE_CPU)
-    set_tests_properties(${nome} PROPERTIES PROCESSORS 2)
   endif()
 endfunction()
 

@@ -36,11 +36,7 @@ public:
         db::Connection admin;
         admin.open(serverSettings(QStringLiteral("postgres")));
         admin.exec(QStringLiteral("drop database if exists %1").arg(name_));
-        // Copied file by file: the default copy writes every page of the template through the
-        // server's log, some four times the server's work of a plain copy, for each of the suite's
-        // hundreds of test processes.
-        admin.exec(QStringLiteral("create database %1 template %2 strategy file_copy")
-                       .arg(name_, env("QVX_TEST_TEMPLATE")));
+        admin.exec(QStringLiteral("create database %1 template %2").arg(name_, env("QVX_TEST_TEMPLATE")));
         settings_ = serverSettings(name_);
         main_.open(settings_);
         db::setMainConnection(&main_);
