@@ -1,3 +1,6 @@
+# The long tests' costs, so that a new build folder starts them first.
+include(${CMAKE_CURRENT_LIST_DIR}/../tests/custos_dos_testes.cmake)
+
 # Precompiled headers: the heavy standard headers for every target, Qt's for the ones on Qt,
 # GoogleTest's for the test code. Each kind is compiled once, by the first target of the kind
 # (the first library, the first library on Qt; for the test code, a target `qvx_pch_<kind>` of
@@ -297,6 +300,7 @@ function(qvx_test name)
     LABELS "${ARG_LABELS}"
     ENVIRONMENT "${environment}"
     TIMEOUT 600)
+  qvx_custo_do_teste(${name})
   set_property(GLOBAL PROPERTY QVX_COMPILA_${name} ${compilar})
   if(ARG_PLAIN)
     set_property(GLOBAL PROPERTY QVX_PCH_DE_${name} TEST)

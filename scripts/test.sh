@@ -58,7 +58,8 @@ if [ "$busy" -eq 1 ]; then
   echo "test.sh --busy: ${#spinners[@]} processos girando ao lado dos testes ($(nproc) núcleos)"
 fi
 status=0
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@" || status=$?
+# As many tests at once as cores; QVX_TEST_JOBS sets another number.
+ctest --test-dir "$build" --output-on-failure -j "${QVX_TEST_JOBS:-$(nproc)}" "$@" || status=$?
 if [ "$busy" -eq 1 ]; then
   echo "test.sh --busy: carga ao fim: $(cut -d' ' -f1-3 /proc/loadavg)"
 fi

@@ -23,7 +23,7 @@ namespace {
 
 // Each action held by a silent server must end at all, with its message: without the
 // connection's own bounded wait it would hang for good, as the kernel keeps acknowledging. The
-// bound only rules that hang out; it is ten times the ~10 s the wait takes on a quiet machine, so
+// bound only rules that hang out; it is over ten times the ~6 s the wait takes on a quiet machine, so
 // a busy one never reaches it (how soon it ends is the connection's benchmark's to tell).
 constexpr qint64 kLimiteMs = 100000;
 
@@ -64,10 +64,19 @@ protected:
     // Through a forwarder; a short reopen pause so the test need not wait it out.
     db::ConnectionSettings pelo(const test::ProxyCalado& proxy) const
     {
-        db::ConnectionSettings s = test::testDatabaseSettings();
+        db::ConnectionSettings s = perto();
         s.host = QStringLiteral("127.0.0.1");
         s.port = proxy.porta();
         s.reopenPauseMs = 300;
+        return s;
+    }
+    // The silence is asked about after half a second instead of three: each held action waits
+    // that out before its check, which keeps its own bound (the check's verdict is what the
+    // tests look at, and a busy machine only makes it later).
+    static db::ConnectionSettings perto()
+    {
+        db::ConnectionSettings s = test::testDatabaseSettings();
+        s.silentAfterMs = 500;
         return s;
     }
     static std::string socketDoServidor()
@@ -132,8 +141,10 @@ TEST_F(ServidorCalado, eachDirectionHeldEndsTheActionWithinSecondsAndNothingIsSe
 TEST_F(ServidorCalado, theSessionsStoppedServerProcessEndsTheActionAndANewSessionWorks)
 {
     db::Connection terminal;
+    terminal.open(perto());
+    // the other terminal's lock wait ends with its own time-out, 55P03: a second is as good as four
     db::ConnectionSettings s = test::testDatabaseSettings();
-    terminal.open(s);
+    s.lockTimeoutMs = 1000;
     db::Connection outro;
     outro.open(s);
     test::execSql(QStringLiteral("insert into servidor_calado values ('linha')"));
@@ -167,13 +178,14 @@ TEST_F(ServidorCalado, aBusyServerIsWaitedForAndEverySessionHasItsLimits)
     test::ProxyCalado proxy(socketDoServidor());
     db::Connection relatorio;
     relatorio.open(pelo(proxy));
-    // longer than the quiet bound, twice over: the server is asked and says it is working, so the
-    // statement runs to its end and its row comes back (one cut short gives no row, but an error)
+    // longer than the quiet bound, five times over: the server is asked and says it is working, so
+    // the statement runs to its end and its row comes back (one cut short gives no row, but an error)
     const Acao longa = age([&] {
-        EXPECT_EQ(relatorio.exec(QStringLiteral("select 'ate o fim' from pg_sleep(7.5)")).text(0, 0),
+        EXPECT_EQ(relatorio.exec(QStringLiteral("select 'ate o fim' from pg_sleep(2.5)")).text(0, 0),
                   QStringLiteral("ate o fim"));
     });
     EXPECT_TRUE(longa.erro.isEmpty()) << longa.erro.toStdString();
+    EXPECT_GE(relatorio.silenceChecks(), 1u) << "the statement outlasted the quiet bound and was asked about";
 
     EXPECT_EQ(relatorio.exec(QStringLiteral("show lock_timeout")).text(0, 0), QStringLiteral("4s"));
     EXPECT_EQ(relatorio.exec(QStringLiteral("show idle_in_transaction_session_timeout")).text(0, 0),

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "backoffice/nota_entrada/frm_controle_nota_fiscal_entrada_importacao.h"
+#include "support/eventos_ate.h"
 
 namespace qvx::test {
 
@@ -19,9 +20,7 @@ inline bool carregaNaTela(backoffice::TfrmControleNotaFiscalEntradaImportacao& t
 {
     std::optional<bool> carregada;
     tela.CarregaArquivo(caminho, [&carregada](bool r) { carregada = r; });
-    const QDeadlineTimer limite(limiteMs);
-    while (!carregada && !limite.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    processaEventosAte([&carregada] { return carregada.has_value(); }, QDeadlineTimer(limiteMs));
     return carregada.value_or(false);
 }
 
@@ -31,10 +30,7 @@ inline bool esperaNaTela(const std::function<void(std::function<void()>)>& acao,
 {
     bool terminou = false;
     acao([&terminou] { terminou = true; });
-    const QDeadlineTimer limite(limiteMs);
-    while (!terminou && !limite.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return terminou;
+    return processaEventosAte([&terminou] { return terminou; }, QDeadlineTimer(limiteMs));
 }
 inline bool importaCadastrosNaTela(backoffice::TfrmControleNotaFiscalEntradaImportacao& tela)
 {

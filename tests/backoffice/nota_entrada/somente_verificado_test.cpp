@@ -10,6 +10,7 @@
 #include "fornecedor_documentos.h"
 #include "platform/ao_lado.h"
 #include "shell/printing/progresso_ao_lado.h"
+#include "support/eventos_ate.h"
 #include "support/scripted_modal.h"
 
 namespace qvx::test {
@@ -233,9 +234,7 @@ TEST_F(SomenteVerificado, TheFileIsReadBesideTheWindowAndACancelLeavesTheScreenA
     EXPECT_EQ(tela.edArquivo->text(), QString::fromStdString(primeiro));
     EXPECT_EQ(prompt->texts(), QStringList{});
     // the worker ends on its own and its result is dropped
-    const QDeadlineTimer limite(20000);
-    while (TrabalhosAoLadoEmCurso() > 0 && !limite.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    test::processaEventosAte([] { return TrabalhosAoLadoEmCurso() == 0; }, QDeadlineTimer(20000));
     EXPECT_EQ(tela.lbNumero->text(), mostrado);
 }
 

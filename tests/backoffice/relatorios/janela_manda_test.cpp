@@ -39,6 +39,7 @@
 #include "shell/rec_proj.h"
 #include "support/carga_na_tela.h"
 #include "support/dados_negocio.h"
+#include "support/eventos_ate.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_terminal.h"
 #include "support/test_database.h"
@@ -52,10 +53,7 @@ using testes::ProcessaAte;
 // Lets events run for `ms` (the work's end, or what should not come).
 void Espera(int ms)
 {
-    QElapsedTimer relogio;
-    relogio.start();
-    while (relogio.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    test::processaEventosAte([] { return false; }, QDeadlineTimer(ms));
 }
 
 // The longest gap between the ticks of a 1 ms timer on the window while it lives.

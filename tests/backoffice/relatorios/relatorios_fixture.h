@@ -19,6 +19,7 @@
 #include "shell/db/result.h"
 #include "platform/report/report_job.h"
 #include "platform/report/report_test_tools.h"
+#include "support/eventos_ate.h"
 #include "support/test_database.h"
 
 namespace qvx::backoffice::testes {
@@ -133,10 +134,7 @@ inline QWidget& Janela()
 // takes on a quiet machine, so that a busy one does not reach it.
 inline bool ProcessaAte(const std::function<bool()>& pronto)
 {
-    const QDeadlineTimer limite(300000);
-    while (!pronto() && !limite.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return pronto();
+    return test::processaEventosAte(pronto, QDeadlineTimer(300000));
 }
 
 // What the action told at its end: whether its report was shown.

@@ -24,6 +24,7 @@
 #include "shell/db/connection.h"
 #include "shell/rec_proj.h"
 #include "support/dados_negocio.h"
+#include "support/eventos_ate.h"
 #include "support/find_control.h"
 #include "support/scripted_modal.h"
 #include "support/scripted_prompt.h"
@@ -40,10 +41,7 @@ constexpr int kProdutos = 6000;  // "Estoque resumido" of about 120 pages
 template <class Pronto>
 bool processaAte(Pronto pronto)
 {
-    const QDeadlineTimer limite(60000);
-    while (!pronto() && !limite.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return pronto();
+    return test::processaEventosAte(pronto, QDeadlineTimer(60000));
 }
 
 // The stock report's progress dialogs: the read's, when the read takes long enough to show one,

@@ -28,6 +28,7 @@
 #include "shell/settings/terminal_settings.h"
 #include "shell/settings/trava_arquivo.h"
 #include "platform/scope_guard.h"
+#include "support/eventos_ate.h"
 #include "support/qt_print.h"
 #include "support/scripted_prompt.h"
 #include "support/smtp_test_server.h"
@@ -147,10 +148,7 @@ protected:
     // only ends a test whose sending never ends).
     static bool aguardaFimDoEnvio(const TfrmEnvioCFe& form)
     {
-        const QDeadlineTimer limite(120000);
-        while (form.enviando() && !limite.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        return !form.enviando();
+        return test::processaEventosAte([&form] { return !form.enviando(); }, QDeadlineTimer(120000));
     }
     // "Enviar" pressed, and its end waited for.
     static void envia(TfrmEnvioCFe& form)

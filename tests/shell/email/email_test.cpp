@@ -17,6 +17,7 @@
 #include "shell/rec_proj.h"
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
+#include "support/eventos_ate.h"
 #include "support/qt_print.h"
 #include "support/scripted_prompt.h"
 #include "support/smtp_test_server.h"
@@ -221,10 +222,7 @@ protected:
     // bound only ends a test whose send never ends).
     static bool aguardaEnvio(const TfrmEnvioEmail& form)
     {
-        const QDeadlineTimer limite(120000);
-        while (form.enviando() && !limite.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        return !form.enviando();
+        return test::processaEventosAte([&form] { return !form.enviando(); }, QDeadlineTimer(120000));
     }
 
     test::TempTerminal terminal;
