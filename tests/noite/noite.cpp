@@ -3116,6 +3116,12 @@ void Noite::encerraFalhaDeRede()
     proxy_->volta();
     proxy_->atrasaNovas(0);
     calado_ = lenta_ = false;
+    // The way is healthy again: the proxied session waits for a silent server as the
+    // terminal's own does, so that on a busy machine a fresh session slow to open is not taken
+    // for the silence just ended. Its session stays as the fault left it: the next act shows
+    // whether the program opens it again by itself.
+    if (noProxy_)
+        noProxy_->conexao.setSilenceBounds(doSocket_.silentAfterMs, doSocket_.silenceCheckMs);
     // the program's pause after a server that did not answer, let pass (a sleep is at least
     // that long): the next statement tries the server again, as the clerk's next act would
     QThread::msleep(kPausaNoProxyMs + 20);

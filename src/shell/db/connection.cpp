@@ -472,6 +472,12 @@ Vez esperaSonda(PGconn* conn, PGconn* sonda, Relogio::time_point fim, short even
 // opens it late, or answers the question late has told nothing about ours: that, and a
 // process working on it (active, or waiting on a lock), is waited for again. The statement's
 // own answer arriving during the check ends the check.
+void Connection::setSilenceBounds(int silentAfterMs, int silenceCheckMs)
+{
+    settings_.silentAfterMs = silentAfterMs;
+    settings_.silenceCheckMs = silenceCheckMs;
+}
+
 bool Connection::serverStillWorking()
 {
     ++silenceChecks_;

@@ -88,6 +88,9 @@ public:
     void close();
     bool isOpen() const;
     const ConnectionSettings& settings() const { return settings_; }
+    // The bounds of a silent server (ConnectionSettings::silentAfterMs, silenceCheckMs) for
+    // the statements to come, the session kept as it is.
+    void setSilenceBounds(int silentAfterMs, int silenceCheckMs);
 
     // Runs one statement with named parameters (":name").
     Result exec(const QString& sql, const Params& params = {});
