@@ -37,9 +37,12 @@ double segundos(const std::function<void()>& leitura)
     return melhor;
 }
 
-// Four times the input may take four times as long and more on a shared machine; a
-// quadratic reading takes sixteen times. The documents are made before the clock starts.
-constexpr double kRazaoMaxima = 8.0;
+// Sixty-four times the input takes sixty-four times as long when the reading is linear, and
+// up to three times that again once the larger document no longer fits the processor's caches
+// beside other work; a quadratic reading takes 4 096 times. The bound lies between the two, a
+// factor of eight from each. The documents are made before the clock starts.
+constexpr int kFator = 64;
+constexpr double kRazaoMaxima = 512.0;
 
 void esperarLinear(const std::function<std::string(int)>& documento, const std::function<void(const std::string&)>& ler,
                    int escala)
@@ -49,17 +52,17 @@ void esperarLinear(const std::function<std::string(int)>& documento, const std::
     mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
     const std::string um = documento(escala);
-    const std::string quatro = documento(4 * escala);
+    const std::string grande = documento(kFator * escala);
     const double tempoUm = segundos([&] { ler(um); });
-    const double tempoQuatro = segundos([&] { ler(quatro); });
-    EXPECT_LT(tempoQuatro / std::max(tempoUm, 1e-6), kRazaoMaxima)
-        << "1x: " << tempoUm << " s, 4x: " << tempoQuatro << " s";
+    const double tempoGrande = segundos([&] { ler(grande); });
+    EXPECT_LT(tempoGrande / std::max(tempoUm, 1e-7), kRazaoMaxima)
+        << "1x: " << tempoUm << " s, " << kFator << "x: " << tempoGrande << " s";
 }
 
-// A text field of `quartos` quarters of a megabyte, with references and accents all along it.
-std::string campoDeTexto(int quartos)
+// A text field of `kb` kilobytes, with references and accents all along it.
+std::string campoDeTexto(int kb)
 {
-    const std::size_t tamanho = static_cast<std::size_t>(quartos) * 256 * 1024;
+    const std::size_t tamanho = static_cast<std::size_t>(kb) * 1024;
     std::string texto = "<infCpl>";
     texto.reserve(tamanho + 64);
     while (texto.size() < tamanho)
@@ -77,7 +80,7 @@ TEST(LeituraHostil, CampoDeTextoGrandeEmTempoProporcional)
         ASSERT_TRUE(lido.starts_with("P&D <a> preço € é P&D"));
         ASSERT_EQ(lido.find("&amp;"), std::string::npos);
     };
-    esperarLinear(campoDeTexto, ler, 3);  // 768 KB and 3 MB
+    esperarLinear(campoDeTexto, ler, 128);  // 128 KB and 8 MB, under the reader's limit
 }
 
 std::string documentoDeItens(int itens)
@@ -87,6 +90,14 @@ std::string documentoDeItens(int itens)
         xml += "<det nItem=\"" + std::to_string(i) + "\"><prod><cProd>" + std::to_string(i)
                + "</cProd><xProd>Produto &amp; cia</xProd><vProd>1.50</vProd></prod></det>";
     return xml + "<total><vNF>0</vNF></total></infNFe></NFe>";
+}
+
+int ContaItens(const std::string& xml)
+{
+    int itens = 0;
+    for (std::size_t p = xml.find("<det "); p != std::string::npos; p = xml.find("<det ", p + 1))
+        ++itens;
+    return itens;
 }
 
 // The items read one after another by their number, as the document readers do with their
@@ -102,13 +113,13 @@ void lerItens(const std::string& xml)
         ASSERT_EQ(leitor.rCampo(tcInt, "cProd").AsInteger(), lidos);
         ASSERT_EQ(leitor.rCampo(tcStr, "xProd").AsString(), "Produto & cia");
     }
-    ASSERT_GE(lidos, 5000);
+    ASSERT_EQ(lidos, ContaItens(xml));
     ASSERT_EQ(leitor.rExtrai(1, "total"), "<total><vNF>0</vNF></total>");
 }
 
 TEST(LeituraHostil, DocumentoDeMuitosItensEmTempoProporcional)
 {
-    esperarLinear(documentoDeItens, lerItens, 5000);  // 5,000 and 20,000 items
+    esperarLinear(documentoDeItens, lerItens, 250);  // 250 and 16,000 items
 }
 
 // Numbered reads that continue one another must give what a fresh read gives, also when
