@@ -1,7 +1,9 @@
 // The readers on hostile input whose cost once grew with the square of its size: an NF-e
 // whose first item is padded with 250,000 and 1,000,000 CR LF pairs, and INI forms of 20,000
-// and 80,000 sections (each section then read back, as the import does). After the runs the
-// processor time of the 4x case over the 1x case is printed: about 4 when linear.
+// and 80,000 sections (each section then read back, as the import does), a text field of 768 KB
+// and 3 MB full of references, and documents of 5,000 and 20,000 items read one after another
+// by their number. After the runs the processor time of the 4x case over the 1x case is
+// printed: about 4 when linear, 16 when quadratic.
 //
 // `bench_leitores_hostis --pico <caso>` runs one case once instead and prints the process's
 // peak resident memory: `distribuicao` (a reply of six 10 MB entries, refused by the 50 MB
@@ -15,10 +17,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "documentos_grandes.h"
 #include "documentos_teste.h"
 #include "fiscal/core/ini_file.h"
 #include "fiscal/core/ssl/gzip_util.h"
 #include "fiscal/core/ssl/ssl_util.h"
+#include "fiscal/core/xml/leitor.h"
 #include "fiscal/nfe/model/nfe.h"
 #include "fiscal/nfe/webservices/dist_dfe_int.h"
 #include "fiscal/nfe/xml/nfe_r.h"
@@ -104,6 +108,36 @@ void BM_IniDeSecoes(benchmark::State& state)
 }
 BENCHMARK(BM_IniDeSecoes)->Arg(20'000)->Arg(80'000)->Unit(benchmark::kMillisecond);
 
+void BM_CampoDeTexto(benchmark::State& state)
+{
+    const std::string xml = test::campoDeTexto(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        TLeitor leitor;
+        leitor.Arquivo = xml;
+        leitor.rExtrai(1, "infCpl");
+        benchmark::DoNotOptimize(leitor.rCampo(tcStr, "infCpl").AsString());
+    }
+    state.counters["MB"] = static_cast<double>(xml.size()) / 1e6;
+}
+BENCHMARK(BM_CampoDeTexto)->Arg(768)->Arg(3072)->Unit(benchmark::kMillisecond);
+
+void BM_ItensPorNumero(benchmark::State& state)
+{
+    const std::string xml = test::documentoDeItens(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        TLeitor leitor;
+        leitor.Arquivo = xml;
+        long long soma = 0;
+        for (int n = 1; !leitor.rExtrai(1, "det", {}, n).empty(); ++n) {
+            leitor.rExtrai(2, "prod");
+            soma += leitor.rCampo(tcInt, "cProd").AsInteger();
+        }
+        benchmark::DoNotOptimize(soma);
+    }
+    state.counters["MB"] = static_cast<double>(xml.size()) / 1e6;
+}
+BENCHMARK(BM_ItensPorNumero)->Arg(5'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
+
 // Keeps each run's processor time per iteration, to print the ratios after the table.
 class ComRazoes : public benchmark::ConsoleReporter {
 public:
@@ -177,6 +211,8 @@ int main(int argc, char** argv)
     };
     razao("BM_ItemComQuebras/250000", "BM_ItemComQuebras/1000000");
     razao("BM_IniDeSecoes/20000", "BM_IniDeSecoes/80000");
+    razao("BM_CampoDeTexto/768", "BM_CampoDeTexto/3072");
+    razao("BM_ItensPorNumero/5000", "BM_ItensPorNumero/20000");
     benchmark::Shutdown();
     return 0;
 }

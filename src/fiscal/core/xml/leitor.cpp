@@ -225,6 +225,7 @@ std::size_t TLeitor::inicioDoItem(int nivel, std::string_view origem, const std:
     for (int i = continua ? cursor.pulados + 1 : 1; i < item; ++i) {
         const std::size_t fim = origem.find(fecha, de);
         de = fim == npos ? origem.size() : fim + fecha.size();
+        ++fechamentosPercorridos_;
     }
     cursor = {fecha, std::max(item - 1, 0), de, origem.data(), origem.size(),
               geracoes_[static_cast<std::size_t>(nivel - 1)]};

@@ -58,6 +58,10 @@ public:
     // XML escapes undone; empty when absent.
     std::string rAtributo(std::string_view Atributo, std::string_view Tag = {}) const;
 
+    // The closing tags the searches by item number have passed over since this reader was
+    // made: reading the N items of a group one after another passes each once.
+    std::size_t FechamentosPercorridos() const { return fechamentosPercorridos_; }
+
     // 1-based position of the last `SubStr` in `S`, 0 when none.
     static std::size_t PosLast(std::string_view SubStr, std::string_view S);
 
@@ -85,6 +89,7 @@ private:
     // The size of the text the last file became: a file within kTamanhoMaximo as stored
     // stays readable after its line ends and encoding are converted.
     std::size_t tamanhoCarregado_ = 0;
+    std::size_t fechamentosPercorridos_ = 0;
 };
 
 }  // namespace qvx

@@ -1,109 +1,50 @@
-// Oversized and hostile documents: reading time grows with the size, a document above the
-// limit is refused, and every reference is decoded once.
+// Oversized and hostile documents: the largest read whole, the items of a group read in one
+// pass, a document above the limit refused, and every reference decoded once. How the reading
+// time grows with the size is bench_leitores_hostis's to print.
 #include <gtest/gtest.h>
-#include <malloc.h>
 
-#include <algorithm>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 
 #include "fiscal/core/component/qvx_dfe_exception.h"
 #include "fiscal/core/xml/leitor.h"
+#include "fiscal/core/xml/documentos_grandes.h"
 
 namespace qvx {
 namespace {
 
-double tempoDeProcessador()
+std::size_t Ocorrencias(const std::string& texto, const std::string& procurado)
 {
-    timespec agora{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &agora);
-    return static_cast<double>(agora.tv_sec) + static_cast<double>(agora.tv_nsec) / 1e9;
+    std::size_t vezes = 0;
+    for (std::size_t p = texto.find(procurado); p != std::string::npos; p = texto.find(procurado, p + procurado.size()))
+        ++vezes;
+    return vezes;
 }
 
-// The thread's processor time, the best of five runs, so that a busy machine disturbs the
-// comparison less.
-double segundos(const std::function<void()>& leitura)
+// A text field near the reader's limit is read whole, every reference in it decoded.
+TEST(LeituraHostil, CampoDeTextoGrandeLidoInteiro)
 {
-    double melhor = 1e9;
-    for (int i = 0; i < 5; ++i) {
-        const double inicio = tempoDeProcessador();
-        leitura();
-        melhor = std::min(melhor, tempoDeProcessador() - inicio);
-    }
-    return melhor;
+    const std::string xml = test::campoDeTexto(8 * 1024);
+    TLeitor leitor;
+    leitor.Arquivo = xml;
+    ASSERT_FALSE(leitor.rExtrai(1, "infCpl").empty());
+    const std::string lido = leitor.rCampo(tcStr, "infCpl").AsString();
+    ASSERT_TRUE(lido.starts_with("P&D <a> preço € é P&D"));
+    EXPECT_EQ(lido.find("&amp;"), std::string::npos);
+    EXPECT_EQ(lido.find("&#"), std::string::npos);
+    EXPECT_EQ(Ocorrencias(lido, "P&D <a> preço € é"), Ocorrencias(xml, "P&amp;D &lt;a&gt; preço &#x20AC; &#233;"))
+        << "each block of the field once, decoded";
 }
 
-// Sixty-four times the input takes sixty-four times as long when the reading is linear, and
-// up to three times that again once the larger document no longer fits the processor's caches
-// beside other work; a quadratic reading takes 4 096 times. The bound lies between the two, a
-// factor of eight from each. The documents are made before the clock starts.
-constexpr int kFator = 64;
-constexpr double kRazaoMaxima = 512.0;
-
-void esperarLinear(const std::function<std::string(int)>& documento, const std::function<void(const std::string&)>& ler,
-                   int escala)
+// The items of a large document read one after another by their number, as the document
+// readers do with their repeated groups: each search goes on from where the last one ended,
+// so the whole reading passes each closing tag once (a search from the start every time would
+// pass 16 000 × 16 000 / 2 of them).
+TEST(LeituraHostil, DocumentoDeMuitosItensLidoNumaPassada)
 {
-    // Large blocks kept in the heap once freed, so that every run after the first reuses
-    // them: the system's page faults would otherwise weigh more than the reading.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
-    const std::string um = documento(escala);
-    const std::string grande = documento(kFator * escala);
-    const double tempoUm = segundos([&] { ler(um); });
-    const double tempoGrande = segundos([&] { ler(grande); });
-    EXPECT_LT(tempoGrande / std::max(tempoUm, 1e-7), kRazaoMaxima)
-        << "1x: " << tempoUm << " s, " << kFator << "x: " << tempoGrande << " s";
-}
-
-// A text field of `kb` kilobytes, with references and accents all along it.
-std::string campoDeTexto(int kb)
-{
-    const std::size_t tamanho = static_cast<std::size_t>(kb) * 1024;
-    std::string texto = "<infCpl>";
-    texto.reserve(tamanho + 64);
-    while (texto.size() < tamanho)
-        texto += "P&amp;D &lt;a&gt; preço &#x20AC; &#233; ";
-    return texto + "</infCpl>";
-}
-
-TEST(LeituraHostil, CampoDeTextoGrandeEmTempoProporcional)
-{
-    const auto ler = [](const std::string& xml) {
-        TLeitor leitor;
-        leitor.Arquivo = xml;
-        ASSERT_FALSE(leitor.rExtrai(1, "infCpl").empty());
-        const std::string lido = leitor.rCampo(tcStr, "infCpl").AsString();
-        ASSERT_TRUE(lido.starts_with("P&D <a> preço € é P&D"));
-        ASSERT_EQ(lido.find("&amp;"), std::string::npos);
-    };
-    esperarLinear(campoDeTexto, ler, 128);  // 128 KB and 8 MB, under the reader's limit
-}
-
-std::string documentoDeItens(int itens)
-{
-    std::string xml = "<NFe><infNFe versao=\"4.00\">";
-    for (int i = 1; i <= itens; ++i)
-        xml += "<det nItem=\"" + std::to_string(i) + "\"><prod><cProd>" + std::to_string(i)
-               + "</cProd><xProd>Produto &amp; cia</xProd><vProd>1.50</vProd></prod></det>";
-    return xml + "<total><vNF>0</vNF></total></infNFe></NFe>";
-}
-
-int ContaItens(const std::string& xml)
-{
-    int itens = 0;
-    for (std::size_t p = xml.find("<det "); p != std::string::npos; p = xml.find("<det ", p + 1))
-        ++itens;
-    return itens;
-}
-
-// The items read one after another by their number, as the document readers do with their
-// repeated groups.
-void lerItens(const std::string& xml)
-{
+    const std::string xml = test::documentoDeItens(16'000);
     TLeitor leitor;
     leitor.Arquivo = xml;
     int lidos = 0;
@@ -113,13 +54,9 @@ void lerItens(const std::string& xml)
         ASSERT_EQ(leitor.rCampo(tcInt, "cProd").AsInteger(), lidos);
         ASSERT_EQ(leitor.rCampo(tcStr, "xProd").AsString(), "Produto & cia");
     }
-    ASSERT_EQ(lidos, ContaItens(xml));
+    ASSERT_EQ(static_cast<std::size_t>(lidos), Ocorrencias(xml, "<det "));
+    EXPECT_LE(leitor.FechamentosPercorridos(), static_cast<std::size_t>(lidos) + 1);
     ASSERT_EQ(leitor.rExtrai(1, "total"), "<total><vNF>0</vNF></total>");
-}
-
-TEST(LeituraHostil, DocumentoDeMuitosItensEmTempoProporcional)
-{
-    esperarLinear(documentoDeItens, lerItens, 250);  // 250 and 16,000 items
 }
 
 // Numbered reads that continue one another must give what a fresh read gives, also when
