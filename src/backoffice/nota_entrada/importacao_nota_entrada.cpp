@@ -832,8 +832,10 @@ void DefineCodigoInterno(db::Connection& conexao, int id_empresa, ItemImportacao
             ? conexao.execPrepared(QStringLiteral("select id_composicao, descricao, 0.0 from composicao"
                                           " where codigo_ref = :codigo and id_empresa = :empresa order by id_composicao"),
                            p)
-            : conexao.execPrepared(QStringLiteral("select mat_001, mat_003, mat_018, mat_012, mat_008 from materiais"
-                                          " where mat_004 = :codigo and emp_001 = :empresa order by mat_001"),
+            : conexao.execPrepared(QStringLiteral("select mat_001, mat_003, mat_018, mat_012, mat_008,"
+                                          " (select coalesce(e.inserir_custos_impostos_importacao_nfe, false)"
+                                          " from empresas e where e.emp_001 = :empresa)"
+                                          " from materiais where mat_004 = :codigo and emp_001 = :empresa order by mat_001"),
                            p);
     if (r.rowCount() == 0) {
         limpa();
@@ -846,12 +848,11 @@ void DefineCodigoInterno(db::Connection& conexao, int id_empresa, ItemImportacao
     MudaMargem(i, r.value(0, 2).toDouble());
     // A product bought at the cost it has keeps the price it has: its margin is kept rounded
     // to two decimals, and the cost times that margin is seldom the price set (6,50 at 84,62 %
-    // is 12,0003 for a price of 12,00). The cost compared is the one the import stores, with
-    // or without the taxes per unit, whichever the company's setting made the product's.
-    if (i.tipo_item != QLatin1String("C") && r.columnCount() > 4 && !r.value(0, 3).isNull() && !r.value(0, 4).isNull()) {
+    // is 12,0003 for a price of 12,00). The cost compared is the one the import will store,
+    // with the taxes per unit where the company's setting adds them.
+    if (i.tipo_item != QLatin1String("C") && !r.value(0, 3).isNull() && !r.value(0, 4).isNull()) {
         const double custo = r.value(0, 3).toDouble(), venda = r.value(0, 4).toDouble();
-        const auto igual = [custo](double outro) { return std::abs(custo - outro) < 0.00005; };
-        if (venda > 0 && (igual(CustoUnitarioImportacao(i, false)) || igual(CustoUnitarioImportacao(i, true))))
+        if (venda > 0 && std::abs(custo - CustoUnitarioImportacao(i, r.value(0, 5).toBool())) < 0.00005)
             i.valor_venda = venda;
     }
 }
