@@ -63,6 +63,17 @@ protected:
         return pasta;
     }
     static std::string doFornecedor(const std::string& nome) { return Certificados::instance().pasta + "/" + nome; }
+    // The screen's other route: "Verificar e Importar Cadastros" on the file; what it showed.
+    static QStringList cadastrosNaTela(const std::string& caminho, const QList<PromptAnswer>& respostas)
+    {
+        PromptScope prompt;
+        for (PromptAnswer r : respostas)
+            prompt->answer(r);
+        TfrmControleNotaFiscalEntradaImportacao tela(nullptr, 7, 7);
+        if (test::carregaNaTela(tela, QString::fromStdString(caminho)))
+            EXPECT_TRUE(test::importaCadastrosNaTela(tela));
+        return prompt->texts();
+    }
 
     int pastas_ = 0;
 };
@@ -141,7 +152,9 @@ TEST_F(RespostaDoFornecedor, AFileChangedAfterSigningIsRefusedWhereItsAuthorisat
             EXPECT_EQ(tag, 0);
             break;
         }
-        // the library refuses alike, whatever the screen
+        // "Verificar e Importar Cadastros" refuses or asks alike, and the library refuses alike
+        if (caso.fim != Fim::Importada)
+            EXPECT_EQ(cadastrosNaTela(caminhoArquivo, respostas), caso.textos);
         if (caso.fim == Fim::Recusada) {
             NotaImportacao n = CarregaNotaXML(QString::fromStdString(caminhoArquivo));
             EXPECT_EQ(RecusaDocumentoNFe(testConnection(), 1, n).value_or(QString()), caso.textos.front());
@@ -335,6 +348,7 @@ TEST_F(RespostaDoFornecedor, AnAccessKeyThatIsNotTheDocumentsIsRefusedNamingWhat
         const QString recusa = caso.recusa(a.chave, chaveNova);
         const QString antes = contagens();
         EXPECT_EQ(importaNaTela(caminhoArquivo, {}), QStringList{recusa});
+        EXPECT_EQ(cadastrosNaTela(caminhoArquivo, {}), QStringList{recusa});
         EXPECT_EQ(contagens(), antes);
     }
 }
