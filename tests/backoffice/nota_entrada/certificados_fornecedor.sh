@@ -15,7 +15,9 @@
 #   cadeia-vencida.p12  the same, by intermediaria-vencida.pem (valid only in January 2020)
 #   cadeia-naoca.p12    the same, by naoca.pem, a certificate of the test authority that is no
 #                       authority (CA:FALSE)
-#   cadeia.p7b          the test authority and the intermediate as one PKCS#7 bundle (DER)
+#   cadeia.p7b          the test authority and the intermediate as one PKCS#7 bundle (DER), and
+#                       cadeia-pem.p7b the same in PEM; intermediaria.der the intermediate in DER
+#   intermediaria-outra.pem  another authority of the intermediate's name and another key
 # and raizes/ca.pem, the test authority alone: the folder of roots the shop trusts.
 # Usage: certificados_fornecedor.sh FOLDER
 set -euo pipefail
@@ -95,6 +97,10 @@ issue cadeia "$emitente" emitente "$ontem" intermediaria
 issue cadeia-vencida "$emitente" emitente "$ontem" intermediaria-vencida
 issue cadeia-naoca "$emitente" emitente "$ontem" naoca
 openssl crl2pkcs7 -nocrl -certfile ca.pem -certfile intermediaria.pem -outform DER -out cadeia.p7b
+openssl crl2pkcs7 -nocrl -certfile ca.pem -certfile intermediaria.pem -out cadeia-pem.p7b
+openssl x509 -in intermediaria.pem -outform DER -out intermediaria.der
+# another authority under the same name as the intermediate, with a key of its own
+certificate intermediaria-outra "/C=BR/O=ICP-Brasil/CN=AC Intermediaria Fornecedores" ca "2019-12-02 00:00:00" ca 3650
 mkdir -p raizes
 cp ca.pem raizes/ca.pem
 rm -f ./*.key ./*.srl ext.cnf

@@ -197,6 +197,10 @@ TEST_F(RespostaDoFornecedor, TheChainIsTracedThroughTheIntermediatesBesideTheRoo
         {"a raiz e a intermediária", "cadeia", {{"raiz.pem", raiz}, {"intermediaria.cer", intermediaria}},
          pelaIntermediaria, {}},
         {"as duas num pacote .p7b", "cadeia", {{"cadeia.p7b", doFornecedor("cadeia.p7b")}}, pelaIntermediaria, {}},
+        {"as duas num pacote .p7b em PEM", "cadeia", {{"cadeia.p7b", doFornecedor("cadeia-pem.p7b")}}, pelaIntermediaria,
+         {}},
+        {"a intermediária em DER", "cadeia", {{"raiz.pem", raiz}, {"intermediaria.cer", doFornecedor("intermediaria.der")}},
+         pelaIntermediaria, {}},
         {"um PEM cujo primeiro bloco está quebrado", "cadeia", {{"todas.pem", blocoQuebrado + pemRaiz + pemIntermediaria}},
          pelaIntermediaria, {}},
         {"um certificado emitido pela própria raiz", "emitente", {{"raiz.pem", raiz}, {"intermediaria.pem", intermediaria}},
@@ -208,6 +212,10 @@ TEST_F(RespostaDoFornecedor, TheChainIsTracedThroughTheIntermediatesBesideTheRoo
         {"só a intermediária", "cadeia", {{"intermediaria.pem", intermediaria}}, pelaIntermediaria,
          QStringLiteral("a autoridade certificadora \"AC Teste Fornecedores\", que emitiu a autoridade \"AC Intermediaria "
                         "Fornecedores\", não está instalada neste terminal")},
+        {"outra autoridade com o nome da intermediária", "cadeia",
+         {{"raiz.pem", raiz}, {"impostora.pem", doFornecedor("intermediaria-outra.pem")}}, pelaIntermediaria,
+         QStringLiteral("a autoridade certificadora \"AC Intermediaria Fornecedores\" instalada neste terminal não é a que "
+                        "emitiu o certificado da assinatura (a assinatura do certificado não confere com a chave dela)")},
         {"a intermediária vencida", "cadeia-vencida",
          {{"raiz.pem", raiz}, {"vencida.pem", doFornecedor("intermediaria-vencida.pem")}},
          QStringLiteral("AC Intermediaria Vencida"),
