@@ -39,7 +39,9 @@
 #include "shell/modal_dialog.h"
 #include "shell/protecao.h"
 #include "shell/printing/impressora_pos.h"
+#include "restaurant/direitos_venda.h"
 #include "shell/rec_proj.h"
+#include "shell/users/acesso_no_ato.h"
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
 #include "shell/situacoes.h"
@@ -809,6 +811,8 @@ void TfrmControleMesaFechamento::btConfirmaClick()
         carregaCaixaUsuario();
     } catch (const fechamento::LimiteFiadoExcedido& e) {
         informar(QString::fromUtf8(e.what()));
+    } catch (const fechamento::TrocoSemDinheiroNoCaixa& e) {
+        avisar(QString::fromUtf8(e.what()));
     } catch (const fechamento::FormaPagamentoAlteradaNoFechamento& e) {
         confereFormasParcelas(QString::fromUtf8(e.what()));
     } catch (const fechamento::DocumentoConsumidorInvalido& e) {
@@ -822,6 +826,10 @@ void TfrmControleMesaFechamento::btConfirmaClick()
 
 bool TfrmControleMesaFechamento::confirma(bool imprimir)
 {
+    // the closing is an act of its own: the rights as the user's row is now, whatever the
+    // screen that opened it read (another terminal may have taken them meanwhile)
+    if (!AcessoNoAto(DireitosDaVenda(registro.tipo_venda, modo_touch_)))
+        return false;
     // a document that fails its check digits would be refused by the authority: nothing recorded
     if (const QString recusa = fechamento::RecusaDocumentoConsumidor(edCPFCliente->text()); !recusa.isEmpty()) {
         avisar(recusa);

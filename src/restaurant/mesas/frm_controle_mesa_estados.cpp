@@ -64,6 +64,8 @@ void TfrmControleMesa::estadoAbrir()
     if (const LinhaMapa* atual = linhaAtual()) {
         // a copy: the opening may ask a question, inside which the map refreshes
         const LinhaMapa l = *atual;
+        if (!direitosNoAto(l.tipo_venda))
+            return;
         lancamento_.limpa();
         const int aberta = AbreVendaMesa(l.tipo_venda, l.nro_mesa, l.id_mesa, l.status);
         AtualizaMapa();
@@ -86,6 +88,8 @@ void TfrmControleMesa::estadoPreFechar()
     if (vendaSelecionada() <= 0 || !SaiDaLinha() || !linhaAtual())
         return;
     const LinhaMapa l = *linhaAtual();
+    if (!direitosNoAto(l.tipo_venda))
+        return;
     int usuario = 0;
     if (LerConfigMesaBool(ConfigMesa::SenhaPreFechamento, l.tipo_venda) &&
         !ConfirmacaoSenha(QStringLiteral("b_permite_prefechamento_mesa_comanda"), usuario, this))
@@ -105,6 +109,8 @@ void TfrmControleMesa::estadoFechar()
     if (vendaSelecionada() <= 0 || !SaiDaLinha() || !linhaAtual())
         return;
     const LinhaMapa l = *linhaAtual();
+    if (!direitosNoAto(l.tipo_venda))
+        return;
     int usuario = 0;
     if (LerConfigMesaBool(ConfigMesa::SenhaFechamento, l.tipo_venda) &&
         !ConfirmacaoSenha(QStringLiteral("b_permite_fechamento_mesa_comanda"), usuario, this))

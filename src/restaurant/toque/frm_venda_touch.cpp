@@ -33,6 +33,7 @@
 #include "shell/users/flags_usuario.h"
 #include "shell/users/permissoes.h"
 #include "shell/widgets/kit_touch.h"
+#include "restaurant/direitos_venda.h"
 #include "shell/users/acesso_no_ato.h"
 
 namespace qvx::restaurante {
@@ -657,9 +658,7 @@ bool TfrmVendaTouch::acessoNoAto(const QString& tipo)
 {
     // the rights as they are now, not as the screen read them when it opened: another
     // terminal may have taken them, or deactivated or dismissed the user
-    return AcessoNoAto({QStringLiteral("b_acesso_venda_touch"), tipo == QLatin1String("M")
-                                                                   ? QStringLiteral("b_acesso_venda_mesa")
-                                                                   : QStringLiteral("b_acesso_venda_comanda")});
+    return AcessoNoAto(DireitosDaVenda(tipo == QLatin1String("M") ? QChar(QLatin1Char('M')) : QChar(QLatin1Char('C')), true));
 }
 
 bool TfrmVendaTouch::guarda(const QString& coluna, int& usuario) { return AutorizaTouch(coluna, usuario, this); }
