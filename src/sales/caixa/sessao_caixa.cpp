@@ -121,9 +121,9 @@ QString MarcaMovimentosCaixa(db::Connection& c, int id_empresa, int id_caixa)
 
 MovimentosAlteradosNoFechamento::MovimentosAlteradosNoFechamento()
     : std::runtime_error(QStringLiteral("O movimento deste caixa mudou depois que a lista foi carregada (uma retirada, "
-                                        "um suprimento, uma venda, um cancelamento ou uma devolução em outro "
-                                        "terminal). Nada foi gravado: a lista foi carregada de novo; confira a "
-                                        "contagem e confirme novamente.")
+                                        "um suprimento, uma venda, um cancelamento, uma devolução ou um fechamento "
+                                        "de venda desfeito). Nada foi gravado: a lista foi carregada de novo; "
+                                        "confira a contagem e confirme novamente.")
                              .toStdString())
 {
 }

@@ -61,6 +61,7 @@ protected:
             "  values (1, 1, 1, 30);"
             "insert into caixa (id_caixa, id_empresa, valor_inicial, id_usuario, id_situacao, terminal) values "
             "  (1, 1, 0, 7, 4, 'CAIXA01');"));
+        acessoAsVendas();
         RecProj.iCupomNotaFiscal = kModoSemDocumentoFiscal;
         vendaComItens(60, QStringLiteral("M"));
     }
