@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QButtonGroup>
+#include <QPointer>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -97,8 +98,16 @@ void TfrmControleMesa::estadoPreFechar()
     if (const int venda = entradaFechamento(l); venda > 0) {
         TfrmControleMesaRelatorios relatorios;
         relatorios.imprimeRelatorio = imprimePreConta;
-        PreFechaVendaMesa(venda, [&](int id, std::function<void()> aoImprimir) {
-            return relatorios.ImprimeVenda(id, false, std::move(aoImprimir));
+        // the table turns pre-billed once its printer confirmed the bill (beside the window):
+        // the map shows it, and guards it, from then on, not at its next refresh
+        const QPointer<TfrmControleMesa> tela(this);
+        PreFechaVendaMesa(venda, [&](int id, std::function<void()> marca) {
+            return relatorios.ImprimeVenda(id, false, [tela, marca = std::move(marca)] {
+                if (marca)
+                    marca();
+                if (tela)
+                    tela->AtualizaMapa();
+            });
         });
     }
     AtualizaMapa();

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -34,6 +35,7 @@
 #include "shell/users/permissoes.h"
 #include "shell/widgets/kit_touch.h"
 #include "restaurant/direitos_venda.h"
+#include "shell/situacoes.h"
 #include "shell/users/acesso_no_ato.h"
 
 namespace qvx::restaurante {
@@ -649,6 +651,18 @@ void TfrmVendaTouch::PesquisarItem()
     const LinhaMapaTouch* atual = linhaAtual();
     if (!atual || atual->id_venda <= 0 || !acoes_.inserirItem)
         return;
+    // the table as it is now: a bill printed since the map was read (this screen's pre-bill
+    // beside the window, or another terminal's) takes no item until the table is reopened
+    const int venda = atual->id_venda;
+    AtualizaMapa();
+    atual = linhaAtual();
+    if (!atual || atual->id_venda != venda || !acoes_.inserirItem) {
+        if (atual && atual->id_venda == venda && atual->status == situacao::kPreFechada)
+            informar(QStringLiteral("A conta desta %1 já foi impressa: reabra a %1 (Ctrl+A) para inserir itens.")
+                         .arg(nomeTipo()),
+                     kVendaTouchCaption);
+        return;
+    }
     const LinhaMapaTouch l = *atual;
     LancaItensTouch(this, l.id_venda, l.tipo_venda, 0, DestinoDaLinhaTouch(l));
     AtualizaMapa();
@@ -725,8 +739,19 @@ void TfrmVendaTouch::PreFechamento()
     if (LerConfigMesaBool(ConfigMesa::SenhaPreFechamento, l.tipo_venda) &&
         !guarda(QStringLiteral("b_permite_prefechamento_mesa_comanda"), usuario))
         return;
-    if (vendaTouchAindaDaLinha(l))
-        PreFechaVendaMesa(l.id_venda, [this](int id, std::function<void()> aoImprimir) { return imprimePreConta(id, std::move(aoImprimir)); });
+    if (vendaTouchAindaDaLinha(l)) {
+        // the table turns pre-billed once its printer confirmed the bill, beside the window:
+        // the map shows it then, and guards it, without waiting for its next refresh
+        const QPointer<TfrmVendaTouch> tela(this);
+        PreFechaVendaMesa(l.id_venda, [this, tela](int id, std::function<void()> marca) {
+            return imprimePreConta(id, [tela, marca = std::move(marca)] {
+                if (marca)
+                    marca();
+                if (tela)
+                    tela->AtualizaMapa();
+            });
+        });
+    }
     AtualizaMapa();
 }
 
