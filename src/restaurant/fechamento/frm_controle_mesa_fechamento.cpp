@@ -39,7 +39,8 @@
 #include "shell/modal_dialog.h"
 #include "shell/protecao.h"
 #include "shell/printing/impressora_pos.h"
-#include "restaurant/direitos_venda.h"
+#include "sales/direitos_venda.h"
+#include "restaurant/fechamento/antecipados_venda.h"
 #include "shell/rec_proj.h"
 #include "shell/users/acesso_no_ato.h"
 #include "shell/settings/config_routines.h"
@@ -137,7 +138,7 @@ TfrmControleMesaFechamento* TfrmControleMesaFechamento::Cria(QWidget* owner, int
     ValoresFechamentoMesa v;
     const std::optional<RegistroVendaMesa> r = CarregaVendaMesa(id_venda, RecProj.iIDCaixa, v);
     if (!r) {
-        informar(QStringLiteral("Esta venda não possui itens!"));
+        informar(TextoVendaSemItens(id_venda));
         return nullptr;
     }
     return new TfrmControleMesaFechamento(owner, *r, v, modo_touch);
@@ -516,11 +517,13 @@ void TfrmControleMesaFechamento::carregaPagamentosBotoes()
             FormaPagamentoMesa f;
             f.for_001 = e.for_001;
             f.for_002 = e.descricao;
-            f.dinheiro = e.sfi_codigo == 1;
-            f.cheque = e.sfi_codigo == 2;
-            f.credito = e.sfi_codigo == 3;
-            f.debito = e.sfi_codigo == 4;
+            // a store-credit form is paid as store credit whatever fiscal kind it kept (a
+            // cheque form turned store credit): under "Fiado" alone, its line recorded as such
             f.fiado = e.fiado;
+            f.dinheiro = !e.fiado && e.sfi_codigo == 1;
+            f.cheque = !e.fiado && e.sfi_codigo == 2;
+            f.credito = !e.fiado && e.sfi_codigo == 3;
+            f.debito = !e.fiado && e.sfi_codigo == 4;
             const QString bandeira = e.bandeira.trimmed().toUpper();
             f.bandeira = bandeira.isEmpty() ? QChar() : bandeira.at(0);
             f.id_conta = e.id_conta;

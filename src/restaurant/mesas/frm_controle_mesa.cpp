@@ -19,7 +19,7 @@
 #include "platform/brformat.h"
 #include "platform/prompt.h"
 #include "restaurant/config_mesa.h"
-#include "restaurant/direitos_venda.h"
+#include "sales/direitos_venda.h"
 #include "restaurant/fechamento/frm_controle_mesa_relatorios.h"
 #include "restaurant/fechamento/frm_fechamento_mesa_comanda.h"
 #include "restaurant/itens/frm_controle_mesa_itens_acoes.h"

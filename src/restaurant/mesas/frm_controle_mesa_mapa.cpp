@@ -46,7 +46,7 @@
 #include "shell/modal_dialog.h"
 #include "shell/postings/aviso_estoque_minimo.h"
 #include "shell/printing/impressora_pos.h"
-#include "restaurant/direitos_venda.h"
+#include "sales/direitos_venda.h"
 #include "shell/rec_proj.h"
 #include "shell/screens/screen_registry.h"
 #include "shell/users/acesso_no_ato.h"

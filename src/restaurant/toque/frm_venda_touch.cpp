@@ -34,7 +34,7 @@
 #include "shell/users/flags_usuario.h"
 #include "shell/users/permissoes.h"
 #include "shell/widgets/kit_touch.h"
-#include "restaurant/direitos_venda.h"
+#include "sales/direitos_venda.h"
 #include "shell/situacoes.h"
 #include "shell/users/acesso_no_ato.h"
 
@@ -42,7 +42,6 @@ namespace qvx::restaurante {
 namespace {
 
 const QString kVendaTouchCaption = QStringLiteral("SISTEMA DE GERENCIAMENTO DE MESA");
-const QString kVendaTouchSemItens = QStringLiteral("Esta venda não possui itens!");
 
 // The row chosen before a modal step (a password, a question, a screen) still names the
 // table's or tab's open sale: the map may refresh while the step is open. Says so when not.
@@ -688,7 +687,7 @@ void TfrmVendaTouch::CancelaItem()
     if (!atual || atual->id_venda <= 0)
         return;
     if (itensVivos_ == 0) {
-        informar(kVendaTouchSemItens);
+        informar(TextoVendaSemItens(atual->id_venda));
         return;
     }
     const LinhaMapaTouch l = *atual;
@@ -729,7 +728,7 @@ void TfrmVendaTouch::PreFechamento()
     if (!atual || atual->id_venda <= 0 || !acoes_.preFechar)
         return;
     if (itensVivos_ == 0) {
-        informar(kVendaTouchSemItens);
+        informar(TextoVendaSemItens(atual->id_venda));
         return;
     }
     const LinhaMapaTouch l = *atual;
@@ -840,7 +839,7 @@ void TfrmVendaTouch::TransferenciaItem()
     if (!atual || atual->id_venda <= 0 || !acoes_.transferirItem)
         return;
     if (itensVivos_ == 0) {
-        informar(kVendaTouchSemItens);
+        informar(TextoVendaSemItens(atual->id_venda));
         return;
     }
     const LinhaMapaTouch l = *atual;

@@ -191,7 +191,9 @@ TEST_F(EstadosMesa, CancelDeletesANeverUsedSaleAndCancelsAnyOther)
     execSql(QStringLiteral("insert into venda_pag_antecipado (id_venda, id_empresa, valor, id_situacao) "
                            "values (12, 1, 10, 4)"));
     EXPECT_FALSE(CancelaVendaMesa(12, confirma));
-    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("A venda não pode ser cancelada pois já recebeu pagamento!")});
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("A venda não pode ser cancelada pois já recebeu pagamento antecipado de R$ 10,00! "
+                                       "Estorne o pagamento antecipado em \"Pagamento parcial [F10]\" e cancele "
+                                       "a venda novamente.")});
     EXPECT_EQ(estado(12), QStringLiteral("8|0"));
 
     // A refused guard or a closing elsewhere leaves the sale as it was.

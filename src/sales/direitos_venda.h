@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace qvx::restaurante {
+namespace qvx {
 
 // The flags for a sale of `tipo` ('M' table, 'C' tab, 'D' delivery, any other the counter);
 // a table or tab on the touch ordering needs the touch screens' access too (the touch
@@ -32,4 +32,4 @@ inline QStringList DireitosDaVenda(const QString& tipo, bool touch = false)
     return DireitosDaVenda(tipo.isEmpty() ? QChar(QLatin1Char('B')) : tipo.at(0), touch);
 }
 
-}  // namespace qvx::restaurante
+}  // namespace qvx
