@@ -51,8 +51,9 @@ TEST(Entrega48Colunas, TheAddressAndTheObservationAreBrokenBetweenWordsToTheColu
         for (const QString& campo : {c.venda.endereco, c.venda.observacoes, c.cliente->endereco_referencia})
             EXPECT_TRUE(corrido.contains(campo)) << campo.toStdString() << "\n" << texto.toStdString();
         // the complement keeps the width its layout gives it (63 at 48 columns, 10 at 42)
-        if (colunas == 48)
+        if (colunas == 48) {
             EXPECT_TRUE(corrido.contains(c.cliente->endereco_complemento)) << texto.toStdString();
+        }
         EXPECT_TRUE(texto.contains(QStringLiteral("<n>END.: </n>AVENIDA PRESIDENTE")));
         EXPECT_TRUE(texto.contains(QStringLiteral("<n>OBS.: TOCAR O INTERFONE")));
     }
