@@ -361,6 +361,7 @@ TEST_F(DemoRestaurante, APreBillAndAClosingReceiptLandInTheFileTheReadmeNames)
             << local;
     EXPECT_FALSE(QFileInfo::exists(CaminhoPerfilImpressora(QStringLiteral("COZINHA"))));
 
+    administradorLogado();  // the demo's one login, who closes the table
     RecProj.iCupomNotaFiscal = kModoSemDocumentoFiscal;  // the demo's "SEM NOTA FISCAL"
     test::execSql(QStringLiteral("insert into caixa (id_caixa, id_empresa, valor_inicial, id_usuario, id_situacao, "
                                  "  terminal) values (1, 1, 0, 7, 4, 'CAIXA01');"

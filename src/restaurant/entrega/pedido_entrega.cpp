@@ -11,6 +11,7 @@
 #include "shell/db/db_error.h"
 #include "shell/postings/preco_item.h"
 #include "shell/rec_proj.h"
+#include "shell/protecao.h"
 
 namespace qvx::restaurante {
 
@@ -369,7 +370,7 @@ bool RestauraItensEntrega(int id_venda, const CopiaItensPedido& copia)
         });
     } catch (const db::DbError& e) {
         mostrarErro(QStringLiteral("Não foi possível desfazer as alterações da venda. Detalhes do erro:\r\n") +
-                    QString::fromUtf8(e.what()));
+                    TextoDoErro(e));
         return false;
     }
 }

@@ -11,6 +11,7 @@
 #include "sales/venda_item.h"
 #include "shell/db/db_error.h"
 #include "shell/rec_proj.h"
+#include "shell/protecao.h"
 
 namespace qvx::restaurante {
 namespace {
@@ -145,7 +146,7 @@ ResultadoJuncao JuntaVendas(const VendaJuncao& principal, const QList<VendaJunca
         return {true, {}};
     } catch (const db::DbError& e) {
         return {false, QStringLiteral("Não foi possível juntar as vendas. Nada foi gravado. Detalhes:\r\n") +
-                           e.message()};
+                           TextoDoErro(e)};
     }
 }
 
@@ -272,7 +273,7 @@ ResultadoJuncao TransfereItens(const VendaJuncao& origem, const VendaJuncao& des
         return {false, e.texto()};
     } catch (const db::DbError& e) {
         return {false, QStringLiteral("Não foi possível transferir os itens. Nada foi gravado. Detalhes:\r\n") +
-                           e.message()};
+                           TextoDoErro(e)};
     }
 }
 

@@ -461,6 +461,9 @@ void TfrmPDVFechamento::Confirma()
     } catch (const LimiteFiadoExcedido& e) {
         informar(QString::fromUtf8(e.what()));
         btConfirma->setEnabled(true);
+    } catch (const TrocoSemDinheiroNoCaixa& e) {
+        avisar(QString::fromUtf8(e.what()));
+        btConfirma->setEnabled(true);
     } catch (const OrcamentoEmOutraVenda& e) {
         informar(QString::fromUtf8(e.what()));
         btConfirma->setEnabled(true);
