@@ -108,6 +108,8 @@ std::optional<QString> RecusaEscritaVenda(int id_venda, Connection& c)
                 .toInt()) {
     case 0: return std::nullopt;
     case 1: return kVendaSendoEncerrada;
+    case 3:
+    case 4: return *RecusaVendaComFechamentoPendente(id_venda, c, true);
     default: return kVendaNaoAberta;
     }
 }
@@ -119,7 +121,9 @@ void ExigeEscritaVenda(int id_venda, Connection& c)
     if (const std::optional<QString> recusa = RecusaEscritaVenda(id_venda, c)) {
         if (*recusa == kVendaSendoEncerrada)
             throw VendaSendoEncerrada();
-        throw VendaNaoAberta();
+        if (*recusa == kVendaNaoAberta)
+            throw VendaNaoAberta();
+        throw EscritaVendaRecusada(*recusa);
     }
 }
 
@@ -157,6 +161,12 @@ std::optional<QString> GravaComVendaTravadaOuRecusa(int id_venda, const std::fun
     gravar();
     t.commit();
     return std::nullopt;
+}
+
+void GravaNaVendaOuRecusa(int id_venda, const std::function<void()>& gravar, Connection& c)
+{
+    if (const std::optional<QString> recusa = GravaComVendaTravadaOuRecusa(id_venda, gravar, c))
+        throw EscritaVendaRecusada(*recusa);
 }
 
 bool GravaComVendaTravada(int id_venda, const std::function<void()>& gravar, Connection& c)

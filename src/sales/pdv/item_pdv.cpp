@@ -23,13 +23,14 @@ const QString kSqlPrecoAtacado = QStringLiteral(
 
 double precoAtacado(int id_venda, const QString& comparacao, const QString& preco)
 {
-    db::Connection& c = db::mainConnection();
-    db::Transaction t(c);
-    c.execPrepared(kSqlPrecoAtacado.arg(comparacao, preco), {{QStringLiteral("emp"), RecProj.iEmp},
-                                                     {QStringLiteral("venda"), id_venda},
-                                                     {QStringLiteral("vivo"), situacao::kAtivo}});
-    const double total = AtualizaTotalVenda(id_venda);
-    t.commit();
+    double total = 0;
+    GravaNaVendaOuRecusa(id_venda, [&] {
+        db::mainConnection().execPrepared(kSqlPrecoAtacado.arg(comparacao, preco),
+                                          {{QStringLiteral("emp"), RecProj.iEmp},
+                                           {QStringLiteral("venda"), id_venda},
+                                           {QStringLiteral("vivo"), situacao::kAtivo}});
+        total = AtualizaTotalVenda(id_venda);
+    });
     return total;
 }
 
@@ -50,7 +51,9 @@ QString SqlItensGradePdv()
 double InsereItemPdv(const ItemPdv& i)
 {
     // The sale's function reads the items as they were before this statement: the new
-    // item's total is added to them.
+    // item's total is added to them. A sale whose closing is under way or recorded takes none.
+    double total = 0;
+    GravaNaVendaOuRecusa(i.id_venda, [&] {
     const db::Result r = db::mainConnection().execPrepared(
         QStringLiteral(
             "with novo as ("
@@ -73,7 +76,9 @@ double InsereItemPdv(const ItemPdv& i)
          {QStringLiteral("vivo"), situacao::kAtivo},
          {QStringLiteral("tamanho"), i.tamanho.isEmpty() ? QVariant() : QVariant(i.tamanho)},
          {QStringLiteral("por_tamanho"), i.b_venda_tamanho}});
-    return r.value(0, 0).toDouble();
+    total = r.value(0, 0).toDouble();
+    });
+    return total;
 }
 
 double RepreficaAtacado(int id_venda)
