@@ -102,10 +102,16 @@ int NovoNumeroEntregaCaixa(int id_caixa, db::Connection& c)
 
 std::optional<QString> RecusaEscritaVenda(int id_venda, Connection& c)
 {
-    switch (c.execPrepared(QStringLiteral("select fn_recusa_escrita_venda(:venda, :emp)"),
-                           {{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), RecProj.iEmp}})
-                .value(0, 0)
-                .toInt()) {
+    return TextoRecusaEscritaVenda(c.execPrepared(QStringLiteral("select fn_recusa_escrita_venda(:venda, :emp)"),
+                                                  {{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), RecProj.iEmp}})
+                                       .value(0, 0)
+                                       .toInt(),
+                                   id_venda, c);
+}
+
+std::optional<QString> TextoRecusaEscritaVenda(int codigo, int id_venda, Connection& c)
+{
+    switch (codigo) {
     case 0: return std::nullopt;
     case 1: return kVendaSendoEncerrada;
     case 3:

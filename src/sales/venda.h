@@ -68,6 +68,10 @@ inline const QString kVendaNaoAberta = QStringLiteral("A venda não está aberta
 // calls it, or one of the routines below, for each sale it touches.
 std::optional<QString> RecusaEscritaVenda(int id_venda, db::Connection& conexao = db::mainConnection());
 
+// The text of fn_recusa_escrita_venda's code, for a writer that took the hold inside its own
+// statement; nothing for 0.
+std::optional<QString> TextoRecusaEscritaVenda(int codigo, int id_venda, db::Connection& conexao = db::mainConnection());
+
 // RecusaEscritaVenda as a yes or no: true when the writer may write.
 bool TravaEscritaVenda(int id_venda, db::Connection& conexao = db::mainConnection());
 

@@ -269,6 +269,24 @@ DadosFiscaisVenda dadosFiscaisDaVenda(int id_venda, int id_empresa)
     return {r.value(0, 0).toDateTime(), r.text(0, 1), r.value(0, 2).toBool(), r.value(0, 3).toBool()};
 }
 
+// A closing is concluded only as its document declares it: a sale whose items or total are no
+// longer the ones of the document it sent (changed behind the writers' hold) is refused, the
+// attempt kept, the cashier told which document waits.
+void recusaVendaAlterada(db::Connection& con, int venda, int empresa, const TNFe& doc, const QString& chave)
+{
+    const VendaCalculada agora = CalculaVenda(ObterDadosVenda(con, venda, empresa), RoundingMode::HalfEven, true, true);
+    if (agora.produtos.size() == doc.Det.Count() && agora.totalNota == doc.Total.ICMSTot.vNF)
+        return;
+    throw std::runtime_error(s(QStringLiteral("Os itens ou o total desta venda (%1 itens, %2) não são mais os da NFC-e de "
+                                              "chave %3, enviada à SEFAZ (%4 itens, %5): o fechamento não é concluído. "
+                                              "A NFC-e aguarda a SEFAZ; desfaça a alteração da venda para concluí-lo.")
+                                   .arg(agora.produtos.size())
+                                   .arg(reais(agora.totalNota))
+                                   .arg(chave)
+                                   .arg(doc.Det.Count())
+                                   .arg(reais(doc.Total.ICMSTot.vNF))));
+}
+
 // One issue: the component, the sale, and the record of its attempt.
 class Emissao {
 public:
@@ -1031,6 +1049,12 @@ bool GerarNFCe::Autorizar(int venda, int empresa, bool em_contingencia)
         // sent before, outcome unknown: the same document again, a duplicate settled by query
         componente.documentosEm(componente.pastas.venda);
         NotaFiscal& nota = componente.carregaDoRegistro(*registro, caminhoDoRegistro(componente.pastas, *registro));
+        try {
+            recusaVendaAlterada(con, venda, empresa, nota.NFe(), registro->chave);
+        } catch (const std::exception& e) {
+            motivoPendente = QString::fromUtf8(e.what());
+            throw;
+        }
         return emissao.envia(nota, *registro, true);
     }
     RegistroEmissaoNFCe novo;
