@@ -452,8 +452,21 @@ TEST_F(RespostaInteira, ASaleWhoseNFCeWaitsCanBeNeitherChangedNorCancelled)
             EXPECT_TRUE(autoridade.eventos[chave.toStdString()].empty()) << "no event sent";
         }
 
-        // back again: the closing concludes as recorded
+        // back again: the closing concludes as recorded, and only so: an item changed behind the
+        // writers' hold (straight in the database) keeps the closing from concluding
         sefaz->respond([this](const TlsTestServer::Request& pedido) { return responde(pedido); });
+        if (rota == Rota::Mesa) {
+            execSql(QStringLiteral("update vendaitem set ite_003 = 100, ite_005 = 100 where ven_001 = %1 and ite_001 = 2")
+                        .arg(venda));
+            prompt->clear();
+            prompt->answer(PromptAnswer::Sim);
+            EXPECT_FALSE(fecha(false)) << textos();
+            EXPECT_NE(textos().find("não são mais os da NFC-e de chave " + chave.toStdString()), std::string::npos)
+                << textos();
+            EXPECT_NE(situacao(venda), 1);
+            execSql(QStringLiteral("update vendaitem set ite_003 = 80, ite_005 = 80 where ven_001 = %1 and ite_001 = 2")
+                        .arg(venda));
+        }
         prompt->clear();
         prompt->answer(PromptAnswer::Sim);
         ASSERT_TRUE(fecha(false)) << textos();
