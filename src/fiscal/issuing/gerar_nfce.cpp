@@ -570,7 +570,7 @@ public:
                 }
                 if (situacao == SituacaoNaSefaz::Cancelada) {
                     canceladas_.append(outra);
-                    return numeroDaSefaz(r, outra);
+                    return numeroDaSefaz(r, outra, QStringLiteral("Cancelada: ") + consulta);
                 }
                 if (situacao != SituacaoNaSefaz::Denegada)
                     throw std::runtime_error(s(
@@ -681,9 +681,9 @@ public:
     // closing.
     // An offline document keeps its file: it is what was printed for the customer.
     // `outra` empty: the authority's answer named no key.
-    bool numeroDaSefaz(RegistroEmissaoNFCe& r, const QString& outra)
+    bool numeroDaSefaz(RegistroEmissaoNFCe& r, const QString& outra, const QString& motivo = {})
     {
-        MarcaNumeroNaSefaz(con_, r, outra);
+        MarcaNumeroNaSefaz(con_, r, outra, motivo);
         if (!r.contingencia)
             QFile::remove(caminhoDoRegistro(c_.pastas, r));
         registraNoLog(c_.pastas, QStringLiteral("Número %1 da série %2 já é da NFC-e %3 na SEFAZ")
@@ -935,7 +935,8 @@ bool reemiteSobOutroNumero(GerarNFCe& g, TNFCe& componente, std::optional<Regist
     componente.documentosEm(componente.pastas.venda);
     try {
         if (registro && registro->chave != outra)
-            return emissao.numeroDaSefaz(*registro, outra);
+            return emissao.numeroDaSefaz(*registro, outra,
+                                         cancelada ? QStringLiteral("Cancelada: a NFC-e anterior desta venda") : QString());
         // the attempt is gone already (its number marked before): the sale's new document
         RegistroEmissaoNFCe novo;
         NotaFiscal& nota = emissao.constroi(false, nullptr, novo);
