@@ -82,8 +82,8 @@ ResultadoJuncao JuntaVendas(const VendaJuncao& principal, const QList<VendaJunca
             if (!r.rowCount())
                 return {false, textoNaoAberta(v)};
             // a sale whose closing is under way neither takes nor gives items
-            if (!TravaEscritaVenda(v.id_venda, c))
-                return {false, kVendaSendoEncerrada};
+            if (const std::optional<QString> recusa = RecusaEscritaVenda(v.id_venda, c))
+                return {false, *recusa};
         }
         const db::Result m = c.exec(
             QStringLiteral("select coalesce(max(ite_001), 0) from vendaitem where ven_001 = :venda and emp_001 = :emp"),
@@ -293,8 +293,8 @@ ResultadoJuncao MoveVendaMesa(int id_venda, int mesa_origem, int mesa_destino, d
                     p)
                  .rowCount())
             return {false, QStringLiteral("A venda desta mesa foi alterada em outro terminal. Nada foi alterado.")};
-        if (!TravaEscritaVenda(id_venda, c))
-            return {false, kVendaSendoEncerrada};
+        if (const std::optional<QString> recusa = RecusaEscritaVenda(id_venda, c))
+            return {false, *recusa};
         // the destination row locked: two moves to one table wait for each other
         const db::Result m = c.exec(QStringLiteral("select mes_003 from mesa where mes_001 = :destino and emp_001 = :emp "
                                                    "and sit_001 = 4 for update"),
