@@ -3,10 +3,8 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
-#include <QDropEvent>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -147,7 +145,7 @@ CampoNumero::CampoNumero(QWidget* parent) : QDoubleSpinBox(parent)
     // the base class wrote its first text before this class's forms were in place ("0.00"):
     // a field never given a value (a disabled one) shows it as every other does
     lineEdit()->setText(textFromValue(value()));
-    // the mouse's paste and a drop reach the text editor inside, past the keys
+    // the mouse's paste reaches the text editor inside, past the keys (drops it never takes)
     lineEdit()->installEventFilter(this);
 }
 
@@ -309,14 +307,6 @@ bool CampoNumero::eventFilter(QObject* alvo, QEvent* evento)
             QGuiApplication::clipboard()->supportsSelection()) {
             cola(QGuiApplication::clipboard()->text(QClipboard::Selection));
             return true;
-        }
-        if (evento->type() == QEvent::Drop) {
-            auto* soltura = static_cast<QDropEvent*>(evento);
-            if (soltura->mimeData() && soltura->mimeData()->hasText()) {
-                cola(soltura->mimeData()->text());
-                soltura->acceptProposedAction();
-                return true;
-            }
         }
     }
     return QDoubleSpinBox::eventFilter(alvo, evento);

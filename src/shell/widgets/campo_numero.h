@@ -60,11 +60,11 @@ public:
     // Takes the typed text as the field's number; a refused text is kept as typed, with its
     // refusal, and never read as the last number shown.
     void interpretText();
-    // A pasted (or dropped) text, without the line end and spaces around it that a copied
-    // cell or page brings: taken whole over the selection when it makes a number of the field,
-    // else refused with the field's name, the field keeping its text and the refusal, so the
-    // form records nothing it does not show. Ctrl+V, Shift+Insert, the menu's "Colar", the
-    // middle button and a drop come here.
+    // A pasted text, without the line end and spaces around it that a copied cell or page
+    // brings: taken whole over the selection when it makes a number of the field, else refused
+    // with the field's name, the field keeping its text and the refusal, so the form records
+    // nothing it does not show. Ctrl+V, Shift+Insert, the menu's "Colar" and the middle button
+    // come here.
     void cola(const QString& texto);
 
     // The text editor inside, for forms that select or watch the typed text.

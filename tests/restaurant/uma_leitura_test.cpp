@@ -1,0 +1,384 @@
+// One reading of what a person types into a number: every field that takes a number (the
+// quantities of every selling screen, the table's item, the outgoing invoice's item, the cash
+// opening, count and supply, payables and receivables) and the code field's "quantity*code"
+// on every screen that reads it, typed on the main keys and on the numeric keypad, or pasted;
+// each number taken exactly as meant or refused naming the field. A decimal point is never a
+// thousands dot: "0.500" is no 500.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QTest>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "backoffice/contas/frm_contas_pagar_inclusao.h"
+#include "backoffice/contas/frm_contas_receber_inclusao.h"
+#include "backoffice/nota_saida/frm_detalhe_nota_saida_item.h"
+#include "platform/brformat.h"
+#include "restaurant/entrega/frm_controle_delivery_detalhe_venda.h"
+#include "restaurant/mesas/frm_controle_mesa.h"
+#include "restaurant/toque/frm_venda_balcao_touch.h"
+#include "restaurant/toque/frm_venda_touch_insercao.h"
+#include "sales/balcao/frm_venda_balcao.h"
+#include "sales/balcao/regras_balcao.h"
+#include "sales/caixa/frm_caixa_abertura_fechamento.h"
+#include "sales/caixa/frm_caixa_digita_valor.h"
+#include "sales/caixa/frm_caixa_lanca_movimento.h"
+#include "sales/pdv/codigo_pdv.h"
+#include "sales/pdv/frm_pdv.h"
+#include "shell/protecao.h"
+#include "shell/rec_proj.h"
+#include "shell/users/frm_confirmacao_senha.h"
+#include "shell/widgets/campo_numero.h"
+#include "telas_de_venda_fixture.h"
+
+namespace qvx::teste {
+namespace {
+
+using namespace restaurante;
+
+QString lidoSoNumeros(const QString& nome)
+{
+    return QStringLiteral("O campo \"%1\" aceita só números, como 1.234,56.").arg(nome);
+}
+QString lidoVirgula(const QString& nome, const QString& texto)
+{
+    return QStringLiteral("O campo \"%1\" não aceita \"%2\": a vírgula separa os decimais (2,50) e o ponto só os "
+                          "milhares (1.234,56).")
+        .arg(nome, texto);
+}
+QString lidoNegativo(const QString& nome) { return QStringLiteral("O campo \"%1\" não aceita números negativos.").arg(nome); }
+QString lidoMaximo(const QString& nome) { return QStringLiteral("O campo \"%1\" comporta no máximo ").arg(nome); }
+
+// The keys of `texto` pressed in `campo`; a "." marked as the keypad's is sent with the
+// keypad modifier, as a US keyboard's numeric keypad sends its decimal key.
+void teclas(QWidget* campo, const QString& texto, bool pontoDoTeclado)
+{
+    for (const QChar c : texto) {
+        if (c == QLatin1Char('.') && pontoDoTeclado)
+            QTest::keyClick(campo, Qt::Key_Period, Qt::KeypadModifier);
+        else
+            QTest::keyClick(campo, c.toLatin1());
+    }
+}
+
+enum class Via { Teclado, TecladoNumerico, Colado, ShiftInsert };
+
+struct Leitura {
+    const char* nome;
+    Via via;
+    QString texto;
+    std::optional<double> valor;                      // taken, as this number
+    std::function<QString(const QString&)> recusa;    // else refused so (the field's name given)
+    bool soOInicio = false;                           // the refusal's text starts so (a limit follows)
+    int casas = 0;                                    // a field of fewer decimals refuses it as such
+};
+
+QList<Leitura> leituras()
+{
+    const auto virgula = [](const char* t) {
+        return [t](const QString& nome) { return lidoVirgula(nome, QString::fromLatin1(t)); };
+    };
+    return {
+        {"0,5 digitado", Via::Teclado, QStringLiteral("0,5"), 0.5, {}},
+        {"1.234,5 digitado", Via::Teclado, QStringLiteral("1.234,5"), 1234.5, {}},
+        // refused at the dot, as the key is typed
+        {"0.500 digitado", Via::Teclado, QStringLiteral("0.500"), std::nullopt, virgula("0.")},
+        {"2.50 digitado", Via::Teclado, QStringLiteral("2.50"), std::nullopt, virgula("2.50")},
+        {"0.5 do teclado numérico", Via::TecladoNumerico, QStringLiteral("0.5"), 0.5, {}},
+        {"0.500 do teclado numérico", Via::TecladoNumerico, QStringLiteral("0.500"), 0.5, {}, false, 3},
+        {"150,00 colado com a quebra de linha", Via::Colado, QStringLiteral("150,00\n"), 150.0, {}},
+        {"12,5 colado entre espaços", Via::Colado, QStringLiteral("  12,5\t"), 12.5, {}},
+        {"1.234,56 colado", Via::Colado, QStringLiteral("1.234,56\r\n"), 1234.56, {}},
+        {"0.500 colado", Via::Colado, QStringLiteral("0.500"), std::nullopt, virgula("0.500")},
+        {"menos Unicode colado", Via::Colado, QStringLiteral("\u22125"), std::nullopt, lidoSoNumeros},
+        {"algarismos largos colados", Via::Colado, QStringLiteral("\uFF11\uFF12"), std::nullopt, lidoSoNumeros},
+        {"espaço sem quebra colado", Via::Colado, QStringLiteral("150,00\u00A0"), std::nullopt, lidoSoNumeros},
+        {"milhar com espaço sem quebra colado", Via::Colado, QStringLiteral("1\u00A0234,00"), std::nullopt,
+         lidoSoNumeros},
+        {"-5 colado", Via::Colado, QStringLiteral("-5"), std::nullopt, lidoNegativo},
+        {"14 algarismos colados", Via::Colado, QStringLiteral("12345678901234"), std::nullopt, lidoMaximo, true},
+        {"150,00 com Shift+Insert", Via::ShiftInsert, QStringLiteral("150,00\n"), 150.0, {}},
+        {"0.500 com Shift+Insert", Via::ShiftInsert, QStringLiteral("0.500"), std::nullopt, virgula("0.500")},
+    };
+}
+
+// `texto` reaching `campo` the way the row says, over the whole text of the field.
+void leva(CampoNumero& campo, const Leitura& l)
+{
+    campo.setFocus();
+    campo.selectAll();
+    switch (l.via) {
+    case Via::Teclado: teclas(&campo, l.texto, false); break;
+    case Via::TecladoNumerico: teclas(&campo, l.texto, true); break;
+    case Via::Colado:
+        QGuiApplication::clipboard()->setText(l.texto);
+        QTest::keyClick(&campo, Qt::Key_V, Qt::ControlModifier);
+        break;
+    case Via::ShiftInsert:
+        QGuiApplication::clipboard()->setText(l.texto);
+        QTest::keyClick(&campo, Qt::Key_Insert, Qt::ShiftModifier);
+        break;
+    }
+}
+
+class UmaLeitura : public TelasDeVenda {
+protected:
+    // The cashier identified where the screen asks for it (the cash opening).
+    void identificaCaixa()
+    {
+        modal_.answer([](QDialog& d) {
+            auto* senha = qobject_cast<TfrmConfirmacaoSenha*>(&d);
+            if (!senha)
+                return int(QDialog::Rejected);
+            senha->Tag = 1;
+            senha->idUsuario = 7;
+            return int(QDialog::Accepted);
+        });
+    }
+    void SetUp() override
+    {
+        TelasDeVenda::SetUp();
+        configura(QStringLiteral("CKBALCAOMODOTOUCH"), false);
+        test::execSql(QStringLiteral("insert into formapgto (for_001, emp_001, for_002, sfi_codigo, sit_001) "
+                                     "values (1, 1, 'DINHEIRO', 1, 4) on conflict do nothing"));
+    }
+    static void mostra(QWidget& tela)
+    {
+        tela.resize(1024, 768);
+        tela.show();
+        QApplication::setActiveWindow(&tela);
+        QApplication::processEvents();
+    }
+    // An outgoing invoice of the delivery customer, for its item editor.
+    static int notaSaida()
+    {
+        return test::inteiro(QStringLiteral(
+            "insert into nota_saida (id_empresa, id_cliente, id_usuario, numero, cfop, serie, finalidade, "
+            "  tipo_consumidor, ind_pres, ind_pag, transp_modalidade) "
+            "values (1, 2, 7, 1, '5102', 1, 0, 'NAO', 0, 0, 9) returning id_nota_saida"));
+    }
+};
+
+struct CampoDaTela {
+    const char* onde;
+    std::function<QWidget*()> abre;
+    const char* campo;  // the number editor's object name
+    const char* nome;   // the name its refusals give
+};
+
+TEST_F(UmaLeitura, EveryNumberFieldTakesATypedOrPastedTextAsMeantOrRefusesItByName)
+{
+    const QList<CampoDaTela> campos = {
+        {"PDV", [] { return static_cast<QWidget*>(pdv::TfrmPDV::Create(nullptr)); }, "edQuantidade", "Quantidade"},
+        {"balcão", [] { return static_cast<QWidget*>(balcao::TfrmVendaBalcao::Create(nullptr)); }, "edQuantidade",
+         "Quantidade"},
+        {"balcão touch",
+         [] {
+             configura(QStringLiteral("CKBALCAOMODOTOUCH"), true);
+             return static_cast<QWidget*>(TfrmVendaBalcaoTouch::Create(nullptr));
+         },
+         "edQuantidade", "Quantidade"},
+        {"delivery",
+         [] { return static_cast<QWidget*>(TfrmControleDeliveryDetalheVenda::Create(nullptr, 0, 2, false, false)); },
+         "edQuantidade", "Qtde."},
+        {"item da mesa", [] { return static_cast<QWidget*>(TfrmControleMesa::Create(nullptr, QStringLiteral("M"))); },
+         "edQuantidade", "Qtde."},
+        {"item da NF-e", [] { return static_cast<QWidget*>(new backoffice::TfrmDetalheNotaSaidaItem(nullptr, 0, notaSaida())); },
+         "edQuantidade", "Quantidade"},
+        {"contagem do caixa",
+         [] { return static_cast<QWidget*>(new caixa::TfrmCaixaDigitaValor(nullptr, QStringLiteral("Dinheiro"))); },
+         "edValor", "Dinheiro"},
+        {"suprimento",
+         [this] {
+             identificaCaixa(); return static_cast<QWidget*>(caixa::TfrmCaixaLancaMovimento::Cria(nullptr, QStringLiteral("E")).release()); },
+         "edValor", "Valor"},
+        {"contas a pagar", [] { return static_cast<QWidget*>(new backoffice::TfrmContasPagarInclusao(nullptr, 7)); },
+         "edValor", "Valor"},
+        {"contas a receber", [] { return static_cast<QWidget*>(new backoffice::TfrmContasareceberinclusao(nullptr)); },
+         "edValorNota", "Valor da nota"},
+        // last: it needs the session closed
+        {"abertura de caixa",
+         [this] {
+             identificaCaixa();
+             test::execSql(QStringLiteral("update caixa set id_situacao = 5 where id_caixa = 1"));
+             RecProj.iIDCaixa = 0;
+             return static_cast<QWidget*>(caixa::TfrmCaixaAberturaFechamento::Cria(nullptr, QStringLiteral("A")).release());
+         },
+         "edValorDinheiro", "Dinheiro"},
+    };
+    for (const CampoDaTela& c : campos) {
+        std::unique_ptr<QWidget> tela(c.abre());
+        ASSERT_TRUE(tela) << c.onde << " " << mensagens().join(QLatin1Char('|')).toStdString();
+        mostra(*tela);
+        auto* campo = tela->findChild<CampoNumero*>(QString::fromLatin1(c.campo));
+        ASSERT_TRUE(campo) << c.onde << " " << c.campo;
+        // a field the screen opens only once a product is read takes its numbers alike
+        campo->setEnabled(true);
+        campo->setReadOnly(false);
+        const QString nome = QString::fromUtf8(c.nome);
+        for (const Leitura& l : leituras()) {
+            const std::string onde = std::string(c.onde) + ": " + l.nome;
+            if ((l.valor && *l.valor > campo->maximum()) || campo->decimals() < l.casas)
+                continue;
+            leva(*campo, l);
+            const QString motivo = campo->motivoRecusa();
+            if (l.valor) {
+                EXPECT_EQ(campo->valor(), l.valor) << onde << " " << motivo.toStdString();
+                EXPECT_EQ(motivo, QString()) << onde;
+                // the number the form records is the one the field shows
+                EXPECT_EQ(br::parseNumber(campo->lineEdit()->text()), l.valor)
+                    << onde << " shows " << campo->lineEdit()->text().toStdString();
+                continue;
+            }
+            const QString esperada = l.recusa(nome);
+            if (l.soOInicio)
+                EXPECT_TRUE(motivo.startsWith(esperada)) << onde << " " << motivo.toStdString();
+            else
+                EXPECT_EQ(motivo, esperada) << onde;
+            // a paste refused is said at once, beside the field
+            if (l.via == Via::Colado || l.via == Via::ShiftInsert)
+                EXPECT_EQ(campo->mensagemRecusa(), motivo) << onde;
+            EXPECT_FALSE(campo->valor()) << onde;
+            try {
+                campo->value();
+                ADD_FAILURE() << onde << ": a number was given for a refused text";
+            } catch (const RecusaNumero& r) {
+                EXPECT_EQ(r.mensagem(), motivo) << onde;
+            }
+        }
+        EXPECT_EQ(modal_.pending(), 0) << c.onde;
+        mensagens();
+    }
+}
+
+// The quantity typed before "*" in the code field of every screen that reads it: the keypad's
+// decimal key types the comma there, and the screens' one reading takes "0,500" as half a
+// unit and refuses "0.500" by the field's name.
+TEST_F(UmaLeitura, TheCodeFieldsQuantityIsReadAsTheQuantityFieldReadsIt)
+{
+    const pdv::ConfigEtiqueta etiqueta;
+    const struct {
+        const char* onde;
+        std::function<QWidget*()> abre;
+        std::function<pdv::Interpretacao(const QString&)> le;
+    } telas[] = {
+        {"PDV", [] { return static_cast<QWidget*>(pdv::TfrmPDV::Create(nullptr)); },
+         [&](const QString& t) { return pdv::InterpretaCodigo(t, etiqueta, 0); }},
+        {"balcão", [] { return static_cast<QWidget*>(balcao::TfrmVendaBalcao::Create(nullptr)); },
+         [&](const QString& t) { return balcao::InterpretaCodigoBalcao(t, etiqueta); }},
+        {"balcão touch",
+         [] {
+             configura(QStringLiteral("CKBALCAOMODOTOUCH"), true);
+             return static_cast<QWidget*>(TfrmVendaBalcaoTouch::Create(nullptr));
+         },
+         [&](const QString& t) { return balcao::InterpretaCodigoBalcao(t, etiqueta); }},
+        {"delivery",
+         [] { return static_cast<QWidget*>(TfrmControleDeliveryDetalheVenda::Create(nullptr, 0, 2, false, false)); },
+         [&](const QString& t) { return balcao::InterpretaCodigoBalcao(t, etiqueta); }},
+        {"venda touch (inserção)",
+         [] {
+             venda(10, QStringLiteral("M"));
+             return static_cast<QWidget*>(TfrmVendaTouchInsercao::Create(nullptr, 10, 7));
+         },
+         [&](const QString& t) { return balcao::InterpretaCodigoBalcao(t, etiqueta); }},
+    };
+    const struct {
+        const char* digitado;
+        bool tecladoNumerico;
+        const char* mostrado;
+        std::optional<double> quantidade;
+    } casos[] = {
+        {"0.500*101", true, "0,500*101", 0.5},
+        {"1.5*101", true, "1,5*101", 1.5},
+        {"0,500*101", false, "0,500*101", 0.5},
+        {"1.000*101", false, "1.000*101", 1000.0},
+        {"0.500*101", false, "0.500*101", std::nullopt},
+        {"2.50*101", false, "2.50*101", std::nullopt},
+    };
+    for (const auto& t : telas) {
+        std::unique_ptr<QWidget> tela(t.abre());
+        ASSERT_TRUE(tela) << t.onde << " " << mensagens().join(QLatin1Char('|')).toStdString();
+        mostra(*tela);
+        auto* codigo = tela->findChild<QLineEdit*>(QStringLiteral("edCodigo"));
+        ASSERT_TRUE(codigo) << t.onde;
+        for (const auto& c : casos) {
+            const std::string onde = std::string(t.onde) + ": " + c.digitado + (c.tecladoNumerico ? " (teclado numérico)" : "");
+            codigo->setFocus();
+            codigo->clear();
+            teclas(codigo, QString::fromLatin1(c.digitado), c.tecladoNumerico);
+            ASSERT_EQ(codigo->text(), QString::fromLatin1(c.mostrado)) << onde;
+            const pdv::Interpretacao lido = t.le(codigo->text());
+            if (c.quantidade) {
+                ASSERT_TRUE(lido.codigo) << onde << " " << lido.erro.toStdString();
+                EXPECT_DOUBLE_EQ(lido.codigo->quantidade, *c.quantidade) << onde;
+                EXPECT_EQ(lido.codigo->codigo, QStringLiteral("101")) << onde;
+            } else {
+                EXPECT_FALSE(lido.codigo) << onde;
+                const QString quantidade = QString::fromLatin1(c.digitado).section(QLatin1Char('*'), 0, 0);
+                EXPECT_EQ(lido.erro, lidoVirgula(QStringLiteral("Quantidade"), quantidade)) << onde;
+            }
+        }
+        codigo->clear();
+        mensagens();
+    }
+}
+
+// At the point of sale and the counter the code typed on the keypad sells half a unit, and
+// typed on the main keys is refused by name with nothing sold.
+TEST_F(UmaLeitura, TheKeypadsQuantityIsSoldAsTypedAndTheMainKeysDotIsRefused)
+{
+    std::unique_ptr<pdv::TfrmPDV> pdv(pdv::TfrmPDV::Create(nullptr));
+    ASSERT_TRUE(pdv) << mensagens().join(QLatin1Char('|')).toStdString();
+    mostra(*pdv);
+    pdv->edCodigo->setFocus();
+    teclas(pdv->edCodigo, QStringLiteral("0.500*101"), false);
+    QTest::keyClick(pdv->edCodigo, Qt::Key_Return);
+    EXPECT_EQ(mensagens(), QStringList{lidoVirgula(QStringLiteral("Quantidade"), QStringLiteral("0.500"))});
+    EXPECT_EQ(test::texto(QStringLiteral("select count(*) from vendaitem")), QStringLiteral("0"));
+    pdv->edCodigo->clear();
+    teclas(pdv->edCodigo, QStringLiteral("0.500*101"), true);
+    QTest::keyClick(pdv->edCodigo, Qt::Key_Return);
+    EXPECT_EQ(mensagens(), QStringList());
+    EXPECT_EQ(test::texto(QStringLiteral("select string_agg(ite_002::float8 || ':' || ite_005::float8, ' ') "
+                                         "from vendaitem where sit_001 = 4")),
+              QStringLiteral("0.5:15"));
+}
+
+// The cash opening's amount pasted from a spreadsheet cell ("150,00" and its line end) opens
+// the session with 150,00; a paste the field refuses opens nothing and says why.
+TEST_F(UmaLeitura, ACashOpeningPastedFromACellOpensWithTheAmountShown)
+{
+    test::execSql(QStringLiteral("update caixa set id_situacao = 5 where id_caixa = 1"));
+    RecProj.iIDCaixa = 0;
+    identificaCaixa();
+    std::unique_ptr<caixa::TfrmCaixaAberturaFechamento> recusada =
+        caixa::TfrmCaixaAberturaFechamento::Cria(nullptr, QStringLiteral("A"));
+    ASSERT_TRUE(recusada) << mensagens().join(QLatin1Char('|')).toStdString();
+    mostra(*recusada);
+    leva(*recusada->edValorDinheiro, {"", Via::Colado, QStringLiteral("\u2212150,00"), std::nullopt, {}});
+    recusada->btConfirmaClick();
+    EXPECT_TRUE(mensagens().contains(lidoSoNumeros(QStringLiteral("Dinheiro"))));
+    EXPECT_EQ(test::texto(QStringLiteral("select count(*) from caixa where id_situacao = 4")), QStringLiteral("0"));
+    recusada.reset();
+
+    identificaCaixa();
+    std::unique_ptr<caixa::TfrmCaixaAberturaFechamento> tela =
+        caixa::TfrmCaixaAberturaFechamento::Cria(nullptr, QStringLiteral("A"));
+    ASSERT_TRUE(tela);
+    mostra(*tela);
+    leva(*tela->edValorDinheiro, {"", Via::Colado, QStringLiteral("150,00\n"), 150.0, {}});
+    EXPECT_EQ(tela->edValorDinheiro->lineEdit()->text(), QStringLiteral("150,00"));
+    modal_.answer([](QDialog&) { return int(QDialog::Rejected); });  // the opening's printout shown
+    tela->btConfirmaClick();
+    EXPECT_EQ(test::texto(QStringLiteral("select valor_inicial::float8 from caixa where id_situacao = 4")),
+              QStringLiteral("150"))
+        << mensagens().join(QLatin1Char('|')).toStdString();
+}
+
+}  // namespace
+}  // namespace qvx::teste
