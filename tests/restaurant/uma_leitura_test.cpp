@@ -9,6 +9,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 #include <functional>
@@ -23,6 +26,7 @@
 #include "restaurant/mesas/frm_controle_mesa.h"
 #include "restaurant/toque/frm_venda_balcao_touch.h"
 #include "restaurant/toque/frm_venda_touch_insercao.h"
+#include "restaurant/toque/frm_vendabalcaotouchbalanca.h"
 #include "sales/balcao/frm_venda_balcao.h"
 #include "sales/balcao/regras_balcao.h"
 #include "sales/caixa/frm_caixa_abertura_fechamento.h"
@@ -377,6 +381,144 @@ TEST_F(UmaLeitura, ACashOpeningPastedFromACellOpensWithTheAmountShown)
     tela->btConfirmaClick();
     EXPECT_EQ(test::texto(QStringLiteral("select valor_inicial::float8 from caixa where id_situacao = 4")),
               QStringLiteral("150"))
+        << mensagens().join(QLatin1Char('|')).toStdString();
+}
+
+// The screen's text and number fields a person can type in: shown, enabled, editable; the
+// line edit inside a number field or a combo is its owner's.
+QList<QWidget*> camposDaTela(QWidget& tela)
+{
+    QList<QWidget*> campos;
+    for (QWidget* w : tela.findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&tela) || !w->isEnabled() || w->focusPolicy() == Qt::NoFocus)
+            continue;
+        const bool dentroDeOutro = qobject_cast<QAbstractSpinBox*>(w->parentWidget()) ||
+                                   qobject_cast<QComboBox*>(w->parentWidget());
+        if (auto* l = qobject_cast<QLineEdit*>(w); l && !l->isReadOnly() && !dentroDeOutro)
+            campos << w;
+        else if (auto* n = qobject_cast<QAbstractSpinBox*>(w); n && !n->isReadOnly())
+            campos << w;
+        else if (auto* c = qobject_cast<QComboBox*>(w); c && c->isEditable())
+            campos << w;
+    }
+    return campos;
+}
+
+void esvazia(QWidget* campo)
+{
+    if (auto* l = qobject_cast<QLineEdit*>(campo))
+        l->clear();
+    else if (auto* n = qobject_cast<QAbstractSpinBox*>(campo))
+        n->clear();
+    else if (auto* c = qobject_cast<QComboBox*>(campo))
+        c->setEditText(QString());
+}
+
+// The table screen's keys that ask about the table, pressed from each of its fields, those in
+// its panels (product, waiter, observation, quantity) as the number field beside the map: the
+// question has "Não" focused, so the Enter that ends the field's typing never reopens or
+// cancels the table. From the screen's button it keeps "Sim".
+TEST_F(UmaLeitura, TheTableScreensQuestionsFromAKeyInAnyFieldHaveNaoFocused)
+{
+    const struct {
+        const char* tecla;
+        int situacao;  // of the table's sale: pre-billed (21) or open (8)
+        QKeyCombination combinacao;
+        const char* acao;
+        const char* pergunta;
+    } casos[] = {
+        {"Ctrl+A", 21, QKeyCombination(Qt::ControlModifier, Qt::Key_A), "acReabrirMesa",
+         "A mesa encontra-se fechada, deseja reabrir a mesa selecionada?"},
+        {"Ctrl+W", 8, QKeyCombination(Qt::ControlModifier, Qt::Key_W), "acCancelaMesa", "Deseja cancelar"},
+    };
+    venda(10, QStringLiteral("M"));
+    for (const auto& c : casos) {
+        test::execSql(QStringLiteral("update venda set sit_001 = %1 where ven_001 = 10").arg(c.situacao));
+        std::unique_ptr<TfrmControleMesa> tela(TfrmControleMesa::Create(nullptr, QStringLiteral("M")));
+        ASSERT_TRUE(tela) << mensagens().join(QLatin1Char('|')).toStdString();
+        mostra(*tela);
+        tela->edNumero->setText(QStringLiteral("5"));
+        if (c.situacao == 21)
+            prompt_->answer(PromptAnswer::Nao);  // reopen it? not now
+        tela->NumeroExit();
+        QApplication::processEvents();
+        mensagens();
+        prompt_->clear();
+        QAction* acao = tela->acao(c.acao);
+        ASSERT_TRUE(acao && acao->isEnabled()) << c.tecla;
+        const QList<QWidget*> campos = camposDaTela(*tela);
+        int noPainel = 0;
+        int tentados = 0;
+        for (QWidget* campo : campos) {
+            esvazia(campo);
+            campo->setFocus();
+            if (QApplication::focusWidget() != campo)
+                continue;  // a page out of sight
+            ++tentados;
+            noPainel += campo->parentWidget() != tela.get();
+            const std::string onde = std::string(c.tecla) + " em " + campo->objectName().toStdString();
+            prompt_->answer(PromptAnswer::Nao);
+            QTest::keyClick(campo, c.combinacao.key(), c.combinacao.keyboardModifiers());
+            ASSERT_EQ(prompt_->calls().size(), 1) << onde << " " << mensagens().join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(prompt_->calls().last().text.startsWith(QString::fromUtf8(c.pergunta)))
+                << onde << " " << prompt_->calls().last().text.toStdString();
+            EXPECT_EQ(prompt_->calls().last().defaultAnswer, PromptAnswer::Nao) << onde;
+            EXPECT_EQ(test::inteiro(QStringLiteral("select sit_001 from venda where ven_001 = 10")), c.situacao) << onde;
+            prompt_->clear();
+        }
+        EXPECT_GE(noPainel, 3) << c.tecla << ": the product, waiter and observation fields sit in panels";
+        EXPECT_GT(tentados, noPainel) << c.tecla << ": the number field beside the map too";
+        // the same action from its button, no field in use, asks with "Sim" focused
+        tela->setFocus();
+        prompt_->answer(PromptAnswer::Nao);
+        acao->trigger();
+        ASSERT_EQ(prompt_->calls().size(), 1) << c.tecla;
+        EXPECT_EQ(prompt_->calls().last().defaultAnswer, PromptAnswer::Sim) << c.tecla;
+        prompt_->clear();
+    }
+}
+
+// The touch counter's scale dialog, for a product sold by the kilo on a terminal without a
+// scale of its own: the amount it shows is the amount its line charges, 0,450 × 49,90 =
+// 22,455 rounded once as the line rounds it.
+TEST_F(UmaLeitura, TheTouchScaleDialogShowsTheAmountItsLineCharges)
+{
+    test::execSql(QStringLiteral(
+        "insert into categoria (cat_001, emp_001, cat_002) values (3, 1, 'PESADOS');"
+        "insert into materiais (mat_001, emp_001, mat_003, mat_004, mat_008, cat_001, mat_021, sit_001, uni_001, "
+        "  b_peso_balanca, tara_balanca) values (30, 1, 'QUEIJO', '301301', 49.90, 3, 1, 4, 1, true, 0)"));
+    configura(QStringLiteral("CKBALCAOMODOTOUCH"), true);
+    std::unique_ptr<TfrmVendaBalcaoTouch> tela(TfrmVendaBalcaoTouch::Create(nullptr));
+    ASSERT_TRUE(tela) << mensagens().join(QLatin1Char('|')).toStdString();
+    mostra(*tela);
+    int categoria = -1;
+    for (int i = 0; i < tela->categorias().size(); ++i)
+        if (tela->categorias()[i].descricao == QStringLiteral("PESADOS"))
+            categoria = i;
+    ASSERT_GE(categoria, 0);
+    QString mostrado;
+    QString recusaDoPonto;
+    modal_.answerAs<TfrmVendabalcaotouchbalanca>([&](TfrmVendabalcaotouchbalanca& d) {
+        d.show();
+        // "0.500" on the main keys is refused as a decimal point, never as 500 kg above the limit
+        d.edPeso->setFocus();
+        d.edPeso->selectAll();
+        teclas(d.edPeso, QStringLiteral("0.500"), false);
+        recusaDoPonto = d.edPeso->motivoRecusa();
+        d.edPeso->lineEdit()->clear();
+        for (const char* t : {"0", ".", "4", "5", "0"})
+            d.Tecla(QString::fromLatin1(t));
+        d.Tecla(QStringLiteral("Enter"));
+        mostrado = d.edValortotalpagar->lineEdit()->text();
+        d.Confirma();
+    });
+    tela->TocaCategoria(categoria);
+    tela->TocaProduto(0);
+    EXPECT_EQ(recusaDoPonto, lidoVirgula(QStringLiteral("Peso"), QStringLiteral("0.")));
+    EXPECT_EQ(mostrado, QStringLiteral("22,46"));
+    EXPECT_EQ(test::texto(QStringLiteral("select ite_002::float8 || ':' || ite_005::float8 from vendaitem "
+                                         "where mat_001 = 30 and sit_001 = 4")),
+              QStringLiteral("0.45:22.46"))
         << mensagens().join(QLatin1Char('|')).toStdString();
 }
 

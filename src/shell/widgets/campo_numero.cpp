@@ -416,6 +416,12 @@ void CampoNumero::keyPressEvent(QKeyEvent* event)
             tentativa.insert(pos, digitado);
         }
         if (validate(tentativa, pos) == QValidator::Invalid) {
+            // the first key refused is the one told: "0.500" is refused at its dot, never
+            // later as a number above the field's limit
+            if (recusado) {
+                recusa(mensagemRecusa_);
+                return;
+            }
             mensagemRecusa_.clear();
             const QString motivo = motivoRecusa(tentativa);
             recusa(motivo.isEmpty() ? doCampo(QStringLiteral("O campo \"%1\" aceita só números, como 1.234,56."),

@@ -96,6 +96,47 @@ TEST(CampoNumero, NumericKeypadDecimalKeyGivesTheComma)
     EXPECT_DOUBLE_EQ(campo.value(), 0.45);
 }
 
+// A first group of 0 before a dot is a decimal point of another keyboard: refused at the
+// dot, and that refusal is the one told whatever keys follow it, never "above the limit" for
+// the 500 the keys would make of it.
+TEST(CampoNumero, ADotAfterAZeroIsRefusedAtTheDotWhateverFollows)
+{
+    CampoNumero campo("edPeso", 3);
+    campo.setNomeCampo(QStringLiteral("Peso"));
+    campo.setRange(0, 99.99);
+    campo.lineEdit()->selectAll();
+    QTest::keyClicks(&campo, QStringLiteral("0.500"));
+    const QString ponto = QStringLiteral(
+        "O campo \"Peso\" não aceita \"0.\": a vírgula separa os decimais (2,50) e o ponto só os milhares (1.234,56).");
+    EXPECT_EQ(campo.mensagemRecusa(), ponto);
+    EXPECT_FALSE(campo.valor());
+    // typed anew over the whole text, the number is read
+    campo.lineEdit()->selectAll();
+    QTest::keyClicks(&campo, QStringLiteral("0,5"));
+    EXPECT_EQ(campo.valor(), 0.5);
+}
+
+// A refused paste is said, and a number typed over the selected text afterwards starts anew;
+// a paste taken replaces the selection whole, without the line end a cell brings.
+TEST(CampoNumero, ARefusedPasteIsToldAndATypedNumberStartsAnew)
+{
+    CampoNumero campo("edValor", 2);
+    campo.setNomeCampo(QStringLiteral("Valor"));
+    campo.setValue(2);
+    campo.lineEdit()->selectAll();
+    campo.cola(QStringLiteral("\u22125"));
+    EXPECT_EQ(campo.mensagemRecusa(), QStringLiteral("O campo \"Valor\" aceita só números, como 1.234,56."));
+    EXPECT_EQ(campo.lineEdit()->text(), QStringLiteral("2,00"));
+    EXPECT_FALSE(campo.valor());  // not the 2,00 it showed before: the paste meant another
+    QTest::keyClicks(&campo, QStringLiteral("3"));
+    EXPECT_EQ(campo.valor(), 3.0);
+    campo.lineEdit()->selectAll();
+    campo.cola(QStringLiteral(" 150,00\r\n"));
+    EXPECT_EQ(campo.lineEdit()->text(), QStringLiteral("150,00"));
+    EXPECT_EQ(campo.valor(), 150.0);
+    EXPECT_TRUE(campo.mensagemRecusa().isEmpty());
+}
+
 TEST(CampoNumero, RefusesANegativeWhereTheMinimumIsZero)
 {
     CampoNumero campo("edValor", 2);
