@@ -300,7 +300,6 @@ TEST_F(UmaLeitura, TheCodeFieldsQuantityIsReadAsTheQuantityFieldReadsIt)
         {"0.500*101", true, "0,500*101", 0.5},
         {"1.5*101", true, "1,5*101", 1.5},
         {"0,500*101", false, "0,500*101", 0.5},
-        {"1.000*101", false, "1.000*101", 1000.0},
         {"0.500*101", false, "0.500*101", std::nullopt},
         {"2.50*101", false, "2.50*101", std::nullopt},
     };
@@ -330,6 +329,14 @@ TEST_F(UmaLeitura, TheCodeFieldsQuantityIsReadAsTheQuantityFieldReadsIt)
         codigo->clear();
         mensagens();
     }
+    // a thousand written the Brazilian way is a thousand at the point of sale; the counter's
+    // screens read it within their quantity field's limit, and refuse it as the field does
+    const pdv::Interpretacao mil = pdv::InterpretaCodigo(QStringLiteral("1.000*101"), etiqueta, 0);
+    ASSERT_TRUE(mil.codigo);
+    EXPECT_DOUBLE_EQ(mil.codigo->quantidade, 1000.0);
+    EXPECT_EQ(balcao::InterpretaCodigoBalcao(QStringLiteral("1.000*101"), etiqueta).erro,
+              QStringLiteral("O campo \"Quantidade\" comporta no máximo 999,000."));
+    EXPECT_DOUBLE_EQ(balcao::InterpretaCodigoBalcao(QStringLiteral("999*101"), etiqueta).codigo->quantidade, 999.0);
 }
 
 // At the point of sale and the counter the code typed on the keypad sells half a unit, and

@@ -38,6 +38,12 @@ RegraNumero RegraQuantidadeDoCodigo()
 
 Interpretacao InterpretaCodigo(const QString& textoDado, const ConfigEtiqueta& config, int quantidadeF12)
 {
+    return InterpretaCodigo(textoDado, config, quantidadeF12, RegraQuantidadeDoCodigo());
+}
+
+Interpretacao InterpretaCodigo(const QString& textoDado, const ConfigEtiqueta& config, int quantidadeF12,
+                               const RegraNumero& regra)
+{
     const QString texto = textoDado.trimmed();
     if (texto.isEmpty())
         return {};
@@ -46,7 +52,6 @@ Interpretacao InterpretaCodigo(const QString& textoDado, const ConfigEtiqueta& c
     if (asterisco >= 0) {
         // the number editor's rule, as the quantity field beside it: "0.500" or "2.50" is refused
         // by name, never sold as 500 or 250 units
-        const RegraNumero regra = RegraQuantidadeDoCodigo();
         const QString digitada = texto.left(asterisco).trimmed();
         if (const QString motivo = regra.motivo(digitada); !motivo.isEmpty())
             return {std::nullopt, motivo};

@@ -47,6 +47,10 @@ struct Interpretacao {
     QString erro;
 };
 Interpretacao InterpretaCodigo(const QString& texto, const ConfigEtiqueta& config, int quantidadeF12);
+// The same with the quantity read by `regra`: a screen whose quantity field holds less than the
+// column reads the quantity before "*" within its field's limits, as the field would.
+Interpretacao InterpretaCodigo(const QString& texto, const ConfigEtiqueta& config, int quantidadeF12,
+                               const RegraNumero& regra);
 
 // The code without its leading "0" characters, as the product lookup matches it.
 QString CodigoSemZeros(const QString& codigo);
