@@ -23,6 +23,7 @@
 #include "backoffice/nota_saida/frm_detalhe_nota_saida_item.h"
 #include "platform/brformat.h"
 #include "restaurant/entrega/frm_controle_delivery_detalhe_venda.h"
+#include "restaurant/itens/itens_acoes.h"
 #include "restaurant/mesas/frm_controle_mesa.h"
 #include "restaurant/toque/frm_venda_balcao_touch.h"
 #include "restaurant/toque/frm_venda_touch_insercao.h"
@@ -257,6 +258,36 @@ TEST_F(UmaLeitura, EveryNumberFieldTakesATypedOrPastedTextAsMeantOrRefusesItByNa
         }
         EXPECT_EQ(modal_.pending(), 0) << c.onde;
         mensagens();
+    }
+}
+
+// The table item's quantity changed from its action ("Alterar Quant.", typed in the question's
+// line edit): the same reading, the item kept as it was when refused.
+TEST_F(UmaLeitura, TheTableItemsQuantityIsReadAsEveryQuantityIs)
+{
+    const struct {
+        const char* texto;
+        std::optional<double> quantidade;
+        QString recusa;
+    } casos[] = {
+        {"0,500", 0.5, {}},
+        {"1,5\n", 1.5, {}},
+        {"0.500", std::nullopt, lidoVirgula(QStringLiteral("Quantidade"), QStringLiteral("0.500"))},
+        {"2.50", std::nullopt, lidoVirgula(QStringLiteral("Quantidade"), QStringLiteral("2.50"))},
+        {"\xef\xbc\x91", std::nullopt, lidoSoNumeros(QStringLiteral("Quantidade"))},
+    };
+    for (const auto& c : casos) {
+        ItemVendaAcao item;
+        item.qtdevenda = item.qtdevenda_old = 2;
+        item.vlrvenda = 10;
+        const std::optional<QString> recusa = AplicaQuantidade(item, QString::fromUtf8(c.texto));
+        if (c.quantidade) {
+            EXPECT_FALSE(recusa) << c.texto << " " << recusa.value_or(QString()).toStdString();
+            EXPECT_DOUBLE_EQ(item.qtdevenda, *c.quantidade) << c.texto;
+        } else {
+            EXPECT_EQ(recusa, c.recusa) << c.texto;
+            EXPECT_DOUBLE_EQ(item.qtdevenda, 2.0) << c.texto;
+        }
     }
 }
 

@@ -284,17 +284,28 @@ void CampoNumero::cola(const QString& colado)
 
 void CampoNumero::contextMenuEvent(QContextMenuEvent* event)
 {
-    // the text editor's own menu, its "Colar" through the same reading as Ctrl+V
-    QMenu* menu = lineEdit()->createStandardContextMenu();
-    if (!menu)
-        return;
+    // The text editor's menu, in Portuguese, its "Colar" through the same reading as Ctrl+V
+    // (the editor's own menu would paste past it, a refused text dropped without a word).
+    QLineEdit* linha = lineEdit();
+    auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    for (QAction* a : menu->actions()) {
-        if (a->objectName() == QLatin1String("edit-paste")) {
-            QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
-            connect(a, &QAction::triggered, this, [this] { cola(QGuiApplication::clipboard()->text()); });
-        }
-    }
+    const bool editavel = !isReadOnly();
+    const auto acao = [menu](const char* nome, const QString& texto, bool habilitada, auto&& faz) {
+        QAction* a = menu->addAction(texto);
+        a->setObjectName(QLatin1String(nome));
+        a->setEnabled(habilitada);
+        QObject::connect(a, &QAction::triggered, menu, faz);
+    };
+    acao("edit-undo", QStringLiteral("&Desfazer\tCtrl+Z"), editavel && linha->isUndoAvailable(), [linha] { linha->undo(); });
+    acao("edit-redo", QStringLiteral("&Refazer\tCtrl+Y"), editavel && linha->isRedoAvailable(), [linha] { linha->redo(); });
+    menu->addSeparator();
+    acao("edit-cut", QStringLiteral("Recor&tar\tCtrl+X"), editavel && linha->hasSelectedText(), [linha] { linha->cut(); });
+    acao("edit-copy", QStringLiteral("&Copiar\tCtrl+C"), linha->hasSelectedText(), [linha] { linha->copy(); });
+    acao("edit-paste", QStringLiteral("Co&lar\tCtrl+V"), editavel && !QGuiApplication::clipboard()->text().isEmpty(),
+         [this] { cola(QGuiApplication::clipboard()->text()); });
+    acao("edit-delete", QStringLiteral("E&xcluir"), editavel && linha->hasSelectedText(), [linha] { linha->del(); });
+    menu->addSeparator();
+    acao("select-all", QStringLiteral("Selecionar &tudo\tCtrl+A"), !linha->text().isEmpty(), [linha] { linha->selectAll(); });
     menu->popup(event->globalPos());
     event->accept();
 }

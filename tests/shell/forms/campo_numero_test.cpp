@@ -1,6 +1,13 @@
 // The number editor read as a cashier types into it, key by key, in the C locale of CI.
 
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <optional>
+#include <tuple>
 #include <QWidget>
 #include <QSignalSpy>
 #include <QTest>
@@ -135,6 +142,37 @@ TEST(CampoNumero, ARefusedPasteIsToldAndATypedNumberStartsAnew)
     EXPECT_EQ(campo.lineEdit()->text(), QStringLiteral("150,00"));
     EXPECT_EQ(campo.valor(), 150.0);
     EXPECT_TRUE(campo.mensagemRecusa().isEmpty());
+}
+
+// The field's menu pastes through the same reading as Ctrl+V.
+TEST(CampoNumero, TheMenusPasteIsReadAsAPaste)
+{
+    QWidget janela;
+    auto* campo = new CampoNumero("edValor", 2, &janela);
+    campo->setNomeCampo(QStringLiteral("Valor"));
+    janela.show();
+    for (const auto& [colado, valor, recusa] :
+         {std::tuple<QString, std::optional<double>, QString>{QStringLiteral("150,00\n"), 150.0, QString()},
+          {QStringLiteral("0.500"), std::nullopt,
+           QStringLiteral("O campo \"Valor\" não aceita \"0.500\": a vírgula separa os decimais (2,50) e o ponto só os "
+                          "milhares (1.234,56).")}}) {
+        QGuiApplication::clipboard()->setText(colado);
+        campo->setFocus();
+        campo->selectAll();
+        QContextMenuEvent pedido(QContextMenuEvent::Mouse, QPoint(2, 2), campo->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(campo, &pedido);
+        QMenu* menu = nullptr;
+        for (QMenu* m : campo->findChildren<QMenu*>())
+            if (m->isVisible())
+                menu = m;
+        ASSERT_TRUE(menu);
+        QAction* colar = menu->findChild<QAction*>(QStringLiteral("edit-paste"));
+        ASSERT_TRUE(colar);
+        colar->trigger();
+        menu->close();
+        EXPECT_EQ(campo->valor(), valor) << colado.toStdString();
+        EXPECT_EQ(campo->mensagemRecusa(), recusa) << colado.toStdString();
+    }
 }
 
 TEST(CampoNumero, RefusesANegativeWhereTheMinimumIsZero)
