@@ -191,6 +191,12 @@ TEST_F(UmaLeitura, EveryNumberFieldTakesATypedOrPastedTextAsMeantOrRefusesItByNa
         {"delivery",
          [] { return static_cast<QWidget*>(TfrmControleDeliveryDetalheVenda::Create(nullptr, 0, 2, false, false)); },
          "edQuantidade", "Qtde."},
+        {"venda touch (inserção)",
+         [] {
+             venda(11, QStringLiteral("M"));
+             return static_cast<QWidget*>(TfrmVendaTouchInsercao::Create(nullptr, 11, 7));
+         },
+         "edQuantidade", "Quantidade"},
         {"item da mesa", [] { return static_cast<QWidget*>(TfrmControleMesa::Create(nullptr, QStringLiteral("M"))); },
          "edQuantidade", "Qtde."},
         {"item da NF-e", [] { return static_cast<QWidget*>(new backoffice::TfrmDetalheNotaSaidaItem(nullptr, 0, notaSaida())); },
