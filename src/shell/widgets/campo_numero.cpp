@@ -4,7 +4,9 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QAbstractItemView>
 #include <QMenu>
+#include <QStyledItemDelegate>
 #include <QMouseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -511,7 +513,25 @@ protected:
     }
 };
 
+// The cell's own editor, its keypad decimal key the comma.
+class DelegadoVirgula : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* linha = qobject_cast<QLineEdit*>(editor))
+            VirgulaNoTecladoNumerico(linha);
+        return editor;
+    }
+};
+
 }  // namespace
+
+void VirgulaNoTecladoNumericoDaColuna(QAbstractItemView* grade, int coluna)
+{
+    grade->setItemDelegateForColumn(coluna, new DelegadoVirgula(grade));
+}
 
 bool DecimalDoTecladoNumerico(const QKeyEvent& tecla)
 {

@@ -8,6 +8,7 @@
 #include <QDoubleSpinBox>
 #include <optional>
 
+class QAbstractItemView;
 class QKeyEvent;
 class QLineEdit;
 
@@ -114,6 +115,9 @@ bool DecimalDoTecladoNumerico(const QKeyEvent& tecla);
 // price typed in a line edit), the numeric keypad's decimal key types the comma, as in the
 // number editor: "0.500*1234" typed there is half a unit, never 500.
 void VirgulaNoTecladoNumerico(QLineEdit* campo);
+// The same in the cells of column `coluna` of `grade`, where a number is typed in place (a
+// returned quantity, an instalment's amount).
+void VirgulaNoTecladoNumericoDaColuna(QAbstractItemView* grade, int coluna);
 
 // Creates the editor with its object name (tests and settings find fields by it).
 CampoNumero* campoNumero(const char* nome, int decimais, QWidget* parent);

@@ -5,7 +5,9 @@
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QApplication>
 #include <QMenu>
+#include <QTableWidget>
 #include <optional>
 #include <tuple>
 #include <QWidget>
@@ -142,6 +144,36 @@ TEST(CampoNumero, ARefusedPasteIsToldAndATypedNumberStartsAnew)
     EXPECT_EQ(campo.lineEdit()->text(), QStringLiteral("150,00"));
     EXPECT_EQ(campo.valor(), 150.0);
     EXPECT_TRUE(campo.mensagemRecusa().isEmpty());
+}
+
+// A number typed in a line edit or a grid's cell takes the keypad's decimal key as the comma,
+// as the number editor does; other keys as they are.
+TEST(CampoNumero, TheKeypadsDecimalKeyIsTheCommaInLineEditsAndCellsOfNumbers)
+{
+    QLineEdit linha;
+    VirgulaNoTecladoNumerico(&linha);
+    QTest::keyClick(&linha, Qt::Key_0, Qt::KeypadModifier);
+    QTest::keyClick(&linha, Qt::Key_Period, Qt::KeypadModifier, '.');
+    QTest::keyClicks(&linha, QStringLiteral("500*12."));
+    EXPECT_EQ(linha.text(), QStringLiteral("0,500*12."));  // the main keys' dot stays a dot
+
+    // the number column's cell and a text column's, each edited in a grid of its own
+    for (const int coluna : {1, 0}) {
+        QTableWidget grade(1, 2);
+        grade.setItem(0, 0, new QTableWidgetItem(QStringLiteral("texto")));
+        grade.setItem(0, 1, new QTableWidgetItem(QStringLiteral("1")));
+        VirgulaNoTecladoNumericoDaColuna(&grade, 1);
+        grade.show();
+        grade.editItem(grade.item(0, coluna));
+        auto* editor = grade.viewport()->findChild<QLineEdit*>();
+        ASSERT_TRUE(editor) << coluna;
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_2);
+        QTest::keyClick(editor, Qt::Key_Period, Qt::KeypadModifier, '.');
+        QTest::keyClick(editor, Qt::Key_5);
+        // a text column keeps its dot
+        EXPECT_EQ(editor->text(), coluna == 1 ? QStringLiteral("2,5") : QStringLiteral("2.5")) << coluna;
+    }
 }
 
 // The field's menu pastes through the same reading as Ctrl+V.
