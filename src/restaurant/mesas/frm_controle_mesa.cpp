@@ -261,6 +261,8 @@ void TfrmControleMesa::montaEntrada(QWidget* painel)
     linha1->addWidget(entrada.edQuantidade, 1, 1);
     linha1->addWidget(new QLabel(QStringLiteral("Valor"), painel), 0, 2);
     linha1->addWidget(entrada.edValorUnitario, 1, 2);
+    entrada.edQuantidade->setNomeCampo(QStringLiteral("Qtde."));
+    entrada.edValorUnitario->setNomeCampo(QStringLiteral("Valor"));
     edGarcom = new QLineEdit(painel);
     edGarcom->setObjectName(QStringLiteral("edGarcom"));
     edGarcom->installEventFilter(this);

@@ -9,7 +9,10 @@ const QString kInformacoesInvalidas = QStringLiteral("Informações inválidas!"
 
 pdv::Interpretacao InterpretaCodigoBalcao(const QString& texto, const pdv::ConfigEtiqueta& config)
 {
-    pdv::Interpretacao i = pdv::InterpretaCodigo(texto, config, 0);
+    // read as the counter's quantity field reads it: "1000*code" is refused as the field
+    // refuses 1000, never shown as 999
+    pdv::Interpretacao i = pdv::InterpretaCodigo(
+        texto, config, 0, pdv::RegraQuantidadeDoCodigo().maximo(kQuantidadeCampoMaxima));
     if (!i.codigo || i.codigo->tipo != pdv::CodigoDigitado::Tipo::Etiqueta)
         return i;
     const QString etiqueta = i.codigo->codigo;

@@ -84,6 +84,7 @@ TfrmControleDevolucaoDevolucaoItens::TfrmControleDevolucaoDevolucaoItens(QWidget
         grItens->setCurrentIndex(dsItens->index(0, 0));
 
     grDevolucao = new QTableWidget(0, 4);
+    VirgulaNoTecladoNumericoDaColuna(grDevolucao, kQtdeDevolucao);
     grDevolucao->setObjectName(QStringLiteral("grDevolucao"));
     grDevolucao->setHorizontalHeaderLabels({QStringLiteral("Item"), QStringLiteral("Produto"),
                                             QStringLiteral("Qtde. Devolução"), QStringLiteral("Total Item")});
