@@ -696,18 +696,18 @@ std::optional<QString> imRecusaDaSefaz(const NotaImportacao& nota)
     if (s.estado != ConsultaSefazImportacao::Estado::Respondeu)
         return std::nullopt;
     const QString resposta = QStringLiteral("%1 – %2").arg(s.cstat).arg(s.motivo);
-    switch (SituacaoNaSefaz(s.cstat)) {
-    case SituacaoSefaz::Autorizada:
+    switch (s.situacao) {
+    case SituacaoDaChave::Autorizada:
         if (!imConteudoAutorizado(nota, s.digest))
             return kSefazOutroConteudo;
         return std::nullopt;
-    case SituacaoSefaz::Cancelada:
+    case SituacaoDaChave::Cancelada:
         return QStringLiteral("A SEFAZ informa que esta nota foi cancelada: %1").arg(resposta);
-    case SituacaoSefaz::Denegada:
+    case SituacaoDaChave::Denegada:
         return QStringLiteral("A SEFAZ informa que o uso desta nota foi denegado: %1").arg(resposta);
-    case SituacaoSefaz::Desconhecida:
+    case SituacaoDaChave::Desconhecida:
         return QStringLiteral("A SEFAZ não conhece esta nota: %1").arg(resposta);
-    case SituacaoSefaz::Outra: break;
+    case SituacaoDaChave::SemResposta: break;
     }
     return std::nullopt;
 }

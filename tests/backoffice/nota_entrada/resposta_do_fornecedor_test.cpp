@@ -163,6 +163,48 @@ TEST_F(RespostaDoFornecedor, AFileChangedAfterSigningIsRefusedWhereItsAuthorisat
     semConsulta();
 }
 
+// The authority's answer for the supplier's key is read whole, as every route that sends a key
+// reads it: a cancellation registered (135, 155) or a denial in the base (205) refuses the
+// genuine file as a cancellation or a denial in the query's own status does.
+TEST_F(RespostaDoFornecedor, TheAuthoritysStateOfTheKeyRefusesACancelledOrDeniedFileWhateverItsCode)
+{
+    if (pastaSchemas().empty())
+        GTEST_SKIP() << "sem os schemas oficiais da NF-e (QVX_SCHEMAS_DIR): a consulta da chave não tem versão";
+    cadastros();
+    AutoridadeNFCe autoridade;
+    const struct {
+        int cStat;
+        const char* xMotivo;
+        const char* inicio;
+    } casos[] = {
+        {101, "Cancelamento de NF-e homologado", "A SEFAZ informa que esta nota foi cancelada: 101"},
+        {135, "Evento registrado e vinculado a NF-e", "A SEFAZ informa que esta nota foi cancelada: 135"},
+        {155, "Cancelamento homologado fora de prazo", "A SEFAZ informa que esta nota foi cancelada: 155"},
+        {205, "NF-e esta denegada na base de dados da SEFAZ",
+         "A SEFAZ informa que o uso desta nota foi denegado: 205"},
+        {302, "Uso Denegado: Irregularidade fiscal do destinatario",
+         "A SEFAZ informa que o uso desta nota foi denegado: 302"},
+    };
+    int numero = 400;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.cStat);
+        const Assinado a = assinado({.numero = ++numero});
+        autoridade.registraDocumento(a.chave, caso.cStat, caso.xMotivo, a.digest);
+        semConsulta();
+        consultaEm(autoridade.url());
+        const std::string caminhoArquivo =
+            arquivoTexto("situacao" + std::to_string(numero) + ".xml", processado(a.nfe, a.protocolo));
+        const QString antes = contagens();
+        int tag = 0;
+        const QStringList textos = importaNaTela(caminhoArquivo, {PromptAnswer::Nao}, &tag);
+        ASSERT_EQ(textos.size(), 1) << textos.join(" | ").toStdString();
+        EXPECT_TRUE(textos.front().startsWith(QString::fromUtf8(caso.inicio))) << textos.front().toStdString();
+        EXPECT_EQ(contagens(), antes) << "nothing written for a document the authority does not hold authorised";
+        EXPECT_EQ(tag, 0);
+    }
+    semConsulta();
+}
+
 // A terminal without the NF-e certificate never reaches the authority: a denied document whose
 // protocol was relabelled 100, or one never authorised with a protocol written for it, is
 // asked about in words that say the key was not confirmed, never imported on "Confirma" alone.

@@ -80,7 +80,8 @@ SituacaoDaChave LeSituacaoDaChave(const ConsultaDaChave& c)
     // the cancellation first: a cancelled document's protocol still says 100
     if (CodigoCancelamento(c.cStat) || CodigoCancelamento(c.cStatProtocolo) || c.eventoCancelamento)
         return SituacaoDaChave::Cancelada;
-    if (CodigoDenegacao(c.cStat) || CodigoDenegacao(c.cStatProtocolo))
+    if (CodigoDenegacao(c.cStat) || c.cStat == codigos_sefaz::kDenegadaNaBase
+        || CodigoDenegacao(c.cStatProtocolo))
         return SituacaoDaChave::Denegada;
     if (c.cStat == codigos_sefaz::kDesconhecida)
         return SituacaoDaChave::Desconhecida;

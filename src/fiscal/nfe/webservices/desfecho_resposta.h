@@ -17,6 +17,7 @@ namespace codigos_sefaz {
 inline constexpr std::array<int, 2> kAutorizacao{100, 150};          // authorised (150: late)
 inline constexpr std::array<int, 4> kCancelamento{101, 151, 135, 155};  // cancelled, or its event registered
 inline constexpr std::array<int, 4> kDenegacao{110, 301, 302, 303};   // denied: the number is used
+inline constexpr int kDenegadaNaBase = 205;                          // a query's answer: the key is denied
 inline constexpr int kDesconhecida = 217;                             // the key is not in its database
 inline constexpr std::array<int, 2> kRelogio{703, 704};               // the issue time ahead of / behind its clock
 inline constexpr int kEventoCancelamento = 110111;
