@@ -216,6 +216,12 @@ std::vector<Connection::ReopenHook>& reopenHooks()
     return hooks;
 }
 
+std::vector<Connection::StatementGuard>& statementGuards()
+{
+    static std::vector<Connection::StatementGuard> guards;
+    return guards;
+}
+
 std::vector<Connection::ReachHook>& reachHooks()
 {
     static std::vector<Connection::ReachHook> hooks;
@@ -275,6 +281,24 @@ void Connection::addReopenHook(ReopenHook hook)
 {
     const std::lock_guard guard(reopenHooksMutex());
     reopenHooks().push_back(std::move(hook));
+}
+
+void Connection::addStatementGuard(StatementGuard guard)
+{
+    const std::lock_guard guard_(reopenHooksMutex());
+    statementGuards().push_back(std::move(guard));
+}
+
+// Each guard may refuse the statement about to go out by throwing.
+void Connection::checkGuards()
+{
+    std::vector<StatementGuard> guards;
+    {
+        const std::lock_guard guard(reopenHooksMutex());
+        guards = statementGuards();
+    }
+    for (const StatementGuard& g : guards)
+        g(*this);
 }
 
 void Connection::addReachHook(ReachHook hook)
@@ -593,6 +617,8 @@ PGresult* Connection::send(Kind kind, const std::function<PGresult*()>& sendOnce
             throw ConexaoPerdida(false);
         }
     }
+    if (kind != Kind::Rollback)
+        checkGuards();
     if (!conn_)
         throw DbError(QString::fromLatin1(sqlstate::kConnectionFailure),
                       QStringLiteral("Sem conexão com o banco de dados."));
@@ -622,6 +648,7 @@ PGresult* Connection::resendAfterBreak(Kind kind, bool inTransaction, const std:
         throw ConexaoPerdida(kind == Kind::Commit && transactionDepth_ == 1);  // the COMMIT may have landed
     if (!reopened)
         throw ConexaoPerdida(kind != Kind::Begin);
+    checkGuards();  // the new session may be one this process must not write on
     if (kind == Kind::Begin)
         return sendOnce();
     if (kind == Kind::Script)

@@ -136,6 +136,12 @@ public:
     using ReopenHook = std::function<void(Connection&, int previousProcess)>;
     static void addReopenHook(ReopenHook hook);
 
+    // Asked before every statement is sent, on a new session too: a guard that throws refuses
+    // the statement with its error (a closing whose session another terminal ended writes
+    // nothing more, whatever its code goes on to do, until it lets the sale go).
+    using StatementGuard = std::function<void(Connection&)>;
+    static void addStatementGuard(StatementGuard guard);
+
     // Told when a connection's server stops answering (a reopen failed) and when it answers
     // again, each once per change, on the thread that ran the statement.
     using ReachHook = std::function<void(Connection&, bool reachable)>;
@@ -155,6 +161,7 @@ private:
     void dropSilent(bool unreachable);
     void forgetSession();
     void startReopenPause(bool esperou);
+    void checkGuards();
     pg_result* send(Kind kind, const std::function<pg_result*()>& sendOnce);
     pg_result* resendAfterBreak(Kind kind, bool inTransaction, const std::function<pg_result*()>& sendOnce);
     pg_result* execSimple(const char* text);
