@@ -31,8 +31,11 @@ DbError errorFrom(const PGresult* res, const PGconn* conn)
     const char* primary = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     const char* detail = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_DETAIL) : nullptr;
     QString message = primary ? QString::fromUtf8(primary) : serverMessage(conn);
-    return DbError(state ? QString::fromLatin1(state) : QString::fromLatin1(sqlstate::kConnectionFailure),
-                   message, detail ? QString::fromUtf8(detail) : QString());
+    const QString codigo = state ? QString::fromLatin1(state) : QString::fromLatin1(sqlstate::kConnectionFailure);
+    // the server's own words kept as the detail, for whoever looks after it
+    if (const QString recurso = mensagemRecursoDoServidor(codigo); !recurso.isEmpty())
+        return DbError(codigo, recurso, message);
+    return DbError(codigo, message, detail ? QString::fromUtf8(detail) : QString());
 }
 
 bool isIdentifier(const QString& name)
@@ -66,6 +69,37 @@ void checkText(const QString& name, const QString& text)
 }
 
 }  // namespace
+
+std::optional<ServidorOcupado::Motivo> servidorOcupadoPela(const QString& mensagemDoServidor)
+{
+    // the server's FATAL at the start of a session, in English or in the server's Portuguese
+    const QString m = mensagemDoServidor.toLower();
+    for (const char* cheio : {"too many clients", "too many connections", "remaining connection slots are reserved",
+                              "muitos clientes", "muitas conexões", "slots de conexão restantes"})
+        if (m.contains(QString::fromUtf8(cheio)))
+            return ServidorOcupado::Motivo::Cheio;
+    for (const char* desligando : {"shutting down", "starting up", "not yet accepting connections", "in recovery mode",
+                                   "está desligando", "está iniciando", "em modo de recuperação"})
+        if (m.contains(QString::fromUtf8(desligando)))
+            return ServidorOcupado::Motivo::Desligando;
+    return std::nullopt;
+}
+
+QString mensagemRecursoDoServidor(const QString& codigo)
+{
+    if (codigo == QLatin1String("53100"))
+        return QStringLiteral("O disco do servidor do banco de dados está cheio; nada desta operação foi gravado. "
+                              "Libere espaço no servidor e tente novamente.");
+    if (codigo == QLatin1String("53200"))
+        return QStringLiteral("O servidor do banco de dados está sem memória; nada desta operação foi gravado. "
+                              "Tente em instantes.");
+    if (codigo == QLatin1String("53300"))
+        return ServidorOcupado::mensagem(ServidorOcupado::Motivo::Cheio);
+    if (codigo.startsWith(QLatin1String("53")))
+        return QStringLiteral("O servidor do banco de dados atingiu um limite de sua configuração; nada desta "
+                              "operação foi gravado. Tente em instantes.");
+    return {};
+}
 
 QByteArray parameterText(const QVariant& value)
 {
@@ -376,11 +410,17 @@ bool Connection::reopen()
     ConnectionSettings quick = settings_;
     quick.connectTimeoutSeconds = settings_.reopenTimeoutSeconds;
     const auto inicio = std::chrono::steady_clock::now();
-    conn_ = connectWith(quick, nullptr);
+    QString recusa;
+    conn_ = connectWith(quick, &recusa);
     if (!conn_) {
-        startReopenPause(std::chrono::steady_clock::now() - inicio >= kReopenWaited);
+        // a server that answered full or stopping comes back at once and is tried again at
+        // the next action, no pause and no word that it is out of reach
+        busy_ = servidorOcupadoPela(recusa);
+        if (!busy_)
+            startReopenPause(std::chrono::steady_clock::now() - inicio >= kReopenWaited);
         return false;
     }
+    busy_.reset();
     ++reopenings_;
     lastProcess(this, serverProcess());
     // The hooks take the session's locks again whatever became of the unit of work.
@@ -614,6 +654,8 @@ PGresult* Connection::send(Kind kind, const std::function<PGresult*()>& sendOnce
         if (!reopened) {
             if (outOfReach_)
                 throw ServidorInacessivel();
+            if (busy_)
+                throw ServidorOcupado(*busy_);  // it answered: full or stopping, not gone
             throw ConexaoPerdida(false);
         }
     }

@@ -31,7 +31,9 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "shell/db/db_error.h"
 #include "shell/db/params.h"
 #include "shell/db/result.h"
 
@@ -180,6 +182,7 @@ private:
     quint64 silenceChecks_ = 0;
     bool unreachable_ = false;                            // the last reopen found no server
     bool outOfReach_ = false;                             // ... and waited for it in vain
+    std::optional<ServidorOcupado::Motivo> busy_;         // the last reopen refused: full or stopping
     std::chrono::steady_clock::time_point nextReopen_{};  // then no reopen is tried before this
     // A refused connection comes back at once; one that took this long waited for a server
     // that does not answer.
