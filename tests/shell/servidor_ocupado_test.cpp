@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <signal.h>
 #include <unistd.h>
 
 #include "shell/db/connection.h"
@@ -181,6 +182,32 @@ TEST_F(ServidorOcupado, aRunningTillAtTheLimitIsToldTheServerIsFullAndWorksOnceA
     }
     EXPECT_EQ(erro, QString());
     terminal.close();
+    test::execSql(QStringLiteral("drop role %1").arg(papel));
+}
+
+// At the connection limit no check can get a session to ask about ours: with the session's own
+// server process stopped the statement would be waited for without end. It is waited for the
+// refused checks' bound, then ended as silence (a read: nothing recorded).
+TEST_F(ServidorOcupado, aStoppedSessionAtTheLimitIsGivenUpAtTheRefusedChecksBound)
+{
+    const QString papel = QStringLiteral("qvx_parado_%1").arg(::getpid());
+    test::execSql(QStringLiteral("drop role if exists %1").arg(papel));
+    test::execSql(QStringLiteral("create role %1 login connection limit 1").arg(papel));
+    test::execSql(QStringLiteral("grant select on servidor_ocupado to %1").arg(papel));
+    db::ConnectionSettings s = test::testDatabaseSettings();
+    s.user = papel;
+    s.silentAfterMs = 400;
+    s.refusedChecksGiveUpMs = 2000;
+    db::Connection terminal;
+    abreQuandoOPapelLivre(terminal, s);
+    const int processo = terminal.serverProcess();
+    ASSERT_EQ(::kill(processo, SIGSTOP), 0) << "the test stops its own server process";
+    const QString erro = erroDe([&] { terminal.exec(QStringLiteral("select quem from servidor_ocupado where id = 1")); });
+    ::kill(processo, SIGCONT);
+    EXPECT_EQ(erro, db::ServidorInacessivel(false).message());
+    EXPECT_GE(terminal.silenceChecks(), 2u) << "each check refused at the limit, then the bound";
+    terminal.close();
+    test::execSql(QStringLiteral("drop owned by %1").arg(papel));
     test::execSql(QStringLiteral("drop role %1").arg(papel));
 }
 

@@ -6,6 +6,7 @@
 #include <libpq-fe.h>
 #include <cerrno>
 #include <mutex>
+#include <optional>
 #include <poll.h>
 #include <vector>
 
@@ -457,6 +458,9 @@ PGresult* Connection::awaitResult()
 {
     const auto limite = std::chrono::milliseconds(std::max(settings_.silentAfterMs, 100));
     auto calado = Relogio::now();
+    // the silence since which every check was refused (none while `recusado` is false)
+    bool recusado = false;
+    Relogio::time_point recusadoDesde{};
     PGresult* ultimo = nullptr;
     for (;;) {
         while (PQisBusy(conn_)) {
@@ -465,6 +469,18 @@ PGresult* Connection::awaitResult()
                 if (!serverStillWorking()) {
                     PQclear(ultimo);
                     throw ServidorCalado{};
+                }
+                if (!lastCheckRefused_) {
+                    recusado = false;
+                } else {
+                    if (!recusado)
+                        recusadoDesde = calado;
+                    recusado = true;
+                    if (Relogio::now() - recusadoDesde >= std::chrono::milliseconds(settings_.refusedChecksGiveUpMs)) {
+                        PQclear(ultimo);
+                        dropSilent(false);
+                        throw ServidorCalado{};
+                    }
                 }
                 calado = Relogio::now();
                 continue;
@@ -476,8 +492,10 @@ PGresult* Connection::awaitResult()
                 continue;
             if (r < 0 || (r > 0 && !PQconsumeInput(conn_)))
                 break;  // the connection broke: PQgetResult gives its error
-            if (r > 0)
+            if (r > 0) {
                 calado = Relogio::now();
+                recusado = false;
+            }
         }
         PGresult* res = PQgetResult(conn_);
         if (!res)
@@ -545,6 +563,7 @@ void Connection::setSilenceBounds(int silentAfterMs, int silenceCheckMs)
 bool Connection::serverStillWorking()
 {
     ++silenceChecks_;
+    lastCheckRefused_ = false;
     const int processo = PQbackendPID(conn_);
     const ChavesConexao chaves(settings_);
     PGconn* sonda = PQconnectStartParams(chaves.chaves.data(), chaves.valores.data(), 0);
@@ -556,8 +575,10 @@ bool Connection::serverStillWorking()
 
     // Opening, driven without blocking so the statement's own answer is seen meanwhile.
     for (PostgresPollingStatusType abertura = PGRES_POLLING_WRITING; abertura != PGRES_POLLING_OK;) {
-        if (abertura == PGRES_POLLING_FAILED)
+        if (abertura == PGRES_POLLING_FAILED) {
+            lastCheckRefused_ = true;
             return true;  // refused: the server (or the way to it) answered, about another session
+        }
         const Vez vez = esperaSonda(conn_, sonda, fim, abertura == PGRES_POLLING_READING ? POLLIN : POLLOUT, &ouviu);
         if (vez == Vez::Resposta)
             return true;

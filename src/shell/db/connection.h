@@ -20,7 +20,9 @@
 // seconds: ServidorInacessivel, which for a write that went out says it may have been done
 // (a plain read says nothing was recorded); it is never sent again. A server that is only
 // busy (at its connection limit, slow to open sessions, working on a long statement or
-// waiting on a lock) is waited for.
+// waiting on a lock) is waited for; at its connection limit no more than
+// refusedChecksGiveUpMs, as no check can then tell a working session from a stopped one. A
+// reopen the server refuses for now (full, or shutting down) gives ServidorOcupado.
 
 #include <QHash>
 #include <QList>
@@ -66,6 +68,10 @@ struct ConnectionSettings {
     // server (nor the statement) is silence; one refused, or opened late, or answered late,
     // says nothing about ours, and the statement is waited for again.
     int silenceCheckMs = 5000;
+    // A statement whose every check was refused (the server at its connection limit, so no
+    // session can ask about ours) is waited for this long and no more: a session whose own
+    // process is stopped on a full server would otherwise be waited for without end.
+    int refusedChecksGiveUpMs = 60000;
     // Set on every session: a wait on another terminal's lock ends with 55P03, and a session
     // left idle inside a transaction is ended by the server (its work rolled back).
     int lockTimeoutMs = 4000;
@@ -182,6 +188,7 @@ private:
     quint64 silenceChecks_ = 0;
     bool unreachable_ = false;                            // the last reopen found no server
     bool outOfReach_ = false;                             // ... and waited for it in vain
+    bool lastCheckRefused_ = false;                       // the last silence check got no session
     std::optional<ServidorOcupado::Motivo> busy_;         // the last reopen refused: full or stopping
     std::chrono::steady_clock::time_point nextReopen_{};  // then no reopen is tried before this
     // A refused connection comes back at once; one that took this long waited for a server
