@@ -7,7 +7,12 @@
 #include <cerrno>
 #include <mutex>
 #include <optional>
+#include <algorithm>
+#include <arpa/inet.h>
+#include <condition_variable>
+#include <netdb.h>
 #include <poll.h>
+#include <thread>
 #include <vector>
 
 #include "platform/environment.h"
@@ -128,16 +133,25 @@ Connection::~Connection() { close(); }
 namespace {
 
 // The keywords and values of a libpq connect call for `settings`, the password included,
-// kept alive while this lives.
+// kept alive while this lives. `host` and `hostaddr`, when given, stand for the settings'
+// host: the name (for the server's own checks) and the addresses it resolved to, so that
+// libpq resolves nothing itself.
 struct ChavesConexao {
     QList<QPair<QByteArray, QByteArray>> pares;
     QByteArray senha;
     std::vector<const char*> chaves;
     std::vector<const char*> valores;
 
-    explicit ChavesConexao(const ConnectionSettings& settings)
+    explicit ChavesConexao(const ConnectionSettings& settings, const QByteArray& host = {},
+                           const QByteArray& hostaddr = {})
         : pares(connectionKeywords(settings)), senha(settings.password.toUtf8())
     {
+        if (!hostaddr.isEmpty()) {
+            for (auto& [chave, valor] : pares)
+                if (chave == "host")
+                    valor = host;
+            pares.append({QByteArrayLiteral("hostaddr"), hostaddr});
+        }
         for (const auto& [chave, valor] : pares) {
             chaves.push_back(chave.constData());
             valores.push_back(valor.constData());
@@ -151,10 +165,148 @@ struct ChavesConexao {
     }
 };
 
-// A new libpq connection with `settings`, or null with the reason in `error`.
-PGconn* connectWith(const ConnectionSettings& settings, QString* error)
+// The system's resolver: every address of `nome` for a stream socket, in its order.
+int resolveNoSistema(const std::string& nome, std::vector<std::string>* enderecos)
 {
-    const ChavesConexao c(settings);
+    addrinfo dicas{};
+    dicas.ai_family = AF_UNSPEC;
+    dicas.ai_socktype = SOCK_STREAM;
+    addrinfo* lista = nullptr;
+    const int erro = ::getaddrinfo(nome.c_str(), nullptr, &dicas, &lista);
+    if (erro != 0)
+        return erro;
+    for (const addrinfo* a = lista; a; a = a->ai_next) {
+        char texto[INET6_ADDRSTRLEN + 1] = {};
+        if (::getnameinfo(a->ai_addr, a->ai_addrlen, texto, sizeof texto, nullptr, 0, NI_NUMERICHOST) == 0 &&
+            std::find(enderecos->begin(), enderecos->end(), texto) == enderecos->end())
+            enderecos->push_back(texto);
+    }
+    ::freeaddrinfo(lista);
+    return enderecos->empty() ? EAI_NONAME : 0;
+}
+
+std::mutex& resolvedorMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+NameResolver& resolvedorAtual()
+{
+    static NameResolver r;
+    return r;
+}
+
+// One resolution of a name under way, shared by every connection that asks meanwhile, so a
+// resolver that stops answering holds one thread, not one per try.
+struct Resolucao {
+    std::mutex m;
+    std::condition_variable pronta;
+    bool fim = false;
+    int erro = 0;
+    std::vector<std::string> enderecos;
+};
+
+QHash<QString, std::shared_ptr<Resolucao>>& resolucoesEmCurso()
+{
+    static QHash<QString, std::shared_ptr<Resolucao>> emCurso;
+    return emCurso;
+}
+
+// The last addresses each name resolved to in this program.
+QHash<QString, QByteArray>& ultimosEnderecos()
+{
+    static QHash<QString, QByteArray> ultimos;
+    return ultimos;
+}
+
+// What resolving a server's name gave within its bound.
+struct NomeResolvido {
+    QByteArray enderecos;  // comma-separated, libpq's hostaddr; empty when none
+    bool semResposta = false;  // the resolver did not answer in time (else: the name is unknown)
+};
+
+// A name to be resolved: not a socket folder, not an address already.
+bool precisaResolver(const QString& host)
+{
+    if (host.isEmpty() || host.startsWith(QLatin1Char('/')) || host.contains(QLatin1Char(',')))
+        return false;
+    const QByteArray h = host.toUtf8();
+    in6_addr a6{};
+    in_addr a4{};
+    return ::inet_pton(AF_INET, h.constData(), &a4) != 1 && ::inet_pton(AF_INET6, h.constData(), &a6) != 1;
+}
+
+// Resolves `nome` beside the caller, waiting at most `prazo`: the addresses it has now, else
+// (the resolver slow, stopped or failing) the last it had in this program; none otherwise.
+NomeResolvido resolveComPrazo(const QString& nome, std::chrono::milliseconds prazo)
+{
+    std::shared_ptr<Resolucao> r;
+    {
+        const std::lock_guard guarda(resolvedorMutex());
+        r = resolucoesEmCurso().value(nome);
+        if (!r) {
+            r = std::make_shared<Resolucao>();
+            resolucoesEmCurso().insert(nome, r);
+            NameResolver resolvedor = resolvedorAtual();
+            std::thread([r, nome, resolvedor] {
+                std::vector<std::string> enderecos;
+                const int erro = resolvedor ? resolvedor(nome.toStdString(), &enderecos)
+                                            : resolveNoSistema(nome.toStdString(), &enderecos);
+                {
+                    const std::lock_guard guarda(resolvedorMutex());
+                    if (resolucoesEmCurso().value(nome) == r)
+                        resolucoesEmCurso().remove(nome);
+                    if (erro == 0 && !enderecos.empty()) {
+                        QByteArrayList lista;
+                        for (const std::string& e : enderecos)
+                            lista << QByteArray::fromStdString(e);
+                        ultimosEnderecos().insert(nome, lista.join(','));
+                    }
+                }
+                const std::lock_guard guarda(r->m);
+                r->erro = erro;
+                r->enderecos = std::move(enderecos);
+                r->fim = true;
+                r->pronta.notify_all();
+            }).detach();
+        }
+    }
+    bool respondeu = false;
+    {
+        std::unique_lock espera(r->m);
+        respondeu = r->pronta.wait_for(espera, prazo, [&] { return r->fim; });
+    }
+    const std::lock_guard guarda(resolvedorMutex());
+    NomeResolvido n;
+    n.enderecos = ultimosEnderecos().value(nome);  // now's, when it answered; else the last good
+    n.semResposta = !respondeu || (r->erro != EAI_NONAME && r->erro != EAI_NODATA && r->erro != 0);
+    return n;
+}
+
+// A new libpq connection with `settings`, or null with the reason in `error`; `nome` is set
+// when it was the server's name that could not be resolved within the bound (nor was ever).
+PGconn* connectWith(const ConnectionSettings& settings, QString* error, std::optional<bool>* nome = nullptr)
+{
+    QByteArray host, hostaddr;
+    if (precisaResolver(settings.host)) {
+        const NomeResolvido n =
+            resolveComPrazo(settings.host, std::chrono::seconds(std::max(settings.connectTimeoutSeconds, 1)));
+        if (n.enderecos.isEmpty()) {
+            if (error)
+                *error = n.semResposta ? QStringLiteral("could not translate host name \"%1\": no answer").arg(settings.host)
+                                       : QStringLiteral("could not translate host name \"%1\"").arg(settings.host);
+            if (nome)
+                *nome = n.semResposta;
+            return nullptr;
+        }
+        hostaddr = n.enderecos;
+        const QByteArray umNome = settings.host.toUtf8();
+        host = umNome;
+        for (int i = 1; i < int(hostaddr.count(',')) + 1; ++i)
+            host += ',' + umNome;
+    }
+    const ChavesConexao c(settings, host, hostaddr);
     PGconn* conn = PQconnectdbParams(c.chaves.data(), c.valores.data(), 0);
     if (PQstatus(conn) != CONNECTION_OK) {
         if (error)
@@ -184,6 +336,12 @@ QByteArray nomeDaSessao()
 }
 
 }  // namespace
+
+void setNameResolver(NameResolver resolver)
+{
+    const std::lock_guard guarda(resolvedorMutex());
+    resolvedorAtual() = std::move(resolver);
+}
 
 QList<QPair<QByteArray, QByteArray>> connectionKeywords(const ConnectionSettings& settings)
 {
@@ -305,7 +463,10 @@ void Connection::open(const ConnectionSettings& settings)
     close();
     settings_ = settings;
     QString message;
-    conn_ = connectWith(settings, &message);
+    std::optional<bool> nome;
+    conn_ = connectWith(settings, &message, &nome);
+    if (!conn_ && nome)
+        throw NomeServidorNaoEncontrado(settings.host, *nome);
     if (!conn_)
         throw DbError(QString::fromLatin1(sqlstate::kConnectionFailure), message);
     reopenable_ = true;
@@ -412,7 +573,8 @@ bool Connection::reopen()
     quick.connectTimeoutSeconds = settings_.reopenTimeoutSeconds;
     const auto inicio = std::chrono::steady_clock::now();
     QString recusa;
-    conn_ = connectWith(quick, &recusa);
+    nameLost_.reset();
+    conn_ = connectWith(quick, &recusa, &nameLost_);
     if (!conn_) {
         // a server that answered full or stopping comes back at once and is tried again at
         // the next action, no pause and no word that it is out of reach
@@ -565,12 +727,21 @@ bool Connection::serverStillWorking()
     ++silenceChecks_;
     lastCheckRefused_ = false;
     const int processo = PQbackendPID(conn_);
-    const ChavesConexao chaves(settings_);
+    // At this connection's own address: the check resolves no name (a resolver that stopped
+    // answering would hold it on the caller's thread).
+    const char* endereco = PQhostaddr(conn_);
+    const QByteArray hostaddr = endereco ? QByteArray(endereco) : QByteArray();
+    const ChavesConexao chaves = hostaddr.isEmpty() ? ChavesConexao(settings_)
+                                                    : ChavesConexao(settings_, QByteArray(PQhost(conn_)), hostaddr);
     PGconn* sonda = PQconnectStartParams(chaves.chaves.data(), chaves.valores.data(), 0);
     const ScopeExit fecha([&] { PQfinish(sonda); });
     if (!sonda || PQstatus(sonda) == CONNECTION_BAD)
         return true;  // nothing was asked of the server: nothing learnt
     const auto fim = Relogio::now() + std::chrono::milliseconds(std::max(settings_.silenceCheckMs, 100));
+    // A connect whose TCP handshake is not done within the reopen's bound is a machine (or a
+    // way to it) gone: no need to wait the check's whole bound for it.
+    const auto fimDoAperto =
+        std::min(fim, Relogio::now() + std::chrono::seconds(std::max(settings_.reopenTimeoutSeconds, 1)));
     bool ouviu = false;
 
     // Opening, driven without blocking so the statement's own answer is seen meanwhile.
@@ -579,7 +750,9 @@ bool Connection::serverStillWorking()
             lastCheckRefused_ = true;
             return true;  // refused: the server (or the way to it) answered, about another session
         }
-        const Vez vez = esperaSonda(conn_, sonda, fim, abertura == PGRES_POLLING_READING ? POLLIN : POLLOUT, &ouviu);
+        const bool apertando = PQstatus(sonda) == CONNECTION_STARTED;  // the TCP handshake under way
+        const Vez vez = esperaSonda(conn_, sonda, apertando ? fimDoAperto : fim,
+                                    abertura == PGRES_POLLING_READING ? POLLIN : POLLOUT, &ouviu);
         if (vez == Vez::Resposta)
             return true;
         if (vez == Vez::Prazo) {
@@ -673,6 +846,8 @@ PGresult* Connection::send(Kind kind, const std::function<PGresult*()>& sendOnce
             throw ConexaoPerdida(false);
         }
         if (!reopened) {
+            if (nameLost_)
+                throw NomeServidorNaoEncontrado(settings_.host, *nameLost_);  // the name, not the server
             if (outOfReach_)
                 throw ServidorInacessivel();
             if (busy_)

@@ -33,6 +33,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 #include <optional>
 
 #include "shell/db/db_error.h"
@@ -77,6 +79,14 @@ struct ConnectionSettings {
     int lockTimeoutMs = 4000;
     int idleInTransactionTimeoutMs = 15000;
 };
+
+// Resolves a server's name to its addresses (numeric, in order); 0 or a getaddrinfo error
+// (EAI_NONAME: no such name). Every connection resolves its server's name through it, beside
+// the caller and within the open's (or reopen's) bound, keeping the last addresses found.
+using NameResolver = std::function<int(const std::string& name, std::vector<std::string>* addresses)>;
+// The system's resolver when empty; tests put a resolver of their own (one that is slow or
+// stops), as the system's reads the machine's own resolver configuration.
+void setNameResolver(NameResolver resolver);
 
 // The libpq keywords and values every connection of the program opens with (host, port,
 // database, user, time-outs, keepalives, the session's lock and idle limits), without the
@@ -190,6 +200,7 @@ private:
     bool outOfReach_ = false;                             // ... and waited for it in vain
     bool lastCheckRefused_ = false;                       // the last silence check got no session
     std::optional<ServidorOcupado::Motivo> busy_;         // the last reopen refused: full or stopping
+    std::optional<bool> nameLost_;                        // the last reopen found no address (true: no answer)
     std::chrono::steady_clock::time_point nextReopen_{};  // then no reopen is tried before this
     // A refused connection comes back at once; one that took this long waited for a server
     // that does not answer.

@@ -74,6 +74,31 @@ public:
     }
 };
 
+// The server's name could not be resolved when the connection opened again, and no address
+// was known for it: the resolver does not know the name (`semResposta` false) or did not
+// answer within the reopen's bound. Nothing of the operation reached the server.
+class NomeServidorNaoEncontrado : public ConexaoPerdida {
+public:
+    NomeServidorNaoEncontrado(const QString& nome, bool semResposta)
+        : ConexaoPerdida(false, mensagem(nome, semResposta)), semResposta_(semResposta)
+    {
+    }
+    bool semResposta() const { return semResposta_; }
+    static QString mensagem(const QString& nome, bool semResposta)
+    {
+        return semResposta
+                   ? QStringLiteral("O serviço de nomes da rede não respondeu ao procurar o servidor \"%1\"; nada "
+                                    "desta operação foi gravado. Tente novamente ou use o endereço IP do servidor.")
+                         .arg(nome)
+                   : QStringLiteral("O nome do servidor \"%1\" não foi encontrado na rede; nada desta operação foi "
+                                    "gravado. Confira o nome do servidor ou use o seu endereço IP.")
+                         .arg(nome);
+    }
+
+private:
+    bool semResposta_;
+};
+
 // The server answered and refused a new session for now: at its connection limit (its own,
 // or the role's), or shutting down or starting up. Nothing of the operation reached it; the
 // terminal's server is right and it is tried again at the next action.
