@@ -152,6 +152,7 @@ DonoDaVenda donoDaVenda(db::Connection& c, int venda, int empresa)
                        "          :prazo * interval '1 millisecond', false) "
                        "from pg_locks l join pg_stat_activity a on a.pid = l.pid "
                        "where l.locktype = 'advisory' and l.granted and l.objsubid = 2 "
+                       " and l.database = (select oid from pg_database where datname = current_database()) "
                        " and l.classid = hashtext('fechamento:' || :emp::text)::oid and l.objid = :venda::oid "
                        " and l.pid <> pg_backend_pid() limit 1"),
         p);
@@ -182,7 +183,7 @@ bool tomaDoTerminalParado(db::Connection& c, const DonoDaVenda& dono, int venda,
         // the server waits up to 2 s for the session to end, so the lock is free on return
         const db::Result fim = c.exec(
             QStringLiteral("select pg_terminate_backend(a.pid, 2000) from pg_stat_activity a "
-                           "where a.pid = :pid and a.state <> 'active' "
+                           "where a.pid = :pid and a.datname = current_database() and a.state <> 'active' "
                            " and clock_timestamp() - a.state_change > :prazo * interval '1 millisecond'"),
             p);
         if (fim.rowCount() > 0 && fim.value(0, 0).toBool())

@@ -131,10 +131,30 @@ QString semProgressoHa(std::chrono::milliseconds prazo)
         .arg(prazo.count());
 }
 
+// A child process killed and reaped however the test ends, so none is left stopped.
+class FilhoDoTeste {
+public:
+    explicit FilhoDoTeste(pid_t pid) : pid_(pid) {}
+    ~FilhoDoTeste()
+    {
+        if (pid_ <= 0)
+            return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    FilhoDoTeste(const FilhoDoTeste&) = delete;
+    FilhoDoTeste& operator=(const FilhoDoTeste&) = delete;
+    void colhido() { pid_ = -1; }
+
+private:
+    pid_t pid_;
+};
+
 int donoDaTrava(int venda)
 {
     const db::Result r = qvx::test::testConnection().exec(
         QStringLiteral("select l.pid from pg_locks l where l.locktype = 'advisory' and l.granted "
+                       "and l.database = (select oid from pg_database where datname = current_database()) "
                        "and l.objid = :venda::oid and l.pid <> pg_backend_pid()"),
         {{QStringLiteral("venda"), venda}});
     return r.rowCount() == 1 ? r.value(0, 0).toInt() : 0;
@@ -170,6 +190,7 @@ TEST_F(TerminalParado, aHungTillIsNamedAtOnceLosesTheSaleAfterTheBoundAndWritesN
     ASSERT_EQ(::pipe(segue), 0);
     const pid_t til = tilQueFecha(venda, pronto[1], segue[0]);
     ASSERT_GT(til, 0);
+    FilhoDoTeste filho(til);
     char c = 0;
     ASSERT_EQ(::read(pronto[0], &c, 1), 1) << "the other till wrote the closing under the lock";
     ASSERT_EQ(::kill(til, SIGSTOP), 0);
@@ -237,6 +258,7 @@ TEST_F(TerminalParado, aHungTillIsNamedAtOnceLosesTheSaleAfterTheBoundAndWritesN
     ASSERT_EQ(::kill(til, SIGCONT), 0);
     (void)!::write(segue[1], "1", 1);
     ASSERT_EQ(::waitpid(til, &estado, 0), til);
+    filho.colhido();
     ASSERT_TRUE(WIFEXITED(estado));
     EXPECT_EQ(WEXITSTATUS(estado), kNadaMaisGravado);
     EXPECT_EQ(rastro(venda), "1|1|1|1") << "nothing doubled";
