@@ -14,10 +14,13 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include <netdb.h>
+#include <poll.h>
+#include <thread>
 
 #include "shell/db/connection.h"
 #include "shell/db/db_error.h"
 #include "shell/protecao.h"
+#include "support/escuta_local.h"
 #include "support/test_database.h"
 
 namespace qvx {
@@ -156,6 +159,103 @@ TEST(ResolvedorDoServidor, aNameNotFoundOrNotAnsweredIsToldAsTheName)
             resolvedor.solta();
         }
     }
+}
+
+// One terminal's connection forwarded to the test server; then, told to, it stops forwarding
+// (the server silent to it, the kernel still acknowledging) and takes no new connection: its
+// listening queue is full, so a new connect's TCP handshake never completes, as towards a
+// machine that is gone.
+class PonteQueCala {
+public:
+    explicit PonteQueCala(std::string socketServidor) : destino_(std::move(socketServidor))
+    {
+        escuta_ = test::escutaLocal(porta_);
+        ::listen(escuta_, 0);  // one connection waiting fills the queue
+        ponte_ = std::thread([this] { serve(); });
+    }
+    ~PonteQueCala()
+    {
+        fim_ = true;
+        ponte_.join();
+        for (int fd : {escuta_, cheia_})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    int porta() const { return porta_; }
+    void cala()
+    {
+        calada_ = true;
+        // a connection the bridge never accepts: the queue is full from now on
+        cheia_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(porta_);
+        ::connect(cheia_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    }
+
+private:
+    void serve()
+    {
+        int cliente = -1;
+        while (!fim_ && cliente < 0) {
+            pollfd p{escuta_, POLLIN, 0};
+            if (::poll(&p, 1, 20) > 0)
+                cliente = ::accept(escuta_, nullptr, nullptr);
+        }
+        const int servidor = cliente >= 0 ? test::conectaSocketUnix(destino_) : -1;
+        char buf[8192];
+        while (!fim_ && servidor >= 0) {
+            if (calada_) {
+                ::usleep(20000);
+                continue;
+            }
+            pollfd p[2] = {{cliente, POLLIN, 0}, {servidor, POLLIN, 0}};
+            if (::poll(p, 2, 20) <= 0)
+                continue;
+            for (int i = 0; i < 2; ++i) {
+                if (!(p[i].revents & (POLLIN | POLLHUP)))
+                    continue;
+                const ssize_t n = ::read(p[i].fd, buf, sizeof buf);
+                if (n <= 0) {
+                    fim_ = true;
+                    break;
+                }
+                (void)!::write(i == 0 ? servidor : cliente, buf, size_t(n));
+            }
+        }
+        for (int fd : {cliente, servidor})
+            if (fd >= 0)
+                ::close(fd);
+    }
+
+    std::string destino_;
+    int porta_ = 0;
+    int escuta_ = -1;
+    int cheia_ = -1;
+    std::atomic<bool> fim_{false};
+    std::atomic<bool> calada_{false};
+    std::thread ponte_;
+};
+
+// The silence check's own connect whose handshake never completes is evidence of a machine
+// gone: it ends at the reopen's bound. The check's own bound here is ten minutes, so a check
+// that waited it out would be plain.
+TEST(ChecagemDeSilencio, aCheckWhoseConnectNeverCompletesEndsAtTheReopensBound)
+{
+    const db::ConnectionSettings base = test::testDatabaseSettings();
+    PonteQueCala ponte(QStringLiteral("%1/.s.PGSQL.%2").arg(base.host).arg(base.port).toStdString());
+    db::ConnectionSettings s = base;
+    s.host = QStringLiteral("127.0.0.1");
+    s.port = ponte.porta();
+    s.silentAfterMs = 300;
+    s.silenceCheckMs = 600000;
+    s.reopenTimeoutSeconds = 1;
+    db::Connection terminal;
+    terminal.open(s);
+    ponte.cala();
+    EXPECT_EQ(erroDe([&] { terminal.exec(QStringLiteral("select 1")); }), db::ServidorInacessivel(false).message());
+    EXPECT_EQ(terminal.silenceChecks(), 1u);
 }
 
 }  // namespace

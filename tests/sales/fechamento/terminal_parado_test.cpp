@@ -182,89 +182,117 @@ protected:
     EmissorRegistrado registrado_{kRotaNfce, emissor_};
 };
 
+// The routes that want a sale a hung till holds: the PDV's closing window, and the recovery
+// every other closing begins with (the table's, tab's, counter's and delivery's
+// GravaFechamentoMesa, under the same lock), then a closing of its own.
+enum class Rota { TelaDoPdv, Recuperacao };
+
 TEST_F(TerminalParado, aHungTillIsNamedAtOnceLosesTheSaleAfterTheBoundAndWritesNothingMoreOnIt)
 {
-    const int venda = novaVenda(TipoVenda::Pdv, {{4, 1, 100}});
-    int pronto[2], segue[2];
-    ASSERT_EQ(::pipe(pronto), 0);
-    ASSERT_EQ(::pipe(segue), 0);
-    const pid_t til = tilQueFecha(venda, pronto[1], segue[0]);
-    ASSERT_GT(til, 0);
-    FilhoDoTeste filho(til);
-    char c = 0;
-    ASSERT_EQ(::read(pronto[0], &c, 1), 1) << "the other till wrote the closing under the lock";
-    ASSERT_EQ(::kill(til, SIGSTOP), 0);
-    int estado = 0;
-    ASSERT_EQ(::waitpid(til, &estado, WUNTRACED), til);
-    ASSERT_TRUE(WIFSTOPPED(estado));
-    const int sessaoDoTil = donoDaTrava(venda);
-    ASSERT_GT(sessaoDoTil, 0);
+    for (const Rota rota : {Rota::TelaDoPdv, Rota::Recuperacao}) {
+        SCOPED_TRACE(rota == Rota::TelaDoPdv ? "the PDV's closing window" : "the recovery");
+        prompt_->clear();
+        TravaVenda::definePrazoSemProgresso(kPrazoLongo);
+        const int venda = novaVenda(TipoVenda::Pdv, {{4, 1, 100}});
+        int pronto[2], segue[2];
+        ASSERT_EQ(::pipe(pronto), 0);
+        ASSERT_EQ(::pipe(segue), 0);
+        const pid_t til = tilQueFecha(venda, pronto[1], segue[0]);
+        ASSERT_GT(til, 0);
+        FilhoDoTeste filho(til);
+        char c = 0;
+        ASSERT_EQ(::read(pronto[0], &c, 1), 1) << "the other till wrote the closing under the lock";
+        ASSERT_EQ(::kill(til, SIGSTOP), 0);
+        int estado = 0;
+        ASSERT_EQ(::waitpid(til, &estado, WUNTRACED), til);
+        ASSERT_TRUE(WIFSTOPPED(estado));
+        const int sessaoDoTil = donoDaTrava(venda);
+        ASSERT_GT(sessaoDoTil, 0);
 
-    // the server watches the till's connection from its side
-    const db::Result porta = qvx::test::testConnection().exec(
-        QStringLiteral("select client_port from pg_stat_activity where pid = :p"), {{QStringLiteral("p"), sessaoDoTil}});
-    // (the last answer's acknowledgement may still be on its way: its retransmission timer shows
-    // until it lands, then the keepalive's)
-    double resta = -1;
-    for (int i = 0; i < 600 && resta < 0; ++i) {
-        resta = keepaliveDoServidor(qvx::test::testDatabaseSettings().port, porta.value(0, 0).toInt());
-        if (resta < 0)
-            QThread::msleep(100);
+        if (rota == Rota::TelaDoPdv) {
+            // the server watches the till's connection from its side (the last answer's
+            // acknowledgement may still be on its way: its retransmission timer shows until it
+            // lands, then the keepalive's)
+            const db::Result porta = qvx::test::testConnection().exec(
+                QStringLiteral("select client_port from pg_stat_activity where pid = :p"),
+                {{QStringLiteral("p"), sessaoDoTil}});
+            double resta = -1;
+            for (int i = 0; i < 600 && resta < 0; ++i) {
+                resta = keepaliveDoServidor(qvx::test::testDatabaseSettings().port, porta.value(0, 0).toInt());
+                if (resta < 0)
+                    QThread::msleep(100);
+            }
+            EXPECT_GE(resta, 0) << "the server watches the till's connection";
+            EXPECT_LE(resta, 3.5) << "with the program's 3-s idle, not the system's two hours";
+        }
+
+        // Within the bound: refused at once, named; the try and the question, nothing more.
+        db::Connection& aqui = db::mainConnection();
+        QList<QByteArray> enviados;
+        aqui.recordStatements(&enviados);
+        try {
+            const TravaVenda tentativa(venda, 1);
+            ADD_FAILURE() << "the sale was taken while the stopped till holds it within the bound";
+        } catch (const VendaEmFinalizacao& e) {
+            EXPECT_EQ(e.terminal(), QStringLiteral("CAIXA02"));
+            EXPECT_STREQ(e.what(), "Esta venda está sendo finalizada no terminal CAIXA02.");
+        }
+        aqui.recordStatements(nullptr);
+        enviados.removeIf([](const QByteArray& e) { return e.startsWith("prepare: "); });
+        EXPECT_EQ(enviados.size(), 2) << "no wait entered: one try and one question";
+
+        const auto emite = [&](EmissorFiscal& emissor, const QString&) { return emissor.Autorizar(venda, 1, false); };
+        std::unique_ptr<TfrmPDVFechamento> tela;
+        if (rota == Rota::TelaDoPdv) {
+            tela = abre(venda);
+            pagamento(*tela, 0, kDinheiro, 100);
+            tela->Confirma();
+            EXPECT_EQ(prompt_->texts(), QStringList{QStringLiteral("Esta venda está sendo finalizada no terminal CAIXA02.")});
+            EXPECT_EQ(tela->Tag(), 0);
+            EXPECT_TRUE(tela->btConfirma->isEnabled());
+        } else {
+            EXPECT_THROW(retomaFechamentoPendente(venda, emite), VendaEmFinalizacao);
+        }
+        EXPECT_EQ(rastro(venda), "1|1|0|0") << "the till's closing stands as it left it";
+
+        // Past the bound (the server's own word that the session did nothing for it), the next
+        // try takes the sale: the till's session is ended and the closing, whose document was
+        // never sent, undone by the recovery; then the sale closes here once.
+        TravaVenda::definePrazoSemProgresso(kPrazo);
+        ASSERT_TRUE(servidorDiz(sessaoDoTil, semProgressoHa(kPrazo)));
+        if (rota == Rota::TelaDoPdv) {
+            prompt_->clear();
+            tela->Confirma();
+            EXPECT_EQ(prompt_->texts(), QStringList{});
+            EXPECT_EQ(tela->Tag(), 1);
+        } else {
+            const RetomadaFechamento r = retomaFechamentoPendente(venda, emite);
+            EXPECT_EQ(r.desfecho, DesfechoRetomada::Desfeita);
+            EXPECT_EQ(rastro(venda), "0|0|0|0");
+            const TravaVenda trava(venda, 1);
+            db::Transaction t(aqui);
+            GravaFechamento(fechamentoEmDinheiro(venda, kRotaNaoFiscal));
+            ConcluiFechamento(venda, 100, 0, 0);
+            t.commit();
+        }
+        EXPECT_EQ(donoDaTrava(venda), 0);
+        EXPECT_EQ(texto("select count(*) from pg_stat_activity where pid = :p", {{"p", sessaoDoTil}}), "0")
+            << "the till's session was ended";
+        EXPECT_EQ(rastro(venda), "1|1|1|1");
+
+        // The till resumed: it would complete its closing, and writes nothing.
+        ASSERT_EQ(::kill(til, SIGCONT), 0);
+        (void)!::write(segue[1], "1", 1);
+        ASSERT_EQ(::waitpid(til, &estado, 0), til);
+        filho.colhido();
+        ASSERT_TRUE(WIFEXITED(estado));
+        EXPECT_EQ(WEXITSTATUS(estado), kNadaMaisGravado);
+        EXPECT_EQ(rastro(venda), "1|1|1|1") << "nothing doubled";
+        EXPECT_EQ(emissor_.documentos, 0);
+        EXPECT_EQ(texto("select count(*) from trava_venda_tomada"), "0") << "the mark was read and removed";
+        for (int fd : {pronto[0], pronto[1], segue[0], segue[1]})
+            ::close(fd);
     }
-    EXPECT_GE(resta, 0) << "the server watches the till's connection";
-    EXPECT_LE(resta, 3.5) << "with the program's 3-s idle, not the system's two hours";
-
-    // Within the bound: refused at once, named; the try and the question, nothing more. The
-    // recovery's try, as a closing screen makes it, is refused the same way.
-    TravaVenda::definePrazoSemProgresso(kPrazoLongo);
-    db::Connection& aqui = db::mainConnection();
-    QList<QByteArray> enviados;
-    aqui.recordStatements(&enviados);
-    try {
-        const TravaVenda tentativa(venda, 1);
-        ADD_FAILURE() << "the sale was taken while the stopped till holds it within the bound";
-    } catch (const VendaEmFinalizacao& e) {
-        EXPECT_EQ(e.terminal(), QStringLiteral("CAIXA02"));
-        EXPECT_STREQ(e.what(), "Esta venda está sendo finalizada no terminal CAIXA02.");
-    }
-    aqui.recordStatements(nullptr);
-    enviados.removeIf([](const QByteArray& e) { return e.startsWith("prepare: "); });
-    EXPECT_EQ(enviados.size(), 2) << "no wait entered: one try and one question";
-    const auto emite = [&](EmissorFiscal& emissor, const QString&) { return emissor.Autorizar(venda, 1, false); };
-    EXPECT_THROW(retomaFechamentoPendente(venda, emite), VendaEmFinalizacao);
-    EXPECT_EQ(rastro(venda), "1|1|0|0") << "the till's closing stands as it left it";
-
-    // Past the bound (the server's own word that the session did nothing for it), the next try
-    // takes the sale: the till's session is ended and the closing, whose document was never
-    // sent, undone by the recovery; then the sale closes here once.
-    TravaVenda::definePrazoSemProgresso(kPrazo);
-    ASSERT_TRUE(servidorDiz(sessaoDoTil, semProgressoHa(kPrazo)));
-    const RetomadaFechamento r = retomaFechamentoPendente(venda, emite);
-    EXPECT_EQ(r.desfecho, DesfechoRetomada::Desfeita);
-    EXPECT_EQ(donoDaTrava(venda), 0);
-    EXPECT_EQ(texto("select count(*) from pg_stat_activity where pid = :p", {{"p", sessaoDoTil}}), "0")
-        << "the till's session was ended";
-    EXPECT_EQ(rastro(venda), "0|0|0|0");
-    {
-        const TravaVenda trava(venda, 1);
-        db::Transaction t(aqui);
-        GravaFechamento(fechamentoEmDinheiro(venda, kRotaNaoFiscal));
-        ConcluiFechamento(venda, 100, 0, 0);
-        t.commit();
-    }
-    EXPECT_EQ(rastro(venda), "1|1|1|1");
-
-    // The till resumed: it would complete its closing, and writes nothing.
-    ASSERT_EQ(::kill(til, SIGCONT), 0);
-    (void)!::write(segue[1], "1", 1);
-    ASSERT_EQ(::waitpid(til, &estado, 0), til);
-    filho.colhido();
-    ASSERT_TRUE(WIFEXITED(estado));
-    EXPECT_EQ(WEXITSTATUS(estado), kNadaMaisGravado);
-    EXPECT_EQ(rastro(venda), "1|1|1|1") << "nothing doubled";
-    EXPECT_EQ(emissor_.documentos, 0);
-    for (int fd : {pronto[0], pronto[1], segue[0], segue[1]})
-        ::close(fd);
 }
 
 TEST_F(TerminalParado, aHolderWorkingOnAStatementPastTheBoundKeepsTheSale)
