@@ -25,6 +25,7 @@ const QString kTituloAvisoImportante = QStringLiteral("Aviso Importante");
 struct Abertura {
     bool aberta = false;
     std::optional<db::ServidorOcupado::Motivo> ocupado;  // the server answered: full or stopping
+    bool nome = false;  // the name was not found, or the name service did not answer in time
 };
 
 Abertura conecta(db::Connection& conexao, db::ConnectionSettings parametros, const QString& servidor)
@@ -32,9 +33,11 @@ Abertura conecta(db::Connection& conexao, db::ConnectionSettings parametros, con
     parametros.host = servidor;
     try {
         conexao.open(parametros);
-        return {true, std::nullopt};
+        return {true, std::nullopt, false};
+    } catch (const db::NomeServidorNaoEncontrado&) {
+        return {false, std::nullopt, true};
     } catch (const db::DbError& e) {
-        return {false, db::servidorOcupadoPela(e.message())};  // the caller retries or tells the user
+        return {false, db::servidorOcupadoPela(e.message()), false};  // the caller retries or tells the user
     }
 }
 
@@ -85,9 +88,10 @@ bool restauraModeloServidor()
     }
 }
 
-void falhaConexao(const QString& servidor, ArquivoServidor& cdsConexao)
+void falhaConexao(const QString& servidor, ArquivoServidor& cdsConexao, bool nome)
 {
-    prompt().show(textoFalhaConexao(servidor), QStringLiteral("ATENÇÃO"), PromptIcon::Aviso);
+    prompt().show(nome ? textoNomeNaoEncontrado(servidor) : textoFalhaConexao(servidor), QStringLiteral("ATENÇÃO"),
+                  PromptIcon::Aviso);
 
     // Forgotten only when the user says so (the next start then asks for the server; the
     // reset below may replace it): a server switched off for the night is the same server.
@@ -118,6 +122,14 @@ QString textoFalhaConexao(const QString& servidor)
                           " - O servidor %1está ligado e conectado à rede\r\n"
                           " - O serviço de banco de dados (Postgres) está funcionando no servidor")
         .arg(servidor + QLatin1Char(' '));
+}
+
+QString textoNomeNaoEncontrado(const QString& servidor)
+{
+    return QStringLiteral("O nome do servidor \"%1\" não foi encontrado na rede, ou o serviço de nomes não "
+                          "respondeu a tempo. Confira o nome do servidor, a conexão de rede, ou use o endereço IP "
+                          "do servidor.")
+        .arg(servidor);
 }
 
 QString caminhoModeloServidor() { return environment::pathUnderBase(QStringLiteral("SERVER.XML")); }
@@ -153,6 +165,11 @@ bool AbreDATABASE(db::Connection& conexao, ArquivoServidor& cdsConexao, QWidget*
             return true;
         if (a.ocupado)
             return esperaServidorOcupado(conexao, parametros, nome, *a.ocupado);
+        // The name's own failure: the address it resolves to is the same resolver's to give.
+        if (a.nome) {
+            falhaConexao(servidor, cdsConexao, true);
+            return false;
+        }
         // A socket folder has no address to try.
         if (!isPastaSocket(nome)) {
             if (const auto endereco = GetIP(nome)) {
@@ -165,7 +182,7 @@ bool AbreDATABASE(db::Connection& conexao, ArquivoServidor& cdsConexao, QWidget*
         }
     }
 
-    falhaConexao(servidor, cdsConexao);
+    falhaConexao(servidor, cdsConexao, false);
     return false;
 }
 

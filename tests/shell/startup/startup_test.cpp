@@ -26,6 +26,7 @@
 #include "shell/settings/config_routines.h"
 #include "shell/settings/data_packet.h"
 #include "shell/settings/terminal_settings.h"
+#include "shell/startup/abre_database.h"
 #include "shell/startup/arquivo_servidor.h"
 #include "shell/startup/configura_banco.h"
 #include "shell/startup/frm_servidor.h"
@@ -273,8 +274,7 @@ TEST_F(Startup, FailureMessageNamesTheServerFollowedByABlank)
         QString noTexto;
     };
     const Caso casos[] = {
-        {"name that does not resolve", QStringLiteral("servidor-inexistente.invalid"),
-         QStringLiteral("servidor-inexistente.invalid ")},
+        {"name that does not resolve", QStringLiteral("servidor-inexistente.invalid"), QString()},
         {"socket folder without a server", QStringLiteral("/pasta/sem/servidor"), QStringLiteral("/pasta/sem/servidor ")},
         {"dialog cancelled", QString(), QStringLiteral(" ")},
     };
@@ -296,7 +296,9 @@ TEST_F(Startup, FailureMessageNamesTheServerFollowedByABlank)
         EXPECT_FALSE(iniciarPrograma());
 
         ASSERT_FALSE(prompt_->calls().isEmpty());
-        EXPECT_EQ(prompt_->calls().front().text, falha(caso.noTexto));
+        // a name that does not resolve is told as the name
+        EXPECT_EQ(prompt_->calls().front().text,
+                  caso.noTexto.isEmpty() ? textoNomeNaoEncontrado(caso.servidor) : falha(caso.noTexto));
         EXPECT_EQ(*logins, 0);
     }
 }
