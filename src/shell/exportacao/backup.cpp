@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -98,6 +99,19 @@ struct AndamentoBackup {
     std::atomic<qint64> bytes{0};
     std::atomic<bool> cancelar{false};
 };
+
+// The run under way, for the program's end to cancel.
+std::mutex& backupAtualMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::weak_ptr<AndamentoBackup>& backupAtual()
+{
+    static std::weak_ptr<AndamentoBackup> atual;
+    return atual;
+}
 
 // What the run ended with, told on the window's thread.
 struct DesfechoBackup {
@@ -286,6 +300,13 @@ void definePrazoSemProgressoBackup(std::chrono::milliseconds prazo) { g_semProgr
 
 bool BackupEmAndamento() { return g_backupEmAndamento.load(); }
 
+void CancelaBackupEmAndamento()
+{
+    const std::lock_guard guarda(backupAtualMutex());
+    if (const auto andamento = backupAtual().lock())
+        andamento->cancelar = true;
+}
+
 QString programa7za()
 {
     const QString local = environment::pathUnderBase(QStringLiteral("7za/7za"));
@@ -330,6 +351,10 @@ void IniciaBackup(bool exibe_alertas, std::function<void(bool)> aoTerminar, bool
     auto* janela = new JanelaBackup(andamento);
     janela->show();
     g_backupEmAndamento = true;
+    {
+        const std::lock_guard guarda(backupAtualMutex());
+        backupAtual() = andamento;
+    }
     ExecutaAoLado(
         janela, [c, banco, nomes, zip, andamento, desfecho] { *desfecho = trabalhoBackup(c, banco, nomes, zip, *andamento); },
         [janela, desfecho, c, exibe_alertas, avisaSucesso, aoTerminar](std::exception_ptr falha) {

@@ -30,6 +30,8 @@ void definePrazoSemProgressoBackup(std::chrono::milliseconds prazo);
 void IniciaBackup(bool exibe_alertas, std::function<void(bool ok)> aoTerminar = {}, bool avisaSucesso = true);
 // Whether a run is under way.
 bool BackupEmAndamento();
+// At the program's end: the run under way stops (its dump killed, no backup left).
+void CancelaBackupEmAndamento();
 
 // One run as IniciaBackup, returning its outcome once it ended; the window's events are served
 // meanwhile. True when the dump succeeded and, where 7za is found, the archive was made.

@@ -375,6 +375,18 @@ TEST_F(Backup, theBackupRunsBesideTheWindowWithItsProgressAndTheAutomaticOneNeve
     EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("O backup foi cancelado; nenhum arquivo de backup foi gravado.")});
     EXPECT_FALSE(QFileInfo::exists(pasta + QStringLiteral("BKP_06_03_2026_09_00.backup")));
     EXPECT_FALSE(QFileInfo::exists(pasta + QStringLiteral("BKP_06_03_2026_09_00.zip")));
+
+    // the program's end cancels a run under way the same way
+    QFile::remove(inicio);
+    prompt->clear();
+    environment::setClock([] { return QDateTime(QDate(2026, 3, 7), QTime(9, 0)); });
+    IniciaBackup(false);
+    ASSERT_TRUE(test::processaEventosAte([&] { return QFileInfo::exists(inicio); }, QDeadlineTimer(60000)));
+    CancelaBackupEmAndamento();
+    ASSERT_TRUE(esperaBackup());
+    EXPECT_EQ(prompt->texts(), QStringList{});
+    EXPECT_FALSE(QFileInfo::exists(pasta + QStringLiteral("BKP_07_03_2026_09_00.backup")));
+    EXPECT_FALSE(QFileInfo::exists(pasta + QStringLiteral("BKP_07_03_2026_09_00.zip")));
 }
 
 // The real pg_dump whose server session stops answering: it waits on a table this test holds,
