@@ -216,10 +216,10 @@ TEST_F(VendaUmaVez, WritersShareTheLockAndTheFirstToLockWinsAgainstAClosing)
     cafe.quantidade = 1;
     cafe.valor_unit = cafe.valor_total = 3.33;
     EXPECT_TRUE(GravaItemMesa(kVenda, cafe, false));
-    // a closing is: it waits, then is told the sale is being finished
-    EXPECT_THROW(fechamento::TravaVenda(kVenda, 1, std::chrono::milliseconds(150)), fechamento::VendaEmFinalizacao);
+    // a closing is: it is told at once that the sale is being finished
+    EXPECT_THROW(fechamento::TravaVenda(kVenda, 1), fechamento::VendaEmFinalizacao);
     escrita.commit();
-    EXPECT_NO_THROW(fechamento::TravaVenda(kVenda, 1, std::chrono::milliseconds(150)));
+    EXPECT_NO_THROW(fechamento::TravaVenda(kVenda, 1));
     EXPECT_EQ(mensagens(), QStringList());
     EXPECT_EQ(inteiro(QStringLiteral("select count(*) from vendaitem where ven_001 = 60")), 3);
 }
