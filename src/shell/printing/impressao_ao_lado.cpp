@@ -15,6 +15,8 @@
 #include "platform/mutacoes.h"
 #include "platform/prompt.h"
 #include "shell/printing/impressora_pos.h"
+#include "shell/printing/locais_impressao.h"
+#include "shell/printing/perfil_impressora.h"
 
 namespace qvx {
 namespace {
@@ -22,6 +24,7 @@ namespace {
 struct TrabalhoAoLado {
     QString texto;
     QString lugar;
+    QString impressora;  // the printer its port reaches: the queue it goes through
     QString documento;
     int copias = 1;
     TQvxPosPrinter::FabricaPorta fabrica;
@@ -91,8 +94,9 @@ std::function<void()> aposImprimir(std::function<void()> aoImprimir, const QStri
     };
 }
 
-// The jobs of one place, sent in turn by a thread of their own: a printer that stops holds
-// only its own place, never the others' jobs.
+// The jobs of one printer, sent in turn by a thread of their own, whatever places they came
+// from (a small shop's one printer serves the cash desk, delivery and the drawer): each
+// document whole, one after the other, and a printer that stops holds only its own jobs.
 class FilaDoLugar {
 public:
     explicit FilaDoLugar(std::shared_ptr<std::atomic<int>> pendentes)
@@ -209,11 +213,21 @@ private:
                 continue;
             }
 #endif
-            QString mensagem = envio.erro +
-                               (t.acao ? QStringLiteral("\r\n\r\nNão feito na impressora %1: ")
-                                       : QStringLiteral("\r\n\r\nNão impresso na impressora %1: "))
-                                   .arg(t.lugar) +
-                               nomeDoDocumento(t) + QLatin1Char('.');
+            // a job the printer did not confirm may be on paper: said so, so a reprint is a
+            // choice made knowing it
+            const bool talvez = envio.desfecho == Desfecho::NaoConfirmado;
+            QString mensagem = envio.erro + QStringLiteral("\r\n\r\n");
+            if (t.acao && talvez)
+                mensagem += QStringLiteral("Pode não ter sido feito na impressora %1: ").arg(t.lugar);
+            else if (t.acao)
+                mensagem += QStringLiteral("Não feito na impressora %1: ").arg(t.lugar);
+            else if (talvez)
+                mensagem += QStringLiteral("Pode não ter sido impresso na impressora %1 (confira se saiu antes de "
+                                           "reimprimir): ")
+                                .arg(t.lugar);
+            else
+                mensagem += QStringLiteral("Não impresso na impressora %1: ").arg(t.lugar);
+            mensagem += nomeDoDocumento(t) + QLatin1Char('.');
             if (!junto.isEmpty())
                 mensagem += QStringLiteral("\r\nTambém não impressos, pois aguardavam esta impressora: ") +
                             junto.join(QStringLiteral("; ")) + QLatin1Char('.');
@@ -248,7 +262,7 @@ class ImpressaoAoLado {
 public:
     void acrescenta(TrabalhoAoLado t)
     {
-        std::unique_ptr<FilaDoLugar>& fila = filas_[t.lugar.toUpper()];
+        std::unique_ptr<FilaDoLugar>& fila = filas_[t.impressora];
         if (!fila)
             fila = std::make_unique<FilaDoLugar>(pendentes_);
         fila->acrescenta(std::move(t));
@@ -278,7 +292,7 @@ public:
     }
 
 private:
-    std::map<QString, std::unique_ptr<FilaDoLugar>> filas_;  // by place, on the window's thread
+    std::map<QString, std::unique_ptr<FilaDoLugar>> filas_;  // by printer, on the window's thread
     std::shared_ptr<std::atomic<int>> pendentes_ = std::make_shared<std::atomic<int>>(0);
 };
 
@@ -302,6 +316,17 @@ ImpressaoAoLado* impressaoAoLado()
     return gImpressao;
 }
 
+// The printer a place's profile names (its port's identity); a profile that cannot be read
+// is a queue of its own, where the job fails with the reason.
+QString impressoraDoLugar(const QString& lugar)
+{
+    try {
+        return escpos::identidadeDaPorta(LerPerfilImpressora(CaminhoPerfilImpressora(lugar), lugar).PORTA);
+    } catch (const std::exception&) {
+        return QStringLiteral("?lugar:") + lugar.toUpper();
+    }
+}
+
 }  // namespace
 
 bool EnviaTextoPOSAoLado(const QString& texto, const QString& lugar, int copias, const QString& documento,
@@ -317,6 +342,7 @@ bool EnviaTextoPOSAoLado(const QString& texto, const QString& lugar, int copias,
     t.lugar = lugar;
     t.documento = documento;
     t.copias = copias;
+    t.impressora = impressoraDoLugar(lugar);
     t.fabrica = QvxPosPrinter1().FabricaDePorta();
     t.aoImprimir = std::move(aoImprimir);
     impressao->acrescenta(std::move(t));
@@ -330,14 +356,15 @@ bool ImprimeCupomPOSAoLado(const CupomPOS& cupom, const OpcoesCupomPOS& opcoes, 
                                std::move(aoImprimir));
 }
 
-bool ExecutaNaImpressoraAoLado(const QString& lugar, const QString& documento, const QString& falha,
-                               std::function<void()> acao)
+bool ExecutaNaImpressoraAoLado(const QString& lugar, const QString& porta, const QString& documento,
+                               const QString& falha, std::function<void()> acao)
 {
     ImpressaoAoLado* impressao = impressaoAoLado();
     if (!impressao || !acao)
         return false;
     TrabalhoAoLado t;
     t.lugar = lugar;
+    t.impressora = escpos::identidadeDaPorta(porta);
     t.documento = documento;
     t.acao = std::move(acao);
     t.falha = falha;

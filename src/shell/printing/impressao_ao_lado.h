@@ -1,8 +1,11 @@
 #pragma once
 // Receipts and pre-bills sent beside the window: the text is made on the window's thread, and
-// a worker thread for each place sends its jobs in turn (in the order given) to the place's
-// printer, on a printer component of its own, so a printer that does not answer never freezes
-// a screen, nor holds another place's jobs. A failure is shown on the window's thread with the
+// a worker thread for each printer (places whose ports reach one device, serial line, network
+// address or spooler queue share it) sends its jobs in turn (in the order given), on a printer
+// component of its own per job that opens the port for the job and closes it after, so a
+// printer that does not answer never freezes a screen, nor holds another printer's jobs, and
+// two places on one printer never print at once. A job the printer did not confirm is named
+// "pode não ter sido impresso". A failure is shown on the window's thread with the
 // words a print on it shows ("Erro ao iniciar a impressora! Detalhes:" or "Erro ao imprimir!
 // Detalhes:") and the document that did not print; a printer that stopped (did not open, took
 // no byte, is off line) is named once, with the documents that waited for it, which are not
@@ -32,10 +35,11 @@ bool EnviaTextoPOSAoLado(const QString& texto, const QString& lugar, int copias,
 bool ImprimeCupomPOSAoLado(const CupomPOS& cupom, const OpcoesCupomPOS& opcoes, const QString& lugar, int copias,
                            const QString& documento, std::function<void()> aoImprimir = {});
 // Runs `acao` (a printer command that throws as a print does) on the worker thread of the
-// place `lugar`, in turn with its other jobs; its failure is shown as a print's, `falha`
-// before the details, naming `documento`. False when the program is ending.
-bool ExecutaNaImpressoraAoLado(const QString& lugar, const QString& documento, const QString& falha,
-                               std::function<void()> acao);
+// printer the port name `porta` reaches, in turn with its other jobs (the drawer's kick after
+// the receipt handed before it); its failure is shown as a print's, `falha` before the
+// details, naming `documento` and the place `lugar`. False when the program is ending.
+bool ExecutaNaImpressoraAoLado(const QString& lugar, const QString& porta, const QString& documento,
+                               const QString& falha, std::function<void()> acao);
 // The jobs handed so far that are not yet sent or failed with their message shown.
 int ImpressoesAoLadoPendentes();
 // The program's end: no job is taken any more, the queued ones get `limite` to print (with

@@ -224,7 +224,7 @@ std::set<int> vendasImpressas(const Impressora& impressora, int vendas, size_t d
     return r;
 }
 
-TEST_F(FilaResistente, AFrozenStationsOrdersArePrintedByAnotherAndOnlyATicketCaughtUnmarkedPrintsTwice)
+TEST_F(FilaResistente, AFrozenStationsOrdersArePrintedByAnotherAndOnlyATicketInFlightAtTheFreezePrintsTwice)
 {
     constexpr int kVendas = 5;
     constexpr int kReserva = 2;
@@ -320,10 +320,13 @@ TEST_F(FilaResistente, AFrozenStationsOrdersArePrintedByAnotherAndOnlyATicketCau
         std::set<int> pelaPrimeira;
         primeira.esperaFechados(primeira.trabalhos().size(), 2000);
         pelaPrimeira = vendasImpressas(primeira, kVendas);
+        // What the product allows: a ticket in flight at the freeze (claimed and checked, its bytes
+        // not yet marked) may print twice, the resumed station naming it when its marking finds
+        // the order taken; a ticket marked when the station froze never prints again.
         for (int v : pelaSegunda)
             if (pelaPrimeira.count(v)) {
                 ++duasVezes;
-                EXPECT_TRUE(semMarca.count(v)) << "sale " << v << " printed twice without being caught unmarked";
+                EXPECT_TRUE(naoMarcadas.count(v)) << "sale " << v << " printed twice though marked when its station froze";
             }
         for (int v = 1; v <= kVendas; ++v)
             EXPECT_TRUE(pelaPrimeira.count(v) || pelaSegunda.count(v)) << "sale " << v << " never printed";
