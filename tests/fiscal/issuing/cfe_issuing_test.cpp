@@ -4,8 +4,10 @@
 // a fake receipt-printer port, and the cancellation.
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "amostras_cfe.h"
 #include "fakesat/fakesat.h"
@@ -24,6 +26,7 @@
 #include "shell/settings/terminal_settings.h"
 #include "support/dados_negocio.h"
 #include "support/fake_printer_port.h"
+#include "support/impressoes_ao_lado.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_terminal.h"
 #include "support/test_database.h"
@@ -70,6 +73,7 @@ protected:
     }
     void TearDown() override
     {
+        AguardaImpressoesAoLado();
         QvxPosPrinter1().Desativar();
         environment::resetClock();
         InstalaExtratosCFe({});
@@ -194,7 +198,10 @@ TEST_F(EmissaoCFe, AuthorisedSaleIsKeptWrittenBackAndPrinted)
               QStringLiteral("0/2/0.05/0.00/49/5405"));
     EXPECT_TRUE(test::nulo(QStringLiteral("select cst_consumidor from vendaitem where ven_001 = :V and ite_001 = 2"), venda));
 
+    // the extract goes to the cash desk printer's queue: printed beside the window
+    ASSERT_TRUE(AguardaImpressoesAoLado());
     ASSERT_EQ(porta_->jobs.size(), 1);
+    EXPECT_NE(porta_->jobThreads[0], std::this_thread::get_id());
     const QString extrato = QString::fromLatin1(porta_->jobs[0]);
     EXPECT_TRUE(extrato.contains(QStringLiteral("REFRIGERANTE"))) << extrato.toStdString();
     // the request's own QR-code message, without the printer's default comma
@@ -205,6 +212,7 @@ TEST_F(EmissaoCFe, AuthorisedSaleIsKeptWrittenBackAndPrinted)
     EXPECT_TRUE(gerador_.Autorizar(kVenda, 1));
     EXPECT_TRUE(fake_.Chamadas().empty());
     EXPECT_EQ(gerador_.Estado(kVenda, 1), EstadoEmissao::Autorizada);
+    ASSERT_TRUE(AguardaImpressoesAoLado());
     EXPECT_EQ(porta_->jobs.size(), 1);
 }
 
@@ -270,17 +278,34 @@ TEST_F(EmissaoCFe, DiscountAndSurchargeAreNettedOnTheSubtotalAndReceivablesLeadT
     }
 }
 
-TEST_F(EmissaoCFe, PrinterThatFailsAfterTheDeviceLeavesTheSaleRecorded)
+// A cash printer that stops (it does not open, or takes no byte) holds no closing: the CF-e is
+// issued and recorded, and its extract, printed beside the window, is named by its key.
+TEST_F(EmissaoCFe, AStoppedPrinterLeavesTheSaleIssuedAndItsExtractNamedByKey)
 {
-    porta_->refuseWrite = true;
-    EXPECT_TRUE(gerador_.Autorizar(kVenda, 1));
-    EXPECT_EQ(test::texto(QStringLiteral("select ven_038 from venda where ven_001 = 5")), QString::fromStdString(kChave));
-    EXPECT_EQ(test::inteiro(QStringLiteral("select ven_satstatus from encerravenda where ven_001 = 5")), 23);
-    ASSERT_EQ(prompt_->calls().size(), 1);
-    EXPECT_TRUE(prompt_->calls()[0].text.startsWith(
-        QStringLiteral("O CF-e foi emitido e gravado na venda, mas o extrato não foi impresso:")))
-        << prompt_->calls()[0].text.toStdString();
-    EXPECT_TRUE(prompt_->calls()[0].text.endsWith(QStringLiteral("Chave do CF-e: ") + QString::fromStdString(kChave)));
+    for (const bool abre : {true, false}) {
+        SCOPED_TRACE(abre ? "takes no byte" : "does not open");
+        semeiaVenda();
+        prompt_->clear();
+        porta_->refuseWrite = abre;
+        porta_->refuseOpen = !abre;
+        EXPECT_TRUE(gerador_.Autorizar(kVenda, 1));
+        EXPECT_EQ(chamadas("EnviarDadosVenda"), 1u);
+        EXPECT_EQ(test::texto(QStringLiteral("select ven_038 from venda where ven_001 = 5")),
+                  QString::fromStdString(kChave));
+        EXPECT_EQ(test::inteiro(QStringLiteral("select ven_satstatus from encerravenda where ven_001 = 5")), 23);
+        ASSERT_TRUE(AguardaImpressoesAoLado());
+        const QStringList m = prompt_->texts();
+        ASSERT_EQ(m.size(), 1) << m.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(m[0].startsWith(abre ? QStringLiteral("Erro ao imprimir! Detalhes:")
+                                         : QStringLiteral("Erro ao iniciar a impressora! Detalhes:")))
+            << m[0].toStdString();
+        EXPECT_TRUE(m[0].endsWith(QStringLiteral("Não impresso na impressora CAIXA: Extrato do CF-e CFe") +
+                                  QString::fromStdString(kChave) + QLatin1Char('.')))
+            << m[0].toStdString();
+        EXPECT_TRUE(porta_->jobs.isEmpty());
+        fake_.Limpar();
+    }
+    porta_->refuseWrite = porta_->refuseOpen = false;
 }
 
 TEST_F(EmissaoCFe, WriteBackThatFailsIsShownAndLoggedWithTheKeyAndLeavesNothingHalfWritten)
@@ -302,12 +327,15 @@ TEST_F(EmissaoCFe, WriteBackThatFailsIsShownAndLoggedWithTheKeyAndLeavesNothingH
     EXPECT_TRUE(test::readFile(terminal_.path(QStringLiteral("Log/SAT/ServerSAT_15012024.log")))
                     .contains(("Chave do CF-e: " + kChave).c_str()));
     // the extract still printed: the device issued the document
+    ASSERT_TRUE(AguardaImpressoesAoLado());
     EXPECT_EQ(porta_->jobs.size(), 1);
 }
 
-TEST_F(EmissaoCFe, PrinterThatDoesNotStartStopsBeforeTheDevice)
+// A cash printer whose profile cannot be read cannot lay the extract out: the sale stops before
+// the device is called.
+TEST_F(EmissaoCFe, APrinterWithoutItsProfileStopsBeforeTheDevice)
 {
-    porta_->refuseOpen = true;
+    QFile::remove(CaminhoPerfilImpressora(QStringLiteral("CAIXA")));
     EXPECT_THROW(gerador_.Autorizar(kVenda, 1), std::runtime_error);
     EXPECT_EQ(chamadas("EnviarDadosVenda"), 0u);
     EXPECT_EQ(gerador_.Estado(kVenda, 1), EstadoEmissao::Nenhuma);
@@ -337,6 +365,7 @@ TEST_F(EmissaoCFe, CancellationWritesItsKeyAndKeepsTheStoredSerial)
     ASSERT_NE(enviado, cancelamentos.end());
     EXPECT_NE(enviado->find("|CFe" + kChave + "|"), std::string::npos);
     EXPECT_NE(enviado->find("<CNPJ>16716114000172</CNPJ>"), std::string::npos) << *enviado;
+    ASSERT_TRUE(AguardaImpressoesAoLado());
     ASSERT_EQ(porta_->jobs.size(), 1);
     EXPECT_TRUE(QString::fromLatin1(porta_->jobs[0]).contains(QStringLiteral("CANCELAMENTO")))
         << porta_->jobs[0].toStdString();
