@@ -74,7 +74,7 @@ QString textoDoErro(int erro)
     }
 }
 
-void escreverTudo(int fd, const QByteArray& dados, int esperaMs, const QString& porta, bool socket)
+void escreverTudo(int fd, const QByteArray& dados, int esperaMs, const QString& porta, bool socket, int* maiorPausaMs)
 {
     // A write on a blocking descriptor (a USB or parallel printer out of paper, or switched
     // off, stops taking bytes) would wait for ever: for the write the descriptor does not
@@ -104,7 +104,12 @@ void escreverTudo(int fd, const QByteArray& dados, int esperaMs, const QString& 
             throw EPosPrinterErro(
                 QStringLiteral("Erro ao enviar dados para a porta \"%1\": %2").arg(porta, textoDoErro(errno)));
         pollfd p{fd, POLLOUT, 0};
+        const auto antes = std::chrono::steady_clock::now();
         const int pronto = aguardar(&p, 1, esperaComProgresso(esperaMs, std::exchange(desdeAEspera, 0)));
+        if (pronto > 0 && maiorPausaMs)
+            *maiorPausaMs = std::max(*maiorPausaMs, int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                            std::chrono::steady_clock::now() - antes)
+                                                            .count()));
         if (pronto == 0)
             throw EPosPrinterErro(
                 QStringLiteral("A impressora da porta \"%1\" não recebeu os dados: tempo esgotado").arg(porta));
@@ -212,7 +217,7 @@ void PortaDescritor::escrever(const QByteArray& dados)
 {
     if (!aberta())
         throw EPosPrinterErro(QStringLiteral("A porta \"%1\" não está aberta").arg(nome()));
-    descritor::escreverTudo(fd_, dados, esperaEscritaMs_, nome(), socket_);
+    descritor::escreverTudo(fd_, dados, esperaEscritaMs_, nome(), socket_, &maiorPausaMs_);
 }
 
 QByteArray PortaDescritor::ler(int maximo, int esperaMs)

@@ -3,7 +3,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
 #include <atomic>
+#include <utility>
 #include <poll.h>
 
 #include "platform/escpos/porta_impressora.h"
@@ -18,7 +20,10 @@ QString textoDoErro(int erro);
 // document is waited for, and one that takes nothing for its bound has stopped. Throws
 // EPosPrinterErro naming `porta`. On a socket a peer that went away is an error like any
 // other, never a signal that ends the program.
-void escreverTudo(int fd, const QByteArray& dados, int esperaMs, const QString& porta, bool socket = false);
+// `maiorPausaMs`, when given, keeps the longest wait for room that ended with room (the
+// printer's own pace), for the wait of the job's end.
+void escreverTudo(int fd, const QByteArray& dados, int esperaMs, const QString& porta, bool socket = false,
+                  int* maiorPausaMs = nullptr);
 // The bound of the next wait for room once the printer took `tomados` bytes since the last.
 int esperaComProgresso(int esperaMs, qsizetype tomados);
 // After a job's last byte, until what the driver holds for the printer (the count the ioctl
@@ -75,8 +80,14 @@ public:
     QByteArray ler(int maximo, int esperaMs) override;
 
 protected:
+    // The bound of the wait for the job's end: the port's, or twice the longest pause the
+    // printer took between the bytes of this job, when longer (a slow printer keeps its pace
+    // to the end); the job's pace starts again.
+    int esperaDoFim(int esperaMs) { return std::max(esperaMs, 2 * std::exchange(maiorPausaMs_, 0)); }
+
     int fd_ = -1;
     bool socket_ = false;
+    int maiorPausaMs_ = 0;
 
 private:
     int esperaEscritaMs_;
