@@ -124,7 +124,7 @@ int esperaComProgresso(int esperaMs, qsizetype tomados)
     return int(std::min<qsizetype>(qsizetype(esperaMs) + tomados * 2, qsizetype(esperaMs) * 3));
 }
 
-void aguardarEsvaziar(int fd, unsigned long pedido, int esperaMs, const QString& porta)
+void aguardarEsvaziar(int fd, unsigned long pedido, int esperaMs, const QString& porta, bool aguardarFim)
 {
     using Relogio = std::chrono::steady_clock;
     int ultimo = -1;
@@ -136,7 +136,7 @@ void aguardarEsvaziar(int fd, unsigned long pedido, int esperaMs, const QString&
         if (ultimo >= 0 && pendentes < ultimo)
             limite = Relogio::now() + std::chrono::milliseconds(esperaComProgresso(esperaMs, ultimo - pendentes));
         ultimo = pendentes;
-        if (esperasInterrompidas() || Relogio::now() >= limite)
+        if (!aguardarFim || esperasInterrompidas() || Relogio::now() >= limite)
             throw EImpressaoNaoConfirmada(
                 QStringLiteral("A impressora da porta \"%1\" não confirmou a impressão: %2 bytes ficaram sem ser lidos "
                                "pela impressora")

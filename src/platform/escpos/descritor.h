@@ -30,7 +30,9 @@ int esperaComProgresso(int esperaMs, qsizetype tomados);
 // `pedido` gives: TIOCOUTQ of a tty, FIONREAD of a FIFO) is taken: the wait lasts while the
 // count goes down, and ends at `esperaMs` without progress, or when the thread's waits are
 // interrupted, with EImpressaoNaoConfirmada (the bytes left in the buffer may never print).
-void aguardarEsvaziar(int fd, unsigned long pedido, int esperaMs, const QString& porta);
+// Without `aguardar` (a printer late before) what is still held ends the job at once, not
+// confirmed.
+void aguardarEsvaziar(int fd, unsigned long pedido, int esperaMs, const QString& porta, bool aguardar = true);
 // After a job's last byte on a port that carries the printer's answers: the real-time status
 // asked (DLE EOT 1), which an ESC/POS printer answers only once it read every byte before
 // it. An on-line answer within `esperaMs` confirms the job; an off-line one, none, or (without

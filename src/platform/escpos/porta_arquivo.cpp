@@ -79,17 +79,17 @@ void PortaArquivo::concluirTrabalho()
         return;
     const int espera = esperaDoFim(esperaEscritaMs_);
     if (fifo_) {
-        descritor::aguardarEsvaziar(fd_, FIONREAD, espera, nome());
+        descritor::aguardarEsvaziar(fd_, FIONREAD, espera, nome(), aguardaConfirmacao);
         return;
     }
     if (!dispositivo_)
         return;
     if (terminal_) {
-        descritor::aguardarEsvaziar(fd_, TIOCOUTQ, espera, nome());
+        descritor::aguardarEsvaziar(fd_, TIOCOUTQ, espera, nome(), aguardaConfirmacao);
     } else {
         // a printer device gives its room back once it took what was written
         pollfd p{fd_, POLLOUT, 0};
-        if (descritor::aguardar(&p, 1, espera) == 0)
+        if (descritor::aguardar(&p, 1, aguardaConfirmacao ? espera : 0) == 0)
             throw EImpressaoNaoConfirmada(
                 QStringLiteral("A impressora da porta \"%1\" não confirmou a impressão: ela não recebeu os últimos dados")
                     .arg(nome()),

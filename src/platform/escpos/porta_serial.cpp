@@ -100,7 +100,8 @@ void PortaSerial::concluirTrabalho()
         return;
     // the line's driver holds what the printer has not read yet: a printer that stopped
     // reading (switched off, its flow control held) has not printed it
-    descritor::aguardarEsvaziar(fd_, TIOCOUTQ, esperaDoFim(kEsperaEscritaSerialMs), nome());
+    descritor::aguardarEsvaziar(fd_, TIOCOUTQ, esperaDoFim(kEsperaEscritaSerialMs), nome(),
+                                 aguardaConfirmacao);
     if (confirmaPorStatus)
         descritor::confirmarPorStatus(fd_, esperaStatusMs, nome(), aguardaConfirmacao);
 }
