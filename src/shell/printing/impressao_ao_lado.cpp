@@ -9,6 +9,7 @@
 #include <mutex>
 #include <pthread.h>
 #include <thread>
+#include <vector>
 
 #include "platform/escpos/descritor.h"
 #include "platform/escpos/pos_erro.h"
@@ -158,6 +159,12 @@ public:
         fila_.clear();
         return nomes;
     }
+    // Once the thread ended: what follows the papers printed during the end, to run there.
+    std::vector<std::function<void()>> aposOFim()
+    {
+        std::lock_guard l(mutex_);
+        return std::exchange(aposOFim_, {});
+    }
 
 private:
     void executa()
@@ -185,9 +192,15 @@ private:
                     acabando = acabando || fechando_;
                 }
                 QCoreApplication* app = QCoreApplication::instance();
-                if (t.aoImprimir && app && !acabando)
+                if (t.aoImprimir && app && !acabando) {
                     QMetaObject::invokeMethod(app, aposImprimir(std::move(t.aoImprimir), nomeDoDocumento(t)),
                                               Qt::QueuedConnection);
+                } else if (t.aoImprimir) {
+                    // printed while the program ends: what follows it (the table marked "bill
+                    // printed") runs at the end, on the ending thread, or is named there
+                    std::lock_guard l(mutex_);
+                    aposOFim_.push_back(aposImprimir(std::move(t.aoImprimir), nomeDoDocumento(t)));
+                }
                 --*pendentes_;
                 continue;
             }
@@ -201,7 +214,10 @@ private:
                     fila_.clear();
                 }
                 if (fechando_ || paraEsperas_) {
-                    naoImpressos_ << nomeDoDocumento(t) << junto;
+                    naoImpressos_ << (envio.desfecho == Desfecho::NaoConfirmado
+                                          ? nomeDoDocumento(t) + QStringLiteral(" (pode ter sido impresso)")
+                                          : nomeDoDocumento(t))
+                                  << junto;
                     --*pendentes_;
                     continue;
                 }
@@ -252,6 +268,7 @@ private:
     std::condition_variable acorda_;
     std::deque<TrabalhoAoLado> fila_;
     QStringList naoImpressos_;
+    std::vector<std::function<void()>> aposOFim_;
     bool fechando_ = false;
     bool parar_ = false;
     bool terminou_ = false;
@@ -287,6 +304,10 @@ public:
             fila->interrompe();
         for (auto& [lugar, fila] : filas_)
             naoImpressos << fila->naoImpressos();
+        // a pre-bill printed during the end marks its table here; a failure to is told
+        for (auto& [lugar, fila] : filas_)
+            for (const std::function<void()>& apos : fila->aposOFim())
+                apos();
         filas_.clear();
         return naoImpressos;
     }

@@ -25,8 +25,9 @@ namespace qvx {
 // made the way the terminal's shared component makes them. False when there is nothing to
 // print or the program is ending; true once handed over (a later failure is shown).
 // `documento` names the job in a failure ("Pré-conta de MESA 5"). `aoImprimir` runs on the
-// window's thread once the printer confirmed every copy, and never for a job that failed, was
-// not confirmed or was left at the program's end: what follows from a printed paper waits for it.
+// window's thread once the printer confirmed every copy (for one printed while the program
+// ends, at the end, on the thread that ends it), and never for a job that failed, was not
+// confirmed or was left at the program's end: what follows from a printed paper waits for it.
 // Its failure is told ("Impresso: <documento>. Não foi possível gravar…"), never thrown into the
 // window's event loop.
 bool EnviaTextoPOSAoLado(const QString& texto, const QString& lugar, int copias, const QString& documento,

@@ -365,7 +365,8 @@ TEST_F(UmaFila, ASlowPrinterThatKeepsTakingALongDocumentGetsItWhole)
 
 // Last in this file: after it the program takes no more print jobs. Behind a FIFO nobody
 // opens and a spooler whose lp never returns, the end returns within its bound (a second, and
-// a tenth for the cut waits), each job named once.
+// a tenth for the cut waits), each job named once; a pre-bill printed during the end marks its
+// table there.
 TEST_F(UmaFila, TheEndCutsAFifoWithNoReaderAndASpoolerThatNeverReturns)
 {
     const QString fifo = pasta_.filePath(QStringLiteral("sem_leitor"));
@@ -383,12 +384,28 @@ TEST_F(UmaFila, TheEndCutsAFifoWithNoReaderAndASpoolerThatNeverReturns)
     const ScopeExit volta([&] { qputenv("PATH", caminhoAntigo); });
     perfilUmaFila(QStringLiteral("CAIXA"), fifo, 0);
     perfilUmaFila(QStringLiteral("DELIVERY"), QStringLiteral("CUPS:balcao"), 0);
+    // a pre-bill its printer takes only once the end began: what follows it (its table marked)
+    // runs at the end, here
+    const QString balcao = pasta_.filePath(QStringLiteral("balcao"));
+    ASSERT_EQ(::mkfifo(balcao.toLocal8Bit().constData(), 0600), 0);
+    const int leitor = ::open(balcao.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK);
+    const ScopeExit fecha([leitor] { ::close(leitor); });
+    perfilUmaFila(QStringLiteral("BALCAO"), balcao, 0);
+    int marcada = 0;
+    ASSERT_TRUE(EnviaTextoPOSAoLado(QStringLiteral("PRE-CONTA 9\r\n"), QStringLiteral("BALCAO"), 1,
+                                    QStringLiteral("Pré-conta de MESA 9"), [&marcada] { ++marcada; }));
     ASSERT_TRUE(EnviaTextoPOSAoLado(QStringLiteral("CONTA\r\n"), QStringLiteral("CAIXA"), 1,
                                     QStringLiteral("Pré-conta de MESA 2")));
     ASSERT_TRUE(EnviaTextoPOSAoLado(QStringLiteral("ENTREGA\r\n"), QStringLiteral("DELIVERY"), 1,
                                     QStringLiteral("Cupom da entrega 3")));
     const auto inicio = std::chrono::steady_clock::now();
-    QStringList naoImpressos = EncerraImpressoesAoLado(1000ms);
+    QByteArray lidoNoFim;
+    QStringList naoImpressos = EncerraImpressoesAoLado(1000ms, [&] {
+        char b[512];
+        const ssize_t n = ::read(leitor, b, sizeof b);
+        if (n > 0)
+            lidoNoFim.append(b, n);
+    });
     const auto levou = std::chrono::steady_clock::now() - inicio;
     naoImpressos.sort();
     EXPECT_EQ(naoImpressos, (QStringList{QStringLiteral("Cupom da entrega 3"), QStringLiteral("Pré-conta de MESA 2")}));
@@ -396,6 +413,8 @@ TEST_F(UmaFila, TheEndCutsAFifoWithNoReaderAndASpoolerThatNeverReturns)
     // and the FIFO's own bound
     EXPECT_LT(levou, 10s);
     EXPECT_EQ(ImpressoesAoLadoPendentes(), 0);
+    EXPECT_TRUE(lidoNoFim.contains("PRE-CONTA 9"));
+    EXPECT_EQ(marcada, 1) << "the pre-bill printed during the end marked its table";
 }
 
 }  // namespace
