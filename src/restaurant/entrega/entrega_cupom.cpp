@@ -178,7 +178,7 @@ bool ImprimeCupomEntrega(const CupomPOS& cupom, const ConfigCupomEntrega& config
         o.suprimir_cabecalho_rodape_cupom = config.suprimir_cabecalho_rodape;
         o.entregador_delivery = entregador;
         return ImprimeCupomPOS(cupom, o, kLugarDelivery, copias, false,
-                               NomeDoCupomPOS(cupom.venda, QStringLiteral("Cupom do delivery")));
+                               NomeDoCupomPOS(cupom.venda, QStringLiteral("Cupom do delivery %1").arg(cupom.venda.nro_venda)));
     }
     try {
         report::ReportJob job(QStringLiteral("Delivery %1").arg(cupom.venda.nro_venda));

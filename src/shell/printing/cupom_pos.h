@@ -117,13 +117,13 @@ struct CupomPOSAmbiente {
     QString versao;         // file version of the program
 };
 
-// A receipt named as the reprint screen lists its sale, so the clerk finds it there: "Cupom da
-// venda (Cód. Venda 5, Nº Cupom 1)"; `prefixo` names the kind ("Cupom do delivery",
-// "Cupom de MESA 5"). Without the sale's code, the kind and the order's number.
+// A receipt named with what the reprint screen lists its sale by, so the clerk finds it there:
+// "Cupom da venda 2 (Cód. Venda 5, Nº Cupom 1)"; `prefixo` names it as the clerk knows it (the
+// counter's number the password shows, the table). Without the sale's code, `prefixo` alone.
 inline QString NomeDoCupomPOS(const CupomPOSVenda& v, const QString& prefixo)
 {
     if (v.id_venda <= 0)
-        return prefixo + QLatin1Char(' ') + v.nro_venda;
+        return prefixo;
     QString nome = prefixo + QStringLiteral(" (Cód. Venda %1").arg(v.id_venda);
     if (!v.numero_cupom.isEmpty())
         nome += QStringLiteral(", Nº Cupom ") + v.numero_cupom;

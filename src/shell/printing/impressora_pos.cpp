@@ -85,7 +85,7 @@ bool ImprimeCupomPOS(const CupomPOS& cupom, const OpcoesCupomPOS& opcoes, const 
     }
     return ImprimeCupomPOSAoLado(
         cupom, opcoes, impressora, numero_vias,
-        documento.isEmpty() ? NomeDoCupomPOS(cupom.venda, QStringLiteral("Cupom da venda")) : documento);
+        documento.isEmpty() ? NomeDoCupomPOS(cupom.venda, QStringLiteral("Cupom da venda %1").arg(cupom.venda.nro_venda)) : documento);
 }
 
 bool AbrirGaveta(bool abortar_a_erro)
