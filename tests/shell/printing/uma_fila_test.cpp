@@ -21,6 +21,7 @@
 #include <chrono>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/escpos/porta_arquivo.h"
 #include "platform/escpos/porta_impressora.h"
@@ -364,10 +365,10 @@ TEST_F(UmaFila, ASlowPrinterThatKeepsTakingALongDocumentGetsItWhole)
 }
 
 // Last in this file: after it the program takes no more print jobs. Behind a FIFO nobody
-// opens and a spooler whose lp never returns, the end returns within its bound (a second, and
-// a tenth for the cut waits), each job named once; a pre-bill printed during the end marks its
-// table there.
-TEST_F(UmaFila, TheEndCutsAFifoWithNoReaderAndASpoolerThatNeverReturns)
+// opens, a spooler whose lp never returns, a full pseudo-terminal and a network printer whose
+// connection never completes, the end returns within its bound (a second, and a tenth for the
+// cut waits), each job named once; a pre-bill printed during the end marks its table there.
+TEST_F(UmaFila, TheEndCutsEveryPortsWaitAndNamesEachJobLeftOnce)
 {
     const QString fifo = pasta_.filePath(QStringLiteral("sem_leitor"));
     ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
@@ -394,6 +395,34 @@ TEST_F(UmaFila, TheEndCutsAFifoWithNoReaderAndASpoolerThatNeverReturns)
     int marcada = 0;
     ASSERT_TRUE(EnviaTextoPOSAoLado(QStringLiteral("PRE-CONTA 9\r\n"), QStringLiteral("BALCAO"), 1,
                                     QStringLiteral("Pré-conta de MESA 9"), [&marcada] { ++marcada; }));
+    // a pseudo-terminal nobody reads, filled by a long report; a network printer whose
+    // connection never completes (its queue of connections full)
+    test::PseudoTerminal cheio;
+    perfilUmaFila(QStringLiteral("BAR"), QString::fromStdString(cheio.porta()), 0);
+    const int escuta = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(escuta, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco);
+    ::listen(escuta, 0);
+    socklen_t tamanho = sizeof endereco;
+    ::getsockname(escuta, reinterpret_cast<sockaddr*>(&endereco), &tamanho);
+    std::vector<int> enchem;
+    for (int i = 0; i < 4; ++i) {
+        const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ::connect(c, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco);
+        enchem.push_back(c);
+    }
+    const ScopeExit fechaRede([&] {
+        for (int c : enchem)
+            ::close(c);
+        ::close(escuta);
+    });
+    perfilUmaFila(QStringLiteral("AMBIENTE"), QStringLiteral("TCP:127.0.0.1:%1").arg(ntohs(endereco.sin_port)), 1);
+    ASSERT_TRUE(EnviaTextoPOSAoLado(documentoLongo(QStringLiteral("RELATORIO"), 2000), QStringLiteral("BAR"), 1,
+                                    QStringLiteral("Relatório do bar")));
+    ASSERT_TRUE(EnviaTextoPOSAoLado(QStringLiteral("SALAO\r\n"), QStringLiteral("AMBIENTE"), 1,
+                                    QStringLiteral("Pedido do ambiente 4")));
     ASSERT_TRUE(EnviaTextoPOSAoLado(QStringLiteral("CONTA\r\n"), QStringLiteral("CAIXA"), 1,
                                     QStringLiteral("Pré-conta de MESA 2")));
     ASSERT_TRUE(EnviaTextoPOSAoLado(QStringLiteral("ENTREGA\r\n"), QStringLiteral("DELIVERY"), 1,
@@ -408,7 +437,8 @@ TEST_F(UmaFila, TheEndCutsAFifoWithNoReaderAndASpoolerThatNeverReturns)
     });
     const auto levou = std::chrono::steady_clock::now() - inicio;
     naoImpressos.sort();
-    EXPECT_EQ(naoImpressos, (QStringList{QStringLiteral("Cupom da entrega 3"), QStringLiteral("Pré-conta de MESA 2")}));
+    EXPECT_EQ(naoImpressos, (QStringList{QStringLiteral("Cupom da entrega 3"), QStringLiteral("Pedido do ambiente 4"),
+                                         QStringLiteral("Pré-conta de MESA 2"), QStringLiteral("Relatório do bar")}));
     // the stated bound: the end's second and the cut waits' tenth, far below the spooler's 30 s
     // and the FIFO's own bound
     EXPECT_LT(levou, 10s);
