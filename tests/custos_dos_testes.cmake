@@ -27,6 +27,8 @@ set(QVX_CUSTOS_DOS_TESTES
   test_danfe_portrait 13
   test_configuracao_form 12
   test_fila_resistente 12
+  test_uma_fila 12
+  test_fila_uma_vez 10
   test_fila_noite_inteira 12
   test_fila_cozinha_falhas 12
   test_paineis_fiscais 11

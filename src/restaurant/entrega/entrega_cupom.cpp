@@ -51,6 +51,7 @@ CupomPOS MontaCupomEntrega(const ResumoEntrega& s, const ValoresFechamentoMesa& 
     v.data_atual = s.data_atual;
     v.nro_venda = QString::number(s.nro_venda);
     v.numero_cupom = s.numero_cupom > 0 ? QString::number(s.numero_cupom) : QString();
+    v.id_venda = s.id_venda;
     v.b_taxa_entrega = s.b_taxa_entrega;
     v.nome_cliente = s.nome_cliente;
     v.endereco = s.endereco;
@@ -187,7 +188,7 @@ bool ImprimeCupomEntrega(const CupomPOS& cupom, const ConfigCupomEntrega& config
         o.suprimir_cabecalho_rodape_cupom = config.suprimir_cabecalho_rodape;
         o.entregador_delivery = entregador;
         return ImprimeCupomPOS(cupom, o, kLugarDelivery, copias, false,
-                               QStringLiteral("Cupom do delivery %1").arg(cupom.venda.nro_venda));
+                               NomeDoCupomPOS(cupom.venda, QStringLiteral("Cupom do delivery %1").arg(cupom.venda.nro_venda)));
     }
     try {
         report::ReportJob job(QStringLiteral("Delivery %1").arg(cupom.venda.nro_venda));

@@ -126,7 +126,8 @@ bool PreFechaVendaMesa(int id_venda, const ImprimePreConta& imprime)
     return true;
 }
 
-bool PreparaFechamentoMesa(int id_venda, bool exigePreFechamento, const ImprimePreConta& imprime)
+bool PreparaFechamentoMesa(int id_venda, bool exigePreFechamento, const ImprimePreConta& imprime,
+                           std::function<void()> abreFechamento)
 {
     db::Connection& c = db::mainConnection();
     const int sit = estadosMesaSituacao(id_venda, c);
@@ -142,9 +143,24 @@ bool PreparaFechamentoMesa(int id_venda, bool exigePreFechamento, const ImprimeP
         informar(TextoVendaSemItens(id_venda));
         return false;
     }
-    if (exigePreFechamento && sit != CodigoSituacao(SituacaoVenda::PreFechada) &&
-        !PreFechaVendaMesa(id_venda, imprime))
-        return false;
+    if (exigePreFechamento && sit != CodigoSituacao(SituacaoVenda::PreFechada)) {
+        // the closing opens once the pre-bill printed, never on a bill the customer did not get
+        if (!imprime) {
+            if (!MudaStatusVendaImpresso(id_venda)) {
+                informar(kSituacaoVendaMudou);
+                return false;
+            }
+        } else {
+            imprime(id_venda, [id_venda, abre = std::move(abreFechamento)] {
+                if (!MudaStatusVendaImpresso(id_venda))
+                    return;  // closed or cancelled meanwhile: no closing
+                AtualizaTotalVenda(id_venda);
+                if (abre)
+                    abre();
+            });
+            return false;
+        }
+    }
     AtualizaTotalVenda(id_venda);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "restaurant/mesas/frm_controle_mesa.h"
 
+#include <QPointer>
 #include <QAction>
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -131,10 +132,18 @@ void TfrmControleMesa::estadoFechar()
     }
     TfrmControleMesaRelatorios relatorios;
     relatorios.imprimeRelatorio = imprimePreConta;
-    if (PreparaFechamentoMesa(venda, LerConfigMesaBool(ConfigMesa::ExigePreFechamento, l.tipo_venda),
-                              [&](int id, std::function<void()> aoImprimir) {
-                                  return relatorios.ImprimeVenda(id, false, std::move(aoImprimir));
-                              }))
+    QPointer<TfrmControleMesa> tela(this);
+    if (PreparaFechamentoMesa(
+            venda, LerConfigMesaBool(ConfigMesa::ExigePreFechamento, l.tipo_venda),
+            [&](int id, std::function<void()> aoImprimir) {
+                return relatorios.ImprimeVenda(id, false, std::move(aoImprimir));
+            },
+            [tela, venda] {  // once the required pre-bill printed
+                if (!tela)
+                    return;
+                AbreFechamentoMesa(venda, tela);
+                tela->AtualizaMapa();
+            }))
         AbreFechamentoMesa(venda, this);
     AtualizaMapa();
 }

@@ -1,5 +1,6 @@
 #include "restaurant/toque/frm_venda_touch.h"
 
+#include <QPointer>
 #include <QAction>
 #include <QBoxLayout>
 #include <QGridLayout>
@@ -769,11 +770,20 @@ void TfrmVendaTouch::FecharMesa()
         return;
     }
     const int venda = l.id_venda;
-    if (PreparaFechamentoMesa(venda, LerConfigMesaBool(ConfigMesa::ExigePreFechamento, l.tipo_venda),
-                              [this](int id, std::function<void()> aoImprimir) { return imprimePreConta(id, std::move(aoImprimir)); }))
-        ScreenRegistry::instance().open(QStringLiteral("TfrmControleMesaFechamento"), this,
+    QPointer<TfrmVendaTouch> tela(this);
+    const auto abre = [tela, venda] {
+        if (!tela)
+            return;
+        ScreenRegistry::instance().open(QStringLiteral("TfrmControleMesaFechamento"), tela,
                                         {{QStringLiteral("id_venda"), venda}, {QStringLiteral("touch"), true}},
                                         QStringLiteral("Fechamento"));
+        tela->AtualizaMapa();
+    };
+    if (PreparaFechamentoMesa(
+            venda, LerConfigMesaBool(ConfigMesa::ExigePreFechamento, l.tipo_venda),
+            [this](int id, std::function<void()> aoImprimir) { return imprimePreConta(id, std::move(aoImprimir)); },
+            abre))
+        abre();
     AtualizaMapa();
 }
 

@@ -806,8 +806,10 @@ void TfrmPDVFechamento::ImprimeCupom(bool relatorio2, int numero_vias)
         opcoes.mensagem_final = cfg_.mensagemFinal;
         if (cdsVenda.tipo_venda == QLatin1String("B") && cfg_.utilizaPainelSenha)
             opcoes.mensagem_comanda = LinhaComanda(cdsVenda.nro_venda);
-        ImprimeCupomPOS(MontaCupomFechamento(cdsVenda, cdsParcelasPagamentos), opcoes, kLugarCaixa, numero_vias, false,
-                        QStringLiteral("Cupom da venda %1").arg(cdsVenda.nro_venda));
+        // named with what the reprint screen lists the sale by, not by the counter's number alone
+        const CupomPOS cupom = MontaCupomFechamento(cdsVenda, cdsParcelasPagamentos);
+        ImprimeCupomPOS(cupom, opcoes, kLugarCaixa, numero_vias, false,
+                        NomeDoCupomPOS(cupom.venda, QStringLiteral("Cupom da venda %1").arg(cdsVenda.nro_venda)));
         return;
     }
     try {

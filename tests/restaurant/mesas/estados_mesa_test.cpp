@@ -103,11 +103,21 @@ TEST_F(EstadosMesa, ClosingAPreClosedSalePrintsNoSecondPreBill)
         aoImprimir();
         return true;
     };
-    ASSERT_TRUE(PreparaFechamentoMesa(10, true, imprime));
+    // the required pre-bill first: the closing opens once it printed, not when it was handed
+    int aberturas = 0;
+    EXPECT_FALSE(PreparaFechamentoMesa(10, true, imprime, [&] { ++aberturas; }));
     EXPECT_EQ(impressas, 1);
+    EXPECT_EQ(aberturas, 1);
     EXPECT_EQ(estado(10), QStringLiteral("21|0"));
     ASSERT_TRUE(PreparaFechamentoMesa(10, true, imprime));
     EXPECT_EQ(impressas, 1);
+    // a pre-bill handed that did not print opens no closing
+    test::execSql(QStringLiteral("update venda set sit_001 = 8 where ven_001 = 10"));
+    const ImprimePreConta falha = [&](int, std::function<void()>) { return true; };
+    EXPECT_FALSE(PreparaFechamentoMesa(10, true, falha, [&] { ++aberturas; }));
+    EXPECT_EQ(aberturas, 1);
+    EXPECT_EQ(estado(10), QStringLiteral("8|0"));
+    test::execSql(QStringLiteral("update venda set sit_001 = 21 where ven_001 = 10"));
     EXPECT_DOUBLE_EQ(test::numero(QStringLiteral("select ven_009 from venda where ven_001 = 10")), 30);
 
     venda(11, QStringLiteral("C"));
