@@ -30,6 +30,7 @@
 #include "sales/fechamento/trava_venda.h"
 #include "shell/db/db_error.h"
 #include "shell/protecao.h"
+#include "shell/widgets/campo_numero.h"
 #include "shell/email/envio_email_thread.h"
 #include "shell/funcao_db.h"
 #include "shell/login/carrega_caixa_usuario.h"
@@ -88,6 +89,14 @@ std::unique_ptr<TfrmCaixaAberturaFechamento> TfrmCaixaAberturaFechamento::Cria(Q
     return form;
 }
 
+// A count left in its cell's editor is committed when the window's widgets go, after this
+// screen's own members: the list must no longer reach them.
+TfrmCaixaAberturaFechamento::~TfrmCaixaAberturaFechamento()
+{
+    if (grMovimentosForma)
+        grMovimentosForma->disconnect(this);
+}
+
 TfrmCaixaAberturaFechamento::TfrmCaixaAberturaFechamento(QWidget* sender, const QString& tipomovimento)
     : FormularioCaixa(sender), tmovimento(tipomovimento.toUpper())
 {
@@ -140,6 +149,8 @@ void TfrmCaixaAberturaFechamento::montaTela()
     grMovimentosForma->setSelectionMode(QAbstractItemView::SingleSelection);
     grMovimentosForma->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     grMovimentosForma->setMinimumWidth(300);
+    // a count typed in its cell: the keypad's decimal key is the comma, as in every number field
+    VirgulaNoTecladoNumericoDaColuna(grMovimentosForma, ColunaTotal);
     connect(grMovimentosForma, &QTableWidget::cellDoubleClicked, this, [this](int linha, int coluna) {
         if (coluna == ColunaTotal)
             DigitaValorLinha(linha);

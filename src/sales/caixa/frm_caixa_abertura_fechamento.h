@@ -27,6 +27,7 @@ public:
     // Null, after the refusal's message, when the identification fails or a check of the
     // mode refuses.
     static std::unique_ptr<TfrmCaixaAberturaFechamento> Cria(QWidget* sender, const QString& tipomovimento);
+    ~TfrmCaixaAberturaFechamento() override;
 
     void btConfirmaClick();
     // Sums the list per group into the edits; the cash edit only when asked.
