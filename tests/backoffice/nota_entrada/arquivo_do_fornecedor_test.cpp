@@ -7,6 +7,7 @@
 
 #include "fornecedor_documentos.h"
 #include "support/autoridade_nfce.h"
+#include "support/schemas_oficiais.h"
 
 namespace qvx::test {
 namespace {
@@ -37,10 +38,7 @@ protected:
         GravaIntegerConfig(QStringLiteral("CBNFCEVERSAODF"), ve400, settings::caminhoConfiguracaoTerminal());
         // the services read their versions from the schemas the installation ships
         const std::filesystem::path schemas = std::filesystem::path(terminal->base().toStdString()) / "NFe" / "Schemas";
-        if (!std::filesystem::exists(schemas)) {
-            std::filesystem::create_directories(schemas.parent_path());
-            std::filesystem::create_directory_symlink(pastaSchemas(), schemas);
-        }
+        test::ligaPastaSchemas(schemas, pastaSchemas());
     }
     // The file imported, or what was asked or refused instead: what the screen showed, the
     // rows left as they were unless imported.
