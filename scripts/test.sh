@@ -1,17 +1,32 @@
 #!/usr/bin/env bash
 # Sets up everything and runs the whole test suite against a throwaway PostgreSQL cluster.
 # Extra arguments go to ctest (for instance: -L dataaccess). Returns ctest's status.
-# --busy (first): the suite runs beside one spinning process per core, ended with the script,
-# as on a machine other work keeps busy; a test that fails there measures the machine, not the
-# program.
+# Options, before the ctest arguments:
+#   --busy            the suite runs beside one spinning process per core, ended with the script,
+#                     as on a machine other work keeps busy; a test that fails there measures the
+#                     machine, not the program.
+#   --repeat-flaky N  runs only the tests labelled `concorrente` (a thread, a process, a port, a
+#                     cluster or a count of the server's sessions; tests/testes_concorrentes.cmake),
+#                     each N times over or until it first fails (ctest --repeat until-fail:N); the
+#                     ctest arguments narrow them further (-R ...). With --busy, beside the spinners.
+# At the end one line says how many test cases did not run (GoogleTest's skips) and why.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 . "$root/scripts/pg_cluster.sh"
 busy=0
-if [ "${1:-}" = "--busy" ]; then
-  busy=1
-  shift
-fi
+repetir=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --busy) busy=1; shift ;;
+    --repeat-flaky)
+      if ! [[ "${2:-}" =~ ^[1-9][0-9]*$ ]]; then
+        echo "test.sh: --repeat-flaky pede o número de repetições (por exemplo --repeat-flaky 30)" >&2
+        exit 2
+      fi
+      repetir="$2"; shift 2 ;;
+    *) break ;;
+  esac
+done
 build="${QVX_BUILD_DIR:-$root/build}"
 
 "$root/scripts/install-deps.sh"
@@ -40,7 +55,7 @@ cluster_init "$data" trust
 backup_password="$(openssl rand -hex 16)"
 { echo "host all qvx_backup 127.0.0.1/32 scram-sha-256"; cat "$data/pg_hba.conf"; } > "$work/pg_hba.conf"
 cat "$work/pg_hba.conf" > "$data/pg_hba.conf"
-QVX_PG_FSYNC=off cluster_start "$data" "$port" "$sock" "$work/postgres.log"
+QVX_PG_DESCARTAVEL=1 cluster_start "$data" "$port" "$sock" "$work/postgres.log"
 psql -X -q -h "$sock" -p "$port" -U postgres -d postgres -c "create database qvx_template" >/dev/null
 psql -X -q -h "$sock" -p "$port" -U postgres -d postgres -v ON_ERROR_STOP=1 -v senha="$backup_password" >/dev/null <<'SQL'
 create role qvx_backup login password :'senha' in role pg_read_all_data;
@@ -49,7 +64,7 @@ load_sql_folder "$sock" "$port" qvx_template "$root/db"
 
 export QVX_TEST_PGHOST="$sock" QVX_TEST_PGPORT="$port" QVX_TEST_PGUSER=postgres QVX_TEST_TEMPLATE=qvx_template
 export QVX_TEST_BACKUP_USER=qvx_backup QVX_TEST_BACKUP_PASSWORD="$backup_password"
-export QVX_SCHEMAS_DIR="${QVX_SCHEMAS_DIR:-$root/../shared/schemas/nfe}"
+export QVX_SCHEMAS_DIR="${QVX_SCHEMAS_DIR:-$root/third_party/schemas-nfe}"
 if [ "$busy" -eq 1 ]; then
   for _ in $(seq "$(nproc)"); do
     ( while :; do :; done ) &
@@ -58,8 +73,35 @@ if [ "$busy" -eq 1 ]; then
   echo "test.sh --busy: ${#spinners[@]} processos girando ao lado dos testes ($(nproc) núcleos)"
 fi
 status=0
-# As many tests at once as cores; QVX_TEST_JOBS sets another number.
-ctest --test-dir "$build" --output-on-failure -j "${QVX_TEST_JOBS:-$(nproc)}" "$@" || status=$?
+# Twice as many tests at once as cores, at most eight more than the cores: many tests spend most
+# of their time waiting (on the server, a child process, a socket's answer), and on two cores four
+# at once ran the suite in two thirds of the time two did. QVX_TEST_JOBS sets another number.
+nucleos="$(nproc)"
+jobs=$((2 * nucleos))
+[ "$jobs" -gt $((nucleos + 8)) ] && jobs=$((nucleos + 8))
+jobs="${QVX_TEST_JOBS:-$jobs}"
+selecao=()
+if [ -n "$repetir" ]; then
+  selecao=(-L concorrente --repeat "until-fail:$repetir")
+  echo "test.sh --repeat-flaky: os testes concorrentes, $repetir vezes cada (ou até a primeira falha)"
+fi
+rm -f "$build/Testing/Temporary/LastTest.log"
+ctest --test-dir "$build" --output-on-failure -j "$jobs" "${selecao[@]}" "$@" || status=$?
+# The cases GoogleTest skipped, from every test's whole output (ctest keeps it in LastTest.log):
+# "<file>:<line>: Skipped", the reason on the next lines, then "[  SKIPPED ] Suite.Case (N ms)".
+awk '
+  /^\[  SKIPPED \] [^ ]+ \([0-9]+ ms\)$/ {
+    n++; m = motivo == "" ? "sem motivo dito" : substr(motivo, 1, 100); c[m]++; motivo = ""; pega = 0; next
+  }
+  /: Skipped$/ { pega = 1; motivo = ""; next }
+  pega && NF { motivo = $0; pega = 0 }
+  END {
+    if (n == 0) { print "test.sh: nenhum caso de teste deixou de rodar."; exit }
+    linha = "test.sh: " n " caso(s) de teste não rodaram (pulados): "
+    sep = ""
+    for (k in c) { linha = linha sep c[k] "× «" k "»"; sep = "; " }
+    print linha
+  }' "$build/Testing/Temporary/LastTest.log" 2>/dev/null || echo "test.sh: sem o registro do ctest, os casos pulados não foram contados."
 if [ "$busy" -eq 1 ]; then
   echo "test.sh --busy: carga ao fim: $(cut -d' ' -f1-3 /proc/loadavg)"
 fi
