@@ -38,6 +38,7 @@
 #include "shell/db/connection.h"
 #include "shell/widgets/campo_numero.h"
 #include "support/emissor_falso.h"
+#include "support/sessoes_servidor.h"
 
 namespace qvx::teste {
 namespace {
@@ -201,18 +202,15 @@ TEST_F(SalaoSemPerdas, ARecordingBrokenOffByAnotherSessionRunsAgainOnce)
             db::Transaction t(c);
             c.exec(QStringLiteral("select 1 from vendaitem where ven_001 = 60 and emp_001 = 1 for update"));
             segura = true;
-            bool esperando = false;
-            for (int i = 0; i < 200 && !esperando; ++i) {
-                // inside a transaction the sessions' view is taken once: taken afresh each time
+            // inside a transaction the sessions' view is taken once: taken afresh each time
+            const bool esperando = test::ateQue([&] {
                 c.exec(QStringLiteral("select pg_stat_clear_snapshot()"));
-                esperando = c.exec(QStringLiteral("select count(*) from pg_stat_activity "
-                                                  "where pid = :pid and wait_event_type = 'Lock'"),
-                                   {{QStringLiteral("pid"), principal}})
-                                .value(0, 0)
-                                .toInt() > 0;
-                if (!esperando)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
+                return c.exec(QStringLiteral("select count(*) from pg_stat_activity "
+                                             "where pid = :pid and wait_event_type = 'Lock'"),
+                              {{QStringLiteral("pid"), principal}})
+                           .value(0, 0)
+                           .toInt() > 0;
+            });
             if (!esperando)
                 throw std::runtime_error("o fechamento não chegou a esperar pelos itens");
             vista = c.exec(QStringLiteral("select sit_001 from venda where ven_001 = 60 and emp_001 = 1 for update"))
