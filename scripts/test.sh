@@ -86,20 +86,30 @@ if [ -n "$repetir" ]; then
   echo "test.sh --repeat-flaky: os testes concorrentes, $repetir vezes cada (ou até a primeira falha)"
 fi
 rm -f "$build/Testing/Temporary/LastTest.log"
-ctest --test-dir "$build" --output-on-failure -j "$jobs" "${selecao[@]}" "$@" || status=$?
-# The cases GoogleTest skipped, from every test's whole output (ctest keeps it in LastTest.log):
-# "<file>:<line>: Skipped", the reason on the next lines, then "[  SKIPPED ] Suite.Case (N ms)".
-awk '
+set +e
+ctest --test-dir "$build" --output-on-failure -j "$jobs" "${selecao[@]}" "$@" 2>&1 | tee "$work/ctest.saida"
+status="${PIPESTATUS[0]}"
+set -e
+# What did not run, in one line: the tests ctest skipped (a benchmark without what it needs ends
+# with 77) and the cases GoogleTest skipped, from every test's whole output (ctest keeps it in
+# LastTest.log): "<file>:<line>: Skipped", the reason on the next lines, then
+# "[  SKIPPED ] Suite.Case (N ms)".
+pulados="$(grep -E 'Test +#[0-9]+: .*(\*\*\*Skipped|Not Run)' "$work/ctest.saida" | sed -E 's/.*#[0-9]+: ([^ ]+).*/\1/' | paste -sd' ' || true)"
+awk -v testes="$pulados" '
   /^\[  SKIPPED \] [^ ]+ \([0-9]+ ms\)$/ {
     n++; m = motivo == "" ? "sem motivo dito" : substr(motivo, 1, 100); c[m]++; motivo = ""; pega = 0; next
   }
   /: Skipped$/ { pega = 1; motivo = ""; next }
   pega && NF { motivo = $0; pega = 0 }
   END {
-    if (n == 0) { print "test.sh: nenhum caso de teste deixou de rodar."; exit }
-    linha = "test.sh: " n " caso(s) de teste não rodaram (pulados): "
-    sep = ""
-    for (k in c) { linha = linha sep c[k] "× «" k "»"; sep = "; " }
+    if (n == 0 && testes == "") { print "test.sh: nada deixou de rodar (nenhum teste nem caso de teste pulado)."; exit }
+    linha = "test.sh: não rodaram "
+    if (testes != "") linha = linha split(testes, t, " ") " teste(s) do ctest (" testes ")" (n ? " e " : "")
+    if (n) {
+      linha = linha n " caso(s) de teste: "
+      sep = ""
+      for (k in c) { linha = linha sep c[k] "× «" k "»"; sep = "; " }
+    }
     print linha
   }' "$build/Testing/Temporary/LastTest.log" 2>/dev/null || echo "test.sh: sem o registro do ctest, os casos pulados não foram contados."
 if [ "$busy" -eq 1 ]; then
