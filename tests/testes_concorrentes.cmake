@@ -68,6 +68,7 @@ set(QVX_TESTES_CONCORRENTES
   test_importacao_orcamento_nfe
   test_impressora_parada
   test_insercao_touch
+  test_integrador
   test_item_fracionado
   test_itens_acoes
   test_janela_manda
@@ -75,6 +76,7 @@ set(QVX_TESTES_CONCORRENTES
   test_juntar_transferir
   test_lancado_e_devolvido
   test_leitores_hostis_arquivo
+  test_leitores_hostis_sat
   test_linhas_presas
   test_main_road
   test_mapa_mesas
@@ -100,13 +102,13 @@ set(QVX_TESTES_CONCORRENTES
   test_orcamentos
   test_pagamento_antecipado
   test_painel_entrega
-  test_pg_cluster
   test_pdv_cancelamento_outro_terminal
   test_pdv_itens
   test_pdv_tela
   test_pedido_entrega
   test_pedido_entrega_tela
   test_pedidos_mesa
+  test_pg_cluster
   test_porta_tcp_fechamento
   test_pre_conta_nao_impressa
   test_pre_conta_recibo
@@ -129,6 +131,7 @@ set(QVX_TESTES_CONCORRENTES
   test_servidor_ocupado
   test_settings_escrita_concorrente
   test_somente_verificado
+  test_telas_do_dia
   test_telas_toque_1024
   test_terminal_parado
   test_usuario_outro_terminal
@@ -136,6 +139,7 @@ set(QVX_TESTES_CONCORRENTES
   test_venda_balcao
   test_venda_touch
   test_venda_uma_vez
+  test_vfpe
 )
 
 function(qvx_rotulo_concorrente nome)
