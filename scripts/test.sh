@@ -47,7 +47,17 @@ stop_spinners() {
   for pid in "${spinners[@]}"; do wait "$pid" 2>/dev/null || true; done
   spinners=()
 }
-cleanup() { stop_spinners; cluster_stop "$data"; rm -rf "$work"; }
+# The CPU the throwaway server used (its own and that of every session it ended: the server
+# waits for each of its processes), which a timing of this script's children leaves out.
+cpu_do_servidor() {
+  local pid
+  pid="$(head -1 "$data/postmaster.pid" 2>/dev/null)" || return 0
+  [ -r "/proc/$pid/stat" ] || return 0
+  awk -v tique="$(getconf CLK_TCK)" '{
+    sub(/^.*\) /, ""); m = sprintf("%.1f", ($12 + $13 + $14 + $15) / tique / 60); sub(/\./, ",", m)
+    print "test.sh: o servidor descartável usou " m " min de CPU" }' "/proc/$pid/stat"
+}
+cleanup() { stop_spinners; cpu_do_servidor; cluster_stop "$data"; rm -rf "$work"; }
 trap cleanup EXIT
 
 cluster_init "$data" trust
