@@ -682,8 +682,12 @@ TEST_F(FechamentoVendaTest, TheSaleLockTakenAgainInsideAsksTheServerOnce)
     // a session that was reset underneath lost its lock: the inner one asks the new session
     {
         const TravaVenda fora(77, 1);
+        const int sessaoVelha = c.serverProcess();
         c.close();
         c.open(qvx::test::testDatabaseSettings());
+        // the old session's lock goes when the server ends that session, a moment after
+        // the client closed it
+        ASSERT_TRUE(qvx::test::semSessao(sessaoVelha));
         EXPECT_TRUE(outroConsegue());
         {
             const TravaVenda dentro(77, 1);
