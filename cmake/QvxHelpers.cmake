@@ -1,5 +1,7 @@
 # The long tests' costs, so that a new build folder starts them first.
 include(${CMAKE_CURRENT_LIST_DIR}/../tests/custos_dos_testes.cmake)
+# The tests whose outcome hangs on the order of events, labelled `concorrente`.
+include(${CMAKE_CURRENT_LIST_DIR}/../tests/testes_concorrentes.cmake)
 
 # Precompiled headers: the heavy standard headers for every target, Qt's for the ones on Qt,
 # GoogleTest's for the test code. Each kind is compiled once, by the first target of the kind
@@ -301,6 +303,7 @@ function(qvx_test name)
     ENVIRONMENT "${environment}"
     TIMEOUT 600)
   qvx_custo_do_teste(${name})
+  qvx_rotulo_concorrente(${name})
   set_property(GLOBAL PROPERTY QVX_COMPILA_${name} ${compilar})
   if(ARG_PLAIN)
     set_property(GLOBAL PROPERTY QVX_PCH_DE_${name} TEST)

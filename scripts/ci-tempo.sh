@@ -82,6 +82,7 @@ if [ "$testes" = 1 ]; then
   }
   read -r t_parede t_cpu <<<"$execucao"
   echo "testes: $(minutos "$t_parede") min de parede, $(minutos "$t_cpu") min de CPU; carga $(carga); $(grep -E 'tests passed' "$log" | tail -1)"
+  grep -E '^test.sh: o servidor descartável usou' "$log" | tail -1 | sed 's/^test.sh: /  (fora da conta: /; s/$/)/' || true
   echo "total: $(minutos "$(awk -v a="$c_parede" -v b="$t_parede" 'BEGIN { print a + b }')") min de parede, $(minutos "$(awk -v a="$c_cpu" -v b="$t_cpu" 'BEGIN { print a + b }')") min de CPU"
 fi
 # .ninja_log: start and end in ms, then the output; the last entry of each output counts.

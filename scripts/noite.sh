@@ -20,7 +20,7 @@ build="${QVX_BUILD_DIR:-$root/build}"
 programa="$(awk '$1 == "test_noite_simulada" { print $2 }' "$build/tests/programas_de_teste.txt")"
 
 # the program makes a PostgreSQL cluster of its own (its restart faults stop and start it)
-export QVX_SCHEMAS_DIR="${QVX_SCHEMAS_DIR:-$root/../shared/schemas/nfe}"
+export QVX_SCHEMAS_DIR="${QVX_SCHEMAS_DIR:-$root/third_party/schemas-nfe}"
 export QVX_NOITE_SEMENTE="$semente" QVX_NOITE_TERMINAIS="$terminais" QVX_NOITE_ATOS="$atos"
 echo "máquina: $(nproc) núcleos; carga antes: $(uptime)"
 status=0

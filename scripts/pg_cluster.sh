@@ -34,16 +34,30 @@ cluster_init() {
   as_owner "$PG_BIN/initdb" "${args[@]}" >/dev/null
 }
 
+# The settings of a throwaway cluster (the tests'): nothing of it has to survive a crash, so it
+# writes no more than it must. No flush to disk (fsync, synchronous_commit), no whole pages in
+# the log after a checkpoint (full_page_writes), the least log a server can keep (wal_level
+# minimal, which takes no log senders), checkpoints far apart (each writes every dirty page),
+# and modest shared buffers: the tests' databases are small and many servers may run at once.
+# Room for the sessions of the tests that run at once (test.sh runs up to twice the cores).
+PG_DESCARTAVEL="-c fsync=off -c synchronous_commit=off -c full_page_writes=off -c wal_level=minimal \
+-c max_wal_senders=0 -c checkpoint_timeout=30min -c max_wal_size=1GB -c shared_buffers=64MB \
+-c max_connections=300"
+
 # cluster_start DATA_DIR PORT SOCKET_DIR LOG_FILE
 # Listens on the socket folder and on QVX_PG_LISTEN (127.0.0.1 unless set; empty: the socket
-# only, where the port number merely names the socket file). A server that does not start says
-# why on stderr, with the last lines of its log, and its log is kept (cluster_failed).
+# only, where the port number merely names the socket file). QVX_PG_DESCARTAVEL=1 starts it with
+# the throwaway settings above (the tests' clusters); QVX_PG_FSYNC=off turns off fsync alone. A
+# server that does not start says why on stderr, with the last lines of its log, and its log is
+# kept (cluster_failed).
 cluster_start() {
-  local data="$1" port="$2" sock="$3" log="$4" listen="${QVX_PG_LISTEN-127.0.0.1}"
+  local data="$1" port="$2" sock="$3" log="$4" listen="${QVX_PG_LISTEN-127.0.0.1}" ajustes
+  ajustes="-c fsync=${QVX_PG_FSYNC:-on}"
+  [ "${QVX_PG_DESCARTAVEL:-0}" = 1 ] && ajustes="$PG_DESCARTAVEL"
   mkdir -p "$sock"
   if [ "$(id -u)" -eq 0 ]; then chown postgres: "$sock"; touch "$log"; chown postgres: "$log"; fi
   if ! as_owner "$PG_BIN/pg_ctl" -D "$data" -l "$log" -w -t 120 \
-      -o "-p $port -k $sock -c listen_addresses='$listen' -c fsync=${QVX_PG_FSYNC:-on}" start >/dev/null 2>&1; then
+      -o "-p $port -k $sock -c listen_addresses='$listen' $ajustes" start >/dev/null 2>&1; then
     cluster_failed "$data" "$port" "$log"
     return 1
   fi

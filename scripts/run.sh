@@ -55,6 +55,15 @@ if [ "${first_run:-0}" = 1 ]; then
 fi
 
 bin="${QVX_BUILD_DIR:-$root/build}/src/app"
+# The official NF-e schemas the NFC-e and the NF-e are checked against before they are sent
+# (third_party/schemas-nfe), where the program looks for them: NFCe/Schemas and NFe/Schemas
+# beside it. A link is pointed there again; a folder put there by hand is kept.
+for schemas in "$bin/NFCe/Schemas" "$bin/NFe/Schemas"; do
+  if [ -L "$schemas" ] || [ ! -e "$schemas" ]; then
+    mkdir -p "$(dirname "$schemas")"
+    ln -sfn "$root/third_party/schemas-nfe" "$schemas"
+  fi
+done
 # Points the program at the demo cluster: CONF/SERVER.XML and the database settings beside
 # the executable, the password read from its owner-only file and stored protected with
 # this machine's key (never on the command line).

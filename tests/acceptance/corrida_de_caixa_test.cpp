@@ -27,6 +27,7 @@
 #include "support/outro_terminal.h"
 #include "support/scripted_prompt.h"
 #include "support/test_database.h"
+#include "support/sessoes_servidor.h"
 
 namespace qvx {
 namespace {
@@ -235,15 +236,8 @@ protected:
     // bound only against a terminal that never got there (it would fail its own test anyway).
     void esperaNaFila(int n)
     {
-        for (int volta = 0; volta < 1000; ++volta) {
-            if (outro_.exec(QStringLiteral("select count(*) from pg_stat_activity "
-                                           "where datname = current_database() and wait_event_type = 'Lock'"))
-                    .value(0, 0)
-                    .toInt() >= n)
-                return;
-            ::usleep(10000);
-        }
-        ADD_FAILURE() << "os terminais não chegaram à fila do caixa";
+        if (!test::sessoesEsperandoTrava(n, outro_))
+            ADD_FAILURE() << "os terminais não chegaram à fila do caixa";
     }
 
     db::Connection outro_;

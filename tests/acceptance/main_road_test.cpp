@@ -65,6 +65,7 @@
 #include "support/temp_terminal.h"
 #include "support/test_database.h"
 #include "support/test_pki.h"
+#include "support/schemas_oficiais.h"
 
 namespace qvx {
 namespace {
@@ -87,13 +88,7 @@ std::string trecho(const std::string& texto, const char* padrao)
     return std::regex_search(texto, m, std::regex(padrao)) ? m[1].str() : std::string();
 }
 
-std::string pastaSchemas()
-{
-    const QByteArray pasta = qgetenv("QVX_SCHEMAS_DIR");
-    return !pasta.isEmpty() && std::filesystem::exists(std::filesystem::path(pasta.toStdString()) / "nfe_v4.00.xsd")
-               ? pasta.toStdString()
-               : std::string();
-}
+std::string pastaSchemas() { return test::pastaSchemasSeHouver(); }
 
 // A copy of the test template with the demo data of the run command, a cashier and a
 // manager; dropped with the object.
@@ -232,7 +227,7 @@ public:
         GravaBooelanConfig(QStringLiteral("CKNFCESUGERIRCONTINGENCIA"), true, cfg);
         const std::filesystem::path base = terminal_.base().toStdString();
         std::filesystem::create_directories(base / "NFCe");
-        std::filesystem::create_directory_symlink(pastaSchemas(), base / "NFCe" / "Schemas");
+        test::ligaPastaSchemas(base / "NFCe" / "Schemas", pastaSchemas());
         autoridadeForaDoAr(false);
     }
 

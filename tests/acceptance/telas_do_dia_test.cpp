@@ -476,7 +476,7 @@ void terminaTrabalhosAoLado()
 {
     QElapsedTimer espera;
     espera.start();
-    while (TrabalhosAoLadoEmCurso() > 0 && espera.elapsed() < 20000)
+    while (TrabalhosAoLadoEmCurso() > 0 && espera.elapsed() < 60000)
         QTest::qWait(5);
     QApplication::processEvents();
 }

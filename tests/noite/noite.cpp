@@ -76,6 +76,7 @@
 #include "support/sefaz_test_server.h"
 #include "support/test_database.h"
 #include "support/test_pki.h"
+#include "support/schemas_oficiais.h"
 
 namespace qvx::noite {
 namespace {
@@ -1418,9 +1419,7 @@ void Noite::preparaNFCe()
     ini.close();
     const std::filesystem::path pasta = base.toStdString();
     std::filesystem::create_directories(pasta / "NFCe");
-    const char* schemas = std::getenv("QVX_SCHEMAS_DIR");
-    if (schemas && !std::filesystem::exists(pasta / "NFCe" / "Schemas"))
-        std::filesystem::create_directory_symlink(schemas, pasta / "NFCe" / "Schemas");
+    test::ligaPastaSchemas(pasta / "NFCe" / "Schemas");
     const test::TestPki& pki = test::TestPki::instance();
     const QString cfg = settings::caminhoConfiguracaoTerminal();
     const auto texto = [&cfg](const char* chave, const std::string& valor) {

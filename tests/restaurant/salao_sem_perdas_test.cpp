@@ -18,6 +18,7 @@
 #include <memory>
 #include <thread>
 
+#include "platform/scope_guard.h"
 #include "controle_mesa_fixture.h"
 #include "entrega_fixture.h"
 #include "platform/report/report_job.h"
@@ -38,6 +39,7 @@
 #include "shell/db/connection.h"
 #include "shell/widgets/campo_numero.h"
 #include "support/emissor_falso.h"
+#include "support/sessoes_servidor.h"
 
 namespace qvx::teste {
 namespace {
@@ -193,26 +195,30 @@ TEST_F(SalaoSemPerdas, ARecordingBrokenOffByAnotherSessionRunsAgainOnce)
     std::atomic<bool> segura{false};
     std::string erro;
     // The other session holds the sale's items, waits until the closing waits for them, then
-    // asks for the sale's row the closing holds: the server breaks one of the two off.
+    // asks for the sale's row the closing holds: the server breaks off the session that looks
+    // for a deadlock, each once, a deadlock_timeout after its wait began. The closing must be
+    // the one: the other session never looks (a minute), and the closing looks after three
+    // seconds instead of one, so the other's request, sent once it saw the closing wait, is
+    // there by then on a busy machine too (under the closing's lock_timeout of four).
+    test::execSql(QStringLiteral("set deadlock_timeout = '3s'"));
+    const ScopeExit repoe([] { test::execSql(QStringLiteral("reset deadlock_timeout")); });
     std::thread outro([&] {
         try {
             db::Connection c;
             c.open(test::testDatabaseSettings());
+            c.exec(QStringLiteral("set deadlock_timeout = '1min'"));
             db::Transaction t(c);
             c.exec(QStringLiteral("select 1 from vendaitem where ven_001 = 60 and emp_001 = 1 for update"));
             segura = true;
-            bool esperando = false;
-            for (int i = 0; i < 200 && !esperando; ++i) {
-                // inside a transaction the sessions' view is taken once: taken afresh each time
+            // inside a transaction the sessions' view is taken once: taken afresh each time
+            const bool esperando = test::ateQue([&] {
                 c.exec(QStringLiteral("select pg_stat_clear_snapshot()"));
-                esperando = c.exec(QStringLiteral("select count(*) from pg_stat_activity "
-                                                  "where pid = :pid and wait_event_type = 'Lock'"),
-                                   {{QStringLiteral("pid"), principal}})
-                                .value(0, 0)
-                                .toInt() > 0;
-                if (!esperando)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
+                return c.exec(QStringLiteral("select count(*) from pg_stat_activity "
+                                             "where pid = :pid and wait_event_type = 'Lock'"),
+                              {{QStringLiteral("pid"), principal}})
+                           .value(0, 0)
+                           .toInt() > 0;
+            });
             if (!esperando)
                 throw std::runtime_error("o fechamento não chegou a esperar pelos itens");
             vista = c.exec(QStringLiteral("select sit_001 from venda where ven_001 = 60 and emp_001 = 1 for update"))

@@ -17,6 +17,7 @@
 #include "shell/protecao.h"
 #include "support/proxy_calado.h"
 #include "support/test_database.h"
+#include "support/sessoes_servidor.h"
 
 namespace qvx {
 namespace {
@@ -105,6 +106,7 @@ TEST_F(ServidorCalado, eachDirectionHeldEndsTheActionWithinSecondsAndNothingIsSe
         ASSERT_EQ(terminal.exec(QStringLiteral("select 1")).value(0, 0).toInt(), 1);
 
         // a write outside a transaction: it went out, so it may have been done
+        const int sessaoSolta = terminal.serverProcess();
         proxy.para(caso.sentido);
         const Acao solta = age([&] {
             terminal.exec(QStringLiteral("insert into servidor_calado values (:t)"), {{QStringLiteral("t"), nome}});
@@ -116,9 +118,11 @@ TEST_F(ServidorCalado, eachDirectionHeldEndsTheActionWithinSecondsAndNothingIsSe
 
         // a unit of work cut in the middle: nothing of it stays
         const QString unidade = nome + QStringLiteral(" (unidade)");
+        int sessaoCortada = 0;
         const Acao cortada = age([&] {
             db::Transaction t(terminal);
             terminal.exec(QStringLiteral("insert into servidor_calado values (:t)"), {{QStringLiteral("t"), unidade}});
+            sessaoCortada = terminal.serverProcess();
             proxy.para(caso.sentido);
             terminal.exec(QStringLiteral("insert into servidor_calado values (:t)"), {{QStringLiteral("t"), unidade}});
             t.commit();
@@ -132,7 +136,10 @@ TEST_F(ServidorCalado, eachDirectionHeldEndsTheActionWithinSecondsAndNothingIsSe
         QThread::msleep(400);
         const Acao depois = age([&] { terminal.exec(QStringLiteral("select count(*) from servidor_calado")); });
         EXPECT_TRUE(depois.erro.isEmpty()) << depois.erro.toStdString();
-        QThread::msleep(300);  // the held statement's own session ends on the server
+        // the sessions the held statements were on end on the server a moment after the
+        // terminal let them go: only then is what they did (or not) all there is
+        EXPECT_TRUE(test::semSessao(sessaoSolta));
+        EXPECT_TRUE(test::semSessao(sessaoCortada));
         EXPECT_LE(linhas(nome), 1);
         EXPECT_EQ(linhas(unidade), 0);
     }

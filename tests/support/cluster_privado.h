@@ -27,7 +27,7 @@ public:
         dir_.setAutoRemove(true);
         QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                                                QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
-        roda(QStringLiteral("cluster_init \"$D/data\" trust && QVX_PG_LISTEN= QVX_PG_FSYNC=off cluster_start \"$D/data\" %1 "
+        roda(QStringLiteral("cluster_init \"$D/data\" trust && QVX_PG_LISTEN= QVX_PG_DESCARTAVEL=1 cluster_start \"$D/data\" %1 "
                             "\"$D/sock\" \"$D/postgres.log\" && psql -X -q -h \"$D/sock\" -p %1 -U postgres -d postgres "
                             "-c 'create database qvx_template' >/dev/null && "
                             "load_sql_folder \"$D/sock\" %1 qvx_template \"$R/db\"")
@@ -45,7 +45,7 @@ public:
     void para() { roda(QStringLiteral("as_owner \"$PG_BIN/pg_ctl\" -D \"$D/data\" -m fast -w stop >/dev/null")); }
     void inicia()
     {
-        roda(QStringLiteral("QVX_PG_LISTEN= QVX_PG_FSYNC=off cluster_start \"$D/data\" %1 \"$D/sock\" \"$D/postgres.log\"")
+        roda(QStringLiteral("QVX_PG_LISTEN= QVX_PG_DESCARTAVEL=1 cluster_start \"$D/data\" %1 \"$D/sock\" \"$D/postgres.log\"")
                  .arg(porta_));
     }
     void reinicia(int pausaMs = 300)

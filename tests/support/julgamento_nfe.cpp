@@ -27,6 +27,7 @@
 #include "fiscal/nfe/xml/nfe_r.h"
 #include "support/test_pki.h"
 #include "support/valor_produto.h"
+#include "support/schemas_oficiais.h"
 
 namespace qvx::test {
 namespace {
@@ -74,12 +75,10 @@ public:
 private:
     SchemaNFe()
     {
-        const char* pasta = std::getenv("QVX_SCHEMAS_DIR");
-        if (!pasta)
+        const std::string pasta = pastaSchemasSeHouver();
+        if (pasta.empty())
             return;
         const std::filesystem::path xsd = std::filesystem::path(pasta) / "nfe_v4.00.xsd";
-        if (!std::filesystem::exists(xsd))
-            return;
         xmlSchemaParserCtxtPtr ctx = xmlSchemaNewParserCtxt(xsd.c_str());
         schema_ = xmlSchemaParse(ctx);
         xmlSchemaFreeParserCtxt(ctx);

@@ -1,6 +1,6 @@
 #pragma once
 // How the state's tax authority judges an NF-e or NFC-e it receives, for the loopback
-// authorities of the tests: the official schema of the layout 4.00 (from QVX_SCHEMAS_DIR,
+// authorities of the tests: the official schema of the layout 4.00 (support/schemas_oficiais.h,
 // skipped when the folder is absent), the environment (252: the authority is a homologation
 // one), the signer's certificate against the test PKI's authority (293 not issued by it, 291
 // expired now or at dhEmi), the signature (297, 213), the issuer's state against the one of

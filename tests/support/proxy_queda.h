@@ -50,7 +50,8 @@ public:
     {
         fora_ = true;
         ++geracao_;  // the bridges of the earlier generation close their two ends
-        for (int i = 0; i < 200 && pontesAbertas_ > 0; ++i)
+        // each bridge sees it within its turn; a minute is only the give-up point
+        for (int i = 0; i < 12000 && pontesAbertas_ > 0; ++i)
             ::usleep(5000);
     }
     void volta()

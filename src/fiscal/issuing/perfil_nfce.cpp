@@ -46,7 +46,8 @@ QString pasta(const QString& relativa, bool cria)
 }
 
 // The folder of the settings form's "Diretórios com os arquivos XSD(Schemas)"; blank: the
-// one under the base folder. A relative folder stands under the base folder.
+// one under the base folder, NFCe/Schemas, where the install puts the authority's package the
+// project keeps (third_party/schemas-nfe). A relative folder stands under the base folder.
 QString pastaSchemas()
 {
     QString escolhida = Configuracao().texto("EDNFCEPATHSCHEMAS").trimmed();

@@ -329,6 +329,9 @@ bool ExecutaNaConexaoAoLado(QWidget& owner, const QString& etapa, TrabalhoNaCone
     return IniciaComProgresso(
         owner, etapa,
         [lado, trabalho = std::move(trabalho)](const AvisosDoTrabalho& avisos) {
+            // cancelled before it began: no session is opened for nothing
+            if (lado->cancelada.load() || avisos.cancelado())
+                throw report::ReportCancelled();
             db::Connection conexao;
             conexao.open(lado->ajustes);
             lado->processo = conexao.exec(QStringLiteral("select pg_backend_pid()")).value(0, 0).toInt();

@@ -34,6 +34,7 @@
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include "shell/widgets/campo_numero.h"
+#include "support/sessoes_servidor.h"
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -447,7 +448,8 @@ TEST_F(ContasPagarTest, twoTerminalsPayingOnePayableMakeOnePayment)
             recusa = e.mensagem();
         }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // this terminal waits on the other's lock before the other commits
+    EXPECT_TRUE(test::sessoesEsperandoTrava(1, outro)) << "este terminal não chegou a esperar pelo outro";
     outro.exec(QStringLiteral("commit"));
     esteTerminal.join();
     ASSERT_TRUE(recusa.has_value());

@@ -42,6 +42,7 @@
 #include "support/scripted_prompt.h"
 #include "support/temp_terminal.h"
 #include "support/test_database.h"
+#include "support/sessoes_servidor.h"
 
 namespace qvx::backoffice {
 namespace {
@@ -418,7 +419,8 @@ TEST_F(ContasReceberTest, twoTerminalsReceivingTheLastAmountMakeOneReceipt)
             recusa = e.mensagem();
         }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // this terminal waits on the other's lock before the other commits
+    EXPECT_TRUE(test::sessoesEsperandoTrava(1, outro)) << "este terminal não chegou a esperar pelo outro";
     outro.exec(QStringLiteral("commit"));
     esteTerminal.join();
     ASSERT_TRUE(recusa.has_value());

@@ -7,6 +7,7 @@
 
 #include "fornecedor_documentos.h"
 #include "support/autoridade_nfce.h"
+#include "support/schemas_oficiais.h"
 
 namespace qvx::test {
 namespace {

@@ -27,6 +27,7 @@
 #include "support/scripted_prompt.h"
 #include "support/test_database.h"
 #include "support/temp_terminal.h"
+#include "support/schemas_oficiais.h"
 #include "support/test_pki.h"
 
 namespace qvx::test {
@@ -156,10 +157,7 @@ protected:
         GravaIntegerConfig(QStringLiteral("CBNFCEVERSAODF"), ve400, settings::caminhoConfiguracaoTerminal());
         // the services read their versions from the schemas the installation ships
         const std::filesystem::path schemas = std::filesystem::path(terminal->base().toStdString()) / "NFe" / "Schemas";
-        if (!std::filesystem::exists(schemas)) {
-            std::filesystem::create_directories(schemas.parent_path());
-            std::filesystem::create_directory_symlink(pastaSchemas(), schemas);
-        }
+        test::ligaPastaSchemas(schemas, pastaSchemas());
     }
 
     // The supplier's document emitted an hour ago and signed with `d.certificado`: the NFe

@@ -31,19 +31,14 @@
 #include "support/temp_terminal.h"
 #include "support/test_database.h"
 #include "support/test_pki.h"
+#include "support/schemas_oficiais.h"
 
 namespace qvx::test {
 namespace {
 
 using namespace backoffice;
 
-std::string schemasExatos()
-{
-    const char* pasta = std::getenv("QVX_SCHEMAS_DIR");
-    if (!pasta || !std::filesystem::exists(std::filesystem::path(pasta) / "nfe_v4.00.xsd"))
-        return {};
-    return pasta;
-}
+std::string schemasExatos() { return test::pastaSchemasSeHouver(); }
 
 void digitaExato(QLineEdit* campo, const QString& texto)
 {
@@ -121,7 +116,7 @@ protected:
         RecProj.iEmp = 1;
         terminal_ = std::make_unique<TempTerminal>();
         std::filesystem::create_directories(terminal_->base().toStdString() + "/NFe");
-        std::filesystem::create_directory_symlink(schemasExatos(), terminal_->base().toStdString() + "/NFe/Schemas");
+        test::ligaPastaSchemas(terminal_->base().toStdString() + "/NFe/Schemas", schemasExatos());
         certificado(pki.clienteP12);
         const QString arquivo = settings::caminhoConfiguracaoTerminal();
         GravaStringConfig(QStringLiteral("CBNFCEUF"), QStringLiteral("MG"), arquivo);

@@ -28,6 +28,7 @@
 #include "support/temp_terminal.h"
 #include "support/test_database.h"
 #include "support/test_pki.h"
+#include "support/schemas_oficiais.h"
 
 namespace qvx::test {
 namespace {
@@ -540,13 +541,7 @@ TEST_F(NotaNoBanco, TheTaxBurdenComesFromTheNcmElseTheCompanysDefaultsElseNothin
 
 // ---- the whole invoice, signed --------------------------------------------------------------
 
-std::string pastaSchemas()
-{
-    const char* pasta = std::getenv("QVX_SCHEMAS_DIR");
-    if (!pasta || !std::filesystem::exists(std::filesystem::path(pasta) / "nfe_v4.00.xsd"))
-        return {};
-    return pasta;
-}
+std::string pastaSchemas() { return test::pastaSchemasSeHouver(); }
 
 TEST_F(NotaNoBanco, AWholeInvoiceIsBuiltSignedAndPassesTheSchemaAndTheRules)
 {
@@ -556,7 +551,7 @@ TEST_F(NotaNoBanco, AWholeInvoiceIsBuiltSignedAndPassesTheSchemaAndTheRules)
     PromptScope prompt;
     QCoreApplication::setApplicationVersion(QStringLiteral("2.1.0"));
     std::filesystem::create_directories(terminal.base().toStdString() + "/NFe");
-    std::filesystem::create_directory_symlink(pastaSchemas(), terminal.base().toStdString() + "/NFe/Schemas");
+    test::ligaPastaSchemas(terminal.base().toStdString() + "/NFe/Schemas", pastaSchemas());
     const TestPki& pki = TestPki::instance();
     const QString arquivo = settings::caminhoConfiguracaoTerminal();
     GravaStringConfig(QStringLiteral("EDNFCECAMINHOCERTIFICADO"), QString::fromStdString(pki.clienteP12), arquivo);

@@ -31,6 +31,7 @@
 #include "support/temp_terminal.h"
 #include "support/test_database.h"
 #include "support/test_pki.h"
+#include "support/schemas_oficiais.h"
 
 namespace qvx::test {
 namespace {
@@ -344,13 +345,7 @@ TEST_F(ItemNotaSaida, AnItemOfAnInvoiceAuthorisedMeanwhileIsRefusedAndNothingCha
 
 // ---- whole invoices, every item saved through the editor --------------------------------------
 
-std::string pastaSchemas()
-{
-    const char* pasta = std::getenv("QVX_SCHEMAS_DIR");
-    if (!pasta || !std::filesystem::exists(std::filesystem::path(pasta) / "nfe_v4.00.xsd"))
-        return {};
-    return pasta;
-}
+std::string pastaSchemas() { return test::pastaSchemasSeHouver(); }
 
 class NotaCompletaItens : public ItemNotaSaida {
 protected:
@@ -361,7 +356,7 @@ protected:
             GTEST_SKIP() << "official schemas not found (QVX_SCHEMAS_DIR)";
         terminal_ = std::make_unique<TempTerminal>();
         std::filesystem::create_directories(terminal_->base().toStdString() + "/NFe");
-        std::filesystem::create_directory_symlink(pastaSchemas(), terminal_->base().toStdString() + "/NFe/Schemas");
+        test::ligaPastaSchemas(terminal_->base().toStdString() + "/NFe/Schemas", pastaSchemas());
         const TestPki& pki = TestPki::instance();
         const QString arquivo = settings::caminhoConfiguracaoTerminal();
         GravaStringConfig(QStringLiteral("EDNFCECAMINHOCERTIFICADO"), QString::fromStdString(pki.clienteP12), arquivo);

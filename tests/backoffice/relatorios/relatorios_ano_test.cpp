@@ -28,6 +28,7 @@
 #include "backoffice/relatorios/relatorio_cfe_emitidos.h"
 #include "backoffice/relatorios/relatorios_clientes.h"
 #include "backoffice/relatorios/relatorios_vendas.h"
+#include "platform/ao_lado.h"
 #include "platform/report/report_preview.h"
 #include "shell/configuracao/grupo_opcoes.h"
 #include "shell/forms/grade_model.h"
@@ -36,6 +37,7 @@
 #include "support/dados_negocio.h"
 #include "support/scripted_modal.h"
 #include "support/scripted_prompt.h"
+#include "support/sessoes_servidor.h"
 #include "support/test_database.h"
 
 namespace qvx::test {
@@ -157,13 +159,12 @@ TEST_F(RelatoriosAno, TheHubReadsTheRowsBesideTheWindowAndACancelLeavesNothingBe
     EXPECT_FALSE(mostrou);
     EXPECT_EQ(captura.exibidos.size(), 1u);
     EXPECT_EQ(prompt->texts(), QStringList{});
-    // the worker's session ends with it (the server notices within a moment)
-    const QString deixados = QStringLiteral(
-        "select count(*) from pg_stat_activity where datname = current_database() and backend_type = 'client backend'"
-        " and pid <> pg_backend_pid()");
-    for (int i = 0; i < 40 && inteiro(deixados) > 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(inteiro(deixados), 0);
+    // The cancel returns at once and the worker ends on its own: it may still be opening its
+    // connection, whose session the server lists only afterwards. So first the worker's end
+    // (its connection closed with it), then the server's end of that session, each given up
+    // only after a minute; a worker that kept its session would fail the second wait.
+    ASSERT_TRUE(ateQue([] { return TrabalhosAoLadoEmCurso() == 0; })) << "o trabalho ao lado não terminou";
+    EXPECT_TRUE(semOutrasSessoes()) << outrasSessoes(testConnection()) << " sessão(ões) deixada(s) no servidor";
 }
 
 // The customer history screen reads its sales beside the window too; a cancel keeps the grid

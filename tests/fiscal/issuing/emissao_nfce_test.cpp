@@ -33,6 +33,7 @@
 #include "support/temp_terminal.h"
 #include "support/test_database.h"
 #include "support/test_pki.h"
+#include "support/schemas_oficiais.h"
 
 namespace qvx::test {
 namespace {
@@ -134,7 +135,7 @@ protected:
         terminal = std::make_unique<TempTerminal>();
         environment::setBaseFolder(t(pasta_.string()));
         std::filesystem::create_directories(pasta_ / "NFCe");
-        std::filesystem::create_directory_symlink(pastaSchemas(), pasta_ / "NFCe" / "Schemas");
+        test::ligaPastaSchemas(pasta_ / "NFCe" / "Schemas", pastaSchemas());
         const TestPki& pki = TestPki::instance();
         configura("EDNFCECAMINHOCERTIFICADO", pki.clienteP12);
         configura("EDNFCESENHACERTIFICADO", pki.senha);
@@ -280,7 +281,7 @@ TEST_F(EmissaoNFCe, TheSchemasFolderComesFromItsSetting)
         {"outros\\schemas", caminho("outros/schemas/")},
     };
     std::filesystem::create_directories(pasta_ / "outros");
-    std::filesystem::create_directory_symlink(pastaSchemas(), pasta_ / "outros" / "schemas");
+    test::ligaPastaSchemas(pasta_ / "outros" / "schemas", pastaSchemas());
     int venda = 20;
     for (const auto& c : casos) {
         SCOPED_TRACE(c.setting);

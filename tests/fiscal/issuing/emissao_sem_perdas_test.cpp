@@ -49,6 +49,7 @@
 #include "support/temp_terminal.h"
 #include "support/test_database.h"
 #include "support/test_pki.h"
+#include "support/schemas_oficiais.h"
 
 namespace qvx::test {
 namespace {
@@ -198,7 +199,7 @@ protected:
         pastaB = t((pasta_ / "terminal_b").string());
         environment::setBaseFolder(pastaA);
         fs::create_directories(pasta_ / "NFCe");
-        fs::create_directory_symlink(pastaSchemas(), pasta_ / "NFCe" / "Schemas");
+        test::ligaPastaSchemas(pasta_ / "NFCe" / "Schemas", pastaSchemas());
         const TestPki& pki = TestPki::instance();
         configura("EDNFCECAMINHOCERTIFICADO", pki.clienteP12);
         configura("EDNFCESENHACERTIFICADO", pki.senha);
@@ -209,7 +210,7 @@ protected:
         GravaIntegerConfig(QStringLiteral("RGNFCETIPOAMB"), 1, settings::caminhoConfiguracaoTerminal());
         // the second terminal: the same settings in another program folder
         fs::create_directories(pasta_ / "terminal_b" / "NFCe");
-        fs::create_directory_symlink(pastaSchemas(), pasta_ / "terminal_b" / "NFCe" / "Schemas");
+        test::ligaPastaSchemas(pasta_ / "terminal_b" / "NFCe" / "Schemas", pastaSchemas());
         fs::copy(pasta_ / "CONF", pasta_ / "terminal_b" / "CONF", fs::copy_options::recursive);
         for (const char* servicos : {"QvxNFeServicos.ini"})
             if (fs::exists(pasta_ / servicos))

@@ -36,6 +36,7 @@
 #include "support/temp_terminal.h"
 #include "support/test_database.h"
 #include "support/test_pki.h"
+#include "support/schemas_oficiais.h"
 
 
 namespace qvx::test {
@@ -221,7 +222,7 @@ protected:
         pasta = qs(pasta_.string());
         environment::setBaseFolder(pasta);
         std::filesystem::create_directories(pasta_ / "NFCe");
-        std::filesystem::create_directory_symlink(pastaSchemas(), pasta_ / "NFCe" / "Schemas");
+        test::ligaPastaSchemas(pasta_ / "NFCe" / "Schemas", pastaSchemas());
         const TestPki& pki = TestPki::instance();
         configura("EDNFCECAMINHOCERTIFICADO", pki.clienteP12);
         configura("EDNFCESENHACERTIFICADO", pki.senha);

@@ -21,6 +21,7 @@
 #include "support/temp_terminal.h"
 #include "support/test_database.h"
 #include "support/test_pki.h"
+#include "support/schemas_oficiais.h"
 
 namespace qvx::test {
 namespace {
@@ -48,7 +49,7 @@ protected:
         terminal = std::make_unique<TempTerminal>();
         environment::setBaseFolder(QString::fromStdString(pasta_.string()));
         std::filesystem::create_directories(pasta_ / "NFCe");
-        std::filesystem::create_directory_symlink(pastaSchemas(), pasta_ / "NFCe" / "Schemas");
+        test::ligaPastaSchemas(pasta_ / "NFCe" / "Schemas", pastaSchemas());
         const TestPki& pki = TestPki::instance();
         configura("EDNFCECAMINHOCERTIFICADO", pki.clienteP12);
         configura("EDNFCESENHACERTIFICADO", pki.senha);

@@ -22,6 +22,7 @@
 #include "support/scripted_prompt.h"
 #include "support/temp_terminal.h"
 #include "support/test_pki.h"
+#include "support/schemas_oficiais.h"
 
 namespace qvx::test {
 
@@ -36,7 +37,7 @@ protected:
         environment::setBaseFolder(QString::fromStdString(pasta_.string()));
         gravar("QvxNFeServicos.ini", TabelaDeServicosNFCeSP(autoridade.url()));
         std::filesystem::create_directories(pasta_ / "NFCe");
-        std::filesystem::create_directory_symlink(pastaSchemas(), pasta_ / "NFCe" / "Schemas");
+        test::ligaPastaSchemas(pasta_ / "NFCe" / "Schemas", pastaSchemas());
         const TestPki& pki = TestPki::instance();
         configura("EDNFCECAMINHOCERTIFICADO", pki.clienteP12);
         configura("EDNFCESENHACERTIFICADO", pki.senha);

@@ -17,6 +17,7 @@
 #include "platform/report/report_job.h"
 #include "platform/report/report_preview.h"
 #include "report_test_tools.h"
+#include "support/eventos_ate.h"
 
 namespace qvx::report {
 namespace {
@@ -135,16 +136,11 @@ TEST(ReportOutput, PrinterReceivesEveryPageInItsOwnSize)
     EXPECT_TRUE(testing::pdfPageText(file, 3).contains(QStringLiteral("FL. 1/1")));
 }
 
-// Events of this thread until `done` or 10 s.
+// Events of this thread until `done`, given up after a minute.
 template <class Done>
 bool processUntil(Done done)
 {
-    for (int i = 0; i < 1000 && !done(); ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (!done())
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
+    return qvx::test::processaEventosAte(done, QDeadlineTimer(60000));
 }
 
 int whitePixels(const QImage& image)

@@ -24,6 +24,7 @@
 #include "shell/settings/config_routines.h"
 #include "shell/widgets/campo_numero.h"
 #include "support/dados_negocio.h"
+#include "support/sessoes_servidor.h"
 
 namespace qvx::cadastros {
 namespace {
@@ -344,7 +345,8 @@ TEST_F(TransferenciaEstoque, TwoTerminalsMovingTheLastUnitsMakeOneTransfer)
             recusa = e.mensagem();
         }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // the other terminal waits on this one's lock before this one commits
+    EXPECT_TRUE(test::sessoesEsperandoTrava(1, este)) << "o outro terminal não chegou a esperar por este";
     transacao->commit();
     outroTerminal.join();
     ASSERT_TRUE(recusa.has_value());

@@ -15,6 +15,7 @@
 #include "shell/users/frm_confirmacao_senha.h"
 #include "support/emissor_falso.h"
 #include "support/fim_da_conexao.h"
+#include "support/sessoes_servidor.h"
 
 namespace qvx::teste {
 namespace {
@@ -524,16 +525,7 @@ TEST_F(EntregaFechamentoTest, TwoTerminalsFinishingOneOrderMakeOneClosing)
     // one holds the order and waits on the cash lines; the other waits for the order
     db::Connection observa;
     observa.open(test::testDatabaseSettings());
-    bool esperando = false;
-    for (int i = 0; i < 1000 && !esperando; ++i) {
-        esperando = observa
-                        .exec(QStringLiteral("select 1 from pg_stat_activity where datname = current_database() "
-                                             "and wait_event_type = 'Lock' and pid <> pg_backend_pid()"))
-                        .rowCount() > 0;
-        if (!esperando)
-            QThread::msleep(20);
-    }
-    EXPECT_TRUE(esperando);
+    EXPECT_TRUE(test::sessoesEsperandoTrava(1, observa)) << "nenhum terminal chegou a esperar pelas linhas do caixa";
     QThread::msleep(500);
     segura.rollback();
     QStringList desfechos;

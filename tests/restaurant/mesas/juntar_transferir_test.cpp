@@ -16,6 +16,7 @@
 #include "restaurant/mesas/frm_transferencia_item.h"
 #include "restaurant/restaurante_fixture.h"
 #include "shell/rec_proj.h"
+#include "support/sessoes_servidor.h"
 
 namespace qvx::teste {
 namespace {
@@ -255,7 +256,7 @@ TEST_F(JuntarTransferirTest, TwoTerminalsTransferringOneItemLeaveItInOneSale)
         trava.exec(QStringLiteral("select 1 from venda where ven_001 = 60 for update"));
         a = filho([] { return TransfereItens({60, {}}, {63, {}}, {1}).gravada ? 0 : 3; });
         b = filho([] { return TransfereItens({60, {}}, {67, {}}, {1}).gravada ? 0 : 3; });
-        ::usleep(300 * 1000);
+        EXPECT_TRUE(test::sessoesEsperandoTrava(2, trava)) << "os dois terminais não chegaram a esperar juntos";
         t.rollback();
     }
     const int ra = espera(a), rb = espera(b);

@@ -23,6 +23,7 @@
 #include "shell/users/frm_confirmacao_senha.h"
 #include "shell/users/senha_hash.h"
 #include "shell/widgets/campo_numero.h"
+#include "support/sessoes_servidor.h"
 
 namespace qvx::teste {
 namespace {
@@ -118,7 +119,7 @@ protected:
             }
             filhos.push_back(pid);
         }
-        ::usleep(300 * 1000);
+        EXPECT_TRUE(test::sessoesEsperandoTrava(n, trava)) << "os terminais não chegaram a esperar juntos";
         t.rollback();
         std::vector<int> codigos;
         for (const pid_t p : filhos) {

@@ -29,6 +29,7 @@
 #include "shell/widgets/campo_numero.h"
 #include "support/smtp_test_server.h"
 #include "support/test_pki.h"
+#include "support/eventos_ate.h"
 
 namespace qvx::caixa {
 namespace {
@@ -705,10 +706,8 @@ TEST_F(AberturaFechamento, TheClosingMailsTheReportNamedByTheOpeningDate)
     f->btConfirmaClick();
     ASSERT_EQ(f->Tag, 1);
     const QString anexo = terminal.path("tmp/Caixa31-01-2026(cod-1).pdf");
-    for (int espera = 0; espera < 300 && (smtp.mensagens().empty() || QFile::exists(anexo)); ++espera) {
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    // the mail goes beside the window: its message received and its attachment removed
+    qvx::test::processaEventosAte([&] { return !smtp.mensagens().empty() && !QFile::exists(anexo); }, QDeadlineTimer(60000));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(smtp.mensagens().size(), 1u);
     const SmtpTestServer::Mensagem m = smtp.mensagens()[0];

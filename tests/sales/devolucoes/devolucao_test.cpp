@@ -20,6 +20,7 @@
 #include "shell/rec_proj.h"
 #include "support/dados_negocio.h"
 #include "support/test_database.h"
+#include "support/sessoes_servidor.h"
 
 namespace qvx::devolucoes {
 namespace {
@@ -239,7 +240,8 @@ TEST_F(DevolucaoTest, TwoTerminalsReturningTheLastUnitMakeOneReturn)
             recusa = e.mensagem();
         }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // this terminal waits on the other's lock before the other commits
+    EXPECT_TRUE(test::sessoesEsperandoTrava(1, outro)) << "este terminal não chegou a esperar pelo outro";
     outro.exec(QStringLiteral("commit"));
     esteTerminal.join();
     ASSERT_TRUE(recusa.has_value());

@@ -26,6 +26,7 @@
 #include "shell/users/frm_confirmacao_senha.h"
 #include "shell/users/senha_hash.h"
 #include "shell/widgets/campo_numero.h"
+#include "support/sessoes_servidor.h"
 
 namespace qvx::fechamento::test {
 namespace {
@@ -681,8 +682,12 @@ TEST_F(FechamentoVendaTest, TheSaleLockTakenAgainInsideAsksTheServerOnce)
     // a session that was reset underneath lost its lock: the inner one asks the new session
     {
         const TravaVenda fora(77, 1);
+        const int sessaoVelha = c.serverProcess();
         c.close();
         c.open(qvx::test::testDatabaseSettings());
+        // the old session's lock goes when the server ends that session, a moment after
+        // the client closed it
+        ASSERT_TRUE(qvx::test::semSessao(sessaoVelha));
         EXPECT_TRUE(outroConsegue());
         {
             const TravaVenda dentro(77, 1);
@@ -799,16 +804,7 @@ TEST_F(FechamentoVendaTest, ClosingsAtOnceTakeDistinctNumbers)
     }
     db::Connection observa;
     observa.open(qvx::test::testDatabaseSettings());
-    bool ambos = false;
-    for (int i = 0; i < 1000 && !ambos; ++i) {
-        const db::Result r = observa.exec(
-            QStringLiteral("select pid from pg_stat_activity where datname = current_database() "
-                           "and wait_event_type = 'Lock'"));
-        ambos = r.rowCount() == 2;
-        if (!ambos)
-            QThread::msleep(20);
-    }
-    EXPECT_TRUE(ambos) << "os dois fechamentos não chegaram a esperar juntos";
+    EXPECT_TRUE(qvx::test::sessoesEsperandoTrava(2, observa)) << "os dois fechamentos não chegaram a esperar juntos";
     segura.rollback();
     for (const auto& p : terminais) {
         ASSERT_TRUE(p->waitForFinished(60000));

@@ -39,6 +39,7 @@
 #include "support/scripted_prompt.h"
 #include "support/temp_terminal.h"
 #include "support/test_database.h"
+#include "support/eventos_ate.h"
 
 namespace qvx::configuracao {
 namespace {
@@ -61,14 +62,11 @@ void escolheTexto(QComboBox* lista, const QString& texto)
         lista->setEditText(texto);
 }
 
-// Until `pronto` holds, the events delivered meanwhile; false when it never does.
+// Until `pronto` holds, the events delivered meanwhile; false when it does not within a
+// minute, which is only the give-up point.
 bool aguarda(const std::function<bool()>& pronto)
 {
-    for (int i = 0; i < 300 && !pronto(); ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(10);
-    }
-    return pronto();
+    return qvx::test::processaEventosAte(pronto, QDeadlineTimer(60000));
 }
 
 class PaineisDispositivos : public ::testing::Test {

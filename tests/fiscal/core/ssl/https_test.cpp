@@ -41,7 +41,7 @@ std::string erroDoEnvio(TDFeSSL& ssl, const std::string& url)
 }
 
 template <class F>
-bool aguardar(F&& condicao, milliseconds limite = seconds(10))
+bool aguardar(F&& condicao, milliseconds limite = minutes(1))
 {
     const auto fim = steady_clock::now() + limite;
     while (!condicao() && steady_clock::now() < fim)

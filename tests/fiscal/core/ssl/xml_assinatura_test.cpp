@@ -7,6 +7,7 @@
 
 #include "ssl_test_tools.h"
 #include "support/nfce_sample.h"
+#include "support/schemas_oficiais.h"
 
 namespace qvx {
 namespace {
@@ -171,8 +172,7 @@ protected:
 
     void SetUp() override
     {
-        const char* env = std::getenv("QVX_SCHEMAS_DIR");
-        pasta = env ? env : "";
+        pasta = test::pastaSchemasOficiais();
         if (pasta.empty() || !std::filesystem::is_regular_file(pasta + "/consStatServ_v4.00.xsd"))
             GTEST_SKIP() << "Pasta dos schemas oficiais da NF-e ausente (QVX_SCHEMAS_DIR=" << pasta
                          << "): validação por XSD não verificada";

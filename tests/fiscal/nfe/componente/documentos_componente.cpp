@@ -6,6 +6,7 @@
 #include "fiscal/core/fuso_horario.h"
 #include "fiscal/nfe/xml/documentos_teste.h"
 #include "support/test_pki.h"
+#include "support/schemas_oficiais.h"
 
 namespace qvx::test {
 
@@ -56,13 +57,7 @@ TNFe ComponenteComCertificado::nfeParaAssinar()
     return documento;
 }
 
-std::string ComponenteComCertificado::pastaSchemas()
-{
-    const char* pasta = std::getenv("QVX_SCHEMAS_DIR");
-    if (!pasta || !std::filesystem::exists(std::filesystem::path(pasta) / "nfe_v4.00.xsd"))
-        return {};
-    return pasta;
-}
+std::string ComponenteComCertificado::pastaSchemas() { return test::pastaSchemasSeHouver(); }
 
 std::string ComponenteComCertificado::assinaturaRecusada(const std::string& arquivo, const std::string& elemento)
 {

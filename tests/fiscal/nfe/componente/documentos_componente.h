@@ -22,7 +22,7 @@ protected:
     static TNFe nfceParaAssinar();
     static TNFe nfeParaAssinar();
 
-    // The official schema folder (QVX_SCHEMAS_DIR), or empty when it is absent.
+    // The official schema folder (support/schemas_oficiais.h), or empty when it is absent.
     static std::string pastaSchemas();
 
     // Empty when the checker accepts the file; else its complaint.

@@ -11,6 +11,7 @@
 #include "fiscal/core/ssl/ssl_test_tools.h"
 #include "fiscal/nfe/eventos/ret_env_evento_nfe.h"
 #include "support/contem.h"
+#include "support/schemas_oficiais.h"
 
 namespace qvx {
 namespace {
@@ -58,8 +59,7 @@ TEST_P(LoteDeEvento, WritesTheGoldenRequestWithoutAlerts)
 
 TEST_P(LoteDeEvento, SignedRequestMatchesTheOfficialSchema)
 {
-    const char* env = std::getenv("QVX_SCHEMAS_DIR");
-    const std::string pasta = env ? env : "";
+    const std::string pasta = test::pastaSchemasOficiais();
     if (GetParam().esquema.empty())
         GTEST_SKIP() << "Sem schema oficial para " << GetParam().nome;
     const std::string xsd = pasta + "/" + GetParam().esquema;

@@ -13,6 +13,7 @@
 #include "documentos_teste.h"
 #include "support/test_pki.h"
 #include "xml_teste.h"
+#include "support/schemas_oficiais.h"
 
 namespace qvx::test {
 namespace {
@@ -34,9 +35,9 @@ class DocumentoCompleto : public EscritorNFeTeste {};
 
 TEST_F(DocumentoCompleto, SemAlertasEValidoPeloSchemaOficial)
 {
-    const char* pasta = std::getenv("QVX_SCHEMAS_DIR");
-    if (!pasta || !std::filesystem::exists(std::filesystem::path(pasta) / "nfe_v4.00.xsd"))
-        GTEST_SKIP() << "Pasta dos schemas oficiais da NF-e ausente (QVX_SCHEMAS_DIR=" << (pasta ? pasta : "")
+    const std::string pasta = test::pastaSchemasSeHouver();
+    if (pasta.empty())
+        GTEST_SKIP() << "Pasta dos schemas oficiais da NF-e ausente (QVX_SCHEMAS_DIR=" << test::pastaSchemasOficiais()
                      << "); validação pelo schema não executada.";
     for (const auto preencher : {preencherNFCe400Completa, preencherNFe400Completa}) {
         TNFe nfe;

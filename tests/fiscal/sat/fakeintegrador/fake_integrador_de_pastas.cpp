@@ -134,7 +134,8 @@ bool FakeIntegradorDePastas::TemPedidoPendente() const
 
 void FakeIntegradorDePastas::AguardarOcioso()
 {
-    const auto limite = std::chrono::steady_clock::now() + 5s;
+    // the requests pending are answered within moments; a minute is only the give-up point
+    const auto limite = std::chrono::steady_clock::now() + 60s;
     while ((ocupado_ || TemPedidoPendente()) && std::chrono::steady_clock::now() < limite)
         std::this_thread::sleep_for(1ms);
 }
