@@ -15,9 +15,17 @@ void Noite::registraAto(const Terminal& t, const QString& nome, const QString& f
         f.maiorMs = ms;
         f.falhaNaMaior = falha;
     }
-    ultimos_.push_back(QStringLiteral("%1 %2 [%3]%4: %5")
-                           .arg(ato_)
-                           .arg(t.nome, nome, falha.isEmpty() ? QString() : QStringLiteral(" sob ") + falha, feito));
+    const QString linha = QStringLiteral("%1 %2 [%3]%4: %5")
+                              .arg(ato_)
+                              .arg(t.nome, nome, falha.isEmpty() ? QString() : QStringLiteral(" sob ") + falha, feito);
+    // the act log's digest (FNV-1a over its lines): the same seed and commit give the same one
+    for (const char c : linha.toUtf8() + '\n') {
+        r_.resumo ^= static_cast<unsigned char>(c);
+        r_.resumo *= 0x100000001b3ULL;
+    }
+    if (p_.guardaRegistro)
+        r_.registro << linha;
+    ultimos_.push_back(linha);
     if (ultimos_.size() > 12)
         ultimos_.pop_front();
 }
@@ -49,46 +57,16 @@ Relatorio Noite::roda()
                                 QStringLiteral("pré-conta impressa fecha a mesa, não impressa a deixa como estava"),
                                 QStringLiteral("regras das recusas (limite, gaveta, devolução, recebimento)")};
     r_.invariantesConferidos << QStringLiteral("terminal volta a funcionar depois do servidor calado ou lento");
-    using Ato = QString (Noite::*)(Terminal&);
-    struct Tipo {
-        const char* nome;
-        Ato ato;
-        int peso;
-    };
-    const std::vector<Tipo> tipos = {
-        {"venda", &Noite::vende, 40},          {"suprimento", &Noite::suprimento, 5},
-        {"retirada", &Noite::retirada, 8},     {"cancelamento", &Noite::cancelaVenda, 7},
-        {"devolução", &Noite::devolve, 8},     {"recebimento", &Noite::recebeFiado, 8},
-        {"conta a pagar", &Noite::pagaConta, 6}, {"fechamento de caixa", &Noite::fechaCaixa, 2},
-        {"terminal desligado na venda", &Noite::quedaNaVenda, 4},
-        {"venda com NFC-e", &Noite::vendeComNFCe, 12},
-        {"pedido na mesa", &Noite::pedeNaMesa, 12},
-        {"passe da cozinha", &Noite::passeCozinha, 6},
-        {"pré-conta", &Noite::preConta, 2},
-        {"transferência ou junção", &Noite::transfereOuJunta, 3},
-        {"pagamento antecipado", &Noite::antecipa, 3},
-        {"fechamento de mesa", &Noite::fechaMesa, 5},
-        {"nota do fornecedor em dois terminais", &Noite::importaNota, 2},
-        {"venda balcão", &Noite::vendeNoBalcao, 8},
-        {"pré-conta impressa", &Noite::preContaImpressa, 3},
-    };
-    int pesoTotal = 0;
-    for (const Tipo& t : tipos)
-        if (!p_.semAtos.contains(QString::fromUtf8(t.nome)))
-            pesoTotal += t.peso;
+    descreveNoite();
 
     QElapsedTimer noite;
     noite.start();
     for (ato_ = 1; ato_ <= p_.atos && !quebrado(); ++ato_) {
         Terminal& t = *terminais_[static_cast<size_t>(dado_.abaixo(p_.terminais))];
-        const Tipo* tipo = nullptr;
-        if (t.id_caixa == 0) {
-            tipo = nullptr;
-        } else {
-            int sorteio = dado_.abaixo(pesoTotal);
-            for (const Tipo& k : tipos) {
-                if (p_.semAtos.contains(QString::fromUtf8(k.nome)))
-                    continue;
+        const TipoAto* tipo = nullptr;
+        if (t.id_caixa != 0 && pesoAtos_ > 0) {
+            int sorteio = dado_.abaixo(pesoAtos_);
+            for (const TipoAto& k : atos_) {
                 if (sorteio < k.peso) {
                     tipo = &k;
                     break;
@@ -96,7 +74,7 @@ Relatorio Noite::roda()
                 sorteio -= k.peso;
             }
         }
-        const QString nome = tipo ? QString::fromUtf8(tipo->nome) : QStringLiteral("abertura de caixa");
+        const QString nome = tipo ? tipo->nome : QStringLiteral("abertura de caixa");
         const int caixaAntes = t.id_caixa;
         const Centavos dinheiroAntes = caixaAntes ? sessoes_[caixaAntes].dinheiro : 0;
         if (p_.sefazForaDoArDesde > 0 && ato_ >= p_.sefazForaDoArDesde) {
@@ -112,7 +90,7 @@ Relatorio Noite::roda()
         relogio.start();
         QString feito;
         try {
-            feito = tipo ? (this->*(tipo->ato))(t) : abreCaixa(t);
+            feito = tipo ? (this->*(tipo->rotina))(t) : abreCaixa(t);
         } catch (const db::DbError& e) {
             // the night's own reading inside an act, with its server stopped: the act stops there
             if (!servidorParado_)

@@ -22,43 +22,64 @@ QString Noite::sorteiaFalha(Terminal& t)
         reabreConexoesDaNoite();
         return QStringLiteral("servidor reiniciado antes do ato");
     }
-    if (!p_.falhas || !dado_.chance(120))
+    if (!p_.falhas || !dado_.chance(QVX_NOITE_CHANCE_FALHA))
         return {};
-    switch (dado_.abaixo(4)) {
-    case 2:
-        // the server takes no new session (its connection limit reached) while the terminal's
-        // own was cut: the act cannot reach the server at all
-        porteiro_.exec(QStringLiteral("alter database \"%1\" allow_connections false").arg(nomeBanco_));
-        semConexoes_ = true;
-        adversario_.exec(QStringLiteral("select pg_terminate_backend(:pid)"),
-                         {{QStringLiteral("pid"), t.conexao.serverProcess()}});
-        return QStringLiteral("servidor sem conexões livres");
-    case 3: {
-        // another program holds the row of a sale the act may touch (the last closed sale)
-        if (vendas_.empty())
-            return {};
-        adversario_.exec(QStringLiteral("begin"));
-        adversario_.exec(QStringLiteral("select 1 from venda where ven_001 = :v and emp_001 = 1 for update"),
-                         {{QStringLiteral("v"), vendas_.back().id}});
-        travaAberta_ = true;
-        return QStringLiteral("venda presa por outra sessão");
+    // one of the description's faults, by weight (a swarm night's own weights: enxame.cpp)
+    int sorteio = dado_.abaixo(pesoFalhas_);
+    for (const TipoFalha& f : falhas_) {
+        if (sorteio < f.peso)
+            return (this->*(f.rotina))(t);
+        sorteio -= f.peso;
     }
-    case 0:
-        // the terminal's server session ends under it (an administrator, a network cut): the
-        // next statement opens it again
-        adversario_.exec(QStringLiteral("select pg_terminate_backend(:pid)"),
-                         {{QStringLiteral("pid"), t.conexao.serverProcess()}});
-        return QStringLiteral("sessão cortada");
-    default:
-        // another program holds the terminal's cash session past the lock timeout
-        if (t.id_caixa == 0)
-            return {};
-        adversario_.exec(QStringLiteral("begin"));
-        adversario_.exec(QStringLiteral("select 1 from caixa where id_caixa = :c and id_empresa = 1 for update"),
-                         {{QStringLiteral("c"), t.id_caixa}});
-        travaAberta_ = true;
-        return QStringLiteral("caixa preso por outra sessão");
-    }
+    return {};
+}
+
+// The terminal's server session ends under it (an administrator, a network cut): the next
+// statement opens it again. pg_terminate_backend only signals the session: the fault is in
+// its known state once the server no longer lists it, else the act would meet a dying
+// session on one run and a closed one on the next.
+QString Noite::cortaSessao(Terminal& t)
+{
+    const int processo = t.conexao.serverProcess();
+    adversario_.exec(QStringLiteral("select pg_terminate_backend(:pid)"), {{QStringLiteral("pid"), processo}});
+    esperaFimDaSessao(processo);
+    return QStringLiteral("sessão cortada");
+}
+
+// Another program holds the terminal's cash session past the lock timeout.
+QString Noite::prendeCaixa(Terminal& t)
+{
+    if (t.id_caixa == 0)
+        return {};
+    adversario_.exec(QStringLiteral("begin"));
+    adversario_.exec(QStringLiteral("select 1 from caixa where id_caixa = :c and id_empresa = 1 for update"),
+                     {{QStringLiteral("c"), t.id_caixa}});
+    travaAberta_ = true;
+    return QStringLiteral("caixa preso por outra sessão");
+}
+
+// The server takes no new session (its connection limit reached) while the terminal's own was
+// cut: the act cannot reach the server at all.
+QString Noite::esgotaConexoes(Terminal& t)
+{
+    porteiro_.exec(QStringLiteral("alter database \"%1\" allow_connections false").arg(nomeBanco_));
+    semConexoes_ = true;
+    const int processo = t.conexao.serverProcess();
+    adversario_.exec(QStringLiteral("select pg_terminate_backend(:pid)"), {{QStringLiteral("pid"), processo}});
+    esperaFimDaSessao(processo);
+    return QStringLiteral("servidor sem conexões livres");
+}
+
+// Another program holds the row of a sale the act may touch (the last closed sale).
+QString Noite::prendeVenda(Terminal&)
+{
+    if (vendas_.empty())
+        return {};
+    adversario_.exec(QStringLiteral("begin"));
+    adversario_.exec(QStringLiteral("select 1 from venda where ven_001 = :v and emp_001 = 1 for update"),
+                     {{QStringLiteral("v"), vendas_.back().id}});
+    travaAberta_ = true;
+    return QStringLiteral("venda presa por outra sessão");
 }
 
 // The night's own sessions (its books, the other program, the server's doorman) met the

@@ -25,8 +25,12 @@ struct Parametros {
     int terminais = 3;
     int atos = 300;
     bool falhas = true;
-    // The acts of the night; empty: all.
+    // Acts of the night's description left out of it.
     QStringList semAtos;
+    // A swarm night: the seed draws which act families and faults are on, and at what weight.
+    bool enxame = false;
+    // Keep the whole act log in the report (Relatorio::registro), to show where two runs part.
+    bool guardaRegistro = false;
     // The night's own server stopped (every session ended) and started again; without them
     // the restart faults drawn strike nothing.
     std::function<void()> paraServidor, iniciaServidor;
@@ -58,6 +62,12 @@ struct Relatorio {
     std::map<QString, QString> gavetaNegativa;
     std::map<QString, int> vezesGavetaNegativa;
     QStringList mensagens;  // every distinct text shown to a clerk
+    // The digest of the act log: the same seed and commit give the same night, and so the
+    // same digest.
+    std::uint64_t resumo = 0xcbf29ce484222325ULL;
+    QStringList registro;  // the act log, when asked (Parametros::guardaRegistro)
+    // A swarm night's draw: the families and faults it left out, the weights it gave.
+    QStringList descricao;
     QString texto() const;
 };
 

@@ -249,26 +249,21 @@ private:
     std::optional<QString> tenta(const QString& inicio, F&& f);
     void anota(const QString& mensagem);
 
-    // ---- acts: each returns a short description for the log
+    // ---- acts: each returns a short description for the log. The act families of the
+    // night's description (descricao_noite.h), each in a file of its own:
+#define QVX_NOITE_DECLARA(rotina, nome, peso) QString rotina(Terminal& t);
+    QVX_NOITE_ATOS(QVX_NOITE_DECLARA)
+    QVX_NOITE_FALHAS(QVX_NOITE_DECLARA)
+#undef QVX_NOITE_DECLARA
+    // a terminal with no cash session opens one before anything else
     QString abreCaixa(Terminal& t);
-    QString vende(Terminal& t);
-    QString quedaNaVenda(Terminal& t);
     VendaModelo sorteiaCesta();
     void criaVenda(Terminal& t, VendaModelo& v);
     fechamento::DadosFechamento dadosFechamento(const Terminal& t, VendaModelo& v);
     std::optional<QString> fechaVenda(Terminal& t, VendaModelo& v, int morre);
     void registraFechada(Terminal& t, const VendaModelo& v);
     QString retomaAberta(Terminal& t);
-    QString suprimento(Terminal& t);
-    QString retirada(Terminal& t);
-    QString cancelaVenda(Terminal& t);
-    QString devolve(Terminal& t);
-    QString recebeFiado(Terminal& t);
-    QString pagaConta(Terminal& t);
-    QString fechaCaixa(Terminal& t);
-    QString vendeComNFCe(Terminal& t);
 
-    QString importaNota(Terminal& t);
     // A closed sale's receipt printed again as the reprint screen does, the cash printer
     // working or stopped; run after an act, now and then, on the same terminal.
     void talvezReimprima(Terminal& t);
@@ -280,12 +275,6 @@ private:
     // ---- the dining room: tables and tabs, the kitchen
     void preparaSalao();
     ContaMesa* sorteiaConta(const std::function<bool(const ContaMesa&)>& serve);
-    QString pedeNaMesa(Terminal& t);
-    QString passeCozinha(Terminal& t);
-    QString preConta(Terminal& t);
-    QString transfereOuJunta(Terminal& t);
-    QString antecipa(Terminal& t);
-    QString fechaMesa(Terminal& t);
     // One pass of the terminal's print station with the printer as drawn; the prompts it
     // showed are read by the caller.
     void rodaPasse(Terminal& t, Cozinha modo);
@@ -318,6 +307,20 @@ private:
     void confere(Conferencia nivel);
     void quebra(const QString& invariante, const QString& detalhe);
     bool quebrado() const { return r_.quebrou; }
+
+    // ---- the night's description (descricao_noite.h), a swarm night's own draw of it
+    // (enxame.cpp)
+    using Rotina = QString (Noite::*)(Terminal&);
+    struct TipoAto {
+        QString nome;
+        Rotina rotina;
+        int peso;
+    };
+    using TipoFalha = TipoAto;
+    void descreveNoite();
+    std::vector<TipoAto> atos_;
+    std::vector<TipoFalha> falhas_;
+    int pesoAtos_ = 0, pesoFalhas_ = 0;
 
     VendaModelo* sorteiaVenda(const std::function<bool(const VendaModelo&)>& serve);
 
@@ -392,10 +395,8 @@ private:
     // What the cash printer does with one receipt or pre-bill handed beside the window.
     enum class Impressao { Responde, NaoRecebe, NaoResponde, Atrasada };
     void preparaBalcao();
-    QString vendeNoBalcao(Terminal& t);
     // The counter screen's closing as the clerk confirms it; true when it closed.
     bool fechaNoBalcao(balcao::TfrmVendaBalcao& tela, Terminal& t, VendaModelo& v);
-    QString preContaImpressa(Terminal& t);
     // The cash session's opening or closing slip as its screen prints it, once stored.
     QString imprimeComprovanteCaixa(Terminal& t, int id_caixa, bool fechamento, const caixa::ValoresInformados& valores,
                                     Centavos inicial);

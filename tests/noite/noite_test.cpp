@@ -58,6 +58,35 @@ TEST(NoiteSimulada, FixedSeedsKeepTheBooks)
     }
 }
 
+// The same seed and commit give the same night: run twice on the same server, a swarm night
+// (its own families and faults drawn from the seed) keeps the same act log, so a failure is a
+// seed and a commit, replayed exactly. The first line where two runs part is shown.
+TEST(NoiteSimulada, TheSameSeedGivesTheSameNightTwice)
+{
+    test::TempTerminal terminal;
+    test::testConnection();
+    Parametros p;
+    p.semente = 2;
+    p.terminais = 3;
+    p.atos = 150;
+    p.enxame = true;
+    p.guardaRegistro = true;
+    const Relatorio a = RodaNoite(comServidor(p));
+    const Relatorio b = RodaNoite(comServidor(p));
+    std::cout << "semente " << p.semente << " (enxame) duas vezes:\n" << a.texto().toStdString() << "\n"
+              << "segunda: resumo " << QString::number(b.resumo, 16).toStdString() << "\n";
+    ASSERT_FALSE(a.quebrou) << a.detalhe.toStdString();
+    ASSERT_FALSE(b.quebrou) << b.detalhe.toStdString();
+    if (a.resumo != b.resumo) {
+        int i = 0;
+        while (i < a.registro.size() && i < b.registro.size() && a.registro[i] == b.registro[i])
+            ++i;
+        ADD_FAILURE() << "as duas noites da semente " << p.semente << " se separam no ato " << i + 1 << ":\n  "
+                      << a.registro.value(i).toStdString() << "\n  " << b.registro.value(i).toStdString();
+    }
+    EXPECT_EQ(a.descricao, b.descricao);
+}
+
 // An authority that never answers again leaves the next NFC-e sale waiting for ever: the night
 // says so at the first closing tried with no fault of its own in the way, instead of refusing
 // that terminal's sales for the rest of the night with every rule held.

@@ -12,6 +12,9 @@ QString Relatorio::texto() const
              .arg(segundos, 0, 'f', 1)
              .arg(segundos > 0 ? atosFeitos / segundos : 0, 0, 'f', 1)
              .arg(recusas);
+    l << QStringLiteral("resumo do registro dos atos: %1").arg(resumo, 16, 16, QLatin1Char('0'));
+    if (!descricao.isEmpty())
+        l << QStringLiteral("descrição da noite: ") + descricao.join(QStringLiteral("; "));
     l << QStringLiteral("conferência dos livros: %1 s da noite").arg(msConferencia / 1000, 0, 'f', 1);
     for (const auto& [k, n] : atos)
         l << QStringLiteral("  ato %1: %2").arg(k).arg(n);
