@@ -55,7 +55,8 @@ Relatorio Noite::roda()
                                 QStringLiteral("cupom reimpresso ou nomeado"),
                                 kImpressoOuNomeado,
                                 QStringLiteral("pré-conta impressa fecha a mesa, não impressa a deixa como estava"),
-                                QStringLiteral("regras das recusas (limite, gaveta, devolução, recebimento)")};
+                                QStringLiteral("regras das recusas (limite, gaveta, devolução, recebimento)"),
+                                QStringLiteral("recusa sem causa")};
     r_.invariantesConferidos << QStringLiteral("terminal volta a funcionar depois do servidor calado ou lento");
     descreveNoite();
 
@@ -85,6 +86,8 @@ Relatorio Noite::roda()
         falhaAtiva_ = sorteiaFalhaDeRede(t);
         if (!falhaAtiva_.isEmpty())
             ++r_.falhas[falhaAtiva_];
+        falhaDoAto_ = falhaAtiva_;
+        nomeDoAto_ = nome;
         ++r_.atos[nome];
         QElapsedTimer relogio;
         relogio.start();
@@ -100,6 +103,8 @@ Relatorio Noite::roda()
         caixaTocado_ = t.id_caixa ? t.id_caixa : caixaAntes;
         registraAto(t, nome, falhaAtiva_, relogio, feito);
         encerraFalha();
+        falhaDoAto_.clear();
+        sefazDoAto_.clear();
         // not a rule of the books, a figure: which acts leave a drawer with less than no cash
         if (caixaTocado_ && sessoes_[caixaTocado_].dinheiro < 0 && caixaAntes && dinheiroAntes >= 0) {
             QString& primeira = r_.gavetaNegativa[nome];

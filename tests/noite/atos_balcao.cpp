@@ -213,7 +213,7 @@ QString Noite::vendeNoBalcao(Terminal& t)
     if (recusa) {
         if (!recusa->isEmpty())
             anota(*recusa);
-        ++r_.recusas;
+        recusou(*recusa);
         if (v.id > 0)
             abertas_[t.nome] = v;
         tocadas_.insert(v.id);

@@ -22,12 +22,12 @@ QString Noite::abreCaixa(Terminal& t)
     });
     if (recusa) {
         anota(*recusa);
-        ++r_.recusas;
+        recusou(*recusa);
         return QStringLiteral("abertura recusada: ") + *recusa;
     }
     if (const auto* r = std::get_if<caixa::Recusa>(&*aberto)) {
         anota(r->mensagem);
-        ++r_.recusas;
+        recusou(r->mensagem, t.id_caixa != 0 ? QStringLiteral("caixa já aberto") : QString());
         if (t.id_caixa == 0)
             quebra(QStringLiteral("abertura de caixa"),
                    QStringLiteral("o terminal %1 sem caixa teve a abertura recusada: %2").arg(t.nome, r->mensagem));
@@ -52,7 +52,7 @@ QString Noite::suprimento(Terminal& t)
     });
     if (recusa) {
         anota(*recusa);
-        ++r_.recusas;
+        recusou(*recusa);
         return QStringLiteral("suprimento recusado: ") + *recusa;
     }
     sessoes_[t.id_caixa].saldo += valor;
@@ -71,7 +71,7 @@ QString Noite::retirada(Terminal& t)
     });
     if (recusa) {
         anota(*recusa);
-        ++r_.recusas;
+        recusou(*recusa, valor > s.dinheiro ? QStringLiteral("gaveta sem dinheiro") : QString());
         if (valor <= s.dinheiro && falhaAtiva_.isEmpty())
             quebra(QStringLiteral("dinheiro da gaveta"),
                    QStringLiteral("retirada de %1 recusada com %2 na gaveta: %3").arg(reais(valor), reais(s.dinheiro), *recusa));
@@ -110,7 +110,7 @@ QString Noite::fechaCaixa(Terminal& t)
     if (recusa || !fechou) {
         if (recusa)
             anota(*recusa);
-        ++r_.recusas;
+        recusou(recusa.value_or(QStringLiteral("fechado antes")), pendente ? QStringLiteral("fechamento do caixa aguardando a SEFAZ") : QString());
         if (falhaAtiva_.isEmpty() && !pendente)
             quebra(QStringLiteral("fechamento de caixa"), QStringLiteral("o caixa %1 aberto não fechou: %2")
                                                                .arg(t.id_caixa)

@@ -32,7 +32,7 @@ QString Noite::cancelaVenda(Terminal& t)
     if (erro)
         anota(*erro);
     if (!cancelou) {
-        ++r_.recusas;
+        recusou(erro.value_or((*prompt_)->texts().join(QLatin1Char('|'))), jaCancelada ? QStringLiteral("venda já cancelada") : semDinheiro && !cobre ? QStringLiteral("gaveta sem dinheiro") : QString());
         if (semDinheiro && cobre && !jaCancelada)
             quebra(QStringLiteral("dinheiro da gaveta"),
                    QStringLiteral("cancelamento da venda %1 (%2 em dinheiro) recusado com %3 na gaveta")
@@ -88,7 +88,7 @@ QString Noite::devolve(Terminal& t)
     });
     if (recusa) {
         anota(*recusa);
-        ++r_.recusas;
+        recusou(*recusa, !cabe ? QStringLiteral("nada a devolver") : !cobre && recusa->contains(QStringLiteral("dinheiro suficiente")) ? QStringLiteral("gaveta sem dinheiro") : QString());
         // refused exactly when it does not fit the sale or the drawer, and then for that
         if (cabe && falhaAtiva_.isEmpty() && (cobre || !recusa->contains(QStringLiteral("dinheiro suficiente"))))
             quebra(QStringLiteral("devolução"),

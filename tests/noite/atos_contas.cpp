@@ -30,7 +30,7 @@ QString Noite::recebeFiado(Terminal& t)
     if (recusa || recebidas == 0) {
         if (recusa)
             anota(*recusa);
-        ++r_.recusas;
+        recusou(recusa.value_or(QStringLiteral("nada recebido")), !aberta ? QStringLiteral("fiado já recebido") : QString());
         if (aberta && falhaAtiva_.isEmpty())
             quebra(QStringLiteral("recebimento"), QStringLiteral("o fiado aberto da venda %1 não foi recebido: %2")
                                                       .arg(v->id)
@@ -73,7 +73,7 @@ QString Noite::pagaConta(Terminal& t)
     SessaoModelo& s = sessoes_[t.id_caixa];
     if (recusa) {
         anota(*recusa);
-        ++r_.recusas;
+        recusou(*recusa, aberta == aPagar_.end() ? QStringLiteral("conta já paga") : valor > s.dinheiro ? QStringLiteral("gaveta sem dinheiro") : QString());
         if (aberta != aPagar_.end() && valor <= s.dinheiro && falhaAtiva_.isEmpty())
             quebra(QStringLiteral("conta a pagar"), QStringLiteral("a conta %1 aberta de %2 com %3 na gaveta foi recusada: %4")
                                                          .arg(conta)

@@ -42,7 +42,7 @@ void Noite::rodaPasse(Terminal& t, Cozinha modo)
     });
     if (erro) {
         anota(*erro);
-        ++r_.recusas;
+        recusou(*erro);
     }
     // a stopped server let the pass print nothing
     if (servidorParado_)

@@ -244,6 +244,7 @@ QString Noite::vendeComNFCe(Terminal& t)
         falha = QString::fromUtf8(kNomesFalhaSefaz[static_cast<int>(f)]) +
                 (sem ? QStringLiteral(", consulta 217 %1 vez(es)").arg(sem) : QString());
         ++r_.falhas[QString::fromUtf8(kNomesFalhaSefaz[static_cast<int>(f)])];
+        sefazDoAto_ = QString::fromUtf8(kNomesFalhaSefaz[static_cast<int>(f)]);
         if (sem)
             ++r_.falhas[QStringLiteral("consulta 217 por um tempo")];
     }
@@ -265,7 +266,7 @@ QString Noite::vendeComNFCe(Terminal& t)
     const QString sob = falha.isEmpty() ? QString() : QStringLiteral(" sob ") + falha;
     if (recusa) {
         anota(*recusa);
-        ++r_.recusas;
+        recusou(*recusa);
         if (v.id > 0) {
             acompanhaPendente(t, v);
             abertas_[t.nome] = v;

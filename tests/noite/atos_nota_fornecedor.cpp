@@ -72,7 +72,7 @@ QString Noite::importaNota(Terminal& t)
         const bool jaImportada = notasImportadas_.count(numero) > 0;
         if (erro) {
             anota(*erro);
-            ++r_.recusas;
+            recusou(*erro, jaImportada ? QStringLiteral("nota já importada") : QString());
             if (!jaImportada && falhaAtiva_.isEmpty())
                 quebra(QStringLiteral("nenhum produto importado duas vezes"),
                        QStringLiteral("a nota %1, nunca importada, foi recusada no %2: %3").arg(numero).arg(u->nome, *erro));

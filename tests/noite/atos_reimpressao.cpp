@@ -76,7 +76,7 @@ QString Noite::reimprime(Terminal& t, const VendaModelo& v, bool parada, test::P
     });
     if (erro) {
         anota(*erro);
-        ++r_.recusas;
+        recusou(*erro);
     }
     if (calada) {
         // the screen is back while the stopped printer holds the printing thread; the bound of

@@ -103,7 +103,7 @@ QString Noite::pedeNaMesa(Terminal& t)
     }
     const QString onde = mesa ? QStringLiteral("mesa %1").arg(numero) : QStringLiteral("comanda %1").arg(numero);
     if (!gravou) {
-        ++r_.recusas;
+        recusou(erro.value_or((*prompt_)->texts().join(QLatin1Char('|'))));
         if (falhaAtiva_.isEmpty())
             quebra(QStringLiteral("mesas e comandas = pedidos"),
                    QStringLiteral("o pedido na %1 livre ou aberta foi recusado: %2")
@@ -137,7 +137,7 @@ QString Noite::preConta(Terminal& t)
         anota(*erro);
     contasTocadas_.push_back(conta->id);
     if (!feito) {
-        ++r_.recusas;
+        recusou(erro.value_or((*prompt_)->texts().join(QLatin1Char('|'))));
         if (falhaAtiva_.isEmpty())
             quebra(QStringLiteral("mesas e comandas = pedidos"),
                    QStringLiteral("a pré-conta da %1 aberta foi recusada").arg(conta->descricao()));
@@ -189,7 +189,7 @@ QString Noite::transfereOuJunta(Terminal& t)
     if (erro || !r.gravada) {
         const QString m = erro.value_or(r.mensagem);
         anota(m);
-        ++r_.recusas;
+        recusou(m, !cabe ? QStringLiteral("antecipado maior que o que fica") : QString());
         if (cabe && falhaAtiva_.isEmpty())
             quebra(QStringLiteral("mesas e comandas = pedidos"), QStringLiteral("%1 recusada: %2").arg(oQue, m));
         return oQue + QStringLiteral(" recusada: ") + m;
@@ -234,7 +234,7 @@ QString Noite::antecipa(Terminal& t)
     tocadas_.insert(conta->id);
     if (erro) {
         anota(*erro);
-        ++r_.recusas;
+        recusou(*erro);
         if (falhaAtiva_.isEmpty())
             quebra(QStringLiteral("mesas e comandas = pedidos"),
                    QStringLiteral("antecipado de %1 na %2 (faltam %3) recusado: %4")
@@ -302,7 +302,7 @@ QString Noite::fechaMesa(Terminal& t)
         const QString m = erro.value_or(r ? r->aviso : QString());
         if (!m.isEmpty())
             anota(m);
-        ++r_.recusas;
+        recusou(m);
         if (falhaAtiva_.isEmpty())
             quebra(QStringLiteral("mesas e comandas = pedidos"),
                    QStringLiteral("o fechamento da %1 (venda %2) não encerrou: %3").arg(conta->descricao()).arg(conta->id).arg(m));

@@ -189,7 +189,7 @@ QString Noite::retomaAberta(Terminal& t)
     });
     if (recusa) {
         anota(*recusa);
-        ++r_.recusas;
+        recusou(*recusa, causaDoFiado(v));
         if (v.nfce && aberta && *aberta == v.id) {
             acompanhaPendente(t, v);
             abertas_[t.nome] = v;
@@ -236,7 +236,7 @@ QString Noite::vende(Terminal& t)
     });
     if (recusa) {
         anota(*recusa);
-        ++r_.recusas;
+        recusou(*recusa, causaDoFiado(v));
         // a store credit above the limit is the one refusal the night expects of a closing
         if (v.fiado > 0 && saldoCliente_[v.cliente] - v.fiado >= -kLimiteFiado && v.id > 0)
             quebra(QStringLiteral("limite de fiado"),
@@ -272,7 +272,7 @@ QString Noite::quedaNaVenda(Terminal& t)
     });
     if (recusa && !recusa->isEmpty()) {
         anota(*recusa);
-        ++r_.recusas;
+        recusou(*recusa, causaDoFiado(v));
         if (v.id > 0)
             abertas_[t.nome] = v;
         return QStringLiteral("venda %1 recusada antes da queda: %2").arg(v.id).arg(*recusa);

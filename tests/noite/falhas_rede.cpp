@@ -150,10 +150,13 @@ void Noite::talvezMateTerminal(Terminal& t)
 void Noite::rodaAtoAposAto(Terminal& t, const QString& nome, const QString& falha, QString (Noite::*ato)(Terminal&))
 {
     ++r_.atos[nome];
+    falhaDoAto_ = falha;
+    nomeDoAto_ = nome;
     QElapsedTimer relogio;
     relogio.start();
     const QString feito = (this->*ato)(t);
     registraAto(t, nome, falha, relogio, feito);
+    falhaDoAto_.clear();
     if (quebrado())
         return;
     caixaTocado_ = t.id_caixa;
@@ -294,7 +297,9 @@ QString Noite::retiraEmDois(Terminal& t)
                    .arg(aceitas));
     s.saldo -= valor * aceitas;
     s.dinheiro -= valor * aceitas;
-    r_.recusas += 2 - aceitas;
+    // the one refused met the other terminal's withdrawal on the same drawer
+    for (int i = aceitas; i < 2; ++i)
+        recusou(QStringLiteral("retirada"), QStringLiteral("outro terminal da noite na mesma gaveta"));
     return QStringLiteral("duas retiradas de %1 do caixa %2: %3 aceita(s)").arg(reais(valor)).arg(t.id_caixa).arg(aceitas);
 }
 

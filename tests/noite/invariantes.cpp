@@ -20,6 +20,44 @@ void Noite::quebra(const QString& invariante, const QString& detalhe)
                      .arg(invariante, detalhe, ultimos.join(QLatin1Char('\n')));
 }
 
+QString Noite::causaDaFalha() const
+{
+    if (!falhaAtiva_.isEmpty())
+        return falhaAtiva_;
+    if (!falhaDoAto_.isEmpty())
+        return falhaDoAto_;
+    if (!sefazDoAto_.isEmpty())
+        return sefazDoAto_;
+    if (calado_ || lenta_)
+        return QStringLiteral("servidor calado ou lento");
+    if (servidorParado_)
+        return QStringLiteral("servidor parado durante o ato");
+    // the authority's answer still outstanding (its query lags with 217 for a while) or gone
+    if (consultasSem_ > 0)
+        return QStringLiteral("SEFAZ ainda sem resposta (217)");
+    if (foraDoAr_)
+        return QStringLiteral("SEFAZ fora do ar");
+    return {};
+}
+
+QString Noite::causaDoFiado(const VendaModelo& v)
+{
+    return v.fiado > 0 && saldoCliente_[v.cliente] - v.fiado < -kLimiteFiado ? QStringLiteral("limite de fiado") : QString();
+}
+
+void Noite::recusou(const QString& texto, const QString& causa)
+{
+    ++r_.recusas;
+    const QString porque = causa.isEmpty() ? causaDaFalha() : causa;
+    if (porque.isEmpty()) {
+        quebra(QStringLiteral("recusa sem causa"),
+               QStringLiteral("%1 recusado sem causa que a noite previsse (nenhuma falha no ato, nada que a regra recuse): %2")
+                   .arg(nomeDoAto_, texto));
+        return;
+    }
+    ++r_.causasDasRecusas[porque];
+}
+
 void Noite::confere(Conferencia nivel)
 {
     const bool tudo = nivel != Conferencia::DoAto;

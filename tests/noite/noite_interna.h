@@ -306,6 +306,16 @@ private:
     enum class Conferencia { DoAto, Periodica, Final };
     void confere(Conferencia nivel);
     void quebra(const QString& invariante, const QString& detalhe);
+    // A refusal the clerk read: its cause is the one the act predicted (`causa`: a drawer
+    // short, a limit reached, nothing left to return...), or a fault this act met; any other
+    // breaks "recusa sem causa" (invariantes.cpp).
+    void recusou(const QString& texto, const QString& causa = {});
+    QString causaDaFalha() const;
+    // "limite de fiado" when the sale's store credit passes its customer's limit
+    QString causaDoFiado(const VendaModelo& v);
+    QString falhaDoAto_;   // the fault drawn for this act, kept after it ended within the act
+    QString sefazDoAto_;   // the authority's fault drawn for this act
+    QString nomeDoAto_;
     bool quebrado() const { return r_.quebrou; }
 
     // ---- the night's description (descricao_noite.h), a swarm night's own draw of it

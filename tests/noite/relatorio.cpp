@@ -20,6 +20,8 @@ QString Relatorio::texto() const
         l << QStringLiteral("  ato %1: %2").arg(k).arg(n);
     for (const auto& [k, n] : falhas)
         l << QStringLiteral("  falha %1: %2").arg(k).arg(n);
+    for (const auto& [k, n] : causasDasRecusas)
+        l << QStringLiteral("  recusa por %1: %2").arg(k).arg(n);
     l << QStringLiteral("maior espera por ato:");
     for (const auto& [k, f] : esperas)
         l << QStringLiteral("  %1: %2 ms em %3%4")
