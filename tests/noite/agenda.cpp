@@ -56,7 +56,8 @@ Relatorio Noite::roda()
                                 kImpressoOuNomeado,
                                 QStringLiteral("pré-conta impressa fecha a mesa, não impressa a deixa como estava"),
                                 QStringLiteral("regras das recusas (limite, gaveta, devolução, recebimento)"),
-                                QStringLiteral("recusa sem causa")};
+                                QStringLiteral("recusa sem causa"),
+                                QStringLiteral("venda gravada = digitada")};
     r_.invariantesConferidos << QStringLiteral("terminal volta a funcionar depois do servidor calado ou lento");
     descreveNoite();
 

@@ -167,19 +167,25 @@ QString Noite::vendeNoBalcao(Terminal& t)
                        .arg(tela->id_venda()));
             return QString();
         }
+        // the keys the clerk types; an item a fault refused may or may not be stored, the ones
+        // before it are
+        const std::vector<std::pair<int, double>> digitados = v.itens;
+        size_t aceitos = 0;
         const auto lanca = tenta(QStringLiteral("Não foi possível gravar o item."), [&] {
-            for (const auto& [produto, quantidade] : v.itens) {
+            for (const auto& [produto, quantidade] : digitados) {
                 tela->edCodigo->setText(QStringLiteral("%1*%2").arg(quantidade).arg(1000 + produto));
                 tela->SaiCodigo();
                 tela->InsereVendaItem();
+                ++aceitos;
             }
         });
         v.id = tela->id_venda();
         if (v.id == 0)
             return lanca.value_or(QStringLiteral("A venda balcão não foi aberta."));
         tocadas_.insert(v.id);
-        // the sale as the screen stored it: an item a fault refused is not there
-        LeItensDaVenda(t.conexao, v);
+        // the sale as the screen stored it, against the keys typed: an item a fault refused
+        // is not there
+        leItensConferidos(t.conexao, v, lanca ? std::vector<std::pair<int, double>>(digitados.begin(), digitados.begin() + static_cast<std::ptrdiff_t>(std::min(aceitos + 1, digitados.size()))) : digitados, aceitos);
         if (v.itens.empty()) {
             // nothing to close: leaving the screen deletes the empty sale
             encerraFalha();

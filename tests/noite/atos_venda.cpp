@@ -157,8 +157,8 @@ void Noite::registraFechada(Terminal& t, const VendaModelo& v)
     tocadas_.insert(v.id);
 }
 
-// The sale's live items and total as the books hold them.
-
+// A sale the terminal left open (refused, or the program died in it) is taken up again as
+// the point of sale does when it opens: its closing recorded and not finished is undone by
 // the recovery (no fiscal document can exist on this till), and the sale is closed in cash.
 QString Noite::retomaAberta(Terminal& t)
 {
@@ -176,8 +176,9 @@ QString Noite::retomaAberta(Terminal& t)
             return r;
         if (!aberta || *aberta != v.id)
             return std::nullopt;
-        // the grid shows the items the sale holds (an item the fault stopped is not there)
-        LeItensDaVenda(t.conexao, v);
+        // the grid shows the items the sale holds (an item the fault stopped is not there):
+        // the first ones of the basket the night typed
+        leItensConferidos(t.conexao, v, std::vector<std::pair<int, double>>(v.itens), 0);
         if (v.itens.empty()) {
             vazia = ExcluiVendaSemItens(v.id, {}, t.conexao);
             return vazia ? std::nullopt : std::optional<QString>(QStringLiteral("A venda %1 não tem itens.").arg(v.id));

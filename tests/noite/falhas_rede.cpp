@@ -226,7 +226,7 @@ QString Noite::mataTerminal(Terminal& t)
     v.id = novas.value(0, 0).toInt();
     tocadas_.insert(v.id);
     // the sale as the books hold it: an item the death stopped, or the one taken back, is not there
-    LeItensDaVenda(test::testConnection(), v);
+    leItensConferidos(test::testConnection(), v, std::vector<std::pair<int, double>>(v.itens), 0);
     if (!v.itens.empty()) {
         v.produto0 = v.itens[0].first;
         v.quantidade0 = v.itens[0].second;

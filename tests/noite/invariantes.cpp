@@ -40,6 +40,45 @@ QString Noite::causaDaFalha() const
     return {};
 }
 
+void Noite::leItensConferidos(db::Connection& c, VendaModelo& v, const std::vector<std::pair<int, double>>& digitados,
+                               size_t minimo)
+{
+    const db::Result itens =
+        c.exec(QStringLiteral("select mat_001, ite_002::float8, ite_005::float8 from vendaitem "
+                              "where ven_001 = :v and emp_001 = 1 and sit_001 = 4 order by ite_001"),
+               {{QStringLiteral("v"), v.id}});
+    QStringList gravados, esperados;
+    for (const auto& [produto, quantidade] : digitados)
+        esperados << QStringLiteral("%1x%2=%3").arg(quantidade).arg(produto).arg(reais(LinhaEsperada(produto, quantidade)));
+    bool confere = static_cast<size_t>(itens.rowCount()) >= minimo && static_cast<size_t>(itens.rowCount()) <= digitados.size();
+    v.itens.clear();
+    v.total = 0;
+    for (int i = 0; i < itens.rowCount(); ++i) {
+        const int produto = itens.value(i, 0).toInt();
+        const double quantidade = itens.value(i, 1).toDouble();
+        const Centavos linha = centavos(itens.value(i, 2).toDouble());
+        gravados << QStringLiteral("%1x%2=%3").arg(quantidade).arg(produto).arg(reais(linha));
+        confere = confere && static_cast<size_t>(i) < digitados.size();
+        if (!confere)
+            continue;
+        const auto& d = digitados[static_cast<size_t>(i)];
+        confere = d.first == produto && std::llround(d.second * 1000) == std::llround(quantidade * 1000) &&
+                  linha == LinhaEsperada(produto, quantidade);
+    }
+    for (int i = 0; i < itens.rowCount(); ++i) {
+        const int produto = itens.value(i, 0).toInt();
+        const double quantidade = itens.value(i, 1).toDouble();
+        v.itens.emplace_back(produto, quantidade);
+        v.total += LinhaEsperada(produto, quantidade);
+    }
+    if (!confere)
+        quebra(QStringLiteral("venda gravada = digitada"),
+               QStringLiteral("a venda %1 guarda [%2]; a noite digitou [%3] (ao menos %4 gravado(s))")
+                   .arg(v.id)
+                   .arg(gravados.join(QLatin1Char(' ')), esperados.join(QLatin1Char(' ')))
+                   .arg(minimo));
+}
+
 QString Noite::causaDoFiado(const VendaModelo& v)
 {
     return v.fiado > 0 && saldoCliente_[v.cliente] - v.fiado < -kLimiteFiado ? QStringLiteral("limite de fiado") : QString();

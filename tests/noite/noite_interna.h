@@ -311,6 +311,12 @@ private:
     // breaks "recusa sem causa" (invariantes.cpp).
     void recusou(const QString& texto, const QString& causa = {});
     QString causaDaFalha() const;
+    // The sale's live items as stored, set against what the clerk typed (`digitados`, in
+    // order): the stored ones must be its first `minimo` or more, each line at the price table
+    // (LinhaEsperada); breaks "venda gravada = digitada" otherwise. On return the sale holds
+    // the stored items and the total the night reckons for them.
+    void leItensConferidos(db::Connection& c, VendaModelo& v, const std::vector<std::pair<int, double>>& digitados,
+                           size_t minimo);
     // "limite de fiado" when the sale's store credit passes its customer's limit
     QString causaDoFiado(const VendaModelo& v);
     QString falhaDoAto_;   // the fault drawn for this act, kept after it ended within the act
@@ -446,22 +452,19 @@ inline CaixaItem LinhaDinheiro(const Terminal& t, Centavos valor, const QString&
 }
 
 
-inline void LeItensDaVenda(db::Connection& c, VendaModelo& v)
+// The line of `quantidade` (to the thousandth) of a product at the night's own price table:
+// quantity times unit price, rounded once to the cent, half to even (the conventions' rule for
+// cents), computed here and never read back from what the code under test stored.
+inline Centavos LinhaEsperada(int produto, double quantidade)
 {
-    const db::Result itens =
-        c.exec(QStringLiteral("select mat_001, ite_002::float8, ite_005::float8 from vendaitem "
-                              "where ven_001 = :v and emp_001 = 1 and sit_001 = 4 order by ite_001"),
-               {{QStringLiteral("v"), v.id}});
-    v.itens.clear();
-    v.total = 0;
-    for (int i = 0; i < itens.rowCount(); ++i) {
-        v.itens.emplace_back(itens.value(i, 0).toInt(), itens.value(i, 1).toDouble());
-        v.total += centavos(itens.value(i, 2).toDouble());
-    }
+    const long long milesimos = std::llround(quantidade * 1000.0);
+    const long long exato = kPrecos[produto - 1] * milesimos;  // in thousandths of a cent
+    long long inteiro = exato / 1000;
+    const long long resto = exato % 1000;
+    if (resto > 500 || (resto == 500 && (inteiro % 2) != 0))
+        ++inteiro;
+    return inteiro;
 }
-
-// A sale the terminal left open (refused, or the program died in it) is taken up again as
-// the point of sale does when it opens: its closing recorded and not finished is undone by
 
 template <typename F>
 auto Noite::noTerminal(Terminal& t, F&& f)
