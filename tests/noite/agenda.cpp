@@ -57,7 +57,8 @@ Relatorio Noite::roda()
                                 QStringLiteral("pré-conta impressa fecha a mesa, não impressa a deixa como estava"),
                                 QStringLiteral("regras das recusas (limite, gaveta, devolução, recebimento)"),
                                 QStringLiteral("recusa sem causa"),
-                                QStringLiteral("venda gravada = digitada")};
+                                QStringLiteral("venda gravada = digitada"),
+                                QStringLiteral("contas a pagar da nota = parcelas do arquivo")};
     r_.invariantesConferidos << QStringLiteral("terminal volta a funcionar depois do servidor calado ou lento");
     descreveNoite();
 

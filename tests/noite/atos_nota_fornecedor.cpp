@@ -86,11 +86,26 @@ QString Noite::importaNota(Terminal& t)
         notasImportadas_.insert(numero);
         for (const backoffice::ItemImportacao& i : nota.itens)
             estoque_[i.id_produto_interno.toInt()] += i.quantidade;
+        // the payables are the file's own instalments, in order: their amounts and due dates
+        // come from the file, only the keys the books gave them are read
         const db::Result contas = u->conexao.exec(
-            QStringLiteral("select id_cpagar, valor::float8 from cpagar where id_empresa = 1 and nota = :n"),
+            QStringLiteral("select id_cpagar, valor::float8, data_vencimento::date from cpagar where id_empresa = 1 and nota = :n "
+                           "order by parcela_nota"),
             {{QStringLiteral("n"), numero}});
+        QStringList gravadas, doArquivo;
         for (int r = 0; r < contas.rowCount(); ++r)
-            aPagar_[contas.value(r, 0).toInt()] = centavos(contas.value(r, 1).toDouble());
+            gravadas << QStringLiteral("%1 em %2").arg(reais(centavos(contas.value(r, 1).toDouble())), contas.value(r, 2).toDate().toString(Qt::ISODate));
+        const auto parcelas = NotaDoFornecedor(numero).duplicatas;  // as the file has them, untouched by the import
+        for (const auto& dup : parcelas)
+            doArquivo << QStringLiteral("%1 em %2").arg(reais(centavos(dup.valor)), dup.data_vencimento.toString(Qt::ISODate));
+        if (gravadas != doArquivo)
+            return quebra(QStringLiteral("contas a pagar da nota = parcelas do arquivo"),
+                          QStringLiteral("a nota %1 importada no %2 deu as contas [%3]; o arquivo tem as parcelas [%4]")
+                              .arg(numero)
+                              .arg(u->nome, gravadas.join(QStringLiteral(", ")), doArquivo.join(QStringLiteral(", ")))),
+                   QString();
+        for (int r = 0; r < contas.rowCount(); ++r)
+            aPagar_[contas.value(r, 0).toInt()] = centavos(parcelas[static_cast<size_t>(r)].valor);
         feitos << QStringLiteral("%1 importada no %2").arg(numero).arg(u->nome);
     }
     // each note once, and its items' stock posted once (the books' stock says the rest)
