@@ -32,6 +32,13 @@
     ATO(vendeNoBalcao, "venda balcão", 8)                                \
     ATO(preContaImpressa, "pré-conta impressa", 3)
 
+// Acts of two terminals at the same moment, each in a process of its own, interleaved at
+// statement level by the scheduler (agenda_ao_mesmo_tempo.cpp): drawn after an act, from a
+// stream of their own of the seed, so the acts and faults above keep their draws.
+// ATO(rotina, "nome no relatório", chance em mil atos)
+#define QVX_NOITE_ATOS_JUNTOS(ATO)                                       \
+    ATO(duasVendasNoFiado, "duas vendas no fiado ao mesmo tempo", 40)
+
 // The faults of the session and the rows, one of which strikes one act in QVX_NOITE_CHANCE_FALHA
 // a thousand (the restarts of the server, rarer, are drawn before them).
 // FALHA(rotina, "nome no relatório", peso)

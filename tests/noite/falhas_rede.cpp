@@ -122,6 +122,8 @@ void Noite::depoisDoAto(Terminal& t)
     talvezMateTerminal(t);
     if (!quebrado())
         talvezRetireEmDois(t);
+    if (!quebrado())
+        talvezAoMesmoTempo(t);
 }
 
 void Noite::esperaFimDaSessao(int processo)
@@ -320,12 +322,16 @@ int Noite::atoDoFilho(const QString& pedido)
     s.database = a["banco"];
     // a withdrawal beside another waits for the drawer as long as the other holds it
     const bool retirada = a["ato"] == QLatin1String("retirada");
-    s.lockTimeoutMs = retirada ? kFimDaSessaoMs : 150;
+    // so does a terminal of the night's scheduler, whose other terminal is let go by it
+    const bool passoAPasso = a["passo"] == QLatin1String("1");
+    s.lockTimeoutMs = retirada || passoAPasso ? kFimDaSessaoMs : 150;
     s.reopenPauseMs = 0;
     environment::setComputerName(t.nome);
     t.conexao.open(s);
     std::printf("filho: processo %d\n", t.conexao.serverProcess());
     std::fflush(stdout);
+    if (passoAPasso)
+        PassoAPasso(t.conexao.raw());
     // the program's connection and login, as noTerminal sets them (the child has no other)
     db::setMainConnection(&t.conexao);
     RecProj.iEmp = kEmpresa;
@@ -359,8 +365,10 @@ std::optional<QString> Noite::vendaDoFilho(Terminal& t, std::map<QString, QStrin
     v.modo = a["modo"].toInt();
     v.cliente = a["cliente"].toInt();
     v.cancelaItem = a["cancela"] == QLatin1String("1");
-    MorreNoComando(t.conexao.raw(), a["morte"].toInt(), a["depois"] == QLatin1String("1"));
+    if (a["passo"] != QLatin1String("1"))
+        MorreNoComando(t.conexao.raw(), a["morte"].toInt(), a["depois"] == QLatin1String("1"));
     std::optional<QString> recusa = tenta(QStringLiteral("Não foi possível gravar a venda."), [&] { criaVenda(t, v); });
+    std::printf("filho: venda %d\n", v.id);
     if (!recusa)
         recusa = fechaVenda(t, v, 3);
     std::printf("filho: %d comandos\n", ComandosContados());

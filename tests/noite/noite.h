@@ -52,6 +52,7 @@ struct Relatorio {
     QString detalhe;     // seed, act, the invariant's figures and the last acts
     int atosFeitos = 0;
     int recusas = 0;
+    int atosSobrepostos = 0;  // acts another terminal's statements came in the middle of
     std::map<QString, int> causasDasRecusas;  // every refusal's cause, predicted by the night
     double segundos = 0;
     double msConferencia = 0;  // of the whole night, the reading of the books after each act

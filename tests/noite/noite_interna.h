@@ -254,6 +254,7 @@ private:
 #define QVX_NOITE_DECLARA(rotina, nome, peso) QString rotina(Terminal& t);
     QVX_NOITE_ATOS(QVX_NOITE_DECLARA)
     QVX_NOITE_FALHAS(QVX_NOITE_DECLARA)
+    QVX_NOITE_ATOS_JUNTOS(QVX_NOITE_DECLARA)
 #undef QVX_NOITE_DECLARA
     // a terminal with no cash session opens one before anything else
     QString abreCaixa(Terminal& t);
@@ -334,6 +335,15 @@ private:
     };
     using TipoFalha = TipoAto;
     void descreveNoite();
+    // ---- terminals at the same moment (agenda_ao_mesmo_tempo.cpp)
+    struct Juntos {
+        std::vector<FimDoFilho> fins;  // each terminal's end, in the order asked
+        std::vector<bool> sobrepostos; // whose statements another's came between
+        QString ordem;                 // the terminal of each step: "ABBA..."
+    };
+    Juntos rodaAoMesmoTempo(const QStringList& pedidos);
+    void talvezAoMesmoTempo(Terminal& t);
+    Gerador dadoJunto_{p_.semente ^ 0x94d049bb133111ebULL};
     std::vector<TipoAto> atos_;
     std::vector<TipoFalha> falhas_;
     int pesoAtos_ = 0, pesoFalhas_ = 0;

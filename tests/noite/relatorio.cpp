@@ -12,6 +12,13 @@ QString Relatorio::texto() const
              .arg(segundos, 0, 'f', 1)
              .arg(segundos > 0 ? atosFeitos / segundos : 0, 0, 'f', 1)
              .arg(recusas);
+    int todos = 0;
+    for (const auto& [k, n] : atos)
+        todos += n;
+    l << QStringLiteral("atos sobrepostos a outro terminal: %1 de %2 (%3 %)")
+             .arg(atosSobrepostos)
+             .arg(todos)
+             .arg(todos ? 100.0 * atosSobrepostos / todos : 0.0, 0, 'f', 1);
     l << QStringLiteral("resumo do registro dos atos: %1").arg(resumo, 16, 16, QLatin1Char('0'));
     if (!descricao.isEmpty())
         l << QStringLiteral("descrição da noite: ") + descricao.join(QStringLiteral("; "));
