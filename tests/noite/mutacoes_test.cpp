@@ -7,6 +7,9 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <random>
+#include <set>
+#include <vector>
 #include <string>
 
 #include "noite/noite.h"
@@ -86,6 +89,9 @@ const Mutacao kMutacoes[] = {
     {"cupom_nao_impresso_calado", "o cupom que a impressora do caixa não imprimiu não é nomeado ao caixa", kSemente},
     {"cupom_nao_impresso_calado", "o cupom, a pré-conta ou o comprovante do caixa não impresso não é nomeado (sem a reimpressão)", kSemente,
      "reimpressão"},
+    {"limite_fiado_sem_trava", "o limite do fiado é lido antes da trava da linha do cliente: duas vendas ao mesmo tempo passam", 1},
+    {"troco_recusado", "toda venda do PDV e do balcão paga com troco é recusada", 1},
+    {"balcao_quantidade_perdida", "o balcão grava \"3*1001\" como uma unidade", 1},
 };
 
 TEST(NoiteSimuladaMutacoes, EveryBrokenRuleIsCaught)
@@ -113,6 +119,47 @@ TEST(NoiteSimuladaMutacoes, EveryBrokenRuleIsCaught)
                   << (r.quebrou ? std::to_string(r.atoNumero) : std::string("-")) << " | "
                   << (r.quebrou ? r.invariante.toStdString() : std::string("NÃO PEGA")) << "\n";
         EXPECT_TRUE(r.quebrou) << "a mutação " << m.nome << " passou pela noite da semente " << m.semente;
+    }
+    g_mutacao.clear();
+}
+
+// The score against each mutation over seeds drawn at random (QVX_NOITE_PONTUACAO=<seeds>, 2,000
+// acts on 4 terminals each, QVX_NOITE_ATOS to change it): on how many of them the night
+// catches it. Not in the suite: it costs what the nights cost.
+TEST(NoiteSimuladaMutacoes, ScoreOverRandomSeedsOfTheCommandLine)
+{
+    const char* quantas = std::getenv("QVX_NOITE_PONTUACAO");
+    if (!quantas)
+        GTEST_SKIP() << "QVX_NOITE_PONTUACAO=<sementes> [QVX_NOITE_ATOS=2000] [QVX_NOITE_MUTACAO=<só esta>]";
+    const int n = std::atoi(quantas);
+    const int atos = std::getenv("QVX_NOITE_ATOS") ? std::atoi(std::getenv("QVX_NOITE_ATOS")) : 2000;
+    const char* so = std::getenv("QVX_NOITE_MUTACAO");
+    test::testConnection();
+    std::random_device aleatorio;
+    std::vector<std::uint64_t> sementes;
+    for (int i = 0; i < n; ++i)
+        sementes.push_back((static_cast<std::uint64_t>(aleatorio()) << 32U) | aleatorio());
+    std::cout << "mutação | sementes que a pegam | de | primeira (semente, ato, invariante)\n";
+    std::set<std::string> vistas;
+    for (const Mutacao& m : kMutacoes) {
+        if ((so && std::string(so) != m.nome) || !vistas.insert(m.nome).second)
+            continue;
+        g_mutacao = m.nome;
+        int pegas = 0;
+        std::string primeira = "-";
+        for (const std::uint64_t semente : sementes) {
+            Parametros p;
+            p.semente = semente;
+            p.terminais = 4;
+            p.atos = atos;
+            const Relatorio r = NoiteNoServidor(p);
+            if (r.quebrou) {
+                ++pegas;
+                if (primeira == "-")
+                    primeira = std::to_string(semente) + ", " + std::to_string(r.atoNumero) + ", " + r.invariante.toStdString();
+            }
+        }
+        std::cout << m.nome << " | " << pegas << " | " << n << " | " << primeira << "\n" << std::flush;
     }
     g_mutacao.clear();
 }

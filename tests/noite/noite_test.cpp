@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "noite/descricao_noite.h"
 #include "noite/noite.h"
 #include "noite/terminal_filho.h"
 #include "support/cluster_privado.h"
@@ -46,6 +47,8 @@ TEST(NoiteSimulada, FixedSeedsKeepTheBooks)
 {
     test::TempTerminal terminal;
     test::testConnection();
+    std::map<QString, int> atos, falhas;
+    int sobrepostos = 0, todos = 0;
     for (const SementeFixa& s : kSementesFixas) {
         Parametros p;
         p.semente = s.semente;
@@ -55,7 +58,32 @@ TEST(NoiteSimulada, FixedSeedsKeepTheBooks)
         std::cout << "semente " << s.semente << ", " << s.terminais << " terminais:\n" << r.texto().toStdString() << "\n";
         EXPECT_FALSE(r.quebrou) << r.detalhe.toStdString();
         EXPECT_EQ(r.atosFeitos, s.atos);
+        for (const auto& [k, n] : r.atos) {
+            atos[k] += n;
+            todos += n;
+        }
+        for (const auto& [k, n] : r.falhas)
+            falhas[k] += n;
+        sobrepostos += r.atosSobrepostos;
     }
+    // the coverage of the suite's seeds: every family and fault of the night's description
+    // drawn, with the acts that overlapped another terminal's
+#define QVX_NOITE_NOME(rotina, nome, peso) QString::fromUtf8(nome),
+    const QStringList familias = {QVX_NOITE_ATOS(QVX_NOITE_NOME) QVX_NOITE_ATOS_JUNTOS(QVX_NOITE_NOME)};
+    const QStringList tiposDeFalha = {QVX_NOITE_FALHAS(QVX_NOITE_NOME)};
+#undef QVX_NOITE_NOME
+    std::cout << "cobertura das sementes fixas:\n";
+    for (const auto& [k, n] : atos)
+        std::cout << "  ato " << k.toStdString() << ": " << n << "\n";
+    for (const auto& [k, n] : falhas)
+        std::cout << "  falha " << k.toStdString() << ": " << n << "\n";
+    std::cout << "  atos sobrepostos a outro terminal: " << sobrepostos << " de " << todos << " ("
+              << (todos ? 100.0 * sobrepostos / todos : 0.0) << " %)\n";
+    for (const QString& f : familias)
+        EXPECT_GT(atos[f], 0) << "o ato " << f.toStdString() << " não foi sorteado em nenhuma semente fixa";
+    for (const QString& f : tiposDeFalha)
+        EXPECT_GT(falhas[f], 0) << "a falha " << f.toStdString() << " não foi sorteada em nenhuma semente fixa";
+    EXPECT_GT(sobrepostos, 0);
 }
 
 // The same seed and commit give the same night: run twice on the same server, a swarm night

@@ -1,4 +1,5 @@
 #include "sales/balcao/regras_balcao.h"
+#include "platform/mutacoes.h"
 
 namespace qvx::balcao {
 namespace {
@@ -10,6 +11,10 @@ const QString kInformacoesInvalidas = QStringLiteral("Informações inválidas!"
 pdv::Interpretacao InterpretaCodigoBalcao(const QString& texto, const pdv::ConfigEtiqueta& config)
 {
     pdv::Interpretacao i = pdv::InterpretaCodigo(texto, config, 0);
+#ifdef QVX_MUTACOES
+    if (mutacao_ativa("balcao_quantidade_perdida") && i.codigo && texto.contains(QLatin1Char('*')))
+        i.codigo->quantidade = 1;
+#endif
     if (!i.codigo || i.codigo->tipo != pdv::CodigoDigitado::Tipo::Etiqueta)
         return i;
     const QString etiqueta = i.codigo->codigo;

@@ -1,4 +1,5 @@
 #include "sales/fechamento/gravacao_fechamento.h"
+#include "platform/mutacoes.h"
 
 #include <cmath>
 
@@ -255,6 +256,10 @@ FechamentoGravado GravaFechamento(const DadosFechamento& d)
     // before anything is written: the document would carry it and be refused
     if (const QString recusa = RecusaDocumentoConsumidor(d.cpf); !recusa.isEmpty())
         throw DocumentoConsumidorInvalido(recusa);
+#ifdef QVX_MUTACOES
+    if (mutacao_ativa("troco_recusado") && d.troco > 0)
+        throw std::runtime_error("Não foi possível gravar o fechamento.");
+#endif
     Connection& c = db::mainConnection();
     db::Transaction transacao(c);
     travaVendaAberta(c, d.id_venda, d.situacoesAbertas);
