@@ -27,13 +27,27 @@ bool EsperaTrava(int processo)
 // terminal and another.
 void Noite::talvezAoMesmoTempo(Terminal& t)
 {
+    // every act draws the same from this stream, whatever the terminals' state, so the
+    // stream stays where it was
+    std::vector<bool> sorteados;
+#define QVX_NOITE_SORTEIO(rotina, nome, porMil) sorteados.push_back(dadoJunto_.chance(porMil));
+    QVX_NOITE_ATOS_JUNTOS(QVX_NOITE_SORTEIO)
+#undef QVX_NOITE_SORTEIO
+    if (qEnvironmentVariableIsSet("QVX_NOITE_DEPURA")) {
+        QStringList estado;
+        for (const auto& u : terminais_)
+            estado << QStringLiteral("%1:%2:%3:%4").arg(u->nome).arg(u->id_caixa).arg(abertas_.count(u->nome)).arg(u.get() == noProxy_);
+        std::fprintf(stderr, "depura ato %d %s parado=%d sorteio=%d,%d %s\n", ato_, qPrintable(t.nome), servidorParado_ ? 1 : 0,
+                     sorteados[0] ? 1 : 0, sorteados.size() > 1 && sorteados[1] ? 1 : 0, qPrintable(estado.join(QLatin1Char(' '))));
+    }
     if (servidorParado_ || t.id_caixa == 0 || abertas_.count(t.nome) || noProxy_ == &t)
         return;
     const bool outro = std::any_of(terminais_.begin(), terminais_.end(), [&](const auto& u) {
         return u.get() != &t && u->id_caixa != 0 && !abertas_.count(u->nome) && u.get() != noProxy_;
     });
-#define QVX_NOITE_JUNTO(rotina, nome, porMil)                                               \
-    if (!quebrado() && dadoJunto_.chance(porMil) && outro && !p_.semAtos.contains(QString::fromUtf8(nome))) \
+    size_t i = 0;
+#define QVX_NOITE_JUNTO(rotina, nome, porMil)                                                      \
+    if (!quebrado() && sorteados[i++] && outro && !p_.semAtos.contains(QString::fromUtf8(nome))) \
         rodaAtoAposAto(t, QString::fromUtf8(nome), QString(), &Noite::rotina);
     QVX_NOITE_ATOS_JUNTOS(QVX_NOITE_JUNTO)
 #undef QVX_NOITE_JUNTO

@@ -339,7 +339,13 @@ int Noite::atoDoFilho(const QString& pedido)
     RecProj.iUsuario = t.usuario;
     RecProj.sUsuario = t.nome;
     std::optional<QString> recusa;
-    if (retirada) {
+    if (a["ato"] == QLatin1String("cancelamento")) {
+        bool cancelou = false;
+        recusa = tenta(QStringLiteral("Não foi possível cancelar a venda."),
+                       [&] { cancelou = CancelaVenda(a["venda"].toInt(), t.usuario, kJustificativa, true, true, true); });
+        if (!recusa && !cancelou)
+            recusa = (*prompt_)->texts().join(QLatin1Char(' '));
+    } else if (retirada) {
         const CaixaItem linha = LinhaDinheiro(t, a["valor"].toLongLong(), QStringLiteral("S"), classificacao_caixa::kRetirada);
         recusa = tenta(QStringLiteral("Não foi possível gravar a retirada."), [&] { InserirSaidaDinheiroCaixa(linha); });
     } else {

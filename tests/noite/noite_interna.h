@@ -343,7 +343,6 @@ private:
     };
     Juntos rodaAoMesmoTempo(const QStringList& pedidos);
     void talvezAoMesmoTempo(Terminal& t);
-    Gerador dadoJunto_{p_.semente ^ 0x94d049bb133111ebULL};
     std::vector<TipoAto> atos_;
     std::vector<TipoFalha> falhas_;
     int pesoAtos_ = 0, pesoFalhas_ = 0;
@@ -437,6 +436,9 @@ private:
     // the cash printer's faults draw from a stream of their own of the same seed, as the
     // reprints do: the acts and faults of the night's stream stay where they were
     Gerador dadoImpressao_{p_.semente ^ 0xc2b2ae3d27d4eb4fULL};
+    // the acts of terminals at once draw from a stream of their own (declared after p_, which
+    // seeds it)
+    Gerador dadoJunto_{p_.semente ^ 0x94d049bb133111ebULL};
     Impressao impressao_ = Impressao::Responde;
     std::shared_ptr<test::FakePrinterLog> logCaixa_;
     std::shared_ptr<test::PortaCalada::Estado> caladaCaixa_;
