@@ -33,13 +33,6 @@ void Noite::talvezAoMesmoTempo(Terminal& t)
 #define QVX_NOITE_SORTEIO(rotina, nome, porMil) sorteados.push_back(dadoJunto_.chance(porMil));
     QVX_NOITE_ATOS_JUNTOS(QVX_NOITE_SORTEIO)
 #undef QVX_NOITE_SORTEIO
-    if (qEnvironmentVariableIsSet("QVX_NOITE_DEPURA")) {
-        QStringList estado;
-        for (const auto& u : terminais_)
-            estado << QStringLiteral("%1:%2:%3:%4").arg(u->nome).arg(u->id_caixa).arg(abertas_.count(u->nome)).arg(u.get() == noProxy_);
-        std::fprintf(stderr, "depura ato %d %s parado=%d sorteio=%d,%d %s\n", ato_, qPrintable(t.nome), servidorParado_ ? 1 : 0,
-                     sorteados[0] ? 1 : 0, sorteados.size() > 1 && sorteados[1] ? 1 : 0, qPrintable(estado.join(QLatin1Char(' '))));
-    }
     if (servidorParado_ || t.id_caixa == 0 || abertas_.count(t.nome) || noProxy_ == &t)
         return;
     const bool outro = std::any_of(terminais_.begin(), terminais_.end(), [&](const auto& u) {

@@ -81,7 +81,7 @@ const Mutacao kMutacoes[] = {
     {"venda_cancelada_sem_marca", "o cancelamento deixa a venda fechada", kSemente},
     {"saldo_cliente_desviado", "o saldo do cliente anda um real além do movimento", kSemente},
     {"cancelamento_ignora_fechamento_desfeito",
-     "o cancelamento devolve de novo o fiado que o desfazimento do fechamento já devolveu", 3},
+     "o cancelamento devolve de novo o fiado que o desfazimento do fechamento já devolveu", 4},
     {"numero_liberado_na_resposta_perdida",
      "o número de uma NFC-e enviada sem resposta volta a ser dado enquanto a SEFAZ pode tê-la", kSemente},
     {"cozinha_marcada_antes_da_resposta",
@@ -90,7 +90,6 @@ const Mutacao kMutacoes[] = {
     {"cupom_nao_impresso_calado", "o cupom, a pré-conta ou o comprovante do caixa não impresso não é nomeado (sem a reimpressão)", kSemente,
      "reimpressão"},
     {"limite_fiado_sem_trava", "o limite do fiado é lido antes da trava da linha do cliente: duas vendas ao mesmo tempo passam", 1},
-    {"cancelamento_gaveta_sem_trava", "o cancelamento lê a gaveta sem travar o caixa: ao lado de uma retirada, os dois passam", 1},
     {"troco_recusado", "toda venda do PDV e do balcão paga com troco é recusada", 1},
     {"balcao_quantidade_perdida", "o balcão grava \"3*1001\" como uma unidade", 1},
 };

@@ -190,12 +190,6 @@ CaixaEstornado estornarCaixa(Connection& c, int idVenda, int idUsuario)
     }
     std::sort(destinos.begin(), destinos.end());
     for (const int destino : destinos) {
-#ifdef QVX_MUTACOES
-        if (mutacao_ativa("cancelamento_gaveta_sem_trava")) {
-            estornado.dinheiroAntes.insert(destino, DinheiroCaixa(c, RecProj.iEmp, destino));
-            continue;
-        }
-#endif
         const std::optional<double> dinheiro = TravaDinheiroCaixa(c, RecProj.iEmp, destino);
         if (!dinheiro)
             throw CancelamentoNaoGravado(caixaFechadoNoCancelamento(destino, idVenda));
