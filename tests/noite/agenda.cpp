@@ -58,7 +58,8 @@ Relatorio Noite::roda()
                                 QStringLiteral("regras das recusas (limite, gaveta, devolução, recebimento)"),
                                 QStringLiteral("recusa sem causa"),
                                 QStringLiteral("venda gravada = digitada"),
-                                QStringLiteral("contas a pagar da nota = parcelas do arquivo")};
+                                QStringLiteral("contas a pagar da nota = parcelas do arquivo"),
+                                QStringLiteral("item pedido à cozinha impresso, na fila ou nomeado")};
     r_.invariantesConferidos << QStringLiteral("terminal volta a funcionar depois do servidor calado ou lento");
     descreveNoite();
 

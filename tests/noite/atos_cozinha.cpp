@@ -130,6 +130,10 @@ void Noite::confereCozinha(const Terminal* estacao, Cozinha modo, size_t trabalh
             return quebra(invariante, QStringLiteral("%1 está marcado impresso e não saiu na cozinha (%2 ticket(s))")
                                           .arg(qual)
                                           .arg(n));
+        // an ordered line the kitchen never got is printed, still queued, or named: never gone
+        if (!impresso && !naFila && !marcasNomeadas_.count(marca))
+            return quebra(QStringLiteral("item pedido à cozinha impresso, na fila ou nomeado"),
+                          QStringLiteral("%1 não foi impresso, não está na fila e não foi nomeado").arg(qual));
         if (!impresso && n > 0)
             return quebra(invariante, QStringLiteral("%1 saiu na cozinha e não está marcado impresso%2")
                                           .arg(qual, naFila ? QStringLiteral(": sairá de novo") : QString()));

@@ -78,7 +78,7 @@ TEST(NoiteSimulada, FixedSeedsKeepTheBooks)
     for (const auto& [k, n] : falhas)
         std::cout << "  falha " << k.toStdString() << ": " << n << "\n";
     std::cout << "  atos sobrepostos a outro terminal: " << sobrepostos << " de " << todos << " ("
-              << (todos ? 100.0 * sobrepostos / todos : 0.0) << " %)\n";
+              << QString::number(todos ? 100.0 * sobrepostos / todos : 0.0, 'f', 1).toStdString() << " %)\n";
     for (const QString& f : familias)
         EXPECT_GT(atos[f], 0) << "o ato " << f.toStdString() << " não foi sorteado em nenhuma semente fixa";
     for (const QString& f : tiposDeFalha)
