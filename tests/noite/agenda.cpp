@@ -124,6 +124,9 @@ Relatorio Noite::roda()
         fechouAgora_ = false;
         r_.msConferencia += static_cast<double>(conferencia.nsecsElapsed()) / 1e6;
         r_.atosFeitos = ato_;
+        if (p_.progresso > 0 && ato_ % p_.progresso == 0)
+            std::fprintf(stderr, "noite: %d atos em %.0f s, %d recusados, %d sobrepostos\n", ato_,
+                         static_cast<double>(noite.nsecsElapsed()) / 1e9, r_.recusas, r_.atosSobrepostos);
         if (!quebrado())
             talvezReimprima(t);
         if (!quebrado())

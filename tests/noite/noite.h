@@ -31,6 +31,8 @@ struct Parametros {
     bool enxame = false;
     // Keep the whole act log in the report (Relatorio::registro), to show where two runs part.
     bool guardaRegistro = false;
+    // Every this many acts, a line on the standard error (a long night's progress). 0: none.
+    int progresso = 0;
     // The night's own server stopped (every session ended) and started again; without them
     // the restart faults drawn strike nothing.
     std::function<void()> paraServidor, iniciaServidor;

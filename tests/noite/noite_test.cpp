@@ -153,6 +153,7 @@ TEST(NoiteSimulada, NightOfTheCommandLine)
     p.terminais = static_cast<int>(variavel("QVX_NOITE_TERMINAIS").value_or(3));
     p.atos = static_cast<int>(variavel("QVX_NOITE_ATOS").value_or(300));
     p.enxame = variavel("QVX_NOITE_ENXAME").value_or(0) != 0;
+    p.progresso = static_cast<int>(variavel("QVX_NOITE_PROGRESSO").value_or(0));
     const Relatorio r = RodaNoite(comServidor(p));
     std::cout << "semente " << p.semente << ", " << p.terminais << " terminais, " << p.atos << " atos\n"
               << r.texto().toStdString() << "\n";
