@@ -6,8 +6,10 @@
 // handed over and took), so a wrong posting is caught at the act that made it.
 //
 // The program's connection and login state are one per process (db::mainConnection,
-// RecProj), as on a real terminal, so the terminals run on one thread and the night gives
-// each its turn: the interleaving is part of the seed and a night is reproducible.
+// RecProj), as on a real terminal: the night's terminals take turns on one thread, and the
+// terminals that act at the same moment each run in a process of their own, their statements
+// interleaved by a scheduler drawn from the seed (agenda_ao_mesmo_tempo.cpp). The
+// interleaving is part of the seed and a night is reproducible (Relatorio::resumo).
 
 #include <QString>
 #include <QStringList>
