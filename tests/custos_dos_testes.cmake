@@ -6,9 +6,9 @@
 # costliest first. Only the order counts: list a test that takes more than some five seconds, and
 # correct a figure that is far off.
 set(QVX_CUSTOS_DOS_TESTES
-  test_noite_simulada 84
+  test_noite_simulada 90
   test_servidor_calado 70
-  test_noite_mutacoes 55
+  test_noite_mutacoes 75
   test_janela_manda 54
   test_relatorio_ano_previa 39
   test_conexao_reaberta 23

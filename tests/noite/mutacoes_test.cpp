@@ -7,6 +7,9 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <random>
+#include <set>
+#include <vector>
 #include <string>
 
 #include "noite/noite.h"
@@ -78,7 +81,7 @@ const Mutacao kMutacoes[] = {
     {"venda_cancelada_sem_marca", "o cancelamento deixa a venda fechada", kSemente},
     {"saldo_cliente_desviado", "o saldo do cliente anda um real além do movimento", kSemente},
     {"cancelamento_ignora_fechamento_desfeito",
-     "o cancelamento devolve de novo o fiado que o desfazimento do fechamento já devolveu", 3},
+     "o cancelamento devolve de novo o fiado que o desfazimento do fechamento já devolveu", 4},
     {"numero_liberado_na_resposta_perdida",
      "o número de uma NFC-e enviada sem resposta volta a ser dado enquanto a SEFAZ pode tê-la", kSemente},
     {"cozinha_marcada_antes_da_resposta",
@@ -86,6 +89,11 @@ const Mutacao kMutacoes[] = {
     {"cupom_nao_impresso_calado", "o cupom que a impressora do caixa não imprimiu não é nomeado ao caixa", kSemente},
     {"cupom_nao_impresso_calado", "o cupom, a pré-conta ou o comprovante do caixa não impresso não é nomeado (sem a reimpressão)", kSemente,
      "reimpressão"},
+    {"cozinha_tirada_da_fila", "o pedido que a impressora da cozinha não imprimiu sai da fila: nem impresso nem nomeado", 1},
+    {"estoque_fora_da_transacao", "a baixa de estoque da venda sai da transação do fechamento", 1},
+    {"limite_fiado_sem_trava", "o limite do fiado é lido antes da trava da linha do cliente: duas vendas ao mesmo tempo passam", 1},
+    {"troco_recusado", "toda venda do PDV e do balcão paga com troco é recusada", 1},
+    {"balcao_quantidade_perdida", "o balcão grava \"3*1001\" como uma unidade", 1},
 };
 
 TEST(NoiteSimuladaMutacoes, EveryBrokenRuleIsCaught)
@@ -113,6 +121,47 @@ TEST(NoiteSimuladaMutacoes, EveryBrokenRuleIsCaught)
                   << (r.quebrou ? std::to_string(r.atoNumero) : std::string("-")) << " | "
                   << (r.quebrou ? r.invariante.toStdString() : std::string("NÃO PEGA")) << "\n";
         EXPECT_TRUE(r.quebrou) << "a mutação " << m.nome << " passou pela noite da semente " << m.semente;
+    }
+    g_mutacao.clear();
+}
+
+// The score against each mutation over seeds drawn at random (QVX_NOITE_PONTUACAO=<seeds>, 2,000
+// acts on 4 terminals each, QVX_NOITE_ATOS to change it): on how many of them the night
+// catches it. Not in the suite: it costs what the nights cost.
+TEST(NoiteSimuladaMutacoes, ScoreOverRandomSeedsOfTheCommandLine)
+{
+    const char* quantas = std::getenv("QVX_NOITE_PONTUACAO");
+    if (!quantas)
+        GTEST_SKIP() << "QVX_NOITE_PONTUACAO=<sementes> [QVX_NOITE_ATOS=2000] [QVX_NOITE_MUTACAO=<só esta>]";
+    const int n = std::atoi(quantas);
+    const int atos = std::getenv("QVX_NOITE_ATOS") ? std::atoi(std::getenv("QVX_NOITE_ATOS")) : 2000;
+    const char* so = std::getenv("QVX_NOITE_MUTACAO");
+    test::testConnection();
+    std::random_device aleatorio;
+    std::vector<std::uint64_t> sementes;
+    for (int i = 0; i < n; ++i)
+        sementes.push_back((static_cast<std::uint64_t>(aleatorio()) << 32U) | aleatorio());
+    std::cout << "mutação | sementes que a pegam | de | primeira (semente, ato, invariante)\n";
+    std::set<std::string> vistas;
+    for (const Mutacao& m : kMutacoes) {
+        if ((so && std::string(so) != m.nome) || !vistas.insert(m.nome).second)
+            continue;
+        g_mutacao = m.nome;
+        int pegas = 0;
+        std::string primeira = "-";
+        for (const std::uint64_t semente : sementes) {
+            Parametros p;
+            p.semente = semente;
+            p.terminais = 4;
+            p.atos = atos;
+            const Relatorio r = NoiteNoServidor(p);
+            if (r.quebrou) {
+                ++pegas;
+                if (primeira == "-")
+                    primeira = std::to_string(semente) + ", " + std::to_string(r.atoNumero) + ", " + r.invariante.toStdString();
+            }
+        }
+        std::cout << m.nome << " | " << pegas << " | " << n << " | " << primeira << "\n" << std::flush;
     }
     g_mutacao.clear();
 }

@@ -6,8 +6,10 @@
 // handed over and took), so a wrong posting is caught at the act that made it.
 //
 // The program's connection and login state are one per process (db::mainConnection,
-// RecProj), as on a real terminal, so the terminals run on one thread and the night gives
-// each its turn: the interleaving is part of the seed and a night is reproducible.
+// RecProj), as on a real terminal: the night's terminals take turns on one thread, and the
+// terminals that act at the same moment each run in a process of their own, their statements
+// interleaved by a scheduler drawn from the seed (agenda_ao_mesmo_tempo.cpp). The
+// interleaving is part of the seed and a night is reproducible (Relatorio::resumo).
 
 #include <QString>
 #include <QStringList>
@@ -25,8 +27,14 @@ struct Parametros {
     int terminais = 3;
     int atos = 300;
     bool falhas = true;
-    // The acts of the night; empty: all.
+    // Acts of the night's description left out of it.
     QStringList semAtos;
+    // A swarm night: the seed draws which act families and faults are on, and at what weight.
+    bool enxame = false;
+    // Keep the whole act log in the report (Relatorio::registro), to show where two runs part.
+    bool guardaRegistro = false;
+    // Every this many acts, a line on the standard error (a long night's progress). 0: none.
+    int progresso = 0;
     // The night's own server stopped (every session ended) and started again; without them
     // the restart faults drawn strike nothing.
     std::function<void()> paraServidor, iniciaServidor;
@@ -48,6 +56,8 @@ struct Relatorio {
     QString detalhe;     // seed, act, the invariant's figures and the last acts
     int atosFeitos = 0;
     int recusas = 0;
+    int atosSobrepostos = 0;  // acts another terminal's statements came in the middle of
+    std::map<QString, int> causasDasRecusas;  // every refusal's cause, predicted by the night
     double segundos = 0;
     double msConferencia = 0;  // of the whole night, the reading of the books after each act
     std::map<QString, int> atos;    // drawn, by kind
@@ -58,6 +68,12 @@ struct Relatorio {
     std::map<QString, QString> gavetaNegativa;
     std::map<QString, int> vezesGavetaNegativa;
     QStringList mensagens;  // every distinct text shown to a clerk
+    // The digest of the act log: the same seed and commit give the same night, and so the
+    // same digest.
+    std::uint64_t resumo = 0xcbf29ce484222325ULL;
+    QStringList registro;  // the act log, when asked (Parametros::guardaRegistro)
+    // A swarm night's draw: the families and faults it left out, the weights it gave.
+    QStringList descricao;
     QString texto() const;
 };
 

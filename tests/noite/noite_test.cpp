@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "noite/descricao_noite.h"
 #include "noite/noite.h"
 #include "noite/terminal_filho.h"
 #include "support/cluster_privado.h"
@@ -46,6 +47,8 @@ TEST(NoiteSimulada, FixedSeedsKeepTheBooks)
 {
     test::TempTerminal terminal;
     test::testConnection();
+    std::map<QString, int> atos, falhas;
+    int sobrepostos = 0, todos = 0;
     for (const SementeFixa& s : kSementesFixas) {
         Parametros p;
         p.semente = s.semente;
@@ -55,7 +58,61 @@ TEST(NoiteSimulada, FixedSeedsKeepTheBooks)
         std::cout << "semente " << s.semente << ", " << s.terminais << " terminais:\n" << r.texto().toStdString() << "\n";
         EXPECT_FALSE(r.quebrou) << r.detalhe.toStdString();
         EXPECT_EQ(r.atosFeitos, s.atos);
+        for (const auto& [k, n] : r.atos) {
+            atos[k] += n;
+            todos += n;
+        }
+        for (const auto& [k, n] : r.falhas)
+            falhas[k] += n;
+        sobrepostos += r.atosSobrepostos;
     }
+    // the coverage of the suite's seeds: every family and fault of the night's description
+    // drawn, with the acts that overlapped another terminal's
+#define QVX_NOITE_NOME(rotina, nome, peso) QString::fromUtf8(nome),
+    const QStringList familias = {QVX_NOITE_ATOS(QVX_NOITE_NOME) QVX_NOITE_ATOS_JUNTOS(QVX_NOITE_NOME)};
+    const QStringList tiposDeFalha = {QVX_NOITE_FALHAS(QVX_NOITE_NOME)};
+#undef QVX_NOITE_NOME
+    std::cout << "cobertura das sementes fixas:\n";
+    for (const auto& [k, n] : atos)
+        std::cout << "  ato " << k.toStdString() << ": " << n << "\n";
+    for (const auto& [k, n] : falhas)
+        std::cout << "  falha " << k.toStdString() << ": " << n << "\n";
+    std::cout << "  atos sobrepostos a outro terminal: " << sobrepostos << " de " << todos << " ("
+              << QString::number(todos ? 100.0 * sobrepostos / todos : 0.0, 'f', 1).toStdString() << " %)\n";
+    for (const QString& f : familias)
+        EXPECT_GT(atos[f], 0) << "o ato " << f.toStdString() << " não foi sorteado em nenhuma semente fixa";
+    for (const QString& f : tiposDeFalha)
+        EXPECT_GT(falhas[f], 0) << "a falha " << f.toStdString() << " não foi sorteada em nenhuma semente fixa";
+    EXPECT_GT(sobrepostos, 0);
+}
+
+// The same seed and commit give the same night: run twice on the same server, a swarm night
+// (its own families and faults drawn from the seed) keeps the same act log, so a failure is a
+// seed and a commit, replayed exactly. The first line where two runs part is shown.
+TEST(NoiteSimulada, TheSameSeedGivesTheSameNightTwice)
+{
+    test::TempTerminal terminal;
+    test::testConnection();
+    Parametros p;
+    p.semente = 2;
+    p.terminais = 3;
+    p.atos = 150;
+    p.enxame = true;
+    p.guardaRegistro = true;
+    const Relatorio a = RodaNoite(comServidor(p));
+    const Relatorio b = RodaNoite(comServidor(p));
+    std::cout << "semente " << p.semente << " (enxame) duas vezes:\n" << a.texto().toStdString() << "\n"
+              << "segunda: resumo " << QString::number(b.resumo, 16).toStdString() << "\n";
+    ASSERT_FALSE(a.quebrou) << a.detalhe.toStdString();
+    ASSERT_FALSE(b.quebrou) << b.detalhe.toStdString();
+    if (a.resumo != b.resumo) {
+        int i = 0;
+        while (i < a.registro.size() && i < b.registro.size() && a.registro[i] == b.registro[i])
+            ++i;
+        ADD_FAILURE() << "as duas noites da semente " << p.semente << " se separam no ato " << i + 1 << ":\n  "
+                      << a.registro.value(i).toStdString() << "\n  " << b.registro.value(i).toStdString();
+    }
+    EXPECT_EQ(a.descricao, b.descricao);
 }
 
 // An authority that never answers again leaves the next NFC-e sale waiting for ever: the night
@@ -95,6 +152,8 @@ TEST(NoiteSimulada, NightOfTheCommandLine)
     p.semente = static_cast<std::uint64_t>(*semente);
     p.terminais = static_cast<int>(variavel("QVX_NOITE_TERMINAIS").value_or(3));
     p.atos = static_cast<int>(variavel("QVX_NOITE_ATOS").value_or(300));
+    p.enxame = variavel("QVX_NOITE_ENXAME").value_or(0) != 0;
+    p.progresso = static_cast<int>(variavel("QVX_NOITE_PROGRESSO").value_or(0));
     const Relatorio r = RodaNoite(comServidor(p));
     std::cout << "semente " << p.semente << ", " << p.terminais << " terminais, " << p.atos << " atos\n"
               << r.texto().toStdString() << "\n";

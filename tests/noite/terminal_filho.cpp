@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -32,6 +34,7 @@ struct Contagem {
     bool depois = false;
     int enviados = 0;
     int respondidos = 0;
+    bool passoAPasso = false;
     std::string linha;
 };
 Contagem g_contagem;
@@ -42,6 +45,14 @@ void leLinha(const std::string& linha)
         ++g_contagem.enviados;
         if (!g_contagem.depois && g_contagem.enviados == g_contagem.alvo)
             ::kill(::getpid(), SIGKILL);  // still in libpq's buffer: the server never reads it
+        if (g_contagem.passoAPasso) {
+            // still in libpq's buffer: the statement goes out when the night's scheduler says
+            std::printf("filho: pausa\n");
+            std::fflush(stdout);
+            char c = 0;
+            while (::read(STDIN_FILENO, &c, 1) < 0 && errno == EINTR) {
+            }
+        }
     } else if (linha.rfind("B\t", 0) == 0 && linha.find("\tReadyForQuery") != std::string::npos) {
         ++g_contagem.respondidos;
         if (g_contagem.depois && g_contagem.respondidos == g_contagem.alvo)
@@ -90,16 +101,30 @@ void MorreNoComando(pg_conn* conexao, int n, bool depois)
 
 int ComandosContados() { return g_contagem.respondidos; }
 
-Filho IniciaFilho(const QString& pedido)
+void PassoAPasso(pg_conn* conexao)
+{
+    MorreNoComando(conexao, 0, false);
+    g_contagem.passoAPasso = true;
+}
+
+Filho IniciaFilho(const QString& pedido, bool passoAPasso)
 {
     int tubo[2];
-    if (::pipe(tubo) != 0)
+    if (::pipe2(tubo, O_CLOEXEC) != 0)
+        throw std::runtime_error("terminal filho: sem pipe");
+    int entrada[2] = {-1, -1};
+    if (passoAPasso && ::pipe2(entrada, O_CLOEXEC) != 0)
         throw std::runtime_error("terminal filho: sem pipe");
     posix_spawn_file_actions_t acoes;
     posix_spawn_file_actions_init(&acoes);
     posix_spawn_file_actions_adddup2(&acoes, tubo[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&acoes, tubo[0]);
     posix_spawn_file_actions_addclose(&acoes, tubo[1]);
+    if (passoAPasso) {
+        posix_spawn_file_actions_adddup2(&acoes, entrada[0], STDIN_FILENO);
+        posix_spawn_file_actions_addclose(&acoes, entrada[0]);
+        posix_spawn_file_actions_addclose(&acoes, entrada[1]);
+    }
 
     const std::string variavel = std::string(kVariavel) + "=" + pedido.toStdString();
     std::vector<char*> ambiente;
@@ -117,11 +142,50 @@ Filho IniciaFilho(const QString& pedido)
     const int erro = ::posix_spawn(&pid, programa.c_str(), &acoes, nullptr, argumentos, ambiente.data());
     posix_spawn_file_actions_destroy(&acoes);
     ::close(tubo[1]);
+    if (passoAPasso)
+        ::close(entrada[0]);
     if (erro != 0) {
         ::close(tubo[0]);
+        if (passoAPasso)
+            ::close(entrada[1]);
         throw std::runtime_error("terminal filho: o programa não iniciou");
     }
-    return {pid, tubo[0], {}};
+    Filho f;
+    f.pid = pid;
+    f.saida = tubo[0];
+    f.entrada = passoAPasso ? entrada[1] : -1;
+    return f;
+}
+
+void Prossegue(Filho& filho)
+{
+    const char c = 1;
+    while (::write(filho.entrada, &c, 1) < 0 && errno == EINTR) {
+    }
+}
+
+Passo LePasso(Filho& filho, int ms)
+{
+    static const std::string pausa = "filho: pausa\n";
+    for (;;) {
+        const size_t em = filho.lido.find(pausa, filho.consumido);
+        if (em != std::string::npos) {
+            filho.consumido = em + pausa.size();
+            return Passo::Parado;
+        }
+        if (filho.fim)
+            return Passo::Terminou;
+        pollfd p{filho.saida, POLLIN, 0};
+        if (::poll(&p, 1, ms) <= 0)
+            return Passo::Andando;
+        char buf[4096];
+        const ssize_t n = ::read(filho.saida, buf, sizeof buf);
+        if (n > 0)
+            filho.lido.append(buf, static_cast<size_t>(n));
+        else if (n == 0 || errno != EINTR)
+            filho.fim = true;
+        ms = 0;
+    }
 }
 
 namespace {
@@ -157,7 +221,12 @@ int ProcessoDoFilho(Filho& filho)
 
 FimDoFilho EsperaFilho(Filho& filho)
 {
-    while (leMais(filho)) {
+    // a child stopped before a statement goes on by itself once its input is closed
+    if (filho.entrada >= 0) {
+        ::close(filho.entrada);
+        filho.entrada = -1;
+    }
+    while (!filho.fim && leMais(filho)) {
     }
     ::close(filho.saida);
     int status = 0;

@@ -34,8 +34,18 @@ struct Filho {
     int pid = 0;
     int saida = -1;
     std::string lido;
+    int entrada = -1;       // its standard input, when it runs step by step
+    size_t consumido = 0;   // how much of `lido` the steps read
+    bool fim = false;       // its output ended
 };
-Filho IniciaFilho(const QString& pedido);
+// `passoAPasso`: the child stops before each statement of its act (PassoAPasso) until
+// Prossegue lets it send it: the night's scheduler interleaves children at statement level.
+Filho IniciaFilho(const QString& pedido, bool passoAPasso = false);
+void Prossegue(Filho& filho);
+// Where a step-by-step child is, read from what it wrote, waiting at most `ms` for more:
+// stopped before its next statement, ended, or neither yet (running, or waiting on the server).
+enum class Passo { Parado, Andando, Terminou };
+Passo LePasso(Filho& filho, int ms);
 int ProcessoDoFilho(Filho& filho);
 FimDoFilho EsperaFilho(Filho& filho);
 
@@ -43,6 +53,9 @@ FimDoFilho EsperaFilho(Filho& filho);
 // (`depois` false: the server never gets it) or once its answer came in (`depois` true: done
 // there, unknown here). 0: never.
 void MorreNoComando(pg_conn* conexao, int n, bool depois);
+// In the child: stops before each statement goes out, says so ("filho: pausa") and goes on
+// when the parent writes a byte to its input (or closes it).
+void PassoAPasso(pg_conn* conexao);
 // Statements counted since MorreNoComando.
 int ComandosContados();
 

@@ -594,6 +594,18 @@ void FilaCozinha::ImprimePedidoProducao(const ConfigFilaCozinha& config)
                     falhou(local, QString::fromUtf8(e.what()));
                     continue;
                 }
+                // broken on purpose: the failed ticket's rows taken off the queue, neither
+                // printed nor named
+                if (mutacao_ativa("cozinha_tirada_da_fila")) {
+                    passe_->exec(QStringLiteral("update vendaitem set ite_011 = 'N', fila_reserva = null, fila_reserva_ate = null "
+                                                "where emp_001 = :emp and ven_001 = :venda and ite_001 = any(:itens::integer[])"),
+                                 {{QStringLiteral("emp"), RecProj.iEmp},
+                                  {QStringLiteral("venda"), pedido.id_venda},
+                                  {QStringLiteral("itens"), filaArray(itensDoSetor(r->linhas, setor))}});
+                    setoresFalhos.insert(setor);
+                    falhou(local, QString::fromUtf8(e.what()));
+                    continue;
+                }
 #endif
                 devolve(pedido, *r, setor);
                 setoresFalhos.insert(setor);

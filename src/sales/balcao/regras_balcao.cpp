@@ -1,4 +1,5 @@
 #include "sales/balcao/regras_balcao.h"
+#include "platform/mutacoes.h"
 
 namespace qvx::balcao {
 namespace {
@@ -13,6 +14,10 @@ pdv::Interpretacao InterpretaCodigoBalcao(const QString& texto, const pdv::Confi
     // refuses 1000, never shown as 999
     pdv::Interpretacao i = pdv::InterpretaCodigo(
         texto, config, 0, pdv::RegraQuantidadeDoCodigo().maximo(kQuantidadeCampoMaxima));
+#ifdef QVX_MUTACOES
+    if (mutacao_ativa("balcao_quantidade_perdida") && i.codigo && texto.contains(QLatin1Char('*')))
+        i.codigo->quantidade = 1;
+#endif
     if (!i.codigo || i.codigo->tipo != pdv::CodigoDigitado::Tipo::Etiqueta)
         return i;
     const QString etiqueta = i.codigo->codigo;

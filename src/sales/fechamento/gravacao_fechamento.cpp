@@ -1,4 +1,5 @@
 #include "sales/fechamento/gravacao_fechamento.h"
+#include "platform/mutacoes.h"
 
 #include <cmath>
 
@@ -255,6 +256,10 @@ FechamentoGravado GravaFechamento(const DadosFechamento& d)
     // before anything is written: the document would carry it and be refused
     if (const QString recusa = RecusaDocumentoConsumidor(d.cpf); !recusa.isEmpty())
         throw DocumentoConsumidorInvalido(recusa);
+#ifdef QVX_MUTACOES
+    if (mutacao_ativa("troco_recusado") && d.troco > 0)
+        throw std::runtime_error("Não foi possível gravar o fechamento.");
+#endif
     Connection& c = db::mainConnection();
     db::Transaction transacao(c);
     travaVendaAberta(c, d.id_venda, d.situacoesAbertas);
@@ -355,13 +360,21 @@ void ConcluiFechamento(int id_venda, double valor_venda, double acrescimos, doub
 {
     Connection& c = db::mainConnection();
     const TravaVenda trava(id_venda, RecProj.iEmp);
+    bool estoqueAparte = false;
+#ifdef QVX_MUTACOES
+    // broken on purpose: the stock posted by itself, before the unit that closes the sale
+    estoqueAparte = mutacao_ativa("estoque_fora_da_transacao");
+    if (estoqueAparte)
+        postings::InserirSaidaEstoqueVenda(c, id_venda, RecProj.iUsuario);
+#endif
     // a deadlock or a serialisation failure undid everything: the whole unit runs again
     db::RepeteEmConflito(c, [&] {
         db::Transaction transacao(c);
         // a terminal that finished the sale first has posted it: nothing is posted twice
         if (!vendaAbertaTravada(c, id_venda))
             throw VendaJaEncerrada();
-        postings::InserirSaidaEstoqueVenda(c, id_venda, RecProj.iUsuario);
+        if (!estoqueAparte)
+            postings::InserirSaidaEstoqueVenda(c, id_venda, RecProj.iUsuario);
         // the items, the sale and its quotation in one statement: the sale row is locked
         // above, the items' and the quotation's rows are taken in the order they always were
         c.execPrepared(QStringLiteral("with itens as (update vendaitem set ite_012 = 'S' "

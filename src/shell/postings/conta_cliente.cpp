@@ -97,6 +97,10 @@ bool VerificaSaldoFiado(double& saldo, double& limite, int id_cliente, int id_em
 bool VerificaSaldoFiadoTravado(db::Connection& c, double& saldo, double& limite, QString& nome, int id_cliente,
                                int id_empresa, double valor)
 {
+#ifdef QVX_MUTACOES
+    if (mutacao_ativa("limite_fiado_sem_trava"))
+        return saldoFiadoPermite(c, kSaldoFiado, saldo, limite, &nome, id_cliente, id_empresa, valor);
+#endif
     return saldoFiadoPermite(c, kSaldoFiado + QStringLiteral(" for update"), saldo, limite, &nome, id_cliente,
                              id_empresa, valor);
 }
