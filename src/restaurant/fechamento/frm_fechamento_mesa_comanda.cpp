@@ -67,18 +67,26 @@ int ItensVivosDaVenda(int id_venda)
         .toInt();
 }
 
+namespace {
+
+void escreveContagensEntradaFechamento(int id_venda, int nro_pessoas, int nro_couvert_m, int nro_couvert_f)
+{
+    db::mainConnection().exec(
+        QStringLiteral("update venda set nro_pessoas = :pessoas, nro_couvert_m = :m, nro_couvert_f = :f "
+                       "where ven_001 = :venda and emp_001 = :emp"),
+        {{QStringLiteral("pessoas"), nro_pessoas < 1 ? 1 : nro_pessoas},
+         {QStringLiteral("m"), nro_couvert_m < 0 ? 0 : nro_couvert_m},
+         {QStringLiteral("f"), nro_couvert_f < 0 ? 0 : nro_couvert_f},
+         {QStringLiteral("venda"), id_venda},
+         {QStringLiteral("emp"), RecProj.iEmp}});
+}
+
+}  // namespace
+
 bool GravaPessoasCouvert(int id_venda, int nro_pessoas, int nro_couvert_m, int nro_couvert_f)
 {
-    return GravaComVendaTravada(id_venda, [&] {
-        db::mainConnection().exec(
-            QStringLiteral("update venda set nro_pessoas = :pessoas, nro_couvert_m = :m, nro_couvert_f = :f "
-                           "where ven_001 = :venda and emp_001 = :emp"),
-            {{QStringLiteral("pessoas"), nro_pessoas < 1 ? 1 : nro_pessoas},
-             {QStringLiteral("m"), nro_couvert_m < 0 ? 0 : nro_couvert_m},
-             {QStringLiteral("f"), nro_couvert_f < 0 ? 0 : nro_couvert_f},
-             {QStringLiteral("venda"), id_venda},
-             {QStringLiteral("emp"), RecProj.iEmp}});
-    });
+    return GravaComVendaTravada(
+        id_venda, [&] { escreveContagensEntradaFechamento(id_venda, nro_pessoas, nro_couvert_m, nro_couvert_f); });
 }
 
 TfrmFechamentoMesaComanda::TfrmFechamentoMesaComanda(QWidget* owner, QChar tipo_venda, qlonglong nro_mesa)
@@ -171,9 +179,16 @@ bool TfrmFechamentoMesaComanda::Grava()
     const int m = std::max(0, entradaInteiro(edCouvertMasc)), f = std::max(0, entradaInteiro(edCouvertFem));
     if (entradaInteiro(edPessoas) < 1)
         edPessoas->setText(QStringLiteral("1"));
-    // counts left as they were write nothing: a sale whose closing waits is taken to it as it is
-    if (pessoas == std::max(1, venda_->nro_pessoas) && m == venda_->nro_couvert_m && f == venda_->nro_couvert_f)
+    if (pessoas == venda_->nro_pessoas && m == venda_->nro_couvert_m && f == venda_->nro_couvert_f)
         return true;
+    // counts the user left as shown (an empty people count made one) never hold the sale from
+    // its closing, which settles a closing that waits: written where the sale takes them
+    if (pessoas == std::max(1, venda_->nro_pessoas) && m == venda_->nro_couvert_m && f == venda_->nro_couvert_f) {
+        const int id = venda_->id_venda;
+        if (!GravaComVendaTravadaOuRecusa(id, [&] { escreveContagensEntradaFechamento(id, pessoas, m, f); }))
+            venda_->nro_pessoas = pessoas;
+        return true;
+    }
     if (!GravaPessoasCouvert(venda_->id_venda, pessoas, m, f))
         return false;
     venda_->nro_pessoas = pessoas;

@@ -117,6 +117,15 @@ TEST_F(FechamentoEntradaTest, CountsChangedOnASaleAnotherTerminalIsClosingAreRef
         EXPECT_EQ(mensagens(), QStringList());
         EXPECT_EQ(contagens(70), QStringLiteral("2:1:0"));
     }
+    // a sale with no people count, shown as it is: the one person it is given holds nothing up
+    execSql(QStringLiteral("update venda set nro_pessoas = null where ven_001 = 70"));
+    {
+        TfrmFechamentoMesaComanda d(nullptr, QLatin1Char('M'), 5);
+        d.Confirma();
+        EXPECT_EQ(d.venda_retorno, 70);
+        EXPECT_EQ(mensagens(), QStringList());
+        EXPECT_EQ(contagens(70), QStringLiteral("0:1:0"));
+    }
 }
 
 }  // namespace
