@@ -140,6 +140,20 @@ constexpr int kMaxNumerosPuladosNFe = 5;
 ResultadoEnvioNFe enEnvia(db::Connection& conexao, TQvxNFe& nfe, int id, int empresa, int usuario,
                           const std::function<void()>& gerar, const QString& pasta_xml, int pulados);
 
+// The invoice sent again under its next number `novo`, after the authority kept the last one:
+// the message says why first (`texto`), then under which number the invoice went or waits.
+ResultadoEnvioNFe enEnviaSobNovoNumero(db::Connection& conexao, TQvxNFe& nfe, int id, int empresa, int usuario,
+                                       const std::function<void()>& gerar, const QString& pasta_xml, int pulados,
+                                       int novo, const QString& texto)
+{
+    ResultadoEnvioNFe r = enEnvia(conexao, nfe, id, empresa, usuario, gerar, pasta_xml, pulados + 1);
+    const bool autorizada = r.desfecho == DesfechoEnvioNFe::Autorizada || r.desfecho == DesfechoEnvioNFe::AutorizadaPorConsulta;
+    r.mensagem = texto + (autorizada ? QStringLiteral(" A NF-e foi emitida com o número %1.").arg(novo)
+                                     : QStringLiteral(" A nota segue com o número %1.").arg(novo))
+                 + (r.mensagem.isEmpty() ? QString() : QStringLiteral("\r\n") + r.mensagem);
+    return r;
+}
+
 // The authority holds the invoice's number under another key: the document is dropped, the
 // invoice goes on under the next number, and the message says so.
 ResultadoEnvioNFe enSobOutroNumero(db::Connection& conexao, TQvxNFe& nfe, int id, int empresa, int usuario,
@@ -163,12 +177,7 @@ ResultadoEnvioNFe enSobOutroNumero(db::Connection& conexao, TQvxNFe& nfe, int id
     const int novo = enProximoNumero(conexao, id, empresa, serie,
                                      {numero, naResposta == chave ? QString() : naResposta,
                                       QStringLiteral("%1 - %2").arg(cStat).arg(motivo)});
-    ResultadoEnvioNFe r = enEnvia(conexao, nfe, id, empresa, usuario, gerar, pasta_xml, pulados + 1);
-    const bool autorizada = r.desfecho == DesfechoEnvioNFe::Autorizada || r.desfecho == DesfechoEnvioNFe::AutorizadaPorConsulta;
-    r.mensagem = texto + (autorizada ? QStringLiteral(" A NF-e foi emitida com o número %1.").arg(novo)
-                                     : QStringLiteral(" A nota segue com o número %1.").arg(novo))
-                 + (r.mensagem.isEmpty() ? QString() : QStringLiteral("\r\n") + r.mensagem);
-    return r;
+    return enEnviaSobNovoNumero(conexao, nfe, id, empresa, usuario, gerar, pasta_xml, pulados, novo, texto);
 }
 
 // The invoice's document is cancelled or denied at the authority: never its authorisation.
@@ -201,12 +210,7 @@ ResultadoEnvioNFe enDaSefaz(db::Connection& conexao, TQvxNFe& nfe, int id, int e
                         .arg(novo);
     if (!cancelada || pulados + 1 >= kMaxNumerosPuladosNFe)
         return {DesfechoEnvioNFe::Rejeitada, chave, nfe.WebServices().Consulta.cStat, texto};
-    ResultadoEnvioNFe r = enEnvia(conexao, nfe, id, empresa, usuario, gerar, pasta_xml, pulados + 1);
-    const bool autorizada = r.desfecho == DesfechoEnvioNFe::Autorizada || r.desfecho == DesfechoEnvioNFe::AutorizadaPorConsulta;
-    r.mensagem = texto + (autorizada ? QStringLiteral(" A NF-e foi emitida com o número %1.").arg(novo)
-                                     : QStringLiteral(" A nota segue com o número %1.").arg(novo))
-                 + (r.mensagem.isEmpty() ? QString() : QStringLiteral("\r\n") + r.mensagem);
-    return r;
+    return enEnviaSobNovoNumero(conexao, nfe, id, empresa, usuario, gerar, pasta_xml, pulados, novo, texto);
 }
 
 }  // namespace

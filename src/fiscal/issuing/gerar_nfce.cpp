@@ -149,16 +149,17 @@ bool chaveDesconhecida(TQvxNFe& nfe, const QString& chave, QString& motivo)
         if (consulta > 0)
             EsperaDFe::esperar(esperaDeProcessamento(nfe));
         motivo.clear();
-        int cStat = 0;
+        bool respondeu = false;
         try {
             nfe.Consultar(s(chave));
-            cStat = nfe.WebServices().Consulta.cStat;
+            respondeu = nfe.WebServices().Consulta.cStat != 0;
         } catch (const std::exception& e) {
             motivo = QString::fromUtf8(e.what());
         }
         if (motivo.isEmpty())
             motivo = q(nfe.WebServices().Consulta.XMotivo);
-        if (cStat != 217)
+        if (!respondeu
+            || LeSituacaoDaChave(LeituraDaConsulta(nfe.WebServices().Consulta)) != SituacaoDaChave::Desconhecida)
             return false;
     }
     return true;
@@ -464,6 +465,18 @@ public:
         throw std::runtime_error(s(texto));
     }
 
+    // The sale's document built again under the next free number, kept as its attempt in `r`
+    // (the one before stays where it was marked) and sent.
+    bool enviaSobNovoNumero(RegistroEmissaoNFCe& r)
+    {
+        RegistroEmissaoNFCe novo;
+        NotaFiscal& nota = constroi(false, nullptr, novo);
+        assinaValida(nota, novo, true);
+        GuardaDocumento(con_, novo, nota.XMLAssinado());
+        r = novo;
+        return envia(nota, r, false);
+    }
+
     // The document's key was authorised and then cancelled at the authority: it is never the
     // sale's. The number stays the authority's under that key and the sale is issued under
     // the next one; the cashier is told which key was cancelled.
@@ -479,12 +492,7 @@ public:
                                      .arg(r.numero));
         if (canceladas_.size() > kMaxNumerosPulados)
             throw std::runtime_error(s(textoCanceladas()));
-        RegistroEmissaoNFCe novo;
-        NotaFiscal& nota = constroi(false, nullptr, novo);
-        assinaValida(nota, novo, true);
-        GuardaDocumento(con_, novo, nota.XMLAssinado());
-        r = novo;
-        return envia(nota, r, false);
+        return enviaSobNovoNumero(r);
     }
 
     // The key that holds the number was the sale's and is cancelled at the authority.
@@ -696,12 +704,7 @@ public:
                                                       "contador de NFC-e da empresa está atrás do da SEFAZ. Tente "
                                                       "novamente para seguir aos próximos números.")
                                            .arg(textoPulados(), QString::number(r.serie))));
-        RegistroEmissaoNFCe novo;
-        NotaFiscal& nota = constroi(false, nullptr, novo);
-        assinaValida(nota, novo, true);
-        GuardaDocumento(con_, novo, nota.XMLAssinado());
-        r = novo;
-        return envia(nota, r, false);
+        return enviaSobNovoNumero(r);
     }
 
     QString textoPulados() const

@@ -1,5 +1,7 @@
 #include "restaurant/fechamento/frm_fechamento_mesa_comanda.h"
 
+#include <algorithm>
+
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,6 +15,7 @@
 
 #include "platform/prompt.h"
 #include "restaurant/fechamento/antecipados_venda.h"
+#include "sales/venda.h"
 #include "shell/db/connection.h"
 #include "shell/rec_proj.h"
 
@@ -64,7 +67,9 @@ int ItensVivosDaVenda(int id_venda)
         .toInt();
 }
 
-void GravaPessoasCouvert(int id_venda, int nro_pessoas, int nro_couvert_m, int nro_couvert_f)
+namespace {
+
+void escreveContagensEntradaFechamento(int id_venda, int nro_pessoas, int nro_couvert_m, int nro_couvert_f)
 {
     db::mainConnection().exec(
         QStringLiteral("update venda set nro_pessoas = :pessoas, nro_couvert_m = :m, nro_couvert_f = :f "
@@ -74,6 +79,14 @@ void GravaPessoasCouvert(int id_venda, int nro_pessoas, int nro_couvert_m, int n
          {QStringLiteral("f"), nro_couvert_f < 0 ? 0 : nro_couvert_f},
          {QStringLiteral("venda"), id_venda},
          {QStringLiteral("emp"), RecProj.iEmp}});
+}
+
+}  // namespace
+
+bool GravaPessoasCouvert(int id_venda, int nro_pessoas, int nro_couvert_m, int nro_couvert_f)
+{
+    return GravaComVendaTravada(
+        id_venda, [&] { escreveContagensEntradaFechamento(id_venda, nro_pessoas, nro_couvert_m, nro_couvert_f); });
 }
 
 TfrmFechamentoMesaComanda::TfrmFechamentoMesaComanda(QWidget* owner, QChar tipo_venda, qlonglong nro_mesa)
@@ -156,15 +169,32 @@ void TfrmFechamentoMesaComanda::Pesquisa()
     editando_ = true;
 }
 
-void TfrmFechamentoMesaComanda::Grava()
+bool TfrmFechamentoMesaComanda::Grava()
 {
     if (!editando_ || !venda_)
-        return;
-    GravaPessoasCouvert(venda_->id_venda, entradaInteiro(edPessoas), entradaInteiro(edCouvertMasc),
-                        entradaInteiro(edCouvertFem));
+        return true;
+    // once only, before a refusal's message takes the focus and gives it back
+    editando_ = false;
+    const int pessoas = std::max(1, entradaInteiro(edPessoas));
+    const int m = std::max(0, entradaInteiro(edCouvertMasc)), f = std::max(0, entradaInteiro(edCouvertFem));
     if (entradaInteiro(edPessoas) < 1)
         edPessoas->setText(QStringLiteral("1"));
-    editando_ = false;
+    if (pessoas == venda_->nro_pessoas && m == venda_->nro_couvert_m && f == venda_->nro_couvert_f)
+        return true;
+    // counts the user left as shown (an empty people count made one) never hold the sale from
+    // its closing, which settles a closing that waits: written where the sale takes them
+    if (pessoas == std::max(1, venda_->nro_pessoas) && m == venda_->nro_couvert_m && f == venda_->nro_couvert_f) {
+        const int id = venda_->id_venda;
+        if (!GravaComVendaTravadaOuRecusa(id, [&] { escreveContagensEntradaFechamento(id, pessoas, m, f); }))
+            venda_->nro_pessoas = pessoas;
+        return true;
+    }
+    if (!GravaPessoasCouvert(venda_->id_venda, pessoas, m, f))
+        return false;
+    venda_->nro_pessoas = pessoas;
+    venda_->nro_couvert_m = m;
+    venda_->nro_couvert_f = f;
+    return true;
 }
 
 void TfrmFechamentoMesaComanda::Confirma()
@@ -179,8 +209,11 @@ void TfrmFechamentoMesaComanda::Confirma()
         venda_retorno = 0;
         return;
     }
+    if (!Grava()) {
+        venda_retorno = 0;
+        return;
+    }
     venda_retorno = venda_->id_venda;
-    Grava();
     accept();
 }
 

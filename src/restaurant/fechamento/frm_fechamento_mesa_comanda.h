@@ -29,8 +29,10 @@ std::optional<VendaEntradaFechamento> BuscaVendaEntrada(QChar tipo_venda, qlongl
 // The sale's live items (outside states 0 to 3).
 int ItensVivosDaVenda(int id_venda);
 
-// Writes the people (fewer than one counts as one) and the couvert counts of the sale.
-void GravaPessoasCouvert(int id_venda, int nro_pessoas, int nro_couvert_m, int nro_couvert_f);
+// Writes the people (fewer than one counts as one) and the couvert counts of the sale, as
+// every writer of a sale does (GravaComVendaTravada): false, said and nothing written, while
+// another terminal holds the sale or its closing is recorded and its document unsettled.
+bool GravaPessoasCouvert(int id_venda, int nro_pessoas, int nro_couvert_m, int nro_couvert_f);
 
 class TfrmFechamentoMesaComanda : public QDialog {
     Q_OBJECT
@@ -60,7 +62,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void Grava();  // posts the pending edit of the row
+    bool Grava();  // posts the pending edit of the row; false when the sale refused it
 
     QChar tipo_;
     std::optional<VendaEntradaFechamento> venda_;

@@ -468,7 +468,10 @@ void TfrmControleMesaPessoas::salva()
     p.nro_couvert_f = int(edCouvertF->value());
     p.cpf_cliente = edCpf->text();
     p.id_cliente = edCliente->text().trimmed().toInt();
-    GravaPessoasVenda(idVenda_, idEmpresa_, p);
+    // the people, couverts and customer are the sale's as its items are: refused, said and kept
+    // open, while another terminal holds it or its closing waits for its document
+    if (!GravaComVendaTravada(idVenda_, [&] { GravaPessoasVenda(idVenda_, idEmpresa_, p); }))
+        return;
     accept();
 }
 

@@ -275,7 +275,9 @@ void TfrmPDV::Cliente()
     const std::optional<tela_venda::ClienteVenda> escolhido = tela_venda::PerguntaCliente(this, id_venda_, true);
     if (!escolhido)
         return;
-    tela_venda::GravaClienteVenda(id_venda_, *escolhido);
+    // a sale another terminal is closing, or whose document waits, takes no customer now: the
+    // document would name another buyer than the books
+    GravaComVendaTravada(id_venda_, [&] { tela_venda::GravaClienteVenda(id_venda_, *escolhido); });
     abreVenda(id_venda_);
 }
 

@@ -6,6 +6,7 @@
 
 #include "restaurant/fechamento/frm_fechamento_mesa_comanda.h"
 #include "restaurant/restaurante_fixture.h"
+#include "sales/venda.h"
 #include "sales/venda_item.h"
 
 namespace qvx::teste {
@@ -89,6 +90,42 @@ TEST_F(FechamentoEntradaTest, NotFoundNoItemsAndCancel)
     // a table number nobody has
     TfrmFechamentoMesaComanda outra(nullptr, QLatin1Char('M'), 99);
     EXPECT_EQ(mensagens(), QStringList{"Mesa/Venda não encontrada!"});
+}
+
+// The counts are the sale's as its items are: changed while another terminal holds the sale's
+// closing, they are refused aloud and nothing is handed back; left as they were, nothing is
+// written and the sale goes to its closing (which settles a closing that waits).
+TEST_F(FechamentoEntradaTest, CountsChangedOnASaleAnotherTerminalIsClosingAreRefused)
+{
+    execSql(QStringLiteral("update venda set nro_pessoas = 2, nro_couvert_m = 1, nro_couvert_f = 0 where ven_001 = 70"));
+    db::Connection outro;
+    outro.open(test::testDatabaseSettings());
+    outro.exec(QStringLiteral("select pg_advisory_lock(hashtext('fechamento:1'), 70)"));
+    {
+        TfrmFechamentoMesaComanda d(nullptr, QLatin1Char('M'), 5);
+        d.edCouvertFem->setText(QStringLiteral("2"));
+        d.Confirma();
+        EXPECT_EQ(d.venda_retorno, 0);
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        EXPECT_EQ(mensagens(), QStringList{kVendaSendoEncerrada});
+        EXPECT_EQ(contagens(70), QStringLiteral("2:1:0"));
+    }
+    {
+        TfrmFechamentoMesaComanda d(nullptr, QLatin1Char('M'), 5);
+        d.Confirma();
+        EXPECT_EQ(d.venda_retorno, 70);
+        EXPECT_EQ(mensagens(), QStringList());
+        EXPECT_EQ(contagens(70), QStringLiteral("2:1:0"));
+    }
+    // a sale with no people count, shown as it is: the one person it is given holds nothing up
+    execSql(QStringLiteral("update venda set nro_pessoas = null where ven_001 = 70"));
+    {
+        TfrmFechamentoMesaComanda d(nullptr, QLatin1Char('M'), 5);
+        d.Confirma();
+        EXPECT_EQ(d.venda_retorno, 70);
+        EXPECT_EQ(mensagens(), QStringList());
+        EXPECT_EQ(contagens(70), QStringLiteral("0:1:0"));
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "restaurant/controle_mesa_fixture.h"
 #include "restaurant/cozinha/fila_cozinha.h"
 #include "restaurant/mesas/dialogos_mesa.h"
+#include "sales/venda.h"
 #include "shell/printing/locais_impressao.h"
 #include "shell/printing/perfil_impressora.h"
 
@@ -173,6 +174,31 @@ TEST_F(DialogosMesa, TheCustomersCpfFillsAnEmptyCpf)
     EXPECT_EQ(texto(QStringLiteral("select concat_ws('|', nro_pessoas, nro_couvert_m, nro_couvert_f, cpf_cliente, "
                                    "cli_001) from venda where ven_001 = 10")),
               QStringLiteral("2|2|0|12345678909|3"));
+}
+
+// The people dialog writes into the sale as an item does: while another terminal holds the
+// sale's closing, "Salvar" is refused aloud, nothing written and the dialog left open.
+TEST_F(DialogosMesa, ThePeopleOfASaleAnotherTerminalIsClosingAreNotWritten)
+{
+    execSql(QStringLiteral("insert into venda (ven_001, emp_001, ven_024, sit_001, ven_029, ven_025, nro_pessoas) "
+                           "values (10, 1, 'M', 8, 1, 5, 2)"));
+    db::Connection outro;
+    outro.open(test::testDatabaseSettings());
+    outro.exec(QStringLiteral("select pg_advisory_lock(hashtext('fechamento:1'), 10)"));
+    TfrmControleMesaPessoas d(nullptr, 10, 1);
+    mensagens();
+    d.edCouvertM->setValue(3);
+    d.Salvar();
+    EXPECT_EQ(mensagens(), QStringList{kVendaSendoEncerrada});
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    EXPECT_EQ(texto(QStringLiteral("select concat_ws('|', nro_pessoas, coalesce(nro_couvert_m, 0)) from venda "
+                                   "where ven_001 = 10")),
+              QStringLiteral("2|0"));
+    outro.exec(QStringLiteral("select pg_advisory_unlock_all()"));
+    d.Salvar();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(texto(QStringLiteral("select concat_ws('|', nro_pessoas, nro_couvert_m) from venda where ven_001 = 10")),
+              QStringLiteral("2|3"));
 }
 
 TEST_F(DialogosMesa, APrintedItemTickedAgainIsQueuedAndTheNoneSectorNeverPrints)

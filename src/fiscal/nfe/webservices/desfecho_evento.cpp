@@ -14,7 +14,7 @@ namespace {
 constexpr int kEventoDuplicado = 573;
 constexpr int kJaCancelada = 420;  // "Cancelamento para NF-e já cancelada"
 
-bool codigoDeRegistro(int cStat) { return cStat == 135 || cStat == 136 || cStat == 155; }
+bool codigoDeRegistro(int cStat) { return CodigoEventoRegistrado(cStat); }
 
 // "O cancelamento", "A carta de correção": the event named in the user's messages.
 std::string nomeDoEvento(TpcnTpEvento tipo)

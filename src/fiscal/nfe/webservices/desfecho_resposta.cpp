@@ -74,6 +74,7 @@ bool CodigoAutorizacao(int cStat) { return emCodigos(codigos_sefaz::kAutorizacao
 bool CodigoCancelamento(int cStat) { return emCodigos(codigos_sefaz::kCancelamento, cStat); }
 bool CodigoDenegacao(int cStat) { return emCodigos(codigos_sefaz::kDenegacao, cStat); }
 bool CodigoRelogio(int cStat) { return emCodigos(codigos_sefaz::kRelogio, cStat); }
+bool CodigoEventoRegistrado(int cStat) { return emCodigos(codigos_sefaz::kEventoRegistrado, cStat); }
 
 SituacaoDaChave LeSituacaoDaChave(const ConsultaDaChave& c)
 {

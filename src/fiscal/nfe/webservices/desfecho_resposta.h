@@ -20,6 +20,7 @@ inline constexpr std::array<int, 4> kDenegacao{110, 301, 302, 303};   // denied:
 inline constexpr int kDenegadaNaBase = 205;                          // a query's answer: the key is denied
 inline constexpr int kDesconhecida = 217;                             // the key is not in its database
 inline constexpr std::array<int, 2> kRelogio{703, 704};               // the issue time ahead of / behind its clock
+inline constexpr std::array<int, 3> kEventoRegistrado{135, 136, 155};  // an event registered (136: unlinked)
 inline constexpr int kEventoCancelamento = 110111;
 inline constexpr int kEventoCancelamentoSubstituicao = 110112;
 }  // namespace codigos_sefaz
@@ -28,6 +29,7 @@ bool CodigoAutorizacao(int cStat);
 bool CodigoCancelamento(int cStat);
 bool CodigoDenegacao(int cStat);
 bool CodigoRelogio(int cStat);
+bool CodigoEventoRegistrado(int cStat);
 
 // What the protocol query of a key says of that document, read whole: the query's own status,
 // its protocol and the events it lists. A cancelled document still carries its protocol of

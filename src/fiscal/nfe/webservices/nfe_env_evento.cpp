@@ -6,6 +6,7 @@
 #include "fiscal/core/component/webservices_table.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/nfe/componente/qvx_nfe.h"
+#include "fiscal/nfe/webservices/desfecho_resposta.h"
 #include "fiscal/nfe/webservices/texto_servico.h"
 
 namespace qvx {
@@ -376,7 +377,7 @@ bool TNFeEnvEvento::TratarResposta()
         resultado.dhRegEvento = item.dhRegEvento;
         resultado.cStat = item.cStat;
         resultado.xMotivo = item.xMotivo;
-        const bool registrado = item.cStat == 135 || item.cStat == 136 || item.cStat == 155;
+        const bool registrado = CodigoEventoRegistrado(item.cStat);
         const std::string processado = registrado ? ProcessarEvento(i, j, versao) : std::string();
         resultado.XML = processado;
         item.XML = processado;
