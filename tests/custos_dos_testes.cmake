@@ -44,6 +44,7 @@ set(QVX_CUSTOS_DOS_TESTES
   test_fechamento_venda 7
   test_envio_nota_saida 7
   test_leitores_hostis_nfe 7
+  test_direito_servidor_calado 6
   test_login 6
   test_impressora_parada 6
   test_danfce 6

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include "platform/brformat.h"
 #include "platform/prompt.h"
 #include "sales/venda.h"
 #include "shell/db/db_error.h"
@@ -138,7 +139,7 @@ bool PreparaFechamentoMesa(int id_venda, bool exigePreFechamento, const ImprimeP
                                         QStringLiteral(" limit 1"),
                                     estadosMesaParams(id_venda));
     if (itens.rowCount() == 0) {
-        informar(QStringLiteral("Esta venda não possui itens!"));
+        informar(TextoVendaSemItens(id_venda));
         return false;
     }
     if (exigePreFechamento && sit != CodigoSituacao(SituacaoVenda::PreFechada) &&
@@ -202,7 +203,7 @@ bool CancelaVendaMesa(int id_venda, const std::function<bool(int& idUsuario)>& g
                               "and id_empresa = :emp"),
                estadosMesaParams(id_venda))
             .rowCount() > 0) {
-        informar(QStringLiteral("A venda não pode ser cancelada pois já recebeu pagamento!"));
+        informar(TextoVendaComAntecipado(id_venda));
         return false;
     }
     if (!perguntarSimNao(pergunta))

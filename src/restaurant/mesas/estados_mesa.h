@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 
+#include "restaurant/fechamento/antecipados_venda.h"
 #include "shell/db/connection.h"
 
 class QWidget;

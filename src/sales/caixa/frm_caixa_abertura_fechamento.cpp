@@ -260,6 +260,9 @@ void TfrmCaixaAberturaFechamento::keyPressEvent(QKeyEvent* event)
 
 void TfrmCaixaAberturaFechamento::carregaLista(bool comValorInicial)
 {
+    // read before the list: a line written between the two reads makes the closing reload
+    // once more, never close on a list that lacks it
+    marcaMovimentos_ = MarcaMovimentosCaixa(db::mainConnection(), RecProj.iEmp, id_caixa_);
     movimentos_ = CarregaMovimentosForma(db::mainConnection(), opcoes_.buscarValores ? 1 : 0, id_caixa_, RecProj.iEmp);
     if (comValorInicial)
         PoeValorInicial(movimentos_);
@@ -426,7 +429,7 @@ void TfrmCaixaAberturaFechamento::confirmaFechamento()
     if (!enviaContingencia())
         return;
     const FechamentoSessaoCaixa fechamento{RecProj.iEmp, id_caixa_, id_usuario_caixa, cbPeriodo->currentIndex(),
-                                           valoresDasEdicoes()};
+                                           valoresDasEdicoes(), marcaMovimentos_};
     bool fechou = false;
     for (;;) {
         try {
@@ -436,6 +439,14 @@ void TfrmCaixaAberturaFechamento::confirmaFechamento()
             // asked with no transaction open: the closing's own rolled back
             if (!retomaVendaPendente(e))
                 return;
+        } catch (const MovimentosAlteradosNoFechamento& e) {
+            // the count stood on lines that are no longer the session's: the list as it is
+            // now, counted again from its start
+            carregaLista(true);
+            dinheiroDigitado_ = false;
+            CarregaValoresMovimento(true);
+            avisar(e.texto());
+            return;
         } catch (const db::DbError& e) {
             // the session's row held elsewhere, or the server silent: nothing was written
             mostrarErro(TextoDoErro(e));

@@ -93,6 +93,8 @@ private:
     bool dinheiroDigitado_ = false;
     int id_caixa_ = 0;
     QVector<MovimentoForma> movimentos_;
+    // the session's lines as the list was loaded on them (MarcaMovimentosCaixa)
+    QString marcaMovimentos_;
     bool mostrando_ = false;
 };
 

@@ -175,8 +175,9 @@ TEST_F(VendaUmaVez, AClosingKeptForTheNextAttemptStillRefusesTheWriters)
     registro.resposta = RegistroEmissor::Resposta::SemResposta;
     EXPECT_EQ(fecha(fechamento()).desfecho, DesfechoFechamentoMesa::Mantida);
     prompt_->clear();
-    // no terminal holds the lock now, but the closing is recorded on the open sale
-    EXPECT_EQ(escritasRecusadas(), QStringList(7, kVendaSendoEncerrada));
+    // no terminal holds the lock now, but the closing is recorded on the open sale: the
+    // refusal says the closing waits, not that another terminal is closing it
+    EXPECT_EQ(escritasRecusadas(), QStringList(7, kVendaFechamentoAguarda));
     // the terminal that takes the closing up again writes into its own sale
     const fechamento::TravaVenda trava(kVenda, 1);
     db::Transaction t(db::mainConnection());

@@ -310,7 +310,7 @@ TEST_F(AberturaFechamento, ASharedSessionClosedFromTwoTerminalsClosesOnce)
         db::Connection c;
         c.open(qvx::test::testDatabaseSettings());
         largada.arrive_and_wait();
-        fechou[k] = FechaSessaoCaixa(c, {1, 2, 7 + k, Manha, {double(k), 0, 0, 0, 0}});
+        fechou[k] = FechaSessaoCaixa(c, {1, 2, 7 + k, Manha, {double(k), 0, 0, 0, 0}, {}});
     };
     std::thread t1(fecha, 0), t2(fecha, 1);
     t1.join();
