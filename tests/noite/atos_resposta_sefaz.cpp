@@ -372,6 +372,25 @@ QString Noite::mexeNaVendaPendente(Terminal& t)
     leItensConferidos(test::testConnection(), v, digitados, digitados.size());
     if (quebrado())
         return QString();
+    // now and then the shop's database is restored from a copy taken before this closing's
+    // attempt (the attempt's row gone, the series' counter set back; its signed file stays in
+    // the terminal's folder): the next closing must still end on the key the authority holds.
+    // Drawn from a stream of its own of the seed, so the night's other draws stay where they were.
+    bool restaurada = false;
+    const int numero = NumeroDaChaveNaNoite(chave);
+    // (the counter moves when a document is issued: a copy from before this attempt holds the
+    // number before it, and this attempt's number the highest the series gave)
+    if (Gerador(p_.semente ^ (0x9e3779b97f4a7c15ULL * static_cast<std::uint64_t>(v.id))).abaixo(3) == 0 &&
+        static_cast<int>(test::numero(QStringLiteral("select numero_nfce from empresas where emp_001 = 1"))) < numero &&
+        static_cast<int>(test::numero(QStringLiteral("select coalesce(max(numero), 0) from nfce_emissao where id_empresa = 1 "
+                                                     "and serie = 1"))) == numero) {
+        test::execSql(QStringLiteral("delete from nfce_emissao where id_empresa = 1 and id_venda = %1;"
+                                     "update empresas set numero_nfce = %2 where emp_001 = 1")
+                          .arg(v.id)
+                          .arg(numero - 1));
+        restaurada = true;
+        ++r_.falhas[QStringLiteral("banco restaurado sem a tentativa da NFC-e")];
+    }
     // the authority answers again: the clerk's next closing settles it on the key it sent
     volta.volta();
     const std::optional<QString> segunda = noTerminal(t, [&] { return fechaNFCe(t, v); });
@@ -384,7 +403,10 @@ QString Noite::mexeNaVendaPendente(Terminal& t)
         return QStringLiteral("venda %1 aguardando a SEFAZ e de novo recusada: %2").arg(v.id).arg(*segunda);
     }
     if (ChaveDaVendaNaNoite(v.id) != chave)
-        falhou(QStringLiteral("fechou com a chave %1, não a enviada").arg(ChaveDaVendaNaNoite(v.id)));
+        falhou(QStringLiteral("fechou com a chave %1, não a enviada%2")
+                   .arg(ChaveDaVendaNaNoite(v.id), restaurada ? QStringLiteral(" (banco restaurado)") : QString()));
+    else if (restaurada && NumeroGuardadoNaNoite(numero, chave))
+        falhou(QStringLiteral("o número %1 da própria venda ficou guardado como da SEFAZ depois do banco restaurado").arg(numero));
     registraFechada(t, v);
     return QStringLiteral("venda %1 aguardando a SEFAZ, recusados: %2; fechada com a chave enviada")
         .arg(v.id)
