@@ -81,7 +81,7 @@ const Mutacao kMutacoes[] = {
     {"venda_cancelada_sem_marca", "o cancelamento deixa a venda fechada", kSemente},
     {"saldo_cliente_desviado", "o saldo do cliente anda um real além do movimento", kSemente},
     {"cancelamento_ignora_fechamento_desfeito",
-     "o cancelamento devolve de novo o fiado que o desfazimento do fechamento já devolveu", 10},
+     "o cancelamento devolve de novo o fiado que o desfazimento do fechamento já devolveu", 94},
     {"numero_liberado_na_resposta_perdida",
      "o número de uma NFC-e enviada sem resposta volta a ser dado enquanto a SEFAZ pode tê-la", 1},
     {"cozinha_marcada_antes_da_resposta",
@@ -181,7 +181,9 @@ TEST(NoiteSimuladaMutacoes, SeedSearchOfTheCommandLine)
         GTEST_SKIP() << "QVX_NOITE_MUTACAO=<mutação> QVX_NOITE_ATE=<última semente>";
     test::testConnection();
     g_mutacao = nome;
-    for (std::uint64_t semente = 1; semente <= std::strtoull(ate, nullptr, 10); ++semente) {
+    // QVX_NOITE_DE=<first seed>: several searches over ranges of their own at once
+    const char* de = std::getenv("QVX_NOITE_DE");
+    for (std::uint64_t semente = de ? std::strtoull(de, nullptr, 10) : 1; semente <= std::strtoull(ate, nullptr, 10); ++semente) {
         Parametros p;
         p.semente = semente;
         const Relatorio r = NoiteNoServidor(p);
