@@ -61,6 +61,7 @@ Relatorio Noite::roda()
                                 QStringLiteral("contas a pagar da nota = parcelas do arquivo"),
                                 QStringLiteral("item pedido à cozinha impresso, na fila ou nomeado")};
     r_.invariantesConferidos << QStringLiteral("terminal volta a funcionar depois do servidor calado ou lento");
+    r_.invariantesConferidos << QStringLiteral("resposta inteira da SEFAZ") << QStringLiteral("venda aguardando a SEFAZ fechada a mudanças");
     descreveNoite();
 
     QElapsedTimer noite;

@@ -141,7 +141,7 @@ bool Noite::emiteNFCe(EmissorFiscal& emissor, int venda, QString& aviso)
         doBanco = dynamic_cast<const db::DbError*>(&e) != nullptr;
     }
     switch (fechamento::passoAposFalhaNFCe(emissor, venda, aguardava, false, true, doBanco)) {
-    case fechamento::PassoAposFalhaNFCe::Aguarda: aviso = fechamento::mensagemNFCeAguardaResposta(); break;
+    case fechamento::PassoAposFalhaNFCe::Aguarda: aviso = fechamento::mensagemNFCeAguardaResposta(emissor); break;
     case fechamento::PassoAposFalhaNFCe::SemContingencia:
         aviso = fechamento::mensagemNFCeSemContingencia(emissor, venda, detalhes);
         break;
@@ -309,7 +309,14 @@ void Noite::desfazPendente(VendaModelo& v)
 void Noite::confereNFCe()
 {
     db::Connection& c = test::testConnection();
-    const std::map<std::string, std::string> autorizadas = autoridade_->autorizadas();
+    std::map<std::string, std::string> autorizadas = autoridade_->autorizadas();
+    // a document authorised and then cancelled there is never a sale's: the shop holds its
+    // number as the authority's under that key (the number's check below finds it so)
+    for (const std::string& chave : autoridade_->canceladas())
+        if (autorizadas.count(chave) && test::numero(QStringLiteral("select count(*) from nfce_numero_na_sefaz where "
+                                                                    "id_empresa = 1 and chave = '%1'")
+                                                         .arg(QString::fromStdString(chave))) > 0)
+            autorizadas.erase(chave);
     std::map<int, std::string> autorizadaDoNumero;
     for (const auto& [chave, digest] : autorizadas) {
         const int numero = std::stoi(chave.substr(25, 9));

@@ -128,9 +128,21 @@ void Noite::depoisDoAto(Terminal& t)
 
 void Noite::esperaFimDaSessao(int processo)
 {
+    // the server stops listing the session before its process has exited and closed the
+    // socket: until then the terminal may not yet see the server's farewell, and whether its
+    // next statement meets a dead session would depend on the machine's load. The server runs
+    // on this machine: its process gone (or left for its parent to reap) closed the socket.
+    const auto terminou = [processo] {
+        QFile estado(QStringLiteral("/proc/%1/stat").arg(processo));
+        if (!estado.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray linha = estado.readAll();
+        const qsizetype fim = linha.lastIndexOf(')');
+        return fim < 0 || linha.mid(fim + 2, 1) == "Z";
+    };
     for (int i = 0; i < kFimDaSessaoMs / 5; ++i) {
         if (test::numero(QStringLiteral("select count(*) from pg_stat_activity where pid = :p"),
-                         {{QStringLiteral("p"), processo}}) == 0)
+                         {{QStringLiteral("p"), processo}}) == 0 && terminou())
             return;
         QThread::msleep(5);
     }

@@ -81,19 +81,24 @@ const Mutacao kMutacoes[] = {
     {"venda_cancelada_sem_marca", "o cancelamento deixa a venda fechada", kSemente},
     {"saldo_cliente_desviado", "o saldo do cliente anda um real além do movimento", kSemente},
     {"cancelamento_ignora_fechamento_desfeito",
-     "o cancelamento devolve de novo o fiado que o desfazimento do fechamento já devolveu", 4},
+     "o cancelamento devolve de novo o fiado que o desfazimento do fechamento já devolveu", 94},
     {"numero_liberado_na_resposta_perdida",
-     "o número de uma NFC-e enviada sem resposta volta a ser dado enquanto a SEFAZ pode tê-la", kSemente},
+     "o número de uma NFC-e enviada sem resposta volta a ser dado enquanto a SEFAZ pode tê-la", 1},
     {"cozinha_marcada_antes_da_resposta",
      "o item da cozinha fica marcado impresso antes de a impressora responder, e a impressora falha", 2},
     {"cupom_nao_impresso_calado", "o cupom que a impressora do caixa não imprimiu não é nomeado ao caixa", kSemente},
     {"cupom_nao_impresso_calado", "o cupom, a pré-conta ou o comprovante do caixa não impresso não é nomeado (sem a reimpressão)", kSemente,
      "reimpressão"},
     {"cozinha_tirada_da_fila", "o pedido que a impressora da cozinha não imprimiu sai da fila: nem impresso nem nomeado", 1},
-    {"estoque_fora_da_transacao", "a baixa de estoque da venda sai da transação do fechamento", 1},
+    {"estoque_fora_da_transacao", "a baixa de estoque da venda sai da transação do fechamento", 5},
     {"limite_fiado_sem_trava", "o limite do fiado é lido antes da trava da linha do cliente: duas vendas ao mesmo tempo passam", 1},
     {"troco_recusado", "toda venda do PDV e do balcão paga com troco é recusada", 1},
     {"balcao_quantidade_perdida", "o balcão grava \"3*1001\" como uma unidade", 1},
+    {"denegada_numero_devolvido", "o número de uma NFC-e denegada volta a ser dado", 1},
+    {"cancelada_numero_devolvido", "o número de uma chave autorizada e cancelada na SEFAZ volta a ser dado", 1},
+    {"relogio_numero_devolvido", "a NFC-e recusada pelo relógio perde a tentativa e o seu número", 1},
+    {"venda_pendente_cancelada", "a venda cuja NFC-e aguarda a SEFAZ é cancelada", 1},
+    {"contagem_do_caixa_sem_conferir", "o fechamento do caixa aceita a contagem feita antes de uma retirada de outro terminal", 1},
 };
 
 TEST(NoiteSimuladaMutacoes, EveryBrokenRuleIsCaught)
@@ -176,7 +181,9 @@ TEST(NoiteSimuladaMutacoes, SeedSearchOfTheCommandLine)
         GTEST_SKIP() << "QVX_NOITE_MUTACAO=<mutação> QVX_NOITE_ATE=<última semente>";
     test::testConnection();
     g_mutacao = nome;
-    for (std::uint64_t semente = 1; semente <= std::strtoull(ate, nullptr, 10); ++semente) {
+    // QVX_NOITE_DE=<first seed>: several searches over ranges of their own at once
+    const char* de = std::getenv("QVX_NOITE_DE");
+    for (std::uint64_t semente = de ? std::strtoull(de, nullptr, 10) : 1; semente <= std::strtoull(ate, nullptr, 10); ++semente) {
         Parametros p;
         p.semente = semente;
         const Relatorio r = NoiteNoServidor(p);

@@ -453,6 +453,12 @@ public:
     // never given again nor voided, and the sale is not closed; its reason is the cashier's.
     [[noreturn]] void denegada(RegistroEmissaoNFCe& r, const QString& motivo)
     {
+#ifdef QVX_MUTACOES
+        // broken on purpose: the denied number is given back for the next closing
+        if (mutacao_ativa("denegada_numero_devolvido"))
+            ApagaTentativa(con_, r, false);
+        else
+#endif
         MarcaNumeroNaSefaz(con_, r, r.chave, QStringLiteral("Denegada: ") + motivo);
         QFile::remove(caminhoDoRegistro(c_.pastas, r));
         g_.nadaEnviado = false;
@@ -482,6 +488,12 @@ public:
     // the next one; the cashier is told which key was cancelled.
     bool canceladaNaSefaz(RegistroEmissaoNFCe& r, const QString& consulta)
     {
+#ifdef QVX_MUTACOES
+        // broken on purpose: the number of the key cancelled there is given back
+        if (mutacao_ativa("cancelada_numero_devolvido"))
+            ApagaTentativa(con_, r, false);
+        else
+#endif
         MarcaNumeroNaSefaz(con_, r, r.chave, QStringLiteral("Cancelada: ") + consulta);
         QFile::remove(caminhoDoRegistro(c_.pastas, r));
         canceladas_.append(r.chave);
@@ -534,6 +546,12 @@ public:
                                   .arg(motivo, diferenca)
                                   .arg(r.numero)
                                   .arg(r.serie);
+#ifdef QVX_MUTACOES
+        // broken on purpose: a refusal for the clock drops the attempt, its number given back
+        if (mutacao_ativa("relogio_numero_devolvido"))
+            ApagaTentativa(con_, r, false);
+        else
+#endif
         MarcaRecusaRelogio(con_, r, texto);
         g_.motivoPendente = texto;
         QFile::remove(caminhoDoRegistro(c_.pastas, r));

@@ -1,6 +1,7 @@
 #include "sales/caixa/sessao_caixa.h"
 
 #include "platform/brformat.h"
+#include "platform/mutacoes.h"
 #include "shell/situacoes.h"
 #include "shell/tipo_venda.h"
 
@@ -160,7 +161,12 @@ bool FechaSessaoCaixa(db::Connection& c, const FechamentoSessaoCaixa& f)
     // the count was made on the lines the screen loaded: one written since (under the lock
     // every writer of the lines takes, so none lands after this read) would be closed as a
     // difference the drawer does not have
-    if (f.marcaMovimentos && *f.marcaMovimentos != MarcaMovimentosCaixa(c, f.id_empresa, f.id_caixa))
+    if (f.marcaMovimentos && *f.marcaMovimentos != MarcaMovimentosCaixa(c, f.id_empresa, f.id_caixa)
+#ifdef QVX_MUTACOES
+        // broken on purpose: the closing takes the count made before the lines changed
+        && !mutacao_ativa("contagem_do_caixa_sem_conferir")
+#endif
+    )
         throw MovimentosAlteradosNoFechamento();
     const db::Result r = c.exec(
         QStringLiteral(

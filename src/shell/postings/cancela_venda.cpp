@@ -479,7 +479,13 @@ bool CancelaVenda(int id_venda, int id_usuario, const QString& sJust, bool estor
     }
     // an open sale whose closing is recorded and whose document waits is settled first: a
     // document the authority may hold is never left authorised for a cancelled sale
-    if (const std::optional<QString> recusa = RecusaVendaComFechamentoPendente(id_venda, c)) {
+    if (const std::optional<QString> recusa = RecusaVendaComFechamentoPendente(id_venda, c);
+        recusa
+#ifdef QVX_MUTACOES
+        // broken on purpose: a sale whose NFC-e waits for the authority is cancelled
+        && !mutacao_ativa("venda_pendente_cancelada")
+#endif
+    ) {
         avisar(*recusa + QStringLiteral("\r\nA venda não foi cancelada."));
         return false;
     }
