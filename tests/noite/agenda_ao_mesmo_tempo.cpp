@@ -78,8 +78,27 @@ Noite::Juntos Noite::rodaAoMesmoTempo(const QStringList& pedidos)
             }
             const bool algumParado = std::any_of(estado.begin(), estado.end(), [](EstadoJunto e) { return e == EstadoJunto::Parado; });
             const bool todosNoFim = std::all_of(estado.begin(), estado.end(), [](EstadoJunto e) { return e == EstadoJunto::Fim; });
-            if (!andando && (algumParado || todosNoFim))
-                break;
+            if (!andando && (algumParado || todosNoFim)) {
+                // a terminal seen waiting before another's last step may have been let go by
+                // it; now that every other one is stopped none can let a lock go, so one more
+                // look tells a terminal truly waiting from one on its way to its next stop
+                bool solto = false;
+                for (size_t i = 0; i < n; ++i) {
+                    if (estado[i] != EstadoJunto::Preso)
+                        continue;
+                    const Passo p = LePasso(filhos[i], 0);
+                    if (p == Passo::Parado)
+                        estado[i] = EstadoJunto::Parado;
+                    else if (p == Passo::Terminou)
+                        estado[i] = EstadoJunto::Fim;
+                    else if (!EsperaTrava(processos[i]))
+                        estado[i] = EstadoJunto::Andando;
+                    solto = solto || estado[i] != EstadoJunto::Preso;
+                }
+                if (!solto)
+                    break;
+                continue;
+            }
             // all waiting on one another: the server's deadlock check ends one of them
             if (volta > kFimDaSessaoMs / 5) {
                 perdido = true;
