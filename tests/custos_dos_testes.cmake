@@ -27,6 +27,8 @@ set(QVX_CUSTOS_DOS_TESTES
   test_danfe_portrait 13
   test_configuracao_form 12
   test_fila_resistente 12
+  test_uma_fila 12
+  test_fila_uma_vez 10
   test_fila_noite_inteira 12
   test_fila_cozinha_falhas 12
   test_paineis_fiscais 11
@@ -44,6 +46,7 @@ set(QVX_CUSTOS_DOS_TESTES
   test_fechamento_venda 7
   test_envio_nota_saida 7
   test_leitores_hostis_nfe 7
+  test_direito_servidor_calado 6
   test_login 6
   test_impressora_parada 6
   test_danfce 6

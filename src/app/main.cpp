@@ -12,6 +12,7 @@
 #include "platform/prompt.h"
 #include "platform/report/report_job.h"
 #include "platform/traducao_qt.h"
+#include "shell/exportacao/backup.h"
 #include "shell/mainwindow/frm_menu.h"
 #include "shell/mainwindow/programa.h"
 #include "shell/printing/configura_cozinha.h"
@@ -110,7 +111,9 @@ int main(int argc, char** argv)
         if (!frmMenu)
             return 0;
         const int codigo = app.exec();
-        // a print or a report cancelled at the end ends on its own, before the process does
+        // a print or a report cancelled at the end ends on its own, before the process does,
+        // and so does a backup under way
+        qvx::CancelaBackupEmAndamento();
         qvx::AguardaFimDosTrabalhosAoLado(std::chrono::seconds(10));
         return codigo;
     } catch (const std::exception& e) {

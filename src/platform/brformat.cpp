@@ -69,10 +69,13 @@ std::optional<double> parseNumber(const QString& text)
     t.remove(QStringLiteral("R$")).remove(QLatin1Char(' '));
     if (t.isEmpty())
         return std::nullopt;
-    // The dot groups thousands only ("1.234.567,8"): "2.50" or "1.5" is no number, never 250
-    // or 15.
-    static const QRegularExpression shape(QStringLiteral("^[-+]?(\\d{1,3}(\\.\\d{3})+|\\d*)(,\\d*)?$"));
-    const bool algumDigito = std::any_of(t.cbegin(), t.cend(), [](QChar c) { return c.isDigit(); });
+    // The dot groups thousands only ("1.234.567,8"), after a first group that does not begin
+    // with 0: "2.50", "1.5" or "0.500" is no number, never 250, 15 or 500. The digits are the
+    // ASCII ones: a full-width "１２" is refused, never read as 0.
+    static const QRegularExpression shape(
+        QStringLiteral("^[-+]?([1-9][0-9]{0,2}(\\.[0-9]{3})+|[0-9]*)(,[0-9]*)?$"));
+    const bool algumDigito =
+        std::any_of(t.cbegin(), t.cend(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
     if (!algumDigito || !shape.match(t).hasMatch())
         return std::nullopt;
     t.remove(QLatin1Char('.'));

@@ -28,7 +28,8 @@ QString money(double value);
 QString dotNumber(double value, int decimals);
 
 // Reads "1.234,56", "1234,56" or "1234"; nothing when the text is not a number, a dot that
-// does not group thousands ("2.50", "1.5") included.
+// does not group thousands ("2.50", "1.5", "0.500": no thousands group begins with 0) and
+// digits other than the ASCII ones included.
 std::optional<double> parseNumber(const QString& text);
 
 // Date-time masks in the customary notation: d dd ddd dddd, m mm mmm mmmm, yy yyyy,

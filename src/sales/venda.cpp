@@ -102,12 +102,20 @@ int NovoNumeroEntregaCaixa(int id_caixa, db::Connection& c)
 
 std::optional<QString> RecusaEscritaVenda(int id_venda, Connection& c)
 {
-    switch (c.execPrepared(QStringLiteral("select fn_recusa_escrita_venda(:venda, :emp)"),
-                           {{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), RecProj.iEmp}})
-                .value(0, 0)
-                .toInt()) {
+    return TextoRecusaEscritaVenda(c.execPrepared(QStringLiteral("select fn_recusa_escrita_venda(:venda, :emp)"),
+                                                  {{QStringLiteral("venda"), id_venda}, {QStringLiteral("emp"), RecProj.iEmp}})
+                                       .value(0, 0)
+                                       .toInt(),
+                                   id_venda, c);
+}
+
+std::optional<QString> TextoRecusaEscritaVenda(int codigo, int id_venda, Connection& c)
+{
+    switch (codigo) {
     case 0: return std::nullopt;
     case 1: return kVendaSendoEncerrada;
+    case 3:
+    case 4: return *RecusaVendaComFechamentoPendente(id_venda, c, true);
     default: return kVendaNaoAberta;
     }
 }
@@ -119,7 +127,9 @@ void ExigeEscritaVenda(int id_venda, Connection& c)
     if (const std::optional<QString> recusa = RecusaEscritaVenda(id_venda, c)) {
         if (*recusa == kVendaSendoEncerrada)
             throw VendaSendoEncerrada();
-        throw VendaNaoAberta();
+        if (*recusa == kVendaNaoAberta)
+            throw VendaNaoAberta();
+        throw EscritaVendaRecusada(*recusa);
     }
 }
 
@@ -157,6 +167,12 @@ std::optional<QString> GravaComVendaTravadaOuRecusa(int id_venda, const std::fun
     gravar();
     t.commit();
     return std::nullopt;
+}
+
+void GravaNaVendaOuRecusa(int id_venda, const std::function<void()>& gravar, Connection& c)
+{
+    if (const std::optional<QString> recusa = GravaComVendaTravadaOuRecusa(id_venda, gravar, c))
+        throw EscritaVendaRecusada(*recusa);
 }
 
 bool GravaComVendaTravada(int id_venda, const std::function<void()>& gravar, Connection& c)

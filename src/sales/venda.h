@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "shell/db/connection.h"
+#include "shell/postings/cancela_venda.h"
 
 #include "shell/situacao_venda.h"
 #include "shell/tipo_venda.h"
@@ -54,15 +55,22 @@ inline const QString kVendaSendoEncerrada = QStringLiteral("Esta venda está sen
 
 inline const QString kVendaNaoAberta = QStringLiteral("A venda não está aberta!");
 
+// kVendaNFCeAguardaSefaz and kVendaFechamentoAguarda: shell/postings/cancela_venda.h.
+
 // Why nothing may be written into the sale's content (its items, add-ons, payments), taken
 // after the writer's lock of the sale row and inside its transaction: the writer's hold
 // against its closing, the sale's closing lock in shared mode without waiting, till the
 // transaction ends (writers do not exclude one another; a closing holds it alone).
-// kVendaSendoEncerrada when a closing holds it or a closing is recorded for the sale while
-// it is open; kVendaNaoAberta when the sale is no longer open (closed, cancelled, gone);
+// kVendaSendoEncerrada when a closing holds it now; kVendaNFCeAguardaSefaz (naming the key)
+// when its closing is recorded and its NFC-e waits for the authority; kVendaFechamentoAguarda
+// when its closing is recorded with no document attempt; kVendaNaoAberta when the sale is no longer open (closed, cancelled, gone);
 // nothing when the writer may write. Every routine that writes a sale's items or payments
 // calls it, or one of the routines below, for each sale it touches.
 std::optional<QString> RecusaEscritaVenda(int id_venda, db::Connection& conexao = db::mainConnection());
+
+// The text of fn_recusa_escrita_venda's code, for a writer that took the hold inside its own
+// statement; nothing for 0.
+std::optional<QString> TextoRecusaEscritaVenda(int codigo, int id_venda, db::Connection& conexao = db::mainConnection());
 
 // RecusaEscritaVenda as a yes or no: true when the writer may write.
 bool TravaEscritaVenda(int id_venda, db::Connection& conexao = db::mainConnection());
@@ -86,7 +94,8 @@ public:
     VendaNaoAberta() : EscritaVendaRecusada(kVendaNaoAberta) {}
 };
 
-// RecusaEscritaVenda, throwing VendaSendoEncerrada or VendaNaoAberta when refused.
+// RecusaEscritaVenda, throwing VendaSendoEncerrada, VendaNaoAberta, or EscritaVendaRecusada with
+// the text of a recorded closing, when refused.
 void ExigeEscritaVenda(int id_venda, db::Connection& conexao = db::mainConnection());
 
 // The table or tab a screen or a waiter's batch meant a sale for: a table by its id
@@ -114,6 +123,12 @@ bool GravaComVendaTravada(int id_venda, const std::function<void()>& gravar,
 // GravaComVendaTravada that shows nothing: the refusal's text, or nothing when written.
 std::optional<QString> GravaComVendaTravadaOuRecusa(int id_venda, const std::function<void()>& gravar,
                                                     db::Connection& conexao = db::mainConnection());
+
+// GravaComVendaTravadaOuRecusa for a writer that answers with a value: the refusal raised as
+// EscritaVendaRecusada (its text the one shown), nothing written. The point of sale's item,
+// price and cancellation writers go through it, as the table's and the delivery's do.
+void GravaNaVendaOuRecusa(int id_venda, const std::function<void()>& gravar,
+                          db::Connection& conexao = db::mainConnection());
 
 // The number (ven_029) of the live sale that holds the quote or platform order: one sale
 // takes it (a cancelled or inactivated one lets it go); nothing when none holds it.

@@ -1,5 +1,7 @@
 #include "sales/venda_item.h"
 
+#include "sales/venda.h"
+
 #include "shell/funcao_db.h"
 #include "shell/postings/valores_sql.h"
 #include "shell/rec_proj.h"
@@ -71,17 +73,22 @@ int NumeracaoLoteVenda::grupo(int grupo_origem, int origem)
 
 bool CancelaItemVenda(int id_venda, int ite_001, int id_usuario)
 {
-    return db::mainConnection()
-               .exec(QStringLiteral("update vendaitem set sit_001 = :cancelado, id_usuario_cancelamento = :usuario "
-                                    "where emp_001 = :emp and ven_001 = :venda and ite_001 = :item "
-                                    "  and sit_001 = :ativo"),
-                     {{QStringLiteral("cancelado"), CodigoSituacao(SituacaoItemVenda::Cancelado)},
-                      {QStringLiteral("usuario"), id_usuario},
-                      {QStringLiteral("emp"), RecProj.iEmp},
-                      {QStringLiteral("venda"), id_venda},
-                      {QStringLiteral("item"), ite_001},
-                      {QStringLiteral("ativo"), CodigoSituacao(SituacaoItemVenda::Ativo)}})
-               .rowsAffected() > 0;
+    // a sale whose closing is under way or recorded keeps its items: EscritaVendaRecusada
+    bool cancelado = false;
+    GravaNaVendaOuRecusa(id_venda, [&] {
+        cancelado = db::mainConnection()
+                        .exec(QStringLiteral("update vendaitem set sit_001 = :cancelado, id_usuario_cancelamento = :usuario "
+                                             "where emp_001 = :emp and ven_001 = :venda and ite_001 = :item "
+                                             "  and sit_001 = :ativo"),
+                              {{QStringLiteral("cancelado"), CodigoSituacao(SituacaoItemVenda::Cancelado)},
+                               {QStringLiteral("usuario"), id_usuario},
+                               {QStringLiteral("emp"), RecProj.iEmp},
+                               {QStringLiteral("venda"), id_venda},
+                               {QStringLiteral("item"), ite_001},
+                               {QStringLiteral("ativo"), CodigoSituacao(SituacaoItemVenda::Ativo)}})
+                        .rowsAffected() > 0;
+    });
+    return cancelado;
 }
 
 }  // namespace qvx

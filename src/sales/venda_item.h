@@ -54,7 +54,8 @@ private:
     QMap<std::pair<int, int>, int> grupos_;
 };
 
-// Cancels a live item (2) recording who did it; false when there was no live item.
+// Cancels a live item (2) recording who did it; false when there was no live item. A sale
+// whose closing is under way or recorded (its document unsettled) refuses: EscritaVendaRecusada.
 bool CancelaItemVenda(int id_venda, int ite_001, int id_usuario);
 
 }  // namespace qvx

@@ -48,6 +48,12 @@ TEST(BrazilianTexts, MoneyAndParsing)
     EXPECT_EQ(parseNumber(QStringLiteral("R$ 10,5")), 10.5);
     EXPECT_EQ(parseNumber(QStringLiteral("12a")), std::nullopt);
     EXPECT_EQ(parseNumber(QStringLiteral("")), std::nullopt);
+    // the dot groups thousands after a first group of 1 to 3 digits not beginning with 0; the
+    // digits are ASCII ones
+    EXPECT_EQ(parseNumber(QStringLiteral("1.000")), 1000.0);
+    EXPECT_EQ(parseNumber(QStringLiteral("0,500")), 0.5);
+    for (const char* nada : {"0.500", "00.500", "0.000,5", "2.50", "1.5", "1234.567", "\xef\xbc\x91\xef\xbc\x92"})
+        EXPECT_EQ(parseNumber(QString::fromUtf8(nada)), std::nullopt) << nada;
 }
 
 TEST(BrazilianTexts, DatesAndTimes)

@@ -361,6 +361,7 @@ TEST_F(DemoRestaurante, APreBillAndAClosingReceiptLandInTheFileTheReadmeNames)
             << local;
     EXPECT_FALSE(QFileInfo::exists(CaminhoPerfilImpressora(QStringLiteral("COZINHA"))));
 
+    administradorLogado();  // the demo's one login, who closes the table
     RecProj.iCupomNotaFiscal = kModoSemDocumentoFiscal;  // the demo's "SEM NOTA FISCAL"
     test::execSql(QStringLiteral("insert into caixa (id_caixa, id_empresa, valor_inicial, id_usuario, id_situacao, "
                                  "  terminal) values (1, 1, 0, 7, 4, 'CAIXA01');"
@@ -683,6 +684,9 @@ TEST_F(DemoRestaurante, TheDemoSuppliersSignedInvoiceIsImportedThroughTheScreen)
                          .value(0, 0)
                          .toDouble(),
                      cola + 24);
+    // bought at the 6,50 it costs, the cola keeps its 12,00: not 6,50 times its 84,62 % margin
+    EXPECT_EQ(test::texto(QStringLiteral("select mat_008::numeric(15,4)::text from materiais where mat_001 = 1")),
+              QStringLiteral("12.0000"));
     EXPECT_EQ(test::texto(QStringLiteral("select string_agg(valor::float8 || ':' || data_vencimento, ' ') from cpagar "
                                          "where id_fornecedor = (select id_fornecedor from fornecedor where cnpj = "
                                          "'22333444000181')")),

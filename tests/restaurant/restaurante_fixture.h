@@ -46,6 +46,14 @@ protected:
             "insert into mesa (mes_001, emp_001, mes_002, mes_003) values (5, 1, 'MESA 05', 5);"));
     }
 
+    // The cashier CAIXA (user 7) may sell at tables, tabs and the counter: the closing reads
+    // his rights again as it records.
+    static void acessoAsVendas()
+    {
+        test::execSql(QStringLiteral("update usuarios set sit_001 = 4, b_acesso_venda_mesa = true, "
+                                     "  b_acesso_venda_comanda = true, b_acesso_venda_balcao = true where usu_001 = 7"));
+    }
+
     static void configura(const QString& chave, bool valor)
     {
         GravaBooelanConfig(chave, valor, settings::caminhoConfiguracaoTerminal());

@@ -6,7 +6,10 @@
 
 #include <QThread>
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
 #include <thread>
+#include <signal.h>
 #include <unistd.h>
 
 #include "shell/db/connection.h"
@@ -148,6 +151,121 @@ TEST_F(ServidorOcupado, aStatementIsWaitedForWhileTheServerRefusesNewSessions)
     }
     test::execSql(QStringLiteral("drop owned by %1").arg(papel));
     test::execSql(QStringLiteral("drop role %1").arg(papel));
+}
+
+// A running till whose session ended while the server is full (its role's limit, as at the
+// server's own) is told the server is full, not that its connection was lost, and keeps no
+// pause: once a slot is free its next action works.
+TEST_F(ServidorOcupado, aRunningTillAtTheLimitIsToldTheServerIsFullAndWorksOnceASlotIsFree)
+{
+    const QString papel = QStringLiteral("qvx_cheio_%1").arg(::getpid());
+    test::execSql(QStringLiteral("drop role if exists %1").arg(papel));
+    test::execSql(QStringLiteral("create role %1 login connection limit 1").arg(papel));
+    db::ConnectionSettings s = test::testDatabaseSettings();
+    s.user = papel;
+    db::Connection terminal;
+    abreQuandoOPapelLivre(terminal, s);
+    const int processo = terminal.serverProcess();
+    test::testConnection().exec(QStringLiteral("select pg_terminate_backend(:p, 5000)"), {{QStringLiteral("p"), processo}});
+    auto outra = std::make_unique<db::Connection>();
+    abreQuandoOPapelLivre(*outra, s);  // takes the slot the ended session left
+
+    EXPECT_EQ(erroDe([&] { terminal.exec(QStringLiteral("select 1")); }),
+              db::ServidorOcupado::mensagem(db::ServidorOcupado::Motivo::Cheio));
+    EXPECT_FALSE(terminal.serverUnreachable()) << "the server answered";
+    outra.reset();
+    QString erro = QStringLiteral("-");
+    for (int i = 0; i < 6000 && !erro.isEmpty(); ++i) {  // the freed slot ends on the server a moment later
+        erro = erroDe([&] { terminal.exec(QStringLiteral("select 1")); });
+        if (!erro.isEmpty())
+            QThread::msleep(10);
+    }
+    EXPECT_EQ(erro, QString());
+    terminal.close();
+    test::execSql(QStringLiteral("drop role %1").arg(papel));
+}
+
+// At the connection limit no check can get a session to ask about ours: with the session's own
+// server process stopped the statement would be waited for without end. It is waited for the
+// refused checks' bound, then ended as silence (a read: nothing recorded).
+TEST_F(ServidorOcupado, aStoppedSessionAtTheLimitIsGivenUpAtTheRefusedChecksBound)
+{
+    const QString papel = QStringLiteral("qvx_parado_%1").arg(::getpid());
+    test::execSql(QStringLiteral("drop role if exists %1").arg(papel));
+    test::execSql(QStringLiteral("create role %1 login connection limit 1").arg(papel));
+    test::execSql(QStringLiteral("grant select on servidor_ocupado to %1").arg(papel));
+    db::ConnectionSettings s = test::testDatabaseSettings();
+    s.user = papel;
+    s.silentAfterMs = 400;
+    s.refusedChecksGiveUpMs = 2000;
+    db::Connection terminal;
+    abreQuandoOPapelLivre(terminal, s);
+    const int processo = terminal.serverProcess();
+    ASSERT_EQ(::kill(processo, SIGSTOP), 0) << "the test stops its own server process";
+    const QString erro = erroDe([&] { terminal.exec(QStringLiteral("select quem from servidor_ocupado where id = 1")); });
+    ::kill(processo, SIGCONT);
+    EXPECT_EQ(erro, db::ServidorInacessivel(false).message());
+    EXPECT_GE(terminal.silenceChecks(), 2u) << "each check refused at the limit, then the bound";
+    terminal.close();
+    test::execSql(QStringLiteral("drop owned by %1").arg(papel));
+    test::execSql(QStringLiteral("drop role %1").arg(papel));
+}
+
+// What the server says when it refuses a session for now, as its English and Portuguese texts
+// read: full or stopping, never taken for a server out of reach.
+TEST(ServidorOcupadoTexto, theRefusalsOfAServerThatAnsweredAreTold)
+{
+    using M = db::ServidorOcupado::Motivo;
+    const struct {
+        const char* texto;
+        std::optional<M> motivo;
+    } casos[] = {
+        {"connection to server at \"10.0.0.5\", port 5432 failed: FATAL:  sorry, too many clients already", M::Cheio},
+        {"FATAL:  remaining connection slots are reserved for non-replication superuser connections", M::Cheio},
+        {"FATAL:  too many connections for role \"caixa\"", M::Cheio},
+        {"FATAL:  desculpe, muitos clientes conectados", M::Cheio},
+        {"FATAL:  the database system is shutting down", M::Desligando},
+        {"FATAL:  the database system is starting up", M::Desligando},
+        {"FATAL:  o sistema de banco de dados está desligando", M::Desligando},
+        {"connection to server at \"10.0.0.5\", port 5432 failed: Connection refused", std::nullopt},
+        {"could not translate host name \"servidor\" to address: Name or service not known", std::nullopt},
+        {"FATAL:  password authentication failed for user \"caixa\"", std::nullopt},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        EXPECT_EQ(db::servidorOcupadoPela(QString::fromUtf8(c.texto)), c.motivo);
+    }
+}
+
+// A server whose data disk is full (class 53, "could not extend file") is told in Portuguese,
+// and the unit it refused recorded nothing.
+TEST_F(ServidorOcupado, aFullDiskIsToldInPortugueseWithNothingRecorded)
+{
+    test::execSql(QStringLiteral(
+        "create table if not exists disco_cheio (n int);"
+        "create or replace function fn_disco_cheio() returns trigger language plpgsql as $$ begin "
+        "  raise exception using errcode = '53100', message = 'could not extend file \"base/16384/16385\": "
+        "No space left on device'; end $$;"
+        "drop trigger if exists disco_cheio on disco_cheio;"
+        "create trigger disco_cheio before insert on disco_cheio for each row execute function fn_disco_cheio()"));
+    db::Connection terminal;
+    terminal.open(test::testDatabaseSettings());
+    QString erro;
+    try {
+        db::Transaction t(terminal);
+        terminal.exec(QStringLiteral("update servidor_ocupado set quem = 'disco' where id = 1"));
+        terminal.exec(QStringLiteral("insert into disco_cheio values (1)"));
+        t.commit();
+    } catch (const db::DbError& e) {
+        erro = e.message();
+        EXPECT_EQ(e.sqlstate(), QStringLiteral("53100"));
+        EXPECT_TRUE(e.detail().contains(QStringLiteral("No space left on device"))) << "the server's words kept";
+    }
+    EXPECT_EQ(erro, QStringLiteral("O disco do servidor do banco de dados está cheio; nada desta operação foi gravado. "
+                                   "Libere espaço no servidor e tente novamente."));
+    EXPECT_NE(test::testConnection().exec(QStringLiteral("select quem from servidor_ocupado where id = 1")).text(0, 0),
+              QStringLiteral("disco"));
+    EXPECT_EQ(test::testConnection().exec(QStringLiteral("select count(*) from disco_cheio")).value(0, 0).toInt(), 0);
 }
 
 TEST_F(ServidorOcupado, aSilentServerEndsAReadAsNothingRecordedAndAWriteAsMaybe)

@@ -1,7 +1,9 @@
 #include "support/autoridade_nfce.h"
 
+#include <algorithm>
 #include <regex>
 
+#include "fiscal/nfe/webservices/desfecho_resposta.h"
 #include "support/julgamento_nfe.h"
 #include "support/sefaz_test_server.h"
 
@@ -14,6 +16,20 @@ std::string trecho(const std::string& texto, const char* padrao)
     return std::regex_search(texto, m, std::regex(padrao)) ? m[1].str() : std::string();
 }
 
+const std::string kRegistrado = std::to_string(codigos_sefaz::kCancelamento[2]);  // 135
+const std::string kCancelada = std::to_string(codigos_sefaz::kCancelamento[0]);   // 101
+
+// The cancellation event registered for the key, as the query lists it.
+std::string eventoCancelamento(const std::string& chave)
+{
+    return "<procEventoNFe versao=\"1.00\"><retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>"
+           "SP_NFCE_PL_009_V400</verAplic><cOrgao>35</cOrgao><cStat>" + kRegistrado + "</cStat><xMotivo>Evento "
+           "registrado e vinculado a NF-e</xMotivo><chNFe>" + chave + "</chNFe><tpEvento>" +
+           std::to_string(codigos_sefaz::kEventoCancelamento) + "</tpEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>"
+           "2026-03-10T10:00:05-03:00</dhRegEvento><nProt>135260000000099</nProt></infEvento></retEvento>"
+           "</procEventoNFe>";
+}
+
 std::string cancela(const std::string& chave)
 {
     return respostaSoap(
@@ -22,7 +38,7 @@ std::string cancela(const std::string& chave)
         "<tpAmb>2</tpAmb><verAplic>SP_NFCE_PL_009_V400</verAplic><cOrgao>35</cOrgao><cStat>128</cStat>"
         "<xMotivo>Lote de evento processado</xMotivo><retEvento versao=\"1.00\"><infEvento "
         "Id=\"ID135260000000099\"><tpAmb>2</tpAmb><verAplic>SP_NFCE_PL_009_V400</verAplic><cOrgao>35</cOrgao>"
-        "<cStat>135</cStat><xMotivo>Evento registrado e vinculado a NF-e</xMotivo><chNFe>" + chave +
+        "<cStat>" + kRegistrado + "</cStat><xMotivo>Evento registrado e vinculado a NF-e</xMotivo><chNFe>" + chave +
             "</chNFe><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>"
             "2026-03-10T10:00:05-03:00</dhRegEvento><nProt>135260000000099</nProt></infEvento></retEvento>"
             "</retEnvEvento>");
@@ -82,8 +98,16 @@ std::optional<std::pair<int, std::string>> AutoridadeNFCe::responde(const TlsTes
     if (corpo.find("<enviNFe") != std::string::npos)
         return std::pair{200, autoriza(trecho(corpo, "Id=\"NFe([0-9]{44})\""),
                                        trecho(corpo, "<DigestValue>([^<]+)</DigestValue>"), NFeDoLote(corpo))};
-    if (corpo.find("<envEvento") != std::string::npos)
-        return std::pair{200, cancela(trecho(corpo, "<chNFe>([0-9]{44})</chNFe>"))};
+    if (corpo.find("<envEvento") != std::string::npos) {
+        const std::string chave = trecho(corpo, "<chNFe>([0-9]{44})</chNFe>");
+        {
+            std::lock_guard lock(mutex_);
+            if (autorizadas_.count(chave)
+                && std::find(canceladas_.begin(), canceladas_.end(), chave) == canceladas_.end())
+                canceladas_.push_back(chave);
+        }
+        return std::pair{200, cancela(chave)};
+    }
     if (corpo.find("<consSitNFe") != std::string::npos)
         return std::pair{200, consulta(trecho(corpo, "<chNFe>([0-9]{44})</chNFe>"))};
     return std::nullopt;
@@ -94,6 +118,12 @@ std::string AutoridadeNFCe::autoriza(const std::string& chave, const std::string
     Julgamento julgamento = JulgaNFe(nfe, contingenciaOffLine_);
     {
         std::lock_guard lock(mutex_);
+        if (julgamento.autorizada() && denegaProximo_ && !numeracao_.recusa(chave)) {
+            // denied: the number is held under this key, nothing authorised
+            julgamento = {std::exchange(denegaProximo_, 0), "Uso Denegado"};
+            denegadas_[chave] = julgamento.cStat;
+            numeracao_.registra(chave);
+        }
         // a number it authorised before is a duplicate, under the same key or another
         if (julgamento.autorizada()) {
             if (const std::optional<Julgamento> duplicidade = numeracao_.recusa(chave))
@@ -124,6 +154,25 @@ std::string AutoridadeNFCe::autoriza(const std::string& chave, const std::string
             "</chNFe><dhRecbto>2026-03-10T09:15:31-03:00</dhRecbto><nProt>135260000000001</nProt><digVal>" +
             digest + "</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt>"
                      "</protNFe></retEnviNFe>");
+}
+
+void AutoridadeNFCe::cancelaNaSefaz(const std::string& chave)
+{
+    std::lock_guard lock(mutex_);
+    if (std::find(canceladas_.begin(), canceladas_.end(), chave) == canceladas_.end())
+        canceladas_.push_back(chave);
+}
+
+void AutoridadeNFCe::denegaProximo(int cStat)
+{
+    std::lock_guard lock(mutex_);
+    denegaProximo_ = cStat;
+}
+
+std::vector<std::string> AutoridadeNFCe::canceladas() const
+{
+    std::lock_guard lock(mutex_);
+    return canceladas_;
 }
 
 void AutoridadeNFCe::registraDocumento(const std::string& chave, int cStat, const std::string& xMotivo,
@@ -160,6 +209,17 @@ std::string AutoridadeNFCe::consulta(const std::string& chave)
                     "</nProt><digVal>" + s.digest + "</digVal><cStat>" + codigo + "</cStat><xMotivo>" + s.xMotivo +
                     "</xMotivo></infProt></protNFe></retConsSitNFe>");
         }
+        if (const auto denegada = denegadas_.find(chave); denegada != denegadas_.end()) {
+            const std::string codigo = std::to_string(denegada->second);
+            return respostaSoap(
+                "http://www.portalfiscal.inf.br/nfe/wsdl/NFeConsultaProtocolo4",
+                "<retConsSitNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
+                "<verAplic>SP_NFCE_PL_009_V400</verAplic><cStat>" + codigo + "</cStat><xMotivo>Uso Denegado</xMotivo>"
+                "<cUF>35</cUF><dhRecbto>2026-03-10T09:15:31-03:00</dhRecbto><chNFe>" + chave + "</chNFe><protNFe "
+                "versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFCE_PL_009_V400</verAplic><chNFe>" + chave +
+                    "</chNFe><dhRecbto>2026-03-10T09:15:31-03:00</dhRecbto><nProt>135260000000003</nProt><cStat>" +
+                    codigo + "</cStat><xMotivo>Uso Denegado</xMotivo></infProt></protNFe></retConsSitNFe>");
+        }
         const auto achada = autorizadas_.find(chave);
         if (achada == autorizadas_.end())
             return respostaSoap("http://www.portalfiscal.inf.br/nfe/wsdl/NFeConsultaProtocolo4",
@@ -168,6 +228,18 @@ std::string AutoridadeNFCe::consulta(const std::string& chave)
                                 "consta na base de dados da SEFAZ</xMotivo><cUF>35</cUF><dhRecbto>2026-03-10T09:15:31-03:00"
                                 "</dhRecbto></retConsSitNFe>");
         digest = achada->second;
+        if (std::find(canceladas_.begin(), canceladas_.end(), chave) != canceladas_.end())
+            // cancelled: the query's own status says so, and the event is listed beside the
+            // protocol of 100 the document still carries
+            return respostaSoap(
+                "http://www.portalfiscal.inf.br/nfe/wsdl/NFeConsultaProtocolo4",
+                "<retConsSitNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
+                "<verAplic>SP_NFCE_PL_009_V400</verAplic><cStat>" + kCancelada + "</cStat><xMotivo>Cancelamento de "
+                "NF-e homologado</xMotivo><cUF>35</cUF><dhRecbto>2026-03-10T09:15:31-03:00</dhRecbto><chNFe>" + chave +
+                    "</chNFe><protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFCE_PL_009_V400</verAplic>"
+                    "<chNFe>" + chave + "</chNFe><dhRecbto>2026-03-10T09:15:31-03:00</dhRecbto><nProt>135260000000001"
+                    "</nProt><digVal>" + digest + "</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e"
+                    "</xMotivo></infProt></protNFe>" + eventoCancelamento(chave) + "</retConsSitNFe>");
     }
     return respostaSoap(
         "http://www.portalfiscal.inf.br/nfe/wsdl/NFeConsultaProtocolo4",

@@ -52,6 +52,14 @@ public:
     std::map<std::string, std::string> autorizadas() const;
     // Another program's document holds this key's number at the authority.
     void registraOutroDocumento(const std::string& chave);
+    // A document it authorised is cancelled there (its portal, another terminal): the query of
+    // its key answers 101 with the cancellation event, as the state's does.
+    void cancelaNaSefaz(const std::string& chave);
+    // The next document it would authorise is denied with this code (110, 301, 302, 303): its
+    // number is held under its key and the query answers the denial.
+    void denegaProximo(int cStat);
+    // The keys whose cancellation it registered (an event received or cancelaNaSefaz).
+    std::vector<std::string> canceladas() const;
 
 private:
     std::optional<std::pair<int, std::string>> responde(const TlsTestServer::Request& pedido);
@@ -70,6 +78,9 @@ private:
     };
     std::map<std::string, Situacao> deOutros_;  // key -> its state, for documents sent elsewhere
     std::vector<std::string> consultadas_;
+    std::vector<std::string> canceladas_;
+    std::map<std::string, int> denegadas_;  // key -> its denial
+    int denegaProximo_ = 0;
     std::atomic<bool> contingenciaOffLine_{false};
     std::mutex caminhoMutex_;
     Caminho caminho_;

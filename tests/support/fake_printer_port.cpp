@@ -43,7 +43,11 @@ void FakePrinterPort::escrever(const QByteArray& dados)
     log_->pending += dados;
 }
 
-void FakePrinterPort::concluirTrabalho() { log_->jobs << std::exchange(log_->pending, {}); }
+void FakePrinterPort::concluirTrabalho()
+{
+    log_->jobs << std::exchange(log_->pending, {});
+    log_->jobThreads << std::this_thread::get_id();
+}
 
 std::shared_ptr<FakePrinterLog> useFakePort(TQvxPosPrinter& printer)
 {

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <thread>
 
 #include "platform/escpos/qvx_pos_printer.h"
 
@@ -13,6 +14,7 @@ namespace qvx::test {
 
 struct FakePrinterLog {
     QList<QByteArray> jobs;   // one entry per concluded job
+    QList<std::thread::id> jobThreads;  // the thread that concluded each job
     QByteArray pending;       // written, job not concluded yet
     QStringList openedPorts;  // port names, each time a port was created
     int opens = 0;

@@ -331,9 +331,11 @@ std::optional<Julgamento> recusaQRCode(const TNFe& nfe)
         return Julgamento{397, "Rejeição: Parâmetro do QR-Code divergente da Nota Fiscal"};
     const std::string assinados = parametros.substr(0, barra);
     const std::string idToken = assinados.substr(assinados.rfind('|') + 1);
-    // the CSC of id 1, the one the tests' issuers are given
-    if (std::atoi(idToken.c_str()) != 1
-        || minusculas(parametros.substr(barra + 1)) != hexadecimal(sha1(assinados + kCSCAutoridade)))
+    // the CSC of id 1, the one the tests' issuers are given: another id is none the authority
+    // holds for the issuer (462), a hash of another CSC differs from its own (464)
+    if (std::atoi(idToken.c_str()) != 1)
+        return Julgamento{462, "Rejeição: Código Identificador do CSC no QR-Code não cadastrado na SEFAZ"};
+    if (minusculas(parametros.substr(barra + 1)) != hexadecimal(sha1(assinados + kCSCAutoridade)))
         return Julgamento{464, "Rejeição: Código Hash no QR-Code difere do calculado"};
     return std::nullopt;
 }
@@ -465,9 +467,10 @@ Julgamento JulgaNFe(const std::string& xml, bool contingenciaOffLineAceita, cons
     std::regex_search(xml, dhEmi, campoDhEmi);
     if (const std::optional<Julgamento> assinatura = recusaAssinatura(xml, nfe.Emit.CNPJCPF, dhEmi[1].str()))
         return *assinatura;
-    // the authority of one state: the issuer's address in it (247), and the state's code in the
-    // document's identification and key (226)
-    const std::string uf = ufAutorizadora.empty() ? nfe.Emit.EnderEmit.UF : ufAutorizadora;
+    // the authority of one state (the one the document's code names, when the caller names
+    // none: the program sends to its own state's): the issuer's address in it (247), and the
+    // state's code in the document's identification and key (226)
+    const std::string uf = ufAutorizadora.empty() ? CodigoParaUF(nfe.Ide.cUF) : ufAutorizadora;
     if (nfe.Emit.EnderEmit.UF != uf)
         return {247, "Rejeição: Sigla da UF do Emitente diverge da UF autorizadora"};
     if (nfe.Ide.cUF != UFparaCodigo(uf))
@@ -500,12 +503,18 @@ Julgamento JulgaNFe(const std::string& xml, bool contingenciaOffLineAceita, cons
     if (nfe.Dest.indIEDest != inNaoContribuinte && xml.find("<ICMSUFDest>") != std::string::npos)
         return {695, "Rejeição: Informado indevidamente o grupo de ICMS para a UF de destino"};
 
+    std::string erros;
+    const bool regras = ValidarRegrasdeNegocios(nfe, {nfe.Ide.cUF, nfe.Ide.tpAmb, nfe.Ide.tpEmis}, erros);
+    // an NFC-e's CFOP outside those its model admits (725) is answered before its family
+    if (const std::size_t cfop = erros.find("\r\n725-"); nfe.Ide.modelo == 65 && !regras && cfop != std::string::npos) {
+        const std::size_t fim = erros.find("\r\n", cfop + 2);
+        return {725, erros.substr(cfop + 6, fim == std::string::npos ? std::string::npos : fim - cfop - 6)};
+    }
     // the CFOP's family and the consumer above the limit, as the project checks them before sending
     const std::string previa = RecusaAntesDoEnvio(nfe, {nfe.Ide.cUF, nfe.Ide.tpAmb, nfe.Ide.tpEmis});
     if (!previa.empty())
         return primeiraRegra(previa, contingenciaOffLineAceita);
-    std::string erros;
-    if (!ValidarRegrasdeNegocios(nfe, {nfe.Ide.cUF, nfe.Ide.tpAmb, nfe.Ide.tpEmis}, erros))
+    if (!regras)
         return primeiraRegra(erros, contingenciaOffLineAceita);
     return {};
 }

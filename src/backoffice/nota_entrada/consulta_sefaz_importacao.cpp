@@ -35,17 +35,6 @@ void RegistraDetalheImportacao(const QString& detalhe)
     }
 }
 
-SituacaoSefaz SituacaoNaSefaz(int cstat)
-{
-    switch (cstat) {
-    case 100: case 150: return SituacaoSefaz::Autorizada;
-    case 101: case 151: case 155: return SituacaoSefaz::Cancelada;
-    case 110: case 205: case 301: case 302: case 303: return SituacaoSefaz::Denegada;
-    case 217: return SituacaoSefaz::Desconhecida;
-    default: return SituacaoSefaz::Outra;
-    }
-}
-
 ConsultaSefazImportacao ConsultaChaveNaSefaz(const QString& chave)
 {
     ComponenteNFeSaida componente;
@@ -67,7 +56,8 @@ ConsultaSefazImportacao ConsultaChaveNaSefaz(const QString& chave)
         if (consulta.cStat == 0)
             return csSemResposta(QStringLiteral("a SEFAZ não respondeu à consulta da chave de acesso"));
     }
-    if (SituacaoNaSefaz(consulta.cStat) == SituacaoSefaz::Outra)
+    const SituacaoDaChave situacao = LeSituacaoDaChave(LeituraDaConsulta(consulta));
+    if (situacao == SituacaoDaChave::SemResposta)
         return csSemResposta(consulta.cStat == 0
                                  ? QStringLiteral("a SEFAZ não respondeu à consulta da chave de acesso")
                                  : QStringLiteral("a SEFAZ respondeu à consulta %1 – %2")
@@ -76,6 +66,7 @@ ConsultaSefazImportacao ConsultaChaveNaSefaz(const QString& chave)
     ConsultaSefazImportacao r;
     r.estado = ConsultaSefazImportacao::Estado::Respondeu;
     r.cstat = consulta.cStat;
+    r.situacao = situacao;
     r.motivo = QString::fromStdString(consulta.XMotivo);
     r.digest = QString::fromStdString(consulta.protNFe.digVal);
     return r;

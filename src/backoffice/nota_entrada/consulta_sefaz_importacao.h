@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include "fiscal/nfe/webservices/desfecho_resposta.h"
+
 namespace qvx::backoffice {
 
 struct ConsultaSefazImportacao {
@@ -16,13 +18,11 @@ struct ConsultaSefazImportacao {
     };
     Estado estado = Estado::NaoConsultada;
     int cstat = 0;
+    // the document's state, read from the whole answer as every route that sends a key reads it
+    SituacaoDaChave situacao = SituacaoDaChave::SemResposta;
     QString motivo;  // the authority's reason; for SemResposta, a sentence of ours
     QString digest;  // digVal of the authorisation the authority holds
 };
-
-// The document states the authority answers a query with.
-enum class SituacaoSefaz { Autorizada, Cancelada, Denegada, Desconhecida, Outra };
-SituacaoSefaz SituacaoNaSefaz(int cstat);
 
 // The query of `chave`. Never throws: a failure of the set-up, of the connection or an answer
 // about the service or the request (any code that is not a document's state) is SemResposta,

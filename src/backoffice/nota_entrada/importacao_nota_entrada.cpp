@@ -1,10 +1,12 @@
 #include "backoffice/nota_entrada/importacao_nota_entrada.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMultiHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -15,6 +17,7 @@
 #include "backoffice/nota_entrada/consulta_sefaz_importacao.h"
 #include "backoffice/nota_entrada/nota_entrada.h"
 #include "fiscal/core/arquivo_util.h"
+#include "fiscal/core/chave_acesso.h"
 #include "fiscal/core/documentos_formatados.h"
 #include "fiscal/core/pcn_conversao.h"
 #include "fiscal/core/texto_util.h"
@@ -83,6 +86,53 @@ QVariant imTextoOuNulo(const QString& s)
     return s.isEmpty() ? QVariant() : QVariant(s);
 }
 
+// Why the access key, as the infNFe's Id gives it, is not the key of the document's own
+// fields: each field that differs named with both values; empty when every one matches. The
+// key is what the authority is asked about and what the invoice is stored under: one that
+// names another emitter, number or check digit is another document's.
+QString imRecusaChave(const TNFe& nfe)
+{
+    const QString id = QString::fromStdString(nfe.infNFe.ID);
+    const QString chave = id.startsWith(QLatin1String("NFe")) ? id.mid(3) : id;
+    static const QRegularExpression kQuarentaEQuatro(QStringLiteral("^[0-9]{44}$"));
+    if (!kQuarentaEQuatro.match(chave).hasMatch())
+        return QStringLiteral("A chave de acesso desta nota (o Id do infNFe) não tem 44 dígitos: %1").arg(id);
+    const auto digitos = [](long long n, int largura) { return QStringLiteral("%1").arg(n, largura, 10, QLatin1Char('0')); };
+    const std::string avulsa = OnlyNumber(nfe.Avulsa.CNPJ);
+    const QString emitente = QString::fromStdString(avulsa.empty() ? OnlyNumber(nfe.Emit.CNPJCPF) : avulsa);
+    const QDateTime emissao = issuing::DataHoraQt(nfe.Ide.dEmi);
+    struct Campo {
+        QString nome;
+        int de, tamanho;
+        QString esperado;
+    };
+    const Campo campos[] = {
+        {QStringLiteral("a UF (cUF)"), 0, 2, digitos(nfe.Ide.cUF, 2)},
+        {QStringLiteral("o ano e mês de emissão (AAMM)"), 2, 4, emissao.isValid() ? emissao.toString(QStringLiteral("yyMM")) : QString()},
+        {emitente.size() == 11 ? QStringLiteral("o CPF do emitente") : QStringLiteral("o CNPJ do emitente"), 6, 14,
+         emitente.rightJustified(14, QLatin1Char('0'))},
+        {QStringLiteral("o modelo (mod)"), 20, 2, digitos(nfe.Ide.modelo, 2)},
+        {QStringLiteral("a série (serie)"), 22, 3, digitos(nfe.Ide.serie, 3)},
+        {QStringLiteral("o número (nNF)"), 25, 9, digitos(nfe.Ide.nNF, 9)},
+        {QStringLiteral("o tipo de emissão (tpEmis)"), 34, 1, QString::fromStdString(TpEmisToStr(nfe.Ide.tpEmis))},
+        {QStringLiteral("o código numérico (cNF)"), 35, 8, digitos(nfe.Ide.cNF, 8)},
+        {QStringLiteral("o dígito verificador (cDV)"), 43, 1, digitos(nfe.Ide.cDV, 1)},
+    };
+    QStringList diferentes;
+    for (const Campo& c : campos)
+        if (chave.mid(c.de, c.tamanho) != c.esperado)
+            diferentes << QStringLiteral("%1: na chave %2, na nota %3").arg(c.nome, chave.mid(c.de, c.tamanho), c.esperado);
+    int digito = 0;
+    GerarDigito(digito, chave.left(43).toStdString());
+    if (chave.right(1) != QString::number(digito))
+        diferentes << QStringLiteral("o dígito verificador da chave é %1, e o calculado dos outros 43 dígitos é %2")
+                          .arg(chave.right(1))
+                          .arg(digito);
+    if (diferentes.isEmpty())
+        return {};
+    return QStringLiteral("A chave de acesso desta nota não confere com o documento: %1").arg(diferentes.join(QStringLiteral("; ")));
+}
+
 NotaImportacao imCopia(const TNFe& nfe)
 {
     NotaImportacao n;
@@ -93,7 +143,7 @@ NotaImportacao imCopia(const TNFe& nfe)
     n.protocolo.chave = QString::fromStdString(OnlyNumber(prot.chNFe));
     n.protocolo.digest = imBase64(prot.digVal);
     n.protocolo.homologacao = prot.tpAmb == taHomologacao;
-    n.digest = imBase64(nfe.signature.DigestValue);
+    n.recusa_chave = imRecusaChave(nfe);
     n.homologacao = nfe.Ide.tpAmb == taHomologacao;
     CabecalhoImportacao& c = n.cabecalho;
     c.numero = nfe.Ide.nNF;
@@ -625,6 +675,19 @@ std::time_t imMomentoEmissao(const TNFe& nfe)
     return QDateTime(local.date(), local.time(), Qt::OffsetFromUTC, deslocamento).toSecsSinceEpoch();
 }
 
+// Whether a digVal (the digest an authorisation names) is the digest of the infNFe the file
+// holds: its length tells the digest (20 bytes SHA-1, 32 SHA-256); anything else, or a text
+// that is not Base64, names no content of this file.
+bool imConteudoAutorizado(const NotaImportacao& nota, const QString& digval)
+{
+    const auto lido = QByteArray::fromBase64Encoding(imBase64(digval.toStdString()).toLatin1(),
+                                                     QByteArray::AbortOnBase64DecodingErrors);
+    if (!lido || lido.decoded.isEmpty())
+        return false;
+    const QByteArray& resumo = lido.decoded.size() == 20 ? nota.resumo_sha1 : nota.resumo_sha256;
+    return !resumo.isEmpty() && lido.decoded == resumo;
+}
+
 // What the authority answered about the key, when it answered: only an authorisation of the
 // very content that was read lets the goods in.
 std::optional<QString> imRecusaDaSefaz(const NotaImportacao& nota)
@@ -633,18 +696,18 @@ std::optional<QString> imRecusaDaSefaz(const NotaImportacao& nota)
     if (s.estado != ConsultaSefazImportacao::Estado::Respondeu)
         return std::nullopt;
     const QString resposta = QStringLiteral("%1 – %2").arg(s.cstat).arg(s.motivo);
-    switch (SituacaoNaSefaz(s.cstat)) {
-    case SituacaoSefaz::Autorizada:
-        if (s.digest.isEmpty() || s.digest != nota.digest)
+    switch (s.situacao) {
+    case SituacaoDaChave::Autorizada:
+        if (!imConteudoAutorizado(nota, s.digest))
             return kSefazOutroConteudo;
         return std::nullopt;
-    case SituacaoSefaz::Cancelada:
+    case SituacaoDaChave::Cancelada:
         return QStringLiteral("A SEFAZ informa que esta nota foi cancelada: %1").arg(resposta);
-    case SituacaoSefaz::Denegada:
+    case SituacaoDaChave::Denegada:
         return QStringLiteral("A SEFAZ informa que o uso desta nota foi denegado: %1").arg(resposta);
-    case SituacaoSefaz::Desconhecida:
+    case SituacaoDaChave::Desconhecida:
         return QStringLiteral("A SEFAZ não conhece esta nota: %1").arg(resposta);
-    case SituacaoSefaz::Outra: break;
+    case SituacaoDaChave::SemResposta: break;
     }
     return std::nullopt;
 }
@@ -694,13 +757,19 @@ NotaImportacao CarregaNotaXML(const QString& caminho, const std::function<bool()
         NotaImportacao nota = imCopia(nfe);
         if (const QString recusa = imRecusaValores(nota); !recusa.isEmpty())
             throw std::runtime_error(recusa.toStdString());
+        // The content's own digests, over the very bytes a reference to the infNFe digests: a
+        // file changed after signing keeps its old DigestValue, but not these.
+        if (const PartesNFe* partes = documento.PartesLidas()) {
+            const QByteArray conteudo = QByteArray::fromStdString(partes->infNFeAssinado);
+            nota.resumo_sha1 = QCryptographicHash::hash(conteudo, QCryptographicHash::Sha1);
+            nota.resumo_sha256 = QCryptographicHash::hash(conteudo, QCryptographicHash::Sha256);
+        }
         // Verified with the certificate the document carries, which counts only when it is the
         // emitter's and was valid at the emission; a failure is asked about before the import,
         // not refused here. The certificate and the digest are those the verification covered,
         // over the very infNFe that was read.
         if (documento.VerificarAssinatura()) {
             const TConteudoAssinado& coberto = *documento.ConteudoAssinado();
-            nota.digest = imBase64(coberto.digestValue);
             const std::string motivo =
                 RecusaCertificadoEmitente(coberto.certificados, nfe.Emit.CNPJCPF, imMomentoEmissao(nfe));
             nota.falha_assinatura = QString::fromStdString(motivo);
@@ -708,6 +777,7 @@ NotaImportacao CarregaNotaXML(const QString& caminho, const std::function<bool()
                 coberto.certificados, PastaRaizesConfiaveis().toStdString(), imMomentoEmissao(nfe));
             nota.cadeia_confirmada = cadeia.confirmada;
             nota.sem_raizes = cadeia.sem_raizes;
+            nota.falha_cadeia = QString::fromStdString(cadeia.falha);
             nota.emissor_certificado = QString::fromStdString(cadeia.emissor);
         } else {
             const std::string erro = documento.ErroValidacao();
@@ -762,8 +832,10 @@ void DefineCodigoInterno(db::Connection& conexao, int id_empresa, ItemImportacao
             ? conexao.execPrepared(QStringLiteral("select id_composicao, descricao, 0.0 from composicao"
                                           " where codigo_ref = :codigo and id_empresa = :empresa order by id_composicao"),
                            p)
-            : conexao.execPrepared(QStringLiteral("select mat_001, mat_003, mat_018 from materiais"
-                                          " where mat_004 = :codigo and emp_001 = :empresa order by mat_001"),
+            : conexao.execPrepared(QStringLiteral("select mat_001, mat_003, mat_018, mat_012, mat_008,"
+                                          " (select coalesce(e.inserir_custos_impostos_importacao_nfe, false)"
+                                          " from empresas e where e.emp_001 = :empresa)"
+                                          " from materiais where mat_004 = :codigo and emp_001 = :empresa order by mat_001"),
                            p);
     if (r.rowCount() == 0) {
         limpa();
@@ -774,6 +846,15 @@ void DefineCodigoInterno(db::Connection& conexao, int id_empresa, ItemImportacao
     i.descricao_interna = r.value(0, 1).toString().left(100);
     i.flag_encontrado = true;
     MudaMargem(i, r.value(0, 2).toDouble());
+    // A product bought at the cost it has keeps the price it has: its margin is kept rounded
+    // to two decimals, and the cost times that margin is seldom the price set (6,50 at 84,62 %
+    // is 12,0003 for a price of 12,00). The cost compared is the one the import will store,
+    // with the taxes per unit where the company's setting adds them.
+    if (i.tipo_item != QLatin1String("C") && !r.value(0, 3).isNull() && !r.value(0, 4).isNull()) {
+        const double custo = r.value(0, 3).toDouble(), venda = r.value(0, 4).toDouble();
+        if (venda > 0 && std::abs(custo - CustoUnitarioImportacao(i, r.value(0, 5).toBool())) < 0.00005)
+            i.valor_venda = venda;
+    }
 }
 
 QString MudaMargem(ItemImportacao& i, double margem)
@@ -986,13 +1067,15 @@ std::optional<QString> RecusaDocumentoNFe(db::Connection& conexao, int id_empres
     // works there
     if ((nota.homologacao || (p.presente && p.homologacao)) && !issuing::EmiteEmHomologacao())
         return kNotaDeHomologacao;
+    if (!nota.recusa_chave.isEmpty())
+        return nota.recusa_chave;
     if (const std::optional<QString> recusa = imRecusaDaSefaz(nota))
         return recusa;
     if (p.presente) {
         if (p.chave != nota.cabecalho.chave_autorizacao)
             return kProtocoloOutraChave;
         // the protocol authorises the content whose digest it names, and no other
-        if (p.digest.isEmpty() || p.digest != nota.digest)
+        if (!imConteudoAutorizado(nota, p.digest))
             return kProtocoloOutroConteudo;
         if (p.cstat != 100 && p.cstat != 150)
             return QStringLiteral("Esta nota não foi autorizada pela SEFAZ: %1 – %2").arg(p.cstat).arg(p.motivo);
@@ -1043,10 +1126,13 @@ QString PerguntaAutenticidadeNFe(const NotaImportacao& nota)
         return {};
     QStringList motivos;
     if (!nota.cadeia_confirmada)
-        motivos << (nota.sem_raizes ? QStringLiteral("não há autoridades certificadoras confiáveis instaladas neste "
-                                                     "terminal para conferir o certificado da assinatura")
-                                    : QStringLiteral("o certificado da assinatura não foi emitido por uma autoridade "
-                                                     "certificadora confiável instalada neste terminal"));
+        motivos << (nota.falha_cadeia.isEmpty()
+                        ? QStringLiteral("o certificado da assinatura não foi emitido por uma autoridade certificadora "
+                                         "confiável instalada neste terminal")
+                        : nota.falha_cadeia);
+    // nothing but the authority vouches for the protocol a file carries
+    if (nota.sefaz.estado == ConsultaSefazImportacao::Estado::NaoConsultada)
+        motivos << kSemConsultaSefaz;
     if (nota.sefaz.estado == ConsultaSefazImportacao::Estado::SemResposta)
         motivos << QStringLiteral("a chave de acesso não foi confirmada com a SEFAZ (%1)").arg(nota.sefaz.motivo);
     if (motivos.isEmpty())

@@ -7,6 +7,7 @@
 // SQL bound, never spliced into the text.
 
 #include <QDate>
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -101,12 +102,21 @@ struct NotaImportacao {
     // why the supplier's signature does not count (it does not verify, or its certificate is
     // not the emitter's or was not valid at the emission); empty when it does
     QString falha_assinatura;
-    QString digest;            // the DigestValue of the signature that signs the infNFe
+    // The digests of the infNFe as the file holds it (the canonical bytes a signature's
+    // reference to it digests), by both digests an authorisation's digVal may be in: what the
+    // authority authorised is compared with these, never with the DigestValue the file claims,
+    // which a file changed after signing keeps as it was.
+    QByteArray resumo_sha1, resumo_sha256;
     bool homologacao = false;  // the document's tpAmb is 2: it has no fiscal value
+    // Why the access key (the infNFe's Id) does not match the document's own fields, naming
+    // the field; empty when it matches.
+    QString recusa_chave;
     // Whether the signer's certificate descends from a root the shop trusts (none installed:
-    // `sem_raizes`), and who issued it; and what the authority said of the key.
+    // `sem_raizes`), why not (`falha_cadeia`, one text per kind of failure), and who issued
+    // it; and what the authority said of the key.
     bool cadeia_confirmada = false;
     bool sem_raizes = false;
+    QString falha_cadeia;
     QString emissor_certificado;
     ConsultaSefazImportacao sefaz;
     ProtocoloImportacao protocolo;
@@ -198,8 +208,9 @@ void ImportaCadastros(db::Connection& conexao, int id_empresa, int id_usuario, N
 // order the user is told: none loaded, addressed to another company (the recipient's CNPJ or
 // CPF is not the company's), issued in the authority's test environment while the company
 // issues in production, the authority's answer to the query of the key (denied, cancelled,
-// unknown, or authorised for another content), a protocol for another access key, for another
-// content (its digVal is not the signature's DigestValue) or that does not authorise the use,
+// unknown, or authorised for another content), an access key that does not match the
+// document's fields, a protocol for another access key, for another content (its digVal is
+// not the digest of the infNFe the file holds) or that does not authorise the use,
 // an impossible figure,
 // already stored (same supplier, number and series in the year, or the same access key). Told
 // before any question and before any register is created.
@@ -210,9 +221,9 @@ std::optional<QString> RecusaImportacaoNFe(db::Connection& conexao, int id_empre
 // when it does.
 QString PerguntaAssinaturaNFe(const NotaImportacao& nota);
 // The question to ask before importing a document whose authenticity nothing confirmed: its
-// signer's chain reaches no root the shop trusts, or the terminal, set up to ask the authority,
-// got no answer about the key. It names the certificate's issuer; empty when the chain is
-// trusted and the authority was not asked, or when the authority vouched for the document.
+// signer's chain reaches no root the shop trusts (saying why), the terminal cannot ask the
+// authority (it has no NF-e certificate), or, set up to ask, got no answer about the key. It
+// names the certificate's issuer; empty only when the authority vouched for the document.
 QString PerguntaAutenticidadeNFe(const NotaImportacao& nota);
 // The questions, in order, to ask about a document that is not refused before importing it or
 // creating its registers: no authorisation protocol, a signature that does not count, an
@@ -223,14 +234,17 @@ QStringList PerguntasDocumentoNFe(const NotaImportacao& nota);
 inline const QString kChavePastaRaizesNFe = QStringLiteral("NFE_PASTA_AC_CONFIAVEIS");
 QString PastaRaizesConfiaveis();
 inline const QString kSefazOutroConteudo =
-    QStringLiteral("A SEFAZ autorizou esta chave de acesso para outro conteúdo: o resumo (digVal) que ela informa não é "
-                   "o da assinatura da nota (DigestValue)");
+    QStringLiteral("A SEFAZ autorizou esta chave de acesso para outro conteúdo: o conteúdo deste arquivo não é o que "
+                   "ela autorizou (o arquivo foi alterado ou é de outra nota)");
 inline const QString kNotaSemProtocolo =
     QStringLiteral("Esta nota não traz o protocolo de autorização; deseja importá-la assim mesmo?");
 inline const QString kProtocoloOutraChave = QStringLiteral("O protocolo desta nota é de outra chave de acesso");
 inline const QString kProtocoloOutroConteudo =
-    QStringLiteral("O protocolo desta nota autoriza outro conteúdo: o resumo (digVal) que a SEFAZ autorizou não é o "
-                   "da assinatura da nota (DigestValue)");
+    QStringLiteral("O protocolo desta nota autoriza outro conteúdo: o conteúdo deste arquivo não é o que o protocolo "
+                   "autorizou (o arquivo foi alterado ou o protocolo é de outra nota)");
+inline const QString kSemConsultaSefaz =
+    QStringLiteral("este terminal não consulta a SEFAZ (não há certificado da NF-e configurado nele), então a situação "
+                   "da chave de acesso não foi confirmada");
 inline const QString kNotaDeHomologacao =
     QStringLiteral("Esta nota foi emitida no ambiente de homologação (teste) da SEFAZ e não tem valor fiscal: "
                    "ela não pode ser importada por uma empresa que emite em produção");

@@ -51,10 +51,10 @@ ResultadoEnvioNFe enRegistra(db::Connection& conexao, int id, int empresa, int u
     return r;
 }
 
-// The protocol query of a key sent before: true when the authority holds it authorised (100,
-// or 150 authorised late); `falha` holds why the query itself failed. The documents loaded
-// stay in the component.
-bool enAutorizadaNaSefaz(TQvxNFe& nfe, const QString& chave, QString& falha)
+// The protocol query of a key sent before, read whole (LeSituacaoDaChave): authorised (100, or
+// 150 authorised late) only when not cancelled, its events included; `falha` holds why the
+// query itself failed (SemResposta then). The documents loaded stay in the component.
+SituacaoDaChave enSituacaoNaSefaz(TQvxNFe& nfe, const QString& chave, QString& falha)
 {
     try {
         TNFeConsulta& consulta = nfe.WebServices().Consulta;
@@ -62,10 +62,15 @@ bool enAutorizadaNaSefaz(TQvxNFe& nfe, const QString& chave, QString& falha)
         consulta.Executar();
     } catch (const std::exception& e) {
         falha = QString::fromUtf8(e.what());
-        return false;
+        return SituacaoDaChave::SemResposta;
     }
-    const int cStat = nfe.WebServices().Consulta.cStat;
-    return cStat == 100 || cStat == 150;
+    return LeSituacaoDaChave(LeituraDaConsulta(nfe.WebServices().Consulta));
+}
+
+QString enTextoConsulta(TQvxNFe& nfe)
+{
+    const TNFeConsulta& c = nfe.WebServices().Consulta;
+    return QStringLiteral("%1 - %2").arg(c.cStat).arg(QString::fromStdString(c.XMotivo));
 }
 
 // The text as the event carries it, without diacritics, to compare a registered letter with
@@ -87,13 +92,13 @@ void enDescarta(db::Connection& conexao, int id, int empresa, const QString& pas
 
 // An answer that says the invoice's number is taken under a key that is not the one sent
 // (named, or a 539 that names none): the number is the authority's for good.
-bool enNumeroDeOutraChave(TQvxNFe& nfe, NotaFiscal& nota, int cStat, const QString& chave)
+bool enNumeroDeOutraChave(TQvxNFe& nfe, NotaFiscal& nota, int cStat, const QString& chave, bool reenvio)
 {
     if (!NumeroOcupado(cStat))
         return false;
     const QString naResposta =
         QString::fromStdString(ChaveNaResposta(nfe.WebServices().Enviar.xMotivo + " " + nota.Msg()));
-    return naResposta.isEmpty() ? cStat == 539 : naResposta != chave;
+    return naResposta.isEmpty() ? cStat == 539 && !reenvio : naResposta != chave;
 }
 
 // The number the authority holds, as it said so (the key it named, or none).
@@ -166,6 +171,44 @@ ResultadoEnvioNFe enSobOutroNumero(db::Connection& conexao, TQvxNFe& nfe, int id
     return r;
 }
 
+// The invoice's document is cancelled or denied at the authority: never its authorisation.
+// The number stays the authority's under that key (kept with the answer), the document's XML
+// stays in its folder, and the invoice goes on under the next number: sent again when its key
+// was cancelled, left unsent when it was denied (a denial speaks of the parties, and the clerk
+// must see it before anything else goes).
+ResultadoEnvioNFe enDaSefaz(db::Connection& conexao, TQvxNFe& nfe, int id, int empresa, int usuario,
+                            const std::function<void()>& gerar, const QString& pasta_xml, int pulados,
+                            const QString& chave, SituacaoDaChave situacao, const QString& motivo)
+{
+    const bool cancelada = situacao == SituacaoDaChave::Cancelada;
+    const int numero = chave.mid(25, 9).toInt();
+    const int serie = chave.mid(22, 3).toInt();
+    LimpaEnvioNFe(conexao, id, empresa);
+    const int novo = enProximoNumero(conexao, id, empresa, serie,
+                                     {numero, chave, (cancelada ? QStringLiteral("Cancelada: ") : QStringLiteral("Denegada: "))
+                                                         + motivo});
+    const QString texto =
+        cancelada ? QStringLiteral("A NF-e de chave %1, enviada antes para esta nota, está cancelada na SEFAZ (%2): ela não "
+                                   "é o documento desta nota e o número %3 da série %4 fica com a SEFAZ.")
+                        .arg(chave, motivo)
+                        .arg(numero)
+                        .arg(serie)
+                  : QStringLiteral("A SEFAZ denegou o uso da NF-e de chave %1 (%2): o número %3 da série %4 fica com a "
+                                   "SEFAZ e a nota não foi autorizada; ela segue com o número %5.")
+                        .arg(chave, motivo)
+                        .arg(numero)
+                        .arg(serie)
+                        .arg(novo);
+    if (!cancelada || pulados + 1 >= kMaxNumerosPuladosNFe)
+        return {DesfechoEnvioNFe::Rejeitada, chave, nfe.WebServices().Consulta.cStat, texto};
+    ResultadoEnvioNFe r = enEnvia(conexao, nfe, id, empresa, usuario, gerar, pasta_xml, pulados + 1);
+    const bool autorizada = r.desfecho == DesfechoEnvioNFe::Autorizada || r.desfecho == DesfechoEnvioNFe::AutorizadaPorConsulta;
+    r.mensagem = texto + (autorizada ? QStringLiteral(" A NF-e foi emitida com o número %1.").arg(novo)
+                                     : QStringLiteral(" A nota segue com o número %1.").arg(novo))
+                 + (r.mensagem.isEmpty() ? QString() : QStringLiteral("\r\n") + r.mensagem);
+    return r;
+}
+
 }  // namespace
 
 QString ArquivoEnvioNFe(const QString& pasta_xml, const QString& chave)
@@ -227,15 +270,19 @@ ResultadoEnvioNFe enEnvia(db::Connection& conexao, TQvxNFe& nfe, int id, int emp
         if (notas.Count() == 1)
             datas = enDatas(notas[0].NFe());
         QString falha;
-        if (enAutorizadaNaSefaz(nfe, pendente.chave, falha))
+        const SituacaoDaChave situacao = enSituacaoNaSefaz(nfe, pendente.chave, falha);
+        if (situacao == SituacaoDaChave::Autorizada)
             return enRegistra(conexao, id, empresa, usuario, pendente.chave, datas,
                               DesfechoEnvioNFe::AutorizadaPorConsulta);
         if (!falha.isEmpty())
             return {DesfechoEnvioNFe::SemResposta, pendente.chave, 0,
                     QStringLiteral("Não foi possível consultar a NF-e enviada antes (chave %1): %2")
                         .arg(pendente.chave, falha)};
+        if (situacao == SituacaoDaChave::Cancelada || situacao == SituacaoDaChave::Denegada)
+            return enDaSefaz(conexao, nfe, id, empresa, usuario, gerar, pasta_xml, pulados, pendente.chave, situacao,
+                             enTextoConsulta(nfe));
         const int cStat = nfe.WebServices().Consulta.cStat;
-        if (cStat != 217)  // anything but "not in the authority's database" leaves it pending
+        if (situacao != SituacaoDaChave::Desconhecida)  // anything but "not in its database" leaves it pending
             return {DesfechoEnvioNFe::SemResposta, pendente.chave, cStat,
                     QString::fromStdString(nfe.WebServices().Consulta.XMotivo)};
         if (notas.Count() != 1) {
@@ -248,6 +295,11 @@ ResultadoEnvioNFe enEnvia(db::Connection& conexao, TQvxNFe& nfe, int id, int emp
     }
 
     NotaFiscal& nota = notas[0];
+    // a resend of the document sent before: no answer to this request is final until the
+    // query of its key has spoken (a rejection may answer this request only, the first one
+    // standing there), and the query's status left on the document is no answer to the send
+    const bool reenvio = !pendente.chave.isEmpty();
+    nota.NFe().procNFe = TProcNFe();
     const QString chave = QString::fromStdString(nota.NumID());
     const DatasDocumentoNFe datas = enDatas(nota.NFe());
     QString falha;
@@ -265,27 +317,38 @@ ResultadoEnvioNFe enEnvia(db::Connection& conexao, TQvxNFe& nfe, int id, int emp
     }
     // the document's answer: its protocol's, or in a synchronous batch the batch's own
     const int cStat = nota.cStat() > 0 ? nota.cStat() : nfe.WebServices().Enviar.cStat;
-    // a rejection of the document's content burns nothing: the number is sent again in a new
-    // document; a denial (110, 301 to 303) uses the number and keeps its XML
-    if (enNumeroDeOutraChave(nfe, nota, cStat, chave))
-        return enSobOutroNumero(conexao, nfe, id, empresa, usuario, gerar, pasta_xml, pulados, chave, cStat,
-                                QString::fromStdString(nota.Msg().empty() ? nfe.WebServices().Enviar.xMotivo : nota.Msg()));
-    const DesfechoResposta desfecho = LeDesfechoResposta(cStat, false);
+    const QString motivoEnvio =
+        QString::fromStdString(nota.Msg().empty() ? nfe.WebServices().Enviar.xMotivo : nota.Msg());
+    // a number taken under a key that is not the one sent: the authority's for good (a resend's
+    // 539 naming no key may answer the document itself: its query settles it)
+    if (enNumeroDeOutraChave(nfe, nota, cStat, chave, reenvio))
+        return enSobOutroNumero(conexao, nfe, id, empresa, usuario, gerar, pasta_xml, pulados, chave, cStat, motivoEnvio);
+    const DesfechoResposta desfecho = LeDesfechoResposta(cStat, reenvio, !nota.NFe().procNFe.nProt.empty());
     if (desfecho == DesfechoResposta::Recusada) {
         enDescarta(conexao, id, empresa, pasta_xml, chave);
         const QString motivo = QString::fromStdString(nota.Msg());
         return {DesfechoEnvioNFe::Rejeitada, chave, cStat, motivo.isEmpty() ? falha : motivo};
     }
+    if (desfecho == DesfechoResposta::Denegada)
+        return enDaSefaz(conexao, nfe, id, empresa, usuario, gerar, pasta_xml, pulados, chave, SituacaoDaChave::Denegada,
+                         QStringLiteral("%1 - %2").arg(cStat).arg(motivoEnvio));
     // the request went whole and no answer told the document's fate (none, an HTTP error, an
-    // empty reply, one about the service, the batch or the request): the authority may hold
-    // the document, so it is asked at once
+    // empty reply, one about the service, the batch or the request, a duplicate): the
+    // authority may hold the document, so it is asked at once
     QString falhaConsulta;
-    if (desfecho != DesfechoResposta::Denegada && nfe.SSL().PedidoEnviado()
-        && enAutorizadaNaSefaz(nfe, chave, falhaConsulta))
-        return enRegistra(conexao, id, empresa, usuario, chave, datas, DesfechoEnvioNFe::AutorizadaPorConsulta);
+    if (nfe.SSL().PedidoEnviado() || reenvio) {
+        const SituacaoDaChave situacao = enSituacaoNaSefaz(nfe, chave, falhaConsulta);
+        if (situacao == SituacaoDaChave::Autorizada)
+            return enRegistra(conexao, id, empresa, usuario, chave, datas, DesfechoEnvioNFe::AutorizadaPorConsulta);
+        if (situacao == SituacaoDaChave::Cancelada || situacao == SituacaoDaChave::Denegada)
+            return enDaSefaz(conexao, nfe, id, empresa, usuario, gerar, pasta_xml, pulados, chave, situacao,
+                             enTextoConsulta(nfe));
+    }
+    const QString resposta = cStat > 0 ? QStringLiteral("%1 - %2").arg(cStat).arg(motivoEnvio) : falha;
     return {DesfechoEnvioNFe::SemResposta, chave, 0,
-            QStringLiteral("Sem resposta da SEFAZ (chave %1): %2\r\nO próximo envio consultará esta NF-e.")
-                .arg(chave, falha)};
+            QStringLiteral("Sem resposta da SEFAZ que decida a NF-e de chave %1: %2\r\nA NF-e continua pendente com "
+                           "esta chave e o próximo envio consultará esta NF-e.")
+                .arg(chave, resposta.isEmpty() ? falha : resposta)};
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include "fiscal/issuing/data_hora_qt.h"
 #include "fiscal/sat/qvx_sat_extrato.h"
 #include "platform/environment.h"
+#include "platform/prompt.h"
 #include "platform/scope_guard.h"
+#include "shell/printing/impressao_ao_lado.h"
 #include "shell/printing/impressora_pos.h"
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
@@ -90,8 +92,17 @@ void RequisicaoImpressaCFe::PrepararImpressao()
     OpcoesExtratoCFe opcoes;
     opcoes.MsgAppQRCode = kMensagemQRCode;
     if (LerIntegerConfig(QStringLiteral("CXMODOIMPCAIXA"), settings::caminhoConfiguracaoTerminal(), 0) == 1) {
-        if (!ConfiguraImpressoraPOS(QvxPosPrinter1(), kLugarCaixa))
+        // The shared component only lays the extract out (its profile loaded, its port never
+        // opened here); the extract goes to the cash desk printer's queue beside the window,
+        // named by its key, so a stopped printer holds no closing and no other place's print.
+        const QString erro = CarregaLayoutImpressoraPOS(QvxPosPrinter1(), kLugarCaixa);
+        if (!erro.isEmpty()) {
+            mostrarErro(erro);
             throw std::runtime_error(utf8Sat(mensagemImpressora_));
+        }
+        opcoes.EnviarPOS = [](const QString& texto, int copias, const QString& documento) {
+            EnviaTextoPOSAoLado(texto, kLugarCaixa, copias, documento);
+        };
         FQvxSAT.SetExtrato(&extratos_->ExtratoPOS(QvxPosPrinter1(), opcoes));
         return;
     }

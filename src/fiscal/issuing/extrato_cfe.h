@@ -22,6 +22,9 @@ struct OpcoesExtratoCFe {
     int LarguraBobina = 280;        // the page layout's roll
     bool GerarPDF = false;          // the page layout writes its NomeDocumento as a PDF instead
     std::string MsgAppQRCode;
+    // The receipt printer's extract, when set: its text, copies and name (by key) handed to it
+    // instead of printed by the request (the program's printer queue beside the window).
+    std::function<void(const QString& texto, int copias, const QString& documento)> EnviarPOS;
 };
 
 // The two extracts of one request; each made on first use and kept until this goes.

@@ -33,6 +33,7 @@
 #include "shell/ufuncoes.h"
 #include "shell/users/permissoes.h"
 #include "shell/widgets/campo_data.h"
+#include "shell/protecao.h"
 
 namespace qvx::issuing {
 namespace {
@@ -247,8 +248,7 @@ void TfrmConsVendaSAT::atualizaLista()
     try {
         vendas_ = ConsultaVendasFiscais(db::mainConnection(), filtro_, RecProj.iEmp, linhaFiltro_);
     } catch (const db::DbError& e) {
-        mostrarErro(QStringLiteral("Erro ao pesquisar as vendas fiscais! Detalhes do erro:") + kCrLf +
-                    QString::fromUtf8(e.what()));
+        mostrarErro(QStringLiteral("Erro ao pesquisar as vendas fiscais! Detalhes do erro:") + kCrLf + TextoDoErro(e));
         return;
     }
     mostraVendas();
@@ -279,7 +279,7 @@ void TfrmConsVendaSAT::mostraNumerosSemNFCe()
                                .arg(TextoFaixasNumeros(naSefaz));
         }
     } catch (const db::DbError& e) {
-        texto = QStringLiteral("Não foi possível verificar a numeração das NFC-e: ") + QString::fromUtf8(e.what());
+        texto = QStringLiteral("Não foi possível verificar a numeração das NFC-e: ") + TextoDoErro(e);
     }
     lbNumerosSemNFCe->setText(texto);
     lbNumerosSemNFCe->setVisible(!texto.isEmpty());

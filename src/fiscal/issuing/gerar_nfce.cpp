@@ -164,12 +164,14 @@ bool chaveDesconhecida(TQvxNFe& nfe, const QString& chave, QString& motivo)
     return true;
 }
 
-// What the protocol query of a document's key found at the authority.
-enum class SituacaoNaSefaz { Autorizada, Desconhecida, SemResposta };
+// What the protocol query of a document's key found at the authority, read whole
+// (LeSituacaoDaChave): a cancelled document still carries its protocol of 100.
+using SituacaoNaSefaz = SituacaoDaChave;
 
-// The protocol query of the document's key, as the recovery asks it. Authorised there with the
-// document's own digest, its protocol joins the document (the nfeProc stored), as the send's
-// answer would have; the component's status is put back after it.
+// The protocol query of the document's key, as the recovery asks it. Authorised there (and not
+// cancelled) with the document's own digest, its protocol joins the document (the nfeProc
+// stored), as the send's answer would have; the component's status is put back after it.
+// Cancelled or denied, `motivo` holds the authority's reason; nothing joins the document.
 SituacaoNaSefaz consultaDocumento(TQvxNFe& nfe, NotaFiscal& nota, QString& motivo)
 {
     const TStatusQvxNFe status = nfe.Status();
@@ -186,11 +188,14 @@ SituacaoNaSefaz consultaDocumento(TQvxNFe& nfe, NotaFiscal& nota, QString& motiv
     if (!respondeu)
         return SituacaoNaSefaz::SemResposta;
     motivo = QStringLiteral("%1 - %2").arg(consulta.cStat).arg(q(consulta.XMotivo));
-    if (consulta.cStat == 217)
-        return SituacaoNaSefaz::Desconhecida;
+    const SituacaoNaSefaz situacao = LeSituacaoDaChave(LeituraDaConsulta(consulta));
     const TProcNFe& p = consulta.protNFe;
+    if (situacao == SituacaoNaSefaz::Denegada && consulta.cStat != p.cStat && p.cStat > 0)
+        motivo += QStringLiteral(" (%1 - %2)").arg(p.cStat).arg(q(p.xMotivo));
+    if (situacao != SituacaoNaSefaz::Autorizada)
+        return situacao;
     const std::string& digest = nota.NFe().signature.DigestValue;
-    if (!TQvxNFe::CstatConfirmada(p.cStat) || digest.empty() || p.digVal != digest)
+    if (digest.empty() || p.digVal != digest)
         return SituacaoNaSefaz::SemResposta;
     ProtocoloRecebido protocolo;
     protocolo.tpAmb = p.tpAmb;
@@ -262,6 +267,24 @@ DadosFiscaisVenda dadosFiscaisDaVenda(int id_venda, int id_empresa)
     if (r.rowCount() == 0)
         throw std::runtime_error(s(QStringLiteral("Venda %1 não encontrada.").arg(id_venda)));
     return {r.value(0, 0).toDateTime(), r.text(0, 1), r.value(0, 2).toBool(), r.value(0, 3).toBool()};
+}
+
+// A closing is concluded only as its document declares it: a sale whose items or total are no
+// longer the ones of the document it sent (changed behind the writers' hold) is refused, the
+// attempt kept, the cashier told which document waits.
+void recusaVendaAlterada(db::Connection& con, int venda, int empresa, const TNFe& doc, const QString& chave)
+{
+    const VendaCalculada agora = CalculaVenda(ObterDadosVenda(con, venda, empresa), RoundingMode::HalfEven, true, true);
+    if (agora.produtos.size() == doc.Det.Count() && agora.totalNota == doc.Total.ICMSTot.vNF)
+        return;
+    throw std::runtime_error(s(QStringLiteral("Os itens ou o total desta venda (%1 itens, %2) não são mais os da NFC-e de "
+                                              "chave %3, enviada à SEFAZ (%4 itens, %5): o fechamento não é concluído. "
+                                              "A NFC-e aguarda a SEFAZ; desfaça a alteração da venda para concluí-lo.")
+                                   .arg(agora.produtos.size())
+                                   .arg(reais(agora.totalNota))
+                                   .arg(chave)
+                                   .arg(doc.Det.Count())
+                                   .arg(reais(doc.Total.ICMSTot.vNF))));
 }
 
 // One issue: the component, the sale, and the record of its attempt.
@@ -399,27 +422,194 @@ public:
             g_.codigoRet = codigo;
         if (NumeroOcupado(codigo)) {
             // "this number is taken": under a key that is none of the sale's (named, or a 539
-            // naming none, which by its code is not the key sent) the number is the
-            // authority's for good and the sale goes on under the next one; under the sale's
-            // own key it is its document, which the query of that key settles below
+            // naming none on a first send, which by its code is not the key sent) the number is
+            // the authority's and the sale goes on under the next one; under the sale's own key
+            // it is its document, which the query of that key settles below. A resend's 539
+            // naming no key may answer the document itself: the query settles it, and no second
+            // document is issued meanwhile.
             const QString naResposta = chaveNaResposta(c_.nfe->WebServices().Enviar.xMotivo + " " + nota.Msg());
             const bool daVenda = naResposta == r.chave || (!r.chave_anterior.isEmpty() && naResposta == r.chave_anterior);
-            if (!daVenda && (!naResposta.isEmpty() || (codigo == 539 && r.chave_anterior.isEmpty())))
+            if (!daVenda && !naResposta.isEmpty())
+                return chaveNaoLocalizada(r, naResposta, comCodigo);
+            if (!daVenda && codigo == 539 && r.chave_anterior.isEmpty() && !reenvio)
                 return numeroDaSefaz(r, naResposta);
         }
-        switch (LeDesfechoResposta(codigo, reenvio)) {
+        if (CodigoRelogio(codigo) && !reenvio)
+            recusadaPeloRelogio(r, comCodigo);
+        switch (LeDesfechoResposta(codigo, reenvio, !nota.NFe().procNFe.nProt.empty())) {
         case DesfechoResposta::Recusada:
             ApagaTentativa(con_, r, true);
             QFile::remove(caminhoDoRegistro(c_.pastas, r));
             throw std::runtime_error(s(comCodigo));
         case DesfechoResposta::Denegada:
-            // the authority keeps the number under this key: it is never given again nor voided
-            MarcaNumeroNaSefaz(con_, r, r.chave);
-            QFile::remove(caminhoDoRegistro(c_.pastas, r));
-            throw std::runtime_error(s(comCodigo));
+            denegada(r, comCodigo);
         default:
             return resolvePelaConsulta(nota, r, reenvio, codigo, comCodigo);
         }
+    }
+
+    // The authority denied the document (110, 301 to 303): it keeps the number under this key,
+    // never given again nor voided, and the sale is not closed; its reason is the cashier's.
+    [[noreturn]] void denegada(RegistroEmissaoNFCe& r, const QString& motivo)
+    {
+        MarcaNumeroNaSefaz(con_, r, r.chave, QStringLiteral("Denegada: ") + motivo);
+        QFile::remove(caminhoDoRegistro(c_.pastas, r));
+        g_.nadaEnviado = false;
+        const QString texto = QStringLiteral("A SEFAZ denegou o uso da NFC-e de chave %1: %2\r\nO número %3 da série %4 "
+                                             "fica com a SEFAZ e a venda não foi encerrada.")
+                                  .arg(r.chave, motivo)
+                                  .arg(r.numero)
+                                  .arg(r.serie);
+        registraNoLog(c_.pastas, texto);
+        throw std::runtime_error(s(texto));
+    }
+
+    // The document's key was authorised and then cancelled at the authority: it is never the
+    // sale's. The number stays the authority's under that key and the sale is issued under
+    // the next one; the cashier is told which key was cancelled.
+    bool canceladaNaSefaz(RegistroEmissaoNFCe& r, const QString& consulta)
+    {
+        MarcaNumeroNaSefaz(con_, r, r.chave, QStringLiteral("Cancelada: ") + consulta);
+        QFile::remove(caminhoDoRegistro(c_.pastas, r));
+        canceladas_.append(r.chave);
+        registraNoLog(c_.pastas, QStringLiteral("NFC-e %1 da venda %2 cancelada na SEFAZ (%3): o número %4 fica com ela")
+                                     .arg(r.chave)
+                                     .arg(g_.id_venda)
+                                     .arg(consulta)
+                                     .arg(r.numero));
+        if (canceladas_.size() > kMaxNumerosPulados)
+            throw std::runtime_error(s(textoCanceladas()));
+        RegistroEmissaoNFCe novo;
+        NotaFiscal& nota = constroi(false, nullptr, novo);
+        assinaValida(nota, novo, true);
+        GuardaDocumento(con_, novo, nota.XMLAssinado());
+        r = novo;
+        return envia(nota, r, false);
+    }
+
+    // The key that holds the number was the sale's and is cancelled at the authority.
+    void chaveCancelada(const QString& chave) { canceladas_.append(chave); }
+
+    QString textoCanceladas() const
+    {
+        return QStringLiteral("A NFC-e de chave %1, enviada antes para esta venda, está cancelada na SEFAZ: ela não é "
+                              "o documento desta venda e o seu número fica com a SEFAZ.")
+            .arg(canceladas_.join(QStringLiteral(", ")));
+    }
+
+    // 703, 704: the issue time the terminal wrote is ahead of or behind the authority's clock.
+    // The authority holds nothing under the number: the attempt keeps it for the sale's next
+    // try, whose document is built again with the corrected time. The cashier is told how far
+    // the terminal's clock is from the authority's (its answer's own receipt time).
+    [[noreturn]] void recusadaPeloRelogio(RegistroEmissaoNFCe& r, const QString& motivo)
+    {
+        const TDateTime recebimento = c_.nfe->WebServices().Enviar.dhRecbtoSincrono();
+        QString diferenca;
+        if (recebimento != DataHoraOrigem && r.emissao.isValid()) {
+            const qint64 segundos = DataHoraQt(recebimento).secsTo(r.emissao);
+            const qint64 minutos = (std::llabs(segundos) + 30) / 60;
+            diferenca = segundos == 0 ? QStringLiteral("O relógio deste terminal está com a hora da SEFAZ")
+                        : QStringLiteral("O relógio deste terminal está %1 %2 %3 em relação ao da SEFAZ")
+                              .arg(minutos > 0 ? QString::number(minutos) : QString::number(std::llabs(segundos)))
+                              .arg(minutos > 0 ? (minutos == 1 ? QStringLiteral("minuto") : QStringLiteral("minutos"))
+                                               : QStringLiteral("segundos"))
+                              .arg(segundos > 0 ? QStringLiteral("adiantado") : QStringLiteral("atrasado"));
+            diferenca += QStringLiteral(" (emissão %1, SEFAZ %2).")
+                             .arg(r.emissao.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
+                                  DataHoraQt(recebimento).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+        } else {
+            diferenca = QStringLiteral("A data e a hora deste terminal não conferem com as da SEFAZ.");
+        }
+        const QString texto = QStringLiteral("A SEFAZ recusou a NFC-e pela data e hora de emissão (%1).\r\n%2\r\n"
+                                             "Acerte a data e a hora do computador e feche a venda de novo: ela segue com "
+                                             "o número %3 da série %4.")
+                                  .arg(motivo, diferenca)
+                                  .arg(r.numero)
+                                  .arg(r.serie);
+        MarcaRecusaRelogio(con_, r, texto);
+        g_.motivoPendente = texto;
+        QFile::remove(caminhoDoRegistro(c_.pastas, r));
+        registraNoLog(c_.pastas, texto);
+        g_.nadaEnviado = false;
+        throw std::runtime_error(s(texto));
+    }
+
+    // A 539 or 204 naming a key that is none of this attempt's: the shop may have lost it (a
+    // restored backup, the attempt's row gone). The key is asked of the authority: a key
+    // whose signed document is in this terminal's folder with this sale's content is the
+    // sale's, adopted when authorised there; a cancelled or denied one holds the number; any
+    // other is the authority's number under another key, the message naming it as possibly an
+    // earlier attempt of this sale.
+    bool chaveNaoLocalizada(RegistroEmissaoNFCe& r, const QString& outra, const QString& motivo)
+    {
+        const QString arquivo = documentoNaPasta(outra);
+        if (!arquivo.isEmpty()) {
+            const std::string atual = conteudoDaVenda(c_.nfe->NotasFiscais()[0].NFe());
+            TNFCe outro;
+            ForcaConfiguracaoEnvio(*outro.nfe);
+            NotaFiscal& anterior = outro.carrega(arquivo);
+            if (conteudoDaVenda(anterior.NFe()) == atual) {
+                QString consulta;
+                const SituacaoNaSefaz situacao = consultaDocumento(*outro.nfe, anterior, consulta);
+                if (situacao == SituacaoNaSefaz::Autorizada) {
+                    // the sale's own earlier document: the attempt takes its key and is done
+                    QFile::remove(caminhoDoRegistro(c_.pastas, r));
+                    TrocaChave(con_, r, outra, DataHoraQt(anterior.NFe().Ide.dEmi), false);
+                    registraNoLog(c_.pastas, QStringLiteral("NFC-e %1 da venda %2 achada na pasta e autorizada na SEFAZ "
+                                                            "(%3)")
+                                                 .arg(outra)
+                                                 .arg(g_.id_venda)
+                                                 .arg(motivo));
+                    g_.codigoRet = anterior.cStat();
+                    g_.mensagem.clear();
+                    MarcaEstadoComDocumento(con_, r, EstadoEmissao::Autorizada, anterior.XMLOriginal());
+                    const bool gravou = gravaResultado(anterior.NFe(), r);
+                    outro.imprime(anterior);
+                    anunciaNumerosPulados(r);
+                    return gravou;
+                }
+                if (situacao == SituacaoNaSefaz::Cancelada) {
+                    canceladas_.append(outra);
+                    return numeroDaSefaz(r, outra, QStringLiteral("Cancelada: ") + consulta);
+                }
+                if (situacao != SituacaoNaSefaz::Denegada)
+                    throw std::runtime_error(s(
+                        QStringLiteral("A SEFAZ tem o número %1 da série %2 sob a chave %3, que é de uma tentativa "
+                                       "anterior desta venda (o documento está na pasta deste terminal), mas a "
+                                       "consulta dessa chave não confirmou a autorização: %4\r\nA venda aguarda; "
+                                       "tente novamente.")
+                            .arg(r.numero)
+                            .arg(r.serie)
+                            .arg(outra, consulta)));
+            }
+        }
+        possivelDaVenda_.append(outra);
+        return numeroDaSefaz(r, outra);
+    }
+
+    // This terminal's signed or processed document of the key, in any month's folder.
+    QString documentoNaPasta(const QString& chave) const
+    {
+        QDir raiz(c_.pastas.venda);
+        const QString nome = chave + QStringLiteral("-nfe.xml");
+        if (QFile::exists(raiz.filePath(nome)))
+            return raiz.filePath(nome);
+        for (const QString& mes : raiz.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            if (QFile::exists(raiz.filePath(mes + QLatin1Char('/') + nome)))
+                return raiz.filePath(mes + QLatin1Char('/') + nome);
+        return {};
+    }
+
+    // What makes a document this sale's: the recipient, every item's product, quantity, unit
+    // price and value, and the total (not the key, number or issue time).
+    static std::string conteudoDaVenda(const TNFe& doc)
+    {
+        std::string c = doc.Dest.CNPJCPF + "|" + std::to_string(doc.Det.Count());
+        for (int i = 0; i < doc.Det.Count(); ++i) {
+            const TProd& p = const_cast<TNFe&>(doc).Det[i].Prod;
+            c += "|" + p.cProd + ";" + p.qCom.toString(4) + ";" + std::to_string(std::llround(p.vUnCom * 1e6)) + ";" + p.vProd.toString(2);
+        }
+        return c + "|" + doc.Total.ICMSTot.vNF.toString(2);
     }
 
     // The authority authorised the document: the sale's, written back and printed.
@@ -459,6 +649,10 @@ public:
             return autorizada(nota, r);
         }
         registraNoLog(c_.pastas, QStringLiteral("NFC-e %1 (%2); consulta: %3").arg(r.chave, motivo, consulta));
+        if (situacao == SituacaoNaSefaz::Cancelada)
+            return canceladaNaSefaz(r, consulta);
+        if (situacao == SituacaoNaSefaz::Denegada)
+            denegada(r, consulta);
 #ifdef QVX_MUTACOES
         // broken on purpose: a request that went out unjudged gives its number back
         if (mutacao_ativa("numero_liberado_na_resposta_perdida") && situacao == SituacaoNaSefaz::Desconhecida) {
@@ -487,9 +681,9 @@ public:
     // closing.
     // An offline document keeps its file: it is what was printed for the customer.
     // `outra` empty: the authority's answer named no key.
-    bool numeroDaSefaz(RegistroEmissaoNFCe& r, const QString& outra)
+    bool numeroDaSefaz(RegistroEmissaoNFCe& r, const QString& outra, const QString& motivo = {})
     {
-        MarcaNumeroNaSefaz(con_, r, outra);
+        MarcaNumeroNaSefaz(con_, r, outra, motivo);
         if (!r.contingencia)
             QFile::remove(caminhoDoRegistro(c_.pastas, r));
         registraNoLog(c_.pastas, QStringLiteral("Número %1 da série %2 já é da NFC-e %3 na SEFAZ")
@@ -520,8 +714,30 @@ public:
 
     void anunciaNumerosPulados(const RegistroEmissaoNFCe& r)
     {
+        if (!canceladas_.isEmpty()) {
+            prompt().show(textoCanceladas() + QStringLiteral(" A NFC-e desta venda foi emitida com o número %1.").arg(r.numero),
+                          kTituloAtencao, PromptIcon::Aviso);
+            // a cancelled key's number is told here, not as a counter behind the authority's
+            for (const QString& k : canceladas_)
+                pulados_.removeAll(k.mid(25, 9).toInt());
+            canceladas_.clear();
+        }
         if (pulados_.isEmpty())
             return;
+        if (!possivelDaVenda_.isEmpty()) {
+            prompt().show(QStringLiteral("A SEFAZ já tinha o(s) número(s) %1 da série %2 sob a(s) chave(s) %3, que este "
+                                         "terminal não conhece: pode ser uma NFC-e desta venda enviada antes de um backup "
+                                         "restaurado, ou o contador de NFC-e da empresa estava atrás do da SEFAZ. "
+                                         "Confira a(s) chave(s) na SEFAZ. A NFC-e desta venda foi emitida com o número %4.")
+                              .arg(textoPulados())
+                              .arg(r.serie)
+                              .arg(possivelDaVenda_.join(QStringLiteral(", ")))
+                              .arg(r.numero),
+                          kTituloAtencao, PromptIcon::Aviso);
+            pulados_.clear();
+            possivelDaVenda_.clear();
+            return;
+        }
         prompt().show(QStringLiteral("A SEFAZ já tinha NFC-e de outra chave com o(s) número(s) %1 da série %2: o contador "
                                      "de NFC-e da empresa estava atrás do da SEFAZ. A NFC-e desta venda foi emitida com o "
                                      "número %3.")
@@ -593,6 +809,8 @@ private:
     TNFCe& c_;
     db::Connection& con_;
     QList<int> pulados_;  // numbers found held by the authority under another key
+    QStringList canceladas_;  // keys of the sale's documents found cancelled at the authority
+    QStringList possivelDaVenda_;  // keys holding the numbers that no record of the shop places
 };
 
 // A sale's offline document as the resend and the query both find it: the component set for
@@ -630,14 +848,17 @@ bool autorizadaPelaConsulta(TQvxNFe& nfe, NotaFiscal* enviada)
 // kept when the sale went offline, its protocol joined by the query of its key (its digest
 // checked against the authority's). Written to its file and returned; empty, with the reason in
 // the message, when the authority does not confirm it.
-std::string documentoAnteriorAutorizado(GerarNFCe& g, TNFCe& componente, const RegistroEmissaoNFCe& registro)
+std::string documentoAnteriorAutorizado(GerarNFCe& g, TNFCe& componente, const RegistroEmissaoNFCe& registro,
+                                        bool& cancelada)
 {
     const QString caminho = CaminhoDocumentoNFCe(componente.pastas.venda, registro.emissao, registro.chave_anterior);
     QDir().mkpath(QFileInfo(caminho).absolutePath());
     files::writeWholeFile(s(caminho), registro.documento_anterior);
     NotaFiscal& nota = componente.carrega(caminho);
     QString motivo;
-    if (consultaDocumento(*componente.nfe, nota, motivo) != SituacaoNaSefaz::Autorizada) {
+    const SituacaoNaSefaz situacao = consultaDocumento(*componente.nfe, nota, motivo);
+    if (situacao != SituacaoNaSefaz::Autorizada) {
+        cancelada = situacao == SituacaoNaSefaz::Cancelada;
         g.mensagem += QStringLiteral("\r\n") + motivo;
         return {};
     }
@@ -651,7 +872,7 @@ std::string documentoAnteriorAutorizado(GerarNFCe& g, TNFCe& componente, const R
 // the attempt's earlier online key, once the authority confirms that key; the stored document
 // becomes the one the authority authorised, so any terminal reprints and cancels that one.
 bool trocaPelaChaveAnterior(GerarNFCe& g, TNFCe& componente, db::Connection& con, const db::Params& chave,
-                            RegistroEmissaoNFCe& registro)
+                            RegistroEmissaoNFCe& registro, bool& cancelada)
 {
     const QString anterior = registro.chave_anterior;
     // the duplicate settles the sale only as the attempt's own earlier document
@@ -665,14 +886,21 @@ bool trocaPelaChaveAnterior(GerarNFCe& g, TNFCe& componente, db::Connection& con
     std::string autorizado;
     try {
         if (!registro.documento_anterior.empty()) {
-            autorizado = documentoAnteriorAutorizado(g, componente, registro);
+            autorizado = documentoAnteriorAutorizado(g, componente, registro, cancelada);
             if (autorizado.empty())
                 return false;
         } else {
-            // an attempt recorded before the earlier document was kept: the key's query alone
-            if (!componente.nfe->Consultar(s(anterior)))
+            // an attempt recorded before the earlier document was kept: the key's query alone,
+            // read whole (a cancelled key still carries its protocol of 100)
+            componente.nfe->Consultar(s(anterior));
+            const TNFeConsulta& consulta = componente.nfe->WebServices().Consulta;
+            const SituacaoNaSefaz situacao = LeSituacaoDaChave(LeituraDaConsulta(consulta));
+            if (situacao != SituacaoNaSefaz::Autorizada) {
+                cancelada = situacao == SituacaoNaSefaz::Cancelada;
+                g.mensagem += QStringLiteral("\r\n%1 - %2").arg(consulta.cStat).arg(q(consulta.XMotivo));
                 return false;
-            g.codigoRet = componente.nfe->WebServices().Consulta.cStat;
+            }
+            g.codigoRet = consulta.cStat;
         }
     } catch (const std::exception& consulta) {
         g.mensagem += QStringLiteral("\r\n") + QString::fromUtf8(consulta.what());
@@ -699,13 +927,16 @@ bool trocaPelaChaveAnterior(GerarNFCe& g, TNFCe& componente, db::Connection& con
 // resend (539): the number is kept out of use for good (never voided) and the sale is issued
 // online under the next free one, the cashier and the console told so. The offline file stays.
 bool reemiteSobOutroNumero(GerarNFCe& g, TNFCe& componente, std::optional<RegistroEmissaoNFCe>& registro,
-                           const QString& outra)
+                           const QString& outra, bool cancelada = false)
 {
     Emissao emissao(g, componente);
+    if (cancelada)
+        emissao.chaveCancelada(outra);
     componente.documentosEm(componente.pastas.venda);
     try {
         if (registro && registro->chave != outra)
-            return emissao.numeroDaSefaz(*registro, outra);
+            return emissao.numeroDaSefaz(*registro, outra,
+                                         cancelada ? QStringLiteral("Cancelada: a NFC-e anterior desta venda") : QString());
         // the attempt is gone already (its number marked before): the sale's new document
         RegistroEmissaoNFCe novo;
         NotaFiscal& nota = emissao.constroi(false, nullptr, novo);
@@ -751,6 +982,7 @@ bool GerarNFCe::Autorizar(int venda, int empresa, bool em_contingencia)
     id_empresa = empresa;
     codigoRet = -1;
     nadaEnviado = false;
+    motivoPendente.clear();
     mensagem = QStringLiteral("Erro desconhecido (Erro na função)");
     db::Connection& con = db::mainConnection();
     pendenteAoIniciar = false;
@@ -798,10 +1030,32 @@ bool GerarNFCe::Autorizar(int venda, int empresa, bool em_contingencia)
     }
     if (em_contingencia)
         return emissao.emiteOffline(registro ? &*registro : nullptr);
+    if (registro && !registro->recusa_relogio.isEmpty()) {
+        // refused for its issue time: the authority holds nothing under the number, so the
+        // sale's document is built again under it, with the time the terminal reads now
+        componente.documentosEm(componente.pastas.venda);
+        RegistroEmissaoNFCe novo;
+        NotaFiscal& nota = emissao.constroi(false, &*registro, novo);
+        emissao.assinaValida(nota, novo, false);
+        {
+            db::Transaction t(con);
+            TrocaChave(con, novo, novo.chave, novo.emissao, false);
+            MarcaRecusaRelogio(con, novo, {});
+            GuardaDocumento(con, novo, nota.XMLAssinado());
+            t.commit();
+        }
+        return emissao.envia(nota, novo, false);
+    }
     if (registro) {
         // sent before, outcome unknown: the same document again, a duplicate settled by query
         componente.documentosEm(componente.pastas.venda);
         NotaFiscal& nota = componente.carregaDoRegistro(*registro, caminhoDoRegistro(componente.pastas, *registro));
+        try {
+            recusaVendaAlterada(con, venda, empresa, nota.NFe(), registro->chave);
+        } catch (const std::exception& e) {
+            motivoPendente = QString::fromUtf8(e.what());
+            throw;
+        }
         return emissao.envia(nota, *registro, true);
     }
     RegistroEmissaoNFCe novo;
@@ -856,9 +1110,17 @@ bool GerarNFCe::TransmitirContingencia(int venda, int empresa)
             if (!doAnterior && !naResposta.isEmpty() && naResposta != dados.chave)
                 // the authority holds the number under a key that is none of this sale's
                 return reemiteSobOutroNumero(*this, componente, registro, naResposta);
-            // the number is held by the earlier online attempt: its key is the sale's document
-            if (!doAnterior || !trocaPelaChaveAnterior(*this, componente, con, chave, *registro))
+            // the number is held by the earlier online attempt: its key is the sale's document,
+            // unless the authority says it is cancelled: then it holds the number for good and
+            // the sale is issued under the next one
+            bool cancelada = false;
+            if (!doAnterior)
                 return false;
+            if (!trocaPelaChaveAnterior(*this, componente, con, chave, *registro, cancelada)) {
+                if (!cancelada)
+                    return false;
+                return reemiteSobOutroNumero(*this, componente, registro, registro->chave_anterior, true);
+            }
         } else {
             codigoRet = enviada->cStat();
             mensagem.clear();
@@ -893,8 +1155,13 @@ SituacaoContingencia GerarNFCe::ConsultarContingencia(int venda, int empresa)
         mensagem = motivo;
         if (situacao == SituacaoNaSefaz::Desconhecida)
             return SituacaoContingencia::Desconhecida;
-        if (situacao == SituacaoNaSefaz::SemResposta)
+        if (situacao != SituacaoNaSefaz::Autorizada) {
+            // cancelled or denied there: never the sale's document; the resend settles it
+            if (situacao != SituacaoNaSefaz::SemResposta)
+                mensagem = QStringLiteral("A NFC-e de chave %1 está %2 na SEFAZ (%3).")
+                               .arg(q(nota.NumID()), QString::fromLatin1(TextoSituacaoDaChave(situacao)), motivo);
             return SituacaoContingencia::SemResposta;
+        }
         // authorised: what the resend would have recorded
         con.execPrepared(
             QStringLiteral("update venda set nfce_contingencia_enviada = true where ven_001 = :venda and emp_001 = :empresa"),
@@ -917,10 +1184,19 @@ bool GerarNFCe::Cancelar(int venda, int empresa, const QString& justificativa)
     codigoRet = -1;
     mensagem.clear();
     const DadosFiscaisVenda dados = dadosFiscaisDaVenda(venda, empresa);
+    const auto registro = LerRegistroEmissao(db::mainConnection(), venda, empresa);
+    if (dados.chave.isEmpty()) {
+        // no document written back to the sale: one pending is the authority's to settle first
+        mensagem = registro && registro->estado == EstadoEmissao::Pendente
+                       ? QStringLiteral("A NFC-e desta venda (chave %1) aguarda a SEFAZ: ela não pode ser cancelada "
+                                        "antes que o fechamento da venda seja concluído.")
+                             .arg(registro->chave)
+                       : QStringLiteral("A venda %1 não tem NFC-e emitida.").arg(venda);
+        return false;
+    }
     TNFCe componente;
     const QString caminho = CaminhoDocumentoNFCe(componente.pastas.venda, dados.emissao, dados.chave);
-    if (const auto registro = LerRegistroEmissao(db::mainConnection(), venda, empresa);
-        registro && registro->chave == dados.chave && registro->estado == EstadoEmissao::Autorizada)
+    if (registro && registro->chave == dados.chave && registro->estado == EstadoEmissao::Autorizada)
         RestauraArquivo(caminho, *registro);
     if (!QFile::exists(caminho)) {
         mensagem = QStringLiteral("Arquivo XML não encontrado! Caminho: ") + caminho;

@@ -51,7 +51,7 @@ std::optional<RegistroEmissaoNFCe> LerRegistroEmissao(db::Connection& conexao, i
 {
     const db::Result r = conexao.execPrepared(
         QStringLiteral("select serie, numero, chave, coalesce(chave_anterior, ''), emissao, tp_emis, estado, gravada,"
-                       "       coalesce(documento, ''), coalesce(documento_anterior, '')"
+                       "       coalesce(documento, ''), coalesce(documento_anterior, ''), coalesce(recusa_relogio, '')"
                        "  from nfce_emissao where id_empresa = :empresa and id_venda = :venda"),
         {{QStringLiteral("empresa"), id_empresa}, {QStringLiteral("venda"), id_venda}});
     if (r.rowCount() == 0)
@@ -69,6 +69,7 @@ std::optional<RegistroEmissaoNFCe> LerRegistroEmissao(db::Connection& conexao, i
     e.gravada = r.value(0, 7).toBool();
     e.documento = r.text(0, 8).toStdString();
     e.documento_anterior = r.text(0, 9).toStdString();
+    e.recusa_relogio = r.text(0, 10);
     return e;
 }
 
@@ -217,19 +218,32 @@ void ApagaTentativa(db::Connection& conexao, const RegistroEmissaoNFCe& registro
                          p);
 }
 
-void MarcaNumeroNaSefaz(db::Connection& conexao, const RegistroEmissaoNFCe& registro, const QString& chave_sefaz)
+void MarcaRecusaRelogio(db::Connection& conexao, RegistroEmissaoNFCe& registro, const QString& texto)
+{
+    db::Params p = chaveDe(registro);
+    p.set(QStringLiteral("texto"), texto.isEmpty() ? QVariant() : QVariant(texto));
+    conexao.execPrepared(QStringLiteral("update nfce_emissao set recusa_relogio = :texto"
+                                        " where id_empresa = :empresa and id_venda = :venda"),
+                         p);
+    registro.recusa_relogio = texto;
+}
+
+void MarcaNumeroNaSefaz(db::Connection& conexao, const RegistroEmissaoNFCe& registro, const QString& chave_sefaz,
+                        const QString& motivo)
 {
     db::Params p = chaveDe(registro);
     p.set(QStringLiteral("chave"), chave_sefaz);
+    p.set(QStringLiteral("motivo"), motivo.isEmpty() ? QVariant() : QVariant(motivo));
     // one statement: the number is out of use the moment the attempt is gone
     conexao.execPrepared(QStringLiteral("with apagada as (delete from nfce_emissao where id_empresa = :empresa"
                                         "   and id_venda = :venda returning id_empresa, serie, numero),"
                                         " livre as (delete from nfce_numero_livre l using apagada a"
                                         "   where l.id_empresa = a.id_empresa and l.serie = a.serie"
                                         "     and l.numero = a.numero)"
-                                        " insert into nfce_numero_na_sefaz (id_empresa, serie, numero, chave)"
-                                        " select id_empresa, serie, numero, :chave from apagada"
-                                        " on conflict (id_empresa, serie, numero) do update set chave = excluded.chave"),
+                                        " insert into nfce_numero_na_sefaz (id_empresa, serie, numero, chave, motivo)"
+                                        " select id_empresa, serie, numero, :chave, :motivo from apagada"
+                                        " on conflict (id_empresa, serie, numero) do update set chave = excluded.chave,"
+                                        "   motivo = excluded.motivo"),
                          p);
 }
 

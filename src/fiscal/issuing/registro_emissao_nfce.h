@@ -35,6 +35,10 @@ struct RegistroEmissaoNFCe {
     std::string documento;
     // The online attempt's signed document that an offline issue replaced (chave_anterior's).
     std::string documento_anterior;
+    // The authority refused the document for its issue time against its own clock (703,
+    // 704): it holds nothing under the number, and the next try builds the document again
+    // under that same number. The refusal as the cashier read it; empty otherwise.
+    QString recusa_relogio;
 };
 
 std::optional<RegistroEmissaoNFCe> LerRegistroEmissao(db::Connection& conexao, int id_venda, int id_empresa);
@@ -86,7 +90,12 @@ void ApagaTentativa(db::Connection& conexao, const RegistroEmissaoNFCe& registro
 
 // The attempt is gone because the authority holds its number under `chave_sefaz`, a key that
 // is not ours: the number is never given again nor listed for voiding.
-void MarcaNumeroNaSefaz(db::Connection& conexao, const RegistroEmissaoNFCe& registro, const QString& chave_sefaz);
+// `motivo`: the answer that said so (a denial's reason, a cancelled document's key).
+void MarcaNumeroNaSefaz(db::Connection& conexao, const RegistroEmissaoNFCe& registro, const QString& chave_sefaz,
+                        const QString& motivo = {});
+// The attempt stays the sale's, its number kept, as refused for the issue time (`texto`; empty:
+// its document built again, the mark taken off).
+void MarcaRecusaRelogio(db::Connection& conexao, RegistroEmissaoNFCe& registro, const QString& texto);
 // Those numbers of the series, as ranges (first, last) in order: the console tells the shop its
 // counter was behind the authority's.
 QList<QPair<int, int>> NumerosNaSefazNFCe(db::Connection& conexao, int id_empresa, int serie);

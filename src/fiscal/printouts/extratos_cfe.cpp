@@ -18,6 +18,7 @@ TQvxSATExtrato& ExtratosCFeImpressos::ExtratoPOS(TQvxPosPrinter& impressora, con
     pos_->SetPosPrinter(&impressora);
     aplica(*pos_, opcoes);
     pos_->ImprimeEmUmaLinha = opcoes.ImprimeEmUmaLinha;
+    pos_->Enviar = opcoes.EnviarPOS;
     return *pos_;
 }
 

@@ -92,7 +92,21 @@ TQvxPosPrinter& TQvxSATExtratoESCPOS::Impressora() const
     return *FPosPrinter;
 }
 
-void TQvxSATExtratoESCPOS::AtivarPosPrinter() { Impressora().Ativar(); }
+namespace {
+
+QString chaveDoExtrato(const cfe::TCFe* cupom)
+{
+    return cupom ? QString::fromStdString(Trim(cupom->infCFe.ID)) : QString();
+}
+
+}  // namespace
+
+void TQvxSATExtratoESCPOS::AtivarPosPrinter()
+{
+    TQvxPosPrinter& impressora = Impressora();
+    if (!Enviar)
+        impressora.Ativar();
+}
 
 bool TQvxSATExtratoESCPOS::SuportaTag(const char* ATag) const
 {
@@ -128,7 +142,7 @@ void TQvxSATExtratoESCPOS::ImprimirExtrato(cfe::TCFe* ACFe)
     TQvxSATExtratoClass::ImprimirExtrato(ACFe);
     AtivarPosPrinter();
     MontarExtrato(false);
-    ImprimirBuffer();
+    ImprimirBuffer(QStringLiteral("Extrato do CF-e ") + chaveDoExtrato(CFe()));
 }
 
 void TQvxSATExtratoESCPOS::ImprimirExtratoResumido(cfe::TCFe* ACFe)
@@ -136,7 +150,7 @@ void TQvxSATExtratoESCPOS::ImprimirExtratoResumido(cfe::TCFe* ACFe)
     TQvxSATExtratoClass::ImprimirExtratoResumido(ACFe);
     AtivarPosPrinter();
     MontarExtrato(true);
-    ImprimirBuffer();
+    ImprimirBuffer(QStringLiteral("Extrato resumido do CF-e ") + chaveDoExtrato(CFe()));
 }
 
 void TQvxSATExtratoESCPOS::ImprimirExtratoCancelamento(cfe::TCFe* ACFe, cfecanc::TCFeCanc* ACFeCanc)
@@ -149,7 +163,7 @@ void TQvxSATExtratoESCPOS::ImprimirExtratoCancelamento(cfe::TCFe* ACFe, cfecanc:
     GerarRodape(true);
     GerarDadosCancelamento();
     GerarFechamento();
-    ImprimirBuffer();
+    ImprimirBuffer(QStringLiteral("Extrato do cancelamento do CF-e ") + chaveDoExtrato(CFe()));
 }
 
 std::string TQvxSATExtratoESCPOS::GerarImpressaoFiscalMFe(cfe::TCFe* ACFe)
@@ -183,9 +197,16 @@ void TQvxSATExtratoESCPOS::MontarExtrato(bool AResumido)
     GerarFechamento();
 }
 
-void TQvxSATExtratoESCPOS::ImprimirBuffer()
+void TQvxSATExtratoESCPOS::ImprimirBuffer(const QString& documento)
 {
     TQvxPosPrinter& impressora = Impressora();
+    if (Enviar) {
+        const ScopeExit esvazia([&] { impressora.Buffer.clear(); });
+        const QString texto = impressora.Buffer.join(QStringLiteral("\r\n")) +
+                              (impressora.Buffer.isEmpty() ? QString() : QStringLiteral("\r\n"));
+        Enviar(texto, NumCopias(), documento);
+        return;
+    }
     // The buffer never outlives this print, printed or not, so a failed print is not
     // printed again in front of the next one; the printer's own copies are left as they were.
     const int copias = impressora.NumCopias;

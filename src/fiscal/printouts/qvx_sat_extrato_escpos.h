@@ -4,6 +4,8 @@
 // NumCopias times. Logo and QR code go beside the texts in page mode where the printer has
 // it; the access key's barcode takes Code 128 C where the printer has that.
 
+#include <QString>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,8 +29,14 @@ public:
     // printer has Code 128 C and the key fits the line (rAuto).
     TAutoSimNao ImprimeChaveEmUmaLinha = rAuto;
 
-    // "Componente PosPrinter não associado" without a printer; otherwise opens its port.
+    // "Componente PosPrinter não associado" without a printer; otherwise opens its port (with
+    // Enviar set, the printer only lays the extract out and is not opened).
     void AtivarPosPrinter();
+
+    // When set, each extract's text (its lines joined, in the printer's tag language) and its
+    // copies are handed to it, named by the document's key ("Extrato do CF-e <key>"), instead
+    // of printed here: the program hands them to the printer's queue beside the window.
+    std::function<void(const QString& texto, int copias, const QString& documento)> Enviar;
 
     void ImprimirExtrato(cfe::TCFe* ACFe = nullptr) override;
     void ImprimirExtratoResumido(cfe::TCFe* ACFe = nullptr) override;
@@ -41,7 +49,7 @@ public:
 private:
     TQvxPosPrinter& Impressora() const;
     void MontarExtrato(bool AResumido);
-    void ImprimirBuffer();
+    void ImprimirBuffer(const QString& documento);
 
     void Linha(const std::string& ALinha);
     void Linhas(const std::string& APrefixo, const std::vector<std::string>& ALinhas);

@@ -2,13 +2,16 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <chrono>
 
+#include "platform/escpos/descritor.h"
 #include "platform/escpos/pos_erro.h"
 
 namespace qvx::escpos {
 namespace {
 
 constexpr int kEsperaLpMs = 30000;
+constexpr int kPassoLpMs = 50;
 
 // A name that lp takes as a name and never as an option.
 bool nomeSimples(const QString& nome)
@@ -60,10 +63,21 @@ void PortaCups::concluirTrabalho()
             QStringLiteral("Não foi possível executar o lp para a porta \"%1\": %2").arg(nome(), lp.errorString()));
     lp.write(dados);
     lp.closeWriteChannel();
-    if (!lp.waitForFinished(kEsperaLpMs)) {
+    // waited in short steps, so a program that ends does not wait for a spooler that hangs
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEsperaLpMs);
+    while (!lp.waitForFinished(kPassoLpMs)) {
+        const bool interrompida = esperasInterrompidas();
+        if (!interrompida && lp.state() != QProcess::NotRunning && std::chrono::steady_clock::now() < limite)
+            continue;
+        if (lp.state() == QProcess::NotRunning)
+            break;
         lp.kill();
         lp.waitForFinished();
-        throw EPosPrinterErro(QStringLiteral("A fila de impressão da porta \"%1\" não respondeu").arg(nome()));
+        throw EPosPrinterErro(interrompida ? QStringLiteral("A fila de impressão da porta \"%1\" não respondeu antes "
+                                                            "do fim do programa")
+                                                 .arg(nome())
+                                           : QStringLiteral("A fila de impressão da porta \"%1\" não respondeu")
+                                                 .arg(nome()));
     }
     if (lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0) {
         const QString detalhe = QString::fromLocal8Bit(lp.readAllStandardError()).trimmed();

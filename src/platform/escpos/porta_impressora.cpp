@@ -4,8 +4,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
 
 #include "platform/environment.h"
+#include "platform/escpos/descritor.h"
 #include "platform/escpos/porta_arquivo.h"
 #include "platform/escpos/porta_cups.h"
 #include "platform/escpos/porta_serial.h"
@@ -69,6 +75,84 @@ std::unique_ptr<PortaImpressora> criarPorta(const QString& nomeDado, const Param
         return std::make_unique<PortaArquivo>(nome, QStringLiteral("/dev/lp%1").arg(m.captured(1).toInt() - 1));
     const QString caminho = QDir::isAbsolutePath(nome) ? nome : environment::pathUnderBase(nome);
     return std::make_unique<PortaArquivo>(nome, caminho);
+}
+
+namespace {
+
+// The real path of a device or file, links followed when it exists.
+QString caminhoReal(const QString& caminho)
+{
+    const QString real = QFileInfo(caminho).canonicalFilePath();
+    return real.isEmpty() ? QDir::cleanPath(caminho) : real;
+}
+
+}  // namespace
+
+QString identidadeDaPorta(const QString& nomeDado)
+{
+    const QString nome = nomeDado.trimmed();
+    try {
+        const std::unique_ptr<PortaImpressora> porta = criarPorta(nome, ParametrosSerial{});
+        if (auto* tcp = dynamic_cast<PortaTcp*>(porta.get()))
+            return QStringLiteral("tcp:%1:%2").arg(tcp->host().toLower()).arg(tcp->porta());
+        if (auto* cups = dynamic_cast<PortaCups*>(porta.get()))
+            return QStringLiteral("cups:%1/%2").arg(cups->servidor().toLower(), cups->fila());
+        if (auto* serial = dynamic_cast<PortaSerial*>(porta.get()))
+            return caminhoReal(serial->dispositivo());
+        if (auto* arquivo = dynamic_cast<PortaArquivo*>(porta.get()))
+            return caminhoReal(arquivo->caminho());
+    } catch (const EPosPrinterErro&) {
+    }
+    return QStringLiteral("?") + nome;
+}
+
+struct VezDaPorta::Estado {
+    std::mutex mutex;
+    std::condition_variable livre;
+    std::thread::id dono;  // the thread whose turn it is; a job inside its own job nests
+    int nivel = 0;
+};
+
+namespace {
+
+std::mutex gMutexVezes;
+std::map<QString, std::weak_ptr<VezDaPorta::Estado>> gVezes;
+
+}  // namespace
+
+VezDaPorta::VezDaPorta(const QString& identidade, int esperaMs)
+{
+    {
+        const std::lock_guard l(gMutexVezes);
+        std::weak_ptr<Estado>& fraco = gVezes[identidade];
+        estado_ = fraco.lock();
+        if (!estado_) {
+            estado_ = std::make_shared<Estado>();
+            fraco = estado_;
+        }
+        std::erase_if(gVezes, [](const auto& par) { return par.second.expired(); });
+    }
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(esperaMs);
+    std::unique_lock l(estado_->mutex);
+    while (estado_->nivel > 0 && estado_->dono != std::this_thread::get_id()) {
+        if (esperasInterrompidas() || std::chrono::steady_clock::now() >= limite)
+            throw EPosPrinterErro(
+                QStringLiteral("A impressora \"%1\" continuou ocupada por outra impressão deste terminal")
+                    .arg(identidade));
+        estado_->livre.wait_for(l, std::chrono::milliseconds(50));
+    }
+    estado_->dono = std::this_thread::get_id();
+    ++estado_->nivel;
+}
+
+VezDaPorta::~VezDaPorta()
+{
+    {
+        const std::lock_guard l(estado_->mutex);
+        if (--estado_->nivel == 0)
+            estado_->dono = {};
+    }
+    estado_->livre.notify_all();
 }
 
 QStringList portasSeriaisDaMaquina()

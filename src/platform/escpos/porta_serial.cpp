@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -91,6 +92,18 @@ void PortaSerial::abrir()
                                   .arg(nome(), dispositivo_, descritor::textoDoErro(errno)));
     const ScopeFail fecha([this] { descritor::fechar(fd_); });
     aplicarParametros();
+}
+
+void PortaSerial::concluirTrabalho()
+{
+    if (!aberta())
+        return;
+    // the line's driver holds what the printer has not read yet: a printer that stopped
+    // reading (switched off, its flow control held) has not printed it
+    descritor::aguardarEsvaziar(fd_, TIOCOUTQ, esperaDoFim(kEsperaEscritaSerialMs), nome(),
+                                 aguardaConfirmacao);
+    if (confirmaPorStatus)
+        descritor::confirmarPorStatus(fd_, esperaStatusMs, nome(), aguardaConfirmacao);
 }
 
 void PortaSerial::aplicarParametros()

@@ -14,6 +14,12 @@ public:
     PortaSerial(QString nome, QString dispositivo, ParametrosSerial parametros);
     void abrir() override;
     bool bidirecional() const override { return true; }
+    // Waits until the line's output queue is empty, then (confirmaPorStatus) asks the status.
+    void concluirTrabalho() override;
+
+    // What a new port takes for the wait of the printer's status answer; a test may change it.
+    static inline std::atomic<int> esperaStatusPadraoMs{2000};
+    int esperaStatusMs = esperaStatusPadraoMs.load();
 
     const QString& dispositivo() const { return dispositivo_; }
 

@@ -205,19 +205,29 @@ void PortaTcp::concluirTrabalho()
         // every byte of the job went out: from here on a failure leaves it maybe printed
         int erro = 0;
         Status status = Status::Falha;
+        if (!aguardaConfirmacao) {
+            // a printer late before in this run of jobs: its answer is not waited for again,
+            // and nothing asks it, so its lateness is not paid once a job
+            escreveu_ = false;
+            PortaDescritor::fechar();
+            throw EImpressaoNaoConfirmada(
+                naoConfirmou(QStringLiteral("a confirmação não foi aguardada, pois a impressora atrasou a resposta antes"))
+                    .mensagem(),
+                false, true);
+        }
         try {
             escrever(QByteArray("\x10\x04\x01", 3));  // DLE EOT 1: printer status
             status = esperarStatus(fd_, esperaStatusMs, erro);
         } catch (const EPosPrinterErro& e) {
             escreveu_ = false;
             PortaDescritor::fechar();
-            throw EImpressaoNaoConfirmada(e.mensagem(), false);
+            throw EImpressaoNaoConfirmada(e.mensagem(), false, true);
         }
         escreveu_ = false;
         PortaDescritor::fechar();  // answered or not, nothing more to wait for
         if (status != Status::EmLinha)
             throw EImpressaoNaoConfirmada(naoConfirmou(motivoSemConfirmacao(status, erro, esperaStatusMs)).mensagem(),
-                                          status == Status::ForaDeLinha);
+                                          status == Status::ForaDeLinha, status == Status::Calada);
         return;
     }
     fechar();

@@ -45,7 +45,6 @@ public:
     static constexpr int kEsperaStatusMs = 2000;
     static inline std::atomic<int> esperaStatusPadraoMs{kEsperaStatusMs};
     int esperaStatusMs = esperaStatusPadraoMs.load();
-    bool confirmaPorStatus = false;  // the printer component sets it for the ESC/POS models
 
 private:
     // The failure of a job the printer did not confirm, naming the port.

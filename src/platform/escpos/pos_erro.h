@@ -14,14 +14,18 @@ using EPosPrinterErro = EDispositivoErro;
 // printer answered that it is off line: the next job would go to a printer known off line.
 class EImpressaoNaoConfirmada : public EPosPrinterErro {
 public:
-    EImpressaoNaoConfirmada(const QString& mensagem, bool foraDeLinha)
-        : EPosPrinterErro(mensagem), foraDeLinha_(foraDeLinha)
+    // `semResposta` when the printer said nothing within the wait (late or stopped), or the wait
+    // was not made at all because it was late before.
+    EImpressaoNaoConfirmada(const QString& mensagem, bool foraDeLinha, bool semResposta = false)
+        : EPosPrinterErro(mensagem), foraDeLinha_(foraDeLinha), semResposta_(semResposta)
     {
     }
     bool foraDeLinha() const { return foraDeLinha_; }
+    bool semResposta() const { return semResposta_; }
 
 private:
     bool foraDeLinha_;
+    bool semResposta_;
 };
 
 }  // namespace qvx::escpos

@@ -118,13 +118,17 @@ void TQvxPosPrinter::Ativar()
     if (ativo_)
         return;
     auto porta = fabrica_(Device.Porta, Device.Parametros);
-    porta->abrir();
+    const QString identidade = identidadeDaPorta(Device.Porta);
+    {
+        const VezDaPorta vez(identidade);
+        porta->abrir();
+        porta->fechar();
+    }
     porta_ = std::move(porta);
+    identidade_ = identidade;
     ativo_ = true;
     gravarLog(QStringLiteral("Ativar - Modelo: %1, Porta: %2")
                   .arg(nomesModelos().value(int(modelo_)), Device.Porta));
-    if (ControlePorta)
-        porta_->fechar();
 }
 
 void TQvxPosPrinter::Desativar()
@@ -152,8 +156,6 @@ void TQvxPosPrinter::liberarPorta()
 {
     // Runs as a scope ends: the job's outcome was known when it ended (concluirTrabalho),
     // and a second failure while another one leaves must not end the program.
-    if (!ControlePorta)
-        return;
     try {
         porta_->fechar();
     } catch (const EPosPrinterErro& e) {
@@ -194,9 +196,11 @@ void TQvxPosPrinter::enviar(const QByteArray& dados)
             inicio = fim;
         }
     }
-    // an ESC/POS network printer confirms the job by its status answer
-    if (auto* tcp = dynamic_cast<PortaTcp*>(porta_.get()))
-        tcp->confirmaPorStatus = modelo_ != PosModelo::ppTexto;
+    if (AoEnviar)
+        AoEnviar();
+    // an ESC/POS printer on a port that answers confirms the job by its status
+    porta_->confirmaPorStatus = modelo_ != PosModelo::ppTexto;
+    porta_->aguardaConfirmacao = AguardaConfirmacao;
     porta_->concluirTrabalho();
 }
 
@@ -207,6 +211,7 @@ void TQvxPosPrinter::Imprimir(const QString& texto, bool pularLinha, bool decodi
     const QByteArray dados =
         Codificar(pularLinha ? texto + QStringLiteral("\r\n") : texto, decodificarTags, codificarPagina);
     // whatever leaves the loop, the port is given back for the next printout
+    const VezDaPorta vez(identidade_);
     const ScopeExit libera([this] { liberarPorta(); });
     try {
         for (int i = 0; i < copias; ++i) {
@@ -231,9 +236,13 @@ void TQvxPosPrinter::AbrirGaveta(int gaveta)
     exigirAtivo();
     if (modelo_ == PosModelo::ppTexto)
         throw EPosPrinterErro(QStringLiteral("O modelo ppTexto não aciona gaveta; escolha um modelo ESC/POS"));
+    const VezDaPorta vez(identidade_);
     const ScopeExit libera([this] { liberarPorta(); });
     abrirPorta();
     porta_->escrever(EscPosCodificador::comandoGaveta(gaveta));
+    // the kick confirmed as a job is, where the printer can answer
+    porta_->confirmaPorStatus = true;
+    porta_->aguardaConfirmacao = AguardaConfirmacao;
     porta_->concluirTrabalho();
     gravarLog(QStringLiteral("AbrirGaveta - %1").arg(gaveta));
 }
@@ -259,6 +268,7 @@ TQvxPosStatusSet TQvxPosPrinter::LerStatusImpressora()
     if (modelo_ == PosModelo::ppTexto || !porta_->bidirecional())
         return stNaoSerial;
     TQvxPosStatusSet status;
+    const VezDaPorta vez(identidade_);
     const ScopeExit libera([this] { liberarPorta(); });
     abrirPorta();
     for (int n = 1; n <= 4; ++n) {
@@ -280,6 +290,7 @@ bool TQvxPosPrinter::ForaDeLinha()
     auto* tcp = dynamic_cast<PortaTcp*>(porta_.get());
     if (modelo_ == PosModelo::ppTexto || !tcp)
         return false;
+    const VezDaPorta vez(identidade_);
     return tcp->perguntaForaDeLinha().value_or(false);
 }
 
@@ -292,6 +303,7 @@ QString TQvxPosPrinter::LerInfoImpressora()
     static const std::pair<char, const char*> kPerguntas[] = {
         {66, "Fabricante"}, {67, "Modelo"}, {65, "Firmware"}, {68, "Número de série"}};
     QStringList linhas;
+    const VezDaPorta vez(identidade_);
     const ScopeExit libera([this] { liberarPorta(); });
     abrirPorta();
     for (const auto& [n, rotulo] : kPerguntas) {

@@ -74,7 +74,9 @@ public:
     int LinhasEntreCupons = 0;  // lines fed before a cut and by </pular_linhas>
     int EspacoEntreLinhas = 0;  // dots between lines; 0 the printer's default
     int ColunasFonteNormal = 48;
-    bool ControlePorta = false;  // keep the port open only while printing
+    // Kept with the profile; the port is open only for each job, whatever it says, so no
+    // component holds a printer that another place, or another component, prints on.
+    bool ControlePorta = false;
     bool TraduzirTags = true;
     bool IgnorarTags = false;
     bool CortaPapel = true;
@@ -91,8 +93,9 @@ public:
     std::function<void(const QString&)> OnGravarLog;
 
     bool Ativo() const { return ativo_; }
-    // Opens the port (and, with ControlePorta, closes it again at once). Throws
-    // EPosPrinterErro naming the port when it cannot be opened.
+    // Opens the port and closes it again at once: each job opens it for itself, in the
+    // printer's turn (escpos::VezDaPorta). Throws EPosPrinterErro naming the port when it
+    // cannot be opened.
     void Ativar();
     void Desativar();
 
@@ -114,6 +117,13 @@ public:
     // Runs before each job's first byte, its port open (and throws to send nothing): a caller
     // whose right to print may lapse checks it there, as close to the bytes as it can.
     std::function<void()> AntesDeEnviar;
+    // Runs once each copy's last byte was written, before the printer is asked to confirm it
+    // (and throws to end the job there): a caller that records what was sent records it as
+    // soon as it left, so a wait for the printer's answer cut short never sends it again.
+    std::function<void()> AoEnviar;
+    // Off: the printer's confirmation is not waited for (a printer that was late before in a
+    // run of jobs); each job ends at its last byte with EImpressaoNaoConfirmada.
+    bool AguardaConfirmacao = true;
     QString LerInfoImpressora();
 
     QStringList RetornarTags() const;
@@ -142,6 +152,7 @@ private:
     bool ativo_ = false;
     FabricaPorta fabrica_;
     std::unique_ptr<escpos::PortaImpressora> porta_;
+    QString identidade_;  // the printer its port reaches (escpos::identidadeDaPorta)
 };
 
 }  // namespace qvx

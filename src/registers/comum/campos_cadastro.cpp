@@ -9,6 +9,7 @@
 #include "shell/forms/grade_consulta.h"
 #include "shell/forms/registro_cadastro.h"
 #include "shell/forms/teclas_consulta.h"
+#include "shell/widgets/campo_numero.h"
 
 namespace qvx::cadastros {
 
@@ -64,6 +65,7 @@ void editorDigitos(QLineEdit* editor, int tamanho)
 
 void editorValorPositivo(QLineEdit* editor)
 {
+    VirgulaNoTecladoNumerico(editor);
     editor->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9.]{0,15}(,[0-9]{0,2})?")), editor));
 }

@@ -14,6 +14,7 @@
 #include "shell/rec_proj.h"
 #include "shell/screens/screen_registry.h"
 #include "shell/situacoes.h"
+#include "shell/widgets/campo_numero.h"
 
 namespace qvx::cadastros {
 namespace {
@@ -30,6 +31,7 @@ QLineEdit* edicaoNumero(QWidget* parent, const char* nome)
 {
     QLineEdit* e = edicao(parent, nome);
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), e));
+    VirgulaNoTecladoNumerico(e);
     e->setAlignment(Qt::AlignRight);
     return e;
 }

@@ -21,6 +21,7 @@
 #include "shell/rec_proj.h"
 #include "shell/situacoes.h"
 #include "shell/users/permissoes.h"
+#include "shell/widgets/campo_numero.h"
 
 namespace qvx::cadastros {
 namespace {
@@ -82,6 +83,7 @@ TfrmDetalhePromocao::TfrmDetalhePromocao(QWidget* sender, int id_promocao)
     edDesconto->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("100(,0{0,2})?|[0-9]{0,2}(,[0-9]{0,2})?")), edDesconto));
     edDesconto->installEventFilter(this);
+    VirgulaNoTecladoNumerico(edDesconto);  // the validator takes the comma only
     lbStatus = criaControle<QLabel>(QStringLiteral("lbStatus"), pnPrincipal);
     btAtivar = criaControle<QPushButton>(QStringLiteral("btAtivar"), pnPrincipal);
     btAtivar->setAutoDefault(false);

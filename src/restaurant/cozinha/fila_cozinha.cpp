@@ -502,6 +502,7 @@ void FilaCozinha::ImprimePedidoProducao(const ConfigFilaCozinha& config)
     const db::Result selecao = passe_->exec(kSqlFilaSelecao, {{QStringLiteral("emp"), RecProj.iEmp}});
     if (selecao.rowCount() == 0)
         return;
+    atrasadas_.clear();
     const ScopeExit libera([this] {
         impressoras_.clear();
         renovacao_.reset();
@@ -550,9 +551,13 @@ void FilaCozinha::ImprimePedidoProducao(const ConfigFilaCozinha& config)
             }
             const LocalFilaCozinha& local = config.locais[setor];
             bool confirmada = true;
+            // marked as soon as its last copy's bytes went out, before the printer's answer is
+            // awaited: a session cut while it is awaited leaves it marked, never printed again
+            std::optional<Alcance> marcado;
             try {
                 if (!r->ticket.itens.isEmpty())
-                    imprime(*r, local, config, dataHora, [&] { retoma(pedido, *r, setor); });
+                    imprime(*r, local, config, dataHora, [&] { retoma(pedido, *r, setor); },
+                            [&] { marcado = marcaImpresso(pedido, *r, setor); });
             } catch (const escpos::EImpressaoNaoConfirmada& e) {
                 // its bytes went out: marked printed below, never sent again by itself, and
                 // named with its order. A late printer keeps taking this pass's tickets (each
@@ -561,6 +566,10 @@ void FilaCozinha::ImprimePedidoProducao(const ConfigFilaCozinha& config)
                 confirmada = false;
                 if (e.foraDeLinha())
                     foraDeLinha_.insert(local.nome);
+                // late once in this pass: its answer is not awaited again in it, so a late
+                // printer costs the pass its lateness once, not once a ticket
+                if (e.semResposta())
+                    atrasadas_.insert(local.nome);
                 naoConfirmada(local, pedido, *r, setor, e.mensagem());
             } catch (const ReservaPerdida&) {
                 break;  // told once; nothing more of this order from here
@@ -571,6 +580,12 @@ void FilaCozinha::ImprimePedidoProducao(const ConfigFilaCozinha& config)
             } catch (const db::DbError&) {
                 throw;  // the database stopped the pass
             } catch (const std::exception& e) {
+                if (marcado) {
+                    // its bytes went out and it is marked: named, never sent again by itself
+                    confirmada = false;
+                    naoConfirmada(local, pedido, *r, setor, QString::fromUtf8(e.what()));
+                    goto marcadoAntes;
+                }
 #ifdef QVX_MUTACOES
                 // broken on purpose: the rows marked as if before the printer had answered
                 if (mutacao_ativa("cozinha_marcada_antes_da_resposta")) {
@@ -597,15 +612,17 @@ void FilaCozinha::ImprimePedidoProducao(const ConfigFilaCozinha& config)
                 falhou(local, QString::fromUtf8(e.what()));
                 continue;
             }
+        marcadoAntes:
             if (confirmada)
                 locaisEmFalha_.remove(local.nome);
-            const Alcance marcado = marcaImpresso(pedido, *r, setor);
-            if (marcado == Alcance::Todas)
+            if (!marcado)
+                marcado = marcaImpresso(pedido, *r, setor);
+            if (*marcado == Alcance::Todas)
                 continue;
             // taken by another station (told), or a row held past the marking: its claim lapses
             // and it prints again; the sectors still to print wait for the next pass
-            if (marcado == Alcance::Perdida)
-                perdeuReserva(pedido);
+            if (*marcado == Alcance::Perdida)
+                perdeuReserva(pedido, true);
             for (int s : pendentes)
                 devolve(pedido, *r, s);
             break;
@@ -700,7 +717,8 @@ std::optional<FilaCozinha::Reserva> FilaCozinha::reserva(const Pedido& pedido, c
 }
 
 void FilaCozinha::imprime(const Reserva& r, const LocalFilaCozinha& local, const ConfigFilaCozinha& config,
-                          const QString& data_hora, const std::function<void()>& antesDeEnviar)
+                          const QString& data_hora, const std::function<void()>& antesDeEnviar,
+                          const std::function<void()>& aoEnviar)
 {
     if (!local.escpos) {
         report::ReportJob job(QStringLiteral("Pedido ") + QString::number(r.ticket.nro_venda));
@@ -709,6 +727,7 @@ void FilaCozinha::imprime(const Reserva& r, const LocalFilaCozinha& local, const
             antesDeEnviar();
             imprimeRelatorio(job, {local.impressora, 1});
         }
+        aoEnviar();
         return;
     }
     const QString texto =
@@ -721,11 +740,20 @@ void FilaCozinha::imprime(const Reserva& r, const LocalFilaCozinha& local, const
                                                          "ou em erro)"));
         foraDeLinha_.remove(local.nome);
     }
-    // the claim taken again with the port open, right before the bytes
+    // the claim taken again with the port open, right before the bytes; the order marked once
+    // the last copy's bytes went out
     impressora.AntesDeEnviar = antesDeEnviar;
-    const ScopeExit semVerificar([&impressora] { impressora.AntesDeEnviar = nullptr; });
-    for (int i = 0; i < config.copias; ++i)
+    impressora.AguardaConfirmacao = !atrasadas_.contains(local.nome);
+    const ScopeExit semVerificar([&impressora] {
+        impressora.AntesDeEnviar = nullptr;
+        impressora.AoEnviar = nullptr;
+        impressora.AguardaConfirmacao = true;
+    });
+    for (int i = 0; i < config.copias; ++i) {
+        if (i == config.copias - 1)
+            impressora.AoEnviar = aoEnviar;
         impressora.Imprimir(texto, false, true, true, 1);
+    }
 }
 
 QList<int> FilaCozinha::itensDoSetor(const QList<LinhaReservada>& linhas, int setor)
@@ -777,13 +805,17 @@ void FilaCozinha::retoma(const Pedido& pedido, const Reserva& r, int setor)
     }
 }
 
-void FilaCozinha::perdeuReserva(const Pedido& pedido)
+void FilaCozinha::perdeuReserva(const Pedido& pedido, bool depoisDeEnviar)
 {
     const int numero = pedido.id_venda;
-    naJanela([numero] {
-        avisar(QStringLiteral("O pedido da venda %1 passou a ser impresso por outra estação; esta estação não "
-                              "imprime mais dele.")
-                   .arg(numero));
+    naJanela([numero, depoisDeEnviar] {
+        avisar(depoisDeEnviar
+                   ? QStringLiteral("O pedido da venda %1 passou a ser impresso por outra estação quando esta já o "
+                                    "tinha enviado: ele pode ter saído duas vezes. Esta estação não imprime mais dele.")
+                         .arg(numero)
+                   : QStringLiteral("O pedido da venda %1 passou a ser impresso por outra estação; esta estação não "
+                                    "imprime mais dele.")
+                         .arg(numero));
     });
 }
 
@@ -890,8 +922,8 @@ void FilaCozinha::naoConfirmada(const LocalFilaCozinha& local, const Pedido& ped
     const QString texto =
         QStringLiteral("Impressão não confirmada na impressora ") + t.impressora + QStringLiteral(": o pedido ") +
         t.descricao() +
-        QStringLiteral(" foi enviado e não será impresso de novo por esta estação. Confira se ele saiu; se não saiu, "
-                       "reimprima-o.\r\nDetalhes: ") +
+        QStringLiteral(" foi enviado, pode não ter sido impresso e não será impresso de novo por esta estação. Confira "
+                       "se ele saiu; se não saiu, reimprima-o.\r\nDetalhes: ") +
         erro;
     {
         const std::lock_guard<std::mutex> trava(mutexNaoConfirmados_);

@@ -11,9 +11,12 @@
 // (it answered late, off line, reset or closed instead of answering) is marked printed and
 // never sent again by itself: the station names that ticket ("Impressão não confirmada na
 // impressora ...", its table or order and every item) and keeps it in its list of unconfirmed
-// tickets until a person confirms it came out or reprints it. A printer only late keeps taking
-// the pass's tickets, each wait bounded; one that answered off line is asked first. An
-// order is marked right after its bytes went out (every copy), and only on the rows its
+// tickets until a person confirms it came out or reprints it ("pode não ter sido impresso"). A
+// printer late keeps taking the pass's tickets, but its answer is awaited once a pass: after
+// it did not answer in time, the pass's next tickets to it are sent without awaiting it and
+// named, so its lateness costs the pass once; one that answered off line is asked first. An
+// order is marked right after its last copy's bytes went out, before the printer's answer is
+// awaited (a session cut in that wait never prints it again), and only on the rows its
 // ticket read (with the queued rows no longer live), so an item queued while the ticket
 // prints stays queued. The queue lives in the rows only: a restart resumes it; a crash
 // between sending and marking prints that ticket again rather than never.
@@ -219,16 +222,19 @@ private:
     // it (told) or its rows stay held (left for the next pass).
     void retoma(const Pedido& pedido, const Reserva& r, int setor);
     Alcance marcaImpresso(const Pedido& pedido, const Reserva& r, int setor);
-    void perdeuReserva(const Pedido& pedido);
+    // `depoisDeEnviar`: its marking found it taken after its bytes went out (it may print twice).
+    void perdeuReserva(const Pedido& pedido, bool depoisDeEnviar = false);
     void devolve(const Pedido& pedido, const Reserva& r, int setor);
     // Runs a statement on this pass's claimed rows (`itens`) until it reached all of them, a
     // few times while some are held elsewhere; `liberaLinhas` when the rows it reaches leave
     // the claim.
     Alcance sobreAsReservadas(const QString& sql, const db::Params& params, int itens, bool liberaLinhas,
                               int tentativas);
-    // `antesDeEnviar` runs before each copy goes out (and throws to send nothing more).
+    // `antesDeEnviar` runs before each copy goes out (and throws to send nothing more);
+    // `aoEnviar` once the last copy's bytes went out, before the printer's answer is awaited.
     void imprime(const Reserva& r, const LocalFilaCozinha& local, const ConfigFilaCozinha& config,
-                 const QString& data_hora, const std::function<void()>& antesDeEnviar);
+                 const QString& data_hora, const std::function<void()>& antesDeEnviar,
+                 const std::function<void()>& aoEnviar);
     TQvxPosPrinter& impressoraDo(const LocalFilaCozinha& local);
     void falhou(const LocalFilaCozinha& local, const QString& erro);
     // A ticket whose bytes went out and that the printer did not confirm: told once per place
@@ -259,6 +265,8 @@ private:
     QList<TicketNaoConfirmado> naoConfirmados_;
     // Places whose last answer was off line: asked before the next ticket goes out.
     QSet<QString> foraDeLinha_;
+    // Places that did not answer in time in this pass: their answer is not awaited again in it.
+    QSet<QString> atrasadas_;
     std::atomic<bool> parar_{false};
     // Alive until the queue ends: a message posted by the pass is shown only while it lives.
     std::shared_ptr<const bool> viva_;

@@ -7,6 +7,7 @@
 #include "platform/report/report_error.h"
 #include "platform/report/report_fonts.h"
 #include "platform/report/report_job.h"
+#include "platform/text/colunas.h"
 #include "restaurant/fechamento/dados_conta.h"
 #include "sales/fechamento/cupom_fechamento.h"
 #include "shell/db/connection.h"
@@ -19,6 +20,9 @@
 namespace qvx::restaurante {
 
 namespace {
+
+// The characters of a line of the receipt's page, 80 mm at 7 points: a 48-column printer's.
+constexpr int kColunasCupomEntrega = 48;
 
 QString entregaDinheiro(double valor) { return br::formatFloat(QStringLiteral("#,##0.00"), valor); }
 
@@ -47,6 +51,7 @@ CupomPOS MontaCupomEntrega(const ResumoEntrega& s, const ValoresFechamentoMesa& 
     v.data_atual = s.data_atual;
     v.nro_venda = QString::number(s.nro_venda);
     v.numero_cupom = s.numero_cupom > 0 ? QString::number(s.numero_cupom) : QString();
+    v.id_venda = s.id_venda;
     v.b_taxa_entrega = s.b_taxa_entrega;
     v.nome_cliente = s.nome_cliente;
     v.endereco = s.endereco;
@@ -97,13 +102,7 @@ report::Document RelatorioCupomEntrega(const CupomPOS& cupom, const QString& men
         texto(titulo, y += 4, QStringLiteral("CNPJ: ") + cupom.empresa.emp_004);
         titulo.rule(y + 4.5);
     }
-    report::Band& pedido = doc.addTitle(58);
-    double y = 0;
-    texto(pedido, y, v.nro_venda + QStringLiteral(" (DELIVERY)"), true, Qt::AlignHCenter);
-    texto(pedido, y += 4, QStringLiteral("Data: ") + br::formatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), v.data_atual));
-    texto(pedido, y += 4, QStringLiteral("Venda: ") + v.nro_venda + QStringLiteral("   Cupom: ") + v.numero_cupom);
-    pedido.rule(y += 4.5);
-    const QStringList linhas{QStringLiteral("CLIENTE: ") + v.nome_cliente,
+    const QStringList campos{QStringLiteral("CLIENTE: ") + v.nome_cliente,
                              QStringLiteral("END.: ") + v.endereco,
                              QStringLiteral("NRO.: ") + c.endereco_numero + QStringLiteral("  COMPL.: ") +
                                  c.endereco_complemento,
@@ -113,6 +112,18 @@ report::Document RelatorioCupomEntrega(const CupomPOS& cupom, const QString& men
                              QStringLiteral("TELEFONES: ") + QStringList{c.telefone1, c.telefone2, c.celular1}.join(
                                                                   QStringLiteral(" | ")),
                              QStringLiteral("OBS.: ") + v.observacoes};
+    // each field broken between words to the receipt's 48 columns, as the items are, the
+    // band as tall as its lines
+    QStringList linhas;
+    for (const QString& campo : campos)
+        for (const std::string& l : QuebraLinhas(campo.toStdString(), kColunasCupomEntrega))
+            linhas << QString::fromStdString(l);
+    report::Band& pedido = doc.addTitle(12.5 + 4.0 * linhas.size() + 13.5);
+    double y = 0;
+    texto(pedido, y, v.nro_venda + QStringLiteral(" (DELIVERY)"), true, Qt::AlignHCenter);
+    texto(pedido, y += 4, QStringLiteral("Data: ") + br::formatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), v.data_atual));
+    texto(pedido, y += 4, QStringLiteral("Venda: ") + v.nro_venda + QStringLiteral("   Cupom: ") + v.numero_cupom);
+    pedido.rule(y += 4.5);
     for (const QString& l : linhas)
         texto(pedido, y += 4, l);
     pedido.rule(y + 4.5);
@@ -177,7 +188,7 @@ bool ImprimeCupomEntrega(const CupomPOS& cupom, const ConfigCupomEntrega& config
         o.suprimir_cabecalho_rodape_cupom = config.suprimir_cabecalho_rodape;
         o.entregador_delivery = entregador;
         return ImprimeCupomPOS(cupom, o, kLugarDelivery, copias, false,
-                               QStringLiteral("Cupom do delivery %1").arg(cupom.venda.nro_venda));
+                               NomeDoCupomPOS(cupom.venda, QStringLiteral("Cupom do delivery %1").arg(cupom.venda.nro_venda)));
     }
     try {
         report::ReportJob job(QStringLiteral("Delivery %1").arg(cupom.venda.nro_venda));

@@ -136,6 +136,7 @@ TfrmControleDeliveryDetalheVenda::TfrmControleDeliveryDetalheVenda(QWidget* owne
     edCodigo = new QLineEdit(tsDelivery);
     edCodigo->setObjectName(QStringLiteral("edCodigo"));
     edCodigo->setMaxLength(60);
+    VirgulaNoTecladoNumerico(edCodigo);  // "0,500*1234" from the keypad
     edQuantidade = new CampoNumero("edQuantidade", 3, tsDelivery);
     edValor = new CampoNumero("edValor", 2, tsDelivery);
     edValor->setEnabled(false);
@@ -153,6 +154,8 @@ TfrmControleDeliveryDetalheVenda::TfrmControleDeliveryDetalheVenda(QWidget* owne
     linha->addWidget(edCodigo, 1, 0);
     linha->addWidget(edQuantidade, 1, 1);
     linha->addWidget(edValor, 1, 2);
+    edQuantidade->setNomeCampo(QStringLiteral("Qtde."));
+    edValor->setNomeCampo(QStringLiteral("Valor"));
     linha->addWidget(edObservacao, 1, 3);
     linha->addWidget(btPesquisa, 1, 4);
     linha->addWidget(btInserir, 1, 5);

@@ -438,7 +438,7 @@ DesfechoConfirmaEntrega TfrmControleDeliveryFechamento::confirma()
         return DesfechoConfirmaEntrega::Parou;
     } catch (const db::DbError& e) {
         mostrarErro(QStringLiteral("Não foi possível gravar o pagamento da venda. Detalhes do erro:\r\n") +
-                    QString::fromUtf8(e.what()));
+                    TextoDoErro(e));
         return DesfechoConfirmaEntrega::Parou;
     }
     if (ckImprimirCupom->isChecked())

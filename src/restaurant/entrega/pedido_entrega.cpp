@@ -11,6 +11,7 @@
 #include "shell/db/db_error.h"
 #include "shell/postings/preco_item.h"
 #include "shell/rec_proj.h"
+#include "shell/protecao.h"
 
 namespace qvx::restaurante {
 
@@ -37,7 +38,7 @@ bool pedidoAberto(db::Connection& c, int id_venda)
 
 // Runs `gravar` under the sale's lock once the order is found open; the refusal shown
 // otherwise. False when nothing was written.
-bool gravaPedido(int id_venda, const std::function<void(db::Connection&)>& gravar)
+bool gravaPedido(int id_venda, const std::function<void(db::Connection&)>& gravar, QString* motivo = nullptr)
 {
     db::Connection& c = db::mainConnection();
     bool aberto = true;
@@ -49,10 +50,14 @@ bool gravaPedido(int id_venda, const std::function<void(db::Connection&)>& grava
     // an order no longer open, found by the writer's hold or here, in the delivery's words
     if (!aberto || recusa == kVendaNaoAberta) {
         informar(kPedidoEntregaEncerrado);
+        if (motivo)
+            *motivo = kPedidoEntregaEncerrado;
         return false;
     }
     if (recusa) {
         avisar(*recusa);
+        if (motivo)
+            *motivo = *recusa;
         return false;
     }
     return true;
@@ -235,11 +240,15 @@ ResultadoItemEntrega InsereItemEntrega(int id_venda, const ItemPedidoEntrega& it
     double percentual = 0;
     if (BuscaPromocao(QStringLiteral("D"), item.id_categoria, percentual) && percentual > 0)
         CalculaDescontoItem(percentual, item.quantidade, item.valor_unitario, 0, n.desconto, n.valor_total);
-    if (!gravaPedido(id_venda, [&](db::Connection& c) {
-            r.ite_001 = InsereItemVenda(n, c);
-            AtualizaTotalVenda(id_venda, c);
-        }))
-        r.recusa = kPedidoEntregaEncerrado;
+    QString motivo;
+    if (!gravaPedido(
+            id_venda,
+            [&](db::Connection& c) {
+                r.ite_001 = InsereItemVenda(n, c);
+                AtualizaTotalVenda(id_venda, c);
+            },
+            &motivo))
+        r.recusa = motivo;
     return r;
 }
 
@@ -369,7 +378,7 @@ bool RestauraItensEntrega(int id_venda, const CopiaItensPedido& copia)
         });
     } catch (const db::DbError& e) {
         mostrarErro(QStringLiteral("Não foi possível desfazer as alterações da venda. Detalhes do erro:\r\n") +
-                    QString::fromUtf8(e.what()));
+                    TextoDoErro(e));
         return false;
     }
 }

@@ -39,7 +39,10 @@
 #include "shell/modal_dialog.h"
 #include "shell/protecao.h"
 #include "shell/printing/impressora_pos.h"
+#include "sales/direitos_venda.h"
+#include "restaurant/fechamento/antecipados_venda.h"
 #include "shell/rec_proj.h"
+#include "shell/users/acesso_no_ato.h"
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
 #include "shell/situacoes.h"
@@ -135,7 +138,7 @@ TfrmControleMesaFechamento* TfrmControleMesaFechamento::Cria(QWidget* owner, int
     ValoresFechamentoMesa v;
     const std::optional<RegistroVendaMesa> r = CarregaVendaMesa(id_venda, RecProj.iIDCaixa, v);
     if (!r) {
-        informar(QStringLiteral("Esta venda não possui itens!"));
+        informar(TextoVendaSemItens(id_venda));
         return nullptr;
     }
     return new TfrmControleMesaFechamento(owner, *r, v, modo_touch);
@@ -514,11 +517,13 @@ void TfrmControleMesaFechamento::carregaPagamentosBotoes()
             FormaPagamentoMesa f;
             f.for_001 = e.for_001;
             f.for_002 = e.descricao;
-            f.dinheiro = e.sfi_codigo == 1;
-            f.cheque = e.sfi_codigo == 2;
-            f.credito = e.sfi_codigo == 3;
-            f.debito = e.sfi_codigo == 4;
+            // a store-credit form is paid as store credit whatever fiscal kind it kept (a
+            // cheque form turned store credit): under "Fiado" alone, its line recorded as such
             f.fiado = e.fiado;
+            f.dinheiro = !e.fiado && e.sfi_codigo == 1;
+            f.cheque = !e.fiado && e.sfi_codigo == 2;
+            f.credito = !e.fiado && e.sfi_codigo == 3;
+            f.debito = !e.fiado && e.sfi_codigo == 4;
             const QString bandeira = e.bandeira.trimmed().toUpper();
             f.bandeira = bandeira.isEmpty() ? QChar() : bandeira.at(0);
             f.id_conta = e.id_conta;
@@ -809,6 +814,8 @@ void TfrmControleMesaFechamento::btConfirmaClick()
         carregaCaixaUsuario();
     } catch (const fechamento::LimiteFiadoExcedido& e) {
         informar(QString::fromUtf8(e.what()));
+    } catch (const fechamento::TrocoSemDinheiroNoCaixa& e) {
+        avisar(QString::fromUtf8(e.what()));
     } catch (const fechamento::FormaPagamentoAlteradaNoFechamento& e) {
         confereFormasParcelas(QString::fromUtf8(e.what()));
     } catch (const fechamento::DocumentoConsumidorInvalido& e) {
@@ -822,6 +829,10 @@ void TfrmControleMesaFechamento::btConfirmaClick()
 
 bool TfrmControleMesaFechamento::confirma(bool imprimir)
 {
+    // the closing is an act of its own: the rights as the user's row is now, whatever the
+    // screen that opened it read (another terminal may have taken them meanwhile)
+    if (!AcessoNoAto(DireitosDaVenda(registro.tipo_venda, modo_touch_)))
+        return false;
     // a document that fails its check digits would be refused by the authority: nothing recorded
     if (const QString recusa = fechamento::RecusaDocumentoConsumidor(edCPFCliente->text()); !recusa.isEmpty()) {
         avisar(recusa);

@@ -178,6 +178,7 @@ CupomPOS MontaCupomContaMesa(const FechamentoContaMesa& f, const QList<CupomPOSP
     v.data_atual = f.data_fechamento;
     v.nro_venda = QString::number(f.nro_venda);
     v.numero_cupom = f.numero_cupom > 0 ? QString::number(f.numero_cupom) : QString();
+    v.id_venda = f.id_venda;
     v.total_itens = f.valor_venda;
     v.valor_desconto_itens = f.valor_desconto_itens;
     v.desconto = f.desconto;
@@ -207,7 +208,7 @@ bool ImprimeCupom(const FechamentoContaMesa& venda, const QList<CupomPOSPagament
         o.mensagem_couvert = RotuloCouvert(opcoes.mensagem_couvert);
         o.mensagem_final = opcoes.mensagem_taxa;
         return ImprimeCupomPOSAoLado(cupom, o, kLugarCaixa, copias,
-                                     QStringLiteral("Cupom de %1").arg(venda.descricao_mesa));
+                                     NomeDoCupomPOS(cupom.venda, QStringLiteral("Cupom de %1").arg(venda.descricao_mesa)));
     }
     return imprimePagina(RelatorioContaMesa(cupom, {opcoes.mensagem_taxa, opcoes.mensagem_couvert}, false),
                          QStringLiteral("Cupom de %1").arg(venda.descricao_mesa), copias, opcoes.impressora_caixa,

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "platform/prompt.h"
+#include "restaurant/fechamento/antecipados_venda.h"
 #include "shell/db/connection.h"
 #include "shell/rec_proj.h"
 
@@ -174,7 +175,7 @@ void TfrmFechamentoMesaComanda::Confirma()
         return;
     }
     if (ItensVivosDaVenda(venda_->id_venda) == 0) {
-        informar(QStringLiteral("Esta venda não possui itens!"));
+        informar(TextoVendaSemItens(venda_->id_venda));
         venda_retorno = 0;
         return;
     }

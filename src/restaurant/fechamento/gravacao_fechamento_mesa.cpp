@@ -198,7 +198,7 @@ bool EmiteDocumentoMesa(EmissorFiscal& emissor, const QString& rota, int id_vend
         // whether the attempt was pending before this try, as the try itself read it
         switch (passoAposFalhaNFCe(emissor, id_venda, emissor.pendenteAoIniciar, emContingencia, sugerirContingencia,
                                    doBanco)) {
-        case PassoAposFalhaNFCe::Aguarda: mostrarErro(mensagemNFCeAguardaResposta()); return false;
+        case PassoAposFalhaNFCe::Aguarda: mostrarErro(mensagemNFCeAguardaResposta(emissor)); return false;
         case PassoAposFalhaNFCe::MostraFalha: restauranteFalhaNfce(emissor, detalhes, lancou); return false;
         case PassoAposFalhaNFCe::SemContingencia:
             mostrarErro(mensagemNFCeSemContingencia(emissor, id_venda, detalhes));

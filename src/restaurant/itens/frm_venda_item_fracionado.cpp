@@ -20,6 +20,7 @@
 #include "shell/forms/grade_consulta.h"
 #include "shell/modal_dialog.h"
 #include "shell/rec_proj.h"
+#include "shell/widgets/campo_numero.h"
 
 namespace qvx::restaurante {
 namespace {
@@ -216,9 +217,18 @@ void TfrmVendaItemFracionado::InserirItem()
         edProduto->setFocus();
         return;
     }
-    // the price typed when the caller lets it be changed, the product's own otherwise
-    const std::optional<double> valor =
-        habilitaValorUnitario_ ? br::parseNumber(edValor->text()) : std::optional<double>(qrBuscaItem->valor_unit);
+    // the price typed when the caller lets it be changed, the product's own otherwise; a typed
+    // text that is no number ("0.500", "2.50") is refused by the number rule, naming the field
+    std::optional<double> valor = qrBuscaItem->valor_unit;
+    if (habilitaValorUnitario_) {
+        const RegraNumero regra(QStringLiteral("Valor unitário"), 2);
+        if (const QString motivo = regra.motivo(edValor->text()); !motivo.isEmpty()) {
+            informar(motivo);
+            edValor->setFocus();
+            return;
+        }
+        valor = regra.valor(edValor->text());
+    }
     if (!valor || *valor <= 0.0 || *valor > kValorUnitarioMaximo) {
         informar(QStringLiteral("Valor unitário inválido!"));
         edValor->setFocus();

@@ -11,6 +11,7 @@
 #include "sales/venda_item.h"
 #include "shell/db/db_error.h"
 #include "shell/rec_proj.h"
+#include "shell/protecao.h"
 
 namespace qvx::restaurante {
 namespace {
@@ -81,8 +82,8 @@ ResultadoJuncao JuntaVendas(const VendaJuncao& principal, const QList<VendaJunca
             if (!r.rowCount())
                 return {false, textoNaoAberta(v)};
             // a sale whose closing is under way neither takes nor gives items
-            if (!TravaEscritaVenda(v.id_venda, c))
-                return {false, kVendaSendoEncerrada};
+            if (const std::optional<QString> recusa = RecusaEscritaVenda(v.id_venda, c))
+                return {false, *recusa};
         }
         const db::Result m = c.exec(
             QStringLiteral("select coalesce(max(ite_001), 0) from vendaitem where ven_001 = :venda and emp_001 = :emp"),
@@ -145,7 +146,7 @@ ResultadoJuncao JuntaVendas(const VendaJuncao& principal, const QList<VendaJunca
         return {true, {}};
     } catch (const db::DbError& e) {
         return {false, QStringLiteral("Não foi possível juntar as vendas. Nada foi gravado. Detalhes:\r\n") +
-                           e.message()};
+                           TextoDoErro(e)};
     }
 }
 
@@ -272,7 +273,7 @@ ResultadoJuncao TransfereItens(const VendaJuncao& origem, const VendaJuncao& des
         return {false, e.texto()};
     } catch (const db::DbError& e) {
         return {false, QStringLiteral("Não foi possível transferir os itens. Nada foi gravado. Detalhes:\r\n") +
-                           e.message()};
+                           TextoDoErro(e)};
     }
 }
 
@@ -292,8 +293,8 @@ ResultadoJuncao MoveVendaMesa(int id_venda, int mesa_origem, int mesa_destino, d
                     p)
                  .rowCount())
             return {false, QStringLiteral("A venda desta mesa foi alterada em outro terminal. Nada foi alterado.")};
-        if (!TravaEscritaVenda(id_venda, c))
-            return {false, kVendaSendoEncerrada};
+        if (const std::optional<QString> recusa = RecusaEscritaVenda(id_venda, c))
+            return {false, *recusa};
         // the destination row locked: two moves to one table wait for each other
         const db::Result m = c.exec(QStringLiteral("select mes_003 from mesa where mes_001 = :destino and emp_001 = :emp "
                                                    "and sit_001 = 4 for update"),

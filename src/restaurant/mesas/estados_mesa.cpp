@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include "platform/brformat.h"
 #include "platform/prompt.h"
 #include "sales/venda.h"
 #include "shell/db/db_error.h"
@@ -125,7 +126,8 @@ bool PreFechaVendaMesa(int id_venda, const ImprimePreConta& imprime)
     return true;
 }
 
-bool PreparaFechamentoMesa(int id_venda, bool exigePreFechamento, const ImprimePreConta& imprime)
+bool PreparaFechamentoMesa(int id_venda, bool exigePreFechamento, const ImprimePreConta& imprime,
+                           std::function<void()> abreFechamento)
 {
     db::Connection& c = db::mainConnection();
     const int sit = estadosMesaSituacao(id_venda, c);
@@ -138,12 +140,27 @@ bool PreparaFechamentoMesa(int id_venda, bool exigePreFechamento, const ImprimeP
                                         QStringLiteral(" limit 1"),
                                     estadosMesaParams(id_venda));
     if (itens.rowCount() == 0) {
-        informar(QStringLiteral("Esta venda não possui itens!"));
+        informar(TextoVendaSemItens(id_venda));
         return false;
     }
-    if (exigePreFechamento && sit != CodigoSituacao(SituacaoVenda::PreFechada) &&
-        !PreFechaVendaMesa(id_venda, imprime))
-        return false;
+    if (exigePreFechamento && sit != CodigoSituacao(SituacaoVenda::PreFechada)) {
+        // the closing opens once the pre-bill printed, never on a bill the customer did not get
+        if (!imprime) {
+            if (!MudaStatusVendaImpresso(id_venda)) {
+                informar(kSituacaoVendaMudou);
+                return false;
+            }
+        } else {
+            imprime(id_venda, [id_venda, abre = std::move(abreFechamento)] {
+                if (!MudaStatusVendaImpresso(id_venda))
+                    return;  // closed or cancelled meanwhile: no closing
+                AtualizaTotalVenda(id_venda);
+                if (abre)
+                    abre();
+            });
+            return false;
+        }
+    }
     AtualizaTotalVenda(id_venda);
     return true;
 }
@@ -202,7 +219,7 @@ bool CancelaVendaMesa(int id_venda, const std::function<bool(int& idUsuario)>& g
                               "and id_empresa = :emp"),
                estadosMesaParams(id_venda))
             .rowCount() > 0) {
-        informar(QStringLiteral("A venda não pode ser cancelada pois já recebeu pagamento!"));
+        informar(TextoVendaComAntecipado(id_venda));
         return false;
     }
     if (!perguntarSimNao(pergunta))

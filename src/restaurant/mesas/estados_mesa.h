@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 
+#include "restaurant/fechamento/antecipados_venda.h"
 #include "shell/db/connection.h"
 
 class QWidget;
@@ -45,12 +46,14 @@ using ImprimePreConta = std::function<bool(int id_venda, std::function<void()> a
 bool PreFechaVendaMesa(int id_venda, const ImprimePreConta& imprime);
 
 // What the closing does before the closing screen: the sale must be open or pre-closed
-// and hold a live item ("Esta venda não possui itens!"); with `exigePreFechamento` a sale
-// not yet pre-closed gets its pre-bill first (state 21 once it printed, as PreFechaVendaMesa;
-// the closing takes an open sale as well as a pre-closed one, so the screen opens once the
-// pre-bill was handed, and a pre-bill that then fails leaves the sale open, told by the
-// printing). Then the total is recomputed. True when the closing screen may open.
-bool PreparaFechamentoMesa(int id_venda, bool exigePreFechamento, const ImprimePreConta& imprime);
+// and hold a live item ("Esta venda não possui itens!"); then the total is recomputed. True
+// when the closing screen may open now. With `exigePreFechamento` a sale not yet pre-closed
+// gets its pre-bill first and the closing waits for it: false is returned, and once the
+// pre-bill printed (state 21, as PreFechaVendaMesa) the total is recomputed and
+// `abreFechamento` runs (on the window's thread) to open the screen; a pre-bill that fails
+// leaves the sale open, the failure told by the printing, and no closing opens.
+bool PreparaFechamentoMesa(int id_venda, bool exigePreFechamento, const ImprimePreConta& imprime,
+                           std::function<void()> abreFechamento = {});
 
 // Opens the closing screen of the sale by name; true when it was confirmed.
 bool AbreFechamentoMesa(int id_venda, QWidget* owner);

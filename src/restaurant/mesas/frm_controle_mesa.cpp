@@ -19,6 +19,7 @@
 #include "platform/brformat.h"
 #include "platform/prompt.h"
 #include "restaurant/config_mesa.h"
+#include "sales/direitos_venda.h"
 #include "restaurant/fechamento/frm_controle_mesa_relatorios.h"
 #include "restaurant/fechamento/frm_fechamento_mesa_comanda.h"
 #include "restaurant/itens/frm_controle_mesa_itens_acoes.h"
@@ -45,6 +46,7 @@
 #include "shell/printing/impressora_pos.h"
 #include "shell/rec_proj.h"
 #include "shell/screens/screen_registry.h"
+#include "shell/users/acesso_no_ato.h"
 #include "shell/users/permissoes.h"
 
 namespace qvx::restaurante {
@@ -59,8 +61,8 @@ const QColor kCor70pcControleMesa(200, 240, 200);
 
 TfrmControleMesa* TfrmControleMesa::Create(QWidget* owner, const QString& tipo)
 {
-    const bool mesa = PermissaoUsuarioLogado(QStringLiteral("b_acesso_venda_mesa"));
-    const bool comanda = PermissaoUsuarioLogado(QStringLiteral("b_acesso_venda_comanda"));
+    const bool mesa = flagsDoUsuario(RecProj.iUsuario, DireitosDaVenda(QChar(QLatin1Char('M')))).value_or(false);
+    const bool comanda = flagsDoUsuario(RecProj.iUsuario, DireitosDaVenda(QChar(QLatin1Char('C')))).value_or(false);
     if (!VerificaPermissaoAcesso(mesa || comanda) || !VerificaCaixaAberto())
         return nullptr;
     return new TfrmControleMesa(owner, tipo);
@@ -179,9 +181,9 @@ void TfrmControleMesa::montaTela()
     auto* grupo = new QButtonGroup(this);
     grupo->addButton(rbMesa);
     grupo->addButton(rbComanda);
-    // what the user may use as the screen opens; each switch reads his row again (MudaModo)
-    rbMesa->setEnabled(PermissaoUsuarioLogado(QStringLiteral("b_acesso_venda_mesa")));
-    rbComanda->setEnabled(PermissaoUsuarioLogado(QStringLiteral("b_acesso_venda_comanda")));
+    // what the user may use as the screen opens; each act reads his row again (direitosNoAto)
+    rbMesa->setEnabled(flagsDoUsuario(RecProj.iUsuario, DireitosDaVenda(QChar(QLatin1Char('M')))).value_or(false));
+    rbComanda->setEnabled(flagsDoUsuario(RecProj.iUsuario, DireitosDaVenda(QChar(QLatin1Char('C')))).value_or(false));
     (modo_ == QLatin1String("M") ? rbMesa : rbComanda)->setChecked(true);
     connect(rbMesa, &QRadioButton::clicked, this, [this] { MudaModo(QStringLiteral("M")); });
     connect(rbComanda, &QRadioButton::clicked, this, [this] { MudaModo(QStringLiteral("C")); });
@@ -259,6 +261,8 @@ void TfrmControleMesa::montaEntrada(QWidget* painel)
     linha1->addWidget(entrada.edQuantidade, 1, 1);
     linha1->addWidget(new QLabel(QStringLiteral("Valor"), painel), 0, 2);
     linha1->addWidget(entrada.edValorUnitario, 1, 2);
+    entrada.edQuantidade->setNomeCampo(QStringLiteral("Qtde."));
+    entrada.edValorUnitario->setNomeCampo(QStringLiteral("Valor"));
     edGarcom = new QLineEdit(painel);
     edGarcom->setObjectName(QStringLiteral("edGarcom"));
     edGarcom->installEventFilter(this);

@@ -66,6 +66,12 @@ public:
     void PesquisaGarcom();
     void GarcomExit();
 
+    // The logged user's right to an act on a sale of `tipo` ("M" or "C"), read from his row
+    // now (active, not dismissed, the kind's access); the "Mesa" and "Comanda" buttons take
+    // the row as it is, so a right given on another terminal lights its button. False after
+    // "Acesso negado para o usuário <name>!".
+    bool direitosNoAto(const QString& tipo);
+
     // Before leaving the current row: false when the user chose to stay ("Cancelar").
     bool SaiDaLinha();
     // F7; `semPerguntar` is the leaving-row "Sim", which sends the pending items at once.

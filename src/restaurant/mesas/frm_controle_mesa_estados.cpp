@@ -1,8 +1,10 @@
 #include "restaurant/mesas/frm_controle_mesa.h"
 
+#include <QPointer>
 #include <QAction>
 #include <QBoxLayout>
 #include <QButtonGroup>
+#include <QPointer>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -64,6 +66,8 @@ void TfrmControleMesa::estadoAbrir()
     if (const LinhaMapa* atual = linhaAtual()) {
         // a copy: the opening may ask a question, inside which the map refreshes
         const LinhaMapa l = *atual;
+        if (!direitosNoAto(l.tipo_venda))
+            return;
         lancamento_.limpa();
         const int aberta = AbreVendaMesa(l.tipo_venda, l.nro_mesa, l.id_mesa, l.status);
         AtualizaMapa();
@@ -86,6 +90,8 @@ void TfrmControleMesa::estadoPreFechar()
     if (vendaSelecionada() <= 0 || !SaiDaLinha() || !linhaAtual())
         return;
     const LinhaMapa l = *linhaAtual();
+    if (!direitosNoAto(l.tipo_venda))
+        return;
     int usuario = 0;
     if (LerConfigMesaBool(ConfigMesa::SenhaPreFechamento, l.tipo_venda) &&
         !ConfirmacaoSenha(QStringLiteral("b_permite_prefechamento_mesa_comanda"), usuario, this))
@@ -93,8 +99,16 @@ void TfrmControleMesa::estadoPreFechar()
     if (const int venda = entradaFechamento(l); venda > 0) {
         TfrmControleMesaRelatorios relatorios;
         relatorios.imprimeRelatorio = imprimePreConta;
-        PreFechaVendaMesa(venda, [&](int id, std::function<void()> aoImprimir) {
-            return relatorios.ImprimeVenda(id, false, std::move(aoImprimir));
+        // the table turns pre-billed once its printer confirmed the bill (beside the window):
+        // the map shows it, and guards it, from then on, not at its next refresh
+        const QPointer<TfrmControleMesa> tela(this);
+        PreFechaVendaMesa(venda, [&](int id, std::function<void()> marca) {
+            return relatorios.ImprimeVenda(id, false, [tela, marca = std::move(marca)] {
+                if (marca)
+                    marca();
+                if (tela)
+                    tela->AtualizaMapa();
+            });
         });
     }
     AtualizaMapa();
@@ -105,6 +119,8 @@ void TfrmControleMesa::estadoFechar()
     if (vendaSelecionada() <= 0 || !SaiDaLinha() || !linhaAtual())
         return;
     const LinhaMapa l = *linhaAtual();
+    if (!direitosNoAto(l.tipo_venda))
+        return;
     int usuario = 0;
     if (LerConfigMesaBool(ConfigMesa::SenhaFechamento, l.tipo_venda) &&
         !ConfirmacaoSenha(QStringLiteral("b_permite_fechamento_mesa_comanda"), usuario, this))
@@ -116,10 +132,18 @@ void TfrmControleMesa::estadoFechar()
     }
     TfrmControleMesaRelatorios relatorios;
     relatorios.imprimeRelatorio = imprimePreConta;
-    if (PreparaFechamentoMesa(venda, LerConfigMesaBool(ConfigMesa::ExigePreFechamento, l.tipo_venda),
-                              [&](int id, std::function<void()> aoImprimir) {
-                                  return relatorios.ImprimeVenda(id, false, std::move(aoImprimir));
-                              }))
+    QPointer<TfrmControleMesa> tela(this);
+    if (PreparaFechamentoMesa(
+            venda, LerConfigMesaBool(ConfigMesa::ExigePreFechamento, l.tipo_venda),
+            [&](int id, std::function<void()> aoImprimir) {
+                return relatorios.ImprimeVenda(id, false, std::move(aoImprimir));
+            },
+            [tela, venda] {  // once the required pre-bill printed
+                if (!tela)
+                    return;
+                AbreFechamentoMesa(venda, tela);
+                tela->AtualizaMapa();
+            }))
         AbreFechamentoMesa(venda, this);
     AtualizaMapa();
 }

@@ -333,6 +333,8 @@ void TfrmControleMesa::insere()
     }
     // a copy: the map's rows are replaced by a refresh while the password is typed
     const LinhaMapa l = *atual;
+    if (!direitosNoAto(l.tipo_venda))
+        return;
     if (!produto_) {
         informar(QStringLiteral("Não foi informado nenhum item a adicionar!"));
         entrada.edCodigo->setFocus();
@@ -414,6 +416,8 @@ void TfrmControleMesa::InsereProdutoFracionado()
     // a copy: the map's rows are replaced by a refresh while the dialogs are open
     const LinhaMapa l = *atual;
     const QString tipo = l.tipo_venda;
+    if (!direitosNoAto(tipo))
+        return;
     const bool garcom = modoGarcom();
     if (garcom && bInsereItem1) {
         int usuario = 0;
@@ -482,6 +486,8 @@ void TfrmControleMesa::AcaoItem(int modo)
     }
     // a copy: the map's rows are replaced by a refresh while the password is typed
     const LinhaMapa l = *atual;
+    if (!direitosNoAto(l.tipo_venda))
+        return;
     int usuario = RecProj.iUsuario;
     if (modo == kModoQuantidade &&
         !ConfirmacaoSenha(QStringLiteral("b_permite_quantidade_mesa_comanda"), usuario, this))
@@ -545,6 +551,8 @@ void TfrmControleMesa::EnviarCozinha(bool semPerguntar)
     // a copy: the map's rows are replaced by a refresh while the question is open
     const LinhaMapa l = *atual;
     const int venda = l.id_venda;
+    if (!direitosNoAto(l.tipo_venda))
+        return;
     PromptAnswer resposta = PromptAnswer::Sim;
     if (!semPerguntar)
         resposta = perguntarSimNaoCancelar(kPerguntaEnvioCozinha, kControleMesaTitulo);

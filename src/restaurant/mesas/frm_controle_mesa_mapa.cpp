@@ -46,8 +46,10 @@
 #include "shell/modal_dialog.h"
 #include "shell/postings/aviso_estoque_minimo.h"
 #include "shell/printing/impressora_pos.h"
+#include "sales/direitos_venda.h"
 #include "shell/rec_proj.h"
 #include "shell/screens/screen_registry.h"
+#include "shell/users/acesso_no_ato.h"
 #include "shell/users/permissoes.h"
 
 namespace qvx::restaurante {
@@ -334,10 +336,7 @@ bool TfrmControleMesa::MudaModo(const QString& tipo)
 {
     const QString novo = tipo == QLatin1String("M") ? QStringLiteral("M") : QStringLiteral("C");
     edNumero->clear();
-    const bool permitido = PermissaoUsuarioLogado(novo == QLatin1String("M") ? QStringLiteral("b_acesso_venda_mesa")
-                                                                              : QStringLiteral("b_acesso_venda_comanda"));
-    if (!permitido) {
-        VerificaPermissaoAcesso(false);
+    if (!direitosNoAto(novo)) {
         (modo_ == QLatin1String("M") ? rbMesa : rbComanda)->setChecked(true);
         return false;
     }
@@ -357,6 +356,18 @@ bool TfrmControleMesa::MudaModo(const QString& tipo)
     if (isVisible())
         edNumero->setFocus();
     return true;
+}
+
+bool TfrmControleMesa::direitosNoAto(const QString& tipo)
+{
+    // the rights as the user's row is now, not as the screen read them when it opened:
+    // another terminal may have taken one, deactivated or dismissed the user, or given one
+    const bool mesa = flagsDoUsuario(RecProj.iUsuario, DireitosDaVenda(QChar(QLatin1Char('M')))).value_or(false);
+    const bool comanda = flagsDoUsuario(RecProj.iUsuario, DireitosDaVenda(QChar(QLatin1Char('C')))).value_or(false);
+    rbMesa->setEnabled(mesa);
+    rbComanda->setEnabled(comanda);
+    const QString kind = tipo.isEmpty() ? modo_ : tipo;
+    return VerificaPermissaoAcesso(kind == QLatin1String("M") ? mesa : comanda);
 }
 
 void TfrmControleMesa::NumeroExit()
@@ -390,6 +401,8 @@ void TfrmControleMesa::NumeroExit()
     if (!SaiDaLinha())
         return;
     descartaAbertaVazia();
+    if (!direitosNoAto(modo_))
+        return;
     int aberta = 0;
     if (modo_ == QLatin1String("M")) {
         const std::optional<int> mesa = MesaAtivaPorNumero(numero);

@@ -275,7 +275,7 @@ void TfrmControleMesaPagamentoAntecipado::btExcluirClick()
             informar(e.mensagem());
         } catch (const db::DbError& e) {
             mostrarErro(QStringLiteral("Não foi possível excluir o pagamento. Detalhes do erro:\r\n") +
-                        QString::fromUtf8(e.what()));
+                        TextoDoErro(e));
         }
     }
     Carrega();

@@ -108,8 +108,8 @@ int GravaPagamentoAntecipado(const NovoPagamentoAntecipado& p)
     const VendaAntecipadoTravada v = pagamentoAntecipadoVenda(c, p.id_venda, true);
     if (!v.existe || (v.situacao != 8 && v.situacao != situacao::kPreFechada))
         throw RecusaPagamentoAntecipado(QStringLiteral("A venda não está aberta!"));
-    if (!TravaEscritaVenda(p.id_venda, c))
-        throw RecusaPagamentoAntecipado(kVendaSendoEncerrada);
+    if (const std::optional<QString> recusa = RecusaEscritaVenda(p.id_venda, c))
+        throw RecusaPagamentoAntecipado(*recusa);
     if (const auto recusa = VerificaPagamentoAntecipado(p.valor, v.totais.valor_maximo(), p.id_formapgto))
         throw RecusaPagamentoAntecipado(*recusa);
     // a session closed meanwhile would not count this line in its closing
@@ -157,8 +157,8 @@ bool ExcluiPagamentoAntecipado(int id, int id_usuario, int id_caixa_atual)
         {{QStringLiteral("id"), id}, {QStringLiteral("emp"), RecProj.iEmp}});
     if (!venda.rowCount() || (venda.value(0, 0).toInt() != 8 && venda.value(0, 0).toInt() != situacao::kPreFechada))
         return false;
-    if (!TravaEscritaVenda(venda.value(0, 1).toInt(), c))
-        throw RecusaPagamentoAntecipado(kVendaSendoEncerrada);
+    if (const std::optional<QString> recusa = RecusaEscritaVenda(venda.value(0, 1).toInt(), c))
+        throw RecusaPagamentoAntecipado(*recusa);
     const db::Result r = c.exec(
         QStringLiteral("select p.id_caixa, p.id_caixaitem, coalesce(cx.id_situacao, 0) = :aberto, "
                        "  coalesce(p.observacao, ''), p.id_venda "

@@ -209,6 +209,9 @@ void TfrmVendaBalcaoTouch::montaTela()
     linhaValores->addWidget(new QLabel(QStringLiteral("TOTAL"), this));
     linhaValores->addWidget(lbValorTotal);
     coluna.layout()->addLayout(linhaValores);
+    // their captions sit beside them, pointing at nothing: the refusals name them
+    edQuantidade->setNomeCampo(QStringLiteral("Quantidade"));
+    edValorUnitario->setNomeCampo(QStringLiteral("Valor unitário"));
     for (QWidget* w : {static_cast<QWidget*>(edQuantidade), static_cast<QWidget*>(edValorUnitario),
                        static_cast<QWidget*>(edQuantidade->lineEdit()), static_cast<QWidget*>(edValorUnitario->lineEdit())})
         w->installEventFilter(this);

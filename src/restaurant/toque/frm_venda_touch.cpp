@@ -1,5 +1,6 @@
 #include "restaurant/toque/frm_venda_touch.h"
 
+#include <QPointer>
 #include <QAction>
 #include <QBoxLayout>
 #include <QGridLayout>
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -33,13 +35,14 @@
 #include "shell/users/flags_usuario.h"
 #include "shell/users/permissoes.h"
 #include "shell/widgets/kit_touch.h"
+#include "sales/direitos_venda.h"
+#include "shell/situacoes.h"
 #include "shell/users/acesso_no_ato.h"
 
 namespace qvx::restaurante {
 namespace {
 
 const QString kVendaTouchCaption = QStringLiteral("SISTEMA DE GERENCIAMENTO DE MESA");
-const QString kVendaTouchSemItens = QStringLiteral("Esta venda não possui itens!");
 
 // The row chosen before a modal step (a password, a question, a screen) still names the
 // table's or tab's open sale: the map may refresh while the step is open. Says so when not.
@@ -648,6 +651,18 @@ void TfrmVendaTouch::PesquisarItem()
     const LinhaMapaTouch* atual = linhaAtual();
     if (!atual || atual->id_venda <= 0 || !acoes_.inserirItem)
         return;
+    // the table as it is now: a bill printed since the map was read (this screen's pre-bill
+    // beside the window, or another terminal's) takes no item until the table is reopened
+    const int venda = atual->id_venda;
+    AtualizaMapa();
+    atual = linhaAtual();
+    if (!atual || atual->id_venda != venda || !acoes_.inserirItem) {
+        if (atual && atual->id_venda == venda && atual->status == situacao::kPreFechada)
+            informar(QStringLiteral("A conta desta %1 já foi impressa: reabra a %1 (Ctrl+A) para inserir itens.")
+                         .arg(nomeTipo()),
+                     kVendaTouchCaption);
+        return;
+    }
     const LinhaMapaTouch l = *atual;
     LancaItensTouch(this, l.id_venda, l.tipo_venda, 0, DestinoDaLinhaTouch(l));
     AtualizaMapa();
@@ -657,9 +672,7 @@ bool TfrmVendaTouch::acessoNoAto(const QString& tipo)
 {
     // the rights as they are now, not as the screen read them when it opened: another
     // terminal may have taken them, or deactivated or dismissed the user
-    return AcessoNoAto({QStringLiteral("b_acesso_venda_touch"), tipo == QLatin1String("M")
-                                                                   ? QStringLiteral("b_acesso_venda_mesa")
-                                                                   : QStringLiteral("b_acesso_venda_comanda")});
+    return AcessoNoAto(DireitosDaVenda(tipo == QLatin1String("M") ? QChar(QLatin1Char('M')) : QChar(QLatin1Char('C')), true));
 }
 
 bool TfrmVendaTouch::guarda(const QString& coluna, int& usuario) { return AutorizaTouch(coluna, usuario, this); }
@@ -675,7 +688,7 @@ void TfrmVendaTouch::CancelaItem()
     if (!atual || atual->id_venda <= 0)
         return;
     if (itensVivos_ == 0) {
-        informar(kVendaTouchSemItens);
+        informar(TextoVendaSemItens(atual->id_venda));
         return;
     }
     const LinhaMapaTouch l = *atual;
@@ -716,7 +729,7 @@ void TfrmVendaTouch::PreFechamento()
     if (!atual || atual->id_venda <= 0 || !acoes_.preFechar)
         return;
     if (itensVivos_ == 0) {
-        informar(kVendaTouchSemItens);
+        informar(TextoVendaSemItens(atual->id_venda));
         return;
     }
     const LinhaMapaTouch l = *atual;
@@ -726,8 +739,19 @@ void TfrmVendaTouch::PreFechamento()
     if (LerConfigMesaBool(ConfigMesa::SenhaPreFechamento, l.tipo_venda) &&
         !guarda(QStringLiteral("b_permite_prefechamento_mesa_comanda"), usuario))
         return;
-    if (vendaTouchAindaDaLinha(l))
-        PreFechaVendaMesa(l.id_venda, [this](int id, std::function<void()> aoImprimir) { return imprimePreConta(id, std::move(aoImprimir)); });
+    if (vendaTouchAindaDaLinha(l)) {
+        // the table turns pre-billed once its printer confirmed the bill, beside the window:
+        // the map shows it then, and guards it, without waiting for its next refresh
+        const QPointer<TfrmVendaTouch> tela(this);
+        PreFechaVendaMesa(l.id_venda, [this, tela](int id, std::function<void()> marca) {
+            return imprimePreConta(id, [tela, marca = std::move(marca)] {
+                if (marca)
+                    marca();
+                if (tela)
+                    tela->AtualizaMapa();
+            });
+        });
+    }
     AtualizaMapa();
 }
 
@@ -746,11 +770,20 @@ void TfrmVendaTouch::FecharMesa()
         return;
     }
     const int venda = l.id_venda;
-    if (PreparaFechamentoMesa(venda, LerConfigMesaBool(ConfigMesa::ExigePreFechamento, l.tipo_venda),
-                              [this](int id, std::function<void()> aoImprimir) { return imprimePreConta(id, std::move(aoImprimir)); }))
-        ScreenRegistry::instance().open(QStringLiteral("TfrmControleMesaFechamento"), this,
+    QPointer<TfrmVendaTouch> tela(this);
+    const auto abre = [tela, venda] {
+        if (!tela)
+            return;
+        ScreenRegistry::instance().open(QStringLiteral("TfrmControleMesaFechamento"), tela,
                                         {{QStringLiteral("id_venda"), venda}, {QStringLiteral("touch"), true}},
                                         QStringLiteral("Fechamento"));
+        tela->AtualizaMapa();
+    };
+    if (PreparaFechamentoMesa(
+            venda, LerConfigMesaBool(ConfigMesa::ExigePreFechamento, l.tipo_venda),
+            [this](int id, std::function<void()> aoImprimir) { return imprimePreConta(id, std::move(aoImprimir)); },
+            abre))
+        abre();
     AtualizaMapa();
 }
 
@@ -816,7 +849,7 @@ void TfrmVendaTouch::TransferenciaItem()
     if (!atual || atual->id_venda <= 0 || !acoes_.transferirItem)
         return;
     if (itensVivos_ == 0) {
-        informar(kVendaTouchSemItens);
+        informar(TextoVendaSemItens(atual->id_venda));
         return;
     }
     const LinhaMapaTouch l = *atual;

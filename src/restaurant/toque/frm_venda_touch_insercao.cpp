@@ -161,6 +161,7 @@ void TfrmVendaTouchInsercao::montaTela()
     edCodigo = new QLineEdit(this);
     edCodigo->setObjectName(QStringLiteral("edCodigo"));
     edCodigo->installEventFilter(this);
+    VirgulaNoTecladoNumerico(edCodigo);  // "0,500*1234" from the keypad
     auto* btBuscar = new QPushButton(QStringLiteral("Buscar"), this);
     btBuscar->setObjectName(QStringLiteral("btBuscar"));
     btBuscar->setAutoDefault(false);
@@ -189,6 +190,7 @@ void TfrmVendaTouchInsercao::montaTela()
 
     colEntrada->addWidget(new QLabel(QStringLiteral("QUANTIDADE"), this));
     edQuantidade = campoNumero("edQuantidade", 3, this);
+    edQuantidade->setNomeCampo(QStringLiteral("Quantidade"));
     edQuantidade->setRange(0, 9999999);
     edQuantidade->setValue(1);
     edQuantidade->installEventFilter(this);

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "platform/prompt.h"
+#include "platform/valor_produto.h"
 #include "shell/db/connection.h"
 #include "shell/rec_proj.h"
 #include "shell/protecao.h"
@@ -21,7 +22,8 @@ namespace qvx::restaurante {
 
 PesoBalancaTouch CalculaPesoBalancaTouch(double peso, double tara, double valor_kilo)
 {
-    return {peso - tara, (peso - tara) * valor_kilo};
+    // the amount the line will charge, by the line's own rounding (22,455 is 22,46)
+    return {peso - tara, ValorProduto(peso - tara, valor_kilo)};
 }
 
 QString ValidaPesoBalancaTouch(double peso, double valor_kilo, double resultado)

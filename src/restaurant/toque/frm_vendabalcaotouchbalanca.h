@@ -13,7 +13,9 @@ class CampoNumero;
 
 namespace qvx::restaurante {
 
-// Net weight and amount to pay, unrounded: (weight − tare) and (weight − tare) × price.
+// Net weight and amount to pay: (weight − tare), and (weight − tare) × price in cents as the
+// item's line charges it (ValorProduto), so the dialog shows what the line, the closing and the
+// receipt will charge.
 struct PesoBalancaTouch {
     double quantidade = 0;
     double resultado = 0;

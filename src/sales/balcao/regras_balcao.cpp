@@ -10,7 +10,10 @@ const QString kInformacoesInvalidas = QStringLiteral("Informações inválidas!"
 
 pdv::Interpretacao InterpretaCodigoBalcao(const QString& texto, const pdv::ConfigEtiqueta& config)
 {
-    pdv::Interpretacao i = pdv::InterpretaCodigo(texto, config, 0);
+    // read as the counter's quantity field reads it: "1000*code" is refused as the field
+    // refuses 1000, never shown as 999
+    pdv::Interpretacao i = pdv::InterpretaCodigo(
+        texto, config, 0, pdv::RegraQuantidadeDoCodigo().maximo(kQuantidadeCampoMaxima));
 #ifdef QVX_MUTACOES
     if (mutacao_ativa("balcao_quantidade_perdida") && i.codigo && texto.contains(QLatin1Char('*')))
         i.codigo->quantidade = 1;

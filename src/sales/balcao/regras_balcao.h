@@ -11,7 +11,8 @@ namespace qvx::balcao {
 inline constexpr int kDecimaisQuantidade = 3;
 inline constexpr double kQuantidadeCampoMaxima = 999;
 
-// As the point of sale reads "quantity*code" and a plain code; a weighed-item label is
+// As the point of sale reads "quantity*code" (the quantity within the counter's quantity
+// field's limits, refused naming "Quantidade") and a plain code; a weighed-item label is
 // split here: after its first digit, `larguraProduto` characters of product code, written
 // back without leading zeros, then the weight in grams up to the check digit. A product
 // or weight part that is not a number gives "Informações inválidas!".

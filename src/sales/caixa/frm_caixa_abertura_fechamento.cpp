@@ -30,6 +30,7 @@
 #include "sales/fechamento/trava_venda.h"
 #include "shell/db/db_error.h"
 #include "shell/protecao.h"
+#include "shell/widgets/campo_numero.h"
 #include "shell/email/envio_email_thread.h"
 #include "shell/funcao_db.h"
 #include "shell/login/carrega_caixa_usuario.h"
@@ -88,6 +89,14 @@ std::unique_ptr<TfrmCaixaAberturaFechamento> TfrmCaixaAberturaFechamento::Cria(Q
     return form;
 }
 
+// A count left in its cell's editor is committed when the window's widgets go, after this
+// screen's own members: the list must no longer reach them.
+TfrmCaixaAberturaFechamento::~TfrmCaixaAberturaFechamento()
+{
+    if (grMovimentosForma)
+        grMovimentosForma->disconnect(this);
+}
+
 TfrmCaixaAberturaFechamento::TfrmCaixaAberturaFechamento(QWidget* sender, const QString& tipomovimento)
     : FormularioCaixa(sender), tmovimento(tipomovimento.toUpper())
 {
@@ -140,6 +149,8 @@ void TfrmCaixaAberturaFechamento::montaTela()
     grMovimentosForma->setSelectionMode(QAbstractItemView::SingleSelection);
     grMovimentosForma->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     grMovimentosForma->setMinimumWidth(300);
+    // a count typed in its cell: the keypad's decimal key is the comma, as in every number field
+    VirgulaNoTecladoNumericoDaColuna(grMovimentosForma, ColunaTotal);
     connect(grMovimentosForma, &QTableWidget::cellDoubleClicked, this, [this](int linha, int coluna) {
         if (coluna == ColunaTotal)
             DigitaValorLinha(linha);
@@ -260,6 +271,9 @@ void TfrmCaixaAberturaFechamento::keyPressEvent(QKeyEvent* event)
 
 void TfrmCaixaAberturaFechamento::carregaLista(bool comValorInicial)
 {
+    // read before the list: a line written between the two reads makes the closing reload
+    // once more, never close on a list that lacks it
+    marcaMovimentos_ = MarcaMovimentosCaixa(db::mainConnection(), RecProj.iEmp, id_caixa_);
     movimentos_ = CarregaMovimentosForma(db::mainConnection(), opcoes_.buscarValores ? 1 : 0, id_caixa_, RecProj.iEmp);
     if (comValorInicial)
         PoeValorInicial(movimentos_);
@@ -426,7 +440,7 @@ void TfrmCaixaAberturaFechamento::confirmaFechamento()
     if (!enviaContingencia())
         return;
     const FechamentoSessaoCaixa fechamento{RecProj.iEmp, id_caixa_, id_usuario_caixa, cbPeriodo->currentIndex(),
-                                           valoresDasEdicoes()};
+                                           valoresDasEdicoes(), marcaMovimentos_};
     bool fechou = false;
     for (;;) {
         try {
@@ -436,6 +450,14 @@ void TfrmCaixaAberturaFechamento::confirmaFechamento()
             // asked with no transaction open: the closing's own rolled back
             if (!retomaVendaPendente(e))
                 return;
+        } catch (const MovimentosAlteradosNoFechamento& e) {
+            // the count stood on lines that are no longer the session's: the list as it is
+            // now, counted again from its start
+            carregaLista(true);
+            dinheiroDigitado_ = false;
+            CarregaValoresMovimento(true);
+            avisar(e.texto());
+            return;
         } catch (const db::DbError& e) {
             // the session's row held elsewhere, or the server silent: nothing was written
             mostrarErro(TextoDoErro(e));

@@ -27,6 +27,7 @@ public:
     // Null, after the refusal's message, when the identification fails or a check of the
     // mode refuses.
     static std::unique_ptr<TfrmCaixaAberturaFechamento> Cria(QWidget* sender, const QString& tipomovimento);
+    ~TfrmCaixaAberturaFechamento() override;
 
     void btConfirmaClick();
     // Sums the list per group into the edits; the cash edit only when asked.
@@ -93,6 +94,8 @@ private:
     bool dinheiroDigitado_ = false;
     int id_caixa_ = 0;
     QVector<MovimentoForma> movimentos_;
+    // the session's lines as the list was loaded on them (MarcaMovimentosCaixa)
+    QString marcaMovimentos_;
     bool mostrando_ = false;
 };
 

@@ -22,6 +22,8 @@ TfrmCaixaDigitaValor::TfrmCaixaDigitaValor(QWidget* sender, const QString& descr
     lbValorAcumulado = new QLabel(QStringLiteral("Valor Acumulado: R$ 0,00"));
     lbValorAcumulado->setObjectName(QStringLiteral("lbValorAcumulado"));
     edValor = CriaCampoValor("edValor", this);
+    // what the field refuses as it is typed names the form counted, as the sum's refusal does
+    edValor->setNomeCampo(descricao_forma);
     edValor->clear();
     edValor->installEventFilter(this);
     btConfirma = new QPushButton(QStringLiteral("Confirma"));

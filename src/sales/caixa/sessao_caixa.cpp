@@ -105,6 +105,29 @@ FechamentoVendaEmAndamento::FechamentoVendaEmAndamento(VendaFechamentoPendente v
 {
 }
 
+QString MarcaMovimentosCaixa(db::Connection& c, int id_empresa, int id_caixa)
+{
+    // a line never changes once written, but lines come and go: each one's key and figures,
+    // in order, with the opening amount, say the session whole
+    return c.exec(QStringLiteral("select md5(coalesce(max(cx.valor_inicial)::text, '') || '|' || "
+                                 "  coalesce(string_agg(ci.item || ':' || ci.tipo_movimento || ':' || ci.valor || ':' || "
+                                 "    coalesce(ci.id_formapgto, 0), ',' order by ci.item), '')) "
+                                 "  from caixa cx left join caixaitem ci "
+                                 "    on ci.id_caixa = cx.id_caixa and ci.id_empresa = cx.id_empresa "
+                                 " where cx.id_caixa = :caixa and cx.id_empresa = :emp"),
+                  {{kEmp, id_empresa}, {QStringLiteral("caixa"), id_caixa}})
+        .text(0, 0);
+}
+
+MovimentosAlteradosNoFechamento::MovimentosAlteradosNoFechamento()
+    : std::runtime_error(QStringLiteral("O movimento deste caixa mudou depois que a lista foi carregada (uma retirada, "
+                                        "um suprimento, uma venda, um cancelamento, uma devolução ou um fechamento "
+                                        "de venda desfeito). Nada foi gravado: a lista foi carregada de novo; "
+                                        "confira a contagem e confirme novamente.")
+                             .toStdString())
+{
+}
+
 bool FechaSessaoCaixa(db::Connection& c, const FechamentoSessaoCaixa& f)
 {
     db::Transaction transacao(c);
@@ -134,6 +157,11 @@ bool FechaSessaoCaixa(db::Connection& c, const FechamentoSessaoCaixa& f)
     if (pendente.rowCount())
         throw FechamentoVendaEmAndamento(
             {pendente.value(0, 0).toInt(), pendente.value(0, 1).toInt(), pendente.text(0, 2)});
+    // the count was made on the lines the screen loaded: one written since (under the lock
+    // every writer of the lines takes, so none lands after this read) would be closed as a
+    // difference the drawer does not have
+    if (f.marcaMovimentos && *f.marcaMovimentos != MarcaMovimentosCaixa(c, f.id_empresa, f.id_caixa))
+        throw MovimentosAlteradosNoFechamento();
     const db::Result r = c.exec(
         QStringLiteral(
             "update caixa set id_situacao = :fechado, valor_total = fn_saldo_caixa(id_caixa, id_empresa), "

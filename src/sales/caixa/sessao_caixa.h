@@ -58,6 +58,20 @@ struct FechamentoSessaoCaixa {
     int id_usuario = 0;  // who authorised the closing
     int periodo = Manha;
     ValoresInformados valores;
+    // The session's lines as the count was made on them (MarcaMovimentosCaixa); when set, a
+    // session whose lines changed since is not closed (MovimentosAlteradosNoFechamento).
+    std::optional<QString> marcaMovimentos;
+};
+
+// What identifies the session's lines and opening amount as they are now: another terminal's
+// withdrawal, sale, cancellation or refund in it, or a closing undone, changes it.
+QString MarcaMovimentosCaixa(db::Connection& c, int id_empresa, int id_caixa);
+
+// The session's lines changed after the count was made on them: nothing is written.
+class MovimentosAlteradosNoFechamento : public std::runtime_error {
+public:
+    MovimentosAlteradosNoFechamento();
+    QString texto() const { return QString::fromStdString(what()); }
 };
 
 // A sale whose closing is recorded in the session and not concluded.
@@ -83,7 +97,8 @@ private:
 // Closes the session with its balance (fn_saldo_caixa) and the counted amounts. False, and
 // nothing written, when it is no longer open (another terminal closed it first);
 // FechamentoVendaEmAndamento while a sale's closing with lines in it waits for its document.
-// Both checked under the session's row lock, which every writer of its lines shares.
+// MovimentosAlteradosNoFechamento when `marcaMovimentos` is set and the lines no longer match.
+// All checked under the session's row lock, which every writer of its lines shares.
 bool FechaSessaoCaixa(db::Connection& c, const FechamentoSessaoCaixa& fechamento);
 
 // A sale of the company still open (any state but 0 to 3), on any session or terminal.

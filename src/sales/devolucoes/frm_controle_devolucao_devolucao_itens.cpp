@@ -1,5 +1,7 @@
 #include "sales/devolucoes/frm_controle_devolucao_devolucao_itens.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -82,6 +84,7 @@ TfrmControleDevolucaoDevolucaoItens::TfrmControleDevolucaoDevolucaoItens(QWidget
         grItens->setCurrentIndex(dsItens->index(0, 0));
 
     grDevolucao = new QTableWidget(0, 4);
+    VirgulaNoTecladoNumericoDaColuna(grDevolucao, kQtdeDevolucao);
     grDevolucao->setObjectName(QStringLiteral("grDevolucao"));
     grDevolucao->setHorizontalHeaderLabels({QStringLiteral("Item"), QStringLiteral("Produto"),
                                             QStringLiteral("Qtde. Devolução"), QStringLiteral("Total Item")});
@@ -254,6 +257,9 @@ void TfrmControleDevolucaoDevolucaoItens::Confirma()
     try {
         devolvido = EfetuaDevolucao(d);
     } catch (const DevolucaoRecusada& e) {
+        // the list as the sale now stands, so that the confirmation the message asks for is
+        // made on it and not refused again on the old figures
+        recarregaItens();
         avisar(e.mensagem());
         return;
     } catch (const CaixaNaoAberto& e) {
@@ -269,6 +275,26 @@ void TfrmControleDevolucaoDevolucaoItens::Confirma()
     id_cliente = d.credito_cliente ? d.id_cliente : 0;
     informar(QStringLiteral("Devolução efetuada com sucesso!"));
     accept();
+}
+
+void TfrmControleDevolucaoDevolucaoItens::recarregaItens()
+{
+    const db::Result itens = ItensVendaDevolucao(RecProj.iEmp, idVenda_);
+    const QList<LinhaDevolucao> antes = lista_.linhas();
+    itens_ = itens;
+    dsItens->mostra(itens_);
+    lista_ = ListaDevolucao();
+    const int disponivel = itens_.columnIndex(QStringLiteral("quantidade_disponivel"));
+    for (const LinhaDevolucao& l : antes) {
+        for (int i = 0; i < itens_.rowCount(); ++i) {
+            if (itens_.value(i, 0).toInt() != l.id_vendaitem || itens_.value(i, disponivel).toDouble() <= 0)
+                continue;
+            lista_.seleciona(itens_, i);
+            const double resta = itens_.value(i, disponivel).toDouble();
+            lista_.setQuantidade(int(lista_.linhas().size()) - 1, std::min(l.quantidade_devolucao, resta));
+        }
+    }
+    mostraLista();
 }
 
 void TfrmControleDevolucaoDevolucaoItens::Cancelar() { reject(); }

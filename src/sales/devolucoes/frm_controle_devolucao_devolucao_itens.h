@@ -62,6 +62,10 @@ private:
                                         const db::Result& itens);
     void mostraLista();
     void mostraLinhaAtual();
+    // The sale's items read again after a refusal (another terminal returned some meanwhile):
+    // each line of the list keeps its quantity, up to what is left of its item, and goes
+    // when nothing is left.
+    void recarregaItens();
 
     int idUsuario_;
     int idVenda_;

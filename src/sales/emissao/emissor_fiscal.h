@@ -49,6 +49,9 @@ public:
     // The last NFC-e call found the sale's attempt pending (sent, its answer not known) when
     // it began: read with the attempt itself, so a closing need not ask before the call.
     bool pendenteAoIniciar = false;
+    // The last NFC-e call left the attempt pending for a reason of its own that the authority
+    // gave (its clock against the terminal's): shown instead of the text of an answer awaited.
+    QString motivoPendente;
 };
 
 using FabricaEmissorFiscal = std::function<std::unique_ptr<EmissorFiscal>()>;

@@ -159,6 +159,7 @@ CupomPOS MontaCupomFechamento(const VendaFechamento& v, const ParcelasPagamentos
     c.venda.data_atual = QDateTime::currentDateTime();
     c.venda.nro_venda = QString::number(v.nro_venda);
     c.venda.numero_cupom = v.numero_cupom > 0 ? QString::number(v.numero_cupom) : QString();
+    c.venda.id_venda = v.id_venda;
     c.venda.nome_vendedor = v.nome_vendedor;
     c.venda.nome_cliente = v.nome_cliente;
     c.venda.observacoes = v.obs_mesa;

@@ -461,6 +461,9 @@ void TfrmPDVFechamento::Confirma()
     } catch (const LimiteFiadoExcedido& e) {
         informar(QString::fromUtf8(e.what()));
         btConfirma->setEnabled(true);
+    } catch (const TrocoSemDinheiroNoCaixa& e) {
+        avisar(QString::fromUtf8(e.what()));
+        btConfirma->setEnabled(true);
     } catch (const OrcamentoEmOutraVenda& e) {
         informar(QString::fromUtf8(e.what()));
         btConfirma->setEnabled(true);
@@ -742,7 +745,7 @@ bool TfrmPDVFechamento::emiteDocumento(EmissorFiscal& emissor, const QString& ro
     // whether the attempt was pending before this try, as the try itself read it
     switch (passoAposFalhaNFCe(emissor, venda, emissor.pendenteAoIniciar, cfg_.nfceContingencia,
                                cfg_.nfceSugerirContingencia, falhaDoBanco)) {
-    case PassoAposFalhaNFCe::Aguarda: erroFiscal(mensagemNFCeAguardaResposta()); return false;
+    case PassoAposFalhaNFCe::Aguarda: erroFiscal(mensagemNFCeAguardaResposta(emissor)); return false;
     case PassoAposFalhaNFCe::MostraFalha: erroFiscal(falha); return false;
     case PassoAposFalhaNFCe::SemContingencia: erroFiscal(mensagemNFCeSemContingencia(emissor, venda, detalhes)); return false;
     case PassoAposFalhaNFCe::PerguntaContingencia: break;
@@ -803,8 +806,10 @@ void TfrmPDVFechamento::ImprimeCupom(bool relatorio2, int numero_vias)
         opcoes.mensagem_final = cfg_.mensagemFinal;
         if (cdsVenda.tipo_venda == QLatin1String("B") && cfg_.utilizaPainelSenha)
             opcoes.mensagem_comanda = LinhaComanda(cdsVenda.nro_venda);
-        ImprimeCupomPOS(MontaCupomFechamento(cdsVenda, cdsParcelasPagamentos), opcoes, kLugarCaixa, numero_vias, false,
-                        QStringLiteral("Cupom da venda %1").arg(cdsVenda.nro_venda));
+        // named with what the reprint screen lists the sale by, not by the counter's number alone
+        const CupomPOS cupom = MontaCupomFechamento(cdsVenda, cdsParcelasPagamentos);
+        ImprimeCupomPOS(cupom, opcoes, kLugarCaixa, numero_vias, false,
+                        NomeDoCupomPOS(cupom.venda, QStringLiteral("Cupom da venda %1").arg(cdsVenda.nro_venda)));
         return;
     }
     try {

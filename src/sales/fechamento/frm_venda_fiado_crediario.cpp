@@ -65,6 +65,7 @@ TfrmVendaFiadoCrediario::TfrmVendaFiadoCrediario(QWidget* sender, int id_venda, 
     btGeraParcelas = nomeadoFiado(new QPushButton(QStringLiteral("Gerar Parcelas")), "btGeraParcelas");
     ckLancamentoAvulso = nomeadoFiado(new QCheckBox(QStringLiteral("Lançamento Avulso?")), "ckLancamentoAvulso");
     grParcelas = nomeadoFiado(new QTableWidget(0, 3), "grParcelas");
+    VirgulaNoTecladoNumericoDaColuna(grParcelas, 2);  // the instalment's amount
     grParcelas->setHorizontalHeaderLabels({QStringLiteral("Documento"), QStringLiteral("Vencimento"), QStringLiteral("Valor")});
     grParcelas->horizontalHeader()->setStretchLastSection(true);
     btIncluir = nomeadoFiado(new QPushButton(QStringLiteral("Incluir")), "btIncluir");

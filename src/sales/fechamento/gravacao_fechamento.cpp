@@ -270,7 +270,17 @@ FechamentoGravado GravaFechamento(const DadosFechamento& d)
     if (d.confereAntecipadosAtivos)
         confereAntecipadosAtivos(c, d);
     confereOrcamento(c, d.id_venda);
-    travaCaixaAberto(c, d.id_caixa);
+    // change given back out of the drawer is money out as any other: the session's drawer
+    // taken as every outflow takes it (before any other lock of the session), and its cash
+    // checked once the lines are written
+    std::optional<double> dinheiroAntes;
+    if (d.devolucaoCaixa > 0 && d.id_caixa > 0) {
+        dinheiroAntes = TravaDinheiroCaixa(c, RecProj.iEmp, d.id_caixa);
+        if (!dinheiroAntes)
+            throw CaixaFechadoNoFechamento();
+    } else {
+        travaCaixaAberto(c, d.id_caixa);
+    }
     confereLimiteFiado(c, d);
     confereFormas(c, d.formasConferidas);
 
@@ -317,6 +327,13 @@ FechamentoGravado GravaFechamento(const DadosFechamento& d)
     int numero = 0;
     if (!d.parcelas.isEmpty()) {
         gravaParcelas(c, d, g.enc_001);
+        if (dinheiroAntes) {
+            try {
+                ConfereSaidaDinheiroCaixa(c, RecProj.iEmp, d.id_caixa, *dinheiroAntes);
+            } catch (const DinheiroInsuficiente& e) {
+                throw TrocoSemDinheiroNoCaixa(e.disponivel(), d.devolucaoCaixa);
+            }
+        }
     } else {
         for (const PagamentoEncerramento& p : e.pagamentos) {
             if (p.valor <= 0)

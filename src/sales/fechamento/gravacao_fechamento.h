@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "platform/brformat.h"
 #include "sales/fechamento/calculo_fechamento_venda.h"
 #include "sales/fechamento/parcelas_fiado.h"
 
@@ -55,6 +56,20 @@ public:
 class LimiteFiadoExcedido : public std::runtime_error {
 public:
     explicit LimiteFiadoExcedido(const QString& mensagem) : std::runtime_error(mensagem.toStdString()) {}
+};
+
+// The change a closing gives back out of the drawer (advances above the bill) is cash the
+// session's drawer does not hold: nothing is written. The text names both figures.
+class TrocoSemDinheiroNoCaixa : public std::runtime_error {
+public:
+    TrocoSemDinheiroNoCaixa(double disponivel, double troco)
+        : std::runtime_error(QStringLiteral("O caixa não tem dinheiro suficiente para o troco desta venda!\r\n"
+                                            "Dinheiro no caixa: %1\r\nTroco: %2\r\nNada foi gravado: faça um "
+                                            "suprimento no caixa ou feche a venda em um caixa que tenha o troco.")
+                                 .arg(br::money(disponivel), br::money(troco))
+                                 .toStdString())
+    {
+    }
 };
 
 // A payment form whose kind (store credit, cash) or state changed on another terminal after

@@ -20,6 +20,11 @@ bool nfceAguardaResposta(EmissorFiscal& emissor, int id_venda)
     return emissor.Estado(id_venda, RecProj.iEmp) == EstadoEmissao::Pendente;
 }
 
+QString mensagemNFCeAguardaResposta(const EmissorFiscal& emissor)
+{
+    return emissor.motivoPendente.isEmpty() ? mensagemNFCeAguardaResposta() : emissor.motivoPendente;
+}
+
 QString mensagemNFCeAguardaResposta()
 {
     return QStringLiteral("A NFC-e desta venda foi enviada e aguarda a resposta da SEFAZ; tente novamente.");
@@ -28,7 +33,7 @@ QString mensagemNFCeAguardaResposta()
 QString mensagemNFCeSemContingencia(EmissorFiscal& emissor, int id_venda, const QString& detalhes)
 {
     if (!emissor.nadaEnviado && nfceAguardaResposta(emissor, id_venda))
-        return mensagemNFCeAguardaResposta();
+        return mensagemNFCeAguardaResposta(emissor);
     return QStringLiteral("A NFC-e desta venda não foi autorizada e a SEFAZ do estado da empresa não admite NFC-e em "
                           "contingência off-line; a venda fica pendente: tente novamente.\r\nDetalhes do erro:\r\n") +
            detalhes;

@@ -31,6 +31,8 @@ QString nomeDocumento(const QString& rota);
 // holds. The closings show the message while it stays pending.
 bool nfceAguardaResposta(EmissorFiscal& emissor, int id_venda);
 QString mensagemNFCeAguardaResposta();
+// The emissor's own reason when it gave one (motivoPendente), else that the answer is awaited.
+QString mensagemNFCeAguardaResposta(const EmissorFiscal& emissor);
 
 // What a closing does once its NFC-e was not issued, the same at every closing.
 enum class PassoAposFalhaNFCe {

@@ -132,6 +132,8 @@ void TfrmOrcamento::criaTela()
     edDesconto = nomeadoOrcamento(new QLineEdit, "edDesconto");
     edTotal = nomeadoOrcamento(new QLineEdit, "edTotal");
     edTotal->setReadOnly(true);
+    for (QLineEdit* e : {edQtde, edPreco, edDesconto})
+        VirgulaNoTecladoNumerico(e);
     btVendedor = nomeadoOrcamento(new QPushButton(QStringLiteral("...")), "btVendedor");
     btCliente = nomeadoOrcamento(new QPushButton(QStringLiteral("...")), "btCliente");
     btProduto = nomeadoOrcamento(new QPushButton(QStringLiteral("...")), "btProduto");

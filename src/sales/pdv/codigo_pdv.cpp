@@ -1,6 +1,5 @@
 #include "sales/pdv/codigo_pdv.h"
 
-#include "platform/brformat.h"
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
 
@@ -32,7 +31,18 @@ bool EhEtiquetaPesavel(const QString& texto, const ConfigEtiqueta& config)
            texto.front() == QString::number(config.digitoInicial).front();
 }
 
+RegraNumero RegraQuantidadeDoCodigo()
+{
+    return RegraNumero(QStringLiteral("Quantidade"), 3).coluna(QStringLiteral("vendaitem"), QStringLiteral("ite_002"));
+}
+
 Interpretacao InterpretaCodigo(const QString& textoDado, const ConfigEtiqueta& config, int quantidadeF12)
+{
+    return InterpretaCodigo(textoDado, config, quantidadeF12, RegraQuantidadeDoCodigo());
+}
+
+Interpretacao InterpretaCodigo(const QString& textoDado, const ConfigEtiqueta& config, int quantidadeF12,
+                               const RegraNumero& regra)
 {
     const QString texto = textoDado.trimmed();
     if (texto.isEmpty())
@@ -40,11 +50,13 @@ Interpretacao InterpretaCodigo(const QString& textoDado, const ConfigEtiqueta& c
     CodigoDigitado c;
     const qsizetype asterisco = texto.indexOf(QLatin1Char('*'));
     if (asterisco >= 0) {
-        const std::optional<double> quantidade = br::parseNumber(texto.left(asterisco).trimmed());
-        if (!quantidade)
-            return {std::nullopt, QStringLiteral("Informações inválidas!")};
+        // the number editor's rule, as the quantity field beside it: "0.500" or "2.50" is refused
+        // by name, never sold as 500 or 250 units
+        const QString digitada = texto.left(asterisco).trimmed();
+        if (const QString motivo = regra.motivo(digitada); !motivo.isEmpty())
+            return {std::nullopt, motivo};
         c.tipo = CodigoDigitado::Tipo::Multiplicado;
-        c.quantidade = *quantidade;
+        c.quantidade = *regra.valor(digitada);
         c.codigo = texto.mid(asterisco + 1).trimmed();
     } else if (EhEtiquetaPesavel(texto, config)) {
         c.tipo = CodigoDigitado::Tipo::Etiqueta;

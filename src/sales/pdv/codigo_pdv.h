@@ -6,6 +6,8 @@
 #include <QString>
 #include <optional>
 
+#include "shell/widgets/campo_numero.h"
+
 namespace qvx::pdv {
 
 // The weighed-item label settings of the terminal.
@@ -33,14 +35,22 @@ struct CodigoDigitado {
     double quantidade = 1.0;
 };
 
-// Nothing for an empty text. A quantity before "*" that is not a number in the Brazilian
-// format gives `erro` set ("Informações inválidas!"). `quantidadeF12` is the quantity typed
+// The rule the quantity before "*" is read by: the number editor's, as the field "Quantidade"
+// of a sale's item (three decimals, the column's limit, no negatives).
+RegraNumero RegraQuantidadeDoCodigo();
+
+// Nothing for an empty text. A quantity before "*" that the rule refuses ("0.500", "2.50",
+// "x") gives `erro` set to its reason, naming the field. `quantidadeF12` is the quantity typed
 // first with F12 (0: none), for a plain code.
 struct Interpretacao {
     std::optional<CodigoDigitado> codigo;
     QString erro;
 };
 Interpretacao InterpretaCodigo(const QString& texto, const ConfigEtiqueta& config, int quantidadeF12);
+// The same with the quantity read by `regra`: a screen whose quantity field holds less than the
+// column reads the quantity before "*" within its field's limits, as the field would.
+Interpretacao InterpretaCodigo(const QString& texto, const ConfigEtiqueta& config, int quantidadeF12,
+                               const RegraNumero& regra);
 
 // The code without its leading "0" characters, as the product lookup matches it.
 QString CodigoSemZeros(const QString& codigo);

@@ -636,7 +636,17 @@ bool TfrmPDV::insereEmEntrada(bool repreficaAtacado)
     item.desconto = valores.desconto;
     item.tamanho = p.tamanho_padrao;
     item.b_venda_tamanho = p.b_venda_tamanho;
-    double total = InsereItemPdv(item);
+    double total = 0;
+    try {
+        total = InsereItemPdv(item);
+    } catch (const EscritaVendaRecusada& e) {
+        // the sale's closing is recorded and its document unsettled: nothing changes in it
+        avisar(QString::fromStdString(e.what()));
+        aguardaPreco_ = false;
+        edCodigo->clear();
+        edCodigo->setFocus();
+        return false;
+    }
     AvisaEsoqueMinimo(p.id_material, tipoPdv(), quantidadeEntrada_);
     if (repreficaAtacado && p.b_venda_atacado)
         total = RepreficaAtacado(id_venda_);
@@ -691,7 +701,12 @@ void TfrmPDV::CancelaItem()
                               " where i.emp_001 = :emp and i.ven_001 = :venda and i.ite_001 = :item"),
                {}, false,
                {{QStringLiteral("emp"), RecProj.iEmp}, {QStringLiteral("venda"), id_venda_}, {QStringLiteral("item"), item}});
-    CancelaItemVenda(id_venda_, item, usuario);
+    try {
+        CancelaItemVenda(id_venda_, item, usuario);
+    } catch (const EscritaVendaRecusada& e) {
+        avisar(QString::fromStdString(e.what()));
+        return;
+    }
     const double total = atacado ? RestauraPrecoLista(id_venda_) : AtualizaTotalVenda(id_venda_);
     mostraTotal(total);
     atualizaItens();

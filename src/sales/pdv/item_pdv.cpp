@@ -23,13 +23,14 @@ const QString kSqlPrecoAtacado = QStringLiteral(
 
 double precoAtacado(int id_venda, const QString& comparacao, const QString& preco)
 {
-    db::Connection& c = db::mainConnection();
-    db::Transaction t(c);
-    c.execPrepared(kSqlPrecoAtacado.arg(comparacao, preco), {{QStringLiteral("emp"), RecProj.iEmp},
-                                                     {QStringLiteral("venda"), id_venda},
-                                                     {QStringLiteral("vivo"), situacao::kAtivo}});
-    const double total = AtualizaTotalVenda(id_venda);
-    t.commit();
+    double total = 0;
+    GravaNaVendaOuRecusa(id_venda, [&] {
+        db::mainConnection().execPrepared(kSqlPrecoAtacado.arg(comparacao, preco),
+                                          {{QStringLiteral("emp"), RecProj.iEmp},
+                                           {QStringLiteral("venda"), id_venda},
+                                           {QStringLiteral("vivo"), situacao::kAtivo}});
+        total = AtualizaTotalVenda(id_venda);
+    });
     return total;
 }
 
@@ -49,19 +50,23 @@ QString SqlItensGradePdv()
 
 double InsereItemPdv(const ItemPdv& i)
 {
-    // The sale's function reads the items as they were before this statement: the new
-    // item's total is added to them.
+    // One statement: the writers' hold (fn_recusa_escrita_venda: a sale whose closing is under
+    // way or recorded takes no item), the item and the sale's total. The sale's function reads
+    // the items as they were before this statement: the new item's total is added to them.
     const db::Result r = db::mainConnection().execPrepared(
         QStringLiteral(
-            "with novo as ("
+            "with recusa as materialized (select fn_recusa_escrita_venda(:venda::int, :emp::int) as codigo), "
+            "novo as ("
             "  insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, desconto, "
             "    sit_001, ite_008, ite_011, ite_012, tamanho, b_venda_tamanho) "
-            "  values (:emp, :venda, :item, :produto, :quantidade, :unitario, :total, :desconto, "
-            "    :vivo, 'N', 'N', 'N', :tamanho, :por_tamanho) "
-            "  returning ite_005) "
-            "update venda v set ven_009 = greatest(coalesce(fn_total_itens_venda(v.ven_001, v.emp_001), 0) "
+            "  select :emp::int, :venda::int, :item::int, :produto::int, :quantidade::numeric, :unitario::numeric, "
+            "    :total::numeric, :desconto::numeric, :vivo::int, 'N', 'N', 'N', :tamanho::text, :por_tamanho::boolean "
+            "    from recusa where codigo = 0 "
+            "  returning ite_005), "
+            "total as (update venda v set ven_009 = greatest(coalesce(fn_total_itens_venda(v.ven_001, v.emp_001), 0) "
             "                                      + fn_arredonda_centavos(n.ite_005), 0) + v.ven_008 - v.ven_007 "
-            "  from novo n where v.ven_001 = :venda and v.emp_001 = :emp returning v.ven_009"),
+            "  from novo n where v.ven_001 = :venda::int and v.emp_001 = :emp::int returning v.ven_009) "
+            "select r.codigo, (select ven_009 from total) from recusa r"),
         {{QStringLiteral("emp"), RecProj.iEmp},
          {QStringLiteral("venda"), i.id_venda},
          {QStringLiteral("item"), i.ite_001},
@@ -73,7 +78,9 @@ double InsereItemPdv(const ItemPdv& i)
          {QStringLiteral("vivo"), situacao::kAtivo},
          {QStringLiteral("tamanho"), i.tamanho.isEmpty() ? QVariant() : QVariant(i.tamanho)},
          {QStringLiteral("por_tamanho"), i.b_venda_tamanho}});
-    return r.value(0, 0).toDouble();
+    if (const std::optional<QString> recusa = TextoRecusaEscritaVenda(r.value(0, 0).toInt(), i.id_venda))
+        throw EscritaVendaRecusada(*recusa);
+    return r.value(0, 1).toDouble();
 }
 
 double RepreficaAtacado(int id_venda)

@@ -25,7 +25,9 @@ struct ItemPdv {
 QString SqlItensGradePdv();
 
 // Inserts the live item (not paid, not queued, not printed) and stores the sale's total
-// with it (live items + surcharge - discount); returns that total.
+// with it (live items + surcharge - discount); returns that total. These writers refuse a
+// sale whose closing is under way or recorded (its document unsettled): EscritaVendaRecusada
+// (sales/venda.h), nothing written.
 double InsereItemPdv(const ItemPdv& item);
 
 // Every live item of a wholesale product whose live quantity in the sale (rounded to a

@@ -21,6 +21,7 @@
 #include "shell/tipo_venda.h"
 #include "shell/users/permissoes.h"
 #include "shell/widgets/campo_data.h"
+#include "shell/protecao.h"
 
 namespace qvx::reimpressao {
 namespace {
@@ -242,8 +243,8 @@ void TfrmReimpressaoCupom::cancela(const VendaListada& venda)
     try {
         cancelada = CancelaVenda(venda.id_venda, cancelador, justificativa, true, true, true);
     } catch (const db::DbError& e) {
-        mostrarErro(QStringLiteral("Não foi possível cancelar a venda. Detalhes do erro:\r\n") +
-                    QString::fromUtf8(e.what()));
+        // a lock wait ended or a server gone told in Portuguese, as every screen tells it
+        mostrarErro(QStringLiteral("Não foi possível cancelar a venda. Detalhes do erro:\r\n") + TextoDoErro(e));
     }
     if (cancelada && venda.tipofiscal == QLatin1String("ECF"))
         informar(AvisoCancelamentoEcf());

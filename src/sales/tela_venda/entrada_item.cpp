@@ -24,7 +24,10 @@ ColunaCampos::ColunaCampos(QWidget* tela) : tela_(tela), layout_(new QVBoxLayout
 
 void ColunaCampos::campo(const QString& titulo, QWidget* controle)
 {
-    layout_->addWidget(new QLabel(titulo, tela_));
+    auto* rotulo = new QLabel(titulo, tela_);
+    // the caption names the field in what it refuses ("O campo \"Quantidade\" ...")
+    rotulo->setBuddy(controle);
+    layout_->addWidget(rotulo);
     layout_->addWidget(controle);
 }
 
@@ -34,6 +37,7 @@ EntradaItem EntradaItem::Monta(QWidget* tela, QObject* filtro, const FormatoEntr
     e.edCodigo = new QLineEdit(tela);
     e.edCodigo->setObjectName(QStringLiteral("edCodigo"));
     e.edCodigo->installEventFilter(filtro);
+    VirgulaNoTecladoNumerico(e.edCodigo);  // "0,500*1234" from the keypad
     e.lbDescricao = new QLabel(tela);
     e.lbDescricao->setObjectName(QStringLiteral("lbDescricao"));
     e.edQuantidade = campoEntrada(tela, filtro, "edQuantidade", formato.decimaisQuantidade, formato.quantidadeMaxima);

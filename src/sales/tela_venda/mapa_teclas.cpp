@@ -57,8 +57,11 @@ protected:
             return false;  // the field's own
         for (const QAction* a : tela_->actions())
             if (a->isEnabled() && a->shortcut() == sequencia) {
-                // an editing key in an empty field may still have been meant for it
-                teclaDeCampo_ = edicao && CampoDeTexto(campo) != nullptr;
+                // a key pressed while typing in a field (an editing key in an empty one above
+                // all) may have been meant for the field. The event not accepted climbs from the
+                // field to its panels, which are no fields: the field with the cursor is the one
+                // the key was typed in, whatever its parent.
+                teclaDeCampo_ = CampoDeTexto(QApplication::focusWidget()) != nullptr;
                 return true;  // not accepted: the shortcut is tried
             }
         return false;

@@ -27,10 +27,11 @@ const QWidget* CampoDeTexto(const QWidget* campo);
 // Whether `campo` is a text field being edited: editable, with text.
 bool CampoEmEdicao(const QWidget* campo);
 
-// Around an action of `tela` as it runs: when an editing key pressed with the cursor in an
-// empty text field fired it (Ctrl+A reopening a table), its questions have "Não" focused
+// Around an action of `tela` as it runs: when a key pressed with the cursor in a text field
+// of the screen fired it, whatever panel holds the field (Ctrl+A reopening a table from an
+// empty field, Ctrl+W cancelling it), its questions have "Não" focused
 // (PerguntasSemSimPadrao), so the Enter that ends the field's typing never answers "Sim" to a
-// change of the sale.
+// change of the sale. From a button, or a key with no field in use, they keep "Sim".
 class EscopoDaTecla {
 public:
     explicit EscopoDaTecla(QWidget* tela);

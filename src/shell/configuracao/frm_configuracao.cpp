@@ -406,7 +406,7 @@ bool TfrmConfiguracao::confereEscPos()
     return true;
 }
 
-void TfrmConfiguracao::gravaConfiguracao()
+void TfrmConfiguracao::gravaConfiguracao(const settings::TravaArquivo& trava)
 {
     // One store for the explicit keys and the marked controls, one write of the file, over
     // the file as it is now: only the keys the user changed here (and those the file lacked,
@@ -419,7 +419,7 @@ void TfrmConfiguracao::gravaConfiguracao()
         if (alterado || faltava)
             salvaValor(*w, store);
     }
-    store.save();
+    store.save(trava);
 }
 
 void TfrmConfiguracao::mostraErroEmpresa(const db::DbError& e)
@@ -450,14 +450,18 @@ std::optional<LinhaEditada> TfrmConfiguracao::empresaAcertada()
 
 bool TfrmConfiguracao::gravaEmpresaEArquivo(const LinhaEditada& linha)
 {
-    // The company row is written, and so locked, before the terminal's file: a row another
-    // terminal holds stops the save with the file untouched, and a file that cannot be written
-    // undoes the row. The messages come after the transaction is over, with nothing held.
+    // The terminal's file is locked first, the company row written (and so locked) under it,
+    // then the file: the wait for another writer of the file (up to its 10 s) is over before
+    // the row is held, so no till numbering an NFC-e waits on the row meanwhile. A row another
+    // terminal holds stops the save with the file untouched, and a file that cannot be
+    // written undoes the row. The messages come after the transaction is over, with nothing
+    // held.
     try {
+        const settings::TravaArquivo trava(cdsCFG.fileName());
         db::Transaction transacao(db::mainConnection());
         if (gravaEmpresa(linha) == ResultadoGravacao::Desistiu)
             return false;
-        gravaConfiguracao();
+        gravaConfiguracao(trava);
         transacao.commit();
         return true;
     } catch (const settings::SettingsError& e) {

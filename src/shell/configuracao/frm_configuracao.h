@@ -48,6 +48,7 @@ struct PrintSettings;
 }  // namespace qvx::report
 namespace qvx::settings {
 class SettingsStore;
+class TravaArquivo;
 }
 
 namespace qvx::configuracao {
@@ -226,7 +227,7 @@ private:
     bool confereConfirmacao();
     bool confereEscPos();
     void focaControle(QWidget* controle);
-    void gravaConfiguracao();
+    void gravaConfiguracao(const settings::TravaArquivo& trava);
     QList<const QWidget*> controlesGravados() const;
     void fotografaControles();
     // The company row as the form edited it, its conflicts with another terminal asked

@@ -31,6 +31,7 @@
 #include "shell/db/db_error.h"
 #include "shell/modal_dialog.h"
 #include "shell/printing/frm_pos_printer_config.h"
+#include "shell/printing/impressao_ao_lado.h"
 #include "shell/printing/impressora_pos.h"
 #include "shell/printing/locais_impressao.h"
 #include "shell/settings/atomic_file.h"
@@ -193,8 +194,9 @@ void TfrmConfiguracao::btTestarImpressaoClick(const QString& nome)
             imprimeRelatorio(job, {impressora});
             return;
         }
-        if (ConfiguraImpressoraPOS(local.nome))
-            QvxPosPrinter1().Imprimir(textoTesteEscPos(impressora, local.nome));
+        // through the printer's queue, as every print is: the settings screen holds no port
+        EnviaTextoPOSAoLado(textoTesteEscPos(impressora, local.nome), local.nome, 1,
+                            QStringLiteral("Teste de impressão da impressora %1").arg(local.nome));
     } catch (const report::ReportError& e) {
         mostrarErro(QStringLiteral("Erro ao imprimir o teste! Detalhes:") + kQuebra + e.message());
     } catch (const std::exception& e) {

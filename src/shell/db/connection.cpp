@@ -6,7 +6,13 @@
 #include <libpq-fe.h>
 #include <cerrno>
 #include <mutex>
+#include <optional>
+#include <algorithm>
+#include <arpa/inet.h>
+#include <condition_variable>
+#include <netdb.h>
 #include <poll.h>
+#include <thread>
 #include <vector>
 
 #include "platform/environment.h"
@@ -31,8 +37,11 @@ DbError errorFrom(const PGresult* res, const PGconn* conn)
     const char* primary = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     const char* detail = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_DETAIL) : nullptr;
     QString message = primary ? QString::fromUtf8(primary) : serverMessage(conn);
-    return DbError(state ? QString::fromLatin1(state) : QString::fromLatin1(sqlstate::kConnectionFailure),
-                   message, detail ? QString::fromUtf8(detail) : QString());
+    const QString codigo = state ? QString::fromLatin1(state) : QString::fromLatin1(sqlstate::kConnectionFailure);
+    // the server's own words kept as the detail, for whoever looks after it
+    if (const QString recurso = mensagemRecursoDoServidor(codigo); !recurso.isEmpty())
+        return DbError(codigo, recurso, message);
+    return DbError(codigo, message, detail ? QString::fromUtf8(detail) : QString());
 }
 
 bool isIdentifier(const QString& name)
@@ -67,6 +76,37 @@ void checkText(const QString& name, const QString& text)
 
 }  // namespace
 
+std::optional<ServidorOcupado::Motivo> servidorOcupadoPela(const QString& mensagemDoServidor)
+{
+    // the server's FATAL at the start of a session, in English or in the server's Portuguese
+    const QString m = mensagemDoServidor.toLower();
+    for (const char* cheio : {"too many clients", "too many connections", "remaining connection slots are reserved",
+                              "muitos clientes", "muitas conexões", "slots de conexão restantes"})
+        if (m.contains(QString::fromUtf8(cheio)))
+            return ServidorOcupado::Motivo::Cheio;
+    for (const char* desligando : {"shutting down", "starting up", "not yet accepting connections", "in recovery mode",
+                                   "está desligando", "está iniciando", "em modo de recuperação"})
+        if (m.contains(QString::fromUtf8(desligando)))
+            return ServidorOcupado::Motivo::Desligando;
+    return std::nullopt;
+}
+
+QString mensagemRecursoDoServidor(const QString& codigo)
+{
+    if (codigo == QLatin1String("53100"))
+        return QStringLiteral("O disco do servidor do banco de dados está cheio; nada desta operação foi gravado. "
+                              "Libere espaço no servidor e tente novamente.");
+    if (codigo == QLatin1String("53200"))
+        return QStringLiteral("O servidor do banco de dados está sem memória; nada desta operação foi gravado. "
+                              "Tente em instantes.");
+    if (codigo == QLatin1String("53300"))
+        return ServidorOcupado::mensagem(ServidorOcupado::Motivo::Cheio);
+    if (codigo.startsWith(QLatin1String("53")))
+        return QStringLiteral("O servidor do banco de dados atingiu um limite de sua configuração; nada desta "
+                              "operação foi gravado. Tente em instantes.");
+    return {};
+}
+
 QByteArray parameterText(const QVariant& value)
 {
     switch (value.typeId()) {
@@ -93,16 +133,25 @@ Connection::~Connection() { close(); }
 namespace {
 
 // The keywords and values of a libpq connect call for `settings`, the password included,
-// kept alive while this lives.
+// kept alive while this lives. `host` and `hostaddr`, when given, stand for the settings'
+// host: the name (for the server's own checks) and the addresses it resolved to, so that
+// libpq resolves nothing itself.
 struct ChavesConexao {
     QList<QPair<QByteArray, QByteArray>> pares;
     QByteArray senha;
     std::vector<const char*> chaves;
     std::vector<const char*> valores;
 
-    explicit ChavesConexao(const ConnectionSettings& settings)
+    explicit ChavesConexao(const ConnectionSettings& settings, const QByteArray& host = {},
+                           const QByteArray& hostaddr = {})
         : pares(connectionKeywords(settings)), senha(settings.password.toUtf8())
     {
+        if (!hostaddr.isEmpty()) {
+            for (auto& [chave, valor] : pares)
+                if (chave == "host")
+                    valor = host;
+            pares.append({QByteArrayLiteral("hostaddr"), hostaddr});
+        }
         for (const auto& [chave, valor] : pares) {
             chaves.push_back(chave.constData());
             valores.push_back(valor.constData());
@@ -116,10 +165,148 @@ struct ChavesConexao {
     }
 };
 
-// A new libpq connection with `settings`, or null with the reason in `error`.
-PGconn* connectWith(const ConnectionSettings& settings, QString* error)
+// The system's resolver: every address of `nome` for a stream socket, in its order.
+int resolveNoSistema(const std::string& nome, std::vector<std::string>* enderecos)
 {
-    const ChavesConexao c(settings);
+    addrinfo dicas{};
+    dicas.ai_family = AF_UNSPEC;
+    dicas.ai_socktype = SOCK_STREAM;
+    addrinfo* lista = nullptr;
+    const int erro = ::getaddrinfo(nome.c_str(), nullptr, &dicas, &lista);
+    if (erro != 0)
+        return erro;
+    for (const addrinfo* a = lista; a; a = a->ai_next) {
+        char texto[INET6_ADDRSTRLEN + 1] = {};
+        if (::getnameinfo(a->ai_addr, a->ai_addrlen, texto, sizeof texto, nullptr, 0, NI_NUMERICHOST) == 0 &&
+            std::find(enderecos->begin(), enderecos->end(), texto) == enderecos->end())
+            enderecos->push_back(texto);
+    }
+    ::freeaddrinfo(lista);
+    return enderecos->empty() ? EAI_NONAME : 0;
+}
+
+std::mutex& resolvedorMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+NameResolver& resolvedorAtual()
+{
+    static NameResolver r;
+    return r;
+}
+
+// One resolution of a name under way, shared by every connection that asks meanwhile, so a
+// resolver that stops answering holds one thread, not one per try.
+struct Resolucao {
+    std::mutex m;
+    std::condition_variable pronta;
+    bool fim = false;
+    int erro = 0;
+    std::vector<std::string> enderecos;
+};
+
+QHash<QString, std::shared_ptr<Resolucao>>& resolucoesEmCurso()
+{
+    static QHash<QString, std::shared_ptr<Resolucao>> emCurso;
+    return emCurso;
+}
+
+// The last addresses each name resolved to in this program.
+QHash<QString, QByteArray>& ultimosEnderecos()
+{
+    static QHash<QString, QByteArray> ultimos;
+    return ultimos;
+}
+
+// What resolving a server's name gave within its bound.
+struct NomeResolvido {
+    QByteArray enderecos;  // comma-separated, libpq's hostaddr; empty when none
+    bool semResposta = false;  // the resolver did not answer in time (else: the name is unknown)
+};
+
+// A name to be resolved: not a socket folder, not an address already.
+bool precisaResolver(const QString& host)
+{
+    if (host.isEmpty() || host.startsWith(QLatin1Char('/')) || host.contains(QLatin1Char(',')))
+        return false;
+    const QByteArray h = host.toUtf8();
+    in6_addr a6{};
+    in_addr a4{};
+    return ::inet_pton(AF_INET, h.constData(), &a4) != 1 && ::inet_pton(AF_INET6, h.constData(), &a6) != 1;
+}
+
+// Resolves `nome` beside the caller, waiting at most `prazo`: the addresses it has now, else
+// (the resolver slow, stopped or failing) the last it had in this program; none otherwise.
+NomeResolvido resolveComPrazo(const QString& nome, std::chrono::milliseconds prazo)
+{
+    std::shared_ptr<Resolucao> r;
+    {
+        const std::lock_guard guarda(resolvedorMutex());
+        r = resolucoesEmCurso().value(nome);
+        if (!r) {
+            r = std::make_shared<Resolucao>();
+            resolucoesEmCurso().insert(nome, r);
+            NameResolver resolvedor = resolvedorAtual();
+            std::thread([r, nome, resolvedor] {
+                std::vector<std::string> enderecos;
+                const int erro = resolvedor ? resolvedor(nome.toStdString(), &enderecos)
+                                            : resolveNoSistema(nome.toStdString(), &enderecos);
+                {
+                    const std::lock_guard guarda(resolvedorMutex());
+                    if (resolucoesEmCurso().value(nome) == r)
+                        resolucoesEmCurso().remove(nome);
+                    if (erro == 0 && !enderecos.empty()) {
+                        QByteArrayList lista;
+                        for (const std::string& e : enderecos)
+                            lista << QByteArray::fromStdString(e);
+                        ultimosEnderecos().insert(nome, lista.join(','));
+                    }
+                }
+                const std::lock_guard guarda(r->m);
+                r->erro = erro;
+                r->enderecos = std::move(enderecos);
+                r->fim = true;
+                r->pronta.notify_all();
+            }).detach();
+        }
+    }
+    bool respondeu = false;
+    {
+        std::unique_lock espera(r->m);
+        respondeu = r->pronta.wait_for(espera, prazo, [&] { return r->fim; });
+    }
+    const std::lock_guard guarda(resolvedorMutex());
+    NomeResolvido n;
+    n.enderecos = ultimosEnderecos().value(nome);  // now's, when it answered; else the last good
+    n.semResposta = !respondeu || (r->erro != EAI_NONAME && r->erro != EAI_NODATA && r->erro != 0);
+    return n;
+}
+
+// A new libpq connection with `settings`, or null with the reason in `error`; `nome` is set
+// when it was the server's name that could not be resolved within the bound (nor was ever).
+PGconn* connectWith(const ConnectionSettings& settings, QString* error, std::optional<bool>* nome = nullptr)
+{
+    QByteArray host, hostaddr;
+    if (precisaResolver(settings.host)) {
+        const NomeResolvido n =
+            resolveComPrazo(settings.host, std::chrono::seconds(std::max(settings.connectTimeoutSeconds, 1)));
+        if (n.enderecos.isEmpty()) {
+            if (error)
+                *error = n.semResposta ? QStringLiteral("could not translate host name \"%1\": no answer").arg(settings.host)
+                                       : QStringLiteral("could not translate host name \"%1\"").arg(settings.host);
+            if (nome)
+                *nome = n.semResposta;
+            return nullptr;
+        }
+        hostaddr = n.enderecos;
+        const QByteArray umNome = settings.host.toUtf8();
+        host = umNome;
+        for (int i = 1; i < int(hostaddr.count(',')) + 1; ++i)
+            host += ',' + umNome;
+    }
+    const ChavesConexao c(settings, host, hostaddr);
     PGconn* conn = PQconnectdbParams(c.chaves.data(), c.valores.data(), 0);
     if (PQstatus(conn) != CONNECTION_OK) {
         if (error)
@@ -149,6 +336,12 @@ QByteArray nomeDaSessao()
 }
 
 }  // namespace
+
+void setNameResolver(NameResolver resolver)
+{
+    const std::lock_guard guarda(resolvedorMutex());
+    resolvedorAtual() = std::move(resolver);
+}
 
 QList<QPair<QByteArray, QByteArray>> connectionKeywords(const ConnectionSettings& settings)
 {
@@ -216,6 +409,12 @@ std::vector<Connection::ReopenHook>& reopenHooks()
     return hooks;
 }
 
+std::vector<Connection::StatementGuard>& statementGuards()
+{
+    static std::vector<Connection::StatementGuard> guards;
+    return guards;
+}
+
 std::vector<Connection::ReachHook>& reachHooks()
 {
     static std::vector<Connection::ReachHook> hooks;
@@ -264,7 +463,10 @@ void Connection::open(const ConnectionSettings& settings)
     close();
     settings_ = settings;
     QString message;
-    conn_ = connectWith(settings, &message);
+    std::optional<bool> nome;
+    conn_ = connectWith(settings, &message, &nome);
+    if (!conn_ && nome)
+        throw NomeServidorNaoEncontrado(settings.host, *nome);
     if (!conn_)
         throw DbError(QString::fromLatin1(sqlstate::kConnectionFailure), message);
     reopenable_ = true;
@@ -275,6 +477,24 @@ void Connection::addReopenHook(ReopenHook hook)
 {
     const std::lock_guard guard(reopenHooksMutex());
     reopenHooks().push_back(std::move(hook));
+}
+
+void Connection::addStatementGuard(StatementGuard guard)
+{
+    const std::lock_guard guard_(reopenHooksMutex());
+    statementGuards().push_back(std::move(guard));
+}
+
+// Each guard may refuse the statement about to go out by throwing.
+void Connection::checkGuards()
+{
+    std::vector<StatementGuard> guards;
+    {
+        const std::lock_guard guard(reopenHooksMutex());
+        guards = statementGuards();
+    }
+    for (const StatementGuard& g : guards)
+        g(*this);
 }
 
 void Connection::addReachHook(ReachHook hook)
@@ -352,11 +572,18 @@ bool Connection::reopen()
     ConnectionSettings quick = settings_;
     quick.connectTimeoutSeconds = settings_.reopenTimeoutSeconds;
     const auto inicio = std::chrono::steady_clock::now();
-    conn_ = connectWith(quick, nullptr);
+    QString recusa;
+    nameLost_.reset();
+    conn_ = connectWith(quick, &recusa, &nameLost_);
     if (!conn_) {
-        startReopenPause(std::chrono::steady_clock::now() - inicio >= kReopenWaited);
+        // a server that answered full or stopping comes back at once and is tried again at
+        // the next action, no pause and no word that it is out of reach
+        busy_ = servidorOcupadoPela(recusa);
+        if (!busy_)
+            startReopenPause(std::chrono::steady_clock::now() - inicio >= kReopenWaited);
         return false;
     }
+    busy_.reset();
     ++reopenings_;
     lastProcess(this, serverProcess());
     // The hooks take the session's locks again whatever became of the unit of work.
@@ -393,6 +620,9 @@ PGresult* Connection::awaitResult()
 {
     const auto limite = std::chrono::milliseconds(std::max(settings_.silentAfterMs, 100));
     auto calado = Relogio::now();
+    // the silence since which every check was refused (none while `recusado` is false)
+    bool recusado = false;
+    Relogio::time_point recusadoDesde{};
     PGresult* ultimo = nullptr;
     for (;;) {
         while (PQisBusy(conn_)) {
@@ -401,6 +631,18 @@ PGresult* Connection::awaitResult()
                 if (!serverStillWorking()) {
                     PQclear(ultimo);
                     throw ServidorCalado{};
+                }
+                if (!lastCheckRefused_) {
+                    recusado = false;
+                } else {
+                    if (!recusado)
+                        recusadoDesde = calado;
+                    recusado = true;
+                    if (Relogio::now() - recusadoDesde >= std::chrono::milliseconds(settings_.refusedChecksGiveUpMs)) {
+                        PQclear(ultimo);
+                        dropSilent(false);
+                        throw ServidorCalado{};
+                    }
                 }
                 calado = Relogio::now();
                 continue;
@@ -412,8 +654,10 @@ PGresult* Connection::awaitResult()
                 continue;
             if (r < 0 || (r > 0 && !PQconsumeInput(conn_)))
                 break;  // the connection broke: PQgetResult gives its error
-            if (r > 0)
+            if (r > 0) {
                 calado = Relogio::now();
+                recusado = false;
+            }
         }
         PGresult* res = PQgetResult(conn_);
         if (!res)
@@ -481,20 +725,34 @@ void Connection::setSilenceBounds(int silentAfterMs, int silenceCheckMs)
 bool Connection::serverStillWorking()
 {
     ++silenceChecks_;
+    lastCheckRefused_ = false;
     const int processo = PQbackendPID(conn_);
-    const ChavesConexao chaves(settings_);
+    // At this connection's own address: the check resolves no name (a resolver that stopped
+    // answering would hold it on the caller's thread).
+    const char* endereco = PQhostaddr(conn_);
+    const QByteArray hostaddr = endereco ? QByteArray(endereco) : QByteArray();
+    const ChavesConexao chaves = hostaddr.isEmpty() ? ChavesConexao(settings_)
+                                                    : ChavesConexao(settings_, QByteArray(PQhost(conn_)), hostaddr);
     PGconn* sonda = PQconnectStartParams(chaves.chaves.data(), chaves.valores.data(), 0);
     const ScopeExit fecha([&] { PQfinish(sonda); });
     if (!sonda || PQstatus(sonda) == CONNECTION_BAD)
         return true;  // nothing was asked of the server: nothing learnt
     const auto fim = Relogio::now() + std::chrono::milliseconds(std::max(settings_.silenceCheckMs, 100));
+    // A connect whose TCP handshake is not done within the reopen's bound is a machine (or a
+    // way to it) gone: no need to wait the check's whole bound for it.
+    const auto fimDoAperto =
+        std::min(fim, Relogio::now() + std::chrono::seconds(std::max(settings_.reopenTimeoutSeconds, 1)));
     bool ouviu = false;
 
     // Opening, driven without blocking so the statement's own answer is seen meanwhile.
     for (PostgresPollingStatusType abertura = PGRES_POLLING_WRITING; abertura != PGRES_POLLING_OK;) {
-        if (abertura == PGRES_POLLING_FAILED)
+        if (abertura == PGRES_POLLING_FAILED) {
+            lastCheckRefused_ = true;
             return true;  // refused: the server (or the way to it) answered, about another session
-        const Vez vez = esperaSonda(conn_, sonda, fim, abertura == PGRES_POLLING_READING ? POLLIN : POLLOUT, &ouviu);
+        }
+        const bool apertando = PQstatus(sonda) == CONNECTION_STARTED;  // the TCP handshake under way
+        const Vez vez = esperaSonda(conn_, sonda, apertando ? fimDoAperto : fim,
+                                    abertura == PGRES_POLLING_READING ? POLLIN : POLLOUT, &ouviu);
         if (vez == Vez::Resposta)
             return true;
         if (vez == Vez::Prazo) {
@@ -588,11 +846,17 @@ PGresult* Connection::send(Kind kind, const std::function<PGresult*()>& sendOnce
             throw ConexaoPerdida(false);
         }
         if (!reopened) {
+            if (nameLost_)
+                throw NomeServidorNaoEncontrado(settings_.host, *nameLost_);  // the name, not the server
             if (outOfReach_)
                 throw ServidorInacessivel();
+            if (busy_)
+                throw ServidorOcupado(*busy_);  // it answered: full or stopping, not gone
             throw ConexaoPerdida(false);
         }
     }
+    if (kind != Kind::Rollback)
+        checkGuards();
     if (!conn_)
         throw DbError(QString::fromLatin1(sqlstate::kConnectionFailure),
                       QStringLiteral("Sem conexão com o banco de dados."));
@@ -622,6 +886,7 @@ PGresult* Connection::resendAfterBreak(Kind kind, bool inTransaction, const std:
         throw ConexaoPerdida(kind == Kind::Commit && transactionDepth_ == 1);  // the COMMIT may have landed
     if (!reopened)
         throw ConexaoPerdida(kind != Kind::Begin);
+    checkGuards();  // the new session may be one this process must not write on
     if (kind == Kind::Begin)
         return sendOnce();
     if (kind == Kind::Script)

@@ -20,7 +20,9 @@
 // seconds: ServidorInacessivel, which for a write that went out says it may have been done
 // (a plain read says nothing was recorded); it is never sent again. A server that is only
 // busy (at its connection limit, slow to open sessions, working on a long statement or
-// waiting on a lock) is waited for.
+// waiting on a lock) is waited for; at its connection limit no more than
+// refusedChecksGiveUpMs, as no check can then tell a working session from a stopped one. A
+// reopen the server refuses for now (full, or shutting down) gives ServidorOcupado.
 
 #include <QHash>
 #include <QList>
@@ -31,7 +33,11 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
+#include <optional>
 
+#include "shell/db/db_error.h"
 #include "shell/db/params.h"
 #include "shell/db/result.h"
 
@@ -64,11 +70,23 @@ struct ConnectionSettings {
     // server (nor the statement) is silence; one refused, or opened late, or answered late,
     // says nothing about ours, and the statement is waited for again.
     int silenceCheckMs = 5000;
+    // A statement whose every check was refused (the server at its connection limit, so no
+    // session can ask about ours) is waited for this long and no more: a session whose own
+    // process is stopped on a full server would otherwise be waited for without end.
+    int refusedChecksGiveUpMs = 60000;
     // Set on every session: a wait on another terminal's lock ends with 55P03, and a session
     // left idle inside a transaction is ended by the server (its work rolled back).
     int lockTimeoutMs = 4000;
     int idleInTransactionTimeoutMs = 15000;
 };
+
+// Resolves a server's name to its addresses (numeric, in order); 0 or a getaddrinfo error
+// (EAI_NONAME: no such name). Every connection resolves its server's name through it, beside
+// the caller and within the open's (or reopen's) bound, keeping the last addresses found.
+using NameResolver = std::function<int(const std::string& name, std::vector<std::string>* addresses)>;
+// The system's resolver when empty; tests put a resolver of their own (one that is slow or
+// stops), as the system's reads the machine's own resolver configuration.
+void setNameResolver(NameResolver resolver);
 
 // The libpq keywords and values every connection of the program opens with (host, port,
 // database, user, time-outs, keepalives, the session's lock and idle limits), without the
@@ -136,6 +154,12 @@ public:
     using ReopenHook = std::function<void(Connection&, int previousProcess)>;
     static void addReopenHook(ReopenHook hook);
 
+    // Asked before every statement is sent, on a new session too: a guard that throws refuses
+    // the statement with its error (a closing whose session another terminal ended writes
+    // nothing more, whatever its code goes on to do, until it lets the sale go).
+    using StatementGuard = std::function<void(Connection&)>;
+    static void addStatementGuard(StatementGuard guard);
+
     // Told when a connection's server stops answering (a reopen failed) and when it answers
     // again, each once per change, on the thread that ran the statement.
     using ReachHook = std::function<void(Connection&, bool reachable)>;
@@ -155,6 +179,7 @@ private:
     void dropSilent(bool unreachable);
     void forgetSession();
     void startReopenPause(bool esperou);
+    void checkGuards();
     pg_result* send(Kind kind, const std::function<pg_result*()>& sendOnce);
     pg_result* resendAfterBreak(Kind kind, bool inTransaction, const std::function<pg_result*()>& sendOnce);
     pg_result* execSimple(const char* text);
@@ -173,6 +198,9 @@ private:
     quint64 silenceChecks_ = 0;
     bool unreachable_ = false;                            // the last reopen found no server
     bool outOfReach_ = false;                             // ... and waited for it in vain
+    bool lastCheckRefused_ = false;                       // the last silence check got no session
+    std::optional<ServidorOcupado::Motivo> busy_;         // the last reopen refused: full or stopping
+    std::optional<bool> nameLost_;                        // the last reopen found no address (true: no answer)
     std::chrono::steady_clock::time_point nextReopen_{};  // then no reopen is tried before this
     // A refused connection comes back at once; one that took this long waited for a server
     // that does not answer.

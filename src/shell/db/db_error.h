@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <stdexcept>
 
 namespace qvx::db {
@@ -72,6 +73,63 @@ public:
     {
     }
 };
+
+// The server's name could not be resolved when the connection opened again, and no address
+// was known for it: the resolver does not know the name (`semResposta` false) or did not
+// answer within the reopen's bound. Nothing of the operation reached the server.
+class NomeServidorNaoEncontrado : public ConexaoPerdida {
+public:
+    NomeServidorNaoEncontrado(const QString& nome, bool semResposta)
+        : ConexaoPerdida(false, mensagem(nome, semResposta)), semResposta_(semResposta)
+    {
+    }
+    bool semResposta() const { return semResposta_; }
+    static QString mensagem(const QString& nome, bool semResposta)
+    {
+        return semResposta
+                   ? QStringLiteral("O serviço de nomes da rede não respondeu ao procurar o servidor \"%1\"; nada "
+                                    "desta operação foi gravado. Tente novamente ou use o endereço IP do servidor.")
+                         .arg(nome)
+                   : QStringLiteral("O nome do servidor \"%1\" não foi encontrado na rede; nada desta operação foi "
+                                    "gravado. Confira o nome do servidor ou use o seu endereço IP.")
+                         .arg(nome);
+    }
+
+private:
+    bool semResposta_;
+};
+
+// The server answered and refused a new session for now: at its connection limit (its own,
+// or the role's), or shutting down or starting up. Nothing of the operation reached it; the
+// terminal's server is right and it is tried again at the next action.
+class ServidorOcupado : public ConexaoPerdida {
+public:
+    enum class Motivo { Cheio, Desligando };
+    explicit ServidorOcupado(Motivo motivo)
+        : ConexaoPerdida(false, mensagem(motivo)), motivo_(motivo)
+    {
+    }
+    Motivo motivo() const { return motivo_; }
+    static QString mensagem(Motivo motivo)
+    {
+        return motivo == Motivo::Cheio
+                   ? QStringLiteral("O servidor do banco de dados está cheio (limite de conexões atingido); nada desta "
+                                    "operação foi gravado. Tente em instantes.")
+                   : QStringLiteral("O servidor do banco de dados está sendo desligado ou reiniciado; nada desta "
+                                    "operação foi gravado. Tente em instantes.");
+    }
+
+private:
+    Motivo motivo_;
+};
+
+// What a refused connection's message says of the server, when it answered: at its limit or
+// shutting down (or starting up); empty when it did not answer or refused for another reason.
+std::optional<ServidorOcupado::Motivo> servidorOcupadoPela(const QString& mensagemDoServidor);
+
+// The Portuguese text of a statement's failure whose class the clerk must understand (53: the
+// server's disk full, out of memory, at a limit), with nothing recorded; empty for the others.
+QString mensagemRecursoDoServidor(const QString& sqlstate);
 
 namespace sqlstate {
 inline constexpr const char* kConnectionFailure = "08006";

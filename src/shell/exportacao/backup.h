@@ -10,17 +10,38 @@
 // else the system's 7za.
 
 #include <QString>
+#include <chrono>
+#include <functional>
 
 namespace qvx {
 
-// One run; with alerts the user is told every outcome, without it nothing is shown. True
-// when the dump succeeded and, where 7za is found, the archive was made.
+// A dump that stops growing (its log too) for this long is ended: its server session went
+// silent (its process hung, the way to it stopped while the kernel still acknowledges), which
+// neither the connection's keepalives nor its time-outs can see.
+inline constexpr std::chrono::milliseconds kSemProgressoBackup{60000};
+// For the tests: the bound for the runs to come.
+void definePrazoSemProgressoBackup(std::chrono::milliseconds prazo);
+
+// One run beside the window, which it never holds: the dump and the archive on a thread of
+// their own, a window with the progress and "Cancelar" (Esc), and the outcome told on the
+// window's thread when it ends (with alerts; `avisaSucesso` false tells only the failures).
+// `aoTerminar` then runs there with whether the backup was made. A second run while one is
+// under way is refused.
+void IniciaBackup(bool exibe_alertas, std::function<void(bool ok)> aoTerminar = {}, bool avisaSucesso = true);
+// Whether a run is under way.
+bool BackupEmAndamento();
+// At the program's end: the run under way stops (its dump killed, no backup left).
+void CancelaBackupEmAndamento();
+
+// One run as IniciaBackup, returning its outcome once it ended; the window's events are served
+// meanwhile. True when the dump succeeded and, where 7za is found, the archive was made.
 bool ExecutaBackup(bool exibe_alertas);
 
-// At start-up: a backup when it is on and due, then the retention when it is on.
+// At start-up: a backup beside the window when it is on and due (only a failure told), then
+// the retention when it is on; returns at once.
 void BackupAutomatico();
 
-// The ribbon's "Realizar backup": asks first.
+// The ribbon's "Realizar backup": asks first, then runs beside the window.
 void RealizarBackup();
 
 // The archiver the backup uses; empty when none is found.

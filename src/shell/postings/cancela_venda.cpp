@@ -437,6 +437,31 @@ QList<FiadoEstornado> estornarFiado(Connection& c, int idVenda, int idUsuario)
 
 }  // namespace
 
+std::optional<QString> RecusaVendaComFechamentoPendente(int id_venda, Connection& c, bool registrado)
+{
+    int codigo = 3;
+    if (!registrado) {
+        db::Transaction t(c);
+        codigo = c.execPrepared(QStringLiteral("select fn_recusa_escrita_venda(:venda, :emp)"), daVenda(id_venda))
+                     .value(0, 0)
+                     .toInt();
+        t.commit();
+        if (codigo == 1)
+            return QStringLiteral("Esta venda está sendo encerrada em outro terminal.");
+        if (codigo != 3 && codigo != 4)
+            return std::nullopt;
+    }
+    const db::Result r = c.execPrepared(
+        QStringLiteral("select chave from nfce_emissao where id_venda = :venda and id_empresa = :emp"), daVenda(id_venda));
+    if (r.rowCount() == 0)
+        return kVendaFechamentoAguarda;
+    const QString chave = r.text(0, 0);
+    if (chave.size() != 44)
+        return kVendaNFCeAguardaSefaz;
+    return QString(kVendaNFCeAguardaSefaz)
+        .replace(QStringLiteral("desta venda"), QStringLiteral("desta venda (chave %1)").arg(chave));
+}
+
 bool CancelaVenda(int id_venda, int id_usuario, const QString& sJust, bool estorna_caixa, bool estorna_estoque,
                   bool estorna_fiado, const ChamaJustificativa& chamaJustificativa)
 {
@@ -450,6 +475,12 @@ bool CancelaVenda(int id_venda, int id_usuario, const QString& sJust, bool estor
     const QString jaCancelada = QStringLiteral("A venda %1 já está cancelada!").arg(id_venda);
     if (situacaoAtual == situacao::kCancelado) {
         avisar(jaCancelada);
+        return false;
+    }
+    // an open sale whose closing is recorded and whose document waits is settled first: a
+    // document the authority may hold is never left authorised for a cancelled sale
+    if (const std::optional<QString> recusa = RecusaVendaComFechamentoPendente(id_venda, c)) {
+        avisar(*recusa + QStringLiteral("\r\nA venda não foi cancelada."));
         return false;
     }
 

@@ -29,6 +29,7 @@ struct CupomPOSVenda {
     QDateTime data_atual;
     QString nro_venda;
     QString numero_cupom;
+    int id_venda = 0;  // the sale's code ("Cód. Venda" of the reprint screen); names the job only
     QString nome_vendedor;
     bool b_taxa_entrega = false;  // delivery: false for a pick-up at the counter
     QString nome_cliente;
@@ -115,5 +116,18 @@ struct CupomPOSAmbiente {
     QString bannerSistema;  // RecProj.sInfoDevSistema2
     QString versao;         // file version of the program
 };
+
+// A receipt named with what the reprint screen lists its sale by, so the clerk finds it there:
+// "Cupom da venda 2 (Cód. Venda 5, Nº Cupom 1)"; `prefixo` names it as the clerk knows it (the
+// counter's number the password shows, the table). Without the sale's code, `prefixo` alone.
+inline QString NomeDoCupomPOS(const CupomPOSVenda& v, const QString& prefixo)
+{
+    if (v.id_venda <= 0)
+        return prefixo;
+    QString nome = prefixo + QStringLiteral(" (Cód. Venda %1").arg(v.id_venda);
+    if (!v.numero_cupom.isEmpty())
+        nome += QStringLiteral(", Nº Cupom ") + v.numero_cupom;
+    return nome + QLatin1Char(')');
+}
 
 }  // namespace qvx

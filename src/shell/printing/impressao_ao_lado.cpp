@@ -9,12 +9,15 @@
 #include <mutex>
 #include <pthread.h>
 #include <thread>
+#include <vector>
 
 #include "platform/escpos/descritor.h"
 #include "platform/escpos/pos_erro.h"
 #include "platform/mutacoes.h"
 #include "platform/prompt.h"
 #include "shell/printing/impressora_pos.h"
+#include "shell/printing/locais_impressao.h"
+#include "shell/printing/perfil_impressora.h"
 
 namespace qvx {
 namespace {
@@ -22,6 +25,7 @@ namespace {
 struct TrabalhoAoLado {
     QString texto;
     QString lugar;
+    QString impressora;  // the printer its port reaches: the queue it goes through
     QString documento;
     int copias = 1;
     TQvxPosPrinter::FabricaPorta fabrica;
@@ -91,8 +95,9 @@ std::function<void()> aposImprimir(std::function<void()> aoImprimir, const QStri
     };
 }
 
-// The jobs of one place, sent in turn by a thread of their own: a printer that stops holds
-// only its own place, never the others' jobs.
+// The jobs of one printer, sent in turn by a thread of their own, whatever places they came
+// from (a small shop's one printer serves the cash desk, delivery and the drawer): each
+// document whole, one after the other, and a printer that stops holds only its own jobs.
 class FilaDoLugar {
 public:
     explicit FilaDoLugar(std::shared_ptr<std::atomic<int>> pendentes)
@@ -154,6 +159,12 @@ public:
         fila_.clear();
         return nomes;
     }
+    // Once the thread ended: what follows the papers printed during the end, to run there.
+    std::vector<std::function<void()>> aposOFim()
+    {
+        std::lock_guard l(mutex_);
+        return std::exchange(aposOFim_, {});
+    }
 
 private:
     void executa()
@@ -181,9 +192,15 @@ private:
                     acabando = acabando || fechando_;
                 }
                 QCoreApplication* app = QCoreApplication::instance();
-                if (t.aoImprimir && app && !acabando)
+                if (t.aoImprimir && app && !acabando) {
                     QMetaObject::invokeMethod(app, aposImprimir(std::move(t.aoImprimir), nomeDoDocumento(t)),
                                               Qt::QueuedConnection);
+                } else if (t.aoImprimir) {
+                    // printed while the program ends: what follows it (the table marked "bill
+                    // printed") runs at the end, on the ending thread, or is named there
+                    std::lock_guard l(mutex_);
+                    aposOFim_.push_back(aposImprimir(std::move(t.aoImprimir), nomeDoDocumento(t)));
+                }
                 --*pendentes_;
                 continue;
             }
@@ -197,7 +214,10 @@ private:
                     fila_.clear();
                 }
                 if (fechando_ || paraEsperas_) {
-                    naoImpressos_ << nomeDoDocumento(t) << junto;
+                    naoImpressos_ << (envio.desfecho == Desfecho::NaoConfirmado
+                                          ? nomeDoDocumento(t) + QStringLiteral(" (pode ter sido impresso)")
+                                          : nomeDoDocumento(t))
+                                  << junto;
                     --*pendentes_;
                     continue;
                 }
@@ -209,11 +229,21 @@ private:
                 continue;
             }
 #endif
-            QString mensagem = envio.erro +
-                               (t.acao ? QStringLiteral("\r\n\r\nNão feito na impressora %1: ")
-                                       : QStringLiteral("\r\n\r\nNão impresso na impressora %1: "))
-                                   .arg(t.lugar) +
-                               nomeDoDocumento(t) + QLatin1Char('.');
+            // a job the printer did not confirm may be on paper: said so, so a reprint is a
+            // choice made knowing it
+            const bool talvez = envio.desfecho == Desfecho::NaoConfirmado;
+            QString mensagem = envio.erro + QStringLiteral("\r\n\r\n");
+            if (t.acao && talvez)
+                mensagem += QStringLiteral("Pode não ter sido feito na impressora %1: ").arg(t.lugar);
+            else if (t.acao)
+                mensagem += QStringLiteral("Não feito na impressora %1: ").arg(t.lugar);
+            else if (talvez)
+                mensagem += QStringLiteral("Pode não ter sido impresso na impressora %1 (confira se saiu antes de "
+                                           "reimprimir): ")
+                                .arg(t.lugar);
+            else
+                mensagem += QStringLiteral("Não impresso na impressora %1: ").arg(t.lugar);
+            mensagem += nomeDoDocumento(t) + QLatin1Char('.');
             if (!junto.isEmpty())
                 mensagem += QStringLiteral("\r\nTambém não impressos, pois aguardavam esta impressora: ") +
                             junto.join(QStringLiteral("; ")) + QLatin1Char('.');
@@ -238,6 +268,7 @@ private:
     std::condition_variable acorda_;
     std::deque<TrabalhoAoLado> fila_;
     QStringList naoImpressos_;
+    std::vector<std::function<void()>> aposOFim_;
     bool fechando_ = false;
     bool parar_ = false;
     bool terminou_ = false;
@@ -248,7 +279,7 @@ class ImpressaoAoLado {
 public:
     void acrescenta(TrabalhoAoLado t)
     {
-        std::unique_ptr<FilaDoLugar>& fila = filas_[t.lugar.toUpper()];
+        std::unique_ptr<FilaDoLugar>& fila = filas_[t.impressora];
         if (!fila)
             fila = std::make_unique<FilaDoLugar>(pendentes_);
         fila->acrescenta(std::move(t));
@@ -273,12 +304,16 @@ public:
             fila->interrompe();
         for (auto& [lugar, fila] : filas_)
             naoImpressos << fila->naoImpressos();
+        // a pre-bill printed during the end marks its table here; a failure to is told
+        for (auto& [lugar, fila] : filas_)
+            for (const std::function<void()>& apos : fila->aposOFim())
+                apos();
         filas_.clear();
         return naoImpressos;
     }
 
 private:
-    std::map<QString, std::unique_ptr<FilaDoLugar>> filas_;  // by place, on the window's thread
+    std::map<QString, std::unique_ptr<FilaDoLugar>> filas_;  // by printer, on the window's thread
     std::shared_ptr<std::atomic<int>> pendentes_ = std::make_shared<std::atomic<int>>(0);
 };
 
@@ -302,6 +337,17 @@ ImpressaoAoLado* impressaoAoLado()
     return gImpressao;
 }
 
+// The printer a place's profile names (its port's identity); a profile that cannot be read
+// is a queue of its own, where the job fails with the reason.
+QString impressoraDoLugar(const QString& lugar)
+{
+    try {
+        return escpos::identidadeDaPorta(LerPerfilImpressora(CaminhoPerfilImpressora(lugar), lugar).PORTA);
+    } catch (const std::exception&) {
+        return QStringLiteral("?lugar:") + lugar.toUpper();
+    }
+}
+
 }  // namespace
 
 bool EnviaTextoPOSAoLado(const QString& texto, const QString& lugar, int copias, const QString& documento,
@@ -317,6 +363,7 @@ bool EnviaTextoPOSAoLado(const QString& texto, const QString& lugar, int copias,
     t.lugar = lugar;
     t.documento = documento;
     t.copias = copias;
+    t.impressora = impressoraDoLugar(lugar);
     t.fabrica = QvxPosPrinter1().FabricaDePorta();
     t.aoImprimir = std::move(aoImprimir);
     impressao->acrescenta(std::move(t));
@@ -330,14 +377,15 @@ bool ImprimeCupomPOSAoLado(const CupomPOS& cupom, const OpcoesCupomPOS& opcoes, 
                                std::move(aoImprimir));
 }
 
-bool ExecutaNaImpressoraAoLado(const QString& lugar, const QString& documento, const QString& falha,
-                               std::function<void()> acao)
+bool ExecutaNaImpressoraAoLado(const QString& lugar, const QString& porta, const QString& documento,
+                               const QString& falha, std::function<void()> acao)
 {
     ImpressaoAoLado* impressao = impressaoAoLado();
     if (!impressao || !acao)
         return false;
     TrabalhoAoLado t;
     t.lugar = lugar;
+    t.impressora = escpos::identidadeDaPorta(porta);
     t.documento = documento;
     t.acao = std::move(acao);
     t.falha = falha;

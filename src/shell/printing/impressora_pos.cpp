@@ -41,6 +41,20 @@ QString CarregaImpressoraPOS(TQvxPosPrinter& impressora, const QString& nomeImpr
     }
 }
 
+QString CarregaLayoutImpressoraPOS(TQvxPosPrinter& impressora, const QString& nomeImpressora)
+{
+    const QString lugar = nomeImpressora.toUpper();
+    impressora.Desativar();
+    try {
+        const PerfilImpressora perfil = LerPerfilImpressora(CaminhoPerfilImpressora(lugar), lugar);
+        impressora.CortaPapel = true;
+        AplicaPerfilImpressora(perfil, impressora);
+        return {};
+    } catch (const std::exception& e) {
+        return QStringLiteral("Erro ao iniciar a impressora! Detalhes:\r\n") + QString::fromUtf8(e.what());
+    }
+}
+
 bool ConfiguraImpressoraPOS(TQvxPosPrinter& impressora, const QString& nomeImpressora)
 {
     const QString erro = CarregaImpressoraPOS(impressora, nomeImpressora);
@@ -71,7 +85,7 @@ bool ImprimeCupomPOS(const CupomPOS& cupom, const OpcoesCupomPOS& opcoes, const 
     }
     return ImprimeCupomPOSAoLado(
         cupom, opcoes, impressora, numero_vias,
-        documento.isEmpty() ? QStringLiteral("Cupom da venda %1").arg(cupom.venda.nro_venda) : documento);
+        documento.isEmpty() ? NomeDoCupomPOS(cupom.venda, QStringLiteral("Cupom da venda %1").arg(cupom.venda.nro_venda)) : documento);
 }
 
 bool AbrirGaveta(bool abortar_a_erro)
@@ -85,7 +99,7 @@ namespace {
 
 const QString kFalhaGaveta = QStringLiteral("Erro ao abrir a gaveta, verifique as configurações! Detalhes do erro:\r\n");
 
-// The kick on a printer component of its own (the shared one belongs to the window's thread).
+// The kick on a printer component of its own, open for the kick only.
 void chutaGaveta(int modelo, const QString& porta, TQvxPosPrinter& impressora)
 {
     impressora.Desativar();
@@ -104,8 +118,8 @@ bool AbrirGaveta(int modelo, const QString& porta, bool abortar_a_erro)
         // nobody waits for its outcome: the kick goes beside the window, so a silent cash
         // printer holds no screen, and a failure is told when it comes
         auto fabrica = QvxPosPrinter1().FabricaDePorta();
-        if (ExecutaNaImpressoraAoLado(QStringLiteral("GAVETA"), QStringLiteral("abertura da gaveta"), kFalhaGaveta,
-                                      [modelo, porta, fabrica] {
+        if (ExecutaNaImpressoraAoLado(QStringLiteral("GAVETA"), porta, QStringLiteral("abertura da gaveta"),
+                                      kFalhaGaveta, [modelo, porta, fabrica] {
                                           TQvxPosPrinter impressora;
                                           if (fabrica)
                                               impressora.SetFabricaPorta(fabrica);
@@ -114,7 +128,11 @@ bool AbrirGaveta(int modelo, const QString& porta, bool abortar_a_erro)
             return true;
     }
     try {
-        chutaGaveta(modelo, porta, QvxPosPrinter1());
+        // a component of its own, open for the kick only, in the printer's turn
+        TQvxPosPrinter impressora;
+        if (QvxPosPrinter1().FabricaDePorta())
+            impressora.SetFabricaPorta(QvxPosPrinter1().FabricaDePorta());
+        chutaGaveta(modelo, porta, impressora);
         return true;
     } catch (const std::exception& e) {
         avisar(kFalhaGaveta + QString::fromUtf8(e.what()));

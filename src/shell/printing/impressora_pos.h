@@ -20,6 +20,10 @@ bool ConfiguraImpressoraPOS(TQvxPosPrinter& impressora, const QString& nomeImpre
 // iniciar a impressora! Detalhes:" and the reason), empty when the printer is active. For
 // callers that tell the user once per outage rather than once per attempt.
 QString CarregaImpressoraPOS(TQvxPosPrinter& impressora, const QString& nomeImpressora);
+// The profile's properties on the printer, left inactive (its port never opened): for a
+// component that only lays a document out for a queue that prints it. The text of the failure
+// as CarregaImpressoraPOS gives it, empty on success.
+QString CarregaLayoutImpressoraPOS(TQvxPosPrinter& impressora, const QString& nomeImpressora);
 inline bool ConfiguraImpressoraPOS(const QString& nomeImpressora)
 {
     return ConfiguraImpressoraPOS(QvxPosPrinter1(), nomeImpressora);
@@ -37,10 +41,10 @@ bool ImprimeCupomPOS(const CupomPOS& cupom, const OpcoesCupomPOS& opcoes, const 
                      int numero_vias, bool pre_visualizar_relatorio, const QString& documento = {});
 
 // Opens cash drawer 1 with the drawer's model and port of the terminal settings
-// (CBMODELOIMPGAVETA, CBPORTAIMPGAVETA) and leaves the printer inactive. Without
-// `abortar_a_erro` the kick is handed to the printing beside the window (place "GAVETA",
-// a printer component of its own) and true returned at once: a silent cash printer holds
-// no screen, and its failure is told when it comes. With it, the kick runs here and a
+// (CBMODELOIMPGAVETA, CBPORTAIMPGAVETA). Without `abortar_a_erro` the kick is handed to the
+// printing beside the window, on the queue of the printer its port reaches (after the receipt
+// handed before it), and true returned at once: a silent cash printer holds no screen, and its
+// failure, or a kick the printer did not confirm, is told when it comes. With it, the kick runs here and a
 // failure warns and returns false, for a caller that abandons its operation.
 bool AbrirGaveta(bool abortar_a_erro);
 // The same with the model (position of the settings form's list) and port given.

@@ -92,6 +92,90 @@ const Layout kLayout42{42,
 
 constexpr int kOpcaoFracionado = 44;
 
+// A piece of a receipt line: its text as it prints (no tags; a "<" prints as typed) and
+// whether it is bold.
+struct TrechoCupom {
+    QString texto;
+    bool negrito = false;
+};
+
+// The pieces as lines of at most `colunas` characters, broken at blanks (the blanks of a
+// break dropped, a word longer than the line cut at its width, a line break of the text kept),
+// with the bold tags around the bold runs across the lines; each line ends with CR LF. A line
+// that fits is left as it is, its padding too.
+QString LinhasQuebradasCupom(const QList<TrechoCupom>& trechos, int colunas, const QString& fimUltima = {})
+{
+    QString plano;
+    QList<bool> negrito;
+    for (const TrechoCupom& t : trechos) {
+        for (const QChar ch : t.texto) {
+            if (ch == QLatin1Char('\r'))
+                continue;
+            plano += ch;
+            negrito << t.negrito;
+        }
+    }
+    struct Faixa {
+        qsizetype inicio, fim;
+    };
+    QList<Faixa> linhas;
+    qsizetype s = 0;
+    const qsizetype n = plano.size();
+    while (s <= n) {
+        qsizetype quebra = plano.indexOf(QLatin1Char('\n'), s);
+        if (quebra < 0)
+            quebra = n;
+        if (quebra - s <= colunas) {
+            linhas.push_back({s, quebra});
+            s = quebra + 1;
+            continue;
+        }
+        // the last blank within the width ends the line; none: the word is cut at the width
+        qsizetype e = -1;
+        for (qsizetype i = s + colunas; i > s; --i)
+            if (plano.at(i) == QLatin1Char(' ')) {
+                e = i;
+                break;
+            }
+        if (e < 0)
+            e = s + colunas;
+        qsizetype fim = e;
+        while (fim > s && plano.at(fim - 1) == QLatin1Char(' '))
+            --fim;
+        linhas.push_back({s, fim});
+        s = e;
+        while (s < quebra && plano.at(s) == QLatin1Char(' '))
+            ++s;
+        if (s == quebra) {  // only blanks were left before the break or the end
+            if (quebra == n)
+                break;
+            s = quebra + 1;
+        }
+    }
+    QString saida;
+    bool aberto = false;
+    for (qsizetype l = 0; l < linhas.size(); ++l) {
+        QString trecho;
+        for (qsizetype i = linhas[l].inicio; i < linhas[l].fim; ++i) {
+            if (negrito[i] != aberto) {
+                saida += escpos::escaparTexto(trecho);
+                trecho.clear();
+                saida += negrito[i] ? QStringLiteral("<n>") : QStringLiteral("</n>");
+                aberto = negrito[i];
+            }
+            trecho += plano.at(i);
+        }
+        saida += escpos::escaparTexto(trecho);
+        if (l + 1 == linhas.size()) {
+            if (aberto)
+                saida += QStringLiteral("</n>");
+            saida += fimUltima;
+        }
+        saida += kFim;
+    }
+    return saida;
+}
+
 class Montagem {
 public:
     Montagem(const CupomPOS& c, const OpcoesCupomPOS& o, const CupomPOSAmbiente& a, const Layout& l)
@@ -221,21 +305,31 @@ private:
         if (retirada)
             linha(kRetirada);
         regra();
-        linha(QStringLiteral("<n>CLIENTE: </n>") + cupomValor(v_.nome_cliente));
-        linha(QStringLiteral("<n>END.: </n>") + cupomValor(v_.endereco));
-        linha(QStringLiteral("<n>NRO.: </n>") + cupomValor(esq(k.endereco_numero, 10)) + l_.rotuloComplemento +
-              cupomValor(esq(k.endereco_complemento, l_.complementoEntrega)));
-        linha(QStringLiteral("<n>BAIRRO: </n>") + cupomValor(esq(k.bairro, l_.bairroCidadeEntrega)));
-        linha(QStringLiteral("<n>CIDADE: </n>") + cupomValor(esq(k.cidade_desc, l_.bairroCidadeEntrega)));
-        linha(QStringLiteral("<n>PONTO DE REFERÊNCIA: </n>") + cupomValor(k.endereco_referencia));
+        // the address and the observation broken between words to the printer's columns, as
+        // the items are: a street or a note longer than the line prints whole
+        const auto campo = [this](const QString& rotulo, const QString& valor) {
+            t_ += LinhasQuebradasCupom({{rotulo, true}, {valor, false}}, l_.colunas);
+        };
+        campo(QStringLiteral("CLIENTE: "), v_.nome_cliente);
+        campo(QStringLiteral("END.: "), v_.endereco);
+        const QString rotuloComplemento =
+            QString(l_.rotuloComplemento).remove(QStringLiteral("<n>")).remove(QStringLiteral("</n>"));
+        t_ += LinhasQuebradasCupom({{QStringLiteral("NRO.: "), true},
+                                    {esq(k.endereco_numero, 10), false},
+                                    {rotuloComplemento, true},
+                                    {esq(k.endereco_complemento, l_.complementoEntrega), false}},
+                                   l_.colunas);
+        campo(QStringLiteral("BAIRRO: "), esq(k.bairro, l_.bairroCidadeEntrega));
+        campo(QStringLiteral("CIDADE: "), esq(k.cidade_desc, l_.bairroCidadeEntrega));
+        campo(QStringLiteral("PONTO DE REFERÊNCIA: "), k.endereco_referencia);
         linha(QStringLiteral("<n>TELEFONES.: </n>"));
-        linha(cupomValor(esq(k.telefone1, 14) + QStringLiteral(" | ") + esq(k.telefone2, 14) + QStringLiteral(" | ") +
-                k.celular1));
-        t_ += QStringLiteral("<n>OBS.: ");
-        if (retirada)
-            linha(kRetirada);
-        t_ += cupomLinhas(v_.observacoes);
-        linha(QStringLiteral("</n></linha_simples>"));
+        t_ += LinhasQuebradasCupom({{esq(k.telefone1, 14) + QStringLiteral(" | ") + esq(k.telefone2, 14) +
+                                         QStringLiteral(" | ") + k.celular1,
+                                     false}},
+                                   l_.colunas);
+        t_ += LinhasQuebradasCupom(
+            {{QStringLiteral("OBS.: ") + (retirada ? kRetirada + QLatin1Char('\n') : QString()) + v_.observacoes, true}},
+            l_.colunas, QStringLiteral("</linha_simples>"));
     }
 
     bool descricaoPrimeiro() const { return o_.variacao_relatorio == 1; }

@@ -183,15 +183,33 @@ void SettingsStore::protectClearSecrets()
 
 void SettingsStore::save(std::chrono::milliseconds espera)
 {
-    const auto recusaDanificado = [this] {
-        if (!writable())
-            throw FileWriteError(QStringLiteral("O arquivo \"%1\" está danificado e não foi substituído; "
-                                                "as configurações não foram gravadas.")
-                                     .arg(displayPath(path_))
-                                     .toStdString());
-    };
-    recusaDanificado();
+    recusaDanificado();  // before any wait
     const TravaArquivo trava(path_, espera);
+    gravaSobTrava();
+}
+
+void SettingsStore::save(const TravaArquivo& trava)
+{
+    if (trava.caminho() != TravaArquivo::caminhoTrava(path_))
+        throw FileWriteError(QStringLiteral("O arquivo \"%1\" não está travado para gravação; as configurações não "
+                                            "foram gravadas.")
+                                 .arg(displayPath(path_))
+                                 .toStdString());
+    gravaSobTrava();
+}
+
+void SettingsStore::recusaDanificado() const
+{
+    if (!writable())
+        throw FileWriteError(QStringLiteral("O arquivo \"%1\" está danificado e não foi substituído; "
+                                            "as configurações não foram gravadas.")
+                                 .arg(displayPath(path_))
+                                 .toStdString());
+}
+
+void SettingsStore::gravaSobTrava()
+{
+    recusaDanificado();
     // what another program wrote since this store was opened is the base of this write
     file_ = openPacketFile(path_, settingsFields());
     mapColumns();

@@ -75,6 +75,9 @@ public:
     // had, when the file on disk is damaged and could not be kept aside, or when the write
     // fails. `espera` bounds the wait for another writer's lock.
     void save(std::chrono::milliseconds espera = TravaArquivo::kEsperaPadrao);
+    // The same under a lock of this file the caller already holds (taken before a database
+    // row, so that no row is held while another writer of the file is waited for).
+    void save(const TravaArquivo& trava);
 
 private:
     enum Column { kNome, kNumero, kTexto, kLogico, kData };
@@ -86,6 +89,8 @@ private:
         bool remove = false;
     };
 
+    void recusaDanificado() const;
+    void gravaSobTrava();
     void mapColumns();
     void apply(const Change& change);
     void record(const QString& key, Column column, const QVariant& value);

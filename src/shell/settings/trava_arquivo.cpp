@@ -31,6 +31,8 @@ std::function<void(std::chrono::milliseconds)> gObservador;
 
 QString TravaArquivo::caminhoTrava(const QString& caminhoArquivo) { return caminhoArquivo + QStringLiteral(".lock"); }
 
+QString TravaArquivo::caminho() const { return QFile::decodeName(caminho_); }
+
 TravaArquivo::TravaArquivo(const QString& caminhoArquivo, std::chrono::milliseconds espera)
     : caminho_(QFile::encodeName(caminhoTrava(caminhoArquivo)))
 {

@@ -22,6 +22,8 @@ public:
     TravaArquivo& operator=(const TravaArquivo&) = delete;
 
     static QString caminhoTrava(const QString& caminhoArquivo);
+    // The lock file this lock holds.
+    QString caminho() const;
 
     // A writer holds the lock for one read and one rename; much longer means a stuck program.
     static constexpr std::chrono::milliseconds kEsperaPadrao{10000};

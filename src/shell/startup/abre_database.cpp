@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 #include "platform/environment.h"
 #include "platform/prompt.h"
@@ -20,14 +21,46 @@ namespace {
 
 const QString kTituloAvisoImportante = QStringLiteral("Aviso Importante");
 
-bool conecta(db::Connection& conexao, db::ConnectionSettings parametros, const QString& servidor)
+// How a try to open the connection ended.
+struct Abertura {
+    bool aberta = false;
+    std::optional<db::ServidorOcupado::Motivo> ocupado;  // the server answered: full or stopping
+    bool nome = false;  // the name was not found, or the name service did not answer in time
+};
+
+Abertura conecta(db::Connection& conexao, db::ConnectionSettings parametros, const QString& servidor)
 {
     parametros.host = servidor;
     try {
         conexao.open(parametros);
-        return true;
-    } catch (const db::DbError&) {
-        return false;  // the caller retries or tells the user what to check
+        return {true, std::nullopt, false};
+    } catch (const db::NomeServidorNaoEncontrado&) {
+        return {false, std::nullopt, true};
+    } catch (const db::DbError& e) {
+        return {false, db::servidorOcupadoPela(e.message()), false};  // the caller retries or tells the user
+    }
+}
+
+// The server answered and refused for now: said so, and tried again while the user wants;
+// the server setting is kept whatever the answer.
+bool esperaServidorOcupado(db::Connection& conexao, const db::ConnectionSettings& parametros, const QString& servidor,
+                           db::ServidorOcupado::Motivo motivo)
+{
+    for (;;) {
+        const QString texto = motivo == db::ServidorOcupado::Motivo::Cheio
+                                  ? QStringLiteral("O servidor %1 está cheio (limite de conexões atingido); tente em "
+                                                   "instantes.\r\n\r\nDeseja tentar novamente?")
+                                  : QStringLiteral("O servidor %1 está sendo desligado ou reiniciado; tente em "
+                                                   "instantes.\r\n\r\nDeseja tentar novamente?");
+        if (prompt().ask(texto.arg(servidor), QStringLiteral("ATENÇÃO"), PromptButtons::SimNao, PromptAnswer::Sim,
+                         PromptIcon::Aviso) != PromptAnswer::Sim)
+            return false;
+        const Abertura a = conecta(conexao, parametros, servidor);
+        if (a.aberta)
+            return true;
+        if (!a.ocupado)
+            return false;
+        motivo = *a.ocupado;
     }
 }
 
@@ -55,23 +88,25 @@ bool restauraModeloServidor()
     }
 }
 
-void falhaConexao(const QString& servidor, ArquivoServidor& cdsConexao)
+void falhaConexao(const QString& servidor, ArquivoServidor& cdsConexao, bool nome)
 {
-    prompt().show(textoFalhaConexao(servidor), QStringLiteral("ATENÇÃO"), PromptIcon::Aviso);
+    prompt().show(nome ? textoNomeNaoEncontrado(servidor) : textoFalhaConexao(servidor), QStringLiteral("ATENÇÃO"),
+                  PromptIcon::Aviso);
 
-    // Forgotten at once, so the next start asks again; the reset below may then replace it.
-    cdsConexao.esvaziar();
-    try {
-        cdsConexao.gravar();
-    } catch (const settings::SettingsError& e) {
-        mostrarErro(QString::fromStdString(e.what()));
-    }
-
+    // Forgotten only when the user says so (the next start then asks for the server; the
+    // reset below may replace it): a server switched off for the night is the same server.
     const PromptAnswer resposta =
         prompt().ask(QStringLiteral("Deseja ressetar o servidor e adicionar o nome oi IP do Servidor novamente?"),
                      kTituloAvisoImportante, PromptButtons::SimNao, PromptAnswer::Sim, PromptIcon::Pergunta);
     if (resposta != PromptAnswer::Sim)
         return;
+    cdsConexao.esvaziar();
+    try {
+        cdsConexao.gravar();
+    } catch (const settings::SettingsError& e) {
+        mostrarErro(QString::fromStdString(e.what()));
+        return;
+    }
     if (!restauraModeloServidor())
         return;
     informar(QStringLiteral("Servidor Ressetado com Sucesso, reinicie o sistema e adicione o IP ou Host do servidor."),
@@ -87,6 +122,14 @@ QString textoFalhaConexao(const QString& servidor)
                           " - O servidor %1está ligado e conectado à rede\r\n"
                           " - O serviço de banco de dados (Postgres) está funcionando no servidor")
         .arg(servidor + QLatin1Char(' '));
+}
+
+QString textoNomeNaoEncontrado(const QString& servidor)
+{
+    return QStringLiteral("O nome do servidor \"%1\" não foi encontrado na rede, ou o serviço de nomes não "
+                          "respondeu a tempo. Confira o nome do servidor, a conexão de rede, ou use o endereço IP "
+                          "do servidor.")
+        .arg(servidor);
 }
 
 QString caminhoModeloServidor() { return environment::pathUnderBase(QStringLiteral("SERVER.XML")); }
@@ -117,16 +160,29 @@ bool AbreDATABASE(db::Connection& conexao, ArquivoServidor& cdsConexao, QWidget*
     if (!servidor.isEmpty()) {
         const db::ConnectionSettings parametros = lerParametrosBanco();
         const QString nome = servidor.trimmed();
-        if (conecta(conexao, parametros, nome))
+        const Abertura a = conecta(conexao, parametros, nome);
+        if (a.aberta)
             return true;
+        if (a.ocupado)
+            return esperaServidorOcupado(conexao, parametros, nome, *a.ocupado);
+        // The name's own failure: the address it resolves to is the same resolver's to give.
+        if (a.nome) {
+            falhaConexao(servidor, cdsConexao, true);
+            return false;
+        }
         // A socket folder has no address to try.
         if (!isPastaSocket(nome)) {
-            if (const auto endereco = GetIP(nome); endereco && conecta(conexao, parametros, *endereco))
-                return true;
+            if (const auto endereco = GetIP(nome)) {
+                const Abertura b = conecta(conexao, parametros, *endereco);
+                if (b.aberta)
+                    return true;
+                if (b.ocupado)
+                    return esperaServidorOcupado(conexao, parametros, *endereco, *b.ocupado);
+            }
         }
     }
 
-    falhaConexao(servidor, cdsConexao);
+    falhaConexao(servidor, cdsConexao, false);
     return false;
 }
 

@@ -20,6 +20,9 @@ bool AbreDATABASE(db::Connection& conexao, ArquivoServidor& cdsConexao, QWidget*
 // The failure message, naming the server followed by a blank (only the blank without one).
 QString textoFalhaConexao(const QString& servidor);
 
+// The failure message when it was the server's name that could not be resolved.
+QString textoNomeNaoEncontrado(const QString& servidor);
+
 // The template the reset copies over CONF/SERVER.XML: SERVER.XML in the base folder,
 // beside CONF.
 QString caminhoModeloServidor();

@@ -100,10 +100,19 @@ std::optional<bool> flagsDoUsuario(int idUsuario, const QStringList& nomes)
         marcadas << QStringLiteral("true");
     bool marcada = false;
     // a user no longer active, or whose access ended, holds no right whatever his flags say
-    BuscaCampo(marcada,
-               QStringLiteral("select %1 from usuarios where usu_001 = :id and").arg(marcadas.join(QStringLiteral(" and "))) +
-                   kCondicaoUsuarioAtivo,
-               {}, false, {{QStringLiteral("id"), idUsuario}});
+    try {
+        BuscaCampo(marcada,
+                   QStringLiteral("select %1 from usuarios where usu_001 = :id and")
+                           .arg(marcadas.join(QStringLiteral(" and "))) +
+                       kCondicaoUsuarioAtivo,
+                   {}, false, {{QStringLiteral("id"), idUsuario}});
+    } catch (const db::ServidorInacessivel&) {
+        // a right is read before the act writes anything: a read whose answer was lost
+        // wrote nothing, and the user is told so, not asked to check a write that never was
+        throw db::ServidorInacessivel(false);
+    } catch (const db::ConexaoPerdida&) {
+        throw db::ConexaoPerdida(false);
+    }
     return marcada;
 }
 

@@ -68,6 +68,13 @@ void TfrmConfirmacaoSenha::completaLogins()
     auto* completer = new QCompleter(new QStringListModel(logins, this), this);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     edUsuario->setCompleter(completer);
+    // While its list is open the completer takes the keys and hands the field its Enter past
+    // this dialog's filter: the Enter that ends the login still moves on to the password, so
+    // the password typed straight after it goes into the password field, every key of it.
+    connect(edUsuario, &QLineEdit::returnPressed, this, [this] {
+        if (edUsuario->hasFocus())
+            focusNextChild();
+    });
 }
 
 void TfrmConfirmacaoSenha::btConfirmaClick()

@@ -1,5 +1,13 @@
 #include "shell/widgets/campo_numero.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QAbstractItemView>
+#include <QMenu>
+#include <QStyledItemDelegate>
+#include <QMouseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,29 +27,34 @@ namespace {
 
 constexpr double kMaximoPadrao = 999999999.99;
 
-// What may stand in the field while a number is typed: an optional sign, digits with dots
-// and at most one decimal comma. "R$" and spaces are allowed as they are shown around money.
+// What may stand in the field while a number is typed: an optional sign, ASCII digits with
+// dots and at most one decimal comma. "R$" and spaces are allowed as they are shown around
+// money; a no-break space (a grouping of other countries' numbers) is no space of this one.
 const QRegularExpression& formaDigitavel()
 {
-    static const QRegularExpression forma(QStringLiteral("^\\s*(R\\$)?\\s*[-+]?[0-9.]*(,[0-9]*)?\\s*$"));
+    static const QRegularExpression forma(
+        QStringLiteral("^[ \\t\\r\\n]*(R\\$)?[ \\t]*[-+]?[0-9.]*(,[0-9]*)?[ \\t\\r\\n]*$"));
     return forma;
 }
 
 enum class Milhares { Certos, Incompletos, Errados };
 
-// The dots of a typed number separate thousands only: "1.234.567,8". A dot that is not
-// followed by three digits ("2.50", "1.5") would otherwise be read as a thousands dot and the
-// number taken a hundred or a thousand times larger; incomplete while the last group is
-// still being typed.
+// The dots of a typed number separate thousands only: "1.234.567,8", after a first group of
+// one to three digits that does not begin with 0. A dot that is not followed by three digits
+// ("2.50", "1.5") or follows a 0 ("0.500", the decimal point of another keyboard) would
+// otherwise be read as a thousands dot and the number taken a hundred or a thousand times
+// larger; incomplete while the last group is still being typed.
 Milhares gruposDeMilhares(QString t)
 {
-    t.remove(QStringLiteral("R$")).remove(QLatin1Char(' ')).remove(QLatin1Char('-')).remove(QLatin1Char('+'));
+    t = t.trimmed();
+    t.remove(QStringLiteral("R$")).remove(QLatin1Char(' ')).remove(QLatin1Char('\t'));
+    t.remove(QLatin1Char('-')).remove(QLatin1Char('+'));
     const qsizetype virgula = t.indexOf(QLatin1Char(','));
     const QString inteira = virgula < 0 ? t : t.left(virgula);
     if (!inteira.contains(QLatin1Char('.')))
         return Milhares::Certos;
     const QStringList grupos = inteira.split(QLatin1Char('.'));
-    if (grupos.front().size() > 3)
+    if (grupos.front().size() > 3 || grupos.front().startsWith(QLatin1Char('0')))
         return Milhares::Errados;
     // a dot with no digit before it is held as typed, and refused when the field is left
     if (grupos.front().isEmpty())
@@ -134,6 +147,8 @@ CampoNumero::CampoNumero(QWidget* parent) : QDoubleSpinBox(parent)
     // the base class wrote its first text before this class's forms were in place ("0.00"):
     // a field never given a value (a disabled one) shows it as every other does
     lineEdit()->setText(textFromValue(value()));
+    // the mouse's paste reaches the text editor inside, past the keys (drops it never takes)
+    lineEdit()->installEventFilter(this);
 }
 
 CampoNumero::CampoNumero(const char* nome, int decimais, QWidget* parent) : CampoNumero(parent)
@@ -238,6 +253,78 @@ void CampoNumero::interpretText()
     QDoubleSpinBox::interpretText();
 }
 
+void CampoNumero::cola(const QString& colado)
+{
+    if (isReadOnly() || !isEnabled())
+        return;
+    static const QRegularExpression pontas(QStringLiteral("^[ \\t\\r\\n]+|[ \\t\\r\\n]+$"));
+    const QString texto = QString(colado).remove(pontas);
+    if (texto.isEmpty())
+        return;
+    QLineEdit* linha = lineEdit();
+    QString resultado = linha->text();
+    if (linha->hasSelectedText())
+        resultado.replace(linha->selectionStart(), linha->selectedText().size(), texto);
+    else
+        resultado.insert(linha->cursorPosition(), texto);
+    // the pasted text makes a new number: an earlier refusal does not speak for it
+    mensagemRecusa_.clear();
+    const QString motivo = motivoRecusa(resultado);
+    if (!motivo.isEmpty()) {
+        recusa(motivo);
+        // a number typed over the selection afterwards starts anew
+        selecionadoNaRecusa_ = false;
+        return;
+    }
+    linha->insert(texto);
+    if (linha->text() != resultado) {
+        // the editor kept what it had: said, never silent
+        recusa(doCampo(QStringLiteral("O campo \"%1\" aceita só números, como 1.234,56."), textoRecusa()));
+        selecionadoNaRecusa_ = false;
+    }
+}
+
+void CampoNumero::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The text editor's menu, in Portuguese, its "Colar" through the same reading as Ctrl+V
+    // (the editor's own menu would paste past it, a refused text dropped without a word).
+    QLineEdit* linha = lineEdit();
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const bool editavel = !isReadOnly();
+    const auto acao = [menu](const char* nome, const QString& texto, bool habilitada, auto&& faz) {
+        QAction* a = menu->addAction(texto);
+        a->setObjectName(QLatin1String(nome));
+        a->setEnabled(habilitada);
+        QObject::connect(a, &QAction::triggered, menu, faz);
+    };
+    acao("edit-undo", QStringLiteral("&Desfazer\tCtrl+Z"), editavel && linha->isUndoAvailable(), [linha] { linha->undo(); });
+    acao("edit-redo", QStringLiteral("&Refazer\tCtrl+Y"), editavel && linha->isRedoAvailable(), [linha] { linha->redo(); });
+    menu->addSeparator();
+    acao("edit-cut", QStringLiteral("Recor&tar\tCtrl+X"), editavel && linha->hasSelectedText(), [linha] { linha->cut(); });
+    acao("edit-copy", QStringLiteral("&Copiar\tCtrl+C"), linha->hasSelectedText(), [linha] { linha->copy(); });
+    acao("edit-paste", QStringLiteral("Co&lar\tCtrl+V"), editavel && !QGuiApplication::clipboard()->text().isEmpty(),
+         [this] { cola(QGuiApplication::clipboard()->text()); });
+    acao("edit-delete", QStringLiteral("E&xcluir"), editavel && linha->hasSelectedText(), [linha] { linha->del(); });
+    menu->addSeparator();
+    acao("select-all", QStringLiteral("Selecionar &tudo\tCtrl+A"), !linha->text().isEmpty(), [linha] { linha->selectAll(); });
+    menu->popup(event->globalPos());
+    event->accept();
+}
+
+bool CampoNumero::eventFilter(QObject* alvo, QEvent* evento)
+{
+    if (alvo == lineEdit()) {
+        if (evento->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(evento)->button() == Qt::MiddleButton &&
+            QGuiApplication::clipboard()->supportsSelection()) {
+            cola(QGuiApplication::clipboard()->text(QClipboard::Selection));
+            return true;
+        }
+    }
+    return QDoubleSpinBox::eventFilter(alvo, evento);
+}
+
 QString CampoNumero::textFromValue(double value) const
 {
     return br::number(value, decimals());
@@ -296,12 +383,15 @@ void CampoNumero::fixup(QString& text) const
 void CampoNumero::keyPressEvent(QKeyEvent* event)
 {
     // The numeric keypad's decimal key sends a dot on most layouts: here it is the comma.
-    const bool decimalDoTeclado = (event->modifiers() & Qt::KeypadModifier) &&
-                                  (event->key() == Qt::Key_Period || event->key() == Qt::Key_Comma);
-    if (decimalDoTeclado) {
+    if (DecimalDoTecladoNumerico(*event)) {
         QKeyEvent virgula(event->type(), Qt::Key_Comma, event->modifiers() & ~Qt::KeypadModifier,
                           QStringLiteral(","));
         keyPressEvent(&virgula);
+        return;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        cola(QGuiApplication::clipboard()->text());
+        event->accept();
         return;
     }
     // Enter on a text that is no number of the field does not take it as one
@@ -339,6 +429,12 @@ void CampoNumero::keyPressEvent(QKeyEvent* event)
             tentativa.insert(pos, digitado);
         }
         if (validate(tentativa, pos) == QValidator::Invalid) {
+            // the first key refused is the one told: "0.500" is refused at its dot, never
+            // later as a number above the field's limit
+            if (recusado) {
+                recusa(mensagemRecusa_);
+                return;
+            }
             mensagemRecusa_.clear();
             const QString motivo = motivoRecusa(tentativa);
             recusa(motivo.isEmpty() ? doCampo(QStringLiteral("O campo \"%1\" aceita só números, como 1.234,56."),
@@ -396,6 +492,61 @@ void CampoNumero::recusa(const QString& mensagem)
     if (isVisible())
         QToolTip::showText(mapToGlobal(QPoint(0, height())), mensagemRecusa_, this);
     Q_EMIT textoRecusado(mensagemRecusa_);
+}
+
+namespace {
+
+class VirgulaDoTeclado : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* alvo, QEvent* evento) override
+    {
+        if (evento->type() != QEvent::KeyPress || !DecimalDoTecladoNumerico(*static_cast<QKeyEvent*>(evento)))
+            return false;
+        const auto* tecla = static_cast<QKeyEvent*>(evento);
+        QKeyEvent virgula(QEvent::KeyPress, Qt::Key_Comma, tecla->modifiers() & ~Qt::KeypadModifier,
+                          QStringLiteral(","), tecla->isAutoRepeat(), tecla->count());
+        QCoreApplication::sendEvent(alvo, &virgula);
+        return true;
+    }
+};
+
+// The cell's own editor, its keypad decimal key the comma.
+class DelegadoVirgula : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* linha = qobject_cast<QLineEdit*>(editor))
+            VirgulaNoTecladoNumerico(linha);
+        return editor;
+    }
+};
+
+}  // namespace
+
+void VirgulaNoTecladoNumericoDaColuna(QAbstractItemView* grade, int coluna)
+{
+    grade->setItemDelegateForColumn(coluna, new DelegadoVirgula(grade));
+}
+
+bool DecimalDoTecladoNumerico(const QKeyEvent& tecla)
+{
+    return (tecla.modifiers() & Qt::KeypadModifier) &&
+           (tecla.key() == Qt::Key_Period || tecla.key() == Qt::Key_Comma);
+}
+
+void VirgulaNoTecladoNumerico(QLineEdit* campo)
+{
+    static const QString nome = QStringLiteral("virgulaDoTeclado");
+    if (!campo->findChild<QObject*>(nome, Qt::FindDirectChildrenOnly)) {
+        auto* filtro = new VirgulaDoTeclado(campo);
+        filtro->setObjectName(nome);
+        campo->installEventFilter(filtro);
+    }
 }
 
 CampoNumero* campoNumero(const char* nome, int decimais, QWidget* parent)

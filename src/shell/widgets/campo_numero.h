@@ -8,6 +8,10 @@
 #include <QDoubleSpinBox>
 #include <optional>
 
+class QAbstractItemView;
+class QKeyEvent;
+class QLineEdit;
+
 namespace qvx {
 
 class CampoNumero : public QDoubleSpinBox {
@@ -57,6 +61,12 @@ public:
     // Takes the typed text as the field's number; a refused text is kept as typed, with its
     // refusal, and never read as the last number shown.
     void interpretText();
+    // A pasted text, without the line end and spaces around it that a copied cell or page
+    // brings: taken whole over the selection when it makes a number of the field, else refused
+    // with the field's name, the field keeping its text and the refusal, so the form records
+    // nothing it does not show. Ctrl+V, Shift+Insert, the menu's "Colar" and the middle button
+    // come here.
+    void cola(const QString& texto);
 
     // The text editor inside, for forms that select or watch the typed text.
     using QDoubleSpinBox::lineEdit;
@@ -69,6 +79,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* alvo, QEvent* evento) override;
 
 private:
     void recusa(const QString& mensagem);
@@ -95,6 +107,17 @@ inline double ParcelaDoTotal(const CampoNumero* campo)
     const std::optional<double> v = campo->valor();
     return v ? *v : 0.0;
 }
+
+// Whether `tecla` is the numeric keypad's decimal key (a dot on most layouts, a comma on
+// others): wherever a number is typed it is the decimal comma.
+bool DecimalDoTecladoNumerico(const QKeyEvent& tecla);
+// In `campo`, a plain line edit where a number is typed (the code field's "quantity*code", a
+// price typed in a line edit), the numeric keypad's decimal key types the comma, as in the
+// number editor: "0.500*1234" typed there is half a unit, never 500.
+void VirgulaNoTecladoNumerico(QLineEdit* campo);
+// The same in the cells of column `coluna` of `grade`, where a number is typed in place (a
+// returned quantity, an instalment's amount).
+void VirgulaNoTecladoNumericoDaColuna(QAbstractItemView* grade, int coluna);
 
 // Creates the editor with its object name (tests and settings find fields by it).
 CampoNumero* campoNumero(const char* nome, int decimais, QWidget* parent);

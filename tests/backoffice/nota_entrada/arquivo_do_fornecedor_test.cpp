@@ -24,24 +24,6 @@ std::string comNoProduto(const std::string& xml, const std::string& inserido)
 
 class ArquivoDoFornecedor : public FornecedorConfiavel {
 protected:
-    // The terminal set up to ask the authority: the test PKI's company certificate, São
-    // Paulo, production, layout 4.00, the authority at `url`.
-    void consultaEm(const std::string& url)
-    {
-        const TestPki& pki = TestPki::instance();
-        gravar("QvxNFeServicos.ini", TabelaDeConsultaNFeSP(url));
-        configura(QStringLiteral("EDNFCECAMINHOCERTIFICADO"), pki.clienteP12);
-        configura(QStringLiteral("EDNFCESENHACERTIFICADO"), pki.senha);
-        configura(QStringLiteral("CBNFCEUF"), "SP");
-        configura(QStringLiteral("NFCE_ARQUIVO_CA"), pki.caPem);
-        GravaIntegerConfig(QStringLiteral("CBNFCEVERSAODF"), ve400, settings::caminhoConfiguracaoTerminal());
-        // the services read their versions from the schemas the installation ships
-        const std::filesystem::path schemas = std::filesystem::path(terminal->base().toStdString()) / "NFe" / "Schemas";
-        if (!std::filesystem::exists(schemas)) {
-            std::filesystem::create_directories(schemas.parent_path());
-            std::filesystem::create_directory_symlink(pastaSchemas(), schemas);
-        }
-    }
     // The file imported, or what was asked or refused instead: what the screen showed, the
     // rows left as they were unless imported.
     QStringList importa(const std::string& nome, const std::string& conteudo, const QList<PromptAnswer>& respostas,
@@ -82,7 +64,8 @@ TEST_F(ArquivoDoFornecedor, AGenuineFileAsEditorsSaveItOrSignedWithAnInstruction
         const Assinado a = caso.numero ? assinado({.numero = caso.numero}) : comInstrucao;
         const std::string conteudo = caso.arquivo(a);
         const std::string nome = "genuino" + std::to_string(caso.numero) + ".xml";
-        const QStringList esperado = caso.numero == 125 ? QStringList{kNotaSemProtocolo, kConfirma} : QStringList{kConfirma};
+        const QStringList esperado = caso.numero == 125 ? QStringList{kNotaSemProtocolo, kSemConsulta, kConfirma}
+                                                        : QStringList{kSemConsulta, kConfirma};
         int tag = 0;
         QList<PromptAnswer> sim;
         for (int k = 0; k < esperado.size(); ++k)
@@ -121,8 +104,8 @@ TEST_F(ArquivoDoFornecedor, AFileNothingVouchesForIsNeverImportedOnConfirmaAlone
                               "emitido por \"%2\". Deseja importá-la assim mesmo?")
             .arg(motivos, emissor);
     };
-    const QString foraDaCadeia = QStringLiteral("o certificado da assinatura não foi emitido por uma autoridade "
-                                                "certificadora confiável instalada neste terminal");
+    const QString foraDaCadeia = QStringLiteral("o certificado da assinatura foi emitido por ele mesmo (autoassinado), "
+                                                "não por uma autoridade certificadora confiável instalada neste terminal");
     const QString semSefaz =
         QStringLiteral("a chave de acesso não foi confirmada com a SEFAZ (a SEFAZ não respondeu à consulta da chave de acesso)");
     const QString denegada = QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatário");
@@ -132,7 +115,7 @@ TEST_F(ArquivoDoFornecedor, AFileNothingVouchesForIsNeverImportedOnConfirmaAlone
         {"genuína, SEFAZ sem resposta", {.numero = 132}, 0, false, Terminal::Offline, Fim::Perguntada,
          naoConfirmada(semSefaz, emitidoPelaAutoridade)},
         {"autoassinada, sem consulta", {.certificado = "forjado", .numero = 133}, 0, false, Terminal::SemConsulta,
-         Fim::Perguntada, naoConfirmada(foraDaCadeia, forjador)},
+         Fim::Perguntada, naoConfirmada(foraDaCadeia + QStringLiteral("; ") + kSemConsultaSefaz, forjador)},
         {"autoassinada, a SEFAZ não a conhece", {.certificado = "forjado", .numero = 134}, 0, false, Terminal::Online,
          Fim::Recusada, QStringLiteral("A SEFAZ não conhece esta nota: 217 – Rejeição: NF-e não consta na base de dados da SEFAZ")},
         {"autoassinada, SEFAZ sem resposta", {.certificado = "forjado", .numero = 135}, 0, false, Terminal::Offline,
@@ -171,7 +154,7 @@ TEST_F(ArquivoDoFornecedor, AFileNothingVouchesForIsNeverImportedOnConfirmaAlone
             << "the key asked once, and only where the terminal reaches the authority";
         switch (caso.fim) {
         case Fim::Importada:
-            importadaComoGenuina(caminho, textos);
+            importadaComoGenuina(caminho, textos, caso.terminal == Terminal::Online);
             break;
         case Fim::Perguntada:
             EXPECT_EQ(textos, QStringList{caso.mensagem});
@@ -198,10 +181,9 @@ TEST_F(ArquivoDoFornecedor, WithoutTrustedRootsEveryFileIsAskedAboutNamingItsIss
     cadastros();
     configura(kChavePastaRaizesNFe, "");
     const Assinado a = assinado({.numero = 140});
-    const QString pergunta =
-        QStringLiteral("A autenticidade desta nota não foi confirmada: não há autoridades certificadoras confiáveis "
-                       "instaladas neste terminal para conferir o certificado da assinatura. O certificado da "
-                       "assinatura foi emitido por \"AC Teste Fornecedores\". Deseja importá-la assim mesmo?");
+    const QString pergunta = perguntaAutenticidade(
+        QStringLiteral("não há autoridades certificadoras confiáveis instaladas neste terminal para conferir o "
+                       "certificado da assinatura; ") + kSemConsultaSefaz);
     const QString antes = contagens();
     EXPECT_EQ(importa("sem_raizes.xml", processado(a.nfe, a.protocolo), {PromptAnswer::Nao}, nullptr),
               QStringList{pergunta});

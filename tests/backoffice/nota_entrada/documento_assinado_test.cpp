@@ -99,9 +99,12 @@ TEST_F(DocumentoAssinado, EveryWrappingIsReadAsSignedOrRefusedOrAskedAndARefusal
         {"dup num comentário após a assinatura",
          processado(comInserido(bom.nfe, "</NFe>", std::string("<!--") + kDup + "-->"), bom.protocolo), Fim::Importada, {}},
         {"dup no protocolo", processado(bom.nfe, comInserido(bom.protocolo, "</protNFe>", kDup)), Fim::Importada, {}},
+        // the forged content is not what the genuine protocol authorised: the protocol tells
         {"NFe assinada num comentário após uma forjada",
-         processado(nfeForjada + "<!--" + bom.nfe + "-->", bom.protocolo), Fim::Perguntada,
-         perguntaAssinatura("Assinatura inválida: o conteúdo assinado foi alterado (DigestValue não confere)")},
+         processado(nfeForjada + "<!--" + bom.nfe + "-->", bom.protocolo), Fim::Recusada, kProtocoloOutroConteudo},
+        {"NFe forjada sem protocolo, a assinada num comentário", kDeclaracao + nfeForjada + "<!--" + bom.nfe + "-->",
+         Fim::Perguntada,
+         kNotaSemProtocolo},
         {"segunda NFe", processado(nfeForjada + bom.nfe, bom.protocolo), Fim::Recusada,
          lido + "O arquivo traz mais de uma NF-e (elemento NFe): só é aceito um documento por arquivo"},
         {"infNFe no protocolo", processado(bom.nfe, comInserido(bom.protocolo, "</protNFe>", forjado(bom.nfe))),
@@ -149,7 +152,8 @@ TEST_F(DocumentoAssinado, ATestEnvironmentDocumentIsImportedByACompanyThatWorksT
     cadastros();
     homologacao(true);
     const std::string caminho = arquivo({.numero = 110, .homologacao = true});
-    EXPECT_EQ(importaNaTela(caminho, {PromptAnswer::Sim}).value(0), kConfirma);
+    EXPECT_EQ(importaNaTela(caminho, {PromptAnswer::Sim, PromptAnswer::Sim}).mid(0, 2),
+              (QStringList{kSemConsulta, kConfirma}));
     EXPECT_EQ(registrado(), kGenuino);
     homologacao(false);
 }

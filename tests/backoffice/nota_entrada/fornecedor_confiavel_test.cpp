@@ -38,9 +38,8 @@ TEST_F(FornecedorConfiavel, TheSignatureCountsOnlyWithTheEmittersOwnCertificateV
             EXPECT_EQ(contagens(), antes);
         } else {
             int tag = 0;
-            const QStringList textos = importaNaTela(caminho, {PromptAnswer::Sim}, &tag);
-            ASSERT_FALSE(textos.isEmpty());
-            EXPECT_EQ(textos.front(), kConfirma) << "no question about the signature";
+            const QStringList textos = importaNaTela(caminho, {PromptAnswer::Sim, PromptAnswer::Sim}, &tag);
+            EXPECT_EQ(textos.mid(0, 2), (QStringList{kSemConsulta, kConfirma})) << "no question about the signature";
             EXPECT_EQ(tag, 1);
             EXPECT_EQ(inteiro(QStringLiteral("select count(*) from nota_entrada where numero = :n"),
                               {{QStringLiteral("n"), numero}}),
@@ -93,9 +92,9 @@ TEST_F(FornecedorConfiavel, OnlyAnAuthorisationForTheDocumentsOwnKeyLetsItInAndA
     // the bare document imported when the user says so
     int tag = 0;
     EXPECT_EQ(importaNaTela(arquivo({.numero = 50, .protocolo = Protocolo::Nenhum}),
-                            {PromptAnswer::Sim, PromptAnswer::Sim, PromptAnswer::Sim}, &tag)
-                  .mid(0, 2),
-              (QStringList{kNotaSemProtocolo, kConfirma}));
+                            {PromptAnswer::Sim, PromptAnswer::Sim, PromptAnswer::Sim, PromptAnswer::Sim}, &tag)
+                  .mid(0, 3),
+              (QStringList{kNotaSemProtocolo, kSemConsulta, kConfirma}));
     EXPECT_EQ(tag, 1);
 }
 
@@ -172,7 +171,7 @@ TEST_F(FornecedorConfiavel, ImportarCadastrosRefusesOrAsksBeforeCreatingAnyRegis
     }
     // a document answered for once creates its registers and imports without asking again
     PromptScope prompt;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         prompt->answer(PromptAnswer::Sim);
     TfrmControleNotaFiscalEntradaImportacao tela(nullptr, 7, 7);
     ASSERT_TRUE(test::carregaNaTela(tela, QString::fromStdString(arquivo({.numero = 75, .protocolo = Protocolo::Nenhum}))));
@@ -181,10 +180,10 @@ TEST_F(FornecedorConfiavel, ImportarCadastrosRefusesOrAsksBeforeCreatingAnyRegis
     EXPECT_TRUE(test::importaNotaNaTela(tela));
     // the registers' question lists the products it creates after its first line
     QStringList textos = prompt->texts();
-    ASSERT_EQ(textos.size(), 4) << textos.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(textos[1].startsWith(QStringLiteral("Confirma a importação dos dados de fornecedor e produtos desta nota?")));
-    textos.removeAt(1);
-    EXPECT_EQ(textos, (QStringList{kNotaSemProtocolo, kConfirma, QStringLiteral("Nota importada com sucesso!")}));
+    ASSERT_EQ(textos.size(), 5) << textos.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(textos[2].startsWith(QStringLiteral("Confirma a importação dos dados de fornecedor e produtos desta nota?")));
+    textos.removeAt(2);
+    EXPECT_EQ(textos, (QStringList{kNotaSemProtocolo, kSemConsulta, kConfirma, QStringLiteral("Nota importada com sucesso!")}));
     EXPECT_EQ(inteiro(QStringLiteral("select count(*) from nota_entrada")), 1);
 }
 

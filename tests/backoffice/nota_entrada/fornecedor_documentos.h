@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "support/autoridade_nfce.h"
 #include "support/carga_na_tela.h"
 #include "backoffice/nota_entrada/certificado_emitente.h"
 #include "backoffice/nota_entrada/frm_controle_nota_fiscal_entrada_importacao.h"
@@ -92,6 +93,16 @@ std::string comValor(std::string xml, const std::string& tag, const std::string&
 }
 
 const QString kConfirmaImportacao = QStringLiteral("Confirma a importação desta nota?");
+// The authenticity question with `motivos`, naming the signer's issuer.
+QString perguntaAutenticidade(const QString& motivos, const QString& emissor = QStringLiteral("AC Teste Fornecedores"))
+{
+    return QStringLiteral("A autenticidade desta nota não foi confirmada: %1. O certificado da assinatura foi emitido por "
+                          "\"%2\". Deseja importá-la assim mesmo?")
+        .arg(motivos, emissor);
+}
+// What a terminal without the NF-e certificate asks of a genuine document under a trusted
+// chain: it cannot ask the authority, so nothing vouched for the file's protocol.
+const QString kSemConsulta = perguntaAutenticidade(kSemConsultaSefaz);
 // What the genuine document registers: 10 x 5,00 and 2 x 50,00, one instalment of 151,50.
 const QString kGenuinoImportado = QStringLiteral("10.000x5.00;2.000x50.00|2.000;10.000|1x151.50");
 
@@ -131,6 +142,25 @@ protected:
     }
 
     std::unique_ptr<TempTerminal> terminal;
+
+    // The terminal set up to ask the authority: the test PKI's company certificate, São
+    // Paulo, production, layout 4.00, the authority at `url`.
+    void consultaEm(const std::string& url)
+    {
+        const TestPki& pki = TestPki::instance();
+        gravar("QvxNFeServicos.ini", TabelaDeConsultaNFeSP(url));
+        configura(QStringLiteral("EDNFCECAMINHOCERTIFICADO"), pki.clienteP12);
+        configura(QStringLiteral("EDNFCESENHACERTIFICADO"), pki.senha);
+        configura(QStringLiteral("CBNFCEUF"), "SP");
+        configura(QStringLiteral("NFCE_ARQUIVO_CA"), pki.caPem);
+        GravaIntegerConfig(QStringLiteral("CBNFCEVERSAODF"), ve400, settings::caminhoConfiguracaoTerminal());
+        // the services read their versions from the schemas the installation ships
+        const std::filesystem::path schemas = std::filesystem::path(terminal->base().toStdString()) / "NFe" / "Schemas";
+        if (!std::filesystem::exists(schemas)) {
+            std::filesystem::create_directories(schemas.parent_path());
+            std::filesystem::create_directory_symlink(pastaSchemas(), schemas);
+        }
+    }
 
     // The supplier's document emitted an hour ago and signed with `d.certificado`: the NFe
     // element, its digest and, unless Nenhum, its protocol.
@@ -297,13 +327,18 @@ protected:
                                " delete from nota_entrada_duplicata; delete from nota_entrada_doc_referenciado;"
                                " delete from nota_entrada;"));
     }
-    // A file answered No at the confirmation, the only question: then imported with Yes as
-    // the genuine document, and its rows removed again.
-    void importadaComoGenuina(const std::string& caminho, const QStringList& textos)
+    // A file answered No at its first question: the confirmation where the authority vouched
+    // for it (`consultada`), else the one a terminal without the NF-e certificate asks of every
+    // genuine document; then imported with Yes as the genuine document, and its rows removed
+    // again.
+    void importadaComoGenuina(const std::string& caminho, const QStringList& textos, bool consultada = false)
     {
-        EXPECT_EQ(textos, QStringList{kConfirmaImportacao});
+        const QStringList perguntas =
+            consultada ? QStringList{kConfirmaImportacao} : QStringList{kSemConsulta, kConfirmaImportacao};
+        EXPECT_EQ(textos, perguntas.mid(0, 1));
         int tag = 0;
-        EXPECT_EQ(importaNaTela(caminho, {PromptAnswer::Sim}, &tag).value(0), kConfirmaImportacao);
+        EXPECT_EQ(importaNaTela(caminho, {PromptAnswer::Sim, PromptAnswer::Sim}, &tag).mid(0, perguntas.size()),
+                  perguntas);
         EXPECT_EQ(tag, 1);
         EXPECT_EQ(registrado(), kGenuinoImportado);
         apagaImportadas();

@@ -405,9 +405,11 @@ TEST_F(NotaEntradaBuscas, AProductCreatedByTheImportTakesItsRowsCategoryAndMargi
 
     // the cheese names no category: refused before the question, nothing created
     prompt->answer(PromptAnswer::Sim);  // imported without its protocol
+    prompt->answer(PromptAnswer::Sim);  // and without the authority's word, which this terminal cannot ask
     ASSERT_TRUE(test::importaCadastrosNaTela(tela));
-    ASSERT_EQ(prompt->texts().size(), 2) << prompt->texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(prompt->texts()[1],
+    ASSERT_EQ(prompt->texts().size(), 3) << prompt->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(prompt->texts()[1].contains(kSemConsultaSefaz)) << prompt->texts()[1].toStdString();
+    EXPECT_EQ(prompt->texts()[2],
               QStringLiteral("Informe a categoria dos produtos a cadastrar na coluna \"Categoria\" (F2 mostra as "
                              "categorias) e confira a margem de cada um; nada foi cadastrado:\r\n"
                              "Item 1 – QUEIJO MUSSARELA\r\nItem 2 – ÁGUA MINERAL"));

@@ -566,6 +566,10 @@ TEST_F(NotaEntradaXml, TheScreenRefusesOrAsksBeforeAnyOtherQuestionAndWritesNoth
     outro.destinatario = "11222333000181";
     std::string alterado = ler(bom);
     alterado = comValor(alterado, "xFant", "NORTE");  // signed text changed after signing
+    // the same without its protocol: nothing says what was authorised, so it is asked about
+    const std::string alteradoSemProtocolo =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" +
+        alterado.substr(alterado.find("<NFe"), alterado.find("</NFe>") + 6 - alterado.find("<NFe"));
     struct Caso {
         std::string arquivo;
         QList<PromptAnswer> respostas;
@@ -576,8 +580,12 @@ TEST_F(NotaEntradaXml, TheScreenRefusesOrAsksBeforeAnyOtherQuestionAndWritesNoth
     const Caso casos[] = {
         {arquivo(outro, "outro.xml"), {},
          {QStringLiteral("Esta nota foi emitida para outro destinatário (CNPJ 11.222.333/0001-81)")}},
-        {arquivoTexto("alterada.xml", alterado), {PromptAnswer::Nao}, {assinatura}},
-        {bom, {PromptAnswer::Nao}, {confirma}},
+        // the file's own protocol authorised another content: refused, whatever the signature
+        {arquivoTexto("alterada.xml", alterado), {}, {kProtocoloOutroConteudo}},
+        {arquivoTexto("alterada_sem_protocolo.xml", alteradoSemProtocolo), {PromptAnswer::Sim, PromptAnswer::Nao},
+         {kNotaSemProtocolo, assinatura}},
+        // this terminal has no NF-e certificate: it says it could not ask the authority
+        {bom, {PromptAnswer::Nao}, {QStringLiteral("A autenticidade desta nota não foi confirmada: ") + kSemConsultaSefaz}},
     };
     for (const Caso& c : casos) {
         PromptScope prompt;
@@ -592,17 +600,18 @@ TEST_F(NotaEntradaXml, TheScreenRefusesOrAsksBeforeAnyOtherQuestionAndWritesNoth
         EXPECT_EQ(contagens(), base);
     }
     {
-        // the altered document imported all the same when the user says so
+        // the altered document without a protocol imported all the same when the user says so
         PromptScope prompt;
-        prompt->answer(PromptAnswer::Sim);
-        prompt->answer(PromptAnswer::Sim);
+        for (int k = 0; k < 3; ++k)
+            prompt->answer(PromptAnswer::Sim);
         TfrmControleNotaFiscalEntradaImportacao tela(nullptr, 7, 7);
-        ASSERT_TRUE(test::carregaNaTela(tela, QString::fromStdString(casos[1].arquivo)));
+        ASSERT_TRUE(test::carregaNaTela(tela, QString::fromStdString(casos[2].arquivo)));
         EXPECT_TRUE(test::importaNotaNaTela(tela));
-        ASSERT_GE(prompt->texts().size(), 2);
-        EXPECT_TRUE(prompt->texts()[0].startsWith(assinatura));
-        EXPECT_TRUE(prompt->texts()[0].endsWith(QStringLiteral("); deseja importá-la assim mesmo?")));
-        EXPECT_EQ(prompt->texts()[1], confirma);
+        ASSERT_GE(prompt->texts().size(), 3);
+        EXPECT_EQ(prompt->texts()[0], kNotaSemProtocolo);
+        EXPECT_TRUE(prompt->texts()[1].startsWith(assinatura));
+        EXPECT_TRUE(prompt->texts()[1].endsWith(QStringLiteral("); deseja importá-la assim mesmo?")));
+        EXPECT_EQ(prompt->texts()[2], confirma);
         EXPECT_EQ(tela.Tag, 1);
     }
     {

@@ -189,9 +189,9 @@ TEST_F(SomenteVerificado, EveryForgeryIsRefusedAtOnceWithItsReasonAndTheGenuineF
         int tag = 0;
         // A hostile file is refused before it is parsed at length: each refusal's text is the
         // check's that runs ahead of the parser, so the text itself says which refused it.
-        const QStringList textos = importaNaTela(caminho, {PromptAnswer::Sim}, &tag);
+        const QStringList textos = importaNaTela(caminho, {PromptAnswer::Sim, PromptAnswer::Sim}, &tag);
         if (caso.recusa.isEmpty()) {
-            EXPECT_EQ(textos, (QStringList{kConfirma, QStringLiteral("Nota importada com sucesso!")}));
+            EXPECT_EQ(textos, (QStringList{kSemConsulta, kConfirma, QStringLiteral("Nota importada com sucesso!")}));
             EXPECT_EQ(tag, 1);
             EXPECT_EQ(registrado(), kGenuino);
             apagaImportadas();

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <mutex>
 #include <regex>
+#include <set>
 
 #include "backoffice/nota_saida/componente_nfe_saida.h"
 #include "backoffice/nota_saida/envio_nota_saida.h"
@@ -404,6 +405,176 @@ TEST_F(EnvioNotaSaida, ABrokenAnswerAfterTheAuthorisationIsSettledByTheQueryAtOn
     EXPECT_EQ(envios(), 1);
     EXPECT_EQ(linha(), QStringLiteral("11|%1|2026-01-31|2026-01-31|").arg(r.chave));
     EXPECT_EQ(movimentos(), QStringLiteral("1:2:S:9"));
+}
+
+// The authority's whole answer on the outgoing NF-e, each build of the document under a fresh
+// numeric code (cNF) as the program draws it, so a rebuilt document would carry a new key:
+// - the send's answer lost and the query answering 217 three times: the invoice keeps its key
+//   and resends that same document (its duplicate settled by the query), never a second one;
+// - the first document found cancelled at the authority (the query's 101 and its event): never
+//   the invoice's, its number held and the invoice sent under the next;
+// - a denial (110, 301, 302): never authorised, the number held with the denial, its reason shown;
+// - a 100 without its protocol number: settled by the query.
+TEST_F(EnvioNotaSaida, TheAuthoritysWholeAnswerDecidesTheInvoice)
+{
+    const auto numero = [this] {
+        return texto(QStringLiteral("select numero from nota_saida where id_nota_saida = :id"), {{QStringLiteral("id"), id}})
+            .toInt();
+    };
+    const auto constroi = [&] {
+        ++construcoes;
+        NotaFiscal& n = adicionarNFCe(numero());
+        n.NFe().Ide.cNF = 10000000 + construcoes;  // a fresh code for each build, as the program draws one
+        n.NFe().Ide.dEmi = EncodeDateTime(2026, 1, 31, 23, 59, 59);
+        n.NFe().Ide.dSaiEnt = DataHoraOrigem;
+    };
+    struct Autoridade {
+        std::map<std::string, std::string> autorizadas;  // key -> digest
+        std::map<int, std::string> numeros;              // number -> key it holds
+        std::set<std::string> canceladas;
+        std::map<std::string, int> denegadas;
+        bool perde = false;
+        int consultasSem = 0;
+        int denega = 0;
+        bool semNProt = false;
+        std::vector<int> respostas;
+    } a;
+    sefaz->respond([&](const TlsTestServer::Request& r) -> std::optional<std::pair<int, std::string>> {
+        std::lock_guard trava(mutex_);
+        if (r.body.find("<enviNFe") != std::string::npos) {
+            const std::string chave = trecho(r.body, "Id=\"NFe([0-9]{44})\"");
+            const std::string digest = trecho(r.body, "<DigestValue>([^<]+)</DigestValue>");
+            const int n = std::stoi(chave.substr(25, 9));
+            if (const auto tem = a.numeros.find(n); tem != a.numeros.end()) {
+                const bool mesma = tem->second == chave;
+                a.respostas.push_back(mesma ? 204 : 539);
+                return std::pair{200, retEnviNFeSincrono(
+                                          protocolo(chave, "", mesma ? 204 : 539,
+                                                    std::string(mesma ? "Rejeição: Duplicidade de NF-e"
+                                                                      : "Rejeição: Duplicidade de NF-e, com diferença na "
+                                                                        "Chave de Acesso") +
+                                                        " [chNFe:" + tem->second + "]"),
+                                          false)};
+            }
+            if (a.denega) {
+                const int codigo = std::exchange(a.denega, 0);
+                a.numeros[n] = chave;
+                a.denegadas[chave] = codigo;
+                a.respostas.push_back(codigo);
+                return std::pair{200, retEnviNFeSincrono(protocolo(chave, digest, codigo, "Uso Denegado"), false)};
+            }
+            a.numeros[n] = chave;
+            a.autorizadas[chave] = digest;
+            a.respostas.push_back(100);
+            if (std::exchange(a.perde, false))
+                return std::pair{502, std::string("Bad Gateway")};
+            std::string resposta = retEnviNFeSincrono(protocolo(chave, digest, 100, "Autorizado o uso da NF-e"), false);
+            if (std::exchange(a.semNProt, false))
+                resposta = std::regex_replace(resposta, std::regex("<nProt>[0-9]+</nProt>"), "");
+            return std::pair{200, resposta};
+        }
+        if (r.body.find("<consSitNFe") != std::string::npos) {
+            const std::string chave = trecho(r.body, "<chNFe>([0-9]{44})</chNFe>");
+            if (a.consultasSem > 0) {
+                --a.consultasSem;
+                return std::pair{200, retConsSitNFe(217, "Rejeição: NF-e não consta na base de dados da SEFAZ")};
+            }
+            if (const auto d = a.denegadas.find(chave); d != a.denegadas.end())
+                return std::pair{200, retConsSitNFe(d->second, "Uso Denegado",
+                                                    "<chNFe>" + chave + "</chNFe>" +
+                                                        protocolo(chave, "", d->second, "Uso Denegado"))};
+            if (!a.autorizadas.count(chave))
+                return std::pair{200, retConsSitNFe(217, "Rejeição: NF-e não consta na base de dados da SEFAZ")};
+            const std::string prot = protocolo(chave, a.autorizadas[chave], 100, "Autorizado o uso da NF-e");
+            if (a.canceladas.count(chave))
+                return std::pair{200, retConsSitNFe(101, "Cancelamento de NF-e homologado",
+                                                    "<chNFe>" + chave + "</chNFe>" + prot +
+                                                        "<procEventoNFe versao=\"1.00\">" + retEvento(chave, 135, "110111", "1") +
+                                                        "</procEventoNFe>")};
+            return std::pair{200, retConsSitNFe(100, "Autorizado o uso da NF-e", "<chNFe>" + chave + "</chNFe>" + prot)};
+        }
+        return std::nullopt;
+    });
+    const auto envio = [&] { return EnviarNotaSaida(testConnection(), *nfe, id, 1, 9, constroi, QString::fromStdString(pasta)); };
+    const auto numeroNaSefaz = [&](int n) {
+        return texto(QStringLiteral("select coalesce((select concat_ws('|', coalesce(chave, ''), motivo) from "
+                                    "nfe_numero_na_sefaz where id_empresa = 1 and numero = :numero), '')"),
+                     {{QStringLiteral("numero"), n}});
+    };
+
+    {
+        SCOPED_TRACE("a resposta perdida e a consulta 217 enquanto a SEFAZ não a mostra");
+        // every query of the first two sends answers 217 (the one before the resend, the
+        // duplicate's inside the send, the one after it), and the next send's first one too
+        a.perde = true;
+        a.consultasSem = 5;
+        const int n = numero();
+        const ResultadoEnvioNFe primeiro = envio();
+        ASSERT_EQ(primeiro.desfecho, DesfechoEnvioNFe::SemResposta) << primeiro.mensagem.toStdString();
+        const ResultadoEnvioNFe segundo = envio();
+        ASSERT_EQ(segundo.desfecho, DesfechoEnvioNFe::SemResposta) << segundo.mensagem.toStdString();
+        EXPECT_EQ(segundo.chave, primeiro.chave) << "the key kept";
+        EXPECT_TRUE(QFile::exists(ArquivoEnvioNFe(QString::fromStdString(pasta), primeiro.chave))) << "and its XML";
+        EXPECT_FALSE(segundo.mensagem.contains(QStringLiteral("Rejeitada"))) << segundo.mensagem.toStdString();
+        const ResultadoEnvioNFe terceiro = envio();
+        ASSERT_TRUE(terceiro.desfecho == DesfechoEnvioNFe::Autorizada
+                    || terceiro.desfecho == DesfechoEnvioNFe::AutorizadaPorConsulta)
+            << terceiro.mensagem.toStdString();
+        EXPECT_EQ(a.respostas, (std::vector<int>{100, 204, 204})) << "the same document each time";
+        EXPECT_EQ(terceiro.chave, primeiro.chave);
+        EXPECT_EQ(construcoes, 1) << "one document built";
+        EXPECT_EQ(numero(), n);
+        EXPECT_EQ(a.autorizadas.size(), 1u) << "one document at the authority";
+        EXPECT_TRUE(numeroNaSefaz(n).isEmpty());
+        EXPECT_EQ(linha().section(QLatin1Char('|'), 0, 1), QStringLiteral("11|") + primeiro.chave);
+    }
+    {
+        SCOPED_TRACE("a primeira NF-e cancelada na SEFAZ");
+        id = novaNota();
+        construcoes = 0;
+        a.perde = true;
+        a.consultasSem = 1;
+        const int n = numero();
+        const ResultadoEnvioNFe primeiro = envio();
+        ASSERT_EQ(primeiro.desfecho, DesfechoEnvioNFe::SemResposta) << primeiro.mensagem.toStdString();
+        // meanwhile that document is cancelled at the authority (its portal, another program)
+        a.canceladas.insert(primeiro.chave.toStdString());
+        const ResultadoEnvioNFe r = envio();
+        ASSERT_EQ(r.desfecho, DesfechoEnvioNFe::Autorizada) << r.mensagem.toStdString();
+        EXPECT_NE(r.chave, primeiro.chave) << "never the cancelled one";
+        EXPECT_EQ(numero(), n + 1);
+        EXPECT_EQ(std::stoi(r.chave.toStdString().substr(25, 9)), n + 1);
+        EXPECT_TRUE(r.mensagem.contains(QStringLiteral("está cancelada na SEFAZ"))) << r.mensagem.toStdString();
+        EXPECT_TRUE(r.mensagem.contains(primeiro.chave)) << r.mensagem.toStdString();
+        EXPECT_TRUE(numeroNaSefaz(n).startsWith(primeiro.chave + QStringLiteral("|Cancelada"))) << numeroNaSefaz(n).toStdString();
+        EXPECT_EQ(linha().section(QLatin1Char('|'), 0, 1), QStringLiteral("11|") + r.chave);
+    }
+    for (const int codigo : {110, 301, 302}) {
+        SCOPED_TRACE("denegada " + std::to_string(codigo));
+        id = novaNota();
+        construcoes = 0;
+        a.denega = codigo;
+        const int n = numero();
+        const ResultadoEnvioNFe r = envio();
+        ASSERT_EQ(r.desfecho, DesfechoEnvioNFe::Rejeitada) << r.mensagem.toStdString();
+        EXPECT_TRUE(r.mensagem.contains(QStringLiteral("A SEFAZ denegou o uso da NF-e de chave %1").arg(r.chave)))
+            << r.mensagem.toStdString();
+        EXPECT_TRUE(r.mensagem.contains(QStringLiteral("%1 - Uso Denegado").arg(codigo))) << r.mensagem.toStdString();
+        EXPECT_NE(r.cStat, 100);
+        EXPECT_TRUE(linha().startsWith(QStringLiteral("0||"))) << "not authorised: " << linha().toStdString();
+        EXPECT_TRUE(numeroNaSefaz(n).startsWith(r.chave + QStringLiteral("|Denegada"))) << numeroNaSefaz(n).toStdString();
+        EXPECT_EQ(numero(), n + 1) << "the invoice goes on under the next number";
+        EXPECT_TRUE(QFile::exists(ArquivoEnvioNFe(QString::fromStdString(pasta), r.chave))) << "the denied XML kept";
+    }
+    {
+        SCOPED_TRACE("100 sem nProt");
+        id = novaNota();
+        construcoes = 0;
+        a.semNProt = true;
+        const ResultadoEnvioNFe r = envio();
+        ASSERT_EQ(r.desfecho, DesfechoEnvioNFe::AutorizadaPorConsulta) << r.mensagem.toStdString();
+        EXPECT_EQ(construcoes, 1);
+    }
 }
 
 TEST_F(EnvioNotaSaida, AFailingRecordShowsTheKeyAndTheNextSendSettlesIt)

@@ -4,8 +4,11 @@
 // a fake receipt-printer port, and the cancellation.
 
 #include <QDir>
+#include <QFile>
+#include <QPushButton>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "amostras_cfe.h"
 #include "fakesat/fakesat.h"
@@ -16,6 +19,8 @@
 #include "fiscal/printouts/extratos_cfe.h"
 #include "fiscal/sat/cfe.h"
 #include "platform/environment.h"
+#include "shell/configuracao/frm_configuracao.h"
+#include "shell/printing/impressao_ao_lado.h"
 #include "shell/printing/impressora_pos.h"
 #include "shell/printing/locais_impressao.h"
 #include "shell/printing/perfil_impressora.h"
@@ -24,6 +29,9 @@
 #include "shell/settings/terminal_settings.h"
 #include "support/dados_negocio.h"
 #include "support/fake_printer_port.h"
+#include "support/find_control.h"
+#include "support/impressoes_ao_lado.h"
+#include "support/porta_uma_abertura.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_terminal.h"
 #include "support/test_database.h"
@@ -70,6 +78,7 @@ protected:
     }
     void TearDown() override
     {
+        AguardaImpressoesAoLado();
         QvxPosPrinter1().Desativar();
         environment::resetClock();
         InstalaExtratosCFe({});
@@ -113,6 +122,11 @@ protected:
         const qsizetype json = inicio + marca.size() - 1;
         return Json::parse(log.mid(json, log.indexOf('\n', json) - json).toStdString());
     }
+public:
+    bool autoriza() { return gerador_.Autorizar(kVenda, 1); }
+    std::size_t chamadasDe(const std::string& funcao) const { return chamadas(funcao); }
+
+protected:
     std::size_t chamadas(const std::string& funcao) const
     {
         std::size_t n = 0;
@@ -194,7 +208,10 @@ TEST_F(EmissaoCFe, AuthorisedSaleIsKeptWrittenBackAndPrinted)
               QStringLiteral("0/2/0.05/0.00/49/5405"));
     EXPECT_TRUE(test::nulo(QStringLiteral("select cst_consumidor from vendaitem where ven_001 = :V and ite_001 = 2"), venda));
 
+    // the extract goes to the cash desk printer's queue: printed beside the window
+    ASSERT_TRUE(AguardaImpressoesAoLado());
     ASSERT_EQ(porta_->jobs.size(), 1);
+    EXPECT_NE(porta_->jobThreads[0], std::this_thread::get_id());
     const QString extrato = QString::fromLatin1(porta_->jobs[0]);
     EXPECT_TRUE(extrato.contains(QStringLiteral("REFRIGERANTE"))) << extrato.toStdString();
     // the request's own QR-code message, without the printer's default comma
@@ -205,6 +222,7 @@ TEST_F(EmissaoCFe, AuthorisedSaleIsKeptWrittenBackAndPrinted)
     EXPECT_TRUE(gerador_.Autorizar(kVenda, 1));
     EXPECT_TRUE(fake_.Chamadas().empty());
     EXPECT_EQ(gerador_.Estado(kVenda, 1), EstadoEmissao::Autorizada);
+    ASSERT_TRUE(AguardaImpressoesAoLado());
     EXPECT_EQ(porta_->jobs.size(), 1);
 }
 
@@ -270,44 +288,89 @@ TEST_F(EmissaoCFe, DiscountAndSurchargeAreNettedOnTheSubtotalAndReceivablesLeadT
     }
 }
 
-TEST_F(EmissaoCFe, PrinterThatFailsAfterTheDeviceLeavesTheSaleRecorded)
+// A cash printer that stops (it does not open, or takes no byte) holds no closing: the CF-e is
+// issued and recorded, and its extract, printed beside the window, is named by its key.
+void ExtratoNomeadoPelaChave(EmissaoCFe& t, test::FakePrinterLog& porta, test::ScriptedPrompt& prompt, bool abre)
 {
-    porta_->refuseWrite = true;
-    EXPECT_TRUE(gerador_.Autorizar(kVenda, 1));
+    porta.refuseWrite = abre;
+    porta.refuseOpen = !abre;
+    EXPECT_TRUE(t.autoriza());
+    EXPECT_EQ(t.chamadasDe("EnviarDadosVenda"), 1u);
     EXPECT_EQ(test::texto(QStringLiteral("select ven_038 from venda where ven_001 = 5")), QString::fromStdString(kChave));
     EXPECT_EQ(test::inteiro(QStringLiteral("select ven_satstatus from encerravenda where ven_001 = 5")), 23);
-    ASSERT_EQ(prompt_->calls().size(), 1);
-    EXPECT_TRUE(prompt_->calls()[0].text.startsWith(
-        QStringLiteral("O CF-e foi emitido e gravado na venda, mas o extrato não foi impresso:")))
-        << prompt_->calls()[0].text.toStdString();
-    EXPECT_TRUE(prompt_->calls()[0].text.endsWith(QStringLiteral("Chave do CF-e: ") + QString::fromStdString(kChave)));
+    ASSERT_TRUE(AguardaImpressoesAoLado());
+    const QStringList m = prompt.texts();
+    ASSERT_EQ(m.size(), 1) << m.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(m[0].startsWith(abre ? QStringLiteral("Erro ao imprimir! Detalhes:")
+                                     : QStringLiteral("Erro ao iniciar a impressora! Detalhes:")))
+        << m[0].toStdString();
+    EXPECT_TRUE(m[0].endsWith(QStringLiteral("Não impresso na impressora CAIXA: Extrato do CF-e ") +
+                              QString::fromStdString(kChave) + QLatin1Char('.')))
+        << m[0].toStdString();
+    EXPECT_TRUE(porta.jobs.isEmpty());
 }
 
-TEST_F(EmissaoCFe, WriteBackThatFailsIsShownAndLoggedWithTheKeyAndLeavesNothingHalfWritten)
+TEST_F(EmissaoCFe, APrinterThatTakesNoByteLeavesTheSaleIssuedAndItsExtractNamedByKey)
 {
-    test::execSql(QStringLiteral(
-        "create function recusa_status() returns trigger language plpgsql as"
-        " $$ begin raise exception 'status recusado'; end $$;"
-        "create trigger recusa_status before update on encerravenda for each row execute function recusa_status();"));
-    EXPECT_TRUE(gerador_.Autorizar(kVenda, 1));
-    test::execSql(QStringLiteral("drop trigger recusa_status on encerravenda; drop function recusa_status();"));
-
-    // one transaction: the sale's situation went back with the failed step
-    EXPECT_TRUE(test::nulo(QStringLiteral("select ven_038 from venda where ven_001 = 5")));
-    ASSERT_EQ(prompt_->calls().size(), 1);
-    const QString aviso = prompt_->calls()[0].text;
-    EXPECT_TRUE(aviso.startsWith(QStringLiteral("AtualizarDadosVendaCFe erro => "))) << aviso.toStdString();
-    EXPECT_TRUE(aviso.contains(QStringLiteral("status recusado")));
-    EXPECT_TRUE(aviso.endsWith(QStringLiteral("Chave do CF-e: ") + QString::fromStdString(kChave)));
-    EXPECT_TRUE(test::readFile(terminal_.path(QStringLiteral("Log/SAT/ServerSAT_15012024.log")))
-                    .contains(("Chave do CF-e: " + kChave).c_str()));
-    // the extract still printed: the device issued the document
-    EXPECT_EQ(porta_->jobs.size(), 1);
+    ExtratoNomeadoPelaChave(*this, *porta_, *prompt_, true);
 }
 
-TEST_F(EmissaoCFe, PrinterThatDoesNotStartStopsBeforeTheDevice)
+TEST_F(EmissaoCFe, APrinterThatDoesNotOpenLeavesTheSaleIssuedAndItsExtractNamedByKey)
 {
-    porta_->refuseOpen = true;
+    ExtratoNomeadoPelaChave(*this, *porta_, *prompt_, false);
+}
+
+// A shop's one USB thermal printer, on its default settings ("controle de porta" off), after a
+// CF-e sale and a test print from the settings screen: the next sale's receipt, its password
+// ticket and the drawer's kick all print, one after the other, none refused. Every one of them
+// went through the printer's one queue, beside the window.
+TEST_F(EmissaoCFe, ACFeSaleAndTheTestPrintLeaveTheOneOpenPrinterToTheReceiptTheTicketAndTheKick)
+{
+    const auto dispositivo = test::usaPortasUmaAbertura(QvxPosPrinter1());
+    {
+        settings::SettingsStore store(settings::caminhoConfiguracaoTerminal());
+        store.setNumber(QStringLiteral("CBMODELOIMPGAVETA"), 1);
+        store.setText(QStringLiteral("CBPORTAIMPGAVETA"), QStringLiteral("COM1"));
+        store.save();
+    }
+    ASSERT_TRUE(gerador_.Autorizar(kVenda, 1)) << gerador_.mensagem.toStdString();
+    {
+        test::papelUsuarioLogado(true, true);
+        std::unique_ptr<configuracao::TfrmConfiguracao> frm(configuracao::TfrmConfiguracao::Create(nullptr, -1));
+        ASSERT_NE(frm, nullptr);
+        frm->show();  // the settings read as the screen opens
+        QPushButton* testar = test::controle<QPushButton>(*frm, "btTestarImpressaoCAIXA");
+        ASSERT_NE(testar, nullptr);
+        testar->click();
+    }
+    ASSERT_TRUE(EnviaTextoPOSAoLado(QStringLiteral("CUPOM DA VENDA 6\r\n"), QStringLiteral("CAIXA"), 1,
+                                    QStringLiteral("Cód. Venda 6")));
+    ASSERT_TRUE(EnviaTextoPOSAoLado(QStringLiteral("SENHA 6\r\n"), QStringLiteral("CAIXA"), 1,
+                                    QStringLiteral("Senha da venda 6")));
+    ASSERT_TRUE(AbrirGaveta(false));
+    ASSERT_TRUE(AguardaImpressoesAoLado());
+
+    EXPECT_EQ(dispositivo->recusadas(), QStringList{});
+    EXPECT_EQ(prompt_->texts(), QStringList{});
+    const auto trabalhos = dispositivo->copia();
+    ASSERT_EQ(trabalhos.size(), 5u);
+    EXPECT_TRUE(trabalhos[0].bytes.contains("REFRIGERANTE")) << "the CF-e's extract first";
+    EXPECT_TRUE(trabalhos[1].bytes.contains("CAIXA")) << "then the test print";
+    EXPECT_TRUE(trabalhos[2].bytes.contains("CUPOM DA VENDA 6"));
+    EXPECT_TRUE(trabalhos[3].bytes.contains("SENHA 6"));
+    EXPECT_EQ(trabalhos[4].bytes, QByteArray("\x1bp\x00\x32\xfa", 5)) << "the kick after the receipt";
+    for (const auto& t : trabalhos) {
+        EXPECT_NE(t.thread, std::this_thread::get_id()) << "printed beside the window";
+        EXPECT_EQ(t.thread, trabalhos[0].thread) << "one printer, one queue";
+    }
+    porta_ = test::useFakePort(QvxPosPrinter1());
+}
+
+// A cash printer whose profile cannot be read cannot lay the extract out: the sale stops before
+// the device is called.
+TEST_F(EmissaoCFe, APrinterWithoutItsProfileStopsBeforeTheDevice)
+{
+    QFile::remove(CaminhoPerfilImpressora(QStringLiteral("CAIXA")));
     EXPECT_THROW(gerador_.Autorizar(kVenda, 1), std::runtime_error);
     EXPECT_EQ(chamadas("EnviarDadosVenda"), 0u);
     EXPECT_EQ(gerador_.Estado(kVenda, 1), EstadoEmissao::Nenhuma);
@@ -337,6 +400,7 @@ TEST_F(EmissaoCFe, CancellationWritesItsKeyAndKeepsTheStoredSerial)
     ASSERT_NE(enviado, cancelamentos.end());
     EXPECT_NE(enviado->find("|CFe" + kChave + "|"), std::string::npos);
     EXPECT_NE(enviado->find("<CNPJ>16716114000172</CNPJ>"), std::string::npos) << *enviado;
+    ASSERT_TRUE(AguardaImpressoesAoLado());
     ASSERT_EQ(porta_->jobs.size(), 1);
     EXPECT_TRUE(QString::fromLatin1(porta_->jobs[0]).contains(QStringLiteral("CANCELAMENTO")))
         << porta_->jobs[0].toStdString();

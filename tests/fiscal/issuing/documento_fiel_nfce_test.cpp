@@ -444,6 +444,7 @@ TEST_F(DocumentoFielNFCe, TheAuthorityRefusesEachOneFaultDocumentARealOneRefuses
          }), 391},
         {"emitente de outra UF", com(90, [](TNFe& d) { d.Emit.EnderEmit.UF = "RJ"; }), 247},
         {"código de UF de outro estado", reassinada(94, {}, "<ide><cUF>35</cUF>", "<ide><cUF>33</cUF>"), 226},
+        {"CFOP interestadual numa NFC-e", com(97, [](TNFe& d) { d.Det[0].Prod.CFOP = "6102"; }), 725},
         {"grupo CSOSN de emitente do regime normal (CRT 3)", comOutroCRT(95, crtSimplesNacional, "3"), 591},
         {"grupo CST de emitente do Simples Nacional (CRT 1)", comOutroCRT(96, crtRegimeNormal, "1"), 590},
         {"acima do limite sem consumidor", com(92, acrescido(Amount::fromRaw(10'000 * Amount::kEscala))), 750},
@@ -457,6 +458,13 @@ TEST_F(DocumentoFielNFCe, TheAuthorityRefusesEachOneFaultDocumentARealOneRefuses
         // São Paulo's authority, the issuer's state
         const Julgamento j = JulgaNFe(c.documento, false, "SP");
         EXPECT_EQ(j.cStat, c.cStat) << c.caso << ": " << j.xMotivo;
+    }
+    // the authority the document's code names (São Paulo's, 35) when the caller names none: an
+    // issuer's address in another state is 247, not the code's 226
+    for (const auto& c : casos) {
+        if (std::string(c.caso) == "emitente de outra UF") {
+            EXPECT_EQ(JulgaNFe(c.documento).cStat, 247) << JulgaNFe(c.documento).xMotivo;
+        }
     }
 }
 

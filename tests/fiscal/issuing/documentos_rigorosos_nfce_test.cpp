@@ -180,7 +180,7 @@ TEST_F(DocumentosRigorososNFCe, ASaoPauloCompanyIsNeverOfferedTheOfflineIssue)
 }
 
 // The loopback authority reads the QR code as a real one does: another state's address (395),
-// a hash other than the one of the CSC it holds (464); and a consumer CPF whose check digits
+// a CSC id it does not hold (462), a hash other than the one of the CSC it holds (464); and a consumer CPF whose check digits
 // fail (237). The QR code lies outside the signed part: it is changed on the signed text.
 TEST_F(DocumentosRigorososNFCe, TheAuthorityRefusesAForeignQrAddressAWrongHashAndAnInvalidConsumerCpf)
 {
@@ -192,6 +192,10 @@ TEST_F(DocumentosRigorososNFCe, TheAuthorityRefusesAForeignQrAddressAWrongHashAn
     std::string outroHash = qr;
     outroHash.back() = outroHash.back() == '0' ? '1' : '0';
     const std::string outraUF = std::regex_replace(qr, std::regex("^https?://[^/?]+"), "https://www.sefaz.rs.gov.br");
+    // the CSC id before the hash replaced by one the authority does not hold for the issuer
+    const std::size_t hash = qr.rfind('|');
+    const std::size_t id = qr.rfind('|', hash - 1);
+    const std::string outroCsc = qr.substr(0, id + 1) + "7" + qr.substr(hash);
     const struct {
         const char* caso;
         std::string texto;
@@ -199,6 +203,7 @@ TEST_F(DocumentosRigorososNFCe, TheAuthorityRefusesAForeignQrAddressAWrongHashAn
     } casos[] = {
         {"outro hash", StringReplaceAll(xml, qr, outroHash), 464},
         {"endereço de outra UF", StringReplaceAll(xml, qr, outraUF), 395},
+        {"CSC de id que a SEFAZ não tem", StringReplaceAll(xml, qr, outroCsc), 462},
     };
     for (const auto& c : casos)
         EXPECT_EQ(JulgaNFe(c.texto).cStat, c.cStat) << c.caso;

@@ -120,14 +120,10 @@ TEST_F(FechamentoMesaNFCe, AClosingWhoseConnectionEndsAtAnyWriteIsWholeOrAbsentA
 TEST_F(FechamentoMesaNFCe, TwoProcessesConfirmingOneTableCloseItOnce)
 {
     const restaurante::FechamentoMesa f = mesaComTaxa(130);
-    pid_t a = 0, b = 0;
-    {
-        // both wait on the sale's closing held here, then race for it
-        const fechamento::TravaVenda trava(130, 1);
-        a = fechaEmOutroProcesso(f);
-        b = fechaEmOutroProcesso(f);
-        ::usleep(300 * 1000);
-    }
+    // both race for the sale's closing: the one that does not get it is told at once (80), or
+    // finds the sale closed (81)
+    const pid_t a = fechaEmOutroProcesso(f);
+    const pid_t b = fechaEmOutroProcesso(f);
     const int ra = espera(a);
     const int rb = espera(b);
     EXPECT_EQ((ra == 0) + (rb == 0), 1) << ra << " " << rb;

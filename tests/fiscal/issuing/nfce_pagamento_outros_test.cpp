@@ -199,5 +199,53 @@ TEST_F(PagamentoOutrosNFCe, ACompanyAboveTheSubLimitIssuesWithTheProductsCst)
     EXPECT_EQ(nfe.Total.ICMSTot.vICMS.toString(2), "3.60");
 }
 
+// The shared tests' authority answers as the state does from the one table of codes: a denied
+// document (302) holds its number, nothing authorised, and the sale is not issued; a document
+// cancelled there is answered by its query as cancelled (101 and the event), so a sale whose
+// send's answer was lost never takes it, but goes on under the next number.
+TEST_F(PagamentoOutrosNFCe, TheSharedAuthorityAnswersADenialAndACancellationAsTheStateDoes)
+{
+    venda(90, {{1, "26.00"}});
+    autoridade.denegaProximo(302);
+    {
+        issuing::GerarNFCe gerador;
+        try {
+            EXPECT_FALSE(gerador.Autorizar(90, 1, false));
+            ADD_FAILURE() << "a denied document issued";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find("A SEFAZ denegou o uso da NFC-e"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("302 - Uso Denegado"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_TRUE(autoridade.autorizadas().empty());
+    EXPECT_TRUE(texto(QStringLiteral("select motivo from nfce_numero_na_sefaz where numero = 1")).startsWith(
+        QStringLiteral("Denegada: 302")));
+    EXPECT_EQ(texto(QStringLiteral("select coalesce(ven_038, '') from venda where ven_001 = 90")), QString());
+
+    // the send authorised, cancelled there at once, its answer lost on the way
+    autoridade.comCaminho([this](const TlsTestServer::Request& r, const std::function<AutoridadeNFCe::Resposta()>& sefaz) -> AutoridadeNFCe::Resposta {
+        const AutoridadeNFCe::Resposta resposta = sefaz();
+        if (r.body.find("<enviNFe") == std::string::npos || !resposta
+            || resposta->second.find("<cStat>100</cStat>") == std::string::npos || !autoridade.canceladas().empty())
+            return resposta;
+        const std::size_t id = r.body.find("Id=\"NFe");
+        autoridade.cancelaNaSefaz(r.body.substr(id + 7, 44));
+        return std::pair{502, std::string("Bad Gateway")};
+    });
+    venda(91, {{1, "26.00"}});
+    issuing::GerarNFCe gerador;
+    ASSERT_TRUE(gerador.Autorizar(91, 1, false)) << gerador.mensagem.toStdString();
+    ASSERT_EQ(autoridade.canceladas().size(), 1u);
+    const std::string cancelada = autoridade.canceladas()[0];
+    const std::string chave = texto(QStringLiteral("select ven_038 from venda where ven_001 = 91")).toStdString();
+    EXPECT_NE(chave, cancelada);
+    EXPECT_EQ(std::stoi(chave.substr(25, 9)), std::stoi(cancelada.substr(25, 9)) + 1) << "the next number";
+    EXPECT_TRUE(texto(QStringLiteral("select concat_ws('|', chave, motivo) from nfce_numero_na_sefaz where numero = %1")
+                          .arg(std::stoi(cancelada.substr(25, 9))))
+                    .startsWith(QString::fromStdString(cancelada) + QStringLiteral("|Cancelada: 101")));
+    EXPECT_TRUE(prompt->texts().join(QLatin1Char(' ')).contains(QString::fromStdString(cancelada)))
+        << prompt->texts().join(QLatin1Char(' ')).toStdString();
+}
+
 }  // namespace
 }  // namespace qvx::test

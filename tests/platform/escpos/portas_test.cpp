@@ -131,10 +131,12 @@ protected:
 
 TEST_F(PseudoTerminal, SerialParametersAreAppliedAndBytesArrive)
 {
-    printer.Device.SetParamsString(QStringLiteral("BAUD=19200 DATA=7 PARITY=E STOP=2 HANDSHAKE=RTSCTS"));
+    // A pseudo-terminal keeps 8 data bits without parity whatever it is asked, and refuses
+    // them once asked before (see SerialFraming for those); speed, stop bits, flow control and
+    // raw mode do stick. A text printer: no status answer is awaited.
+    printer.SetModelo(PosModelo::ppTexto);
+    printer.Device.SetParamsString(QStringLiteral("BAUD=19200 STOP=2 HANDSHAKE=RTSCTS"));
     printer.Ativar();
-    // A pseudo-terminal keeps 8 data bits without parity whatever it is asked (see
-    // SerialFraming for those); speed, stop bits, flow control and raw mode do stick.
     termios t{};
     ASSERT_EQ(::tcgetattr(escravo, &t), 0);
     EXPECT_EQ(::cfgetospeed(&t), speed_t(B19200));
@@ -150,7 +152,8 @@ TEST_F(PseudoTerminal, SerialParametersAreAppliedAndBytesArrive)
 
 TEST_F(PseudoTerminal, SoftwareFlowAndFreeSpeed)
 {
-    printer.Device.SetParamsString(QStringLiteral("BAUD=14400 PARITY=O SOFTFLOW=1"));
+    printer.SetModelo(PosModelo::ppTexto);
+    printer.Device.SetParamsString(QStringLiteral("BAUD=14400 SOFTFLOW=1"));
     EXPECT_EQ(printer.Device.Parametros.handshake(), Handshake::XonXoff);
     printer.Ativar();
     termios t{};

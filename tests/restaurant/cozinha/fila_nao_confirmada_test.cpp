@@ -102,9 +102,10 @@ TEST_F(FilaNaoConfirmada, APrinterAnsweringLateGetsTheWholeQueueInOnePass)
     impressora_.atrasoResposta(std::chrono::milliseconds(escpos::PortaTcp::kEsperaStatusMs + 500));
     comandas(4, 2);
     FilaCozinha fila(test::testConnection());
-    // the bound: one pass prints the whole queue (each ticket one bounded wait), not one a pass
+    // the bound: one pass prints the whole queue (one bounded wait, then no more), not one a pass
     ASSERT_TRUE(passeAteOFim(fila, nullptr, 60000));
     EXPECT_EQ(naFila(), 0);
+    ASSERT_TRUE(impressora_.esperaComBytes(4, 60000));
     impressora_.esperaSemNovidade(300ms, 10s);
     EXPECT_EQ(impressora_.comBytes().size(), 4u);
     for (int v = 1; v <= 4; ++v)

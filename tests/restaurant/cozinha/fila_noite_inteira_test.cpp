@@ -327,15 +327,16 @@ TEST_F(FilaNoiteInteira, APrinterThatNeitherAnswersNorClosesGetsEachTicketOnceAn
     impressora_.modo(Impressora::Modo::Calada);
     FilaCozinha fila(test::testConnection());
     ASSERT_TRUE(passeAteOFim(fila, nullptr, 60000));
-    // each ticket's bytes went out, its one status wait ended and its connection closed: none
-    // is sent again, none waits for a later pass
+    // each ticket's bytes went out and its connection closed: none is sent again, none waits
+    // for a later pass; the first one's answer was awaited, and once it did not come the pass's
+    // next tickets went without asking
     EXPECT_TRUE(impressora_.esperaComBytes(3, 60000));
     impressora_.esperaSemNovidade(300ms, 10s);
     const auto trabalhos = impressora_.comBytes();
     ASSERT_EQ(trabalhos.size(), 3u);
-    for (const auto& t : trabalhos) {
-        EXPECT_TRUE(t.pedidoStatus.has_value());
-        EXPECT_TRUE(t.fechado.has_value());
+    for (size_t i = 0; i < trabalhos.size(); ++i) {
+        EXPECT_EQ(trabalhos[i].pedidoStatus.has_value(), i == 0) << i;
+        EXPECT_TRUE(trabalhos[i].fechado.has_value());
     }
     EXPECT_EQ(naFila(), 0);
     EXPECT_EQ(fila.naoConfirmados().size(), 3);

@@ -140,19 +140,58 @@ TEST_F(FilaResistente, AKilledStationsClaimIsFreeAtOnceAFrozenOnesWhenItLapses)
     EXPECT_EQ(mensagens(), QStringList{});
 }
 
+// A network port that runs `depois` once a job's bytes were written, before anything else of
+// the job (the station's marking comes right after them).
+class PortaQueTomaDepoisDosBytes final : public escpos::PortaImpressora {
+public:
+    PortaQueTomaDepoisDosBytes(const QString& nome, int porta, std::function<void()> depois)
+        : PortaImpressora(nome), tcp_(nome, QStringLiteral("127.0.0.1"), porta), depois_(std::move(depois))
+    {
+    }
+    void abrir() override { tcp_.abrir(); }
+    void fechar() override { tcp_.fechar(); }
+    bool aberta() const override { return tcp_.aberta(); }
+    void escrever(const QByteArray& dados) override
+    {
+        tcp_.escrever(dados);
+        if (depois_)
+            std::exchange(depois_, nullptr)();
+    }
+    void concluirTrabalho() override
+    {
+        tcp_.confirmaPorStatus = confirmaPorStatus;
+        tcp_.aguardaConfirmacao = aguardaConfirmacao;
+        tcp_.concluirTrabalho();
+    }
+
+private:
+    escpos::PortaTcp tcp_;
+    std::function<void()> depois_;
+};
+
 TEST_F(FilaResistente, AStationWhoseClaimWasTakenSaysSoOnceAndPrintsNothingMoreOfIt)
 {
     const QString aviso =
         QStringLiteral("O pedido da venda 1 passou a ser impresso por outra estação; esta estação não imprime mais dele.");
+    const QString avisoDepoisDosBytes = QStringLiteral(
+        "O pedido da venda 1 passou a ser impresso por outra estação quando esta já o tinha enviado: ele pode ter saído "
+        "duas vezes. Esta estação não imprime mais dele.");
     db::Connection outra;
     outra.open(test::testDatabaseSettings());
+    enum class Quando { AntesDosBytes, DepoisDosBytes, NaResposta };
     struct Caso {
         const char* quando;
+        Quando momento;
         int copias;
         size_t trabalhos;  // what this station sent
+        bool dita;         // told (the first, plain words; the second may have printed twice)
+        const char* estado;
     };
-    for (const Caso& c : {Caso{"between the claim and the bytes", 2, 0}, Caso{"between the bytes and the marking", 1, 1},
-                          Caso{"between two copies", 2, 1}}) {
+    for (const Caso& c : {Caso{"between the claim and the bytes", Quando::AntesDosBytes, 2, 0, true, "1:SN:1"},
+                          Caso{"between the bytes and the marking", Quando::DepoisDosBytes, 1, 1, true, "1:SN:1"},
+                          Caso{"between two copies", Quando::NaResposta, 2, 1, true, "1:SN:1"},
+                          // marked as its bytes went out: the claim another takes later finds nothing
+                          Caso{"while the printer answers", Quando::NaResposta, 1, 1, false, "1:NS:0"}}) {
         SCOPED_TRACE(c.quando);
         GravaIntegerConfig(QStringLiteral("edQtdeViasProducao"), c.copias, settings::caminhoConfiguracaoTerminal());
         test::execSql(QStringLiteral("delete from vendaitem; delete from venda;"));
@@ -163,19 +202,30 @@ TEST_F(FilaResistente, AStationWhoseClaimWasTakenSaysSoOnceAndPrintsNothingMoreO
         item(1, 1, 1, 2, 1);
         FilaCozinha fila(test::testConnection());
         const auto toma = [&] { reservaDeOutra(outra, 1, QStringLiteral("30 seconds")); };
-        if (c.trabalhos == 0) {
+        if (c.momento == Quando::AntesDosBytes) {
             fila.criaImpressora = [&] {  // the claim is made; the ticket not sent yet
                 toma();
                 return std::make_unique<TQvxPosPrinter>();
+            };
+        } else if (c.momento == Quando::DepoisDosBytes) {
+            const int porta = impressora.porta();
+            fila.criaImpressora = [&toma, porta] {
+                auto p = std::make_unique<TQvxPosPrinter>();
+                p->SetFabricaPorta([&toma, porta](const QString& nome, const escpos::ParametrosSerial&) {
+                    return std::make_unique<PortaQueTomaDepoisDosBytes>(nome, porta, toma);
+                });
+                return p;
             };
         } else {
             impressora.aoPedirStatus(toma);  // the first copy's bytes are at the printer
         }
         ASSERT_TRUE(passeAteOFim(fila));
-        EXPECT_EQ(mensagens(), QStringList{aviso});
+        const QStringList esperadas =
+            !c.dita ? QStringList{} : QStringList{c.momento == Quando::DepoisDosBytes ? avisoDepoisDosBytes : aviso};
+        EXPECT_EQ(mensagens(), esperadas);
         impressora.esperaFechados(c.trabalhos + 1, 1000);
         EXPECT_EQ(impressora.comBytes().size(), c.trabalhos) << "no further copy of an order it lost";
-        EXPECT_EQ(estado(1), "1:SN:1") << "left to the station that holds it";
+        EXPECT_EQ(estado(1), c.estado);
     }
 }
 
@@ -224,7 +274,7 @@ std::set<int> vendasImpressas(const Impressora& impressora, int vendas, size_t d
     return r;
 }
 
-TEST_F(FilaResistente, AFrozenStationsOrdersArePrintedByAnotherAndOnlyATicketCaughtUnmarkedPrintsTwice)
+TEST_F(FilaResistente, AFrozenStationsOrdersArePrintedByAnotherAndOnlyATicketInFlightAtTheFreezePrintsTwice)
 {
     constexpr int kVendas = 5;
     constexpr int kReserva = 2;
@@ -320,10 +370,13 @@ TEST_F(FilaResistente, AFrozenStationsOrdersArePrintedByAnotherAndOnlyATicketCau
         std::set<int> pelaPrimeira;
         primeira.esperaFechados(primeira.trabalhos().size(), 2000);
         pelaPrimeira = vendasImpressas(primeira, kVendas);
+        // What the product allows: a ticket in flight at the freeze (claimed and checked, its bytes
+        // not yet marked) may print twice, the resumed station naming it when its marking finds
+        // the order taken; a ticket marked when the station froze never prints again.
         for (int v : pelaSegunda)
             if (pelaPrimeira.count(v)) {
                 ++duasVezes;
-                EXPECT_TRUE(semMarca.count(v)) << "sale " << v << " printed twice without being caught unmarked";
+                EXPECT_TRUE(naoMarcadas.count(v)) << "sale " << v << " printed twice though marked when its station froze";
             }
         for (int v = 1; v <= kVendas; ++v)
             EXPECT_TRUE(pelaPrimeira.count(v) || pelaSegunda.count(v)) << "sale " << v << " never printed";

@@ -83,8 +83,11 @@ TEST(TextoImpressoPessoas, TheDeliveryReceiptPrintsTagsTypedByPeopleAsText)
     for (int colunas : {48, 42}) {
         SCOPED_TRACE(colunas);
         const QByteArray b = bytes(MontaTextoCupomPOS(c, o, {QStringLiteral("MARIA</zera>"), {}, {}}, colunas));
-        confere(b, {kNome, kRua, kObservacao, QStringLiteral("X</corte>B"), QStringLiteral("VILA <ean13>"),
-                    QStringLiteral("BORDA </linha_dupla>")});
+        // the observation is broken between its words to the columns: each word printed as text
+        QStringList digitados{kNome, kRua, QStringLiteral("X</corte>B"), QStringLiteral("VILA <ean13>"),
+                              QStringLiteral("BORDA </linha_dupla>")};
+        digitados << kObservacao.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        confere(b, digitados);
         EXPECT_TRUE(b.contains(QStringLiteral("Entregador: JOAO <e>").toLatin1()));
     }
 }

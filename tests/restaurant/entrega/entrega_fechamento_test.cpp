@@ -10,6 +10,7 @@
 
 #include "restaurant/entrega_fixture.h"
 #include "sales/devolucoes/devolucao.h"
+#include "sales/fechamento/trava_venda.h"
 #include "sales/seletores/rota_fiscal.h"
 #include "shell/users/frm_confirmacao_senha.h"
 #include "support/emissor_falso.h"
@@ -428,6 +429,8 @@ TEST(FinalizacaoNoutroTerminal, FinalizaOPedidoDoAmbiente)
         std::printf("DESFECHO:%d\n", static_cast<int>(r.desfecho));
     } catch (const fechamento::VendaJaEncerrada&) {
         std::printf("DESFECHO:JA_ENCERRADA\n");
+    } catch (const fechamento::VendaEmFinalizacao&) {
+        std::printf("DESFECHO:EM_FINALIZACAO\n");
     }
     std::fflush(stdout);
     db::setMainConnection(nullptr);
@@ -542,7 +545,11 @@ TEST_F(EntregaFechamentoTest, TwoTerminalsFinishingOneOrderMakeOneClosing)
         desfechos << (k >= 0 ? saida.mid(k + 9).section(QLatin1Char('\n'), 0, 0).trimmed() : saida);
     }
     desfechos.sort();
-    EXPECT_EQ(desfechos, (QStringList{QString::number(int(DesfechoFechamentoMesa::Encerrada)), "JA_ENCERRADA"}));
+    // the second is told at once that the order is being finished, or finds it finished
+    ASSERT_EQ(desfechos.size(), 2);
+    EXPECT_EQ(desfechos[0], QString::number(int(DesfechoFechamentoMesa::Encerrada)));
+    EXPECT_TRUE(desfechos[1] == QStringLiteral("JA_ENCERRADA") || desfechos[1] == QStringLiteral("EM_FINALIZACAO"))
+        << desfechos[1].toStdString();
     EXPECT_EQ(inteiro(QStringLiteral("select count(*) from encerravenda where ven_001 = 70")), 1);
     EXPECT_EQ(caixa(), QStringLiteral("E:11:42.00:1"));
     EXPECT_EQ(situacao(), 1);

@@ -146,7 +146,7 @@ TEST_F(PedidoEntregaTest, TheProductLineAndItsItems)
     EXPECT_EQ(tres.codigo->codigo, QStringLiteral("123"));
     EXPECT_DOUBLE_EQ(tres.codigo->quantidade, 3.0);
     EXPECT_EQ(balcao::InterpretaCodigoBalcao(QStringLiteral("a*123"), etiqueta).erro,
-              QStringLiteral("Informações inválidas!"));
+              QStringLiteral("O campo \"Quantidade\" aceita só números, como 1.234,56."));
     EXPECT_DOUBLE_EQ(balcao::QuantidadeEtiqueta(0.005, QStringLiteral("UN")), 5.0);
 
     const PedidoEntrega p = CriaPedidoEntrega(2, false);
@@ -268,7 +268,7 @@ TEST_F(PedidoEntregaTest, TheOrderWindowTypesConfirmsAndKeepsAnUnpaidOrderOpen)
     EXPECT_TRUE(f->editando());
     f->InsereCodigo(QStringLiteral("3*102"));
     f->InsereCodigo(QStringLiteral("a*102"));
-    EXPECT_EQ(mensagens(), QStringList{"Informações inválidas!"});
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("O campo \"Quantidade\" aceita só números, como 1.234,56.")});
     f->InsereCodigo(QStringLiteral("999"));
     EXPECT_EQ(mensagens(), QStringList{"Produto não encontrado!"});
     EXPECT_EQ(itensDe(venda), QStringLiteral("1:2:3:20.00:0.00:60.00:0: | "));

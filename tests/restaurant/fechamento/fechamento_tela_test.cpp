@@ -61,6 +61,7 @@ protected:
             "  values (1, 1, 1, 30);"
             "insert into caixa (id_caixa, id_empresa, valor_inicial, id_usuario, id_situacao, terminal) values "
             "  (1, 1, 0, 7, 4, 'CAIXA01');"));
+        acessoAsVendas();
         RecProj.iCupomNotaFiscal = kModoSemDocumentoFiscal;
         vendaComItens(60, QStringLiteral("M"));
     }
@@ -187,6 +188,19 @@ TEST_F(FechamentoTelaTest, OpensWithFeeCouvertAdvanceAndTheCompanysForms)
     paga(*f, 0, f->btDinheiro);
     EXPECT_EQ(mensagens(), QStringList{"Valor inválido!"});
     EXPECT_EQ(f->gridPagamentos->rowCount(), 1);
+}
+
+// A cheque form turned store credit (its fiscal kind kept) is paid as store credit: under
+// "Fiado" alone, never under "Cheque", where every "Confirmar" would refuse it as changed.
+TEST_F(FechamentoTelaTest, AChequeFormTurnedStoreCreditSitsUnderFiadoAlone)
+{
+    execSql(QStringLiteral("update formapgto set b_fiado = true, id_conta = 20 where for_001 = 12"));
+    auto f = abre();
+    ASSERT_TRUE(f);
+    EXPECT_FALSE(f->btCheque->isEnabled()) << "no cheque form left";
+    EXPECT_TRUE(f->btFiado->isEnabled());
+    EXPECT_TRUE(f->btDinheiro->isEnabled());
+    f->close();
 }
 
 TEST_F(FechamentoTelaTest, TheDiscountAndFeeControlsKeepTheAmountsTogether)

@@ -36,6 +36,7 @@ protected:
             "  (15, 1, 'PIX', 10, false, false, 'O');"
             "insert into caixa (id_caixa, id_empresa, valor_inicial, id_usuario, id_situacao, terminal) values "
             "  (1, 1, 0, 7, 4, 'CAIXA01');"));
+        acessoAsVendas();
         RecProj.iCupomNotaFiscal = kModoSemDocumentoFiscal;
         venda(60, QStringLiteral("M"));
         NovoItemVenda n;

@@ -244,6 +244,11 @@ TEST_F(ItemFracionado, APartIsCheckedBeforeItIsAdded)
     d.edValor->setText(QStringLiteral("0"));
     d.InserirItem();
     EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Valor unitário inválido!")});
+    // a decimal point is no thousands dot: refused by name, no part added
+    d.edValor->setText(QStringLiteral("0.500"));
+    d.InserirItem();
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("O campo \"Valor unitário\" não aceita \"0.500\": a vírgula separa os "
+                                                      "decimais (2,50) e o ponto só os milhares (1.234,56).")});
     d.edValor->setText(QStringLiteral("32,50"));
     d.InserirItem();
     EXPECT_EQ(partes(d), QStringList{"1 CALABRESA 32.5 "}) << "the typed price";

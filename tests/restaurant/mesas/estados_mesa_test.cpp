@@ -103,11 +103,21 @@ TEST_F(EstadosMesa, ClosingAPreClosedSalePrintsNoSecondPreBill)
         aoImprimir();
         return true;
     };
-    ASSERT_TRUE(PreparaFechamentoMesa(10, true, imprime));
+    // the required pre-bill first: the closing opens once it printed, not when it was handed
+    int aberturas = 0;
+    EXPECT_FALSE(PreparaFechamentoMesa(10, true, imprime, [&] { ++aberturas; }));
     EXPECT_EQ(impressas, 1);
+    EXPECT_EQ(aberturas, 1);
     EXPECT_EQ(estado(10), QStringLiteral("21|0"));
     ASSERT_TRUE(PreparaFechamentoMesa(10, true, imprime));
     EXPECT_EQ(impressas, 1);
+    // a pre-bill handed that did not print opens no closing
+    test::execSql(QStringLiteral("update venda set sit_001 = 8 where ven_001 = 10"));
+    const ImprimePreConta falha = [&](int, std::function<void()>) { return true; };
+    EXPECT_FALSE(PreparaFechamentoMesa(10, true, falha, [&] { ++aberturas; }));
+    EXPECT_EQ(aberturas, 1);
+    EXPECT_EQ(estado(10), QStringLiteral("8|0"));
+    test::execSql(QStringLiteral("update venda set sit_001 = 21 where ven_001 = 10"));
     EXPECT_DOUBLE_EQ(test::numero(QStringLiteral("select ven_009 from venda where ven_001 = 10")), 30);
 
     venda(11, QStringLiteral("C"));
@@ -191,7 +201,9 @@ TEST_F(EstadosMesa, CancelDeletesANeverUsedSaleAndCancelsAnyOther)
     execSql(QStringLiteral("insert into venda_pag_antecipado (id_venda, id_empresa, valor, id_situacao) "
                            "values (12, 1, 10, 4)"));
     EXPECT_FALSE(CancelaVendaMesa(12, confirma));
-    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("A venda não pode ser cancelada pois já recebeu pagamento!")});
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("A venda não pode ser cancelada pois já recebeu pagamento antecipado de R$ 10,00! "
+                                       "Estorne o pagamento antecipado em \"Pagamento parcial [F10]\" e cancele "
+                                       "a venda novamente.")});
     EXPECT_EQ(estado(12), QStringLiteral("8|0"));
 
     // A refused guard or a closing elsewhere leaves the sale as it was.
@@ -202,6 +214,31 @@ TEST_F(EstadosMesa, CancelDeletesANeverUsedSaleAndCancelsAnyOther)
     execSql(QStringLiteral("update venda set sit_001 = 1 where ven_001 = 12"));
     EXPECT_FALSE(CancelaVendaMesa(12, confirma));
     EXPECT_EQ(estado(12), QStringLiteral("1|0"));
+}
+
+// A table with an advance whose only item was cancelled: "A Pagar" below zero, neither
+// closed nor cancelled; both refusals say what lets it be done.
+TEST_F(EstadosMesa, ASaleLeftWithOnlyItsAdvanceSaysHowToGiveItBack)
+{
+    venda(12, QStringLiteral("M"));
+    item(12, 1, 2);
+    execSql(QStringLiteral("insert into venda_pag_antecipado (id_venda, id_empresa, valor, id_situacao) "
+                           "values (12, 1, 10, 4)"));
+    EXPECT_FALSE(PreparaFechamentoMesa(12, false, {}));
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral(
+                               "Esta venda não possui itens!\r\nEla tem R$ 10,00 de pagamento antecipado: para "
+                               "cancelá-la, estorne o pagamento antecipado em \"Pagamento parcial [F10]\"; ou lance "
+                               "os itens e feche a venda.")});
+    EXPECT_FALSE(CancelaVendaMesa(12, [](int&) { return true; }));
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral(
+                               "A venda não pode ser cancelada pois já recebeu pagamento antecipado de R$ 10,00! "
+                               "Estorne o pagamento antecipado em \"Pagamento parcial [F10]\" e cancele a venda "
+                               "novamente.")});
+    EXPECT_EQ(estado(12), QStringLiteral("8|0"));
+    // with nothing paid ahead the refusal stays the plain one
+    execSql(QStringLiteral("update venda_pag_antecipado set id_situacao = 2"));
+    EXPECT_FALSE(PreparaFechamentoMesa(12, false, {}));
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Esta venda não possui itens!")});
 }
 
 }  // namespace

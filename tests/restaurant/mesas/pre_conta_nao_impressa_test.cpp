@@ -47,11 +47,19 @@ protected:
         const ImprimePreConta imprime = [&](int id, std::function<void()> aoImprimir) {
             return relatorios.ImprimeVenda(id, false, std::move(aoImprimir));
         };
-        const bool ok = pelaTelaDeFechamento ? PreparaFechamentoMesa(1, true, imprime) : PreFechaVendaMesa(1, imprime);
+        abriuFechamento_ = false;
+        // the closing's route hands the pre-bill and opens the closing only once it printed
+        bool ok = true;
+        if (pelaTelaDeFechamento)
+            EXPECT_FALSE(PreparaFechamentoMesa(1, true, imprime, [this] { abriuFechamento_ = true; }))
+                << "not now: once the pre-bill printed";
+        else
+            ok = PreFechaVendaMesa(1, imprime);
         EXPECT_TRUE(AguardaImpressoesAoLado());
         QCoreApplication::processEvents();
         return ok;
     }
+    bool abriuFechamento_ = false;
 
     Impressora impressora_;
 };
@@ -75,8 +83,10 @@ TEST_F(PreContaNaoImpressa, TheTableIsBillPrintedOnlyOnceThePrinterConfirmedIt)
             test::execSql(QStringLiteral("update venda set sit_001 = 8 where ven_001 = 1"));
             prompt_->clear();
             impressora_.modo(c.modo);
-            EXPECT_TRUE(preFecha(pelaTelaDeFechamento)) << "handed: the closing screen may open";
+            EXPECT_TRUE(preFecha(pelaTelaDeFechamento)) << "handed";
             EXPECT_EQ(situacao(), c.situacao);
+            if (pelaTelaDeFechamento)
+                EXPECT_EQ(abriuFechamento_, c.situacao == 21) << "the closing opens once the pre-bill printed";
             const QStringList m = mensagens();
             if (c.situacao == 21) {
                 EXPECT_EQ(m, QStringList{});

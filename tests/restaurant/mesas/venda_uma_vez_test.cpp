@@ -175,8 +175,9 @@ TEST_F(VendaUmaVez, AClosingKeptForTheNextAttemptStillRefusesTheWriters)
     registro.resposta = RegistroEmissor::Resposta::SemResposta;
     EXPECT_EQ(fecha(fechamento()).desfecho, DesfechoFechamentoMesa::Mantida);
     prompt_->clear();
-    // no terminal holds the lock now, but the closing is recorded on the open sale
-    EXPECT_EQ(escritasRecusadas(), QStringList(7, kVendaSendoEncerrada));
+    // no terminal holds the lock now, but the closing is recorded on the open sale: the
+    // refusal says the closing waits, not that another terminal is closing it
+    EXPECT_EQ(escritasRecusadas(), QStringList(7, kVendaFechamentoAguarda));
     // the terminal that takes the closing up again writes into its own sale
     const fechamento::TravaVenda trava(kVenda, 1);
     db::Transaction t(db::mainConnection());
@@ -215,10 +216,10 @@ TEST_F(VendaUmaVez, WritersShareTheLockAndTheFirstToLockWinsAgainstAClosing)
     cafe.quantidade = 1;
     cafe.valor_unit = cafe.valor_total = 3.33;
     EXPECT_TRUE(GravaItemMesa(kVenda, cafe, false));
-    // a closing is: it waits, then is told the sale is being finished
-    EXPECT_THROW(fechamento::TravaVenda(kVenda, 1, std::chrono::milliseconds(150)), fechamento::VendaEmFinalizacao);
+    // a closing is: it is told at once that the sale is being finished
+    EXPECT_THROW(fechamento::TravaVenda(kVenda, 1), fechamento::VendaEmFinalizacao);
     escrita.commit();
-    EXPECT_NO_THROW(fechamento::TravaVenda(kVenda, 1, std::chrono::milliseconds(150)));
+    EXPECT_NO_THROW(fechamento::TravaVenda(kVenda, 1));
     EXPECT_EQ(mensagens(), QStringList());
     EXPECT_EQ(inteiro(QStringLiteral("select count(*) from vendaitem where ven_001 = 60")), 3);
 }

@@ -1,5 +1,5 @@
 // The weight typed from a stand-alone scale at the touch counter: the net weight and the
-// amount unrounded, and the three refusals in their order.
+// amount in cents as the item's line charges it, and the three refusals in their order.
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,8 @@ TEST(PesoBalancaTouch, AmountsAndChecksInOrder)
 {
     const PesoBalancaTouch p = CalculaPesoBalancaTouch(0.5, 0.02, 39.90);
     EXPECT_NEAR(p.quantidade, 0.48, 1e-12);
-    EXPECT_NEAR(p.resultado, 19.152, 1e-12);
+    EXPECT_DOUBLE_EQ(p.resultado, 19.15);
+    EXPECT_DOUBLE_EQ(CalculaPesoBalancaTouch(0.450, 0, 49.90).resultado, 22.46);  // 22,455 rounds as the line does
     EXPECT_DOUBLE_EQ(CalculaPesoBalancaTouch(0.75, 0, 20).quantidade, 0.75);
 
     struct Caso {
@@ -66,7 +67,7 @@ TEST_F(BalancaTouch, TheNetWeightBecomesTheQuantity)
     d.Confirma();
     EXPECT_EQ(d.Tag(), 1);
     EXPECT_NEAR(d.quantidade, 0.48, 1e-12);
-    EXPECT_NEAR(d.resultado, 19.152, 1e-12);
+    EXPECT_DOUBLE_EQ(d.resultado, 19.15);
 
     TfrmVendabalcaotouchbalanca semTara(nullptr, 41);
     digita(semTara, QStringLiteral("1.25"));

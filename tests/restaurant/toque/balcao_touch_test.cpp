@@ -264,7 +264,8 @@ TEST_F(BalcaoTouch, CodeEntry)
     t->GravarProduto();
     EXPECT_FALSE(t->ValidaInsercaoProduto(QStringLiteral("x*789")));
     EXPECT_FALSE(t->ValidaInsercaoProduto(QStringLiteral("78%")));
-    EXPECT_EQ(mensagens(), (QStringList{QStringLiteral("Quantidade inválida!"), QStringLiteral("Informações inválidas!"),
+    EXPECT_EQ(mensagens(), (QStringList{QStringLiteral("Quantidade inválida!"),
+                                        QStringLiteral("O campo \"Quantidade\" aceita só números, como 1.234,56."),
                                         QStringLiteral("Produto não encontrado!")}));
     EXPECT_EQ(itensDe(v), QStringLiteral("1:21:4:1.500:40.00:0.00:0.00:60.00::N 2:20:4:50.000:10.00:0.00:0.00:500.00::N "
                                          "3:20:4:3.000:10.00:0.00:0.00:30.00::N"));

@@ -207,7 +207,7 @@ TEST_F(InsercaoTouch, CodeEntry)
     busca(QStringLiteral("x*123"));
     EXPECT_EQ(mensagens(), (QStringList{QStringLiteral("Produto não encontrado!"),
                                         QStringLiteral("Produto não encontrado!"),
-                                        QStringLiteral("Informações inválidas!")}));
+                                        QStringLiteral("O campo \"Quantidade\" aceita só números, como 1.234,56.")}));
     busca(QStringLiteral("2*1234"));
     ASSERT_TRUE(tela->produto());
     EXPECT_EQ(tela->produto()->descricao, QStringLiteral("KIBE"));

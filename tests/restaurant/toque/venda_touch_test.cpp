@@ -275,7 +275,9 @@ TEST_F(VendaTouch, AnAdvanceBlocksCancellingAndASaleClosedElsewhereIsNotReopened
     t->TocaPad(indice(*t, 5));
     ASSERT_TRUE(t->acoes().cancelarVenda);
     t->CancelaMesa();
-    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("A venda não pode ser cancelada pois já recebeu pagamento!")});
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("A venda não pode ser cancelada pois já recebeu pagamento antecipado de R$ 10,00! "
+                                       "Estorne o pagamento antecipado em \"Pagamento parcial [F10]\" e cancele "
+                                       "a venda novamente.")});
     EXPECT_EQ(texto(QStringLiteral("select sit_001 from venda where ven_001 = 10")), QStringLiteral("8"));
 
     execSql(QStringLiteral("update venda set sit_001 = 21 where ven_001 = 10"));

@@ -205,7 +205,7 @@ TEST_F(VendaBalcao, QuantityBeforeTheStarIsReadWithTheDecimalComma)
     EXPECT_EQ(f->lbDescricao->text(), "PAO");
     f->InsereVendaItem();
     digita(*f, QStringLiteral("abc*789"));
-    EXPECT_EQ(mensagens(), QStringList{"Informações inválidas!"});
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("O campo \"Quantidade\" aceita só números, como 1.234,56.")});
     EXPECT_TRUE(f->edCodigo->text().isEmpty());
     EXPECT_EQ(itens(f->id_venda()), "1:2:2.5:4");
 }

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <latch>
 #include <thread>
 
@@ -310,7 +311,7 @@ TEST_F(AberturaFechamento, ASharedSessionClosedFromTwoTerminalsClosesOnce)
         db::Connection c;
         c.open(qvx::test::testDatabaseSettings());
         largada.arrive_and_wait();
-        fechou[k] = FechaSessaoCaixa(c, {1, 2, 7 + k, Manha, {double(k), 0, 0, 0, 0}});
+        fechou[k] = FechaSessaoCaixa(c, {1, 2, 7 + k, Manha, {double(k), 0, 0, 0, 0}, {}});
     };
     std::thread t1(fecha, 0), t2(fecha, 1);
     t1.join();
@@ -487,6 +488,29 @@ TEST_F(AberturaFechamento, TheAccumulatorAddsEachEnterIntoTheRow)
     // the printout shows the counts, not the list read again after the closing
     EXPECT_TRUE(impresso().contains("DINHEIRO:              15,50\nCARTAO:                 7,25\n"))
         << impresso().toStdString();
+}
+
+// A count typed in the list's cell takes the keypad's decimal key as the comma: "7.25" on the
+// keypad is "7,25" in the cell, never "7.25", which the count's rule refuses.
+TEST_F(AberturaFechamento, TheKeypadsDecimalKeyInACountCellIsTheComma)
+{
+    sessaoComMovimentos();
+    auto f = cria("F");
+    ASSERT_TRUE(f);
+    f->show();
+    f->grMovimentosForma->editItem(f->grMovimentosForma->item(0, 1));
+    auto* editor = f->grMovimentosForma->viewport()->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_7, Qt::KeypadModifier);
+    QTest::keyClick(editor, Qt::Key_Period, Qt::KeypadModifier, '.');
+    QTest::keyClicks(editor, QStringLiteral("25"));
+    // the cell's text is read as the count (7,25: see the accumulator's test above)
+    EXPECT_EQ(editor->text(), QStringLiteral("7,25"));
+    // the window closed with the count still in its cell's editor closes, nothing counted
+    const QString sessoes = texto("select string_agg(id_caixa || ':' || id_situacao, ',') from caixa");
+    f.reset();
+    EXPECT_EQ(texto("select string_agg(id_caixa || ':' || id_situacao, ',') from caixa"), sessoes);
 }
 
 TEST_F(AberturaFechamento, ASupplyFromTheClosingReloadsTheList)

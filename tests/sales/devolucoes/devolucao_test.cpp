@@ -387,6 +387,45 @@ TEST_F(DevolucaoTest, TheCurrentReturnRowIsShownUnderTheList)
     EXPECT_EQ(painel().section(QLatin1Char('|'), 0, 0), "1");
 }
 
+// Another terminal returned part of the item while the dialog was open: the refusal says so
+// and reloads the dialog's list, the line keeping what is left of the item, so the
+// confirmation it asks for goes through instead of being refused again on the old figures.
+TEST_F(DevolucaoTest, ARefusedReturnReloadsItsListForTheNextConfirmation)
+{
+    test::PromptScope prompt;
+    test::ModalScope modais;
+    auto itens = TfrmControleDevolucaoDevolucaoItens::Cria(nullptr, 7, 1);
+    ASSERT_NE(itens, nullptr);
+    itens->grItens->setCurrentIndex(itens->dsItens->index(1, 0));  // 1,5 kg of cheese, 30,00
+    itens->Selecionar();
+    ASSERT_EQ(itens->grDevolucao->rowCount(), 1);
+    EXPECT_EQ(itens->lbTotal->text(), "Total Devolução: 30,00");
+    // 1 kg given back on another terminal meanwhile
+    execSql(QStringLiteral("insert into devolucaoitem (id_venda, id_empresa, id_vendaitem, data, quantidade, "
+                           "  id_usuario, id_caixa, valor, credito_cliente) "
+                           "values (1, 1, 2, localtimestamp, 1, 7, 1, 20, true)"));
+    const auto aoCliente = [](TfrmControleDevolucaoFechamento& f) {
+        f.edCliente->setText(QStringLiteral("7"));
+        f.ClienteExit();
+        f.Confirma();
+    };
+    modais.answerAs<TfrmControleDevolucaoFechamento>(aoCliente);
+    itens->Confirma();
+    ASSERT_EQ(prompt->texts().size(), 1);
+    EXPECT_EQ(itens->Tag(), 0);
+    EXPECT_EQ(inteiro("select count(*) from devolucaoitem"), 1) << "nothing of this return written";
+    // the list as the sale now stands: the half kilo that is left
+    ASSERT_EQ(itens->grDevolucao->rowCount(), 1);
+    EXPECT_EQ(itens->lbTotal->text(), "Total Devolução: 10,00");
+
+    prompt->clear();
+    modais.answerAs<TfrmControleDevolucaoFechamento>(aoCliente);
+    itens->Confirma();
+    EXPECT_EQ(prompt->texts(), QStringList{"Devolução efetuada com sucesso!"});
+    EXPECT_EQ(itens->Tag(), 1);
+    EXPECT_EQ(numero("select sum(quantidade) from devolucaoitem where id_vendaitem = 2"), 1.5);
+}
+
 TEST_F(DevolucaoTest, CashRefundNeedsAnOpenCashSession)
 {
     test::PromptScope prompt;

@@ -1,7 +1,8 @@
 // A point of sale that died inside a sale's closing (its NFC-e maybe at the authority) holds
 // no cash session: "Fechar caixa" on another terminal names the sale and its terminal and, on
 // the cashier's word, finishes or undoes that closing through the point of sale's own
-// recovery, then closes the session.
+// recovery; an undone closing took its cash line out of the list the count was made on, so
+// the list is loaded again and the next confirmation closes the session.
 
 #include <QLineEdit>
 
@@ -106,9 +107,13 @@ TEST_F(CaixaVendaPendente, TheCashClosingNamesTheSaleAndFinishesOrUndoesItsClosi
     prompt_->answer(PromptAnswer::Sim);
     prompt_->answer(PromptAnswer::Sim);
     modal_.answer([](QDialog&) { return int(QDialog::Rejected); });  // the closed session's printout, previewed
-    EXPECT_EQ(fechaCaixa(), 1) << prompt_->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(fechaCaixa(), 0) << prompt_->texts().join(QLatin1Char('|')).toStdString();
     const QStringList t = ditos();
-    ASSERT_GE(t.size(), 4) << t.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(t.size(), 5) << t.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(t[4], caixa::MovimentosAlteradosNoFechamento().texto());
+    EXPECT_EQ(situacaoCaixa(), situacao::kAtivo) << "not closed on the list that held the undone line";
+    prompt_->clear();
+    EXPECT_EQ(fechaCaixa(), 1) << prompt_->texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(t[0], pergunta(enviada));
     EXPECT_EQ(t[1], QStringLiteral("O fechamento da venda %1 foi concluído.").arg(enviada));
     EXPECT_EQ(t[2], pergunta(gravada));

@@ -43,7 +43,13 @@ TEST_F(CupomImpressoraParada, TheClosingEndsWhileTheStoppedPrinterHoldsItsOwnThr
     ASSERT_EQ(m.size(), 1) << m.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(m[0].startsWith(QStringLiteral("Erro ao imprimir! Detalhes:"))) << m[0].toStdString();
     EXPECT_TRUE(m[0].contains(QStringLiteral("não recebeu os dados"))) << m[0].toStdString();
-    EXPECT_TRUE(m[0].contains(QStringLiteral("Não impresso na impressora CAIXA: Cupom da venda %1.").arg(numero)))
+    // the receipt named with what the reprint screen lists its sale by (its code and its receipt
+    // number) beside the counter's number the password shows
+    const int cupom = qvx::test::inteiro("select numero_cupom from venda where ven_001 = :v", {{"v", venda}});
+    EXPECT_TRUE(m[0].contains(QStringLiteral("Não impresso na impressora CAIXA: Cupom da venda %1 (Cód. Venda %2, Nº Cupom %3).")
+                                  .arg(numero)
+                                  .arg(venda)
+                                  .arg(cupom)))
         << m[0].toStdString();
     EXPECT_TRUE(m[0].contains(
         QStringLiteral("Também não impressos, pois aguardavam esta impressora: Senha da venda %1.").arg(numero)))

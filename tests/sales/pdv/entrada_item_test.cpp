@@ -46,8 +46,34 @@ TEST(CodigoPdv, TextsBecomeQuantityAndCode)
     }
     EXPECT_FALSE(InterpretaCodigo(QStringLiteral("   "), etiqueta, 0).codigo);
     EXPECT_TRUE(InterpretaCodigo(QStringLiteral("   "), etiqueta, 0).erro.isEmpty());
-    for (const char* ruim : {"x*12", "*12", "1,2,3*12"})
-        EXPECT_EQ(InterpretaCodigo(QString::fromLatin1(ruim), etiqueta, 0).erro, "Informações inválidas!") << ruim;
+    // the quantity before "*" is read as the quantity field reads it, and refused naming it
+    const QString soNumeros = QStringLiteral("O campo \"Quantidade\" aceita só números, como 1.234,56.");
+    const auto virgula = [](const char* t) {
+        return QStringLiteral("O campo \"Quantidade\" não aceita \"%1\": a vírgula separa os decimais (2,50) e o ponto "
+                              "só os milhares (1.234,56).")
+            .arg(QString::fromLatin1(t));
+    };
+    const struct {
+        const char* texto;
+        QString erro;
+    } recusas[] = {
+        {"x*12", soNumeros},
+        {"*12", QStringLiteral("Preencha o campo \"Quantidade\" com um número, como 1.234,56.")},
+        {"1,2,3*12", soNumeros},
+        {"0.500*12", virgula("0.500")},
+        {"2.50*12", virgula("2.50")},
+        {"1.5*12", virgula("1.5")},
+        {"-2*12", QStringLiteral("O campo \"Quantidade\" não aceita números negativos.")},
+        {"0,0005*12", QStringLiteral("O campo \"Quantidade\" aceita no máximo 3 casas decimais.")},
+    };
+    for (const auto& r : recusas) {
+        const Interpretacao i = InterpretaCodigo(QString::fromLatin1(r.texto), etiqueta, 0);
+        EXPECT_FALSE(i.codigo) << r.texto;
+        EXPECT_EQ(i.erro, r.erro) << r.texto;
+    }
+    const Interpretacao milhar = InterpretaCodigo(QStringLiteral("1.000*12"), etiqueta, 0);
+    ASSERT_TRUE(milhar.codigo);
+    EXPECT_DOUBLE_EQ(milhar.codigo->quantidade, 1000.0);  // a thousand, written the Brazilian way
     EXPECT_EQ(CodigoSemZeros(QStringLiteral("0001234")), "1234");
     EXPECT_EQ(CodigoSemZeros(QStringLiteral("0000")), "");
 }
@@ -227,7 +253,9 @@ TEST_F(EntradaItem, QuantityPriceAndStockLimits)
     digita(*f, QStringLiteral("0,0005*1234"));
     digita(*f, QStringLiteral("1000000*1234"));
     digita(*f, QStringLiteral("50"));
-    EXPECT_EQ(mensagens(), (QStringList{"Quantidade inválida!", "Quantidade inválida!", "Valor unitário inválido!"}));
+    // a fourth decimal is refused as the quantity field refuses it, naming the field
+    EXPECT_EQ(mensagens(), (QStringList{"O campo \"Quantidade\" aceita no máximo 3 casas decimais.", "Quantidade inválida!",
+                                        "Valor unitário inválido!"}));
     digita(*f, QStringLiteral("60"));
     digita(*f, QStringLiteral("0,001*1234"));
     EXPECT_EQ(itens(f->id_venda()), "6:1:99999999:99999999 1:0.001:10:0.01");

@@ -33,6 +33,7 @@
 #include "support/fake_balanca.h"
 #include "support/fake_identificador_chamada.h"
 #include "support/find_control.h"
+#include "support/impressoes_ao_lado.h"
 #include "support/qt_print.h"
 #include "support/scripted_modal.h"
 #include "support/scripted_prompt.h"
@@ -163,6 +164,8 @@ TEST_F(PaineisDispositivos, EscPosTestPrintsTheTaggedTextOnThePlacesProfilePort)
 
     botao(QStringLiteral("btTestarImpressaoAMBIENTE"))->click();
 
+    // through the printer's queue, as every print is
+    ASSERT_TRUE(AguardaImpressoesAoLado());
     EXPECT_EQ(test::readFile(porta), fixture("teste_escpos_ambiente.bin"));
     EXPECT_EQ(paginas, 0);
     EXPECT_TRUE(prompt_->calls().isEmpty());

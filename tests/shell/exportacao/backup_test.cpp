@@ -9,7 +9,11 @@
 #include <QTemporaryDir>
 #include <QStandardPaths>
 #include <filesystem>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include "platform/environment.h"
 #include "shell/db/connection.h"
@@ -21,6 +25,7 @@
 #include "shell/screens/screen_registry.h"
 #include "shell/settings/config_routines.h"
 #include "shell/settings/terminal_settings.h"
+#include "support/eventos_ate.h"
 #include "support/qt_print.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_terminal.h"
@@ -57,6 +62,20 @@ void gravaExecutavel(const QString& caminho, const QByteArray& texto)
     QFile::setPermissions(caminho, QFile::permissions(caminho) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
 }
 
+// The run beside the window ended (give-up a minute).
+bool esperaBackup()
+{
+    return test::processaEventosAte([] { return !BackupEmAndamento(); }, QDeadlineTimer(60000));
+}
+
+QWidget* janelaBackup()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmBackup") && w->isVisible())
+            return w;
+    return nullptr;
+}
+
 QStringList nomes(const QString& pasta)
 {
     return QDir(pasta).entryList(QDir::Files, QDir::Name);
@@ -84,9 +103,10 @@ protected:
     }
 
     // The main connection as a terminal has it: by address, port and password.
-    void conecta(const QString& senha)
+    void conecta(const QString& senha, int lockTimeoutMs = 4000)
     {
         db::ConnectionSettings s = test::testDatabaseSettings();
+        s.lockTimeoutMs = lockTimeoutMs;
         s.host = QStringLiteral("127.0.0.1");
         s.user = env("QVX_TEST_BACKUP_USER");
         s.password = senha;
@@ -212,6 +232,7 @@ TEST_F(Backup, aRefusedPasswordMakesNoArchiveAndTheAutomaticRunDeletesNothing)
     test::PromptScope prompt;
 
     BackupAutomatico();
+    ASSERT_TRUE(esperaBackup());
 
     const QString log = pasta + QStringLiteral("Log_05_03_2026_18_30.txt");
     ASSERT_EQ(prompt->calls().size(), 1);
@@ -266,6 +287,7 @@ TEST_F(Backup, theAutomaticRunKeepsTheThreeNewestArchivesAndLogsBesideTheNewOne)
     test::PromptScope prompt;
 
     BackupAutomatico();
+    ASSERT_TRUE(esperaBackup());
 
     EXPECT_EQ(nomes(pasta),
               (QStringList{QStringLiteral("BKP_05_03_2026_18_30.zip"), QStringLiteral("BKP_10_02_2026_08_00.zip"),
@@ -281,6 +303,7 @@ TEST_F(Backup, theAutomaticRunKeepsTheThreeNewestArchivesAndLogsBesideTheNewOne)
     test::writeFile(pasta + QStringLiteral("BKP_01_03_2026_08_00.zip"), "zip");
     test::writeFile(pasta + QStringLiteral("BKP_02_03_2026_08_00.zip"), "zip");
     BackupAutomatico();
+    ASSERT_TRUE(esperaBackup());
     EXPECT_EQ(nomes(pasta).filter(QStringLiteral(".zip")),
               (QStringList{QStringLiteral("BKP_01_03_2026_08_00.zip"), QStringLiteral("BKP_02_03_2026_08_00.zip"),
                            QStringLiteral("BKP_05_03_2026_18_30.zip"), QStringLiteral("BKP_20_03_2026_09_15.zip")}));
@@ -303,7 +326,108 @@ TEST_F(Backup, theRibbonCommandAsksFirstAndTheMainWindowRunsTheAutomaticBackup)
 
     prompt->answer(PromptAnswer::Sim);
     registro.open(QStringLiteral("RealizarBackup"), nullptr);
+    ASSERT_TRUE(esperaBackup());
     EXPECT_EQ(nomes(pasta).size(), 2);
+    EXPECT_EQ(prompt->texts().last(), QStringLiteral("Backup criado com sucesso no caminho:\r\n") + pasta);
+}
+
+// The real pg_dump behind a script that says it started and then waits for the test's word:
+// while it waits, the window's thread is here, serving events, with the run's window showing
+// its progress. The automatic run at start-up returns at once and tells nothing when it worked;
+// "Cancelar" (or Esc) stops a run and leaves no backup.
+TEST_F(Backup, theBackupRunsBesideTheWindowWithItsProgressAndTheAutomaticOneNeverHoldsTheTill)
+{
+    const QString inicio = terminal.path(QStringLiteral("pg_dump.inicio"));
+    const QString segue = terminal.path(QStringLiteral("pg_dump.segue"));
+    const QString pgDump = terminal.path(QStringLiteral("pg_dump"));
+    gravaExecutavel(pgDump, "#!/bin/sh\ntouch '" + inicio.toUtf8() + "'\nwhile [ ! -e '" + segue.toUtf8() +
+                                "' ]; do sleep 0.05; done\nexec '" + pgDumpReal().toUtf8() + "' \"$@\"\n");
+    configura(QStringLiteral("EDCAMINHOPGDUMP"), pgDump);
+    GravaBooelanConfig(QStringLiteral("CKBACKUPAUTOMATICO"), true, settings::caminhoConfiguracaoTerminal());
+    QDir().mkpath(pasta);
+    test::PromptScope prompt;
+
+    BackupAutomatico();
+    // returned while the dump has not even begun: the window's thread waits for nothing
+    EXPECT_TRUE(BackupEmAndamento());
+    ASSERT_TRUE(test::processaEventosAte([&] { return QFileInfo::exists(inicio); }, QDeadlineTimer(60000)));
+    EXPECT_TRUE(BackupEmAndamento()) << "the dump runs while the window's thread serves its events";
+    QWidget* janela = janelaBackup();
+    ASSERT_TRUE(janela);
+    EXPECT_TRUE(janela->findChild<QLabel*>(QStringLiteral("lbAndamento"))->text().startsWith(
+        QStringLiteral("Gerando a cópia do banco de dados... ")));
+    test::writeFile(segue, "1");
+    ASSERT_TRUE(esperaBackup());
+    EXPECT_EQ(prompt->texts(), QStringList{}) << "the automatic run tells only a failure";
+    EXPECT_EQ(nomes(pasta), (QStringList{QStringLiteral("BKP_05_03_2026_18_30.zip"), QStringLiteral("Log_05_03_2026_18_30.txt")}));
+    EXPECT_FALSE(janelaBackup());
+
+    // cancelled from its window while the dump waits: no backup, and said so
+    QFile::remove(inicio);
+    QFile::remove(segue);
+    environment::setClock([] { return QDateTime(QDate(2026, 3, 6), QTime(9, 0)); });
+    IniciaBackup(true);
+    ASSERT_TRUE(test::processaEventosAte([&] { return QFileInfo::exists(inicio); }, QDeadlineTimer(60000)));
+    janela = janelaBackup();
+    ASSERT_TRUE(janela);
+    janela->findChild<QPushButton*>(QStringLiteral("btCancelar"))->click();
+    ASSERT_TRUE(esperaBackup());
+    EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("O backup foi cancelado; nenhum arquivo de backup foi gravado.")});
+    EXPECT_FALSE(QFileInfo::exists(pasta + QStringLiteral("BKP_06_03_2026_09_00.backup")));
+    EXPECT_FALSE(QFileInfo::exists(pasta + QStringLiteral("BKP_06_03_2026_09_00.zip")));
+
+    // the program's end cancels a run under way the same way
+    QFile::remove(inicio);
+    prompt->clear();
+    environment::setClock([] { return QDateTime(QDate(2026, 3, 7), QTime(9, 0)); });
+    IniciaBackup(false);
+    ASSERT_TRUE(test::processaEventosAte([&] { return QFileInfo::exists(inicio); }, QDeadlineTimer(60000)));
+    CancelaBackupEmAndamento();
+    ASSERT_TRUE(esperaBackup());
+    EXPECT_EQ(prompt->texts(), QStringList{});
+    EXPECT_FALSE(QFileInfo::exists(pasta + QStringLiteral("BKP_07_03_2026_09_00.backup")));
+    EXPECT_FALSE(QFileInfo::exists(pasta + QStringLiteral("BKP_07_03_2026_09_00.zip")));
+}
+
+// The real pg_dump whose server session stops answering: it waits on a table this test holds,
+// its server process is stopped (SIGSTOP) and the table let go, so the session never answers
+// again while the kernel still acknowledges. The dump and its log stop growing, and the run
+// ends at its bound with the Portuguese outcome and no backup.
+TEST_F(Backup, aSilentServerSessionEndsTheDumpAtItsBoundWithNoBackup)
+{
+    conecta(env("QVX_TEST_BACKUP_PASSWORD"), 600000);  // the dump's own lock wait never ends it here
+    definePrazoSemProgressoBackup(std::chrono::milliseconds(2000));
+    db::Connection dono;
+    dono.open(test::testDatabaseSettings());
+    dono.exec(QStringLiteral("begin"));
+    dono.exec(QStringLiteral("lock table materiais in access exclusive mode"));
+    test::PromptScope prompt;
+
+    IniciaBackup(true);
+    int sessao = 0;
+    ASSERT_TRUE(test::processaEventosAte(
+        [&] {
+            const db::Result r = test::testConnection().exec(
+                QStringLiteral("select pid from pg_stat_activity where usename = :u and wait_event_type = 'Lock'"),
+                {{QStringLiteral("u"), env("QVX_TEST_BACKUP_USER")}});
+            sessao = r.rowCount() > 0 ? r.value(0, 0).toInt() : 0;
+            return sessao > 0 || !BackupEmAndamento();
+        },
+        QDeadlineTimer(60000)));
+    if (sessao > 0)
+        ::kill(sessao, SIGSTOP);
+    dono.exec(QStringLiteral("rollback"));
+    ASSERT_TRUE(esperaBackup());
+    if (sessao > 0)
+        ::kill(sessao, SIGCONT);
+    definePrazoSemProgressoBackup(kSemProgressoBackup);
+
+    const QString log = pasta + QStringLiteral("Log_05_03_2026_18_30.txt");
+    EXPECT_EQ(prompt->texts(),
+              QStringList{QStringLiteral("O backup foi interrompido: o servidor do banco de dados não enviou nada por 2 "
+                                         "segundos. Nenhum backup foi gravado; tente novamente.\r\nDetalhes no arquivo:\r\n") +
+                          log});
+    EXPECT_EQ(nomes(pasta), QStringList{QStringLiteral("Log_05_03_2026_18_30.txt")});
 }
 
 TEST(RegraBackupAutomatico, isDueFromSevenWholeDaysBeforeTodaysMidnight)

@@ -1,6 +1,15 @@
 // The number editor read as a cashier types into it, key by key, in the C locale of CI.
 
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QApplication>
+#include <QMenu>
+#include <QTableWidget>
+#include <optional>
+#include <tuple>
 #include <QWidget>
 #include <QSignalSpy>
 #include <QTest>
@@ -94,6 +103,108 @@ TEST(CampoNumero, NumericKeypadDecimalKeyGivesTheComma)
     campo.interpretText();
     EXPECT_EQ(campo.lineEdit()->text().left(5), QStringLiteral("0,450"));
     EXPECT_DOUBLE_EQ(campo.value(), 0.45);
+}
+
+// A first group of 0 before a dot is a decimal point of another keyboard: refused at the
+// dot, and that refusal is the one told whatever keys follow it, never "above the limit" for
+// the 500 the keys would make of it.
+TEST(CampoNumero, ADotAfterAZeroIsRefusedAtTheDotWhateverFollows)
+{
+    CampoNumero campo("edPeso", 3);
+    campo.setNomeCampo(QStringLiteral("Peso"));
+    campo.setRange(0, 99.99);
+    campo.lineEdit()->selectAll();
+    QTest::keyClicks(&campo, QStringLiteral("0.500"));
+    const QString ponto = QStringLiteral(
+        "O campo \"Peso\" não aceita \"0.\": a vírgula separa os decimais (2,50) e o ponto só os milhares (1.234,56).");
+    EXPECT_EQ(campo.mensagemRecusa(), ponto);
+    EXPECT_FALSE(campo.valor());
+    // typed anew over the whole text, the number is read
+    campo.lineEdit()->selectAll();
+    QTest::keyClicks(&campo, QStringLiteral("0,5"));
+    EXPECT_EQ(campo.valor(), 0.5);
+}
+
+// A refused paste is said, and a number typed over the selected text afterwards starts anew;
+// a paste taken replaces the selection whole, without the line end a cell brings.
+TEST(CampoNumero, ARefusedPasteIsToldAndATypedNumberStartsAnew)
+{
+    CampoNumero campo("edValor", 2);
+    campo.setNomeCampo(QStringLiteral("Valor"));
+    campo.setValue(2);
+    campo.lineEdit()->selectAll();
+    campo.cola(QStringLiteral("\u22125"));
+    EXPECT_EQ(campo.mensagemRecusa(), QStringLiteral("O campo \"Valor\" aceita só números, como 1.234,56."));
+    EXPECT_EQ(campo.lineEdit()->text(), QStringLiteral("2,00"));
+    EXPECT_FALSE(campo.valor());  // not the 2,00 it showed before: the paste meant another
+    QTest::keyClicks(&campo, QStringLiteral("3"));
+    EXPECT_EQ(campo.valor(), 3.0);
+    campo.lineEdit()->selectAll();
+    campo.cola(QStringLiteral(" 150,00\r\n"));
+    EXPECT_EQ(campo.lineEdit()->text(), QStringLiteral("150,00"));
+    EXPECT_EQ(campo.valor(), 150.0);
+    EXPECT_TRUE(campo.mensagemRecusa().isEmpty());
+}
+
+// A number typed in a line edit or a grid's cell takes the keypad's decimal key as the comma,
+// as the number editor does; other keys as they are.
+TEST(CampoNumero, TheKeypadsDecimalKeyIsTheCommaInLineEditsAndCellsOfNumbers)
+{
+    QLineEdit linha;
+    VirgulaNoTecladoNumerico(&linha);
+    QTest::keyClick(&linha, Qt::Key_0, Qt::KeypadModifier);
+    QTest::keyClick(&linha, Qt::Key_Period, Qt::KeypadModifier, '.');
+    QTest::keyClicks(&linha, QStringLiteral("500*12."));
+    EXPECT_EQ(linha.text(), QStringLiteral("0,500*12."));  // the main keys' dot stays a dot
+
+    // the number column's cell and a text column's, each edited in a grid of its own
+    for (const int coluna : {1, 0}) {
+        QTableWidget grade(1, 2);
+        grade.setItem(0, 0, new QTableWidgetItem(QStringLiteral("texto")));
+        grade.setItem(0, 1, new QTableWidgetItem(QStringLiteral("1")));
+        VirgulaNoTecladoNumericoDaColuna(&grade, 1);
+        grade.show();
+        grade.editItem(grade.item(0, coluna));
+        auto* editor = grade.viewport()->findChild<QLineEdit*>();
+        ASSERT_TRUE(editor) << coluna;
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_2);
+        QTest::keyClick(editor, Qt::Key_Period, Qt::KeypadModifier, '.');
+        QTest::keyClick(editor, Qt::Key_5);
+        // a text column keeps its dot
+        EXPECT_EQ(editor->text(), coluna == 1 ? QStringLiteral("2,5") : QStringLiteral("2.5")) << coluna;
+    }
+}
+
+// The field's menu pastes through the same reading as Ctrl+V.
+TEST(CampoNumero, TheMenusPasteIsReadAsAPaste)
+{
+    QWidget janela;
+    auto* campo = new CampoNumero("edValor", 2, &janela);
+    campo->setNomeCampo(QStringLiteral("Valor"));
+    janela.show();
+    for (const auto& [colado, valor, recusa] :
+         {std::tuple<QString, std::optional<double>, QString>{QStringLiteral("150,00\n"), 150.0, QString()},
+          {QStringLiteral("0.500"), std::nullopt,
+           QStringLiteral("O campo \"Valor\" não aceita \"0.500\": a vírgula separa os decimais (2,50) e o ponto só os "
+                          "milhares (1.234,56).")}}) {
+        QGuiApplication::clipboard()->setText(colado);
+        campo->setFocus();
+        campo->selectAll();
+        QContextMenuEvent pedido(QContextMenuEvent::Mouse, QPoint(2, 2), campo->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(campo, &pedido);
+        QMenu* menu = nullptr;
+        for (QMenu* m : campo->findChildren<QMenu*>())
+            if (m->isVisible())
+                menu = m;
+        ASSERT_TRUE(menu);
+        QAction* colar = menu->findChild<QAction*>(QStringLiteral("edit-paste"));
+        ASSERT_TRUE(colar);
+        colar->trigger();
+        menu->close();
+        EXPECT_EQ(campo->valor(), valor) << colado.toStdString();
+        EXPECT_EQ(campo->mensagemRecusa(), recusa) << colado.toStdString();
+    }
 }
 
 TEST(CampoNumero, RefusesANegativeWhereTheMinimumIsZero)

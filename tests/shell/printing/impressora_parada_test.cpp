@@ -160,7 +160,9 @@ TEST_F(ImpressoraParada, TheDrawersKickOnASilentPrinterRunsOffTheWindowsThread)
     EXPECT_TRUE(m[0].startsWith(QStringLiteral("Erro ao abrir a gaveta, verifique as configurações!")))
         << m[0].toStdString();
     EXPECT_TRUE(m[0].contains(QStringLiteral("não respondeu"))) << m[0].toStdString();
-    EXPECT_TRUE(m[0].contains(QStringLiteral("Não feito na impressora GAVETA: abertura da gaveta."))) << m[0].toStdString();
+    // it took the kick and did not answer: the drawer may have opened, and that is what is said
+    EXPECT_TRUE(m[0].contains(QStringLiteral("Pode não ter sido feito na impressora GAVETA: abertura da gaveta.")))
+        << m[0].toStdString();
     EXPECT_FALSE(QvxPosPrinter1().Ativo()) << "the shared component was never used";
 }
 
@@ -174,9 +176,12 @@ TEST_F(ImpressoraParada, TheReceiptOnAStoppedPrinterLeavesTheWindowsThreadAndIsN
         test::PortaCalada::Onde onde;
         const char* falha;
         bool recebeu;
+        const char* nomeado;  // a receipt that took no byte did not print; one it took may have
     } casos[] = {
-        {test::PortaCalada::Onde::NaoRecebe, "não recebeu os dados", false},
-        {test::PortaCalada::Onde::NaoResponde, "não respondeu", true},
+        {test::PortaCalada::Onde::NaoRecebe, "não recebeu os dados", false,
+         "Não impresso na impressora CAIXA: Cupom da venda 41."},
+        {test::PortaCalada::Onde::NaoResponde, "não respondeu", true,
+         "Pode não ter sido impresso na impressora CAIXA (confira se saiu antes de reimprimir): Cupom da venda 41."},
     };
     CupomPOS cupom;
     cupom.venda.tipo_venda = QStringLiteral("B");
@@ -204,8 +209,7 @@ TEST_F(ImpressoraParada, TheReceiptOnAStoppedPrinterLeavesTheWindowsThreadAndIsN
         ASSERT_EQ(m.size(), 1) << m.join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(m[0].startsWith(QStringLiteral("Erro ao imprimir! Detalhes:"))) << m[0].toStdString();
         EXPECT_TRUE(m[0].contains(QString::fromUtf8(caso.falha))) << m[0].toStdString();
-        EXPECT_TRUE(m[0].contains(QStringLiteral("Não impresso na impressora CAIXA: Cupom da venda 41.")))
-            << m[0].toStdString();
+        EXPECT_TRUE(m[0].contains(QString::fromUtf8(caso.nomeado))) << m[0].toStdString();
         EXPECT_FALSE(QvxPosPrinter1().Ativo()) << "the shared component was never used";
     }
 }

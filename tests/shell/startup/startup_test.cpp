@@ -26,6 +26,7 @@
 #include "shell/settings/config_routines.h"
 #include "shell/settings/data_packet.h"
 #include "shell/settings/terminal_settings.h"
+#include "shell/startup/abre_database.h"
 #include "shell/startup/arquivo_servidor.h"
 #include "shell/startup/configura_banco.h"
 #include "shell/startup/frm_servidor.h"
@@ -225,7 +226,7 @@ TEST_F(Startup, UnreachableServerShowsTheMessageResetsAndEndsBeforeTheLogin)
     EXPECT_EQ(test::readFile(ArquivoServidor::caminho()), modelo) << "the template replaced the server file";
 }
 
-TEST_F(Startup, FailureWithoutResetForgetsTheServerSoTheNextStartAsks)
+TEST_F(Startup, FailureWithoutResetKeepsTheServer)
 {
     configuraBancoDeTeste(portaSemServidor());
     gravaServidor(QStringLiteral("127.0.0.1"));
@@ -234,8 +235,34 @@ TEST_F(Startup, FailureWithoutResetForgetsTheServerSoTheNextStartAsks)
     EXPECT_FALSE(iniciarPrograma());
 
     EXPECT_EQ(prompt_->texts(), (QStringList{falha(QStringLiteral("127.0.0.1 ")), kPerguntaReset}));
-    ASSERT_TRUE(QFile::exists(ArquivoServidor::caminho()));
-    EXPECT_EQ(servidorGravado(), QString());
+    EXPECT_EQ(servidorGravado(), QStringLiteral("127.0.0.1")) << "only the user's yes forgets the server";
+}
+
+// A server that answered and refused for now (its role's limit reached, as at the server's own
+// limit) is said so, tried again while the user wants, and never forgotten: no reset offered.
+TEST_F(Startup, AServerAtItsConnectionLimitIsToldAsSuchRetriedAndKept)
+{
+    const QString papel = QStringLiteral("qvx_cheio_%1").arg(::getpid());
+    test::execSql(QStringLiteral("drop role if exists %1").arg(papel));
+    test::execSql(QStringLiteral("create role %1 login connection limit 1").arg(papel));
+    db::ConnectionSettings s = test::testDatabaseSettings();
+    s.user = papel;
+    db::Connection ocupa;
+    ocupa.open(s);  // the one session the role may have
+    gravarParametrosBanco(s);
+    gravaServidor(s.host);
+    const QString pergunta = QStringLiteral("O servidor %1 está cheio (limite de conexões atingido); tente em "
+                                            "instantes.\r\n\r\nDeseja tentar novamente?")
+                                 .arg(s.host);
+    prompt_->answer(PromptAnswer::Sim);  // tried again: still full
+    prompt_->answer(PromptAnswer::Nao);
+
+    EXPECT_FALSE(iniciarPrograma());
+
+    EXPECT_EQ(prompt_->texts(), (QStringList{pergunta, pergunta}));
+    EXPECT_EQ(servidorGravado(), s.host) << "the server setting is kept";
+    ocupa.close();
+    test::execSql(QStringLiteral("drop role %1").arg(papel));
 }
 
 // The server named in the message: as typed and followed by a blank, or only the blank.
@@ -247,8 +274,7 @@ TEST_F(Startup, FailureMessageNamesTheServerFollowedByABlank)
         QString noTexto;
     };
     const Caso casos[] = {
-        {"name that does not resolve", QStringLiteral("servidor-inexistente.invalid"),
-         QStringLiteral("servidor-inexistente.invalid ")},
+        {"name that does not resolve", QStringLiteral("servidor-inexistente.invalid"), QString()},
         {"socket folder without a server", QStringLiteral("/pasta/sem/servidor"), QStringLiteral("/pasta/sem/servidor ")},
         {"dialog cancelled", QString(), QStringLiteral(" ")},
     };
@@ -270,7 +296,9 @@ TEST_F(Startup, FailureMessageNamesTheServerFollowedByABlank)
         EXPECT_FALSE(iniciarPrograma());
 
         ASSERT_FALSE(prompt_->calls().isEmpty());
-        EXPECT_EQ(prompt_->calls().front().text, falha(caso.noTexto));
+        // a name that does not resolve is told as the name
+        EXPECT_EQ(prompt_->calls().front().text,
+                  caso.noTexto.isEmpty() ? textoNomeNaoEncontrado(caso.servidor) : falha(caso.noTexto));
         EXPECT_EQ(*logins, 0);
     }
 }

@@ -122,7 +122,8 @@ const std::string& NotaFiscal::XMLAssinado()
     return FXMLAssinado;
 }
 
-bool NotaFiscal::Confirmada() const { return TQvxNFe::CstatConfirmada(cStat()); }
+// An authorisation carries its protocol number: a 100 without one authorises nothing.
+bool NotaFiscal::Confirmada() const { return TQvxNFe::CstatConfirmada(cStat()) && !FNFe->procNFe.nProt.empty(); }
 bool NotaFiscal::Processada() const { return TQvxNFe::CstatProcessado(cStat()); }
 bool NotaFiscal::Cancelada() const { return TQvxNFe::CstatCancelada(cStat()); }
 int NotaFiscal::cStat() const { return FNFe->procNFe.cStat; }

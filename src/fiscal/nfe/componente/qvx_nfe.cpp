@@ -3,6 +3,7 @@
 #include "fiscal/core/component/webservices_table.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/core/xml/leitor.h"
+#include "fiscal/nfe/webservices/desfecho_resposta.h"
 #include "fiscal/nfe/webservices/web_services.h"
 
 namespace qvx {
@@ -70,23 +71,13 @@ std::string TQvxNFe::GetNomeModeloDFe() { return ModeloDFToPrefixo(Configuracoes
 
 std::string TQvxNFe::GetNameSpaceURI() { return std::string(kNameSpaceNFe); }
 
-bool TQvxNFe::CstatConfirmada(int AValue)
-{
-    switch (AValue) {
-    case 100: case 110: case 150: case 301: case 302: case 303: return true;
-    default: return false;
-    }
-}
+// Authorised only: a denial (110, 301 to 303) is processed, its protocol kept, but never an
+// authorisation of the document.
+bool TQvxNFe::CstatConfirmada(int AValue) { return CodigoAutorizacao(AValue); }
 
-bool TQvxNFe::CstatProcessado(int AValue) { return CstatConfirmada(AValue); }
+bool TQvxNFe::CstatProcessado(int AValue) { return CodigoAutorizacao(AValue) || CodigoDenegacao(AValue); }
 
-bool TQvxNFe::CstatCancelada(int AValue)
-{
-    switch (AValue) {
-    case 101: case 135: case 151: case 155: return true;
-    default: return false;
-    }
-}
+bool TQvxNFe::CstatCancelada(int AValue) { return CodigoCancelamento(AValue); }
 
 bool TQvxNFe::EhAutorizacao(TpcnVersaoDF AVersao, TpcnModeloDF AModelo, int AUFCodigo)
 {

@@ -107,8 +107,9 @@ public:
     // "NFCe" for an NFC-e configuration, else "NFe".
     std::string GetNomeModeloDFe() override;
     std::string GetNameSpaceURI() override;
-    // The processed and confirmed statuses (100, 110, 150, 301, 302, 303) and the cancelled
-    // ones (101, 135, 151, 155).
+    // Confirmed: authorised (100, 150) only; processed: authorised or denied (110, 301 to 303,
+    // whose protocol is kept); cancelled (101, 135, 151, 155). The codes are the one table
+    // of desfecho_resposta.h.
     static bool CstatConfirmada(int AValue);
     static bool CstatProcessado(int AValue);
     static bool CstatCancelada(int AValue);

@@ -72,7 +72,8 @@ NaConsulta consultaEvento(TQvxNFe& nfe, const TInfEvento& evento, ResultadoEvent
     }
     // a query that reports the document cancelled without listing the event still settles a
     // cancellation: there is no other way to cancel it
-    if (evento.tpEvento == teCancelamento && (consulta.cStat == 101 || consulta.cStat == 151 || consulta.cStat == 155)) {
+    const SituacaoDaChave situacao = LeSituacaoDaChave(LeituraDaConsulta(consulta));
+    if (evento.tpEvento == teCancelamento && situacao == SituacaoDaChave::Cancelada) {
         r.cStat = consulta.cStat;
         r.xMotivo = consulta.XMotivo;
         r.nProt = consulta.Protocolo;
@@ -80,8 +81,9 @@ NaConsulta consultaEvento(TQvxNFe& nfe, const TInfEvento& evento, ResultadoEvent
         return NaConsulta::Registrado;
     }
     // a query about the service or a broken one says nothing of the event
-    return consulta.cStat == 100 || consulta.cStat == 150 || consulta.cStat == 110 || consulta.cStat == 301
-                   || consulta.cStat == 302 || consulta.cStat == 303 || consulta.cStat == 217
+    // (the one reading of the key: authorised, denied or unknown there, the event is not)
+    return situacao == SituacaoDaChave::Autorizada || situacao == SituacaoDaChave::Denegada
+                   || situacao == SituacaoDaChave::Desconhecida || CodigoAutorizacao(consulta.cStat)
                ? NaConsulta::Ausente
                : NaConsulta::SemResposta;
 }

@@ -62,13 +62,54 @@ std::string ChaveNaResposta(const std::string& motivo)
     return std::string();
 }
 
-DesfechoResposta LeDesfechoResposta(int cStat, bool reenvio)
+namespace {
+template <std::size_t N>
+bool emCodigos(const std::array<int, N>& codigos, int cStat)
 {
-    switch (cStat) {
-    case 100: case 150: return DesfechoResposta::Autorizada;
-    case 110: case 301: case 302: case 303: return DesfechoResposta::Denegada;
-    default: break;
+    return std::find(codigos.begin(), codigos.end(), cStat) != codigos.end();
+}
+}  // namespace
+
+bool CodigoAutorizacao(int cStat) { return emCodigos(codigos_sefaz::kAutorizacao, cStat); }
+bool CodigoCancelamento(int cStat) { return emCodigos(codigos_sefaz::kCancelamento, cStat); }
+bool CodigoDenegacao(int cStat) { return emCodigos(codigos_sefaz::kDenegacao, cStat); }
+bool CodigoRelogio(int cStat) { return emCodigos(codigos_sefaz::kRelogio, cStat); }
+
+SituacaoDaChave LeSituacaoDaChave(const ConsultaDaChave& c)
+{
+    // the cancellation first: a cancelled document's protocol still says 100
+    if (CodigoCancelamento(c.cStat) || CodigoCancelamento(c.cStatProtocolo) || c.eventoCancelamento)
+        return SituacaoDaChave::Cancelada;
+    if (CodigoDenegacao(c.cStat) || c.cStat == codigos_sefaz::kDenegadaNaBase
+        || CodigoDenegacao(c.cStatProtocolo))
+        return SituacaoDaChave::Denegada;
+    if (c.cStat == codigos_sefaz::kDesconhecida)
+        return SituacaoDaChave::Desconhecida;
+    // authorised: the query says so and its protocol is an authorisation with its number
+    if (CodigoAutorizacao(c.cStat) && CodigoAutorizacao(c.cStatProtocolo) && c.comNumeroProtocolo)
+        return SituacaoDaChave::Autorizada;
+    return SituacaoDaChave::SemResposta;
+}
+
+const char* TextoSituacaoDaChave(SituacaoDaChave situacao)
+{
+    switch (situacao) {
+    case SituacaoDaChave::Autorizada: return "autorizada";
+    case SituacaoDaChave::Cancelada: return "cancelada";
+    case SituacaoDaChave::Denegada: return "denegada";
+    case SituacaoDaChave::Desconhecida: return "desconhecida";
+    case SituacaoDaChave::SemResposta: break;
     }
+    return "sem resposta";
+}
+
+DesfechoResposta LeDesfechoResposta(int cStat, bool reenvio, bool comProtocolo)
+{
+    if (CodigoAutorizacao(cStat))
+        // a 100 without its protocol number proves nothing: the query of the key settles it
+        return comProtocolo ? DesfechoResposta::Autorizada : DesfechoResposta::AConsultar;
+    if (CodigoDenegacao(cStat))
+        return DesfechoResposta::Denegada;
     if (!reenvio && RecusaDoConteudo(cStat))
         return DesfechoResposta::Recusada;
     return DesfechoResposta::AConsultar;

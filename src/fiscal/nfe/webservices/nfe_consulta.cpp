@@ -5,6 +5,7 @@
 #include "fiscal/core/estados.h"
 #include "fiscal/core/texto_util.h"
 #include "fiscal/nfe/componente/qvx_nfe.h"
+#include "fiscal/nfe/webservices/desfecho_resposta.h"
 #include "fiscal/nfe/webservices/registro_protocolo.h"
 #include "fiscal/nfe/webservices/texto_servico.h"
 
@@ -286,5 +287,34 @@ std::string TNFeConsulta::GerarMsgLog()
 }
 
 std::string TNFeConsulta::GerarPrefixoArquivo() { return Trim(FNFeChave); }
+
+ConsultaDaChave LeituraDaConsulta(const TNFeConsulta& consulta)
+{
+    ConsultaDaChave c;
+    c.cStat = consulta.cStat;
+    c.cStatProtocolo = consulta.protNFe.cStat;
+    c.comNumeroProtocolo = !consulta.protNFe.nProt.empty();
+    const auto cancelamento = [](TpcnTpEvento tipo, const std::string& lido) {
+        return tipo == teCancelamento || tipo == teCancSubst
+               || lido == std::to_string(codigos_sefaz::kEventoCancelamento)
+               || lido == std::to_string(codigos_sefaz::kEventoCancelamentoSubstituicao);
+    };
+    for (int i = 0; i < consulta.procEventoNFe.Count() && !c.eventoCancelamento; ++i) {
+        const TRetEventoNFe& evento = consulta.procEventoNFe[i].RetEventoNFe;
+        c.eventoCancelamento = cancelamento(evento.InfEvento.tpEvento, {});
+        for (int j = 0; j < evento.retEvento.Count() && !c.eventoCancelamento; ++j) {
+            const TRetInfEvento& r = evento.retEvento[j].RetInfEvento;
+            c.eventoCancelamento = cancelamento(r.tpEvento, r.tpEventoLido) && r.cStat != 0
+                                   && (CodigoCancelamento(r.cStat) || r.cStat == 136);
+        }
+    }
+    // an event's answer read from its raw text when the reader could not type it
+    if (!c.eventoCancelamento && consulta.procEventoNFe.Count() > 0) {
+        const std::string& texto = consulta.RetWS;
+        c.eventoCancelamento = texto.find("<tpEvento>110111</tpEvento>") != std::string::npos
+                               || texto.find("<tpEvento>110112</tpEvento>") != std::string::npos;
+    }
+    return c;
+}
 
 }  // namespace qvx

@@ -67,4 +67,9 @@ private:
     TpcnModeloDF FModeloChave = moNFe;
 };
 
+// The query's answer as the one reading of a key takes it (LeSituacaoDaChave): its own status,
+// its protocol's, and whether it lists a cancellation event.
+struct ConsultaDaChave;
+ConsultaDaChave LeituraDaConsulta(const TNFeConsulta& consulta);
+
 }  // namespace qvx

@@ -81,6 +81,7 @@ void TNFeRecepcao::Clear()
     TMed = 0;
     FchNFe.clear();
     FdhRecbtoSincrono = {};
+    FdhRecbtoProtocolo = {};
     FcStatProtocolo = 0;
     FxMotivoProtocolo.clear();
 }
@@ -198,6 +199,7 @@ bool TNFeRecepcao::TratarRespostaSincrona(const std::string& texto)
     protocolo.verAplic = resposta.verAplic;
     protocolo.chNFe = resposta.protNFe.chNFe;
     protocolo.dhRecbto = resposta.protNFe.dhRecbto;
+    FdhRecbtoProtocolo = resposta.protNFe.dhRecbto;
     protocolo.dhRecbtoFuso = resposta.protNFe.dhRecbtoFuso;
     protocolo.nProt = resposta.protNFe.nProt;
     protocolo.digVal = resposta.protNFe.digVal;

@@ -32,6 +32,9 @@ public:
     std::string Recibo() const;  // trimmed
     // The key the last synchronous reply's protocol names (it may not be the document's).
     const std::string& chNFe() const { return FchNFe; }
+    // The receipt time the last synchronous reply gave (its protocol's, else the reply's): the
+    // authority's clock as it read this request.
+    TDateTime dhRecbtoSincrono() const { return FdhRecbtoProtocolo != TDateTime{} ? FdhRecbtoProtocolo : FdhRecbtoSincrono; }
     std::string versao;
     TpcnTipoAmbiente TpAmb = taHomologacao;
     std::string verAplic;
@@ -65,6 +68,7 @@ private:
     // Of the last synchronous reply, for the log.
     std::string FchNFe;
     TDateTime FdhRecbtoSincrono;
+    TDateTime FdhRecbtoProtocolo;
     int FcStatProtocolo = 0;
     std::string FxMotivoProtocolo;
 };

@@ -75,7 +75,11 @@ ProtocoloRecebido RegistroDeProtocolos::ConferirDuplicidade(const ProtocoloReceb
     bool autorizada = false;
     try {
         consulta.SetNFeChave(Nota.NumID());
-        autorizada = consulta.Executar() && TQvxNFe::CstatProcessado(consulta.protNFe.cStat);
+        consulta.Executar();
+        // read whole: a cancelled document still carries its protocol of 100 and is never
+        // taken as this send's authorisation; a denial is its protocol
+        const SituacaoDaChave situacao = LeSituacaoDaChave(LeituraDaConsulta(consulta));
+        autorizada = situacao == SituacaoDaChave::Autorizada || situacao == SituacaoDaChave::Denegada;
     } catch (const std::exception&) {
         autorizada = false;  // unanswered: the rejection stands
     }
