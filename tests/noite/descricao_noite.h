@@ -38,7 +38,8 @@
 // ATO(rotina, "nome no relatório", chance em mil atos)
 #define QVX_NOITE_ATOS_JUNTOS(ATO)                                       \
     ATO(duasVendasNoFiado, "duas vendas no fiado ao mesmo tempo", 40)                   \
-    ATO(retiradaECancelamento, "retirada e cancelamento na mesma gaveta ao mesmo tempo", 40)
+    ATO(retiradaECancelamento, "retirada e cancelamento na mesma gaveta ao mesmo tempo", 40) \
+    ATO(terminalParadoNoFechamento, "terminal parado com o fechamento da venda", 10)
 
 // The faults of the session and the rows, one of which strikes one act in QVX_NOITE_CHANCE_FALHA
 // a thousand (the restarts of the server, rarer, are drawn before them).

@@ -94,6 +94,8 @@ const Mutacao kMutacoes[] = {
     {"limite_fiado_sem_trava", "o limite do fiado é lido antes da trava da linha do cliente: duas vendas ao mesmo tempo passam", 1},
     {"troco_recusado", "toda venda do PDV e do balcão paga com troco é recusada", 1},
     {"balcao_quantidade_perdida", "o balcão grava \"3*1001\" como uma unidade", 1},
+    {"venda_tomada_sem_cerca", "o terminal parado que perdeu a venda volta e conclui o fechamento", kSemente},
+    {"venda_em_finalizacao_sem_nome", "a venda presa no fechamento de outro terminal é recusada sem nomeá-lo", kSemente},
 };
 
 TEST(NoiteSimuladaMutacoes, EveryBrokenRuleIsCaught)
