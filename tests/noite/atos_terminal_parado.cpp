@@ -173,6 +173,16 @@ QString Noite::terminalParadoNoFechamento(Terminal& t)
 
     // A let go: it would conclude its closing, and is refused
     const FimDoFilho fim = EsperaFilho(a);
+    // the session A opened again when it woke ends with its process: the next act starts with
+    // the server as the night knows it
+    for (int i = 0; i < kFimDaSessaoMs / 5; ++i) {
+        if (test::numero(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() "
+                                        "and application_name like :nome and pid <> :eu"),
+                         {{QStringLiteral("nome"), QStringLiteral("%(") + t.nome + QStringLiteral(")")},
+                          {QStringLiteral("eu"), t.conexao.serverProcess()}}) == 0)
+            break;
+        QThread::msleep(5);
+    }
     const QString saida = QString::fromStdString(fim.saida);
     const size_t em = fim.saida.find(kTomada);
     const QString tomadaPor = em == std::string::npos
