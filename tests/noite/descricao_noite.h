@@ -31,7 +31,8 @@
     ATO(importaNota, "nota do fornecedor em dois terminais", 2)          \
     ATO(vendeNoBalcao, "venda balcão", 8)                                \
     ATO(preContaImpressa, "pré-conta impressa", 3)                      \
-    ATO(impressoraCompartilhada, "lugares na mesma impressora", 2)
+    ATO(impressoraCompartilhada, "lugares na mesma impressora", 2)      \
+    ATO(passeComSessaoCortada, "passe da cozinha com a sessão cortada na espera", 2)
 
 // Acts of two terminals at the same moment, each in a process of its own, interleaved at
 // statement level by the scheduler (agenda_ao_mesmo_tempo.cpp): drawn after an act, from a
