@@ -59,6 +59,8 @@ std::optional<QString> Noite::fechamentoDoTerminalParado(Terminal& t, std::map<Q
         } catch (const fechamento::VendaTomada& e) {
             std::printf("%s%s\n", kTomada.c_str(), e.terminal().toUtf8().constData());
         }
+        // the session it opened again when it woke, which ends with this process
+        std::printf("filho: sessão final %d\n", t.conexao.serverProcess());
         std::fflush(stdout);
     });
 }
@@ -175,13 +177,10 @@ QString Noite::terminalParadoNoFechamento(Terminal& t)
     const FimDoFilho fim = EsperaFilho(a);
     // the session A opened again when it woke ends with its process: the next act starts with
     // the server as the night knows it
-    for (int i = 0; i < kFimDaSessaoMs / 5; ++i) {
-        if (test::numero(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() "
-                                        "and application_name like :nome and pid <> :eu"),
-                         {{QStringLiteral("nome"), QStringLiteral("%(") + t.nome + QStringLiteral(")")},
-                          {QStringLiteral("eu"), t.conexao.serverProcess()}}) == 0)
-            break;
-        QThread::msleep(5);
+    if (const size_t f = fim.saida.find("filho: sessão final "); f != std::string::npos) {
+        const int final = std::atoi(fim.saida.c_str() + f + std::strlen("filho: sessão final "));
+        if (final > 0 && final != sessaoDeA)
+            esperaFimDaSessao(final);
     }
     const QString saida = QString::fromStdString(fim.saida);
     const size_t em = fim.saida.find(kTomada);
