@@ -90,7 +90,7 @@ const Mutacao kMutacoes[] = {
     {"cupom_nao_impresso_calado", "o cupom, a pré-conta ou o comprovante do caixa não impresso não é nomeado (sem a reimpressão)", kSemente,
      "reimpressão"},
     {"cozinha_tirada_da_fila", "o pedido que a impressora da cozinha não imprimiu sai da fila: nem impresso nem nomeado", 1},
-    {"estoque_fora_da_transacao", "a baixa de estoque da venda sai da transação do fechamento", 1},
+    {"estoque_fora_da_transacao", "a baixa de estoque da venda sai da transação do fechamento", 2},
     {"limite_fiado_sem_trava", "o limite do fiado é lido antes da trava da linha do cliente: duas vendas ao mesmo tempo passam", 1},
     {"troco_recusado", "toda venda do PDV e do balcão paga com troco é recusada", 1},
     {"balcao_quantidade_perdida", "o balcão grava \"3*1001\" como uma unidade", 1},
