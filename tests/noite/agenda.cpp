@@ -62,6 +62,9 @@ Relatorio Noite::roda()
                                 QStringLiteral("item pedido à cozinha impresso, na fila ou nomeado")};
     r_.invariantesConferidos << QStringLiteral("terminal volta a funcionar depois do servidor calado ou lento");
     r_.invariantesConferidos << QStringLiteral("resposta inteira da SEFAZ") << QStringLiteral("venda aguardando a SEFAZ fechada a mudanças");
+    r_.invariantesConferidos << QStringLiteral("fechamento de terminal parado recusado na hora e nomeado")
+                             << QStringLiteral("terminal parado perde a venda e não grava mais nada")
+                             << QStringLiteral("lugares na mesma impressora: cada documento inteiro, nada recusado");
     descreveNoite();
 
     QElapsedTimer noite;

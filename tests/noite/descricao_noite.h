@@ -33,7 +33,9 @@
     ATO(preContaImpressa, "pré-conta impressa", 3)                       \
     ATO(vendeComRespostaInteira, "venda com NFC-e e a resposta inteira da SEFAZ", 3) \
     ATO(mexeNaVendaPendente, "venda aguardando a SEFAZ alterada", 2)    \
-    ATO(fechaCaixaComMovimentoNoMeio, "fechamento de caixa com movimento depois da contagem", 1)
+    ATO(fechaCaixaComMovimentoNoMeio, "fechamento de caixa com movimento depois da contagem", 1) \
+    ATO(impressoraCompartilhada, "lugares na mesma impressora", 2)      \
+    ATO(passeComSessaoCortada, "passe da cozinha com a sessão cortada na espera", 2)
 
 // Acts of two terminals at the same moment, each in a process of its own, interleaved at
 // statement level by the scheduler (agenda_ao_mesmo_tempo.cpp): drawn after an act, from a
@@ -41,7 +43,8 @@
 // ATO(rotina, "nome no relatório", chance em mil atos)
 #define QVX_NOITE_ATOS_JUNTOS(ATO)                                       \
     ATO(duasVendasNoFiado, "duas vendas no fiado ao mesmo tempo", 40)                   \
-    ATO(retiradaECancelamento, "retirada e cancelamento na mesma gaveta ao mesmo tempo", 40)
+    ATO(retiradaECancelamento, "retirada e cancelamento na mesma gaveta ao mesmo tempo", 40) \
+    ATO(terminalParadoNoFechamento, "terminal parado com o fechamento da venda", 10)
 
 // The faults of the session and the rows, one of which strikes one act in QVX_NOITE_CHANCE_FALHA
 // a thousand (the restarts of the server, rarer, are drawn before them).

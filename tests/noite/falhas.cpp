@@ -34,6 +34,23 @@ QString Noite::sorteiaFalha(Terminal& t)
     return {};
 }
 
+namespace {
+
+// The terminal's own socket has seen the server end its side (give-up: two seconds): the act's
+// first statement then finds the connection closed on every run of the seed, never sent on a
+// socket whose end is still on its way. A terminal behind the tests' proxy is left as it is.
+void EsperaFimNoSocket(db::Connection& c)
+{
+    const int fd = c.raw() ? PQsocket(c.raw()) : -1;
+    if (fd < 0)
+        return;
+    pollfd p{fd, POLLRDHUP, 0};
+    for (int i = 0; i < 400 && !(p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)); ++i)
+        ::poll(&p, 1, 5);
+}
+
+}  // namespace
+
 // The terminal's server session ends under it (an administrator, a network cut): the next
 // statement opens it again. pg_terminate_backend only signals the session: the fault is in
 // its known state once the server no longer lists it, else the act would meet a dying
@@ -43,6 +60,8 @@ QString Noite::cortaSessao(Terminal& t)
     const int processo = t.conexao.serverProcess();
     adversario_.exec(QStringLiteral("select pg_terminate_backend(:pid)"), {{QStringLiteral("pid"), processo}});
     esperaFimDaSessao(processo);
+    if (noProxy_ != &t)
+        EsperaFimNoSocket(t.conexao);
     return QStringLiteral("sessão cortada");
 }
 
@@ -67,6 +86,8 @@ QString Noite::esgotaConexoes(Terminal& t)
     const int processo = t.conexao.serverProcess();
     adversario_.exec(QStringLiteral("select pg_terminate_backend(:pid)"), {{QStringLiteral("pid"), processo}});
     esperaFimDaSessao(processo);
+    if (noProxy_ != &t)
+        EsperaFimNoSocket(t.conexao);
     return QStringLiteral("servidor sem conexões livres");
 }
 

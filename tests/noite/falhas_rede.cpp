@@ -360,6 +360,8 @@ int Noite::atoDoFilho(const QString& pedido)
     } else if (retirada) {
         const CaixaItem linha = LinhaDinheiro(t, a["valor"].toLongLong(), QStringLiteral("S"), classificacao_caixa::kRetirada);
         recusa = tenta(QStringLiteral("Não foi possível gravar a retirada."), [&] { InserirSaidaDinheiroCaixa(linha); });
+    } else if (a["ato"] == QLatin1String("fechamento parado")) {
+        recusa = fechamentoDoTerminalParado(t, a);
     } else {
         recusa = vendaDoFilho(t, a);
     }

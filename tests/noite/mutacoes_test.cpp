@@ -99,6 +99,8 @@ const Mutacao kMutacoes[] = {
     {"relogio_numero_devolvido", "a NFC-e recusada pelo relógio perde a tentativa e o seu número", 1},
     {"venda_pendente_cancelada", "a venda cuja NFC-e aguarda a SEFAZ é cancelada", 1},
     {"contagem_do_caixa_sem_conferir", "o fechamento do caixa aceita a contagem feita antes de uma retirada de outro terminal", 1},
+    {"venda_tomada_sem_cerca", "o terminal parado que perdeu a venda volta e conclui o fechamento", kSemente},
+    {"venda_em_finalizacao_sem_nome", "a venda presa no fechamento de outro terminal é recusada sem nomeá-lo", kSemente},
 };
 
 TEST(NoiteSimuladaMutacoes, EveryBrokenRuleIsCaught)

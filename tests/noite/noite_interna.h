@@ -407,6 +407,8 @@ private:
     void rodaAtoAposAto(Terminal& t, const QString& nome, const QString& falha, QString (Noite::*ato)(Terminal&));
     QString retiraEmDois(Terminal& t);
     std::optional<QString> vendaDoFilho(Terminal& t, std::map<QString, QString>& a);
+    // the till that hangs holding a sale's closing (atos_terminal_parado.cpp)
+    std::optional<QString> fechamentoDoTerminalParado(Terminal& t, std::map<QString, QString>& a);
     Gerador dadoRede_{p_.semente ^ 0xd6e8feb86659fd93ULL};
     std::unique_ptr<test::ProxyCalado> proxy_;
     Terminal* noProxy_ = nullptr;              // the terminal whose session goes through the proxy

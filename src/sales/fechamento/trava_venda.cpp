@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/environment.h"
+#include "platform/mutacoes.h"
 #include "platform/scope_guard.h"
 #include "shell/db/connection.h"
 
@@ -124,6 +125,10 @@ void registraGanchosTravaVenda()
         db::Connection::addStatementGuard([](db::Connection& c) {
             if (t_travaNoGancho)
                 return;
+#ifdef QVX_MUTACOES
+            if (mutacao_ativa("venda_tomada_sem_cerca"))
+                return;
+#endif
             const std::lock_guard guarda(travasVendaTomadasMutex());
             for (const auto& [chaveAntiga, perdida] : travasVendaPerdidas())
                 if (perdida.conexao == &c)
@@ -255,6 +260,10 @@ TravaVenda::TravaVenda(int id_venda, int id_empresa) : venda_(id_venda), empresa
             return;
         dono = donoDaVenda(c, venda_, empresa_);  // a third terminal was quicker
     }
+#ifdef QVX_MUTACOES
+    if (mutacao_ativa("venda_em_finalizacao_sem_nome"))
+        throw VendaEmFinalizacao();
+#endif
     throw VendaEmFinalizacao(dono.terminal);
 }
 
