@@ -376,22 +376,6 @@ void IniciaBackup(bool exibe_alertas, std::function<void(bool)> aoTerminar, bool
         });
 }
 
-bool ExecutaBackup(bool exibe_alertas)
-{
-    bool terminou = false;
-    bool ok = false;
-    IniciaBackup(exibe_alertas, [&](bool feito) {
-        ok = feito;
-        terminou = true;
-    });
-    // the window's events go on meanwhile; a timer looks again, as the worker's end posts its own
-    QTimer vigia;
-    vigia.start(20);
-    while (!terminou)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return ok;
-}
-
 void BackupAutomatico()
 {
     const ConfigBackup c = lerConfigBackup();

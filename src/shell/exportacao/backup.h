@@ -33,10 +33,6 @@ bool BackupEmAndamento();
 // At the program's end: the run under way stops (its dump killed, no backup left).
 void CancelaBackupEmAndamento();
 
-// One run as IniciaBackup, returning its outcome once it ended; the window's events are served
-// meanwhile. True when the dump succeeded and, where 7za is found, the archive was made.
-bool ExecutaBackup(bool exibe_alertas);
-
 // At start-up: a backup beside the window when it is on and due (only a failure told), then
 // the retention when it is on; returns at once.
 void BackupAutomatico();

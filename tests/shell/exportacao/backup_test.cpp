@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QStandardPaths>
 #include <filesystem>
+#include <optional>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -38,6 +39,17 @@ using exportacao::ArquivoBackup;
 using exportacao::ConteudoPastaBackup;
 
 QString env(const char* nome) { return QString::fromLocal8Bit(qgetenv(nome)); }
+
+// One run beside the window, as the ribbon starts it, and its outcome once its end came back
+// as an event: true when the dump succeeded and, where 7za is found, the archive was made.
+bool ExecutaBackup(bool exibe_alertas)
+{
+    std::optional<bool> fim;
+    IniciaBackup(exibe_alertas, [&fim](bool feito) { fim = feito; });
+    EXPECT_TRUE(test::processaEventosAte([&fim] { return fim.has_value(); }, QDeadlineTimer(std::chrono::minutes(2))))
+        << "the backup's end never came back";
+    return fim.value_or(false);
+}
 
 QString pgDumpReal()
 {
