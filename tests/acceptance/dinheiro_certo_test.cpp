@@ -246,7 +246,7 @@ protected:
 
     bool fechaSessao()
     {
-        return noOutroTerminal([&] { return caixa::FechaSessaoCaixa(outro_, {1, 1, 7, 0, {}}); });
+        return noOutroTerminal([&] { return caixa::FechaSessaoCaixa(outro_, {1, 1, 7, 0, {}, {}}); });
     }
 
     // stock | drawer | lines of session 1 | customer | open receivables | open payables |

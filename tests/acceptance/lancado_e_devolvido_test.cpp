@@ -415,7 +415,7 @@ TEST_F(LancadoEDevolvido, EachChainAsARowOfOneTable)
          [&] { vendaFechada(camisetas(kMaria)); },
          [&](test::PromptScope& prompt) {
              const bool fechou =
-                 noOutroTerminal([&] { return caixa::FechaSessaoCaixa(outro_, {1, 1, 7, 0, {}}); });
+                 noOutroTerminal([&] { return caixa::FechaSessaoCaixa(outro_, {1, 1, 7, 0, {}, {}}); });
              const QString resultado = cancela(1);
              return QStringLiteral("%1 %2 / %3 / venda %4")
                  .arg(fechou ? QStringLiteral("fechado") : QStringLiteral("aberto"), resultado,

@@ -252,8 +252,9 @@ TEST_F(UmaLeitura, EveryNumberFieldTakesATypedOrPastedTextAsMeantOrRefusesItByNa
             else
                 EXPECT_EQ(motivo, esperada) << onde;
             // a paste refused is said at once, beside the field
-            if (l.via == Via::Colado || l.via == Via::ShiftInsert)
+            if (l.via == Via::Colado || l.via == Via::ShiftInsert) {
                 EXPECT_EQ(campo->mensagemRecusa(), motivo) << onde;
+            }
             EXPECT_FALSE(campo->valor()) << onde;
             try {
                 campo->value();

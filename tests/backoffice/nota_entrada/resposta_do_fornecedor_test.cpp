@@ -70,8 +70,9 @@ protected:
         for (PromptAnswer r : respostas)
             prompt->answer(r);
         TfrmControleNotaFiscalEntradaImportacao tela(nullptr, 7, 7);
-        if (test::carregaNaTela(tela, QString::fromStdString(caminho)))
+        if (test::carregaNaTela(tela, QString::fromStdString(caminho))) {
             EXPECT_TRUE(test::importaCadastrosNaTela(tela));
+        }
         return prompt->texts();
     }
 
@@ -153,8 +154,9 @@ TEST_F(RespostaDoFornecedor, AFileChangedAfterSigningIsRefusedWhereItsAuthorisat
             break;
         }
         // "Verificar e Importar Cadastros" refuses or asks alike, and the library refuses alike
-        if (caso.fim != Fim::Importada)
+        if (caso.fim != Fim::Importada) {
             EXPECT_EQ(cadastrosNaTela(caminhoArquivo, respostas), caso.textos);
+        }
         if (caso.fim == Fim::Recusada) {
             NotaImportacao n = CarregaNotaXML(QString::fromStdString(caminhoArquivo));
             EXPECT_EQ(RecusaDocumentoNFe(testConnection(), 1, n).value_or(QString()), caso.textos.front());
@@ -364,20 +366,20 @@ TEST_F(RespostaDoFornecedor, AnAccessKeyThatIsNotTheDocumentsIsRefusedNamingWhat
     const QString inicio = QStringLiteral("A chave de acesso desta nota não confere com o documento: ");
     const auto q = [](const std::string& s) { return QString::fromStdString(s); };
     const Caso casos[] = {
-        {"outro CNPJ", {6, 14, kCnpjOutra}, [&](const std::string&, const std::string&) {
+        {"outro CNPJ", {6, 14, kCnpjOutra, false}, [&](const std::string&, const std::string&) {
              return inicio + QStringLiteral("o CNPJ do emitente: na chave %1, na nota %2").arg(QLatin1String(kCnpjOutra),
                                                                                              QLatin1String(kCnpjEmitente));
          }},
-        {"outro número", {25, 9, "000000999"}, [&](const std::string&, const std::string&) {
+        {"outro número", {25, 9, "000000999", false}, [&](const std::string&, const std::string&) {
              return inicio + QStringLiteral("o número (nNF): na chave 000000999, na nota 000000261");
          }},
-        {"outra UF", {0, 2, "41"}, [&](const std::string& genuina, const std::string&) {
+        {"outra UF", {0, 2, "41", false}, [&](const std::string& genuina, const std::string&) {
              return inicio + QStringLiteral("a UF (cUF): na chave 41, na nota %1").arg(q(genuina.substr(0, 2)));
          }},
-        {"outro código numérico", {35, 8, "13572468"}, [&](const std::string& genuina, const std::string&) {
+        {"outro código numérico", {35, 8, "13572468", false}, [&](const std::string& genuina, const std::string&) {
              return inicio + QStringLiteral("o código numérico (cNF): na chave 13572468, na nota %1").arg(q(genuina.substr(35, 8)));
          }},
-        {"dígito verificador errado", {.digitoErrado = true}, [&](const std::string& genuina, const std::string& trocada) {
+        {"dígito verificador errado", {0, 0, {}, true}, [&](const std::string& genuina, const std::string& trocada) {
              return inicio + QStringLiteral("o dígito verificador (cDV): na chave %1, na nota %2; o dígito verificador da "
                                             "chave é %1, e o calculado dos outros 43 dígitos é %2")
                                  .arg(q(trocada.substr(43)), q(genuina.substr(43)));

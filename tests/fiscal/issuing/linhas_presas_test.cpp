@@ -93,7 +93,7 @@ TEST_F(LinhasPresas, AClosingMeetingARowHeldElsewhereAnswersWithinSecondsAndClos
 TEST_F(LinhasPresas, TheCashClosingMeetingItsSessionHeldElsewhereAnswersWithinSeconds)
 {
     outro.open(testDatabaseSettings());
-    const caixa::FechamentoSessaoCaixa fechamento{1, 1, 7, caixa::Manha, {}};
+    const caixa::FechamentoSessaoCaixa fechamento{1, 1, 7, caixa::Manha, {}, {}};
     {
         ::qvx::db::Transaction preso(outro);
         outro.exec(QStringLiteral("select 1 from caixa where id_caixa = 1 and id_empresa = 1 for update"));

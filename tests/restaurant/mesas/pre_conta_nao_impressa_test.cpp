@@ -85,8 +85,9 @@ TEST_F(PreContaNaoImpressa, TheTableIsBillPrintedOnlyOnceThePrinterConfirmedIt)
             impressora_.modo(c.modo);
             EXPECT_TRUE(preFecha(pelaTelaDeFechamento)) << "handed";
             EXPECT_EQ(situacao(), c.situacao);
-            if (pelaTelaDeFechamento)
+            if (pelaTelaDeFechamento) {
                 EXPECT_EQ(abriuFechamento_, c.situacao == 21) << "the closing opens once the pre-bill printed";
+            }
             const QStringList m = mensagens();
             if (c.situacao == 21) {
                 EXPECT_EQ(m, QStringList{});

@@ -238,7 +238,7 @@ TEST_F(VendaUmaVez, TheTableClosingReadsTheAdvancesItself)
 TEST_F(VendaUmaVez, AClosingAfterTheSessionWasClosedElsewhereWritesNothing)
 {
     noOutroTerminal([&] {
-        ASSERT_TRUE(caixa::FechaSessaoCaixa(outro_, {1, 1, 7, 0, {}}));
+        ASSERT_TRUE(caixa::FechaSessaoCaixa(outro_, {1, 1, 7, 0, {}, {}}));
     });
     struct Caso {
         const char* nome;

@@ -247,8 +247,9 @@ TEST_F(UmaFila, PlacesSharingAOneOpenDeviceTakeTurnsAndNothingIsRefused)
         EXPECT_EQ(trabalhos[i].thread, trabalhos[0].thread) << "one printer, one queue";
         const char* esperado = i % 3 == 0 ? "PRECONTA" : i % 3 == 1 ? "ENTREGA" : "\x1bp";
         EXPECT_TRUE(trabalhos[i].bytes.startsWith(esperado) || trabalhos[i].bytes.contains(esperado)) << i;
-        if (i % 3 != 2)
+        if (i % 3 != 2) {
             EXPECT_TRUE(inteirosUmAposOOutro(trabalhos[i].bytes, {QString::fromLatin1(esperado)}));
+        }
     }
 }
 
