@@ -257,8 +257,16 @@ void CampoNumero::cola(const QString& colado)
 {
     if (isReadOnly() || !isEnabled())
         return;
-    static const QRegularExpression pontas(QStringLiteral("^[ \\t\\r\\n]+|[ \\t\\r\\n]+$"));
-    const QString texto = QString(colado).remove(pontas);
+    // spaces, tabs and line ends only at either end (a no-break space stays, to be refused);
+    // one pass from each end, whatever the length of what was copied
+    const auto ponta = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+    qsizetype inicio = 0;
+    qsizetype fim = colado.size();
+    while (inicio < fim && ponta(colado[inicio]))
+        ++inicio;
+    while (fim > inicio && ponta(colado[fim - 1]))
+        --fim;
+    const QString texto = colado.mid(inicio, fim - inicio);
     if (texto.isEmpty())
         return;
     QLineEdit* linha = lineEdit();
